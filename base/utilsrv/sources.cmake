@@ -1,0 +1,1 @@
+# Sources of this folder: appended to the library's lists by the folder above.
