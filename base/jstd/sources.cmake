@@ -1,1 +1,10 @@
 # Sources of this folder: appended to the library's lists by the folder above.
+list(APPEND KRVYSTD_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/src/JDebug.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/JThreadMutex/JThreadMutex.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/TimerService/JTime.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/TimerService/JTimeSpec.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/TimerService/TimerInfo.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/TimerService/TimerService.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/DoubleEndedByteVector.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/ByteStream.cpp)
