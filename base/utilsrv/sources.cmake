@@ -1,1 +1,5 @@
 # Sources of this folder: appended to the library's lists by the folder above.
+list(APPEND KRVSYSSRV_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/src/Thread.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/ThreadMutex.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/ThreadSynchronization.cpp)

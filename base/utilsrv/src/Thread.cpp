@@ -1,0 +1,242 @@
+#include "utilsrv/Thread.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <sched.h>
+
+#include "jstd/JDebug.h"
+
+namespace UtilSrv {
+
+namespace {
+
+constexpr const char* kSourcePath = "utilsrv/Thread.cpp";
+
+Thread::PriorityRange platformPriorityRange(int platformPolicy)
+{
+    return {sched_get_priority_min(platformPolicy), sched_get_priority_max(platformPolicy)};
+}
+
+Thread::PriorityRangeQuery gPriorityRange = &platformPriorityRange;
+
+void reportPosition(int line) { JSTD::JDebug::dumpError("%s:%d [%s] ", kSourcePath, line, ""); }
+
+} // namespace
+
+Thread::PriorityRangeQuery Thread::setPriorityRangeQuery(PriorityRangeQuery query)
+{
+    PriorityRangeQuery previous = gPriorityRange;
+    gPriorityRange = query ? query : &platformPriorityRange;
+    return previous;
+}
+
+Thread::Thread()
+    : m_policy(PolicyOther)
+    , m_priority(PriorityNormal)
+    , m_offset(0)
+    , m_attached(false)
+    , m_thread()
+{
+}
+
+Thread::Thread(StartRoutine start, void* argument)
+    : Thread()
+{
+    pthread_attr_t attributes;
+    bool created = pthread_attr_init(&attributes) == 0;
+    if (created) {
+        created = pthread_attr_setinheritsched(&attributes, PTHREAD_INHERIT_SCHED) == 0
+            && pthread_create(&m_thread, &attributes, start, argument) == 0;
+        pthread_attr_destroy(&attributes);
+    }
+    if (!created) {
+        reportPosition(245);
+        JSTD::JDebug::dumpError("pthread_create failed.\n");
+        return;
+    }
+    m_attached = true;
+    readBackScheduling();
+}
+
+Thread::Thread(StartRoutine start, void* argument, _PolicyType policy, _PriorityType priority, int offset)
+    : m_policy(policy)
+    , m_priority(priority)
+    , m_offset(offset)
+    , m_attached(false)
+    , m_thread()
+{
+    const int platformPolicy = getThreadPolicy(policy);
+    sched_param parameters{};
+    parameters.sched_priority = getThreadPriority(platformPolicy, priority, offset);
+
+    pthread_attr_t attributes;
+    bool created = pthread_attr_init(&attributes) == 0;
+    if (created) {
+        created = pthread_attr_setinheritsched(&attributes, PTHREAD_EXPLICIT_SCHED) == 0
+            && pthread_attr_setschedpolicy(&attributes, platformPolicy) == 0
+            && pthread_attr_setschedparam(&attributes, &parameters) == 0
+            && pthread_create(&m_thread, &attributes, start, argument) == 0;
+        pthread_attr_destroy(&attributes);
+    }
+    if (!created) {
+        reportPosition(206);
+        JSTD::JDebug::dumpError("pthread_create failed.\n");
+        return;
+    }
+    m_attached = true;
+}
+
+Thread::~Thread()
+{
+    if (!m_attached)
+        return;
+    const int answer = pthread_cancel(m_thread);
+    if (answer != 0 && answer != ESRCH)
+        JSTD::JDebug::dumpError("Unknown Error\n");
+    m_attached = false;
+}
+
+unsigned int Thread::cancel()
+{
+    if (!m_attached)
+        return ThreadRes_NotAttached;
+    m_attached = false;
+    const int answer = pthread_cancel(m_thread);
+    if (answer == 0)
+        return ThreadRes_Success;
+    if (answer == ESRCH)
+        return ThreadRes_NotAttached;
+    JSTD::JDebug::dumpError("Unknown Error\n");
+    return ThreadRes_Error;
+}
+
+void Thread::attach()
+{
+    m_thread = pthread_self();
+    readBackScheduling();
+    m_attached = true;
+}
+
+void Thread::detach() { m_attached = false; }
+
+unsigned int Thread::change(_PolicyType policy, _PriorityType priority, int offset)
+{
+    if (!m_attached)
+        return ThreadRes_NotAttached;
+    m_policy = policy;
+    m_priority = priority;
+    m_offset = offset;
+    const int platformPolicy = getThreadPolicy(policy);
+    sched_param parameters{};
+    parameters.sched_priority = getThreadPriority(platformPolicy, priority, offset);
+    if (pthread_setschedparam(m_thread, platformPolicy, &parameters) != 0) {
+        reportPosition(374);
+        JSTD::JDebug::dumpError("pthread_setschedparam failed.\n");
+        return ThreadRes_Error;
+    }
+    return ThreadRes_Success;
+}
+
+unsigned int Thread::join(unsigned int* exitValue)
+{
+    if (!m_attached)
+        return ThreadRes_NotAttached;
+    m_attached = false;
+    void* result = nullptr;
+    switch (pthread_join(m_thread, &result)) {
+    case 0:
+        if (exitValue)
+            *exitValue = static_cast<unsigned int>(reinterpret_cast<std::uintptr_t>(result));
+        return ThreadRes_Success;
+    case EINVAL:
+        JSTD::JDebug::dumpError("InvalidValue\n");
+        return ThreadRes_InvalidValue;
+    case EDEADLK:
+        JSTD::JDebug::dumpError("Dead Lock\n");
+        return ThreadRes_DeadLock;
+    case ESRCH:
+        return ThreadRes_NoSuchThread;
+    default:
+        JSTD::JDebug::dumpError("Unknown Error\n");
+        return ThreadRes_Error;
+    }
+}
+
+void Thread::exit(unsigned int value)
+{
+    pthread_exit(reinterpret_cast<void*>(static_cast<std::uintptr_t>(value)));
+}
+
+int Thread::getThreadPolicy(_PolicyType policy)
+{
+    switch (policy) {
+    case PolicyFifo: return SCHED_FIFO;
+    case PolicyRoundRobin: return SCHED_RR;
+    default: return SCHED_OTHER;
+    }
+}
+
+Thread::_PolicyType Thread::getPolicy(int platformPolicy)
+{
+    switch (platformPolicy) {
+    case SCHED_FIFO: return PolicyFifo;
+    case SCHED_RR: return PolicyRoundRobin;
+    default: return PolicyOther;
+    }
+}
+
+int Thread::getThreadPriority(int platformPolicy, _PriorityType priority, int offset)
+{
+    const PriorityRange range = gPriorityRange(platformPolicy);
+    const std::int64_t quarter = (static_cast<std::int64_t>(range.max) - range.min) / 4;
+    std::int64_t base;
+    switch (priority) {
+    case PriorityLowest: base = 0; break;
+    case PriorityLow: base = quarter; break;
+    case PriorityHigh: base = 3 * quarter; break;
+    case PriorityHighest: base = 4 * quarter; break;
+    default: base = 2 * quarter; break;
+    }
+    const std::int64_t value = range.min + base + offset;
+    return static_cast<int>(std::clamp<std::int64_t>(value, range.min, range.max));
+}
+
+Thread::_PriorityType Thread::getPriority(int platformPolicy, int platformPriority, int& offset)
+{
+    const PriorityRange range = gPriorityRange(platformPolicy);
+    const std::int64_t quarter = (static_cast<std::int64_t>(range.max) - range.min) / 4;
+    const std::int64_t relative = static_cast<std::int64_t>(platformPriority) - range.min;
+    _PriorityType priority;
+    std::int64_t base;
+    if (relative > 3 * quarter) {
+        priority = PriorityHighest;
+        base = 4 * quarter;
+    } else if (relative > 2 * quarter) {
+        priority = PriorityHigh;
+        base = 3 * quarter;
+    } else if (relative > quarter) {
+        priority = PriorityNormal;
+        base = 2 * quarter;
+    } else if (relative > 0) {
+        priority = PriorityLow;
+        base = quarter;
+    } else {
+        priority = PriorityLowest;
+        base = 0;
+    }
+    offset = static_cast<int>(relative - base);
+    return priority;
+}
+
+void Thread::readBackScheduling()
+{
+    int platformPolicy = SCHED_OTHER;
+    sched_param parameters{};
+    if (pthread_getschedparam(m_thread, &platformPolicy, &parameters) != 0)
+        return;
+    m_policy = getPolicy(platformPolicy);
+    m_priority = getPriority(platformPolicy, parameters.sched_priority, m_offset);
+}
+
+} // namespace UtilSrv
