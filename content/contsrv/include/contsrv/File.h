@@ -1,0 +1,139 @@
+#pragma once
+// A content file of the process-wide in-memory file store.
+//
+// ContSrv::File is a short-lived view on one stored file: the data file of a content, a catalogue,
+// a file unpacked from a container. The store keeps owned files (its own copy of the bytes, created
+// by File::setFile or by an open for writing) and borrowed files (File::setFixedFile: a pointer and
+// length into bytes the caller keeps alive and never changes; read-only). Any number of File
+// objects may be open on one path, each with its own position; they all see the same bytes.
+// Destroying a File leaves the stored file in place.
+//
+// A path the store does not hold is read from the disk (OpenMode_Read only): the object then reads
+// a private snapshot of the disk file and, like a borrowed file, refuses writes.
+//
+// Threads: the store is shared by every thread and guarded by its own lock; one File object is used
+// by one thread at a time. An object whose stored file is removed, renamed or registered anew while
+// it is open stops working: its reads and writes fail with ContRes_InvalidParameter instead of
+// touching the old bytes.
+//
+// Failures: each operation records its result code in the object's last result (getLastResult);
+// the static operations answer only true or false.
+#include <memory>
+#include <string>
+
+#include "contsrv/Constants.h"
+#include "contsrv/Result.h"
+#include "contsrv/contsrv_export.h"
+
+namespace ContSrv {
+
+class Data;
+namespace detail {
+struct OwnedEntry;
+struct FixedEntry;
+} // namespace detail
+
+class CONTSRV_EXPORT File {
+public:
+    // Opens the file in `mode` (OpenMode_Read, OpenMode_ReadWrite, OpenMode_Write); the bool has no
+    // effect. The object is usable only when isOpen(); otherwise getLastResult() tells why.
+    File(const char* path, unsigned int mode, bool = false);
+    virtual ~File();
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    // Registers an owned file with a copy of the bytes; an existing owned file keeps its contents.
+    // A borrowed file of that name is dropped. Returns true.
+    static bool setFile(const char* name, const char* bytes, unsigned long length);
+    // Registers a borrowed file over the bytes; an existing borrowed file keeps its pointer.
+    // An owned file of that name is dropped. Returns true.
+    static bool setFixedFile(const char* name, const char* bytes, unsigned long length);
+    // An empty name: false. A name ending in "*": removes every file of both kinds whose path begins
+    // with the rest, true when any went. Otherwise removes the files of exactly that path, true.
+    static bool remove(const char* name);
+    // Moves a stored file to a new name; false when `from` is not stored or `to` exists.
+    static bool rename(const char* from, const char* to);
+    static bool exists(const char* name);
+    // The length of the owned file, else of the borrowed one, else 0.
+    static unsigned long filesize(const char* name);
+
+    // Write at the position, growing the file with zero bytes where needed; 32-bit values are
+    // stored big-endian. Answer the elements written; 0 with ContRes_InvalidParameter on a file
+    // that is not open, borrowed, read from the disk, or no longer stored.
+    unsigned int fwrite(const unsigned char* bytes, unsigned int count);
+    unsigned int fwrite(const unsigned int* values, unsigned int count);
+
+    // Destroys a data object obtained from this file.
+    void releaseData(Data* data);
+
+    // Records and returns the code that the pending system error maps to, or `code` when none does.
+    unsigned int setErrorToResult(unsigned int code);
+
+    // Cuts `size` bytes out of the file into a new data object of type T (Data or a derived record)
+    // after moving the position (whence 0 from the start, 1 from the position, 2 from the end;
+    // offset 0 with whence 1 stays put). Null with ContRes_InvalidParameter (not open) or
+    // ContRes_BadFileFormat (bad whence, position outside the file, fewer bytes left than asked);
+    // the position then stays advanced by the bytes copied. The caller owns the result.
+    template <class T>
+    T* makeData(unsigned int size, long long offset, int whence);
+
+    const std::string& getPath() const { return m_path; }
+    unsigned int getMode() const { return m_mode; }
+    bool isOpen() const { return m_open; }
+    bool isBorrowed() const { return m_borrowed; }
+    bool isCreated() const { return m_created; }
+    unsigned int getLastResult() const { return m_lastResult; }
+    unsigned long long getPosition() const { return m_position; }
+    // The current length of the file this object is open on; 0 when it is not (or no longer) open.
+    unsigned long long length() const;
+
+protected:
+    // Copies up to n bytes from the position into `to` and advances the position; returns the bytes
+    // copied. False when the file is not open or no longer stored.
+    bool readBytes(unsigned char* to, unsigned long long n, unsigned long long& copied);
+    // Replaces the whole contents of an owned file; the position ends at the new length.
+    bool replaceContents(const unsigned char* bytes, unsigned long long n);
+    void setLastResult(unsigned int code) { m_lastResult = code; }
+
+private:
+    bool prepareMakeData(long long offset, int whence);
+    bool fillData(unsigned char* to, unsigned int size);
+    void open();
+
+    std::string m_path;
+    unsigned int m_mode;
+    bool m_open = false;
+    unsigned long long m_position = 0;
+    bool m_borrowed = false;
+    bool m_fromDisk = false;
+    std::shared_ptr<detail::OwnedEntry> m_owned;
+    std::shared_ptr<detail::FixedEntry> m_fixed;
+    bool m_created = false;
+    unsigned int m_lastResult = ContRes_Success;
+};
+
+// A text file of the content service: never open, and it reads as empty.
+class CONTSRV_EXPORT TextFile : public File {
+public:
+    TextFile(const char* path, unsigned int mode);
+    ~TextFile() override;
+    // Always 0; the buffer is left untouched.
+    char* fgetc(char* buffer, int size);
+};
+
+template <class T>
+T* File::makeData(unsigned int size, long long offset, int whence)
+{
+    if (!prepareMakeData(offset, whence))
+        return nullptr;
+    T* data = new T(m_mode, size);
+    if (m_mode == OpenMode_Write)
+        return data;
+    if (!fillData(data->payloadBytes(), size)) {
+        delete data;
+        return nullptr;
+    }
+    return data;
+}
+
+} // namespace ContSrv

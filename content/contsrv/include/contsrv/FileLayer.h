@@ -1,0 +1,68 @@
+#pragma once
+// The one file layer of the content service.
+//
+// Content files live in two places: the process-wide in-memory file store (ContSrv::File) and the
+// disk. Every route that reaches a content file by path goes through this layer, so that both ways
+// address the same files: a path that the store holds is served from the store, any other path from
+// the disk. A copy or a rename lands where its destination already lives; a new destination lands
+// beside its source (in the store for a stored source, on the disk otherwise).
+//
+// Whole-file writes to the disk (user containers, exported files) go to a temporary sibling that is
+// renamed over the target only when every byte was written, synced and closed; on failure the
+// temporary file is removed and the old target is left untouched.
+//
+// standard() is the process-wide layer; tests derive from the class and override the disk
+// primitives to make a write, sync, close or rename fail for real. All operations answer content
+// result codes, never throw, and may be called from any thread (the store has its own lock).
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <vector>
+
+#include "contsrv/contsrv_export.h"
+
+namespace ContSrv {
+
+class Data;
+
+class CONTSRV_EXPORT FileLayer {
+public:
+    FileLayer();
+    virtual ~FileLayer();
+    FileLayer(const FileLayer&) = delete;
+    FileLayer& operator=(const FileLayer&) = delete;
+
+    static FileLayer& standard();
+
+    // Whether the in-memory store holds the path (owned or borrowed).
+    static bool inStore(const char* path);
+
+    // The whole file into `out`. Missing everywhere: ContRes_FileNotFound.
+    [[nodiscard]] unsigned int readFile(const char* path, std::vector<unsigned char>& out);
+    // The whole file as a new record in OpenMode_Read; `data` is null on failure.
+    [[nodiscard]] unsigned int loadData(const char* path, Data*& data);
+    // Replaces the whole file: a stored file in the store, any other path on the disk through a
+    // temporary sibling renamed over the target.
+    [[nodiscard]] unsigned int writeFile(const char* path, const unsigned char* bytes, std::size_t n);
+    // The record's payload as the whole file, as writeFile does.
+    [[nodiscard]] unsigned int storeData(const char* path, const Data& data);
+
+    [[nodiscard]] unsigned int removeFile(const char* path);
+    [[nodiscard]] unsigned int renameFile(const char* from, const char* to);
+    [[nodiscard]] unsigned int copyFile(const char* from, const char* to);
+    // Status of a path; a stored file reports a regular file of its length.
+    [[nodiscard]] unsigned int statFile(const char* path, struct stat* buffer, bool followLinks);
+
+protected:
+    // Disk primitives of the atomic write, in POSIX form (-1 and errno on failure).
+    virtual ssize_t diskWrite(int fd, const void* bytes, std::size_t n);
+    virtual int diskSync(int fd);
+    virtual int diskClose(int fd);
+    virtual int diskRename(const char* from, const char* to);
+
+private:
+    unsigned int writeDiskFile(const char* path, const unsigned char* bytes, std::size_t n);
+};
+
+} // namespace ContSrv

@@ -1,0 +1,387 @@
+#include "contsrv/File.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "FileStore.h"
+#include "contsrv/Data.h"
+#include "contsrv/Utility.h"
+
+namespace ContSrv {
+
+namespace detail {
+
+FileStore& FileStore::instance()
+{
+    static FileStore store;
+    return store;
+}
+
+} // namespace detail
+
+namespace {
+
+using detail::FileStore;
+
+// Reads a whole regular file of the disk. Sets errno on failure.
+bool readDiskFile(const std::string& path, std::vector<unsigned char>& out)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    out.clear();
+    unsigned char block[4096];
+    bool ok = true;
+    for (;;) {
+        size_t n = std::fread(block, 1, sizeof block, f);
+        out.insert(out.end(), block, block + n);
+        if (n < sizeof block) {
+            ok = std::ferror(f) == 0;
+            break;
+        }
+    }
+    std::fclose(f);
+    return ok;
+}
+
+} // namespace
+
+File::File(const char* path, unsigned int mode, bool)
+    : m_path(path ? path : "")
+    , m_mode(mode)
+{
+    open();
+}
+
+File::~File() = default;
+
+void File::open()
+{
+    FileStore& store = FileStore::instance();
+    {
+        std::lock_guard<std::mutex> lock(store.mutex);
+        switch (m_mode) {
+        case OpenMode_Write: {
+            auto entry = store.owned(m_path);
+            if (entry) {
+                entry->bytes.clear();
+            } else {
+                entry = std::make_shared<detail::OwnedEntry>();
+                store.virtualFiles.emplace(m_path, entry);
+            }
+            m_owned = entry;
+            m_created = true;
+            break;
+        }
+        case OpenMode_ReadWrite: {
+            auto entry = store.owned(m_path);
+            if (!entry) {
+                entry = std::make_shared<detail::OwnedEntry>();
+                store.virtualFiles.emplace(m_path, entry);
+                m_created = true;
+            }
+            m_owned = entry;
+            break;
+        }
+        case OpenMode_Read:
+            if (auto entry = store.owned(m_path)) {
+                m_owned = entry;
+            } else if (auto fixed = store.fixed(m_path)) {
+                m_fixed = fixed;
+                m_borrowed = true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    if (m_mode == OpenMode_Read && !m_owned && !m_fixed && !m_path.empty()) {
+        // Not in the store: the same path may name a file of the disk.
+        auto snapshot = std::make_shared<detail::OwnedEntry>();
+        if (readDiskFile(m_path, snapshot->bytes)) {
+            m_owned = snapshot;
+            m_fromDisk = true;
+        } else if (errno == ENOENT || errno == ENOTDIR) {
+            // A path that names no file anywhere is the store's own "not there".
+            errno = 0;
+        }
+    }
+    if (!m_owned && !m_fixed) {
+        setErrorToResult(ContRes_OpenError);
+        return;
+    }
+    m_open = true;
+    m_position = 0;
+    m_lastResult = ContRes_Success;
+}
+
+bool File::setFile(const char* name, const char* bytes, unsigned long length)
+{
+    if (!name)
+        return false;
+    FileStore& store = FileStore::instance();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    store.virtualFixedFiles.erase(std::string(name));
+    if (!store.owned(name)) {
+        auto entry = std::make_shared<detail::OwnedEntry>();
+        if (bytes && length)
+            entry->bytes.assign(reinterpret_cast<const unsigned char*>(bytes),
+                reinterpret_cast<const unsigned char*>(bytes) + length);
+        store.virtualFiles.emplace(name, std::move(entry));
+    }
+    return true;
+}
+
+bool File::setFixedFile(const char* name, const char* bytes, unsigned long length)
+{
+    if (!name)
+        return false;
+    FileStore& store = FileStore::instance();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    store.virtualFiles.erase(std::string(name));
+    if (!store.fixed(name)) {
+        auto entry = std::make_shared<detail::FixedEntry>();
+        entry->bytes = reinterpret_cast<const unsigned char*>(bytes);
+        entry->length = bytes ? length : 0;
+        store.virtualFixedFiles.emplace(name, std::move(entry));
+    }
+    return true;
+}
+
+bool File::remove(const char* name)
+{
+    if (!name || !*name)
+        return false;
+    FileStore& store = FileStore::instance();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    std::string text(name);
+    if (text.back() == '*') {
+        const std::string prefix = text.substr(0, text.size() - 1);
+        bool removed = false;
+        auto prune = [&](auto& map) {
+            for (auto it = map.lower_bound(prefix); it != map.end() && it->first.compare(0, prefix.size(), prefix) == 0;) {
+                it = map.erase(it);
+                removed = true;
+            }
+        };
+        prune(store.virtualFiles);
+        prune(store.virtualFixedFiles);
+        return removed;
+    }
+    store.virtualFiles.erase(text);
+    store.virtualFixedFiles.erase(text);
+    return true;
+}
+
+bool File::rename(const char* from, const char* to)
+{
+    if (!from || !to)
+        return false;
+    FileStore& store = FileStore::instance();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    const std::string source(from), target(to);
+    if (auto entry = store.owned(source)) {
+        if (store.holds(target))
+            return false;
+        auto copy = std::make_shared<detail::OwnedEntry>(*entry);
+        store.virtualFiles.emplace(target, std::move(copy));
+        store.virtualFiles.erase(source);
+        store.virtualFixedFiles.erase(source);
+        return true;
+    }
+    if (auto fixed = store.fixed(source)) {
+        if (store.holds(target))
+            return false;
+        store.virtualFixedFiles.emplace(target, std::make_shared<detail::FixedEntry>(*fixed));
+        store.virtualFixedFiles.erase(source);
+        return true;
+    }
+    return false;
+}
+
+bool File::exists(const char* name)
+{
+    if (!name)
+        return false;
+    FileStore& store = FileStore::instance();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    return store.holds(name);
+}
+
+unsigned long File::filesize(const char* name)
+{
+    if (!name)
+        return 0;
+    FileStore& store = FileStore::instance();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    if (auto entry = store.owned(name))
+        return entry->bytes.size();
+    if (auto fixed = store.fixed(name))
+        return fixed->length;
+    return 0;
+}
+
+namespace {
+
+// Whether an open object's entry is still the one its path maps to. Caller holds the store lock.
+bool stillStored(const FileStore& store, const std::string& path, bool fromDisk,
+    const std::shared_ptr<detail::OwnedEntry>& owned, const std::shared_ptr<detail::FixedEntry>& fixed)
+{
+    if (fromDisk)
+        return true;
+    if (owned)
+        return store.owned(path) == owned;
+    if (fixed)
+        return store.fixed(path) == fixed;
+    return false;
+}
+
+} // namespace
+
+unsigned long long File::length() const
+{
+    if (!m_open)
+        return 0;
+    FileStore& store = FileStore::instance();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    if (!stillStored(store, m_path, m_fromDisk, m_owned, m_fixed))
+        return 0;
+    return m_borrowed ? m_fixed->length : m_owned->bytes.size();
+}
+
+unsigned int File::fwrite(const unsigned char* bytes, unsigned int count)
+{
+    FileStore& store = FileStore::instance();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    if (!m_open || m_borrowed || m_fromDisk || !m_owned || !stillStored(store, m_path, false, m_owned, m_fixed)
+        || (count && !bytes)) {
+        m_lastResult = ContRes_InvalidParameter;
+        return 0;
+    }
+    m_lastResult = ContRes_Success;
+    if (count == 0)
+        return 0;
+    auto& data = m_owned->bytes;
+    if (m_position + count > data.size())
+        data.resize(m_position + count, 0);
+    std::memcpy(data.data() + m_position, bytes, count);
+    m_position += count;
+    return count;
+}
+
+unsigned int File::fwrite(const unsigned int* values, unsigned int count)
+{
+    if (count && !values) {
+        m_lastResult = ContRes_InvalidParameter;
+        return 0;
+    }
+    std::vector<unsigned char> bytes(static_cast<size_t>(count) * 4);
+    for (unsigned int i = 0; i < count; ++i) {
+        bytes[i * 4 + 0] = static_cast<unsigned char>(values[i] >> 24);
+        bytes[i * 4 + 1] = static_cast<unsigned char>(values[i] >> 16);
+        bytes[i * 4 + 2] = static_cast<unsigned char>(values[i] >> 8);
+        bytes[i * 4 + 3] = static_cast<unsigned char>(values[i]);
+    }
+    unsigned int written = fwrite(bytes.data(), count * 4);
+    return written / 4;
+}
+
+void File::releaseData(Data* data)
+{
+    if (!data) {
+        m_lastResult = ContRes_InvalidParameter;
+        return;
+    }
+    delete data;
+    m_lastResult = ContRes_Success;
+}
+
+unsigned int File::setErrorToResult(unsigned int code)
+{
+    m_lastResult = Utility::getError(code);
+    return m_lastResult;
+}
+
+bool File::readBytes(unsigned char* to, unsigned long long n, unsigned long long& copied)
+{
+    copied = 0;
+    FileStore& store = FileStore::instance();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    if (!m_open || !stillStored(store, m_path, m_fromDisk, m_owned, m_fixed))
+        return false;
+    const unsigned char* bytes = m_borrowed ? m_fixed->bytes : m_owned->bytes.data();
+    const unsigned long long len = m_borrowed ? m_fixed->length : m_owned->bytes.size();
+    if (m_position < len) {
+        copied = std::min<unsigned long long>(n, len - m_position);
+        if (copied)
+            std::memcpy(to, bytes + m_position, copied);
+        m_position += copied;
+    }
+    return true;
+}
+
+bool File::replaceContents(const unsigned char* bytes, unsigned long long n)
+{
+    FileStore& store = FileStore::instance();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    if (!m_open || m_borrowed || m_fromDisk || !m_owned || !stillStored(store, m_path, false, m_owned, m_fixed))
+        return false;
+    m_owned->bytes.assign(bytes, bytes + n);
+    m_position = n;
+    return true;
+}
+
+bool File::prepareMakeData(long long offset, int whence)
+{
+    if (offset == 0 && whence == 1)
+        return true;
+    if (!m_open) {
+        m_lastResult = ContRes_InvalidParameter;
+        return false;
+    }
+    const long long len = static_cast<long long>(length());
+    long long target;
+    switch (whence) {
+    case 0: target = offset; break;
+    case 1: target = static_cast<long long>(m_position) + offset; break;
+    case 2: target = len + offset; break;
+    default: target = -1; break;
+    }
+    if (target < 0 || target > len) {
+        setErrorToResult(ContRes_BadFileFormat);
+        return false;
+    }
+    m_position = static_cast<unsigned long long>(target);
+    return true;
+}
+
+bool File::fillData(unsigned char* to, unsigned int size)
+{
+    unsigned long long copied = 0;
+    if (!m_open || !readBytes(to, size, copied)) {
+        m_lastResult = ContRes_InvalidParameter;
+        return false;
+    }
+    m_lastResult = ContRes_Success;
+    if (copied < size) {
+        setErrorToResult(ContRes_BadFileFormat);
+        return false;
+    }
+    return true;
+}
+
+TextFile::TextFile(const char* path, unsigned int)
+    : File(path, 0xFFFFFFFF)
+{
+}
+
+TextFile::~TextFile() = default;
+
+char* TextFile::fgetc(char*, int)
+{
+    return nullptr;
+}
+
+} // namespace ContSrv

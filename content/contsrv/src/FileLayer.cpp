@@ -1,0 +1,244 @@
+#include "contsrv/FileLayer.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "FileStore.h"
+#include "contsrv/Data.h"
+#include "contsrv/DataFile.h"
+#include "contsrv/File.h"
+#include "contsrv/Result.h"
+#include "contsrv/Utility.h"
+
+namespace ContSrv {
+
+using detail::FileStore;
+
+FileLayer::FileLayer() = default;
+FileLayer::~FileLayer() = default;
+
+FileLayer& FileLayer::standard()
+{
+    static FileLayer layer;
+    return layer;
+}
+
+bool FileLayer::inStore(const char* path)
+{
+    return path && File::exists(path);
+}
+
+unsigned int FileLayer::readFile(const char* path, std::vector<unsigned char>& out)
+{
+    if (!path || !*path)
+        return ContRes_InvalidParameter;
+    if (inStore(path)) {
+        DataFile reader(path, OpenMode_Read);
+        Data* data = reader.openData();
+        if (!data)
+            return reader.getLastResult();
+        out.assign(data->payloadBytes(), data->payloadBytes() + data->payloadSize());
+        delete data;
+        return ContRes_Success;
+    }
+    FILE* f = std::fopen(path, "rb");
+    if (!f)
+        return Utility::getError(ContRes_OpenError);
+    out.clear();
+    unsigned char block[4096];
+    unsigned int result = ContRes_Success;
+    for (;;) {
+        const size_t n = std::fread(block, 1, sizeof block, f);
+        out.insert(out.end(), block, block + n);
+        if (n < sizeof block) {
+            if (std::ferror(f))
+                result = Utility::getError(ContRes_ReadError);
+            break;
+        }
+    }
+    std::fclose(f);
+    return result;
+}
+
+unsigned int FileLayer::loadData(const char* path, Data*& data)
+{
+    data = nullptr;
+    std::vector<unsigned char> bytes;
+    const unsigned int result = readFile(path, bytes);
+    if (result != ContRes_Success)
+        return result;
+    if (bytes.size() > 0xFFFFFFFFu - Data::HeaderSize)
+        return ContRes_BadFileFormat;
+    data = new Data(OpenMode_Read, static_cast<unsigned int>(bytes.size()));
+    if (!bytes.empty())
+        std::memcpy(data->payloadBytes(), bytes.data(), bytes.size());
+    return ContRes_Success;
+}
+
+unsigned int FileLayer::writeFile(const char* path, const unsigned char* bytes, std::size_t n)
+{
+    if (!path || !*path || (n && !bytes))
+        return ContRes_InvalidParameter;
+    FileStore& store = FileStore::instance();
+    {
+        std::lock_guard<std::mutex> lock(store.mutex);
+        if (store.holds(path)) {
+            // A borrowed file is read-only: it gives way to an owned one. An owned one keeps its
+            // entry, so files open on it stay valid.
+            store.virtualFixedFiles.erase(std::string(path));
+            auto entry = store.owned(path);
+            if (!entry) {
+                entry = std::make_shared<detail::OwnedEntry>();
+                store.virtualFiles.emplace(path, entry);
+            }
+            entry->bytes.assign(bytes, bytes + n);
+            return ContRes_Success;
+        }
+    }
+    return writeDiskFile(path, bytes, n);
+}
+
+unsigned int FileLayer::storeData(const char* path, const Data& data)
+{
+    return writeFile(path, data.payloadBytes(), data.payloadSize());
+}
+
+unsigned int FileLayer::writeDiskFile(const char* path, const unsigned char* bytes, std::size_t n)
+{
+    std::string temporary = std::string(path) + ".tmpXXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        return Utility::getError(ContRes_OpenError);
+
+    // Keep the permissions of a file that is replaced; a new one gets the usual 0644.
+    struct stat old {};
+    ::fchmod(fd, ::stat(path, &old) == 0 ? (old.st_mode & 07777) : 0644);
+
+    unsigned int result = ContRes_Success;
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t written = diskWrite(fd, bytes + done, n - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            result = Utility::getError(ContRes_WriteError);
+            break;
+        }
+        done += static_cast<size_t>(written);
+    }
+    if (result == ContRes_Success && diskSync(fd) != 0)
+        result = Utility::getError(ContRes_WriteError);
+    if (diskClose(fd) != 0 && result == ContRes_Success)
+        result = Utility::getError(ContRes_CloseError);
+    if (result == ContRes_Success && diskRename(temporary.c_str(), path) != 0)
+        result = Utility::getError(ContRes_RenameError);
+    if (result != ContRes_Success) {
+        ::unlink(temporary.c_str());
+        errno = 0;
+    }
+    return result;
+}
+
+unsigned int FileLayer::removeFile(const char* path)
+{
+    if (!path)
+        return ContRes_InvalidParameter;
+    std::string copy(path);
+    if (!copy.empty() && copy.back() == '/')
+        copy.pop_back();
+    if (inStore(copy.c_str())) {
+        File::remove(copy.c_str());
+        return ContRes_Success;
+    }
+    if (std::remove(copy.c_str()) != 0)
+        return Utility::getError(ContRes_RemoveError);
+    return ContRes_Success;
+}
+
+unsigned int FileLayer::renameFile(const char* from, const char* to)
+{
+    if (!from || !to || !*from || !*to)
+        return ContRes_InvalidParameter;
+    if (inStore(from))
+        return File::rename(from, to) ? ContRes_Success : ContRes_RenameError;
+    if (std::rename(from, to) != 0)
+        return Utility::getError(ContRes_RenameError);
+    return ContRes_Success;
+}
+
+unsigned int FileLayer::copyFile(const char* from, const char* to)
+{
+    if (!from || !to)
+        return ContRes_InvalidParameter;
+    if (std::strcmp(from, to) == 0 && inStore(from))
+        return ContRes_Success;
+    if (inStore(from) || inStore(to)) {
+        std::vector<unsigned char> bytes;
+        unsigned int result = readFile(from, bytes);
+        if (result != ContRes_Success)
+            return result;
+        // Lands in the store: where the destination lives, or beside a stored source.
+        FileStore& store = FileStore::instance();
+        std::lock_guard<std::mutex> lock(store.mutex);
+        store.virtualFixedFiles.erase(std::string(to));
+        auto entry = store.owned(to);
+        if (!entry) {
+            entry = std::make_shared<detail::OwnedEntry>();
+            store.virtualFiles.emplace(to, entry);
+        }
+        entry->bytes = std::move(bytes);
+        return ContRes_Success;
+    }
+    return Utility::copy(from, to);
+}
+
+unsigned int FileLayer::statFile(const char* path, struct stat* buffer, bool followLinks)
+{
+    if (!path || !buffer)
+        return ContRes_InvalidParameter;
+    std::string copy(path);
+    if (!copy.empty() && copy.back() == '/')
+        copy.pop_back();
+    if (!copy.empty() && inStore(copy.c_str())) {
+        std::memset(buffer, 0, sizeof *buffer);
+        buffer->st_mode = S_IFREG | 0644;
+        buffer->st_nlink = 1;
+        buffer->st_uid = ::getuid();
+        buffer->st_gid = ::getgid();
+        buffer->st_size = static_cast<off_t>(File::filesize(copy.c_str()));
+        buffer->st_blksize = 512;
+        buffer->st_blocks = (buffer->st_size + 511) / 512;
+        return ContRes_Success;
+    }
+    const int rc = followLinks ? ::stat(copy.c_str(), buffer) : ::lstat(copy.c_str(), buffer);
+    if (rc != 0)
+        return Utility::getError(ContRes_StatError);
+    return ContRes_Success;
+}
+
+ssize_t FileLayer::diskWrite(int fd, const void* bytes, std::size_t n)
+{
+    return ::write(fd, bytes, n);
+}
+
+int FileLayer::diskSync(int fd)
+{
+    return ::fsync(fd);
+}
+
+int FileLayer::diskClose(int fd)
+{
+    return ::close(fd);
+}
+
+int FileLayer::diskRename(const char* from, const char* to)
+{
+    return ::rename(from, to);
+}
+
+} // namespace ContSrv
