@@ -1,0 +1,67 @@
+#pragma once
+
+#include <vector>
+
+#include "krvsyssrv_export.h"
+#include "modelsrv/ModelPart.h"
+
+namespace ModelSrv {
+
+// ModelNode: an interior part of a model tree holding an ordered list of children.
+//
+// A child gets its id from the node when it is added (ids count up from 0 and are never reused
+// while the node lives). The node's value image is its children's images one after another in
+// child order, each padded to a multiple of 4 bytes. The payload form is the id-tagged list of the
+// children's payloads ended by 0xFFFF; the text form tags each child by name (or id) and ends with
+// the tag 0x00. Readers accept the children in any order, each exactly once; a malformed input is
+// refused as a whole before any child is stored.
+//
+// Ownership: the node does not own its children; they must be destroyed before it.
+class KRVSYSSRV_EXPORT ModelNode : public ModelPart {
+ public:
+  ModelNode(ModelPart* parent, const char* name);
+  ~ModelNode() override;
+
+  unsigned char getClass() const override;
+  unsigned int init(void* memory) override;
+  void fin() override;
+  void connect(ModelRoot* root) override;
+  void disconnect(ModelRoot* root) override;
+  unsigned int getChildIds(std::vector<unsigned short>& ids) override;
+  unsigned int getChildNames(std::vector<std::string>& names) override;
+  unsigned int getMemorySize(unsigned short index) override;
+  ModelPart* getChildPart(unsigned short id) override;
+  unsigned int add(ModelPart* child) override;
+  unsigned int remove(ModelPart* child) override;
+  unsigned int invert(void* image, unsigned short index) override;
+  unsigned int serialize(void* buffer, unsigned short index) override;
+  unsigned int deserialize(const void* buffer, unsigned short index, ModelRoot* root, bool force) override;
+  unsigned int serialize(EvtSrv::MemoryHolder& holder, unsigned short index) override;
+  unsigned int deserialize(EvtSrv::MemoryHolder& holder, unsigned short index, ModelRoot* root,
+                           bool force) override;
+  unsigned int serialize(std::ostringstream& stream, unsigned short index) override;
+  unsigned int deserialize(std::istringstream& stream, unsigned short index, ModelRoot* root,
+                           bool force) override;
+  void notifyConnectionFromClient(unsigned short clientId) override;
+  void notifyDisconnectionFromClient(unsigned short clientId) override;
+
+  unsigned int validate(EvtSrv::MemoryHolder& holder, unsigned short index) override;
+  unsigned int validate(std::istringstream& stream, unsigned short index) override;
+  unsigned int deserializeValidated(EvtSrv::MemoryHolder& holder, unsigned short index, ModelRoot* root,
+                                    bool force) override;
+  unsigned int deserializeValidated(std::istringstream& stream, unsigned short index, ModelRoot* root,
+                                    bool force) override;
+
+  const std::vector<ModelPart*>& getChildren() const { return children; }
+  unsigned short getNextChildId() const { return nextChildId; }
+
+ protected:
+  // Lets derived containers place a child with a given id (client mirrors of a node vector).
+  void attachChild(ModelPart* child, unsigned short childId);
+  void setNextChildId(unsigned short next) { nextChildId = next; }
+
+  std::vector<ModelPart*> children;
+  unsigned short nextChildId = 0;
+};
+
+}  // namespace ModelSrv
