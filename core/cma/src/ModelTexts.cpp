@@ -79,35 +79,16 @@ std::string threeDigits(int v)
     return formatInt("%03d", v);
 }
 
-GeneratedTexts<128> isntEffective([](int) { return std::string("----"); });
-GeneratedTexts<129> value64([](int i) { return signedText(i - 64); });
-GeneratedTexts<257> value128([](int i) { return signedText(i - 128); });
-GeneratedTexts<129> panValue([](int i) {
-    if (i == 64) {
-        return std::string("C");
-    }
-    return i < 64 ? formatInt("L%d", 64 - i) : formatInt("R%d", i - 64);
-});
-GeneratedTexts<132> note([](int i) { return noteNames[i % 12] + formatInt("%2d", i / 12 - 2); });
-GeneratedTexts<300> programNumber([](int i) { return threeDigits(i + 1); });
-GeneratedTexts<300> threeDigitValue([](int i) { return threeDigits(i); });
 GeneratedTexts<128> programNumberWithUnit([](int i) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%03d(%c%02d)", i + 1, 'A' + i / 16, i % 16 + 1);
     return std::string(buffer);
 });
-GeneratedTexts<64> twoDigitPlus1([](int i) { return formatInt("%02d", i + 1); });
-GeneratedTexts<128> valuePlus1([](int i) { return std::to_string(i + 1); });
-GeneratedTexts<128> valueTopOff([](int i) { return i == 0 ? std::string("off") : std::to_string(i); });
-GeneratedTexts<129> semitonesWithUnit([](int i) { return signedText(i - 64) + "semi"; });
-GeneratedTexts<129> centsWithUnit([](int i) { return signedText(i - 64) + "cent"; });
-GeneratedTexts<256> detune([](int i) { return signedTenths(i - 128) + "Hz"; });
 GeneratedTexts<128> keyFollowPercent([](int i) {
     const int percent = i < 64 ? -static_cast<int>(std::lround((64 - i) * 200.0 / 64.0))
                                : static_cast<int>(std::lround((i - 64) * 200.0 / 63.0));
     return signedText(percent) + "%";
 });
-GeneratedTexts<128> holdTime([](int i) { return i == 127 ? std::string("hold") : std::to_string(i); });
 GeneratedTexts<256> eqFrequency([](int i) { return eqFrequencyText(i); });
 GeneratedTexts<32> eqQ([](int i) { return format("%.1f", 0.7 + i * (9.6 / 31.0)); });
 GeneratedTexts<128> eqGain(
@@ -118,13 +99,6 @@ GeneratedTexts<128> eqGain(
         return format("%+.2fdB", (i - 64) * 0.375);
     },
     true);
-GeneratedTexts<48> clickBeat([](int i) {
-    static const int denominators[3] = {4, 8, 16};
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%d/%d", i % 16 + 1, denominators[i / 16]);
-    return std::string(buffer);
-});
-GeneratedTexts<19> bulkInterval([](int i) { return std::to_string(i <= 10 ? i * 10 : (i - 9) * 100) + "ms"; });
 GeneratedTexts<128> transmitChannel(
     [](int i) {
         if (i < 16) {
@@ -195,19 +169,11 @@ GeneratedTexts<36> controllerDestinationDrum([](int i) {
     return std::string(tail[i - 33]);
 });
 
-const char* const channelWithOmni[18] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12",
-                                         "13", "14", "15", "16", "omni", "off"};
-const char* const receiveChannel[17] = {"1", "2", "3", "4", "5", "6", "7", "8", "9",
-                                        "10", "11", "12", "13", "14", "15", "16", "off"};
-const char* const offOn[2] = {"off", "on"};
-const char* const onOff[2] = {"on", "off"};
 const char* const tempoNote[25] = {
     "32nd/3", "64th.", "32nd", "16th/3", "32nd.", "16th", "8th/3", "16th.", "8th", "4th/3", "8th.", "4th", "2nd/3",
     "4th.", "2nd", "Whole/3", "2nd.", "4th x 4", "4th x 5", "4th x 6", "4th x 7", "4th x 8", "4th x 16", "4th x 32",
     "4th x 64",
 };
-const char* const knobFunctionSelect[5] = {"tone", "EG", "EQ", "Effect", "A/D Input"};
-const char* const sliderFunctionSelect[4] = {"Volume", "Pan", "Chorus", "Reverb"};
 const char* const assignableSwitchMode[2] = {"momentary", "latch"};
 const char* const holdReset[2] = {"hold", "reset"};
 const char* const insertionConnectType[4] = {"parallel", "ins A \\ B", "ins B \\ A", "vocoder"};
@@ -272,8 +238,6 @@ const char* const perfCreatorType[2] = {"manual", "random"};
 const char* const perfCreatorVoiceBank[16] = {"PRE1", "PRE2", "PRE3", "PRE4", "PRE5", "PRE6", "PRE7", "PRE8",
                                               "USR1", "USR2", "USR3", "USR4", "PDR",  "UDR",  "GM",   "GMDR"};
 const char* const bulkReceiveSwitch[2] = {"protect", "on"};
-const char* const deviceNumber[18] = {"1",  "2",  "3",  "4",  "5",  "6",  "7",   "8",  "9",
-                                      "10", "11", "12", "13", "14", "15", "16", "all", "off"};
 const char* const lcdMode[2] = {"normal", "reverse"};
 // "Click Output Select" starts at value 1, and names are taken at minimum + position.
 const char* const clickOutputSelect[5] = {"----", "L&R", "asL&R", "asL", "asR"};

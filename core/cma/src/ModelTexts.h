@@ -37,27 +37,11 @@ std::string signedText(int v);      // "+0", "-5", "+12"
 std::string threeDigits(int v);     // "001"
 
 // Rule-based arrays (index = stored value unless said otherwise).
-extern GeneratedTexts<128> isntEffective;    // "----" everywhere
-extern GeneratedTexts<129> value64;          // "-64" .. "+64"
-extern GeneratedTexts<257> value128;         // "-128" .. "+128"
-extern GeneratedTexts<129> panValue;         // "L64" .. "C" .. "R64"
-extern GeneratedTexts<132> note;             // "C -2" .. "B  8"
-extern GeneratedTexts<300> programNumber;    // "001" .. "300" (entry v is v + 1)
-extern GeneratedTexts<300> threeDigitValue;  // "000" .. "299" (entry v is v)
 extern GeneratedTexts<128> programNumberWithUnit; // "001(A01)" .. "128(H16)"
-extern GeneratedTexts<64> twoDigitPlus1;     // "01" .. "64"
-extern GeneratedTexts<128> valuePlus1;       // "1" .. "128"
-extern GeneratedTexts<128> valueTopOff;      // "off", "1" .. "127"
-extern GeneratedTexts<129> semitonesWithUnit; // "-64semi" .. "+64semi"
-extern GeneratedTexts<129> centsWithUnit;    // "-64cent" .. "+64cent"
-extern GeneratedTexts<256> detune;           // "-12.8Hz" .. "+12.7Hz"
 extern GeneratedTexts<128> keyFollowPercent; // "-200%" .. "+0%" (64) .. "+200%"
-extern GeneratedTexts<128> holdTime;         // "0" .. "126", "hold"
 extern GeneratedTexts<256> eqFrequency;      // voice and part EQ frequencies, by value
 extern GeneratedTexts<32> eqQ;               // "0.7" .. "10.3"
 extern GeneratedTexts<128> eqGain;           // "-12.00dB" at 32 .. "+12.00dB" at 96
-extern GeneratedTexts<48> clickBeat;         // "1/4" .. "16/16"
-extern GeneratedTexts<19> bulkInterval;      // "0ms" .. "900ms"
 extern GeneratedTexts<128> transmitChannel;  // "1" .. "16", "off" for 0..16; no text above 16
 extern GeneratedTexts<65> monitorPart;       // "part1".."part16", "---", "A/D part" at 64
 extern GeneratedTexts<101> fsAssign;         // "off", "1".."95", then the five functions
@@ -65,15 +49,8 @@ extern GeneratedTexts<70> lfoDestination;    // element LFO destinations
 extern GeneratedTexts<102> controllerDestinationNormal;
 extern GeneratedTexts<36> controllerDestinationDrum;
 
-// Positions 0..17: "1".."16", "omni", "off"; 0..16 without omni.
-extern const char* const channelWithOmni[18];
-extern const char* const receiveChannel[17];
 
-extern const char* const offOn[2];
-extern const char* const onOff[2];
 extern const char* const tempoNote[25];      // "32nd/3" .. "4th x 64" by value
-extern const char* const knobFunctionSelect[5];
-extern const char* const sliderFunctionSelect[4];
 extern const char* const assignableSwitchMode[2];
 extern const char* const holdReset[2];
 extern const char* const insertionConnectType[4];
@@ -96,8 +73,6 @@ extern const char* const lfoPlayMode[2];
 extern const char* const userLfoCycle[7];
 extern const char* const userLfoSlope[4];
 extern const char* const waveSelect[1];
-extern const char* const rcvNoteOffNormal[2];
-extern const char* const keyAssignNormal[2];
 extern const char* const saMode[8];
 extern const char* const insertionEffectSwitch[3];
 extern const char* const outputSelect[4];
@@ -124,7 +99,6 @@ extern const char* const sustainPedalSelect[3];
 extern const char* const perfCreatorType[2];
 extern const char* const perfCreatorVoiceBank[16];
 extern const char* const bulkReceiveSwitch[2];
-extern const char* const deviceNumber[18];
 extern const char* const lcdMode[2];
 extern const char* const clickOutputSelect[5];
 extern const char* const sequencerMidiSync[3];

@@ -3,28 +3,28 @@
 // the models reads it.
 #pragma once
 
-#include "ModelTexts.h"
+#include "cma/DisplayStrings.h"
 #include "cma/ParamSpec.h"
 
 namespace CMA::SpecRow {
 
 template <typename T>
 constexpr ParamSpecEntry<T> row(const char* name, unsigned int count, T minimum, T maximum, T initial,
-                                const char* const* strings = nullptr)
+                                DisplayStrings strings = nullptr)
 {
     return ParamSpecEntry<T>{name, count, maximum, minimum, minimum, initial, strings};
 }
 
 constexpr ParamSpecEntry<unsigned char> row8(const char* name, unsigned int count, unsigned char minimum,
                                              unsigned char maximum, unsigned char initial,
-                                             const char* const* strings = nullptr)
+                                             DisplayStrings strings = nullptr)
 {
     return row<unsigned char>(name, count, minimum, maximum, initial, strings);
 }
 
 constexpr ParamSpecEntry<unsigned short> row16(const char* name, unsigned int count, unsigned short minimum,
                                                unsigned short maximum, unsigned short initial,
-                                               const char* const* strings = nullptr)
+                                               DisplayStrings strings = nullptr)
 {
     return row<unsigned short>(name, count, minimum, maximum, initial, strings);
 }
@@ -32,7 +32,7 @@ constexpr ParamSpecEntry<unsigned short> row16(const char* name, unsigned int co
 // A reserved position: count 0, never initialised nor sent.
 constexpr ParamSpecEntry<unsigned char> empty8()
 {
-    return ParamSpecEntry<unsigned char>{"--", 0, 0, 0, 0, 0, ModelTexts::isntEffective.ptrs};
+    return ParamSpecEntry<unsigned char>{"--", 0, 0, 0, 0, 0, IsntEffectiveStrings};
 }
 
 } // namespace CMA::SpecRow

@@ -21,10 +21,17 @@ inline constexpr unsigned short voiceBankSelCount = 17;      // with the mixing-
 inline constexpr unsigned short voiceBankSelCountNoMix = 16; // without it
 inline constexpr unsigned short multiBankSelCount = 4;
 
-CMA_EXPORT extern const BankSelect voiceBankSelTable[voiceBankSelCount];
-CMA_EXPORT extern const unsigned short voiceProgramNumberSum[voiceBankSelCount];
-CMA_EXPORT extern const BankSelect multiBankSelTable[multiBankSelCount];
-CMA_EXPORT extern const unsigned short multiProgramNumberSum[multiBankSelCount];
+inline constexpr BankSelect voiceBankSelTable[voiceBankSelCount] = {
+    {0x3F, 0x00}, {0x3F, 0x01}, {0x3F, 0x02}, {0x3F, 0x03}, {0x3F, 0x04}, {0x3F, 0x05},
+    {0x3F, 0x06}, {0x3F, 0x07}, {0x3F, 0x08}, {0x3F, 0x09}, {0x3F, 0x0A}, {0x3F, 0x0B},
+    {0x3F, 0x20}, {0x3F, 0x28}, {0x00, 0x00}, {0x7F, 0x00}, {0x3F, 0x3C},
+};
+inline constexpr unsigned short voiceProgramNumberSum[voiceBankSelCount] = {
+    128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 64, 32, 128, 1, 16,
+};
+inline constexpr BankSelect multiBankSelTable[multiBankSelCount] = {
+    {0x3F, 0x40}, {0x3F, 0x41}, {0x3F, 0x42}, {0x3F, 0x43}};
+inline constexpr unsigned short multiProgramNumberSum[multiBankSelCount] = {128, 128, 128, 128};
 
 // Largest performance sub-category for each main category 0..7.
 CMA_EXPORT extern const unsigned char perfCateSubMaxValueTable[8];
