@@ -155,9 +155,8 @@ class EffectNodelParams : public ModelParams<T> {
   ~EffectNodelParams() override = default;
 
   unsigned int initilalize(ModelSrv::ModelRoot* root, unsigned short from, unsigned short to) override {
-    if (this->spec == nullptr) return ModelSrv::ModelRes_StructureFailed;
     for (unsigned int i = from; i <= to && i < this->getElementSum(); ++i) {
-      const T value = this->spec->initial(static_cast<unsigned short>(i));
+      const T value = this->spec.initial(static_cast<unsigned short>(i));
       this->setToServer(&value, static_cast<unsigned short>(i), root, true);
     }
     return ModelSrv::ModelRes_Success;

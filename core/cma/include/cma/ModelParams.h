@@ -128,19 +128,6 @@ class ModelLeafStr : public ModelSrv::ModelLeafString<N> {
   }
   using ModelSrv::ModelLeafString<N>::deserialize;
 
-  // Writes a whole text: copied into N bytes, padded with zero bytes, cut to N - 1 characters.
-  unsigned int setText(const char* text, bool force) {
-    char buffer[N] = {};
-    if (text != nullptr) std::strncpy(buffer, text, N - 1);
-    return this->setToServer(buffer, ModelSrv::ModelPartIndex_All, this->getRoot(), force);
-  }
-  // Reads the whole text into a buffer of N bytes.
-  unsigned int getText(char (&text)[N], bool refresh = false) {
-    const unsigned int r = this->getFromServer(text, ModelSrv::ModelPartIndex_All, this->getRoot(), refresh);
-    text[N - 1] = '\0';
-    return r;
-  }
-
   void setUpdate(bool on) { updateSwitch = on; }
   void setReflect(bool on) { reflectSwitch = on; }
   bool isUpdate() const { return updateSwitch; }

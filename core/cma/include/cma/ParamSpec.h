@@ -2,7 +2,7 @@
 // Rows of the parameter tables and the interface that serves a plain table to a leaf array.
 
 #include <cstddef>
-#include <cstring>
+#include <type_traits>
 
 #include "cma/cma_export.h"
 #include "modelsrv/ModelParameters.h"
@@ -23,7 +23,9 @@ struct DisplayStrings {
   constexpr DisplayStrings(const char* const (&array)[N]) : texts(array), count(static_cast<unsigned int>(N)) {}
   template <std::size_t N>
   constexpr DisplayStrings(const char* (&array)[N]) : texts(array), count(static_cast<unsigned int>(N)) {}
-  constexpr DisplayStrings(const char* const* pointer) : texts(pointer), count(pointer ? 0xFFFFFFFFu : 0u) {}
+  template <typename P>
+    requires std::is_same_v<P, const char* const*> || std::is_same_v<P, const char**>
+  constexpr DisplayStrings(P pointer) : texts(pointer), count(0xFFFFFFFFu) {}
 
   constexpr bool empty() const { return texts == nullptr; }
   // The text at a value; the empty text where the array holds none.
@@ -51,62 +53,12 @@ using ParamSpecEntry8 = ParamSpecEntry<unsigned char>;
 using ParamSpecEntry16 = ParamSpecEntry<unsigned short>;
 using ParamSpecEntry32 = ParamSpecEntry<unsigned int>;
 
-// ParamSpecBase: the operations every spec interface shares over its own answers: the name search,
-// value <-> position, stepping and clamping. Derived interfaces override single answers (limits,
-// counts, texts) and these follow.
-template <typename T>
-class ParamSpecBase : public ModelSrv::ParameterSpecInterface<T> {
- public:
-  using Leaves = ModelSrv::ModelParameters<T>;
-
-  bool indexFromName(unsigned short index, unsigned char selector, unsigned char format, const char* name,
-                     unsigned int* position) override {
-    if (name == nullptr || !this->isNeedConvertName(index)) return false;
-    const unsigned int count = this->sum(index);
-    for (unsigned int p = 0; p < count; ++p) {
-      const char* text = this->nameFromIndex(index, selector, format, p);
-      if (text != nullptr && std::strcmp(text, name) == 0) {
-        if (position != nullptr) *position = p;
-        return true;
-      }
-    }
-    return false;
-  }
-  bool valueFromName(unsigned short index, unsigned char selector, unsigned char format, const char* name,
-                     T* value) override {
-    unsigned int p = 0;
-    if (!indexFromName(index, selector, format, name, &p)) return false;
-    if (value != nullptr) *value = this->valueFromIndex(index, p);
-    return true;
-  }
-  T increase(Leaves&, unsigned short index, T& value) override {
-    const T max = this->maximum(index);
-    if (value < max) value = static_cast<T>(value + 1);
-    return max;
-  }
-  T decrease(Leaves&, unsigned short index, T& value) override {
-    const T min = this->minimum(index);
-    if (value > min) value = static_cast<T>(value - 1);
-    return min;
-  }
-  bool correct(Leaves&, unsigned short index, T& value) override {
-    const T max = this->maximum(index);
-    const T min = this->minimum(index);
-    if (value > max) {
-      value = max;
-    } else if (value < min) {
-      value = min;
-    }
-    return true;
-  }
-};
-
 // ParamSpecInterface: serves the first N rows of a constant table (Table is the address of the
 // table array) to one leaf array. It holds no data; the node that owns the leaf array keeps it by
 // value and hands it to the array's constructor. Stateless, so any thread may read it; the leaf
 // array it serves is not thread-safe (see ModelParams).
 template <typename T, auto Table, unsigned short N>
-class ParamSpecInterface : public ParamSpecBase<T> {
+class ParamSpecInterface : public ModelSrv::ParameterSpecInterface<T> {
  public:
   using Leaves = ModelSrv::ModelParameters<T>;
 
