@@ -8,3 +8,6 @@ list(APPEND KRVYSTD_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/src/TimerService/TimerService.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/DoubleEndedByteVector.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/ByteStream.cpp)
+list(APPEND KRVYSTD_TEST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/tests/JDebugTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/JThreadMutexTest.cpp)
