@@ -5,6 +5,7 @@ list(APPEND KRVCMA_SOURCES
   ${_cma}/src/EffectTables.cpp
   ${_cma}/src/CustomModelRoot.cpp
   ${_cma}/src/WaveParameterModel.cpp
+  ${_cma}/src/EffectNode.cpp
 )
 list(APPEND KRVCMA_TEST_SOURCES
 )

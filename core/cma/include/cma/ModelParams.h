@@ -85,6 +85,17 @@ class ModelParams : public ModelSrv::ModelParameters<T> {
     return this->validate(stream, index);
   }
 
+  // The node pattern of initialisation: every leaf in index order becomes the current index, takes
+  // the array's initial value and is written with the given force.
+  void initializeLeaves(bool force) {
+    const unsigned short count = this->getElementSum();
+    for (unsigned short i = 0; i < count; ++i) {
+      this->currentElement = i;
+      const T value = this->initial();
+      (void)this->set(value, i, force);
+    }
+  }
+
   // The switches (set together for all arrays of a model).
   void setUpdate(bool on) { updateSwitch = on; }
   void setReflect(bool on) { reflectSwitch = on; }
