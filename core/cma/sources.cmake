@@ -6,6 +6,11 @@ list(APPEND KRVCMA_SOURCES
   ${_cma}/src/CustomModelRoot.cpp
   ${_cma}/src/WaveParameterModel.cpp
   ${_cma}/src/EffectNode.cpp
+  ${_cma}/src/ArpeggioParameterModel.cpp
+  ${_cma}/src/MasterParameterModel.cpp
+  ${_cma}/src/RemoteParameterModel.cpp
+  ${_cma}/src/KernelEventModel.cpp
+  ${_cma}/src/MessageModel.cpp
 )
 list(APPEND KRVCMA_TEST_SOURCES
 )

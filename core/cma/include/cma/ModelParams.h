@@ -139,6 +139,13 @@ class ModelLeafStr : public ModelSrv::ModelLeafString<N> {
   }
   using ModelSrv::ModelLeafString<N>::deserialize;
 
+  // Writes a whole text: at most N - 1 characters, padded with zero bytes to N.
+  unsigned int setText(const char* text, bool force) {
+    char buffer[N] = {};
+    if (text != nullptr) std::memcpy(buffer, text, strnlen(text, N - 1));
+    return this->setToServer(buffer, ModelSrv::ModelPartIndex_All, this->getRoot(), force);
+  }
+
   void setUpdate(bool on) { updateSwitch = on; }
   void setReflect(bool on) { reflectSwitch = on; }
   bool isUpdate() const { return updateSwitch; }
