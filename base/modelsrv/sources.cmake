@@ -1,1 +1,6 @@
-# Sources of this folder: appended to the library's lists by the folder above.
+# Model framework: parts, nodes, roots, leaves, parameter blocks, node containers and updaters.
+list(APPEND KRVSYSSRV_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/src/Codec.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/ModelPart.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/ModelNode.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/ModelRoot.cpp)

@@ -192,6 +192,7 @@ class KRVSYSSRV_EXPORT ModelRoot : public ModelNode, public EvtSrv::EventPort {
   int cachedClientCount = 0;
   std::map<unsigned short, PortInfo> ports;
   unsigned int unsubscribeTime = 0;
+  std::string portName;  // the name served or connected to, for reports
 };
 
 }  // namespace ModelSrv
