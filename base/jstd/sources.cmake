@@ -12,4 +12,5 @@ list(APPEND KRVYSTD_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/JDebugTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/JThreadMutexTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/JTimeTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/TimerServiceTest.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/tests/TimerServiceTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/ByteStreamTest.cpp)
