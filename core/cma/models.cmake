@@ -7,6 +7,7 @@ list(APPEND KRVCMA_SOURCES
   ${_cma_models}/src/AdditionalModelTables.cpp
   ${_cma_models}/src/SystemModelTables.cpp
   ${_cma_models}/src/MultiModel.cpp
+  ${_cma_models}/src/VoiceModel.cpp
 )
 list(APPEND KRVCMA_TEST_SOURCES
 )

@@ -1,0 +1,309 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "cma/CustomModelRoot.h"
+#include "cma/EffectNode.h"
+#include "cma/ModelParams.h"
+#include "cma/ParamSpec.h"
+#include "cma/VoiceModelTables.h"
+#include "cma/cma_export.h"
+#include "modelsrv/ModelLeaf.h"
+#include "modelsrv/ModelNodeArray.h"
+
+namespace EvtSrv {
+class EventPortManager;
+}
+
+namespace CMA {
+
+// The voice model's size: parts (read by the map), insertion blocks per voice, element nodes per voice.
+struct VoiceModelSpec {
+    unsigned short partSum;
+    unsigned short insertionBlockSum;
+    unsigned short elementSum;
+};
+
+// ParamSpecTableInterface: serves one of a pair of tables (normal voice first, drum voice second), chosen at
+// every call from the value of a type-source leaf (0 normal, 1 drum; anything else or no source: normal). Rows
+// with count 0 do not exist in that kind of voice: they are never initialised and never announced.
+template <typename T, const ParamSpecEntry<T>* const* Pair, unsigned short N>
+class ParamSpecTableInterface : public ModelSrv::ParameterSpecInterface<T> {
+public:
+    using Leaves = ModelSrv::ModelParameters<T>;
+
+    virtual void initTypeBase(ModelSrv::ModelLeafBase<unsigned char>* source) { typeSource_ = source; }
+    virtual unsigned char getTypeIndx()
+    {
+        if (typeSource_ == nullptr) {
+            return 0;
+        }
+        unsigned char type = 0;
+        if (typeSource_->get(type, false) != ModelSrv::ModelRes_Success) {
+            return 0;
+        }
+        return type < 2 ? type : 0;
+    }
+
+    const ParamSpecEntry<T>& row(unsigned short index) { return Pair[getTypeIndx()][index < N ? index : 0]; }
+
+    void init(Leaves*) override {}
+    bool changeType(T&, unsigned short, Leaves*) override { return false; }
+    unsigned short changeTypeParameterSum() override { return 0; }
+    bool isChangeTypeTriggerParameter(unsigned short) override { return false; }
+    void enableInitAtChangeType(bool) override {}
+    unsigned int currentType() override { return 0; }
+    unsigned int typeSum() override { return 2; }
+    const char* typeName(unsigned short, unsigned char) override { return ""; }
+    unsigned int currentInitial() override { return 0; }
+    unsigned int initialSum() override { return 0; }
+    const char* initialName(unsigned short, unsigned char) override { return ""; }
+    unsigned short parameterSum() override { return N; }
+    const char* parameterName(unsigned short index, unsigned char) override { return row(index).name; }
+    unsigned int sum(unsigned short index) override { return row(index).sum; }
+    T initial(unsigned short index) override { return row(index).initial; }
+    T maximum(unsigned short index) override { return row(index).maximum; }
+    T minimum(unsigned short index) override { return row(index).minimum; }
+    T center(unsigned short index) override { return row(index).center; }
+    bool isNeedConvertName(unsigned short index) override { return !row(index).strings.empty(); }
+    const char* nameFromIndex(unsigned short index, unsigned char, unsigned char, unsigned int position) override
+    {
+        return row(index).strings.at(static_cast<unsigned long long>(this->minimum(index)) + position);
+    }
+    const char* nameFromValue(unsigned short index, unsigned char selector, unsigned char format,
+                              const T& value) override
+    {
+        return this->nameFromIndex(index, selector, format, this->indexFromValue(index, value));
+    }
+    bool isEnableUpdate(unsigned short index) override
+    {
+        if (index == ModelSrv::ModelPartIndex_All) {
+            return true;
+        }
+        if (index == ModelSrv::ModelPartIndex_Void || index >= N) {
+            return false;
+        }
+        return row(index).sum != 0;
+    }
+    unsigned int indexFromValue(unsigned short index, const T& value) override
+    {
+        return static_cast<unsigned int>(value) - static_cast<unsigned int>(this->minimum(index));
+    }
+    T valueFromIndex(unsigned short index, unsigned int position) override
+    {
+        return static_cast<T>(static_cast<unsigned int>(this->minimum(index)) + position);
+    }
+
+private:
+    ModelSrv::ModelLeafBase<unsigned char>* typeSource_ = nullptr;
+};
+
+// Common "param8": the sub-category follows the main category; controller-set sources and destinations take
+// listed values only (the drum destinations skip 33..64).
+class CMA_EXPORT CommonParam8SpecInterface
+    : public ParamSpecTableInterface<unsigned char, voiceCommonParam8SpecTable, voiceCommonParam8Count> {
+public:
+    void init(Leaves* leaves) override { leaves_ = leaves; }
+    unsigned int sum(unsigned short index) override;
+    unsigned char maximum(unsigned short index) override;
+    unsigned char valueFromIndex(unsigned short index, unsigned int position) override;
+    unsigned int indexFromValue(unsigned short index, const unsigned char& value) override;
+    bool correct(Leaves& leaves, unsigned short index, unsigned char& value) override;
+    unsigned char increase(Leaves& leaves, unsigned short index, unsigned char& value) override;
+    unsigned char decrease(Leaves& leaves, unsigned short index, unsigned char& value) override;
+
+private:
+    Leaves* leaves_ = nullptr;
+};
+
+// Element "param8": output select and filter type take listed values only; short names on request.
+class CMA_EXPORT ElementParam8SpecInterface
+    : public ParamSpecTableInterface<unsigned char, voiceElementParam8SpecTable, voiceElementParam8Count> {
+public:
+    unsigned int sum(unsigned short index) override;
+    const char* nameFromIndex(unsigned short index, unsigned char selector, unsigned char format,
+                              unsigned int position) override;
+    unsigned char valueFromIndex(unsigned short index, unsigned int position) override;
+    unsigned int indexFromValue(unsigned short index, const unsigned char& value) override;
+    bool correct(Leaves& leaves, unsigned short index, unsigned char& value) override;
+    unsigned char increase(Leaves& leaves, unsigned short index, unsigned char& value) override;
+    unsigned char decrease(Leaves& leaves, unsigned short index, unsigned char& value) override;
+};
+
+using ElementParam16SpecInterface =
+    ParamSpecTableInterface<unsigned short, voiceElementParam16SpecTable, voiceElementParam16Count>;
+using InsertionParam8SpecInterface =
+    ParamSpecTableInterface<unsigned char, effectInsertionParam8ParameterSpec, effectInsertionParam8Count>;
+using AuditionParam8SpecInterface =
+    ParamSpecTableInterface<unsigned char, voiceAuditionParam8SpecTable, voiceAuditionParam8Count>;
+using AuditionParam16SpecInterface =
+    ParamSpecTableInterface<unsigned short, voiceAuditionParam16SpecTable, voiceAuditionParam16Count>;
+
+// VoiceParameterModel: the voice memory of one part: common settings and name, the voice's insertion effects,
+// the elements (8 usable by a normal voice, one per drum key in a drum voice) and the audition settings. The
+// common "type" leaf (0 normal, 1 drum) decides which half of every table pair the leaves read; changing it
+// converts no stored value.
+//
+// Ownership: built by the core model server (through the map), the jobs, the content converter; the model owns
+// its nodes, each node its spec interfaces. The model is built unstarted; its owner starts it.
+// Threads: no lock; callers must not change one voice from two threads at once.
+// Failures: refused values (unlisted controller set, output select or filter type values, drum destinations
+// 33..64) are dropped and the leaf keeps its value; other out-of-range values are clamped.
+class CMA_EXPORT VoiceParameterModel : public CustomModelRoot {
+public:
+    class CMA_EXPORT CommonNode : public ModelSrv::ModelNode {
+    public:
+        CommonNode(ModelSrv::ModelPart* parent, const char* name);
+        ~CommonNode() override;
+        void initialize(unsigned char type, bool force);
+
+        ModelLeafStr<21> name;
+        ModelSrv::ModelLeafLimit<unsigned char, 0, 1> type;
+        CommonParam8SpecInterface spec;
+        ModelParams<unsigned char> param8;
+    };
+
+    class CMA_EXPORT InsertionNode : public ModelSrv::ModelNode {
+    public:
+        InsertionNode(ModelSrv::ModelPart* parent, const char* name, unsigned short blockSum);
+        ~InsertionNode() override;
+        void initialize(bool force);
+        BlockNode* block(unsigned short position) { return blocks.getElement(position); }
+
+        InsertionParam8SpecInterface spec8;
+        ModelParams<unsigned char> param8;
+        InsertionLSpecInterface spec16;
+        EffectNodelParams<unsigned short> param16;
+        ModelSrv::ModelNodeArray<BlockNode, 0u> blocks;
+    };
+
+    class ElementNodeArray;
+
+    class CMA_EXPORT ElementNode : public ModelSrv::ModelNode {
+    public:
+        // Element parameters. While the correction switch is on, the level and filter scaling break points
+        // stay strictly ascending; the EQ low frequency always stays inside the range of the current EQ type.
+        class CMA_EXPORT ExceptionalParam8 : public ModelParams<unsigned char> {
+        public:
+            ExceptionalParam8(Spec& spec, ElementNode& element, const char* name);
+            ~ExceptionalParam8() override;
+            bool correctMemoryChild(void* element, unsigned short index) override;
+            unsigned char initial() override;
+            void changeCorrectType(bool on) { correction_ = on; }
+            bool isCorrectType() const { return correction_; }
+
+        private:
+            ElementNode& element_;
+            bool correction_ = true;
+        };
+
+        ElementNode(ElementNodeArray& array, ElementParam8SpecInterface& spec8, ElementParam16SpecInterface& spec16);
+        ~ElementNode() override;
+        void initialize(bool force);
+
+        ExceptionalParam8 param8;
+        ModelParams<unsigned short> param16;
+    };
+
+    class CMA_EXPORT ElementNodeArray : public ModelSrv::ModelNode {
+    public:
+        ElementNodeArray(ModelSrv::ModelPart* parent, const char* name, unsigned short elementSum);
+        ~ElementNodeArray() override;
+        ElementNode* element(unsigned short position)
+        {
+            return position < nodes_.size() ? nodes_[position].get() : nullptr;
+        }
+        unsigned short getElementCount() const { return static_cast<unsigned short>(nodes_.size()); }
+
+        ElementParam8SpecInterface spec8;
+        ElementParam16SpecInterface spec16;
+
+    private:
+        std::vector<std::unique_ptr<ElementNode>> nodes_;
+    };
+
+    class CMA_EXPORT AuditionNode : public ModelSrv::ModelNode {
+    public:
+        AuditionNode(ModelSrv::ModelPart* parent, const char* name);
+        ~AuditionNode() override;
+        void initialize(unsigned char type, bool force);
+
+        AuditionParam8SpecInterface spec8;
+        ModelParams<unsigned char> param8;
+        AuditionParam16SpecInterface spec16;
+        ModelParams<unsigned short> param16;
+    };
+
+    VoiceParameterModel(EvtSrv::EventPortManager* manager, unsigned short partNumber, const VoiceModelSpec& spec);
+    ~VoiceParameterModel() override;
+
+    // Resets the voice to the initial normal voice (type 0) or the initial drum voice (any other type).
+    void initialize(unsigned char type, bool force);
+    void initialize(unsigned char type) { initialize(type, false); }
+    void enableUpdate(bool on);
+    void enableReflect(bool on);
+
+    unsigned short getElementSum() override { return elementSum_; }
+    unsigned short getPartNumber() const { return partNumber_; }
+    unsigned short getInsBlockSum() const { return insertionBlockSum_; }
+    // 0 normal voice, 1 drum voice.
+    unsigned char voiceType();
+    ElementNode* element(unsigned short position) { return elements.element(position); }
+
+    CommonNode common;
+    InsertionNode insertion;
+    ElementNodeArray elements;
+    AuditionNode audition;
+
+private:
+    unsigned short partNumber_;
+    unsigned short elementSum_;
+    unsigned short insertionBlockSum_;
+};
+
+// Model names of the sixteen part voices ("Model_VoiceParameterPart1" .. "Model_VoiceParameterPart16").
+CMA_EXPORT extern const char* const voiceParameterModelsName[16];
+
+// VoiceParameterModelMap: one voice model per part, owned by the map. Built with models for every part, or
+// empty for models made on first use. The metronome voice is entered under part number 16 by its builder.
+//
+// Threads: no lock; the core's threads must not use one map from two threads at once.
+class CMA_EXPORT VoiceParameterModelMap {
+public:
+    static constexpr unsigned short metronomePart = 16;
+
+    VoiceParameterModelMap(EvtSrv::EventPortManager* manager, const VoiceModelSpec& spec, bool build);
+    ~VoiceParameterModelMap();
+    VoiceParameterModelMap(const VoiceParameterModelMap&) = delete;
+    VoiceParameterModelMap& operator=(const VoiceParameterModelMap&) = delete;
+
+    // The model of a part; a part without one gets a new, started model. Part numbers below the part count and
+    // the metronome's part number are valid; any other number answers null and builds nothing.
+    VoiceParameterModel* parts(unsigned short part);
+    // Enters a model built elsewhere (the metronome voice) under a part number; the map takes it over. A part
+    // that already has a model keeps it and the entered one is refused (false, not taken).
+    bool insertPart(unsigned short part, VoiceParameterModel* model);
+
+    unsigned short getPartSum() const { return partSum_; }
+    unsigned short getElementSum() const { return elementSum_; }
+    unsigned short getInsBlockSum() const { return insertionBlockSum_; }
+
+    void startAsServer(const char* const* names, bool dynamic);
+    void startAsLocalServer(const char* const* names, bool dynamic);
+    void start();
+    void initialize();
+
+private:
+    template <class Action>
+    void forEachPart(Action action);
+
+    std::map<unsigned short, VoiceParameterModel*> models_;
+    EvtSrv::EventPortManager* manager_;
+    unsigned short partSum_;
+    unsigned short elementSum_;
+    unsigned short insertionBlockSum_;
+};
+
+} // namespace CMA

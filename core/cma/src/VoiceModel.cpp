@@ -1,0 +1,555 @@
+#include "cma/VoiceModel.h"
+
+#include "NodeInit.h"
+#include "ValueList.h"
+
+namespace CMA {
+
+namespace {
+
+using ValueList::List;
+
+constexpr List noList{nullptr, 0};
+
+List destinationList(unsigned char type)
+{
+    return type == 1 ? ValueList::of(drumCommonControllerSetDestinationValueTable)
+                     : ValueList::of(normalCommonControllerSetDestinationValueTable);
+}
+
+List elementList(unsigned short index, unsigned char type)
+{
+    if (index == VoiceLeaf::ElementOutputSelect) {
+        return type == 1 ? ValueList::of(drumElementOutputSelectValueTable)
+                         : ValueList::of(normalElementOutputSelectValueTable);
+    }
+    if (index == VoiceLeaf::ElementFilterType) {
+        return ValueList::of(elementFilterTypeValueTable);
+    }
+    return noList;
+}
+
+constexpr bool isDrumGap(unsigned char value)
+{
+    return value >= 33 && value <= 64;
+}
+
+const char* textAt(const char* const* texts, unsigned int count, unsigned int position)
+{
+    if (position >= count || texts[position] == nullptr) {
+        return "";
+    }
+    return texts[position];
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// Common interface
+
+unsigned int CommonParam8SpecInterface::sum(unsigned short index)
+{
+    if (index == VoiceLeaf::CommonCategorySub) {
+        return static_cast<unsigned int>(maximum(index)) + 1;
+    }
+    if (VoiceLeaf::isControllerSource(index)) {
+        return sizeofCommonControllerSetSourceValueTable;
+    }
+    if (VoiceLeaf::isControllerDestination(index)) {
+        return destinationList(getTypeIndx()).count;
+    }
+    if (index == VoiceLeaf::CommonLfoTempoSpeed) {
+        const ParamSpecEntry<unsigned char>& r = row(index);
+        return r.sum >= r.minimum ? r.sum - r.minimum : 0;
+    }
+    return ParamSpecTableInterface::sum(index);
+}
+
+unsigned char CommonParam8SpecInterface::maximum(unsigned short index)
+{
+    if (index == VoiceLeaf::CommonCategorySub && leaves_ != nullptr) {
+        const unsigned char main = NodeInit::read(*leaves_, VoiceLeaf::CommonCategoryMain);
+        if (main < vceCateSubMaxValueCount) {
+            return vceCateSubMaxValueTable[main];
+        }
+    }
+    return ParamSpecTableInterface::maximum(index);
+}
+
+unsigned char CommonParam8SpecInterface::valueFromIndex(unsigned short index, unsigned int position)
+{
+    if (VoiceLeaf::isControllerSource(index)) {
+        return ValueList::of(commonControllerSetSourceValueTable).at(position);
+    }
+    if (VoiceLeaf::isControllerDestination(index)) {
+        return destinationList(getTypeIndx()).at(position);
+    }
+    return ParamSpecTableInterface::valueFromIndex(index, position);
+}
+
+unsigned int CommonParam8SpecInterface::indexFromValue(unsigned short index, const unsigned char& value)
+{
+    if (VoiceLeaf::isControllerSource(index)) {
+        return ValueList::of(commonControllerSetSourceValueTable).indexOf(value);
+    }
+    if (VoiceLeaf::isControllerDestination(index)) {
+        if (getTypeIndx() == 1 && value >= 65) {
+            return static_cast<unsigned int>(value) - 32;
+        }
+        return value;
+    }
+    return ParamSpecTableInterface::indexFromValue(index, value);
+}
+
+bool CommonParam8SpecInterface::correct(Leaves& leaves, unsigned short index, unsigned char& value)
+{
+    if (VoiceLeaf::isControllerSource(index) && !ValueList::of(commonControllerSetSourceValueTable).contains(value)) {
+        return false;
+    }
+    if (VoiceLeaf::isControllerDestination(index) && getTypeIndx() == 1 && isDrumGap(value)) {
+        return false;
+    }
+    return ParamSpecTableInterface::correct(leaves, index, value);
+}
+
+unsigned char CommonParam8SpecInterface::increase(Leaves& leaves, unsigned short index, unsigned char& value)
+{
+    List list = noList;
+    if (VoiceLeaf::isControllerSource(index)) {
+        list = ValueList::of(commonControllerSetSourceValueTable);
+    } else if (VoiceLeaf::isControllerDestination(index) && getTypeIndx() == 1) {
+        list = destinationList(1);
+    }
+    if (list.count == 0) {
+        return ParamSpecTableInterface::increase(leaves, index, value);
+    }
+    const unsigned char top = maximum(index);
+    list.increase(value, top);
+    return top;
+}
+
+unsigned char CommonParam8SpecInterface::decrease(Leaves& leaves, unsigned short index, unsigned char& value)
+{
+    List list = noList;
+    if (VoiceLeaf::isControllerSource(index)) {
+        list = ValueList::of(commonControllerSetSourceValueTable);
+    } else if (VoiceLeaf::isControllerDestination(index) && getTypeIndx() == 1) {
+        list = destinationList(1);
+    }
+    if (list.count == 0) {
+        return ParamSpecTableInterface::decrease(leaves, index, value);
+    }
+    const unsigned char bottom = minimum(index);
+    list.decrease(value, bottom);
+    return bottom;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Element interface
+
+unsigned int ElementParam8SpecInterface::sum(unsigned short index)
+{
+    const List list = elementList(index, getTypeIndx());
+    return list.count != 0 ? list.count : ParamSpecTableInterface::sum(index);
+}
+
+const char* ElementParam8SpecInterface::nameFromIndex(unsigned short index, unsigned char selector,
+                                                      unsigned char format, unsigned int position)
+{
+    if (selector < 255 && index == VoiceLeaf::ElementFilterType) {
+        return textAt(FilterTypeStringsShort, 19, position);
+    }
+    if (selector < 255 && index == VoiceLeaf::ElementXaControl) {
+        return textAt(SaModeStringsShort, 8, position);
+    }
+    const List list = elementList(index, getTypeIndx());
+    if (list.count != 0 && position >= list.count) {
+        return "";
+    }
+    return ParamSpecTableInterface::nameFromIndex(index, selector, format, position);
+}
+
+unsigned char ElementParam8SpecInterface::valueFromIndex(unsigned short index, unsigned int position)
+{
+    const List list = elementList(index, getTypeIndx());
+    return list.count != 0 ? list.at(position) : ParamSpecTableInterface::valueFromIndex(index, position);
+}
+
+unsigned int ElementParam8SpecInterface::indexFromValue(unsigned short index, const unsigned char& value)
+{
+    const List list = elementList(index, getTypeIndx());
+    return list.count != 0 ? list.indexOf(value) : ParamSpecTableInterface::indexFromValue(index, value);
+}
+
+bool ElementParam8SpecInterface::correct(Leaves& leaves, unsigned short index, unsigned char& value)
+{
+    const List list = elementList(index, getTypeIndx());
+    if (list.count != 0 && !list.contains(value)) {
+        return false;
+    }
+    return ParamSpecTableInterface::correct(leaves, index, value);
+}
+
+unsigned char ElementParam8SpecInterface::increase(Leaves& leaves, unsigned short index, unsigned char& value)
+{
+    const List list = elementList(index, getTypeIndx());
+    if (list.count == 0) {
+        return ParamSpecTableInterface::increase(leaves, index, value);
+    }
+    const unsigned char top = maximum(index);
+    list.increase(value, top);
+    return top;
+}
+
+unsigned char ElementParam8SpecInterface::decrease(Leaves& leaves, unsigned short index, unsigned char& value)
+{
+    const List list = elementList(index, getTypeIndx());
+    if (list.count == 0) {
+        return ParamSpecTableInterface::decrease(leaves, index, value);
+    }
+    const unsigned char bottom = minimum(index);
+    list.decrease(value, bottom);
+    return bottom;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Nodes
+
+namespace {
+
+// Sets every leaf whose row exists in the current table to its initial value.
+template <typename T>
+void initializeEnabled(ModelParams<T>& params, bool force)
+{
+    ModelSrv::ParameterSpecInterface<T>& spec = params.getSpec();
+    const unsigned short count = params.getElementSum();
+    for (unsigned short i = 0; i < count; ++i) {
+        if (!spec.isEnableUpdate(i)) {
+            continue;
+        }
+        params.currentElement = i;
+        const T value = params.initial();
+        (void)params.set(value, i, force);
+    }
+}
+
+} // namespace
+
+VoiceParameterModel::CommonNode::CommonNode(ModelSrv::ModelPart* parent, const char* nodeName)
+    : ModelSrv::ModelNode(parent, nodeName),
+      name(this, "name"),
+      type(this, "type", ModelSrv::ModelLimitPolicy_Limit),
+      spec(),
+      param8(spec, this, "param8")
+{
+    spec.initTypeBase(&type);
+}
+
+VoiceParameterModel::CommonNode::~CommonNode() = default;
+
+void VoiceParameterModel::CommonNode::initialize(unsigned char voiceType, bool force)
+{
+    NodeInit::writeText<ModelLeafStr<21>, 21>(name, voiceType == 0 ? "Initialized Voice" : "Initialized Drum",
+                                              force);
+    (void)type.set(voiceType, force);
+    initializeEnabled(param8, force);
+}
+
+VoiceParameterModel::InsertionNode::InsertionNode(ModelSrv::ModelPart* parent, const char* nodeName,
+                                                  unsigned short blockSum)
+    : ModelSrv::ModelNode(parent, nodeName),
+      spec8(),
+      param8(spec8, this, "param8"),
+      spec16(),
+      param16(spec16, this, "param16"),
+      blocks(this, "blocks", blockSum)
+{
+}
+
+VoiceParameterModel::InsertionNode::~InsertionNode() = default;
+
+void VoiceParameterModel::InsertionNode::initialize(bool force)
+{
+    initializeEnabled(param8, force);
+    const unsigned short typeLeaf = 2;
+    const unsigned short initialType = spec16.initial(typeLeaf);
+    (void)param16.set(initialType, typeLeaf, force);
+    for (unsigned short i = 0; i < blocks.getElementCount() && i < 2; ++i) {
+        blocks[i].initialize(force);
+    }
+}
+
+VoiceParameterModel::ElementNode::ExceptionalParam8::ExceptionalParam8(Spec& specification, ElementNode& element,
+                                                                      const char* name)
+    : ModelParams<unsigned char>(specification, &element, name), element_(element)
+{
+}
+
+VoiceParameterModel::ElementNode::ExceptionalParam8::~ExceptionalParam8() = default;
+
+namespace {
+
+// Keeps one break point of a group of four strictly between its neighbours.
+int correctBreakPoint(ModelParams<unsigned char>& leaves, unsigned short groupStart, unsigned short index, int value)
+{
+    const unsigned short k = static_cast<unsigned short>(index - groupStart);
+    const int previous = k > 0 ? NodeInit::read(leaves, static_cast<unsigned short>(index - 1)) : -1;
+    const int next = k < 3 ? NodeInit::read(leaves, static_cast<unsigned short>(index + 1)) : 256;
+    if (k > 0 && value <= previous) {
+        return previous + 1;
+    }
+    if (k < 3 && next <= value) {
+        return next - 1;
+    }
+    return value;
+}
+
+} // namespace
+
+bool VoiceParameterModel::ElementNode::ExceptionalParam8::correctMemoryChild(void* element, unsigned short index)
+{
+    auto* value = static_cast<unsigned char*>(element);
+    int corrected = *value;
+    if (correction_) {
+        if (index >= VoiceLeaf::ElementLevelBreakPoint1 && index < VoiceLeaf::ElementLevelBreakPoint1 + 4) {
+            corrected = correctBreakPoint(*this, VoiceLeaf::ElementLevelBreakPoint1, index, corrected);
+        } else if (index >= VoiceLeaf::ElementFilterBreakPoint1 && index < VoiceLeaf::ElementFilterBreakPoint1 + 4) {
+            corrected = correctBreakPoint(*this, VoiceLeaf::ElementFilterBreakPoint1, index, corrected);
+        }
+    }
+    if (index == VoiceLeaf::ElementEqLowFrequency) {
+        const unsigned char eqType = NodeInit::read(*this, VoiceLeaf::ElementEqType);
+        if (eqType == 0 && corrected >= 183) {
+            corrected = 182;
+        } else if (eqType == 1 && corrected <= 82) {
+            corrected = 83;
+        }
+    }
+    corrected = corrected < 0 ? 0 : (corrected > 255 ? 255 : corrected);
+    *value = static_cast<unsigned char>(corrected);
+    return ModelParams<unsigned char>::correctMemoryChild(element, index);
+}
+
+unsigned char VoiceParameterModel::ElementNode::ExceptionalParam8::initial()
+{
+    if (currentElement == VoiceLeaf::ElementSwitch && element_.getId() == 0) {
+        return 1;
+    }
+    return ModelParams<unsigned char>::initial();
+}
+
+VoiceParameterModel::ElementNode::ElementNode(ElementNodeArray& array, ElementParam8SpecInterface& spec8,
+                                              ElementParam16SpecInterface& spec16)
+    : ModelSrv::ModelNode(&array, ""), param8(spec8, *this, "param8"), param16(spec16, this, "param16")
+{
+}
+
+VoiceParameterModel::ElementNode::~ElementNode() = default;
+
+void VoiceParameterModel::ElementNode::initialize(bool force)
+{
+    param8.changeCorrectType(false);
+    initializeEnabled(param8, force);
+    param8.changeCorrectType(true);
+    initializeEnabled(param16, force);
+}
+
+VoiceParameterModel::ElementNodeArray::ElementNodeArray(ModelSrv::ModelPart* parent, const char* nodeName,
+                                                        unsigned short elementSum)
+    : ModelSrv::ModelNode(parent, nodeName), spec8(), spec16()
+{
+    nodes_.reserve(elementSum);
+    for (unsigned short i = 0; i < elementSum; ++i) {
+        nodes_.push_back(std::make_unique<ElementNode>(*this, spec8, spec16));
+    }
+}
+
+VoiceParameterModel::ElementNodeArray::~ElementNodeArray()
+{
+    while (!nodes_.empty()) {
+        nodes_.pop_back();
+    }
+}
+
+VoiceParameterModel::AuditionNode::AuditionNode(ModelSrv::ModelPart* parent, const char* nodeName)
+    : ModelSrv::ModelNode(parent, nodeName),
+      spec8(),
+      param8(spec8, this, "param8"),
+      spec16(),
+      param16(spec16, this, "param16")
+{
+}
+
+VoiceParameterModel::AuditionNode::~AuditionNode() = default;
+
+void VoiceParameterModel::AuditionNode::initialize(unsigned char, bool force)
+{
+    initializeEnabled(param8, force);
+    initializeEnabled(param16, force);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Model
+
+VoiceParameterModel::VoiceParameterModel(EvtSrv::EventPortManager* manager, unsigned short partNumber,
+                                         const VoiceModelSpec& spec)
+    : CustomModelRoot(manager),
+      common(this, "common"),
+      insertion(this, "insertion", spec.insertionBlockSum),
+      elements(this, "elements", spec.elementSum),
+      audition(this, "audition"),
+      partNumber_(partNumber),
+      elementSum_(spec.elementSum),
+      insertionBlockSum_(spec.insertionBlockSum)
+{
+    insertion.spec8.initTypeBase(&common.type);
+    elements.spec8.initTypeBase(&common.type);
+    elements.spec16.initTypeBase(&common.type);
+}
+
+VoiceParameterModel::~VoiceParameterModel() = default;
+
+unsigned char VoiceParameterModel::voiceType()
+{
+    return common.spec.getTypeIndx();
+}
+
+void VoiceParameterModel::initialize(unsigned char type, bool force)
+{
+    const unsigned char voiceKind = type == 0 ? 0 : 1;
+    common.initialize(voiceKind, force);
+    insertion.initialize(force);
+    const unsigned short count = voiceKind == 0 && elementSum_ > 8 ? 8 : elementSum_;
+    for (unsigned short i = 0; i < count; ++i) {
+        elements.element(i)->initialize(force);
+    }
+    audition.initialize(voiceKind, force);
+}
+
+void VoiceParameterModel::enableUpdate(bool on)
+{
+    common.name.setUpdate(on);
+    common.param8.setUpdate(on);
+    insertion.param8.setUpdate(on);
+    insertion.param16.setUpdate(on);
+    for (unsigned short i = 0; i < insertion.blocks.getElementCount(); ++i) {
+        insertion.blocks[i].param16.setUpdate(on);
+    }
+    for (unsigned short i = 0; i < elements.getElementCount(); ++i) {
+        elements.element(i)->param8.setUpdate(on);
+        elements.element(i)->param16.setUpdate(on);
+    }
+    audition.param8.setUpdate(on);
+    audition.param16.setUpdate(on);
+}
+
+void VoiceParameterModel::enableReflect(bool on)
+{
+    common.name.setReflect(on);
+    common.param8.setReflect(on);
+    insertion.param8.setReflect(on);
+    insertion.param16.setReflect(on);
+    for (unsigned short i = 0; i < insertion.blocks.getElementCount(); ++i) {
+        insertion.blocks[i].param16.setReflect(on);
+    }
+    for (unsigned short i = 0; i < elements.getElementCount(); ++i) {
+        elements.element(i)->param8.setReflect(on);
+        elements.element(i)->param16.setReflect(on);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Map
+
+const char* const voiceParameterModelsName[16] = {
+    "Model_VoiceParameterPart1",  "Model_VoiceParameterPart2",  "Model_VoiceParameterPart3",
+    "Model_VoiceParameterPart4",  "Model_VoiceParameterPart5",  "Model_VoiceParameterPart6",
+    "Model_VoiceParameterPart7",  "Model_VoiceParameterPart8",  "Model_VoiceParameterPart9",
+    "Model_VoiceParameterPart10", "Model_VoiceParameterPart11", "Model_VoiceParameterPart12",
+    "Model_VoiceParameterPart13", "Model_VoiceParameterPart14", "Model_VoiceParameterPart15",
+    "Model_VoiceParameterPart16",
+};
+
+VoiceParameterModelMap::VoiceParameterModelMap(EvtSrv::EventPortManager* manager, const VoiceModelSpec& spec,
+                                               bool build)
+    : manager_(manager),
+      partSum_(spec.partSum),
+      elementSum_(spec.elementSum),
+      insertionBlockSum_(spec.insertionBlockSum)
+{
+    if (build) {
+        for (unsigned short part = 0; part < partSum_; ++part) {
+            models_[part] = new VoiceParameterModel(manager_, part, spec);
+        }
+    }
+}
+
+VoiceParameterModelMap::~VoiceParameterModelMap()
+{
+    for (auto& entry : models_) {
+        (void)entry.second->stop(true);
+        ModelSrv::ModelRoot::releaseModel(entry.second);
+    }
+    models_.clear();
+}
+
+VoiceParameterModel* VoiceParameterModelMap::parts(unsigned short part)
+{
+    const auto found = models_.find(part);
+    if (found != models_.end()) {
+        return found->second;
+    }
+    // A part number from a message may be anything: only real parts get a model made on demand.
+    if (part >= partSum_ && part != metronomePart) {
+        return nullptr;
+    }
+    auto* model = new VoiceParameterModel(manager_, part, VoiceModelSpec{1, insertionBlockSum_, elementSum_});
+    models_[part] = model;
+    (void)model->startAsLocalServer("", false);
+    return model;
+}
+
+bool VoiceParameterModelMap::insertPart(unsigned short part, VoiceParameterModel* model)
+{
+    if (model == nullptr || models_.count(part) != 0) {
+        return false;
+    }
+    models_[part] = model;
+    return true;
+}
+
+template <class Action>
+void VoiceParameterModelMap::forEachPart(Action action)
+{
+    for (auto& entry : models_) {
+        if (entry.first < partSum_) {
+            action(entry.first, *entry.second);
+        }
+    }
+}
+
+void VoiceParameterModelMap::startAsServer(const char* const* names, bool dynamic)
+{
+    forEachPart([&](unsigned short part, VoiceParameterModel& model) {
+        (void)model.startAsServer(names != nullptr ? names[part] : "", dynamic, nullptr);
+    });
+}
+
+void VoiceParameterModelMap::startAsLocalServer(const char* const* names, bool dynamic)
+{
+    forEachPart([&](unsigned short part, VoiceParameterModel& model) {
+        (void)model.startAsLocalServer(names != nullptr ? names[part] : "", dynamic);
+    });
+}
+
+void VoiceParameterModelMap::start()
+{
+    forEachPart([](unsigned short, VoiceParameterModel& model) { (void)model.startAsLocalServer("", false); });
+}
+
+void VoiceParameterModelMap::initialize()
+{
+    forEachPart([](unsigned short, VoiceParameterModel& model) { model.initialize(0, false); });
+}
+
+} // namespace CMA
