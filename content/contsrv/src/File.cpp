@@ -333,6 +333,14 @@ bool File::replaceContents(const unsigned char* bytes, unsigned long long n)
     return true;
 }
 
+bool File::setPosition(unsigned long long position)
+{
+    if (!m_open || position > length())
+        return false;
+    m_position = position;
+    return true;
+}
+
 bool File::prepareMakeData(long long offset, int whence)
 {
     if (offset == 0 && whence == 1)

@@ -116,13 +116,22 @@ protected:
 template <class T>
 T* MemFile::makeData(unsigned int size, long long offset, int whence)
 {
-    if (!m_data || !seekData(offset, whence))
+    if (!m_data || !seekData(offset, whence)) {
+        m_lastResult = ContRes_SeekError;
         return nullptr;
+    }
+    if (m_openMode != OpenMode_Write && size > m_data->getRemainingSize()) {
+        // Too few bytes left: refuse before making room for a length the container cannot hold.
+        m_data->seek(0, 2);
+        m_lastResult = ContRes_ReadError;
+        return nullptr;
+    }
     T* made = new T(m_openMode, size);
     if (m_openMode == OpenMode_Write)
         return made;
     if (m_data->read(made->payloadBytes(), size) != size) {
         delete made;
+        m_lastResult = ContRes_ReadError;
         return nullptr;
     }
     return made;

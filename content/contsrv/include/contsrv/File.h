@@ -94,6 +94,8 @@ protected:
     // Replaces the whole contents of an owned file; the position ends at the new length.
     bool replaceContents(const unsigned char* bytes, unsigned long long n);
     void setLastResult(unsigned int code) { m_lastResult = code; }
+    // Moves the position; false (nothing changes) beyond the end or when not open.
+    bool setPosition(unsigned long long position);
 
 private:
     bool prepareMakeData(long long offset, int whence);
