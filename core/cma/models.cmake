@@ -10,4 +10,5 @@ list(APPEND KRVCMA_SOURCES
   ${_cma_models}/src/VoiceModel.cpp
 )
 list(APPEND KRVCMA_TEST_SOURCES
+  ${_cma_models}/tests/MultiModelTest.cpp
 )
