@@ -4,3 +4,5 @@ list(APPEND KRVSYSSRV_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/src/ModelPart.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/ModelNode.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/ModelRoot.cpp)
+list(APPEND KRVSYSSRV_TEST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/tests/ModelNodeTest.cpp)

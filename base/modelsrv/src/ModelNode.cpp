@@ -329,3 +329,11 @@ void ModelNode::notifyDisconnectionFromClient(unsigned short clientId) {
 }
 
 }  // namespace ModelSrv
+
+namespace ModelSrv {
+
+void reportUnknownVectorTag(int type) {
+  MODELSRV_REPORT("ModelNodeVector::deserialize :: can't understand a part tag. / type [%d]\n", type);
+}
+
+}  // namespace ModelSrv

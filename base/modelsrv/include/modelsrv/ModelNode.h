@@ -64,4 +64,7 @@ class KRVSYSSRV_EXPORT ModelNode : public ModelPart {
   unsigned short nextChildId = 0;
 };
 
+// Reports a text tag a node vector does not understand.
+KRVSYSSRV_EXPORT void reportUnknownVectorTag(int type);
+
 }  // namespace ModelSrv
