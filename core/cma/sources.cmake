@@ -13,4 +13,6 @@ list(APPEND KRVCMA_SOURCES
   ${_cma}/src/MessageModel.cpp
 )
 list(APPEND KRVCMA_TEST_SOURCES
+  ${_cma}/tests/ParamSpecTest.cpp
+  ${_cma}/tests/EffectTablesTest.cpp
 )
