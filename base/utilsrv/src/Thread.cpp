@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <sched.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include "jstd/JDebug.h"
 
 namespace UtilSrv {
@@ -21,6 +25,54 @@ Thread::PriorityRange platformPriorityRange(int platformPolicy)
 Thread::PriorityRangeQuery gPriorityRange = &platformPriorityRange;
 
 void reportPosition(int line) { JSTD::JDebug::dumpError("%s:%d [%s] ", kSourcePath, line, ""); }
+
+struct StartRequest {
+    Thread::StartRoutine start;
+    void* argument;
+};
+
+// Cancellation and Thread::exit end a thread by unwinding its frames, which the address sanitizer does not see:
+// the red zones of the unwound frames would stay marked and later code of the ending thread (the sanitizer's own
+// included) would be reported as overflowing them. Nothing of this in an ordinary build.
+void forgetUnwoundFrames()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) != 0)
+        return;
+    void* lowest = nullptr;
+    std::size_t size = 0;
+    const bool known = pthread_attr_getstack(&attributes, &lowest, &size) == 0;
+    pthread_attr_destroy(&attributes);
+    char* here = static_cast<char*>(__builtin_frame_address(0));
+    if (known && here > static_cast<char*>(lowest))
+        __asan_unpoison_memory_region(lowest, static_cast<std::size_t>(here - static_cast<char*>(lowest)));
+#endif
+}
+
+void* runThread(void* pending)
+{
+    const StartRequest request = *static_cast<StartRequest*>(pending);
+    delete static_cast<StartRequest*>(pending);
+    try {
+        return request.start(request.argument);
+    } catch (...) {
+        // Cancellation and exit unwind as a foreign exception that must go on to the end of the thread:
+        // swallowing it would abort the process.
+        forgetUnwoundFrames();
+        throw;
+    }
+}
+
+// Starts the thread on runThread; false when the platform refused.
+bool startThread(pthread_t& thread, const pthread_attr_t& attributes, Thread::StartRoutine start, void* argument)
+{
+    auto* request = new StartRequest{start, argument};
+    if (pthread_create(&thread, &attributes, &runThread, request) == 0)
+        return true;
+    delete request;
+    return false;
+}
 
 } // namespace
 
@@ -47,7 +99,7 @@ Thread::Thread(StartRoutine start, void* argument)
     bool created = pthread_attr_init(&attributes) == 0;
     if (created) {
         created = pthread_attr_setinheritsched(&attributes, PTHREAD_INHERIT_SCHED) == 0
-            && pthread_create(&m_thread, &attributes, start, argument) == 0;
+            && startThread(m_thread, attributes, start, argument);
         pthread_attr_destroy(&attributes);
     }
     if (!created) {
@@ -76,7 +128,7 @@ Thread::Thread(StartRoutine start, void* argument, _PolicyType policy, _Priority
         created = pthread_attr_setinheritsched(&attributes, PTHREAD_EXPLICIT_SCHED) == 0
             && pthread_attr_setschedpolicy(&attributes, platformPolicy) == 0
             && pthread_attr_setschedparam(&attributes, &parameters) == 0
-            && pthread_create(&m_thread, &attributes, start, argument) == 0;
+            && startThread(m_thread, attributes, start, argument);
         pthread_attr_destroy(&attributes);
     }
     if (!created) {
