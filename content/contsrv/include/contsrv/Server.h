@@ -1,0 +1,267 @@
+#pragma once
+// ContSrv::Server: the content server of a process.
+//
+// The server form of the content-service interface. It owns the shared content model
+// "Model_ContentsService", the work tree of content data files and catalogues under
+// <user directory>/contents/current/, and one save and load thread that runs long jobs (loads,
+// saves, network listings, formats) from a queue, oldest first. Clients send requests to the port
+// "Port_ContentsService"; the handlers run on the sender's thread, answer at once and never wait for
+// the running job. A product derives its own server and overrides the hooks; every hook has a
+// harmless default, so a plain server runs by itself (no wave memory, no network, no devices).
+//
+// Locks: the request queue and the sets of running and cancelled ids have short locks of their own
+// (RequestQueue). The server lock (threadSynchronization) is held by the worker for each job. The
+// worker sends its notices and changes the shared model under the port manager's mutex; when the
+// server is being destroyed while another thread holds that mutex, the worker gives up the notices
+// it cannot deliver instead of waiting, so the destruction cannot deadlock. The server must not be
+// destroyed from inside one of its own notices (on the worker's thread).
+//
+// Failures are content result codes; a handler's result travels in its reply or in the request's
+// end progress, the event itself answers EvtRes_Success.
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "contsrv/Constants.h"
+#include "contsrv/ContainerServer.h"
+#include "contsrv/ContentTypes.h"
+#include "contsrv/Interface.h"
+#include "contsrv/ProjectFile.h"
+#include "contsrv/RequestQueue.h"
+#include "contsrv/Result.h"
+#include "contsrv/ServerParameter.h"
+#include "contsrv/contsrv_export.h"
+#include "utilsrv/Thread.h"
+#include "utilsrv/ThreadSynchronization.h"
+
+namespace EvtSrv {
+class EventPortManager;
+class MemoryHolder;
+} // namespace EvtSrv
+
+namespace ContSrv {
+
+class Data;
+class WaveformData;
+class GenericWaveFile;
+
+// Extensions of the container files the server opens (compared in upper case).
+inline constexpr const char* ProjectExtension_All = ".T5A";
+inline constexpr const char* ProjectExtension_Voice = ".T5V";
+inline constexpr const char* ProjectExtension_SeqChain = ".T5C";
+inline constexpr const char* ProjectExtension_VoiceEditor = ".T5E";
+class StorageDeviceManager;
+class PresetContentsTable;
+
+// Loads entries of an open container into the instrument's memory.
+class CONTSRV_EXPORT LoadProjectParameter : public DataTypeParameter<ProjectFile> {
+public:
+    LoadProjectParameter(unsigned int clientPortIndex, ProjectFile* container, bool ownsData,
+                         unsigned int loadSystemType, bool checkSequencerMemory, bool checkPerformanceVoices)
+        : DataTypeParameter<ProjectFile>(clientPortIndex, container, ownsData), loadSystemType(loadSystemType),
+          checkSequencerMemory(checkSequencerMemory), checkPerformanceVoices(checkPerformanceVoices)
+    {
+    }
+    ~LoadProjectParameter() override;
+    bool isLoadProjectParameter() const override { return true; }
+
+    std::map<_ContType, std::vector<ProjectFile::EntryElement>> entryLists;
+    std::map<unsigned int, unsigned int> waveformNumberMap;
+    unsigned int progressNumber = ContentNumber_Void;
+    unsigned int loadSystemType;
+    bool checkSequencerMemory;
+    bool checkPerformanceVoices;
+};
+
+// Writes a container that was filled for the save; the container writes itself when it goes.
+class CONTSRV_EXPORT SaveProjectParameter : public DataTypeParameter<ProjectFile> {
+public:
+    SaveProjectParameter(unsigned int clientPortIndex, ProjectFile* container)
+        : DataTypeParameter<ProjectFile>(clientPortIndex, container, true)
+    {
+    }
+    ~SaveProjectParameter() override;
+    bool isSaveProjectParameter() const override { return true; }
+};
+
+class CONTSRV_EXPORT Server : public Interface, public ContainerServer {
+public:
+    using Parameter = ServerParameter;
+    template <class T>
+    using DataTypeParameter = ContSrv::DataTypeParameter<T>;
+    using LoadProjectParameter = ContSrv::LoadProjectParameter;
+    using SaveProjectParameter = ContSrv::SaveProjectParameter;
+    using HostListParameter = ContSrv::HostListParameter;
+    using SharedDirectoryListParameter = ContSrv::SharedDirectoryListParameter;
+    using FormatParameter = ContSrv::FormatParameter;
+
+    Server(EvtSrv::EventPortManager* manager, std::uint16_t userMultiTemplateSum, std::uint16_t userMasterSum,
+           std::uint16_t userPerformanceSum, std::uint16_t normalVoiceSum, std::uint16_t drumVoiceSum,
+           std::uint16_t mixingVoiceSum, std::uint16_t sampleVoiceSum, std::uint16_t userWaveformSum,
+           std::uint16_t userArpeggioSum, std::uint16_t userPatternSum, std::uint16_t userSongSum,
+           std::uint16_t userRemoteSum, const char* presetDirectory, const char* userDirectory,
+           bool localModelServer);
+    ~Server() override;
+
+    // --- event port ---
+    unsigned int receiveMain(const char* senderName, unsigned int type, EvtSrv::MemoryHolder* payload,
+                             EvtSrv::MemoryHolder* returnHolder) override;
+    void receiveDisconnection(const char* clientName, EvtSrv::MemoryHolder* payload) override;
+    void setClientPortIndex(unsigned int index, const char* clientName) override;
+
+    // --- hooks (defaults: nothing done) ---
+    virtual unsigned int convertFromSennet(_ContType type, Data& in, Data& out);
+    virtual unsigned int convertFromBrindle(_ContType type, Data& in, Data& out);
+    virtual unsigned int convertFromWendle(_ContType type, Data& in, Data& out);
+    virtual unsigned int convertFromFerruleV100(_ContType type, Data& in, Data& out);
+    virtual unsigned int convertFromFerruleV110(_ContType type, Data& in, Data& out);
+    virtual unsigned int convertFromFerruleModule(_ContType type, Data& in, Data& out);
+    virtual unsigned int convertWaveformFromBrindle(Data& in, WaveformData& out);
+    virtual unsigned int exchangeMultiName(Data& data, const char* name);
+    virtual unsigned int mountSharedDirectory(const std::string& host, const std::string& share,
+                                              const std::string& user, const std::string& password,
+                                              const std::string& mountPoint);
+    virtual unsigned int remountSharedDirectory(const std::string& mountPoint);
+    virtual unsigned int unmountSharedDirectory(const std::string& host, const std::string& share,
+                                                const std::string& mountPoint);
+    virtual unsigned int getHostList(std::vector<std::string>& hosts);
+    virtual unsigned int getSharedDirectoryList(const std::string& host, const std::string& user,
+                                                const std::string& password, std::vector<std::string>& shares);
+    virtual unsigned int getStorageDeviceCapacity(const std::string& device, unsigned int& total,
+                                                  unsigned int& free);
+    virtual unsigned int executeStorageDeviceFormat(const std::string& devicePath, const std::string& mountPoint,
+                                                    const std::string& label, unsigned int fileSystem);
+    virtual ProjectFile* createProjectFile(const char* path, unsigned int mode, unsigned int projectId,
+                                           unsigned int& result);
+    virtual unsigned int loadWaveImage(unsigned int clientPortIndex, GenericWaveFile* file, unsigned int leftWaveId,
+                                       unsigned int rightWaveId, unsigned int waveformNumber, unsigned int value1,
+                                       unsigned int value2);
+    virtual unsigned int saveWaveImage(unsigned int clientPortIndex, GenericWaveFile* file,
+                                       unsigned int waveformNumber, unsigned int keybankNumber,
+                                       unsigned int& progress);
+    virtual unsigned int getDimmSize();
+    virtual unsigned int getUnusedDimmSize();
+    virtual void clearDimm();
+    virtual unsigned int getWaveId(unsigned int size);
+    virtual unsigned int getWaveAddress(unsigned int waveId);
+    virtual unsigned int getWaveSize(unsigned int waveId);
+    virtual void releaseWaveId(unsigned int waveId);
+    virtual unsigned int reflectNetworkSetup(bool enable);
+    virtual unsigned int initializeZNetDriver();
+
+    // --- what the container needs of the server ---
+    unsigned int setEntryInformation(_ContType type, ProjectFile::EntryElement& entry) override;
+    using Interface::getWorkDirectory;
+    void getWorkDirectory(std::string& path, _ContType type) override;
+    bool getCancelFlag(unsigned int id) override;
+    void sendSaveProgress(unsigned int clientIndex, unsigned int id, unsigned int progress, unsigned int result,
+                          bool lockManager) override;
+    void getSampleVoiceName(std::string& name, unsigned int waveformNumber) override;
+
+    // --- catalogues and model ---
+    void overwriteConfiguration(_ContType type, bool lockManager);
+    unsigned int removeContentAll(_ContType type, bool unused = false);
+    unsigned int removeSampleVoiceContent();
+    void reloadAllConfiguration();
+    void reloadConfiguration(PresetContentsTable& table, const std::string& path);
+    void reloadConfiguration(_ContType type, const std::string& path);
+    void reloadFavoriteFile();
+    using Interface::getContentInfoList;
+    unsigned int getContentInfoList(_ContType type, std::vector<_ContentInfo>& list);
+    unsigned int getUnusedSampleVoiceNumber(unsigned int& number);
+    using Interface::getUnusedSampleVoiceNumber;
+    unsigned int getWaveformFileName(unsigned int waveformNumber, std::string& path);
+    void sendPostLoadWaveformEvent();
+    unsigned int readFirmwareVersion();
+    // Identify version from the fourth line of the release text; 0 for a missing line.
+    static std::uint8_t identifyVersionFromLine(const char* line);
+
+    void getUnusedWaveformList(std::deque<unsigned int>& list);
+    unsigned int selectVoiceWave(std::vector<_ContentInfo>& voices, std::vector<_ContentInfo>& waveforms,
+                                 _VoiceType voiceType, unsigned int number);
+    unsigned int checkVoiceContentSum(const std::vector<_ContentInfo>& voices, _VoiceType voiceType,
+                                      unsigned int destination);
+    unsigned int checkVoiceContentSum(const std::vector<ProjectFile::EntryElement>& entries, _VoiceType voiceType,
+                                      unsigned int destination);
+
+    // --- protocol ---
+    void sendLoadProgress(unsigned int clientIndex, unsigned int id, unsigned int progress, unsigned int result,
+                          unsigned int contentNumber, bool lockManager);
+    unsigned int sendEventToMmsClientPort(unsigned int type, unsigned int requesterIndex, unsigned int id,
+                                          const char* path, unsigned int a, unsigned int b);
+    void checkCopyVoiceInMultiStore(const char* clientName);
+    // Hands a work item to the worker (ownership passes); never waits for the running job.
+    void wakeupSaveLoadThread(Parameter* item);
+    // The worker's thread function; the argument is the server.
+    static void* saveLoadThread(void* server);
+
+    // --- state ---
+    const std::string& getWorkDirectoryPath() const { return workDirectory; }
+    const std::string& getStorageDirectoryPath() const { return storageDirectory; }
+    unsigned int getMmsClientPortIndex() const { return mmsClientPortIndex; }
+    unsigned int getCmsClientPortIndex() const { return cmsClientPortIndex; }
+    unsigned int getLastSampleVoice() const { return lastSampleVoice; }
+    unsigned int nextRequestId() { return ++lastRequestId; }
+    RequestQueue& getRequestQueue() { return requestQueue; }
+
+protected:
+    using Handler = unsigned int (Server::*)(const char*, EvtSrv::MemoryHolder*, EvtSrv::MemoryHolder*);
+    static Handler handlerOf(unsigned int type);
+
+    unsigned int handleRequestHostList(const char* sender, EvtSrv::MemoryHolder* payload, EvtSrv::MemoryHolder* reply);
+    unsigned int handleCancelLoad(const char* sender, EvtSrv::MemoryHolder* payload, EvtSrv::MemoryHolder* reply);
+    unsigned int handleDestroyUndoContent(const char* sender, EvtSrv::MemoryHolder* payload,
+                                          EvtSrv::MemoryHolder* reply);
+    unsigned int handleReflectNetworkSetup(const char* sender, EvtSrv::MemoryHolder* payload,
+                                           EvtSrv::MemoryHolder* reply);
+    unsigned int handleFinishSmfSave(const char* sender, EvtSrv::MemoryHolder* payload, EvtSrv::MemoryHolder* reply);
+    unsigned int handleFinishSmfLoad(const char* sender, EvtSrv::MemoryHolder* payload, EvtSrv::MemoryHolder* reply);
+    unsigned int handleSetLastSampleVoice(const char* sender, EvtSrv::MemoryHolder* payload,
+                                          EvtSrv::MemoryHolder* reply);
+    unsigned int handleRequestLastSampleVoice(const char* sender, EvtSrv::MemoryHolder* payload,
+                                              EvtSrv::MemoryHolder* reply);
+    unsigned int handleRequestLoadSaveFlag(const char* sender, EvtSrv::MemoryHolder* payload,
+                                           EvtSrv::MemoryHolder* reply);
+    unsigned int handleSetCurrentMultiNumber(const char* sender, EvtSrv::MemoryHolder* payload,
+                                             EvtSrv::MemoryHolder* reply);
+    unsigned int handleGetSequencerVoiceSum(const char* sender, EvtSrv::MemoryHolder* payload,
+                                            EvtSrv::MemoryHolder* reply);
+    unsigned int handleCheckCopyVoiceInMultiStore(const char* sender, EvtSrv::MemoryHolder* payload,
+                                                  EvtSrv::MemoryHolder* reply);
+
+    // Runs a container load on the worker (the server lock held). The plain server has no loader:
+    // the request ends with ProgressValue_ErrorEnd and ContRes_DoNothing.
+    virtual void load(LoadProjectParameter& item);
+
+    // The worker loop and one job (the job takes ownership of the item).
+    void runWorker();
+    void runJob(Parameter* item, bool& stop);
+    // Takes the port manager's mutex for the worker; false (not taken) when the server is going away
+    // and the mutex is held elsewhere.
+    bool lockManagerForWorker();
+    void unlockManager();
+    // Sends a notice to the "Port_CmsWork" (or "Port_MmsWork") client, or to every client when it is
+    // not connected.
+    unsigned int sendToNamedClient(const char* clientName, unsigned int type, EvtSrv::MemoryHolder& payload);
+    void removeDataFileOfVoice(const std::string& fileName);
+
+    unsigned int mmsClientPortIndex;
+    unsigned int cmsClientPortIndex;
+    std::atomic<unsigned int> lastRequestId{0};
+    std::map<unsigned int, ProjectFile*> openProjects;
+    std::string workDirectory;
+    std::string storageDirectory;
+    std::string presetDirectory;
+    StorageDeviceManager* storageDeviceManager = nullptr;
+    std::atomic<unsigned int> lastSampleVoice;
+    UtilSrv::Thread* thread = nullptr;
+    UtilSrv::ThreadSynchronization threadSynchronization;
+    RequestQueue requestQueue;
+    std::atomic<bool> stopping{false};
+};
+
+} // namespace ContSrv

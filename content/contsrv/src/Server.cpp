@@ -1,0 +1,958 @@
+#include "contsrv/Server.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <set>
+#include <thread>
+
+#include "contsrv/Configuration.h"
+#include "contsrv/Data.h"
+#include "contsrv/DataFile.h"
+#include "contsrv/File.h"
+#include "contsrv/FileLayer.h"
+#include "contsrv/VoiceNumber.h"
+#include "evtsrv/EventPortManager.h"
+#include "evtsrv/EvtTypes.h"
+#include "evtsrv/MemoryHolder.h"
+
+namespace ContSrv {
+
+using ModelSrv::ModelPartId_Void;
+namespace VN = VoiceNumber;
+
+LoadProjectParameter::~LoadProjectParameter() = default;
+SaveProjectParameter::~SaveProjectParameter() = default;
+
+namespace {
+
+constexpr unsigned int PayloadRoom = 64;
+
+bool isProgressEnd(unsigned int progress)
+{
+    return progress == ProgressValue_End || progress == ProgressValue_CancelEnd || progress == ProgressValue_ErrorEnd;
+}
+
+void replyValue(EvtSrv::MemoryHolder* reply, unsigned int value)
+{
+    if (reply == nullptr)
+        return;
+    reply->clear();
+    reply->writeU32(value);
+}
+
+bool readU32(EvtSrv::MemoryHolder* payload, std::uint32_t& value)
+{
+    return payload != nullptr && payload->readU32(value);
+}
+
+// The user types in the order the server builds and reloads them.
+constexpr _ContType catalogueOrder[] = {ContType_MultiTemplate, ContType_Master,  ContType_Performance,
+                                        ContType_Voice,         ContType_Arpeggio, ContType_Pattern,
+                                        ContType_Song,          ContType_Remote};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Construction and destruction
+
+Server::Server(EvtSrv::EventPortManager* manager, std::uint16_t userMultiTemplateSum, std::uint16_t userMasterSum,
+               std::uint16_t userPerformanceSum, std::uint16_t normalVoiceSum, std::uint16_t drumVoiceSum,
+               std::uint16_t mixingVoiceSum, std::uint16_t sampleVoiceSum, std::uint16_t userWaveformSum,
+               std::uint16_t userArpeggioSum, std::uint16_t userPatternSum, std::uint16_t userSongSum,
+               std::uint16_t userRemoteSum, const char* presetDirectoryArgument, const char* userDirectory,
+               bool localModelServer)
+    : Interface(manager, userMultiTemplateSum, userMasterSum, userPerformanceSum, normalVoiceSum, drumVoiceSum,
+                mixingVoiceSum, sampleVoiceSum, userWaveformSum, userArpeggioSum, userPatternSum, userSongSum,
+                userRemoteSum, presetDirectoryArgument, localModelServer),
+      mmsClientPortIndex(EvtSrv::EvtPortIndex_Max), cmsClientPortIndex(EvtSrv::EvtPortIndex_Max),
+      lastSampleVoice(ContentNumber_Void)
+{
+    const std::string user = userDirectory ? userDirectory : "";
+    workDirectory = user + "/contents/current/";
+    storageDirectory = user + "/contents/storage/";
+    presetDirectory = std::string(presetDirectoryArgument ? presetDirectoryArgument : "") + PresetContentsDirectoryName;
+
+    if (model != nullptr) {
+        (void)clearFavoriteEditFlag();
+        (void)setCurrentSongNumber(0);
+        (void)Interface::setWorkDirectory(workDirectory.c_str());
+        (void)setStorageDirectory(storageDirectory.c_str());
+        (void)setPresetDirectory(presetDirectory.c_str());
+        (void)setClavierType(1);
+
+        for (unsigned short i = 0; i < model->userPerformances.getElementCount(); ++i)
+            (void)model->userPerformances[i].contentNumber.set(i, false);
+        for (unsigned short i = 0; i < model->userVoices.getElementCount(); ++i)
+            (void)model->userVoices[i].contentNumber.set(VN::initialVoiceNumber(sizeTable, i), false);
+        subscribeVoiceUpdater();
+
+        static const char* const presetCatalogues[8] = {"click_voice.cfg", "voice.cfg",   "waveform.cfg",
+                                                        "arpeggio.cfg",    "pattern.cfg", "song.cfg",
+                                                        "template.cfg",    "inittemplate.cfg"};
+        for (unsigned short i = 0; i < 8; ++i)
+            reloadConfiguration(*model->getPresetTable(i), presetDirectory + presetCatalogues[i]);
+
+        reloadFavoriteFile();
+
+        for (_ContType type : catalogueOrder) {
+            (void)removeContent(type, ModelPartId_Void, false);
+            const std::string path = workDirectory + getConfigurationName(type);
+            if (File::exists(path.c_str())) {
+                reloadConfiguration(type, path);
+            } else {
+                (void)removeContentAll(type);
+                overwriteConfiguration(type, false);
+            }
+        }
+        (void)removeContentAll(ContType_Waveform);
+        overwriteConfiguration(ContType_Waveform, false);
+        (void)removeSampleVoiceContent();
+    }
+
+    // Storage devices belong to the instrument; this system keeps no device list.
+    storageDeviceManager = nullptr;
+
+    thread = new UtilSrv::Thread(&Server::saveLoadThread, this);
+    (void)readFirmwareVersion();
+}
+
+Server::~Server()
+{
+    stopping.store(true);
+    // A plain record makes the worker leave its loop once the job in hand is done.
+    requestQueue.push(new Parameter(EvtSrv::EvtPortIndex_Max));
+    if (thread != nullptr) {
+        (void)thread->join();
+        delete thread;
+        thread = nullptr;
+    }
+    requestQueue.clear();
+    for (auto& [id, container] : openProjects)
+        delete container;
+    openProjects.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hooks: a plain server has no converters, no wave memory, no network and no devices.
+
+unsigned int Server::convertFromSennet(_ContType, Data&, Data&) { return ContRes_DoNothing; }
+unsigned int Server::convertFromBrindle(_ContType, Data&, Data&) { return ContRes_DoNothing; }
+unsigned int Server::convertFromWendle(_ContType, Data&, Data&) { return ContRes_DoNothing; }
+unsigned int Server::convertFromFerruleV100(_ContType, Data&, Data&) { return ContRes_DoNothing; }
+unsigned int Server::convertFromFerruleV110(_ContType, Data&, Data&) { return ContRes_DoNothing; }
+unsigned int Server::convertFromFerruleModule(_ContType, Data&, Data&) { return ContRes_DoNothing; }
+unsigned int Server::convertWaveformFromBrindle(Data&, WaveformData&) { return ContRes_DoNothing; }
+unsigned int Server::exchangeMultiName(Data&, const char*) { return ContRes_DoNothing; }
+unsigned int Server::mountSharedDirectory(const std::string&, const std::string&, const std::string&,
+                                          const std::string&, const std::string&)
+{
+    return ContRes_DoNothing;
+}
+unsigned int Server::remountSharedDirectory(const std::string&) { return ContRes_DoNothing; }
+unsigned int Server::unmountSharedDirectory(const std::string&, const std::string&, const std::string&)
+{
+    return ContRes_DoNothing;
+}
+unsigned int Server::getHostList(std::vector<std::string>&) { return ContRes_DoNothing; }
+unsigned int Server::getSharedDirectoryList(const std::string&, const std::string&, const std::string&,
+                                            std::vector<std::string>&)
+{
+    return ContRes_DoNothing;
+}
+unsigned int Server::getStorageDeviceCapacity(const std::string&, unsigned int&, unsigned int&)
+{
+    return ContRes_DoNothing;
+}
+unsigned int Server::executeStorageDeviceFormat(const std::string&, const std::string&, const std::string&,
+                                                unsigned int)
+{
+    return ContRes_DoNothing;
+}
+unsigned int Server::loadWaveImage(unsigned int, GenericWaveFile*, unsigned int, unsigned int, unsigned int,
+                                   unsigned int, unsigned int)
+{
+    return ContRes_DoNothing;
+}
+unsigned int Server::saveWaveImage(unsigned int, GenericWaveFile*, unsigned int, unsigned int, unsigned int&)
+{
+    return ContRes_DoNothing;
+}
+unsigned int Server::getDimmSize() { return 0; }
+unsigned int Server::getUnusedDimmSize() { return 0; }
+void Server::clearDimm() {}
+unsigned int Server::getWaveId(unsigned int) { return WaveId_Void; }
+unsigned int Server::getWaveAddress(unsigned int) { return WaveAddress_Void; }
+unsigned int Server::getWaveSize(unsigned int) { return 0; }
+void Server::releaseWaveId(unsigned int) {}
+unsigned int Server::reflectNetworkSetup(bool) { return ContRes_Success; }
+unsigned int Server::initializeZNetDriver() { return ContRes_Success; }
+
+ProjectFile* Server::createProjectFile(const char* path, unsigned int mode, unsigned int projectId,
+                                       unsigned int& result)
+{
+    const std::string name = path ? path : "";
+    if (name.size() < 4) {
+        result = ContRes_IllegalFileName;
+        return nullptr;
+    }
+    std::string extension = name.substr(name.size() - 4);
+    for (char& c : extension)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (extension != ProjectExtension_All && extension != ProjectExtension_Voice
+        && extension != ProjectExtension_SeqChain && extension != ProjectExtension_VoiceEditor) {
+        result = ContRes_IllegalFileName;
+        return nullptr;
+    }
+    auto* container = new ProjectFile(path, mode, this, projectId, result);
+    if (result == ContRes_Success)
+        return container;
+    delete container;
+    return nullptr;
+}
+
+void Server::load(LoadProjectParameter& item)
+{
+    const unsigned int id = item.data != nullptr ? item.data->getRequestId() : ProjectId_Void;
+    sendLoadProgress(item.clientPortIndex, id, ProgressValue_ErrorEnd, ContRes_DoNothing, item.progressNumber, true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Catalogues and model
+
+void Server::getWorkDirectory(std::string& path, _ContType type)
+{
+    path = workDirectory + getSubDirectoryName(type);
+}
+
+void Server::overwriteConfiguration(_ContType type, bool lockManager)
+{
+    if (model == nullptr)
+        return;
+    UserContentsTable* table = model->getUserTable(type);
+    if (table == nullptr)
+        return;
+    std::vector<_ContentInfo> list;
+    if (Interface::getContentInfoList(*table, list, false, 0, ModelPartId_Void) != ContRes_Success)
+        return;
+    {
+        Configuration::Temporary catalogue((workDirectory + getConfigurationName(type)).c_str(), OpenMode_Write);
+        (void)catalogue.write(list);
+    }
+    EvtSrv::MemoryHolder payload(PayloadRoom);
+    payload.writeU32(type);
+    if (lockManager) {
+        if (!lockManagerForWorker())
+            return;
+        (void)sendClientPort(EvtTyp_UpdateContents, &payload, nullptr, EvtSrv::EvtBehave_Void);
+        unlockManager();
+    } else {
+        (void)sendClientPort(EvtTyp_UpdateContents, &payload, nullptr, EvtSrv::EvtBehave_Void);
+    }
+}
+
+unsigned int Server::removeContentAll(_ContType type, bool)
+{
+    const char* catalogue = getConfigurationName(type);
+    if (catalogue[0] != '\0')
+        (void)File::remove((workDirectory + catalogue).c_str());
+    (void)File::remove((workDirectory + getSubDirectoryName(type) + "*").c_str());
+    return removeContent(type, ModelPartId_Void, true);
+}
+
+void Server::removeDataFileOfVoice(const std::string& fileName)
+{
+    (void)FileLayer::standard().removeFile((workDirectory + getSubDirectoryName(ContType_Voice) + fileName).c_str());
+}
+
+unsigned int Server::removeSampleVoiceContent()
+{
+    if (model == nullptr)
+        return ContRes_ModelError;
+    const std::uint32_t first = static_cast<std::uint32_t>(sizeTable.normalVoiceSum) + sizeTable.drumVoiceSum
+                                + sizeTable.mixingVoiceSum;
+    unsigned int result = ContRes_Success;
+    for (std::uint32_t id = first; id < model->userVoices.getElementCount(); ++id) {
+        const auto slot = static_cast<std::uint16_t>(id);
+        _ContentInfo info;
+        result = getContentInformation(ContType_Voice, slot, info);
+        if (result != ContRes_Success || info.contentNumber == ContentNumber_Void)
+            continue;
+        removeDataFileOfVoice(info.fileName);
+        result = removeContent(ContType_Voice, slot, true);
+        if (result != ContRes_Success)
+            return result;
+    }
+    return result;
+}
+
+void Server::reloadAllConfiguration()
+{
+    constexpr _ContType order[] = {ContType_MultiTemplate, ContType_Master, ContType_Performance,
+                                   ContType_Voice,         ContType_Arpeggio, ContType_Pattern,
+                                   ContType_Song,          ContType_Remote,   ContType_Waveform};
+    for (_ContType type : order)
+        (void)removeContent(type, ModelPartId_Void, false);
+    for (_ContType type : order)
+        reloadConfiguration(type, workDirectory + getConfigurationName(type));
+    reloadFavoriteFile();
+}
+
+void Server::reloadConfiguration(PresetContentsTable& table, const std::string& path)
+{
+    Configuration catalogue(path.c_str(), OpenMode_Read, nullptr);
+    std::vector<_ContentInfo>* list = nullptr;
+    (void)catalogue.getContentInfo(list);
+    if (list == nullptr)
+        return;
+    const std::size_t count = list->size() < ModelSrv::ModelPartIndex_All ? list->size() : ModelSrv::ModelPartIndex_All;
+    for (std::size_t i = 0; i < count; ++i) {
+        const _ContentInfo& info = (*list)[i];
+        _PresetContentInfo element;
+        element.contentNumber = info.contentNumber;
+        element.favoriteFlag = info.favoriteFlag;
+        copyToField(element.contentName, sizeof element.contentName, info.contentName);
+        copyToField(element.fileName, sizeof element.fileName, info.fileName);
+        const auto index = static_cast<unsigned short>(i);
+        table.currentElement = index;
+        (void)table.set(element, index, false);
+    }
+}
+
+void Server::reloadConfiguration(_ContType type, const std::string& path)
+{
+    Configuration catalogue(path.c_str(), OpenMode_Read, nullptr);
+    std::vector<_ContentInfo>* list = nullptr;
+    (void)catalogue.getContentInfo(list);
+    if (list == nullptr)
+        return;
+    for (_ContentInfo& info : *list) {
+        unsigned int result = ContRes_Void;
+        if (addContentInformation(type, info, result) == ModelPartId_Void)
+            break;
+    }
+}
+
+void Server::reloadFavoriteFile()
+{
+    if (model == nullptr)
+        return;
+    PresetContentsTable& table = model->presetVoices;
+    const unsigned short elements = table.getElementSum();
+    unsigned int count = 0;
+    {
+        DataFile file((workDirectory + FavoriteFileName).c_str(), OpenMode_Read);
+        Data* data = file.isOpen() ? file.openData() : nullptr;
+        if (data != nullptr) {
+            count = data->payloadSize() < elements ? data->payloadSize() : elements;
+            const unsigned char* bytes = data->payloadBytes();
+            for (unsigned int i = 0; i < count; ++i) {
+                const auto index = static_cast<unsigned short>(i);
+                _PresetContentInfo element{};
+                table.currentElement = index;
+                (void)table.get(element, index, false);
+                element.favoriteFlag = bytes[i];
+                table.currentElement = index;
+                (void)table.set(element, index, false);
+            }
+            (void)file.closeData(data);
+        }
+    }
+    for (unsigned int i = count; i < elements; ++i) {
+        const auto index = static_cast<unsigned short>(i);
+        _PresetContentInfo element{};
+        table.currentElement = index;
+        (void)table.get(element, index, false);
+        element.favoriteFlag = 0;
+        (void)table.set(element, index, false);
+    }
+    (void)overwriteFavoriteEditFlag(ContType_Voice);
+}
+
+unsigned int Server::getContentInfoList(_ContType type, std::vector<_ContentInfo>& list)
+{
+    if (model == nullptr)
+        return ContRes_ModelError;
+    UserContentsTable* table = model->getUserTable(type);
+    if (table == nullptr)
+        return ContRes_DoNothing;
+    return Interface::getContentInfoList(*table, list, false, 0, ModelPartId_Void);
+}
+
+void Server::getSampleVoiceName(std::string& name, unsigned int waveformNumber)
+{
+    name = VN::sampleVoiceName(waveformNumber);
+}
+
+unsigned int Server::getUnusedSampleVoiceNumber(unsigned int& number)
+{
+    if (model == nullptr)
+        return ContRes_ModelError;
+    std::set<std::uint32_t> used;
+    const std::uint32_t first = static_cast<std::uint32_t>(sizeTable.normalVoiceSum) + sizeTable.drumVoiceSum
+                                + sizeTable.mixingVoiceSum;
+    for (std::uint32_t id = first; id < model->userVoices.getElementCount(); ++id) {
+        std::uint32_t value = ContentNumber_Void;
+        (void)model->userVoices[static_cast<unsigned short>(id)].contentNumber.get(value, false);
+        used.insert(value);
+    }
+    for (std::uint32_t candidate = VN::CurrentSampleFirst; candidate <= VN::CurrentSampleLast; ++candidate) {
+        const std::uint32_t value = getVoiceContentNumber(candidate);
+        if (used.count(value) == 0) {
+            number = value;
+            return ContRes_Success;
+        }
+    }
+    return ContRes_NoEmptyNumber;
+}
+
+unsigned int Server::getWaveformFileName(unsigned int waveformNumber, std::string& path)
+{
+    const std::uint16_t id = getContentId(ContType_Waveform, waveformNumber);
+    if (id == ModelPartId_Void)
+        return ContRes_DoNothing;
+    path = workDirectory + getSubDirectoryName(ContType_Waveform);
+    return getFilename(ContType_Waveform, id, path);
+}
+
+void Server::sendPostLoadWaveformEvent()
+{
+    if (!lockManagerForWorker())
+        return;
+    EvtSrv::MemoryHolder payload(0);
+    (void)sendToNamedClient(cmsName, EvtTyp_PostLoadWaveform, payload);
+    unlockManager();
+}
+
+std::uint8_t Server::identifyVersionFromLine(const char* line)
+{
+    if (line == nullptr)
+        return 0;
+    const int n = std::atoi(line);
+    if (n < 11)
+        return 0;
+    if (n > 137)
+        return 127;
+    return static_cast<std::uint8_t>(n - 10);
+}
+
+unsigned int Server::readFirmwareVersion()
+{
+    // The instrument keeps its release text in a system file; the editor has none and must not read
+    // the host's own system files, so every line counts as missing.
+    const char* lines[4] = {nullptr, nullptr, nullptr, nullptr};
+    (void)setFirmwareVersion(lines[0] ? lines[0] : "");
+    (void)setKernelVersion(lines[1] ? lines[1] : "");
+    (void)setContentsVersion(lines[2] ? lines[2] : "");
+    (void)setIdentifyVersion(identifyVersionFromLine(lines[3]));
+    return ContRes_Success;
+}
+
+void Server::getUnusedWaveformList(std::deque<unsigned int>& list)
+{
+    if (model == nullptr || model->userWaveforms.getElementCount() < 2)
+        return;
+    for (unsigned short id = 1; id < model->userWaveforms.getElementCount(); ++id) {
+        std::uint32_t number = 0;
+        (void)model->userWaveforms[id].contentNumber.get(number, false);
+        if (number == ContentNumber_Void)
+            list.push_back(id);
+    }
+}
+
+unsigned int Server::selectVoiceWave(std::vector<_ContentInfo>& voices, std::vector<_ContentInfo>& waveforms,
+                                     _VoiceType voiceType, unsigned int number)
+{
+    if (model == nullptr)
+        return ContRes_ModelError;
+    unsigned int r = getContentInfoList(ContType_Voice, voices);
+    if (r != ContRes_Success)
+        return r;
+    r = getContentInfoList(ContType_Waveform, waveforms);
+    if (r != ContRes_Success)
+        return r;
+    std::uint32_t low = 0;
+    std::uint32_t high = 0;
+    getVoiceContentNumberLimit(voiceType, number, low, high);
+
+    std::set<std::uint32_t> named;
+    std::vector<_ContentInfo> kept;
+    for (_ContentInfo& voice : voices) {
+        if (voice.contentNumber < low || voice.contentNumber > high)
+            continue;
+        std::vector<std::string> files;
+        for (const std::string& file : voice.relatedFiles) {
+            for (const _ContentInfo& waveform : waveforms) {
+                if (waveform.fileName == file) {
+                    named.insert(waveform.contentNumber);
+                    files.push_back(file);
+                    break;
+                }
+            }
+        }
+        voice.relatedFiles.swap(files);
+        kept.push_back(std::move(voice));
+    }
+    voices.swap(kept);
+    std::vector<_ContentInfo> keptWaveforms;
+    for (_ContentInfo& waveform : waveforms) {
+        if (named.count(waveform.contentNumber) != 0)
+            keptWaveforms.push_back(std::move(waveform));
+    }
+    waveforms.swap(keptWaveforms);
+    return ContRes_Success;
+}
+
+namespace {
+std::uint32_t numberOf(const _ContentInfo& info) { return info.contentNumber; }
+std::uint32_t numberOf(const ProjectFile::EntryElement& entry) { return entry.number; }
+
+template <class Element>
+unsigned int checkSum(Server& server, ContentsServiceModel* model, const _ContentsSizeTable& sizes,
+                      const std::vector<Element>& list, _VoiceType voiceType, unsigned int destination)
+{
+    if (model == nullptr)
+        return ContRes_ModelError;
+    std::uint32_t mixing = 0;
+    std::uint32_t sample = 0;
+    for (const Element& element : list) {
+        const std::uint32_t number = numberOf(element);
+        if (!VN::isSequencerVoice(number))
+            continue;
+        if (VN::isMixingVoice(number))
+            ++mixing;
+        else
+            ++sample;
+    }
+    if (mixing == 0 && sample == 0)
+        return ContRes_Success;
+    std::uint32_t low = 0;
+    std::uint32_t high = 0;
+    Interface::getVoiceContentNumberLimit(voiceType, destination, low, high);
+    auto stays = [&](std::uint32_t x) {
+        return (x >= VN::SequencerFirst && x < low) || (x > high && x <= VN::SequencerLast);
+    };
+    const std::uint32_t nd = static_cast<std::uint32_t>(sizes.normalVoiceSum) + sizes.drumVoiceSum;
+    const std::uint32_t ndm = nd + sizes.mixingVoiceSum;
+    const std::uint32_t end = ndm + sizes.sampleVoiceSum;
+    for (std::uint32_t id = nd; id < end && id < model->userVoices.getElementCount(); ++id) {
+        std::uint32_t x = ContentNumber_Void;
+        (void)model->userVoices[static_cast<unsigned short>(id)].contentNumber.get(x, false);
+        if (!stays(x))
+            continue;
+        if (id < ndm)
+            ++mixing;
+        else
+            ++sample;
+    }
+    if (mixing > server.getMixingVoiceCapacity(ContType_Void))
+        return ContRes_MixingVoiceFull;
+    if (sample > server.getSampleVoiceCapacity(ContType_Void))
+        return ContRes_SampleVoiceFull;
+    return ContRes_Success;
+}
+} // namespace
+
+unsigned int Server::checkVoiceContentSum(const std::vector<_ContentInfo>& voices, _VoiceType voiceType,
+                                          unsigned int destination)
+{
+    return checkSum(*this, model, sizeTable, voices, voiceType, destination);
+}
+
+unsigned int Server::checkVoiceContentSum(const std::vector<ProjectFile::EntryElement>& entries,
+                                          _VoiceType voiceType, unsigned int destination)
+{
+    return checkSum(*this, model, sizeTable, entries, voiceType, destination);
+}
+
+unsigned int Server::setEntryInformation(_ContType type, ProjectFile::EntryElement& entry)
+{
+    if (type < ContType_MultiTemplate || type > ContType_Remote) {
+        if (entry.number == ContentNumber_Unused)
+            return ContRes_DoNothing;
+        (void)createDataFilename(type, entry.number, entry.fileName);
+        return ContRes_Success;
+    }
+    if (entry.number == ContentNumber_Temporary) {
+        (void)createTemporaryFilename(type, entry.fileName);
+        return ContRes_Success;
+    }
+    _ContentInfo info;
+    info.contentName = entry.name;
+    info.contentNumber = entry.number;
+    info.favoriteFlag = static_cast<_ContFavoriteFlag>(entry.favoriteFlag);
+    info.relatedFiles = entry.relatedFiles;
+
+    const bool locked = lockManagerForWorker();
+    unsigned int result = ContRes_Void;
+    const std::uint16_t id = addContentInformation(type, info, result);
+    if (id != ModelPartId_Void) {
+        entry.fileName = info.fileName;
+        entry.number = info.contentNumber;
+        if (type == ContType_Voice) {
+            const unsigned int songPatternType = addSongPatternInformation(info);
+            if (songPatternType >= ContType_MultiTemplate && songPatternType <= ContType_Remote)
+                overwriteConfiguration(static_cast<_ContType>(songPatternType), false);
+        }
+    }
+    if (locked)
+        unlockManager();
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Protocol
+
+Server::Handler Server::handlerOf(unsigned int type)
+{
+    switch (type) {
+    case EvtTyp_RequestHostList: return &Server::handleRequestHostList;
+    case EvtTyp_CancelLoad: return &Server::handleCancelLoad;
+    case EvtTyp_DestroyUndoContent: return &Server::handleDestroyUndoContent;
+    case EvtTyp_ReflectNetworkSetup: return &Server::handleReflectNetworkSetup;
+    case EvtTyp_FinishSmfSave: return &Server::handleFinishSmfSave;
+    case EvtTyp_FinishSmfLoad: return &Server::handleFinishSmfLoad;
+    case EvtTyp_SetLastSampleVoice: return &Server::handleSetLastSampleVoice;
+    case EvtTyp_RequestLastSampleVoice: return &Server::handleRequestLastSampleVoice;
+    case EvtTyp_RequestLoadSaveFlag: return &Server::handleRequestLoadSaveFlag;
+    case EvtTyp_SetCurrentMultiNumber: return &Server::handleSetCurrentMultiNumber;
+    case EvtTyp_GetSequencerVoiceSum: return &Server::handleGetSequencerVoiceSum;
+    case EvtTyp_CheckCopyVoiceInMultiStore: return &Server::handleCheckCopyVoiceInMultiStore;
+    default: return nullptr;
+    }
+}
+
+unsigned int Server::receiveMain(const char* senderName, unsigned int type, EvtSrv::MemoryHolder* payload,
+                                 EvtSrv::MemoryHolder* returnHolder)
+{
+    const Handler handler = handlerOf(type);
+    if (handler == nullptr)
+        return EvtSrv::EvtRes_DoNothing;
+    (void)(this->*handler)(senderName, payload, returnHolder);
+    return EvtSrv::EvtRes_Success;
+}
+
+void Server::setClientPortIndex(unsigned int index, const char* clientName)
+{
+    if (clientName == nullptr)
+        return;
+    const std::string name(clientName);
+    if (name == mmsName) {
+        mmsClientPortIndex = index;
+        EvtSrv::MemoryHolder empty(0);
+        (void)sendClientPort(index, EvtTyp_PostLoadSongChain, &empty, nullptr, EvtSrv::EvtBehave_Void);
+        (void)sendClientPort(index, EvtTyp_PostLoadSeqChain, &empty, nullptr, EvtSrv::EvtBehave_Void);
+    } else if (name == cmsName) {
+        cmsClientPortIndex = index;
+        EvtSrv::MemoryHolder payload(PayloadRoom);
+        payload.writeU32(0);
+        (void)sendClientPort(index, EvtTyp_PostLoadSystem, &payload, nullptr, EvtSrv::EvtBehave_Void);
+    }
+}
+
+void Server::receiveDisconnection(const char* clientName, EvtSrv::MemoryHolder* payload)
+{
+    Interface::receiveDisconnection(clientName, payload);
+    if (clientName == nullptr)
+        return;
+    // The two named clients are found by name when notices go out; the stored indexes only say
+    // whether they are connected.
+    if (std::string(clientName) == mmsName)
+        mmsClientPortIndex = EvtSrv::EvtPortIndex_Max;
+    else if (std::string(clientName) == cmsName)
+        cmsClientPortIndex = EvtSrv::EvtPortIndex_Max;
+}
+
+unsigned int Server::sendToNamedClient(const char* clientName, unsigned int type, EvtSrv::MemoryHolder& payload)
+{
+    const unsigned int index = getClientPortIndex(clientName);
+    if (index != EvtSrv::EvtPortIndex_Max)
+        return sendClientPort(index, type, &payload, nullptr, EvtSrv::EvtBehave_Void);
+    return sendClientPort(type, &payload, nullptr, EvtSrv::EvtBehave_Void);
+}
+
+unsigned int Server::handleRequestHostList(const char* sender, EvtSrv::MemoryHolder*, EvtSrv::MemoryHolder*)
+{
+    wakeupSaveLoadThread(new HostListParameter(getClientPortIndex(sender)));
+    return ContRes_Success;
+}
+
+unsigned int Server::handleCancelLoad(const char*, EvtSrv::MemoryHolder* payload, EvtSrv::MemoryHolder* reply)
+{
+    std::uint32_t id = 0;
+    unsigned int result = ContRes_InvalidParameter;
+    if (readU32(payload, id))
+        result = requestQueue.markCancel(id) ? ContRes_Success : ContRes_DoNothing;
+    replyValue(reply, result);
+    return result;
+}
+
+unsigned int Server::handleDestroyUndoContent(const char*, EvtSrv::MemoryHolder* payload, EvtSrv::MemoryHolder*)
+{
+    std::uint32_t type = 0;
+    if (!readU32(payload, type))
+        return ContRes_InvalidParameter;
+    // Only songs and patterns keep an undo directory; the editor has none to clear.
+    return ContRes_Success;
+}
+
+unsigned int Server::handleReflectNetworkSetup(const char* sender, EvtSrv::MemoryHolder* payload,
+                                               EvtSrv::MemoryHolder*)
+{
+    std::uint8_t flag = 0;
+    const unsigned int result =
+        payload != nullptr && payload->readU8(flag) ? reflectNetworkSetup(flag != 0) : ContRes_InvalidParameter;
+    EvtSrv::MemoryHolder notice(PayloadRoom);
+    notice.writeU32(result);
+    (void)sendClientPort(getClientPortIndex(sender), EvtTyp_FinishReflectNetwork, &notice, nullptr,
+                         EvtSrv::EvtBehave_Void);
+    return result;
+}
+
+unsigned int Server::handleFinishSmfSave(const char*, EvtSrv::MemoryHolder* payload, EvtSrv::MemoryHolder*)
+{
+    std::uint32_t requester = 0, id = 0, result = 0;
+    if (!readU32(payload, requester) || !readU32(payload, id) || !readU32(payload, result))
+        return ContRes_InvalidParameter;
+    sendSaveProgress(requester, id, result == ContRes_Success ? ProgressValue_End : ProgressValue_ErrorEnd, result,
+                     false);
+    return ContRes_Success;
+}
+
+unsigned int Server::handleFinishSmfLoad(const char*, EvtSrv::MemoryHolder* payload, EvtSrv::MemoryHolder*)
+{
+    std::uint32_t requester = 0, id = 0, result = 0;
+    if (!readU32(payload, requester) || !readU32(payload, id) || !readU32(payload, result))
+        return ContRes_InvalidParameter;
+    sendLoadProgress(requester, id, result == ContRes_Success ? ProgressValue_End : ProgressValue_ErrorEnd, result,
+                     ContentNumber_Void, false);
+    return ContRes_Success;
+}
+
+unsigned int Server::handleSetLastSampleVoice(const char*, EvtSrv::MemoryHolder* payload, EvtSrv::MemoryHolder*)
+{
+    std::uint32_t number = 0;
+    if (!readU32(payload, number))
+        return ContRes_InvalidParameter;
+    lastSampleVoice.store(number);
+    return ContRes_Success;
+}
+
+unsigned int Server::handleRequestLastSampleVoice(const char*, EvtSrv::MemoryHolder*, EvtSrv::MemoryHolder* reply)
+{
+    replyValue(reply, lastSampleVoice.load());
+    return ContRes_Success;
+}
+
+unsigned int Server::handleRequestLoadSaveFlag(const char*, EvtSrv::MemoryHolder*, EvtSrv::MemoryHolder* reply)
+{
+    if (reply != nullptr) {
+        reply->clear();
+        reply->writeU8(requestQueue.hasRunning() ? 1 : 0);
+    }
+    return ContRes_Success;
+}
+
+unsigned int Server::handleSetCurrentMultiNumber(const char*, EvtSrv::MemoryHolder* payload,
+                                                 EvtSrv::MemoryHolder* reply)
+{
+    std::uint32_t type = 0, number = 0;
+    unsigned int result = ContRes_InvalidParameter;
+    if (readU32(payload, type) && readU32(payload, number)) {
+        switch (type) {
+        case ContType_MultiTemplate: result = setCurrentMultiNumber(number); break;
+        case ContType_Pattern: result = setCurrentPatternNumber(number); break;
+        case ContType_Song: result = setCurrentSongNumber(number); break;
+        case ContType_PresetSong: result = setCurrentPresetSongNumber(number); break;
+        case ContType_PresetMultiTemplate: result = setCurrentPresetMultiNumber(number); break;
+        case ContType_InitMultiTemplate: result = setCurrentInitialMultiNumber(number); break;
+        default: result = ContRes_DoNothing; break;
+        }
+    }
+    replyValue(reply, result);
+    return result;
+}
+
+unsigned int Server::handleGetSequencerVoiceSum(const char*, EvtSrv::MemoryHolder*, EvtSrv::MemoryHolder* reply)
+{
+    std::uint32_t mixing = 0, sample = 0;
+    const unsigned int result = getSequencerVoiceSum(mixing, sample, ContentNumber_Void);
+    if (reply != nullptr) {
+        reply->clear();
+        reply->writeU32(result);
+        reply->writeU32(sample);
+        reply->writeU32(mixing);
+    }
+    return result;
+}
+
+unsigned int Server::handleCheckCopyVoiceInMultiStore(const char* sender, EvtSrv::MemoryHolder*,
+                                                      EvtSrv::MemoryHolder*)
+{
+    checkCopyVoiceInMultiStore(sender);
+    return ContRes_Success;
+}
+
+void Server::checkCopyVoiceInMultiStore(const char* clientName)
+{
+    EvtSrv::MemoryHolder empty(0);
+    (void)sendClientPort(getClientPortIndex(clientName), EvtTyp_CheckCopyVoiceInMultiStore, &empty, nullptr,
+                         EvtSrv::EvtBehave_Void);
+}
+
+void Server::sendLoadProgress(unsigned int clientIndex, unsigned int id, unsigned int progress, unsigned int result,
+                              unsigned int contentNumber, bool lockManager)
+{
+    EvtSrv::MemoryHolder payload(PayloadRoom);
+    payload.writeU32(id);
+    payload.writeU32(progress);
+    payload.writeU32(contentNumber);
+    payload.writeU32(result);
+    const bool locked = lockManager && lockManagerForWorker();
+    if (locked || !lockManager)
+        (void)sendClientPort(clientIndex, EvtTyp_ProgressLoad, &payload, nullptr, EvtSrv::EvtBehave_Void);
+    if (isProgressEnd(progress))
+        requestQueue.endRequest(id);
+    if (locked)
+        unlockManager();
+}
+
+void Server::sendSaveProgress(unsigned int clientIndex, unsigned int id, unsigned int progress, unsigned int result,
+                              bool lockManager)
+{
+    EvtSrv::MemoryHolder payload(PayloadRoom);
+    payload.writeU32(id);
+    payload.writeU32(progress);
+    payload.writeU32(result);
+    const bool locked = lockManager && lockManagerForWorker();
+    const bool end = isProgressEnd(progress);
+    if (end)
+        ::sync();
+    if (locked || !lockManager)
+        (void)sendClientPort(clientIndex, EvtTyp_ProgressSave, &payload, nullptr, EvtSrv::EvtBehave_Void);
+    if (end)
+        requestQueue.endRequest(id);
+    if (locked)
+        unlockManager();
+}
+
+bool Server::getCancelFlag(unsigned int id)
+{
+    return requestQueue.isCancelled(id);
+}
+
+unsigned int Server::sendEventToMmsClientPort(unsigned int type, unsigned int requesterIndex, unsigned int id,
+                                              const char* path, unsigned int a, unsigned int b)
+{
+    const unsigned int index = getClientPortIndex(mmsName);
+    if (mmsClientPortIndex == EvtSrv::EvtPortIndex_Max || index == EvtSrv::EvtPortIndex_Max)
+        return ContRes_DoNothing;
+    EvtSrv::MemoryHolder payload(PayloadRoom);
+    payload.writeU32(requesterIndex);
+    payload.writeU32(id);
+    payload.writeText(path ? path : "");
+    payload.writeU32(a);
+    payload.writeU32(b);
+    return sendClientPort(index, type, &payload, nullptr, EvtSrv::EvtBehave_Void);
+}
+
+void Server::wakeupSaveLoadThread(Parameter* item)
+{
+    requestQueue.push(item);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Worker
+
+bool Server::lockManagerForWorker()
+{
+    EvtSrv::EventPortManager* manager = getManager();
+    if (manager == nullptr)
+        return false;
+    for (;;) {
+        if (manager->mutex.try_lock())
+            return true;
+        if (stopping.load())
+            return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+}
+
+void Server::unlockManager()
+{
+    if (EvtSrv::EventPortManager* manager = getManager())
+        manager->mutex.unlock();
+}
+
+void* Server::saveLoadThread(void* server)
+{
+    static_cast<Server*>(server)->runWorker();
+    return nullptr;
+}
+
+void Server::runWorker()
+{
+    for (;;) {
+        Parameter* item = requestQueue.take();
+        bool stop = false;
+        threadSynchronization.lock();
+        runJob(item, stop);
+        threadSynchronization.unlock();
+        if (stop)
+            return;
+    }
+}
+
+void Server::runJob(Parameter* item, bool& stop)
+{
+    if (item->isSaveProjectParameter()) {
+        auto* save = static_cast<SaveProjectParameter*>(item);
+        if (save->data != nullptr)
+            save->data->setClientPortIndex(save->clientPortIndex);
+    } else if (item->isLoadProjectParameter()) {
+        load(*static_cast<LoadProjectParameter*>(item));
+    } else if (item->isSaveWaveParameter() || item->isLoadWaveParameter()) {
+        // Wave memory jobs need a product server with wave memory; a plain server queues none.
+    } else if (item->isHostListParameter()) {
+        std::vector<std::string> hosts;
+        const unsigned int result = getHostList(hosts);
+        EvtSrv::MemoryHolder payload(PayloadRoom);
+        encodeStringList(payload, hosts);
+        payload.writeU32(result);
+        if (lockManagerForWorker()) {
+            (void)sendClientPort(item->clientPortIndex, EvtTyp_ReceiveHostList, &payload, nullptr,
+                                 EvtSrv::EvtBehave_Void);
+            unlockManager();
+        }
+    } else if (item->isSharedDirectoryListParameter()) {
+        auto* list = static_cast<SharedDirectoryListParameter*>(item);
+        std::vector<std::string> shares;
+        const unsigned int result = getSharedDirectoryList(list->text1, list->text2, list->text3, shares);
+        EvtSrv::MemoryHolder payload(PayloadRoom);
+        encodeStringList(payload, shares);
+        payload.writeU32(result);
+        if (lockManagerForWorker()) {
+            (void)sendClientPort(item->clientPortIndex, EvtTyp_ReceiveSharedDirectoryList, &payload, nullptr,
+                                 EvtSrv::EvtBehave_Void);
+            unlockManager();
+        }
+    } else if (item->isFormatParameter()) {
+        auto* format = static_cast<FormatParameter*>(item);
+        const unsigned int result =
+            executeStorageDeviceFormat(format->devicePath, format->mountPoint, format->label, format->fileSystem);
+        EvtSrv::MemoryHolder payload(PayloadRoom);
+        payload.writeU32(result);
+        if (lockManagerForWorker()) {
+            (void)sendClientPort(item->clientPortIndex, EvtTyp_FinishStorageDeviceFormat, &payload, nullptr,
+                                 EvtSrv::EvtBehave_Void);
+            unlockManager();
+        }
+    } else {
+        stop = true;
+    }
+    delete item;
+}
+
+} // namespace ContSrv
