@@ -1,5 +1,6 @@
 #include "contsrv/ContainerServer.h"
 
+#include <cctype>
 #include <cstdio>
 
 #include "contsrv/Data.h"
@@ -20,6 +21,12 @@ unsigned int ContainerServer::getContentNumberFromFilename(_ContType type, const
 {
     if (type > ContType_WaveImage || !name)
         return ContentNumber_Void;
+    // A name that does not begin with its number carries none.
+    const bool hex = type == ContType_Voice;
+    for (int i = 0; i < (hex ? 6 : 1); ++i) {
+        if (hex ? !std::isxdigit(static_cast<unsigned char>(name[i])) : !std::isdigit(static_cast<unsigned char>(name[i])))
+            return ContentNumber_Void;
+    }
     const std::int32_t number = contentNumberFromFilename(type, name);
     return number < 0 ? ContentNumber_Void : static_cast<unsigned int>(number);
 }
