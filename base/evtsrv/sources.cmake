@@ -10,4 +10,5 @@ list(APPEND KRVSYSSRV_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/src/MemoryPool.cpp)
 list(APPEND KRVSYSSRV_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/MemoryHolderTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/EventPortTest.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/tests/EventPortTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/MemoryPoolTest.cpp)
