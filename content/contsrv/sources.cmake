@@ -17,5 +17,6 @@ list(APPEND KRVCONTSRV_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/FileStoreTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/ProjectFileTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/ResultCodesTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/UtilityTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/WaveformDataTest.cpp
 )

@@ -1,0 +1,315 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "contsrv/ContainerServer.h"
+#include "contsrv/Data.h"
+#include "contsrv/DataFile.h"
+#include "contsrv/File.h"
+#include "contsrv/FileLayer.h"
+#include "contsrv/ProjectFile.h"
+#include "contsrv/Utility.h"
+
+namespace {
+
+using namespace ContSrv;
+using Bytes = std::vector<unsigned char>;
+
+struct ErrnoRow {
+    const char* name;
+    int error;
+    unsigned int expected;
+};
+
+class GetError : public testing::TestWithParam<ErrnoRow> {};
+
+TEST_P(GetError, MapsErrnoAndClearsIt)
+{
+    errno = GetParam().error;
+    EXPECT_EQ(Utility::getError(ContRes_RenameError), GetParam().expected);
+    EXPECT_EQ(errno, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, GetError,
+    testing::Values(ErrnoRow { "EPERM", EPERM, ContRes_PermissionDenied },
+        ErrnoRow { "EACCES", EACCES, ContRes_PermissionDenied }, ErrnoRow { "ENOENT", ENOENT, ContRes_FileNotFound },
+        ErrnoRow { "EIO", EIO, ContRes_BadDisk }, ErrnoRow { "EBADF", EBADF, ContRes_InvalidParameter },
+        ErrnoRow { "EINVAL", EINVAL, ContRes_InvalidParameter },
+        ErrnoRow { "EEXIST", EEXIST, ContRes_NotEmptyDirectory },
+        ErrnoRow { "ENOTEMPTY", ENOTEMPTY, ContRes_NotEmptyDirectory },
+        ErrnoRow { "ENOTDIR", ENOTDIR, ContRes_NotDirectory }, ErrnoRow { "EISDIR", EISDIR, ContRes_IllegalFileName },
+        ErrnoRow { "ENOSPC", ENOSPC, ContRes_DiskFull }, ErrnoRow { "EROFS", EROFS, ContRes_DiskWriteProtected },
+        ErrnoRow { "ENAMETOOLONG", ENAMETOOLONG, ContRes_FileNameTooLong },
+        ErrnoRow { "None", 0, ContRes_RenameError }, ErrnoRow { "Unmapped", EAGAIN, ContRes_RenameError }),
+    [](const testing::TestParamInfo<ErrnoRow>& info) { return std::string(info.param.name); });
+
+// A scratch directory of the disk, removed afterwards.
+class Disk : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        File::remove("*");
+        char pattern[] = "/tmp/contsrv-test-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override
+    {
+        File::remove("*");
+        std::string command = "rm -rf '" + dir + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+    static void writeDisk(const std::string& p, const std::string& text)
+    {
+        std::ofstream out(p, std::ios::binary);
+        out << text;
+    }
+    static std::string readDisk(const std::string& p)
+    {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::vector<std::string> listing() const
+    {
+        std::vector<std::string> names;
+        std::string command = "ls -A '" + dir + "'";
+        FILE* pipe = ::popen(command.c_str(), "r");
+        char line[512];
+        while (pipe && std::fgets(line, sizeof line, pipe)) {
+            std::string name(line);
+            name.pop_back();
+            names.push_back(name);
+        }
+        if (pipe)
+            ::pclose(pipe);
+        return names;
+    }
+
+    std::string dir;
+};
+
+TEST_F(Disk, StatDropsOneTrailingSlash)
+{
+    struct stat status {};
+    EXPECT_EQ(Utility::stat((dir + "/").c_str(), &status), ContRes_Success);
+    EXPECT_TRUE(S_ISDIR(status.st_mode));
+    EXPECT_EQ(Utility::stat("/", &status), ContRes_FileNotFound);
+    writeDisk(path("f"), "x");
+    EXPECT_EQ(Utility::stat(path("f").c_str(), &status), ContRes_Success);
+    EXPECT_EQ(Utility::stat(path("f//").c_str(), &status), ContRes_NotDirectory);
+    EXPECT_EQ(Utility::stat(path("f/below").c_str(), &status), ContRes_NotDirectory);
+    EXPECT_EQ(Utility::stat(path("missing").c_str(), &status), ContRes_FileNotFound);
+    EXPECT_EQ(errno, 0);
+}
+
+TEST_F(Disk, StoredFilesAreSeenThroughTheSameHelpers)
+{
+    const std::string stored = path("stored.vce");
+    File::setFile(stored.c_str(), "12345", 5);
+    struct stat status {};
+    ASSERT_EQ(Utility::stat(stored.c_str(), &status), ContRes_Success);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    EXPECT_EQ(status.st_size, 5);
+    EXPECT_EQ(Utility::remove(stored.c_str()), ContRes_Success);
+    EXPECT_FALSE(File::exists(stored.c_str()));
+    EXPECT_EQ(Utility::remove(path("missing").c_str()), ContRes_FileNotFound);
+}
+
+TEST_F(Disk, FileClassesReadADiskFileTheStoreDoesNotHold)
+{
+    writeDisk(path("disk.cfg"), "PChd");
+    DataFile file(path("disk.cfg").c_str(), OpenMode_Read);
+    ASSERT_TRUE(file.isOpen());
+    std::unique_ptr<Data> data(file.openData());
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->payloadSize(), 4u);
+    const unsigned char byte = 1;
+    EXPECT_EQ(file.fwrite(&byte, 1), 0u);
+    EXPECT_EQ(readDisk(path("disk.cfg")), "PChd");
+}
+
+TEST_F(Disk, CopyRoutes)
+{
+    writeDisk(path("a"), std::string(10000, 'a'));
+    EXPECT_EQ(Utility::copy(path("a").c_str(), path("b").c_str()), ContRes_Success);
+    EXPECT_EQ(readDisk(path("b")), std::string(10000, 'a'));
+
+    writeDisk(path("empty"), "");
+    EXPECT_EQ(Utility::copy(path("empty").c_str(), path("empty2").c_str()), ContRes_Success);
+    EXPECT_EQ(readDisk(path("empty2")), "");
+
+    // A stored source lands in the store; a stored destination is replaced in the store.
+    File::setFile("mem/src", "xyz", 3);
+    EXPECT_EQ(Utility::copy("mem/src", "mem/dst"), ContRes_Success);
+    EXPECT_EQ(File::filesize("mem/dst"), 3u);
+    EXPECT_EQ(Utility::copy(path("empty").c_str(), "mem/dst"), ContRes_Success);
+    EXPECT_EQ(File::filesize("mem/dst"), 0u);
+
+    EXPECT_EQ(Utility::copy(path("missing").c_str(), path("c").c_str()), ContRes_FileNotFound);
+    EXPECT_EQ(Utility::copy(path("a").c_str(), path("no/dir/c").c_str()), ContRes_FileNotFound);
+}
+
+TEST_F(Disk, CopyOntoItselfLeavesTheFileAlone)
+{
+    writeDisk(path("same"), "precious");
+    EXPECT_EQ(Utility::copy(path("same").c_str(), path("same").c_str()), ContRes_Success);
+    EXPECT_EQ(Utility::copy(path("same").c_str(), (dir + "/./same").c_str()), ContRes_Success);
+    EXPECT_EQ(readDisk(path("same")), "precious");
+    File::setFile("mem/same", "abc", 3);
+    EXPECT_EQ(Utility::copy("mem/same", "mem/same"), ContRes_Success);
+    EXPECT_EQ(File::filesize("mem/same"), 3u);
+}
+
+TEST_F(Disk, CopyToAFullDiskReportsDiskFullFromTheClose)
+{
+    // A small file stays in the stdio buffer: the full disk shows only when it is closed.
+    writeDisk(path("small"), "0123456789");
+    EXPECT_EQ(Utility::copy(path("small").c_str(), "/dev/full"), ContRes_DiskFull);
+    writeDisk(path("large"), std::string(20000, 'z'));
+    EXPECT_EQ(Utility::copy(path("large").c_str(), "/dev/full"), ContRes_DiskFull);
+    EXPECT_EQ(errno, 0);
+}
+
+// A layer whose disk primitives fail on request, as a full disk or a failing rename would.
+class FailingLayer : public FileLayer {
+public:
+    enum class Fail { None, Write, Sync, Close, Rename } fail = Fail::None;
+    int writes = 0;
+
+protected:
+    ssize_t diskWrite(int fd, const void* bytes, std::size_t n) override
+    {
+        if (fail == Fail::Write && ++writes > 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+        // Write in small pieces, so that a file takes several writes.
+        return FileLayer::diskWrite(fd, bytes, n > 100 ? 100 : n);
+    }
+    int diskSync(int fd) override
+    {
+        if (fail == Fail::Sync) {
+            errno = EIO;
+            return -1;
+        }
+        return FileLayer::diskSync(fd);
+    }
+    int diskClose(int fd) override
+    {
+        const int rc = FileLayer::diskClose(fd);
+        if (fail == Fail::Close) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return rc;
+    }
+    int diskRename(const char* from, const char* to) override
+    {
+        if (fail == Fail::Rename) {
+            errno = EACCES;
+            return -1;
+        }
+        return FileLayer::diskRename(from, to);
+    }
+};
+
+TEST_F(Disk, FailedWholeFileWriteLeavesTheOldFileAndNoTemporary)
+{
+    struct Row {
+        const char* name;
+        FailingLayer::Fail fail;
+        unsigned int result;
+    };
+    const Row rows[] = {
+        { "write", FailingLayer::Fail::Write, ContRes_DiskFull },
+        { "sync", FailingLayer::Fail::Sync, ContRes_BadDisk },
+        { "close", FailingLayer::Fail::Close, ContRes_DiskFull },
+        { "rename", FailingLayer::Fail::Rename, ContRes_PermissionDenied },
+    };
+    const std::string target = path("user.T5A");
+    const Bytes replacement(1000, 0x5A);
+    for (const Row& row : rows) {
+        writeDisk(target, "old contents");
+        FailingLayer layer;
+        layer.fail = row.fail;
+        EXPECT_EQ(layer.writeFile(target.c_str(), replacement.data(), replacement.size()), row.result) << row.name;
+        EXPECT_EQ(readDisk(target), "old contents") << row.name;
+        EXPECT_EQ(listing(), std::vector<std::string> { "user.T5A" }) << row.name;
+    }
+    FailingLayer layer;
+    EXPECT_EQ(layer.writeFile(target.c_str(), replacement.data(), replacement.size()), ContRes_Success);
+    EXPECT_EQ(readDisk(target), std::string(1000, 'Z'));
+    EXPECT_EQ(listing(), std::vector<std::string> { "user.T5A" });
+}
+
+// The editor's container export and import: a disk file read into a record and written back whole.
+class NoServer : public ContainerServer {
+public:
+    unsigned int setEntryInformation(_ContType, ProjectFile::EntryElement&) override { return ContRes_Success; }
+    void getWorkDirectory(std::string& path, _ContType) override { path = "work/"; }
+    bool getCancelFlag(unsigned int) override { return false; }
+    void sendSaveProgress(unsigned int, unsigned int, unsigned int, unsigned int, bool) override {}
+};
+
+TEST_F(Disk, UserContainerIsWrittenOnlyWhenTheWholeWriteSucceeded)
+{
+    NoServer server;
+    File::setFile("work/1.mst", "master", 6);
+    const std::string target = path("export.T5A");
+    writeDisk(target, "previous export");
+
+    _ContentInfo master;
+    master.contentNumber = 1;
+    master.contentName = "M";
+    master.fileName = "1.mst";
+
+    // A write that fails (its data file vanished) leaves the previous export.
+    {
+        Data data;
+        unsigned int result = 0;
+        ProjectFile container(&data, OpenMode_Write, &server, 1, result);
+        ASSERT_EQ(container.saveContentData(ContType_Master, { master }), ContRes_Success);
+        File::remove("work/1.mst");
+        EXPECT_EQ(container.writeContainer(), ContRes_InvalidParameter);
+    }
+    EXPECT_EQ(readDisk(target), "previous export");
+
+    File::setFile("work/1.mst", "master", 6);
+    {
+        Data data;
+        unsigned int result = 0;
+        ProjectFile container(&data, OpenMode_Write, &server, 1, result);
+        ASSERT_EQ(container.saveContentData(ContType_Master, { master }), ContRes_Success);
+        ASSERT_EQ(container.writeContainer(), ContRes_Success);
+        EXPECT_EQ(FileLayer::standard().storeData(target.c_str(), data), ContRes_Success);
+    }
+    Data* loaded = nullptr;
+    ASSERT_EQ(FileLayer::standard().loadData(target.c_str(), loaded), ContRes_Success);
+    std::unique_ptr<Data> owner(loaded);
+    unsigned int result = 0;
+    ProjectFile container(loaded, OpenMode_Read, &server, 1, result);
+    ASSERT_EQ(result, ContRes_Success);
+    std::vector<ProjectFile::EntryElement> entries;
+    container.getEntryList(entries, ContType_Master, 1u);
+    ASSERT_EQ(entries.size(), 1u);
+    File::remove("work/*");
+    EXPECT_EQ(container.loadContentData(ContType_Master, entries), ContRes_Success);
+    EXPECT_EQ(File::filesize("work/1.mst"), 6u);
+    EXPECT_EQ(FileLayer::standard().loadData(path("missing.T5A").c_str(), loaded), ContRes_FileNotFound);
+    EXPECT_EQ(loaded, nullptr);
+}
+
+} // namespace
