@@ -16,4 +16,5 @@ list(APPEND KRVCMA_TEST_SOURCES
   ${_cma}/tests/ParamSpecTest.cpp
   ${_cma}/tests/EffectTablesTest.cpp
   ${_cma}/tests/ModelParamsTest.cpp
+  ${_cma}/tests/EffectNodeTest.cpp
 )
