@@ -8,7 +8,10 @@ list(APPEND KRVCMA_SOURCES
   ${_cma_models}/src/SystemModelTables.cpp
   ${_cma_models}/src/MultiModel.cpp
   ${_cma_models}/src/VoiceModel.cpp
+  ${_cma_models}/src/AdditionalModel.cpp
+  ${_cma_models}/src/SystemModel.cpp
 )
 list(APPEND KRVCMA_TEST_SOURCES
   ${_cma_models}/tests/MultiModelTest.cpp
+  ${_cma_models}/tests/VoiceModelTest.cpp
 )

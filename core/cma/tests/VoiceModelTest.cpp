@@ -1,0 +1,306 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "CmaTestSupport.h"
+#include "cma/VoiceModel.h"
+#include "evtsrv/EventPortManager.h"
+
+namespace {
+
+using CMA::VoiceParameterModel;
+
+// Element leaves.
+constexpr unsigned short ElementSwitch = 0;
+constexpr unsigned short OutputSelect = 21;
+constexpr unsigned short ElementLevel = 33;
+constexpr unsigned short LevelBreakPoint1 = 51;
+constexpr unsigned short LevelBreakPoint2 = 52;
+constexpr unsigned short LevelBreakPoint3 = 53;
+constexpr unsigned short LevelBreakPoint4 = 54;
+constexpr unsigned short FilterType = 84;
+constexpr unsigned short FilterBreakPoint1 = 109;
+constexpr unsigned short EqType = 119;
+constexpr unsigned short EqLowFrequency = 121;
+// Common leaves.
+constexpr unsigned short CategoryMain = 0;
+constexpr unsigned short CategorySub = 1;
+constexpr unsigned short NoteShift = 6;
+constexpr unsigned short NumberOfElement = 22;
+constexpr unsigned short Set1Source = 39;
+constexpr unsigned short Set1Destination = 40;
+
+template <typename Leaves, typename T = unsigned char>
+T value(Leaves& leaves, unsigned short index)
+{
+    T v{};
+    EXPECT_EQ(leaves.get(v, index, false), ModelSrv::ModelRes_Success);
+    return v;
+}
+
+class VoiceModelTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(model.startAsLocalServer("", false), ModelSrv::ModelRes_Success); }
+
+    std::string voiceName()
+    {
+        char text[21] = {};
+        auto& leaf = model.common.name;
+        EXPECT_EQ(leaf.getFromServer(text, ModelSrv::ModelPartIndex_All, leaf.getRoot(), false),
+                  ModelSrv::ModelRes_Success);
+        return std::string(text, strnlen(text, sizeof text));
+    }
+    VoiceParameterModel::ElementNode::ExceptionalParam8& element(unsigned short i) { return model.element(i)->param8; }
+    CMA::ModelParams<unsigned char>& common() { return model.common.param8; }
+    void set(CMA::ModelParams<unsigned char>& leaves, unsigned short index, unsigned char v)
+    {
+        ASSERT_EQ(leaves.set(v, index, false), ModelSrv::ModelRes_Success);
+    }
+
+    EvtSrv::EventPortManager manager;
+    VoiceParameterModel model{&manager, 0, CMA::VoiceModelSpec{1, 2, 73}};
+};
+
+TEST_F(VoiceModelTest, NormalVoiceInitialisesTheFirstEightElements)
+{
+    model.initialize(0, true);
+    EXPECT_EQ(voiceName(), "Initialized Voice");
+    EXPECT_EQ(model.voiceType(), 0);
+    EXPECT_EQ(value(element(0), ElementSwitch), 1);
+    for (unsigned short i = 1; i < 8; ++i) {
+        EXPECT_EQ(value(element(i), ElementSwitch), 0) << i;
+        EXPECT_EQ(value(element(i), ElementLevel), 127) << i;
+    }
+    // Elements past the eighth keep what they held.
+    EXPECT_EQ(value(element(8), ElementLevel), 0);
+    EXPECT_EQ((value<CMA::ModelParams<unsigned short>, unsigned short>(model.element(8)->param16, 0)), 0);
+    EXPECT_EQ((value<CMA::ModelParams<unsigned short>, unsigned short>(model.element(7)->param16, 0)), 1);
+    EXPECT_EQ(value(common(), NumberOfElement), 8);
+    EXPECT_EQ(value(common(), CategoryMain), 17);
+    EXPECT_EQ(value(model.insertion.param8, 0), 1);
+    EXPECT_EQ(model.getElementSum(), 73);
+}
+
+TEST_F(VoiceModelTest, DrumVoiceInitialisesEveryKey)
+{
+    model.initialize(1, true);
+    EXPECT_EQ(voiceName(), "Initialized Drum");
+    EXPECT_EQ(model.voiceType(), 1);
+    EXPECT_EQ(value(common(), NumberOfElement), 73);
+    EXPECT_EQ(value(common(), CategoryMain), 12);
+    EXPECT_EQ(value(model.insertion.param8, 0), 0);
+    for (unsigned short i = 0; i < 73; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(value(element(i), ElementSwitch), 1);
+        EXPECT_EQ((value<CMA::ModelParams<unsigned short>, unsigned short>(model.element(i)->param16, 0)), 1762);
+        EXPECT_EQ(value(element(i), 85), 255);  // "LPF Cutoff Frequency"
+    }
+    EXPECT_STREQ(common().getSpec().parameterName(NumberOfElement, 255), "Number of Element");
+    EXPECT_STREQ(element(0).getSpec().parameterName(0, 255), "Key Switch");
+}
+
+TEST_F(VoiceModelTest, DrumVoiceLeavesNormalOnlyRowsAlone)
+{
+    CmaTest::UpdateLog<unsigned char> log;
+    ASSERT_EQ(common().subscribe(new CmaTest::RecordingUpdater<unsigned char>(log), false),
+              ModelSrv::ModelRes_Success);
+    model.initialize(1, true);
+    EXPECT_EQ(log.countFor(NoteShift), 0);
+    EXPECT_EQ(log.countFor(60), 0);            // "LFO TEMPO SPEED"
+    EXPECT_EQ(log.countFor(NumberOfElement), 1);
+    EXPECT_EQ(value(common(), NoteShift), 0);  // never initialised
+    EXPECT_FALSE(common().getSpec().isEnableUpdate(NoteShift));
+    EXPECT_TRUE(common().getSpec().isEnableUpdate(ModelSrv::ModelPartIndex_All));
+}
+
+TEST_F(VoiceModelTest, BreakPointsStayAscending)
+{
+    model.initialize(0, true);  // break points 36, 48, 60, 72
+    auto& leaves = element(0);
+    set(leaves, LevelBreakPoint2, 30);
+    EXPECT_EQ(value(leaves, LevelBreakPoint2), 37);
+    set(leaves, LevelBreakPoint2, 60);
+    EXPECT_EQ(value(leaves, LevelBreakPoint2), 59);
+    set(leaves, LevelBreakPoint1, 100);
+    EXPECT_EQ(value(leaves, LevelBreakPoint1), 58);
+    set(leaves, LevelBreakPoint4, 10);
+    EXPECT_EQ(value(leaves, LevelBreakPoint4), 61);
+    set(leaves, LevelBreakPoint3, 61);
+    EXPECT_EQ(value(leaves, LevelBreakPoint3), 60);
+    set(leaves, FilterBreakPoint1, 48);
+    EXPECT_EQ(value(leaves, FilterBreakPoint1), 47);
+
+    leaves.changeCorrectType(false);
+    set(leaves, LevelBreakPoint2, 20);
+    EXPECT_EQ(value(leaves, LevelBreakPoint2), 20);
+    set(leaves, LevelBreakPoint2, 0);
+    EXPECT_EQ(value(leaves, LevelBreakPoint2), 1);
+    set(leaves, LevelBreakPoint2, 200);
+    EXPECT_EQ(value(leaves, LevelBreakPoint2), 125);
+}
+
+TEST_F(VoiceModelTest, EqLowFrequencyFollowsTheEqType)
+{
+    model.initialize(0, true);
+    auto& leaves = element(0);
+    set(leaves, EqLowFrequency, 200);
+    EXPECT_EQ(value(leaves, EqLowFrequency), 182);
+    leaves.changeCorrectType(false);
+    set(leaves, EqLowFrequency, 190);
+    EXPECT_EQ(value(leaves, EqLowFrequency), 182);
+    set(leaves, EqType, 1);
+    set(leaves, EqLowFrequency, 60);
+    EXPECT_EQ(value(leaves, EqLowFrequency), 83);
+    set(leaves, EqType, 2);
+    set(leaves, EqLowFrequency, 251);
+    EXPECT_EQ(value(leaves, EqLowFrequency), 251);
+}
+
+struct SubCategoryRow {
+    unsigned char main;
+    unsigned char stored;
+};
+
+class VoiceSubCategoryTest : public VoiceModelTest, public ::testing::WithParamInterface<SubCategoryRow> {};
+
+TEST_P(VoiceSubCategoryTest, SubCategoryIsClampedToTheMainCategory)
+{
+    model.initialize(0, true);
+    set(common(), CategoryMain, GetParam().main);
+    set(common(), CategorySub, 5);
+    EXPECT_EQ(value(common(), CategorySub), GetParam().stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, VoiceSubCategoryTest,
+                         ::testing::Values(SubCategoryRow{0, 5}, SubCategoryRow{4, 4}, SubCategoryRow{12, 4},
+                                           SubCategoryRow{16, 0}, SubCategoryRow{17, 0}));
+
+TEST_F(VoiceModelTest, DrumControllerDestinationsSkipTheGap)
+{
+    model.initialize(1, true);
+    auto& leaves = common();
+    set(leaves, Set1Destination, 20);
+    set(leaves, Set1Destination, 40);
+    EXPECT_EQ(value(leaves, Set1Destination), 20);
+    set(leaves, Set1Destination, 70);
+    EXPECT_EQ(value(leaves, Set1Destination), 67);
+    auto& spec = leaves.getSpec();
+    unsigned char v = 32;
+    spec.increase(leaves, Set1Destination, v);
+    EXPECT_EQ(v, 65);
+    spec.decrease(leaves, Set1Destination, v);
+    EXPECT_EQ(v, 32);
+    EXPECT_EQ(spec.sum(Set1Destination), 36u);
+    EXPECT_STREQ(spec.nameFromValue(Set1Destination, 255, 0, 66), "reverb send");
+
+    // A normal voice takes every destination 0..101.
+    model.initialize(0, true);
+    set(leaves, Set1Destination, 40);
+    EXPECT_EQ(value(leaves, Set1Destination), 40);
+    EXPECT_EQ(spec.sum(Set1Destination), 102u);
+}
+
+TEST_F(VoiceModelTest, ControllerSourcesStepThroughTheirList)
+{
+    model.initialize(0, true);
+    auto& leaves = common();
+    auto& spec = leaves.getSpec();
+    unsigned char v = 1;
+    spec.increase(leaves, Set1Source, v);
+    EXPECT_EQ(v, 3);
+    v = 9;
+    spec.increase(leaves, Set1Source, v);
+    EXPECT_EQ(v, 12);
+    set(leaves, Set1Source, 2);
+    EXPECT_EQ(value(leaves, Set1Source), 1);
+    EXPECT_STREQ(spec.nameFromValue(Set1Source, 255, 0, 12), "FootCtrl 2");
+}
+
+TEST_F(VoiceModelTest, FilterTypeAndOutputSelectLists)
+{
+    model.initialize(0, true);
+    auto& leaves = element(0);
+    auto& spec = leaves.getSpec();
+    unsigned char v = 8;
+    spec.increase(leaves, FilterType, v);
+    EXPECT_EQ(v, 10);
+    v = 19;
+    spec.increase(leaves, FilterType, v);
+    EXPECT_EQ(v, 21);
+    set(leaves, FilterType, 9);
+    EXPECT_EQ(value(leaves, FilterType), 4);
+    EXPECT_STREQ(spec.nameFromValue(FilterType, 255, 0, 21), "thru");
+    EXPECT_STREQ(spec.nameFromValue(FilterType, 0, 0, 17), "D BEF");
+    EXPECT_STREQ(spec.nameFromValue(FilterType, 255, 0, 17), "DualBEF");
+
+    v = 0;
+    spec.increase(leaves, OutputSelect, v);
+    EXPECT_EQ(v, 0);
+
+    model.initialize(1, true);
+    for (unsigned char expected : {8, 64, 65, 65}) {
+        spec.increase(leaves, OutputSelect, v);
+        EXPECT_EQ(v, expected);
+    }
+    set(leaves, OutputSelect, 64);
+    EXPECT_EQ(value(leaves, OutputSelect), 64);
+    set(leaves, OutputSelect, 9);
+    EXPECT_EQ(value(leaves, OutputSelect), 64);
+}
+
+TEST_F(VoiceModelTest, UpdateOffDropsEverythingButTheType)
+{
+    model.initialize(0, true);
+    model.enableUpdate(false);
+    set(common(), 23, 5);
+    set(element(3), ElementLevel, 5);
+    EXPECT_EQ(model.common.type.set(1, false), ModelSrv::ModelRes_Success);
+    model.enableUpdate(true);
+    EXPECT_EQ(value(common(), 23), 127);
+    EXPECT_EQ(value(element(3), ElementLevel), 127);
+    EXPECT_EQ(model.voiceType(), 1);
+}
+
+TEST(VoiceModelMap, PartsAreMadeOnFirstUseForRealPartsOnly)
+{
+    EvtSrv::EventPortManager manager;
+    CMA::VoiceParameterModelMap map(&manager, CMA::VoiceModelSpec{16, 2, 73}, false);
+    VoiceParameterModel* five = map.parts(5);
+    ASSERT_NE(five, nullptr);
+    EXPECT_EQ(map.parts(5), five);
+    EXPECT_EQ(five->getPartNumber(), 5);
+    EXPECT_TRUE(five->isServer());
+    five->initialize(1, false);
+    EXPECT_EQ(five->voiceType(), 1);
+
+    // Part numbers from a message are checked: nothing is built for them.
+    EXPECT_EQ(map.parts(17), nullptr);
+    EXPECT_EQ(map.parts(0xFFFF), nullptr);
+    EXPECT_NE(map.parts(16), nullptr);
+    EXPECT_EQ(map.getPartSum(), 16);
+    EXPECT_EQ(map.getElementSum(), 73);
+    EXPECT_EQ(map.getInsBlockSum(), 2);
+}
+
+TEST(VoiceModelMap, BuiltMapHoldsEveryPartAndTheMetronome)
+{
+    EvtSrv::EventPortManager manager;
+    CMA::VoiceParameterModelMap map(&manager, CMA::VoiceModelSpec{16, 2, 73}, true);
+    map.startAsLocalServer(CMA::voiceParameterModelsName, false);
+    auto* metronome = new VoiceParameterModel(&manager, 16, CMA::VoiceModelSpec{1, 2, 1});
+    ASSERT_EQ(metronome->startAsLocalServer("Model_MetronomeParameter", false), ModelSrv::ModelRes_Success);
+    ASSERT_TRUE(map.insertPart(16, metronome));
+    EXPECT_EQ(map.parts(16), metronome);
+    map.initialize();
+    for (unsigned short part = 0; part < 16; ++part) {
+        auto* voice = map.parts(part);
+        ASSERT_NE(voice, nullptr);
+        EXPECT_EQ(value(voice->element(0)->param8, ElementSwitch), 1);
+    }
+    auto* found = ModelSrv::ModelRoot::getModelClientProxy(&manager, "Model_VoiceParameterPart3");
+    EXPECT_EQ(found, map.parts(2));
+    ModelSrv::ModelRoot::releaseModel(found);
+}
+
+} // namespace
