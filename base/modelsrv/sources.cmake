@@ -9,3 +9,8 @@ list(APPEND KRVSYSSRV_TEST_SOURCES
 list(APPEND KRVSYSSRV_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/ModelLeafTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/ModelLeavesTest.cpp)
+list(APPEND KRVSYSSRV_TEST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/tests/ModelRootTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/ModelProtocolTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/ModelContainerTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/ModelUpdaterTest.cpp)
