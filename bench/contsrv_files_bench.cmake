@@ -1,0 +1,1 @@
+tarnlow_benchmark(contsrv_files_bench bench/contsrv_files_bench.cpp LIBS krvcontsrv krvsyssrv krvystd)
