@@ -3,17 +3,12 @@
 #include <cstdint>
 #include <cstring>
 
-namespace JSTD {
-
-ByteStream::ByteStream()
-    : DoubleEndedByteVector(0, 0)
+namespace JSTD
 {
-}
 
-ByteStream::ByteStream(std::size_t backReserve)
-    : DoubleEndedByteVector(backReserve)
-{
-}
+ByteStream::ByteStream() : DoubleEndedByteVector(0, 0) {}
+
+ByteStream::ByteStream(std::size_t backReserve) : DoubleEndedByteVector(backReserve) {}
 
 ByteStream::ByteStream(std::size_t frontReserve, std::size_t backReserve)
     : DoubleEndedByteVector(frontReserve, backReserve)
@@ -22,9 +17,18 @@ ByteStream::ByteStream(std::size_t frontReserve, std::size_t backReserve)
 
 ByteStream::~ByteStream() = default;
 
-void ByteStream::clear() { DoubleEndedByteVector::clear(); }
-void ByteStream::pop_front() { DoubleEndedByteVector::pop_front(); }
-void ByteStream::pop_back() { DoubleEndedByteVector::pop_back(); }
+void ByteStream::clear()
+{
+    DoubleEndedByteVector::clear();
+}
+void ByteStream::pop_front()
+{
+    DoubleEndedByteVector::pop_front();
+}
+void ByteStream::pop_back()
+{
+    DoubleEndedByteVector::pop_back();
+}
 
 ByteStream& ByteStream::operator=(const char* text)
 {
@@ -54,9 +58,7 @@ ByteStream& ByteStream::operator<<(unsigned char byte)
 void ByteStream::dump(const char* /*title*/, std::size_t /*from*/, std::size_t /*length*/) const {}
 
 PartOfByteStream::PartOfByteStream(ByteStream& stream)
-    : m_stream(&stream)
-    , m_first(stream.begin())
-    , m_end(stream.end())
+    : m_stream(&stream), m_first(stream.begin()), m_end(stream.end())
 {
 }
 

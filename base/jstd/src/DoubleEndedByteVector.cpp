@@ -5,41 +5,41 @@
 
 #include "jstd/JDebug.h"
 
-namespace JSTD {
+namespace JSTD
+{
 
-namespace {
+namespace
+{
 constexpr std::size_t kDefaultFrontReserve = 12;
 constexpr std::size_t kDefaultBackReserve = 100;
 } // namespace
 
-DoubleEndedByteVector::DoubleEndedByteVector(std::size_t backReserve)
-    : DoubleEndedByteVector(0, backReserve)
+DoubleEndedByteVector::DoubleEndedByteVector(std::size_t backReserve) : DoubleEndedByteVector(0, backReserve)
 {
 }
 
 DoubleEndedByteVector::DoubleEndedByteVector(std::size_t frontReserve, std::size_t backReserve)
-    : m_frontReserve(frontReserve ? frontReserve : kDefaultFrontReserve)
-    , m_backReserve(backReserve ? backReserve : kDefaultBackReserve)
-    , m_storage(new std::vector<unsigned char>(m_frontReserve + m_backReserve, 0))
-    , m_beginIndex(m_frontReserve)
-    , m_size(0)
+    : m_frontReserve(frontReserve ? frontReserve : kDefaultFrontReserve),
+      m_backReserve(backReserve ? backReserve : kDefaultBackReserve),
+      m_storage(new std::vector<unsigned char>(m_frontReserve + m_backReserve, 0)),
+      m_beginIndex(m_frontReserve), m_size(0)
 {
 }
 
 DoubleEndedByteVector::DoubleEndedByteVector(const DoubleEndedByteVector& other)
-    : m_frontReserve(other.m_frontReserve)
-    , m_backReserve(other.m_backReserve)
-    , m_storage(new std::vector<unsigned char>(*other.m_storage))
-    , m_beginIndex(other.m_beginIndex)
-    , m_size(other.m_size)
+    : m_frontReserve(other.m_frontReserve), m_backReserve(other.m_backReserve),
+      m_storage(new std::vector<unsigned char>(*other.m_storage)), m_beginIndex(other.m_beginIndex),
+      m_size(other.m_size)
 {
 }
 
 DoubleEndedByteVector& DoubleEndedByteVector::operator=(const DoubleEndedByteVector& other)
 {
-    if (&other == this) {
+    if (&other == this)
+    {
         // "Cannot assign to oneself!" in Shift_JIS, as the instrument's tools print it.
-        JDebug::dumpError("%s", "\x8E\xA9\x95\xAA\x82\xC9\x91\xE3\x93\xFC\x82\xCD\x82\xC5\x82\xAB\x82\xC8\x82\xA2!\n");
+        JDebug::dumpError(
+            "%s", "\x8E\xA9\x95\xAA\x82\xC9\x91\xE3\x93\xFC\x82\xCD\x82\xC5\x82\xAB\x82\xC8\x82\xA2!\n");
         return *this;
     }
     *m_storage = *other.m_storage;
@@ -50,17 +50,44 @@ DoubleEndedByteVector& DoubleEndedByteVector::operator=(const DoubleEndedByteVec
     return *this;
 }
 
-DoubleEndedByteVector::~DoubleEndedByteVector() { delete m_storage; }
+DoubleEndedByteVector::~DoubleEndedByteVector()
+{
+    delete m_storage;
+}
 
-unsigned char* DoubleEndedByteVector::begin() { return m_storage->data() + m_beginIndex; }
-const unsigned char* DoubleEndedByteVector::begin() const { return m_storage->data() + m_beginIndex; }
-unsigned char* DoubleEndedByteVector::end() { return begin() + m_size; }
-const unsigned char* DoubleEndedByteVector::end() const { return begin() + m_size; }
+unsigned char* DoubleEndedByteVector::begin()
+{
+    return m_storage->data() + m_beginIndex;
+}
+const unsigned char* DoubleEndedByteVector::begin() const
+{
+    return m_storage->data() + m_beginIndex;
+}
+unsigned char* DoubleEndedByteVector::end()
+{
+    return begin() + m_size;
+}
+const unsigned char* DoubleEndedByteVector::end() const
+{
+    return begin() + m_size;
+}
 
-unsigned char& DoubleEndedByteVector::front() { return m_storage->at(m_beginIndex); }
-const unsigned char& DoubleEndedByteVector::front() const { return m_storage->at(m_beginIndex); }
-unsigned char& DoubleEndedByteVector::back() { return m_storage->at(m_beginIndex + m_size - 1); }
-const unsigned char& DoubleEndedByteVector::back() const { return m_storage->at(m_beginIndex + m_size - 1); }
+unsigned char& DoubleEndedByteVector::front()
+{
+    return m_storage->at(m_beginIndex);
+}
+const unsigned char& DoubleEndedByteVector::front() const
+{
+    return m_storage->at(m_beginIndex);
+}
+unsigned char& DoubleEndedByteVector::back()
+{
+    return m_storage->at(m_beginIndex + m_size - 1);
+}
+const unsigned char& DoubleEndedByteVector::back() const
+{
+    return m_storage->at(m_beginIndex + m_size - 1);
+}
 
 std::size_t DoubleEndedByteVector::checkedIndex(std::size_t i) const
 {
@@ -71,12 +98,27 @@ std::size_t DoubleEndedByteVector::checkedIndex(std::size_t i) const
     return i < m_storage->size() - m_beginIndex ? m_beginIndex + i : m_storage->size() - 1;
 }
 
-unsigned char& DoubleEndedByteVector::at(std::size_t i) { return (*m_storage)[checkedIndex(i)]; }
-const unsigned char& DoubleEndedByteVector::at(std::size_t i) const { return (*m_storage)[checkedIndex(i)]; }
-unsigned char& DoubleEndedByteVector::operator[](std::size_t i) { return (*m_storage)[checkedIndex(i)]; }
-const unsigned char& DoubleEndedByteVector::operator[](std::size_t i) const { return (*m_storage)[checkedIndex(i)]; }
+unsigned char& DoubleEndedByteVector::at(std::size_t i)
+{
+    return (*m_storage)[checkedIndex(i)];
+}
+const unsigned char& DoubleEndedByteVector::at(std::size_t i) const
+{
+    return (*m_storage)[checkedIndex(i)];
+}
+unsigned char& DoubleEndedByteVector::operator[](std::size_t i)
+{
+    return (*m_storage)[checkedIndex(i)];
+}
+const unsigned char& DoubleEndedByteVector::operator[](std::size_t i) const
+{
+    return (*m_storage)[checkedIndex(i)];
+}
 
-void DoubleEndedByteVector::clear() { m_size = 0; }
+void DoubleEndedByteVector::clear()
+{
+    m_size = 0;
+}
 
 void DoubleEndedByteVector::resize(std::size_t n)
 {
@@ -99,24 +141,36 @@ void DoubleEndedByteVector::reallocation(std::size_t n)
     m_size = n;
 }
 
-void DoubleEndedByteVector::reallocation() { reallocation(m_size); }
+void DoubleEndedByteVector::reallocation()
+{
+    reallocation(m_size);
+}
 
 void DoubleEndedByteVector::push_front(unsigned char value, std::size_t count)
 {
-    while (count > 0) {
-        if (m_beginIndex == 0) {
-            if (m_size > 0) {
-                if (m_size < m_storage->size() - m_size) {
+    while (count > 0)
+    {
+        if (m_beginIndex == 0)
+        {
+            if (m_size > 0)
+            {
+                if (m_size < m_storage->size() - m_size)
+                {
                     std::memmove(m_storage->data() + m_size, m_storage->data(), m_size);
                     m_beginIndex = m_size;
-                } else {
+                }
+                else
+                {
                     reallocation(m_size);
                 }
-            } else {
+            }
+            else
+            {
                 m_beginIndex = m_frontReserve;
             }
         }
-        if (m_beginIndex >= count) {
+        if (m_beginIndex >= count)
+        {
             m_beginIndex -= count;
             std::memset(m_storage->data() + m_beginIndex, value, count);
             m_size += count;
@@ -132,15 +186,23 @@ void DoubleEndedByteVector::push_front(unsigned char value, std::size_t count)
 
 void DoubleEndedByteVector::push_back(unsigned char value)
 {
-    if (m_beginIndex + m_size == m_storage->size()) {
-        if (m_size > 0) {
-            if (m_beginIndex <= m_size) {
+    if (m_beginIndex + m_size == m_storage->size())
+    {
+        if (m_size > 0)
+        {
+            if (m_beginIndex <= m_size)
+            {
                 reallocation(m_size);
-            } else {
-                std::memmove(m_storage->data() + m_beginIndex - m_size, m_storage->data() + m_beginIndex, m_size);
+            }
+            else
+            {
+                std::memmove(m_storage->data() + m_beginIndex - m_size, m_storage->data() + m_beginIndex,
+                             m_size);
                 m_beginIndex -= m_size;
             }
-        } else {
+        }
+        else
+        {
             m_beginIndex = m_storage->size() - m_backReserve;
         }
     }
@@ -169,7 +231,10 @@ bool DoubleEndedByteVector::operator==(const DoubleEndedByteVector& other) const
     return m_size == other.m_size && std::equal(begin(), end(), other.begin());
 }
 
-bool DoubleEndedByteVector::operator!=(const DoubleEndedByteVector& other) const { return !(*this == other); }
+bool DoubleEndedByteVector::operator!=(const DoubleEndedByteVector& other) const
+{
+    return !(*this == other);
+}
 
 void DoubleEndedByteVector::copyBuffer(unsigned char* destination, unsigned char* source, std::size_t n)
 {

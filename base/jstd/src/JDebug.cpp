@@ -11,7 +11,8 @@
 #include "jstd/JThreadMutex.h"
 #include "jstd/JTimeSpec.h"
 
-namespace JSTD {
+namespace JSTD
+{
 
 // Process-wide state of both streams. The enabled flags are read outside the lock, hence atomic.
 static std::atomic<bool> m_traceEnabled{true};
@@ -22,15 +23,17 @@ static std::atomic<bool> m_useStdoutFlg{false}; // true: the system log
 static char m_nameOutputDest[256] = {};
 static std::atomic<int> m_nameOutputDestLen{0};
 
-// Before this object is constructed (reports made while the library loads) and after it is destroyed its mutex
-// pointer is null: locking then fails and the write goes ahead unguarded.
+// Before this object is constructed (reports made while the library loads) and after it is destroyed its
+// mutex pointer is null: locking then fails and the write goes ahead unguarded.
 static JThreadMutex gThreadMutex(false);
 
-namespace {
+namespace
+{
 
 // Holds the lock for one write and keeps the thread from being cancelled inside it: a thread cancelled in the
 // middle of a write would leave the lock held for good.
-class WriteGuard {
+class WriteGuard
+{
 public:
     WriteGuard()
     {
@@ -54,7 +57,8 @@ bool settle(std::atomic<bool>& enabled, bool& initialized, const char* variable)
 {
     {
         WriteGuard guard;
-        if (!initialized) {
+        if (!initialized)
+        {
             if (const char* value = std::getenv(variable))
                 enabled = std::strcmp(value, "1") == 0;
             initialized = true;
@@ -63,15 +67,24 @@ bool settle(std::atomic<bool>& enabled, bool& initialized, const char* variable)
     return enabled;
 }
 
-bool traceOn() { return settle(m_traceEnabled, m_traceInitialized, "JSTD_TRACE"); }
-bool errorOn() { return settle(m_errorEnabled, m_errorInitialized, "JSTD_ERROR"); }
+bool traceOn()
+{
+    return settle(m_traceEnabled, m_traceInitialized, "JSTD_TRACE");
+}
+bool errorOn()
+{
+    return settle(m_errorEnabled, m_errorInitialized, "JSTD_ERROR");
+}
 
 void write(FILE* stream, int priority, const char* format, va_list args)
 {
     WriteGuard guard;
-    if (m_useStdoutFlg) {
+    if (m_useStdoutFlg)
+    {
         vsyslog(priority, format, args);
-    } else {
+    }
+    else
+    {
         std::vfprintf(stream, format, args);
         std::fflush(stream);
     }
@@ -89,13 +102,17 @@ void writeTimePrefix(void (*dump)(const char*, ...))
 
 } // namespace
 
-void JDebug::useStdout() { m_useStdoutFlg = false; }
+void JDebug::useStdout()
+{
+    m_useStdoutFlg = false;
+}
 
 void JDebug::useSyslog(const char* identity)
 {
     WriteGuard guard;
     m_useStdoutFlg = true;
-    // The log keeps the identity pointer it is given, so it gets our own copy, which lives as long as the process.
+    // The log keeps the identity pointer it is given, so it gets our own copy, which lives as long as the
+    // process.
     std::strncpy(m_nameOutputDest, identity ? identity : "", sizeof m_nameOutputDest - 1);
     m_nameOutputDest[sizeof m_nameOutputDest - 1] = '\0';
     m_nameOutputDestLen = static_cast<int>(std::strlen(m_nameOutputDest));
@@ -125,8 +142,14 @@ bool JDebug::setErrorMode(bool on)
     return on;
 }
 
-bool JDebug::getTraceMode() { return traceOn(); }
-bool JDebug::getErrorMode() { return errorOn(); }
+bool JDebug::getTraceMode()
+{
+    return traceOn();
+}
+bool JDebug::getErrorMode()
+{
+    return errorOn();
+}
 
 bool JDebug::getOutputDestination(char* buffer, int size)
 {
@@ -138,7 +161,10 @@ bool JDebug::getOutputDestination(char* buffer, int size)
     return true;
 }
 
-int JDebug::getOutputDestinationLength() { return m_nameOutputDestLen; }
+int JDebug::getOutputDestinationLength()
+{
+    return m_nameOutputDestLen;
+}
 
 void JDebug::dumpTrace(const char* format, ...)
 {

@@ -9,14 +9,16 @@
 #include "jstd/DoubleEndedByteVector.h"
 #include "jstd/JDebug.h"
 
-namespace {
+namespace
+{
 
 using JSTD::ByteStream;
 using JSTD::DoubleEndedByteVector;
 using JSTD::PartOfByteStream;
 
 // Looks at the storage layout, which the class keeps to itself and its derivations.
-class Peek : public ByteStream {
+class Peek : public ByteStream
+{
 public:
     using ByteStream::ByteStream;
     using ByteStream::operator=;
@@ -36,7 +38,8 @@ std::vector<unsigned char> bytes(std::initializer_list<int> values)
     return out;
 }
 
-class ByteStreamTest : public ::testing::Test {
+class ByteStreamTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -45,7 +48,8 @@ protected:
     }
 };
 
-struct ReserveCase {
+struct ReserveCase
+{
     const char* name;
     std::size_t front;
     std::size_t back;
@@ -53,9 +57,14 @@ struct ReserveCase {
     std::size_t expectBack;
 };
 
-void PrintTo(const ReserveCase& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const ReserveCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
-class ReserveTest : public ByteStreamTest, public ::testing::WithParamInterface<ReserveCase> {};
+class ReserveTest : public ByteStreamTest, public ::testing::WithParamInterface<ReserveCase>
+{
+};
 
 TEST_P(ReserveTest, NewStorageIsBothReservesOfZeroBytesWithTheContentAfterTheFrontReserve)
 {
@@ -315,8 +324,9 @@ TEST_F(ByteStreamTest, SelfAssignmentIsReportedInShiftJisAndChangesNothing)
     ::testing::internal::CaptureStderr();
     self = stream;
     const std::string report = ::testing::internal::GetCapturedStderr();
-    const std::vector<unsigned char> expected = bytes({0x8E, 0xA9, 0x95, 0xAA, 0x82, 0xC9, 0x91, 0xE3, 0x93, 0xFC, 0x82,
-                                                       0xCD, 0x82, 0xC5, 0x82, 0xAB, 0x82, 0xC8, 0x82, 0xA2, 0x21, 0x0A});
+    const std::vector<unsigned char> expected =
+        bytes({0x8E, 0xA9, 0x95, 0xAA, 0x82, 0xC9, 0x91, 0xE3, 0x93, 0xFC, 0x82,
+               0xCD, 0x82, 0xC5, 0x82, 0xAB, 0x82, 0xC8, 0x82, 0xA2, 0x21, 0x0A});
     EXPECT_EQ(std::vector<unsigned char>(report.begin(), report.end()), expected);
     EXPECT_EQ(stream.content(), bytes({'k', 'e', 'e', 'p'}));
 }
@@ -327,7 +337,8 @@ TEST_F(ByteStreamTest, TextAndByteAppending)
     ::testing::internal::CaptureStderr();
     stream = "";
     EXPECT_TRUE(stream.empty());
-    stream << "ab" << static_cast<unsigned char>('c') << "" << "de";
+    stream << "ab" << static_cast<unsigned char>('c') << ""
+           << "de";
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(stream.content(), bytes({'a', 'b', 'c', 'd', 'e'}));
 
@@ -339,7 +350,8 @@ TEST_F(ByteStreamTest, AppendingPastTheBackReserveKeepsTheContent)
 {
     Peek stream(4, 4);
     std::string expected;
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < 30; ++i)
+    {
         const std::string piece = std::to_string(i);
         stream << piece.c_str();
         expected += piece;
@@ -347,14 +359,16 @@ TEST_F(ByteStreamTest, AppendingPastTheBackReserveKeepsTheContent)
     EXPECT_EQ(stream.content(), std::vector<unsigned char>(expected.begin(), expected.end()));
 }
 
-class RecordingStream : public ByteStream {
+class RecordingStream : public ByteStream
+{
 public:
     using ByteStream::operator=;
     void dump(const char* title, std::size_t from, std::size_t length) const override
     {
         calls.push_back({title, from, length});
     }
-    struct Call {
+    struct Call
+    {
         std::string title;
         std::size_t from;
         std::size_t length;

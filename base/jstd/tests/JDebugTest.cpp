@@ -17,11 +17,15 @@ using ::testing::ExitedWithCode;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-namespace {
+namespace
+{
 
 // The switches are settled once per process, so every case that depends on the environment runs in a fresh
 // process: the threadsafe death-test style re-executes the test binary for the statement.
-void useFreshProcess() { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+void useFreshProcess()
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+}
 
 void applyVariable(const char* name, const char* value)
 {
@@ -57,27 +61,31 @@ void keepOnlyStdout()
     return Not(HasSubstr(text));
 }
 
-struct SwitchCase {
+struct SwitchCase
+{
     const char* name;
     const char* value; // null: the variable is unset
     bool on;
 };
 
-void PrintTo(const SwitchCase& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const SwitchCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 const SwitchCase kSwitchCases[] = {
-    {"Unset", nullptr, true},
-    {"One", "1", true},
-    {"Zero", "0", false},
-    {"Empty", "", false},
-    {"OneWithSpace", "1 ", false},
-    {"Eleven", "11", false},
-    {"Yes", "yes", false},
+    {"Unset", nullptr, true},      {"One", "1", true},      {"Zero", "0", false},  {"Empty", "", false},
+    {"OneWithSpace", "1 ", false}, {"Eleven", "11", false}, {"Yes", "yes", false},
 };
 
-std::string caseName(const ::testing::TestParamInfo<SwitchCase>& info) { return info.param.name; }
+std::string caseName(const ::testing::TestParamInfo<SwitchCase>& info)
+{
+    return info.param.name;
+}
 
-class ErrorSwitchDeathTest : public ::testing::TestWithParam<SwitchCase> {};
+class ErrorSwitchDeathTest : public ::testing::TestWithParam<SwitchCase>
+{
+};
 
 TEST_P(ErrorSwitchDeathTest, ReportOnStderrOnlyWhenVariableUnsetOrExactlyOne)
 {
@@ -95,7 +103,9 @@ TEST_P(ErrorSwitchDeathTest, ReportOnStderrOnlyWhenVariableUnsetOrExactlyOne)
 
 INSTANTIATE_TEST_SUITE_P(Values, ErrorSwitchDeathTest, ::testing::ValuesIn(kSwitchCases), caseName);
 
-class TraceSwitchDeathTest : public ::testing::TestWithParam<SwitchCase> {};
+class TraceSwitchDeathTest : public ::testing::TestWithParam<SwitchCase>
+{
+};
 
 TEST_P(TraceSwitchDeathTest, TraceOnStdoutOnlyWhenVariableUnsetOrExactlyOne)
 {
@@ -219,15 +229,21 @@ TEST(JDebugDeathTest, TheTwoStreamsAreSwitchedIndependently)
 }
 
 // Fake wall clock for the time prefix.
-struct timeval gFakeNow {};
+struct timeval gFakeNow
+{
+};
 int fakeClock(struct timeval* now)
 {
     *now = gFakeNow;
     return 0;
 }
-int brokenClock(struct timeval*) { return -1; }
+int brokenClock(struct timeval*)
+{
+    return -1;
+}
 
-class JDebugOutputTest : public ::testing::Test {
+class JDebugOutputTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -238,16 +254,22 @@ protected:
     void TearDown() override { JSTD::setWallClockReader(nullptr); }
 };
 
-struct PrefixCase {
+struct PrefixCase
+{
     const char* name;
     long seconds;
     long microseconds;
     const char* prefix;
 };
 
-void PrintTo(const PrefixCase& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const PrefixCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
-class TimePrefixTest : public JDebugOutputTest, public ::testing::WithParamInterface<PrefixCase> {};
+class TimePrefixTest : public JDebugOutputTest, public ::testing::WithParamInterface<PrefixCase>
+{
+};
 
 TEST_P(TimePrefixTest, ErrorAndTracePrefixShowMinutesSecondsMicroseconds)
 {

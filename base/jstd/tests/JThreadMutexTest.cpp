@@ -10,7 +10,8 @@
 
 #include "jstd/JDebug.h"
 
-namespace {
+namespace
+{
 std::atomic<bool> gFailNothrowNew{false};
 } // namespace
 
@@ -19,14 +20,18 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
     if (gFailNothrowNew.load())
         return nullptr;
-    try {
+    try
+    {
         return ::operator new(size);
-    } catch (...) {
+    }
+    catch (...)
+    {
         return nullptr;
     }
 }
 
-namespace {
+namespace
+{
 
 using JSTD::JThreadMutex;
 
@@ -37,11 +42,13 @@ constexpr unsigned int kInvalid = 0x80000009;
 unsigned int tryLockFromOtherThread(JThreadMutex& mutex)
 {
     unsigned int answer = 0xDEAD;
-    std::thread other([&] {
-        answer = mutex.tryLock();
-        if (answer == kDone)
-            (void)mutex.unlock();
-    });
+    std::thread other(
+        [&]
+        {
+            answer = mutex.tryLock();
+            if (answer == kDone)
+                (void)mutex.unlock();
+        });
     other.join();
     return answer;
 }
@@ -109,7 +116,8 @@ TEST(JThreadMutexTest, FailedAllocationIsReportedAndEveryOperationAnswersInvalid
     gFailNothrowNew = true;
     JThreadMutex mutex(false);
     gFailNothrowNew = false;
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "src/JThreadMutex/JThreadMutex.cpp:121 [] NEW - Failed!\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "src/JThreadMutex/JThreadMutex.cpp:121 [] NEW - Failed!\n");
 
     EXPECT_EQ(mutex.lock(), kInvalid);
     EXPECT_EQ(mutex.tryLock(), kInvalid);

@@ -12,22 +12,28 @@
 #include "jstd/JDebug.h"
 #include "jstd/JTimeSpec.h"
 
-namespace {
+namespace
+{
 
 using JSTD::JTime;
 using JSTD::JTIME_UNIT;
 
-JTIME_UNIT unit(int value) { return static_cast<JTIME_UNIT>(value); }
+JTIME_UNIT unit(int value)
+{
+    return static_cast<JTIME_UNIT>(value);
+}
 
 // The messages name the object by the low 32 bits of its address.
 std::string withAddress(const char* format, const void* object)
 {
     char text[128];
-    std::snprintf(text, sizeof text, format, static_cast<unsigned int>(reinterpret_cast<std::uintptr_t>(object)));
+    std::snprintf(text, sizeof text, format,
+                  static_cast<unsigned int>(reinterpret_cast<std::uintptr_t>(object)));
     return text;
 }
 
-class JTimeTest : public ::testing::Test {
+class JTimeTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -37,7 +43,8 @@ protected:
     void TearDown() override { JSTD::setWallClockReader(nullptr); }
 };
 
-struct ArithmeticCase {
+struct ArithmeticCase
+{
     const char* name;
     unsigned int leftValue;
     int leftUnit;
@@ -47,9 +54,14 @@ struct ArithmeticCase {
     const char* message; // printf format with the left operand's address, or plain text
 };
 
-void PrintTo(const ArithmeticCase& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const ArithmeticCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
-class JTimeArithmeticTest : public JTimeTest, public ::testing::WithParamInterface<ArithmeticCase> {};
+class JTimeArithmeticTest : public JTimeTest, public ::testing::WithParamInterface<ArithmeticCase>
+{
+};
 
 TEST_P(JTimeArithmeticTest, ResultValueUnitAndReport)
 {
@@ -68,19 +80,21 @@ const ArithmeticCase kArithmetic[] = {
     {"PlusNumberSaturates", 0xFFFFFFF0, 2, [](const JTime& t) { return t + 0x20u; }, 0xFFFFFFFF, 2,
      "[JTime] Overflow : adr=%X\n"},
     {"MinusNumber", 9, 4, [](const JTime& t) { return t - 4u; }, 5, 2, ""},
-    {"MinusNumberClampsAtZero", 3, 2, [](const JTime& t) { return t - 4u; }, 0, 2, "[JTime] Underflow : adr=%X\n"},
+    {"MinusNumberClampsAtZero", 3, 2, [](const JTime& t) { return t - 4u; }, 0, 2,
+     "[JTime] Underflow : adr=%X\n"},
     {"PlusSameUnit", 5, 3, [](const JTime& t) { return t + JTime(1, unit(3)); }, 6, 2, ""},
     {"PlusDifferentUnitKeepsLeft", 5, 3, [](const JTime& t) { return t + JTime(1, unit(2)); }, 5, 3,
      "[JTime] Different unit : adr=%X\n"},
-    {"PlusSameUnitSaturates", 0xFFFFFFFE, 2, [](const JTime& t) { return t + JTime(2, unit(2)); }, 0xFFFFFFFF, 2,
-     "[JTime] Overflow : adr=%X\n"},
+    {"PlusSameUnitSaturates", 0xFFFFFFFE, 2, [](const JTime& t) { return t + JTime(2, unit(2)); }, 0xFFFFFFFF,
+     2, "[JTime] Overflow : adr=%X\n"},
     {"MinusSameUnit", 10, 1, [](const JTime& t) { return t - JTime(4, unit(1)); }, 6, 2, ""},
     {"MinusSameUnitClampsAtZero", 4, 2, [](const JTime& t) { return t - JTime(5, unit(2)); }, 0, 2,
      "[JTime] Underflow : adr=%X\n"},
     {"MinusDifferentUnitKeepsLeft", 7, 5, [](const JTime& t) { return t - JTime(1, unit(2)); }, 7, 5,
      "[JTime] Different unit : adr=%X\n"},
     {"FreePlus", 5, 3, [](const JTime& t) { return 10u + t; }, 15, 2, ""},
-    {"FreePlusSaturates", 2, 2, [](const JTime& t) { return 0xFFFFFFFFu + t; }, 0xFFFFFFFF, 2, "[JTime] Overflow\n"},
+    {"FreePlusSaturates", 2, 2, [](const JTime& t) { return 0xFFFFFFFFu + t; }, 0xFFFFFFFF, 2,
+     "[JTime] Overflow\n"},
     {"FreeMinusEqualIsZeroWithoutReport", 5, 2, [](const JTime& t) { return 5u - t; }, 0, 2, ""},
     {"FreeMinusClampsAtZero", 5, 2, [](const JTime& t) { return 4u - t; }, 0, 2, "[JTime] Underflow\n"},
     {"FreeMinus", 5, 0, [](const JTime& t) { return 8u - t; }, 3, 2, ""},
@@ -89,7 +103,8 @@ const ArithmeticCase kArithmetic[] = {
 INSTANTIATE_TEST_SUITE_P(Operators, JTimeArithmeticTest, ::testing::ValuesIn(kArithmetic),
                          [](const auto& info) { return std::string(info.param.name); });
 
-struct AddSubCase {
+struct AddSubCase
+{
     const char* name;
     unsigned int start;
     bool add;
@@ -99,9 +114,14 @@ struct AddSubCase {
     const char* message;
 };
 
-void PrintTo(const AddSubCase& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const AddSubCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
-class JTimeAddSubTest : public JTimeTest, public ::testing::WithParamInterface<AddSubCase> {};
+class JTimeAddSubTest : public JTimeTest, public ::testing::WithParamInterface<AddSubCase>
+{
+};
 
 TEST_P(JTimeAddSubTest, SaturatesAndAnswersOneWithReport)
 {
@@ -117,7 +137,8 @@ TEST_P(JTimeAddSubTest, SaturatesAndAnswersOneWithReport)
 
 INSTANTIATE_TEST_SUITE_P(
     Values, JTimeAddSubTest,
-    ::testing::Values(AddSubCase{"AddOverflow", 0xFFFFFFF0, true, 0x20, 0xFFFFFFFF, 1, "[JTime] Overflow : adr=%X\n"},
+    ::testing::Values(AddSubCase{"AddOverflow", 0xFFFFFFF0, true, 0x20, 0xFFFFFFFF, 1,
+                                 "[JTime] Overflow : adr=%X\n"},
                       AddSubCase{"AddToExactlyMax", 0xFFFFFFF0, true, 0x0F, 0xFFFFFFFF, 0, ""},
                       AddSubCase{"Add", 10, true, 5, 15, 0, ""},
                       AddSubCase{"SubUnderflow", 3, false, 4, 0, 1, "[JTime] Underflow : adr=%X\n"},
@@ -136,7 +157,8 @@ TEST_F(JTimeTest, ComparisonsOfDifferentUnitsAreFalseAndReportedExceptEquality)
 
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(seconds < milliseconds);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), withAddress("[JTime] Different unit : adr=%X\n", &seconds));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              withAddress("[JTime] Different unit : adr=%X\n", &seconds));
 
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(milliseconds > seconds);
@@ -154,14 +176,17 @@ TEST_F(JTimeTest, ComparisonsOfTheSameUnitCompareValues)
     EXPECT_FALSE(JTime(2, unit(4)) == JTime(3, unit(4)));
 }
 
-struct StringCase {
+struct StringCase
+{
     unsigned int value;
     int unit;
     const char* text;
     bool reported;
 };
 
-class JTimeStringTest : public JTimeTest, public ::testing::WithParamInterface<StringCase> {};
+class JTimeStringTest : public JTimeTest, public ::testing::WithParamInterface<StringCase>
+{
+};
 
 TEST_P(JTimeStringTest, DigitsFollowedByUnitText)
 {
@@ -173,10 +198,11 @@ TEST_P(JTimeStringTest, DigitsFollowedByUnitText)
 }
 
 INSTANTIATE_TEST_SUITE_P(Units, JTimeStringTest,
-                         ::testing::Values(StringCase{3, 0, "3time(s)", false}, StringCase{12, 1, "12us", false},
-                                           StringCase{250, 2, "250ms", false}, StringCase{4, 3, "4sec", false},
-                                           StringCase{59, 4, "59min", false}, StringCase{1, 5, "1hour", false},
-                                           StringCase{7, 9, "7", true}));
+                         ::testing::Values(StringCase{3, 0, "3time(s)", false},
+                                           StringCase{12, 1, "12us", false},
+                                           StringCase{250, 2, "250ms", false},
+                                           StringCase{4, 3, "4sec", false}, StringCase{59, 4, "59min", false},
+                                           StringCase{1, 5, "1hour", false}, StringCase{7, 9, "7", true}));
 
 TEST_F(JTimeTest, StreamOperatorWritesTheString)
 {
@@ -207,13 +233,18 @@ TEST_F(JTimeTest, ElapseWorksAcrossTheWrapOfTheClock)
     EXPECT_EQ(JTime(100, unit(2)).getElapse(350), 250u);
 }
 
-struct timeval gFakeNow {};
+struct timeval gFakeNow
+{
+};
 int fakeClock(struct timeval* now)
 {
     *now = gFakeNow;
     return 0;
 }
-int brokenClock(struct timeval*) { return -1; }
+int brokenClock(struct timeval*)
+{
+    return -1;
+}
 
 TEST_F(JTimeTest, MillisecondCountIsSecondsTimesThousandPlusMillisecondsTruncatedTo32Bits)
 {

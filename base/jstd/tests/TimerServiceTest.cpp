@@ -10,7 +10,8 @@
 #include "jstd/JDebug.h"
 #include "jstd/TimerInfo.h"
 
-namespace {
+namespace
+{
 
 using JSTD::JTime;
 using JSTD::NullTimerInfo;
@@ -22,13 +23,20 @@ constexpr unsigned int kIllegalValue = 0x80000001;
 constexpr unsigned int kNullTimer = 0x80000008;
 constexpr unsigned int kIllegalState = 0x80000009;
 
-JTime ms(unsigned int value) { return JTime(value, JSTD::JTIME_UNIT_MSEC); }
+JTime ms(unsigned int value)
+{
+    return JTime(value, JSTD::JTIME_UNIT_MSEC);
+}
 
 // The timers' time source: a clock the test moves by hand.
 unsigned int gNow = 0;
-JTime fakeNow() { return ms(gNow); }
+JTime fakeNow()
+{
+    return ms(gNow);
+}
 
-struct Notification {
+struct Notification
+{
     unsigned int at;
     int count;
     int progress;
@@ -40,7 +48,8 @@ void PrintTo(const Notification& n, std::ostream* out)
     *out << "{at " << n.at << ", count " << n.count << ", progress " << n.progress << "}";
 }
 
-class RecordingObserver : public JSTD::ITimerObserver {
+class RecordingObserver : public JSTD::ITimerObserver
+{
 public:
     void timerNotify(int count, int progress, TimerInfo* timer) override
     {
@@ -52,7 +61,8 @@ public:
     TimerInfo* lastTimer = nullptr;
 };
 
-class DestructionRecorder : public JSTD::ITimerDestructionObserver {
+class DestructionRecorder : public JSTD::ITimerDestructionObserver
+{
 public:
     void timerDestroyed(TimerInfo* timer) override { destroyed.push_back(timer); }
 
@@ -62,11 +72,13 @@ public:
 std::string withAddress(const char* format, const void* object)
 {
     char text[128];
-    std::snprintf(text, sizeof text, format, static_cast<unsigned int>(reinterpret_cast<std::uintptr_t>(object)));
+    std::snprintf(text, sizeof text, format,
+                  static_cast<unsigned int>(reinterpret_cast<std::uintptr_t>(object)));
     return text;
 }
 
-class TimerTest : public ::testing::Test {
+class TimerTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -78,7 +90,8 @@ protected:
     // Moves the clock in steps and runs the service after each step, as its owner would.
     void runUntil(TimerService& service, unsigned int end, unsigned int step = 10)
     {
-        while (gNow < end) {
+        while (gNow < end)
+        {
             gNow += step;
             service.run();
         }
@@ -118,8 +131,8 @@ TEST_F(TimerTest, WithoutRepeatCountPeriodsGoOnAndCountUp)
     timer.start(false);
     runUntil(service, 1000);
     EXPECT_TRUE(timer.isRunning());
-    // Every period notifies for its interval and for its end. A period ends once more than 100 ms passed: at 110,
-    // and then, with the 10 ms overshoot carried, every 100 ms: 9 periods up to 910.
+    // Every period notifies for its interval and for its end. A period ends once more than 100 ms passed: at
+    // 110, and then, with the 10 ms overshoot carried, every 100 ms: 9 periods up to 910.
     ASSERT_EQ(observer.notifications.size(), 18u);
     EXPECT_EQ(observer.notifications[0], (Notification{110, 1, 110}));
     EXPECT_EQ(observer.notifications[2], (Notification{210, 2, 110}));
@@ -227,15 +240,21 @@ TEST_F(TimerTest, StopClearsElapsedTimesAndCount)
     EXPECT_EQ(timer.getElapsedInInterval().getTime(), 0u);
 }
 
-struct IllegalSetCase {
+struct IllegalSetCase
+{
     const char* name;
     JTime period;
     JTime interval;
 };
 
-void PrintTo(const IllegalSetCase& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const IllegalSetCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
-class TimerSetTest : public TimerTest, public ::testing::WithParamInterface<IllegalSetCase> {};
+class TimerSetTest : public TimerTest, public ::testing::WithParamInterface<IllegalSetCase>
+{
+};
 
 TEST_P(TimerSetTest, IllegalValuesAreRefusedAndChangeNothing)
 {
@@ -243,17 +262,18 @@ TEST_P(TimerSetTest, IllegalValuesAreRefusedAndChangeNothing)
     ASSERT_EQ(timer.set(ms(40), ms(20), 3), kDone);
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(timer.set(GetParam().period, GetParam().interval, 5), kIllegalValue);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), withAddress("[TimerInfo] Illegal value : adr=%X\n", &timer));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              withAddress("[TimerInfo] Illegal value : adr=%X\n", &timer));
     EXPECT_EQ(timer.getPeriod(), ms(40));
     EXPECT_EQ(timer.getInterval(), ms(20));
     EXPECT_EQ(timer.getRepeatCount(), 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, TimerSetTest,
-    ::testing::Values(IllegalSetCase{"IntervalLongerThanPeriod", ms(100), ms(200)},
-                      IllegalSetCase{"DifferentUnits", ms(100), JTime(10, JSTD::JTIME_UNIT_SEC)}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Values, TimerSetTest,
+                         ::testing::Values(IllegalSetCase{"IntervalLongerThanPeriod", ms(100), ms(200)},
+                                           IllegalSetCase{"DifferentUnits", ms(100),
+                                                          JTime(10, JSTD::JTIME_UNIT_SEC)}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TimerTest, TimesInAnotherUnitNeverNotifyAndReportOnEveryRun)
 {
@@ -286,7 +306,8 @@ TEST_F(TimerTest, ServiceRunsADestroyedTimerOnceMoreThenDeletesItAndGoesOn)
     DestructionRecorder recorder;
     auto* doomed = new TimerInfo(observer, recorder, &fakeNow);
     TimerInfo after(second, &fakeNow);
-    for (TimerInfo* timer : {doomed, &after}) {
+    for (TimerInfo* timer : {doomed, &after})
+    {
         ASSERT_EQ(timer->set(ms(0), ms(0), 0), kDone);
         timer->start(false);
     }

@@ -11,9 +11,11 @@
 
 #include "jstd/JDebug.h"
 
-namespace UtilSrv {
+namespace UtilSrv
+{
 
-namespace {
+namespace
+{
 
 constexpr const char* kSourcePath = "utilsrv/Thread.cpp";
 
@@ -24,16 +26,20 @@ Thread::PriorityRange platformPriorityRange(int platformPolicy)
 
 Thread::PriorityRangeQuery gPriorityRange = &platformPriorityRange;
 
-void reportPosition(int line) { JSTD::JDebug::dumpError("%s:%d [%s] ", kSourcePath, line, ""); }
+void reportPosition(int line)
+{
+    JSTD::JDebug::dumpError("%s:%d [%s] ", kSourcePath, line, "");
+}
 
-struct StartRequest {
+struct StartRequest
+{
     Thread::StartRoutine start;
     void* argument;
 };
 
-// Cancellation and Thread::exit end a thread by unwinding its frames, which the address sanitizer does not see:
-// the red zones of the unwound frames would stay marked and later code of the ending thread (the sanitizer's own
-// included) would be reported as overflowing them. Nothing of this in an ordinary build.
+// Cancellation and Thread::exit end a thread by unwinding its frames, which the address sanitizer does not
+// see: the red zones of the unwound frames would stay marked and later code of the ending thread (the
+// sanitizer's own included) would be reported as overflowing them. Nothing of this in an ordinary build.
 void forgetUnwoundFrames()
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -54,9 +60,12 @@ void* runThread(void* pending)
 {
     const StartRequest request = *static_cast<StartRequest*>(pending);
     delete static_cast<StartRequest*>(pending);
-    try {
+    try
+    {
         return request.start(request.argument);
-    } catch (...) {
+    }
+    catch (...)
+    {
         // Cancellation and exit unwind as a foreign exception that must go on to the end of the thread:
         // swallowing it would abort the process.
         forgetUnwoundFrames();
@@ -65,7 +74,8 @@ void* runThread(void* pending)
 }
 
 // Starts the thread on runThread; false when the platform refused.
-bool startThread(pthread_t& thread, const pthread_attr_t& attributes, Thread::StartRoutine start, void* argument)
+bool startThread(pthread_t& thread, const pthread_attr_t& attributes, Thread::StartRoutine start,
+                 void* argument)
 {
     auto* request = new StartRequest{start, argument};
     if (pthread_create(&thread, &attributes, &runThread, request) == 0)
@@ -84,25 +94,22 @@ Thread::PriorityRangeQuery Thread::setPriorityRangeQuery(PriorityRangeQuery quer
 }
 
 Thread::Thread()
-    : m_policy(PolicyOther)
-    , m_priority(PriorityNormal)
-    , m_offset(0)
-    , m_attached(false)
-    , m_thread()
+    : m_policy(PolicyOther), m_priority(PriorityNormal), m_offset(0), m_attached(false), m_thread()
 {
 }
 
-Thread::Thread(StartRoutine start, void* argument)
-    : Thread()
+Thread::Thread(StartRoutine start, void* argument) : Thread()
 {
     pthread_attr_t attributes;
     bool created = pthread_attr_init(&attributes) == 0;
-    if (created) {
-        created = pthread_attr_setinheritsched(&attributes, PTHREAD_INHERIT_SCHED) == 0
-            && startThread(m_thread, attributes, start, argument);
+    if (created)
+    {
+        created = pthread_attr_setinheritsched(&attributes, PTHREAD_INHERIT_SCHED) == 0 &&
+                  startThread(m_thread, attributes, start, argument);
         pthread_attr_destroy(&attributes);
     }
-    if (!created) {
+    if (!created)
+    {
         reportPosition(245);
         JSTD::JDebug::dumpError("pthread_create failed.\n");
         return;
@@ -112,11 +119,7 @@ Thread::Thread(StartRoutine start, void* argument)
 }
 
 Thread::Thread(StartRoutine start, void* argument, _PolicyType policy, _PriorityType priority, int offset)
-    : m_policy(policy)
-    , m_priority(priority)
-    , m_offset(offset)
-    , m_attached(false)
-    , m_thread()
+    : m_policy(policy), m_priority(priority), m_offset(offset), m_attached(false), m_thread()
 {
     const int platformPolicy = getThreadPolicy(policy);
     sched_param parameters{};
@@ -124,14 +127,16 @@ Thread::Thread(StartRoutine start, void* argument, _PolicyType policy, _Priority
 
     pthread_attr_t attributes;
     bool created = pthread_attr_init(&attributes) == 0;
-    if (created) {
-        created = pthread_attr_setinheritsched(&attributes, PTHREAD_EXPLICIT_SCHED) == 0
-            && pthread_attr_setschedpolicy(&attributes, platformPolicy) == 0
-            && pthread_attr_setschedparam(&attributes, &parameters) == 0
-            && startThread(m_thread, attributes, start, argument);
+    if (created)
+    {
+        created = pthread_attr_setinheritsched(&attributes, PTHREAD_EXPLICIT_SCHED) == 0 &&
+                  pthread_attr_setschedpolicy(&attributes, platformPolicy) == 0 &&
+                  pthread_attr_setschedparam(&attributes, &parameters) == 0 &&
+                  startThread(m_thread, attributes, start, argument);
         pthread_attr_destroy(&attributes);
     }
-    if (!created) {
+    if (!created)
+    {
         reportPosition(206);
         JSTD::JDebug::dumpError("pthread_create failed.\n");
         return;
@@ -170,7 +175,10 @@ void Thread::attach()
     m_attached = true;
 }
 
-void Thread::detach() { m_attached = false; }
+void Thread::detach()
+{
+    m_attached = false;
+}
 
 unsigned int Thread::change(_PolicyType policy, _PriorityType priority, int offset)
 {
@@ -182,7 +190,8 @@ unsigned int Thread::change(_PolicyType policy, _PriorityType priority, int offs
     const int platformPolicy = getThreadPolicy(policy);
     sched_param parameters{};
     parameters.sched_priority = getThreadPriority(platformPolicy, priority, offset);
-    if (pthread_setschedparam(m_thread, platformPolicy, &parameters) != 0) {
+    if (pthread_setschedparam(m_thread, platformPolicy, &parameters) != 0)
+    {
         reportPosition(374);
         JSTD::JDebug::dumpError("pthread_setschedparam failed.\n");
         return ThreadRes_Error;
@@ -196,7 +205,8 @@ unsigned int Thread::join(unsigned int* exitValue)
         return ThreadRes_NotAttached;
     m_attached = false;
     void* result = nullptr;
-    switch (pthread_join(m_thread, &result)) {
+    switch (pthread_join(m_thread, &result))
+    {
     case 0:
         if (exitValue)
             *exitValue = static_cast<unsigned int>(reinterpret_cast<std::uintptr_t>(result));
@@ -222,19 +232,27 @@ void Thread::exit(unsigned int value)
 
 int Thread::getThreadPolicy(_PolicyType policy)
 {
-    switch (policy) {
-    case PolicyFifo: return SCHED_FIFO;
-    case PolicyRoundRobin: return SCHED_RR;
-    default: return SCHED_OTHER;
+    switch (policy)
+    {
+    case PolicyFifo:
+        return SCHED_FIFO;
+    case PolicyRoundRobin:
+        return SCHED_RR;
+    default:
+        return SCHED_OTHER;
     }
 }
 
 Thread::_PolicyType Thread::getPolicy(int platformPolicy)
 {
-    switch (platformPolicy) {
-    case SCHED_FIFO: return PolicyFifo;
-    case SCHED_RR: return PolicyRoundRobin;
-    default: return PolicyOther;
+    switch (platformPolicy)
+    {
+    case SCHED_FIFO:
+        return PolicyFifo;
+    case SCHED_RR:
+        return PolicyRoundRobin;
+    default:
+        return PolicyOther;
     }
 }
 
@@ -243,12 +261,23 @@ int Thread::getThreadPriority(int platformPolicy, _PriorityType priority, int of
     const PriorityRange range = gPriorityRange(platformPolicy);
     const std::int64_t quarter = (static_cast<std::int64_t>(range.max) - range.min) / 4;
     std::int64_t base;
-    switch (priority) {
-    case PriorityLowest: base = 0; break;
-    case PriorityLow: base = quarter; break;
-    case PriorityHigh: base = 3 * quarter; break;
-    case PriorityHighest: base = 4 * quarter; break;
-    default: base = 2 * quarter; break;
+    switch (priority)
+    {
+    case PriorityLowest:
+        base = 0;
+        break;
+    case PriorityLow:
+        base = quarter;
+        break;
+    case PriorityHigh:
+        base = 3 * quarter;
+        break;
+    case PriorityHighest:
+        base = 4 * quarter;
+        break;
+    default:
+        base = 2 * quarter;
+        break;
     }
     const std::int64_t value = range.min + base + offset;
     return static_cast<int>(std::clamp<std::int64_t>(value, range.min, range.max));
@@ -261,19 +290,28 @@ Thread::_PriorityType Thread::getPriority(int platformPolicy, int platformPriori
     const std::int64_t relative = static_cast<std::int64_t>(platformPriority) - range.min;
     _PriorityType priority;
     std::int64_t base;
-    if (relative > 3 * quarter) {
+    if (relative > 3 * quarter)
+    {
         priority = PriorityHighest;
         base = 4 * quarter;
-    } else if (relative > 2 * quarter) {
+    }
+    else if (relative > 2 * quarter)
+    {
         priority = PriorityHigh;
         base = 3 * quarter;
-    } else if (relative > quarter) {
+    }
+    else if (relative > quarter)
+    {
         priority = PriorityNormal;
         base = 2 * quarter;
-    } else if (relative > 0) {
+    }
+    else if (relative > 0)
+    {
         priority = PriorityLow;
         base = quarter;
-    } else {
+    }
+    else
+    {
         priority = PriorityLowest;
         base = 0;
     }

@@ -8,18 +8,30 @@
 
 #include "jstd/JDebug.h"
 
-namespace UtilSrv {
+namespace UtilSrv
+{
 
-namespace {
+namespace
+{
 
-// A thread cancelled inside a wait owns the mutex again when it unwinds; it must not leave it locked for good.
-void releaseMutex(void* mutex) { pthread_mutex_unlock(static_cast<pthread_mutex_t*>(mutex)); }
+// A thread cancelled inside a wait owns the mutex again when it unwinds; it must not leave it locked for
+// good.
+void releaseMutex(void* mutex)
+{
+    pthread_mutex_unlock(static_cast<pthread_mutex_t*>(mutex));
+}
 
 } // namespace
 
-ThreadSynchronization::ThreadSynchronization() { pthread_cond_init(&m_condition, nullptr); }
+ThreadSynchronization::ThreadSynchronization()
+{
+    pthread_cond_init(&m_condition, nullptr);
+}
 
-ThreadSynchronization::~ThreadSynchronization() { pthread_cond_destroy(&m_condition); }
+ThreadSynchronization::~ThreadSynchronization()
+{
+    pthread_cond_destroy(&m_condition);
+}
 
 void ThreadSynchronization::wait()
 {
@@ -28,19 +40,25 @@ void ThreadSynchronization::wait()
     pthread_cleanup_pop(0);
 }
 
-void ThreadSynchronization::signal() { pthread_cond_signal(&m_condition); }
+void ThreadSynchronization::signal()
+{
+    pthread_cond_signal(&m_condition);
+}
 
 unsigned int ThreadSynchronization::timedWait(int milliseconds)
 {
-    struct timeval now {};
+    struct timeval now
+    {
+    };
     gettimeofday(&now, nullptr);
     constexpr std::int64_t kNanosecondsPerSecond = 1000000000;
-    std::int64_t nanoseconds = static_cast<std::int64_t>(now.tv_usec) * 1000
-        + static_cast<std::int64_t>(milliseconds % 1000) * 1000000;
+    std::int64_t nanoseconds = static_cast<std::int64_t>(now.tv_usec) * 1000 +
+                               static_cast<std::int64_t>(milliseconds % 1000) * 1000000;
     std::int64_t seconds = static_cast<std::int64_t>(now.tv_sec) + milliseconds / 1000;
     seconds += nanoseconds / kNanosecondsPerSecond;
     nanoseconds %= kNanosecondsPerSecond;
-    if (nanoseconds < 0) {
+    if (nanoseconds < 0)
+    {
         nanoseconds += kNanosecondsPerSecond;
         --seconds;
     }

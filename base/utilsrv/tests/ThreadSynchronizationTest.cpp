@@ -8,7 +8,8 @@
 
 #include "utilsrv/ThreadMutex.h"
 
-namespace {
+namespace
+{
 
 constexpr unsigned int kSuccess = 1;
 constexpr unsigned int kTimeOut = 7;
@@ -16,11 +17,13 @@ constexpr unsigned int kTimeOut = 7;
 bool tryLockFromOtherThread(UtilSrv::ThreadMutex& mutex)
 {
     bool taken = false;
-    std::thread other([&] {
-        taken = mutex.tryLock();
-        if (taken)
-            mutex.unlock();
-    });
+    std::thread other(
+        [&]
+        {
+            taken = mutex.tryLock();
+            if (taken)
+                mutex.unlock();
+        });
     other.join();
     return taken;
 }
@@ -74,16 +77,19 @@ TEST(ThreadSynchronizationTest, SignalWakesTheWaiter)
     bool ready = false;
     bool go = false;
     unsigned int answer = 0;
-    std::thread waiter([&] {
-        sync.lock();
-        ready = true;
-        while (!go)
-            answer = sync.timedWait(60000);
-        sync.unlock();
-    });
+    std::thread waiter(
+        [&]
+        {
+            sync.lock();
+            ready = true;
+            while (!go)
+                answer = sync.timedWait(60000);
+            sync.unlock();
+        });
     // The waiter holds the mutex from setting ready until it waits, so once the mutex is taken here after
     // ready, the waiter is waiting.
-    for (;;) {
+    for (;;)
+    {
         sync.lock();
         if (ready)
             break;
@@ -103,15 +109,18 @@ TEST(ThreadSynchronizationTest, WaitReturnsAfterSignalWithTheMutexHeld)
     bool ready = false;
     bool go = false;
     std::atomic<bool> heldAfterWait{false};
-    std::thread waiter([&] {
-        sync.lock();
-        ready = true;
-        while (!go)
-            sync.wait();
-        heldAfterWait = !tryLockFromOtherThread(sync);
-        sync.unlock();
-    });
-    for (;;) {
+    std::thread waiter(
+        [&]
+        {
+            sync.lock();
+            ready = true;
+            while (!go)
+                sync.wait();
+            heldAfterWait = !tryLockFromOtherThread(sync);
+            sync.unlock();
+        });
+    for (;;)
+    {
         sync.lock();
         if (ready)
             break;

@@ -14,7 +14,8 @@
 #include "jstd/JDebug.h"
 #include "utilsrv/ThreadSynchronization.h"
 
-namespace {
+namespace
+{
 
 using UtilSrv::Thread;
 
@@ -26,12 +27,27 @@ constexpr unsigned int kNotAttached = 6;
 // What a cancelled thread hands to its joiner, cut to the 32 bits of an exit value.
 constexpr unsigned int kCancelledExitValue = 0xFFFFFFFF;
 
-Thread::_PriorityType priorityClass(int value) { return static_cast<Thread::_PriorityType>(value); }
+Thread::_PriorityType priorityClass(int value)
+{
+    return static_cast<Thread::_PriorityType>(value);
+}
 
-Thread::PriorityRange range10To42(int) { return {10, 42}; }
-Thread::PriorityRange range1To99(int) { return {1, 99}; }
-Thread::PriorityRange rangeMinus8To24(int) { return {-8, 24}; }
-Thread::PriorityRange range0To1000(int) { return {0, 1000}; }
+Thread::PriorityRange range10To42(int)
+{
+    return {10, 42};
+}
+Thread::PriorityRange range1To99(int)
+{
+    return {1, 99};
+}
+Thread::PriorityRange rangeMinus8To24(int)
+{
+    return {-8, 24};
+}
+Thread::PriorityRange range0To1000(int)
+{
+    return {0, 1000};
+}
 
 void waitFor(const std::atomic<bool>& flag)
 {
@@ -39,7 +55,8 @@ void waitFor(const std::atomic<bool>& flag)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-class ThreadTest : public ::testing::Test {
+class ThreadTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -49,7 +66,8 @@ protected:
     void TearDown() override { Thread::setPriorityRangeQuery(nullptr); }
 };
 
-struct ClassToPriorityCase {
+struct ClassToPriorityCase
+{
     const char* name;
     Thread::PriorityRangeQuery range;
     int priorityClass;
@@ -57,15 +75,21 @@ struct ClassToPriorityCase {
     int priority;
 };
 
-void PrintTo(const ClassToPriorityCase& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const ClassToPriorityCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
-class ClassToPriorityTest : public ThreadTest, public ::testing::WithParamInterface<ClassToPriorityCase> {};
+class ClassToPriorityTest : public ThreadTest, public ::testing::WithParamInterface<ClassToPriorityCase>
+{
+};
 
 TEST_P(ClassToPriorityTest, ClassBaseIsAQuarterStepPlusOffsetClampedToTheRange)
 {
     const ClassToPriorityCase& row = GetParam();
     Thread::setPriorityRangeQuery(row.range);
-    EXPECT_EQ(Thread::getThreadPriority(SCHED_FIFO, priorityClass(row.priorityClass), row.offset), row.priority);
+    EXPECT_EQ(Thread::getThreadPriority(SCHED_FIFO, priorityClass(row.priorityClass), row.offset),
+              row.priority);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -88,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ClassToPriorityCase{"Range98Highest", &range1To99, 5, 0, 97}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct PriorityToClassCase {
+struct PriorityToClassCase
+{
     const char* name;
     Thread::PriorityRangeQuery range;
     int priority;
@@ -96,9 +121,14 @@ struct PriorityToClassCase {
     int offset;
 };
 
-void PrintTo(const PriorityToClassCase& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const PriorityToClassCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
-class PriorityToClassTest : public ThreadTest, public ::testing::WithParamInterface<PriorityToClassCase> {};
+class PriorityToClassTest : public ThreadTest, public ::testing::WithParamInterface<PriorityToClassCase>
+{
+};
 
 TEST_P(PriorityToClassTest, ClassIsTheQuarterAboveWhichThePriorityLies)
 {
@@ -109,20 +139,20 @@ TEST_P(PriorityToClassTest, ClassIsTheQuarterAboveWhichThePriorityLies)
     EXPECT_EQ(offset, row.offset);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Range32, PriorityToClassTest,
-    ::testing::Values(PriorityToClassCase{"Min", &range10To42, 10, 1, 0},
-                      PriorityToClassCase{"JustAboveMin", &range10To42, 11, 2, -7},
-                      PriorityToClassCase{"LowBase", &range10To42, 18, 2, 0},
-                      PriorityToClassCase{"JustAboveLowBase", &range10To42, 19, 3, -7},
-                      PriorityToClassCase{"NormalBase", &range10To42, 26, 3, 0},
-                      // Class 3 with offset +1 does not read back as class 3.
-                      PriorityToClassCase{"JustAboveNormalBase", &range10To42, 27, 4, -7},
-                      PriorityToClassCase{"HighBase", &range10To42, 34, 4, 0},
-                      PriorityToClassCase{"JustAboveHighBase", &range10To42, 35, 5, -7},
-                      PriorityToClassCase{"Max", &range10To42, 42, 5, 0},
-                      PriorityToClassCase{"BelowMin", &range10To42, 5, 1, -5}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Range32, PriorityToClassTest,
+                         ::testing::Values(PriorityToClassCase{"Min", &range10To42, 10, 1, 0},
+                                           PriorityToClassCase{"JustAboveMin", &range10To42, 11, 2, -7},
+                                           PriorityToClassCase{"LowBase", &range10To42, 18, 2, 0},
+                                           PriorityToClassCase{"JustAboveLowBase", &range10To42, 19, 3, -7},
+                                           PriorityToClassCase{"NormalBase", &range10To42, 26, 3, 0},
+                                           // Class 3 with offset +1 does not read back as class 3.
+                                           PriorityToClassCase{"JustAboveNormalBase", &range10To42, 27, 4,
+                                                               -7},
+                                           PriorityToClassCase{"HighBase", &range10To42, 34, 4, 0},
+                                           PriorityToClassCase{"JustAboveHighBase", &range10To42, 35, 5, -7},
+                                           PriorityToClassCase{"Max", &range10To42, 42, 5, 0},
+                                           PriorityToClassCase{"BelowMin", &range10To42, 5, 1, -5}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ThreadTest, PolicyTypesMapToPlatformPoliciesAndBack)
 {
@@ -150,8 +180,14 @@ TEST_F(ThreadTest, HandleOfNoThreadAnswersNotAttachedAndTouchesNothing)
     EXPECT_EQ(exitValue, 99u);
 }
 
-void* exitWithSeven(void*) { Thread::exit(7); }
-void* returnNine(void*) { return reinterpret_cast<void*>(std::uintptr_t{9}); }
+void* exitWithSeven(void*)
+{
+    Thread::exit(7);
+}
+void* returnNine(void*)
+{
+    return reinterpret_cast<void*>(std::uintptr_t{9});
+}
 
 TEST_F(ThreadTest, JoinGivesTheExitValueOfTheThread)
 {
@@ -240,7 +276,8 @@ TEST_F(ThreadTest, ChangeAppliesSchedulingOrReportsAndKeepsTheNewValues)
     EXPECT_FALSE(self.isAttached());
 }
 
-struct SelfJoin {
+struct SelfJoin
+{
     unsigned int answer = 0;
     bool attachedAfter = true;
 };
@@ -291,13 +328,15 @@ TEST_F(ThreadTest, JoiningADetachedThreadIsAnInvalidValue)
 }
 
 // A thread that blocks at a cancellation point until it is cancelled, and shows that it unwound.
-struct Blocked {
+struct Blocked
+{
     std::atomic<bool> started{false};
     std::atomic<bool> unwound{false};
     pthread_t id{};
 };
 
-struct UnwindSentinel {
+struct UnwindSentinel
+{
     std::atomic<bool>& flag;
     ~UnwindSentinel() { flag = true; }
 };
@@ -366,7 +405,8 @@ TEST_F(ThreadTest, HandleDestroyedOnItsOwnThreadCancelsItUnlessDetached)
     EXPECT_EQ(exitValue, kCancelledExitValue);
 }
 
-struct Waiting {
+struct Waiting
+{
     UtilSrv::ThreadSynchronization sync;
     std::atomic<bool> started{false};
     pthread_t id{};

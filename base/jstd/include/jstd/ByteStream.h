@@ -5,11 +5,13 @@
 #include "jstd/DoubleEndedByteVector.h"
 #include "jstd/jstd_export.h"
 
-namespace JSTD {
+namespace JSTD
+{
 
-// ByteStream: a double-ended byte vector with text and byte appending and a dump hook. Texts are taken without
-// their terminating zero. A stream belongs to one thread at a time.
-class JSTD_EXPORT ByteStream : public DoubleEndedByteVector {
+// ByteStream: a double-ended byte vector with text and byte appending and a dump hook. Texts are taken
+// without their terminating zero. A stream belongs to one thread at a time.
+class JSTD_EXPORT ByteStream : public DoubleEndedByteVector
+{
 public:
     ByteStream();
     explicit ByteStream(std::size_t backReserve);
@@ -30,7 +32,8 @@ public:
 
 // PartOfByteStream: marks a stretch of a byte stream, which it does not own. The marks are positions in the
 // stream's storage as it was when they were taken: after the stream changes, selectAll() takes them anew.
-class JSTD_EXPORT PartOfByteStream {
+class JSTD_EXPORT PartOfByteStream
+{
 public:
     explicit PartOfByteStream(ByteStream& stream);
     PartOfByteStream(const PartOfByteStream& other) = default;

@@ -5,17 +5,19 @@
 
 #include "jstd/jstd_export.h"
 
-namespace JSTD {
+namespace JSTD
+{
 
 // DoubleEndedByteVector: a byte sequence that grows cheaply at both ends.
 //
-// The content sits inside a larger storage block with free room in front of it and behind it. Adding at an end
-// moves the content only when the room on that side is used up: first by sliding the content over by its own
-// length when the other side has room for that, otherwise by rebuilding the storage with the front reserve in
-// front, the content, and the back reserve behind (defaults 12 and 100). A bad index is reported on the error
-// stream rather than thrown; only front() and back() throw std::out_of_range, for a position outside the storage.
-// A vector belongs to one thread at a time.
-class JSTD_EXPORT DoubleEndedByteVector {
+// The content sits inside a larger storage block with free room in front of it and behind it. Adding at an
+// end moves the content only when the room on that side is used up: first by sliding the content over by its
+// own length when the other side has room for that, otherwise by rebuilding the storage with the front
+// reserve in front, the content, and the back reserve behind (defaults 12 and 100). A bad index is reported
+// on the error stream rather than thrown; only front() and back() throw std::out_of_range, for a position
+// outside the storage. A vector belongs to one thread at a time.
+class JSTD_EXPORT DoubleEndedByteVector
+{
 public:
     explicit DoubleEndedByteVector(std::size_t backReserve);
     DoubleEndedByteVector(std::size_t frontReserve, std::size_t backReserve);

@@ -2,23 +2,25 @@
 
 #include "jstd/jstd_export.h"
 
-namespace JSTD {
+namespace JSTD
+{
 
 // JDebug: the one diagnostic channel of the service libraries.
 //
 // Two streams, trace and error. Each is switched on or off once per process: at its first dump or query the
-// variable "JSTD_TRACE" (trace) or "JSTD_ERROR" (error) is read; the stream is on when the variable is unset or is
-// exactly "1", and off for any other value. setTraceMode/setErrorMode settle a stream by call instead, and then the
-// environment is never read for it. Trace goes to standard output and errors to standard error, or both to the
-// system log after useSyslog.
+// variable "JSTD_TRACE" (trace) or "JSTD_ERROR" (error) is read; the stream is on when the variable is unset
+// or is exactly "1", and off for any other value. setTraceMode/setErrorMode settle a stream by call instead,
+// and then the environment is never read for it. Trace goes to standard output and errors to standard error,
+// or both to the system log after useSyslog.
 //
-// No instances: every operation is static. Any thread may call any operation; one recursive lock serialises the
-// settling, destination changes and every single write, so the text of one call never interleaves with another's.
-// Nothing is reported back and nothing throws; write failures are ignored.
+// No instances: every operation is static. Any thread may call any operation; one recursive lock serialises
+// the settling, destination changes and every single write, so the text of one call never interleaves with
+// another's. Nothing is reported back and nothing throws; write failures are ignored.
 //
 // Reporting convention of the service libraries: a location prefix dumpError("%s:%d [%s] ", file, line, "")
 // followed by the message ending in "\n", or one call whose text begins with "!!! ".
-class JSTD_EXPORT JDebug {
+class JSTD_EXPORT JDebug
+{
 public:
     JDebug() = delete;
 

@@ -6,10 +6,12 @@
 
 #include "jstd/jstd_export.h"
 
-namespace JSTD {
+namespace JSTD
+{
 
 // Unit of a JTime. Values outside the table are kept as they are and shown without a unit text.
-enum JTIME_UNIT : std::int32_t {
+enum JTIME_UNIT : std::int32_t
+{
     JTIME_UNIT_COUNT = 0, // plain count, "time(s)"
     JTIME_UNIT_USEC = 1,  // "us"
     JTIME_UNIT_MSEC = 2,  // "ms"
@@ -20,12 +22,14 @@ enum JTIME_UNIT : std::int32_t {
 
 // JTime: a 32-bit time value tagged with a unit.
 //
-// Arithmetic saturates at 0 and 0xFFFFFFFF instead of wrapping, and reports overflow, underflow and mixed units
-// on the error stream ("[JTime] ... : adr=%X" with the low 32 bits of the object's address). Values of different
-// units are never converted: combining them reports "Different unit" and keeps the left operand. The results of
-// the arithmetic operators are in milliseconds, whatever the operands' unit. Only getElapse works modulo 2^32,
-// so that a clock that wrapped still gives the right difference. A value belongs to one thread at a time.
-class JSTD_EXPORT JTime {
+// Arithmetic saturates at 0 and 0xFFFFFFFF instead of wrapping, and reports overflow, underflow and mixed
+// units on the error stream ("[JTime] ... : adr=%X" with the low 32 bits of the object's address). Values of
+// different units are never converted: combining them reports "Different unit" and keeps the left operand.
+// The results of the arithmetic operators are in milliseconds, whatever the operands' unit. Only getElapse
+// works modulo 2^32, so that a clock that wrapped still gives the right difference. A value belongs to one
+// thread at a time.
+class JSTD_EXPORT JTime
+{
 public:
     JTime(unsigned int time, JTIME_UNIT unit);
     virtual ~JTime();

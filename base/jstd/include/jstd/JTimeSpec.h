@@ -6,20 +6,23 @@
 
 struct timeval;
 
-namespace JSTD {
+namespace JSTD
+{
 
-struct JTimeSpec {
+struct JTimeSpec
+{
     std::int64_t tv_sec;
     std::int32_t tv_nsec;
 };
 
-enum : unsigned int {
+enum : unsigned int
+{
     JTimeSpec_Success = 0,
     JTimeSpec_ClockError = 0x80000004 // the system clock cannot be read
 };
 
-// Reads the wall clock into spec (seconds, and microseconds as nanoseconds). When the clock cannot be read the
-// error is reported, spec is left untouched and the answer is JTimeSpec_ClockError.
+// Reads the wall clock into spec (seconds, and microseconds as nanoseconds). When the clock cannot be read
+// the error is reported, spec is left untouched and the answer is JTimeSpec_ClockError.
 JSTD_EXPORT unsigned int getCurrentJTimeSpec(JTimeSpec& spec);
 
 // The function through which the runtime library reads the wall clock; gettimeofday by default.

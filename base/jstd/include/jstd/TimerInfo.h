@@ -3,32 +3,36 @@
 #include "jstd/JTime.h"
 #include "jstd/jstd_export.h"
 
-namespace JSTD {
+namespace JSTD
+{
 
 class TimerInfo;
 
-// Told of each notification of a timer: count is the number of the current period, progress the per cent of the
-// period that has passed.
-class JSTD_EXPORT ITimerObserver {
+// Told of each notification of a timer: count is the number of the current period, progress the per cent of
+// the period that has passed.
+class JSTD_EXPORT ITimerObserver
+{
 public:
     virtual ~ITimerObserver();
     virtual void timerNotify(int count, int progress, TimerInfo* timer) = 0;
 };
 
 // Told when a timer object is destroyed.
-class JSTD_EXPORT ITimerDestructionObserver {
+class JSTD_EXPORT ITimerDestructionObserver
+{
 public:
     virtual ~ITimerDestructionObserver();
     virtual void timerDestroyed(TimerInfo* timer) = 0;
 };
 
 // Result codes of the timers and the timer service.
-enum : unsigned int {
+enum : unsigned int
+{
     TimerRes_Success = 0,
     TimerRes_IllegalValue = 0x80000001,
     TimerRes_ClockError = 0x80000004,
-    TimerRes_NullTimer = 0x80000008,    // the operation was applied to the null timer
-    TimerRes_IllegalState = 0x80000009  // not in a state for this operation, or no observer
+    TimerRes_NullTimer = 0x80000008,   // the operation was applied to the null timer
+    TimerRes_IllegalState = 0x80000009 // not in a state for this operation, or no observer
 };
 
 // TimerInfo: a polled timer with a period, an interval for intermediate notifications within a period and a
@@ -36,16 +40,18 @@ enum : unsigned int {
 //
 // Nothing runs by itself: the timer advances by the time that passed on its time source each time run() is
 // called (usually by a TimerService), and tells its observer on that thread. The elapsed times count in
-// milliseconds, so period and interval must be given in milliseconds. The observers are not owned. A timer marked
-// with destroy() is deleted by the service that runs it, so such a timer must be made with new and stand in one
-// service's list once. A timer belongs to the one thread that runs it; nothing here locks.
-class JSTD_EXPORT TimerInfo {
+// milliseconds, so period and interval must be given in milliseconds. The observers are not owned. A timer
+// marked with destroy() is deleted by the service that runs it, so such a timer must be made with new and
+// stand in one service's list once. A timer belongs to the one thread that runs it; nothing here locks.
+class JSTD_EXPORT TimerInfo
+{
 public:
     using TimeSource = JTime (*)();
 
     TimerInfo(ITimerObserver& observer, TimeSource timeSource);
     explicit TimerInfo(TimeSource timeSource);
-    TimerInfo(ITimerObserver& observer, ITimerDestructionObserver& destructionObserver, TimeSource timeSource);
+    TimerInfo(ITimerObserver& observer, ITimerDestructionObserver& destructionObserver,
+              TimeSource timeSource);
     TimerInfo(ITimerDestructionObserver& destructionObserver, TimeSource timeSource);
     // Tells the destruction observer.
     virtual ~TimerInfo();
@@ -91,9 +97,10 @@ private:
     bool m_destroyed;
 };
 
-// NullTimerInfo: the null object of the timer type. One instance per process; its setObserver, set, start, stop,
-// pause, run and destroy do nothing and answer TimerRes_NullTimer, and timer services refuse it.
-class JSTD_EXPORT NullTimerInfo : public TimerInfo {
+// NullTimerInfo: the null object of the timer type. One instance per process; its setObserver, set, start,
+// stop, pause, run and destroy do nothing and answer TimerRes_NullTimer, and timer services refuse it.
+class JSTD_EXPORT NullTimerInfo : public TimerInfo
+{
 public:
     static NullTimerInfo& getInstance();
 

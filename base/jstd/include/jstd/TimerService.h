@@ -4,16 +4,18 @@
 
 #include "jstd/jstd_export.h"
 
-namespace JSTD {
+namespace JSTD
+{
 
 class TimerInfo;
 
 // TimerService: runs its subscribed timers, in the order of subscription, each time run() is called.
 //
-// The same timer may be subscribed more than once. The service owns its list entries; it owns a timer only from
-// the moment the timer is marked destroyed: its next run() runs that timer one last time and deletes it. The null
-// timer is refused. A service and its timers belong to the one thread that calls run().
-class JSTD_EXPORT TimerService {
+// The same timer may be subscribed more than once. The service owns its list entries; it owns a timer only
+// from the moment the timer is marked destroyed: its next run() runs that timer one last time and deletes it.
+// The null timer is refused. A service and its timers belong to the one thread that calls run().
+class JSTD_EXPORT TimerService
+{
 public:
     TimerService();
     virtual ~TimerService();

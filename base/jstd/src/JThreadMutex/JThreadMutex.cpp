@@ -5,25 +5,27 @@
 
 #include "jstd/JDebug.h"
 
-namespace JSTD {
+namespace JSTD
+{
 
-namespace {
+namespace
+{
 constexpr const char* kSourcePath = "src/JThreadMutex/JThreadMutex.cpp";
 } // namespace
 
 JThreadMutex::JThreadMutex(bool flag)
-    : m_mutex(new (std::nothrow) pthread_mutex_t)
-    , m_holdCount(0)
-    , m_flag(flag)
+    : m_mutex(new (std::nothrow) pthread_mutex_t), m_holdCount(0), m_flag(flag)
 {
-    if (!m_mutex) {
+    if (!m_mutex)
+    {
         JDebug::dumpError("%s:%d [%s] ", kSourcePath, 121, "");
         JDebug::dumpError("NEW - Failed!\n");
         return;
     }
     pthread_mutexattr_t attributes;
     pthread_mutexattr_init(&attributes);
-    if (pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE) != 0) {
+    if (pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE) != 0)
+    {
         JDebug::dumpError("%s:%d [%s] ", kSourcePath, 137, "");
         JDebug::dumpError("This platform doesn't support [RECURSIVE MUTEX].\n"
                           "Please note that behavior of this mutex is different from windows' mutex!\n");
@@ -34,10 +36,11 @@ JThreadMutex::JThreadMutex(bool flag)
 
 JThreadMutex::~JThreadMutex()
 {
-    if (m_mutex) {
+    if (m_mutex)
+    {
         pthread_mutex_t* mutex = m_mutex;
-        // Reports made after this point (while the library unloads) go out unguarded instead of touching freed
-        // memory.
+        // Reports made after this point (while the library unloads) go out unguarded instead of touching
+        // freed memory.
         m_mutex = nullptr;
         pthread_mutex_destroy(mutex);
         delete mutex;

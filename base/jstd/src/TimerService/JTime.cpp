@@ -6,9 +6,11 @@
 
 #include "jstd/JDebug.h"
 
-namespace JSTD {
+namespace JSTD
+{
 
-namespace {
+namespace
+{
 
 constexpr unsigned int kMax = std::numeric_limits<unsigned int>::max();
 
@@ -20,7 +22,8 @@ unsigned int address(const void* object)
 // Saturating sum; reports when it saturates.
 unsigned int saturatedSum(unsigned int a, unsigned int b, const void* object)
 {
-    if (b > kMax - a) {
+    if (b > kMax - a)
+    {
         if (object)
             JDebug::dumpError("[JTime] Overflow : adr=%X\n", address(object));
         else
@@ -33,7 +36,8 @@ unsigned int saturatedSum(unsigned int a, unsigned int b, const void* object)
 // Saturating difference; reports when it saturates.
 unsigned int saturatedDifference(unsigned int a, unsigned int b, const void* object)
 {
-    if (b > a) {
+    if (b > a)
+    {
         if (object)
             JDebug::dumpError("[JTime] Underflow : adr=%X\n", address(object));
         else
@@ -45,24 +49,27 @@ unsigned int saturatedDifference(unsigned int a, unsigned int b, const void* obj
 
 const char* unitText(JTIME_UNIT unit)
 {
-    switch (unit) {
-    case JTIME_UNIT_COUNT: return "time(s)";
-    case JTIME_UNIT_USEC: return "us";
-    case JTIME_UNIT_MSEC: return "ms";
-    case JTIME_UNIT_SEC: return "sec";
-    case JTIME_UNIT_MIN: return "min";
-    case JTIME_UNIT_HOUR: return "hour";
+    switch (unit)
+    {
+    case JTIME_UNIT_COUNT:
+        return "time(s)";
+    case JTIME_UNIT_USEC:
+        return "us";
+    case JTIME_UNIT_MSEC:
+        return "ms";
+    case JTIME_UNIT_SEC:
+        return "sec";
+    case JTIME_UNIT_MIN:
+        return "min";
+    case JTIME_UNIT_HOUR:
+        return "hour";
     }
     return nullptr;
 }
 
 } // namespace
 
-JTime::JTime(unsigned int time, JTIME_UNIT unit)
-    : m_time(time)
-    , m_unit(unit)
-{
-}
+JTime::JTime(unsigned int time, JTIME_UNIT unit) : m_time(time), m_unit(unit) {}
 
 JTime::~JTime() = default;
 
@@ -105,7 +112,10 @@ int JTime::sub(unsigned int n)
     return saturates ? 1 : 0;
 }
 
-unsigned int JTime::getElapse(unsigned int now) const { return now - m_time; }
+unsigned int JTime::getElapse(unsigned int now) const
+{
+    return now - m_time;
+}
 
 std::string JTime::getString() const
 {
@@ -117,7 +127,10 @@ std::string JTime::getString() const
     return text;
 }
 
-JTime JTime::operator+(unsigned int n) const { return JTime(saturatedSum(m_time, n, this), JTIME_UNIT_MSEC); }
+JTime JTime::operator+(unsigned int n) const
+{
+    return JTime(saturatedSum(m_time, n, this), JTIME_UNIT_MSEC);
+}
 
 JTime JTime::operator-(unsigned int n) const
 {
@@ -126,7 +139,8 @@ JTime JTime::operator-(unsigned int n) const
 
 JTime JTime::operator+(const JTime& time) const
 {
-    if (m_unit != time.m_unit) {
+    if (m_unit != time.m_unit)
+    {
         JDebug::dumpError("[JTime] Different unit : adr=%X\n", address(this));
         return *this;
     }
@@ -135,7 +149,8 @@ JTime JTime::operator+(const JTime& time) const
 
 JTime JTime::operator-(const JTime& time) const
 {
-    if (m_unit != time.m_unit) {
+    if (m_unit != time.m_unit)
+    {
         JDebug::dumpError("[JTime] Different unit : adr=%X\n", address(this));
         return *this;
     }
@@ -144,7 +159,8 @@ JTime JTime::operator-(const JTime& time) const
 
 bool JTime::operator<(const JTime& time) const
 {
-    if (m_unit != time.m_unit) {
+    if (m_unit != time.m_unit)
+    {
         JDebug::dumpError("[JTime] Different unit : adr=%X\n", address(this));
         return false;
     }
@@ -153,16 +169,23 @@ bool JTime::operator<(const JTime& time) const
 
 bool JTime::operator>(const JTime& time) const
 {
-    if (m_unit != time.m_unit) {
+    if (m_unit != time.m_unit)
+    {
         JDebug::dumpError("[JTime] Different unit : adr=%X\n", address(this));
         return false;
     }
     return m_time > time.m_time;
 }
 
-bool JTime::operator==(const JTime& time) const { return m_unit == time.m_unit && m_time == time.m_time; }
+bool JTime::operator==(const JTime& time) const
+{
+    return m_unit == time.m_unit && m_time == time.m_time;
+}
 
-int JTime::dump() const { return 0; }
+int JTime::dump() const
+{
+    return 0;
+}
 
 JTime operator+(unsigned int n, const JTime& time)
 {
@@ -174,6 +197,9 @@ JTime operator-(unsigned int n, const JTime& time)
     return JTime(saturatedDifference(n, time.getTime(), nullptr), JTIME_UNIT_MSEC);
 }
 
-std::ostream& operator<<(std::ostream& stream, const JTime& time) { return stream << time.getString(); }
+std::ostream& operator<<(std::ostream& stream, const JTime& time)
+{
+    return stream << time.getString();
+}
 
 } // namespace JSTD

@@ -5,11 +5,16 @@
 #include "jstd/JDebug.h"
 #include "jstd/JTime.h"
 
-namespace JSTD {
+namespace JSTD
+{
 
-namespace {
+namespace
+{
 
-int systemWallClock(struct timeval* now) { return gettimeofday(now, nullptr); }
+int systemWallClock(struct timeval* now)
+{
+    return gettimeofday(now, nullptr);
+}
 
 WallClockReader gWallClock = &systemWallClock;
 
@@ -24,8 +29,11 @@ WallClockReader setWallClockReader(WallClockReader reader)
 
 unsigned int getCurrentJTimeSpec(JTimeSpec& spec)
 {
-    struct timeval now {};
-    if (gWallClock(&now) != 0) {
+    struct timeval now
+    {
+    };
+    if (gWallClock(&now) != 0)
+    {
         JDebug::dumpError("%s:%d [%s] ", "src/TimerService/JTimeSpec.cpp", 94, "");
         JDebug::dumpError("[JTimeSpec] Unknown error - gettimeofday!\n");
         return JTimeSpec_ClockError;
@@ -37,10 +45,13 @@ unsigned int getCurrentJTimeSpec(JTimeSpec& spec)
 
 JTime getMSecCount()
 {
-    struct timeval now {};
+    struct timeval now
+    {
+    };
     if (gWallClock(&now) != 0)
         now = timeval{};
-    const auto milliseconds = static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_usec / 1000);
+    const auto milliseconds =
+        static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_usec / 1000);
     return JTime(static_cast<unsigned int>(milliseconds), JTIME_UNIT_MSEC);
 }
 

@@ -5,30 +5,22 @@
 #include "jstd/JDebug.h"
 #include "jstd/JTimeSpec.h"
 
-namespace JSTD {
+namespace JSTD
+{
 
 ITimerObserver::~ITimerObserver() = default;
 ITimerDestructionObserver::~ITimerDestructionObserver() = default;
 
-TimerInfo::TimerInfo(ITimerObserver& observer, TimeSource timeSource)
-    : TimerInfo(timeSource)
+TimerInfo::TimerInfo(ITimerObserver& observer, TimeSource timeSource) : TimerInfo(timeSource)
 {
     m_observer = &observer;
 }
 
 TimerInfo::TimerInfo(TimeSource timeSource)
-    : m_observer(nullptr)
-    , m_destructionObserver(nullptr)
-    , m_timeSource(timeSource)
-    , m_lastTime(0, JTIME_UNIT_MSEC)
-    , m_period(0, JTIME_UNIT_MSEC)
-    , m_interval(0, JTIME_UNIT_MSEC)
-    , m_elapsedInPeriod(0, JTIME_UNIT_MSEC)
-    , m_elapsedInInterval(0, JTIME_UNIT_MSEC)
-    , m_running(false)
-    , m_count(1)
-    , m_repeatCount(0)
-    , m_destroyed(false)
+    : m_observer(nullptr), m_destructionObserver(nullptr), m_timeSource(timeSource),
+      m_lastTime(0, JTIME_UNIT_MSEC), m_period(0, JTIME_UNIT_MSEC), m_interval(0, JTIME_UNIT_MSEC),
+      m_elapsedInPeriod(0, JTIME_UNIT_MSEC), m_elapsedInInterval(0, JTIME_UNIT_MSEC), m_running(false),
+      m_count(1), m_repeatCount(0), m_destroyed(false)
 {
 }
 
@@ -60,7 +52,8 @@ unsigned int TimerInfo::setObserver(ITimerObserver& observer)
 
 unsigned int TimerInfo::set(const JTime& period, const JTime& interval, int repeatCount)
 {
-    if (period.getUnit() != interval.getUnit() || period.getTime() < interval.getTime()) {
+    if (period.getUnit() != interval.getUnit() || period.getTime() < interval.getTime())
+    {
         JDebug::dumpError("[TimerInfo] Illegal value : adr=%X\n",
                           static_cast<unsigned int>(reinterpret_cast<std::uintptr_t>(this)));
         return TimerRes_IllegalValue;
@@ -115,21 +108,25 @@ unsigned int TimerInfo::run()
 
     // The product wraps for elapsed times above 42,949,672 ms; callers rely on the unsigned 32-bit result.
     const unsigned int periodValue = m_period.getTime();
-    const int progress = periodValue == 0
-        ? 100
-        : static_cast<int>(m_elapsedInPeriod.getTime() * 100u / periodValue);
+    const int progress =
+        periodValue == 0 ? 100 : static_cast<int>(m_elapsedInPeriod.getTime() * 100u / periodValue);
 
-    if (m_interval < m_elapsedInInterval) {
+    if (m_interval < m_elapsedInInterval)
+    {
         (void)onTimer(m_count, progress);
         m_elapsedInInterval = m_elapsedInInterval - m_interval;
     }
-    if (m_period < m_elapsedInPeriod) {
+    if (m_period < m_elapsedInPeriod)
+    {
         (void)onTimer(m_count, progress);
-        if (m_repeatCount == 0 || m_count < m_repeatCount) {
+        if (m_repeatCount == 0 || m_count < m_repeatCount)
+        {
             ++m_count;
             m_elapsedInPeriod = m_elapsedInPeriod - m_period;
             m_elapsedInInterval = m_elapsedInPeriod;
-        } else {
+        }
+        else
+        {
             (void)stop();
         }
     }
@@ -143,9 +140,15 @@ unsigned int TimerInfo::destroy()
     return TimerRes_Success;
 }
 
-bool TimerInfo::isDestroyed() const { return m_destroyed; }
+bool TimerInfo::isDestroyed() const
+{
+    return m_destroyed;
+}
 
-unsigned int TimerInfo::dump() const { return TimerRes_Success; }
+unsigned int TimerInfo::dump() const
+{
+    return TimerRes_Success;
+}
 
 unsigned int TimerInfo::onTimer(int /*count*/, int progress)
 {
@@ -155,12 +158,12 @@ unsigned int TimerInfo::onTimer(int /*count*/, int progress)
     return TimerRes_Success;
 }
 
-unsigned int TimerInfo::GetNowTime() const { return m_timeSource ? m_timeSource().getTime() : 0u; }
-
-NullTimerInfo::NullTimerInfo()
-    : TimerInfo(&getMSecCount)
+unsigned int TimerInfo::GetNowTime() const
 {
+    return m_timeSource ? m_timeSource().getTime() : 0u;
 }
+
+NullTimerInfo::NullTimerInfo() : TimerInfo(&getMSecCount) {}
 
 NullTimerInfo::~NullTimerInfo() = default;
 
@@ -170,12 +173,33 @@ NullTimerInfo& NullTimerInfo::getInstance()
     return instance;
 }
 
-unsigned int NullTimerInfo::setObserver(ITimerObserver&) { return TimerRes_NullTimer; }
-unsigned int NullTimerInfo::set(const JTime&, const JTime&, int) { return TimerRes_NullTimer; }
-unsigned int NullTimerInfo::start(bool) { return TimerRes_NullTimer; }
-unsigned int NullTimerInfo::stop() { return TimerRes_NullTimer; }
-unsigned int NullTimerInfo::pause() { return TimerRes_NullTimer; }
-unsigned int NullTimerInfo::run() { return TimerRes_NullTimer; }
-unsigned int NullTimerInfo::destroy() { return TimerRes_NullTimer; }
+unsigned int NullTimerInfo::setObserver(ITimerObserver&)
+{
+    return TimerRes_NullTimer;
+}
+unsigned int NullTimerInfo::set(const JTime&, const JTime&, int)
+{
+    return TimerRes_NullTimer;
+}
+unsigned int NullTimerInfo::start(bool)
+{
+    return TimerRes_NullTimer;
+}
+unsigned int NullTimerInfo::stop()
+{
+    return TimerRes_NullTimer;
+}
+unsigned int NullTimerInfo::pause()
+{
+    return TimerRes_NullTimer;
+}
+unsigned int NullTimerInfo::run()
+{
+    return TimerRes_NullTimer;
+}
+unsigned int NullTimerInfo::destroy()
+{
+    return TimerRes_NullTimer;
+}
 
 } // namespace JSTD

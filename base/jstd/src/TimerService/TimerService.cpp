@@ -4,7 +4,8 @@
 
 #include "jstd/TimerInfo.h"
 
-namespace JSTD {
+namespace JSTD
+{
 
 TimerService::TimerService() = default;
 
@@ -36,13 +37,17 @@ unsigned int TimerService::unsubscribeAll()
 
 unsigned int TimerService::run()
 {
-    for (auto entry = m_timers.begin(); entry != m_timers.end();) {
+    for (auto entry = m_timers.begin(); entry != m_timers.end();)
+    {
         TimerInfo* timer = *entry;
         (void)timer->run();
-        if (timer->isDestroyed()) {
+        if (timer->isDestroyed())
+        {
             delete timer;
             entry = m_timers.erase(entry);
-        } else {
+        }
+        else
+        {
             ++entry;
         }
     }

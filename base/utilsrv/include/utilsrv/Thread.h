@@ -5,30 +5,34 @@
 #include "krvsyssrv_export.h"
 #include "utilsrv/ThreadResult.h"
 
-namespace UtilSrv {
+namespace UtilSrv
+{
 
 // Thread: a handle of one POSIX thread with a scheduling policy and a priority class.
 //
-// A handle is attached while it stands for a live thread that it may cancel, join or change: after a successful
-// start, or after attach() binds it to the calling thread. detach(), cancel() and join() leave it not attached,
-// whatever their answer. Destroying a handle that is still attached cancels its thread, so owners that want a
-// thread to finish cleanly stop it by other means and join() it; a handle attached to a thread it must not
-// cancel (usually the calling one) is detach()ed before it is destroyed.
+// A handle is attached while it stands for a live thread that it may cancel, join or change: after a
+// successful start, or after attach() binds it to the calling thread. detach(), cancel() and join() leave it
+// not attached, whatever their answer. Destroying a handle that is still attached cancels its thread, so
+// owners that want a thread to finish cleanly stop it by other means and join() it; a handle attached to a
+// thread it must not cancel (usually the calling one) is detach()ed before it is destroyed.
 //
 // Priorities are given as a class (lowest .. highest, each a quarter of the policy's priority range) plus an
 // offset from the base of the class. Answers are ThreadResult numbers; failures are also written to the error
 // stream. A handle is used from one thread at a time and holds no lock.
-class KRVSYSSRV_EXPORT Thread {
+class KRVSYSSRV_EXPORT Thread
+{
 public:
     using enum ThreadResult;
 
-    enum _PolicyType : int {
+    enum _PolicyType : int
+    {
         PolicyFifo = 0,       // SCHED_FIFO
         PolicyRoundRobin = 1, // SCHED_RR
         PolicyOther = 2       // SCHED_OTHER, and every other value
     };
 
-    enum _PriorityType : int {
+    enum _PriorityType : int
+    {
         PriorityLowest = 1,
         PriorityLow = 2,
         PriorityNormal = 3, // also every value outside 1-5
@@ -39,7 +43,8 @@ public:
     using StartRoutine = void* (*)(void*);
 
     // Lowest and highest priority that the platform allows for a policy.
-    struct PriorityRange {
+    struct PriorityRange
+    {
         int min;
         int max;
     };

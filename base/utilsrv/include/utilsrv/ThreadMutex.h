@@ -4,11 +4,13 @@
 
 #include "krvsyssrv_export.h"
 
-namespace UtilSrv {
+namespace UtilSrv
+{
 
-// ThreadMutex: a plain (not recursive) POSIX mutex with default attributes. Taking it twice in one thread is not
-// allowed. Any thread may call any operation.
-class KRVSYSSRV_EXPORT ThreadMutex {
+// ThreadMutex: a plain (not recursive) POSIX mutex with default attributes. Taking it twice in one thread is
+// not allowed. Any thread may call any operation.
+class KRVSYSSRV_EXPORT ThreadMutex
+{
 public:
     ThreadMutex();
     ~ThreadMutex();

@@ -1,9 +1,11 @@
 #pragma once
 
-namespace UtilSrv {
+namespace UtilSrv
+{
 
 // Answers of the thread primitives: small plain numbers, not the services' 32-bit result codes.
-enum ThreadResult : unsigned int {
+enum ThreadResult : unsigned int
+{
     ThreadRes_Success = 1,      // done
     ThreadRes_Error = 2,        // the platform refused for another reason
     ThreadRes_NoSuchThread = 3, // the thread no longer exists (join)
