@@ -17,4 +17,5 @@ list(APPEND KRVCMA_TEST_SOURCES
   ${_cma}/tests/EffectTablesTest.cpp
   ${_cma}/tests/ModelParamsTest.cpp
   ${_cma}/tests/EffectNodeTest.cpp
+  ${_cma}/tests/SmallModelsTest.cpp
 )
