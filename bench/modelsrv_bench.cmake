@@ -1,0 +1,1 @@
+tarnlow_benchmark(modelsrv_bench bench/modelsrv_bench.cpp LIBS krvsyssrv krvystd)
