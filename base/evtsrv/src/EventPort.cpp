@@ -49,8 +49,7 @@ EventPort::~EventPort()
     if (m_manager) {
         disconnectServers(nullptr, nullptr);
         makeLocal(nullptr);
-        m_manager->removePort(this);
-        m_manager = nullptr;
+        leaveManager();
     }
     m_carriers.clear();
 }
@@ -61,7 +60,19 @@ void EventPort::finish()
         return;
     disconnect(nullptr, nullptr);
     makeLocal(nullptr);
-    m_manager->removePort(this);
+    leaveManager();
+}
+
+void EventPort::leaveManager()
+{
+    // A port that registered itself a second time (a root serving in process) must not leave an
+    // entry behind that points at it once it is gone.
+    for (;;) {
+        const auto& ports = m_manager->getPorts();
+        if (std::none_of(ports.begin(), ports.end(), [this](const auto& info) { return info.port == this; }))
+            break;
+        m_manager->removePort(this);
+    }
     m_manager = nullptr;
 }
 

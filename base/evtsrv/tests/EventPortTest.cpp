@@ -727,3 +727,19 @@ TEST_F(EditorPorts, WaitsEndWithoutDescriptorsToRead)
     EXPECT_EQ(EvtTest::countOccurrences(errors, "!!! EventPortManager:finishSelect) pid = " + std::to_string(getpid())),
               1);
 }
+
+TEST_F(EditorPorts, PortRegisteredTwiceLeavesNoEntryBehind)
+{
+    EventPortManager manager;
+    RecordingPort other(&manager);
+    {
+        RecordingPort root(&manager);
+        manager.addPort(&root, "Model_Root");
+        EXPECT_EQ(manager.getServerOrClientPort("Model_Root"), &root);
+        EXPECT_EQ(manager.getPorts().size(), 3u);
+    }
+    EXPECT_EQ(manager.getPorts().size(), 1u);
+    EXPECT_EQ(manager.getServerOrClientPort("Model_Root"), nullptr);
+    other.suspendOther();
+    other.resume();
+}

@@ -108,6 +108,7 @@ protected:
     signed char m_debugCount = 0;
 
 private:
+    void leaveManager();
     unsigned int disconnectServers(const char* serverName, MemoryHolder* payload);
     void sendNameRecord(unsigned int type, const char* name, _CarrierKind kind);
     Carrier* findClientCarrier(unsigned int index);
