@@ -1,0 +1,1 @@
+# Sources of the content server's operations: appended to the library's lists by the folder above.
