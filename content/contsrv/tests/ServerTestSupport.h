@@ -49,6 +49,7 @@ struct Received {
 class RecordingClient : public EvtSrv::EventPort {
 public:
     explicit RecordingClient(EvtSrv::EventPortManager* manager) : EvtSrv::EventPort(manager) {}
+    // Destroy it under the port manager's mutex while a server's worker may still send to it.
     ~RecordingClient() override { finish(); }
 
     unsigned int receiveMain(const char* senderName, unsigned int type, EvtSrv::MemoryHolder* payload,
@@ -62,13 +63,14 @@ public:
             while (payload->readU32(word))
                 r.words.push_back(word);
         }
+        // React first: once the event is recorded, a waiting test may go on and destroy this port.
+        if (onReceive)
+            onReceive(type);
         {
             std::lock_guard<std::mutex> lock(mutex);
             events.push_back(std::move(r));
         }
         changed.notify_all();
-        if (onReceive)
-            onReceive(type);
         return EvtSrv::EvtRes_Success;
     }
 
