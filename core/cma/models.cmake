@@ -14,4 +14,6 @@ list(APPEND KRVCMA_SOURCES
 list(APPEND KRVCMA_TEST_SOURCES
   ${_cma_models}/tests/MultiModelTest.cpp
   ${_cma_models}/tests/VoiceModelTest.cpp
+  ${_cma_models}/tests/AdditionalModelTest.cpp
+  ${_cma_models}/tests/SystemModelTest.cpp
 )
