@@ -136,6 +136,41 @@ TEST_F(ModelRootTest, CachePeriodsSendWholeCopiesWhenDue) {
   EXPECT_EQ(fast.events.back().payload, expected);
 }
 
+// A client root with a copy of its own mirrors a server root in the same process: its updaters
+// hear the server's value on subscribing, and its sets reach the server and come back.
+TEST_F(ModelRootTest, ClientWithItsOwnCopyMirrorsTheServer) {
+  FlagRoot server(&manager, nullptr);
+  ASSERT_EQ(server.startAsServer("Model_Mirror", false, EvtSrv::MemoryPool::HeapMemory()), ModelRes_Success);
+  ASSERT_EQ(server.level.set(10, false), ModelRes_Success);
+
+  FlagRoot client(&manager, nullptr);
+  ASSERT_EQ(client.startAsLocalClient(false), ModelRes_Success);
+  ASSERT_EQ(client.startAsClient("Model_Mirror", ModelRoot::CachePeriod_Stop, EvtSrv::ConBehave_Void),
+            ModelRes_Success);
+  EXPECT_EQ(client.getRole(), ModelRoot::RootRole_Client | ModelRoot::RootRole_OwnMemory);
+
+  UpdaterLog log;
+  client.level.subscribe(new RecordingUpdater<unsigned char>(log), true);
+  // First the local copy (0), then the server's answer to the copy check (10).
+  EXPECT_EQ(log.updates, (std::vector<Heard>{{0, ModelPartIndex_All}, {10, ModelPartIndex_All}}));
+  EXPECT_TRUE(server.level.hasSubscriber(1));
+
+  ASSERT_EQ(client.level.set(20, false), ModelRes_Success);
+  unsigned char atServer = 0, atClient = 0;
+  server.level.get(atServer, false);
+  client.level.get(atClient, false);
+  EXPECT_EQ(atServer, 20);
+  EXPECT_EQ(atClient, 20);
+  EXPECT_EQ(log.updates.back(), (Heard{20, ModelPartIndex_All}));
+
+  unsigned char fetched = 0;
+  EXPECT_EQ(client.level.get(fetched, true), ModelRes_Success);  // forced: asks the server
+  EXPECT_EQ(fetched, 20);
+
+  EXPECT_EQ(client.stop(true), ModelRes_Success);
+  EXPECT_TRUE(server.getPorts().empty());
+}
+
 TEST_F(ModelRootTest, LocalClientKeepsItsPoolOverStopFalse) {
   FlagRoot root(&manager, nullptr);
   ASSERT_EQ(root.startAsLocalClient(false), ModelRes_Success);
