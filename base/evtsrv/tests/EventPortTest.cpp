@@ -336,7 +336,7 @@ TEST_F(EditorPorts, SameHolderAsPayloadAndAnswer)
         return EvtRes_Success;
     };
     MemoryHolder holder = payloadWith(1);
-    ASSERT_EQ(client.sendServerPort(EvtSrv::EvtTyp_Debug_Receive, &holder, &holder, EvtBehave_Void), EvtRes_Success);
+    ASSERT_EQ(client.sendServerPort(4u, &holder, &holder, EvtBehave_Void), EvtRes_Success);
     std::uint32_t value = 0;
     ASSERT_TRUE(holder.readU32(value));
     EXPECT_EQ(value, 101u);

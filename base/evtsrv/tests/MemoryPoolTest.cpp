@@ -55,7 +55,11 @@ TEST_P(AdapterPageSize, IsWholePagesForSizePlusLinkWord)
 
 INSTANTIATE_TEST_SUITE_P(Cases, AdapterPageSize,
                          ::testing::Values(PageSizeCase{0, 4096}, PageSizeCase{1, 4096}, PageSizeCase{4092, 4096},
-                                           PageSizeCase{4093, 8192}, PageSizeCase{8184, 8192}, PageSizeCase{8188, 8192}, PageSizeCase{8189, 12288}));
+                                           PageSizeCase{4093, 8192}, PageSizeCase{8184, 8192}, PageSizeCase{8188, 8192},
+                                           PageSizeCase{8189, 12288}),
+                         [](const ::testing::TestParamInfo<PageSizeCase>& info) {
+                             return "Size" + std::to_string(info.param.size);
+                         });
 
 TEST(MemoryPool, HeapAdapterForOneByteGivesAPageAndAPoolOf4092)
 {
