@@ -16,3 +16,4 @@ list(APPEND KRVCONTSRV_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/ContentModelTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/InterfaceTest.cpp)
 list(APPEND KRVCONTSRV_TEST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/ServerProtocolTest.cpp)
+list(APPEND KRVCONTSRV_TEST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/ServerCatalogueTest.cpp)
