@@ -60,6 +60,22 @@ File::~File() = default;
 void File::open()
 {
     FileStore& store = FileStore::instance();
+    // A path the store does not hold may name a file of the disk: opened for reading and writing,
+    // its contents move into the store, which serves the path from then on.
+    std::shared_ptr<detail::OwnedEntry> fromDisk;
+    if (m_mode == OpenMode_ReadWrite && !m_path.empty()) {
+        bool held;
+        {
+            std::lock_guard<std::mutex> lock(store.mutex);
+            held = store.holds(m_path);
+        }
+        if (!held) {
+            fromDisk = std::make_shared<detail::OwnedEntry>();
+            if (!readDiskFile(m_path, fromDisk->bytes))
+                fromDisk.reset();
+            errno = 0;
+        }
+    }
     {
         std::lock_guard<std::mutex> lock(store.mutex);
         switch (m_mode) {
@@ -77,7 +93,10 @@ void File::open()
         }
         case OpenMode_ReadWrite: {
             auto entry = store.owned(m_path);
-            if (!entry) {
+            if (!entry && fromDisk && !store.holds(m_path)) {
+                entry = fromDisk;
+                store.virtualFiles.emplace(m_path, entry);
+            } else if (!entry) {
                 entry = std::make_shared<detail::OwnedEntry>();
                 store.virtualFiles.emplace(m_path, entry);
                 m_created = true;

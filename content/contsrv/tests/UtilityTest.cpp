@@ -313,3 +313,43 @@ TEST_F(Disk, UserContainerIsWrittenOnlyWhenTheWholeWriteSucceeded)
 }
 
 } // namespace
+
+namespace {
+
+using namespace ContSrv;
+
+class DiskCatalogue : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        File::remove("*");
+        char pattern[] = "/tmp/contsrv-cfg-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override
+    {
+        File::remove("*");
+        ASSERT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
+    }
+    std::string dir;
+};
+
+TEST_F(DiskCatalogue, ReadWriteOpenOfADiskFileTakesItsContents)
+{
+    const std::string path = dir + "/voice.cfg";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "abc";
+    }
+    File file(path.c_str(), OpenMode_ReadWrite);
+    ASSERT_TRUE(file.isOpen());
+    EXPECT_FALSE(file.isCreated());
+    EXPECT_EQ(file.length(), 3u);
+    EXPECT_TRUE(File::exists(path.c_str()));
+    const unsigned char more[2] = { 'd', 'e' };
+    EXPECT_EQ(file.fwrite(more, 2), 2u);
+    EXPECT_EQ(File::filesize(path.c_str()), 3u);
+}
+
+} // namespace

@@ -8,8 +8,10 @@
 // objects may be open on one path, each with its own position; they all see the same bytes.
 // Destroying a File leaves the stored file in place.
 //
-// A path the store does not hold is read from the disk (OpenMode_Read only): the object then reads
-// a private snapshot of the disk file and, like a borrowed file, refuses writes.
+// A path the store does not hold is served from the disk: opened for reading, the object reads a
+// private snapshot of the disk file and, like a borrowed file, refuses writes; opened for reading
+// and writing, the disk file's contents become an owned file of the store, which serves the path
+// from then on. The static operations act on the store alone.
 //
 // Threads: the store is shared by every thread and guarded by its own lock; one File object is used
 // by one thread at a time. An object whose stored file is removed, renamed or registered anew while
