@@ -174,6 +174,18 @@ bool MemoryHolder::ensureCapacity(std::uint64_t end)
     // gives the same sizes for the first steps.
     std::uint64_t newCapacity = std::max({capacity + steps * step, capacity * 2, end});
     newCapacity = std::min(newCapacity, kMaxSize);
+    if (m_shareCount && m_shareCount->load(std::memory_order_acquire) >= 2) {
+        // Moving a shared buffer would pull it from under the other sharers: grow into a copy instead.
+        auto* copy = static_cast<unsigned char*>(std::malloc(newCapacity));
+        if (!copy)
+            return false;
+        std::memcpy(copy, m_buffer, std::min(m_usedSize, m_capacity));
+        release();
+        m_buffer = copy;
+        m_capacity = static_cast<unsigned int>(newCapacity);
+        m_shareCount = new std::atomic<unsigned int>(1);
+        return true;
+    }
     auto* buffer = static_cast<unsigned char*>(std::realloc(m_buffer, newCapacity));
     if (!buffer)
         return false;

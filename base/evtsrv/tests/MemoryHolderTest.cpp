@@ -176,6 +176,22 @@ TEST(MemoryHolder, ClearOnSharedHolderLeavesTheOtherUntouched)
     EXPECT_EQ(u32At(keeper, 32), 0x01020304u);
 }
 
+TEST(MemoryHolder, GrowingASharedBufferLeavesTheOtherSharerIntact)
+{
+    MemoryHolder writer(0);
+    putU32(writer, 0x0A0B0C0D);
+    MemoryHolder keeper(writer);
+    const unsigned char* kept = keeper.getBuffer();
+    for (int i = 0; i < 64; ++i)
+        putU32(writer, 0xEEEEEEEE);
+    EXPECT_EQ(keeper.getBuffer(), kept);
+    EXPECT_EQ(keeper.getShareCount(), 1u);
+    EXPECT_EQ(writer.getShareCount(), 1u);
+    EXPECT_EQ(u32At(keeper, 32), 0x0A0B0C0Du);
+    EXPECT_EQ(u32At(writer, 32), 0x0A0B0C0Du);
+    EXPECT_EQ(u32At(writer, 36), 0xEEEEEEEEu);
+}
+
 TEST(MemoryHolder, ClearOnPrivateHolderKeepsCapacity)
 {
     MemoryHolder holder(0);

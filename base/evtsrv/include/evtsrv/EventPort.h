@@ -28,6 +28,8 @@ class KRVSYSSRV_EXPORT EventPort {
 public:
     explicit EventPort(EventPortManager* manager);
     virtual ~EventPort();
+    EventPort(const EventPort&) = delete;
+    EventPort& operator=(const EventPort&) = delete;
 
     // --- virtual interface, in slot order ---
     virtual unsigned int connect(const char* serverName, const char* clientName, MemoryHolder* payload,

@@ -24,8 +24,9 @@ namespace EvtSrv {
 // Ownership: copies (copy construction, assignment) share one buffer and its share count and start
 // reading at offset 32; the buffer is freed when the last sharer goes. The share count is atomic, so
 // sharers may be released from different threads, but a holder and everything sharing its buffer is
-// otherwise used by one thread at a time. Only reserve in a holder you made, got from duplicate(),
-// or after clear() (which un-shares).
+// otherwise used by one thread at a time. Writes into a shared buffer are seen by every sharer;
+// a reservation that must grow a shared buffer grows a private copy instead, so the other sharers
+// keep theirs.
 //
 // Failure: reservations answer InvalidOffset, and the typed helpers false, when the request cannot be
 // served (reads past the used size, sizes that wrap 32 bits, allocation failure); nothing changes then.
