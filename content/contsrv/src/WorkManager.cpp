@@ -1,0 +1,88 @@
+#include "contsrv/Work.h"
+
+#include <algorithm>
+
+namespace ContSrv {
+
+WorkManager WorkManager::master;
+
+WorkManager::WorkManager() = default;
+
+WorkManager::~WorkManager()
+{
+    // Works of managers that finished their ports no longer touch them; the others still have a
+    // live manager, because a manager finishes every port it holds when it goes.
+    std::map<EvtSrv::EventPortManager*, Work*> live;
+    std::vector<Work*> gone;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        live.swap(works);
+        gone.swap(retired);
+    }
+    for (auto& entry : live)
+        delete entry.second;
+    for (Work* work : gone)
+        delete work;
+}
+
+Work* WorkManager::getWork(EvtSrv::EventPortManager* manager)
+{
+    master.destroyRetired();
+    std::lock_guard<std::mutex> lock(master.mutex);
+    const auto it = master.works.find(manager);
+    if (it != master.works.end())
+        return it->second;
+    Work* work = new Work(manager, nullptr);
+    master.works.emplace(manager, work);
+    return work;
+}
+
+void WorkManager::releaseWork(EvtSrv::EventPortManager* manager)
+{
+    Work* work = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(master.mutex);
+        const auto it = master.works.find(manager);
+        if (it == master.works.end())
+            return;
+        work = it->second;
+        master.works.erase(it);
+    }
+    delete work;
+    master.destroyRetired();
+}
+
+std::size_t WorkManager::getWorkSum()
+{
+    std::lock_guard<std::mutex> lock(master.mutex);
+    return master.works.size();
+}
+
+void WorkManager::retire(Work* work)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    for (auto it = works.begin(); it != works.end(); ++it) {
+        if (it->second == work) {
+            works.erase(it);
+            retired.push_back(work);
+            return;
+        }
+    }
+}
+
+void WorkManager::destroyRetired()
+{
+    std::vector<Work*> gone;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        // A work whose manager is still finishing it stays until the manager has let it go.
+        auto finished = std::stable_partition(retired.begin(), retired.end(),
+                                              [](Work* work) { return work->getManager() != nullptr; });
+        gone.assign(finished, retired.end());
+        retired.erase(finished, retired.end());
+    }
+    for (Work* work : gone)
+        delete work;
+}
+
+} // namespace ContSrv
