@@ -16,4 +16,5 @@ list(APPEND KRVCMA_TEST_SOURCES
   ${_cma_models}/tests/VoiceModelTest.cpp
   ${_cma_models}/tests/AdditionalModelTest.cpp
   ${_cma_models}/tests/SystemModelTest.cpp
+  ${_cma_models}/tests/ModelTablesTest.cpp
 )
