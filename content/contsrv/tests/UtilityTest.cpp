@@ -175,6 +175,8 @@ TEST_F(Disk, CopyOntoItselfLeavesTheFileAlone)
 
 TEST_F(Disk, CopyToAFullDiskReportsDiskFullFromTheClose)
 {
+    if (::access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "no /dev/full on this machine";
     // A small file stays in the stdio buffer: the full disk shows only when it is closed.
     writeDisk(path("small"), "0123456789");
     EXPECT_EQ(Utility::copy(path("small").c_str(), "/dev/full"), ContRes_DiskFull);
@@ -187,12 +189,11 @@ TEST_F(Disk, CopyToAFullDiskReportsDiskFullFromTheClose)
 class FailingLayer : public FileLayer {
 public:
     enum class Fail { None, Write, Sync, Close, Rename } fail = Fail::None;
-    int writes = 0;
 
 protected:
     ssize_t diskWrite(int fd, const void* bytes, std::size_t n) override
     {
-        if (fail == Fail::Write && ++writes > 0) {
+        if (fail == Fail::Write) {
             errno = ENOSPC;
             return -1;
         }
