@@ -18,4 +18,5 @@ list(APPEND KRVCMA_TEST_SOURCES
   ${_cma}/tests/ModelParamsTest.cpp
   ${_cma}/tests/EffectNodeTest.cpp
   ${_cma}/tests/SmallModelsTest.cpp
+  ${_cma}/tests/DisplayStringsTest.cpp
 )
