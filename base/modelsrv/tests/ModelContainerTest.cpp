@@ -123,6 +123,35 @@ TEST_F(ModelNodeVectorTest, ConnectingClientLearnsEveryChildInOrder) {
   EXPECT_EQ(peer.count(ModelRoot::EvtTyp_Model_IncreaseToClient), 1);
 }
 
+// A client mirror adds and removes the same children at the same offsets as its server.
+TEST_F(ModelNodeVectorTest, ClientMirrorFollowsTheServersChildren) {
+  root->list.increaseChild();  // child 0 exists before the client connects
+  VectorRoot client(&manager);
+  ASSERT_EQ(client.startAsLocalClient(true), ModelRes_Success);
+  ASSERT_EQ(client.startAsClient("Model_Vector", ModelRoot::CachePeriod_Stop, EvtSrv::ConBehave_Void),
+            ModelRes_Success);
+  std::vector<unsigned short> clientIds;
+  client.list.getChildIds(clientIds);
+  EXPECT_EQ(clientIds, (std::vector<unsigned short>{0}));
+
+  const unsigned short mine = client.list.increaseChild();
+  EXPECT_EQ(mine, 1);
+  ASSERT_NE(root->list[1], nullptr);
+  ASSERT_NE(client.list[1], nullptr);
+  EXPECT_EQ(client.list.offsetOf(client.list[1]), root->list.offsetOf(root->list[1]));
+
+  EXPECT_EQ(root->list.increaseChild(), 2);
+  EXPECT_NE(client.list[2], nullptr);
+
+  EXPECT_EQ(client.list.decreaseChild(0), ModelRes_Success);
+  EXPECT_EQ(root->list[0], nullptr);
+  EXPECT_EQ(client.list[0], nullptr);
+  clientIds.clear();
+  client.list.getChildIds(clientIds);
+  EXPECT_EQ(clientIds, (std::vector<unsigned short>{1, 2}));
+  client.stop(true);
+}
+
 TEST_F(ModelNodeVectorTest, TextFormRoundTrips) {
   root->list.increaseChild();
   root->list.increaseChild();
