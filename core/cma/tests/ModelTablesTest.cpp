@@ -203,3 +203,29 @@ TEST(ModelTables, BankTables)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ModelTables, EqTextsMeetTheDocumentedEnds)
+{
+    const CMA::DisplayStrings& frequencies = CMA::multiPartEqParam8Spec[0].strings;
+    EXPECT_STREQ(frequencies.at(46), "50.1Hz");
+    EXPECT_STREQ(frequencies.at(83), "139.7Hz");
+    EXPECT_STREQ(frequencies.at(131), "503.8Hz");
+    EXPECT_STREQ(frequencies.at(182), "2.00kHz");
+    EXPECT_STREQ(frequencies.at(241), "10.1kHz");
+    EXPECT_STREQ(frequencies.at(251), "12.9kHz");
+    const CMA::DisplayStrings& gains = CMA::multiPartEqParam8Spec[1].strings;
+    EXPECT_STREQ(gains.at(64), "+0.00dB");
+    EXPECT_STREQ(gains.at(96), "+12.00dB");
+    EXPECT_STREQ(gains.at(97), "");
+    const CMA::DisplayStrings& q = CMA::multiPartEqParam8Spec[4].strings;
+    EXPECT_STREQ(q.at(0), "0.7");
+    EXPECT_STREQ(q.at(32), "");
+    const CMA::DisplayStrings& keyFollow = CMA::normalVoiceElementParam8Spec[59].strings;
+    EXPECT_STREQ(keyFollow.at(0), "-200%");
+    EXPECT_STREQ(keyFollow.at(64), "+0%");
+    EXPECT_STREQ(keyFollow.at(127), "+200%");
+}
+
+} // namespace

@@ -299,4 +299,18 @@ TEST_F(MultiModelTest, UpdateOffDropsValues)
     EXPECT_EQ(value(model.part(0)->param8, 11), 100);
 }
 
+TEST_F(MultiModelTest, ReflectHandsValuesOnWithoutStoringThem)
+{
+    CmaTest::UpdateLog<unsigned char> log;
+    auto& leaves = model.part(6)->param8;
+    ASSERT_EQ(leaves.subscribe(new CmaTest::RecordingUpdater<unsigned char>(log), false), ModelSrv::ModelRes_Success);
+    model.enableReflect(true);
+    ASSERT_EQ(leaves.set(33, 11, false), ModelSrv::ModelRes_Success);
+    model.enableReflect(false);
+    ASSERT_EQ(log.updates.size(), 1u);
+    EXPECT_EQ(log.updates[0].first, 11);
+    EXPECT_EQ(log.updates[0].second, 33);
+    EXPECT_EQ(value(leaves, 11), 100);
+}
+
 } // namespace

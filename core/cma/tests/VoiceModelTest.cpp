@@ -262,6 +262,21 @@ TEST_F(VoiceModelTest, UpdateOffDropsEverythingButTheType)
     EXPECT_EQ(model.voiceType(), 1);
 }
 
+TEST_F(VoiceModelTest, TypeChangeSwitchesTablesWithoutTouchingValues)
+{
+    model.initialize(0, true);
+    auto& spec = common().getSpec();
+    EXPECT_EQ(spec.maximum(NumberOfElement), 8);
+    ASSERT_EQ(model.common.type.set(1, false), ModelSrv::ModelRes_Success);
+    EXPECT_EQ(spec.maximum(NumberOfElement), 73);
+    EXPECT_EQ(value(common(), NumberOfElement), 8);
+    EXPECT_EQ(value(common(), NoteShift), 64);
+    EXPECT_FALSE(spec.isEnableUpdate(NoteShift));
+    // The type leaf clamps: a drum type stays a drum type.
+    ASSERT_EQ(model.common.type.set(5, false), ModelSrv::ModelRes_Success);
+    EXPECT_EQ(model.voiceType(), 1);
+}
+
 TEST(VoiceModelMap, PartsAreMadeOnFirstUseForRealPartsOnly)
 {
     EvtSrv::EventPortManager manager;
