@@ -208,8 +208,10 @@ unsigned int FileLayer::statFile(const char* path, struct stat* buffer, bool fol
         std::memset(buffer, 0, sizeof *buffer);
         buffer->st_mode = S_IFREG | 0644;
         buffer->st_nlink = 1;
-        buffer->st_uid = ::getuid();
-        buffer->st_gid = ::getgid();
+        static const uid_t uid = ::getuid();
+        static const gid_t gid = ::getgid();
+        buffer->st_uid = uid;
+        buffer->st_gid = gid;
         buffer->st_size = static_cast<off_t>(File::filesize(copy.c_str()));
         buffer->st_blksize = 512;
         buffer->st_blocks = (buffer->st_size + 511) / 512;

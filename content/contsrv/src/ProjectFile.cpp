@@ -655,8 +655,11 @@ unsigned int ProjectFile::saveContentData(_ContType type, const std::vector<_Con
 
 unsigned int ProjectFile::setEntryInformation(_ContType type, const char* path, EntryElement& entry, unsigned int index)
 {
-    entry.uid = static_cast<unsigned short>(::getuid() & 0xFFFF);
-    entry.gid = static_cast<unsigned short>(::getgid() & 0xFFFF);
+    // The process's ids do not change while it saves; asking the system once is enough.
+    static const unsigned short uid = static_cast<unsigned short>(::getuid() & 0xFFFF);
+    static const unsigned short gid = static_cast<unsigned short>(::getgid() & 0xFFFF);
+    entry.uid = uid;
+    entry.gid = gid;
     if (type == ContType_WaveImage) {
         entry.dataSize = getWaveImageDataChunkSize(index, entry.waveInfos);
         return entry.dataSize == 4 ? ContRes_FileNotFound : ContRes_Success;
