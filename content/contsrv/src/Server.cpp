@@ -121,14 +121,7 @@ Server::Server(EvtSrv::EventPortManager* manager, std::uint16_t userMultiTemplat
 
 Server::~Server()
 {
-    stopping.store(true);
-    // A plain record makes the worker leave its loop once the job in hand is done.
-    requestQueue.push(new Parameter(EvtSrv::EvtPortIndex_Max));
-    if (thread != nullptr) {
-        (void)thread->join();
-        delete thread;
-        thread = nullptr;
-    }
+    stopSaveLoadThread();
     requestQueue.clear();
     for (auto& [id, container] : openProjects)
         delete container;
@@ -811,10 +804,11 @@ void Server::sendLoadProgress(unsigned int clientIndex, unsigned int id, unsigne
     payload.writeU32(contentNumber);
     payload.writeU32(result);
     const bool locked = lockManager && lockManagerForWorker();
-    if (locked || !lockManager)
-        (void)sendClientPort(clientIndex, EvtTyp_ProgressLoad, &payload, nullptr, EvtSrv::EvtBehave_Void);
+    // The id ends before its end notice goes out: a client that asks at once must not find it running.
     if (isProgressEnd(progress))
         requestQueue.endRequest(id);
+    if (locked || !lockManager)
+        (void)sendClientPort(clientIndex, EvtTyp_ProgressLoad, &payload, nullptr, EvtSrv::EvtBehave_Void);
     if (locked)
         unlockManager();
 }
@@ -828,12 +822,12 @@ void Server::sendSaveProgress(unsigned int clientIndex, unsigned int id, unsigne
     payload.writeU32(result);
     const bool locked = lockManager && lockManagerForWorker();
     const bool end = isProgressEnd(progress);
-    if (end)
+    if (end) {
         ::sync();
+        requestQueue.endRequest(id);
+    }
     if (locked || !lockManager)
         (void)sendClientPort(clientIndex, EvtTyp_ProgressSave, &payload, nullptr, EvtSrv::EvtBehave_Void);
-    if (end)
-        requestQueue.endRequest(id);
     if (locked)
         unlockManager();
 }
@@ -884,6 +878,18 @@ void Server::unlockManager()
 {
     if (EvtSrv::EventPortManager* manager = getManager())
         manager->mutex.unlock();
+}
+
+void Server::stopSaveLoadThread()
+{
+    if (thread == nullptr)
+        return;
+    stopping.store(true);
+    // A plain record makes the worker leave its loop once the job in hand is done.
+    requestQueue.push(new Parameter(EvtSrv::EvtPortIndex_Max));
+    (void)thread->join();
+    delete thread;
+    thread = nullptr;
 }
 
 void* Server::saveLoadThread(void* server)

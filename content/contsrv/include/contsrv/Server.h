@@ -18,6 +18,9 @@
 //
 // Failures are content result codes; a handler's result travels in its reply or in the request's
 // end progress, the event itself answers EvtRes_Success.
+//
+// A derived server calls stopSaveLoadThread() first in its destructor: jobs call the hooks, and
+// none may run against a server that is half destroyed.
 
 #include <atomic>
 #include <cstdint>
@@ -198,6 +201,9 @@ public:
     void wakeupSaveLoadThread(Parameter* item);
     // The worker's thread function; the argument is the server.
     static void* saveLoadThread(void* server);
+    // Lets the job in hand finish, stops the worker and waits for it; records still queued are
+    // never run. Safe to call more than once; the destructor calls it too.
+    void stopSaveLoadThread();
 
     // --- state ---
     const std::string& getWorkDirectoryPath() const { return workDirectory; }
