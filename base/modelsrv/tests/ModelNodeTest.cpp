@@ -7,125 +7,139 @@
 #include "modelsrv/ModelLeaf.h"
 #include "modelsrv/ModelNode.h"
 
-namespace ModelSrvTest {
-namespace {
+namespace ModelSrvTest
+{
+namespace
+{
 
 using namespace ModelSrv;
 using namespace std::string_literals;
 
 // A node with three leaves of sizes 1, 2 and 5 over a buffer of its own (no root).
-struct SmallTree {
-  SmallTree() { node.init(image); }
-  unsigned char image[16] = {};
-  ModelNode node{nullptr, "node"};
-  ModelLeaf<unsigned char> a{&node, "a"};
-  ModelLeaf<unsigned short> b{&node, "b"};
-  ModelLeafString<5> c{&node, "c"};
-  UpdaterLog log;
+struct SmallTree
+{
+    SmallTree() { node.init(image); }
+    unsigned char image[16] = {};
+    ModelNode node{nullptr, "node"};
+    ModelLeaf<unsigned char> a{&node, "a"};
+    ModelLeaf<unsigned short> b{&node, "b"};
+    ModelLeafString<5> c{&node, "c"};
+    UpdaterLog log;
 
-  void watchAll() {
-    a.subscribe(new RecordingUpdater<unsigned char>(log), false);
-    b.subscribe(new RecordingUpdater<unsigned short>(log), false);
-    c.subscribe(new RecordingUpdater<char*>(log), false);
-  }
-  unsigned short valueB() {
-    unsigned short v;
-    std::memcpy(&v, b.getMemory(ModelPartIndex_All), 2);
-    return v;
-  }
+    void watchAll()
+    {
+        a.subscribe(new RecordingUpdater<unsigned char>(log), false);
+        b.subscribe(new RecordingUpdater<unsigned short>(log), false);
+        c.subscribe(new RecordingUpdater<char*>(log), false);
+    }
+    unsigned short valueB()
+    {
+        unsigned short v;
+        std::memcpy(&v, b.getMemory(ModelPartIndex_All), 2);
+        return v;
+    }
 };
 
-TEST(ModelNodeLayout, ChildrenOfSizes1_2_5TakeSixteenBytesAtOffsets0_4_8) {
-  ModelNode node(nullptr, "node");
-  ModelLeaf<unsigned char> a(&node, "a");
-  ModelLeaf<unsigned short> b(&node, "b");
-  ModelLeafString<5> c(&node, "c");
-  unsigned char image[16];
+TEST(ModelNodeLayout, ChildrenOfSizes1_2_5TakeSixteenBytesAtOffsets0_4_8)
+{
+    ModelNode node(nullptr, "node");
+    ModelLeaf<unsigned char> a(&node, "a");
+    ModelLeaf<unsigned short> b(&node, "b");
+    ModelLeafString<5> c(&node, "c");
+    unsigned char image[16];
 
-  EXPECT_EQ(node.getMemorySize(ModelPartIndex_All), 16u);
-  EXPECT_EQ(node.init(image), 16u);
-  EXPECT_EQ(a.getMemory(ModelPartIndex_All), image + 0);
-  EXPECT_EQ(b.getMemory(ModelPartIndex_All), image + 4);
-  EXPECT_EQ(c.getMemory(ModelPartIndex_All), image + 8);
-  EXPECT_EQ(a.getId(), 0);
-  EXPECT_EQ(b.getId(), 1);
-  EXPECT_EQ(c.getId(), 2);
-  EXPECT_EQ(c.getParentNode(), &node);
+    EXPECT_EQ(node.getMemorySize(ModelPartIndex_All), 16u);
+    EXPECT_EQ(node.init(image), 16u);
+    EXPECT_EQ(a.getMemory(ModelPartIndex_All), image + 0);
+    EXPECT_EQ(b.getMemory(ModelPartIndex_All), image + 4);
+    EXPECT_EQ(c.getMemory(ModelPartIndex_All), image + 8);
+    EXPECT_EQ(a.getId(), 0);
+    EXPECT_EQ(b.getId(), 1);
+    EXPECT_EQ(c.getId(), 2);
+    EXPECT_EQ(c.getParentNode(), &node);
 }
 
-TEST(ModelNodeChildren, RemoveOfAStrangerFailsAndIdsAreNeverReused) {
-  ModelNode node(nullptr, "node");
-  ModelLeaf<unsigned char> stranger(nullptr, "x");
-  EXPECT_EQ(node.remove(&stranger), ModelRes_StructureFailed);
-  {
-    ModelLeaf<unsigned char> first(&node, "first");
-    EXPECT_EQ(first.getId(), 0);
-  }  // destroying a child detaches it
-  EXPECT_TRUE(node.getChildren().empty());
-  ModelLeaf<unsigned char> second(&node, "second");
-  EXPECT_EQ(second.getId(), 1);
-  EXPECT_EQ(node.getChildPart(1), &second);
-  EXPECT_EQ(node.getChildPart(0), nullptr);
+TEST(ModelNodeChildren, RemoveOfAStrangerFailsAndIdsAreNeverReused)
+{
+    ModelNode node(nullptr, "node");
+    ModelLeaf<unsigned char> stranger(nullptr, "x");
+    EXPECT_EQ(node.remove(&stranger), ModelRes_StructureFailed);
+    {
+        ModelLeaf<unsigned char> first(&node, "first");
+        EXPECT_EQ(first.getId(), 0);
+    } // destroying a child detaches it
+    EXPECT_TRUE(node.getChildren().empty());
+    ModelLeaf<unsigned char> second(&node, "second");
+    EXPECT_EQ(second.getId(), 1);
+    EXPECT_EQ(node.getChildPart(1), &second);
+    EXPECT_EQ(node.getChildPart(0), nullptr);
 }
 
 // ----- text form -----
 
-TEST(ModelNodeText, EmptyNodeIsTagZeroAndDelimiter) {
-  ModelNode node(nullptr, "node");
-  std::ostringstream out;
-  EXPECT_EQ(node.serialize(out, ModelPartIndex_All), ModelRes_Success);
-  EXPECT_EQ(out.str(), "\x00\n"s);
+TEST(ModelNodeText, EmptyNodeIsTagZeroAndDelimiter)
+{
+    ModelNode node(nullptr, "node");
+    std::ostringstream out;
+    EXPECT_EQ(node.serialize(out, ModelPartIndex_All), ModelRes_Success);
+    EXPECT_EQ(out.str(), "\x00\n"s);
 }
 
-TEST(ModelNodeText, NamedChildIsTagOneNameAndValue) {
-  unsigned char image[8] = {};
-  ModelNode node(nullptr, "node");
-  ModelLeaf<unsigned char> volume(&node, "volume");
-  ModelLeaf<unsigned char> nameless(&node, nullptr);
-  node.init(image);
-  *static_cast<unsigned char*>(volume.getMemory(ModelPartIndex_All)) = 100;
-  *static_cast<unsigned char*>(nameless.getMemory(ModelPartIndex_All)) = 7;
+TEST(ModelNodeText, NamedChildIsTagOneNameAndValue)
+{
+    unsigned char image[8] = {};
+    ModelNode node(nullptr, "node");
+    ModelLeaf<unsigned char> volume(&node, "volume");
+    ModelLeaf<unsigned char> nameless(&node, nullptr);
+    node.init(image);
+    *static_cast<unsigned char*>(volume.getMemory(ModelPartIndex_All)) = 100;
+    *static_cast<unsigned char*>(nameless.getMemory(ModelPartIndex_All)) = 7;
 
-  std::ostringstream out;
-  EXPECT_EQ(node.serialize(out, ModelPartIndex_All), ModelRes_Success);
-  EXPECT_EQ(out.str(), "\x01\nvolume\n100\n\x02\n1\n7\n\x00\n"s);
+    std::ostringstream out;
+    EXPECT_EQ(node.serialize(out, ModelPartIndex_All), ModelRes_Success);
+    EXPECT_EQ(out.str(), "\x01\nvolume\n100\n\x02\n1\n7\n\x00\n"s);
 }
 
-TEST(ModelNodeText, RoundTripRestoresEveryChild) {
-  SmallTree source;
-  source.a.getMemory(ModelPartIndex_All);
-  *static_cast<unsigned char*>(source.a.getMemory(ModelPartIndex_All)) = 200;
-  unsigned short b = 513;
-  std::memcpy(source.b.getMemory(ModelPartIndex_All), &b, 2);
-  std::memcpy(source.c.getMemory(ModelPartIndex_All), "abcd", 5);
-  std::ostringstream out;
-  ASSERT_EQ(source.node.serialize(out, ModelPartIndex_All), ModelRes_Success);
+TEST(ModelNodeText, RoundTripRestoresEveryChild)
+{
+    SmallTree source;
+    source.a.getMemory(ModelPartIndex_All);
+    *static_cast<unsigned char*>(source.a.getMemory(ModelPartIndex_All)) = 200;
+    unsigned short b = 513;
+    std::memcpy(source.b.getMemory(ModelPartIndex_All), &b, 2);
+    std::memcpy(source.c.getMemory(ModelPartIndex_All), "abcd", 5);
+    std::ostringstream out;
+    ASSERT_EQ(source.node.serialize(out, ModelPartIndex_All), ModelRes_Success);
 
-  SmallTree target;
-  std::istringstream in(out.str());
-  ASSERT_EQ(target.node.deserialize(in, ModelPartIndex_All, nullptr, false), ModelRes_Success);
-  EXPECT_EQ(std::memcmp(source.image, target.image, 16), 0);
+    SmallTree target;
+    std::istringstream in(out.str());
+    ASSERT_EQ(target.node.deserialize(in, ModelPartIndex_All, nullptr, false), ModelRes_Success);
+    EXPECT_EQ(std::memcmp(source.image, target.image, 16), 0);
 }
 
-struct TextReadCase {
-  const char* name;
-  std::string text;
-  unsigned int result;
-  const char* message;  // expected in the error stream, or empty
+struct TextReadCase
+{
+    const char* name;
+    std::string text;
+    unsigned int result;
+    const char* message; // expected in the error stream, or empty
 };
 
-class ModelNodeTextRead : public ::testing::TestWithParam<TextReadCase> {};
+class ModelNodeTextRead : public ::testing::TestWithParam<TextReadCase>
+{
+};
 
-TEST_P(ModelNodeTextRead, RefusesBadInputWithoutStoringAnything) {
-  const TextReadCase& row = GetParam();
-  SmallTree tree;
-  tree.watchAll();
-  std::istringstream in(row.text);
-  ErrorCapture errors;
-  EXPECT_EQ(tree.node.deserialize(in, ModelPartIndex_All, nullptr, false), row.result);
-  EXPECT_NE(errors.text().find(row.message), std::string::npos) << errors.text();
-  EXPECT_EQ(*static_cast<unsigned char*>(tree.a.getMemory(ModelPartIndex_All)), 0);
-  EXPECT_TRUE(tree.log.updates.empty());
+TEST_P(ModelNodeTextRead, RefusesBadInputWithoutStoringAnything)
+{
+    const TextReadCase& row = GetParam();
+    SmallTree tree;
+    tree.watchAll();
+    std::istringstream in(row.text);
+    ErrorCapture errors;
+    EXPECT_EQ(tree.node.deserialize(in, ModelPartIndex_All, nullptr, false), row.result);
+    EXPECT_NE(errors.text().find(row.message), std::string::npos) << errors.text();
+    EXPECT_EQ(*static_cast<unsigned char*>(tree.a.getMemory(ModelPartIndex_All)), 0);
+    EXPECT_TRUE(tree.log.updates.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -145,117 +159,137 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ----- payload form -----
 
-TEST(ModelNodePayload, WritesIdTaggedChildrenEndedByTheEndMark) {
-  SmallTree tree;
-  *static_cast<unsigned char*>(tree.a.getMemory(ModelPartIndex_All)) = 0x11;
-  unsigned short b = 0x2233;
-  std::memcpy(tree.b.getMemory(ModelPartIndex_All), &b, 2);
-  std::memcpy(tree.c.getMemory(ModelPartIndex_All), "ab", 3);
-  MemoryHolder out(0);
-  ASSERT_EQ(tree.node.serialize(out, ModelPartIndex_All), ModelRes_Success);
-  const std::vector<unsigned char> expected = {
-      0x00, 0x00, 0x00, 0x00, 0x11, 0x00, 0x00, 0x00,                          // id 0, u8
-      0x01, 0x00, 0x00, 0x00, 0x33, 0x22, 0x00, 0x00,                          // id 1, u16
-      0x02, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 'a', 'b', 0x00, 0x00,    // id 2, text
-      0xFF, 0xFF, 0x00, 0x00};                                                 // end mark
-  EXPECT_EQ(payloadBytes(out), expected);
+TEST(ModelNodePayload, WritesIdTaggedChildrenEndedByTheEndMark)
+{
+    SmallTree tree;
+    *static_cast<unsigned char*>(tree.a.getMemory(ModelPartIndex_All)) = 0x11;
+    unsigned short b = 0x2233;
+    std::memcpy(tree.b.getMemory(ModelPartIndex_All), &b, 2);
+    std::memcpy(tree.c.getMemory(ModelPartIndex_All), "ab", 3);
+    MemoryHolder out(0);
+    ASSERT_EQ(tree.node.serialize(out, ModelPartIndex_All), ModelRes_Success);
+    const std::vector<unsigned char> expected = {0x00, 0x00, 0x00, 0x00, 0x11, 0x00, 0x00, 0x00, // id 0, u8
+                                                 0x01, 0x00, 0x00, 0x00, 0x33, 0x22, 0x00, 0x00, // id 1, u16
+                                                 0x02, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00,
+                                                 'a',  'b',  0x00, 0x00,  // id 2, text
+                                                 0xFF, 0xFF, 0x00, 0x00}; // end mark
+    EXPECT_EQ(payloadBytes(out), expected);
 }
 
-TEST(ModelNodePayload, ChildrenMayComeInAnyOrderAndWithoutTheEndMark) {
-  SmallTree tree;
-  PayloadBuilder p;
-  p.u16(2).u32(2).bytes({'z', 0}).u16(1).u16(700).u16(0).u8(9);  // no 0xFFFF at the end
-  EXPECT_EQ(tree.node.deserialize(p.done(), ModelPartIndex_All, nullptr, false), ModelRes_Success);
-  EXPECT_EQ(*static_cast<unsigned char*>(tree.a.getMemory(ModelPartIndex_All)), 9);
-  EXPECT_EQ(tree.valueB(), 700);
-  EXPECT_STREQ(static_cast<char*>(tree.c.getMemory(ModelPartIndex_All)), "z");
+TEST(ModelNodePayload, ChildrenMayComeInAnyOrderAndWithoutTheEndMark)
+{
+    SmallTree tree;
+    PayloadBuilder p;
+    p.u16(2).u32(2).bytes({'z', 0}).u16(1).u16(700).u16(0).u8(9); // no 0xFFFF at the end
+    EXPECT_EQ(tree.node.deserialize(p.done(), ModelPartIndex_All, nullptr, false), ModelRes_Success);
+    EXPECT_EQ(*static_cast<unsigned char*>(tree.a.getMemory(ModelPartIndex_All)), 9);
+    EXPECT_EQ(tree.valueB(), 700);
+    EXPECT_STREQ(static_cast<char*>(tree.c.getMemory(ModelPartIndex_All)), "z");
 }
 
-TEST(ModelNodePayload, BigEndianPayloadIsReadByItsMark) {
-  SmallTree tree;
-  MemoryHolder big(EvtSrv::MemoryHolder::ByteOrder_Big, 64);
-  const unsigned char bytes[] = {0x00, 0x01, 0, 0, 0x12, 0x34, 0, 0, 0xFF, 0xFF, 0, 0};  // id 1, 0x1234, end
-  const unsigned int at = big.currentOffset(sizeof(bytes));
-  std::memcpy(big.getBuffer() + at, bytes, sizeof(bytes));
-  big.seek(MemoryHolder::HeaderSize, 0);
-  // Only child 1 given: the others are missing, so the read is refused; the id was read big-endian.
-  ErrorCapture errors;
-  EXPECT_EQ(tree.node.deserialize(big, ModelPartIndex_All, nullptr, false), ModelRes_StructureFailed);
-  EXPECT_NE(errors.text().find("remain [2]"), std::string::npos);
-  EXPECT_EQ(tree.valueB(), 0);
+TEST(ModelNodePayload, BigEndianPayloadIsReadByItsMark)
+{
+    SmallTree tree;
+    MemoryHolder big(EvtSrv::MemoryHolder::ByteOrder_Big, 64);
+    const unsigned char bytes[] = {0x00, 0x01, 0, 0, 0x12, 0x34, 0, 0, 0xFF, 0xFF, 0, 0}; // id 1, 0x1234, end
+    const unsigned int at = big.currentOffset(sizeof(bytes));
+    std::memcpy(big.getBuffer() + at, bytes, sizeof(bytes));
+    big.seek(MemoryHolder::HeaderSize, 0);
+    // Only child 1 given: the others are missing, so the read is refused; the id was read big-endian.
+    ErrorCapture errors;
+    EXPECT_EQ(tree.node.deserialize(big, ModelPartIndex_All, nullptr, false), ModelRes_StructureFailed);
+    EXPECT_NE(errors.text().find("remain [2]"), std::string::npos);
+    EXPECT_EQ(tree.valueB(), 0);
 }
 
-struct PayloadReadCase {
-  const char* name;
-  std::vector<unsigned short> slots;  // each written as one u16 slot
-  unsigned int result;
-  const char* message;
+struct PayloadReadCase
+{
+    const char* name;
+    std::vector<unsigned short> slots; // each written as one u16 slot
+    unsigned int result;
+    const char* message;
 };
 
-class ModelNodePayloadRead : public ::testing::TestWithParam<PayloadReadCase> {};
+class ModelNodePayloadRead : public ::testing::TestWithParam<PayloadReadCase>
+{
+};
 
 // A payload that fails half-way stores nothing and sends no update (the updates would reach the
 // instrument); the result codes are those of the failing step.
-TEST_P(ModelNodePayloadRead, RefusesTheWholePayload) {
-  const PayloadReadCase& row = GetParam();
-  SmallTree tree;
-  tree.watchAll();
-  PayloadBuilder p;
-  for (unsigned short s : row.slots) p.u16(s);
-  ErrorCapture errors;
-  EXPECT_EQ(tree.node.deserialize(p.done(), ModelPartIndex_All, nullptr, false), row.result);
-  EXPECT_NE(errors.text().find(row.message), std::string::npos) << errors.text();
-  EXPECT_EQ(*static_cast<unsigned char*>(tree.a.getMemory(ModelPartIndex_All)), 0);
-  EXPECT_EQ(tree.valueB(), 0);
-  EXPECT_TRUE(tree.log.updates.empty());
+TEST_P(ModelNodePayloadRead, RefusesTheWholePayload)
+{
+    const PayloadReadCase& row = GetParam();
+    SmallTree tree;
+    tree.watchAll();
+    PayloadBuilder p;
+    for (unsigned short s : row.slots)
+        p.u16(s);
+    ErrorCapture errors;
+    EXPECT_EQ(tree.node.deserialize(p.done(), ModelPartIndex_All, nullptr, false), row.result);
+    EXPECT_NE(errors.text().find(row.message), std::string::npos) << errors.text();
+    EXPECT_EQ(*static_cast<unsigned char*>(tree.a.getMemory(ModelPartIndex_All)), 0);
+    EXPECT_EQ(tree.valueB(), 0);
+    EXPECT_TRUE(tree.log.updates.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, ModelNodePayloadRead,
     ::testing::Values(
-        PayloadReadCase{"UnknownId", {0, 5, 9, 1}, ModelRes_NoId,
+        PayloadReadCase{"UnknownId",
+                        {0, 5, 9, 1},
+                        ModelRes_NoId,
                         "ModelNode::deserialize :: don't have a child part. / id [9]\n"},
-        PayloadReadCase{"RepeatedId", {0, 5, 0, 6}, ModelRes_NoId,
+        PayloadReadCase{"RepeatedId",
+                        {0, 5, 0, 6},
+                        ModelRes_NoId,
                         "ModelNode::deserialize :: don't have a child part. / id [0]\n"},
-        PayloadReadCase{"MissingChild", {0, 5, 1, 300, 0xFFFF}, ModelRes_StructureFailed,
+        PayloadReadCase{"MissingChild",
+                        {0, 5, 1, 300, 0xFFFF},
+                        ModelRes_StructureFailed,
                         "ModelNode::deserialize :: couldn't decode some child parts / remain [1].\n"},
         PayloadReadCase{"TruncatedValue", {0, 5, 1}, ModelRes_StructureFailed, ""},
         PayloadReadCase{"TextLongerThanItsLeaf", {0, 5, 1, 300, 2, 9}, ModelRes_OutOfRange, ""}),
     [](const ::testing::TestParamInfo<PayloadReadCase>& info) { return std::string(info.param.name); });
 
-TEST(ModelNodePayload, LoadRewindsTheHolderAndSaveLeavesItsPosition) {
-  SmallTree source;
-  *static_cast<unsigned char*>(source.a.getMemory(ModelPartIndex_All)) = 42;
-  MemoryHolder holder(0);
-  ASSERT_EQ(source.node.save(holder), ModelRes_Success);
-  const unsigned int end = holder.getOffset();
-  EXPECT_GT(end, MemoryHolder::HeaderSize);  // not rewound by save
+TEST(ModelNodePayload, LoadRewindsTheHolderAndSaveLeavesItsPosition)
+{
+    SmallTree source;
+    *static_cast<unsigned char*>(source.a.getMemory(ModelPartIndex_All)) = 42;
+    MemoryHolder holder(0);
+    ASSERT_EQ(source.node.save(holder), ModelRes_Success);
+    const unsigned int end = holder.getOffset();
+    EXPECT_GT(end, MemoryHolder::HeaderSize); // not rewound by save
 
-  SmallTree target;
-  ASSERT_EQ(target.node.load(holder, false), ModelRes_Success);
-  EXPECT_EQ(*static_cast<unsigned char*>(target.a.getMemory(ModelPartIndex_All)), 42);
+    SmallTree target;
+    ASSERT_EQ(target.node.load(holder, false), ModelRes_Success);
+    EXPECT_EQ(*static_cast<unsigned char*>(target.a.getMemory(ModelPartIndex_All)), 42);
 }
 
 // ----- update and event routing -----
 
-struct RoutingCase {
-  const char* name;
-  std::vector<unsigned short> subscribers;
-  unsigned short target;
-  unsigned int result;
-  int updaterCalls;
+struct RoutingCase
+{
+    const char* name;
+    std::vector<unsigned short> subscribers;
+    unsigned short target;
+    unsigned int result;
+    int updaterCalls;
 };
 
-class ModelPartRouting : public ::testing::TestWithParam<RoutingCase> {};
+class ModelPartRouting : public ::testing::TestWithParam<RoutingCase>
+{
+};
 
-TEST_P(ModelPartRouting, SendUpdateReachesTheRightSubscribers) {
-  const RoutingCase& row = GetParam();
-  SmallTree tree;
-  tree.a.subscribe(new RecordingUpdater<unsigned char>(tree.log), false);
-  for (unsigned short s : row.subscribers) tree.a.addSubscriber(s);
-  unsigned char value = 3;
-  EXPECT_EQ(tree.a.sendUpdate(&value, ModelPartIndex_All, nullptr, row.target), row.result);
-  EXPECT_EQ(static_cast<int>(tree.log.updates.size()), row.updaterCalls);
+TEST_P(ModelPartRouting, SendUpdateReachesTheRightSubscribers)
+{
+    const RoutingCase& row = GetParam();
+    SmallTree tree;
+    tree.a.subscribe(new RecordingUpdater<unsigned char>(tree.log), false);
+    for (unsigned short s : row.subscribers)
+        tree.a.addSubscriber(s);
+    unsigned char value = 3;
+    EXPECT_EQ(tree.a.sendUpdate(&value, ModelPartIndex_All, nullptr, row.target), row.result);
+    EXPECT_EQ(static_cast<int>(tree.log.updates.size()), row.updaterCalls);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -263,23 +297,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RoutingCase{"AllWithoutSubscribersStillUpdates", {}, SubscriberId_Void, ModelRes_Success, 1},
         RoutingCase{"AllWithInProcessOnly", {SubscriberId_Server}, SubscriberId_Void, ModelRes_Success, 1},
-        RoutingCase{"AllWithRemoteNeedsTheRoot", {SubscriberId_Server, 4}, SubscriberId_Void,
-                    ModelRes_StructureFailed, 1},
-        RoutingCase{"InProcessWhenSubscribed", {SubscriberId_Server}, SubscriberId_Server, ModelRes_Success, 1},
+        RoutingCase{"AllWithRemoteNeedsTheRoot",
+                    {SubscriberId_Server, 4},
+                    SubscriberId_Void,
+                    ModelRes_StructureFailed,
+                    1},
+        RoutingCase{
+            "InProcessWhenSubscribed", {SubscriberId_Server}, SubscriberId_Server, ModelRes_Success, 1},
         RoutingCase{"InProcessWhenNotSubscribed", {4}, SubscriberId_Server, ModelRes_DoNothing, 0},
         RoutingCase{"OneClientNeedsTheRoot", {4}, 4, ModelRes_StructureFailed, 0}),
     [](const ::testing::TestParamInfo<RoutingCase>& info) { return std::string(info.param.name); });
 
-TEST(ModelPartSubscribers, RemoveTakesOneEntryAndAnAbsentIdDoesNothing) {
-  ModelLeaf<unsigned char> leaf(nullptr, "leaf");
-  EXPECT_EQ(leaf.removeSubscriber(3), ModelRes_DoNothing);  // no list yet
-  leaf.addSubscriber(3);
-  leaf.addSubscriber(3);
-  EXPECT_EQ(leaf.removeSubscriber(3), ModelRes_Success);
-  ASSERT_NE(leaf.getSubscribers(), nullptr);
-  EXPECT_EQ(*leaf.getSubscribers(), std::vector<unsigned short>{3});
-  EXPECT_EQ(leaf.removeSubscriber(9), ModelRes_DoNothing);
+TEST(ModelPartSubscribers, RemoveTakesOneEntryAndAnAbsentIdDoesNothing)
+{
+    ModelLeaf<unsigned char> leaf(nullptr, "leaf");
+    EXPECT_EQ(leaf.removeSubscriber(3), ModelRes_DoNothing); // no list yet
+    leaf.addSubscriber(3);
+    leaf.addSubscriber(3);
+    EXPECT_EQ(leaf.removeSubscriber(3), ModelRes_Success);
+    ASSERT_NE(leaf.getSubscribers(), nullptr);
+    EXPECT_EQ(*leaf.getSubscribers(), std::vector<unsigned short>{3});
+    EXPECT_EQ(leaf.removeSubscriber(9), ModelRes_DoNothing);
 }
 
-}  // namespace
-}  // namespace ModelSrvTest
+} // namespace
+} // namespace ModelSrvTest

@@ -7,99 +7,115 @@
 #include "modelsrv/ModelLeaf.h"
 #include "modelsrv/ModelRoot.h"
 
-namespace ModelSrvTest {
-namespace {
+namespace ModelSrvTest
+{
+namespace
+{
 
 using namespace ModelSrv;
 
-class FlagRoot : public ModelRoot {
- public:
-  FlagRoot(EvtSrv::EventPortManager* m, bool* gone) : ModelRoot(m), deleted(gone) {}
-  ~FlagRoot() override {
-    if (deleted) *deleted = true;
-  }
-  ModelLeaf<unsigned char> level{this, "level"};
-  bool* deleted;
+class FlagRoot : public ModelRoot
+{
+public:
+    FlagRoot(EvtSrv::EventPortManager* m, bool* gone) : ModelRoot(m), deleted(gone) {}
+    ~FlagRoot() override
+    {
+        if (deleted)
+            *deleted = true;
+    }
+    ModelLeaf<unsigned char> level{this, "level"};
+    bool* deleted;
 };
 
-class ModelRootTest : public ManagerFixture {};
+class ModelRootTest : public ManagerFixture
+{
+};
 
-TEST_F(ModelRootTest, SharedRootIsDeletedByTheLastRelease) {
-  bool deleted = false;
-  auto* root = new FlagRoot(&manager, &deleted);
-  ASSERT_EQ(root->startAsLocalServer("Model_Shared", false), ModelRes_Success);
-  ModelRoot* shared = ModelRoot::getModelClientProxy(&manager, "Model_Shared");
-  ASSERT_EQ(shared, root);
-  EXPECT_EQ(root->getUseCount(), 2);
-  ModelRoot::releaseModel(shared);
-  EXPECT_FALSE(deleted);
-  ModelRoot::releaseModel(root);
-  EXPECT_TRUE(deleted);
+TEST_F(ModelRootTest, SharedRootIsDeletedByTheLastRelease)
+{
+    bool deleted = false;
+    auto* root = new FlagRoot(&manager, &deleted);
+    ASSERT_EQ(root->startAsLocalServer("Model_Shared", false), ModelRes_Success);
+    ModelRoot* shared = ModelRoot::getModelClientProxy(&manager, "Model_Shared");
+    ASSERT_EQ(shared, root);
+    EXPECT_EQ(root->getUseCount(), 2);
+    ModelRoot::releaseModel(shared);
+    EXPECT_FALSE(deleted);
+    ModelRoot::releaseModel(root);
+    EXPECT_TRUE(deleted);
 }
 
-TEST_F(ModelRootTest, ProxyForAnUnknownNameIsNullAndCountsNothing) {
-  FlagRoot root(&manager, nullptr);
-  ASSERT_EQ(root.startAsLocalServer("Model_Known", false), ModelRes_Success);
-  EXPECT_EQ(ModelRoot::getModelClientProxy(&manager, "Model_Unknown"), nullptr);
-  EXPECT_EQ(root.getUseCount(), 1);
+TEST_F(ModelRootTest, ProxyForAnUnknownNameIsNullAndCountsNothing)
+{
+    FlagRoot root(&manager, nullptr);
+    ASSERT_EQ(root.startAsLocalServer("Model_Known", false), ModelRes_Success);
+    EXPECT_EQ(ModelRoot::getModelClientProxy(&manager, "Model_Unknown"), nullptr);
+    EXPECT_EQ(root.getUseCount(), 1);
 }
 
-TEST_F(ModelRootTest, ClientIdsCountUpAndAProposedFreeIdIsKept) {
-  FlagRoot root(&manager, nullptr);
-  ASSERT_EQ(root.startAsServer("Model_Ids", false, EvtSrv::MemoryPool::HeapMemory()), ModelRes_Success);
-  Peer first(&manager, "first"), second(&manager, "second"), seventh(&manager, "seventh");
-  ASSERT_EQ(first.join("Model_Ids", 0), ModelRes_Success);
-  ASSERT_EQ(second.join("Model_Ids", 0), ModelRes_Success);
-  ASSERT_EQ(seventh.join("Model_Ids", 7), ModelRes_Success);
-  EXPECT_EQ(first.givenId(), 1);
-  EXPECT_EQ(second.givenId(), 2);
-  EXPECT_EQ(seventh.givenId(), 7);
-  EXPECT_EQ(root.getLastClientId(), 2);
-  ASSERT_NE(root.getPortInfo(7), nullptr);
-  EXPECT_EQ(root.getPortInfo(7)->portIndex, 2u);
+TEST_F(ModelRootTest, ClientIdsCountUpAndAProposedFreeIdIsKept)
+{
+    FlagRoot root(&manager, nullptr);
+    ASSERT_EQ(root.startAsServer("Model_Ids", false, EvtSrv::MemoryPool::HeapMemory()), ModelRes_Success);
+    Peer first(&manager, "first"), second(&manager, "second"), seventh(&manager, "seventh");
+    ASSERT_EQ(first.join("Model_Ids", 0), ModelRes_Success);
+    ASSERT_EQ(second.join("Model_Ids", 0), ModelRes_Success);
+    ASSERT_EQ(seventh.join("Model_Ids", 7), ModelRes_Success);
+    EXPECT_EQ(first.givenId(), 1);
+    EXPECT_EQ(second.givenId(), 2);
+    EXPECT_EQ(seventh.givenId(), 7);
+    EXPECT_EQ(root.getLastClientId(), 2);
+    ASSERT_NE(root.getPortInfo(7), nullptr);
+    EXPECT_EQ(root.getPortInfo(7)->portIndex, 2u);
 }
 
 // A proposed id that another client holds would leave the newcomer without an entry: it gets a
 // fresh id instead.
-TEST_F(ModelRootTest, ProposedIdInUseGetsAFreshId) {
-  FlagRoot root(&manager, nullptr);
-  ASSERT_EQ(root.startAsServer("Model_Taken", false, EvtSrv::MemoryPool::HeapMemory()), ModelRes_Success);
-  Peer owner(&manager, "owner"), intruder(&manager, "intruder"), next(&manager, "next");
-  ASSERT_EQ(owner.join("Model_Taken", 1), ModelRes_Success);
-  ASSERT_EQ(intruder.join("Model_Taken", 1), ModelRes_Success);
-  ASSERT_EQ(next.join("Model_Taken", 0), ModelRes_Success);
-  EXPECT_EQ(owner.givenId(), 1);
-  EXPECT_EQ(intruder.givenId(), 2);
-  EXPECT_EQ(next.givenId(), 3);
-  EXPECT_EQ(root.getPorts().size(), 3u);
+TEST_F(ModelRootTest, ProposedIdInUseGetsAFreshId)
+{
+    FlagRoot root(&manager, nullptr);
+    ASSERT_EQ(root.startAsServer("Model_Taken", false, EvtSrv::MemoryPool::HeapMemory()), ModelRes_Success);
+    Peer owner(&manager, "owner"), intruder(&manager, "intruder"), next(&manager, "next");
+    ASSERT_EQ(owner.join("Model_Taken", 1), ModelRes_Success);
+    ASSERT_EQ(intruder.join("Model_Taken", 1), ModelRes_Success);
+    ASSERT_EQ(next.join("Model_Taken", 0), ModelRes_Success);
+    EXPECT_EQ(owner.givenId(), 1);
+    EXPECT_EQ(intruder.givenId(), 2);
+    EXPECT_EQ(next.givenId(), 3);
+    EXPECT_EQ(root.getPorts().size(), 3u);
 }
 
-TEST_F(ModelRootTest, DisconnectionRenumbersTheLaterClients) {
-  FlagRoot root(&manager, nullptr);
-  ASSERT_EQ(root.startAsServer("Model_Leave", false, EvtSrv::MemoryPool::HeapMemory()), ModelRes_Success);
-  Peer a(&manager, "a"), b(&manager, "b");
-  ASSERT_EQ(a.join("Model_Leave", 0), ModelRes_Success);
-  ASSERT_EQ(b.join("Model_Leave", 0), ModelRes_Success);
-  a.disconnect(nullptr, nullptr);
-  EXPECT_EQ(root.getPortInfo(1), nullptr);
-  ASSERT_NE(root.getPortInfo(2), nullptr);
-  EXPECT_EQ(root.getPortInfo(2)->portIndex, 0u);
+TEST_F(ModelRootTest, DisconnectionRenumbersTheLaterClients)
+{
+    FlagRoot root(&manager, nullptr);
+    ASSERT_EQ(root.startAsServer("Model_Leave", false, EvtSrv::MemoryPool::HeapMemory()), ModelRes_Success);
+    Peer a(&manager, "a"), b(&manager, "b");
+    ASSERT_EQ(a.join("Model_Leave", 0), ModelRes_Success);
+    ASSERT_EQ(b.join("Model_Leave", 0), ModelRes_Success);
+    a.disconnect(nullptr, nullptr);
+    EXPECT_EQ(root.getPortInfo(1), nullptr);
+    ASSERT_NE(root.getPortInfo(2), nullptr);
+    EXPECT_EQ(root.getPortInfo(2)->portIndex, 0u);
 }
 
-struct CompletionCase {
-  const char* name;
-  EvtSrv::_CarrierKind kind;
-  int elapsed;
-  bool complete;
+struct CompletionCase
+{
+    const char* name;
+    EvtSrv::_CarrierKind kind;
+    int elapsed;
+    bool complete;
 };
 
-class ModelRootCompletion : public ModelRootTest, public ::testing::WithParamInterface<CompletionCase> {};
+class ModelRootCompletion : public ModelRootTest, public ::testing::WithParamInterface<CompletionCase>
+{
+};
 
-TEST_P(ModelRootCompletion, UnsubscribeCountsAsCompleteStrictlyAfterItsTime) {
-  FlagRoot root(&manager, nullptr);
-  root.notifyConnectCarrierKind(GetParam().kind);
-  root.finishActiveTerm(GetParam().elapsed);
-  EXPECT_EQ(root.isCompletedUnsubscribe(), GetParam().complete);
+TEST_P(ModelRootCompletion, UnsubscribeCountsAsCompleteStrictlyAfterItsTime)
+{
+    FlagRoot root(&manager, nullptr);
+    root.notifyConnectCarrierKind(GetParam().kind);
+    root.finishActiveTerm(GetParam().elapsed);
+    EXPECT_EQ(root.isCompletedUnsubscribe(), GetParam().complete);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -110,83 +126,88 @@ INSTANTIATE_TEST_SUITE_P(
                       CompletionCase{"Socket3001", EvtSrv::CarrierKind_Socket, 3001, true}),
     [](const ::testing::TestParamInfo<CompletionCase>& info) { return std::string(info.param.name); });
 
-TEST_F(ModelRootTest, CachePeriodsSendWholeCopiesWhenDue) {
-  FlagRoot root(&manager, nullptr);
-  ASSERT_EQ(root.startAsServer("Model_Cache", false, EvtSrv::MemoryPool::HeapMemory()), ModelRes_Success);
-  root.level.set(9, false);
-  Peer fast(&manager, "fast"), slow(&manager, "slow");
-  ASSERT_EQ(fast.join("Model_Cache", 0, 100), ModelRes_Success);
-  ASSERT_EQ(slow.join("Model_Cache", 0, 250), ModelRes_Success);
-  EXPECT_EQ(fast.reply->getUsedSize(), MemoryHolder::HeaderSize);  // no memory description
-  EXPECT_EQ(root.getCachedClientCount(), 2);
+TEST_F(ModelRootTest, CachePeriodsSendWholeCopiesWhenDue)
+{
+    FlagRoot root(&manager, nullptr);
+    ASSERT_EQ(root.startAsServer("Model_Cache", false, EvtSrv::MemoryPool::HeapMemory()), ModelRes_Success);
+    root.level.set(9, false);
+    Peer fast(&manager, "fast"), slow(&manager, "slow");
+    ASSERT_EQ(fast.join("Model_Cache", 0, 100), ModelRes_Success);
+    ASSERT_EQ(slow.join("Model_Cache", 0, 250), ModelRes_Success);
+    EXPECT_EQ(fast.reply->getUsedSize(), MemoryHolder::HeaderSize); // no memory description
+    EXPECT_EQ(root.getCachedClientCount(), 2);
 
-  std::vector<int> fastCounts, slowCounts;
-  for (int call = 0; call < 3; ++call) {
-    root.finishActiveTerm(100);
-    fastCounts.push_back(fast.count(ModelRoot::EvtTyp_Model_DeserializeFromHolder));
-    slowCounts.push_back(slow.count(ModelRoot::EvtTyp_Model_DeserializeFromHolder));
-  }
-  EXPECT_EQ(fastCounts, (std::vector<int>{1, 2, 3}));
-  EXPECT_EQ(slowCounts, (std::vector<int>{0, 0, 1}));
-  EXPECT_EQ(root.getUnsubscribeTime(), 300u);
+    std::vector<int> fastCounts, slowCounts;
+    for (int call = 0; call < 3; ++call)
+    {
+        root.finishActiveTerm(100);
+        fastCounts.push_back(fast.count(ModelRoot::EvtTyp_Model_DeserializeFromHolder));
+        slowCounts.push_back(slow.count(ModelRoot::EvtTyp_Model_DeserializeFromHolder));
+    }
+    EXPECT_EQ(fastCounts, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(slowCounts, (std::vector<int>{0, 0, 1}));
+    EXPECT_EQ(root.getUnsubscribeTime(), 300u);
 
-  // The copy is the root's path, the whole index, not forced, and the tree's payload form.
-  const std::vector<unsigned char> expected = {0xFF, 0xFF, 0, 0, 0xFE, 0xFF, 0, 0, 0, 0, 0, 0,
-                                               0x00, 0x00, 0, 0, 9,    0,    0, 0, 0xFF, 0xFF, 0, 0};
-  EXPECT_EQ(fast.events.back().payload, expected);
+    // The copy is the root's path, the whole index, not forced, and the tree's payload form.
+    const std::vector<unsigned char> expected = {0xFF, 0xFF, 0, 0, 0xFE, 0xFF, 0, 0, 0,    0,    0, 0,
+                                                 0x00, 0x00, 0, 0, 9,    0,    0, 0, 0xFF, 0xFF, 0, 0};
+    EXPECT_EQ(fast.events.back().payload, expected);
 }
 
 // A client root with a copy of its own mirrors a server root in the same process: its updaters
 // hear the server's value on subscribing, and its sets reach the server and come back.
-TEST_F(ModelRootTest, ClientWithItsOwnCopyMirrorsTheServer) {
-  FlagRoot server(&manager, nullptr);
-  ASSERT_EQ(server.startAsServer("Model_Mirror", false, EvtSrv::MemoryPool::HeapMemory()), ModelRes_Success);
-  ASSERT_EQ(server.level.set(10, false), ModelRes_Success);
+TEST_F(ModelRootTest, ClientWithItsOwnCopyMirrorsTheServer)
+{
+    FlagRoot server(&manager, nullptr);
+    ASSERT_EQ(server.startAsServer("Model_Mirror", false, EvtSrv::MemoryPool::HeapMemory()),
+              ModelRes_Success);
+    ASSERT_EQ(server.level.set(10, false), ModelRes_Success);
 
-  FlagRoot client(&manager, nullptr);
-  ASSERT_EQ(client.startAsLocalClient(false), ModelRes_Success);
-  ASSERT_EQ(client.startAsClient("Model_Mirror", ModelRoot::CachePeriod_Stop, EvtSrv::ConBehave_Void),
-            ModelRes_Success);
-  EXPECT_EQ(client.getRole(), ModelRoot::RootRole_Client | ModelRoot::RootRole_OwnMemory);
+    FlagRoot client(&manager, nullptr);
+    ASSERT_EQ(client.startAsLocalClient(false), ModelRes_Success);
+    ASSERT_EQ(client.startAsClient("Model_Mirror", ModelRoot::CachePeriod_Stop, EvtSrv::ConBehave_Void),
+              ModelRes_Success);
+    EXPECT_EQ(client.getRole(), ModelRoot::RootRole_Client | ModelRoot::RootRole_OwnMemory);
 
-  UpdaterLog log;
-  client.level.subscribe(new RecordingUpdater<unsigned char>(log), true);
-  // First the local copy (0), then the server's answer to the copy check (10).
-  EXPECT_EQ(log.updates, (std::vector<Heard>{{0, ModelPartIndex_All}, {10, ModelPartIndex_All}}));
-  EXPECT_TRUE(server.level.hasSubscriber(1));
+    UpdaterLog log;
+    client.level.subscribe(new RecordingUpdater<unsigned char>(log), true);
+    // First the local copy (0), then the server's answer to the copy check (10).
+    EXPECT_EQ(log.updates, (std::vector<Heard>{{0, ModelPartIndex_All}, {10, ModelPartIndex_All}}));
+    EXPECT_TRUE(server.level.hasSubscriber(1));
 
-  ASSERT_EQ(client.level.set(20, false), ModelRes_Success);
-  unsigned char atServer = 0, atClient = 0;
-  server.level.get(atServer, false);
-  client.level.get(atClient, false);
-  EXPECT_EQ(atServer, 20);
-  EXPECT_EQ(atClient, 20);
-  EXPECT_EQ(log.updates.back(), (Heard{20, ModelPartIndex_All}));
+    ASSERT_EQ(client.level.set(20, false), ModelRes_Success);
+    unsigned char atServer = 0, atClient = 0;
+    server.level.get(atServer, false);
+    client.level.get(atClient, false);
+    EXPECT_EQ(atServer, 20);
+    EXPECT_EQ(atClient, 20);
+    EXPECT_EQ(log.updates.back(), (Heard{20, ModelPartIndex_All}));
 
-  unsigned char fetched = 0;
-  EXPECT_EQ(client.level.get(fetched, true), ModelRes_Success);  // forced: asks the server
-  EXPECT_EQ(fetched, 20);
+    unsigned char fetched = 0;
+    EXPECT_EQ(client.level.get(fetched, true), ModelRes_Success); // forced: asks the server
+    EXPECT_EQ(fetched, 20);
 
-  EXPECT_EQ(client.stop(true), ModelRes_Success);
-  EXPECT_TRUE(server.getPorts().empty());
+    EXPECT_EQ(client.stop(true), ModelRes_Success);
+    EXPECT_TRUE(server.getPorts().empty());
 }
 
-TEST_F(ModelRootTest, LocalClientKeepsItsPoolOverStopFalse) {
-  FlagRoot root(&manager, nullptr);
-  ASSERT_EQ(root.startAsLocalClient(false), ModelRes_Success);
-  ASSERT_NE(root.getMemoryPool(), nullptr);
-  root.level.set(5, false);
-  EXPECT_EQ(root.stop(false), ModelRes_Success);
-  EXPECT_NE(root.getMemoryPool(), nullptr);
-  EXPECT_EQ(root.getRole(), ModelRoot::RootRole_OwnMemory);
-  ASSERT_EQ(root.startAsLocalClient(false), ModelRes_Success);
-  unsigned char v = 0;
-  root.level.get(v, false);
-  EXPECT_EQ(v, 5);
-  EXPECT_EQ(root.stop(true), ModelRes_Success);
-  EXPECT_EQ(root.getMemoryPool(), nullptr);
-  EXPECT_EQ(root.stop(true), ModelRes_DoNothing);
+TEST_F(ModelRootTest, LocalClientKeepsItsPoolOverStopFalse)
+{
+    FlagRoot root(&manager, nullptr);
+    ASSERT_EQ(root.startAsLocalClient(false), ModelRes_Success);
+    ASSERT_NE(root.getMemoryPool(), nullptr);
+    root.level.set(5, false);
+    EXPECT_EQ(root.stop(false), ModelRes_Success);
+    EXPECT_NE(root.getMemoryPool(), nullptr);
+    EXPECT_EQ(root.getRole(), ModelRoot::RootRole_OwnMemory);
+    ASSERT_EQ(root.startAsLocalClient(false), ModelRes_Success);
+    unsigned char v = 0;
+    root.level.get(v, false);
+    EXPECT_EQ(v, 5);
+    EXPECT_EQ(root.stop(true), ModelRes_Success);
+    EXPECT_EQ(root.getMemoryPool(), nullptr);
+    EXPECT_EQ(root.stop(true), ModelRes_DoNothing);
 }
 
-}  // namespace
-}  // namespace ModelSrvTest
+} // namespace
+} // namespace ModelSrvTest

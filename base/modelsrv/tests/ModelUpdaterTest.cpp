@@ -6,107 +6,120 @@
 #include "modelsrv/ModelLeaves.h"
 #include "modelsrv/ModelRoot.h"
 
-namespace ModelSrvTest {
-namespace {
+namespace ModelSrvTest
+{
+namespace
+{
 
 using namespace ModelSrv;
 
-class UpdaterRoot : public ModelRoot {
- public:
-  explicit UpdaterRoot(EvtSrv::EventPortManager* m) : ModelRoot(m) {}
-  ModelLeaf<unsigned short> value{this, "value"};
-  ModelLeaves<unsigned char, 2> pair{this, "pair"};
+class UpdaterRoot : public ModelRoot
+{
+public:
+    explicit UpdaterRoot(EvtSrv::EventPortManager* m) : ModelRoot(m) {}
+    ModelLeaf<unsigned short> value{this, "value"};
+    ModelLeaves<unsigned char, 2> pair{this, "pair"};
 };
 
-class ModelUpdaterTest : public ManagerFixture {
- protected:
-  void SetUp() override {
-    root = std::make_unique<UpdaterRoot>(&manager);
-    ASSERT_EQ(root->startAsLocalServer("Model_Updaters", false), ModelRes_Success);
-    root->value.set(1234, false);
-  }
-  std::unique_ptr<UpdaterRoot> root;
-  UpdaterLog first, second;
+class ModelUpdaterTest : public ManagerFixture
+{
+protected:
+    void SetUp() override
+    {
+        root = std::make_unique<UpdaterRoot>(&manager);
+        ASSERT_EQ(root->startAsLocalServer("Model_Updaters", false), ModelRes_Success);
+        root->value.set(1234, false);
+    }
+    std::unique_ptr<UpdaterRoot> root;
+    UpdaterLog first, second;
 };
 
-TEST_F(ModelUpdaterTest, FirstDeliveringSubscribeHearsTheValueOnceAndSubscribesThePart) {
-  EXPECT_EQ(root->value.subscribe(new RecordingUpdater<unsigned short>(first), true), ModelRes_Success);
-  EXPECT_EQ(first.updates, (std::vector<Heard>{{1234, ModelPartIndex_All}}));
-  ASSERT_NE(root->value.getSubscribers(), nullptr);
-  EXPECT_EQ(*root->value.getSubscribers(), std::vector<unsigned short>{SubscriberId_Server});
+TEST_F(ModelUpdaterTest, FirstDeliveringSubscribeHearsTheValueOnceAndSubscribesThePart)
+{
+    EXPECT_EQ(root->value.subscribe(new RecordingUpdater<unsigned short>(first), true), ModelRes_Success);
+    EXPECT_EQ(first.updates, (std::vector<Heard>{{1234, ModelPartIndex_All}}));
+    ASSERT_NE(root->value.getSubscribers(), nullptr);
+    EXPECT_EQ(*root->value.getSubscribers(), std::vector<unsigned short>{SubscriberId_Server});
 
-  EXPECT_EQ(root->value.subscribe(new RecordingUpdater<unsigned short>(second), true), ModelRes_Success);
-  EXPECT_EQ(second.updates.size(), 1u);
-  EXPECT_EQ(first.updates.size(), 1u);
-  EXPECT_EQ(*root->value.getSubscribers(), std::vector<unsigned short>{SubscriberId_Server});
-  EXPECT_EQ(root->value.getUpdaterSum(), 2u);
+    EXPECT_EQ(root->value.subscribe(new RecordingUpdater<unsigned short>(second), true), ModelRes_Success);
+    EXPECT_EQ(second.updates.size(), 1u);
+    EXPECT_EQ(first.updates.size(), 1u);
+    EXPECT_EQ(*root->value.getSubscribers(), std::vector<unsigned short>{SubscriberId_Server});
+    EXPECT_EQ(root->value.getUpdaterSum(), 2u);
 
-  root->value.set(99, false);
-  EXPECT_EQ(first.updates.back(), (Heard{99, ModelPartIndex_All}));
-  EXPECT_EQ(second.updates.back(), (Heard{99, ModelPartIndex_All}));
+    root->value.set(99, false);
+    EXPECT_EQ(first.updates.back(), (Heard{99, ModelPartIndex_All}));
+    EXPECT_EQ(second.updates.back(), (Heard{99, ModelPartIndex_All}));
 }
 
-TEST_F(ModelUpdaterTest, ArrayDeliversEveryElementWithItsIndex) {
-  root->pair.set(4, 0, false);
-  root->pair.set(5, 1, false);
-  root->pair.subscribe(new RecordingUpdater<unsigned char>(first), true);
-  EXPECT_EQ(first.updates, (std::vector<Heard>{{4, 0}, {5, 1}}));
+TEST_F(ModelUpdaterTest, ArrayDeliversEveryElementWithItsIndex)
+{
+    root->pair.set(4, 0, false);
+    root->pair.set(5, 1, false);
+    root->pair.subscribe(new RecordingUpdater<unsigned char>(first), true);
+    EXPECT_EQ(first.updates, (std::vector<Heard>{{4, 0}, {5, 1}}));
 }
 
-TEST_F(ModelUpdaterTest, UnsubscribeDeletesOneOrAllAndTheLastOneUnsubscribesThePart) {
-  auto* kept = new RecordingUpdater<unsigned short>(first);
-  auto* dropped = new RecordingUpdater<unsigned short>(second);
-  root->value.subscribe(kept, true);
-  root->value.subscribe(dropped, true);
-  EXPECT_EQ(root->value.unsubscribe(dropped, true), ModelRes_Success);
-  EXPECT_EQ(second.destroyed, 1);
-  EXPECT_EQ(root->value.getUpdaterSum(), 1u);
-  EXPECT_EQ(root->value.unsubscribe(dropped, true), ModelRes_Success);  // not in the list any more
+TEST_F(ModelUpdaterTest, UnsubscribeDeletesOneOrAllAndTheLastOneUnsubscribesThePart)
+{
+    auto* kept = new RecordingUpdater<unsigned short>(first);
+    auto* dropped = new RecordingUpdater<unsigned short>(second);
+    root->value.subscribe(kept, true);
+    root->value.subscribe(dropped, true);
+    EXPECT_EQ(root->value.unsubscribe(dropped, true), ModelRes_Success);
+    EXPECT_EQ(second.destroyed, 1);
+    EXPECT_EQ(root->value.getUpdaterSum(), 1u);
+    EXPECT_EQ(root->value.unsubscribe(dropped, true), ModelRes_Success); // not in the list any more
 
-  root->value.subscribe(new RecordingUpdater<unsigned short>(first), false);
-  EXPECT_EQ(root->value.unsubscribe(nullptr, true), ModelRes_Success);
-  EXPECT_EQ(first.destroyed, 2);
-  EXPECT_EQ(root->value.getUpdaterSum(), 0u);
-  EXPECT_TRUE(root->value.getSubscribers()->empty());
-  // On a server root the part is never marked as being unsubscribed.
-  EXPECT_EQ(root->value.getStatus() & ModelPartStatus_InProcessUnsubscribe, 0);
+    root->value.subscribe(new RecordingUpdater<unsigned short>(first), false);
+    EXPECT_EQ(root->value.unsubscribe(nullptr, true), ModelRes_Success);
+    EXPECT_EQ(first.destroyed, 2);
+    EXPECT_EQ(root->value.getUpdaterSum(), 0u);
+    EXPECT_TRUE(root->value.getSubscribers()->empty());
+    // On a server root the part is never marked as being unsubscribed.
+    EXPECT_EQ(root->value.getStatus() & ModelPartStatus_InProcessUnsubscribe, 0);
 }
 
-TEST_F(ModelUpdaterTest, InitializeEventReachesEveryUpdater) {
-  root->value.subscribe(new RecordingUpdater<unsigned short>(first), false);
-  root->value.subscribe(new RecordingUpdater<unsigned short>(second), false);
-  EXPECT_EQ(root->value.handleEvent(ModelRoot::EvtTyp_Model_Initialize), ModelRes_Success);
-  EXPECT_EQ(first.initializes, 1);
-  EXPECT_EQ(second.initializes, 1);
-  EXPECT_EQ(root->value.handleEvent(ModelRoot::EvtTyp_Model_Update), ModelRes_DoNothing);
-  EXPECT_EQ(first.initializes, 1);
+TEST_F(ModelUpdaterTest, InitializeEventReachesEveryUpdater)
+{
+    root->value.subscribe(new RecordingUpdater<unsigned short>(first), false);
+    root->value.subscribe(new RecordingUpdater<unsigned short>(second), false);
+    EXPECT_EQ(root->value.handleEvent(ModelRoot::EvtTyp_Model_Initialize), ModelRes_Success);
+    EXPECT_EQ(first.initializes, 1);
+    EXPECT_EQ(second.initializes, 1);
+    EXPECT_EQ(root->value.handleEvent(ModelRoot::EvtTyp_Model_Update), ModelRes_DoNothing);
+    EXPECT_EQ(first.initializes, 1);
 
-  // Through the part's event routing: only the in-process subscriber, so no client is told.
-  EXPECT_EQ(root->value.sendEvent(root.get(), ModelRoot::EvtTyp_Model_Initialize), ModelRes_Success);
-  EXPECT_EQ(first.initializes, 2);
+    // Through the part's event routing: only the in-process subscriber, so no client is told.
+    EXPECT_EQ(root->value.sendEvent(root.get(), ModelRoot::EvtTyp_Model_Initialize), ModelRes_Success);
+    EXPECT_EQ(first.initializes, 2);
 }
 
-TEST_F(ModelUpdaterTest, InitializeEventFromAClientReachesTheUpdaters) {
-  UpdaterRoot server(&manager);
-  ASSERT_EQ(server.startAsServer("Model_UpdaterServer", false, EvtSrv::MemoryPool::HeapMemory()), ModelRes_Success);
-  server.value.subscribe(new RecordingUpdater<unsigned short>(first), false);
-  Peer peer(&manager, "peer");
-  ASSERT_EQ(peer.join("Model_UpdaterServer", 0), ModelRes_Success);
-  PayloadBuilder p;
-  p.u16(0).u16(ModelPartId_Void);
-  EXPECT_EQ(peer.sendServerPort(ModelRoot::EvtTyp_Model_Initialize, &p.done(), nullptr, EvtSrv::EvtBehave_Void),
-            ModelRes_Success);
-  EXPECT_EQ(first.initializes, 1);
+TEST_F(ModelUpdaterTest, InitializeEventFromAClientReachesTheUpdaters)
+{
+    UpdaterRoot server(&manager);
+    ASSERT_EQ(server.startAsServer("Model_UpdaterServer", false, EvtSrv::MemoryPool::HeapMemory()),
+              ModelRes_Success);
+    server.value.subscribe(new RecordingUpdater<unsigned short>(first), false);
+    Peer peer(&manager, "peer");
+    ASSERT_EQ(peer.join("Model_UpdaterServer", 0), ModelRes_Success);
+    PayloadBuilder p;
+    p.u16(0).u16(ModelPartId_Void);
+    EXPECT_EQ(
+        peer.sendServerPort(ModelRoot::EvtTyp_Model_Initialize, &p.done(), nullptr, EvtSrv::EvtBehave_Void),
+        ModelRes_Success);
+    EXPECT_EQ(first.initializes, 1);
 }
 
-TEST_F(ModelUpdaterTest, DestroyingThePartDeletesItsUpdaters) {
-  {
-    ModelLeaf<unsigned char> leaf(nullptr, "short-lived");
-    leaf.subscribe(new RecordingUpdater<unsigned char>(first), false);
-    leaf.subscribe(new RecordingUpdater<unsigned char>(first), false);
-  }
-  EXPECT_EQ(first.destroyed, 2);
+TEST_F(ModelUpdaterTest, DestroyingThePartDeletesItsUpdaters)
+{
+    {
+        ModelLeaf<unsigned char> leaf(nullptr, "short-lived");
+        leaf.subscribe(new RecordingUpdater<unsigned char>(first), false);
+        leaf.subscribe(new RecordingUpdater<unsigned char>(first), false);
+    }
+    EXPECT_EQ(first.destroyed, 2);
 }
 
-}  // namespace
-}  // namespace ModelSrvTest
+} // namespace
+} // namespace ModelSrvTest

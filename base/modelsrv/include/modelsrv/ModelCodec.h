@@ -6,17 +6,20 @@
 
 #include "krvsyssrv_export.h"
 
-namespace EvtSrv {
+namespace EvtSrv
+{
 class MemoryHolder;
 }
 
-namespace ModelSrv {
+namespace ModelSrv
+{
 
 // Payload codec of the model service: every item in its own slot rounded up to 4 bytes, numbers
 // in the writer's byte order, read according to the holder's byte-order mark (1 = big endian).
 // Readers never read past the holder's used size: a short payload answers
 // ModelRes_StructureFailed and the value is left as it was.
-namespace Codec {
+namespace Codec
+{
 
 KRVSYSSRV_EXPORT void putU8(EvtSrv::MemoryHolder& holder, unsigned char value);
 KRVSYSSRV_EXPORT void putU16(EvtSrv::MemoryHolder& holder, unsigned short value);
@@ -42,25 +45,30 @@ KRVSYSSRV_EXPORT unsigned int remaining(EvtSrv::MemoryHolder& holder);
 // True when the holder's unread data is the end of the payload (nothing, or only padding).
 KRVSYSSRV_EXPORT bool atEnd(EvtSrv::MemoryHolder& holder);
 
-}  // namespace Codec
+} // namespace Codec
 
 // Scratch image of a store: on the stack for the usual small values, on the heap beyond; zeroed.
-class ScratchImage {
- public:
-  explicit ScratchImage(unsigned int size) {
-    if (size > sizeof(local)) {
-      heap.reset(new unsigned char[size]());
-    } else {
-      std::memset(local, 0, size);
+class ScratchImage
+{
+public:
+    explicit ScratchImage(unsigned int size)
+    {
+        if (size > sizeof(local))
+        {
+            heap.reset(new unsigned char[size]());
+        }
+        else
+        {
+            std::memset(local, 0, size);
+        }
     }
-  }
-  ScratchImage(const ScratchImage&) = delete;
-  ScratchImage& operator=(const ScratchImage&) = delete;
-  unsigned char* data() { return heap ? heap.get() : local; }
+    ScratchImage(const ScratchImage&) = delete;
+    ScratchImage& operator=(const ScratchImage&) = delete;
+    unsigned char* data() { return heap ? heap.get() : local; }
 
- private:
-  alignas(8) unsigned char local[256];
-  std::unique_ptr<unsigned char[]> heap;
+private:
+    alignas(8) unsigned char local[256];
+    std::unique_ptr<unsigned char[]> heap;
 };
 
-}  // namespace ModelSrv
+} // namespace ModelSrv

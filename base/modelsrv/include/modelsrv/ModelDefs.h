@@ -1,7 +1,8 @@
 #pragma once
 // Constants and result codes shared by every part of a model tree.
 
-namespace ModelSrv {
+namespace ModelSrv
+{
 
 // Classes of parts (getClass).
 inline constexpr unsigned char ModelPartClass_Part = 0;
@@ -36,8 +37,8 @@ inline constexpr unsigned char PartTagTyp_Name = 1;
 inline constexpr unsigned char PartTagTyp_Id = 2;
 
 // What a limited leaf does with a value out of its range.
-inline constexpr unsigned char ModelLimitPolicy_Limit = 0;  // clamp
-inline constexpr unsigned char ModelLimitPolicy_Cut = 1;    // refuse
+inline constexpr unsigned char ModelLimitPolicy_Limit = 0; // clamp
+inline constexpr unsigned char ModelLimitPolicy_Cut = 1;   // refuse
 
 // Delimiter of the text form.
 inline constexpr char delmtr = '\n';
@@ -64,4 +65,4 @@ inline constexpr unsigned int ModelRes_IsNotServer = 0x80000000u | (ModelRes_Err
 static_assert(ModelRes_StructureFailed == 0x80110000u && ModelRes_NoId == 0x80110001u &&
               ModelRes_OutOfRange == 0x80110002u && ModelRes_IsNotServer == 0x8011000Au);
 
-}  // namespace ModelSrv
+} // namespace ModelSrv

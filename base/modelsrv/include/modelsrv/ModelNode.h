@@ -5,7 +5,8 @@
 #include "krvsyssrv_export.h"
 #include "modelsrv/ModelPart.h"
 
-namespace ModelSrv {
+namespace ModelSrv
+{
 
 // ModelNode: an interior part of a model tree holding an ordered list of children.
 //
@@ -17,54 +18,55 @@ namespace ModelSrv {
 // refused as a whole before any child is stored.
 //
 // Ownership: the node does not own its children; they must be destroyed before it.
-class KRVSYSSRV_EXPORT ModelNode : public ModelPart {
- public:
-  ModelNode(ModelPart* parent, const char* name);
-  ~ModelNode() override;
+class KRVSYSSRV_EXPORT ModelNode : public ModelPart
+{
+public:
+    ModelNode(ModelPart* parent, const char* name);
+    ~ModelNode() override;
 
-  unsigned char getClass() const override;
-  unsigned int init(void* memory) override;
-  void fin() override;
-  void connect(ModelRoot* root) override;
-  void disconnect(ModelRoot* root) override;
-  unsigned int getChildIds(std::vector<unsigned short>& ids) override;
-  unsigned int getChildNames(std::vector<std::string>& names) override;
-  unsigned int getMemorySize(unsigned short index) override;
-  ModelPart* getChildPart(unsigned short id) override;
-  unsigned int add(ModelPart* child) override;
-  unsigned int remove(ModelPart* child) override;
-  unsigned int invert(void* image, unsigned short index) override;
-  unsigned int serialize(void* buffer, unsigned short index) override;
-  unsigned int deserialize(const void* buffer, unsigned short index, ModelRoot* root, bool force) override;
-  unsigned int serialize(EvtSrv::MemoryHolder& holder, unsigned short index) override;
-  unsigned int deserialize(EvtSrv::MemoryHolder& holder, unsigned short index, ModelRoot* root,
-                           bool force) override;
-  unsigned int serialize(std::ostringstream& stream, unsigned short index) override;
-  unsigned int deserialize(std::istringstream& stream, unsigned short index, ModelRoot* root,
-                           bool force) override;
-  void notifyConnectionFromClient(unsigned short clientId) override;
-  void notifyDisconnectionFromClient(unsigned short clientId) override;
+    unsigned char getClass() const override;
+    unsigned int init(void* memory) override;
+    void fin() override;
+    void connect(ModelRoot* root) override;
+    void disconnect(ModelRoot* root) override;
+    unsigned int getChildIds(std::vector<unsigned short>& ids) override;
+    unsigned int getChildNames(std::vector<std::string>& names) override;
+    unsigned int getMemorySize(unsigned short index) override;
+    ModelPart* getChildPart(unsigned short id) override;
+    unsigned int add(ModelPart* child) override;
+    unsigned int remove(ModelPart* child) override;
+    unsigned int invert(void* image, unsigned short index) override;
+    unsigned int serialize(void* buffer, unsigned short index) override;
+    unsigned int deserialize(const void* buffer, unsigned short index, ModelRoot* root, bool force) override;
+    unsigned int serialize(EvtSrv::MemoryHolder& holder, unsigned short index) override;
+    unsigned int deserialize(EvtSrv::MemoryHolder& holder, unsigned short index, ModelRoot* root,
+                             bool force) override;
+    unsigned int serialize(std::ostringstream& stream, unsigned short index) override;
+    unsigned int deserialize(std::istringstream& stream, unsigned short index, ModelRoot* root,
+                             bool force) override;
+    void notifyConnectionFromClient(unsigned short clientId) override;
+    void notifyDisconnectionFromClient(unsigned short clientId) override;
 
-  unsigned int validate(EvtSrv::MemoryHolder& holder, unsigned short index) override;
-  unsigned int validate(std::istringstream& stream, unsigned short index) override;
-  unsigned int deserializeValidated(EvtSrv::MemoryHolder& holder, unsigned short index, ModelRoot* root,
-                                    bool force) override;
-  unsigned int deserializeValidated(std::istringstream& stream, unsigned short index, ModelRoot* root,
-                                    bool force) override;
+    unsigned int validate(EvtSrv::MemoryHolder& holder, unsigned short index) override;
+    unsigned int validate(std::istringstream& stream, unsigned short index) override;
+    unsigned int deserializeValidated(EvtSrv::MemoryHolder& holder, unsigned short index, ModelRoot* root,
+                                      bool force) override;
+    unsigned int deserializeValidated(std::istringstream& stream, unsigned short index, ModelRoot* root,
+                                      bool force) override;
 
-  const std::vector<ModelPart*>& getChildren() const { return children; }
-  unsigned short getNextChildId() const { return nextChildId; }
+    const std::vector<ModelPart*>& getChildren() const { return children; }
+    unsigned short getNextChildId() const { return nextChildId; }
 
- protected:
-  // Lets derived containers place a child with a given id (client mirrors of a node vector).
-  void attachChild(ModelPart* child, unsigned short childId);
-  void setNextChildId(unsigned short next) { nextChildId = next; }
+protected:
+    // Lets derived containers place a child with a given id (client mirrors of a node vector).
+    void attachChild(ModelPart* child, unsigned short childId);
+    void setNextChildId(unsigned short next) { nextChildId = next; }
 
-  std::vector<ModelPart*> children;
-  unsigned short nextChildId = 0;
+    std::vector<ModelPart*> children;
+    unsigned short nextChildId = 0;
 };
 
 // Reports a text tag a node vector does not understand.
 KRVSYSSRV_EXPORT void reportUnknownVectorTag(int type);
 
-}  // namespace ModelSrv
+} // namespace ModelSrv

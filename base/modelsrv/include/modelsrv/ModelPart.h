@@ -9,12 +9,14 @@
 #include "krvsyssrv_export.h"
 #include "modelsrv/ModelDefs.h"
 
-namespace EvtSrv {
+namespace EvtSrv
+{
 class MemoryHolder;
 class MemoryPool;
-}  // namespace EvtSrv
+} // namespace EvtSrv
 
-namespace ModelSrv {
+namespace ModelSrv
+{
 
 class ModelNode;
 class ModelRoot;
@@ -35,120 +37,124 @@ class ModelRoot;
 //
 // Threads: no lock. A tree is used by one thread at a time; updaters run on the thread that
 // stores the value. Failures are result codes (ModelRes_*), never exceptions.
-class KRVSYSSRV_EXPORT ModelPart {
-  friend class ModelNode;
-  friend class ModelRoot;
+class KRVSYSSRV_EXPORT ModelPart
+{
+    friend class ModelNode;
+    friend class ModelRoot;
 
- public:
-  ModelPart(ModelPart* parent, const char* name);
-  ModelPart(const ModelPart&) = delete;
-  ModelPart& operator=(const ModelPart&) = delete;
+public:
+    ModelPart(ModelPart* parent, const char* name);
+    ModelPart(const ModelPart&) = delete;
+    ModelPart& operator=(const ModelPart&) = delete;
 
-  virtual ~ModelPart();
-  virtual unsigned char getClass() const;
-  virtual unsigned int init(void* memory);
-  virtual void fin();
-  virtual void connect(ModelRoot* root);
-  virtual void disconnect(ModelRoot* root);
-  virtual unsigned short getId() const;
-  virtual unsigned int getChildIds(std::vector<unsigned short>& ids);
-  virtual unsigned int getChildNames(std::vector<std::string>& names);
-  virtual void* getMemory(unsigned short index);
-  virtual unsigned int getMemorySize(unsigned short index);
-  virtual ModelPart* getChildPart(unsigned short id);
-  virtual ModelNode* getParentNode();
-  virtual ModelRoot* getRoot();
-  virtual unsigned int getUpdaterSum();
-  virtual unsigned short getElementSum();
-  virtual unsigned int getElementNames(std::vector<std::string>& names);
-  virtual unsigned int add(ModelPart* child);
-  virtual unsigned int remove(ModelPart* child);
-  virtual unsigned int addSubscriber(unsigned short id);
-  virtual unsigned int removeSubscriber(unsigned short id);
-  virtual bool isEqualMemory(void* a, void* b, unsigned short index);
-  virtual bool correctMemory(void* image, unsigned short index);
-  virtual unsigned int copyMemory(void* destination, void* source, unsigned short index);
-  virtual unsigned int encode(EvtSrv::MemoryHolder& holder, const void* image, unsigned short index);
-  virtual unsigned int decode(EvtSrv::MemoryHolder& holder, void* image, unsigned short index);
-  virtual unsigned int toString(std::ostringstream& stream, void* image, unsigned short index);
-  virtual unsigned int fromString(std::istringstream& stream, void* image, unsigned short index);
-  virtual unsigned int invert(void* image, unsigned short index);
-  // Raw form: plain bytes of the value image; results are sizes.
-  virtual unsigned int serialize(void* buffer, unsigned short index);
-  virtual unsigned int deserialize(const void* buffer, unsigned short index, ModelRoot* root, bool force);
-  // Payload form.
-  virtual unsigned int serialize(EvtSrv::MemoryHolder& holder, unsigned short index);
-  virtual unsigned int deserialize(EvtSrv::MemoryHolder& holder, unsigned short index, ModelRoot* root,
-                                   bool force);
-  // Text form.
-  virtual unsigned int serialize(std::ostringstream& stream, unsigned short index);
-  virtual unsigned int deserialize(std::istringstream& stream, unsigned short index, ModelRoot* root,
-                                   bool force);
-  virtual unsigned int sendUpdate(void* image, unsigned short index, ModelRoot* root,
-                                  unsigned short subscriberId);
-  virtual unsigned int handleEvent(unsigned int event);
-  virtual unsigned int update(void* image, unsigned short index);
-  virtual void notifyConnectionFromClient(unsigned short clientId);
-  virtual void notifyDisconnectionFromClient(unsigned short clientId);
-  virtual unsigned int notifyIncreaseFromServer(unsigned short id, unsigned long offset);
-  virtual unsigned int notifyIncreaseFromClient(unsigned short clientId, unsigned short& id,
-                                                unsigned long& offset);
-  virtual unsigned int notifyDecreaseFromServer(unsigned short id);
-  virtual unsigned int notifyDecreaseFromClient(unsigned short id);
+    virtual ~ModelPart();
+    virtual unsigned char getClass() const;
+    virtual unsigned int init(void* memory);
+    virtual void fin();
+    virtual void connect(ModelRoot* root);
+    virtual void disconnect(ModelRoot* root);
+    virtual unsigned short getId() const;
+    virtual unsigned int getChildIds(std::vector<unsigned short>& ids);
+    virtual unsigned int getChildNames(std::vector<std::string>& names);
+    virtual void* getMemory(unsigned short index);
+    virtual unsigned int getMemorySize(unsigned short index);
+    virtual ModelPart* getChildPart(unsigned short id);
+    virtual ModelNode* getParentNode();
+    virtual ModelRoot* getRoot();
+    virtual unsigned int getUpdaterSum();
+    virtual unsigned short getElementSum();
+    virtual unsigned int getElementNames(std::vector<std::string>& names);
+    virtual unsigned int add(ModelPart* child);
+    virtual unsigned int remove(ModelPart* child);
+    virtual unsigned int addSubscriber(unsigned short id);
+    virtual unsigned int removeSubscriber(unsigned short id);
+    virtual bool isEqualMemory(void* a, void* b, unsigned short index);
+    virtual bool correctMemory(void* image, unsigned short index);
+    virtual unsigned int copyMemory(void* destination, void* source, unsigned short index);
+    virtual unsigned int encode(EvtSrv::MemoryHolder& holder, const void* image, unsigned short index);
+    virtual unsigned int decode(EvtSrv::MemoryHolder& holder, void* image, unsigned short index);
+    virtual unsigned int toString(std::ostringstream& stream, void* image, unsigned short index);
+    virtual unsigned int fromString(std::istringstream& stream, void* image, unsigned short index);
+    virtual unsigned int invert(void* image, unsigned short index);
+    // Raw form: plain bytes of the value image; results are sizes.
+    virtual unsigned int serialize(void* buffer, unsigned short index);
+    virtual unsigned int deserialize(const void* buffer, unsigned short index, ModelRoot* root, bool force);
+    // Payload form.
+    virtual unsigned int serialize(EvtSrv::MemoryHolder& holder, unsigned short index);
+    virtual unsigned int deserialize(EvtSrv::MemoryHolder& holder, unsigned short index, ModelRoot* root,
+                                     bool force);
+    // Text form.
+    virtual unsigned int serialize(std::ostringstream& stream, unsigned short index);
+    virtual unsigned int deserialize(std::istringstream& stream, unsigned short index, ModelRoot* root,
+                                     bool force);
+    virtual unsigned int sendUpdate(void* image, unsigned short index, ModelRoot* root,
+                                    unsigned short subscriberId);
+    virtual unsigned int handleEvent(unsigned int event);
+    virtual unsigned int update(void* image, unsigned short index);
+    virtual void notifyConnectionFromClient(unsigned short clientId);
+    virtual void notifyDisconnectionFromClient(unsigned short clientId);
+    virtual unsigned int notifyIncreaseFromServer(unsigned short id, unsigned long offset);
+    virtual unsigned int notifyIncreaseFromClient(unsigned short clientId, unsigned short& id,
+                                                  unsigned long& offset);
+    virtual unsigned int notifyDecreaseFromServer(unsigned short id);
+    virtual unsigned int notifyDecreaseFromClient(unsigned short id);
 
-  // Dry runs of the payload and text readers: consume exactly what deserialize would consume and
-  // answer what it would answer for a malformed input, storing and announcing nothing. Readers of
-  // a node run them over the whole input first, so that a bad input leaves the tree untouched.
-  virtual unsigned int validate(EvtSrv::MemoryHolder& holder, unsigned short index);
-  virtual unsigned int validate(std::istringstream& stream, unsigned short index);
-  // The store pass of a reader whose input was validated; nodes skip their own validation here.
-  virtual unsigned int deserializeValidated(EvtSrv::MemoryHolder& holder, unsigned short index,
-                                            ModelRoot* root, bool force);
-  virtual unsigned int deserializeValidated(std::istringstream& stream, unsigned short index,
-                                            ModelRoot* root, bool force);
+    // Dry runs of the payload and text readers: consume exactly what deserialize would consume and
+    // answer what it would answer for a malformed input, storing and announcing nothing. Readers of
+    // a node run them over the whole input first, so that a bad input leaves the tree untouched.
+    virtual unsigned int validate(EvtSrv::MemoryHolder& holder, unsigned short index);
+    virtual unsigned int validate(std::istringstream& stream, unsigned short index);
+    // The store pass of a reader whose input was validated; nodes skip their own validation here.
+    virtual unsigned int deserializeValidated(EvtSrv::MemoryHolder& holder, unsigned short index,
+                                              ModelRoot* root, bool force);
+    virtual unsigned int deserializeValidated(std::istringstream& stream, unsigned short index,
+                                              ModelRoot* root, bool force);
 
-  // Operations the part performs itself on a server root and hands to its root on a client.
-  bool isServer();
-  EvtSrv::MemoryPool* getMemoryPool();
-  bool setInProcessUnsubscribe(const ModelRoot* root);
-  unsigned int setToServer(const void* buffer, unsigned short index, ModelRoot* root, bool force);
-  unsigned int getFromServer(void* buffer, unsigned short index, ModelRoot* root, bool force);
-  unsigned int sendEvent(ModelRoot* root, unsigned int event);
-  unsigned int subscribeToServer(ModelRoot* root, unsigned char behave, void* copy, unsigned short index);
-  unsigned int unsubscribeToServer(ModelRoot* root);
-  unsigned int requestUpdateToServer(ModelRoot* root, unsigned short index, bool toAll, void* copy);
-  void* createMemoryImage(unsigned int& size, void* buffer, unsigned short index);
-  void setMemoryImage(void* buffer, unsigned int size, bool force, unsigned short index);
-  static void destroyMemoryImage(void* buffer);
-  unsigned int invertMemoryImageEndian(void* buffer, unsigned short index);
-  unsigned int save(EvtSrv::MemoryHolder& holder, unsigned short index = ModelPartIndex_All);
-  unsigned int load(EvtSrv::MemoryHolder& holder, bool force, unsigned short index = ModelPartIndex_All);
-  unsigned int save(std::ostringstream& stream, unsigned short index = ModelPartIndex_All);
-  unsigned int load(std::istringstream& stream, bool force, unsigned short index = ModelPartIndex_All);
-  unsigned int upload(bool force, unsigned short index = ModelPartIndex_All);
-  unsigned int download(bool async, bool force, unsigned short index = ModelPartIndex_All);
+    // Operations the part performs itself on a server root and hands to its root on a client.
+    bool isServer();
+    EvtSrv::MemoryPool* getMemoryPool();
+    bool setInProcessUnsubscribe(const ModelRoot* root);
+    unsigned int setToServer(const void* buffer, unsigned short index, ModelRoot* root, bool force);
+    unsigned int getFromServer(void* buffer, unsigned short index, ModelRoot* root, bool force);
+    unsigned int sendEvent(ModelRoot* root, unsigned int event);
+    unsigned int subscribeToServer(ModelRoot* root, unsigned char behave, void* copy, unsigned short index);
+    unsigned int unsubscribeToServer(ModelRoot* root);
+    unsigned int requestUpdateToServer(ModelRoot* root, unsigned short index, bool toAll, void* copy);
+    void* createMemoryImage(unsigned int& size, void* buffer, unsigned short index);
+    void setMemoryImage(void* buffer, unsigned int size, bool force, unsigned short index);
+    static void destroyMemoryImage(void* buffer);
+    unsigned int invertMemoryImageEndian(void* buffer, unsigned short index);
+    unsigned int save(EvtSrv::MemoryHolder& holder, unsigned short index = ModelPartIndex_All);
+    unsigned int load(EvtSrv::MemoryHolder& holder, bool force, unsigned short index = ModelPartIndex_All);
+    unsigned int save(std::ostringstream& stream, unsigned short index = ModelPartIndex_All);
+    unsigned int load(std::istringstream& stream, bool force, unsigned short index = ModelPartIndex_All);
+    unsigned int upload(bool force, unsigned short index = ModelPartIndex_All);
+    unsigned int download(bool async, bool force, unsigned short index = ModelPartIndex_All);
 
-  // Accessors.
-  const char* getName() const { return name; }
-  unsigned char getStatus() const { return status; }
-  void setStatus(unsigned char bits) { status = static_cast<unsigned char>(status | bits); }
-  void clearStatus(unsigned char bits) { status = static_cast<unsigned char>(status & ~bits); }
-  unsigned char getPendingCompleteCount() const { return pendingCompleteCount; }
-  // The subscriber ids in insertion order, or null before the first addSubscriber.
-  const std::vector<unsigned short>* getSubscribers() const { return subscribers.get(); }
-  bool hasSubscriber(unsigned short id) const;
+    // Accessors.
+    const char* getName() const { return name; }
+    unsigned char getStatus() const { return status; }
+    void setStatus(unsigned char bits) { status = static_cast<unsigned char>(status | bits); }
+    void clearStatus(unsigned char bits) { status = static_cast<unsigned char>(status & ~bits); }
+    unsigned char getPendingCompleteCount() const { return pendingCompleteCount; }
+    // The subscriber ids in insertion order, or null before the first addSubscriber.
+    const std::vector<unsigned short>* getSubscribers() const { return subscribers.get(); }
+    bool hasSubscriber(unsigned short id) const;
 
- protected:
-  unsigned short id = ModelPartId_Void;
-  unsigned char status = ModelPartStatus_Void;
-  unsigned char pendingCompleteCount = 0;
-  ModelNode* parent = nullptr;
-  unsigned char* memory = nullptr;
-  const char* name = nullptr;
-  std::unique_ptr<std::vector<unsigned short>> subscribers;
+protected:
+    unsigned short id = ModelPartId_Void;
+    unsigned char status = ModelPartStatus_Void;
+    unsigned char pendingCompleteCount = 0;
+    ModelNode* parent = nullptr;
+    unsigned char* memory = nullptr;
+    const char* name = nullptr;
+    std::unique_ptr<std::vector<unsigned short>> subscribers;
 };
 
 // Rounds a size up to the next multiple of 4 (the alignment of every child image and payload slot).
-constexpr unsigned int roundUp4(unsigned int n) { return (n + 3u) & ~3u; }
+constexpr unsigned int roundUp4(unsigned int n)
+{
+    return (n + 3u) & ~3u;
+}
 
-}  // namespace ModelSrv
+} // namespace ModelSrv

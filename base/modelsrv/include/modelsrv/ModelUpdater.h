@@ -8,12 +8,13 @@
 #include "modelsrv/ModelNode.h"
 #include "modelsrv/ModelPart.h"
 
-namespace ModelSrv {
+namespace ModelSrv
+{
 
 // Answers whether the root counts the last unsubscribe as complete (false without a root).
 KRVSYSSRV_EXPORT bool isRootCompletedUnsubscribe(const ModelRoot* root);
 
-inline constexpr unsigned int ModelEvent_Initialize = 17;  // the root's EvtTyp_Model_Initialize
+inline constexpr unsigned int ModelEvent_Initialize = 17; // the root's EvtTyp_Model_Initialize
 
 // ModelUpdater<T>: a callback object that hears about changes of one model part.
 //
@@ -22,19 +23,21 @@ inline constexpr unsigned int ModelEvent_Initialize = 17;  // the root's EvtTyp_
 // values; postIncrease / preDecrease tell the updaters of a node vector about children coming and
 // going. Every default does nothing. An updater subscribed to a part is owned by the part's
 // update manager.
-template <class T>
-class ModelUpdater {
- public:
-  virtual ~ModelUpdater() = default;
-  virtual void update(ModelPart* part, const T& value, unsigned short index) {
-    (void)part, (void)value, (void)index;
-  }
-  virtual void update(ModelPart* part, const char* text, unsigned short index) {
-    (void)part, (void)text, (void)index;
-  }
-  virtual void initialize(ModelPart* part) { (void)part; }
-  virtual void postIncrease(ModelPart* child, unsigned short id) { (void)child, (void)id; }
-  virtual void preDecrease(ModelPart* child, unsigned short id) { (void)child, (void)id; }
+template <class T> class ModelUpdater
+{
+public:
+    virtual ~ModelUpdater() = default;
+    virtual void update(ModelPart* part, const T& value, unsigned short index)
+    {
+        (void)part, (void)value, (void)index;
+    }
+    virtual void update(ModelPart* part, const char* text, unsigned short index)
+    {
+        (void)part, (void)text, (void)index;
+    }
+    virtual void initialize(ModelPart* part) { (void)part; }
+    virtual void postIncrease(ModelPart* child, unsigned short id) { (void)child, (void)id; }
+    virtual void preDecrease(ModelPart* child, unsigned short id) { (void)child, (void)id; }
 };
 
 // ModelUpdateManager<Base, T>: the part-side list of updaters of a leaf, an array or a node
@@ -46,132 +49,177 @@ class ModelUpdater {
 // connect / disconnect re-subscribe after the root (re)connects as a client. The manager owns its
 // updaters: unsubscribe with deleteUpdater and the destructor delete them.
 // Threads: none of its own; updaters run on the storing thread.
-template <class Base, class T>
-class ModelUpdateManager : public Base {
- public:
-  using Updater = ModelUpdater<T>;
+template <class Base, class T> class ModelUpdateManager : public Base
+{
+public:
+    using Updater = ModelUpdater<T>;
 
-  ModelUpdateManager(ModelPart* parent, const char* name) : Base(parent, name) {}
-  ~ModelUpdateManager() override {
-    if (updaters) {
-      for (Updater* u : *updaters) delete u;
-    }
-  }
-
-  void connect(ModelRoot* root) override {
-    Base::connect(root);
-    if (getUpdaterSum() == 0) return;
-    unsigned char behave = SubscribeBehave_Void;
-    if (this->status & ModelPartStatus_InProcessUnsubscribe) {
-      if (isRootCompletedUnsubscribe(root)) {
-        this->clearStatus(ModelPartStatus_InProcessUnsubscribe);
-      } else {
-        behave = SubscribeBehave_NotifyComplete;
-      }
-    }
-    (void)this->subscribeToServer(root, behave, nullptr, ModelPartIndex_All);
-  }
-
-  void disconnect(ModelRoot* root) override {
-    Base::disconnect(root);
-    if (getUpdaterSum() == 0) return;
-    this->setInProcessUnsubscribe(root);
-    (void)this->unsubscribeToServer(root);
-  }
-
-  unsigned int getUpdaterSum() override { return updaters ? static_cast<unsigned int>(updaters->size()) : 0u; }
-
-  unsigned int handleEvent(unsigned int event) override {
-    if (event != ModelEvent_Initialize) return ModelRes_DoNothing;
-    if (updaters && !(this->status & ModelPartStatus_InProcessUnsubscribe)) {
-      for (Updater* u : *updaters) u->initialize(this);
-    }
-    return ModelRes_Success;
-  }
-
-  unsigned int update(void* image, unsigned short index) override {
-    (void)image, (void)index;
-    return ModelRes_DoNothing;
-  }
-  // Delivers one value to one updater.
-  virtual unsigned int update(Updater* updater, void* image, unsigned short index) {
-    (void)updater, (void)image, (void)index;
-    return ModelRes_DoNothing;
-  }
-
-  // Adds an updater (owned from now on). With deliverNow it hears the current value at once.
-  unsigned int subscribe(Updater* updater, bool deliverNow, unsigned short index = ModelPartIndex_All) {
-    if (!updaters) updaters = std::make_unique<std::vector<Updater*>>();
-    ModelRoot* root = this->getRoot();
-    updaters->push_back(updater);
-    if (updaters->size() == 1) this->setStatus(ModelPartStatus_InProcessSubscribe);
-
-    unsigned char behave = SubscribeBehave_Void;
-    if (this->status & ModelPartStatus_InProcessUnsubscribe) {
-      if (isRootCompletedUnsubscribe(root)) {
-        this->clearStatus(ModelPartStatus_InProcessUnsubscribe);
-      } else {
-        behave = SubscribeBehave_NotifyComplete;
-      }
+    ModelUpdateManager(ModelPart* parent, const char* name) : Base(parent, name) {}
+    ~ModelUpdateManager() override
+    {
+        if (updaters)
+        {
+            for (Updater* u : *updaters)
+                delete u;
+        }
     }
 
-    if (!deliverNow) {
-      unsigned int r = ModelRes_Success;
-      if (this->status & ModelPartStatus_InProcessSubscribe) {
-        r = this->subscribeToServer(root, behave, nullptr, index);
-        this->clearStatus(ModelPartStatus_InProcessSubscribe);
-      }
-      return r;
+    void connect(ModelRoot* root) override
+    {
+        Base::connect(root);
+        if (getUpdaterSum() == 0)
+            return;
+        unsigned char behave = SubscribeBehave_Void;
+        if (this->status & ModelPartStatus_InProcessUnsubscribe)
+        {
+            if (isRootCompletedUnsubscribe(root))
+            {
+                this->clearStatus(ModelPartStatus_InProcessUnsubscribe);
+            }
+            else
+            {
+                behave = SubscribeBehave_NotifyComplete;
+            }
+        }
+        (void)this->subscribeToServer(root, behave, nullptr, ModelPartIndex_All);
     }
 
-    ScratchImage scratch(this->getMemorySize(index));
-    unsigned int r = this->getFromServer(scratch.data(), index, root, false);
-    if (r == ModelRes_Success) update(updater, scratch.data(), index);
-    if (this->status & ModelPartStatus_InProcessSubscribe) {
-      r = this->subscribeToServer(root, static_cast<unsigned char>(behave | SubscribeBehave_CheckUpdate),
-                                  scratch.data(), index);
-      this->clearStatus(ModelPartStatus_InProcessSubscribe);
-      this->setStatus(ModelPartStatus_SentCheckUpdate);
-    } else if (!(this->status & ModelPartStatus_SentCheckUpdate)) {
-      (void)this->requestUpdateToServer(root, index, false, scratch.data());
-      this->setStatus(ModelPartStatus_SentCheckUpdate);
+    void disconnect(ModelRoot* root) override
+    {
+        Base::disconnect(root);
+        if (getUpdaterSum() == 0)
+            return;
+        this->setInProcessUnsubscribe(root);
+        (void)this->unsubscribeToServer(root);
     }
-    return r;
-  }
 
-  // Removes one updater (null: every updater); the last one gone unsubscribes the part.
-  unsigned int unsubscribe(Updater* updater, bool deleteUpdater) {
-    if (!updaters) return ModelRes_Success;
-    if (updater) {
-      auto it = std::find(updaters->begin(), updaters->end(), updater);
-      if (it != updaters->end()) {
-        if (deleteUpdater) delete *it;
-        updaters->erase(it);
-      }
-    } else {
-      if (deleteUpdater) {
-        for (Updater* u : *updaters) delete u;
-      }
-      updaters->clear();
+    unsigned int getUpdaterSum() override
+    {
+        return updaters ? static_cast<unsigned int>(updaters->size()) : 0u;
     }
-    if (!updaters->empty()) return ModelRes_Success;
 
-    if (this->status & ModelPartStatus_InProcessSubscribe) {
-      this->clearStatus(ModelPartStatus_InProcessSubscribe | ModelPartStatus_SentCheckUpdate);
-      return ModelRes_Success;
+    unsigned int handleEvent(unsigned int event) override
+    {
+        if (event != ModelEvent_Initialize)
+            return ModelRes_DoNothing;
+        if (updaters && !(this->status & ModelPartStatus_InProcessUnsubscribe))
+        {
+            for (Updater* u : *updaters)
+                u->initialize(this);
+        }
+        return ModelRes_Success;
     }
-    ModelRoot* root = this->getRoot();
-    this->setInProcessUnsubscribe(root);
-    unsigned int r = this->unsubscribeToServer(root);
-    this->clearStatus(ModelPartStatus_SentCheckUpdate);
-    return r;
-  }
 
-  // The updaters in subscription order (null before the first subscribe).
-  const std::vector<Updater*>* getUpdaters() const { return updaters.get(); }
+    unsigned int update(void* image, unsigned short index) override
+    {
+        (void)image, (void)index;
+        return ModelRes_DoNothing;
+    }
+    // Delivers one value to one updater.
+    virtual unsigned int update(Updater* updater, void* image, unsigned short index)
+    {
+        (void)updater, (void)image, (void)index;
+        return ModelRes_DoNothing;
+    }
 
- protected:
-  std::unique_ptr<std::vector<Updater*>> updaters;
+    // Adds an updater (owned from now on). With deliverNow it hears the current value at once.
+    unsigned int subscribe(Updater* updater, bool deliverNow, unsigned short index = ModelPartIndex_All)
+    {
+        if (!updaters)
+            updaters = std::make_unique<std::vector<Updater*>>();
+        ModelRoot* root = this->getRoot();
+        updaters->push_back(updater);
+        if (updaters->size() == 1)
+            this->setStatus(ModelPartStatus_InProcessSubscribe);
+
+        unsigned char behave = SubscribeBehave_Void;
+        if (this->status & ModelPartStatus_InProcessUnsubscribe)
+        {
+            if (isRootCompletedUnsubscribe(root))
+            {
+                this->clearStatus(ModelPartStatus_InProcessUnsubscribe);
+            }
+            else
+            {
+                behave = SubscribeBehave_NotifyComplete;
+            }
+        }
+
+        if (!deliverNow)
+        {
+            unsigned int r = ModelRes_Success;
+            if (this->status & ModelPartStatus_InProcessSubscribe)
+            {
+                r = this->subscribeToServer(root, behave, nullptr, index);
+                this->clearStatus(ModelPartStatus_InProcessSubscribe);
+            }
+            return r;
+        }
+
+        ScratchImage scratch(this->getMemorySize(index));
+        unsigned int r = this->getFromServer(scratch.data(), index, root, false);
+        if (r == ModelRes_Success)
+            update(updater, scratch.data(), index);
+        if (this->status & ModelPartStatus_InProcessSubscribe)
+        {
+            r = this->subscribeToServer(root,
+                                        static_cast<unsigned char>(behave | SubscribeBehave_CheckUpdate),
+                                        scratch.data(), index);
+            this->clearStatus(ModelPartStatus_InProcessSubscribe);
+            this->setStatus(ModelPartStatus_SentCheckUpdate);
+        }
+        else if (!(this->status & ModelPartStatus_SentCheckUpdate))
+        {
+            (void)this->requestUpdateToServer(root, index, false, scratch.data());
+            this->setStatus(ModelPartStatus_SentCheckUpdate);
+        }
+        return r;
+    }
+
+    // Removes one updater (null: every updater); the last one gone unsubscribes the part.
+    unsigned int unsubscribe(Updater* updater, bool deleteUpdater)
+    {
+        if (!updaters)
+            return ModelRes_Success;
+        if (updater)
+        {
+            auto it = std::find(updaters->begin(), updaters->end(), updater);
+            if (it != updaters->end())
+            {
+                if (deleteUpdater)
+                    delete *it;
+                updaters->erase(it);
+            }
+        }
+        else
+        {
+            if (deleteUpdater)
+            {
+                for (Updater* u : *updaters)
+                    delete u;
+            }
+            updaters->clear();
+        }
+        if (!updaters->empty())
+            return ModelRes_Success;
+
+        if (this->status & ModelPartStatus_InProcessSubscribe)
+        {
+            this->clearStatus(ModelPartStatus_InProcessSubscribe | ModelPartStatus_SentCheckUpdate);
+            return ModelRes_Success;
+        }
+        ModelRoot* root = this->getRoot();
+        this->setInProcessUnsubscribe(root);
+        unsigned int r = this->unsubscribeToServer(root);
+        this->clearStatus(ModelPartStatus_SentCheckUpdate);
+        return r;
+    }
+
+    // The updaters in subscription order (null before the first subscribe).
+    const std::vector<Updater*>* getUpdaters() const { return updaters.get(); }
+
+protected:
+    std::unique_ptr<std::vector<Updater*>> updaters;
 };
 
-}  // namespace ModelSrv
+} // namespace ModelSrv
