@@ -378,6 +378,12 @@ AdditionalParameterModel::AdditionalParameterModel(EvtSrv::EventPortManager* man
       tempo(this, "tempo"),
       favorite(this, "favorite")
 {
+    voice.firstPart = &parts[0];
+    voice.firstPartElements = &parts[0].elements;
+    performance.commonNode = &common;
+    performance.partNodes = &parts;
+    multi.commonNode = &common;
+    multi.partNodes = &parts;
 }
 
 AdditionalParameterModel::~AdditionalParameterModel() = default;

@@ -97,6 +97,10 @@ public:
         VoiceNode(ModelSrv::ModelPart* parent, const char* name);
         ~VoiceNode() override;
 
+        // The first part and its elements (the voice being edited in the voice mode); set by the model.
+        PartNode* firstPart = nullptr;
+        ModelSrv::ModelNodeArray<PartNode::ElementNode, 8>* firstPartElements = nullptr;
+
         unsigned short currentBankSelectIndx(unsigned short& count);
         bool correctBankSelAndProgramNum(unsigned char& msb, unsigned char& lsb, unsigned char& program);
         bool incrementBankSelect(bool adjustProgram);
@@ -114,6 +118,10 @@ public:
         PerformanceNode(ModelSrv::ModelPart* parent, const char* name);
         ~PerformanceNode() override;
         void initialize(bool force);
+
+        // The model's common node and part array; set by the model.
+        CommonNode* commonNode = nullptr;
+        ModelSrv::ModelNodeArray<PartNode, 16>* partNodes = nullptr;
 
         unsigned short currentBankSelectIndx(unsigned short& count);
         bool correctBankSelAndProgramNum(unsigned char& msb, unsigned char& lsb, unsigned char& program);
@@ -134,6 +142,10 @@ public:
         MultiNode(ModelSrv::ModelPart* parent, const char* name);
         ~MultiNode() override;
         void initialize(bool force);
+
+        // The model's common node and part array; set by the model.
+        CommonNode* commonNode = nullptr;
+        ModelSrv::ModelNodeArray<PartNode, 16>* partNodes = nullptr;
 
         ModelSrv::ModelLeafLimit<unsigned char, 0, 1> tryComparison;
     };
