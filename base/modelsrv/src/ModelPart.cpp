@@ -420,9 +420,14 @@ unsigned int ModelPart::subscribeToServer(ModelRoot* root, unsigned char behave,
         return ModelRes_StructureFailed;
     if (root->isServer())
         return addSubscriber(SubscriberId_Server);
-    unsigned int r = root->subscribeToServer(this, behave, copy, index);
-    if (r == ModelRes_Success && (behave & SubscribeBehave_NotifyComplete))
+    // The confirmation is counted before the request leaves: an in-process server answers it
+    // before the send returns.
+    const bool awaitConfirmation = (behave & SubscribeBehave_NotifyComplete) != 0;
+    if (awaitConfirmation)
         ++pendingCompleteCount;
+    unsigned int r = root->subscribeToServer(this, behave, copy, index);
+    if (r != ModelRes_Success && awaitConfirmation && pendingCompleteCount > 0)
+        --pendingCompleteCount;
     return r;
 }
 

@@ -191,6 +191,47 @@ TEST_F(ModelRootTest, ClientWithItsOwnCopyMirrorsTheServer)
     EXPECT_TRUE(server.getPorts().empty());
 }
 
+// A client part unsubscribed and subscribed again before its root counts the unsubscribe as
+// complete asks the server to confirm; the confirmation lets it hear changes again.
+TEST_F(ModelRootTest, ResubscribeBeforeCompletionWaitsForTheServersConfirmation)
+{
+    FlagRoot server(&manager, nullptr);
+    ASSERT_EQ(server.startAsServer("Model_Again", false, EvtSrv::MemoryPool::HeapMemory()), ModelRes_Success);
+    FlagRoot client(&manager, nullptr);
+    ASSERT_EQ(client.startAsLocalClient(false), ModelRes_Success);
+    ASSERT_EQ(client.startAsClient("Model_Again", ModelRoot::CachePeriod_Stop, EvtSrv::ConBehave_Void),
+              ModelRes_Success);
+
+    UpdaterLog log;
+    client.level.subscribe(new RecordingUpdater<unsigned char>(log), false);
+    EXPECT_EQ(client.level.unsubscribe(nullptr, true), ModelRes_Success);
+    EXPECT_NE(client.level.getStatus() & ModelPartStatus_InProcessUnsubscribe, 0);
+    EXPECT_FALSE(server.level.hasSubscriber(1));
+
+    client.level.subscribe(new RecordingUpdater<unsigned char>(log), false);
+    // The confirmation came back synchronously and cleared the mark.
+    EXPECT_EQ(client.level.getStatus() & ModelPartStatus_InProcessUnsubscribe, 0);
+    EXPECT_EQ(client.level.getPendingCompleteCount(), 0);
+    EXPECT_TRUE(server.level.hasSubscriber(1));
+
+    ASSERT_EQ(server.level.set(44, false), ModelRes_Success);
+    EXPECT_EQ(log.updates.back(), (Heard{44, ModelPartIndex_All}));
+    client.stop(true);
+}
+
+TEST_F(ModelRootTest, DecreaseToClientWithTheInProcessSubscriberLastReportsUnknownError)
+{
+    FlagRoot server(&manager, nullptr);
+    ASSERT_EQ(server.startAsServer("Model_Decrease", false, EvtSrv::MemoryPool::HeapMemory()),
+              ModelRes_Success);
+    Peer peer(&manager, "peer");
+    ASSERT_EQ(peer.join("Model_Decrease", 0), ModelRes_Success);
+    server.level.addSubscriber(1);
+    server.level.addSubscriber(SubscriberId_Server);
+    EXPECT_EQ(server.decreaseToClient(&server.level, 3), ModelRes_UnknownError);
+    EXPECT_EQ(peer.count(ModelRoot::EvtTyp_Model_DecreaseToClient), 1);
+}
+
 TEST_F(ModelRootTest, LocalClientKeepsItsPoolOverStopFalse)
 {
     FlagRoot root(&manager, nullptr);
