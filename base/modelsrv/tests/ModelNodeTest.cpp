@@ -322,3 +322,48 @@ TEST(ModelPartSubscribers, RemoveTakesOneEntryAndAnAbsentIdDoesNothing)
 
 } // namespace
 } // namespace ModelSrvTest
+
+namespace ModelSrvTest
+{
+namespace
+{
+
+using namespace ModelSrv;
+
+TEST(ModelNodeRaw, ImageRoundTripsAndInvertSwapsEachValue)
+{
+    SmallTree source;
+    *static_cast<unsigned char*>(source.a.getMemory(ModelPartIndex_All)) = 0x7F;
+    unsigned short b = 0x0102;
+    std::memcpy(source.b.getMemory(ModelPartIndex_All), &b, 2);
+    std::memcpy(source.c.getMemory(ModelPartIndex_All), "wxyz", 5);
+
+    unsigned int size = 0;
+    void* image = source.node.createMemoryImage(size, nullptr, ModelPartIndex_All);
+    ASSERT_EQ(size, 16u);
+
+    SmallTree target;
+    target.watchAll();
+    target.node.setMemoryImage(image, size, false, ModelPartIndex_All);
+    EXPECT_EQ(std::memcmp(source.image, target.image, 16), 0);
+    EXPECT_EQ(target.log.updates.size(), 3u);
+
+    // A shorter image than the part's size is refused.
+    target.log.updates.clear();
+    b = 0x0A0B;
+    std::memcpy(static_cast<unsigned char*>(image) + 4, &b, 2);
+    target.node.setMemoryImage(image, 8, false, ModelPartIndex_All);
+    EXPECT_EQ(target.valueB(), 0x0102);
+    EXPECT_TRUE(target.log.updates.empty());
+
+    EXPECT_EQ(source.node.invertMemoryImageEndian(image, ModelPartIndex_All), 16u);
+    unsigned short swapped = 0;
+    std::memcpy(&swapped, static_cast<unsigned char*>(image) + 4, 2);
+    EXPECT_EQ(swapped, 0x0B0A);
+    EXPECT_EQ(static_cast<unsigned char*>(image)[0], 0x7F);
+    EXPECT_EQ(std::memcmp(static_cast<unsigned char*>(image) + 8, "wxyz", 5), 0); // texts stay as they are
+    ModelPart::destroyMemoryImage(image);
+}
+
+} // namespace
+} // namespace ModelSrvTest
