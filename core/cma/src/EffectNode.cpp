@@ -1,6 +1,7 @@
 #include "cma/EffectNode.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "cma/DisplayStrings.h"
 
@@ -265,8 +266,20 @@ bool EffectSpecInterfaceCore::isEnableUpdate(unsigned short leaf) {
   return def != nullptr && def->sum != 0;
 }
 
+bool EffectSpecInterfaceCore::emptySlotName(unsigned short leaf, const char* name) {
+  // An empty slot shows "----" and holds 0; its text must read back, or a stored block written as
+  // text would stop loading at its first empty slot.
+  const EffectParameterSpec* def = definition(leaf);
+  return def != nullptr && def->sum == 0 && name != nullptr && !def->strings.empty() &&
+         std::strcmp(def->strings.at(0), name) == 0;
+}
+
 bool EffectSpecInterfaceCore::indexFromName(unsigned short leaf, unsigned char width, unsigned char format,
                                             const char* name, unsigned int* position) {
+  if (emptySlotName(leaf, name)) {
+    if (position != nullptr) *position = 0;
+    return true;
+  }
   return ModelSrv::ParameterSpecInterface<unsigned short>::indexFromName(leaf, width, format, name, position);
 }
 
@@ -276,6 +289,10 @@ unsigned int EffectSpecInterfaceCore::indexFromValue(unsigned short leaf, const 
 
 bool EffectSpecInterfaceCore::valueFromName(unsigned short leaf, unsigned char width, unsigned char format,
                                             const char* name, unsigned short* value) {
+  if (emptySlotName(leaf, name)) {
+    if (value != nullptr) *value = 0;
+    return true;
+  }
   return ModelSrv::ParameterSpecInterface<unsigned short>::valueFromName(leaf, width, format, name, value);
 }
 

@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "CmaTestSupport.h"
 #include "cma/CustomModelRoot.h"
 #include "cma/EffectNode.h"
 #include "evtsrv/EventPortManager.h"
+#include "evtsrv/MemoryHolder.h"
 
 namespace {
 
@@ -252,6 +254,41 @@ TEST_F(EffectNodeTest, MasterEqLowFrequencyFollowsTheLowShape) {
   ASSERT_EQ(eq.get(v, 1, false), ModelSrv::ModelRes_Success);
   EXPECT_EQ(v, 5);
   eq.changeCorrectType(true);
+}
+
+TEST_F(EffectNodeTest, StoredBlockLoadsIntoAFreshModel) {
+  model.block.initialize(true);
+  setBlock(CMA::EffectLeaf_Type, 9);  // "Delay LR"
+  setBlock(CMA::EffectLeaf_Preset, 1);
+  setBlock(5, 2345);
+  setBlock(9, 99);  // "Feedback Level"
+
+  EvtSrv::MemoryHolder payload(256);
+  ASSERT_EQ(model.block.param16.serialize(payload, ModelSrv::ModelPartIndex_All), ModelSrv::ModelRes_Success);
+  std::ostringstream text;
+  ASSERT_EQ(model.block.param16.serialize(text, ModelSrv::ModelPartIndex_All), ModelSrv::ModelRes_Success);
+
+  for (int form = 0; form < 2; ++form) {
+    EvtSrv::EventPortManager otherManager;
+    EffectModel copy(&otherManager);
+    ASSERT_EQ(copy.startAsLocalServer("", true), ModelSrv::ModelRes_Success);
+    copy.block.initialize(true);
+    // Stored data is loaded with the template loading switched off.
+    copy.block.spec.enableInitAtChangeType(false);
+    if (form == 0) {
+      ASSERT_EQ(payload.seek(EvtSrv::MemoryHolder::HeaderSize, 0), 0);
+      EXPECT_EQ(copy.block.param16.deserialize(payload, ModelSrv::ModelPartIndex_All, &copy, false),
+                ModelSrv::ModelRes_Success);
+    } else {
+      std::istringstream in(text.str());
+      EXPECT_EQ(copy.block.param16.deserialize(in, ModelSrv::ModelPartIndex_All, &copy, false),
+                ModelSrv::ModelRes_Success);
+    }
+    copy.block.spec.enableInitAtChangeType(true);
+    for (unsigned short i = 0; i < 21; ++i) {
+      EXPECT_EQ(leaf(copy.block.param16, i), block(i)) << "form " << form << " leaf " << i;
+    }
+  }
 }
 
 TEST_F(EffectNodeTest, VocoderInterfaceServesThirtySevenLeaves) {

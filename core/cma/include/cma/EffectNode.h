@@ -106,6 +106,7 @@ class CMA_EXPORT EffectSpecInterfaceCore : public ModelSrv::ParameterSpecInterfa
   unsigned short typeOfLeaves();
   unsigned short presetOfLeaves();
   const EffectParameterSpec* definition(unsigned short leaf);
+  bool emptySlotName(unsigned short leaf, const char* name);
 
   const EffectFamily& family;
   unsigned short typeScratch = 0;
