@@ -72,13 +72,30 @@ unsigned int Work::disconnect(const char* serverName, EvtSrv::MemoryHolder* payl
     return Interface::disconnect(serverName, payload);
 }
 
+void Work::notifyDisconnectionFromServer(const char* serverName, EvtSrv::MemoryHolder* payload)
+{
+    // The server is going: the model it shares with this process must not outlive its manager
+    // through this work's reference.
+    if (serverName != nullptr && std::string(serverName) == ContentsServicePortName)
+        releaseSharedModel();
+    Interface::notifyDisconnectionFromServer(serverName, payload);
+}
+
+void Work::releaseSharedModel()
+{
+    if (model == nullptr)
+        return;
+    unsubscribeVoiceUpdater();
+    // A root that its manager has already finished belongs to its owner alone; releasing it here
+    // would stop it through a manager that is gone.
+    if (model->getManager() != nullptr)
+        ModelSrv::ModelRoot::releaseModel(model);
+    model = nullptr;
+}
+
 void Work::detachFromManager()
 {
-    if (model != nullptr) {
-        unsubscribeVoiceUpdater();
-        ModelSrv::ModelRoot::releaseModel(model);
-        model = nullptr;
-    }
+    releaseSharedModel();
     WorkManager::master.retire(this);
 }
 

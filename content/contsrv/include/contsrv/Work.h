@@ -83,6 +83,9 @@ public:
     // Called with no server name when the port is finished by its manager: the Work lets go of the
     // model and of its place in WorkManager before the manager goes.
     unsigned int disconnect(const char* serverName, EvtSrv::MemoryHolder* payload) override;
+    // The server going away ends the work's use of the shared model: later model reads answer
+    // ContRes_ModelError.
+    void notifyDisconnectionFromServer(const char* serverName, EvtSrv::MemoryHolder* payload) override;
     unsigned int updateVoiceIncrease(std::uint16_t id, std::uint32_t number) override;
     unsigned int updateVoiceDecrease(std::uint16_t id) override;
 
@@ -241,6 +244,7 @@ private:
     bool removeUserVoiceId(std::uint32_t number);
     // Lets go of the model when the port manager finishes this port.
     void detachFromManager();
+    void releaseSharedModel();
 
     std::map<std::uint32_t, std::uint16_t> workVoiceMap;
     std::string workDirectory;
