@@ -363,4 +363,33 @@ TEST_F(WorkContent, MoveToUndoOnlyForSongsAndPatternsInTheirTables)
     EXPECT_EQ(work->destroyUndoContent(ContType_Voice), ContRes_DoNothing);
 }
 
+TEST_F(WorkContent, ModelQueriesAndCurrentMulti)
+{
+    start();
+    auto work = makeWork();
+    EXPECT_EQ(work->getUnusedWaveformNumber(), 1u);
+    std::uint8_t clavier = 0;
+    EXPECT_EQ(work->getClavierType(clavier), ContRes_Success);
+    EXPECT_EQ(clavier, 1u);
+    std::string firmware = "x", kernel = "x", contents = "x";
+    EXPECT_EQ(work->getVersionStrings(firmware, kernel, contents), ContRes_Success);
+
+    addVoice(0x3F8281, "Pad"); // multi 2, part 1
+    std::uint32_t used = 9, capacity = 9;
+    EXPECT_EQ(work->getMixingVoiceSum(ContType_MultiTemplate, 2, used, capacity), ContRes_Success);
+    EXPECT_EQ(used, 1u);
+    EXPECT_EQ(capacity, 16u);
+    EXPECT_EQ(work->getMixingVoiceSum(ContType_MultiTemplate, ContentNumber_All, used, capacity), ContRes_Success);
+    EXPECT_EQ(used, 1u);
+    EXPECT_EQ(capacity, 4u);
+
+    // The server makes multi 2 current: its part voices answer to the part numbers.
+    EXPECT_EQ(work->setCurrentMultiNumber(ContType_MultiTemplate, 2), ContRes_Success);
+    std::string name;
+    EXPECT_EQ(work->getContentName(ContType_Voice, 0x3F3C01, name), ContRes_Success);
+    EXPECT_EQ(name, "Pad");
+    EXPECT_EQ(work->setCurrentMultiNumber(ContType_MultiTemplate, 8), ContRes_DoNothing);
+    EXPECT_EQ(work->setCurrentMultiNumber(ContType_Master, 1), ContRes_DoNothing); // the server acts for multis only
+}
+
 } // namespace

@@ -231,6 +231,43 @@ TEST_F(WorkBudget, DataFileOnStorageIsANewEmptyFileThere)
     EXPECT_EQ(std::filesystem::file_size(path), 0u);
 }
 
+TEST_F(WorkBudget, WaveformFilesAreNamedByNumberAndRemovedOverTheirBudget)
+{
+    EXPECT_EQ(work->openWaveformFile(5, OpenMode_Write), nullptr); // beyond the five entries
+    EXPECT_EQ(work->openWaveformFile(ContentNumber_Void, OpenMode_Write), nullptr);
+    WaveformFile* dummy = work->openWaveformFile(ContentNumber_DummyWaveform, OpenMode_Write);
+    ASSERT_NE(dummy, nullptr);
+    EXPECT_EQ(dummy->getPath(), workDirectory + "waveform/0000-Waveform.wfm");
+    EXPECT_EQ(work->closeWaveformFile(dummy), ContRes_Success);
+
+    diskFile(workDirectory + "waveform/big.wfm", 4097u * 1024u);
+    WaveformFile* file = work->openWaveformFile(2, OpenMode_Write);
+    ASSERT_NE(file, nullptr);
+    const std::string path = file->getPath();
+    EXPECT_EQ(path, workDirectory + "waveform/0002-Waveform.wfm");
+    EXPECT_EQ(work->closeWaveformFile(file), ContRes_WaveformFull);
+    EXPECT_FALSE(File::exists(path.c_str()));
+    EXPECT_EQ(work->closeWaveformFile(nullptr), ContRes_DoNothing);
+}
+
+TEST_F(WorkFiles, TemporaryAndDummyWaveformFilesAreRemovedByPath)
+{
+    start();
+    auto work = makeWork();
+    std::string temporary;
+    ASSERT_EQ(work->getDataFilePath(ContType_Voice, ContentNumber_Temporary, temporary), ContRes_Success);
+    EXPECT_EQ(temporary.compare(0, workDirectory.size() + 6, workDirectory + "voice/"), 0);
+    storeFile(temporary, "t");
+    EXPECT_EQ(work->removeContent(ContType_Voice, ContentNumber_Temporary), ContRes_Success);
+    EXPECT_FALSE(File::exists(temporary.c_str()));
+
+    const std::string dummy = workDirectory + "waveform/0000-Waveform.wfm";
+    storeFile(dummy, "d");
+    EXPECT_EQ(work->removeContent(ContType_Waveform, ContentNumber_DummyWaveform), ContRes_Success);
+    EXPECT_FALSE(File::exists(dummy.c_str()));
+    EXPECT_TRUE(server->sent.empty());
+}
+
 // ---------------------------------------------------------------------------------------------
 // Sample files
 

@@ -260,7 +260,7 @@ private:
 // getWork or at program exit, when nothing of the manager is touched any more. A Work still in the
 // map at exit is destroyed then, with its manager still alive.
 //
-// Threads: getWork and the release are guarded by the manager's own lock.
+// Threads: getWork, releaseWork and the retirement of a work take the WorkManager's own mutex.
 class CONTSRV_EXPORT WorkManager {
 public:
     WorkManager();
