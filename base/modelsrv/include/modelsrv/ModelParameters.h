@@ -4,6 +4,7 @@
 #include <istream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "modelsrv/ModelLeaves.h"
@@ -139,6 +140,8 @@ template <class T> class ModelParameters : public ModelLeavesBase<T>
     using Leaves = ModelLeavesBase<T>;
 
 public:
+    static constexpr std::size_t MaxNameLength = 256;
+
     ModelParameters(ParameterSpecInterface<T>& specification, ModelPart* parent, const char* name)
         : Leaves(parent, name, 0, nullptr), spec(specification)
     {
@@ -228,12 +231,17 @@ public:
     unsigned int fromStringChild(std::istringstream& stream, void* element, unsigned short index) override
     {
         T v{};
-        const std::string whole = stream.str();
-        if (spec.valueFromName(index, 255, StringFormat_Void, whole.c_str(), &v))
+        // Only a short stream can be a single name; a whole tree's text is not copied per element.
+        const std::string_view all = stream.view();
+        if (all.size() <= MaxNameLength)
         {
-            std::memcpy(element, &v, sizeof(T));
-            stream.seekg(0, std::ios::end);
-            return ModelRes_Success;
+            const std::string whole(all);
+            if (spec.valueFromName(index, 255, StringFormat_Void, whole.c_str(), &v))
+            {
+                std::memcpy(element, &v, sizeof(T));
+                stream.seekg(0, std::ios::end);
+                return ModelRes_Success;
+            }
         }
         if (spec.isNeedConvertName(index))
         {
