@@ -146,7 +146,8 @@ unsigned int ModelRoot::startAsLocalServer(const char* serverName, bool dynamic)
     if (!serverName)
         serverName = getServerPortName();
     portName = serverName ? serverName : "";
-    getManager()->addPort(this, serverName);
+    if (EvtSrv::EventPortManager* manager = getManager())
+        manager->addPort(this, serverName);
     dynamicPool = dynamic;
     if (!pool)
         makePool(EvtSrv::MemoryPool::HeapMemory(), true, dynamic);
@@ -215,7 +216,9 @@ unsigned int ModelRoot::stop(bool freeMemory)
     {
         if (role & RootRole_Local)
         {
-            getManager()->removePort(this);
+            // A manager destroyed first has already let go of its ports.
+            if (EvtSrv::EventPortManager* manager = getManager())
+                manager->removePort(this);
             role &= ~RootRole_Local;
         }
         else

@@ -252,3 +252,24 @@ TEST_F(ModelRootTest, LocalClientKeepsItsPoolOverStopFalse)
 
 } // namespace
 } // namespace ModelSrvTest
+
+namespace ModelSrvTest
+{
+namespace
+{
+
+TEST(ModelRootLifetime, RootMayOutliveItsManager)
+{
+    ::setenv("EVTSRV_STOP_FIFO", "0", 0);
+    ::setenv("EVTSRV_STOP_SOCKET", "0", 0);
+    ::setenv("EVTSRV_STOP_THREAD", "0", 0);
+    auto manager = std::make_unique<EvtSrv::EventPortManager>(EvtSrv::ConBehave_Default);
+    FlagRoot root(manager.get(), nullptr);
+    ASSERT_EQ(root.startAsLocalServer("Model_Orphan", false), ModelRes_Success);
+    manager.reset();
+    EXPECT_EQ(root.level.set(3, false), ModelRes_Success);
+    EXPECT_EQ(root.stop(true), ModelRes_Success);
+}
+
+} // namespace
+} // namespace ModelSrvTest
