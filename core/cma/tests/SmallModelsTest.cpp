@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "cma/RemoteParameterModel.h"
 #include "cma/WaveParameterModel.h"
 #include "evtsrv/EventPortManager.h"
+#include "evtsrv/MemoryHolder.h"
 
 namespace {
 
@@ -273,6 +275,63 @@ TEST_F(MasterModelTest, ForcedInitializeReportsEveryLeafUnforcedOnlyChanges) {
   ASSERT_EQ(log.updates.size(), 1u);
   EXPECT_EQ(log.updates[0].first, 0);
   EXPECT_EQ(log.updates[0].second, 0);
+}
+
+TEST_F(MasterModelTest, WholeModelRoundTripsAsPayloadAndText) {
+  ASSERT_EQ(model.common.nameLeaf.setText("Stage Left", false), ModelSrv::ModelRes_Success);
+  ASSERT_EQ(model.common.param8.set(3, 0, false), ModelSrv::ModelRes_Success);
+  ASSERT_EQ(model.zoneNode(3).param8.set(77, 8, false), ModelSrv::ModelRes_Success);
+  ASSERT_EQ(model.zoneNode(2).param8.set(60, 5, false), ModelSrv::ModelRes_Success);
+
+  EvtSrv::MemoryHolder payload(1024);
+  ASSERT_EQ(model.serialize(payload, ModelSrv::ModelPartIndex_All), ModelSrv::ModelRes_Success);
+  std::ostringstream text;
+  ASSERT_EQ(model.serialize(text, ModelSrv::ModelPartIndex_All), ModelSrv::ModelRes_Success);
+
+  for (int form = 0; form < 2; ++form) {
+    EvtSrv::EventPortManager otherManager;
+    CMA::MasterParameterModel copy(&otherManager, CMA::MasterModelSpec{4});
+    ASSERT_EQ(copy.startAsLocalServer("", true), ModelSrv::ModelRes_Success);
+    if (form == 0) {
+      ASSERT_EQ(payload.seek(EvtSrv::MemoryHolder::HeaderSize, 0), 0);
+      EXPECT_EQ(copy.deserialize(payload, ModelSrv::ModelPartIndex_All, &copy, false), ModelSrv::ModelRes_Success);
+    } else {
+      std::istringstream in(text.str());
+      EXPECT_EQ(copy.deserialize(in, ModelSrv::ModelPartIndex_All, &copy, false), ModelSrv::ModelRes_Success);
+    }
+    char name[21];
+    ASSERT_EQ(copy.common.nameLeaf.getText(name, false), ModelSrv::ModelRes_Success);
+    EXPECT_STREQ(name, "Stage Left") << form;
+    for (unsigned short i = 0; i < 8; ++i) EXPECT_EQ(read<unsigned char>(copy.common.param8, i), common(i)) << form;
+    for (unsigned short z = 0; z < 4; ++z) {
+      for (unsigned short i = 0; i < 33; ++i) {
+        EXPECT_EQ(read<unsigned char>(copy.zoneNode(z).param8, i), zone(z, i)) << form << " " << z << " " << i;
+      }
+    }
+    copy.stop(true);
+  }
+}
+
+TEST_F(ArpeggioModelTest, WholeModelRoundTripsAsText) {
+  model.initialize(true, true, true);
+  ASSERT_EQ(model.common.param8.set(4, 1, false), ModelSrv::ModelRes_Success);  // "$'160"
+  ASSERT_EQ(model.part(6).param8.set(2, 13, false), ModelSrv::ModelRes_Success);
+  setSwitch(6, 1);
+  std::ostringstream text;
+  ASSERT_EQ(model.serialize(text, ModelSrv::ModelPartIndex_All), ModelSrv::ModelRes_Success);
+
+  EvtSrv::EventPortManager otherManager;
+  CMA::ArpeggioParameterModel copy(&otherManager);
+  ASSERT_EQ(copy.startAsLocalServer("", true), ModelSrv::ModelRes_Success);
+  std::istringstream in(text.str());
+  EXPECT_EQ(copy.deserialize(in, ModelSrv::ModelPartIndex_All, &copy, false), ModelSrv::ModelRes_Success);
+  EXPECT_EQ(read<unsigned char>(copy.common.param8, 1), 4);
+  EXPECT_EQ(read<unsigned char>(copy.part(6).param8, 13), 2);
+  EXPECT_EQ(read<unsigned char>(copy.part(6).param8, 0), 1);
+  EXPECT_EQ(read<unsigned char>(copy.commonFlag.param8, 1), 1);
+  EXPECT_EQ(read<unsigned short>(copy.part(9).param16, 0), 3822);
+  EXPECT_EQ(read<unsigned short>(copy.common.param16, 0), 90);
+  copy.stop(true);
 }
 
 // ---------------------------------------------------------------------------------------------
