@@ -4,7 +4,7 @@
 
 namespace CMA {
 
-// Keybank row 6 has no name of its own in the instrument's documentation; it is stored and passed on
+// Keybank row 6 is a reserved value with no meaning in the model; it is stored and passed on
 // unchanged like the others.
 constexpr ParamSpecEntry16 waveCommonParam16Spec[2] = {
     {"KEYBANK TOTAL COUNT", 65536, 65535, 0, 0, 0, nullptr},
