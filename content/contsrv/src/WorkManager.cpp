@@ -1,8 +1,15 @@
 #include "contsrv/Work.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace ContSrv {
+
+namespace {
+// Constant-initialised and never destroyed: readable by works finished after the master has gone
+// at program exit (a work owned elsewhere, finished by a manager destroyed later).
+std::atomic<bool> masterGone{false};
+} // namespace
 
 WorkManager WorkManager::master;
 
@@ -23,6 +30,8 @@ WorkManager::~WorkManager()
         delete entry.second;
     for (Work* work : gone)
         delete work;
+    if (this == &master)
+        masterGone = true;
 }
 
 Work* WorkManager::getWork(EvtSrv::EventPortManager* manager)
@@ -60,6 +69,8 @@ std::size_t WorkManager::getWorkSum()
 
 void WorkManager::retire(Work* work)
 {
+    if (masterGone)
+        return;
     std::lock_guard<std::mutex> lock(mutex);
     for (auto it = works.begin(); it != works.end(); ++it) {
         if (it->second == work) {
