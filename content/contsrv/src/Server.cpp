@@ -13,6 +13,7 @@
 #include "contsrv/DataFile.h"
 #include "contsrv/File.h"
 #include "contsrv/FileLayer.h"
+#include "contsrv/FileSystemSync.h"
 #include "contsrv/VoiceNumber.h"
 #include "evtsrv/EventPortManager.h"
 #include "evtsrv/EvtTypes.h"
@@ -199,17 +200,7 @@ ProjectFile* Server::createProjectFile(const char* path, unsigned int mode, unsi
         result = ContRes_IllegalFileName;
         return nullptr;
     }
-    auto* container = new ProjectFile(path, mode, this, projectId, result);
-    if (result == ContRes_Success)
-        return container;
-    delete container;
-    return nullptr;
-}
-
-void Server::load(LoadProjectParameter& item)
-{
-    const unsigned int id = item.data != nullptr ? item.data->getRequestId() : ProjectId_Void;
-    sendLoadProgress(item.clientPortIndex, id, ProgressValue_ErrorEnd, ContRes_DoNothing, item.progressNumber, true);
+    return openContainerFile(path, mode, projectId, result);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -613,6 +604,22 @@ Server::Handler Server::handlerOf(unsigned int type)
     case EvtTyp_SetCurrentMultiNumber: return &Server::handleSetCurrentMultiNumber;
     case EvtTyp_GetSequencerVoiceSum: return &Server::handleGetSequencerVoiceSum;
     case EvtTyp_CheckCopyVoiceInMultiStore: return &Server::handleCheckCopyVoiceInMultiStore;
+    case EvtTyp_OpenProject: return &Server::handleOpenProject;
+    case EvtTyp_RequestContentsList: return &Server::handleRequestContentsList;
+    case EvtTyp_LoadContent: return &Server::handleLoadContent;
+    case EvtTyp_CloseProject: return &Server::handleCloseProject;
+    case EvtTyp_SaveContent: return &Server::handleSaveContent;
+    case EvtTyp_CancelSave: return &Server::handleCancelSave;
+    case EvtTyp_CopyContent: return &Server::handleCopyContent;
+    case EvtTyp_RenameContent: return &Server::handleRenameContent;
+    case EvtTyp_RemoveContent: return &Server::handleRemoveContent;
+    case EvtTyp_RemoveContents: return &Server::handleRemoveContents;
+    case EvtTyp_MoveContentToUndo: return &Server::handleMoveContentToUndo;
+    case EvtTyp_ExecuteUndoContent: return &Server::handleExecuteUndoContent;
+    case EvtTyp_OverwriteConfig: return &Server::handleOverwriteConfig;
+    case EvtTyp_OverwriteFavoriteFile: return &Server::handleOverwriteFavoriteFile;
+    case EvtTyp_RequestKeybankList: return &Server::handleRequestKeybankList;
+    case EvtTyp_RequestContentsSize: return &Server::handleRequestContentsSize;
     default: return nullptr;
     }
 }
@@ -687,7 +694,8 @@ unsigned int Server::handleDestroyUndoContent(const char*, EvtSrv::MemoryHolder*
     std::uint32_t type = 0;
     if (!readU32(payload, type))
         return ContRes_InvalidParameter;
-    // Only songs and patterns keep an undo directory; the editor has none to clear.
+    if (type == ContType_Pattern || type == ContType_Song)
+        (void)clearUndoDirectory(static_cast<_ContType>(type));
     return ContRes_Success;
 }
 
@@ -823,7 +831,7 @@ void Server::sendSaveProgress(unsigned int clientIndex, unsigned int id, unsigne
     const bool locked = lockManager && lockManagerForWorker();
     const bool end = isProgressEnd(progress);
     if (end) {
-        ::sync();
+        syncFileSystems();
         requestQueue.endRequest(id);
     }
     if (locked || !lockManager)
@@ -917,6 +925,7 @@ void Server::runJob(Parameter* item, bool& stop)
         auto* save = static_cast<SaveProjectParameter*>(item);
         if (save->data != nullptr)
             save->data->setClientPortIndex(save->clientPortIndex);
+        saveProject(*save);
     } else if (item->isLoadProjectParameter()) {
         load(*static_cast<LoadProjectParameter*>(item));
     } else if (item->isSaveWaveParameter() || item->isLoadWaveParameter()) {

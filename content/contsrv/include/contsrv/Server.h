@@ -205,6 +205,53 @@ public:
     // never run. Safe to call more than once; the destructor calls it too.
     void stopSaveLoadThread();
 
+    // --- content operations: loads, saves, copies, removals, undo and catalogue requests ---
+    static bool isSingleContentNumber(unsigned int number);
+    // A container on a file reached through the file layer: read whole for OpenMode_Read, built in
+    // memory and stored over the path only once written whole for OpenMode_Write.
+    ProjectFile* openContainerFile(const char* path, unsigned int mode, unsigned int projectId,
+                                   unsigned int& result);
+    unsigned int executeLoadContent(unsigned int clientIndex, ProjectFile* container, unsigned int id,
+                                    unsigned int loadType, unsigned int systemType, unsigned int source,
+                                    unsigned int destination, bool owned);
+    unsigned int setLoadContentMap(LoadProjectParameter& item, _ContType type, unsigned int& destination,
+                                   unsigned int source);
+    unsigned int setLoadContentMapMulti(LoadProjectParameter& item, _ContType type, unsigned int destinationFirst,
+                                        unsigned int sourceFirst, unsigned int sourceLast);
+    unsigned int setLoadContentMapRelated(LoadProjectParameter& item,
+                                          const std::vector<ProjectFile::EntryElement>& entries);
+    unsigned int setWaveImageId(LoadProjectParameter& item, bool all);
+    unsigned int setVoiceContentNumber(LoadProjectParameter& item, unsigned int voiceType, unsigned int source,
+                                       unsigned int destination);
+    unsigned int checkLoadSource(LoadProjectParameter& item);
+    unsigned int removeContentByLoad(unsigned int loadType, unsigned int destination);
+    unsigned int removePerformanceContent(unsigned int first, unsigned int last);
+    unsigned int checkSequencerMemorySize(_ContType type, unsigned int extra);
+    void removeContentByMemoryFull(_ContType type, const std::vector<ProjectFile::EntryElement>& entries);
+    void saveProject(SaveProjectParameter& item);
+    unsigned int saveSystem(const SaveProjectParameter& item);
+    unsigned int saveFavorite(const SaveProjectParameter& item);
+    unsigned int saveSeqChain(const SaveProjectParameter& item);
+    unsigned int saveContent(const SaveProjectParameter& item, _ContType type);
+    unsigned int saveVoice(const SaveProjectParameter& item, _VoiceType voiceType);
+    // Removes the content with that number (Interface::removeContent takes a slot id).
+    unsigned int removeContentNumber(_ContType type, unsigned int number, bool clearFavorite);
+    unsigned int removeVoiceContent(unsigned int first, unsigned int last, bool toUndo);
+    unsigned int removeDataFile(const std::string& relativePath) const;
+    unsigned int copyContent(_ContType type, unsigned int source, unsigned int destination, bool toUndo);
+    unsigned int copyWaveformContent(unsigned int source, unsigned int destination);
+    unsigned int copyVoiceContentExchangeWaveformNumber(unsigned int source, unsigned int destination,
+                                                        std::map<unsigned int, unsigned int>& numbers, bool toUndo);
+    unsigned int copyVoiceContent(unsigned int source, unsigned int destination);
+    unsigned int copySongPatternContent(_ContType type, _VoiceType voiceType, unsigned int source,
+                                        unsigned int destination);
+    unsigned int moveToUndoDirectory(_ContType type, unsigned int number);
+    unsigned int moveToUndoDirectoryAll(_ContType type);
+    void moveContentToUndoDirectory(_ContType type, const _ContentInfo& record);
+    unsigned int restoreUndoDirectory(_ContType type);
+    unsigned int clearUndoDirectory(_ContType type);
+    std::string getUndoDirectory(_ContType type) const;
+
     // --- state ---
     const std::string& getWorkDirectoryPath() const { return workDirectory; }
     const std::string& getStorageDirectoryPath() const { return storageDirectory; }
@@ -268,6 +315,35 @@ protected:
     UtilSrv::ThreadSynchronization threadSynchronization;
     RequestQueue requestQueue;
     std::atomic<bool> stopping{false};
+
+    // Content operations (ServerLoad*.cpp, ServerSave*.cpp, ServerCopy*.cpp, ServerRemove*.cpp,
+    // ServerUndo*.cpp, ServerCatalogue*.cpp).
+    unsigned int handleOpenProject(const char* sender, EvtSrv::MemoryHolder* payload, EvtSrv::MemoryHolder* reply);
+    unsigned int handleRequestContentsList(const char* sender, EvtSrv::MemoryHolder* payload,
+                                           EvtSrv::MemoryHolder* reply);
+    unsigned int handleLoadContent(const char* sender, EvtSrv::MemoryHolder* payload, EvtSrv::MemoryHolder* reply);
+    unsigned int handleCloseProject(const char* sender, EvtSrv::MemoryHolder* payload, EvtSrv::MemoryHolder* reply);
+    unsigned int handleSaveContent(const char* sender, EvtSrv::MemoryHolder* payload, EvtSrv::MemoryHolder* reply);
+    unsigned int handleCancelSave(const char* sender, EvtSrv::MemoryHolder* payload, EvtSrv::MemoryHolder* reply);
+    unsigned int handleCopyContent(const char* sender, EvtSrv::MemoryHolder* payload, EvtSrv::MemoryHolder* reply);
+    unsigned int handleRenameContent(const char* sender, EvtSrv::MemoryHolder* payload, EvtSrv::MemoryHolder* reply);
+    unsigned int handleRemoveContent(const char* sender, EvtSrv::MemoryHolder* payload, EvtSrv::MemoryHolder* reply);
+    unsigned int handleRemoveContents(const char* sender, EvtSrv::MemoryHolder* payload,
+                                      EvtSrv::MemoryHolder* reply);
+    unsigned int handleMoveContentToUndo(const char* sender, EvtSrv::MemoryHolder* payload,
+                                         EvtSrv::MemoryHolder* reply);
+    unsigned int handleExecuteUndoContent(const char* sender, EvtSrv::MemoryHolder* payload,
+                                          EvtSrv::MemoryHolder* reply);
+    unsigned int handleOverwriteConfig(const char* sender, EvtSrv::MemoryHolder* payload, EvtSrv::MemoryHolder* reply);
+    unsigned int handleOverwriteFavoriteFile(const char* sender, EvtSrv::MemoryHolder* payload,
+                                             EvtSrv::MemoryHolder* reply);
+    unsigned int handleRequestKeybankList(const char* sender, EvtSrv::MemoryHolder* payload,
+                                          EvtSrv::MemoryHolder* reply);
+    unsigned int handleRequestContentsSize(const char* sender, EvtSrv::MemoryHolder* payload,
+                                           EvtSrv::MemoryHolder* reply);
+    // Guards openProjects and the hand-over of a container to a load.
+    std::mutex projectMutex;
+
 };
 
 } // namespace ContSrv

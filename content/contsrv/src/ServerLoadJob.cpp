@@ -1,0 +1,188 @@
+// The load job: a queued load read from its container into the work tree and the shared content
+// model, type by type, on the content server's worker.
+#include "contsrv/FileSystemSync.h"
+#include "contsrv/Server.h"
+#include "evtsrv/MemoryHolder.h"
+
+namespace ContSrv {
+
+using Entries = std::vector<ProjectFile::EntryElement>;
+
+namespace {
+constexpr unsigned int LoadSystem_Factory = 0;
+} // namespace
+
+unsigned int Server::checkSequencerMemorySize(_ContType type, unsigned int extra)
+{
+    const unsigned long long used = static_cast<unsigned long long>(getContentsSize(ContType_Song, workDirectory))
+                                    + extra + getContentsSize(ContType_Pattern, workDirectory);
+    // `extra` may be a negative amount taken modulo 2^32.
+    const unsigned long long total = used & 0xFFFFFFFFull;
+    return total > getContentsCapacity(type) ? ContRes_SequencerMemoryFull : ContRes_Success;
+}
+
+void Server::removeContentByMemoryFull(_ContType type, const Entries& entries)
+{
+    for (const ProjectFile::EntryElement& entry : entries)
+        (void)removeContentNumber(type, entry.number, true);
+}
+
+void Server::load(LoadProjectParameter& item)
+{
+    ProjectFile* container = item.data;
+    const unsigned int id = container != nullptr ? container->getRequestId() : ProjectId_Void;
+    const unsigned int client = item.clientPortIndex;
+    if (container == nullptr) {
+        sendLoadProgress(client, id, ProgressValue_ErrorEnd, ContRes_InvalidParameter, item.progressNumber, true);
+        return;
+    }
+    auto& map = item.entryLists;
+    container->warnUserVoice = item.checkPerformanceVoices;
+    container->userVoiceFound = !item.checkPerformanceVoices;
+    const unsigned int step = 1000u / (static_cast<unsigned int>(map.size()) + 3u);
+    unsigned int progress = step;
+    unsigned int result = ContRes_Success;
+    bool songPatternLoaded = false;
+    sendLoadProgress(client, id, progress, ContRes_Success, ContentNumber_Void, true);
+
+    auto run = [&]() {
+        if (getCancelFlag(id))
+            return;
+        if (item.loadSystemType == LoadSystem_Factory) {
+            result = executeStorageDeviceFormat("/dev/mtdblock7", storageDirectory + "internal", "", 3);
+            if (result != ContRes_Success)
+                return;
+        }
+        progress = 2 * step;
+        sendLoadProgress(client, id, progress, ContRes_Success, ContentNumber_Void, true);
+
+        auto waveforms = map.find(ContType_Waveform);
+        auto images = map.find(ContType_WaveImage);
+        if (waveforms != map.end() && images != map.end()) {
+            result = container->loadWaveData(waveforms->second, images->second);
+            overwriteConfiguration(ContType_Waveform, true);
+            sendPostLoadWaveformEvent();
+            map.erase(ContType_Waveform);
+            map.erase(ContType_WaveImage);
+            if (result != ContRes_Success || getCancelFlag(id))
+                return;
+            progress = 4 * step;
+            sendLoadProgress(client, id, progress, ContRes_Success, ContentNumber_Void, true);
+        } else {
+            map.erase(ContType_Waveform);
+            map.erase(ContType_WaveImage);
+        }
+
+        auto voices = map.find(ContType_Voice);
+        if (voices != map.end()) {
+            result = container->loadVoiceData(voices->second, item.waveformNumberMap);
+            overwriteConfiguration(ContType_Voice, true);
+            map.erase(voices);
+            if (result != ContRes_Success || getCancelFlag(id))
+                return;
+            progress += step;
+            sendLoadProgress(client, id, progress, ContRes_Success, ContentNumber_Void, true);
+        }
+        auto performances = map.find(ContType_Performance);
+        if (performances != map.end()) {
+            result = container->loadPerformanceData(performances->second);
+            overwriteConfiguration(ContType_Performance, true);
+            map.erase(performances);
+            if (result != ContRes_Success || getCancelFlag(id))
+                return;
+            progress += step;
+            sendLoadProgress(client, id, progress, ContRes_Success, ContentNumber_Void, true);
+        }
+
+        for (auto& [type, entries] : map) {
+            result = container->loadContentData(type, entries);
+            switch (type) {
+            case ContType_MultiTemplate:
+            case ContType_Master: overwriteConfiguration(type, true); break;
+            case ContType_Arpeggio:
+                overwriteConfiguration(type, true);
+                if (lockManagerForWorker()) {
+                    EvtSrv::MemoryHolder empty(0);
+                    (void)sendToNamedClient(cmsName, EvtTyp_PostLoadArpeggio, empty);
+                    unlockManager();
+                }
+                break;
+            case ContType_Pattern:
+            case ContType_Song:
+                if (item.checkSequencerMemory) {
+                    result = checkSequencerMemorySize(type, 0);
+                    if (result == ContRes_SequencerMemoryFull)
+                        removeContentByMemoryFull(type, entries);
+                }
+                overwriteConfiguration(type, true);
+                songPatternLoaded = true;
+                break;
+            case ContType_System:
+                if (item.loadSystemType == LoadSystem_Factory)
+                    (void)initializeZNetDriver();
+                if (lockManagerForWorker()) {
+                    EvtSrv::MemoryHolder payload(8);
+                    payload.writeU32(item.loadSystemType);
+                    (void)sendToNamedClient(cmsName, EvtTyp_PostLoadSystem, payload);
+                    unlockManager();
+                }
+                break;
+            case ContType_Favorite:
+                if (lockManagerForWorker()) {
+                    reloadFavoriteFile();
+                    unlockManager();
+                }
+                break;
+            case ContType_SongChain:
+            case ContType_SeqChain:
+                if ((type == ContType_SongChain || !entries.empty()) && lockManagerForWorker()) {
+                    EvtSrv::MemoryHolder empty(0);
+                    (void)sendToNamedClient(mmsName,
+                                            type == ContType_SongChain ? EvtTyp_PostLoadSongChain
+                                                                       : EvtTyp_PostLoadSeqChain,
+                                            empty);
+                    unlockManager();
+                }
+                break;
+            case ContType_PatternChain:
+            case ContType_PatternMulti:
+            case ContType_SongMulti:
+                if (item.checkSequencerMemory) {
+                    const _ContType owner = type == ContType_SongMulti ? ContType_Song : ContType_Pattern;
+                    const unsigned int extra =
+                        type == ContType_PatternChain ? 0u : 0u - getFixedDataFileSize(type, workDirectory);
+                    result = checkSequencerMemorySize(owner, extra);
+                    if (result == ContRes_SequencerMemoryFull)
+                        removeContentByMemoryFull(owner, entries);
+                }
+                break;
+            default: break;
+            }
+            if (result != ContRes_Success || getCancelFlag(id))
+                return;
+            progress += step;
+            sendLoadProgress(client, id, progress, result, ContentNumber_Void, true);
+        }
+    };
+    run();
+
+    syncFileSystems();
+    const bool cancelled = getCancelFlag(id);
+    unsigned int endValue = 0;
+    if (result == ContRes_Success) {
+        endValue = cancelled ? ProgressValue_CancelEnd : ProgressValue_End;
+        if (container->userVoiceFound && container->warnUserVoice)
+            result = ContRes_UseUserVoice;
+    } else {
+        endValue = cancelled ? ProgressValue_CancelEnd : ProgressValue_ErrorEnd;
+    }
+    if (songPatternLoaded && lockManagerForWorker()) {
+        EvtSrv::MemoryHolder payload(8);
+        payload.writeU32(item.loadSystemType);
+        (void)sendToNamedClient(mmsName, EvtTyp_PostLoadSongPattern, payload);
+        unlockManager();
+    }
+    sendLoadProgress(client, id, endValue, result, item.progressNumber, true);
+}
+
+} // namespace ContSrv

@@ -1,0 +1,281 @@
+// The undo directories of songs and patterns (and of their voices): parking, restoring and
+// dropping removed contents.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <set>
+
+#include "FileStore.h"
+#include "ServerOperationsPrivate.h"
+#include "contsrv/Configuration.h"
+#include "contsrv/File.h"
+#include "contsrv/FileLayer.h"
+#include "contsrv/Server.h"
+#include "contsrv/Utility.h"
+
+namespace ContSrv {
+
+using ModelSrv::ModelPartId_Void;
+using detail::replyResult;
+
+namespace {
+
+constexpr const char* UndoDirectoryName = "undo/";
+constexpr const char* UndoCatalogueName = ".config";
+
+struct Listed {
+    std::string name;
+    bool directory;
+};
+
+// The entries of a directory as both file routes see it: the files the in-memory store holds
+// directly under it, then the disk's entries that the store does not shadow. A directory that
+// neither holds answers the disk's mapped open error.
+unsigned int listDirectory(const std::string& directory, std::vector<Listed>& out)
+{
+    std::set<std::string> seen;
+    {
+        auto& store = detail::FileStore::instance();
+        std::lock_guard<std::mutex> lock(store.mutex);
+        auto collect = [&](const auto& files) {
+            for (auto it = files.lower_bound(directory); it != files.end(); ++it) {
+                const std::string& path = it->first;
+                if (path.compare(0, directory.size(), directory) != 0)
+                    break;
+                const std::string rest = path.substr(directory.size());
+                if (rest.empty())
+                    continue;
+                const std::size_t slash = rest.find('/');
+                const std::string name = rest.substr(0, slash);
+                if (seen.insert(name).second)
+                    out.push_back({name, slash != std::string::npos});
+            }
+        };
+        collect(store.virtualFiles);
+        collect(store.virtualFixedFiles);
+    }
+    DIR* dir = opendir(directory.c_str());
+    if (dir == nullptr) {
+        const unsigned int error = Utility::getError(ContRes_OpenError);
+        return out.empty() ? error : ContRes_Success;
+    }
+    while (const dirent* entry = readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        if (!seen.insert(entry->d_name).second)
+            continue;
+        struct stat st {};
+        const std::string path = directory + entry->d_name;
+        if (Utility::lstat(path.c_str(), &st) != ContRes_Success)
+            break;
+        out.push_back({entry->d_name, S_ISDIR(st.st_mode)});
+    }
+    if (closedir(dir) != 0)
+        errno = 0;
+    return ContRes_Success;
+}
+
+void makeDiskDirectory(const std::string& directory)
+{
+    std::string path = directory;
+    if (!path.empty() && path.back() == '/')
+        path.pop_back();
+    if (::mkdir(path.c_str(), 0777) != 0)
+        errno = 0;
+}
+
+} // namespace
+
+std::string Server::getUndoDirectory(_ContType type) const
+{
+    return workDirectory + getSubDirectoryName(type) + UndoDirectoryName;
+}
+
+unsigned int Server::handleMoveContentToUndo(const char*, EvtSrv::MemoryHolder* payload, EvtSrv::MemoryHolder* reply)
+{
+    std::uint32_t type = 0, number = 0;
+    unsigned int result = ContRes_InvalidParameter;
+    if (payload != nullptr && payload->readU32(type) && payload->readU32(number)) {
+        if (type != ContType_Pattern && type != ContType_Song) {
+            result = ContRes_DoNothing;
+        } else {
+            const auto contentType = static_cast<_ContType>(type);
+            std::uint32_t first = 0, last = 0;
+            getVoiceContentNumberLimit(contentType == ContType_Song ? VoiceType_Song : VoiceType_Pattern, number,
+                                       first, last);
+            (void)removeVoiceContent(first, last, true);
+            overwriteConfiguration(ContType_Voice, false);
+            result = moveToUndoDirectory(contentType, number);
+            overwriteConfiguration(contentType, false);
+        }
+    }
+    replyResult(reply, result);
+    return result;
+}
+
+unsigned int Server::handleExecuteUndoContent(const char*, EvtSrv::MemoryHolder* payload,
+                                              EvtSrv::MemoryHolder* reply)
+{
+    std::uint32_t type = 0, number = 0;
+    unsigned int result = ContRes_InvalidParameter;
+    if (payload != nullptr && payload->readU32(type) && payload->readU32(number)) {
+        if (type != ContType_Pattern && type != ContType_Song) {
+            result = ContRes_DoNothing;
+        } else {
+            const auto contentType = static_cast<_ContType>(type);
+            std::uint32_t first = 0, last = 0;
+            getVoiceContentNumberLimit(contentType == ContType_Song ? VoiceType_Song : VoiceType_Pattern, number,
+                                       first, last);
+            (void)removeVoiceContent(first, last, false);
+            overwriteConfiguration(ContType_Voice, false);
+            if (number == ContentNumber_All)
+                (void)removeContentAll(contentType, false);
+            else
+                (void)removeContentNumber(contentType, number, true);
+            overwriteConfiguration(contentType, false);
+            result = restoreUndoDirectory(contentType);
+        }
+    }
+    replyResult(reply, result);
+    return result;
+}
+
+unsigned int Server::moveToUndoDirectory(_ContType type, unsigned int number)
+{
+    if (number == ContentNumber_All) {
+        const unsigned int result = moveToUndoDirectoryAll(type);
+        if (result != ContRes_Success)
+            return result;
+        return Interface::removeContent(type, ModelPartId_Void, true);
+    }
+    const std::uint16_t id = getContentId(type, number);
+    if (id == ModelPartId_Void)
+        return ContRes_DoNothing;
+    _ContentInfo info;
+    const unsigned int result = getContentInformation(type, id, info);
+    if (result == ContRes_EmptyContent)
+        return ContRes_Success;
+    if (result != ContRes_Success)
+        return result;
+    moveContentToUndoDirectory(type, info);
+    return Interface::removeContent(type, id, true);
+}
+
+unsigned int Server::moveToUndoDirectoryAll(_ContType type)
+{
+    const std::string undo = getUndoDirectory(type);
+    const std::string catalogue = workDirectory + getConfigurationName(type);
+    const std::string undoCatalogue = undo + UndoCatalogueName;
+    const std::string subdirectory = workDirectory + getSubDirectoryName(type);
+    makeDiskDirectory(undo);
+    FileLayer& files = FileLayer::standard();
+    struct stat st {};
+    if (files.statFile(undoCatalogue.c_str(), &st, true) == ContRes_Success) {
+        // Records parked earlier stay: the type's records are appended to them.
+        std::vector<_ContentInfo>* moved = nullptr;
+        Configuration current(catalogue.c_str(), OpenMode_Read, nullptr);
+        (void)current.getContentInfo(moved);
+        Configuration parked(undoCatalogue.c_str(), OpenMode_ReadWrite, nullptr);
+        std::vector<_ContentInfo>* records = nullptr;
+        (void)parked.getContentInfo(records);
+        if (moved != nullptr && records != nullptr)
+            records->insert(records->end(), moved->begin(), moved->end());
+        unsigned int result = parked.setContentInfo(nullptr);
+        if (result != ContRes_Success)
+            return result;
+        (void)files.removeFile(catalogue.c_str());
+    } else {
+        const unsigned int result = files.renameFile(catalogue.c_str(), undoCatalogue.c_str());
+        if (result != ContRes_Success)
+            return result;
+    }
+    std::vector<Listed> entries;
+    const unsigned int listed = listDirectory(subdirectory, entries);
+    if (listed != ContRes_Success)
+        return listed;
+    for (const Listed& entry : entries) {
+        if (entry.directory)
+            continue;
+        if (files.renameFile((subdirectory + entry.name).c_str(), (undo + entry.name).c_str()) != ContRes_Success)
+            break;
+    }
+    return ContRes_Success;
+}
+
+void Server::moveContentToUndoDirectory(_ContType type, const _ContentInfo& record)
+{
+    const std::string undo = getUndoDirectory(type);
+    makeDiskDirectory(undo);
+    {
+        Configuration parked((undo + UndoCatalogueName).c_str(), OpenMode_ReadWrite, nullptr);
+        std::vector<_ContentInfo>* records = nullptr;
+        (void)parked.getContentInfo(records);
+        if (records != nullptr)
+            records->push_back(record);
+        (void)parked.setContentInfo(nullptr);
+    }
+    const std::string from = workDirectory + getSubDirectoryName(type) + record.fileName;
+    const std::string to = undo + record.fileName;
+    FileLayer& files = FileLayer::standard();
+    (void)files.renameFile(from.c_str(), to.c_str());
+    if (type == ContType_Pattern) {
+        (void)files.renameFile(detail::sibling(from, ".ptn", ".pch").c_str(), detail::sibling(to, ".ptn", ".pch").c_str());
+        (void)files.renameFile(detail::sibling(from, ".ptn", ".pmt").c_str(), detail::sibling(to, ".ptn", ".pmt").c_str());
+    } else if (type == ContType_Song) {
+        (void)files.renameFile(detail::sibling(from, ".sng", ".smt").c_str(), detail::sibling(to, ".sng", ".smt").c_str());
+    }
+}
+
+unsigned int Server::restoreUndoDirectory(_ContType type)
+{
+    const std::string undo = getUndoDirectory(type);
+    const std::string subdirectory = workDirectory + getSubDirectoryName(type);
+    std::vector<Listed> entries;
+    unsigned int result = listDirectory(undo, entries);
+    if (result != ContRes_Success)
+        return result;
+    FileLayer& files = FileLayer::standard();
+    for (const Listed& entry : entries) {
+        const std::string path = undo + entry.name;
+        if (entry.name == UndoCatalogueName) {
+            reloadConfiguration(type, path);
+            result = Utility::remove(path.c_str());
+            if (result != ContRes_Success)
+                break;
+            continue;
+        }
+        if (entry.directory)
+            continue;
+        result = files.renameFile(path.c_str(), (subdirectory + entry.name).c_str());
+        if (result != ContRes_Success)
+            break;
+    }
+    if (result == ContRes_Success) {
+        if (type == ContType_Pattern || type == ContType_Song) {
+            // Contents parked without voices leave no voice undo directory: nothing to bring back.
+            std::vector<Listed> voices;
+            if (listDirectory(getUndoDirectory(ContType_Voice), voices) == ContRes_Success)
+                result = restoreUndoDirectory(ContType_Voice);
+        }
+        overwriteConfiguration(type, false);
+    }
+    return result;
+}
+
+unsigned int Server::clearUndoDirectory(_ContType type)
+{
+    const std::string undo = getUndoDirectory(type);
+    std::vector<Listed> entries;
+    if (listDirectory(undo, entries) == ContRes_Success)
+        for (const Listed& entry : entries)
+            if (!entry.directory)
+                (void)FileLayer::standard().removeFile((undo + entry.name).c_str());
+    (void)File::remove((undo + "*").c_str());
+    if (type == ContType_Pattern || type == ContType_Song)
+        return clearUndoDirectory(ContType_Voice);
+    return ContRes_Success;
+}
+
+} // namespace ContSrv
