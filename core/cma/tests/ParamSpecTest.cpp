@@ -302,6 +302,18 @@ TEST(ParamSpecInterface, ModeChangeStepsThroughItsValueList) {
   EXPECT_FALSE(common.correct(leaves, 0, v));
   v = 9;
   EXPECT_FALSE(common.correct(leaves, 0, v));
+  // A value outside the list steps to the nearest list value, never past the list.
+  v = 2;
+  common.increase(leaves, 0, v);
+  EXPECT_EQ(v, 3);
+  v = 2;
+  common.decrease(leaves, 0, v);
+  EXPECT_EQ(v, 1);
+  v = 200;
+  common.increase(leaves, 0, v);
+  EXPECT_EQ(v, 200);
+  common.decrease(leaves, 0, v);
+  EXPECT_EQ(v, 3);
   EXPECT_EQ(common.valueFromIndex(0, 2), 3);
   EXPECT_EQ(common.valueFromIndex(0, 7), 3);  // a position past the list stays on its last value
   EXPECT_EQ(common.indexFromValue(0, 2), 3u);
