@@ -180,7 +180,8 @@ TEST_F(ServerConstruction, ProjectFileExtensionsAreChecked)
         unsigned int result = ContRes_Void;
         ProjectFile* container = server->createProjectFile(c.path, OpenMode_Read, 1, result);
         if (c.accepted) {
-            EXPECT_NE(container, nullptr) << c.path;
+            // The name is accepted; the file itself does not exist, which is another matter.
+            EXPECT_NE(result, ContRes_IllegalFileName) << c.path;
         } else {
             EXPECT_EQ(container, nullptr);
             EXPECT_EQ(result, ContRes_IllegalFileName);
