@@ -9,3 +9,5 @@ list(APPEND KRVCONTSRV_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/src/ServerUndo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/ServerCatalogue.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/ServerCopy.cpp)
+list(APPEND KRVCONTSRV_TEST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/tests/ServerLoadTest.cpp)

@@ -29,7 +29,9 @@ unsigned int Server::handleCopyContent(const char*, EvtSrv::MemoryHolder* payloa
         if (known && source == destination) {
             // A copy onto its own number would clear the very content it copies: it is already
             // where it should be.
-            result = getContentId(contentType, source) == ModelPartId_Void ? ContRes_DoNothing : ContRes_Success;
+            const std::uint16_t id = getContentId(contentType, source);
+            _ContentInfo info;
+            result = id == ModelPartId_Void ? ContRes_DoNothing : getContentInformation(contentType, id, info);
         } else {
             switch (type) {
             case ContType_MultiTemplate:

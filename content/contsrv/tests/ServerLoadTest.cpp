@@ -1,0 +1,217 @@
+#include "ServerOpsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace ContSrv;
+using namespace ContSrvOpsTest;
+
+namespace {
+
+class ServerLoad : public OpsFixture {
+protected:
+    // A container holding arpeggios 1 and 4, saved from the running server and then taken out of it.
+    std::string arpeggioContainer()
+    {
+        addContent(ContType_Arpeggio, 1, "Up", "arp-one");
+        addContent(ContType_Arpeggio, 4, "Down", "arp-four");
+        const std::string path = root + "/arps.T5A";
+        EXPECT_EQ(saveTo(path, 3).first, ContRes_Success);
+        EXPECT_EQ(request(EvtTyp_RemoveContents,
+                          Payload().u32(ContType_Arpeggio).u8(1).u32(1).u32(4).u32(ContentNumber_Void)),
+                  std::vector<std::uint32_t>{ContRes_Success});
+        EXPECT_FALSE(hasContent(ContType_Arpeggio, 1));
+        client->clear();
+        return path;
+    }
+
+    std::uint32_t load(std::uint32_t id, std::uint32_t loadType, std::uint32_t source, std::uint32_t destination)
+    {
+        const auto reply =
+            request(EvtTyp_LoadContent, Payload().u32(id).u32(loadType).u32(source).u32(destination));
+        return reply.empty() ? 0 : reply[0];
+    }
+};
+
+TEST_F(ServerLoad, OpenProjectOfADirectoryIsRefusedWithAFreshIdAndTheNextOpenGetsTheFollowingId)
+{
+    start();
+    const auto first = open(root);
+    EXPECT_EQ(first.first, 0x8015001Eu);
+    const auto second = open(root + "/missing.T5A");
+    EXPECT_EQ(second.first, ContRes_FileNotFound);
+    EXPECT_EQ(second.second, first.second + 1);
+    std::ofstream(root + "/song.t5x") << "x";
+    const auto third = open(root + "/song.t5x");
+    EXPECT_EQ(third.first, ContRes_IllegalFileName);
+    EXPECT_EQ(third.second, first.second + 2);
+}
+
+TEST_F(ServerLoad, ContentsListOfAnIdThatIsNotOpenIsOnlyTheTerminator)
+{
+    start();
+    EXPECT_EQ(request(EvtTyp_RequestContentsList, Payload().u32(77).u32(ContType_Arpeggio)),
+              std::vector<std::uint32_t>{0xFFFFFFFFu});
+}
+
+TEST_F(ServerLoad, ContentsListNamesTheEntriesOfTheType)
+{
+    start();
+    const std::string path = arpeggioContainer();
+    const auto opened = open(path);
+    ASSERT_EQ(opened.first, ContRes_Success);
+    EvtSrv::MemoryHolder reply(256);
+    Payload payload;
+    payload.u32(opened.second).u32(ContType_Arpeggio);
+    {
+        std::lock_guard<std::recursive_mutex> lock(manager.mutex);
+        ASSERT_EQ(client->sendServerPort(0, EvtTyp_RequestContentsList, &payload.holder, &reply, 0),
+                  EvtSrv::EvtRes_Success);
+    }
+    std::vector<std::pair<std::uint32_t, std::string>> entries;
+    for (;;) {
+        std::uint32_t number = 0;
+        ASSERT_TRUE(reply.readU32(number));
+        if (number == ContentNumber_Void)
+            break;
+        std::string name;
+        std::uint16_t uid = 0, gid = 0;
+        std::uint32_t size = 0;
+        ASSERT_TRUE(decodeText(reply, name));
+        ASSERT_TRUE(reply.readU16(uid) && reply.readU16(gid) && reply.readU32(size));
+        entries.emplace_back(number, name);
+    }
+    EXPECT_EQ(entries, (std::vector<std::pair<std::uint32_t, std::string>>{{1, "Up"}, {4, "Down"}}));
+}
+
+TEST_F(ServerLoad, LoadTypesWithoutAContainerLoadDoNothing)
+{
+    start();
+    const auto opened = open(arpeggioContainer());
+    ASSERT_EQ(opened.first, ContRes_Success);
+    for (std::uint32_t loadType : {2u, 12u, 13u, 0u, 20u})
+        EXPECT_EQ(load(opened.second, loadType, 1, 1), 0x80100032u) << "load type " << loadType;
+    EXPECT_EQ(load(opened.second + 100, 6, 1, 1), ContRes_DoNothing);
+    EXPECT_FALSE(server->getRequestQueue().hasRunning());
+}
+
+TEST_F(ServerLoad, WaveformLoadBeyondTheWaveformCapacityIsRefused)
+{
+    Capacities one;
+    one.waveforms = 1;
+    start(one);
+    const auto opened = open(arpeggioContainer());
+    ASSERT_EQ(opened.first, ContRes_Success);
+    EXPECT_EQ(load(opened.second, 5, ContentNumber_All, ContentNumber_All), 0x80150005u);
+}
+
+TEST_F(ServerLoad, OneTypeReportsQuartersAndFlushesOnce)
+{
+    start();
+    const auto opened = open(arpeggioContainer());
+    ASSERT_EQ(opened.first, ContRes_Success);
+    syncCount = 0;
+    ASSERT_EQ(load(opened.second, 6, ContentNumber_All, ContentNumber_All), ContRes_Success);
+    ASSERT_TRUE(waitForEnd(EvtTyp_ProgressLoad, opened.second));
+    const auto progress = progressOf(EvtTyp_ProgressLoad, opened.second);
+    std::vector<std::uint32_t> values;
+    for (const auto& [value, result] : progress)
+        values.push_back(value);
+    EXPECT_EQ(values, (std::vector<std::uint32_t>{250, 500, 750, 1000}));
+    EXPECT_EQ(progress.back().second, ContRes_Success);
+    EXPECT_EQ(syncCount.load(), 1);
+    EXPECT_TRUE(hasContent(ContType_Arpeggio, 1));
+    EXPECT_TRUE(hasContent(ContType_Arpeggio, 4));
+    EXPECT_EQ(catalogueNumbers(work() + "arpeggio.cfg"), (std::vector<std::uint32_t>{1, 4}));
+}
+
+TEST_F(ServerLoad, SingleEntryLoadLandsOnTheDestinationAndReportsIt)
+{
+    start();
+    const auto opened = open(arpeggioContainer());
+    ASSERT_EQ(opened.first, ContRes_Success);
+    ASSERT_EQ(load(opened.second, 6, 4, 6), ContRes_Success);
+    ASSERT_TRUE(waitForEnd(EvtTyp_ProgressLoad, opened.second));
+    EXPECT_TRUE(hasContent(ContType_Arpeggio, 6));
+    EXPECT_FALSE(hasContent(ContType_Arpeggio, 4));
+    const auto events = client->snapshot();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().words.at(2), 6u); // the final progress names the destination
+}
+
+TEST_F(ServerLoad, LoadCancelledBeforeTheWorkerRunsEndsWithCancelAndLoadsNothing)
+{
+    start();
+    const auto opened = open(arpeggioContainer());
+    ASSERT_EQ(opened.first, ContRes_Success);
+    std::promise<void> release = holdWorker();
+    ASSERT_EQ(load(opened.second, 6, ContentNumber_All, ContentNumber_All), ContRes_Success);
+    EXPECT_EQ(request(EvtTyp_CancelLoad, Payload().u32(opened.second)), std::vector<std::uint32_t>{ContRes_Success});
+    release.set_value();
+    ASSERT_TRUE(waitForEnd(EvtTyp_ProgressLoad, opened.second));
+    const auto progress = progressOf(EvtTyp_ProgressLoad, opened.second);
+    EXPECT_EQ(progress, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{250, ContRes_Success},
+                                                                                {0xFFFFFFFFu, ContRes_Success}}));
+    EXPECT_FALSE(hasContent(ContType_Arpeggio, 1));
+}
+
+TEST_F(ServerLoad, CloseDuringARunningLoadIsRefusedAndASecondLoadOfTheSameContainerWaits)
+{
+    start();
+    const auto opened = open(arpeggioContainer());
+    ASSERT_EQ(opened.first, ContRes_Success);
+    std::promise<void> release = holdWorker();
+    ASSERT_EQ(load(opened.second, 6, 1, 1), ContRes_Success);
+    // A second load of the same container while the first one is queued is refused, so that the
+    // container can never be destroyed under a queued job.
+    EXPECT_EQ(load(opened.second, 6, 4, 4), 0x8015000Bu);
+    EXPECT_EQ(request(EvtTyp_CloseProject, Payload().u32(opened.second)), std::vector<std::uint32_t>{0x8015000Bu});
+    release.set_value();
+    ASSERT_TRUE(waitForEnd(EvtTyp_ProgressLoad, opened.second));
+    EXPECT_EQ(request(EvtTyp_CloseProject, Payload().u32(opened.second)), std::vector<std::uint32_t>{ContRes_Success});
+    EXPECT_EQ(request(EvtTyp_CloseProject, Payload().u32(opened.second)),
+              std::vector<std::uint32_t>{ContRes_DoNothing});
+    EXPECT_EQ(load(opened.second, 6, 1, 1), ContRes_DoNothing);
+}
+
+TEST_F(ServerLoad, DamagedSourceLeavesTheUsersContentInPlace)
+{
+    start();
+    const std::string path = arpeggioContainer();
+    // Cut the container inside the data of its entries.
+    const auto size = std::filesystem::file_size(path);
+    std::filesystem::resize_file(path, size - 4);
+    addContent(ContType_Arpeggio, 4, "Mine", "kept");
+    const auto opened = open(path);
+    ASSERT_EQ(opened.first, ContRes_Success);
+    EXPECT_NE(load(opened.second, 6, 4, 4), ContRes_Success);
+    EXPECT_FALSE(server->getRequestQueue().hasRunning());
+    ASSERT_TRUE(hasContent(ContType_Arpeggio, 4));
+    std::string name;
+    ASSERT_EQ(server->getContentName(ContType_Arpeggio, server->getContentId(ContType_Arpeggio, 4), name),
+              ContRes_Success);
+    EXPECT_EQ(name, "Mine");
+}
+
+TEST_F(ServerLoad, SongLoadBeyondTheSequencerMemoryIsTakenBackAndStillAnnounced)
+{
+    start();
+    addContent(ContType_Song, 1, "Tune", std::string(6 * 1024, 's'));
+    const std::string path = root + "/songs.T5A";
+    ASSERT_EQ(saveTo(path, 5).first, ContRes_Success);
+    // Patterns on the disk already fill the sequencer memory.
+    addContent(ContType_Pattern, 0, "Full", std::string(1030 * 1024, 'p'), {}, true);
+    client->clear();
+    const auto opened = open(path);
+    ASSERT_EQ(opened.first, ContRes_Success);
+    ASSERT_EQ(load(opened.second, 8, 1, 2), ContRes_Success);
+    ASSERT_TRUE(waitForEnd(EvtTyp_ProgressLoad, opened.second));
+    const auto progress = progressOf(EvtTyp_ProgressLoad, opened.second);
+    EXPECT_EQ(progress.back(), (std::pair<std::uint32_t, std::uint32_t>{0xFFFFFFFEu, 0x80150001u}));
+    EXPECT_FALSE(hasContent(ContType_Song, 2));
+    bool announced = false;
+    for (const ContSrvTest::Received& e : client->snapshot())
+        announced = announced || e.type == 88;
+    EXPECT_TRUE(announced);
+}
+
+} // namespace
