@@ -1,0 +1,158 @@
+#include "ServerOpsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace ContSrv;
+using namespace ContSrvOpsTest;
+
+namespace {
+
+// A container that records the types registered with it and can refuse one of them.
+class RecordingContainer : public ProjectFile {
+public:
+    RecordingContainer(std::vector<unsigned int>& order, unsigned int refuse, unsigned int& result)
+        : ProjectFile(static_cast<const char*>(nullptr), OpenMode_Write, nullptr, 0, result), order(order),
+          refuse(refuse)
+    {
+    }
+    unsigned int saveContentData(_ContType type, const std::vector<_ContentInfo>&) override
+    {
+        order.push_back(type);
+        return type == refuse ? ContRes_WriteError : ContRes_Success;
+    }
+    std::vector<unsigned int>& order;
+    unsigned int refuse;
+};
+
+class ServerSave : public OpsFixture {
+protected:
+    void recordContainers(unsigned int refuse = 0)
+    {
+        server->makeContainer = [this, refuse](const char*, unsigned int, unsigned int, unsigned int& result) {
+            return new RecordingContainer(order, refuse, result);
+        };
+    }
+    std::vector<unsigned int> order;
+};
+
+TEST_F(ServerSave, SaveAllRegistersTheTypesInTheInstrumentsOrder)
+{
+    start();
+    recordContainers();
+    const auto reply = request(EvtTyp_SaveContent, Payload().text(root + "/all.T5A").u32(1));
+    ASSERT_EQ(reply.size(), 2u);
+    EXPECT_EQ(reply[0], ContRes_Success);
+    EXPECT_EQ(order, (std::vector<unsigned int>{14, 15, 17, 1, 2, 3, 6, 7, 18, 19, 8, 20, 16, 4, 5, 21, 9}));
+}
+
+TEST_F(ServerSave, KindsOfSaveRegisterTheirTypes)
+{
+    start();
+    recordContainers();
+    struct Case {
+        std::uint32_t saveType;
+        std::vector<unsigned int> types;
+    };
+    const Case cases[] = {{2, {4}},          {3, {6}},  {4, {7, 18, 19, 4}}, {5, {8, 20, 16, 4}},
+                          {6, {5, 21}},      {11, {17}}, {7, {}},             {12, {}}};
+    for (const Case& c : cases) {
+        order.clear();
+        const auto reply = request(EvtTyp_SaveContent, Payload().text(root + "/x.T5A").u32(c.saveType));
+        EXPECT_EQ(reply.at(0), ContRes_Success) << "save type " << c.saveType;
+        EXPECT_EQ(order, c.types) << "save type " << c.saveType;
+    }
+}
+
+TEST_F(ServerSave, DirectoryPathIsRefusedAndStillUsesAnId)
+{
+    start();
+    const auto refused = request(EvtTyp_SaveContent, Payload().text(root).u32(3));
+    EXPECT_EQ(refused.at(0), 0x8015001Eu);
+    const auto next = request(EvtTyp_SaveContent, Payload().text(root + "/next.T5A").u32(3));
+    EXPECT_EQ(next.at(0), ContRes_Success);
+    EXPECT_EQ(next.at(1), refused.at(1) + 1);
+    ASSERT_TRUE(waitForEnd(EvtTyp_ProgressSave, next.at(1)));
+    EXPECT_EQ(request(EvtTyp_CancelSave, Payload().u32(next.at(1))), std::vector<std::uint32_t>{ContRes_DoNothing});
+}
+
+TEST_F(ServerSave, WrittenContainerReadsBackWithTheSameEntries)
+{
+    start();
+    addContent(ContType_Arpeggio, 2, "Arp Two", "two");
+    addContent(ContType_MultiTemplate, 5, "Multi Five", "five");
+    const std::string path = root + "/all.T5A";
+    syncCount = 0;
+    const auto saved = saveTo(path, 1);
+    ASSERT_EQ(saved.first, ContRes_Success);
+    const auto progress = progressOf(EvtTyp_ProgressSave, saved.second);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), (std::pair<std::uint32_t, std::uint32_t>{1000, ContRes_Success}));
+    int ends = 0;
+    for (const auto& [value, result] : progress)
+        ends += isEnd(value) ? 1 : 0;
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(syncCount.load(), 1);
+
+    Data* bytes = nullptr;
+    ASSERT_EQ(FileLayer::standard().loadData(path.c_str(), bytes), ContRes_Success);
+    std::unique_ptr<Data> owner(bytes);
+    unsigned int result = ContRes_Void;
+    ProjectFile container(bytes, OpenMode_Read, nullptr, 1, result);
+    ASSERT_EQ(result, ContRes_Success);
+    std::vector<ProjectFile::EntryElement> entries;
+    ASSERT_EQ(container.getEntryList(entries, ContType_Arpeggio, ContentNumber_All), ContRes_Success);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].number, 2u);
+    EXPECT_EQ(entries[0].name, "Arp Two");
+    EXPECT_EQ(entries[0].dataSize, 3u);
+    entries.clear();
+    ASSERT_EQ(container.getEntryList(entries, ContType_MultiTemplate, ContentNumber_All), ContRes_Success);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, "Multi Five");
+}
+
+TEST_F(ServerSave, RefusedRegistrationKeepsTheUsersPreviousFile)
+{
+    start();
+    const std::string path = root + "/mine.T5A";
+    std::ofstream(path) << "previous";
+    recordContainers(ContType_Arpeggio);
+    const auto reply = request(EvtTyp_SaveContent, Payload().text(path).u32(3));
+    EXPECT_EQ(reply.at(0), ContRes_WriteError);
+    EXPECT_EQ(fileText(path), "previous");
+    EXPECT_FALSE(server->getRequestQueue().hasRunning());
+}
+
+TEST_F(ServerSave, CancelledSaveLeavesThePreviousFileAndEndsWithCancel)
+{
+    start();
+    addContent(ContType_Arpeggio, 1, "A", "a");
+    const std::string path = root + "/mine.T5A";
+    std::ofstream(path) << "previous";
+    std::promise<void> release = holdWorker();
+    const auto reply = request(EvtTyp_SaveContent, Payload().text(path).u32(3));
+    ASSERT_EQ(reply.at(0), ContRes_Success);
+    EXPECT_EQ(request(EvtTyp_CancelSave, Payload().u32(reply[1])), std::vector<std::uint32_t>{ContRes_Success});
+    release.set_value();
+    ASSERT_TRUE(waitForEnd(EvtTyp_ProgressSave, reply[1]));
+    EXPECT_EQ(progressOf(EvtTyp_ProgressSave, reply[1]).back().first, 0xFFFFFFFFu);
+    EXPECT_EQ(fileText(path), "previous");
+}
+
+TEST_F(ServerSave, SaveIntoAMissingDirectoryEndsWithAnErrorAndCreatesNothing)
+{
+    start();
+    addContent(ContType_Arpeggio, 1, "A", "a");
+    const std::string path = root + "/missing/x.T5A";
+    const auto reply = request(EvtTyp_SaveContent, Payload().text(path).u32(3));
+    ASSERT_EQ(reply.at(0), ContRes_Success);
+    ASSERT_TRUE(waitForEnd(EvtTyp_ProgressSave, reply[1]));
+    const auto progress = progressOf(EvtTyp_ProgressSave, reply[1]);
+    EXPECT_EQ(progress.back().first, 0xFFFFFFFEu);
+    EXPECT_NE(progress.back().second, ContRes_Success);
+    for (const auto& [value, result] : progress)
+        EXPECT_NE(value, 1000u);
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+} // namespace
