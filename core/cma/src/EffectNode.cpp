@@ -47,7 +47,7 @@ unsigned short rsearchEffectIndex(unsigned char block, unsigned char msb, unsign
 }
 
 // ---------------------------------------------------------------------------------------------
-// Effect specification interface
+// Effect parameter-table interface
 
 EffectSpecInterfaceCore::EffectSpecInterfaceCore(const EffectFamily& tables) : family(tables) {}
 

@@ -1,7 +1,7 @@
 // Display texts shared by the multi, voice, additional and system parameter tables.
 //
 // Each array is indexed by the stored value (or, for the value-list rows, by the position in the list) and is
-// read through the spec rows only. The arrays that follow a numeric rule are generated once while the library
+// read through the parameter rows only. The arrays that follow a numeric rule are generated once while the library
 // loads; the short lists are plain constant data. Nothing here is exported: the tables of the models are the
 // only readers.
 #pragma once
@@ -11,7 +11,7 @@
 
 namespace CMA::ModelTexts {
 
-// Owns a generated list of texts and the pointer array the spec rows point to. A slot whose generator answers
+// Owns a generated list of texts and the pointer array the parameter rows point to. A slot whose generator answers
 // the empty string holds a null pointer, so lookups past the texts of a row find "no text" instead of garbage.
 template <std::size_t N>
 class GeneratedTexts {

@@ -305,9 +305,9 @@ void MultiParameterModel::PartNode::EqNode::initialize(bool force)
     NodeInit::initializeLeaves(param8, force);
 }
 
-MultiParameterModel::PartNode::ExceptionalParam8::ExceptionalParam8(Spec& specification, PartNode& part,
+MultiParameterModel::PartNode::ExceptionalParam8::ExceptionalParam8(Spec& spec, PartNode& part,
                                                                     const char* name)
-    : ModelParams<unsigned char>(specification, &part, name), part_(part)
+    : ModelParams<unsigned char>(spec, &part, name), part_(part)
 {
 }
 
@@ -560,10 +560,10 @@ bool MultiParameterModel::PartNode::correctBankSelAndProgramNum(unsigned char& m
     return true;
 }
 
-MultiParameterModel::AudioInputPartNode::ExceptionalParam8::ExceptionalParam8(Spec& specification,
+MultiParameterModel::AudioInputPartNode::ExceptionalParam8::ExceptionalParam8(Spec& spec,
                                                                               AudioInputPartNode& part,
                                                                               const char* name)
-    : ModelParams<unsigned char>(specification, &part, name), part_(part)
+    : ModelParams<unsigned char>(spec, &part, name), part_(part)
 {
 }
 

@@ -339,9 +339,9 @@ void SystemParameterModel::SequencerNode::initialize(bool force)
     NodeInit::initializeLeaves(param8, force);
 }
 
-SystemParameterModel::QuickSetupNode::ExceptionalParam8::ExceptionalParam8(Spec& specification,
+SystemParameterModel::QuickSetupNode::ExceptionalParam8::ExceptionalParam8(Spec& spec,
                                                                            QuickSetupNode& node, const char* name)
-    : ModelParams<unsigned char>(specification, &node, name), node_(node)
+    : ModelParams<unsigned char>(spec, &node, name), node_(node)
 {
 }
 

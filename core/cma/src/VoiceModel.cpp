@@ -279,9 +279,9 @@ void VoiceParameterModel::InsertionNode::initialize(bool force)
     }
 }
 
-VoiceParameterModel::ElementNode::ExceptionalParam8::ExceptionalParam8(Spec& specification, ElementNode& element,
+VoiceParameterModel::ElementNode::ExceptionalParam8::ExceptionalParam8(Spec& spec, ElementNode& element,
                                                                       const char* name)
-    : ModelParams<unsigned char>(specification, &element, name), element_(element)
+    : ModelParams<unsigned char>(spec, &element, name), element_(element)
 {
 }
 

@@ -128,13 +128,13 @@ private:
 
 // ModelParameters<T>: a parameter block: one element per parameter of its spec.
 //
-// The edit road of a parameter: set(value, index) corrects the value through the spec, stores it
+// The edit road of a parameter: set(value, index) corrects the value through its table, stores it
 // when it changed and runs the block's updaters (which turn into instrument messages). A stored
 // type-trigger parameter whose spec reports a type change resets the type-dependent parameters
 // (from changeTypeParameterSum on) to their initial values and sends one Initialize event. A
 // parameter whose spec disables updates is stored but announced to nobody.
 //
-// The spec is not owned and must outlive the block. Threads: as every part, no lock.
+// The parameter table is not owned and must outlive the block. Threads: as every part, no lock.
 template <class T> class ModelParameters : public ModelLeavesBase<T>
 {
     using Leaves = ModelLeavesBase<T>;
@@ -142,8 +142,8 @@ template <class T> class ModelParameters : public ModelLeavesBase<T>
 public:
     static constexpr std::size_t MaxNameLength = 256;
 
-    ModelParameters(ParameterSpecInterface<T>& specification, ModelPart* parent, const char* name)
-        : Leaves(parent, name, 0, nullptr), spec(specification)
+    ModelParameters(ParameterSpecInterface<T>& table, ModelPart* parent, const char* name)
+        : Leaves(parent, name, 0, nullptr), spec(table)
     {
         this->elementCount = spec.parameterSum();
         spec.init(this);

@@ -1,4 +1,4 @@
-// Specification tables of the additional parameter model (the instrument's operating state).
+// Parameter tables of the additional parameter model (the instrument's operating state).
 //
 // One table per node of the model; the voice, performance and master tables take their initial bank selects
 // from the first entries of the voice and multi bank tables.

@@ -1,5 +1,5 @@
 #pragma once
-// Effect blocks of the parameter models: the effect specification interface over the effect tables,
+// Effect blocks of the parameter models: the effect parameter-table interface over the effect tables,
 // the block nodes (insertion, reverb, chorus, master effect), the audio-input insertion node and
 // the master EQ node.
 
@@ -12,7 +12,7 @@
 
 namespace CMA {
 
-// The tables of one effect family, as the specification interface reads them.
+// The tables of one effect family, as the parameter-table interface reads them.
 struct EffectFamily {
   const EffectTypeRecord* types;
   unsigned short typeSum;
@@ -31,7 +31,7 @@ inline constexpr unsigned short EffectLeaf_Category = 3;
 inline constexpr unsigned short EffectLeaf_Preset = 4;
 inline constexpr unsigned short EffectLeaf_FirstParameter = 5;
 
-// EffectSpecInterfaceCore: the effect specification interface of one family, shared by every
+// EffectSpecInterfaceCore: the effect parameter-table interface of one family, shared by every
 // instance of EffectParameterSpecTableInterface. It answers every question about a block leaf by
 // looking up the block's current type (leaf 2) in the family's tables, and keeps the heading leaves
 // (MSB, LSB, Type, Category, Preset) consistent when one of them is written:
@@ -118,7 +118,7 @@ class CMA_EXPORT EffectSpecInterfaceCore : public ModelSrv::ParameterSpecInterfa
   char textBuffer[32] = {};
 };
 
-// EffectParameterSpecTableInterface: the effect specification interface of one family, named by
+// EffectParameterSpecTableInterface: the effect parameter-table interface of one family, named by
 // its tables and counts. All instances share EffectSpecInterfaceCore's code.
 template <typename T, const EffectTypeRecord* Table, unsigned short TypeCount, unsigned short ParameterCount,
           const EffectTypeCode* TypeTable, const EffectCategoryRecord* CategoryTable, unsigned short CategoryCount,
@@ -164,7 +164,7 @@ class EffectNodelParams : public ModelParams<T> {
   }
 };
 
-// EffectNodeBase: an effect block: the family's specification interface and the "param16" leaf
+// EffectNodeBase: an effect block: the family's parameter-table interface and the "param16" leaf
 // array over it. Construction writes nothing; initialize sets the codes of the family's initial
 // type, and the type-change rules bring Type, Category, Preset and the template values along.
 template <typename Interface>

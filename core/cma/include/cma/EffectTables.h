@@ -1,7 +1,7 @@
 #pragma once
 // The instrument's effect families: types with their two-byte codes, categories, parameter
 // definitions and templates. Constant data compiled into the library; read through the effect
-// specification interface (cma/EffectNode.h).
+// parameter-table interface (cma/EffectNode.h).
 
 #include "cma/ParamSpec.h"
 #include "cma/cma_export.h"

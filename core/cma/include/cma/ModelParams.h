@@ -24,7 +24,7 @@ namespace CMA {
 //    first subscribed updater only.
 // The owning model sets the switches of all its arrays together (enableUpdate / enableReflect).
 //
-// Ownership: the array owns its subscribed updaters; the spec interface lives in the same node and
+// Ownership: the array owns its subscribed updaters; the parameter-table interface lives in the same node and
 // is not owned. Threads: no lock; the model's users serialise access.
 template <typename T>
 class ModelParams : public ModelSrv::ModelParameters<T> {

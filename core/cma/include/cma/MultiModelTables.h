@@ -1,4 +1,4 @@
-// Specification tables and value lists of the multi parameter model.
+// Parameter tables and value lists of the multi parameter model.
 //
 // One row per leaf of the multi's "param8" arrays (common, part, part EQ, part voice, audio-input part), the
 // voice and multi bank-select tables shared with the additional model, and the value lists of the leaves whose

@@ -1,4 +1,4 @@
-// Specification tables and value lists of the system parameter model.
+// Parameter tables and value lists of the system parameter model.
 #pragma once
 
 #include "cma/ParamSpec.h"

@@ -1,4 +1,4 @@
-// Specification tables and value lists of the voice parameter model.
+// Parameter tables and value lists of the voice parameter model.
 //
 // Every voice table comes as a pair: the normal voice's rows and the drum voice's rows at the same indexes (a
 // drum row named "--" with count 0 marks a parameter a drum voice does not have, and the other way round). The
