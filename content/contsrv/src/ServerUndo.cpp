@@ -130,10 +130,16 @@ unsigned int Server::handleExecuteUndoContent(const char*, EvtSrv::MemoryHolder*
                                        first, last);
             (void)removeVoiceContent(first, last, false);
             overwriteConfiguration(ContType_Voice, false);
-            if (number == ContentNumber_All)
-                (void)removeContentAll(contentType, false);
-            else
+            if (number == ContentNumber_All) {
+                // Content by content: clearing the whole subdirectory would take the undo
+                // directory inside it along, and with it everything parked.
+                std::vector<_ContentInfo> current;
+                (void)getContentInfoList(contentType, current);
+                for (const _ContentInfo& info : current)
+                    (void)removeContentNumber(contentType, info.contentNumber, true);
+            } else {
                 (void)removeContentNumber(contentType, number, true);
+            }
             overwriteConfiguration(contentType, false);
             result = restoreUndoDirectory(contentType);
         }

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 
 #include "ServerTestSupport.h"
 #include "contsrv/FileLayer.h"
+#include "../src/ServerOperationsPrivate.h"
 #include "contsrv/Configuration.h"
 #include "contsrv/File.h"
 #include "contsrv/FileSystemSync.h"
