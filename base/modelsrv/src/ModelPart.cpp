@@ -21,6 +21,39 @@ bool isClientRoot(const ModelRoot* root)
     return root && !root->isServer() && (root->getRole() & ModelRoot::RootRole_Client);
 }
 
+// The store step of every reader of one element: a corrected image is copied over the stored one
+// and announced when it differs from it, or always when forced.
+void storeImage(ModelPart& part, void* current, void* image, unsigned short index, ModelRoot* root, bool force)
+{
+    if (force || !part.isEqualMemory(current, image, index))
+    {
+        part.copyMemory(current, image, index);
+        part.sendUpdate(image, index, root, SubscriberId_Void);
+    }
+}
+
+// The payload and text readers of one element: `read` decodes the input into a scratch image; a
+// value the part refuses to correct, or has no storage for, is consumed but not stored. Answers
+// the decoder's result.
+template <class Read>
+unsigned int readElement(ModelPart& part, unsigned short index, ModelRoot* root, bool force, Read read)
+{
+    unsigned int n = part.getMemorySize(index);
+    if (n == 0)
+        return ModelRes_DoNothing;
+    ScratchImage scratch(n);
+    unsigned int r = read(scratch.data());
+    if (r != ModelRes_Success)
+        return r;
+    if (!part.correctMemory(scratch.data(), index))
+        return r;
+    void* current = part.getMemory(index);
+    if (!current)
+        return r;
+    storeImage(part, current, scratch.data(), index, root, force);
+    return r;
+}
+
 } // namespace
 
 bool isRootCompletedUnsubscribe(const ModelRoot* root)
@@ -205,11 +238,7 @@ unsigned int ModelPart::deserialize(const void* buffer, unsigned short index, Mo
     std::memcpy(scratch.data(), buffer, n);
     if (!correctMemory(scratch.data(), index))
         return n;
-    if (force || !isEqualMemory(current, scratch.data(), index))
-    {
-        copyMemory(current, scratch.data(), index);
-        sendUpdate(scratch.data(), index, root, SubscriberId_Void);
-    }
+    storeImage(*this, current, scratch.data(), index, root, force);
     return n;
 }
 
@@ -224,24 +253,7 @@ unsigned int ModelPart::serialize(EvtSrv::MemoryHolder& holder, unsigned short i
 unsigned int ModelPart::deserialize(EvtSrv::MemoryHolder& holder, unsigned short index, ModelRoot* root,
                                     bool force)
 {
-    unsigned int n = getMemorySize(index);
-    if (n == 0)
-        return ModelRes_DoNothing;
-    ScratchImage scratch(n);
-    unsigned int r = decode(holder, scratch.data(), index);
-    if (r != ModelRes_Success)
-        return r;
-    if (!correctMemory(scratch.data(), index))
-        return r;
-    void* current = getMemory(index);
-    if (!current)
-        return r;
-    if (force || !isEqualMemory(current, scratch.data(), index))
-    {
-        copyMemory(current, scratch.data(), index);
-        sendUpdate(scratch.data(), index, root, SubscriberId_Void);
-    }
-    return r;
+    return readElement(*this, index, root, force, [&](void* image) { return decode(holder, image, index); });
 }
 
 unsigned int ModelPart::serialize(std::ostringstream& stream, unsigned short index)
@@ -255,24 +267,7 @@ unsigned int ModelPart::serialize(std::ostringstream& stream, unsigned short ind
 unsigned int ModelPart::deserialize(std::istringstream& stream, unsigned short index, ModelRoot* root,
                                     bool force)
 {
-    unsigned int n = getMemorySize(index);
-    if (n == 0)
-        return ModelRes_DoNothing;
-    ScratchImage scratch(n);
-    unsigned int r = fromString(stream, scratch.data(), index);
-    if (r != ModelRes_Success)
-        return r;
-    if (!correctMemory(scratch.data(), index))
-        return r;
-    void* current = getMemory(index);
-    if (!current)
-        return r;
-    if (force || !isEqualMemory(current, scratch.data(), index))
-    {
-        copyMemory(current, scratch.data(), index);
-        sendUpdate(scratch.data(), index, root, SubscriberId_Void);
-    }
-    return r;
+    return readElement(*this, index, root, force, [&](void* image) { return fromString(stream, image, index); });
 }
 
 unsigned int ModelPart::sendUpdate(void* image, unsigned short index, ModelRoot* root,
