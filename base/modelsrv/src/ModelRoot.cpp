@@ -55,6 +55,22 @@ void writeNames(MemoryHolder* reply, const std::vector<std::string>& names)
         Codec::putString(*reply, n);
 }
 
+// Hands one message to every subscriber of a list but `skipped` (SubscriberId_Void skips nobody:
+// no client holds that id). Receivers may subscribe or unsubscribe while they are told, so a copy
+// of the list is walked. Answers the result of the last send.
+template <class Send>
+unsigned int sendToEach(const std::vector<unsigned short>& subscribers, unsigned short skipped, Send send)
+{
+    const std::vector<unsigned short> targets = subscribers;
+    unsigned int r = ModelRes_Success;
+    for (unsigned short target : targets)
+    {
+        if (target != skipped)
+            r = send(target);
+    }
+    return r;
+}
+
 } // namespace
 
 ModelRoot::ModelRoot(EvtSrv::EventPortManager* manager)
@@ -677,16 +693,9 @@ unsigned int ModelRoot::sendUpdateToClient(ModelPart* part, void* image, unsigne
     {
         return sendToOneClient(subscriberId, EvtTyp_Model_Update, payload, EvtSrv::EvtBehave_CanDelay);
     }
-    // Receivers may subscribe or unsubscribe while they are told: walk a copy.
-    const std::vector<unsigned short> targets = *list;
-    unsigned int r = ModelRes_Success;
-    for (unsigned short target : targets)
-    {
-        if (target == SubscriberId_Server)
-            continue;
-        r = sendToOneClient(target, EvtTyp_Model_Update, payload, EvtSrv::EvtBehave_CanDelay);
-    }
-    return r;
+    return sendToEach(*list, SubscriberId_Server, [&](unsigned short target) {
+        return sendToOneClient(target, EvtTyp_Model_Update, payload, EvtSrv::EvtBehave_CanDelay);
+    });
 }
 
 unsigned int ModelRoot::sendEventToClient(ModelPart* part, unsigned int event)
@@ -696,15 +705,9 @@ unsigned int ModelRoot::sendEventToClient(ModelPart* part, unsigned int event)
         return ModelRes_Success;
     MemoryHolder payload(RequestCapacity);
     setChildPart(part, payload);
-    const std::vector<unsigned short> targets = *list;
-    unsigned int r = ModelRes_Success;
-    for (unsigned short target : targets)
-    {
-        if (target == SubscriberId_Server)
-            continue;
-        r = sendToOneClient(target, event, payload, EvtSrv::EvtBehave_CanDelay);
-    }
-    return r;
+    return sendToEach(*list, SubscriberId_Server, [&](unsigned short target) {
+        return sendToOneClient(target, event, payload, EvtSrv::EvtBehave_CanDelay);
+    });
 }
 
 unsigned int ModelRoot::increaseToClient(ModelPart* part, unsigned short childId, unsigned long offset,
@@ -721,15 +724,9 @@ unsigned int ModelRoot::increaseToClient(ModelPart* part, unsigned short childId
     const std::vector<unsigned short>* list = part->getSubscribers();
     if (!list)
         return ModelRes_Success;
-    const std::vector<unsigned short> targets = *list;
-    unsigned int r = ModelRes_Success;
-    for (unsigned short target : targets)
-    {
-        if (target == excludedId)
-            continue;
-        r = sendToOneClient(target, EvtTyp_Model_IncreaseToClient, payload, EvtSrv::EvtBehave_Void);
-    }
-    return r;
+    return sendToEach(*list, excludedId, [&](unsigned short target) {
+        return sendToOneClient(target, EvtTyp_Model_IncreaseToClient, payload, EvtSrv::EvtBehave_Void);
+    });
 }
 
 unsigned int ModelRoot::decreaseToClient(ModelPart* part, unsigned short childId)
@@ -740,13 +737,9 @@ unsigned int ModelRoot::decreaseToClient(ModelPart* part, unsigned short childId
     MemoryHolder payload(RequestCapacity);
     setChildPart(part, payload);
     Codec::putU16(payload, childId);
-    const std::vector<unsigned short> targets = *list;
-    unsigned int r = ModelRes_Success;
-    for (unsigned short target : targets)
-    {
-        r = sendToOneClient(target, EvtTyp_Model_DecreaseToClient, payload, EvtSrv::EvtBehave_Void);
-    }
-    return r;
+    return sendToEach(*list, SubscriberId_Void, [&](unsigned short target) {
+        return sendToOneClient(target, EvtTyp_Model_DecreaseToClient, payload, EvtSrv::EvtBehave_Void);
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
