@@ -69,6 +69,8 @@ unsigned int Server::handleRequestKeybankList(const char*, EvtSrv::MemoryHolder*
         return answer(ContRes_DoNothing);
     std::string path = workDirectory + getSubDirectoryName(ContType_Waveform);
     unsigned int result = getFilename(ContType_Waveform, id, path);
+    if (result == ContRes_EmptyContent)
+        return answer(ContRes_DoNothing); // a number without a waveform
     if (result != ContRes_Success)
         return answer(result);
     std::unique_ptr<WaveformData> data;
