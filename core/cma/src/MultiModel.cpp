@@ -116,33 +116,17 @@ unsigned char PartParam8SpecInterface::valueFromIndex(unsigned short index, unsi
 
 bool PartParam8SpecInterface::correct(Leaves& leaves, unsigned short index, unsigned char& value)
 {
-    const ValueList::List list = partList(index);
-    if (list.count != 0 && !list.contains(value)) {
-        return false;
-    }
-    return ParamSpecInterface::correct(leaves, index, value);
+    return ValueList::correct<ParamSpecInterface>(*this, partList(index), leaves, index, value);
 }
 
 unsigned char PartParam8SpecInterface::increase(Leaves& leaves, unsigned short index, unsigned char& value)
 {
-    const ValueList::List list = partList(index);
-    if (list.count == 0) {
-        return ParamSpecInterface::increase(leaves, index, value);
-    }
-    const unsigned char top = maximum(index);
-    list.increase(value, top);
-    return top;
+    return ValueList::increase<ParamSpecInterface>(*this, partList(index), leaves, index, value);
 }
 
 unsigned char PartParam8SpecInterface::decrease(Leaves& leaves, unsigned short index, unsigned char& value)
 {
-    const ValueList::List list = partList(index);
-    if (list.count == 0) {
-        return ParamSpecInterface::decrease(leaves, index, value);
-    }
-    const unsigned char bottom = minimum(index);
-    list.decrease(value, bottom);
-    return bottom;
+    return ValueList::decrease<ParamSpecInterface>(*this, partList(index), leaves, index, value);
 }
 
 unsigned char PartParam8SpecInterface::voiceType()
@@ -242,13 +226,9 @@ unsigned char AudioInputPartParam8SpecInterface::valueFromIndex(unsigned short i
 
 bool AudioInputPartParam8SpecInterface::correct(Leaves& leaves, unsigned short index, unsigned char& value)
 {
-    if (index == MultiLeaf::AudioInputOutputSelect) {
-        const ValueList::List list = audioInputList(partPosition());
-        if (list.count != 0 && !list.contains(value)) {
-            return false;
-        }
-    }
-    return ParamSpecInterface::correct(leaves, index, value);
+    const ValueList::List list =
+        index == MultiLeaf::AudioInputOutputSelect ? audioInputList(partPosition()) : ValueList::List{nullptr, 0};
+    return ValueList::correct<ParamSpecInterface>(*this, list, leaves, index, value);
 }
 
 unsigned char AudioInputPartParam8SpecInterface::increase(Leaves& leaves, unsigned short index,
@@ -256,12 +236,7 @@ unsigned char AudioInputPartParam8SpecInterface::increase(Leaves& leaves, unsign
 {
     const ValueList::List list =
         index == MultiLeaf::AudioInputOutputSelect ? audioInputList(partPosition()) : ValueList::List{nullptr, 0};
-    if (list.count == 0) {
-        return ParamSpecInterface::increase(leaves, index, value);
-    }
-    const unsigned char top = maximum(index);
-    list.increase(value, top);
-    return top;
+    return ValueList::increase<ParamSpecInterface>(*this, list, leaves, index, value);
 }
 
 unsigned char AudioInputPartParam8SpecInterface::decrease(Leaves& leaves, unsigned short index,
@@ -269,12 +244,7 @@ unsigned char AudioInputPartParam8SpecInterface::decrease(Leaves& leaves, unsign
 {
     const ValueList::List list =
         index == MultiLeaf::AudioInputOutputSelect ? audioInputList(partPosition()) : ValueList::List{nullptr, 0};
-    if (list.count == 0) {
-        return ParamSpecInterface::decrease(leaves, index, value);
-    }
-    const unsigned char bottom = minimum(index);
-    list.decrease(value, bottom);
-    return bottom;
+    return ValueList::decrease<ParamSpecInterface>(*this, list, leaves, index, value);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

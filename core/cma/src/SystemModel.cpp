@@ -109,24 +109,12 @@ bool SystemParam8SpecInterface::correct(Leaves& leaves, unsigned short index, un
 
 unsigned char SystemParam8SpecInterface::increase(Leaves& leaves, unsigned short index, unsigned char& value)
 {
-    const List list = systemList(index);
-    if (list.count == 0) {
-        return ParamSpecInterface::increase(leaves, index, value);
-    }
-    const unsigned char top = maximum(index);
-    list.increase(value, top);
-    return top;
+    return ValueList::increase<ParamSpecInterface>(*this, systemList(index), leaves, index, value);
 }
 
 unsigned char SystemParam8SpecInterface::decrease(Leaves& leaves, unsigned short index, unsigned char& value)
 {
-    const List list = systemList(index);
-    if (list.count == 0) {
-        return ParamSpecInterface::decrease(leaves, index, value);
-    }
-    const unsigned char bottom = minimum(index);
-    list.decrease(value, bottom);
-    return bottom;
+    return ValueList::decrease<ParamSpecInterface>(*this, systemList(index), leaves, index, value);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -185,35 +173,19 @@ unsigned int SystemAudioInputPartParam8SpecInterface::indexFromValue(unsigned sh
 
 bool SystemAudioInputPartParam8SpecInterface::correct(Leaves& leaves, unsigned short index, unsigned char& value)
 {
-    const List list = audioInputList(index, partId());
-    if (list.count != 0 && !list.contains(value)) {
-        return false;
-    }
-    return ParamSpecInterface::correct(leaves, index, value);
+    return ValueList::correct<ParamSpecInterface>(*this, audioInputList(index, partId()), leaves, index, value);
 }
 
 unsigned char SystemAudioInputPartParam8SpecInterface::increase(Leaves& leaves, unsigned short index,
                                                                 unsigned char& value)
 {
-    const List list = audioInputList(index, partId());
-    if (list.count == 0) {
-        return ParamSpecInterface::increase(leaves, index, value);
-    }
-    const unsigned char top = maximum(index);
-    list.increase(value, top);
-    return top;
+    return ValueList::increase<ParamSpecInterface>(*this, audioInputList(index, partId()), leaves, index, value);
 }
 
 unsigned char SystemAudioInputPartParam8SpecInterface::decrease(Leaves& leaves, unsigned short index,
                                                                 unsigned char& value)
 {
-    const List list = audioInputList(index, partId());
-    if (list.count == 0) {
-        return ParamSpecInterface::decrease(leaves, index, value);
-    }
-    const unsigned char bottom = minimum(index);
-    list.decrease(value, bottom);
-    return bottom;
+    return ValueList::decrease<ParamSpecInterface>(*this, audioInputList(index, partId()), leaves, index, value);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -249,33 +221,17 @@ unsigned int SystemSeqParam8SpecInterface::indexFromValue(unsigned short index, 
 
 bool SystemSeqParam8SpecInterface::correct(Leaves& leaves, unsigned short index, unsigned char& value)
 {
-    const List list = sequencerList(index);
-    if (list.count != 0 && !list.contains(value)) {
-        return false;
-    }
-    return ParamSpecInterface::correct(leaves, index, value);
+    return ValueList::correct<ParamSpecInterface>(*this, sequencerList(index), leaves, index, value);
 }
 
 unsigned char SystemSeqParam8SpecInterface::increase(Leaves& leaves, unsigned short index, unsigned char& value)
 {
-    const List list = sequencerList(index);
-    if (list.count == 0) {
-        return ParamSpecInterface::increase(leaves, index, value);
-    }
-    const unsigned char top = maximum(index);
-    list.increase(value, top);
-    return top;
+    return ValueList::increase<ParamSpecInterface>(*this, sequencerList(index), leaves, index, value);
 }
 
 unsigned char SystemSeqParam8SpecInterface::decrease(Leaves& leaves, unsigned short index, unsigned char& value)
 {
-    const List list = sequencerList(index);
-    if (list.count == 0) {
-        return ParamSpecInterface::decrease(leaves, index, value);
-    }
-    const unsigned char bottom = minimum(index);
-    list.decrease(value, bottom);
-    return bottom;
+    return ValueList::decrease<ParamSpecInterface>(*this, sequencerList(index), leaves, index, value);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -57,4 +57,38 @@ constexpr List of(const unsigned char (&values)[N])
     return List{values, N};
 }
 
+// The answers of a parameter-table interface `self` for a row whose values are `list`. A row without a list
+// (count 0) is answered by Base, the table interface `self` is built on. Steps stay inside the row's minimum and
+// maximum as `self` reports them, and answer that bound.
+template <class Base, class Self, class Leaves>
+bool correct(Self& self, const List& list, Leaves& leaves, unsigned short index, unsigned char& value)
+{
+    if (list.count != 0 && !list.contains(value)) {
+        return false;
+    }
+    return self.Base::correct(leaves, index, value);
+}
+
+template <class Base, class Self, class Leaves>
+unsigned char increase(Self& self, const List& list, Leaves& leaves, unsigned short index, unsigned char& value)
+{
+    if (list.count == 0) {
+        return self.Base::increase(leaves, index, value);
+    }
+    const unsigned char top = self.maximum(index);
+    list.increase(value, top);
+    return top;
+}
+
+template <class Base, class Self, class Leaves>
+unsigned char decrease(Self& self, const List& list, Leaves& leaves, unsigned short index, unsigned char& value)
+{
+    if (list.count == 0) {
+        return self.Base::decrease(leaves, index, value);
+    }
+    const unsigned char bottom = self.minimum(index);
+    list.decrease(value, bottom);
+    return bottom;
+}
+
 } // namespace CMA::ValueList

@@ -120,12 +120,7 @@ unsigned char CommonParam8SpecInterface::increase(Leaves& leaves, unsigned short
     } else if (VoiceLeaf::isControllerDestination(index) && getTypeIndx() == 1) {
         list = destinationList(1);
     }
-    if (list.count == 0) {
-        return ParamSpecTableInterface::increase(leaves, index, value);
-    }
-    const unsigned char top = maximum(index);
-    list.increase(value, top);
-    return top;
+    return ValueList::increase<ParamSpecTableInterface>(*this, list, leaves, index, value);
 }
 
 unsigned char CommonParam8SpecInterface::decrease(Leaves& leaves, unsigned short index, unsigned char& value)
@@ -136,12 +131,7 @@ unsigned char CommonParam8SpecInterface::decrease(Leaves& leaves, unsigned short
     } else if (VoiceLeaf::isControllerDestination(index) && getTypeIndx() == 1) {
         list = destinationList(1);
     }
-    if (list.count == 0) {
-        return ParamSpecTableInterface::decrease(leaves, index, value);
-    }
-    const unsigned char bottom = minimum(index);
-    list.decrease(value, bottom);
-    return bottom;
+    return ValueList::decrease<ParamSpecTableInterface>(*this, list, leaves, index, value);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -184,32 +174,19 @@ unsigned int ElementParam8SpecInterface::indexFromValue(unsigned short index, co
 bool ElementParam8SpecInterface::correct(Leaves& leaves, unsigned short index, unsigned char& value)
 {
     const List list = elementList(index, getTypeIndx());
-    if (list.count != 0 && !list.contains(value)) {
-        return false;
-    }
-    return ParamSpecTableInterface::correct(leaves, index, value);
+    return ValueList::correct<ParamSpecTableInterface>(*this, list, leaves, index, value);
 }
 
 unsigned char ElementParam8SpecInterface::increase(Leaves& leaves, unsigned short index, unsigned char& value)
 {
     const List list = elementList(index, getTypeIndx());
-    if (list.count == 0) {
-        return ParamSpecTableInterface::increase(leaves, index, value);
-    }
-    const unsigned char top = maximum(index);
-    list.increase(value, top);
-    return top;
+    return ValueList::increase<ParamSpecTableInterface>(*this, list, leaves, index, value);
 }
 
 unsigned char ElementParam8SpecInterface::decrease(Leaves& leaves, unsigned short index, unsigned char& value)
 {
     const List list = elementList(index, getTypeIndx());
-    if (list.count == 0) {
-        return ParamSpecTableInterface::decrease(leaves, index, value);
-    }
-    const unsigned char bottom = minimum(index);
-    list.decrease(value, bottom);
-    return bottom;
+    return ValueList::decrease<ParamSpecTableInterface>(*this, list, leaves, index, value);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
