@@ -15,6 +15,23 @@ constexpr unsigned long round4(unsigned long n) { return (n + 3) & ~3UL; }
 // A chain never grows past this many pools, whatever offsets a peer asks for.
 constexpr int kMaxChainDepth = 1024;
 
+// The next pool of a chain, of the same kind as `pool` and twice its size (at most MaxExtendSize), whose
+// offsets start where the pool's end. Null when the pool has no block, the chain is already
+// kMaxChainDepth pools long, or the adapter cannot make a further block.
+template <class Pool>
+Pool* makeExtension(const Pool& pool)
+{
+    int depth = 0;
+    for (const MemoryPool* p = &pool; p; p = p->getExtension())
+        ++depth;
+    if (!pool.getStart() || depth >= kMaxChainDepth)
+        return nullptr;
+    MemoryAdapter* adapter = pool.getAdapter()->createExtendAdapter();
+    if (!adapter)
+        return nullptr;
+    return new Pool(adapter, pool.getExtendMemorySize(), pool.getAdapter()->isMaster(), true, pool.getEndOffset());
+}
+
 } // namespace
 
 // --- MemoryPool ---
@@ -116,16 +133,9 @@ StaticMemoryPool::~StaticMemoryPool() = default;
 
 StaticMemoryPool* StaticMemoryPool::extend()
 {
-    int depth = 0;
-    for (const MemoryPool* pool = this; pool; pool = pool->getExtension())
-        ++depth;
-    if (!m_start || depth >= kMaxChainDepth)
-        return nullptr;
-    MemoryAdapter* adapter = m_adapter->createExtendAdapter();
-    if (!adapter)
-        return nullptr;
-    auto* extension = new StaticMemoryPool(adapter, getExtendMemorySize(), m_adapter->isMaster(), true, m_endOffset);
-    m_extension = extension;
+    StaticMemoryPool* extension = makeExtension(*this);
+    if (extension)
+        m_extension = extension;
     return extension;
 }
 
@@ -221,16 +231,9 @@ void DynamicMemoryPool::unindexGap(unsigned long offset, unsigned long size)
 
 DynamicMemoryPool* DynamicMemoryPool::extend()
 {
-    int depth = 0;
-    for (const MemoryPool* pool = this; pool; pool = pool->getExtension())
-        ++depth;
-    if (!m_start || depth >= kMaxChainDepth)
-        return nullptr;
-    MemoryAdapter* adapter = m_adapter->createExtendAdapter();
-    if (!adapter)
-        return nullptr;
-    auto* extension = new DynamicMemoryPool(adapter, getExtendMemorySize(), m_adapter->isMaster(), true, m_endOffset);
-    m_extension = extension;
+    DynamicMemoryPool* extension = makeExtension(*this);
+    if (extension)
+        m_extension = extension;
     return extension;
 }
 
