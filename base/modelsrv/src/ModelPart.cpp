@@ -23,7 +23,8 @@ bool isClientRoot(const ModelRoot* root)
 
 // The store step of every reader of one element: a corrected image is copied over the stored one
 // and announced when it differs from it, or always when forced.
-void storeImage(ModelPart& part, void* current, void* image, unsigned short index, ModelRoot* root, bool force)
+void storeImage(ModelPart& part, void* current, void* image, unsigned short index, ModelRoot* root,
+                bool force)
 {
     if (force || !part.isEqualMemory(current, image, index))
     {
@@ -267,7 +268,8 @@ unsigned int ModelPart::serialize(std::ostringstream& stream, unsigned short ind
 unsigned int ModelPart::deserialize(std::istringstream& stream, unsigned short index, ModelRoot* root,
                                     bool force)
 {
-    return readElement(*this, index, root, force, [&](void* image) { return fromString(stream, image, index); });
+    return readElement(*this, index, root, force,
+                       [&](void* image) { return fromString(stream, image, index); });
 }
 
 unsigned int ModelPart::sendUpdate(void* image, unsigned short index, ModelRoot* root,
