@@ -215,3 +215,30 @@ TEST_F(ServerLoad, SongLoadBeyondTheSequencerMemoryIsTakenBackAndStillAnnounced)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ServerLoad, WholeMemorySavedAndLoadedBackKeepsEveryContent)
+{
+    start();
+    addContent(ContType_MultiTemplate, 2, "Multi", "multi");
+    addContent(ContType_Performance, 3, "Perf", "perf");
+    addContent(ContType_Arpeggio, 1, "Arp", "arp");
+    const std::string path = root + "/all.T5A";
+    ASSERT_EQ(saveTo(path, 1).first, ContRes_Success);
+    request(EvtTyp_RemoveContents, Payload().u32(ContType_Arpeggio).u8(1).u32(1).u32(ContentNumber_Void));
+    ASSERT_FALSE(hasContent(ContType_Arpeggio, 1));
+    client->clear();
+    const auto opened = open(path);
+    ASSERT_EQ(opened.first, ContRes_Success);
+    ASSERT_EQ(load(opened.second, 10, ContentNumber_All, ContentNumber_All), ContRes_Success);
+    ASSERT_TRUE(waitForEnd(EvtTyp_ProgressLoad, opened.second));
+    const auto progress = progressOf(EvtTyp_ProgressLoad, opened.second);
+    EXPECT_EQ(progress.back(), (std::pair<std::uint32_t, std::uint32_t>{1000, ContRes_Success}));
+    EXPECT_TRUE(hasContent(ContType_MultiTemplate, 2));
+    EXPECT_TRUE(hasContent(ContType_Performance, 3));
+    EXPECT_TRUE(hasContent(ContType_Arpeggio, 1));
+    EXPECT_EQ(fileText(work() + "arpeggio/" + std::string("001-Arpeggio.arp")), "arp");
+}
+
+} // namespace
