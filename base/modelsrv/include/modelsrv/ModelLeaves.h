@@ -152,57 +152,23 @@ public:
     // Payload form, element by element (every changed element announces itself).
     unsigned int serialize(EvtSrv::MemoryHolder& holder, unsigned short index) override
     {
-        if (index != ModelPartIndex_All)
-        {
-            return isElement(index) ? ModelPart::serialize(holder, index) : ModelRes_OutOfRange;
-        }
-        if (!this->memory)
-            return ModelRes_DoNothing;
-        for (unsigned short i = 0; i < elementCount; ++i)
-            ModelPart::serialize(holder, i);
-        return ModelRes_Success;
+        return serializeEach(holder, index);
     }
     unsigned int deserialize(EvtSrv::MemoryHolder& holder, unsigned short index, ModelRoot* root,
                              bool force) override
     {
-        if (index != ModelPartIndex_All)
-        {
-            return isElement(index) ? ModelPart::deserialize(holder, index, root, force)
-                                    : ModelRes_OutOfRange;
-        }
-        if (elementCount == 0)
-            return ModelRes_DoNothing;
-        for (unsigned short i = 0; i < elementCount; ++i)
-            ModelPart::deserialize(holder, i, root, force);
-        return ModelRes_Success;
+        return deserializeEach(holder, index, root, force);
     }
 
     // Text form, element by element.
     unsigned int serialize(std::ostringstream& stream, unsigned short index) override
     {
-        if (index != ModelPartIndex_All)
-        {
-            return isElement(index) ? ModelPart::serialize(stream, index) : ModelRes_OutOfRange;
-        }
-        if (!this->memory)
-            return ModelRes_DoNothing;
-        for (unsigned short i = 0; i < elementCount; ++i)
-            ModelPart::serialize(stream, i);
-        return ModelRes_Success;
+        return serializeEach(stream, index);
     }
     unsigned int deserialize(std::istringstream& stream, unsigned short index, ModelRoot* root,
                              bool force) override
     {
-        if (index != ModelPartIndex_All)
-        {
-            return isElement(index) ? ModelPart::deserialize(stream, index, root, force)
-                                    : ModelRes_OutOfRange;
-        }
-        if (elementCount == 0)
-            return ModelRes_DoNothing;
-        for (unsigned short i = 0; i < elementCount; ++i)
-            ModelPart::deserialize(stream, i, root, force);
-        return ModelRes_Success;
+        return deserializeEach(stream, index, root, force);
     }
 
     unsigned int validate(EvtSrv::MemoryHolder& holder, unsigned short index) override
@@ -349,6 +315,35 @@ protected:
     static unsigned int decodeInteger(EvtSrv::MemoryHolder& holder, void* element)
     {
         return Codec::getValue(holder, element, sizeof(T));
+    }
+
+private:
+    // The payload and text forms (a holder or a string stream): one element, or every element in
+    // turn for ModelPartIndex_All.
+    template <class Output> unsigned int serializeEach(Output& out, unsigned short index)
+    {
+        if (index != ModelPartIndex_All)
+        {
+            return isElement(index) ? ModelPart::serialize(out, index) : ModelRes_OutOfRange;
+        }
+        if (!this->memory)
+            return ModelRes_DoNothing;
+        for (unsigned short i = 0; i < elementCount; ++i)
+            ModelPart::serialize(out, i);
+        return ModelRes_Success;
+    }
+    template <class Input>
+    unsigned int deserializeEach(Input& in, unsigned short index, ModelRoot* root, bool force)
+    {
+        if (index != ModelPartIndex_All)
+        {
+            return isElement(index) ? ModelPart::deserialize(in, index, root, force) : ModelRes_OutOfRange;
+        }
+        if (elementCount == 0)
+            return ModelRes_DoNothing;
+        for (unsigned short i = 0; i < elementCount; ++i)
+            ModelPart::deserialize(in, i, root, force);
+        return ModelRes_Success;
     }
 };
 
