@@ -608,6 +608,10 @@ Server::Handler Server::handlerOf(unsigned int type)
     case EvtTyp_RequestContentsList: return &Server::handleRequestContentsList;
     case EvtTyp_LoadContent: return &Server::handleLoadContent;
     case EvtTyp_CloseProject: return &Server::handleCloseProject;
+    case EvtTyp_LoadGenericFormat: return &Server::handleLoadGenericFormat;
+    case EvtTyp_LoadFactoryData: return &Server::handleLoadFactoryData;
+    case EvtTyp_LoadDemoData: return &Server::handleLoadFactoryData;
+    case EvtTyp_SaveGenericFormat: return &Server::handleSaveGenericFormat;
     case EvtTyp_SaveContent: return &Server::handleSaveContent;
     case EvtTyp_CancelSave: return &Server::handleCancelSave;
     case EvtTyp_CopyContent: return &Server::handleCopyContent;

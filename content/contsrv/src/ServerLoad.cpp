@@ -591,3 +591,61 @@ unsigned int Server::removePerformanceContent(unsigned int first, unsigned int l
 }
 
 } // namespace ContSrv
+
+namespace ContSrv {
+
+unsigned int Server::handleLoadGenericFormat(const char* sender, EvtSrv::MemoryHolder* payload,
+                                             EvtSrv::MemoryHolder* reply)
+{
+    std::string path;
+    std::uint32_t loadType = 0, a = 0, b = 0, c = 0;
+    const bool decoded = payload != nullptr && decodeText(*payload, path) && payload->readU32(loadType)
+                         && payload->readU32(a) && payload->readU32(b) && payload->readU32(c);
+    const unsigned int id = nextRequestId();
+    unsigned int result = ContRes_InvalidParameter;
+    if (decoded) {
+        const unsigned int client = getClientPortIndex(sender);
+        switch (loadType) {
+        case LoadType_Pattern:
+            result = sendEventToMmsClientPort(EvtTyp_LoadPatternFromSmf, client, id, path.c_str(), a, b);
+            break;
+        case LoadType_Song:
+            result = sendEventToMmsClientPort(EvtTyp_LoadSongFromSmf, client, id, path.c_str(), a, ContentNumber_Void);
+            break;
+        default:
+            // WAV and AIFF samples need the sample-file readers, which this library does not have.
+            result = ContRes_DoNothing;
+            break;
+        }
+    }
+    replyWords(reply, result, id);
+    return result;
+}
+
+unsigned int Server::handleLoadFactoryData(const char* sender, EvtSrv::MemoryHolder* payload,
+                                           EvtSrv::MemoryHolder* reply)
+{
+    std::uint32_t loadType = 0;
+    const bool decoded = payload != nullptr && payload->readU32(loadType);
+    const unsigned int id = nextRequestId();
+    const unsigned int client = getClientPortIndex(sender);
+    unsigned int result = ContRes_InvalidParameter;
+    if (decoded) {
+        std::string path;
+        result = getPresetDirectory(path);
+        if (result == ContRes_Success) {
+            path += "Factory.T5A";
+            ProjectFile* container = createProjectFile(path.c_str(), OpenMode_Read, id, result);
+            if (container != nullptr)
+                result = executeLoadContent(client, container, id, loadType, 0 /* factory */, ContentNumber_All,
+                                            ContentNumber_All, true);
+        }
+    }
+    if (reply != nullptr)
+        replyWords(reply, result, id);
+    else if (result != ContRes_Success)
+        sendLoadProgress(client, id, ProgressValue_ErrorEnd, result, ContentNumber_All, false);
+    return result;
+}
+
+} // namespace ContSrv

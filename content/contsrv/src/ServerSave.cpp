@@ -214,3 +214,31 @@ unsigned int Server::saveVoice(const SaveProjectParameter& item, _VoiceType voic
 }
 
 } // namespace ContSrv
+
+namespace ContSrv {
+
+unsigned int Server::handleSaveGenericFormat(const char* sender, EvtSrv::MemoryHolder* payload,
+                                             EvtSrv::MemoryHolder* reply)
+{
+    std::string path;
+    std::uint32_t saveType = 0, first = 0, second = 0;
+    const bool decoded = payload != nullptr && decodeText(*payload, path) && payload->readU32(saveType)
+                         && payload->readU32(first) && payload->readU32(second);
+    const unsigned int client = getClientPortIndex(sender);
+    const unsigned int id = nextRequestId();
+    unsigned int result = ContRes_InvalidParameter;
+    if (decoded) {
+        switch (saveType) {
+        case 7: result = sendEventToMmsClientPort(EvtTyp_SaveSongToSmf, client, id, path.c_str(), first, 0xFFFFFFFFu); break;
+        case 8: result = sendEventToMmsClientPort(EvtTyp_SavePatternToSmf, client, id, path.c_str(), first, second); break;
+        default:
+            // WAV and AIFF samples need the sample-file writers, which this library does not have.
+            result = ContRes_DoNothing;
+            break;
+        }
+    }
+    replyWords(reply, result, id);
+    return result;
+}
+
+} // namespace ContSrv

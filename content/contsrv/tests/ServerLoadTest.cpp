@@ -242,3 +242,36 @@ TEST_F(ServerLoad, WholeMemorySavedAndLoadedBackKeepsEveryContent)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ServerLoad, GenericFormatsWithoutTheirClientDoNothingWithFreshIds)
+{
+    start();
+    const auto first = request(EvtTyp_LoadGenericFormat, Payload().text("/a.mid").u32(8).u32(1).u32(2).u32(3));
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[0], ContRes_DoNothing);
+    const auto second = request(EvtTyp_SaveGenericFormat, Payload().text("/a.mid").u32(7).u32(1).u32(2));
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_EQ(second[0], ContRes_DoNothing);
+    EXPECT_EQ(second[1], first[1] + 1);
+}
+
+TEST_F(ServerLoad, FactoryLoadStopsWhenTheStorageCannotBeFormatted)
+{
+    start();
+    addContent(ContType_Arpeggio, 1, "Arp", "arp");
+    std::string presets;
+    ASSERT_EQ(server->getPresetDirectory(presets), ContRes_Success);
+    std::filesystem::create_directories(presets);
+    ASSERT_EQ(saveTo(presets + "Factory.T5A", 1).first, ContRes_Success);
+    client->clear();
+    const auto reply = request(EvtTyp_LoadFactoryData, Payload().u32(10));
+    ASSERT_EQ(reply.size(), 2u);
+    ASSERT_EQ(reply[0], ContRes_Success);
+    ASSERT_TRUE(waitForEnd(EvtTyp_ProgressLoad, reply[1]));
+    EXPECT_EQ(progressOf(EvtTyp_ProgressLoad, reply[1]).back(),
+              (std::pair<std::uint32_t, std::uint32_t>{0xFFFFFFFEu, ContRes_DoNothing}));
+}
+
+} // namespace

@@ -323,6 +323,11 @@ protected:
                                            EvtSrv::MemoryHolder* reply);
     unsigned int handleLoadContent(const char* sender, EvtSrv::MemoryHolder* payload, EvtSrv::MemoryHolder* reply);
     unsigned int handleCloseProject(const char* sender, EvtSrv::MemoryHolder* payload, EvtSrv::MemoryHolder* reply);
+    unsigned int handleLoadGenericFormat(const char* sender, EvtSrv::MemoryHolder* payload,
+                                         EvtSrv::MemoryHolder* reply);
+    unsigned int handleLoadFactoryData(const char* sender, EvtSrv::MemoryHolder* payload, EvtSrv::MemoryHolder* reply);
+    unsigned int handleSaveGenericFormat(const char* sender, EvtSrv::MemoryHolder* payload,
+                                         EvtSrv::MemoryHolder* reply);
     unsigned int handleSaveContent(const char* sender, EvtSrv::MemoryHolder* payload, EvtSrv::MemoryHolder* reply);
     unsigned int handleCancelSave(const char* sender, EvtSrv::MemoryHolder* payload, EvtSrv::MemoryHolder* reply);
     unsigned int handleCopyContent(const char* sender, EvtSrv::MemoryHolder* payload, EvtSrv::MemoryHolder* reply);
