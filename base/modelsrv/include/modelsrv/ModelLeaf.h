@@ -51,6 +51,26 @@ template <class T> unsigned int readNumber(std::istream& stream, void* image)
     return ModelRes_Success;
 }
 
+// The value a limited leaf stores under its limit policy: clamped into lo..hi under
+// ModelLimitPolicy_Limit; under ModelLimitPolicy_Cut a value outside is refused (false answer).
+// Any other policy keeps the value as it is.
+template <class T> constexpr bool applyLimitPolicy(unsigned char policy, T& value, T lo, T hi)
+{
+    if (policy == ModelLimitPolicy_Limit)
+    {
+        if (value < lo)
+            value = lo;
+        if (value > hi)
+            value = hi;
+    }
+    else if (policy == ModelLimitPolicy_Cut)
+    {
+        if (value < lo || value > hi)
+            return false;
+    }
+    return true;
+}
+
 } // namespace detail
 
 // ModelLeafBase<T>: a leaf holding one unsigned integer of type T in the root's memory.
@@ -177,18 +197,8 @@ public:
     unsigned int set(const T& value, bool force) override
     {
         T v = value;
-        if (limitPolicy == ModelLimitPolicy_Limit)
-        {
-            if (v < min)
-                v = min;
-            if (v > max)
-                v = max;
-        }
-        else if (limitPolicy == ModelLimitPolicy_Cut)
-        {
-            if (v < min || v > max)
-                return ModelRes_OutOfRange;
-        }
+        if (!detail::applyLimitPolicy(limitPolicy, v, min, max))
+            return ModelRes_OutOfRange;
         return ModelLeafBase<T>::set(v, force);
     }
     unsigned int inc(bool force) override

@@ -406,20 +406,8 @@ public:
         if (!this->isElement(index))
             return ModelRes_OutOfRange;
         T v = value;
-        const T lo = table[index][0];
-        const T hi = table[index][1];
-        if (limitPolicy == ModelLimitPolicy_Limit)
-        {
-            if (v < lo)
-                v = lo;
-            if (v > hi)
-                v = hi;
-        }
-        else if (limitPolicy == ModelLimitPolicy_Cut)
-        {
-            if (v < lo || v > hi)
-                return ModelRes_OutOfRange;
-        }
+        if (!detail::applyLimitPolicy(limitPolicy, v, table[index][0], table[index][1]))
+            return ModelRes_OutOfRange;
         return this->setToServer(&v, index, this->getRoot(), force);
     }
     unsigned int inc(unsigned short index, bool force) override
