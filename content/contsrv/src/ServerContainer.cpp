@@ -75,8 +75,8 @@ ServerContainer::ServerContainer(Server* serverArgument, std::unique_ptr<Data> d
 
 ServerContainer::~ServerContainer()
 {
-    // A container that was never committed stores nothing: the destructor of ProjectFile must not
-    // build it either, so the write mark is cleared by a write into the private record only.
+    // A container that was never committed stores nothing: whatever ProjectFile still builds when
+    // it goes lands in the private record only, and reports to nobody.
     holdEndMarks = true;
     setClientPortIndex(ClientPortIndex_None);
 }

@@ -55,11 +55,7 @@ void replyWords(EvtSrv::MemoryHolder* reply, unsigned int a, unsigned int b)
 
 void voiceRange(unsigned int voiceType, unsigned int number, std::uint32_t& first, std::uint32_t& last)
 {
-    if (voiceType == VoiceType_None) {
-        first = 0;
-        last = 0xFFFFFFF7u; // below every selector
-        return;
-    }
+    // Voice type 0 names no voice type: all user voices for ContentNumber_All, else the one number.
     Interface::getVoiceContentNumberLimit(static_cast<_VoiceType>(voiceType), number, first, last);
 }
 

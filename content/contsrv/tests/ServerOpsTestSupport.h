@@ -327,8 +327,9 @@ protected:
         EXPECT_EQ(reply.size(), 2u);
         if (reply.size() != 2)
             return {0, 0};
-        if (reply[0] == ContRes_Success)
+        if (reply[0] == ContRes_Success) {
             EXPECT_TRUE(waitForEnd(EvtTyp_ProgressSave, reply[1]));
+        }
         return {reply[0], reply[1]};
     }
 
