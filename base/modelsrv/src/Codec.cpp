@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstring>
 
 #include "evtsrv/MemoryHolder.h"
@@ -21,6 +22,30 @@ unsigned char* reserveSlot(EvtSrv::MemoryHolder& holder, unsigned int n)
     if (rounded > n)
         std::memset(slot + n, 0, rounded - n);
     return slot;
+}
+
+bool readWire(EvtSrv::MemoryHolder& holder, std::uint8_t& value)
+{
+    return holder.readU8(value);
+}
+bool readWire(EvtSrv::MemoryHolder& holder, std::uint16_t& value)
+{
+    return holder.readU16(value);
+}
+bool readWire(EvtSrv::MemoryHolder& holder, std::uint32_t& value)
+{
+    return holder.readU32(value);
+}
+
+// Reads one integer of type Wire (in the holder's byte order) into the sizeof(Wire) bytes at `out`;
+// `out` is left untouched when the holder has too few bytes left.
+template <class Wire> unsigned int getWire(EvtSrv::MemoryHolder& holder, void* out)
+{
+    Wire v = 0;
+    if (!readWire(holder, v))
+        return ModelRes_StructureFailed;
+    std::memcpy(out, &v, sizeof v);
+    return ModelRes_Success;
 }
 
 } // namespace
@@ -60,29 +85,17 @@ void putString(EvtSrv::MemoryHolder& holder, const std::string& text)
 
 unsigned int getU8(EvtSrv::MemoryHolder& holder, unsigned char& value)
 {
-    std::uint8_t v = 0;
-    if (!holder.readU8(v))
-        return ModelRes_StructureFailed;
-    value = v;
-    return ModelRes_Success;
+    return getWire<std::uint8_t>(holder, &value);
 }
 
 unsigned int getU16(EvtSrv::MemoryHolder& holder, unsigned short& value)
 {
-    std::uint16_t v = 0;
-    if (!holder.readU16(v))
-        return ModelRes_StructureFailed;
-    value = v;
-    return ModelRes_Success;
+    return getWire<std::uint16_t>(holder, &value);
 }
 
 unsigned int getU32(EvtSrv::MemoryHolder& holder, unsigned int& value)
 {
-    std::uint32_t v = 0;
-    if (!holder.readU32(v))
-        return ModelRes_StructureFailed;
-    value = v;
-    return ModelRes_Success;
+    return getWire<std::uint32_t>(holder, &value);
 }
 
 unsigned int getValue(EvtSrv::MemoryHolder& holder, void* value, unsigned int size)
@@ -90,29 +103,11 @@ unsigned int getValue(EvtSrv::MemoryHolder& holder, void* value, unsigned int si
     switch (size)
     {
     case 1:
-    {
-        std::uint8_t v = 0;
-        if (!holder.readU8(v))
-            return ModelRes_StructureFailed;
-        std::memcpy(value, &v, 1);
-        return ModelRes_Success;
-    }
+        return getWire<std::uint8_t>(holder, value);
     case 2:
-    {
-        std::uint16_t v = 0;
-        if (!holder.readU16(v))
-            return ModelRes_StructureFailed;
-        std::memcpy(value, &v, 2);
-        return ModelRes_Success;
-    }
+        return getWire<std::uint16_t>(holder, value);
     case 4:
-    {
-        std::uint32_t v = 0;
-        if (!holder.readU32(v))
-            return ModelRes_StructureFailed;
-        std::memcpy(value, &v, 4);
-        return ModelRes_Success;
-    }
+        return getWire<std::uint32_t>(holder, value);
     default:
         return getBytes(holder, value, size);
     }
