@@ -55,6 +55,20 @@ void writeNames(MemoryHolder* reply, const std::vector<std::string>& names)
         Codec::putString(*reply, n);
 }
 
+// Asks the server for a text list about a part (its child names or its element names); a root that
+// does not send to its server answers ModelRes_DoNothing.
+unsigned int askNames(ModelRoot& root, ModelPart* part, unsigned int type, std::vector<std::string>& names)
+{
+    MemoryHolder request(RequestCapacity);
+    MemoryHolder reply(RequestCapacity);
+    root.setChildPart(part, request);
+    unsigned int r = root.sendEventToServer(type, &request, &reply, EvtSrv::EvtBehave_Void);
+    if (r != ModelRes_Success)
+        return r;
+    Codec::seekTo(reply, MemoryHolder::HeaderSize);
+    return readNames(reply, names);
+}
+
 // Hands one message to every subscriber of a list but `skipped` (SubscriberId_Void skips nobody:
 // no client holds that id). Receivers may subscribe or unsubscribe while they are told, so a copy
 // of the list is walked. Answers the result of the last send.
@@ -612,16 +626,7 @@ unsigned int ModelRoot::getChildIdsFromServer(ModelPart* part, std::vector<unsig
 
 unsigned int ModelRoot::getChildNamesFromServer(ModelPart* part, std::vector<std::string>& names)
 {
-    if (!sendToServer)
-        return ModelRes_DoNothing;
-    MemoryHolder request(RequestCapacity);
-    MemoryHolder reply(RequestCapacity);
-    setChildPart(part, request);
-    unsigned int r = sendServerPort(EvtTyp_Model_ChildNames, &request, &reply, EvtSrv::EvtBehave_Void);
-    if (r != ModelRes_Success)
-        return r;
-    Codec::seekTo(reply, MemoryHolder::HeaderSize);
-    return readNames(reply, names);
+    return askNames(*this, part, EvtTyp_Model_ChildNames, names);
 }
 
 unsigned int ModelRoot::getMemorySizeFromServer(ModelPart* part, unsigned short index)
@@ -655,16 +660,7 @@ unsigned short ModelRoot::getElementSumFromServer(ModelPart* part)
 
 unsigned int ModelRoot::getElementNamesFromServer(ModelPart* part, std::vector<std::string>& names)
 {
-    if (!sendToServer)
-        return ModelRes_DoNothing;
-    MemoryHolder request(RequestCapacity);
-    MemoryHolder reply(RequestCapacity);
-    setChildPart(part, request);
-    unsigned int r = sendServerPort(EvtTyp_Model_ElementNames, &request, &reply, EvtSrv::EvtBehave_Void);
-    if (r != ModelRes_Success)
-        return r;
-    Codec::seekTo(reply, MemoryHolder::HeaderSize);
-    return readNames(reply, names);
+    return askNames(*this, part, EvtTyp_Model_ElementNames, names);
 }
 
 // ---------------------------------------------------------------------------------------------
