@@ -141,6 +141,8 @@ TEST_F(ServerCopy, SampleVoiceTakesItsWaveformsToTheLowestFreeNumbers)
     EXPECT_EQ(info.relatedFiles,
               (std::vector<std::string>{fileNameOf(ContType_Waveform, 3), fileNameOf(ContType_Waveform, 5)}));
     EXPECT_EQ(info.contentName, "272:Waveform 0005");
+    EXPECT_EQ(server->exchangedNumbers, (std::map<unsigned int, unsigned int>{{1, 3}, {2, 5}}));
+    EXPECT_EQ(server->exchangedName, "Waveform 0005");
 }
 
 } // namespace

@@ -275,3 +275,45 @@ TEST_F(ServerLoad, FactoryLoadStopsWhenTheStorageCannotBeFormatted)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ServerLoad, VoiceWithItsWaveformLoadsInSixths)
+{
+    start();
+    WaveformData waveform;
+    WaveformData::Keybank keybank;
+    keybank.sampleBlockCount = 1;
+    keybank.sampleLength = 16;
+    keybank.waveStartAddressL = 1;
+    ASSERT_EQ(waveform.addKeybank(keybank), ContRes_Success);
+    server->images[1].assign(16, 0x5A);
+    addContent(ContType_Waveform, 1, "Wave",
+               std::string(reinterpret_cast<const char*>(waveform.payloadBytes()), waveform.payloadSize()));
+    _ContentInfo wave;
+    ASSERT_EQ(server->getContentInformation(ContType_Waveform, 1, wave), ContRes_Success);
+    addContent(ContType_Voice, 0x3F0800, "Lead", "voice", {wave.fileName});
+    const std::string path = root + "/voices.T5V";
+    ASSERT_EQ(saveTo(path, 2).first, ContRes_Success);
+    client->clear();
+    const auto opened = open(path);
+    ASSERT_EQ(opened.first, ContRes_Success);
+    ASSERT_EQ(load(opened.second, 4, 0x3F0800, 0x3F0801), ContRes_Success);
+    ASSERT_TRUE(waitForEnd(EvtTyp_ProgressLoad, opened.second));
+    std::vector<std::uint32_t> values;
+    for (const auto& [value, result] : progressOf(EvtTyp_ProgressLoad, opened.second))
+        values.push_back(value);
+    EXPECT_EQ(values, (std::vector<std::uint32_t>{166, 332, 664, 830, 1000}));
+    EXPECT_EQ(progressOf(EvtTyp_ProgressLoad, opened.second).back().second, ContRes_Success);
+    // The waveform came in under the first free number and the voice names it.
+    EXPECT_TRUE(hasContent(ContType_Waveform, 2));
+    _ContentInfo voice;
+    ASSERT_EQ(server->getContentInformation(ContType_Voice, server->getContentId(ContType_Voice, 0x3F0801), voice),
+              ContRes_Success);
+    _ContentInfo renumbered;
+    ASSERT_EQ(server->getContentInformation(ContType_Waveform, 2, renumbered), ContRes_Success);
+    EXPECT_EQ(voice.relatedFiles, std::vector<std::string>{renumbered.fileName});
+    EXPECT_EQ(server->exchangedNumbers, (std::map<unsigned int, unsigned int>{{1, 2}}));
+}
+
+} // namespace

@@ -122,6 +122,17 @@ public:
         chunks.push_back(length);
         return ContRes_Success;
     }
+    // Voice data is opaque here: renumbering and renaming only succeed.
+    unsigned int exchangeWaveformNumber(Data&, const std::map<unsigned int, unsigned int>& numbers) override
+    {
+        exchangedNumbers = numbers;
+        return ContRes_Success;
+    }
+    unsigned int exchangeVoiceName(Data&, const std::string& name) override
+    {
+        exchangedName = name;
+        return ContRes_Success;
+    }
     unsigned int getHostList(std::vector<std::string>& hosts) override
     {
         if (holdWorker) {
@@ -152,6 +163,8 @@ public:
     std::map<unsigned int, std::vector<unsigned char>> images;
     std::vector<unsigned int> released;
     std::vector<unsigned int> chunks;
+    std::map<unsigned int, unsigned int> exchangedNumbers;
+    std::string exchangedName;
     bool holdWorker = false;
     std::promise<void> workerHeld;
     std::shared_future<void> workerRelease;
