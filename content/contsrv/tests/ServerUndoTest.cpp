@@ -154,3 +154,53 @@ TEST_F(ServerRemoveUndo, DestroyUndoDropsParkedPatternsAndVoices)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ServerRemoveUndo, RemovingAWaveformGivesBackTheWaveIdsOfItsKeybanks)
+{
+    start();
+    WaveformData waveform;
+    for (unsigned int id : {7u, 9u}) {
+        WaveformData::Keybank keybank;
+        keybank.sampleBlockCount = 1;
+        keybank.sampleLength = 32;
+        keybank.waveStartAddressL = id;
+        ASSERT_EQ(waveform.addKeybank(keybank), ContRes_Success);
+    }
+    const std::string path =
+        addContent(ContType_Waveform, 2, "Wave",
+                   std::string(reinterpret_cast<const char*>(waveform.payloadBytes()), waveform.payloadSize()));
+    EXPECT_EQ(send(EvtTyp_RemoveContent, ContType_Waveform, 2), ContRes_Success);
+    EXPECT_EQ(server->released, (std::vector<unsigned int>{7, 9}));
+    EXPECT_FALSE(hasContent(ContType_Waveform, 2));
+    EXPECT_FALSE(exists(path));
+}
+
+TEST_F(ServerRemoveUndo, WaveformWhoseFileIsGoneStaysInTheModel)
+{
+    start();
+    const std::string path = addContent(ContType_Waveform, 2, "Wave", "x");
+    (void)File::remove(path.c_str());
+    EXPECT_EQ(send(EvtTyp_RemoveContent, ContType_Waveform, 2), ContRes_InvalidParameter);
+    EXPECT_TRUE(hasContent(ContType_Waveform, 2));
+    EXPECT_TRUE(server->released.empty());
+}
+
+TEST_F(ServerRemoveUndo, RenameWithoutRewriteLeavesTheCatalogueAlone)
+{
+    start();
+    addContent(ContType_Arpeggio, 1, "Old", "arp");
+    server->overwriteConfiguration(ContType_Arpeggio, false);
+    const std::string before = fileText(work() + "arpeggio.cfg");
+    EXPECT_EQ(request(EvtTyp_RenameContent, Payload().u32(ContType_Arpeggio).u32(1).text("New").u8(0)),
+              std::vector<std::uint32_t>{ContRes_Success});
+    EXPECT_EQ(fileText(work() + "arpeggio.cfg"), before);
+    std::string name;
+    ASSERT_EQ(server->getContentName(ContType_Arpeggio, 1, name), ContRes_Success);
+    EXPECT_EQ(name, "New");
+    EXPECT_EQ(request(EvtTyp_RenameContent, Payload().u32(ContType_Arpeggio).u32(500).text("X").u8(1)),
+              std::vector<std::uint32_t>{ContRes_DoNothing});
+}
+
+} // namespace
