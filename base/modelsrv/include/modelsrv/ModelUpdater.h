@@ -69,18 +69,7 @@ public:
         Base::connect(root);
         if (getUpdaterSum() == 0)
             return;
-        unsigned char behave = SubscribeBehave_Void;
-        if (this->status & ModelPartStatus_InProcessUnsubscribe)
-        {
-            if (isRootCompletedUnsubscribe(root))
-            {
-                this->clearStatus(ModelPartStatus_InProcessUnsubscribe);
-            }
-            else
-            {
-                behave = SubscribeBehave_NotifyComplete;
-            }
-        }
+        const unsigned char behave = resubscribeBehave(root);
         (void)this->subscribeToServer(root, behave, nullptr, ModelPartIndex_All);
     }
 
@@ -132,18 +121,7 @@ public:
         if (updaters->size() == 1)
             this->setStatus(ModelPartStatus_InProcessSubscribe);
 
-        unsigned char behave = SubscribeBehave_Void;
-        if (this->status & ModelPartStatus_InProcessUnsubscribe)
-        {
-            if (isRootCompletedUnsubscribe(root))
-            {
-                this->clearStatus(ModelPartStatus_InProcessUnsubscribe);
-            }
-            else
-            {
-                behave = SubscribeBehave_NotifyComplete;
-            }
-        }
+        const unsigned char behave = resubscribeBehave(root);
 
         if (!deliverNow)
         {
@@ -220,6 +198,20 @@ public:
 
 protected:
     std::unique_ptr<std::vector<Updater*>> updaters;
+
+private:
+    // The behaviour of a subscribe that follows an unsubscribe: once the root counts that
+    // unsubscribe as complete the part subscribes afresh; before that it asks the server to
+    // confirm (SubscribeBehave_NotifyComplete).
+    unsigned char resubscribeBehave(ModelRoot* root)
+    {
+        if (!(this->status & ModelPartStatus_InProcessUnsubscribe))
+            return SubscribeBehave_Void;
+        if (!isRootCompletedUnsubscribe(root))
+            return SubscribeBehave_NotifyComplete;
+        this->clearStatus(ModelPartStatus_InProcessUnsubscribe);
+        return SubscribeBehave_Void;
+    }
 };
 
 } // namespace ModelSrv
