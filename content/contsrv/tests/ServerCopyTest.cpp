@@ -146,3 +146,32 @@ TEST_F(ServerCopy, SampleVoiceTakesItsWaveformsToTheLowestFreeNumbers)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ServerCopy, PatternCopyTakesItsFilesAndVoicesAndParksTheOverwrittenOne)
+{
+    start();
+    const std::string source = addContent(ContType_Pattern, 1, "Two", "ptn two");
+    File::setFile(detail::sibling(source, ".ptn", ".pch").c_str(), "pch two", 7);
+    File::setFile(detail::sibling(source, ".ptn", ".pmt").c_str(), "pmt two", 7);
+    addContent(ContType_Voice, 0x3FC180, "Mix two", "mix two");
+    addContent(ContType_Pattern, 3, "Five", "ptn five");
+    addContent(ContType_Voice, 0x3FC381, "Mix five", "mix five");
+
+    EXPECT_EQ(copy(ContType_Pattern, 1, 3), ContRes_Success);
+    const std::string destination = work() + "pattern/" + fileNameOf(ContType_Pattern, 3);
+    EXPECT_EQ(fileText(destination), "ptn two");
+    EXPECT_EQ(fileText(detail::sibling(destination, ".ptn", ".pch")), "pch two");
+    EXPECT_EQ(fileText(detail::sibling(destination, ".ptn", ".pmt")), "pmt two");
+    EXPECT_TRUE(hasContent(ContType_Voice, 0x3FC380));
+    EXPECT_FALSE(hasContent(ContType_Voice, 0x3FC381));
+    EXPECT_TRUE(hasContent(ContType_Voice, 0x3FC180));
+    EXPECT_EQ(catalogueNumbers(work() + "pattern/undo/.config"), std::vector<std::uint32_t>{3});
+    EXPECT_EQ(catalogueNumbers(work() + "voice/undo/.config"), std::vector<std::uint32_t>{0x3FC381});
+    std::string name;
+    ASSERT_EQ(server->getContentName(ContType_Pattern, 3, name), ContRes_Success);
+    EXPECT_EQ(name, "Two");
+}
+
+} // namespace
