@@ -1,11 +1,13 @@
 #include "contsrv/FileLayer.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "FileStore.h"
@@ -220,6 +222,73 @@ unsigned int FileLayer::statFile(const char* path, struct stat* buffer, bool fol
     const int rc = followLinks ? ::stat(copy.c_str(), buffer) : ::lstat(copy.c_str(), buffer);
     if (rc != 0)
         return Utility::getError(ContRes_StatError);
+    return ContRes_Success;
+}
+
+unsigned int FileLayer::listDirectory(const char* directory, std::vector<DirectoryEntry>& entries)
+{
+    entries.clear();
+    if (!directory || !*directory)
+        return ContRes_InvalidParameter;
+    std::string base(directory);
+    if (base.back() != '/')
+        base.push_back('/');
+
+    std::set<std::string, std::less<>> seen;
+    std::vector<std::string> storedFiles;
+    {
+        FileStore& store = FileStore::instance();
+        std::lock_guard<std::mutex> lock(store.mutex);
+        auto collect = [&](const auto& files) {
+            for (auto it = files.lower_bound(base); it != files.end(); ++it) {
+                const std::string& path = it->first;
+                if (path.compare(0, base.size(), base) != 0)
+                    break;
+                const std::size_t slash = path.find('/', base.size());
+                std::string name = path.substr(base.size(), slash == std::string::npos ? std::string::npos
+                                                                                         : slash - base.size());
+                if (name.empty() || !seen.insert(name).second)
+                    continue;
+                if (slash == std::string::npos) {
+                    storedFiles.push_back(name);
+                    entries.push_back({std::move(name), false, true, true, {}});
+                } else {
+                    DirectoryEntry entry{std::move(name), true, true, true, {}};
+                    entry.status.st_mode = S_IFDIR | 0755;
+                    entry.status.st_nlink = 1;
+                    entries.push_back(std::move(entry));
+                }
+            }
+        };
+        collect(store.virtualFiles);
+        collect(store.virtualFixedFiles);
+    }
+    // Stored files are examined outside the store's lock (statFile takes it again); one removed in
+    // between is reported as not examined.
+    for (DirectoryEntry& entry : entries)
+        if (entry.stored && !entry.directory)
+            entry.examined = statFile((base + entry.name).c_str(), &entry.status, false) == ContRes_Success
+                             && S_ISREG(entry.status.st_mode);
+
+    DIR* dir = ::opendir(base.c_str());
+    if (dir == nullptr) {
+        const unsigned int error = Utility::getError(ContRes_OpenError);
+        errno = 0;
+        return entries.empty() ? error : ContRes_Success;
+    }
+    while (const dirent* found = ::readdir(dir)) {
+        if (std::strcmp(found->d_name, ".") == 0 || std::strcmp(found->d_name, "..") == 0)
+            continue;
+        if (!seen.insert(found->d_name).second)
+            continue;
+        DirectoryEntry entry{found->d_name, false, false, false, {}};
+        const std::string path = base + found->d_name;
+        entry.examined = ::lstat(path.c_str(), &entry.status) == 0;
+        entry.directory = entry.examined && S_ISDIR(entry.status.st_mode);
+        entries.push_back(std::move(entry));
+    }
+    ::closedir(dir);
+    errno = 0;
     return ContRes_Success;
 }
 

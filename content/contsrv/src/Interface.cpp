@@ -1,6 +1,6 @@
 #include "contsrv/Interface.h"
 
-#include <dirent.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -980,59 +980,41 @@ std::uint32_t Interface::getContentsFileSize(const char* directory)
 {
     if (directory == nullptr)
         return 0;
-    DIR* dir = opendir(directory);
-    if (dir == nullptr) {
-        errno = 0;
+    // Files a load unpacked into the store count as much as files on the disk.
+    std::vector<FileLayer::DirectoryEntry> entries;
+    if (FileLayer::standard().listDirectory(directory, entries) != ContRes_Success)
         return 0;
-    }
-    struct stat st;
-    if (FileLayer::standard().statFile(directory, &st, true) != ContRes_Success || !S_ISDIR(st.st_mode)) {
-        if (closedir(dir) != 0)
-            errno = 0;
-        return 0;
-    }
     std::uint32_t total = 0;
     const std::string base(directory);
-    while (const dirent* entry = readdir(dir)) {
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
-            continue;
-        const std::string path = base + entry->d_name;
+    for (const FileLayer::DirectoryEntry& entry : entries) {
         // Links are not followed: a link back up the tree must not make the walk endless.
-        if (FileLayer::standard().statFile(path.c_str(), &st, false) != ContRes_Success)
+        if (!entry.examined)
             break;
-        if (S_ISREG(st.st_mode))
-            total += getAlignmentFileSize(st);
-        else if (S_ISDIR(st.st_mode))
-            total += getContentsFileSize((path + "/").c_str()) * 1024u;
+        if (S_ISREG(entry.status.st_mode))
+            total += getAlignmentFileSize(entry.status);
+        else if (S_ISDIR(entry.status.st_mode))
+            total += getContentsFileSize((base + entry.name + "/").c_str()) * 1024u;
     }
-    if (closedir(dir) != 0)
-        errno = 0;
     return VN::toKiB(total);
 }
 
 std::uint32_t Interface::getFixedDataFileSize(_ContType type, const std::string& root)
 {
     const std::string directory = root + getSubDirectoryName(type);
-    DIR* dir = opendir(directory.c_str());
-    if (dir == nullptr) {
-        errno = 0;
+    std::vector<FileLayer::DirectoryEntry> entries;
+    if (FileLayer::standard().listDirectory(directory.c_str(), entries) != ContRes_Success)
         return 0;
-    }
     const char* extension = getDataFileExtension(type);
     std::uint32_t size = 0;
-    while (const dirent* entry = readdir(dir)) {
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
-            continue;
-        if (std::strstr(entry->d_name, extension) == nullptr)
+    for (const FileLayer::DirectoryEntry& entry : entries) {
+        if (entry.name.find(extension) == std::string::npos)
             continue;
         struct stat st;
-        if (FileLayer::standard().statFile((directory + entry->d_name).c_str(), &st, true) != ContRes_Success)
+        if (FileLayer::standard().statFile((directory + entry.name).c_str(), &st, true) != ContRes_Success)
             continue;
         size = getAlignmentFileSize(st);
         break;
     }
-    if (closedir(dir) != 0)
-        errno = 0;
     return VN::toKiB(size);
 }
 

@@ -1,13 +1,10 @@
 // The undo directories of songs and patterns (and of their voices): parking, restoring and
 // dropping removed contents.
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
-#include <set>
 
-#include "FileStore.h"
 #include "ServerOperationsPrivate.h"
 #include "contsrv/Configuration.h"
 #include "contsrv/File.h"
@@ -30,50 +27,19 @@ struct Listed {
     bool directory;
 };
 
-// The entries of a directory as both file routes see it: the files the in-memory store holds
-// directly under it, then the disk's entries that the store does not shadow. A directory that
-// neither holds answers the disk's mapped open error.
+// The entries of a directory as both file routes see it (the file layer's listing), up to the
+// first disk entry that cannot be examined.
 unsigned int listDirectory(const std::string& directory, std::vector<Listed>& out)
 {
-    std::set<std::string> seen;
-    {
-        auto& store = detail::FileStore::instance();
-        std::lock_guard<std::mutex> lock(store.mutex);
-        auto collect = [&](const auto& files) {
-            for (auto it = files.lower_bound(directory); it != files.end(); ++it) {
-                const std::string& path = it->first;
-                if (path.compare(0, directory.size(), directory) != 0)
-                    break;
-                const std::string rest = path.substr(directory.size());
-                if (rest.empty())
-                    continue;
-                const std::size_t slash = rest.find('/');
-                const std::string name = rest.substr(0, slash);
-                if (seen.insert(name).second)
-                    out.push_back({name, slash != std::string::npos});
-            }
-        };
-        collect(store.virtualFiles);
-        collect(store.virtualFixedFiles);
-    }
-    DIR* dir = opendir(directory.c_str());
-    if (dir == nullptr) {
-        const unsigned int error = Utility::getError(ContRes_OpenError);
-        return out.empty() ? error : ContRes_Success;
-    }
-    while (const dirent* entry = readdir(dir)) {
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
-            continue;
-        if (!seen.insert(entry->d_name).second)
-            continue;
-        struct stat st {};
-        const std::string path = directory + entry->d_name;
-        if (Utility::lstat(path.c_str(), &st) != ContRes_Success)
+    std::vector<FileLayer::DirectoryEntry> entries;
+    const unsigned int result = FileLayer::standard().listDirectory(directory.c_str(), entries);
+    if (result != ContRes_Success)
+        return result;
+    for (FileLayer::DirectoryEntry& entry : entries) {
+        if (!entry.examined && !entry.stored)
             break;
-        out.push_back({entry->d_name, S_ISDIR(st.st_mode)});
+        out.push_back({std::move(entry.name), entry.directory});
     }
-    if (closedir(dir) != 0)
-        errno = 0;
     return ContRes_Success;
 }
 

@@ -18,6 +18,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "contsrv/contsrv_export.h"
@@ -28,6 +29,16 @@ class Data;
 
 class CONTSRV_EXPORT FileLayer {
 public:
+    // One entry of a directory listing.
+    struct DirectoryEntry {
+        std::string name;   // the name under the directory, without a slash
+        bool directory;     // a directory on the disk, or a prefix of stored paths
+        bool stored;        // served from the store (a stored file or a stored directory prefix)
+        bool examined;      // `status` is valid; false for a disk entry that could not be examined
+        struct stat status; // a stored file: a regular file of its length (as statFile); a disk
+                            // entry: its lstat, so links are not followed
+    };
+
     FileLayer();
     virtual ~FileLayer();
     FileLayer(const FileLayer&) = delete;
@@ -53,6 +64,13 @@ public:
     [[nodiscard]] unsigned int copyFile(const char* from, const char* to);
     // Status of a path; a stored file reports a regular file of its length.
     [[nodiscard]] unsigned int statFile(const char* path, struct stat* buffer, bool followLinks);
+    // The entries directly under a directory as both routes see it, each name once: first what the
+    // store holds under the directory (a stored path with a further slash shows as a directory),
+    // then the disk's entries that the store does not shadow, without "." and "..". A missing
+    // trailing slash is supplied. Success when the store holds anything under the directory or
+    // the disk directory opened; otherwise the disk's mapped open error and `entries` is empty.
+    // errno is left cleared.
+    [[nodiscard]] unsigned int listDirectory(const char* directory, std::vector<DirectoryEntry>& entries);
 
 protected:
     // Disk primitives of the atomic write, in POSIX form (-1 and errno on failure).
