@@ -1,5 +1,7 @@
 #include "ServerTestSupport.h"
 
+#include "contsrv/File.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -89,6 +91,79 @@ TEST_F(ContentSizes, TreeSizesAddEveryRegularFile)
     EXPECT_EQ(server->getFixedDataFileSize(ContType_Voice, dir), 1u);
     EXPECT_EQ(server->getFixedDataFileSize(ContType_Song, dir), 0u);
     EXPECT_EQ(Interface::getContentsCapacity(ContType_Voice), 4096u);
+}
+
+// Contents a load unpacked are held only in the in-memory store; they take memory of the
+// instrument just as files on the disk do.
+class StoredContentSizes : public ContentSizes {
+protected:
+    void TearDown() override
+    {
+        (void)File::remove((dir + "*").c_str());
+        ContentSizes::TearDown();
+    }
+    void storeFile(const std::string& name, std::size_t bytes)
+    {
+        const std::string content(bytes, 's');
+        ASSERT_TRUE(File::setFile((dir + name).c_str(), content.data(), content.size()));
+    }
+};
+
+TEST_F(StoredContentSizes, StoredFilesCountAsDiskFilesDo)
+{
+    struct Row {
+        const char* name;
+        std::size_t stored; // bytes in the store
+        long long disk;     // bytes on the disk, -1 for none
+        std::uint32_t kib;  // the tree's size
+    };
+    const Row rows[] = {
+        {"one byte, store only", 1, -1, 1},
+        {"one sector, store only", 512, -1, 1},
+        {"a sector and a byte, store only", 513, -1, 1},
+        {"two sectors and a byte, store only", 1025, -1, 2},
+        {"empty, store only", 0, -1, 0},
+        {"in both: counted once", 1, 1, 1},
+        {"in both: the store's bytes count", 1, 5000, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::error_code ignored;
+        std::filesystem::remove_all(dir + "voice", ignored);
+        (void)File::remove((dir + "*").c_str());
+        if (row.disk >= 0)
+            writeFile("voice/a.vce", static_cast<std::size_t>(row.disk));
+        storeFile("voice/a.vce", row.stored);
+        EXPECT_EQ(server->getContentsFileSize((dir + "voice/").c_str()), row.kib);
+        EXPECT_EQ(server->getContentsSize(ContType_Voice, dir), row.kib);
+        EXPECT_EQ(server->getFixedDataFileSize(ContType_Voice, dir), row.kib);
+    }
+}
+
+TEST_F(StoredContentSizes, TreeAddsStoredAndDiskFilesAndStoredSubdirectories)
+{
+    writeFile("voice/disk.vce", 1);
+    writeFile("voice/both.vce", 1);
+    storeFile("voice/both.vce", 1);
+    storeFile("voice/stored.vce", 600);
+    storeFile("voice/deeper/c.vce", 1);   // a directory only the store knows
+    storeFile("voices.vce", 1);           // beside the directory, not in it
+    storeFile("voice.cfg", 1);
+    // 512 (disk) + 512 (both, once) + 1024 (stored) + 1 KiB (deeper) = 3 KiB
+    EXPECT_EQ(server->getContentsFileSize((dir + "voice/").c_str()), 3u);
+    EXPECT_EQ(server->getContentsSize(ContType_Voice, dir), 4u);
+}
+
+TEST_F(StoredContentSizes, TypeHeldOnlyInTheStoreIsCounted)
+{
+    // Neither the catalogue nor the subdirectory exists on the disk.
+    storeFile("song.cfg", 20);
+    storeFile("song/000-Song.sng", 100);
+    storeFile("song/000-Song.smt", 1500);
+    ASSERT_FALSE(std::filesystem::exists(dir + "song"));
+    EXPECT_EQ(server->getContentsSize(ContType_Song, dir), 3u); // 512 + 512 + 1536 bytes
+    EXPECT_EQ(server->getFixedDataFileSize(ContType_Song, dir), 1u);
+    EXPECT_EQ(server->getFixedDataFileSize(ContType_Pattern, dir), 0u);
 }
 
 TEST_F(ContentSizes, BlockCountRuleUsesTheFileSystemsBlocks)

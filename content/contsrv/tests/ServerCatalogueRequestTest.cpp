@@ -43,6 +43,24 @@ TEST_F(ServerCatalogueRequest, ContentsSizeAddsSongsAndPatternsAndCapsAtTheCapac
               (std::vector<std::uint32_t>{ContRes_Success, 1024, 1024}));
 }
 
+TEST_F(ServerCatalogueRequest, ContentsSizeCountsContentsHeldOnlyInTheStore)
+{
+    start();
+    (void)File::remove((work() + "pattern.cfg").c_str());
+    (void)File::remove((work() + "song.cfg").c_str());
+    // What a load unpacks lives only in the store.
+    const std::string pattern(100 * 1024, 'p');
+    const std::string song(200 * 1024, 's');
+    ASSERT_TRUE(File::setFile((work() + "pattern/000-Pattern.ptn").c_str(), pattern.data(), pattern.size()));
+    ASSERT_TRUE(File::setFile((work() + "song/000-Song.sng").c_str(), song.data(), song.size()));
+    EXPECT_EQ(request(EvtTyp_RequestContentsSize, Payload().u32(7)),
+              (std::vector<std::uint32_t>{ContRes_Success, 300, 1024}));
+    // A file on the disk and in the store is counted once.
+    writeDisk("song/000-Song.sng", 200 * 1024);
+    EXPECT_EQ(request(EvtTyp_RequestContentsSize, Payload().u32(8)),
+              (std::vector<std::uint32_t>{ContRes_Success, 300, 1024}));
+}
+
 TEST_F(ServerCatalogueRequest, FavoriteFileHoldsOneFlagBytePerPresetVoice)
 {
     std::vector<_ContentInfo> presets(3);

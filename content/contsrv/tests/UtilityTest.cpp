@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -126,6 +127,67 @@ TEST_F(Disk, StoredFilesAreSeenThroughTheSameHelpers)
     EXPECT_EQ(Utility::remove(stored.c_str()), ContRes_Success);
     EXPECT_FALSE(File::exists(stored.c_str()));
     EXPECT_EQ(Utility::remove(path("missing").c_str()), ContRes_FileNotFound);
+}
+
+TEST_F(Disk, ListingJoinsStoreAndDiskEachNameOnceStoreWinning)
+{
+    ::mkdir(path("voice").c_str(), 0755);
+    ::mkdir(path("voice/disk-dir").c_str(), 0755);
+    writeDisk(path("voice/disk.vce"), std::string(700, 'd'));
+    writeDisk(path("voice/both.vce"), std::string(2000, 'd'));
+    File::setFile(path("voice/both.vce").c_str(), "s", 1);
+    File::setFile(path("voice/stored.vce").c_str(), "abc", 3);
+    File::setFixedFile(path("voice/fixed.vce").c_str(), "12345", 5);
+    File::setFile(path("voice/sub/inner.vce").c_str(), "x", 1);
+    File::setFile(path("voice/sub/second.vce").c_str(), "x", 1);
+    File::setFile(path("voices.cfg").c_str(), "x", 1); // shares the prefix but is not inside
+
+    struct Expect {
+        const char* name;
+        bool directory;
+        bool stored;
+        long long size; // -1: not checked
+    };
+    const Expect rows[] = {
+        {"both.vce", false, true, 1},    {"stored.vce", false, true, 3}, {"fixed.vce", false, true, 5},
+        {"sub", true, true, -1},         {"disk.vce", false, false, 700}, {"disk-dir", true, false, -1},
+    };
+    for (const char* directory : {"voice/", "voice"}) {
+        SCOPED_TRACE(directory);
+        std::vector<FileLayer::DirectoryEntry> entries;
+        ASSERT_EQ(FileLayer::standard().listDirectory(path(directory).c_str(), entries), ContRes_Success);
+        EXPECT_EQ(entries.size(), std::size(rows));
+        for (const Expect& row : rows) {
+            SCOPED_TRACE(row.name);
+            std::size_t found = 0;
+            for (const FileLayer::DirectoryEntry& entry : entries) {
+                if (entry.name != row.name)
+                    continue;
+                ++found;
+                EXPECT_EQ(entry.directory, row.directory);
+                EXPECT_EQ(entry.stored, row.stored);
+                EXPECT_TRUE(entry.examined);
+                EXPECT_EQ(S_ISDIR(entry.status.st_mode), row.directory);
+                if (row.size >= 0) {
+                    EXPECT_TRUE(S_ISREG(entry.status.st_mode));
+                    EXPECT_EQ(entry.status.st_size, row.size);
+                }
+            }
+            EXPECT_EQ(found, 1u);
+        }
+    }
+
+    // A directory only the store knows lists what it holds; one neither knows is not found.
+    std::vector<FileLayer::DirectoryEntry> entries;
+    ASSERT_EQ(FileLayer::standard().listDirectory(path("voice/sub/").c_str(), entries), ContRes_Success);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].name, "inner.vce");
+    EXPECT_EQ(entries[1].name, "second.vce");
+    EXPECT_EQ(FileLayer::standard().listDirectory(path("missing/").c_str(), entries), ContRes_FileNotFound);
+    EXPECT_TRUE(entries.empty());
+    EXPECT_EQ(FileLayer::standard().listDirectory(path("voice/disk.vce/").c_str(), entries), ContRes_NotDirectory);
+    EXPECT_EQ(FileLayer::standard().listDirectory("", entries), ContRes_InvalidParameter);
+    EXPECT_EQ(errno, 0);
 }
 
 TEST_F(Disk, FileClassesReadADiskFileTheStoreDoesNotHold)
