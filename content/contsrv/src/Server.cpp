@@ -242,7 +242,23 @@ unsigned int Server::removeContentAll(_ContType type, bool)
     const char* catalogue = getConfigurationName(type);
     if (catalogue[0] != '\0')
         (void)File::remove((workDirectory + catalogue).c_str());
-    (void)File::remove((workDirectory + getSubDirectoryName(type) + "*").c_str());
+    // Every stored file of the subdirectory goes, except what is parked in the undo directory
+    // inside it: parked contents stay until they are brought back or dropped, and a restore of
+    // the whole type relies on them surviving this removal.
+    const std::string subdirectory = workDirectory + getSubDirectoryName(type);
+    const std::string undo = getUndoDirectory(type);
+    std::vector<FileLayer::DirectoryEntry> entries;
+    if (FileLayer::standard().listDirectory(subdirectory.c_str(), entries) == ContRes_Success) {
+        for (const FileLayer::DirectoryEntry& entry : entries) {
+            if (!entry.stored)
+                continue;
+            const std::string path = subdirectory + entry.name;
+            if (!entry.directory)
+                (void)File::remove(path.c_str());
+            else if (path + "/" != undo)
+                (void)File::remove((path + "/*").c_str());
+        }
+    }
     return removeContent(type, ModelPartId_Void, true);
 }
 

@@ -97,8 +97,8 @@ unsigned int Server::handleExecuteUndoContent(const char*, EvtSrv::MemoryHolder*
             (void)removeVoiceContent(first, last, false);
             overwriteConfiguration(ContType_Voice, false);
             if (number == ContentNumber_All) {
-                // Content by content: clearing the whole subdirectory would take the undo
-                // directory inside it along, and with it everything parked.
+                // Content by content, so that data files kept on the disk go as well; the
+                // undo directory inside the subdirectory is left alone either way.
                 std::vector<_ContentInfo> current;
                 (void)getContentInfoList(contentType, current);
                 for (const _ContentInfo& info : current)

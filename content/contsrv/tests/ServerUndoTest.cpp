@@ -126,6 +126,34 @@ TEST_F(ServerRemoveUndo, ParkingAllTwiceKeepsTheRecordsParkedFirst)
     EXPECT_TRUE(hasContent(ContType_Pattern, 3));
 }
 
+TEST_F(ServerRemoveUndo, RemovingAllOfATypeKeepsWhatIsParked)
+{
+    start();
+    addPattern(1);
+    addPattern(2);
+    EXPECT_EQ(send(EvtTyp_MoveContentToUndo, ContType_Pattern, 2), ContRes_Success);
+    File::setFile((work() + "pattern/stray.bin").c_str(), "x", 1);
+    File::setFile((work() + "pattern/old/leftover.ptn").c_str(), "x", 1);
+
+    EXPECT_EQ(send(EvtTyp_RemoveContent, ContType_Pattern, ContentNumber_All), ContRes_Success);
+    EXPECT_FALSE(hasContent(ContType_Pattern, 1));
+    EXPECT_FALSE(hasContent(ContType_Voice, 0x3FC180));
+    EXPECT_FALSE(exists(work() + "pattern/001-Pattern.ptn"));
+    EXPECT_FALSE(exists(work() + "pattern/stray.bin"));
+    EXPECT_FALSE(exists(work() + "pattern/old/leftover.ptn"));
+    // Pattern 2 and its voices are still parked, and come back.
+    for (const char* name : {"002-Pattern.ptn", "002-Pattern.pch", "002-Pattern.pmt", ".config"})
+        EXPECT_TRUE(exists(work() + "pattern/undo/" + name)) << name;
+    EXPECT_EQ(catalogueNumbers(work() + "pattern/undo/.config"), std::vector<std::uint32_t>{2});
+
+    EXPECT_EQ(send(EvtTyp_ExecuteUndoContent, ContType_Pattern, 2), ContRes_Success);
+    EXPECT_TRUE(hasContent(ContType_Pattern, 2));
+    EXPECT_TRUE(hasContent(ContType_Voice, 0x3FC280));
+    EXPECT_TRUE(hasContent(ContType_Voice, 0x3FC200));
+    EXPECT_FALSE(hasContent(ContType_Pattern, 1));
+    EXPECT_EQ(fileText(work() + "pattern/002-Pattern.ptn"), "ptn");
+}
+
 TEST_F(ServerRemoveUndo, UndoRequestsServeOnlySongsAndPatterns)
 {
     start();
