@@ -505,4 +505,351 @@ TEST_F(SampleFileTest, ReadImageOfAMissingFileDeliversNothing)
     EXPECT_EQ(size, 0u);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+// Sets the attributes of one keybank and writes its image in blocks; answers the last result.
+unsigned int writeKeybank(GenericWaveFile& file, std::uint16_t channels, std::vector<std::uint8_t> image, unsigned int block,
+    Endian::Type order)
+{
+    file.setSampleBlockCount(channels);
+    file.setBitsPerSample(16);
+    file.setSampleRate(22050);
+    file.setNoteLow(24);
+    file.setNoteHigh(100);
+    file.setVelocityLow(10);
+    file.setVelocityHigh(110);
+    file.setVolume(100);
+    file.setCenterNote(48);
+    file.setFineTune(70);
+    file.setLoopType(GenericWaveFile::LoopType_Forward);
+    file.setLoopStartPoint(1);
+    file.setLoopEndPoint(3);
+    file.setSampleLength(static_cast<std::uint32_t>(image.size() / 2 / channels));
+    file.initImageReadWrite();
+    unsigned int result = ContRes_Success;
+    for (std::size_t at = 0; at < image.size();) {
+        unsigned int size = std::min<unsigned int>(block, static_cast<unsigned int>(image.size() - at));
+        result = file.writeImage(image.data() + at, size, order);
+        if (result != ContRes_Success || size == 0)
+            break;
+        at += size;
+    }
+    return result;
+}
+
+std::vector<std::uint8_t> hostSamples(std::size_t count)
+{
+    std::vector<std::uint8_t> out;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint16_t v = static_cast<std::uint16_t>(0x1234 + 0x0111 * i);
+        std::uint8_t bytes[2];
+        std::memcpy(bytes, &v, 2);
+        out.insert(out.end(), bytes, bytes + 2);
+    }
+    return out;
+}
+
+std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at)
+{
+    return b[at] | (std::uint32_t(b[at + 1]) << 8) | (std::uint32_t(b[at + 2]) << 16) | (std::uint32_t(b[at + 3]) << 24);
+}
+
+std::uint32_t be32(const std::vector<std::uint8_t>& b, std::size_t at)
+{
+    return (std::uint32_t(b[at]) << 24) | (std::uint32_t(b[at + 1]) << 16) | (std::uint32_t(b[at + 2]) << 8) | b[at + 3];
+}
+
+struct WriteRow {
+    const char* name;
+    bool aif;
+    std::uint16_t channels;
+};
+
+class KeybankWrite : public SampleFileTest, public ::testing::WithParamInterface<WriteRow> {};
+
+TEST_P(KeybankWrite, WrittenFileReadsBack)
+{
+    const WriteRow& row = GetParam();
+    const std::string path = row.aif ? "/samples/out.aif" : "/samples/out.wav";
+    File::setFile(path.c_str(), nullptr, 0);
+    const std::vector<std::uint8_t> samples = hostSamples(8 * row.channels);
+    {
+        std::unique_ptr<GenericWaveFile> file;
+        if (row.aif)
+            file = std::make_unique<AifFile>(path.c_str(), OpenMode_Write, 5);
+        else
+            file = std::make_unique<WavFile>(path.c_str(), OpenMode_Write, 5);
+        ASSERT_EQ(file->getLastResult(), ContRes_Success);
+        std::vector<std::uint8_t> buffer = samples;
+        EXPECT_EQ(writeKeybank(*file, row.channels, buffer, 6, Endian::host()), ContRes_Success);
+        EXPECT_TRUE(file->isWriteComplete());
+        EXPECT_EQ(file->close(), ContRes_Success);
+    }
+    const std::vector<std::uint8_t> bytes = stored(path);
+    const std::uint32_t imageSize = 16u * row.channels;
+    if (row.aif) {
+        // FORM, COMM (18), SSND (8 + imageSize), INST (20), MARK (34).
+        ASSERT_EQ(bytes.size(), 12u + 26 + 16 + imageSize + 28 + 42);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "FORM");
+        EXPECT_EQ(be32(bytes, 4), bytes.size() - 8);
+        EXPECT_EQ(std::string(bytes.begin() + 38, bytes.begin() + 42), "SSND");
+        EXPECT_EQ(be32(bytes, 42), imageSize + 8);
+        EXPECT_EQ(be32(bytes, 22), 8u); // frames
+        // Rate 22050 as 40 0E 56 22 and six zero bytes.
+        EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 28, bytes.begin() + 38),
+            (std::vector<std::uint8_t>{0x40, 0x0E, 0x56, 0x22, 0, 0, 0, 0, 0, 0}));
+        // The image is stored big-endian: the first sample 0x1234.
+        EXPECT_EQ(bytes[54], 0x12);
+        EXPECT_EQ(bytes[55], 0x34);
+        EXPECT_EQ(std::string(bytes.begin() + 54 + imageSize, bytes.begin() + 58 + imageSize), "INST");
+        EXPECT_EQ(std::string(bytes.begin() + 82 + imageSize, bytes.begin() + 86 + imageSize), "MARK");
+    } else {
+        // RIFF, fmt (16), data, inst (8), smpl with one loop (60).
+        ASSERT_EQ(bytes.size(), 12u + 24 + 8 + imageSize + 16 + 68);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
+        EXPECT_EQ(le32(bytes, 4), bytes.size() - 8);
+        EXPECT_EQ(le32(bytes, 40), imageSize);
+        EXPECT_EQ(le32(bytes, 28), 22050u * 2 * row.channels); // byte rate
+        EXPECT_EQ(bytes[44], 0x34);
+        EXPECT_EQ(bytes[45], 0x12);
+        // inst: note 48, fine tune toCent(70) = 10, gain -20, keys, velocities.
+        EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 52 + imageSize, bytes.begin() + 60 + imageSize),
+            (std::vector<std::uint8_t>{48, 10, 0xEC, 24, 100, 10, 110, 0}));
+        EXPECT_EQ(le32(bytes, 64 + imageSize), 60u);
+    }
+
+    std::unique_ptr<GenericWaveFile> back;
+    if (row.aif)
+        back = std::make_unique<AifFile>(path.c_str(), OpenMode_Read, 0);
+    else
+        back = std::make_unique<WavFile>(path.c_str(), OpenMode_Read, 0);
+    ASSERT_EQ(back->getLastResult(), ContRes_Success);
+    EXPECT_TRUE(back->isLoadableFormat());
+    EXPECT_EQ(back->getSampleBlockCount(), row.channels);
+    EXPECT_EQ(back->getSampleLength(), 8u);
+    EXPECT_EQ(back->getSampleRate(), 22050u);
+    EXPECT_EQ(back->getWaveMemorySize(), imageSize);
+    EXPECT_EQ(back->getNoteLow(), 24);
+    EXPECT_EQ(back->getNoteHigh(), 100);
+    EXPECT_EQ(back->getVelocityLow(), 10);
+    EXPECT_EQ(back->getVelocityHigh(), 110);
+    EXPECT_EQ(back->getVolume(), 100);
+    EXPECT_EQ(back->getCenterNote(), 48);
+    EXPECT_EQ(back->getFineTune(), 70);
+    EXPECT_EQ(back->getLoopType(), GenericWaveFile::LoopType_Forward);
+    EXPECT_EQ(back->getLoopStartPoint(), 1u);
+    EXPECT_EQ(back->getLoopEndPoint(), 3u);
+    EXPECT_EQ(image(*back, 10, Endian::host()), samples);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, KeybankWrite,
+    ::testing::Values(WriteRow{"wavMono", false, 1}, WriteRow{"wavStereo", false, 2}, WriteRow{"aifMono", true, 1},
+        WriteRow{"aifStereo", true, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SampleFileTest, WriteImageLeavesCallerBufferInFileOrder)
+{
+    File::setFile("/samples/o.aif", nullptr, 0);
+    AifFile file("/samples/o.aif", OpenMode_Write, 0);
+    file.setSampleBlockCount(1);
+    file.setBitsPerSample(16);
+    file.setCenterNote(60);
+    file.setLoopStartPoint(0);
+    file.setLoopEndPoint(0);
+    file.setSampleLength(1);
+    file.initImageReadWrite();
+    std::uint8_t buffer[2] = {0x01, 0x02};
+    unsigned int size = 2;
+    EXPECT_EQ(file.writeImage(buffer, size, Endian::Little), ContRes_Success);
+    EXPECT_EQ(size, 2u);
+    EXPECT_EQ(buffer[0], 0x02);
+    EXPECT_EQ(buffer[1], 0x01);
+}
+
+TEST_F(SampleFileTest, WavWithoutInstrumentChunkFailsTheCompletingBlock)
+{
+    File::setFile("/samples/n.wav", nullptr, 0);
+    WavFile file("/samples/n.wav", OpenMode_Write, 0);
+    file.setSampleBlockCount(1);
+    file.setBitsPerSample(16);
+    file.setLoopType(GenericWaveFile::LoopType_Off);
+    file.setSampleLength(2);
+    file.initImageReadWrite();
+    std::uint8_t buffer[4] = {1, 2, 3, 4};
+    unsigned int size = 4;
+    EXPECT_EQ(file.writeImage(buffer, size, Endian::Little), ContRes_DoNothing);
+    EXPECT_EQ(size, 4u);
+    EXPECT_FALSE(file.isWriteComplete());
+}
+
+TEST_F(SampleFileTest, WavWithoutFormatChunkWritesNoImage)
+{
+    File::setFile("/samples/f.wav", nullptr, 0);
+    WavFile file("/samples/f.wav", OpenMode_Write, 0);
+    file.setSampleLength(2);
+    file.initImageReadWrite();
+    std::uint8_t buffer[4] = {};
+    unsigned int size = 4;
+    EXPECT_EQ(file.writeImage(buffer, size, Endian::Little), ContRes_DoNothing);
+    EXPECT_EQ(size, 0u);
+    EXPECT_EQ(File::filesize("/samples/f.wav"), 12u); // the header, no chunk and no image
+}
+
+TEST_F(SampleFileTest, WavAlternateLoopIsStoredWithoutLoop)
+{
+    File::setFile("/samples/l.wav", nullptr, 0);
+    {
+        WavFile file("/samples/l.wav", OpenMode_Write, 0);
+        file.setSampleBlockCount(1);
+        file.setBitsPerSample(16);
+        file.setCenterNote(60);
+        file.setLoopType(GenericWaveFile::LoopType_Alternate);
+        file.setSampleLength(2);
+        file.initImageReadWrite();
+        std::vector<std::uint8_t> samples = hostSamples(2);
+        unsigned int size = 4;
+        EXPECT_EQ(file.writeImage(samples.data(), size, Endian::host()), ContRes_Success);
+    }
+    const std::vector<std::uint8_t> bytes = stored("/samples/l.wav");
+    ASSERT_EQ(bytes.size(), 12u + 24 + 8 + 4 + 16 + 44);
+    EXPECT_EQ(le32(bytes, 68), 36u);
+    WavFile back("/samples/l.wav", OpenMode_Read, 0);
+    EXPECT_EQ(back.getLoopType(), GenericWaveFile::LoopType_Off);
+    EXPECT_EQ(back.getLoopEndPoint(), 2u);
+}
+
+TEST_F(SampleFileTest, SampleLengthBeforeBitsGivesEmptyDataChunk)
+{
+    File::setFile("/samples/s.wav", nullptr, 0);
+    WavFile file("/samples/s.wav", OpenMode_Write, 0);
+    file.setSampleLength(100);
+    file.setSampleBlockCount(2);
+    file.setBitsPerSample(16);
+    file.setSampleLength(100);
+    EXPECT_EQ(file.getImageDataSize(), 0u);
+}
+
+TEST_F(SampleFileTest, AdditionalCopyNearTheLoopEnd)
+{
+    File::setFile("/samples/c.wav", nullptr, 0);
+    WavFile file("/samples/c.wav", OpenMode_Write, 0);
+    file.setSampleBlockCount(2);
+    file.setBitsPerSample(16);
+    file.setSampleLength(100);
+    file.setLoopType(GenericWaveFile::LoopType_Forward);
+    file.setLoopEndPoint(97);
+    EXPECT_FALSE(file.isAdditionalCopy());
+    EXPECT_EQ(file.getWaveMemorySize(), 400u);
+    file.setLoopEndPoint(98);
+    EXPECT_TRUE(file.isAdditionalCopy());
+    EXPECT_EQ(file.getWaveMemorySize(), 412u);
+    file.setLoopType(GenericWaveFile::LoopType_Off);
+    EXPECT_FALSE(file.isAdditionalCopy());
+}
+
+TEST_F(SampleFileTest, FinalizeAfterCompletedImageAddsNothing)
+{
+    File::setFile("/samples/z.wav", nullptr, 0);
+    WavFile file("/samples/z.wav", OpenMode_Write, 0);
+    ASSERT_EQ(writeKeybank(file, 1, hostSamples(4), 100, Endian::host()), ContRes_Success);
+    const std::size_t before = File::filesize("/samples/z.wav");
+    EXPECT_EQ(file.finalize(), ContRes_Success);
+    EXPECT_EQ(File::filesize("/samples/z.wav"), before);
+}
+
+TEST_F(SampleFileTest, WritesToABorrowedFileAreRefused)
+{
+    static const char fixed[] = "RIFF";
+    File::setFixedFile("/samples/b.wav", fixed, 4);
+    WavFile file("/samples/b.wav", OpenMode_Read, 0);
+    std::uint32_t v = 1;
+    EXPECT_EQ(file.writeValues(&v, 4, 1), ContRes_InvalidParameter);
+    EXPECT_EQ(file.getLastResult(), ContRes_InvalidParameter);
+    EXPECT_EQ(File::filesize("/samples/b.wav"), 4u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files of the disk
+
+class DiskSampleFile : public SampleFileTest {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/samplefile-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override
+    {
+        for (const char* name : {"/a.wav", "/b.aif", "/keep.wav"})
+            std::remove((dir + name).c_str());
+        ::rmdir(dir.c_str());
+        SampleFileTest::TearDown();
+    }
+    static std::vector<std::uint8_t> disk(const std::string& path)
+    {
+        std::vector<std::uint8_t> out;
+        FILE* f = std::fopen(path.c_str(), "rb");
+        if (!f)
+            return out;
+        int c;
+        while ((c = std::fgetc(f)) != EOF)
+            out.push_back(static_cast<std::uint8_t>(c));
+        std::fclose(f);
+        return out;
+    }
+    std::string dir;
+};
+
+TEST_F(DiskSampleFile, CompletedFileReachesTheDiskAndLeavesTheStore)
+{
+    const std::string path = dir + "/a.wav";
+    const std::vector<std::uint8_t> samples = hostSamples(6);
+    {
+        WavFile file(path.c_str(), OpenMode_Write, 0);
+        ASSERT_EQ(file.getLastResult(), ContRes_Success);
+        ASSERT_EQ(writeKeybank(file, 2, samples, 4, Endian::host()), ContRes_Success);
+        EXPECT_TRUE(disk(path).empty()); // nothing on the disk until the file is closed
+    }
+    EXPECT_FALSE(File::exists(path.c_str()));
+    const std::vector<std::uint8_t> bytes = disk(path);
+    ASSERT_EQ(bytes.size(), 12u + 24 + 8 + 12 + 16 + 68);
+    WavFile back(path.c_str(), OpenMode_Read, 0);
+    ASSERT_EQ(back.getLastResult(), ContRes_Success);
+    EXPECT_TRUE(back.isLoadableFormat());
+    EXPECT_EQ(back.getSampleLength(), 3u);
+    EXPECT_EQ(image(back, 64, Endian::host()), samples);
+}
+
+TEST_F(DiskSampleFile, IncompleteFileLeavesTheOldFileUntouched)
+{
+    const std::string path = dir + "/keep.wav";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("old", f);
+    std::fclose(f);
+    {
+        AifFile file(path.c_str(), OpenMode_Write, 0);
+        file.setSampleBlockCount(1);
+        file.setBitsPerSample(16);
+        file.setSampleLength(4);
+        file.initImageReadWrite();
+        std::vector<std::uint8_t> half = hostSamples(2);
+        unsigned int size = 4;
+        EXPECT_EQ(file.writeImage(half.data(), size, Endian::host()), ContRes_Success);
+        EXPECT_EQ(file.close(), ContRes_DoNothing);
+    }
+    EXPECT_FALSE(File::exists(path.c_str()));
+    EXPECT_EQ(disk(path), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+}
+
+TEST_F(DiskSampleFile, MissingFolderIsReportedAtOpen)
+{
+    const std::string path = dir + "/no/such/b.aif";
+    AifFile file(path.c_str(), OpenMode_Write, 0);
+    EXPECT_NE(file.getLastResult(), ContRes_Success);
+    EXPECT_FALSE(File::exists(path.c_str()));
+}
+
 } // namespace
