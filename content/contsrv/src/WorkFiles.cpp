@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "contsrv/AifFile.h"
 #include "contsrv/Constants.h"
 #include "contsrv/DataFile.h"
 #include "contsrv/FileLayer.h"
 #include "contsrv/Result.h"
 #include "contsrv/Utility.h"
+#include "contsrv/WavFile.h"
 #include "contsrv/Work.h"
 #include "evtsrv/MemoryHolder.h"
 #include "modelsrv/ModelDefs.h"
@@ -215,20 +217,22 @@ unsigned int Work::closeWaveformFile(WaveformFile* file)
 
 GenericWaveFile* Work::makeSampleFile(SampleFileKind kind, const char* path, unsigned int mode, unsigned int& result)
 {
-    (void)kind;
-    (void)path;
-    (void)mode;
-    // This library has no sample file classes of its own; a product that reads or writes WAV and
-    // AIFF files provides them here.
-    result = ContRes_OpenError;
-    return nullptr;
+    GenericWaveFile* file = nullptr;
+    if (kind == SampleFileKind::Aif)
+        file = new AifFile(path, mode, ProjectId_Void);
+    else
+        file = new WavFile(path, mode, ProjectId_Void);
+    result = file->getLastResult();
+    return file;
 }
 
 bool Work::destroySampleFile(GenericWaveFile* file, std::string& path)
 {
-    (void)file;
-    (void)path;
-    return false;
+    if (file == nullptr)
+        return false;
+    path = file->getPath();
+    delete file;
+    return true;
 }
 
 GenericWaveFile* Work::createGenericWaveFile(const char* path, unsigned int mode, unsigned int& result)
@@ -330,12 +334,18 @@ unsigned int Work::closeWaveFile(GenericWaveFile* file, bool remove)
 {
     if (file == nullptr)
         return ContRes_DoNothing;
+    // A file bound for the disk gets there when it is closed; a failure to write it is the answer.
+    const unsigned int closed = file->close();
     std::string path;
     if (!destroySampleFile(file, path))
         return ContRes_InvalidParameter;
-    if (remove)
+    if (remove) {
+        // A file that never got written has nothing to remove.
+        if (closed == ContRes_DoNothing)
+            return ContRes_Success;
         return Utility::remove(path.c_str());
-    return ContRes_Success;
+    }
+    return closed == ContRes_DoNothing ? ContRes_Success : closed;
 }
 
 // ---------------------------------------------------------------------------------------------
