@@ -769,6 +769,102 @@ TEST_F(SampleFileTest, WritesToABorrowedFileAreRefused)
     EXPECT_EQ(File::filesize("/samples/b.wav"), 4u);
 }
 
+TEST_F(SampleFileTest, WavSamplerWithTwoLoopsReadsNoLoopRecord)
+{
+    Bytes smpl = le();
+    for (int i = 0; i < 7; ++i)
+        smpl.u32(0);
+    smpl.u32(2).u32(0);
+    for (int i = 0; i < 12; ++i)
+        smpl.u32(7); // two loop records: not read
+    Bytes chunks = le();
+    chunks.chunk("fmt ", fmtBody(1, 1, 8000, 16)).chunk("data", samplesLe(10)).chunk("smpl", smpl);
+    put("/samples/t.wav", riff(chunks));
+    WavFile file("/samples/t.wav", OpenMode_Read, 0);
+    EXPECT_EQ(file.getLoopType(), GenericWaveFile::LoopType_Forward);
+    EXPECT_EQ(file.getLoopStartPoint(), 0u);
+    EXPECT_EQ(file.getLoopEndPoint(), 0u);
+    EXPECT_EQ(file.getSampleLength(), 10u);
+}
+
+TEST_F(SampleFileTest, WavVolumeAndFineTuneAsStored)
+{
+    File::setFile("/samples/v.wav", nullptr, 0);
+    WavFile file("/samples/v.wav", OpenMode_Write, 0);
+    file.setVolume(0);
+    EXPECT_EQ(file.getInstrumentChunk()->gain, -95);
+    file.setVolume(100);
+    EXPECT_EQ(file.getInstrumentChunk()->gain, -20);
+    file.setVolume(127);
+    EXPECT_EQ(file.getInstrumentChunk()->gain, 0);
+    file.setFineTune(64);
+    EXPECT_EQ(file.getInstrumentChunk()->fineTune, 0);
+    file.setFineTune(32);
+    EXPECT_EQ(file.getInstrumentChunk()->fineTune, -50);
+}
+
+TEST_F(SampleFileTest, AifImageStartsAfterOffsetAndBlockSizeWhateverTheOffset)
+{
+    Bytes ssnd = be();
+    ssnd.u32(4).u32(0).u16(0x0102).u16(0x0304);
+    Bytes chunks = be();
+    chunks.chunk("COMM", commBody(1, 2, 16, {0x40, 0x0E, 0x1F, 0x40})).chunk("SSND", ssnd);
+    put("/samples/o.aif", form(chunks));
+    AifFile file("/samples/o.aif", OpenMode_Read, 0);
+    EXPECT_TRUE(file.isLoadableFormat());
+    EXPECT_EQ(file.getSampleRate(), 8000u);
+    EXPECT_EQ(image(file, 16, Endian::Big), (std::vector<std::uint8_t>{1, 2, 3, 4}));
+}
+
+TEST_F(SampleFileTest, SeekImageThenReadForPlay)
+{
+    Bytes chunks = le();
+    chunks.chunk("fmt ", fmtBody(1, 2, 8000, 16)).chunk("data", samplesLe(8));
+    put("/samples/p.wav", riff(chunks));
+    WavFile file("/samples/p.wav", OpenMode_Read, 0);
+    ASSERT_EQ(file.seekImage(3), ContRes_Success);
+    EXPECT_EQ(file.getRemainingImageBytes(), 4u);
+    std::uint8_t buffer[8] = {};
+    unsigned int size = sizeof buffer;
+    EXPECT_EQ(file.readImageForPlay(buffer, size, Endian::Little), ContRes_Success);
+    ASSERT_EQ(size, 4u);
+    // Samples 6 and 7 of the image, each 1 + i * 0x0101 stored little-endian.
+    EXPECT_EQ(std::vector<std::uint8_t>(buffer, buffer + 4), (std::vector<std::uint8_t>{0x07, 0x06, 0x08, 0x07}));
+    // Past the end: cut to the sample length.
+    EXPECT_EQ(file.seekImage(100), ContRes_Success);
+    EXPECT_EQ(file.getRemainingImageBytes(), 0u);
+}
+
+TEST_F(SampleFileTest, ReadImageBeforeInitDeliversNothing)
+{
+    Bytes chunks = le();
+    chunks.chunk("fmt ", fmtBody(1, 1, 8000, 16)).chunk("data", samplesLe(4));
+    put("/samples/i.wav", riff(chunks));
+    WavFile file("/samples/i.wav", OpenMode_Read, 0);
+    std::uint8_t buffer[8];
+    unsigned int size = sizeof buffer;
+    EXPECT_EQ(file.readImage(buffer, size, Endian::Little), ContRes_Success);
+    EXPECT_EQ(size, 0u);
+}
+
+TEST_F(SampleFileTest, EmptyImageWritesOnlyTheChunksBeforeIt)
+{
+    File::setFile("/samples/e.wav", nullptr, 0);
+    WavFile file("/samples/e.wav", OpenMode_Write, 0);
+    file.setSampleBlockCount(1);
+    file.setBitsPerSample(16);
+    file.setCenterNote(60);
+    file.setLoopType(GenericWaveFile::LoopType_Off);
+    file.setSampleLength(0);
+    file.initImageReadWrite();
+    std::uint8_t buffer[2] = {};
+    unsigned int size = 2;
+    EXPECT_EQ(file.writeImage(buffer, size, Endian::Little), ContRes_Success);
+    EXPECT_EQ(size, 0u);
+    EXPECT_EQ(File::filesize("/samples/e.wav"), 12u + 24 + 8);
+    EXPECT_FALSE(file.isWriteComplete());
+}
+
 // ---------------------------------------------------------------------------------------------
 // Files of the disk
 
