@@ -865,6 +865,67 @@ TEST_F(SampleFileTest, EmptyImageWritesOnlyTheChunksBeforeIt)
     EXPECT_FALSE(file.isWriteComplete());
 }
 
+struct FinalizeRow {
+    const char* name;
+    bool aif;
+};
+
+class SampleFinalize : public SampleFileTest, public ::testing::WithParamInterface<FinalizeRow> {};
+
+TEST_P(SampleFinalize, PatchesSizesAndAppendsTheChunksAfterTheImage)
+{
+    const bool aif = GetParam().aif;
+    const std::string path = aif ? "/samples/fin.aif" : "/samples/fin.wav";
+    File::setFile(path.c_str(), nullptr, 0);
+    std::unique_ptr<GenericWaveFile> file;
+    if (aif)
+        file = std::make_unique<AifFile>(path.c_str(), OpenMode_Write, 0);
+    else
+        file = std::make_unique<WavFile>(path.c_str(), OpenMode_Write, 0);
+    file->setSampleBlockCount(1);
+    file->setBitsPerSample(16);
+    file->setCenterNote(60);
+    file->setLoopType(GenericWaveFile::LoopType_Off);
+    file->setLoopStartPoint(0);
+    file->setLoopEndPoint(0);
+    file->setSampleLength(3); // declared; only two samples follow
+    file->initImageReadWrite();
+    ASSERT_EQ(file->writeDataBeforeImage(), ContRes_Success);
+    std::uint8_t samples[4] = {1, 2, 3, 4};
+    unsigned int size = 4;
+    ASSERT_EQ(file->writeImageData(samples, size), ContRes_Success);
+    EXPECT_EQ(file->finalize(), ContRes_Success);
+    EXPECT_TRUE(file->isWriteComplete());
+    const std::vector<std::uint8_t> bytes = stored(path);
+    if (aif) {
+        ASSERT_EQ(bytes.size(), 12u + 26 + 16 + 4 + 28 + 42);
+        EXPECT_EQ(be32(bytes, 4), bytes.size() - 8);
+        EXPECT_EQ(be32(bytes, 42), 12u);
+        EXPECT_EQ(be32(bytes, 22), 2u);
+    } else {
+        ASSERT_EQ(bytes.size(), 12u + 24 + 8 + 4 + 16 + 44);
+        EXPECT_EQ(le32(bytes, 4), bytes.size() - 8);
+        EXPECT_EQ(le32(bytes, 40), 4u);
+    }
+    std::unique_ptr<GenericWaveFile> back;
+    if (aif)
+        back = std::make_unique<AifFile>(path.c_str(), OpenMode_Read, 0);
+    else
+        back = std::make_unique<WavFile>(path.c_str(), OpenMode_Read, 0);
+    EXPECT_TRUE(back->isLoadableFormat());
+    EXPECT_EQ(back->getSampleLength(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SampleFinalize, ::testing::Values(FinalizeRow{"wav", false}, FinalizeRow{"aif", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SampleFileTest, FinalizeOnAFileThatIsNotOpenWritesNothing)
+{
+    WavFile file("/samples/never.wav", OpenMode_Read, 0);
+    EXPECT_EQ(file.finalize(), ContRes_InvalidParameter);
+    EXPECT_FALSE(File::exists("/samples/never.wav"));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Files of the disk
 
