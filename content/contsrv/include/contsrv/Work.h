@@ -210,7 +210,7 @@ public:
 
 protected:
     // Makes the sample file object of a kind on (path, mode); its own open result goes to result.
-    // Null when no object could be made. The product's sample file classes plug in here.
+    // Null when no object could be made. The default makes a WavFile or an AifFile; a derived work may make others.
     virtual GenericWaveFile* makeSampleFile(SampleFileKind kind, const char* path, unsigned int mode,
                                             unsigned int& result);
     // Destroys a sample file made by makeSampleFile after storing its path; false when it cannot.
