@@ -8,7 +8,8 @@ list(APPEND KRVCONTSRV_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/src/ServerRemove.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/ServerUndo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/ServerCatalogue.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/src/ServerCopy.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/src/ServerCopy.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/ServerWave.cpp)
 list(APPEND KRVCONTSRV_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/ServerLoadTest.cpp)
 list(APPEND KRVCONTSRV_TEST_SOURCES
@@ -19,3 +20,5 @@ list(APPEND KRVCONTSRV_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/ServerUndoTest.cpp)
 list(APPEND KRVCONTSRV_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/ServerCatalogueRequestTest.cpp)
+list(APPEND KRVCONTSRV_TEST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/tests/ServerWaveTest.cpp)

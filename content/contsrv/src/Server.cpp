@@ -948,8 +948,11 @@ void Server::runJob(Parameter* item, bool& stop)
         saveProject(*save);
     } else if (item->isLoadProjectParameter()) {
         load(*static_cast<LoadProjectParameter*>(item));
-    } else if (item->isSaveWaveParameter() || item->isLoadWaveParameter()) {
-        // Wave memory jobs need a product server with wave memory; a plain server queues none.
+    } else if (item->isSaveWaveParameter()) {
+        if (runSaveWave(static_cast<SaveWaveParameter*>(item)))
+            return;
+    } else if (item->isLoadWaveParameter()) {
+        runLoadWave(*static_cast<LoadWaveParameter*>(item));
     } else if (item->isHostListParameter()) {
         std::vector<std::string> hosts;
         const unsigned int result = getHostList(hosts);

@@ -6,9 +6,11 @@
 #include <set>
 
 #include "contsrv/PayloadText.h"
+#include "contsrv/AifFile.h"
 #include "contsrv/Server.h"
 #include "contsrv/Utility.h"
 #include "contsrv/VoiceNumber.h"
+#include "contsrv/WavFile.h"
 #include "evtsrv/MemoryHolder.h"
 
 namespace ContSrv {
@@ -608,8 +610,13 @@ unsigned int Server::handleLoadGenericFormat(const char* sender, EvtSrv::MemoryH
         case LoadType_Song:
             result = sendEventToMmsClientPort(EvtTyp_LoadSongFromSmf, client, id, path.c_str(), a, ContentNumber_Void);
             break;
+        case 12: // WAV sample
+            result = executeLoadWave(client, new WavFile(path.c_str(), OpenMode_Read, id), id, a, b, c);
+            break;
+        case 13: // AIFF sample
+            result = executeLoadWave(client, new AifFile(path.c_str(), OpenMode_Read, id), id, a, b, c);
+            break;
         default:
-            // WAV and AIFF samples need the sample-file readers, which this library does not have.
             result = ContRes_DoNothing;
             break;
         }

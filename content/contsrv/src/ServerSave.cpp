@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 
 #include "ServerContainer.h"
+#include "contsrv/AifFile.h"
 #include "contsrv/PayloadText.h"
 #include "contsrv/Server.h"
 #include "contsrv/Utility.h"
+#include "contsrv/WavFile.h"
 #include "evtsrv/MemoryHolder.h"
 
 namespace ContSrv {
@@ -231,8 +233,21 @@ unsigned int Server::handleSaveGenericFormat(const char* sender, EvtSrv::MemoryH
         switch (saveType) {
         case 7: result = sendEventToMmsClientPort(EvtTyp_SaveSongToSmf, client, id, path.c_str(), first, 0xFFFFFFFFu); break;
         case 8: result = sendEventToMmsClientPort(EvtTyp_SavePatternToSmf, client, id, path.c_str(), first, second); break;
+        case 9:  // WAV sample
+        case 10: { // AIFF sample
+            GenericWaveFile* file = saveType == 9
+                                        ? static_cast<GenericWaveFile*>(new WavFile(path.c_str(), OpenMode_Write, id))
+                                        : static_cast<GenericWaveFile*>(new AifFile(path.c_str(), OpenMode_Write, id));
+            result = file->getLastResult();
+            if (result != ContRes_Success) {
+                delete file;
+                break;
+            }
+            requestQueue.addRunning(id);
+            wakeupSaveLoadThread(new SaveWaveParameter(client, file, true, first, second));
+            break;
+        }
         default:
-            // WAV and AIFF samples need the sample-file writers, which this library does not have.
             result = ContRes_DoNothing;
             break;
         }

@@ -101,6 +101,8 @@ public:
     using HostListParameter = ContSrv::HostListParameter;
     using SharedDirectoryListParameter = ContSrv::SharedDirectoryListParameter;
     using FormatParameter = ContSrv::FormatParameter;
+    using LoadWaveParameter = ContSrv::LoadWaveParameter;
+    using SaveWaveParameter = ContSrv::SaveWaveParameter;
 
     Server(EvtSrv::EventPortManager* manager, std::uint16_t userMultiTemplateSum, std::uint16_t userMasterSum,
            std::uint16_t userPerformanceSum, std::uint16_t normalVoiceSum, std::uint16_t drumVoiceSum,
@@ -224,6 +226,10 @@ public:
     unsigned int setVoiceContentNumber(LoadProjectParameter& item, unsigned int voiceType, unsigned int source,
                                        unsigned int destination);
     unsigned int checkLoadSource(LoadProjectParameter& item);
+    // Plans the load of a sample file (always taken over, destroyed on failure) into wave memory.
+    unsigned int executeLoadWave(unsigned int clientIndex, GenericWaveFile* file, unsigned int id,
+                                 unsigned int waveformNumber, unsigned int value1, unsigned int value2);
+    unsigned int checkLoadDestinationWaveform(unsigned int waveformNumber);
     unsigned int removeContentByLoad(unsigned int loadType, unsigned int destination);
     unsigned int removePerformanceContent(unsigned int first, unsigned int last);
     unsigned int checkSequencerMemorySize(_ContType type, unsigned int extra);
@@ -293,6 +299,9 @@ protected:
     // The worker loop and one job (the job takes ownership of the item).
     void runWorker();
     void runJob(Parameter* item, bool& stop);
+    // The wave jobs of the worker; runSaveWave answers true when it has destroyed the item.
+    void runLoadWave(LoadWaveParameter& item);
+    bool runSaveWave(SaveWaveParameter* item);
     // Takes the port manager's mutex for the worker; false (not taken) when the server is going away
     // and the mutex is held elsewhere.
     bool lockManagerForWorker();

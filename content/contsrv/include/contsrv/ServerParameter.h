@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "contsrv/Constants.h"
+#include "contsrv/GenericWaveFile.h"
 #include "contsrv/contsrv_export.h"
 
 namespace ContSrv {
@@ -97,6 +98,42 @@ public:
     std::string mountPoint; // empty when the device has none
     unsigned int fileSystem;
     std::string label;
+};
+
+// Loads one sample file (owned) into wave memory as a keybank of a waveform. The wave ids are the
+// wave memory blocks reserved for the first and, for a two-channel file, the second channel; the
+// two further values go to the server's loadWaveImage hook unchanged.
+class CONTSRV_EXPORT LoadWaveParameter : public DataTypeParameter<GenericWaveFile> {
+public:
+    LoadWaveParameter(unsigned int clientPortIndex, GenericWaveFile* file, bool ownsData, unsigned int waveformNumber,
+                      unsigned int loadValue1, unsigned int loadValue2)
+        : DataTypeParameter<GenericWaveFile>(clientPortIndex, file, ownsData), waveformNumber(waveformNumber),
+          loadValue1(loadValue1), loadValue2(loadValue2)
+    {
+    }
+    ~LoadWaveParameter() override;
+    bool isLoadWaveParameter() const override { return true; }
+
+    unsigned int waveIds[2] = {WaveId_Void, WaveId_Void};
+    unsigned int waveformNumber;
+    unsigned int loadValue1;
+    unsigned int loadValue2;
+};
+
+// Writes one keybank of a waveform to a new WAV or AIFF file (owned, open for writing).
+class CONTSRV_EXPORT SaveWaveParameter : public DataTypeParameter<GenericWaveFile> {
+public:
+    SaveWaveParameter(unsigned int clientPortIndex, GenericWaveFile* file, bool ownsData, unsigned int waveformNumber,
+                      unsigned int keybankNumber)
+        : DataTypeParameter<GenericWaveFile>(clientPortIndex, file, ownsData), waveformNumber(waveformNumber),
+          keybankNumber(keybankNumber)
+    {
+    }
+    ~SaveWaveParameter() override;
+    bool isSaveWaveParameter() const override { return true; }
+
+    unsigned int waveformNumber;
+    unsigned int keybankNumber;
 };
 
 } // namespace ContSrv
