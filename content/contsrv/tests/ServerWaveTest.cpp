@@ -321,6 +321,43 @@ TEST_F(ServerWave, SecondChannelRefusalGivesTheFirstBlockBack)
     EXPECT_EQ(wave().released, (std::vector<unsigned int>{100}));
 }
 
+// A waveform data file holding `keybanks` one-channel keybanks.
+std::string waveformWithKeybanks(int keybanks)
+{
+    WaveformData waveform;
+    WaveformData::Keybank keybank;
+    keybank.sampleBlockCount = 1;
+    keybank.sampleLength = 4;
+    for (int i = 0; i < keybanks; ++i)
+        EXPECT_EQ(waveform.addKeybank(keybank), ContRes_Success);
+    return std::string(reinterpret_cast<const char*>(waveform.payloadBytes()), waveform.payloadSize());
+}
+
+TEST_F(ServerWave, ExistingDestinationWaveformNeedsAFreeKeybank)
+{
+    struct Case {
+        const char* name;
+        int keybanks;
+        unsigned int expected;
+    };
+    // A waveform holds at most 256 keybanks.
+    const Case cases[] = {{"oneKeybank", 1, ContRes_Success}, {"full", 256, ContRes_KeybankFull}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startWave();
+        addContent(ContType_Waveform, 4, "Strings", waveformWithKeybanks(c.keybanks));
+        const auto reply = loadGeneric(put("k.wav", wavBytes(1, 16, 4)), 12, 4);
+        ASSERT_EQ(reply.size(), 2u);
+        EXPECT_EQ(reply[0], c.expected);
+        if (reply[0] == ContRes_Success) {
+            EXPECT_TRUE(waitForEnd(EvtTyp_ProgressLoad, reply[1]));
+        }
+        server->stopSaveLoadThread();
+        std::lock_guard<std::mutex> lock(wave().waveMutex);
+        EXPECT_EQ(wave().loads.size(), c.expected == ContRes_Success ? 1u : 0u);
+    }
+}
+
 TEST_F(ServerWave, SaveGenericFormatHandsWaveformAndKeybankToTheSaveHook)
 {
     struct Case {
