@@ -3,7 +3,7 @@ list(APPEND KRVYSTD_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/src/JDebug.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/JThreadMutex/JThreadMutex.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/TimerService/JTime.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/src/TimerService/JTimeSpec.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/TimerService/WallClock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/TimerService/TimerInfo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/TimerService/TimerService.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/DoubleEndedByteVector.cpp

@@ -13,7 +13,7 @@ list(APPEND KRVCMA_SOURCES
   ${_cma}/src/MessageModel.cpp
 )
 list(APPEND KRVCMA_TEST_SOURCES
-  ${_cma}/tests/ParamSpecTest.cpp
+  ${_cma}/tests/ParamTableTest.cpp
   ${_cma}/tests/EffectTablesTest.cpp
   ${_cma}/tests/ModelParamsTest.cpp
   ${_cma}/tests/EffectNodeTest.cpp

@@ -9,7 +9,7 @@
 #include <syslog.h>
 
 #include "jstd/JThreadMutex.h"
-#include "jstd/JTimeSpec.h"
+#include "jstd/WallClock.h"
 
 namespace JSTD
 {

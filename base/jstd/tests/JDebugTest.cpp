@@ -10,7 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "jstd/JTimeSpec.h"
+#include "jstd/WallClock.h"
 
 using JSTD::JDebug;
 using ::testing::ExitedWithCode;

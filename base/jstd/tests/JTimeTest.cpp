@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "jstd/JDebug.h"
-#include "jstd/JTimeSpec.h"
+#include "jstd/WallClock.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include "cma/AdditionalModelTables.h"
 
 #include "ModelTexts.h"
-#include "SpecRow.h"
+#include "ParamRow.h"
 #include "cma/DisplayStrings.h"
 #include "cma/MultiModelTables.h"
 

@@ -21,16 +21,6 @@ std::string formatInt(const char* pattern, int v)
     return buffer;
 }
 
-// Tenths shown with a sign: -128 -> "-12.8", 0 -> "+0.0".
-std::string signedTenths(int tenths)
-{
-    const char sign = tenths < 0 ? '-' : '+';
-    const int magnitude = tenths < 0 ? -tenths : tenths;
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%c%d.%d", sign, magnitude / 10, magnitude % 10);
-    return buffer;
-}
-
 // The instrument's EQ frequencies follow a logarithmic curve through these fixed points (value, Hz).
 struct FrequencyPoint {
     int value;

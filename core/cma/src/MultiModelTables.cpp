@@ -1,7 +1,7 @@
 #include "cma/MultiModelTables.h"
 
 #include "ModelTexts.h"
-#include "SpecRow.h"
+#include "ParamRow.h"
 #include "cma/DisplayStrings.h"
 
 namespace CMA {

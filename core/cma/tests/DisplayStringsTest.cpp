@@ -5,7 +5,7 @@
 #include <string>
 
 #include "cma/DisplayStrings.h"
-#include "cma/ParamSpec.h"
+#include "cma/ParamTable.h"
 
 namespace {
 

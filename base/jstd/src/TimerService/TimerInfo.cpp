@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "jstd/JDebug.h"
-#include "jstd/JTimeSpec.h"
+#include "jstd/WallClock.h"
 
 namespace JSTD
 {

@@ -3,7 +3,7 @@
 #include "cma/AdditionalModelTables.h"
 #include "cma/CustomModelRoot.h"
 #include "cma/ModelParams.h"
-#include "cma/ParamSpec.h"
+#include "cma/ParamTable.h"
 #include "cma/cma_export.h"
 #include "modelsrv/ModelLeaf.h"
 #include "modelsrv/ModelNodeArray.h"

@@ -4,7 +4,7 @@
 // from the first entries of the voice and multi bank tables.
 #pragma once
 
-#include "cma/ParamSpec.h"
+#include "cma/ParamTable.h"
 #include "cma/cma_export.h"
 
 namespace CMA::ADD {

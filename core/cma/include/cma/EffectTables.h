@@ -3,7 +3,7 @@
 // definitions and templates. Constant data compiled into the library; read through the effect
 // parameter-table interface (cma/EffectNode.h).
 
-#include "cma/ParamSpec.h"
+#include "cma/ParamTable.h"
 #include "cma/cma_export.h"
 
 namespace CMA {

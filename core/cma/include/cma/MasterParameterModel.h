@@ -2,7 +2,7 @@
 
 #include "cma/CustomModelRoot.h"
 #include "cma/ModelParams.h"
-#include "cma/ParamSpec.h"
+#include "cma/ParamTable.h"
 #include "cma/cma_export.h"
 #include "modelsrv/ModelNode.h"
 #include "modelsrv/ModelNodeArray.h"

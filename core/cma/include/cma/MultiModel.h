@@ -4,7 +4,7 @@
 #include "cma/EffectNode.h"
 #include "cma/ModelParams.h"
 #include "cma/MultiModelTables.h"
-#include "cma/ParamSpec.h"
+#include "cma/ParamTable.h"
 #include "cma/cma_export.h"
 #include "modelsrv/ModelNodeArray.h"
 

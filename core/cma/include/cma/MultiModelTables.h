@@ -6,7 +6,7 @@
 // readers besides the core's bank lookups.
 #pragma once
 
-#include "cma/ParamSpec.h"
+#include "cma/ParamTable.h"
 #include "cma/cma_export.h"
 
 namespace CMA {

@@ -3,7 +3,7 @@
 #include "cma/CustomModelRoot.h"
 #include "cma/EffectNode.h"
 #include "cma/ModelParams.h"
-#include "cma/ParamSpec.h"
+#include "cma/ParamTable.h"
 #include "cma/SystemModelTables.h"
 #include "cma/cma_export.h"
 #include "modelsrv/ModelLeaf.h"

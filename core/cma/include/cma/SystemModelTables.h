@@ -1,7 +1,7 @@
 // Parameter tables and value lists of the system parameter model.
 #pragma once
 
-#include "cma/ParamSpec.h"
+#include "cma/ParamTable.h"
 #include "cma/cma_export.h"
 
 namespace CMA {

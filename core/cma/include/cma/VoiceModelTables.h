@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include "cma/ParamSpec.h"
+#include "cma/ParamTable.h"
 #include "cma/cma_export.h"
 
 namespace CMA {

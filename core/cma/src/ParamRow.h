@@ -4,7 +4,7 @@
 #pragma once
 
 #include "cma/DisplayStrings.h"
-#include "cma/ParamSpec.h"
+#include "cma/ParamTable.h"
 
 namespace CMA::SpecRow {
 

@@ -9,7 +9,7 @@
 #include "cma/EffectNode.h"
 #include "cma/MasterParameterModel.h"
 #include "cma/MultiModelTables.h"
-#include "cma/ParamSpec.h"
+#include "cma/ParamTable.h"
 #include "cma/RemoteParameterModel.h"
 #include "cma/WaveParameterModel.h"
 

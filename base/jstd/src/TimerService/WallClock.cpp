@@ -1,4 +1,4 @@
-#include "jstd/JTimeSpec.h"
+#include "jstd/WallClock.h"
 
 #include <sys/time.h>
 
