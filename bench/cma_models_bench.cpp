@@ -10,10 +10,11 @@
 #include "evtsrv/EventPortManager.h"
 #include "modelsrv/ModelParameters.h"
 
-namespace {
+namespace
+{
 
-template <typename T>
-class CountingUpdater : public ModelSrv::ModelUpdater<T> {
+template <typename T> class CountingUpdater : public ModelSrv::ModelUpdater<T>
+{
 public:
     explicit CountingUpdater(long& counter) : counter_(counter) {}
     void update(ModelSrv::ModelPart*, const T&, unsigned short) override { ++counter_; }
@@ -25,16 +26,20 @@ private:
 // Subscribes one updater to every leaf array of a tree, as the message layer does at start-up.
 void attachUpdaters(ModelSrv::ModelPart& part, long& counter)
 {
-    if (auto* leaves8 = dynamic_cast<ModelSrv::ModelParameters<unsigned char>*>(&part)) {
+    if (auto* leaves8 = dynamic_cast<ModelSrv::ModelParameters<unsigned char>*>(&part))
+    {
         (void)leaves8->subscribe(new CountingUpdater<unsigned char>(counter), false);
         return;
     }
-    if (auto* leaves16 = dynamic_cast<ModelSrv::ModelParameters<unsigned short>*>(&part)) {
+    if (auto* leaves16 = dynamic_cast<ModelSrv::ModelParameters<unsigned short>*>(&part))
+    {
         (void)leaves16->subscribe(new CountingUpdater<unsigned short>(counter), false);
         return;
     }
-    if (auto* node = dynamic_cast<ModelSrv::ModelNode*>(&part)) {
-        for (ModelSrv::ModelPart* child : node->getChildren()) {
+    if (auto* node = dynamic_cast<ModelSrv::ModelNode*>(&part))
+    {
+        for (ModelSrv::ModelPart* child : node->getChildren())
+        {
             attachUpdaters(*child, counter);
         }
     }
@@ -43,7 +48,8 @@ void attachUpdaters(ModelSrv::ModelPart& part, long& counter)
 void BM_StartUpLiveModels(benchmark::State& state)
 {
     long updates = 0;
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         EvtSrv::EventPortManager manager;
         CMA::MultiParameterModel multi(&manager, CMA::MultiModelSpec{16, 2, 2});
         (void)multi.startAsLocalServer("Model_MultiParameter", false);
@@ -63,14 +69,16 @@ void BM_StartUpLiveModels(benchmark::State& state)
         attachUpdaters(multi, updates);
         attachUpdaters(additional, updates);
         attachUpdaters(system, updates);
-        for (unsigned short part = 0; part <= 16; ++part) {
+        for (unsigned short part = 0; part <= 16; ++part)
+        {
             attachUpdaters(*voices.parts(part), updates);
         }
 
         multi.initialize(true);
         additional.initialize(false);
         system.initialize(true);
-        for (unsigned short part = 0; part <= 16; ++part) {
+        for (unsigned short part = 0; part <= 16; ++part)
+        {
             voices.parts(part)->initialize(0, true);
         }
         benchmark::DoNotOptimize(updates);
@@ -87,7 +95,8 @@ void BM_DrumInitialize(benchmark::State& state)
     (void)voice.startAsLocalServer("", false);
     long updates = 0;
     attachUpdaters(voice, updates);
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         voice.initialize(1, true);
         benchmark::DoNotOptimize(updates);
     }

@@ -12,13 +12,18 @@
 #include "contsrv/File.h"
 #include "contsrv/ProjectFile.h"
 
-namespace {
+namespace
+{
 
 using namespace ContSrv;
 
-class BenchServer : public ContainerServer {
+class BenchServer : public ContainerServer
+{
 public:
-    unsigned int setEntryInformation(_ContType, ProjectFile::EntryElement&) override { return ContRes_Success; }
+    unsigned int setEntryInformation(_ContType, ProjectFile::EntryElement&) override
+    {
+        return ContRes_Success;
+    }
     void getWorkDirectory(std::string& path, _ContType type) override
     {
         path = type == ContType_Voice ? "bench/voice/" : "bench/model/";
@@ -32,13 +37,15 @@ public:
 };
 
 // The editor file writes its model data itself.
-class EditorContainer : public ProjectFile {
+class EditorContainer : public ProjectFile
+{
 public:
     using ProjectFile::ProjectFile;
     unsigned int writeModelDataChunk(_ContType, EntryElement& entry) override
     {
         std::vector<unsigned char> bytes(entry.dataSize, 0x42);
-        return m_data->write(bytes.data(), entry.dataSize) == entry.dataSize ? ContRes_Success : ContRes_WriteError;
+        return m_data->write(bytes.data(), entry.dataSize) == entry.dataSize ? ContRes_Success
+                                                                             : ContRes_WriteError;
     }
     ~EditorContainer() override = default;
 };
@@ -51,21 +58,25 @@ std::vector<_ContentInfo> prepareWorkTree()
     File::remove("bench/*");
     std::vector<unsigned char> voice(kVoiceSize, 0x11);
     std::vector<_ContentInfo> voices;
-    for (int i = 0; i < kVoices; ++i) {
+    for (int i = 0; i < kVoices; ++i)
+    {
         char name[32];
         std::snprintf(name, sizeof name, "%06X-Voice.vce", 0x3F0800 + i);
-        File::setFile((std::string("bench/voice/") + name).c_str(), reinterpret_cast<const char*>(voice.data()), voice.size());
+        File::setFile((std::string("bench/voice/") + name).c_str(),
+                      reinterpret_cast<const char*>(voice.data()), voice.size());
         _ContentInfo info;
         info.contentNumber = 0x3F0800u + static_cast<unsigned int>(i);
         info.contentName = "272:Voice " + std::to_string(i);
         info.fileName = name;
-        info.relatedFiles = { "0001-Waveform.wfm" };
+        info.relatedFiles = {"0001-Waveform.wfm"};
         voices.push_back(info);
     }
-    for (unsigned int type = ContType_MLM; type <= ContType_APM; ++type) {
+    for (unsigned int type = ContType_MLM; type <= ContType_APM; ++type)
+    {
         const std::string name = "model" + std::to_string(type);
         std::vector<unsigned char> model(4096, static_cast<unsigned char>(type));
-        File::setFile(("bench/model/" + name).c_str(), reinterpret_cast<const char*>(model.data()), model.size());
+        File::setFile(("bench/model/" + name).c_str(), reinterpret_cast<const char*>(model.data()),
+                      model.size());
     }
     return voices;
 }
@@ -73,12 +84,13 @@ std::vector<_ContentInfo> prepareWorkTree()
 void saveTypes(ProjectFile& container, const std::vector<_ContentInfo>& voices)
 {
     (void)container.saveContentData(ContType_Voice, voices);
-    for (unsigned int type = ContType_MLM; type <= ContType_APM; ++type) {
+    for (unsigned int type = ContType_MLM; type <= ContType_APM; ++type)
+    {
         _ContentInfo info;
         info.contentNumber = 0;
         info.contentName = "model";
         info.fileName = "model" + std::to_string(type);
-        (void)container.saveContentData(static_cast<_ContType>(type), { info });
+        (void)container.saveContentData(static_cast<_ContType>(type), {info});
     }
 }
 
@@ -87,7 +99,8 @@ void BM_WriteContainer(benchmark::State& state)
     BenchServer server;
     const auto voices = prepareWorkTree();
     size_t bytes = 0;
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         Data data;
         unsigned int result = 0;
         EditorContainer container(&data, OpenMode_Write, &server, 1, result);
@@ -111,14 +124,17 @@ void BM_ReadAndUnpackContainer(benchmark::State& state)
         saveTypes(container, voices);
         (void)container.writeContainer();
     }
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         Data data(OpenMode_Read, written.payloadSize());
-        std::copy(written.payloadBytes(), written.payloadBytes() + written.payloadSize(), data.payloadBytes());
+        std::copy(written.payloadBytes(), written.payloadBytes() + written.payloadSize(),
+                  data.payloadBytes());
         unsigned int result = 0;
         ProjectFile container(&data, OpenMode_Read, &server, 1, result);
         std::vector<ProjectFile::EntryElement> entries;
         container.getEntryList(entries, ContType_Voice, ContentNumber_All);
-        if (result != ContRes_Success || entries.size() != kVoices || container.loadVoiceData(entries, {}) != ContRes_Success)
+        if (result != ContRes_Success || entries.size() != kVoices ||
+            container.loadVoiceData(entries, {}) != ContRes_Success)
             state.SkipWithError("read failed");
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * written.payloadSize()));

@@ -21,26 +21,33 @@
 #include "evtsrv/EventPortManager.h"
 #include "evtsrv/MemoryHolder.h"
 
-namespace {
+namespace
+{
 
 using namespace ContSrv;
 
 int syncs = 0;
-void countSync() { ++syncs; }
+void countSync()
+{
+    ++syncs;
+}
 
 // A requester that waits for the end progress of its requests.
-class Requester : public EvtSrv::EventPort {
+class Requester : public EvtSrv::EventPort
+{
 public:
     explicit Requester(EvtSrv::EventPortManager* manager) : EvtSrv::EventPort(manager) {}
     ~Requester() override { finish(); }
     unsigned int receiveMain(const char*, unsigned int type, EvtSrv::MemoryHolder* payload,
                              EvtSrv::MemoryHolder*) override
     {
-        if ((type == EvtTyp_ProgressLoad || type == EvtTyp_ProgressSave) && payload != nullptr) {
+        if ((type == EvtTyp_ProgressLoad || type == EvtTyp_ProgressSave) && payload != nullptr)
+        {
             std::uint32_t id = 0, progress = 0;
-            if (payload->readU32(id) && payload->readU32(progress)
-                && (progress == ProgressValue_End || progress == ProgressValue_ErrorEnd
-                    || progress == ProgressValue_CancelEnd)) {
+            if (payload->readU32(id) && payload->readU32(progress) &&
+                (progress == ProgressValue_End || progress == ProgressValue_ErrorEnd ||
+                 progress == ProgressValue_CancelEnd))
+            {
                 std::lock_guard<std::mutex> lock(mutex);
                 ended = id;
                 endValue = progress;
@@ -81,7 +88,8 @@ private:
     std::uint32_t endValue = 0;
 };
 
-struct Bench {
+struct Bench
+{
     Bench()
     {
         setenv("EVTSRV_STOP_THREAD", "0", 1);
@@ -101,8 +109,10 @@ struct Bench {
         }
         // Every multi template, master and arpeggio and half of the performances, 2 KiB each.
         const std::string data(2048, 'd');
-        auto fill = [&](_ContType type, std::uint32_t count) {
-            for (std::uint32_t n = 0; n < count; ++n) {
+        auto fill = [&](_ContType type, std::uint32_t count)
+        {
+            for (std::uint32_t n = 0; n < count; ++n)
+            {
                 _ContentInfo info;
                 info.contentNumber = n;
                 info.contentName = "Bench " + std::to_string(n);
@@ -150,8 +160,10 @@ struct Bench {
 void BM_SaveAll(benchmark::State& state)
 {
     Bench bench;
-    for (auto _ : state) {
-        if (!bench.save()) {
+    for (auto _ : state)
+    {
+        if (!bench.save())
+        {
             state.SkipWithError("save failed");
             break;
         }
@@ -163,25 +175,29 @@ BENCHMARK(BM_SaveAll)->Unit(benchmark::kMillisecond);
 void BM_LoadAll(benchmark::State& state)
 {
     Bench bench;
-    if (!bench.save()) {
+    if (!bench.save())
+    {
         state.SkipWithError("save failed");
         return;
     }
     EvtSrv::MemoryHolder open(256);
     encodeText(open, bench.container);
     const auto opened = bench.requester->request(bench.manager, EvtTyp_OpenProject, open);
-    if (opened.size() != 2 || opened[0] != ContRes_Success) {
+    if (opened.size() != 2 || opened[0] != ContRes_Success)
+    {
         state.SkipWithError("open failed");
         return;
     }
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         EvtSrv::MemoryHolder load(64);
         load.writeU32(opened[1]);
         load.writeU32(10);
         load.writeU32(ContentNumber_All);
         load.writeU32(ContentNumber_All);
         const auto reply = bench.requester->request(bench.manager, EvtTyp_LoadContent, load);
-        if (reply.empty() || reply[0] != ContRes_Success || !bench.requester->waitEnd(opened[1])) {
+        if (reply.empty() || reply[0] != ContRes_Success || !bench.requester->waitEnd(opened[1]))
+        {
             state.SkipWithError("load failed");
             break;
         }

@@ -9,11 +9,13 @@
 #include "evtsrv/EventPortManager.h"
 #include "evtsrv/MemoryHolder.h"
 
-namespace {
+namespace
+{
 
 using namespace EvtSrv;
 
-class EchoServer : public EventPort {
+class EchoServer : public EventPort
+{
 public:
     using EventPort::EventPort;
     unsigned int receiveMain(const char*, unsigned int, MemoryHolder* payload, MemoryHolder* answer) override
@@ -36,19 +38,22 @@ void BM_DirectSyncRoundTrip(benchmark::State& state)
     EchoServer server(&manager);
     EventPort client(&manager);
     if (server.makePublic("Bench") != EvtRes_Success ||
-        client.connect("Bench", "bench-client", nullptr, nullptr, ConBehave_Void) != EvtRes_Success) {
+        client.connect("Bench", "bench-client", nullptr, nullptr, ConBehave_Void) != EvtRes_Success)
+    {
         state.SkipWithError("cannot connect");
         return;
     }
     MemoryHolder payload(64);
     MemoryHolder answer(64);
     std::uint32_t value = 0;
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         payload.clear();
         payload.writeU32(value);
-        payload.writeU32(0xA5A5A5A5);  // a small payload: two words
+        payload.writeU32(0xA5A5A5A5); // a small payload: two words
         if (client.sendServerPort(0, 1, &payload, &answer, EvtBehave_Void) != EvtRes_Success ||
-            !answer.readU32(value)) {
+            !answer.readU32(value))
+        {
             state.SkipWithError("round trip failed");
             break;
         }
@@ -65,7 +70,8 @@ void BM_MemoryHolderGrowthTo4MiB(benchmark::State& state)
     constexpr unsigned int total = 4u << 20;
     unsigned char data[4096];
     std::memset(data, 0x5A, sizeof data);
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         MemoryHolder holder(992);
         for (unsigned int written = 0; written < total; written += slot)
             holder.writeRawBytes(data, slot);

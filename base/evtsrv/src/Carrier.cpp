@@ -3,15 +3,31 @@
 #include "evtsrv/MemoryHolder.h"
 #include "evtsrv/PortFinder.h"
 
-namespace EvtSrv {
+namespace EvtSrv
+{
 
 CarrierManager::~CarrierManager() = default;
 
-_CarrierKind CarrierManager::getCarrierKind() { return CarrierKind_Void; }
-bool CarrierManager::addAddress(const char*, char*, unsigned short) { return false; }
-int CarrierManager::preSelect(fd_set&) { return 0; }
-int CarrierManager::postSelect(fd_set&) { return Fd_Void; }
-unsigned int CarrierManager::readData(int, void*, long) { return EvtRes_DoNothing; }
+_CarrierKind CarrierManager::getCarrierKind()
+{
+    return CarrierKind_Void;
+}
+bool CarrierManager::addAddress(const char*, char*, unsigned short)
+{
+    return false;
+}
+int CarrierManager::preSelect(fd_set&)
+{
+    return 0;
+}
+int CarrierManager::postSelect(fd_set&)
+{
+    return Fd_Void;
+}
+unsigned int CarrierManager::readData(int, void*, long)
+{
+    return EvtRes_DoNothing;
+}
 
 unsigned int CarrierManager::readEvent(int fd, MemoryHolder& holder)
 {
@@ -22,7 +38,8 @@ unsigned int CarrierManager::readEvent(int fd, MemoryHolder& holder)
     if (result != EvtRes_Success)
         return result;
     const unsigned int length = holder.getHeaderU32(MemoryHolder::Header_Length);
-    if (length != 0) {
+    if (length != 0)
+    {
         const unsigned int at = holder.getCurrentOffset(length);
         if (at == MemoryHolder::InvalidOffset)
             return EvtRes_UnknownError;
@@ -32,16 +49,34 @@ unsigned int CarrierManager::readEvent(int fd, MemoryHolder& holder)
     return result;
 }
 
-bool CarrierManager::canReadMultipleEvent() { return true; }
-unsigned int CarrierManager::execEvent(MemoryHolder&) { return EvtRes_DoNothing; }
-unsigned int CarrierManager::execEventInSync(unsigned short, MemoryHolder&) { return EvtRes_DoNothing; }
+bool CarrierManager::canReadMultipleEvent()
+{
+    return true;
+}
+unsigned int CarrierManager::execEvent(MemoryHolder&)
+{
+    return EvtRes_DoNothing;
+}
+unsigned int CarrierManager::execEventInSync(unsigned short, MemoryHolder&)
+{
+    return EvtRes_DoNothing;
+}
 void CarrierManager::flush(int) {}
 
 Carrier::~Carrier() = default;
 
-unsigned int Carrier::getDebugCarriersSum() { return 0; }
-unsigned int Carrier::sendRegisteredCarrierReturn(unsigned int, unsigned int, MemoryHolder*) { return EvtRes_DoNothing; }
-unsigned int Carrier::sendDebugCarrier(unsigned int, MemoryHolder*) { return EvtRes_DoNothing; }
+unsigned int Carrier::getDebugCarriersSum()
+{
+    return 0;
+}
+unsigned int Carrier::sendRegisteredCarrierReturn(unsigned int, unsigned int, MemoryHolder*)
+{
+    return EvtRes_DoNothing;
+}
+unsigned int Carrier::sendDebugCarrier(unsigned int, MemoryHolder*)
+{
+    return EvtRes_DoNothing;
+}
 void Carrier::flush(int) {}
 
 PortFinder::~PortFinder() = default;

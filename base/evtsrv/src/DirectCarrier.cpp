@@ -7,9 +7,11 @@
 #include "evtsrv/EventPortManager.h"
 #include "evtsrv/MemoryHolder.h"
 
-namespace EvtSrv {
+namespace EvtSrv
+{
 
-namespace {
+namespace
+{
 
 void rewind(MemoryHolder* holder)
 {
@@ -19,8 +21,7 @@ void rewind(MemoryHolder* holder)
 
 // Header fields of a stacked event are written by this carrier in host order, whatever byte order
 // the payload's writer used.
-template <typename T>
-T rawHeader(const MemoryHolder& event, unsigned int offset)
+template <typename T> T rawHeader(const MemoryHolder& event, unsigned int offset)
 {
     T value{};
     if (event.getBuffer() && event.getCapacity() >= MemoryHolder::HeaderSize)
@@ -28,8 +29,7 @@ T rawHeader(const MemoryHolder& event, unsigned int offset)
     return value;
 }
 
-template <typename T>
-void setRawHeader(MemoryHolder* event, unsigned int offset, T value)
+template <typename T> void setRawHeader(MemoryHolder* event, unsigned int offset, T value)
 {
     if (event->getBuffer() && event->getCapacity() >= MemoryHolder::HeaderSize)
         std::memcpy(event->getBuffer() + offset, &value, sizeof(T));
@@ -41,7 +41,10 @@ void setRawHeader(MemoryHolder* event, unsigned int offset, T value)
 
 DirectCarrierManager::~DirectCarrierManager() = default;
 
-_CarrierKind DirectCarrierManager::getCarrierKind() { return CarrierKind_Direct; }
+_CarrierKind DirectCarrierManager::getCarrierKind()
+{
+    return CarrierKind_Direct;
+}
 
 Carrier* DirectCarrierManager::createCarrier(EventPort* port, const char* name)
 {
@@ -124,8 +127,8 @@ const DirectCarrierManager::_CarrierInfo* DirectCarrierManager::findCarrierInfo(
     return nullptr;
 }
 
-void DirectCarrierManager::stackSuspendEvent(DirectCarrier* source, DirectCarrier* destination, unsigned int type,
-                                             MemoryHolder* payload, unsigned int behave)
+void DirectCarrierManager::stackSuspendEvent(DirectCarrier* source, DirectCarrier* destination,
+                                             unsigned int type, MemoryHolder* payload, unsigned int behave)
 {
     if (!payload)
         return;
@@ -138,17 +141,17 @@ void DirectCarrierManager::stackSuspendEvent(DirectCarrier* source, DirectCarrie
 
 unsigned int DirectCarrierManager::execEvent(MemoryHolder& event)
 {
-    const _CarrierInfo* destination =
-        findCarrierInfo(static_cast<unsigned long>(rawHeader<std::uint64_t>(event, MemoryHolder::Header_Destination)));
-    const _CarrierInfo* source =
-        findCarrierInfo(static_cast<unsigned long>(rawHeader<std::uint64_t>(event, MemoryHolder::Header_Source)));
+    const _CarrierInfo* destination = findCarrierInfo(
+        static_cast<unsigned long>(rawHeader<std::uint64_t>(event, MemoryHolder::Header_Destination)));
+    const _CarrierInfo* source = findCarrierInfo(
+        static_cast<unsigned long>(rawHeader<std::uint64_t>(event, MemoryHolder::Header_Source)));
     if (!destination || !source)
         return EvtRes_DoNothing;
     // The sender's name may go with its carrier while the receiver runs: keep a copy.
     const std::string senderName = source->name;
-    return source->carrier->receiveData(destination->carrier, senderName.c_str(),
-                                        rawHeader<std::uint32_t>(event, MemoryHolder::Header_Type), &event, nullptr,
-                                        rawHeader<std::uint32_t>(event, MemoryHolder::Header_Behave));
+    return source->carrier->receiveData(
+        destination->carrier, senderName.c_str(), rawHeader<std::uint32_t>(event, MemoryHolder::Header_Type),
+        &event, nullptr, rawHeader<std::uint32_t>(event, MemoryHolder::Header_Behave));
 }
 
 // --- DirectCarrier ---
@@ -163,7 +166,8 @@ DirectCarrier::~DirectCarrier()
 {
     // Ports withdraw and disconnect their carriers before destroying them; should one go while still
     // linked, no peer is left pointing at it.
-    if (m_server) {
+    if (m_server)
+    {
         auto& clients = m_server->m_clients;
         clients.erase(std::remove(clients.begin(), clients.end(), this), clients.end());
     }
@@ -174,9 +178,15 @@ DirectCarrier::~DirectCarrier()
     directManager()->removeCarrier(this);
 }
 
-_CarrierKind DirectCarrier::getCarrierKind() { return m_carrierManager->getCarrierKind(); }
+_CarrierKind DirectCarrier::getCarrierKind()
+{
+    return m_carrierManager->getCarrierKind();
+}
 
-unsigned int DirectCarrier::makePublic(MemoryHolder*) { return directManager()->makePublicCarrier(this); }
+unsigned int DirectCarrier::makePublic(MemoryHolder*)
+{
+    return directManager()->makePublicCarrier(this);
+}
 
 void DirectCarrier::dropClient(DirectCarrier* client, MemoryHolder* payload)
 {
@@ -191,7 +201,8 @@ unsigned int DirectCarrier::makeLocal(MemoryHolder* payload)
 {
     const std::vector<DirectCarrier*> clients = m_clients;
     m_clients.clear();
-    for (DirectCarrier* client : clients) {
+    for (DirectCarrier* client : clients)
+    {
         if (client && client->m_server &&
             std::strcmp(directManager()->getCarrierName(client->m_server), getName()) == 0)
             dropClient(client, payload);
@@ -205,7 +216,9 @@ unsigned int DirectCarrier::disconnectRegisteredCarrier(unsigned int index, Memo
         return EvtRes_OutOfIndex;
     DirectCarrier* client = m_clients[index];
     m_clients.erase(m_clients.begin() + index);
-    if (client && client->m_server && std::strcmp(directManager()->getCarrierName(client->m_server), getName()) == 0) {
+    if (client && client->m_server &&
+        std::strcmp(directManager()->getCarrierName(client->m_server), getName()) == 0)
+    {
         dropClient(client, payload);
         return EvtRes_Success;
     }
@@ -231,7 +244,8 @@ unsigned int DirectCarrier::registerCarrier(const char* name, DirectCarrier* cli
     rewind(payload);
     const unsigned int result = m_port->receiveConnection(name, payload, returnHolder);
     rewind(returnHolder);
-    if (result != EvtRes_Success) {
+    if (result != EvtRes_Success)
+    {
         auto it = std::find(m_clients.begin(), m_clients.end(), client);
         if (it != m_clients.end())
             m_clients.erase(it);
@@ -265,7 +279,8 @@ unsigned int DirectCarrier::unregisterCarrier(const char* name, DirectCarrier* c
 
 unsigned int DirectCarrier::receiveDisconnectedCarrier(const char* serverName, MemoryHolder* payload)
 {
-    if (!m_server || std::strcmp(directManager()->getCarrierName(m_server), serverName ? serverName : "") != 0)
+    if (!m_server ||
+        std::strcmp(directManager()->getCarrierName(m_server), serverName ? serverName : "") != 0)
         return EvtRes_LpcPortError;
     EventPort* port = m_port;
     port->notifyDisconnectionFromServer(serverName, payload);
@@ -274,7 +289,10 @@ unsigned int DirectCarrier::receiveDisconnectedCarrier(const char* serverName, M
     return EvtRes_Success;
 }
 
-unsigned int DirectCarrier::getRegisteredCarriersSum() { return static_cast<unsigned int>(m_clients.size()); }
+unsigned int DirectCarrier::getRegisteredCarriersSum()
+{
+    return static_cast<unsigned int>(m_clients.size());
+}
 
 const char* DirectCarrier::getRegisteredCarrierName(unsigned int index)
 {
@@ -295,7 +313,8 @@ unsigned int DirectCarrier::deliver(DirectCarrier* peer, unsigned int type, Memo
     rewind(payload);
     const unsigned int result = peer->m_port->receive(getName(), type, payload, returnHolder, behave);
     rewind(returnHolder);
-    if (result == EvtRes_Suspend) {
+    if (result == EvtRes_Suspend)
+    {
         // The receiver is held and did not run: keep the event until the holds end.
         manager->stackSuspendEvent(this, peer, type, payload, behave);
         return EvtRes_Success;
@@ -303,8 +322,9 @@ unsigned int DirectCarrier::deliver(DirectCarrier* peer, unsigned int type, Memo
     return result;
 }
 
-unsigned int DirectCarrier::sendRegisteredCarrier(unsigned int index, unsigned int type, MemoryHolder* payload,
-                                                  MemoryHolder* returnHolder, unsigned int behave)
+unsigned int DirectCarrier::sendRegisteredCarrier(unsigned int index, unsigned int type,
+                                                  MemoryHolder* payload, MemoryHolder* returnHolder,
+                                                  unsigned int behave)
 {
     if (index >= m_clients.size())
         return EvtRes_OutOfIndex;
@@ -314,8 +334,8 @@ unsigned int DirectCarrier::sendRegisteredCarrier(unsigned int index, unsigned i
     return deliver(peer, type, payload, returnHolder, behave);
 }
 
-unsigned int DirectCarrier::sendConnectedCarrier(unsigned int type, MemoryHolder* payload, MemoryHolder* returnHolder,
-                                                 unsigned int behave)
+unsigned int DirectCarrier::sendConnectedCarrier(unsigned int type, MemoryHolder* payload,
+                                                 MemoryHolder* returnHolder, unsigned int behave)
 {
     if (!m_server)
         return EvtRes_LpcPortError;
@@ -323,7 +343,8 @@ unsigned int DirectCarrier::sendConnectedCarrier(unsigned int type, MemoryHolder
 }
 
 unsigned int DirectCarrier::receiveData(DirectCarrier* receiver, const char* senderName, unsigned int type,
-                                        MemoryHolder* payload, MemoryHolder* returnHolder, unsigned int behave)
+                                        MemoryHolder* payload, MemoryHolder* returnHolder,
+                                        unsigned int behave)
 {
     rewind(payload);
     const unsigned int result = receiver->m_port->receive(senderName, type, payload, returnHolder, behave);

@@ -11,9 +11,11 @@
 #define EVTSRV_SOURCE_NAME "src/EventPort.cpp"
 #include "Report.h"
 
-namespace EvtSrv {
+namespace EvtSrv
+{
 
-namespace {
+namespace
+{
 
 void sleepMilliseconds(int ms)
 {
@@ -21,9 +23,15 @@ void sleepMilliseconds(int ms)
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-bool isServerCarrier(Carrier* carrier) { return carrier->getConnectedCarrierName()[0] == '\0'; }
+bool isServerCarrier(Carrier* carrier)
+{
+    return carrier->getConnectedCarrierName()[0] == '\0';
+}
 
-bool sameName(const char* a, const char* b) { return std::strcmp(a ? a : "", b ? b : "") == 0; }
+bool sameName(const char* a, const char* b)
+{
+    return std::strcmp(a ? a : "", b ? b : "") == 0;
+}
 
 // A null payload means "no payload": the shared default holder is emptied first (clearing un-shares
 // it from any event still stacked with it).
@@ -46,7 +54,8 @@ EventPort::EventPort(EventPortManager* manager) : m_manager(manager)
 
 EventPort::~EventPort()
 {
-    if (m_manager) {
+    if (m_manager)
+    {
         disconnectServers(nullptr, nullptr);
         makeLocal(nullptr);
         leaveManager();
@@ -67,7 +76,8 @@ void EventPort::leaveManager()
 {
     // A port that registered itself a second time (a root serving in process) must not leave an
     // entry behind that points at it once it is gone.
-    for (;;) {
+    for (;;)
+    {
         const auto& ports = m_manager->getPorts();
         if (std::none_of(ports.begin(), ports.end(), [this](const auto& info) { return info.port == this; }))
             break;
@@ -78,11 +88,23 @@ void EventPort::leaveManager()
 
 // --- defaults of the virtual interface ---
 
-unsigned int EventPort::getConnectionLimitInSync() { return 1; }
-unsigned int EventPort::getDisconnectionLimitInSync() { return 2; }
-const char* EventPort::getServerPortName() { return ""; }
+unsigned int EventPort::getConnectionLimitInSync()
+{
+    return 1;
+}
+unsigned int EventPort::getDisconnectionLimitInSync()
+{
+    return 2;
+}
+const char* EventPort::getServerPortName()
+{
+    return "";
+}
 
-unsigned int EventPort::receiveMain(const char*, unsigned int, MemoryHolder*, MemoryHolder*) { return EvtRes_Success; }
+unsigned int EventPort::receiveMain(const char*, unsigned int, MemoryHolder*, MemoryHolder*)
+{
+    return EvtRes_Success;
+}
 
 unsigned int EventPort::receiveConnection(const char* clientName, MemoryHolder*, MemoryHolder*)
 {
@@ -118,7 +140,8 @@ unsigned int EventPort::makePublic(const char* name, MemoryHolder* payload)
         return EvtRes_UnknownError;
     unsigned int result = EvtRes_Success;
     EventPortManager::CarrierManagerIterator it = m_manager->beginCarrierManagerIterator();
-    while (Carrier* carrier = m_manager->createServerCarrier(it, this, serverName)) {
+    while (Carrier* carrier = m_manager->createServerCarrier(it, this, serverName))
+    {
         m_carriers.push_back(carrier);
         const unsigned int code = carrier->makePublic(payload);
         if (EvtRes_IsFailure(code))
@@ -135,8 +158,10 @@ unsigned int EventPort::makeLocal(MemoryHolder* payload)
     unsigned int result = EvtRes_Success;
     // Dropping clients runs their ports' handlers, which may change this list: walk a snapshot.
     const std::vector<Carrier*> snapshot = m_carriers;
-    for (Carrier* carrier : snapshot) {
-        if (std::find(m_carriers.begin(), m_carriers.end(), carrier) == m_carriers.end() || !isServerCarrier(carrier))
+    for (Carrier* carrier : snapshot)
+    {
+        if (std::find(m_carriers.begin(), m_carriers.end(), carrier) == m_carriers.end() ||
+            !isServerCarrier(carrier))
             continue;
         const unsigned int code = carrier->makeLocal(holder);
         if (EvtRes_IsFailure(code))
@@ -154,10 +179,12 @@ unsigned int EventPort::disconnectClient(const char* clientName, MemoryHolder* p
     MemoryHolder* holder = payload ? payload : m_manager->getDefaultPayloadHolder();
     unsigned int result = EvtRes_Success;
     const std::vector<Carrier*> snapshot = m_carriers;
-    for (Carrier* carrier : snapshot) {
+    for (Carrier* carrier : snapshot)
+    {
         if (std::find(m_carriers.begin(), m_carriers.end(), carrier) == m_carriers.end())
             continue;
-        for (unsigned int i = carrier->getRegisteredCarriersSum(); i-- > 0;) {
+        for (unsigned int i = carrier->getRegisteredCarriersSum(); i-- > 0;)
+        {
             if (i >= carrier->getRegisteredCarriersSum())
                 continue;
             if (clientName && !sameName(carrier->getRegisteredCarrierName(i), clientName))
@@ -182,8 +209,10 @@ unsigned int EventPort::connect(const char* serverName, const char* clientName, 
         return EvtRes_InvalidName;
     if (!m_manager)
         return EvtRes_CanNotConnect;
-    for (Carrier* carrier : m_carriers) {
-        if (sameName(carrier->getConnectedCarrierName(), name)) {
+    for (Carrier* carrier : m_carriers)
+    {
+        if (sameName(carrier->getConnectedCarrierName(), name))
+        {
             EVTSRV_REPORT("EventPort::connect:: already connected to [%s].\n", name);
             return EvtRes_AlreadyConnected;
         }
@@ -193,11 +222,13 @@ unsigned int EventPort::connect(const char* serverName, const char* clientName, 
     const int retrySleep = m_manager->getConnectRetrySleepTime();
     int attempt = 1;
     Carrier* carrier = m_manager->createClientCarrier(this, name, clientName, behave);
-    while (!carrier) {
+    while (!carrier)
+    {
         sleepMilliseconds(retrySleep);
-        if (attempt >= retryTimes) {
-            EVTSRV_REPORT("EventPort::connect:: can't get a server from [%s] to [%s].\n", clientName ? clientName : "",
-                          name);
+        if (attempt >= retryTimes)
+        {
+            EVTSRV_REPORT("EventPort::connect:: can't get a server from [%s] to [%s].\n",
+                          clientName ? clientName : "", name);
             return EvtRes_CanNotConnect;
         }
         ++attempt;
@@ -208,15 +239,18 @@ unsigned int EventPort::connect(const char* serverName, const char* clientName, 
 
     MemoryHolder* holder = payloadOrDefault(m_manager, payload);
     MemoryHolder* answer = returnHolder;
-    if (!answer) {
+    if (!answer)
+    {
         answer = m_manager->getDefaultReturnHolder();
         answer->clear();
     }
     unsigned int code = carrier->connect(name, holder, answer, behave);
-    while (code != EvtRes_Success) {
-        if (attempt >= retryTimes) {
-            EVTSRV_REPORT("EventPort::connect:: can't connect to [%s] - %s(%d).\n", name, cvn_get_result_message(code),
-                          static_cast<int>(code));
+    while (code != EvtRes_Success)
+    {
+        if (attempt >= retryTimes)
+        {
+            EVTSRV_REPORT("EventPort::connect:: can't connect to [%s] - %s(%d).\n", name,
+                          cvn_get_result_message(code), static_cast<int>(code));
             m_manager->destroyClientCarrier(this, carrier);
             return code;
         }
@@ -244,11 +278,14 @@ unsigned int EventPort::disconnectServers(const char* serverName, MemoryHolder* 
     const int retryTimes = m_manager->getConnectRetryTimes();
     const int retrySleep = m_manager->getConnectRetrySleepTime();
     unsigned int result = EvtRes_Success;
-    for (;;) {
+    for (;;)
+    {
         Carrier* carrier = nullptr;
-        for (Carrier* candidate : m_carriers) {
+        for (Carrier* candidate : m_carriers)
+        {
             if (!isServerCarrier(candidate) &&
-                (!serverName || sameName(candidate->getConnectedCarrierName(), serverName))) {
+                (!serverName || sameName(candidate->getConnectedCarrierName(), serverName)))
+            {
                 carrier = candidate;
                 break;
             }
@@ -258,7 +295,8 @@ unsigned int EventPort::disconnectServers(const char* serverName, MemoryHolder* 
         if (m_debugCount > 0)
             sendNameRecord(EvtTyp_Debug_DisconnectedPort, carrier->getConnectedCarrierName(),
                            carrier->getCarrierKind());
-        for (int attempt = 1;; ++attempt) {
+        for (int attempt = 1;; ++attempt)
+        {
             const unsigned int code = carrier->disconnect(holder);
             if (code == EvtRes_Success)
                 break;
@@ -296,7 +334,8 @@ void EventPort::removeCarrier(Carrier* carrier)
 Carrier* EventPort::findClientCarrier(unsigned int index)
 {
     unsigned int n = 0;
-    for (Carrier* carrier : m_carriers) {
+    for (Carrier* carrier : m_carriers)
+    {
         if (isServerCarrier(carrier))
             continue;
         if (n == index)
@@ -309,9 +348,11 @@ Carrier* EventPort::findClientCarrier(unsigned int index)
 Carrier* EventPort::findCarrierOfClient(unsigned int index, unsigned int& localIndex)
 {
     unsigned int base = 0;
-    for (Carrier* carrier : m_carriers) {
+    for (Carrier* carrier : m_carriers)
+    {
         const unsigned int sum = carrier->getRegisteredCarriersSum();
-        if (index - base < sum && index >= base) {
+        if (index - base < sum && index >= base)
+        {
             localIndex = index - base;
             return carrier;
         }
@@ -330,7 +371,8 @@ unsigned int EventPort::sendOneServer(Carrier* carrier, unsigned int type, Memor
     for (int calls = 1; code == EvtRes_Retry && calls < retryTimes; ++calls)
         code = carrier->sendConnectedCarrier(type, payload, returnHolder, behave);
     if (code == EvtRes_Retry)
-        EVTSRV_REPORT("EventPort::sendServerPort:: can't send a synchronous event to [%s].\n", serverName.c_str());
+        EVTSRV_REPORT("EventPort::sendServerPort:: can't send a synchronous event to [%s].\n",
+                      serverName.c_str());
     return code;
 }
 
@@ -343,7 +385,8 @@ unsigned int EventPort::sendOneClient(Carrier* carrier, unsigned int localIndex,
     for (int calls = 1; code == EvtRes_Retry && calls < retryTimes; ++calls)
         code = carrier->sendRegisteredCarrier(localIndex, type, payload, returnHolder, behave);
     if (code == EvtRes_Retry)
-        EVTSRV_REPORT("EventPort::sendClientPort:: can't send a synchronous event to [%s].\n", clientName.c_str());
+        EVTSRV_REPORT("EventPort::sendClientPort:: can't send a synchronous event to [%s].\n",
+                      clientName.c_str());
     return code;
 }
 
@@ -358,8 +401,8 @@ unsigned int EventPort::sendServerPort(unsigned int index, unsigned int type, Me
     const unsigned int result =
         carrier ? sendOneServer(carrier, type, payload, returnHolder, behave) : EvtRes_OutOfIndex;
     if (m_debugCount > 0)
-        sendDebugInfo(EvtTyp_Debug_SendConnectedPortResult, index, type, getServerPortName(index), behave, result,
-                      returnHolder);
+        sendDebugInfo(EvtTyp_Debug_SendConnectedPortResult, index, type, getServerPortName(index), behave,
+                      result, returnHolder);
     return result;
 }
 
@@ -372,13 +415,16 @@ unsigned int EventPort::sendServerPort(unsigned int type, MemoryHolder* payload,
     sendDebugPort(EvtTyp_Debug_SendConnectedPort, payload);
     unsigned int result = EvtRes_DoNothing;
     const std::vector<Carrier*> snapshot = m_carriers;
-    for (Carrier* carrier : snapshot) {
-        if (std::find(m_carriers.begin(), m_carriers.end(), carrier) == m_carriers.end() || isServerCarrier(carrier))
+    for (Carrier* carrier : snapshot)
+    {
+        if (std::find(m_carriers.begin(), m_carriers.end(), carrier) == m_carriers.end() ||
+            isServerCarrier(carrier))
             continue;
         result = sendOneServer(carrier, type, payload, returnHolder, behave);
     }
     if (m_debugCount > 0)
-        sendDebugInfo(EvtTyp_Debug_SendConnectedPortResult, EvtPortIndex_Max, type, "", behave, result, returnHolder);
+        sendDebugInfo(EvtTyp_Debug_SendConnectedPortResult, EvtPortIndex_Max, type, "", behave, result,
+                      returnHolder);
     return result;
 }
 
@@ -394,8 +440,8 @@ unsigned int EventPort::sendClientPort(unsigned int index, unsigned int type, Me
     const unsigned int result =
         carrier ? sendOneClient(carrier, localIndex, type, payload, returnHolder, behave) : EvtRes_OutOfIndex;
     if (m_debugCount > 0)
-        sendDebugInfo(EvtTyp_Debug_SendRegisteredPortResult, index, type, getClientPortName(index), behave, result,
-                      returnHolder);
+        sendDebugInfo(EvtTyp_Debug_SendRegisteredPortResult, index, type, getClientPortName(index), behave,
+                      result, returnHolder);
     return result;
 }
 
@@ -408,8 +454,10 @@ unsigned int EventPort::sendClientPort(unsigned int type, MemoryHolder* payload,
     sendDebugPort(EvtTyp_Debug_SendRegisteredPort, payload);
     unsigned int result = EvtRes_Success;
     const std::vector<Carrier*> snapshot = m_carriers;
-    for (Carrier* carrier : snapshot) {
-        for (unsigned int i = 0;; ++i) {
+    for (Carrier* carrier : snapshot)
+    {
+        for (unsigned int i = 0;; ++i)
+        {
             // A receiver may drop clients or withdraw this port's carriers while we walk.
             if (std::find(m_carriers.begin(), m_carriers.end(), carrier) == m_carriers.end() ||
                 i >= carrier->getRegisteredCarriersSum())
@@ -435,8 +483,8 @@ unsigned int EventPort::sendClientPortReturn(unsigned int index, unsigned int ty
     const std::string clientName = carrier->getRegisteredCarrierName(localIndex);
     const unsigned int result = carrier->sendRegisteredCarrierReturn(localIndex, type, holder);
     if (m_debugCount > 0)
-        sendDebugInfo(EvtTyp_Debug_SendRegisteredPortReturnResult, index, type, clientName.c_str(), EvtBehave_Void,
-                      result, nullptr);
+        sendDebugInfo(EvtTyp_Debug_SendRegisteredPortReturnResult, index, type, clientName.c_str(),
+                      EvtBehave_Void, result, nullptr);
     return result;
 }
 
@@ -454,7 +502,8 @@ unsigned int EventPort::receive(const char* senderName, unsigned int type, Memor
     else
         result = returnHolder ? EvtRes_Retry : EvtRes_Suspend;
     if (m_debugCount > 0)
-        sendDebugInfo(EvtTyp_Debug_ReceiveResult, EvtPortIndex_Max, type, senderName, behave, result, returnHolder);
+        sendDebugInfo(EvtTyp_Debug_ReceiveResult, EvtPortIndex_Max, type, senderName, behave, result,
+                      returnHolder);
     return result;
 }
 
@@ -522,10 +571,13 @@ unsigned int EventPort::getClientPortIndex(const char* name)
 {
     unsigned int found = EvtPortIndex_Max;
     unsigned int base = 0;
-    for (Carrier* carrier : m_carriers) {
+    for (Carrier* carrier : m_carriers)
+    {
         const unsigned int sum = carrier->getRegisteredCarriersSum();
-        for (unsigned int i = 0; i < sum; ++i) {
-            if (sameName(carrier->getRegisteredCarrierName(i), name)) {
+        for (unsigned int i = 0; i < sum; ++i)
+        {
+            if (sameName(carrier->getRegisteredCarrierName(i), name))
+            {
                 found = base + i;
                 break;
             }
@@ -538,7 +590,8 @@ unsigned int EventPort::getClientPortIndex(const char* name)
 unsigned int EventPort::getServerPortIndex(const char* name)
 {
     unsigned int n = 0;
-    for (Carrier* carrier : m_carriers) {
+    for (Carrier* carrier : m_carriers)
+    {
         if (isServerCarrier(carrier))
             continue;
         if (sameName(carrier->getConnectedCarrierName(), name))
@@ -581,7 +634,8 @@ void EventPort::receiveDebugConnection()
                            carrier->getCarrierKind());
     for (Carrier* carrier : m_carriers)
         if (!isServerCarrier(carrier))
-            sendNameRecord(EvtTyp_Debug_ConnectedPort, carrier->getConnectedCarrierName(), carrier->getCarrierKind());
+            sendNameRecord(EvtTyp_Debug_ConnectedPort, carrier->getConnectedCarrierName(),
+                           carrier->getCarrierKind());
     MemoryHolder empty(992);
     sendDebugPort(m_holdCount ? EvtTyp_Debug_Hold : EvtTyp_Debug_Activate, &empty);
 }
@@ -603,15 +657,17 @@ void EventPort::sendDebugPort(unsigned int type, MemoryHolder* holder)
             carrier->sendDebugCarrier(type, holder);
 }
 
-void EventPort::sendDebugInfo(unsigned int reportType, unsigned int index, unsigned int eventType, const char* name,
-                              unsigned int behave, unsigned int result, MemoryHolder* returnHolder)
+void EventPort::sendDebugInfo(unsigned int reportType, unsigned int index, unsigned int eventType,
+                              const char* name, unsigned int behave, unsigned int result,
+                              MemoryHolder* returnHolder)
 {
     if (m_debugCount <= 0)
         return;
     const std::string text = (index == EvtPortIndex_Max && reportType != EvtTyp_Debug_ReceiveResult) || !name
                                  ? std::string()
                                  : std::string(name);
-    for (Carrier* carrier : m_carriers) {
+    for (Carrier* carrier : m_carriers)
+    {
         if (carrier->getDebugCarriersSum() == 0)
             continue;
         MemoryHolder record(992);

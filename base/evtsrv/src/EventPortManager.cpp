@@ -19,9 +19,11 @@
 #define EVTSRV_SOURCE_NAME "src/EventPortManager.cpp"
 #include "Report.h"
 
-namespace EvtSrv {
+namespace EvtSrv
+{
 
-namespace {
+namespace
+{
 
 constexpr unsigned int kHolderSize = 992;
 
@@ -32,8 +34,11 @@ void emptySignalHandler(int) {}
 // otherwise.
 void installInterruptHandler()
 {
-    static const bool installed = [] {
-        struct sigaction action {};
+    static const bool installed = []
+    {
+        struct sigaction action
+        {
+        };
         action.sa_handler = emptySignalHandler;
         sigemptyset(&action.sa_mask);
         return sigaction(SIGUSR1, &action, nullptr) == 0;
@@ -45,13 +50,17 @@ bool interruptHandlerInstalled = false;
 
 using CarrierFactory = CarrierManager* (*)(EventPortManager* manager, unsigned int behave);
 
-CarrierManager* makeDirect(EventPortManager* manager, unsigned int) { return new DirectCarrierManager(manager); }
+CarrierManager* makeDirect(EventPortManager* manager, unsigned int)
+{
+    return new DirectCarrierManager(manager);
+}
 
 // The carrier kinds in the order in which servers publish and clients look for a way to connect,
 // so the cheapest reachable kind wins. A kind is left out when its bit is set in the behaviour word
 // or its variable is present in the environment (whatever its value). Kinds without a factory are not
 // part of this build.
-struct CarrierKindRow {
+struct CarrierKindRow
+{
     _CarrierKind kind;
     unsigned int disableBit;
     const char* stopVariable;
@@ -92,7 +101,8 @@ EventPortManager::EventPortManager(unsigned int behave)
     readSetting("EVTSRV_DISPATCH_EVENT_COUNT", m_dispatchEventCount);
 
     char host[32];
-    if (gethostname(host, sizeof host) == 0) {
+    if (gethostname(host, sizeof host) == 0)
+    {
         // A name that fills the buffer is not terminated by the system.
         host[sizeof host - 1] = '\0';
         m_identity = host;
@@ -101,21 +111,27 @@ EventPortManager::EventPortManager(unsigned int behave)
     m_identity += std::to_string(getpid());
     m_identity += '-';
 
-    if (pipe(m_pipe) != 0) {
+    if (pipe(m_pipe) != 0)
+    {
         JSTD::JDebug::dumpError("!!! EventPortManager:EventPortManager) pid = %d pipe error = %s.\n",
                                 static_cast<int>(getpid()), std::strerror(errno));
         m_pipe[0] = m_pipe[1] = -1;
-    } else {
-        for (int fd : m_pipe) {
+    }
+    else
+    {
+        for (int fd : m_pipe)
+        {
             fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
             fcntl(fd, F_SETFD, FD_CLOEXEC);
         }
     }
 
-    for (const CarrierKindRow& row : kCarrierKinds) {
+    for (const CarrierKindRow& row : kCarrierKinds)
+    {
         if ((behave & row.disableBit) || std::getenv(row.stopVariable) || !row.factory)
             continue;
-        if (row.needsInterruptSignal) {
+        if (row.needsInterruptSignal)
+        {
             installInterruptHandler();
             interruptHandlerInstalled = true;
         }
@@ -126,18 +142,22 @@ EventPortManager::EventPortManager(unsigned int behave)
 EventPortManager::~EventPortManager()
 {
     const int pid = static_cast<int>(getpid());
-    while (!m_waitReturnStack.empty()) {
+    while (!m_waitReturnStack.empty())
+    {
         delete m_waitReturnStack.front();
         m_waitReturnStack.pop_front();
-        JSTD::JDebug::dumpError("!!! EventPortManager:~EventPortManager) pid = %d left a wait return stack event.\n",
-                                pid);
+        JSTD::JDebug::dumpError(
+            "!!! EventPortManager:~EventPortManager) pid = %d left a wait return stack event.\n", pid);
     }
-    while (!m_suspendStack.empty()) {
+    while (!m_suspendStack.empty())
+    {
         delete m_suspendStack.front();
         m_suspendStack.pop_front();
-        JSTD::JDebug::dumpError("!!! EventPortManager:~EventPortManager) pid = %d left a suspend stack event.\n", pid);
+        JSTD::JDebug::dumpError(
+            "!!! EventPortManager:~EventPortManager) pid = %d left a suspend stack event.\n", pid);
     }
-    while (!m_ports.empty()) {
+    while (!m_ports.empty())
+    {
         EventPort* port = m_ports.front().port;
         port->finish();
         // A port registered twice (a root serving in process) keeps its second entry after finish.
@@ -162,9 +182,8 @@ void EventPortManager::addCarrierManager(CarrierManager* carrierManager)
 void EventPortManager::removeCarrierManager(CarrierManager* carrierManager)
 {
     auto it = std::find_if(m_carrierManagers.begin(), m_carrierManagers.end(),
-                           [carrierManager](const _CarrierManagerInfo& info) {
-                               return info.carrierManager == carrierManager;
-                           });
+                           [carrierManager](const _CarrierManagerInfo& info)
+                           { return info.carrierManager == carrierManager; });
     if (it != m_carrierManagers.end())
         m_carrierManagers.erase(it);
     m_carrierManagersChanged = true;
@@ -212,24 +231,28 @@ void EventPortManager::addPort(EventPort* port, const char* name)
 
 void EventPortManager::removePort(EventPort* port)
 {
-    auto it = std::find_if(m_ports.begin(), m_ports.end(), [port](const _EventPortInfo& info) {
-        return info.port == port;
-    });
+    auto it = std::find_if(m_ports.begin(), m_ports.end(),
+                           [port](const _EventPortInfo& info) { return info.port == port; });
     if (it != m_ports.end())
         m_ports.erase(it);
 }
 
 void EventPortManager::registerPortInfo(EventPort* port, Carrier* carrier, const char* name)
 {
-    if (_EventPortInfo* info = findFirstEntry(port)) {
+    if (_EventPortInfo* info = findFirstEntry(port))
+    {
         info->carriers.push_back(carrier);
         info->name = name ? name : "";
     }
 }
 
-void EventPortManager::unregisterPortInfo(EventPort* port) { removePort(port); }
+void EventPortManager::unregisterPortInfo(EventPort* port)
+{
+    removePort(port);
+}
 
-Carrier* EventPortManager::createServerCarrier(CarrierManagerIterator& iterator, EventPort* port, const char* name)
+Carrier* EventPortManager::createServerCarrier(CarrierManagerIterator& iterator, EventPort* port,
+                                               const char* name)
 {
     if (iterator == m_carrierManagers.end())
         return nullptr;
@@ -240,15 +263,17 @@ Carrier* EventPortManager::createServerCarrier(CarrierManagerIterator& iterator,
     return carrier;
 }
 
-Carrier* EventPortManager::createClientCarrier(EventPort* port, const char* serverName, const char* clientName,
-                                               unsigned int behave)
+Carrier* EventPortManager::createClientCarrier(EventPort* port, const char* serverName,
+                                               const char* clientName, unsigned int behave)
 {
-    if (!clientName) {
+    if (!clientName)
+    {
         auto madeUp = std::make_unique<std::string>(m_identity + std::to_string(m_clientNameCounter++));
         clientName = madeUp->c_str();
         m_madeUpNames.push_back(std::move(madeUp));
     }
-    for (_CarrierManagerInfo& info : m_carrierManagers) {
+    for (_CarrierManagerInfo& info : m_carrierManagers)
+    {
         if (!info.carrierManager->canConnectCarrier(serverName, behave))
             continue;
         Carrier* carrier = info.carrierManager->createCarrier(port, clientName);
@@ -266,7 +291,8 @@ void EventPortManager::destroyServerCarrier(EventPort* port, Carrier* carrier)
 
 void EventPortManager::destroyClientCarrier(EventPort* port, Carrier* carrier)
 {
-    if (_EventPortInfo* info = findFirstEntry(port)) {
+    if (_EventPortInfo* info = findFirstEntry(port))
+    {
         auto it = std::find(info->carriers.begin(), info->carriers.end(), carrier);
         if (it != info->carriers.end())
             info->carriers.erase(it);
@@ -318,13 +344,15 @@ void EventPortManager::stackWaitReturnEvent(const MemoryHolder& event, CarrierMa
 
 unsigned int EventPortManager::executeSuspendEvent()
 {
-    while (!m_suspendStack.empty()) {
+    while (!m_suspendStack.empty())
+    {
         StackEvent* stacked = m_suspendStack.front();
         m_suspendStack.pop_front();
         const unsigned int code = stacked->executor->execEvent(stacked->event);
         if (code == EvtRes_Suspend)
-            JSTD::JDebug::dumpError("!!! EventPortManager:executeSuspendEvent) pid = %d can't execute while suspend.\n",
-                                    static_cast<int>(getpid()));
+            JSTD::JDebug::dumpError(
+                "!!! EventPortManager:executeSuspendEvent) pid = %d can't execute while suspend.\n",
+                static_cast<int>(getpid()));
         delete stacked;
     }
     return EvtRes_Success;
@@ -332,7 +360,8 @@ unsigned int EventPortManager::executeSuspendEvent()
 
 unsigned int EventPortManager::executeWaitReturnEvent()
 {
-    while (!m_waitReturnStack.empty()) {
+    while (!m_waitReturnStack.empty())
+    {
         StackEvent* stacked = m_waitReturnStack.front();
         m_waitReturnStack.pop_front();
         const unsigned int code = stacked->executor->execEvent(stacked->event);
@@ -358,7 +387,8 @@ int EventPortManager::buildReadSet(fd_set& readSet)
 
 void EventPortManager::startSelect(fd_set& readSet, int& maxFd)
 {
-    if (m_pipe[0] >= 0) {
+    if (m_pipe[0] >= 0)
+    {
         FD_SET(m_pipe[0], &readSet);
         maxFd = std::max(maxFd, m_pipe[0]);
     }
@@ -372,9 +402,11 @@ void EventPortManager::finishSelect(fd_set& readSet, bool ready)
         return;
     JSTD::JDebug::dumpError("!!! EventPortManager:finishSelect) pid = %d ", static_cast<int>(getpid()));
     char data[16];
-    for (;;) {
+    for (;;)
+    {
         const ssize_t n = read(m_pipe[0], data, sizeof data);
-        if (n < 0) {
+        if (n < 0)
+        {
             JSTD::JDebug::dumpError("read select exit data error = %s.\n", std::strerror(errno));
             break;
         }
@@ -418,7 +450,8 @@ void EventPortManager::receiveEvent(int timeout)
     const unsigned int start = nowMicroseconds();
     const long long limit = static_cast<long long>(timeout) * 1000;
     int executed = 0;
-    for (;;) {
+    for (;;)
+    {
         executeWaitReturnEvent();
         const long long elapsed = static_cast<unsigned int>(nowMicroseconds() - start);
         const long long remaining = std::max(0LL, limit - elapsed);
@@ -434,30 +467,36 @@ void EventPortManager::receiveEvent(int timeout)
 
         m_carrierManagersChanged = false;
         auto it = m_carrierManagers.begin();
-        while (it != m_carrierManagers.end()) {
+        while (it != m_carrierManagers.end())
+        {
             CarrierManager* carrierManager = it->carrierManager;
             const int fd = carrierManager->postSelect(readSet);
-            if (fd == CarrierManager::Fd_Void) {
+            if (fd == CarrierManager::Fd_Void)
+            {
                 ++it;
                 continue;
             }
             bool restart = false;
-            for (;;) {
+            for (;;)
+            {
                 executeWaitReturnEvent();
                 m_dispatchHolder.clear();
                 if (carrierManager->readEvent(fd, m_dispatchHolder) != EvtRes_Success)
                     break;
                 if (carrierManager->execEvent(m_dispatchHolder) == EvtRes_Suspend)
                     stackSuspendEvent(m_dispatchHolder, carrierManager);
-                if (executed > m_dispatchEventCount) {
-                    JSTD::JDebug::dumpError("EventPortManager::receiveEvent) pthread_id = %d read events over %d.\n",
-                                            static_cast<int>(pthread_self()), m_dispatchEventCount);
+                if (executed > m_dispatchEventCount)
+                {
+                    JSTD::JDebug::dumpError(
+                        "EventPortManager::receiveEvent) pthread_id = %d read events over %d.\n",
+                        static_cast<int>(pthread_self()), m_dispatchEventCount);
                     return;
                 }
                 if (m_stop)
                     return;
                 ++executed;
-                if (m_carrierManagersChanged) {
+                if (m_carrierManagersChanged)
+                {
                     m_carrierManagersChanged = false;
                     restart = true;
                     break;
@@ -476,26 +515,34 @@ void EventPortManager::receiveEvent(int timeout)
 void EventPortManager::readReadyCarriers(fd_set& readSet, MemoryHolder& holder, unsigned int* waitResult,
                                          MemoryHolder* answer, bool stackAll, unsigned int& lastReadFailure)
 {
-    for (_CarrierManagerInfo& info : m_carrierManagers) {
+    for (_CarrierManagerInfo& info : m_carrierManagers)
+    {
         CarrierManager* carrierManager = info.carrierManager;
         const int fd = carrierManager->postSelect(readSet);
         if (fd == CarrierManager::Fd_Void)
             continue;
-        for (;;) {
+        for (;;)
+        {
             holder.clear();
             const unsigned int code = carrierManager->readEvent(fd, holder);
-            if (code != EvtRes_Success) {
+            if (code != EvtRes_Success)
+            {
                 lastReadFailure = code;
                 break;
             }
             const unsigned short command = holder.getHeaderU16(MemoryHolder::Header_Command);
-            if (stackAll) {
+            if (stackAll)
+            {
                 stackWaitReturnEvent(holder, carrierManager);
-            } else if (command == MemoryHolder::Command_Return) {
+            }
+            else if (command == MemoryHolder::Command_Return)
+            {
                 *waitResult = holder.getHeaderU32(MemoryHolder::Header_Type);
                 *answer = holder;
                 return;
-            } else {
+            }
+            else
+            {
                 const unsigned int answerCode = carrierManager->execEventInSync(command, holder);
                 if (answerCode == EvtRes_Delay || answerCode == EvtRes_Suspend)
                     stackWaitReturnEvent(holder, carrierManager);
@@ -510,12 +557,15 @@ unsigned int EventPortManager::waitReturnEvent(MemoryHolder& answer)
 {
     using Clock = std::chrono::steady_clock;
     const bool hasDeadline = m_syncTimeOutTime >= 0;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(hasDeadline ? m_syncTimeOutTime : 0);
-    for (;;) {
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::milliseconds(hasDeadline ? m_syncTimeOutTime : 0);
+    for (;;)
+    {
         fd_set readSet;
         const int maxFd = buildReadSet(readSet);
         timeval tv{};
-        if (hasDeadline) {
+        if (hasDeadline)
+        {
             const auto left = std::max<long long>(
                 0, std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()).count());
             tv.tv_sec = static_cast<time_t>(left / 1000000);
@@ -525,7 +575,8 @@ unsigned int EventPortManager::waitReturnEvent(MemoryHolder& answer)
         finishSelect(readSet, ready > 0);
         if (ready == 0)
             return EvtRes_TimeOut;
-        if (ready < 0) {
+        if (ready < 0)
+        {
             // A select that keeps failing must not turn a bounded wait into an endless one.
             if (hasDeadline && Clock::now() >= deadline)
                 return EvtRes_TimeOut;
@@ -534,7 +585,8 @@ unsigned int EventPortManager::waitReturnEvent(MemoryHolder& answer)
         unsigned int result = EvtRes_Void;
         unsigned int lastReadFailure = EvtRes_Success;
         readReadyCarriers(readSet, m_waitHolder, &result, &answer, false, lastReadFailure);
-        if (result != EvtRes_Void) {
+        if (result != EvtRes_Void)
+        {
             answer.seek(MemoryHolder::HeaderSize, 0);
             return result;
         }
@@ -545,11 +597,13 @@ unsigned int EventPortManager::waitWriteAvailable(int fd)
 {
     unsigned int lastReadFailure = EvtRes_Success;
     MemoryHolder holder(kHolderSize);
-    for (;;) {
+    for (;;)
+    {
         fd_set readSet;
         fd_set writeSet;
         int ready;
-        do {
+        do
+        {
             int maxFd = buildReadSet(readSet);
             FD_ZERO(&writeSet);
             FD_SET(fd, &writeSet);
@@ -557,7 +611,8 @@ unsigned int EventPortManager::waitWriteAvailable(int fd)
             ready = select(maxFd + 1, &readSet, &writeSet, nullptr, nullptr);
         } while (ready < 0);
         finishSelect(readSet, ready > 0);
-        if (FD_ISSET(fd, &writeSet)) {
+        if (FD_ISSET(fd, &writeSet))
+        {
             JSTD::JDebug::dumpError("!!! EventPortManager::waitWriteAvailable) pid = %d write ok!\n",
                                     static_cast<int>(getpid()));
             return lastReadFailure;
@@ -570,7 +625,8 @@ void EventPortManager::finishActiveTerm(int elapsed)
 {
     for (_CarrierManagerInfo& info : m_carrierManagers)
         info.carrierManager->flush(elapsed);
-    const std::vector<EventPort*> ports = [this] {
+    const std::vector<EventPort*> ports = [this]
+    {
         std::vector<EventPort*> list;
         for (_EventPortInfo& info : m_ports)
             list.push_back(info.port);
@@ -582,7 +638,10 @@ void EventPortManager::finishActiveTerm(int elapsed)
 
 // --- port finder ---
 
-void EventPortManager::setPortFinder(PortFinder* finder) { m_portFinder = finder; }
+void EventPortManager::setPortFinder(PortFinder* finder)
+{
+    m_portFinder = finder;
+}
 
 void EventPortManager::clearPortFinder(PortFinder* finder)
 {

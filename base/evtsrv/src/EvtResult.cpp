@@ -2,11 +2,14 @@
 
 #include <iterator>
 
-namespace EvtSrv {
+namespace EvtSrv
+{
 
-namespace {
+namespace
+{
 
-struct ResultName {
+struct ResultName
+{
     unsigned int code;
     const char* name;
 };
@@ -44,7 +47,8 @@ constexpr ResultName kResultNames[] = {
 
 const char* cvn_get_result_message(unsigned int code)
 {
-    for (const ResultName& row : kResultNames) {
+    for (const ResultName& row : kResultNames)
+    {
         if (row.code == code)
             return row.name;
     }

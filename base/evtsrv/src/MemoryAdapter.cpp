@@ -16,13 +16,17 @@
 #define EVTSRV_SOURCE_NAME "src/MemoryAdapter.cpp"
 #include "Report.h"
 
-namespace EvtSrv {
+namespace EvtSrv
+{
 
 // --- MemoryAdapter ---
 
 MemoryAdapter::~MemoryAdapter() = default;
 
-int MemoryAdapter::getKind() { return 0; }
+int MemoryAdapter::getKind()
+{
+    return 0;
+}
 
 unsigned long MemoryAdapter::pageSize(unsigned long size)
 {
@@ -40,11 +44,20 @@ void* MemoryAdapter::allocMemory(unsigned long size, bool master)
 
 // --- HeapMemoryAdapter ---
 
-HeapMemoryAdapter::~HeapMemoryAdapter() { freeMemory(); }
+HeapMemoryAdapter::~HeapMemoryAdapter()
+{
+    freeMemory();
+}
 
-int HeapMemoryAdapter::getKind() { return 1; }
+int HeapMemoryAdapter::getKind()
+{
+    return 1;
+}
 
-MemoryAdapter* HeapMemoryAdapter::createExtendAdapter() { return new HeapMemoryAdapter(); }
+MemoryAdapter* HeapMemoryAdapter::createExtendAdapter()
+{
+    return new HeapMemoryAdapter();
+}
 
 void* HeapMemoryAdapter::allocMemory(unsigned long size, bool)
 {
@@ -64,7 +77,8 @@ void HeapMemoryAdapter::freeMemory()
 
 unsigned int SharedMemoryAdapter::counter = 0;
 
-namespace {
+namespace
+{
 
 bool segmentExists(int key)
 {
@@ -76,7 +90,8 @@ bool segmentExists(int key)
 int nextFreeKey()
 {
     const int pid = static_cast<int>(getpid());
-    for (int tries = 0; tries < 1000; ++tries) {
+    for (int tries = 0; tries < 1000; ++tries)
+    {
         const int key = pid * 100 + static_cast<int>(SharedMemoryAdapter::counter);
         if (!segmentExists(key))
             return key;
@@ -87,11 +102,20 @@ int nextFreeKey()
 
 } // namespace
 
-int SharedMemoryAdapter::getUnusedKey() { return nextFreeKey(); }
+int SharedMemoryAdapter::getUnusedKey()
+{
+    return nextFreeKey();
+}
 
-SharedMemoryAdapter::~SharedMemoryAdapter() { freeMemory(); }
+SharedMemoryAdapter::~SharedMemoryAdapter()
+{
+    freeMemory();
+}
 
-int SharedMemoryAdapter::getKind() { return 2; }
+int SharedMemoryAdapter::getKind()
+{
+    return 2;
+}
 
 void* SharedMemoryAdapter::allocMemory(unsigned long size, bool master)
 {
@@ -106,9 +130,11 @@ void* SharedMemoryAdapter::allocMemory(unsigned long size, bool master)
         return m_address;
     m_id = id;
     void* address = shmat(id, nullptr, 0);
-    if (address == reinterpret_cast<void*>(-1)) {
+    if (address == reinterpret_cast<void*>(-1))
+    {
         m_address = nullptr;
-        if (master) {
+        if (master)
+        {
             shmctl(id, IPC_RMID, nullptr);
             m_id = -1;
         }
@@ -123,11 +149,14 @@ void* SharedMemoryAdapter::allocMemory(unsigned long size, bool master)
 MemoryAdapter* SharedMemoryAdapter::createExtendAdapter()
 {
     int key = -1;
-    if (m_master) {
+    if (m_master)
+    {
         key = nextFreeKey();
         if (m_address)
             std::memcpy(m_address, &key, sizeof key);
-    } else if (m_address) {
+    }
+    else if (m_address)
+    {
         std::memcpy(&key, m_address, sizeof key);
     }
     return new SharedMemoryAdapter(key);
@@ -135,12 +164,14 @@ MemoryAdapter* SharedMemoryAdapter::createExtendAdapter()
 
 void SharedMemoryAdapter::freeMemory()
 {
-    if (m_address) {
+    if (m_address)
+    {
         if (shmdt(m_address) != 0)
             EVTSRV_REPORT("SharedMemoryAdapter:: failed : detach shared memory.\n");
         m_address = nullptr;
     }
-    if (m_master && m_id >= 0) {
+    if (m_master && m_id >= 0)
+    {
         if (shmctl(m_id, IPC_RMID, nullptr) != 0)
             EVTSRV_REPORT("SharedMemoryAdapter:: failed : delete shared memory [ id = %d ].\n", m_id);
     }
@@ -149,19 +180,25 @@ void SharedMemoryAdapter::freeMemory()
 
 // --- MappedMemoryAdapter ---
 
-namespace {
+namespace
+{
 
 std::mutex directoryMutex;
 std::string serviceDirectory;
 
-std::string defaultServiceDirectory() { return "/tmp/evtsrv-" + std::to_string(getuid()); }
+std::string defaultServiceDirectory()
+{
+    return "/tmp/evtsrv-" + std::to_string(getuid());
+}
 
 // The service directory exists, is a real directory (not a link) and belongs to this user.
 bool prepareServiceDirectory(const std::string& directory)
 {
     if (mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST)
         return false;
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (lstat(directory.c_str(), &st) != 0)
         return false;
     return S_ISDIR(st.st_mode) && st.st_uid == getuid();
@@ -173,7 +210,8 @@ bool resolveInServiceDirectory(const std::string& fileName, std::string& path)
 {
     const std::string directory = MappedMemoryAdapter::getServiceDirectory();
     std::string name = fileName;
-    if (!name.empty() && name[0] == '/') {
+    if (!name.empty() && name[0] == '/')
+    {
         if (name.compare(0, directory.size(), directory) != 0 || name.size() <= directory.size() + 1 ||
             name[directory.size()] != '/')
             return false;
@@ -203,25 +241,36 @@ std::string MappedMemoryAdapter::getServiceDirectory()
     return serviceDirectory.empty() ? defaultServiceDirectory() : serviceDirectory;
 }
 
-MappedMemoryAdapter::~MappedMemoryAdapter() { freeMemory(); }
+MappedMemoryAdapter::~MappedMemoryAdapter()
+{
+    freeMemory();
+}
 
-int MappedMemoryAdapter::getKind() { return 3; }
+int MappedMemoryAdapter::getKind()
+{
+    return 3;
+}
 
-MemoryAdapter* MappedMemoryAdapter::createExtendAdapter() { return new MappedMemoryAdapter(std::string()); }
+MemoryAdapter* MappedMemoryAdapter::createExtendAdapter()
+{
+    return new MappedMemoryAdapter(std::string());
+}
 
 void* MappedMemoryAdapter::allocMemory(unsigned long size, bool master)
 {
     freeMemory();
     MemoryAdapter::allocMemory(size, master);
     std::string path;
-    if (!resolveInServiceDirectory(m_fileName, path)) {
+    if (!resolveInServiceDirectory(m_fileName, path))
+    {
         EVTSRV_REPORT("MappedMemoryAdapter:: failed : open [ err = %s file = %s ].\n", std::strerror(EACCES),
                       m_fileName.c_str());
         return nullptr;
     }
     const int flags = O_RDWR | O_NOFOLLOW | O_CLOEXEC | (master ? O_CREAT | O_EXCL : 0);
     m_fd = open(path.c_str(), flags, 0600);
-    if (m_fd < 0) {
+    if (m_fd < 0)
+    {
         EVTSRV_REPORT("MappedMemoryAdapter:: failed : open [ err = %s file = %s ].\n", std::strerror(errno),
                       m_fileName.c_str());
         return nullptr;
@@ -229,22 +278,27 @@ void* MappedMemoryAdapter::allocMemory(unsigned long size, bool master)
     if (master)
         m_path = path;
     int error = 0;
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (master && ftruncate(m_fd, static_cast<off_t>(m_size)) != 0)
         error = errno;
     else if (fstat(m_fd, &st) != 0)
         error = errno;
     else if (!S_ISREG(st.st_mode) || static_cast<unsigned long>(st.st_size) < m_size)
-        error = EINVAL;  // mapping past the end of the file would fault on first access
+        error = EINVAL; // mapping past the end of the file would fault on first access
     void* address = MAP_FAILED;
-    if (!error && m_size) {
+    if (!error && m_size)
+    {
         address = mmap(nullptr, m_size, PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, 0);
         if (address == MAP_FAILED)
             error = errno;
     }
-    if (address == MAP_FAILED) {
+    if (address == MAP_FAILED)
+    {
         EVTSRV_REPORT("MappedMemoryAdapter:: failed : mmap [ err = %s file = %s fd = %d size = %d ].\n",
-                      std::strerror(error ? error : EINVAL), m_fileName.c_str(), m_fd, static_cast<int>(m_size));
+                      std::strerror(error ? error : EINVAL), m_fileName.c_str(), m_fd,
+                      static_cast<int>(m_size));
         m_address = nullptr;
         return nullptr;
     }
@@ -254,16 +308,19 @@ void* MappedMemoryAdapter::allocMemory(unsigned long size, bool master)
 
 void MappedMemoryAdapter::freeMemory()
 {
-    if (m_address) {
+    if (m_address)
+    {
         munmap(m_address, m_size);
         m_address = nullptr;
     }
-    if (m_fd >= 0) {
+    if (m_fd >= 0)
+    {
         close(m_fd);
         m_fd = -1;
     }
     // The master made the file; it goes with the block.
-    if (!m_path.empty()) {
+    if (!m_path.empty())
+    {
         unlink(m_path.c_str());
         m_path.clear();
     }

@@ -6,16 +6,20 @@
 #include <cstring>
 #include <limits>
 
-namespace EvtSrv {
+namespace EvtSrv
+{
 
-namespace {
+namespace
+{
 
 constexpr std::uint64_t kMaxSize = std::numeric_limits<unsigned int>::max();
 
-constexpr std::uint64_t roundUp4(std::uint64_t n) { return (n + 3) & ~std::uint64_t{3}; }
+constexpr std::uint64_t roundUp4(std::uint64_t n)
+{
+    return (n + 3) & ~std::uint64_t{3};
+}
 
-template <typename T>
-T byteSwap(T value)
+template <typename T> T byteSwap(T value)
 {
     if constexpr (sizeof(T) == 1)
         return value;
@@ -42,11 +46,14 @@ MemoryHolder::MemoryHolder(unsigned char byteOrderMark, unsigned int size)
     m_capacity = static_cast<unsigned int>(capacity);
     m_growthStep = m_capacity;
     m_buffer = static_cast<unsigned char*>(std::malloc(m_capacity));
-    if (m_buffer) {
+    if (m_buffer)
+    {
         // Header fields a carrier does not fill stay defined rather than holding stale heap bytes.
         std::memset(m_buffer, 0, HeaderSize);
         m_buffer[0] = byteOrderMark;
-    } else {
+    }
+    else
+    {
         m_capacity = 0;
     }
     m_shareCount = new std::atomic<unsigned int>(1);
@@ -55,12 +62,8 @@ MemoryHolder::MemoryHolder(unsigned char byteOrderMark, unsigned int size)
 MemoryHolder::MemoryHolder(NoBuffer) {}
 
 MemoryHolder::MemoryHolder(const MemoryHolder& other)
-    : m_buffer(other.m_buffer),
-      m_currentOffset(HeaderSize),
-      m_usedSize(other.m_usedSize),
-      m_capacity(other.m_capacity),
-      m_growthStep(other.m_growthStep),
-      m_shareCount(other.m_shareCount)
+    : m_buffer(other.m_buffer), m_currentOffset(HeaderSize), m_usedSize(other.m_usedSize),
+      m_capacity(other.m_capacity), m_growthStep(other.m_growthStep), m_shareCount(other.m_shareCount)
 {
     if (m_shareCount)
         m_shareCount->fetch_add(1, std::memory_order_relaxed);
@@ -82,11 +85,15 @@ MemoryHolder& MemoryHolder::operator=(const MemoryHolder& other)
     return *this;
 }
 
-MemoryHolder::~MemoryHolder() { release(); }
+MemoryHolder::~MemoryHolder()
+{
+    release();
+}
 
 void MemoryHolder::release()
 {
-    if (m_shareCount && m_shareCount->fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    if (m_shareCount && m_shareCount->fetch_sub(1, std::memory_order_acq_rel) == 1)
+    {
         std::free(m_buffer);
         delete m_shareCount;
     }
@@ -108,12 +115,15 @@ MemoryHolder* MemoryHolder::duplicate() const
     copy->m_usedSize = used;
     copy->m_currentOffset = HeaderSize;
     copy->m_buffer = static_cast<unsigned char*>(std::malloc(used));
-    if (copy->m_buffer) {
+    if (copy->m_buffer)
+    {
         if (m_buffer)
             std::memcpy(copy->m_buffer, m_buffer, std::min(used, m_capacity));
         else
             std::memset(copy->m_buffer, 0, HeaderSize);
-    } else {
+    }
+    else
+    {
         copy->m_capacity = 0;
     }
     copy->m_shareCount = new std::atomic<unsigned int>(1);
@@ -125,10 +135,13 @@ void MemoryHolder::allocProperties()
     release();
     m_capacity = std::max(m_capacity, HeaderSize);
     m_buffer = static_cast<unsigned char*>(std::malloc(m_capacity));
-    if (m_buffer) {
+    if (m_buffer)
+    {
         std::memset(m_buffer, 0, HeaderSize);
         m_buffer[0] = hostByteOrder();
-    } else {
+    }
+    else
+    {
         m_capacity = 0;
     }
     m_shareCount = new std::atomic<unsigned int>(1);
@@ -138,10 +151,12 @@ void MemoryHolder::allocProperties()
 
 void MemoryHolder::clear()
 {
-    if (m_shareCount && m_shareCount->load(std::memory_order_acquire) >= 2) {
+    if (m_shareCount && m_shareCount->load(std::memory_order_acquire) >= 2)
+    {
         const unsigned int capacity = std::max(m_growthStep, HeaderSize);
         auto* buffer = static_cast<unsigned char*>(std::malloc(capacity));
-        if (buffer) {
+        if (buffer)
+        {
             // The fresh buffer keeps the header, so readers still see the writer's byte-order mark.
             if (m_buffer)
                 std::memcpy(buffer, m_buffer, HeaderSize);
@@ -151,7 +166,9 @@ void MemoryHolder::clear()
             m_buffer = buffer;
             m_capacity = capacity;
             m_shareCount = new std::atomic<unsigned int>(1);
-        } else {
+        }
+        else
+        {
             // Out of memory: leave the shared buffer alone rather than writing into it later.
             release();
             m_capacity = 0;
@@ -174,7 +191,8 @@ bool MemoryHolder::ensureCapacity(std::uint64_t end)
     // gives the same sizes for the first steps.
     std::uint64_t newCapacity = std::max({capacity + steps * step, capacity * 2, end});
     newCapacity = std::min(newCapacity, kMaxSize);
-    if (m_shareCount && m_shareCount->load(std::memory_order_acquire) >= 2) {
+    if (m_shareCount && m_shareCount->load(std::memory_order_acquire) >= 2)
+    {
         // Moving a shared buffer would pull it from under the other sharers: grow into a copy instead.
         auto* copy = static_cast<unsigned char*>(std::malloc(newCapacity));
         if (!copy)
@@ -189,7 +207,8 @@ bool MemoryHolder::ensureCapacity(std::uint64_t end)
     auto* buffer = static_cast<unsigned char*>(std::realloc(m_buffer, newCapacity));
     if (!buffer)
         return false;
-    if (!m_buffer) {
+    if (!m_buffer)
+    {
         std::memset(buffer, 0, HeaderSize);
         buffer[0] = hostByteOrder();
     }
@@ -242,7 +261,8 @@ unsigned int MemoryHolder::readOffset(unsigned int n)
 
 unsigned int MemoryHolder::setCurrentOffset(unsigned int n)
 {
-    if (n >= HeaderSize && n <= m_usedSize) {
+    if (n >= HeaderSize && n <= m_usedSize)
+    {
         m_currentOffset = n;
         m_usedSize = n;
     }
@@ -252,7 +272,8 @@ unsigned int MemoryHolder::setCurrentOffset(unsigned int n)
 int MemoryHolder::seek(long offset, int whence)
 {
     long base;
-    switch (whence) {
+    switch (whence)
+    {
     case 0:
         base = 0;
         break;
@@ -285,10 +306,10 @@ bool MemoryHolder::needsSwap() const
     return getByteOrderMark() == ByteOrder_Big && hostByteOrder() != ByteOrder_Big;
 }
 
-namespace {
+namespace
+{
 
-template <typename T>
-T loadAt(const unsigned char* p, bool swap)
+template <typename T> T loadAt(const unsigned char* p, bool swap)
 {
     T value;
     std::memcpy(&value, p, sizeof(T));
@@ -356,10 +377,22 @@ bool MemoryHolder::writeRawBytes(const void* data, unsigned int n)
     return true;
 }
 
-bool MemoryHolder::writeU8(std::uint8_t value) { return writeBytes(&value, sizeof value); }
-bool MemoryHolder::writeU16(std::uint16_t value) { return writeBytes(&value, sizeof value); }
-bool MemoryHolder::writeU32(std::uint32_t value) { return writeBytes(&value, sizeof value); }
-bool MemoryHolder::writeU64(std::uint64_t value) { return writeBytes(&value, sizeof value); }
+bool MemoryHolder::writeU8(std::uint8_t value)
+{
+    return writeBytes(&value, sizeof value);
+}
+bool MemoryHolder::writeU16(std::uint16_t value)
+{
+    return writeBytes(&value, sizeof value);
+}
+bool MemoryHolder::writeU32(std::uint32_t value)
+{
+    return writeBytes(&value, sizeof value);
+}
+bool MemoryHolder::writeU64(std::uint64_t value)
+{
+    return writeBytes(&value, sizeof value);
+}
 
 bool MemoryHolder::writeText(std::string_view text)
 {
@@ -379,8 +412,10 @@ bool MemoryHolder::writeTextList(const std::vector<std::string>& texts)
 {
     const unsigned int start = m_currentOffset;
     const unsigned int used = m_usedSize;
-    for (const std::string& text : texts) {
-        if (!writeText(text)) {
+    for (const std::string& text : texts)
+    {
+        if (!writeText(text))
+        {
             m_currentOffset = start;
             m_usedSize = used;
             return false;
@@ -413,10 +448,10 @@ bool MemoryHolder::readRawBytes(void* data, unsigned int n)
     return true;
 }
 
-namespace {
+namespace
+{
 
-template <typename T>
-bool readItem(MemoryHolder& holder, T& value)
+template <typename T> bool readItem(MemoryHolder& holder, T& value)
 {
     const unsigned int at = holder.getReadOffset(sizeof(T));
     if (at == MemoryHolder::InvalidOffset)
@@ -427,10 +462,22 @@ bool readItem(MemoryHolder& holder, T& value)
 
 } // namespace
 
-bool MemoryHolder::readU8(std::uint8_t& value) { return readItem(*this, value); }
-bool MemoryHolder::readU16(std::uint16_t& value) { return readItem(*this, value); }
-bool MemoryHolder::readU32(std::uint32_t& value) { return readItem(*this, value); }
-bool MemoryHolder::readU64(std::uint64_t& value) { return readItem(*this, value); }
+bool MemoryHolder::readU8(std::uint8_t& value)
+{
+    return readItem(*this, value);
+}
+bool MemoryHolder::readU16(std::uint16_t& value)
+{
+    return readItem(*this, value);
+}
+bool MemoryHolder::readU32(std::uint32_t& value)
+{
+    return readItem(*this, value);
+}
+bool MemoryHolder::readU64(std::uint64_t& value)
+{
+    return readItem(*this, value);
+}
 
 bool MemoryHolder::readText(std::string& text)
 {
@@ -439,7 +486,8 @@ bool MemoryHolder::readText(std::string& text)
     if (!readU32(length))
         return false;
     const unsigned int at = getReadOffset(length);
-    if (at == InvalidOffset) {
+    if (at == InvalidOffset)
+    {
         m_currentOffset = start;
         return false;
     }
@@ -451,9 +499,11 @@ bool MemoryHolder::readTextList(std::vector<std::string>& texts)
 {
     const unsigned int start = m_currentOffset;
     std::vector<std::string> read;
-    for (;;) {
+    for (;;)
+    {
         std::string text;
-        if (!readText(text)) {
+        if (!readText(text))
+        {
             m_currentOffset = start;
             return false;
         }

@@ -6,11 +6,16 @@
 #define EVTSRV_SOURCE_NAME "src/MemoryPool.cpp"
 #include "Report.h"
 
-namespace EvtSrv {
+namespace EvtSrv
+{
 
-namespace {
+namespace
+{
 
-constexpr unsigned long round4(unsigned long n) { return (n + 3) & ~3UL; }
+constexpr unsigned long round4(unsigned long n)
+{
+    return (n + 3) & ~3UL;
+}
 
 // A chain never grows past this many pools, whatever offsets a peer asks for.
 constexpr int kMaxChainDepth = 1024;
@@ -18,8 +23,7 @@ constexpr int kMaxChainDepth = 1024;
 // The next pool of a chain, of the same kind as `pool` and twice its size (at most MaxExtendSize), whose
 // offsets start where the pool's end. Null when the pool has no block, the chain is already
 // kMaxChainDepth pools long, or the adapter cannot make a further block.
-template <class Pool>
-Pool* makeExtension(const Pool& pool)
+template <class Pool> Pool* makeExtension(const Pool& pool)
 {
     int depth = 0;
     for (const MemoryPool* p = &pool; p; p = p->getExtension())
@@ -29,7 +33,8 @@ Pool* makeExtension(const Pool& pool)
     MemoryAdapter* adapter = pool.getAdapter()->createExtendAdapter();
     if (!adapter)
         return nullptr;
-    return new Pool(adapter, pool.getExtendMemorySize(), pool.getAdapter()->isMaster(), true, pool.getEndOffset());
+    return new Pool(adapter, pool.getExtendMemorySize(), pool.getAdapter()->isMaster(), true,
+                    pool.getEndOffset());
 }
 
 } // namespace
@@ -41,7 +46,8 @@ MemoryPool::MemoryPool(MemoryAdapter* adapter, unsigned long size, bool master, 
     : m_adapter(adapter), m_baseOffset(baseOffset), m_endOffset(baseOffset), m_extendable(extendable)
 {
     void* block = m_adapter ? m_adapter->allocMemory(size, master) : nullptr;
-    if (!block) {
+    if (!block)
+    {
         EVTSRV_REPORT("MemoryPool:: failed : create memory [ size = %d ].\n",
                       static_cast<int>(MemoryAdapter::pageSize(size)));
         return;
@@ -85,10 +91,22 @@ void* MemoryPool::getAddress(unsigned long offset) const
     return nullptr;
 }
 
-MemoryAdapter* MemoryPool::HeapMemory() { return new HeapMemoryAdapter(); }
-MemoryAdapter* MemoryPool::SharedMemory() { return new SharedMemoryAdapter(SharedMemoryAdapter::getUnusedKey()); }
-MemoryAdapter* MemoryPool::SharedMemory(int key) { return new SharedMemoryAdapter(key); }
-MemoryAdapter* MemoryPool::MappedMemory(const std::string& fileName) { return new MappedMemoryAdapter(fileName); }
+MemoryAdapter* MemoryPool::HeapMemory()
+{
+    return new HeapMemoryAdapter();
+}
+MemoryAdapter* MemoryPool::SharedMemory()
+{
+    return new SharedMemoryAdapter(SharedMemoryAdapter::getUnusedKey());
+}
+MemoryAdapter* MemoryPool::SharedMemory(int key)
+{
+    return new SharedMemoryAdapter(key);
+}
+MemoryAdapter* MemoryPool::MappedMemory(const std::string& fileName)
+{
+    return new MappedMemoryAdapter(fileName);
+}
 
 void MemoryPool::SerializeMemory(MemoryPool* pool, MemoryHolder& holder)
 {
@@ -106,13 +124,15 @@ MemoryAdapter* MemoryPool::DeserializeMemory(MemoryHolder& holder)
     std::uint32_t kind = 0;
     if (!holder.readU32(kind))
         return nullptr;
-    if (kind == 3) {
+    if (kind == 3)
+    {
         std::string fileName;
         if (!holder.readText(fileName))
             return nullptr;
         return new MappedMemoryAdapter(fileName);
     }
-    if (kind == 2) {
+    if (kind == 2)
+    {
         std::uint32_t key = 0;
         if (!holder.readU32(key))
             return nullptr;
@@ -145,7 +165,8 @@ void* StaticMemoryPool::allocMemory(unsigned long size)
         return nullptr;
     if (m_extension)
         return m_extension->allocMemory(size);
-    if (m_start && m_endOffset >= m_frontier && size <= m_endOffset - m_frontier) {
+    if (m_start && m_endOffset >= m_frontier && size <= m_endOffset - m_frontier)
+    {
         void* p = addressOf(m_frontier);
         m_frontier += round4(size);
         return p;
@@ -161,7 +182,8 @@ void* StaticMemoryPool::allocMemory(unsigned long size, unsigned long offset)
 {
     if (size == 0)
         return nullptr;
-    if (offset >= m_baseOffset && offset < m_endOffset) {
+    if (offset >= m_baseOffset && offset < m_endOffset)
+    {
         if (m_frontier > offset)
             return nullptr;
         m_frontier = round4(offset);
@@ -183,13 +205,15 @@ void StaticMemoryPool::freeMemory(void*) {}
 
 void* StaticMemoryPool::resizeMemory(void* p, unsigned long size)
 {
-    if (size == 0) {
+    if (size == 0)
+    {
         freeMemory(p);
         return nullptr;
     }
     if (!p)
         return allocMemory(size);
-    if (contains(p)) {
+    if (contains(p))
+    {
         const unsigned long offset = offsetOf(p);
         void* fresh = allocMemory(size);
         if (fresh && offset < m_frontier)
@@ -221,8 +245,10 @@ void DynamicMemoryPool::unindexGap(unsigned long offset, unsigned long size)
     if (size == 0)
         return;
     auto range = m_empties.equal_range(size);
-    for (auto it = range.first; it != range.second; ++it) {
-        if (it->second == offset) {
+    for (auto it = range.first; it != range.second; ++it)
+    {
+        if (it->second == offset)
+        {
             m_empties.erase(it);
             return;
         }
@@ -253,7 +279,8 @@ void* DynamicMemoryPool::allocMemory(unsigned long size)
         return nullptr;
     const unsigned long s = round4(size);
     auto gap = m_empties.lower_bound(s);
-    if (gap == m_empties.end()) {
+    if (gap == m_empties.end())
+    {
         if (m_extension)
             return m_extension->allocMemory(size);
         if (!m_extendable || s > MemoryAdapter::pageSize(MaxExtendSize) - 4)
@@ -277,15 +304,17 @@ void* DynamicMemoryPool::allocMemory(unsigned long size, unsigned long offset)
     if (size == 0 || size > ~0UL - 3)
         return nullptr;
     const unsigned long s = round4(size);
-    if (offset >= m_baseOffset && offset < m_endOffset) {
+    if (offset >= m_baseOffset && offset < m_endOffset)
+    {
         if (!m_start)
             return nullptr;
-        if (!m_master) {
+        if (!m_master)
+        {
             // A client addresses a piece the server placed; it must lie within the block.
             return s <= m_endOffset - offset ? addressOf(offset) : nullptr;
         }
         auto it = m_entries.upper_bound(offset);
-        --it;  // the head sits at the base offset, so an entry at or before the offset exists
+        --it; // the head sits at the base offset, so an entry at or before the offset exists
         const unsigned long entryOffset = it->first;
         _entry_element_t& entry = it->second;
         const unsigned long gapStart = entryOffset + entry.used;
@@ -294,11 +323,14 @@ void* DynamicMemoryPool::allocMemory(unsigned long size, unsigned long offset)
             return nullptr;
         unindexGap(entryOffset, entry.free);
         const unsigned long after = gapEnd - (offset + s);
-        if (offset == entryOffset) {
+        if (offset == entryOffset)
+        {
             // Only the head can have an empty used part, so the piece takes its place.
             entry.used = s;
             entry.free = after;
-        } else {
+        }
+        else
+        {
             entry.free = offset - gapStart;
             indexGap(entryOffset, entry.free);
             m_entries[offset] = {s, after};
@@ -317,7 +349,8 @@ void DynamicMemoryPool::freeMemory(void* p)
 {
     if (!m_master || !p)
         return;
-    if (!contains(p)) {
+    if (!contains(p))
+    {
         if (m_extension)
             m_extension->freeMemory(p);
         return;
@@ -329,7 +362,8 @@ void DynamicMemoryPool::freeMemory(void* p)
     _entry_element_t& entry = it->second;
     unindexGap(offset, entry.free);
     const unsigned long sum = entry.used + entry.free;
-    if (offset == m_baseOffset) {
+    if (offset == m_baseOffset)
+    {
         entry.used = 0;
         entry.free = sum;
         indexGap(offset, sum);
@@ -345,7 +379,8 @@ void DynamicMemoryPool::freeMemory(void* p)
 
 void* DynamicMemoryPool::resizeMemory(void* p, unsigned long size)
 {
-    if (size == 0) {
+    if (size == 0)
+    {
         freeMemory(p);
         return nullptr;
     }
@@ -361,7 +396,8 @@ void* DynamicMemoryPool::resizeMemory(void* p, unsigned long size)
         return nullptr;
     const unsigned long s = round4(size);
     _entry_element_t& entry = it->second;
-    if (entry.used + entry.free >= s) {
+    if (entry.used + entry.free >= s)
+    {
         unindexGap(offset, entry.free);
         entry.free = entry.used + entry.free - s;
         entry.used = s;

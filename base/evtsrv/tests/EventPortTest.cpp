@@ -18,12 +18,16 @@ using namespace EvtSrv;
 using EvtTest::RecordingPort;
 using EvtTest::ScopedEnv;
 
-namespace {
+namespace
+{
 
 // A carrier kind that never reaches a server; counts how often it is asked.
-class UnreachableCarrierManager : public CarrierManager {
+class UnreachableCarrierManager : public CarrierManager
+{
 public:
-    UnreachableCarrierManager(EventPortManager* manager, int* asked) : CarrierManager(manager), m_asked(asked) {}
+    UnreachableCarrierManager(EventPortManager* manager, int* asked) : CarrierManager(manager), m_asked(asked)
+    {
+    }
     Carrier* createCarrier(EventPort*, const char*) override { return nullptr; }
     bool canConnectCarrier(const char*, unsigned int) override
     {
@@ -39,7 +43,8 @@ std::string expectedIdentity()
 {
     char host[32];
     std::string identity;
-    if (gethostname(host, sizeof host) == 0) {
+    if (gethostname(host, sizeof host) == 0)
+    {
         host[sizeof host - 1] = '\0';
         identity = std::string(host) + "-";
     }
@@ -53,7 +58,8 @@ MemoryHolder payloadWith(std::uint32_t value)
     return holder;
 }
 
-class EditorPorts : public ::testing::Test {
+class EditorPorts : public ::testing::Test
+{
 protected:
     EditorPorts() { EvtTest::editorEnvironment(env); }
     ScopedEnv env;
@@ -101,25 +107,32 @@ TEST_F(EditorPorts, UseNothingPublishesWithoutCarrierAndCannotConnect)
 
 TEST_F(EditorPorts, DirectCarrierAloneInstallsNoSignalHandler)
 {
-    struct sigaction before {};
+    struct sigaction before
+    {
+    };
     sigaction(SIGUSR1, nullptr, &before);
     {
         EventPortManager manager(ConBehave_Default);
     }
-    struct sigaction after {};
+    struct sigaction after
+    {
+    };
     sigaction(SIGUSR1, nullptr, &after);
     EXPECT_EQ(after.sa_handler, before.sa_handler);
 }
 
-struct SettingCase {
+struct SettingCase
+{
     const char* name;
     const char* variable;
-    const char* value;  // null: unset
+    const char* value; // null: unset
     int (EventPortManager::*getter)() const;
     int expected;
 };
 
-class ManagerSetting : public ::testing::TestWithParam<SettingCase> {};
+class ManagerSetting : public ::testing::TestWithParam<SettingCase>
+{
+};
 
 TEST_P(ManagerSetting, IsReadLikeAtoi)
 {
@@ -133,31 +146,45 @@ TEST_P(ManagerSetting, IsReadLikeAtoi)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ManagerSetting,
-    ::testing::Values(
-        SettingCase{"RetryTimesDefault", "EVTSRV_CONNECT_RETRY_TIMES", nullptr, &EventPortManager::getConnectRetryTimes, 10},
-        SettingCase{"RetryTimes3", "EVTSRV_CONNECT_RETRY_TIMES", "3", &EventPortManager::getConnectRetryTimes, 3},
-        SettingCase{"RetryTimesX3", "EVTSRV_CONNECT_RETRY_TIMES", "x3", &EventPortManager::getConnectRetryTimes, 0},
-        SettingCase{"RetryTimesNegative", "EVTSRV_CONNECT_RETRY_TIMES", "-2", &EventPortManager::getConnectRetryTimes, -2},
-        SettingCase{"RetryTimesTrailing", "EVTSRV_CONNECT_RETRY_TIMES", "7ms", &EventPortManager::getConnectRetryTimes, 7},
-        SettingCase{"SleepDefault", "EVTSRV_CONNECT_RETRY_SLEEP_TIME", nullptr, &EventPortManager::getConnectRetrySleepTime, 100},
-        SettingCase{"Sleep25", "EVTSRV_CONNECT_RETRY_SLEEP_TIME", "25", &EventPortManager::getConnectRetrySleepTime, 25},
-        SettingCase{"SyncRetryDefault", "EVTSRV_SEND_SYNC_RETRY_TIMES", nullptr, &EventPortManager::getSendSyncRetryTimes, 10},
-        SettingCase{"SyncRetry4", "EVTSRV_SEND_SYNC_RETRY_TIMES", "4", &EventPortManager::getSendSyncRetryTimes, 4},
-        SettingCase{"TimeOutDefault", "EVTSRV_SYNC_TIME_OUT_TIME", nullptr, &EventPortManager::getSyncTimeOutTime, 1000},
-        SettingCase{"TimeOutNegative", "EVTSRV_SYNC_TIME_OUT_TIME", "-1", &EventPortManager::getSyncTimeOutTime, -1},
-        SettingCase{"DispatchDefault", "EVTSRV_DISPATCH_EVENT_COUNT", nullptr, &EventPortManager::getDispatchEventCount, 5000},
-        SettingCase{"DispatchEmpty", "EVTSRV_DISPATCH_EVENT_COUNT", "", &EventPortManager::getDispatchEventCount, 0}),
+    ::testing::Values(SettingCase{"RetryTimesDefault", "EVTSRV_CONNECT_RETRY_TIMES", nullptr,
+                                  &EventPortManager::getConnectRetryTimes, 10},
+                      SettingCase{"RetryTimes3", "EVTSRV_CONNECT_RETRY_TIMES", "3",
+                                  &EventPortManager::getConnectRetryTimes, 3},
+                      SettingCase{"RetryTimesX3", "EVTSRV_CONNECT_RETRY_TIMES", "x3",
+                                  &EventPortManager::getConnectRetryTimes, 0},
+                      SettingCase{"RetryTimesNegative", "EVTSRV_CONNECT_RETRY_TIMES", "-2",
+                                  &EventPortManager::getConnectRetryTimes, -2},
+                      SettingCase{"RetryTimesTrailing", "EVTSRV_CONNECT_RETRY_TIMES", "7ms",
+                                  &EventPortManager::getConnectRetryTimes, 7},
+                      SettingCase{"SleepDefault", "EVTSRV_CONNECT_RETRY_SLEEP_TIME", nullptr,
+                                  &EventPortManager::getConnectRetrySleepTime, 100},
+                      SettingCase{"Sleep25", "EVTSRV_CONNECT_RETRY_SLEEP_TIME", "25",
+                                  &EventPortManager::getConnectRetrySleepTime, 25},
+                      SettingCase{"SyncRetryDefault", "EVTSRV_SEND_SYNC_RETRY_TIMES", nullptr,
+                                  &EventPortManager::getSendSyncRetryTimes, 10},
+                      SettingCase{"SyncRetry4", "EVTSRV_SEND_SYNC_RETRY_TIMES", "4",
+                                  &EventPortManager::getSendSyncRetryTimes, 4},
+                      SettingCase{"TimeOutDefault", "EVTSRV_SYNC_TIME_OUT_TIME", nullptr,
+                                  &EventPortManager::getSyncTimeOutTime, 1000},
+                      SettingCase{"TimeOutNegative", "EVTSRV_SYNC_TIME_OUT_TIME", "-1",
+                                  &EventPortManager::getSyncTimeOutTime, -1},
+                      SettingCase{"DispatchDefault", "EVTSRV_DISPATCH_EVENT_COUNT", nullptr,
+                                  &EventPortManager::getDispatchEventCount, 5000},
+                      SettingCase{"DispatchEmpty", "EVTSRV_DISPATCH_EVENT_COUNT", "",
+                                  &EventPortManager::getDispatchEventCount, 0}),
     [](const ::testing::TestParamInfo<SettingCase>& info) { return info.param.name; });
 
 // --- connecting ---
 
 TEST_F(EditorPorts, ConnectToUnpublishedNameRetriesThenReports)
 {
-    struct Case {
+    struct Case
+    {
         const char* retryTimes;
         int expectedAttempts;
     };
-    for (const Case& c : {Case{"3", 3}, Case{"x3", 1}, Case{"-1", 1}}) {
+    for (const Case& c : {Case{"3", 3}, Case{"x3", 1}, Case{"-1", 1}})
+    {
         SCOPED_TRACE(c.retryTimes);
         env.set("EVTSRV_CONNECT_RETRY_TIMES", c.retryTimes);
         EventPortManager manager(ConBehave_UseNothing);
@@ -168,7 +195,8 @@ TEST_F(EditorPorts, ConnectToUnpublishedNameRetriesThenReports)
         EXPECT_EQ(client.connect("Nobody", "client", nullptr, nullptr, ConBehave_Void), EvtRes_CanNotConnect);
         const std::string errors = testing::internal::GetCapturedStderr();
         EXPECT_EQ(asked, c.expectedAttempts);
-        EXPECT_EQ(EvtTest::countOccurrences(errors, "EventPort::connect:: can't get a server from [client] to [Nobody].\n"),
+        EXPECT_EQ(EvtTest::countOccurrences(
+                      errors, "EventPort::connect:: can't get a server from [client] to [Nobody].\n"),
                   1);
         EXPECT_TRUE(client.getCarriers().empty());
     }
@@ -192,8 +220,9 @@ TEST_F(EditorPorts, RefusedConnectionLeavesServerWithoutClient)
     EXPECT_EQ(client.getServerPortsSum(), 0u);
     EXPECT_TRUE(client.getCarriers().empty());
     auto* direct = static_cast<DirectCarrierManager*>(manager.getCarrierManager(CarrierKind_Direct));
-    EXPECT_EQ(direct->getRegistrySize(), 1u);  // the server's carrier only
-    EXPECT_EQ(EvtTest::countOccurrences(errors, "EventPort::connect:: can't connect to [Srv] - DenyConnect(-2146435061).\n"),
+    EXPECT_EQ(direct->getRegistrySize(), 1u); // the server's carrier only
+    EXPECT_EQ(EvtTest::countOccurrences(
+                  errors, "EventPort::connect:: can't connect to [Srv] - DenyConnect(-2146435061).\n"),
               1);
 }
 
@@ -222,7 +251,8 @@ TEST_F(EditorPorts, UnnamedClientsAreNamedAfterHostProcessAndCounter)
     ASSERT_EQ(server.makePublic("Srv"), EvtRes_Success);
     ASSERT_EQ(first.connect("Srv", nullptr, nullptr, nullptr, ConBehave_Void), EvtRes_Success);
     ASSERT_EQ(second.connect("Srv", nullptr, nullptr, nullptr, ConBehave_Void), EvtRes_Success);
-    EXPECT_EQ(server.connections, (std::vector<std::string>{expectedIdentity() + "0", expectedIdentity() + "1"}));
+    EXPECT_EQ(server.connections,
+              (std::vector<std::string>{expectedIdentity() + "0", expectedIdentity() + "1"}));
     EXPECT_STREQ(server.getClientPortName(1), (expectedIdentity() + "1").c_str());
 }
 
@@ -256,7 +286,8 @@ TEST_F(EditorPorts, ConnectionPayloadAndAnswerTravel)
     RecordingPort server(&manager);
     RecordingPort client(&manager);
     ASSERT_EQ(server.makePublic("Srv"), EvtRes_Success);
-    struct Answering : RecordingPort {
+    struct Answering : RecordingPort
+    {
         using RecordingPort::RecordingPort;
         unsigned int receiveConnection(const char*, MemoryHolder* payload, MemoryHolder* answer) override
         {
@@ -298,13 +329,14 @@ TEST_F(EditorPorts, SynchronousRoundTripBringsBackAnswerAndResult)
     RecordingPort client(&manager);
     ASSERT_EQ(server.makePublic("Srv"), EvtRes_Success);
     ASSERT_EQ(client.connect("Srv", "cli", nullptr, nullptr, ConBehave_Void), EvtRes_Success);
-    server.onReceive = [](const char*, unsigned int type, MemoryHolder* payload, MemoryHolder* answer) {
+    server.onReceive = [](const char*, unsigned int type, MemoryHolder* payload, MemoryHolder* answer)
+    {
         std::uint32_t value = 0;
         if (!payload->readU32(value))
             return EvtRes_UnknownError;
         answer->clear();
         answer->writeU32(value * type);
-        return EvtRes_DoNothing;  // any code of the receiver goes back unchanged
+        return EvtRes_DoNothing; // any code of the receiver goes back unchanged
     };
     MemoryHolder payload = payloadWith(7);
     MemoryHolder reply(16);
@@ -327,7 +359,8 @@ TEST_F(EditorPorts, SameHolderAsPayloadAndAnswer)
     RecordingPort client(&manager);
     ASSERT_EQ(server.makePublic("Srv"), EvtRes_Success);
     ASSERT_EQ(client.connect("Srv", "cli", nullptr, nullptr, ConBehave_Void), EvtRes_Success);
-    server.onReceive = [](const char*, unsigned int, MemoryHolder* payload, MemoryHolder* answer) {
+    server.onReceive = [](const char*, unsigned int, MemoryHolder* payload, MemoryHolder* answer)
+    {
         std::uint32_t value = 0;
         if (!payload->readU32(value))
             return EvtRes_UnknownError;
@@ -379,7 +412,8 @@ TEST_F(EditorPorts, BroadcastToClientsKeepsTheLastFailure)
 }
 
 // Index and empty-target rules: server "Srv" with one client "cli", and a port with no carriers.
-class SendRules : public ::testing::Test {
+class SendRules : public ::testing::Test
+{
 public:
     SendRules()
     {
@@ -396,40 +430,57 @@ public:
     std::unique_ptr<RecordingPort> server, client, lone;
 };
 
-struct SendRuleCase {
+struct SendRuleCase
+{
     const char* name;
     std::function<unsigned int(SendRules&)> send;
     unsigned int expected;
 };
 
-class SendRule : public SendRules, public ::testing::WithParamInterface<SendRuleCase> {};
+class SendRule : public SendRules, public ::testing::WithParamInterface<SendRuleCase>
+{
+};
 
-TEST_P(SendRule, AnswersTheRuleCode) { EXPECT_EQ(GetParam().send(*this), GetParam().expected); }
+TEST_P(SendRule, AnswersTheRuleCode)
+{
+    EXPECT_EQ(GetParam().send(*this), GetParam().expected);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SendRule,
     ::testing::Values(
-        SendRuleCase{"ServerIndexPastEnd", [](SendRules& f) { return f.client->sendServerPort(1, 1, nullptr, nullptr, 0); },
+        SendRuleCase{"ServerIndexPastEnd",
+                     [](SendRules& f) { return f.client->sendServerPort(1, 1, nullptr, nullptr, 0); },
                      EvtRes_OutOfIndex},
-        SendRuleCase{"ServerIndexZero", [](SendRules& f) { return f.client->sendServerPort(0, 1, nullptr, nullptr, 0); },
+        SendRuleCase{"ServerIndexZero",
+                     [](SendRules& f) { return f.client->sendServerPort(0, 1, nullptr, nullptr, 0); },
                      EvtRes_Success},
         SendRuleCase{"AllServersOfAServerOnlyPort",
-                     [](SendRules& f) { return f.server->sendServerPort(1, nullptr, nullptr, 0u); }, EvtRes_DoNothing},
-        SendRuleCase{"AllServersOfALonePort", [](SendRules& f) { return f.lone->sendServerPort(1, nullptr, nullptr, 0u); },
+                     [](SendRules& f) { return f.server->sendServerPort(1, nullptr, nullptr, 0u); },
                      EvtRes_DoNothing},
-        SendRuleCase{"AllServers", [](SendRules& f) { return f.client->sendServerPort(1, nullptr, nullptr, 0u); },
+        SendRuleCase{"AllServersOfALonePort",
+                     [](SendRules& f) { return f.lone->sendServerPort(1, nullptr, nullptr, 0u); },
+                     EvtRes_DoNothing},
+        SendRuleCase{"AllServers",
+                     [](SendRules& f) { return f.client->sendServerPort(1, nullptr, nullptr, 0u); },
                      EvtRes_Success},
-        SendRuleCase{"AllClientsOfALonePort", [](SendRules& f) { return f.lone->sendClientPort(1, nullptr, nullptr, 0u); },
+        SendRuleCase{"AllClientsOfALonePort",
+                     [](SendRules& f) { return f.lone->sendClientPort(1, nullptr, nullptr, 0u); },
                      EvtRes_Success},
         SendRuleCase{"ClientIndexOfALonePort",
-                     [](SendRules& f) { return f.lone->sendClientPort(0, 1, nullptr, nullptr, 0); }, EvtRes_OutOfIndex},
-        SendRuleCase{"ClientIndexPastEnd", [](SendRules& f) { return f.server->sendClientPort(1, 1, nullptr, nullptr, 0); },
+                     [](SendRules& f) { return f.lone->sendClientPort(0, 1, nullptr, nullptr, 0); },
                      EvtRes_OutOfIndex},
-        SendRuleCase{"ClientIndexZero", [](SendRules& f) { return f.server->sendClientPort(0, 1, nullptr, nullptr, 0); },
+        SendRuleCase{"ClientIndexPastEnd",
+                     [](SendRules& f) { return f.server->sendClientPort(1, 1, nullptr, nullptr, 0); },
+                     EvtRes_OutOfIndex},
+        SendRuleCase{"ClientIndexZero",
+                     [](SendRules& f) { return f.server->sendClientPort(0, 1, nullptr, nullptr, 0); },
                      EvtRes_Success},
         SendRuleCase{"LateAnswerOverDirectCarrier",
-                     [](SendRules& f) { return f.server->sendClientPortReturn(0, 1, nullptr); }, EvtRes_DoNothing},
-        SendRuleCase{"LateAnswerPastEnd", [](SendRules& f) { return f.server->sendClientPortReturn(1, 1, nullptr); },
+                     [](SendRules& f) { return f.server->sendClientPortReturn(0, 1, nullptr); },
+                     EvtRes_DoNothing},
+        SendRuleCase{"LateAnswerPastEnd",
+                     [](SendRules& f) { return f.server->sendClientPortReturn(1, 1, nullptr); },
                      EvtRes_OutOfIndex}),
     [](const ::testing::TestParamInfo<SendRuleCase>& info) { return info.param.name; });
 
@@ -481,20 +532,24 @@ TEST_F(EditorPorts, SynchronousSendToHeldPortFailsAfterItsRetries)
     EXPECT_EQ(server.receiveCalls, 4);
     EXPECT_TRUE(server.received.empty());
     EXPECT_EQ(manager.getSuspendStackSize(), 0u);
-    EXPECT_EQ(EvtTest::countOccurrences(errors, "EventPort::sendServerPort:: can't send a synchronous event to [Srv].\n"), 1);
+    EXPECT_EQ(EvtTest::countOccurrences(
+                  errors, "EventPort::sendServerPort:: can't send a synchronous event to [Srv].\n"),
+              1);
 
     testing::internal::CaptureStderr();
     EXPECT_EQ(server.sendClientPort(0, 3, &payload, &reply, EvtBehave_Void), EvtRes_Success);
     client.holdReceive();
     EXPECT_EQ(server.sendClientPort(0, 3, &payload, &reply, EvtBehave_Void), EvtRes_Retry);
     const std::string clientErrors = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(EvtTest::countOccurrences(clientErrors, "EventPort::sendClientPort:: can't send a synchronous event to [cli].\n"),
+    EXPECT_EQ(EvtTest::countOccurrences(
+                  clientErrors, "EventPort::sendClientPort:: can't send a synchronous event to [cli].\n"),
               1);
 }
 
 TEST_F(EditorPorts, HeldPortObeysSendBehaviour)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         unsigned int behave;
         bool synchronous;
@@ -508,9 +563,11 @@ TEST_F(EditorPorts, HeldPortObeysSendBehaviour)
         {"DiscardSuspendSync", EvtBehave_DiscardSuspend, true, EvtRes_Discard, false, 0},
         {"BypassSuspend", EvtBehave_BypassSuspend, false, EvtRes_Success, true, 0},
         {"BypassSuspendSync", EvtBehave_BypassSuspend, true, EvtRes_Success, true, 0},
-        {"DiscardWinsOverBypass", EvtBehave_DiscardSuspend | EvtBehave_BypassSuspend, false, EvtRes_Discard, false, 0},
+        {"DiscardWinsOverBypass", EvtBehave_DiscardSuspend | EvtBehave_BypassSuspend, false, EvtRes_Discard,
+         false, 0},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.name);
         EventPortManager manager;
         RecordingPort server(&manager);
@@ -519,7 +576,8 @@ TEST_F(EditorPorts, HeldPortObeysSendBehaviour)
         ASSERT_EQ(client.connect("Srv", "cli", nullptr, nullptr, ConBehave_Void), EvtRes_Success);
         server.holdReceive();
         MemoryHolder reply(16);
-        EXPECT_EQ(client.sendServerPort(0, 1, nullptr, c.synchronous ? &reply : nullptr, c.behave), c.expected);
+        EXPECT_EQ(client.sendServerPort(0, 1, nullptr, c.synchronous ? &reply : nullptr, c.behave),
+                  c.expected);
         EXPECT_EQ(server.received.size(), c.delivered ? 1u : 0u);
         EXPECT_EQ(manager.getSuspendStackSize(), c.stacked);
     }
@@ -571,8 +629,9 @@ TEST_F(EditorPorts, EventHeldAgainWhileTheStackRunsIsReportedAndDropped)
     testing::internal::CaptureStderr();
     EXPECT_EQ(manager.executeSuspendEvent(), EvtRes_Success);
     const std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(EvtTest::countOccurrences(errors, "!!! EventPortManager:executeSuspendEvent) pid = " +
-                                                    std::to_string(getpid()) + " can't execute while suspend.\n"),
+    EXPECT_EQ(EvtTest::countOccurrences(
+                  errors, "!!! EventPortManager:executeSuspendEvent) pid = " + std::to_string(getpid()) +
+                              " can't execute while suspend.\n"),
               1);
     EXPECT_EQ(manager.getSuspendStackSize(), 0u);
     EXPECT_TRUE(server.received.empty());
@@ -593,8 +652,9 @@ TEST_F(EditorPorts, DestroyingManagerReportsLeftEventsAndFinishesPorts)
     testing::internal::CaptureStderr();
     manager.reset();
     const std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(EvtTest::countOccurrences(errors, "!!! EventPortManager:~EventPortManager) pid = " +
-                                                    std::to_string(getpid()) + " left a suspend stack event.\n"),
+    EXPECT_EQ(EvtTest::countOccurrences(
+                  errors, "!!! EventPortManager:~EventPortManager) pid = " + std::to_string(getpid()) +
+                              " left a suspend stack event.\n"),
               2);
     EXPECT_EQ(server.getManager(), nullptr);
     EXPECT_EQ(client.getManager(), nullptr);
@@ -657,7 +717,7 @@ TEST_F(EditorPorts, DisconnectAndDisconnectClient)
     EXPECT_EQ(server.disconnections, std::vector<std::string>{"a"});
     EXPECT_EQ(a.getServerPortsSum(), 0u);
     EXPECT_EQ(server.getClientPortsSum(), 1u);
-    EXPECT_EQ(a.disconnect("Srv", nullptr), EvtRes_Success);  // nothing left to do
+    EXPECT_EQ(a.disconnect("Srv", nullptr), EvtRes_Success); // nothing left to do
 
     EXPECT_EQ(server.disconnectClient("b"), EvtRes_Success);
     EXPECT_EQ(b.droppedBy, std::vector<std::string>{"Srv"});
@@ -694,7 +754,8 @@ TEST_F(EditorPorts, ReceiverMayCallBackIntoTheManagerUnderItsLock)
     RecordingPort client(&manager);
     ASSERT_EQ(server.makePublic("Srv"), EvtRes_Success);
     ASSERT_EQ(client.connect("Srv", "cli", nullptr, nullptr, ConBehave_Void), EvtRes_Success);
-    server.onReceive = [&](const char*, unsigned int type, MemoryHolder*, MemoryHolder*) {
+    server.onReceive = [&](const char*, unsigned int type, MemoryHolder*, MemoryHolder*)
+    {
         std::lock_guard<std::recursive_mutex> lock(manager.mutex);
         if (type == 1)
             return server.sendClientPort(2, nullptr, nullptr, EvtBehave_Void);
@@ -724,7 +785,8 @@ TEST_F(EditorPorts, WaitsEndWithoutDescriptorsToRead)
     testing::internal::CaptureStderr();
     EXPECT_EQ(manager.waitReturnEvent(answer), EvtRes_TimeOut);
     const std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(EvtTest::countOccurrences(errors, "!!! EventPortManager:finishSelect) pid = " + std::to_string(getpid())),
+    EXPECT_EQ(EvtTest::countOccurrences(errors, "!!! EventPortManager:finishSelect) pid = " +
+                                                    std::to_string(getpid())),
               1);
 }
 

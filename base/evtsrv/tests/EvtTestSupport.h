@@ -12,10 +12,12 @@
 #include "evtsrv/EventPortManager.h"
 #include "evtsrv/MemoryHolder.h"
 
-namespace EvtTest {
+namespace EvtTest
+{
 
 // Sets environment variables for one test and restores them afterwards.
-class ScopedEnv {
+class ScopedEnv
+{
 public:
     ScopedEnv() = default;
     ScopedEnv(std::initializer_list<std::pair<const char*, const char*>> values)
@@ -25,7 +27,8 @@ public:
     }
     ~ScopedEnv()
     {
-        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
+        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it)
+        {
             if (it->second)
                 setenv(it->first.c_str(), it->second->c_str(), 1);
             else
@@ -64,15 +67,17 @@ inline void editorEnvironment(ScopedEnv& env, const char* retryTimes = "3", cons
     env.set("EVTSRV_DISPATCH_EVENT_COUNT", nullptr);
 }
 
-struct Received {
+struct Received
+{
     std::string sender;
     unsigned int type;
-    std::vector<unsigned char> payload;  // bytes from offset 32 to the used size
+    std::vector<unsigned char> payload; // bytes from offset 32 to the used size
     bool synchronous;
 };
 
 // A port that records what reaches it and answers as a test tells it to.
-class RecordingPort : public EvtSrv::EventPort {
+class RecordingPort : public EvtSrv::EventPort
+{
 public:
     explicit RecordingPort(EvtSrv::EventPortManager* manager) : EventPort(manager) {}
 
@@ -123,7 +128,8 @@ public:
 
     unsigned int answer = EvtSrv::EvtRes_Success;
     unsigned int connectionAnswer = EvtSrv::EvtRes_Success;
-    std::function<unsigned int(const char*, unsigned int, EvtSrv::MemoryHolder*, EvtSrv::MemoryHolder*)> onReceive;
+    std::function<unsigned int(const char*, unsigned int, EvtSrv::MemoryHolder*, EvtSrv::MemoryHolder*)>
+        onReceive;
     const char* defaultServerName = "";
     int receiveCalls = 0;
     std::vector<Received> received;

@@ -11,7 +11,8 @@
 
 using EvtSrv::MemoryHolder;
 
-namespace {
+namespace
+{
 
 std::uint32_t u32At(const MemoryHolder& holder, unsigned int offset)
 {
@@ -64,7 +65,7 @@ TEST(MemoryHolder, ItemReservationRoundsToFourRawReservationDoesNot)
 
 TEST(MemoryHolder, LargeReservationAddsTheStepAsOftenAsNeeded)
 {
-    MemoryHolder holder(32);  // capacity 64, growth step 64
+    MemoryHolder holder(32); // capacity 64, growth step 64
     ASSERT_EQ(holder.getCapacity(), 64u);
     EXPECT_EQ(holder.getCurrentOffset(100), 32u);
     EXPECT_EQ(holder.getCapacity(), 192u);
@@ -79,7 +80,8 @@ TEST(MemoryHolder, GrowthKeepsExistingBytes)
         ASSERT_EQ(u32At(holder, 32 + 4 * i), i * 7);
 }
 
-struct SeekCase {
+struct SeekCase
+{
     const char* name;
     long offset;
     int whence;
@@ -87,7 +89,9 @@ struct SeekCase {
     unsigned int offsetAfter;
 };
 
-class MemoryHolderSeek : public ::testing::TestWithParam<SeekCase> {};
+class MemoryHolderSeek : public ::testing::TestWithParam<SeekCase>
+{
+};
 
 TEST_P(MemoryHolderSeek, MovesOnlyInsideHeaderToUsedSize)
 {
@@ -162,7 +166,7 @@ TEST(MemoryHolder, AssignmentReleasesOwnBufferAndShares)
 
 TEST(MemoryHolder, ClearOnSharedHolderLeavesTheOtherUntouched)
 {
-    MemoryHolder writer(1, 16);  // big-endian mark: must survive the un-sharing
+    MemoryHolder writer(1, 16); // big-endian mark: must survive the un-sharing
     putU32(writer, 0x01020304);
     MemoryHolder keeper(writer);
     writer.clear();
@@ -258,7 +262,7 @@ TEST(MemoryHolder, HeaderFieldsFollowTheMark)
     MemoryHolder native(0);
     native.setHeaderU64(MemoryHolder::Header_Source, 0x1122334455667788ull);
     EXPECT_EQ(native.getHeaderU64(MemoryHolder::Header_Source), 0x1122334455667788ull);
-    EXPECT_EQ(native.getHeaderU32(30), 0u);  // would run past the header
+    EXPECT_EQ(native.getHeaderU32(30), 0u); // would run past the header
 }
 
 TEST(MemoryHolder, ItemsAndTextsRoundTrip)
@@ -319,7 +323,7 @@ TEST(MemoryHolder, LengthsThatWrapAreRefused)
 TEST(MemoryHolder, TruncatedTextFromAPeerIsRefused)
 {
     MemoryHolder holder(32);
-    putU32(holder, 1000);  // claims 1000 bytes, carries 4
+    putU32(holder, 1000); // claims 1000 bytes, carries 4
     putU32(holder, 0x41414141);
     holder.seek(32, 0);
     std::string text = "unchanged";
@@ -329,7 +333,7 @@ TEST(MemoryHolder, TruncatedTextFromAPeerIsRefused)
 
     MemoryHolder list(32);
     putU32(list, 1);
-    putU32(list, 0x42);  // a text with no empty text after it
+    putU32(list, 0x42); // a text with no empty text after it
     list.seek(32, 0);
     std::vector<std::string> texts;
     EXPECT_FALSE(list.readTextList(texts));
@@ -340,25 +344,32 @@ TEST(MemoryHolder, ShareCountSurvivesConcurrentCopies)
 {
     MemoryHolder holder(64);
     std::vector<std::thread> threads;
-    for (int t = 0; t < 8; ++t) {
-        threads.emplace_back([&holder] {
-            for (int i = 0; i < 20000; ++i) {
-                MemoryHolder copy(holder);
-                (void)copy;
-            }
-        });
+    for (int t = 0; t < 8; ++t)
+    {
+        threads.emplace_back(
+            [&holder]
+            {
+                for (int i = 0; i < 20000; ++i)
+                {
+                    MemoryHolder copy(holder);
+                    (void)copy;
+                }
+            });
     }
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(holder.getShareCount(), 1u);
 }
 
-struct ResultNameCase {
+struct ResultNameCase
+{
     unsigned int code;
     const char* name;
 };
 
-class ResultName : public ::testing::TestWithParam<ResultNameCase> {};
+class ResultName : public ::testing::TestWithParam<ResultNameCase>
+{
+};
 
 TEST_P(ResultName, MapsCodeToItsName)
 {
@@ -367,21 +378,21 @@ TEST_P(ResultName, MapsCodeToItsName)
 
 INSTANTIATE_TEST_SUITE_P(
     AllRows, ResultName,
-    ::testing::Values(ResultNameCase{0x00100000, "Void"}, ResultNameCase{0x00100001, "Success"},
-                      ResultNameCase{0x80100000, "UnknownError"}, ResultNameCase{0x8010000A, "CanNotConnect"},
-                      ResultNameCase{0x8010000B, "DenyConnect"}, ResultNameCase{0x8010000C, "AlreadyConnected"},
-                      ResultNameCase{0x8010000D, "AlreadyDisconnected"}, ResultNameCase{0x8010000E, "AlreadyPublic"},
-                      ResultNameCase{0x8010000F, "AlreadyLocal"}, ResultNameCase{0x80100014, "LpcPortError"},
-                      ResultNameCase{0x80100015, "ThreadPortError"}, ResultNameCase{0x80100016, "IpcPortError"},
-                      ResultNameCase{0x80100017, "NetworkPortError"}, ResultNameCase{0x80100018, "CgcpPortError"},
-                      ResultNameCase{0x8010001E, "TimeOut"}, ResultNameCase{0x80100028, "OutOfIndex"},
-                      ResultNameCase{0x80100029, "InvalidName"}, ResultNameCase{0x80100032, "DoNothing"},
-                      ResultNameCase{0x80100033, "InProgress"}, ResultNameCase{0x80100034, "Suspend"},
-                      ResultNameCase{0x80100035, "Discard"}, ResultNameCase{0x80100036, "Delay"},
-                      ResultNameCase{0x80100037, "Retry"}, ResultNameCase{0x80100038, "DiscardReturn"},
-                      ResultNameCase{0x8010003C, "ContinuousReceive"}, ResultNameCase{0x80100046, "Terminated"},
-                      ResultNameCase{0x80110001, ""}, ResultNameCase{0x00000000, ""},
-                      ResultNameCase{0x80100001, ""}),
+    ::testing::Values(
+        ResultNameCase{0x00100000, "Void"}, ResultNameCase{0x00100001, "Success"},
+        ResultNameCase{0x80100000, "UnknownError"}, ResultNameCase{0x8010000A, "CanNotConnect"},
+        ResultNameCase{0x8010000B, "DenyConnect"}, ResultNameCase{0x8010000C, "AlreadyConnected"},
+        ResultNameCase{0x8010000D, "AlreadyDisconnected"}, ResultNameCase{0x8010000E, "AlreadyPublic"},
+        ResultNameCase{0x8010000F, "AlreadyLocal"}, ResultNameCase{0x80100014, "LpcPortError"},
+        ResultNameCase{0x80100015, "ThreadPortError"}, ResultNameCase{0x80100016, "IpcPortError"},
+        ResultNameCase{0x80100017, "NetworkPortError"}, ResultNameCase{0x80100018, "CgcpPortError"},
+        ResultNameCase{0x8010001E, "TimeOut"}, ResultNameCase{0x80100028, "OutOfIndex"},
+        ResultNameCase{0x80100029, "InvalidName"}, ResultNameCase{0x80100032, "DoNothing"},
+        ResultNameCase{0x80100033, "InProgress"}, ResultNameCase{0x80100034, "Suspend"},
+        ResultNameCase{0x80100035, "Discard"}, ResultNameCase{0x80100036, "Delay"},
+        ResultNameCase{0x80100037, "Retry"}, ResultNameCase{0x80100038, "DiscardReturn"},
+        ResultNameCase{0x8010003C, "ContinuousReceive"}, ResultNameCase{0x80100046, "Terminated"},
+        ResultNameCase{0x80110001, ""}, ResultNameCase{0x00000000, ""}, ResultNameCase{0x80100001, ""}),
     [](const ::testing::TestParamInfo<ResultNameCase>& info) {
         return std::string(*info.param.name ? info.param.name : "Unknown") + "_" + std::to_string(info.index);
     });

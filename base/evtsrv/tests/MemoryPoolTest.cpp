@@ -16,12 +16,17 @@
 
 using namespace EvtSrv;
 
-namespace {
+namespace
+{
 
-unsigned char* bytes(void* p) { return static_cast<unsigned char*>(p); }
+unsigned char* bytes(void* p)
+{
+    return static_cast<unsigned char*>(p);
+}
 
 // A private service directory for the mapped-file adapters of one test.
-class ServiceDirectory {
+class ServiceDirectory
+{
 public:
     ServiceDirectory()
     {
@@ -41,12 +46,15 @@ public:
 
 } // namespace
 
-struct PageSizeCase {
+struct PageSizeCase
+{
     unsigned long size;
     unsigned long pages;
 };
 
-class AdapterPageSize : public ::testing::TestWithParam<PageSizeCase> {};
+class AdapterPageSize : public ::testing::TestWithParam<PageSizeCase>
+{
+};
 
 TEST_P(AdapterPageSize, IsWholePagesForSizePlusLinkWord)
 {
@@ -54,12 +62,12 @@ TEST_P(AdapterPageSize, IsWholePagesForSizePlusLinkWord)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AdapterPageSize,
-                         ::testing::Values(PageSizeCase{0, 4096}, PageSizeCase{1, 4096}, PageSizeCase{4092, 4096},
-                                           PageSizeCase{4093, 8192}, PageSizeCase{8184, 8192}, PageSizeCase{8188, 8192},
+                         ::testing::Values(PageSizeCase{0, 4096}, PageSizeCase{1, 4096},
+                                           PageSizeCase{4092, 4096}, PageSizeCase{4093, 8192},
+                                           PageSizeCase{8184, 8192}, PageSizeCase{8188, 8192},
                                            PageSizeCase{8189, 12288}),
-                         [](const ::testing::TestParamInfo<PageSizeCase>& info) {
-                             return "Size" + std::to_string(info.param.size);
-                         });
+                         [](const ::testing::TestParamInfo<PageSizeCase>& info)
+                         { return "Size" + std::to_string(info.param.size); });
 
 TEST(MemoryPool, HeapAdapterForOneByteGivesAPageAndAPoolOf4092)
 {
@@ -90,7 +98,7 @@ TEST(MemoryPool, StaticPoolAlignsPiecesAndPlacesAtOffsets)
     EXPECT_EQ(pool.allocMemory(5), pool.getStart());
     EXPECT_EQ(pool.allocMemory(1), pool.getStart() + 8);
     EXPECT_EQ(pool.allocMemory(4, 101), pool.getStart() + 104);
-    EXPECT_EQ(pool.allocMemory(4, 50), nullptr);  // behind the frontier
+    EXPECT_EQ(pool.allocMemory(4, 50), nullptr); // behind the frontier
     EXPECT_EQ(pool.allocMemory(4, 5000), nullptr);
 }
 
@@ -190,12 +198,12 @@ TEST(MemoryPool, DynamicResizeStaysInPlaceOrMovesWithContents)
     ASSERT_TRUE(p && blocker);
     std::memcpy(p, "0123456789abcdef", 16);
     EXPECT_EQ(pool.resizeMemory(p, 16), p);
-    EXPECT_EQ(pool.resizeMemory(p, 32), p);  // its own gap still holds it
+    EXPECT_EQ(pool.resizeMemory(p, 32), p); // its own gap still holds it
     void* moved = pool.resizeMemory(p, 64);
     ASSERT_NE(moved, nullptr);
     EXPECT_NE(moved, p);
     EXPECT_EQ(std::memcmp(moved, "0123456789abcdef", 16), 0);
-    EXPECT_EQ(pool.allocMemory(32), p);  // the old piece was freed
+    EXPECT_EQ(pool.allocMemory(32), p); // the old piece was freed
 }
 
 TEST(MemoryPool, DynamicPoolPlacesPiecesAtOffsets)
@@ -203,7 +211,7 @@ TEST(MemoryPool, DynamicPoolPlacesPiecesAtOffsets)
     DynamicMemoryPool pool(MemoryPool::HeapMemory(), 4092, true, false, 0);
     EXPECT_EQ(pool.allocMemory(8, 100), pool.getStart() + 100);
     EXPECT_EQ(pool.allocMemory(8, 104), nullptr);  // inside the piece just placed
-    EXPECT_EQ(pool.allocMemory(8, 4090), nullptr);  // would run past the pool
+    EXPECT_EQ(pool.allocMemory(8, 4090), nullptr); // would run past the pool
     EXPECT_EQ(pool.allocMemory(8), pool.getStart());
     EXPECT_EQ(pool.allocMemory(100), pool.getStart() + 108);
 }
@@ -250,7 +258,7 @@ TEST(MemoryPool, DeserializingOtherKindsAndTruncatedDescriptions)
 
     MemoryHolder truncated(0);
     truncated.writeU32(3);
-    truncated.writeU32(50);  // a name of 50 bytes that is not there
+    truncated.writeU32(50); // a name of 50 bytes that is not there
     truncated.seek(32, 0);
     EXPECT_EQ(MemoryPool::DeserializeMemory(truncated), nullptr);
     MemoryHolder empty(0);
@@ -276,7 +284,9 @@ TEST(MemoryPool, MappedFileRoundTripIsPrivateToThisUser)
     ServiceDirectory directory;
     DynamicMemoryPool server(MemoryPool::MappedMemory("shared-values"), 4092, true, false, 0);
     ASSERT_NE(server.getStart(), nullptr);
-    struct stat st {};
+    struct stat st
+    {
+    };
     ASSERT_EQ(stat((directory.path + "/shared-values").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
@@ -306,8 +316,10 @@ TEST(MemoryPool, MappedAdapterMapsOnlyFilesOfTheServiceDirectory)
     const std::string outside = directory.path + "-outside";
     ASSERT_EQ(std::system(("head -c 8192 /dev/zero > " + outside).c_str()), 0);
     ASSERT_EQ(symlink(outside.c_str(), (directory.path + "/link").c_str()), 0);
-    for (const std::string& name : {outside, std::string("../") + std::filesystem::path(outside).filename().string(),
-                                    std::string("link"), std::string("sub/file"), std::string(".."), std::string()}) {
+    for (const std::string& name :
+         {outside, std::string("../") + std::filesystem::path(outside).filename().string(),
+          std::string("link"), std::string("sub/file"), std::string(".."), std::string()})
+    {
         SCOPED_TRACE(name);
         testing::internal::CaptureStderr();
         DynamicMemoryPool pool(MemoryPool::MappedMemory(name), 100, false, false, 0);
@@ -334,7 +346,7 @@ TEST(MemoryPool, SharedMemoryRoundTripIsPrivateToThisUser)
     auto* adapter = static_cast<SharedMemoryAdapter*>(server.getAdapter());
     const int id = shmget(adapter->getKey(), 0, 0);
     ASSERT_GE(id, 0);
-    shmid_ds info {};
+    shmid_ds info{};
     ASSERT_EQ(shmctl(id, IPC_STAT, &info), 0);
     EXPECT_EQ(info.shm_perm.mode & 0777, 0600u);
 

@@ -689,9 +689,10 @@ unsigned int ModelRoot::sendUpdateToClient(ModelPart* part, void* image, unsigne
     {
         return sendToOneClient(subscriberId, EvtTyp_Model_Update, payload, EvtSrv::EvtBehave_CanDelay);
     }
-    return sendToEach(*list, SubscriberId_Server, [&](unsigned short target) {
-        return sendToOneClient(target, EvtTyp_Model_Update, payload, EvtSrv::EvtBehave_CanDelay);
-    });
+    return sendToEach(
+        *list, SubscriberId_Server,
+        [&](unsigned short target)
+        { return sendToOneClient(target, EvtTyp_Model_Update, payload, EvtSrv::EvtBehave_CanDelay); });
 }
 
 unsigned int ModelRoot::sendEventToClient(ModelPart* part, unsigned int event)
@@ -701,9 +702,9 @@ unsigned int ModelRoot::sendEventToClient(ModelPart* part, unsigned int event)
         return ModelRes_Success;
     MemoryHolder payload(RequestCapacity);
     setChildPart(part, payload);
-    return sendToEach(*list, SubscriberId_Server, [&](unsigned short target) {
-        return sendToOneClient(target, event, payload, EvtSrv::EvtBehave_CanDelay);
-    });
+    return sendToEach(*list, SubscriberId_Server,
+                      [&](unsigned short target)
+                      { return sendToOneClient(target, event, payload, EvtSrv::EvtBehave_CanDelay); });
 }
 
 unsigned int ModelRoot::increaseToClient(ModelPart* part, unsigned short childId, unsigned long offset,
@@ -720,9 +721,10 @@ unsigned int ModelRoot::increaseToClient(ModelPart* part, unsigned short childId
     const std::vector<unsigned short>* list = part->getSubscribers();
     if (!list)
         return ModelRes_Success;
-    return sendToEach(*list, excludedId, [&](unsigned short target) {
-        return sendToOneClient(target, EvtTyp_Model_IncreaseToClient, payload, EvtSrv::EvtBehave_Void);
-    });
+    return sendToEach(
+        *list, excludedId,
+        [&](unsigned short target)
+        { return sendToOneClient(target, EvtTyp_Model_IncreaseToClient, payload, EvtSrv::EvtBehave_Void); });
 }
 
 unsigned int ModelRoot::decreaseToClient(ModelPart* part, unsigned short childId)
@@ -733,9 +735,10 @@ unsigned int ModelRoot::decreaseToClient(ModelPart* part, unsigned short childId
     MemoryHolder payload(RequestCapacity);
     setChildPart(part, payload);
     Codec::putU16(payload, childId);
-    return sendToEach(*list, SubscriberId_Void, [&](unsigned short target) {
-        return sendToOneClient(target, EvtTyp_Model_DecreaseToClient, payload, EvtSrv::EvtBehave_Void);
-    });
+    return sendToEach(
+        *list, SubscriberId_Void,
+        [&](unsigned short target)
+        { return sendToOneClient(target, EvtTyp_Model_DecreaseToClient, payload, EvtSrv::EvtBehave_Void); });
 }
 
 // ---------------------------------------------------------------------------------------------

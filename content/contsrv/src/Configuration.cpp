@@ -6,9 +6,11 @@
 #include "contsrv/Data.h"
 #include "jstd/JDebug.h"
 
-namespace ContSrv {
+namespace ContSrv
+{
 
-namespace {
+namespace
+{
 
 constexpr char kBadChunk[] = "Configuration file [%s] has a bad chunk ID.\n";
 constexpr char kCantRead[] = "can't read data from configuration file[%s].\n";
@@ -44,8 +46,8 @@ bool takeText(const unsigned char* bytes, size_t end, size_t& pos, std::string& 
 
 unsigned int readU32(const unsigned char* p)
 {
-    return (static_cast<unsigned int>(p[0]) << 24) | (static_cast<unsigned int>(p[1]) << 16)
-        | (static_cast<unsigned int>(p[2]) << 8) | p[3];
+    return (static_cast<unsigned int>(p[0]) << 24) | (static_cast<unsigned int>(p[1]) << 16) |
+           (static_cast<unsigned int>(p[2]) << 8) | p[3];
 }
 
 } // namespace
@@ -54,14 +56,15 @@ std::vector<unsigned char> Configuration::encode(const std::vector<_ContentInfo>
 {
     std::vector<unsigned char> out;
     out.reserve(12 + contents.size() * 32);
-    out.insert(out.end(), { 'P', 'C', 'h', 'd' });
+    out.insert(out.end(), {'P', 'C', 'h', 'd'});
     putU32(out, 4);
     putU32(out, 0);
     unsigned int written = 0;
-    for (const _ContentInfo& info : contents) {
+    for (const _ContentInfo& info : contents)
+    {
         if (info.contentNumber == ContentNumber_Void)
             continue;
-        out.insert(out.end(), { 'E', 'n', 't', 'r' });
+        out.insert(out.end(), {'E', 'n', 't', 'r'});
         const size_t sizeAt = out.size();
         putU32(out, 0);
         putU32(out, info.contentNumber);
@@ -87,7 +90,8 @@ std::vector<unsigned char> Configuration::encode(const std::vector<_ContentInfo>
 Configuration::Configuration(const char* path, unsigned int mode, std::vector<_ContentInfo>* contents)
     : File(path, mode)
 {
-    if (contents) {
+    if (contents)
+    {
         m_list = *contents;
         return;
     }
@@ -112,7 +116,8 @@ unsigned int Configuration::setContentInfo(std::vector<_ContentInfo>* contents)
 
 unsigned int Configuration::readConfigurationFile()
 {
-    auto fail = [this](const char* message, unsigned int code) {
+    auto fail = [this](const char* message, unsigned int code)
+    {
         setLastResult(code);
         m_list.clear();
         JSTD::JDebug::dumpError(message, getPath().c_str());
@@ -137,7 +142,8 @@ unsigned int Configuration::readConfigurationFile()
         return fail(kCantRead, ContRes_ReadError);
 
     std::vector<_ContentInfo> list(count);
-    for (unsigned int i = 0; i < count; ++i) {
+    for (unsigned int i = 0; i < count; ++i)
+    {
         _ContentInfo& record = list[i];
         record.contentNumber = 0;
         unsigned char entryHead[8];
@@ -161,7 +167,8 @@ unsigned int Configuration::readConfigurationFile()
         size_t pos = 5;
         if (!takeText(bytes, size, pos, record.contentName) || !takeText(bytes, size, pos, record.fileName))
             return fail(kCantRead, ContRes_BadFileFormat);
-        while (pos < size) {
+        while (pos < size)
+        {
             std::string related;
             if (!takeText(bytes, size, pos, related))
                 return fail(kCantRead, ContRes_BadFileFormat);
@@ -173,7 +180,8 @@ unsigned int Configuration::readConfigurationFile()
     return ContRes_Success;
 }
 
-namespace {
+namespace
+{
 
 unsigned int writeCatalogue(File& file, const std::vector<unsigned char>& bytes)
 {
@@ -197,10 +205,7 @@ unsigned int Configuration::writeConfigurationFile()
     return result;
 }
 
-Configuration::Temporary::Temporary(const char* path, unsigned int mode)
-    : File(path, mode)
-{
-}
+Configuration::Temporary::Temporary(const char* path, unsigned int mode) : File(path, mode) {}
 
 Configuration::Temporary::~Temporary() = default;
 
@@ -218,19 +223,22 @@ unsigned int Configuration::Temporary::write(const std::vector<_ContentInfo>& co
 ConfigurationEntrySum::ConfigurationEntrySum(const char* path, unsigned short& count)
     : File(path, OpenMode_Read)
 {
-    if (!isOpen()) {
+    if (!isOpen())
+    {
         setLastResult(ContRes_InvalidParameter);
         return;
     }
     unsigned char head[12];
     unsigned long long got = 0;
-    if (!readBytes(head, 4, got) || got < 4) {
+    if (!readBytes(head, 4, got) || got < 4)
+    {
         setLastResult(ContRes_BadFileFormat);
         return;
     }
     if (std::memcmp(head, "PChd", 4) != 0)
         return;
-    if (!readBytes(head + 4, 8, got) || got < 8) {
+    if (!readBytes(head + 4, 8, got) || got < 8)
+    {
         setLastResult(ContRes_ReadError);
         return;
     }

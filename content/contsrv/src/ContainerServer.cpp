@@ -6,7 +6,8 @@
 #include "contsrv/Data.h"
 #include "contsrv/WaveformData.h"
 
-namespace ContSrv {
+namespace ContSrv
+{
 
 ContainerServer::~ContainerServer() = default;
 
@@ -23,8 +24,10 @@ unsigned int ContainerServer::getContentNumberFromFilename(_ContType type, const
         return ContentNumber_Void;
     // A name that does not begin with its number carries none.
     const bool hex = type == ContType_Voice;
-    for (int i = 0; i < (hex ? 6 : 1); ++i) {
-        if (hex ? !std::isxdigit(static_cast<unsigned char>(name[i])) : !std::isdigit(static_cast<unsigned char>(name[i])))
+    for (int i = 0; i < (hex ? 6 : 1); ++i)
+    {
+        if (hex ? !std::isxdigit(static_cast<unsigned char>(name[i]))
+                : !std::isdigit(static_cast<unsigned char>(name[i])))
             return ContentNumber_Void;
     }
     const std::int32_t number = contentNumberFromFilename(type, name);
@@ -56,12 +59,14 @@ unsigned int ContainerServer::getWaveInfoFromKeybank(WaveformData&, std::vector<
     return ContRes_DoNothing;
 }
 
-unsigned int ContainerServer::sendWaveImageToMemory(const unsigned char*, unsigned int, unsigned int, unsigned int)
+unsigned int ContainerServer::sendWaveImageToMemory(const unsigned char*, unsigned int, unsigned int,
+                                                    unsigned int)
 {
     return ContRes_DoNothing;
 }
 
-unsigned int ContainerServer::receiveWaveImageFromMemory(unsigned char*, unsigned int, unsigned int, unsigned int)
+unsigned int ContainerServer::receiveWaveImageFromMemory(unsigned char*, unsigned int, unsigned int,
+                                                         unsigned int)
 {
     return ContRes_DoNothing;
 }

@@ -6,13 +6,15 @@
 #include "evtsrv/MemoryHolder.h"
 #include "modelsrv/ModelCodec.h"
 
-namespace ContSrv {
+namespace ContSrv
+{
 
 using ModelSrv::ModelRes_Success;
 
 Content::Content(ModelSrv::ModelPart* parent, const char* name)
     : ModelSrv::ModelNode(parent, name), contentName(this, "ContentName"), fileName(this, "FileName"),
-      favoriteFlag(this, "FavoriteFlag"), contentNumber(this, "ContentNumber"), relatedFiles(this, "RelatedFiles")
+      favoriteFlag(this, "FavoriteFlag"), contentNumber(this, "ContentNumber"),
+      relatedFiles(this, "RelatedFiles")
 {
 }
 
@@ -32,7 +34,8 @@ PresetContentsTable::PresetContentsTable(ModelSrv::ModelPart* parent, const char
 
 PresetContentsTable::~PresetContentsTable() = default;
 
-namespace {
+namespace
+{
 constexpr unsigned int FieldSize = 32;
 } // namespace
 
@@ -59,7 +62,8 @@ unsigned int PresetContentsTable::decodeChild(EvtSrv::MemoryHolder& holder, void
     if (r == ModelRes_Success)
         r = ModelSrv::Codec::getU32(holder, info.favoriteFlag);
     char* fields[2] = {info.contentName, info.fileName};
-    for (char* field : fields) {
+    for (char* field : fields)
+    {
         unsigned int length = 0;
         if (r == ModelRes_Success)
             r = ModelSrv::Codec::getU32(holder, length);
@@ -68,7 +72,8 @@ unsigned int PresetContentsTable::decodeChild(EvtSrv::MemoryHolder& holder, void
         if (r == ModelRes_Success)
             r = ModelSrv::Codec::getBytes(holder, field, length);
     }
-    if (r != ModelRes_Success) {
+    if (r != ModelRes_Success)
+    {
         ModelSrv::Codec::seekTo(holder, start);
         return r;
     }
@@ -76,7 +81,8 @@ unsigned int PresetContentsTable::decodeChild(EvtSrv::MemoryHolder& holder, void
     return ModelRes_Success;
 }
 
-unsigned int PresetContentsTable::toStringChild(std::ostringstream& stream, void* element, unsigned short index)
+unsigned int PresetContentsTable::toStringChild(std::ostringstream& stream, void* element,
+                                                unsigned short index)
 {
     (void)index;
     _PresetContentInfo info;
@@ -87,7 +93,8 @@ unsigned int PresetContentsTable::toStringChild(std::ostringstream& stream, void
     return ModelRes_Success;
 }
 
-unsigned int PresetContentsTable::fromStringChild(std::istringstream& stream, void* element, unsigned short index)
+unsigned int PresetContentsTable::fromStringChild(std::istringstream& stream, void* element,
+                                                  unsigned short index)
 {
     (void)index;
     _PresetContentInfo info;
@@ -107,20 +114,23 @@ ContentsServiceModel::ContentsServiceModel(EvtSrv::EventPortManager* manager, co
       presetVoices(this, "PresetVoices", s.presetVoiceSum),
       presetWavefoms(this, "PresetWavefoms", s.presetWaveformSum),
       presetArpeggios(this, "PresetArpeggios", s.presetArpeggioSum),
-      presetPatterns(this, "PresetPatterns", s.presetPatternSum), presetSongs(this, "PresetSongs", s.presetSongSum),
+      presetPatterns(this, "PresetPatterns", s.presetPatternSum),
+      presetSongs(this, "PresetSongs", s.presetSongSum),
       presetMultiTemplates(this, "PresetMultiTemplates", s.presetMultiTemplateSum),
       initialMultiTemplates(this, "InitialMultiTemplates", s.initialMultiTemplateSum),
       userMultiTemplates(this, "UserMultiTemplates", s.userMultiTemplateSum),
       userMasters(this, "UserMasters", s.userMasterSum),
       userPerformances(this, "UserPerformances", s.userPerformanceSum),
-      userVoices(this, "UserVoices", s.voiceTableSize()), userWaveforms(this, "UserWaveforms", s.userWaveformSum),
-      userArpeggios(this, "UserArpeggios", s.userArpeggioSum), userPatterns(this, "UserPatterns", s.userPatternSum),
-      userSongs(this, "UserSongs", s.userSongSum), userRemotes(this, "UserRemotes", s.userRemoteSum),
-      voiceOffset(this, "VoiceOffset"), workDirectoryName(this, "WorkDirectoryName"),
-      presetDirectoryName(this, "PresetDirectoryName"), storageDirectoryName(this, "StorageDirectoryName"),
-      firmwareVersion(this, "FirmwareVersion"), kernelVersion(this, "KernelVersion"),
-      contentsVersion(this, "ContentsVersion"), identifyVersion(this, "IdentifyVersion"),
-      messageId(this, "MessageID"), favoriteEditFlag(this, "FavoriteEditFlag"),
+      userVoices(this, "UserVoices", s.voiceTableSize()),
+      userWaveforms(this, "UserWaveforms", s.userWaveformSum),
+      userArpeggios(this, "UserArpeggios", s.userArpeggioSum),
+      userPatterns(this, "UserPatterns", s.userPatternSum), userSongs(this, "UserSongs", s.userSongSum),
+      userRemotes(this, "UserRemotes", s.userRemoteSum), voiceOffset(this, "VoiceOffset"),
+      workDirectoryName(this, "WorkDirectoryName"), presetDirectoryName(this, "PresetDirectoryName"),
+      storageDirectoryName(this, "StorageDirectoryName"), firmwareVersion(this, "FirmwareVersion"),
+      kernelVersion(this, "KernelVersion"), contentsVersion(this, "ContentsVersion"),
+      identifyVersion(this, "IdentifyVersion"), messageId(this, "MessageID"),
+      favoriteEditFlag(this, "FavoriteEditFlag"),
       clavierType(this, "ClavierType", ModelSrv::ModelLimitPolicy_Limit)
 {
 }
@@ -129,24 +139,36 @@ ContentsServiceModel::~ContentsServiceModel() = default;
 
 UserContentsTable* ContentsServiceModel::getUserTable(_ContType type)
 {
-    switch (type) {
-    case ContType_MultiTemplate: return &userMultiTemplates;
-    case ContType_Master: return &userMasters;
-    case ContType_Performance: return &userPerformances;
-    case ContType_Voice: return &userVoices;
-    case ContType_Waveform: return &userWaveforms;
-    case ContType_Arpeggio: return &userArpeggios;
-    case ContType_Pattern: return &userPatterns;
-    case ContType_Song: return &userSongs;
-    case ContType_Remote: return &userRemotes;
-    default: return nullptr;
+    switch (type)
+    {
+    case ContType_MultiTemplate:
+        return &userMultiTemplates;
+    case ContType_Master:
+        return &userMasters;
+    case ContType_Performance:
+        return &userPerformances;
+    case ContType_Voice:
+        return &userVoices;
+    case ContType_Waveform:
+        return &userWaveforms;
+    case ContType_Arpeggio:
+        return &userArpeggios;
+    case ContType_Pattern:
+        return &userPatterns;
+    case ContType_Song:
+        return &userSongs;
+    case ContType_Remote:
+        return &userRemotes;
+    default:
+        return nullptr;
     }
 }
 
 PresetContentsTable* ContentsServiceModel::getPresetTable(unsigned short childId)
 {
-    PresetContentsTable* tables[] = {&clickVoices, &presetVoices, &presetWavefoms, &presetArpeggios,
-                                     &presetPatterns, &presetSongs, &presetMultiTemplates, &initialMultiTemplates};
+    PresetContentsTable* tables[] = {&clickVoices,          &presetVoices,         &presetWavefoms,
+                                     &presetArpeggios,      &presetPatterns,       &presetSongs,
+                                     &presetMultiTemplates, &initialMultiTemplates};
     return childId < 8 ? tables[childId] : nullptr;
 }
 

@@ -5,14 +5,24 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace ContSrv {
+namespace ContSrv
+{
 
-namespace {
+namespace
+{
 
 // How the data-file name of a type is made.
-enum class Naming { None, Decimal3, Decimal4, Hex6, Fixed };
+enum class Naming
+{
+    None,
+    Decimal3,
+    Decimal4,
+    Hex6,
+    Fixed
+};
 
-struct TypeRow {
+struct TypeRow
+{
     const char* code;
     const char* subDirectory;
     const char* configuration;
@@ -27,7 +37,8 @@ constexpr std::array<TypeRow, ContType_Max + 1> typeRows{{
     {"", "", "", "", "", Naming::None, ""},
     {"MLT", "template/", "template.cfg", ".mlt", "%03d-Template%s", Naming::Decimal3, "Initialized Multi"},
     {"MST", "master/", "master.cfg", ".mst", "%03d-Master%s", Naming::Decimal3, "Initialized Master"},
-    {"PFM", "performance/", "performance.cfg", ".pfm", "%03d-Performance%s", Naming::Decimal3, "112:InitializedPerform"},
+    {"PFM", "performance/", "performance.cfg", ".pfm", "%03d-Performance%s", Naming::Decimal3,
+     "112:InitializedPerform"},
     {"VCE", "voice/", "voice.cfg", ".vce", "%06X-Voice%s", Naming::Hex6, "272:Initialized Voice"},
     {"WFM", "waveform/", "waveform.cfg", ".wfm", "%04d-Waveform%s", Naming::Decimal4, "0:"},
     {"ARP", "arpeggio/", "arpeggio.cfg", ".arp", "%03d-Arpeggio%s", Naming::Decimal3, "303:"},
@@ -93,29 +104,71 @@ bool formatNumbered(const TypeRow& r, std::uint32_t number, std::string& name)
 
 std::uint16_t _ContentsSizeTable::get(unsigned index) const
 {
-    const std::uint16_t* fields[Count] = {&userMultiTemplateSum, &userMasterSum, &userPerformanceSum,
-        &normalVoiceSum, &drumVoiceSum, &mixingVoiceSum, &sampleVoiceSum, &userWaveformSum, &userArpeggioSum,
-        &userPatternSum, &userSongSum, &userRemoteSum, &clickVoiceSum, &presetVoiceSum, &presetWaveformSum,
-        &presetArpeggioSum, &presetPatternSum, &presetSongSum, &presetMultiTemplateSum,
-        &initialMultiTemplateSum};
+    const std::uint16_t* fields[Count] = {&userMultiTemplateSum,
+                                          &userMasterSum,
+                                          &userPerformanceSum,
+                                          &normalVoiceSum,
+                                          &drumVoiceSum,
+                                          &mixingVoiceSum,
+                                          &sampleVoiceSum,
+                                          &userWaveformSum,
+                                          &userArpeggioSum,
+                                          &userPatternSum,
+                                          &userSongSum,
+                                          &userRemoteSum,
+                                          &clickVoiceSum,
+                                          &presetVoiceSum,
+                                          &presetWaveformSum,
+                                          &presetArpeggioSum,
+                                          &presetPatternSum,
+                                          &presetSongSum,
+                                          &presetMultiTemplateSum,
+                                          &initialMultiTemplateSum};
     return index < Count ? *fields[index] : 0;
 }
 
 void _ContentsSizeTable::set(unsigned index, std::uint16_t value)
 {
-    std::uint16_t* fields[Count] = {&userMultiTemplateSum, &userMasterSum, &userPerformanceSum,
-        &normalVoiceSum, &drumVoiceSum, &mixingVoiceSum, &sampleVoiceSum, &userWaveformSum, &userArpeggioSum,
-        &userPatternSum, &userSongSum, &userRemoteSum, &clickVoiceSum, &presetVoiceSum, &presetWaveformSum,
-        &presetArpeggioSum, &presetPatternSum, &presetSongSum, &presetMultiTemplateSum,
-        &initialMultiTemplateSum};
+    std::uint16_t* fields[Count] = {&userMultiTemplateSum,
+                                    &userMasterSum,
+                                    &userPerformanceSum,
+                                    &normalVoiceSum,
+                                    &drumVoiceSum,
+                                    &mixingVoiceSum,
+                                    &sampleVoiceSum,
+                                    &userWaveformSum,
+                                    &userArpeggioSum,
+                                    &userPatternSum,
+                                    &userSongSum,
+                                    &userRemoteSum,
+                                    &clickVoiceSum,
+                                    &presetVoiceSum,
+                                    &presetWaveformSum,
+                                    &presetArpeggioSum,
+                                    &presetPatternSum,
+                                    &presetSongSum,
+                                    &presetMultiTemplateSum,
+                                    &initialMultiTemplateSum};
     if (index < Count)
         *fields[index] = value;
 }
 
-const char* contentTypeChunkCode(_ContType type) { return row(type).code; }
-const char* contentTypeSubDirectory(_ContType type) { return row(type).subDirectory; }
-const char* contentTypeConfiguration(_ContType type) { return row(type).configuration; }
-const char* contentTypeExtension(_ContType type) { return row(type).extension; }
+const char* contentTypeChunkCode(_ContType type)
+{
+    return row(type).code;
+}
+const char* contentTypeSubDirectory(_ContType type)
+{
+    return row(type).subDirectory;
+}
+const char* contentTypeConfiguration(_ContType type)
+{
+    return row(type).configuration;
+}
+const char* contentTypeExtension(_ContType type)
+{
+    return row(type).extension;
+}
 
 const char* contentTypeEmptyName(_ContType type, bool drumVoice)
 {
@@ -127,7 +180,8 @@ const char* contentTypeEmptyName(_ContType type, bool drumVoice)
 bool makeDataFilename(_ContType type, std::uint32_t number, std::string& name)
 {
     const TypeRow& r = row(type);
-    switch (r.naming) {
+    switch (r.naming)
+    {
     case Naming::None:
         return false;
     case Naming::Fixed:
@@ -141,7 +195,8 @@ bool makeDataFilename(_ContType type, std::uint32_t number, std::string& name)
 bool makeTemporaryFilename(_ContType type, std::string& name)
 {
     const TypeRow& r = row(type);
-    switch (r.naming) {
+    switch (r.naming)
+    {
     case Naming::None:
         return false;
     case Naming::Fixed:
@@ -162,9 +217,11 @@ std::int32_t contentNumberFromFilename(_ContType type, const char* fileName)
     if (fileName == nullptr)
         return -1;
     const TypeRow& r = row(type);
-    if (r.naming == Naming::Hex6) {
+    if (r.naming == Naming::Hex6)
+    {
         std::int32_t value = 0;
-        for (int i = 0; i < 6 && fileName[i] != '\0'; ++i) {
+        for (int i = 0; i < 6 && fileName[i] != '\0'; ++i)
+        {
             const char c = fileName[i];
             value = value * 16 + (c > '9' ? c - 55 : c - 48);
         }

@@ -3,23 +3,21 @@
 #include <algorithm>
 #include <cstring>
 
-namespace ContSrv {
+namespace ContSrv
+{
 
 Data::Data(unsigned int mode, unsigned int size)
-    : EvtSrv::MemoryHolder(EvtSrv::MemoryHolder::ByteOrder_Little, size)
-    , m_mode(mode)
+    : EvtSrv::MemoryHolder(EvtSrv::MemoryHolder::ByteOrder_Little, size), m_mode(mode)
 {
-    if (mode != OpenMode_Write && size) {
+    if (mode != OpenMode_Write && size)
+    {
         // The maker fills the payload in; make it readable at once.
         currentOffset(size);
         seek(HeaderSize, 0);
     }
 }
 
-Data::Data()
-    : Data(OpenMode_Write, 0)
-{
-}
+Data::Data() : Data(OpenMode_Write, 0) {}
 
 Data::~Data() = default;
 
@@ -39,7 +37,8 @@ unsigned char* Data::reserveWrite(unsigned int n)
 void Data::resizePayload(unsigned int size)
 {
     const unsigned int current = getPayloadSize();
-    if (size <= current) {
+    if (size <= current)
+    {
         const unsigned int offset = std::min(getOffset(), HeaderSize + size);
         setCurrentOffset(HeaderSize + size);
         seek(offset, 0);
@@ -89,8 +88,8 @@ unsigned int Data::read(unsigned int* to, unsigned int n)
         return 0;
     const unsigned char* p = getBuffer() + at;
     for (unsigned int i = 0; i < count; ++i, p += 4)
-        to[i] = (static_cast<unsigned int>(p[0]) << 24) | (static_cast<unsigned int>(p[1]) << 16)
-            | (static_cast<unsigned int>(p[2]) << 8) | p[3];
+        to[i] = (static_cast<unsigned int>(p[0]) << 24) | (static_cast<unsigned int>(p[1]) << 16) |
+                (static_cast<unsigned int>(p[2]) << 8) | p[3];
     return count;
 }
 
@@ -126,7 +125,8 @@ unsigned int Data::write(const unsigned short* from, unsigned int n)
     unsigned char* p = reserveWrite(n * 2);
     if (!p)
         return 0;
-    for (unsigned int i = 0; i < n; ++i) {
+    for (unsigned int i = 0; i < n; ++i)
+    {
         *p++ = static_cast<unsigned char>(from[i] >> 8);
         *p++ = static_cast<unsigned char>(from[i]);
     }
@@ -140,7 +140,8 @@ unsigned int Data::write(const unsigned int* from, unsigned int n)
     unsigned char* p = reserveWrite(n * 4);
     if (!p)
         return 0;
-    for (unsigned int i = 0; i < n; ++i) {
+    for (unsigned int i = 0; i < n; ++i)
+    {
         *p++ = static_cast<unsigned char>(from[i] >> 24);
         *p++ = static_cast<unsigned char>(from[i] >> 16);
         *p++ = static_cast<unsigned char>(from[i] >> 8);
@@ -158,7 +159,8 @@ unsigned int Data::writeVarData(unsigned int value)
 {
     unsigned char groups[5];
     unsigned int count = 0;
-    do {
+    do
+    {
         groups[count++] = static_cast<unsigned char>(value & 0x7F);
         value >>= 7;
     } while (value != 0);
@@ -168,11 +170,7 @@ unsigned int Data::writeVarData(unsigned int value)
     return write(bytes, count);
 }
 
-MemFile::MemFile(Data* data, unsigned int mode)
-    : m_data(data)
-    , m_openMode(mode)
-{
-}
+MemFile::MemFile(Data* data, unsigned int mode) : m_data(data), m_openMode(mode) {}
 
 MemFile::~MemFile() = default;
 
@@ -181,11 +179,19 @@ bool MemFile::seekData(long long offset, int whence)
     if (offset == 0 && whence == 1)
         return true;
     long long target;
-    switch (whence) {
-    case 0: target = offset + Data::HeaderSize; break;
-    case 1: target = static_cast<long long>(m_data->getOffset()) + offset; break;
-    case 2: target = static_cast<long long>(m_data->getUsedSize()) + offset; break;
-    default: return false;
+    switch (whence)
+    {
+    case 0:
+        target = offset + Data::HeaderSize;
+        break;
+    case 1:
+        target = static_cast<long long>(m_data->getOffset()) + offset;
+        break;
+    case 2:
+        target = static_cast<long long>(m_data->getUsedSize()) + offset;
+        break;
+    default:
+        return false;
     }
     if (target < Data::HeaderSize || target > m_data->getUsedSize())
         return false;

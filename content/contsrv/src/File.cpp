@@ -9,9 +9,11 @@
 #include "contsrv/Data.h"
 #include "contsrv/Utility.h"
 
-namespace ContSrv {
+namespace ContSrv
+{
 
-namespace detail {
+namespace detail
+{
 
 FileStore& FileStore::instance()
 {
@@ -21,7 +23,8 @@ FileStore& FileStore::instance()
 
 } // namespace detail
 
-namespace {
+namespace
+{
 
 using detail::FileStore;
 
@@ -34,10 +37,12 @@ bool readDiskFile(const std::string& path, std::vector<unsigned char>& out)
     out.clear();
     unsigned char block[4096];
     bool ok = true;
-    for (;;) {
+    for (;;)
+    {
         size_t n = std::fread(block, 1, sizeof block, f);
         out.insert(out.end(), block, block + n);
-        if (n < sizeof block) {
+        if (n < sizeof block)
+        {
             ok = std::ferror(f) == 0;
             break;
         }
@@ -48,9 +53,7 @@ bool readDiskFile(const std::string& path, std::vector<unsigned char>& out)
 
 } // namespace
 
-File::File(const char* path, unsigned int mode, bool)
-    : m_path(path ? path : "")
-    , m_mode(mode)
+File::File(const char* path, unsigned int mode, bool) : m_path(path ? path : ""), m_mode(mode)
 {
     open();
 }
@@ -63,13 +66,15 @@ void File::open()
     // A path the store does not hold may name a file of the disk: opened for reading and writing,
     // its contents move into the store, which serves the path from then on.
     std::shared_ptr<detail::OwnedEntry> fromDisk;
-    if (m_mode == OpenMode_ReadWrite && !m_path.empty()) {
+    if (m_mode == OpenMode_ReadWrite && !m_path.empty())
+    {
         bool held;
         {
             std::lock_guard<std::mutex> lock(store.mutex);
             held = store.holds(m_path);
         }
-        if (!held) {
+        if (!held)
+        {
             fromDisk = std::make_shared<detail::OwnedEntry>();
             if (!readDiskFile(m_path, fromDisk->bytes))
                 fromDisk.reset();
@@ -78,12 +83,17 @@ void File::open()
     }
     {
         std::lock_guard<std::mutex> lock(store.mutex);
-        switch (m_mode) {
-        case OpenMode_Write: {
+        switch (m_mode)
+        {
+        case OpenMode_Write:
+        {
             auto entry = store.owned(m_path);
-            if (entry) {
+            if (entry)
+            {
                 entry->bytes.clear();
-            } else {
+            }
+            else
+            {
                 entry = std::make_shared<detail::OwnedEntry>();
                 store.virtualFiles.emplace(m_path, entry);
             }
@@ -91,12 +101,16 @@ void File::open()
             m_created = true;
             break;
         }
-        case OpenMode_ReadWrite: {
+        case OpenMode_ReadWrite:
+        {
             auto entry = store.owned(m_path);
-            if (!entry && fromDisk && !store.holds(m_path)) {
+            if (!entry && fromDisk && !store.holds(m_path))
+            {
                 entry = fromDisk;
                 store.virtualFiles.emplace(m_path, entry);
-            } else if (!entry) {
+            }
+            else if (!entry)
+            {
                 entry = std::make_shared<detail::OwnedEntry>();
                 store.virtualFiles.emplace(m_path, entry);
                 m_created = true;
@@ -105,9 +119,12 @@ void File::open()
             break;
         }
         case OpenMode_Read:
-            if (auto entry = store.owned(m_path)) {
+            if (auto entry = store.owned(m_path))
+            {
                 m_owned = entry;
-            } else if (auto fixed = store.fixed(m_path)) {
+            }
+            else if (auto fixed = store.fixed(m_path))
+            {
                 m_fixed = fixed;
                 m_borrowed = true;
             }
@@ -116,18 +133,23 @@ void File::open()
             break;
         }
     }
-    if (m_mode == OpenMode_Read && !m_owned && !m_fixed && !m_path.empty()) {
+    if (m_mode == OpenMode_Read && !m_owned && !m_fixed && !m_path.empty())
+    {
         // Not in the store: the same path may name a file of the disk.
         auto snapshot = std::make_shared<detail::OwnedEntry>();
-        if (readDiskFile(m_path, snapshot->bytes)) {
+        if (readDiskFile(m_path, snapshot->bytes))
+        {
             m_owned = snapshot;
             m_fromDisk = true;
-        } else if (errno == ENOENT || errno == ENOTDIR) {
+        }
+        else if (errno == ENOENT || errno == ENOTDIR)
+        {
             // A path that names no file anywhere is the store's own "not there".
             errno = 0;
         }
     }
-    if (!m_owned && !m_fixed) {
+    if (!m_owned && !m_fixed)
+    {
         setErrorToResult(ContRes_OpenError);
         return;
     }
@@ -143,11 +165,12 @@ bool File::setFile(const char* name, const char* bytes, unsigned long length)
     FileStore& store = FileStore::instance();
     std::lock_guard<std::mutex> lock(store.mutex);
     store.virtualFixedFiles.erase(std::string(name));
-    if (!store.owned(name)) {
+    if (!store.owned(name))
+    {
         auto entry = std::make_shared<detail::OwnedEntry>();
         if (bytes && length)
             entry->bytes.assign(reinterpret_cast<const unsigned char*>(bytes),
-                reinterpret_cast<const unsigned char*>(bytes) + length);
+                                reinterpret_cast<const unsigned char*>(bytes) + length);
         store.virtualFiles.emplace(name, std::move(entry));
     }
     return true;
@@ -160,7 +183,8 @@ bool File::setFixedFile(const char* name, const char* bytes, unsigned long lengt
     FileStore& store = FileStore::instance();
     std::lock_guard<std::mutex> lock(store.mutex);
     store.virtualFiles.erase(std::string(name));
-    if (!store.fixed(name)) {
+    if (!store.fixed(name))
+    {
         auto entry = std::make_shared<detail::FixedEntry>();
         entry->bytes = reinterpret_cast<const unsigned char*>(bytes);
         entry->length = bytes ? length : 0;
@@ -176,11 +200,15 @@ bool File::remove(const char* name)
     FileStore& store = FileStore::instance();
     std::lock_guard<std::mutex> lock(store.mutex);
     std::string text(name);
-    if (text.back() == '*') {
+    if (text.back() == '*')
+    {
         const std::string prefix = text.substr(0, text.size() - 1);
         bool removed = false;
-        auto prune = [&](auto& map) {
-            for (auto it = map.lower_bound(prefix); it != map.end() && it->first.compare(0, prefix.size(), prefix) == 0;) {
+        auto prune = [&](auto& map)
+        {
+            for (auto it = map.lower_bound(prefix);
+                 it != map.end() && it->first.compare(0, prefix.size(), prefix) == 0;)
+            {
                 it = map.erase(it);
                 removed = true;
             }
@@ -201,7 +229,8 @@ bool File::rename(const char* from, const char* to)
     FileStore& store = FileStore::instance();
     std::lock_guard<std::mutex> lock(store.mutex);
     const std::string source(from), target(to);
-    if (auto entry = store.owned(source)) {
+    if (auto entry = store.owned(source))
+    {
         if (store.holds(target))
             return false;
         auto copy = std::make_shared<detail::OwnedEntry>(*entry);
@@ -210,7 +239,8 @@ bool File::rename(const char* from, const char* to)
         store.virtualFixedFiles.erase(source);
         return true;
     }
-    if (auto fixed = store.fixed(source)) {
+    if (auto fixed = store.fixed(source))
+    {
         if (store.holds(target))
             return false;
         store.virtualFixedFiles.emplace(target, std::make_shared<detail::FixedEntry>(*fixed));
@@ -242,11 +272,13 @@ unsigned long File::filesize(const char* name)
     return 0;
 }
 
-namespace {
+namespace
+{
 
 // Whether an open object's entry is still the one its path maps to. Caller holds the store lock.
 bool stillStored(const FileStore& store, const std::string& path, bool fromDisk,
-    const std::shared_ptr<detail::OwnedEntry>& owned, const std::shared_ptr<detail::FixedEntry>& fixed)
+                 const std::shared_ptr<detail::OwnedEntry>& owned,
+                 const std::shared_ptr<detail::FixedEntry>& fixed)
 {
     if (fromDisk)
         return true;
@@ -274,8 +306,9 @@ unsigned int File::fwrite(const unsigned char* bytes, unsigned int count)
 {
     FileStore& store = FileStore::instance();
     std::lock_guard<std::mutex> lock(store.mutex);
-    if (!m_open || m_borrowed || m_fromDisk || !m_owned || !stillStored(store, m_path, false, m_owned, m_fixed)
-        || (count && !bytes)) {
+    if (!m_open || m_borrowed || m_fromDisk || !m_owned ||
+        !stillStored(store, m_path, false, m_owned, m_fixed) || (count && !bytes))
+    {
         m_lastResult = ContRes_InvalidParameter;
         return 0;
     }
@@ -292,12 +325,14 @@ unsigned int File::fwrite(const unsigned char* bytes, unsigned int count)
 
 unsigned int File::fwrite(const unsigned int* values, unsigned int count)
 {
-    if (count && !values) {
+    if (count && !values)
+    {
         m_lastResult = ContRes_InvalidParameter;
         return 0;
     }
     std::vector<unsigned char> bytes(static_cast<size_t>(count) * 4);
-    for (unsigned int i = 0; i < count; ++i) {
+    for (unsigned int i = 0; i < count; ++i)
+    {
         bytes[i * 4 + 0] = static_cast<unsigned char>(values[i] >> 24);
         bytes[i * 4 + 1] = static_cast<unsigned char>(values[i] >> 16);
         bytes[i * 4 + 2] = static_cast<unsigned char>(values[i] >> 8);
@@ -309,7 +344,8 @@ unsigned int File::fwrite(const unsigned int* values, unsigned int count)
 
 void File::releaseData(Data* data)
 {
-    if (!data) {
+    if (!data)
+    {
         m_lastResult = ContRes_InvalidParameter;
         return;
     }
@@ -332,7 +368,8 @@ bool File::readBytes(unsigned char* to, unsigned long long n, unsigned long long
         return false;
     const unsigned char* bytes = m_borrowed ? m_fixed->bytes : m_owned->bytes.data();
     const unsigned long long len = m_borrowed ? m_fixed->length : m_owned->bytes.size();
-    if (m_position < len) {
+    if (m_position < len)
+    {
         copied = std::min<unsigned long long>(n, len - m_position);
         if (copied)
             std::memcpy(to, bytes + m_position, copied);
@@ -345,7 +382,8 @@ bool File::replaceContents(const unsigned char* bytes, unsigned long long n)
 {
     FileStore& store = FileStore::instance();
     std::lock_guard<std::mutex> lock(store.mutex);
-    if (!m_open || m_borrowed || m_fromDisk || !m_owned || !stillStored(store, m_path, false, m_owned, m_fixed))
+    if (!m_open || m_borrowed || m_fromDisk || !m_owned ||
+        !stillStored(store, m_path, false, m_owned, m_fixed))
         return false;
     m_owned->bytes.assign(bytes, bytes + n);
     m_position = n;
@@ -364,19 +402,30 @@ bool File::prepareMakeData(long long offset, int whence)
 {
     if (offset == 0 && whence == 1)
         return true;
-    if (!m_open) {
+    if (!m_open)
+    {
         m_lastResult = ContRes_InvalidParameter;
         return false;
     }
     const long long len = static_cast<long long>(length());
     long long target;
-    switch (whence) {
-    case 0: target = offset; break;
-    case 1: target = static_cast<long long>(m_position) + offset; break;
-    case 2: target = len + offset; break;
-    default: target = -1; break;
+    switch (whence)
+    {
+    case 0:
+        target = offset;
+        break;
+    case 1:
+        target = static_cast<long long>(m_position) + offset;
+        break;
+    case 2:
+        target = len + offset;
+        break;
+    default:
+        target = -1;
+        break;
     }
-    if (target < 0 || target > len) {
+    if (target < 0 || target > len)
+    {
         setErrorToResult(ContRes_BadFileFormat);
         return false;
     }
@@ -387,22 +436,21 @@ bool File::prepareMakeData(long long offset, int whence)
 bool File::fillData(unsigned char* to, unsigned int size)
 {
     unsigned long long copied = 0;
-    if (!m_open || !readBytes(to, size, copied)) {
+    if (!m_open || !readBytes(to, size, copied))
+    {
         m_lastResult = ContRes_InvalidParameter;
         return false;
     }
     m_lastResult = ContRes_Success;
-    if (copied < size) {
+    if (copied < size)
+    {
         setErrorToResult(ContRes_BadFileFormat);
         return false;
     }
     return true;
 }
 
-TextFile::TextFile(const char* path, unsigned int)
-    : File(path, 0xFFFFFFFF)
-{
-}
+TextFile::TextFile(const char* path, unsigned int) : File(path, 0xFFFFFFFF) {}
 
 TextFile::~TextFile() = default;
 

@@ -17,7 +17,8 @@
 #include "contsrv/Result.h"
 #include "contsrv/Utility.h"
 
-namespace ContSrv {
+namespace ContSrv
+{
 
 using detail::FileStore;
 
@@ -39,7 +40,8 @@ unsigned int FileLayer::readFile(const char* path, std::vector<unsigned char>& o
 {
     if (!path || !*path)
         return ContRes_InvalidParameter;
-    if (inStore(path)) {
+    if (inStore(path))
+    {
         DataFile reader(path, OpenMode_Read);
         Data* data = reader.openData();
         if (!data)
@@ -54,10 +56,12 @@ unsigned int FileLayer::readFile(const char* path, std::vector<unsigned char>& o
     out.clear();
     unsigned char block[4096];
     unsigned int result = ContRes_Success;
-    for (;;) {
+    for (;;)
+    {
         const size_t n = std::fread(block, 1, sizeof block, f);
         out.insert(out.end(), block, block + n);
-        if (n < sizeof block) {
+        if (n < sizeof block)
+        {
             if (std::ferror(f))
                 result = Utility::getError(ContRes_ReadError);
             break;
@@ -89,12 +93,14 @@ unsigned int FileLayer::writeFile(const char* path, const unsigned char* bytes, 
     FileStore& store = FileStore::instance();
     {
         std::lock_guard<std::mutex> lock(store.mutex);
-        if (store.holds(path)) {
+        if (store.holds(path))
+        {
             // A borrowed file is read-only: it gives way to an owned one. An owned one keeps its
             // entry, so files open on it stay valid.
             store.virtualFixedFiles.erase(std::string(path));
             auto entry = store.owned(path);
-            if (!entry) {
+            if (!entry)
+            {
                 entry = std::make_shared<detail::OwnedEntry>();
                 store.virtualFiles.emplace(path, entry);
             }
@@ -118,16 +124,20 @@ unsigned int FileLayer::writeDiskFile(const char* path, const unsigned char* byt
         return Utility::getError(ContRes_OpenError);
 
     // Keep the permissions of a file that is replaced; a new one gets the usual 0644.
-    struct stat old {};
+    struct stat old
+    {
+    };
     ::fchmod(fd, ::stat(path, &old) == 0 ? (old.st_mode & 07777) : 0644);
 
     unsigned int result = ContRes_Success;
     size_t done = 0;
-    while (done < n) {
+    while (done < n)
+    {
         const ssize_t written = diskWrite(fd, bytes + done, n - done);
         if (written < 0 && errno == EINTR)
             continue;
-        if (written <= 0) {
+        if (written <= 0)
+        {
             result = Utility::getError(ContRes_WriteError);
             break;
         }
@@ -139,7 +149,8 @@ unsigned int FileLayer::writeDiskFile(const char* path, const unsigned char* byt
         result = Utility::getError(ContRes_CloseError);
     if (result == ContRes_Success && diskRename(temporary.c_str(), path) != 0)
         result = Utility::getError(ContRes_RenameError);
-    if (result != ContRes_Success) {
+    if (result != ContRes_Success)
+    {
         ::unlink(temporary.c_str());
         errno = 0;
     }
@@ -153,7 +164,8 @@ unsigned int FileLayer::removeFile(const char* path)
     std::string copy(path);
     if (!copy.empty() && copy.back() == '/')
         copy.pop_back();
-    if (inStore(copy.c_str())) {
+    if (inStore(copy.c_str()))
+    {
         File::remove(copy.c_str());
         return ContRes_Success;
     }
@@ -179,7 +191,8 @@ unsigned int FileLayer::copyFile(const char* from, const char* to)
         return ContRes_InvalidParameter;
     if (std::strcmp(from, to) == 0 && inStore(from))
         return ContRes_Success;
-    if (inStore(from) || inStore(to)) {
+    if (inStore(from) || inStore(to))
+    {
         std::vector<unsigned char> bytes;
         unsigned int result = readFile(from, bytes);
         if (result != ContRes_Success)
@@ -189,7 +202,8 @@ unsigned int FileLayer::copyFile(const char* from, const char* to)
         std::lock_guard<std::mutex> lock(store.mutex);
         store.virtualFixedFiles.erase(std::string(to));
         auto entry = store.owned(to);
-        if (!entry) {
+        if (!entry)
+        {
             entry = std::make_shared<detail::OwnedEntry>();
             store.virtualFiles.emplace(to, entry);
         }
@@ -206,7 +220,8 @@ unsigned int FileLayer::statFile(const char* path, struct stat* buffer, bool fol
     std::string copy(path);
     if (!copy.empty() && copy.back() == '/')
         copy.pop_back();
-    if (!copy.empty() && inStore(copy.c_str())) {
+    if (!copy.empty() && inStore(copy.c_str()))
+    {
         std::memset(buffer, 0, sizeof *buffer);
         buffer->st_mode = S_IFREG | 0644;
         buffer->st_nlink = 1;
@@ -239,20 +254,25 @@ unsigned int FileLayer::listDirectory(const char* directory, std::vector<Directo
     {
         FileStore& store = FileStore::instance();
         std::lock_guard<std::mutex> lock(store.mutex);
-        auto collect = [&](const auto& files) {
-            for (auto it = files.lower_bound(base); it != files.end(); ++it) {
+        auto collect = [&](const auto& files)
+        {
+            for (auto it = files.lower_bound(base); it != files.end(); ++it)
+            {
                 const std::string& path = it->first;
                 if (path.compare(0, base.size(), base) != 0)
                     break;
                 const std::size_t slash = path.find('/', base.size());
                 std::string name = path.substr(base.size(), slash == std::string::npos ? std::string::npos
-                                                                                         : slash - base.size());
+                                                                                       : slash - base.size());
                 if (name.empty() || !seen.insert(name).second)
                     continue;
-                if (slash == std::string::npos) {
+                if (slash == std::string::npos)
+                {
                     storedFiles.push_back(name);
                     entries.push_back({std::move(name), false, true, true, {}});
-                } else {
+                }
+                else
+                {
                     DirectoryEntry entry{std::move(name), true, true, true, {}};
                     entry.status.st_mode = S_IFDIR | 0755;
                     entry.status.st_nlink = 1;
@@ -267,16 +287,18 @@ unsigned int FileLayer::listDirectory(const char* directory, std::vector<Directo
     // between is reported as not examined.
     for (DirectoryEntry& entry : entries)
         if (entry.stored && !entry.directory)
-            entry.examined = statFile((base + entry.name).c_str(), &entry.status, false) == ContRes_Success
-                             && S_ISREG(entry.status.st_mode);
+            entry.examined = statFile((base + entry.name).c_str(), &entry.status, false) == ContRes_Success &&
+                             S_ISREG(entry.status.st_mode);
 
     DIR* dir = ::opendir(base.c_str());
-    if (dir == nullptr) {
+    if (dir == nullptr)
+    {
         const unsigned int error = Utility::getError(ContRes_OpenError);
         errno = 0;
         return entries.empty() ? error : ContRes_Success;
     }
-    while (const dirent* found = ::readdir(dir)) {
+    while (const dirent* found = ::readdir(dir))
+    {
         if (std::strcmp(found->d_name, ".") == 0 || std::strcmp(found->d_name, "..") == 0)
             continue;
         if (!seen.insert(found->d_name).second)

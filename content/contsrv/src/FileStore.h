@@ -10,18 +10,22 @@
 #include <string>
 #include <vector>
 
-namespace ContSrv::detail {
+namespace ContSrv::detail
+{
 
-struct OwnedEntry {
+struct OwnedEntry
+{
     std::vector<unsigned char> bytes;
 };
 
-struct FixedEntry {
+struct FixedEntry
+{
     const unsigned char* bytes = nullptr;
     unsigned long long length = 0;
 };
 
-struct FileStore {
+struct FileStore
+{
     std::mutex mutex;
     std::map<std::string, std::shared_ptr<OwnedEntry>, std::less<>> virtualFiles;
     std::map<std::string, std::shared_ptr<FixedEntry>, std::less<>> virtualFixedFiles;

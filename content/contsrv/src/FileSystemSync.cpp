@@ -4,9 +4,11 @@
 
 #include <atomic>
 
-namespace ContSrv {
+namespace ContSrv
+{
 
-namespace {
+namespace
+{
 std::atomic<SyncFunction> installedSync{nullptr};
 } // namespace
 

@@ -12,7 +12,8 @@
 #include "contsrv/FileLayer.h"
 #include "contsrv/Utility.h"
 
-namespace ContSrv {
+namespace ContSrv
+{
 
 // ---------------------------------------------------------------------------------------------
 // Byte order and fine tune
@@ -30,16 +31,17 @@ unsigned int Endian::reverse(void* values, unsigned int width, unsigned int coun
         return ContRes_Success;
     auto* bytes = static_cast<unsigned char*>(values);
     for (unsigned int i = 0; i < count; ++i)
-        std::reverse(bytes + static_cast<std::size_t>(i) * width, bytes + static_cast<std::size_t>(i + 1) * width);
+        std::reverse(bytes + static_cast<std::size_t>(i) * width,
+                     bytes + static_cast<std::size_t>(i + 1) * width);
     return ContRes_Success;
 }
 
 // Entry i is the detune of fine-tune value 32 + i: floor(100 * i / 63 - 50).
 const signed char FineTune::mCentTable[64] = {
     -50, -49, -47, -46, -44, -43, -41, -39, -38, -36, -35, -33, -31, -30, -28, -27,
-    -25, -24, -22, -20, -19, -17, -16, -14, -12, -11, -9, -8, -6, -4, -3, -1,
-    0, 2, 3, 5, 7, 8, 10, 11, 13, 15, 16, 18, 19, 21, 23, 24,
-    26, 27, 29, 30, 32, 34, 35, 37, 38, 40, 42, 43, 45, 46, 48, 50,
+    -25, -24, -22, -20, -19, -17, -16, -14, -12, -11, -9,  -8,  -6,  -4,  -3,  -1,
+    0,   2,   3,   5,   7,   8,   10,  11,  13,  15,  16,  18,  19,  21,  23,  24,
+    26,  27,  29,  30,  32,  34,  35,  37,  38,  40,  42,  43,  45,  46,  48,  50,
 };
 
 signed char FineTune::toCent(unsigned char value)
@@ -57,7 +59,8 @@ unsigned char FineTune::fromCent(signed char cents)
         return mCentConvertableMinValue;
     if (cents > 49)
         return mCentConvertableMinValue + mLastIndexOfCentTable;
-    for (int i = 0; i < mLastIndexOfCentTable; ++i) {
+    for (int i = 0; i < mLastIndexOfCentTable; ++i)
+    {
         if (mCentTable[i] <= cents && cents < mCentTable[i + 1])
             return static_cast<unsigned char>(mCentConvertableMinValue + i);
     }
@@ -67,7 +70,8 @@ unsigned char FineTune::fromCent(signed char cents)
 // ---------------------------------------------------------------------------------------------
 // GenericWaveFile
 
-namespace {
+namespace
+{
 
 // The folder a path lies in, "." for a bare name.
 std::string parentOf(const std::string& path)
@@ -84,24 +88,25 @@ std::string parentOf(const std::string& path)
 
 GenericWaveFile::GenericWaveFile(const char* path, unsigned int mode, unsigned int requestId)
     : GenericWaveFile(path, mode, requestId,
-          mode == OpenMode_Write && path != nullptr && *path != '\0' && !FileLayer::inStore(path))
+                      mode == OpenMode_Write && path != nullptr && *path != '\0' && !FileLayer::inStore(path))
 {
 }
 
 GenericWaveFile::GenericWaveFile(const char* path, unsigned int mode, unsigned int requestId, bool diskTarget)
-    : DataFile(path, mode)
-    , m_requestId(requestId)
-    , m_diskTarget(diskTarget)
+    : DataFile(path, mode), m_requestId(requestId), m_diskTarget(diskTarget)
 {
     if (!m_diskTarget || !isOpen())
         return;
     // The file is built in the store and reaches the disk when it is complete; a folder that
     // cannot take it is reported now, before any image is moved.
-    struct stat st {};
+    struct stat st
+    {
+    };
     unsigned int result = Utility::stat(parentOf(getPath()).c_str(), &st);
     if (result == ContRes_Success && !S_ISDIR(st.st_mode))
         result = ContRes_NotDirectory;
-    if (result != ContRes_Success) {
+    if (result != ContRes_Success)
+    {
         File::remove(getPath().c_str());
         m_diskTarget = false;
         m_closed = true;
@@ -125,7 +130,8 @@ unsigned int GenericWaveFile::close()
         return m_closeResult;
     std::vector<unsigned char> bytes;
     bool readable = false;
-    if (m_writeComplete && isOpen()) {
+    if (m_writeComplete && isOpen())
+    {
         const unsigned long long size = length();
         bytes.resize(size);
         unsigned long long copied = 0;
@@ -158,28 +164,91 @@ int GenericWaveFile::gainFromVolume(std::uint8_t volume)
     return static_cast<int>((static_cast<int>(volume) - 127) * 0.75);
 }
 
-std::uint32_t GenericWaveFile::getImageDataSize() const { return 0; }
-bool GenericWaveFile::isAdditionalCopy() const { return false; }
-std::uint32_t GenericWaveFile::getWaveMemorySize() const { return getImageDataSize(); }
-bool GenericWaveFile::isLoadableFormat() const { return true; }
-unsigned int GenericWaveFile::finalize() { return ContRes_Success; }
+std::uint32_t GenericWaveFile::getImageDataSize() const
+{
+    return 0;
+}
+bool GenericWaveFile::isAdditionalCopy() const
+{
+    return false;
+}
+std::uint32_t GenericWaveFile::getWaveMemorySize() const
+{
+    return getImageDataSize();
+}
+bool GenericWaveFile::isLoadableFormat() const
+{
+    return true;
+}
+unsigned int GenericWaveFile::finalize()
+{
+    return ContRes_Success;
+}
 
-std::uint8_t GenericWaveFile::getNoteLow() const { return 0; }
-std::uint8_t GenericWaveFile::getNoteHigh() const { return 127; }
-std::uint8_t GenericWaveFile::getVelocityLow() const { return 0; }
-std::uint8_t GenericWaveFile::getVelocityHigh() const { return 127; }
-std::uint8_t GenericWaveFile::getVolume() const { return 127; }
-std::uint8_t GenericWaveFile::getPan() const { return 64; }
-std::uint8_t GenericWaveFile::getCenterNote() const { return 60; }
-std::uint8_t GenericWaveFile::getCoarseTune() const { return 64; }
-std::uint8_t GenericWaveFile::getFineTune() const { return 64; }
-std::uint16_t GenericWaveFile::getSampleBlockCount() const { return 0; }
-std::uint16_t GenericWaveFile::getBitsPerSample() const { return 0; }
-std::uint32_t GenericWaveFile::getSampleRate() const { return 0; }
-GenericWaveFile::LoopType GenericWaveFile::getLoopType() const { return LoopType_Off; }
-std::uint32_t GenericWaveFile::getLoopStartPoint() const { return 0; }
-std::uint32_t GenericWaveFile::getLoopEndPoint() const { return getSampleLength(); }
-std::uint32_t GenericWaveFile::getSampleLength() const { return 0; }
+std::uint8_t GenericWaveFile::getNoteLow() const
+{
+    return 0;
+}
+std::uint8_t GenericWaveFile::getNoteHigh() const
+{
+    return 127;
+}
+std::uint8_t GenericWaveFile::getVelocityLow() const
+{
+    return 0;
+}
+std::uint8_t GenericWaveFile::getVelocityHigh() const
+{
+    return 127;
+}
+std::uint8_t GenericWaveFile::getVolume() const
+{
+    return 127;
+}
+std::uint8_t GenericWaveFile::getPan() const
+{
+    return 64;
+}
+std::uint8_t GenericWaveFile::getCenterNote() const
+{
+    return 60;
+}
+std::uint8_t GenericWaveFile::getCoarseTune() const
+{
+    return 64;
+}
+std::uint8_t GenericWaveFile::getFineTune() const
+{
+    return 64;
+}
+std::uint16_t GenericWaveFile::getSampleBlockCount() const
+{
+    return 0;
+}
+std::uint16_t GenericWaveFile::getBitsPerSample() const
+{
+    return 0;
+}
+std::uint32_t GenericWaveFile::getSampleRate() const
+{
+    return 0;
+}
+GenericWaveFile::LoopType GenericWaveFile::getLoopType() const
+{
+    return LoopType_Off;
+}
+std::uint32_t GenericWaveFile::getLoopStartPoint() const
+{
+    return 0;
+}
+std::uint32_t GenericWaveFile::getLoopEndPoint() const
+{
+    return getSampleLength();
+}
+std::uint32_t GenericWaveFile::getSampleLength() const
+{
+    return 0;
+}
 
 void GenericWaveFile::setNoteLow(std::uint8_t) {}
 void GenericWaveFile::setNoteHigh(std::uint8_t) {}
@@ -198,17 +267,30 @@ void GenericWaveFile::setLoopStartPoint(std::uint32_t) {}
 void GenericWaveFile::setLoopEndPoint(std::uint32_t) {}
 void GenericWaveFile::setSampleLength(std::uint32_t) {}
 
-Endian::Type GenericWaveFile::getEndian() const { return Endian::Big; }
+Endian::Type GenericWaveFile::getEndian() const
+{
+    return Endian::Big;
+}
 
-unsigned int GenericWaveFile::seekImageDataTop() { return ContRes_DoNothing; }
-unsigned int GenericWaveFile::writeDataBeforeImage() { return ContRes_DoNothing; }
-unsigned int GenericWaveFile::writeDataAfterImage() { return ContRes_DoNothing; }
+unsigned int GenericWaveFile::seekImageDataTop()
+{
+    return ContRes_DoNothing;
+}
+unsigned int GenericWaveFile::writeDataBeforeImage()
+{
+    return ContRes_DoNothing;
+}
+unsigned int GenericWaveFile::writeDataAfterImage()
+{
+    return ContRes_DoNothing;
+}
 
 unsigned int GenericWaveFile::skip(long long n)
 {
     const long long target = static_cast<long long>(getPosition()) + n;
-    if (!isOpen() || target < 0 || static_cast<unsigned long long>(target) > length()
-        || !setPosition(static_cast<unsigned long long>(target))) {
+    if (!isOpen() || target < 0 || static_cast<unsigned long long>(target) > length() ||
+        !setPosition(static_cast<unsigned long long>(target)))
+    {
         setLastResult(ContRes_BadFileFormat);
         return ContRes_BadFileFormat;
     }
@@ -217,11 +299,13 @@ unsigned int GenericWaveFile::skip(long long n)
 
 unsigned int GenericWaveFile::seekTo(unsigned long long offset)
 {
-    if (!isOpen()) {
+    if (!isOpen())
+    {
         setLastResult(ContRes_InvalidParameter);
         return ContRes_InvalidParameter;
     }
-    if (!setPosition(offset)) {
+    if (!setPosition(offset))
+    {
         setLastResult(ContRes_BadFileFormat);
         return ContRes_BadFileFormat;
     }
@@ -234,7 +318,8 @@ unsigned int GenericWaveFile::readValues(void* to, unsigned int width, unsigned 
         return ContRes_DoNothing;
     const unsigned long long want = static_cast<unsigned long long>(width) * count;
     unsigned long long copied = 0;
-    if (!isOpen() || (want && to == nullptr) || !readBytes(static_cast<unsigned char*>(to), want, copied)) {
+    if (!isOpen() || (want && to == nullptr) || !readBytes(static_cast<unsigned char*>(to), want, copied))
+    {
         setLastResult(ContRes_InvalidParameter);
         return count == 0 ? ContRes_Success : ContRes_InvalidParameter;
     }
@@ -250,13 +335,15 @@ unsigned int GenericWaveFile::writeValues(void* from, unsigned int width, unsign
     if (width != 1 && width != 2 && width != 4)
         return ContRes_DoNothing;
     const unsigned long long bytes = static_cast<unsigned long long>(width) * count;
-    if (bytes > 0xFFFFFFFFull || (bytes && from == nullptr)) {
+    if (bytes > 0xFFFFFFFFull || (bytes && from == nullptr))
+    {
         setLastResult(ContRes_InvalidParameter);
         return ContRes_InvalidParameter;
     }
     if (getEndian() != Endian::host())
         (void)Endian::reverse(from, width, count);
-    const unsigned int written = fwrite(static_cast<const unsigned char*>(from), static_cast<unsigned int>(bytes));
+    const unsigned int written =
+        fwrite(static_cast<const unsigned char*>(from), static_cast<unsigned int>(bytes));
     if (getLastResult() == ContRes_Success && written == bytes)
         return ContRes_Success;
     setLastResult(ContRes_InvalidParameter);
@@ -291,12 +378,14 @@ std::uint32_t GenericWaveFile::getImageSampleCount(std::uint32_t bytes) const
 
 unsigned int GenericWaveFile::readImageData(void* buffer, unsigned int& size)
 {
-    if (m_remainingImageBytes == 0) {
+    if (m_remainingImageBytes == 0)
+    {
         size = 0;
         return ContRes_Success;
     }
     const std::uint32_t one = getImageOneSampleSize();
-    if (one == 0) {
+    if (one == 0)
+    {
         // Fewer than 8 bits per sample: no whole sample to move.
         size = 0;
         setLastResult(ContRes_BadFileFormat);
@@ -306,12 +395,15 @@ unsigned int GenericWaveFile::readImageData(void* buffer, unsigned int& size)
     const unsigned int samples = size / one;
     const unsigned int bytes = samples * one;
     unsigned long long copied = 0;
-    if (!isOpen() || (bytes && buffer == nullptr) || !readBytes(static_cast<unsigned char*>(buffer), bytes, copied)) {
+    if (!isOpen() || (bytes && buffer == nullptr) ||
+        !readBytes(static_cast<unsigned char*>(buffer), bytes, copied))
+    {
         setLastResult(ContRes_InvalidParameter);
         size = 0;
         return samples > 0 ? ContRes_InvalidParameter : ContRes_Success;
     }
-    if (copied < bytes) {
+    if (copied < bytes)
+    {
         setLastResult(ContRes_BadFileFormat);
         size = 0;
         return getLastResult();
@@ -324,12 +416,14 @@ unsigned int GenericWaveFile::readImageData(void* buffer, unsigned int& size)
 
 unsigned int GenericWaveFile::writeImageData(void const* buffer, unsigned int& size)
 {
-    if (m_remainingImageBytes == 0) {
+    if (m_remainingImageBytes == 0)
+    {
         size = 0;
         return ContRes_Success;
     }
     const std::uint32_t one = getImageOneSampleSize();
-    if (one == 0) {
+    if (one == 0)
+    {
         size = 0;
         setLastResult(ContRes_BadFileFormat);
         return ContRes_BadFileFormat;
@@ -337,12 +431,14 @@ unsigned int GenericWaveFile::writeImageData(void const* buffer, unsigned int& s
     size = std::min(size, m_remainingImageBytes);
     const unsigned int samples = size / one;
     const unsigned int bytes = samples * one;
-    if (bytes == 0) {
+    if (bytes == 0)
+    {
         size = 0;
         return ContRes_Success;
     }
     const unsigned int written = buffer ? fwrite(static_cast<const unsigned char*>(buffer), bytes) : 0;
-    if (written != bytes) {
+    if (written != bytes)
+    {
         setLastResult(ContRes_InvalidParameter);
         size = 0;
         return ContRes_InvalidParameter;
@@ -355,9 +451,11 @@ unsigned int GenericWaveFile::writeImageData(void const* buffer, unsigned int& s
 
 unsigned int GenericWaveFile::readImage(void* buffer, unsigned int& size, Endian::Type order)
 {
-    if (isFirstImage()) {
+    if (isFirstImage())
+    {
         const unsigned int top = seekImageDataTop();
-        if (top != ContRes_Success) {
+        if (top != ContRes_Success)
+        {
             size = 0;
             return top;
         }
@@ -376,9 +474,11 @@ unsigned int GenericWaveFile::readImageForPlay(void* buffer, unsigned int& size,
 
 unsigned int GenericWaveFile::writeImage(void* buffer, unsigned int& size, Endian::Type order)
 {
-    if (isFirstImage()) {
+    if (isFirstImage())
+    {
         const unsigned int before = writeDataBeforeImage();
-        if (before != ContRes_Success) {
+        if (before != ContRes_Success)
+        {
             size = 0;
             return before;
         }
@@ -392,7 +492,8 @@ unsigned int GenericWaveFile::writeImage(void* buffer, unsigned int& size, Endia
     if (size == 0 || m_remainingImageBytes != 0)
         return ContRes_Success;
     const unsigned int after = writeDataAfterImage();
-    if (after == ContRes_Success) {
+    if (after == ContRes_Success)
+    {
         m_afterImageWritten = true;
         m_writeComplete = true;
     }
@@ -405,8 +506,10 @@ unsigned int GenericWaveFile::seekImage(std::uint32_t frame)
     if (top != ContRes_Success)
         return top;
     frame = std::min(frame, getSampleLength());
-    const unsigned long long offset = static_cast<unsigned long long>(getSampleBlockCount()) * frame * getImageOneSampleSize();
-    if (!isOpen()) {
+    const unsigned long long offset =
+        static_cast<unsigned long long>(getSampleBlockCount()) * frame * getImageOneSampleSize();
+    if (!isOpen())
+    {
         setLastResult(ContRes_InvalidParameter);
         return ContRes_InvalidParameter;
     }
@@ -421,14 +524,21 @@ unsigned int GenericWaveFile::seekImage(std::uint32_t frame)
 // ---------------------------------------------------------------------------------------------
 // RiffWaveFile
 
-namespace {
+namespace
+{
 constexpr int ChunkListLimit = 64;
 } // namespace
 
 RiffWaveFile::Header::~Header() = default;
 RiffWaveFile::Chunk::~Chunk() = default;
-unsigned int RiffWaveFile::Chunk::readBody() { return ContRes_Success; }
-unsigned int RiffWaveFile::Chunk::writeBody() { return ContRes_Success; }
+unsigned int RiffWaveFile::Chunk::readBody()
+{
+    return ContRes_Success;
+}
+unsigned int RiffWaveFile::Chunk::writeBody()
+{
+    return ContRes_Success;
+}
 
 RiffWaveFile::RiffWaveFile(const char* path, unsigned int mode, unsigned int requestId)
     : GenericWaveFile(path, mode, requestId)
@@ -437,18 +547,36 @@ RiffWaveFile::RiffWaveFile(const char* path, unsigned int mode, unsigned int req
 
 RiffWaveFile::~RiffWaveFile() = default;
 
-RiffWaveFile::Chunk* RiffWaveFile::createChunk(RiffWaveFile*, std::uint32_t, std::uint32_t) { return nullptr; }
+RiffWaveFile::Chunk* RiffWaveFile::createChunk(RiffWaveFile*, std::uint32_t, std::uint32_t)
+{
+    return nullptr;
+}
 
 void RiffWaveFile::removeChunk(Chunk* chunk)
 {
     delete chunk;
 }
 
-std::uint32_t RiffWaveFile::getHeaderID() const { return 0; }
-std::uint32_t RiffWaveFile::getFileType() const { return 0; }
-std::uint32_t RiffWaveFile::getDataChunkID() const { return 0; }
-std::uint32_t RiffWaveFile::getDataChunkImageHeaderSize() const { return 0; }
-std::uint32_t RiffWaveFile::indexToChunkID(int) { return ChunkID_Null; }
+std::uint32_t RiffWaveFile::getHeaderID() const
+{
+    return 0;
+}
+std::uint32_t RiffWaveFile::getFileType() const
+{
+    return 0;
+}
+std::uint32_t RiffWaveFile::getDataChunkID() const
+{
+    return 0;
+}
+std::uint32_t RiffWaveFile::getDataChunkImageHeaderSize() const
+{
+    return 0;
+}
+std::uint32_t RiffWaveFile::indexToChunkID(int)
+{
+    return ChunkID_Null;
+}
 
 void RiffWaveFile::removeHeader()
 {
@@ -510,8 +638,9 @@ void RiffWaveFile::setSampleLength(std::uint32_t frames)
 {
     if (getRegistedChunk(getDataChunkID()) != nullptr)
         return;
-    const unsigned long long size = static_cast<unsigned long long>(getImageOneSampleSize()) * frames
-            * getSampleBlockCount() + getDataChunkImageHeaderSize();
+    const unsigned long long size =
+        static_cast<unsigned long long>(getImageOneSampleSize()) * frames * getSampleBlockCount() +
+        getDataChunkImageHeaderSize();
     // An image that no chunk size can describe gets no data chunk; writing it then fails.
     if (size > 0xFFFFFFFFull)
         return;
@@ -521,28 +650,33 @@ void RiffWaveFile::setSampleLength(std::uint32_t frames)
 
 unsigned int RiffWaveFile::readBlockID(std::uint32_t& id)
 {
-    if (!isOpen()) {
+    if (!isOpen())
+    {
         setResult(ContRes_InvalidParameter);
         return ContRes_InvalidParameter;
     }
     setResult(ContRes_Success);
     unsigned char bytes[4];
     unsigned long long copied = 0;
-    if (!readBytes(bytes, 4, copied)) {
+    if (!readBytes(bytes, 4, copied))
+    {
         setResult(ContRes_InvalidParameter);
         return ContRes_InvalidParameter;
     }
-    if (copied < 4) {
+    if (copied < 4)
+    {
         setResult(ContRes_ReadError);
         return ContRes_ReadError;
     }
-    id = (std::uint32_t(bytes[0]) << 24) | (std::uint32_t(bytes[1]) << 16) | (std::uint32_t(bytes[2]) << 8) | bytes[3];
+    id = (std::uint32_t(bytes[0]) << 24) | (std::uint32_t(bytes[1]) << 16) | (std::uint32_t(bytes[2]) << 8) |
+         bytes[3];
     return ContRes_Success;
 }
 
 unsigned int RiffWaveFile::writeBlockID(std::uint32_t id)
 {
-    for (int shift = 24; shift >= 0; shift -= 8) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+    {
         unsigned char byte = static_cast<unsigned char>(id >> shift);
         const unsigned int result = writeValues(&byte, 1, 1);
         if (result != ContRes_Success)
@@ -551,10 +685,22 @@ unsigned int RiffWaveFile::writeBlockID(std::uint32_t id)
     return ContRes_Success;
 }
 
-unsigned int RiffWaveFile::readFileSize(std::uint32_t& size) { return readValues(&size, 4, 1); }
-unsigned int RiffWaveFile::readChunkSize(std::uint32_t& size) { return readValues(&size, 4, 1); }
-unsigned int RiffWaveFile::writeFileSize(std::uint32_t size) { return writeValues(&size, 4, 1); }
-unsigned int RiffWaveFile::writeChunkSize(std::uint32_t size) { return writeValues(&size, 4, 1); }
+unsigned int RiffWaveFile::readFileSize(std::uint32_t& size)
+{
+    return readValues(&size, 4, 1);
+}
+unsigned int RiffWaveFile::readChunkSize(std::uint32_t& size)
+{
+    return readValues(&size, 4, 1);
+}
+unsigned int RiffWaveFile::writeFileSize(std::uint32_t size)
+{
+    return writeValues(&size, 4, 1);
+}
+unsigned int RiffWaveFile::writeChunkSize(std::uint32_t size)
+{
+    return writeValues(&size, 4, 1);
+}
 
 void RiffWaveFile::scan()
 {
@@ -562,7 +708,8 @@ void RiffWaveFile::scan()
         return;
     if (readHeader() != ContRes_Success)
         return;
-    while (readChunk() == ContRes_Success) {
+    while (readChunk() == ContRes_Success)
+    {
     }
     // The end of the file, or a chunk that could not be read, ends the walk; the chunks read so far
     // stay, and the object is usable.
@@ -571,7 +718,8 @@ void RiffWaveFile::scan()
 
 unsigned int RiffWaveFile::readHeader()
 {
-    if (!isOpen()) {
+    if (!isOpen())
+    {
         setResult(ContRes_InvalidParameter);
         return ContRes_InvalidParameter;
     }
@@ -604,7 +752,8 @@ unsigned int RiffWaveFile::readChunk()
     if (chunk == nullptr)
         return skip(size);
     result = readChunkBody(*chunk, size);
-    if (result != ContRes_Success) {
+    if (result != ContRes_Success)
+    {
         removeChunk(chunk);
         return result;
     }
@@ -621,7 +770,8 @@ unsigned int RiffWaveFile::readChunkBody(Chunk& chunk, std::uint32_t size)
     const unsigned long long consumed = getPosition() - start;
     if (consumed == size)
         return ContRes_Success;
-    if (consumed > size) {
+    if (consumed > size)
+    {
         setResult(ContRes_ReadError);
         return ContRes_ReadError;
     }
@@ -632,16 +782,19 @@ unsigned int RiffWaveFile::readChunkBody(Chunk& chunk, std::uint32_t size)
 
 unsigned int RiffWaveFile::seekChunkBody(std::uint32_t id)
 {
-    if (!isOpen()) {
+    if (!isOpen())
+    {
         setResult(ContRes_InvalidParameter);
         return ContRes_InvalidParameter;
     }
-    if (length() < 12) {
+    if (length() < 12)
+    {
         setResult(ContRes_BadFileFormat);
         return ContRes_BadFileFormat;
     }
     unsigned int result = seekTo(12);
-    while (result == ContRes_Success) {
+    while (result == ContRes_Success)
+    {
         std::uint32_t found = 0, size = 0;
         if ((result = readBlockID(found)) != ContRes_Success)
             break;
@@ -667,7 +820,8 @@ unsigned int RiffWaveFile::seekImageDataTop()
 std::uint32_t RiffWaveFile::getTotalChunkSize()
 {
     std::uint32_t total = 0;
-    for (int i = 0;; ++i) {
+    for (int i = 0;; ++i)
+    {
         const std::uint32_t id = indexToChunkID(i);
         if (id == ChunkID_Null)
             break;
@@ -688,7 +842,8 @@ unsigned int RiffWaveFile::writeHeader()
 {
     if (!m_header)
         return ContRes_DoNothing;
-    if (!isOpen()) {
+    if (!isOpen())
+    {
         setResult(ContRes_InvalidParameter);
         return ContRes_InvalidParameter;
     }
@@ -716,7 +871,8 @@ unsigned int RiffWaveFile::writeChunkBody(Chunk& chunk)
     const unsigned int result = chunk.writeBody();
     if (result != ContRes_Success)
         return result;
-    if (getPosition() - start > chunk.getSize()) {
+    if (getPosition() - start > chunk.getSize())
+    {
         setResult(ContRes_WriteError);
         return ContRes_WriteError;
     }
@@ -749,7 +905,8 @@ unsigned int RiffWaveFile::writeDataBeforeImage()
     if (result != ContRes_Success)
         return result;
     // The lists are short; a list without the data chunk writes no image.
-    for (int i = 0; i < ChunkListLimit; ++i) {
+    for (int i = 0; i < ChunkListLimit; ++i)
+    {
         const std::uint32_t id = indexToChunkID(i);
         if (id == ChunkID_Null)
             continue;
@@ -764,11 +921,13 @@ unsigned int RiffWaveFile::writeDataBeforeImage()
 unsigned int RiffWaveFile::writeDataAfterImage()
 {
     bool afterData = false;
-    for (int i = 0;; ++i) {
+    for (int i = 0;; ++i)
+    {
         const std::uint32_t id = indexToChunkID(i);
         if (id == ChunkID_Null)
             return ContRes_Success;
-        if (afterData) {
+        if (afterData)
+        {
             const unsigned int result = writeChunk(id);
             if (result != ContRes_Success)
                 return result;

@@ -14,18 +14,19 @@
 #include "evtsrv/EventPortManager.h"
 #include "evtsrv/MemoryHolder.h"
 
-namespace ContSrv {
+namespace ContSrv
+{
 
 using ModelSrv::ModelPartId_Void;
 namespace VN = VoiceNumber;
 
-namespace {
+namespace
+{
 
 constexpr std::uint16_t ReplyCapacity = 992;
 
 // Reads a text leaf into a string.
-template <unsigned int N>
-std::string readText(ModelSrv::ModelLeafString<N>& leaf)
+template <unsigned int N> std::string readText(ModelSrv::ModelLeafString<N>& leaf)
 {
     char buffer[N] = {};
     (void)leaf.getText(buffer, false);
@@ -63,24 +64,26 @@ void Interface::VoiceContentNumberUpdater::update(ModelSrv::ModelPart* part, con
 // Construction
 
 Interface::Interface(EvtSrv::EventPortManager* manager, std::uint16_t userMultiTemplateSum,
-                     std::uint16_t userMasterSum, std::uint16_t userPerformanceSum, std::uint16_t normalVoiceSum,
-                     std::uint16_t drumVoiceSum, std::uint16_t mixingVoiceSum, std::uint16_t sampleVoiceSum,
-                     std::uint16_t userWaveformSum, std::uint16_t userArpeggioSum, std::uint16_t userPatternSum,
-                     std::uint16_t userSongSum, std::uint16_t userRemoteSum, const char* presetRoot,
-                     bool localServer)
+                     std::uint16_t userMasterSum, std::uint16_t userPerformanceSum,
+                     std::uint16_t normalVoiceSum, std::uint16_t drumVoiceSum, std::uint16_t mixingVoiceSum,
+                     std::uint16_t sampleVoiceSum, std::uint16_t userWaveformSum,
+                     std::uint16_t userArpeggioSum, std::uint16_t userPatternSum, std::uint16_t userSongSum,
+                     std::uint16_t userRemoteSum, const char* presetRoot, bool localServer)
     : EvtSrv::EventPort(manager), voiceContentNumberUpdater(this), isServer(1)
 {
-    const std::uint16_t capacities[12] = {userMultiTemplateSum, userMasterSum, userPerformanceSum, normalVoiceSum,
-                                          drumVoiceSum, mixingVoiceSum, sampleVoiceSum, userWaveformSum,
-                                          userArpeggioSum, userPatternSum, userSongSum, userRemoteSum};
+    const std::uint16_t capacities[12] = {userMultiTemplateSum, userMasterSum,   userPerformanceSum,
+                                          normalVoiceSum,       drumVoiceSum,    mixingVoiceSum,
+                                          sampleVoiceSum,       userWaveformSum, userArpeggioSum,
+                                          userPatternSum,       userSongSum,     userRemoteSum};
     for (unsigned int i = 0; i < 12; ++i)
         sizeTable.set(i, capacities[i]);
 
-    static const char* const presetCatalogues[8] = {"click_voice.cfg", "voice.cfg",   "waveform.cfg",
-                                                    "arpeggio.cfg",    "pattern.cfg", "song.cfg",
+    static const char* const presetCatalogues[8] = {"click_voice.cfg", "voice.cfg",       "waveform.cfg",
+                                                    "arpeggio.cfg",    "pattern.cfg",     "song.cfg",
                                                     "template.cfg",    "inittemplate.cfg"};
     const std::string root = std::string(presetRoot ? presetRoot : "") + PresetContentsDirectoryName;
-    for (unsigned int i = 0; i < 8; ++i) {
+    for (unsigned int i = 0; i < 8; ++i)
+    {
         unsigned short count = 0;
         ConfigurationEntrySum sum((root + presetCatalogues[i]).c_str(), count);
         sizeTable.set(12 + i, count);
@@ -98,13 +101,15 @@ Interface::Interface(EvtSrv::EventPortManager* manager, const char* clientPortNa
     : EvtSrv::EventPort(manager), voiceContentNumberUpdater(this), isServer(0)
 {
     EvtSrv::MemoryHolder holder(ReplyCapacity);
-    const unsigned int r = connect(ContentsServicePortName, clientPortName, &holder, &holder, EvtSrv::ConBehave_Void);
+    const unsigned int r =
+        connect(ContentsServicePortName, clientPortName, &holder, &holder, EvtSrv::ConBehave_Void);
     if (r != EvtSrv::EvtRes_Success)
         return;
 
     _ContentsSizeTable received;
     bool complete = true;
-    for (unsigned int i = 0; i < _ContentsSizeTable::Count && complete; ++i) {
+    for (unsigned int i = 0; i < _ContentsSizeTable::Count && complete; ++i)
+    {
         std::uint16_t count = 0;
         complete = holder.readU16(count);
         received.set(i, count);
@@ -112,7 +117,8 @@ Interface::Interface(EvtSrv::EventPortManager* manager, const char* clientPortNa
     std::uint8_t blockCount = 0;
     if (complete)
         complete = holder.readU8(blockCount);
-    if (!complete) {
+    if (!complete)
+    {
         // A reply without the size table cannot size the model; stay without one.
         return;
     }
@@ -120,7 +126,8 @@ Interface::Interface(EvtSrv::EventPortManager* manager, const char* clientPortNa
     useBlockCount = blockCount != 0 ? 1 : 0;
 
     ModelSrv::ModelRoot* shared = ModelSrv::ModelRoot::getModelClientProxy(manager, ContentsServiceModelName);
-    if (shared != nullptr) {
+    if (shared != nullptr)
+    {
         model = dynamic_cast<ContentsServiceModel*>(shared);
         if (model != nullptr)
             return;
@@ -137,7 +144,8 @@ Interface::~Interface()
         (void)makeLocal(nullptr);
     else
         (void)disconnect(ContentsServicePortName, nullptr);
-    if (model != nullptr) {
+    if (model != nullptr)
+    {
         unsubscribeVoiceUpdater();
         ModelSrv::ModelRoot::releaseModel(model);
         model = nullptr;
@@ -149,7 +157,8 @@ unsigned int Interface::receiveConnection(const char* clientName, EvtSrv::Memory
 {
     const unsigned int result = EvtSrv::EventPort::receiveConnection(clientName, payload, reply);
     setClientPortIndex(getClientPortIndex(clientName), clientName);
-    if (reply != nullptr) {
+    if (reply != nullptr)
+    {
         for (unsigned int i = 0; i < _ContentsSizeTable::Count; ++i)
             reply->writeU16(sizeTable.get(i));
         reply->writeU8(useBlockCount);
@@ -169,9 +178,11 @@ void Interface::subscribeVoiceUpdater()
         return;
     voiceUpdaterSubscribed = true;
     UserContentsTable& voices = model->userVoices;
-    for (unsigned short i = 0; i < voices.getElementCount(); ++i) {
+    for (unsigned short i = 0; i < voices.getElementCount(); ++i)
+    {
         // Delivered at once, so the map starts with the numbers the slots already hold.
-        (void)voices[i].contentNumber.subscribe(&voiceContentNumberUpdater, true, ModelSrv::ModelPartIndex_All);
+        (void)voices[i].contentNumber.subscribe(&voiceContentNumberUpdater, true,
+                                                ModelSrv::ModelPartIndex_All);
     }
 }
 
@@ -203,14 +214,23 @@ std::int32_t Interface::getContentNumberFromFilename(_ContType type, const char*
     return contentNumberFromFilename(type, fileName);
 }
 
-const char* Interface::getDataFileExtension(_ContType type) { return contentTypeExtension(type); }
-const char* Interface::getConfigurationName(_ContType type) { return contentTypeConfiguration(type); }
-const char* Interface::getSubDirectoryName(_ContType type) { return contentTypeSubDirectory(type); }
+const char* Interface::getDataFileExtension(_ContType type)
+{
+    return contentTypeExtension(type);
+}
+const char* Interface::getConfigurationName(_ContType type)
+{
+    return contentTypeConfiguration(type);
+}
+const char* Interface::getSubDirectoryName(_ContType type)
+{
+    return contentTypeSubDirectory(type);
+}
 
 const char* Interface::getEmptyContnetName(_ContType type, std::uint16_t id) const
 {
-    const bool drum = id >= sizeTable.normalVoiceSum
-                      && id < static_cast<std::uint32_t>(sizeTable.normalVoiceSum) + sizeTable.drumVoiceSum;
+    const bool drum = id >= sizeTable.normalVoiceSum &&
+                      id < static_cast<std::uint32_t>(sizeTable.normalVoiceSum) + sizeTable.drumVoiceSum;
     return contentTypeEmptyName(type, drum);
 }
 
@@ -244,19 +264,20 @@ bool Interface::keepsSlot(_ContType type, std::uint16_t id) const
 {
     if (type == ContType_Performance)
         return true;
-    return type == ContType_Voice
-           && id < static_cast<std::uint32_t>(sizeTable.normalVoiceSum) + sizeTable.drumVoiceSum;
+    return type == ContType_Voice &&
+           id < static_cast<std::uint32_t>(sizeTable.normalVoiceSum) + sizeTable.drumVoiceSum;
 }
 
 std::uint16_t Interface::getContentId(_ContType type, std::uint32_t number)
 {
     if (model == nullptr || type < 1 || type > 20)
         return ModelPartId_Void;
-    auto below = [&](UserContentsTable& table) {
-        return number < table.getElementCount() ? static_cast<std::uint16_t>(number) : ModelPartId_Void;
-    };
-    switch (type) {
-    case ContType_Voice: {
+    auto below = [&](UserContentsTable& table)
+    { return number < table.getElementCount() ? static_cast<std::uint16_t>(number) : ModelPartId_Void; };
+    switch (type)
+    {
+    case ContType_Voice:
+    {
         const auto it = voiceMap.find(number);
         return it == voiceMap.end() ? ModelPartId_Void : it->second;
     }
@@ -378,7 +399,8 @@ unsigned int Interface::clearFavoriteEditFlag()
     return ContRes_Success;
 }
 
-unsigned int Interface::setRelatedFiles(_ContType type, std::uint16_t id, const std::vector<std::string>& files)
+unsigned int Interface::setRelatedFiles(_ContType type, std::uint16_t id,
+                                        const std::vector<std::string>& files)
 {
     Content* content = locate(type, id);
     if (content == nullptr)
@@ -394,9 +416,12 @@ unsigned int Interface::setRelatedFiles(Content& content, const std::vector<std:
     (void)content.relatedFiles.getChildIds(ids);
     std::size_t used = 0;
     unsigned int result = ContRes_Success;
-    for (const std::string& file : files) {
-        if (used < ids.size()) {
-            auto* leaf = static_cast<ModelSrv::ModelLeafString<32u>*>(content.relatedFiles.getChildPart(ids[used]));
+    for (const std::string& file : files)
+    {
+        if (used < ids.size())
+        {
+            auto* leaf =
+                static_cast<ModelSrv::ModelLeafString<32u>*>(content.relatedFiles.getChildPart(ids[used]));
             ++used;
             if (leaf != nullptr)
                 (void)leaf->setText(file.c_str(), false);
@@ -415,7 +440,8 @@ unsigned int Interface::addRelatedFile(Content& content, const std::string& file
 {
     std::vector<std::string> present;
     getRelatedFiles(content, present);
-    for (const std::string& name : present) {
+    for (const std::string& name : present)
+    {
         if (name == file)
             return ContRes_Success;
     }
@@ -434,7 +460,8 @@ void Interface::getRelatedFiles(Content& content, std::vector<std::string>& file
     files.clear();
     std::vector<unsigned short> ids;
     (void)content.relatedFiles.getChildIds(ids);
-    for (unsigned short id : ids) {
+    for (unsigned short id : ids)
+    {
         auto* leaf = static_cast<ModelSrv::ModelLeafString<32u>*>(content.relatedFiles.getChildPart(id));
         if (leaf != nullptr)
             files.push_back(readText(*leaf));
@@ -466,7 +493,8 @@ unsigned int Interface::setContentInformation(_ContType type, Content& content, 
 
 std::uint16_t Interface::addContentInformation(_ContType type, _ContentInfo& info, unsigned int& result)
 {
-    if (model == nullptr) {
+    if (model == nullptr)
+    {
         result = ContRes_ModelError;
         return ModelPartId_Void;
     }
@@ -476,18 +504,22 @@ std::uint16_t Interface::addContentInformation(_ContType type, _ContentInfo& inf
         return ModelPartId_Void;
 
     std::uint16_t id = ModelPartId_Void;
-    if (type == ContType_Voice) {
+    if (type == ContType_Voice)
+    {
         if (info.contentNumber == ContentNumber_Unused)
             return ModelPartId_Void;
         const auto it = voiceMap.find(info.contentNumber);
         id = it != voiceMap.end() ? it->second : getVoiceUnusedContentId(*table, info.contentNumber);
         if (id == ModelPartId_Void)
             return ModelPartId_Void;
-    } else {
+    }
+    else
+    {
         if (type == ContType_Waveform && info.contentNumber == ContentNumber_DummyWaveform)
             return ModelPartId_Void;
         id = static_cast<std::uint16_t>(info.contentNumber);
-        if (info.contentNumber == ContentNumber_Unused) {
+        if (info.contentNumber == ContentNumber_Unused)
+        {
             id = getUnusedContentId(*table, type == ContType_Waveform ? 1 : 0, ModelPartId_Void);
             info.contentNumber = id == ModelPartId_Void ? 0xFFFFu : id;
         }
@@ -500,7 +532,8 @@ std::uint16_t Interface::addContentInformation(_ContType type, _ContentInfo& inf
 std::uint16_t Interface::getUnusedContentId(UserContentsTable& table, std::uint16_t first, std::uint16_t last)
 {
     const std::uint32_t end = last == ModelPartId_Void ? table.getElementCount() : last + 1u;
-    for (std::uint32_t id = first; id < end && id < table.getElementCount(); ++id) {
+    for (std::uint32_t id = first; id < end && id < table.getElementCount(); ++id)
+    {
         if (readNumber(table[static_cast<unsigned short>(id)]) == ContentNumber_Void)
             return static_cast<std::uint16_t>(id);
     }
@@ -528,20 +561,27 @@ unsigned int Interface::removeContentFromModel(_ContType type, std::uint16_t id,
 {
     std::uint32_t first = id;
     std::uint32_t end = static_cast<std::uint32_t>(id) + 1;
-    if (id == ModelPartId_Void) {
+    if (id == ModelPartId_Void)
+    {
         first = 0;
         end = table.getElementCount();
-    } else if (id >= table.getElementCount()) {
+    }
+    else if (id >= table.getElementCount())
+    {
         return ContRes_DoNothing;
     }
-    for (std::uint32_t slot = first; slot < end; ++slot) {
+    for (std::uint32_t slot = first; slot < end; ++slot)
+    {
         const auto slotId = static_cast<std::uint16_t>(slot);
         Content& content = table[slotId];
         (void)content.contentName.setText(getEmptyContnetName(type, slotId), false);
-        if (keepsSlot(type, slotId)) {
+        if (keepsSlot(type, slotId))
+        {
             if (clearFavorite)
                 (void)content.favoriteFlag.set(0, false);
-        } else {
+        }
+        else
+        {
             (void)content.fileName.setText("", false);
             (void)content.contentNumber.set(ContentNumber_Void, false);
         }
@@ -563,7 +603,8 @@ unsigned int Interface::getContentInfoList(UserContentsTable& table, std::vector
                                            bool withEmpty, std::uint16_t first, std::uint16_t last)
 {
     const std::uint32_t end = last == ModelPartId_Void ? table.getElementCount() : last + 1u;
-    for (std::uint32_t slot = first; slot < end && slot < table.getElementCount(); ++slot) {
+    for (std::uint32_t slot = first; slot < end && slot < table.getElementCount(); ++slot)
+    {
         Content& content = table[static_cast<unsigned short>(slot)];
         _ContentInfo info;
         info.contentNumber = readNumber(content);
@@ -663,8 +704,10 @@ unsigned int Interface::updateVoiceDecrease(std::uint16_t id)
     const std::uint32_t end = first + sizeTable.mixingVoiceSum + sizeTable.sampleVoiceSum;
     if (id < first || id >= end)
         return ContRes_DoNothing;
-    for (auto it = voiceMap.begin(); it != voiceMap.end(); ++it) {
-        if (it->second == id) {
+    for (auto it = voiceMap.begin(); it != voiceMap.end(); ++it)
+    {
+        if (it->second == id)
+        {
             voiceMap.erase(it);
             return ContRes_Success;
         }
@@ -689,7 +732,8 @@ std::uint16_t Interface::getVoiceUnusedContentId(UserContentsTable& table, std::
         mapped.insert(entry.second);
     const std::uint32_t first = getUserVoiceIdMin(number);
     const std::uint32_t last = getUserVoiceIdMax(number);
-    for (std::uint32_t id = first; id <= last && id < table.getElementCount(); ++id) {
+    for (std::uint32_t id = first; id <= last && id < table.getElementCount(); ++id)
+    {
         const auto slot = static_cast<std::uint16_t>(id);
         if (mapped.count(slot) == 0 && readNumber(table[slot]) == ContentNumber_Void)
             return slot;
@@ -773,8 +817,10 @@ unsigned int Interface::getVoiceInfoListForWork(UserContentsTable& table, std::v
     std::uint32_t sample = 0;
     (void)readVoiceOffsets(mixing, sample);
     auto appendShifted = [&](std::uint32_t first, std::uint32_t end, std::uint32_t low, std::uint32_t high,
-                             std::uint32_t offset) {
-        for (std::uint32_t id = first; id < end && id < table.getElementCount(); ++id) {
+                             std::uint32_t offset)
+    {
+        for (std::uint32_t id = first; id < end && id < table.getElementCount(); ++id)
+        {
             std::vector<_ContentInfo> one;
             (void)getContentInfoList(table, one, true, static_cast<std::uint16_t>(id),
                                      static_cast<std::uint16_t>(id));
@@ -796,8 +842,8 @@ unsigned int Interface::getVoiceInfoListForWork(UserContentsTable& table, std::v
 
 unsigned int Interface::getSampleVoiceInfoList(UserContentsTable& table, std::vector<_ContentInfo>& list)
 {
-    const std::uint32_t first = static_cast<std::uint32_t>(sizeTable.normalVoiceSum) + sizeTable.drumVoiceSum
-                                + sizeTable.mixingVoiceSum;
+    const std::uint32_t first = static_cast<std::uint32_t>(sizeTable.normalVoiceSum) +
+                                sizeTable.drumVoiceSum + sizeTable.mixingVoiceSum;
     const std::uint32_t end = first + sizeTable.sampleVoiceSum;
     if (end > first)
         (void)getContentInfoList(table, list, false, static_cast<std::uint16_t>(first),
@@ -805,7 +851,8 @@ unsigned int Interface::getSampleVoiceInfoList(UserContentsTable& table, std::ve
     return ContRes_Success;
 }
 
-std::uint32_t Interface::getSampleVoiceNumber(_ContType type, std::uint32_t content, std::uint32_t index) const
+std::uint32_t Interface::getSampleVoiceNumber(_ContType type, std::uint32_t content,
+                                              std::uint32_t index) const
 {
     return VN::sampleVoiceNumber(sizeTable, type, content, index);
 }
@@ -825,14 +872,16 @@ std::uint32_t Interface::getMixingVoiceCapacity(_ContType type) const
     return VN::mixingVoiceCapacity(sizeTable, type);
 }
 
-namespace {
+namespace
+{
 // Counts the slots of [first, end) of the voice table whose number lies in [low, high] and is not
 // `excluded`.
 std::uint32_t countSlots(UserContentsTable& table, std::uint32_t first, std::uint32_t end, std::uint32_t low,
                          std::uint32_t high, std::uint32_t excluded)
 {
     std::uint32_t count = 0;
-    for (std::uint32_t id = first; id < end && id < table.getElementCount(); ++id) {
+    for (std::uint32_t id = first; id < end && id < table.getElementCount(); ++id)
+    {
         const std::uint32_t number = readNumber(table[static_cast<unsigned short>(id)]);
         if (number >= low && number <= high && number != excluded)
             ++count;
@@ -841,7 +890,8 @@ std::uint32_t countSlots(UserContentsTable& table, std::uint32_t first, std::uin
 }
 } // namespace
 
-unsigned int Interface::getSequencerVoiceSum(std::uint32_t& mixing, std::uint32_t& sample, std::uint32_t excluded)
+unsigned int Interface::getSequencerVoiceSum(std::uint32_t& mixing, std::uint32_t& sample,
+                                             std::uint32_t excluded)
 {
     if (model == nullptr)
         return ContRes_ModelError;
@@ -866,7 +916,8 @@ unsigned int Interface::getSequencerVoiceSum(std::uint32_t& mixing, std::uint32_
     const std::uint32_t ndm = nd + sizeTable.mixingVoiceSum;
     // No number in the range can be 0xFFFFFFFF, so nothing is excluded.
     mixing = countSlots(model->userVoices, nd, ndm, low, high, ContentNumber_Void);
-    sample = countSlots(model->userVoices, ndm, ndm + sizeTable.sampleVoiceSum, low, high, ContentNumber_Void);
+    sample =
+        countSlots(model->userVoices, ndm, ndm + sizeTable.sampleVoiceSum, low, high, ContentNumber_Void);
     return ContRes_Success;
 }
 
@@ -880,11 +931,12 @@ unsigned int Interface::getSampleVoiceContainer(_ContType type, std::uint32_t co
     std::uint32_t low = 0;
     std::uint32_t high = 0;
     (void)VN::sequencerRange(type, content, low, high);
-    const std::uint32_t first = static_cast<std::uint32_t>(sizeTable.normalVoiceSum) + sizeTable.drumVoiceSum
-                                + sizeTable.mixingVoiceSum;
+    const std::uint32_t first = static_cast<std::uint32_t>(sizeTable.normalVoiceSum) +
+                                sizeTable.drumVoiceSum + sizeTable.mixingVoiceSum;
     const std::uint32_t end = first + sizeTable.sampleVoiceSum;
     UserContentsTable& table = model->userVoices;
-    for (std::uint32_t id = first; id < end && id < table.getElementCount(); ++id) {
+    for (std::uint32_t id = first; id < end && id < table.getElementCount(); ++id)
+    {
         const std::uint32_t number = readNumber(table[static_cast<unsigned short>(id)]);
         if (number >= low && number <= high)
             indices.insert(number & 0x7F);
@@ -912,7 +964,8 @@ unsigned int Interface::getUnusedSampleVoiceNumber(_ContType type, std::uint32_t
     if (wanted + used.size() > getSampleVoiceCapacity(type))
         return ContRes_SampleVoiceFull;
     std::uint32_t candidate = 0;
-    for (std::uint32_t& index : indices) {
+    for (std::uint32_t& index : indices)
+    {
         while (used.count(candidate) != 0)
             ++candidate;
         index = candidate++;
@@ -942,21 +995,23 @@ std::uint32_t Interface::getAlignmentFileSize(const struct stat& st) const
 std::uint32_t Interface::getFileSize(const char* path) const
 {
     struct stat st;
-    if (path == nullptr || FileLayer::standard().statFile(path, &st, true) != ContRes_Success
-        || !S_ISREG(st.st_mode))
+    if (path == nullptr || FileLayer::standard().statFile(path, &st, true) != ContRes_Success ||
+        !S_ISREG(st.st_mode))
         return 0;
     return VN::toKiB(getAlignmentFileSize(st));
 }
 
 std::uint32_t Interface::getContentSize(_ContType type, std::string& path) const
 {
-    auto aligned = [this](const std::string& name) -> std::uint32_t {
+    auto aligned = [this](const std::string& name) -> std::uint32_t
+    {
         struct stat st;
         if (FileLayer::standard().statFile(name.c_str(), &st, true) != ContRes_Success)
             return 0;
         return getAlignmentFileSize(st);
     };
-    auto swapExtension = [&path](const char* from, const char* to) {
+    auto swapExtension = [&path](const char* from, const char* to)
+    {
         const std::size_t at = path.find(from);
         if (at == std::string::npos)
             return false;
@@ -964,10 +1019,13 @@ std::uint32_t Interface::getContentSize(_ContType type, std::string& path) const
         return true;
     };
     std::uint32_t total = aligned(path);
-    if (type == ContType_Song) {
+    if (type == ContType_Song)
+    {
         if (swapExtension(".sng", ".smt"))
             total += aligned(path);
-    } else if (type == ContType_Pattern) {
+    }
+    else if (type == ContType_Pattern)
+    {
         if (swapExtension(".ptn", ".pch"))
             total += aligned(path);
         if (swapExtension(".pch", ".pmt"))
@@ -986,7 +1044,8 @@ std::uint32_t Interface::getContentsFileSize(const char* directory)
         return 0;
     std::uint32_t total = 0;
     const std::string base(directory);
-    for (const FileLayer::DirectoryEntry& entry : entries) {
+    for (const FileLayer::DirectoryEntry& entry : entries)
+    {
         // Links are not followed: a link back up the tree must not make the walk endless.
         if (!entry.examined)
             break;
@@ -1006,7 +1065,8 @@ std::uint32_t Interface::getFixedDataFileSize(_ContType type, const std::string&
         return 0;
     const char* extension = getDataFileExtension(type);
     std::uint32_t size = 0;
-    for (const FileLayer::DirectoryEntry& entry : entries) {
+    for (const FileLayer::DirectoryEntry& entry : entries)
+    {
         if (entry.name.find(extension) == std::string::npos)
             continue;
         struct stat st;

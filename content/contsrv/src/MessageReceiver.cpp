@@ -2,7 +2,8 @@
 
 #include "modelsrv/ModelDefs.h"
 
-namespace ContSrv {
+namespace ContSrv
+{
 
 MessageReceiver::MessageIdUpdater::~MessageIdUpdater() = default;
 

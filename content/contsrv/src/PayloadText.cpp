@@ -1,6 +1,7 @@
 #include "contsrv/PayloadText.h"
 
-namespace ContSrv {
+namespace ContSrv
+{
 
 void encodeText(EvtSrv::MemoryHolder& payload, const std::string& text)
 {
@@ -14,7 +15,8 @@ bool decodeText(EvtSrv::MemoryHolder& payload, std::string& text)
 
 void encodeStringList(EvtSrv::MemoryHolder& payload, const std::vector<std::string>& list)
 {
-    for (const std::string& text : list) {
+    for (const std::string& text : list)
+    {
         // An empty text would end the list early on the reader's side.
         if (!text.empty())
             payload.writeText(text);
@@ -24,7 +26,8 @@ void encodeStringList(EvtSrv::MemoryHolder& payload, const std::vector<std::stri
 
 bool decodeStringList(EvtSrv::MemoryHolder& payload, std::vector<std::string>& list)
 {
-    for (;;) {
+    for (;;)
+    {
         std::string text;
         if (!payload.readText(text))
             return false;

@@ -11,25 +11,30 @@
 #include "contsrv/FileLayer.h"
 #include "contsrv/WaveformData.h"
 
-namespace ContSrv {
+namespace ContSrv
+{
 
-namespace {
+namespace
+{
 
 constexpr unsigned int kPiece = 4096;
 
 // Three-letter ids of the content types that a container can hold; null where a type has none.
 constexpr const char* kChunkIds[43] = {
-    nullptr, "MLT", "MST", "PFM", "VCE", "WFM", "ARP", "PTN", "SNG", "RMT", nullptr, nullptr, nullptr, nullptr,
-    "SYS", "FVT", "SCH", "SQC", "PCH", "PMT", "SMT", "WIM", nullptr, nullptr, nullptr, "MLM", "ARM", "PVX", "SYM",
-    "EDT", "MTM", "MLV", "ARV", "VCV", "EQM", "FXM", "INM", "AIM", "BPM", "AMM", "FDT", "ACM", "APM",
+    nullptr, "MLT",   "MST",   "PFM", "VCE", "WFM", "ARP", "PTN", "SNG", "RMT", nullptr,
+    nullptr, nullptr, nullptr, "SYS", "FVT", "SCH", "SQC", "PCH", "PMT", "SMT", "WIM",
+    nullptr, nullptr, nullptr, "MLM", "ARM", "PVX", "SYM", "EDT", "MTM", "MLV", "ARV",
+    "VCV",   "EQM",   "FXM",   "INM", "AIM", "BPM", "AMM", "FDT", "ACM", "APM",
 };
 
-struct ChunkIdNames {
+struct ChunkIdNames
+{
     char entry[43][5] = {};
     char data[43][5] = {};
     ChunkIdNames()
     {
-        for (int i = 0; i < 43; ++i) {
+        for (int i = 0; i < 43; ++i)
+        {
             if (!kChunkIds[i])
                 continue;
             entry[i][0] = 'E';
@@ -74,8 +79,8 @@ void putText(std::vector<unsigned char>& out, const std::string& text)
 
 unsigned int getU32(const unsigned char* p)
 {
-    return (static_cast<unsigned int>(p[0]) << 24) | (static_cast<unsigned int>(p[1]) << 16)
-        | (static_cast<unsigned int>(p[2]) << 8) | p[3];
+    return (static_cast<unsigned int>(p[0]) << 24) | (static_cast<unsigned int>(p[1]) << 16) |
+           (static_cast<unsigned int>(p[2]) << 8) | p[3];
 }
 
 // Takes a NUL-terminated text from bytes[pos, end); false when no NUL lies inside.
@@ -98,32 +103,33 @@ bool isModelDataType(_ContType type)
 // A data file name from a container names a file inside the type's directory, nothing else.
 bool isPlainFileName(const std::string& name)
 {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos
-        && textLength(name) == name.size();
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           textLength(name) == name.size();
 }
 
 } // namespace
 
 ProjectFile::ProjectFile(Data* data, unsigned int mode, ContainerServer* server, unsigned int requestId,
-    unsigned int& result)
-    : MemFile(data, mode)
-    , m_server(server)
-    , m_requestId(requestId)
+                         unsigned int& result)
+    : MemFile(data, mode), m_server(server), m_requestId(requestId)
 {
-    if (mode == OpenMode_Write) {
+    if (mode == OpenMode_Write)
+    {
         m_writeOnDestroy = true;
         result = ContRes_Success;
-    } else if (mode == OpenMode_Read) {
+    }
+    else if (mode == OpenMode_Read)
+    {
         result = readJSFCubeFile();
-    } else {
+    }
+    else
+    {
         result = ContRes_UnknownError;
     }
 }
 
 ProjectFile::ProjectFile(const char*, unsigned int mode, ContainerServer*, unsigned int, unsigned int& result)
-    : MemFile(nullptr, mode)
-    , m_server(nullptr)
-    , m_requestId(ProjectId_Void)
+    : MemFile(nullptr, mode), m_server(nullptr), m_requestId(ProjectId_Void)
 {
     result = ContRes_Success;
 }
@@ -141,7 +147,8 @@ _ContType ProjectFile::getContentType(const char* chunkId)
 {
     if (!chunkId || (chunkId[0] != 'D' && chunkId[0] != 'E'))
         return ContType_Void;
-    for (unsigned int code = 1; code <= 42; ++code) {
+    for (unsigned int code = 1; code <= 42; ++code)
+    {
         if (kChunkIds[code] && std::memcmp(chunkId + 1, kChunkIds[code], 3) == 0)
             return static_cast<_ContType>(code);
     }
@@ -161,7 +168,8 @@ const char* ProjectFile::getDataChunkId(_ContType type)
 unsigned int ProjectFile::getJSFCubeEntryChunkSize(const std::vector<EntryElement>& entries)
 {
     unsigned long long size = 12;
-    for (const EntryElement& entry : entries) {
+    for (const EntryElement& entry : entries)
+    {
         size += 31 + textLength(entry.name) + textLength(entry.fileName);
         for (const std::string& related : entry.relatedFiles)
             size += textLength(related) + 1;
@@ -185,12 +193,15 @@ unsigned int ProjectFile::getEntryList(std::vector<EntryElement>& out, _ContType
     auto it = m_catalogue.find(type);
     if (it == m_catalogue.end())
         return ContRes_Success;
-    if (number == ContentNumber_All) {
+    if (number == ContentNumber_All)
+    {
         out.insert(out.end(), it->second.entries.begin(), it->second.entries.end());
         return ContRes_Success;
     }
-    for (const EntryElement& entry : it->second.entries) {
-        if (entry.number == number) {
+    for (const EntryElement& entry : it->second.entries)
+    {
+        if (entry.number == number)
+        {
             out.push_back(entry);
             return ContRes_Success;
         }
@@ -199,12 +210,13 @@ unsigned int ProjectFile::getEntryList(std::vector<EntryElement>& out, _ContType
 }
 
 unsigned int ProjectFile::getEntryList(std::vector<EntryElement>& out, _ContType type, unsigned int first,
-    unsigned int last)
+                                       unsigned int last)
 {
     auto it = m_catalogue.find(type);
     if (it == m_catalogue.end())
         return ContRes_Success;
-    for (const EntryElement& entry : it->second.entries) {
+    for (const EntryElement& entry : it->second.entries)
+    {
         if (entry.number >= first && entry.number <= last)
             out.push_back(entry);
     }
@@ -212,12 +224,13 @@ unsigned int ProjectFile::getEntryList(std::vector<EntryElement>& out, _ContType
 }
 
 unsigned int ProjectFile::getEntryList(std::vector<EntryElement>& out, _ContType type,
-    const std::set<unsigned int>& numbers)
+                                       const std::set<unsigned int>& numbers)
 {
     auto it = m_catalogue.find(type);
     if (it == m_catalogue.end())
         return ContRes_Success;
-    for (const EntryElement& entry : it->second.entries) {
+    for (const EntryElement& entry : it->second.entries)
+    {
         if (numbers.count(entry.number))
             out.push_back(entry);
     }
@@ -231,7 +244,8 @@ unsigned int ProjectFile::getContentNumber(_ContType type, const char* fileName)
     auto it = m_catalogue.find(type);
     if (it == m_catalogue.end())
         return ContentNumber_Void;
-    for (const EntryElement& entry : it->second.entries) {
+    for (const EntryElement& entry : it->second.entries)
+    {
         if (entry.fileName == fileName)
             return entry.number;
     }
@@ -250,7 +264,8 @@ unsigned int ProjectFile::readJSFCubeFile()
     if (std::memcmp(header, Magic, sizeof Magic) != 0)
         return m_lastResult = ContRes_BadFileFormat;
 
-    const std::string version(reinterpret_cast<const char*>(header + 16), strnlen(reinterpret_cast<const char*>(header + 16), 16));
+    const std::string version(reinterpret_cast<const char*>(header + 16),
+                              strnlen(reinterpret_cast<const char*>(header + 16), 16));
     if (version == "1.0.0")
         m_versionIndex = 0;
     else if (version == "1.0.1")
@@ -263,7 +278,8 @@ unsigned int ProjectFile::readJSFCubeFile()
     unsigned int result = readJSFCubeChunkInformation(getU32(header + 32));
     if (result != ContRes_Success)
         return m_lastResult = result;
-    for (auto& [type, info] : m_catalogue) {
+    for (auto& [type, info] : m_catalogue)
+    {
         result = readJSFCubeEntryInformation(type, info);
         if (result != ContRes_Success)
             return m_lastResult = result;
@@ -278,17 +294,20 @@ unsigned int ProjectFile::readJSFCubeFile()
 unsigned int ProjectFile::readJSFCubeChunkInformation(unsigned int size)
 {
     std::unique_ptr<Data> records(makeData<Data>(size, 0, 1));
-    if (!records) {
+    if (!records)
+    {
         // A catalogue reaching past the end of the file: a container without types.
         m_lastResult = ContRes_Success;
         return ContRes_Success;
     }
-    while (records->payloadOffset() < size) {
+    while (records->payloadOffset() < size)
+    {
         char id[4];
         if (records->read(reinterpret_cast<unsigned char*>(id), 4) != 4)
             return ContRes_ReadError;
         const _ContType type = getContentType(id);
-        if (type == ContType_Void) {
+        if (type == ContType_Void)
+        {
             if (records->seek(4, 1) != 0)
                 return ContRes_SeekError;
             continue;
@@ -302,7 +321,8 @@ unsigned int ProjectFile::readJSFCubeChunkInformation(unsigned int size)
         else
             info.dataChunkOffset = offset;
     }
-    for (auto it = m_catalogue.begin(); it != m_catalogue.end();) {
+    for (auto it = m_catalogue.begin(); it != m_catalogue.end();)
+    {
         it->second.rewrite = false;
         if (it->second.entryChunkOffset == 0 || it->second.dataChunkOffset == 0)
             it = m_catalogue.erase(it);
@@ -326,7 +346,8 @@ unsigned int ProjectFile::readJSFCubeEntryInformation(_ContType type, _DataFileI
         return ContRes_ReadError;
 
     std::unique_ptr<Data> chunk(makeData<Data>(chunkSize, 0, 1));
-    if (!chunk) {
+    if (!chunk)
+    {
         // An entry chunk reaching past the end of the file: the type keeps no entries.
         m_lastResult = ContRes_Success;
         return ContRes_Success;
@@ -337,7 +358,8 @@ unsigned int ProjectFile::readJSFCubeEntryInformation(_ContType type, _DataFileI
 
     const unsigned char* bytes = chunk->payloadBytes();
     const size_t chunkEnd = chunk->payloadSize();
-    for (unsigned int i = 0; i < count; ++i) {
+    for (unsigned int i = 0; i < count; ++i)
+    {
         char tag[4];
         if (chunk->read(reinterpret_cast<unsigned char*>(tag), 4) != 4)
             return ContRes_ReadError;
@@ -370,7 +392,8 @@ unsigned int ProjectFile::readJSFCubeEntryInformation(_ContType type, _DataFileI
         size_t pos = chunk->payloadOffset();
         if (!takeText(bytes, itemEnd, pos, entry.name) || !takeText(bytes, itemEnd, pos, entry.fileName))
             return ContRes_BadFileFormat;
-        while (pos < itemEnd) {
+        while (pos < itemEnd)
+        {
             std::string related;
             if (!takeText(bytes, itemEnd, pos, related))
                 return ContRes_BadFileFormat;
@@ -380,7 +403,8 @@ unsigned int ProjectFile::readJSFCubeEntryInformation(_ContType type, _DataFileI
         if (!chunk->seekPayload(static_cast<unsigned int>(itemEnd)))
             return ContRes_ReadError;
 
-        if (type == ContType_WaveImage) {
+        if (type == ContType_WaveImage)
+        {
             const unsigned int result = readJSFCubeWaveImageSize(entry);
             if (result != ContRes_Success)
                 return result;
@@ -400,7 +424,8 @@ unsigned int ProjectFile::readJSFCubeWaveImageSize(EntryElement& entry)
     if (m_data->read(&count) != 1)
         return ContRes_ReadError;
     entry.waveInfos.clear();
-    for (unsigned int i = 0; i < count; ++i) {
+    for (unsigned int i = 0; i < count; ++i)
+    {
         unsigned int size = 0;
         if (m_data->read(&size) != 1)
             return ContRes_ReadError;
@@ -409,7 +434,7 @@ unsigned int ProjectFile::readJSFCubeWaveImageSize(EntryElement& entry)
             return ContRes_BadFileFormat;
         if (m_data->seek(static_cast<long>(size), 1) != 0)
             return ContRes_SeekError;
-        entry.waveInfos.push_back({ size, WaveId_Void, WaveAddress_Void });
+        entry.waveInfos.push_back({size, WaveId_Void, WaveAddress_Void});
     }
     return ContRes_Success;
 }
@@ -420,8 +445,8 @@ unsigned int ProjectFile::seekToData(const EntryElement& entry)
         return m_lastResult = ContRes_SeekError;
     char tag[4];
     unsigned int size = 0;
-    if (m_openMode != OpenMode_Read || m_data->read(reinterpret_cast<unsigned char*>(tag), 4) != 4
-        || m_data->read(&size) != 1)
+    if (m_openMode != OpenMode_Read || m_data->read(reinterpret_cast<unsigned char*>(tag), 4) != 4 ||
+        m_data->read(&size) != 1)
         return m_lastResult = ContRes_ReadError;
     if (std::memcmp(tag, "Data", 4) != 0 || size != entry.dataSize)
         return m_lastResult = ContRes_BadFileFormat;
@@ -435,7 +460,8 @@ unsigned int ProjectFile::seekToData(const EntryElement& entry)
 
 unsigned int ProjectFile::loadContentData(_ContType type, std::vector<EntryElement>& entries)
 {
-    for (EntryElement& entry : entries) {
+    for (EntryElement& entry : entries)
+    {
         const unsigned int result = extractDataFile(type, entry);
         if (result != ContRes_Success)
             return result;
@@ -445,7 +471,8 @@ unsigned int ProjectFile::loadContentData(_ContType type, std::vector<EntryEleme
 
 unsigned int ProjectFile::loadPerformanceData(std::vector<EntryElement>& entries)
 {
-    for (EntryElement& entry : entries) {
+    for (EntryElement& entry : entries)
+    {
         const unsigned int result = extractPerformance(entry);
         if (result != ContRes_Success)
             return result;
@@ -454,9 +481,10 @@ unsigned int ProjectFile::loadPerformanceData(std::vector<EntryElement>& entries
 }
 
 unsigned int ProjectFile::loadVoiceData(std::vector<EntryElement>& entries,
-    const std::map<unsigned int, unsigned int>& waveformNumbers)
+                                        const std::map<unsigned int, unsigned int>& waveformNumbers)
 {
-    for (EntryElement& entry : entries) {
+    for (EntryElement& entry : entries)
+    {
         const unsigned int result = extractVoice(entry, waveformNumbers);
         if (result != ContRes_Success)
             return result;
@@ -464,13 +492,15 @@ unsigned int ProjectFile::loadVoiceData(std::vector<EntryElement>& entries,
     return ContRes_Success;
 }
 
-unsigned int ProjectFile::loadWaveData(std::vector<EntryElement>& waveforms, std::vector<EntryElement>& waveImages)
+unsigned int ProjectFile::loadWaveData(std::vector<EntryElement>& waveforms,
+                                       std::vector<EntryElement>& waveImages)
 {
     if (waveforms.empty())
         return ContRes_Success;
     if (waveforms.size() != waveImages.size())
         return ContRes_BadFileFormat;
-    for (size_t i = 0; i < waveforms.size(); ++i) {
+    for (size_t i = 0; i < waveforms.size(); ++i)
+    {
         const unsigned int result = extractWave(waveforms[i], waveImages[i]);
         if (result != ContRes_Success)
             return result;
@@ -511,7 +541,8 @@ unsigned int ProjectFile::extractPerformance(EntryElement& entry)
     return makeDataFile(ContType_Performance, entry, *data);
 }
 
-unsigned int ProjectFile::extractVoice(EntryElement& entry, const std::map<unsigned int, unsigned int>& waveformNumbers)
+unsigned int ProjectFile::extractVoice(EntryElement& entry,
+                                       const std::map<unsigned int, unsigned int>& waveformNumbers)
 {
     if (!m_server)
         return ContRes_InvalidParameter;
@@ -543,15 +574,18 @@ unsigned int ProjectFile::extractWave(EntryElement& waveform, const EntryElement
     if (count != waveImage.waveInfos.size())
         return ContRes_BadFileFormat;
     std::vector<unsigned char> piece(kPiece);
-    for (unsigned int i = 0; i < count; ++i) {
+    for (unsigned int i = 0; i < count; ++i)
+    {
         unsigned int size = 0;
         if (m_data->read(&size) != 1)
             return ContRes_ReadError;
-        for (unsigned int offset = 0; offset < size;) {
+        for (unsigned int offset = 0; offset < size;)
+        {
             const unsigned int length = std::min(kPiece, size - offset);
             if (m_data->read(piece.data(), length) != length)
                 return ContRes_ReadError;
-            result = m_server->sendWaveImageToMemory(piece.data(), length, waveImage.waveInfos[i].waveId, offset);
+            result =
+                m_server->sendWaveImageToMemory(piece.data(), length, waveImage.waveInfos[i].waveId, offset);
             if (result != ContRes_Success)
                 return result;
             offset += length;
@@ -596,7 +630,8 @@ unsigned int ProjectFile::setSampleVoiceName(EntryElement& entry, Data& voice) c
     if ((entry.number & ~0x7F7Fu) != 0x3F8000u || !m_server)
         return ContRes_DoNothing;
     unsigned int waveformNumber = ContentNumber_Void;
-    for (const std::string& related : entry.relatedFiles) {
+    for (const std::string& related : entry.relatedFiles)
+    {
         waveformNumber = m_server->getContentNumberFromFilename(ContType_Waveform, related.c_str());
         if (waveformNumber != ContentNumber_Void)
             break;
@@ -626,7 +661,8 @@ unsigned int ProjectFile::saveContentData(_ContType type, const std::vector<_Con
     if (m_openMode == OpenMode_Read)
         return ContRes_PermissionDenied;
     m_writeOnDestroy = true;
-    if (contents.empty()) {
+    if (contents.empty())
+    {
         m_catalogue.erase(type);
         return ContRes_Success;
     }
@@ -636,7 +672,8 @@ unsigned int ProjectFile::saveContentData(_ContType type, const std::vector<_Con
     info.dataChunkOffset = 0;
     info.entries.clear();
     const std::string directory = workDirectory(type);
-    for (size_t index = 0; index < contents.size(); ++index) {
+    for (size_t index = 0; index < contents.size(); ++index)
+    {
         const _ContentInfo& content = contents[index];
         EntryElement entry;
         entry.name = content.contentName;
@@ -645,7 +682,8 @@ unsigned int ProjectFile::saveContentData(_ContType type, const std::vector<_Con
         entry.fileName = content.fileName;
         entry.relatedFiles = content.relatedFiles;
         const std::string path = directory + content.fileName;
-        if (setEntryInformation(type, path.c_str(), entry, static_cast<unsigned int>(index)) == ContRes_Success)
+        if (setEntryInformation(type, path.c_str(), entry, static_cast<unsigned int>(index)) ==
+            ContRes_Success)
             info.entries.push_back(std::move(entry));
     }
     if (info.entries.empty())
@@ -653,33 +691,41 @@ unsigned int ProjectFile::saveContentData(_ContType type, const std::vector<_Con
     return ContRes_Success;
 }
 
-unsigned int ProjectFile::setEntryInformation(_ContType type, const char* path, EntryElement& entry, unsigned int index)
+unsigned int ProjectFile::setEntryInformation(_ContType type, const char* path, EntryElement& entry,
+                                              unsigned int index)
 {
     // The process's ids do not change while it saves; asking the system once is enough.
     static const unsigned short uid = static_cast<unsigned short>(::getuid() & 0xFFFF);
     static const unsigned short gid = static_cast<unsigned short>(::getgid() & 0xFFFF);
     entry.uid = uid;
     entry.gid = gid;
-    if (type == ContType_WaveImage) {
+    if (type == ContType_WaveImage)
+    {
         entry.dataSize = getWaveImageDataChunkSize(index, entry.waveInfos);
         return entry.dataSize == 4 ? ContRes_FileNotFound : ContRes_Success;
     }
     entry.dataSize = 0;
     if (entry.fileName.empty())
         return ContRes_Success;
-    struct stat status {};
-    if (path && FileLayer::standard().statFile(path, &status, true) == ContRes_Success && S_ISREG(status.st_mode)
-        && static_cast<unsigned long long>(status.st_size) <= 0xFFFFFFFFull) {
+    struct stat status
+    {
+    };
+    if (path && FileLayer::standard().statFile(path, &status, true) == ContRes_Success &&
+        S_ISREG(status.st_mode) && static_cast<unsigned long long>(status.st_size) <= 0xFFFFFFFFull)
+    {
         entry.dataSize = static_cast<unsigned int>(status.st_size);
         return ContRes_Success;
     }
-    switch (type) {
+    switch (type)
+    {
     case ContType_MultiTemplate:
     case ContType_Performance:
     case ContType_Voice:
     case ContType_Pattern:
-    case ContType_Song: return ContRes_Success;
-    default: return ContRes_FileNotFound;
+    case ContType_Song:
+        return ContRes_Success;
+    default:
+        return ContRes_FileNotFound;
     }
 }
 
@@ -739,14 +785,16 @@ unsigned int ProjectFile::writeJSFCubeFile()
     unsigned int result = ContRes_Success;
     bool cancelled = false;
 
-    auto stop = [&]() {
+    auto stop = [&]()
+    {
         m_writeCancelled = cancelled;
         sendProgress(cancelled ? ProgressValue_CancelEnd : ProgressValue_ErrorEnd, result);
         return result;
     };
 
     sendProgress(2 * step, ContRes_Success);
-    if (isCancelled()) {
+    if (isCancelled())
+    {
         m_writeCancelled = true;
         sendProgress(ProgressValue_CancelEnd, ContRes_Success);
         return ContRes_Success;
@@ -761,7 +809,8 @@ unsigned int ProjectFile::writeJSFCubeFile()
     header[33] = static_cast<unsigned char>(catalogueSize >> 16);
     header[34] = static_cast<unsigned char>(catalogueSize >> 8);
     header[35] = static_cast<unsigned char>(catalogueSize);
-    if (m_data->write(header.data(), HeaderSize) != HeaderSize) {
+    if (m_data->write(header.data(), HeaderSize) != HeaderSize)
+    {
         result = m_lastResult = ContRes_WriteError;
         return stop();
     }
@@ -776,8 +825,10 @@ unsigned int ProjectFile::writeJSFCubeFile()
     if ((cancelled = isCancelled()))
         return stop();
     sendProgress(4 * step, ContRes_Success);
-    for (auto& [type, info] : m_catalogue) {
-        result = info.rewrite ? writeJSFCubeEntryChunk(type, info.entries) : copyJSFCubeChunk(info.entryChunkOffset);
+    for (auto& [type, info] : m_catalogue)
+    {
+        result = info.rewrite ? writeJSFCubeEntryChunk(type, info.entries)
+                              : copyJSFCubeChunk(info.entryChunkOffset);
         if (result != ContRes_Success)
             return stop();
         if ((cancelled = isCancelled()))
@@ -786,7 +837,8 @@ unsigned int ProjectFile::writeJSFCubeFile()
 
     unsigned int progress = 5 * step;
     sendProgress(progress, ContRes_Success);
-    for (auto& [type, info] : m_catalogue) {
+    for (auto& [type, info] : m_catalogue)
+    {
         result = info.rewrite ? writeJSFCubeDataChunk(type, info.entries, cancelled)
                               : copyJSFCubeChunk(info.dataChunkOffset);
         if (result != ContRes_Success || cancelled)
@@ -803,19 +855,22 @@ unsigned int ProjectFile::writeJSFCubeChunkInformation()
     std::vector<unsigned char> records;
     records.reserve(16 * m_catalogue.size());
     unsigned long long running = HeaderSize + 16ull * m_catalogue.size();
-    for (const auto& [type, info] : m_catalogue) {
+    for (const auto& [type, info] : m_catalogue)
+    {
         records.insert(records.end(), getEntryChunkId(type), getEntryChunkId(type) + 4);
         putU32(records, static_cast<unsigned int>(running));
         running += getJSFCubeEntryChunkSize(info.entries);
     }
-    for (const auto& [type, info] : m_catalogue) {
+    for (const auto& [type, info] : m_catalogue)
+    {
         records.insert(records.end(), getDataChunkId(type), getDataChunkId(type) + 4);
         putU32(records, static_cast<unsigned int>(running));
         running += getJSFCubeDataChunkSize(info.entries);
     }
     if (running > 0xFFFFFFFFull)
         return m_lastResult = ContRes_WriteError;
-    if (!records.empty() && m_data->write(records.data(), static_cast<unsigned int>(records.size())) != records.size())
+    if (!records.empty() &&
+        m_data->write(records.data(), static_cast<unsigned int>(records.size())) != records.size())
         return m_lastResult = ContRes_WriteError;
     return ContRes_Success;
 }
@@ -829,8 +884,9 @@ unsigned int ProjectFile::writeJSFCubeEntryChunk(_ContType type, const std::vect
     putU32(chunk, size - 8);
     putU32(chunk, static_cast<unsigned int>(entries.size()));
     unsigned int dataOffset = 12;
-    for (const EntryElement& entry : entries) {
-        chunk.insert(chunk.end(), { 'E', 'n', 't', 'r' });
+    for (const EntryElement& entry : entries)
+    {
+        chunk.insert(chunk.end(), {'E', 'n', 't', 'r'});
         unsigned long long itemSize = 23 + textLength(entry.name) + textLength(entry.fileName);
         for (const std::string& related : entry.relatedFiles)
             itemSize += textLength(related) + 1;
@@ -853,7 +909,8 @@ unsigned int ProjectFile::writeJSFCubeEntryChunk(_ContType type, const std::vect
     return ContRes_Success;
 }
 
-unsigned int ProjectFile::writeJSFCubeDataChunk(_ContType type, std::vector<EntryElement>& entries, bool& cancelled)
+unsigned int ProjectFile::writeJSFCubeDataChunk(_ContType type, std::vector<EntryElement>& entries,
+                                                bool& cancelled)
 {
     std::vector<unsigned char> head;
     head.insert(head.end(), getDataChunkId(type), getDataChunkId(type) + 4);
@@ -864,34 +921,41 @@ unsigned int ProjectFile::writeJSFCubeDataChunk(_ContType type, std::vector<Entr
     const std::string directory = workDirectory(type);
     std::vector<unsigned char> piece(kPiece);
 
-    for (EntryElement& entry : entries) {
+    for (EntryElement& entry : entries)
+    {
         if ((cancelled = isCancelled()))
             return ContRes_Success;
-        std::vector<unsigned char> item { 'D', 'a', 't', 'a' };
+        std::vector<unsigned char> item{'D', 'a', 't', 'a'};
         putU32(item, entry.dataSize);
         if (m_data->write(item.data(), 8) != 8)
             return m_lastResult = ContRes_WriteError;
 
-        if (isModelDataType(type)) {
+        if (isModelDataType(type))
+        {
             const unsigned int before = m_data->payloadOffset();
-            if (writeModelDataChunk(type, entry) != ContRes_Success
-                || m_data->payloadOffset() - before != entry.dataSize)
+            if (writeModelDataChunk(type, entry) != ContRes_Success ||
+                m_data->payloadOffset() - before != entry.dataSize)
                 return m_lastResult = ContRes_WriteError;
-        } else if (type == ContType_WaveImage) {
+        }
+        else if (type == ContType_WaveImage)
+        {
             std::vector<unsigned char> words;
             putU32(words, static_cast<unsigned int>(entry.waveInfos.size()));
             if (m_data->write(words.data(), 4) != 4)
                 return m_lastResult = ContRes_WriteError;
-            for (const _WaveInfo& image : entry.waveInfos) {
+            for (const _WaveInfo& image : entry.waveInfos)
+            {
                 words.clear();
                 putU32(words, image.size);
                 if (m_data->write(words.data(), 4) != 4)
                     return m_lastResult = ContRes_WriteError;
-                for (unsigned int offset = 0; offset < image.size;) {
+                for (unsigned int offset = 0; offset < image.size;)
+                {
                     const unsigned int length = std::min(kPiece, image.size - offset);
-                    const unsigned int result = m_server
-                        ? m_server->receiveWaveImageFromMemory(piece.data(), length, image.waveId, offset)
-                        : ContRes_DoNothing;
+                    const unsigned int result =
+                        m_server
+                            ? m_server->receiveWaveImageFromMemory(piece.data(), length, image.waveId, offset)
+                            : ContRes_DoNothing;
                     if (result != ContRes_Success)
                         return result;
                     if (m_data->write(piece.data(), length) != length)
@@ -899,14 +963,17 @@ unsigned int ProjectFile::writeJSFCubeDataChunk(_ContType type, std::vector<Entr
                     offset += length;
                 }
             }
-        } else if (entry.dataSize > 0) {
+        }
+        else if (entry.dataSize > 0)
+        {
             const std::string path = directory + entry.fileName;
             DataFile file(path.c_str(), OpenMode_Read);
             if (!file.isOpen())
                 return ContRes_InvalidParameter;
             std::unique_ptr<Data> bytes(file.makeData<Data>(entry.dataSize, 0, 0));
             if (!bytes)
-                return file.getLastResult() == ContRes_InvalidParameter ? ContRes_InvalidParameter : ContRes_BadFileFormat;
+                return file.getLastResult() == ContRes_InvalidParameter ? ContRes_InvalidParameter
+                                                                        : ContRes_BadFileFormat;
             if (m_data->write(bytes->payloadBytes(), entry.dataSize) != entry.dataSize)
                 return m_lastResult = ContRes_WriteError;
         }

@@ -2,7 +2,8 @@
 
 #include "contsrv/ServerParameter.h"
 
-namespace ContSrv {
+namespace ContSrv
+{
 
 ServerParameter::~ServerParameter() = default;
 HostListParameter::~HostListParameter() = default;

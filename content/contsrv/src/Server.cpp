@@ -19,7 +19,8 @@
 #include "evtsrv/EvtTypes.h"
 #include "evtsrv/MemoryHolder.h"
 
-namespace ContSrv {
+namespace ContSrv
+{
 
 using ModelSrv::ModelPartId_Void;
 namespace VN = VoiceNumber;
@@ -27,13 +28,15 @@ namespace VN = VoiceNumber;
 LoadProjectParameter::~LoadProjectParameter() = default;
 SaveProjectParameter::~SaveProjectParameter() = default;
 
-namespace {
+namespace
+{
 
 constexpr unsigned int PayloadRoom = 64;
 
 bool isProgressEnd(unsigned int progress)
 {
-    return progress == ProgressValue_End || progress == ProgressValue_CancelEnd || progress == ProgressValue_ErrorEnd;
+    return progress == ProgressValue_End || progress == ProgressValue_CancelEnd ||
+           progress == ProgressValue_ErrorEnd;
 }
 
 void replyValue(EvtSrv::MemoryHolder* reply, unsigned int value)
@@ -50,7 +53,7 @@ bool readU32(EvtSrv::MemoryHolder* payload, std::uint32_t& value)
 }
 
 // The user types in the order the server builds and reloads them.
-constexpr _ContType catalogueOrder[] = {ContType_MultiTemplate, ContType_Master,  ContType_Performance,
+constexpr _ContType catalogueOrder[] = {ContType_MultiTemplate, ContType_Master,   ContType_Performance,
                                         ContType_Voice,         ContType_Arpeggio, ContType_Pattern,
                                         ContType_Song,          ContType_Remote};
 
@@ -59,24 +62,26 @@ constexpr _ContType catalogueOrder[] = {ContType_MultiTemplate, ContType_Master,
 // ---------------------------------------------------------------------------------------------
 // Construction and destruction
 
-Server::Server(EvtSrv::EventPortManager* manager, std::uint16_t userMultiTemplateSum, std::uint16_t userMasterSum,
-               std::uint16_t userPerformanceSum, std::uint16_t normalVoiceSum, std::uint16_t drumVoiceSum,
-               std::uint16_t mixingVoiceSum, std::uint16_t sampleVoiceSum, std::uint16_t userWaveformSum,
-               std::uint16_t userArpeggioSum, std::uint16_t userPatternSum, std::uint16_t userSongSum,
-               std::uint16_t userRemoteSum, const char* presetDirectoryArgument, const char* userDirectory,
-               bool localModelServer)
-    : Interface(manager, userMultiTemplateSum, userMasterSum, userPerformanceSum, normalVoiceSum, drumVoiceSum,
-                mixingVoiceSum, sampleVoiceSum, userWaveformSum, userArpeggioSum, userPatternSum, userSongSum,
-                userRemoteSum, presetDirectoryArgument, localModelServer),
+Server::Server(EvtSrv::EventPortManager* manager, std::uint16_t userMultiTemplateSum,
+               std::uint16_t userMasterSum, std::uint16_t userPerformanceSum, std::uint16_t normalVoiceSum,
+               std::uint16_t drumVoiceSum, std::uint16_t mixingVoiceSum, std::uint16_t sampleVoiceSum,
+               std::uint16_t userWaveformSum, std::uint16_t userArpeggioSum, std::uint16_t userPatternSum,
+               std::uint16_t userSongSum, std::uint16_t userRemoteSum, const char* presetDirectoryArgument,
+               const char* userDirectory, bool localModelServer)
+    : Interface(manager, userMultiTemplateSum, userMasterSum, userPerformanceSum, normalVoiceSum,
+                drumVoiceSum, mixingVoiceSum, sampleVoiceSum, userWaveformSum, userArpeggioSum,
+                userPatternSum, userSongSum, userRemoteSum, presetDirectoryArgument, localModelServer),
       mmsClientPortIndex(EvtSrv::EvtPortIndex_Max), cmsClientPortIndex(EvtSrv::EvtPortIndex_Max),
       lastSampleVoice(ContentNumber_Void)
 {
     const std::string user = userDirectory ? userDirectory : "";
     workDirectory = user + "/contents/current/";
     storageDirectory = user + "/contents/storage/";
-    presetDirectory = std::string(presetDirectoryArgument ? presetDirectoryArgument : "") + PresetContentsDirectoryName;
+    presetDirectory =
+        std::string(presetDirectoryArgument ? presetDirectoryArgument : "") + PresetContentsDirectoryName;
 
-    if (model != nullptr) {
+    if (model != nullptr)
+    {
         (void)clearFavoriteEditFlag();
         (void)setCurrentSongNumber(0);
         (void)Interface::setWorkDirectory(workDirectory.c_str());
@@ -90,20 +95,24 @@ Server::Server(EvtSrv::EventPortManager* manager, std::uint16_t userMultiTemplat
             (void)model->userVoices[i].contentNumber.set(VN::initialVoiceNumber(sizeTable, i), false);
         subscribeVoiceUpdater();
 
-        static const char* const presetCatalogues[8] = {"click_voice.cfg", "voice.cfg",   "waveform.cfg",
-                                                        "arpeggio.cfg",    "pattern.cfg", "song.cfg",
+        static const char* const presetCatalogues[8] = {"click_voice.cfg", "voice.cfg",       "waveform.cfg",
+                                                        "arpeggio.cfg",    "pattern.cfg",     "song.cfg",
                                                         "template.cfg",    "inittemplate.cfg"};
         for (unsigned short i = 0; i < 8; ++i)
             reloadConfiguration(*model->getPresetTable(i), presetDirectory + presetCatalogues[i]);
 
         reloadFavoriteFile();
 
-        for (_ContType type : catalogueOrder) {
+        for (_ContType type : catalogueOrder)
+        {
             (void)removeContent(type, ModelPartId_Void, false);
             const std::string path = workDirectory + getConfigurationName(type);
-            if (File::exists(path.c_str())) {
+            if (File::exists(path.c_str()))
+            {
                 reloadConfiguration(type, path);
-            } else {
+            }
+            else
+            {
                 (void)removeContentAll(type);
                 overwriteConfiguration(type, false);
             }
@@ -132,25 +141,55 @@ Server::~Server()
 // ---------------------------------------------------------------------------------------------
 // Hooks: a plain server has no converters, no wave memory, no network and no devices.
 
-unsigned int Server::convertFromSennet(_ContType, Data&, Data&) { return ContRes_DoNothing; }
-unsigned int Server::convertFromBrindle(_ContType, Data&, Data&) { return ContRes_DoNothing; }
-unsigned int Server::convertFromWendle(_ContType, Data&, Data&) { return ContRes_DoNothing; }
-unsigned int Server::convertFromFerruleV100(_ContType, Data&, Data&) { return ContRes_DoNothing; }
-unsigned int Server::convertFromFerruleV110(_ContType, Data&, Data&) { return ContRes_DoNothing; }
-unsigned int Server::convertFromFerruleModule(_ContType, Data&, Data&) { return ContRes_DoNothing; }
-unsigned int Server::convertWaveformFromBrindle(Data&, WaveformData&) { return ContRes_DoNothing; }
-unsigned int Server::exchangeMultiName(Data&, const char*) { return ContRes_DoNothing; }
+unsigned int Server::convertFromSennet(_ContType, Data&, Data&)
+{
+    return ContRes_DoNothing;
+}
+unsigned int Server::convertFromBrindle(_ContType, Data&, Data&)
+{
+    return ContRes_DoNothing;
+}
+unsigned int Server::convertFromWendle(_ContType, Data&, Data&)
+{
+    return ContRes_DoNothing;
+}
+unsigned int Server::convertFromFerruleV100(_ContType, Data&, Data&)
+{
+    return ContRes_DoNothing;
+}
+unsigned int Server::convertFromFerruleV110(_ContType, Data&, Data&)
+{
+    return ContRes_DoNothing;
+}
+unsigned int Server::convertFromFerruleModule(_ContType, Data&, Data&)
+{
+    return ContRes_DoNothing;
+}
+unsigned int Server::convertWaveformFromBrindle(Data&, WaveformData&)
+{
+    return ContRes_DoNothing;
+}
+unsigned int Server::exchangeMultiName(Data&, const char*)
+{
+    return ContRes_DoNothing;
+}
 unsigned int Server::mountSharedDirectory(const std::string&, const std::string&, const std::string&,
                                           const std::string&, const std::string&)
 {
     return ContRes_DoNothing;
 }
-unsigned int Server::remountSharedDirectory(const std::string&) { return ContRes_DoNothing; }
+unsigned int Server::remountSharedDirectory(const std::string&)
+{
+    return ContRes_DoNothing;
+}
 unsigned int Server::unmountSharedDirectory(const std::string&, const std::string&, const std::string&)
 {
     return ContRes_DoNothing;
 }
-unsigned int Server::getHostList(std::vector<std::string>&) { return ContRes_DoNothing; }
+unsigned int Server::getHostList(std::vector<std::string>&)
+{
+    return ContRes_DoNothing;
+}
 unsigned int Server::getSharedDirectoryList(const std::string&, const std::string&, const std::string&,
                                             std::vector<std::string>&)
 {
@@ -174,29 +213,52 @@ unsigned int Server::saveWaveImage(unsigned int, GenericWaveFile*, unsigned int,
 {
     return ContRes_DoNothing;
 }
-unsigned int Server::getDimmSize() { return 0; }
-unsigned int Server::getUnusedDimmSize() { return 0; }
+unsigned int Server::getDimmSize()
+{
+    return 0;
+}
+unsigned int Server::getUnusedDimmSize()
+{
+    return 0;
+}
 void Server::clearDimm() {}
-unsigned int Server::getWaveId(unsigned int) { return WaveId_Void; }
-unsigned int Server::getWaveAddress(unsigned int) { return WaveAddress_Void; }
-unsigned int Server::getWaveSize(unsigned int) { return 0; }
+unsigned int Server::getWaveId(unsigned int)
+{
+    return WaveId_Void;
+}
+unsigned int Server::getWaveAddress(unsigned int)
+{
+    return WaveAddress_Void;
+}
+unsigned int Server::getWaveSize(unsigned int)
+{
+    return 0;
+}
 void Server::releaseWaveId(unsigned int) {}
-unsigned int Server::reflectNetworkSetup(bool) { return ContRes_Success; }
-unsigned int Server::initializeZNetDriver() { return ContRes_Success; }
+unsigned int Server::reflectNetworkSetup(bool)
+{
+    return ContRes_Success;
+}
+unsigned int Server::initializeZNetDriver()
+{
+    return ContRes_Success;
+}
 
 ProjectFile* Server::createProjectFile(const char* path, unsigned int mode, unsigned int projectId,
                                        unsigned int& result)
 {
     const std::string name = path ? path : "";
-    if (name.size() < 4) {
+    if (name.size() < 4)
+    {
         result = ContRes_IllegalFileName;
         return nullptr;
     }
     std::string extension = name.substr(name.size() - 4);
     for (char& c : extension)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (extension != ProjectExtension_All && extension != ProjectExtension_Voice
-        && extension != ProjectExtension_SeqChain && extension != ProjectExtension_VoiceEditor) {
+    if (extension != ProjectExtension_All && extension != ProjectExtension_Voice &&
+        extension != ProjectExtension_SeqChain && extension != ProjectExtension_VoiceEditor)
+    {
         result = ContRes_IllegalFileName;
         return nullptr;
     }
@@ -222,17 +284,21 @@ void Server::overwriteConfiguration(_ContType type, bool lockManager)
     if (Interface::getContentInfoList(*table, list, false, 0, ModelPartId_Void) != ContRes_Success)
         return;
     {
-        Configuration::Temporary catalogue((workDirectory + getConfigurationName(type)).c_str(), OpenMode_Write);
+        Configuration::Temporary catalogue((workDirectory + getConfigurationName(type)).c_str(),
+                                           OpenMode_Write);
         (void)catalogue.write(list);
     }
     EvtSrv::MemoryHolder payload(PayloadRoom);
     payload.writeU32(type);
-    if (lockManager) {
+    if (lockManager)
+    {
         if (!lockManagerForWorker())
             return;
         (void)sendClientPort(EvtTyp_UpdateContents, &payload, nullptr, EvtSrv::EvtBehave_Void);
         unlockManager();
-    } else {
+    }
+    else
+    {
         (void)sendClientPort(EvtTyp_UpdateContents, &payload, nullptr, EvtSrv::EvtBehave_Void);
     }
 }
@@ -248,8 +314,10 @@ unsigned int Server::removeContentAll(_ContType type, bool)
     const std::string subdirectory = workDirectory + getSubDirectoryName(type);
     const std::string undo = getUndoDirectory(type);
     std::vector<FileLayer::DirectoryEntry> entries;
-    if (FileLayer::standard().listDirectory(subdirectory.c_str(), entries) == ContRes_Success) {
-        for (const FileLayer::DirectoryEntry& entry : entries) {
+    if (FileLayer::standard().listDirectory(subdirectory.c_str(), entries) == ContRes_Success)
+    {
+        for (const FileLayer::DirectoryEntry& entry : entries)
+        {
             if (!entry.stored)
                 continue;
             const std::string path = subdirectory + entry.name;
@@ -264,17 +332,19 @@ unsigned int Server::removeContentAll(_ContType type, bool)
 
 void Server::removeDataFileOfVoice(const std::string& fileName)
 {
-    (void)FileLayer::standard().removeFile((workDirectory + getSubDirectoryName(ContType_Voice) + fileName).c_str());
+    (void)FileLayer::standard().removeFile(
+        (workDirectory + getSubDirectoryName(ContType_Voice) + fileName).c_str());
 }
 
 unsigned int Server::removeSampleVoiceContent()
 {
     if (model == nullptr)
         return ContRes_ModelError;
-    const std::uint32_t first = static_cast<std::uint32_t>(sizeTable.normalVoiceSum) + sizeTable.drumVoiceSum
-                                + sizeTable.mixingVoiceSum;
+    const std::uint32_t first = static_cast<std::uint32_t>(sizeTable.normalVoiceSum) +
+                                sizeTable.drumVoiceSum + sizeTable.mixingVoiceSum;
     unsigned int result = ContRes_Success;
-    for (std::uint32_t id = first; id < model->userVoices.getElementCount(); ++id) {
+    for (std::uint32_t id = first; id < model->userVoices.getElementCount(); ++id)
+    {
         const auto slot = static_cast<std::uint16_t>(id);
         _ContentInfo info;
         result = getContentInformation(ContType_Voice, slot, info);
@@ -290,7 +360,7 @@ unsigned int Server::removeSampleVoiceContent()
 
 void Server::reloadAllConfiguration()
 {
-    constexpr _ContType order[] = {ContType_MultiTemplate, ContType_Master, ContType_Performance,
+    constexpr _ContType order[] = {ContType_MultiTemplate, ContType_Master,   ContType_Performance,
                                    ContType_Voice,         ContType_Arpeggio, ContType_Pattern,
                                    ContType_Song,          ContType_Remote,   ContType_Waveform};
     for (_ContType type : order)
@@ -307,8 +377,10 @@ void Server::reloadConfiguration(PresetContentsTable& table, const std::string& 
     (void)catalogue.getContentInfo(list);
     if (list == nullptr)
         return;
-    const std::size_t count = list->size() < ModelSrv::ModelPartIndex_All ? list->size() : ModelSrv::ModelPartIndex_All;
-    for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t count =
+        list->size() < ModelSrv::ModelPartIndex_All ? list->size() : ModelSrv::ModelPartIndex_All;
+    for (std::size_t i = 0; i < count; ++i)
+    {
         const _ContentInfo& info = (*list)[i];
         _PresetContentInfo element;
         element.contentNumber = info.contentNumber;
@@ -328,7 +400,8 @@ void Server::reloadConfiguration(_ContType type, const std::string& path)
     (void)catalogue.getContentInfo(list);
     if (list == nullptr)
         return;
-    for (_ContentInfo& info : *list) {
+    for (_ContentInfo& info : *list)
+    {
         unsigned int result = ContRes_Void;
         if (addContentInformation(type, info, result) == ModelPartId_Void)
             break;
@@ -345,10 +418,12 @@ void Server::reloadFavoriteFile()
     {
         DataFile file((workDirectory + FavoriteFileName).c_str(), OpenMode_Read);
         Data* data = file.isOpen() ? file.openData() : nullptr;
-        if (data != nullptr) {
+        if (data != nullptr)
+        {
             count = data->payloadSize() < elements ? data->payloadSize() : elements;
             const unsigned char* bytes = data->payloadBytes();
-            for (unsigned int i = 0; i < count; ++i) {
+            for (unsigned int i = 0; i < count; ++i)
+            {
                 const auto index = static_cast<unsigned short>(i);
                 _PresetContentInfo element{};
                 table.currentElement = index;
@@ -360,7 +435,8 @@ void Server::reloadFavoriteFile()
             (void)file.closeData(data);
         }
     }
-    for (unsigned int i = count; i < elements; ++i) {
+    for (unsigned int i = count; i < elements; ++i)
+    {
         const auto index = static_cast<unsigned short>(i);
         _PresetContentInfo element{};
         table.currentElement = index;
@@ -391,16 +467,19 @@ unsigned int Server::getUnusedSampleVoiceNumber(unsigned int& number)
     if (model == nullptr)
         return ContRes_ModelError;
     std::set<std::uint32_t> used;
-    const std::uint32_t first = static_cast<std::uint32_t>(sizeTable.normalVoiceSum) + sizeTable.drumVoiceSum
-                                + sizeTable.mixingVoiceSum;
-    for (std::uint32_t id = first; id < model->userVoices.getElementCount(); ++id) {
+    const std::uint32_t first = static_cast<std::uint32_t>(sizeTable.normalVoiceSum) +
+                                sizeTable.drumVoiceSum + sizeTable.mixingVoiceSum;
+    for (std::uint32_t id = first; id < model->userVoices.getElementCount(); ++id)
+    {
         std::uint32_t value = ContentNumber_Void;
         (void)model->userVoices[static_cast<unsigned short>(id)].contentNumber.get(value, false);
         used.insert(value);
     }
-    for (std::uint32_t candidate = VN::CurrentSampleFirst; candidate <= VN::CurrentSampleLast; ++candidate) {
+    for (std::uint32_t candidate = VN::CurrentSampleFirst; candidate <= VN::CurrentSampleLast; ++candidate)
+    {
         const std::uint32_t value = getVoiceContentNumber(candidate);
-        if (used.count(value) == 0) {
+        if (used.count(value) == 0)
+        {
             number = value;
             return ContRes_Success;
         }
@@ -454,7 +533,8 @@ void Server::getUnusedWaveformList(std::deque<unsigned int>& list)
 {
     if (model == nullptr || model->userWaveforms.getElementCount() < 2)
         return;
-    for (unsigned short id = 1; id < model->userWaveforms.getElementCount(); ++id) {
+    for (unsigned short id = 1; id < model->userWaveforms.getElementCount(); ++id)
+    {
         std::uint32_t number = 0;
         (void)model->userWaveforms[id].contentNumber.get(number, false);
         if (number == ContentNumber_Void)
@@ -479,13 +559,17 @@ unsigned int Server::selectVoiceWave(std::vector<_ContentInfo>& voices, std::vec
 
     std::set<std::uint32_t> named;
     std::vector<_ContentInfo> kept;
-    for (_ContentInfo& voice : voices) {
+    for (_ContentInfo& voice : voices)
+    {
         if (voice.contentNumber < low || voice.contentNumber > high)
             continue;
         std::vector<std::string> files;
-        for (const std::string& file : voice.relatedFiles) {
-            for (const _ContentInfo& waveform : waveforms) {
-                if (waveform.fileName == file) {
+        for (const std::string& file : voice.relatedFiles)
+        {
+            for (const _ContentInfo& waveform : waveforms)
+            {
+                if (waveform.fileName == file)
+                {
                     named.insert(waveform.contentNumber);
                     files.push_back(file);
                     break;
@@ -497,7 +581,8 @@ unsigned int Server::selectVoiceWave(std::vector<_ContentInfo>& voices, std::vec
     }
     voices.swap(kept);
     std::vector<_ContentInfo> keptWaveforms;
-    for (_ContentInfo& waveform : waveforms) {
+    for (_ContentInfo& waveform : waveforms)
+    {
         if (named.count(waveform.contentNumber) != 0)
             keptWaveforms.push_back(std::move(waveform));
     }
@@ -505,9 +590,16 @@ unsigned int Server::selectVoiceWave(std::vector<_ContentInfo>& voices, std::vec
     return ContRes_Success;
 }
 
-namespace {
-std::uint32_t numberOf(const _ContentInfo& info) { return info.contentNumber; }
-std::uint32_t numberOf(const ProjectFile::EntryElement& entry) { return entry.number; }
+namespace
+{
+std::uint32_t numberOf(const _ContentInfo& info)
+{
+    return info.contentNumber;
+}
+std::uint32_t numberOf(const ProjectFile::EntryElement& entry)
+{
+    return entry.number;
+}
 
 template <class Element>
 unsigned int checkSum(Server& server, ContentsServiceModel* model, const _ContentsSizeTable& sizes,
@@ -517,7 +609,8 @@ unsigned int checkSum(Server& server, ContentsServiceModel* model, const _Conten
         return ContRes_ModelError;
     std::uint32_t mixing = 0;
     std::uint32_t sample = 0;
-    for (const Element& element : list) {
+    for (const Element& element : list)
+    {
         const std::uint32_t number = numberOf(element);
         if (!VN::isSequencerVoice(number))
             continue;
@@ -531,13 +624,13 @@ unsigned int checkSum(Server& server, ContentsServiceModel* model, const _Conten
     std::uint32_t low = 0;
     std::uint32_t high = 0;
     Interface::getVoiceContentNumberLimit(voiceType, destination, low, high);
-    auto stays = [&](std::uint32_t x) {
-        return (x >= VN::SequencerFirst && x < low) || (x > high && x <= VN::SequencerLast);
-    };
+    auto stays = [&](std::uint32_t x)
+    { return (x >= VN::SequencerFirst && x < low) || (x > high && x <= VN::SequencerLast); };
     const std::uint32_t nd = static_cast<std::uint32_t>(sizes.normalVoiceSum) + sizes.drumVoiceSum;
     const std::uint32_t ndm = nd + sizes.mixingVoiceSum;
     const std::uint32_t end = ndm + sizes.sampleVoiceSum;
-    for (std::uint32_t id = nd; id < end && id < model->userVoices.getElementCount(); ++id) {
+    for (std::uint32_t id = nd; id < end && id < model->userVoices.getElementCount(); ++id)
+    {
         std::uint32_t x = ContentNumber_Void;
         (void)model->userVoices[static_cast<unsigned short>(id)].contentNumber.get(x, false);
         if (!stays(x))
@@ -569,13 +662,15 @@ unsigned int Server::checkVoiceContentSum(const std::vector<ProjectFile::EntryEl
 
 unsigned int Server::setEntryInformation(_ContType type, ProjectFile::EntryElement& entry)
 {
-    if (type < ContType_MultiTemplate || type > ContType_Remote) {
+    if (type < ContType_MultiTemplate || type > ContType_Remote)
+    {
         if (entry.number == ContentNumber_Unused)
             return ContRes_DoNothing;
         (void)createDataFilename(type, entry.number, entry.fileName);
         return ContRes_Success;
     }
-    if (entry.number == ContentNumber_Temporary) {
+    if (entry.number == ContentNumber_Temporary)
+    {
         (void)createTemporaryFilename(type, entry.fileName);
         return ContRes_Success;
     }
@@ -588,10 +683,12 @@ unsigned int Server::setEntryInformation(_ContType type, ProjectFile::EntryEleme
     const bool locked = lockManagerForWorker();
     unsigned int result = ContRes_Void;
     const std::uint16_t id = addContentInformation(type, info, result);
-    if (id != ModelPartId_Void) {
+    if (id != ModelPartId_Void)
+    {
         entry.fileName = info.fileName;
         entry.number = info.contentNumber;
-        if (type == ContType_Voice) {
+        if (type == ContType_Voice)
+        {
             const unsigned int songPatternType = addSongPatternInformation(info);
             if (songPatternType >= ContType_MultiTemplate && songPatternType <= ContType_Remote)
                 overwriteConfiguration(static_cast<_ContType>(songPatternType), false);
@@ -607,40 +704,74 @@ unsigned int Server::setEntryInformation(_ContType type, ProjectFile::EntryEleme
 
 Server::Handler Server::handlerOf(unsigned int type)
 {
-    switch (type) {
-    case EvtTyp_RequestHostList: return &Server::handleRequestHostList;
-    case EvtTyp_CancelLoad: return &Server::handleCancelLoad;
-    case EvtTyp_DestroyUndoContent: return &Server::handleDestroyUndoContent;
-    case EvtTyp_ReflectNetworkSetup: return &Server::handleReflectNetworkSetup;
-    case EvtTyp_FinishSmfSave: return &Server::handleFinishSmfSave;
-    case EvtTyp_FinishSmfLoad: return &Server::handleFinishSmfLoad;
-    case EvtTyp_SetLastSampleVoice: return &Server::handleSetLastSampleVoice;
-    case EvtTyp_RequestLastSampleVoice: return &Server::handleRequestLastSampleVoice;
-    case EvtTyp_RequestLoadSaveFlag: return &Server::handleRequestLoadSaveFlag;
-    case EvtTyp_SetCurrentMultiNumber: return &Server::handleSetCurrentMultiNumber;
-    case EvtTyp_GetSequencerVoiceSum: return &Server::handleGetSequencerVoiceSum;
-    case EvtTyp_CheckCopyVoiceInMultiStore: return &Server::handleCheckCopyVoiceInMultiStore;
-    case EvtTyp_OpenProject: return &Server::handleOpenProject;
-    case EvtTyp_RequestContentsList: return &Server::handleRequestContentsList;
-    case EvtTyp_LoadContent: return &Server::handleLoadContent;
-    case EvtTyp_CloseProject: return &Server::handleCloseProject;
-    case EvtTyp_LoadGenericFormat: return &Server::handleLoadGenericFormat;
-    case EvtTyp_LoadFactoryData: return &Server::handleLoadFactoryData;
-    case EvtTyp_LoadDemoData: return &Server::handleLoadFactoryData;
-    case EvtTyp_SaveGenericFormat: return &Server::handleSaveGenericFormat;
-    case EvtTyp_SaveContent: return &Server::handleSaveContent;
-    case EvtTyp_CancelSave: return &Server::handleCancelSave;
-    case EvtTyp_CopyContent: return &Server::handleCopyContent;
-    case EvtTyp_RenameContent: return &Server::handleRenameContent;
-    case EvtTyp_RemoveContent: return &Server::handleRemoveContent;
-    case EvtTyp_RemoveContents: return &Server::handleRemoveContents;
-    case EvtTyp_MoveContentToUndo: return &Server::handleMoveContentToUndo;
-    case EvtTyp_ExecuteUndoContent: return &Server::handleExecuteUndoContent;
-    case EvtTyp_OverwriteConfig: return &Server::handleOverwriteConfig;
-    case EvtTyp_OverwriteFavoriteFile: return &Server::handleOverwriteFavoriteFile;
-    case EvtTyp_RequestKeybankList: return &Server::handleRequestKeybankList;
-    case EvtTyp_RequestContentsSize: return &Server::handleRequestContentsSize;
-    default: return nullptr;
+    switch (type)
+    {
+    case EvtTyp_RequestHostList:
+        return &Server::handleRequestHostList;
+    case EvtTyp_CancelLoad:
+        return &Server::handleCancelLoad;
+    case EvtTyp_DestroyUndoContent:
+        return &Server::handleDestroyUndoContent;
+    case EvtTyp_ReflectNetworkSetup:
+        return &Server::handleReflectNetworkSetup;
+    case EvtTyp_FinishSmfSave:
+        return &Server::handleFinishSmfSave;
+    case EvtTyp_FinishSmfLoad:
+        return &Server::handleFinishSmfLoad;
+    case EvtTyp_SetLastSampleVoice:
+        return &Server::handleSetLastSampleVoice;
+    case EvtTyp_RequestLastSampleVoice:
+        return &Server::handleRequestLastSampleVoice;
+    case EvtTyp_RequestLoadSaveFlag:
+        return &Server::handleRequestLoadSaveFlag;
+    case EvtTyp_SetCurrentMultiNumber:
+        return &Server::handleSetCurrentMultiNumber;
+    case EvtTyp_GetSequencerVoiceSum:
+        return &Server::handleGetSequencerVoiceSum;
+    case EvtTyp_CheckCopyVoiceInMultiStore:
+        return &Server::handleCheckCopyVoiceInMultiStore;
+    case EvtTyp_OpenProject:
+        return &Server::handleOpenProject;
+    case EvtTyp_RequestContentsList:
+        return &Server::handleRequestContentsList;
+    case EvtTyp_LoadContent:
+        return &Server::handleLoadContent;
+    case EvtTyp_CloseProject:
+        return &Server::handleCloseProject;
+    case EvtTyp_LoadGenericFormat:
+        return &Server::handleLoadGenericFormat;
+    case EvtTyp_LoadFactoryData:
+        return &Server::handleLoadFactoryData;
+    case EvtTyp_LoadDemoData:
+        return &Server::handleLoadFactoryData;
+    case EvtTyp_SaveGenericFormat:
+        return &Server::handleSaveGenericFormat;
+    case EvtTyp_SaveContent:
+        return &Server::handleSaveContent;
+    case EvtTyp_CancelSave:
+        return &Server::handleCancelSave;
+    case EvtTyp_CopyContent:
+        return &Server::handleCopyContent;
+    case EvtTyp_RenameContent:
+        return &Server::handleRenameContent;
+    case EvtTyp_RemoveContent:
+        return &Server::handleRemoveContent;
+    case EvtTyp_RemoveContents:
+        return &Server::handleRemoveContents;
+    case EvtTyp_MoveContentToUndo:
+        return &Server::handleMoveContentToUndo;
+    case EvtTyp_ExecuteUndoContent:
+        return &Server::handleExecuteUndoContent;
+    case EvtTyp_OverwriteConfig:
+        return &Server::handleOverwriteConfig;
+    case EvtTyp_OverwriteFavoriteFile:
+        return &Server::handleOverwriteFavoriteFile;
+    case EvtTyp_RequestKeybankList:
+        return &Server::handleRequestKeybankList;
+    case EvtTyp_RequestContentsSize:
+        return &Server::handleRequestContentsSize;
+    default:
+        return nullptr;
     }
 }
 
@@ -659,12 +790,15 @@ void Server::setClientPortIndex(unsigned int index, const char* clientName)
     if (clientName == nullptr)
         return;
     const std::string name(clientName);
-    if (name == mmsName) {
+    if (name == mmsName)
+    {
         mmsClientPortIndex = index;
         EvtSrv::MemoryHolder empty(0);
         (void)sendClientPort(index, EvtTyp_PostLoadSongChain, &empty, nullptr, EvtSrv::EvtBehave_Void);
         (void)sendClientPort(index, EvtTyp_PostLoadSeqChain, &empty, nullptr, EvtSrv::EvtBehave_Void);
-    } else if (name == cmsName) {
+    }
+    else if (name == cmsName)
+    {
         cmsClientPortIndex = index;
         EvtSrv::MemoryHolder payload(PayloadRoom);
         payload.writeU32(0);
@@ -685,7 +819,8 @@ void Server::receiveDisconnection(const char* clientName, EvtSrv::MemoryHolder* 
         cmsClientPortIndex = EvtSrv::EvtPortIndex_Max;
 }
 
-unsigned int Server::sendToNamedClient(const char* clientName, unsigned int type, EvtSrv::MemoryHolder& payload)
+unsigned int Server::sendToNamedClient(const char* clientName, unsigned int type,
+                                       EvtSrv::MemoryHolder& payload)
 {
     const unsigned int index = getClientPortIndex(clientName);
     if (index != EvtSrv::EvtPortIndex_Max)
@@ -709,7 +844,8 @@ unsigned int Server::handleCancelLoad(const char*, EvtSrv::MemoryHolder* payload
     return result;
 }
 
-unsigned int Server::handleDestroyUndoContent(const char*, EvtSrv::MemoryHolder* payload, EvtSrv::MemoryHolder*)
+unsigned int Server::handleDestroyUndoContent(const char*, EvtSrv::MemoryHolder* payload,
+                                              EvtSrv::MemoryHolder*)
 {
     std::uint32_t type = 0;
     if (!readU32(payload, type))
@@ -723,8 +859,8 @@ unsigned int Server::handleReflectNetworkSetup(const char* sender, EvtSrv::Memor
                                                EvtSrv::MemoryHolder*)
 {
     std::uint8_t flag = 0;
-    const unsigned int result =
-        payload != nullptr && payload->readU8(flag) ? reflectNetworkSetup(flag != 0) : ContRes_InvalidParameter;
+    const unsigned int result = payload != nullptr && payload->readU8(flag) ? reflectNetworkSetup(flag != 0)
+                                                                            : ContRes_InvalidParameter;
     EvtSrv::MemoryHolder notice(PayloadRoom);
     notice.writeU32(result);
     (void)sendClientPort(getClientPortIndex(sender), EvtTyp_FinishReflectNetwork, &notice, nullptr,
@@ -737,8 +873,8 @@ unsigned int Server::handleFinishSmfSave(const char*, EvtSrv::MemoryHolder* payl
     std::uint32_t requester = 0, id = 0, result = 0;
     if (!readU32(payload, requester) || !readU32(payload, id) || !readU32(payload, result))
         return ContRes_InvalidParameter;
-    sendSaveProgress(requester, id, result == ContRes_Success ? ProgressValue_End : ProgressValue_ErrorEnd, result,
-                     false);
+    sendSaveProgress(requester, id, result == ContRes_Success ? ProgressValue_End : ProgressValue_ErrorEnd,
+                     result, false);
     return ContRes_Success;
 }
 
@@ -747,12 +883,13 @@ unsigned int Server::handleFinishSmfLoad(const char*, EvtSrv::MemoryHolder* payl
     std::uint32_t requester = 0, id = 0, result = 0;
     if (!readU32(payload, requester) || !readU32(payload, id) || !readU32(payload, result))
         return ContRes_InvalidParameter;
-    sendLoadProgress(requester, id, result == ContRes_Success ? ProgressValue_End : ProgressValue_ErrorEnd, result,
-                     ContentNumber_Void, false);
+    sendLoadProgress(requester, id, result == ContRes_Success ? ProgressValue_End : ProgressValue_ErrorEnd,
+                     result, ContentNumber_Void, false);
     return ContRes_Success;
 }
 
-unsigned int Server::handleSetLastSampleVoice(const char*, EvtSrv::MemoryHolder* payload, EvtSrv::MemoryHolder*)
+unsigned int Server::handleSetLastSampleVoice(const char*, EvtSrv::MemoryHolder* payload,
+                                              EvtSrv::MemoryHolder*)
 {
     std::uint32_t number = 0;
     if (!readU32(payload, number))
@@ -761,15 +898,18 @@ unsigned int Server::handleSetLastSampleVoice(const char*, EvtSrv::MemoryHolder*
     return ContRes_Success;
 }
 
-unsigned int Server::handleRequestLastSampleVoice(const char*, EvtSrv::MemoryHolder*, EvtSrv::MemoryHolder* reply)
+unsigned int Server::handleRequestLastSampleVoice(const char*, EvtSrv::MemoryHolder*,
+                                                  EvtSrv::MemoryHolder* reply)
 {
     replyValue(reply, lastSampleVoice.load());
     return ContRes_Success;
 }
 
-unsigned int Server::handleRequestLoadSaveFlag(const char*, EvtSrv::MemoryHolder*, EvtSrv::MemoryHolder* reply)
+unsigned int Server::handleRequestLoadSaveFlag(const char*, EvtSrv::MemoryHolder*,
+                                               EvtSrv::MemoryHolder* reply)
 {
-    if (reply != nullptr) {
+    if (reply != nullptr)
+    {
         reply->clear();
         reply->writeU8(requestQueue.hasRunning() ? 1 : 0);
     }
@@ -781,26 +921,44 @@ unsigned int Server::handleSetCurrentMultiNumber(const char*, EvtSrv::MemoryHold
 {
     std::uint32_t type = 0, number = 0;
     unsigned int result = ContRes_InvalidParameter;
-    if (readU32(payload, type) && readU32(payload, number)) {
-        switch (type) {
-        case ContType_MultiTemplate: result = setCurrentMultiNumber(number); break;
-        case ContType_Pattern: result = setCurrentPatternNumber(number); break;
-        case ContType_Song: result = setCurrentSongNumber(number); break;
-        case ContType_PresetSong: result = setCurrentPresetSongNumber(number); break;
-        case ContType_PresetMultiTemplate: result = setCurrentPresetMultiNumber(number); break;
-        case ContType_InitMultiTemplate: result = setCurrentInitialMultiNumber(number); break;
-        default: result = ContRes_DoNothing; break;
+    if (readU32(payload, type) && readU32(payload, number))
+    {
+        switch (type)
+        {
+        case ContType_MultiTemplate:
+            result = setCurrentMultiNumber(number);
+            break;
+        case ContType_Pattern:
+            result = setCurrentPatternNumber(number);
+            break;
+        case ContType_Song:
+            result = setCurrentSongNumber(number);
+            break;
+        case ContType_PresetSong:
+            result = setCurrentPresetSongNumber(number);
+            break;
+        case ContType_PresetMultiTemplate:
+            result = setCurrentPresetMultiNumber(number);
+            break;
+        case ContType_InitMultiTemplate:
+            result = setCurrentInitialMultiNumber(number);
+            break;
+        default:
+            result = ContRes_DoNothing;
+            break;
         }
     }
     replyValue(reply, result);
     return result;
 }
 
-unsigned int Server::handleGetSequencerVoiceSum(const char*, EvtSrv::MemoryHolder*, EvtSrv::MemoryHolder* reply)
+unsigned int Server::handleGetSequencerVoiceSum(const char*, EvtSrv::MemoryHolder*,
+                                                EvtSrv::MemoryHolder* reply)
 {
     std::uint32_t mixing = 0, sample = 0;
     const unsigned int result = getSequencerVoiceSum(mixing, sample, ContentNumber_Void);
-    if (reply != nullptr) {
+    if (reply != nullptr)
+    {
         reply->clear();
         reply->writeU32(result);
         reply->writeU32(sample);
@@ -823,8 +981,8 @@ void Server::checkCopyVoiceInMultiStore(const char* clientName)
                          EvtSrv::EvtBehave_Void);
 }
 
-void Server::sendLoadProgress(unsigned int clientIndex, unsigned int id, unsigned int progress, unsigned int result,
-                              unsigned int contentNumber, bool lockManager)
+void Server::sendLoadProgress(unsigned int clientIndex, unsigned int id, unsigned int progress,
+                              unsigned int result, unsigned int contentNumber, bool lockManager)
 {
     EvtSrv::MemoryHolder payload(PayloadRoom);
     payload.writeU32(id);
@@ -841,8 +999,8 @@ void Server::sendLoadProgress(unsigned int clientIndex, unsigned int id, unsigne
         unlockManager();
 }
 
-void Server::sendSaveProgress(unsigned int clientIndex, unsigned int id, unsigned int progress, unsigned int result,
-                              bool lockManager)
+void Server::sendSaveProgress(unsigned int clientIndex, unsigned int id, unsigned int progress,
+                              unsigned int result, bool lockManager)
 {
     EvtSrv::MemoryHolder payload(PayloadRoom);
     payload.writeU32(id);
@@ -850,7 +1008,8 @@ void Server::sendSaveProgress(unsigned int clientIndex, unsigned int id, unsigne
     payload.writeU32(result);
     const bool locked = lockManager && lockManagerForWorker();
     const bool end = isProgressEnd(progress);
-    if (end) {
+    if (end)
+    {
         syncFileSystems();
         requestQueue.endRequest(id);
     }
@@ -893,7 +1052,8 @@ bool Server::lockManagerForWorker()
     EvtSrv::EventPortManager* manager = getManager();
     if (manager == nullptr)
         return false;
-    for (;;) {
+    for (;;)
+    {
         if (manager->mutex.try_lock())
             return true;
         if (stopping.load())
@@ -928,7 +1088,8 @@ void* Server::saveLoadThread(void* server)
 
 void Server::runWorker()
 {
-    for (;;) {
+    for (;;)
+    {
         Parameter* item = requestQueue.take();
         bool stop = false;
         threadSynchronization.lock();
@@ -941,53 +1102,71 @@ void Server::runWorker()
 
 void Server::runJob(Parameter* item, bool& stop)
 {
-    if (item->isSaveProjectParameter()) {
+    if (item->isSaveProjectParameter())
+    {
         auto* save = static_cast<SaveProjectParameter*>(item);
         if (save->data != nullptr)
             save->data->setClientPortIndex(save->clientPortIndex);
         saveProject(*save);
-    } else if (item->isLoadProjectParameter()) {
+    }
+    else if (item->isLoadProjectParameter())
+    {
         load(*static_cast<LoadProjectParameter*>(item));
-    } else if (item->isSaveWaveParameter()) {
+    }
+    else if (item->isSaveWaveParameter())
+    {
         if (runSaveWave(static_cast<SaveWaveParameter*>(item)))
             return;
-    } else if (item->isLoadWaveParameter()) {
+    }
+    else if (item->isLoadWaveParameter())
+    {
         runLoadWave(*static_cast<LoadWaveParameter*>(item));
-    } else if (item->isHostListParameter()) {
+    }
+    else if (item->isHostListParameter())
+    {
         std::vector<std::string> hosts;
         const unsigned int result = getHostList(hosts);
         EvtSrv::MemoryHolder payload(PayloadRoom);
         encodeStringList(payload, hosts);
         payload.writeU32(result);
-        if (lockManagerForWorker()) {
+        if (lockManagerForWorker())
+        {
             (void)sendClientPort(item->clientPortIndex, EvtTyp_ReceiveHostList, &payload, nullptr,
                                  EvtSrv::EvtBehave_Void);
             unlockManager();
         }
-    } else if (item->isSharedDirectoryListParameter()) {
+    }
+    else if (item->isSharedDirectoryListParameter())
+    {
         auto* list = static_cast<SharedDirectoryListParameter*>(item);
         std::vector<std::string> shares;
         const unsigned int result = getSharedDirectoryList(list->text1, list->text2, list->text3, shares);
         EvtSrv::MemoryHolder payload(PayloadRoom);
         encodeStringList(payload, shares);
         payload.writeU32(result);
-        if (lockManagerForWorker()) {
+        if (lockManagerForWorker())
+        {
             (void)sendClientPort(item->clientPortIndex, EvtTyp_ReceiveSharedDirectoryList, &payload, nullptr,
                                  EvtSrv::EvtBehave_Void);
             unlockManager();
         }
-    } else if (item->isFormatParameter()) {
+    }
+    else if (item->isFormatParameter())
+    {
         auto* format = static_cast<FormatParameter*>(item);
-        const unsigned int result =
-            executeStorageDeviceFormat(format->devicePath, format->mountPoint, format->label, format->fileSystem);
+        const unsigned int result = executeStorageDeviceFormat(format->devicePath, format->mountPoint,
+                                                               format->label, format->fileSystem);
         EvtSrv::MemoryHolder payload(PayloadRoom);
         payload.writeU32(result);
-        if (lockManagerForWorker()) {
+        if (lockManagerForWorker())
+        {
             (void)sendClientPort(item->clientPortIndex, EvtTyp_FinishStorageDeviceFormat, &payload, nullptr,
                                  EvtSrv::EvtBehave_Void);
             unlockManager();
         }
-    } else {
+    }
+    else
+    {
         stop = true;
     }
     delete item;

@@ -4,7 +4,8 @@
 #include "contsrv/DataFile.h"
 #include "contsrv/Server.h"
 
-namespace ContSrv {
+namespace ContSrv
+{
 
 using ModelSrv::ModelPartId_Void;
 
@@ -14,7 +15,8 @@ unsigned int Server::handleOverwriteConfig(const char*, EvtSrv::MemoryHolder* pa
     std::uint8_t notify = 0;
     if (payload == nullptr || !payload->readU32(type) || !payload->readU8(notify))
         return ContRes_InvalidParameter;
-    if (notify != 0) {
+    if (notify != 0)
+    {
         overwriteConfiguration(static_cast<_ContType>(type), false);
         return ContRes_Success;
     }
@@ -39,7 +41,8 @@ unsigned int Server::handleOverwriteFavoriteFile(const char*, EvtSrv::MemoryHold
     if (data == nullptr)
         return file.getLastResult();
     const unsigned short count = table.getElementSum();
-    for (unsigned short index = 0; index < count; ++index) {
+    for (unsigned short index = 0; index < count; ++index)
+    {
         _PresetContentInfo element{};
         table.currentElement = index;
         (void)table.get(element, index, false);
@@ -49,14 +52,16 @@ unsigned int Server::handleOverwriteFavoriteFile(const char*, EvtSrv::MemoryHold
     return file.closeData(data);
 }
 
-unsigned int Server::handleRequestKeybankList(const char*, EvtSrv::MemoryHolder* payload, EvtSrv::MemoryHolder* reply)
+unsigned int Server::handleRequestKeybankList(const char*, EvtSrv::MemoryHolder* payload,
+                                              EvtSrv::MemoryHolder* reply)
 {
     std::uint32_t number = 0;
     const bool decoded = payload != nullptr && payload->readU32(number);
     if (reply == nullptr)
         return ContRes_Success;
     reply->clear();
-    auto answer = [&](unsigned int result) {
+    auto answer = [&](unsigned int result)
+    {
         reply->writeU32(result);
         reply->writeU16(0);
         reply->writeU16(0);
@@ -83,7 +88,8 @@ unsigned int Server::handleRequestKeybankList(const char*, EvtSrv::MemoryHolder*
     reply->writeU32(ContRes_Success);
     reply->writeU16(count);
     reply->writeU16(data->getPitchOffsetTableNumber());
-    for (unsigned short index = 0; index < count; ++index) {
+    for (unsigned short index = 0; index < count; ++index)
+    {
         WaveformData::Keybank keybank;
         (void)data->getKeybank(keybank, index);
         reply->writeU8(keybank.noteLimitLow);
@@ -107,12 +113,16 @@ unsigned int Server::handleRequestContentsSize(const char*, EvtSrv::MemoryHolder
     unsigned int result = ContRes_InvalidParameter;
     std::uint32_t used = 0;
     std::uint32_t capacity = 0;
-    if (payload != nullptr && payload->readU32(type)) {
+    if (payload != nullptr && payload->readU32(type))
+    {
         const auto contentType = static_cast<_ContType>(type);
         capacity = getContentsCapacity(contentType);
-        if (capacity == 0) {
+        if (capacity == 0)
+        {
             result = ContRes_DoNothing;
-        } else {
+        }
+        else
+        {
             used = getContentsSize(contentType, workDirectory);
             if (contentType == ContType_Pattern)
                 used += getContentsSize(ContType_Song, workDirectory);
@@ -123,7 +133,8 @@ unsigned int Server::handleRequestContentsSize(const char*, EvtSrv::MemoryHolder
                 used = capacity;
         }
     }
-    if (reply != nullptr) {
+    if (reply != nullptr)
+    {
         reply->clear();
         reply->writeU32(result);
         reply->writeU32(used);

@@ -3,9 +3,11 @@
 #include "contsrv/FileLayer.h"
 #include "contsrv/Server.h"
 
-namespace ContSrv {
+namespace ContSrv
+{
 
-namespace detail {
+namespace detail
+{
 
 ContainerLink::ContainerLink(Server* server) : target(server) {}
 ContainerLink::~ContainerLink() = default;
@@ -14,13 +16,19 @@ unsigned int ContainerLink::setEntryInformation(_ContType type, ProjectFile::Ent
 {
     return target->setEntryInformation(type, entry);
 }
-void ContainerLink::getWorkDirectory(std::string& path, _ContType type) { target->getWorkDirectory(path, type); }
-bool ContainerLink::getCancelFlag(unsigned int requestId) { return target->getCancelFlag(requestId); }
-void ContainerLink::sendSaveProgress(unsigned int clientPortIndex, unsigned int requestId, unsigned int progress,
-                                     unsigned int result, bool lock)
+void ContainerLink::getWorkDirectory(std::string& path, _ContType type)
 {
-    const bool end =
-        progress == ProgressValue_End || progress == ProgressValue_CancelEnd || progress == ProgressValue_ErrorEnd;
+    target->getWorkDirectory(path, type);
+}
+bool ContainerLink::getCancelFlag(unsigned int requestId)
+{
+    return target->getCancelFlag(requestId);
+}
+void ContainerLink::sendSaveProgress(unsigned int clientPortIndex, unsigned int requestId,
+                                     unsigned int progress, unsigned int result, bool lock)
+{
+    const bool end = progress == ProgressValue_End || progress == ProgressValue_CancelEnd ||
+                     progress == ProgressValue_ErrorEnd;
     if (end && holdEndMarks)
         return;
     target->sendSaveProgress(clientPortIndex, requestId, progress, result, lock);
@@ -33,7 +41,8 @@ unsigned int ContainerLink::getContentNumberFromFilename(_ContType type, const c
 {
     return target->getContentNumberFromFilename(type, name);
 }
-unsigned int ContainerLink::exchangeWaveformNumber(Data& data, const std::map<unsigned int, unsigned int>& numbers)
+unsigned int ContainerLink::exchangeWaveformNumber(Data& data,
+                                                   const std::map<unsigned int, unsigned int>& numbers)
 {
     return target->exchangeWaveformNumber(data, numbers);
 }
@@ -41,13 +50,17 @@ unsigned int ContainerLink::exchangeVoiceName(Data& data, const std::string& nam
 {
     return target->exchangeVoiceName(data, name);
 }
-bool ContainerLink::isUserVoiceInPerformance(Data& data) { return target->isUserVoiceInPerformance(data); }
+bool ContainerLink::isUserVoiceInPerformance(Data& data)
+{
+    return target->isUserVoiceInPerformance(data);
+}
 unsigned int ContainerLink::setWaveInfoToKeybank(WaveformData& waveform,
                                                  const std::vector<ProjectFile::_WaveInfo>& images)
 {
     return target->setWaveInfoToKeybank(waveform, images);
 }
-unsigned int ContainerLink::getWaveInfoFromKeybank(WaveformData& waveform, std::vector<ProjectFile::_WaveInfo>& images)
+unsigned int ContainerLink::getWaveInfoFromKeybank(WaveformData& waveform,
+                                                   std::vector<ProjectFile::_WaveInfo>& images)
 {
     return target->getWaveInfoFromKeybank(waveform, images);
 }
@@ -67,8 +80,8 @@ unsigned int ContainerLink::receiveWaveImageFromMemory(unsigned char* buffer, un
 ServerContainer::ServerContainer(Server* serverArgument, std::unique_ptr<Data> data, const char* pathArgument,
                                  unsigned int mode, unsigned int requestId, unsigned int& result)
     : detail::ContainerBytes{std::move(data)}, detail::ContainerLink(serverArgument),
-      ProjectFile(detail::ContainerBytes::bytes.get(), mode, static_cast<detail::ContainerLink*>(this), requestId,
-                  result),
+      ProjectFile(detail::ContainerBytes::bytes.get(), mode, static_cast<detail::ContainerLink*>(this),
+                  requestId, result),
       server(serverArgument), path(pathArgument ? pathArgument : "")
 {
 }
@@ -89,7 +102,7 @@ unsigned int ServerContainer::commit()
     if (result == ContRes_Success && !cancelled)
         result = FileLayer::standard().storeData(path.c_str(), *detail::ContainerBytes::bytes);
     holdEndMarks = false;
-    const unsigned int progress = cancelled                    ? ProgressValue_CancelEnd
+    const unsigned int progress = cancelled                   ? ProgressValue_CancelEnd
                                   : result == ContRes_Success ? ProgressValue_End
                                                               : ProgressValue_ErrorEnd;
     if (getClientPortIndex() != ClientPortIndex_None)
@@ -101,15 +114,19 @@ ProjectFile* Server::openContainerFile(const char* path, unsigned int mode, unsi
                                        unsigned int& result)
 {
     std::unique_ptr<Data> bytes;
-    if (mode == OpenMode_Read) {
+    if (mode == OpenMode_Read)
+    {
         Data* loaded = nullptr;
         result = FileLayer::standard().loadData(path, loaded);
-        if (result != ContRes_Success) {
+        if (result != ContRes_Success)
+        {
             delete loaded;
             return nullptr;
         }
         bytes.reset(loaded);
-    } else {
+    }
+    else
+    {
         bytes = std::make_unique<Data>();
     }
     auto* container = new ServerContainer(this, std::move(bytes), path, mode, projectId, result);

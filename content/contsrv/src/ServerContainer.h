@@ -18,17 +18,21 @@
 #include "contsrv/Data.h"
 #include "contsrv/ProjectFile.h"
 
-namespace ContSrv {
+namespace ContSrv
+{
 
 class Server;
 
-namespace detail {
+namespace detail
+{
 
-struct ContainerBytes {
+struct ContainerBytes
+{
     std::unique_ptr<Data> bytes;
 };
 
-class ContainerLink : public ContainerServer {
+class ContainerLink : public ContainerServer
+{
 public:
     explicit ContainerLink(Server* server);
     ~ContainerLink() override;
@@ -39,11 +43,14 @@ public:
                           unsigned int result, bool lock) override;
     void getSampleVoiceName(std::string& name, unsigned int waveformNumber) override;
     unsigned int getContentNumberFromFilename(_ContType type, const char* name) override;
-    unsigned int exchangeWaveformNumber(Data& data, const std::map<unsigned int, unsigned int>& numbers) override;
+    unsigned int exchangeWaveformNumber(Data& data,
+                                        const std::map<unsigned int, unsigned int>& numbers) override;
     unsigned int exchangeVoiceName(Data& data, const std::string& name) override;
     bool isUserVoiceInPerformance(Data& data) override;
-    unsigned int setWaveInfoToKeybank(WaveformData& waveform, const std::vector<ProjectFile::_WaveInfo>& images) override;
-    unsigned int getWaveInfoFromKeybank(WaveformData& waveform, std::vector<ProjectFile::_WaveInfo>& images) override;
+    unsigned int setWaveInfoToKeybank(WaveformData& waveform,
+                                      const std::vector<ProjectFile::_WaveInfo>& images) override;
+    unsigned int getWaveInfoFromKeybank(WaveformData& waveform,
+                                        std::vector<ProjectFile::_WaveInfo>& images) override;
     unsigned int sendWaveImageToMemory(const unsigned char* buffer, unsigned int length, unsigned int waveId,
                                        unsigned int offset) override;
     unsigned int receiveWaveImageFromMemory(unsigned char* buffer, unsigned int length, unsigned int waveId,
@@ -56,7 +63,8 @@ protected:
 
 } // namespace detail
 
-class ServerContainer : private detail::ContainerBytes, public detail::ContainerLink, public ProjectFile {
+class ServerContainer : private detail::ContainerBytes, public detail::ContainerLink, public ProjectFile
+{
 public:
     // `bytes` is the whole file for reading, an empty record for writing.
     ServerContainer(Server* server, std::unique_ptr<Data> bytes, const char* path, unsigned int mode,

@@ -9,43 +9,63 @@
 #include "contsrv/Utility.h"
 #include "contsrv/VoiceNumber.h"
 
-namespace ContSrv {
+namespace ContSrv
+{
 
-using ModelSrv::ModelPartId_Void;
 using detail::replyResult;
+using ModelSrv::ModelPartId_Void;
 namespace VN = VoiceNumber;
 
-namespace {
+namespace
+{
 constexpr unsigned int WaveChunkSize = 4096;
 } // namespace
 
-unsigned int Server::handleCopyContent(const char*, EvtSrv::MemoryHolder* payload, EvtSrv::MemoryHolder* reply)
+unsigned int Server::handleCopyContent(const char*, EvtSrv::MemoryHolder* payload,
+                                       EvtSrv::MemoryHolder* reply)
 {
     std::uint32_t type = 0, source = 0, destination = 0;
     unsigned int result = ContRes_InvalidParameter;
-    if (payload != nullptr && payload->readU32(type) && payload->readU32(source) && payload->readU32(destination)) {
+    if (payload != nullptr && payload->readU32(type) && payload->readU32(source) &&
+        payload->readU32(destination))
+    {
         const auto contentType = static_cast<_ContType>(type);
         const bool known = (type >= ContType_MultiTemplate && type <= ContType_Remote);
-        if (known && source == destination) {
+        if (known && source == destination)
+        {
             // A copy onto its own number would clear the very content it copies: it is already
             // where it should be.
             const std::uint16_t id = getContentId(contentType, source);
             _ContentInfo info;
-            result = id == ModelPartId_Void ? ContRes_DoNothing : getContentInformation(contentType, id, info);
-        } else {
-            switch (type) {
+            result =
+                id == ModelPartId_Void ? ContRes_DoNothing : getContentInformation(contentType, id, info);
+        }
+        else
+        {
+            switch (type)
+            {
             case ContType_MultiTemplate:
             case ContType_Master:
             case ContType_Performance:
             case ContType_Arpeggio:
-            case ContType_Remote: result = copyContent(contentType, source, destination, false); break;
-            case ContType_Voice: result = copyVoiceContent(source, destination); break;
-            case ContType_Waveform: result = copyWaveformContent(source, destination); break;
+            case ContType_Remote:
+                result = copyContent(contentType, source, destination, false);
+                break;
+            case ContType_Voice:
+                result = copyVoiceContent(source, destination);
+                break;
+            case ContType_Waveform:
+                result = copyWaveformContent(source, destination);
+                break;
             case ContType_Pattern:
                 result = copySongPatternContent(ContType_Pattern, VoiceType_Pattern, source, destination);
                 break;
-            case ContType_Song: result = copySongPatternContent(ContType_Song, VoiceType_Song, source, destination); break;
-            default: result = ContRes_DoNothing; break;
+            case ContType_Song:
+                result = copySongPatternContent(ContType_Song, VoiceType_Song, source, destination);
+                break;
+            default:
+                result = ContRes_DoNothing;
+                break;
             }
         }
     }
@@ -75,19 +95,24 @@ unsigned int Server::copyContent(_ContType type, unsigned int source, unsigned i
     if (newId == ModelPartId_Void)
         return added;
     const std::string destinationPath = directory + info.fileName;
-    if (hasFile) {
+    if (hasFile)
+    {
         result = Utility::copy(sourcePath.c_str(), destinationPath.c_str());
-        if (result != ContRes_Success) {
+        if (result != ContRes_Success)
+        {
             (void)Interface::removeContent(type, newId, true);
             return result;
         }
     }
-    if (type == ContType_Pattern) {
+    if (type == ContType_Pattern)
+    {
         (void)Utility::copy(detail::sibling(sourcePath, ".ptn", ".pch").c_str(),
                             detail::sibling(destinationPath, ".ptn", ".pch").c_str());
         (void)Utility::copy(detail::sibling(sourcePath, ".ptn", ".pmt").c_str(),
                             detail::sibling(destinationPath, ".ptn", ".pmt").c_str());
-    } else if (type == ContType_Song) {
+    }
+    else if (type == ContType_Song)
+    {
         (void)Utility::copy(detail::sibling(sourcePath, ".sng", ".smt").c_str(),
                             detail::sibling(destinationPath, ".sng", ".smt").c_str());
     }
@@ -109,8 +134,8 @@ unsigned int Server::copyWaveformContent(unsigned int source, unsigned int desti
     const std::uint32_t size = getContentSize(ContType_Waveform, sizePath);
     if (size == 0)
         return ContRes_EmptyContent;
-    if (static_cast<unsigned long long>(getContentsSize(ContType_Waveform, workDirectory)) + size
-        > getContentsCapacity(ContType_Waveform))
+    if (static_cast<unsigned long long>(getContentsSize(ContType_Waveform, workDirectory)) + size >
+        getContentsCapacity(ContType_Waveform))
         return ContRes_WaveformFull;
     _ContentInfo info;
     result = getContentInformation(ContType_Waveform, sourceId, info);
@@ -140,7 +165,8 @@ unsigned int Server::copyWaveformContent(unsigned int source, unsigned int desti
         return added;
 
     std::vector<unsigned int> taken;
-    auto undo = [&](unsigned int code) {
+    auto undo = [&](unsigned int code)
+    {
         // Wave memory taken for this copy goes back, and the half-made record goes.
         for (unsigned int id : taken)
             releaseWaveId(id);
@@ -148,13 +174,15 @@ unsigned int Server::copyWaveformContent(unsigned int source, unsigned int desti
         return code;
     };
     std::vector<unsigned char> buffer(WaveChunkSize);
-    for (ProjectFile::_WaveInfo& image : images) {
+    for (ProjectFile::_WaveInfo& image : images)
+    {
         const unsigned int newWaveId = getWaveId(image.size);
         if (newWaveId == WaveId_Void)
             return undo(ContRes_WaveMemoryFull);
         taken.push_back(newWaveId);
         const unsigned int newAddress = getWaveAddress(newWaveId);
-        for (unsigned int offset = 0; offset < image.size;) {
+        for (unsigned int offset = 0; offset < image.size;)
+        {
             const unsigned int length = std::min(image.size - offset, WaveChunkSize);
             result = receiveWaveImageFromMemory(buffer.data(), length, image.waveId, offset);
             if (result == ContRes_Success)
@@ -170,7 +198,8 @@ unsigned int Server::copyWaveformContent(unsigned int source, unsigned int desti
     const std::string destinationPath = directory + info.fileName;
     WaveformFile file(destinationPath.c_str(), OpenMode_Write);
     if (!file.isOpen())
-        return undo(file.getLastResult() == ContRes_Success ? ContRes_InvalidParameter : file.getLastResult());
+        return undo(file.getLastResult() == ContRes_Success ? ContRes_InvalidParameter
+                                                            : file.getLastResult());
     auto* copy = new WaveformData(OpenMode_ReadWrite, data->payloadSize());
     std::memcpy(copy->payloadBytes(), data->payloadBytes(), data->payloadSize());
     (void)setWaveInfoToKeybank(*copy, images);
@@ -203,12 +232,16 @@ unsigned int Server::copyVoiceContentExchangeWaveformNumber(unsigned int source,
         return in.getLastResult() == ContRes_Success ? ContRes_InvalidParameter : in.getLastResult();
 
     bool sampleVoice = VN::isSequencerVoice(source) && !VN::isMixingVoice(source);
-    if (numbers.empty() || info.relatedFiles.empty()) {
+    if (numbers.empty() || info.relatedFiles.empty())
+    {
         sampleVoice = false;
-    } else {
+    }
+    else
+    {
         bool replaced = false;
         unsigned int lastNumber = ContentNumber_Void;
-        for (std::string& name : info.relatedFiles) {
+        for (std::string& name : info.relatedFiles)
+        {
             const std::int32_t old =
                 static_cast<Interface*>(this)->getContentNumberFromFilename(ContType_Waveform, name.c_str());
             auto found = numbers.find(static_cast<unsigned int>(old));
@@ -233,7 +266,8 @@ unsigned int Server::copyVoiceContentExchangeWaveformNumber(unsigned int source,
     if (newId == ModelPartId_Void)
         return added;
     DataFile out((directory + info.fileName).c_str(), OpenMode_Write);
-    if (!out.isOpen()) {
+    if (!out.isOpen())
+    {
         (void)Interface::removeContent(ContType_Voice, newId, true);
         return out.getLastResult() == ContRes_Success ? ContRes_InvalidParameter : out.getLastResult();
     }
@@ -248,7 +282,8 @@ unsigned int Server::copyVoiceContentExchangeWaveformNumber(unsigned int source,
     return result;
 }
 
-namespace {
+namespace
+{
 
 // Copies every waveform of the list to the lowest unused waveform numbers, recording old -> new.
 unsigned int copyWaveforms(Server& server, const std::vector<_ContentInfo>& waveforms,
@@ -260,7 +295,8 @@ unsigned int copyWaveforms(Server& server, const std::vector<_ContentInfo>& wave
     server.getUnusedWaveformList(unused);
     if (unused.size() < waveforms.size())
         return ContRes_WaveformFull;
-    for (const _ContentInfo& waveform : waveforms) {
+    for (const _ContentInfo& waveform : waveforms)
+    {
         const unsigned int number = unused.front();
         unused.pop_front();
         numbers[waveform.contentNumber] = number;
@@ -283,15 +319,19 @@ unsigned int Server::copyVoiceContent(unsigned int source, unsigned int destinat
     if (voices.size() != 1)
         return ContRes_DoNothing;
     std::map<unsigned int, unsigned int> numbers;
-    if (VN::isSequencerVoice(source)) {
+    if (VN::isSequencerVoice(source))
+    {
         std::uint32_t mixing = 0, sample = 0;
         result = getSequencerVoiceSum(mixing, sample, destination);
         if (result != ContRes_Success)
             return result;
-        if (VN::isMixingVoice(source)) {
+        if (VN::isMixingVoice(source))
+        {
             if (mixing >= getMixingVoiceCapacity(ContType_Void))
                 return ContRes_MixingVoiceFull;
-        } else {
+        }
+        else
+        {
             if (sample >= getSampleVoiceCapacity(ContType_Void))
                 return ContRes_SampleVoiceFull;
             result = copyWaveforms(*this, waveforms, numbers);
@@ -315,9 +355,9 @@ unsigned int Server::copySongPatternContent(_ContType type, _VoiceType voiceType
     const std::uint32_t size = getContentSize(type, path);
     if (size == 0)
         return ContRes_EmptyContent;
-    if (static_cast<unsigned long long>(getContentsSize(ContType_Song, workDirectory)) + size
-            + getContentsSize(ContType_Pattern, workDirectory)
-        > getContentsCapacity(type))
+    if (static_cast<unsigned long long>(getContentsSize(ContType_Song, workDirectory)) + size +
+            getContentsSize(ContType_Pattern, workDirectory) >
+        getContentsCapacity(type))
         return ContRes_SequencerMemoryFull;
     std::vector<_ContentInfo> voices;
     std::vector<_ContentInfo> waveforms;
@@ -336,10 +376,10 @@ unsigned int Server::copySongPatternContent(_ContType type, _VoiceType voiceType
     result = removeVoiceContent(first, last, true);
     if (result != ContRes_Success)
         return result;
-    for (const _ContentInfo& voice : voices) {
-        result = copyVoiceContentExchangeWaveformNumber(voice.contentNumber,
-                                                        voice.contentNumber + (destination - source) * 256u, numbers,
-                                                        true);
+    for (const _ContentInfo& voice : voices)
+    {
+        result = copyVoiceContentExchangeWaveformNumber(
+            voice.contentNumber, voice.contentNumber + (destination - source) * 256u, numbers, true);
         if (result != ContRes_Success)
             return result;
     }

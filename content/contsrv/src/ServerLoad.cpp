@@ -5,26 +5,29 @@
 
 #include <set>
 
-#include "contsrv/PayloadText.h"
 #include "contsrv/AifFile.h"
+#include "contsrv/PayloadText.h"
 #include "contsrv/Server.h"
 #include "contsrv/Utility.h"
 #include "contsrv/VoiceNumber.h"
 #include "contsrv/WavFile.h"
 #include "evtsrv/MemoryHolder.h"
 
-namespace ContSrv {
+namespace ContSrv
+{
 
 using ModelSrv::ModelPartId_Void;
 using Entries = std::vector<ProjectFile::EntryElement>;
 
-namespace {
+namespace
+{
 
 constexpr unsigned int VoiceType_None = 0;
 constexpr unsigned int LoadSystem_Normal = 1;
 
 // Load types.
-enum : unsigned int {
+enum : unsigned int
+{
     LoadType_MultiTemplate = 1,
     LoadType_Master = 2,
     LoadType_Performance = 3,
@@ -65,27 +68,33 @@ void voiceRange(unsigned int voiceType, unsigned int number, std::uint32_t& firs
 
 bool Server::isSingleContentNumber(unsigned int number)
 {
-    return number != ContentNumber_All && number != ContentNumber_Bank1 && number != ContentNumber_Bank2
-           && number != ContentNumber_Bank3 && number != ContentNumber_Bank4 && number != ContentNumber_BankDrum;
+    return number != ContentNumber_All && number != ContentNumber_Bank1 && number != ContentNumber_Bank2 &&
+           number != ContentNumber_Bank3 && number != ContentNumber_Bank4 && number != ContentNumber_BankDrum;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Requests
 
-unsigned int Server::handleOpenProject(const char*, EvtSrv::MemoryHolder* payload, EvtSrv::MemoryHolder* reply)
+unsigned int Server::handleOpenProject(const char*, EvtSrv::MemoryHolder* payload,
+                                       EvtSrv::MemoryHolder* reply)
 {
     std::string path;
     const bool decoded = payload != nullptr && decodeText(*payload, path);
     const unsigned int id = nextRequestId();
     unsigned int result = ContRes_InvalidParameter;
-    if (decoded) {
-        struct stat st {};
+    if (decoded)
+    {
+        struct stat st
+        {
+        };
         result = Utility::stat(path.c_str(), &st);
         if (result == ContRes_Success && !S_ISREG(st.st_mode))
             result = ContRes_IllegalFileName;
-        if (result == ContRes_Success) {
+        if (result == ContRes_Success)
+        {
             ProjectFile* container = createProjectFile(path.c_str(), OpenMode_Read, id, result);
-            if (container != nullptr) {
+            if (container != nullptr)
+            {
                 std::lock_guard<std::mutex> lock(projectMutex);
                 ProjectFile*& slot = openProjects[id];
                 delete slot; // ids are never reused; a stale entry cannot be running
@@ -102,7 +111,8 @@ unsigned int Server::handleRequestContentsList(const char*, EvtSrv::MemoryHolder
 {
     std::uint32_t id = ProjectId_Void, type = 0;
     Entries entries;
-    if (payload != nullptr && payload->readU32(id) && payload->readU32(type)) {
+    if (payload != nullptr && payload->readU32(id) && payload->readU32(type))
+    {
         std::lock_guard<std::mutex> lock(projectMutex);
         auto found = openProjects.find(id);
         if (found != openProjects.end() && found->second != nullptr)
@@ -111,7 +121,8 @@ unsigned int Server::handleRequestContentsList(const char*, EvtSrv::MemoryHolder
     if (reply == nullptr)
         return ContRes_Success;
     reply->clear();
-    for (const ProjectFile::EntryElement& entry : entries) {
+    for (const ProjectFile::EntryElement& entry : entries)
+    {
         reply->writeU32(entry.number);
         encodeText(*reply, entry.name);
         reply->writeU16(entry.uid);
@@ -122,54 +133,71 @@ unsigned int Server::handleRequestContentsList(const char*, EvtSrv::MemoryHolder
     return ContRes_Success;
 }
 
-unsigned int Server::handleCloseProject(const char*, EvtSrv::MemoryHolder* payload, EvtSrv::MemoryHolder* reply)
+unsigned int Server::handleCloseProject(const char*, EvtSrv::MemoryHolder* payload,
+                                        EvtSrv::MemoryHolder* reply)
 {
     std::uint32_t id = ProjectId_Void;
     unsigned int result = ContRes_InvalidParameter;
-    if (payload != nullptr && payload->readU32(id)) {
+    if (payload != nullptr && payload->readU32(id))
+    {
         std::lock_guard<std::mutex> lock(projectMutex);
-        if (requestQueue.isRunning(id)) {
+        if (requestQueue.isRunning(id))
+        {
             result = ContRes_CloseError;
-        } else {
+        }
+        else
+        {
             auto found = openProjects.find(id);
-            if (found == openProjects.end()) {
+            if (found == openProjects.end())
+            {
                 result = ContRes_DoNothing;
-            } else {
+            }
+            else
+            {
                 delete found->second;
                 openProjects.erase(found);
                 result = ContRes_Success;
             }
         }
     }
-    if (reply != nullptr) {
+    if (reply != nullptr)
+    {
         reply->clear();
         reply->writeU32(result);
     }
     return result;
 }
 
-unsigned int Server::handleLoadContent(const char* sender, EvtSrv::MemoryHolder* payload, EvtSrv::MemoryHolder* reply)
+unsigned int Server::handleLoadContent(const char* sender, EvtSrv::MemoryHolder* payload,
+                                       EvtSrv::MemoryHolder* reply)
 {
     std::uint32_t id = 0, loadType = 0, source = 0, destination = 0;
     unsigned int result = ContRes_InvalidParameter;
-    if (payload != nullptr && payload->readU32(id) && payload->readU32(loadType) && payload->readU32(source)
-        && payload->readU32(destination)) {
+    if (payload != nullptr && payload->readU32(id) && payload->readU32(loadType) &&
+        payload->readU32(source) && payload->readU32(destination))
+    {
         std::lock_guard<std::mutex> lock(projectMutex);
         auto found = openProjects.find(id);
-        if (found == openProjects.end() || found->second == nullptr) {
+        if (found == openProjects.end() || found->second == nullptr)
+        {
             result = ContRes_DoNothing;
-        } else if (requestQueue.isRunning(id)) {
+        }
+        else if (requestQueue.isRunning(id))
+        {
             // One load at a time per container: the first load's end would free the id while a
             // second one still used the container, which CloseProject could then destroy.
             result = ContRes_CloseError;
-        } else {
+        }
+        else
+        {
             if (source == ContentNumber_All)
                 destination = ContentNumber_All;
             result = executeLoadContent(getClientPortIndex(sender), found->second, id, loadType,
                                         LoadSystem_Normal, source, destination, false);
         }
     }
-    if (reply != nullptr) {
+    if (reply != nullptr)
+    {
         reply->clear();
         reply->writeU32(result);
     }
@@ -188,16 +216,19 @@ unsigned int Server::executeLoadContent(unsigned int clientIndex, ProjectFile* c
     unsigned int voiceType = VoiceType_None;
     bool all = false;
     unsigned int result = ContRes_Success;
-    auto fail = [&](unsigned int code) {
+    auto fail = [&](unsigned int code)
+    {
         delete item;
         return code;
     };
 
-    switch (loadType) {
+    switch (loadType)
+    {
     case LoadType_MultiTemplate:
     case LoadType_Arpeggio:
     case LoadType_SeqChain:
-    case LoadType_Remote: {
+    case LoadType_Remote:
+    {
         const _ContType type = loadType == LoadType_MultiTemplate ? ContType_MultiTemplate
                                : loadType == LoadType_Arpeggio    ? ContType_Arpeggio
                                : loadType == LoadType_SeqChain    ? ContType_SeqChain
@@ -209,11 +240,16 @@ unsigned int Server::executeLoadContent(unsigned int clientIndex, ProjectFile* c
     }
     case LoadType_Performance:
         item->checkPerformanceVoices = true;
-        if (isSingleContentNumber(source)) {
+        if (isSingleContentNumber(source))
+        {
             result = setLoadContentMap(*item, ContType_Performance, destination, source);
-        } else if (isSingleContentNumber(destination)) {
+        }
+        else if (isSingleContentNumber(destination))
+        {
             result = ContRes_DoNothing;
-        } else {
+        }
+        else
+        {
             std::uint32_t sFirst = 0, sLast = 0, dFirst = 0, dLast = 0;
             getPerformanceContentNumberLimit(source, sFirst, sLast);
             getPerformanceContentNumberLimit(destination, dFirst, dLast);
@@ -223,11 +259,16 @@ unsigned int Server::executeLoadContent(unsigned int clientIndex, ProjectFile* c
     case LoadType_Voice:
     case LoadType_VoiceUncleared:
         voiceType = VoiceType_User;
-        if (isSingleContentNumber(source)) {
+        if (isSingleContentNumber(source))
+        {
             result = setLoadContentMap(*item, ContType_Voice, destination, source);
-        } else if (isSingleContentNumber(destination)) {
+        }
+        else if (isSingleContentNumber(destination))
+        {
             result = ContRes_DoNothing;
-        } else {
+        }
+        else
+        {
             std::uint32_t sFirst = 0, sLast = 0, dFirst = 0, dLast = 0;
             getVoiceContentNumberLimit(VoiceType_User, source, sFirst, sLast);
             getVoiceContentNumberLimit(VoiceType_User, destination, dFirst, dLast);
@@ -244,7 +285,8 @@ unsigned int Server::executeLoadContent(unsigned int clientIndex, ProjectFile* c
     case LoadType_Pattern:
     case LoadType_PatternUnchecked:
     case LoadType_Song:
-    case LoadType_SongUnchecked: {
+    case LoadType_SongUnchecked:
+    {
         const bool pattern = loadType == LoadType_Pattern || loadType == LoadType_PatternUnchecked;
         item->checkSequencerMemory = loadType == LoadType_Pattern || loadType == LoadType_Song;
         voiceType = pattern ? VoiceType_Pattern : VoiceType_Song;
@@ -252,11 +294,13 @@ unsigned int Server::executeLoadContent(unsigned int clientIndex, ProjectFile* c
         getVoiceContentNumberLimit(static_cast<_VoiceType>(voiceType), source, first, last);
         result = setLoadContentMapMulti(*item, ContType_Voice, first, first, last);
         if (result == ContRes_Success)
-            result = setLoadContentMap(*item, pattern ? ContType_Pattern : ContType_Song, destination, source);
+            result =
+                setLoadContentMap(*item, pattern ? ContType_Pattern : ContType_Song, destination, source);
         break;
     }
     case LoadType_AllAndSystem:
-    case LoadType_All: {
+    case LoadType_All:
+    {
         all = true;
         if (loadType == LoadType_AllAndSystem)
             result = setLoadContentMap(*item, ContType_System, destination, ContentNumber_All);
@@ -265,7 +309,8 @@ unsigned int Server::executeLoadContent(unsigned int clientIndex, ProjectFile* c
         if (waveformCapacity >= 2)
             types.push_back(ContType_Waveform);
         types.insert(types.end(), {ContType_Arpeggio, ContType_Remote, ContType_SeqChain});
-        for (_ContType type : types) {
+        for (_ContType type : types)
+        {
             if (result != ContRes_Success)
                 break;
             result = setLoadContentMap(*item, type, destination, ContentNumber_All);
@@ -273,7 +318,8 @@ unsigned int Server::executeLoadContent(unsigned int clientIndex, ProjectFile* c
         break;
     }
     case LoadType_SampleVoice:
-        if (destination == ContentNumber_Unused) {
+        if (destination == ContentNumber_Unused)
+        {
             unsigned int number = ContentNumber_Void;
             if (getUnusedSampleVoiceNumber(number) != ContRes_Success)
                 return fail(ContRes_SampleVoiceFull);
@@ -281,7 +327,8 @@ unsigned int Server::executeLoadContent(unsigned int clientIndex, ProjectFile* c
         }
         result = setLoadContentMap(*item, ContType_Voice, destination, source);
         break;
-    case LoadType_AllSongPattern: {
+    case LoadType_AllSongPattern:
+    {
         voiceType = VoiceType_Sequence;
         std::uint32_t first = 0, last = 0;
         getVoiceContentNumberLimit(VoiceType_Sequence, source, first, last);
@@ -300,7 +347,8 @@ unsigned int Server::executeLoadContent(unsigned int clientIndex, ProjectFile* c
         return fail(result);
 
     auto voices = item->entryLists.find(ContType_Voice);
-    if (voices != item->entryLists.end() && !voices->second.empty() && voiceType != VoiceType_None) {
+    if (voices != item->entryLists.end() && !voices->second.empty() && voiceType != VoiceType_None)
+    {
         result = checkVoiceContentSum(voices->second, static_cast<_VoiceType>(voiceType), destination);
         if (result != ContRes_Success)
             return fail(result);
@@ -331,18 +379,21 @@ unsigned int Server::setLoadContentMap(LoadProjectParameter& item, _ContType typ
     unsigned int result = item.data->getEntryList(list, type, source);
     if (result != ContRes_Success)
         return result;
-    if (isSingleContentNumber(source)) {
+    if (isSingleContentNumber(source))
+    {
         if (list.empty())
             return ContRes_DoNothing;
-        if (destination == ContentNumber_Unused) {
+        if (destination == ContentNumber_Unused)
+        {
             if (type < ContType_MultiTemplate || type > ContType_Remote || type == ContType_Voice)
                 return ContRes_DoNothing;
             if (model == nullptr)
                 return ContRes_ModelError;
             UserContentsTable* table = model->getUserTable(type);
-            const std::uint16_t id = table == nullptr ? ModelPartId_Void
-                                                      : getUnusedContentId(*table, type == ContType_Waveform ? 1 : 0,
-                                                                           ModelPartId_Void);
+            const std::uint16_t id =
+                table == nullptr
+                    ? ModelPartId_Void
+                    : getUnusedContentId(*table, type == ContType_Waveform ? 1 : 0, ModelPartId_Void);
             if (id == ModelPartId_Void)
                 return ContRes_NoEmptyNumber;
             destination = id;
@@ -352,7 +403,8 @@ unsigned int Server::setLoadContentMap(LoadProjectParameter& item, _ContType typ
     }
     item.entryLists[type] = list;
 
-    switch (type) {
+    switch (type)
+    {
     case ContType_Voice:
         if (isSingleContentNumber(source) && sizeTable.userWaveformSum >= 2)
             return setLoadContentMapRelated(item, item.entryLists[type]);
@@ -364,7 +416,8 @@ unsigned int Server::setLoadContentMap(LoadProjectParameter& item, _ContType typ
         (void)setLoadContentMap(item, ContType_PatternMulti, destination, source);
         return ContRes_Success;
     case ContType_Song:
-        if (source == ContentNumber_All) {
+        if (source == ContentNumber_All)
+        {
             result = setLoadContentMap(item, ContType_SongChain, destination, source);
             if (result != ContRes_Success)
                 return result;
@@ -395,8 +448,10 @@ unsigned int Server::setLoadContentMapMulti(LoadProjectParameter& item, _ContTyp
 unsigned int Server::setLoadContentMapRelated(LoadProjectParameter& item, const Entries& entries)
 {
     std::set<unsigned int> numbers;
-    for (const ProjectFile::EntryElement& entry : entries) {
-        for (const std::string& name : entry.relatedFiles) {
+    for (const ProjectFile::EntryElement& entry : entries)
+    {
+        for (const std::string& name : entry.relatedFiles)
+        {
             const unsigned int number = item.data->getContentNumber(ContType_Waveform, name.c_str());
             if (number == ContentNumber_Void)
                 return ContRes_BadFileFormat;
@@ -416,8 +471,10 @@ unsigned int Server::setLoadContentMapRelated(LoadProjectParameter& item, const 
 
 unsigned int Server::checkLoadSource(LoadProjectParameter& item)
 {
-    for (auto& [type, entries] : item.entryLists) {
-        for (const ProjectFile::EntryElement& entry : entries) {
+    for (auto& [type, entries] : item.entryLists)
+    {
+        for (const ProjectFile::EntryElement& entry : entries)
+        {
             const unsigned int result = item.data->seekToData(entry);
             if (result != ContRes_Success)
                 return result;
@@ -436,14 +493,17 @@ unsigned int Server::setWaveImageId(LoadProjectParameter& item, bool all)
     for (const ProjectFile::EntryElement& entry : w)
         for (const ProjectFile::_WaveInfo& info : entry.waveInfos)
             needed += (static_cast<unsigned long long>(info.size) + 1) & ~1ull;
-    if (all) {
+    if (all)
+    {
         if (w.size() > sizeTable.userWaveformSum)
             return ContRes_WaveformFull;
         if (needed > getDimmSize())
             return ContRes_WaveMemoryFull;
         clearDimm();
         (void)removeContentAll(ContType_Waveform);
-    } else {
+    }
+    else
+    {
         if (w.empty())
             return ContRes_Success;
         std::deque<unsigned int> unused;
@@ -452,23 +512,30 @@ unsigned int Server::setWaveImageId(LoadProjectParameter& item, bool all)
             return ContRes_WaveformFull;
         if (needed > getUnusedDimmSize())
             return ContRes_WaveMemoryFull;
-        for (ProjectFile::EntryElement& entry : item.entryLists[ContType_Waveform]) {
+        for (ProjectFile::EntryElement& entry : item.entryLists[ContType_Waveform])
+        {
             if (unused.empty())
                 break;
             const unsigned int number = unused.front();
             unused.pop_front();
-            if (entry.number != number) {
+            if (entry.number != number)
+            {
                 item.waveformNumberMap[entry.number] = number;
                 entry.number = number;
             }
         }
     }
-    for (ProjectFile::EntryElement& entry : w) {
-        for (ProjectFile::_WaveInfo& info : entry.waveInfos) {
+    for (ProjectFile::EntryElement& entry : w)
+    {
+        for (ProjectFile::_WaveInfo& info : entry.waveInfos)
+        {
             const unsigned int id = getWaveId(info.size);
-            if (id == WaveId_Void) {
-                for (ProjectFile::EntryElement& back : w) {
-                    for (ProjectFile::_WaveInfo& given : back.waveInfos) {
+            if (id == WaveId_Void)
+            {
+                for (ProjectFile::EntryElement& back : w)
+                {
+                    for (ProjectFile::_WaveInfo& given : back.waveInfos)
+                    {
                         if (given.waveId != WaveId_Void)
                             releaseWaveId(given.waveId);
                         given.waveId = WaveId_Void;
@@ -484,8 +551,8 @@ unsigned int Server::setWaveImageId(LoadProjectParameter& item, bool all)
     return ContRes_Success;
 }
 
-unsigned int Server::setVoiceContentNumber(LoadProjectParameter& item, unsigned int voiceType, unsigned int source,
-                                           unsigned int destination)
+unsigned int Server::setVoiceContentNumber(LoadProjectParameter& item, unsigned int voiceType,
+                                           unsigned int source, unsigned int destination)
 {
     auto voices = item.entryLists.find(ContType_Voice);
     if (voices == item.entryLists.end() || voices->second.empty())
@@ -493,9 +560,12 @@ unsigned int Server::setVoiceContentNumber(LoadProjectParameter& item, unsigned 
     if ((voiceType == VoiceType_Song || voiceType == VoiceType_Pattern) && destination != source)
         for (ProjectFile::EntryElement& entry : voices->second)
             entry.number += (destination - source) * 256u;
-    if (!item.waveformNumberMap.empty()) {
-        for (ProjectFile::EntryElement& entry : voices->second) {
-            for (std::string& name : entry.relatedFiles) {
+    if (!item.waveformNumberMap.empty())
+    {
+        for (ProjectFile::EntryElement& entry : voices->second)
+        {
+            for (std::string& name : entry.relatedFiles)
+            {
                 const unsigned int old = item.data->getContentNumber(ContType_Waveform, name.c_str());
                 auto renumbered = item.waveformNumberMap.find(old);
                 if (renumbered == item.waveformNumberMap.end())
@@ -513,18 +583,29 @@ unsigned int Server::setVoiceContentNumber(LoadProjectParameter& item, unsigned 
 
 unsigned int Server::removeContentByLoad(unsigned int loadType, unsigned int destination)
 {
-    if (destination == ContentNumber_All) {
-        switch (loadType) {
-        case LoadType_MultiTemplate: return removeContentAll(ContType_MultiTemplate);
-        case LoadType_Performance: return removeContentAll(ContType_Performance);
-        case LoadType_Arpeggio: return removeContentAll(ContType_Arpeggio);
-        case LoadType_Pattern: return removeContentAll(ContType_Pattern);
-        case LoadType_Song: return removeContentAll(ContType_Song);
-        case LoadType_Remote: return removeContentAll(ContType_Remote);
-        case LoadType_Waveform: return removeSampleVoiceContent();
+    if (destination == ContentNumber_All)
+    {
+        switch (loadType)
+        {
+        case LoadType_MultiTemplate:
+            return removeContentAll(ContType_MultiTemplate);
+        case LoadType_Performance:
+            return removeContentAll(ContType_Performance);
+        case LoadType_Arpeggio:
+            return removeContentAll(ContType_Arpeggio);
+        case LoadType_Pattern:
+            return removeContentAll(ContType_Pattern);
+        case LoadType_Song:
+            return removeContentAll(ContType_Song);
+        case LoadType_Remote:
+            return removeContentAll(ContType_Remote);
+        case LoadType_Waveform:
+            return removeSampleVoiceContent();
         case LoadType_AllAndSystem:
-        case LoadType_All: {
-            for (unsigned int type = ContType_MultiTemplate; type <= ContType_Song; ++type) {
+        case LoadType_All:
+        {
+            for (unsigned int type = ContType_MultiTemplate; type <= ContType_Song; ++type)
+            {
                 const unsigned int result = removeContentAll(static_cast<_ContType>(type));
                 if (result != ContRes_Success)
                     return result;
@@ -533,39 +614,48 @@ unsigned int Server::removeContentByLoad(unsigned int loadType, unsigned int des
         }
         case LoadType_AllSongPattern:
         case LoadType_SongUnchecked:
-        case LoadType_PatternUnchecked: {
+        case LoadType_PatternUnchecked:
+        {
             const unsigned int result = removeContentAll(ContType_Song);
             if (result != ContRes_Success)
                 return result;
             return removeContentAll(ContType_Pattern);
         }
-        default: return ContRes_Success;
+        default:
+            return ContRes_Success;
         }
     }
-    if (!isSingleContentNumber(destination)) {
-        if (loadType == LoadType_Performance) {
+    if (!isSingleContentNumber(destination))
+    {
+        if (loadType == LoadType_Performance)
+        {
             std::uint32_t first = 0, last = 0;
             getPerformanceContentNumberLimit(destination, first, last);
             return removePerformanceContent(first, last);
         }
-        if (loadType == LoadType_Voice) {
+        if (loadType == LoadType_Voice)
+        {
             std::uint32_t first = 0, last = 0;
             getVoiceContentNumberLimit(VoiceType_User, destination, first, last);
             (void)removeVoiceContent(first, last, false);
         }
         return ContRes_Success;
     }
-    switch (loadType) {
-    case LoadType_Performance: return removePerformanceContent(destination, destination);
+    switch (loadType)
+    {
+    case LoadType_Performance:
+        return removePerformanceContent(destination, destination);
     case LoadType_Pattern:
-    case LoadType_Song: {
+    case LoadType_Song:
+    {
         const bool pattern = loadType == LoadType_Pattern;
         std::uint32_t first = 0, last = 0;
         getVoiceContentNumberLimit(pattern ? VoiceType_Pattern : VoiceType_Song, destination, first, last);
         (void)removeVoiceContent(first, last, false);
         return removeContentNumber(pattern ? ContType_Pattern : ContType_Song, destination, true);
     }
-    default: return ContRes_Success;
+    default:
+        return ContRes_Success;
     }
 }
 
@@ -574,7 +664,8 @@ unsigned int Server::removePerformanceContent(unsigned int first, unsigned int l
     if (model == nullptr)
         return ContRes_ModelError;
     unsigned int result = ContRes_Success;
-    for (unsigned short id = 0; id < model->userPerformances.getElementCount(); ++id) {
+    for (unsigned short id = 0; id < model->userPerformances.getElementCount(); ++id)
+    {
         _ContentInfo info;
         if (getContentInformation(ContType_Performance, id, info) != ContRes_Success)
             continue;
@@ -590,25 +681,29 @@ unsigned int Server::removePerformanceContent(unsigned int first, unsigned int l
 
 } // namespace ContSrv
 
-namespace ContSrv {
+namespace ContSrv
+{
 
 unsigned int Server::handleLoadGenericFormat(const char* sender, EvtSrv::MemoryHolder* payload,
                                              EvtSrv::MemoryHolder* reply)
 {
     std::string path;
     std::uint32_t loadType = 0, a = 0, b = 0, c = 0;
-    const bool decoded = payload != nullptr && decodeText(*payload, path) && payload->readU32(loadType)
-                         && payload->readU32(a) && payload->readU32(b) && payload->readU32(c);
+    const bool decoded = payload != nullptr && decodeText(*payload, path) && payload->readU32(loadType) &&
+                         payload->readU32(a) && payload->readU32(b) && payload->readU32(c);
     const unsigned int id = nextRequestId();
     unsigned int result = ContRes_InvalidParameter;
-    if (decoded) {
+    if (decoded)
+    {
         const unsigned int client = getClientPortIndex(sender);
-        switch (loadType) {
+        switch (loadType)
+        {
         case LoadType_Pattern:
             result = sendEventToMmsClientPort(EvtTyp_LoadPatternFromSmf, client, id, path.c_str(), a, b);
             break;
         case LoadType_Song:
-            result = sendEventToMmsClientPort(EvtTyp_LoadSongFromSmf, client, id, path.c_str(), a, ContentNumber_Void);
+            result = sendEventToMmsClientPort(EvtTyp_LoadSongFromSmf, client, id, path.c_str(), a,
+                                              ContentNumber_Void);
             break;
         case 12: // WAV sample
             result = executeLoadWave(client, new WavFile(path.c_str(), OpenMode_Read, id), id, a, b, c);
@@ -633,15 +728,17 @@ unsigned int Server::handleLoadFactoryData(const char* sender, EvtSrv::MemoryHol
     const unsigned int id = nextRequestId();
     const unsigned int client = getClientPortIndex(sender);
     unsigned int result = ContRes_InvalidParameter;
-    if (decoded) {
+    if (decoded)
+    {
         std::string path;
         result = getPresetDirectory(path);
-        if (result == ContRes_Success) {
+        if (result == ContRes_Success)
+        {
             path += "Factory.T5A";
             ProjectFile* container = createProjectFile(path.c_str(), OpenMode_Read, id, result);
             if (container != nullptr)
-                result = executeLoadContent(client, container, id, loadType, 0 /* factory */, ContentNumber_All,
-                                            ContentNumber_All, true);
+                result = executeLoadContent(client, container, id, loadType, 0 /* factory */,
+                                            ContentNumber_All, ContentNumber_All, true);
         }
     }
     if (reply != nullptr)

@@ -4,18 +4,21 @@
 #include "contsrv/Server.h"
 #include "evtsrv/MemoryHolder.h"
 
-namespace ContSrv {
+namespace ContSrv
+{
 
 using Entries = std::vector<ProjectFile::EntryElement>;
 
-namespace {
+namespace
+{
 constexpr unsigned int LoadSystem_Factory = 0;
 } // namespace
 
 unsigned int Server::checkSequencerMemorySize(_ContType type, unsigned int extra)
 {
-    const unsigned long long used = static_cast<unsigned long long>(getContentsSize(ContType_Song, workDirectory))
-                                    + extra + getContentsSize(ContType_Pattern, workDirectory);
+    const unsigned long long used =
+        static_cast<unsigned long long>(getContentsSize(ContType_Song, workDirectory)) + extra +
+        getContentsSize(ContType_Pattern, workDirectory);
     // `extra` may be a negative amount taken modulo 2^32.
     const unsigned long long total = used & 0xFFFFFFFFull;
     return total > getContentsCapacity(type) ? ContRes_SequencerMemoryFull : ContRes_Success;
@@ -32,8 +35,10 @@ void Server::load(LoadProjectParameter& item)
     ProjectFile* container = item.data;
     const unsigned int id = container != nullptr ? container->getRequestId() : ProjectId_Void;
     const unsigned int client = item.clientPortIndex;
-    if (container == nullptr) {
-        sendLoadProgress(client, id, ProgressValue_ErrorEnd, ContRes_InvalidParameter, item.progressNumber, true);
+    if (container == nullptr)
+    {
+        sendLoadProgress(client, id, ProgressValue_ErrorEnd, ContRes_InvalidParameter, item.progressNumber,
+                         true);
         return;
     }
     auto& map = item.entryLists;
@@ -45,10 +50,12 @@ void Server::load(LoadProjectParameter& item)
     bool songPatternLoaded = false;
     sendLoadProgress(client, id, progress, ContRes_Success, ContentNumber_Void, true);
 
-    auto run = [&]() {
+    auto run = [&]()
+    {
         if (getCancelFlag(id))
             return;
-        if (item.loadSystemType == LoadSystem_Factory) {
+        if (item.loadSystemType == LoadSystem_Factory)
+        {
             result = executeStorageDeviceFormat("/dev/mtdblock7", storageDirectory + "internal", "", 3);
             if (result != ContRes_Success)
                 return;
@@ -58,7 +65,8 @@ void Server::load(LoadProjectParameter& item)
 
         auto waveforms = map.find(ContType_Waveform);
         auto images = map.find(ContType_WaveImage);
-        if (waveforms != map.end() && images != map.end()) {
+        if (waveforms != map.end() && images != map.end())
+        {
             result = container->loadWaveData(waveforms->second, images->second);
             overwriteConfiguration(ContType_Waveform, true);
             sendPostLoadWaveformEvent();
@@ -68,13 +76,16 @@ void Server::load(LoadProjectParameter& item)
                 return;
             progress = 4 * step;
             sendLoadProgress(client, id, progress, ContRes_Success, ContentNumber_Void, true);
-        } else {
+        }
+        else
+        {
             map.erase(ContType_Waveform);
             map.erase(ContType_WaveImage);
         }
 
         auto voices = map.find(ContType_Voice);
-        if (voices != map.end()) {
+        if (voices != map.end())
+        {
             result = container->loadVoiceData(voices->second, item.waveformNumberMap);
             overwriteConfiguration(ContType_Voice, true);
             map.erase(voices);
@@ -84,7 +95,8 @@ void Server::load(LoadProjectParameter& item)
             sendLoadProgress(client, id, progress, ContRes_Success, ContentNumber_Void, true);
         }
         auto performances = map.find(ContType_Performance);
-        if (performances != map.end()) {
+        if (performances != map.end())
+        {
             result = container->loadPerformanceData(performances->second);
             overwriteConfiguration(ContType_Performance, true);
             map.erase(performances);
@@ -94,14 +106,19 @@ void Server::load(LoadProjectParameter& item)
             sendLoadProgress(client, id, progress, ContRes_Success, ContentNumber_Void, true);
         }
 
-        for (auto& [type, entries] : map) {
+        for (auto& [type, entries] : map)
+        {
             result = container->loadContentData(type, entries);
-            switch (type) {
+            switch (type)
+            {
             case ContType_MultiTemplate:
-            case ContType_Master: overwriteConfiguration(type, true); break;
+            case ContType_Master:
+                overwriteConfiguration(type, true);
+                break;
             case ContType_Arpeggio:
                 overwriteConfiguration(type, true);
-                if (lockManagerForWorker()) {
+                if (lockManagerForWorker())
+                {
                     EvtSrv::MemoryHolder empty(0);
                     (void)sendToNamedClient(cmsName, EvtTyp_PostLoadArpeggio, empty);
                     unlockManager();
@@ -109,7 +126,8 @@ void Server::load(LoadProjectParameter& item)
                 break;
             case ContType_Pattern:
             case ContType_Song:
-                if (item.checkSequencerMemory) {
+                if (item.checkSequencerMemory)
+                {
                     result = checkSequencerMemorySize(type, 0);
                     if (result == ContRes_SequencerMemoryFull)
                         removeContentByMemoryFull(type, entries);
@@ -120,7 +138,8 @@ void Server::load(LoadProjectParameter& item)
             case ContType_System:
                 if (item.loadSystemType == LoadSystem_Factory)
                     (void)initializeZNetDriver();
-                if (lockManagerForWorker()) {
+                if (lockManagerForWorker())
+                {
                     EvtSrv::MemoryHolder payload(8);
                     payload.writeU32(item.loadSystemType);
                     (void)sendToNamedClient(cmsName, EvtTyp_PostLoadSystem, payload);
@@ -128,14 +147,16 @@ void Server::load(LoadProjectParameter& item)
                 }
                 break;
             case ContType_Favorite:
-                if (lockManagerForWorker()) {
+                if (lockManagerForWorker())
+                {
                     reloadFavoriteFile();
                     unlockManager();
                 }
                 break;
             case ContType_SongChain:
             case ContType_SeqChain:
-                if ((type == ContType_SongChain || !entries.empty()) && lockManagerForWorker()) {
+                if ((type == ContType_SongChain || !entries.empty()) && lockManagerForWorker())
+                {
                     EvtSrv::MemoryHolder empty(0);
                     (void)sendToNamedClient(mmsName,
                                             type == ContType_SongChain ? EvtTyp_PostLoadSongChain
@@ -147,7 +168,8 @@ void Server::load(LoadProjectParameter& item)
             case ContType_PatternChain:
             case ContType_PatternMulti:
             case ContType_SongMulti:
-                if (item.checkSequencerMemory) {
+                if (item.checkSequencerMemory)
+                {
                     const _ContType owner = type == ContType_SongMulti ? ContType_Song : ContType_Pattern;
                     const unsigned int extra =
                         type == ContType_PatternChain ? 0u : 0u - getFixedDataFileSize(type, workDirectory);
@@ -156,7 +178,8 @@ void Server::load(LoadProjectParameter& item)
                         removeContentByMemoryFull(owner, entries);
                 }
                 break;
-            default: break;
+            default:
+                break;
             }
             if (result != ContRes_Success || getCancelFlag(id))
                 return;
@@ -169,14 +192,18 @@ void Server::load(LoadProjectParameter& item)
     syncFileSystems();
     const bool cancelled = getCancelFlag(id);
     unsigned int endValue = 0;
-    if (result == ContRes_Success) {
+    if (result == ContRes_Success)
+    {
         endValue = cancelled ? ProgressValue_CancelEnd : ProgressValue_End;
         if (container->userVoiceFound && container->warnUserVoice)
             result = ContRes_UseUserVoice;
-    } else {
+    }
+    else
+    {
         endValue = cancelled ? ProgressValue_CancelEnd : ProgressValue_ErrorEnd;
     }
-    if (songPatternLoaded && lockManagerForWorker()) {
+    if (songPatternLoaded && lockManagerForWorker())
+    {
         EvtSrv::MemoryHolder payload(8);
         payload.writeU32(item.loadSystemType);
         (void)sendToNamedClient(mmsName, EvtTyp_PostLoadSongPattern, payload);

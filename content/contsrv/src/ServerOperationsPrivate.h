@@ -7,7 +7,8 @@
 #include "contsrv/WaveformData.h"
 #include "evtsrv/MemoryHolder.h"
 
-namespace ContSrv::detail {
+namespace ContSrv::detail
+{
 
 // Reads a waveform's data file whole. ContRes_InvalidParameter when it does not open,
 // ContRes_BadFileFormat when its length is beyond what a record holds, else the file's last result

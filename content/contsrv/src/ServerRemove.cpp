@@ -6,29 +6,37 @@
 #include "contsrv/PayloadText.h"
 #include "contsrv/Server.h"
 
-namespace ContSrv {
+namespace ContSrv
+{
 
-using ModelSrv::ModelPartId_Void;
 using detail::replyResult;
+using ModelSrv::ModelPartId_Void;
 
-unsigned int Server::handleRenameContent(const char*, EvtSrv::MemoryHolder* payload, EvtSrv::MemoryHolder* reply)
+unsigned int Server::handleRenameContent(const char*, EvtSrv::MemoryHolder* payload,
+                                         EvtSrv::MemoryHolder* reply)
 {
     std::uint32_t type = 0, number = 0;
     std::string name;
     std::uint8_t rewrite = 0;
     unsigned int result = ContRes_InvalidParameter;
-    if (payload != nullptr && payload->readU32(type) && payload->readU32(number) && decodeText(*payload, name)
-        && payload->readU8(rewrite)) {
+    if (payload != nullptr && payload->readU32(type) && payload->readU32(number) &&
+        decodeText(*payload, name) && payload->readU8(rewrite))
+    {
         const auto contentType = static_cast<_ContType>(type);
         const std::uint16_t id = getContentId(contentType, number);
-        if (id == ModelPartId_Void) {
+        if (id == ModelPartId_Void)
+        {
             result = ContRes_DoNothing;
-        } else {
+        }
+        else
+        {
             result = setContentName(contentType, id, name.c_str());
-            if (result == ContRes_EmptyContent) {
+            if (result == ContRes_EmptyContent)
+            {
                 std::string fileName;
                 result = createDataFilename(contentType, number, fileName);
-                if (result == ContRes_Success) {
+                if (result == ContRes_Success)
+                {
                     _ContentInfo info;
                     info.contentNumber = number;
                     info.contentName = name;
@@ -44,21 +52,24 @@ unsigned int Server::handleRenameContent(const char*, EvtSrv::MemoryHolder* payl
     return result;
 }
 
-unsigned int Server::handleRemoveContent(const char*, EvtSrv::MemoryHolder* payload, EvtSrv::MemoryHolder* reply)
+unsigned int Server::handleRemoveContent(const char*, EvtSrv::MemoryHolder* payload,
+                                         EvtSrv::MemoryHolder* reply)
 {
     std::uint32_t type = 0, number = 0;
     unsigned int result = ContRes_InvalidParameter;
-    if (payload != nullptr && payload->readU32(type) && payload->readU32(number)) {
+    if (payload != nullptr && payload->readU32(type) && payload->readU32(number))
+    {
         const auto contentType = static_cast<_ContType>(type);
-        if (contentType == ContType_Pattern || contentType == ContType_Song) {
+        if (contentType == ContType_Pattern || contentType == ContType_Song)
+        {
             std::uint32_t first = 0, last = 0;
-            getVoiceContentNumberLimit(contentType == ContType_Pattern ? VoiceType_Pattern : VoiceType_Song, number,
-                                       first, last);
+            getVoiceContentNumberLimit(contentType == ContType_Pattern ? VoiceType_Pattern : VoiceType_Song,
+                                       number, first, last);
             (void)removeVoiceContent(first, last, false);
             overwriteConfiguration(ContType_Voice, false);
         }
-        if (number == ContentNumber_All
-            && (contentType == ContType_Voice || contentType == ContType_Pattern || contentType == ContType_Song))
+        if (number == ContentNumber_All && (contentType == ContType_Voice ||
+                                            contentType == ContType_Pattern || contentType == ContType_Song))
             result = removeContentAll(contentType, false);
         else
             result = removeContentNumber(contentType, number, true);
@@ -68,16 +79,19 @@ unsigned int Server::handleRemoveContent(const char*, EvtSrv::MemoryHolder* payl
     return result;
 }
 
-unsigned int Server::handleRemoveContents(const char*, EvtSrv::MemoryHolder* payload, EvtSrv::MemoryHolder* reply)
+unsigned int Server::handleRemoveContents(const char*, EvtSrv::MemoryHolder* payload,
+                                          EvtSrv::MemoryHolder* reply)
 {
     std::uint32_t type = 0;
     std::uint8_t clearFavorite = 0;
     unsigned int result = ContRes_InvalidParameter;
-    if (payload != nullptr && payload->readU32(type) && payload->readU8(clearFavorite)) {
+    if (payload != nullptr && payload->readU32(type) && payload->readU8(clearFavorite))
+    {
         const auto contentType = static_cast<_ContType>(type);
         result = ContRes_Success;
         std::uint32_t number = 0;
-        while (payload->readU32(number) && number != ContentNumber_Void) {
+        while (payload->readU32(number) && number != ContentNumber_Void)
+        {
             result = removeContentNumber(contentType, number, clearFavorite != 0);
             if (result != ContRes_Success)
                 break;
@@ -100,7 +114,8 @@ unsigned int Server::removeContentNumber(_ContType type, unsigned int number, bo
     if (result != ContRes_Success)
         return result;
     const std::string relative = std::string(getSubDirectoryName(type)) + info.fileName;
-    if (type == ContType_Waveform) {
+    if (type == ContType_Waveform)
+    {
         std::unique_ptr<WaveformData> data;
         result = detail::readWaveformFile(workDirectory + relative, data);
         if (result != ContRes_Success)
@@ -112,11 +127,14 @@ unsigned int Server::removeContentNumber(_ContType type, unsigned int number, bo
             releaseWaveId(image.waveId);
     }
     (void)removeDataFile(relative);
-    if (type == ContType_Pattern) {
+    if (type == ContType_Pattern)
+    {
         const std::string chain = detail::sibling(relative, ".ptn", ".pch");
         (void)removeDataFile(chain);
         (void)removeDataFile(detail::sibling(chain, ".pch", ".pmt"));
-    } else if (type == ContType_Song) {
+    }
+    else if (type == ContType_Song)
+    {
         (void)removeDataFile(detail::sibling(relative, ".sng", ".smt"));
     }
     if (result == ContRes_Success)
@@ -129,10 +147,12 @@ unsigned int Server::removeVoiceContent(unsigned int first, unsigned int last, b
     if (model == nullptr)
         return ContRes_ModelError;
     unsigned int result = ContRes_Success;
-    for (std::uint32_t id = 0; id < model->userVoices.getElementCount(); ++id) {
+    for (std::uint32_t id = 0; id < model->userVoices.getElementCount(); ++id)
+    {
         const auto slot = static_cast<std::uint16_t>(id);
         _ContentInfo info;
-        if (getContentInformation(ContType_Voice, slot, info) != ContRes_Success) {
+        if (getContentInformation(ContType_Voice, slot, info) != ContRes_Success)
+        {
             result = ContRes_Success;
             continue;
         }

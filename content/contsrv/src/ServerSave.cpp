@@ -10,11 +10,13 @@
 #include "contsrv/WavFile.h"
 #include "evtsrv/MemoryHolder.h"
 
-namespace ContSrv {
+namespace ContSrv
+{
 
 using ModelSrv::ModelPartId_Void;
 
-namespace {
+namespace
+{
 
 constexpr const char* DataFileName_System = "system.sys";
 constexpr const char* DataFileName_SeqChain = "seqchain.sqc";
@@ -36,7 +38,8 @@ std::vector<_ContentInfo> derived(const std::vector<_ContentInfo>& list, const c
 {
     std::vector<_ContentInfo> out = list;
     const std::string old(from);
-    for (_ContentInfo& info : out) {
+    for (_ContentInfo& info : out)
+    {
         info.favoriteFlag = ContFavoriteFlag_Off;
         info.relatedFiles.clear();
         const std::size_t at = info.fileName.find(old);
@@ -57,7 +60,8 @@ void replyWords(EvtSrv::MemoryHolder* reply, unsigned int a, unsigned int b)
 
 } // namespace
 
-unsigned int Server::handleSaveContent(const char* sender, EvtSrv::MemoryHolder* payload, EvtSrv::MemoryHolder* reply)
+unsigned int Server::handleSaveContent(const char* sender, EvtSrv::MemoryHolder* payload,
+                                       EvtSrv::MemoryHolder* reply)
 {
     std::string path;
     std::uint32_t saveType = 0;
@@ -65,40 +69,52 @@ unsigned int Server::handleSaveContent(const char* sender, EvtSrv::MemoryHolder*
     const unsigned int client = getClientPortIndex(sender);
     const unsigned int id = nextRequestId();
     unsigned int result = ContRes_InvalidParameter;
-    if (!decoded) {
+    if (!decoded)
+    {
         replyWords(reply, result, id);
         return result;
     }
-    struct stat st {};
-    if (Utility::stat(path.c_str(), &st) == ContRes_Success && S_ISDIR(st.st_mode)) {
+    struct stat st
+    {
+    };
+    if (Utility::stat(path.c_str(), &st) == ContRes_Success && S_ISDIR(st.st_mode))
+    {
         replyWords(reply, ContRes_IllegalFileName, id);
         return ContRes_IllegalFileName;
     }
     ProjectFile* container = createProjectFile(path.c_str(), OpenMode_Write, id, result);
-    if (container == nullptr) {
+    if (container == nullptr)
+    {
         replyWords(reply, result, id);
         return result;
     }
     auto* item = new SaveProjectParameter(client, container);
-    switch (saveType) {
-    case 1: {
+    switch (saveType)
+    {
+    case 1:
+    {
         result = saveSystem(*item);
         if (result == ContRes_Success)
             result = saveFavorite(*item);
         if (result == ContRes_Success)
             result = saveSeqChain(*item);
-        constexpr _ContType order[] = {ContType_MultiTemplate, ContType_Master, ContType_Performance,
-                                       ContType_Arpeggio,      ContType_Pattern, ContType_Song,
+        constexpr _ContType order[] = {ContType_MultiTemplate, ContType_Master,   ContType_Performance,
+                                       ContType_Arpeggio,      ContType_Pattern,  ContType_Song,
                                        ContType_Voice,         ContType_Waveform, ContType_Remote};
-        for (_ContType type : order) {
+        for (_ContType type : order)
+        {
             if (result != ContRes_Success)
                 break;
             result = saveContent(*item, type);
         }
         break;
     }
-    case 2: result = saveVoice(*item, VoiceType_User); break;
-    case 3: result = saveContent(*item, ContType_Arpeggio); break;
+    case 2:
+        result = saveVoice(*item, VoiceType_User);
+        break;
+    case 3:
+        result = saveContent(*item, ContType_Arpeggio);
+        break;
     case 4:
         result = saveContent(*item, ContType_Pattern);
         if (result == ContRes_Success)
@@ -109,14 +125,22 @@ unsigned int Server::handleSaveContent(const char* sender, EvtSrv::MemoryHolder*
         if (result == ContRes_Success)
             result = saveVoice(*item, VoiceType_Song);
         break;
-    case 6: result = saveContent(*item, ContType_Waveform); break;
-    case 11: result = saveSeqChain(*item); break;
-    default: break;
+    case 6:
+        result = saveContent(*item, ContType_Waveform);
+        break;
+    case 11:
+        result = saveSeqChain(*item);
+        break;
+    default:
+        break;
     }
-    if (result == ContRes_Success) {
+    if (result == ContRes_Success)
+    {
         requestQueue.addRunning(id);
         wakeupSaveLoadThread(item);
-    } else {
+    }
+    else
+    {
         // The container was only built in memory: the file at the path, if any, is still the
         // user's own and stays.
         delete item;
@@ -131,7 +155,8 @@ unsigned int Server::handleCancelSave(const char*, EvtSrv::MemoryHolder* payload
     unsigned int result = ContRes_InvalidParameter;
     if (payload != nullptr && payload->readU32(id))
         result = requestQueue.markCancel(id) ? ContRes_Success : ContRes_DoNothing;
-    if (reply != nullptr) {
+    if (reply != nullptr)
+    {
         reply->clear();
         reply->writeU32(result);
     }
@@ -140,31 +165,39 @@ unsigned int Server::handleCancelSave(const char*, EvtSrv::MemoryHolder* payload
 
 void Server::saveProject(SaveProjectParameter& item)
 {
-    if (auto* container = dynamic_cast<ServerContainer*>(item.data)) {
+    if (auto* container = dynamic_cast<ServerContainer*>(item.data))
+    {
         (void)container->commit();
         return;
     }
-    if (item.data != nullptr) {
+    if (item.data != nullptr)
+    {
         // A container of a derived server writes itself and reports its own progress.
         (void)item.data->writeContainer();
-    } else {
-        sendSaveProgress(item.clientPortIndex, ProjectId_Void, ProgressValue_ErrorEnd, ContRes_InvalidParameter, true);
+    }
+    else
+    {
+        sendSaveProgress(item.clientPortIndex, ProjectId_Void, ProgressValue_ErrorEnd,
+                         ContRes_InvalidParameter, true);
     }
 }
 
 unsigned int Server::saveSystem(const SaveProjectParameter& item)
 {
-    return item.data->saveContentData(ContType_System, {singleRecord(ContentName_System, DataFileName_System)});
+    return item.data->saveContentData(ContType_System,
+                                      {singleRecord(ContentName_System, DataFileName_System)});
 }
 
 unsigned int Server::saveFavorite(const SaveProjectParameter& item)
 {
-    return item.data->saveContentData(ContType_Favorite, {singleRecord(ContentName_Favorite, FavoriteFileName)});
+    return item.data->saveContentData(ContType_Favorite,
+                                      {singleRecord(ContentName_Favorite, FavoriteFileName)});
 }
 
 unsigned int Server::saveSeqChain(const SaveProjectParameter& item)
 {
-    return item.data->saveContentData(ContType_SeqChain, {singleRecord(ContentName_SeqChain, DataFileName_SeqChain)});
+    return item.data->saveContentData(ContType_SeqChain,
+                                      {singleRecord(ContentName_SeqChain, DataFileName_SeqChain)});
 }
 
 unsigned int Server::saveContent(const SaveProjectParameter& item, _ContType type)
@@ -180,9 +213,12 @@ unsigned int Server::saveContent(const SaveProjectParameter& item, _ContType typ
     result = item.data->saveContentData(type, list);
     if (result != ContRes_Success)
         return result;
-    switch (type) {
-    case ContType_Waveform: return item.data->saveContentData(ContType_WaveImage, derived(list, ".wfm", ".wim"));
-    case ContType_Pattern: {
+    switch (type)
+    {
+    case ContType_Waveform:
+        return item.data->saveContentData(ContType_WaveImage, derived(list, ".wfm", ".wim"));
+    case ContType_Pattern:
+    {
         const std::vector<_ContentInfo> chains = derived(list, ".ptn", ".pch");
         result = item.data->saveContentData(ContType_PatternChain, chains);
         if (result != ContRes_Success)
@@ -195,7 +231,8 @@ unsigned int Server::saveContent(const SaveProjectParameter& item, _ContType typ
             return result;
         return item.data->saveContentData(ContType_SongChain,
                                           {singleRecord(ContentName_SongChain, DataFileName_SongChain)});
-    default: return result;
+    default:
+        return result;
     }
 }
 
@@ -217,29 +254,40 @@ unsigned int Server::saveVoice(const SaveProjectParameter& item, _VoiceType voic
 
 } // namespace ContSrv
 
-namespace ContSrv {
+namespace ContSrv
+{
 
 unsigned int Server::handleSaveGenericFormat(const char* sender, EvtSrv::MemoryHolder* payload,
                                              EvtSrv::MemoryHolder* reply)
 {
     std::string path;
     std::uint32_t saveType = 0, first = 0, second = 0;
-    const bool decoded = payload != nullptr && decodeText(*payload, path) && payload->readU32(saveType)
-                         && payload->readU32(first) && payload->readU32(second);
+    const bool decoded = payload != nullptr && decodeText(*payload, path) && payload->readU32(saveType) &&
+                         payload->readU32(first) && payload->readU32(second);
     const unsigned int client = getClientPortIndex(sender);
     const unsigned int id = nextRequestId();
     unsigned int result = ContRes_InvalidParameter;
-    if (decoded) {
-        switch (saveType) {
-        case 7: result = sendEventToMmsClientPort(EvtTyp_SaveSongToSmf, client, id, path.c_str(), first, 0xFFFFFFFFu); break;
-        case 8: result = sendEventToMmsClientPort(EvtTyp_SavePatternToSmf, client, id, path.c_str(), first, second); break;
-        case 9:  // WAV sample
-        case 10: { // AIFF sample
-            GenericWaveFile* file = saveType == 9
-                                        ? static_cast<GenericWaveFile*>(new WavFile(path.c_str(), OpenMode_Write, id))
-                                        : static_cast<GenericWaveFile*>(new AifFile(path.c_str(), OpenMode_Write, id));
+    if (decoded)
+    {
+        switch (saveType)
+        {
+        case 7:
+            result =
+                sendEventToMmsClientPort(EvtTyp_SaveSongToSmf, client, id, path.c_str(), first, 0xFFFFFFFFu);
+            break;
+        case 8:
+            result =
+                sendEventToMmsClientPort(EvtTyp_SavePatternToSmf, client, id, path.c_str(), first, second);
+            break;
+        case 9: // WAV sample
+        case 10:
+        { // AIFF sample
+            GenericWaveFile* file =
+                saveType == 9 ? static_cast<GenericWaveFile*>(new WavFile(path.c_str(), OpenMode_Write, id))
+                              : static_cast<GenericWaveFile*>(new AifFile(path.c_str(), OpenMode_Write, id));
             result = file->getLastResult();
-            if (result != ContRes_Success) {
+            if (result != ContRes_Success)
+            {
                 delete file;
                 break;
             }

@@ -12,17 +12,20 @@
 #include "contsrv/Server.h"
 #include "contsrv/Utility.h"
 
-namespace ContSrv {
+namespace ContSrv
+{
 
-using ModelSrv::ModelPartId_Void;
 using detail::replyResult;
+using ModelSrv::ModelPartId_Void;
 
-namespace {
+namespace
+{
 
 constexpr const char* UndoDirectoryName = "undo/";
 constexpr const char* UndoCatalogueName = ".config";
 
-struct Listed {
+struct Listed
+{
     std::string name;
     bool directory;
 };
@@ -35,7 +38,8 @@ unsigned int listDirectory(const std::string& directory, std::vector<Listed>& ou
     const unsigned int result = FileLayer::standard().listDirectory(directory.c_str(), entries);
     if (result != ContRes_Success)
         return result;
-    for (FileLayer::DirectoryEntry& entry : entries) {
+    for (FileLayer::DirectoryEntry& entry : entries)
+    {
         if (!entry.examined && !entry.stored)
             break;
         out.push_back({std::move(entry.name), entry.directory});
@@ -59,18 +63,23 @@ std::string Server::getUndoDirectory(_ContType type) const
     return workDirectory + getSubDirectoryName(type) + UndoDirectoryName;
 }
 
-unsigned int Server::handleMoveContentToUndo(const char*, EvtSrv::MemoryHolder* payload, EvtSrv::MemoryHolder* reply)
+unsigned int Server::handleMoveContentToUndo(const char*, EvtSrv::MemoryHolder* payload,
+                                             EvtSrv::MemoryHolder* reply)
 {
     std::uint32_t type = 0, number = 0;
     unsigned int result = ContRes_InvalidParameter;
-    if (payload != nullptr && payload->readU32(type) && payload->readU32(number)) {
-        if (type != ContType_Pattern && type != ContType_Song) {
+    if (payload != nullptr && payload->readU32(type) && payload->readU32(number))
+    {
+        if (type != ContType_Pattern && type != ContType_Song)
+        {
             result = ContRes_DoNothing;
-        } else {
+        }
+        else
+        {
             const auto contentType = static_cast<_ContType>(type);
             std::uint32_t first = 0, last = 0;
-            getVoiceContentNumberLimit(contentType == ContType_Song ? VoiceType_Song : VoiceType_Pattern, number,
-                                       first, last);
+            getVoiceContentNumberLimit(contentType == ContType_Song ? VoiceType_Song : VoiceType_Pattern,
+                                       number, first, last);
             (void)removeVoiceContent(first, last, true);
             overwriteConfiguration(ContType_Voice, false);
             result = moveToUndoDirectory(contentType, number);
@@ -86,24 +95,31 @@ unsigned int Server::handleExecuteUndoContent(const char*, EvtSrv::MemoryHolder*
 {
     std::uint32_t type = 0, number = 0;
     unsigned int result = ContRes_InvalidParameter;
-    if (payload != nullptr && payload->readU32(type) && payload->readU32(number)) {
-        if (type != ContType_Pattern && type != ContType_Song) {
+    if (payload != nullptr && payload->readU32(type) && payload->readU32(number))
+    {
+        if (type != ContType_Pattern && type != ContType_Song)
+        {
             result = ContRes_DoNothing;
-        } else {
+        }
+        else
+        {
             const auto contentType = static_cast<_ContType>(type);
             std::uint32_t first = 0, last = 0;
-            getVoiceContentNumberLimit(contentType == ContType_Song ? VoiceType_Song : VoiceType_Pattern, number,
-                                       first, last);
+            getVoiceContentNumberLimit(contentType == ContType_Song ? VoiceType_Song : VoiceType_Pattern,
+                                       number, first, last);
             (void)removeVoiceContent(first, last, false);
             overwriteConfiguration(ContType_Voice, false);
-            if (number == ContentNumber_All) {
+            if (number == ContentNumber_All)
+            {
                 // Content by content, so that data files kept on the disk go as well; the
                 // undo directory inside the subdirectory is left alone either way.
                 std::vector<_ContentInfo> current;
                 (void)getContentInfoList(contentType, current);
                 for (const _ContentInfo& info : current)
                     (void)removeContentNumber(contentType, info.contentNumber, true);
-            } else {
+            }
+            else
+            {
                 (void)removeContentNumber(contentType, number, true);
             }
             overwriteConfiguration(contentType, false);
@@ -116,7 +132,8 @@ unsigned int Server::handleExecuteUndoContent(const char*, EvtSrv::MemoryHolder*
 
 unsigned int Server::moveToUndoDirectory(_ContType type, unsigned int number)
 {
-    if (number == ContentNumber_All) {
+    if (number == ContentNumber_All)
+    {
         const unsigned int result = moveToUndoDirectoryAll(type);
         if (result != ContRes_Success)
             return result;
@@ -143,8 +160,11 @@ unsigned int Server::moveToUndoDirectoryAll(_ContType type)
     const std::string subdirectory = workDirectory + getSubDirectoryName(type);
     makeDiskDirectory(undo);
     FileLayer& files = FileLayer::standard();
-    struct stat st {};
-    if (files.statFile(undoCatalogue.c_str(), &st, true) == ContRes_Success) {
+    struct stat st
+    {
+    };
+    if (files.statFile(undoCatalogue.c_str(), &st, true) == ContRes_Success)
+    {
         // Records parked earlier stay: the type's records are appended to them.
         std::vector<_ContentInfo>* moved = nullptr;
         Configuration current(catalogue.c_str(), OpenMode_Read, nullptr);
@@ -158,7 +178,9 @@ unsigned int Server::moveToUndoDirectoryAll(_ContType type)
         if (result != ContRes_Success)
             return result;
         (void)files.removeFile(catalogue.c_str());
-    } else {
+    }
+    else
+    {
         const unsigned int result = files.renameFile(catalogue.c_str(), undoCatalogue.c_str());
         if (result != ContRes_Success)
             return result;
@@ -167,10 +189,12 @@ unsigned int Server::moveToUndoDirectoryAll(_ContType type)
     const unsigned int listed = listDirectory(subdirectory, entries);
     if (listed != ContRes_Success)
         return listed;
-    for (const Listed& entry : entries) {
+    for (const Listed& entry : entries)
+    {
         if (entry.directory)
             continue;
-        if (files.renameFile((subdirectory + entry.name).c_str(), (undo + entry.name).c_str()) != ContRes_Success)
+        if (files.renameFile((subdirectory + entry.name).c_str(), (undo + entry.name).c_str()) !=
+            ContRes_Success)
             break;
     }
     return ContRes_Success;
@@ -192,11 +216,17 @@ void Server::moveContentToUndoDirectory(_ContType type, const _ContentInfo& reco
     const std::string to = undo + record.fileName;
     FileLayer& files = FileLayer::standard();
     (void)files.renameFile(from.c_str(), to.c_str());
-    if (type == ContType_Pattern) {
-        (void)files.renameFile(detail::sibling(from, ".ptn", ".pch").c_str(), detail::sibling(to, ".ptn", ".pch").c_str());
-        (void)files.renameFile(detail::sibling(from, ".ptn", ".pmt").c_str(), detail::sibling(to, ".ptn", ".pmt").c_str());
-    } else if (type == ContType_Song) {
-        (void)files.renameFile(detail::sibling(from, ".sng", ".smt").c_str(), detail::sibling(to, ".sng", ".smt").c_str());
+    if (type == ContType_Pattern)
+    {
+        (void)files.renameFile(detail::sibling(from, ".ptn", ".pch").c_str(),
+                               detail::sibling(to, ".ptn", ".pch").c_str());
+        (void)files.renameFile(detail::sibling(from, ".ptn", ".pmt").c_str(),
+                               detail::sibling(to, ".ptn", ".pmt").c_str());
+    }
+    else if (type == ContType_Song)
+    {
+        (void)files.renameFile(detail::sibling(from, ".sng", ".smt").c_str(),
+                               detail::sibling(to, ".sng", ".smt").c_str());
     }
 }
 
@@ -209,9 +239,11 @@ unsigned int Server::restoreUndoDirectory(_ContType type)
     if (result != ContRes_Success)
         return result;
     FileLayer& files = FileLayer::standard();
-    for (const Listed& entry : entries) {
+    for (const Listed& entry : entries)
+    {
         const std::string path = undo + entry.name;
-        if (entry.name == UndoCatalogueName) {
+        if (entry.name == UndoCatalogueName)
+        {
             reloadConfiguration(type, path);
             result = Utility::remove(path.c_str());
             if (result != ContRes_Success)
@@ -224,8 +256,10 @@ unsigned int Server::restoreUndoDirectory(_ContType type)
         if (result != ContRes_Success)
             break;
     }
-    if (result == ContRes_Success) {
-        if (type == ContType_Pattern || type == ContType_Song) {
+    if (result == ContRes_Success)
+    {
+        if (type == ContType_Pattern || type == ContType_Song)
+        {
             // Contents parked without voices leave no voice undo directory: nothing to bring back.
             std::vector<Listed> voices;
             if (listDirectory(getUndoDirectory(ContType_Voice), voices) == ContRes_Success)

@@ -11,7 +11,8 @@
 #include "contsrv/Utility.h"
 #include "contsrv/WaveformData.h"
 
-namespace ContSrv {
+namespace ContSrv
+{
 
 using ModelSrv::ModelPartId_Void;
 
@@ -58,9 +59,11 @@ unsigned int Server::executeLoadWave(unsigned int clientIndex, GenericWaveFile* 
     item->waveIds[0] = getWaveId(channelSize);
     if (item->waveIds[0] == WaveId_Void)
         return ContRes_WaveMemoryFull;
-    if (channels == 2) {
+    if (channels == 2)
+    {
         item->waveIds[1] = getWaveId(channelSize);
-        if (item->waveIds[1] == WaveId_Void) {
+        if (item->waveIds[1] == WaveId_Void)
+        {
             // The memory of the first channel would otherwise stay taken.
             releaseWaveId(item->waveIds[0]);
             item->waveIds[0] = WaveId_Void;
@@ -82,7 +85,8 @@ void Server::runLoadWave(LoadWaveParameter& item)
     overwriteConfiguration(ContType_Waveform, true);
     sendPostLoadWaveformEvent();
     // The request ends with exactly one end notice: the hook may have sent it already.
-    if (file != nullptr && requestQueue.isRunning(id)) {
+    if (file != nullptr && requestQueue.isRunning(id))
+    {
         unsigned int progress = ProgressValue_End;
         if (result != ContRes_Success)
             progress = getCancelFlag(id) ? ProgressValue_CancelEnd : ProgressValue_ErrorEnd;
@@ -104,15 +108,20 @@ bool Server::runSaveWave(SaveWaveParameter* item)
 
     // Destroying the record closes the file; the client hears of the end only after that.
     delete item;
-    if (!complete) {
+    if (!complete)
+    {
         syncFileSystems();
         if (!path.empty())
             (void)Utility::remove(path.c_str());
     }
-    if (file != nullptr && requestQueue.isRunning(id)) {
-        if (complete) {
+    if (file != nullptr && requestQueue.isRunning(id))
+    {
+        if (complete)
+        {
             sendSaveProgress(client, id, ProgressValue_End, ContRes_Success, true);
-        } else {
+        }
+        else
+        {
             const bool cancelled = getCancelFlag(id) || progress == ProgressValue_CancelEnd;
             // An unfinished write is never reported as a success.
             const unsigned int reported = result != ContRes_Success ? result : ContRes_WriteError;

@@ -9,28 +9,52 @@
 #include "contsrv/FileLayer.h"
 #include "contsrv/Result.h"
 
-namespace Utility {
+namespace Utility
+{
 
 using namespace ContSrv;
 
 unsigned int getError(unsigned int fallback)
 {
     unsigned int result;
-    switch (errno) {
+    switch (errno)
+    {
     case EPERM:
-    case EACCES: result = ContRes_PermissionDenied; break;
-    case ENOENT: result = ContRes_FileNotFound; break;
-    case EIO: result = ContRes_BadDisk; break;
+    case EACCES:
+        result = ContRes_PermissionDenied;
+        break;
+    case ENOENT:
+        result = ContRes_FileNotFound;
+        break;
+    case EIO:
+        result = ContRes_BadDisk;
+        break;
     case EBADF:
-    case EINVAL: result = ContRes_InvalidParameter; break;
+    case EINVAL:
+        result = ContRes_InvalidParameter;
+        break;
     case EEXIST:
-    case ENOTEMPTY: result = ContRes_NotEmptyDirectory; break;
-    case ENOTDIR: result = ContRes_NotDirectory; break;
-    case EISDIR: result = ContRes_IllegalFileName; break;
-    case ENOSPC: result = ContRes_DiskFull; break;
-    case EROFS: result = ContRes_DiskWriteProtected; break;
-    case ENAMETOOLONG: result = ContRes_FileNameTooLong; break;
-    default: result = fallback; break;
+    case ENOTEMPTY:
+        result = ContRes_NotEmptyDirectory;
+        break;
+    case ENOTDIR:
+        result = ContRes_NotDirectory;
+        break;
+    case EISDIR:
+        result = ContRes_IllegalFileName;
+        break;
+    case ENOSPC:
+        result = ContRes_DiskFull;
+        break;
+    case EROFS:
+        result = ContRes_DiskWriteProtected;
+        break;
+    case ENAMETOOLONG:
+        result = ContRes_FileNameTooLong;
+        break;
+    default:
+        result = fallback;
+        break;
     }
     errno = 0;
     return result;
@@ -51,13 +75,17 @@ unsigned int remove(const char* path)
     return FileLayer::standard().removeFile(path);
 }
 
-namespace {
+namespace
+{
 
 // Whether two disk paths name one existing file.
 bool sameDiskFile(const char* a, const char* b)
 {
-    struct stat sa {}, sb {};
-    if (::stat(a, &sa) != 0 || ::stat(b, &sb) != 0) {
+    struct stat sa
+    {
+    }, sb{};
+    if (::stat(a, &sa) != 0 || ::stat(b, &sb) != 0)
+    {
         errno = 0;
         return false;
     }
@@ -72,21 +100,25 @@ unsigned int copyOnDisk(const char* source, const char* destination)
     if (!in)
         return getError(ContRes_OpenError);
     FILE* out = std::fopen(destination, "wb");
-    if (!out) {
+    if (!out)
+    {
         const unsigned int result = getError(ContRes_OpenError);
         std::fclose(in);
         return result;
     }
     unsigned int taken = ContRes_Success;
     unsigned char block[4096];
-    for (;;) {
+    for (;;)
+    {
         const size_t n = std::fread(block, 1, sizeof block, in);
-        if (n == 0) {
+        if (n == 0)
+        {
             if (!std::feof(in))
                 taken = ContRes_ReadError;
             break;
         }
-        if (std::fwrite(block, 1, n, out) != n) {
+        if (std::fwrite(block, 1, n, out) != n)
+        {
             taken = ContRes_WriteError;
             break;
         }

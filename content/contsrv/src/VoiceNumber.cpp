@@ -4,9 +4,11 @@
 
 #include <cstdio>
 
-namespace ContSrv::VoiceNumber {
+namespace ContSrv::VoiceNumber
+{
 
-namespace {
+namespace
+{
 constexpr std::uint32_t All = 0xFFFFFFFEu;
 constexpr std::uint32_t Bank1 = 0xFFFFFFFCu;
 constexpr std::uint32_t Bank2 = 0xFFFFFFFBu;
@@ -24,23 +26,56 @@ void perContent(std::uint32_t base, std::uint32_t n, std::uint32_t& first, std::
 
 void contentNumberLimit(_VoiceType type, std::uint32_t n, std::uint32_t& first, std::uint32_t& last)
 {
-    switch (type) {
+    switch (type)
+    {
     case VoiceType_User:
-        switch (n) {
-        case All: first = 0x3F0800; last = 0x3F281F; return;
-        case Bank1: first = 0x3F0800; last = 0x3F087F; return;
-        case Bank2: first = 0x3F0900; last = 0x3F097F; return;
-        case Bank3: first = 0x3F0A00; last = 0x3F0A7F; return;
-        case Bank4: first = 0x3F0B00; last = 0x3F0B7F; return;
-        case BankDrum: first = 0x3F2800; last = 0x3F281F; return;
-        default: first = n; last = n; return;
+        switch (n)
+        {
+        case All:
+            first = 0x3F0800;
+            last = 0x3F281F;
+            return;
+        case Bank1:
+            first = 0x3F0800;
+            last = 0x3F087F;
+            return;
+        case Bank2:
+            first = 0x3F0900;
+            last = 0x3F097F;
+            return;
+        case Bank3:
+            first = 0x3F0A00;
+            last = 0x3F0A7F;
+            return;
+        case Bank4:
+            first = 0x3F0B00;
+            last = 0x3F0B7F;
+            return;
+        case BankDrum:
+            first = 0x3F2800;
+            last = 0x3F281F;
+            return;
+        default:
+            first = n;
+            last = n;
+            return;
         }
     case VoiceType_Song:
-        if (n == All) { first = 0x3F8000; last = 0x3FBFFF; return; }
+        if (n == All)
+        {
+            first = 0x3F8000;
+            last = 0x3FBFFF;
+            return;
+        }
         perContent(0x3F8000, n, first, last);
         return;
     case VoiceType_Pattern:
-        if (n == All) { first = 0x3FC000; last = 0x3FFFFF; return; }
+        if (n == All)
+        {
+            first = 0x3FC000;
+            last = 0x3FFFFF;
+            return;
+        }
         perContent(0x3FC000, n, first, last);
         return;
     case VoiceType_Sequence:
@@ -48,26 +83,49 @@ void contentNumberLimit(_VoiceType type, std::uint32_t n, std::uint32_t& first, 
         last = 0x3FFFFF;
         return;
     case VoiceType_MultiTemplate:
-        if (n == All) { first = 0x3F8000; last = 0x3FFFFF; return; }
+        if (n == All)
+        {
+            first = 0x3F8000;
+            last = 0x3FFFFF;
+            return;
+        }
         perContent(0x3F8000, n, first, last);
         return;
     case VoiceType_PresetSong:
-        if (n == All) { first = 0x408000; last = 0x40FFFF; return; }
+        if (n == All)
+        {
+            first = 0x408000;
+            last = 0x40FFFF;
+            return;
+        }
         perContent(0x408000, n, first, last);
         return;
     case VoiceType_PresetMulti:
-        if (n == All) { first = 0x428000; last = 0x44FFFF; return; }
+        if (n == All)
+        {
+            first = 0x428000;
+            last = 0x44FFFF;
+            return;
+        }
         perContent(0x428000, n, first, last);
         return;
     case VoiceType_InitialMulti:
-        if (n == All) { first = 0x418000; last = 0x41FFFF; return; }
+        if (n == All)
+        {
+            first = 0x418000;
+            last = 0x41FFFF;
+            return;
+        }
         perContent(0x418000, n, first, last);
         return;
     }
-    if (n == All) {
+    if (n == All)
+    {
         first = 0x3F0800;
         last = 0x3FFFFF;
-    } else {
+    }
+    else
+    {
         first = n;
         last = n;
     }
@@ -75,18 +133,45 @@ void contentNumberLimit(_VoiceType type, std::uint32_t n, std::uint32_t& first, 
 
 void performanceNumberLimit(std::uint32_t n, std::uint32_t& first, std::uint32_t& last)
 {
-    switch (n) {
-    case Bank1: first = 0; last = 127; return;
-    case Bank2: first = 128; last = 255; return;
-    case Bank3: first = 256; last = 383; return;
-    case Bank4: first = 384; last = 511; return;
-    case All: first = 0; last = 511; return;
-    default: first = n; last = n; return;
+    switch (n)
+    {
+    case Bank1:
+        first = 0;
+        last = 127;
+        return;
+    case Bank2:
+        first = 128;
+        last = 255;
+        return;
+    case Bank3:
+        first = 256;
+        last = 383;
+        return;
+    case Bank4:
+        first = 384;
+        last = 511;
+        return;
+    case All:
+        first = 0;
+        last = 511;
+        return;
+    default:
+        first = n;
+        last = n;
+        return;
     }
 }
 
-namespace {
-enum class VoiceKind { Bank, Drum, Mixing, Sample, Any };
+namespace
+{
+enum class VoiceKind
+{
+    Bank,
+    Drum,
+    Mixing,
+    Sample,
+    Any
+};
 
 VoiceKind kindOf(std::uint32_t number)
 {
@@ -103,23 +188,31 @@ VoiceKind kindOf(std::uint32_t number)
 
 std::uint16_t userVoiceIdMin(const _ContentsSizeTable& s, std::uint32_t number)
 {
-    switch (kindOf(number)) {
-    case VoiceKind::Drum: return s.normalVoiceSum;
-    case VoiceKind::Mixing: return static_cast<std::uint16_t>(s.normalVoiceSum + s.drumVoiceSum);
+    switch (kindOf(number))
+    {
+    case VoiceKind::Drum:
+        return s.normalVoiceSum;
+    case VoiceKind::Mixing:
+        return static_cast<std::uint16_t>(s.normalVoiceSum + s.drumVoiceSum);
     case VoiceKind::Sample:
         return static_cast<std::uint16_t>(s.normalVoiceSum + s.drumVoiceSum + s.mixingVoiceSum);
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
 std::uint16_t userVoiceIdMax(const _ContentsSizeTable& s, std::uint32_t number)
 {
-    switch (kindOf(number)) {
-    case VoiceKind::Bank: return static_cast<std::uint16_t>(s.normalVoiceSum - 1);
-    case VoiceKind::Drum: return static_cast<std::uint16_t>(s.normalVoiceSum + s.drumVoiceSum - 1);
+    switch (kindOf(number))
+    {
+    case VoiceKind::Bank:
+        return static_cast<std::uint16_t>(s.normalVoiceSum - 1);
+    case VoiceKind::Drum:
+        return static_cast<std::uint16_t>(s.normalVoiceSum + s.drumVoiceSum - 1);
     case VoiceKind::Mixing:
         return static_cast<std::uint16_t>(s.normalVoiceSum + s.drumVoiceSum + s.mixingVoiceSum - 1);
-    default: return static_cast<std::uint16_t>(s.voiceTableSize() - 1);
+    default:
+        return static_cast<std::uint16_t>(s.voiceTableSize() - 1);
     }
 }
 
@@ -147,8 +240,8 @@ std::uint32_t mixingVoiceNumber(const _ContentsSizeTable& s, _ContType type, std
 {
     if (type == ContType_Pattern && content < s.userPatternSum)
         return 0x3FC080 + content * 0x100 + (part & 0xF);
-    if ((type == ContType_Song && content < s.userSongSum)
-        || (type == ContType_MultiTemplate && content < s.userMultiTemplateSum))
+    if ((type == ContType_Song && content < s.userSongSum) ||
+        (type == ContType_MultiTemplate && content < s.userMultiTemplateSum))
         return 0x3F8080 + content * 0x100 + (part & 0xF);
     return NoNumber;
 }
@@ -160,27 +253,44 @@ std::uint32_t sampleVoiceCapacity(const _ContentsSizeTable& s, _ContType type)
 
 std::uint32_t mixingVoiceCapacity(const _ContentsSizeTable& s, _ContType type)
 {
-    return (type == ContType_MultiTemplate || type == ContType_Pattern || type == ContType_Song) ? 16u
-                                                                                                : s.mixingVoiceSum;
+    return (type == ContType_MultiTemplate || type == ContType_Pattern || type == ContType_Song)
+               ? 16u
+               : s.mixingVoiceSum;
 }
 
 bool sequencerRange(_ContType type, std::uint32_t content, std::uint32_t& first, std::uint32_t& last)
 {
-    switch (type) {
+    switch (type)
+    {
     case ContType_Void:
         first = 0x3F8000;
         last = 0x3FFFFF;
         return true;
     case ContType_MultiTemplate:
-        if (content == All) { first = 0x3F8000; last = 0x3FFFFF; return true; }
+        if (content == All)
+        {
+            first = 0x3F8000;
+            last = 0x3FFFFF;
+            return true;
+        }
         perContent(0x3F8000, content, first, last);
         return true;
     case ContType_Song:
-        if (content == All) { first = 0x3F8000; last = 0x3FBFFF; return true; }
+        if (content == All)
+        {
+            first = 0x3F8000;
+            last = 0x3FBFFF;
+            return true;
+        }
         perContent(0x3F8000, content, first, last);
         return true;
     case ContType_Pattern:
-        if (content == All) { first = 0x3FC000; last = 0x3FFFFF; return true; }
+        if (content == All)
+        {
+            first = 0x3FC000;
+            last = 0x3FFFFF;
+            return true;
+        }
         perContent(0x3FC000, content, first, last);
         return true;
     default:
@@ -198,7 +308,8 @@ std::uint32_t alignmentFileSize(const struct stat& st, bool useBlockCount)
 
 std::uint32_t contentsCapacity(_ContType type)
 {
-    switch (type) {
+    switch (type)
+    {
     case ContType_MultiTemplate:
     case ContType_Master:
     case ContType_Performance:

@@ -2,25 +2,26 @@
 
 #include <cstring>
 
-namespace ContSrv {
+namespace ContSrv
+{
 
-namespace {
+namespace
+{
 constexpr unsigned int keybankOffset(unsigned int index)
 {
     return WaveformData::CommonSize + WaveformData::KeybankSize * index;
 }
 } // namespace
 
-WaveformData::WaveformData()
-    : Data(OpenMode_Write, 992)
+WaveformData::WaveformData() : Data(OpenMode_Write, 992)
 {
     writeInitializedCommon();
 }
 
-WaveformData::WaveformData(unsigned int mode, unsigned int size)
-    : Data(mode, size)
+WaveformData::WaveformData(unsigned int mode, unsigned int size) : Data(mode, size)
 {
-    if (mode == OpenMode_Write || (mode == OpenMode_ReadWrite && size == 0)) {
+    if (mode == OpenMode_Write || (mode == OpenMode_ReadWrite && size == 0))
+    {
         // A fresh record: only the common values, nothing the maker must fill in.
         writeInitializedCommon();
     }
@@ -209,7 +210,8 @@ unsigned int WaveformData::insertKeybank(const Keybank& keybank, unsigned short 
     // The records would be shifted in place before the append fails: refuse up front.
     if (getMode() == OpenMode_Read)
         return ContRes_WriteError;
-    if (index != count) {
+    if (index != count)
+    {
         if (!keybankInPayload(count - 1u))
             return ContRes_BadFileFormat;
         std::vector<Keybank> moved;
@@ -237,10 +239,11 @@ unsigned int WaveformData::removeKeybank(unsigned short index)
         return ContRes_DoNothing;
     if (!keybankInPayload(count - 1u))
         return ContRes_BadFileFormat;
-    if (index != count - 1) {
+    if (index != count - 1)
+    {
         std::vector<Keybank> moved;
         unsigned int result = getKeybanks(moved, static_cast<unsigned short>(index + 1),
-            static_cast<unsigned short>(count - 1 - index));
+                                          static_cast<unsigned short>(count - 1 - index));
         if (result == ContRes_Success)
             result = setKeybanks(index, moved);
         if (result != ContRes_Success)
@@ -257,7 +260,8 @@ unsigned int WaveformData::getKeybanks(std::vector<Keybank>& to, unsigned short 
 {
     to.resize(n);
     const unsigned int count = getKeybankSum();
-    for (unsigned int k = 0; k < n; ++k) {
+    for (unsigned int k = 0; k < n; ++k)
+    {
         const unsigned int index = first + k;
         if (index >= count)
             break;
@@ -273,17 +277,23 @@ unsigned int WaveformData::setKeybanks(unsigned short first, const std::vector<K
     if (first > getKeybankSum() || from.empty())
         return ContRes_DoNothing;
     unsigned int result = ContRes_Success;
-    for (size_t k = 0; k < from.size(); ++k) {
+    for (size_t k = 0; k < from.size(); ++k)
+    {
         const unsigned int target = first + static_cast<unsigned int>(k);
         const unsigned int count = getKeybankSum();
-        if (target < count) {
+        if (target < count)
+        {
             if (!keybankInPayload(target))
                 return ContRes_BadFileFormat;
             std::memcpy(payloadBytes() + keybankOffset(target), &from[k], KeybankSize);
             result = ContRes_Success;
-        } else if (target == count) {
+        }
+        else if (target == count)
+        {
             result = addKeybank(from[k]);
-        } else {
+        }
+        else
+        {
             return ContRes_DoNothing;
         }
     }

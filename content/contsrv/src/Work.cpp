@@ -8,9 +8,11 @@
 #include "evtsrv/MemoryHolder.h"
 #include "modelsrv/ModelDefs.h"
 
-namespace ContSrv {
+namespace ContSrv
+{
 
-namespace {
+namespace
+{
 
 // Every request reserves this much; the holder grows when a payload needs more.
 constexpr unsigned int RequestHolderSize = 992;
@@ -45,7 +47,8 @@ Work::Work(EvtSrv::EventPortManager* manager, const char* portName) : Interface(
 
     PresetContentsTable& presets = model->presetVoices;
     const unsigned short count = presets.getElementSum();
-    for (unsigned short i = 0; i < count && i < PresetVoiceBit; ++i) {
+    for (unsigned short i = 0; i < count && i < PresetVoiceBit; ++i)
+    {
         _PresetContentInfo element{};
         presets.currentElement = i;
         (void)presets.get(element, i, false);
@@ -156,12 +159,14 @@ bool Work::removeUserVoiceId(std::uint32_t number)
 
 void Work::forgetRemovedVoice(std::uint32_t number)
 {
-    if (number != ContentNumber_All) {
+    if (number != ContentNumber_All)
+    {
         if (removeUserVoiceId(number))
             workVoiceMap.erase(number);
         return;
     }
-    for (auto it = workVoiceMap.begin(); it != workVoiceMap.end();) {
+    for (auto it = workVoiceMap.begin(); it != workVoiceMap.end();)
+    {
         if ((it->second & PresetVoiceBit) == 0 && removeUserVoiceId(it->first))
             it = workVoiceMap.erase(it);
         else
@@ -171,7 +176,8 @@ void Work::forgetRemovedVoice(std::uint32_t number)
 
 bool Work::isPresetType(_ContType type) const
 {
-    switch (type) {
+    switch (type)
+    {
     case ContType_PresetWaveform:
     case ContType_PresetArpeggio:
     case ContType_PresetSong:
@@ -202,7 +208,8 @@ void Work::registerCallbackFunction(void (*function)(_ContType, void*), void* co
 void Work::deregisterCallbackFunction(void* context)
 {
     callbacks.erase(std::remove_if(callbacks.begin(), callbacks.end(),
-                                   [context](const _callback_func_t& entry) { return entry.context == context; }),
+                                   [context](const _callback_func_t& entry)
+                                   { return entry.context == context; }),
                     callbacks.end());
 }
 
@@ -214,19 +221,23 @@ unsigned int Work::receiveMain(const char* sender, unsigned int type, EvtSrv::Me
 {
     (void)sender;
     (void)reply;
-    switch (type) {
-    case EvtTyp_PostLoadSystem: {
+    switch (type)
+    {
+    case EvtTyp_PostLoadSystem:
+    {
         const auto loadType = static_cast<_LoadSystemType>(readWord(payload));
         const std::string path = workDirectory + "system.sys";
         postLoadSystem(path.c_str(), loadType);
         break;
     }
-    case EvtTyp_PostLoadSongChain: {
+    case EvtTyp_PostLoadSongChain:
+    {
         const std::string path = workDirectory + "songchain.sch";
         postLoadSongChain(path.c_str());
         break;
     }
-    case EvtTyp_PostLoadSeqChain: {
+    case EvtTyp_PostLoadSeqChain:
+    {
         const std::string path = workDirectory + "seqchain.sqc";
         postLoadSeqChain(path.c_str());
         break;
@@ -243,7 +254,8 @@ unsigned int Work::receiveMain(const char* sender, unsigned int type, EvtSrv::Me
     case EvtTyp_LoadSongFromSmf:
     case EvtTyp_LoadPatternFromSmf:
     case EvtTyp_SaveSongToSmf:
-    case EvtTyp_SavePatternToSmf: {
+    case EvtTyp_SavePatternToSmf:
+    {
         const std::uint32_t a = readWord(payload);
         const std::uint32_t b = readWord(payload);
         const std::string path = readPath(payload);
@@ -259,11 +271,13 @@ unsigned int Work::receiveMain(const char* sender, unsigned int type, EvtSrv::Me
             savePatternToSmf(a, b, path.c_str(), c, d);
         break;
     }
-    case EvtTyp_UpdateContents: {
+    case EvtTyp_UpdateContents:
+    {
         const auto contentType = static_cast<_ContType>(readWord(payload));
         // A callback may register or deregister: call the pairs registered when the notice came.
         const std::vector<_callback_func_t> current = callbacks;
-        for (const _callback_func_t& entry : current) {
+        for (const _callback_func_t& entry : current)
+        {
             if (entry.function != nullptr)
                 entry.function(contentType, entry.context);
         }

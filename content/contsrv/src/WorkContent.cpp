@@ -7,25 +7,35 @@
 #include "evtsrv/MemoryHolder.h"
 #include "modelsrv/ModelDefs.h"
 
-namespace ContSrv {
+namespace ContSrv
+{
 
 using ModelSrv::ModelPartId_Void;
 
-namespace {
+namespace
+{
 
 constexpr unsigned int RequestHolderSize = 992;
 
 PresetContentsTable* presetTableOf(ContentsServiceModel& model, _ContType type)
 {
-    switch (type) {
-    case ContType_PresetWaveform: return &model.presetWavefoms;
-    case ContType_PresetArpeggio: return &model.presetArpeggios;
+    switch (type)
+    {
+    case ContType_PresetWaveform:
+        return &model.presetWavefoms;
+    case ContType_PresetArpeggio:
+        return &model.presetArpeggios;
     case ContType_PresetSong:
-    case ContType_PresetSongMulti: return &model.presetSongs;
-    case ContType_PresetPattern: return &model.presetPatterns;
-    case ContType_PresetMultiTemplate: return &model.presetMultiTemplates;
-    case ContType_InitMultiTemplate: return &model.initialMultiTemplates;
-    default: return nullptr;
+    case ContType_PresetSongMulti:
+        return &model.presetSongs;
+    case ContType_PresetPattern:
+        return &model.presetPatterns;
+    case ContType_PresetMultiTemplate:
+        return &model.presetMultiTemplates;
+    case ContType_InitMultiTemplate:
+        return &model.initialMultiTemplates;
+    default:
+        return nullptr;
     }
 }
 
@@ -48,10 +58,13 @@ std::uint16_t Work::getContentId(_ContType type, unsigned int& number, PresetCon
 {
     if (number == ContentNumber_Void)
         return ModelPartId_Void;
-    switch (type) {
-    case ContType_Voice: {
+    switch (type)
+    {
+    case ContType_Voice:
+    {
         std::uint16_t value = ModelPartId_Void;
-        if (resolveVoice(number, value)) {
+        if (resolveVoice(number, value))
+        {
             if ((value & PresetVoiceBit) == 0)
                 return value;
             if (table == nullptr || model == nullptr)
@@ -62,7 +75,8 @@ std::uint16_t Work::getContentId(_ContType type, unsigned int& number, PresetCon
             *table = &model->presetVoices;
             return index;
         }
-        if (((number >> 8) & 0xFFFF) == 0xFF00 && table != nullptr && model != nullptr) {
+        if (((number >> 8) & 0xFFFF) == 0xFF00 && table != nullptr && model != nullptr)
+        {
             const std::uint16_t index = number & 0xFF;
             if (index >= model->clickVoices.getElementSum())
                 return ModelPartId_Void;
@@ -71,7 +85,8 @@ std::uint16_t Work::getContentId(_ContType type, unsigned int& number, PresetCon
         }
         return ModelPartId_Void;
     }
-    case ContType_PresetArpeggio: {
+    case ContType_PresetArpeggio:
+    {
         if (number == 0)
             return ModelPartId_Void;
         number -= 1;
@@ -86,7 +101,8 @@ std::uint16_t Work::getContentId(_ContType type, unsigned int& number, PresetCon
     case ContType_PresetPattern:
     case ContType_PresetSongMulti:
     case ContType_PresetMultiTemplate:
-    case ContType_InitMultiTemplate: {
+    case ContType_InitMultiTemplate:
+    {
         if (table == nullptr || model == nullptr)
             return ModelPartId_Void;
         PresetContentsTable* presets = presetTableOf(*model, type);
@@ -109,7 +125,8 @@ unsigned int Work::getContentInfoList(_ContType type, std::vector<_ContentInfo>&
         return ContRes_ModelError;
     if (type < 1 || type > 24)
         return ContRes_DoNothing;
-    switch (type) {
+    switch (type)
+    {
     case ContType_MultiTemplate:
     case ContType_Master:
     case ContType_Pattern:
@@ -140,7 +157,8 @@ unsigned int Work::getContentInfoList(_ContType type, std::vector<_ContentInfo>&
 void Work::getPresetContentInfoList(PresetContentsTable& table, std::vector<_ContentInfo>& list)
 {
     const unsigned short count = table.getElementSum();
-    for (unsigned short i = 0; i < count; ++i) {
+    for (unsigned short i = 0; i < count; ++i)
+    {
         const _PresetContentInfo element = readPreset(table, i);
         _ContentInfo info;
         info.contentNumber = element.contentNumber;
@@ -161,7 +179,8 @@ unsigned int Work::getContentInformation(_ContType type, std::uint32_t number, _
     unsigned int resolved = number;
     std::uint16_t id = getContentId(type, resolved, &table);
     unsigned int result = ContRes_DoNothing;
-    if (id != ModelPartId_Void && table != nullptr) {
+    if (id != ModelPartId_Void && table != nullptr)
+    {
         const _PresetContentInfo element = readPreset(*table, id);
         info.contentNumber = element.contentNumber;
         info.contentName = element.contentName;
@@ -170,13 +189,17 @@ unsigned int Work::getContentInformation(_ContType type, std::uint32_t number, _
         info.relatedFiles.clear();
         return ContRes_Success;
     }
-    if (id != ModelPartId_Void) {
+    if (id != ModelPartId_Void)
+    {
         result = Interface::getContentInformation(type, id, info);
-    } else if (type == ContType_Voice && number != ContentNumber_Void) {
+    }
+    else if (type == ContType_Voice && number != ContentNumber_Void)
+    {
         id = static_cast<std::uint16_t>(sizeTable.normalVoiceSum + sizeTable.drumVoiceSum);
         result = ContRes_EmptyContent;
     }
-    if (result == ContRes_EmptyContent) {
+    if (result == ContRes_EmptyContent)
+    {
         info.contentName = getEmptyContnetName(type, id);
         info.contentNumber = asGiven;
         info.fileName.clear();
@@ -193,19 +216,25 @@ unsigned int Work::getContentName(_ContType type, std::uint32_t number, std::str
     unsigned int resolved = number;
     std::uint16_t id = getContentId(type, resolved, &table);
     unsigned int result = ContRes_DoNothing;
-    if (id != ModelPartId_Void && table != nullptr) {
+    if (id != ModelPartId_Void && table != nullptr)
+    {
         name = readPreset(*table, id).contentName;
         return ContRes_Success;
     }
-    if (id != ModelPartId_Void) {
+    if (id != ModelPartId_Void)
+    {
         result = Interface::getContentName(type, id, name);
-    } else if (type == ContType_Waveform && number == ContentNumber_DummyWaveform && model != nullptr
-               && model->userWaveforms.getElementCount() > 0) {
+    }
+    else if (type == ContType_Waveform && number == ContentNumber_DummyWaveform && model != nullptr &&
+             model->userWaveforms.getElementCount() > 0)
+    {
         char buffer[32] = {};
         (void)model->userWaveforms[0].contentName.getText(buffer, false);
         name = buffer;
         return ContRes_Success;
-    } else if (type == ContType_Voice && number != ContentNumber_Void) {
+    }
+    else if (type == ContType_Voice && number != ContentNumber_Void)
+    {
         id = static_cast<std::uint16_t>(sizeTable.normalVoiceSum + sizeTable.drumVoiceSum);
         result = ContRes_EmptyContent;
     }
@@ -221,7 +250,8 @@ bool Work::contentExists(_ContType type, std::uint32_t& content)
 {
     if (content == ContentNumber_Void || isPresetType(type))
         return false;
-    if (type == ContType_Voice) {
+    if (type == ContType_Voice)
+    {
         std::uint32_t resolved = content;
         std::uint16_t value = ModelPartId_Void;
         if (!resolveVoice(resolved, value) || (value & PresetVoiceBit) != 0)
@@ -237,27 +267,31 @@ unsigned int Work::partVoiceName(bool sample, _ContType type, std::uint32_t cont
 {
     if (!contentExists(type, content))
         return ContRes_DoNothing;
-    std::uint32_t voice = sample ? getSampleVoiceNumber(type, content, part) : getMixingVoiceNumber(type, content, part);
+    std::uint32_t voice =
+        sample ? getSampleVoiceNumber(type, content, part) : getMixingVoiceNumber(type, content, part);
     if (voice == 0xFFFFFFFF)
         return ContRes_DoNothing;
     const std::uint16_t id = userVoiceId(voice);
-    if (id != ModelPartId_Void) {
+    if (id != ModelPartId_Void)
+    {
         const unsigned int result = Interface::getContentName(ContType_Voice, id, name);
         if (result != ContRes_EmptyContent)
             return result;
     }
-    const std::uint32_t emptyId = static_cast<std::uint32_t>(sizeTable.normalVoiceSum) + sizeTable.drumVoiceSum
-                                  + (sample ? sizeTable.mixingVoiceSum : 0u);
+    const std::uint32_t emptyId = static_cast<std::uint32_t>(sizeTable.normalVoiceSum) +
+                                  sizeTable.drumVoiceSum + (sample ? sizeTable.mixingVoiceSum : 0u);
     name = getEmptyContnetName(ContType_Voice, static_cast<std::uint16_t>(emptyId));
     return ContRes_EmptyContent;
 }
 
-unsigned int Work::getMixingVoiceName(_ContType type, std::uint32_t content, std::uint32_t part, std::string& name)
+unsigned int Work::getMixingVoiceName(_ContType type, std::uint32_t content, std::uint32_t part,
+                                      std::string& name)
 {
     return partVoiceName(false, type, content, part, name);
 }
 
-unsigned int Work::getSampleVoiceName(_ContType type, std::uint32_t content, std::uint32_t part, std::string& name)
+unsigned int Work::getSampleVoiceName(_ContType type, std::uint32_t content, std::uint32_t part,
+                                      std::string& name)
 {
     return partVoiceName(true, type, content, part, name);
 }
@@ -265,7 +299,8 @@ unsigned int Work::getSampleVoiceName(_ContType type, std::uint32_t content, std
 // ---------------------------------------------------------------------------------------------
 // Names
 
-unsigned int Work::setContentName(_ContType type, std::uint32_t number, const char* name, bool rewriteCatalogue)
+unsigned int Work::setContentName(_ContType type, std::uint32_t number, const char* name,
+                                  bool rewriteCatalogue)
 {
     if (name == nullptr || number == ContentNumber_Void)
         return ContRes_DoNothing;
@@ -275,7 +310,8 @@ unsigned int Work::setContentName(_ContType type, std::uint32_t number, const ch
     if (table != nullptr)
         return ContRes_DoNothing;
 
-    auto addRecord = [&](unsigned int& result) -> std::uint16_t {
+    auto addRecord = [&](unsigned int& result) -> std::uint16_t
+    {
         _ContentInfo record;
         result = createDataFilename(type, resolved, record.fileName);
         if (result != ContRes_Success)
@@ -287,11 +323,14 @@ unsigned int Work::setContentName(_ContType type, std::uint32_t number, const ch
     };
 
     unsigned int result = ContRes_DoNothing;
-    if (id != ModelPartId_Void) {
+    if (id != ModelPartId_Void)
+    {
         result = Interface::setContentName(type, id, name);
         if (result == ContRes_EmptyContent)
             (void)addRecord(result);
-    } else {
+    }
+    else
+    {
         if (type != ContType_Voice)
             return ContRes_DoNothing;
         const std::uint16_t added = addRecord(result);
@@ -303,13 +342,15 @@ unsigned int Work::setContentName(_ContType type, std::uint32_t number, const ch
     return result;
 }
 
-unsigned int Work::renameContent(_ContType type, std::uint32_t number, const char* name, bool rewriteCatalogue)
+unsigned int Work::renameContent(_ContType type, std::uint32_t number, const char* name,
+                                 bool rewriteCatalogue)
 {
     if (isPresetType(type) || name == nullptr)
         return ContRes_DoNothing;
     unsigned int resolved = number;
     const std::uint16_t id = getContentId(type, resolved, nullptr);
-    if (id != ModelPartId_Void) {
+    if (id != ModelPartId_Void)
+    {
         EvtSrv::MemoryHolder holder(RequestHolderSize);
         holder.writeU32(type);
         holder.writeU32(resolved);
@@ -317,8 +358,9 @@ unsigned int Work::renameContent(_ContType type, std::uint32_t number, const cha
         holder.writeU8(rewriteCatalogue ? 1 : 0);
         return sendSyncForResult(EvtTyp_RenameContent, holder);
     }
-    if (type == ContType_Waveform && number == ContentNumber_DummyWaveform && model != nullptr
-        && model->userWaveforms.getElementCount() > 0) {
+    if (type == ContType_Waveform && number == ContentNumber_DummyWaveform && model != nullptr &&
+        model->userWaveforms.getElementCount() > 0)
+    {
         // The leaf keeps 31 characters; the server gets the whole name.
         (void)model->userWaveforms[0].contentName.setText(name, false);
         flushModel();
@@ -354,14 +396,16 @@ unsigned int Work::setPresetVoiceFavorite(std::uint16_t id, _ContFavoriteFlag fl
     return sendAsync(EvtTyp_OverwriteFavoriteFile, holder);
 }
 
-unsigned int Work::setContentFavoriteFlag(_ContType type, std::uint32_t number, _ContFavoriteFlag flag, bool write)
+unsigned int Work::setContentFavoriteFlag(_ContType type, std::uint32_t number, _ContFavoriteFlag flag,
+                                          bool write)
 {
     PresetContentsTable* table = nullptr;
     unsigned int resolved = number;
     const std::uint16_t id = getContentId(type, resolved, &table);
     if (id == ModelPartId_Void)
         return ContRes_DoNothing;
-    if (table != nullptr) {
+    if (table != nullptr)
+    {
         // A click voice resolves to its own table, but only preset voices keep favourites.
         if (type != ContType_Voice || (model != nullptr && table != &model->presetVoices))
             return ContRes_DoNothing;
@@ -413,14 +457,13 @@ unsigned int Work::setCurrentMultiNumber(_ContType type, std::uint32_t number)
 // ---------------------------------------------------------------------------------------------
 // Categories and related files
 
-unsigned int Work::addCategoryString(std::string& name, std::uint32_t main1, std::uint32_t sub1, std::uint32_t main2,
-                                     std::uint32_t sub2)
+unsigned int Work::addCategoryString(std::string& name, std::uint32_t main1, std::uint32_t sub1,
+                                     std::uint32_t main2, std::uint32_t sub2)
 {
     const std::size_t colon = name.rfind(':');
     const std::string rest = colon == std::string::npos ? name : name.substr(colon + 1);
-    auto code = [](std::uint32_t main, std::uint32_t sub) {
-        return std::to_string(main * 16u + (sub == 0xFFFFFFFF ? 0u : sub)) + ":";
-    };
+    auto code = [](std::uint32_t main, std::uint32_t sub)
+    { return std::to_string(main * 16u + (sub == 0xFFFFFFFF ? 0u : sub)) + ":"; };
     std::string result = code(main1, sub1);
     if (main2 != 0xFFFFFFFF)
         result += code(main2, sub2);
@@ -431,7 +474,8 @@ unsigned int Work::addCategoryString(std::string& name, std::uint32_t main1, std
 unsigned int Work::getRelatedFileNames(_ContType type, std::vector<std::uint32_t>& numbers,
                                        std::vector<std::string>& names)
 {
-    for (std::uint32_t& number : numbers) {
+    for (std::uint32_t& number : numbers)
+    {
         if (number == ContentNumber_Void || isPresetType(type))
             continue;
         unsigned int resolved = number;
@@ -483,13 +527,14 @@ unsigned int Work::getKeybankList(std::uint32_t waveform, std::vector<_KeybankLi
     std::uint16_t pitchTable = 0;
     if (!holder.readU32(result) || !holder.readU16(count) || !holder.readU16(pitchTable))
         return ContRes_UnknownError;
-    for (std::uint16_t i = 0; i < count; ++i) {
+    for (std::uint16_t i = 0; i < count; ++i)
+    {
         _KeybankListElement element;
-        const bool complete = holder.readU8(element.noteLow) && holder.readU8(element.noteHigh)
-                              && holder.readU8(element.velocityLow) && holder.readU8(element.velocityHigh)
-                              && holder.readU8(element.centerNote) && holder.readU8(element.sampleBlockCount)
-                              && holder.readU32(element.sampleRate) && holder.readU32(element.sampleLength)
-                              && holder.readU8(element.flag0) && holder.readU8(element.flag1);
+        const bool complete = holder.readU8(element.noteLow) && holder.readU8(element.noteHigh) &&
+                              holder.readU8(element.velocityLow) && holder.readU8(element.velocityHigh) &&
+                              holder.readU8(element.centerNote) && holder.readU8(element.sampleBlockCount) &&
+                              holder.readU32(element.sampleRate) && holder.readU32(element.sampleLength) &&
+                              holder.readU8(element.flag0) && holder.readU8(element.flag1);
         // A reply cut short keeps the whole keybanks before the cut and says it is not complete.
         if (!complete)
             return ContRes_UnknownError;

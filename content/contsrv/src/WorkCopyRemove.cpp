@@ -6,22 +6,29 @@
 #include "evtsrv/MemoryHolder.h"
 #include "modelsrv/ModelDefs.h"
 
-namespace ContSrv {
+namespace ContSrv
+{
 
 using ModelSrv::ModelPartId_Void;
 
-namespace {
+namespace
+{
 
 constexpr unsigned int RequestHolderSize = 992;
 
 // The voice kind whose number range one content of a type covers.
 _VoiceType voiceKindOf(_ContType type)
 {
-    switch (type) {
-    case ContType_MultiTemplate: return VoiceType_MultiTemplate;
-    case ContType_Song: return VoiceType_Song;
-    case ContType_Pattern: return VoiceType_Pattern;
-    default: return static_cast<_VoiceType>(0);
+    switch (type)
+    {
+    case ContType_MultiTemplate:
+        return VoiceType_MultiTemplate;
+    case ContType_Song:
+        return VoiceType_Song;
+    case ContType_Pattern:
+        return VoiceType_Pattern;
+    default:
+        return static_cast<_VoiceType>(0);
     }
 }
 
@@ -58,7 +65,8 @@ unsigned int Work::sendRemoveContentSync(_ContType type, std::uint32_t number, b
     EvtSrv::MemoryHolder holder(RequestHolderSize);
     holder.writeU32(type);
     holder.writeU32(number);
-    const unsigned int result = sendSyncForResult(toUndo ? EvtTyp_MoveContentToUndo : EvtTyp_RemoveContent, holder);
+    const unsigned int result =
+        sendSyncForResult(toUndo ? EvtTyp_MoveContentToUndo : EvtTyp_RemoveContent, holder);
     if (result == ContRes_Success && type == ContType_Voice)
         forgetRemovedVoice(number);
     return result;
@@ -84,7 +92,8 @@ unsigned int Work::sendRemoveContentsSync(_ContType type, std::vector<std::uint3
         holder.writeU32(number);
     holder.writeU32(0xFFFFFFFF);
     const unsigned int result = sendSyncForResult(EvtTyp_RemoveContents, holder);
-    if (result == ContRes_Success && type == ContType_Voice) {
+    if (result == ContRes_Success && type == ContType_Voice)
+    {
         for (std::uint32_t number : numbers)
             forgetRemovedVoice(number);
     }
@@ -102,7 +111,8 @@ unsigned int Work::copyContent(_ContType type, std::uint32_t source, std::uint32
         return ContRes_DoNothing;
     std::uint32_t target = destination;
     bool targetHasId = false;
-    if (destination != ContentNumber_Void) {
+    if (destination != ContentNumber_Void)
+    {
         targetHasId = contentExists(type, target);
         if (type == ContType_Voice && !targetHasId)
             target = getVoiceContentNumber(destination);
@@ -130,7 +140,8 @@ unsigned int Work::copyPartVoice(bool sample, _ContType sourceType, std::uint32_
     // The budget: the source's voices count twice (old and new), voices of other contents once, the
     // destination's own voices not at all (the copy replaces them).
     const _VoiceType sourceKind = voiceKindOf(sourceType);
-    const _VoiceType destinationKind = isSequencerType(destinationType) ? voiceKindOf(destinationType) : sourceKind;
+    const _VoiceType destinationKind =
+        isSequencerType(destinationType) ? voiceKindOf(destinationType) : sourceKind;
     std::uint32_t sourceMin = 0, sourceMax = 0, destinationMin = 0, destinationMax = 0;
     getVoiceContentNumberLimit(sourceKind, sourceContent, sourceMin, sourceMax);
     getVoiceContentNumberLimit(destinationKind, destinationContent, destinationMin, destinationMax);
@@ -138,7 +149,8 @@ unsigned int Work::copyPartVoice(bool sample, _ContType sourceType, std::uint32_
     const std::uint32_t first = sample ? nd + sizeTable.mixingVoiceSum : nd;
     const std::uint32_t end = first + (sample ? sizeTable.sampleVoiceSum : sizeTable.mixingVoiceSum);
     std::uint32_t total = 0;
-    for (std::uint32_t id = first; id < end && id < model->userVoices.getElementCount(); ++id) {
+    for (std::uint32_t id = first; id < end && id < model->userVoices.getElementCount(); ++id)
+    {
         std::uint32_t number = ContentNumber_Void;
         (void)model->userVoices[static_cast<unsigned short>(id)].contentNumber.get(number, false);
         if (number == ContentNumber_Void)
@@ -153,8 +165,10 @@ unsigned int Work::copyPartVoice(bool sample, _ContType sourceType, std::uint32_
     if (total > whole)
         return sample ? ContRes_SampleVoiceFull : ContRes_MixingVoiceFull;
 
-    const std::uint32_t parts = sample ? getSampleVoiceCapacity(sourceType) : getMixingVoiceCapacity(sourceType);
-    for (std::uint32_t part = 0; part < parts; ++part) {
+    const std::uint32_t parts =
+        sample ? getSampleVoiceCapacity(sourceType) : getMixingVoiceCapacity(sourceType);
+    for (std::uint32_t part = 0; part < parts; ++part)
+    {
         const std::uint32_t from = voiceOf(sourceType, sourceContent, part);
         const std::uint32_t to = voiceOf(destinationType, destinationContent, part);
         unsigned int result = ContRes_Success;
@@ -168,17 +182,17 @@ unsigned int Work::copyPartVoice(bool sample, _ContType sourceType, std::uint32_
     return ContRes_Success;
 }
 
-unsigned int Work::copyMixingVoice(_ContType sourceType, std::uint32_t sourceContent, std::uint32_t sourcePart,
-                                   _ContType destinationType, std::uint32_t destinationContent,
-                                   std::uint32_t destinationPart)
+unsigned int Work::copyMixingVoice(_ContType sourceType, std::uint32_t sourceContent,
+                                   std::uint32_t sourcePart, _ContType destinationType,
+                                   std::uint32_t destinationContent, std::uint32_t destinationPart)
 {
     return copyPartVoice(false, sourceType, sourceContent, sourcePart, destinationType, destinationContent,
                          destinationPart);
 }
 
-unsigned int Work::copySampleVoice(_ContType sourceType, std::uint32_t sourceContent, std::uint32_t sourcePart,
-                                   _ContType destinationType, std::uint32_t destinationContent,
-                                   std::uint32_t destinationPart)
+unsigned int Work::copySampleVoice(_ContType sourceType, std::uint32_t sourceContent,
+                                   std::uint32_t sourcePart, _ContType destinationType,
+                                   std::uint32_t destinationContent, std::uint32_t destinationPart)
 {
     return copyPartVoice(true, sourceType, sourceContent, sourcePart, destinationType, destinationContent,
                          destinationPart);
@@ -189,12 +203,14 @@ unsigned int Work::copySampleVoice(_ContType sourceType, std::uint32_t sourceCon
 
 unsigned int Work::removeContent(_ContType type, std::uint32_t number)
 {
-    if (number == ContentNumber_All) {
+    if (number == ContentNumber_All)
+    {
         if (type == ContType_Voice || type == ContType_Pattern || type == ContType_Song)
             return sendRemoveContentSync(type, ContentNumber_All, false);
         return ContRes_DoNothing;
     }
-    if (number == ContentNumber_Temporary) {
+    if (number == ContentNumber_Temporary)
+    {
         std::string name;
         const unsigned int made = createTemporaryFilename(type, name);
         if (made != ContRes_Success)
@@ -207,7 +223,8 @@ unsigned int Work::removeContent(_ContType type, std::uint32_t number)
     std::uint32_t resolved = number;
     if (contentExists(type, resolved))
         return sendRemoveContentSync(type, resolved, false);
-    if (type == ContType_Waveform && number == ContentNumber_DummyWaveform) {
+    if (type == ContType_Waveform && number == ContentNumber_DummyWaveform)
+    {
         std::string name;
         const unsigned int made = createDataFilename(ContType_Waveform, 0, name);
         if (made != ContRes_Success)
@@ -224,7 +241,8 @@ unsigned int Work::removeContents(_ContType type, std::vector<std::uint32_t>& nu
         return ContRes_DoNothing;
     std::vector<std::uint32_t> kept;
     kept.reserve(numbers.size());
-    for (std::uint32_t number : numbers) {
+    for (std::uint32_t number : numbers)
+    {
         if (number == ContentNumber_Void)
             continue;
         std::uint32_t resolved = number;
@@ -271,10 +289,10 @@ unsigned int Work::removePartVoice(bool sample, _ContType type, std::uint32_t co
 {
     if (!contentExists(type, content))
         return ContRes_DoNothing;
-    auto voiceOf = [&](std::uint32_t p) {
-        return sample ? getSampleVoiceNumber(type, content, p) : getMixingVoiceNumber(type, content, p);
-    };
-    if (part != ContentNumber_All) {
+    auto voiceOf = [&](std::uint32_t p)
+    { return sample ? getSampleVoiceNumber(type, content, p) : getMixingVoiceNumber(type, content, p); };
+    if (part != ContentNumber_All)
+    {
         const std::uint32_t voice = voiceOf(part);
         if (voice == 0xFFFFFFFF || userVoiceId(voice) == ModelPartId_Void)
             return ContRes_DoNothing;
@@ -284,7 +302,8 @@ unsigned int Work::removePartVoice(bool sample, _ContType type, std::uint32_t co
     if (parts == 0)
         return ContRes_DoNothing;
     bool removed = false;
-    for (std::uint32_t p = 0; p < parts; ++p) {
+    for (std::uint32_t p = 0; p < parts; ++p)
+    {
         const std::uint32_t voice = voiceOf(p);
         if (voice == 0xFFFFFFFF || userVoiceId(voice) == ModelPartId_Void)
             continue;
@@ -316,10 +335,13 @@ unsigned int Work::removeSampleVoice(std::uint32_t waveform)
         return ContRes_DoNothing;
     std::vector<_ContentInfo> voices;
     (void)getSampleVoiceInfoList(model->userVoices, voices);
-    for (const _ContentInfo& voice : voices) {
+    for (const _ContentInfo& voice : voices)
+    {
         bool uses = false;
-        for (const std::string& file : voice.relatedFiles) {
-            if (static_cast<std::uint32_t>(getContentNumberFromFilename(ContType_Waveform, file.c_str())) == waveform)
+        for (const std::string& file : voice.relatedFiles)
+        {
+            if (static_cast<std::uint32_t>(getContentNumberFromFilename(ContType_Waveform, file.c_str())) ==
+                waveform)
                 uses = true;
         }
         if (!uses)
@@ -340,10 +362,13 @@ unsigned int Work::getMixingVoiceSum(_ContType type, std::uint32_t content, std:
 {
     std::uint32_t mixing = 0, sample = 0;
     unsigned int result;
-    if (content == ContentNumber_All) {
+    if (content == ContentNumber_All)
+    {
         capacity = sizeTable.mixingVoiceSum;
         result = getSequencerVoiceSum(mixing, sample, ContentNumber_Void);
-    } else {
+    }
+    else
+    {
         capacity = getMixingVoiceCapacity(type);
         result = getSequencerVoiceSum(mixing, sample, type, content);
     }
@@ -357,10 +382,13 @@ unsigned int Work::getSampleVoiceSum(_ContType type, std::uint32_t content, std:
 {
     std::uint32_t mixing = 0, sample = 0;
     unsigned int result;
-    if (content == ContentNumber_All) {
+    if (content == ContentNumber_All)
+    {
         capacity = sizeTable.sampleVoiceSum;
         result = getSequencerVoiceSum(mixing, sample, ContentNumber_Void);
-    } else {
+    }
+    else
+    {
         capacity = getSampleVoiceCapacity(type);
         result = getSequencerVoiceSum(mixing, sample, type, content);
     }

@@ -17,11 +17,13 @@
 #include "evtsrv/MemoryHolder.h"
 #include "modelsrv/ModelDefs.h"
 
-namespace ContSrv {
+namespace ContSrv
+{
 
 using ModelSrv::ModelPartId_Void;
 
-namespace {
+namespace
+{
 
 constexpr unsigned int RequestHolderSize = 992;
 constexpr std::size_t WaveDirectoryLimit = 248;
@@ -54,7 +56,8 @@ bool replaceFirst(std::string& text, const char* from, const char* to)
 unsigned int renameOver(const std::string& from, const std::string& to)
 {
     FileLayer& layer = FileLayer::standard();
-    if (FileLayer::inStore(from.c_str()) && FileLayer::inStore(to.c_str())) {
+    if (FileLayer::inStore(from.c_str()) && FileLayer::inStore(to.c_str()))
+    {
         const unsigned int removed = layer.removeFile(to.c_str());
         if (removed != ContRes_Success)
             return removed;
@@ -72,7 +75,8 @@ unsigned int Work::getDataFilePath(_ContType type, std::uint32_t number, std::st
     PresetContentsTable* table = nullptr;
     unsigned int resolved = number;
     const std::uint16_t id = getContentId(type, resolved, &table);
-    if (id != ModelPartId_Void && table != nullptr) {
+    if (id != ModelPartId_Void && table != nullptr)
+    {
         _PresetContentInfo element{};
         table->currentElement = id;
         (void)table->get(element, id, false);
@@ -84,25 +88,29 @@ unsigned int Work::getDataFilePath(_ContType type, std::uint32_t number, std::st
     }
     std::string name;
     unsigned int result = ContRes_DoNothing;
-    if (id != ModelPartId_Void) {
+    if (id != ModelPartId_Void)
+    {
         result = createDataFilename(type, resolved, name);
         if (result == ContRes_Success)
             path = workDirectory + getSubDirectoryName(type) + name;
         return result;
     }
-    if (number == ContentNumber_Temporary) {
+    if (number == ContentNumber_Temporary)
+    {
         result = createTemporaryFilename(type, name);
         if (result == ContRes_Success)
             path = workDirectory + getSubDirectoryName(type) + name;
         return result;
     }
-    if (type == ContType_Waveform && model != nullptr && number == ContentNumber_DummyWaveform) {
+    if (type == ContType_Waveform && model != nullptr && number == ContentNumber_DummyWaveform)
+    {
         result = createDataFilename(ContType_Waveform, 0, name);
         if (result == ContRes_Success)
             path = workDirectory + "waveform/" + name;
         return result;
     }
-    if (type == ContType_Voice && resolved != ContentNumber_Void) {
+    if (type == ContType_Voice && resolved != ContentNumber_Void)
+    {
         result = createDataFilename(ContType_Voice, resolved, name);
         if (result == ContRes_Success)
             path = workDirectory + "voice/" + name;
@@ -119,15 +127,19 @@ DataFile* Work::openDataFile(const char* path, unsigned int mode)
     if (path == nullptr)
         return nullptr;
     const std::string text(path);
-    if (!beginsWith(text, workDirectory) && beginsWith(text, presetDirectory)) {
+    if (!beginsWith(text, workDirectory) && beginsWith(text, presetDirectory))
+    {
         // Preset contents are read-only.
         if (mode != OpenMode_Read || !fileExists(path))
             return nullptr;
-    } else if (mode == OpenMode_Read && !fileExists(path)) {
+    }
+    else if (mode == OpenMode_Read && !fileExists(path))
+    {
         return nullptr;
     }
     auto* file = new DataFile(path, mode);
-    if (!file->isOpen()) {
+    if (!file->isOpen())
+    {
         delete file;
         return nullptr;
     }
@@ -145,21 +157,28 @@ unsigned int Work::closeDataFile(DataFile* file, _ContType type)
         return ContRes_Success;
 
     std::uint32_t used = getContentsSize(type, workDirectory);
-    auto withoutOwnMulti = [&](std::uint32_t total, std::uint32_t own) { return total > own ? total - own : 0u; };
-    if (type == ContType_Pattern) {
+    auto withoutOwnMulti = [&](std::uint32_t total, std::uint32_t own)
+    { return total > own ? total - own : 0u; };
+    if (type == ContType_Pattern)
+    {
         std::string multi = path;
         (void)replaceFirst(multi, ".ptn", ".pmt");
-        used = withoutOwnMulti(used + getContentsSize(ContType_Song, workDirectory), getFileSize(multi.c_str()));
-    } else if (type == ContType_Song) {
+        used =
+            withoutOwnMulti(used + getContentsSize(ContType_Song, workDirectory), getFileSize(multi.c_str()));
+    }
+    else if (type == ContType_Song)
+    {
         std::string multi = path;
         if (!replaceFirst(multi, ".sng", ".smt"))
             (void)replaceFirst(multi, ".pch", ".pmt");
-        used = withoutOwnMulti(used + getContentsSize(ContType_Pattern, workDirectory), getFileSize(multi.c_str()));
+        used = withoutOwnMulti(used + getContentsSize(ContType_Pattern, workDirectory),
+                               getFileSize(multi.c_str()));
     }
     if (used <= budget)
         return ContRes_Success;
 
-    switch (type) {
+    switch (type)
+    {
     case ContType_Arpeggio:
         (void)Utility::remove(path.c_str());
         return ContRes_ArpeggioMemoryFull;
@@ -181,18 +200,24 @@ WaveformFile* Work::openWaveformFile(std::uint32_t waveform, unsigned int mode)
         return nullptr;
     std::string path = workDirectory + "waveform/";
     std::string name;
-    if (waveform >= 1 && waveform < model->userWaveforms.getElementCount()) {
+    if (waveform >= 1 && waveform < model->userWaveforms.getElementCount())
+    {
         if (createDataFilename(ContType_Waveform, waveform, name) != ContRes_Success)
             return nullptr;
-    } else if (waveform == ContentNumber_DummyWaveform) {
+    }
+    else if (waveform == ContentNumber_DummyWaveform)
+    {
         if (createDataFilename(ContType_Waveform, 0, name) != ContRes_Success)
             return nullptr;
-    } else {
+    }
+    else
+    {
         return nullptr;
     }
     path += name;
     auto* file = new WaveformFile(path.c_str(), mode);
-    if (!file->isOpen()) {
+    if (!file->isOpen())
+    {
         delete file;
         return nullptr;
     }
@@ -205,7 +230,8 @@ unsigned int Work::closeWaveformFile(WaveformFile* file)
         return ContRes_DoNothing;
     const std::string path = file->getPath();
     delete file;
-    if (getContentsSize(ContType_Waveform, workDirectory) > getContentsCapacity(ContType_Waveform)) {
+    if (getContentsSize(ContType_Waveform, workDirectory) > getContentsCapacity(ContType_Waveform))
+    {
         (void)Utility::remove(path.c_str());
         return ContRes_WaveformFull;
     }
@@ -215,7 +241,8 @@ unsigned int Work::closeWaveformFile(WaveformFile* file)
 // ---------------------------------------------------------------------------------------------
 // Sample files
 
-GenericWaveFile* Work::makeSampleFile(SampleFileKind kind, const char* path, unsigned int mode, unsigned int& result)
+GenericWaveFile* Work::makeSampleFile(SampleFileKind kind, const char* path, unsigned int mode,
+                                      unsigned int& result)
 {
     GenericWaveFile* file = nullptr;
     if (kind == SampleFileKind::Aif)
@@ -238,7 +265,8 @@ bool Work::destroySampleFile(GenericWaveFile* file, std::string& path)
 GenericWaveFile* Work::createGenericWaveFile(const char* path, unsigned int mode, unsigned int& result)
 {
     const std::string text = path != nullptr ? path : "";
-    if (text.size() <= 3) {
+    if (text.size() <= 3)
+    {
         result = ContRes_IllegalFileName;
         return nullptr;
     }
@@ -246,11 +274,16 @@ GenericWaveFile* Work::createGenericWaveFile(const char* path, unsigned int mode
     for (char& c : ending)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     SampleFileKind kind;
-    if (ending == ".wav") {
+    if (ending == ".wav")
+    {
         kind = SampleFileKind::Wav;
-    } else if (ending == ".aif") {
+    }
+    else if (ending == ".aif")
+    {
         kind = SampleFileKind::Aif;
-    } else {
+    }
+    else
+    {
         result = ContRes_IllegalFileName;
         return nullptr;
     }
@@ -258,7 +291,8 @@ GenericWaveFile* Work::createGenericWaveFile(const char* path, unsigned int mode
     GenericWaveFile* file = makeSampleFile(kind, path, mode, result);
     if (file == nullptr)
         return nullptr;
-    if (result != ContRes_Success) {
+    if (result != ContRes_Success)
+    {
         std::string ignored;
         (void)destroySampleFile(file, ignored);
         return nullptr;
@@ -268,12 +302,14 @@ GenericWaveFile* Work::createGenericWaveFile(const char* path, unsigned int mode
 
 GenericWaveFile* Work::openWaveFile(const char* path, unsigned int& result)
 {
-    if (path == nullptr) {
+    if (path == nullptr)
+    {
         result = ContRes_IllegalFileName;
         return nullptr;
     }
     std::string full = path;
-    if (full.empty() || full[0] != '/') {
+    if (full.empty() || full[0] != '/')
+    {
         std::string storage;
         result = getStorageDirectory(storage);
         if (result != ContRes_Success)
@@ -284,7 +320,8 @@ GenericWaveFile* Work::openWaveFile(const char* path, unsigned int& result)
     result = Utility::lstat(full.c_str(), &st);
     if (result != ContRes_Success)
         return nullptr;
-    if (!S_ISREG(st.st_mode)) {
+    if (!S_ISREG(st.st_mode))
+    {
         result = ContRes_IllegalFileName;
         return nullptr;
     }
@@ -293,19 +330,22 @@ GenericWaveFile* Work::openWaveFile(const char* path, unsigned int& result)
 
 GenericWaveFile* Work::createWaveFile(const char* directory, std::string& createdPath, unsigned int& result)
 {
-    if (directory == nullptr) {
+    if (directory == nullptr)
+    {
         result = ContRes_IllegalFileName;
         return nullptr;
     }
     std::string full = directory;
-    if (full.empty() || full[0] != '/') {
+    if (full.empty() || full[0] != '/')
+    {
         std::string storage;
         result = getStorageDirectory(storage);
         if (result != ContRes_Success)
             return nullptr;
         full = storage + full;
     }
-    if (full.size() >= WaveDirectoryLimit) {
+    if (full.size() >= WaveDirectoryLimit)
+    {
         result = ContRes_FileNameTooLong;
         return nullptr;
     }
@@ -313,11 +353,13 @@ GenericWaveFile* Work::createWaveFile(const char* directory, std::string& create
     result = Utility::stat(full.c_str(), &st);
     if (result != ContRes_Success)
         return nullptr;
-    if (!S_ISDIR(st.st_mode)) {
+    if (!S_ISDIR(st.st_mode))
+    {
         result = ContRes_NotDirectory;
         return nullptr;
     }
-    for (unsigned int i = 0; i < WaveFileNameSum; ++i) {
+    for (unsigned int i = 0; i < WaveFileNameSum; ++i)
+    {
         char name[WaveDirectoryLimit + 16];
         std::snprintf(name, sizeof name, "%s/%03u.wav", full.c_str(), i);
         struct stat present;
@@ -339,7 +381,8 @@ unsigned int Work::closeWaveFile(GenericWaveFile* file, bool remove)
     std::string path;
     if (!destroySampleFile(file, path))
         return ContRes_InvalidParameter;
-    if (remove) {
+    if (remove)
+    {
         // A file that never got written has nothing to remove.
         if (closed == ContRes_DoNothing)
             return ContRes_Success;
@@ -404,7 +447,8 @@ unsigned int Work::getStorageDeviceFreeSize(const char* path, std::uint32_t& fre
     if (path == nullptr)
         return ContRes_InvalidParameter;
     std::string rest(path);
-    if (!rest.empty() && rest[0] == '/') {
+    if (!rest.empty() && rest[0] == '/')
+    {
         std::string storage;
         const unsigned int result = getStorageDirectory(storage);
         if (result != ContRes_Success)
@@ -417,12 +461,14 @@ unsigned int Work::getStorageDeviceFreeSize(const char* path, std::uint32_t& fre
     EvtSrv::MemoryHolder holder(RequestHolderSize);
     holder.writeText(device);
     const unsigned int sent = sendSync(EvtTyp_GetStorageDeviceCapacity, holder);
-    if (sent != ContRes_Success) {
+    if (sent != ContRes_Success)
+    {
         free = 0;
         return sent;
     }
     std::uint32_t result = ContRes_UnknownError, capacity = 0, used = 0;
-    if (!holder.readU32(result) || !holder.readU32(capacity) || !holder.readU32(used)) {
+    if (!holder.readU32(result) || !holder.readU32(capacity) || !holder.readU32(used))
+    {
         free = 0;
         return ContRes_UnknownError;
     }
@@ -449,7 +495,8 @@ void Work::sync()
 
 } // namespace ContSrv
 
-namespace Utility {
+namespace Utility
+{
 
 int mkstemp(std::string& path)
 {

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <atomic>
 
-namespace ContSrv {
+namespace ContSrv
+{
 
-namespace {
+namespace
+{
 // Constant-initialised and never destroyed: readable by works finished after the master has gone
 // at program exit (a work owned elsewhere, finished by a manager destroyed later).
 std::atomic<bool> masterGone{false};
@@ -72,8 +74,10 @@ void WorkManager::retire(Work* work)
     if (masterGone)
         return;
     std::lock_guard<std::mutex> lock(mutex);
-    for (auto it = works.begin(); it != works.end(); ++it) {
-        if (it->second == work) {
+    for (auto it = works.begin(); it != works.end(); ++it)
+    {
+        if (it->second == work)
+        {
             works.erase(it);
             retired.push_back(work);
             return;

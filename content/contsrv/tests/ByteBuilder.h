@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
-namespace ContSrvTest {
+namespace ContSrvTest
+{
 
-class ByteBuilder {
+class ByteBuilder
+{
 public:
     ByteBuilder& u8(std::uint8_t v)
     {
@@ -70,7 +72,8 @@ public:
 
 inline std::uint32_t beU32(const std::vector<std::uint8_t>& b, size_t at)
 {
-    return (std::uint32_t(b[at]) << 24) | (std::uint32_t(b[at + 1]) << 16) | (std::uint32_t(b[at + 2]) << 8) | b[at + 3];
+    return (std::uint32_t(b[at]) << 24) | (std::uint32_t(b[at + 1]) << 16) | (std::uint32_t(b[at + 2]) << 8) |
+           b[at + 3];
 }
 
 } // namespace ContSrvTest

@@ -8,7 +8,8 @@
 #include "contsrv/DataFile.h"
 #include "jstd/JDebug.h"
 
-namespace {
+namespace
+{
 
 using namespace ContSrv;
 using ContSrvTest::ByteBuilder;
@@ -17,7 +18,8 @@ using Bytes = std::vector<unsigned char>;
 const char kReadMessage[] = "can't read data from configuration file[cat.cfg].\n";
 const char kChunkMessage[] = "Configuration file [cat.cfg] has a bad chunk ID.\n";
 
-class Catalogue : public testing::Test {
+class Catalogue : public testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -51,7 +53,7 @@ protected:
 };
 
 _ContentInfo info(unsigned int number, const char* name, const char* file, unsigned int flag,
-    std::vector<std::string> related = {})
+                  std::vector<std::string> related = {})
 {
     _ContentInfo i;
     i.contentNumber = number;
@@ -65,7 +67,8 @@ _ContentInfo info(unsigned int number, const char* name, const char* file, unsig
 void expectSame(const std::vector<_ContentInfo>& a, const std::vector<_ContentInfo>& b)
 {
     ASSERT_EQ(a.size(), b.size());
-    for (size_t i = 0; i < a.size(); ++i) {
+    for (size_t i = 0; i < a.size(); ++i)
+    {
         EXPECT_EQ(a[i].contentNumber, b[i].contentNumber) << i;
         EXPECT_EQ(a[i].contentName, b[i].contentName) << i;
         EXPECT_EQ(a[i].fileName, b[i].fileName) << i;
@@ -79,12 +82,12 @@ TEST_F(Catalogue, EmptyListWritesTwelveBytes)
     Configuration configuration("cat.cfg", OpenMode_Write, nullptr);
     std::vector<_ContentInfo> empty;
     EXPECT_EQ(configuration.setContentInfo(&empty), ContRes_Success);
-    EXPECT_EQ(stored("cat.cfg"), (Bytes { 'P', 'C', 'h', 'd', 0, 0, 0, 4, 0, 0, 0, 0 }));
+    EXPECT_EQ(stored("cat.cfg"), (Bytes{'P', 'C', 'h', 'd', 0, 0, 0, 4, 0, 0, 0, 0}));
 }
 
 TEST_F(Catalogue, OneRecordWritesItsEntry)
 {
-    std::vector<_ContentInfo> list { info(5, "A", "005.vce", 1) };
+    std::vector<_ContentInfo> list{info(5, "A", "005.vce", 1)};
     Configuration configuration("cat.cfg", OpenMode_Write, &list);
     EXPECT_EQ(configuration.setContentInfo(nullptr), ContRes_Success);
     ByteBuilder expected;
@@ -94,8 +97,8 @@ TEST_F(Catalogue, OneRecordWritesItsEntry)
 
 TEST_F(Catalogue, FreeRecordsAreLeftOutAndCounted)
 {
-    std::vector<_ContentInfo> list { info(1, "one", "001.pfm", 0), info(ContentNumber_Void, "", "", 0),
-        info(3, "three", "003.pfm", 1, { "0001-Waveform.wfm", "x" }) };
+    std::vector<_ContentInfo> list{info(1, "one", "001.pfm", 0), info(ContentNumber_Void, "", "", 0),
+                                   info(3, "three", "003.pfm", 1, {"0001-Waveform.wfm", "x"})};
     const std::vector<_ContentInfo> original = list;
     Configuration configuration("cat.cfg", OpenMode_Write, nullptr);
     EXPECT_EQ(configuration.setContentInfo(&list), ContRes_Success);
@@ -105,7 +108,7 @@ TEST_F(Catalogue, FreeRecordsAreLeftOutAndCounted)
     const Bytes bytes = stored("cat.cfg");
     EXPECT_EQ(ContSrvTest::beU32(bytes, 8), 2u);
     std::string errors;
-    expectSame(read("cat.cfg", errors), { list[0], list[2] });
+    expectSame(read("cat.cfg", errors), {list[0], list[2]});
     EXPECT_EQ(errors, "");
 }
 
@@ -116,7 +119,7 @@ TEST_F(Catalogue, ZeroSizedEntryIsAnEmptyRecord)
     store("cat.cfg", b);
     std::string errors;
     const auto list = read("cat.cfg", errors);
-    expectSame(list, { info(0, "", "", 0), info(9, "B", "f", 0) });
+    expectSame(list, {info(0, "", "", 0), info(9, "B", "f", 0)});
 }
 
 TEST_F(Catalogue, CountOfThreeWithTwoEntriesPrintsTheReadMessage)
@@ -139,13 +142,16 @@ TEST_F(Catalogue, MissingFilePrintsTheReadMessage)
 }
 
 // Damaged catalogues: each gives an empty list and the matching message, never an out-of-bounds read.
-struct DamageRow {
+struct DamageRow
+{
     const char* name;
     ByteBuilder bytes;
     const char* message;
 };
 
-class DamagedCatalogue : public Catalogue, public testing::WithParamInterface<DamageRow> {};
+class DamagedCatalogue : public Catalogue, public testing::WithParamInterface<DamageRow>
+{
+};
 
 TEST_P(DamagedCatalogue, GivesAnEmptyListAndTheMessage)
 {
@@ -162,20 +168,26 @@ ByteBuilder head(unsigned int count)
     return b;
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, DamagedCatalogue,
-    testing::Values(DamageRow { "WrongHeaderTag", ByteBuilder().tag("PCxx").u32(4).u32(0), kChunkMessage },
-        DamageRow { "WrongEntryTag", head(1).tag("Ennn").u32(11).u32(1).u8(0).text("a").text("b"), kChunkMessage },
-        DamageRow { "HeaderCutShort", ByteBuilder().tag("PChd").u32(4), kReadMessage },
-        DamageRow { "EmptyFile", ByteBuilder(), kReadMessage },
-        DamageRow { "EntrySizePastTheEnd", head(1).tag("Entr").u32(0x7FFFFFFF).u32(1).u8(0).text("a").text("b"),
-            kReadMessage },
-        DamageRow { "EntryTooShortForNumberAndFlag", head(1).tag("Entr").u32(3).u8(0).u8(0).u8(0), kReadMessage },
-        DamageRow { "NameNotTerminatedInsideItsEntry",
-            head(2).tag("Entr").u32(8).u32(1).u8(0).tag("abc").tag("Entr").u32(7).u32(2).u8(0).text("").text(""),
-            kReadMessage },
-        DamageRow { "FileNameNotTerminated", head(1).tag("Entr").u32(9).u32(1).u8(0).text("a").tag("bc"),
-            kReadMessage },
-        DamageRow { "HugeCount", head(0xFFFFFFFF).tag("Entr").u32(0), kReadMessage }),
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DamagedCatalogue,
+    testing::Values(
+        DamageRow{"WrongHeaderTag", ByteBuilder().tag("PCxx").u32(4).u32(0), kChunkMessage},
+        DamageRow{"WrongEntryTag", head(1).tag("Ennn").u32(11).u32(1).u8(0).text("a").text("b"),
+                  kChunkMessage},
+        DamageRow{"HeaderCutShort", ByteBuilder().tag("PChd").u32(4), kReadMessage},
+        DamageRow{"EmptyFile", ByteBuilder(), kReadMessage},
+        DamageRow{"EntrySizePastTheEnd", head(1).tag("Entr").u32(0x7FFFFFFF).u32(1).u8(0).text("a").text("b"),
+                  kReadMessage},
+        DamageRow{"EntryTooShortForNumberAndFlag", head(1).tag("Entr").u32(3).u8(0).u8(0).u8(0),
+                  kReadMessage},
+        DamageRow{
+            "NameNotTerminatedInsideItsEntry",
+            head(2).tag("Entr").u32(8).u32(1).u8(0).tag("abc").tag("Entr").u32(7).u32(2).u8(0).text("").text(
+                ""),
+            kReadMessage},
+        DamageRow{"FileNameNotTerminated", head(1).tag("Entr").u32(9).u32(1).u8(0).text("a").tag("bc"),
+                  kReadMessage},
+        DamageRow{"HugeCount", head(0xFFFFFFFF).tag("Entr").u32(0), kReadMessage}),
     [](const testing::TestParamInfo<DamageRow>& info) { return std::string(info.param.name); });
 
 TEST_F(Catalogue, FailedWriteAnswersItsCodeAndKeepsTheList)
@@ -183,35 +195,36 @@ TEST_F(Catalogue, FailedWriteAnswersItsCodeAndKeepsTheList)
     static const char fixed[] = "PChd";
     File::setFixedFile("ro.cfg", fixed, 4);
     Configuration configuration("ro.cfg", OpenMode_Read, nullptr);
-    std::vector<_ContentInfo> list { info(1, "A", "a", 0) };
+    std::vector<_ContentInfo> list{info(1, "A", "a", 0)};
     testing::internal::CaptureStderr();
     EXPECT_EQ(configuration.setContentInfo(&list), ContRes_InvalidParameter);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "can't write data to configuration file[ro.cfg].\n");
     std::vector<_ContentInfo>* kept = nullptr;
     configuration.getContentInfo(kept);
-    expectSame(*kept, { info(1, "A", "a", 0) });
+    expectSame(*kept, {info(1, "A", "a", 0)});
 }
 
 TEST_F(Catalogue, ReadWriteAppendKeepsEarlierRecords)
 {
     {
-        std::vector<_ContentInfo> list { info(1, "A", "a", 1), info(2, "B", "b", 0) };
+        std::vector<_ContentInfo> list{info(1, "A", "a", 1), info(2, "B", "b", 0)};
         Configuration configuration("cat.cfg", OpenMode_Write, &list);
         ASSERT_EQ(configuration.setContentInfo(nullptr), ContRes_Success);
     }
     Configuration configuration("cat.cfg", OpenMode_ReadWrite, nullptr);
     std::vector<_ContentInfo>* list = nullptr;
     configuration.getContentInfo(list);
-    list->push_back(info(3, "C", "c", 1, { "r" }));
+    list->push_back(info(3, "C", "c", 1, {"r"}));
     ASSERT_EQ(configuration.setContentInfo(nullptr), ContRes_Success);
     std::string errors;
-    expectSame(read("cat.cfg", errors), { info(1, "A", "a", 1), info(2, "B", "b", 0), info(3, "C", "c", 1, { "r" }) });
+    expectSame(read("cat.cfg", errors),
+               {info(1, "A", "a", 1), info(2, "B", "b", 0), info(3, "C", "c", 1, {"r"})});
 }
 
 TEST_F(Catalogue, TemporaryWritesTheGivenList)
 {
     Configuration::Temporary temporary("cat.cfg", OpenMode_Write);
-    std::vector<_ContentInfo> list { info(7, "T", "t", 0) };
+    std::vector<_ContentInfo> list{info(7, "T", "t", 0)};
     EXPECT_EQ(temporary.write(list), ContRes_Success);
     std::string errors;
     expectSame(read("cat.cfg", errors), list);

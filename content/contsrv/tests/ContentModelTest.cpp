@@ -10,9 +10,11 @@
 using namespace ContSrv;
 using namespace ContSrvTest;
 
-namespace {
+namespace
+{
 
-class ContentModelTest : public ::testing::Test {
+class ContentModelTest : public ::testing::Test
+{
 protected:
     void SetUp() override { prepareEventService(); }
     EvtSrv::EventPortManager manager{EvtSrv::ConBehave_Default};
@@ -29,18 +31,19 @@ TEST_F(ContentModelTest, RootHasItsChildrenUnderFixedIds)
     sizes.presetVoiceSum = 6;
     ContentsServiceModel model(&manager, sizes);
 
-    const char* names[] = {"ClickVoices",        "PresetVoices",         "PresetWavefoms",   "PresetArpeggios",
-                           "PresetPatterns",     "PresetSongs",          "PresetMultiTemplates",
-                           "InitialMultiTemplates", "UserMultiTemplates", "UserMasters",     "UserPerformances",
-                           "UserVoices",         "UserWaveforms",        "UserArpeggios",    "UserPatterns",
-                           "UserSongs",          "UserRemotes",          "VoiceOffset",      "WorkDirectoryName",
-                           "PresetDirectoryName", "StorageDirectoryName", "FirmwareVersion", "KernelVersion",
-                           "ContentsVersion",    "IdentifyVersion",      "MessageID",        "FavoriteEditFlag",
-                           "ClavierType"};
+    const char* names[] = {
+        "ClickVoices",          "PresetVoices",    "PresetWavefoms",       "PresetArpeggios",
+        "PresetPatterns",       "PresetSongs",     "PresetMultiTemplates", "InitialMultiTemplates",
+        "UserMultiTemplates",   "UserMasters",     "UserPerformances",     "UserVoices",
+        "UserWaveforms",        "UserArpeggios",   "UserPatterns",         "UserSongs",
+        "UserRemotes",          "VoiceOffset",     "WorkDirectoryName",    "PresetDirectoryName",
+        "StorageDirectoryName", "FirmwareVersion", "KernelVersion",        "ContentsVersion",
+        "IdentifyVersion",      "MessageID",       "FavoriteEditFlag",     "ClavierType"};
     std::vector<std::string> childNames;
     ASSERT_EQ(model.getChildNames(childNames), ModelSrv::ModelRes_Success);
     ASSERT_EQ(childNames.size(), 28u);
-    for (unsigned short id = 0; id < 28; ++id) {
+    for (unsigned short id = 0; id < 28; ++id)
+    {
         EXPECT_EQ(childNames[id], names[id]) << "child " << id;
         ASSERT_NE(model.getChildPart(id), nullptr);
         EXPECT_EQ(model.getChildPart(id)->getId(), id);
@@ -54,8 +57,8 @@ TEST_F(ContentModelTest, RootHasItsChildrenUnderFixedIds)
     EXPECT_EQ(content.getId(), 1);
     std::vector<std::string> contentChildren;
     ASSERT_EQ(content.getChildNames(contentChildren), ModelSrv::ModelRes_Success);
-    EXPECT_EQ(contentChildren, (std::vector<std::string>{"ContentName", "FileName", "FavoriteFlag", "ContentNumber",
-                                                         "RelatedFiles"}));
+    EXPECT_EQ(contentChildren, (std::vector<std::string>{"ContentName", "FileName", "FavoriteFlag",
+                                                         "ContentNumber", "RelatedFiles"}));
     EXPECT_EQ(content.getChildPart(4), &content.relatedFiles);
 }
 

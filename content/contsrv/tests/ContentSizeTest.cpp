@@ -14,10 +14,12 @@
 using namespace ContSrv;
 using namespace ContSrvTest;
 
-namespace {
+namespace
+{
 
 // A real directory tree on the disk, removed again at the end.
-class ContentSizes : public ::testing::Test {
+class ContentSizes : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -95,7 +97,8 @@ TEST_F(ContentSizes, TreeSizesAddEveryRegularFile)
 
 // Contents a load unpacked are held only in the in-memory store; they take memory of the
 // instrument just as files on the disk do.
-class StoredContentSizes : public ContentSizes {
+class StoredContentSizes : public ContentSizes
+{
 protected:
     void TearDown() override
     {
@@ -111,7 +114,8 @@ protected:
 
 TEST_F(StoredContentSizes, StoredFilesCountAsDiskFilesDo)
 {
-    struct Row {
+    struct Row
+    {
         const char* name;
         std::size_t stored; // bytes in the store
         long long disk;     // bytes on the disk, -1 for none
@@ -126,7 +130,8 @@ TEST_F(StoredContentSizes, StoredFilesCountAsDiskFilesDo)
         {"in both: counted once", 1, 1, 1},
         {"in both: the store's bytes count", 1, 5000, 1},
     };
-    for (const Row& row : rows) {
+    for (const Row& row : rows)
+    {
         SCOPED_TRACE(row.name);
         std::error_code ignored;
         std::filesystem::remove_all(dir + "voice", ignored);
@@ -146,8 +151,8 @@ TEST_F(StoredContentSizes, TreeAddsStoredAndDiskFilesAndStoredSubdirectories)
     writeFile("voice/both.vce", 1);
     storeFile("voice/both.vce", 1);
     storeFile("voice/stored.vce", 600);
-    storeFile("voice/deeper/c.vce", 1);   // a directory only the store knows
-    storeFile("voices.vce", 1);           // beside the directory, not in it
+    storeFile("voice/deeper/c.vce", 1); // a directory only the store knows
+    storeFile("voices.vce", 1);         // beside the directory, not in it
     storeFile("voice.cfg", 1);
     // 512 (disk) + 512 (both, once) + 1024 (stored) + 1 KiB (deeper) = 3 KiB
     EXPECT_EQ(server->getContentsFileSize((dir + "voice/").c_str()), 3u);

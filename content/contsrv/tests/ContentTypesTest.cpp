@@ -7,26 +7,33 @@
 
 using namespace ContSrv;
 
-namespace {
+namespace
+{
 
-struct NameCase {
+struct NameCase
+{
     const char* label;
     _ContType type;
     std::uint32_t number;
     const char* expected; // nullptr: the type has no data-file name
 };
 
-class DataFilename : public ::testing::TestWithParam<NameCase> {};
+class DataFilename : public ::testing::TestWithParam<NameCase>
+{
+};
 
 TEST_P(DataFilename, FormatsNumberWithPatternAndExtension)
 {
     const NameCase& c = GetParam();
     std::string name = "unchanged";
     const bool made = makeDataFilename(c.type, c.number, name);
-    if (c.expected == nullptr) {
+    if (c.expected == nullptr)
+    {
         EXPECT_FALSE(made);
         EXPECT_EQ(name, "unchanged");
-    } else {
+    }
+    else
+    {
         EXPECT_TRUE(made);
         EXPECT_EQ(name, c.expected);
     }
@@ -57,42 +64,50 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"BeyondTypes", static_cast<_ContType>(43), 1, nullptr}),
     [](const auto& info) { return std::string(info.param.label); });
 
-class TemporaryFilename : public ::testing::TestWithParam<NameCase> {};
+class TemporaryFilename : public ::testing::TestWithParam<NameCase>
+{
+};
 
 TEST_P(TemporaryFilename, UsesLargestNumberOfWidthOrTmpPrefix)
 {
     const NameCase& c = GetParam();
     std::string name = "unchanged";
     const bool made = makeTemporaryFilename(c.type, name);
-    if (c.expected == nullptr) {
+    if (c.expected == nullptr)
+    {
         EXPECT_FALSE(made);
         EXPECT_EQ(name, "unchanged");
-    } else {
+    }
+    else
+    {
         EXPECT_TRUE(made);
         EXPECT_EQ(name, c.expected);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Types, TemporaryFilename,
-    ::testing::Values(NameCase{"Voice", ContType_Voice, 0, "FFFFFF-Voice.vce"},
-                      NameCase{"Waveform", ContType_Waveform, 0, "9999-Waveform.wfm"},
-                      NameCase{"Song", ContType_Song, 0, "999-Song.sng"},
-                      NameCase{"Template", ContType_MultiTemplate, 0, "999-Template.mlt"},
-                      NameCase{"System", ContType_System, 0, "tmp_system.sys"},
-                      NameCase{"Favorite", ContType_Favorite, 0, "tmp_favorite.fvt"},
-                      NameCase{"PresetWaveform", ContType_PresetWaveform, 0, nullptr},
-                      NameCase{"NoType", ContType_Void, 0, nullptr}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Types, TemporaryFilename,
+                         ::testing::Values(NameCase{"Voice", ContType_Voice, 0, "FFFFFF-Voice.vce"},
+                                           NameCase{"Waveform", ContType_Waveform, 0, "9999-Waveform.wfm"},
+                                           NameCase{"Song", ContType_Song, 0, "999-Song.sng"},
+                                           NameCase{"Template", ContType_MultiTemplate, 0,
+                                                    "999-Template.mlt"},
+                                           NameCase{"System", ContType_System, 0, "tmp_system.sys"},
+                                           NameCase{"Favorite", ContType_Favorite, 0, "tmp_favorite.fvt"},
+                                           NameCase{"PresetWaveform", ContType_PresetWaveform, 0, nullptr},
+                                           NameCase{"NoType", ContType_Void, 0, nullptr}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
-struct NumberCase {
+struct NumberCase
+{
     const char* label;
     _ContType type;
     const char* fileName;
     std::int32_t expected;
 };
 
-class NumberFromFilename : public ::testing::TestWithParam<NumberCase> {};
+class NumberFromFilename : public ::testing::TestWithParam<NumberCase>
+{
+};
 
 TEST_P(NumberFromFilename, ReadsLeadingNumber)
 {

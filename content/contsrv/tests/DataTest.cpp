@@ -6,7 +6,8 @@
 #include "contsrv/DataFile.h"
 #include "contsrv/WaveformData.h"
 
-namespace {
+namespace
+{
 
 using namespace ContSrv;
 using Bytes = std::vector<unsigned char>;
@@ -16,12 +17,15 @@ Bytes payload(const Data& data)
     return Bytes(data.payloadBytes(), data.payloadBytes() + data.payloadSize());
 }
 
-struct VarRow {
+struct VarRow
+{
     unsigned int value;
     Bytes expected;
 };
 
-class WriteVarData : public testing::TestWithParam<VarRow> {};
+class WriteVarData : public testing::TestWithParam<VarRow>
+{
+};
 
 TEST_P(WriteVarData, WritesSevenBitGroupsMostSignificantFirst)
 {
@@ -31,9 +35,9 @@ TEST_P(WriteVarData, WritesSevenBitGroupsMostSignificantFirst)
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, WriteVarData,
-    testing::Values(VarRow { 0, { 0x00 } }, VarRow { 127, { 0x7F } }, VarRow { 128, { 0x81, 0x00 } },
-        VarRow { 0x3FFF, { 0xFF, 0x7F } }, VarRow { 0x4000, { 0x81, 0x80, 0x00 } },
-        VarRow { 0xFFFFFFFF, { 0x8F, 0xFF, 0xFF, 0xFF, 0x7F } }));
+                         testing::Values(VarRow{0, {0x00}}, VarRow{127, {0x7F}}, VarRow{128, {0x81, 0x00}},
+                                         VarRow{0x3FFF, {0xFF, 0x7F}}, VarRow{0x4000, {0x81, 0x80, 0x00}},
+                                         VarRow{0xFFFFFFFF, {0x8F, 0xFF, 0xFF, 0xFF, 0x7F}}));
 
 Data* readable(const Bytes& bytes)
 {
@@ -44,7 +48,7 @@ Data* readable(const Bytes& bytes)
 
 TEST(Data, TypedReadsAreBigEndianAndNeverReadAPartialElement)
 {
-    std::unique_ptr<Data> data(readable({ 0, 0, 0, 1, 0, 0, 0, 2, 0xAB, 0xCD }));
+    std::unique_ptr<Data> data(readable({0, 0, 0, 1, 0, 0, 0, 2, 0xAB, 0xCD}));
     unsigned int words[3] = {};
     EXPECT_EQ(data->read(words, 3), 2u);
     EXPECT_EQ(words[0], 1u);
@@ -60,7 +64,7 @@ TEST(Data, TypedReadsAreBigEndianAndNeverReadAPartialElement)
 
 TEST(Data, SingleWordReadNeedsFourBytes)
 {
-    std::unique_ptr<Data> data(readable({ 1, 2, 3 }));
+    std::unique_ptr<Data> data(readable({1, 2, 3}));
     unsigned int value = 7;
     EXPECT_EQ(data->read(&value), 0u);
     EXPECT_EQ(value, 7u);
@@ -71,24 +75,24 @@ TEST(Data, TextWriteWithAllOnesLengthIncludesTheTerminator)
 {
     Data data;
     EXPECT_EQ(data.write("abc", 0xFFFFFFFF), 4u);
-    EXPECT_EQ(payload(data), (Bytes { 0x61, 0x62, 0x63, 0x00 }));
+    EXPECT_EQ(payload(data), (Bytes{0x61, 0x62, 0x63, 0x00}));
     EXPECT_EQ(data.write("abc", 0), 0u);
     EXPECT_EQ(data.payloadSize(), 4u);
 }
 
 TEST(Data, EveryWriteInReadModeIsRefused)
 {
-    std::unique_ptr<Data> data(readable({ 9, 9, 9, 9 }));
-    const unsigned char bytes[2] = { 1, 2 };
-    const unsigned short halves[1] = { 3 };
-    const unsigned int words[1] = { 4 };
+    std::unique_ptr<Data> data(readable({9, 9, 9, 9}));
+    const unsigned char bytes[2] = {1, 2};
+    const unsigned short halves[1] = {3};
+    const unsigned int words[1] = {4};
     EXPECT_EQ(data->write(bytes, 2), 0u);
     EXPECT_EQ(data->write("x", 0xFFFFFFFF), 0u);
     EXPECT_EQ(data->write(halves, 1), 0u);
     EXPECT_EQ(data->write(words, 1), 0u);
     EXPECT_EQ(data->write(5u), 0u);
     EXPECT_EQ(data->writeVarData(128), 0u);
-    EXPECT_EQ(payload(*data), (Bytes { 9, 9, 9, 9 }));
+    EXPECT_EQ(payload(*data), (Bytes{9, 9, 9, 9}));
 }
 
 TEST(Data, WritesAreBigEndianAndReadWriteOverwritesThenExtends)
@@ -99,7 +103,7 @@ TEST(Data, WritesAreBigEndianAndReadWriteOverwritesThenExtends)
     const unsigned short half = 0x0102;
     EXPECT_EQ(data.write(&half, 1), 1u);
     EXPECT_EQ(data.write(0x03040506u), 1u);
-    EXPECT_EQ(payload(data), (Bytes { 1, 2, 3, 4, 5, 6 }));
+    EXPECT_EQ(payload(data), (Bytes{1, 2, 3, 4, 5, 6}));
 }
 
 TEST(Data, GrowsAcrossManySmallAppends)
@@ -114,7 +118,8 @@ TEST(Data, GrowsAcrossManySmallAppends)
     EXPECT_EQ(last, 9999u);
 }
 
-class MakeData : public testing::Test {
+class MakeData : public testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -133,7 +138,8 @@ TEST_F(MakeData, MoreThanIsLeftGivesNullWithBadFileFormatAndAdvances)
     EXPECT_EQ(file.getPosition(), 5u);
 }
 
-struct SeekRow {
+struct SeekRow
+{
     const char* name;
     unsigned int size;
     long long offset;
@@ -143,7 +149,9 @@ struct SeekRow {
     const char* bytes;
 };
 
-class MakeDataPosition : public MakeData, public testing::WithParamInterface<SeekRow> {};
+class MakeDataPosition : public MakeData, public testing::WithParamInterface<SeekRow>
+{
+};
 
 TEST_P(MakeDataPosition, PositionsThenCutsOut)
 {
@@ -152,22 +160,28 @@ TEST_P(MakeDataPosition, PositionsThenCutsOut)
     std::unique_ptr<Data> data(fresh.makeData<Data>(row.size, row.offset, row.whence));
     EXPECT_EQ(data != nullptr, row.made);
     EXPECT_EQ(fresh.getLastResult(), row.result);
-    if (data) {
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(data->payloadBytes()), data->payloadSize()), row.bytes);
-    } else {
+    if (data)
+    {
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(data->payloadBytes()), data->payloadSize()),
+                  row.bytes);
+    }
+    else
+    {
         // A refused position leaves the file where it was.
         EXPECT_EQ(fresh.getPosition(), 0u);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, MakeDataPosition,
-    testing::Values(SeekRow { "FromStart", 2, 1, 0, true, ContRes_Success, "23" },
-        SeekRow { "FromEnd", 2, -2, 2, true, ContRes_Success, "45" },
-        SeekRow { "PastTheEnd", 4, 6, 0, false, ContRes_BadFileFormat, "" },
-        SeekRow { "BeforeTheStart", 1, -1, 0, false, ContRes_BadFileFormat, "" },
-        SeekRow { "UnknownWhence", 1, 1, 3, false, ContRes_BadFileFormat, "" },
-        SeekRow { "EmptyAtEnd", 0, 0, 2, true, ContRes_Success, "" }),
-    [](const testing::TestParamInfo<SeekRow>& info) { return std::string(info.param.name); });
+                         testing::Values(SeekRow{"FromStart", 2, 1, 0, true, ContRes_Success, "23"},
+                                         SeekRow{"FromEnd", 2, -2, 2, true, ContRes_Success, "45"},
+                                         SeekRow{"PastTheEnd", 4, 6, 0, false, ContRes_BadFileFormat, ""},
+                                         SeekRow{"BeforeTheStart", 1, -1, 0, false, ContRes_BadFileFormat,
+                                                 ""},
+                                         SeekRow{"UnknownWhence", 1, 1, 3, false, ContRes_BadFileFormat, ""},
+                                         SeekRow{"EmptyAtEnd", 0, 0, 2, true, ContRes_Success, ""}),
+                         [](const testing::TestParamInfo<SeekRow>& info)
+                         { return std::string(info.param.name); });
 
 TEST_F(MakeData, ClosedFileGivesInvalidParameter)
 {
@@ -193,7 +207,7 @@ TEST_F(MakeData, DataFileWriteRoundTrip)
     DataFile in("new", OpenMode_Read);
     Data* data = in.openData();
     ASSERT_NE(data, nullptr);
-    EXPECT_EQ(payload(*data), (Bytes { 0xDE, 0xAD, 0xBE, 0xEF }));
+    EXPECT_EQ(payload(*data), (Bytes{0xDE, 0xAD, 0xBE, 0xEF}));
     // Closing a file opened for reading leaves the file alone.
     data->seekPayload(0);
     EXPECT_EQ(in.closeData(data), ContRes_Success);

@@ -7,18 +7,21 @@
 
 #include "contsrv/File.h"
 
-namespace {
+namespace
+{
 
 using namespace ContSrv;
 
-class FileStore : public testing::Test {
+class FileStore : public testing::Test
+{
 protected:
     void SetUp() override { File::remove("*"); }
     void TearDown() override { File::remove("*"); }
 };
 
 // A file that can read its whole contents back, and move its position.
-class Reader : public File {
+class Reader : public File
+{
 public:
     using File::File;
     using File::setPosition;
@@ -109,7 +112,7 @@ TEST_F(FileStore, RenameOntoExistingNameOfEitherKindChangesNothing)
 TEST_F(FileStore, ThreeWordsWriteTwelveBigEndianBytesSeenByAnotherReader)
 {
     File writer("w", OpenMode_Write);
-    const unsigned int words[3] = { 0x01020304, 0xA0B0C0D0, 0x00000005 };
+    const unsigned int words[3] = {0x01020304, 0xA0B0C0D0, 0x00000005};
     for (unsigned int w : words)
         EXPECT_EQ(writer.fwrite(&w, 1), 1u);
     EXPECT_EQ(writer.getPosition(), 12u);
@@ -126,7 +129,7 @@ TEST_F(FileStore, WritingInsideOverwritesAndPastTheEndExtends)
     EXPECT_FALSE(file.isCreated());
     ASSERT_TRUE(file.setPosition(2));
     EXPECT_FALSE(file.setPosition(4));
-    const unsigned char bytes[3] = { 'X', 'Y', 'Z' };
+    const unsigned char bytes[3] = {'X', 'Y', 'Z'};
     EXPECT_EQ(file.fwrite(bytes, 3), 3u);
     EXPECT_EQ(file.getLastResult(), ContRes_Success);
     EXPECT_EQ(Reader("g", OpenMode_Read).all(), "abXYZ");
@@ -138,7 +141,7 @@ TEST_F(FileStore, BorrowedFileRefusesWrites)
     File::setFixedFile("ro", fixed, 2);
     File file("ro", OpenMode_Read);
     ASSERT_TRUE(file.isOpen());
-    const unsigned char bytes[1] = { 1 };
+    const unsigned char bytes[1] = {1};
     EXPECT_EQ(file.fwrite(bytes, 1), 0u);
     EXPECT_EQ(file.getLastResult(), ContRes_InvalidParameter);
 }
@@ -159,7 +162,7 @@ TEST_F(FileStore, TextFileIsNeverOpenAndReadsNothing)
     File::setFile("t", "text", 4);
     TextFile text("t", OpenMode_Read);
     EXPECT_FALSE(text.isOpen());
-    char buffer[4] = { 'k', 'e', 'e', 'p' };
+    char buffer[4] = {'k', 'e', 'e', 'p'};
     EXPECT_EQ(text.fgetc(buffer, 4), nullptr);
     EXPECT_EQ(buffer[0], 'k');
 }
@@ -167,17 +170,19 @@ TEST_F(FileStore, TextFileIsNeverOpenAndReadsNothing)
 // An open file whose stored entry goes away must not touch the old bytes.
 TEST_F(FileStore, OpenFileFailsCleanlyAfterItsEntryIsRemovedRenamedOrReplaced)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         void (*change)();
     };
     static char borrowed[] = "new";
     const Case cases[] = {
-        { "removed", [] { File::remove("e"); } },
-        { "renamed", [] { File::rename("e", "e2"); } },
-        { "replaced by a borrowed file", [] { File::setFixedFile("e", borrowed, 3); } },
+        {"removed", [] { File::remove("e"); }},
+        {"renamed", [] { File::rename("e", "e2"); }},
+        {"replaced by a borrowed file", [] { File::setFixedFile("e", borrowed, 3); }},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         File::remove("*");
         File::setFile("e", "old bytes", 9);
         Reader file("e", OpenMode_ReadWrite);
@@ -193,24 +198,29 @@ TEST_F(FileStore, OpenFileFailsCleanlyAfterItsEntryIsRemovedRenamedOrReplaced)
 
 TEST_F(FileStore, ConcurrentWritersAndRemoversKeepTheStoreConsistent)
 {
-    std::atomic<bool> stop { false };
+    std::atomic<bool> stop{false};
     std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t) {
-        threads.emplace_back([t, &stop] {
-            const std::string path = "c/" + std::to_string(t);
-            for (int i = 0; i < 2000 && !stop; ++i) {
-                File file(path.c_str(), OpenMode_Write);
-                const unsigned int word = static_cast<unsigned int>(i);
-                file.fwrite(&word, 1);
-                if (i % 7 == 0)
-                    File::remove("c/*");
-                File::setFile((path + "x").c_str(), "y", 1);
-            }
-        });
+    for (int t = 0; t < 4; ++t)
+    {
+        threads.emplace_back(
+            [t, &stop]
+            {
+                const std::string path = "c/" + std::to_string(t);
+                for (int i = 0; i < 2000 && !stop; ++i)
+                {
+                    File file(path.c_str(), OpenMode_Write);
+                    const unsigned int word = static_cast<unsigned int>(i);
+                    file.fwrite(&word, 1);
+                    if (i % 7 == 0)
+                        File::remove("c/*");
+                    File::setFile((path + "x").c_str(), "y", 1);
+                }
+            });
     }
     for (auto& thread : threads)
         thread.join();
-    for (int t = 0; t < 4; ++t) {
+    for (int t = 0; t < 4; ++t)
+    {
         const std::string path = "c/" + std::to_string(t);
         const unsigned long size = File::filesize(path.c_str());
         EXPECT_TRUE(size == 0 || size == 4) << path;

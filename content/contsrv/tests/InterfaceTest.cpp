@@ -9,18 +9,20 @@ using namespace ContSrv;
 using namespace ContSrvTest;
 using ModelSrv::ModelPartId_Void;
 
-namespace {
+namespace
+{
 
 // A server with room for every kind: 4 templates, 4 masters, 8 performances, 8 normal, 2 drum,
 // 4 mixing and 4 sample voices, 5 waveforms, 4 arpeggios, 4 patterns, 4 songs, 4 remotes.
-class InterfaceRecords : public ::testing::Test {
+class InterfaceRecords : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
         prepareEventService();
         root = uniqueRoot("records");
-        server = std::make_unique<Server>(&manager, 4, 4, 8, 8, 2, 4, 4, 5, 4, 4, 4, 4, (root + "/preset").c_str(),
-                                          (root + "/user").c_str(), true);
+        server = std::make_unique<Server>(&manager, 4, 4, 8, 8, 2, 4, 4, 5, 4, 4, 4, 4,
+                                          (root + "/preset").c_str(), (root + "/user").c_str(), true);
         ASSERT_NE(server->getModel(), nullptr);
     }
 
@@ -40,7 +42,8 @@ protected:
 
 TEST_F(InterfaceRecords, UnusedWaveformNumberNeverTakesSlotZero)
 {
-    for (std::uint16_t expected = 1; expected < 5; ++expected) {
+    for (std::uint16_t expected = 1; expected < 5; ++expected)
+    {
         _ContentInfo info = record(ContentNumber_Unused, "wave");
         unsigned int result = ContRes_Void;
         EXPECT_EQ(server->addContentInformation(ContType_Waveform, info, result), expected);
@@ -97,7 +100,8 @@ TEST_F(InterfaceRecords, RemovingASongEmptiesTheSlot)
 TEST_F(InterfaceRecords, RemovingWithVoidIdResetsEveryArpeggio)
 {
     unsigned int result = ContRes_Void;
-    for (std::uint32_t n = 0; n < 4; ++n) {
+    for (std::uint32_t n = 0; n < 4; ++n)
+    {
         _ContentInfo info = record(n, "arp");
         ASSERT_EQ(server->addContentInformation(ContType_Arpeggio, info, result), n);
     }
@@ -246,7 +250,8 @@ TEST_F(InterfaceRecords, CurrentSongMapsVirtualVoices)
 TEST_F(InterfaceRecords, SequencerVoiceCountsAndFreeSampleIndices)
 {
     unsigned int result = ContRes_Void;
-    for (std::uint32_t number : {0x3F8100u, 0x3F8101u, 0x3F8103u, 0x3F8181u}) {
+    for (std::uint32_t number : {0x3F8100u, 0x3F8101u, 0x3F8103u, 0x3F8181u})
+    {
         _ContentInfo info = record(number, "v");
         ASSERT_NE(server->addContentInformation(ContType_Voice, info, result), ModelPartId_Void);
     }
@@ -275,7 +280,9 @@ TEST_F(InterfaceRecords, FileSizesCountWholeSectors)
     const char byte = 'x';
     ASSERT_TRUE(File::setFile(one.c_str(), &byte, 1));
     EXPECT_EQ(server->getFileSize(one.c_str()), 1u);
-    struct stat st{};
+    struct stat st
+    {
+    };
     st.st_size = 1;
     EXPECT_EQ(server->getAlignmentFileSize(st), 512u);
     const std::string empty = root + "/empty.bin";
@@ -293,7 +300,8 @@ TEST_F(InterfaceRecords, ConnectionReplyCarriesTheSizeTable)
               EvtSrv::EvtRes_Success);
     ASSERT_EQ(reply.getPayloadSize(), 21u * 4u);
     std::vector<std::uint16_t> counts;
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 20; ++i)
+    {
         std::uint16_t count = 0;
         ASSERT_TRUE(reply.readU16(count));
         counts.push_back(count);
@@ -336,7 +344,8 @@ TEST(InterfaceClient, FailedConnectionAnswersModelError)
     EXPECT_EQ(client.getFilename(ContType_Song, 0, text), ContRes_ModelError);
     EXPECT_EQ(client.getContentNumber(ContType_Song, 0, number), ContRes_ModelError);
     EXPECT_EQ(client.setContentName(ContType_Song, 0, "x"), ContRes_ModelError);
-    EXPECT_EQ(client.setContentFavoriteFlag(ContType_Performance, 0, ContFavoriteFlag_On), ContRes_ModelError);
+    EXPECT_EQ(client.setContentFavoriteFlag(ContType_Performance, 0, ContFavoriteFlag_On),
+              ContRes_ModelError);
     EXPECT_EQ(client.overwriteFavoriteEditFlag(ContType_Voice), ContRes_ModelError);
     EXPECT_EQ(client.clearFavoriteEditFlag(), ContRes_ModelError);
     EXPECT_EQ(client.setRelatedFiles(ContType_Voice, 0, {}), ContRes_ModelError);

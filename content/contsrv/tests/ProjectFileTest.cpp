@@ -10,7 +10,8 @@
 #include "contsrv/ProjectFile.h"
 #include "contsrv/WaveformData.h"
 
-namespace {
+namespace
+{
 
 using namespace ContSrv;
 using ContSrvTest::beU32;
@@ -20,11 +21,12 @@ using Entry = ProjectFile::EntryElement;
 
 // The content server as the container sees it: a work tree in the in-memory store under "w/",
 // recorded progress and registrations, a cancel flag that trips after a number of questions.
-class FakeServer : public ContainerServer {
+class FakeServer : public ContainerServer
+{
 public:
     unsigned int setEntryInformation(_ContType type, Entry& entry) override
     {
-        registered.push_back({ type, entry.number });
+        registered.push_back({type, entry.number});
         if (entry.fileName.empty())
             makeDataFilename(type, entry.number, entry.fileName);
         return registerResult;
@@ -38,8 +40,8 @@ public:
         lastRequestId = requestId;
         return ++cancelQuestions > cancelAfter;
     }
-    void sendSaveProgress(unsigned int clientIndex, unsigned int requestId, unsigned int progress, unsigned int result,
-        bool lock) override
+    void sendSaveProgress(unsigned int clientIndex, unsigned int requestId, unsigned int progress,
+                          unsigned int result, bool lock) override
     {
         EXPECT_TRUE(lock);
         EXPECT_EQ(clientIndex, 7u);
@@ -57,7 +59,8 @@ public:
         return ContRes_Success;
     }
 
-    struct Registration {
+    struct Registration
+    {
         _ContType type;
         unsigned int number;
     };
@@ -71,7 +74,8 @@ public:
     std::string exchangedName;
 };
 
-class Container : public testing::Test {
+class Container : public testing::Test
+{
 protected:
     void SetUp() override { File::remove("*"); }
     void TearDown() override { File::remove("*"); }
@@ -85,9 +89,12 @@ protected:
     {
         DataFile file(path.c_str(), OpenMode_Read);
         std::unique_ptr<Data> data(file.openData());
-        return data ? Bytes(data->payloadBytes(), data->payloadBytes() + data->payloadSize()) : Bytes {};
+        return data ? Bytes(data->payloadBytes(), data->payloadBytes() + data->payloadSize()) : Bytes{};
     }
-    static Bytes payload(const Data& data) { return Bytes(data.payloadBytes(), data.payloadBytes() + data.payloadSize()); }
+    static Bytes payload(const Data& data)
+    {
+        return Bytes(data.payloadBytes(), data.payloadBytes() + data.payloadSize());
+    }
     static std::unique_ptr<Data> readable(const Bytes& bytes)
     {
         auto data = std::make_unique<Data>(OpenMode_Read, static_cast<unsigned int>(bytes.size()));
@@ -96,7 +103,8 @@ protected:
     }
 
     // Writes a container with the given contents per type; answers its bytes.
-    Bytes write(const std::vector<std::pair<_ContType, std::vector<_ContentInfo>>>& types, unsigned int* result = nullptr)
+    Bytes write(const std::vector<std::pair<_ContType, std::vector<_ContentInfo>>>& types,
+                unsigned int* result = nullptr)
     {
         Data data;
         unsigned int opened = 0;
@@ -120,7 +128,7 @@ protected:
 };
 
 _ContentInfo content(unsigned int number, const std::string& name, const std::string& file,
-    std::vector<std::string> related = {}, unsigned int flag = 0)
+                     std::vector<std::string> related = {}, unsigned int flag = 0)
 {
     _ContentInfo info;
     info.contentNumber = number;
@@ -148,12 +156,13 @@ ByteBuilder header(const std::string& version = "3.0.0", unsigned int catalogueS
 
 // A container holding one voice: header, catalogue, entry chunk, data chunk. The offsets of the
 // parts are kept so that tests can damage them.
-struct OneVoice {
+struct OneVoice
+{
     ByteBuilder b;
     size_t catalogueAt = 64, entryChunkAt = 0, itemSizeAt = 0, nameAt = 0, dataChunkAt = 0, dataItemAt = 0;
 
     explicit OneVoice(const std::string& name = "Voice", const std::string& file = "3F0800-Voice.vce",
-        const Bytes& bytes = { 1, 2, 3, 4 })
+                      const Bytes& bytes = {1, 2, 3, 4})
     {
         const unsigned int entrySize = static_cast<unsigned int>(12 + 31 + name.size() + file.size());
         b = header("3.0.0", 16);
@@ -196,7 +205,7 @@ TEST_F(Container, OneVoiceLaysOutItsChunksAtTheirOffsets)
 {
     const Bytes voice = sequence(100, 3);
     storeFile("w/voice/3F0800-Voice.vce", voice);
-    const Bytes bytes = write({ { ContType_Voice, { content(0x3F0800, "Init", "3F0800-Voice.vce", {}, 1) } } });
+    const Bytes bytes = write({{ContType_Voice, {content(0x3F0800, "Init", "3F0800-Voice.vce", {}, 1)}}});
 
     const unsigned int entryChunkSize = 12 + 31 + 4 + 16;
     EXPECT_EQ(beU32(bytes, 32), 16u);
@@ -216,7 +225,7 @@ TEST_F(Container, OneVoiceLaysOutItsChunksAtTheirOffsets)
     EXPECT_EQ(std::string(bytes.begin() + dataChunk + 12, bytes.begin() + dataChunk + 16), "Data");
     EXPECT_EQ(beU32(bytes, dataChunk + 16), 100u);
     EXPECT_EQ(Bytes(bytes.begin() + dataChunk + 20, bytes.end()), voice);
-    EXPECT_EQ(server.progressSent, (std::vector<unsigned int> { 284, 426, 568, 710, 852, 1000 }));
+    EXPECT_EQ(server.progressSent, (std::vector<unsigned int>{284, 426, 568, 710, 852, 1000}));
 }
 
 TEST_F(Container, RoundTripKeepsEveryFieldAndUnpacksIntoTheWorkTree)
@@ -224,10 +233,11 @@ TEST_F(Container, RoundTripKeepsEveryFieldAndUnpacksIntoTheWorkTree)
     storeFile("w/voice/3F0800-Voice.vce", sequence(100, 1));
     storeFile("w/voice/3F0801-Voice.vce", sequence(7, 2));
     storeFile("w/performance/001-Performance.pfm", sequence(33, 3));
-    const std::vector<_ContentInfo> voices { content(0x3F0800, "272:Lead", "3F0800-Voice.vce", { "0001-Waveform.wfm" }, 1),
-        content(0x3F0801, "Pad", "3F0801-Voice.vce") };
-    const Bytes bytes = write({ { ContType_Voice, voices },
-        { ContType_Performance, { content(1, "Perf", "001-Performance.pfm") } } });
+    const std::vector<_ContentInfo> voices{
+        content(0x3F0800, "272:Lead", "3F0800-Voice.vce", {"0001-Waveform.wfm"}, 1),
+        content(0x3F0801, "Pad", "3F0801-Voice.vce")};
+    const Bytes bytes = write(
+        {{ContType_Voice, voices}, {ContType_Performance, {content(1, "Perf", "001-Performance.pfm")}}});
 
     File::remove("w/*");
     auto data = readable(bytes);
@@ -242,7 +252,7 @@ TEST_F(Container, RoundTripKeepsEveryFieldAndUnpacksIntoTheWorkTree)
     EXPECT_EQ(entries[0].favoriteFlag, 1u);
     EXPECT_EQ(entries[0].dataSize, 100u);
     EXPECT_EQ(entries[0].fileName, "3F0800-Voice.vce");
-    EXPECT_EQ(entries[0].relatedFiles, std::vector<std::string> { "0001-Waveform.wfm" });
+    EXPECT_EQ(entries[0].relatedFiles, std::vector<std::string>{"0001-Waveform.wfm"});
     EXPECT_EQ(entries[1].dataSize, 7u);
 
     EXPECT_EQ(container.loadVoiceData(entries, {}), ContRes_Success);
@@ -263,7 +273,7 @@ TEST_F(Container, EntryListsByNumberRangeAndSet)
     std::vector<_ContentInfo> arps;
     for (unsigned int n = 1; n <= 4; ++n)
         arps.push_back(content(n, "A" + std::to_string(n), "00" + std::to_string(n) + "-Arpeggio.arp"));
-    auto data = readable(write({ { ContType_Arpeggio, arps } }));
+    auto data = readable(write({{ContType_Arpeggio, arps}}));
     unsigned int result = 0;
     ProjectFile container(data.get(), OpenMode_Read, &server, 1, result);
     ASSERT_EQ(result, ContRes_Success);
@@ -274,7 +284,8 @@ TEST_F(Container, EntryListsByNumberRangeAndSet)
     EXPECT_EQ(container.getEntryList(out, ContType_Arpeggio, 2u, 3u), ContRes_Success);
     EXPECT_EQ(out.size(), 2u);
     out.clear();
-    EXPECT_EQ(container.getEntryList(out, ContType_Arpeggio, std::set<unsigned int> { 1, 4, 9 }), ContRes_Success);
+    EXPECT_EQ(container.getEntryList(out, ContType_Arpeggio, std::set<unsigned int>{1, 4, 9}),
+              ContRes_Success);
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[1].number, 4u);
     EXPECT_EQ(container.getContentNumber(ContType_Arpeggio, "003-Arpeggio.arp"), 3u);
@@ -284,9 +295,10 @@ TEST_F(Container, EntryListsByNumberRangeAndSet)
 
 TEST_F(Container, VersionTextsMapToTheirIndexes)
 {
-    const std::pair<const char*, unsigned int> rows[] = { { "1.0.0", 0 }, { "1.0.1", 1 }, { "2.0.0", 2 },
-        { "3.0.0", 3 }, { "9.9", 3 }, { "", 3 } };
-    for (const auto& [version, index] : rows) {
+    const std::pair<const char*, unsigned int> rows[] = {{"1.0.0", 0}, {"1.0.1", 1}, {"2.0.0", 2},
+                                                         {"3.0.0", 3}, {"9.9", 3},   {"", 3}};
+    for (const auto& [version, index] : rows)
+    {
         auto data = readable(header(version).bytes);
         unsigned int result = 0;
         ProjectFile container(data.get(), OpenMode_Read, &server, 1, result);
@@ -303,17 +315,19 @@ TEST_F(Container, MagicAndHeaderAreChecked)
     twelfthNotNul.bytes[11] = '!';
     ByteBuilder shortHeader = header();
     shortHeader.bytes.resize(63);
-    struct Row {
+    struct Row
+    {
         const char* name;
         Bytes bytes;
         unsigned int result;
     };
     const Row rows[] = {
-        { "bytes after the NUL are not looked at", junkAfterNul.bytes, ContRes_Success },
-        { "twelfth byte not NUL", twelfthNotNul.bytes, ContRes_BadFileFormat },
-        { "header under 64 bytes", shortHeader.bytes, ContRes_ReadError },
+        {"bytes after the NUL are not looked at", junkAfterNul.bytes, ContRes_Success},
+        {"twelfth byte not NUL", twelfthNotNul.bytes, ContRes_BadFileFormat},
+        {"header under 64 bytes", shortHeader.bytes, ContRes_ReadError},
     };
-    for (const Row& row : rows) {
+    for (const Row& row : rows)
+    {
         auto data = readable(row.bytes);
         unsigned int result = 0;
         ProjectFile container(data.get(), OpenMode_Read, &server, 1, result);
@@ -323,26 +337,26 @@ TEST_F(Container, MagicAndHeaderAreChecked)
 
 TEST_F(Container, FourTypesSendProgressInSteps)
 {
-    storeFile("w/voice/3F0800-Voice.vce", { 1 });
-    storeFile("w/performance/001-Performance.pfm", { 2 });
-    storeFile("w/arpeggio/001-Arpeggio.arp", { 3 });
-    storeFile("w/master/001-Master.mst", { 4 });
-    write({ { ContType_Voice, { content(0x3F0800, "v", "3F0800-Voice.vce") } },
-        { ContType_Performance, { content(1, "p", "001-Performance.pfm") } },
-        { ContType_Arpeggio, { content(1, "a", "001-Arpeggio.arp") } },
-        { ContType_Master, { content(1, "m", "001-Master.mst") } } });
-    EXPECT_EQ(server.progressSent, (std::vector<unsigned int> { 200, 300, 400, 500, 600, 700, 800, 900, 1000 }));
+    storeFile("w/voice/3F0800-Voice.vce", {1});
+    storeFile("w/performance/001-Performance.pfm", {2});
+    storeFile("w/arpeggio/001-Arpeggio.arp", {3});
+    storeFile("w/master/001-Master.mst", {4});
+    write({{ContType_Voice, {content(0x3F0800, "v", "3F0800-Voice.vce")}},
+           {ContType_Performance, {content(1, "p", "001-Performance.pfm")}},
+           {ContType_Arpeggio, {content(1, "a", "001-Arpeggio.arp")}},
+           {ContType_Master, {content(1, "m", "001-Master.mst")}}});
+    EXPECT_EQ(server.progressSent, (std::vector<unsigned int>{200, 300, 400, 500, 600, 700, 800, 900, 1000}));
     EXPECT_EQ(server.lastRequestId, 42u);
 }
 
 TEST_F(Container, CancelAfterTheFirstStepEndsWithCancelEndAndSuccess)
 {
-    storeFile("w/voice/3F0800-Voice.vce", { 1 });
+    storeFile("w/voice/3F0800-Voice.vce", {1});
     server.cancelAfter = 1;
     unsigned int result = 0;
-    const Bytes bytes = write({ { ContType_Voice, { content(0x3F0800, "v", "3F0800-Voice.vce") } } }, &result);
+    const Bytes bytes = write({{ContType_Voice, {content(0x3F0800, "v", "3F0800-Voice.vce")}}}, &result);
     EXPECT_EQ(result, ContRes_Success);
-    EXPECT_EQ(server.progressSent, (std::vector<unsigned int> { 284, 0xFFFFFFFF }));
+    EXPECT_EQ(server.progressSent, (std::vector<unsigned int>{284, 0xFFFFFFFF}));
     EXPECT_EQ(server.resultsSent.back(), ContRes_Success);
 }
 
@@ -360,25 +374,27 @@ TEST_F(Container, WithoutAClientIndexNoProgressIsSent)
 
 TEST_F(Container, FailedWritesAnswerTheirCodeAndEndWithErrorEnd)
 {
-    struct Row {
+    struct Row
+    {
         const char* name;
         Bytes stored;
         unsigned int result;
     };
     // The data file is taken at save time and changes before the write.
     const Row rows[] = {
-        { "data file gone", {}, ContRes_InvalidParameter },
-        { "data file shorter than recorded", { 1, 2 }, ContRes_BadFileFormat },
+        {"data file gone", {}, ContRes_InvalidParameter},
+        {"data file shorter than recorded", {1, 2}, ContRes_BadFileFormat},
     };
-    for (const Row& row : rows) {
+    for (const Row& row : rows)
+    {
         server.progressSent.clear();
-        storeFile("w/voice/3F0800-Voice.vce", { 1, 2, 3, 4 });
+        storeFile("w/voice/3F0800-Voice.vce", {1, 2, 3, 4});
         Data data;
         unsigned int result = 0;
         ProjectFile container(&data, OpenMode_Write, &server, 42, result);
         container.setClientPortIndex(7);
-        ASSERT_EQ(container.saveContentData(ContType_Voice, { content(0x3F0800, "v", "3F0800-Voice.vce") }),
-            ContRes_Success);
+        ASSERT_EQ(container.saveContentData(ContType_Voice, {content(0x3F0800, "v", "3F0800-Voice.vce")}),
+                  ContRes_Success);
         File::remove("w/voice/3F0800-Voice.vce");
         if (!row.stored.empty())
             storeFile("w/voice/3F0800-Voice.vce", row.stored);
@@ -402,16 +418,17 @@ TEST_F(Container, WriteIntoAReadOnlyRecordIsAWriteError)
 
 TEST_F(Container, SavingLeavesOutMissingFilesExceptForTypesKeptWithoutData)
 {
-    storeFile("w/master/001-Master.mst", { 9 });
+    storeFile("w/master/001-Master.mst", {9});
     Data data;
     unsigned int result = 0;
     ProjectFile container(&data, OpenMode_Write, &server, 42, result);
-    ASSERT_EQ(container.saveContentData(ContType_Master,
-                  { content(1, "m", "001-Master.mst"), content(2, "gone", "002-Master.mst") }),
-        ContRes_Success);
-    ASSERT_EQ(container.saveContentData(ContType_Voice, { content(0x3F0800, "v", "3F0800-Voice.vce") }),
-        ContRes_Success);
-    ASSERT_EQ(container.saveContentData(ContType_Remote, { content(1, "r", "001-Remote.rmt") }), ContRes_Success);
+    ASSERT_EQ(container.saveContentData(
+                  ContType_Master, {content(1, "m", "001-Master.mst"), content(2, "gone", "002-Master.mst")}),
+              ContRes_Success);
+    ASSERT_EQ(container.saveContentData(ContType_Voice, {content(0x3F0800, "v", "3F0800-Voice.vce")}),
+              ContRes_Success);
+    ASSERT_EQ(container.saveContentData(ContType_Remote, {content(1, "r", "001-Remote.rmt")}),
+              ContRes_Success);
     const auto& catalogue = container.getCatalogue();
     ASSERT_EQ(catalogue.count(ContType_Master), 1u);
     EXPECT_EQ(catalogue.at(ContType_Master).entries.size(), 1u);
@@ -443,12 +460,12 @@ TEST_F(Container, SampleVoiceNameComesFromItsWaveform)
     EXPECT_EQ(result, ContRes_UnknownError);
     Entry mixing;
     mixing.number = 0x3F8080;
-    mixing.relatedFiles = { "0012-Waveform.wfm" };
+    mixing.relatedFiles = {"0012-Waveform.wfm"};
     EXPECT_EQ(container.setSampleVoiceName(mixing, voice), ContRes_DoNothing);
     Entry sample;
     sample.number = 0x3F8000;
     sample.name = "old";
-    sample.relatedFiles = { "none", "0012-Waveform.wfm" };
+    sample.relatedFiles = {"none", "0012-Waveform.wfm"};
     EXPECT_EQ(container.setSampleVoiceName(sample, voice), ContRes_Success);
     EXPECT_EQ(sample.name, "272:Waveform 0012");
     EXPECT_EQ(server.exchangedName, "Waveform 0012");
@@ -471,14 +488,17 @@ TEST_F(Container, EntryFileNamesMayNotLeaveTheWorkDirectory)
 // ---------------------------------------------------------------------------------------------
 // Damaged containers: every reader answers its code and reads nothing outside the bytes.
 
-struct DamageRow {
+struct DamageRow
+{
     const char* name;
     Bytes bytes;
     unsigned int result;
     size_t voices; // entries left for the voice type when the read succeeds
 };
 
-class DamagedContainer : public Container, public testing::WithParamInterface<DamageRow> {};
+class DamagedContainer : public Container, public testing::WithParamInterface<DamageRow>
+{
+};
 
 TEST_P(DamagedContainer, IsRefusedWithItsCode)
 {
@@ -486,7 +506,8 @@ TEST_P(DamagedContainer, IsRefusedWithItsCode)
     unsigned int result = 0;
     ProjectFile container(data.get(), OpenMode_Read, &server, 1, result);
     EXPECT_EQ(result, GetParam().result);
-    if (result == ContRes_Success) {
+    if (result == ContRes_Success)
+    {
         std::vector<Entry> entries;
         container.getEntryList(entries, ContType_Voice, ContentNumber_All);
         EXPECT_EQ(entries.size(), GetParam().voices);
@@ -496,95 +517,98 @@ TEST_P(DamagedContainer, IsRefusedWithItsCode)
 std::vector<DamageRow> damageRows()
 {
     std::vector<DamageRow> rows;
-    rows.push_back({ "Sound", OneVoice().b.bytes, ContRes_Success, 1 });
+    rows.push_back({"Sound", OneVoice().b.bytes, ContRes_Success, 1});
     {
         OneVoice v;
         v.b.bytes.pop_back();
-        rows.push_back({ "DataCutShortIsFoundOnlyWhenUnpacked", v.b.bytes, ContRes_Success, 1 });
+        rows.push_back({"DataCutShortIsFoundOnlyWhenUnpacked", v.b.bytes, ContRes_Success, 1});
     }
     {
         OneVoice v;
         v.b.patchU32(32, 12);
-        rows.push_back({ "CatalogueSizeNotAMultipleOfEight", v.b.bytes, ContRes_ReadError, 0 });
+        rows.push_back({"CatalogueSizeNotAMultipleOfEight", v.b.bytes, ContRes_ReadError, 0});
     }
     {
         OneVoice v;
         v.b.patchU32(32, 0x7FFFFFF0);
-        rows.push_back({ "CatalogueSizePastTheEnd", v.b.bytes, ContRes_Success, 0 });
+        rows.push_back({"CatalogueSizePastTheEnd", v.b.bytes, ContRes_Success, 0});
     }
     {
         OneVoice v;
         v.b.patchU32(68, 0x00FFFFFF);
-        rows.push_back({ "EntryChunkOffsetPastTheEnd", v.b.bytes, ContRes_SeekError, 0 });
+        rows.push_back({"EntryChunkOffsetPastTheEnd", v.b.bytes, ContRes_SeekError, 0});
     }
     {
         OneVoice v;
         std::copy_n("EARP", 4, v.b.bytes.begin() + static_cast<long>(v.entryChunkAt));
-        rows.push_back({ "EntryChunkWithAnotherId", v.b.bytes, ContRes_BadFileFormat, 0 });
+        rows.push_back({"EntryChunkWithAnotherId", v.b.bytes, ContRes_BadFileFormat, 0});
     }
     {
         OneVoice v;
         v.b.patchU32(v.entryChunkAt + 4, 0x7FFFFFF0);
-        rows.push_back({ "EntryChunkSizePastTheEnd", v.b.bytes, ContRes_Success, 0 });
+        rows.push_back({"EntryChunkSizePastTheEnd", v.b.bytes, ContRes_Success, 0});
     }
     {
         OneVoice v;
         v.b.bytes[v.itemSizeAt - 4] = 'X';
-        rows.push_back({ "ItemWithoutEntr", v.b.bytes, ContRes_BadFileFormat, 0 });
+        rows.push_back({"ItemWithoutEntr", v.b.bytes, ContRes_BadFileFormat, 0});
     }
     {
         OneVoice v;
         v.b.patchU32(v.itemSizeAt, 0x7FFFFFF0);
-        rows.push_back({ "ItemSizePastItsChunk", v.b.bytes, ContRes_BadFileFormat, 0 });
+        rows.push_back({"ItemSizePastItsChunk", v.b.bytes, ContRes_BadFileFormat, 0});
     }
     {
         OneVoice v;
         v.b.patchU32(v.itemSizeAt, 4);
-        rows.push_back({ "ItemTooSmallForItsFields", v.b.bytes, ContRes_BadFileFormat, 0 });
+        rows.push_back({"ItemTooSmallForItsFields", v.b.bytes, ContRes_BadFileFormat, 0});
     }
     {
         OneVoice v("Voice", "f.vce");
         // The item ends before the file name's NUL: a name not terminated inside its item.
         v.b.patchU32(v.itemSizeAt, 23 + 5 + 5 - 1);
-        rows.push_back({ "NameNotTerminatedInsideItsItem", v.b.bytes, ContRes_BadFileFormat, 0 });
+        rows.push_back({"NameNotTerminatedInsideItsItem", v.b.bytes, ContRes_BadFileFormat, 0});
     }
     {
         OneVoice v;
         v.b.patchU32(v.entryChunkAt + 8, 2);
-        rows.push_back({ "EntryCountLargerThanTheItems", v.b.bytes, ContRes_ReadError, 0 });
+        rows.push_back({"EntryCountLargerThanTheItems", v.b.bytes, ContRes_ReadError, 0});
     }
     {
         OneVoice v;
         std::copy_n("XXXX", 4, v.b.bytes.begin() + 64);
         std::copy_n("DXXX", 4, v.b.bytes.begin() + 72);
-        rows.push_back({ "UnknownChunkIdsArePassedOver", v.b.bytes, ContRes_Success, 0 });
+        rows.push_back({"UnknownChunkIdsArePassedOver", v.b.bytes, ContRes_Success, 0});
     }
     {
         OneVoice v;
         std::copy_n("DARP", 4, v.b.bytes.begin() + 72);
-        rows.push_back({ "EntryRecordWithoutDataRecordDropsTheType", v.b.bytes, ContRes_Success, 0 });
+        rows.push_back({"EntryRecordWithoutDataRecordDropsTheType", v.b.bytes, ContRes_Success, 0});
     }
     return rows;
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, DamagedContainer, testing::ValuesIn(damageRows()),
-    [](const testing::TestParamInfo<DamageRow>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<DamageRow>& info)
+                         { return std::string(info.param.name); });
 
 TEST_F(Container, DataItemDamageIsFoundWhenUnpacking)
 {
-    struct Row {
+    struct Row
+    {
         const char* name;
         void (*damage)(OneVoice&);
         unsigned int result;
     };
     const Row rows[] = {
-        { "data cut short", [](OneVoice& v) { v.b.bytes.pop_back(); }, ContRes_BadFileFormat },
-        { "item without Data", [](OneVoice& v) { v.b.bytes[v.dataItemAt] = 'X'; }, ContRes_BadFileFormat },
-        { "item size differs", [](OneVoice& v) { v.b.patchU32(v.dataItemAt + 4, 3); }, ContRes_BadFileFormat },
-        { "data offset past the end", [](OneVoice& v) { v.b.patchU32(v.itemSizeAt + 16, 0x7FFFFF); },
-            ContRes_SeekError },
+        {"data cut short", [](OneVoice& v) { v.b.bytes.pop_back(); }, ContRes_BadFileFormat},
+        {"item without Data", [](OneVoice& v) { v.b.bytes[v.dataItemAt] = 'X'; }, ContRes_BadFileFormat},
+        {"item size differs", [](OneVoice& v) { v.b.patchU32(v.dataItemAt + 4, 3); }, ContRes_BadFileFormat},
+        {"data offset past the end", [](OneVoice& v) { v.b.patchU32(v.itemSizeAt + 16, 0x7FFFFF); },
+         ContRes_SeekError},
     };
-    for (const Row& row : rows) {
+    for (const Row& row : rows)
+    {
         File::remove("*");
         OneVoice v;
         row.damage(v);
@@ -604,25 +628,29 @@ TEST_F(Container, DataItemDamageIsFoundWhenUnpacking)
 // Waveforms and wave images
 
 // A server with a wave memory: images go into a map by wave id.
-class WaveServer : public FakeServer {
+class WaveServer : public FakeServer
+{
 public:
-    unsigned int setWaveInfoToKeybank(WaveformData& waveform, const std::vector<ProjectFile::_WaveInfo>& images) override
+    unsigned int setWaveInfoToKeybank(WaveformData& waveform,
+                                      const std::vector<ProjectFile::_WaveInfo>& images) override
     {
         keybanksSeen = waveform.getKeybankSum();
         imagesSeen = images.size();
         return ContRes_Success;
     }
-    unsigned int getWaveInfoFromKeybank(WaveformData& waveform, std::vector<ProjectFile::_WaveInfo>& images) override
+    unsigned int getWaveInfoFromKeybank(WaveformData& waveform,
+                                        std::vector<ProjectFile::_WaveInfo>& images) override
     {
-        for (unsigned short i = 0; i < waveform.getKeybankSum(); ++i) {
+        for (unsigned short i = 0; i < waveform.getKeybankSum(); ++i)
+        {
             WaveformData::Keybank k;
             waveform.getKeybank(k, i);
-            images.push_back({ k.sampleLength, k.wmdIdStartAddressL, 0 });
+            images.push_back({k.sampleLength, k.wmdIdStartAddressL, 0});
         }
         return ContRes_Success;
     }
     unsigned int sendWaveImageToMemory(const unsigned char* buffer, unsigned int length, unsigned int waveId,
-        unsigned int offset) override
+                                       unsigned int offset) override
     {
         auto& image = memory[waveId];
         if (image.size() < offset + length)
@@ -631,7 +659,7 @@ public:
         return ContRes_Success;
     }
     unsigned int receiveWaveImageFromMemory(unsigned char* buffer, unsigned int length, unsigned int waveId,
-        unsigned int offset) override
+                                            unsigned int offset) override
     {
         const auto& image = memory[waveId];
         std::copy(image.begin() + offset, image.begin() + offset + length, buffer);
@@ -650,15 +678,18 @@ TEST_F(Container, WaveformsAndWaveImagesRoundTripThroughWaveMemory)
     k.sampleLength = 5000; // crosses a 4096-byte piece
     k.wmdIdStartAddressL = 11;
     waveform.addKeybank(k);
-    storeFile("w/waveform/0001-Waveform.wfm", Bytes(waveform.payloadBytes(), waveform.payloadBytes() + waveform.payloadSize()));
+    storeFile("w/waveform/0001-Waveform.wfm",
+              Bytes(waveform.payloadBytes(), waveform.payloadBytes() + waveform.payloadSize()));
     wave.memory[11] = sequence(5000, 9);
 
     Data data;
     {
         unsigned int result = 0;
         ProjectFile container(&data, OpenMode_Write, &wave, 42, result);
-        ASSERT_EQ(container.saveContentData(ContType_Waveform, { content(1, "W", "0001-Waveform.wfm") }), ContRes_Success);
-        ASSERT_EQ(container.saveContentData(ContType_WaveImage, { content(1, "W", "0001-Waveform.wim") }), ContRes_Success);
+        ASSERT_EQ(container.saveContentData(ContType_Waveform, {content(1, "W", "0001-Waveform.wfm")}),
+                  ContRes_Success);
+        ASSERT_EQ(container.saveContentData(ContType_WaveImage, {content(1, "W", "0001-Waveform.wim")}),
+                  ContRes_Success);
         EXPECT_EQ(container.getCatalogue().at(ContType_WaveImage).entries[0].dataSize, 4u + 4 + 5000);
         ASSERT_EQ(container.writeContainer(), ContRes_Success);
     }
@@ -693,10 +724,27 @@ TEST_F(Container, WaveformAndWaveImageCountsMustAgree)
     ByteBuilder entries;
     entries.tag("EWFM").u32(0).u32(2);
     for (int i = 0; i < 2; ++i)
-        entries.tag("Entr").u32(23 + 1 + 1).u16(0).u16(0).u32(0).u32(0).u32(12).u32(i).u8(0).text("w").text("f");
+        entries.tag("Entr")
+            .u32(23 + 1 + 1)
+            .u16(0)
+            .u16(0)
+            .u32(0)
+            .u32(0)
+            .u32(12)
+            .u32(i)
+            .u8(0)
+            .text("w")
+            .text("f");
     entries.patchU32(4, static_cast<unsigned int>(entries.size() - 8));
     const size_t dataAt = entryAt + entries.size();
-    b.tag("EWFM").u32(static_cast<unsigned int>(entryAt)).tag("XXXX").u32(0).tag("DWFM").u32(static_cast<unsigned int>(dataAt)).tag("XXXX").u32(0);
+    b.tag("EWFM")
+        .u32(static_cast<unsigned int>(entryAt))
+        .tag("XXXX")
+        .u32(0)
+        .tag("DWFM")
+        .u32(static_cast<unsigned int>(dataAt))
+        .tag("XXXX")
+        .u32(0);
     b.raw(entries.bytes).tag("DWFM").u32(4).u32(0);
     auto data = readable(b.bytes);
     unsigned int result = 0;
@@ -713,9 +761,35 @@ TEST_F(Container, DamagedWaveformDataIsRefusedWhenUnpacked)
     // Write a container by hand: a waveform entry claiming two keybanks but holding one, and an
     // empty wave image.
     ByteBuilder entriesW, entriesI;
-    entriesW.tag("EWFM").u32(0).u32(1).tag("Entr").u32(23 + 2).u16(0).u16(0).u32(72).u32(0).u32(12).u32(1).u8(0).text("w").text("f");
+    entriesW.tag("EWFM")
+        .u32(0)
+        .u32(1)
+        .tag("Entr")
+        .u32(23 + 2)
+        .u16(0)
+        .u16(0)
+        .u32(72)
+        .u32(0)
+        .u32(12)
+        .u32(1)
+        .u8(0)
+        .text("w")
+        .text("f");
     entriesW.patchU32(4, static_cast<unsigned int>(entriesW.size() - 8));
-    entriesI.tag("EWIM").u32(0).u32(1).tag("Entr").u32(23 + 2).u16(0).u16(0).u32(4).u32(0).u32(12).u32(1).u8(0).text("i").text("g");
+    entriesI.tag("EWIM")
+        .u32(0)
+        .u32(1)
+        .tag("Entr")
+        .u32(23 + 2)
+        .u16(0)
+        .u16(0)
+        .u32(4)
+        .u32(0)
+        .u32(12)
+        .u32(1)
+        .u8(0)
+        .text("i")
+        .text("g");
     entriesI.patchU32(4, static_cast<unsigned int>(entriesI.size() - 8));
     const unsigned int ew = 64 + 32, ei = ew + static_cast<unsigned int>(entriesW.size());
     const unsigned int dw = ei + static_cast<unsigned int>(entriesI.size()), di = dw + 12 + 8 + 72;

@@ -13,16 +13,19 @@
 
 using namespace ContSrv;
 
-namespace {
+namespace
+{
 
 // A job that records when it runs and when it is destroyed.
-struct Journal {
+struct Journal
+{
     std::mutex mutex;
     std::vector<unsigned int> ran;
     std::atomic<int> destroyed{0};
 };
 
-class JobItem : public HostListParameter {
+class JobItem : public HostListParameter
+{
 public:
     JobItem(Journal& journal, unsigned int tag) : HostListParameter(tag), journal(journal) {}
     ~JobItem() override { journal.destroyed.fetch_add(1); }
@@ -37,10 +40,12 @@ public:
 // The worker loop the server runs: take, run, destroy; a plain record ends it.
 void workerLoop(RequestQueue& queue, const std::function<void(ServerParameter&)>& beforeRun = {})
 {
-    for (;;) {
+    for (;;)
+    {
         ServerParameter* item = queue.take();
         const bool stop = !item->isHostListParameter();
-        if (!stop) {
+        if (!stop)
+        {
             if (beforeRun)
                 beforeRun(*item);
             static_cast<JobItem*>(item)->run();
@@ -59,22 +64,29 @@ TEST(RequestQueue, ItemQueuedWhileWorkerIsBusyRunsAfterCurrentJobInArrivalOrder)
     std::promise<void> releaseFirst;
     std::shared_future<void> release = releaseFirst.get_future().share();
 
-    std::thread worker([&] {
-        workerLoop(queue, [&](ServerParameter& item) {
-            if (item.clientPortIndex == 1) {
-                firstStarted.set_value();
-                release.wait();
-            }
+    std::thread worker(
+        [&]
+        {
+            workerLoop(queue,
+                       [&](ServerParameter& item)
+                       {
+                           if (item.clientPortIndex == 1)
+                           {
+                               firstStarted.set_value();
+                               release.wait();
+                           }
+                       });
         });
-    });
 
     queue.push(new JobItem(journal, 1));
     firstStarted.get_future().wait();
     // The worker is inside job 1: these pushes must return without waiting for it.
-    auto pushes = std::async(std::launch::async, [&] {
-        queue.push(new JobItem(journal, 2));
-        queue.push(new JobItem(journal, 3));
-    });
+    auto pushes = std::async(std::launch::async,
+                             [&]
+                             {
+                                 queue.push(new JobItem(journal, 2));
+                                 queue.push(new JobItem(journal, 3));
+                             });
     ASSERT_EQ(pushes.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_EQ(queue.size(), 2u);
     {
@@ -99,10 +111,12 @@ TEST(RequestQueue, ManyProducersLoseNothingAndEveryItemIsDestroyedOnce)
 
     std::vector<std::thread> producers;
     for (unsigned int p = 0; p < Producers; ++p)
-        producers.emplace_back([&, p] {
-            for (unsigned int i = 0; i < PerProducer; ++i)
-                queue.push(new JobItem(journal, p * PerProducer + i));
-        });
+        producers.emplace_back(
+            [&, p]
+            {
+                for (unsigned int i = 0; i < PerProducer; ++i)
+                    queue.push(new JobItem(journal, p * PerProducer + i));
+            });
     for (std::thread& t : producers)
         t.join();
     queue.push(new ServerParameter());
@@ -117,9 +131,11 @@ TEST(RequestQueue, ManyProducersLoseNothingAndEveryItemIsDestroyedOnce)
     // Within one producer the items keep their order.
     std::vector<unsigned int> last(Producers, 0);
     std::vector<bool> any(Producers, false);
-    for (unsigned int tag : journal.ran) {
+    for (unsigned int tag : journal.ran)
+    {
         const unsigned int p = tag / PerProducer;
-        if (any[p]) {
+        if (any[p])
+        {
             ASSERT_GT(tag, last[p]);
         }
         any[p] = true;
@@ -168,16 +184,19 @@ TEST(RequestQueue, IdSetsStayConsistentUnderConcurrentUse)
     RequestQueue queue;
     std::vector<std::thread> threads;
     for (unsigned int t = 0; t < 4; ++t)
-        threads.emplace_back([&, t] {
-            for (unsigned int i = 0; i < 2000; ++i) {
-                const unsigned int id = t * 10000 + i;
-                queue.addRunning(id);
-                EXPECT_TRUE(queue.markCancel(id));
-                EXPECT_TRUE(queue.isCancelled(id));
-                queue.endRequest(id);
-                EXPECT_FALSE(queue.isRunning(id));
-            }
-        });
+        threads.emplace_back(
+            [&, t]
+            {
+                for (unsigned int i = 0; i < 2000; ++i)
+                {
+                    const unsigned int id = t * 10000 + i;
+                    queue.addRunning(id);
+                    EXPECT_TRUE(queue.markCancel(id));
+                    EXPECT_TRUE(queue.isCancelled(id));
+                    queue.endRequest(id);
+                    EXPECT_FALSE(queue.isRunning(id));
+                }
+            });
     for (std::thread& t : threads)
         t.join();
     EXPECT_FALSE(queue.hasRunning());
@@ -185,7 +204,8 @@ TEST(RequestQueue, IdSetsStayConsistentUnderConcurrentUse)
 
 TEST(ServerParameter, DataTypeParameterDestroysOnlyOwnedObjects)
 {
-    struct Counted {
+    struct Counted
+    {
         explicit Counted(int& counter) : counter(counter) {}
         virtual ~Counted() { ++counter; }
         int& counter;
@@ -206,10 +226,12 @@ TEST(ServerParameter, EachRecordAnswersOnlyItsOwnKind)
     const HostListParameter hosts(3);
     const SharedDirectoryListParameter shares(3, "host", "user", "password");
     const FormatParameter format(3, "/dev/sda1", "", 1, "LABEL");
-    auto kinds = [](const ServerParameter& p) {
-        return std::vector<bool>{p.isSaveProjectParameter(), p.isLoadProjectParameter(), p.isSaveWaveParameter(),
-                                 p.isLoadWaveParameter(), p.isHostListParameter(),
-                                 p.isSharedDirectoryListParameter(), p.isFormatParameter()};
+    auto kinds = [](const ServerParameter& p)
+    {
+        return std::vector<bool>{p.isSaveProjectParameter(), p.isLoadProjectParameter(),
+                                 p.isSaveWaveParameter(),    p.isLoadWaveParameter(),
+                                 p.isHostListParameter(),    p.isSharedDirectoryListParameter(),
+                                 p.isFormatParameter()};
     };
     EXPECT_EQ(kinds(plain), std::vector<bool>(7, false));
     EXPECT_EQ(kinds(hosts), (std::vector<bool>{false, false, false, false, true, false, false}));

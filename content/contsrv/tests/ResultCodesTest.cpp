@@ -5,7 +5,8 @@
 #include "contsrv/Result.h"
 #include "evtsrv/EvtResult.h"
 
-namespace {
+namespace
+{
 
 using namespace ContSrv;
 
@@ -14,13 +15,16 @@ static_assert(ContRes_Success == 0x00100001);
 static_assert(ContRes_BadFileFormat == 0x80150008);
 static_assert(ContRes_DoNothing == 0x80100032);
 
-struct CodeRow {
+struct CodeRow
+{
     const char* name;
     unsigned int code;
     unsigned int expected;
 };
 
-class ResultCodeValue : public testing::TestWithParam<CodeRow> {};
+class ResultCodeValue : public testing::TestWithParam<CodeRow>
+{
+};
 
 TEST_P(ResultCodeValue, HasTheInstrumentsValue)
 {
@@ -28,25 +32,31 @@ TEST_P(ResultCodeValue, HasTheInstrumentsValue)
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, ResultCodeValue,
-    testing::Values(CodeRow { "Void", ContRes_Void, 0x00100000 }, CodeRow { "Success", ContRes_Success, 0x00100001 },
-        CodeRow { "UnknownError", ContRes_UnknownError, 0x80100000 },
-        CodeRow { "CanNotConnect", ContRes_CanNotConnect, 0x8010000A },
-        CodeRow { "TimeOut", ContRes_TimeOut, 0x8010001E }, CodeRow { "DoNothing", ContRes_DoNothing, 0x80100032 },
-        CodeRow { "EmptyContent", ContRes_EmptyContent, 0x80150000 },
-        CodeRow { "KeybankFull", ContRes_KeybankFull, 0x80150004 },
-        CodeRow { "BadFileFormat", ContRes_BadFileFormat, 0x80150008 },
-        CodeRow { "CloseError", ContRes_CloseError, 0x8015000B },
-        CodeRow { "OpenError", ContRes_OpenError, 0x8015000E }, CodeRow { "ReadError", ContRes_ReadError, 0x8015000F },
-        CodeRow { "SeekError", ContRes_SeekError, 0x80150010 }, CodeRow { "WriteError", ContRes_WriteError, 0x80150011 },
-        CodeRow { "RenameError", ContRes_RenameError, 0x80150013 },
-        CodeRow { "StatError", ContRes_StatError, 0x80150018 }, CodeRow { "DiskFull", ContRes_DiskFull, 0x8015001A },
-        CodeRow { "FileNotFound", ContRes_FileNotFound, 0x8015001C },
-        CodeRow { "NotEmptyDirectory", ContRes_NotEmptyDirectory, 0x8015001F },
-        CodeRow { "PermissionDenied", ContRes_PermissionDenied, 0x80150020 },
-        CodeRow { "InvalidParameter", ContRes_InvalidParameter, 0x80150022 },
-        CodeRow { "UseUserVoice", ContRes_UseUserVoice, 0x80150026 },
-        CodeRow { "FileAlreadyExist", ContRes_FileAlreadyExist, 0x80150029 }),
-    [](const testing::TestParamInfo<CodeRow>& info) { return std::string(info.param.name); });
+                         testing::Values(CodeRow{"Void", ContRes_Void, 0x00100000},
+                                         CodeRow{"Success", ContRes_Success, 0x00100001},
+                                         CodeRow{"UnknownError", ContRes_UnknownError, 0x80100000},
+                                         CodeRow{"CanNotConnect", ContRes_CanNotConnect, 0x8010000A},
+                                         CodeRow{"TimeOut", ContRes_TimeOut, 0x8010001E},
+                                         CodeRow{"DoNothing", ContRes_DoNothing, 0x80100032},
+                                         CodeRow{"EmptyContent", ContRes_EmptyContent, 0x80150000},
+                                         CodeRow{"KeybankFull", ContRes_KeybankFull, 0x80150004},
+                                         CodeRow{"BadFileFormat", ContRes_BadFileFormat, 0x80150008},
+                                         CodeRow{"CloseError", ContRes_CloseError, 0x8015000B},
+                                         CodeRow{"OpenError", ContRes_OpenError, 0x8015000E},
+                                         CodeRow{"ReadError", ContRes_ReadError, 0x8015000F},
+                                         CodeRow{"SeekError", ContRes_SeekError, 0x80150010},
+                                         CodeRow{"WriteError", ContRes_WriteError, 0x80150011},
+                                         CodeRow{"RenameError", ContRes_RenameError, 0x80150013},
+                                         CodeRow{"StatError", ContRes_StatError, 0x80150018},
+                                         CodeRow{"DiskFull", ContRes_DiskFull, 0x8015001A},
+                                         CodeRow{"FileNotFound", ContRes_FileNotFound, 0x8015001C},
+                                         CodeRow{"NotEmptyDirectory", ContRes_NotEmptyDirectory, 0x8015001F},
+                                         CodeRow{"PermissionDenied", ContRes_PermissionDenied, 0x80150020},
+                                         CodeRow{"InvalidParameter", ContRes_InvalidParameter, 0x80150022},
+                                         CodeRow{"UseUserVoice", ContRes_UseUserVoice, 0x80150026},
+                                         CodeRow{"FileAlreadyExist", ContRes_FileAlreadyExist, 0x80150029}),
+                         [](const testing::TestParamInfo<CodeRow>& info)
+                         { return std::string(info.param.name); });
 
 TEST(ResultCodes, FirstSixEqualTheEventServiceCodes)
 {
@@ -86,12 +96,12 @@ TEST(PayloadText, TextOfFiveBytesTakesTwelvePayloadBytes)
 TEST(PayloadText, ListOfThreeDecodesToThreeAndConsumesTheEndMark)
 {
     EvtSrv::MemoryHolder payload(992);
-    encodeStringList(payload, { "one", "two", "three" });
+    encodeStringList(payload, {"one", "two", "three"});
     payload.writeU32(0xCAFE);
     payload.seek(32, 0);
-    std::vector<std::string> list { "kept" };
+    std::vector<std::string> list{"kept"};
     ASSERT_TRUE(decodeStringList(payload, list));
-    EXPECT_EQ(list, (std::vector<std::string> { "kept", "one", "two", "three" }));
+    EXPECT_EQ(list, (std::vector<std::string>{"kept", "one", "two", "three"}));
     std::uint32_t after = 0;
     ASSERT_TRUE(payload.readU32(after));
     EXPECT_EQ(after, 0xCAFEu);
@@ -104,7 +114,7 @@ TEST(PayloadText, ListWithoutEndMarkOrWithOversizedCountStopsAtTheEnd)
     unterminated.seek(32, 0);
     std::vector<std::string> list;
     EXPECT_FALSE(decodeStringList(unterminated, list));
-    EXPECT_EQ(list, std::vector<std::string> { "one" });
+    EXPECT_EQ(list, std::vector<std::string>{"one"});
 
     EvtSrv::MemoryHolder oversized(992);
     oversized.writeU32(0x7FFFFFF0);

@@ -22,10 +22,12 @@
 
 using namespace ContSrv;
 
-namespace {
+namespace
+{
 
 // Bytes of a sample file, little- or big-endian by choice.
-struct Bytes {
+struct Bytes
+{
     bool big = false;
     std::vector<std::uint8_t> b;
     Bytes& tag(const char* t)
@@ -64,7 +66,10 @@ struct Bytes {
         b.insert(b.end(), body.b.begin(), body.b.end());
         return *this;
     }
-    Bytes& chunk(const char* id, const Bytes& body) { return chunk(id, static_cast<std::uint32_t>(body.b.size()), body); }
+    Bytes& chunk(const char* id, const Bytes& body)
+    {
+        return chunk(id, static_cast<std::uint32_t>(body.b.size()), body);
+    }
     Bytes sub() const { return Bytes{big, {}}; }
 };
 
@@ -87,7 +92,12 @@ Bytes form(const Bytes& chunks)
 Bytes fmtBody(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std::uint16_t bits)
 {
     Bytes c{false, {}};
-    c.u16(tag).u16(channels).u32(rate).u32(rate * channels * (bits / 8)).u16(static_cast<std::uint16_t>(channels * bits / 8)).u16(bits);
+    c.u16(tag)
+        .u16(channels)
+        .u32(rate)
+        .u32(rate * channels * (bits / 8))
+        .u16(static_cast<std::uint16_t>(channels * bits / 8))
+        .u16(bits);
     return c;
 }
 
@@ -103,7 +113,8 @@ Bytes smplBody(std::uint32_t loops, std::uint32_t type, std::uint32_t start, std
 }
 
 // A 80-bit extended rate as stored by common writers (normalised).
-Bytes commBody(std::uint16_t channels, std::uint32_t frames, std::uint16_t bits, std::initializer_list<std::uint8_t> rate)
+Bytes commBody(std::uint16_t channels, std::uint32_t frames, std::uint16_t bits,
+               std::initializer_list<std::uint8_t> rate)
 {
     Bytes c{true, {}};
     c.u16(channels).u32(frames).u16(bits).raw(rate);
@@ -115,7 +126,13 @@ Bytes commBody(std::uint16_t channels, std::uint32_t frames, std::uint16_t bits,
 Bytes instBody(std::uint8_t base, std::int8_t detune, std::int16_t gain, std::uint16_t playMode)
 {
     Bytes c{true, {}};
-    c.u8(base).u8(static_cast<std::uint8_t>(detune)).u8(36).u8(96).u8(1).u8(120).u16(static_cast<std::uint16_t>(gain));
+    c.u8(base)
+        .u8(static_cast<std::uint8_t>(detune))
+        .u8(36)
+        .u8(96)
+        .u8(1)
+        .u8(120)
+        .u16(static_cast<std::uint16_t>(gain));
     c.u16(playMode).u16(1).u16(2).u16(0).u16(0).u16(0);
     return c;
 }
@@ -125,14 +142,16 @@ Bytes markBody(std::uint16_t count, std::uint32_t first, std::uint32_t second)
     Bytes c{true, {}};
     c.u16(count);
     const std::uint32_t pos[2] = {first, second};
-    for (std::uint16_t i = 0; i < count && i < 2; ++i) {
+    for (std::uint16_t i = 0; i < count && i < 2; ++i)
+    {
         c.u16(static_cast<std::uint16_t>(i + 1)).u32(pos[i]).u8(8);
         c.raw({'l', 'o', 'o', 'p', 'm', 'a', 'r', 'k', 0});
     }
     return c;
 }
 
-class SampleFileTest : public ::testing::Test {
+class SampleFileTest : public ::testing::Test
+{
 protected:
     void TearDown() override { File::remove("/samples/*"); }
 
@@ -153,7 +172,8 @@ protected:
         file.initImageReadWrite();
         std::vector<std::uint8_t> out;
         std::vector<std::uint8_t> buffer(block);
-        for (;;) {
+        for (;;)
+        {
             unsigned int size = block;
             EXPECT_EQ(file.readImage(buffer.data(), size, order), ContRes_Success);
             if (size == 0)
@@ -167,13 +187,16 @@ protected:
 // ---------------------------------------------------------------------------------------------
 // Fine tune and byte order
 
-struct CentRow {
+struct CentRow
+{
     const char* name;
     int cents;
     int value;
 };
 
-class FineTuneFromCent : public ::testing::TestWithParam<CentRow> {};
+class FineTuneFromCent : public ::testing::TestWithParam<CentRow>
+{
+};
 
 TEST_P(FineTuneFromCent, MapsCentsToValue)
 {
@@ -181,10 +204,11 @@ TEST_P(FineTuneFromCent, MapsCentsToValue)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FineTuneFromCent,
-    ::testing::Values(CentRow{"zero", 0, 64}, CentRow{"one", 1, 64}, CentRow{"minusOne", -1, 63},
-        CentRow{"fortyNine", 49, 94}, CentRow{"fifty", 50, 95}, CentRow{"belowRange", -51, 32},
-        CentRow{"minusFifty", -50, 32}),
-    [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(CentRow{"zero", 0, 64}, CentRow{"one", 1, 64},
+                                           CentRow{"minusOne", -1, 63}, CentRow{"fortyNine", 49, 94},
+                                           CentRow{"fifty", 50, 95}, CentRow{"belowRange", -51, 32},
+                                           CentRow{"minusFifty", -50, 32}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FineTune, ToCentClampsAndRoundTripsEveryValue)
 {
@@ -214,7 +238,8 @@ TEST(EndianReverse, SwapsWidthsTwoAndFourAndRefusesOthers)
 // ---------------------------------------------------------------------------------------------
 // Reading
 
-struct ReadRow {
+struct ReadRow
+{
     const char* name;
     std::uint16_t channels;
     std::uint32_t frames;
@@ -222,7 +247,9 @@ struct ReadRow {
     std::uint32_t waveMemory; // image bytes, plus 6 per channel when the loop end is near the end
 };
 
-class WavRead : public SampleFileTest, public ::testing::WithParamInterface<ReadRow> {};
+class WavRead : public SampleFileTest, public ::testing::WithParamInterface<ReadRow>
+{
+};
 
 TEST_P(WavRead, AttributesImageAndWaveMemory)
 {
@@ -270,11 +297,13 @@ TEST_P(WavRead, AttributesImageAndWaveMemory)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, WavRead,
-    ::testing::Values(ReadRow{"mono", 1, 10, 9, 20 + 6}, ReadRow{"stereo", 2, 10, 5, 40},
-        ReadRow{"stereoLoopEndNearEnd", 2, 10, 8, 40 + 12}),
-    [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(ReadRow{"mono", 1, 10, 9, 20 + 6}, ReadRow{"stereo", 2, 10, 5, 40},
+                                           ReadRow{"stereoLoopEndNearEnd", 2, 10, 8, 40 + 12}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-class AifRead : public SampleFileTest, public ::testing::WithParamInterface<ReadRow> {};
+class AifRead : public SampleFileTest, public ::testing::WithParamInterface<ReadRow>
+{
+};
 
 TEST_P(AifRead, AttributesImageAndWaveMemory)
 {
@@ -312,10 +341,12 @@ TEST_P(AifRead, AttributesImageAndWaveMemory)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, AifRead,
-    ::testing::Values(ReadRow{"mono", 1, 10, 9, 20 + 6}, ReadRow{"stereo", 2, 10, 5, 40}),
-    [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(ReadRow{"mono", 1, 10, 9, 20 + 6},
+                                           ReadRow{"stereo", 2, 10, 5, 40}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-struct RateRow {
+struct RateRow
+{
     const char* name;
     std::initializer_list<std::uint8_t> bytes;
     std::uint32_t rate;
@@ -328,7 +359,8 @@ TEST_F(SampleFileTest, AifSampleRateFromExtendedValue)
         {"22050normalised", {0x40, 0x0D, 0xAC, 0x44}, 22050},
         {"96000", {0x40, 0x0F, 0xBB, 0x80}, 0},
     };
-    for (const RateRow& row : rows) {
+    for (const RateRow& row : rows)
+    {
         Bytes chunks{true, {}};
         chunks.chunk("COMM", commBody(1, 0, 16, row.bytes));
         put("/samples/r.aif", form(chunks));
@@ -344,7 +376,10 @@ TEST_F(SampleFileTest, WavChunksInAnyOrderUnknownAndRepeatedSkipped)
     Bytes junk{false, {}};
     junk.u32(0xDEADBEEF).u8(1);
     Bytes chunks{false, {}};
-    chunks.chunk("LIST", junk).chunk("data", data).chunk("fmt ", fmtBody(1, 2, 8000, 16)).chunk("fmt ", fmtBody(1, 1, 22050, 16));
+    chunks.chunk("LIST", junk)
+        .chunk("data", data)
+        .chunk("fmt ", fmtBody(1, 2, 8000, 16))
+        .chunk("fmt ", fmtBody(1, 1, 22050, 16));
     put("/samples/o.wav", riff(chunks));
     WavFile file("/samples/o.wav", OpenMode_Read, 0);
     EXPECT_EQ(file.getLastResult(), ContRes_Success);
@@ -363,16 +398,19 @@ TEST_F(SampleFileTest, WavChunksInAnyOrderUnknownAndRepeatedSkipped)
 // ---------------------------------------------------------------------------------------------
 // Bad input
 
-struct BadRow {
+struct BadRow
+{
     const char* name;
     bool aif;
     Bytes file;
-    bool opens;          // last result Success after the scan
+    bool opens; // last result Success after the scan
     bool loadable;
     std::uint32_t image; // image bytes that the file offers
 };
 
-class BadSampleFile : public SampleFileTest, public ::testing::WithParamInterface<BadRow> {};
+class BadSampleFile : public SampleFileTest, public ::testing::WithParamInterface<BadRow>
+{
+};
 
 TEST_P(BadSampleFile, RefusedWithoutReadingPastTheEnd)
 {
@@ -393,7 +431,8 @@ TEST_P(BadSampleFile, RefusedWithoutReadingPastTheEnd)
     file->initImageReadWrite();
     std::vector<std::uint8_t> buffer(64);
     std::uint32_t total = 0;
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 100; ++i)
+    {
         unsigned int size = static_cast<unsigned int>(buffer.size());
         const unsigned int result = file->readImage(buffer.data(), size, file->getEndian());
         total += size;
@@ -411,8 +450,14 @@ Bytes wavWith(std::initializer_list<std::pair<const char*, std::pair<std::uint32
     return riff(all);
 }
 
-Bytes le() { return Bytes{false, {}}; }
-Bytes be() { return Bytes{true, {}}; }
+Bytes le()
+{
+    return Bytes{false, {}};
+}
+Bytes be()
+{
+    return Bytes{true, {}};
+}
 
 Bytes samplesLe(std::uint32_t n)
 {
@@ -444,36 +489,61 @@ Bytes truncated(Bytes b, std::size_t cut)
     return b;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, BadSampleFile,
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadSampleFile,
     ::testing::Values(
         BadRow{"wavShorterThanHeader", false, le().tag("RIFF").u32(4), false, false, 0},
         BadRow{"wavEmpty", false, le(), false, false, 0},
-        BadRow{"wavDataSizePastEnd", false, wavWith({{"fmt ", {16, fmtBody(1, 1, 8000, 16)}}, {"data", {1000, samplesLe(4)}}}),
-            true, false, 0},
-        BadRow{"wavDataCutShort", false, truncated(wavWith({{"fmt ", {16, fmtBody(1, 1, 8000, 16)}}, {"data", {8, samplesLe(4)}}}), 1),
-            true, false, 0},
-        BadRow{"wavFormatChunkTooShort", false, wavWith({{"fmt ", {14, truncated(fmtBody(1, 1, 8000, 16), 2)}}, {"data", {8, samplesLe(4)}}}),
-            true, false, 0},
-        BadRow{"wavFormatSizeHugeAtEnd", false, wavWith({{"data", {8, samplesLe(4)}}, {"fmt ", {0xFFFFFFF0, fmtBody(1, 1, 8000, 16)}}}),
-            true, false, 8},
+        BadRow{"wavDataSizePastEnd", false,
+               wavWith({{"fmt ", {16, fmtBody(1, 1, 8000, 16)}}, {"data", {1000, samplesLe(4)}}}), true,
+               false, 0},
+        BadRow{"wavDataCutShort", false,
+               truncated(wavWith({{"fmt ", {16, fmtBody(1, 1, 8000, 16)}}, {"data", {8, samplesLe(4)}}}), 1),
+               true, false, 0},
+        BadRow{"wavFormatChunkTooShort", false,
+               wavWith({{"fmt ", {14, truncated(fmtBody(1, 1, 8000, 16), 2)}}, {"data", {8, samplesLe(4)}}}),
+               true, false, 0},
+        BadRow{"wavFormatSizeHugeAtEnd", false,
+               wavWith({{"data", {8, samplesLe(4)}}, {"fmt ", {0xFFFFFFF0, fmtBody(1, 1, 8000, 16)}}}), true,
+               false, 8},
         BadRow{"wavSamplerDeclaresLoopButShort", false,
-            wavWith({{"fmt ", {16, fmtBody(1, 1, 8000, 16)}}, {"data", {8, samplesLe(4)}}, {"smpl", {36, smplBody(1, 0, 0, 3)}}}),
-            true, true, 8},
-        BadRow{"wavFloat", false, wavWith({{"fmt ", {16, fmtBody(3, 1, 8000, 32)}}, {"data", {8, samplesLe(4)}}}), true, false, 8},
-        BadRow{"wav24Bit", false, wavWith({{"fmt ", {16, fmtBody(1, 1, 8000, 24)}}, {"data", {6, samplesLe(3)}}}), true, false, 6},
+               wavWith({{"fmt ", {16, fmtBody(1, 1, 8000, 16)}},
+                        {"data", {8, samplesLe(4)}},
+                        {"smpl", {36, smplBody(1, 0, 0, 3)}}}),
+               true, true, 8},
+        BadRow{"wavFloat", false,
+               wavWith({{"fmt ", {16, fmtBody(3, 1, 8000, 32)}}, {"data", {8, samplesLe(4)}}}), true, false,
+               8},
+        BadRow{"wav24Bit", false,
+               wavWith({{"fmt ", {16, fmtBody(1, 1, 8000, 24)}}, {"data", {6, samplesLe(3)}}}), true, false,
+               6},
         BadRow{"wavNoFormat", false, wavWith({{"data", {8, samplesLe(4)}}}), true, false, 8},
-        BadRow{"wavCutInsideChunkId", false, truncated(wavWith({{"fmt ", {16, fmtBody(1, 1, 8000, 16)}}, {"data", {8, samplesLe(4)}}, {"inst", {8, le().u32(0).u32(0)}}}), 14),
-            true, true, 8},
+        BadRow{"wavCutInsideChunkId", false,
+               truncated(wavWith({{"fmt ", {16, fmtBody(1, 1, 8000, 16)}},
+                                  {"data", {8, samplesLe(4)}},
+                                  {"inst", {8, le().u32(0).u32(0)}}}),
+                         14),
+               true, true, 8},
         BadRow{"aifSoundSizePastEnd", true,
-            aifWith({{"COMM", {18, commBody(1, 4, 16, {0x40, 0x0E, 0x1F, 0x40})}}, {"SSND", {5000, samplesBe(4)}}}), true, false, 0},
+               aifWith({{"COMM", {18, commBody(1, 4, 16, {0x40, 0x0E, 0x1F, 0x40})}},
+                        {"SSND", {5000, samplesBe(4)}}}),
+               true, false, 0},
         BadRow{"aifSoundShorterThanFrames", true,
-            aifWith({{"COMM", {18, commBody(1, 40, 16, {0x40, 0x0E, 0x1F, 0x40})}}, {"SSND", {16, samplesBe(4)}}}), true, false, 8},
+               aifWith({{"COMM", {18, commBody(1, 40, 16, {0x40, 0x0E, 0x1F, 0x40})}},
+                        {"SSND", {16, samplesBe(4)}}}),
+               true, false, 8},
         BadRow{"aifSoundTooShortForHeader", true,
-            aifWith({{"COMM", {18, commBody(1, 0, 16, {0x40, 0x0E, 0x1F, 0x40})}}, {"SSND", {4, be().u32(0)}}}), true, false, 0},
+               aifWith({{"COMM", {18, commBody(1, 0, 16, {0x40, 0x0E, 0x1F, 0x40})}},
+                        {"SSND", {4, be().u32(0)}}}),
+               true, false, 0},
         BadRow{"aifCommonTooShort", true,
-            aifWith({{"COMM", {16, truncated(commBody(1, 4, 16, {0x40, 0x0E, 0x1F, 0x40}), 2)}}, {"SSND", {16, samplesBe(4)}}}), true, false, 0},
+               aifWith({{"COMM", {16, truncated(commBody(1, 4, 16, {0x40, 0x0E, 0x1F, 0x40}), 2)}},
+                        {"SSND", {16, samplesBe(4)}}}),
+               true, false, 0},
         BadRow{"aif8Bit", true,
-            aifWith({{"COMM", {18, commBody(1, 4, 8, {0x40, 0x0E, 0x1F, 0x40})}}, {"SSND", {12, be().u32(0).u32(0).u32(0)}}}), true, false, 4},
+               aifWith({{"COMM", {18, commBody(1, 4, 8, {0x40, 0x0E, 0x1F, 0x40})}},
+                        {"SSND", {12, be().u32(0).u32(0).u32(0)}}}),
+               true, false, 4},
         BadRow{"aifShorterThanHeader", true, be().tag("FORM").u32(4).tag("AI"), false, false, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -509,8 +579,8 @@ TEST_F(SampleFileTest, ReadImageOfAMissingFileDeliversNothing)
 // Writing
 
 // Sets the attributes of one keybank and writes its image in blocks; answers the last result.
-unsigned int writeKeybank(GenericWaveFile& file, std::uint16_t channels, std::vector<std::uint8_t> image, unsigned int block,
-    Endian::Type order)
+unsigned int writeKeybank(GenericWaveFile& file, std::uint16_t channels, std::vector<std::uint8_t> image,
+                          unsigned int block, Endian::Type order)
 {
     file.setSampleBlockCount(channels);
     file.setBitsPerSample(16);
@@ -528,7 +598,8 @@ unsigned int writeKeybank(GenericWaveFile& file, std::uint16_t channels, std::ve
     file.setSampleLength(static_cast<std::uint32_t>(image.size() / 2 / channels));
     file.initImageReadWrite();
     unsigned int result = ContRes_Success;
-    for (std::size_t at = 0; at < image.size();) {
+    for (std::size_t at = 0; at < image.size();)
+    {
         unsigned int size = std::min<unsigned int>(block, static_cast<unsigned int>(image.size() - at));
         result = file.writeImage(image.data() + at, size, order);
         if (result != ContRes_Success || size == 0)
@@ -541,7 +612,8 @@ unsigned int writeKeybank(GenericWaveFile& file, std::uint16_t channels, std::ve
 std::vector<std::uint8_t> hostSamples(std::size_t count)
 {
     std::vector<std::uint8_t> out;
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < count; ++i)
+    {
         const std::uint16_t v = static_cast<std::uint16_t>(0x1234 + 0x0111 * i);
         std::uint8_t bytes[2];
         std::memcpy(bytes, &v, 2);
@@ -552,21 +624,26 @@ std::vector<std::uint8_t> hostSamples(std::size_t count)
 
 std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at)
 {
-    return b[at] | (std::uint32_t(b[at + 1]) << 8) | (std::uint32_t(b[at + 2]) << 16) | (std::uint32_t(b[at + 3]) << 24);
+    return b[at] | (std::uint32_t(b[at + 1]) << 8) | (std::uint32_t(b[at + 2]) << 16) |
+           (std::uint32_t(b[at + 3]) << 24);
 }
 
 std::uint32_t be32(const std::vector<std::uint8_t>& b, std::size_t at)
 {
-    return (std::uint32_t(b[at]) << 24) | (std::uint32_t(b[at + 1]) << 16) | (std::uint32_t(b[at + 2]) << 8) | b[at + 3];
+    return (std::uint32_t(b[at]) << 24) | (std::uint32_t(b[at + 1]) << 16) | (std::uint32_t(b[at + 2]) << 8) |
+           b[at + 3];
 }
 
-struct WriteRow {
+struct WriteRow
+{
     const char* name;
     bool aif;
     std::uint16_t channels;
 };
 
-class KeybankWrite : public SampleFileTest, public ::testing::WithParamInterface<WriteRow> {};
+class KeybankWrite : public SampleFileTest, public ::testing::WithParamInterface<WriteRow>
+{
+};
 
 TEST_P(KeybankWrite, WrittenFileReadsBack)
 {
@@ -588,7 +665,8 @@ TEST_P(KeybankWrite, WrittenFileReadsBack)
     }
     const std::vector<std::uint8_t> bytes = stored(path);
     const std::uint32_t imageSize = 16u * row.channels;
-    if (row.aif) {
+    if (row.aif)
+    {
         // FORM, COMM (18), SSND (8 + imageSize), INST (20), MARK (34).
         ASSERT_EQ(bytes.size(), 12u + 26 + 16 + imageSize + 28 + 42);
         EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "FORM");
@@ -598,13 +676,15 @@ TEST_P(KeybankWrite, WrittenFileReadsBack)
         EXPECT_EQ(be32(bytes, 22), 8u); // frames
         // Rate 22050 as 40 0E 56 22 and six zero bytes.
         EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 28, bytes.begin() + 38),
-            (std::vector<std::uint8_t>{0x40, 0x0E, 0x56, 0x22, 0, 0, 0, 0, 0, 0}));
+                  (std::vector<std::uint8_t>{0x40, 0x0E, 0x56, 0x22, 0, 0, 0, 0, 0, 0}));
         // The image is stored big-endian: the first sample 0x1234.
         EXPECT_EQ(bytes[54], 0x12);
         EXPECT_EQ(bytes[55], 0x34);
         EXPECT_EQ(std::string(bytes.begin() + 54 + imageSize, bytes.begin() + 58 + imageSize), "INST");
         EXPECT_EQ(std::string(bytes.begin() + 82 + imageSize, bytes.begin() + 86 + imageSize), "MARK");
-    } else {
+    }
+    else
+    {
         // RIFF, fmt (16), data, inst (8), smpl with one loop (60).
         ASSERT_EQ(bytes.size(), 12u + 24 + 8 + imageSize + 16 + 68);
         EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
@@ -615,7 +695,7 @@ TEST_P(KeybankWrite, WrittenFileReadsBack)
         EXPECT_EQ(bytes[45], 0x12);
         // inst: note 48, fine tune toCent(70) = 10, gain -20, keys, velocities.
         EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 52 + imageSize, bytes.begin() + 60 + imageSize),
-            (std::vector<std::uint8_t>{48, 10, 0xEC, 24, 100, 10, 110, 0}));
+                  (std::vector<std::uint8_t>{48, 10, 0xEC, 24, 100, 10, 110, 0}));
         EXPECT_EQ(le32(bytes, 64 + imageSize), 60u);
     }
 
@@ -644,9 +724,9 @@ TEST_P(KeybankWrite, WrittenFileReadsBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, KeybankWrite,
-    ::testing::Values(WriteRow{"wavMono", false, 1}, WriteRow{"wavStereo", false, 2}, WriteRow{"aifMono", true, 1},
-        WriteRow{"aifStereo", true, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(WriteRow{"wavMono", false, 1}, WriteRow{"wavStereo", false, 2},
+                                           WriteRow{"aifMono", true, 1}, WriteRow{"aifStereo", true, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SampleFileTest, WriteImageLeavesCallerBufferInFileOrder)
 {
@@ -829,7 +909,8 @@ TEST_F(SampleFileTest, SeekImageThenReadForPlay)
     EXPECT_EQ(file.readImageForPlay(buffer, size, Endian::Little), ContRes_Success);
     ASSERT_EQ(size, 4u);
     // Samples 6 and 7 of the image, each 1 + i * 0x0101 stored little-endian.
-    EXPECT_EQ(std::vector<std::uint8_t>(buffer, buffer + 4), (std::vector<std::uint8_t>{0x07, 0x06, 0x08, 0x07}));
+    EXPECT_EQ(std::vector<std::uint8_t>(buffer, buffer + 4),
+              (std::vector<std::uint8_t>{0x07, 0x06, 0x08, 0x07}));
     // Past the end: cut to the sample length.
     EXPECT_EQ(file.seekImage(100), ContRes_Success);
     EXPECT_EQ(file.getRemainingImageBytes(), 0u);
@@ -865,12 +946,15 @@ TEST_F(SampleFileTest, EmptyImageWritesOnlyTheChunksBeforeIt)
     EXPECT_FALSE(file.isWriteComplete());
 }
 
-struct FinalizeRow {
+struct FinalizeRow
+{
     const char* name;
     bool aif;
 };
 
-class SampleFinalize : public SampleFileTest, public ::testing::WithParamInterface<FinalizeRow> {};
+class SampleFinalize : public SampleFileTest, public ::testing::WithParamInterface<FinalizeRow>
+{
+};
 
 TEST_P(SampleFinalize, PatchesSizesAndAppendsTheChunksAfterTheImage)
 {
@@ -897,12 +981,15 @@ TEST_P(SampleFinalize, PatchesSizesAndAppendsTheChunksAfterTheImage)
     EXPECT_EQ(file->finalize(), ContRes_Success);
     EXPECT_TRUE(file->isWriteComplete());
     const std::vector<std::uint8_t> bytes = stored(path);
-    if (aif) {
+    if (aif)
+    {
         ASSERT_EQ(bytes.size(), 12u + 26 + 16 + 4 + 28 + 42);
         EXPECT_EQ(be32(bytes, 4), bytes.size() - 8);
         EXPECT_EQ(be32(bytes, 42), 12u);
         EXPECT_EQ(be32(bytes, 22), 2u);
-    } else {
+    }
+    else
+    {
         ASSERT_EQ(bytes.size(), 12u + 24 + 8 + 4 + 16 + 44);
         EXPECT_EQ(le32(bytes, 4), bytes.size() - 8);
         EXPECT_EQ(le32(bytes, 40), 4u);
@@ -916,8 +1003,9 @@ TEST_P(SampleFinalize, PatchesSizesAndAppendsTheChunksAfterTheImage)
     EXPECT_EQ(back->getSampleLength(), 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SampleFinalize, ::testing::Values(FinalizeRow{"wav", false}, FinalizeRow{"aif", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, SampleFinalize,
+                         ::testing::Values(FinalizeRow{"wav", false}, FinalizeRow{"aif", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SampleFileTest, FinalizeOnAFileThatIsNotOpenWritesNothing)
 {
@@ -929,7 +1017,8 @@ TEST_F(SampleFileTest, FinalizeOnAFileThatIsNotOpenWritesNothing)
 // ---------------------------------------------------------------------------------------------
 // Files of the disk
 
-class DiskSampleFile : public SampleFileTest {
+class DiskSampleFile : public SampleFileTest
+{
 protected:
     void SetUp() override
     {

@@ -19,13 +19,16 @@
 using namespace ContSrv;
 using namespace WorkTest;
 
-namespace {
+namespace
+{
 
-class WorkSampleFiles : public WorkFixture {
+class WorkSampleFiles : public WorkFixture
+{
 protected:
     void TearDown() override
     {
-        if (!folder.empty()) {
+        if (!folder.empty())
+        {
             std::remove((folder + "/000.wav").c_str());
             ::rmdir(folder.c_str());
         }
@@ -63,7 +66,9 @@ TEST_F(WorkSampleFiles, CreatedWaveFileIsWrittenOnCloseAndOpensAgain)
     EXPECT_EQ(size, 12u);
     EXPECT_EQ(work->closeWaveFile(file, false), ContRes_Success);
 
-    struct stat st {};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::stat(created.c_str(), &st), 0);
     EXPECT_EQ(st.st_size, 12 + 24 + 8 + 12 + 16 + 44);
     EXPECT_FALSE(File::exists(created.c_str()));
@@ -99,7 +104,9 @@ TEST_F(WorkSampleFiles, UnwrittenWaveFileLeavesNothingBehind)
     GenericWaveFile* file = work->createWaveFile(folder.c_str(), created, result);
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(work->closeWaveFile(file, true), ContRes_Success);
-    struct stat st {};
+    struct stat st
+    {
+    };
     EXPECT_NE(::stat(created.c_str(), &st), 0);
     EXPECT_FALSE(File::exists(created.c_str()));
 }

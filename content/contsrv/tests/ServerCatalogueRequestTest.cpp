@@ -5,9 +5,11 @@
 using namespace ContSrv;
 using namespace ContSrvOpsTest;
 
-namespace {
+namespace
+{
 
-class ServerCatalogueRequest : public OpsFixture {
+class ServerCatalogueRequest : public OpsFixture
+{
 protected:
     void writeDisk(const std::string& relative, std::size_t bytes)
     {
@@ -64,7 +66,8 @@ TEST_F(ServerCatalogueRequest, ContentsSizeCountsContentsHeldOnlyInTheStore)
 TEST_F(ServerCatalogueRequest, FavoriteFileHoldsOneFlagBytePerPresetVoice)
 {
     std::vector<_ContentInfo> presets(3);
-    for (std::uint32_t i = 0; i < 3; ++i) {
+    for (std::uint32_t i = 0; i < 3; ++i)
+    {
         presets[i].contentNumber = i;
         presets[i].contentName = "Preset";
         presets[i].fileName = "p.vce";
@@ -76,7 +79,8 @@ TEST_F(ServerCatalogueRequest, FavoriteFileHoldsOneFlagBytePerPresetVoice)
     PresetContentsTable& table = server->modelOf()->presetVoices;
     ASSERT_EQ(table.getElementSum(), 3);
     const std::uint32_t flags[3] = {1, 0, 1};
-    for (unsigned short i = 0; i < 3; ++i) {
+    for (unsigned short i = 0; i < 3; ++i)
+    {
         _PresetContentInfo element{};
         table.currentElement = i;
         (void)table.get(element, i, false);
@@ -123,7 +127,8 @@ TEST_F(ServerCatalogueRequest, KeybankListOfAStereoWaveform)
     EXPECT_EQ(count, 1);
     for (int i = 0; i < 6; ++i)
         ASSERT_TRUE(reply.readU8(items[i]));
-    ASSERT_TRUE(reply.readU32(rate) && reply.readU32(length) && reply.readU8(items[6]) && reply.readU8(items[7]));
+    ASSERT_TRUE(reply.readU32(rate) && reply.readU32(length) && reply.readU8(items[6]) &&
+                reply.readU8(items[7]));
     EXPECT_EQ((std::vector<int>(items, items + 8)), (std::vector<int>{10, 90, 1, 127, 60, 2, 0, 1}));
     EXPECT_EQ(rate, 44100u);
     EXPECT_EQ(length, 5000u);

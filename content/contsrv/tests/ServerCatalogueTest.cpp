@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <algorithm>
+#include <cstring>
 #include <deque>
 
 #include "contsrv/Configuration.h"
@@ -13,7 +13,8 @@ using namespace ContSrv;
 using namespace ContSrvTest;
 using ModelSrv::ModelPartId_Void;
 
-namespace {
+namespace
+{
 
 _ContentInfo record(std::uint32_t number, const std::string& name, const std::string& file = {},
                     std::vector<std::string> related = {}, _ContFavoriteFlag flag = ContFavoriteFlag_Off)
@@ -50,7 +51,8 @@ _PresetContentInfo element(PresetContentsTable& table, unsigned short index)
     return e;
 }
 
-class ServerCatalogues : public ::testing::Test {
+class ServerCatalogues : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -91,7 +93,8 @@ TEST_F(ServerCatalogues, PresetReloadOverwritesOnlyTheEntriesItHas)
     EXPECT_EQ(std::string(element(table, 1).contentName), std::string(31, 'L'));
     EXPECT_EQ(element(table, 2).favoriteFlag, 1u);
     EXPECT_STREQ(element(table, 2).fileName, "n2.vce");
-    for (unsigned short i = 3; i < 10; ++i) {
+    for (unsigned short i = 3; i < 10; ++i)
+    {
         EXPECT_EQ(element(table, i).contentNumber, 100u + i) << "element " << i;
         EXPECT_EQ(std::string(element(table, i).contentName), "old" + std::to_string(i));
     }
@@ -110,7 +113,8 @@ TEST_F(ServerCatalogues, FavouriteFileSetsCoveredFlagsAndClearsTheRest)
     build();
     PresetContentsTable& table = server->getModel()->presetVoices;
     ASSERT_EQ(table.getElementSum(), 8);
-    for (unsigned short i = 0; i < 8; ++i) {
+    for (unsigned short i = 0; i < 8; ++i)
+    {
         _PresetContentInfo e = element(table, i);
         e.favoriteFlag = 1;
         table.set(e, i, false);
@@ -160,7 +164,8 @@ TEST_F(ServerCatalogues, OverwriteWritesTheModelAndTellsEveryClient)
     EXPECT_EQ(written[0].contentNumber, 2u);
     EXPECT_EQ(written[0].contentName, "Remote Two");
     EXPECT_EQ(written[0].fileName, "002-Remote.rmt");
-    for (RecordingClient* client : {&first, &second}) {
+    for (RecordingClient* client : {&first, &second})
+    {
         const auto events = client->snapshot();
         ASSERT_EQ(events.size(), 1u);
         EXPECT_EQ(events[0].type, 84u);
@@ -228,7 +233,8 @@ TEST_F(ServerCatalogues, SelectVoiceWaveKeepsOnlyExistingWaveforms)
     ASSERT_NE(server->addContentInformation(ContType_Voice, outside, result), ModelPartId_Void);
 
     std::vector<_ContentInfo> voices, waveforms;
-    ASSERT_EQ(server->selectVoiceWave(voices, waveforms, VoiceType_User, ContentNumber_Bank1), ContRes_Success);
+    ASSERT_EQ(server->selectVoiceWave(voices, waveforms, VoiceType_User, ContentNumber_Bank1),
+              ContRes_Success);
     ASSERT_EQ(voices.size(), 8u); // bank 1 of an 8-voice table
     const auto it = std::find_if(voices.begin(), voices.end(),
                                  [](const _ContentInfo& v) { return v.contentNumber == 0x3F0801; });
@@ -245,7 +251,8 @@ TEST_F(ServerCatalogues, UnusedWaveformsNeverOfferSlotZero)
     server->getUnusedWaveformList(list);
     EXPECT_EQ(list, (std::deque<unsigned int>{77, 1, 2, 3}));
     unsigned int result = ContRes_Void;
-    for (std::uint32_t n = 1; n < 4; ++n) {
+    for (std::uint32_t n = 1; n < 4; ++n)
+    {
         _ContentInfo w = record(n, "w");
         ASSERT_EQ(server->addContentInformation(ContType_Waveform, w, result), n);
     }

@@ -8,9 +8,11 @@
 using namespace ContSrv;
 using namespace ContSrvTest;
 
-namespace {
+namespace
+{
 
-class ServerConstruction : public ::testing::Test {
+class ServerConstruction : public ::testing::Test
+{
 protected:
     void SetUp() override { prepareEventService(); }
     EvtSrv::EventPortManager manager{EvtSrv::ConBehave_Default};
@@ -24,9 +26,10 @@ TEST_F(ServerConstruction, NumbersVoiceSlotsByKind)
     ASSERT_NE(model, nullptr);
     ASSERT_EQ(model->userVoices.getElementCount(), 800);
     const std::pair<unsigned short, std::uint32_t> cases[] = {
-        {0, 0x3F0800}, {127, 0x3F087F}, {128, 0x3F0900}, {511, 0x3F0B7F},
+        {0, 0x3F0800},   {127, 0x3F087F}, {128, 0x3F0900},   {511, 0x3F0B7F},
         {512, 0x3F2800}, {543, 0x3F281F}, {544, 0xFFFFFFFF}, {799, 0xFFFFFFFF}};
-    for (const auto& [index, number] : cases) {
+    for (const auto& [index, number] : cases)
+    {
         std::uint32_t stored = 0;
         ASSERT_EQ(model->userVoices[index].contentNumber.get(stored, false), ModelSrv::ModelRes_Success);
         EXPECT_EQ(stored, number) << "slot " << index;
@@ -85,16 +88,18 @@ TEST_F(ServerConstruction, MissingCataloguesAreWrittenEmptyAndWaveformsAlwaysSta
                                            (root + "/preset").c_str(), (root + "/user").c_str(), true);
 
     // Every user catalogue exists now; those that were missing are empty.
-    const char* catalogues[] = {"template.cfg", "master.cfg",  "performance.cfg", "arpeggio.cfg",
-                                "pattern.cfg",  "song.cfg",    "remote.cfg"};
-    for (const char* name : catalogues) {
+    const char* catalogues[] = {"template.cfg", "master.cfg", "performance.cfg", "arpeggio.cfg",
+                                "pattern.cfg",  "song.cfg",   "remote.cfg"};
+    for (const char* name : catalogues)
+    {
         const std::string path = work + name;
         ASSERT_TRUE(File::exists(path.c_str())) << name;
         Configuration catalogue(path.c_str(), OpenMode_Read, nullptr);
         std::vector<_ContentInfo>* list = nullptr;
         catalogue.getContentInfo(list);
         ASSERT_NE(list, nullptr);
-        if (std::string(name) != "performance.cfg") {
+        if (std::string(name) != "performance.cfg")
+        {
             EXPECT_TRUE(list->empty()) << name;
         }
     }
@@ -170,19 +175,25 @@ TEST_F(ServerConstruction, FirmwareVersionsAreEmptyOnThisMachine)
 TEST_F(ServerConstruction, ProjectFileExtensionsAreChecked)
 {
     auto server = makeProductServer(manager, uniqueRoot("project"));
-    struct Case {
+    struct Case
+    {
         const char* path;
         bool accepted;
     };
-    const Case cases[] = {{"/x/all.t5a", true}, {"/x/all.T5V", true}, {"/x/chain.T5c", true},
-                          {"/x/editor.t5e", true}, {"/x/all.t5x", false}, {"t5a", false}, {nullptr, false}};
-    for (const Case& c : cases) {
+    const Case cases[] = {{"/x/all.t5a", true},    {"/x/all.T5V", true},  {"/x/chain.T5c", true},
+                          {"/x/editor.t5e", true}, {"/x/all.t5x", false}, {"t5a", false},
+                          {nullptr, false}};
+    for (const Case& c : cases)
+    {
         unsigned int result = ContRes_Void;
         ProjectFile* container = server->createProjectFile(c.path, OpenMode_Read, 1, result);
-        if (c.accepted) {
+        if (c.accepted)
+        {
             // The name is accepted; the file itself does not exist, which is another matter.
             EXPECT_NE(result, ContRes_IllegalFileName) << c.path;
-        } else {
+        }
+        else
+        {
             EXPECT_EQ(container, nullptr);
             EXPECT_EQ(result, ContRes_IllegalFileName);
         }

@@ -5,9 +5,11 @@
 using namespace ContSrv;
 using namespace ContSrvOpsTest;
 
-namespace {
+namespace
+{
 
-class ServerCopy : public OpsFixture {
+class ServerCopy : public OpsFixture
+{
 protected:
     std::uint32_t copy(std::uint32_t type, std::uint32_t source, std::uint32_t destination)
     {
@@ -26,7 +28,8 @@ protected:
         keybank.waveStartAddressL = leftId;
         keybank.waveStartAddressR = rightId;
         EXPECT_EQ(waveform.addKeybank(keybank), ContRes_Success);
-        for (unsigned int id : {leftId, rightId}) {
+        for (unsigned int id : {leftId, rightId})
+        {
             auto& image = server->images[id];
             image.resize(bytesPerChannel);
             for (std::uint32_t i = 0; i < bytesPerChannel; ++i)
@@ -82,7 +85,8 @@ TEST_F(ServerCopy, StereoWaveformNeedsEvenRoundedMemoryAndMovesInChunks)
     EXPECT_EQ(server->images[101], server->images[2]);
     // The copy's keybank names the new images.
     std::vector<unsigned char> bytes;
-    ASSERT_EQ(FileLayer::standard().readFile((work() + "waveform/" + fileNameOf(ContType_Waveform, 3)).c_str(), bytes),
+    ASSERT_EQ(FileLayer::standard().readFile(
+                  (work() + "waveform/" + fileNameOf(ContType_Waveform, 3)).c_str(), bytes),
               ContRes_Success);
     WaveformData copied(OpenMode_ReadWrite, static_cast<unsigned int>(bytes.size()));
     std::copy(bytes.begin(), bytes.end(), copied.payloadBytes());
@@ -108,7 +112,8 @@ TEST_F(ServerCopy, SampleVoiceWithMoreWaveformsThanFreeNumbersCopiesNothing)
     capacities.waveforms = 6; // numbers 1 to 5
     start(capacities);
     std::vector<std::string> names;
-    for (std::uint32_t number : {1u, 2u, 3u}) {
+    for (std::uint32_t number : {1u, 2u, 3u})
+    {
         addContent(ContType_Waveform, number, "W", waveformBytes(16, 1, number, number));
         names.push_back(fileNameOf(ContType_Waveform, number));
     }
@@ -128,7 +133,8 @@ TEST_F(ServerCopy, SampleVoiceTakesItsWaveformsToTheLowestFreeNumbers)
     addContent(ContType_Waveform, 1, "W1", waveformBytes(16, 1, 1, 1));
     addContent(ContType_Waveform, 2, "W2", waveformBytes(16, 1, 2, 2));
     addContent(ContType_Waveform, 4, "W4", waveformBytes(16, 1, 4, 4));
-    const std::vector<std::string> names = {fileNameOf(ContType_Waveform, 1), fileNameOf(ContType_Waveform, 2)};
+    const std::vector<std::string> names = {fileNameOf(ContType_Waveform, 1),
+                                            fileNameOf(ContType_Waveform, 2)};
     const std::uint32_t sampleVoice = 0x3FC000;
     addContent(ContType_Voice, sampleVoice, "Sample", "voice", names);
     EXPECT_EQ(copy(ContType_Voice, sampleVoice, 0x3FC001), ContRes_Success);
@@ -136,8 +142,9 @@ TEST_F(ServerCopy, SampleVoiceTakesItsWaveformsToTheLowestFreeNumbers)
     EXPECT_TRUE(hasContent(ContType_Waveform, 3));
     EXPECT_TRUE(hasContent(ContType_Waveform, 5));
     _ContentInfo info;
-    ASSERT_EQ(server->getContentInformation(ContType_Voice, server->getContentId(ContType_Voice, 0x3FC001), info),
-              ContRes_Success);
+    ASSERT_EQ(
+        server->getContentInformation(ContType_Voice, server->getContentId(ContType_Voice, 0x3FC001), info),
+        ContRes_Success);
     EXPECT_EQ(info.relatedFiles,
               (std::vector<std::string>{fileNameOf(ContType_Waveform, 3), fileNameOf(ContType_Waveform, 5)}));
     EXPECT_EQ(info.contentName, "272:Waveform 0005");
@@ -147,7 +154,8 @@ TEST_F(ServerCopy, SampleVoiceTakesItsWaveformsToTheLowestFreeNumbers)
 
 } // namespace
 
-namespace {
+namespace
+{
 
 TEST_F(ServerCopy, PatternCopyTakesItsFilesAndVoicesAndParksTheOverwrittenOne)
 {

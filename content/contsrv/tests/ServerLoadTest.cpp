@@ -5,9 +5,11 @@
 using namespace ContSrv;
 using namespace ContSrvOpsTest;
 
-namespace {
+namespace
+{
 
-class ServerLoad : public OpsFixture {
+class ServerLoad : public OpsFixture
+{
 protected:
     // A container holding arpeggios 1 and 4, saved from the running server and then taken out of it.
     std::string arpeggioContainer()
@@ -24,7 +26,8 @@ protected:
         return path;
     }
 
-    std::uint32_t load(std::uint32_t id, std::uint32_t loadType, std::uint32_t source, std::uint32_t destination)
+    std::uint32_t load(std::uint32_t id, std::uint32_t loadType, std::uint32_t source,
+                       std::uint32_t destination)
     {
         const auto reply =
             request(EvtTyp_LoadContent, Payload().u32(id).u32(loadType).u32(source).u32(destination));
@@ -68,7 +71,8 @@ TEST_F(ServerLoad, ContentsListNamesTheEntriesOfTheType)
                   EvtSrv::EvtRes_Success);
     }
     std::vector<std::pair<std::uint32_t, std::string>> entries;
-    for (;;) {
+    for (;;)
+    {
         std::uint32_t number = 0;
         ASSERT_TRUE(reply.readU32(number));
         if (number == ContentNumber_Void)
@@ -145,12 +149,13 @@ TEST_F(ServerLoad, LoadCancelledBeforeTheWorkerRunsEndsWithCancelAndLoadsNothing
     ASSERT_EQ(opened.first, ContRes_Success);
     std::promise<void> release = holdWorker();
     ASSERT_EQ(load(opened.second, 6, ContentNumber_All, ContentNumber_All), ContRes_Success);
-    EXPECT_EQ(request(EvtTyp_CancelLoad, Payload().u32(opened.second)), std::vector<std::uint32_t>{ContRes_Success});
+    EXPECT_EQ(request(EvtTyp_CancelLoad, Payload().u32(opened.second)),
+              std::vector<std::uint32_t>{ContRes_Success});
     release.set_value();
     ASSERT_TRUE(waitForEnd(EvtTyp_ProgressLoad, opened.second));
     const auto progress = progressOf(EvtTyp_ProgressLoad, opened.second);
-    EXPECT_EQ(progress, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{250, ContRes_Success},
-                                                                                {0xFFFFFFFFu, ContRes_Success}}));
+    EXPECT_EQ(progress, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{
+                            {250, ContRes_Success}, {0xFFFFFFFFu, ContRes_Success}}));
     EXPECT_FALSE(hasContent(ContType_Arpeggio, 1));
 }
 
@@ -164,10 +169,12 @@ TEST_F(ServerLoad, CloseDuringARunningLoadIsRefusedAndASecondLoadOfTheSameContai
     // A second load of the same container while the first one is queued is refused, so that the
     // container can never be destroyed under a queued job.
     EXPECT_EQ(load(opened.second, 6, 4, 4), 0x8015000Bu);
-    EXPECT_EQ(request(EvtTyp_CloseProject, Payload().u32(opened.second)), std::vector<std::uint32_t>{0x8015000Bu});
+    EXPECT_EQ(request(EvtTyp_CloseProject, Payload().u32(opened.second)),
+              std::vector<std::uint32_t>{0x8015000Bu});
     release.set_value();
     ASSERT_TRUE(waitForEnd(EvtTyp_ProgressLoad, opened.second));
-    EXPECT_EQ(request(EvtTyp_CloseProject, Payload().u32(opened.second)), std::vector<std::uint32_t>{ContRes_Success});
+    EXPECT_EQ(request(EvtTyp_CloseProject, Payload().u32(opened.second)),
+              std::vector<std::uint32_t>{ContRes_Success});
     EXPECT_EQ(request(EvtTyp_CloseProject, Payload().u32(opened.second)),
               std::vector<std::uint32_t>{ContRes_DoNothing});
     EXPECT_EQ(load(opened.second, 6, 1, 1), ContRes_DoNothing);
@@ -216,7 +223,8 @@ TEST_F(ServerLoad, SongLoadBeyondTheSequencerMemoryIsTakenBackAndStillAnnounced)
 
 } // namespace
 
-namespace {
+namespace
+{
 
 TEST_F(ServerLoad, WholeMemorySavedAndLoadedBackKeepsEveryContent)
 {
@@ -243,12 +251,14 @@ TEST_F(ServerLoad, WholeMemorySavedAndLoadedBackKeepsEveryContent)
 
 } // namespace
 
-namespace {
+namespace
+{
 
 TEST_F(ServerLoad, GenericFormatsWithoutTheirClientDoNothingWithFreshIds)
 {
     start();
-    const auto first = request(EvtTyp_LoadGenericFormat, Payload().text("/a.mid").u32(8).u32(1).u32(2).u32(3));
+    const auto first =
+        request(EvtTyp_LoadGenericFormat, Payload().text("/a.mid").u32(8).u32(1).u32(2).u32(3));
     ASSERT_EQ(first.size(), 2u);
     EXPECT_EQ(first[0], ContRes_DoNothing);
     const auto second = request(EvtTyp_SaveGenericFormat, Payload().text("/a.mid").u32(7).u32(1).u32(2));
@@ -276,7 +286,8 @@ TEST_F(ServerLoad, FactoryLoadStopsWhenTheStorageCannotBeFormatted)
 
 } // namespace
 
-namespace {
+namespace
+{
 
 TEST_F(ServerLoad, VoiceWithItsWaveformLoadsInSixths)
 {
@@ -308,8 +319,9 @@ TEST_F(ServerLoad, VoiceWithItsWaveformLoadsInSixths)
     // The waveform came in under the first free number and the voice names it.
     EXPECT_TRUE(hasContent(ContType_Waveform, 2));
     _ContentInfo voice;
-    ASSERT_EQ(server->getContentInformation(ContType_Voice, server->getContentId(ContType_Voice, 0x3F0801), voice),
-              ContRes_Success);
+    ASSERT_EQ(
+        server->getContentInformation(ContType_Voice, server->getContentId(ContType_Voice, 0x3F0801), voice),
+        ContRes_Success);
     _ContentInfo renumbered;
     ASSERT_EQ(server->getContentInformation(ContType_Waveform, 2, renumbered), ContRes_Success);
     EXPECT_EQ(voice.relatedFiles, std::vector<std::string>{renumbered.fileName});

@@ -17,24 +17,29 @@
 
 #include <gtest/gtest.h>
 
-#include "ServerTestSupport.h"
-#include "contsrv/FileLayer.h"
 #include "../src/ServerOperationsPrivate.h"
+#include "ServerTestSupport.h"
 #include "contsrv/Configuration.h"
 #include "contsrv/File.h"
+#include "contsrv/FileLayer.h"
 #include "contsrv/FileSystemSync.h"
 #include "contsrv/PayloadText.h"
 #include "contsrv/WaveformData.h"
 
-namespace ContSrvOpsTest {
+namespace ContSrvOpsTest
+{
 
 using namespace ContSrv;
 
 inline std::atomic<int> syncCount{0};
-inline void countingSync() { syncCount.fetch_add(1); }
+inline void countingSync()
+{
+    syncCount.fetch_add(1);
+}
 
 // Capacities of the test server.
-struct Capacities {
+struct Capacities
+{
     std::uint16_t multiTemplates = 8, masters = 4, performances = 8, normalVoices = 8, drumVoices = 2,
                   mixingVoices = 4, sampleVoices = 4, waveforms = 6, arpeggios = 8, patterns = 4, songs = 4,
                   remotes = 4;
@@ -43,11 +48,12 @@ struct Capacities {
 // A content server with wave memory held in the test. A waveform's keybank lists one image per
 // channel: its size is the keybank's sample length and its wave id the keybank's left or right wave
 // start address.
-class OpsServer : public Server {
+class OpsServer : public Server
+{
 public:
     OpsServer(EvtSrv::EventPortManager& manager, const std::string& root, const Capacities& c)
-        : Server(&manager, c.multiTemplates, c.masters, c.performances, c.normalVoices, c.drumVoices, c.mixingVoices,
-                 c.sampleVoices, c.waveforms, c.arpeggios, c.patterns, c.songs, c.remotes,
+        : Server(&manager, c.multiTemplates, c.masters, c.performances, c.normalVoices, c.drumVoices,
+                 c.mixingVoices, c.sampleVoices, c.waveforms, c.arpeggios, c.patterns, c.songs, c.remotes,
                  (root + "/preset").c_str(), (root + "/user").c_str(), true)
     {
     }
@@ -71,9 +77,11 @@ public:
         std::lock_guard<std::mutex> lock(waveMutex);
         released.push_back(waveId);
     }
-    unsigned int getWaveInfoFromKeybank(WaveformData& waveform, std::vector<ProjectFile::_WaveInfo>& list) override
+    unsigned int getWaveInfoFromKeybank(WaveformData& waveform,
+                                        std::vector<ProjectFile::_WaveInfo>& list) override
     {
-        for (unsigned short i = 0; i < waveform.getKeybankSum(); ++i) {
+        for (unsigned short i = 0; i < waveform.getKeybankSum(); ++i)
+        {
             WaveformData::Keybank keybank;
             if (waveform.getKeybank(keybank, i) != ContRes_Success)
                 return ContRes_BadFileFormat;
@@ -83,10 +91,12 @@ public:
         }
         return ContRes_Success;
     }
-    unsigned int setWaveInfoToKeybank(WaveformData& waveform, const std::vector<ProjectFile::_WaveInfo>& list) override
+    unsigned int setWaveInfoToKeybank(WaveformData& waveform,
+                                      const std::vector<ProjectFile::_WaveInfo>& list) override
     {
         std::size_t at = 0;
-        for (unsigned short i = 0; i < waveform.getKeybankSum(); ++i) {
+        for (unsigned short i = 0; i < waveform.getKeybankSum(); ++i)
+        {
             WaveformData::Keybank keybank;
             (void)waveform.getKeybank(keybank, i);
             if (at < list.size())
@@ -135,7 +145,8 @@ public:
     }
     unsigned int getHostList(std::vector<std::string>& hosts) override
     {
-        if (holdWorker) {
+        if (holdWorker)
+        {
             workerHeld.set_value();
             workerRelease.wait();
         }
@@ -172,7 +183,8 @@ public:
 };
 
 // A payload of 32-bit items, texts and bytes, each in its own slot.
-struct Payload {
+struct Payload
+{
     EvtSrv::MemoryHolder holder{256};
     Payload& u32(std::uint32_t v)
     {
@@ -191,7 +203,8 @@ struct Payload {
     }
 };
 
-class OpsFixture : public ::testing::Test {
+class OpsFixture : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -243,11 +256,15 @@ protected:
             words.push_back(word);
         return words;
     }
-    std::vector<std::uint32_t> request(unsigned int type, Payload&& payload) { return request(type, payload); }
+    std::vector<std::uint32_t> request(unsigned int type, Payload&& payload)
+    {
+        return request(type, payload);
+    }
 
     // Enters a record and its data file (in the in-memory store unless `onDisk`).
-    std::string addContent(_ContType type, std::uint32_t number, const std::string& name, const std::string& bytes,
-                           std::vector<std::string> related = {}, bool onDisk = false)
+    std::string addContent(_ContType type, std::uint32_t number, const std::string& name,
+                           const std::string& bytes, std::vector<std::string> related = {},
+                           bool onDisk = false)
     {
         _ContentInfo info;
         info.contentNumber = number;
@@ -257,10 +274,14 @@ protected:
         const std::uint16_t id = server->addContentInformation(type, info, result);
         EXPECT_NE(id, ModelSrv::ModelPartId_Void) << "type " << type << " number " << number;
         const std::string path = work() + Interface::getSubDirectoryName(type) + info.fileName;
-        if (onDisk) {
+        if (onDisk)
+        {
             std::filesystem::create_directories(work() + Interface::getSubDirectoryName(type));
-            std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        } else {
+            std::ofstream(path, std::ios::binary)
+                .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        }
+        else
+        {
             File::setFile(path.c_str(), bytes.data(), bytes.size());
         }
         return path;
@@ -270,7 +291,8 @@ protected:
     {
         const std::uint16_t id = server->getContentId(type, number);
         _ContentInfo info;
-        return id != ModelSrv::ModelPartId_Void && server->getContentInformation(type, id, info) == ContRes_Success;
+        return id != ModelSrv::ModelPartId_Void &&
+               server->getContentInformation(type, id, info) == ContRes_Success;
     }
 
     std::string fileText(const std::string& path)
@@ -297,7 +319,8 @@ protected:
     std::vector<std::pair<std::uint32_t, std::uint32_t>> progressOf(unsigned int type, std::uint32_t id)
     {
         std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
-        for (const ContSrvTest::Received& e : client->snapshot()) {
+        for (const ContSrvTest::Received& e : client->snapshot())
+        {
             if (e.type != type || e.words.empty() || e.words[0] != id)
                 continue;
             out.emplace_back(e.words[1], type == EvtTyp_ProgressLoad ? e.words[3] : e.words[2]);
@@ -307,18 +330,20 @@ protected:
 
     static bool isEnd(std::uint32_t progress)
     {
-        return progress == ProgressValue_End || progress == ProgressValue_CancelEnd
-               || progress == ProgressValue_ErrorEnd;
+        return progress == ProgressValue_End || progress == ProgressValue_CancelEnd ||
+               progress == ProgressValue_ErrorEnd;
     }
 
     bool waitForEnd(unsigned int type, std::uint32_t id)
     {
-        return client->waitFor([&](const std::vector<ContSrvTest::Received>& events) {
-            for (const ContSrvTest::Received& e : events)
-                if (e.type == type && e.words.size() >= 3 && e.words[0] == id && isEnd(e.words[1]))
-                    return true;
-            return false;
-        });
+        return client->waitFor(
+            [&](const std::vector<ContSrvTest::Received>& events)
+            {
+                for (const ContSrvTest::Received& e : events)
+                    if (e.type == type && e.words.size() >= 3 && e.words[0] == id && isEnd(e.words[1]))
+                        return true;
+                return false;
+            });
     }
 
     // Holds the worker inside a job until the returned promise is set.
@@ -340,7 +365,8 @@ protected:
         EXPECT_EQ(reply.size(), 2u);
         if (reply.size() != 2)
             return {0, 0};
-        if (reply[0] == ContRes_Success) {
+        if (reply[0] == ContRes_Success)
+        {
             EXPECT_TRUE(waitForEnd(EvtTyp_ProgressSave, reply[1]));
         }
         return {reply[0], reply[1]};

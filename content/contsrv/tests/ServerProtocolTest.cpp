@@ -5,15 +5,18 @@
 using namespace ContSrv;
 using namespace ContSrvTest;
 
-namespace {
+namespace
+{
 
-class ServerProtocol : public ::testing::Test {
+class ServerProtocol : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
         prepareEventService();
         server = std::make_unique<Server>(&manager, 4, 4, 8, 8, 2, 4, 4, 5, 4, 4, 4, 4,
-                                          (uniqueRoot("protocol") + "/p").c_str(), "/csrv-test/protocol-user", true);
+                                          (uniqueRoot("protocol") + "/p").c_str(), "/csrv-test/protocol-user",
+                                          true);
     }
     void TearDown() override
     {
@@ -61,7 +64,8 @@ protected:
 TEST_F(ServerProtocol, TypesWithoutHandlerAnswerDoNothing)
 {
     RecordingClient& client = connectClient("Port_Any");
-    for (unsigned int type : {18u, 59u, 101u, 60u, 84u, 1000u}) {
+    for (unsigned int type : {18u, 59u, 101u, 60u, 84u, 1000u})
+    {
         EvtSrv::MemoryHolder reply(16);
         EXPECT_EQ(request(client, type, {}, &reply), 0x80100032u) << "type " << type;
         EXPECT_EQ(reply.getPayloadSize(), 0u);
@@ -120,7 +124,8 @@ TEST_F(ServerProtocol, LoadSaveFlagFollowsRunningRequests)
     ASSERT_EQ(request(client, EvtTyp_RequestLoadSaveFlag, {}, &reply), EvtSrv::EvtRes_Success);
     EXPECT_EQ(replyWord(reply) & 0xFFu, 1u);
     // The end of the load (here reported by the song and pattern client) clears it.
-    ASSERT_EQ(request(client, EvtTyp_FinishSmfLoad, {0, 7, ContRes_Success}, nullptr), EvtSrv::EvtRes_Success);
+    ASSERT_EQ(request(client, EvtTyp_FinishSmfLoad, {0, 7, ContRes_Success}, nullptr),
+              EvtSrv::EvtRes_Success);
     ASSERT_EQ(request(client, EvtTyp_RequestLoadSaveFlag, {}, &reply), EvtSrv::EvtRes_Success);
     EXPECT_EQ(replyWord(reply) & 0xFFu, 0u);
 }
@@ -155,7 +160,8 @@ TEST_F(ServerProtocol, SetCurrentMultiNumberByType)
 {
     RecordingClient& client = connectClient("Port_Any");
     EvtSrv::MemoryHolder reply(16);
-    struct Case {
+    struct Case
+    {
         std::uint32_t type;
         std::uint32_t answer;
         std::uint32_t mixingOffset;
@@ -167,12 +173,15 @@ TEST_F(ServerProtocol, SetCurrentMultiNumberByType)
                           {ContType_PresetMultiTemplate, ContRes_Success, 2 * 0x100 + 0x34480},
                           {ContType_InitMultiTemplate, ContRes_Success, 2 * 0x100 + 0x24480},
                           {ContType_Master, ContRes_DoNothing, 0}};
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         server->setCurrentSongNumber(0);
         ASSERT_EQ(request(client, EvtTyp_SetCurrentMultiNumber, {c.type, 2}, &reply), EvtSrv::EvtRes_Success);
         EXPECT_EQ(replyWord(reply), c.answer) << "type " << c.type;
-        if (c.answer == ContRes_Success) {
-            EXPECT_EQ(server->getVoiceContentNumber(0x3F3C00), 0x3F3C00u + c.mixingOffset) << "type " << c.type;
+        if (c.answer == ContRes_Success)
+        {
+            EXPECT_EQ(server->getVoiceContentNumber(0x3F3C00), 0x3F3C00u + c.mixingOffset)
+                << "type " << c.type;
         }
     }
 }
@@ -181,7 +190,8 @@ TEST_F(ServerProtocol, SequencerVoiceSumReplyOrder)
 {
     RecordingClient& client = connectClient("Port_Any");
     unsigned int result = ContRes_Void;
-    for (std::uint32_t number : {0x3F8081u, 0x3F8001u, 0x3F8002u}) {
+    for (std::uint32_t number : {0x3F8081u, 0x3F8001u, 0x3F8002u})
+    {
         _ContentInfo info;
         info.contentNumber = number;
         info.contentName = "v";
@@ -225,7 +235,8 @@ TEST_F(ServerProtocol, HostListOfAPlainServerIsEmpty)
 
 TEST_F(ServerProtocol, SmfRequestNeedsTheSongAndPatternClient)
 {
-    EXPECT_EQ(server->sendEventToMmsClientPort(EvtTyp_LoadSongFromSmf, 0, 1, "/a.mid", 2, 3), ContRes_DoNothing);
+    EXPECT_EQ(server->sendEventToMmsClientPort(EvtTyp_LoadSongFromSmf, 0, 1, "/a.mid", 2, 3),
+              ContRes_DoNothing);
     RecordingClient& mms = connectClient("Port_MmsWork");
     mms.clear();
     EXPECT_EQ(server->sendEventToMmsClientPort(EvtTyp_LoadSongFromSmf, 4, 1, "/a.mid", 2, 3),

@@ -5,10 +5,12 @@
 using namespace ContSrv;
 using namespace ContSrvOpsTest;
 
-namespace {
+namespace
+{
 
 // A container that records the types registered with it and can refuse one of them.
-class RecordingContainer : public ProjectFile {
+class RecordingContainer : public ProjectFile
+{
 public:
     RecordingContainer(std::vector<unsigned int>& order, unsigned int refuse, unsigned int& result)
         : ProjectFile(static_cast<const char*>(nullptr), OpenMode_Write, nullptr, 0, result), order(order),
@@ -24,13 +26,13 @@ public:
     unsigned int refuse;
 };
 
-class ServerSave : public OpsFixture {
+class ServerSave : public OpsFixture
+{
 protected:
     void recordContainers(unsigned int refuse = 0)
     {
-        server->makeContainer = [this, refuse](const char*, unsigned int, unsigned int, unsigned int& result) {
-            return new RecordingContainer(order, refuse, result);
-        };
+        server->makeContainer = [this, refuse](const char*, unsigned int, unsigned int, unsigned int& result)
+        { return new RecordingContainer(order, refuse, result); };
     }
     std::vector<unsigned int> order;
 };
@@ -49,13 +51,16 @@ TEST_F(ServerSave, KindsOfSaveRegisterTheirTypes)
 {
     start();
     recordContainers();
-    struct Case {
+    struct Case
+    {
         std::uint32_t saveType;
         std::vector<unsigned int> types;
     };
-    const Case cases[] = {{2, {4}},          {3, {6}},  {4, {7, 18, 19, 4}}, {5, {8, 20, 16, 4}},
-                          {6, {5, 21}},      {11, {17}}, {7, {}},             {12, {}}};
-    for (const Case& c : cases) {
+    const Case cases[] = {
+        {2, {4}}, {3, {6}}, {4, {7, 18, 19, 4}}, {5, {8, 20, 16, 4}}, {6, {5, 21}}, {11, {17}},
+        {7, {}},  {12, {}}};
+    for (const Case& c : cases)
+    {
         order.clear();
         const auto reply = request(EvtTyp_SaveContent, Payload().text(root + "/x.T5A").u32(c.saveType));
         EXPECT_EQ(reply.at(0), ContRes_Success) << "save type " << c.saveType;
@@ -72,7 +77,8 @@ TEST_F(ServerSave, DirectoryPathIsRefusedAndStillUsesAnId)
     EXPECT_EQ(next.at(0), ContRes_Success);
     EXPECT_EQ(next.at(1), refused.at(1) + 1);
     ASSERT_TRUE(waitForEnd(EvtTyp_ProgressSave, next.at(1)));
-    EXPECT_EQ(request(EvtTyp_CancelSave, Payload().u32(next.at(1))), std::vector<std::uint32_t>{ContRes_DoNothing});
+    EXPECT_EQ(request(EvtTyp_CancelSave, Payload().u32(next.at(1))),
+              std::vector<std::uint32_t>{ContRes_DoNothing});
 }
 
 TEST_F(ServerSave, WrittenContainerReadsBackWithTheSameEntries)
@@ -132,7 +138,8 @@ TEST_F(ServerSave, CancelledSaveLeavesThePreviousFileAndEndsWithCancel)
     std::promise<void> release = holdWorker();
     const auto reply = request(EvtTyp_SaveContent, Payload().text(path).u32(3));
     ASSERT_EQ(reply.at(0), ContRes_Success);
-    EXPECT_EQ(request(EvtTyp_CancelSave, Payload().u32(reply[1])), std::vector<std::uint32_t>{ContRes_Success});
+    EXPECT_EQ(request(EvtTyp_CancelSave, Payload().u32(reply[1])),
+              std::vector<std::uint32_t>{ContRes_Success});
     release.set_value();
     ASSERT_TRUE(waitForEnd(EvtTyp_ProgressSave, reply[1]));
     EXPECT_EQ(progressOf(EvtTyp_ProgressSave, reply[1]).back().first, 0xFFFFFFFFu);

@@ -2,12 +2,12 @@
 // Shared pieces of the content-server tests: an event-service environment with the in-process
 // carrier only, unique work trees in the in-memory file store, and a recording client port.
 
-#include <chrono>
-#include <cstdlib>
-#include <functional>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -18,7 +18,8 @@
 #include "evtsrv/EventPortManager.h"
 #include "evtsrv/MemoryHolder.h"
 
-namespace ContSrvTest {
+namespace ContSrvTest
+{
 
 // Only the direct carrier, and a failed connect gives up at once.
 inline void prepareEventService()
@@ -38,7 +39,8 @@ inline std::string uniqueRoot(const char* tag)
     return std::string("/csrv-test/") + tag + "-" + std::to_string(counter.fetch_add(1));
 }
 
-struct Received {
+struct Received
+{
     std::string sender;
     unsigned int type;
     std::vector<std::uint32_t> words; // the payload read as 32-bit slots
@@ -46,7 +48,8 @@ struct Received {
 };
 
 // A client port that records every event it receives.
-class RecordingClient : public EvtSrv::EventPort {
+class RecordingClient : public EvtSrv::EventPort
+{
 public:
     explicit RecordingClient(EvtSrv::EventPortManager* manager) : EvtSrv::EventPort(manager) {}
     // Destroy it under the port manager's mutex while a server's worker may still send to it.
@@ -56,7 +59,8 @@ public:
                              EvtSrv::MemoryHolder*) override
     {
         Received r{senderName ? senderName : "", type, {}, {}};
-        if (payload != nullptr) {
+        if (payload != nullptr)
+        {
             const unsigned char* b = payload->getBuffer() + EvtSrv::MemoryHolder::HeaderSize;
             r.bytes.assign(b, b + payload->getPayloadSize());
             std::uint32_t word = 0;
@@ -85,8 +89,7 @@ public:
         events.clear();
     }
     // Waits until `predicate` holds for the recorded events (or 10 s pass).
-    template <class Predicate>
-    bool waitFor(Predicate predicate)
+    template <class Predicate> bool waitFor(Predicate predicate)
     {
         std::unique_lock<std::mutex> lock(mutex);
         return changed.wait_for(lock, std::chrono::seconds(10), [&] { return predicate(events); });
@@ -102,7 +105,8 @@ private:
 
 // The product's capacities: 128 templates, 128 masters, 512 performances, 512 normal, 32 drum,
 // 256 mixing and 0 sample voices, 1 waveform, 256 arpeggios, 0 patterns, 0 songs, 30 remotes.
-inline std::unique_ptr<ContSrv::Server> makeProductServer(EvtSrv::EventPortManager& manager, const std::string& root)
+inline std::unique_ptr<ContSrv::Server> makeProductServer(EvtSrv::EventPortManager& manager,
+                                                          const std::string& root)
 {
     return std::make_unique<ContSrv::Server>(&manager, 128, 128, 512, 512, 32, 256, 0, 1, 256, 0, 0, 30,
                                              (root + "/preset").c_str(), (root + "/user").c_str(), true);

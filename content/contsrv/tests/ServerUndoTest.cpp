@@ -5,9 +5,11 @@
 using namespace ContSrv;
 using namespace ContSrvOpsTest;
 
-namespace {
+namespace
+{
 
-class ServerRemoveUndo : public OpsFixture {
+class ServerRemoveUndo : public OpsFixture
+{
 protected:
     // Pattern n with its chain and multi files, a mixing voice and a sample voice of its own.
     void addPattern(std::uint32_t n)
@@ -23,7 +25,10 @@ protected:
         const auto reply = request(event, Payload().u32(type).u32(number));
         return reply.empty() ? 0 : reply[0];
     }
-    bool exists(const std::string& path) { return FileLayer::inStore(path.c_str()) || std::filesystem::exists(path); }
+    bool exists(const std::string& path)
+    {
+        return FileLayer::inStore(path.c_str()) || std::filesystem::exists(path);
+    }
 };
 
 TEST_F(ServerRemoveUndo, RemoveContentsRemovesTheListedNumbersAndRewritesTheCatalogue)
@@ -58,15 +63,15 @@ TEST_F(ServerRemoveUndo, RemoveSongTakesItsVoicesAndFilesAlong)
 TEST_F(ServerRemoveUndo, RenameOfASongWithoutContentCreatesItsRecord)
 {
     start();
-    auto rename = [&](const char* name, std::uint8_t rewrite) {
-        return request(EvtTyp_RenameContent, Payload().u32(ContType_Song).u32(3).text(name).u8(rewrite));
-    };
+    auto rename = [&](const char* name, std::uint8_t rewrite)
+    { return request(EvtTyp_RenameContent, Payload().u32(ContType_Song).u32(3).text(name).u8(rewrite)); };
     EXPECT_EQ(rename("Fresh", 1), std::vector<std::uint32_t>{ContRes_Success});
     ASSERT_TRUE(hasContent(ContType_Song, 3));
     EXPECT_EQ(catalogueNumbers(work() + "song.cfg"), std::vector<std::uint32_t>{3});
     EXPECT_EQ(rename("Again", 0), std::vector<std::uint32_t>{ContRes_Success});
     std::string name;
-    ASSERT_EQ(server->getContentName(ContType_Song, server->getContentId(ContType_Song, 3), name), ContRes_Success);
+    ASSERT_EQ(server->getContentName(ContType_Song, server->getContentId(ContType_Song, 3), name),
+              ContRes_Success);
     EXPECT_EQ(name, "Again");
 }
 
@@ -183,22 +188,24 @@ TEST_F(ServerRemoveUndo, DestroyUndoDropsParkedPatternsAndVoices)
 
 } // namespace
 
-namespace {
+namespace
+{
 
 TEST_F(ServerRemoveUndo, RemovingAWaveformGivesBackTheWaveIdsOfItsKeybanks)
 {
     start();
     WaveformData waveform;
-    for (unsigned int id : {7u, 9u}) {
+    for (unsigned int id : {7u, 9u})
+    {
         WaveformData::Keybank keybank;
         keybank.sampleBlockCount = 1;
         keybank.sampleLength = 32;
         keybank.waveStartAddressL = id;
         ASSERT_EQ(waveform.addKeybank(keybank), ContRes_Success);
     }
-    const std::string path =
-        addContent(ContType_Waveform, 2, "Wave",
-                   std::string(reinterpret_cast<const char*>(waveform.payloadBytes()), waveform.payloadSize()));
+    const std::string path = addContent(
+        ContType_Waveform, 2, "Wave",
+        std::string(reinterpret_cast<const char*>(waveform.payloadBytes()), waveform.payloadSize()));
     EXPECT_EQ(send(EvtTyp_RemoveContent, ContType_Waveform, 2), ContRes_Success);
     EXPECT_EQ(server->released, (std::vector<unsigned int>{7, 9}));
     EXPECT_FALSE(hasContent(ContType_Waveform, 2));

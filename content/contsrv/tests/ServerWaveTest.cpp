@@ -12,10 +12,12 @@
 using namespace ContSrv;
 using namespace ContSrvOpsTest;
 
-namespace {
+namespace
+{
 
 // What one call of a wave hook was given.
-struct HookCall {
+struct HookCall
+{
     unsigned int client = 0;
     std::string path;
     bool wav = false;
@@ -25,7 +27,8 @@ struct HookCall {
     unsigned int waveformNumber = 0, value1 = 0, value2 = 0, keybankNumber = 0;
 };
 
-class WaveServer : public OpsServer {
+class WaveServer : public OpsServer
+{
 public:
     using OpsServer::OpsServer;
     ~WaveServer() override { stopSaveLoadThread(); }
@@ -45,8 +48,9 @@ public:
         loads.push_back(call);
         return loadResult;
     }
-    unsigned int saveWaveImage(unsigned int clientPortIndex, GenericWaveFile* file, unsigned int waveformNumber,
-                               unsigned int keybankNumber, unsigned int& progress) override
+    unsigned int saveWaveImage(unsigned int clientPortIndex, GenericWaveFile* file,
+                               unsigned int waveformNumber, unsigned int keybankNumber,
+                               unsigned int& progress) override
     {
         HookCall call = describe(clientPortIndex, file);
         call.waveformNumber = waveformNumber;
@@ -69,8 +73,8 @@ public:
         file->initImageReadWrite();
         unsigned char image[4] = {1, 2, 3, 4};
         unsigned int size = sizeof image;
-        if (file->writeImage(image, size, Endian::host()) != ContRes_Success || !file->isWriteComplete()
-            || file->close() != ContRes_Success)
+        if (file->writeImage(image, size, Endian::host()) != ContRes_Success || !file->isWriteComplete() ||
+            file->close() != ContRes_Success)
             writeFailed = true;
         progress = saveProgress;
         std::lock_guard<std::mutex> lock(waveMutex);
@@ -100,11 +104,13 @@ public:
 std::string wavBytes(std::uint16_t channels, std::uint16_t bits, std::uint32_t frames)
 {
     std::string b;
-    auto u16 = [&b](std::uint32_t v) {
+    auto u16 = [&b](std::uint32_t v)
+    {
         b.push_back(static_cast<char>(v & 0xFF));
         b.push_back(static_cast<char>((v >> 8) & 0xFF));
     };
-    auto u32 = [&](std::uint32_t v) {
+    auto u32 = [&](std::uint32_t v)
+    {
         u16(v & 0xFFFF);
         u16(v >> 16);
     };
@@ -131,11 +137,13 @@ std::string wavBytes(std::uint16_t channels, std::uint16_t bits, std::uint32_t f
 std::string aifBytes(std::uint16_t channels, std::uint32_t frames)
 {
     std::string b;
-    auto u16 = [&b](std::uint32_t v) {
+    auto u16 = [&b](std::uint32_t v)
+    {
         b.push_back(static_cast<char>((v >> 8) & 0xFF));
         b.push_back(static_cast<char>(v & 0xFF));
     };
-    auto u32 = [&](std::uint32_t v) {
+    auto u32 = [&](std::uint32_t v)
+    {
         u16(v >> 16);
         u16(v & 0xFFFF);
     };
@@ -159,7 +167,8 @@ std::string aifBytes(std::uint16_t channels, std::uint32_t frames)
     return b;
 }
 
-class ServerWave : public OpsFixture {
+class ServerWave : public OpsFixture
+{
 protected:
     void startWave(const Capacities& capacities = Capacities())
     {
@@ -186,12 +195,14 @@ protected:
         std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return path;
     }
-    std::vector<std::uint32_t> loadGeneric(const std::string& path, std::uint32_t type, std::uint32_t waveform)
+    std::vector<std::uint32_t> loadGeneric(const std::string& path, std::uint32_t type,
+                                           std::uint32_t waveform)
     {
-        return request(EvtTyp_LoadGenericFormat, Payload().text(path).u32(type).u32(waveform).u32(11).u32(22));
+        return request(EvtTyp_LoadGenericFormat,
+                       Payload().text(path).u32(type).u32(waveform).u32(11).u32(22));
     }
-    std::vector<std::uint32_t> saveGeneric(const std::string& path, std::uint32_t type, std::uint32_t waveform,
-                                           std::uint32_t keybank)
+    std::vector<std::uint32_t> saveGeneric(const std::string& path, std::uint32_t type,
+                                           std::uint32_t waveform, std::uint32_t keybank)
     {
         return request(EvtTyp_SaveGenericFormat, Payload().text(path).u32(type).u32(waveform).u32(keybank));
     }
@@ -266,13 +277,14 @@ TEST_F(ServerWave, FailingLoadHookEndsWithOneErrorEnd)
     ASSERT_EQ(reply.size(), 2u);
     ASSERT_EQ(reply[0], ContRes_Success);
     ASSERT_TRUE(waitForEnd(EvtTyp_ProgressLoad, reply[1]));
-    EXPECT_EQ(endsOf(EvtTyp_ProgressLoad, reply[1]),
-              (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{ProgressValue_ErrorEnd, ContRes_WmdWriteError}}));
+    EXPECT_EQ(endsOf(EvtTyp_ProgressLoad, reply[1]), (std::vector<std::pair<std::uint32_t, std::uint32_t>>{
+                                                         {ProgressValue_ErrorEnd, ContRes_WmdWriteError}}));
 }
 
 TEST_F(ServerWave, RefusedLoadsAnswerTheirCodeAndQueueNothing)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::string bytes; // empty: no file at the path
         std::uint32_t type;
@@ -284,8 +296,7 @@ TEST_F(ServerWave, RefusedLoadsAnswerTheirCodeAndQueueNothing)
         {"notASampleFile", "plain text, not a sample", 12, nullptr, ContRes_BadFileFormat},
         {"eightBitWav", wavBytes(1, 8, 4), 12, nullptr, ContRes_BadFileFormat},
         {"wavAsAif", wavBytes(1, 16, 4), 13, nullptr, ContRes_BadFileFormat},
-        {"noWaveMemory", wavBytes(1, 16, 4), 12, [this] { wave().dimmSize = 0; },
-         ContRes_NoDimmInstalled},
+        {"noWaveMemory", wavBytes(1, 16, 4), 12, [this] { wave().dimmSize = 0; }, ContRes_NoDimmInstalled},
         {"memoryTooSmall", wavBytes(1, 16, 64), 12, [this] { wave().unusedDimmSize = 32; },
          ContRes_WaveMemoryFull},
         {"noBlockForSecondChannel", wavBytes(2, 16, 4), 12, [this] { wave().waveIdsLeft = 1; },
@@ -294,7 +305,8 @@ TEST_F(ServerWave, RefusedLoadsAnswerTheirCodeAndQueueNothing)
          [this] { (void)File::remove(addContent(ContType_Waveform, 2, "Gone", "x").c_str()); },
          ContRes_OpenError},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.name);
         startWave();
         if (c.setup)
@@ -335,21 +347,24 @@ std::string waveformWithKeybanks(int keybanks)
 
 TEST_F(ServerWave, ExistingDestinationWaveformNeedsAFreeKeybank)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         int keybanks;
         unsigned int expected;
     };
     // A waveform holds at most 256 keybanks.
     const Case cases[] = {{"oneKeybank", 1, ContRes_Success}, {"full", 256, ContRes_KeybankFull}};
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.name);
         startWave();
         addContent(ContType_Waveform, 4, "Strings", waveformWithKeybanks(c.keybanks));
         const auto reply = loadGeneric(put("k.wav", wavBytes(1, 16, 4)), 12, 4);
         ASSERT_EQ(reply.size(), 2u);
         EXPECT_EQ(reply[0], c.expected);
-        if (reply[0] == ContRes_Success) {
+        if (reply[0] == ContRes_Success)
+        {
             EXPECT_TRUE(waitForEnd(EvtTyp_ProgressLoad, reply[1]));
         }
         server->stopSaveLoadThread();
@@ -360,13 +375,15 @@ TEST_F(ServerWave, ExistingDestinationWaveformNeedsAFreeKeybank)
 
 TEST_F(ServerWave, SaveGenericFormatHandsWaveformAndKeybankToTheSaveHook)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::uint32_t type;
         bool wav;
     };
     const Case cases[] = {{"wav", 9, true}, {"aif", 10, false}};
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.name);
         startWave();
         const std::string path = root + "/out-" + c.name;
@@ -384,15 +401,17 @@ TEST_F(ServerWave, SaveGenericFormatHandsWaveformAndKeybankToTheSaveHook)
         EXPECT_EQ(call.waveformNumber, 5u);
         EXPECT_EQ(call.keybankNumber, 2u);
         EXPECT_FALSE(wave().writeFailed);
-        EXPECT_EQ(endsOf(EvtTyp_ProgressSave, reply[1]),
-                  (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{ProgressValue_End, ContRes_Success}}));
+        EXPECT_EQ(
+            endsOf(EvtTyp_ProgressSave, reply[1]),
+            (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{ProgressValue_End, ContRes_Success}}));
         EXPECT_NE(fileText(path), "<missing>");
     }
 }
 
 TEST_F(ServerWave, UnfinishedWaveSaveLeavesNoFileAndEndsWithAnError)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         unsigned int hookResult;
         unsigned int progress;
@@ -402,7 +421,8 @@ TEST_F(ServerWave, UnfinishedWaveSaveLeavesNoFileAndEndsWithAnError)
         {"hookFails", ContRes_WmdReadError, 0, ContRes_WmdReadError},
         {"successWithoutEndProgress", ContRes_Success, 500, ContRes_WriteError},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.name);
         startWave();
         wave().saveResult = c.hookResult;
@@ -413,8 +433,9 @@ TEST_F(ServerWave, UnfinishedWaveSaveLeavesNoFileAndEndsWithAnError)
         ASSERT_EQ(reply.size(), 2u);
         ASSERT_EQ(reply[0], ContRes_Success);
         ASSERT_TRUE(waitForEnd(EvtTyp_ProgressSave, reply[1]));
-        EXPECT_EQ(endsOf(EvtTyp_ProgressSave, reply[1]),
-                  (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{ProgressValue_ErrorEnd, c.endResult}}));
+        EXPECT_EQ(
+            endsOf(EvtTyp_ProgressSave, reply[1]),
+            (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{ProgressValue_ErrorEnd, c.endResult}}));
         EXPECT_EQ(fileText(path), "<missing>");
         EXPECT_FALSE(std::filesystem::exists(path));
         EXPECT_GT(syncCount.load(), syncsBefore);

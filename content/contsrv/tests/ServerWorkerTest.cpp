@@ -11,24 +11,30 @@
 using namespace ContSrv;
 using namespace ContSrvTest;
 
-namespace {
+namespace
+{
 
 std::atomic<int> destroyedLoads{0};
 
 // A load record that counts its destruction; its load system type serves as the request id.
-class CountedLoad : public LoadProjectParameter {
+class CountedLoad : public LoadProjectParameter
+{
 public:
-    CountedLoad(unsigned int client, unsigned int id) : LoadProjectParameter(client, nullptr, false, id, false, false) {}
+    CountedLoad(unsigned int client, unsigned int id)
+        : LoadProjectParameter(client, nullptr, false, id, false, false)
+    {
+    }
     ~CountedLoad() override { destroyedLoads.fetch_add(1); }
 };
 
 // A server whose container load reports a little progress and ends, and whose host list can be
 // held up, so that the tests can keep the worker busy.
-class TestServer : public Server {
+class TestServer : public Server
+{
 public:
     TestServer(EvtSrv::EventPortManager& manager, const std::string& root)
-        : Server(&manager, 4, 4, 8, 8, 2, 4, 4, 5, 4, 4, 4, 4, (root + "/preset").c_str(), (root + "/user").c_str(),
-                 true)
+        : Server(&manager, 4, 4, 8, 8, 2, 4, 4, 5, 4, 4, 4, 4, (root + "/preset").c_str(),
+                 (root + "/user").c_str(), true)
     {
     }
 
@@ -41,21 +47,24 @@ public:
             std::lock_guard<std::mutex> lock(mutex);
             started.push_back(id);
         }
-        if (id == blockedId) {
+        if (id == blockedId)
+        {
             blockedStarted.set_value();
             release.wait();
         }
-        if (sendProgress) {
+        if (sendProgress)
+        {
             sendLoadProgress(item.clientPortIndex, id, 500, ContRes_Success, item.progressNumber, true);
-            sendLoadProgress(item.clientPortIndex, id, ProgressValue_End, ContRes_Success, item.progressNumber,
-                             true);
+            sendLoadProgress(item.clientPortIndex, id, ProgressValue_End, ContRes_Success,
+                             item.progressNumber, true);
         }
         ran.fetch_add(1);
     }
 
     unsigned int getHostList(std::vector<std::string>& hosts) override
     {
-        if (holdHostList) {
+        if (holdHostList)
+        {
             hostListEntered.set_value();
             hostListRelease.wait();
         }
@@ -84,7 +93,8 @@ private:
     std::vector<unsigned int> started;
 };
 
-class ServerWorker : public ::testing::Test {
+class ServerWorker : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -123,10 +133,11 @@ protected:
 std::map<std::uint32_t, int> endsPerId(const std::vector<Received>& events)
 {
     std::map<std::uint32_t, int> ends;
-    for (const Received& e : events) {
-        if (e.type == EvtTyp_ProgressLoad && e.words.size() == 4
-            && (e.words[1] == ProgressValue_End || e.words[1] == ProgressValue_CancelEnd
-                || e.words[1] == ProgressValue_ErrorEnd))
+    for (const Received& e : events)
+    {
+        if (e.type == EvtTyp_ProgressLoad && e.words.size() == 4 &&
+            (e.words[1] == ProgressValue_End || e.words[1] == ProgressValue_CancelEnd ||
+             e.words[1] == ProgressValue_ErrorEnd))
             ++ends[e.words[0]];
     }
     return ends;
@@ -142,10 +153,12 @@ TEST_F(ServerWorker, RequestAcceptedWhileBusyWaitsForTheCurrentJobAndKeepsArriva
     submit(1);
     ASSERT_EQ(firstStarted.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     // The worker is inside job 1: handing over more work returns at once.
-    auto handOver = std::async(std::launch::async, [&] {
-        submit(2);
-        submit(3);
-    });
+    auto handOver = std::async(std::launch::async,
+                               [&]
+                               {
+                                   submit(2);
+                                   submit(3);
+                               });
     ASSERT_EQ(handOver.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_EQ(server->startedIds(), std::vector<unsigned int>{1});
     EXPECT_TRUE(server->getRequestQueue().hasRunning());
@@ -167,10 +180,12 @@ TEST_F(ServerWorker, FourThreadsOfSubmittersLoseNothing)
     const unsigned int index = clientIndex();
     std::vector<std::thread> submitters;
     for (unsigned int t = 0; t < 4; ++t)
-        submitters.emplace_back([&, t] {
-            for (unsigned int i = 0; i < 1000; ++i)
-                server->wakeupSaveLoadThread(new CountedLoad(index, t * 1000 + i));
-        });
+        submitters.emplace_back(
+            [&, t]
+            {
+                for (unsigned int i = 0; i < 1000; ++i)
+                    server->wakeupSaveLoadThread(new CountedLoad(index, t * 1000 + i));
+            });
     for (std::thread& t : submitters)
         t.join();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -200,11 +215,13 @@ TEST_F(ServerWorker, RecordsQueuedBehindShutdownAreFreed)
 TEST_F(ServerWorker, ClientThatAnswersANoticeWithARequestIsServed)
 {
     std::atomic<int> hostLists{0};
-    client->onReceive = [&](unsigned int type) {
+    client->onReceive = [&](unsigned int type)
+    {
         if (type != EvtTyp_ReceiveHostList)
             return;
         // Runs on the worker, inside its job, with the port manager's mutex held.
-        if (hostLists.fetch_add(1) == 0) {
+        if (hostLists.fetch_add(1) == 0)
+        {
             EvtSrv::MemoryHolder reply(16);
             EXPECT_EQ(client->sendServerPort(0, EvtTyp_RequestLoadSaveFlag, nullptr, &reply, 0),
                       EvtSrv::EvtRes_Success);
@@ -214,7 +231,8 @@ TEST_F(ServerWorker, ClientThatAnswersANoticeWithARequestIsServed)
     };
     {
         std::lock_guard<std::recursive_mutex> lock(manager.mutex);
-        ASSERT_EQ(client->sendServerPort(0, EvtTyp_RequestHostList, nullptr, nullptr, 0), EvtSrv::EvtRes_Success);
+        ASSERT_EQ(client->sendServerPort(0, EvtTyp_RequestHostList, nullptr, nullptr, 0),
+                  EvtSrv::EvtRes_Success);
     }
     ASSERT_TRUE(client->waitFor([](const std::vector<Received>& e) { return e.size() == 2; }));
     const auto events = client->snapshot();
@@ -231,18 +249,22 @@ TEST_F(ServerWorker, DestroyingTheServerUnderTheManagerMutexDoesNotDeadlock)
     std::future<void> entered = server->hostListEntered.get_future();
     {
         std::lock_guard<std::recursive_mutex> lock(manager.mutex);
-        ASSERT_EQ(client->sendServerPort(0, EvtTyp_RequestHostList, nullptr, nullptr, 0), EvtSrv::EvtRes_Success);
+        ASSERT_EQ(client->sendServerPort(0, EvtTyp_RequestHostList, nullptr, nullptr, 0),
+                  EvtSrv::EvtRes_Success);
     }
     ASSERT_EQ(entered.wait_for(std::chrono::seconds(10)), std::future_status::ready);
 
     // The owner tears the server down while it holds the manager's mutex; the worker's job wants
     // that mutex for its notice.
-    auto teardown = std::async(std::launch::async, [&] {
-        std::lock_guard<std::recursive_mutex> lock(manager.mutex);
-        releaseHook.set_value();
-        server.reset();
-    });
-    if (teardown.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    auto teardown = std::async(std::launch::async,
+                               [&]
+                               {
+                                   std::lock_guard<std::recursive_mutex> lock(manager.mutex);
+                                   releaseHook.set_value();
+                                   server.reset();
+                               });
+    if (teardown.wait_for(std::chrono::seconds(20)) != std::future_status::ready)
+    {
         ADD_FAILURE() << "server destruction deadlocked";
         std::_Exit(1);
     }

@@ -21,18 +21,22 @@
 #include "contsrv/ProjectFile.h"
 #include "contsrv/Utility.h"
 
-namespace {
+namespace
+{
 
 using namespace ContSrv;
 using Bytes = std::vector<unsigned char>;
 
-struct ErrnoRow {
+struct ErrnoRow
+{
     const char* name;
     int error;
     unsigned int expected;
 };
 
-class GetError : public testing::TestWithParam<ErrnoRow> {};
+class GetError : public testing::TestWithParam<ErrnoRow>
+{
+};
 
 TEST_P(GetError, MapsErrnoAndClearsIt)
 {
@@ -42,20 +46,27 @@ TEST_P(GetError, MapsErrnoAndClearsIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, GetError,
-    testing::Values(ErrnoRow { "EPERM", EPERM, ContRes_PermissionDenied },
-        ErrnoRow { "EACCES", EACCES, ContRes_PermissionDenied }, ErrnoRow { "ENOENT", ENOENT, ContRes_FileNotFound },
-        ErrnoRow { "EIO", EIO, ContRes_BadDisk }, ErrnoRow { "EBADF", EBADF, ContRes_InvalidParameter },
-        ErrnoRow { "EINVAL", EINVAL, ContRes_InvalidParameter },
-        ErrnoRow { "EEXIST", EEXIST, ContRes_NotEmptyDirectory },
-        ErrnoRow { "ENOTEMPTY", ENOTEMPTY, ContRes_NotEmptyDirectory },
-        ErrnoRow { "ENOTDIR", ENOTDIR, ContRes_NotDirectory }, ErrnoRow { "EISDIR", EISDIR, ContRes_IllegalFileName },
-        ErrnoRow { "ENOSPC", ENOSPC, ContRes_DiskFull }, ErrnoRow { "EROFS", EROFS, ContRes_DiskWriteProtected },
-        ErrnoRow { "ENAMETOOLONG", ENAMETOOLONG, ContRes_FileNameTooLong },
-        ErrnoRow { "None", 0, ContRes_RenameError }, ErrnoRow { "Unmapped", EAGAIN, ContRes_RenameError }),
-    [](const testing::TestParamInfo<ErrnoRow>& info) { return std::string(info.param.name); });
+                         testing::Values(ErrnoRow{"EPERM", EPERM, ContRes_PermissionDenied},
+                                         ErrnoRow{"EACCES", EACCES, ContRes_PermissionDenied},
+                                         ErrnoRow{"ENOENT", ENOENT, ContRes_FileNotFound},
+                                         ErrnoRow{"EIO", EIO, ContRes_BadDisk},
+                                         ErrnoRow{"EBADF", EBADF, ContRes_InvalidParameter},
+                                         ErrnoRow{"EINVAL", EINVAL, ContRes_InvalidParameter},
+                                         ErrnoRow{"EEXIST", EEXIST, ContRes_NotEmptyDirectory},
+                                         ErrnoRow{"ENOTEMPTY", ENOTEMPTY, ContRes_NotEmptyDirectory},
+                                         ErrnoRow{"ENOTDIR", ENOTDIR, ContRes_NotDirectory},
+                                         ErrnoRow{"EISDIR", EISDIR, ContRes_IllegalFileName},
+                                         ErrnoRow{"ENOSPC", ENOSPC, ContRes_DiskFull},
+                                         ErrnoRow{"EROFS", EROFS, ContRes_DiskWriteProtected},
+                                         ErrnoRow{"ENAMETOOLONG", ENAMETOOLONG, ContRes_FileNameTooLong},
+                                         ErrnoRow{"None", 0, ContRes_RenameError},
+                                         ErrnoRow{"Unmapped", EAGAIN, ContRes_RenameError}),
+                         [](const testing::TestParamInfo<ErrnoRow>& info)
+                         { return std::string(info.param.name); });
 
 // A scratch directory of the disk, removed afterwards.
-class Disk : public testing::Test {
+class Disk : public testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -89,7 +100,8 @@ protected:
         std::string command = "ls -A '" + dir + "'";
         FILE* pipe = ::popen(command.c_str(), "r");
         char line[512];
-        while (pipe && std::fgets(line, sizeof line, pipe)) {
+        while (pipe && std::fgets(line, sizeof line, pipe))
+        {
             std::string name(line);
             name.pop_back();
             names.push_back(name);
@@ -104,7 +116,9 @@ protected:
 
 TEST_F(Disk, StatDropsOneTrailingSlash)
 {
-    struct stat status {};
+    struct stat status
+    {
+    };
     EXPECT_EQ(Utility::stat((dir + "/").c_str(), &status), ContRes_Success);
     EXPECT_TRUE(S_ISDIR(status.st_mode));
     EXPECT_EQ(Utility::stat("/", &status), ContRes_FileNotFound);
@@ -120,7 +134,9 @@ TEST_F(Disk, StoredFilesAreSeenThroughTheSameHelpers)
 {
     const std::string stored = path("stored.vce");
     File::setFile(stored.c_str(), "12345", 5);
-    struct stat status {};
+    struct stat status
+    {
+    };
     ASSERT_EQ(Utility::stat(stored.c_str(), &status), ContRes_Success);
     EXPECT_TRUE(S_ISREG(status.st_mode));
     EXPECT_EQ(status.st_size, 5);
@@ -142,25 +158,29 @@ TEST_F(Disk, ListingJoinsStoreAndDiskEachNameOnceStoreWinning)
     File::setFile(path("voice/sub/second.vce").c_str(), "x", 1);
     File::setFile(path("voices.cfg").c_str(), "x", 1); // shares the prefix but is not inside
 
-    struct Expect {
+    struct Expect
+    {
         const char* name;
         bool directory;
         bool stored;
         long long size; // -1: not checked
     };
     const Expect rows[] = {
-        {"both.vce", false, true, 1},    {"stored.vce", false, true, 3}, {"fixed.vce", false, true, 5},
-        {"sub", true, true, -1},         {"disk.vce", false, false, 700}, {"disk-dir", true, false, -1},
+        {"both.vce", false, true, 1}, {"stored.vce", false, true, 3},  {"fixed.vce", false, true, 5},
+        {"sub", true, true, -1},      {"disk.vce", false, false, 700}, {"disk-dir", true, false, -1},
     };
-    for (const char* directory : {"voice/", "voice"}) {
+    for (const char* directory : {"voice/", "voice"})
+    {
         SCOPED_TRACE(directory);
         std::vector<FileLayer::DirectoryEntry> entries;
         ASSERT_EQ(FileLayer::standard().listDirectory(path(directory).c_str(), entries), ContRes_Success);
         EXPECT_EQ(entries.size(), std::size(rows));
-        for (const Expect& row : rows) {
+        for (const Expect& row : rows)
+        {
             SCOPED_TRACE(row.name);
             std::size_t found = 0;
-            for (const FileLayer::DirectoryEntry& entry : entries) {
+            for (const FileLayer::DirectoryEntry& entry : entries)
+            {
                 if (entry.name != row.name)
                     continue;
                 ++found;
@@ -168,7 +188,8 @@ TEST_F(Disk, ListingJoinsStoreAndDiskEachNameOnceStoreWinning)
                 EXPECT_EQ(entry.stored, row.stored);
                 EXPECT_TRUE(entry.examined);
                 EXPECT_EQ(S_ISDIR(entry.status.st_mode), row.directory);
-                if (row.size >= 0) {
+                if (row.size >= 0)
+                {
                     EXPECT_TRUE(S_ISREG(entry.status.st_mode));
                     EXPECT_EQ(entry.status.st_size, row.size);
                 }
@@ -185,7 +206,8 @@ TEST_F(Disk, ListingJoinsStoreAndDiskEachNameOnceStoreWinning)
     EXPECT_EQ(entries[1].name, "second.vce");
     EXPECT_EQ(FileLayer::standard().listDirectory(path("missing/").c_str(), entries), ContRes_FileNotFound);
     EXPECT_TRUE(entries.empty());
-    EXPECT_EQ(FileLayer::standard().listDirectory(path("voice/disk.vce/").c_str(), entries), ContRes_NotDirectory);
+    EXPECT_EQ(FileLayer::standard().listDirectory(path("voice/disk.vce/").c_str(), entries),
+              ContRes_NotDirectory);
     EXPECT_EQ(FileLayer::standard().listDirectory("", entries), ContRes_InvalidParameter);
     EXPECT_EQ(errno, 0);
 }
@@ -248,14 +270,23 @@ TEST_F(Disk, CopyToAFullDiskReportsDiskFullFromTheClose)
 }
 
 // A layer whose disk primitives fail on request, as a full disk or a failing rename would.
-class FailingLayer : public FileLayer {
+class FailingLayer : public FileLayer
+{
 public:
-    enum class Fail { None, Write, Sync, Close, Rename } fail = Fail::None;
+    enum class Fail
+    {
+        None,
+        Write,
+        Sync,
+        Close,
+        Rename
+    } fail = Fail::None;
 
 protected:
     ssize_t diskWrite(int fd, const void* bytes, std::size_t n) override
     {
-        if (fail == Fail::Write) {
+        if (fail == Fail::Write)
+        {
             errno = ENOSPC;
             return -1;
         }
@@ -264,7 +295,8 @@ protected:
     }
     int diskSync(int fd) override
     {
-        if (fail == Fail::Sync) {
+        if (fail == Fail::Sync)
+        {
             errno = EIO;
             return -1;
         }
@@ -273,7 +305,8 @@ protected:
     int diskClose(int fd) override
     {
         const int rc = FileLayer::diskClose(fd);
-        if (fail == Fail::Close) {
+        if (fail == Fail::Close)
+        {
             errno = ENOSPC;
             return -1;
         }
@@ -281,7 +314,8 @@ protected:
     }
     int diskRename(const char* from, const char* to) override
     {
-        if (fail == Fail::Rename) {
+        if (fail == Fail::Rename)
+        {
             errno = EACCES;
             return -1;
         }
@@ -291,37 +325,44 @@ protected:
 
 TEST_F(Disk, FailedWholeFileWriteLeavesTheOldFileAndNoTemporary)
 {
-    struct Row {
+    struct Row
+    {
         const char* name;
         FailingLayer::Fail fail;
         unsigned int result;
     };
     const Row rows[] = {
-        { "write", FailingLayer::Fail::Write, ContRes_DiskFull },
-        { "sync", FailingLayer::Fail::Sync, ContRes_BadDisk },
-        { "close", FailingLayer::Fail::Close, ContRes_DiskFull },
-        { "rename", FailingLayer::Fail::Rename, ContRes_PermissionDenied },
+        {"write", FailingLayer::Fail::Write, ContRes_DiskFull},
+        {"sync", FailingLayer::Fail::Sync, ContRes_BadDisk},
+        {"close", FailingLayer::Fail::Close, ContRes_DiskFull},
+        {"rename", FailingLayer::Fail::Rename, ContRes_PermissionDenied},
     };
     const std::string target = path("user.T5A");
     const Bytes replacement(1000, 0x5A);
-    for (const Row& row : rows) {
+    for (const Row& row : rows)
+    {
         writeDisk(target, "old contents");
         FailingLayer layer;
         layer.fail = row.fail;
-        EXPECT_EQ(layer.writeFile(target.c_str(), replacement.data(), replacement.size()), row.result) << row.name;
+        EXPECT_EQ(layer.writeFile(target.c_str(), replacement.data(), replacement.size()), row.result)
+            << row.name;
         EXPECT_EQ(readDisk(target), "old contents") << row.name;
-        EXPECT_EQ(listing(), std::vector<std::string> { "user.T5A" }) << row.name;
+        EXPECT_EQ(listing(), std::vector<std::string>{"user.T5A"}) << row.name;
     }
     FailingLayer layer;
     EXPECT_EQ(layer.writeFile(target.c_str(), replacement.data(), replacement.size()), ContRes_Success);
     EXPECT_EQ(readDisk(target), std::string(1000, 'Z'));
-    EXPECT_EQ(listing(), std::vector<std::string> { "user.T5A" });
+    EXPECT_EQ(listing(), std::vector<std::string>{"user.T5A"});
 }
 
 // The editor's container export and import: a disk file read into a record and written back whole.
-class NoServer : public ContainerServer {
+class NoServer : public ContainerServer
+{
 public:
-    unsigned int setEntryInformation(_ContType, ProjectFile::EntryElement&) override { return ContRes_Success; }
+    unsigned int setEntryInformation(_ContType, ProjectFile::EntryElement&) override
+    {
+        return ContRes_Success;
+    }
     void getWorkDirectory(std::string& path, _ContType) override { path = "work/"; }
     bool getCancelFlag(unsigned int) override { return false; }
     void sendSaveProgress(unsigned int, unsigned int, unsigned int, unsigned int, bool) override {}
@@ -344,7 +385,7 @@ TEST_F(Disk, UserContainerIsWrittenOnlyWhenTheWholeWriteSucceeded)
         Data data;
         unsigned int result = 0;
         ProjectFile container(&data, OpenMode_Write, &server, 1, result);
-        ASSERT_EQ(container.saveContentData(ContType_Master, { master }), ContRes_Success);
+        ASSERT_EQ(container.saveContentData(ContType_Master, {master}), ContRes_Success);
         File::remove("work/1.mst");
         EXPECT_EQ(container.writeContainer(), ContRes_InvalidParameter);
     }
@@ -355,7 +396,7 @@ TEST_F(Disk, UserContainerIsWrittenOnlyWhenTheWholeWriteSucceeded)
         Data data;
         unsigned int result = 0;
         ProjectFile container(&data, OpenMode_Write, &server, 1, result);
-        ASSERT_EQ(container.saveContentData(ContType_Master, { master }), ContRes_Success);
+        ASSERT_EQ(container.saveContentData(ContType_Master, {master}), ContRes_Success);
         ASSERT_EQ(container.writeContainer(), ContRes_Success);
         EXPECT_EQ(FileLayer::standard().storeData(target.c_str(), data), ContRes_Success);
     }
@@ -377,11 +418,13 @@ TEST_F(Disk, UserContainerIsWrittenOnlyWhenTheWholeWriteSucceeded)
 
 } // namespace
 
-namespace {
+namespace
+{
 
 using namespace ContSrv;
 
-class DiskCatalogue : public testing::Test {
+class DiskCatalogue : public testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -410,7 +453,7 @@ TEST_F(DiskCatalogue, ReadWriteOpenOfADiskFileTakesItsContents)
     EXPECT_FALSE(file.isCreated());
     EXPECT_EQ(file.length(), 3u);
     EXPECT_TRUE(File::exists(path.c_str()));
-    const unsigned char more[2] = { 'd', 'e' };
+    const unsigned char more[2] = {'d', 'e'};
     EXPECT_EQ(file.fwrite(more, 2), 2u);
     EXPECT_EQ(File::filesize(path.c_str()), 3u);
 }

@@ -9,7 +9,8 @@
 using namespace ContSrv;
 namespace VN = ContSrv::VoiceNumber;
 
-namespace {
+namespace
+{
 
 // The product's capacities: 512 normal, 32 drum, 256 mixing and 0 sample voices.
 _ContentsSizeTable productSizes()
@@ -49,14 +50,17 @@ TEST(VoiceNumber, CurrentSongOffsetsMapVirtualNumbers)
     EXPECT_EQ(VN::storedNumber(0x3F3C10, song3), 0x3F3C10u);
 }
 
-struct OffsetCase {
+struct OffsetCase
+{
     const char* label;
     VN::Offsets offsets;
     std::uint32_t mixing0; // stored number of virtual mixing voice 0
     std::uint32_t sample0; // stored number of virtual sample voice 0
 };
 
-class CurrentContentOffsets : public ::testing::TestWithParam<OffsetCase> {};
+class CurrentContentOffsets : public ::testing::TestWithParam<OffsetCase>
+{
+};
 
 TEST_P(CurrentContentOffsets, VirtualVoicesLandOnTheOwnersVoices)
 {
@@ -91,7 +95,8 @@ TEST(VoiceNumber, MixingAndSampleNumbersOfOneContent)
     EXPECT_EQ(VN::sampleVoiceNumber(q, ContType_MultiTemplate, 1, 1), 0xFFFFFFFFu);
 }
 
-struct LimitCase {
+struct LimitCase
+{
     const char* label;
     _VoiceType type;
     std::uint32_t n;
@@ -99,7 +104,9 @@ struct LimitCase {
     std::uint32_t last;
 };
 
-class VoiceContentNumberLimit : public ::testing::TestWithParam<LimitCase> {};
+class VoiceContentNumberLimit : public ::testing::TestWithParam<LimitCase>
+{
+};
 
 TEST_P(VoiceContentNumberLimit, GivesTheRangeOfTheKind)
 {
@@ -165,7 +172,7 @@ TEST(VoiceNumber, InitialNumbersOfTheProductsVoiceTable)
 {
     const _ContentsSizeTable s = productSizes();
     const std::pair<std::uint32_t, std::uint32_t> cases[] = {
-        {0, 0x3F0800}, {127, 0x3F087F}, {128, 0x3F0900}, {511, 0x3F0B7F},
+        {0, 0x3F0800},   {127, 0x3F087F}, {128, 0x3F0900},   {511, 0x3F0B7F},
         {512, 0x3F2800}, {543, 0x3F281F}, {544, 0xFFFFFFFF}, {799, 0xFFFFFFFF}};
     for (const auto& [index, number] : cases)
         EXPECT_EQ(VN::initialVoiceNumber(s, index), number) << "index " << index;

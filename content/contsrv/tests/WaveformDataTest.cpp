@@ -6,7 +6,8 @@
 
 #include "contsrv/WaveformData.h"
 
-namespace {
+namespace
+{
 
 using namespace ContSrv;
 using Keybank = WaveformData::Keybank;
@@ -50,19 +51,21 @@ TEST(WaveformData, NewWaveformIsEmptyWithAllKeybanksFree)
 
 TEST(WaveformData, InsertPlacesTheKeybankAtItsIndex)
 {
-    struct Row {
+    struct Row
+    {
         unsigned short index;
         unsigned int result;
         std::vector<Keybank> expected;
     };
     const Row rows[] = {
-        { 0, ContRes_Success, { S, P, Q } },
-        { 1, ContRes_Success, { P, S, Q } },
-        { 2, ContRes_Success, { P, Q, S } },
-        { 3, ContRes_DoNothing, { P, Q } },
+        {0, ContRes_Success, {S, P, Q}},
+        {1, ContRes_Success, {P, S, Q}},
+        {2, ContRes_Success, {P, Q, S}},
+        {3, ContRes_DoNothing, {P, Q}},
     };
-    for (const Row& row : rows) {
-        auto data = waveform({ P, Q });
+    for (const Row& row : rows)
+    {
+        auto data = waveform({P, Q});
         EXPECT_EQ(data->insertKeybank(S, row.index), row.result) << row.index;
         EXPECT_EQ(banks(*data), row.expected) << row.index;
         EXPECT_EQ(data->payloadSize(), 4u + 68u * row.expected.size()) << row.index;
@@ -71,12 +74,12 @@ TEST(WaveformData, InsertPlacesTheKeybankAtItsIndex)
 
 TEST(WaveformData, RemoveDropsTheRecordAndShrinksThePayload)
 {
-    auto data = waveform({ P, Q, R });
+    auto data = waveform({P, Q, R});
     EXPECT_EQ(data->removeKeybank(0), ContRes_Success);
-    EXPECT_EQ(banks(*data), (std::vector<Keybank> { Q, R }));
+    EXPECT_EQ(banks(*data), (std::vector<Keybank>{Q, R}));
     EXPECT_EQ(data->payloadSize(), 140u);
     EXPECT_EQ(data->removeKeybank(1), ContRes_Success);
-    EXPECT_EQ(banks(*data), (std::vector<Keybank> { Q }));
+    EXPECT_EQ(banks(*data), (std::vector<Keybank>{Q}));
     EXPECT_EQ(data->removeKeybank(1), ContRes_DoNothing);
 }
 
@@ -94,42 +97,42 @@ TEST(WaveformData, FullWaveformRefusesAppendAndInsert)
 
 TEST(WaveformData, GetKeybanksStopsAtTheCountAndKeepsZeroEntries)
 {
-    auto data = waveform({ P, Q });
+    auto data = waveform({P, Q});
     std::vector<Keybank> out;
     EXPECT_EQ(data->getKeybanks(out, 1, 3), ContRes_Success);
-    EXPECT_EQ(out, (std::vector<Keybank> { Q, Keybank {}, Keybank {} }));
+    EXPECT_EQ(out, (std::vector<Keybank>{Q, Keybank{}, Keybank{}}));
 }
 
 TEST(WaveformData, CopyAndSetKeybanks)
 {
-    auto copied = waveform({ P, Q, R });
+    auto copied = waveform({P, Q, R});
     EXPECT_EQ(copied->copyKeybanks(1, 0, 2), ContRes_Success);
-    EXPECT_EQ(banks(*copied), (std::vector<Keybank> { P, P, Q }));
+    EXPECT_EQ(banks(*copied), (std::vector<Keybank>{P, P, Q}));
 
-    auto extended = waveform({ P, Q });
-    EXPECT_EQ(extended->setKeybanks(2, { S, T }), ContRes_Success);
-    EXPECT_EQ(banks(*extended), (std::vector<Keybank> { P, Q, S, T }));
-    EXPECT_EQ(extended->setKeybanks(5, { S }), ContRes_DoNothing);
+    auto extended = waveform({P, Q});
+    EXPECT_EQ(extended->setKeybanks(2, {S, T}), ContRes_Success);
+    EXPECT_EQ(banks(*extended), (std::vector<Keybank>{P, Q, S, T}));
+    EXPECT_EQ(extended->setKeybanks(5, {S}), ContRes_DoNothing);
     EXPECT_EQ(extended->setKeybanks(0, {}), ContRes_DoNothing);
 }
 
 TEST(WaveformData, ReadModeRefusesAppendsButChangesInPlace)
 {
-    auto source = waveform({ P, Q });
+    auto source = waveform({P, Q});
     WaveformData data(OpenMode_Read, source->payloadSize());
     std::copy(source->payloadBytes(), source->payloadBytes() + source->payloadSize(), data.payloadBytes());
     EXPECT_EQ(data.addKeybank(S), ContRes_WriteError);
     EXPECT_EQ(data.insertKeybank(S, 0), ContRes_WriteError);
-    EXPECT_EQ(banks(data), (std::vector<Keybank> { P, Q }));
+    EXPECT_EQ(banks(data), (std::vector<Keybank>{P, Q}));
     EXPECT_EQ(data.setKeybank(S, 1), ContRes_Success);
     EXPECT_EQ(data.setPitchOffsetTableNumber(7), ContRes_Success);
-    EXPECT_EQ(banks(data), (std::vector<Keybank> { P, S }));
+    EXPECT_EQ(banks(data), (std::vector<Keybank>{P, S}));
     EXPECT_EQ(data.getPitchOffsetTableNumber(), 7u);
 }
 
 TEST(WaveformData, ReservedByteSurvivesEveryOperation)
 {
-    auto data = waveform({ P, Q });
+    auto data = waveform({P, Q});
     data->insertKeybank(R, 1);
     data->copyKeybanks(0, 1, 2);
     data->removeKeybank(2);
@@ -141,7 +144,8 @@ TEST(WaveformData, ReservedByteSurvivesEveryOperation)
 // Waveform data read from a file or container: the count must fit the payload.
 TEST(WaveformData, DamagedRecordsAreRefusedWithoutReadingOutside)
 {
-    struct Row {
+    struct Row
+    {
         const char* name;
         std::vector<unsigned char> bytes;
     };
@@ -151,11 +155,12 @@ TEST(WaveformData, DamagedRecordsAreRefusedWithoutReadingOutside)
     std::vector<unsigned char> tooMany(4 + 68, 0);
     std::memcpy(tooMany.data(), &count300, 2);
     const Row rows[] = {
-        { "shorter than the common values", { 1, 0 } },
-        { "count larger than the records", claimsThree },
-        { "count above 256", tooMany },
+        {"shorter than the common values", {1, 0}},
+        {"count larger than the records", claimsThree},
+        {"count above 256", tooMany},
     };
-    for (const Row& row : rows) {
+    for (const Row& row : rows)
+    {
         WaveformData data(OpenMode_Read, static_cast<unsigned int>(row.bytes.size()));
         std::copy(row.bytes.begin(), row.bytes.end(), data.payloadBytes());
         EXPECT_EQ(data.checkFormat(), ContRes_BadFileFormat) << row.name;

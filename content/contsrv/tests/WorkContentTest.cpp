@@ -8,9 +8,12 @@ using namespace ContSrv;
 using namespace WorkTest;
 using ModelSrv::ModelPartId_Void;
 
-namespace {
+namespace
+{
 
-class WorkContent : public WorkFixture {};
+class WorkContent : public WorkFixture
+{
+};
 
 // ---------------------------------------------------------------------------------------------
 // Resolving
@@ -123,14 +126,17 @@ TEST_F(WorkContent, ListsAppendPresetsBeforeUserVoicesAndLeaveTheDummyWaveformOu
     EXPECT_EQ(work->getContentInfoList(static_cast<_ContType>(25), songs), ContRes_DoNothing);
 }
 
-struct CategoryCase {
+struct CategoryCase
+{
     const char* name;
     const char* before;
     std::uint32_t main1, sub1, main2, sub2;
     const char* after;
 };
 
-class WorkCategory : public ::testing::TestWithParam<CategoryCase> {};
+class WorkCategory : public ::testing::TestWithParam<CategoryCase>
+{
+};
 
 TEST_P(WorkCategory, BuildsTheCategoryPrefix)
 {
@@ -235,7 +241,8 @@ TEST_F(WorkContent, MixingVoiceNamesOfAMulti)
     EXPECT_EQ(name, "272:Initialized Voice");
     EXPECT_EQ(work->getMixingVoiceName(ContType_MultiTemplate, 8, 1, name), ContRes_DoNothing);
     EXPECT_EQ(work->getMixingVoiceName(ContType_PresetMultiTemplate, 0, 1, name), ContRes_DoNothing);
-    EXPECT_EQ(work->getMixingVoiceName(ContType_MultiTemplate, ContentNumber_Void, 1, name), ContRes_DoNothing);
+    EXPECT_EQ(work->getMixingVoiceName(ContType_MultiTemplate, ContentNumber_Void, 1, name),
+              ContRes_DoNothing);
 }
 
 TEST_F(WorkContent, RemoveContentsWithOnlyInvalidNumbersSendsNothing)
@@ -379,7 +386,8 @@ TEST_F(WorkContent, ModelQueriesAndCurrentMulti)
     EXPECT_EQ(work->getMixingVoiceSum(ContType_MultiTemplate, 2, used, capacity), ContRes_Success);
     EXPECT_EQ(used, 1u);
     EXPECT_EQ(capacity, 16u);
-    EXPECT_EQ(work->getMixingVoiceSum(ContType_MultiTemplate, ContentNumber_All, used, capacity), ContRes_Success);
+    EXPECT_EQ(work->getMixingVoiceSum(ContType_MultiTemplate, ContentNumber_All, used, capacity),
+              ContRes_Success);
     EXPECT_EQ(used, 1u);
     EXPECT_EQ(capacity, 4u);
 
@@ -389,7 +397,8 @@ TEST_F(WorkContent, ModelQueriesAndCurrentMulti)
     EXPECT_EQ(work->getContentName(ContType_Voice, 0x3F3C01, name), ContRes_Success);
     EXPECT_EQ(name, "Pad");
     EXPECT_EQ(work->setCurrentMultiNumber(ContType_MultiTemplate, 8), ContRes_DoNothing);
-    EXPECT_EQ(work->setCurrentMultiNumber(ContType_Master, 1), ContRes_DoNothing); // the server acts for multis only
+    EXPECT_EQ(work->setCurrentMultiNumber(ContType_Master, 1),
+              ContRes_DoNothing); // the server acts for multis only
 }
 
 } // namespace

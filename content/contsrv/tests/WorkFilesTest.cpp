@@ -16,7 +16,8 @@
 using namespace ContSrv;
 using namespace WorkTest;
 
-namespace {
+namespace
+{
 
 std::string readAll(const std::string& path)
 {
@@ -33,7 +34,8 @@ void storeFile(const std::string& path, const std::string& text)
 }
 
 // A disk directory of its own, removed at the end.
-class DiskRoot {
+class DiskRoot
+{
 public:
     DiskRoot()
     {
@@ -52,18 +54,22 @@ public:
 void diskFile(const std::string& path, std::uintmax_t size)
 {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    { std::ofstream(path, std::ios::binary) << ""; }
+    {
+        std::ofstream(path, std::ios::binary) << "";
+    }
     std::filesystem::resize_file(path, size);
 }
 
-struct SampleCall {
+struct SampleCall
+{
     SampleFileKind kind;
     std::string path;
     unsigned int mode;
 };
 
 // Records the sample files it is asked to make; makes none.
-class SampleWork : public Work {
+class SampleWork : public Work
+{
 public:
     using Work::Work;
     std::vector<SampleCall> calls;
@@ -78,12 +84,15 @@ protected:
     }
 };
 
-class WorkFiles : public WorkFixture {};
+class WorkFiles : public WorkFixture
+{
+};
 
 // ---------------------------------------------------------------------------------------------
 // Data file paths
 
-struct PathCase {
+struct PathCase
+{
     const char* name;
     _ContType type;
     std::uint32_t number;
@@ -92,7 +101,9 @@ struct PathCase {
     const char* rest;
 };
 
-class WorkDataFilePath : public WorkFixture, public ::testing::WithParamInterface<PathCase> {};
+class WorkDataFilePath : public WorkFixture, public ::testing::WithParamInterface<PathCase>
+{
+};
 
 TEST_P(WorkDataFilePath, IsBuiltFromTheRightDirectory)
 {
@@ -109,20 +120,21 @@ TEST_P(WorkDataFilePath, IsBuiltFromTheRightDirectory)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, WorkDataFilePath,
-    ::testing::Values(PathCase{"VoiceWithoutEntry", ContType_Voice, 0x3F8085, ContRes_Success, "work",
-                               "voice/3F8085-Voice.vce"},
-                      PathCase{"UserVoice", ContType_Voice, 0x3F0801, ContRes_Success, "work", "voice/3F0801-Voice.vce"},
-                      PathCase{"PresetVoice", ContType_Voice, 0x3F0000, ContRes_Success, "preset", "voice/000-Grand.vce"},
-                      PathCase{"PresetSongMulti", ContType_PresetSongMulti, 0, ContRes_Success, "preset",
-                               "song/000-Demo.smt"},
-                      PathCase{"PresetSongMultiWithoutSng", ContType_PresetSongMulti, 1, ContRes_DoNothing, "preset",
-                               "song/001-Other.pch"},
-                      PathCase{"Performance", ContType_Performance, 2, ContRes_Success, "work",
-                               "performance/002-Performance.pfm"},
-                      PathCase{"PerformanceBeyondTable", ContType_Performance, 8, ContRes_DoNothing, "", "untouched"},
-                      PathCase{"DummyWaveform", ContType_Waveform, 0, ContRes_Success, "work",
-                               "waveform/0000-Waveform.wfm"},
-                      PathCase{"VoidVoice", ContType_Voice, ContentNumber_Void, ContRes_DoNothing, "", "untouched"}),
+    ::testing::Values(
+        PathCase{"VoiceWithoutEntry", ContType_Voice, 0x3F8085, ContRes_Success, "work",
+                 "voice/3F8085-Voice.vce"},
+        PathCase{"UserVoice", ContType_Voice, 0x3F0801, ContRes_Success, "work", "voice/3F0801-Voice.vce"},
+        PathCase{"PresetVoice", ContType_Voice, 0x3F0000, ContRes_Success, "preset", "voice/000-Grand.vce"},
+        PathCase{"PresetSongMulti", ContType_PresetSongMulti, 0, ContRes_Success, "preset",
+                 "song/000-Demo.smt"},
+        PathCase{"PresetSongMultiWithoutSng", ContType_PresetSongMulti, 1, ContRes_DoNothing, "preset",
+                 "song/001-Other.pch"},
+        PathCase{"Performance", ContType_Performance, 2, ContRes_Success, "work",
+                 "performance/002-Performance.pfm"},
+        PathCase{"PerformanceBeyondTable", ContType_Performance, 8, ContRes_DoNothing, "", "untouched"},
+        PathCase{"DummyWaveform", ContType_Waveform, 0, ContRes_Success, "work",
+                 "waveform/0000-Waveform.wfm"},
+        PathCase{"VoidVoice", ContType_Voice, ContentNumber_Void, ContRes_DoNothing, "", "untouched"}),
     [](const ::testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
@@ -152,7 +164,8 @@ TEST_F(WorkFiles, PresetFilesOpenOnlyForReadingAndOnlyWhenTheyExist)
     EXPECT_EQ(work->openDataFile(nullptr, OpenMode_Read), nullptr);
 }
 
-class WorkBudget : public WorkFixture {
+class WorkBudget : public WorkFixture
+{
 protected:
     void SetUp() override
     {
@@ -300,7 +313,8 @@ TEST_F(WorkFiles, WaveFileWithEveryNumberTakenAnswersWaveMemoryFull)
     start();
     auto work = makeWork<SampleWork>();
     DiskRoot disk;
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < 1000; ++i)
+    {
         char name[16];
         std::snprintf(name, sizeof name, "/%03d.wav", i);
         const int fd = ::open((disk.path + name).c_str(), O_CREAT | O_WRONLY, 0644);
@@ -335,7 +349,8 @@ TEST_F(WorkFiles, WaveFileDirectoryMistakes)
     EXPECT_TRUE(work->calls.empty());
 }
 
-struct ExtensionCase {
+struct ExtensionCase
+{
     const char* name;
     const char* path;
     unsigned int result;
@@ -343,7 +358,9 @@ struct ExtensionCase {
     SampleFileKind kind;
 };
 
-class WorkSampleExtension : public WorkFixture, public ::testing::WithParamInterface<ExtensionCase> {};
+class WorkSampleExtension : public WorkFixture, public ::testing::WithParamInterface<ExtensionCase>
+{
+};
 
 TEST_P(WorkSampleExtension, ChoosesTheKindByTheLastFourCharacters)
 {
@@ -354,7 +371,8 @@ TEST_P(WorkSampleExtension, ChoosesTheKindByTheLastFourCharacters)
     EXPECT_EQ(work->createGenericWaveFile(c.path, OpenMode_Write, result), nullptr);
     EXPECT_EQ(result, c.result);
     ASSERT_EQ(work->calls.size(), c.made ? 1u : 0u);
-    if (c.made) {
+    if (c.made)
+    {
         EXPECT_EQ(work->calls[0].kind, c.kind);
     }
 }

@@ -8,7 +8,8 @@
 using namespace ContSrv;
 using namespace WorkTest;
 
-namespace {
+namespace
+{
 
 // ---------------------------------------------------------------------------------------------
 // Work manager
@@ -77,7 +78,9 @@ TEST(WorkManager, WorkOfAManagerIsReleasedWhenTheManagerGoes)
 // ---------------------------------------------------------------------------------------------
 // Construction and the voice map
 
-class WorkPort : public WorkFixture {};
+class WorkPort : public WorkFixture
+{
+};
 
 TEST_F(WorkPort, ConstructionCopiesDirectoriesAndMapsPresetThenUserVoices)
 {
@@ -115,13 +118,15 @@ TEST_F(WorkPort, VoiceMapFollowsMixingSlotsButNotNormalOnes)
 // ---------------------------------------------------------------------------------------------
 // Notices and callbacks
 
-struct HookCall {
+struct HookCall
+{
     std::string hook;
     std::vector<std::uint32_t> values;
     std::string path;
 };
 
-class RecordingWork : public Work {
+class RecordingWork : public Work
+{
 public:
     using Work::Work;
     void postCopyVoiceInMultiStore() override { calls.push_back({"copyVoice", {}, {}}); }
@@ -155,7 +160,8 @@ public:
     std::vector<HookCall> calls;
 };
 
-struct CallbackLog {
+struct CallbackLog
+{
     std::vector<std::pair<int, _ContType>> calls;
 };
 
@@ -197,7 +203,8 @@ TEST_F(WorkPort, UpdateContentsCallsEveryPairInOrderUntilDeregistered)
     EXPECT_EQ(other.calls[1].second, ContType_Voice);
 }
 
-struct NoticeCase {
+struct NoticeCase
+{
     const char* name;
     unsigned int type;
     std::vector<std::uint32_t> before; // words before the path
@@ -208,7 +215,9 @@ struct NoticeCase {
     const char* expectedPath; // relative to the work directory when it begins with '+'
 };
 
-class WorkNotices : public WorkFixture, public ::testing::WithParamInterface<NoticeCase> {};
+class WorkNotices : public WorkFixture, public ::testing::WithParamInterface<NoticeCase>
+{
+};
 
 TEST_P(WorkNotices, ReachTheirHookWithTheirFields)
 {
@@ -226,7 +235,8 @@ TEST_P(WorkNotices, ReachTheirHookWithTheirFields)
     ASSERT_EQ(work->calls.size(), 1u);
     EXPECT_EQ(work->calls[0].hook, c.hook);
     EXPECT_EQ(work->calls[0].values, c.values);
-    const std::string expected = c.expectedPath[0] == '+' ? workDirectory + (c.expectedPath + 1) : c.expectedPath;
+    const std::string expected =
+        c.expectedPath[0] == '+' ? workDirectory + (c.expectedPath + 1) : c.expectedPath;
     EXPECT_EQ(work->calls[0].path, expected);
 }
 
@@ -241,7 +251,8 @@ INSTANTIATE_TEST_SUITE_P(
         NoticeCase{"PostLoadArpeggio", 90, {}, nullptr, {}, "arpeggio", {}, ""},
         // Song events carry five fields; the hook gets four, the fifth is read past.
         NoticeCase{"LoadSongFromSmf", 80, {7, 8}, "/s/a.mid", {9, 10}, "loadSong", {7, 8, 9}, "/s/a.mid"},
-        NoticeCase{"LoadPatternFromSmf", 81, {1, 2}, "/s/b.mid", {3, 4}, "loadPattern", {1, 2, 3, 4}, "/s/b.mid"},
+        NoticeCase{
+            "LoadPatternFromSmf", 81, {1, 2}, "/s/b.mid", {3, 4}, "loadPattern", {1, 2, 3, 4}, "/s/b.mid"},
         NoticeCase{"SaveSongToSmf", 82, {5, 6}, "c.mid", {7, 8}, "saveSong", {5, 6, 7}, "c.mid"},
         NoticeCase{"SavePatternToSmf", 83, {9, 8}, "d.mid", {7, 6}, "savePattern", {9, 8, 7, 6}, "d.mid"},
         // A payload cut short is read as far as it goes.
@@ -287,7 +298,8 @@ TEST_F(WorkPort, RenameContentSendsItsFieldsInFourByteSlots)
     EXPECT_EQ(r.mark, 2u);
     const std::vector<unsigned char> expected{1, 0, 0, 0, 5, 0, 0, 0, 2, 0, 0, 0, 'A', 'b', 0, 0, 1, 0, 0, 0};
     ASSERT_EQ(r.bytes.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
+    for (std::size_t i = 0; i < expected.size(); ++i)
+    {
         if (i == 14 || i == 15 || i == 17 || i == 18 || i == 19)
             continue; // padding carries no meaning
         EXPECT_EQ(r.bytes[i], expected[i]) << "byte " << i;
@@ -301,7 +313,8 @@ TEST_F(WorkPort, RenameContentReturnsTheServersResultWordAndSkipsPresetsAndUnkno
     server->forced[EvtTyp_RenameContent] = {ContRes_DiskFull};
     EXPECT_EQ(work->renameContent(ContType_Performance, 2, "X", false), ContRes_DiskFull);
     EXPECT_EQ(work->renameContent(ContType_PresetArpeggio, 1, "X", false), ContRes_DoNothing);
-    EXPECT_EQ(work->renameContent(ContType_MultiTemplate, 8, "X", false), ContRes_DoNothing); // beyond the table
+    EXPECT_EQ(work->renameContent(ContType_MultiTemplate, 8, "X", false),
+              ContRes_DoNothing); // beyond the table
     // A preset voice has no id without a table: nothing is sent.
     EXPECT_EQ(work->renameContent(ContType_Voice, 0x3F0000, "X", false), ContRes_DoNothing);
     EXPECT_EQ(server->sent.size(), 1u);
@@ -325,7 +338,8 @@ TEST_F(WorkPort, DummyWaveformRenameWritesTheModelAndSendsTheWholeName)
     EXPECT_EQ(words[2], 40u);
 }
 
-struct WireCase {
+struct WireCase
+{
     const char* name;
     std::function<unsigned int(Work&)> call;
     unsigned int type;
@@ -334,7 +348,9 @@ struct WireCase {
     std::vector<std::size_t> byteSlots = {}; // slots of a u8: only their first byte carries the value
 };
 
-class WorkWire : public WorkFixture, public ::testing::WithParamInterface<WireCase> {};
+class WorkWire : public WorkFixture, public ::testing::WithParamInterface<WireCase>
+{
+};
 
 TEST_P(WorkWire, RequestHasItsTypeKindAndFields)
 {
@@ -356,55 +372,101 @@ TEST_P(WorkWire, RequestHasItsTypeKindAndFields)
 INSTANTIATE_TEST_SUITE_P(
     Table, WorkWire,
     ::testing::Values(
-        WireCase{"CopySync", [](Work& w) { return w.sendCopyContentSync(ContType_Voice, 0x3F0801, 0x3F0802); }, 40,
-                 true, {4, 0x3F0801, 0x3F0802}},
-        WireCase{"CopyAsync", [](Work& w) { return w.sendCopyContentAsync(ContType_Arpeggio, 1, 2); }, 40, false,
+        WireCase{"CopySync",
+                 [](Work& w) { return w.sendCopyContentSync(ContType_Voice, 0x3F0801, 0x3F0802); },
+                 40,
+                 true,
+                 {4, 0x3F0801, 0x3F0802}},
+        WireCase{"CopyAsync",
+                 [](Work& w) { return w.sendCopyContentAsync(ContType_Arpeggio, 1, 2); },
+                 40,
+                 false,
                  {6, 1, 2}},
-        WireCase{"Remove", [](Work& w) { return w.sendRemoveContentSync(ContType_Master, 3, false); }, 42, true,
+        WireCase{"Remove",
+                 [](Work& w) { return w.sendRemoveContentSync(ContType_Master, 3, false); },
+                 42,
+                 true,
                  {2, 3}},
-        WireCase{"ToUndo", [](Work& w) { return w.sendRemoveContentAsync(ContType_Song, 1, true); }, 43, false,
+        WireCase{"ToUndo",
+                 [](Work& w) { return w.sendRemoveContentAsync(ContType_Song, 1, true); },
+                 43,
+                 false,
                  {8, 1}},
-        WireCase{"ExecuteUndo", [](Work& w) { return w.executeUndoContent(ContType_Pattern, 2); }, 44, true, {7, 2}},
+        WireCase{"ExecuteUndo",
+                 [](Work& w) { return w.executeUndoContent(ContType_Pattern, 2); },
+                 44,
+                 true,
+                 {7, 2}},
         WireCase{"DestroyUndo", [](Work& w) { return w.destroyUndoContent(ContType_Song); }, 45, false, {8}},
-        WireCase{"OverwriteConfig", [](Work& w) { return w.requestOverWriteConfig(ContType_Arpeggio, false); }, 46,
-                 false, {6, 0}, {1}},
-        WireCase{"OverwriteConfigNotify", [](Work& w) { return w.requestOverWriteConfig(ContType_Voice); }, 46,
-                 false, {4, 1}, {1}},
+        WireCase{"OverwriteConfig",
+                 [](Work& w) { return w.requestOverWriteConfig(ContType_Arpeggio, false); },
+                 46,
+                 false,
+                 {6, 0},
+                 {1}},
+        WireCase{"OverwriteConfigNotify",
+                 [](Work& w) { return w.requestOverWriteConfig(ContType_Voice); },
+                 46,
+                 false,
+                 {4, 1},
+                 {1}},
         WireCase{"KeybankList",
-                 [](Work& w) {
+                 [](Work& w)
+                 {
                      std::vector<_KeybankListElement> l;
                      return w.getKeybankList(3, l);
                  },
-                 48, true, {3}},
+                 48,
+                 true,
+                 {3}},
         WireCase{"ContentsSize",
-                 [](Work& w) {
+                 [](Work& w)
+                 {
                      std::uint32_t u = 0, c = 0;
                      return w.getContentsSize(ContType_Pattern, u, c);
                  },
-                 49, true, {7}},
+                 49,
+                 true,
+                 {7}},
         WireCase{"ReflectNetwork", [](Work& w) { return w.reflectNetworkSetup(); }, 50, false, {1}, {0}},
         WireCase{"FinishSmfSave",
-                 [](Work& w) {
+                 [](Work& w)
+                 {
                      w.finishSmfSave(4, 5, 6);
                      return 0u;
                  },
-                 51, false, {4, 5, 6}},
+                 51,
+                 false,
+                 {4, 5, 6}},
         WireCase{"FinishSmfLoad",
-                 [](Work& w) {
+                 [](Work& w)
+                 {
                      w.finishSmfLoad(7, 8, 9);
                      return 0u;
                  },
-                 52, false, {7, 8, 9}},
-        WireCase{"SetLastSampleVoice", [](Work& w) { return w.setLastSampleVoice(0x3F8001); }, 53, false,
+                 52,
+                 false,
+                 {7, 8, 9}},
+        WireCase{"SetLastSampleVoice",
+                 [](Work& w) { return w.setLastSampleVoice(0x3F8001); },
+                 53,
+                 false,
                  {0x3F8001}},
-        WireCase{"SetCurrentMulti", [](Work& w) { return w.setCurrentMultiNumber(ContType_MultiTemplate, 2); }, 56,
-                 true, {1, 2}},
+        WireCase{"SetCurrentMulti",
+                 [](Work& w) { return w.setCurrentMultiNumber(ContType_MultiTemplate, 2); },
+                 56,
+                 true,
+                 {1, 2}},
         WireCase{"RemoveContents",
-                 [](Work& w) {
+                 [](Work& w)
+                 {
                      std::vector<std::uint32_t> n{1, 3};
                      return w.sendRemoveContentsSync(ContType_Performance, n, true);
                  },
-                 58, true, {3, 1, 1, 3, 0xFFFFFFFF}, {1}}),
+                 58,
+                 true,
+                 {3, 1, 1, 3, 0xFFFFFFFF},
+                 {1}}),
     [](const ::testing::TestParamInfo<WireCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WorkPort, StorageDeviceRequestCarriesTheDeviceNameAndAnswersFreeSpace)
@@ -455,8 +517,9 @@ TEST_F(WorkPort, KeybankListIsCopiedFromTheReplyAndATruncatedReplyIsRefused)
     start();
     auto work = makeWork();
     // result, count 2 (u16) and the pitch table (u16), then two keybanks of ten slots.
-    server->forced[EvtTyp_RequestKeybankList] = {ContRes_Success, 2, 0, 10, 20, 30, 40, 60, 2, 44100, 5000, 1, 0,
-                                                 21, 22, 23, 24, 25, 1, 48000, 7000, 0, 1};
+    server->forced[EvtTyp_RequestKeybankList] = {
+        ContRes_Success, 2,    0, 10, 20, 30, 40, 60, 2, 44100, 5000, 1, 0, 21, 22, 23, 24, 25, 1,
+        48000,           7000, 0, 1};
     std::vector<_KeybankListElement> list(5);
     ASSERT_EQ(work->getKeybankList(7, list), ContRes_Success);
     ASSERT_EQ(list.size(), 2u);
@@ -477,7 +540,8 @@ TEST_F(WorkPort, KeybankListIsCopiedFromTheReplyAndATruncatedReplyIsRefused)
 // ---------------------------------------------------------------------------------------------
 // Message receiver
 
-class CountingReceiver : public MessageReceiver {
+class CountingReceiver : public MessageReceiver
+{
 public:
     using MessageReceiver::MessageReceiver;
     void updateMessageId(std::uint16_t id) override { ids.push_back(id); }

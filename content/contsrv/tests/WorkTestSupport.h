@@ -21,11 +21,13 @@
 #include "evtsrv/EventPortManager.h"
 #include "evtsrv/MemoryHolder.h"
 
-namespace WorkTest {
+namespace WorkTest
+{
 
-struct SentRequest {
+struct SentRequest
+{
     unsigned int type = 0;
-    unsigned char mark = 0;          // byte 0 of the holder's header
+    unsigned char mark = 0;           // byte 0 of the holder's header
     std::vector<unsigned char> bytes; // the payload from buffer offset 32
     bool synchronous = false;
     // The payload as 32-bit slots (little endian).
@@ -33,14 +35,15 @@ struct SentRequest {
     {
         std::vector<std::uint32_t> out;
         for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4)
-            out.push_back(bytes[i] | (bytes[i + 1] << 8) | (bytes[i + 2] << 16)
-                          | (static_cast<std::uint32_t>(bytes[i + 3]) << 24));
+            out.push_back(bytes[i] | (bytes[i + 1] << 8) | (bytes[i + 2] << 16) |
+                          (static_cast<std::uint32_t>(bytes[i + 3]) << 24));
         return out;
     }
 };
 
 // The real server, recording what reaches it; a forced type is answered with its words instead.
-class RecordingServer : public ContSrv::Server {
+class RecordingServer : public ContSrv::Server
+{
 public:
     using ContSrv::Server::Server;
 
@@ -50,15 +53,18 @@ public:
         SentRequest r;
         r.type = type;
         r.synchronous = reply != nullptr;
-        if (payload != nullptr) {
+        if (payload != nullptr)
+        {
             r.mark = payload->getBuffer()[0];
             const unsigned char* b = payload->getBuffer() + EvtSrv::MemoryHolder::HeaderSize;
             r.bytes.assign(b, b + payload->getPayloadSize());
         }
         sent.push_back(r);
         const auto it = forced.find(type);
-        if (it != forced.end()) {
-            if (reply != nullptr) {
+        if (it != forced.end())
+        {
+            if (reply != nullptr)
+            {
                 reply->clear();
                 for (std::uint32_t w : it->second)
                     reply->writeU32(w);
@@ -86,7 +92,8 @@ public:
     std::map<unsigned int, std::vector<std::uint32_t>> forced;
 };
 
-inline ContSrv::_ContentInfo preset(std::uint32_t number, const char* name, const char* file, std::uint32_t flag = 0)
+inline ContSrv::_ContentInfo preset(std::uint32_t number, const char* name, const char* file,
+                                    std::uint32_t flag = 0)
 {
     ContSrv::_ContentInfo info;
     info.contentNumber = number;
@@ -107,7 +114,8 @@ inline void writeCatalogue(const std::string& path, const std::vector<ContSrv::_
 // Capacities: 8 templates, 4 masters, 8 performances, 8 normal, 2 drum, 4 mixing and 4 sample voices,
 // 5 waveforms, 4 arpeggios, 4 patterns, 4 songs, 4 remotes. Voice ids: normal 0-7, drum 8-9,
 // mixing 10-13, sample 14-17.
-class WorkFixture : public ::testing::Test {
+class WorkFixture : public ::testing::Test
+{
 protected:
     static constexpr std::uint16_t MixingFirst = 10;
     static constexpr std::uint16_t SampleFirst = 14;
@@ -123,18 +131,19 @@ protected:
                                                 preset(0x3F0001, "Strings", "001-Strings.vce"),
                                                 preset(0x3F0800, "Shadow", "002-Shadow.vce")});
         writeCatalogue(contents + "click_voice.cfg", {preset(0xFF0000, "Click", "click.vce")});
-        writeCatalogue(contents + "arpeggio.cfg", {preset(1, "Up", "001-Up.arp"), preset(2, "Down", "002-Down.arp")});
-        writeCatalogue(contents + "song.cfg", {preset(0, "Demo", "000-Demo.sng"), preset(1, "Other", "001-Other.pch")});
+        writeCatalogue(contents + "arpeggio.cfg",
+                       {preset(1, "Up", "001-Up.arp"), preset(2, "Down", "002-Down.arp")});
+        writeCatalogue(contents + "song.cfg",
+                       {preset(0, "Demo", "000-Demo.sng"), preset(1, "Other", "001-Other.pch")});
         user = userRoot.empty() ? ContSrvTest::uniqueRoot("work-user") : userRoot;
         lock = std::unique_lock<std::recursive_mutex>(manager.mutex);
-        server = std::make_unique<RecordingServer>(&manager, 8, 4, 8, 8, 2, 4, 4, 5, 4, 4, 4, 4, presetRoot.c_str(),
-                                                   user.c_str(), true);
+        server = std::make_unique<RecordingServer>(&manager, 8, 4, 8, 8, 2, 4, 4, 5, 4, 4, 4, 4,
+                                                   presetRoot.c_str(), user.c_str(), true);
         workDirectory = user + "/contents/current/";
         presetDirectory = contents;
     }
 
-    template <class W = ContSrv::Work>
-    std::unique_ptr<W> makeWork(const char* name = "Port_WorkTest")
+    template <class W = ContSrv::Work> std::unique_ptr<W> makeWork(const char* name = "Port_WorkTest")
     {
         auto work = std::make_unique<W>(&manager, name);
         server->sent.clear();

@@ -3,9 +3,11 @@
 #include "NodeInit.h"
 #include "cma/MultiModelTables.h"
 
-namespace CMA {
+namespace CMA
+{
 
-namespace {
+namespace
+{
 
 using ADD::BankLeaf::Current;
 using ADD::BankLeaf::Lsb;
@@ -16,15 +18,18 @@ constexpr unsigned char ModeEdit = 0;
 constexpr unsigned char ModeCompare = 2;
 
 // The banks a selection node steps through.
-struct BankSet {
+struct BankSet
+{
     const BankSelect* table;
     const unsigned short* programSum;
     unsigned short count;
 
     unsigned short find(unsigned char msb, unsigned char lsb) const
     {
-        for (unsigned short i = 0; i < count; ++i) {
-            if (table[i].msb == msb && table[i].lsb == lsb) {
+        for (unsigned short i = 0; i < count; ++i)
+        {
+            if (table[i].msb == msb && table[i].lsb == lsb)
+            {
                 return i;
             }
         }
@@ -50,14 +55,18 @@ unsigned short currentIndex(ModelParams<unsigned char>& leaves, const BankSet& b
 bool correctSelection(ModelParams<unsigned char>& leaves, const BankSet& banks, unsigned char& msb,
                       unsigned char& lsb, unsigned char& program)
 {
-    if (banks.find(msb, lsb) >= banks.count) {
+    if (banks.find(msb, lsb) >= banks.count)
+    {
         msb = NodeInit::read(leaves, Msb);
         lsb = NodeInit::read(leaves, Lsb);
     }
     const unsigned short index = banks.find(msb, lsb);
-    if (index >= banks.count) {
+    if (index >= banks.count)
+    {
         program = 0;
-    } else if (program >= banks.programSum[index]) {
+    }
+    else if (program >= banks.programSum[index])
+    {
         program = static_cast<unsigned char>(banks.programSum[index] - 1);
     }
     return true;
@@ -67,22 +76,29 @@ bool stepBank(ModelParams<unsigned char>& leaves, const BankSet& banks, bool up,
 {
     const unsigned short found = currentBank(leaves, banks);
     unsigned short next = 0;
-    if (up) {
+    if (up)
+    {
         next = static_cast<unsigned short>((found < banks.count ? found : 0) + 1);
-        if (next >= banks.count) {
+        if (next >= banks.count)
+        {
             return false;
         }
-    } else {
-        if (found >= banks.count || found == 0) {
+    }
+    else
+    {
+        if (found >= banks.count || found == 0)
+        {
             return false;
         }
         next = static_cast<unsigned short>(found - 1);
     }
     (void)leaves.set(banks.table[next].msb, Msb, true);
     (void)leaves.set(banks.table[next].lsb, Lsb, true);
-    if (adjustProgram) {
+    if (adjustProgram)
+    {
         unsigned char program = NodeInit::read(leaves, Current);
-        if (program >= banks.programSum[next]) {
+        if (program >= banks.programSum[next])
+        {
             program = static_cast<unsigned char>(banks.programSum[next] - 1);
         }
         (void)leaves.set(program, Program, true);
@@ -91,17 +107,21 @@ bool stepBank(ModelParams<unsigned char>& leaves, const BankSet& banks, bool up,
 }
 
 bool stepProgram(ModelParams<unsigned char>& leaves, const BankSet& banks, bool up, unsigned short step,
-                 bool crossBanks, bool writeCurrent, unsigned char& msb, unsigned char& lsb, unsigned char& program)
+                 bool crossBanks, bool writeCurrent, unsigned char& msb, unsigned char& lsb,
+                 unsigned char& program)
 {
     unsigned short count = 0;
     unsigned short bank = currentIndex(leaves, banks, count);
     const unsigned char start = NodeInit::read(leaves, Current);
     int p = up ? static_cast<int>(start) + step : static_cast<int>(start) - step;
     bool bankChanged = false;
-    if (up) {
-        while (p >= banks.programSum[bank]) {
+    if (up)
+    {
+        while (p >= banks.programSum[bank])
+        {
             const int n = banks.programSum[bank];
-            if (!crossBanks || bank + 1 >= count) {
+            if (!crossBanks || bank + 1 >= count)
+            {
                 p = n - 1;
                 break;
             }
@@ -109,9 +129,13 @@ bool stepProgram(ModelParams<unsigned char>& leaves, const BankSet& banks, bool 
             ++bank;
             bankChanged = true;
         }
-    } else {
-        while (p < 0) {
-            if (!crossBanks || bank == 0) {
+    }
+    else
+    {
+        while (p < 0)
+        {
+            if (!crossBanks || bank == 0)
+            {
                 p = 0;
                 break;
             }
@@ -123,13 +147,15 @@ bool stepProgram(ModelParams<unsigned char>& leaves, const BankSet& banks, bool 
     msb = banks.table[bank].msb;
     lsb = banks.table[bank].lsb;
     program = static_cast<unsigned char>(p);
-    if (!bankChanged && program == start) {
+    if (!bankChanged && program == start)
+    {
         return false;
     }
     (void)leaves.set(msb, Msb, true);
     (void)leaves.set(lsb, Lsb, true);
     (void)leaves.set(program, Program, true);
-    if (writeCurrent) {
+    if (writeCurrent)
+    {
         (void)leaves.set(program, Current, true);
     }
     return true;
@@ -143,23 +169,28 @@ ModeEditCompareParam8::~ModeEditCompareParam8() = default;
 
 bool ModeEditCompareParam8::correctMemoryChild(void* element, unsigned short index)
 {
-    if (!ModelParams<unsigned char>::correctMemoryChild(element, index)) {
+    if (!ModelParams<unsigned char>::correctMemoryChild(element, index))
+    {
         return false;
     }
-    if (index != ADD::ModeEditCompareIndex) {
+    if (index != ADD::ModeEditCompareIndex)
+    {
         return true;
     }
     const unsigned char next = *static_cast<unsigned char*>(element);
     const unsigned char current = NodeInit::read(*this, index);
-    const bool jump = (current == ModeEdit && next == ModeCompare) || (current == ModeCompare && next == ModeEdit);
+    const bool jump =
+        (current == ModeEdit && next == ModeCompare) || (current == ModeCompare && next == ModeEdit);
     return !jump;
 }
 
 void ModeEditCompareParam8::initializeLeaves(bool force)
 {
     const unsigned short count = getElementSum();
-    for (unsigned short i = 0; i < count; ++i) {
-        if (i == ADD::ModeEditCompareIndex && NodeInit::read(*this, i) == ModeCompare) {
+    for (unsigned short i = 0; i < count; ++i)
+    {
+        if (i == ADD::ModeEditCompareIndex && NodeInit::read(*this, i) == ModeCompare)
+        {
             (void)set(1, i, force);
         }
         currentElement = i;
@@ -183,9 +214,7 @@ void AdditionalParameterModel::CommonNode::initialize(bool force)
 AdditionalParameterModel::PartNode::ElementNode::~ElementNode() = default;
 
 AdditionalParameterModel::PartNode::PartNode(ModelSrv::ModelPart* parent, const char* name)
-    : ModelSrv::ModelNode(parent, name),
-      spec(),
-      param8(spec, this, "param8"),
+    : ModelSrv::ModelNode(parent, name), spec(), param8(spec, this, "param8"),
       elements(this, "elements", AdditionalParameterModel::elementSum)
 {
 }
@@ -195,7 +224,8 @@ AdditionalParameterModel::PartNode::~PartNode() = default;
 void AdditionalParameterModel::PartNode::initialize(bool force)
 {
     param8.initializeLeaves(force);
-    for (unsigned short i = 0; i < elements.getElementCount(); ++i) {
+    for (unsigned short i = 0; i < elements.getElementCount(); ++i)
+    {
         elements[i].initialize(force);
     }
 }
@@ -290,15 +320,15 @@ bool AdditionalParameterModel::PerformanceNode::decrementBankSelect(bool adjustP
 }
 
 bool AdditionalParameterModel::PerformanceNode::incrementProgramNumber(unsigned char& msb, unsigned char& lsb,
-                                                                       unsigned char& program, unsigned short step,
-                                                                       bool crossBanks)
+                                                                       unsigned char& program,
+                                                                       unsigned short step, bool crossBanks)
 {
     return stepProgram(param8, performanceBanks, true, step, crossBanks, true, msb, lsb, program);
 }
 
 bool AdditionalParameterModel::PerformanceNode::decrementProgramNumber(unsigned char& msb, unsigned char& lsb,
-                                                                       unsigned char& program, unsigned short step,
-                                                                       bool crossBanks)
+                                                                       unsigned char& program,
+                                                                       unsigned short step, bool crossBanks)
 {
     return stepProgram(param8, performanceBanks, false, step, crossBanks, true, msb, lsb, program);
 }
@@ -340,7 +370,8 @@ AdditionalParameterModel::PvxNode::~PvxNode() = default;
 void AdditionalParameterModel::PvxNode::initialize(bool force)
 {
     PlainParam8Node::initialize(force);
-    for (unsigned short i = 0; i < monitor.getElementCount(); ++i) {
+    for (unsigned short i = 0; i < monitor.getElementCount(); ++i)
+    {
         monitor[i].initialize(force);
     }
 }
@@ -361,21 +392,10 @@ void AdditionalParameterModel::TempoNode::initialize(bool force)
 // ---------------------------------------------------------------------------------------------------------------
 
 AdditionalParameterModel::AdditionalParameterModel(EvtSrv::EventPortManager* manager)
-    : CustomModelRoot(manager),
-      common(this, "common"),
-      parts(this, "parts", partSum),
-      voice(this, "voice"),
-      performance(this, "performance"),
-      multi(this, "multi"),
-      demo(this, "demo"),
-      master(this, "master"),
-      remote(this, "remote"),
-      utility(this, "utility"),
-      system(this, "system"),
-      pvx(this, "pvx"),
-      bypass(this, "bypass"),
-      dialogResult(this, "dialogResult"),
-      tempo(this, "tempo"),
+    : CustomModelRoot(manager), common(this, "common"), parts(this, "parts", partSum), voice(this, "voice"),
+      performance(this, "performance"), multi(this, "multi"), demo(this, "demo"), master(this, "master"),
+      remote(this, "remote"), utility(this, "utility"), system(this, "system"), pvx(this, "pvx"),
+      bypass(this, "bypass"), dialogResult(this, "dialogResult"), tempo(this, "tempo"),
       favorite(this, "favorite")
 {
     voice.firstPart = &parts[0];
@@ -391,7 +411,8 @@ AdditionalParameterModel::~AdditionalParameterModel() = default;
 void AdditionalParameterModel::initialize(bool force)
 {
     common.initialize(force);
-    for (unsigned short i = 0; i < partSum; ++i) {
+    for (unsigned short i = 0; i < partSum; ++i)
+    {
         parts[i].initialize(force);
     }
     voice.initialize(force);

@@ -5,7 +5,8 @@
 #include "cma/DisplayStrings.h"
 #include "cma/MultiModelTables.h"
 
-namespace CMA::ADD {
+namespace CMA::ADD
+{
 
 using SpecRow::row16;
 using SpecRow::row8;

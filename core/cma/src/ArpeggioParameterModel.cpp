@@ -2,7 +2,8 @@
 
 #include "cma/DisplayStrings.h"
 
-namespace CMA {
+namespace CMA
+{
 
 constexpr ParamSpecEntry8 arpeggioCommonParam8Spec[7] = {
     {"Switch", 2, 1, 0, 0, 0, OffOnSwitchStrings},
@@ -65,8 +66,10 @@ constexpr ParamSpecEntry16 normalArpeggioPartParam16Spec[5] = {
 };
 
 constexpr ParamSpecEntry16 drumArpeggioPartParam16Spec[5] = {
-    {"Assign Type SF1", 65536, 65535, 0, 0, 3822, nullptr}, {"Assign Type SF2", 65536, 65535, 0, 0, 0, nullptr},
-    {"Assign Type SF3", 65536, 65535, 0, 0, 0, nullptr},    {"Assign Type SF4", 65536, 65535, 0, 0, 0, nullptr},
+    {"Assign Type SF1", 65536, 65535, 0, 0, 3822, nullptr},
+    {"Assign Type SF2", 65536, 65535, 0, 0, 0, nullptr},
+    {"Assign Type SF3", 65536, 65535, 0, 0, 0, nullptr},
+    {"Assign Type SF4", 65536, 65535, 0, 0, 0, nullptr},
     {"Assign Type SF5", 65536, 65535, 0, 0, 0, nullptr},
 };
 
@@ -80,121 +83,163 @@ constexpr ParamSpecEntry8 arpeggioPartFlagParam8Spec[2] = {
     {"Hold Off Mode", 3, 2, 0, 0, 1, ArpHoldStrings},
 };
 
-namespace {
+namespace
+{
 constexpr unsigned short partSwitch = 0;
 constexpr unsigned short partMidiOutChannel = 2;
 constexpr unsigned short flagCounter = 1;
 constexpr unsigned char counterLimit = 4;
-}  // namespace
+} // namespace
 
 using Model = ArpeggioParameterModel;
 
 Model::CommonNode::CommonNode(ModelSrv::ModelPart* parent, const char* name)
     : ModelSrv::ModelNode(parent, name), spec8(), spec16(), param8(spec8, this, "param8"),
-      param16(spec16, this, "param16") {}
+      param16(spec16, this, "param16")
+{
+}
 Model::CommonNode::~CommonNode() = default;
-void Model::CommonNode::initialize(bool force) {
-  param8.initializeLeaves(force);
-  param16.initializeLeaves(force);
+void Model::CommonNode::initialize(bool force)
+{
+    param8.initializeLeaves(force);
+    param16.initializeLeaves(force);
 }
 
 Model::CommonFlagNode::CommonFlagNode(ModelSrv::ModelPart* parent, const char* name)
-    : ModelSrv::ModelNode(parent, name), spec8(), param8(spec8, this, "param8") {}
+    : ModelSrv::ModelNode(parent, name), spec8(), param8(spec8, this, "param8")
+{
+}
 Model::CommonFlagNode::~CommonFlagNode() = default;
-void Model::CommonFlagNode::initialize(bool force) { param8.initializeLeaves(force); }
+void Model::CommonFlagNode::initialize(bool force)
+{
+    param8.initializeLeaves(force);
+}
 
 Model::PartFlagNode::PartFlagNode(ModelSrv::ModelPart* parent, const char* name)
-    : ModelSrv::ModelNode(parent, name), spec8(), param8(spec8, this, "param8") {}
+    : ModelSrv::ModelNode(parent, name), spec8(), param8(spec8, this, "param8")
+{
+}
 Model::PartFlagNode::~PartFlagNode() = default;
-void Model::PartFlagNode::initialize(bool force) { param8.initializeLeaves(force); }
+void Model::PartFlagNode::initialize(bool force)
+{
+    param8.initializeLeaves(force);
+}
 
 Model::PartNode::ExceptionalParam8::~ExceptionalParam8() = default;
 
-unsigned char Model::PartNode::ExceptionalParam8::initial() {
-  if (currentElement == partMidiOutChannel) {
-    // Part n sends on channel n + 1 (value n).
-    const ModelSrv::ModelNode* part = getParentNode();
-    if (part != nullptr) return static_cast<unsigned char>(part->getId() & 0xFF);
-  }
-  return ModelParams<unsigned char>::initial();
+unsigned char Model::PartNode::ExceptionalParam8::initial()
+{
+    if (currentElement == partMidiOutChannel)
+    {
+        // Part n sends on channel n + 1 (value n).
+        const ModelSrv::ModelNode* part = getParentNode();
+        if (part != nullptr)
+            return static_cast<unsigned char>(part->getId() & 0xFF);
+    }
+    return ModelParams<unsigned char>::initial();
 }
 
-bool Model::PartNode::ExceptionalParam8::correctMemoryChild(void* element, unsigned short index) {
-  if (index != partSwitch || element == nullptr) return ModelParams<unsigned char>::correctMemoryChild(element, index);
-  // Clamp first, then count the parts that are on.
-  if (!ModelParams<unsigned char>::correctMemoryChild(element, index)) return false;
-  auto* value = static_cast<unsigned char*>(element);
-  unsigned char stored = 0;
-  if (get(stored, index, false) != ModelSrv::ModelRes_Success || stored == *value) return true;
+bool Model::PartNode::ExceptionalParam8::correctMemoryChild(void* element, unsigned short index)
+{
+    if (index != partSwitch || element == nullptr)
+        return ModelParams<unsigned char>::correctMemoryChild(element, index);
+    // Clamp first, then count the parts that are on.
+    if (!ModelParams<unsigned char>::correctMemoryChild(element, index))
+        return false;
+    auto* value = static_cast<unsigned char*>(element);
+    unsigned char stored = 0;
+    if (get(stored, index, false) != ModelSrv::ModelRes_Success || stored == *value)
+        return true;
 
-  auto* model = dynamic_cast<ArpeggioParameterModel*>(getRoot());
-  if (model == nullptr) return true;
-  ModelParams<unsigned char>& flags = model->commonFlag.param8;
-  unsigned char count = 0;
-  (void)flags.get(count, flagCounter, false);
-  if (*value == 1) {
-    if (count < counterLimit) {
-      (void)flags.inc(flagCounter, false);
-    } else if (count == counterLimit) {
-      *value = 0;
-    } else {
-      (void)flags.set(0, flagCounter, false);
-      (void)flags.inc(flagCounter, false);
+    auto* model = dynamic_cast<ArpeggioParameterModel*>(getRoot());
+    if (model == nullptr)
+        return true;
+    ModelParams<unsigned char>& flags = model->commonFlag.param8;
+    unsigned char count = 0;
+    (void)flags.get(count, flagCounter, false);
+    if (*value == 1)
+    {
+        if (count < counterLimit)
+        {
+            (void)flags.inc(flagCounter, false);
+        }
+        else if (count == counterLimit)
+        {
+            *value = 0;
+        }
+        else
+        {
+            (void)flags.set(0, flagCounter, false);
+            (void)flags.inc(flagCounter, false);
+        }
     }
-  } else if (count > 0) {
-    (void)flags.dec(flagCounter, false);
-  }
-  return true;
+    else if (count > 0)
+    {
+        (void)flags.dec(flagCounter, false);
+    }
+    return true;
 }
 
 Model::PartNode::PartNode(ModelSrv::ModelPart* parent, const char* name)
     : ModelSrv::ModelNode(parent, name), spec16(), spec8(), param16(spec16, this, "param16"),
-      param8(spec8, this, "param8") {}
+      param8(spec8, this, "param8")
+{
+}
 Model::PartNode::~PartNode() = default;
 
-void Model::PartNode::initialize(unsigned char voiceType, bool force) {
-  param8.initializeLeaves(force);
-  for (unsigned short i = 0; i < param16.getElementSum(); ++i) {
-    param16.currentElement = i;
-    const unsigned short value = voiceType == 1 ? drumArpeggioPartParam16Spec[i].initial : param16.initial();
-    (void)param16.set(value, i, force);
-  }
+void Model::PartNode::initialize(unsigned char voiceType, bool force)
+{
+    param8.initializeLeaves(force);
+    for (unsigned short i = 0; i < param16.getElementSum(); ++i)
+    {
+        param16.currentElement = i;
+        const unsigned short value =
+            voiceType == 1 ? drumArpeggioPartParam16Spec[i].initial : param16.initial();
+        (void)param16.set(value, i, force);
+    }
 }
 
 Model::ArpeggioParameterModel(EvtSrv::EventPortManager* manager)
-    : CustomModelRoot(manager),
-      common(this, "common"),
-      parts(this, "parts", partSum),
-      commonFlag(this, "commonFlag"),
-      partsFlag(this, "partsFlag", partSum),
-      editFlag(this, "editFlag", ModelSrv::ModelLimitPolicy_Limit) {}
+    : CustomModelRoot(manager), common(this, "common"), parts(this, "parts", partSum),
+      commonFlag(this, "commonFlag"), partsFlag(this, "partsFlag", partSum),
+      editFlag(this, "editFlag", ModelSrv::ModelLimitPolicy_Limit)
+{
+}
 
 Model::~ArpeggioParameterModel() = default;
 
-void Model::initialize(bool drumPart10, bool force, bool withFlags) {
-  if (withFlags) {
-    commonFlag.initialize(force);
-    for (unsigned short p = 0; p < partSum; ++p) partsFlag[p].initialize(force);
-  } else {
-    commonFlag.param8.currentElement = flagCounter;
-    (void)commonFlag.param8.set(commonFlag.param8.initial(), flagCounter, force);
-  }
-  common.initialize(force);
-  for (unsigned short p = 0; p < partSum; ++p) {
-    const unsigned char voiceType = (drumPart10 && p == 9) ? 1 : 0;
-    parts[p].initialize(voiceType, force);
-  }
+void Model::initialize(bool drumPart10, bool force, bool withFlags)
+{
+    if (withFlags)
+    {
+        commonFlag.initialize(force);
+        for (unsigned short p = 0; p < partSum; ++p)
+            partsFlag[p].initialize(force);
+    }
+    else
+    {
+        commonFlag.param8.currentElement = flagCounter;
+        (void)commonFlag.param8.set(commonFlag.param8.initial(), flagCounter, force);
+    }
+    common.initialize(force);
+    for (unsigned short p = 0; p < partSum; ++p)
+    {
+        const unsigned char voiceType = (drumPart10 && p == 9) ? 1 : 0;
+        parts[p].initialize(voiceType, force);
+    }
 }
 
-void Model::enableUpdate(bool on) {
-  common.param8.setUpdate(on);
-  common.param16.setUpdate(on);
-  for (unsigned short p = 0; p < partSum; ++p) {
-    parts[p].param16.setUpdate(on);
-    parts[p].param8.setUpdate(on);
-    partsFlag[p].param8.setUpdate(on);
-  }
-  commonFlag.param8.setUpdate(on);
+void Model::enableUpdate(bool on)
+{
+    common.param8.setUpdate(on);
+    common.param16.setUpdate(on);
+    for (unsigned short p = 0; p < partSum; ++p)
+    {
+        parts[p].param16.setUpdate(on);
+        parts[p].param8.setUpdate(on);
+        partsFlag[p].param8.setUpdate(on);
+    }
+    commonFlag.param8.setUpdate(on);
 }
 
-}  // namespace CMA
+} // namespace CMA

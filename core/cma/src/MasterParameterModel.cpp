@@ -3,7 +3,8 @@
 #include "cma/DisplayStrings.h"
 #include "cma/MultiModelTables.h"
 
-namespace CMA {
+namespace CMA
+{
 
 constexpr unsigned char masterCommonModeChangeValueTable[3] = {0, 1, 3};
 
@@ -55,125 +56,171 @@ constexpr ParamSpecEntry8 masterZoneParam8Spec[33] = {
     {"Control knob Control Number", 96, 95, 0, 0, 10, KnobSliderValueTopOffStrings},
 };
 
-namespace {
+namespace
+{
 constexpr unsigned short modeChange = 0;
 constexpr unsigned int modeSum = 3;
 constexpr unsigned short zoneMidiSwitch = 1;
 constexpr unsigned short zoneTgSwitch = 2;
 
 // Position of a mode value in the list, modeSum when it is not selectable.
-unsigned int modePosition(unsigned char value) {
-  for (unsigned int p = 0; p < modeSum; ++p) {
-    if (masterCommonModeChangeValueTable[p] == value) return p;
-  }
-  return modeSum;
+unsigned int modePosition(unsigned char value)
+{
+    for (unsigned int p = 0; p < modeSum; ++p)
+    {
+        if (masterCommonModeChangeValueTable[p] == value)
+            return p;
+    }
+    return modeSum;
 }
-}  // namespace
+} // namespace
 
 using Model = MasterParameterModel;
 using CommonSpec = Model::CommonNode::Param8SpecInterface;
 
-unsigned int CommonSpec::sum(unsigned short index) {
-  return index == modeChange ? modeSum : ParamSpecInterface::sum(index);
+unsigned int CommonSpec::sum(unsigned short index)
+{
+    return index == modeChange ? modeSum : ParamSpecInterface::sum(index);
 }
 
-unsigned char CommonSpec::valueFromIndex(unsigned short index, unsigned int position) {
-  if (index != modeChange) return ParamSpecInterface::valueFromIndex(index, position);
-  // A position past the list stays on its last value.
-  return masterCommonModeChangeValueTable[position < modeSum ? position : modeSum - 1];
+unsigned char CommonSpec::valueFromIndex(unsigned short index, unsigned int position)
+{
+    if (index != modeChange)
+        return ParamSpecInterface::valueFromIndex(index, position);
+    // A position past the list stays on its last value.
+    return masterCommonModeChangeValueTable[position < modeSum ? position : modeSum - 1];
 }
 
-unsigned int CommonSpec::indexFromValue(unsigned short index, const unsigned char& value) {
-  return index == modeChange ? modePosition(value) : ParamSpecInterface::indexFromValue(index, value);
+unsigned int CommonSpec::indexFromValue(unsigned short index, const unsigned char& value)
+{
+    return index == modeChange ? modePosition(value) : ParamSpecInterface::indexFromValue(index, value);
 }
 
-bool CommonSpec::correct(Leaves& leaves, unsigned short index, unsigned char& value) {
-  if (index == modeChange && modePosition(value) >= modeSum) return false;
-  return ParamSpecInterface::correct(leaves, index, value);
+bool CommonSpec::correct(Leaves& leaves, unsigned short index, unsigned char& value)
+{
+    if (index == modeChange && modePosition(value) >= modeSum)
+        return false;
+    return ParamSpecInterface::correct(leaves, index, value);
 }
 
-unsigned char CommonSpec::increase(Leaves& leaves, unsigned short index, unsigned char& value) {
-  if (index != modeChange) return ParamSpecInterface::increase(leaves, index, value);
-  const unsigned char max = maximum(index);
-  const unsigned int p = modePosition(value);
-  if (value < max) {
-    // Outside the list the value moves to the first list value above it.
-    if (p < modeSum) {
-      value = masterCommonModeChangeValueTable[p + 1 < modeSum ? p + 1 : p];
-    } else {
-      for (unsigned int q = 0; q < modeSum; ++q) {
-        if (masterCommonModeChangeValueTable[q] > value) {
-          value = masterCommonModeChangeValueTable[q];
-          break;
+unsigned char CommonSpec::increase(Leaves& leaves, unsigned short index, unsigned char& value)
+{
+    if (index != modeChange)
+        return ParamSpecInterface::increase(leaves, index, value);
+    const unsigned char max = maximum(index);
+    const unsigned int p = modePosition(value);
+    if (value < max)
+    {
+        // Outside the list the value moves to the first list value above it.
+        if (p < modeSum)
+        {
+            value = masterCommonModeChangeValueTable[p + 1 < modeSum ? p + 1 : p];
         }
-      }
+        else
+        {
+            for (unsigned int q = 0; q < modeSum; ++q)
+            {
+                if (masterCommonModeChangeValueTable[q] > value)
+                {
+                    value = masterCommonModeChangeValueTable[q];
+                    break;
+                }
+            }
+        }
     }
-  }
-  return max;
+    return max;
 }
 
-unsigned char CommonSpec::decrease(Leaves& leaves, unsigned short index, unsigned char& value) {
-  if (index != modeChange) return ParamSpecInterface::decrease(leaves, index, value);
-  const unsigned char min = minimum(index);
-  const unsigned int p = modePosition(value);
-  if (value > min) {
-    if (p < modeSum) {
-      value = masterCommonModeChangeValueTable[p > 0 ? p - 1 : 0];
-    } else {
-      for (unsigned int q = modeSum; q > 0; --q) {
-        if (masterCommonModeChangeValueTable[q - 1] < value) {
-          value = masterCommonModeChangeValueTable[q - 1];
-          break;
+unsigned char CommonSpec::decrease(Leaves& leaves, unsigned short index, unsigned char& value)
+{
+    if (index != modeChange)
+        return ParamSpecInterface::decrease(leaves, index, value);
+    const unsigned char min = minimum(index);
+    const unsigned int p = modePosition(value);
+    if (value > min)
+    {
+        if (p < modeSum)
+        {
+            value = masterCommonModeChangeValueTable[p > 0 ? p - 1 : 0];
         }
-      }
+        else
+        {
+            for (unsigned int q = modeSum; q > 0; --q)
+            {
+                if (masterCommonModeChangeValueTable[q - 1] < value)
+                {
+                    value = masterCommonModeChangeValueTable[q - 1];
+                    break;
+                }
+            }
+        }
     }
-  }
-  return min;
+    return min;
 }
 
 Model::CommonNode::CommonNode(ModelSrv::ModelPart* parent, const char* name)
-    : ModelSrv::ModelNode(parent, name), nameLeaf(this, "name"), spec8(), param8(spec8, this, "param8") {}
+    : ModelSrv::ModelNode(parent, name), nameLeaf(this, "name"), spec8(), param8(spec8, this, "param8")
+{
+}
 Model::CommonNode::~CommonNode() = default;
 
-void Model::CommonNode::initialize(bool force) {
-  (void)nameLeaf.setText("Initialized Master", force);
-  param8.initializeLeaves(force);
+void Model::CommonNode::initialize(bool force)
+{
+    (void)nameLeaf.setText("Initialized Master", force);
+    param8.initializeLeaves(force);
 }
 
 Model::ZoneNode::ExceptionalParam8::~ExceptionalParam8() = default;
 
-unsigned char Model::ZoneNode::ExceptionalParam8::initial() {
-  if (currentElement == zoneMidiSwitch || currentElement == zoneTgSwitch) {
-    const ModelSrv::ModelNode* node = getParentNode();
-    if (node != nullptr && node->getId() == 0) return 1;
-  }
-  return ModelParams<unsigned char>::initial();
+unsigned char Model::ZoneNode::ExceptionalParam8::initial()
+{
+    if (currentElement == zoneMidiSwitch || currentElement == zoneTgSwitch)
+    {
+        const ModelSrv::ModelNode* node = getParentNode();
+        if (node != nullptr && node->getId() == 0)
+            return 1;
+    }
+    return ModelParams<unsigned char>::initial();
 }
 
 Model::ZoneNode::ZoneNode(ModelSrv::ModelPart* parent, const char* name)
-    : ModelSrv::ModelNode(parent, name), spec8(), param8(spec8, this, "param8") {}
+    : ModelSrv::ModelNode(parent, name), spec8(), param8(spec8, this, "param8")
+{
+}
 Model::ZoneNode::~ZoneNode() = default;
-void Model::ZoneNode::initialize(bool force) { param8.initializeLeaves(force); }
+void Model::ZoneNode::initialize(bool force)
+{
+    param8.initializeLeaves(force);
+}
 
 Model::MasterParameterModel(EvtSrv::EventPortManager* manager, const MasterModelSpec& spec)
-    : CustomModelRoot(manager), common(this, "common"), zone(this, "zone", spec.zoneSum), zoneSum(spec.zoneSum) {}
+    : CustomModelRoot(manager), common(this, "common"), zone(this, "zone", spec.zoneSum),
+      zoneSum(spec.zoneSum)
+{
+}
 
 Model::~MasterParameterModel() = default;
 
-void Model::initialize(bool force) {
-  common.initialize(force);
-  for (unsigned short z = 0; z < zoneSum; ++z) zone[z].initialize(force);
+void Model::initialize(bool force)
+{
+    common.initialize(force);
+    for (unsigned short z = 0; z < zoneSum; ++z)
+        zone[z].initialize(force);
 }
 
-void Model::enableReflect(bool on) {
-  common.param8.setReflect(on);
-  for (unsigned short z = 0; z < zoneSum; ++z) zone[z].param8.setReflect(on);
+void Model::enableReflect(bool on)
+{
+    common.param8.setReflect(on);
+    for (unsigned short z = 0; z < zoneSum; ++z)
+        zone[z].param8.setReflect(on);
 }
 
-void Model::enableUpdate(bool on) {
-  common.nameLeaf.setUpdate(on);
-  common.param8.setUpdate(on);
-  for (unsigned short z = 0; z < zoneSum; ++z) zone[z].param8.setUpdate(on);
+void Model::enableUpdate(bool on)
+{
+    common.nameLeaf.setUpdate(on);
+    common.param8.setUpdate(on);
+    for (unsigned short z = 0; z < zoneSum; ++z)
+        zone[z].param8.setUpdate(on);
 }
 
-}  // namespace CMA
+} // namespace CMA

@@ -4,9 +4,11 @@
 #include "ValueList.h"
 #include "cma/DisplayStrings.h"
 
-namespace CMA {
+namespace CMA
+{
 
-namespace {
+namespace
+{
 
 using ModelSrv::ModelPartIndex_All;
 using ModelSrv::StringFormat_WithUnit;
@@ -18,7 +20,8 @@ constexpr unsigned short bankCount(bool withMixing)
 
 constexpr const char* textAt(const char* const* texts, unsigned int count, unsigned int position)
 {
-    if (position >= count || texts[position] == nullptr) {
+    if (position >= count || texts[position] == nullptr)
+    {
         return "";
     }
     return texts[position];
@@ -27,10 +30,12 @@ constexpr const char* textAt(const char* const* texts, unsigned int count, unsig
 // The list a part leaf takes its values from; an empty list for a plain leaf.
 ValueList::List partList(unsigned short index)
 {
-    if (index == MultiLeaf::PartReceiveChannel) {
+    if (index == MultiLeaf::PartReceiveChannel)
+    {
         return ValueList::of(partDeviceChannelValueTable);
     }
-    if (index == MultiLeaf::PartOutputSelect) {
+    if (index == MultiLeaf::PartOutputSelect)
+    {
         return ValueList::of(partOutputSelectValueTable);
     }
     return ValueList::List{nullptr, 0};
@@ -38,10 +43,12 @@ ValueList::List partList(unsigned short index)
 
 constexpr unsigned char clampToRow(unsigned char v, const ParamSpecEntry<unsigned char>& row)
 {
-    if (v > row.maximum) {
+    if (v > row.maximum)
+    {
         return row.maximum;
     }
-    if (v < row.minimum) {
+    if (v < row.minimum)
+    {
         return row.minimum;
     }
     return v;
@@ -54,7 +61,8 @@ constexpr unsigned char clampToRow(unsigned char v, const ParamSpecEntry<unsigne
 
 unsigned int MultiCommonParam8SpecInterface::sum(unsigned short index)
 {
-    if (index == MultiLeaf::CommonCategorySub) {
+    if (index == MultiLeaf::CommonCategorySub)
+    {
         return static_cast<unsigned int>(maximum(index)) + 1;
     }
     return ParamSpecInterface::sum(index);
@@ -62,9 +70,11 @@ unsigned int MultiCommonParam8SpecInterface::sum(unsigned short index)
 
 unsigned char MultiCommonParam8SpecInterface::maximum(unsigned short index)
 {
-    if (index == MultiLeaf::CommonCategorySub && leaves_ != nullptr) {
+    if (index == MultiLeaf::CommonCategorySub && leaves_ != nullptr)
+    {
         const unsigned char main = NodeInit::read(*leaves_, MultiLeaf::CommonCategoryMain);
-        if (main < sizeof perfCateSubMaxValueTable) {
+        if (main < sizeof perfCateSubMaxValueTable)
+        {
             return perfCateSubMaxValueTable[main];
         }
     }
@@ -74,7 +84,8 @@ unsigned char MultiCommonParam8SpecInterface::maximum(unsigned short index)
 const char* PartVoiceSpecInterface::nameFromIndex(unsigned short index, unsigned char selector,
                                                   unsigned char format, unsigned int position)
 {
-    if (index == MultiLeaf::VoiceProgram && (format & StringFormat_WithUnit) != 0) {
+    if (index == MultiLeaf::VoiceProgram && (format & StringFormat_WithUnit) != 0)
+    {
         return textAt(ProgramNumberWithUnitStrings, 128, position);
     }
     return ParamSpecInterface::nameFromIndex(index, selector, format, position);
@@ -90,13 +101,16 @@ const char* PartParam8SpecInterface::nameFromIndex(unsigned short index, unsigne
                                                    unsigned char format, unsigned int position)
 {
     const ValueList::List list = partList(index);
-    if (list.count == 0) {
+    if (list.count == 0)
+    {
         return ParamSpecInterface::nameFromIndex(index, selector, format, position);
     }
-    if (position >= list.count) {
+    if (position >= list.count)
+    {
         return "";
     }
-    if (index == MultiLeaf::PartOutputSelect && voiceType() == 1) {
+    if (index == MultiLeaf::PartOutputSelect && voiceType() == 1)
+    {
         return textAt(DrumOutputSelectStrings, 5, position);
     }
     return ParamSpecInterface::nameFromIndex(index, selector, format, position);
@@ -131,11 +145,13 @@ unsigned char PartParam8SpecInterface::decrease(Leaves& leaves, unsigned short i
 
 unsigned char PartParam8SpecInterface::voiceType()
 {
-    if (leaves_ == nullptr) {
+    if (leaves_ == nullptr)
+    {
         return 0;
     }
     auto* part = dynamic_cast<MultiParameterModel::PartNode*>(leaves_->getParentNode());
-    if (part == nullptr) {
+    if (part == nullptr)
+    {
         return 0;
     }
     const unsigned char msb = NodeInit::read(part->voice, MultiLeaf::VoiceBankMsb);
@@ -144,14 +160,17 @@ unsigned char PartParam8SpecInterface::voiceType()
     return drum ? 1 : 0;
 }
 
-namespace {
+namespace
+{
 
 ValueList::List audioInputList(unsigned short position)
 {
-    if (position == 0) {
+    if (position == 0)
+    {
         return ValueList::of(aDPartOutputSelectValueTable);
     }
-    if (position == 1) {
+    if (position == 1)
+    {
         return ValueList::of(zNetPartOutputSelectValueTable);
     }
     return ValueList::List{nullptr, 0};
@@ -161,7 +180,8 @@ ValueList::List audioInputList(unsigned short position)
 
 unsigned short AudioInputPartParam8SpecInterface::partPosition()
 {
-    if (leaves_ == nullptr || leaves_->getParentNode() == nullptr) {
+    if (leaves_ == nullptr || leaves_->getParentNode() == nullptr)
+    {
         return ModelSrv::ModelPartId_Void;
     }
     return leaves_->getParentNode()->getId();
@@ -169,9 +189,11 @@ unsigned short AudioInputPartParam8SpecInterface::partPosition()
 
 unsigned int AudioInputPartParam8SpecInterface::sum(unsigned short index)
 {
-    if (index == MultiLeaf::AudioInputOutputSelect) {
+    if (index == MultiLeaf::AudioInputOutputSelect)
+    {
         const ValueList::List list = audioInputList(partPosition());
-        if (list.count != 0) {
+        if (list.count != 0)
+        {
             return list.count;
         }
     }
@@ -180,12 +202,15 @@ unsigned int AudioInputPartParam8SpecInterface::sum(unsigned short index)
 
 unsigned char AudioInputPartParam8SpecInterface::maximum(unsigned short index)
 {
-    if (index == MultiLeaf::AudioInputOutputSelect) {
+    if (index == MultiLeaf::AudioInputOutputSelect)
+    {
         const unsigned short position = partPosition();
-        if (position == 0) {
+        if (position == 0)
+        {
             return 112;
         }
-        if (position == 1) {
+        if (position == 1)
+        {
             return 79;
         }
     }
@@ -195,18 +220,22 @@ unsigned char AudioInputPartParam8SpecInterface::maximum(unsigned short index)
 const char* AudioInputPartParam8SpecInterface::nameFromIndex(unsigned short index, unsigned char selector,
                                                              unsigned char format, unsigned int position)
 {
-    if (index == MultiLeaf::AudioInputOutputSelect) {
+    if (index == MultiLeaf::AudioInputOutputSelect)
+    {
         const ValueList::List list = audioInputList(partPosition());
-        if (list.count != 0 && position >= list.count) {
+        if (list.count != 0 && position >= list.count)
+        {
             return "";
         }
     }
     return ParamSpecInterface::nameFromIndex(index, selector, format, position);
 }
 
-unsigned int AudioInputPartParam8SpecInterface::indexFromValue(unsigned short index, const unsigned char& value)
+unsigned int AudioInputPartParam8SpecInterface::indexFromValue(unsigned short index,
+                                                               const unsigned char& value)
 {
-    if (index == MultiLeaf::AudioInputOutputSelect) {
+    if (index == MultiLeaf::AudioInputOutputSelect)
+    {
         const ValueList::List list = audioInputList(partPosition());
         return list.count != 0 ? list.indexOf(value) : 0;
     }
@@ -215,9 +244,11 @@ unsigned int AudioInputPartParam8SpecInterface::indexFromValue(unsigned short in
 
 unsigned char AudioInputPartParam8SpecInterface::valueFromIndex(unsigned short index, unsigned int position)
 {
-    if (index == MultiLeaf::AudioInputOutputSelect) {
+    if (index == MultiLeaf::AudioInputOutputSelect)
+    {
         const ValueList::List list = audioInputList(partPosition());
-        if (list.count != 0) {
+        if (list.count != 0)
+        {
             return list.at(position);
         }
     }
@@ -226,24 +257,24 @@ unsigned char AudioInputPartParam8SpecInterface::valueFromIndex(unsigned short i
 
 bool AudioInputPartParam8SpecInterface::correct(Leaves& leaves, unsigned short index, unsigned char& value)
 {
-    const ValueList::List list =
-        index == MultiLeaf::AudioInputOutputSelect ? audioInputList(partPosition()) : ValueList::List{nullptr, 0};
+    const ValueList::List list = index == MultiLeaf::AudioInputOutputSelect ? audioInputList(partPosition())
+                                                                            : ValueList::List{nullptr, 0};
     return ValueList::correct<ParamSpecInterface>(*this, list, leaves, index, value);
 }
 
 unsigned char AudioInputPartParam8SpecInterface::increase(Leaves& leaves, unsigned short index,
                                                           unsigned char& value)
 {
-    const ValueList::List list =
-        index == MultiLeaf::AudioInputOutputSelect ? audioInputList(partPosition()) : ValueList::List{nullptr, 0};
+    const ValueList::List list = index == MultiLeaf::AudioInputOutputSelect ? audioInputList(partPosition())
+                                                                            : ValueList::List{nullptr, 0};
     return ValueList::increase<ParamSpecInterface>(*this, list, leaves, index, value);
 }
 
 unsigned char AudioInputPartParam8SpecInterface::decrease(Leaves& leaves, unsigned short index,
                                                           unsigned char& value)
 {
-    const ValueList::List list =
-        index == MultiLeaf::AudioInputOutputSelect ? audioInputList(partPosition()) : ValueList::List{nullptr, 0};
+    const ValueList::List list = index == MultiLeaf::AudioInputOutputSelect ? audioInputList(partPosition())
+                                                                            : ValueList::List{nullptr, 0};
     return ValueList::decrease<ParamSpecInterface>(*this, list, leaves, index, value);
 }
 
@@ -283,25 +314,30 @@ MultiParameterModel::PartNode::ExceptionalParam8::ExceptionalParam8(Spec& spec, 
 
 MultiParameterModel::PartNode::ExceptionalParam8::~ExceptionalParam8() = default;
 
-namespace {
+namespace
+{
 
 // The insertion switch rule: a switch goes on only while fewer than eight are on; the count follows every
 // accepted change. Answers the value to store.
 unsigned char insertionSwitchRule(unsigned char value, unsigned char stored, unsigned char& count)
 {
-    if (value == stored) {
+    if (value == stored)
+    {
         return value;
     }
-    if (value == 0 && count > 0) {
+    if (value == 0 && count > 0)
+    {
         --count;
         return 0;
     }
-    if (value == 1 && count <= 7) {
+    if (value == 1 && count <= 7)
+    {
         ++count;
         return 1;
     }
     // Stored as off. A switch that was on and goes off this way no longer counts.
-    if (stored != 0 && count > 0) {
+    if (stored != 0 && count > 0)
+    {
         --count;
     }
     return 0;
@@ -311,13 +347,15 @@ unsigned char insertionSwitchRule(unsigned char value, unsigned char stored, uns
 
 bool MultiParameterModel::PartNode::ExceptionalParam8::correctMemoryChild(void* element, unsigned short index)
 {
-    if (index != MultiLeaf::PartInsertionSwitch) {
+    if (index != MultiLeaf::PartInsertionSwitch)
+    {
         return ModelParams<unsigned char>::correctMemoryChild(element, index);
     }
     MultiParameterModel* owner = part_.model();
     auto* value = static_cast<unsigned char*>(element);
     const unsigned char stored = NodeInit::read(*this, index);
-    if (owner == nullptr) {
+    if (owner == nullptr)
+    {
         *value = clampToRow(*value, multiPartParam8Spec[index]);
         return true;
     }
@@ -328,10 +366,12 @@ bool MultiParameterModel::PartNode::ExceptionalParam8::correctMemoryChild(void* 
 unsigned char MultiParameterModel::PartNode::ExceptionalParam8::initial()
 {
     const unsigned short position = part_.position();
-    if (currentElement == MultiLeaf::PartReceiveChannel) {
+    if (currentElement == MultiLeaf::PartReceiveChannel)
+    {
         return static_cast<unsigned char>(position);
     }
-    if (currentElement == MultiLeaf::PartInsertionSwitch && position >= 8) {
+    if (currentElement == MultiLeaf::PartInsertionSwitch && position >= 8)
+    {
         return 0;
     }
     return ModelParams<unsigned char>::initial();
@@ -345,25 +385,23 @@ unsigned char MultiParameterModel::PartNode::ExceptionalParam8::getInsCount()
 
 void MultiParameterModel::PartNode::ExceptionalParam8::incInsCount()
 {
-    if (MultiParameterModel* owner = part_.model()) {
+    if (MultiParameterModel* owner = part_.model())
+    {
         ++owner->insertionCount_;
     }
 }
 
 void MultiParameterModel::PartNode::ExceptionalParam8::decInsCount()
 {
-    if (MultiParameterModel* owner = part_.model()) {
+    if (MultiParameterModel* owner = part_.model())
+    {
         --owner->insertionCount_;
     }
 }
 
 MultiParameterModel::PartNode::PartNode(ModelSrv::ModelPart* parent, const char* nodeName)
-    : ModelSrv::ModelNode(parent, nodeName),
-      voiceSpec(),
-      voice(voiceSpec, this, "voice"),
-      eq(this, "eq"),
-      spec(),
-      param8(spec, *this, "param8")
+    : ModelSrv::ModelNode(parent, nodeName), voiceSpec(), voice(voiceSpec, this, "voice"), eq(this, "eq"),
+      spec(), param8(spec, *this, "param8")
 {
 }
 
@@ -386,7 +424,8 @@ unsigned short MultiParameterModel::PartNode::currentBankSelectIndx(unsigned sho
     const unsigned char msb = NodeInit::read(voice, MultiLeaf::VoiceBankMsb);
     const unsigned char lsb = NodeInit::read(voice, MultiLeaf::VoiceBankLsb);
     unsigned short index = 0;
-    if (!getBankSelectIndx(msb, lsb, index, count, withMixing)) {
+    if (!getBankSelectIndx(msb, lsb, index, count, withMixing))
+    {
         return 0;
     }
     return index;
@@ -405,14 +444,17 @@ bool MultiParameterModel::PartNode::incrementBankSelect(bool withMixing, bool cl
     unsigned short count = 0;
     const unsigned short index = currentBankSelectIndx(count, withMixing);
     const unsigned short next = static_cast<unsigned short>(index + 1);
-    if (next >= count) {
+    if (next >= count)
+    {
         return false;
     }
     (void)voice.set(voiceBankSelTable[next].msb, MultiLeaf::VoiceBankMsb, true);
     (void)voice.set(voiceBankSelTable[next].lsb, MultiLeaf::VoiceBankLsb, true);
-    if (clampProgram) {
+    if (clampProgram)
+    {
         unsigned char program = NodeInit::read(voice, MultiLeaf::VoiceProgram);
-        if (program >= voiceProgramNumberSum[next]) {
+        if (program >= voiceProgramNumberSum[next])
+        {
             program = static_cast<unsigned char>(voiceProgramNumberSum[next] - 1);
         }
         (void)voice.set(program, MultiLeaf::VoiceProgram, true);
@@ -426,15 +468,18 @@ bool MultiParameterModel::PartNode::decrementBankSelect(bool withMixing, bool cl
     const unsigned char lsb = NodeInit::read(voice, MultiLeaf::VoiceBankLsb);
     unsigned short index = 0;
     unsigned short count = 0;
-    if (!getBankSelectIndx(msb, lsb, index, count, withMixing) || index == 0) {
+    if (!getBankSelectIndx(msb, lsb, index, count, withMixing) || index == 0)
+    {
         return false;
     }
     const unsigned short previous = static_cast<unsigned short>(index - 1);
     (void)voice.set(voiceBankSelTable[previous].msb, MultiLeaf::VoiceBankMsb, true);
     (void)voice.set(voiceBankSelTable[previous].lsb, MultiLeaf::VoiceBankLsb, true);
-    if (clampProgram) {
+    if (clampProgram)
+    {
         unsigned char program = NodeInit::read(voice, MultiLeaf::VoiceProgram);
-        if (program >= voiceProgramNumberSum[previous]) {
+        if (program >= voiceProgramNumberSum[previous])
+        {
             program = static_cast<unsigned char>(voiceProgramNumberSum[previous] - 1);
         }
         (void)voice.set(program, MultiLeaf::VoiceProgram, true);
@@ -451,9 +496,11 @@ bool MultiParameterModel::PartNode::incrementProgramNumber(unsigned char& msb, u
     const unsigned char start = NodeInit::read(voice, MultiLeaf::VoiceProgram);
     int p = static_cast<int>(start) + step;
     bool bankChanged = false;
-    while (p >= voiceProgramNumberSum[bank]) {
+    while (p >= voiceProgramNumberSum[bank])
+    {
         const int n = voiceProgramNumberSum[bank];
-        if (!crossBanks || bank + 1 >= count) {
+        if (!crossBanks || bank + 1 >= count)
+        {
             p = n - 1;
             break;
         }
@@ -464,7 +511,8 @@ bool MultiParameterModel::PartNode::incrementProgramNumber(unsigned char& msb, u
     msb = voiceBankSelTable[bank].msb;
     lsb = voiceBankSelTable[bank].lsb;
     program = static_cast<unsigned char>(p);
-    if (!bankChanged && program == start) {
+    if (!bankChanged && program == start)
+    {
         return false;
     }
     return writeSelection(bank, program);
@@ -479,8 +527,10 @@ bool MultiParameterModel::PartNode::decrementProgramNumber(unsigned char& msb, u
     const unsigned char start = NodeInit::read(voice, MultiLeaf::VoiceProgram);
     int p = static_cast<int>(start) - step;
     bool bankChanged = false;
-    while (p < 0) {
-        if (!crossBanks || bank == 0) {
+    while (p < 0)
+    {
+        if (!crossBanks || bank == 0)
+        {
             p = 0;
             break;
         }
@@ -491,13 +541,15 @@ bool MultiParameterModel::PartNode::decrementProgramNumber(unsigned char& msb, u
     msb = voiceBankSelTable[bank].msb;
     lsb = voiceBankSelTable[bank].lsb;
     program = static_cast<unsigned char>(p);
-    if (!bankChanged && program == start) {
+    if (!bankChanged && program == start)
+    {
         return false;
     }
     return writeSelection(bank, program);
 }
 
-bool MultiParameterModel::PartNode::incrementProgramNumber(unsigned short step, bool withMixing, bool crossBanks)
+bool MultiParameterModel::PartNode::incrementProgramNumber(unsigned short step, bool withMixing,
+                                                           bool crossBanks)
 {
     unsigned char msb = 0;
     unsigned char lsb = 0;
@@ -505,7 +557,8 @@ bool MultiParameterModel::PartNode::incrementProgramNumber(unsigned short step, 
     return incrementProgramNumber(msb, lsb, program, step, withMixing, crossBanks);
 }
 
-bool MultiParameterModel::PartNode::decrementProgramNumber(unsigned short step, bool withMixing, bool crossBanks)
+bool MultiParameterModel::PartNode::decrementProgramNumber(unsigned short step, bool withMixing,
+                                                           bool crossBanks)
 {
     unsigned char msb = 0;
     unsigned char lsb = 0;
@@ -516,15 +569,19 @@ bool MultiParameterModel::PartNode::decrementProgramNumber(unsigned short step, 
 bool MultiParameterModel::PartNode::correctBankSelAndProgramNum(unsigned char& msb, unsigned char& lsb,
                                                                 unsigned char& program, bool withMixing)
 {
-    if (!checkBankSelect(msb, lsb, withMixing)) {
+    if (!checkBankSelect(msb, lsb, withMixing))
+    {
         msb = NodeInit::read(voice, MultiLeaf::VoiceBankMsb);
         lsb = NodeInit::read(voice, MultiLeaf::VoiceBankLsb);
     }
     unsigned short index = 0;
     unsigned short count = 0;
-    if (!getBankSelectIndx(msb, lsb, index, count, withMixing)) {
+    if (!getBankSelectIndx(msb, lsb, index, count, withMixing))
+    {
         program = 0;
-    } else if (program >= voiceProgramNumberSum[index]) {
+    }
+    else if (program >= voiceProgramNumberSum[index])
+    {
         program = static_cast<unsigned char>(voiceProgramNumberSum[index] - 1);
     }
     return true;
@@ -540,20 +597,23 @@ MultiParameterModel::AudioInputPartNode::ExceptionalParam8::ExceptionalParam8(Sp
 MultiParameterModel::AudioInputPartNode::ExceptionalParam8::~ExceptionalParam8() = default;
 
 bool MultiParameterModel::AudioInputPartNode::ExceptionalParam8::correctMemoryChild(void* element,
-                                                                                   unsigned short index)
+                                                                                    unsigned short index)
 {
-    if (index != MultiLeaf::AudioInputInsertionSwitch) {
+    if (index != MultiLeaf::AudioInputInsertionSwitch)
+    {
         return ModelParams<unsigned char>::correctMemoryChild(element, index);
     }
     auto* value = static_cast<unsigned char*>(element);
     const unsigned short position = part_.position();
     MultiParameterModel* owner = part_.model();
-    if (position == 0 && owner != nullptr) {
+    if (position == 0 && owner != nullptr)
+    {
         *value = insertionSwitchRule(*value, NodeInit::read(*this, index), owner->insertionCount_);
         return true;
     }
     // The zNet input part's switch stays off; further parts take a plain switch value.
-    if (position == 1) {
+    if (position == 1)
+    {
         *value = 0;
         return true;
     }
@@ -569,14 +629,16 @@ unsigned char MultiParameterModel::AudioInputPartNode::ExceptionalParam8::getIns
 
 void MultiParameterModel::AudioInputPartNode::ExceptionalParam8::incInsCount()
 {
-    if (MultiParameterModel* owner = part_.model()) {
+    if (MultiParameterModel* owner = part_.model())
+    {
         ++owner->insertionCount_;
     }
 }
 
 void MultiParameterModel::AudioInputPartNode::ExceptionalParam8::decInsCount()
 {
-    if (MultiParameterModel* owner = part_.model()) {
+    if (MultiParameterModel* owner = part_.model())
+    {
         --owner->insertionCount_;
     }
 }
@@ -602,18 +664,11 @@ void MultiParameterModel::AudioInputPartNode::initialize(bool force)
 // Model
 
 MultiParameterModel::MultiParameterModel(EvtSrv::EventPortManager* manager, const MultiModelSpec& spec)
-    : CustomModelRoot(manager),
-      common(this, "common"),
-      reverb(this, "reverb"),
-      chorus(this, "chorus"),
-      adInsertion(this, "adInsertion", spec.audioInputInsertionBlockSum),
-      masterEq(this, "masterEq"),
-      masterEffect(this, "masterEffect"),
-      parts(this, "parts", spec.partSum),
-      audioInputParts(this, "audioInputParts", spec.audioInputPartSum),
-      partSum_(spec.partSum),
-      audioInputPartSum_(spec.audioInputPartSum),
-      insertionBlockSum_(spec.audioInputInsertionBlockSum)
+    : CustomModelRoot(manager), common(this, "common"), reverb(this, "reverb"), chorus(this, "chorus"),
+      adInsertion(this, "adInsertion", spec.audioInputInsertionBlockSum), masterEq(this, "masterEq"),
+      masterEffect(this, "masterEffect"), parts(this, "parts", spec.partSum),
+      audioInputParts(this, "audioInputParts", spec.audioInputPartSum), partSum_(spec.partSum),
+      audioInputPartSum_(spec.audioInputPartSum), insertionBlockSum_(spec.audioInputInsertionBlockSum)
 {
 }
 
@@ -628,10 +683,12 @@ void MultiParameterModel::initialize(bool force)
     masterEq.initialize(force);
     masterEffect.initialize(force);
     insertionSwitchAllOff();
-    for (unsigned short i = 0; i < partSum_; ++i) {
+    for (unsigned short i = 0; i < partSum_; ++i)
+    {
         parts[i].initialize(force);
     }
-    for (unsigned short i = 0; i < audioInputPartSum_; ++i) {
+    for (unsigned short i = 0; i < audioInputPartSum_; ++i)
+    {
         audioInputParts[i].initialize(force);
     }
 }
@@ -639,16 +696,20 @@ void MultiParameterModel::initialize(bool force)
 void MultiParameterModel::insertionSwitchAllOff()
 {
     const unsigned char off = 0;
-    for (unsigned short i = 0; i < partSum_; ++i) {
+    for (unsigned short i = 0; i < partSum_; ++i)
+    {
         ModelParams<unsigned char>& leaves = parts[i].param8;
-        if (NodeInit::read(leaves, MultiLeaf::PartInsertionSwitch) != 0) {
+        if (NodeInit::read(leaves, MultiLeaf::PartInsertionSwitch) != 0)
+        {
             insertionCount_ = 1;
             (void)leaves.set(off, MultiLeaf::PartInsertionSwitch, true);
         }
     }
-    for (unsigned short i = 0; i < audioInputPartSum_; ++i) {
+    for (unsigned short i = 0; i < audioInputPartSum_; ++i)
+    {
         ModelParams<unsigned char>& leaves = audioInputParts[i].param8;
-        if (NodeInit::read(leaves, MultiLeaf::AudioInputInsertionSwitch) != 0) {
+        if (NodeInit::read(leaves, MultiLeaf::AudioInputInsertionSwitch) != 0)
+        {
             insertionCount_ = 1;
             (void)leaves.set(off, MultiLeaf::AudioInputInsertionSwitch, true);
         }
@@ -662,17 +723,20 @@ void MultiParameterModel::enableUpdate(bool on)
     common.param8.setUpdate(on);
     reverb.enableUpdate(on);
     chorus.enableUpdate(on);
-    for (unsigned short i = 0; i < adInsertion.getBlockSum(); ++i) {
+    for (unsigned short i = 0; i < adInsertion.getBlockSum(); ++i)
+    {
         adInsertion.block(i)->param16.setUpdate(on);
     }
     masterEq.param8.setUpdate(on);
     masterEffect.enableUpdate(on);
-    for (unsigned short i = 0; i < partSum_; ++i) {
+    for (unsigned short i = 0; i < partSum_; ++i)
+    {
         parts[i].voice.setUpdate(on);
         parts[i].eq.param8.setUpdate(on);
         parts[i].param8.setUpdate(on);
     }
-    for (unsigned short i = 0; i < audioInputPartSum_; ++i) {
+    for (unsigned short i = 0; i < audioInputPartSum_; ++i)
+    {
         audioInputParts[i].param8.setUpdate(on);
     }
 }
@@ -685,12 +749,14 @@ void MultiParameterModel::enableReflect(bool on)
     chorus.enableReflect(on);
     masterEq.param8.setReflect(on);
     masterEffect.enableReflect(on);
-    for (unsigned short i = 0; i < partSum_; ++i) {
+    for (unsigned short i = 0; i < partSum_; ++i)
+    {
         parts[i].voice.setReflect(on);
         parts[i].eq.param8.setReflect(on);
         parts[i].param8.setReflect(on);
     }
-    for (unsigned short i = 0; i < audioInputPartSum_; ++i) {
+    for (unsigned short i = 0; i < audioInputPartSum_; ++i)
+    {
         audioInputParts[i].param8.setReflect(on);
     }
 }
@@ -707,8 +773,10 @@ bool MultiParameterModel::getBankSelectIndx(unsigned char msb, unsigned char lsb
 {
     count = bankCount(withMixing);
     index = 0xFFFF;
-    for (unsigned short i = 0; i < count; ++i) {
-        if (voiceBankSelTable[i].msb == msb && voiceBankSelTable[i].lsb == lsb) {
+    for (unsigned short i = 0; i < count; ++i)
+    {
+        if (voiceBankSelTable[i].msb == msb && voiceBankSelTable[i].lsb == lsb)
+        {
             index = i;
             return true;
         }
@@ -719,7 +787,8 @@ bool MultiParameterModel::getBankSelectIndx(unsigned char msb, unsigned char lsb
 bool MultiParameterModel::getBankSelectMsbLsb(unsigned char& msb, unsigned char& lsb, unsigned short index,
                                               bool withMixing)
 {
-    if (index >= bankCount(withMixing)) {
+    if (index >= bankCount(withMixing))
+    {
         return false;
     }
     msb = voiceBankSelTable[index].msb;
@@ -739,8 +808,10 @@ bool MultiParameterModel::getPerfBankSelectIndx(unsigned char msb, unsigned char
 {
     count = multiBankSelCount;
     index = 0xFFFF;
-    for (unsigned short i = 0; i < count; ++i) {
-        if (multiBankSelTable[i].msb == msb && multiBankSelTable[i].lsb == lsb) {
+    for (unsigned short i = 0; i < count; ++i)
+    {
+        if (multiBankSelTable[i].msb == msb && multiBankSelTable[i].lsb == lsb)
+        {
             index = i;
             return true;
         }
@@ -748,9 +819,11 @@ bool MultiParameterModel::getPerfBankSelectIndx(unsigned char msb, unsigned char
     return false;
 }
 
-bool MultiParameterModel::getPerfBankSelectMsbLsb(unsigned char& msb, unsigned char& lsb, unsigned short index)
+bool MultiParameterModel::getPerfBankSelectMsbLsb(unsigned char& msb, unsigned char& lsb,
+                                                  unsigned short index)
 {
-    if (index >= multiBankSelCount) {
+    if (index >= multiBankSelCount)
+    {
         return false;
     }
     msb = multiBankSelTable[index].msb;

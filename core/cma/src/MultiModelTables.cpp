@@ -4,7 +4,8 @@
 #include "ParamRow.h"
 #include "cma/DisplayStrings.h"
 
-namespace CMA {
+namespace CMA
+{
 
 using SpecRow::row8;
 namespace T = ModelTexts;

@@ -1,12 +1,13 @@
-// Row builder for the model tables: arguments in the order the rows are written down (count, minimum, maximum,
-// initial), stored in the field order of ParamSpecEntry. The centre of these rows is their minimum; nothing in
-// the models reads it.
+// Row builder for the model tables: arguments in the order the rows are written down (count, minimum,
+// maximum, initial), stored in the field order of ParamSpecEntry. The centre of these rows is their minimum;
+// nothing in the models reads it.
 #pragma once
 
 #include "cma/DisplayStrings.h"
 #include "cma/ParamTable.h"
 
-namespace CMA::SpecRow {
+namespace CMA::SpecRow
+{
 
 template <typename T>
 constexpr ParamSpecEntry<T> row(const char* name, unsigned int count, T minimum, T maximum, T initial,

@@ -3,9 +3,11 @@
 #include "NodeInit.h"
 #include "ValueList.h"
 
-namespace CMA {
+namespace CMA
+{
 
-namespace {
+namespace
+{
 
 using ValueList::List;
 
@@ -13,10 +15,12 @@ constexpr List noList{nullptr, 0};
 
 List systemList(unsigned short index)
 {
-    if (index == SystemLeaf::BasicReceiveChannel) {
+    if (index == SystemLeaf::BasicReceiveChannel)
+    {
         return ValueList::of(systemBasicReceiveChannelValueTable);
     }
-    if (index == SystemLeaf::KeyboardTransmitChannel) {
+    if (index == SystemLeaf::KeyboardTransmitChannel)
+    {
         return ValueList::of(systemKeyboardTransmitChannelValueTable);
     }
     return noList;
@@ -24,13 +28,16 @@ List systemList(unsigned short index)
 
 List audioInputList(unsigned short index, unsigned short partId)
 {
-    if (index != SystemLeaf::AudioInputOutputSelect) {
+    if (index != SystemLeaf::AudioInputOutputSelect)
+    {
         return noList;
     }
-    if (partId == 0) {
+    if (partId == 0)
+    {
         return ValueList::of(systemADPartOutputSelectValueTable);
     }
-    if (partId == 1) {
+    if (partId == 1)
+    {
         return ValueList::of(systemZNetPartOutputSelectValueTable);
     }
     return noList;
@@ -38,13 +45,15 @@ List audioInputList(unsigned short index, unsigned short partId)
 
 List sequencerList(unsigned short index)
 {
-    return index == SystemLeaf::SeqClickOutputSelect ? ValueList::of(systemSeqClickOutputSelectValueTable) : noList;
+    return index == SystemLeaf::SeqClickOutputSelect ? ValueList::of(systemSeqClickOutputSelectValueTable)
+                                                     : noList;
 }
 
 // The bank row that limits a performance-creator program row, or 0 for other rows.
 unsigned short programBankRow(unsigned short index)
 {
-    switch (index) {
+    switch (index)
+    {
     case SystemLeaf::LayerVoiceProgram:
         return SystemLeaf::LayerVoiceBank;
     case SystemLeaf::SplitVoiceProgram:
@@ -71,7 +80,8 @@ const char* SystemParam8SpecInterface::nameFromIndex(unsigned short index, unsig
                                                      unsigned char format, unsigned int position)
 {
     const List list = systemList(index);
-    if (list.count != 0 && position >= list.count) {
+    if (list.count != 0 && position >= list.count)
+    {
         return "";
     }
     return ParamSpecInterface::nameFromIndex(index, selector, format, position);
@@ -92,14 +102,18 @@ unsigned int SystemParam8SpecInterface::indexFromValue(unsigned short index, con
 bool SystemParam8SpecInterface::correct(Leaves& leaves, unsigned short index, unsigned char& value)
 {
     const List list = systemList(index);
-    if (list.count != 0 && !list.contains(value)) {
+    if (list.count != 0 && !list.contains(value))
+    {
         return false;
     }
-    if (const unsigned short bankRow = programBankRow(index); bankRow != 0) {
+    if (const unsigned short bankRow = programBankRow(index); bankRow != 0)
+    {
         const unsigned char bank = NodeInit::read(leaves, bankRow);
-        if (bank < sizeof systemPerfCreatorProgramSum / sizeof systemPerfCreatorProgramSum[0]) {
+        if (bank < sizeof systemPerfCreatorProgramSum / sizeof systemPerfCreatorProgramSum[0])
+        {
             const unsigned short programs = systemPerfCreatorProgramSum[bank];
-            if (value >= programs) {
+            if (value >= programs)
+            {
                 value = static_cast<unsigned char>(programs - 1);
             }
         }
@@ -122,7 +136,8 @@ unsigned char SystemParam8SpecInterface::decrease(Leaves& leaves, unsigned short
 
 unsigned short SystemAudioInputPartParam8SpecInterface::partId()
 {
-    if (leaves_ == nullptr || leaves_->getParentNode() == nullptr) {
+    if (leaves_ == nullptr || leaves_->getParentNode() == nullptr)
+    {
         return ModelSrv::ModelPartId_Void;
     }
     return leaves_->getParentNode()->getId();
@@ -136,29 +151,36 @@ unsigned int SystemAudioInputPartParam8SpecInterface::sum(unsigned short index)
 
 unsigned char SystemAudioInputPartParam8SpecInterface::maximum(unsigned short index)
 {
-    if (index == SystemLeaf::AudioInputOutputSelect) {
+    if (index == SystemLeaf::AudioInputOutputSelect)
+    {
         const unsigned short id = partId();
-        if (id == 0) {
+        if (id == 0)
+        {
             return 112;
         }
-        if (id == 1) {
+        if (id == 1)
+        {
             return 79;
         }
     }
     return ParamSpecInterface::maximum(index);
 }
 
-const char* SystemAudioInputPartParam8SpecInterface::nameFromIndex(unsigned short index, unsigned char selector,
-                                                                   unsigned char format, unsigned int position)
+const char* SystemAudioInputPartParam8SpecInterface::nameFromIndex(unsigned short index,
+                                                                   unsigned char selector,
+                                                                   unsigned char format,
+                                                                   unsigned int position)
 {
     const List list = audioInputList(index, partId());
-    if (list.count != 0 && position >= list.count) {
+    if (list.count != 0 && position >= list.count)
+    {
         return "";
     }
     return ParamSpecInterface::nameFromIndex(index, selector, format, position);
 }
 
-unsigned char SystemAudioInputPartParam8SpecInterface::valueFromIndex(unsigned short index, unsigned int position)
+unsigned char SystemAudioInputPartParam8SpecInterface::valueFromIndex(unsigned short index,
+                                                                      unsigned int position)
 {
     const List list = audioInputList(index, partId());
     return list.count != 0 ? list.at(position) : ParamSpecInterface::valueFromIndex(index, position);
@@ -171,21 +193,25 @@ unsigned int SystemAudioInputPartParam8SpecInterface::indexFromValue(unsigned sh
     return list.count != 0 ? list.indexOf(value) : ParamSpecInterface::indexFromValue(index, value);
 }
 
-bool SystemAudioInputPartParam8SpecInterface::correct(Leaves& leaves, unsigned short index, unsigned char& value)
+bool SystemAudioInputPartParam8SpecInterface::correct(Leaves& leaves, unsigned short index,
+                                                      unsigned char& value)
 {
-    return ValueList::correct<ParamSpecInterface>(*this, audioInputList(index, partId()), leaves, index, value);
+    return ValueList::correct<ParamSpecInterface>(*this, audioInputList(index, partId()), leaves, index,
+                                                  value);
 }
 
 unsigned char SystemAudioInputPartParam8SpecInterface::increase(Leaves& leaves, unsigned short index,
                                                                 unsigned char& value)
 {
-    return ValueList::increase<ParamSpecInterface>(*this, audioInputList(index, partId()), leaves, index, value);
+    return ValueList::increase<ParamSpecInterface>(*this, audioInputList(index, partId()), leaves, index,
+                                                   value);
 }
 
 unsigned char SystemAudioInputPartParam8SpecInterface::decrease(Leaves& leaves, unsigned short index,
                                                                 unsigned char& value)
 {
-    return ValueList::decrease<ParamSpecInterface>(*this, audioInputList(index, partId()), leaves, index, value);
+    return ValueList::decrease<ParamSpecInterface>(*this, audioInputList(index, partId()), leaves, index,
+                                                   value);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -201,7 +227,8 @@ const char* SystemSeqParam8SpecInterface::nameFromIndex(unsigned short index, un
                                                         unsigned char format, unsigned int position)
 {
     const List list = sequencerList(index);
-    if (list.count != 0 && position >= list.count) {
+    if (list.count != 0 && position >= list.count)
+    {
         return "";
     }
     return ParamSpecInterface::nameFromIndex(index, selector, format, position);
@@ -224,12 +251,14 @@ bool SystemSeqParam8SpecInterface::correct(Leaves& leaves, unsigned short index,
     return ValueList::correct<ParamSpecInterface>(*this, sequencerList(index), leaves, index, value);
 }
 
-unsigned char SystemSeqParam8SpecInterface::increase(Leaves& leaves, unsigned short index, unsigned char& value)
+unsigned char SystemSeqParam8SpecInterface::increase(Leaves& leaves, unsigned short index,
+                                                     unsigned char& value)
 {
     return ValueList::increase<ParamSpecInterface>(*this, sequencerList(index), leaves, index, value);
 }
 
-unsigned char SystemSeqParam8SpecInterface::decrease(Leaves& leaves, unsigned short index, unsigned char& value)
+unsigned char SystemSeqParam8SpecInterface::decrease(Leaves& leaves, unsigned short index,
+                                                     unsigned char& value)
 {
     return ValueList::decrease<ParamSpecInterface>(*this, sequencerList(index), leaves, index, value);
 }
@@ -238,12 +267,8 @@ unsigned char SystemSeqParam8SpecInterface::decrease(Leaves& leaves, unsigned sh
 // Nodes
 
 SystemParameterModel::SystemNode::SystemNode(ModelSrv::ModelPart* parent, const char* nodeName)
-    : ModelSrv::ModelNode(parent, nodeName),
-      autoloadPath(this, "autoloadPath"),
-      spec8(),
-      param8(spec8, this, "param8"),
-      spec16(),
-      param16(spec16, this, "param16")
+    : ModelSrv::ModelNode(parent, nodeName), autoloadPath(this, "autoloadPath"), spec8(),
+      param8(spec8, this, "param8"), spec16(), param16(spec16, this, "param16")
 {
 }
 
@@ -256,7 +281,8 @@ void SystemParameterModel::SystemNode::initialize(bool force)
     NodeInit::initializeLeaves(param16, force);
 }
 
-SystemParameterModel::AudioInputPartNode::AudioInputPartNode(ModelSrv::ModelPart* parent, const char* nodeName)
+SystemParameterModel::AudioInputPartNode::AudioInputPartNode(ModelSrv::ModelPart* parent,
+                                                             const char* nodeName)
     : ModelSrv::ModelNode(parent, nodeName), spec(), param8(spec, this, "param8")
 {
 }
@@ -279,7 +305,8 @@ void SystemParameterModel::MicroTuningNode::initialize(bool force)
 {
     // There are initial names for eight tunings; any further tuning starts with an empty name.
     const unsigned short id = getId();
-    NodeInit::writeText<ModelLeafStr<21>, 21>(name, id < microTuningNameCount ? microTuningName[id] : "", force);
+    NodeInit::writeText<ModelLeafStr<21>, 21>(name, id < microTuningNameCount ? microTuningName[id] : "",
+                                              force);
     NodeInit::initializeLeaves(param8, force);
 }
 
@@ -295,8 +322,8 @@ void SystemParameterModel::SequencerNode::initialize(bool force)
     NodeInit::initializeLeaves(param8, force);
 }
 
-SystemParameterModel::QuickSetupNode::ExceptionalParam8::ExceptionalParam8(Spec& spec,
-                                                                           QuickSetupNode& node, const char* name)
+SystemParameterModel::QuickSetupNode::ExceptionalParam8::ExceptionalParam8(Spec& spec, QuickSetupNode& node,
+                                                                           const char* name)
     : ModelParams<unsigned char>(spec, &node, name), node_(node)
 {
 }
@@ -305,11 +332,12 @@ SystemParameterModel::QuickSetupNode::ExceptionalParam8::~ExceptionalParam8() = 
 
 unsigned char SystemParameterModel::QuickSetupNode::ExceptionalParam8::initial()
 {
-    static const unsigned char* const tables[3] = {
-        systemQuickSetupParam8InitValueTavle0, systemQuickSetupParam8InitValueTavle1,
-        systemQuickSetupParam8InitValueTavle2};
+    static const unsigned char* const tables[3] = {systemQuickSetupParam8InitValueTavle0,
+                                                   systemQuickSetupParam8InitValueTavle1,
+                                                   systemQuickSetupParam8InitValueTavle2};
     const unsigned short id = node_.getId();
-    if (id < 3 && currentElement < systemQuickSetupParam8Count) {
+    if (id < 3 && currentElement < systemQuickSetupParam8Count)
+    {
         return tables[id][currentElement];
     }
     return ModelParams<unsigned char>::initial();
@@ -344,19 +372,13 @@ void SystemParameterModel::RemoteNode::initialize(bool force)
 // Model
 
 SystemParameterModel::SystemParameterModel(EvtSrv::EventPortManager* manager, const SystemModelSpec& spec)
-    : CustomModelRoot(manager),
-      system(this, "system"),
+    : CustomModelRoot(manager), system(this, "system"),
       audioInputParts(this, "audioInputParts", spec.audioInputPartSum),
-      adInsertion(this, "adInsertion", spec.adInsertionBlockSum),
-      masterEq(this, "masterEq"),
-      masterEffect(this, "masterEffect"),
-      microTunings(this, "microTunings", spec.microTuningSum),
-      sequencer(this, "sequencer"),
-      quickSetups(this, "quickSetups", spec.quickSetupSum),
-      remote(this, "remote"),
-      audioInputPartSum_(spec.audioInputPartSum),
-      microTuningSum_(spec.microTuningSum),
-      quickSetupSum_(spec.quickSetupSum)
+      adInsertion(this, "adInsertion", spec.adInsertionBlockSum), masterEq(this, "masterEq"),
+      masterEffect(this, "masterEffect"), microTunings(this, "microTunings", spec.microTuningSum),
+      sequencer(this, "sequencer"), quickSetups(this, "quickSetups", spec.quickSetupSum),
+      remote(this, "remote"), audioInputPartSum_(spec.audioInputPartSum),
+      microTuningSum_(spec.microTuningSum), quickSetupSum_(spec.quickSetupSum)
 {
 }
 
@@ -365,17 +387,20 @@ SystemParameterModel::~SystemParameterModel() = default;
 void SystemParameterModel::initialize(bool force)
 {
     system.initialize(force);
-    for (unsigned short i = 0; i < audioInputPartSum_; ++i) {
+    for (unsigned short i = 0; i < audioInputPartSum_; ++i)
+    {
         audioInputParts[i].initialize(force);
     }
     adInsertion.initialize(force);
     masterEq.initialize(force);
     masterEffect.initialize(force);
-    for (unsigned short i = 0; i < microTuningSum_; ++i) {
+    for (unsigned short i = 0; i < microTuningSum_; ++i)
+    {
         microTunings[i].initialize(force);
     }
     sequencer.initialize(force);
-    for (unsigned short i = 0; i < quickSetupSum_; ++i) {
+    for (unsigned short i = 0; i < quickSetupSum_; ++i)
+    {
         quickSetups[i].initialize(force);
     }
     remote.initialize(force);
@@ -383,7 +408,8 @@ void SystemParameterModel::initialize(bool force)
 
 void SystemParameterModel::enableUpdateForVoiceMode(bool on)
 {
-    for (unsigned short i = 0; i < audioInputPartSum_; ++i) {
+    for (unsigned short i = 0; i < audioInputPartSum_; ++i)
+    {
         audioInputParts[i].param8.setUpdate(on);
     }
     masterEq.param8.setUpdate(on);
@@ -395,11 +421,13 @@ void SystemParameterModel::enableUpdate(bool on)
     enableUpdateForVoiceMode(on);
     system.param8.setUpdate(on);
     system.param16.setUpdate(on);
-    for (unsigned short i = 0; i < microTuningSum_; ++i) {
+    for (unsigned short i = 0; i < microTuningSum_; ++i)
+    {
         microTunings[i].param8.setUpdate(on);
     }
     sequencer.param8.setUpdate(on);
-    for (unsigned short i = 0; i < quickSetupSum_; ++i) {
+    for (unsigned short i = 0; i < quickSetupSum_; ++i)
+    {
         quickSetups[i].param8.setUpdate(on);
     }
     remote.param8.setUpdate(on);

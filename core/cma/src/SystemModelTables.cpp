@@ -4,7 +4,8 @@
 #include "ParamRow.h"
 #include "cma/DisplayStrings.h"
 
-namespace CMA {
+namespace CMA
+{
 
 using SpecRow::row16;
 using SpecRow::row8;
@@ -81,7 +82,8 @@ constexpr ParamSpecEntry<unsigned char> systemAudioInputPartParam8Spec[systemAud
     row8("Insertion Switch", 2, 0, 1, 0, OffOnSwitchStrings),
 };
 
-namespace {
+namespace
+{
 constexpr ParamSpecEntry<unsigned char> tuningRow(const char* note)
 {
     return row8(note, 199, 29, 227, 128, Value128Strings);

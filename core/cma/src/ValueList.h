@@ -1,18 +1,22 @@
-// Rows whose selectable values are a list rather than a range: lookups and steps through the list, all bounded
-// by the list's length.
+// Rows whose selectable values are a list rather than a range: lookups and steps through the list, all
+// bounded by the list's length.
 #pragma once
 
-namespace CMA::ValueList {
+namespace CMA::ValueList
+{
 
-struct List {
+struct List
+{
     const unsigned char* values;
     unsigned int count;
 
     // Position of the first entry equal to v; count when v is not listed.
     constexpr unsigned int indexOf(unsigned char v) const
     {
-        for (unsigned int i = 0; i < count; ++i) {
-            if (values[i] == v) {
+        for (unsigned int i = 0; i < count; ++i)
+        {
+            if (values[i] == v)
+            {
                 return i;
             }
         }
@@ -22,7 +26,8 @@ struct List {
     // The value at a position; the last listed value for a position past the end.
     constexpr unsigned char at(unsigned int position) const
     {
-        if (count == 0) {
+        if (count == 0)
+        {
             return 0;
         }
         return values[position < count ? position : count - 1];
@@ -31,48 +36,54 @@ struct List {
     // listed, or a step that would leave the list, leaves the value as it is.
     constexpr void increase(unsigned char& v, unsigned char maximum) const
     {
-        if (v >= maximum) {
+        if (v >= maximum)
+        {
             return;
         }
         const unsigned int i = indexOf(v);
-        if (i + 1 < count) {
+        if (i + 1 < count)
+        {
             v = values[i + 1];
         }
     }
     constexpr void decrease(unsigned char& v, unsigned char minimum) const
     {
-        if (v <= minimum) {
+        if (v <= minimum)
+        {
             return;
         }
         const unsigned int i = indexOf(v);
-        if (i < count && i > 0) {
+        if (i < count && i > 0)
+        {
             v = values[i - 1];
         }
     }
 };
 
-template <unsigned int N>
-constexpr List of(const unsigned char (&values)[N])
+template <unsigned int N> constexpr List of(const unsigned char (&values)[N])
 {
     return List{values, N};
 }
 
 // The answers of a parameter-table interface `self` for a row whose values are `list`. A row without a list
-// (count 0) is answered by Base, the table interface `self` is built on. Steps stay inside the row's minimum and
-// maximum as `self` reports them, and answer that bound.
+// (count 0) is answered by Base, the table interface `self` is built on. Steps stay inside the row's minimum
+// and maximum as `self` reports them, and answer that bound.
 template <class Base, class Self, class Leaves>
 bool correct(Self& self, const List& list, Leaves& leaves, unsigned short index, unsigned char& value)
 {
-    if (list.count != 0 && !list.contains(value)) {
+    if (list.count != 0 && !list.contains(value))
+    {
         return false;
     }
     return self.Base::correct(leaves, index, value);
 }
 
 template <class Base, class Self, class Leaves>
-unsigned char increase(Self& self, const List& list, Leaves& leaves, unsigned short index, unsigned char& value)
+unsigned char increase(Self& self, const List& list, Leaves& leaves, unsigned short index,
+                       unsigned char& value)
 {
-    if (list.count == 0) {
+    if (list.count == 0)
+    {
         return self.Base::increase(leaves, index, value);
     }
     const unsigned char top = self.maximum(index);
@@ -81,9 +92,11 @@ unsigned char increase(Self& self, const List& list, Leaves& leaves, unsigned sh
 }
 
 template <class Base, class Self, class Leaves>
-unsigned char decrease(Self& self, const List& list, Leaves& leaves, unsigned short index, unsigned char& value)
+unsigned char decrease(Self& self, const List& list, Leaves& leaves, unsigned short index,
+                       unsigned char& value)
 {
-    if (list.count == 0) {
+    if (list.count == 0)
+    {
         return self.Base::decrease(leaves, index, value);
     }
     const unsigned char bottom = self.minimum(index);

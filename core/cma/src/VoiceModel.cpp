@@ -3,9 +3,11 @@
 #include "NodeInit.h"
 #include "ValueList.h"
 
-namespace CMA {
+namespace CMA
+{
 
-namespace {
+namespace
+{
 
 using ValueList::List;
 
@@ -19,11 +21,13 @@ List destinationList(unsigned char type)
 
 List elementList(unsigned short index, unsigned char type)
 {
-    if (index == VoiceLeaf::ElementOutputSelect) {
+    if (index == VoiceLeaf::ElementOutputSelect)
+    {
         return type == 1 ? ValueList::of(drumElementOutputSelectValueTable)
                          : ValueList::of(normalElementOutputSelectValueTable);
     }
-    if (index == VoiceLeaf::ElementFilterType) {
+    if (index == VoiceLeaf::ElementFilterType)
+    {
         return ValueList::of(elementFilterTypeValueTable);
     }
     return noList;
@@ -36,7 +40,8 @@ constexpr bool isDrumGap(unsigned char value)
 
 const char* textAt(const char* const* texts, unsigned int count, unsigned int position)
 {
-    if (position >= count || texts[position] == nullptr) {
+    if (position >= count || texts[position] == nullptr)
+    {
         return "";
     }
     return texts[position];
@@ -49,16 +54,20 @@ const char* textAt(const char* const* texts, unsigned int count, unsigned int po
 
 unsigned int CommonParam8SpecInterface::sum(unsigned short index)
 {
-    if (index == VoiceLeaf::CommonCategorySub) {
+    if (index == VoiceLeaf::CommonCategorySub)
+    {
         return static_cast<unsigned int>(maximum(index)) + 1;
     }
-    if (VoiceLeaf::isControllerSource(index)) {
+    if (VoiceLeaf::isControllerSource(index))
+    {
         return sizeofCommonControllerSetSourceValueTable;
     }
-    if (VoiceLeaf::isControllerDestination(index)) {
+    if (VoiceLeaf::isControllerDestination(index))
+    {
         return destinationList(getTypeIndx()).count;
     }
-    if (index == VoiceLeaf::CommonLfoTempoSpeed) {
+    if (index == VoiceLeaf::CommonLfoTempoSpeed)
+    {
         const ParamSpecEntry<unsigned char>& r = row(index);
         return r.sum >= r.minimum ? r.sum - r.minimum : 0;
     }
@@ -67,9 +76,11 @@ unsigned int CommonParam8SpecInterface::sum(unsigned short index)
 
 unsigned char CommonParam8SpecInterface::maximum(unsigned short index)
 {
-    if (index == VoiceLeaf::CommonCategorySub && leaves_ != nullptr) {
+    if (index == VoiceLeaf::CommonCategorySub && leaves_ != nullptr)
+    {
         const unsigned char main = NodeInit::read(*leaves_, VoiceLeaf::CommonCategoryMain);
-        if (main < vceCateSubMaxValueCount) {
+        if (main < vceCateSubMaxValueCount)
+        {
             return vceCateSubMaxValueTable[main];
         }
     }
@@ -78,10 +89,12 @@ unsigned char CommonParam8SpecInterface::maximum(unsigned short index)
 
 unsigned char CommonParam8SpecInterface::valueFromIndex(unsigned short index, unsigned int position)
 {
-    if (VoiceLeaf::isControllerSource(index)) {
+    if (VoiceLeaf::isControllerSource(index))
+    {
         return ValueList::of(commonControllerSetSourceValueTable).at(position);
     }
-    if (VoiceLeaf::isControllerDestination(index)) {
+    if (VoiceLeaf::isControllerDestination(index))
+    {
         return destinationList(getTypeIndx()).at(position);
     }
     return ParamSpecTableInterface::valueFromIndex(index, position);
@@ -89,11 +102,14 @@ unsigned char CommonParam8SpecInterface::valueFromIndex(unsigned short index, un
 
 unsigned int CommonParam8SpecInterface::indexFromValue(unsigned short index, const unsigned char& value)
 {
-    if (VoiceLeaf::isControllerSource(index)) {
+    if (VoiceLeaf::isControllerSource(index))
+    {
         return ValueList::of(commonControllerSetSourceValueTable).indexOf(value);
     }
-    if (VoiceLeaf::isControllerDestination(index)) {
-        if (getTypeIndx() == 1 && value >= 65) {
+    if (VoiceLeaf::isControllerDestination(index))
+    {
+        if (getTypeIndx() == 1 && value >= 65)
+        {
             return static_cast<unsigned int>(value) - 32;
         }
         return value;
@@ -103,10 +119,13 @@ unsigned int CommonParam8SpecInterface::indexFromValue(unsigned short index, con
 
 bool CommonParam8SpecInterface::correct(Leaves& leaves, unsigned short index, unsigned char& value)
 {
-    if (VoiceLeaf::isControllerSource(index) && !ValueList::of(commonControllerSetSourceValueTable).contains(value)) {
+    if (VoiceLeaf::isControllerSource(index) &&
+        !ValueList::of(commonControllerSetSourceValueTable).contains(value))
+    {
         return false;
     }
-    if (VoiceLeaf::isControllerDestination(index) && getTypeIndx() == 1 && isDrumGap(value)) {
+    if (VoiceLeaf::isControllerDestination(index) && getTypeIndx() == 1 && isDrumGap(value))
+    {
         return false;
     }
     return ParamSpecTableInterface::correct(leaves, index, value);
@@ -115,9 +134,12 @@ bool CommonParam8SpecInterface::correct(Leaves& leaves, unsigned short index, un
 unsigned char CommonParam8SpecInterface::increase(Leaves& leaves, unsigned short index, unsigned char& value)
 {
     List list = noList;
-    if (VoiceLeaf::isControllerSource(index)) {
+    if (VoiceLeaf::isControllerSource(index))
+    {
         list = ValueList::of(commonControllerSetSourceValueTable);
-    } else if (VoiceLeaf::isControllerDestination(index) && getTypeIndx() == 1) {
+    }
+    else if (VoiceLeaf::isControllerDestination(index) && getTypeIndx() == 1)
+    {
         list = destinationList(1);
     }
     return ValueList::increase<ParamSpecTableInterface>(*this, list, leaves, index, value);
@@ -126,9 +148,12 @@ unsigned char CommonParam8SpecInterface::increase(Leaves& leaves, unsigned short
 unsigned char CommonParam8SpecInterface::decrease(Leaves& leaves, unsigned short index, unsigned char& value)
 {
     List list = noList;
-    if (VoiceLeaf::isControllerSource(index)) {
+    if (VoiceLeaf::isControllerSource(index))
+    {
         list = ValueList::of(commonControllerSetSourceValueTable);
-    } else if (VoiceLeaf::isControllerDestination(index) && getTypeIndx() == 1) {
+    }
+    else if (VoiceLeaf::isControllerDestination(index) && getTypeIndx() == 1)
+    {
         list = destinationList(1);
     }
     return ValueList::decrease<ParamSpecTableInterface>(*this, list, leaves, index, value);
@@ -146,14 +171,17 @@ unsigned int ElementParam8SpecInterface::sum(unsigned short index)
 const char* ElementParam8SpecInterface::nameFromIndex(unsigned short index, unsigned char selector,
                                                       unsigned char format, unsigned int position)
 {
-    if (selector < 255 && index == VoiceLeaf::ElementFilterType) {
+    if (selector < 255 && index == VoiceLeaf::ElementFilterType)
+    {
         return textAt(FilterTypeStringsShort, 19, position);
     }
-    if (selector < 255 && index == VoiceLeaf::ElementXaControl) {
+    if (selector < 255 && index == VoiceLeaf::ElementXaControl)
+    {
         return textAt(SaModeStringsShort, 8, position);
     }
     const List list = elementList(index, getTypeIndx());
-    if (list.count != 0 && position >= list.count) {
+    if (list.count != 0 && position >= list.count)
+    {
         return "";
     }
     return ParamSpecTableInterface::nameFromIndex(index, selector, format, position);
@@ -192,16 +220,18 @@ unsigned char ElementParam8SpecInterface::decrease(Leaves& leaves, unsigned shor
 // ---------------------------------------------------------------------------------------------------------------
 // Nodes
 
-namespace {
+namespace
+{
 
 // Sets every leaf whose row exists in the current table to its initial value.
-template <typename T>
-void initializeEnabled(ModelParams<T>& params, bool force)
+template <typename T> void initializeEnabled(ModelParams<T>& params, bool force)
 {
     ModelSrv::ParameterSpecInterface<T>& spec = params.getSpec();
     const unsigned short count = params.getElementSum();
-    for (unsigned short i = 0; i < count; ++i) {
-        if (!spec.isEnableUpdate(i)) {
+    for (unsigned short i = 0; i < count; ++i)
+    {
+        if (!spec.isEnableUpdate(i))
+        {
             continue;
         }
         params.currentElement = i;
@@ -213,11 +243,8 @@ void initializeEnabled(ModelParams<T>& params, bool force)
 } // namespace
 
 VoiceParameterModel::CommonNode::CommonNode(ModelSrv::ModelPart* parent, const char* nodeName)
-    : ModelSrv::ModelNode(parent, nodeName),
-      name(this, "name"),
-      type(this, "type", ModelSrv::ModelLimitPolicy_Limit),
-      spec(),
-      param8(spec, this, "param8")
+    : ModelSrv::ModelNode(parent, nodeName), name(this, "name"),
+      type(this, "type", ModelSrv::ModelLimitPolicy_Limit), spec(), param8(spec, this, "param8")
 {
     spec.initTypeBase(&type);
 }
@@ -234,12 +261,8 @@ void VoiceParameterModel::CommonNode::initialize(unsigned char voiceType, bool f
 
 VoiceParameterModel::InsertionNode::InsertionNode(ModelSrv::ModelPart* parent, const char* nodeName,
                                                   unsigned short blockSum)
-    : ModelSrv::ModelNode(parent, nodeName),
-      spec8(),
-      param8(spec8, this, "param8"),
-      spec16(),
-      param16(spec16, this, "param16"),
-      blocks(this, "blocks", blockSum)
+    : ModelSrv::ModelNode(parent, nodeName), spec8(), param8(spec8, this, "param8"), spec16(),
+      param16(spec16, this, "param16"), blocks(this, "blocks", blockSum)
 {
 }
 
@@ -251,31 +274,36 @@ void VoiceParameterModel::InsertionNode::initialize(bool force)
     const unsigned short typeLeaf = 2;
     const unsigned short initialType = spec16.initial(typeLeaf);
     (void)param16.set(initialType, typeLeaf, force);
-    for (unsigned short i = 0; i < blocks.getElementCount() && i < 2; ++i) {
+    for (unsigned short i = 0; i < blocks.getElementCount() && i < 2; ++i)
+    {
         blocks[i].initialize(force);
     }
 }
 
 VoiceParameterModel::ElementNode::ExceptionalParam8::ExceptionalParam8(Spec& spec, ElementNode& element,
-                                                                      const char* name)
+                                                                       const char* name)
     : ModelParams<unsigned char>(spec, &element, name), element_(element)
 {
 }
 
 VoiceParameterModel::ElementNode::ExceptionalParam8::~ExceptionalParam8() = default;
 
-namespace {
+namespace
+{
 
 // Keeps one break point of a group of four strictly between its neighbours.
-int correctBreakPoint(ModelParams<unsigned char>& leaves, unsigned short groupStart, unsigned short index, int value)
+int correctBreakPoint(ModelParams<unsigned char>& leaves, unsigned short groupStart, unsigned short index,
+                      int value)
 {
     const unsigned short k = static_cast<unsigned short>(index - groupStart);
     const int previous = k > 0 ? NodeInit::read(leaves, static_cast<unsigned short>(index - 1)) : -1;
     const int next = k < 3 ? NodeInit::read(leaves, static_cast<unsigned short>(index + 1)) : 256;
-    if (k > 0 && value <= previous) {
+    if (k > 0 && value <= previous)
+    {
         return previous + 1;
     }
-    if (k < 3 && next <= value) {
+    if (k < 3 && next <= value)
+    {
         return next - 1;
     }
     return value;
@@ -283,22 +311,32 @@ int correctBreakPoint(ModelParams<unsigned char>& leaves, unsigned short groupSt
 
 } // namespace
 
-bool VoiceParameterModel::ElementNode::ExceptionalParam8::correctMemoryChild(void* element, unsigned short index)
+bool VoiceParameterModel::ElementNode::ExceptionalParam8::correctMemoryChild(void* element,
+                                                                             unsigned short index)
 {
     auto* value = static_cast<unsigned char*>(element);
     int corrected = *value;
-    if (correction_) {
-        if (index >= VoiceLeaf::ElementLevelBreakPoint1 && index < VoiceLeaf::ElementLevelBreakPoint1 + 4) {
+    if (correction_)
+    {
+        if (index >= VoiceLeaf::ElementLevelBreakPoint1 && index < VoiceLeaf::ElementLevelBreakPoint1 + 4)
+        {
             corrected = correctBreakPoint(*this, VoiceLeaf::ElementLevelBreakPoint1, index, corrected);
-        } else if (index >= VoiceLeaf::ElementFilterBreakPoint1 && index < VoiceLeaf::ElementFilterBreakPoint1 + 4) {
+        }
+        else if (index >= VoiceLeaf::ElementFilterBreakPoint1 &&
+                 index < VoiceLeaf::ElementFilterBreakPoint1 + 4)
+        {
             corrected = correctBreakPoint(*this, VoiceLeaf::ElementFilterBreakPoint1, index, corrected);
         }
     }
-    if (index == VoiceLeaf::ElementEqLowFrequency) {
+    if (index == VoiceLeaf::ElementEqLowFrequency)
+    {
         const unsigned char eqType = NodeInit::read(*this, VoiceLeaf::ElementEqType);
-        if (eqType == 0 && corrected >= 183) {
+        if (eqType == 0 && corrected >= 183)
+        {
             corrected = 182;
-        } else if (eqType == 1 && corrected <= 82) {
+        }
+        else if (eqType == 1 && corrected <= 82)
+        {
             corrected = 83;
         }
     }
@@ -309,7 +347,8 @@ bool VoiceParameterModel::ElementNode::ExceptionalParam8::correctMemoryChild(voi
 
 unsigned char VoiceParameterModel::ElementNode::ExceptionalParam8::initial()
 {
-    if (currentElement == VoiceLeaf::ElementSwitch && element_.getId() == 0) {
+    if (currentElement == VoiceLeaf::ElementSwitch && element_.getId() == 0)
+    {
         return 1;
     }
     return ModelParams<unsigned char>::initial();
@@ -336,23 +375,22 @@ VoiceParameterModel::ElementNodeArray::ElementNodeArray(ModelSrv::ModelPart* par
     : ModelSrv::ModelNode(parent, nodeName), spec8(), spec16()
 {
     nodes_.reserve(elementSum);
-    for (unsigned short i = 0; i < elementSum; ++i) {
+    for (unsigned short i = 0; i < elementSum; ++i)
+    {
         nodes_.push_back(std::make_unique<ElementNode>(*this, spec8, spec16));
     }
 }
 
 VoiceParameterModel::ElementNodeArray::~ElementNodeArray()
 {
-    while (!nodes_.empty()) {
+    while (!nodes_.empty())
+    {
         nodes_.pop_back();
     }
 }
 
 VoiceParameterModel::AuditionNode::AuditionNode(ModelSrv::ModelPart* parent, const char* nodeName)
-    : ModelSrv::ModelNode(parent, nodeName),
-      spec8(),
-      param8(spec8, this, "param8"),
-      spec16(),
+    : ModelSrv::ModelNode(parent, nodeName), spec8(), param8(spec8, this, "param8"), spec16(),
       param16(spec16, this, "param16")
 {
 }
@@ -370,14 +408,9 @@ void VoiceParameterModel::AuditionNode::initialize(unsigned char, bool force)
 
 VoiceParameterModel::VoiceParameterModel(EvtSrv::EventPortManager* manager, unsigned short partNumber,
                                          const VoiceModelSpec& spec)
-    : CustomModelRoot(manager),
-      common(this, "common"),
-      insertion(this, "insertion", spec.insertionBlockSum),
-      elements(this, "elements", spec.elementSum),
-      audition(this, "audition"),
-      partNumber_(partNumber),
-      elementSum_(spec.elementSum),
-      insertionBlockSum_(spec.insertionBlockSum)
+    : CustomModelRoot(manager), common(this, "common"), insertion(this, "insertion", spec.insertionBlockSum),
+      elements(this, "elements", spec.elementSum), audition(this, "audition"), partNumber_(partNumber),
+      elementSum_(spec.elementSum), insertionBlockSum_(spec.insertionBlockSum)
 {
     insertion.spec8.initTypeBase(&common.type);
     elements.spec8.initTypeBase(&common.type);
@@ -397,7 +430,8 @@ void VoiceParameterModel::initialize(unsigned char type, bool force)
     common.initialize(voiceKind, force);
     insertion.initialize(force);
     const unsigned short count = voiceKind == 0 && elementSum_ > 8 ? 8 : elementSum_;
-    for (unsigned short i = 0; i < count; ++i) {
+    for (unsigned short i = 0; i < count; ++i)
+    {
         elements.element(i)->initialize(force);
     }
     audition.initialize(voiceKind, force);
@@ -409,10 +443,12 @@ void VoiceParameterModel::enableUpdate(bool on)
     common.param8.setUpdate(on);
     insertion.param8.setUpdate(on);
     insertion.param16.setUpdate(on);
-    for (unsigned short i = 0; i < insertion.blocks.getElementCount(); ++i) {
+    for (unsigned short i = 0; i < insertion.blocks.getElementCount(); ++i)
+    {
         insertion.blocks[i].param16.setUpdate(on);
     }
-    for (unsigned short i = 0; i < elements.getElementCount(); ++i) {
+    for (unsigned short i = 0; i < elements.getElementCount(); ++i)
+    {
         elements.element(i)->param8.setUpdate(on);
         elements.element(i)->param16.setUpdate(on);
     }
@@ -426,10 +462,12 @@ void VoiceParameterModel::enableReflect(bool on)
     common.param8.setReflect(on);
     insertion.param8.setReflect(on);
     insertion.param16.setReflect(on);
-    for (unsigned short i = 0; i < insertion.blocks.getElementCount(); ++i) {
+    for (unsigned short i = 0; i < insertion.blocks.getElementCount(); ++i)
+    {
         insertion.blocks[i].param16.setReflect(on);
     }
-    for (unsigned short i = 0; i < elements.getElementCount(); ++i) {
+    for (unsigned short i = 0; i < elements.getElementCount(); ++i)
+    {
         elements.element(i)->param8.setReflect(on);
         elements.element(i)->param16.setReflect(on);
     }
@@ -449,13 +487,13 @@ const char* const voiceParameterModelsName[16] = {
 
 VoiceParameterModelMap::VoiceParameterModelMap(EvtSrv::EventPortManager* manager, const VoiceModelSpec& spec,
                                                bool build)
-    : manager_(manager),
-      partSum_(spec.partSum),
-      elementSum_(spec.elementSum),
+    : manager_(manager), partSum_(spec.partSum), elementSum_(spec.elementSum),
       insertionBlockSum_(spec.insertionBlockSum)
 {
-    if (build) {
-        for (unsigned short part = 0; part < partSum_; ++part) {
+    if (build)
+    {
+        for (unsigned short part = 0; part < partSum_; ++part)
+        {
             models_[part] = new VoiceParameterModel(manager_, part, spec);
         }
     }
@@ -463,7 +501,8 @@ VoiceParameterModelMap::VoiceParameterModelMap(EvtSrv::EventPortManager* manager
 
 VoiceParameterModelMap::~VoiceParameterModelMap()
 {
-    for (auto& entry : models_) {
+    for (auto& entry : models_)
+    {
         (void)entry.second->stop(true);
         ModelSrv::ModelRoot::releaseModel(entry.second);
     }
@@ -473,11 +512,13 @@ VoiceParameterModelMap::~VoiceParameterModelMap()
 VoiceParameterModel* VoiceParameterModelMap::parts(unsigned short part)
 {
     const auto found = models_.find(part);
-    if (found != models_.end()) {
+    if (found != models_.end())
+    {
         return found->second;
     }
     // A part number from a message may be anything: only real parts get a model made on demand.
-    if (part >= partSum_ && part != metronomePart) {
+    if (part >= partSum_ && part != metronomePart)
+    {
         return nullptr;
     }
     auto* model = new VoiceParameterModel(manager_, part, VoiceModelSpec{1, insertionBlockSum_, elementSum_});
@@ -488,18 +529,20 @@ VoiceParameterModel* VoiceParameterModelMap::parts(unsigned short part)
 
 bool VoiceParameterModelMap::insertPart(unsigned short part, VoiceParameterModel* model)
 {
-    if (model == nullptr || models_.count(part) != 0) {
+    if (model == nullptr || models_.count(part) != 0)
+    {
         return false;
     }
     models_[part] = model;
     return true;
 }
 
-template <class Action>
-void VoiceParameterModelMap::forEachPart(Action action)
+template <class Action> void VoiceParameterModelMap::forEachPart(Action action)
 {
-    for (auto& entry : models_) {
-        if (entry.first < partSum_) {
+    for (auto& entry : models_)
+    {
+        if (entry.first < partSum_)
+        {
             action(entry.first, *entry.second);
         }
     }
@@ -507,21 +550,20 @@ void VoiceParameterModelMap::forEachPart(Action action)
 
 void VoiceParameterModelMap::startAsServer(const char* const* names, bool dynamic)
 {
-    forEachPart([&](unsigned short part, VoiceParameterModel& model) {
-        (void)model.startAsServer(names != nullptr ? names[part] : "", dynamic, nullptr);
-    });
+    forEachPart([&](unsigned short part, VoiceParameterModel& model)
+                { (void)model.startAsServer(names != nullptr ? names[part] : "", dynamic, nullptr); });
 }
 
 void VoiceParameterModelMap::startAsLocalServer(const char* const* names, bool dynamic)
 {
-    forEachPart([&](unsigned short part, VoiceParameterModel& model) {
-        (void)model.startAsLocalServer(names != nullptr ? names[part] : "", dynamic);
-    });
+    forEachPart([&](unsigned short part, VoiceParameterModel& model)
+                { (void)model.startAsLocalServer(names != nullptr ? names[part] : "", dynamic); });
 }
 
 void VoiceParameterModelMap::start()
 {
-    forEachPart([](unsigned short, VoiceParameterModel& model) { (void)model.startAsLocalServer("", false); });
+    forEachPart([](unsigned short, VoiceParameterModel& model)
+                { (void)model.startAsLocalServer("", false); });
 }
 
 void VoiceParameterModelMap::initialize()

@@ -4,14 +4,16 @@
 #include "ParamRow.h"
 #include "cma/DisplayStrings.h"
 
-namespace CMA {
+namespace CMA
+{
 
 using SpecRow::empty8;
 using SpecRow::row16;
 using SpecRow::row8;
 namespace T = ModelTexts;
 
-namespace {
+namespace
+{
 
 using Row8 = ParamSpecEntry<unsigned char>;
 
@@ -120,22 +122,26 @@ constexpr VoiceSpecRows<unsigned char, voiceCommonParam8Count> normalVoiceCommon
 }};
 
 // The drum rows: the normal rows with the drum column applied.
-constexpr VoiceSpecRows<unsigned char, voiceCommonParam8Count> drumVoiceCommonParam8Spec = [] {
+constexpr VoiceSpecRows<unsigned char, voiceCommonParam8Count> drumVoiceCommonParam8Spec = []
+{
     auto t = normalVoiceCommonParam8Spec;
     t[0].initial = 12;
     t[2].initial = 12;
-    for (unsigned short i : {6, 9, 10, 11, 12, 13, 14, 24, 25, 26, 27, 30, 31, 32, 33, 34}) {
+    for (unsigned short i : {6, 9, 10, 11, 12, 13, 14, 24, 25, 26, 27, 30, 31, 32, 33, 34})
+    {
         t[i] = empty8();
     }
     t[22] = row8("Number of Element", 74, 0, 73, 73);
     t[37] = row8("Ins-EF Reverb Send Level", 128, 0, 127, 0);
     t[38] = row8("Ins-EF Chorus Send Level", 128, 0, 127, 0);
-    for (unsigned short i = 40; i <= 55; i += 3) {
+    for (unsigned short i = 40; i <= 55; i += 3)
+    {
         t[i].sum = 68;
         t[i].maximum = 67;
         t[i].strings = T::controllerDestinationDrum.ptrs;
     }
-    for (unsigned short i = 57; i < voiceCommonParam8Count; ++i) {
+    for (unsigned short i = 57; i < voiceCommonParam8Count; ++i)
+    {
         t[i] = empty8();
     }
     return t;
@@ -281,20 +287,26 @@ constexpr VoiceSpecRows<unsigned char, voiceElementParam8Count> normalVoiceEleme
     row8("LFO Set3 Depth Offset", 128, 0, 127, 127),
 }};
 
-constexpr VoiceSpecRows<unsigned char, voiceElementParam8Count> drumVoiceElementParam8Spec = [] {
+constexpr VoiceSpecRows<unsigned char, voiceElementParam8Count> drumVoiceElementParam8Spec = []
+{
     auto t = normalVoiceElementParam8Spec;
     // The rows a drum key keeps as they are: 6-8, 20, 21, 34, 37, 38, 44, 60-62, 89, 119-124.
-    constexpr unsigned short kept[] = {6, 7, 8, 20, 21, 34, 37, 38, 44, 60, 61, 62, 89, 119, 120, 121, 122, 123, 124};
+    constexpr unsigned short kept[] = {6,  7,  8,  20,  21,  34,  37,  38,  44, 60,
+                                       61, 62, 89, 119, 120, 121, 122, 123, 124};
     constexpr unsigned short changed[] = {0, 1, 3, 4, 5, 18, 19, 33, 39, 85, 86, 87};
-    for (unsigned short i = 0; i < voiceElementParam8Count; ++i) {
+    for (unsigned short i = 0; i < voiceElementParam8Count; ++i)
+    {
         bool keep = false;
-        for (unsigned short k : kept) {
+        for (unsigned short k : kept)
+        {
             keep = keep || k == i;
         }
-        for (unsigned short k : changed) {
+        for (unsigned short k : changed)
+        {
             keep = keep || k == i;
         }
-        if (!keep) {
+        if (!keep)
+        {
             t[i] = empty8();
         }
     }
@@ -356,15 +368,17 @@ constexpr unsigned char vceCateSubMaxValueTable[vceCateSubMaxValueCount] = {5, 5
                                                                             5, 5, 5, 4, 5, 5, 5, 0, 0};
 constexpr unsigned char commonControllerSetSourceValueTable[sizeofCommonControllerSetSourceValueTable] = {
     0, 1, 3, 4, 5, 6, 7, 8, 9, 12, 13, 14};
-constexpr unsigned char normalCommonControllerSetDestinationValueTable[normalCommonControllerSetDestinationValueCount] = {
-    0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29,
-    30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57,
-    58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82, 83, 84, 85,
-    86, 87, 88, 89, 90, 91, 92, 93, 94, 95, 96, 97, 98, 99, 100, 101
-};
-constexpr unsigned char drumCommonControllerSetDestinationValueTable[drumCommonControllerSetDestinationValueCount] = {
-    0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29,
-    30, 31, 32, 65, 66, 67};
+constexpr unsigned char
+    normalCommonControllerSetDestinationValueTable[normalCommonControllerSetDestinationValueCount] = {
+        0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,  17, 18, 19, 20,
+        21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37,  38, 39, 40, 41,
+        42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58,  59, 60, 61, 62,
+        63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79,  80, 81, 82, 83,
+        84, 85, 86, 87, 88, 89, 90, 91, 92, 93, 94, 95, 96, 97, 98, 99, 100, 101};
+constexpr unsigned char
+    drumCommonControllerSetDestinationValueTable[drumCommonControllerSetDestinationValueCount] = {
+        0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17,
+        18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 65, 66, 67};
 constexpr unsigned char elementFilterTypeValueTable[elementFilterTypeValueCount] = {
     0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15, 16, 17, 19, 21};
 constexpr unsigned char normalElementOutputSelectValueTable[normalElementOutputSelectValueCount] = {0};
@@ -373,7 +387,7 @@ constexpr unsigned char drumElementOutputSelectValueTable[drumElementOutputSelec
 const char* const FilterTypeStringsShort[19] = {
     "LPF24D", "LPF24A", "LPF18", "LPF18s", "LPF12", "LPF6",  "HPF24D", "HPF12",  "BPF12D", "BPFw",
     "BPF6",   "BEF12",  "BEF6",  "D LPF",  "D HPF", "D BPF", "D BEF",  "LPF12B", "thru"};
-const char* const SaModeStringsShort[8] = {"normal", "legato", "key off", "w.cycl",
+const char* const SaModeStringsShort[8] = {"normal", "legato",   "key off", "w.cycl",
                                            "w.rndm", "allAFoff", "AF 1 on", "AF 2 on"};
 
 } // namespace CMA

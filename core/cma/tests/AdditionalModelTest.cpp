@@ -4,7 +4,8 @@
 #include "cma/AdditionalModel.h"
 #include "evtsrv/EventPortManager.h"
 
-namespace {
+namespace
+{
 
 using CMA::AdditionalParameterModel;
 
@@ -12,15 +13,15 @@ constexpr unsigned short ModeEditCompare = 2;
 // Voice and performance selection leaves.
 constexpr unsigned short Msb = 0, Lsb = 1, Program = 2, Current = 3;
 
-template <typename Leaves, typename T = unsigned char>
-T value(Leaves& leaves, unsigned short index)
+template <typename Leaves, typename T = unsigned char> T value(Leaves& leaves, unsigned short index)
 {
     T v{};
     EXPECT_EQ(leaves.get(v, index, false), ModelSrv::ModelRes_Success);
     return v;
 }
 
-class AdditionalModelTest : public ::testing::Test {
+class AdditionalModelTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -46,12 +47,12 @@ TEST_F(AdditionalModelTest, InitializeGivesTheOperatingDefaults)
     EXPECT_EQ(value(model.performance.param8, Msb), 63);
     EXPECT_EQ(value(model.performance.param8, Lsb), 64);
     EXPECT_EQ((value<CMA::ModelParams<unsigned short>, unsigned short>(model.tempo.param16, 0)), 50);
-    EXPECT_EQ(value(model.system.param8, 11), 3);    // "Click Beat"
+    EXPECT_EQ(value(model.system.param8, 11), 3); // "Click Beat"
     EXPECT_STREQ(model.system.param8.getSpec().nameFromValue(11, 255, 0, 3), "4/4");
-    EXPECT_EQ(value(model.system.param8, 12), 255);  // "Audio Volume"
-    EXPECT_EQ(value(model.system.param8, 13), 1);    // "Audio Play Switch"
-    EXPECT_EQ(value(model.multi.param8, 4), 252);    // "Sequencer Play/Stop"
-    EXPECT_EQ(value(model.master.param8, 8), 64);    // backup performance bank LSB
+    EXPECT_EQ(value(model.system.param8, 12), 255); // "Audio Volume"
+    EXPECT_EQ(value(model.system.param8, 13), 1);   // "Audio Play Switch"
+    EXPECT_EQ(value(model.multi.param8, 4), 252);   // "Sequencer Play/Stop"
+    EXPECT_EQ(value(model.master.param8, 8), 64);   // backup performance bank LSB
     EXPECT_EQ(value(model.pvx.monitor[1].param8, 7), 10);
     unsigned char tryComparison = 9;
     ASSERT_EQ(model.performance.tryComparison.get(tryComparison, false), ModelSrv::ModelRes_Success);
@@ -65,7 +66,8 @@ TEST_F(AdditionalModelTest, InitializeGivesTheOperatingDefaults)
 
 TEST_F(AdditionalModelTest, ModeMovesBetweenEditAndCompareOnlyThroughOne)
 {
-    for (auto* leaves : {&model.common.param8, &model.part(7)->param8}) {
+    for (auto* leaves : {&model.common.param8, &model.part(7)->param8})
+    {
         ASSERT_EQ(leaves->set(1, ModeEditCompare, false), ModelSrv::ModelRes_Success);
         ASSERT_EQ(leaves->set(2, ModeEditCompare, false), ModelSrv::ModelRes_Success);
         EXPECT_EQ(value(*leaves, ModeEditCompare), 2);
@@ -85,7 +87,8 @@ TEST_F(AdditionalModelTest, InitializeBringsCompareBackToEditThroughOne)
     ASSERT_EQ(leaves.set(1, ModeEditCompare, false), ModelSrv::ModelRes_Success);
     ASSERT_EQ(leaves.set(2, ModeEditCompare, false), ModelSrv::ModelRes_Success);
     CmaTest::UpdateLog<unsigned char> log;
-    ASSERT_EQ(leaves.subscribe(new CmaTest::RecordingUpdater<unsigned char>(log), false), ModelSrv::ModelRes_Success);
+    ASSERT_EQ(leaves.subscribe(new CmaTest::RecordingUpdater<unsigned char>(log), false),
+              ModelSrv::ModelRes_Success);
     model.initialize(false);
     EXPECT_EQ(value(leaves, ModeEditCompare), 0);
     ASSERT_EQ(log.countFor(ModeEditCompare), 2);
@@ -142,7 +145,7 @@ TEST_F(AdditionalModelTest, VoiceBankStepping)
     setVoice(0, 0, 100);
     EXPECT_TRUE(model.voice.incrementBankSelect(true));
     EXPECT_EQ(value(model.voice.param8, Msb), 127);
-    EXPECT_EQ(value(model.voice.param8, Program), 0);  // the GM drum bank holds one program
+    EXPECT_EQ(value(model.voice.param8, Program), 0); // the GM drum bank holds one program
     EXPECT_FALSE(model.voice.incrementBankSelect(false));
     setVoice(63, 60, 0);
     EXPECT_FALSE(model.voice.decrementBankSelect(false));

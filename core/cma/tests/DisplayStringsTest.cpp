@@ -7,23 +7,28 @@
 #include "cma/DisplayStrings.h"
 #include "cma/ParamTable.h"
 
-namespace {
+namespace
+{
 
-struct TextRow {
-  const char* label;
-  CMA::DisplayStrings texts;
-  unsigned int size;
-  unsigned int index;
-  const char* text;
+struct TextRow
+{
+    const char* label;
+    CMA::DisplayStrings texts;
+    unsigned int size;
+    unsigned int index;
+    const char* text;
 };
 
-class DisplayArrays : public ::testing::TestWithParam<TextRow> {};
+class DisplayArrays : public ::testing::TestWithParam<TextRow>
+{
+};
 
-TEST_P(DisplayArrays, SizeAndEntry) {
-  const TextRow& row = GetParam();
-  EXPECT_EQ(row.texts.count, row.size);
-  EXPECT_STREQ(row.texts.at(row.index), row.text);
-  EXPECT_STREQ(row.texts.at(row.size), "");  // one past the end reads nothing
+TEST_P(DisplayArrays, SizeAndEntry)
+{
+    const TextRow& row = GetParam();
+    EXPECT_EQ(row.texts.count, row.size);
+    EXPECT_STREQ(row.texts.at(row.index), row.text);
+    EXPECT_STREQ(row.texts.at(row.size), ""); // one past the end reads nothing
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -67,14 +72,15 @@ INSTANTIATE_TEST_SUITE_P(
                       TextRow{"BulkIntervalLast", CMA::BulkIntervalStrings, 19, 18, "900ms"}),
     [](const ::testing::TestParamInfo<TextRow>& info) { return std::string(info.param.label); });
 
-TEST(DisplayStrings, BarePointerAndNullRows) {
-  const char* const* pointer = CMA::OffOnSwitchStrings;
-  CMA::DisplayStrings fromPointer(pointer);
-  EXPECT_FALSE(fromPointer.empty());
-  EXPECT_STREQ(fromPointer.at(1), "on");
-  CMA::DisplayStrings none(nullptr);
-  EXPECT_TRUE(none.empty());
-  EXPECT_STREQ(none.at(0), "");
+TEST(DisplayStrings, BarePointerAndNullRows)
+{
+    const char* const* pointer = CMA::OffOnSwitchStrings;
+    CMA::DisplayStrings fromPointer(pointer);
+    EXPECT_FALSE(fromPointer.empty());
+    EXPECT_STREQ(fromPointer.at(1), "on");
+    CMA::DisplayStrings none(nullptr);
+    EXPECT_TRUE(none.empty());
+    EXPECT_STREQ(none.at(0), "");
 }
 
-}  // namespace
+} // namespace

@@ -8,9 +8,11 @@
 #include "cma/SystemModelTables.h"
 #include "cma/VoiceModelTables.h"
 
-namespace {
+namespace
+{
 
-struct Row {
+struct Row
+{
     const char* label;
     const CMA::ParamSpecEntry<unsigned char>* table;
     unsigned short index;
@@ -24,7 +26,9 @@ struct Row {
     const char* shownText;
 };
 
-class ModelTableRows : public ::testing::TestWithParam<Row> {};
+class ModelTableRows : public ::testing::TestWithParam<Row>
+{
+};
 
 TEST_P(ModelTableRows, MatchesTheDocumentedRow)
 {
@@ -35,9 +39,12 @@ TEST_P(ModelTableRows, MatchesTheDocumentedRow)
     EXPECT_EQ(row.minimum, expected.minimum);
     EXPECT_EQ(row.maximum, expected.maximum);
     EXPECT_EQ(row.initial, expected.initial);
-    if (expected.shownText == nullptr) {
+    if (expected.shownText == nullptr)
+    {
         EXPECT_TRUE(row.strings.empty());
-    } else {
+    }
+    else
+    {
         EXPECT_STREQ(row.strings.at(expected.shownValue), expected.shownText);
     }
 }
@@ -50,28 +57,32 @@ const CMA::ParamSpecEntry<unsigned char>* const drumElement = CMA::drumVoiceElem
 INSTANTIATE_TEST_SUITE_P(
     Multi, ModelTableRows,
     ::testing::Values(
-        Row{"CommonMain", CMA::multiCommonParam8Spec, 0, "Performance Category 1(Main)", 8, 0, 7, 7, 0, nullptr},
+        Row{"CommonMain", CMA::multiCommonParam8Spec, 0, "Performance Category 1(Main)", 8, 0, 7, 7, 0,
+            nullptr},
         Row{"CommonPan", CMA::multiCommonParam8Spec, 3, "Pan", 127, 1, 127, 64, 1, "L63"},
         Row{"CommonSplitPoint", CMA::multiCommonParam8Spec, 31, "Split Point", 128, 1, 127, 60, 1, "C#-2"},
-        Row{"CommonConnect", CMA::multiCommonParam8Spec, 40, "A/D Input Insertion Connect Type", 2, 1, 2, 1, 2,
-            "ins B \\ A"},
+        Row{"CommonConnect", CMA::multiCommonParam8Spec, 40, "A/D Input Insertion Connect Type", 2, 1, 2, 1,
+            2, "ins B \\ A"},
         Row{"CommonA2", CMA::multiCommonParam8Spec, 39, "reserved : A.Func2 Control Number", 96, 0, 95, 87, 0,
             nullptr},
         Row{"VoiceMsb", CMA::multiPartVoiceSpec, 0, "Bank Select Msb ", 128, 0, 127, 63, 0, nullptr},
         Row{"VoiceProgram", CMA::multiPartVoiceSpec, 2, "Program Number", 128, 0, 127, 0, 127, "128"},
-        Row{"EqLowFrequency", CMA::multiPartEqParam8Spec, 0, "EQ Low Frequency", 137, 46, 182, 56, 46, "50.1Hz"},
+        Row{"EqLowFrequency", CMA::multiPartEqParam8Spec, 0, "EQ Low Frequency", 137, 46, 182, 56, 46,
+            "50.1Hz"},
         Row{"EqHighFrequency", CMA::multiPartEqParam8Spec, 5, "EQ High Frequency", 125, 131, 255, 231, 255,
             "14.0kHz"},
         Row{"EqMidGain", CMA::multiPartEqParam8Spec, 3, "EQ Mid Gain", 65, 32, 96, 64, 32, "-12.00dB"},
         Row{"EqMidQ", CMA::multiPartEqParam8Spec, 4, "EQ Mid Q", 32, 0, 31, 0, 31, "10.3"},
-        Row{"PartBendUpper", CMA::multiPartParam8Spec, 7, "Pitch Bend Range Upper", 73, 16, 88, 66, 16, "-48"},
+        Row{"PartBendUpper", CMA::multiPartParam8Spec, 7, "Pitch Bend Range Upper", 73, 16, 88, 66, 16,
+            "-48"},
         Row{"PartDetune", CMA::multiPartParam8Spec, 13, "Detune", 256, 0, 255, 128, 0, "-12.8Hz"},
         Row{"PartReverb", CMA::multiPartParam8Spec, 14, "Reverb Send", 128, 0, 127, 12, 0, nullptr},
         Row{"PartNoteShift", CMA::multiPartParam8Spec, 17, "Note Shift", 49, 40, 88, 64, 88, "+24"},
         Row{"PartPortaMode", CMA::multiPartParam8Spec, 22, "Portamento Mode", 2, 0, 1, 1, 1, "fulltime"},
         Row{"PartInsertion", CMA::multiPartParam8Spec, 54, "Insertion Switch", 2, 0, 1, 1, 1, "on"},
         Row{"PartSplit", CMA::multiPartParam8Spec, 55, "Split Hi/Lo", 3, 0, 2, 0, 2, "upper"},
-        Row{"PartKnob2", CMA::multiPartParam8Spec, 57, "Assignable Knob 2 Value", 128, 0, 127, 64, 127, "+63"},
+        Row{"PartKnob2", CMA::multiPartParam8Spec, 57, "Assignable Knob 2 Value", 128, 0, 127, 64, 127,
+            "+63"},
         Row{"AudioMode", CMA::audioInputPartParam8Spec, 0, "Mode", 3, 2, 2, 2, 2, "L+R mono"},
         Row{"AudioOutput", CMA::audioInputPartParam8Spec, 6, "Output Select", 113, 0, 112, 0, 4, "vocoder"}),
     [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.label); });
@@ -112,9 +123,10 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"NormalEqLow", normalElement, 121, "EQ Low Frequency", 206, 46, 251, 54, 251, "12.9kHz"},
         Row{"DrumEqHigh", drumElement, 123, "EQ High Frequency", 111, 131, 241, 231, 241, "10.1kHz"},
         Row{"NormalLfoDepth3", normalElement, 136, "LFO Set3 Depth Offset", 128, 0, 127, 127, 0, nullptr},
-        Row{"DrumConnect", CMA::drumEffectInsertionParam8Spec.data(), 0, "Insertion Connect Type", 4, 0, 3, 0, 3,
-            "vocoder"},
-        Row{"Audition", CMA::normalVoiceAuditionParam8Spec.data(), 1, "Velocity Shift", 128, 0, 127, 64, 64, "+0"}),
+        Row{"DrumConnect", CMA::drumEffectInsertionParam8Spec.data(), 0, "Insertion Connect Type", 4, 0, 3, 0,
+            3, "vocoder"},
+        Row{"Audition", CMA::normalVoiceAuditionParam8Spec.data(), 1, "Velocity Shift", 128, 0, 127, 64, 64,
+            "+0"}),
     [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.label); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -129,18 +141,20 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"PerfLsb", CMA::ADD::perfParam8Spec, 1, "Bank Select LSB", 128, 0, 127, 64, 0, nullptr},
         Row{"MultiPlay", CMA::ADD::multiParam8Spec, 4, "Sequencer Play/Stop", 3, 250, 252, 252, 0, nullptr},
         Row{"DemoProgram", CMA::ADD::demoParam8Spec, 0, "Program Number", 17, 0, 16, 0, 16, "017"},
-        Row{"MasterBackup", CMA::ADD::masterParam8Spec, 7, "Backup : Performance : Bank Select MSB", 128, 0, 127,
-            63, 0, nullptr},
-        Row{"RemoteTemplate", CMA::ADD::remoteParam8Spec, 1, "Current Template Store", 51, 0, 50, 0, 50, "51"},
+        Row{"MasterBackup", CMA::ADD::masterParam8Spec, 7, "Backup : Performance : Bank Select MSB", 128, 0,
+            127, 63, 0, nullptr},
+        Row{"RemoteTemplate", CMA::ADD::remoteParam8Spec, 1, "Current Template Store", 51, 0, 50, 0, 50,
+            "51"},
         Row{"UtilityQuick", CMA::ADD::utilityParam8Spec, 1, "Quick Setup Number", 3, 0, 2, 0, 2, "3"},
         Row{"SystemSelect", CMA::ADD::systemParam8Spec, 10, "Part/Mute/Solo Select", 3, 0, 2, 0, 2, "Solo"},
         Row{"SystemClick", CMA::ADD::systemParam8Spec, 11, "Click Beat", 48, 0, 47, 3, 47, "16/16"},
-        Row{"MonitorOut", CMA::ADD::pvxMonitorParam8Spec, 7, "OUT Meter Adjustment Value.", 255, 1, 255, 10, 0,
-            nullptr},
+        Row{"MonitorOut", CMA::ADD::pvxMonitorParam8Spec, 7, "OUT Meter Adjustment Value.", 255, 1, 255, 10,
+            0, nullptr},
         Row{"MonitorPart", CMA::ADD::pvxMonitorParam8Spec, 1, "Part", 65, 0, 64, 0, 20, "---"},
         Row{"BypassEq", CMA::ADD::bypassParam8Spec, 3, "Master EQ ON/OFF", 2, 0, 1, 0, 1, "off"},
         Row{"FavoriteLsb", CMA::ADD::favoriteParam8Spec, 1, "Bank Select Lsb ", 128, 0, 127, 0, 0, nullptr},
-        Row{"FavoriteFlag", CMA::ADD::favoriteParam8Spec, 3, "Favorite Flag", 4, 0, 3, 0, 2, "First Category On"}),
+        Row{"FavoriteFlag", CMA::ADD::favoriteParam8Spec, 3, "Favorite Flag", 4, 0, 3, 0, 2,
+            "First Category On"}),
     [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.label); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -149,15 +163,16 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"MasterVolume", CMA::systemParam8Spec, 0, "Master Volume", 128, 0, 127, 127, 0, nullptr},
         Row{"Transpose", CMA::systemParam8Spec, 3, "Master Transpose", 23, 53, 75, 64, 53, "-11semi"},
         Row{"Octave", CMA::systemParam8Spec, 4, "Master Octave Shift", 7, 61, 67, 64, 67, "+3"},
-        Row{"FixedVelocity", CMA::systemParam8Spec, 11, "Keyboard Fixed Velocity", 127, 1, 127, 64, 0, nullptr},
+        Row{"FixedVelocity", CMA::systemParam8Spec, 11, "Keyboard Fixed Velocity", 127, 1, 127, 64, 0,
+            nullptr},
         Row{"PowerOn", CMA::systemParam8Spec, 22, "Power on Mode", 6, 0, 5, 4, 4, "master"},
         Row{"BulkInterval", CMA::systemParam8Spec, 23, "Bulk Interval", 19, 0, 18, 0, 11, "200ms"},
         Row{"FsAssign", CMA::systemParam8Spec, 29, "FS Assign", 101, 0, 100, 96, 100, "octave reset"},
         Row{"RbNumber", CMA::systemParam8Spec, 28, "RB Control Number", 96, 0, 95, 22, 0, "off"},
         Row{"LayerBank", CMA::systemParam8Spec, 39, "Performance Creator Layer Voice Bank", 16, 0, 15, 3, 13,
             "UDR"},
-        Row{"LayerProgram", CMA::systemParam8Spec, 40, "Performance Creator Layer Voice Program", 128, 0, 127, 44,
-            0, "001"},
+        Row{"LayerProgram", CMA::systemParam8Spec, 40, "Performance Creator Layer Voice Program", 128, 0, 127,
+            44, 0, "001"},
         Row{"DeviceNumber", CMA::systemParam8Spec, 49, "Device Number", 18, 0, 17, 16, 16, "all"},
         Row{"KnobCurve", CMA::systemParam8Spec, 52, "Knob Curve", 5, 0, 4, 2, 4, "5"},
         Row{"AudioPan", CMA::systemAudioInputPartParam8Spec, 2, "Pan", 127, 1, 127, 64, 64, "C"},
@@ -204,7 +219,8 @@ TEST(ModelTables, BankTables)
 
 } // namespace
 
-namespace {
+namespace
+{
 
 TEST(ModelTables, EqTextsMeetTheDocumentedEnds)
 {

@@ -7,7 +7,8 @@
 #include "cma/MultiModel.h"
 #include "evtsrv/EventPortManager.h"
 
-namespace {
+namespace
+{
 
 using CMA::MultiParameterModel;
 
@@ -17,15 +18,15 @@ constexpr unsigned short InsertionSwitch = 54;
 constexpr unsigned short AudioInsertionSwitch = 7;
 constexpr unsigned short AudioOutputSelect = 6;
 
-template <typename Leaves>
-unsigned char value(Leaves& leaves, unsigned short index)
+template <typename Leaves> unsigned char value(Leaves& leaves, unsigned short index)
 {
     unsigned char v = 0xEE;
     EXPECT_EQ(leaves.get(v, index, false), ModelSrv::ModelRes_Success);
     return v;
 }
 
-class MultiModelTest : public ::testing::Test {
+class MultiModelTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -58,7 +59,8 @@ TEST_F(MultiModelTest, InitializeGivesTheInitializedMulti)
 {
     EXPECT_EQ(multiName(), "Initialized Multi");
     EXPECT_EQ(model.getInsertionCount(), 8);
-    for (unsigned short part = 0; part < 16; ++part) {
+    for (unsigned short part = 0; part < 16; ++part)
+    {
         SCOPED_TRACE(part);
         auto* node = model.part(part);
         ASSERT_NE(node, nullptr);
@@ -67,8 +69,8 @@ TEST_F(MultiModelTest, InitializeGivesTheInitializedMulti)
         EXPECT_EQ(value(node->voice, 0), 0x3F);
         EXPECT_EQ(value(node->voice, 1), 0x00);
         EXPECT_EQ(value(node->voice, 2), 0);
-        EXPECT_EQ(value(node->param8, 11), 100);   // "Volume"
-        EXPECT_EQ(value(node->eq.param8, 0), 56);  // "EQ Low Frequency"
+        EXPECT_EQ(value(node->param8, 11), 100);  // "Volume"
+        EXPECT_EQ(value(node->eq.param8, 0), 56); // "EQ Low Frequency"
     }
     EXPECT_EQ(value(model.common.param8, 0), 7);   // "Performance Category 1(Main)"
     EXPECT_EQ(value(model.common.param8, 31), 60); // "Split Point"
@@ -90,7 +92,8 @@ TEST_F(MultiModelTest, NinthInsertionSwitchIsStoredOff)
     EXPECT_EQ(model.getInsertionCount(), 8);
 
     // The A/D input part counts against the same limit.
-    ASSERT_EQ(model.audioInputPart(0)->param8.set(1, AudioInsertionSwitch, false), ModelSrv::ModelRes_Success);
+    ASSERT_EQ(model.audioInputPart(0)->param8.set(1, AudioInsertionSwitch, false),
+              ModelSrv::ModelRes_Success);
     EXPECT_EQ(value(model.audioInputPart(0)->param8, AudioInsertionSwitch), 0);
 }
 
@@ -117,11 +120,13 @@ TEST_F(MultiModelTest, InsertionSwitchAllOffAnnouncesEverySwitchThatWasOn)
 {
     CmaTest::UpdateLog<unsigned char> log;
     auto& leaves = model.part(2)->param8;
-    ASSERT_EQ(leaves.subscribe(new CmaTest::RecordingUpdater<unsigned char>(log), false), ModelSrv::ModelRes_Success);
+    ASSERT_EQ(leaves.subscribe(new CmaTest::RecordingUpdater<unsigned char>(log), false),
+              ModelSrv::ModelRes_Success);
     model.insertionSwitchAllOff();
     EXPECT_EQ(log.countFor(InsertionSwitch), 1);
     EXPECT_EQ(model.getInsertionCount(), 0);
-    for (unsigned short part = 0; part < 16; ++part) {
+    for (unsigned short part = 0; part < 16; ++part)
+    {
         EXPECT_EQ(value(model.part(part)->param8, InsertionSwitch), 0);
     }
 }
@@ -207,7 +212,8 @@ TEST_F(MultiModelTest, CorrectBankSelAndProgramNum)
     EXPECT_EQ(value(part->voice, 0), 0x7F);
 }
 
-struct ProgramStep {
+struct ProgramStep
+{
     const char* name;
     unsigned char msb, lsb, program;
     bool up;
@@ -216,7 +222,9 @@ struct ProgramStep {
     unsigned char msbAfter, lsbAfter, programAfter;
 };
 
-class MultiProgramStepTest : public MultiModelTest, public ::testing::WithParamInterface<ProgramStep> {};
+class MultiProgramStepTest : public MultiModelTest, public ::testing::WithParamInterface<ProgramStep>
+{
+};
 
 TEST_P(MultiProgramStepTest, StepsThroughBanks)
 {
@@ -239,8 +247,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ProgramStep{"DownAtFirstBank", 0x3F, 0x00, 0, false, true, false, 0x3F, 0x00, 0},
                       ProgramStep{"UpIntoSmallBank", 0x3F, 0x0B, 127, true, true, true, 0x3F, 0x20, 0},
                       ProgramStep{"UpAtLastBank", 0x7F, 0x00, 0, true, true, false, 0x7F, 0x00, 0},
-                      ProgramStep{"MixingBankUnknownCountsAsFirst", 0x3F, 0x3C, 5, true, false, true, 0x3F, 0x00,
-                                  6}),
+                      ProgramStep{"MixingBankUnknownCountsAsFirst", 0x3F, 0x3C, 5, true, false, true, 0x3F,
+                                  0x00, 6}),
     [](const ::testing::TestParamInfo<ProgramStep>& info) { return std::string(info.param.name); });
 
 TEST_F(MultiModelTest, BankStepping)
@@ -303,7 +311,8 @@ TEST_F(MultiModelTest, ReflectHandsValuesOnWithoutStoringThem)
 {
     CmaTest::UpdateLog<unsigned char> log;
     auto& leaves = model.part(6)->param8;
-    ASSERT_EQ(leaves.subscribe(new CmaTest::RecordingUpdater<unsigned char>(log), false), ModelSrv::ModelRes_Success);
+    ASSERT_EQ(leaves.subscribe(new CmaTest::RecordingUpdater<unsigned char>(log), false),
+              ModelSrv::ModelRes_Success);
     model.enableReflect(true);
     ASSERT_EQ(leaves.set(33, 11, false), ModelSrv::ModelRes_Success);
     model.enableReflect(false);

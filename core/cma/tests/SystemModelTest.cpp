@@ -7,7 +7,8 @@
 #include "cma/SystemModel.h"
 #include "evtsrv/EventPortManager.h"
 
-namespace {
+namespace
+{
 
 using CMA::SystemParameterModel;
 
@@ -18,16 +19,14 @@ constexpr unsigned short SplitVoiceBank = 42;
 constexpr unsigned short SplitVoiceProgram = 43;
 constexpr unsigned short OutputSelect = 6;
 
-template <typename Leaves>
-unsigned char value(Leaves& leaves, unsigned short index)
+template <typename Leaves> unsigned char value(Leaves& leaves, unsigned short index)
 {
     unsigned char v = 0xEE;
     EXPECT_EQ(leaves.get(v, index, false), ModelSrv::ModelRes_Success);
     return v;
 }
 
-template <typename Leaf, unsigned int N>
-std::string text(Leaf& leaf)
+template <typename Leaf, unsigned int N> std::string text(Leaf& leaf)
 {
     char buffer[N] = {};
     EXPECT_EQ(leaf.getFromServer(buffer, ModelSrv::ModelPartIndex_All, leaf.getRoot(), false),
@@ -35,7 +34,8 @@ std::string text(Leaf& leaf)
     return std::string(buffer, strnlen(buffer, N));
 }
 
-class SystemModelTest : public ::testing::Test {
+class SystemModelTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -63,7 +63,8 @@ TEST_F(SystemModelTest, BasicReceiveChannelTakesItsList)
     EXPECT_EQ(value(system(), BasicReceiveChannel), 5);
 
     ASSERT_EQ(system().set(15, BasicReceiveChannel, false), ModelSrv::ModelRes_Success);
-    for (unsigned char expected : {16, 127, 127}) {
+    for (unsigned char expected : {16, 127, 127})
+    {
         ASSERT_EQ(system().inc(BasicReceiveChannel, false), ModelSrv::ModelRes_Success);
         EXPECT_EQ(value(system(), BasicReceiveChannel), expected);
     }
@@ -103,17 +104,19 @@ TEST_F(SystemModelTest, AudioInputParts)
     zNet.getSpec().increase(zNet, OutputSelect, v);
     EXPECT_EQ(v, 65);
     ASSERT_EQ(aD.set(0, 0, false), ModelSrv::ModelRes_Success);
-    EXPECT_EQ(value(aD, 0), 2);  // "Mode" holds 2 whatever is written
+    EXPECT_EQ(value(aD, 0), 2); // "Mode" holds 2 whatever is written
     EXPECT_EQ(aD.getElementSum(), 7);
 }
 
 TEST_F(SystemModelTest, QuickSetupsAndMicroTuningsHoldTheirInitialValues)
 {
     const unsigned char expected[3][4] = {{0, 2, 0, 0}, {1, 2, 0, 1}, {1, 0, 1, 0}};
-    for (unsigned short id = 0; id < 3; ++id) {
+    for (unsigned short id = 0; id < 3; ++id)
+    {
         auto* quickSetup = model.quickSetup(id);
         ASSERT_NE(quickSetup, nullptr);
-        for (unsigned short i = 0; i < 4; ++i) {
+        for (unsigned short i = 0; i < 4; ++i)
+        {
             EXPECT_EQ(value(quickSetup->param8, i), expected[id][i]) << id << "/" << i;
         }
         EXPECT_EQ((text<ModelSrv::ModelLeafString<9>, 9>(quickSetup->name)), "        ");
@@ -121,7 +124,8 @@ TEST_F(SystemModelTest, QuickSetupsAndMicroTuningsHoldTheirInitialValues)
     auto* tuning = model.microTuning(3);
     ASSERT_NE(tuning, nullptr);
     EXPECT_EQ((text<CMA::ModelLeafStr<21>, 21>(tuning->name)), "Init Tuning 4");
-    for (unsigned short note = 0; note < 12; ++note) {
+    for (unsigned short note = 0; note < 12; ++note)
+    {
         EXPECT_EQ(value(tuning->param8, note), 128);
     }
     EXPECT_STREQ(tuning->param8.getSpec().nameFromValue(0, 255, 0, 128), "+0");
@@ -134,7 +138,8 @@ TEST_F(SystemModelTest, QuickSetupsAndMicroTuningsHoldTheirInitialValues)
 TEST_F(SystemModelTest, MasterNoteShiftNamesInBothFormats)
 {
     auto& spec = system().getSpec();
-    for (unsigned char format : {ModelSrv::StringFormat_Void, ModelSrv::StringFormat_WithUnit}) {
+    for (unsigned char format : {ModelSrv::StringFormat_Void, ModelSrv::StringFormat_WithUnit})
+    {
         EXPECT_STREQ(spec.nameFromValue(MasterNoteShift, 255, format, 40), "-24semi");
         EXPECT_STREQ(spec.nameFromValue(MasterNoteShift, 255, format, 64), "+0semi");
         EXPECT_STREQ(spec.nameFromValue(MasterNoteShift, 255, format, 88), "+24semi");

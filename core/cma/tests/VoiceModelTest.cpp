@@ -7,7 +7,8 @@
 #include "cma/VoiceModel.h"
 #include "evtsrv/EventPortManager.h"
 
-namespace {
+namespace
+{
 
 using CMA::VoiceParameterModel;
 
@@ -31,15 +32,15 @@ constexpr unsigned short NumberOfElement = 22;
 constexpr unsigned short Set1Source = 39;
 constexpr unsigned short Set1Destination = 40;
 
-template <typename Leaves, typename T = unsigned char>
-T value(Leaves& leaves, unsigned short index)
+template <typename Leaves, typename T = unsigned char> T value(Leaves& leaves, unsigned short index)
 {
     T v{};
     EXPECT_EQ(leaves.get(v, index, false), ModelSrv::ModelRes_Success);
     return v;
 }
 
-class VoiceModelTest : public ::testing::Test {
+class VoiceModelTest : public ::testing::Test
+{
 protected:
     void SetUp() override { ASSERT_EQ(model.startAsLocalServer("", false), ModelSrv::ModelRes_Success); }
 
@@ -51,7 +52,10 @@ protected:
                   ModelSrv::ModelRes_Success);
         return std::string(text, strnlen(text, sizeof text));
     }
-    VoiceParameterModel::ElementNode::ExceptionalParam8& element(unsigned short i) { return model.element(i)->param8; }
+    VoiceParameterModel::ElementNode::ExceptionalParam8& element(unsigned short i)
+    {
+        return model.element(i)->param8;
+    }
     CMA::ModelParams<unsigned char>& common() { return model.common.param8; }
     void set(CMA::ModelParams<unsigned char>& leaves, unsigned short index, unsigned char v)
     {
@@ -68,7 +72,8 @@ TEST_F(VoiceModelTest, NormalVoiceInitialisesTheFirstEightElements)
     EXPECT_EQ(voiceName(), "Initialized Voice");
     EXPECT_EQ(model.voiceType(), 0);
     EXPECT_EQ(value(element(0), ElementSwitch), 1);
-    for (unsigned short i = 1; i < 8; ++i) {
+    for (unsigned short i = 1; i < 8; ++i)
+    {
         EXPECT_EQ(value(element(i), ElementSwitch), 0) << i;
         EXPECT_EQ(value(element(i), ElementLevel), 127) << i;
     }
@@ -90,11 +95,13 @@ TEST_F(VoiceModelTest, DrumVoiceInitialisesEveryKey)
     EXPECT_EQ(value(common(), NumberOfElement), 73);
     EXPECT_EQ(value(common(), CategoryMain), 12);
     EXPECT_EQ(value(model.insertion.param8, 0), 0);
-    for (unsigned short i = 0; i < 73; ++i) {
+    for (unsigned short i = 0; i < 73; ++i)
+    {
         SCOPED_TRACE(i);
         EXPECT_EQ(value(element(i), ElementSwitch), 1);
-        EXPECT_EQ((value<CMA::ModelParams<unsigned short>, unsigned short>(model.element(i)->param16, 0)), 1762);
-        EXPECT_EQ(value(element(i), 85), 255);  // "LPF Cutoff Frequency"
+        EXPECT_EQ((value<CMA::ModelParams<unsigned short>, unsigned short>(model.element(i)->param16, 0)),
+                  1762);
+        EXPECT_EQ(value(element(i), 85), 255); // "LPF Cutoff Frequency"
     }
     EXPECT_STREQ(common().getSpec().parameterName(NumberOfElement, 255), "Number of Element");
     EXPECT_STREQ(element(0).getSpec().parameterName(0, 255), "Key Switch");
@@ -107,16 +114,16 @@ TEST_F(VoiceModelTest, DrumVoiceLeavesNormalOnlyRowsAlone)
               ModelSrv::ModelRes_Success);
     model.initialize(1, true);
     EXPECT_EQ(log.countFor(NoteShift), 0);
-    EXPECT_EQ(log.countFor(60), 0);            // "LFO TEMPO SPEED"
+    EXPECT_EQ(log.countFor(60), 0); // "LFO TEMPO SPEED"
     EXPECT_EQ(log.countFor(NumberOfElement), 1);
-    EXPECT_EQ(value(common(), NoteShift), 0);  // never initialised
+    EXPECT_EQ(value(common(), NoteShift), 0); // never initialised
     EXPECT_FALSE(common().getSpec().isEnableUpdate(NoteShift));
     EXPECT_TRUE(common().getSpec().isEnableUpdate(ModelSrv::ModelPartIndex_All));
 }
 
 TEST_F(VoiceModelTest, BreakPointsStayAscending)
 {
-    model.initialize(0, true);  // break points 36, 48, 60, 72
+    model.initialize(0, true); // break points 36, 48, 60, 72
     auto& leaves = element(0);
     set(leaves, LevelBreakPoint2, 30);
     EXPECT_EQ(value(leaves, LevelBreakPoint2), 37);
@@ -157,12 +164,15 @@ TEST_F(VoiceModelTest, EqLowFrequencyFollowsTheEqType)
     EXPECT_EQ(value(leaves, EqLowFrequency), 251);
 }
 
-struct SubCategoryRow {
+struct SubCategoryRow
+{
     unsigned char main;
     unsigned char stored;
 };
 
-class VoiceSubCategoryTest : public VoiceModelTest, public ::testing::WithParamInterface<SubCategoryRow> {};
+class VoiceSubCategoryTest : public VoiceModelTest, public ::testing::WithParamInterface<SubCategoryRow>
+{
+};
 
 TEST_P(VoiceSubCategoryTest, SubCategoryIsClampedToTheMainCategory)
 {
@@ -239,7 +249,8 @@ TEST_F(VoiceModelTest, FilterTypeAndOutputSelectLists)
     EXPECT_EQ(v, 0);
 
     model.initialize(1, true);
-    for (unsigned char expected : {8, 64, 65, 65}) {
+    for (unsigned char expected : {8, 64, 65, 65})
+    {
         spec.increase(leaves, OutputSelect, v);
         EXPECT_EQ(v, expected);
     }
@@ -308,7 +319,8 @@ TEST(VoiceModelMap, BuiltMapHoldsEveryPartAndTheMetronome)
     ASSERT_TRUE(map.insertPart(16, metronome));
     EXPECT_EQ(map.parts(16), metronome);
     map.initialize();
-    for (unsigned short part = 0; part < 16; ++part) {
+    for (unsigned short part = 0; part < 16; ++part)
+    {
         auto* voice = map.parts(part);
         ASSERT_NE(voice, nullptr);
         EXPECT_EQ(value(voice->element(0)->param8, ElementSwitch), 1);

@@ -8,7 +8,8 @@
 #include "evtsrv/EvtTypes.h"
 #include "krvsyssrv_export.h"
 
-namespace EvtSrv {
+namespace EvtSrv
+{
 
 class Carrier;
 class EventPort;
@@ -20,7 +21,8 @@ class MemoryHolder;
 // Owned by the EventPortManager that made it (which it points back to). Kinds that read
 // descriptors override the select hooks and readData; the base answers "nothing to do". Used on the
 // thread that holds the port manager's mutex.
-class KRVSYSSRV_EXPORT CarrierManager {
+class KRVSYSSRV_EXPORT CarrierManager
+{
 public:
     static constexpr unsigned int EvtTyp_Void = 0;
     static constexpr int Fd_Void = 0;
@@ -56,10 +58,13 @@ private:
 // A server carrier (empty connected-carrier name) is reachable under its name and has clients; a
 // client carrier is connected to one server. Owned by its port, made and destroyed through the port
 // manager. The carrier keeps its own copy of its name.
-class KRVSYSSRV_EXPORT Carrier {
+class KRVSYSSRV_EXPORT Carrier
+{
 public:
     Carrier(CarrierManager* carrierManager, EventPort* port, const char* name)
-        : m_port(port), m_name(name ? name : ""), m_carrierManager(carrierManager) {}
+        : m_port(port), m_name(name ? name : ""), m_carrierManager(carrierManager)
+    {
+    }
     virtual ~Carrier();
 
     virtual _CarrierKind getCarrierKind() = 0;
@@ -75,9 +80,10 @@ public:
     virtual const char* getConnectedCarrierName() = 0;
     virtual unsigned int sendRegisteredCarrier(unsigned int index, unsigned int type, MemoryHolder* payload,
                                                MemoryHolder* returnHolder, unsigned int behave) = 0;
-    virtual unsigned int sendRegisteredCarrierReturn(unsigned int index, unsigned int type, MemoryHolder* holder);
-    virtual unsigned int sendConnectedCarrier(unsigned int type, MemoryHolder* payload, MemoryHolder* returnHolder,
-                                              unsigned int behave) = 0;
+    virtual unsigned int sendRegisteredCarrierReturn(unsigned int index, unsigned int type,
+                                                     MemoryHolder* holder);
+    virtual unsigned int sendConnectedCarrier(unsigned int type, MemoryHolder* payload,
+                                              MemoryHolder* returnHolder, unsigned int behave) = 0;
     virtual unsigned int sendDebugCarrier(unsigned int type, MemoryHolder* holder);
     virtual void flush(int arg);
 

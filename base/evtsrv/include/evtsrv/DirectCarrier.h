@@ -7,7 +7,8 @@
 #include "evtsrv/Carrier.h"
 #include "krvsyssrv_export.h"
 
-namespace EvtSrv {
+namespace EvtSrv
+{
 
 class DirectCarrier;
 
@@ -17,9 +18,11 @@ class DirectCarrier;
 // order, each with an owned copy of its name, a never-reused id and a public flag. When several ports
 // publish one name, the oldest public carrier receives the connections. Owned by the port manager;
 // it does not own the carriers (their ports do). Used under the port manager's mutex.
-class KRVSYSSRV_EXPORT DirectCarrierManager : public CarrierManager {
+class KRVSYSSRV_EXPORT DirectCarrierManager : public CarrierManager
+{
 public:
-    struct _CarrierInfo {
+    struct _CarrierInfo
+    {
         std::string name;
         DirectCarrier* carrier;
         unsigned long id;
@@ -44,8 +47,8 @@ public:
     const _CarrierInfo* findCarrierInfo(unsigned long id);
     // Writes the addressing into the payload's header and puts the event on the port manager's
     // suspend stack (sharing the payload's buffer).
-    void stackSuspendEvent(DirectCarrier* source, DirectCarrier* destination, unsigned int type, MemoryHolder* payload,
-                           unsigned int behave);
+    void stackSuspendEvent(DirectCarrier* source, DirectCarrier* destination, unsigned int type,
+                           MemoryHolder* payload, unsigned int behave);
     std::size_t getRegistrySize() const { return m_registry.size(); }
 
 private:
@@ -58,7 +61,8 @@ private:
 // DirectCarrier: one end of an in-process connection. A send runs the receiving port's receive on
 // the sender's thread; a synchronous answer is in the return holder when the send returns. Every
 // delivery rewinds the payload to offset 32 before the call and the return holder after it.
-class KRVSYSSRV_EXPORT DirectCarrier : public Carrier {
+class KRVSYSSRV_EXPORT DirectCarrier : public Carrier
+{
 public:
     DirectCarrier(DirectCarrierManager* carrierManager, EventPort* port, const char* name);
     ~DirectCarrier() override;
@@ -82,15 +86,18 @@ public:
                                  MemoryHolder* returnHolder);
     unsigned int unregisterCarrier(const char* name, DirectCarrier* client, MemoryHolder* payload);
     unsigned int receiveDisconnectedCarrier(const char* serverName, MemoryHolder* payload);
-    unsigned int receiveData(DirectCarrier* receiver, const char* senderName, unsigned int type, MemoryHolder* payload,
-                             MemoryHolder* returnHolder, unsigned int behave);
+    unsigned int receiveData(DirectCarrier* receiver, const char* senderName, unsigned int type,
+                             MemoryHolder* payload, MemoryHolder* returnHolder, unsigned int behave);
 
     DirectCarrier* getServerCarrier() const { return m_server; }
 
 private:
-    DirectCarrierManager* directManager() const { return static_cast<DirectCarrierManager*>(m_carrierManager); }
-    unsigned int deliver(DirectCarrier* peer, unsigned int type, MemoryHolder* payload, MemoryHolder* returnHolder,
-                         unsigned int behave);
+    DirectCarrierManager* directManager() const
+    {
+        return static_cast<DirectCarrierManager*>(m_carrierManager);
+    }
+    unsigned int deliver(DirectCarrier* peer, unsigned int type, MemoryHolder* payload,
+                         MemoryHolder* returnHolder, unsigned int behave);
     void dropClient(DirectCarrier* client, MemoryHolder* payload);
 
     std::vector<DirectCarrier*> m_clients;

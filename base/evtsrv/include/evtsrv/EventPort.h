@@ -7,7 +7,8 @@
 #include "evtsrv/MemoryHolder.h"
 #include "krvsyssrv_export.h"
 
-namespace EvtSrv {
+namespace EvtSrv
+{
 
 class Carrier;
 class EventPortManager;
@@ -24,7 +25,8 @@ class EventPortManager;
 // Threads: a port has no lock of its own. Callers that use ports from several threads hold the
 // manager's mutex around the event service; with the direct carrier, receive runs on the sender's
 // thread, nested inside the send. Failures are result codes; the reports go through JSTD::JDebug.
-class KRVSYSSRV_EXPORT EventPort {
+class KRVSYSSRV_EXPORT EventPort
+{
 public:
     explicit EventPort(EventPortManager* manager);
     virtual ~EventPort();
@@ -44,7 +46,8 @@ public:
     virtual unsigned int receiveMain(const char* senderName, unsigned int type, MemoryHolder* payload,
                                      MemoryHolder* returnHolder);
     // Answer EvtRes_DenyConnect to refuse a client.
-    virtual unsigned int receiveConnection(const char* clientName, MemoryHolder* payload, MemoryHolder* returnHolder);
+    virtual unsigned int receiveConnection(const char* clientName, MemoryHolder* payload,
+                                           MemoryHolder* returnHolder);
     virtual void receiveDisconnection(const char* clientName, MemoryHolder* payload);
     virtual void notifyConnectCarrierKind(_CarrierKind kind);
     virtual void notifyDisconnectionFromServer(const char* serverName, MemoryHolder* payload);
@@ -63,12 +66,12 @@ public:
     void destroyClientCarrier(Carrier* carrier);
 
     // --- sending (null payload: the manager's default holder; null return holder: asynchronous) ---
-    unsigned int sendServerPort(unsigned int index, unsigned int type, MemoryHolder* payload, MemoryHolder* returnHolder,
-                                unsigned int behave);
+    unsigned int sendServerPort(unsigned int index, unsigned int type, MemoryHolder* payload,
+                                MemoryHolder* returnHolder, unsigned int behave);
     unsigned int sendServerPort(unsigned int type, MemoryHolder* payload, MemoryHolder* returnHolder,
                                 unsigned int behave);
-    unsigned int sendClientPort(unsigned int index, unsigned int type, MemoryHolder* payload, MemoryHolder* returnHolder,
-                                unsigned int behave);
+    unsigned int sendClientPort(unsigned int index, unsigned int type, MemoryHolder* payload,
+                                MemoryHolder* returnHolder, unsigned int behave);
     unsigned int sendClientPort(unsigned int type, MemoryHolder* payload, MemoryHolder* returnHolder,
                                 unsigned int behave);
     unsigned int sendClientPortReturn(unsigned int index, unsigned int type, MemoryHolder* holder);
@@ -115,10 +118,10 @@ private:
     void sendNameRecord(unsigned int type, const char* name, _CarrierKind kind);
     Carrier* findClientCarrier(unsigned int index);
     Carrier* findCarrierOfClient(unsigned int index, unsigned int& localIndex);
-    unsigned int sendOneServer(Carrier* carrier, unsigned int type, MemoryHolder* payload, MemoryHolder* returnHolder,
-                               unsigned int behave);
-    unsigned int sendOneClient(Carrier* carrier, unsigned int localIndex, unsigned int type, MemoryHolder* payload,
+    unsigned int sendOneServer(Carrier* carrier, unsigned int type, MemoryHolder* payload,
                                MemoryHolder* returnHolder, unsigned int behave);
+    unsigned int sendOneClient(Carrier* carrier, unsigned int localIndex, unsigned int type,
+                               MemoryHolder* payload, MemoryHolder* returnHolder, unsigned int behave);
     void removeCarrier(Carrier* carrier);
 };
 

@@ -15,7 +15,8 @@
 #include "evtsrv/MemoryHolder.h"
 #include "krvsyssrv_export.h"
 
-namespace EvtSrv {
+namespace EvtSrv
+{
 
 class Carrier;
 class CarrierManager;
@@ -38,18 +39,22 @@ class PortFinder;
 // carrier runs receivers inside sends made under it and a receiver may call back into the manager.
 // None of the manager's own operations takes it; receiveEvent expects it held and lets it go only
 // while it sleeps in select. exitSelect and cancelSelect may be called from any thread.
-class KRVSYSSRV_EXPORT EventPortManager {
+class KRVSYSSRV_EXPORT EventPortManager
+{
 public:
-    struct _CarrierManagerInfo {
+    struct _CarrierManagerInfo
+    {
         CarrierManager* carrierManager;
     };
-    struct _EventPortInfo {
+    struct _EventPortInfo
+    {
         EventPort* port;
         std::vector<Carrier*> carriers;
         std::string name;
     };
     // A held-back event: shares the event's buffer, plus the carrier manager that executes it.
-    struct StackEvent {
+    struct StackEvent
+    {
         MemoryHolder event;
         CarrierManager* executor;
     };
@@ -74,7 +79,8 @@ public:
     void registerPortInfo(EventPort* port, Carrier* carrier, const char* name);
     void unregisterPortInfo(EventPort* port);
     Carrier* createServerCarrier(CarrierManagerIterator& iterator, EventPort* port, const char* name);
-    Carrier* createClientCarrier(EventPort* port, const char* serverName, const char* clientName, unsigned int behave);
+    Carrier* createClientCarrier(EventPort* port, const char* serverName, const char* clientName,
+                                 unsigned int behave);
     void destroyServerCarrier(EventPort* port, Carrier* carrier);
     void destroyClientCarrier(EventPort* port, Carrier* carrier);
     EventPort* getServerOrClientPort(const char* name);
@@ -129,8 +135,8 @@ public:
 private:
     _EventPortInfo* findFirstEntry(EventPort* port);
     int buildReadSet(fd_set& readSet);
-    void readReadyCarriers(fd_set& readSet, MemoryHolder& holder, unsigned int* waitResult, MemoryHolder* answer,
-                           bool stackAll, unsigned int& lastReadFailure);
+    void readReadyCarriers(fd_set& readSet, MemoryHolder& holder, unsigned int* waitResult,
+                           MemoryHolder* answer, bool stackAll, unsigned int& lastReadFailure);
 
     MemoryHolder m_defaultPayload;
     MemoryHolder m_defaultReturn;

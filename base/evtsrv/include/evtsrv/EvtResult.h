@@ -9,7 +9,8 @@
 
 #include "krvsyssrv_export.h"
 
-namespace EvtSrv {
+namespace EvtSrv
+{
 
 inline constexpr unsigned int EvtRes_ErrCategory = 0x10;
 
@@ -45,6 +46,9 @@ inline constexpr unsigned int EvtRes_Terminated = 0x80100046;
 KRVSYSSRV_EXPORT const char* cvn_get_result_message(unsigned int code);
 
 // True for a code with the failure bit set.
-inline constexpr bool EvtRes_IsFailure(unsigned int code) { return (code & 0x80000000u) != 0; }
+inline constexpr bool EvtRes_IsFailure(unsigned int code)
+{
+    return (code & 0x80000000u) != 0;
+}
 
 } // namespace EvtSrv

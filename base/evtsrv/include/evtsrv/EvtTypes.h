@@ -3,7 +3,8 @@
 // Constants shared by ports, carriers and the port manager: send behaviour bits, connection
 // behaviour bits, carrier kinds, the "no index" value and the debug report types.
 
-namespace EvtSrv {
+namespace EvtSrv
+{
 
 // Behaviour word of a send (EventPort::sendServerPort / sendClientPort). The editor passes
 // EvtBehave_Void everywhere.
@@ -35,7 +36,8 @@ inline constexpr unsigned int ConBehave_UseCgcp = 0xF;
 inline constexpr unsigned int EvtPortIndex_Max = 0xFFFFFFFF;
 
 // Kinds of carrier, cheapest first.
-enum _CarrierKind : unsigned int {
+enum _CarrierKind : unsigned int
+{
     CarrierKind_Void = 0,
     CarrierKind_Direct = 1,
     CarrierKind_Thread = 2,

@@ -9,7 +9,8 @@
 #include "evtsrv/EvtResult.h"
 #include "krvsyssrv_export.h"
 
-namespace EvtSrv {
+namespace EvtSrv
+{
 
 // MemoryHolder: the payload of every event, and the base of other libraries' message buffers.
 //
@@ -30,7 +31,8 @@ namespace EvtSrv {
 //
 // Failure: reservations answer InvalidOffset, and the typed helpers false, when the request cannot be
 // served (reads past the used size, sizes that wrap 32 bits, allocation failure); nothing changes then.
-class KRVSYSSRV_EXPORT MemoryHolder {
+class KRVSYSSRV_EXPORT MemoryHolder
+{
 public:
     static constexpr unsigned int HeaderSize = 32;
     static constexpr unsigned int InvalidOffset = 0xFFFFFFFFu;
@@ -39,14 +41,14 @@ public:
     static constexpr unsigned char ByteOrder_Little = 2;
 
     // Header fields (buffer offsets).
-    static constexpr unsigned int Header_ByteOrder = 0;    // u8
-    static constexpr unsigned int Header_Command = 2;      // u16: carrier message kind
-    static constexpr unsigned int Header_Behave = 4;       // u32: behaviour word of the send
-    static constexpr unsigned int Header_Destination = 8;  // u64: destination carrier id
-    static constexpr unsigned int Header_Source = 16;      // u64: source carrier id
-    static constexpr unsigned int Header_Length = 24;      // u32: payload bytes after the header
-    static constexpr unsigned int Header_Type = 28;        // u32: event type, or result of a return
-    static constexpr unsigned short Command_Return = 6;    // header command of a synchronous return
+    static constexpr unsigned int Header_ByteOrder = 0;   // u8
+    static constexpr unsigned int Header_Command = 2;     // u16: carrier message kind
+    static constexpr unsigned int Header_Behave = 4;      // u32: behaviour word of the send
+    static constexpr unsigned int Header_Destination = 8; // u64: destination carrier id
+    static constexpr unsigned int Header_Source = 16;     // u64: source carrier id
+    static constexpr unsigned int Header_Length = 24;     // u32: payload bytes after the header
+    static constexpr unsigned int Header_Type = 28;       // u32: event type, or result of a return
+    static constexpr unsigned short Command_Return = 6;   // header command of a synchronous return
 
     // The byte-order mark of this machine (2 on the little-endian hosts the system runs on).
     static unsigned char hostByteOrder();
@@ -90,7 +92,10 @@ public:
     unsigned int getOffset() const { return m_currentOffset; }
     unsigned int getUsedSize() const { return m_usedSize; }
     unsigned int getPayloadSize() const { return m_usedSize - HeaderSize; }
-    unsigned int getRemainingSize() const { return m_usedSize > m_currentOffset ? m_usedSize - m_currentOffset : 0; }
+    unsigned int getRemainingSize() const
+    {
+        return m_usedSize > m_currentOffset ? m_usedSize - m_currentOffset : 0;
+    }
     unsigned int getCapacity() const { return m_capacity; }
     unsigned int getGrowthStep() const { return m_growthStep; }
     unsigned int getShareCount() const;
@@ -117,8 +122,8 @@ public:
     bool writeU16(std::uint16_t value);
     bool writeU32(std::uint32_t value);
     bool writeU64(std::uint64_t value);
-    bool writeBytes(const void* data, unsigned int n);     // one slot, rounded up to 4
-    bool writeRawBytes(const void* data, unsigned int n);  // exactly n bytes, no padding
+    bool writeBytes(const void* data, unsigned int n);    // one slot, rounded up to 4
+    bool writeRawBytes(const void* data, unsigned int n); // exactly n bytes, no padding
     bool writeText(std::string_view text);
     bool writeTextList(const std::vector<std::string>& texts);
 
@@ -132,7 +137,9 @@ public:
     [[nodiscard]] bool readTextList(std::vector<std::string>& texts);
 
 protected:
-    struct NoBuffer {};
+    struct NoBuffer
+    {
+    };
     // For derived classes that size the buffer themselves and then call allocProperties.
     explicit MemoryHolder(NoBuffer);
 

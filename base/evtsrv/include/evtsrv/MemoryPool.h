@@ -6,7 +6,8 @@
 #include "evtsrv/MemoryHolder.h"
 #include "krvsyssrv_export.h"
 
-namespace EvtSrv {
+namespace EvtSrv
+{
 
 inline constexpr unsigned long MemoryPageSize = 4096;
 
@@ -14,7 +15,8 @@ inline constexpr unsigned long MemoryPageSize = 4096;
 // shared-memory segment, or a memory-mapped file. Blocks are whole pages for the requested size plus
 // a 4-byte link word at the start, which pools never hand out. The master created the block and owns
 // it; a non-master attached to a block another process made. Owned by the pool it is given to.
-class KRVSYSSRV_EXPORT MemoryAdapter {
+class KRVSYSSRV_EXPORT MemoryAdapter
+{
 public:
     MemoryAdapter() = default;
     virtual ~MemoryAdapter();
@@ -41,7 +43,8 @@ protected:
     void* m_address = nullptr;
 };
 
-class KRVSYSSRV_EXPORT HeapMemoryAdapter : public MemoryAdapter {
+class KRVSYSSRV_EXPORT HeapMemoryAdapter : public MemoryAdapter
+{
 public:
     HeapMemoryAdapter() = default;
     ~HeapMemoryAdapter() override;
@@ -53,7 +56,8 @@ public:
 
 // A System V segment named by an int key, created with mode 0600 and exclusively: a key that is
 // already taken is never deleted, the next one is used instead.
-class KRVSYSSRV_EXPORT SharedMemoryAdapter : public MemoryAdapter {
+class KRVSYSSRV_EXPORT SharedMemoryAdapter : public MemoryAdapter
+{
 public:
     explicit SharedMemoryAdapter(int key) : m_key(key) {}
     ~SharedMemoryAdapter() override;
@@ -76,7 +80,8 @@ private:
 // service's own directory and removes it when it releases the block; a non-master maps an existing
 // file. Names are resolved inside the service directory: absolute names elsewhere, names with "..",
 // and symbolic links out of it are refused (the allocation fails with the open report).
-class KRVSYSSRV_EXPORT MappedMemoryAdapter : public MemoryAdapter {
+class KRVSYSSRV_EXPORT MappedMemoryAdapter : public MemoryAdapter
+{
 public:
     explicit MappedMemoryAdapter(const std::string& fileName) : m_fileName(fileName) {}
     ~MappedMemoryAdapter() override;
@@ -92,7 +97,7 @@ public:
 
 private:
     std::string m_fileName;
-    std::string m_path;  // the resolved file the master created
+    std::string m_path; // the resolved file the master created
     int m_fd = -1;
 };
 
@@ -101,9 +106,11 @@ private:
 // offset space, so an offset names the same piece in the server and in every client. Owns its
 // adapter and its extension. Not thread-safe: used under the lock of the model root that owns it.
 // Allocation answers null when there is no room, the size is 0, or the block is missing.
-class KRVSYSSRV_EXPORT MemoryPool {
+class KRVSYSSRV_EXPORT MemoryPool
+{
 public:
-    MemoryPool(MemoryAdapter* adapter, unsigned long size, bool master, bool extendable, unsigned long baseOffset);
+    MemoryPool(MemoryAdapter* adapter, unsigned long size, bool master, bool extendable,
+               unsigned long baseOffset);
     virtual ~MemoryPool();
     MemoryPool(const MemoryPool&) = delete;
     MemoryPool& operator=(const MemoryPool&) = delete;
@@ -139,7 +146,10 @@ public:
 
 protected:
     bool contains(const void* p) const;
-    unsigned long offsetOf(const void* p) const { return m_baseOffset + (static_cast<const unsigned char*>(p) - m_start); }
+    unsigned long offsetOf(const void* p) const
+    {
+        return m_baseOffset + (static_cast<const unsigned char*>(p) - m_start);
+    }
     unsigned char* addressOf(unsigned long offset) const { return m_start + (offset - m_baseOffset); }
     // Largest size a pool in a chain may have; requests above it are refused instead of chaining.
     static constexpr unsigned long MaxExtendSize = 65536;
@@ -154,7 +164,8 @@ protected:
 };
 
 // A pool that never frees: pieces are handed out from a frontier that only clearMemory resets.
-class KRVSYSSRV_EXPORT StaticMemoryPool : public MemoryPool {
+class KRVSYSSRV_EXPORT StaticMemoryPool : public MemoryPool
+{
 public:
     StaticMemoryPool(MemoryAdapter* adapter, unsigned long size, bool master, bool extendable,
                      unsigned long baseOffset);
@@ -172,9 +183,11 @@ private:
 
 // A pool with free lists: best fit through a size-ordered index of the gaps; freed pieces merge
 // with the gaps before and after them.
-class KRVSYSSRV_EXPORT DynamicMemoryPool : public MemoryPool {
+class KRVSYSSRV_EXPORT DynamicMemoryPool : public MemoryPool
+{
 public:
-    struct _entry_element_t {
+    struct _entry_element_t
+    {
         unsigned long used;
         unsigned long free;
     };

@@ -3,11 +3,13 @@
 #include "evtsrv/EvtTypes.h"
 #include "krvsyssrv_export.h"
 
-namespace EvtSrv {
+namespace EvtSrv
+{
 
 // PortFinder: resolves port names to host addresses for network carriers. Made by a library that
 // the launcher loads at run time; the port manager only keeps a pointer to the installed one.
-class KRVSYSSRV_EXPORT PortFinder {
+class KRVSYSSRV_EXPORT PortFinder
+{
 public:
     virtual ~PortFinder();
     virtual _CarrierKind getCarrierKind() = 0;

@@ -14,9 +14,11 @@
 #include "contsrv/GenericWaveFile.h"
 #include "contsrv/contsrv_export.h"
 
-namespace ContSrv {
+namespace ContSrv
+{
 
-class CONTSRV_EXPORT AifCommonChunk : public RiffWaveFile::Chunk {
+class CONTSRV_EXPORT AifCommonChunk : public RiffWaveFile::Chunk
+{
 public:
     AifCommonChunk(RiffWaveFile* owner) : Chunk(owner, RiffWaveFile::fourCC("COMM"), 18) {}
     unsigned int readBody() override;
@@ -29,18 +31,23 @@ public:
     std::uint8_t sampleRate[10] = {};
 };
 
-class CONTSRV_EXPORT AifSoundChunk : public RiffWaveFile::Chunk {
+class CONTSRV_EXPORT AifSoundChunk : public RiffWaveFile::Chunk
+{
 public:
-    AifSoundChunk(RiffWaveFile* owner, std::uint32_t size) : Chunk(owner, RiffWaveFile::fourCC("SSND"), size) {}
+    AifSoundChunk(RiffWaveFile* owner, std::uint32_t size) : Chunk(owner, RiffWaveFile::fourCC("SSND"), size)
+    {
+    }
     unsigned int readBody() override;
     unsigned int writeBody() override;
     std::uint32_t offset = 0;
     std::uint32_t blockSize = 0;
 };
 
-class CONTSRV_EXPORT AifInstrumentChunk : public RiffWaveFile::Chunk {
+class CONTSRV_EXPORT AifInstrumentChunk : public RiffWaveFile::Chunk
+{
 public:
-    struct Loop {
+    struct Loop
+    {
         std::uint16_t playMode;
         std::uint16_t beginLoop;
         std::uint16_t endLoop;
@@ -59,9 +66,11 @@ public:
     Loop releaseLoop = {0, 0, 0};
 };
 
-class CONTSRV_EXPORT AifMarkerChunk : public RiffWaveFile::Chunk {
+class CONTSRV_EXPORT AifMarkerChunk : public RiffWaveFile::Chunk
+{
 public:
-    struct Marker {
+    struct Marker
+    {
         std::uint16_t id;
         std::uint32_t position;
         std::uint8_t name[10];
@@ -73,7 +82,8 @@ public:
     Marker markers[2];
 };
 
-class CONTSRV_EXPORT AifFile : public RiffWaveFile {
+class CONTSRV_EXPORT AifFile : public RiffWaveFile
+{
 public:
     AifFile(char const* path, unsigned int mode, unsigned int requestId);
     ~AifFile() override;

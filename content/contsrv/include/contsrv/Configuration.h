@@ -23,9 +23,11 @@
 #include "contsrv/File.h"
 #include "contsrv/contsrv_export.h"
 
-namespace ContSrv {
+namespace ContSrv
+{
 
-class CONTSRV_EXPORT Configuration : public File {
+class CONTSRV_EXPORT Configuration : public File
+{
 public:
     Configuration(const char* path, unsigned int mode, std::vector<_ContentInfo>* contents);
     ~Configuration() override;
@@ -42,7 +44,8 @@ public:
     [[nodiscard]] unsigned int writeConfigurationFile();
 
     // A catalogue file that writes a list it is given, not a list of its own.
-    class CONTSRV_EXPORT Temporary : public File {
+    class CONTSRV_EXPORT Temporary : public File
+    {
     public:
         Temporary(const char* path, unsigned int mode);
         ~Temporary() override;
@@ -56,7 +59,8 @@ private:
     std::vector<_ContentInfo> m_list;
 };
 
-class CONTSRV_EXPORT ConfigurationEntrySum : public File {
+class CONTSRV_EXPORT ConfigurationEntrySum : public File
+{
 public:
     // Stores the catalogue's entry count (its low 16 bits) into `count`; `count` stays untouched
     // when the file is missing, does not begin with "PChd" or is shorter than 12 bytes.

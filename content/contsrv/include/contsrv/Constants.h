@@ -3,7 +3,8 @@
 // and the event type codes of the requests and notices between the content server and its clients.
 // All are compile-time constants, readable from any thread.
 
-namespace ContSrv {
+namespace ContSrv
+{
 
 // Open modes of content files and data records.
 inline constexpr unsigned int OpenMode_Read = 0;      // an existing file, owned or borrowed

@@ -18,12 +18,14 @@
 #include "contsrv/ProjectFile.h"
 #include "contsrv/contsrv_export.h"
 
-namespace ContSrv {
+namespace ContSrv
+{
 
 class Data;
 class WaveformData;
 
-class CONTSRV_EXPORT ContainerServer {
+class CONTSRV_EXPORT ContainerServer
+{
 public:
     virtual ~ContainerServer();
 
@@ -36,22 +38,25 @@ public:
     virtual bool getCancelFlag(unsigned int requestId) = 0;
     // Save progress (per mille, or a ProgressValue_* end mark) to the client at the index.
     virtual void sendSaveProgress(unsigned int clientPortIndex, unsigned int requestId, unsigned int progress,
-        unsigned int result, bool lock) = 0;
+                                  unsigned int result, bool lock) = 0;
     // "272:Waveform " followed by the waveform number in four digits.
     virtual void getSampleVoiceName(std::string& name, unsigned int waveformNumber);
     // The content number at the start of a data file name; ContentNumber_Void when it has none.
     virtual unsigned int getContentNumberFromFilename(_ContType type, const char* name);
 
     // Hooks; a plain server answers ContRes_DoNothing (false for isUserVoiceInPerformance).
-    virtual unsigned int exchangeWaveformNumber(Data& data, const std::map<unsigned int, unsigned int>& numbers);
+    virtual unsigned int exchangeWaveformNumber(Data& data,
+                                                const std::map<unsigned int, unsigned int>& numbers);
     virtual unsigned int exchangeVoiceName(Data& data, const std::string& name);
     virtual bool isUserVoiceInPerformance(Data& data);
-    virtual unsigned int setWaveInfoToKeybank(WaveformData& waveform, const std::vector<ProjectFile::_WaveInfo>& images);
-    virtual unsigned int getWaveInfoFromKeybank(WaveformData& waveform, std::vector<ProjectFile::_WaveInfo>& images);
-    virtual unsigned int sendWaveImageToMemory(const unsigned char* buffer, unsigned int length, unsigned int waveId,
-        unsigned int offset);
-    virtual unsigned int receiveWaveImageFromMemory(unsigned char* buffer, unsigned int length, unsigned int waveId,
-        unsigned int offset);
+    virtual unsigned int setWaveInfoToKeybank(WaveformData& waveform,
+                                              const std::vector<ProjectFile::_WaveInfo>& images);
+    virtual unsigned int getWaveInfoFromKeybank(WaveformData& waveform,
+                                                std::vector<ProjectFile::_WaveInfo>& images);
+    virtual unsigned int sendWaveImageToMemory(const unsigned char* buffer, unsigned int length,
+                                               unsigned int waveId, unsigned int offset);
+    virtual unsigned int receiveWaveImageFromMemory(unsigned char* buffer, unsigned int length,
+                                                    unsigned int waveId, unsigned int offset);
 };
 
 } // namespace ContSrv

@@ -23,15 +23,18 @@
 #include "modelsrv/ModelNodeVector.h"
 #include "modelsrv/ModelRoot.h"
 
-namespace EvtSrv {
+namespace EvtSrv
+{
 class EventPortManager;
 class MemoryHolder;
 } // namespace EvtSrv
 
-namespace ContSrv {
+namespace ContSrv
+{
 
 // Child ids of the model root.
-enum _ContentsModelChild : unsigned short {
+enum _ContentsModelChild : unsigned short
+{
     ContentsChild_ClickVoices = 0,
     ContentsChild_PresetVoices = 1,
     ContentsChild_PresetWaveforms = 2,
@@ -64,7 +67,8 @@ enum _ContentsModelChild : unsigned short {
 
 // One user content: name, data-file name, favourite flag, number (0xFFFFFFFF: empty slot) and the
 // names of the files it uses.
-class CONTSRV_EXPORT Content : public ModelSrv::ModelNode {
+class CONTSRV_EXPORT Content : public ModelSrv::ModelNode
+{
 public:
     using RelatedFileList = ModelSrv::ModelNodeVector<ModelSrv::ModelLeafString<32u>>;
 
@@ -79,7 +83,8 @@ public:
 };
 
 // The fixed slots of one user content type; slot i is child i and its content id.
-class CONTSRV_EXPORT UserContentsTable : public ModelSrv::ModelNodeArray<Content, 1> {
+class CONTSRV_EXPORT UserContentsTable : public ModelSrv::ModelNodeArray<Content, 1>
+{
 public:
     UserContentsTable(ModelSrv::ModelPart* parent, const char* name, unsigned short count);
     ~UserContentsTable() override;
@@ -92,7 +97,8 @@ public:
 // nothing is stored. Text form: the two numbers and the two texts, each followed by '\n'; texts are
 // read as white-space delimited words, so a name with a blank does not survive it, and a word
 // longer than 31 characters is cut.
-class CONTSRV_EXPORT PresetContentsTable : public ModelSrv::ModelLeavesBase<_PresetContentInfo> {
+class CONTSRV_EXPORT PresetContentsTable : public ModelSrv::ModelLeavesBase<_PresetContentInfo>
+{
 public:
     PresetContentsTable(ModelSrv::ModelPart* parent, const char* name, unsigned short count);
     ~PresetContentsTable() override;
@@ -103,7 +109,8 @@ public:
     unsigned int fromStringChild(std::istringstream& stream, void* element, unsigned short index) override;
 };
 
-class CONTSRV_EXPORT ContentsServiceModel : public ModelSrv::ModelRoot {
+class CONTSRV_EXPORT ContentsServiceModel : public ModelSrv::ModelRoot
+{
 public:
     ContentsServiceModel(EvtSrv::EventPortManager* manager, const _ContentsSizeTable& sizes);
     ~ContentsServiceModel() override;

@@ -12,12 +12,14 @@
 
 #include "contsrv/contsrv_export.h"
 
-namespace ContSrv {
+namespace ContSrv
+{
 
 // Content types. 1 to 9 are the user types with a table in the shared model, 10 to 13, 23
 // and 24 preset types, 14 to 17 single-file contents, 18 to 22 companion files, 25 to 42
 // container content types that only have a chunk code.
-enum _ContType : std::uint32_t {
+enum _ContType : std::uint32_t
+{
     ContType_Void = 0,
     ContType_MultiTemplate = 1,
     ContType_Master = 2,
@@ -65,13 +67,15 @@ enum _ContType : std::uint32_t {
 
 inline constexpr std::uint32_t ContType_Max = 42;
 
-enum _ContFavoriteFlag : std::uint32_t {
+enum _ContFavoriteFlag : std::uint32_t
+{
     ContFavoriteFlag_Off = 0,
     ContFavoriteFlag_On = 1,
 };
 
 // Selects a range of voice numbers (see VoiceNumber.h).
-enum _VoiceType : std::uint32_t {
+enum _VoiceType : std::uint32_t
+{
     VoiceType_User = 1,
     VoiceType_Song = 2,
     VoiceType_Pattern = 3,
@@ -104,7 +108,8 @@ inline constexpr const char* mmsName = "Port_MmsWork";
 
 // Twenty 16-bit counts: the twelve capacities the server is built with, then the number
 // of entries of the eight preset catalogues.
-struct _ContentsSizeTable {
+struct _ContentsSizeTable
+{
     std::uint16_t userMultiTemplateSum = 0;
     std::uint16_t userMasterSum = 0;
     std::uint16_t userPerformanceSum = 0;
@@ -138,7 +143,8 @@ struct _ContentsSizeTable {
 };
 
 // One user content as the interface hands it out and takes it in.
-struct _ContentInfo {
+struct _ContentInfo
+{
     std::uint32_t contentNumber = 0xFFFFFFFFu;
     std::string contentName;
     std::string fileName;
@@ -147,7 +153,8 @@ struct _ContentInfo {
 };
 
 // One element of a preset table: 72 bytes.
-struct _PresetContentInfo {
+struct _PresetContentInfo
+{
     std::uint32_t contentNumber;
     std::uint32_t favoriteFlag;
     char contentName[32];

@@ -24,9 +24,11 @@
 #include "contsrv/contsrv_export.h"
 #include "evtsrv/MemoryHolder.h"
 
-namespace ContSrv {
+namespace ContSrv
+{
 
-class CONTSRV_EXPORT Data : protected EvtSrv::MemoryHolder {
+class CONTSRV_EXPORT Data : protected EvtSrv::MemoryHolder
+{
 public:
     // A record for a payload of `size` bytes (capacity and growth step size + 32). Unless `mode` is
     // OpenMode_Write the payload is `size` bytes long at once, to be filled by its maker.
@@ -65,15 +67,15 @@ public:
     // Cuts the payload to `size` bytes or extends it with zero bytes; the offset is kept within it.
     void resizePayload(unsigned int size);
 
-    using EvtSrv::MemoryHolder::HeaderSize;
     using EvtSrv::MemoryHolder::getBuffer;
-    using EvtSrv::MemoryHolder::getOffset;
-    using EvtSrv::MemoryHolder::getUsedSize;
-    using EvtSrv::MemoryHolder::getPayloadSize;
-    using EvtSrv::MemoryHolder::getRemainingSize;
+    using EvtSrv::MemoryHolder::getByteOrderMark;
     using EvtSrv::MemoryHolder::getCapacity;
     using EvtSrv::MemoryHolder::getGrowthStep;
-    using EvtSrv::MemoryHolder::getByteOrderMark;
+    using EvtSrv::MemoryHolder::getOffset;
+    using EvtSrv::MemoryHolder::getPayloadSize;
+    using EvtSrv::MemoryHolder::getRemainingSize;
+    using EvtSrv::MemoryHolder::getUsedSize;
+    using EvtSrv::MemoryHolder::HeaderSize;
     using EvtSrv::MemoryHolder::seek;
 
     // The record as an event payload buffer, for sending it.
@@ -88,7 +90,8 @@ private:
     unsigned int m_mode;
 };
 
-class CONTSRV_EXPORT MemFile {
+class CONTSRV_EXPORT MemFile
+{
 public:
     MemFile(Data* data, unsigned int mode);
     virtual ~MemFile();
@@ -98,8 +101,7 @@ public:
     // Cuts `size` bytes out of the container's record after seeking it (whence 0: to the container
     // offset `offset`; 1: from the current offset; 2: from the end; offset 0 with whence 1 stays).
     // Null when the seek is refused or fewer bytes are left. The caller owns the result.
-    template <class T>
-    T* makeData(unsigned int size, long long offset, int whence);
+    template <class T> T* makeData(unsigned int size, long long offset, int whence);
 
     Data* getData() const { return m_data; }
     unsigned int getLastResult() const { return m_lastResult; }
@@ -113,14 +115,15 @@ protected:
     unsigned int m_openMode;
 };
 
-template <class T>
-T* MemFile::makeData(unsigned int size, long long offset, int whence)
+template <class T> T* MemFile::makeData(unsigned int size, long long offset, int whence)
 {
-    if (!m_data || !seekData(offset, whence)) {
+    if (!m_data || !seekData(offset, whence))
+    {
         m_lastResult = ContRes_SeekError;
         return nullptr;
     }
-    if (m_openMode != OpenMode_Write && size > m_data->getRemainingSize()) {
+    if (m_openMode != OpenMode_Write && size > m_data->getRemainingSize())
+    {
         // Too few bytes left: refuse before making room for a length the container cannot hold.
         m_data->seek(0, 2);
         m_lastResult = ContRes_ReadError;
@@ -129,7 +132,8 @@ T* MemFile::makeData(unsigned int size, long long offset, int whence)
     T* made = new T(m_openMode, size);
     if (m_openMode == OpenMode_Write)
         return made;
-    if (m_data->read(made->payloadBytes(), size) != size) {
+    if (m_data->read(made->payloadBytes(), size) != size)
+    {
         delete made;
         m_lastResult = ContRes_ReadError;
         return nullptr;

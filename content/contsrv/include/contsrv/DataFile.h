@@ -9,9 +9,11 @@
 #include "contsrv/File.h"
 #include "contsrv/contsrv_export.h"
 
-namespace ContSrv {
+namespace ContSrv
+{
 
-class CONTSRV_EXPORT DataFile : public File {
+class CONTSRV_EXPORT DataFile : public File
+{
 public:
     DataFile(const char* path, unsigned int mode, bool flag);
     DataFile(const char* path, unsigned int mode);
@@ -29,7 +31,8 @@ public:
     [[nodiscard]] unsigned int closeDataWithoutSync(Data* data);
 };
 
-class CONTSRV_EXPORT WaveformFile : public DataFile {
+class CONTSRV_EXPORT WaveformFile : public DataFile
+{
 public:
     using DataFile::DataFile;
     ~WaveformFile() override;

@@ -27,15 +27,18 @@
 #include "contsrv/Result.h"
 #include "contsrv/contsrv_export.h"
 
-namespace ContSrv {
+namespace ContSrv
+{
 
 class Data;
-namespace detail {
+namespace detail
+{
 struct OwnedEntry;
 struct FixedEntry;
 } // namespace detail
 
-class CONTSRV_EXPORT File {
+class CONTSRV_EXPORT File
+{
 public:
     // Opens the file in `mode` (OpenMode_Read, OpenMode_ReadWrite, OpenMode_Write); the bool has no
     // effect. The object is usable only when isOpen(); otherwise getLastResult() tells why.
@@ -76,8 +79,7 @@ public:
     // offset 0 with whence 1 stays put). Null with ContRes_InvalidParameter (not open) or
     // ContRes_BadFileFormat (bad whence, position outside the file, fewer bytes left than asked);
     // the position then stays advanced by the bytes copied. The caller owns the result.
-    template <class T>
-    T* makeData(unsigned int size, long long offset, int whence);
+    template <class T> T* makeData(unsigned int size, long long offset, int whence);
 
     const std::string& getPath() const { return m_path; }
     unsigned int getMode() const { return m_mode; }
@@ -117,7 +119,8 @@ private:
 };
 
 // A text file of the content service: never open, and it reads as empty.
-class CONTSRV_EXPORT TextFile : public File {
+class CONTSRV_EXPORT TextFile : public File
+{
 public:
     TextFile(const char* path, unsigned int mode);
     ~TextFile() override;
@@ -125,15 +128,15 @@ public:
     char* fgetc(char* buffer, int size);
 };
 
-template <class T>
-T* File::makeData(unsigned int size, long long offset, int whence)
+template <class T> T* File::makeData(unsigned int size, long long offset, int whence)
 {
     if (!prepareMakeData(offset, whence))
         return nullptr;
     T* data = new T(m_mode, size);
     if (m_mode == OpenMode_Write)
         return data;
-    if (!fillData(data->payloadBytes(), size)) {
+    if (!fillData(data->payloadBytes(), size))
+    {
         delete data;
         return nullptr;
     }

@@ -23,14 +23,17 @@
 
 #include "contsrv/contsrv_export.h"
 
-namespace ContSrv {
+namespace ContSrv
+{
 
 class Data;
 
-class CONTSRV_EXPORT FileLayer {
+class CONTSRV_EXPORT FileLayer
+{
 public:
     // One entry of a directory listing.
-    struct DirectoryEntry {
+    struct DirectoryEntry
+    {
         std::string name;   // the name under the directory, without a slash
         bool directory;     // a directory on the disk, or a prefix of stored paths
         bool stored;        // served from the store (a stored file or a stored directory prefix)

@@ -7,7 +7,8 @@
 // process-wide; setSyncFunction may be called from any thread.
 #include "contsrv/contsrv_export.h"
 
-namespace ContSrv {
+namespace ContSrv
+{
 
 using SyncFunction = void (*)();
 

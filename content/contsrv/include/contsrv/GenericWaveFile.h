@@ -31,10 +31,12 @@
 #include "contsrv/Result.h"
 #include "contsrv/contsrv_export.h"
 
-namespace ContSrv {
+namespace ContSrv
+{
 
 // Byte order of sample files and of callers' buffers.
-class CONTSRV_EXPORT Endian {
+class CONTSRV_EXPORT Endian
+{
 public:
     typedef unsigned int Type;
     static constexpr Type Big = 0;
@@ -48,7 +50,8 @@ public:
 };
 
 // Fine-tune values (32..95, 64 = no detune) against a detune in cents.
-class CONTSRV_EXPORT FineTune {
+class CONTSRV_EXPORT FineTune
+{
 public:
     static constexpr unsigned char mCentConvertableMinValue = 32;
     static constexpr int mNumOfCentTableElements = 64;
@@ -59,7 +62,8 @@ public:
     static unsigned char fromCent(signed char cents);
 };
 
-class CONTSRV_EXPORT GenericWaveFile : public DataFile {
+class CONTSRV_EXPORT GenericWaveFile : public DataFile
+{
 public:
     typedef unsigned int LoopType;
     static constexpr LoopType LoopType_Forward = 0;
@@ -174,13 +178,18 @@ private:
 };
 
 // The chunked layout shared by WAV and AIFF.
-class CONTSRV_EXPORT RiffWaveFile : public GenericWaveFile {
+class CONTSRV_EXPORT RiffWaveFile : public GenericWaveFile
+{
 public:
     static constexpr std::uint32_t ChunkID_Null = 0xFFFFFFFF;
 
-    class CONTSRV_EXPORT Header {
+    class CONTSRV_EXPORT Header
+    {
     public:
-        Header(std::uint32_t id, std::uint32_t size, std::uint32_t type) : m_id(id), m_size(size), m_type(type) {}
+        Header(std::uint32_t id, std::uint32_t size, std::uint32_t type)
+            : m_id(id), m_size(size), m_type(type)
+        {
+        }
         virtual ~Header();
         std::uint32_t m_id;
         std::uint32_t m_size;
@@ -188,9 +197,13 @@ public:
     };
 
     // One chunk: its owner file (not owned), identifier and body size as stored in the file.
-    class CONTSRV_EXPORT Chunk {
+    class CONTSRV_EXPORT Chunk
+    {
     public:
-        Chunk(RiffWaveFile* owner, std::uint32_t id, std::uint32_t size) : m_owner(owner), m_id(id), m_size(size) {}
+        Chunk(RiffWaveFile* owner, std::uint32_t id, std::uint32_t size)
+            : m_owner(owner), m_id(id), m_size(size)
+        {
+        }
         virtual ~Chunk();
         [[nodiscard]] virtual unsigned int readBody();
         [[nodiscard]] virtual unsigned int writeBody();
@@ -207,8 +220,8 @@ public:
     // A four-character code with its first character in the most significant byte.
     static constexpr std::uint32_t fourCC(const char (&t)[5])
     {
-        return (std::uint32_t(std::uint8_t(t[0])) << 24) | (std::uint32_t(std::uint8_t(t[1])) << 16)
-            | (std::uint32_t(std::uint8_t(t[2])) << 8) | std::uint32_t(std::uint8_t(t[3]));
+        return (std::uint32_t(std::uint8_t(t[0])) << 24) | (std::uint32_t(std::uint8_t(t[1])) << 16) |
+               (std::uint32_t(std::uint8_t(t[2])) << 8) | std::uint32_t(std::uint8_t(t[3]));
     }
 
     ~RiffWaveFile() override;
@@ -264,7 +277,8 @@ protected:
     // beginning at imageOffset), lets the format patch more, appends the chunks after the image
     // and patches the header size. A file whose completing block wrote those chunks is left as is.
     template <class PatchMore>
-    unsigned int finalizeLayout(std::uint32_t sizeFieldOffset, std::uint32_t imageOffset, PatchMore patchMore);
+    unsigned int finalizeLayout(std::uint32_t sizeFieldOffset, std::uint32_t imageOffset,
+                                PatchMore patchMore);
 
 private:
     std::unique_ptr<Header> m_header;
@@ -272,20 +286,24 @@ private:
 };
 
 template <class PatchMore>
-unsigned int RiffWaveFile::finalizeLayout(std::uint32_t sizeFieldOffset, std::uint32_t imageOffset, PatchMore patchMore)
+unsigned int RiffWaveFile::finalizeLayout(std::uint32_t sizeFieldOffset, std::uint32_t imageOffset,
+                                          PatchMore patchMore)
 {
-    if (!isOpen() || length() == 0) {
+    if (!isOpen() || length() == 0)
+    {
         setResult(ContRes_InvalidParameter);
         return ContRes_InvalidParameter;
     }
     // The block that completed the image wrote the chunks after it under sizes that were final
     // already: nothing is left to patch, and appending them again would duplicate them.
-    if (wasWrittenAfterImage()) {
+    if (wasWrittenAfterImage())
+    {
         setResult(ContRes_Success);
         return ContRes_Success;
     }
     const unsigned long long end = getPosition();
-    if (end < imageOffset || end - imageOffset > 0xFFFFFFFFull) {
+    if (end < imageOffset || end - imageOffset > 0xFFFFFFFFull)
+    {
         setResult(ContRes_DoNothing);
         return ContRes_DoNothing;
     }

@@ -29,14 +29,17 @@
 #include "evtsrv/EventPort.h"
 #include "modelsrv/ModelUpdater.h"
 
-namespace EvtSrv {
+namespace EvtSrv
+{
 class EventPortManager;
 class MemoryHolder;
 } // namespace EvtSrv
 
-namespace ContSrv {
+namespace ContSrv
+{
 
-class CONTSRV_EXPORT Interface : public EvtSrv::EventPort {
+class CONTSRV_EXPORT Interface : public EvtSrv::EventPort
+{
 public:
     using _VoiceType = ContSrv::_VoiceType;
     static constexpr _VoiceType VoiceType_User = ContSrv::VoiceType_User;
@@ -49,7 +52,8 @@ public:
     static constexpr _VoiceType VoiceType_InitialMulti = ContSrv::VoiceType_InitialMulti;
 
     // Hears the new number of every voice slot and keeps the owner's voice map in step.
-    class CONTSRV_EXPORT VoiceContentNumberUpdater : public ModelSrv::ModelUpdater<unsigned int> {
+    class CONTSRV_EXPORT VoiceContentNumberUpdater : public ModelSrv::ModelUpdater<unsigned int>
+    {
     public:
         explicit VoiceContentNumberUpdater(Interface* owner) : owner(owner) {}
         ~VoiceContentNumberUpdater() override;
@@ -59,11 +63,12 @@ public:
     };
 
     // Server form.
-    Interface(EvtSrv::EventPortManager* manager, std::uint16_t userMultiTemplateSum, std::uint16_t userMasterSum,
-              std::uint16_t userPerformanceSum, std::uint16_t normalVoiceSum, std::uint16_t drumVoiceSum,
-              std::uint16_t mixingVoiceSum, std::uint16_t sampleVoiceSum, std::uint16_t userWaveformSum,
-              std::uint16_t userArpeggioSum, std::uint16_t userPatternSum, std::uint16_t userSongSum,
-              std::uint16_t userRemoteSum, const char* presetRoot, bool localServer);
+    Interface(EvtSrv::EventPortManager* manager, std::uint16_t userMultiTemplateSum,
+              std::uint16_t userMasterSum, std::uint16_t userPerformanceSum, std::uint16_t normalVoiceSum,
+              std::uint16_t drumVoiceSum, std::uint16_t mixingVoiceSum, std::uint16_t sampleVoiceSum,
+              std::uint16_t userWaveformSum, std::uint16_t userArpeggioSum, std::uint16_t userPatternSum,
+              std::uint16_t userSongSum, std::uint16_t userRemoteSum, const char* presetRoot,
+              bool localServer);
     // Client form.
     Interface(EvtSrv::EventPortManager* manager, const char* clientPortName);
     ~Interface() override;
@@ -105,7 +110,8 @@ public:
     unsigned int setRelatedFiles(Content& content, const std::vector<std::string>& files);
     unsigned int addRelatedFile(Content& content, const std::string& file);
     void getRelatedFiles(Content& content, std::vector<std::string>& files);
-    unsigned int setContentInformation(_ContType type, Content& content, _ContentInfo& info, std::uint16_t id);
+    unsigned int setContentInformation(_ContType type, Content& content, _ContentInfo& info,
+                                       std::uint16_t id);
     std::uint16_t addContentInformation(_ContType type, _ContentInfo& info, unsigned int& result);
     std::uint16_t getUnusedContentId(UserContentsTable& table, std::uint16_t first, std::uint16_t last);
     unsigned int addSongPatternInformation(const _ContentInfo& info);
@@ -154,7 +160,8 @@ public:
     unsigned int getSequencerVoiceSum(std::uint32_t& mixing, std::uint32_t& sample, std::uint32_t excluded);
     unsigned int getSequencerVoiceSum(std::uint32_t& mixing, std::uint32_t& sample, _ContType type,
                                       std::uint32_t content);
-    unsigned int getSampleVoiceContainer(_ContType type, std::uint32_t content, std::set<std::uint32_t>& indices);
+    unsigned int getSampleVoiceContainer(_ContType type, std::uint32_t content,
+                                         std::set<std::uint32_t>& indices);
     unsigned int getUnusedSampleVoiceNumber(_ContType type, std::uint32_t content,
                                             std::vector<std::uint32_t>& indices);
     static void getVoiceContentNumberLimit(_VoiceType type, std::uint32_t n, std::uint32_t& first,

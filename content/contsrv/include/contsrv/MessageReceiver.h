@@ -15,16 +15,20 @@
 #include "contsrv/contsrv_export.h"
 #include "modelsrv/ModelUpdater.h"
 
-namespace EvtSrv {
+namespace EvtSrv
+{
 class EventPortManager;
 } // namespace EvtSrv
 
-namespace ContSrv {
+namespace ContSrv
+{
 
-class CONTSRV_EXPORT MessageReceiver : public Interface {
+class CONTSRV_EXPORT MessageReceiver : public Interface
+{
 public:
     // Passes every report of the leaf to its receiver; owned by the receiver, not by the leaf.
-    class CONTSRV_EXPORT MessageIdUpdater : public ModelSrv::ModelUpdater<unsigned short> {
+    class CONTSRV_EXPORT MessageIdUpdater : public ModelSrv::ModelUpdater<unsigned short>
+    {
     public:
         explicit MessageIdUpdater(MessageReceiver* owner) : owner(owner) {}
         ~MessageIdUpdater() override;

@@ -13,7 +13,8 @@
 #include "contsrv/contsrv_export.h"
 #include "evtsrv/MemoryHolder.h"
 
-namespace ContSrv {
+namespace ContSrv
+{
 
 CONTSRV_EXPORT void encodeText(EvtSrv::MemoryHolder& payload, const std::string& text);
 [[nodiscard]] CONTSRV_EXPORT bool decodeText(EvtSrv::MemoryHolder& payload, std::string& text);
@@ -21,6 +22,7 @@ CONTSRV_EXPORT void encodeText(EvtSrv::MemoryHolder& payload, const std::string&
 CONTSRV_EXPORT void encodeStringList(EvtSrv::MemoryHolder& payload, const std::vector<std::string>& list);
 // Appends texts to `list` (not cleared first) until the end mark, which is consumed. False when the
 // payload ends or a count is bad before the end mark.
-[[nodiscard]] CONTSRV_EXPORT bool decodeStringList(EvtSrv::MemoryHolder& payload, std::vector<std::string>& list);
+[[nodiscard]] CONTSRV_EXPORT bool decodeStringList(EvtSrv::MemoryHolder& payload,
+                                                   std::vector<std::string>& list);
 
 } // namespace ContSrv

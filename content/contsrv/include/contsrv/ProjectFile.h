@@ -34,21 +34,25 @@
 #include "contsrv/Data.h"
 #include "contsrv/contsrv_export.h"
 
-namespace ContSrv {
+namespace ContSrv
+{
 
 class ContainerServer;
 class WaveformData;
 
-class CONTSRV_EXPORT ProjectFile : public MemFile {
+class CONTSRV_EXPORT ProjectFile : public MemFile
+{
 public:
-    struct _WaveInfo {
+    struct _WaveInfo
+    {
         unsigned int size = 0;
         unsigned int waveId = WaveId_Void;
         unsigned int waveAddress = WaveAddress_Void;
         bool operator==(const _WaveInfo&) const = default;
     };
 
-    struct EntryElement {
+    struct EntryElement
+    {
         std::string name;
         unsigned int number = 0;
         unsigned short uid = 0;
@@ -61,7 +65,8 @@ public:
         std::vector<_WaveInfo> waveInfos;
     };
 
-    struct _DataFileInfo {
+    struct _DataFileInfo
+    {
         bool rewrite = false;
         unsigned int entryChunkOffset = 0;
         unsigned int dataChunkOffset = 0;
@@ -78,34 +83,41 @@ public:
     // container). OpenMode_Write: result ContRes_Success, written at writeContainer() or at
     // destruction. OpenMode_Read: read at once, result says whether the file is sound. Any other
     // mode: ContRes_UnknownError, nothing read.
-    ProjectFile(Data* data, unsigned int mode, ContainerServer* server, unsigned int requestId, unsigned int& result);
+    ProjectFile(Data* data, unsigned int mode, ContainerServer* server, unsigned int requestId,
+                unsigned int& result);
     // An empty container bound to no data: reads nothing and never writes.
-    ProjectFile(const char* path, unsigned int mode, ContainerServer* server, unsigned int requestId, unsigned int& result);
+    ProjectFile(const char* path, unsigned int mode, ContainerServer* server, unsigned int requestId,
+                unsigned int& result);
     ~ProjectFile() override;
     ProjectFile(const ProjectFile&) = delete;
     ProjectFile& operator=(const ProjectFile&) = delete;
 
     virtual unsigned int getEntryList(std::vector<EntryElement>& out, _ContType type, unsigned int number);
-    virtual unsigned int getEntryList(std::vector<EntryElement>& out, _ContType type, unsigned int first, unsigned int last);
-    virtual unsigned int getEntryList(std::vector<EntryElement>& out, _ContType type, const std::set<unsigned int>& numbers);
+    virtual unsigned int getEntryList(std::vector<EntryElement>& out, _ContType type, unsigned int first,
+                                      unsigned int last);
+    virtual unsigned int getEntryList(std::vector<EntryElement>& out, _ContType type,
+                                      const std::set<unsigned int>& numbers);
     virtual unsigned int getContentNumber(_ContType type, const char* fileName);
     virtual unsigned int saveContentData(_ContType type, const std::vector<_ContentInfo>& contents);
     virtual unsigned int extractDataFile(_ContType type, EntryElement& entry);
     virtual unsigned int extractPerformance(EntryElement& entry);
     virtual unsigned int extractWave(EntryElement& waveform, const EntryElement& waveImage);
-    virtual unsigned int extractVoice(EntryElement& entry, const std::map<unsigned int, unsigned int>& waveformNumbers);
+    virtual unsigned int extractVoice(EntryElement& entry,
+                                      const std::map<unsigned int, unsigned int>& waveformNumbers);
     virtual unsigned int extractModelData(_ContType type, EntryElement& entry);
     virtual unsigned int writeModelDataChunk(_ContType type, EntryElement& entry);
 
     unsigned int loadContentData(_ContType type, std::vector<EntryElement>& entries);
     unsigned int loadPerformanceData(std::vector<EntryElement>& entries);
-    unsigned int loadVoiceData(std::vector<EntryElement>& entries, const std::map<unsigned int, unsigned int>& waveformNumbers);
+    unsigned int loadVoiceData(std::vector<EntryElement>& entries,
+                               const std::map<unsigned int, unsigned int>& waveformNumbers);
     unsigned int loadWaveData(std::vector<EntryElement>& waveforms, std::vector<EntryElement>& waveImages);
 
     unsigned int seekToData(const EntryElement& entry);
     unsigned int makeDataFile(_ContType type, EntryElement& entry, const Data& data) const;
     unsigned int setSampleVoiceName(EntryElement& entry, Data& voice) const;
-    unsigned int setEntryInformation(_ContType type, const char* path, EntryElement& entry, unsigned int index);
+    unsigned int setEntryInformation(_ContType type, const char* path, EntryElement& entry,
+                                     unsigned int index);
     unsigned int getWaveImageDataChunkSize(unsigned int index, std::vector<_WaveInfo>& images);
 
     static unsigned int getJSFCubeEntryChunkSize(const std::vector<EntryElement>& entries);

@@ -19,11 +19,13 @@
 
 #include "contsrv/contsrv_export.h"
 
-namespace ContSrv {
+namespace ContSrv
+{
 
 class ServerParameter;
 
-class CONTSRV_EXPORT RequestQueue {
+class CONTSRV_EXPORT RequestQueue
+{
 public:
     RequestQueue();
     ~RequestQueue();

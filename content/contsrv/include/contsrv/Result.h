@@ -7,7 +7,8 @@
 // 0x80000000 | (ContSrv_ErrCategory << 16) | n. The values are fixed at compile time and may be
 // read from any thread.
 
-namespace ContSrv {
+namespace ContSrv
+{
 
 // The event service's category is 0x10, the utility services' 0x14; the content service follows them.
 inline constexpr unsigned int ContSrv_ErrCategory = 0x15;

@@ -41,12 +41,14 @@
 #include "utilsrv/Thread.h"
 #include "utilsrv/ThreadSynchronization.h"
 
-namespace EvtSrv {
+namespace EvtSrv
+{
 class EventPortManager;
 class MemoryHolder;
 } // namespace EvtSrv
 
-namespace ContSrv {
+namespace ContSrv
+{
 
 class Data;
 class WaveformData;
@@ -61,12 +63,14 @@ class StorageDeviceManager;
 class PresetContentsTable;
 
 // Loads entries of an open container into the instrument's memory.
-class CONTSRV_EXPORT LoadProjectParameter : public DataTypeParameter<ProjectFile> {
+class CONTSRV_EXPORT LoadProjectParameter : public DataTypeParameter<ProjectFile>
+{
 public:
     LoadProjectParameter(unsigned int clientPortIndex, ProjectFile* container, bool ownsData,
                          unsigned int loadSystemType, bool checkSequencerMemory, bool checkPerformanceVoices)
-        : DataTypeParameter<ProjectFile>(clientPortIndex, container, ownsData), loadSystemType(loadSystemType),
-          checkSequencerMemory(checkSequencerMemory), checkPerformanceVoices(checkPerformanceVoices)
+        : DataTypeParameter<ProjectFile>(clientPortIndex, container, ownsData),
+          loadSystemType(loadSystemType), checkSequencerMemory(checkSequencerMemory),
+          checkPerformanceVoices(checkPerformanceVoices)
     {
     }
     ~LoadProjectParameter() override;
@@ -81,7 +85,8 @@ public:
 };
 
 // Writes a container that was filled for the save; the container writes itself when it goes.
-class CONTSRV_EXPORT SaveProjectParameter : public DataTypeParameter<ProjectFile> {
+class CONTSRV_EXPORT SaveProjectParameter : public DataTypeParameter<ProjectFile>
+{
 public:
     SaveProjectParameter(unsigned int clientPortIndex, ProjectFile* container)
         : DataTypeParameter<ProjectFile>(clientPortIndex, container, true)
@@ -91,11 +96,11 @@ public:
     bool isSaveProjectParameter() const override { return true; }
 };
 
-class CONTSRV_EXPORT Server : public Interface, public ContainerServer {
+class CONTSRV_EXPORT Server : public Interface, public ContainerServer
+{
 public:
     using Parameter = ServerParameter;
-    template <class T>
-    using DataTypeParameter = ContSrv::DataTypeParameter<T>;
+    template <class T> using DataTypeParameter = ContSrv::DataTypeParameter<T>;
     using LoadProjectParameter = ContSrv::LoadProjectParameter;
     using SaveProjectParameter = ContSrv::SaveProjectParameter;
     using HostListParameter = ContSrv::HostListParameter;
@@ -135,16 +140,18 @@ public:
                                                 const std::string& mountPoint);
     virtual unsigned int getHostList(std::vector<std::string>& hosts);
     virtual unsigned int getSharedDirectoryList(const std::string& host, const std::string& user,
-                                                const std::string& password, std::vector<std::string>& shares);
+                                                const std::string& password,
+                                                std::vector<std::string>& shares);
     virtual unsigned int getStorageDeviceCapacity(const std::string& device, unsigned int& total,
                                                   unsigned int& free);
-    virtual unsigned int executeStorageDeviceFormat(const std::string& devicePath, const std::string& mountPoint,
-                                                    const std::string& label, unsigned int fileSystem);
+    virtual unsigned int executeStorageDeviceFormat(const std::string& devicePath,
+                                                    const std::string& mountPoint, const std::string& label,
+                                                    unsigned int fileSystem);
     virtual ProjectFile* createProjectFile(const char* path, unsigned int mode, unsigned int projectId,
                                            unsigned int& result);
-    virtual unsigned int loadWaveImage(unsigned int clientPortIndex, GenericWaveFile* file, unsigned int leftWaveId,
-                                       unsigned int rightWaveId, unsigned int waveformNumber, unsigned int value1,
-                                       unsigned int value2);
+    virtual unsigned int loadWaveImage(unsigned int clientPortIndex, GenericWaveFile* file,
+                                       unsigned int leftWaveId, unsigned int rightWaveId,
+                                       unsigned int waveformNumber, unsigned int value1, unsigned int value2);
     virtual unsigned int saveWaveImage(unsigned int clientPortIndex, GenericWaveFile* file,
                                        unsigned int waveformNumber, unsigned int keybankNumber,
                                        unsigned int& progress);
@@ -163,8 +170,8 @@ public:
     using Interface::getWorkDirectory;
     void getWorkDirectory(std::string& path, _ContType type) override;
     bool getCancelFlag(unsigned int id) override;
-    void sendSaveProgress(unsigned int clientIndex, unsigned int id, unsigned int progress, unsigned int result,
-                          bool lockManager) override;
+    void sendSaveProgress(unsigned int clientIndex, unsigned int id, unsigned int progress,
+                          unsigned int result, bool lockManager) override;
     void getSampleVoiceName(std::string& name, unsigned int waveformNumber) override;
 
     // --- catalogues and model ---
@@ -190,12 +197,12 @@ public:
                                  _VoiceType voiceType, unsigned int number);
     unsigned int checkVoiceContentSum(const std::vector<_ContentInfo>& voices, _VoiceType voiceType,
                                       unsigned int destination);
-    unsigned int checkVoiceContentSum(const std::vector<ProjectFile::EntryElement>& entries, _VoiceType voiceType,
-                                      unsigned int destination);
+    unsigned int checkVoiceContentSum(const std::vector<ProjectFile::EntryElement>& entries,
+                                      _VoiceType voiceType, unsigned int destination);
 
     // --- protocol ---
-    void sendLoadProgress(unsigned int clientIndex, unsigned int id, unsigned int progress, unsigned int result,
-                          unsigned int contentNumber, bool lockManager);
+    void sendLoadProgress(unsigned int clientIndex, unsigned int id, unsigned int progress,
+                          unsigned int result, unsigned int contentNumber, bool lockManager);
     unsigned int sendEventToMmsClientPort(unsigned int type, unsigned int requesterIndex, unsigned int id,
                                           const char* path, unsigned int a, unsigned int b);
     void checkCopyVoiceInMultiStore(const char* clientName);
@@ -218,13 +225,14 @@ public:
                                     unsigned int destination, bool owned);
     unsigned int setLoadContentMap(LoadProjectParameter& item, _ContType type, unsigned int& destination,
                                    unsigned int source);
-    unsigned int setLoadContentMapMulti(LoadProjectParameter& item, _ContType type, unsigned int destinationFirst,
-                                        unsigned int sourceFirst, unsigned int sourceLast);
+    unsigned int setLoadContentMapMulti(LoadProjectParameter& item, _ContType type,
+                                        unsigned int destinationFirst, unsigned int sourceFirst,
+                                        unsigned int sourceLast);
     unsigned int setLoadContentMapRelated(LoadProjectParameter& item,
                                           const std::vector<ProjectFile::EntryElement>& entries);
     unsigned int setWaveImageId(LoadProjectParameter& item, bool all);
-    unsigned int setVoiceContentNumber(LoadProjectParameter& item, unsigned int voiceType, unsigned int source,
-                                       unsigned int destination);
+    unsigned int setVoiceContentNumber(LoadProjectParameter& item, unsigned int voiceType,
+                                       unsigned int source, unsigned int destination);
     unsigned int checkLoadSource(LoadProjectParameter& item);
     // Plans the load of a sample file (always taken over, destroyed on failure) into wave memory.
     unsigned int executeLoadWave(unsigned int clientIndex, GenericWaveFile* file, unsigned int id,
@@ -247,7 +255,8 @@ public:
     unsigned int copyContent(_ContType type, unsigned int source, unsigned int destination, bool toUndo);
     unsigned int copyWaveformContent(unsigned int source, unsigned int destination);
     unsigned int copyVoiceContentExchangeWaveformNumber(unsigned int source, unsigned int destination,
-                                                        std::map<unsigned int, unsigned int>& numbers, bool toUndo);
+                                                        std::map<unsigned int, unsigned int>& numbers,
+                                                        bool toUndo);
     unsigned int copyVoiceContent(unsigned int source, unsigned int destination);
     unsigned int copySongPatternContent(_ContType type, _VoiceType voiceType, unsigned int source,
                                         unsigned int destination);
@@ -271,14 +280,18 @@ protected:
     using Handler = unsigned int (Server::*)(const char*, EvtSrv::MemoryHolder*, EvtSrv::MemoryHolder*);
     static Handler handlerOf(unsigned int type);
 
-    unsigned int handleRequestHostList(const char* sender, EvtSrv::MemoryHolder* payload, EvtSrv::MemoryHolder* reply);
-    unsigned int handleCancelLoad(const char* sender, EvtSrv::MemoryHolder* payload, EvtSrv::MemoryHolder* reply);
+    unsigned int handleRequestHostList(const char* sender, EvtSrv::MemoryHolder* payload,
+                                       EvtSrv::MemoryHolder* reply);
+    unsigned int handleCancelLoad(const char* sender, EvtSrv::MemoryHolder* payload,
+                                  EvtSrv::MemoryHolder* reply);
     unsigned int handleDestroyUndoContent(const char* sender, EvtSrv::MemoryHolder* payload,
                                           EvtSrv::MemoryHolder* reply);
     unsigned int handleReflectNetworkSetup(const char* sender, EvtSrv::MemoryHolder* payload,
                                            EvtSrv::MemoryHolder* reply);
-    unsigned int handleFinishSmfSave(const char* sender, EvtSrv::MemoryHolder* payload, EvtSrv::MemoryHolder* reply);
-    unsigned int handleFinishSmfLoad(const char* sender, EvtSrv::MemoryHolder* payload, EvtSrv::MemoryHolder* reply);
+    unsigned int handleFinishSmfSave(const char* sender, EvtSrv::MemoryHolder* payload,
+                                     EvtSrv::MemoryHolder* reply);
+    unsigned int handleFinishSmfLoad(const char* sender, EvtSrv::MemoryHolder* payload,
+                                     EvtSrv::MemoryHolder* reply);
     unsigned int handleSetLastSampleVoice(const char* sender, EvtSrv::MemoryHolder* payload,
                                           EvtSrv::MemoryHolder* reply);
     unsigned int handleRequestLastSampleVoice(const char* sender, EvtSrv::MemoryHolder* payload,
@@ -327,28 +340,38 @@ protected:
 
     // Content operations (ServerLoad*.cpp, ServerSave*.cpp, ServerCopy*.cpp, ServerRemove*.cpp,
     // ServerUndo*.cpp, ServerCatalogue*.cpp).
-    unsigned int handleOpenProject(const char* sender, EvtSrv::MemoryHolder* payload, EvtSrv::MemoryHolder* reply);
+    unsigned int handleOpenProject(const char* sender, EvtSrv::MemoryHolder* payload,
+                                   EvtSrv::MemoryHolder* reply);
     unsigned int handleRequestContentsList(const char* sender, EvtSrv::MemoryHolder* payload,
                                            EvtSrv::MemoryHolder* reply);
-    unsigned int handleLoadContent(const char* sender, EvtSrv::MemoryHolder* payload, EvtSrv::MemoryHolder* reply);
-    unsigned int handleCloseProject(const char* sender, EvtSrv::MemoryHolder* payload, EvtSrv::MemoryHolder* reply);
+    unsigned int handleLoadContent(const char* sender, EvtSrv::MemoryHolder* payload,
+                                   EvtSrv::MemoryHolder* reply);
+    unsigned int handleCloseProject(const char* sender, EvtSrv::MemoryHolder* payload,
+                                    EvtSrv::MemoryHolder* reply);
     unsigned int handleLoadGenericFormat(const char* sender, EvtSrv::MemoryHolder* payload,
                                          EvtSrv::MemoryHolder* reply);
-    unsigned int handleLoadFactoryData(const char* sender, EvtSrv::MemoryHolder* payload, EvtSrv::MemoryHolder* reply);
+    unsigned int handleLoadFactoryData(const char* sender, EvtSrv::MemoryHolder* payload,
+                                       EvtSrv::MemoryHolder* reply);
     unsigned int handleSaveGenericFormat(const char* sender, EvtSrv::MemoryHolder* payload,
                                          EvtSrv::MemoryHolder* reply);
-    unsigned int handleSaveContent(const char* sender, EvtSrv::MemoryHolder* payload, EvtSrv::MemoryHolder* reply);
-    unsigned int handleCancelSave(const char* sender, EvtSrv::MemoryHolder* payload, EvtSrv::MemoryHolder* reply);
-    unsigned int handleCopyContent(const char* sender, EvtSrv::MemoryHolder* payload, EvtSrv::MemoryHolder* reply);
-    unsigned int handleRenameContent(const char* sender, EvtSrv::MemoryHolder* payload, EvtSrv::MemoryHolder* reply);
-    unsigned int handleRemoveContent(const char* sender, EvtSrv::MemoryHolder* payload, EvtSrv::MemoryHolder* reply);
+    unsigned int handleSaveContent(const char* sender, EvtSrv::MemoryHolder* payload,
+                                   EvtSrv::MemoryHolder* reply);
+    unsigned int handleCancelSave(const char* sender, EvtSrv::MemoryHolder* payload,
+                                  EvtSrv::MemoryHolder* reply);
+    unsigned int handleCopyContent(const char* sender, EvtSrv::MemoryHolder* payload,
+                                   EvtSrv::MemoryHolder* reply);
+    unsigned int handleRenameContent(const char* sender, EvtSrv::MemoryHolder* payload,
+                                     EvtSrv::MemoryHolder* reply);
+    unsigned int handleRemoveContent(const char* sender, EvtSrv::MemoryHolder* payload,
+                                     EvtSrv::MemoryHolder* reply);
     unsigned int handleRemoveContents(const char* sender, EvtSrv::MemoryHolder* payload,
                                       EvtSrv::MemoryHolder* reply);
     unsigned int handleMoveContentToUndo(const char* sender, EvtSrv::MemoryHolder* payload,
                                          EvtSrv::MemoryHolder* reply);
     unsigned int handleExecuteUndoContent(const char* sender, EvtSrv::MemoryHolder* payload,
                                           EvtSrv::MemoryHolder* reply);
-    unsigned int handleOverwriteConfig(const char* sender, EvtSrv::MemoryHolder* payload, EvtSrv::MemoryHolder* reply);
+    unsigned int handleOverwriteConfig(const char* sender, EvtSrv::MemoryHolder* payload,
+                                       EvtSrv::MemoryHolder* reply);
     unsigned int handleOverwriteFavoriteFile(const char* sender, EvtSrv::MemoryHolder* payload,
                                              EvtSrv::MemoryHolder* reply);
     unsigned int handleRequestKeybankList(const char* sender, EvtSrv::MemoryHolder* payload,
@@ -357,7 +380,6 @@ protected:
                                            EvtSrv::MemoryHolder* reply);
     // Guards openProjects and the hand-over of a container to a load.
     std::mutex projectMutex;
-
 };
 
 } // namespace ContSrv

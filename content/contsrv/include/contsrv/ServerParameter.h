@@ -19,11 +19,16 @@
 #include "contsrv/GenericWaveFile.h"
 #include "contsrv/contsrv_export.h"
 
-namespace ContSrv {
+namespace ContSrv
+{
 
-class CONTSRV_EXPORT ServerParameter {
+class CONTSRV_EXPORT ServerParameter
+{
 public:
-    explicit ServerParameter(unsigned int clientPortIndex = ClientPortIndex_None) : clientPortIndex(clientPortIndex) {}
+    explicit ServerParameter(unsigned int clientPortIndex = ClientPortIndex_None)
+        : clientPortIndex(clientPortIndex)
+    {
+    }
     virtual ~ServerParameter();
     ServerParameter(const ServerParameter&) = delete;
     ServerParameter& operator=(const ServerParameter&) = delete;
@@ -42,8 +47,8 @@ public:
 };
 
 // A record that works on one object (a container or a sample file). A null object is allowed.
-template <class T>
-class DataTypeParameter : public ServerParameter {
+template <class T> class DataTypeParameter : public ServerParameter
+{
 public:
     DataTypeParameter(unsigned int clientPortIndex, T* data, bool ownsData)
         : ServerParameter(clientPortIndex), data(data), ownsData(ownsData)
@@ -59,7 +64,8 @@ public:
     bool ownsData;
 };
 
-class CONTSRV_EXPORT HostListParameter : public ServerParameter {
+class CONTSRV_EXPORT HostListParameter : public ServerParameter
+{
 public:
     explicit HostListParameter(unsigned int clientPortIndex) : ServerParameter(clientPortIndex) {}
     ~HostListParameter() override;
@@ -67,11 +73,13 @@ public:
 };
 
 // The three texts that name the share host and the log-in, in the order the request carried them.
-class CONTSRV_EXPORT SharedDirectoryListParameter : public ServerParameter {
+class CONTSRV_EXPORT SharedDirectoryListParameter : public ServerParameter
+{
 public:
     SharedDirectoryListParameter(unsigned int clientPortIndex, std::string first, std::string second,
                                  std::string third)
-        : ServerParameter(clientPortIndex), text1(std::move(first)), text2(std::move(second)), text3(std::move(third))
+        : ServerParameter(clientPortIndex), text1(std::move(first)), text2(std::move(second)),
+          text3(std::move(third))
     {
     }
     ~SharedDirectoryListParameter() override;
@@ -83,12 +91,13 @@ public:
 };
 
 // A format of one storage device; the device's fields are copied so that the device may go away.
-class CONTSRV_EXPORT FormatParameter : public ServerParameter {
+class CONTSRV_EXPORT FormatParameter : public ServerParameter
+{
 public:
     FormatParameter(unsigned int clientPortIndex, std::string devicePath, std::string mountPoint,
                     unsigned int fileSystem, std::string label)
-        : ServerParameter(clientPortIndex), devicePath(std::move(devicePath)), mountPoint(std::move(mountPoint)),
-          fileSystem(fileSystem), label(std::move(label))
+        : ServerParameter(clientPortIndex), devicePath(std::move(devicePath)),
+          mountPoint(std::move(mountPoint)), fileSystem(fileSystem), label(std::move(label))
     {
     }
     ~FormatParameter() override;
@@ -103,10 +112,11 @@ public:
 // Loads one sample file (owned) into wave memory as a keybank of a waveform. The wave ids are the
 // wave memory blocks reserved for the first and, for a two-channel file, the second channel; the
 // two further values go to the server's loadWaveImage hook unchanged.
-class CONTSRV_EXPORT LoadWaveParameter : public DataTypeParameter<GenericWaveFile> {
+class CONTSRV_EXPORT LoadWaveParameter : public DataTypeParameter<GenericWaveFile>
+{
 public:
-    LoadWaveParameter(unsigned int clientPortIndex, GenericWaveFile* file, bool ownsData, unsigned int waveformNumber,
-                      unsigned int loadValue1, unsigned int loadValue2)
+    LoadWaveParameter(unsigned int clientPortIndex, GenericWaveFile* file, bool ownsData,
+                      unsigned int waveformNumber, unsigned int loadValue1, unsigned int loadValue2)
         : DataTypeParameter<GenericWaveFile>(clientPortIndex, file, ownsData), waveformNumber(waveformNumber),
           loadValue1(loadValue1), loadValue2(loadValue2)
     {
@@ -121,10 +131,11 @@ public:
 };
 
 // Writes one keybank of a waveform to a new WAV or AIFF file (owned, open for writing).
-class CONTSRV_EXPORT SaveWaveParameter : public DataTypeParameter<GenericWaveFile> {
+class CONTSRV_EXPORT SaveWaveParameter : public DataTypeParameter<GenericWaveFile>
+{
 public:
-    SaveWaveParameter(unsigned int clientPortIndex, GenericWaveFile* file, bool ownsData, unsigned int waveformNumber,
-                      unsigned int keybankNumber)
+    SaveWaveParameter(unsigned int clientPortIndex, GenericWaveFile* file, bool ownsData,
+                      unsigned int waveformNumber, unsigned int keybankNumber)
         : DataTypeParameter<GenericWaveFile>(clientPortIndex, file, ownsData), waveformNumber(waveformNumber),
           keybankNumber(keybankNumber)
     {

@@ -10,7 +10,8 @@
 
 #include "contsrv/contsrv_export.h"
 
-namespace Utility {
+namespace Utility
+{
 
 // Maps the calling thread's errno to a content result and clears errno; any errno that has no
 // mapping (0 included) gives the fallback.

@@ -15,7 +15,8 @@
 
 struct stat;
 
-namespace ContSrv::VoiceNumber {
+namespace ContSrv::VoiceNumber
+{
 
 inline constexpr std::uint32_t SequencerFirst = 0x3F8000;
 inline constexpr std::uint32_t SequencerLast = 0x3FFFFF;
@@ -27,21 +28,43 @@ inline constexpr std::uint32_t UserFirst = 0x3F0800;
 inline constexpr std::uint32_t DrumFirst = 0x3F2800;
 
 // A number of a song, pattern or template voice (0x3F8000..0x3FFFFF).
-constexpr bool isSequencerVoice(std::uint32_t number) { return (number & 0xFFFF8000u) == SequencerFirst; }
+constexpr bool isSequencerVoice(std::uint32_t number)
+{
+    return (number & 0xFFFF8000u) == SequencerFirst;
+}
 // Among those, bit 7 marks a mixing voice; the others are sample voices.
-constexpr bool isMixingVoice(std::uint32_t number) { return (number & 0x80u) != 0; }
+constexpr bool isMixingVoice(std::uint32_t number)
+{
+    return (number & 0x80u) != 0;
+}
 
 // The "VoiceOffset" pair that naming a current content writes: element 0 for the mixing
 // voices, element 1 for the sample voices.
-struct Offsets {
+struct Offsets
+{
     std::uint32_t mixing;
     std::uint32_t sample;
 };
-constexpr Offsets songOffsets(std::uint32_t n) { return {n * 0x100 + 0x4480, n * 0x100 + 0x4E00}; }
-constexpr Offsets multiOffsets(std::uint32_t n) { return songOffsets(n); }
-constexpr Offsets patternOffsets(std::uint32_t n) { return {n * 0x100 + 0x8480, n * 0x100 + 0x8E00}; }
-constexpr Offsets presetSongOffsets(std::uint32_t n) { return {n * 0x100 + 0x14480, n * 0x100 + 0x14E00}; }
-constexpr Offsets initialMultiOffsets(std::uint32_t n) { return {n * 0x100 + 0x24480, n * 0x100 + 0x24E00}; }
+constexpr Offsets songOffsets(std::uint32_t n)
+{
+    return {n * 0x100 + 0x4480, n * 0x100 + 0x4E00};
+}
+constexpr Offsets multiOffsets(std::uint32_t n)
+{
+    return songOffsets(n);
+}
+constexpr Offsets patternOffsets(std::uint32_t n)
+{
+    return {n * 0x100 + 0x8480, n * 0x100 + 0x8E00};
+}
+constexpr Offsets presetSongOffsets(std::uint32_t n)
+{
+    return {n * 0x100 + 0x14480, n * 0x100 + 0x14E00};
+}
+constexpr Offsets initialMultiOffsets(std::uint32_t n)
+{
+    return {n * 0x100 + 0x24480, n * 0x100 + 0x24E00};
+}
 constexpr Offsets presetMultiOffsets(std::uint32_t n)
 {
     const std::uint32_t v = (((2 * n) & ~0xFFu) | (n & 0x7Fu)) * 0x100;
@@ -59,7 +82,8 @@ constexpr std::uint32_t storedNumber(std::uint32_t number, const Offsets& offset
 }
 
 // Ranges of voice numbers by voice type and of performance numbers by bank.
-CONTSRV_EXPORT void contentNumberLimit(_VoiceType type, std::uint32_t n, std::uint32_t& first, std::uint32_t& last);
+CONTSRV_EXPORT void contentNumberLimit(_VoiceType type, std::uint32_t n, std::uint32_t& first,
+                                       std::uint32_t& last);
 CONTSRV_EXPORT void performanceNumberLimit(std::uint32_t n, std::uint32_t& first, std::uint32_t& last);
 
 // First and last id of the voice table range that a number's kind uses.
@@ -88,7 +112,10 @@ CONTSRV_EXPORT bool sequencerRange(_ContType type, std::uint32_t content, std::u
 // the file system's 512-byte blocks when useBlockCount is set.
 CONTSRV_EXPORT std::uint32_t alignmentFileSize(const struct stat& st, bool useBlockCount);
 // Bytes to KiB, rounded up, in 32 bits.
-constexpr std::uint32_t toKiB(std::uint32_t bytes) { return bytes / 1024 + (bytes % 1024 != 0 ? 1 : 0); }
+constexpr std::uint32_t toKiB(std::uint32_t bytes)
+{
+    return bytes / 1024 + (bytes % 1024 != 0 ? 1 : 0);
+}
 // Budget of a content type in KiB.
 CONTSRV_EXPORT std::uint32_t contentsCapacity(_ContType type);
 

@@ -13,11 +13,16 @@
 #include "contsrv/GenericWaveFile.h"
 #include "contsrv/contsrv_export.h"
 
-namespace ContSrv {
+namespace ContSrv
+{
 
-class CONTSRV_EXPORT WavFormatChunk : public RiffWaveFile::Chunk {
+class CONTSRV_EXPORT WavFormatChunk : public RiffWaveFile::Chunk
+{
 public:
-    WavFormatChunk(RiffWaveFile* owner, std::uint32_t size = 16) : Chunk(owner, RiffWaveFile::fourCC("fmt "), size) {}
+    WavFormatChunk(RiffWaveFile* owner, std::uint32_t size = 16)
+        : Chunk(owner, RiffWaveFile::fourCC("fmt "), size)
+    {
+    }
     unsigned int readBody() override;
     unsigned int writeBody() override;
     std::uint16_t formatTag = 1;
@@ -29,12 +34,16 @@ public:
 };
 
 // The image is the body; the chunk itself moves no bytes.
-class CONTSRV_EXPORT WavDataChunk : public RiffWaveFile::Chunk {
+class CONTSRV_EXPORT WavDataChunk : public RiffWaveFile::Chunk
+{
 public:
-    WavDataChunk(RiffWaveFile* owner, std::uint32_t size) : Chunk(owner, RiffWaveFile::fourCC("data"), size) {}
+    WavDataChunk(RiffWaveFile* owner, std::uint32_t size) : Chunk(owner, RiffWaveFile::fourCC("data"), size)
+    {
+    }
 };
 
-class CONTSRV_EXPORT WavInstrumentChunk : public RiffWaveFile::Chunk {
+class CONTSRV_EXPORT WavInstrumentChunk : public RiffWaveFile::Chunk
+{
 public:
     WavInstrumentChunk(RiffWaveFile* owner) : Chunk(owner, RiffWaveFile::fourCC("inst"), 8) {}
     unsigned int readBody() override;
@@ -49,7 +58,8 @@ public:
     std::uint8_t reserved = 0;
 };
 
-class CONTSRV_EXPORT WavSamplerChunk : public RiffWaveFile::Chunk {
+class CONTSRV_EXPORT WavSamplerChunk : public RiffWaveFile::Chunk
+{
 public:
     static constexpr std::uint32_t SizeWithoutLoop = 36;
     static constexpr std::uint32_t SizeWithLoop = 60;
@@ -64,7 +74,8 @@ public:
     std::uint32_t loop[6] = {};
 };
 
-class CONTSRV_EXPORT WavFile : public RiffWaveFile {
+class CONTSRV_EXPORT WavFile : public RiffWaveFile
+{
 public:
     WavFile(char const* path, unsigned int mode, unsigned int requestId);
     ~WavFile() override;

@@ -18,20 +18,24 @@
 #include "contsrv/Data.h"
 #include "contsrv/contsrv_export.h"
 
-namespace ContSrv {
+namespace ContSrv
+{
 
-class CONTSRV_EXPORT WaveformData : public Data {
+class CONTSRV_EXPORT WaveformData : public Data
+{
 public:
     static constexpr unsigned short MaxOfKeybankSum = 256;
     static constexpr unsigned int CommonSize = 4;
     static constexpr unsigned int KeybankSize = 68;
 
-    struct Common {
+    struct Common
+    {
         unsigned short keybankSum = 0;
         unsigned short pitchOffsetTableNumber = 0;
     };
 
-    struct Keybank {
+    struct Keybank
+    {
         unsigned char noteLimitLow = 0;
         unsigned char noteLimitHigh = 0;
         unsigned char velocityLimitLow = 0;

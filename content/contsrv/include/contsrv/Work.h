@@ -32,25 +32,29 @@
 #include "contsrv/Interface.h"
 #include "contsrv/contsrv_export.h"
 
-namespace EvtSrv {
+namespace EvtSrv
+{
 class EventPortManager;
 class MemoryHolder;
 } // namespace EvtSrv
 
-namespace ContSrv {
+namespace ContSrv
+{
 
 class DataFile;
 class WaveformFile;
 class GenericWaveFile;
 
 // Why the system data is loaded: a factory load or a client's load.
-enum _LoadSystemType : std::uint32_t {
+enum _LoadSystemType : std::uint32_t
+{
     LoadSystemType_Factory = 0,
     LoadSystemType_Normal = 1,
 };
 
 // One keybank of a waveform as the server lists it; the fields are copied, not interpreted.
-struct _KeybankListElement {
+struct _KeybankListElement
+{
     std::uint8_t noteLow = 0;
     std::uint8_t noteHigh = 0;
     std::uint8_t velocityLow = 0;
@@ -64,11 +68,17 @@ struct _KeybankListElement {
 };
 
 // The kind of a sample file, chosen by its extension.
-enum class SampleFileKind { Wav, Aif };
+enum class SampleFileKind
+{
+    Wav,
+    Aif
+};
 
-class CONTSRV_EXPORT Work : public Interface {
+class CONTSRV_EXPORT Work : public Interface
+{
 public:
-    struct _callback_func_t {
+    struct _callback_func_t
+    {
         void (*function)(_ContType, void*);
         void* context;
     };
@@ -119,18 +129,22 @@ public:
     void getPresetContentInfoList(PresetContentsTable& table, std::vector<_ContentInfo>& list);
     unsigned int getContentInformation(_ContType type, std::uint32_t number, _ContentInfo& info);
     unsigned int getContentName(_ContType type, std::uint32_t number, std::string& name);
-    unsigned int getMixingVoiceName(_ContType type, std::uint32_t content, std::uint32_t part, std::string& name);
-    unsigned int getSampleVoiceName(_ContType type, std::uint32_t content, std::uint32_t part, std::string& name);
-    unsigned int setContentName(_ContType type, std::uint32_t number, const char* name, bool rewriteCatalogue);
+    unsigned int getMixingVoiceName(_ContType type, std::uint32_t content, std::uint32_t part,
+                                    std::string& name);
+    unsigned int getSampleVoiceName(_ContType type, std::uint32_t content, std::uint32_t part,
+                                    std::string& name);
+    unsigned int setContentName(_ContType type, std::uint32_t number, const char* name,
+                                bool rewriteCatalogue);
     unsigned int renameContent(_ContType type, std::uint32_t number, const char* name, bool rewriteCatalogue);
-    unsigned int setContentFavoriteFlag(_ContType type, std::uint32_t number, _ContFavoriteFlag flag, bool write);
+    unsigned int setContentFavoriteFlag(_ContType type, std::uint32_t number, _ContFavoriteFlag flag,
+                                        bool write);
     unsigned int setContentFavoriteFlag(_ContType type, std::uint32_t number, bool write);
     unsigned int clearContentFavoriteFlag(_ContType type, std::uint32_t number, bool write);
     unsigned int requestOverWriteConfig(_ContType type, bool notify);
     unsigned int requestOverWriteConfig(_ContType type);
     unsigned int setCurrentMultiNumber(_ContType type, std::uint32_t number);
-    unsigned int addCategoryString(std::string& name, std::uint32_t main1, std::uint32_t sub1, std::uint32_t main2,
-                                   std::uint32_t sub2 = 0xFFFFFFFF);
+    unsigned int addCategoryString(std::string& name, std::uint32_t main1, std::uint32_t sub1,
+                                   std::uint32_t main2, std::uint32_t sub2 = 0xFFFFFFFF);
     unsigned int setRelatedWaveformFiles(std::uint32_t voice, std::vector<std::uint32_t>& waveforms,
                                          bool rewriteCatalogue);
     unsigned int getRelatedFileNames(_ContType type, std::vector<std::uint32_t>& numbers,
@@ -210,7 +224,8 @@ public:
 
 protected:
     // Makes the sample file object of a kind on (path, mode); its own open result goes to result.
-    // Null when no object could be made. The default makes a WavFile or an AifFile; a derived work may make others.
+    // Null when no object could be made. The default makes a WavFile or an AifFile; a derived work may make
+    // others.
     virtual GenericWaveFile* makeSampleFile(SampleFileKind kind, const char* path, unsigned int mode,
                                             unsigned int& result);
     // Destroys a sample file made by makeSampleFile after storing its path; false when it cannot.
@@ -234,8 +249,8 @@ private:
     unsigned int partVoiceName(bool sample, _ContType type, std::uint32_t content, std::uint32_t part,
                                std::string& name);
     unsigned int copyPartVoice(bool sample, _ContType sourceType, std::uint32_t sourceContent,
-                               std::uint32_t sourcePart, _ContType destinationType, std::uint32_t destinationContent,
-                               std::uint32_t destinationPart);
+                               std::uint32_t sourcePart, _ContType destinationType,
+                               std::uint32_t destinationContent, std::uint32_t destinationPart);
     unsigned int removePartVoice(bool sample, _ContType type, std::uint32_t content, std::uint32_t part);
     unsigned int setPresetVoiceFavorite(std::uint16_t id, _ContFavoriteFlag flag, bool write);
     void flushModel();
@@ -261,7 +276,8 @@ private:
 // map at exit is destroyed then, with its manager still alive.
 //
 // Threads: getWork, releaseWork and the retirement of a work take the WorkManager's own mutex.
-class CONTSRV_EXPORT WorkManager {
+class CONTSRV_EXPORT WorkManager
+{
 public:
     WorkManager();
     ~WorkManager();
@@ -288,7 +304,8 @@ private:
 
 } // namespace ContSrv
 
-namespace Utility {
+namespace Utility
+{
 // Makes a unique empty file beside path (in its directory) and sets path to its name; the open
 // descriptor, or -1 on failure.
 CONTSRV_EXPORT int mkstemp(std::string& path);

@@ -8,15 +8,17 @@
 #include "modelsrv/ModelLeaf.h"
 #include "modelsrv/ModelNodeArray.h"
 
-namespace EvtSrv {
+namespace EvtSrv
+{
 class EventPortManager;
 }
 
-namespace CMA {
+namespace CMA
+{
 
 // A node with one "param8" array over a plain table; the additional model's simple nodes are made of it.
-template <auto Table, unsigned short N>
-class PlainParam8Node : public ModelSrv::ModelNode {
+template <auto Table, unsigned short N> class PlainParam8Node : public ModelSrv::ModelNode
+{
 public:
     PlainParam8Node(ModelSrv::ModelPart* parent, const char* name)
         : ModelSrv::ModelNode(parent, name), spec(), param8(spec, this, "param8")
@@ -26,7 +28,8 @@ public:
 
     void initialize(bool force)
     {
-        for (unsigned short i = 0; i < N; ++i) {
+        for (unsigned short i = 0; i < N; ++i)
+        {
             param8.currentElement = i;
             const unsigned char value = param8.initial();
             (void)param8.set(value, i, force);
@@ -40,7 +43,8 @@ public:
 
 // "param8" of the common node and of each part: "Mode Edit/Compare" (leaf 2) moves between 0 and 2 only
 // through 1; a direct change between them is dropped.
-class CMA_EXPORT ModeEditCompareParam8 : public ModelParams<unsigned char> {
+class CMA_EXPORT ModeEditCompareParam8 : public ModelParams<unsigned char>
+{
 public:
     using ModelParams<unsigned char>::ModelParams;
     ~ModeEditCompareParam8() override;
@@ -56,11 +60,13 @@ public:
 //
 // Ownership: one live model owned by the core model server; temporary and client copies by their owners.
 // Threads: no lock; callers must not change it from two threads at once.
-// Failures: out-of-range values are clamped; a direct change of an edit/compare mode between 0 and 2 is dropped;
-// bank and program operations answer false when nothing could change.
-class CMA_EXPORT AdditionalParameterModel : public CustomModelRoot {
+// Failures: out-of-range values are clamped; a direct change of an edit/compare mode between 0 and 2 is
+// dropped; bank and program operations answer false when nothing could change.
+class CMA_EXPORT AdditionalParameterModel : public CustomModelRoot
+{
 public:
-    class CMA_EXPORT CommonNode : public ModelSrv::ModelNode {
+    class CMA_EXPORT CommonNode : public ModelSrv::ModelNode
+    {
     public:
         using ExceptionalParam8 = ModeEditCompareParam8;
         CommonNode(ModelSrv::ModelPart* parent, const char* name);
@@ -71,11 +77,13 @@ public:
         ExceptionalParam8 param8;
     };
 
-    class CMA_EXPORT PartNode : public ModelSrv::ModelNode {
+    class CMA_EXPORT PartNode : public ModelSrv::ModelNode
+    {
     public:
         using ExceptionalParam8 = ModeEditCompareParam8;
         class CMA_EXPORT ElementNode
-            : public PlainParam8Node<&ADD::elementParam8Spec, ADD::elementParam8Count> {
+            : public PlainParam8Node<&ADD::elementParam8Spec, ADD::elementParam8Count>
+        {
         public:
             using PlainParam8Node::PlainParam8Node;
             ~ElementNode() override;
@@ -92,7 +100,8 @@ public:
 
     // Voice and performance selections: bank select, program and current number, with the bank and program
     // rules of the instrument's voice banks (16) and performance banks (4).
-    class CMA_EXPORT VoiceNode : public PlainParam8Node<&ADD::voiceParam8Spec, ADD::voiceParam8Count> {
+    class CMA_EXPORT VoiceNode : public PlainParam8Node<&ADD::voiceParam8Spec, ADD::voiceParam8Count>
+    {
     public:
         VoiceNode(ModelSrv::ModelPart* parent, const char* name);
         ~VoiceNode() override;
@@ -113,7 +122,8 @@ public:
         bool decrementProgramNumber(unsigned short step, bool crossBanks);
     };
 
-    class CMA_EXPORT PerformanceNode : public PlainParam8Node<&ADD::perfParam8Spec, ADD::perfParam8Count> {
+    class CMA_EXPORT PerformanceNode : public PlainParam8Node<&ADD::perfParam8Spec, ADD::perfParam8Count>
+    {
     public:
         PerformanceNode(ModelSrv::ModelPart* parent, const char* name);
         ~PerformanceNode() override;
@@ -137,7 +147,8 @@ public:
         ModelSrv::ModelLeafLimit<unsigned char, 0, 1> tryComparison;
     };
 
-    class CMA_EXPORT MultiNode : public PlainParam8Node<&ADD::multiParam8Spec, ADD::multiParam8Count> {
+    class CMA_EXPORT MultiNode : public PlainParam8Node<&ADD::multiParam8Spec, ADD::multiParam8Count>
+    {
     public:
         MultiNode(ModelSrv::ModelPart* parent, const char* name);
         ~MultiNode() override;
@@ -159,10 +170,12 @@ public:
     using DialogResultNode = PlainParam8Node<&ADD::dialogResultParam8Spec, ADD::dialogResultParam8Count>;
     using FavoriteNode = PlainParam8Node<&ADD::favoriteParam8Spec, ADD::favoriteParam8Count>;
 
-    class CMA_EXPORT PvxNode : public PlainParam8Node<&ADD::pvxParam8Spec, ADD::pvxParam8Count> {
+    class CMA_EXPORT PvxNode : public PlainParam8Node<&ADD::pvxParam8Spec, ADD::pvxParam8Count>
+    {
     public:
         class CMA_EXPORT MonitorNode
-            : public PlainParam8Node<&ADD::pvxMonitorParam8Spec, ADD::pvxMonitorParam8Count> {
+            : public PlainParam8Node<&ADD::pvxMonitorParam8Spec, ADD::pvxMonitorParam8Count>
+        {
         public:
             using PlainParam8Node::PlainParam8Node;
             ~MonitorNode() override;
@@ -175,7 +188,8 @@ public:
         ModelSrv::ModelNodeArray<MonitorNode, 2> monitor;
     };
 
-    class CMA_EXPORT TempoNode : public PlainParam8Node<&ADD::tempoParam8Spec, ADD::tempoParam8Count> {
+    class CMA_EXPORT TempoNode : public PlainParam8Node<&ADD::tempoParam8Spec, ADD::tempoParam8Count>
+    {
     public:
         TempoNode(ModelSrv::ModelPart* parent, const char* name);
         ~TempoNode() override;

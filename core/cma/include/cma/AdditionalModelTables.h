@@ -7,16 +7,17 @@
 #include "cma/ParamTable.h"
 #include "cma/cma_export.h"
 
-namespace CMA::ADD {
+namespace CMA::ADD
+{
 
 inline constexpr unsigned short commonParam8Count = 7;
 inline constexpr unsigned short partParam8Count = 9;
 inline constexpr unsigned short elementParam8Count = 1;
 inline constexpr unsigned short voiceParam8Count = 7;
 inline constexpr unsigned short perfParam8Rows = 6;
-inline constexpr unsigned short perfParam8Count = 5;   // the performance node serves rows 0..4
+inline constexpr unsigned short perfParam8Count = 5; // the performance node serves rows 0..4
 inline constexpr unsigned short multiParam8Rows = 7;
-inline constexpr unsigned short multiParam8Count = 6;  // the multi node serves rows 0..5
+inline constexpr unsigned short multiParam8Count = 6; // the multi node serves rows 0..5
 inline constexpr unsigned short demoParam8Count = 1;
 inline constexpr unsigned short masterParam8Count = 11;
 inline constexpr unsigned short remoteParam8Count = 4;
@@ -52,8 +53,9 @@ CMA_EXPORT extern const ParamSpecEntry<unsigned char> favoriteParam8Spec[favorit
 CMA_EXPORT extern const ParamSpecEntry<unsigned char> asgnSwParam8Spec[asgnSwParam8Count];
 
 // Leaf indexes the model's rules refer to.
-inline constexpr unsigned short ModeEditCompareIndex = 2;  // common and part "Mode Edit/Compare"
-namespace BankLeaf {
+inline constexpr unsigned short ModeEditCompareIndex = 2; // common and part "Mode Edit/Compare"
+namespace BankLeaf
+{
 inline constexpr unsigned short Msb = 0;
 inline constexpr unsigned short Lsb = 1;
 inline constexpr unsigned short Program = 2;

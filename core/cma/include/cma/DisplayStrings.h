@@ -5,7 +5,8 @@
 
 #include "cma/cma_export.h"
 
-namespace CMA {
+namespace CMA
+{
 
 CMA_EXPORT extern const char* const OffOnSwitchStrings[2];
 CMA_EXPORT extern const char* const OnOffSwitchStrings[2];
@@ -52,9 +53,10 @@ CMA_EXPORT extern const char* const SliderFunctionSelectStrings[4];
 CMA_EXPORT extern const char* const MEqFrequencyStrings[61];
 CMA_EXPORT extern const char* const MEqShapeStrings[2];
 
-namespace RMT {
+namespace RMT
+{
 CMA_EXPORT extern const char* const KnobSliderOutSelectStrings[2];
 CMA_EXPORT extern const char* const SliderRemotePolarityStrings[2];
-}  // namespace RMT
+} // namespace RMT
 
-}  // namespace CMA
+} // namespace CMA

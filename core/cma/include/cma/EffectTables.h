@@ -6,46 +6,52 @@
 #include "cma/ParamTable.h"
 #include "cma/cma_export.h"
 
-namespace CMA {
+namespace CMA
+{
 
 // One parameter slot of an effect type. count 0 marks an empty slot ("---"). The display texts are
 // indexed by the value itself; tenthMs 1 shows the value as tenths of a millisecond ("%d.%dms").
-struct EffectParameterSpec {
-  const char* name;
-  unsigned int sum;
-  unsigned short maximum;
-  unsigned short minimum;
-  unsigned short center;
-  DisplayStrings strings;
-  unsigned short tenthMs;
+struct EffectParameterSpec
+{
+    const char* name;
+    unsigned int sum;
+    unsigned short maximum;
+    unsigned short minimum;
+    unsigned short center;
+    DisplayStrings strings;
+    unsigned short tenthMs;
 };
 
 // One preset of an effect type: a name and one value per parameter slot (16, insertion-L 32).
-struct EffectTemplate {
-  const char* name;
-  const unsigned short* values;
+struct EffectTemplate
+{
+    const char* name;
+    const unsigned short* values;
 };
 
 // One effect type: its name, its parameter slots and its templates (at least one).
-struct EffectTypeRecord {
-  const char* name;
-  const EffectParameterSpec* parameters;
-  const EffectTemplate* templates;
-  unsigned long long templateSum;
+struct EffectTypeRecord
+{
+    const char* name;
+    const EffectParameterSpec* parameters;
+    const EffectTemplate* templates;
+    unsigned long long templateSum;
 };
 
 // The type's code as the instrument names it: bank MSB, then LSB.
-struct EffectTypeCode {
-  unsigned char msb;
-  unsigned char lsb;
+struct EffectTypeCode
+{
+    unsigned char msb;
+    unsigned char lsb;
 };
 
 // A category: long name, three-character short name, first type. The first types rise strictly; a
 // category holds the types up to the next category's first type.
-struct EffectCategoryRecord {
-  const char* longName;
-  const char* shortName;
-  unsigned short firstType;
+struct EffectCategoryRecord
+{
+    const char* longName;
+    const char* shortName;
+    unsigned short firstType;
 };
 
 inline constexpr unsigned short insertionTypeSum = 55;
@@ -76,14 +82,14 @@ CMA_EXPORT extern const EffectTypeCode insertionLTypeTable[insertionLTypeSum];
 CMA_EXPORT extern const EffectCategoryRecord insertionLCategoryTable[insertionLCategorySum];
 
 // The type of a code pair in one family: the last type down to type 1, first match; else 0.
-CMA_EXPORT unsigned short searchEffectType(const EffectTypeCode* codes, unsigned short typeSum, unsigned short msb,
-                                           unsigned short lsb);
+CMA_EXPORT unsigned short searchEffectType(const EffectTypeCode* codes, unsigned short typeSum,
+                                           unsigned short msb, unsigned short lsb);
 // The category of a type: the last category down to 1 whose first type is not above it; else 0.
-CMA_EXPORT unsigned short searchEffectCategory(const EffectCategoryRecord* categories, unsigned short categorySum,
-                                               unsigned short type);
+CMA_EXPORT unsigned short searchEffectCategory(const EffectCategoryRecord* categories,
+                                               unsigned short categorySum, unsigned short type);
 
 // The type index of (msb, lsb) in the family of a block: 0 reverb, 1 chorus, 2 insertion,
 // 3 insertion-L, 4 master effect. Unknown codes and blocks above 4 answer 0.
 CMA_EXPORT unsigned short rsearchEffectIndex(unsigned char block, unsigned char msb, unsigned char lsb);
 
-}  // namespace CMA
+} // namespace CMA

@@ -10,7 +10,8 @@
 #include "modelsrv/ModelParameters.h"
 #include "modelsrv/ModelRoot.h"
 
-namespace CMA {
+namespace CMA
+{
 
 // ModelParams: one group of parameters of a model node: one value of T per row of its spec table
 // (element names "param8", "param16", "param32" after the width). Every arriving value passes the
@@ -26,134 +27,165 @@ namespace CMA {
 //
 // Ownership: the array owns its subscribed updaters; the parameter-table interface lives in the same node and
 // is not owned. Threads: no lock; the model's users serialise access.
-template <typename T>
-class ModelParams : public ModelSrv::ModelParameters<T> {
- public:
-  using Spec = ModelSrv::ParameterSpecInterface<T>;
+template <typename T> class ModelParams : public ModelSrv::ModelParameters<T>
+{
+public:
+    using Spec = ModelSrv::ParameterSpecInterface<T>;
 
-  ModelParams(Spec& spec, ModelSrv::ModelPart* parent, const char* name)
-      : ModelSrv::ModelParameters<T>(spec, parent, name) {}
-  ~ModelParams() override = default;
+    ModelParams(Spec& spec, ModelSrv::ModelPart* parent, const char* name)
+        : ModelSrv::ModelParameters<T>(spec, parent, name)
+    {
+    }
+    ~ModelParams() override = default;
 
-  unsigned int deserialize(const void* buffer, unsigned short index, ModelSrv::ModelRoot* root,
-                           bool force) override {
-    const unsigned short count = this->getElementSum();
-    const bool all = index == ModelSrv::ModelPartIndex_All;
-    if (!all && index >= count) return 0;
-    const unsigned int size = all ? static_cast<unsigned int>(count) * sizeof(T) : sizeof(T);
-    if (!updateSwitch) return size;
-    if (!reflectSwitch) return ModelSrv::ModelParameters<T>::deserialize(buffer, index, root, force);
-    ModelSrv::ModelUpdater<T>* first = firstUpdater();
-    if (first != nullptr && buffer != nullptr) {
-      const auto* bytes = static_cast<const unsigned char*>(buffer);
-      if (all) {
-        for (unsigned short i = 0; i < count; ++i) {
-          T value;
-          std::memcpy(&value, bytes + static_cast<unsigned int>(i) * sizeof(T), sizeof(T));
-          first->update(this, value, i);
+    unsigned int deserialize(const void* buffer, unsigned short index, ModelSrv::ModelRoot* root,
+                             bool force) override
+    {
+        const unsigned short count = this->getElementSum();
+        const bool all = index == ModelSrv::ModelPartIndex_All;
+        if (!all && index >= count)
+            return 0;
+        const unsigned int size = all ? static_cast<unsigned int>(count) * sizeof(T) : sizeof(T);
+        if (!updateSwitch)
+            return size;
+        if (!reflectSwitch)
+            return ModelSrv::ModelParameters<T>::deserialize(buffer, index, root, force);
+        ModelSrv::ModelUpdater<T>* first = firstUpdater();
+        if (first != nullptr && buffer != nullptr)
+        {
+            const auto* bytes = static_cast<const unsigned char*>(buffer);
+            if (all)
+            {
+                for (unsigned short i = 0; i < count; ++i)
+                {
+                    T value;
+                    std::memcpy(&value, bytes + static_cast<unsigned int>(i) * sizeof(T), sizeof(T));
+                    first->update(this, value, i);
+                }
+            }
+            else
+            {
+                T value;
+                std::memcpy(&value, bytes, sizeof(T));
+                first->update(this, value, index);
+            }
         }
-      } else {
-        T value;
-        std::memcpy(&value, bytes, sizeof(T));
-        first->update(this, value, index);
-      }
+        return size;
     }
-    return size;
-  }
 
-  unsigned int deserialize(EvtSrv::MemoryHolder& holder, unsigned short index, ModelSrv::ModelRoot* root,
-                           bool force) override {
-    if (updateSwitch) return ModelSrv::ModelParameters<T>::deserialize(holder, index, root, force);
-    return this->validate(holder, index);
-  }
-
-  unsigned int deserialize(std::istringstream& stream, unsigned short index, ModelSrv::ModelRoot* root,
-                           bool force) override {
-    if (updateSwitch) return ModelSrv::ModelParameters<T>::deserialize(stream, index, root, force);
-    return this->validate(stream, index);
-  }
-
-  unsigned int deserializeValidated(EvtSrv::MemoryHolder& holder, unsigned short index,
-                                    ModelSrv::ModelRoot* root, bool force) override {
-    if (updateSwitch) return ModelSrv::ModelParameters<T>::deserializeValidated(holder, index, root, force);
-    return this->validate(holder, index);
-  }
-
-  unsigned int deserializeValidated(std::istringstream& stream, unsigned short index, ModelSrv::ModelRoot* root,
-                                    bool force) override {
-    if (updateSwitch) return ModelSrv::ModelParameters<T>::deserializeValidated(stream, index, root, force);
-    return this->validate(stream, index);
-  }
-
-  // The node pattern of initialisation: every leaf in index order becomes the current index, takes
-  // the array's initial value and is written with the given force.
-  void initializeLeaves(bool force) {
-    const unsigned short count = this->getElementSum();
-    for (unsigned short i = 0; i < count; ++i) {
-      this->currentElement = i;
-      const T value = this->initial();
-      (void)this->set(value, i, force);
+    unsigned int deserialize(EvtSrv::MemoryHolder& holder, unsigned short index, ModelSrv::ModelRoot* root,
+                             bool force) override
+    {
+        if (updateSwitch)
+            return ModelSrv::ModelParameters<T>::deserialize(holder, index, root, force);
+        return this->validate(holder, index);
     }
-  }
 
-  // The switches (set together for all arrays of a model).
-  void setUpdate(bool on) { updateSwitch = on; }
-  void setReflect(bool on) { reflectSwitch = on; }
-  bool isUpdate() const { return updateSwitch; }
-  bool isReflect() const { return reflectSwitch; }
+    unsigned int deserialize(std::istringstream& stream, unsigned short index, ModelSrv::ModelRoot* root,
+                             bool force) override
+    {
+        if (updateSwitch)
+            return ModelSrv::ModelParameters<T>::deserialize(stream, index, root, force);
+        return this->validate(stream, index);
+    }
 
- protected:
-  ModelSrv::ModelUpdater<T>* firstUpdater() {
-    const auto* list = this->getUpdaters();
-    if (list == nullptr || list->empty()) return nullptr;
-    return list->front();
-  }
+    unsigned int deserializeValidated(EvtSrv::MemoryHolder& holder, unsigned short index,
+                                      ModelSrv::ModelRoot* root, bool force) override
+    {
+        if (updateSwitch)
+            return ModelSrv::ModelParameters<T>::deserializeValidated(holder, index, root, force);
+        return this->validate(holder, index);
+    }
 
- private:
-  bool reflectSwitch = false;
-  bool updateSwitch = true;
+    unsigned int deserializeValidated(std::istringstream& stream, unsigned short index,
+                                      ModelSrv::ModelRoot* root, bool force) override
+    {
+        if (updateSwitch)
+            return ModelSrv::ModelParameters<T>::deserializeValidated(stream, index, root, force);
+        return this->validate(stream, index);
+    }
+
+    // The node pattern of initialisation: every leaf in index order becomes the current index, takes
+    // the array's initial value and is written with the given force.
+    void initializeLeaves(bool force)
+    {
+        const unsigned short count = this->getElementSum();
+        for (unsigned short i = 0; i < count; ++i)
+        {
+            this->currentElement = i;
+            const T value = this->initial();
+            (void)this->set(value, i, force);
+        }
+    }
+
+    // The switches (set together for all arrays of a model).
+    void setUpdate(bool on) { updateSwitch = on; }
+    void setReflect(bool on) { reflectSwitch = on; }
+    bool isUpdate() const { return updateSwitch; }
+    bool isReflect() const { return reflectSwitch; }
+
+protected:
+    ModelSrv::ModelUpdater<T>* firstUpdater()
+    {
+        const auto* list = this->getUpdaters();
+        if (list == nullptr || list->empty())
+            return nullptr;
+        return list->front();
+    }
+
+private:
+    bool reflectSwitch = false;
+    bool updateSwitch = true;
 };
 
 // ModelLeafStr: a text leaf of N bytes (up to N - 1 characters and the terminating zero) with the
 // same update and reflect switches as ModelParams. Only raw writes look at the switches; text
 // arriving in a payload or as text always takes the framework's path.
-template <unsigned int N>
-class ModelLeafStr : public ModelSrv::ModelLeafString<N> {
- public:
-  ModelLeafStr(ModelSrv::ModelPart* parent, const char* name) : ModelSrv::ModelLeafString<N>(parent, name) {}
-  ~ModelLeafStr() override = default;
-
-  unsigned int deserialize(const void* buffer, unsigned short index, ModelSrv::ModelRoot* root,
-                           bool force) override {
-    if (!updateSwitch) return N;
-    if (!reflectSwitch) return ModelSrv::ModelLeafString<N>::deserialize(buffer, index, root, force);
-    const auto* list = this->getUpdaters();
-    if (list != nullptr && !list->empty() && buffer != nullptr) {
-      // The text handed on is always terminated inside the leaf's size.
-      char text[N];
-      std::memcpy(text, buffer, N);
-      text[N - 1] = '\0';
-      list->front()->update(this, static_cast<const char*>(text), 0);
+template <unsigned int N> class ModelLeafStr : public ModelSrv::ModelLeafString<N>
+{
+public:
+    ModelLeafStr(ModelSrv::ModelPart* parent, const char* name) : ModelSrv::ModelLeafString<N>(parent, name)
+    {
     }
-    return N;
-  }
-  using ModelSrv::ModelLeafString<N>::deserialize;
+    ~ModelLeafStr() override = default;
 
-  // Writes a whole text: at most N - 1 characters, padded with zero bytes to N.
-  unsigned int setText(const char* text, bool force) {
-    char buffer[N] = {};
-    if (text != nullptr) std::memcpy(buffer, text, strnlen(text, N - 1));
-    return this->setToServer(buffer, ModelSrv::ModelPartIndex_All, this->getRoot(), force);
-  }
+    unsigned int deserialize(const void* buffer, unsigned short index, ModelSrv::ModelRoot* root,
+                             bool force) override
+    {
+        if (!updateSwitch)
+            return N;
+        if (!reflectSwitch)
+            return ModelSrv::ModelLeafString<N>::deserialize(buffer, index, root, force);
+        const auto* list = this->getUpdaters();
+        if (list != nullptr && !list->empty() && buffer != nullptr)
+        {
+            // The text handed on is always terminated inside the leaf's size.
+            char text[N];
+            std::memcpy(text, buffer, N);
+            text[N - 1] = '\0';
+            list->front()->update(this, static_cast<const char*>(text), 0);
+        }
+        return N;
+    }
+    using ModelSrv::ModelLeafString<N>::deserialize;
 
-  void setUpdate(bool on) { updateSwitch = on; }
-  void setReflect(bool on) { reflectSwitch = on; }
-  bool isUpdate() const { return updateSwitch; }
-  bool isReflect() const { return reflectSwitch; }
+    // Writes a whole text: at most N - 1 characters, padded with zero bytes to N.
+    unsigned int setText(const char* text, bool force)
+    {
+        char buffer[N] = {};
+        if (text != nullptr)
+            std::memcpy(buffer, text, strnlen(text, N - 1));
+        return this->setToServer(buffer, ModelSrv::ModelPartIndex_All, this->getRoot(), force);
+    }
 
- private:
-  bool reflectSwitch = false;
-  bool updateSwitch = true;
+    void setUpdate(bool on) { updateSwitch = on; }
+    void setReflect(bool on) { reflectSwitch = on; }
+    bool isUpdate() const { return updateSwitch; }
+    bool isReflect() const { return reflectSwitch; }
+
+private:
+    bool reflectSwitch = false;
+    bool updateSwitch = true;
 };
 
-}  // namespace CMA
+} // namespace CMA

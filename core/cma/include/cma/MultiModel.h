@@ -8,14 +8,17 @@
 #include "cma/cma_export.h"
 #include "modelsrv/ModelNodeArray.h"
 
-namespace EvtSrv {
+namespace EvtSrv
+{
 class EventPortManager;
 }
 
-namespace CMA {
+namespace CMA
+{
 
 // The multi's size: parts, audio-input parts, audio-input insertion blocks ({16, 2, 2} in the editor core).
-struct MultiModelSpec {
+struct MultiModelSpec
+{
     unsigned short partSum;
     unsigned short audioInputPartSum;
     unsigned short audioInputInsertionBlockSum;
@@ -23,7 +26,8 @@ struct MultiModelSpec {
 
 // Common "param8": the sub-category's maximum follows the main category (leaf 0).
 class CMA_EXPORT MultiCommonParam8SpecInterface
-    : public ParamSpecInterface<unsigned char, &multiCommonParam8Spec, multiCommonParam8Count> {
+    : public ParamSpecInterface<unsigned char, &multiCommonParam8Spec, multiCommonParam8Count>
+{
 public:
     void init(Leaves* leaves) override { leaves_ = leaves; }
     unsigned int sum(unsigned short index) override;
@@ -35,7 +39,8 @@ private:
 
 // Part "voice": the program number shown with its bank letter when a unit is asked for.
 class CMA_EXPORT PartVoiceSpecInterface
-    : public ParamSpecInterface<unsigned char, &multiPartVoiceSpec, multiPartVoiceCount> {
+    : public ParamSpecInterface<unsigned char, &multiPartVoiceSpec, multiPartVoiceCount>
+{
 public:
     const char* nameFromIndex(unsigned short index, unsigned char selector, unsigned char format,
                               unsigned int position) override;
@@ -44,7 +49,8 @@ public:
 // Part "param8": receive channel and output select take values from their lists only; the output select's
 // last name depends on whether the part plays a drum voice.
 class CMA_EXPORT PartParam8SpecInterface
-    : public ParamSpecInterface<unsigned char, &multiPartParam8Spec, multiPartParam8Count> {
+    : public ParamSpecInterface<unsigned char, &multiPartParam8Spec, multiPartParam8Count>
+{
 public:
     void init(Leaves* leaves) override { leaves_ = leaves; }
     unsigned int sum(unsigned short index) override;
@@ -64,7 +70,8 @@ private:
 
 // Audio-input part "param8": the output select list depends on the part (A/D input or zNet input).
 class CMA_EXPORT AudioInputPartParam8SpecInterface
-    : public ParamSpecInterface<unsigned char, &audioInputPartParam8Spec, audioInputPartParam8Count> {
+    : public ParamSpecInterface<unsigned char, &audioInputPartParam8Spec, audioInputPartParam8Count>
+{
 public:
     void init(Leaves* leaves) override { leaves_ = leaves; }
     unsigned int sum(unsigned short index) override;
@@ -84,18 +91,20 @@ private:
 
 // MultiParameterModel: the editor's copy of the instrument's multi edit buffer: common settings and name, the
 // multi's reverb, chorus, master EQ and master effect, the audio input's insertion blocks, the parts (voice
-// selection, part EQ, part parameters) and the audio-input parts. Beside the tree it keeps the rules that tie a
-// part's voice selection to the voice banks and the rule that at most eight insertion switches are on at a time
-// (counted over the parts and the A/D input part).
+// selection, part EQ, part parameters) and the audio-input parts. Beside the tree it keeps the rules that tie
+// a part's voice selection to the voice banks and the rule that at most eight insertion switches are on at a
+// time (counted over the parts and the A/D input part).
 //
-// Ownership: the core model server builds one and owns it; the model owns its nodes. It is built unstarted and
-// its owner starts it (as an in-process server in the editor) before writing values.
-// Threads: no lock; callers must not change it from two threads at once (the insertion count relies on it).
-// Failures: values outside a value list are dropped, switch writes beyond the eighth are stored as off; writes
-// answer the framework's result codes.
-class CMA_EXPORT MultiParameterModel : public CustomModelRoot {
+// Ownership: the core model server builds one and owns it; the model owns its nodes. It is built unstarted
+// and its owner starts it (as an in-process server in the editor) before writing values. Threads: no lock;
+// callers must not change it from two threads at once (the insertion count relies on it). Failures: values
+// outside a value list are dropped, switch writes beyond the eighth are stored as off; writes answer the
+// framework's result codes.
+class CMA_EXPORT MultiParameterModel : public CustomModelRoot
+{
 public:
-    class CMA_EXPORT CommonNode : public ModelSrv::ModelNode {
+    class CMA_EXPORT CommonNode : public ModelSrv::ModelNode
+    {
     public:
         CommonNode(ModelSrv::ModelPart* parent, const char* name);
         ~CommonNode() override;
@@ -106,9 +115,11 @@ public:
         ModelParams<unsigned char> param8;
     };
 
-    class CMA_EXPORT PartNode : public ModelSrv::ModelNode {
+    class CMA_EXPORT PartNode : public ModelSrv::ModelNode
+    {
     public:
-        class CMA_EXPORT EqNode : public ModelSrv::ModelNode {
+        class CMA_EXPORT EqNode : public ModelSrv::ModelNode
+        {
         public:
             EqNode(ModelSrv::ModelPart* parent, const char* name);
             ~EqNode() override;
@@ -120,7 +131,8 @@ public:
 
         // Part parameters: the insertion switch keeps the multi's count of switches that are on; the
         // receive channel and insertion switch start from the part's position.
-        class CMA_EXPORT ExceptionalParam8 : public ModelParams<unsigned char> {
+        class CMA_EXPORT ExceptionalParam8 : public ModelParams<unsigned char>
+        {
         public:
             ExceptionalParam8(Spec& spec, PartNode& part, const char* name);
             ~ExceptionalParam8() override;
@@ -163,9 +175,11 @@ public:
         bool writeSelection(unsigned short bank, unsigned char program);
     };
 
-    class CMA_EXPORT AudioInputPartNode : public ModelSrv::ModelNode {
+    class CMA_EXPORT AudioInputPartNode : public ModelSrv::ModelNode
+    {
     public:
-        class CMA_EXPORT ExceptionalParam8 : public ModelParams<unsigned char> {
+        class CMA_EXPORT ExceptionalParam8 : public ModelParams<unsigned char>
+        {
         public:
             ExceptionalParam8(Spec& spec, AudioInputPartNode& part, const char* name);
             ~ExceptionalParam8() override;
@@ -199,9 +213,10 @@ public:
 
     // Bank lookups over the voice bank table (16 banks, 17 with the mixing-voice bank) and the multi banks.
     static bool checkBankSelect(unsigned char msb, unsigned char lsb, bool withMixing);
-    static bool getBankSelectIndx(unsigned char msb, unsigned char lsb, unsigned short& index, unsigned short& count,
-                                  bool withMixing);
-    static bool getBankSelectMsbLsb(unsigned char& msb, unsigned char& lsb, unsigned short index, bool withMixing);
+    static bool getBankSelectIndx(unsigned char msb, unsigned char lsb, unsigned short& index,
+                                  unsigned short& count, bool withMixing);
+    static bool getBankSelectMsbLsb(unsigned char& msb, unsigned char& lsb, unsigned short index,
+                                    bool withMixing);
     static bool checkPerfBankSelect(unsigned char msb, unsigned char lsb);
     static bool getPerfBankSelectIndx(unsigned char msb, unsigned char lsb, unsigned short& index,
                                       unsigned short& count);
@@ -209,7 +224,10 @@ public:
 
     // The part at a position, or null past the last one.
     PartNode* part(unsigned short position) { return parts.getElement(position); }
-    AudioInputPartNode* audioInputPart(unsigned short position) { return audioInputParts.getElement(position); }
+    AudioInputPartNode* audioInputPart(unsigned short position)
+    {
+        return audioInputParts.getElement(position);
+    }
 
     unsigned short getPartSum() const { return partSum_; }
     unsigned short getAudioInputPartSum() const { return audioInputPartSum_; }

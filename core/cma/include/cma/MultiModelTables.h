@@ -1,18 +1,20 @@
 // Parameter tables and value lists of the multi parameter model.
 //
 // One row per leaf of the multi's "param8" arrays (common, part, part EQ, part voice, audio-input part), the
-// voice and multi bank-select tables shared with the additional model, and the value lists of the leaves whose
-// values are not a plain range. All of it is constant data; the multi model's spec interfaces are its only
-// readers besides the core's bank lookups.
+// voice and multi bank-select tables shared with the additional model, and the value lists of the leaves
+// whose values are not a plain range. All of it is constant data; the multi model's spec interfaces are its
+// only readers besides the core's bank lookups.
 #pragma once
 
 #include "cma/ParamTable.h"
 #include "cma/cma_export.h"
 
-namespace CMA {
+namespace CMA
+{
 
 // A bank select pair as the instrument sends it.
-struct BankSelect {
+struct BankSelect
+{
     unsigned char msb;
     unsigned char lsb;
 };
@@ -63,7 +65,8 @@ CMA_EXPORT extern const ParamSpecEntry<unsigned char> multiPartVoiceSpec[multiPa
 CMA_EXPORT extern const ParamSpecEntry<unsigned char> audioInputPartParam8Spec[audioInputPartParam8Count];
 
 // Leaf indexes the model's rules refer to.
-namespace MultiLeaf {
+namespace MultiLeaf
+{
 inline constexpr unsigned short CommonCategoryMain = 0;
 inline constexpr unsigned short CommonCategorySub = 1;
 inline constexpr unsigned short PartReceiveChannel = 1;

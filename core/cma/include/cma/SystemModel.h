@@ -9,15 +9,18 @@
 #include "modelsrv/ModelLeaf.h"
 #include "modelsrv/ModelNodeArray.h"
 
-namespace EvtSrv {
+namespace EvtSrv
+{
 class EventPortManager;
 }
 
-namespace CMA {
+namespace CMA
+{
 
 // The system model's size: a count the model does not read, audio-input parts, A/D insertion blocks, micro
 // tunings, quick setups ({0, 2, 2, 8, 3} in the editor core).
-struct SystemModelSpec {
+struct SystemModelSpec
+{
     unsigned short reserved;
     unsigned short audioInputPartSum;
     unsigned short adInsertionBlockSum;
@@ -28,7 +31,8 @@ struct SystemModelSpec {
 // System "param8": the MIDI channels take listed values only, and a performance-creator program stays below
 // the program count of the bank stored beside it.
 class CMA_EXPORT SystemParam8SpecInterface
-    : public ParamSpecInterface<unsigned char, &systemParam8Spec, systemParam8Count> {
+    : public ParamSpecInterface<unsigned char, &systemParam8Spec, systemParam8Count>
+{
 public:
     unsigned int sum(unsigned short index) override;
     const char* nameFromIndex(unsigned short index, unsigned char selector, unsigned char format,
@@ -42,7 +46,9 @@ public:
 
 // Audio-input part "param8": the output select list depends on the part (0 A/D input, 1 zNet input).
 class CMA_EXPORT SystemAudioInputPartParam8SpecInterface
-    : public ParamSpecInterface<unsigned char, &systemAudioInputPartParam8Spec, systemAudioInputPartParam8Count> {
+    : public ParamSpecInterface<unsigned char, &systemAudioInputPartParam8Spec,
+                                systemAudioInputPartParam8Count>
+{
 public:
     void init(Leaves* leaves) override { leaves_ = leaves; }
     unsigned int sum(unsigned short index) override;
@@ -62,7 +68,8 @@ private:
 
 // Sequencer "param8": the click output select takes listed values only.
 class CMA_EXPORT SystemSeqParam8SpecInterface
-    : public ParamSpecInterface<unsigned char, &systemSeqParam8Spec, systemSeqParam8Count> {
+    : public ParamSpecInterface<unsigned char, &systemSeqParam8Spec, systemSeqParam8Count>
+{
 public:
     unsigned int sum(unsigned short index) override;
     const char* nameFromIndex(unsigned short index, unsigned char selector, unsigned char format,
@@ -81,11 +88,13 @@ public:
 // Ownership: the core model server builds and owns the live one; the jobs, the content converter and clients
 // build their own. The model owns its nodes; it is built unstarted and started by its owner.
 // Threads: no lock; callers must not change it from two threads at once.
-// Failures: a value-list parameter written with an unlisted value is dropped (the write still succeeds); other
-// out-of-range values are clamped.
-class CMA_EXPORT SystemParameterModel : public CustomModelRoot {
+// Failures: a value-list parameter written with an unlisted value is dropped (the write still succeeds);
+// other out-of-range values are clamped.
+class CMA_EXPORT SystemParameterModel : public CustomModelRoot
+{
 public:
-    class CMA_EXPORT SystemNode : public ModelSrv::ModelNode {
+    class CMA_EXPORT SystemNode : public ModelSrv::ModelNode
+    {
     public:
         SystemNode(ModelSrv::ModelPart* parent, const char* name);
         ~SystemNode() override;
@@ -98,7 +107,8 @@ public:
         ModelParams<unsigned short> param16;
     };
 
-    class CMA_EXPORT AudioInputPartNode : public ModelSrv::ModelNode {
+    class CMA_EXPORT AudioInputPartNode : public ModelSrv::ModelNode
+    {
     public:
         AudioInputPartNode(ModelSrv::ModelPart* parent, const char* name);
         ~AudioInputPartNode() override;
@@ -108,7 +118,8 @@ public:
         ModelParams<unsigned char> param8;
     };
 
-    class CMA_EXPORT MicroTuningNode : public ModelSrv::ModelNode {
+    class CMA_EXPORT MicroTuningNode : public ModelSrv::ModelNode
+    {
     public:
         MicroTuningNode(ModelSrv::ModelPart* parent, const char* name);
         ~MicroTuningNode() override;
@@ -119,7 +130,8 @@ public:
         ModelParams<unsigned char> param8;
     };
 
-    class CMA_EXPORT SequencerNode : public ModelSrv::ModelNode {
+    class CMA_EXPORT SequencerNode : public ModelSrv::ModelNode
+    {
     public:
         SequencerNode(ModelSrv::ModelPart* parent, const char* name);
         ~SequencerNode() override;
@@ -129,10 +141,12 @@ public:
         ModelParams<unsigned char> param8;
     };
 
-    class CMA_EXPORT QuickSetupNode : public ModelSrv::ModelNode {
+    class CMA_EXPORT QuickSetupNode : public ModelSrv::ModelNode
+    {
     public:
         // The initial values of quick setups 0..2 come from their own tables.
-        class CMA_EXPORT ExceptionalParam8 : public ModelParams<unsigned char> {
+        class CMA_EXPORT ExceptionalParam8 : public ModelParams<unsigned char>
+        {
         public:
             ExceptionalParam8(Spec& spec, QuickSetupNode& node, const char* name);
             ~ExceptionalParam8() override;
@@ -151,7 +165,8 @@ public:
         ExceptionalParam8 param8;
     };
 
-    class CMA_EXPORT RemoteNode : public ModelSrv::ModelNode {
+    class CMA_EXPORT RemoteNode : public ModelSrv::ModelNode
+    {
     public:
         RemoteNode(ModelSrv::ModelPart* parent, const char* name);
         ~RemoteNode() override;

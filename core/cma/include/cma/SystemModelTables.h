@@ -4,12 +4,13 @@
 #include "cma/ParamTable.h"
 #include "cma/cma_export.h"
 
-namespace CMA {
+namespace CMA
+{
 
 inline constexpr unsigned short systemParam8Count = 53;
 inline constexpr unsigned short systemParam16Count = 1;
 inline constexpr unsigned short systemAudioInputPartParam8Rows = 8;
-inline constexpr unsigned short systemAudioInputPartParam8Count = 7;  // the parts use rows 0..6
+inline constexpr unsigned short systemAudioInputPartParam8Count = 7; // the parts use rows 0..6
 inline constexpr unsigned short systemMicroTuningParam8Count = 12;
 inline constexpr unsigned short systemSeqParam8Count = 7;
 inline constexpr unsigned short systemQuickSetupParam8Count = 4;
@@ -17,17 +18,19 @@ inline constexpr unsigned short systemRemoteParam8Count = 5;
 
 CMA_EXPORT extern const ParamSpecEntry<unsigned char> systemParam8Spec[systemParam8Count];
 CMA_EXPORT extern const ParamSpecEntry<unsigned short> systemParam16Spec[systemParam16Count];
-CMA_EXPORT extern const ParamSpecEntry<unsigned char> systemAudioInputPartParam8Spec[systemAudioInputPartParam8Rows];
-CMA_EXPORT extern const ParamSpecEntry<unsigned char> systemMicroTuningParam8Spec[systemMicroTuningParam8Count];
+CMA_EXPORT extern const ParamSpecEntry<unsigned char>
+    systemAudioInputPartParam8Spec[systemAudioInputPartParam8Rows];
+CMA_EXPORT extern const ParamSpecEntry<unsigned char>
+    systemMicroTuningParam8Spec[systemMicroTuningParam8Count];
 CMA_EXPORT extern const ParamSpecEntry<unsigned char> systemSeqParam8Spec[systemSeqParam8Count];
 CMA_EXPORT extern const ParamSpecEntry<unsigned char> systemQuickSetupParam8Spec[systemQuickSetupParam8Count];
 CMA_EXPORT extern const ParamSpecEntry<unsigned char> systemRemoteParam8Spec[systemRemoteParam8Count];
 
 // Value lists (in display order).
-inline constexpr unsigned char systemBasicReceiveChannelValueTable[18] = {0, 1, 2,  3,  4,  5,  6,  7,  8,
+inline constexpr unsigned char systemBasicReceiveChannelValueTable[18] = {0, 1,  2,  3,  4,  5,  6,  7,  8,
                                                                           9, 10, 11, 12, 13, 14, 15, 16, 127};
-inline constexpr unsigned char systemKeyboardTransmitChannelValueTable[17] = {0, 1,  2,  3,  4,  5,  6,  7,  8,
-                                                                              9, 10, 11, 12, 13, 14, 15, 127};
+inline constexpr unsigned char systemKeyboardTransmitChannelValueTable[17] = {
+    0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 127};
 inline constexpr unsigned char systemADPartOutputSelectValueTable[5] = {0, 8, 64, 65, 112};
 inline constexpr unsigned char systemZNetPartOutputSelectValueTable[4] = {0, 8, 64, 65};
 inline constexpr unsigned char systemSeqClickOutputSelectValueTable[4] = {1, 8, 64, 65};
@@ -47,7 +50,8 @@ inline constexpr unsigned short systemPerfCreatorProgramSum[16] = {128, 128, 128
                                                                    128, 128, 128, 128, 64,  32,  128, 1};
 
 // Leaf indexes the model's rules refer to.
-namespace SystemLeaf {
+namespace SystemLeaf
+{
 inline constexpr unsigned short MasterNoteShift = 1;
 inline constexpr unsigned short BasicReceiveChannel = 6;
 inline constexpr unsigned short KeyboardTransmitChannel = 7;

@@ -13,35 +13,41 @@
 #include "modelsrv/ModelLeaf.h"
 #include "modelsrv/ModelNodeArray.h"
 
-namespace EvtSrv {
+namespace EvtSrv
+{
 class EventPortManager;
 }
 
-namespace CMA {
+namespace CMA
+{
 
 // The voice model's size: parts (read by the map), insertion blocks per voice, element nodes per voice.
-struct VoiceModelSpec {
+struct VoiceModelSpec
+{
     unsigned short partSum;
     unsigned short insertionBlockSum;
     unsigned short elementSum;
 };
 
 // ParamSpecTableInterface: serves one of a pair of tables (normal voice first, drum voice second), chosen at
-// every call from the value of a type-source leaf (0 normal, 1 drum; anything else or no source: normal). Rows
-// with count 0 do not exist in that kind of voice: they are never initialised and never announced.
+// every call from the value of a type-source leaf (0 normal, 1 drum; anything else or no source: normal).
+// Rows with count 0 do not exist in that kind of voice: they are never initialised and never announced.
 template <typename T, const ParamSpecEntry<T>* const* Pair, unsigned short N>
-class ParamSpecTableInterface : public ModelSrv::ParameterSpecInterface<T> {
+class ParamSpecTableInterface : public ModelSrv::ParameterSpecInterface<T>
+{
 public:
     using Leaves = ModelSrv::ModelParameters<T>;
 
     virtual void initTypeBase(ModelSrv::ModelLeafBase<unsigned char>* source) { typeSource_ = source; }
     virtual unsigned char getTypeIndx()
     {
-        if (typeSource_ == nullptr) {
+        if (typeSource_ == nullptr)
+        {
             return 0;
         }
         unsigned char type = 0;
-        if (typeSource_->get(type, false) != ModelSrv::ModelRes_Success) {
+        if (typeSource_->get(type, false) != ModelSrv::ModelRes_Success)
+        {
             return 0;
         }
         return type < 2 ? type : 0;
@@ -68,7 +74,8 @@ public:
     T minimum(unsigned short index) override { return row(index).minimum; }
     T center(unsigned short index) override { return row(index).center; }
     bool isNeedConvertName(unsigned short index) override { return !row(index).strings.empty(); }
-    const char* nameFromIndex(unsigned short index, unsigned char, unsigned char, unsigned int position) override
+    const char* nameFromIndex(unsigned short index, unsigned char, unsigned char,
+                              unsigned int position) override
     {
         return row(index).strings.at(static_cast<unsigned long long>(this->minimum(index)) + position);
     }
@@ -79,10 +86,12 @@ public:
     }
     bool isEnableUpdate(unsigned short index) override
     {
-        if (index == ModelSrv::ModelPartIndex_All) {
+        if (index == ModelSrv::ModelPartIndex_All)
+        {
             return true;
         }
-        if (index == ModelSrv::ModelPartIndex_Void || index >= N) {
+        if (index == ModelSrv::ModelPartIndex_Void || index >= N)
+        {
             return false;
         }
         return row(index).sum != 0;
@@ -103,7 +112,8 @@ private:
 // Common "param8": the sub-category follows the main category; controller-set sources and destinations take
 // listed values only (the drum destinations skip 33..64).
 class CMA_EXPORT CommonParam8SpecInterface
-    : public ParamSpecTableInterface<unsigned char, voiceCommonParam8SpecTable, voiceCommonParam8Count> {
+    : public ParamSpecTableInterface<unsigned char, voiceCommonParam8SpecTable, voiceCommonParam8Count>
+{
 public:
     void init(Leaves* leaves) override { leaves_ = leaves; }
     unsigned int sum(unsigned short index) override;
@@ -120,7 +130,8 @@ private:
 
 // Element "param8": output select and filter type take listed values only; short names on request.
 class CMA_EXPORT ElementParam8SpecInterface
-    : public ParamSpecTableInterface<unsigned char, voiceElementParam8SpecTable, voiceElementParam8Count> {
+    : public ParamSpecTableInterface<unsigned char, voiceElementParam8SpecTable, voiceElementParam8Count>
+{
 public:
     unsigned int sum(unsigned short index) override;
     const char* nameFromIndex(unsigned short index, unsigned char selector, unsigned char format,
@@ -146,14 +157,16 @@ using AuditionParam16SpecInterface =
 // common "type" leaf (0 normal, 1 drum) decides which half of every table pair the leaves read; changing it
 // converts no stored value.
 //
-// Ownership: built by the core model server (through the map), the jobs, the content converter; the model owns
-// its nodes, each node its spec interfaces. The model is built unstarted; its owner starts it.
-// Threads: no lock; callers must not change one voice from two threads at once.
-// Failures: refused values (unlisted controller set, output select or filter type values, drum destinations
-// 33..64) are dropped and the leaf keeps its value; other out-of-range values are clamped.
-class CMA_EXPORT VoiceParameterModel : public CustomModelRoot {
+// Ownership: built by the core model server (through the map), the jobs, the content converter; the model
+// owns its nodes, each node its spec interfaces. The model is built unstarted; its owner starts it. Threads:
+// no lock; callers must not change one voice from two threads at once. Failures: refused values (unlisted
+// controller set, output select or filter type values, drum destinations 33..64) are dropped and the leaf
+// keeps its value; other out-of-range values are clamped.
+class CMA_EXPORT VoiceParameterModel : public CustomModelRoot
+{
 public:
-    class CMA_EXPORT CommonNode : public ModelSrv::ModelNode {
+    class CMA_EXPORT CommonNode : public ModelSrv::ModelNode
+    {
     public:
         CommonNode(ModelSrv::ModelPart* parent, const char* name);
         ~CommonNode() override;
@@ -165,7 +178,8 @@ public:
         ModelParams<unsigned char> param8;
     };
 
-    class CMA_EXPORT InsertionNode : public ModelSrv::ModelNode {
+    class CMA_EXPORT InsertionNode : public ModelSrv::ModelNode
+    {
     public:
         InsertionNode(ModelSrv::ModelPart* parent, const char* name, unsigned short blockSum);
         ~InsertionNode() override;
@@ -181,11 +195,13 @@ public:
 
     class ElementNodeArray;
 
-    class CMA_EXPORT ElementNode : public ModelSrv::ModelNode {
+    class CMA_EXPORT ElementNode : public ModelSrv::ModelNode
+    {
     public:
         // Element parameters. While the correction switch is on, the level and filter scaling break points
         // stay strictly ascending; the EQ low frequency always stays inside the range of the current EQ type.
-        class CMA_EXPORT ExceptionalParam8 : public ModelParams<unsigned char> {
+        class CMA_EXPORT ExceptionalParam8 : public ModelParams<unsigned char>
+        {
         public:
             ExceptionalParam8(Spec& spec, ElementNode& element, const char* name);
             ~ExceptionalParam8() override;
@@ -199,7 +215,8 @@ public:
             bool correction_ = true;
         };
 
-        ElementNode(ElementNodeArray& array, ElementParam8SpecInterface& spec8, ElementParam16SpecInterface& spec16);
+        ElementNode(ElementNodeArray& array, ElementParam8SpecInterface& spec8,
+                    ElementParam16SpecInterface& spec16);
         ~ElementNode() override;
         void initialize(bool force);
 
@@ -207,7 +224,8 @@ public:
         ModelParams<unsigned short> param16;
     };
 
-    class CMA_EXPORT ElementNodeArray : public ModelSrv::ModelNode {
+    class CMA_EXPORT ElementNodeArray : public ModelSrv::ModelNode
+    {
     public:
         ElementNodeArray(ModelSrv::ModelPart* parent, const char* name, unsigned short elementSum);
         ~ElementNodeArray() override;
@@ -224,7 +242,8 @@ public:
         std::vector<std::unique_ptr<ElementNode>> nodes_;
     };
 
-    class CMA_EXPORT AuditionNode : public ModelSrv::ModelNode {
+    class CMA_EXPORT AuditionNode : public ModelSrv::ModelNode
+    {
     public:
         AuditionNode(ModelSrv::ModelPart* parent, const char* name);
         ~AuditionNode() override;
@@ -236,7 +255,8 @@ public:
         ModelParams<unsigned short> param16;
     };
 
-    VoiceParameterModel(EvtSrv::EventPortManager* manager, unsigned short partNumber, const VoiceModelSpec& spec);
+    VoiceParameterModel(EvtSrv::EventPortManager* manager, unsigned short partNumber,
+                        const VoiceModelSpec& spec);
     ~VoiceParameterModel() override;
 
     // Resets the voice to the initial normal voice (type 0) or the initial drum voice (any other type).
@@ -270,7 +290,8 @@ CMA_EXPORT extern const char* const voiceParameterModelsName[16];
 // empty for models made on first use. The metronome voice is entered under part number 16 by its builder.
 //
 // Threads: no lock; the core's threads must not use one map from two threads at once.
-class CMA_EXPORT VoiceParameterModelMap {
+class CMA_EXPORT VoiceParameterModelMap
+{
 public:
     static constexpr unsigned short metronomePart = 16;
 
@@ -279,8 +300,8 @@ public:
     VoiceParameterModelMap(const VoiceParameterModelMap&) = delete;
     VoiceParameterModelMap& operator=(const VoiceParameterModelMap&) = delete;
 
-    // The model of a part; a part without one gets a new, started model. Part numbers below the part count and
-    // the metronome's part number are valid; any other number answers null and builds nothing.
+    // The model of a part; a part without one gets a new, started model. Part numbers below the part count
+    // and the metronome's part number are valid; any other number answers null and builds nothing.
     VoiceParameterModel* parts(unsigned short part);
     // Enters a model built elsewhere (the metronome voice) under a part number; the map takes it over. A part
     // that already has a model keeps it and the entered one is refused (false, not taken).
@@ -296,8 +317,7 @@ public:
     void initialize();
 
 private:
-    template <class Action>
-    void forEachPart(Action action);
+    template <class Action> void forEachPart(Action action);
 
     std::map<unsigned short, VoiceParameterModel*> models_;
     EvtSrv::EventPortManager* manager_;

@@ -1,8 +1,8 @@
 // Parameter tables and value lists of the voice parameter model.
 //
 // Every voice table comes as a pair: the normal voice's rows and the drum voice's rows at the same indexes (a
-// drum row named "--" with count 0 marks a parameter a drum voice does not have, and the other way round). The
-// voice model's table interfaces pick the half of each pair from the voice's "type" leaf at every call.
+// drum row named "--" with count 0 marks a parameter a drum voice does not have, and the other way round).
+// The voice model's table interfaces pick the half of each pair from the voice's "type" leaf at every call.
 #pragma once
 
 #include <array>
@@ -10,7 +10,8 @@
 #include "cma/ParamTable.h"
 #include "cma/cma_export.h"
 
-namespace CMA {
+namespace CMA
+{
 
 inline constexpr unsigned short voiceCommonParam8Count = 93;
 inline constexpr unsigned short voiceElementParam8Count = 137;
@@ -19,8 +20,7 @@ inline constexpr unsigned short voiceAuditionParam8Count = 2;
 inline constexpr unsigned short voiceAuditionParam16Count = 1;
 inline constexpr unsigned short effectInsertionParam8Count = 1;
 
-template <typename T, unsigned short N>
-using VoiceSpecRows = std::array<ParamSpecEntry<T>, N>;
+template <typename T, unsigned short N> using VoiceSpecRows = std::array<ParamSpecEntry<T>, N>;
 
 CMA_EXPORT extern const VoiceSpecRows<unsigned char, voiceCommonParam8Count> normalVoiceCommonParam8Spec;
 CMA_EXPORT extern const VoiceSpecRows<unsigned char, voiceCommonParam8Count> drumVoiceCommonParam8Spec;
@@ -30,10 +30,13 @@ CMA_EXPORT extern const VoiceSpecRows<unsigned short, voiceElementParam16Count> 
 CMA_EXPORT extern const VoiceSpecRows<unsigned short, voiceElementParam16Count> drumVoiceElementParam16Spec;
 CMA_EXPORT extern const VoiceSpecRows<unsigned char, voiceAuditionParam8Count> normalVoiceAuditionParam8Spec;
 CMA_EXPORT extern const VoiceSpecRows<unsigned char, voiceAuditionParam8Count> drumVoiceAuditionParam8Spec;
-CMA_EXPORT extern const VoiceSpecRows<unsigned short, voiceAuditionParam16Count> normalVoiceAuditionParam16Spec;
+CMA_EXPORT extern const VoiceSpecRows<unsigned short, voiceAuditionParam16Count>
+    normalVoiceAuditionParam16Spec;
 CMA_EXPORT extern const VoiceSpecRows<unsigned short, voiceAuditionParam16Count> drumVoiceAuditionParam16Spec;
-CMA_EXPORT extern const VoiceSpecRows<unsigned char, effectInsertionParam8Count> normalEffectInsertionParam8Spec;
-CMA_EXPORT extern const VoiceSpecRows<unsigned char, effectInsertionParam8Count> drumEffectInsertionParam8Spec;
+CMA_EXPORT extern const VoiceSpecRows<unsigned char, effectInsertionParam8Count>
+    normalEffectInsertionParam8Spec;
+CMA_EXPORT extern const VoiceSpecRows<unsigned char, effectInsertionParam8Count>
+    drumEffectInsertionParam8Spec;
 
 // Table pairs: normal rows first, drum rows second.
 CMA_EXPORT extern const ParamSpecEntry<unsigned char>* const voiceCommonParam8SpecTable[2];
@@ -53,13 +56,15 @@ inline constexpr unsigned int normalElementOutputSelectValueCount = 1;
 inline constexpr unsigned int drumElementOutputSelectValueCount = 4;
 
 CMA_EXPORT extern const unsigned char vceCateSubMaxValueTable[vceCateSubMaxValueCount];
-CMA_EXPORT extern const unsigned char commonControllerSetSourceValueTable[sizeofCommonControllerSetSourceValueTable];
+CMA_EXPORT extern const unsigned char
+    commonControllerSetSourceValueTable[sizeofCommonControllerSetSourceValueTable];
 CMA_EXPORT extern const unsigned char
     normalCommonControllerSetDestinationValueTable[normalCommonControllerSetDestinationValueCount];
 CMA_EXPORT extern const unsigned char
     drumCommonControllerSetDestinationValueTable[drumCommonControllerSetDestinationValueCount];
 CMA_EXPORT extern const unsigned char elementFilterTypeValueTable[elementFilterTypeValueCount];
-CMA_EXPORT extern const unsigned char normalElementOutputSelectValueTable[normalElementOutputSelectValueCount];
+CMA_EXPORT extern const unsigned char
+    normalElementOutputSelectValueTable[normalElementOutputSelectValueCount];
 CMA_EXPORT extern const unsigned char drumElementOutputSelectValueTable[drumElementOutputSelectValueCount];
 
 // Short display forms the element interface answers for a name form below 255.
@@ -67,7 +72,8 @@ CMA_EXPORT extern const char* const FilterTypeStringsShort[19];
 CMA_EXPORT extern const char* const SaModeStringsShort[8];
 
 // Leaf indexes the voice model's rules refer to.
-namespace VoiceLeaf {
+namespace VoiceLeaf
+{
 inline constexpr unsigned short CommonCategoryMain = 0;
 inline constexpr unsigned short CommonCategorySub = 1;
 inline constexpr unsigned short CommonNumberOfElement = 22;
