@@ -426,7 +426,8 @@ bool File::prepareMakeData(long long offset, int whence)
     }
     if (target < 0 || target > len)
     {
-        setErrorToResult(ContRes_BadFileFormat);
+        // A damaged size, not a failed system call: errno says nothing here.
+        m_lastResult = ContRes_BadFileFormat;
         return false;
     }
     m_position = static_cast<unsigned long long>(target);
@@ -444,7 +445,7 @@ bool File::fillData(unsigned char* to, unsigned int size)
     m_lastResult = ContRes_Success;
     if (copied < size)
     {
-        setErrorToResult(ContRes_BadFileFormat);
+        m_lastResult = ContRes_BadFileFormat;
         return false;
     }
     return true;

@@ -1,1 +1,0 @@
-tarnlow_benchmark(cma_effect_bench bench/cma_effect_bench.cpp LIBS krvcma krvcontsrv krvsyssrv krvystd)

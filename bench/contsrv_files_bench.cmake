@@ -1,1 +1,0 @@
-tarnlow_benchmark(contsrv_files_bench bench/contsrv_files_bench.cpp LIBS krvcontsrv krvsyssrv krvystd)

@@ -1,1 +1,0 @@
-tarnlow_benchmark(contsrv_ops_bench bench/contsrv_ops_bench.cpp LIBS krvcontsrv krvsyssrv krvystd)

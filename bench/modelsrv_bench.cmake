@@ -1,1 +1,0 @@
-tarnlow_benchmark(modelsrv_bench bench/modelsrv_bench.cpp LIBS krvsyssrv krvystd)
