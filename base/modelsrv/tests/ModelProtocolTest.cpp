@@ -9,8 +9,10 @@
 #include "modelsrv/ModelNode.h"
 #include "modelsrv/ModelRoot.h"
 
-namespace ModelSrvTest
+namespace model_protocol_test
 {
+
+using namespace ModelSrvTest;
 namespace
 {
 
@@ -175,6 +177,10 @@ TEST_F(ModelProtocolTest, RequestUpdateGoesToTheAskingClientOrToAll)
     EXPECT_EQ(send(ModelRoot::EvtTyp_Model_RequestUpdate, all.done()), ModelRes_Success);
     EXPECT_EQ(peer->count(ModelRoot::EvtTyp_Model_Update), 2);
     EXPECT_EQ(log.updates.size(), 1u);
+    // The root deletes the updater, which writes to the log of this stack frame.
+    peer.reset();
+    root.reset();
+    EXPECT_EQ(log.destroyed, 1);
 }
 
 struct RawCase
@@ -244,4 +250,5 @@ TEST_F(ModelProtocolTest, GetAndSerializeAnswerTheServersValues)
 }
 
 } // namespace
-} // namespace ModelSrvTest
+
+} // namespace model_protocol_test
