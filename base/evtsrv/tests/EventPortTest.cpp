@@ -14,6 +14,9 @@
 #include "evtsrv/EventPort.h"
 #include "evtsrv/EventPortManager.h"
 
+namespace event_port_test
+{
+
 using namespace EvtSrv;
 using EvtTest::RecordingPort;
 using EvtTest::ScopedEnv;
@@ -805,3 +808,5 @@ TEST_F(EditorPorts, PortRegisteredTwiceLeavesNoEntryBehind)
     other.suspendOther();
     other.resume();
 }
+
+} // namespace event_port_test

@@ -9,6 +9,9 @@
 #include "evtsrv/EvtResult.h"
 #include "evtsrv/MemoryHolder.h"
 
+namespace memory_holder_test
+{
+
 using EvtSrv::MemoryHolder;
 
 namespace
@@ -396,3 +399,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ResultNameCase>& info) {
         return std::string(*info.param.name ? info.param.name : "Unknown") + "_" + std::to_string(info.index);
     });
+
+} // namespace memory_holder_test

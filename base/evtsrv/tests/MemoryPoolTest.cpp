@@ -14,6 +14,9 @@
 #include "EvtTestSupport.h"
 #include "evtsrv/MemoryPool.h"
 
+namespace memory_pool_test
+{
+
 using namespace EvtSrv;
 
 namespace
@@ -391,3 +394,5 @@ TEST(MemoryPool, ClientOfAMissingSegmentHoldsNothing)
     EXPECT_EQ(client.getStart(), nullptr);
     EXPECT_EQ(client.allocMemory(8, 5000), nullptr);
 }
+
+} // namespace memory_pool_test

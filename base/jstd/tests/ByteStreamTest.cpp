@@ -9,6 +9,9 @@
 #include "jstd/DoubleEndedByteVector.h"
 #include "jstd/JDebug.h"
 
+namespace byte_stream_test
+{
+
 namespace
 {
 
@@ -413,3 +416,5 @@ TEST_F(ByteStreamTest, PlainStreamDumpWritesNothing)
 }
 
 } // namespace
+
+} // namespace byte_stream_test

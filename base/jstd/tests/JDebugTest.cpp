@@ -12,6 +12,9 @@
 
 #include "jstd/WallClock.h"
 
+namespace j_debug_test
+{
+
 using JSTD::JDebug;
 using ::testing::ExitedWithCode;
 using ::testing::HasSubstr;
@@ -368,3 +371,5 @@ TEST_F(JDebugOutputTest, SyslogIdentityIsCutTo255AndCopiedOutOnlyWhenItFits)
 }
 
 } // namespace
+
+} // namespace j_debug_test

@@ -12,6 +12,9 @@
 #include "jstd/JDebug.h"
 #include "jstd/WallClock.h"
 
+namespace j_time_test
+{
+
 namespace
 {
 
@@ -282,3 +285,5 @@ TEST_F(JTimeTest, UnreadableClockReportsAndLeavesTheTimeSpecUntouched)
 }
 
 } // namespace
+
+} // namespace j_time_test

@@ -10,6 +10,9 @@
 #include "jstd/JDebug.h"
 #include "jstd/TimerInfo.h"
 
+namespace timer_service_test
+{
+
 namespace
 {
 
@@ -383,3 +386,5 @@ TEST_F(TimerTest, NullTimerIsRefusedAndAnswersNullTimerToItsOperations)
 }
 
 } // namespace
+
+} // namespace timer_service_test

@@ -9,8 +9,10 @@
 #include "modelsrv/ModelNodeVector.h"
 #include "modelsrv/ModelRoot.h"
 
-namespace ModelSrvTest
+namespace model_container_test
 {
+
+using namespace ModelSrvTest;
 namespace
 {
 
@@ -202,4 +204,5 @@ TEST(ModelNodeArray, ElementsAreChildrenWithIdsFromZero)
 }
 
 } // namespace
-} // namespace ModelSrvTest
+
+} // namespace model_container_test

@@ -7,8 +7,10 @@
 #include "modelsrv/ModelLeaf.h"
 #include "modelsrv/ModelRoot.h"
 
-namespace ModelSrvTest
+namespace model_leaf_test
 {
+
+using namespace ModelSrvTest;
 namespace
 {
 
@@ -253,4 +255,5 @@ TEST(ModelLeafWithoutRoot, SetAndGetFailWithStructureFailed)
 }
 
 } // namespace
-} // namespace ModelSrvTest
+
+} // namespace model_leaf_test

@@ -9,8 +9,10 @@
 #include "modelsrv/ModelParameters.h"
 #include "modelsrv/ModelRoot.h"
 
-namespace ModelSrvTest
+namespace model_leaves_test
 {
+
+using namespace ModelSrvTest;
 namespace
 {
 
@@ -286,4 +288,5 @@ TEST_F(ModelLeavesTest, WholeBlockRoundTripsThroughTheTextForm)
 }
 
 } // namespace
-} // namespace ModelSrvTest
+
+} // namespace model_leaves_test

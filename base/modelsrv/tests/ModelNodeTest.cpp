@@ -7,8 +7,10 @@
 #include "modelsrv/ModelLeaf.h"
 #include "modelsrv/ModelNode.h"
 
-namespace ModelSrvTest
+namespace model_node_test
 {
+
+using namespace ModelSrvTest;
 namespace
 {
 
@@ -321,10 +323,7 @@ TEST(ModelPartSubscribers, RemoveTakesOneEntryAndAnAbsentIdDoesNothing)
 }
 
 } // namespace
-} // namespace ModelSrvTest
 
-namespace ModelSrvTest
-{
 namespace
 {
 
@@ -366,4 +365,5 @@ TEST(ModelNodeRaw, ImageRoundTripsAndInvertSwapsEachValue)
 }
 
 } // namespace
-} // namespace ModelSrvTest
+
+} // namespace model_node_test

@@ -7,8 +7,10 @@
 #include "modelsrv/ModelLeaf.h"
 #include "modelsrv/ModelRoot.h"
 
-namespace ModelSrvTest
+namespace model_root_test
 {
+
+using namespace ModelSrvTest;
 namespace
 {
 
@@ -251,10 +253,7 @@ TEST_F(ModelRootTest, LocalClientKeepsItsPoolOverStopFalse)
 }
 
 } // namespace
-} // namespace ModelSrvTest
 
-namespace ModelSrvTest
-{
 namespace
 {
 
@@ -272,4 +271,5 @@ TEST(ModelRootLifetime, RootMayOutliveItsManager)
 }
 
 } // namespace
-} // namespace ModelSrvTest
+
+} // namespace model_root_test

@@ -6,8 +6,10 @@
 #include "modelsrv/ModelLeaves.h"
 #include "modelsrv/ModelRoot.h"
 
-namespace ModelSrvTest
+namespace model_updater_test
 {
+
+using namespace ModelSrvTest;
 namespace
 {
 
@@ -122,4 +124,5 @@ TEST_F(ModelUpdaterTest, DestroyingThePartDeletesItsUpdaters)
 }
 
 } // namespace
-} // namespace ModelSrvTest
+
+} // namespace model_updater_test

@@ -8,6 +8,9 @@
 
 #include "utilsrv/ThreadMutex.h"
 
+namespace thread_synchronization_test
+{
+
 namespace
 {
 
@@ -135,3 +138,5 @@ TEST(ThreadSynchronizationTest, WaitReturnsAfterSignalWithTheMutexHeld)
 }
 
 } // namespace
+
+} // namespace thread_synchronization_test

@@ -14,6 +14,9 @@
 #include "jstd/JDebug.h"
 #include "utilsrv/ThreadSynchronization.h"
 
+namespace thread_test
+{
+
 namespace
 {
 
@@ -439,3 +442,5 @@ TEST_F(ThreadTest, ThreadCancelledWhileWaitingReleasesTheMutex)
 }
 
 } // namespace
+
+} // namespace thread_test

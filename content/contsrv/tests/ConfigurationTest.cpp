@@ -8,6 +8,9 @@
 #include "contsrv/DataFile.h"
 #include "jstd/JDebug.h"
 
+namespace configuration_test
+{
+
 namespace
 {
 
@@ -250,3 +253,5 @@ TEST_F(Catalogue, EntrySumTakesTheLowSixteenBitsOfTheCount)
 }
 
 } // namespace
+
+} // namespace configuration_test

@@ -7,6 +7,9 @@
 
 #include "contsrv/ContentModel.h"
 
+namespace content_model_test
+{
+
 using namespace ContSrv;
 using namespace ContSrvTest;
 
@@ -158,3 +161,5 @@ TEST_F(ContentModelTest, PresetElementTextForm)
 }
 
 } // namespace
+
+} // namespace content_model_test

@@ -11,6 +11,9 @@
 #include <filesystem>
 #include <fstream>
 
+namespace content_size_test
+{
+
 using namespace ContSrv;
 using namespace ContSrvTest;
 
@@ -211,3 +214,5 @@ TEST(InterfaceNaming, NamesThroughTheInterface)
 }
 
 } // namespace
+
+} // namespace content_size_test

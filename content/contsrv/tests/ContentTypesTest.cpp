@@ -5,6 +5,9 @@
 #include <cstring>
 #include <string>
 
+namespace content_types_test
+{
+
 using namespace ContSrv;
 
 namespace
@@ -186,3 +189,5 @@ TEST(CopyToField, CutsToFieldLessOneAndZeroFills)
 }
 
 } // namespace
+
+} // namespace content_types_test

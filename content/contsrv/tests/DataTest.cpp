@@ -6,6 +6,9 @@
 #include "contsrv/DataFile.h"
 #include "contsrv/WaveformData.h"
 
+namespace data_test
+{
+
 namespace
 {
 
@@ -226,3 +229,5 @@ TEST_F(MakeData, CloseDataOnBorrowedOrRemovedFileIsRefused)
 }
 
 } // namespace
+
+} // namespace data_test

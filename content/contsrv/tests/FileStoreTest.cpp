@@ -7,6 +7,9 @@
 
 #include "contsrv/File.h"
 
+namespace file_store_test
+{
+
 namespace
 {
 
@@ -228,3 +231,5 @@ TEST_F(FileStore, ConcurrentWritersAndRemoversKeepTheStoreConsistent)
 }
 
 } // namespace
+
+} // namespace file_store_test

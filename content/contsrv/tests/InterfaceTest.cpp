@@ -5,6 +5,9 @@
 #include "contsrv/File.h"
 #include "contsrv/Interface.h"
 
+namespace interface_test
+{
+
 using namespace ContSrv;
 using namespace ContSrvTest;
 using ModelSrv::ModelPartId_Void;
@@ -366,3 +369,5 @@ TEST(InterfaceClient, FailedConnectionAnswersModelError)
 }
 
 } // namespace
+
+} // namespace interface_test

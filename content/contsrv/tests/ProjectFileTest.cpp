@@ -10,6 +10,9 @@
 #include "contsrv/ProjectFile.h"
 #include "contsrv/WaveformData.h"
 
+namespace project_file_test
+{
+
 namespace
 {
 
@@ -810,3 +813,5 @@ TEST_F(Container, DamagedWaveformDataIsRefusedWhenUnpacked)
 }
 
 } // namespace
+
+} // namespace project_file_test

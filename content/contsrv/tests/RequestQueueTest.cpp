@@ -11,6 +11,9 @@
 #include <thread>
 #include <vector>
 
+namespace request_queue_test
+{
+
 using namespace ContSrv;
 
 namespace
@@ -243,3 +246,5 @@ TEST(ServerParameter, EachRecordAnswersOnlyItsOwnKind)
 }
 
 } // namespace
+
+} // namespace request_queue_test

@@ -5,6 +5,9 @@
 #include "contsrv/Result.h"
 #include "evtsrv/EvtResult.h"
 
+namespace result_codes_test
+{
+
 namespace
 {
 
@@ -125,3 +128,5 @@ TEST(PayloadText, ListWithoutEndMarkOrWithOversizedCountStopsAtTheEnd)
 }
 
 } // namespace
+
+} // namespace result_codes_test

@@ -20,6 +20,9 @@
 #include "contsrv/Result.h"
 #include "contsrv/WavFile.h"
 
+namespace sample_file_test
+{
+
 using namespace ContSrv;
 
 namespace
@@ -1099,3 +1102,5 @@ TEST_F(DiskSampleFile, MissingFolderIsReportedAtOpen)
 }
 
 } // namespace
+
+} // namespace sample_file_test

@@ -16,6 +16,9 @@
 #include "contsrv/Result.h"
 #include "contsrv/Work.h"
 
+namespace sample_work_test
+{
+
 using namespace ContSrv;
 using namespace WorkTest;
 
@@ -112,3 +115,5 @@ TEST_F(WorkSampleFiles, UnwrittenWaveFileLeavesNothingBehind)
 }
 
 } // namespace
+
+} // namespace sample_work_test

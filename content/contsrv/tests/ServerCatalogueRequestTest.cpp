@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+namespace server_catalogue_request_test
+{
+
 using namespace ContSrv;
 using namespace ContSrvOpsTest;
 
@@ -167,3 +170,5 @@ TEST_F(ServerCatalogueRequest, OverwriteConfigWithoutNoticeWritesTheCatalogueFro
 }
 
 } // namespace
+
+} // namespace server_catalogue_request_test

@@ -9,6 +9,9 @@
 #include "contsrv/Configuration.h"
 #include "contsrv/File.h"
 
+namespace server_catalogue_test
+{
+
 using namespace ContSrv;
 using namespace ContSrvTest;
 using ModelSrv::ModelPartId_Void;
@@ -301,3 +304,5 @@ TEST_F(ServerCatalogues, EntriesOfAContainerEnterTheModel)
 }
 
 } // namespace
+
+} // namespace server_catalogue_test

@@ -5,6 +5,9 @@
 #include "contsrv/Configuration.h"
 #include "contsrv/File.h"
 
+namespace server_construction_test
+{
+
 using namespace ContSrv;
 using namespace ContSrvTest;
 
@@ -224,3 +227,5 @@ TEST_F(ServerConstruction, HooksOfAPlainServerDoNothing)
 }
 
 } // namespace
+
+} // namespace server_construction_test

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+namespace server_copy_test
+{
+
 using namespace ContSrv;
 using namespace ContSrvOpsTest;
 
@@ -183,3 +186,5 @@ TEST_F(ServerCopy, PatternCopyTakesItsFilesAndVoicesAndParksTheOverwrittenOne)
 }
 
 } // namespace
+
+} // namespace server_copy_test

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+namespace server_load_test
+{
+
 using namespace ContSrv;
 using namespace ContSrvOpsTest;
 
@@ -329,3 +332,5 @@ TEST_F(ServerLoad, VoiceWithItsWaveformLoadsInSixths)
 }
 
 } // namespace
+
+} // namespace server_load_test

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+namespace server_protocol_test
+{
+
 using namespace ContSrv;
 using namespace ContSrvTest;
 
@@ -261,3 +264,5 @@ TEST_F(ServerProtocol, DisconnectedCmsClientIsNoLongerSingledOut)
 }
 
 } // namespace
+
+} // namespace server_protocol_test

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+namespace server_save_test
+{
+
 using namespace ContSrv;
 using namespace ContSrvOpsTest;
 
@@ -163,3 +166,5 @@ TEST_F(ServerSave, SaveIntoAMissingDirectoryEndsWithAnErrorAndCreatesNothing)
 }
 
 } // namespace
+
+} // namespace server_save_test

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+namespace server_undo_test
+{
+
 using namespace ContSrv;
 using namespace ContSrvOpsTest;
 
@@ -239,3 +242,5 @@ TEST_F(ServerRemoveUndo, RenameWithoutRewriteLeavesTheCatalogueAlone)
 }
 
 } // namespace
+
+} // namespace server_undo_test

@@ -9,6 +9,9 @@
 #include "contsrv/AifFile.h"
 #include "contsrv/WavFile.h"
 
+namespace server_wave_test
+{
+
 using namespace ContSrv;
 using namespace ContSrvOpsTest;
 
@@ -450,3 +453,5 @@ TEST_F(ServerWave, OtherGenericTypesDoNothing)
 }
 
 } // namespace
+
+} // namespace server_wave_test

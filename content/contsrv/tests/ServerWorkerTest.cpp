@@ -8,6 +8,9 @@
 #include <map>
 #include <thread>
 
+namespace server_worker_test
+{
+
 using namespace ContSrv;
 using namespace ContSrvTest;
 
@@ -272,3 +275,5 @@ TEST_F(ServerWorker, DestroyingTheServerUnderTheManagerMutexDoesNotDeadlock)
 }
 
 } // namespace
+
+} // namespace server_worker_test

@@ -21,6 +21,9 @@
 #include "contsrv/ProjectFile.h"
 #include "contsrv/Utility.h"
 
+namespace utility_test
+{
+
 namespace
 {
 
@@ -459,3 +462,5 @@ TEST_F(DiskCatalogue, ReadWriteOpenOfADiskFileTakesItsContents)
 }
 
 } // namespace
+
+} // namespace utility_test

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <string>
 
+namespace voice_number_test
+{
+
 using namespace ContSrv;
 namespace VN = ContSrv::VoiceNumber;
 
@@ -246,3 +249,5 @@ TEST(VoiceNumber, SequencerVoiceKinds)
 }
 
 } // namespace
+
+} // namespace voice_number_test

@@ -6,6 +6,9 @@
 
 #include "contsrv/WaveformData.h"
 
+namespace waveform_data_test
+{
+
 namespace
 {
 
@@ -174,3 +177,5 @@ TEST(WaveformData, DamagedRecordsAreRefusedWithoutReadingOutside)
 }
 
 } // namespace
+
+} // namespace waveform_data_test

@@ -4,6 +4,9 @@
 
 #include "WorkTestSupport.h"
 
+namespace work_content_test
+{
+
 using namespace ContSrv;
 using namespace WorkTest;
 using ModelSrv::ModelPartId_Void;
@@ -402,3 +405,5 @@ TEST_F(WorkContent, ModelQueriesAndCurrentMulti)
 }
 
 } // namespace
+
+} // namespace work_content_test

@@ -13,6 +13,9 @@
 #include "contsrv/DataFile.h"
 #include "contsrv/FileLayer.h"
 
+namespace work_files_test
+{
+
 using namespace ContSrv;
 using namespace WorkTest;
 
@@ -474,3 +477,5 @@ TEST_F(WorkFiles, BackupOfADiskFileStaysOnTheDisk)
 }
 
 } // namespace
+
+} // namespace work_files_test

@@ -5,6 +5,9 @@
 #include "WorkTestSupport.h"
 #include "contsrv/MessageReceiver.h"
 
+namespace work_test
+{
+
 using namespace ContSrv;
 using namespace WorkTest;
 
@@ -573,3 +576,5 @@ TEST(MessageReceiver, WithoutServerNeverSubscribes)
 }
 
 } // namespace
+
+} // namespace work_test

@@ -4,6 +4,9 @@
 #include "cma/AdditionalModel.h"
 #include "evtsrv/EventPortManager.h"
 
+namespace additional_model_test
+{
+
 namespace
 {
 
@@ -181,3 +184,5 @@ TEST_F(AdditionalModelTest, DisplayTextsWithoutAnEntryAreEmpty)
 }
 
 } // namespace
+
+} // namespace additional_model_test

@@ -7,6 +7,9 @@
 #include "cma/DisplayStrings.h"
 #include "cma/ParamTable.h"
 
+namespace display_strings_test
+{
+
 namespace
 {
 
@@ -84,3 +87,5 @@ TEST(DisplayStrings, BarePointerAndNullRows)
 }
 
 } // namespace
+
+} // namespace display_strings_test

@@ -12,6 +12,9 @@
 #include "evtsrv/EventPortManager.h"
 #include "evtsrv/MemoryHolder.h"
 
+namespace effect_node_test
+{
+
 namespace
 {
 
@@ -336,3 +339,5 @@ TEST_F(EffectNodeTest, VocoderInterfaceServesThirtySevenLeaves)
 }
 
 } // namespace
+
+} // namespace effect_node_test

@@ -8,6 +8,9 @@
 
 #include "cma/EffectTables.h"
 
+namespace effect_tables_test
+{
+
 namespace
 {
 
@@ -288,3 +291,5 @@ TEST(EffectTemplates, CentersThatDifferFromTheMinimum)
 }
 
 } // namespace
+
+} // namespace effect_tables_test

@@ -13,6 +13,9 @@
 #include "evtsrv/EventPortManager.h"
 #include "evtsrv/MemoryHolder.h"
 
+namespace model_params_test
+{
+
 namespace
 {
 
@@ -228,3 +231,5 @@ TEST(ModelParamsDetached, SetWithoutARootFails)
 }
 
 } // namespace
+
+} // namespace model_params_test

@@ -8,6 +8,9 @@
 #include "cma/SystemModelTables.h"
 #include "cma/VoiceModelTables.h"
 
+namespace model_tables_test
+{
+
 namespace
 {
 
@@ -245,3 +248,5 @@ TEST(ModelTables, EqTextsMeetTheDocumentedEnds)
 }
 
 } // namespace
+
+} // namespace model_tables_test

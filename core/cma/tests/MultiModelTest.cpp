@@ -7,6 +7,9 @@
 #include "cma/MultiModel.h"
 #include "evtsrv/EventPortManager.h"
 
+namespace multi_model_test
+{
+
 namespace
 {
 
@@ -323,3 +326,5 @@ TEST_F(MultiModelTest, ReflectHandsValuesOnWithoutStoringThem)
 }
 
 } // namespace
+
+} // namespace multi_model_test

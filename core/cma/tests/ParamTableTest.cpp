@@ -13,6 +13,9 @@
 #include "cma/RemoteParameterModel.h"
 #include "cma/WaveParameterModel.h"
 
+namespace param_table_test
+{
+
 namespace
 {
 
@@ -372,3 +375,5 @@ TEST(ParamSpecInterface, MasterInitialBankIsTheFirstVoiceBank)
 }
 
 } // namespace
+
+} // namespace param_table_test

@@ -16,6 +16,9 @@
 #include "evtsrv/EventPortManager.h"
 #include "evtsrv/MemoryHolder.h"
 
+namespace small_models_test
+{
+
 namespace
 {
 
@@ -480,3 +483,5 @@ TEST(MessageModel, ClientWithoutServerKeepsAPrivateModel)
 }
 
 } // namespace
+
+} // namespace small_models_test

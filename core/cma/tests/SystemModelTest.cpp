@@ -7,6 +7,9 @@
 #include "cma/SystemModel.h"
 #include "evtsrv/EventPortManager.h"
 
+namespace system_model_test
+{
+
 namespace
 {
 
@@ -185,3 +188,5 @@ TEST(SystemModelSize, MoreMicroTuningsThanInitialNames)
 }
 
 } // namespace
+
+} // namespace system_model_test

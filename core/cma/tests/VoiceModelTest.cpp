@@ -7,6 +7,9 @@
 #include "cma/VoiceModel.h"
 #include "evtsrv/EventPortManager.h"
 
+namespace voice_model_test
+{
+
 namespace
 {
 
@@ -331,3 +334,5 @@ TEST(VoiceModelMap, BuiltMapHoldsEveryPartAndTheMetronome)
 }
 
 } // namespace
+
+} // namespace voice_model_test
