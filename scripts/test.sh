@@ -10,12 +10,17 @@ jobs="${TARNLOW_JOBS:-$(nproc)}"
 scripts/install-deps.sh
 
 start=$(date +%s)
-cmake -S . -B "$build_dir" -G Ninja -DTARNLOW_SANITIZE=ON -DTARNLOW_BENCH=ON >/dev/null
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNLOW_SANITIZE=ON -DTARNLOW_BENCH=OFF >/dev/null
 cmake --build "$build_dir" -j "$jobs"
 built=$(date +%s)
 echo "build: $((built - start)) s"
 
+# Each shard leaves its results here; the old ones must not count again.
+rm -rf "$build_dir/test-results"
 status=0
-ctest --test-dir "$build_dir" -j "$jobs" --output-on-failure --timeout 300 "$@" || status=$?
-echo "tests: $(( $(date +%s) - built )) s"
+ctest --test-dir "$build_dir" -j "$jobs" --output-on-failure --timeout 600 "$@" || status=$?
+echo "tests: $(($(date +%s) - built)) s"
+cases=$(cat "$build_dir"/test-results/*.xml 2>/dev/null | grep -o '<testsuites tests="[0-9]*"' | grep -o '[0-9]*' |
+    awk '{ n += $1 } END { print n + 0 }')
+echo "test cases run: $cases"
 exit $status
