@@ -25,7 +25,9 @@ esac
 
 [ -n "$files" ] || exit 0
 if [ "$mode" = "--check" ]; then
-    bad=$(for f in $files; do clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || echo "$f"; done)
+    # One clang-format per batch of files; each finding starts with "<file>:<line>:<column>: error".
+    bad=$( (echo "$files" | xargs -P "$(nproc)" -n 50 clang-format --dry-run --Werror 2>&1 || true) |
+        sed -n 's/^\(.*\):[0-9]*:[0-9]*: error: .*/\1/p' | sort -u)
     if [ -n "$bad" ]; then
         echo "These files do not follow .clang-format:" >&2
         echo "$bad" | sed 's/^/  /' >&2
