@@ -7,7 +7,8 @@
 // adds a reference to the same factory; the module's pointer is cleared when the last reference goes.
 // ModuleEntry runs the module's InitModule at its first call, ModuleExit runs DeinitModule at its last.
 //
-// Text fields are fixed buffers: a longer text is cut and always terminated.
+// Hosts call the three exports on their main thread. Text fields are fixed buffers: a longer text is cut and
+// always terminated.
 
 #include <vector>
 
