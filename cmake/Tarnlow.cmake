@@ -1,5 +1,31 @@
 include(GenerateExportHeader)
 
+# The install layout below ROOT (the install prefix, or TARNLOW_ROOT at run time). Every build also stages its
+# libraries, add-ons and bundles at these places under <build>/stage, which the tests use as TARNLOW_ROOT, so the
+# real loading chain runs there.
+set(TARNLOW_STAGE_DIR ${CMAKE_BINARY_DIR}/stage)
+set(TARNLOW_SUPPORT_DIR "lib/korvel-vst/Tarnlow AB")
+set(TARNLOW_ADDON_DIR "${TARNLOW_SUPPORT_DIR}/Plugins")
+
+# tarnlow_stage(<target> <relative directory>)
+# Copies the target's file after every build to <build>/stage/<directory> and installs it to the same place
+# below the install prefix. A shared library with a SOVERSION gets its soname link beside it.
+function(tarnlow_stage target directory)
+  set(stage "${TARNLOW_STAGE_DIR}/${directory}")
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${stage}"
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different "$<TARGET_FILE:${target}>" "${stage}/"
+    VERBATIM)
+  get_target_property(soversion ${target} SOVERSION)
+  if(soversion)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E create_symlink "$<TARGET_FILE_NAME:${target}>"
+        "${stage}/$<TARGET_SONAME_FILE_NAME:${target}>"
+      VERBATIM)
+  endif()
+  install(TARGETS ${target} LIBRARY DESTINATION "${directory}" RUNTIME DESTINATION "${directory}")
+endfunction()
+
 # tarnlow_library(<target> EXPORT_BASE <NAME> EXPORT_HEADER <relative path> [LIBS <...>])
 # Creates the shared library libvst_tarnlow_<target>.so with hidden visibility and one generated export header.
 # The folders that make up the library add their sources and include paths with target_sources and
@@ -13,15 +39,36 @@ function(tarnlow_library target)
     EXPORT_FILE_NAME ${CMAKE_BINARY_DIR}/include/${ARG_EXPORT_HEADER})
   target_include_directories(${target} PUBLIC ${CMAKE_BINARY_DIR}/include)
   target_link_libraries(${target} PUBLIC ${ARG_LIBS} Threads::Threads)
+  # The libraries lie side by side in <build>/lib, in the stage and in the install tree: each finds the others
+  # next to itself.
+  set_target_properties(${target} PROPERTIES BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "$ORIGIN")
+  tarnlow_stage(${target} "${TARNLOW_SUPPORT_DIR}")
 endfunction()
 
-# tarnlow_test_program(<target> LIBS <...> [SHARDS <n>])
+# tarnlow_addon(<target> [LIBS <...>])
+# An add-on: a module libvst_tarnlow_<target>.so loaded at run time from the "Plugins" folder beside the
+# libraries. It is built into <build>/lib/Plugins and finds the libraries one folder up.
+function(tarnlow_addon target)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  add_library(${target} MODULE)
+  set_target_properties(${target} PROPERTIES
+    OUTPUT_NAME vst_tarnlow_${target}
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib/Plugins
+    BUILD_WITH_INSTALL_RPATH ON
+    INSTALL_RPATH "$ORIGIN/..")
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} Threads::Threads)
+  tarnlow_stage(${target} "${TARNLOW_ADDON_DIR}")
+endfunction()
+
+# tarnlow_test_program(<target> LIBS <...> [SHARDS <n>] [OWN_MAIN])
 # Creates the one GoogleTest executable of a library; its folders add their test files with
 # tarnlow_test_sources. The program is registered with CTest as <n> shards (gtest's own sharding), so a
 # sanitizer process starts a few times per library instead of once per test case. Each shard writes its
-# results as XML under <build>/test-results, where the CI script counts the cases that ran.
+# results as XML under <build>/test-results, where the CI script counts the cases that ran. Each shard runs with
+# TARNLOW_TEST_ENVIRONMENT and in a fresh home folder (cmake/run-test.sh). OWN_MAIN leaves GoogleTest's main out,
+# for a program that links a main of its own (the Qt test main of platform/testsupport).
 function(tarnlow_test_program target)
-  cmake_parse_arguments(ARG "" "SHARDS" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN" "SHARDS" "LIBS" ${ARGN})
   if(NOT TARNLOW_TESTS)
     return()
   endif()
@@ -29,7 +76,10 @@ function(tarnlow_test_program target)
     set(ARG_SHARDS 4)
   endif()
   add_executable(${target})
-  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+  if(NOT ARG_OWN_MAIN)
+    target_link_libraries(${target} PRIVATE GTest::gtest_main)
+  endif()
   # Every test file includes GoogleTest; compiling its headers once per program saves most of their cost.
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
   # Test files are compiled a few at a time; a file that must stand alone sets SKIP_UNITY_BUILD_INCLUSION.
@@ -39,7 +89,8 @@ function(tarnlow_test_program target)
   math(EXPR last "${ARG_SHARDS} - 1")
   foreach(shard RANGE ${last})
     set(name ${target}.${shard})
-    add_test(NAME ${name} COMMAND ${target} --gtest_brief=1 --gtest_output=xml:${results}/${name}.xml)
+    add_test(NAME ${name} COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/run-test.sh $<TARGET_FILE:${target}>
+      --gtest_brief=1 --gtest_output=xml:${results}/${name}.xml)
     set_tests_properties(${name} PROPERTIES
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard};${TARNLOW_TEST_ENVIRONMENT}")
   endforeach()
