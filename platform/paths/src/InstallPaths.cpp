@@ -1,0 +1,164 @@
+#include "platform/paths/InstallPaths.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <vector>
+
+#include "jstd/JDebug.h"
+
+#ifndef TARNLOW_INSTALL_PREFIX
+#error "TARNLOW_INSTALL_PREFIX must name the install prefix"
+#endif
+
+namespace Platform::Paths
+{
+
+namespace
+{
+
+constexpr const char* kModelFolder = "Tarnlow AB";
+
+bool isAbsolute(const char* path)
+{
+    return path && path[0] == '/';
+}
+
+// The folder with exactly one "/" at its end.
+std::string folder(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    if (path != "/")
+        path += '/';
+    return path;
+}
+
+} // namespace
+
+std::string root()
+{
+    const char* value = std::getenv("TARNLOW_ROOT");
+    if (value && *value)
+    {
+        if (isAbsolute(value))
+            return folder(value);
+        static std::atomic<bool> reported{false};
+        if (!reported.exchange(true))
+            JSTD::JDebug::dumpError("!!! TARNLOW_ROOT \"%s\" is not an absolute path; using %s\n", value,
+                                    TARNLOW_INSTALL_PREFIX);
+    }
+    return folder(TARNLOW_INSTALL_PREFIX);
+}
+
+std::string bundleFolder()
+{
+    return root() + "lib/vst3/Korvel/";
+}
+
+std::string bundle(const std::string& name)
+{
+    return bundleFolder() + name + ".vst3/";
+}
+
+std::string bundleBinary(const std::string& name)
+{
+    return bundle(name) + "Contents/x86_64-linux/" + name + ".so";
+}
+
+std::string pluginBundle()
+{
+    return bundle(kModelFolder);
+}
+
+std::string pluginBinary()
+{
+    return bundleBinary(kModelFolder);
+}
+
+std::string assistantBundle()
+{
+    return bundle("tarnlow_vst_assistant");
+}
+
+std::string assistantBinary()
+{
+    return bundleBinary("tarnlow_vst_assistant");
+}
+
+std::string supportRoot()
+{
+    return root() + "lib/korvel-vst/";
+}
+
+std::string supportFolder()
+{
+    return supportRoot() + kModelFolder + "/";
+}
+
+std::string addOnFolder()
+{
+    return supportFolder() + "Plugins/";
+}
+
+std::string libraryExtension()
+{
+    return ".so.1";
+}
+
+std::string serverLibrary()
+{
+    return supportFolder() + "libvst_tarnlow_vstserver" + libraryExtension();
+}
+
+std::string resourceFolder()
+{
+    return root() + "share/korvel-vst/" + kModelFolder + "/";
+}
+
+std::string standaloneProgram()
+{
+    return root() + "bin/tarnlow_standalone";
+}
+
+std::string desktopEntry()
+{
+    return root() + "share/applications/tarnlow_standalone.desktop";
+}
+
+std::string homeFolder()
+{
+    const char* home = std::getenv("HOME");
+    if (isAbsolute(home))
+        return folder(home);
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        isAbsolute(found->pw_dir))
+        return folder(found->pw_dir);
+    return "/";
+}
+
+std::string userPresetRoot()
+{
+    return homeFolder() + ".vst3/presets/";
+}
+
+std::string systemPresetRoot()
+{
+    return root() + "share/vst3/presets/";
+}
+
+std::string settingsFolder()
+{
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (isAbsolute(config))
+        return folder(config);
+    return homeFolder() + ".config/";
+}
+
+} // namespace Platform::Paths

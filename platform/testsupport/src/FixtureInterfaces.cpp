@@ -1,0 +1,9 @@
+#include "platform/testsupport/FixtureInterfaces.h"
+
+namespace TestSupport
+{
+
+IFixtureAddOn::~IFixtureAddOn() = default;
+IFixtureExtension::~IFixtureExtension() = default;
+
+} // namespace TestSupport
