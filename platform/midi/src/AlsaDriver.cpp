@@ -1,0 +1,495 @@
+#include <alsa/asoundlib.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "AlsaCoding.h"
+#include "MidiSystem.h"
+#include "jstd/JDebug.h"
+
+namespace Platform::Midi
+{
+
+namespace
+{
+
+// Endpoint references name a sequencer address: 0x10000 | client << 8 | port, never 0.
+constexpr MIDIEndpointRef kAddressTag = 0x10000;
+
+MIDIEndpointRef endpointOf(int client, int port)
+{
+    return kAddressTag | static_cast<MIDIEndpointRef>(client) << 8 | static_cast<MIDIEndpointRef>(port);
+}
+
+bool addressOf(MIDIEndpointRef endpoint, int& client, int& port)
+{
+    if ((endpoint & 0xFFFF0000u) != kAddressTag)
+        return false;
+    client = static_cast<int>((endpoint >> 8) & 0xFF);
+    port = static_cast<int>(endpoint & 0xFF);
+    return true;
+}
+
+constexpr unsigned int kSourceCaps = SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ;
+constexpr unsigned int kDestinationCaps = SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
+constexpr int kEncoderBuffer = 256;
+// Room in the kernel and in the library for SysEx events of several kilobytes.
+constexpr int kInputPool = 1000;
+constexpr std::size_t kInputBuffer = 65536;
+
+MIDITimeStamp now()
+{
+    return static_cast<MIDITimeStamp>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+}
+
+// The sequencer state of one client: its own sequencer handle with its ports, and the thread that reads it.
+struct AlsaClient
+{
+    snd_seq_t* seq = nullptr;
+    int id = -1;
+    int setupPort = -1;
+    int wake = -1; // eventfd that stops the reader
+    MIDIClientRef ref = 0;
+    std::thread reader;
+    snd_midi_event_t* decoder = nullptr; // reader thread only
+
+    std::mutex portsMutex;            // guards ports
+    std::map<int, MIDIPortRef> ports; // sequencer port -> input port of the layer
+
+    std::mutex sendMutex; // serialises the output of every port of the client
+
+    std::atomic<bool> detached{false}; // the reader was left to end by itself and closes the handle
+};
+
+struct AlsaPort
+{
+    int port = -1;
+    snd_midi_event_t* encoder = nullptr; // guarded by the client's sendMutex
+    bool inSysEx = false;                // guarded by the client's sendMutex
+};
+
+class AlsaDriver final : public MidiDriver
+{
+public:
+    explicit AlsaDriver(MidiSystem& system) : m_system(system) {}
+
+    const char* name() const override { return "alsa"; }
+
+    OSStatus openClient(ClientState& client) override
+    {
+        auto state = std::make_shared<AlsaClient>();
+        state->ref = client.ref;
+        snd_seq_t* seq = nullptr;
+        const int error = snd_seq_open(&seq, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK);
+        if (error < 0)
+        {
+            reportOnce("!!! cannot open the ALSA sequencer: %s\n", snd_strerror(error));
+            return kMIDIClientFailed;
+        }
+        state->seq = seq;
+        snd_seq_set_client_name(seq, client.name.c_str());
+        snd_seq_set_client_pool_input(seq, kInputPool);
+        snd_seq_set_input_buffer_size(seq, kInputBuffer);
+        state->id = snd_seq_client_id(seq);
+        state->wake = eventfd(0, EFD_CLOEXEC);
+        if (state->id < 0 || state->wake < 0 || snd_midi_event_new(kEncoderBuffer, &state->decoder) < 0)
+        {
+            release(*state);
+            return kMIDIClientFailed;
+        }
+        snd_midi_event_no_status(state->decoder, 1);
+        if (client.setupChanged)
+        {
+            // The system's announce port tells of clients and ports that come and go.
+            state->setupPort =
+                snd_seq_create_simple_port(seq, "Setup", SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_NO_EXPORT,
+                                           SND_SEQ_PORT_TYPE_APPLICATION);
+            if (state->setupPort >= 0)
+                snd_seq_connect_from(seq, state->setupPort, SND_SEQ_CLIENT_SYSTEM,
+                                     SND_SEQ_PORT_SYSTEM_ANNOUNCE);
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            m_ownClients.insert(state->id);
+        }
+        // The reader keeps the state alive while it runs.
+        state->reader = std::thread([this, state] { read(*state); });
+        client.driverData = state;
+        return kMIDINoError;
+    }
+
+    void closeClient(ClientState& client) override
+    {
+        auto state = std::static_pointer_cast<AlsaClient>(client.driverData);
+        if (!state)
+            return;
+        const std::uint64_t one = 1;
+        if (write(state->wake, &one, sizeof one) < 0)
+            JSTD::JDebug::dumpError("!!! cannot stop the MIDI reader of client %d\n", state->id);
+        {
+            std::lock_guard lock(m_mutex);
+            m_ownClients.erase(state->id);
+        }
+        if (state->reader.get_id() == std::this_thread::get_id())
+        {
+            // Disposed of from its own callback: the reader stops when the callback returns and closes the
+            // handle itself.
+            state->detached = true;
+            state->reader.detach();
+            return;
+        }
+        if (state->reader.joinable())
+            state->reader.join();
+        release(*state);
+    }
+
+    OSStatus openPort(ClientState& client, PortState& port) override
+    {
+        auto owner = std::static_pointer_cast<AlsaClient>(client.driverData);
+        auto state = std::make_shared<AlsaPort>();
+        const unsigned int caps = port.input ? kDestinationCaps : kSourceCaps;
+        state->port =
+            snd_seq_create_simple_port(owner->seq, port.name.c_str(), caps,
+                                       SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+        if (state->port < 0)
+            return kMIDIPortFailed;
+        if (!port.input && snd_midi_event_new(kEncoderBuffer, &state->encoder) < 0)
+        {
+            snd_seq_delete_simple_port(owner->seq, state->port);
+            return kMIDIPortFailed;
+        }
+        if (port.input)
+        {
+            std::lock_guard lock(owner->portsMutex);
+            owner->ports[state->port] = port.ref;
+        }
+        port.driverData = state;
+        return kMIDINoError;
+    }
+
+    void closePort(ClientState& client, PortState& port) override
+    {
+        auto owner = std::static_pointer_cast<AlsaClient>(client.driverData);
+        auto state = std::static_pointer_cast<AlsaPort>(port.driverData);
+        if (!owner || !state)
+            return;
+        {
+            std::lock_guard lock(owner->portsMutex);
+            owner->ports.erase(state->port);
+        }
+        std::lock_guard lock(owner->sendMutex);
+        snd_seq_delete_simple_port(owner->seq, state->port);
+        if (state->encoder)
+            snd_midi_event_free(state->encoder);
+        state->encoder = nullptr;
+    }
+
+    std::vector<MIDIEndpointRef> endpoints(bool destinations) override
+    {
+        std::vector<MIDIEndpointRef> refs;
+        std::lock_guard lock(m_mutex);
+        snd_seq_t* seq = query();
+        if (!seq)
+            return refs;
+        snd_seq_client_info_t* client = nullptr;
+        snd_seq_port_info_t* port = nullptr;
+        snd_seq_client_info_malloc(&client);
+        snd_seq_port_info_malloc(&port);
+        const unsigned int wanted = destinations ? kDestinationCaps : kSourceCaps;
+        snd_seq_client_info_set_client(client, -1);
+        while (snd_seq_query_next_client(seq, client) >= 0)
+        {
+            const int id = snd_seq_client_info_get_client(client);
+            if (id == SND_SEQ_CLIENT_SYSTEM || m_ownClients.count(id) || id == snd_seq_client_id(seq))
+                continue;
+            snd_seq_port_info_set_client(port, id);
+            snd_seq_port_info_set_port(port, -1);
+            while (snd_seq_query_next_port(seq, port) >= 0)
+            {
+                const unsigned int caps = snd_seq_port_info_get_capability(port);
+                if ((caps & wanted) == wanted && !(caps & SND_SEQ_PORT_CAP_NO_EXPORT))
+                    refs.push_back(endpointOf(id, snd_seq_port_info_get_port(port)));
+            }
+        }
+        snd_seq_port_info_free(port);
+        snd_seq_client_info_free(client);
+        std::sort(refs.begin(), refs.end());
+        return refs;
+    }
+
+    OSStatus endpointName(MIDIEndpointRef endpoint, std::string* name) override
+    {
+        int client = 0;
+        int port = 0;
+        if (!addressOf(endpoint, client, port))
+            return kMIDIUnknownEndpoint;
+        std::lock_guard lock(m_mutex);
+        snd_seq_t* seq = query();
+        if (!seq)
+            return kMIDIUnknownEndpoint;
+        snd_seq_port_info_t* info = nullptr;
+        snd_seq_port_info_malloc(&info);
+        OSStatus status = kMIDIUnknownEndpoint;
+        if (snd_seq_get_any_port_info(seq, client, port, info) >= 0)
+            status = take(snd_seq_port_info_get_name(info), name);
+        snd_seq_port_info_free(info);
+        return status;
+    }
+
+    OSStatus deviceName(MIDIEndpointRef endpoint, std::string* name) override
+    {
+        int client = 0;
+        int port = 0;
+        if (!addressOf(endpoint, client, port))
+            return kMIDIUnknownEndpoint;
+        std::lock_guard lock(m_mutex);
+        snd_seq_t* seq = query();
+        if (!seq)
+            return kMIDIUnknownEndpoint;
+        snd_seq_port_info_t* portInfo = nullptr;
+        snd_seq_client_info_t* info = nullptr;
+        snd_seq_port_info_malloc(&portInfo);
+        snd_seq_client_info_malloc(&info);
+        OSStatus status = kMIDIUnknownEndpoint;
+        if (snd_seq_get_any_port_info(seq, client, port, portInfo) >= 0 &&
+            snd_seq_get_any_client_info(seq, client, info) >= 0)
+            status = take(snd_seq_client_info_get_name(info), name);
+        snd_seq_client_info_free(info);
+        snd_seq_port_info_free(portInfo);
+        return status;
+    }
+
+    OSStatus connect(PortState& port, MIDIEndpointRef source) override
+    {
+        int client = 0;
+        int sourcePort = 0;
+        if (!addressOf(source, client, sourcePort))
+            return kMIDIUnknownEndpoint;
+        auto owner = std::static_pointer_cast<AlsaClient>(port.client->driverData);
+        auto state = std::static_pointer_cast<AlsaPort>(port.driverData);
+        return snd_seq_connect_from(owner->seq, state->port, client, sourcePort) < 0 ? kMIDIConnectFailed
+                                                                                     : kMIDINoError;
+    }
+
+    void disconnect(PortState& port, MIDIEndpointRef source) override
+    {
+        int client = 0;
+        int sourcePort = 0;
+        if (!addressOf(source, client, sourcePort))
+            return;
+        auto owner = std::static_pointer_cast<AlsaClient>(port.client->driverData);
+        auto state = std::static_pointer_cast<AlsaPort>(port.driverData);
+        // Fails when the source has gone away, which ended the connection already.
+        snd_seq_disconnect_from(owner->seq, state->port, client, sourcePort);
+    }
+
+    OSStatus send(PortState& port, MIDIEndpointRef destination, const MIDIPacketList& list) override
+    {
+        int client = 0;
+        int destinationPort = 0;
+        if (!addressOf(destination, client, destinationPort))
+            return kMIDIUnknownEndpoint;
+        auto owner = std::static_pointer_cast<AlsaClient>(port.client->driverData);
+        auto state = std::static_pointer_cast<AlsaPort>(port.driverData);
+        std::lock_guard lock(owner->sendMutex);
+        if (!state->encoder)
+            return kMIDIInvalidPort;
+        const MIDIPacket* packet = list.packet;
+        for (std::uint32_t i = 0; i < list.numPackets; ++i, packet = MIDIPacketNext(packet))
+        {
+            const std::uint8_t* data = packet->data;
+            for (const SendRun& run : splitForSending(data, packet->length, state->inSysEx))
+            {
+                snd_seq_event_t event;
+                if (run.sysEx)
+                {
+                    snd_seq_ev_clear(&event);
+                    snd_seq_ev_set_sysex(&event, static_cast<unsigned int>(run.end - run.begin),
+                                         const_cast<std::uint8_t*>(data + run.begin));
+                    if (!output(*owner, *state, client, destinationPort, event))
+                        return kMIDISendFailed;
+                    snd_midi_event_reset_encode(state->encoder); // SysEx ends a running status
+                    continue;
+                }
+                for (std::size_t at = run.begin; at < run.end; ++at)
+                {
+                    snd_seq_ev_clear(&event);
+                    if (snd_midi_event_encode_byte(state->encoder, data[at], &event) == 1 &&
+                        event.type != SND_SEQ_EVENT_NONE &&
+                        !output(*owner, *state, client, destinationPort, event))
+                        return kMIDISendFailed;
+                }
+            }
+        }
+        return kMIDINoError;
+    }
+
+private:
+    template <class... Args> static void reportOnce(const char* format, Args... args)
+    {
+        static std::atomic<bool> reported{false};
+        if (!reported.exchange(true))
+            JSTD::JDebug::dumpError(format, args...);
+    }
+
+    static OSStatus take(const char* text, std::string* name)
+    {
+        if (!text || !*text)
+            return kMIDINoName;
+        *name = text;
+        return kMIDINoError;
+    }
+
+    // The handle for listing the machine's ports, opened at the first look; m_mutex held.
+    snd_seq_t* query()
+    {
+        if (!m_query && !m_queryFailed)
+        {
+            const int error = snd_seq_open(&m_query, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK);
+            if (error < 0)
+            {
+                m_query = nullptr;
+                m_queryFailed = true;
+                reportOnce("!!! cannot open the ALSA sequencer: %s\n", snd_strerror(error));
+            }
+            else
+                snd_seq_set_client_name(m_query, "Tarnlow MIDI ports");
+        }
+        return m_query;
+    }
+
+    static void release(AlsaClient& state)
+    {
+        if (state.decoder)
+            snd_midi_event_free(state.decoder);
+        state.decoder = nullptr;
+        if (state.wake >= 0)
+            close(state.wake);
+        state.wake = -1;
+        if (state.seq)
+            snd_seq_close(state.seq);
+        state.seq = nullptr;
+    }
+
+    // Sends one event directly to the destination; waits while the kernel's pool is full. sendMutex held.
+    static bool output(AlsaClient& owner, AlsaPort& port, int client, int destinationPort,
+                       snd_seq_event_t& event)
+    {
+        snd_seq_ev_set_source(&event, port.port);
+        snd_seq_ev_set_dest(&event, client, destinationPort);
+        snd_seq_ev_set_direct(&event);
+        for (int attempt = 0; attempt < 100; ++attempt)
+        {
+            const int result = snd_seq_event_output_direct(owner.seq, &event);
+            if (result >= 0)
+                return true;
+            if (result != -EAGAIN)
+                return false;
+            pollfd fds[4];
+            const int count = snd_seq_poll_descriptors(owner.seq, fds, 4, POLLOUT);
+            poll(fds, static_cast<nfds_t>(count), 20);
+        }
+        return false;
+    }
+
+    // The reader of one client: waits on the sequencer and the stop signal, hands every event on.
+    void read(AlsaClient& state)
+    {
+        readEvents(state);
+        if (state.detached)
+            release(state);
+    }
+
+    void readEvents(AlsaClient& state)
+    {
+        const int count = snd_seq_poll_descriptors_count(state.seq, POLLIN);
+        std::vector<pollfd> fds(static_cast<std::size_t>(count) + 1);
+        snd_seq_poll_descriptors(state.seq, fds.data(), static_cast<unsigned int>(count), POLLIN);
+        fds[static_cast<std::size_t>(count)] = pollfd{state.wake, POLLIN, 0};
+        for (;;)
+        {
+            if (poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR)
+                return;
+            if (fds.back().revents)
+                return;
+            for (;;)
+            {
+                snd_seq_event_t* event = nullptr;
+                const int result = snd_seq_event_input(state.seq, &event);
+                if (result == -ENOSPC)
+                    continue; // the kernel dropped events it had no room for; read on
+                if (result < 0)
+                    break;
+                if (event)
+                    handle(state, *event);
+            }
+        }
+    }
+
+    void handle(AlsaClient& state, const snd_seq_event_t& event)
+    {
+        if (event.source.client == SND_SEQ_CLIENT_SYSTEM && event.source.port == SND_SEQ_PORT_SYSTEM_ANNOUNCE)
+        {
+            if (event.type >= SND_SEQ_EVENT_CLIENT_START && event.type <= SND_SEQ_EVENT_PORT_CHANGE)
+                m_system.notifySetupChanged(state.ref);
+            return;
+        }
+        MIDIPortRef port = 0;
+        {
+            std::lock_guard lock(state.portsMutex);
+            const auto it = state.ports.find(event.dest.port);
+            if (it == state.ports.end())
+                return;
+            port = it->second;
+        }
+        const std::uint8_t* data = nullptr;
+        std::size_t size = 0;
+        unsigned char buffer[16];
+        if (event.type == SND_SEQ_EVENT_SYSEX)
+        {
+            data = static_cast<const std::uint8_t*>(event.data.ext.ptr);
+            size = event.data.ext.len;
+        }
+        else
+        {
+            snd_midi_event_reset_decode(state.decoder);
+            const long decoded = snd_midi_event_decode(state.decoder, buffer, sizeof buffer, &event);
+            if (decoded <= 0)
+                return; // not a MIDI message
+            data = buffer;
+            size = static_cast<std::size_t>(decoded);
+        }
+        MIDIPacketListBuilder builder;
+        const MIDITimeStamp time = now();
+        for (std::size_t at = 0; at < size; at += kMIDIMaxPacketBytes)
+            builder.add(data + at, std::min(kMIDIMaxPacketBytes, size - at), time);
+        m_system.deliver(port, endpointOf(event.source.client, event.source.port), *builder.list());
+    }
+
+    MidiSystem& m_system;
+    std::mutex m_mutex; // guards m_query, m_queryFailed and m_ownClients
+    snd_seq_t* m_query = nullptr;
+    bool m_queryFailed = false;
+    std::set<int> m_ownClients;
+};
+
+} // namespace
+
+std::unique_ptr<MidiDriver> makeAlsaDriver(MidiSystem& system)
+{
+    return std::make_unique<AlsaDriver>(system);
+}
+
+} // namespace Platform::Midi

@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/midi/MidiLoopback.h"
+#include "platform/midi/MidiServices.h"
+#include "platform/testsupport/Environment.h"
+
+namespace midi_driver_test
+{
+
+namespace
+{
+
+// The driver is chosen once per process, so each choice runs in a fresh one.
+[[noreturn]] void useWithoutDriver()
+{
+    MIDIClientRef client = 123;
+    const OSStatus first = MIDIClientCreate("MIDI Client", nullptr, nullptr, &client);
+    const MIDIClientRef firstClient = client;
+    const OSStatus second = MIDIClientCreate("MIDI Client", nullptr, nullptr, &client);
+    std::string name;
+    const bool none =
+        first == kMIDIDriverUnavailable && second == kMIDIDriverUnavailable && firstClient == 0 &&
+        client == 0 && MIDIDriverName() == nullptr && MIDIGetNumberOfSources() == 0 &&
+        MIDIGetNumberOfDestinations() == 0 && MIDIGetSource(0) == 0 &&
+        MIDIEndpointGetName(0x10000, &name) == kMIDIDriverUnavailable && !Platform::MidiLoopback::active();
+    std::exit(none ? 0 : 1);
+}
+
+TEST(MidiDriver, AnUnknownDriverIsReportedOnceAndMakesNoClient)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TestSupport::ScopedEnvironment driver("TARNLOW_MIDI_DRIVER", "coremidi");
+    EXPECT_EXIT(useWithoutDriver(), testing::ExitedWithCode(0),
+                testing::Truly([](const std::string& errors)
+                               { return TestSupport::occurrences(errors, "\"coremidi\"") == 1; }));
+}
+
+TEST(MidiDriver, TheTestsRunOnTheLoopback)
+{
+    ASSERT_NE(MIDIDriverName(), nullptr);
+    EXPECT_EQ(std::string(MIDIDriverName()), "loopback");
+    EXPECT_TRUE(Platform::MidiLoopback::active());
+}
+
+} // namespace
+
+} // namespace midi_driver_test
