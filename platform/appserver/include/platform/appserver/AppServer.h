@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QEvent>
+#include <QPointer>
+#include <QString>
+
+#include <atomic>
+#include <mutex>
+
+#include "platform/qtoptserver_export.h"
+
+class QObject;
+class QApplication;
+
+// The application server: the process's one Qt application, shared by every editor library, with its GUI
+// thread (the thread of the application object) and a dispatcher that runs posted calls there.
+//
+// Instance adopts the application that exists (the standalone program's, a host's, a test's) or creates one
+// on the calling thread, which then is the GUI thread; without a display (neither DISPLAY nor
+// WAYLAND_DISPLAY, and no QT_QPA_PLATFORM) the created application draws offscreen. Every Instance counts one
+// use, every release gives one up. The last release deletes an application the server created (on the GUI
+// thread; off it the application is kept and the fact reported); an adopted application is never deleted.
+// Events run whenever the GUI thread runs Qt's event loop or processes events.
+//
+// Instance, release and usageCount may be called from any thread; one lock guards the count and the created
+// application, and it is not held while the application is deleted.
+class QTOPTSERVER_EXPORT CAppServer
+{
+public:
+    static CAppServer* Instance();
+    void release();
+    int usageCount() const;
+
+    // A lengthy action begins: the wait cursor shows until the GUI thread's next turn of the event loop. From
+    // another thread the call is posted to the GUI thread. Nothing happens without a GUI application.
+    static void PrepareForBusyAction();
+
+    // A QObject on the GUI thread. A TMarshallEvent posted to it with QCoreApplication::postEvent runs its
+    // call there; calls run in posting order. Null until the first Instance; it lives as long as the
+    // application.
+    static std::atomic<QObject*> s_marshallDispatcher;
+
+private:
+    CAppServer() = default;
+
+    mutable std::mutex m_mutex; // guards m_uses and m_ownApplication
+    int m_uses = 0;
+    QApplication* m_ownApplication = nullptr;
+};
+
+// A call carried to the GUI thread: a target object and a plain function taking it, with no further argument,
+// an int, three ints or a text. Posted to CAppServer::s_marshallDispatcher, it calls the function once on the
+// GUI thread. The event queue owns the event and deletes it; the target is not owned.
+//
+// The target is held by a guarded pointer: when a target given at posting has been destroyed before the event
+// is delivered, the function is not called (it would get a dangling pointer). A null target posted on purpose
+// still reaches the function. An event deleted undelivered (its receiver or the application went away) calls
+// nothing.
+class QTOPTSERVER_EXPORT TMarshallEvent : public QEvent
+{
+public:
+    using Call = void (*)(QObject* target);
+    using IntCall = void (*)(QObject* target, int value);
+    using ThreeIntCall = void (*)(QObject* target, int first, int second, int third);
+    using TextCall = void (*)(QObject* target, const QString& text);
+
+    TMarshallEvent(QObject* target, Call call);
+    TMarshallEvent(QObject* target, IntCall call, int value);
+    TMarshallEvent(QObject* target, ThreeIntCall call, int first, int second, int third);
+    TMarshallEvent(QObject* target, TextCall call, const QString& text);
+    ~TMarshallEvent() override;
+
+    // The event type of every TMarshallEvent.
+    static QEvent::Type eventType();
+
+    // Makes the call, once; further calls do nothing. The dispatcher calls it on the GUI thread.
+    void dispatch();
+
+private:
+    QPointer<QObject> m_target;
+    bool m_withTarget;
+    Call m_call = nullptr;
+    IntCall m_intCall = nullptr;
+    ThreeIntCall m_threeIntCall = nullptr;
+    TextCall m_textCall = nullptr;
+    int m_values[3] = {0, 0, 0};
+    QString m_text;
+    bool m_dispatched = false;
+};

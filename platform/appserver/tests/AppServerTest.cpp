@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QThread>
+
+#include <cstdlib>
+#include <thread>
+
+#include "platform/appserver/AppServer.h"
+#include "platform/testsupport/Environment.h"
+
+namespace app_server_test
+{
+
+namespace
+{
+
+using TestSupport::ScopedEnvironment;
+
+TEST(AppServer, CountsUsesAndLeavesAnAdoptedApplicationAlive)
+{
+    QPointer<QCoreApplication> application = QCoreApplication::instance();
+    ASSERT_TRUE(application) << "the Qt test main makes the application";
+
+    CAppServer* first = CAppServer::Instance();
+    CAppServer* second = CAppServer::Instance();
+    ASSERT_EQ(first, second);
+    EXPECT_EQ(first->usageCount(), 2);
+
+    first->release();
+    EXPECT_EQ(first->usageCount(), 1);
+    second->release();
+    EXPECT_EQ(first->usageCount(), 0);
+    EXPECT_TRUE(application);
+    EXPECT_EQ(QCoreApplication::instance(), application.data());
+}
+
+TEST(AppServer, TheDispatcherLivesOnTheGuiThread)
+{
+    CAppServer* server = CAppServer::Instance();
+    QObject* dispatcher = CAppServer::s_marshallDispatcher;
+    ASSERT_NE(dispatcher, nullptr);
+    EXPECT_EQ(dispatcher->thread(), qApp->thread());
+    EXPECT_EQ(dispatcher->thread(), QThread::currentThread());
+    server->release();
+    EXPECT_EQ(CAppServer::s_marshallDispatcher.load(), dispatcher) << "it lives as long as the application";
+}
+
+// Run in a process without an application and without a display.
+[[noreturn]] void createAndDeleteTheApplication()
+{
+    if (QCoreApplication::instance())
+        std::exit(2);
+    CAppServer* server = CAppServer::Instance();
+    QPointer<QCoreApplication> application = QCoreApplication::instance();
+    if (!application || !qobject_cast<QApplication*>(application.data()))
+        std::exit(3);
+    if (QGuiApplication::platformName() != QStringLiteral("offscreen"))
+        std::exit(4);
+    if (server->usageCount() != 1 || !CAppServer::s_marshallDispatcher.load())
+        std::exit(5);
+    // A call still queued when the application goes is freed without running.
+    static bool ran = false;
+    QCoreApplication::postEvent(CAppServer::s_marshallDispatcher,
+                                new TMarshallEvent(nullptr, [](QObject*) { ran = true; }));
+    server->release();
+    if (application || QCoreApplication::instance() || CAppServer::s_marshallDispatcher.load() || ran)
+        std::exit(6);
+    std::exit(0);
+}
+
+TEST(AppServer, WithoutAnApplicationTheServerMakesAnOffscreenOneAndDeletesItAtTheEnd)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ScopedEnvironment noApplication("TARNLOW_TEST_NO_APPLICATION", "1");
+    ScopedEnvironment platform("QT_QPA_PLATFORM", std::nullopt);
+    ScopedEnvironment display("DISPLAY", std::nullopt);
+    ScopedEnvironment wayland("WAYLAND_DISPLAY", std::nullopt);
+    EXPECT_EXIT(createAndDeleteTheApplication(), testing::ExitedWithCode(0), "");
+}
+
+TEST(AppServer, ABusyActionShowsTheWaitCursorUntilTheNextTurnOfTheLoop)
+{
+    ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    CAppServer::PrepareForBusyAction();
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+Qt::CursorShape g_seenCursor = Qt::ArrowCursor;
+
+TEST(AppServer, ABusyActionAnnouncedElsewhereIsCarriedToTheGuiThread)
+{
+    CAppServer* server = CAppServer::Instance();
+    std::thread worker([] { CAppServer::PrepareForBusyAction(); });
+    worker.join();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "nothing happens on the worker";
+
+    // Posted after the worker's call, this one runs right after it, before the next turn of the loop.
+    g_seenCursor = Qt::ArrowCursor;
+    QCoreApplication::postEvent(CAppServer::s_marshallDispatcher,
+                                new TMarshallEvent(nullptr,
+                                                   [](QObject*)
+                                                   {
+                                                       if (QGuiApplication::overrideCursor())
+                                                           g_seenCursor =
+                                                               QGuiApplication::overrideCursor()->shape();
+                                                   }));
+    for (int turn = 0; turn < 3; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(g_seenCursor, Qt::WaitCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    server->release();
+}
+
+} // namespace
+
+} // namespace app_server_test

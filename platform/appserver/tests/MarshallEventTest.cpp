@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QObject>
+#include <QThread>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/appserver/AppServer.h"
+
+namespace marshall_event_test
+{
+
+namespace
+{
+
+// Records the calls it is the target of, with the thread each ran on. Touched on the GUI thread only.
+class Recorder : public QObject
+{
+public:
+    std::vector<std::string> calls;
+    std::vector<QThread*> threads;
+
+    static Recorder* of(QObject* target) { return dynamic_cast<Recorder*>(target); }
+    void note(std::string call)
+    {
+        calls.push_back(std::move(call));
+        threads.push_back(QThread::currentThread());
+    }
+};
+
+void plain(QObject* target)
+{
+    Recorder::of(target)->note("plain");
+}
+
+void withInt(QObject* target, int value)
+{
+    Recorder::of(target)->note("int " + std::to_string(value));
+}
+
+void withThreeInts(QObject* target, int first, int second, int third)
+{
+    Recorder::of(target)->note("ints " + std::to_string(first) + " " + std::to_string(second) + " " +
+                               std::to_string(third));
+}
+
+void withText(QObject* target, const QString& text)
+{
+    Recorder::of(target)->note("text " + text.toStdString());
+}
+
+int g_nullCalls = 0;
+
+void countNull(QObject* target)
+{
+    if (!target)
+        ++g_nullCalls;
+}
+
+int g_deadCalls = 0;
+
+void countDead(QObject*)
+{
+    ++g_deadCalls;
+}
+
+void post(TMarshallEvent* event)
+{
+    QCoreApplication::postEvent(CAppServer::s_marshallDispatcher, event);
+}
+
+void processUntil(const std::function<bool()>& done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done() && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+class Marshall : public testing::Test
+{
+protected:
+    void SetUp() override { server = CAppServer::Instance(); }
+    void TearDown() override
+    {
+        QCoreApplication::processEvents();
+        server->release();
+    }
+
+    CAppServer* server = nullptr;
+};
+
+TEST_F(Marshall, CallsPostedFromAWorkerRunOnTheGuiThreadInPostingOrderOnceEach)
+{
+    Recorder recorder;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 1000; ++i)
+    {
+        switch (i % 4)
+        {
+        case 0:
+            expected.push_back("plain");
+            break;
+        case 1:
+            expected.push_back("int " + std::to_string(i));
+            break;
+        case 2:
+            expected.push_back("ints " + std::to_string(i) + " " + std::to_string(-i) + " " +
+                               std::to_string(i + 1));
+            break;
+        default:
+            expected.push_back("text call " + std::to_string(i));
+            break;
+        }
+    }
+
+    std::thread worker(
+        [&recorder]
+        {
+            for (int i = 0; i < 1000; ++i)
+            {
+                switch (i % 4)
+                {
+                case 0:
+                    post(new TMarshallEvent(&recorder, plain));
+                    break;
+                case 1:
+                    post(new TMarshallEvent(&recorder, withInt, i));
+                    break;
+                case 2:
+                    post(new TMarshallEvent(&recorder, withThreeInts, i, -i, i + 1));
+                    break;
+                default:
+                    post(new TMarshallEvent(&recorder, withText, QStringLiteral("call %1").arg(i)));
+                    break;
+                }
+            }
+        });
+    worker.join();
+    EXPECT_TRUE(recorder.calls.empty()) << "nothing runs before the GUI thread turns its loop";
+
+    processUntil([&] { return recorder.calls.size() >= 1000; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(recorder.calls, expected);
+    for (QThread* thread : recorder.threads)
+        ASSERT_EQ(thread, qApp->thread());
+}
+
+TEST_F(Marshall, TheIntFormPassesItsValueOnce)
+{
+    Recorder recorder;
+    post(new TMarshallEvent(&recorder, withInt, 42));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(recorder.calls, std::vector<std::string>{"int 42"});
+}
+
+TEST_F(Marshall, ATargetThatDiedOnTheWayIsNotCalled)
+{
+    g_deadCalls = 0;
+    auto* target = new QObject;
+    std::thread worker([target] { post(new TMarshallEvent(target, countDead)); });
+    worker.join();
+    delete target;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g_deadCalls, 0);
+}
+
+TEST_F(Marshall, ANullTargetPostedOnPurposeStillReachesTheFunction)
+{
+    g_nullCalls = 0;
+    post(new TMarshallEvent(nullptr, countNull));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g_nullCalls, 1);
+}
+
+TEST_F(Marshall, AnEventRunsItsCallAtMostOnce)
+{
+    Recorder recorder;
+    TMarshallEvent event(&recorder, withText, QStringLiteral("once"));
+    event.dispatch();
+    event.dispatch();
+    EXPECT_EQ(recorder.calls, std::vector<std::string>{"text once"});
+
+    // One deleted undelivered calls nothing.
+    delete new TMarshallEvent(&recorder, plain);
+    EXPECT_EQ(recorder.calls.size(), 1u);
+}
+
+} // namespace
+
+} // namespace marshall_event_test
