@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <vector>
 
@@ -47,19 +48,22 @@ void BM_LoopbackBulkReceive(benchmark::State& state)
     std::vector<std::uint8_t> bytes(kPacketBytes, 0x11);
     packet.add(bytes.data(), bytes.size());
 
+    double seconds = 0;
     for (auto _ : state)
     {
+        const auto start = std::chrono::steady_clock::now();
         g_received = 0;
         for (std::size_t sent = 0; sent < kBulkBytes; sent += kPacketBytes)
             Loopback::inject(source, packet.list());
         Loopback::waitUntilDelivered();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (g_received != kBulkBytes)
             state.SkipWithError("bytes lost");
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBulkBytes));
-    state.counters["wire_ratio"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kBulkBytes * kWireSecondsPerByte,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // The time taken as a share of the time the same bytes spend on the wire.
+    state.counters["of_wire_time"] =
+        seconds / (static_cast<double>(state.iterations()) * kBulkBytes * kWireSecondsPerByte);
     MIDIClientDispose(client);
     Loopback::reset();
 }
