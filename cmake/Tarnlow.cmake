@@ -7,31 +7,38 @@ set(TARNLOW_STAGE_DIR ${CMAKE_BINARY_DIR}/stage)
 set(TARNLOW_SUPPORT_DIR "lib/korvel-vst/Tarnlow AB")
 set(TARNLOW_ADDON_DIR "${TARNLOW_SUPPORT_DIR}/Plugins")
 
-# tarnlow_stage(<target> <relative directory>)
+# tarnlow_stage(<target> <relative directory> [NO_INSTALL])
 # Copies the target's file after every build to <build>/stage/<directory> and installs it to the same place
-# below the install prefix. A shared library with a SOVERSION gets its soname link beside it.
+# below the install prefix (not with NO_INSTALL, for what only the tests use). A shared library with a SOVERSION
+# gets its soname link beside it.
 function(tarnlow_stage target directory)
+  cmake_parse_arguments(ARG "NO_INSTALL" "" "" ${ARGN})
   set(stage "${TARNLOW_STAGE_DIR}/${directory}")
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E make_directory "${stage}"
     COMMAND ${CMAKE_COMMAND} -E copy_if_different "$<TARGET_FILE:${target}>" "${stage}/"
     VERBATIM)
-  get_target_property(soversion ${target} SOVERSION)
-  if(soversion)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "SHARED_LIBRARY")
+    # Read when the build is generated, after the library's folder has set its properties.
+    set(versioned "$<BOOL:$<TARGET_PROPERTY:${target},SOVERSION>>")
     add_custom_command(TARGET ${target} POST_BUILD
-      COMMAND ${CMAKE_COMMAND} -E create_symlink "$<TARGET_FILE_NAME:${target}>"
+      COMMAND ${CMAKE_COMMAND} -E $<IF:${versioned},create_symlink,true> "$<TARGET_FILE_NAME:${target}>"
         "${stage}/$<TARGET_SONAME_FILE_NAME:${target}>"
       VERBATIM)
   endif()
-  install(TARGETS ${target} LIBRARY DESTINATION "${directory}" RUNTIME DESTINATION "${directory}")
+  if(NOT ARG_NO_INSTALL)
+    install(TARGETS ${target} LIBRARY DESTINATION "${directory}" RUNTIME DESTINATION "${directory}")
+  endif()
 endfunction()
 
-# tarnlow_library(<target> EXPORT_BASE <NAME> EXPORT_HEADER <relative path> [LIBS <...>])
+# tarnlow_library(<target> EXPORT_BASE <NAME> EXPORT_HEADER <relative path> [LIBS <...>] [TEST_ONLY])
 # Creates the shared library libvst_tarnlow_<target>.so with hidden visibility and one generated export header.
 # The folders that make up the library add their sources and include paths with target_sources and
-# target_include_directories; a library made of several folders is created once, by its first folder.
+# target_include_directories; a library made of several folders is created once, by its first folder. A TEST_ONLY
+# library is staged for the tests but not installed.
 function(tarnlow_library target)
-  cmake_parse_arguments(ARG "" "EXPORT_BASE;EXPORT_HEADER" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "TEST_ONLY" "EXPORT_BASE;EXPORT_HEADER" "LIBS" ${ARGN})
   add_library(${target} SHARED)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME vst_tarnlow_${target})
   generate_export_header(${target}
@@ -42,14 +49,19 @@ function(tarnlow_library target)
   # The libraries lie side by side in <build>/lib, in the stage and in the install tree: each finds the others
   # next to itself.
   set_target_properties(${target} PROPERTIES BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "$ORIGIN")
-  tarnlow_stage(${target} "${TARNLOW_SUPPORT_DIR}")
+  if(ARG_TEST_ONLY)
+    tarnlow_stage(${target} "${TARNLOW_SUPPORT_DIR}" NO_INSTALL)
+  else()
+    tarnlow_stage(${target} "${TARNLOW_SUPPORT_DIR}")
+  endif()
 endfunction()
 
-# tarnlow_addon(<target> [LIBS <...>])
+# tarnlow_addon(<target> [LIBS <...>] [TEST_ONLY])
 # An add-on: a module libvst_tarnlow_<target>.so loaded at run time from the "Plugins" folder beside the
-# libraries. It is built into <build>/lib/Plugins and finds the libraries one folder up.
+# libraries. It is built into <build>/lib/Plugins and finds the libraries one folder up. A TEST_ONLY add-on is
+# staged for the tests but not installed.
 function(tarnlow_addon target)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "TEST_ONLY" "" "LIBS" ${ARGN})
   add_library(${target} MODULE)
   set_target_properties(${target} PROPERTIES
     OUTPUT_NAME vst_tarnlow_${target}
@@ -57,7 +69,11 @@ function(tarnlow_addon target)
     BUILD_WITH_INSTALL_RPATH ON
     INSTALL_RPATH "$ORIGIN/..")
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} Threads::Threads)
-  tarnlow_stage(${target} "${TARNLOW_ADDON_DIR}")
+  if(ARG_TEST_ONLY)
+    tarnlow_stage(${target} "${TARNLOW_ADDON_DIR}" NO_INSTALL)
+  else()
+    tarnlow_stage(${target} "${TARNLOW_ADDON_DIR}")
+  endif()
 endfunction()
 
 # tarnlow_test_program(<target> LIBS <...> [SHARDS <n>] [OWN_MAIN])

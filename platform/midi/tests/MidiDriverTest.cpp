@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -36,6 +38,29 @@ TEST(MidiDriver, AnUnknownDriverIsReportedOnceAndMakesNoClient)
     EXPECT_EXIT(useWithoutDriver(), testing::ExitedWithCode(0),
                 testing::Truly([](const std::string& errors)
                                { return TestSupport::occurrences(errors, "\"coremidi\"") == 1; }));
+}
+
+[[noreturn]] void useAlsaWithoutSequencer()
+{
+    MIDIClientRef client = 123;
+    const OSStatus first = MIDIClientCreate("MIDI Client", nullptr, nullptr, &client);
+    const OSStatus second = MIDIClientCreate("MIDI Client", nullptr, nullptr, &client);
+    const bool failed = std::string(MIDIDriverName()) == "alsa" && first == kMIDIClientFailed &&
+                        second == kMIDIClientFailed && client == 0 && MIDIGetNumberOfSources() == 0 &&
+                        MIDIGetDestination(0) == 0;
+    std::exit(failed ? 0 : 1);
+}
+
+TEST(MidiDriver, AlsaWithoutASequencerMakesNoClientAndSaysWhyOnce)
+{
+    if (access("/dev/snd/seq", F_OK) == 0)
+        GTEST_SKIP() << "this machine has an ALSA sequencer";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TestSupport::ScopedEnvironment driver("TARNLOW_MIDI_DRIVER", "alsa");
+    EXPECT_EXIT(
+        useAlsaWithoutSequencer(), testing::ExitedWithCode(0),
+        testing::Truly([](const std::string& errors)
+                       { return TestSupport::occurrences(errors, "cannot open the ALSA sequencer") == 1; }));
 }
 
 TEST(MidiDriver, TheTestsRunOnTheLoopback)
