@@ -41,11 +41,11 @@ protected:
 };
 
 // A sub-object in the common pattern: its own lookup answers IUnknown and its interface.
-template <class Interface, const CFUUIDBytes& Iid> class Part : public Interface, public TComObjectCore
+template <class Interface, const CFUUIDBytes& Iid> class SubObject : public Interface, public TComObjectCore
 {
 public:
-    explicit Part(IUnknown* outer) : TComObjectCore(outer, &Part::lookup, IID_IUnknown, false) {}
-    virtual ~Part() { ++g_deleted; }
+    explicit SubObject(IUnknown* outer) : TComObjectCore(outer, &SubObject::lookup, IID_IUnknown, false) {}
+    virtual ~SubObject() { ++g_deleted; }
 
     HRESULT QueryInterface(CFUUIDBytes iid, void** out) override { return queryInterface(this, iid, out); }
     ULONG AddRef() override { return addRef(); }
@@ -61,21 +61,21 @@ public:
             *out = nullptr;
             return E_NOTIMPL;
         }
-        return answerInterface(static_cast<Part*>(static_cast<Interface*>(self)), iid, out, {Iid});
+        return answerInterface(static_cast<SubObject*>(static_cast<Interface*>(self)), iid, out, {Iid});
     }
 };
 
-class Colour final : public Part<IColour, IID_IColour>
+class Colour final : public SubObject<IColour, IID_IColour>
 {
 public:
-    using Part::Part;
+    using SubObject::SubObject;
     int colour() override { return 7; }
 };
 
-class Shape final : public Part<IShape, IID_IShape>
+class Shape final : public SubObject<IShape, IID_IShape>
 {
 public:
-    using Part::Part;
+    using SubObject::SubObject;
     int corners() override { return 4; }
 };
 
