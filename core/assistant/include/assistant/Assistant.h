@@ -1,0 +1,175 @@
+#pragma once
+
+#include <vector>
+
+#include "assistant/ContentsWork.h"
+#include "assistant/CoreModel.h"
+#include "assistant/GeneralStateManagementTool.h"
+#include "assistant/ManagementTools.h"
+#include "assistant/SendMessageTools.h"
+#include "cma/cma_export.h"
+#include "evtsrv/EventPort.h"
+#include "message/MessageBuffer.h"
+#include "message/SysExHolder.h"
+
+namespace StmcSrv
+{
+class StateMachine;
+}
+
+namespace CMA
+{
+
+class JobReceiver;
+class SendMessageBridge;
+
+// The assistant's own port, and the client that receives its notices.
+inline constexpr const char* CmaEventPortName = "Port_CoreModelandAssistant";
+inline constexpr const char* CmaToMmsEventPortName = "Port_CmaToMms";
+
+// Assistant: the top object of the core, published as "Port_CoreModelandAssistant". Every MIDI message from
+// the instrument enters the core here, and every message to the instrument leaves through its send bridge.
+//
+// It owns the core model server, the content-service client, the management tools, the send tools, the
+// receive tree and the job receivers of its reflect and job lists; the bulk list's receivers belong to
+// whoever registered them. With owns-bridge set it deletes the bridge. Without state machines (the editor
+// passes none) it keeps the device states itself.
+//
+// Received SysEx: a maker message is accepted only whole (at least 6 bytes, F7 last, no byte of 0x80 or more
+// inside; a parameter change at least 10 bytes, a request exactly 9); a refused message answers
+// ModelSrv::ModelRes_DoNothing and changes nothing. Each accepted message runs under its own message-group id
+// and leaves the caller's id current again.
+// Jobs: an event of a registered type runs its receiver (reflect list, then bulk list, then job list); the
+// reply's first cell receives the job result, and a job of the job list publishes its outcome in the
+// additional model's "Execute" (0 running, 1 success, 2 error).
+// Threads: no thread and no lock of its own. The embedding program builds it under the event port manager's
+// mutex and serialises its calls into it.
+class CMA_EXPORT Assistant : public EvtSrv::EventPort
+{
+public:
+    Assistant(EvtSrv::EventPortManager* manager, const CoreModelSpec& spec, SendMessageBridge* bridge,
+              StmcSrv::StateMachine* generalMachine, StmcSrv::StateMachine* masterMachine,
+              StmcSrv::StateMachine* remoteMachine, bool ownsBridge);
+    ~Assistant() override;
+
+    // --- event port ---
+    unsigned int receiveMain(const char* clientName, unsigned int type, EvtSrv::MemoryHolder* argument,
+                             EvtSrv::MemoryHolder* reply) override;
+    // The first client named "Port_CmaToMms" becomes the receiver of the core's notices.
+    unsigned int receiveConnection(const char* clientName, EvtSrv::MemoryHolder* payload,
+                                   EvtSrv::MemoryHolder* reply) override;
+
+    // --- received SysEx ---
+    unsigned int receiveSystemExclusive(unsigned int length, const unsigned char* message,
+                                        unsigned short groupId, unsigned char reserved);
+    // Universal messages: master volume, GM mode on, identity request. Always answers success.
+    unsigned int receiveSystemExclusiveOtherThanKorvel(unsigned int length, const unsigned char* message,
+                                                       unsigned short groupId, unsigned char reserved);
+    // A parameter change (dataLength bytes from data on, the closing F7 included) or a request, routed by its
+    // high address byte; JOB::Result_DoNothing when no receiver stands there.
+    unsigned int receiveSysExParameterChange(const unsigned char* address, const unsigned char* data,
+                                             unsigned int dataLength);
+    unsigned int requestSysExParameterChange(const unsigned char* address);
+    // Bulk dumps belong to the bulk engine: always JOB::Result_DoNothing.
+    unsigned int receiveSysExBulk(const unsigned char* address, const unsigned char* data,
+                                  unsigned char reserved);
+
+    // --- job receivers ---
+    std::vector<JobReceiver*>& getJobReceiveHolder() { return jobReceivers_; }
+    std::vector<JobReceiver*>& getReflectReceiveHolder() { return reflectReceivers_; }
+    std::vector<JobReceiver*>& getBulkReceiver() { return bulkReceivers_; }
+    // Appends the first receiver of the type (reflect list, then job list, then bulk list); false when none.
+    bool getJobReceiver(unsigned int type, std::vector<JobReceiver*>& receivers);
+
+    // --- getters ---
+    ContSrv::Work* getWork() { return &contentsWork_; }
+    unsigned char getDeviceId() const { return deviceId_.get(); }
+    bool checkDeviceId() const { return deviceId_.check(); }
+    unsigned char getPartSetControl() const
+    {
+        return static_cast<unsigned char>(receivedMidiCtrl_.getPartSetCtrl() & 0xFF);
+    }
+    void setPartSetControl(unsigned char part) { (void)receivedMidiCtrl_.setPartSetCtrl(part); }
+
+    unsigned int currentState() const { return generalState_.current(); }
+    bool isStateVoice() const { return generalState_.isStateVoice(); }
+    bool isStatePerformance() const { return generalState_.isStatePerformance(); }
+    bool isStateMulti() const { return generalState_.isStateMulti(); }
+    bool isStateDemo() const { return generalState_.isStateDemo(); }
+    bool isStateMaster() const { return generalState_.isStateMaster(); }
+    // Recorded only.
+    void changeStateRemote(unsigned int state, unsigned int argument);
+    void changeStateAudio(unsigned int state, unsigned int argument);
+    void changeStateRunning(unsigned int state, unsigned int argument);
+
+    // Owner codes and tone-generator MIDI command words of message-group ids.
+    static unsigned char ownerIdFromGroupId(unsigned short groupId);
+    static unsigned int tgiMidiCommand(unsigned short groupId);
+    unsigned int getTgiMidiCommand(unsigned short groupId) const { return tgiMidiCommand(groupId); }
+    unsigned int tgiMidiCommandOfPhyController(unsigned short groupId) const
+    {
+        return tgiMidiCommand(groupId);
+    }
+
+    // --- tone-generator bulk, on the send tools' buffers ---
+    void startAsSendTgBulk() { sendTools_.startAsSendTgBulk(); }
+    void finishAsSendTgBulk() { sendTools_.finishAsSendTgBulk(); }
+    void sendTgBulk(unsigned int command, unsigned int number)
+    {
+        sendTools_.sendTgBulkVoice(command, number);
+    }
+    void sendTgBulkOfVoice(unsigned int number) { sendTools_.sendTgBulkCategoryVoice(number); }
+    void sendTgBulkOfInsertion(unsigned int number) { sendTools_.sendTgBulkCategoryInsertion(number); }
+    void sendTgBulkOfEffect() { sendTools_.sendTgBulkCategoryEffect(0); }
+    void sendTgBulkOfWaveform(unsigned int number) { sendTools_.sendTgBulkWaveform(number); }
+    // Stores the part's voice with its voice type (0 normal, 1 drum).
+    void storeTgBulkVoice(unsigned short part);
+    void storeTgBulkWaveform(unsigned short a, unsigned short b) { sendTools_.storeTgBulkWaveform(a, b); }
+    void sendBulkTriggerToNormalVoice(unsigned short part) { sendTools_.sendBulkTriggerToNormalVoice(part); }
+    void sendBulkTriggerToDrumVoice(unsigned short part) { sendTools_.sendBulkTriggerToDrumVoice(part); }
+
+    // --- the parts of the core ---
+    CoreModelServer& getCoreModel() { return coreModel_; }
+    GeneralStateManagementTool& getGeneralStateTool() { return generalState_; }
+    ActionStateManagementTool& getActionStateTool() { return actionState_; }
+    GroupIdManagementTool& getGroupIdTool() { return groupId_; }
+    RecevedMidiCtrlManagementTool& getReceivedMidiCtrlTool() { return receivedMidiCtrl_; }
+    DeviceIdManagementTool& getDeviceIdTool() { return deviceId_; }
+    SendMessageBridge* getBridge() const { return bridge_; }
+    SendMessageTools& getSendTools() { return sendTools_; }
+    // The buffer the model updaters share.
+    SysExMessageBuffer& getSysExBuffer() { return updaterSysExBuffer_; }
+    SystemExclusiveHolder& getSysExHolder() { return receiveTree_; }
+    // The client "Port_CmaToMms" (through this port) and its index, once it has connected.
+    EvtSrv::EventPort* getMmsClientPort() const { return clientPort_; }
+    unsigned int getMmsClientIndex() const { return clientPortIndex_; }
+
+private:
+    unsigned int runReceivers(std::vector<JobReceiver*>& list, unsigned int type,
+                              EvtSrv::MemoryHolder* argument, EvtSrv::MemoryHolder* reply,
+                              unsigned int argumentStart);
+    void setExecute(unsigned char value, bool force);
+    void receiveMakerMessage(unsigned int length, const unsigned char* message, unsigned short groupId);
+    void receiveGmModeOn();
+    void receiveIdentityRequest();
+
+    CoreModelServer coreModel_;
+    ContentsWork contentsWork_;
+    SysExMessageBuffer updaterSysExBuffer_;
+    GeneralStateManagementTool generalState_;
+    ActionStateManagementTool actionState_;
+    GroupIdManagementTool groupId_;
+    RecevedMidiCtrlManagementTool receivedMidiCtrl_;
+    DeviceIdManagementTool deviceId_;
+    SendMessageBridge* bridge_;
+    SendMessageTools sendTools_;
+    SystemExclusiveHolder receiveTree_;
+    std::vector<JobReceiver*> jobReceivers_;
+    std::vector<JobReceiver*> reflectReceivers_;
+    std::vector<JobReceiver*> bulkReceivers_;
+    EvtSrv::EventPort* clientPort_ = nullptr;
+    unsigned int clientPortIndex_ = EvtSrv::EvtPortIndex_Max;
+    bool ownsBridge_;
+};
+
+} // namespace CMA

@@ -1,0 +1,380 @@
+#include "assistant/Assistant.h"
+
+#include <cstring>
+
+#include "assistant/EventTypes.h"
+#include "assistant/JobReceiver.h"
+#include "assistant/JobResult.h"
+#include "assistant/SendMessageBridge.h"
+#include "cma/AdditionalModel.h"
+#include "contsrv/Result.h"
+#include "jstd/JDebug.h"
+#include "message/SysExFormat.h"
+
+namespace CMA
+{
+
+namespace
+{
+
+// Where the job dispatcher reports a failed job.
+constexpr const char* reportSource = "Assistant";
+constexpr int reportLine = 3357;
+
+constexpr unsigned short systemMasterVolumeLeaf = 0;
+constexpr unsigned short commonCompareStateFlagLeaf = 6;
+constexpr unsigned short executeLeaf = 0;
+
+constexpr unsigned int makerMessageMinimum = 6;
+constexpr unsigned int parameterChangeMinimum = 10;
+constexpr unsigned int parameterRequestLength = 9;
+constexpr unsigned int addressOffset = 5;
+constexpr unsigned int dataOffset = 8;
+
+// A maker message the core may read: long enough, F7 last and 7-bit bytes between F0 and F7.
+bool isWholeMessage(unsigned int length, const unsigned char* message)
+{
+    if (length < makerMessageMinimum || message[length - 1] != SysEx_End)
+        return false;
+    for (unsigned int i = 1; i + 1 < length; ++i)
+    {
+        if (message[i] >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+void writeFirstCell(EvtSrv::MemoryHolder* reply, unsigned int result)
+{
+    if (reply == nullptr || reply->getBuffer() == nullptr)
+        return;
+    (void)reply->seek(EvtSrv::MemoryHolder::HeaderSize, 0);
+    const unsigned int at = reply->getCurrentOffset(sizeof result);
+    if (at != EvtSrv::MemoryHolder::InvalidOffset)
+        std::memcpy(reply->getBuffer() + at, &result, sizeof result);
+}
+
+} // namespace
+
+Assistant::Assistant(EvtSrv::EventPortManager* manager, const CoreModelSpec& spec, SendMessageBridge* bridge,
+                     StmcSrv::StateMachine* generalMachine, StmcSrv::StateMachine* masterMachine,
+                     StmcSrv::StateMachine* remoteMachine, bool ownsBridge)
+    : EvtSrv::EventPort(manager), coreModel_(manager, spec), contentsWork_(manager),
+      updaterSysExBuffer_(sysExHeaderFormatBulkDump, 128),
+      generalState_(manager, generalMachine, masterMachine, remoteMachine, StmcSrv::StateTyp_GeneralMain),
+      actionState_(ActionStatus_Void), receivedMidiCtrl_(spec.voice.partSum, 0),
+      deviceId_(coreModel_.system()), bridge_(bridge),
+      sendTools_(bridge, &actionState_, &receivedMidiCtrl_, &deviceId_), receiveTree_(&generalState_),
+      ownsBridge_(ownsBridge)
+{
+    (void)makePublic(CmaEventPortName);
+    deviceId_.watchBegins();
+}
+
+Assistant::~Assistant()
+{
+    for (JobReceiver* receiver : jobReceivers_)
+        delete receiver;
+    jobReceivers_.clear();
+    for (JobReceiver* receiver : reflectReceivers_)
+        delete receiver;
+    reflectReceivers_.clear();
+    bulkReceivers_.clear();
+    (void)makeLocal();
+    if (ownsBridge_)
+        delete bridge_;
+    bridge_ = nullptr;
+}
+
+// --- event port ---
+
+unsigned int Assistant::receiveConnection(const char* clientName, EvtSrv::MemoryHolder* payload,
+                                          EvtSrv::MemoryHolder* reply)
+{
+    const unsigned int result = EvtSrv::EventPort::receiveConnection(clientName, payload, reply);
+    if (clientPort_ == nullptr && clientName != nullptr &&
+        std::strcmp(clientName, CmaToMmsEventPortName) == 0)
+    {
+        clientPort_ = this;
+        clientPortIndex_ = getClientPortIndex(clientName);
+        coreModel_.initMmsEventPort(clientPort_, clientPortIndex_);
+    }
+    return result;
+}
+
+void Assistant::setExecute(unsigned char value, bool force)
+{
+    AdditionalParameterModel* additional = coreModel_.additional();
+    (void)additional->dialogResult.param8.set(value, executeLeaf, force);
+}
+
+unsigned int Assistant::runReceivers(std::vector<JobReceiver*>& list, unsigned int type,
+                                     EvtSrv::MemoryHolder* argument, EvtSrv::MemoryHolder* reply,
+                                     unsigned int argumentStart)
+{
+    for (JobReceiver* receiver : list)
+    {
+        if (receiver == nullptr || receiver->getEventType() != type)
+            continue;
+        unsigned int result = JOB::Result_DoNothing;
+        if (argument == nullptr)
+        {
+            result = receiver->execEvent(nullptr, reply);
+        }
+        else
+        {
+            // Every receiver reads the arguments from the first cell, whatever the one before it took.
+            (void)argument->seek(argumentStart, 0);
+            std::uint8_t operation = 0;
+            if (!argument->readU8(operation))
+                result = JOB::Result_ArgumentError;
+            else if (operation == 0 || operation == JOB::Operation_Execute)
+                result = receiver->execEvent(argument, reply);
+            else
+                result = receiver->execOther(argument, reply, operation);
+        }
+        if (result != JOB::Result_DoNothing)
+            return result;
+    }
+    return JOB::Result_DoNothing;
+}
+
+unsigned int Assistant::receiveMain(const char*, unsigned int type, EvtSrv::MemoryHolder* argument,
+                                    EvtSrv::MemoryHolder* reply)
+{
+    writeFirstCell(reply, JOB::Result_Void);
+    const unsigned int argumentStart = argument != nullptr ? argument->getOffset() : 0;
+
+    for (std::vector<JobReceiver*>* list : {&reflectReceivers_, &bulkReceivers_})
+    {
+        const unsigned int result = runReceivers(*list, type, argument, reply, argumentStart);
+        if (result != JOB::Result_DoNothing)
+        {
+            writeFirstCell(reply, result);
+            return EvtSrv::EvtRes_Success;
+        }
+    }
+
+    AdditionalParameterModel* additional = coreModel_.additional();
+    setExecute(0, true);
+    additional->flush(0);
+    const unsigned int result = runReceivers(jobReceivers_, type, argument, reply, argumentStart);
+    if (result != JOB::Result_DoNothing)
+        writeFirstCell(reply, result);
+
+    if (result == JOB::Result_Success)
+    {
+        setExecute(1, false);
+        additional->flush(0);
+    }
+    else if (result >= JOB::Result_UnknownError)
+    {
+        JSTD::JDebug::dumpError("%s:%d [%s] ", reportSource, reportLine, "");
+        JSTD::JDebug::dumpError("The event(job) Unknown error. \n");
+        setExecute(2, false);
+        additional->flush(0);
+    }
+    return result == JOB::Result_DoNothing ? EvtSrv::EvtRes_DoNothing : EvtSrv::EvtRes_Success;
+}
+
+bool Assistant::getJobReceiver(unsigned int type, std::vector<JobReceiver*>& receivers)
+{
+    for (std::vector<JobReceiver*>* list : {&reflectReceivers_, &jobReceivers_, &bulkReceivers_})
+    {
+        for (JobReceiver* receiver : *list)
+        {
+            if (receiver != nullptr && receiver->getEventType() == type)
+            {
+                receivers.push_back(receiver);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// --- received SysEx ---
+
+unsigned int Assistant::receiveSystemExclusive(unsigned int length, const unsigned char* message,
+                                               unsigned short groupId, unsigned char)
+{
+    if (message == nullptr || length < 2 || message[0] != SysEx_Start)
+        return ModelSrv::ModelRes_DoNothing;
+    if (message[1] != SysEx_Maker)
+    {
+        (void)receiveSystemExclusiveOtherThanKorvel(length, message, 0, 0);
+        return ModelSrv::ModelRes_Success;
+    }
+    if (!isWholeMessage(length, message))
+        return ModelSrv::ModelRes_DoNothing;
+
+    if (message[3] == SysEx_ModelGroup &&
+        (message[4] == SysEx_ModelId || message[4] == SysEx_ModelIdAlternative))
+    {
+        if (!deviceId_.check() && groupId != GroupId_AnyDevice)
+            return ModelSrv::ModelRes_DoNothing;
+        const unsigned char kind = message[2] & 0xF0;
+        const bool change =
+            kind == SysEx_ParameterChange || (kind == SysEx_Message4n && groupId == GroupId_Message4n);
+        if (change && length < parameterChangeMinimum)
+            return ModelSrv::ModelRes_DoNothing;
+        if (kind == SysEx_ParameterRequest && length != parameterRequestLength)
+            return ModelSrv::ModelRes_DoNothing;
+        receiveMakerMessage(length, message, groupId);
+        return ModelSrv::ModelRes_Success;
+    }
+
+    if (!deviceId_.check())
+        return ModelSrv::ModelRes_DoNothing;
+    const unsigned char device = static_cast<unsigned char>(SysEx_ParameterChange | deviceId_.get());
+    if (message[2] == device && message[3] == SYSEX_ADDRESS_FX_EDIT_MESSAGE[3])
+    {
+        sendTools_.sendSendEffectEditorMessage(length, message + 4);
+        return ModelSrv::ModelRes_Success;
+    }
+    return ModelSrv::ModelRes_DoNothing;
+}
+
+void Assistant::receiveMakerMessage(unsigned int length, const unsigned char* message, unsigned short groupId)
+{
+    const bool edit = groupId == GroupId_EditorSysEx || groupId == GroupId_AnyDevice;
+    groupId_.setup(edit ? GroupId_Edit : groupId);
+    const unsigned char* address = message + addressOffset;
+    switch (message[2] & 0xF0)
+    {
+    case SysEx_ParameterChange:
+        (void)receiveTree_.receivedParameterChange(this, address, message + dataOffset, length - dataOffset);
+        break;
+    case SysEx_ParameterRequest:
+        groupId_.setup(GroupId_Request);
+        (void)receiveTree_.receivedRequest(this, address);
+        groupId_.returns();
+        break;
+    case SysEx_Message4n:
+        if (groupId == GroupId_Message4n)
+        {
+            groupId_.setup(GroupId_Edit);
+            (void)receiveTree_.receivedParameterChange(this, address, message + dataOffset,
+                                                       length - dataOffset);
+            groupId_.returns();
+        }
+        break;
+    default:
+        break;
+    }
+    groupId_.returns();
+}
+
+unsigned int Assistant::receiveSystemExclusiveOtherThanKorvel(unsigned int length,
+                                                              const unsigned char* message, unsigned short,
+                                                              unsigned char)
+{
+    if (message == nullptr)
+        return ModelSrv::ModelRes_Success;
+    if (length == sizeof SYSEX_ADDRESS_MASTER_VOLUME &&
+        std::memcmp(message, SYSEX_ADDRESS_MASTER_VOLUME, 5) == 0 && message[7] == SysEx_End)
+    {
+        const auto volume = static_cast<unsigned char>(message[6] & 0x7F);
+        (void)coreModel_.system()->system.param8.set(volume, systemMasterVolumeLeaf, true);
+    }
+    else if (length == sizeof SYSEX_ADDRESS_GM_MODE_ON &&
+             std::memcmp(message, SYSEX_ADDRESS_GM_MODE_ON, sizeof SYSEX_ADDRESS_GM_MODE_ON) == 0)
+    {
+        receiveGmModeOn();
+    }
+    else if (length == sizeof SYSEX_ADDRESS_IDENTITY_REQUEST &&
+             message[0] == SYSEX_ADDRESS_IDENTITY_REQUEST[0] &&
+             message[1] == SYSEX_ADDRESS_IDENTITY_REQUEST[1] &&
+             (message[2] & 0xF0) == SYSEX_ADDRESS_IDENTITY_REQUEST[2] &&
+             std::memcmp(message + 3, SYSEX_ADDRESS_IDENTITY_REQUEST + 3, 3) == 0)
+    {
+        receiveIdentityRequest();
+    }
+    return ModelSrv::ModelRes_Success;
+}
+
+void Assistant::receiveGmModeOn()
+{
+    if (!isStateMulti() && !isStateDemo())
+        return;
+    unsigned char comparing = 0;
+    (void)coreModel_.additional()->common.param8.get(comparing, commonCompareStateFlagLeaf, false);
+    if (comparing != 0)
+        return;
+
+    // Initialise the multi as the instrument does on GM mode on.
+    JOB::ArgumentMemory argument;
+    for (const std::uint8_t cell : {1, 1, 1, 0, 0, 0})
+        (void)argument.writeU8(cell);
+    argument.rewind();
+    (void)receiveMain("", EvtTyp_JobMixInit, &argument, nullptr);
+
+    ModelParams<unsigned char>& system = coreModel_.system()->system.param8;
+    system.currentElement = systemMasterVolumeLeaf;
+    unsigned char maximum = 0;
+    if (system.maximum(maximum))
+        (void)system.set(maximum, systemMasterVolumeLeaf, false);
+}
+
+void Assistant::receiveIdentityRequest()
+{
+    unsigned char keyboard = 0;
+    unsigned char version = 0;
+    (void)contentsWork_.getClavierType(keyboard);
+    if (contentsWork_.getVersionValue(version) != ContSrv::ContRes_Success)
+        version = 0;
+    sendTools_.sendSysExIdentityReply(keyboard, version);
+}
+
+unsigned int Assistant::receiveSysExParameterChange(const unsigned char* address, const unsigned char* data,
+                                                    unsigned int dataLength)
+{
+    return receiveTree_.receivedParameterChange(this, address, data, dataLength);
+}
+
+unsigned int Assistant::requestSysExParameterChange(const unsigned char* address)
+{
+    return receiveTree_.receivedRequest(this, address);
+}
+
+unsigned int Assistant::receiveSysExBulk(const unsigned char*, const unsigned char*, unsigned char)
+{
+    return JOB::Result_DoNothing;
+}
+
+// --- states and owner codes ---
+
+void Assistant::changeStateRemote(unsigned int state, unsigned int)
+{
+    generalState_.changeStateRemote(state);
+}
+
+void Assistant::changeStateAudio(unsigned int state, unsigned int)
+{
+    generalState_.changeStateAudio(state);
+}
+
+void Assistant::changeStateRunning(unsigned int state, unsigned int)
+{
+    generalState_.changeStateRunning(state);
+}
+
+unsigned char Assistant::ownerIdFromGroupId(unsigned short groupId)
+{
+    return CMA::ownerIdFromGroupId(groupId);
+}
+
+unsigned int Assistant::tgiMidiCommand(unsigned short groupId)
+{
+    return tgMidiInterfaceCommand | ownerIdFromGroupId(groupId);
+}
+
+void Assistant::storeTgBulkVoice(unsigned short part)
+{
+    unsigned char type = 0;
+    if (VoiceParameterModel* voice = coreModel_.voice(part))
+        type = voice->voiceType();
+    (void)sendTools_.storeTgBulkVoice(part, type);
+}
+
+} // namespace CMA

@@ -1,0 +1,60 @@
+#include "assistant/InsertionUnitManagementTool.h"
+
+namespace CMA
+{
+
+InsertionUnitManagementTool::InsertionUnitManagementTool(const unsigned char* parameterCodes,
+                                                         const unsigned char* switchCodes,
+                                                         unsigned short unitSum, unsigned short freeMarker)
+    : parameterCodes_(parameterCodes), switchCodes_(switchCodes), unitSum_(unitSum), freeMarker_(freeMarker)
+{
+    for (unsigned short unit = 0; unit < unitSum_; ++unit)
+        (*this)[static_cast<unsigned char>(unit)] = freeMarker_;
+}
+
+InsertionUnitManagementTool::~InsertionUnitManagementTool()
+{
+    clear();
+}
+
+unsigned char InsertionUnitManagementTool::tgiParameterCode(unsigned char unit) const
+{
+    return unit < unitSum_ && parameterCodes_ != nullptr ? parameterCodes_[unit] : 0;
+}
+
+unsigned char InsertionUnitManagementTool::tgiSwitchCode(unsigned char unit) const
+{
+    return unit < unitSum_ && switchCodes_ != nullptr ? switchCodes_[unit] : 0;
+}
+
+bool InsertionUnitManagementTool::seekUsed(unsigned short part, unsigned char& unit)
+{
+    for (unsigned short u = 0; u < unitSum_; ++u)
+    {
+        const auto found = find(static_cast<unsigned char>(u));
+        if (found != end() && found->second == part)
+        {
+            unit = static_cast<unsigned char>(u);
+            return true;
+        }
+    }
+    unit = static_cast<unsigned char>(unitSum_);
+    return false;
+}
+
+bool InsertionUnitManagementTool::seekUnUsed(unsigned char& unit)
+{
+    return seekUsed(freeMarker_, unit);
+}
+
+void InsertionUnitManagementTool::use(unsigned char unit, unsigned short part)
+{
+    (*this)[unit] = part;
+}
+
+unsigned short InsertionUnitManagementTool::seekPart(unsigned char unit)
+{
+    return (*this)[unit];
+}
+
+} // namespace CMA

@@ -1,0 +1,138 @@
+#pragma once
+// The two buffers in which the core composes what it sends: SysEx and channel messages, and runs of
+// tone-generator parameter records.
+
+#include <cstddef>
+#include <span>
+
+#include "cma/cma_export.h"
+#include "evtsrv/MemoryHolder.h"
+#include "message/TgCodes.h"
+
+namespace CMA
+{
+
+// SysExMessageBuffer: one outgoing MIDI message behind its record slots, in the form the send bridge takes.
+//
+// From holder offset 32 on: u32 record length (message bytes + 2), u16 kind (8 channel message, 9 common
+// message), two reserved bytes, then the message from F0 to F7 at offset 40. A parameter change is composed
+// with setHeader, the setData family and a closing F7 (the send tools append it, set the message length and
+// call addMIDIData before they hand the buffer on).
+//
+// The buffer is made with room for its longest message and composes without allocating; a message that
+// outgrows it still grows the holder, so no write ever leaves the buffer. Positions are kept as holder
+// offsets, so they stay valid when the holder moves.
+// Threads: one message at a time; the core's callers serialise their calls.
+class CMA_EXPORT SysExMessageBuffer : public EvtSrv::MemoryHolder
+{
+public:
+    static constexpr unsigned int LengthSlot = HeaderSize;   // u32 record length
+    static constexpr unsigned int KindSlot = HeaderSize + 4; // u16 kind
+    static constexpr unsigned int MessageStart = HeaderSize + 8;
+
+    static constexpr unsigned short Kind_ChannelMessage = 8;
+    static constexpr unsigned short Kind_CommonMessage = 9;
+
+    // Room for messageLength message bytes; the format (up to messageLength bytes) seeds the message area.
+    // Without a format the area starts with F0 43 1F 7F 0D 00 00.
+    SysExMessageBuffer(std::span<const unsigned char> format, unsigned char messageLength);
+    ~SysExMessageBuffer() override;
+
+    // A parameter change: F0 43 device 7F 0D ah am al; data follows behind al. The caller forms the device
+    // byte (0x10 OR the device nibble for a parameter change).
+    void setHeader(unsigned char device, unsigned char high, unsigned char mid, unsigned char low);
+    // A bulk header: F0 43 device 7F 0D 00 count ah am al, with room for count data bytes, checksum and F7.
+    void setHeader(unsigned char device, unsigned char count, unsigned char high, unsigned char mid,
+                   unsigned char low);
+
+    // Appends b unchanged.
+    void setData(unsigned char b);
+    // Appends (v >> 7) & 7F, v & 7F.
+    void setData(unsigned short v);
+    // Appends v in `width` 7-bit groups, most significant first; bits above 7 * width are dropped. A width
+    // outside 1 to 4 appends nothing.
+    void setData(unsigned int v, unsigned char width);
+    // Appends b unchanged (the bulk checksum, the closing F7).
+    void setReserved(unsigned char b);
+
+    // Record slots: message length + 2 (addMIDIData) or count + 14 (addMIDIDataBulk), and the kind.
+    void addMIDIData(unsigned short kind);
+    void addMIDIDataBulk(unsigned char count, unsigned short kind);
+
+    // A whole message written straight behind the record slots (universal replies); its length becomes the
+    // message length.
+    void setMessage(const unsigned char* bytes, unsigned int n);
+
+    unsigned int getMessageLength() const { return messageLength_; }
+    void setMessageLength(unsigned int length) { messageLength_ = length; }
+    // Bytes written behind the header (data bytes and what was appended after them).
+    unsigned int getDataLength() const { return cursor_ - dataStart_; }
+
+    // The message (F0 first) and the record slots as the bridge reads them.
+    const unsigned char* message() const { return getBuffer() + MessageStart; }
+    unsigned int recordLength() const;
+    unsigned short kind() const;
+
+private:
+    void put(unsigned char b);
+    void reserveSlots(unsigned int messageBytes);
+    void writeHead(const unsigned char* bytes, unsigned int n);
+
+    unsigned int messageLength_;
+    unsigned int dataStart_ = MessageStart;
+    unsigned int cursor_ = MessageStart;
+};
+
+// TGInterfaceBuffer: a run of 8-byte tone-generator records (4 code bytes, 4 value bytes) from holder
+// offset 32 on, handed to the bridge with one command word and then emptied.
+//
+// Value encodings: u8 v → 00 00 00 v; u16 v → 00 00 hi lo; u32 v → its four bytes, most significant first;
+// four bytes at a pointer → copied; Type2 (u16 v) → 00 00 (v >> 7) & FF, v & 7F; effect (u16 v, flag f) →
+// 00 00 ((f << 14 | v) >> 7) & FF, v & 7F; Type3 (u16 v) → v >> 12, (v >> 8) & F, (v >> 4) & F, v & F.
+// Threads: one batch at a time; the core's callers serialise their calls.
+class CMA_EXPORT TGInterfaceBuffer : public EvtSrv::MemoryHolder
+{
+public:
+    static constexpr unsigned int RecordSize = 8;
+
+    explicit TGInterfaceBuffer(unsigned int size);
+    ~TGInterfaceBuffer() override;
+
+    void addParameInterface(const TG::Code* code, const unsigned char* value);
+    void addParameInterface(const TG::Code* code, unsigned char value);
+    void addParameInterface(const TG::Code* code, unsigned short value);
+    void addParameInterface(const TG::Code* code, unsigned int value);
+    void addParameInterface(unsigned char c0, unsigned char c1, unsigned char c2, unsigned char c3,
+                            const unsigned char* value);
+    void addParameInterface(unsigned char c0, unsigned char c1, unsigned char c2, unsigned char c3,
+                            unsigned char value);
+    void addParameInterface(unsigned char c0, unsigned char c1, unsigned char c2, unsigned char c3,
+                            unsigned short value);
+    void addParameInterface(unsigned char c0, unsigned char c1, unsigned char c2, unsigned char c3,
+                            unsigned int value);
+    void addParameInterfaceType2(unsigned char c0, unsigned char c1, unsigned char c2, unsigned char c3,
+                                 unsigned short value);
+    void addEffectParameInterface(unsigned char c0, unsigned char c1, unsigned char c2, unsigned char c3,
+                                  unsigned short value, bool flag);
+    void addParameInterfaceType3(unsigned char c0, unsigned char c1, unsigned char c2, unsigned char c3,
+                                 unsigned short value);
+
+    // Overwrite the code or the value bytes of record `record` (0 = the first of the batch); a record that
+    // does not exist is left alone.
+    void setParamCode(unsigned int record, const unsigned char* code);
+    void setParamData(unsigned int record, const unsigned char* data);
+
+    // The records of the batch (holder offset 32), their number, the last one appended (or -1).
+    unsigned char* records() const { return getBuffer() + HeaderSize; }
+    unsigned int recordCount() const { return getPayloadSize() / RecordSize; }
+    int lastRecord() const { return lastRecord_; }
+    // Starts a new batch: the next record goes to offset 32 again.
+    void resetRecords();
+
+private:
+    void append(const unsigned char* code, const unsigned char* value);
+
+    int lastRecord_ = -1;
+};
+
+} // namespace CMA
