@@ -369,6 +369,34 @@ unsigned int Assistant::tgiMidiCommand(unsigned short groupId)
     return tgMidiInterfaceCommand | ownerIdFromGroupId(groupId);
 }
 
+void Assistant::enableMultiParamCorrectAndProgramChange(bool enable)
+{
+    coreModel_.enableMultiCommonParamCorrect(enable);
+    MultiParameterModel* multi = coreModel_.multi();
+    struct Block
+    {
+        EffectSpecInterfaceCore* spec;
+        EffectNodelParams<unsigned short>* leaves;
+    };
+    std::vector<Block> blocks = {{&multi->reverb.spec, &multi->reverb.param16},
+                                 {&multi->chorus.spec, &multi->chorus.param16},
+                                 {&multi->masterEffect.spec, &multi->masterEffect.param16}};
+    for (unsigned short position = 0; position < 2; ++position)
+    {
+        if (BlockNode* block = multi->adInsertion.block(position))
+            blocks.push_back({&block->spec, &block->param16});
+    }
+    for (const Block& block : blocks)
+        block.spec->enableInitAtChangeType(enable);
+    if (enable)
+    {
+        for (const Block& block : blocks)
+            (void)block.leaves->sendInitialize(multi);
+    }
+    coreModel_.enableMultiPartParamCorrect(enable);
+    coreModel_.enableProgramChange(enable);
+}
+
 void Assistant::storeTgBulkVoice(unsigned short part)
 {
     unsigned char type = 0;

@@ -219,8 +219,9 @@ TEST_F(AssistantTest, MasterVolumeIsWrittenFromTheUniversalMessage)
 TEST_F(AssistantTest, GmModeOnInitialisesTheMultiOnlyInMultiAndDemo)
 {
     std::vector<JobCall> jobs;
-    assistant->getJobReceiveHolder().push_back(
-        new CoreTest::RecordingReceiver(CMA::EvtTyp_JobMixInit, CMA::JOB::Result_Success, jobs, 8));
+    auto* mixInit =
+        new CoreTest::RecordingReceiver(CMA::EvtTyp_JobMixInit, CMA::JOB::Result_Success, jobs, 8);
+    assistant->getJobReceiveHolder().push_back(mixInit);
     const Bytes gmOn = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
     (void)system().system.param8.set(20, 0, false);
 
@@ -236,6 +237,7 @@ TEST_F(AssistantTest, GmModeOnInitialisesTheMultiOnlyInMultiAndDemo)
 
     EXPECT_EQ(receive(gmOn, 7), success);
     EXPECT_EQ(jobs, (std::vector<JobCall>{{true, 0, true, {1, 1, 0, 0, 0}}}));
+    EXPECT_EQ(mixInit->lastRecord, (std::vector<std::uint32_t>{1, 1, 1, 0, 0, 0}));
     unsigned char volume = 0;
     (void)system().system.param8.get(volume, 0, false);
     EXPECT_EQ(volume, 127);
@@ -286,6 +288,33 @@ TEST_F(AssistantTest, StoreOfAPartVoiceUsesItsVoiceType)
     EXPECT_TRUE(assistant->getGeneralStateTool().isStateRemote());
     EXPECT_EQ(assistant->getGeneralStateTool().audioState(), StmcSrv::StateTyp_AudioPlay);
     EXPECT_EQ(assistant->getGeneralStateTool().runningState(), StmcSrv::StateTyp_RunningRecord);
+}
+
+// Counts the initialise events of one leaf array.
+class InitializeCounter : public ModelSrv::ModelUpdater<unsigned short>
+{
+public:
+    explicit InitializeCounter(int& count) : count_(count) {}
+    void initialize(ModelSrv::ModelPart*) override { ++count_; }
+
+private:
+    int& count_;
+};
+
+TEST_F(AssistantTest, EnablingMultiCorrectionAnnouncesTheMultiEffectBlocksAfresh)
+{
+    CMA::MultiParameterModel& multi = *assistant->getCoreModel().multi();
+    int heard = 0;
+    const std::vector<ModelSrv::ModelParameters<unsigned short>*> blocks = {
+        &multi.reverb.param16, &multi.chorus.param16, &multi.masterEffect.param16,
+        &multi.adInsertion.block(0)->param16, &multi.adInsertion.block(1)->param16};
+    for (ModelSrv::ModelParameters<unsigned short>* leaves : blocks)
+        (void)leaves->subscribe(new InitializeCounter(heard), false);
+
+    assistant->enableMultiParamCorrectAndProgramChange(false);
+    EXPECT_EQ(heard, 0);
+    assistant->enableMultiParamCorrectAndProgramChange(true);
+    EXPECT_EQ(heard, 5);
 }
 
 struct Refused

@@ -184,6 +184,7 @@ public:
     unsigned int execEvent(EvtSrv::MemoryHolder* argument, EvtSrv::MemoryHolder*) override
     {
         log_.push_back({true, 0, argument != nullptr, readCells(argument)});
+        lastRecord = wholeRecord(argument);
         return answer_;
     }
     unsigned int execOther(EvtSrv::MemoryHolder* argument, EvtSrv::MemoryHolder*,
@@ -193,7 +194,24 @@ public:
         return answer_;
     }
 
+    // Every u8 cell of the last argument record, the operation cell first.
+    std::vector<std::uint32_t> lastRecord;
+
 private:
+    static std::vector<std::uint32_t> wholeRecord(EvtSrv::MemoryHolder* argument)
+    {
+        std::vector<std::uint32_t> cells;
+        if (argument == nullptr)
+            return cells;
+        const unsigned int at = argument->getOffset();
+        (void)argument->seek(EvtSrv::MemoryHolder::HeaderSize, 0);
+        std::uint8_t cell = 0;
+        while (argument->readU8(cell))
+            cells.push_back(cell);
+        (void)argument->seek(at, 0);
+        return cells;
+    }
+
     std::vector<std::uint32_t> readCells(EvtSrv::MemoryHolder* argument) const
     {
         std::vector<std::uint32_t> cells;

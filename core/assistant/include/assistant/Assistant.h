@@ -128,6 +128,11 @@ public:
     void sendBulkTriggerToNormalVoice(unsigned short part) { sendTools_.sendBulkTriggerToNormalVoice(part); }
     void sendBulkTriggerToDrumVoice(unsigned short part) { sendTools_.sendBulkTriggerToDrumVoice(part); }
 
+    // Around the loading of whole multis: the multi corrections and the program-change updaters, and whether
+    // a type write re-initialises the multi's effect blocks (reverb, chorus, master effect, A/D insertions A
+    // and B). Enabling also announces those five blocks afresh.
+    void enableMultiParamCorrectAndProgramChange(bool enable);
+
     // --- the parts of the core ---
     CoreModelServer& getCoreModel() { return coreModel_; }
     GeneralStateManagementTool& getGeneralStateTool() { return generalState_; }
