@@ -12,9 +12,13 @@
 #include <cstring>
 
 #include "evtsrv/Carrier.h"
+#include "evtsrv/CgcpCarrier.h"
 #include "evtsrv/DirectCarrier.h"
 #include "evtsrv/EventPort.h"
+#include "evtsrv/FifoCarrier.h"
 #include "evtsrv/PortFinder.h"
+#include "evtsrv/SocketCarrier.h"
+#include "evtsrv/ThreadCarrier.h"
 
 #define EVTSRV_SOURCE_NAME "src/EventPortManager.cpp"
 #include "Report.h"
@@ -55,10 +59,31 @@ CarrierManager* makeDirect(EventPortManager* manager, unsigned int)
     return new DirectCarrierManager(manager);
 }
 
+CarrierManager* makeThread(EventPortManager* manager, unsigned int)
+{
+    return new ThreadCarrierManager(manager);
+}
+
+CarrierManager* makeFifo(EventPortManager* manager, unsigned int)
+{
+    return new FifoCarrierManager(manager);
+}
+
+CarrierManager* makeSocket(EventPortManager* manager, unsigned int behave)
+{
+    return new SocketCarrierManager(manager, behave);
+}
+
+// The broker carrier manager is also the broker port: built last, it reaches the station through
+// the kinds built before it.
+CarrierManager* makeCgcp(EventPortManager* manager, unsigned int)
+{
+    return new CgcpCarrierManager(manager);
+}
+
 // The carrier kinds in the order in which servers publish and clients look for a way to connect,
 // so the cheapest reachable kind wins. A kind is left out when its bit is set in the behaviour word
-// or its variable is present in the environment (whatever its value). Kinds without a factory are not
-// part of this build.
+// or its variable is present in the environment (whatever its value).
 struct CarrierKindRow
 {
     _CarrierKind kind;
@@ -70,10 +95,10 @@ struct CarrierKindRow
 
 constexpr CarrierKindRow kCarrierKinds[] = {
     {CarrierKind_Direct, ConBehave_DisableSameAddressArea, "EVTSRV_STOP_DIRECT", makeDirect, false},
-    {CarrierKind_Thread, ConBehave_DisableOtherThread, "EVTSRV_STOP_THREAD", nullptr, true},
-    {CarrierKind_Fifo, ConBehave_DisableOtherProcess, "EVTSRV_STOP_FIFO", nullptr, true},
-    {CarrierKind_Socket, ConBehave_DisableOverNetwork, "EVTSRV_STOP_SOCKET", nullptr, true},
-    {CarrierKind_Cgcp, ConBehave_DisableCgcp, "EVTSRV_STOP_CGCP", nullptr, true},
+    {CarrierKind_Thread, ConBehave_DisableOtherThread, "EVTSRV_STOP_THREAD", makeThread, true},
+    {CarrierKind_Fifo, ConBehave_DisableOtherProcess, "EVTSRV_STOP_FIFO", makeFifo, true},
+    {CarrierKind_Socket, ConBehave_DisableOverNetwork, "EVTSRV_STOP_SOCKET", makeSocket, true},
+    {CarrierKind_Cgcp, ConBehave_DisableCgcp, "EVTSRV_STOP_CGCP", makeCgcp, true},
 };
 
 void readSetting(const char* variable, int& value)

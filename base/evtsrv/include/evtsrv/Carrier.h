@@ -3,6 +3,7 @@
 #include <sys/select.h>
 
 #include <string>
+#include <vector>
 
 #include "evtsrv/EvtResult.h"
 #include "evtsrv/EvtTypes.h"
@@ -28,6 +29,28 @@ public:
     static constexpr int Fd_Void = 0;
     static constexpr int Fd_NotVoid = 1;
     static constexpr unsigned long RegId_Void = 0;
+    // Largest payload a carrier accepts from a pipe or a socket. A frame that announces more is
+    // refused before anything is allocated for it.
+    static constexpr unsigned int MaxPayloadLength = 16u * 1024u * 1024u;
+
+    // Whole frames collected for one destination (delayed sends); the area is kept for reuse when
+    // it has been written out.
+    class DataBuffer
+    {
+    public:
+        void append(const void* bytes, std::size_t n)
+        {
+            const auto* p = static_cast<const unsigned char*>(bytes);
+            m_data.insert(m_data.end(), p, p + n);
+        }
+        void clear() { m_data.clear(); }
+        const unsigned char* data() const { return m_data.data(); }
+        std::size_t size() const { return m_data.size(); }
+        bool empty() const { return m_data.empty(); }
+
+    private:
+        std::vector<unsigned char> m_data;
+    };
 
     explicit CarrierManager(EventPortManager* manager) : m_eventPortManager(manager) {}
     virtual ~CarrierManager();

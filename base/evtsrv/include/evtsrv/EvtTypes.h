@@ -46,6 +46,22 @@ enum _CarrierKind : unsigned int
     CarrierKind_Cgcp = 5,
 };
 
+// Carrier event kinds: header bytes 2-3 of every event the framing carriers (inter-thread, FIFO,
+// socket) move. The two delayed kinds are made and consumed inside one process; they never come
+// from a pipe or a socket.
+inline constexpr unsigned short EvtKind_Connect = 0;
+inline constexpr unsigned short EvtKind_Disconnect = 1;
+inline constexpr unsigned short EvtKind_DelayedConnect = 2;
+inline constexpr unsigned short EvtKind_DelayedDisconnect = 3;
+inline constexpr unsigned short EvtKind_ServerDisconnect = 4;
+inline constexpr unsigned short EvtKind_SyncEvent = 5;
+inline constexpr unsigned short EvtKind_Return = 6;
+inline constexpr unsigned short EvtKind_AsyncEvent = 7;
+
+// The client name of a debug port: a carrier that accepts a client of this name sends it copies
+// of the port's traffic instead of treating it as an ordinary client.
+inline constexpr char DebugPortName[] = "DebugPort";
+
 // Debug report types sent to debug ports attached to a carrier.
 inline constexpr unsigned int EvtTyp_Debug_RegisteredPort = 0;
 inline constexpr unsigned int EvtTyp_Debug_UnregisteredPort = 1;
