@@ -76,15 +76,17 @@ function(tarnlow_addon target)
   endif()
 endfunction()
 
-# tarnlow_test_program(<target> LIBS <...> [SHARDS <n>] [OWN_MAIN])
+# tarnlow_test_program(<target> LIBS <...> [SHARDS <n>] [OWN_MAIN] [SERIAL <gtest patterns...>])
 # Creates the one GoogleTest executable of a library; its folders add their test files with
 # tarnlow_test_sources. The program is registered with CTest as <n> shards (gtest's own sharding), so a
 # sanitizer process starts a few times per library instead of once per test case. Each shard writes its
 # results as XML under <build>/test-results, where the CI script counts the cases that ran. Each shard runs with
 # TARNLOW_TEST_ENVIRONMENT and in a fresh home folder (cmake/run-test.sh). OWN_MAIN leaves GoogleTest's main out,
 # for a program that links a main of its own (the Qt test main of platform/testsupport).
+# Tests matching a SERIAL pattern (e.g. "SocketDefaultPorts.*": they need fixed resources such as default
+# network ports) leave the shards and run in one more entry, <target>.serial, while no other test runs.
 function(tarnlow_test_program target)
-  cmake_parse_arguments(ARG "OWN_MAIN" "SHARDS" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN" "SHARDS" "LIBS;SERIAL" ${ARGN})
   if(NOT TARNLOW_TESTS)
     return()
   endif()
@@ -102,11 +104,20 @@ function(tarnlow_test_program target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 4)
 
   set(results ${CMAKE_BINARY_DIR}/test-results)
+  set(shard_filter "")
+  if(ARG_SERIAL)
+    list(JOIN ARG_SERIAL ":" serial_patterns)
+    set(shard_filter "--gtest_filter=-${serial_patterns}")
+    set(name ${target}.serial)
+    add_test(NAME ${name} COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/run-test.sh $<TARGET_FILE:${target}>
+      --gtest_brief=1 --gtest_filter=${serial_patterns} --gtest_output=xml:${results}/${name}.xml)
+    set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE ENVIRONMENT "${TARNLOW_TEST_ENVIRONMENT}")
+  endif()
   math(EXPR last "${ARG_SHARDS} - 1")
   foreach(shard RANGE ${last})
     set(name ${target}.${shard})
     add_test(NAME ${name} COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/run-test.sh $<TARGET_FILE:${target}>
-      --gtest_brief=1 --gtest_output=xml:${results}/${name}.xml)
+      --gtest_brief=1 ${shard_filter} --gtest_output=xml:${results}/${name}.xml)
     set_tests_properties(${name} PROPERTIES
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard};${TARNLOW_TEST_ENVIRONMENT}")
   endforeach()

@@ -89,7 +89,7 @@ TEST_F(EditorPorts, StopVariableActsByPresenceWhateverItsValue)
 
 TEST_F(EditorPorts, BehaviourBitDisablesTheDirectCarrier)
 {
-    EventPortManager manager(ConBehave_DisableSameAddressArea);
+    EventPortManager manager(ConBehave_DisableSameAddressArea | ConBehave_DisableCgcp);
     EXPECT_EQ(manager.getCarrierManagerSum(), 0u);
 }
 

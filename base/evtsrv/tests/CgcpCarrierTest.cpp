@@ -1,0 +1,5 @@
+#include <gtest/gtest.h>
+
+namespace cgcp_carrier_test
+{
+} // namespace cgcp_carrier_test

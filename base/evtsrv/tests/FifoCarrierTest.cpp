@@ -1,0 +1,5 @@
+#include <gtest/gtest.h>
+
+namespace fifo_carrier_test
+{
+} // namespace fifo_carrier_test

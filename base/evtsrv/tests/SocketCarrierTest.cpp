@@ -1,0 +1,5 @@
+#include <gtest/gtest.h>
+
+namespace socket_carrier_test
+{
+} // namespace socket_carrier_test
