@@ -327,6 +327,8 @@ unsigned int TcpAdapter::readData(_sockaddr_info_t* entry, void* buffer, long le
             return EvtRes_DoNothing; // what came so far waits for the rest
         JSTD::JDebug::dumpError("!!! TcpAdapter::readData) pid = %d read socket error = %s fd = %d\n", pid(),
                                 std::strerror(errno), entry->descriptor);
+        // A broken connection stays readable for select: it is read no more.
+        m_manager->terminateSocket(entry);
         return EvtRes_NetworkPortError;
     }
     std::memcpy(buffer, partial.data(), wanted);

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -205,6 +208,21 @@ inline std::uint32_t firstWord(EvtSrv::MemoryHolder& answer)
     std::uint32_t value = 0xDEADBEEF;
     answer.seek(EvtSrv::MemoryHolder::HeaderSize, 0);
     return answer.readU32(value) ? value : 0xDEADBEEF;
+}
+
+// A port the system handed out a moment ago, as a base for the adapters of a test (busy ones are
+// skipped by the adapters themselves).
+inline std::string freePort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return std::to_string(ntohs(address.sin_port));
 }
 
 // Little-endian byte writer for frames typed by hand.

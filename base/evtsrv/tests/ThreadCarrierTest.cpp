@@ -419,4 +419,36 @@ INSTANTIATE_TEST_SUITE_P(Limits, ConnectWhileWaiting, ::testing::Values(1u, 2u),
                          [](const ::testing::TestParamInfo<unsigned int>& info)
                          { return "Limit" + std::to_string(info.param); });
 
+// Which carrier managers a port manager builds, in the order connects try them.
+TEST_F(ThreadCarrierTest, BehaviourWordChoosesTheCarrierKindsInCostOrder)
+{
+    CarrierTest::ServiceDirectory directory;
+    env.set("EVTSRV_SOCKET_PORT", CarrierTest::freePort().c_str());
+    env.set("EVTSRV_CONNECT_RETRY_TIMES", "1");
+    struct Row
+    {
+        unsigned int behave;
+        std::vector<_CarrierKind> kinds;
+    };
+    const Row rows[] = {
+        {ConBehave_Default, {CarrierKind_Direct, CarrierKind_Thread, CarrierKind_Fifo, CarrierKind_Socket}},
+        {ConBehave_Void,
+         {CarrierKind_Direct, CarrierKind_Thread, CarrierKind_Fifo, CarrierKind_Socket, CarrierKind_Cgcp}},
+        {ConBehave_UseOverNetwork, {CarrierKind_Socket}},
+        {ConBehave_UseCgcp, {CarrierKind_Cgcp}},
+        {ThreadOnly, {CarrierKind_Thread}},
+    };
+    testing::internal::CaptureStderr();
+    for (const Row& row : rows)
+    {
+        EventPortManager manager(row.behave);
+        std::vector<_CarrierKind> kinds;
+        for (auto it = manager.beginCarrierManagerIterator(); kinds.size() < manager.getCarrierManagerSum();
+             ++it)
+            kinds.push_back(it->carrierManager->getCarrierKind());
+        EXPECT_EQ(kinds, row.kinds) << std::hex << row.behave;
+    }
+    testing::internal::GetCapturedStderr();
+}
+
 } // namespace thread_carrier_test
