@@ -71,7 +71,7 @@ public:
             queue.pop_front();
             return event;
         }
-        static char discard[256];
+        char discard[256];
         while (readFd >= 0)
         {
             const ssize_t n = read(readFd, discard, sizeof discard);
