@@ -162,7 +162,212 @@ private:
     std::uint32_t m_next = 100;
 };
 
+// A station that only records what each hook was handed.
+class RecordingStation : public CgcpBrokerServer
+{
+public:
+    struct Hook
+    {
+        unsigned int type;
+        std::vector<std::uint32_t> words;
+        std::vector<std::string> names;
+        std::vector<unsigned char> from;
+        bool synchronous = false;
+    };
+    using CgcpBrokerServer::CgcpBrokerServer;
+
+    unsigned int receiveCgcpMakePublic(const char*, const char* portName, MemoryHolder* payload,
+                                       std::uint32_t current, std::uint32_t& newId) override
+    {
+        hooks.push_back({CgcpBroker::EvtTyp_ToStation_MakePublic, {current}, {portName}, remaining(payload)});
+        newId = 7;
+        return EvtRes_Success;
+    }
+    void receiveCgcpMakeLocal(std::uint32_t id) override
+    {
+        hooks.push_back({CgcpBroker::EvtTyp_ToStation_MakeLocal, {id}, {}, {}});
+    }
+    void receiveCgcpDisconnectRegisteredCarrier(std::uint32_t server, std::uint32_t client,
+                                                MemoryHolder* payload) override
+    {
+        hooks.push_back({CgcpBroker::EvtTyp_ToStation_DisconnectRegisteredCarrier,
+                         {server, client},
+                         {},
+                         remaining(payload)});
+    }
+    void receiveCgcpConnection(const char*, const char* clientName, const char* serverName,
+                               MemoryHolder* payload, std::uint32_t client) override
+    {
+        hooks.push_back(
+            {CgcpBroker::EvtTyp_ToStation_Connect, {client}, {clientName, serverName}, remaining(payload)});
+    }
+    void receiveCgcpDisconnection(std::uint32_t client, std::uint32_t server, MemoryHolder* payload) override
+    {
+        hooks.push_back({CgcpBroker::EvtTyp_ToStation_Disconnect, {client, server}, {}, remaining(payload)});
+    }
+    void receiveCgcpRegisterCarrierReturn(const char*, std::uint32_t server, std::uint32_t client,
+                                          unsigned int result, MemoryHolder* payload) override
+    {
+        hooks.push_back({CgcpBroker::EvtTyp_ToStation_RegisterCarrierReturn,
+                         {server, client, result},
+                         {},
+                         remaining(payload)});
+    }
+    void receiveCgcpEvent(std::uint32_t source, std::uint32_t destination, unsigned int type,
+                          MemoryHolder* payload, unsigned int behave, bool synchronous) override
+    {
+        hooks.push_back({CgcpBroker::EvtTyp_ToStation_Event,
+                         {source, destination, type, behave},
+                         {},
+                         remaining(payload),
+                         synchronous});
+    }
+    void receiveCgcpEventSyncReturn(std::uint32_t destination, std::uint32_t source, unsigned int result,
+                                    MemoryHolder* payload) override
+    {
+        hooks.push_back({CgcpBroker::EvtTyp_ToStation_EventSyncReturn,
+                         {destination, source, result},
+                         {},
+                         remaining(payload)});
+    }
+
+    std::vector<Hook> hooks;
+};
+
 } // namespace
+
+struct DecodeCase
+{
+    const char* name;
+    unsigned int type;
+    std::vector<unsigned char> payload;
+    bool synchronous;
+    unsigned int answer;
+    bool hooked;
+    std::vector<std::uint32_t> words;
+    std::vector<std::string> names;
+    std::vector<unsigned char> from; // where the hook finds the payload
+};
+
+class StationDecoding : public CgcpCarrierTest, public ::testing::WithParamInterface<DecodeCase>
+{
+};
+
+TEST_P(StationDecoding, EachMessageReachesItsHookPositioned)
+{
+    const DecodeCase& row = GetParam();
+    EventPortManager manager(ThreadOnly);
+    std::lock_guard<std::recursive_mutex> lock(manager.mutex);
+    RecordingStation station(&manager);
+    MemoryHolder payload(64);
+    if (!row.payload.empty())
+        payload.writeRawBytes(row.payload.data(), static_cast<unsigned int>(row.payload.size()));
+    payload.seek(MemoryHolder::HeaderSize, 0);
+    MemoryHolder answer(64);
+    EXPECT_EQ(station.receiveMain("broker-0", row.type, &payload, row.synchronous ? &answer : nullptr),
+              row.answer);
+    ASSERT_EQ(station.hooks.size(), row.hooked ? 1u : 0u);
+    if (!row.hooked)
+        return;
+    const RecordingStation::Hook& hook = station.hooks[0];
+    EXPECT_EQ(hook.type, row.type);
+    EXPECT_EQ(hook.words, row.words);
+    EXPECT_EQ(hook.names, row.names);
+    EXPECT_EQ(hook.from, row.from);
+    EXPECT_EQ(hook.synchronous, row.synchronous && row.type == CgcpBroker::EvtTyp_ToStation_Event);
+    if (row.type == CgcpBroker::EvtTyp_ToStation_MakePublic)
+    {
+        // The new identifier and the hook's result go back in the return payload.
+        std::uint32_t id = 0;
+        std::uint32_t result = 0;
+        answer.seek(MemoryHolder::HeaderSize, 0);
+        ASSERT_TRUE(answer.readU32(id) && answer.readU32(result));
+        EXPECT_EQ(id, 7u);
+        EXPECT_EQ(result, EvtRes_Success);
+    }
+}
+
+using CarrierTest::Bytes;
+INSTANTIATE_TEST_SUITE_P(
+    Messages, StationDecoding,
+    ::testing::Values(
+        DecodeCase{"MakePublic",
+                   0,
+                   Bytes().text("Srv").u32(0).u32(0xAA).data,
+                   true,
+                   EvtRes_Success,
+                   true,
+                   {0},
+                   {"Srv"},
+                   Bytes().u32(0xAA).data},
+        DecodeCase{"MakeLocal", 1, Bytes().u32(7).data, false, EvtRes_Success, true, {7}, {}, {}},
+        DecodeCase{"DisconnectRegisteredCarrier",
+                   2,
+                   Bytes().u32(7).u32(8).u32(0xBB).data,
+                   false,
+                   EvtRes_Success,
+                   true,
+                   {7, 8},
+                   {},
+                   Bytes().u32(0xBB).data},
+        DecodeCase{"Connect",
+                   10,
+                   Bytes().text("cli").text("Srv").u32(9).u32(0xCC).data,
+                   true,
+                   EvtRes_DiscardReturn,
+                   true,
+                   {9},
+                   {"cli", "Srv"},
+                   Bytes().u32(0xCC).data},
+        DecodeCase{"Disconnect",
+                   11,
+                   Bytes().u32(9).u32(7).u32(0xDD).data,
+                   false,
+                   EvtRes_Success,
+                   true,
+                   {9, 7},
+                   {},
+                   Bytes().u32(0xDD).data},
+        DecodeCase{"RegisterCarrierReturn",
+                   21,
+                   Bytes().u32(7).u32(9).u32(0x00100001).u32(0xEE).data,
+                   false,
+                   EvtRes_Success,
+                   true,
+                   {7, 9, 0x00100001},
+                   {},
+                   Bytes().u32(7).u32(9).u32(0x00100001).u32(0xEE).data},
+        DecodeCase{"EventAsync",
+                   30,
+                   Bytes().u32(1).u32(2).u32(77).u32(16).u32(0xFF).data,
+                   false,
+                   EvtRes_Success,
+                   true,
+                   {1, 2, 77, 16},
+                   {},
+                   Bytes().u32(0xFF).data},
+        DecodeCase{"EventSync",
+                   30,
+                   Bytes().u32(1).u32(2).u32(77).u32(0).u32(0xFF).data,
+                   true,
+                   EvtRes_DiscardReturn,
+                   true,
+                   {1, 2, 77, 0},
+                   {},
+                   Bytes().u32(0xFF).data},
+        DecodeCase{"EventSyncReturn",
+                   33,
+                   Bytes().u32(2).u32(1).u32(0x00100001).u32(42).data,
+                   false,
+                   EvtRes_Success,
+                   true,
+                   {2, 1, 0x00100001},
+                   {},
+                   Bytes().u32(42).data},
+        DecodeCase{"UnknownType", 99, Bytes().u32(1).data, false, EvtRes_DoNothing, false, {}, {}, {}},
+        DecodeCase{
+            "TruncatedConnect", 10, Bytes().text("cli").data, true, EvtRes_DoNothing, false, {}, {}, {}}),
+    [](const ::testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CgcpCarrierTest, WithoutStationTheBrokerReachesNothing)
 {
@@ -312,6 +517,7 @@ TEST_F(CgcpCarrierTest, StationRoutesBetweenManagersAndDecodesEveryMessage)
     EXPECT_EQ(event->words[2], 7u);
     EXPECT_EQ(event->from, EvtTest::bytesOfU32(41));
 
+    // A client that leaves is announced to the server's port; it comes back for the withdrawal.
     ASSERT_EQ(two.run(
                   [&]
                   {
@@ -319,6 +525,11 @@ TEST_F(CgcpCarrierTest, StationRoutesBetweenManagersAndDecodesEveryMessage)
                       return second->connect("BrSrv", "br-cli2", nullptr, nullptr, ConBehave_UseCgcp);
                   }),
               EvtRes_Success);
+    EXPECT_EQ(two.run([&] { return second->disconnect("BrSrv", nullptr); }), EvtRes_Success);
+    EXPECT_TRUE(one.waitFor([&] { return server->disconnections == std::vector<std::string>{"br-cli2"}; }));
+    ASSERT_EQ(
+        two.run([&] { return second->connect("BrSrv", "br-cli2", nullptr, nullptr, ConBehave_UseCgcp); }),
+        EvtRes_Success);
     const std::size_t before = station.run([&] { return stationPort->log.size(); });
     EXPECT_EQ(one.run([&] { return server->makeLocal(); }), EvtRes_Success);
     ASSERT_TRUE(station.waitFor([&] { return stationPort->log.size() >= before + 3; }));

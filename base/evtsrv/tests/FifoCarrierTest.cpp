@@ -426,4 +426,41 @@ TEST_F(FifoCarrierTest, OversizedAndLocalOnlyFramesAreDroppedAndTheStreamGoesOn)
     EXPECT_EQ(sink.getClientPortsSum(), 0u);
 }
 
+TEST_F(FifoCarrierTest, FilesLeftWhereTheManagerGoesAreReplacedNotFollowed)
+{
+    // Links a former process of the same id could have left at the next manager's paths.
+    const std::string stem = directory.file(std::to_string(getpid()) + "-" +
+                                            std::to_string(FifoCarrierManager::unique_id_counter.load()));
+    const std::string victim = directory.file("victim");
+    {
+        const int fd = open(victim.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, "keep", 4), 4);
+        close(fd);
+    }
+    ASSERT_EQ(symlink(victim.c_str(), (stem + ".fifo").c_str()), 0);
+    ASSERT_EQ(symlink(victim.c_str(), (stem + ".key").c_str()), 0);
+
+    EventPortManager manager(FifoOnly);
+    auto* fifo = static_cast<FifoCarrierManager*>(manager.getCarrierManager(CarrierKind_Fifo));
+    ASSERT_EQ(fifo->getPipePath(), stem + ".fifo");
+    struct stat st
+    {
+    };
+    ASSERT_EQ(lstat((stem + ".fifo").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(lstat((stem + ".key").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(lstat(victim.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    char content[8] = {};
+    const int fd = open(victim.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(read(fd, content, sizeof content), 4);
+    close(fd);
+    EXPECT_STREQ(content, "keep");
+}
+
 } // namespace fifo_carrier_test

@@ -535,6 +535,37 @@ TEST_F(SocketCarrierTest, DebugPortFromThisMachineGetsCopiesInsteadOfAClientSlot
     testing::internal::GetCapturedStderr();
 }
 
+TEST_F(SocketCarrierTest, ListenSettingNamesTheInterfaceToListenOn)
+{
+    std::string interfaceAddress;
+    ifaddrs* list = nullptr;
+    ASSERT_EQ(getifaddrs(&list), 0);
+    for (ifaddrs* it = list; it && interfaceAddress.empty(); it = it->ifa_next)
+    {
+        if (!it->ifa_addr || it->ifa_addr->sa_family != AF_INET || (it->ifa_flags & IFF_LOOPBACK))
+            continue;
+        sockaddr_storage address{};
+        std::memcpy(&address, it->ifa_addr, sizeof(sockaddr_in));
+        interfaceAddress = SocketAdapter::getIpFromSS(address);
+    }
+    freeifaddrs(list);
+    if (interfaceAddress.empty())
+        GTEST_SKIP() << "no IPv4 interface besides loopback";
+    env.set("EVTSRV_STOP_SOCKET_V6", "1");
+    env.set("EVTSRV_SOCKET_LISTEN_ADDRESS_V4", interfaceAddress.c_str());
+    {
+        EventPortManager manager(SocketOnly);
+        EXPECT_EQ(boundAddresses(manager), (std::vector<std::string>{interfaceAddress, interfaceAddress}));
+    }
+    // A setting that names no address leaves the sockets on loopback.
+    env.set("EVTSRV_SOCKET_LISTEN_ADDRESS_V4", "no-such-address");
+    testing::internal::CaptureStderr();
+    EventPortManager manager(SocketOnly);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(boundAddresses(manager), (std::vector<std::string>{"127.0.0.1", "127.0.0.1"}));
+    EXPECT_NE(errors.find("invalid EVTSRV_SOCKET_LISTEN_ADDRESS_V4 = no-such-address"), std::string::npos);
+}
+
 // The default ports are fixed, so this runs while no other test runs (a CTest entry of its own).
 TEST(SocketDefaultPorts, FirstManagersTakeTheDefaultPortsAndTheSettingMovesThem)
 {
