@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QString>
+
+#include "utilities/utilities_export.h"
+
+namespace NS_Utilities
+{
+
+// The one place where the editor's modal dialogs run: message boxes and the open and save file dialogs of the
+// document mixin. The standard seam runs them for real; a test replaces it to look at what would be shown and
+// to answer in the user's place. GUI thread only.
+class UTILITIES_EXPORT DialogSeam
+{
+public:
+    virtual ~DialogSeam();
+
+    // Runs a built message box modally and answers the button that closed it (a QMessageBox::StandardButton).
+    virtual int execMessageBox(QMessageBox& box);
+    // The file dialogs, without parent: the chosen path, or an empty text when the user cancelled.
+    // *selectedFilter, when given, receives the filter the user chose.
+    virtual QString getSaveFileName(const QString& caption, const QString& suggestedPath,
+                                    const QString& filter, QString* selectedFilter,
+                                    QFileDialog::Options options);
+    virtual QString getOpenFileName(const QString& caption, const QString& folder, const QString& filter,
+                                    QString* selectedFilter, QFileDialog::Options options);
+};
+
+// The current seam.
+UTILITIES_EXPORT DialogSeam& dialogSeam();
+// Installs a seam (not owned) and answers the former one; null puts the standard seam back.
+UTILITIES_EXPORT DialogSeam* setDialogSeam(DialogSeam* seam);
+
+// A message box with one OK button, run through the seam.
+UTILITIES_EXPORT int showMessageBox(QMessageBox::Icon icon, QWidget* parent, const QString& title,
+                                    const QString& text);
+
+// A message box whose buttons all have one fixed size and whose own size is frozen. The static forms build
+// one with their icon and the dialog flags, run it through the seam and answer the button pressed. A width
+// or height below 1 keeps each button's own width or height (fixed all the same). GUI thread only.
+class UTILITIES_EXPORT AutoAdjustMessageBox : public QMessageBox
+{
+public:
+    explicit AutoAdjustMessageBox(QWidget* parent = nullptr);
+    AutoAdjustMessageBox(Icon icon, const QString& title, const QString& text, int buttonWidth,
+                         int buttonHeight, StandardButtons buttons, StandardButton defaultButton,
+                         StandardButton escapeButton, QWidget* parent, Qt::WindowFlags flags);
+    ~AutoAdjustMessageBox() override;
+
+    static int question(QWidget* parent, const QString& title, const QString& text, int buttonWidth,
+                        int buttonHeight, StandardButtons buttons, StandardButton defaultButton,
+                        StandardButton escapeButton);
+    static int information(QWidget* parent, const QString& title, const QString& text, int buttonWidth,
+                           int buttonHeight, StandardButtons buttons, StandardButton defaultButton,
+                           StandardButton escapeButton);
+    static int warning(QWidget* parent, const QString& title, const QString& text, int buttonWidth,
+                       int buttonHeight, StandardButtons buttons, StandardButton defaultButton,
+                       StandardButton escapeButton);
+    static int critical(QWidget* parent, const QString& title, const QString& text, int buttonWidth,
+                        int buttonHeight, StandardButtons buttons, StandardButton defaultButton,
+                        StandardButton escapeButton);
+
+private:
+    static int run(Icon icon, QWidget* parent, const QString& title, const QString& text, int buttonWidth,
+                   int buttonHeight, StandardButtons buttons, StandardButton defaultButton,
+                   StandardButton escapeButton);
+};
+
+} // namespace NS_Utilities

@@ -1,0 +1,395 @@
+#include "utilities/DocuSaveLoad.h"
+
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QVariant>
+#include <QWidget>
+
+#include <cmath>
+
+#include "utilities/AutoAdjustMessageBox.h"
+#include "utilities/Helpers.h"
+#include "utilities/WidgetHelpers.h"
+
+namespace NS_Utilities
+{
+
+namespace
+{
+
+const int kQuestionButtonWidth = 100;
+
+void reactivate(const QPointer<QWidget>& parent)
+{
+    if (parent)
+        parent->activateWindow();
+}
+
+QString fileErrorText(const QFileDevice& file)
+{
+    return QCoreApplication::translate("QFile", file.errorString().toUtf8().constData());
+}
+
+QStringList headerPieces(const QVariant& header)
+{
+    return header.toString().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+TDocuSaveLoad::TDocuSaveLoad() = default;
+
+TDocuSaveLoad::~TDocuSaveLoad() = default;
+
+bool TDocuSaveLoad::DSL_documentDirty() const
+{
+    return dirty;
+}
+
+bool TDocuSaveLoad::DSL_documentSaved() const
+{
+    return saved;
+}
+
+int TDocuSaveLoad::DSL_loadTest(QDataStream&, int)
+{
+    return 0;
+}
+
+QString TDocuSaveLoad::DSL_documentKind() const
+{
+    return QString();
+}
+
+void TDocuSaveLoad::DSL_registerExtension(const QString& extension, const QString& description)
+{
+    extensions.append(extension);
+    descriptions.append(description);
+}
+
+void TDocuSaveLoad::DSL_replaceExtension(int index, const QString& extension)
+{
+    if (index >= 0 && index < extensions.size())
+        extensions[index] = extension;
+}
+
+QString TDocuSaveLoad::DSL_defaultExt() const
+{
+    return extensions.isEmpty() ? QString() : extensions.first();
+}
+
+QString TDocuSaveLoad::DSL_prompt() const
+{
+    QStringList entries;
+    for (qsizetype i = 0; i < extensions.size(); ++i)
+        entries.append(descriptions.value(i) + QStringLiteral(" (*") + extensions[i] + QLatin1Char(')'));
+    return entries.join(QStringLiteral(";;"));
+}
+
+int TDocuSaveLoad::DSL_appendExt(QString& path, const QString& selectedFilter) const
+{
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (dot > slash)
+        path.truncate(dot);
+    if (!selectedFilter.isNull())
+        for (qsizetype i = 0; i < extensions.size(); ++i)
+            if (selectedFilter.contains(extensions[i], Qt::CaseInsensitive))
+            {
+                path += extensions[i];
+                return static_cast<int>(i);
+            }
+    path += DSL_defaultExt();
+    return 0;
+}
+
+QString TDocuSaveLoad::DSL_documentName() const
+{
+    if (documentName.isEmpty())
+        documentName = QStringLiteral("Untitled %1").arg(untitledCounter++);
+    return documentName;
+}
+
+int TDocuSaveLoad::DSL_discardCurrentDocument(QWidget* parentWidget, int)
+{
+    const QPointer<QWidget> parent = parentWidget ? parentWidget : dynamic_cast<QWidget*>(this);
+    if (!cancelPopupWidgets())
+        return kResultCancelled;
+    if (!DSL_documentDirty())
+        return kResultOk;
+
+    const int answer = AutoAdjustMessageBox::question(
+        parent, DSL_moduleName(), QStringLiteral("Save changes to ") + DSL_documentName() + QLatin1Char('?'),
+        kQuestionButtonWidth, 0, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes,
+        QMessageBox::Cancel);
+    int result = kResultOk;
+    switch (answer)
+    {
+    case QMessageBox::Yes:
+        result = DSL_save(parent, 0);
+        break;
+    case QMessageBox::No:
+        dirty = false;
+        saved = false;
+        break;
+    case QMessageBox::Cancel:
+        result = kResultCancelled;
+        break;
+    default:
+        break;
+    }
+    reactivate(parent);
+    return result;
+}
+
+int TDocuSaveLoad::DSL_save(QWidget* parentWidget, int)
+{
+    if (extensions.isEmpty())
+        return kResultFailed;
+    const QPointer<QWidget> parent = parentWidget ? parentWidget : dynamic_cast<QWidget*>(this);
+    QString name = DSL_documentName();
+    QString selectedFilter;
+
+    if (!DSL_documentSaved())
+    {
+        const QString suggested = DSL_getWorkingDirectry() + QFileInfo(name).fileName();
+        const QString filter =
+            descriptions.value(0) + QStringLiteral(" (*") + extensions[0] + QLatin1Char(')');
+        for (;;)
+        {
+            reactivate(parent);
+            QString answer =
+                dialogSeam().getSaveFileName(QStringLiteral("Choose a filename to save under"), suggested,
+                                             filter, &selectedFilter, QFileDialog::DontConfirmOverwrite);
+            if (answer.isEmpty())
+            {
+                if (fileKnown)
+                    saved = true;
+                return kResultCancelled;
+            }
+            DSL_setWorkingDirectry(answer);
+            DSL_appendExt(answer, selectedFilter);
+            // The old file is not removed here: it is replaced only once the new one is completely written.
+            if (QFileInfo::exists(answer) &&
+                AutoAdjustMessageBox::question(
+                    parent, DSL_moduleName(),
+                    QStringLiteral("A file called %1 already exists.\r\nDo you want to overwrite it?")
+                        .arg(answer),
+                    kQuestionButtonWidth, 0, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes,
+                    QMessageBox::No) != QMessageBox::Yes)
+                continue;
+            name = answer;
+            break;
+        }
+        reactivate(parent);
+    }
+
+    if (name.isEmpty())
+        return kResultFailed;
+    const int type = DSL_appendExt(name, selectedFilter);
+    return writeDocument(parent, name, type);
+}
+
+int TDocuSaveLoad::writeDocument(QWidget* parent, QString& path, int type)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+    {
+        showMessageBox(
+            QMessageBox::Warning, parent, DSL_moduleName(),
+            QStringLiteral("Could not open '%1' for writing:\r\n%2.").arg(path, fileErrorText(file)));
+        return kResultFailed;
+    }
+    int result;
+    {
+        QDataStream stream(&file);
+        result = DSL_saveViaStream(stream, type);
+    }
+    if (result != kResultOk)
+    {
+        file.cancelWriting();
+        showMessageBox(QMessageBox::Warning, parent, DSL_moduleName(),
+                       QStringLiteral("'%1' save operation failed.\n").arg(path));
+        dirty = true;
+        saved = false;
+        return result;
+    }
+    if (!file.commit())
+    {
+        showMessageBox(QMessageBox::Critical, parent, DSL_moduleName(),
+                       QStringLiteral("Document \"%1\" not saved.").arg(path));
+        dirty = true;
+        saved = false;
+        return kResultFailed;
+    }
+    if (type == 0)
+    {
+        DSL_updateDocumentStatus(path);
+        fileKnown = true;
+    }
+    return kResultOk;
+}
+
+int TDocuSaveLoad::DSL_saveAs(QWidget* parent, int unused)
+{
+    saved = false;
+    return DSL_save(parent, unused);
+}
+
+int TDocuSaveLoad::DSL_okToLoad(QWidget* parent, int, QFile& file)
+{
+    if (file.open(QIODevice::ReadOnly))
+        return kResultOk;
+    showMessageBox(
+        QMessageBox::Critical, parent, DSL_moduleName(),
+        QStringLiteral("Could not open '%1' for reading:\n%2.").arg(file.fileName(), fileErrorText(file)));
+    return kResultFailed;
+}
+
+int TDocuSaveLoad::DSL_load(QWidget* parentWidget, int argument)
+{
+    if (extensions.isEmpty())
+        return kResultFailed;
+    const QPointer<QWidget> parent = parentWidget ? parentWidget : dynamic_cast<QWidget*>(this);
+    const bool wasDirty = DSL_documentDirty();
+
+    int result = DSL_discardCurrentDocument(parent, 0);
+    if (result != kResultOk)
+        return result;
+
+    reactivate(parent);
+    QString selectedFilter;
+    const QString chosen =
+        dialogSeam().getOpenFileName(QStringLiteral("Choose a document to load"), DSL_getWorkingDirectry(),
+                                     DSL_prompt(), &selectedFilter, {});
+    if (chosen.isEmpty())
+    {
+        dirty = wasDirty && !DSL_documentSaved();
+        reactivate(parent);
+        return kResultCancelled;
+    }
+    DSL_setWorkingDirectry(chosen);
+    // The filter decides the type; the file is the one chosen, whatever the case of its extension (file names
+    // are case-sensitive here).
+    QString normalised = chosen;
+    const int type = DSL_appendExt(normalised, selectedFilter);
+    QString path = chosen;
+    QFile file(path);
+
+    result = DSL_okToLoad(parent, argument, file);
+    if (result < 0)
+    {
+        dirty = wasDirty;
+        return result;
+    }
+    {
+        QDataStream stream(&file);
+        result = DSL_loadTest(stream, type);
+    }
+    file.seek(0);
+    if (result != kResultOk)
+    {
+        showMessageBox(QMessageBox::Critical, parent, DSL_moduleName(),
+                       QStringLiteral("Different Kinds of Data!"));
+        dirty = wasDirty;
+        return kResultFailed;
+    }
+
+    DSL_eraseCurrentDocument(type);
+    if (mainThreadRunning())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    {
+        QDataStream stream(&file);
+        result = DSL_loadViaStream(stream, type);
+    }
+    file.close();
+
+    if (result == kResultOk)
+    {
+        if (type == 0)
+            DSL_updateDocumentStatus(path);
+        reactivate(parent);
+        return kResultOk;
+    }
+    dirty = true;
+    saved = false;
+    reactivate(parent);
+    return result;
+}
+
+void TDocuSaveLoad::DSL_setWorkingDirectry(const QString& path)
+{
+    if (path.isEmpty() || QDir::isRelativePath(path))
+    {
+        workingDirectory.clear();
+        return;
+    }
+    const QString folder = path.endsWith(QLatin1Char('/')) ? path : QFileInfo(path).absolutePath();
+    if (!QFileInfo(folder).isDir())
+    {
+        workingDirectory.clear();
+        return;
+    }
+    workingDirectory = folder;
+    DSL_pathLastCharacterSlash(workingDirectory);
+}
+
+QString TDocuSaveLoad::DSL_getWorkingDirectry()
+{
+    if (!workingDirectory.isEmpty() && QDir::isAbsolutePath(workingDirectory) &&
+        QFileInfo(workingDirectory).isDir())
+        return workingDirectory;
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty() || !QFileInfo(documents).isDir())
+        documents = QDir::homePath();
+    workingDirectory = documents;
+    DSL_pathLastCharacterSlash(workingDirectory);
+    return workingDirectory;
+}
+
+void TDocuSaveLoad::DSL_pathLastCharacterSlash(QString& path)
+{
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+}
+
+void TDocuSaveLoad::DSL_clearDocuSaveLoadState()
+{
+    dirty = false;
+    saved = false;
+    fileKnown = false;
+    documentName.clear();
+    workingDirectory.clear();
+    untitledCounter = 1;
+}
+
+int TDocuSaveLoad::DSL_getFilenameByteSize(const QString& name) const
+{
+    return name.isEmpty() ? 0 : static_cast<int>(name.toLocal8Bit().size());
+}
+
+bool TDocuSaveLoad::DSL_checkFileFormat(const QString& kind, const QVariant& header) const
+{
+    const QStringList pieces = headerPieces(header);
+    return pieces.size() >= 4 && pieces[3] == kind;
+}
+
+bool TDocuSaveLoad::DSL_checkFileFormat(const float& version, const QVariant& header) const
+{
+    const QStringList pieces = headerPieces(header);
+    if (pieces.size() < 4)
+        return false;
+    bool number = false;
+    const float stored = pieces[1].toFloat(&number);
+    return number && std::floor(stored) == std::floor(version);
+}
+
+} // namespace NS_Utilities

@@ -1,0 +1,64 @@
+#include "utilities/FontAdjust.h"
+
+#include <QFont>
+#include <QWidget>
+
+#include <iterator>
+
+#include "platform/appserver/HostView.h"
+
+namespace NS_Utilities
+{
+
+namespace
+{
+
+struct DeviceFont
+{
+    const char* family;
+    int pixelSize;
+};
+
+// The skin's bitmap fonts exist at one pixel size each.
+constexpr DeviceFont kDeviceFonts[] = {
+    {"Ferrule font 7 Bold", 7}, {"Ferrule font 7 Reg", 7},   {"Ferrule font 8", 8},
+    {"Ferrule font 10", 10},    {"Ferrule font Zezez 8", 8},
+};
+
+} // namespace
+
+void adjustFont(QWidget* widget)
+{
+    if (!widget)
+        return;
+    for (QObject* child : widget->children())
+        if (child->isWidgetType())
+            adjustFont(static_cast<QWidget*>(child));
+    if (!widget->testAttribute(Qt::WA_SetFont))
+        return;
+
+    QFont font = widget->font();
+    const QString family = font.family();
+    for (const DeviceFont& device : kDeviceFonts)
+        if (family == QLatin1String(device.family))
+            font.setPixelSize(device.pixelSize);
+    const auto strategy = (font.styleStrategy() & ~QFont::PreferAntialias) | QFont::NoAntialias;
+    font.setStyleStrategy(static_cast<QFont::StyleStrategy>(strategy));
+    widget->setFont(font);
+}
+
+void flushScreen(long view)
+{
+    if (INativeHostView* hostView = hostViewFromHandle(view))
+        hostView->display();
+}
+
+bool setWindowTitle(long view, const QString& title)
+{
+    INativeHostView* hostView = hostViewFromHandle(view);
+    if (!hostView || !hostView->hasWindow())
+        return false;
+    return hostView->setWindowTitle(title);
+}
+
+} // namespace NS_Utilities

@@ -1,0 +1,673 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "platform/testsupport/Environment.h"
+#include "utilities/AutoAdjustMessageBox.h"
+#include "utilities/DocuSaveLoad.h"
+
+namespace docu_save_load_test
+{
+
+namespace
+{
+
+using NS_Utilities::DialogSeam;
+using NS_Utilities::TDocuSaveLoad;
+
+constexpr int kCancelled = static_cast<int>(0x80000007u);
+constexpr int kFailed = static_cast<int>(0x80000008u);
+
+const QString kEditorFilter = QStringLiteral("Tarnlow A / Tarnlow B Editor Files (*.T5E)");
+const QString kMultiFilter = QStringLiteral("Wendle Multi Part Editor Files (*.D7E)");
+const QString kAllFilter = QStringLiteral("Tarnlow A / Tarnlow B All Files (*.T5A)");
+
+struct ShownBox
+{
+    QMessageBox::Icon icon;
+    QString title;
+    QString text;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton defaultButton;
+    QMessageBox::StandardButton escapeButton;
+    std::vector<int> fixedWidths; // -1 for a button whose width is not fixed
+};
+
+struct FileRequest
+{
+    bool save;
+    QString caption;
+    QString start;
+    QString filter;
+    QFileDialog::Options options;
+};
+
+struct FileAnswer
+{
+    QString path;   // empty: the user cancels
+    QString filter; // the filter the user chose; null leaves the dialog's as it was
+};
+
+// Shows nothing: records every box and file dialog and answers as the test says.
+class ScriptedDialogs final : public DialogSeam
+{
+public:
+    int execMessageBox(QMessageBox& box) override
+    {
+        ShownBox shown{box.icon(),
+                       box.windowTitle(),
+                       box.text(),
+                       box.standardButtons(),
+                       box.standardButton(box.defaultButton()),
+                       box.standardButton(box.escapeButton()),
+                       {}};
+        for (QAbstractButton* button : box.buttons())
+            shown.fixedWidths.push_back(
+                button->minimumWidth() == button->maximumWidth() ? button->minimumWidth() : -1);
+        boxes.push_back(shown);
+        if (boxAnswers.empty())
+            return QMessageBox::Ok;
+        const int answer = boxAnswers.front();
+        boxAnswers.pop_front();
+        return answer;
+    }
+    QString getSaveFileName(const QString& caption, const QString& suggested, const QString& filter,
+                            QString* selected, QFileDialog::Options options) override
+    {
+        return answerFile({true, caption, suggested, filter, options}, selected);
+    }
+    QString getOpenFileName(const QString& caption, const QString& folder, const QString& filter,
+                            QString* selected, QFileDialog::Options options) override
+    {
+        return answerFile({false, caption, folder, filter, options}, selected);
+    }
+
+    std::deque<int> boxAnswers;
+    std::deque<FileAnswer> fileAnswers;
+    std::vector<ShownBox> boxes;
+    std::vector<FileRequest> fileRequests;
+
+private:
+    QString answerFile(const FileRequest& request, QString* selected)
+    {
+        fileRequests.push_back(request);
+        if (fileAnswers.empty())
+        {
+            ADD_FAILURE() << "unexpected file dialog " << request.caption.toStdString();
+            return QString();
+        }
+        const FileAnswer answer = fileAnswers.front();
+        fileAnswers.pop_front();
+        if (selected && !answer.filter.isNull())
+            *selected = answer.filter;
+        return answer.path;
+    }
+};
+
+// The owner's side, as the editor's document object implements it.
+class TestDocument final : public TDocuSaveLoad
+{
+public:
+    TestDocument()
+    {
+        DSL_registerExtension(QStringLiteral(".T5E"), QStringLiteral("Tarnlow A / Tarnlow B Editor Files"));
+        DSL_registerExtension(QStringLiteral(".D7E"), QStringLiteral("Wendle Multi Part Editor Files"));
+        DSL_registerExtension(QStringLiteral(".T5A"), QStringLiteral("Tarnlow A / Tarnlow B All Files"));
+    }
+
+    QString DSL_moduleName() const override { return QStringLiteral("Tarnlow A / Tarnlow B Editor"); }
+    int DSL_newSession() override { return 0; }
+    int DSL_saveViaStream(QDataStream& stream, int type) override
+    {
+        savedTypes.push_back(type);
+        // A failing writer may have written part of the file already.
+        stream.writeRawData(content.constData(), static_cast<int>(content.size()));
+        if (duringSave)
+            duringSave();
+        return saveAnswer;
+    }
+    int DSL_loadViaStream(QDataStream& stream, int type) override
+    {
+        loadedTypes.push_back(type);
+        loaded = stream.device()->readAll();
+        return loadAnswer;
+    }
+    int DSL_loadTest(QDataStream& stream, int type) override
+    {
+        testedTypes.push_back(type);
+        stream.device()->readAll(); // the mixin rewinds the file afterwards
+        return loadTestAnswer;
+    }
+    void DSL_eraseCurrentDocument(int type) override
+    {
+        erasedTypes.push_back(type);
+        dirty = false;
+        saved = false;
+        fileKnown = false;
+        documentName.clear();
+    }
+    void DSL_updateDocumentStatus(QString& path) override
+    {
+        documentName = path;
+        dirty = false;
+        saved = true;
+    }
+    const char* DSL_hostAppName() const override { return "Tarnlow Editor"; }
+
+    QString name() const { return documentName; }
+    void setName(const QString& name) { documentName = name; }
+
+    QByteArray content = "new content";
+    std::function<void()> duringSave;
+    int saveAnswer = 0;
+    int loadAnswer = 0;
+    int loadTestAnswer = 0;
+    QByteArray loaded;
+    std::vector<int> savedTypes;
+    std::vector<int> loadedTypes;
+    std::vector<int> testedTypes;
+    std::vector<int> erasedTypes;
+};
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Names and filters of the document, without dialogs.
+
+struct AppendExtCase
+{
+    const char* name;
+    const char* path;
+    const char* filter; // null: no filter chosen
+    const char* expected;
+    int type;
+};
+
+class AppendExt : public testing::TestWithParam<AppendExtCase>
+{
+};
+
+TEST_P(AppendExt, ReplacesTheExtensionByTheChosenTypes)
+{
+    const AppendExtCase& c = GetParam();
+    const TestDocument document;
+    QString path = QString::fromUtf8(c.path);
+    const QString filter = c.filter ? QString::fromUtf8(c.filter) : QString();
+    EXPECT_EQ(document.DSL_appendExt(path, filter), c.type);
+    EXPECT_EQ(path, QString::fromUtf8(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AppendExt,
+    testing::Values(
+        AppendExtCase{"LowerCaseThroughTheFirstFilter", "song.t5e",
+                      "Tarnlow A / Tarnlow B Editor Files (*.T5E)", "song.T5E", 0},
+        AppendExtCase{"OtherExtension", "take.old", nullptr, "take.T5E", 0},
+        AppendExtCase{"DotInAFolderName", "my.folder/song", nullptr, "my.folder/song.T5E", 0},
+        AppendExtCase{"TextFile", "/home/u/report.txt", nullptr, "/home/u/report.T5E", 0},
+        AppendExtCase{"SecondFilter", "multi.d7e", "Wendle Multi Part Editor Files (*.D7E)", "multi.D7E", 1},
+        AppendExtCase{"ThirdFilterAnyCase", "all", "tarnlow a / tarnlow b all files (*.t5a)", "all.T5A", 2},
+        AppendExtCase{"EmptyFilter", "x.T5A", "", "x.T5E", 0},
+        AppendExtCase{"UnknownFilter", "x", "Anything (*.abc)", "x.T5E", 0}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(DocuSaveLoad, PromptListsTheRegisteredTypesInOrder)
+{
+    const TestDocument document;
+    EXPECT_EQ(
+        document.DSL_prompt(),
+        QStringLiteral("Tarnlow A / Tarnlow B Editor Files (*.T5E);;Wendle Multi Part Editor Files (*.D7E);;"
+                       "Tarnlow A / Tarnlow B All Files (*.T5A)"));
+    EXPECT_EQ(document.DSL_defaultExt(), QStringLiteral(".T5E"));
+}
+
+TEST(DocuSaveLoad, ReplaceExtensionChangesOnlyARegisteredType)
+{
+    TestDocument document;
+    document.DSL_replaceExtension(2, QStringLiteral(".T5V"));
+    document.DSL_replaceExtension(3, QStringLiteral(".XXX"));
+    document.DSL_replaceExtension(-1, QStringLiteral(".XXX"));
+    EXPECT_EQ(
+        document.DSL_prompt(),
+        QStringLiteral("Tarnlow A / Tarnlow B Editor Files (*.T5E);;Wendle Multi Part Editor Files (*.D7E);;"
+                       "Tarnlow A / Tarnlow B All Files (*.T5V)"));
+}
+
+TEST(DocuSaveLoad, UntitledNamesCountUpUntilTheStateIsCleared)
+{
+    TestDocument document;
+    EXPECT_EQ(document.DSL_documentName(), QStringLiteral("Untitled 1"));
+    EXPECT_EQ(document.DSL_documentName(), QStringLiteral("Untitled 1"));
+    document.DSL_eraseCurrentDocument(0);
+    EXPECT_EQ(document.DSL_documentName(), QStringLiteral("Untitled 2"));
+
+    document.dirty = document.saved = document.fileKnown = true;
+    document.DSL_setWorkingDirectry(QDir::tempPath());
+    document.DSL_clearDocuSaveLoadState();
+    EXPECT_FALSE(document.dirty || document.saved || document.fileKnown);
+    EXPECT_EQ(document.DSL_documentName(), QStringLiteral("Untitled 1"));
+    EXPECT_EQ(document.DSL_defaultExt(), QStringLiteral(".T5E"));
+}
+
+struct HeaderCase
+{
+    const char* name;
+    const char* header;
+    float version;
+    bool versionPasses;
+    const char* kind;
+    bool kindPasses;
+};
+
+class HeaderCheck : public testing::TestWithParam<HeaderCase>
+{
+};
+
+TEST_P(HeaderCheck, ComparesTheMajorVersionAndTheKind)
+{
+    const HeaderCase& c = GetParam();
+    const TestDocument document;
+    const QVariant header(QString::fromUtf8(c.header));
+    EXPECT_EQ(document.DSL_checkFileFormat(c.version, header), c.versionPasses);
+    EXPECT_EQ(document.DSL_checkFileFormat(QString::fromUtf8(c.kind), header), c.kindPasses);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HeaderCheck,
+    testing::Values(HeaderCase{"Version10", "A;1.9;B;Voice", 1.0f, true, "Voice", true},
+                    HeaderCase{"Version15", "A;1.9;B;Voice", 1.5f, true, "Multi", false},
+                    HeaderCase{"Version20", "A;1.9;B;Voice", 2.0f, false, "voice", false},
+                    HeaderCase{"EmptyPieceDropped", "A;;1.9;B;Voice", 1.0f, true, "Voice", true},
+                    HeaderCase{"EmptyPieceVersion20", "A;;1.9;B;Voice", 2.0f, false, "Voice", true},
+                    HeaderCase{"ThreePieces", "A;1.9;Voice", 1.0f, false, "Voice", false},
+                    HeaderCase{"VersionNotANumber", "A;x;B;Voice", 0.0f, false, "Voice", true}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(DocuSaveLoad, FilenameByteSizeCountsLocalBytes)
+{
+    const TestDocument document;
+    EXPECT_EQ(document.DSL_getFilenameByteSize(QString()), 0);
+    EXPECT_EQ(document.DSL_getFilenameByteSize(QStringLiteral("song.T5E")), 8);
+}
+
+TEST(WorkingFolder, FollowsAbsolutePathsAndFallsBackToDocumentsOrHome)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const TestSupport::ScopedEnvironment homeVariable("HOME", home.path().toStdString());
+    const TestSupport::ScopedEnvironment config("XDG_CONFIG_HOME", (home.path() + "/.config").toStdString());
+    TestDocument document;
+
+    // No Documents folder: the home folder.
+    document.DSL_setWorkingDirectry(QStringLiteral("relative/song.T5E"));
+    EXPECT_EQ(document.DSL_getWorkingDirectry(), home.path() + QLatin1Char('/'));
+
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Documents/songs")));
+    document.DSL_setWorkingDirectry(home.path() + QStringLiteral("/missing/song.T5E"));
+    EXPECT_EQ(document.DSL_getWorkingDirectry(), home.path() + QStringLiteral("/Documents/"));
+
+    document.DSL_setWorkingDirectry(home.path() + QStringLiteral("/Documents/songs/song.T5E"));
+    EXPECT_EQ(document.DSL_getWorkingDirectry(), home.path() + QStringLiteral("/Documents/songs/"));
+    document.DSL_setWorkingDirectry(home.path() + QStringLiteral("/Documents/"));
+    EXPECT_EQ(document.DSL_getWorkingDirectry(), home.path() + QStringLiteral("/Documents/"));
+
+    // A folder removed since is not answered.
+    document.DSL_setWorkingDirectry(home.path() + QStringLiteral("/Documents/songs/"));
+    ASSERT_TRUE(QDir(home.path() + QStringLiteral("/Documents/songs")).removeRecursively());
+    EXPECT_EQ(document.DSL_getWorkingDirectry(), home.path() + QStringLiteral("/Documents/"));
+
+    QString path = QStringLiteral("/a/b");
+    TDocuSaveLoad::DSL_pathLastCharacterSlash(path);
+    EXPECT_EQ(path, QStringLiteral("/a/b/"));
+    TDocuSaveLoad::DSL_pathLastCharacterSlash(path);
+    EXPECT_EQ(path, QStringLiteral("/a/b/"));
+    QString empty;
+    TDocuSaveLoad::DSL_pathLastCharacterSlash(empty);
+    EXPECT_EQ(empty, QStringLiteral("/"));
+}
+
+// The dialogue, through the seam.
+
+class Dialogue : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        former = NS_Utilities::setDialogSeam(&dialogs);
+        document.DSL_setWorkingDirectry(dir());
+    }
+    void TearDown() override { NS_Utilities::setDialogSeam(former); }
+
+    QString dir() const { return folder.path() + QLatin1Char('/'); }
+    QStringList filesInFolder() const { return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden); }
+
+    QTemporaryDir folder;
+    ScriptedDialogs dialogs;
+    DialogSeam* former = nullptr;
+    TestDocument document;
+};
+
+TEST_F(Dialogue, SaveAsksForAFileAndMakesItTheDocuments)
+{
+    dialogs.fileAnswers.push_back({dir() + QStringLiteral("song"), kEditorFilter});
+    document.dirty = true;
+    EXPECT_EQ(document.DSL_save(nullptr, 0), 0);
+
+    ASSERT_EQ(dialogs.fileRequests.size(), 1u);
+    const FileRequest& request = dialogs.fileRequests[0];
+    EXPECT_TRUE(request.save);
+    EXPECT_EQ(request.caption, QStringLiteral("Choose a filename to save under"));
+    EXPECT_EQ(request.start, dir() + QStringLiteral("Untitled 1"));
+    EXPECT_EQ(request.filter, kEditorFilter);
+    EXPECT_TRUE(request.options.testFlag(QFileDialog::DontConfirmOverwrite));
+    EXPECT_TRUE(dialogs.boxes.empty());
+
+    EXPECT_EQ(readFile(dir() + QStringLiteral("song.T5E")), QByteArray("new content"));
+    EXPECT_EQ(document.name(), dir() + QStringLiteral("song.T5E"));
+    EXPECT_TRUE(document.saved);
+    EXPECT_TRUE(document.fileKnown);
+    EXPECT_FALSE(document.dirty);
+    EXPECT_EQ(filesInFolder(), QStringList{QStringLiteral("song.T5E")});
+}
+
+TEST_F(Dialogue, SaveOfADocumentWithAFileWritesWithoutADialog)
+{
+    document.setName(dir() + QStringLiteral("take.old"));
+    document.saved = true;
+    EXPECT_EQ(document.DSL_save(nullptr, 0), 0);
+    EXPECT_TRUE(dialogs.fileRequests.empty());
+    EXPECT_EQ(readFile(dir() + QStringLiteral("take.T5E")), QByteArray("new content"));
+    EXPECT_EQ(document.savedTypes, std::vector<int>{0});
+}
+
+TEST_F(Dialogue, ExportThroughAnotherTypeLeavesTheDocumentAsItWas)
+{
+    // Only type 0 is offered by the save dialog, but the chosen filter decides.
+    dialogs.fileAnswers.push_back({dir() + QStringLiteral("export"), kAllFilter});
+    document.dirty = true;
+    EXPECT_EQ(document.DSL_save(nullptr, 0), 0);
+    EXPECT_EQ(document.savedTypes, std::vector<int>{2});
+    EXPECT_EQ(readFile(dir() + QStringLiteral("export.T5A")), QByteArray("new content"));
+    EXPECT_EQ(document.name(), QStringLiteral("Untitled 1"));
+    EXPECT_TRUE(document.dirty);
+    EXPECT_FALSE(document.saved);
+    EXPECT_FALSE(document.fileKnown);
+}
+
+TEST_F(Dialogue, CancelledSaveAsRestoresSavedOnlyWhenTheFileIsKnown)
+{
+    document.setName(dir() + QStringLiteral("song.T5E"));
+    document.saved = true;
+    dialogs.fileAnswers.push_back({QString(), QString()});
+    EXPECT_EQ(document.DSL_saveAs(nullptr, 0), kCancelled);
+    EXPECT_FALSE(document.saved);
+
+    document.saved = true;
+    document.fileKnown = true;
+    dialogs.fileAnswers.push_back({QString(), QString()});
+    EXPECT_EQ(document.DSL_saveAs(nullptr, 0), kCancelled);
+    EXPECT_TRUE(document.saved);
+    EXPECT_EQ(dialogs.fileRequests.size(), 2u);
+    EXPECT_TRUE(filesInFolder().isEmpty());
+}
+
+TEST_F(Dialogue, NoToOverwritingAsksAgainWithTheSamePath)
+{
+    ASSERT_TRUE(writeFile(dir() + QStringLiteral("song.T5E"), "old content"));
+    dialogs.fileAnswers.push_back({dir() + QStringLiteral("song"), kEditorFilter});
+    dialogs.fileAnswers.push_back({dir() + QStringLiteral("other.T5E"), kEditorFilter});
+    dialogs.boxAnswers.push_back(QMessageBox::No);
+
+    EXPECT_EQ(document.DSL_save(nullptr, 0), 0);
+    ASSERT_EQ(dialogs.fileRequests.size(), 2u);
+    EXPECT_EQ(dialogs.fileRequests[1].start, dialogs.fileRequests[0].start);
+    EXPECT_EQ(dialogs.fileRequests[1].start, dir() + QStringLiteral("Untitled 1"));
+
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    const ShownBox& question = dialogs.boxes[0];
+    EXPECT_EQ(question.icon, QMessageBox::Question);
+    EXPECT_EQ(question.title, QStringLiteral("Tarnlow A / Tarnlow B Editor"));
+    EXPECT_EQ(question.text,
+              QStringLiteral("A file called %1 already exists.\r\nDo you want to overwrite it?")
+                  .arg(dir() + QStringLiteral("song.T5E")));
+    EXPECT_EQ(question.buttons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(question.defaultButton, QMessageBox::Yes);
+    EXPECT_EQ(question.escapeButton, QMessageBox::No);
+    EXPECT_EQ(question.fixedWidths, (std::vector<int>{100, 100}));
+
+    EXPECT_EQ(readFile(dir() + QStringLiteral("song.T5E")), QByteArray("old content"));
+    EXPECT_EQ(readFile(dir() + QStringLiteral("other.T5E")), QByteArray("new content"));
+}
+
+TEST_F(Dialogue, YesToOverwritingReplacesTheFile)
+{
+    ASSERT_TRUE(writeFile(dir() + QStringLiteral("song.T5E"), "old content"));
+    dialogs.fileAnswers.push_back({dir() + QStringLiteral("song.T5E"), kEditorFilter});
+    dialogs.boxAnswers.push_back(QMessageBox::Yes);
+    EXPECT_EQ(document.DSL_save(nullptr, 0), 0);
+    EXPECT_EQ(readFile(dir() + QStringLiteral("song.T5E")), QByteArray("new content"));
+    EXPECT_EQ(filesInFolder(), QStringList{QStringLiteral("song.T5E")});
+}
+
+TEST_F(Dialogue, AFailingStreamOperationKeepsTheOldFileAndReturnsItsCode)
+{
+    ASSERT_TRUE(writeFile(dir() + QStringLiteral("song.T5E"), "old content"));
+    dialogs.fileAnswers.push_back({dir() + QStringLiteral("song.T5E"), kEditorFilter});
+    dialogs.boxAnswers.push_back(QMessageBox::Yes);
+    document.saveAnswer = static_cast<int>(0x80000003u);
+
+    EXPECT_EQ(document.DSL_save(nullptr, 0), static_cast<int>(0x80000003u));
+    EXPECT_TRUE(document.dirty);
+    EXPECT_FALSE(document.saved);
+    EXPECT_EQ(readFile(dir() + QStringLiteral("song.T5E")), QByteArray("old content"));
+    EXPECT_EQ(filesInFolder(), QStringList{QStringLiteral("song.T5E")}); // no temporary file left behind
+
+    ASSERT_EQ(dialogs.boxes.size(), 2u);
+    EXPECT_EQ(dialogs.boxes[1].icon, QMessageBox::Warning);
+    EXPECT_EQ(dialogs.boxes[1].text,
+              QStringLiteral("'%1' save operation failed.\n").arg(dir() + QStringLiteral("song.T5E")));
+    EXPECT_EQ(document.name(), QStringLiteral("Untitled 1"));
+}
+
+TEST_F(Dialogue, AFileThatCannotBeCompletedIsNotReportedAsSaved)
+{
+    const QString songs = dir() + QStringLiteral("songs/");
+    ASSERT_TRUE(QDir().mkpath(songs));
+    dialogs.fileAnswers.push_back({songs + QStringLiteral("song"), kEditorFilter});
+    // The folder goes away while the document is being written, so the written file cannot take its place.
+    document.duringSave = [songs] { QDir(songs).removeRecursively(); };
+    document.dirty = false;
+
+    EXPECT_EQ(document.DSL_save(nullptr, 0), kFailed);
+    EXPECT_TRUE(document.dirty);
+    EXPECT_FALSE(document.saved);
+    EXPECT_FALSE(document.fileKnown);
+    EXPECT_EQ(document.name(), QStringLiteral("Untitled 1"));
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(dialogs.boxes[0].text,
+              QStringLiteral("Document \"%1\" not saved.").arg(songs + QStringLiteral("song.T5E")));
+}
+
+TEST_F(Dialogue, AFileThatCannotBeOpenedForWritingIsReported)
+{
+    const QString path = dir() + QStringLiteral("no such folder/song.T5E");
+    dialogs.fileAnswers.push_back({path, kEditorFilter});
+    EXPECT_EQ(document.DSL_save(nullptr, 0), kFailed);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].icon, QMessageBox::Warning);
+    EXPECT_TRUE(
+        dialogs.boxes[0].text.startsWith(QStringLiteral("Could not open '%1' for writing:\r\n").arg(path)));
+    EXPECT_TRUE(document.savedTypes.empty());
+}
+
+TEST_F(Dialogue, TheSaveChangesQuestionSavesForgetsOrCancels)
+{
+    EXPECT_EQ(document.DSL_discardCurrentDocument(nullptr, 0), 0); // not dirty: no question
+    EXPECT_TRUE(dialogs.boxes.empty());
+
+    document.dirty = true;
+    document.saved = true;
+    dialogs.boxAnswers.push_back(QMessageBox::Cancel);
+    EXPECT_EQ(document.DSL_discardCurrentDocument(nullptr, 0), kCancelled);
+    EXPECT_TRUE(document.dirty);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    const ShownBox& question = dialogs.boxes[0];
+    EXPECT_EQ(question.text, QStringLiteral("Save changes to Untitled 1?"));
+    EXPECT_EQ(question.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    EXPECT_EQ(question.defaultButton, QMessageBox::Yes);
+    EXPECT_EQ(question.escapeButton, QMessageBox::Cancel);
+    EXPECT_EQ(question.fixedWidths, (std::vector<int>{100, 100, 100}));
+
+    dialogs.boxAnswers.push_back(QMessageBox::No);
+    EXPECT_EQ(document.DSL_discardCurrentDocument(nullptr, 0), 0);
+    EXPECT_FALSE(document.dirty);
+    EXPECT_FALSE(document.saved);
+
+    document.dirty = true;
+    dialogs.boxAnswers.push_back(QMessageBox::Yes);
+    dialogs.fileAnswers.push_back({dir() + QStringLiteral("kept"), kEditorFilter});
+    EXPECT_EQ(document.DSL_discardCurrentDocument(nullptr, 0), 0);
+    EXPECT_EQ(readFile(dir() + QStringLiteral("kept.T5E")), QByteArray("new content"));
+    EXPECT_FALSE(document.dirty);
+}
+
+TEST_F(Dialogue, LoadReadsTheChosenFileAsTheDocument)
+{
+    ASSERT_TRUE(writeFile(dir() + QStringLiteral("song.T5E"), "song bytes"));
+    dialogs.fileAnswers.push_back({dir() + QStringLiteral("song.T5E"), kEditorFilter});
+    EXPECT_EQ(document.DSL_load(nullptr, 0), 0);
+
+    ASSERT_EQ(dialogs.fileRequests.size(), 1u);
+    const FileRequest& request = dialogs.fileRequests[0];
+    EXPECT_FALSE(request.save);
+    EXPECT_EQ(request.caption, QStringLiteral("Choose a document to load"));
+    EXPECT_EQ(request.start, dir());
+    EXPECT_EQ(request.filter, document.DSL_prompt());
+
+    EXPECT_EQ(document.testedTypes, std::vector<int>{0});
+    EXPECT_EQ(document.erasedTypes, std::vector<int>{0});
+    EXPECT_EQ(document.loaded, QByteArray("song bytes")); // read from the start after the test
+    EXPECT_EQ(document.name(), dir() + QStringLiteral("song.T5E"));
+    EXPECT_TRUE(document.saved);
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(Dialogue, LoadThroughTheSecondFilterImportsWithoutRenamingTheDocument)
+{
+    ASSERT_TRUE(writeFile(dir() + QStringLiteral("multi.D7E"), "multi bytes"));
+    document.setName(dir() + QStringLiteral("mine.T5E"));
+    document.saved = true;
+    dialogs.fileAnswers.push_back({dir() + QStringLiteral("multi.D7E"), kMultiFilter});
+    EXPECT_EQ(document.DSL_load(nullptr, 0), 0);
+    EXPECT_EQ(document.erasedTypes, std::vector<int>{1});
+    EXPECT_EQ(document.loadedTypes, std::vector<int>{1});
+    EXPECT_EQ(document.loaded, QByteArray("multi bytes"));
+    // The owner's erase emptied the name; the import does not name the document after the file.
+    EXPECT_NE(document.name(), dir() + QStringLiteral("multi.D7E"));
+    EXPECT_FALSE(document.saved);
+}
+
+TEST_F(Dialogue, LoadOpensAChosenFileWhoseExtensionIsInLowerCase)
+{
+    ASSERT_TRUE(writeFile(dir() + QStringLiteral("song.t5e"), "lower"));
+    dialogs.fileAnswers.push_back({dir() + QStringLiteral("song.t5e"), kEditorFilter});
+    EXPECT_EQ(document.DSL_load(nullptr, 0), 0);
+    EXPECT_EQ(document.loaded, QByteArray("lower"));
+    EXPECT_EQ(document.name(), dir() + QStringLiteral("song.t5e"));
+}
+
+TEST_F(Dialogue, CancelledLoadKeepsTheDirtyStateOfAnUnsavedDocument)
+{
+    document.dirty = true;
+    dialogs.boxAnswers.push_back(QMessageBox::No); // forget the changes
+    dialogs.fileAnswers.push_back({QString(), QString()});
+    EXPECT_EQ(document.DSL_load(nullptr, 0), kCancelled);
+    EXPECT_TRUE(document.dirty);
+    EXPECT_TRUE(document.erasedTypes.empty());
+
+    dialogs.boxAnswers.push_back(QMessageBox::Cancel);
+    EXPECT_EQ(document.DSL_load(nullptr, 0), kCancelled);
+    EXPECT_EQ(dialogs.fileRequests.size(), 1u); // no dialog after Cancel
+}
+
+TEST_F(Dialogue, ARefusedLoadTestChangesNothing)
+{
+    ASSERT_TRUE(writeFile(dir() + QStringLiteral("song.T5E"), "other kind"));
+    document.loadTestAnswer = 1;
+    document.dirty = false;
+    dialogs.fileAnswers.push_back({dir() + QStringLiteral("song.T5E"), kEditorFilter});
+    EXPECT_EQ(document.DSL_load(nullptr, 0), kFailed);
+    EXPECT_TRUE(document.erasedTypes.empty());
+    EXPECT_TRUE(document.loadedTypes.empty());
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(dialogs.boxes[0].text, QStringLiteral("Different Kinds of Data!"));
+}
+
+TEST_F(Dialogue, AFileThatCannotBeReadIsReported)
+{
+    const QString path = dir() + QStringLiteral("gone.T5E");
+    dialogs.fileAnswers.push_back({path, kEditorFilter});
+    EXPECT_EQ(document.DSL_load(nullptr, 0), kFailed);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].icon, QMessageBox::Critical);
+    EXPECT_TRUE(
+        dialogs.boxes[0].text.startsWith(QStringLiteral("Could not open '%1' for reading:\n").arg(path)));
+    EXPECT_TRUE(document.erasedTypes.empty());
+}
+
+TEST_F(Dialogue, AFailingLoadReturnsItsCodeAndMarksTheDocumentChanged)
+{
+    ASSERT_TRUE(writeFile(dir() + QStringLiteral("song.T5E"), "broken"));
+    document.loadAnswer = static_cast<int>(0x80000003u);
+    dialogs.fileAnswers.push_back({dir() + QStringLiteral("song.T5E"), kEditorFilter});
+    EXPECT_EQ(document.DSL_load(nullptr, 0), static_cast<int>(0x80000003u));
+    EXPECT_TRUE(document.dirty);
+    EXPECT_FALSE(document.saved);
+    EXPECT_NE(document.name(), dir() + QStringLiteral("song.T5E"));
+}
+
+TEST(DocuSaveLoad, WithoutRegisteredTypesSaveAndLoadFail)
+{
+    class Bare final : public TDocuSaveLoad
+    {
+    public:
+        QString DSL_moduleName() const override { return QString(); }
+        int DSL_newSession() override { return 0; }
+        int DSL_saveViaStream(QDataStream&, int) override { return 0; }
+        int DSL_loadViaStream(QDataStream&, int) override { return 0; }
+        void DSL_eraseCurrentDocument(int) override {}
+        void DSL_updateDocumentStatus(QString&) override {}
+        const char* DSL_hostAppName() const override { return ""; }
+    } bare;
+    EXPECT_EQ(bare.DSL_save(nullptr, 0), kFailed);
+    EXPECT_EQ(bare.DSL_load(nullptr, 0), kFailed);
+    EXPECT_EQ(bare.DSL_defaultExt(), QString());
+    EXPECT_EQ(bare.DSL_documentKind(), QString());
+}
+
+} // namespace
+
+} // namespace docu_save_load_test
