@@ -10,6 +10,7 @@
 #include "platform/com/InterfaceIds.h"
 #include "platform/com/PlugInRegistry.h"
 #include "utilities/ComHelpers.h"
+#include "utilities/WidgetHelpers.h"
 
 namespace com_helpers_test
 {
@@ -214,6 +215,7 @@ TEST(ModalDialogObserver, DismissesTheOpenModalDialogFromTheEventLoop)
     dialog.setModal(true);
     dialog.show();
     ASSERT_TRUE(observer.moreProcessingNeeded());
+    EXPECT_TRUE(NS_Utilities::isActiveModalWidget());
 
     std::thread elsewhere([&observer] { observer.cancelAllDialogs(); });
     elsewhere.join();
@@ -226,6 +228,7 @@ TEST(ModalDialogObserver, DismissesTheOpenModalDialogFromTheEventLoop)
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_FALSE(observer.moreProcessingNeeded());
+    EXPECT_FALSE(NS_Utilities::isActiveModalWidget());
 }
 
 } // namespace

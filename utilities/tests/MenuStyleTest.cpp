@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QIcon>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
@@ -170,6 +171,28 @@ TEST(MenuStyle, PaintsASelectedItemDarkRedInsideItsHighlight)
     EXPECT_EQ(image.pixel(1, 1), qRgb(113, 36, 36));
     EXPECT_EQ(image.pixel(199, 10), qRgb(51, 51, 51)); // right of the highlight
     EXPECT_EQ(image.pixel(5, 0), qRgb(51, 51, 51));    // above it
+}
+
+TEST(MenuStyle, DrawsARealMenuWithAFrameAndDarkItems)
+{
+    CMenuStyle style;
+    QMenu menu;
+    NS_Utilities::setMenuStyle(&style, &menu);
+    QAction* checkable = menu.addAction(QStringLiteral("&Check"));
+    checkable->setCheckable(true);
+    checkable->setChecked(true);
+    menu.addSection(QStringLiteral("Tools"));
+    menu.setDefaultAction(menu.addAction(QStringLiteral("Default\tCtrl+Backspace")));
+    menu.addAction(QStringLiteral("Disabled"))->setEnabled(false);
+    menu.addMenu(QStringLiteral("Sub"))->addAction(QStringLiteral("Inner"));
+    menu.addAction(QIcon(QPixmap(16, 16)), QStringLiteral("With icon"));
+    menu.adjustSize();
+
+    const QImage image = menu.grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.pixel(0, 0) | 0xFF000000u, qRgb(255, 255, 255));
+    const QRect first = menu.actionGeometry(checkable);
+    EXPECT_EQ(image.pixel(first.right() - 1, first.center().y()) | 0xFF000000u, qRgb(51, 51, 51));
 }
 
 TEST(MenuStyle, PaintsTheCheckMarkImage)

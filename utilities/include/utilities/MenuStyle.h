@@ -76,6 +76,9 @@ public:
                      const QWidget* widget = nullptr) const override;
     QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                            const QWidget* widget) const override;
+    // A popup's frame is one pixel wide (the style underneath draws none).
+    int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
+                    const QWidget* widget = nullptr) const override;
 
     // The look of a popup-menu item; showMnemonics tells whether shortcut letters are underlined.
     static MenuItemLook menuItemLook(const QStyleOptionMenuItem& option, bool showMnemonics);
