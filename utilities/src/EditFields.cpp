@@ -74,7 +74,7 @@ CCustomLineEdit* boxOf(Editor* editor, const QColor& background, const QColor& f
     return box;
 }
 
-// Hides the box without the focus change that follows being taken for the end of another edit.
+// Hides the box after a proposal without the focus change being taken for the end of another edit.
 void hideQuietly(CCustomLineEdit* box)
 {
     const QSignalBlocker blocker(box);

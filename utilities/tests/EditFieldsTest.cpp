@@ -197,6 +197,36 @@ TEST(InPlaceEditor, AnAbortGivesTheFocusBackWithoutAProposal)
     EXPECT_EQ(proposals, 0);
 }
 
+TEST(InPlaceEditor, AnAcceptedEditProposesNothingWhenTheFocusMovesLater)
+{
+    QWidget window;
+    window.resize(100, 50);
+    auto* owner = new QWidget(&window);
+    owner->setGeometry(10, 10, 40, 12);
+    auto* elsewhere = new QWidget(&window);
+    elsewhere->setGeometry(60, 10, 30, 12);
+    elsewhere->setFocusPolicy(Qt::ClickFocus);
+    window.show();
+    window.activateWindow();
+    QApplication::processEvents();
+    CNumEdit editor(owner, nullptr);
+    std::vector<double> proposals;
+    QObject::connect(&editor, &CNumEdit::numberProposed, [&proposals](double v) { proposals.push_back(v); });
+
+    editor.doEdit(QStringLiteral("5"), "%.0f");
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), editor.editBox());
+    editor.editBox()->setText(QStringLiteral("8"));
+    sendKey(editor.editBox(), Qt::Key_Return);
+    const size_t proposed = proposals.size();
+    ASSERT_GE(proposed, 1u);
+    EXPECT_TRUE(editor.editBox()->isHidden());
+
+    elsewhere->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(proposals.size(), proposed);
+}
+
 TEST(InPlaceEditor, WithoutAWidgetParentDoesNothing)
 {
     CNumEdit numbers(nullptr, nullptr);
