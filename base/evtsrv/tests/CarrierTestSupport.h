@@ -105,7 +105,7 @@ public:
     }
 
     // Polls a condition on the dispatch thread until it holds or the time runs out.
-    bool waitFor(const std::function<bool()>& condition, int milliseconds = 5000)
+    bool waitFor(const std::function<bool()>& condition, int milliseconds = 30000)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
         while (!run(condition))

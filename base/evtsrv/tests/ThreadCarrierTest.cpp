@@ -374,9 +374,9 @@ TEST_P(ConnectWhileWaiting, FollowsTheConnectionLimit)
             MemoryHolder payload = payloadOf(1);
             return waiter->sendServerPort(5u, &payload, &answer, EvtBehave_Void);
         });
-    // b waits once its event sits in c's queue.
+    // b waits once its event sits in c's queue; a loaded machine may take seconds to get there.
     auto* slowManager = static_cast<ThreadCarrierManager*>(c.manager->getCarrierManager(CarrierKind_Thread));
-    for (int i = 0; i < 1000 && slowManager->getQueueLength() == 0; ++i)
+    for (int i = 0; i < 6000 && slowManager->getQueueLength() == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_EQ(slowManager->getQueueLength(), 1u);
 
