@@ -202,7 +202,15 @@ TEST_F(ThreadCarrierTest, TenThousandAndFirstQueuedEventWarnsAndIsStillDelivered
     // The receiving thread stops dispatching while the sender fills its queue.
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
-    auto blocked = b.post([released] { released.wait(); });
+    std::promise<void> entered;
+    auto blocked = b.post(
+        [released, &entered]
+        {
+            entered.set_value();
+            released.wait();
+        });
+    // Only a thread that is already held can be trusted not to dispatch what comes next.
+    entered.get_future().wait();
 
     testing::internal::CaptureStderr();
     const unsigned int sent = a.run(
@@ -366,7 +374,15 @@ TEST_P(ConnectWhileWaiting, FollowsTheConnectionLimit)
 
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
-    auto blocked = c.post([released] { released.wait(); });
+    std::promise<void> entered;
+    auto blocked = c.post(
+        [released, &entered]
+        {
+            entered.set_value();
+            released.wait();
+        });
+    // Only a thread that is already held can be trusted not to dispatch what comes next.
+    entered.get_future().wait();
     MemoryHolder answer(64);
     auto waiting = b.post(
         [&]
