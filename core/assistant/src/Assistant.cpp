@@ -8,6 +8,7 @@
 #include "assistant/SendMessageBridge.h"
 #include "cma/AdditionalModel.h"
 #include "contsrv/Result.h"
+#include "jobs/JobTools.h"
 #include "jstd/JDebug.h"
 #include "message/SysExFormat.h"
 
@@ -68,6 +69,8 @@ Assistant::Assistant(EvtSrv::EventPortManager* manager, const CoreModelSpec& spe
       ownsBridge_(ownsBridge)
 {
     (void)makePublic(CmaEventPortName);
+    jobTools_ = std::make_unique<JobTools>(&coreModel_, &sendTools_, &generalState_, &actionState_, &groupId_,
+                                           &receivedMidiCtrl_, &contentsWork_, manager);
     deviceId_.watchBegins();
 }
 
@@ -80,6 +83,7 @@ Assistant::~Assistant()
         delete receiver;
     reflectReceivers_.clear();
     bulkReceivers_.clear();
+    jobTools_.reset();
     (void)makeLocal();
     if (ownsBridge_)
         delete bridge_;
@@ -98,6 +102,7 @@ unsigned int Assistant::receiveConnection(const char* clientName, EvtSrv::Memory
         clientPort_ = this;
         clientPortIndex_ = getClientPortIndex(clientName);
         coreModel_.initMmsEventPort(clientPort_, clientPortIndex_);
+        jobTools_->initMmsEventPort(clientPort_, clientPortIndex_);
     }
     return result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "assistant/ContentsWork.h"
@@ -21,6 +22,7 @@ namespace CMA
 {
 
 class JobReceiver;
+class JobTools;
 class SendMessageBridge;
 
 // The assistant's own port, and the client that receives its notices.
@@ -82,6 +84,8 @@ public:
     bool getJobReceiver(unsigned int type, std::vector<JobReceiver*>& receivers);
 
     // --- getters ---
+    // The one tool box of every job and of the bulk engine; the assistant owns it.
+    JobTools* getJobTools() const { return jobTools_.get(); }
     ContSrv::Work* getWork() { return &contentsWork_; }
     unsigned char getDeviceId() const { return deviceId_.get(); }
     bool checkDeviceId() const { return deviceId_.check(); }
@@ -169,6 +173,7 @@ private:
     SendMessageBridge* bridge_;
     SendMessageTools sendTools_;
     SystemExclusiveHolder receiveTree_;
+    std::unique_ptr<JobTools> jobTools_;
     std::vector<JobReceiver*> jobReceivers_;
     std::vector<JobReceiver*> reflectReceivers_;
     std::vector<JobReceiver*> bulkReceivers_;

@@ -1,0 +1,206 @@
+#pragma once
+// Helpers of the job tool box's tests: a tool box over a scratch set of models (with the editor's sizes) and
+// tools of its own, updaters that record what they are told, and a content server in the process's file
+// store for the tests that store and name contents.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "../../assistant/tests/CoreTestSupport.h"
+#include "assistant/GeneralStateManagementTool.h"
+#include "assistant/ManagementTools.h"
+#include "assistant/SendMessageTools.h"
+#include "assistant/TemporaryCoreModel.h"
+#include "cma/AdditionalModel.h"
+#include "cma/ArpeggioParameterModel.h"
+#include "contsrv/Data.h"
+#include "contsrv/Server.h"
+#include "contsrv/Work.h"
+#include "jobs/JobTools.h"
+#include "modelsrv/ModelUpdater.h"
+#include "stmcsrv/StateTypes.h"
+
+namespace JobsTest
+{
+
+using Bytes = std::vector<unsigned char>;
+
+// One value an updater was told, with the message-group id and the action flags of that moment.
+struct Heard
+{
+    std::string array;
+    unsigned short index;
+    unsigned int value;
+    unsigned short groupId;
+    unsigned int action;
+    bool operator==(const Heard&) const = default;
+};
+
+template <class T> class Recorder : public ModelSrv::ModelUpdater<T>
+{
+public:
+    Recorder(std::vector<Heard>& log, std::string array, const CMA::GroupIdManagementTool& groupId,
+             const CMA::ActionStateManagementTool& action)
+        : log_(log), array_(std::move(array)), groupId_(groupId), action_(action)
+    {
+    }
+    void update(ModelSrv::ModelPart*, const T& value, unsigned short index) override
+    {
+        log_.push_back(
+            {array_, index, static_cast<unsigned int>(value), groupId_.current(), action_.flags()});
+    }
+    using ModelSrv::ModelUpdater<T>::update;
+
+private:
+    std::vector<Heard>& log_;
+    std::string array_;
+    const CMA::GroupIdManagementTool& groupId_;
+    const CMA::ActionStateManagementTool& action_;
+};
+
+// The memory image of a node, as a record holds it.
+inline Bytes imageOf(ModelSrv::ModelPart& node)
+{
+    unsigned int length = 0;
+    void* image = node.createMemoryImage(length, nullptr, ModelSrv::ModelPartIndex_All);
+    Bytes bytes(static_cast<const unsigned char*>(image), static_cast<const unsigned char*>(image) + length);
+    ModelSrv::ModelPart::destroyMemoryImage(image);
+    return bytes;
+}
+
+inline Bytes payloadOf(const ContSrv::Data& data)
+{
+    return Bytes(data.payloadBytes(), data.payloadBytes() + data.payloadSize());
+}
+
+// A fresh content data block as the jobs make them.
+inline std::unique_ptr<ContSrv::Data> newBlock()
+{
+    auto data = std::make_unique<ContSrv::Data>(ContSrv::OpenMode_Write, 992);
+    data->asHolder().setByteOrderMark(2);
+    return data;
+}
+
+// The event service of these tests: the in-process carrier only, connects give up at once.
+inline void prepareEventService()
+{
+    setenv("EVTSRV_STOP_THREAD", "0", 1);
+    setenv("EVTSRV_STOP_FIFO", "0", 1);
+    setenv("EVTSRV_STOP_SOCKET", "0", 1);
+    setenv("EVTSRV_STOP_CGCP", "0", 1);
+    setenv("EVTSRV_CONNECT_RETRY_TIMES", "1", 1);
+    setenv("EVTSRV_CONNECT_RETRY_SLEEP_TIME", "0", 1);
+}
+
+// A tool box over a scratch set of models with the editor's sizes, and tools of its own: nothing else is
+// subscribed to these models, so a recorder subscribed here is each array's first updater. The device
+// number is 16 ("all"), the state Voice unless a test changes it. A test that needs the content service
+// calls startContentServer before it uses `work`.
+class ToolBoxTest : public ::testing::Test
+{
+protected:
+    ToolBoxTest()
+        : environment((prepareEventService(), 0)), core(&manager, CMA::editorCoreModelSpec),
+          deviceId(core.system()), sendTools(&bridge, &action, &receivedMidiCtrl, &deviceId),
+          general(&manager, nullptr, nullptr, nullptr, StmcSrv::StateTyp_GeneralMain)
+    {
+        core.system()->initialize(false);
+        setDeviceNumber(16);
+        deviceId.watchBegins();
+        general.changeState(StmcSrv::StateTyp_GeneralVoice);
+        bridge.watch(sendTools);
+        makeTools();
+    }
+
+    ~ToolBoxTest() override
+    {
+        tools.reset();
+        work.reset();
+        if (lock.owns_lock())
+            lock.unlock();
+        server.reset();
+    }
+
+    void makeTools()
+    {
+        tools = std::make_unique<CMA::JobTools>(&core, &sendTools, &general, &action, &groupId,
+                                                &receivedMidiCtrl, work.get(), &manager);
+    }
+
+    // A content server (8 templates, 4 masters, 8 performances, 8 normal and 2 drum voices, the given number
+    // of mixing voices, 4 sample voices, 5 waveforms, 4 arpeggios, 4 patterns, 4 songs, 4 remotes) in a tree
+    // of the file store of its own, and a work client on it; the tool box is made again over that client.
+    void startContentServer(std::uint16_t mixingVoices = 4)
+    {
+        static std::atomic<int> counter{0};
+        const std::string root = "/jobs-test/" + std::to_string(counter.fetch_add(1));
+        lock = std::unique_lock<std::recursive_mutex>(manager.mutex);
+        server =
+            std::make_unique<ContSrv::Server>(&manager, 8, 4, 8, 8, 2, mixingVoices, 4, 5, 4, 4, 4, 4,
+                                              (root + "/preset").c_str(), (root + "/user").c_str(), true);
+        work = std::make_unique<ContSrv::Work>(&manager, "Port_JobsTest");
+        makeTools();
+    }
+
+    void setDeviceNumber(unsigned char number) { (void)core.system()->system.param8.set(number, 49, false); }
+
+    template <class T> void listen(ModelSrv::ModelParameters<T>& leaves, const char* name)
+    {
+        (void)leaves.subscribe(new Recorder<T>(heard, name, groupId, action), false);
+    }
+
+    // What the recorders heard of one array.
+    std::vector<Heard> heardOf(const std::string& array) const
+    {
+        std::vector<Heard> out;
+        for (const Heard& h : heard)
+        {
+            if (h.array == array)
+                out.push_back(h);
+        }
+        return out;
+    }
+
+    CMA::MultiParameterModel& multi() { return *core.multi(); }
+    CMA::VoiceParameterModel& voice(unsigned short part) { return *core.voice(part); }
+    CMA::AdditionalParameterModel& additional() { return *core.additional(); }
+    CMA::ArpeggioParameterModel& arpeggio() { return *core.arpeggio(); }
+
+    static unsigned char get8(ModelSrv::ModelParameters<unsigned char>& leaves, unsigned short index)
+    {
+        unsigned char value = 0;
+        leaves.currentElement = index;
+        (void)leaves.get(value, index, false);
+        return value;
+    }
+    static void set8(ModelSrv::ModelParameters<unsigned char>& leaves, unsigned short index,
+                     unsigned char value)
+    {
+        leaves.currentElement = index;
+        (void)leaves.set(value, index, false);
+    }
+
+    int environment;
+    CoreTest::QuickConnectManager manager;
+    CMA::TemporaryCoreModel core;
+    CoreTest::RecordingBridge bridge;
+    CMA::ActionStateManagementTool action;
+    CMA::GroupIdManagementTool groupId;
+    CMA::RecevedMidiCtrlManagementTool receivedMidiCtrl{16, 0};
+    CMA::DeviceIdManagementTool deviceId;
+    CMA::SendMessageTools sendTools;
+    CMA::GeneralStateManagementTool general;
+    std::unique_lock<std::recursive_mutex> lock;
+    std::unique_ptr<ContSrv::Server> server;
+    std::unique_ptr<ContSrv::Work> work;
+    std::unique_ptr<CMA::JobTools> tools;
+    std::vector<Heard> heard;
+};
+
+} // namespace JobsTest
