@@ -19,7 +19,9 @@
 #include "assistant/TemporaryCoreModel.h"
 #include "cma/AdditionalModel.h"
 #include "cma/ArpeggioParameterModel.h"
+#include "contsrv/Configuration.h"
 #include "contsrv/Data.h"
+#include "contsrv/File.h"
 #include "contsrv/Server.h"
 #include "contsrv/Work.h"
 #include "jobs/JobTools.h"
@@ -112,7 +114,6 @@ protected:
     {
         core.system()->initialize(false);
         setDeviceNumber(16);
-        deviceId.watchBegins();
         general.changeState(StmcSrv::StateTyp_GeneralVoice);
         bridge.watch(sendTools);
         makeTools();
@@ -140,6 +141,18 @@ protected:
     {
         static std::atomic<int> counter{0};
         const std::string root = "/jobs-test/" + std::to_string(counter.fetch_add(1));
+        // Two preset arpeggios, 1 "Up" and 2 "Down".
+        std::vector<ContSrv::_ContentInfo> arpeggios(2);
+        arpeggios[0].contentNumber = 1;
+        arpeggios[0].contentName = "Up";
+        arpeggios[0].fileName = "001-Up.arp";
+        arpeggios[1].contentNumber = 2;
+        arpeggios[1].contentName = "Down";
+        arpeggios[1].fileName = "002-Down.arp";
+        const std::vector<unsigned char> catalogue = ContSrv::Configuration::encode(arpeggios);
+        const std::string path = root + "/preset/contents/arpeggio.cfg";
+        ContSrv::File::setFile(path.c_str(), reinterpret_cast<const char*>(catalogue.data()),
+                               catalogue.size());
         lock = std::unique_lock<std::recursive_mutex>(manager.mutex);
         server =
             std::make_unique<ContSrv::Server>(&manager, 8, 4, 8, 8, 2, mixingVoices, 4, 5, 4, 4, 4, 4,
@@ -148,7 +161,12 @@ protected:
         makeTools();
     }
 
-    void setDeviceNumber(unsigned char number) { (void)core.system()->system.param8.set(number, 49, false); }
+    // The device tool is told directly rather than subscribed, so that the system array has no updater.
+    void setDeviceNumber(unsigned char number)
+    {
+        (void)core.system()->system.param8.set(number, 49, false);
+        deviceId.update(&core.system()->system.param8, number, 49);
+    }
 
     template <class T> void listen(ModelSrv::ModelParameters<T>& leaves, const char* name)
     {
