@@ -1,0 +1,149 @@
+#pragma once
+// The editor server's interfaces: VstIEditorConnect, through which a plug-in instance drives its editor;
+// VstIVstConnect, through which the memory API calls back and the server passes the calls on to the plug-in;
+// and VstIObserver, the server-side observer of one plug-in parameter. Also the server library's two exports.
+//
+// The library (libvst_tarnlow_vstserver) is loaded at run time and found by the plain names of its exports.
+// None of the interfaces is reference counted and none has a destructor in its table: each ends with its own
+// release or is owned elsewhere, and the operations below are the whole table, in this order. Status results
+// are VstServerStatus::kOk (0) and VstServerStatus::kFailed (0x80000008).
+//
+// Name buffers: the server writes a name's 8-bit bytes without a terminator, at most `size` bytes; callers
+// pass zero-filled buffers.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/com/HostRecords.h"
+#include "vstserver/PluginInterfaces.h"
+#include "vstserver/ServerTypes.h"
+
+class VstIObserver;
+
+// One plug-in instance's editor.
+class VstIEditorConnect
+{
+public:
+    virtual void release() = 0;                                                         // 0: ends the server
+    virtual std::int32_t initialize() = 0;                                              // 1
+    virtual std::int32_t connectEditor() = 0;                                           // 2
+    virtual std::int32_t disconnectEditor() = 0;                                        // 3
+    virtual std::int32_t readyCreateEditorWindow() = 0;                                 // 4
+    virtual std::int32_t getEditorWindowRect(tagRECT* rect) = 0;                        // 5
+    virtual std::int32_t createEditorWindow(void* parentView, const tagRECT& rect) = 0; // 6
+    virtual std::int32_t closeEditorWindow() = 0;                                       // 7
+    virtual std::int32_t showEditorWindow() = 0;                                        // 8
+    virtual void addObserver(VstIObserver* observer) = 0;                               // 9
+    virtual void removeObserver(VstIObserver* observer) = 0;                            // 10
+    virtual void connectSimpleNotifier() = 0;                                           // 11
+    virtual std::int32_t getValueStepCount(std::uint32_t parameterId) = 0;              // 12
+    virtual void setVSTValue(std::uint32_t parameterId, double normalized) = 0;         // 13
+    virtual std::int32_t getVSTValue(std::uint32_t parameterId) = 0;                    // 14
+    virtual std::int32_t getParamMin(std::uint32_t parameterId) = 0;                    // 15
+    virtual std::int32_t getParamMax(std::uint32_t parameterId) = 0;                    // 16
+    // 17: the display text of a value; the text is unchanged when there is none.
+    virtual void getDisplayStringForValue(std::uint32_t parameterId, std::int32_t value,
+                                          std::string& text) = 0;
+    virtual void setLoadData(const void* bytes, std::uint32_t length) = 0;  // 18
+    virtual const VstByteBlock* getSaveData() = 0;                          // 19: valid until the next call
+    virtual void sendNoteData(const void* bytes, std::uint32_t length) = 0; // 20
+    virtual const VstVoiceList* getVoiceList() = 0;                         // 21: valid until the next call
+    virtual std::int32_t getVoiceCategoryName(std::int32_t category, char* buffer,
+                                              std::uint32_t size) = 0; // 22
+    virtual std::int32_t getVoiceSubCategoryName(std::int32_t category, std::int32_t subCategory,
+                                                 char* buffer,
+                                                 std::uint32_t size) = 0;            // 23
+    virtual std::int32_t voiceChange(VoiceBank::Bank bank, std::int32_t number) = 0; // 24
+    virtual std::int32_t getVoiceName(VoiceBank::Bank bank, std::int32_t number, char* buffer,
+                                      std::uint32_t size) = 0;                                          // 25
+    virtual std::int32_t findParameter(std::int32_t x, std::int32_t y, std::uint32_t& parameterId) = 0; // 26
+    virtual void reflectionMidiAudioPortPreferences(bool applyPreferences) = 0;                         // 27
+    virtual void startAutoSync(bool ignored) = 0;                                                       // 28
+    virtual void midiChSyncEditorPart(std::int32_t part) = 0;                                           // 29
+    virtual const VstByteBlock* getVoiceData(VoiceBank::Bank bank,
+                                             std::int32_t number) = 0; // 30: until next call
+    virtual void loadUserBankData(VoiceBank::Bank bank, std::int32_t number, const void* bytes,
+                                  std::uint32_t length) = 0;                                             // 31
+    virtual void setVstEffectInterface(VstIEffectInterface* processor) = 0;                              // 32
+    virtual void setVstControllerInterface(VstIControllerInterface* controller) = 0;                     // 33
+    virtual void setEditorPosition(std::int32_t x, std::int32_t y) = 0;                                  // 34
+    virtual std::int32_t getConnectType() = 0;                                                           // 35
+    virtual std::int32_t getInstanceCount() = 0;                                                         // 36
+    virtual bool isMyAudioPort(const char* portName) = 0;                                                // 37
+    virtual void setStartMode(bool ignored) = 0;                                                         // 38
+    virtual bool regularExpComparison(const char* pattern, const char* text) = 0;                        // 39
+    virtual void setActiveEditor(bool active) = 0;                                                       // 40
+    virtual bool sendKeyDownEventToEditor(char character, std::int16_t key, std::int16_t modifiers) = 0; // 41
+    virtual bool sendKeyUpEventToEditor(char character, std::int16_t key, std::int16_t modifiers) = 0;   // 42
+    virtual bool sendWheelEventToEditor(float distance) = 0;                                             // 43
+    virtual std::int32_t loadEditorFileFromPath(const char16_t* path) = 0;                               // 44
+    virtual void setVSTHostType(VSTHostType::HostType type) = 0;                                         // 45
+    virtual VSTHostType::HostType getVSTHostType() = 0;                                                  // 46
+
+protected:
+    ~VstIEditorConnect() = default;
+};
+
+// The plug-in connection the memory API holds; the server passes each call on to the plug-in.
+class VstIVstConnect
+{
+public:
+    virtual void writeMidi(const void* data, std::int32_t length) = 0;                             // 0
+    virtual std::vector<VSTiAudioPort::AudioPortInfo>* getAudioPortList() = 0;                     // 1
+    virtual void setAudioPortList(const char** portIds) = 0;                                       // 2
+    virtual std::vector<VSTiMidiPort::MidiOutPortInfo>* getMidiOutPortList() = 0;                  // 3
+    virtual void setMidiOutPort(const char* portId) = 0;                                           // 4
+    virtual void editorPartSyncMidiCh(std::uint32_t part) = 0;                                     // 5
+    virtual void storeUserBank(VoiceBank::Bank bank, std::int32_t number) = 0;                     // 6
+    virtual void keyMouseEventNotification(std::int32_t eventType, std::uint32_t parameterId) = 0; // 7
+    virtual void valueChangedNotification(std::uint32_t parameterId) = 0;                          // 8
+    virtual void changeLatencyTrigger() = 0;                                                       // 9
+    virtual bool isAudioPortConnectNecessaryHost() = 0;                                            // 10
+    virtual VSTHostType::HostType getVSTHostType() = 0;                                            // 11
+
+protected:
+    ~VstIVstConnect() = default;
+};
+
+// The server-side observer of one plug-in parameter, made by getVSTObserverObject and ended by its release.
+class VstIObserver
+{
+public:
+    // When the parameter may carry values: 0 outside voice mode, 1 in voice mode only, 2 always.
+    enum ParamModeType : std::int32_t
+    {
+        kOutsideVoiceMode = 0,
+        kVoiceModeOnly = 1,
+        kAlways = 2
+    };
+
+    virtual void release() = 0;                      // 0: destroys the observer
+    virtual std::uint32_t getParamID() const = 0;    // 1
+    virtual std::int32_t getElement() const = 0;     // 2
+    virtual std::int32_t getIndex() const = 0;       // 3
+    virtual std::int32_t getCh() const = 0;          // 4
+    virtual ParamModeType modeAttribute() const = 0; // 5
+    virtual void checkTimeOut() = 0;                 // 6: ends an edit gesture idle for too long
+
+protected:
+    ~VstIObserver() = default;
+};
+
+// The observer's calls into the plug-in; the user data is what the plug-in gave at creation.
+using VstObserverValueCallback = void (*)(void* userData, std::uint32_t parameterId, std::int32_t value);
+using VstObserverEditCallback = void (*)(void* userData, std::uint32_t parameterId);
+
+// The server library's exports, by their plain names.
+inline constexpr const char* kGetVSTEditorConnectObjectName = "getVSTEditorConnectObject";
+inline constexpr const char* kGetVSTObserverObjectName = "getVSTObserverObject";
+
+// Creates a server and stores it in *server; the caller ends it with release.
+using GetVSTEditorConnectObjectFunction = void (*)(VstIEditorConnect** server);
+// Creates an observer and stores it in *observer; the caller ends it with release.
+using GetVSTObserverObjectFunction = void (*)(VstIObserver** observer, void* userData,
+                                              std::uint32_t parameterId, std::int32_t element,
+                                              std::int32_t index, std::int32_t channel,
+                                              VstObserverValueCallback valueCallback,
+                                              VstIObserver::ParamModeType mode,
+                                              VstObserverEditCallback beginCallback,
+                                              VstObserverEditCallback endCallback);
