@@ -131,11 +131,14 @@ TEST(QtRunLoop, AHandlerMayUnregisterItselfFromItsOwnTick)
     IPtr<QtRunLoop> loop = manualLoop();
     Ticker* ticker = new Ticker;
     int ticks = 0;
+    std::size_t seenAfterUnregistering = 0;
     ticker->onTick = [&]
     {
         if (++ticks == 2)
         {
             EXPECT_EQ(loop->unregisterTimer(ticker), kResultOk);
+            // Still alive: the run loop holds it until the tick returns.
+            seenAfterUnregistering = ticker->threads.size();
         }
     };
     ASSERT_EQ(loop->registerTimer(ticker, 10), kResultOk);
@@ -144,6 +147,7 @@ TEST(QtRunLoop, AHandlerMayUnregisterItselfFromItsOwnTick)
 
     loop->advance(100);
     EXPECT_EQ(ticks, 2);
+    EXPECT_EQ(seenAfterUnregistering, 2u);
     EXPECT_EQ(loop->timerCount(), 0);
 }
 
