@@ -22,8 +22,8 @@
 // the library is unloaded when the last Module sharing it unloads.
 //
 // Threads: load, unload, collect and collectPending on the host's main thread, where module exports are
-// called. createInstance and track may be called from any thread; one lock guards the list of tracked objects
-// and is never held while plug-in code runs.
+// called. createInstance and track may be called from any thread while the module is loaded (not during its
+// unload); one lock guards the list of tracked objects and is never held while plug-in code runs.
 
 #include <memory>
 #include <string>
