@@ -434,6 +434,21 @@ bool File::prepareMakeData(long long offset, int whence)
     return true;
 }
 
+bool File::sizeFits(unsigned int size)
+{
+    if (!m_open)
+    {
+        m_lastResult = ContRes_InvalidParameter;
+        return false;
+    }
+    const unsigned long long len = length();
+    if (m_position <= len && size <= len - m_position)
+        return true;
+    m_position = std::max(m_position, len);
+    m_lastResult = ContRes_BadFileFormat;
+    return false;
+}
+
 bool File::fillData(unsigned char* to, unsigned int size)
 {
     unsigned long long copied = 0;

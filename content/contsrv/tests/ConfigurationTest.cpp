@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ByteBuilder.h"
+#include "SmallAddressSpace.h"
 #include "contsrv/Configuration.h"
 #include "contsrv/DataFile.h"
 #include "jstd/JDebug.h"
@@ -192,6 +193,26 @@ INSTANTIATE_TEST_SUITE_P(
                   kReadMessage},
         DamageRow{"HugeCount", head(0xFFFFFFFF).tag("Entr").u32(0), kReadMessage}),
     [](const testing::TestParamInfo<DamageRow>& info) { return std::string(info.param.name); });
+
+TEST_F(Catalogue, ClaimedEntrySizeIsHeldAgainstTheFileBeforeAnythingIsAllocated)
+{
+    for (const unsigned int claim : {0xFFFFFFF0u, 0x80000000u})
+    {
+        SCOPED_TRACE(claim);
+        // 25 bytes: the header, one entry head with the claimed size, and five bytes of entry.
+        File::remove("cat.cfg");
+        store("cat.cfg", head(1).tag("Entr").u32(claim).u32(1).u8(0));
+        ASSERT_EQ(File::filesize("cat.cfg"), 25u);
+        ContSrvTest::expectRefusedInSmallAddressSpace(
+            []
+            {
+                Configuration configuration("cat.cfg", OpenMode_Read, nullptr);
+                std::vector<_ContentInfo>* list = nullptr;
+                configuration.getContentInfo(list);
+                return configuration.getLastResult() == ContRes_BadFileFormat && list->empty();
+            });
+    }
+}
 
 TEST_F(Catalogue, FailedWriteAnswersItsCodeAndKeepsTheList)
 {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ByteBuilder.h"
+#include "SmallAddressSpace.h"
 #include "contsrv/ContainerServer.h"
 #include "contsrv/DataFile.h"
 #include "contsrv/ProjectFile.h"
@@ -625,6 +626,38 @@ TEST_F(Container, DataItemDamageIsFoundWhenUnpacking)
         EXPECT_EQ(container.loadContentData(ContType_Voice, entries), row.result) << row.name;
         EXPECT_FALSE(File::exists("w/voice/3F0800-Voice.vce")) << row.name;
     }
+}
+
+TEST_F(Container, ClaimedItemSizesAreHeldAgainstTheContainerBeforeAnythingIsAllocated)
+{
+    // An entry item that claims 2 GiB is refused when the container is opened.
+    OneVoice item;
+    item.b.patchU32(item.itemSizeAt, 0x80000000);
+    ContSrvTest::expectRefusedInSmallAddressSpace(
+        [&]
+        {
+            auto data = readable(item.b.bytes);
+            unsigned int result = 0;
+            ProjectFile container(data.get(), OpenMode_Read, &server, 1, result);
+            return result == ContRes_BadFileFormat;
+        });
+
+    // A data item whose entry and tag agree on 2 GiB is refused when it is unpacked.
+    OneVoice data;
+    data.b.patchU32(data.itemSizeAt + 8, 0x80000000);
+    data.b.patchU32(data.dataItemAt + 4, 0x80000000);
+    ContSrvTest::expectRefusedInSmallAddressSpace(
+        [&]
+        {
+            auto bytes = readable(data.b.bytes);
+            unsigned int result = 0;
+            ProjectFile container(bytes.get(), OpenMode_Read, &server, 1, result);
+            std::vector<Entry> entries;
+            container.getEntryList(entries, ContType_Voice, ContentNumber_All);
+            return result == ContRes_Success && entries.size() == 1 &&
+                   container.loadContentData(ContType_Voice, entries) == ContRes_BadFileFormat &&
+                   !File::exists("w/voice/3F0800-Voice.vce");
+        });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "SmallAddressSpace.h"
 #include "contsrv/AifFile.h"
 #include "contsrv/File.h"
 #include "contsrv/FileLayer.h"
@@ -549,6 +550,22 @@ INSTANTIATE_TEST_SUITE_P(
                true, false, 4},
         BadRow{"aifShorterThanHeader", true, be().tag("FORM").u32(4).tag("AI"), false, false, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SampleFileTest, WavDataChunkClaimingTwoGiBIsRefusedWithoutAllocatingIt)
+{
+    put("/samples/huge.wav",
+        wavWith({{"fmt ", {16, fmtBody(1, 1, 8000, 16)}}, {"data", {0x80000000, samplesLe(4)}}}));
+    ContSrvTest::expectRefusedInSmallAddressSpace(
+        []
+        {
+            WavFile file("/samples/huge.wav", OpenMode_Read, 0);
+            file.initImageReadWrite();
+            unsigned char buffer[64];
+            unsigned int size = sizeof buffer;
+            (void)file.readImage(buffer, size, Endian::host());
+            return !file.isLoadableFormat() && file.getImageDataSize() == 0 && size == 0;
+        });
+}
 
 TEST_F(SampleFileTest, AifMarkerChunkOfOneMarkerGivesNoLoopPoints)
 {

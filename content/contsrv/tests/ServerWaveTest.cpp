@@ -284,6 +284,14 @@ TEST_F(ServerWave, FailingLoadHookEndsWithOneErrorEnd)
                                                          {ProgressValue_ErrorEnd, ContRes_WmdWriteError}}));
 }
 
+// The same file with another size in its data chunk's head (after RIFF, WAVE and the fmt chunk).
+std::string withDataSize(std::string wav, std::uint32_t size)
+{
+    for (int i = 0; i < 4; ++i)
+        wav[40 + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+    return wav;
+}
+
 TEST_F(ServerWave, RefusedLoadsAnswerTheirCodeAndQueueNothing)
 {
     struct Case
@@ -299,6 +307,8 @@ TEST_F(ServerWave, RefusedLoadsAnswerTheirCodeAndQueueNothing)
         {"notASampleFile", "plain text, not a sample", 12, nullptr, ContRes_BadFileFormat},
         {"eightBitWav", wavBytes(1, 8, 4), 12, nullptr, ContRes_BadFileFormat},
         {"wavAsAif", wavBytes(1, 16, 4), 13, nullptr, ContRes_BadFileFormat},
+        {"dataChunkClaimsTwoGiB", withDataSize(wavBytes(1, 16, 4), 0x80000000), 12, nullptr,
+         ContRes_BadFileFormat},
         {"noWaveMemory", wavBytes(1, 16, 4), 12, [this] { wave().dimmSize = 0; }, ContRes_NoDimmInstalled},
         {"memoryTooSmall", wavBytes(1, 16, 64), 12, [this] { wave().unusedDimmSize = 32; },
          ContRes_WaveMemoryFull},

@@ -132,7 +132,8 @@ template <class T> T* MemFile::makeData(unsigned int size, long long offset, int
     T* made = new T(m_openMode, size);
     if (m_openMode == OpenMode_Write)
         return made;
-    if (m_data->read(made->payloadBytes(), size) != size)
+    // A record that got no buffer has no room to read into.
+    if (made->payloadSize() < size || m_data->read(made->payloadBytes(), size) != size)
     {
         delete made;
         m_lastResult = ContRes_ReadError;

@@ -77,8 +77,9 @@ public:
     // Cuts `size` bytes out of the file into a new data object of type T (Data or a derived record)
     // after moving the position (whence 0 from the start, 1 from the position, 2 from the end;
     // offset 0 with whence 1 stays put). Null with ContRes_InvalidParameter (not open) or
-    // ContRes_BadFileFormat (bad whence, position outside the file, fewer bytes left than asked);
-    // the position then stays advanced by the bytes copied. The caller owns the result.
+    // ContRes_BadFileFormat (bad whence, position outside the file, fewer bytes left than asked,
+    // checked before anything is allocated; the position then moves to the end of the file), or
+    // ContRes_ReadError when no memory could be had for the record. The caller owns the result.
     template <class T> T* makeData(unsigned int size, long long offset, int whence);
 
     const std::string& getPath() const { return m_path; }
@@ -103,6 +104,10 @@ protected:
 
 private:
     bool prepareMakeData(long long offset, int whence);
+    // Whether `size` bytes are left from the position. When not, the position moves to the end, as a
+    // short read would leave it, and the last result is ContRes_BadFileFormat (ContRes_InvalidParameter
+    // when the file is not open).
+    bool sizeFits(unsigned int size);
     bool fillData(unsigned char* to, unsigned int size);
     void open();
 
@@ -132,9 +137,20 @@ template <class T> T* File::makeData(unsigned int size, long long offset, int wh
 {
     if (!prepareMakeData(offset, whence))
         return nullptr;
+    // The size usually comes from the file itself: it is held against the bytes left before any
+    // room is made for it, so a damaged size cannot ask for gigabytes.
+    if (m_mode != OpenMode_Write && !sizeFits(size))
+        return nullptr;
     T* data = new T(m_mode, size);
     if (m_mode == OpenMode_Write)
         return data;
+    if (data->payloadSize() < size)
+    {
+        // The record got no buffer: nothing may be copied into it.
+        delete data;
+        m_lastResult = ContRes_ReadError;
+        return nullptr;
+    }
     if (!fillData(data->payloadBytes(), size))
     {
         delete data;
