@@ -3,10 +3,13 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "EvtTestSupport.h"
 #include "evtsrv/Carrier.h"
@@ -791,6 +794,34 @@ TEST_F(EditorPorts, WaitsEndWithoutDescriptorsToRead)
     EXPECT_EQ(EvtTest::countOccurrences(errors, "!!! EventPortManager:finishSelect) pid = " +
                                                     std::to_string(getpid())),
               1);
+}
+
+TEST_F(EditorPorts, CancelSelectFromAnotherThreadWakesTheDispatchingThread)
+{
+    EventPortManager manager;
+    std::atomic<bool> dispatching{true};
+    testing::internal::CaptureStderr();
+    std::thread canceller(
+        [&]
+        {
+            while (dispatching)
+            {
+                manager.cancelSelect();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    {
+        std::lock_guard<std::recursive_mutex> lock(manager.mutex);
+        manager.receiveEvent(200);
+    }
+    dispatching = false;
+    canceller.join();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    // Each wake-up that reached the select is reported when the dispatcher drains the pipe.
+    EXPECT_GE(EvtTest::countOccurrences(errors, "!!! EventPortManager:finishSelect) pid = " +
+                                                    std::to_string(getpid())),
+              1)
+        << errors;
 }
 
 TEST_F(EditorPorts, PortRegisteredTwiceLeavesNoEntryBehind)

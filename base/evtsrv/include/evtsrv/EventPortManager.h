@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <sys/select.h>
 
+#include <atomic>
 #include <deque>
 #include <list>
 #include <memory>
@@ -144,7 +145,8 @@ private:
     MemoryHolder m_waitHolder;
     std::deque<StackEvent*> m_waitReturnStack;
     std::deque<StackEvent*> m_suspendStack;
-    bool m_inSelect = false;
+    // Set by the dispatching thread around its select, read by cancelSelect on any thread.
+    std::atomic<bool> m_inSelect{false};
     int m_pipe[2] = {-1, -1};
     int m_connectRetryTimes = 10;
     int m_connectRetrySleepTime = 100;
