@@ -836,8 +836,16 @@ TEST_F(EditorPorts, PortRegisteredTwiceLeavesNoEntryBehind)
     }
     EXPECT_EQ(manager.getPorts().size(), 1u);
     EXPECT_EQ(manager.getServerOrClientPort("Model_Root"), nullptr);
+    // Holding every other port walks the manager's list: a stale entry of the destroyed root would
+    // be reached here. The one live port besides the caller is held and released again.
+    RecordingPort held(&manager);
     other.suspendOther();
+    EXPECT_EQ(manager.getSuspendCount(), 1u);
+    EXPECT_EQ(held.getHoldCount(), 1u);
+    EXPECT_EQ(other.getHoldCount(), 0u);
     other.resume();
+    EXPECT_EQ(manager.getSuspendCount(), 0u);
+    EXPECT_EQ(held.getHoldCount(), 0u);
 }
 
 } // namespace event_port_test
