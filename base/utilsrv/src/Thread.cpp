@@ -115,6 +115,7 @@ Thread::Thread(StartRoutine start, void* argument) : Thread()
         return;
     }
     m_attached = true;
+    m_started = true;
     readBackScheduling();
 }
 
@@ -142,6 +143,7 @@ Thread::Thread(StartRoutine start, void* argument, _PolicyType policy, _Priority
         return;
     }
     m_attached = true;
+    m_started = true;
 }
 
 Thread::~Thread()
@@ -152,6 +154,16 @@ Thread::~Thread()
     if (answer != 0 && answer != ESRCH)
         JSTD::JDebug::dumpError("Unknown Error\n");
     m_attached = false;
+    if (answer == 0)
+        release();
+}
+
+void Thread::release()
+{
+    // Nobody joins a thread after its handle let go of it: the system frees it when it ends.
+    if (m_started)
+        (void)pthread_detach(m_thread);
+    m_started = false;
 }
 
 unsigned int Thread::cancel()
@@ -160,6 +172,10 @@ unsigned int Thread::cancel()
         return ThreadRes_NotAttached;
     m_attached = false;
     const int answer = pthread_cancel(m_thread);
+    if (answer == 0)
+        release();
+    else
+        m_started = false;
     if (answer == 0)
         return ThreadRes_Success;
     if (answer == ESRCH)
@@ -170,13 +186,18 @@ unsigned int Thread::cancel()
 
 void Thread::attach()
 {
+    if (m_attached)
+        release();
     m_thread = pthread_self();
+    m_started = false;
     readBackScheduling();
     m_attached = true;
 }
 
 void Thread::detach()
 {
+    if (m_attached)
+        release();
     m_attached = false;
 }
 
@@ -204,6 +225,9 @@ unsigned int Thread::join(unsigned int* exitValue)
     if (!m_attached)
         return ThreadRes_NotAttached;
     m_attached = false;
+    // Whatever the answer, the join right is spent: a thread joined elsewhere is gone, one that cannot be
+    // joined was never ours to detach.
+    m_started = false;
     void* result = nullptr;
     switch (pthread_join(m_thread, &result))
     {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <future>
+#include <memory>
 #include <sched.h>
 #include <string>
 #include <thread>
@@ -354,21 +355,84 @@ void* blockUntilCancelled(void* argument)
         pause();
 }
 
-TEST_F(ThreadTest, DestroyingAnAttachedHandleCancelsItsThreadWhichUnwinds)
+// A thread that cannot be cancelled until the test releases it, so that its state can be looked at
+// while it surely lives; then it reaches a cancellation point and returns.
+struct Held
 {
-    Blocked state;
-    {
-        Thread thread(&blockUntilCancelled, &state);
-        ASSERT_TRUE(thread.isAttached());
-        waitFor(state.started);
-    }
-    void* result = nullptr;
-    ASSERT_EQ(pthread_join(state.id, &result), 0);
-    EXPECT_EQ(result, PTHREAD_CANCELED);
-    EXPECT_TRUE(state.unwound) << "destructors of the cancelled thread ran";
+    std::atomic<bool> started{false};
+    std::atomic<bool> released{false};
+    std::atomic<bool> finished{false};
+    std::atomic<bool> returned{false};
+    pthread_t id{};
+};
+
+void* holdUntilReleased(void* argument)
+{
+    auto* state = static_cast<Held*>(argument);
+    int previous = 0;
+    pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &previous);
+    UnwindSentinel sentinel{state->finished};
+    state->id = pthread_self();
+    state->started = true;
+    waitFor(state->released);
+    pthread_setcancelstate(PTHREAD_CANCEL_ENABLE, &previous);
+    pthread_testcancel();
+    state->returned = true;
+    return nullptr;
 }
 
-TEST_F(ThreadTest, CancelStopsTheThreadAndDetachesTheHandle)
+bool isDetached(pthread_t thread)
+{
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(thread, &attributes) != 0)
+        return false;
+    int state = PTHREAD_CREATE_JOINABLE;
+    pthread_attr_getdetachstate(&attributes, &state);
+    pthread_attr_destroy(&attributes);
+    return state == PTHREAD_CREATE_DETACHED;
+}
+
+struct LetGoCase
+{
+    const char* name;
+    void (*letGo)(std::unique_ptr<Thread>& handle);
+    bool cancelled;
+};
+
+void PrintTo(const LetGoCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class ThreadLetGo : public ThreadTest, public ::testing::WithParamInterface<LetGoCase>
+{
+};
+
+// A started thread that its handle lets go of is detached, so the system frees it when it ends; one that
+// was cancelled unwinds instead of returning.
+TEST_P(ThreadLetGo, StartedThreadIsDetachedAndEnds)
+{
+    Held state;
+    auto handle = std::make_unique<Thread>(&holdUntilReleased, &state);
+    ASSERT_TRUE(handle->isAttached());
+    waitFor(state.started);
+    EXPECT_FALSE(isDetached(state.id));
+    GetParam().letGo(handle);
+    EXPECT_TRUE(isDetached(state.id));
+    state.released = true;
+    waitFor(state.finished);
+    EXPECT_EQ(state.returned.load(), !GetParam().cancelled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ThreadLetGo,
+    ::testing::Values(LetGoCase{"Cancel",
+                                [](std::unique_ptr<Thread>& h) { EXPECT_EQ(h->cancel(), kSuccess); }, true},
+                      LetGoCase{"Destroy", [](std::unique_ptr<Thread>& h) { h.reset(); }, true},
+                      LetGoCase{"Detach", [](std::unique_ptr<Thread>& h) { h->detach(); }, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ThreadTest, CancelStopsTheThreadAndLeavesTheHandleNotAttached)
 {
     Blocked state;
     Thread thread(&blockUntilCancelled, &state);
@@ -376,10 +440,8 @@ TEST_F(ThreadTest, CancelStopsTheThreadAndDetachesTheHandle)
     EXPECT_EQ(thread.cancel(), kSuccess);
     EXPECT_FALSE(thread.isAttached());
     EXPECT_EQ(thread.cancel(), kNotAttached);
-    void* result = nullptr;
-    ASSERT_EQ(pthread_join(state.id, &result), 0);
-    EXPECT_EQ(result, PTHREAD_CANCELED);
-    EXPECT_TRUE(state.unwound);
+    EXPECT_EQ(thread.join(), kNotAttached);
+    waitFor(state.unwound);
 }
 
 // A worker that binds a handle to itself, lets it go, and then reaches a cancellation point.
@@ -412,14 +474,14 @@ struct Waiting
 {
     UtilSrv::ThreadSynchronization sync;
     std::atomic<bool> started{false};
-    pthread_t id{};
+    std::atomic<bool> unwound{false};
 };
 
 void* waitForever(void* argument)
 {
     auto* state = static_cast<Waiting*>(argument);
+    UnwindSentinel sentinel{state->unwound};
     state->sync.lock();
-    state->id = pthread_self();
     state->started = true;
     for (;;)
         state->sync.wait();
@@ -434,9 +496,7 @@ TEST_F(ThreadTest, ThreadCancelledWhileWaitingReleasesTheMutex)
     state.sync.lock();
     state.sync.unlock();
     EXPECT_EQ(thread.cancel(), kSuccess);
-    void* result = nullptr;
-    ASSERT_EQ(pthread_join(state.id, &result), 0);
-    EXPECT_EQ(result, PTHREAD_CANCELED);
+    waitFor(state.unwound);
     EXPECT_TRUE(state.sync.tryLock()) << "the cancelled waiter must not keep the mutex";
     state.sync.unlock();
 }

@@ -16,6 +16,10 @@ namespace UtilSrv
 // owners that want a thread to finish cleanly stop it by other means and join() it; a handle attached to a
 // thread it must not cancel (usually the calling one) is detach()ed before it is destroyed.
 //
+// A thread the handle started is joined by the handle or by nobody: cancel(), detach() and the destructor
+// hand it to the system (pthread_detach), so that its stack is freed when it ends. A thread bound with
+// attach() belongs to whoever started it; letting go of it never detaches it.
+//
 // Priorities are given as a class (lowest .. highest, each a quarter of the policy's priority range) plus an
 // offset from the base of the class. Answers are ThreadResult numbers; failures are also written to the error
 // stream. A handle is used from one thread at a time and holds no lock.
@@ -88,11 +92,15 @@ public:
 
 private:
     void readBackScheduling();
+    // Detaches a thread the handle started; nothing for one it was attached to.
+    void release();
 
     _PolicyType m_policy;
     _PriorityType m_priority;
     int m_offset;
     bool m_attached;
+    // The handle started the thread and so holds the right to join or detach it.
+    bool m_started = false;
     pthread_t m_thread;
 };
 
