@@ -50,37 +50,64 @@ template <class Wire> unsigned int getWire(EvtSrv::MemoryHolder& holder, void* o
 
 } // namespace
 
-void putU8(EvtSrv::MemoryHolder& holder, unsigned char value)
+unsigned int putU8(EvtSrv::MemoryHolder& holder, unsigned char value)
 {
-    putValue(holder, &value, 1);
+    return putValue(holder, &value, 1);
 }
-void putU16(EvtSrv::MemoryHolder& holder, unsigned short value)
+unsigned int putU16(EvtSrv::MemoryHolder& holder, unsigned short value)
 {
-    putValue(holder, &value, 2);
+    return putValue(holder, &value, 2);
 }
-void putU32(EvtSrv::MemoryHolder& holder, unsigned int value)
+unsigned int putU32(EvtSrv::MemoryHolder& holder, unsigned int value)
 {
-    putValue(holder, &value, 4);
-}
-
-void putValue(EvtSrv::MemoryHolder& holder, const void* value, unsigned int size)
-{
-    if (unsigned char* slot = reserveSlot(holder, size))
-        std::memcpy(slot, value, size);
+    return putValue(holder, &value, 4);
 }
 
-void putBytes(EvtSrv::MemoryHolder& holder, const void* bytes, unsigned int count)
+unsigned int putValue(EvtSrv::MemoryHolder& holder, const void* value, unsigned int size)
+{
+    unsigned char* slot = reserveSlot(holder, size);
+    if (!slot)
+        return ModelRes_UnknownError;
+    std::memcpy(slot, value, size);
+    return ModelRes_Success;
+}
+
+unsigned int putBytes(EvtSrv::MemoryHolder& holder, const void* bytes, unsigned int count)
 {
     if (count == 0)
-        return;
-    if (unsigned char* slot = reserveSlot(holder, count))
-        std::memcpy(slot, bytes, count);
+        return ModelRes_Success;
+    unsigned char* slot = reserveSlot(holder, count);
+    if (!slot)
+        return ModelRes_UnknownError;
+    std::memcpy(slot, bytes, count);
+    return ModelRes_Success;
 }
 
-void putString(EvtSrv::MemoryHolder& holder, const std::string& text)
+unsigned int putString(EvtSrv::MemoryHolder& holder, const std::string& text)
 {
-    putU32(holder, static_cast<unsigned int>(text.size()));
-    putBytes(holder, text.data(), static_cast<unsigned int>(text.size()));
+    const unsigned int start = holder.getOffset();
+    const unsigned int used = holder.getUsedSize();
+    if (text.size() > 0xFFFFFFFFu - 8 ||
+        putU32(holder, static_cast<unsigned int>(text.size())) != ModelRes_Success)
+        return ModelRes_UnknownError;
+    if (putBytes(holder, text.data(), static_cast<unsigned int>(text.size())) != ModelRes_Success)
+    {
+        // The count alone would announce bytes that are not there.
+        holder.setCurrentOffset(used);
+        (void)holder.seek(static_cast<long>(start), 0);
+        return ModelRes_UnknownError;
+    }
+    return ModelRes_Success;
+}
+
+unsigned int allWritten(std::initializer_list<unsigned int> results)
+{
+    for (const unsigned int r : results)
+    {
+        if (r != ModelRes_Success)
+            return r;
+    }
+    return ModelRes_Success;
 }
 
 unsigned int getU8(EvtSrv::MemoryHolder& holder, unsigned char& value)

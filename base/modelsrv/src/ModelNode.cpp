@@ -208,16 +208,16 @@ unsigned int ModelNode::serialize(EvtSrv::MemoryHolder& holder, unsigned short)
 {
     for (ModelPart* child : children)
     {
-        Codec::putU16(holder, child->getId());
-        unsigned int r = child->serialize(holder, ModelPartIndex_All);
+        unsigned int r = Codec::putU16(holder, child->getId());
+        if (r == ModelRes_Success)
+            r = child->serialize(holder, ModelPartIndex_All);
         if (r != ModelRes_Success)
         {
-            Codec::putU16(holder, ModelPartIndex_Void);
+            (void)Codec::putU16(holder, ModelPartIndex_Void);
             return r;
         }
     }
-    Codec::putU16(holder, ModelPartIndex_Void);
-    return ModelRes_Success;
+    return Codec::putU16(holder, ModelPartIndex_Void);
 }
 
 unsigned int ModelNode::validate(EvtSrv::MemoryHolder& holder, unsigned short)

@@ -46,13 +46,14 @@ unsigned int readNames(MemoryHolder& reply, std::vector<std::string>& names)
     return ModelRes_Success;
 }
 
-void writeNames(MemoryHolder* reply, const std::vector<std::string>& names)
+unsigned int writeNames(MemoryHolder* reply, const std::vector<std::string>& names)
 {
     if (!reply)
-        return;
-    Codec::putU32(*reply, static_cast<unsigned int>(names.size()));
-    for (const std::string& n : names)
-        Codec::putString(*reply, n);
+        return ModelRes_Success;
+    unsigned int r = Codec::putU32(*reply, static_cast<unsigned int>(names.size()));
+    for (auto it = names.begin(); it != names.end() && r == ModelRes_Success; ++it)
+        r = Codec::putString(*reply, *it);
+    return r;
 }
 
 // Asks the server for a text list about a part (its child names or its element names); a root that
@@ -61,8 +62,10 @@ unsigned int askNames(ModelRoot& root, ModelPart* part, unsigned int type, std::
 {
     MemoryHolder request(RequestCapacity);
     MemoryHolder reply(RequestCapacity);
-    root.setChildPart(part, request);
-    unsigned int r = root.sendEventToServer(type, &request, &reply, EvtSrv::EvtBehave_Void);
+    unsigned int r = root.setChildPart(part, request);
+    if (r != ModelRes_Success)
+        return r;
+    r = root.sendEventToServer(type, &request, &reply, EvtSrv::EvtBehave_Void);
     if (r != ModelRes_Success)
         return r;
     Codec::seekTo(reply, MemoryHolder::HeaderSize);
@@ -201,8 +204,11 @@ unsigned int ModelRoot::startAsClient(const char* serverName, unsigned int cache
     stop(!(role & RootRole_OwnMemory));
     MemoryHolder request(RequestCapacity);
     MemoryHolder reply(RequestCapacity);
-    Codec::putU16(request, lastClientId);
-    Codec::putU32(request, (role & RootRole_OwnMemory) ? cachePeriod : CachePeriod_Stop);
+    const unsigned int built = Codec::allWritten(
+        {Codec::putU16(request, lastClientId),
+         Codec::putU32(request, (role & RootRole_OwnMemory) ? cachePeriod : CachePeriod_Stop)});
+    if (built != ModelRes_Success)
+        return built;
     const unsigned int r = EvtSrv::EventPort::connect(serverName, nullptr, &request, &reply, connectBehave);
     if (r != ModelRes_Success)
         return r;
@@ -304,7 +310,7 @@ ModelRoot::PortInfo* ModelRoot::getPortInfo(unsigned short clientId)
 // ---------------------------------------------------------------------------------------------
 // Part paths.
 
-void ModelRoot::setChildPart(ModelPart* part, MemoryHolder& holder)
+unsigned int ModelRoot::setChildPart(ModelPart* part, MemoryHolder& holder)
 {
     std::vector<unsigned short> ids;
     ids.reserve(standardMaxNodeDepth);
@@ -320,9 +326,10 @@ void ModelRoot::setChildPart(ModelPart* part, MemoryHolder& holder)
         }
         current = up;
     }
-    for (auto it = ids.rbegin(); it != ids.rend(); ++it)
-        Codec::putU16(holder, *it);
-    Codec::putU16(holder, ModelPartId_Void);
+    unsigned int r = ModelRes_Success;
+    for (auto it = ids.rbegin(); it != ids.rend() && r == ModelRes_Success; ++it)
+        r = Codec::putU16(holder, *it);
+    return r == ModelRes_Success ? Codec::putU16(holder, ModelPartId_Void) : r;
 }
 
 ModelPart* ModelRoot::getChildPart(MemoryHolder& holder)
@@ -388,10 +395,11 @@ unsigned int ModelRoot::setToServer(ModelPart* part, const void* image, unsigned
     if (!sendToServer)
         return ModelRes_DoNothing;
     MemoryHolder request(RequestCapacity);
-    setChildPart(part, request);
-    Codec::putU16(request, index);
-    Codec::putU8(request, force ? 1 : 0);
-    part->encode(request, image, index);
+    const unsigned int built =
+        Codec::allWritten({setChildPart(part, request), Codec::putU16(request, index),
+                           Codec::putU8(request, force ? 1 : 0), part->encode(request, image, index)});
+    if (built != ModelRes_Success)
+        return built;
     return sendServerPort(EvtTyp_Model_Set, &request, nullptr, EvtSrv::EvtBehave_CanDelay);
 }
 
@@ -401,9 +409,10 @@ unsigned int ModelRoot::getFromServer(ModelPart* part, void* image, unsigned sho
         return ModelRes_DoNothing;
     MemoryHolder request(RequestCapacity);
     MemoryHolder reply(RequestCapacity);
-    setChildPart(part, request);
-    Codec::putU16(request, index);
-    unsigned int r = sendServerPort(EvtTyp_Model_Get, &request, &reply, EvtSrv::EvtBehave_Void);
+    unsigned int r = Codec::allWritten({setChildPart(part, request), Codec::putU16(request, index)});
+    if (r != ModelRes_Success)
+        return r;
+    r = sendServerPort(EvtTyp_Model_Get, &request, &reply, EvtSrv::EvtBehave_Void);
     if (r != ModelRes_Success)
         return r;
     Codec::seekTo(reply, MemoryHolder::HeaderSize);
@@ -426,13 +435,11 @@ unsigned int ModelRoot::subscribeToServer(ModelPart* part, unsigned char behave,
     if (!copy)
         behave = static_cast<unsigned char>(behave & ~SubscribeBehave_CheckUpdate);
     MemoryHolder request(RequestCapacity);
-    setChildPart(part, request);
-    Codec::putU8(request, behave);
-    if (behave & SubscribeBehave_CheckUpdate)
-    {
-        Codec::putU16(request, index);
-        part->encode(request, copy, index);
-    }
+    unsigned int built = Codec::allWritten({setChildPart(part, request), Codec::putU8(request, behave)});
+    if (built == ModelRes_Success && (behave & SubscribeBehave_CheckUpdate))
+        built = Codec::allWritten({Codec::putU16(request, index), part->encode(request, copy, index)});
+    if (built != ModelRes_Success)
+        return built;
     return sendServerPort(EvtTyp_Model_Subscribe, &request, nullptr, EvtSrv::EvtBehave_CanDelay);
 }
 
@@ -442,7 +449,9 @@ unsigned int ModelRoot::unsubscribeToServer(ModelPart* part)
     if (!sendToServer)
         return ModelRes_DoNothing;
     MemoryHolder request(RequestCapacity);
-    setChildPart(part, request);
+    const unsigned int built = setChildPart(part, request);
+    if (built != ModelRes_Success)
+        return built;
     return sendServerPort(EvtTyp_Model_Unsubscribe, &request, nullptr, EvtSrv::EvtBehave_CanDelay);
 }
 
@@ -451,12 +460,13 @@ unsigned int ModelRoot::requestUpdateToServer(ModelPart* part, unsigned short in
     if (!sendToServer)
         return ModelRes_DoNothing;
     MemoryHolder request(RequestCapacity);
-    setChildPart(part, request);
-    Codec::putU16(request, index);
-    Codec::putU8(request, toAll ? 1 : 0);
-    Codec::putU8(request, copy ? 1 : 0);
-    if (copy)
-        part->encode(request, copy, index);
+    unsigned int built =
+        Codec::allWritten({setChildPart(part, request), Codec::putU16(request, index),
+                           Codec::putU8(request, toAll ? 1 : 0), Codec::putU8(request, copy ? 1 : 0)});
+    if (built == ModelRes_Success && copy)
+        built = part->encode(request, copy, index);
+    if (built != ModelRes_Success)
+        return built;
     return sendServerPort(EvtTyp_Model_RequestUpdate, &request, nullptr, EvtSrv::EvtBehave_CanDelay);
 }
 
@@ -466,8 +476,10 @@ unsigned int ModelRoot::increaseToServer(ModelPart* part, unsigned short& childI
         return ModelRes_DoNothing;
     MemoryHolder request(RequestCapacity);
     MemoryHolder reply(RequestCapacity);
-    setChildPart(part, request);
-    unsigned int r = sendServerPort(EvtTyp_Model_IncreaseToServer, &request, &reply, EvtSrv::EvtBehave_Void);
+    unsigned int r = setChildPart(part, request);
+    if (r != ModelRes_Success)
+        return r;
+    r = sendServerPort(EvtTyp_Model_IncreaseToServer, &request, &reply, EvtSrv::EvtBehave_Void);
     if (r != ModelRes_Success)
         return r;
     Codec::seekTo(reply, MemoryHolder::HeaderSize);
@@ -488,8 +500,10 @@ unsigned int ModelRoot::decreaseToServer(ModelPart* part, unsigned short childId
     if (!sendToServer)
         return ModelRes_DoNothing;
     MemoryHolder request(RequestCapacity);
-    setChildPart(part, request);
-    Codec::putU16(request, childId);
+    const unsigned int built =
+        Codec::allWritten({setChildPart(part, request), Codec::putU16(request, childId)});
+    if (built != ModelRes_Success)
+        return built;
     return sendServerPort(EvtTyp_Model_DecreaseToServer, &request, nullptr, EvtSrv::EvtBehave_Void);
 }
 
@@ -500,9 +514,10 @@ unsigned int ModelRoot::serializeFromServer(ModelPart* part, void*& buffer, unsi
         return ModelRes_DoNothing;
     MemoryHolder request(RequestCapacity);
     MemoryHolder reply(RequestCapacity);
-    setChildPart(part, request);
-    Codec::putU16(request, index);
-    unsigned int r = sendServerPort(EvtTyp_Model_SerializeToMemory, &request, &reply, EvtSrv::EvtBehave_Void);
+    unsigned int r = Codec::allWritten({setChildPart(part, request), Codec::putU16(request, index)});
+    if (r != ModelRes_Success)
+        return r;
+    r = sendServerPort(EvtTyp_Model_SerializeToMemory, &request, &reply, EvtSrv::EvtBehave_Void);
     if (r != ModelRes_Success)
         return r;
     Codec::seekTo(reply, MemoryHolder::HeaderSize);
@@ -524,8 +539,10 @@ unsigned int ModelRoot::serializeFromServer(ModelPart* part, MemoryHolder& out, 
     if (!sendToServer)
         return ModelRes_DoNothing;
     MemoryHolder request(RequestCapacity);
-    setChildPart(part, request);
-    Codec::putU16(request, index);
+    const unsigned int built =
+        Codec::allWritten({setChildPart(part, request), Codec::putU16(request, index)});
+    if (built != ModelRes_Success)
+        return built;
     return sendServerPort(EvtTyp_Model_SerializeToHolder, &request, &out, EvtSrv::EvtBehave_Void);
 }
 
@@ -535,9 +552,10 @@ unsigned int ModelRoot::serializeFromServer(ModelPart* part, std::ostringstream&
         return ModelRes_DoNothing;
     MemoryHolder request(RequestCapacity);
     MemoryHolder reply(RequestCapacity);
-    setChildPart(part, request);
-    Codec::putU16(request, index);
-    unsigned int r = sendServerPort(EvtTyp_Model_SerializeToString, &request, &reply, EvtSrv::EvtBehave_Void);
+    unsigned int r = Codec::allWritten({setChildPart(part, request), Codec::putU16(request, index)});
+    if (r != ModelRes_Success)
+        return r;
+    r = sendServerPort(EvtTyp_Model_SerializeToString, &request, &reply, EvtSrv::EvtBehave_Void);
     if (r != ModelRes_Success)
         return r;
     Codec::seekTo(reply, MemoryHolder::HeaderSize);
@@ -554,11 +572,11 @@ unsigned int ModelRoot::deserializeToServer(ModelPart* part, void* buffer, unsig
     if (!sendToServer)
         return ModelRes_DoNothing;
     MemoryHolder request(RequestCapacity);
-    setChildPart(part, request);
-    Codec::putU32(request, size);
-    Codec::putU16(request, index);
-    Codec::putU8(request, force ? 1 : 0);
-    Codec::putBytes(request, buffer, size);
+    const unsigned int built = Codec::allWritten(
+        {setChildPart(part, request), Codec::putU32(request, size), Codec::putU16(request, index),
+         Codec::putU8(request, force ? 1 : 0), Codec::putBytes(request, buffer, size)});
+    if (built != ModelRes_Success)
+        return built;
     return sendServerPort(EvtTyp_Model_DeserializeFromMemory, &request, nullptr, EvtSrv::EvtBehave_Void);
 }
 
@@ -568,16 +586,18 @@ unsigned int ModelRoot::deserializeToServer(ModelPart* part, const MemoryHolder&
     if (!sendToServer)
         return ModelRes_DoNothing;
     MemoryHolder request(RequestCapacity);
-    setChildPart(part, request);
-    Codec::putU16(request, index);
-    Codec::putU8(request, force ? 1 : 0);
+    const unsigned int built = Codec::allWritten(
+        {setChildPart(part, request), Codec::putU16(request, index), Codec::putU8(request, force ? 1 : 0)});
+    if (built != ModelRes_Success)
+        return built;
     const unsigned int n =
         in.getUsedSize() > MemoryHolder::HeaderSize ? in.getUsedSize() - MemoryHolder::HeaderSize : 0u;
     if (n)
     {
         const unsigned int at = request.currentOffset(n);
-        if (at != MemoryHolder::InvalidOffset)
-            std::memcpy(request.getBuffer() + at, in.getBuffer() + MemoryHolder::HeaderSize, n);
+        if (at == MemoryHolder::InvalidOffset)
+            return ModelRes_UnknownError;
+        std::memcpy(request.getBuffer() + at, in.getBuffer() + MemoryHolder::HeaderSize, n);
     }
     return sendServerPort(EvtTyp_Model_DeserializeFromHolder, &request, nullptr, EvtSrv::EvtBehave_Void);
 }
@@ -588,10 +608,11 @@ unsigned int ModelRoot::deserializeToServer(ModelPart* part, const std::istrings
     if (!sendToServer)
         return ModelRes_DoNothing;
     MemoryHolder request(RequestCapacity);
-    setChildPart(part, request);
-    Codec::putU16(request, index);
-    Codec::putU8(request, force ? 1 : 0);
-    Codec::putString(request, in.str());
+    const unsigned int built =
+        Codec::allWritten({setChildPart(part, request), Codec::putU16(request, index),
+                           Codec::putU8(request, force ? 1 : 0), Codec::putString(request, in.str())});
+    if (built != ModelRes_Success)
+        return built;
     return sendServerPort(EvtTyp_Model_DeserializeFromString, &request, nullptr, EvtSrv::EvtBehave_Void);
 }
 
@@ -600,9 +621,10 @@ unsigned int ModelRoot::requestDeserializeFromServer(ModelPart* part, unsigned s
     if (!sendToServer)
         return ModelRes_DoNothing;
     MemoryHolder request(RequestCapacity);
-    setChildPart(part, request);
-    Codec::putU16(request, index);
-    Codec::putU8(request, force ? 1 : 0);
+    const unsigned int built = Codec::allWritten(
+        {setChildPart(part, request), Codec::putU16(request, index), Codec::putU8(request, force ? 1 : 0)});
+    if (built != ModelRes_Success)
+        return built;
     return sendServerPort(EvtTyp_Model_RequestDeserializeFromHolder, &request, nullptr,
                           EvtSrv::EvtBehave_Void);
 }
@@ -613,8 +635,10 @@ unsigned int ModelRoot::getChildIdsFromServer(ModelPart* part, std::vector<unsig
         return ModelRes_DoNothing;
     MemoryHolder request(RequestCapacity);
     MemoryHolder reply(RequestCapacity);
-    setChildPart(part, request);
-    unsigned int r = sendServerPort(EvtTyp_Model_ChildIds, &request, &reply, EvtSrv::EvtBehave_Void);
+    unsigned int r = setChildPart(part, request);
+    if (r != ModelRes_Success)
+        return r;
+    r = sendServerPort(EvtTyp_Model_ChildIds, &request, &reply, EvtSrv::EvtBehave_Void);
     if (r != ModelRes_Success)
         return r;
     Codec::seekTo(reply, MemoryHolder::HeaderSize);
@@ -635,8 +659,8 @@ unsigned int ModelRoot::getMemorySizeFromServer(ModelPart* part, unsigned short 
         return 0;
     MemoryHolder request(RequestCapacity);
     MemoryHolder reply(RequestCapacity);
-    setChildPart(part, request);
-    Codec::putU16(request, index);
+    if (Codec::allWritten({setChildPart(part, request), Codec::putU16(request, index)}) != ModelRes_Success)
+        return 0;
     if (sendServerPort(EvtTyp_Model_MemorySize, &request, &reply, EvtSrv::EvtBehave_Void) != ModelRes_Success)
         return 0;
     Codec::seekTo(reply, MemoryHolder::HeaderSize);
@@ -650,7 +674,8 @@ unsigned short ModelRoot::getElementSumFromServer(ModelPart* part)
         return 0;
     MemoryHolder request(RequestCapacity);
     MemoryHolder reply(RequestCapacity);
-    setChildPart(part, request);
+    if (setChildPart(part, request) != ModelRes_Success)
+        return 0;
     if (sendServerPort(EvtTyp_Model_ElementSum, &request, &reply, EvtSrv::EvtBehave_Void) != ModelRes_Success)
         return 0;
     Codec::seekTo(reply, MemoryHolder::HeaderSize);
@@ -682,9 +707,10 @@ unsigned int ModelRoot::sendUpdateToClient(ModelPart* part, void* image, unsigne
     if (subscriberId == SubscriberId_Void && !list)
         return ModelRes_Success;
     MemoryHolder payload(RequestCapacity);
-    setChildPart(part, payload);
-    Codec::putU16(payload, index);
-    part->encode(payload, image, index);
+    const unsigned int built = Codec::allWritten(
+        {setChildPart(part, payload), Codec::putU16(payload, index), part->encode(payload, image, index)});
+    if (built != ModelRes_Success)
+        return built;
     if (subscriberId != SubscriberId_Void)
     {
         return sendToOneClient(subscriberId, EvtTyp_Model_Update, payload, EvtSrv::EvtBehave_CanDelay);
@@ -701,7 +727,9 @@ unsigned int ModelRoot::sendEventToClient(ModelPart* part, unsigned int event)
     if (!list)
         return ModelRes_Success;
     MemoryHolder payload(RequestCapacity);
-    setChildPart(part, payload);
+    const unsigned int built = setChildPart(part, payload);
+    if (built != ModelRes_Success)
+        return built;
     return sendToEach(*list, SubscriberId_Server,
                       [&](unsigned short target)
                       { return sendToOneClient(target, event, payload, EvtSrv::EvtBehave_CanDelay); });
@@ -711,9 +739,11 @@ unsigned int ModelRoot::increaseToClient(ModelPart* part, unsigned short childId
                                          unsigned short subscriberId, unsigned short excludedId)
 {
     MemoryHolder payload(RequestCapacity);
-    setChildPart(part, payload);
-    Codec::putU16(payload, childId);
-    Codec::putU32(payload, static_cast<unsigned int>(offset));
+    const unsigned int built =
+        Codec::allWritten({setChildPart(part, payload), Codec::putU16(payload, childId),
+                           Codec::putU32(payload, static_cast<unsigned int>(offset))});
+    if (built != ModelRes_Success)
+        return built;
     if (subscriberId != SubscriberId_Void)
     {
         return sendToOneClient(subscriberId, EvtTyp_Model_IncreaseToClient, payload, EvtSrv::EvtBehave_Void);
@@ -733,8 +763,10 @@ unsigned int ModelRoot::decreaseToClient(ModelPart* part, unsigned short childId
     if (!list)
         return ModelRes_Success;
     MemoryHolder payload(RequestCapacity);
-    setChildPart(part, payload);
-    Codec::putU16(payload, childId);
+    const unsigned int built =
+        Codec::allWritten({setChildPart(part, payload), Codec::putU16(payload, childId)});
+    if (built != ModelRes_Success)
+        return built;
     return sendToEach(
         *list, SubscriberId_Void,
         [&](unsigned short target)
@@ -810,15 +842,15 @@ unsigned int ModelRoot::receiveConnection(const char* clientName, MemoryHolder* 
     }
     else if (reply)
     {
-        Codec::putU32(*reply, dynamicPool ? 1u : 0u);
-        Codec::putU16(*reply, clientId);
-        if (pool)
+        // A reply cut short leaves the client without the memory description: it then keeps no images
+        // and asks the server for every value.
+        if (Codec::allWritten({Codec::putU32(*reply, dynamicPool ? 1u : 0u),
+                               Codec::putU16(*reply, clientId)}) == ModelRes_Success)
         {
-            EvtSrv::MemoryPool::SerializeMemory(pool, *reply);
-        }
-        else
-        {
-            Codec::putU32(*reply, 0);
+            if (pool)
+                EvtSrv::MemoryPool::SerializeMemory(pool, *reply);
+            else
+                (void)Codec::putU32(*reply, 0);
         }
     }
     ports.try_emplace(clientId, PortInfo{portIndex, period, 0});
@@ -877,14 +909,15 @@ void ModelRoot::finishActiveTerm(int elapsed)
     if (due.empty())
         return;
     MemoryHolder payload(RequestCapacity);
-    setChildPart(this, payload);
-    Codec::putU16(payload, ModelPartIndex_All);
-    Codec::putU8(payload, 0);
-    ModelNode::serialize(payload, ModelPartIndex_All);
+    const bool built =
+        Codec::allWritten({setChildPart(this, payload), Codec::putU16(payload, ModelPartIndex_All),
+                           Codec::putU8(payload, 0), ModelNode::serialize(payload, ModelPartIndex_All)}) ==
+        ModelRes_Success;
     for (PortInfo* info : due)
     {
         info->elapsed = 0;
-        if (sendToClients)
+        // A copy cut short would make the clients drop what it leaves out: none goes out this time.
+        if (sendToClients && built)
         {
             sendClientPort(info->portIndex, EvtTyp_Model_DeserializeFromHolder, &payload, nullptr,
                            EvtSrv::EvtBehave_Void);
@@ -955,8 +988,10 @@ unsigned int ModelRoot::receiveMain(const char* senderName, unsigned int type, M
         if (behave & SubscribeBehave_NotifyComplete)
         {
             MemoryHolder notice(RequestCapacity);
-            setChildPart(part, notice);
-            r = sendToOneClient(clientId, EvtTyp_Model_CompleteSubscribe, notice, EvtSrv::EvtBehave_CanDelay);
+            r = setChildPart(part, notice);
+            if (r == ModelRes_Success)
+                r = sendToOneClient(clientId, EvtTyp_Model_CompleteSubscribe, notice,
+                                    EvtSrv::EvtBehave_CanDelay);
         }
         if (behave & SubscribeBehave_CheckUpdate)
         {
@@ -1041,8 +1076,10 @@ unsigned int ModelRoot::receiveMain(const char* senderName, unsigned int type, M
         const unsigned int r = part->notifyIncreaseFromClient(clientId, newId, offset);
         if (reply)
         {
-            Codec::putU16(*reply, newId);
-            Codec::putU32(*reply, static_cast<unsigned int>(offset));
+            const unsigned int written = Codec::allWritten(
+                {Codec::putU16(*reply, newId), Codec::putU32(*reply, static_cast<unsigned int>(offset))});
+            if (written != ModelRes_Success)
+                return written;
         }
         return r;
     }
@@ -1084,9 +1121,7 @@ unsigned int ModelRoot::receiveMain(const char* senderName, unsigned int type, M
         ScratchImage scratch(n);
         if (n)
             part->serialize(static_cast<void*>(scratch.data()), index);
-        Codec::putU32(*reply, n);
-        Codec::putBytes(*reply, scratch.data(), n);
-        return ModelRes_Success;
+        return Codec::allWritten({Codec::putU32(*reply, n), Codec::putBytes(*reply, scratch.data(), n)});
     }
     case EvtTyp_Model_SerializeToString:
     {
@@ -1095,7 +1130,7 @@ unsigned int ModelRoot::receiveMain(const char* senderName, unsigned int type, M
         std::ostringstream text;
         const unsigned int r = part->serialize(text, index);
         if (r == ModelRes_Success && reply)
-            Codec::putString(*reply, text.str());
+            return Codec::putString(*reply, text.str());
         return r;
     }
     case EvtTyp_Model_DeserializeFromMemory:
@@ -1149,10 +1184,11 @@ unsigned int ModelRoot::receiveMain(const char* senderName, unsigned int type, M
         if (portIndex == EvtSrv::EvtPortIndex_Max)
             return ModelRes_Success;
         MemoryHolder answer(RequestCapacity);
-        setChildPart(part, answer);
-        Codec::putU16(answer, index);
-        Codec::putU8(answer, flag);
-        part->serialize(answer, index);
+        const unsigned int built =
+            Codec::allWritten({setChildPart(part, answer), Codec::putU16(answer, index),
+                               Codec::putU8(answer, flag), part->serialize(answer, index)});
+        if (built != ModelRes_Success)
+            return built;
         return sendEventToClient(portIndex, EvtTyp_Model_DeserializeFromHolder, &answer, nullptr,
                                  EvtSrv::EvtBehave_Void);
     }
@@ -1160,13 +1196,15 @@ unsigned int ModelRoot::receiveMain(const char* senderName, unsigned int type, M
     {
         std::vector<unsigned short> ids;
         part->getChildIds(ids);
+        unsigned int r = ModelRes_Success;
         if (reply)
         {
-            for (unsigned short childId : ids)
-                Codec::putU16(*reply, childId);
-            Codec::putU16(*reply, ModelPartId_Void);
+            for (auto it = ids.begin(); it != ids.end() && r == ModelRes_Success; ++it)
+                r = Codec::putU16(*reply, *it);
+            if (r == ModelRes_Success)
+                r = Codec::putU16(*reply, ModelPartId_Void);
         }
-        return ModelRes_Success;
+        return r;
     }
     case EvtTyp_Model_ChildNames:
     case EvtTyp_Model_ElementNames:
@@ -1180,21 +1218,16 @@ unsigned int ModelRoot::receiveMain(const char* senderName, unsigned int type, M
         {
             part->getElementNames(names);
         }
-        writeNames(reply, names);
-        return ModelRes_Success;
+        return writeNames(reply, names);
     }
     case EvtTyp_Model_MemorySize:
     {
         if (Codec::getU16(*payload, index) != ModelRes_Success)
             return ModelRes_StructureFailed;
-        if (reply)
-            Codec::putU32(*reply, part->getMemorySize(index));
-        return ModelRes_Success;
+        return reply ? Codec::putU32(*reply, part->getMemorySize(index)) : ModelRes_Success;
     }
     case EvtTyp_Model_ElementSum:
-        if (reply)
-            Codec::putU16(*reply, part->getElementSum());
-        return ModelRes_Success;
+        return reply ? Codec::putU16(*reply, part->getElementSum()) : ModelRes_Success;
     default:
         return EvtSrv::EvtRes_UnknownError;
     }

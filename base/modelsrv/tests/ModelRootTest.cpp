@@ -4,6 +4,7 @@
 
 #include "ModelTestSupport.h"
 #include "evtsrv/MemoryPool.h"
+#include "modelsrv/ModelCodec.h"
 #include "modelsrv/ModelLeaf.h"
 #include "modelsrv/ModelRoot.h"
 
@@ -154,6 +155,45 @@ TEST_F(ModelRootTest, CachePeriodsSendWholeCopiesWhenDue)
     const std::vector<unsigned char> expected = {0xFF, 0xFF, 0, 0, 0xFE, 0xFF, 0, 0, 0,    0,    0, 0,
                                                  0x00, 0x00, 0, 0, 9,    0,    0, 0, 0xFF, 0xFF, 0, 0};
     EXPECT_EQ(fast.events.back().payload, expected);
+}
+
+// A plain published port standing in for a server: counts what reaches it.
+class CountingServer : public EvtSrv::EventPort
+{
+public:
+    explicit CountingServer(EvtSrv::EventPortManager* m) : EvtSrv::EventPort(m) {}
+    ~CountingServer() override { finish(); }
+    unsigned int receiveMain(const char*, unsigned int, MemoryHolder*, MemoryHolder*) override
+    {
+        ++received;
+        return ModelRes_Success;
+    }
+    int received = 0;
+};
+
+// A request the holder cannot take whole is not sent cut short: the caller gets the error.
+TEST_F(ModelRootTest, RequestThatCannotBeWrittenWholeIsNotSent)
+{
+    MemoryHolder holder(16);
+    const unsigned char bytes[4] = {1, 2, 3, 4};
+    // A payload past 4 GiB cannot be reserved; nothing of the item stays in the holder.
+    EXPECT_EQ(Codec::putBytes(holder, bytes, 0xFFFFFFF0u), ModelRes_UnknownError);
+    EXPECT_EQ(holder.getUsedSize(), MemoryHolder::HeaderSize);
+    EXPECT_EQ(Codec::putBytes(holder, bytes, 4), ModelRes_Success);
+
+    CountingServer server(&manager);
+    ASSERT_EQ(server.makePublic("Model_Counting"), ModelRes_Success);
+    FlagRoot client(&manager, nullptr);
+    ASSERT_EQ(client.startAsClient("Model_Counting", ModelRoot::CachePeriod_Stop, EvtSrv::ConBehave_Void),
+              ModelRes_Success);
+    unsigned char image[4] = {};
+    EXPECT_EQ(client.deserializeToServer(&client.level, image, 0xFFFFFFF0u, ModelPartIndex_All, false),
+              ModelRes_UnknownError);
+    EXPECT_EQ(server.received, 0);
+    EXPECT_EQ(client.deserializeToServer(&client.level, image, 1, ModelPartIndex_All, false),
+              ModelRes_Success);
+    EXPECT_EQ(server.received, 1);
+    client.stop(true);
 }
 
 // A client root with a copy of its own mirrors a server root in the same process: its updaters

@@ -84,22 +84,23 @@ public:
     PayloadBuilder() : holder(std::make_unique<MemoryHolder>(64)) {}
     PayloadBuilder& u16(unsigned short v)
     {
-        ModelSrv::Codec::putU16(*holder, v);
+        EXPECT_EQ(ModelSrv::Codec::putU16(*holder, v), ModelSrv::ModelRes_Success);
         return *this;
     }
     PayloadBuilder& u8(unsigned char v)
     {
-        ModelSrv::Codec::putU8(*holder, v);
+        EXPECT_EQ(ModelSrv::Codec::putU8(*holder, v), ModelSrv::ModelRes_Success);
         return *this;
     }
     PayloadBuilder& u32(unsigned int v)
     {
-        ModelSrv::Codec::putU32(*holder, v);
+        EXPECT_EQ(ModelSrv::Codec::putU32(*holder, v), ModelSrv::ModelRes_Success);
         return *this;
     }
     PayloadBuilder& bytes(std::vector<unsigned char> b)
     {
-        ModelSrv::Codec::putBytes(*holder, b.data(), static_cast<unsigned int>(b.size()));
+        EXPECT_EQ(ModelSrv::Codec::putBytes(*holder, b.data(), static_cast<unsigned int>(b.size())),
+                  ModelSrv::ModelRes_Success);
         return *this;
     }
     // The finished holder, rewound for reading.
@@ -147,8 +148,8 @@ public:
                       unsigned int cachePeriod = ModelSrv::ModelRoot::CachePeriod_Stop)
     {
         MemoryHolder request(64);
-        ModelSrv::Codec::putU16(request, proposedId);
-        ModelSrv::Codec::putU32(request, cachePeriod);
+        EXPECT_EQ(ModelSrv::Codec::putU16(request, proposedId), ModelSrv::ModelRes_Success);
+        EXPECT_EQ(ModelSrv::Codec::putU32(request, cachePeriod), ModelSrv::ModelRes_Success);
         reply = std::make_unique<MemoryHolder>(64);
         return connect(server, name.c_str(), &request, reply.get(), EvtSrv::ConBehave_Void);
     }

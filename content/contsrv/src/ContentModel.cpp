@@ -43,13 +43,10 @@ unsigned int PresetContentsTable::encodeChild(EvtSrv::MemoryHolder& holder, cons
 {
     _PresetContentInfo info;
     std::memcpy(&info, element, sizeof info);
-    ModelSrv::Codec::putU32(holder, info.contentNumber);
-    ModelSrv::Codec::putU32(holder, info.favoriteFlag);
-    ModelSrv::Codec::putU32(holder, FieldSize);
-    ModelSrv::Codec::putBytes(holder, info.contentName, FieldSize);
-    ModelSrv::Codec::putU32(holder, FieldSize);
-    ModelSrv::Codec::putBytes(holder, info.fileName, FieldSize);
-    return ModelRes_Success;
+    using namespace ModelSrv::Codec;
+    return allWritten({putU32(holder, info.contentNumber), putU32(holder, info.favoriteFlag),
+                       putU32(holder, FieldSize), putBytes(holder, info.contentName, FieldSize),
+                       putU32(holder, FieldSize), putBytes(holder, info.fileName, FieldSize)});
 }
 
 unsigned int PresetContentsTable::decodeChild(EvtSrv::MemoryHolder& holder, void* element)

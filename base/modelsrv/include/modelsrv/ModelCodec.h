@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -21,15 +22,24 @@ namespace ModelSrv
 namespace Codec
 {
 
-KRVSYSSRV_EXPORT void putU8(EvtSrv::MemoryHolder& holder, unsigned char value);
-KRVSYSSRV_EXPORT void putU16(EvtSrv::MemoryHolder& holder, unsigned short value);
-KRVSYSSRV_EXPORT void putU32(EvtSrv::MemoryHolder& holder, unsigned int value);
+// Writers answer ModelRes_Success, or ModelRes_UnknownError when the holder cannot take the item
+// (memory ran out, or the payload would pass 4 GiB); the holder then has nothing of the item.
+[[nodiscard]] KRVSYSSRV_EXPORT unsigned int putU8(EvtSrv::MemoryHolder& holder, unsigned char value);
+[[nodiscard]] KRVSYSSRV_EXPORT unsigned int putU16(EvtSrv::MemoryHolder& holder, unsigned short value);
+[[nodiscard]] KRVSYSSRV_EXPORT unsigned int putU32(EvtSrv::MemoryHolder& holder, unsigned int value);
 // One value of 1, 2 or 4 bytes in one slot (other sizes: the bytes as they are).
-KRVSYSSRV_EXPORT void putValue(EvtSrv::MemoryHolder& holder, const void* value, unsigned int size);
+[[nodiscard]] KRVSYSSRV_EXPORT unsigned int putValue(EvtSrv::MemoryHolder& holder, const void* value,
+                                                     unsigned int size);
 // Raw bytes, the reservation raised to a multiple of 4.
-KRVSYSSRV_EXPORT void putBytes(EvtSrv::MemoryHolder& holder, const void* bytes, unsigned int count);
-// A text: u32 byte count, then the bytes without terminator.
-KRVSYSSRV_EXPORT void putString(EvtSrv::MemoryHolder& holder, const std::string& text);
+[[nodiscard]] KRVSYSSRV_EXPORT unsigned int putBytes(EvtSrv::MemoryHolder& holder, const void* bytes,
+                                                     unsigned int count);
+// A text: u32 byte count, then the bytes without terminator. On failure the holder keeps what it
+// had before the text.
+[[nodiscard]] KRVSYSSRV_EXPORT unsigned int putString(EvtSrv::MemoryHolder& holder, const std::string& text);
+
+// The first failure among results taken in order, or ModelRes_Success: for a request written item
+// by item, `allWritten({put..., put...})`.
+[[nodiscard]] KRVSYSSRV_EXPORT unsigned int allWritten(std::initializer_list<unsigned int> results);
 
 KRVSYSSRV_EXPORT unsigned int getU8(EvtSrv::MemoryHolder& holder, unsigned char& value);
 KRVSYSSRV_EXPORT unsigned int getU16(EvtSrv::MemoryHolder& holder, unsigned short& value);

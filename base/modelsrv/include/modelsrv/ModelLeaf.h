@@ -93,8 +93,7 @@ public:
     unsigned int encode(EvtSrv::MemoryHolder& holder, const void* image, unsigned short index) override
     {
         (void)index;
-        Codec::putValue(holder, image, sizeof(T));
-        return ModelRes_Success;
+        return Codec::putValue(holder, image, sizeof(T));
     }
     unsigned int decode(EvtSrv::MemoryHolder& holder, void* image, unsigned short index) override
     {
@@ -261,11 +260,10 @@ public:
         (void)index;
         const char* text = static_cast<const char*>(image);
         unsigned int length = static_cast<unsigned int>(strnlen(text, N - 1));
-        Codec::putU32(holder, length + 1);
         ScratchImage bytes(length + 1);
         std::memcpy(bytes.data(), text, length);
-        Codec::putBytes(holder, bytes.data(), length + 1);
-        return ModelRes_Success;
+        return Codec::allWritten(
+            {Codec::putU32(holder, length + 1), Codec::putBytes(holder, bytes.data(), length + 1)});
     }
     unsigned int decode(EvtSrv::MemoryHolder& holder, void* image, unsigned short index) override
     {

@@ -309,8 +309,7 @@ protected:
     // Integer element codecs shared by the plain arrays and the parameter blocks.
     static unsigned int encodeInteger(EvtSrv::MemoryHolder& holder, const void* element)
     {
-        Codec::putValue(holder, element, sizeof(T));
-        return ModelRes_Success;
+        return Codec::putValue(holder, element, sizeof(T));
     }
     static unsigned int decodeInteger(EvtSrv::MemoryHolder& holder, void* element)
     {

@@ -100,8 +100,8 @@ public:
     bool isCompletedUnsubscribe() const;
     PortInfo* getPortInfo(unsigned short clientId);
 
-    // Part paths.
-    void setChildPart(ModelPart* part, EvtSrv::MemoryHolder& holder);
+    // Part paths. Writing one answers ModelRes_UnknownError when the holder cannot take it.
+    unsigned int setChildPart(ModelPart* part, EvtSrv::MemoryHolder& holder);
     ModelPart* getChildPart(EvtSrv::MemoryHolder& holder);
     using ModelNode::getChildPart;
 
