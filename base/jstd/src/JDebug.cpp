@@ -30,6 +30,8 @@ static JThreadMutex gThreadMutex(false);
 namespace
 {
 
+JDebug::SystemLog gSystemLog{&openlog, &vsyslog};
+
 // Holds the lock for one write and keeps the thread from being cancelled inside it: a thread cancelled in the
 // middle of a write would leave the lock held for good.
 class WriteGuard
@@ -81,7 +83,7 @@ void write(FILE* stream, int priority, const char* format, va_list args)
     WriteGuard guard;
     if (m_useStdoutFlg)
     {
-        vsyslog(priority, format, args);
+        gSystemLog.write(priority, format, args);
     }
     else
     {
@@ -116,7 +118,16 @@ void JDebug::useSyslog(const char* identity)
     std::strncpy(m_nameOutputDest, identity ? identity : "", sizeof m_nameOutputDest - 1);
     m_nameOutputDest[sizeof m_nameOutputDest - 1] = '\0';
     m_nameOutputDestLen = static_cast<int>(std::strlen(m_nameOutputDest));
-    openlog(m_nameOutputDest, LOG_PID | LOG_ODELAY, LOG_USER);
+    gSystemLog.open(m_nameOutputDest, LOG_PID | LOG_ODELAY, LOG_USER);
+}
+
+JDebug::SystemLog JDebug::setSystemLog(SystemLog log)
+{
+    WriteGuard guard;
+    const SystemLog previous = gSystemLog;
+    gSystemLog.open = log.open ? log.open : &openlog;
+    gSystemLog.write = log.write ? log.write : &vsyslog;
+    return previous;
 }
 
 bool JDebug::setOutputDestination(const char* identity)

@@ -1,11 +1,16 @@
 #include "jstd/JDebug.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/time.h>
+#include <syslog.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -338,11 +343,72 @@ TEST_F(JDebugOutputTest, ModeSettersReturnTheFlagAndSwitchTheStream)
     EXPECT_TRUE(JDebug::getErrorMode());
 }
 
-TEST_F(JDebugOutputTest, SyslogIdentityIsCutTo255AndCopiedOutOnlyWhenItFits)
+// What reached the stand-in system log.
+struct LogRecord
+{
+    std::string opened;
+    int option = 0;
+    int facility = 0;
+    std::vector<std::pair<int, std::string>> lines;
+};
+LogRecord gLog;
+
+void recordOpen(const char* identity, int option, int facility)
+{
+    gLog.opened = identity;
+    gLog.option = option;
+    gLog.facility = facility;
+}
+
+void recordWrite(int priority, const char* format, va_list args)
+{
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
+    gLog.lines.emplace_back(priority, text);
+}
+
+// Every test that makes the log the destination writes to the stand-in, never to the machine's log.
+class JDebugSyslogTest : public JDebugOutputTest
+{
+protected:
+    void SetUp() override
+    {
+        JDebugOutputTest::SetUp();
+        gLog = LogRecord{};
+        previous = JDebug::setSystemLog({&recordOpen, &recordWrite});
+    }
+    void TearDown() override
+    {
+        JDebug::useStdout();
+        JDebug::setSystemLog(previous);
+        JDebugOutputTest::TearDown();
+    }
+    JDebug::SystemLog previous{};
+};
+
+TEST_F(JDebugSyslogTest, ReportsGoToTheLogWithTheirPriorityAndNotToTheStreams)
+{
+    JDebug::useSyslog("tarnlow");
+    EXPECT_EQ(gLog.opened, "tarnlow");
+    EXPECT_EQ(gLog.option, LOG_PID | LOG_ODELAY);
+    EXPECT_EQ(gLog.facility, LOG_USER);
+
+    ::testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();
+    JDebug::dumpError("error %d\n", 7);
+    JDebug::dumpTrace("trace %s\n", "on");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(gLog.lines,
+              (std::vector<std::pair<int, std::string>>{{LOG_ERR, "error 7\n"}, {LOG_DEBUG, "trace on\n"}}));
+}
+
+TEST_F(JDebugSyslogTest, SyslogIdentityIsCutTo255AndCopiedOutOnlyWhenItFits)
 {
     const std::string identity(300, 'q');
     JDebug::useSyslog(identity.c_str());
     EXPECT_EQ(JDebug::getOutputDestinationLength(), 255);
+    EXPECT_EQ(gLog.opened, std::string(255, 'q'));
 
     // While the log is the destination nothing goes to standard error.
     ::testing::internal::CaptureStderr();
@@ -350,6 +416,8 @@ TEST_F(JDebugOutputTest, SyslogIdentityIsCutTo255AndCopiedOutOnlyWhenItFits)
     const std::string whileSyslog = ::testing::internal::GetCapturedStderr();
     JDebug::useStdout();
     EXPECT_EQ(whileSyslog, "");
+    ASSERT_EQ(gLog.lines.size(), 1u);
+    EXPECT_EQ(gLog.lines[0].second, "to the log\n");
 
     char buffer[300];
     std::memset(buffer, 'x', sizeof buffer);

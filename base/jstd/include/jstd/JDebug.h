@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdarg>
+
 #include "jstd/jstd_export.h"
 
 namespace JSTD
@@ -44,6 +46,17 @@ public:
     static void dumpTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
     static void dumpTraceTime();
     static void dumpTraceError(int errorNumber);
+
+    // The system log as useSyslog and the writes reach it: openlog and vsyslog unless replaced.
+    struct SystemLog
+    {
+        void (*open)(const char* identity, int option, int facility);
+        void (*write)(int priority, const char* format, va_list args);
+    };
+    // Replaces the system log (a null member restores the system's own) and answers the previous one.
+    // Lets the log destination be exercised without writing to the machine's log; not meant to be
+    // switched while other threads report.
+    static SystemLog setSystemLog(SystemLog log);
 
     static void dumpError(const char* format, ...) __attribute__((format(printf, 1, 2)));
     static void dumpErrorTime();
