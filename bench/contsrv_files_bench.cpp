@@ -1,7 +1,10 @@
-// Writing and reading back an editor-sized container: ~500 voices plus the editor file's model
-// data types, through the in-memory work tree.
+// Writing and reading back an editor-sized container: 512 normal and 32 drum voices of the full
+// 2,052-byte voice buffer plus the editor file's model data types, through the in-memory work tree.
+// The counter wire_ratio is the time of one pass over the MIDI wire time of the container's bytes
+// (4,096 bytes per 100 ms).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -50,8 +53,17 @@ public:
     ~EditorContainer() override = default;
 };
 
-constexpr int kVoices = 512;
-constexpr unsigned int kVoiceSize = 1200;
+constexpr int kNormalVoices = 512;
+constexpr int kDrumVoices = 32;
+constexpr int kVoices = kNormalVoices + kDrumVoices;
+constexpr unsigned int kVoiceSize = 2052;
+
+void reportWireRatio(benchmark::State& state, double seconds, size_t bytes)
+{
+    const double wire = static_cast<double>(bytes) / 4096.0 * 0.1;
+    if (state.iterations() > 0 && bytes > 0)
+        state.counters["wire_ratio"] = seconds / static_cast<double>(state.iterations()) / wire;
+}
 
 std::vector<_ContentInfo> prepareWorkTree()
 {
@@ -60,12 +72,15 @@ std::vector<_ContentInfo> prepareWorkTree()
     std::vector<_ContentInfo> voices;
     for (int i = 0; i < kVoices; ++i)
     {
+        const unsigned int number = i < kNormalVoices
+                                        ? 0x3F0800u + static_cast<unsigned int>(i)
+                                        : 0x3F2800u + static_cast<unsigned int>(i - kNormalVoices);
         char name[32];
-        std::snprintf(name, sizeof name, "%06X-Voice.vce", 0x3F0800 + i);
+        std::snprintf(name, sizeof name, "%06X-Voice.vce", number);
         File::setFile((std::string("bench/voice/") + name).c_str(),
                       reinterpret_cast<const char*>(voice.data()), voice.size());
         _ContentInfo info;
-        info.contentNumber = 0x3F0800u + static_cast<unsigned int>(i);
+        info.contentNumber = number;
         info.contentName = "272:Voice " + std::to_string(i);
         info.fileName = name;
         info.relatedFiles = {"0001-Waveform.wfm"};
@@ -99,8 +114,10 @@ void BM_WriteContainer(benchmark::State& state)
     BenchServer server;
     const auto voices = prepareWorkTree();
     size_t bytes = 0;
+    double seconds = 0;
     for (auto _ : state)
     {
+        const auto start = std::chrono::steady_clock::now();
         Data data;
         unsigned int result = 0;
         EditorContainer container(&data, OpenMode_Write, &server, 1, result);
@@ -108,8 +125,10 @@ void BM_WriteContainer(benchmark::State& state)
         if (container.writeContainer() != ContRes_Success)
             state.SkipWithError("write failed");
         bytes = data.payloadSize();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+    reportWireRatio(state, seconds, bytes);
 }
 BENCHMARK(BM_WriteContainer)->Unit(benchmark::kMillisecond);
 
@@ -124,8 +143,10 @@ void BM_ReadAndUnpackContainer(benchmark::State& state)
         saveTypes(container, voices);
         (void)container.writeContainer();
     }
+    double seconds = 0;
     for (auto _ : state)
     {
+        const auto start = std::chrono::steady_clock::now();
         Data data(OpenMode_Read, written.payloadSize());
         std::copy(written.payloadBytes(), written.payloadBytes() + written.payloadSize(),
                   data.payloadBytes());
@@ -136,8 +157,10 @@ void BM_ReadAndUnpackContainer(benchmark::State& state)
         if (result != ContRes_Success || entries.size() != kVoices ||
             container.loadVoiceData(entries, {}) != ContRes_Success)
             state.SkipWithError("read failed");
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * written.payloadSize()));
+    reportWireRatio(state, seconds, written.payloadSize());
 }
 BENCHMARK(BM_ReadAndUnpackContainer)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,8 @@
 // Edit road and whole-tree serialisation of the model framework.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
@@ -67,8 +69,13 @@ private:
 class CountingUpdater : public ModelUpdater<unsigned char>
 {
 public:
-    void update(ModelPart*, const unsigned char& value, unsigned short) override { sum += value; }
+    void update(ModelPart*, const unsigned char& value, unsigned short) override
+    {
+        sum += value;
+        ++calls;
+    }
     unsigned long sum = 0;
+    unsigned long calls = 0;
 };
 
 // One parameter block of 128 values per node, like a part of the instrument's memory.
@@ -111,7 +118,9 @@ EvtSrv::EventPortManager& manager()
     return *instance;
 }
 
-// The edit road: every knob movement stores one parameter and runs its updater.
+// The edit road: every knob movement stores one parameter and runs its updater. Each visit of a
+// parameter stores a value other than the one it holds (the k-th pass over the block adds k), so
+// every set is a change and reaches the updater; the counter "updated" shows the share that did.
 void BM_ParameterSetWithOneUpdater(benchmark::State& state)
 {
     BenchRoot root(&manager(), 4);
@@ -119,15 +128,19 @@ void BM_ParameterSetWithOneUpdater(benchmark::State& state)
     ModelParameters<unsigned char>& block = root.children_[2]->block;
     auto* updater = new CountingUpdater;
     block.subscribe(updater, false);
+    const unsigned long before = updater->calls;
     unsigned int i = 0;
     for (auto _ : state)
     {
-        const unsigned char value = static_cast<unsigned char>(i & 0x7F);
-        benchmark::DoNotOptimize(block.set(value, static_cast<unsigned short>(i % 128), false));
+        const unsigned int index = i % 128;
+        const unsigned char value = static_cast<unsigned char>((index + i / 128 + 1) & 0x7F);
+        benchmark::DoNotOptimize(block.set(value, static_cast<unsigned short>(index), false));
         ++i;
     }
     benchmark::DoNotOptimize(updater->sum);
     state.SetItemsProcessed(state.iterations());
+    state.counters["updated"] = static_cast<double>(updater->calls - before) /
+                                static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
 }
 BENCHMARK(BM_ParameterSetWithOneUpdater);
 
