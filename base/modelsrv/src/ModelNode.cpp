@@ -182,6 +182,59 @@ unsigned int ModelNode::invert(void* image, unsigned short)
     return offset;
 }
 
+bool ModelNode::isEqualMemory(void* a, void* b, unsigned short)
+{
+    unsigned int offset = 0;
+    for (ModelPart* child : children)
+    {
+        if (!child->isEqualMemory(static_cast<unsigned char*>(a) + offset,
+                                  static_cast<unsigned char*>(b) + offset, ModelPartIndex_All))
+            return false;
+        offset += roundUp4(child->getMemorySize(ModelPartIndex_All));
+    }
+    return true;
+}
+
+unsigned int ModelNode::copyMemory(void* destination, void* source, unsigned short)
+{
+    unsigned int offset = 0;
+    for (ModelPart* child : children)
+    {
+        child->copyMemory(static_cast<unsigned char*>(destination) + offset,
+                          static_cast<unsigned char*>(source) + offset, ModelPartIndex_All);
+        offset += roundUp4(child->getMemorySize(ModelPartIndex_All));
+    }
+    return offset;
+}
+
+unsigned int ModelNode::encode(EvtSrv::MemoryHolder& holder, const void* image, unsigned short)
+{
+    unsigned int offset = 0;
+    for (ModelPart* child : children)
+    {
+        const unsigned int r =
+            child->encode(holder, static_cast<const unsigned char*>(image) + offset, ModelPartIndex_All);
+        if (r != ModelRes_Success)
+            return r;
+        offset += roundUp4(child->getMemorySize(ModelPartIndex_All));
+    }
+    return ModelRes_Success;
+}
+
+unsigned int ModelNode::decode(EvtSrv::MemoryHolder& holder, void* image, unsigned short)
+{
+    unsigned int offset = 0;
+    for (ModelPart* child : children)
+    {
+        const unsigned int r =
+            child->decode(holder, static_cast<unsigned char*>(image) + offset, ModelPartIndex_All);
+        if (r != ModelRes_Success)
+            return r;
+        offset += roundUp4(child->getMemorySize(ModelPartIndex_All));
+    }
+    return ModelRes_Success;
+}
+
 unsigned int ModelNode::serialize(void* buffer, unsigned short)
 {
     unsigned int offset = 0;

@@ -353,6 +353,47 @@ unsigned int ModelPart::deserializeValidated(std::istringstream& stream, unsigne
     return deserialize(stream, index, root, force);
 }
 
+bool ModelPart::gatherImage(void* image, unsigned short index)
+{
+    const unsigned int n = getMemorySize(index);
+    if (getClass() == ModelPartClass_Part)
+    {
+        void* current = getMemory(index);
+        if (!current)
+        {
+            std::memset(image, 0, n);
+            return false;
+        }
+        copyMemory(image, current, index);
+        return true;
+    }
+    std::memset(image, 0, n);
+    bool held = memory != nullptr;
+    unsigned int offset = 0;
+    for (ModelPart* child : static_cast<ModelNode*>(this)->getChildren())
+    {
+        held = child->gatherImage(static_cast<unsigned char*>(image) + offset, ModelPartIndex_All) || held;
+        offset += roundUp4(child->getMemorySize(ModelPartIndex_All));
+    }
+    return held;
+}
+
+void ModelPart::scatterImage(const void* image, unsigned short index)
+{
+    if (getClass() == ModelPartClass_Part)
+    {
+        if (void* current = getMemory(index))
+            copyMemory(current, const_cast<void*>(image), index);
+        return;
+    }
+    unsigned int offset = 0;
+    for (ModelPart* child : static_cast<ModelNode*>(this)->getChildren())
+    {
+        child->scatterImage(static_cast<const unsigned char*>(image) + offset, ModelPartIndex_All);
+        offset += roundUp4(child->getMemorySize(ModelPartIndex_All));
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Operations performed on the server or handed to a client root.
 
@@ -443,12 +484,12 @@ unsigned int ModelPart::requestUpdateToServer(ModelRoot* root, unsigned short in
         return ModelRes_StructureFailed;
     if (!root->isServer())
         return root->requestUpdateToServer(this, index, toAll, copy);
-    void* current = getMemory(index);
-    if (!current)
+    ScratchImage current(getMemorySize(index));
+    if (!gatherImage(current.data(), index))
         return ModelRes_DoNothing;
-    if (copy && isEqualMemory(copy, current, index))
+    if (copy && isEqualMemory(copy, current.data(), index))
         return ModelRes_Success;
-    return sendUpdate(current, index, root, toAll ? SubscriberId_Void : SubscriberId_Server);
+    return sendUpdate(current.data(), index, root, toAll ? SubscriberId_Void : SubscriberId_Server);
 }
 
 void* ModelPart::createMemoryImage(unsigned int& size, void* buffer, unsigned short index)

@@ -355,13 +355,13 @@ bool ModelRoot::isEqualMemory(ModelPart* part, unsigned short index, MemoryHolde
     const unsigned int n = part->getMemorySize(index);
     if (n == 0)
         return false;
-    void* current = part->getMemory(index);
-    if (!current)
+    ScratchImage current(n);
+    if (!part->gatherImage(current.data(), index))
         return false;
     ScratchImage scratch(n);
     if (part->decode(*holder, scratch.data(), index) != ModelRes_Success)
         return false;
-    return part->isEqualMemory(current, scratch.data(), index);
+    return part->isEqualMemory(current.data(), scratch.data(), index);
 }
 
 unsigned int ModelRoot::sendEventToClient(unsigned int portIndex, unsigned int type, MemoryHolder* payload,
@@ -420,10 +420,7 @@ unsigned int ModelRoot::getFromServer(ModelPart* part, void* image, unsigned sho
     if (r != ModelRes_Success)
         return r;
     if (role & RootRole_OwnMemory)
-    {
-        if (void* current = part->getMemory(index))
-            part->copyMemory(current, image, index);
-    }
+        part->scatterImage(image, index);
     return ModelRes_Success;
 }
 
@@ -999,8 +996,9 @@ unsigned int ModelRoot::receiveMain(const char* senderName, unsigned int type, M
                 return ModelRes_StructureFailed;
             if (!isEqualMemory(part, index, payload, nullptr))
             {
-                if (void* current = part->getMemory(index))
-                    part->sendUpdate(current, index, this, clientId);
+                ScratchImage current(part->getMemorySize(index));
+                if (part->gatherImage(current.data(), index))
+                    part->sendUpdate(current.data(), index, this, clientId);
             }
         }
         return r;
@@ -1040,8 +1038,9 @@ unsigned int ModelRoot::receiveMain(const char* senderName, unsigned int type, M
         const unsigned short target = (toAll || !known) ? SubscriberId_Void : clientId;
         if (hasCopy && isEqualMemory(part, index, payload, nullptr))
             return ModelRes_Success;
-        if (void* current = part->getMemory(index))
-            part->sendUpdate(current, index, this, target);
+        ScratchImage current(part->getMemorySize(index));
+        if (part->gatherImage(current.data(), index))
+            part->sendUpdate(current.data(), index, this, target);
         return ModelRes_Success;
     }
     case EvtTyp_Model_Update:
@@ -1056,10 +1055,7 @@ unsigned int ModelRoot::receiveMain(const char* senderName, unsigned int type, M
         if (r != ModelRes_Success)
             return r;
         if (role & RootRole_OwnMemory)
-        {
-            if (void* current = part->getMemory(index))
-                part->copyMemory(current, scratch.data(), index);
-        }
+            part->scatterImage(scratch.data(), index);
         part->update(scratch.data(), index);
         return ModelRes_Success;
     }

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "contsrv/ContentModel.h"
+#include "evtsrv/MemoryPool.h"
 
 namespace content_model_test
 {
@@ -72,6 +73,82 @@ TEST_F(ContentModelTest, VoiceTableSizeIsSummedIn16Bits)
     sizes.drumVoiceSum = 3;
     ContentsServiceModel model(&manager, sizes);
     EXPECT_EQ(model.userVoices.getElementCount(), 2);
+}
+
+// A content model that counts the Update events reaching it.
+class CountingModel : public ContentsServiceModel
+{
+public:
+    using ContentsServiceModel::ContentsServiceModel;
+    unsigned int receiveMain(const char* sender, unsigned int type, EvtSrv::MemoryHolder* payload,
+                             EvtSrv::MemoryHolder* reply) override
+    {
+        if (type == ModelSrv::ModelRoot::EvtTyp_Model_Update)
+            ++updates;
+        return ContentsServiceModel::receiveMain(sender, type, payload, reply);
+    }
+    int updates = 0;
+};
+
+// Related files that a client adds live in blocks of their own, outside the root's block: the
+// root's whole image is compared and copied piece by piece, never as one span.
+TEST_F(ContentModelTest, RelatedFilesAddedByAClientAreComparedAndCopiedPieceByPiece)
+{
+    _ContentsSizeTable sizes;
+    sizes.normalVoiceSum = 40;
+    ContentsServiceModel server(&manager, sizes);
+    ASSERT_EQ(server.startAsServer(ContentsServiceModelName, true, EvtSrv::MemoryPool::HeapMemory()),
+              ModelSrv::ModelRes_Success);
+    CountingModel client(&manager, sizes);
+    ASSERT_EQ(client.startAsClient(ContentsServiceModelName, ModelSrv::ModelRoot::CachePeriod_Stop,
+                                   EvtSrv::ConBehave_Void),
+              ModelSrv::ModelRes_Success);
+    // A second client keeps a copy of its own and so stores every Update it gets.
+    CountingModel mirror(&manager, sizes);
+    ASSERT_EQ(mirror.startAsLocalClient(true), ModelSrv::ModelRes_Success);
+    ASSERT_EQ(mirror.startAsClient(ContentsServiceModelName, ModelSrv::ModelRoot::CachePeriod_Stop,
+                                   EvtSrv::ConBehave_Void),
+              ModelSrv::ModelRes_Success);
+
+    // The root's own image fills its first 4,096-byte block but for 228 bytes: eight related files
+    // of 32 bytes are 4,120 bytes of whole image, past the block's end.
+    const unsigned int rootBlock = server.getMemorySize(ModelSrv::ModelPartIndex_All);
+    ASSERT_EQ(rootBlock, 3864u);
+    for (int i = 0; i < 8; ++i)
+        ASSERT_NE(client.userVoices[0].relatedFiles.increaseChild(), ModelSrv::ModelPartId_Void);
+    ASSERT_EQ(server.userVoices[0].relatedFiles.getChildren().size(), 8u);
+    ASSERT_EQ(mirror.userVoices[0].relatedFiles.getChildren().size(), 8u);
+    const unsigned int whole = server.getMemorySize(ModelSrv::ModelPartIndex_All);
+    EXPECT_EQ(whole, rootBlock + 8 * 32);
+
+    // The client's copy of the whole tree, as the server gathers it.
+    unsigned int size = 0;
+    void* copy = client.createMemoryImage(size, nullptr, ModelSrv::ModelPartIndex_All);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(size, whole);
+    EXPECT_EQ(client.requestUpdateToServer(&client, ModelSrv::ModelPartIndex_All, false, copy),
+              ModelSrv::ModelRes_Success);
+    EXPECT_EQ(client.updates, 0) << "an equal copy is answered with nothing";
+
+    auto* related = server.userVoices[0].relatedFiles[5];
+    ASSERT_NE(related, nullptr);
+    ASSERT_EQ(related->setText("0007-Strings.wfm", false), ModelSrv::ModelRes_Success);
+    EXPECT_EQ(client.requestUpdateToServer(&client, ModelSrv::ModelPartIndex_All, false, copy),
+              ModelSrv::ModelRes_Success);
+    EXPECT_EQ(client.updates, 1) << "a changed related file is sent";
+    ModelSrv::ModelPart::destroyMemoryImage(copy);
+
+    // The mirror asks for the whole tree and stores it into its own pieces.
+    EXPECT_EQ(mirror.requestUpdateToServer(&mirror, ModelSrv::ModelPartIndex_All, false, nullptr),
+              ModelSrv::ModelRes_Success);
+    EXPECT_EQ(mirror.updates, 1);
+    char text[32] = {};
+    ASSERT_NE(mirror.userVoices[0].relatedFiles[5], nullptr);
+    ASSERT_EQ(mirror.userVoices[0].relatedFiles[5]->getText(text, false), ModelSrv::ModelRes_Success);
+    EXPECT_STREQ(text, "0007-Strings.wfm");
+
+    mirror.stop(true);
+    client.stop(true);
 }
 
 _PresetContentInfo makeElement(std::uint32_t number, std::uint32_t flag, const char* name, const char* file)

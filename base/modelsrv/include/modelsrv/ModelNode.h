@@ -12,10 +12,12 @@ namespace ModelSrv
 //
 // A child gets its id from the node when it is added (ids count up from 0 and are never reused
 // while the node lives). The node's value image is its children's images one after another in
-// child order, each padded to a multiple of 4 bytes. The payload form is the id-tagged list of the
-// children's payloads ended by 0xFFFF; the text form tags each child by name (or id) and ends with
-// the tag 0x00. Readers accept the children in any order, each exactly once; a malformed input is
-// refused as a whole before any child is stored.
+// child order, each padded to a multiple of 4 bytes; children of a node vector have blocks of their
+// own, so the node's comparison, copy and element codec (isEqualMemory, copyMemory, encode, decode)
+// work child by child on contiguous images in that layout (see gatherImage). The payload form is the
+// id-tagged list of the children's payloads ended by 0xFFFF; the text form tags each child by name (or id)
+// and ends with the tag 0x00. Readers accept the children in any order, each exactly once; a malformed input
+// is refused as a whole before any child is stored.
 //
 // Ownership: the node does not own its children; they must be destroyed before it.
 class KRVSYSSRV_EXPORT ModelNode : public ModelPart
@@ -36,6 +38,10 @@ public:
     unsigned int add(ModelPart* child) override;
     unsigned int remove(ModelPart* child) override;
     unsigned int invert(void* image, unsigned short index) override;
+    bool isEqualMemory(void* a, void* b, unsigned short index) override;
+    unsigned int copyMemory(void* destination, void* source, unsigned short index) override;
+    unsigned int encode(EvtSrv::MemoryHolder& holder, const void* image, unsigned short index) override;
+    unsigned int decode(EvtSrv::MemoryHolder& holder, void* image, unsigned short index) override;
     unsigned int serialize(void* buffer, unsigned short index) override;
     unsigned int deserialize(const void* buffer, unsigned short index, ModelRoot* root, bool force) override;
     unsigned int serialize(EvtSrv::MemoryHolder& holder, unsigned short index) override;

@@ -110,6 +110,15 @@ public:
     virtual unsigned int deserializeValidated(std::istringstream& stream, unsigned short index,
                                               ModelRoot* root, bool force);
 
+    // The current value as one contiguous image in the raw layout (a node's children one after another,
+    // each rounded up to 4; a node vector's children inline), gathered piece by piece from wherever
+    // each piece lives: the children a node vector adds have blocks of their own in the pool, so a
+    // node's image is never one span of memory. `image` holds getMemorySize(index) bytes; parts
+    // without an image leave zeros. False when the part holds no image at all.
+    bool gatherImage(void* image, unsigned short index);
+    // Copies such an image over the current value piece by piece, announcing nothing.
+    void scatterImage(const void* image, unsigned short index);
+
     // Operations the part performs itself on a server root and hands to its root on a client.
     bool isServer();
     EvtSrv::MemoryPool* getMemoryPool();
