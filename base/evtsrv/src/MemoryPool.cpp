@@ -17,26 +17,6 @@ constexpr unsigned long round4(unsigned long n)
     return (n + 3) & ~3UL;
 }
 
-// A chain never grows past this many pools, whatever offsets a peer asks for.
-constexpr int kMaxChainDepth = 1024;
-
-// The next pool of a chain, of the same kind as `pool` and twice its size (at most MaxExtendSize), whose
-// offsets start where the pool's end. Null when the pool has no block, the chain is already
-// kMaxChainDepth pools long, or the adapter cannot make a further block.
-template <class Pool> Pool* makeExtension(const Pool& pool)
-{
-    int depth = 0;
-    for (const MemoryPool* p = &pool; p; p = p->getExtension())
-        ++depth;
-    if (!pool.getStart() || depth >= kMaxChainDepth)
-        return nullptr;
-    MemoryAdapter* adapter = pool.getAdapter()->createExtendAdapter();
-    if (!adapter)
-        return nullptr;
-    return new Pool(adapter, pool.getExtendMemorySize(), pool.getAdapter()->isMaster(), true,
-                    pool.getEndOffset());
-}
-
 } // namespace
 
 // --- MemoryPool ---
@@ -67,6 +47,38 @@ MemoryPool::~MemoryPool()
 unsigned long MemoryPool::getExtendMemorySize() const
 {
     return std::min((m_endOffset - m_baseOffset) * 2, MaxExtendSize);
+}
+
+unsigned long MemoryPool::reachableEndOffset() const
+{
+    unsigned long end = m_endOffset;
+    if (!m_extendable || !m_start)
+        return end;
+    // Each further pool doubles the size of the one before, up to MaxExtendSize, in whole pages.
+    unsigned long size = m_endOffset - m_baseOffset;
+    for (unsigned int index = m_chainIndex + 1; index < MaxChainLength; ++index)
+    {
+        size = MemoryAdapter::pageSize(std::min(size * 2, MaxExtendSize)) - 4;
+        end += size;
+    }
+    return end;
+}
+
+// The next pool of a chain, of the same kind as `pool` and twice its size (at most MaxExtendSize), whose
+// offsets start where the pool's end. Null when the pool has no block, the chain already holds
+// MaxChainLength pools, or the adapter cannot make a further block.
+template <class Pool> Pool* MemoryPool::makeExtension(Pool& pool)
+{
+    if (!pool.m_start || pool.m_chainIndex + 1 >= MaxChainLength)
+        return nullptr;
+    MemoryAdapter* adapter = pool.m_adapter->createExtendAdapter();
+    if (!adapter)
+        return nullptr;
+    auto* extension =
+        new Pool(adapter, pool.getExtendMemorySize(), pool.m_adapter->isMaster(), true, pool.m_endOffset);
+    extension->m_chainIndex = pool.m_chainIndex + 1;
+    pool.m_extension = extension;
+    return extension;
 }
 
 bool MemoryPool::contains(const void* p) const
@@ -153,45 +165,53 @@ StaticMemoryPool::~StaticMemoryPool() = default;
 
 StaticMemoryPool* StaticMemoryPool::extend()
 {
-    StaticMemoryPool* extension = makeExtension(*this);
-    if (extension)
-        m_extension = extension;
-    return extension;
+    return makeExtension(*this);
 }
 
 void* StaticMemoryPool::allocMemory(unsigned long size)
 {
     if (size == 0)
         return nullptr;
-    if (m_extension)
-        return m_extension->allocMemory(size);
-    if (m_start && m_endOffset >= m_frontier && size <= m_endOffset - m_frontier)
-    {
-        void* p = addressOf(m_frontier);
-        m_frontier += round4(size);
-        return p;
-    }
     // A request that not even the largest pool of a chain could hold is refused, not chained on.
-    if (!m_extendable || size > MemoryAdapter::pageSize(MaxExtendSize) - 4)
-        return nullptr;
-    StaticMemoryPool* extension = extend();
-    return extension ? extension->allocMemory(size) : nullptr;
+    const bool mayChain = size <= MemoryAdapter::pageSize(MaxExtendSize) - 4;
+    StaticMemoryPool* pool = this;
+    for (;;)
+    {
+        if (pool->m_extension)
+        {
+            pool = static_cast<StaticMemoryPool*>(pool->m_extension);
+            continue;
+        }
+        if (pool->m_start && pool->m_endOffset >= pool->m_frontier &&
+            size <= pool->m_endOffset - pool->m_frontier)
+        {
+            void* p = pool->addressOf(pool->m_frontier);
+            pool->m_frontier += round4(size);
+            return p;
+        }
+        if (!pool->m_extendable || !mayChain)
+            return nullptr;
+        pool = pool->extend();
+        if (!pool)
+            return nullptr;
+    }
 }
 
 void* StaticMemoryPool::allocMemory(unsigned long size, unsigned long offset)
 {
     if (size == 0)
         return nullptr;
-    if (offset >= m_baseOffset && offset < m_endOffset)
+    StaticMemoryPool* pool = this;
+    while (offset >= pool->m_endOffset)
     {
-        if (m_frontier > offset)
+        if (!pool->m_extension)
             return nullptr;
-        m_frontier = round4(offset);
-        return allocMemory(size);
+        pool = static_cast<StaticMemoryPool*>(pool->m_extension);
     }
-    if (offset >= m_endOffset && m_extension)
-        return m_extension->allocMemory(size, offset);
-    return nullptr;
+    if (offset < pool->m_baseOffset || pool->m_frontier > offset)
+        return nullptr;
+    pool->m_frontier = round4(offset);
+    return pool->allocMemory(size);
 }
 
 void StaticMemoryPool::clearMemory()
@@ -257,10 +277,7 @@ void DynamicMemoryPool::unindexGap(unsigned long offset, unsigned long size)
 
 DynamicMemoryPool* DynamicMemoryPool::extend()
 {
-    DynamicMemoryPool* extension = makeExtension(*this);
-    if (extension)
-        m_extension = extension;
-    return extension;
+    return makeExtension(*this);
 }
 
 void DynamicMemoryPool::clearMemory()
@@ -273,21 +290,11 @@ void DynamicMemoryPool::clearMemory()
     indexGap(m_baseOffset, m_endOffset - m_baseOffset);
 }
 
-void* DynamicMemoryPool::allocMemory(unsigned long size)
+void* DynamicMemoryPool::takeGap(unsigned long s)
 {
-    if (size == 0 || size > ~0UL - 3)
-        return nullptr;
-    const unsigned long s = round4(size);
     auto gap = m_empties.lower_bound(s);
     if (gap == m_empties.end())
-    {
-        if (m_extension)
-            return m_extension->allocMemory(size);
-        if (!m_extendable || s > MemoryAdapter::pageSize(MaxExtendSize) - 4)
-            return nullptr;
-        DynamicMemoryPool* extension = extend();
-        return extension ? extension->allocMemory(size) : nullptr;
-    }
+        return nullptr;
     const unsigned long free = gap->first;
     const unsigned long entryOffset = gap->second;
     m_empties.erase(gap);
@@ -299,50 +306,91 @@ void* DynamicMemoryPool::allocMemory(unsigned long size)
     return addressOf(pieceOffset);
 }
 
+void* DynamicMemoryPool::allocMemory(unsigned long size)
+{
+    if (size == 0 || size > ~0UL - 3)
+        return nullptr;
+    const unsigned long s = round4(size);
+    // A request that not even the largest pool of a chain could hold is refused, not chained on.
+    const bool mayChain = s <= MemoryAdapter::pageSize(MaxExtendSize) - 4;
+    DynamicMemoryPool* pool = this;
+    for (;;)
+    {
+        if (void* p = pool->takeGap(s))
+            return p;
+        if (pool->m_extension)
+        {
+            pool = static_cast<DynamicMemoryPool*>(pool->m_extension);
+            continue;
+        }
+        if (!pool->m_extendable || !mayChain)
+            return nullptr;
+        pool = pool->extend();
+        if (!pool)
+            return nullptr;
+    }
+}
+
+void* DynamicMemoryPool::placeAt(unsigned long offset, unsigned long s)
+{
+    if (!m_start)
+        return nullptr;
+    if (!m_master)
+    {
+        // A client addresses a piece the server placed; it must lie within the block.
+        return s <= m_endOffset - offset ? addressOf(offset) : nullptr;
+    }
+    auto it = m_entries.upper_bound(offset);
+    --it; // the head sits at the base offset, so an entry at or before the offset exists
+    const unsigned long entryOffset = it->first;
+    _entry_element_t& entry = it->second;
+    const unsigned long gapStart = entryOffset + entry.used;
+    const unsigned long gapEnd = gapStart + entry.free;
+    if (offset < gapStart || s > gapEnd - offset)
+        return nullptr;
+    unindexGap(entryOffset, entry.free);
+    const unsigned long after = gapEnd - (offset + s);
+    if (offset == entryOffset)
+    {
+        // Only the head can have an empty used part, so the piece takes its place.
+        entry.used = s;
+        entry.free = after;
+    }
+    else
+    {
+        entry.free = offset - gapStart;
+        indexGap(entryOffset, entry.free);
+        m_entries[offset] = {s, after};
+    }
+    indexGap(offset, after);
+    return addressOf(offset);
+}
+
 void* DynamicMemoryPool::allocMemory(unsigned long size, unsigned long offset)
 {
     if (size == 0 || size > ~0UL - 3)
         return nullptr;
     const unsigned long s = round4(size);
-    if (offset >= m_baseOffset && offset < m_endOffset)
+    DynamicMemoryPool* pool = this;
+    while (offset >= pool->m_endOffset && pool->m_extension)
+        pool = static_cast<DynamicMemoryPool*>(pool->m_extension);
+    if (offset >= pool->m_endOffset)
     {
-        if (!m_start)
+        // The chain must grow to the offset: refused at once when not even a chain of its greatest
+        // length would reach the piece, so that a peer's offset never makes pools it cannot use.
+        const unsigned long reachable = pool->reachableEndOffset();
+        if (!pool->m_extendable || offset >= reachable || s > reachable - offset)
             return nullptr;
-        if (!m_master)
+        while (offset >= pool->m_endOffset)
         {
-            // A client addresses a piece the server placed; it must lie within the block.
-            return s <= m_endOffset - offset ? addressOf(offset) : nullptr;
+            pool = pool->extend();
+            if (!pool)
+                return nullptr;
         }
-        auto it = m_entries.upper_bound(offset);
-        --it; // the head sits at the base offset, so an entry at or before the offset exists
-        const unsigned long entryOffset = it->first;
-        _entry_element_t& entry = it->second;
-        const unsigned long gapStart = entryOffset + entry.used;
-        const unsigned long gapEnd = gapStart + entry.free;
-        if (offset < gapStart || s > gapEnd - offset)
-            return nullptr;
-        unindexGap(entryOffset, entry.free);
-        const unsigned long after = gapEnd - (offset + s);
-        if (offset == entryOffset)
-        {
-            // Only the head can have an empty used part, so the piece takes its place.
-            entry.used = s;
-            entry.free = after;
-        }
-        else
-        {
-            entry.free = offset - gapStart;
-            indexGap(entryOffset, entry.free);
-            m_entries[offset] = {s, after};
-        }
-        indexGap(offset, after);
-        return addressOf(offset);
     }
-    if (offset < m_endOffset)
+    if (offset < pool->m_baseOffset)
         return nullptr;
-    if (!m_extension && !(m_extendable && extend()))
-        return nullptr;
-    return m_extension->allocMemory(size, offset);
+    return pool->placeAt(offset, s);
 }
 
 void DynamicMemoryPool::freeMemory(void* p)

@@ -193,6 +193,65 @@ TEST(MemoryPool, RequestNoPoolOfAChainCouldHoldIsRefused)
     EXPECT_EQ(staticPool.getExtension(), nullptr);
 }
 
+// The end of the offset space of a chain grown from a 4,092-byte pool to its 1,024 pools:
+// 4092 + 8188 + 16380 + 32764 + 65532, then 1,019 pools of 69,628 bytes (65,536 in whole pages, less
+// the link word).
+constexpr unsigned long kChainEnd = 71077888;
+
+unsigned int chainLength(const MemoryPool& pool)
+{
+    unsigned int n = 0;
+    for (const MemoryPool* p = &pool; p; p = p->getExtension())
+        ++n;
+    return n;
+}
+
+TEST(MemoryPool, OffsetsNoChainCouldReachAreRefusedBeforeAnyPoolIsMade)
+{
+    struct Row
+    {
+        const char* name;
+        bool master;
+        unsigned long offset;
+        unsigned long size;
+    };
+    const Row rows[] = {
+        {"far offset, server", true, 0xF0000000ul, 32},
+        {"far offset, client", false, 0xF0000000ul, 32},
+        {"chain end, server", true, kChainEnd, 4},
+        {"piece ending past the chain", false, kChainEnd - 4, 8},
+        {"largest offset", true, ~0ul, 4},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        DynamicMemoryPool pool(MemoryPool::HeapMemory(), 4092, row.master, true, 0);
+        EXPECT_EQ(pool.allocMemory(row.size, row.offset), nullptr);
+        EXPECT_EQ(pool.getExtension(), nullptr);
+    }
+}
+
+TEST(MemoryPool, ChainGrowsToItsWholeLengthAndNoFurther)
+{
+    DynamicMemoryPool pool(MemoryPool::HeapMemory(), 4092, true, true, 0);
+    void* last = pool.allocMemory(4, kChainEnd - 4);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(pool.getOffset(last), kChainEnd - 4);
+    EXPECT_EQ(chainLength(pool), MemoryPool::MaxChainLength);
+    const MemoryPool* tail = &pool;
+    while (tail->getExtension())
+        tail = tail->getExtension();
+    EXPECT_EQ(tail->getEndOffset(), kChainEnd);
+    EXPECT_EQ(tail->getChainIndex(), MemoryPool::MaxChainLength - 1);
+
+    // Full pools: a request that needs a further pool finds none.
+    while (pool.allocMemory(65536) != nullptr)
+    {
+    }
+    EXPECT_EQ(chainLength(pool), MemoryPool::MaxChainLength);
+    EXPECT_EQ(pool.allocMemory(4, kChainEnd), nullptr);
+}
+
 TEST(MemoryPool, DynamicResizeStaysInPlaceOrMovesWithContents)
 {
     DynamicMemoryPool pool(MemoryPool::HeapMemory(), 4092, true, false, 0);

@@ -103,9 +103,11 @@ private:
 
 // MemoryPool: hands out 4-byte aligned pieces of an adapter's block. A pool that runs out of room
 // can chain a further pool of the same kind (extendable pools); the pools of one chain share one
-// offset space, so an offset names the same piece in the server and in every client. Owns its
-// adapter and its extension. Not thread-safe: used under the lock of the model root that owns it.
-// Allocation answers null when there is no room, the size is 0, or the block is missing.
+// offset space, so an offset names the same piece in the server and in every client. A chain holds
+// at most MaxChainLength pools: an offset beyond what such a chain can reach is refused before
+// anything is allocated, and a chain grows pool by pool in a loop, whatever a peer asks for. Owns
+// its adapter and its extension. Not thread-safe: used under the lock of the model root that owns
+// it. Allocation answers null when there is no room, the size is 0, or the block is missing.
 class KRVSYSSRV_EXPORT MemoryPool
 {
 public:
@@ -123,6 +125,10 @@ public:
 
     // Twice the pool's size, at most 65536.
     unsigned long getExtendMemorySize() const;
+    // Position of this pool in its chain: 0 for the first one.
+    unsigned int getChainIndex() const { return m_chainIndex; }
+    // The number of pools a chain may hold.
+    static constexpr unsigned int MaxChainLength = 1024;
 
     MemoryAdapter* getAdapter() const { return m_adapter; }
     unsigned char* getStart() const { return m_start; }
@@ -153,6 +159,11 @@ protected:
     unsigned char* addressOf(unsigned long offset) const { return m_start + (offset - m_baseOffset); }
     // Largest size a pool in a chain may have; requests above it are refused instead of chaining.
     static constexpr unsigned long MaxExtendSize = 65536;
+    // The end of the chain's offset space once this pool's chain has grown to MaxChainLength pools
+    // (this pool is taken to be the last one); its own end offset when it cannot be extended.
+    unsigned long reachableEndOffset() const;
+    // The next pool of the chain, of the same kind (see the .cpp); becomes this pool's extension.
+    template <class Pool> static Pool* makeExtension(Pool& pool);
 
     MemoryAdapter* m_adapter;
     unsigned char* m_start = nullptr;
@@ -161,6 +172,7 @@ protected:
     unsigned long m_endOffset;
     bool m_extendable;
     MemoryPool* m_extension = nullptr;
+    unsigned int m_chainIndex = 0;
 };
 
 // A pool that never frees: pieces are handed out from a frontier that only clearMemory resets.
@@ -206,6 +218,10 @@ public:
 
 private:
     DynamicMemoryPool* extend();
+    // Best fit of s bytes (a multiple of 4) in this pool alone.
+    void* takeGap(unsigned long s);
+    // The piece of s bytes at an offset of this pool.
+    void* placeAt(unsigned long offset, unsigned long s);
     void indexGap(unsigned long offset, unsigned long size);
     void unindexGap(unsigned long offset, unsigned long size);
 
