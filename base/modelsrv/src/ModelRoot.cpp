@@ -28,6 +28,28 @@ bool isKnownEventType(unsigned int type)
            (type >= 40 && type <= 44);
 }
 
+// The events a server sends to its clients; DeserializeFromHolder goes both ways.
+bool isEventToClient(unsigned int type)
+{
+    switch (type)
+    {
+    case ModelRoot::EvtTyp_Model_CompleteSubscribe:
+    case ModelRoot::EvtTyp_Model_Update:
+    case ModelRoot::EvtTyp_Model_Initialize:
+    case ModelRoot::EvtTyp_Model_IncreaseToClient:
+    case ModelRoot::EvtTyp_Model_DecreaseToClient:
+    case ModelRoot::EvtTyp_Model_DeserializeFromHolder:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isEventToServer(unsigned int type)
+{
+    return type == ModelRoot::EvtTyp_Model_DeserializeFromHolder || !isEventToClient(type);
+}
+
 // Reads a text list reply: u32 count, then count texts.
 unsigned int readNames(MemoryHolder& reply, std::vector<std::string>& names)
 {
@@ -209,7 +231,10 @@ unsigned int ModelRoot::startAsClient(const char* serverName, unsigned int cache
          Codec::putU32(request, (role & RootRole_OwnMemory) ? cachePeriod : CachePeriod_Stop)});
     if (built != ModelRes_Success)
         return built;
+    // The server tells a connecting client of its children before the connection completes.
+    connectingServer = serverName ? serverName : "";
     const unsigned int r = EvtSrv::EventPort::connect(serverName, nullptr, &request, &reply, connectBehave);
+    connectingServer.clear();
     if (r != ModelRes_Success)
         return r;
     portName = serverName ? serverName : getServerPortName();
@@ -790,6 +815,21 @@ unsigned short ModelRoot::clientIdOfSender(const char* senderName, bool& known)
     return SubscriberId_Void;
 }
 
+bool ModelRoot::acceptsFrom(const char* senderName, unsigned int type)
+{
+    if (!senderName)
+        return false;
+    if (isServer())
+    {
+        bool known = false;
+        (void)clientIdOfSender(senderName, known);
+        return known && isEventToServer(type);
+    }
+    if (role & RootRole_Client)
+        return getServerPortIndex(senderName) != EvtSrv::EvtPortIndex_Max && isEventToClient(type);
+    return !connectingServer.empty() && connectingServer == senderName && isEventToClient(type);
+}
+
 unsigned int ModelRoot::receiveConnection(const char* clientName, MemoryHolder* payload, MemoryHolder* reply)
 {
     const unsigned int r = EvtSrv::EventPort::receiveConnection(clientName, payload, reply);
@@ -936,6 +976,14 @@ unsigned int ModelRoot::receiveMain(const char* senderName, unsigned int type, M
     }
     if (!isKnownEventType(type))
         return EvtSrv::EvtRes_UnknownError;
+    // A root takes only the events of its role, and only from its peers: a server from the clients
+    // connected to it, a client from the servers it connected to. Anything else changes nothing.
+    if (!acceptsFrom(senderName, type))
+    {
+        MODELSRV_REPORT("ModelRoot::receiveMain:: refused event! / event[%d]:[%s]->[%s]\n",
+                        static_cast<int>(type), senderName ? senderName : "", portName.c_str());
+        return EvtSrv::EvtRes_UnknownError;
+    }
 
     unsigned short index = ModelPartIndex_All;
     unsigned char flag = 0;
@@ -1088,8 +1136,9 @@ unsigned int ModelRoot::receiveMain(const char* senderName, unsigned int type, M
         {
             return ModelRes_StructureFailed;
         }
-        part->notifyIncreaseFromServer(childId, offset);
-        return ModelRes_Success;
+        const unsigned int r = part->notifyIncreaseFromServer(childId, offset);
+        // A part that is no node vector does nothing with it, as before.
+        return r == ModelRes_DoNothing ? ModelRes_Success : r;
     }
     case EvtTyp_Model_DecreaseToServer:
     case EvtTyp_Model_DecreaseToClient:

@@ -97,20 +97,33 @@ TEST_F(ModelUpdaterTest, InitializeEventReachesEveryUpdater)
     EXPECT_EQ(first.initializes, 2);
 }
 
-TEST_F(ModelUpdaterTest, InitializeEventFromAClientReachesTheUpdaters)
+// Initialize goes from a server to its clients: it reaches a client's updaters, and a server does
+// not take it from a client.
+TEST_F(ModelUpdaterTest, InitializeEventFromTheServerReachesTheClientsUpdaters)
 {
     UpdaterRoot server(&manager);
     ASSERT_EQ(server.startAsServer("Model_UpdaterServer", false, EvtSrv::MemoryPool::HeapMemory()),
               ModelRes_Success);
-    server.value.subscribe(new RecordingUpdater<unsigned short>(first), false);
+    UpdaterRoot client(&manager);
+    ASSERT_EQ(
+        client.startAsClient("Model_UpdaterServer", ModelRoot::CachePeriod_Stop, EvtSrv::ConBehave_Void),
+        ModelRes_Success);
+    client.value.subscribe(new RecordingUpdater<unsigned short>(first), false);
+    ASSERT_TRUE(server.value.hasSubscriber(1));
+    EXPECT_EQ(server.value.sendEvent(&server, ModelRoot::EvtTyp_Model_Initialize), ModelRes_Success);
+    EXPECT_EQ(first.initializes, 1);
+
+    server.value.subscribe(new RecordingUpdater<unsigned short>(second), false);
     Peer peer(&manager, "peer");
     ASSERT_EQ(peer.join("Model_UpdaterServer", 0), ModelRes_Success);
     PayloadBuilder p;
     p.u16(0).u16(ModelPartId_Void);
+    ErrorCapture errors;
     EXPECT_EQ(
         peer.sendServerPort(ModelRoot::EvtTyp_Model_Initialize, &p.done(), nullptr, EvtSrv::EvtBehave_Void),
-        ModelRes_Success);
-    EXPECT_EQ(first.initializes, 1);
+        EvtSrv::EvtRes_UnknownError);
+    EXPECT_EQ(second.initializes, 0);
+    client.stop(true);
 }
 
 TEST_F(ModelUpdaterTest, DestroyingThePartDeletesItsUpdaters)

@@ -61,6 +61,8 @@ public:
         {
             unsigned long offset = 0;
             const unsigned short childId = serverAdd(offset);
+            if (childId == ModelPartId_Void)
+                return ModelPartId_Void;
             root->increaseToClient(this, childId, offset, SubscriberId_Void, SubscriberId_Void);
             return childId;
         }
@@ -68,8 +70,7 @@ public:
         unsigned long offset = 0;
         if (root->increaseToServer(this, childId, offset) != ModelRes_Success)
             return ModelPartId_Void;
-        clientAdd(childId, offset);
-        return childId;
+        return clientAdd(childId, offset) == ModelRes_Success ? childId : ModelPartId_Void;
     }
 
     unsigned int decreaseChild(unsigned short childId)
@@ -88,13 +89,14 @@ public:
 
     unsigned int notifyIncreaseFromServer(unsigned short childId, unsigned long offset) override
     {
-        clientAdd(childId, offset);
-        return ModelRes_Success;
+        return clientAdd(childId, offset);
     }
     unsigned int notifyIncreaseFromClient(unsigned short clientId, unsigned short& childId,
                                           unsigned long& offset) override
     {
         childId = serverAdd(offset);
+        if (childId == ModelPartId_Void)
+            return ModelRes_OutOfRange;
         ModelRoot* root = this->getRoot();
         if (!root)
             return ModelRes_StructureFailed;
@@ -330,12 +332,19 @@ private:
         return created == ModelPartId_Void ? nullptr : this->getChildPart(created);
     }
 
+    // Adds a child in a block of the pool; ModelPartId_Void (nothing added) when the pool has no room.
     unsigned short serverAdd(unsigned long& offset)
     {
         T* child = new T(this, nullptr);
         const unsigned short childId = child->getId();
         EvtSrv::MemoryPool* pool = this->getMemoryPool();
         void* block = pool ? pool->allocMemory(child->getMemorySize(ModelPartIndex_All)) : nullptr;
+        if (pool && !block)
+        {
+            ModelNode::remove(child);
+            delete child;
+            return ModelPartId_Void;
+        }
         child->init(block);
         offset = offsetOf(child);
         if (this->updaters && !(this->status & ModelPartStatus_InProcessUnsubscribe))
@@ -355,24 +364,37 @@ private:
         return childId;
     }
 
-    void clientAdd(unsigned short childId, unsigned long offset)
+    // Adds the child the server announced at the server's offset (a block of its own for
+    // 0xFFFFFFFF). An id that names no child, or an offset the pool cannot give, adds nothing and
+    // answers the error.
+    unsigned int clientAdd(unsigned short childId, unsigned long offset)
     {
+        if (childId == ModelPartId_Void)
+            return ModelRes_StructureFailed;
         if (this->getChildPart(childId))
-            return;
+            return ModelRes_Success;
         T* child = new T(nullptr, nullptr);
-        this->attachChild(child, childId);
-        this->setNextChildId(static_cast<unsigned short>(childId + 1));
         EvtSrv::MemoryPool* pool = this->getMemoryPool();
         void* block = nullptr;
         const unsigned long size = child->getMemorySize(ModelPartIndex_All);
         if (pool)
+        {
             block = offset == 0xFFFFFFFFul ? pool->allocMemory(size) : pool->allocMemory(size, offset);
+            if (!block)
+            {
+                delete child;
+                return ModelRes_OutOfRange;
+            }
+        }
+        this->attachChild(child, childId);
+        this->setNextChildId(static_cast<unsigned short>(childId + 1));
         child->init(block);
         if (this->updaters && !(this->status & ModelPartStatus_InProcessUnsubscribe))
         {
             for (ModelUpdater<T>* u : *this->updaters)
                 u->postIncrease(child, childId);
         }
+        return ModelRes_Success;
     }
 
     void removeChild(ModelPart* child)

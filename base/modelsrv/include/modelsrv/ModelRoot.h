@@ -30,7 +30,9 @@ namespace ModelSrv
 //
 // The model-service protocol (EvtTyp_Model_*) runs over the port: the *ToServer operations build
 // the client's requests, the *ToClient operations the server's notices, and receiveMain handles
-// both. Every request starts with the part path of the target part.
+// both. Every request starts with the part path of the target part. A root handles only the events
+// of its role and only from its peers (a server: its connected clients; a client: the servers it
+// connected to); others are refused with EvtRes_UnknownError and change nothing.
 //
 // Ownership: the root owns its pool; it does not own its children (members of derived roots).
 // Threads: no lock; the start, stop and use-count operations must not run concurrently with the
@@ -182,6 +184,8 @@ public:
 private:
     void makePool(EvtSrv::MemoryAdapter* adapter, bool master, bool dynamic);
     unsigned short clientIdOfSender(const char* senderName, bool& known);
+    // Whether an event of this type from this sender is one of this root's role from one of its peers.
+    bool acceptsFrom(const char* senderName, unsigned int type);
     unsigned int sendToOneClient(unsigned short clientId, unsigned int type, EvtSrv::MemoryHolder& payload,
                                  unsigned int behave);
 
@@ -197,7 +201,8 @@ private:
     int cachedClientCount = 0;
     std::map<unsigned short, PortInfo> ports;
     unsigned int unsubscribeTime = 0;
-    std::string portName; // the name served or connected to, for reports
+    std::string portName;         // the name served or connected to, for reports
+    std::string connectingServer; // while startAsClient connects: the server it connects to
 };
 
 } // namespace ModelSrv
