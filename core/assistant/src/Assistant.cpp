@@ -10,7 +10,11 @@
 #include "contsrv/Result.h"
 #include "jobs/JobTools.h"
 #include "jstd/JDebug.h"
+#include "message/MasterParameterUpdater.h"
+#include "message/RemoteParameterUpdater.h"
 #include "message/SysExFormat.h"
+#include "message/SystemParameterUpdater.h"
+#include "message/WaveParameterUpdater.h"
 
 namespace CMA
 {
@@ -71,11 +75,13 @@ Assistant::Assistant(EvtSrv::EventPortManager* manager, const CoreModelSpec& spe
     (void)makePublic(CmaEventPortName);
     jobTools_ = std::make_unique<JobTools>(&coreModel_, &sendTools_, &generalState_, &actionState_, &groupId_,
                                            &receivedMidiCtrl_, &contentsWork_, manager);
+    initUpdaters();
     deviceId_.watchBegins();
 }
 
 Assistant::~Assistant()
 {
+    deleteUpdaters();
     for (JobReceiver* receiver : jobReceivers_)
         delete receiver;
     jobReceivers_.clear();
@@ -88,6 +94,30 @@ Assistant::~Assistant()
     if (ownsBridge_)
         delete bridge_;
     bridge_ = nullptr;
+}
+
+// --- send updaters ---
+
+void Assistant::initUpdaters()
+{
+    if (waveUpdater_ != nullptr)
+        return;
+    waveUpdater_ =
+        std::make_unique<WaveParameterUpdater>(this, &sendTools_.waveformTgiBuffer(), &updaterSysExBuffer_);
+    systemUpdater_ = std::make_unique<SystemParameterUpdater>(this, &sendTools_.commonTgiBuffer(),
+                                                              &updaterSysExBuffer_, &sendTools_);
+    masterUpdater_ = std::make_unique<MasterParameterUpdater>(this, &sendTools_.commonTgiBuffer(),
+                                                              &updaterSysExBuffer_, &sendTools_);
+    remoteUpdater_ = std::make_unique<RemoteParameterUpdater>(this, &sendTools_.commonTgiBuffer(),
+                                                              &updaterSysExBuffer_, &sendTools_);
+}
+
+void Assistant::deleteUpdaters()
+{
+    waveUpdater_.reset();
+    systemUpdater_.reset();
+    masterUpdater_.reset();
+    remoteUpdater_.reset();
 }
 
 // --- event port ---

@@ -52,7 +52,8 @@ struct TgRecord
 
 // RecordingBridge: keeps every message and command the core sends. The number of bytes a command applies
 // to is not passed; the bridge takes the records of the send tools' buffer the pointer is in, the 12-byte
-// relay head, the 4-byte value query, or else a three-byte MIDI message.
+// relay head, the 4-byte value query, one 8-byte record for any other tone-generator command (F0xxxxxx),
+// or else a three-byte MIDI message.
 class RecordingBridge : public CMA::SendMessageBridge
 {
 public:
@@ -140,6 +141,9 @@ private:
             return 4 + sizeof(const unsigned char*);
         if (command == queryCommand)
             return 4;
+        // A single parameter record from an updater's own buffer.
+        if ((command >> 24) == 0xF0)
+            return CMA::TGInterfaceBuffer::RecordSize;
         return 3;
     }
 

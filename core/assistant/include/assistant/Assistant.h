@@ -23,7 +23,11 @@ namespace CMA
 
 class JobReceiver;
 class JobTools;
+class MasterParameterUpdater;
+class RemoteParameterUpdater;
 class SendMessageBridge;
+class SystemParameterUpdater;
+class WaveParameterUpdater;
 
 // The assistant's own port, and the client that receives its notices.
 inline constexpr const char* CmaEventPortName = "Port_CoreModelandAssistant";
@@ -137,6 +141,13 @@ public:
     // and B). Enabling also announces those five blocks afresh.
     void enableMultiParamCorrectAndProgramChange(bool enable);
 
+    // --- send updaters ---
+    // Creates the owners of the models' send updaters, so that each send updater is the first subscriber of
+    // its leaf array: wave, system, master and remote. Run once by the constructor.
+    void initUpdaters();
+    // Deletes them in the order of creation.
+    void deleteUpdaters();
+
     // --- the parts of the core ---
     CoreModelServer& getCoreModel() { return coreModel_; }
     GeneralStateManagementTool& getGeneralStateTool() { return generalState_; }
@@ -164,6 +175,10 @@ private:
 
     CoreModelServer coreModel_;
     ContentsWork contentsWork_;
+    std::unique_ptr<WaveParameterUpdater> waveUpdater_;
+    std::unique_ptr<SystemParameterUpdater> systemUpdater_;
+    std::unique_ptr<MasterParameterUpdater> masterUpdater_;
+    std::unique_ptr<RemoteParameterUpdater> remoteUpdater_;
     SysExMessageBuffer updaterSysExBuffer_;
     GeneralStateManagementTool generalState_;
     ActionStateManagementTool actionState_;

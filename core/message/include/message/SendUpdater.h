@@ -1,0 +1,673 @@
+#pragma once
+// The send updaters: subscribed first to a model's leaf arrays, they turn each change into a tone-generator
+// record, a SysEx parameter change, the edit mark, or nothing, by the current message-group id and action
+// flags of the assistant.
+//
+// Gates, on the current message-group id g:
+//   SysEx:        MIDI flag on, no reflect action running, g >= 37, g != 39, g != 40;
+//   record:       tone-generator flag on, g != 41;
+//   edit mark:    no reflect action running, g != 40, g != 41.
+// While an action of its bulk mask runs, a SysEx-only updater does nothing and a tone-generator-only updater
+// only appends its record to its buffer; an updater sending both behaves as at any other time.
+//
+// Addresses come from a spec interface over the address and data-size tables; every lookup is bounded by
+// the table's own length, whatever count the spec declares. All updaters compose into the assistant's one
+// SysEx buffer, one whole message at a time.
+//
+// Ownership: an updater keeps pointers to the assistant, its buffers, its spec and its tables and owns none
+// of them; the owner object of a memory area subscribes, unsubscribes (without the update manager's delete)
+// and deletes its updaters. Threads: updaters run on the thread that changes the model, one change at a
+// time; they hold no lock.
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "cma/cma_export.h"
+#include "message/MessageBuffer.h"
+#include "message/SysExAddressTables.h"
+#include "message/TgTables.h"
+#include "modelsrv/ModelLeaves.h"
+#include "modelsrv/ModelUpdater.h"
+
+namespace CMA
+{
+
+class Assistant;
+class SendMessageBridge;
+
+template <typename T> class CollectInfoFromModelPart
+{
+public:
+    virtual ~CollectInfoFromModelPart() = default;
+};
+
+// The id of the node that holds a changed leaf array (its part, zone, controller, table ...); 0 without one.
+CMA_EXPORT unsigned short sendNodeId(ModelSrv::ModelPart* part);
+
+// The value of leaf `index` of the array `part`.
+template <typename T> T sendLeafValue(ModelSrv::ModelPart* part, unsigned short index)
+{
+    T value{};
+    if (part != nullptr)
+        (void)static_cast<ModelSrv::ModelLeavesBase<T>*>(part)->get(value, index, false);
+    return value;
+}
+
+// Re-sends leaf `index` of an array to its send updater (the first subscriber), or to every subscriber.
+template <typename T>
+void resendLeaf(ModelSrv::ModelLeavesBase<T>& array, unsigned short index, bool everySubscriber = false)
+{
+    array.currentElement = index;
+    const auto* list = array.getUpdaters();
+    if (list == nullptr || list->empty())
+        return;
+    T value{};
+    (void)array.get(value, index, false);
+    if (!everySubscriber)
+    {
+        list->front()->update(&array, value, index);
+        return;
+    }
+    const auto updaters = *list; // a subscriber may subscribe or leave while it runs
+    for (ModelSrv::ModelUpdater<T>* updater : updaters)
+        updater->update(&array, value, index);
+}
+
+// SendUpdaterCore: the fields every send updater begins with and the gates and outlets they share. Not a
+// template, so the send road is compiled once.
+class CMA_EXPORT SendUpdaterCore
+{
+public:
+    static constexpr unsigned int ReflectMask = 0x7C;
+
+    SendUpdaterCore(Assistant* assistant, unsigned int bulkMask, unsigned char bridgeArgument);
+    virtual ~SendUpdaterCore();
+
+    void setEnabled(bool on) { enabled_ = on ? 1 : 0; }
+    bool isEnabled() const { return enabled_ != 0; }
+    void setTgFlag(bool on) { tgFlag_ = on ? 1 : 0; }
+    bool tgFlag() const { return tgFlag_ != 0; }
+    void setMidiFlag(bool on) { midiFlag_ = on ? 1 : 0; }
+    bool midiFlag() const { return midiFlag_ != 0; }
+    unsigned int bulkMask() const { return bulkMask_; }
+    unsigned char bridgeArgument() const { return bridgeArgument_; }
+
+protected:
+    bool isBulk() const;
+    bool isReflect() const;
+    unsigned short groupId() const;
+    bool isSysExAllowed() const;
+    bool isTgAllowed() const;
+    bool isEditFlagAllowed() const;
+    unsigned int currentState() const;
+    bool isStateVoice() const;
+    // The device byte of a parameter change (0x10 OR the device nibble); false while the device is "off".
+    bool deviceByte(unsigned char& device) const;
+    // Closes the message composed behind the header (F7, length), asks the part index and hands it to the
+    // bridge: as a channel message for a part, else as a common message with the bridge argument.
+    void sendSysExMessage(SysExMessageBuffer* buffer) const;
+    // Hands the buffer's records to the bridge with the command word and starts the next batch.
+    void sendTgRecords(TGInterfaceBuffer* buffer, unsigned int command) const;
+
+    Assistant* assistant_;
+    unsigned char enabled_ = 1;
+    unsigned char tgFlag_ = 1;
+    unsigned char midiFlag_ = 1;
+    unsigned int reflectMask_ = ReflectMask;
+    unsigned int bulkMask_;
+    SendMessageBridge* bridge_;
+    unsigned char bridgeArgument_;
+};
+
+// ModelUpdaterCma: the update entry of a send updater; a disabled updater ignores every change.
+template <typename T>
+class ModelUpdaterCma : public ModelSrv::ModelUpdater<T>,
+                        public CollectInfoFromModelPart<T>,
+                        public SendUpdaterCore
+{
+public:
+    using Value = T;
+
+    ModelUpdaterCma(Assistant* assistant, unsigned int bulkMask, unsigned char bridgeArgument)
+        : SendUpdaterCore(assistant, bulkMask, bridgeArgument)
+    {
+    }
+    ~ModelUpdaterCma() override = default;
+
+    void update(ModelSrv::ModelPart* part, const T& value, unsigned short index) override
+    {
+        if (enabled_ != 0)
+            execUpdate(part, value, index);
+    }
+    void update(ModelSrv::ModelPart* part, const char* text, unsigned short index) override
+    {
+        if (enabled_ != 0)
+            execCharUpdate(part, text, index);
+    }
+    virtual void execUpdate(ModelSrv::ModelPart* part, const T& value, unsigned short index)
+    {
+        (void)part, (void)value, (void)index;
+    }
+    virtual void execCharUpdate(ModelSrv::ModelPart* part, const char* text, unsigned short index)
+    {
+        (void)part, (void)text, (void)index;
+    }
+};
+
+// MeassageSpecInterface: maps a leaf of one array to its address, data size and value to send.
+template <typename T> class MeassageSpecInterface : public CollectInfoFromModelPart<T>
+{
+public:
+    ~MeassageSpecInterface() override = default;
+
+    // Leaves (characters of a name) the spec serves.
+    virtual unsigned short parameterSum() = 0;
+    virtual void initAssistant(Assistant* assistant) { (void)assistant; }
+    // Called before every message with the changed array, so the spec can read its instance.
+    virtual void init(ModelSrv::ModelPart* part, unsigned int state) { (void)part, (void)state; }
+    virtual bool isCommandToModeExists(unsigned int state)
+    {
+        (void)state;
+        return true;
+    }
+    virtual bool isCommandToParameterExists(unsigned int state, unsigned short index) = 0;
+    // The three address bytes, or null when the leaf has none.
+    virtual const unsigned char* address(unsigned int state, unsigned short index) = 0;
+    virtual unsigned char addressHigh(unsigned int state, unsigned short index)
+    {
+        const unsigned char* a = address(state, index);
+        return a != nullptr ? a[0] : 0;
+    }
+    virtual unsigned char addressMid(unsigned int state, unsigned short index)
+    {
+        const unsigned char* a = address(state, index);
+        return a != nullptr ? a[1] : 0;
+    }
+    virtual unsigned char addressLow(unsigned int state, unsigned short index)
+    {
+        const unsigned char* a = address(state, index);
+        return a != nullptr ? a[2] : 0;
+    }
+    virtual void offset(unsigned short index) { (void)index; }
+    // Writes the value behind the header with the leaf's data size.
+    virtual void setValue(unsigned int state, unsigned short index, SysExMessageBuffer* buffer,
+                          unsigned int value) = 0;
+    virtual unsigned int convertValue(ModelSrv::ModelPart* part, unsigned int state, unsigned short index,
+                                      T value)
+    {
+        (void)part, (void)state, (void)index;
+        return static_cast<unsigned int>(value);
+    }
+};
+
+// MIDIMeassageSpecInterface: the spec over one address table and its data-size table, the same in every
+// device state. The declared count may differ from the table's; lookups stop at the table's end.
+template <typename T> class MIDIMeassageSpecInterface : public MeassageSpecInterface<T>
+{
+public:
+    MIDIMeassageSpecInterface(const SysExAddrTable& table, const SysExSpecTable& sizes, unsigned short sum)
+        : table_(table), sizes_(sizes), sum_(sum)
+    {
+    }
+    MIDIMeassageSpecInterface(const SysExAddrTable& table, const SysExSpecTable& sizes)
+        : MIDIMeassageSpecInterface(table, sizes, table.count)
+    {
+    }
+
+    unsigned short parameterSum() override { return sum_; }
+    bool isCommandToParameterExists(unsigned int state, unsigned short index) override
+    {
+        (void)state;
+        return index < sum_ && table_.address(index) != nullptr;
+    }
+    const unsigned char* address(unsigned int state, unsigned short index) override
+    {
+        (void)state;
+        return table_.address(index);
+    }
+    void setValue(unsigned int state, unsigned short index, SysExMessageBuffer* buffer,
+                  unsigned int value) override
+    {
+        (void)state;
+        buffer->setData(value, sizes_.size(index));
+    }
+
+protected:
+    const SysExAddrTable& table_;
+    const SysExSpecTable& sizes_;
+    unsigned short sum_;
+};
+
+// A name: character i at entry i of the name table, one data byte each.
+class CMA_EXPORT NameSysExSpecInterface : public MeassageSpecInterface<unsigned char>
+{
+public:
+    NameSysExSpecInterface(const SysExAddrTable& table, unsigned short sum) : table_(table), sum_(sum) {}
+    ~NameSysExSpecInterface() override;
+
+    unsigned short parameterSum() override { return sum_; }
+    bool isCommandToParameterExists(unsigned int state, unsigned short index) override;
+    const unsigned char* address(unsigned int state, unsigned short index) override;
+    void setValue(unsigned int state, unsigned short index, SysExMessageBuffer* buffer,
+                  unsigned int value) override;
+
+protected:
+    const SysExAddrTable& table_;
+    unsigned short sum_;
+};
+
+// A spec whose mid byte names the instance of the changed array: first + the id of its node, read in init.
+template <class Base> class InstanceMidSpec : public Base
+{
+public:
+    template <typename... Args>
+    InstanceMidSpec(unsigned char first, Args&&... args) : Base(static_cast<Args&&>(args)...), first_(first)
+    {
+    }
+
+    void init(ModelSrv::ModelPart* part, unsigned int state) override
+    {
+        Base::init(part, state);
+        id_ = sendNodeId(part);
+    }
+    unsigned char addressMid(unsigned int state, unsigned short index) override
+    {
+        (void)state, (void)index;
+        return static_cast<unsigned char>(first_ + id_);
+    }
+    unsigned short instance() const { return id_; }
+
+private:
+    unsigned char first_;
+    unsigned short id_ = 0;
+};
+
+// UpdaterToSendMIDIMeassage: SysEx only.
+template <typename T> class UpdaterToSendMIDIMeassage : public ModelUpdaterCma<T>
+{
+public:
+    UpdaterToSendMIDIMeassage(Assistant* assistant, unsigned int bulkMask, unsigned char bridgeArgument,
+                              MeassageSpecInterface<T>& spec, SysExMessageBuffer* sysEx)
+        : ModelUpdaterCma<T>(assistant, bulkMask, bridgeArgument), spec_(spec), sysEx_(sysEx)
+    {
+    }
+
+    void execUpdate(ModelSrv::ModelPart* part, const T& value, unsigned short index) override
+    {
+        if (this->isBulk())
+        {
+            sendMessageToBulk(part, value, index);
+            return;
+        }
+        if (this->isSysExAllowed())
+            sendMidiMessage(part, value, index);
+        if (this->isEditFlagAllowed())
+            execEditFlag(part, index);
+    }
+
+    virtual void sendMessageToBulk(ModelSrv::ModelPart* part, const T& value, unsigned short index)
+    {
+        (void)part, (void)value, (void)index;
+    }
+    virtual void sendMidiMessageIntroduction(ModelSrv::ModelPart* part, T value, unsigned short index,
+                                             unsigned char device)
+    {
+        (void)part, (void)value, (void)index, (void)device;
+    }
+    virtual void sendMidiMessage(ModelSrv::ModelPart* part, T value, unsigned short index)
+    {
+        unsigned char device = 0;
+        if (!this->deviceByte(device))
+            return;
+        const unsigned int state = this->currentState();
+        spec_.init(part, state);
+        if (!spec_.isCommandToParameterExists(state, index))
+            return;
+        sendMidiMessageIntroduction(part, value, index, device);
+        sysEx_->setHeader(device, spec_.addressHigh(state, index), spec_.addressMid(state, index),
+                          spec_.addressLow(state, index));
+        spec_.setValue(state, index, sysEx_, spec_.convertValue(part, state, index, value));
+        this->sendSysExMessage(sysEx_);
+    }
+    virtual void execEditFlag(ModelSrv::ModelPart* part, unsigned short index) { (void)part, (void)index; }
+
+protected:
+    MeassageSpecInterface<T>& spec_;
+    SysExMessageBuffer* sysEx_;
+};
+
+// StringUpdaterToSendMIDIMeassage: SysEx for a text leaf; every change sends the whole name, one message per
+// character, 00 past the end of the text.
+template <typename T = unsigned char> class StringUpdaterToSendMIDIMeassage : public ModelUpdaterCma<char*>
+{
+public:
+    StringUpdaterToSendMIDIMeassage(Assistant* assistant, unsigned int bulkMask, unsigned char bridgeArgument,
+                                    MeassageSpecInterface<T>& spec, SysExMessageBuffer* sysEx)
+        : ModelUpdaterCma<char*>(assistant, bulkMask, bridgeArgument), spec_(spec), sysEx_(sysEx)
+    {
+    }
+
+    void execCharUpdate(ModelSrv::ModelPart* part, const char* text, unsigned short index) override
+    {
+        if (isBulk())
+        {
+            sendMessageToBulk(part, text, index);
+            return;
+        }
+        if (isSysExAllowed())
+            sendMidiMessage(part, text, index);
+        if (isEditFlagAllowed())
+            execEditFlag(part, index);
+    }
+
+    virtual void sendMessageToBulk(ModelSrv::ModelPart* part, const char* text, unsigned short index)
+    {
+        (void)part, (void)text, (void)index;
+    }
+    virtual void sendMidiMessageIntroduction(ModelSrv::ModelPart* part, T character, unsigned short index,
+                                             unsigned char device)
+    {
+        (void)part, (void)character, (void)index, (void)device;
+    }
+    virtual void sendMidiMessage(ModelSrv::ModelPart* part, const char* text, unsigned short index)
+    {
+        unsigned char device = 0;
+        if (!deviceByte(device))
+            return;
+        const unsigned int state = currentState();
+        spec_.init(part, state);
+        if (!spec_.isCommandToModeExists(state))
+            return;
+        bool ended = text == nullptr;
+        const unsigned short sum = spec_.parameterSum();
+        for (unsigned short i = 0; i < sum; ++i)
+        {
+            T character = 0;
+            if (!ended)
+            {
+                character = static_cast<T>(text[i]);
+                ended = character == 0;
+            }
+            // A character past the name table's end has no address: nothing goes out for it.
+            if (!spec_.isCommandToParameterExists(state, i))
+                continue;
+            sendMidiMessageIntroduction(part, character, index, device);
+            sysEx_->setHeader(device, spec_.addressHigh(state, i), spec_.addressMid(state, i),
+                              spec_.addressLow(state, i));
+            spec_.setValue(state, i, sysEx_, spec_.convertValue(part, state, i, character));
+            sendSysExMessage(sysEx_);
+        }
+    }
+    virtual void execEditFlag(ModelSrv::ModelPart* part, unsigned short index) { (void)part, (void)index; }
+
+protected:
+    MeassageSpecInterface<T>& spec_;
+    SysExMessageBuffer* sysEx_;
+};
+
+// UpdaterToSendMeassage: tone-generator record and SysEx; N is the leaf count of the array it serves.
+template <typename T, unsigned short N> class UpdaterToSendMeassage : public ModelUpdaterCma<T>
+{
+public:
+    UpdaterToSendMeassage(Assistant* assistant, unsigned int bulkMask, unsigned char bridgeArgument,
+                          MeassageSpecInterface<T>& spec, const TgTable& table, TGInterfaceBuffer* tg,
+                          SysExMessageBuffer* sysEx)
+        : ModelUpdaterCma<T>(assistant, bulkMask, bridgeArgument), spec_(spec), table_(table), tg_(tg),
+          sysEx_(sysEx)
+    {
+    }
+
+    void execUpdate(ModelSrv::ModelPart* part, const T& value, unsigned short index) override
+    {
+        sendMessageToNormal(part, value, index);
+    }
+
+    virtual void sendMessageToBulk(ModelSrv::ModelPart* part, const T& value, unsigned short index)
+    {
+        (void)part, (void)value, (void)index;
+    }
+    // Appends the leaf's record; false when none was drawn.
+    virtual bool drawUpTgIParameterCode(ModelSrv::ModelPart* part, T value, unsigned short index)
+    {
+        (void)part;
+        const TG::Code* code = table_.code(index);
+        if (code == nullptr)
+            return false;
+        tg_->addParameInterface(code, value);
+        return true;
+    }
+    virtual void sendTgInterface(ModelSrv::ModelPart* part, T value, unsigned short index)
+    {
+        if (table_.code(index) == nullptr)
+            return;
+        if (!drawUpTgIParameterCode(part, value, index))
+            return;
+        this->sendTgRecords(tg_, table_.command | (tgCommandOption(part) & 0xFFFFu));
+    }
+    virtual void sendMidiMessage(ModelSrv::ModelPart* part, T value, unsigned short index)
+    {
+        unsigned char device = 0;
+        if (!this->deviceByte(device))
+            return;
+        const unsigned int state = this->currentState();
+        spec_.init(part, state);
+        if (!spec_.isCommandToParameterExists(state, index))
+            return;
+        sysEx_->setHeader(device, spec_.addressHigh(state, index), spec_.addressMid(state, index),
+                          spec_.addressLow(state, index));
+        spec_.setValue(state, index, sysEx_, spec_.convertValue(part, state, index, value));
+        this->sendSysExMessage(sysEx_);
+    }
+    virtual unsigned short tgCommandOption(ModelSrv::ModelPart* part)
+    {
+        (void)part;
+        return 0;
+    }
+    virtual void execEditFlag(ModelSrv::ModelPart* part, unsigned short index) { (void)part, (void)index; }
+
+    // The normal sequence: record, SysEx, edit mark, each behind its gate.
+    void sendMessageToNormal(ModelSrv::ModelPart* part, const T& value, unsigned short index)
+    {
+        if (this->isTgAllowed())
+            sendTgInterface(part, value, index);
+        if (this->isSysExAllowed())
+            sendMidiMessage(part, value, index);
+        if (this->isEditFlagAllowed())
+            execEditFlag(part, index);
+    }
+
+protected:
+    MeassageSpecInterface<T>& spec_;
+    const TgTable& table_;
+    TGInterfaceBuffer* tg_;
+    SysExMessageBuffer* sysEx_;
+};
+
+// EffectUpdaterToSendMeassage: an effect block. The template (leaf 4) goes out as the effect-type word with
+// the preset marker 0x8000; from then on every parameter record carries the preset flag until the block's
+// next initialize, which repeats the template record once.
+template <typename T, unsigned short N> class EffectUpdaterToSendMeassage : public UpdaterToSendMeassage<T, N>
+{
+public:
+    static constexpr unsigned short TemplateLeaf = 4;
+
+    using UpdaterToSendMeassage<T, N>::UpdaterToSendMeassage;
+
+    void initialize(ModelSrv::ModelPart* part) override
+    {
+        if (presetChange_ == 1)
+            this->sendTgInterface(part, sendLeafValue<T>(part, TemplateLeaf), TemplateLeaf);
+        presetChange_ = 0;
+    }
+    bool drawUpTgIParameterCode(ModelSrv::ModelPart* part, T value, unsigned short index) override
+    {
+        if (index < TemplateLeaf)
+            return false;
+        if (index == TemplateLeaf)
+        {
+            const auto word = static_cast<unsigned short>(tgiFxTypeData(part) | 0x8000);
+            this->tg_->addParameInterface(tgiParamCode1(index), tgiParamCode2(index), tgiParamCode3(index),
+                                          tgiParamCode4(index), word);
+            presetChange_ = 1;
+            return true;
+        }
+        this->tg_->addEffectParameInterface(tgiParamCode1(index), tgiParamCode2(index), tgiParamCode3(index),
+                                            tgiParamCode4(index), static_cast<unsigned short>(value),
+                                            isPresetChange());
+        return true;
+    }
+
+    // The effect category and type of the block.
+    virtual unsigned short tgiFxTypeData(ModelSrv::ModelPart* part)
+    {
+        (void)part;
+        return 0;
+    }
+    virtual unsigned char tgiParamCode1(unsigned short index) { return codeByte(index, 0); }
+    virtual unsigned char tgiParamCode2(unsigned short index) { return codeByte(index, 1); }
+    virtual unsigned char tgiParamCode3(unsigned short index) { return codeByte(index, 2); }
+    virtual unsigned char tgiParamCode4(unsigned short index) { return codeByte(index, 3); }
+    virtual bool isPresetChange() { return presetChange_ == 1; }
+
+protected:
+    unsigned char codeByte(unsigned short index, unsigned int byte) const
+    {
+        const TG::Code* code = this->table_.code(index);
+        return code != nullptr ? code->bytes[byte] : 0;
+    }
+
+    unsigned char presetChange_ = 0;
+};
+
+// UpdaterToSendTGInterface: tone-generator records only. During an action of its bulk mask the record is
+// collected in the buffer and not sent.
+template <typename T, unsigned short N> class UpdaterToSendTGInterface : public ModelUpdaterCma<T>
+{
+public:
+    UpdaterToSendTGInterface(Assistant* assistant, unsigned int bulkMask, unsigned char bridgeArgument,
+                             const TgTable& table, TGInterfaceBuffer* tg)
+        : ModelUpdaterCma<T>(assistant, bulkMask, bridgeArgument), table_(table), tg_(tg)
+    {
+    }
+
+    void execUpdate(ModelSrv::ModelPart* part, const T& value, unsigned short index) override
+    {
+        if (this->isBulk())
+        {
+            if (this->tgFlag_ != 0 && table_.code(index) != nullptr)
+                (void)drawUpTgIParameterCode(part, value, index);
+            return;
+        }
+        sendMessageToNormal(part, value, index);
+    }
+
+    virtual bool drawUpTgIParameterCode(ModelSrv::ModelPart* part, T value, unsigned short index)
+    {
+        (void)part;
+        const TG::Code* code = table_.code(index);
+        if (code == nullptr)
+            return false;
+        tg_->addParameInterface(code, value);
+        return true;
+    }
+    virtual unsigned short tgCommandOption(ModelSrv::ModelPart* part)
+    {
+        (void)part;
+        return 0;
+    }
+    virtual void execEditFlag(ModelSrv::ModelPart* part, unsigned short index) { (void)part, (void)index; }
+
+    void sendMessageToNormal(ModelSrv::ModelPart* part, const T& value, unsigned short index)
+    {
+        if (this->isTgAllowed() && table_.code(index) != nullptr &&
+            drawUpTgIParameterCode(part, value, index))
+            this->sendTgRecords(tg_, table_.command | (tgCommandOption(part) & 0xFFFFu));
+        if (this->isEditFlagAllowed())
+            execEditFlag(part, index);
+    }
+
+protected:
+    const TgTable& table_;
+    TGInterfaceBuffer* tg_;
+};
+
+// The edit mark of a memory area: leaf `leaf` of an additional-model array is set to 1 (without force).
+// With a prohibiting leaf, nothing is marked while that leaf is not 0.
+struct CMA_EXPORT EditFlag
+{
+    static constexpr unsigned short NoLeaf = 0xFFFF;
+
+    ModelSrv::ModelLeavesBase<unsigned char>* array = nullptr;
+    unsigned short leaf = 0;
+    unsigned short prohibitingLeaf = NoLeaf;
+
+    void mark() const;
+};
+
+// A send updater that marks its area edited.
+template <class Base> class EditMarking : public Base
+{
+public:
+    template <typename... Args>
+    explicit EditMarking(const EditFlag& flag, Args&&... args)
+        : Base(static_cast<Args&&>(args)...), flag_(flag)
+    {
+    }
+    void execEditFlag(ModelSrv::ModelPart* part, unsigned short index) override
+    {
+        (void)part, (void)index;
+        flag_.mark();
+    }
+
+protected:
+    EditFlag flag_;
+};
+
+// A send updater whose tone-generator records go out in device state Voice only; SysEx and edit mark are
+// not affected.
+template <class Base> class VoiceModeRecords : public Base
+{
+public:
+    using Base::Base;
+    void execUpdate(ModelSrv::ModelPart* part, const typename Base::Value& value,
+                    unsigned short index) override
+    {
+        this->setTgFlag(this->isStateVoice());
+        Base::execUpdate(part, value, index);
+        this->setTgFlag(true);
+    }
+};
+
+// UpdaterSubscriptions: how an owner object holds its send updaters. It subscribes them (no initial
+// delivery, all leaves), and on release unsubscribes them in the order they were subscribed, without the
+// update manager's delete, then deletes each updater once, in the order it was created.
+class CMA_EXPORT UpdaterSubscriptions
+{
+public:
+    UpdaterSubscriptions();
+    ~UpdaterSubscriptions();
+    UpdaterSubscriptions(const UpdaterSubscriptions&) = delete;
+    UpdaterSubscriptions& operator=(const UpdaterSubscriptions&) = delete;
+
+    template <class U> U* own(U* updater)
+    {
+        owned_.emplace_back(updater);
+        return updater;
+    }
+    template <typename T>
+    void subscribe(ModelSrv::ModelUpdateManager<ModelSrv::ModelPart, T>& array,
+                   ModelSrv::ModelUpdater<T>* updater)
+    {
+        (void)array.subscribe(updater, false, ModelSrv::ModelPartIndex_All);
+        auto* at = &array;
+        unsubscribe_.emplace_back([at, updater] { (void)at->unsubscribe(updater, false); });
+    }
+    void release();
+
+private:
+    std::vector<std::function<void()>> unsubscribe_;
+    std::vector<std::unique_ptr<SendUpdaterCore>> owned_;
+};
+
+} // namespace CMA

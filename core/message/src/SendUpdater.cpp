@@ -1,0 +1,154 @@
+#include "message/SendUpdater.h"
+
+#include "assistant/Assistant.h"
+#include "assistant/SendMessageBridge.h"
+#include "message/SysExCheck.h"
+#include "message/SysExFormat.h"
+#include "modelsrv/ModelNode.h"
+
+namespace CMA
+{
+
+unsigned short sendNodeId(ModelSrv::ModelPart* part)
+{
+    if (part == nullptr)
+        return 0;
+    ModelSrv::ModelNode* node = part->getParentNode();
+    return node != nullptr ? node->getId() : 0;
+}
+
+SendUpdaterCore::SendUpdaterCore(Assistant* assistant, unsigned int bulkMask, unsigned char bridgeArgument)
+    : assistant_(assistant), bulkMask_(bulkMask),
+      bridge_(assistant != nullptr ? assistant->getBridge() : nullptr), bridgeArgument_(bridgeArgument)
+{
+}
+
+SendUpdaterCore::~SendUpdaterCore() = default;
+
+bool SendUpdaterCore::isBulk() const
+{
+    return assistant_->getActionStateTool().check(bulkMask_);
+}
+
+bool SendUpdaterCore::isReflect() const
+{
+    return assistant_->getActionStateTool().check(reflectMask_);
+}
+
+unsigned short SendUpdaterCore::groupId() const
+{
+    return assistant_->getGroupIdTool().current();
+}
+
+bool SendUpdaterCore::isSysExAllowed() const
+{
+    const unsigned short g = groupId();
+    return midiFlag_ != 0 && !isReflect() && g >= GroupId_SysExFloor && g != GroupId_NoSysEx &&
+           g != GroupId_Transition;
+}
+
+bool SendUpdaterCore::isTgAllowed() const
+{
+    return tgFlag_ != 0 && groupId() != GroupId_Request;
+}
+
+bool SendUpdaterCore::isEditFlagAllowed() const
+{
+    const unsigned short g = groupId();
+    return !isReflect() && g != GroupId_Transition && g != GroupId_Request;
+}
+
+unsigned int SendUpdaterCore::currentState() const
+{
+    return assistant_->currentState();
+}
+
+bool SendUpdaterCore::isStateVoice() const
+{
+    return assistant_->isStateVoice();
+}
+
+bool SendUpdaterCore::deviceByte(unsigned char& device) const
+{
+    if (!assistant_->checkDeviceId())
+        return false;
+    device = static_cast<unsigned char>(SysEx_ParameterChange | assistant_->getDeviceId());
+    return true;
+}
+
+void SendUpdaterCore::sendSysExMessage(SysExMessageBuffer* buffer) const
+{
+    buffer->setReserved(SysEx_End);
+    buffer->setMessageLength(buffer->getDataLength() + SysEx_ParameterHeaderSize);
+    unsigned char part = 0xFF;
+    if (checkSysExPartIndx(buffer->message(), part))
+    {
+        buffer->addMIDIData(SysExMessageBuffer::Kind_ChannelMessage);
+        if (bridge_ != nullptr)
+            bridge_->sendMIDIChannelMessage(*buffer, part);
+        return;
+    }
+    buffer->addMIDIData(SysExMessageBuffer::Kind_CommonMessage);
+    if (bridge_ != nullptr)
+        bridge_->sendMIDICommonMessage(*buffer, bridgeArgument_);
+}
+
+void SendUpdaterCore::sendTgRecords(TGInterfaceBuffer* buffer, unsigned int command) const
+{
+    if (bridge_ != nullptr)
+        bridge_->sendTgCommand(command, buffer->records());
+    buffer->resetRecords();
+}
+
+void EditFlag::mark() const
+{
+    if (array == nullptr)
+        return;
+    if (prohibitingLeaf != NoLeaf)
+    {
+        unsigned char prohibited = 0;
+        (void)array->get(prohibited, prohibitingLeaf, false);
+        if (prohibited != 0)
+            return;
+    }
+    (void)array->set(1, leaf, false);
+}
+
+NameSysExSpecInterface::~NameSysExSpecInterface() = default;
+
+UpdaterSubscriptions::UpdaterSubscriptions() = default;
+
+UpdaterSubscriptions::~UpdaterSubscriptions()
+{
+    release();
+}
+
+void UpdaterSubscriptions::release()
+{
+    for (auto& unsubscribe : unsubscribe_)
+        unsubscribe();
+    unsubscribe_.clear();
+    for (auto& updater : owned_)
+        updater.reset();
+    owned_.clear();
+}
+
+bool NameSysExSpecInterface::isCommandToParameterExists(unsigned int state, unsigned short index)
+{
+    return isCommandToModeExists(state) && table_.address(index) != nullptr;
+}
+
+const unsigned char* NameSysExSpecInterface::address(unsigned int state, unsigned short index)
+{
+    (void)state;
+    return table_.address(index);
+}
+
+void NameSysExSpecInterface::setValue(unsigned int state, unsigned short index, SysExMessageBuffer* buffer,
+                                      unsigned int value)
+{
+    (void)state, (void)index;
+    buffer->setData(static_cast<unsigned char>(value));
+}
+
+} // namespace CMA
