@@ -317,6 +317,95 @@ TEST(SystemUpdater, ConnectTypeRecordGoesOutInEveryState)
     EXPECT_EQ(f.bridge->midi.size(), 1u);
 }
 
+TEST(SystemUpdater, APresetChangeFlagsTheFollowingParameterRecordsUntilInitialize)
+{
+    SystemFixture f;
+    f.setState(StmcSrv::StateTyp_GeneralVoice);
+    CMA::MasterEffectNode& effect = f.system().masterEffect;
+    effect.spec.enableInitAtChangeType(false);
+    unsigned short category = 0;
+    unsigned short type = 0;
+    (void)effect.param16.get(category, 0, false);
+    (void)effect.param16.get(type, 1, false);
+    const unsigned short word = static_cast<unsigned short>((category * 256 + type) | 0x8000);
+    const Bytes presetValue{0x00, 0x00, static_cast<unsigned char>(word >> 8),
+                            static_cast<unsigned char>(word)};
+    auto value = [](const TgRecord& record) { return Bytes(record.bytes.begin() + 4, record.bytes.end()); };
+
+    (void)effect.param16.set(1, 4, true);
+    ASSERT_EQ(f.bridge->tg.size(), 1u);
+    EXPECT_EQ(value(f.bridge->tg[0]), presetValue);
+    EXPECT_EQ(f.bridge->midi[0].bytes, change(0x00, 0x21, 0x02, {0x01}));
+
+    // Parameter 1 (leaf 5): bit 14 marks the preset.
+    f.bridge->clear();
+    (void)effect.param16.set(10, 5, true);
+    ASSERT_EQ(f.bridge->tg.size(), 1u);
+    EXPECT_EQ(value(f.bridge->tg[0]), (Bytes{0x00, 0x00, 0x80, 0x0A}));
+    EXPECT_EQ(f.bridge->midi[0].bytes, change(0x00, 0x21, 0x03, {0x00, 0x0A}));
+
+    // The block's initialize repeats the preset record once and ends the preset.
+    f.bridge->clear();
+    (void)effect.param16.sendInitialize(effect.getRoot());
+    ASSERT_EQ(f.bridge->tg.size(), 1u);
+    EXPECT_EQ(value(f.bridge->tg[0]), presetValue);
+    f.bridge->clear();
+    (void)effect.param16.set(11, 5, true);
+    EXPECT_EQ(value(f.bridge->tg.at(0)), (Bytes{0x00, 0x00, 0x00, 0x0B}));
+    f.bridge->clear();
+    (void)effect.param16.sendInitialize(effect.getRoot());
+    EXPECT_TRUE(f.bridge->tg.empty());
+    effect.spec.enableInitAtChangeType(true);
+}
+
+TEST(SystemUpdater, AdInsertionRecordsNeedTheAdInputsUnit)
+{
+    SystemFixture f;
+    f.setState(StmcSrv::StateTyp_GeneralVoice);
+    CMA::BlockNode& block = *f.system().adInsertion.block(1);
+    // An effect type with parameters, and a parameter it uses.
+    unsigned short leaf = 21;
+    for (unsigned short category = 1; category < 16 && leaf == 21; ++category)
+    {
+        f.quietly(
+            [&]
+            {
+                (void)block.param16.set(category, 0, true);
+                (void)block.param16.set(0, 1, true);
+            });
+        for (leaf = 5; leaf < 21 && !block.spec.isEnableUpdate(leaf); ++leaf)
+        {
+        }
+    }
+    ASSERT_LT(leaf, 21);
+    block.spec.enableInitAtChangeType(false);
+    const unsigned short maximum = block.spec.maximum(leaf);
+    const auto value = static_cast<unsigned short>(maximum > 20 ? 20 : maximum);
+    const auto low = static_cast<unsigned char>(0x03 + 2 * (leaf - 5));
+    (void)block.param16.set(value, leaf, true);
+    EXPECT_TRUE(f.bridge->tg.empty());
+    ASSERT_EQ(f.bridge->midi.size(), 1u);
+    EXPECT_EQ(f.bridge->midi[0].bytes,
+              change(0x00, 0x04, low,
+                     {static_cast<unsigned char>(value >> 7), static_cast<unsigned char>(value & 0x7F)}));
+
+    f.units().use(6, 64);
+    f.bridge->clear();
+    (void)block.param16.set(value, leaf, true);
+    ASSERT_EQ(f.bridge->tg.size(), 1u);
+    EXPECT_EQ(f.bridge->tg[0].command & 0xFFu, 64u);
+    EXPECT_EQ(f.bridge->tg[0].bytes[1], f.units().tgiParameterCode(6));
+    EXPECT_EQ(f.bridge->tg[0].bytes[7], value & 0x7F);
+
+    // With the insertion effect bypassed, a template goes out with the type word 0 and the preset marker.
+    f.quietly([&] { (void)f.additional().bypass.param8.set(1, 2, true); });
+    (void)block.param16.set(0, 4, true);
+    ASSERT_EQ(f.bridge->tg.size(), 1u);
+    EXPECT_EQ(Bytes(f.bridge->tg[0].bytes.begin() + 4, f.bridge->tg[0].bytes.end()),
+              (Bytes{0x00, 0x00, 0x80, 0x00}));
+    block.spec.enableInitAtChangeType(true);
+}
+
 // The audio-input part's insertion switch, on the multi model's audio part 0 (the voice-mode audio part of
 // the system model has no switch leaf).
 struct InsertionSwitchFixture : SystemFixture

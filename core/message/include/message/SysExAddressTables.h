@@ -128,70 +128,53 @@ inline constexpr SysExAddress TEMPO_INT_EXT{{0x70, 0x07, 0x00}};
 } // namespace SX
 
 // --- address tables ---
-#define TARNLOW_SYSEX_ADDR_TABLES(X)                                                                                 \
-    X(SystemParam8)                                                                                                  \
-    X(SystemParam16) X(VoiceAudioPartParam8) X(VoiceMasterEqParam8) X(PerfMasterEqParam8) X(                         \
-        MultiMasterEqParam8) X(VoiceMasterEffectParam8) X(PerfMasterEffectParam8) X(MultiMasterEffectParam8)         \
-        X(SystemQuickSetupParam8) X(SystemSeqSetupParam8) X(SystemRemoteParam8) X(RemoteCommonParam8) X(             \
-            RemoteControllerParam8) X(MasterCommonParam8) X(MasterZoneParam8) X(PerfCommonParam8)                    \
-            X(MultiCommonParam8) X(PerfPartParam8) X(MultiPartParam8) X(PerfPartVoice) X(MultiPartVoice) X(          \
-                PerfAudioPartParam8) X(MultiAudioPartParam8) X(PerfReverbParam8) X(MultiReverbParam8)                \
-                X(NormalVoiceReverbParam8) X(DrumVoiceReverbParam8) X(PerfChorusParam8) X(MultiChorusParam8) X(      \
-                    NormalVoiceChorusParam8) X(DrumVoiceChorusParam8) X(PerfArpCommonParam8)                         \
-                    X(MultiArpCommonParam8) X(NormalVoiceArpCommonParam8) X(DrumVoiceArpCommonParam8) X(             \
-                        PerfArpCommonParam16) X(MultiArpCommonParam16) X(NormalVoiceArpCommonParam16)                \
-                        X(DrumVoiceArpCommonParam16) X(PerfArpPartParam8) X(MultiArpPartParam8) X(                   \
-                            NormalVoiceArpPartParam8) X(DrumVoiceArpPartParam8) X(PerfArpPartParam16)                \
-                            X(MultiArpPartParam16) X(NormalVoiceArpPartParam16) X(DrumVoiceArpPartParam16) X(        \
-                                PerfPartEqParam8) X(MultiPartEqParam8) X(NormalVoicePartEqParam8)                    \
-                                X(DrumVoicePartEqParam8) X(NormalVoiceCommonParam8) X(DrumVoiceCommonParam8) X(      \
-                                    NormalVoiceElementParam8) X(DrumVoiceElementParam8) X(NormalVoiceElementParam16) \
-                                    X(DrumVoiceElementParam16) X(NormalVoiceInsParam8) X(DrumVoiceInsParam8) X(      \
-                                        NormalVoiceAuditionParam8) X(DrumVoiceAuditionParam8)                        \
-                                        X(NormalVoiceAuditionParam16) X(DrumVoiceAuditionParam16) X(                 \
-                                            AddCommonParam8) X(AddPartParam8) X(AddMultiParam8)                      \
-                                            X(AddVoiceParam8) X(AddRemoteParam8) X(AddBypassParam8) X(               \
-                                                AddTempoParam8) X(AddPrfrmParam8) X(AddElementParam8)                \
-                                                X(PerfName) X(MultiName) X(NormalVoiceName) X(DrumVoiceName) X(      \
-                                                    MasterName) X(MicroTuningName) X(QuickSetupName)                 \
-                                                    X(RemoteTemplateName) X(RemoteVstiName) X(                       \
-                                                        ControllerParamName) X(ControllerParamId)                    \
-                                                        X(SystemMicroTuningParam8) X(PerfReverbParam16) X(           \
-                                                            MultiReverbParam16) X(NormalVoiceReverbParam16)          \
-                                                            X(DrumVoiceReverbParam16) X(PerfChorusParam16) X(        \
-                                                                MultiChorusParam16) X(NormalVoiceChorusParam16)      \
-                                                                X(DrumVoiceChorusParam16) X(PerfInsAParam16) X(      \
-                                                                    MultiInsAParam16) X(NormalVoiceInsAParam16)      \
-                                                                    X(DrumVoiceInsAParam16) X(ADInsAParam16) X(      \
-                                                                        PerfInsBParam16) X(MultiInsBParam16)         \
-                                                                        X(NormalVoiceInsBParam16) X(                 \
-                                                                            DrumVoiceInsBParam16)                    \
-                                                                            X(ADInsBParam16) X(                      \
-                                                                                PerfMasterEffectParam16)             \
-                                                                                X(MultiMasterEffectParam16) X(       \
-                                                                                    VoiceMasterEffectParam16)        \
-                                                                                    X(NormalVoiceInsLParam16)        \
-                                                                                        X(DrumVoiceInsLParam16)
+// clang-format off
+#define TARNLOW_SYSEX_ADDR_TABLES(X)                                                                           \
+    X(SystemParam8) X(SystemParam16) X(VoiceAudioPartParam8) X(VoiceMasterEqParam8) X(PerfMasterEqParam8)      \
+    X(MultiMasterEqParam8) X(VoiceMasterEffectParam8) X(PerfMasterEffectParam8) X(MultiMasterEffectParam8)     \
+    X(SystemQuickSetupParam8) X(SystemSeqSetupParam8) X(SystemRemoteParam8) X(RemoteCommonParam8)              \
+    X(RemoteControllerParam8) X(MasterCommonParam8) X(MasterZoneParam8) X(PerfCommonParam8)                    \
+    X(MultiCommonParam8) X(PerfPartParam8) X(MultiPartParam8) X(PerfPartVoice) X(MultiPartVoice)               \
+    X(PerfAudioPartParam8) X(MultiAudioPartParam8) X(PerfReverbParam8) X(MultiReverbParam8)                    \
+    X(NormalVoiceReverbParam8) X(DrumVoiceReverbParam8) X(PerfChorusParam8) X(MultiChorusParam8)               \
+    X(NormalVoiceChorusParam8) X(DrumVoiceChorusParam8) X(PerfArpCommonParam8) X(MultiArpCommonParam8)         \
+    X(NormalVoiceArpCommonParam8) X(DrumVoiceArpCommonParam8) X(PerfArpCommonParam16) X(MultiArpCommonParam16) \
+    X(NormalVoiceArpCommonParam16) X(DrumVoiceArpCommonParam16) X(PerfArpPartParam8) X(MultiArpPartParam8)     \
+    X(NormalVoiceArpPartParam8) X(DrumVoiceArpPartParam8) X(PerfArpPartParam16) X(MultiArpPartParam16)         \
+    X(NormalVoiceArpPartParam16) X(DrumVoiceArpPartParam16) X(PerfPartEqParam8) X(MultiPartEqParam8)           \
+    X(NormalVoicePartEqParam8) X(DrumVoicePartEqParam8) X(NormalVoiceCommonParam8) X(DrumVoiceCommonParam8)    \
+    X(NormalVoiceElementParam8) X(DrumVoiceElementParam8) X(NormalVoiceElementParam16)                         \
+    X(DrumVoiceElementParam16) X(NormalVoiceInsParam8) X(DrumVoiceInsParam8) X(NormalVoiceAuditionParam8)      \
+    X(DrumVoiceAuditionParam8) X(NormalVoiceAuditionParam16) X(DrumVoiceAuditionParam16) X(AddCommonParam8)    \
+    X(AddPartParam8) X(AddMultiParam8) X(AddVoiceParam8) X(AddRemoteParam8) X(AddBypassParam8)                 \
+    X(AddTempoParam8) X(AddPrfrmParam8) X(AddElementParam8) X(PerfName) X(MultiName) X(NormalVoiceName)        \
+    X(DrumVoiceName) X(MasterName) X(MicroTuningName) X(QuickSetupName) X(RemoteTemplateName)                  \
+    X(RemoteVstiName) X(ControllerParamName) X(ControllerParamId) X(SystemMicroTuningParam8)                   \
+    X(PerfReverbParam16) X(MultiReverbParam16) X(NormalVoiceReverbParam16) X(DrumVoiceReverbParam16)           \
+    X(PerfChorusParam16) X(MultiChorusParam16) X(NormalVoiceChorusParam16) X(DrumVoiceChorusParam16)           \
+    X(PerfInsAParam16) X(MultiInsAParam16) X(NormalVoiceInsAParam16) X(DrumVoiceInsAParam16) X(ADInsAParam16)  \
+    X(PerfInsBParam16) X(MultiInsBParam16) X(NormalVoiceInsBParam16) X(DrumVoiceInsBParam16) X(ADInsBParam16)  \
+    X(PerfMasterEffectParam16) X(MultiMasterEffectParam16) X(VoiceMasterEffectParam16)                         \
+    X(NormalVoiceInsLParam16) X(DrumVoiceInsLParam16)
+// clang-format on
 
 #define TARNLOW_SYSEX_DECLARE_ADDR_TABLE(name) CMA_EXPORT extern const SysExAddrTable sysEx##name##AddrTable;
 TARNLOW_SYSEX_ADDR_TABLES(TARNLOW_SYSEX_DECLARE_ADDR_TABLE)
 #undef TARNLOW_SYSEX_DECLARE_ADDR_TABLE
 
 // --- data-size tables ---
+// clang-format off
 #define TARNLOW_SYSEX_SPEC_TABLES(X)                                                                         \
-    X(SystemParam8)                                                                                          \
-    X(SystemParam16) X(MultiAudioPartParam8) X(MasterEqParam8) X(MasterEffectParam8) X(QuickSetupParam8)     \
-        X(SeqSetupParam8) X(RemoteParam8) X(RemoteCommonParam8) X(RemoteControllerParam8)                    \
-            X(MasterCommonParam8) X(MasterZoneParam8) X(MultiCommonParam8) X(MultiPartParam8)                \
-                X(MultiPartVoice) X(MultiReverbParam8) X(MultiChorusParam8) X(ArpCommonParam8)               \
-                    X(ArpCommonParam16) X(ArpPartParam8) X(ArpPartParam16) X(MultiPartEqParam8)              \
-                        X(VoiceCommonParam8) X(VoiceElementParam8) X(VoiceElementParam16) X(InsParam8)       \
-                            X(VoiceAuditionParam8) X(VoiceAuditionParam16) X(AddCommonParam8)                \
-                                X(AddPartParam8) X(AddMultiParam8) X(AddVoiceParam8) X(AddRemoteParam8)      \
-                                    X(AddBypassParam8) X(AddTempoParam8) X(AddElementParam8)                 \
-                                        X(MicroTuningParam8) X(MultiReverbParam16) X(MultiChorusParam16)     \
-                                            X(MultiInsAParam16) X(ADInsAParam16) X(MultiInsBParam16)         \
-                                                X(ADInsBParam16) X(MasterEffectParam16) X(InsLParam16)
+    X(SystemParam8) X(SystemParam16) X(MultiAudioPartParam8) X(MasterEqParam8) X(MasterEffectParam8)         \
+    X(QuickSetupParam8) X(SeqSetupParam8) X(RemoteParam8) X(RemoteCommonParam8) X(RemoteControllerParam8)    \
+    X(MasterCommonParam8) X(MasterZoneParam8) X(MultiCommonParam8) X(MultiPartParam8) X(MultiPartVoice)      \
+    X(MultiReverbParam8) X(MultiChorusParam8) X(ArpCommonParam8) X(ArpCommonParam16) X(ArpPartParam8)        \
+    X(ArpPartParam16) X(MultiPartEqParam8) X(VoiceCommonParam8) X(VoiceElementParam8) X(VoiceElementParam16) \
+    X(InsParam8) X(VoiceAuditionParam8) X(VoiceAuditionParam16) X(AddCommonParam8) X(AddPartParam8)          \
+    X(AddMultiParam8) X(AddVoiceParam8) X(AddRemoteParam8) X(AddBypassParam8) X(AddTempoParam8)              \
+    X(AddElementParam8) X(MicroTuningParam8) X(MultiReverbParam16) X(MultiChorusParam16) X(MultiInsAParam16) \
+    X(ADInsAParam16) X(MultiInsBParam16) X(ADInsBParam16) X(MasterEffectParam16) X(InsLParam16)
+// clang-format on
 
 #define TARNLOW_SYSEX_DECLARE_SPEC_TABLE(name) CMA_EXPORT extern const SysExSpecTable sysEx##name##SpecTable;
 TARNLOW_SYSEX_SPEC_TABLES(TARNLOW_SYSEX_DECLARE_SPEC_TABLE)

@@ -1,0 +1,106 @@
+// The edit road: a model leaf changed on screen, through its send updater, to the bridge. A system setting
+// (one tone-generator record and one parameter change) and a master zone switch (a packed byte built from
+// the zone's leaves). Each reports its cost as a share of the MIDI wire time of the SysEx it sends (4096
+// bytes per 100 ms).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+
+#include "assistant/Assistant.h"
+#include "assistant/SendMessageBridge.h"
+#include "cma/MasterParameterModel.h"
+#include "cma/SystemModel.h"
+#include "evtsrv/EventPortManager.h"
+#include "evtsrv/MemoryHolder.h"
+
+namespace
+{
+
+double wireSeconds(double bytes)
+{
+    return bytes / 4096.0 * 0.1;
+}
+
+void editorEnvironment()
+{
+    setenv("EVTSRV_STOP_THREAD", "0", 1);
+    setenv("EVTSRV_STOP_FIFO", "0", 1);
+    setenv("EVTSRV_STOP_SOCKET", "0", 1);
+    setenv("EVTSRV_CONNECT_RETRY_TIMES", "1", 1);
+    setenv("EVTSRV_CONNECT_RETRY_SLEEP_TIME", "0", 1);
+}
+
+// A bridge that only counts what reaches it, as a device link that queues the bytes would.
+class CountingBridge : public CMA::SendMessageBridge
+{
+public:
+    void sendTgCommand(unsigned int command, unsigned char* data) override
+    {
+        records += command != 0 && data != nullptr ? 1 : 0;
+    }
+    void sendMIDICommonMessage(EvtSrv::MemoryHolder& holder, unsigned short port) override
+    {
+        bytes += holder.getBuffer()[40 + 7] + port; // the low address byte: touch the message
+        ++messages;
+    }
+    std::uint64_t records = 0;
+    std::uint64_t messages = 0;
+    std::uint64_t bytes = 0;
+};
+
+void report(benchmark::State& state, std::chrono::steady_clock::time_point start, double messageBytes)
+{
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (state.iterations() > 0)
+        state.counters["share_of_wire_time"] =
+            seconds / static_cast<double>(state.iterations()) / wireSeconds(messageBytes);
+}
+
+void BM_SystemLeafToBridge(benchmark::State& state)
+{
+    editorEnvironment();
+    EvtSrv::EventPortManager manager;
+    auto* bridge = new CountingBridge;
+    CMA::Assistant assistant(&manager, CMA::editorCoreModelSpec, bridge, nullptr, nullptr, nullptr, true);
+    CMA::ModelParams<unsigned char>& param8 = assistant.getCoreModel().system()->system.param8;
+    unsigned char volume = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+    {
+        volume = static_cast<unsigned char>((volume + 1) & 0x7F);
+        // "Master Volume": a record and F0 43 10 7F 0D 00 00 00 vv F7.
+        benchmark::DoNotOptimize(param8.set(volume, 0, false));
+    }
+    benchmark::DoNotOptimize(bridge->bytes);
+    if (bridge->messages != static_cast<std::uint64_t>(state.iterations()) ||
+        bridge->records != bridge->messages)
+        state.SkipWithError("not every change went out");
+    report(state, start, 10);
+}
+BENCHMARK(BM_SystemLeafToBridge);
+
+void BM_MasterZoneSwitchToBridge(benchmark::State& state)
+{
+    editorEnvironment();
+    EvtSrv::EventPortManager manager;
+    auto* bridge = new CountingBridge;
+    CMA::Assistant assistant(&manager, CMA::editorCoreModelSpec, bridge, nullptr, nullptr, nullptr, true);
+    CMA::ModelParams<unsigned char>& zone = assistant.getCoreModel().master()->zoneNode(2).param8;
+    unsigned char on = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+    {
+        on ^= 1;
+        // "Transmit Bank Select for TG": 32 02 0B with the byte of five transmit switches.
+        benchmark::DoNotOptimize(zone.set(on, 12, false));
+    }
+    benchmark::DoNotOptimize(bridge->bytes);
+    if (bridge->messages != static_cast<std::uint64_t>(state.iterations()))
+        state.SkipWithError("not every change went out");
+    report(state, start, 10);
+}
+BENCHMARK(BM_MasterZoneSwitchToBridge);
+
+} // namespace
