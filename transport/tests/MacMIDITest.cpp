@@ -1,0 +1,413 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <numeric>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TransportTestSupport.h"
+#include "platform/midi/MidiLoopback.h"
+#include "platform/testsupport/Environment.h"
+#include "transport/MacMIDI.h"
+
+namespace mac_midi_test
+{
+
+namespace
+{
+
+using namespace transport_test_support;
+namespace Loopback = Platform::MidiLoopback;
+using namespace std::chrono_literals;
+
+// A transport over the loopback with one source and one destination plugged in.
+class MacMIDI : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Loopback::active()) << "the tests run with TARNLOW_MIDI_DRIVER=loopback";
+        Loopback::reset();
+        source = Loopback::addSource("Synth", "Port1");
+        destination = Loopback::addDestination("Synth", "Port1");
+        transport.reset(MIDITransportInstance(nullptr));
+    }
+
+    void TearDown() override
+    {
+        transport.reset();
+        Loopback::reset();
+    }
+
+    TMacMIDI& mac() { return *static_cast<TMacMIDI*>(transport.get()); }
+
+    static Bytes pattern(std::size_t length, std::uint8_t seed)
+    {
+        Bytes bytes(length);
+        for (std::size_t i = 0; i < length; ++i)
+            bytes[i] = static_cast<std::uint8_t>((seed + i) % 128);
+        return bytes;
+    }
+
+    MIDIEndpointRef source = 0;
+    MIDIEndpointRef destination = 0;
+    Recorder observer; // outlives the transport, so no delivery can reach it afterwards
+    TransportPtr transport;
+};
+
+// Paced output: each row's message and the sizes of the packets it leaves in, at least 100 ms apart.
+struct PacingRow
+{
+    const char* name;
+    int length;
+    unsigned int prefix;
+    std::vector<std::size_t> pieces;
+};
+
+class Pacing : public MacMIDI, public testing::WithParamInterface<PacingRow>
+{
+};
+
+TEST_P(Pacing, CutsLongMessagesIntoPiecesAtLeast100MillisecondsApart)
+{
+    const PacingRow& row = GetParam();
+    ASSERT_NE(transport->openOutput(1), 0u);
+    const Bytes data = pattern(std::size_t(row.length), 3);
+    ASSERT_TRUE(mac().outputData(row.length, data.data(), row.prefix));
+
+    const std::vector<Loopback::Send> sends = Loopback::sends();
+    ASSERT_EQ(sends.size(), row.pieces.size());
+    Bytes sent;
+    for (std::size_t i = 0; i < sends.size(); ++i)
+    {
+        EXPECT_EQ(sends[i].bytes.size(), row.pieces[i]) << "piece " << i;
+        EXPECT_EQ(sends[i].packets, 1u);
+        EXPECT_EQ(sends[i].destination, destination);
+        if (i > 0)
+        {
+            EXPECT_GE(sends[i].time - sends[i - 1].time, 100ms) << "gap before piece " << i;
+        }
+        sent.insert(sent.end(), sends[i].bytes.begin(), sends[i].bytes.end());
+    }
+    Bytes expected = data;
+    if (row.prefix)
+        expected.insert(expected.begin(), static_cast<std::uint8_t>(row.prefix));
+    EXPECT_EQ(sent, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Pacing,
+                         testing::Values(PacingRow{"ParameterChange", 9, 0, {9}},
+                                         PacingRow{"OnePacketFull", 4096, 0, {4096}},
+                                         PacingRow{"OneByteOver", 4097, 0, {4096, 1}},
+                                         PacingRow{"TenThousand", 10000, 0, {4096, 4096, 1808}},
+                                         PacingRow{"PrefixAnd4095Bytes", 4095, 0xF0, {4096}},
+                                         PacingRow{"PrefixAnd4096Bytes", 4096, 0xF0, {4096, 1}},
+                                         PacingRow{"PrefixAlone", 0, 0xF8, {1}}),
+                         [](const testing::TestParamInfo<PacingRow>& info)
+                         { return std::string(info.param.name); });
+
+TEST_F(MacMIDI, SeparateMessagesFollowEachOtherWithoutAPause)
+{
+    ASSERT_NE(transport->openOutput(1), 0u);
+    const Bytes change{0xF0, 0x43, 0x10, 0x7F, 0x0D, 0x00, 0x00, 0x00, 0x01, 0xF7};
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(transport->outputData(int(change.size()), change.data()));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms);
+    EXPECT_EQ(Loopback::sends().size(), 20u);
+}
+
+TEST_F(MacMIDI, NothingIsSentWithoutBytesOrAnOpenOutput)
+{
+    const Bytes data = pattern(9, 0);
+    EXPECT_FALSE(transport->outputData(9, data.data())) << "before openOutput";
+    EXPECT_EQ(transport->openOutput(0), 0u);
+    EXPECT_FALSE(transport->outputData(9, data.data())) << "after openOutput(0)";
+    EXPECT_EQ(transport->openOutput(2), 0u);
+    EXPECT_FALSE(transport->outputData(9, data.data())) << "after openOutput past the last destination";
+    ASSERT_NE(transport->openOutput(1), 0u);
+    EXPECT_FALSE(transport->outputData(0, data.data()));
+    EXPECT_FALSE(transport->outputData(-5, data.data()));
+    EXPECT_FALSE(mac().outputData(-1, data.data(), 0xF0)) << "nothing at all to send";
+    EXPECT_EQ(transport->closeOutput(), 0);
+    EXPECT_FALSE(transport->outputData(9, data.data())) << "after closeOutput";
+    EXPECT_TRUE(Loopback::sends().empty());
+}
+
+TEST_F(MacMIDI, AFailedPieceEndsTheMessageAndThePiecesSentStaySent)
+{
+    ASSERT_NE(transport->openOutput(1), 0u);
+    const Bytes data = pattern(10000, 0);
+    Loopback::failSend(2);
+    EXPECT_FALSE(transport->outputData(10000, data.data()));
+    const std::vector<Loopback::Send> sends = Loopback::sends();
+    ASSERT_EQ(sends.size(), 1u);
+    EXPECT_EQ(sends[0].bytes, Bytes(data.begin(), data.begin() + 4096));
+}
+
+TEST_F(MacMIDI, TwoThreadsSendingLongMessagesNeverInterleaveTheirPieces)
+{
+    ASSERT_NE(transport->openOutput(1), 0u);
+    const Bytes a(10000, 0x11);
+    const Bytes b(10000, 0x22);
+    std::atomic<bool> aSent{false};
+    std::atomic<bool> bSent{false};
+    std::thread first([&] { aSent = transport->outputData(10000, a.data()); });
+    std::thread second([&] { bSent = transport->outputData(10000, b.data()); });
+    first.join();
+    second.join();
+    EXPECT_TRUE(aSent);
+    EXPECT_TRUE(bSent);
+    const std::vector<Loopback::Send> sends = Loopback::sends();
+    ASSERT_EQ(sends.size(), 6u);
+    for (std::size_t message = 0; message < 2; ++message)
+    {
+        const std::uint8_t fill = sends[message * 3].bytes.at(0);
+        for (std::size_t i = message * 3; i < message * 3 + 3; ++i)
+            EXPECT_EQ(sends[i].bytes, Bytes(sends[i].bytes.size(), fill)) << "send " << i;
+    }
+    EXPECT_NE(sends[0].bytes.at(0), sends[3].bytes.at(0));
+}
+
+TEST_F(MacMIDI, OutputData2SendsOnePacketOfAtMost4096Bytes)
+{
+    ASSERT_NE(transport->openOutput(1), 0u);
+    const Bytes data = pattern(4097, 1);
+    EXPECT_FALSE(mac().outputData2(4097, data.data(), 0));
+    EXPECT_FALSE(mac().outputData2(-1, data.data(), 0));
+    EXPECT_TRUE(Loopback::sends().empty());
+
+    EXPECT_TRUE(mac().outputData2(4096, data.data(), 0));
+    EXPECT_TRUE(mac().outputData2(3, data.data(), 0xF0)) << "the prefix is counted in the length";
+    const std::vector<Loopback::Send> sends = Loopback::sends();
+    ASSERT_EQ(sends.size(), 2u);
+    EXPECT_EQ(sends[0].bytes, Bytes(data.begin(), data.begin() + 4096));
+    EXPECT_EQ(sends[1].bytes, (Bytes{0xF0, data[0], data[1]}));
+}
+
+TEST_F(MacMIDI, PortZeroOpensNothingAndClosingWhatIsNotOpenAnswersZero)
+{
+    EXPECT_EQ(transport->closeInput(), 0);
+    EXPECT_EQ(transport->closeOutput(), 0);
+    EXPECT_EQ(transport->openInput(0), 0u);
+    EXPECT_EQ(transport->openOutput(0), 0u);
+    EXPECT_EQ(transport->openInput(2), 0u);
+    EXPECT_EQ(transport->openInput(1), source);
+    EXPECT_NE(transport->openOutput(1), 0u);
+}
+
+// The input port is made once: with port creation failing, a second open still succeeds on the same port,
+// and its new push thread delivers. Between the two, no push thread runs: a complete SysEx is dropped.
+TEST_F(MacMIDI, ReopeningAnInputReusesItsPortWithANewPushThread)
+{
+    transport->registerMIDIobserver(&observer);
+    ASSERT_EQ(transport->openInput(1), source);
+    ASSERT_TRUE(Loopback::inject(source, {{0xF0, 0x01, 0xF7}}));
+    ASSERT_TRUE(observer.waitFor(1));
+
+    EXPECT_EQ(transport->closeInput(), 0);
+    const Bytes complete{0xF0, 0x02, 0xF7};
+    transport->read(3, complete.data(), true, false);
+    EXPECT_EQ(transport->droppedMessages(), 1);
+
+    Loopback::failPortCreate(true);
+    ASSERT_EQ(transport->openInput(1), source);
+    ASSERT_TRUE(Loopback::inject(source, {{0xF0, 0x03, 0xF7}}));
+    ASSERT_TRUE(observer.waitFor(2));
+    EXPECT_EQ(observer.messages().at(1).bytes, (Bytes{0xF0, 0x03, 0xF7}));
+    EXPECT_NE(observer.messages().at(1).thread, Loopback::deliveryThread());
+}
+
+TEST_F(MacMIDI, NoReadRunsAfterCloseInputReturns)
+{
+    std::atomic<bool> closed{false};
+    std::atomic<int> late{0};
+    observer.onRead = [&](const Message&)
+    {
+        if (closed.load())
+            ++late;
+    };
+    transport->registerMIDIobserver(&observer);
+    ASSERT_EQ(transport->openInput(1), source);
+    std::atomic<bool> stop{false};
+    std::thread injecting(
+        [&]
+        {
+            while (!stop.load())
+                Loopback::inject(source, {{0x90, 0x3C, 0x64}});
+        });
+    ASSERT_TRUE(observer.waitFor(50));
+    transport->closeInput();
+    closed = true;
+    std::this_thread::sleep_for(20ms);
+    stop = true;
+    injecting.join();
+    Loopback::waitUntilDelivered();
+    EXPECT_EQ(late.load(), 0);
+}
+
+TEST_F(MacMIDI, APendingSysExSurvivesClosingAndReopeningTheInput)
+{
+    transport->registerMIDIobserver(&observer);
+    ASSERT_EQ(transport->openInput(1), source);
+    ASSERT_TRUE(Loopback::inject(source, {{0xF0, 0x43, 0x10}}));
+    Loopback::waitUntilDelivered();
+    transport->closeInput();
+    ASSERT_EQ(transport->openInput(1), source);
+    ASSERT_TRUE(Loopback::inject(source, {{0x7F, 0x0D, 0xF7}}));
+    ASSERT_TRUE(observer.waitFor(1));
+    EXPECT_EQ(observer.messages().at(0).bytes, (Bytes{0xF0, 0x43, 0x10, 0x7F, 0x0D, 0xF7}));
+}
+
+TEST_F(MacMIDI, AFailedConnectionLeavesTheInputClosed)
+{
+    Loopback::failConnect(true);
+    EXPECT_EQ(transport->openInput(1), 0u);
+    const Bytes complete{0xF0, 0x02, 0xF7};
+    transport->read(3, complete.data(), true, false);
+    EXPECT_EQ(transport->droppedMessages(), 1) << "no push thread is left running";
+    Loopback::failConnect(false);
+    EXPECT_EQ(transport->openInput(1), source);
+}
+
+TEST(MacMIDIClient, WithoutAClientEveryOpenFailsAndNothingIsSent)
+{
+    ASSERT_TRUE(Loopback::active());
+    Loopback::reset();
+    Loopback::addSource("Synth", "Port1");
+    Loopback::addDestination("Synth", "Port1");
+    Loopback::failClientCreate(true);
+    TransportPtr transport(MIDITransportInstance(nullptr));
+    Loopback::failClientCreate(false);
+    EXPECT_EQ(transport->openInput(1), 0u);
+    EXPECT_EQ(transport->openOutput(1), 0u);
+    const Bytes data{0xF0, 0x43, 0xF7};
+    EXPECT_FALSE(transport->outputData(3, data.data()));
+    EXPECT_TRUE(Loopback::sends().empty());
+    transport.reset();
+    Loopback::reset();
+}
+
+// The last Release stops the push thread and frees the SysEx still being gathered (the leak sanitizer checks
+// at exit); the observers stay the caller's.
+TEST_F(MacMIDI, TheLastReleaseStopsThePushThreadAndFreesAPendingSysEx)
+{
+    transport->registerMIDIobserver(&observer);
+    ASSERT_EQ(transport->openInput(1), source);
+    EXPECT_EQ(transport->AddRef(), 2);
+    EXPECT_EQ(transport->Release(), 1);
+    ASSERT_TRUE(Loopback::inject(source, {{0xF0, 0x43, 0x10, 0x7F}}));
+    Loopback::waitUntilDelivered();
+    EXPECT_EQ(transport.release()->Release(), 0);
+    ASSERT_TRUE(Loopback::inject(source, {{0x00, 0xF7}}));
+    Loopback::waitUntilDelivered();
+    EXPECT_TRUE(observer.messages().empty());
+}
+
+TEST(MacMIDIPorts, NumbersAndDescriptorsComeFromTheAccessor)
+{
+    FakeAccessor accessor;
+    const QUuid one("{11111111-2222-3333-4444-555555555555}");
+    const QUuid two("{0aaaaaaa-2222-3333-4444-555555555555}");
+    const QUuid out("{22222222-2222-3333-4444-555555555555}");
+    accessor.inputs = {{one, QStringLiteral("1;Synth Port1")}, {two, QStringLiteral("2;Synth Port2")}};
+    accessor.outputs = {{out, QStringLiteral("1;Synth Port1")}};
+    TransportPtr transport(MIDITransportInstance(&accessor));
+    EXPECT_EQ(transport->numberOfInputs(), 2);
+    EXPECT_EQ(transport->numberOfOutputs(), 1);
+    EXPECT_EQ(transport->getInpPortDescriptor(1), one);
+    EXPECT_EQ(transport->getInpPortDescriptor(2), two);
+    EXPECT_TRUE(transport->getInpPortDescriptor(3).isNull());
+    EXPECT_EQ(transport->getOutPortDescriptor(1), out);
+    EXPECT_TRUE(transport->getOutPortDescriptor(2).isNull());
+
+    TransportPtr without(MIDITransportInstance(nullptr));
+    EXPECT_EQ(without->numberOfInputs(), 0);
+    EXPECT_TRUE(without->getInpPortDescriptor(1).isNull());
+}
+
+TEST(MacMIDIReadProc, HandsEveryNonEmptyPacketToTheConnectionsReader)
+{
+    Recorder reader;
+    MIDIPacketListBuilder builder;
+    const Bytes a{0x90, 0x3C, 0x64};
+    const Bytes b{0xF0, 0x01, 0xF7};
+    builder.add(a.data(), a.size());
+    builder.add(nullptr, 0);
+    builder.add(b.data(), b.size());
+    TMacMIDI::midiReadearProc(builder.list(), nullptr, nullptr);
+    EXPECT_TRUE(reader.messages().empty());
+    TMacMIDI::midiReadearProc(builder.list(), nullptr, static_cast<TMIDIReaderRefConInterface*>(&reader));
+    const std::vector<Message> got = reader.messages();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].bytes, a);
+    EXPECT_EQ(got[1].bytes, b);
+    for (const Message& message : got)
+    {
+        EXPECT_TRUE(message.status);
+        EXPECT_FALSE(message.channel);
+    }
+}
+
+// The kernel's through port (snd-seq-dummy) sends back every event it gets.
+bool throughPortPresent()
+{
+    std::ifstream clients("/proc/asound/seq/clients");
+    std::stringstream text;
+    text << clients.rdbuf();
+    return text.str().find("\"Midi Through\"") != std::string::npos;
+}
+
+// In a process of its own that drives ALSA: exit code 0 when a 10000-byte SysEx sent through the kernel's
+// through port comes back as one message.
+[[noreturn]] void sysExThroughTheKernel()
+{
+    int in = 0;
+    int out = 0;
+    std::string device;
+    for (int i = 0; i < MIDIGetNumberOfSources(); ++i)
+        if (MIDIEndpointGetDeviceName(MIDIGetSource(i), &device) == kMIDINoError && device == "Midi Through")
+            in = i + 1;
+    for (int i = 0; i < MIDIGetNumberOfDestinations(); ++i)
+        if (MIDIEndpointGetDeviceName(MIDIGetDestination(i), &device) == kMIDINoError &&
+            device == "Midi Through")
+            out = i + 1;
+    if (!in || !out)
+        std::exit(3);
+    Recorder observer;
+    TransportPtr transport(MIDITransportInstance(nullptr));
+    transport->registerMIDIobserver(&observer);
+    if (!transport->openInput(in) || !transport->openOutput(out))
+        std::exit(4);
+    Bytes message(10000);
+    message[0] = 0xF0;
+    for (std::size_t i = 1; i + 1 < message.size(); ++i)
+        message[i] = static_cast<std::uint8_t>(i % 128);
+    message.back() = 0xF7;
+    if (!transport->outputData(int(message.size()), message.data()))
+        std::exit(5);
+    if (!observer.waitFor(1) || observer.messages().size() != 1 || observer.messages()[0].bytes != message)
+        std::exit(6);
+    transport.reset();
+    std::exit(0);
+}
+
+TEST(AlsaTransport, ALongSysExComesBackThroughTheKernelsThroughPortAsOneMessage)
+{
+    if (!throughPortPresent())
+        GTEST_SKIP() << "no ALSA through port (snd-seq-dummy) on this machine";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TestSupport::ScopedEnvironment driver("TARNLOW_MIDI_DRIVER", "alsa");
+    EXPECT_EXIT(sysExThroughTheKernel(), testing::ExitedWithCode(0), "");
+}
+
+} // namespace
+
+} // namespace mac_midi_test
