@@ -2,6 +2,9 @@
 
 #include <QStringList>
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -55,6 +58,15 @@ TMIDIEventPushThread::~TMIDIEventPushThread()
     stop();
 }
 
+void TMIDIEventPushThread::start()
+{
+    m_thread = std::thread([this] { run(); });
+    // Time-critical, as far as the user's rights allow; without them the thread keeps the normal priority.
+    sched_param parameters{};
+    parameters.sched_priority = sched_get_priority_max(SCHED_RR);
+    pthread_setschedparam(m_thread.native_handle(), SCHED_RR, &parameters);
+}
+
 bool TMIDIEventPushThread::push(QByteArray* message)
 {
     // The only writer: the free space can only grow while it looks.
@@ -65,8 +77,8 @@ bool TMIDIEventPushThread::push(QByteArray* message)
     unsigned char entry[kEntryBytes];
     std::memcpy(entry, &address, sizeof(entry));
     m_ring.write(entry, kEntryBytes);
-    QMutexLocker lock(&m_wakeMutex);
-    m_wake.wakeOne();
+    std::lock_guard lock(m_wakeMutex);
+    m_wake.notify_one();
     return true;
 }
 
@@ -84,9 +96,8 @@ void TMIDIEventPushThread::run()
     for (;;)
     {
         {
-            QMutexLocker lock(&m_wakeMutex);
-            while (!m_stop.load() && m_ring.avail() < kEntryBytes)
-                m_wake.wait(&m_wakeMutex);
+            std::unique_lock lock(m_wakeMutex);
+            m_wake.wait(lock, [this] { return m_stop.load() || m_ring.avail() >= kEntryBytes; });
         }
         while (!m_stop.load() && m_ring.avail() >= kEntryBytes)
         {
@@ -105,11 +116,12 @@ void TMIDIEventPushThread::run()
 int TMIDIEventPushThread::stop()
 {
     {
-        QMutexLocker lock(&m_wakeMutex);
+        std::lock_guard lock(m_wakeMutex);
         m_stop = true;
-        m_wake.wakeAll();
+        m_wake.notify_all();
     }
-    wait();
+    if (m_thread.joinable())
+        m_thread.join();
     // The thread has ended and nothing writes any more: what is left is this thread's to free.
     int undelivered = 0;
     while (m_ring.avail() >= kEntryBytes)
@@ -145,7 +157,7 @@ int TMIDITransport::Release()
     if (count == 0)
     {
         {
-            QMutexLocker lock(&m_mutex);
+            std::lock_guard lock(m_mutex);
             m_closing = true;
         }
         delete this;
@@ -161,7 +173,7 @@ void TMIDITransport::registerMIDIobserver(TMIDIReaderRefConInterface* observer)
 
 int TMIDITransport::read(int length, const void* data, bool status, bool)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     if (m_closing || length <= 0 || !data)
         return length;
     const auto* p = static_cast<const unsigned char*>(data);
@@ -257,14 +269,13 @@ void TMIDITransport::doEvent(TMIDIEvent& event)
 void TMIDITransport::startPusherThread()
 {
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard lock(m_mutex);
         if (m_pushThread)
             return;
     }
     auto* thread = new TMIDIEventPushThread(this);
-    // Needs rights a user may lack; without them the thread runs at the normal priority.
-    thread->start(QThread::TimeCriticalPriority);
-    QMutexLocker lock(&m_mutex);
+    thread->start();
+    std::lock_guard lock(m_mutex);
     m_pushThread = thread;
 }
 
@@ -272,7 +283,7 @@ void TMIDITransport::stopPusherThread()
 {
     TMIDIEventPushThread* thread = nullptr;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard lock(m_mutex);
         thread = std::exchange(m_pushThread, nullptr);
     }
     if (!thread)

@@ -1,13 +1,12 @@
 #pragma once
 
 #include <QByteArray>
-#include <QMutex>
-#include <QThread>
-#include <QWaitCondition>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "transport/MIDITransport.h"
@@ -48,29 +47,33 @@ private:
 // stop flag, so a wake-up between its last look at the ring and its wait is never missed. The ring has one
 // writer (the read thread, under the transport's mutex) and one reader (this thread); entries left when the
 // thread stops are freed by stop, after the thread has ended.
-class TMIDIEventPushThread : public QThread
+class TMIDIEventPushThread
 {
 public:
     static constexpr int kRingBytes = 16384;
     static constexpr int kEntryBytes = 8;
 
     explicit TMIDIEventPushThread(TMIDITransport* transport) : m_transport(transport), m_ring(kRingBytes) {}
-    ~TMIDIEventPushThread() override;
+    ~TMIDIEventPushThread();
+    TMIDIEventPushThread(const TMIDIEventPushThread&) = delete;
+    TMIDIEventPushThread& operator=(const TMIDIEventPushThread&) = delete;
+
+    // Starts the thread, at the highest real-time priority where the user may set one.
+    void start();
 
     // Queues a complete message; false, the message still the caller's, when the ring is full.
     bool push(QByteArray* message);
     // Stops the thread, waits for it and frees what it did not deliver; answers how many that were.
     int stop();
 
-protected:
-    void run() override;
-
 private:
+    void run();
     QByteArray* take();
 
     TMIDITransport* const m_transport;
     std::atomic<bool> m_stop{false};
-    QMutex m_wakeMutex; // guards the wait for entries and the stop flag's change
-    QWaitCondition m_wake;
+    std::mutex m_wakeMutex; // taken to wait for entries, to wake the thread and to set the stop flag
+    std::condition_variable m_wake;
     CircularBuffer m_ring;
+    std::thread m_thread;
 };

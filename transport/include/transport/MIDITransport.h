@@ -1,13 +1,13 @@
 #pragma once
 
 #include <QMap>
-#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QUuid>
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "transport/transport_export.h"
 #include "utilities/Helpers.h"
@@ -157,6 +157,6 @@ private:
     bool m_closing = false;                       // guarded by m_mutex
     TMIDITransportPrivateData* const m_private;   // pending SysEx: m_mutex; observers: see the class comment
     TMIDIEventPushThread* m_pushThread = nullptr; // guarded by m_mutex; started and stopped by the owner
-    mutable QRecursiveMutex m_mutex;
+    mutable std::recursive_mutex m_mutex;
     std::atomic<int> m_dropped{0};
 };
