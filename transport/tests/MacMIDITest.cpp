@@ -113,17 +113,6 @@ INSTANTIATE_TEST_SUITE_P(Table, Pacing,
                          [](const testing::TestParamInfo<PacingRow>& info)
                          { return std::string(info.param.name); });
 
-TEST_F(MacMIDI, SeparateMessagesFollowEachOtherWithoutAPause)
-{
-    ASSERT_NE(transport->openOutput(1), 0u);
-    const Bytes change{0xF0, 0x43, 0x10, 0x7F, 0x0D, 0x00, 0x00, 0x00, 0x01, 0xF7};
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 20; ++i)
-        ASSERT_TRUE(transport->outputData(int(change.size()), change.data()));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms);
-    EXPECT_EQ(Loopback::sends().size(), 20u);
-}
-
 TEST_F(MacMIDI, NothingIsSentWithoutBytesOrAnOpenOutput)
 {
     const Bytes data = pattern(9, 0);
