@@ -2,6 +2,7 @@
 // between them and content data.
 #include <cstring>
 
+#include "ContentBlock.h"
 #include "JobToolsNodes.h"
 #include "NodeRecord.h"
 #include "assistant/JobResult.h"
@@ -36,16 +37,6 @@ template <unsigned int N> std::string textOf(ModelSrv::ModelLeafString<N>& leaf)
     text[N - 1] = '\0';
     return text;
 }
-
-// A local content data block: payload capacity 992, write mode, byte-order mark 2.
-struct LocalBlock
-{
-    LocalBlock() : data(ContSrv::OpenMode_Write, JobTools::LocalBlockSize)
-    {
-        data.asHolder().setByteOrderMark(EvtSrv::MemoryHolder::ByteOrder_Little);
-    }
-    ContSrv::Data data;
-};
 
 // The arpeggio model takes a common record as a reflect while its "Reflect" flag is 1.
 void loadArpeggioCommon(ContSrv::Data& data, const Record::Item& item, ArpeggioParameterModel& arpeggio)
@@ -560,7 +551,7 @@ unsigned int JobTools::storeMultiFromTemporaryModel(TemporaryCoreModel* model, C
 {
     if (model == nullptr)
         return JOB::Result_UnknownError;
-    LocalBlock local;
+    Block::Local local;
     (void)serializeMultiDataFromTemporaryModel(model, &local.data, partCount);
     const unsigned int result = storeBlock(type, number, local.data);
     if (result != JOB::Result_Success)
@@ -584,7 +575,7 @@ unsigned int JobTools::storeVoiceFromTemporaryModel(TemporaryCoreModel* model, u
     VoiceParameterModel* voice = temporaryVoice(model, stored);
     if (voice == nullptr)
         return JOB::Result_UnknownError;
-    LocalBlock local;
+    Block::Local local;
     (void)serializeVoiceDataFromTemporaryModel(model, &local.data, stored);
     const unsigned int result = storeBlock(ContSrv::ContType_Voice, number, local.data);
     if (result != JOB::Result_Success)
@@ -600,7 +591,7 @@ unsigned int JobTools::storeMasterFromTemporaryModel(TemporaryCoreModel* model, 
 {
     if (model == nullptr)
         return JOB::Result_UnknownError;
-    LocalBlock local;
+    Block::Local local;
     (void)serializeMasterDataFromTemporaryModel(model, &local.data);
     const unsigned int result = storeBlock(ContSrv::ContType_Master, number, local.data);
     if (result != JOB::Result_Success)
@@ -614,7 +605,7 @@ unsigned int JobTools::storeRemoteFromTemporaryModel(TemporaryCoreModel* model, 
 {
     if (model == nullptr)
         return JOB::Result_UnknownError;
-    LocalBlock local;
+    Block::Local local;
     (void)serializeRemoteDataFromTemporaryModel(model, &local.data);
     const unsigned int result = storeBlock(ContSrv::ContType_Remote, number, local.data);
     if (result != JOB::Result_Success)

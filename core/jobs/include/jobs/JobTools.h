@@ -289,6 +289,21 @@ public:
     unsigned int storeMasterFromTemporaryModel(TemporaryCoreModel* model, unsigned int number);
     unsigned int storeRemoteFromTemporaryModel(TemporaryCoreModel* model, unsigned int number);
 
+    // Reflect a temporary master or remote into the live model, as a recall of stored content would: the
+    // master's mode or program takes effect (one forced change notice of "Mode Change" when the recall
+    // changed it, else of "Program Number"), and the master's or remote's "Mode Edit" becomes 1.
+    unsigned int reflectMasterFromTemporaryModel(TemporaryCoreModel* model);
+    unsigned int reflectRemoteFromTemporaryModel(TemporaryCoreModel* model);
+    // Load stored content into a temporary model; a content that does not exist, or whose data does not
+    // hold a whole block, loads the initial master or remote.
+    unsigned int loadMasterFromTemporaryModel(TemporaryCoreModel* model, unsigned int number);
+    unsigned int loadRemoteFromTemporaryModel(TemporaryCoreModel* model, unsigned int number);
+
+    // Replaces a content's data by the payload of a complete block: JOB::Result_Success, or
+    // JOB::Result_OpenContentsError with the old content as it was when the file cannot be opened, its data
+    // cannot be caught or the write fails.
+    unsigned int storeBlock(ContSrv::_ContType type, unsigned int number, const ContSrv::Data& block);
+
     // --- part parameters on a voice change or a voice store ---
     // Sends the voice to the tone generator, then brings the part's parameters in line with it; false when
     // the tone generator takes no voice (no part parameter is touched then). The bool has no effect.
@@ -402,7 +417,6 @@ public:
 
 private:
     unsigned int sendClientEvent(unsigned int type, bool reply, EvtSrv::MemoryHolder* arguments);
-    unsigned int storeBlock(ContSrv::_ContType type, unsigned int number, const ContSrv::Data& block);
 
     CoreModel* coreModel_;
     SendMessageTools* sendTools_;
