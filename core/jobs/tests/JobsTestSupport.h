@@ -14,6 +14,7 @@
 
 #include "../../assistant/tests/CoreTestSupport.h"
 #include "assistant/GeneralStateManagementTool.h"
+#include "assistant/JobResult.h"
 #include "assistant/ManagementTools.h"
 #include "assistant/SendMessageTools.h"
 #include "assistant/TemporaryCoreModel.h"
@@ -89,6 +90,20 @@ inline std::unique_ptr<ContSrv::Data> newBlock()
     return data;
 }
 
+// An argument record as the dispatcher hands it to a job: the operation cell (1) already read, the u8
+// cells behind it still to come.
+inline std::unique_ptr<CMA::JOB::ArgumentMemory> jobArguments(std::initializer_list<std::uint8_t> cells)
+{
+    auto argument = std::make_unique<CMA::JOB::ArgumentMemory>();
+    (void)argument->writeU8(CMA::JOB::Operation_Execute);
+    for (const std::uint8_t cell : cells)
+        (void)argument->writeU8(cell);
+    argument->rewind();
+    std::uint8_t operation = 0;
+    (void)argument->readU8(operation);
+    return argument;
+}
+
 // The event service of these tests: the in-process carrier only, connects give up at once.
 inline void prepareEventService()
 {
@@ -99,6 +114,21 @@ inline void prepareEventService()
     setenv("EVTSRV_CONNECT_RETRY_TIMES", "1", 1);
     setenv("EVTSRV_CONNECT_RETRY_SLEEP_TIME", "0", 1);
 }
+
+// A scratch set of models whose updater switches are remembered, so that a test can tell whether a write
+// happened while an automatic reaction was switched off.
+class SwitchedCoreModel : public CMA::TemporaryCoreModel
+{
+public:
+    using CMA::TemporaryCoreModel::TemporaryCoreModel;
+    void enableRemoteChange(bool on) override { remoteChange = on; }
+    void enableMasterProgramChange(bool on) override { masterProgramChange = on; }
+    void enableProgramChange(bool on) override { programChange = on; }
+
+    bool remoteChange = true;
+    bool masterProgramChange = true;
+    bool programChange = true;
+};
 
 // A tool box over a scratch set of models with the editor's sizes, and tools of its own: nothing else is
 // subscribed to these models, so a recorder subscribed here is each array's first updater. The device
@@ -135,9 +165,10 @@ protected:
     }
 
     // A content server (8 templates, 4 masters, 8 performances, 8 normal and 2 drum voices, the given number
-    // of mixing voices, 4 sample voices, 5 waveforms, 4 arpeggios, 4 patterns, 4 songs, 4 remotes) in a tree
-    // of the file store of its own, and a work client on it; the tool box is made again over that client.
-    void startContentServer(std::uint16_t mixingVoices = 4)
+    // of mixing voices, 4 sample voices, 5 waveforms, 4 arpeggios, 4 patterns, 4 songs, the given number of
+    // remotes) in a tree of the file store of its own, and a work client on it; the tool box is made again
+    // over that client.
+    void startContentServer(std::uint16_t mixingVoices = 4, std::uint16_t remotes = 4)
     {
         static std::atomic<int> counter{0};
         const std::string root = "/jobs-test/" + std::to_string(counter.fetch_add(1));
@@ -155,7 +186,7 @@ protected:
                                catalogue.size());
         lock = std::unique_lock<std::recursive_mutex>(manager.mutex);
         server =
-            std::make_unique<ContSrv::Server>(&manager, 8, 4, 8, 8, 2, mixingVoices, 4, 5, 4, 4, 4, 4,
+            std::make_unique<ContSrv::Server>(&manager, 8, 4, 8, 8, 2, mixingVoices, 4, 5, 4, 4, 4, remotes,
                                               (root + "/preset").c_str(), (root + "/user").c_str(), true);
         work = std::make_unique<ContSrv::Work>(&manager, "Port_JobsTest");
         makeTools();
@@ -206,7 +237,7 @@ protected:
 
     int environment;
     CoreTest::QuickConnectManager manager;
-    CMA::TemporaryCoreModel core;
+    SwitchedCoreModel core;
     CoreTest::RecordingBridge bridge;
     CMA::ActionStateManagementTool action;
     CMA::GroupIdManagementTool groupId;
