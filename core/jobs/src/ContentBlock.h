@@ -96,12 +96,13 @@ unsigned int getListData(JobTools& tools, ContSrv::_ContType type, unsigned int 
     if (ContSrv::DataFile* file = tools.openContentDataFile(type, number, ContSrv::OpenMode_Read))
     {
         ContSrv::Data* data = tools.catchContentData(file);
+        const bool caught = data != nullptr;
         std::vector<Record::Item> items;
-        const bool whole = data != nullptr && collectList(*data, common, child, items);
+        const bool whole = caught && collectList(*data, common, child, items);
         const bool taken = whole && copy(into, *data);
         (void)tools.releaseContentData(file, data);
         tools.closeContentDataFile(file);
-        if (data == nullptr)
+        if (!caught)
             return JOB::Result_OpenContentsError;
         if (whole)
             return taken ? JOB::Result_Success : JOB::Result_OpenContentsError;
