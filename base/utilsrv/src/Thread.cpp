@@ -347,7 +347,10 @@ void Thread::readBackScheduling()
 {
     int platformPolicy = SCHED_OTHER;
     sched_param parameters{};
-    if (pthread_getschedparam(m_thread, &platformPolicy, &parameters) != 0)
+    // A thread that has already run to its end may no longer answer; it inherited the creator's scheduling,
+    // so the creator's is what it ran with.
+    if (pthread_getschedparam(m_thread, &platformPolicy, &parameters) != 0 &&
+        pthread_getschedparam(pthread_self(), &platformPolicy, &parameters) != 0)
         return;
     m_policy = getPolicy(platformPolicy);
     m_priority = getPriority(platformPolicy, parameters.sched_priority, m_offset);

@@ -298,6 +298,9 @@ void* joinSelf(void* argument)
 
 TEST_F(ThreadTest, JoiningTheCallingThreadIsADeadlock)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the thread sanitizer's runtime stops when a thread joins itself";
+#endif
     SelfJoin result;
     ::testing::internal::CaptureStderr();
     Thread thread(&joinSelf, &result);
