@@ -126,6 +126,8 @@ public:
     int getSyncTimeOutTime() const { return m_syncTimeOutTime; }
     int getDispatchEventCount() const { return m_dispatchEventCount; }
     const std::string& getIdentity() const { return m_identity; }
+    // The prefix of made-up client names; the launcher gives each of its managers one of its own.
+    void setIdentity(const std::string& identity) { m_identity = identity; }
     void setStop(bool stop) { m_stop = stop; }
     bool isStop() const { return m_stop; }
     const std::list<_EventPortInfo>& getPorts() const { return m_ports; }
