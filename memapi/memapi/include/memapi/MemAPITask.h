@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QMutex>
+#include <QObject>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <atomic>
+
+#include "memapi/IMemAPI.h"
+#include "memapi/memapi_export.h"
+
+// The memory API's background thread. alertProxy hands a change of one parameter to its observers (on the
+// caller's thread, the GUI thread). The thread itself runs a dirty-flag scan: each alert wakes it for one
+// cycle of two passes over every element, in which every parameter marked dirty alerts its observers and
+// every one marked for sending posts its value to the instrument. Unalerted, the thread wakes every 750 ms
+// and waits again.
+//
+// The memory API makes the task on first use and starts it; before terminate it calls requestTermination and
+// waits for the thread. alert, wakeRequest and requestTermination may be called from any thread. The wake
+// count changes by atomic adds; the wake condition is waited on and signalled under m_wakeMutex, so no alert
+// is lost. The scan takes the API mutex per parameter without blocking, so a stop request is honoured within
+// about a millisecond.
+class MEMAPI_EXPORT MemAPITask : public QThread
+{
+    Q_OBJECT
+
+public:
+    explicit MemAPITask(IMemAPI* api);
+    ~MemAPITask() override;
+
+    virtual void requestTermination();
+    virtual void processSingleElement(int element);
+
+    void alert() const;
+    bool wakeRequest() const;
+    // Activates the observers of the parameter unless notifications are suspended; true when it did.
+    bool alertProxy(int element, int param, int channel);
+
+    bool stopRequested() const { return m_stop.load(); }
+
+protected:
+    void run() override;
+
+private:
+    // Takes the API mutex without blocking, 1 ms between attempts; false when a stop came first.
+    bool lockWithoutBlocking() const;
+
+    IMemAPI* m_api;
+    mutable QMutex m_wakeMutex;
+    mutable QWaitCondition m_wake;
+    std::atomic<bool> m_stop{false};
+    mutable int m_wakeCount = 0;
+};
+
+// Sends a MIDI message and waits, with a time-out, for the memory API to report the instrument's reply
+// (msgReceived). Registered with the memory API from construction until wait returns; waits once. The
+// handler's mutex is held by the constructing thread from construction until wait releases it inside the
+// condition wait, so a reply reported from another thread cannot be lost between the send and the wait. The
+// constructing thread must call wait.
+class MEMAPI_EXPORT TResponseHandler : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The time-out result.
+    static constexpr int kTimeout = 1460;
+
+    explicit TResponseHandler(IMemAPI& api);
+    ~TResponseHandler() override;
+
+    // Sends the message when length is above 0, then waits at most timeout ms; answers the reply's code, 0
+    // for a reply in time, kTimeout without one, or the send's failure.
+    virtual int wait(const void* message, int length, int timeout);
+    // Hooks for derived handlers; they do nothing here.
+    virtual void match(const uchar* data, int length);
+    virtual void match(short element, short param, short channel);
+
+    // Stores the reply's code and wakes the waiter. Any thread.
+    void msgReceived(int code);
+
+private:
+    IMemAPI& m_api;
+    int m_result = kTimeout;
+    QWaitCondition m_condition;
+    QMutex m_mutex;
+    bool m_waited = false;
+};

@@ -1,0 +1,210 @@
+#include "memapi/MemAPITask.h"
+
+#include <QDeadlineTimer>
+#include <QMutexLocker>
+
+#include <algorithm>
+
+#include "memapi/MemProxy.h"
+#include "utilities/Helpers.h"
+
+namespace
+{
+
+// How long the idle thread waits before it looks again.
+constexpr int kIdleWaitMs = 750;
+
+} // namespace
+
+// MemAPITask -----------------------------------------------------------------------------------------------
+
+MemAPITask::MemAPITask(IMemAPI* api) : m_api(api) {}
+
+MemAPITask::~MemAPITask()
+{
+    // The owner stops the thread first; a thread still running here is stopped rather than torn down alive.
+    if (isRunning())
+    {
+        requestTermination();
+        QThread::wait();
+    }
+}
+
+void MemAPITask::alert() const
+{
+    InterlockedExchangeAdd(&m_wakeCount, 1);
+    QMutexLocker lock(&m_wakeMutex);
+    m_wake.wakeAll();
+}
+
+bool MemAPITask::wakeRequest() const
+{
+    return InterlockedExchangeAdd(&m_wakeCount, 0) > 0;
+}
+
+void MemAPITask::requestTermination()
+{
+    m_stop = true;
+    InterlockedExchangeAdd(&m_wakeCount, 1);
+    InterlockedExchangeAdd(&m_wakeCount, 1);
+    QMutexLocker lock(&m_wakeMutex);
+    m_wake.wakeAll();
+}
+
+bool MemAPITask::alertProxy(int element, int param, int channel)
+{
+    if (!m_api)
+        return false;
+    bool activated = false;
+    m_api->MAPI_lock(true);
+    TObserverProxy* observer = m_api->MAPI_findObserver(MAPI_observerId(element, param, channel), nullptr);
+    if (observer && m_api->MAPI_blocked() != IMemAPI::kSuccess)
+    {
+        observer->activate(nullptr);
+        activated = true;
+    }
+    m_api->MAPI_lock(false);
+    return activated;
+}
+
+void MemAPITask::run()
+{
+    const auto elements = static_cast<short>(m_api ? m_api->MAPI_getNumElements(nullptr) : 0);
+    if (m_stop)
+        return;
+    for (;;)
+    {
+        {
+            QMutexLocker lock(&m_wakeMutex);
+            if (!m_stop && InterlockedExchangeAdd(&m_wakeCount, 0) < 1)
+            {
+                m_wake.wait(&m_wakeMutex, kIdleWaitMs);
+                continue;
+            }
+        }
+        // Every alert so far is taken by this cycle; later ones stay counted for the next.
+        InterlockedExchangeAdd(&m_wakeCount, -InterlockedExchangeAdd(&m_wakeCount, 0));
+        // The second pass picks up what changed during the first without a new alert.
+        for (int pass = 0; pass < 2 && !m_stop; ++pass)
+            for (int element = 0; element < elements && !m_stop; ++element)
+                processSingleElement(element);
+        if (m_stop)
+            return;
+    }
+}
+
+bool MemAPITask::lockWithoutBlocking() const
+{
+    while (m_api->MAPI_tryLock() != IMemAPI::kSuccess)
+    {
+        if (m_stop)
+            return false;
+        NS_Utilities::milisecondDelay(1);
+    }
+    return true;
+}
+
+void MemAPITask::processSingleElement(int element)
+{
+    if (!m_api || m_stop)
+        return;
+    const unsigned int displayFlags = m_api->MAPI_lcdFlags(nullptr);
+    const unsigned int sendFlags = m_api->MAPI_smFlags(nullptr);
+    if (!lockWithoutBlocking())
+        return;
+    const int elementDirty =
+        m_api->MAPI_getElementDirty(static_cast<short>(element), displayFlags | sendFlags);
+    m_api->MAPI_lock(false);
+    if (elementDirty != IMemAPI::kSuccess)
+        return;
+    const int params = m_api->MAPI_getNumParams(static_cast<short>(element), nullptr);
+    const int channels = m_api->MAPI_getNumChannels(static_cast<short>(element), nullptr);
+    if (m_stop || params <= 0)
+        return;
+    for (int p = 0; p < params; ++p)
+    {
+        for (int c = 0; c < channels; ++c)
+        {
+            if (!lockWithoutBlocking())
+                return;
+            const auto e = static_cast<short>(element);
+            const auto sp = static_cast<short>(p);
+            const auto sc = static_cast<short>(c);
+            const bool sendDirty =
+                m_api->MAPI_getIndParamDirty(e, sp, sc, sendFlags, true) == IMemAPI::kSuccess;
+            const bool displayDirty =
+                m_api->MAPI_getIndParamDirty(e, sp, sc, displayFlags, true) == IMemAPI::kSuccess;
+            if (sendDirty || displayDirty)
+            {
+                m_api->MAPI_lock(true);
+                TObserverProxy* observer = m_api->MAPI_findObserver(MAPI_observerId(element, p, c), nullptr);
+                if (observer && m_api->MAPI_blocked() != IMemAPI::kSuccess)
+                    observer->activate(nullptr);
+                m_api->MAPI_lock(false);
+            }
+            if (sendDirty && !m_stop)
+            {
+                int value = 0;
+                m_api->MAPI_getIndParamDirectMemAPI(value, e, sp, sc);
+                m_api->MAPI_postParamChangeMIDImsg(e, sp, sc, value);
+            }
+            m_api->MAPI_lock(false);
+            if (m_stop)
+                return;
+        }
+    }
+}
+
+// TResponseHandler -----------------------------------------------------------------------------------------
+
+TResponseHandler::TResponseHandler(IMemAPI& api) : m_api(api)
+{
+    m_mutex.lock();
+    m_api.MAPI_setIncomingMidiMsgParamChangeHandle(this);
+}
+
+TResponseHandler::~TResponseHandler()
+{
+    // A handler given up without waiting still lets go of its mutex and its registration.
+    if (!m_waited)
+    {
+        m_mutex.unlock();
+        m_api.MAPI_setIncomingMidiMsgParamChangeHandle(nullptr);
+    }
+}
+
+void TResponseHandler::match(const uchar*, int) {}
+
+void TResponseHandler::match(short, short, short) {}
+
+void TResponseHandler::msgReceived(int code)
+{
+    QMutexLocker lock(&m_mutex);
+    m_result = code;
+    m_condition.wakeAll();
+}
+
+int TResponseHandler::wait(const void* message, int length, int timeout)
+{
+    if (m_waited)
+        return m_result;
+    m_waited = true;
+    int provisional = kTimeout;
+    bool sent = true;
+    if (length > 0)
+    {
+        const int sendResult = m_api.MAPI_writeMIDI(message, length);
+        if (sendResult != IMemAPI::kSuccess)
+        {
+            provisional = sendResult;
+            sent = false;
+        }
+    }
+    if (sent)
+        provisional =
+            m_condition.wait(&m_mutex, QDeadlineTimer(std::max(timeout, 0))) ? IMemAPI::kSuccess : kTimeout;
+    const int result = m_result != 0 ? m_result : provisional;
+    m_mutex.unlock();
+    m_api.MAPI_setIncomingMidiMsgParamChangeHandle(nullptr);
+    return result;
+}

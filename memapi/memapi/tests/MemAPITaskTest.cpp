@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "MemApiTestSupport.h"
+#include "memapi/MemAPITask.h"
+
+namespace mem_api_task_test
+{
+
+namespace
+{
+
+using memapi_testing::FakeMemAPI;
+using memapi_testing::RecordingWidget;
+
+// A task that counts the elements its scan visits.
+class CountingTask : public MemAPITask
+{
+public:
+    using MemAPITask::MemAPITask;
+    void processSingleElement(int) override { ++visits; }
+    std::atomic<int> visits{0};
+};
+
+class Task : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        api.start();
+        api.elements = 5;
+    }
+    FakeMemAPI api;
+};
+
+TEST_F(Task, ANeverAlertedTaskScansNothingAndEndsWithinOneWait)
+{
+    CountingTask task(&api);
+    task.start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    task.requestTermination();
+    EXPECT_TRUE(task.wait(750));
+    EXPECT_EQ(task.visits.load(), 0);
+}
+
+TEST_F(Task, AlertsBeforeTheThreadWakesAreTakenAsOneCycleOfTwoPasses)
+{
+    CountingTask task(&api);
+    task.alert();
+    task.alert();
+    task.alert();
+    EXPECT_TRUE(task.wakeRequest());
+    task.start();
+    QElapsedTimer timer;
+    timer.start();
+    while (task.visits.load() < 10 && timer.elapsed() < 10000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(task.wakeRequest());
+    task.requestTermination();
+    EXPECT_TRUE(task.wait(750));
+    EXPECT_EQ(task.visits.load(), 10);
+}
+
+TEST_F(Task, AnAlertWhileIdleWakesTheThreadAtOnce)
+{
+    CountingTask task(&api);
+    task.start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    QElapsedTimer timer;
+    timer.start();
+    task.alert();
+    while (task.visits.load() < 10 && timer.elapsed() < 10000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(task.visits.load(), 10);
+    task.requestTermination();
+    EXPECT_TRUE(task.wait(750));
+}
+
+TEST_F(Task, TheScanOfAnElementThatIsNotDirtyLeavesTheMutexFree)
+{
+    MemAPITask task(&api);
+    task.processSingleElement(0);
+    std::thread probe(
+        [this]
+        {
+            EXPECT_EQ(api.MAPI_tryLock(), 0);
+            api.MAPI_lock(false);
+        });
+    probe.join();
+}
+
+TEST_F(Task, AlertProxyReachesEveryBoundProxyUnlessSuspended)
+{
+    MemAPITask task(&api);
+    RecordingWidget first;
+    RecordingWidget second;
+    const unsigned int id = MAPI_observerId(3, 4, 5);
+    api.MAPI_registerObserver(&first, id, nullptr);
+    api.MAPI_registerObserver(&second, id, nullptr);
+
+    EXPECT_TRUE(task.alertProxy(3, 4, 5));
+    ASSERT_EQ(first.callCount(), 1);
+    EXPECT_EQ(second.callCount(), 1);
+    EXPECT_EQ(first.calls()[0].operation, 0);
+
+    api.MAPI_suspendNotifications(true);
+    EXPECT_FALSE(task.alertProxy(3, 4, 5));
+    EXPECT_EQ(first.callCount(), 1);
+    api.MAPI_suspendNotifications(false);
+
+    EXPECT_FALSE(task.alertProxy(3, 4, 6));
+    MemAPITask orphan(nullptr);
+    EXPECT_FALSE(orphan.alertProxy(3, 4, 5));
+}
+
+TEST_F(Task, TheMemoryApiMakesItsTaskOnceAndStopsIt)
+{
+    api.taskAvailable = true;
+    int code = -1;
+    MemAPITask* task = api.MAPI_memApiTaskObject(&code);
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(api.MAPI_memApiTaskObject(nullptr), task);
+    EXPECT_TRUE(task->isRunning());
+    QElapsedTimer timer;
+    timer.start();
+    api.stop();
+    EXPECT_LT(timer.elapsed(), 750);
+}
+
+class Response : public testing::Test
+{
+protected:
+    void SetUp() override { api.start(); }
+    FakeMemAPI api;
+};
+
+TEST_F(Response, NoReplyInTimeAnswersTheTimeoutCode)
+{
+    TResponseHandler handler(api);
+    EXPECT_EQ(api.handler, &handler);
+    EXPECT_EQ(handler.wait(nullptr, 0, 50), 1460);
+    EXPECT_EQ(api.midiWrites, 0);
+    EXPECT_EQ(api.handler, nullptr);
+}
+
+struct ReplyCase
+{
+    const char* name;
+    int code;
+};
+
+class Reply : public testing::TestWithParam<ReplyCase>
+{
+};
+
+TEST_P(Reply, AReplyInTimeAnswersItsCode)
+{
+    FakeMemAPI api;
+    api.start();
+    TResponseHandler handler(api);
+    std::thread instrument(
+        [&handler]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            handler.msgReceived(GetParam().code);
+        });
+    const unsigned char request[] = {0xF0, 0x43, 0x30, 0x7F, 0xF7};
+    EXPECT_EQ(handler.wait(request, 5, 5000), GetParam().code);
+    instrument.join();
+    EXPECT_EQ(api.midiWrites, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Reply, testing::Values(ReplyCase{"Success", 0}, ReplyCase{"Refused", 5}),
+                         [](const testing::TestParamInfo<ReplyCase>& info) { return info.param.name; });
+
+TEST_F(Response, AReplyReportedBeforeTheWaitIsNotLost)
+{
+    TResponseHandler handler(api);
+    std::atomic<bool> reported{false};
+    std::thread instrument(
+        [&]
+        {
+            handler.msgReceived(0);
+            reported = true;
+        });
+    // The reply blocks on the handler's mutex until the wait has begun.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(reported.load());
+    EXPECT_EQ(handler.wait(nullptr, 0, 5000), 0);
+    instrument.join();
+}
+
+TEST_F(Response, AFailedSendEndsTheWaitAtOnce)
+{
+    api.writeResult = static_cast<int>(0x80000008u);
+    TResponseHandler handler(api);
+    QElapsedTimer timer;
+    timer.start();
+    const unsigned char request[] = {0xF0, 0xF7};
+    EXPECT_EQ(handler.wait(request, 2, 5000), 1460);
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_EQ(api.handler, nullptr);
+}
+
+TEST_F(Response, AHandlerGivenUpWithoutWaitingDeregisters)
+{
+    {
+        TResponseHandler handler(api);
+    }
+    EXPECT_EQ(api.handler, nullptr);
+    EXPECT_EQ(api.handlerChanges, 2);
+}
+
+} // namespace
+
+} // namespace mem_api_task_test
