@@ -1,9 +1,7 @@
 #include "memapi/MemAPITask.h"
 
-#include <QDeadlineTimer>
-#include <QMutexLocker>
-
 #include <algorithm>
+#include <chrono>
 
 #include "memapi/MemProxy.h"
 #include "utilities/Helpers.h"
@@ -28,13 +26,16 @@ MemAPITask::~MemAPITask()
         requestTermination();
         QThread::wait();
     }
+    // Everything run did happens before the task's memory goes: run's last act is to mark its end under
+    // m_wakeMutex, and taking that mutex here orders it before the destruction.
+    std::lock_guard<std::mutex> lock(m_wakeMutex);
 }
 
 void MemAPITask::alert() const
 {
     InterlockedExchangeAdd(&m_wakeCount, 1);
-    QMutexLocker lock(&m_wakeMutex);
-    m_wake.wakeAll();
+    std::lock_guard<std::mutex> lock(m_wakeMutex);
+    m_wake.notify_all();
 }
 
 bool MemAPITask::wakeRequest() const
@@ -47,8 +48,8 @@ void MemAPITask::requestTermination()
     m_stop = true;
     InterlockedExchangeAdd(&m_wakeCount, 1);
     InterlockedExchangeAdd(&m_wakeCount, 1);
-    QMutexLocker lock(&m_wakeMutex);
-    m_wake.wakeAll();
+    std::lock_guard<std::mutex> lock(m_wakeMutex);
+    m_wake.notify_all();
 }
 
 bool MemAPITask::alertProxy(int element, int param, int channel)
@@ -69,16 +70,25 @@ bool MemAPITask::alertProxy(int element, int param, int channel)
 
 void MemAPITask::run()
 {
+    struct EndMark
+    {
+        MemAPITask& task;
+        ~EndMark()
+        {
+            std::lock_guard<std::mutex> lock(task.m_wakeMutex);
+            task.m_ended = true;
+        }
+    } endMark{*this};
     const auto elements = static_cast<short>(m_api ? m_api->MAPI_getNumElements(nullptr) : 0);
     if (m_stop)
         return;
     for (;;)
     {
         {
-            QMutexLocker lock(&m_wakeMutex);
+            std::unique_lock<std::mutex> lock(m_wakeMutex);
             if (!m_stop && InterlockedExchangeAdd(&m_wakeCount, 0) < 1)
             {
-                m_wake.wait(&m_wakeMutex, kIdleWaitMs);
+                m_wake.wait_for(lock, std::chrono::milliseconds(kIdleWaitMs));
                 continue;
             }
         }
@@ -157,9 +167,8 @@ void MemAPITask::processSingleElement(int element)
 
 // TResponseHandler -----------------------------------------------------------------------------------------
 
-TResponseHandler::TResponseHandler(IMemAPI& api) : m_api(api)
+TResponseHandler::TResponseHandler(IMemAPI& api) : m_api(api), m_hold(m_mutex)
 {
-    m_mutex.lock();
     m_api.MAPI_setIncomingMidiMsgParamChangeHandle(this);
 }
 
@@ -168,7 +177,7 @@ TResponseHandler::~TResponseHandler()
     // A handler given up without waiting still lets go of its mutex and its registration.
     if (!m_waited)
     {
-        m_mutex.unlock();
+        m_hold.unlock();
         m_api.MAPI_setIncomingMidiMsgParamChangeHandle(nullptr);
     }
 }
@@ -179,9 +188,10 @@ void TResponseHandler::match(short, short, short) {}
 
 void TResponseHandler::msgReceived(int code)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_result = code;
-    m_condition.wakeAll();
+    m_replied = true;
+    m_condition.notify_all();
 }
 
 int TResponseHandler::wait(const void* message, int length, int timeout)
@@ -201,10 +211,12 @@ int TResponseHandler::wait(const void* message, int length, int timeout)
         }
     }
     if (sent)
-        provisional =
-            m_condition.wait(&m_mutex, QDeadlineTimer(std::max(timeout, 0))) ? IMemAPI::kSuccess : kTimeout;
+        provisional = m_condition.wait_for(m_hold, std::chrono::milliseconds(std::max(timeout, 0)),
+                                           [this] { return m_replied; })
+                          ? IMemAPI::kSuccess
+                          : kTimeout;
     const int result = m_result != 0 ? m_result : provisional;
-    m_mutex.unlock();
+    m_hold.unlock();
     m_api.MAPI_setIncomingMidiMsgParamChangeHandle(nullptr);
     return result;
 }

@@ -102,6 +102,7 @@ public:
     std::vector<Write> writes() const;
     QObject* companion() const { return MAPI_qself(); }
     using StdIMemAPI::apiMutex;
+    using StdIMemAPI::task;
 
     int elements = 0;
     int params = 0;

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QMutex>
 #include <QObject>
 #include <QThread>
-#include <QWaitCondition>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #include "memapi/IMemAPI.h"
 #include "memapi/memapi_export.h"
@@ -47,10 +47,12 @@ private:
     bool lockWithoutBlocking() const;
 
     IMemAPI* m_api;
-    mutable QMutex m_wakeMutex;
-    mutable QWaitCondition m_wake;
+    mutable std::mutex m_wakeMutex;
+    mutable std::condition_variable m_wake;
     std::atomic<bool> m_stop{false};
     mutable int m_wakeCount = 0;
+    // Set under m_wakeMutex as run's last act; the destructor takes m_wakeMutex after the thread ended.
+    bool m_ended = false;
 };
 
 // Sends a MIDI message and waits, with a time-out, for the memory API to report the instrument's reply
@@ -81,8 +83,12 @@ public:
 
 private:
     IMemAPI& m_api;
+    // Guarded by m_mutex.
     int m_result = kTimeout;
-    QWaitCondition m_condition;
-    QMutex m_mutex;
+    bool m_replied = false;
+    std::condition_variable m_condition;
+    std::mutex m_mutex;
+    // Held by the constructing thread from construction until wait returns.
+    std::unique_lock<std::mutex> m_hold;
     bool m_waited = false;
 };
