@@ -27,6 +27,7 @@
 #include "evtsrv/EventPort.h"
 #include "evtsrv/EventPortManager.h"
 #include "evtsrv/MemoryHolder.h"
+#include "files/FileSystemSync.h"
 
 namespace
 {

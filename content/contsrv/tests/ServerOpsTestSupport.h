@@ -17,14 +17,14 @@
 
 #include <gtest/gtest.h>
 
-#include "../src/ServerOperationsPrivate.h"
 #include "ServerTestSupport.h"
 #include "contsrv/Configuration.h"
 #include "contsrv/File.h"
 #include "contsrv/FileLayer.h"
-#include "contsrv/FileSystemSync.h"
 #include "contsrv/PayloadText.h"
 #include "contsrv/WaveformData.h"
+#include "files/FileSystemSync.h"
+#include "server/ServerOperationsPrivate.h"
 
 namespace ContSrvOpsTest
 {

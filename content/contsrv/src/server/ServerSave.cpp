@@ -2,13 +2,13 @@
 // the worker's write of the container.
 #include <sys/stat.h>
 
-#include "ServerContainer.h"
 #include "contsrv/AifFile.h"
 #include "contsrv/PayloadText.h"
 #include "contsrv/Server.h"
 #include "contsrv/Utility.h"
 #include "contsrv/WavFile.h"
 #include "evtsrv/MemoryHolder.h"
+#include "server/ServerContainer.h"
 
 namespace ContSrv
 {

@@ -1,4 +1,4 @@
-#include "contsrv/FileSystemSync.h"
+#include "files/FileSystemSync.h"
 
 #include <unistd.h>
 

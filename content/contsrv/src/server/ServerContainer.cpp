@@ -1,4 +1,4 @@
-#include "ServerContainer.h"
+#include "server/ServerContainer.h"
 
 #include "contsrv/FileLayer.h"
 #include "contsrv/Server.h"

@@ -5,12 +5,12 @@
 #include <cerrno>
 #include <cstring>
 
-#include "ServerOperationsPrivate.h"
 #include "contsrv/Configuration.h"
 #include "contsrv/File.h"
 #include "contsrv/FileLayer.h"
 #include "contsrv/Server.h"
 #include "contsrv/Utility.h"
+#include "server/ServerOperationsPrivate.h"
 
 namespace ContSrv
 {

@@ -1,8 +1,8 @@
 // Catalogue rewrite, favourite file, keybank list and contents size requests of the content server.
-#include "ServerOperationsPrivate.h"
 #include "contsrv/Configuration.h"
 #include "contsrv/DataFile.h"
 #include "contsrv/Server.h"
+#include "server/ServerOperationsPrivate.h"
 
 namespace ContSrv
 {

@@ -2,12 +2,12 @@
 #include <cstring>
 #include <deque>
 
-#include "ServerOperationsPrivate.h"
 #include "contsrv/DataFile.h"
 #include "contsrv/FileLayer.h"
 #include "contsrv/Server.h"
 #include "contsrv/Utility.h"
 #include "contsrv/VoiceNumber.h"
+#include "server/ServerOperationsPrivate.h"
 
 namespace ContSrv
 {

@@ -13,11 +13,11 @@
 #include "contsrv/DataFile.h"
 #include "contsrv/File.h"
 #include "contsrv/FileLayer.h"
-#include "contsrv/FileSystemSync.h"
 #include "contsrv/VoiceNumber.h"
 #include "evtsrv/EventPortManager.h"
 #include "evtsrv/EvtTypes.h"
 #include "evtsrv/MemoryHolder.h"
+#include "files/FileSystemSync.h"
 
 namespace ContSrv
 {

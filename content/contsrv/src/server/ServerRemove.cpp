@@ -1,10 +1,10 @@
 // Renaming and removing contents: the requests RenameContent, RemoveContent and RemoveContents and
 // the removal steps that copies, loads and the undo directory share.
-#include "ServerOperationsPrivate.h"
 #include "contsrv/File.h"
 #include "contsrv/FileLayer.h"
 #include "contsrv/PayloadText.h"
 #include "contsrv/Server.h"
+#include "server/ServerOperationsPrivate.h"
 
 namespace ContSrv
 {

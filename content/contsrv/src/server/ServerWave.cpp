@@ -4,12 +4,12 @@
 #include <memory>
 #include <string>
 
-#include "ServerOperationsPrivate.h"
-#include "contsrv/FileSystemSync.h"
 #include "contsrv/GenericWaveFile.h"
 #include "contsrv/Server.h"
 #include "contsrv/Utility.h"
 #include "contsrv/WaveformData.h"
+#include "files/FileSystemSync.h"
+#include "server/ServerOperationsPrivate.h"
 
 namespace ContSrv
 {

@@ -10,12 +10,12 @@
 #include <set>
 #include <string>
 
-#include "FileStore.h"
 #include "contsrv/Data.h"
 #include "contsrv/DataFile.h"
 #include "contsrv/File.h"
 #include "contsrv/Result.h"
 #include "contsrv/Utility.h"
+#include "files/FileStore.h"
 
 namespace ContSrv
 {

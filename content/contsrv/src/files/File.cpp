@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "FileStore.h"
 #include "contsrv/Data.h"
 #include "contsrv/Utility.h"
+#include "files/FileStore.h"
 
 namespace ContSrv
 {

@@ -1,8 +1,8 @@
 // The load job: a queued load read from its container into the work tree and the shared content
 // model, type by type, on the content server's worker.
-#include "contsrv/FileSystemSync.h"
 #include "contsrv/Server.h"
 #include "evtsrv/MemoryHolder.h"
+#include "files/FileSystemSync.h"
 
 namespace ContSrv
 {
