@@ -1,4 +1,4 @@
-#include "contsrv/RequestQueue.h"
+#include "server/RequestQueue.h"
 #include "contsrv/ServerParameter.h"
 
 #include <gtest/gtest.h>

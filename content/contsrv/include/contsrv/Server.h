@@ -34,10 +34,10 @@
 #include "contsrv/ContentTypes.h"
 #include "contsrv/Interface.h"
 #include "contsrv/ProjectFile.h"
-#include "contsrv/RequestQueue.h"
 #include "contsrv/Result.h"
 #include "contsrv/ServerParameter.h"
 #include "contsrv/contsrv_export.h"
+#include "server/RequestQueue.h"
 #include "utilsrv/Thread.h"
 #include "utilsrv/ThreadSynchronization.h"
 
