@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace server_catalogue_request_test
 {
 
@@ -167,6 +169,42 @@ TEST_F(ServerCatalogueRequest, OverwriteConfigWithoutNoticeWritesTheCatalogueFro
     for (const ContSrvTest::Received& e : client->snapshot())
         told = told || (e.type == EvtTyp_UpdateContents && e.words == std::vector<std::uint32_t>{6});
     EXPECT_TRUE(told);
+}
+
+TEST_F(ServerCatalogueRequest, FailedCatalogueRewriteAnswersTheErrorAndKeepsTheOldCatalogue)
+{
+    struct Case
+    {
+        const char* name;
+        unsigned int type;
+        std::function<void(Payload&)> fill;
+    };
+    const Case cases[] = {
+        {"rename with rewrite", EvtTyp_RenameContent,
+         [](Payload& p) { p.u32(ContType_Arpeggio).u32(3).text("Renamed").u8(1); }},
+        {"remove", EvtTyp_RemoveContent, [](Payload& p) { p.u32(ContType_Arpeggio).u32(3); }},
+        {"remove a list", EvtTyp_RemoveContents,
+         [](Payload& p) { p.u32(ContType_Arpeggio).u8(1).u32(3).u32(ContentNumber_Void); }},
+        {"copy", EvtTyp_CopyContent, [](Payload& p) { p.u32(ContType_Arpeggio).u32(3).u32(5); }},
+    };
+    for (const Case& c : cases)
+    {
+        start();
+        addContent(ContType_Arpeggio, 3, "Arp", "arp");
+        ASSERT_EQ(request(EvtTyp_OverwriteConfig, Payload().u32(ContType_Arpeggio).u8(0)).size(), 0u);
+        const std::string catalogue = work() + "arpeggio.cfg";
+        const std::string before = bytesOf(catalogue);
+        ASSERT_EQ(catalogueNumbers(catalogue), std::vector<std::uint32_t>{3}) << c.name;
+
+        files.failCatalogues = true;
+        Payload payload;
+        c.fill(payload);
+        EXPECT_EQ(request(c.type, payload), std::vector<std::uint32_t>{ContRes_WriteError}) << c.name;
+        EXPECT_EQ(bytesOf(catalogue), before) << c.name;
+        files.failCatalogues = false;
+        TearDown();
+        SetUp();
+    }
 }
 
 } // namespace

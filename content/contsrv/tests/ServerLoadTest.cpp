@@ -131,6 +131,23 @@ TEST_F(ServerLoad, OneTypeReportsQuartersAndFlushesOnce)
     EXPECT_EQ(catalogueNumbers(work() + "arpeggio.cfg"), (std::vector<std::uint32_t>{1, 4}));
 }
 
+TEST_F(ServerLoad, LoadWhoseCatalogueCannotBeRewrittenEndsWithTheErrorAndKeepsTheOldCatalogue)
+{
+    start();
+    const auto opened = open(arpeggioContainer());
+    ASSERT_EQ(opened.first, ContRes_Success);
+    const std::string catalogue = work() + "arpeggio.cfg";
+    const std::string before = bytesOf(catalogue);
+    ASSERT_EQ(catalogueNumbers(catalogue), std::vector<std::uint32_t>{});
+    files.failCatalogues = true;
+    ASSERT_EQ(load(opened.second, 6, 4, 6), ContRes_Success);
+    ASSERT_TRUE(waitForEnd(EvtTyp_ProgressLoad, opened.second));
+    const auto progress = progressOf(EvtTyp_ProgressLoad, opened.second);
+    EXPECT_EQ(progress.back(),
+              (std::pair<std::uint32_t, std::uint32_t>{ProgressValue_ErrorEnd, ContRes_WriteError}));
+    EXPECT_EQ(bytesOf(catalogue), before);
+}
+
 TEST_F(ServerLoad, SingleEntryLoadLandsOnTheDestinationAndReportsIt)
 {
     start();

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -37,6 +38,33 @@ inline void countingSync()
     syncCount.fetch_add(1);
 }
 
+// The standard file layer, except that replacing a catalogue in the store and renaming on the disk
+// (the last step of every whole-file write there) can be made to fail.
+class FaultyFileLayer : public FileLayer
+{
+public:
+    std::atomic<bool> failCatalogues{false};
+    std::atomic<bool> failRename{false};
+
+protected:
+    unsigned int storeReplace(const char* path, const unsigned char* bytes, std::size_t n) override
+    {
+        const std::string name(path);
+        if (failCatalogues && name.size() > 4 && name.compare(name.size() - 4, 4, ".cfg") == 0)
+            return ContRes_WriteError;
+        return FileLayer::storeReplace(path, bytes, n);
+    }
+    int diskRename(const char* from, const char* to) override
+    {
+        if (failRename)
+        {
+            errno = EIO;
+            return -1;
+        }
+        return FileLayer::diskRename(from, to);
+    }
+};
+
 // Capacities of the test server.
 struct Capacities
 {
@@ -51,10 +79,11 @@ struct Capacities
 class OpsServer : public Server
 {
 public:
-    OpsServer(EvtSrv::EventPortManager& manager, const std::string& root, const Capacities& c)
+    OpsServer(EvtSrv::EventPortManager& manager, const std::string& root, const Capacities& c,
+              FileLayer& files)
         : Server(&manager, c.multiTemplates, c.masters, c.performances, c.normalVoices, c.drumVoices,
                  c.mixingVoices, c.sampleVoices, c.waveforms, c.arpeggios, c.patterns, c.songs, c.remotes,
-                 (root + "/preset").c_str(), (root + "/user").c_str(), true)
+                 (root + "/preset").c_str(), (root + "/user").c_str(), true, files)
     {
     }
     ~OpsServer() override { stopSaveLoadThread(); }
@@ -232,7 +261,7 @@ protected:
 
     void start(const Capacities& capacities = Capacities())
     {
-        server = std::make_unique<OpsServer>(manager, root, capacities);
+        server = std::make_unique<OpsServer>(manager, root, capacities, files);
         client = std::make_unique<ContSrvTest::RecordingClient>(&manager);
         std::lock_guard<std::recursive_mutex> lock(manager.mutex);
         ASSERT_EQ(client->connect(ContentsServicePortName, "Port_Requester", nullptr, nullptr, 0),
@@ -379,8 +408,17 @@ protected:
         return reply.size() == 2 ? std::pair{reply[0], reply[1]} : std::pair{0u, 0u};
     }
 
+    // Byte for byte what the file holds (empty when it is missing).
+    std::string bytesOf(const std::string& path)
+    {
+        std::vector<unsigned char> bytes;
+        (void)FileLayer::standard().readFile(path.c_str(), bytes);
+        return std::string(bytes.begin(), bytes.end());
+    }
+
     EvtSrv::EventPortManager manager{EvtSrv::ConBehave_Default};
     std::string root;
+    FaultyFileLayer files;
     std::unique_ptr<OpsServer> server;
     std::unique_ptr<ContSrvTest::RecordingClient> client;
     SyncFunction previousSync = nullptr;

@@ -165,6 +165,30 @@ TEST_F(ServerSave, SaveIntoAMissingDirectoryEndsWithAnErrorAndCreatesNothing)
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
+TEST_F(ServerSave, FullSaveWhoseFinalStoreFailsKeepsTheOldFileAndEndsOnceWithAnError)
+{
+    start();
+    addContent(ContType_Arpeggio, 2, "Arp Two", "two");
+    addContent(ContType_Voice, 0x3F0800, "Voice", std::string(300, 'v'));
+    const std::string path = root + "/all.T5A";
+    const std::string previous("KORVEL-JSFC\0 an older save, kept whole", 38);
+    std::ofstream(path, std::ios::binary) << previous;
+    files.failRename = true;
+
+    const auto saved = saveTo(path, 1);
+    ASSERT_EQ(saved.first, ContRes_Success);
+    const auto progress = progressOf(EvtTyp_ProgressSave, saved.second);
+    int ends = 0;
+    for (const auto& [value, result] : progress)
+        ends += isEnd(value) ? 1 : 0;
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(progress.back(), (std::pair<std::uint32_t, std::uint32_t>{ProgressValue_ErrorEnd, 0x80150019}));
+    EXPECT_EQ(bytesOf(path), previous);
+    // The temporary sibling is gone too.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root), std::filesystem::directory_iterator()),
+              3); // preset, user, all.T5A
+}
+
 } // namespace
 
 } // namespace server_save_test

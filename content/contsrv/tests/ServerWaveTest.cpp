@@ -180,7 +180,7 @@ protected:
             client.reset();
         }
         server.reset();
-        server = std::make_unique<WaveServer>(manager, root, capacities);
+        server = std::make_unique<WaveServer>(manager, root, capacities, files);
         client = std::make_unique<ContSrvTest::RecordingClient>(&manager);
         std::lock_guard<std::recursive_mutex> lock(manager.mutex);
         ASSERT_EQ(client->connect(ContentsServicePortName, "Port_Requester", nullptr, nullptr, 0),

@@ -11,8 +11,8 @@
 // renamed over the target only when every byte was written, synced and closed; on failure the
 // temporary file is removed and the old target is left untouched.
 //
-// standard() is the process-wide layer; tests derive from the class and override the disk
-// primitives to make a write, sync, close or rename fail for real. All operations answer content
+// standard() is the process-wide layer; tests derive from the class and override the store and disk
+// primitives to make a replacement, write, sync, close or rename fail for real. All operations answer content
 // result codes, never throw, and may be called from any thread (the store has its own lock).
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -61,6 +61,10 @@ public:
     [[nodiscard]] unsigned int writeFile(const char* path, const unsigned char* bytes, std::size_t n);
     // The record's payload as the whole file, as writeFile does.
     [[nodiscard]] unsigned int storeData(const char* path, const Data& data);
+    // Replaces a file of the store whole, making it there when the store does not hold it (as the
+    // content file classes do); the disk is not touched. A reader sees the old bytes or the new
+    // ones, never a mixture, and a failed replacement leaves the old bytes.
+    [[nodiscard]] unsigned int writeStoredFile(const char* path, const unsigned char* bytes, std::size_t n);
 
     [[nodiscard]] unsigned int removeFile(const char* path);
     [[nodiscard]] unsigned int renameFile(const char* from, const char* to);
@@ -76,6 +80,9 @@ public:
     [[nodiscard]] unsigned int listDirectory(const char* directory, std::vector<DirectoryEntry>& entries);
 
 protected:
+    // Store primitive of the whole-file writes: replaces (or makes) the owned file at the path in
+    // one step under the store's lock; a content result.
+    virtual unsigned int storeReplace(const char* path, const unsigned char* bytes, std::size_t n);
     // Disk primitives of the atomic write, in POSIX form (-1 and errno on failure).
     virtual ssize_t diskWrite(int fd, const void* bytes, std::size_t n);
     virtual int diskSync(int fd);

@@ -32,6 +32,7 @@
 #include "contsrv/Constants.h"
 #include "contsrv/ContainerServer.h"
 #include "contsrv/ContentTypes.h"
+#include "contsrv/FileLayer.h"
 #include "contsrv/Interface.h"
 #include "contsrv/ProjectFile.h"
 #include "contsrv/Result.h"
@@ -114,7 +115,7 @@ public:
            std::uint16_t mixingVoiceSum, std::uint16_t sampleVoiceSum, std::uint16_t userWaveformSum,
            std::uint16_t userArpeggioSum, std::uint16_t userPatternSum, std::uint16_t userSongSum,
            std::uint16_t userRemoteSum, const char* presetDirectory, const char* userDirectory,
-           bool localModelServer);
+           bool localModelServer, FileLayer& fileLayer = FileLayer::standard());
     ~Server() override;
 
     // --- event port ---
@@ -175,7 +176,11 @@ public:
     void getSampleVoiceName(std::string& name, unsigned int waveformNumber) override;
 
     // --- catalogues and model ---
-    void overwriteConfiguration(_ContType type, bool lockManager);
+    // Rewrites the type's catalogue from the model (whole: a failed write leaves the old one) and
+    // tells every client. lockManager: take the port manager's mutex first (the worker; request
+    // handlers hold it already). Answers the write's result; ContRes_TimeOut when the server stopped
+    // before the mutex could be had (nothing read or written then).
+    unsigned int overwriteConfiguration(_ContType type, bool lockManager);
     unsigned int removeContentAll(_ContType type, bool unused = false);
     unsigned int removeSampleVoiceContent();
     void reloadAllConfiguration();
@@ -270,6 +275,8 @@ public:
     // --- state ---
     const std::string& getWorkDirectoryPath() const { return workDirectory; }
     const std::string& getStorageDirectoryPath() const { return storageDirectory; }
+    // The file layer through which the server reaches files by path (catalogues, containers).
+    FileLayer& getFileLayer() const { return fileLayer; }
     unsigned int getMmsClientPortIndex() const { return mmsClientPortIndex; }
     unsigned int getCmsClientPortIndex() const { return cmsClientPortIndex; }
     unsigned int getLastSampleVoice() const { return lastSampleVoice; }
@@ -323,6 +330,8 @@ protected:
     // not connected.
     unsigned int sendToNamedClient(const char* clientName, unsigned int type, EvtSrv::MemoryHolder& payload);
     void removeDataFileOfVoice(const std::string& fileName);
+    // Writes the catalogue of a type whole into the store.
+    unsigned int writeConfiguration(_ContType type, const std::vector<_ContentInfo>& list);
 
     unsigned int mmsClientPortIndex;
     unsigned int cmsClientPortIndex;
@@ -331,6 +340,7 @@ protected:
     std::string workDirectory;
     std::string storageDirectory;
     std::string presetDirectory;
+    FileLayer& fileLayer;
     StorageDeviceManager* storageDeviceManager = nullptr;
     std::atomic<unsigned int> lastSampleVoice;
     UtilSrv::Thread* thread = nullptr;

@@ -90,25 +90,33 @@ unsigned int FileLayer::writeFile(const char* path, const unsigned char* bytes, 
 {
     if (!path || !*path || (n && !bytes))
         return ContRes_InvalidParameter;
-    FileStore& store = FileStore::instance();
-    {
-        std::lock_guard<std::mutex> lock(store.mutex);
-        if (store.holds(path))
-        {
-            // A borrowed file is read-only: it gives way to an owned one. An owned one keeps its
-            // entry, so files open on it stay valid.
-            store.virtualFixedFiles.erase(std::string(path));
-            auto entry = store.owned(path);
-            if (!entry)
-            {
-                entry = std::make_shared<detail::OwnedEntry>();
-                store.virtualFiles.emplace(path, entry);
-            }
-            entry->bytes.assign(bytes, bytes + n);
-            return ContRes_Success;
-        }
-    }
+    if (inStore(path))
+        return storeReplace(path, bytes, n);
     return writeDiskFile(path, bytes, n);
+}
+
+unsigned int FileLayer::writeStoredFile(const char* path, const unsigned char* bytes, std::size_t n)
+{
+    if (!path || !*path || (n && !bytes))
+        return ContRes_InvalidParameter;
+    return storeReplace(path, bytes, n);
+}
+
+unsigned int FileLayer::storeReplace(const char* path, const unsigned char* bytes, std::size_t n)
+{
+    FileStore& store = FileStore::instance();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    // A borrowed file is read-only: it gives way to an owned one. An owned one keeps its entry, so
+    // files open on it stay valid.
+    store.virtualFixedFiles.erase(std::string(path));
+    auto entry = store.owned(path);
+    if (!entry)
+    {
+        entry = std::make_shared<detail::OwnedEntry>();
+        store.virtualFiles.emplace(path, entry);
+    }
+    entry->bytes.assign(bytes, bytes + n);
+    return ContRes_Success;
 }
 
 unsigned int FileLayer::storeData(const char* path, const Data& data)

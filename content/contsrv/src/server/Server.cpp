@@ -18,6 +18,7 @@
 #include "evtsrv/EvtTypes.h"
 #include "evtsrv/MemoryHolder.h"
 #include "files/FileSystemSync.h"
+#include "jstd/JDebug.h"
 
 namespace ContSrv
 {
@@ -67,12 +68,12 @@ Server::Server(EvtSrv::EventPortManager* manager, std::uint16_t userMultiTemplat
                std::uint16_t drumVoiceSum, std::uint16_t mixingVoiceSum, std::uint16_t sampleVoiceSum,
                std::uint16_t userWaveformSum, std::uint16_t userArpeggioSum, std::uint16_t userPatternSum,
                std::uint16_t userSongSum, std::uint16_t userRemoteSum, const char* presetDirectoryArgument,
-               const char* userDirectory, bool localModelServer)
+               const char* userDirectory, bool localModelServer, FileLayer& fileLayerArgument)
     : Interface(manager, userMultiTemplateSum, userMasterSum, userPerformanceSum, normalVoiceSum,
                 drumVoiceSum, mixingVoiceSum, sampleVoiceSum, userWaveformSum, userArpeggioSum,
                 userPatternSum, userSongSum, userRemoteSum, presetDirectoryArgument, localModelServer),
       mmsClientPortIndex(EvtSrv::EvtPortIndex_Max), cmsClientPortIndex(EvtSrv::EvtPortIndex_Max),
-      lastSampleVoice(ContentNumber_Void)
+      fileLayer(fileLayerArgument), lastSampleVoice(ContentNumber_Void)
 {
     const std::string user = userDirectory ? userDirectory : "";
     workDirectory = user + "/contents/current/";
@@ -114,11 +115,11 @@ Server::Server(EvtSrv::EventPortManager* manager, std::uint16_t userMultiTemplat
             else
             {
                 (void)removeContentAll(type);
-                overwriteConfiguration(type, false);
+                (void)overwriteConfiguration(type, false);
             }
         }
         (void)removeContentAll(ContType_Waveform);
-        overwriteConfiguration(ContType_Waveform, false);
+        (void)overwriteConfiguration(ContType_Waveform, false);
         (void)removeSampleVoiceContent();
     }
 
@@ -273,34 +274,41 @@ void Server::getWorkDirectory(std::string& path, _ContType type)
     path = workDirectory + getSubDirectoryName(type);
 }
 
-void Server::overwriteConfiguration(_ContType type, bool lockManager)
+unsigned int Server::overwriteConfiguration(_ContType type, bool lockManager)
 {
     if (model == nullptr)
-        return;
+        return ContRes_ModelError;
     UserContentsTable* table = model->getUserTable(type);
     if (table == nullptr)
-        return;
+        return ContRes_DoNothing;
+    // The model and the catalogue are read and written under the port manager's mutex, like every
+    // other use of the model: a rename on a client's thread must not tear the list in between.
+    const bool locked = lockManager && lockManagerForWorker();
+    if (lockManager && !locked)
+        return ContRes_TimeOut;
     std::vector<_ContentInfo> list;
-    if (Interface::getContentInfoList(*table, list, false, 0, ModelPartId_Void) != ContRes_Success)
-        return;
+    unsigned int result = Interface::getContentInfoList(*table, list, false, 0, ModelPartId_Void);
+    if (result == ContRes_Success)
     {
-        Configuration::Temporary catalogue((workDirectory + getConfigurationName(type)).c_str(),
-                                           OpenMode_Write);
-        (void)catalogue.write(list);
-    }
-    EvtSrv::MemoryHolder payload(PayloadRoom);
-    payload.writeU32(type);
-    if (lockManager)
-    {
-        if (!lockManagerForWorker())
-            return;
+        result = writeConfiguration(type, list);
+        // The model changed whatever became of the file: the clients read it again.
+        EvtSrv::MemoryHolder payload(PayloadRoom);
+        payload.writeU32(type);
         (void)sendClientPort(EvtTyp_UpdateContents, &payload, nullptr, EvtSrv::EvtBehave_Void);
+    }
+    if (locked)
         unlockManager();
-    }
-    else
-    {
-        (void)sendClientPort(EvtTyp_UpdateContents, &payload, nullptr, EvtSrv::EvtBehave_Void);
-    }
+    return result;
+}
+
+unsigned int Server::writeConfiguration(_ContType type, const std::vector<_ContentInfo>& list)
+{
+    const std::string path = workDirectory + getConfigurationName(type);
+    const std::vector<unsigned char> bytes = Configuration::encode(list);
+    const unsigned int result = fileLayer.writeStoredFile(path.c_str(), bytes.data(), bytes.size());
+    if (result != ContRes_Success)
+        JSTD::JDebug::dumpError("can't write data to configuration file[%s].\n", path.c_str());
+    return result;
 }
 
 unsigned int Server::removeContentAll(_ContType type, bool)
@@ -314,7 +322,7 @@ unsigned int Server::removeContentAll(_ContType type, bool)
     const std::string subdirectory = workDirectory + getSubDirectoryName(type);
     const std::string undo = getUndoDirectory(type);
     std::vector<FileLayer::DirectoryEntry> entries;
-    if (FileLayer::standard().listDirectory(subdirectory.c_str(), entries) == ContRes_Success)
+    if (fileLayer.listDirectory(subdirectory.c_str(), entries) == ContRes_Success)
     {
         for (const FileLayer::DirectoryEntry& entry : entries)
         {
@@ -332,8 +340,7 @@ unsigned int Server::removeContentAll(_ContType type, bool)
 
 void Server::removeDataFileOfVoice(const std::string& fileName)
 {
-    (void)FileLayer::standard().removeFile(
-        (workDirectory + getSubDirectoryName(ContType_Voice) + fileName).c_str());
+    (void)fileLayer.removeFile((workDirectory + getSubDirectoryName(ContType_Voice) + fileName).c_str());
 }
 
 unsigned int Server::removeSampleVoiceContent()
@@ -680,7 +687,10 @@ unsigned int Server::setEntryInformation(_ContType type, ProjectFile::EntryEleme
     info.favoriteFlag = static_cast<_ContFavoriteFlag>(entry.favoriteFlag);
     info.relatedFiles = entry.relatedFiles;
 
-    const bool locked = lockManagerForWorker();
+    // Without the mutex the entry is not made: a half-registered entry is worse than a load that
+    // ends with an error at shutdown.
+    if (!lockManagerForWorker())
+        return ContRes_TimeOut;
     unsigned int result = ContRes_Void;
     const std::uint16_t id = addContentInformation(type, info, result);
     if (id != ModelPartId_Void)
@@ -691,11 +701,10 @@ unsigned int Server::setEntryInformation(_ContType type, ProjectFile::EntryEleme
         {
             const unsigned int songPatternType = addSongPatternInformation(info);
             if (songPatternType >= ContType_MultiTemplate && songPatternType <= ContType_Remote)
-                overwriteConfiguration(static_cast<_ContType>(songPatternType), false);
+                (void)overwriteConfiguration(static_cast<_ContType>(songPatternType), false);
         }
     }
-    if (locked)
-        unlockManager();
+    unlockManager();
     return result;
 }
 

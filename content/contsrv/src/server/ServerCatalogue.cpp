@@ -16,19 +16,14 @@ unsigned int Server::handleOverwriteConfig(const char*, EvtSrv::MemoryHolder* pa
     if (payload == nullptr || !payload->readU32(type) || !payload->readU8(notify))
         return ContRes_InvalidParameter;
     if (notify != 0)
-    {
-        overwriteConfiguration(static_cast<_ContType>(type), false);
-        return ContRes_Success;
-    }
+        return overwriteConfiguration(static_cast<_ContType>(type), false);
     if (model == nullptr || type < ContType_MultiTemplate || type > ContType_Remote)
         return ContRes_DoNothing;
     std::vector<_ContentInfo> list;
     const unsigned int result = getContentInfoList(static_cast<_ContType>(type), list);
     if (result != ContRes_Success)
         return result;
-    Configuration catalogue((workDirectory + getConfigurationName(static_cast<_ContType>(type))).c_str(),
-                            OpenMode_Write, nullptr);
-    return catalogue.setContentInfo(&list);
+    return writeConfiguration(static_cast<_ContType>(type), list);
 }
 
 unsigned int Server::handleOverwriteFavoriteFile(const char*, EvtSrv::MemoryHolder*, EvtSrv::MemoryHolder*)

@@ -100,7 +100,7 @@ unsigned int ServerContainer::commit()
     unsigned int result = writeContainer();
     const bool cancelled = isWriteCancelled();
     if (result == ContRes_Success && !cancelled)
-        result = FileLayer::standard().storeData(path.c_str(), *detail::ContainerBytes::bytes);
+        result = server->getFileLayer().storeData(path.c_str(), *detail::ContainerBytes::bytes);
     holdEndMarks = false;
     const unsigned int progress = cancelled                   ? ProgressValue_CancelEnd
                                   : result == ContRes_Success ? ProgressValue_End
@@ -117,7 +117,7 @@ ProjectFile* Server::openContainerFile(const char* path, unsigned int mode, unsi
     if (mode == OpenMode_Read)
     {
         Data* loaded = nullptr;
-        result = FileLayer::standard().loadData(path, loaded);
+        result = fileLayer.loadData(path, loaded);
         if (result != ContRes_Success)
         {
             delete loaded;

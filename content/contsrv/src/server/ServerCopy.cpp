@@ -116,8 +116,7 @@ unsigned int Server::copyContent(_ContType type, unsigned int source, unsigned i
         (void)Utility::copy(detail::sibling(sourcePath, ".sng", ".smt").c_str(),
                             detail::sibling(destinationPath, ".sng", ".smt").c_str());
     }
-    overwriteConfiguration(type, false);
-    return added;
+    return detail::withCatalogue(added, overwriteConfiguration(type, false));
 }
 
 unsigned int Server::copyWaveformContent(unsigned int source, unsigned int destination)
@@ -206,8 +205,7 @@ unsigned int Server::copyWaveformContent(unsigned int source, unsigned int desti
     result = file.closeData(copy);
     if (result != ContRes_Success)
         return undo(result);
-    overwriteConfiguration(ContType_Waveform, false);
-    return result;
+    return detail::withCatalogue(result, overwriteConfiguration(ContType_Waveform, false));
 }
 
 unsigned int Server::copyVoiceContentExchangeWaveformNumber(unsigned int source, unsigned int destination,
@@ -278,8 +276,7 @@ unsigned int Server::copyVoiceContentExchangeWaveformNumber(unsigned int source,
     if (sampleVoice && colon != std::string::npos)
         (void)exchangeVoiceName(*copy, info.contentName.substr(colon + 1));
     result = out.closeData(copy);
-    overwriteConfiguration(ContType_Voice, false);
-    return result;
+    return detail::withCatalogue(result, overwriteConfiguration(ContType_Voice, false));
 }
 
 namespace

@@ -87,7 +87,7 @@ unsigned int Server::handleOpenProject(const char*, EvtSrv::MemoryHolder* payloa
         struct stat st
         {
         };
-        result = Utility::stat(path.c_str(), &st);
+        result = fileLayer.statFile(path.c_str(), &st, true);
         if (result == ContRes_Success && !S_ISREG(st.st_mode))
             result = ContRes_IllegalFileName;
         if (result == ContRes_Success)

@@ -26,8 +26,12 @@ unsigned int Server::checkSequencerMemorySize(_ContType type, unsigned int extra
 
 void Server::removeContentByMemoryFull(_ContType type, const Entries& entries)
 {
+    // Runs on the worker: the model and the voice map change under the port manager's mutex.
+    if (!lockManagerForWorker())
+        return;
     for (const ProjectFile::EntryElement& entry : entries)
         (void)removeContentNumber(type, entry.number, true);
+    unlockManager();
 }
 
 void Server::load(LoadProjectParameter& item)
@@ -50,6 +54,14 @@ void Server::load(LoadProjectParameter& item)
     bool songPatternLoaded = false;
     sendLoadProgress(client, id, progress, ContRes_Success, ContentNumber_Void, true);
 
+    // A catalogue that could not be rewritten fails the load, unless it failed already.
+    auto rewrite = [&](_ContType type)
+    {
+        const unsigned int rewritten = overwriteConfiguration(type, true);
+        if (result == ContRes_Success)
+            result = rewritten;
+    };
+
     auto run = [&]()
     {
         if (getCancelFlag(id))
@@ -68,7 +80,7 @@ void Server::load(LoadProjectParameter& item)
         if (waveforms != map.end() && images != map.end())
         {
             result = container->loadWaveData(waveforms->second, images->second);
-            overwriteConfiguration(ContType_Waveform, true);
+            rewrite(ContType_Waveform);
             sendPostLoadWaveformEvent();
             map.erase(ContType_Waveform);
             map.erase(ContType_WaveImage);
@@ -87,7 +99,7 @@ void Server::load(LoadProjectParameter& item)
         if (voices != map.end())
         {
             result = container->loadVoiceData(voices->second, item.waveformNumberMap);
-            overwriteConfiguration(ContType_Voice, true);
+            rewrite(ContType_Voice);
             map.erase(voices);
             if (result != ContRes_Success || getCancelFlag(id))
                 return;
@@ -98,7 +110,7 @@ void Server::load(LoadProjectParameter& item)
         if (performances != map.end())
         {
             result = container->loadPerformanceData(performances->second);
-            overwriteConfiguration(ContType_Performance, true);
+            rewrite(ContType_Performance);
             map.erase(performances);
             if (result != ContRes_Success || getCancelFlag(id))
                 return;
@@ -113,10 +125,10 @@ void Server::load(LoadProjectParameter& item)
             {
             case ContType_MultiTemplate:
             case ContType_Master:
-                overwriteConfiguration(type, true);
+                rewrite(type);
                 break;
             case ContType_Arpeggio:
-                overwriteConfiguration(type, true);
+                rewrite(type);
                 if (lockManagerForWorker())
                 {
                     EvtSrv::MemoryHolder empty(0);
@@ -132,7 +144,7 @@ void Server::load(LoadProjectParameter& item)
                     if (result == ContRes_SequencerMemoryFull)
                         removeContentByMemoryFull(type, entries);
                 }
-                overwriteConfiguration(type, true);
+                rewrite(type);
                 songPatternLoaded = true;
                 break;
             case ContType_System:

@@ -27,6 +27,15 @@ inline unsigned int readWaveformFile(const std::string& path, std::unique_ptr<Wa
     return ContRes_Success;
 }
 
+// The result of an operation that ended with a catalogue rewrite: the operation's own failure, else
+// the rewrite's (a type without a catalogue has nothing to rewrite).
+inline unsigned int withCatalogue(unsigned int result, unsigned int rewritten)
+{
+    if (result != ContRes_Success || rewritten == ContRes_DoNothing)
+        return result;
+    return rewritten;
+}
+
 inline void replyResult(EvtSrv::MemoryHolder* reply, unsigned int result)
 {
     if (reply == nullptr)

@@ -45,7 +45,7 @@ unsigned int Server::handleRenameContent(const char*, EvtSrv::MemoryHolder* payl
                 }
             }
             if (result == ContRes_Success && rewrite != 0)
-                overwriteConfiguration(contentType, false);
+                result = detail::withCatalogue(result, overwriteConfiguration(contentType, false));
         }
     }
     replyResult(reply, result);
@@ -66,14 +66,14 @@ unsigned int Server::handleRemoveContent(const char*, EvtSrv::MemoryHolder* payl
             getVoiceContentNumberLimit(contentType == ContType_Pattern ? VoiceType_Pattern : VoiceType_Song,
                                        number, first, last);
             (void)removeVoiceContent(first, last, false);
-            overwriteConfiguration(ContType_Voice, false);
+            (void)overwriteConfiguration(ContType_Voice, false);
         }
         if (number == ContentNumber_All && (contentType == ContType_Voice ||
                                             contentType == ContType_Pattern || contentType == ContType_Song))
             result = removeContentAll(contentType, false);
         else
             result = removeContentNumber(contentType, number, true);
-        overwriteConfiguration(contentType, false);
+        result = detail::withCatalogue(result, overwriteConfiguration(contentType, false));
     }
     replyResult(reply, result);
     return result;
@@ -96,7 +96,7 @@ unsigned int Server::handleRemoveContents(const char*, EvtSrv::MemoryHolder* pay
             if (result != ContRes_Success)
                 break;
         }
-        overwriteConfiguration(contentType, false);
+        result = detail::withCatalogue(result, overwriteConfiguration(contentType, false));
     }
     replyResult(reply, result);
     return result;
@@ -171,7 +171,7 @@ unsigned int Server::removeVoiceContent(unsigned int first, unsigned int last, b
 
 unsigned int Server::removeDataFile(const std::string& relativePath) const
 {
-    (void)FileLayer::standard().removeFile((workDirectory + relativePath).c_str());
+    (void)fileLayer.removeFile((workDirectory + relativePath).c_str());
     return ContRes_Success;
 }
 

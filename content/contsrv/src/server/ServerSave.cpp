@@ -77,7 +77,7 @@ unsigned int Server::handleSaveContent(const char* sender, EvtSrv::MemoryHolder*
     struct stat st
     {
     };
-    if (Utility::stat(path.c_str(), &st) == ContRes_Success && S_ISDIR(st.st_mode))
+    if (fileLayer.statFile(path.c_str(), &st, true) == ContRes_Success && S_ISDIR(st.st_mode))
     {
         replyWords(reply, ContRes_IllegalFileName, id);
         return ContRes_IllegalFileName;

@@ -32,10 +32,10 @@ struct Listed
 
 // The entries of a directory as both file routes see it (the file layer's listing), up to the
 // first disk entry that cannot be examined.
-unsigned int listDirectory(const std::string& directory, std::vector<Listed>& out)
+unsigned int listDirectory(FileLayer& files, const std::string& directory, std::vector<Listed>& out)
 {
     std::vector<FileLayer::DirectoryEntry> entries;
-    const unsigned int result = FileLayer::standard().listDirectory(directory.c_str(), entries);
+    const unsigned int result = files.listDirectory(directory.c_str(), entries);
     if (result != ContRes_Success)
         return result;
     for (FileLayer::DirectoryEntry& entry : entries)
@@ -81,9 +81,9 @@ unsigned int Server::handleMoveContentToUndo(const char*, EvtSrv::MemoryHolder* 
             getVoiceContentNumberLimit(contentType == ContType_Song ? VoiceType_Song : VoiceType_Pattern,
                                        number, first, last);
             (void)removeVoiceContent(first, last, true);
-            overwriteConfiguration(ContType_Voice, false);
+            (void)overwriteConfiguration(ContType_Voice, false);
             result = moveToUndoDirectory(contentType, number);
-            overwriteConfiguration(contentType, false);
+            result = detail::withCatalogue(result, overwriteConfiguration(contentType, false));
         }
     }
     replyResult(reply, result);
@@ -108,7 +108,7 @@ unsigned int Server::handleExecuteUndoContent(const char*, EvtSrv::MemoryHolder*
             getVoiceContentNumberLimit(contentType == ContType_Song ? VoiceType_Song : VoiceType_Pattern,
                                        number, first, last);
             (void)removeVoiceContent(first, last, false);
-            overwriteConfiguration(ContType_Voice, false);
+            (void)overwriteConfiguration(ContType_Voice, false);
             if (number == ContentNumber_All)
             {
                 // Content by content, so that data files kept on the disk go as well; the
@@ -122,7 +122,7 @@ unsigned int Server::handleExecuteUndoContent(const char*, EvtSrv::MemoryHolder*
             {
                 (void)removeContentNumber(contentType, number, true);
             }
-            overwriteConfiguration(contentType, false);
+            (void)overwriteConfiguration(contentType, false);
             result = restoreUndoDirectory(contentType);
         }
     }
@@ -159,7 +159,7 @@ unsigned int Server::moveToUndoDirectoryAll(_ContType type)
     const std::string undoCatalogue = undo + UndoCatalogueName;
     const std::string subdirectory = workDirectory + getSubDirectoryName(type);
     makeDiskDirectory(undo);
-    FileLayer& files = FileLayer::standard();
+    FileLayer& files = fileLayer;
     struct stat st
     {
     };
@@ -186,7 +186,7 @@ unsigned int Server::moveToUndoDirectoryAll(_ContType type)
             return result;
     }
     std::vector<Listed> entries;
-    const unsigned int listed = listDirectory(subdirectory, entries);
+    const unsigned int listed = listDirectory(fileLayer, subdirectory, entries);
     if (listed != ContRes_Success)
         return listed;
     for (const Listed& entry : entries)
@@ -214,7 +214,7 @@ void Server::moveContentToUndoDirectory(_ContType type, const _ContentInfo& reco
     }
     const std::string from = workDirectory + getSubDirectoryName(type) + record.fileName;
     const std::string to = undo + record.fileName;
-    FileLayer& files = FileLayer::standard();
+    FileLayer& files = fileLayer;
     (void)files.renameFile(from.c_str(), to.c_str());
     if (type == ContType_Pattern)
     {
@@ -235,17 +235,17 @@ unsigned int Server::restoreUndoDirectory(_ContType type)
     const std::string undo = getUndoDirectory(type);
     const std::string subdirectory = workDirectory + getSubDirectoryName(type);
     std::vector<Listed> entries;
-    unsigned int result = listDirectory(undo, entries);
+    unsigned int result = listDirectory(fileLayer, undo, entries);
     if (result != ContRes_Success)
         return result;
-    FileLayer& files = FileLayer::standard();
+    FileLayer& files = fileLayer;
     for (const Listed& entry : entries)
     {
         const std::string path = undo + entry.name;
         if (entry.name == UndoCatalogueName)
         {
             reloadConfiguration(type, path);
-            result = Utility::remove(path.c_str());
+            result = fileLayer.removeFile(path.c_str());
             if (result != ContRes_Success)
                 break;
             continue;
@@ -262,10 +262,10 @@ unsigned int Server::restoreUndoDirectory(_ContType type)
         {
             // Contents parked without voices leave no voice undo directory: nothing to bring back.
             std::vector<Listed> voices;
-            if (listDirectory(getUndoDirectory(ContType_Voice), voices) == ContRes_Success)
+            if (listDirectory(fileLayer, getUndoDirectory(ContType_Voice), voices) == ContRes_Success)
                 result = restoreUndoDirectory(ContType_Voice);
         }
-        overwriteConfiguration(type, false);
+        result = detail::withCatalogue(result, overwriteConfiguration(type, false));
     }
     return result;
 }
@@ -274,10 +274,10 @@ unsigned int Server::clearUndoDirectory(_ContType type)
 {
     const std::string undo = getUndoDirectory(type);
     std::vector<Listed> entries;
-    if (listDirectory(undo, entries) == ContRes_Success)
+    if (listDirectory(fileLayer, undo, entries) == ContRes_Success)
         for (const Listed& entry : entries)
             if (!entry.directory)
-                (void)FileLayer::standard().removeFile((undo + entry.name).c_str());
+                (void)fileLayer.removeFile((undo + entry.name).c_str());
     (void)File::remove((undo + "*").c_str());
     if (type == ContType_Pattern || type == ContType_Song)
         return clearUndoDirectory(ContType_Voice);

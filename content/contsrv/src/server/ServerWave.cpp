@@ -80,9 +80,9 @@ void Server::runLoadWave(LoadWaveParameter& item)
 {
     GenericWaveFile* file = item.data;
     const unsigned int id = file != nullptr ? file->getRequestId() : 0;
-    const unsigned int result = loadWaveImage(item.clientPortIndex, file, item.waveIds[0], item.waveIds[1],
-                                              item.waveformNumber, item.loadValue1, item.loadValue2);
-    overwriteConfiguration(ContType_Waveform, true);
+    unsigned int result = loadWaveImage(item.clientPortIndex, file, item.waveIds[0], item.waveIds[1],
+                                        item.waveformNumber, item.loadValue1, item.loadValue2);
+    result = detail::withCatalogue(result, overwriteConfiguration(ContType_Waveform, true));
     sendPostLoadWaveformEvent();
     // The request ends with exactly one end notice: the hook may have sent it already.
     if (file != nullptr && requestQueue.isRunning(id))
@@ -112,7 +112,7 @@ bool Server::runSaveWave(SaveWaveParameter* item)
     {
         syncFileSystems();
         if (!path.empty())
-            (void)Utility::remove(path.c_str());
+            (void)fileLayer.removeFile(path.c_str());
     }
     if (file != nullptr && requestQueue.isRunning(id))
     {
