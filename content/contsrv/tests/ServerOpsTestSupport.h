@@ -109,6 +109,7 @@ public:
     unsigned int getWaveInfoFromKeybank(WaveformData& waveform,
                                         std::vector<ProjectFile::_WaveInfo>& list) override
     {
+        hookCalls.fetch_add(1);
         for (unsigned short i = 0; i < waveform.getKeybankSum(); ++i)
         {
             WaveformData::Keybank keybank;
@@ -123,6 +124,7 @@ public:
     unsigned int setWaveInfoToKeybank(WaveformData& waveform,
                                       const std::vector<ProjectFile::_WaveInfo>& list) override
     {
+        hookCalls.fetch_add(1);
         std::size_t at = 0;
         for (unsigned short i = 0; i < waveform.getKeybankSum(); ++i)
         {
@@ -139,6 +141,7 @@ public:
     unsigned int receiveWaveImageFromMemory(unsigned char* buffer, unsigned int length, unsigned int waveId,
                                             unsigned int offset) override
     {
+        hookCalls.fetch_add(1);
         std::lock_guard<std::mutex> lock(waveMutex);
         auto& image = images[waveId];
         if (offset + length > image.size())
@@ -149,6 +152,7 @@ public:
     unsigned int sendWaveImageToMemory(const unsigned char* buffer, unsigned int length, unsigned int waveId,
                                        unsigned int offset) override
     {
+        hookCalls.fetch_add(1);
         std::lock_guard<std::mutex> lock(waveMutex);
         if (failSendAfter == 0)
             return ContRes_WmdWriteError;
@@ -190,6 +194,14 @@ public:
         return Server::createProjectFile(path, mode, projectId, result);
     }
 
+    // Where the container looks for the data files it reads.
+    using Server::getWorkDirectory;
+    void getWorkDirectory(std::string& path, _ContType type) override
+    {
+        workDirectoryCalls.fetch_add(1);
+        Server::getWorkDirectory(path, type);
+    }
+
     // Access for the tests.
     using Server::getContentInfoList;
     ContentsServiceModel* modelOf() { return model; }
@@ -205,6 +217,8 @@ public:
     std::vector<unsigned int> chunks;
     std::map<unsigned int, unsigned int> exchangedNumbers;
     std::string exchangedName;
+    std::atomic<int> hookCalls{0};          // wave-memory hooks called by containers and jobs
+    std::atomic<int> workDirectoryCalls{0}; // data-file lookups of containers
     bool holdWorker = false;
     std::promise<void> workerHeld;
     std::shared_future<void> workerRelease;

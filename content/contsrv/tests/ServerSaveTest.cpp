@@ -165,6 +165,43 @@ TEST_F(ServerSave, SaveIntoAMissingDirectoryEndsWithAnErrorAndCreatesNothing)
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
+TEST_F(ServerSave, UncommittedContainerReadsNoDataFileCallsNoHookAndStoresNothing)
+{
+    start();
+    addContent(ContType_Arpeggio, 1, "Arp", "arp");
+    WaveformData waveform;
+    WaveformData::Keybank keybank;
+    keybank.sampleBlockCount = 1;
+    keybank.sampleLength = 64;
+    keybank.waveStartAddressL = 7;
+    ASSERT_EQ(waveform.addKeybank(keybank), ContRes_Success);
+    addContent(ContType_Waveform, 1, "Wave",
+               std::string(reinterpret_cast<const char*>(waveform.payloadBytes()), waveform.payloadSize()));
+    server->images[7].assign(64, 0x5A);
+
+    const std::string path = root + "/never.T5A";
+    unsigned int result = ContRes_Void;
+    std::unique_ptr<ProjectFile> container(
+        server->openContainerFile(path.c_str(), OpenMode_Write, 77, result));
+    ASSERT_EQ(result, ContRes_Success);
+    for (_ContType type : {ContType_Arpeggio, ContType_Waveform})
+    {
+        std::vector<_ContentInfo> list;
+        ASSERT_EQ(server->getContentInfoList(type, list), ContRes_Success);
+        ASSERT_EQ(list.size(), 1u);
+        ASSERT_EQ(container->saveContentData(type, list), ContRes_Success);
+        if (type == ContType_Waveform)
+            ASSERT_EQ(container->saveContentData(ContType_WaveImage, list), ContRes_Success);
+    }
+    server->hookCalls = 0;
+    server->workDirectoryCalls = 0;
+    container.reset();
+    EXPECT_EQ(server->hookCalls.load(), 0);
+    EXPECT_EQ(server->workDirectoryCalls.load(), 0);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(client->snapshot().empty());
+}
+
 TEST_F(ServerSave, FullSaveWhoseFinalStoreFailsKeepsTheOldFileAndEndsOnceWithAnError)
 {
     start();

@@ -133,6 +133,9 @@ public:
     unsigned int getWriteResult() const { return m_writeResult; }
     bool isWriteCancelled() const { return m_writeCancelled; }
     bool isMarkedForWriting() const { return m_writeOnDestroy; }
+    // Forgets the pending write: destruction then writes nothing and calls nothing. For an owner
+    // that drops a container it did not write.
+    void discardWrite() { m_writeOnDestroy = false; }
 
     void setClientPortIndex(unsigned int index) { m_clientPortIndex = index; }
     unsigned int getClientPortIndex() const { return m_clientPortIndex; }

@@ -85,7 +85,7 @@ public:
     bool checkPerformanceVoices;
 };
 
-// Writes a container that was filled for the save; the container writes itself when it goes.
+// Writes a container that was filled for the save; the job writes it, a record dropped unrun never does.
 class CONTSRV_EXPORT SaveProjectParameter : public DataTypeParameter<ProjectFile>
 {
 public:

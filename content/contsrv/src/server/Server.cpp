@@ -27,7 +27,13 @@ using ModelSrv::ModelPartId_Void;
 namespace VN = VoiceNumber;
 
 LoadProjectParameter::~LoadProjectParameter() = default;
-SaveProjectParameter::~SaveProjectParameter() = default;
+SaveProjectParameter::~SaveProjectParameter()
+{
+    // The job writes the container; a record dropped unrun (a refused save, a queue emptied at
+    // shutdown) must not build it on its way out.
+    if (data != nullptr)
+        data->discardWrite();
+}
 
 namespace
 {

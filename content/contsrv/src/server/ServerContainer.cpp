@@ -88,8 +88,9 @@ ServerContainer::ServerContainer(Server* serverArgument, std::unique_ptr<Data> d
 
 ServerContainer::~ServerContainer()
 {
-    // A container that was never committed stores nothing: whatever ProjectFile still builds when
-    // it goes lands in the private record only, and reports to nobody.
+    // A container that was never committed is not built at all: no data file is read, no wave
+    // image is pulled through the hooks, nothing is stored and nobody hears of it.
+    discardWrite();
     holdEndMarks = true;
     setClientPortIndex(ClientPortIndex_None);
 }

@@ -4,8 +4,9 @@
 // ServerContainer is a ProjectFile over a data record of its own. Opened for reading, it reads the
 // whole file through the file layer at once. Opened for writing, it collects entries and builds
 // the file in memory; commit() writes the container and only then stores the bytes over the path
-// (through the file layer's temporary sibling), so the user's previous file stays untouched by a
-// failed or cancelled save. Nothing is stored when the container is destroyed without commit().
+// (through the server's file layer, by a temporary sibling), so the user's previous file stays
+// untouched by a failed or cancelled save. A container destroyed without commit() builds nothing:
+// it reads no data file and calls no hook.
 //
 // The container reaches the server through a forwarding link that holds back the end marks of the
 // container's own write progress: commit() sends the one true end mark after the store.
