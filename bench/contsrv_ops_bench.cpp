@@ -52,8 +52,6 @@ class BenchServer : public Server
 {
 public:
     using Server::Server;
-    ~BenchServer() override { stopSaveLoadThread(); }
-
     unsigned int getDimmSize() override { return 0x40000000; }
     unsigned int getUnusedDimmSize() override { return 0x40000000; }
     unsigned int getWaveId(unsigned int size) override
@@ -192,7 +190,7 @@ struct Bench
         setenv("JSTD_ERROR", "0", 1);
         char pattern[] = "/tmp/contsrv-ops-bench-XXXXXX";
         root = mkdtemp(pattern) ? pattern : "/tmp";
-        server = std::make_unique<BenchServer>(&manager, 128, 128, 512, kNormalVoices, kDrumVoices, 256, 0,
+        server = ContSrv::startServer<BenchServer>(&manager, 128, 128, 512, kNormalVoices, kDrumVoices, 256, 0,
                                                kWaveforms, 256, 64, 64, 30, (root + "/preset").c_str(),
                                                (root + "/user").c_str(), true);
         requester = std::make_unique<Requester>(&manager);
@@ -282,7 +280,7 @@ struct Bench
     EvtSrv::EventPortManager manager{EvtSrv::ConBehave_Default};
     std::string root;
     std::string container;
-    std::unique_ptr<BenchServer> server;
+    ContSrv::ServerHandle<BenchServer> server;
     std::unique_ptr<Requester> requester;
 };
 

@@ -30,8 +30,9 @@ protected:
         char pattern[] = "/tmp/csrv-size-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = std::string(pattern) + "/";
-        server = std::make_unique<Server>(&manager, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
-                                          (uniqueRoot("size") + "/p").c_str(), "/csrv-test/size-user", true);
+        server =
+            ContSrv::startServer<Server>(&manager, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
+                                         (uniqueRoot("size") + "/p").c_str(), "/csrv-test/size-user", true);
     }
     void TearDown() override
     {
@@ -47,7 +48,7 @@ protected:
     }
 
     EvtSrv::EventPortManager manager{EvtSrv::ConBehave_Default};
-    std::unique_ptr<Server> server;
+    ContSrv::ServerHandle<Server> server;
     std::string dir;
 };
 

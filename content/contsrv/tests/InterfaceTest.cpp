@@ -24,8 +24,8 @@ protected:
     {
         prepareEventService();
         root = uniqueRoot("records");
-        server = std::make_unique<Server>(&manager, 4, 4, 8, 8, 2, 4, 4, 5, 4, 4, 4, 4,
-                                          (root + "/preset").c_str(), (root + "/user").c_str(), true);
+        server = ContSrv::startServer<Server>(&manager, 4, 4, 8, 8, 2, 4, 4, 5, 4, 4, 4, 4,
+                                              (root + "/preset").c_str(), (root + "/user").c_str(), true);
         ASSERT_NE(server->getModel(), nullptr);
     }
 
@@ -40,7 +40,7 @@ protected:
 
     EvtSrv::EventPortManager manager{EvtSrv::ConBehave_Default};
     std::string root;
-    std::unique_ptr<Server> server;
+    ContSrv::ServerHandle<Server> server;
 };
 
 TEST_F(InterfaceRecords, UnusedWaveformNumberNeverTakesSlotZero)

@@ -66,14 +66,14 @@ protected:
     }
     void build(std::uint16_t mixing = 4, std::uint16_t sample = 4, std::uint16_t waveforms = 4)
     {
-        server = std::make_unique<Server>(&manager, 4, 4, 8, 8, 2, mixing, sample, waveforms, 4, 4, 4, 4,
-                                          (root + "/preset").c_str(), (root + "/user").c_str(), true);
+        server = ContSrv::startServer<Server>(&manager, 4, 4, 8, 8, 2, mixing, sample, waveforms, 4, 4, 4, 4,
+                                              (root + "/preset").c_str(), (root + "/user").c_str(), true);
         ASSERT_NE(server->getModel(), nullptr);
     }
 
     EvtSrv::EventPortManager manager{EvtSrv::ConBehave_Default};
     std::string root, work, presets;
-    std::unique_ptr<Server> server;
+    ContSrv::ServerHandle<Server> server;
 };
 
 TEST_F(ServerCatalogues, PresetReloadOverwritesOnlyTheEntriesItHas)

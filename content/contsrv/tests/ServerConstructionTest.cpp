@@ -49,7 +49,8 @@ TEST_F(ServerConstruction, NumbersVoiceSlotsByKind)
 
 TEST_F(ServerConstruction, DirectoriesComeFromTheUserDirectory)
 {
-    auto server = std::make_unique<Server>(&manager, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, "/p", "/u", true);
+    auto server =
+        ContSrv::startServer<Server>(&manager, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, "/p", "/u", true);
     EXPECT_EQ(server->getWorkDirectoryPath(), "/u/contents/current/");
     EXPECT_EQ(server->getStorageDirectoryPath(), "/u/contents/storage/");
     std::string text;
@@ -87,8 +88,8 @@ TEST_F(ServerConstruction, MissingCataloguesAreWrittenEmptyAndWaveformsAlwaysSta
         ASSERT_EQ(voices.write({voice}), ContRes_Success);
     }
 
-    auto server = std::make_unique<Server>(&manager, 4, 4, 4, 128, 4, 4, 0, 4, 4, 4, 4, 4,
-                                           (root + "/preset").c_str(), (root + "/user").c_str(), true);
+    auto server = ContSrv::startServer<Server>(&manager, 4, 4, 4, 128, 4, 4, 0, 4, 4, 4, 4, 4,
+                                               (root + "/preset").c_str(), (root + "/user").c_str(), true);
 
     // Every user catalogue exists now; those that were missing are empty.
     const char* catalogues[] = {"template.cfg", "master.cfg", "performance.cfg", "arpeggio.cfg",
@@ -140,8 +141,8 @@ TEST_F(ServerConstruction, SampleVoiceNamesAndUnusedSampleNumbers)
 TEST_F(ServerConstruction, UnusedSampleNumberRunsOutAfter128)
 {
     const std::string root = uniqueRoot("samplefull");
-    auto server = std::make_unique<Server>(&manager, 4, 4, 4, 4, 4, 4, 128, 4, 4, 4, 4, 4,
-                                           (root + "/preset").c_str(), (root + "/user").c_str(), true);
+    auto server = ContSrv::startServer<Server>(&manager, 4, 4, 4, 4, 4, 4, 128, 4, 4, 4, 4, 4,
+                                               (root + "/preset").c_str(), (root + "/user").c_str(), true);
     ContentsServiceModel* model = server->getModel();
     ASSERT_NE(model, nullptr);
     ASSERT_EQ(server->setCurrentSongNumber(2), ContRes_Success);

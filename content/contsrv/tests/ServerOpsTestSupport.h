@@ -33,6 +33,11 @@ namespace ContSrvOpsTest
 using namespace ContSrv;
 
 inline std::atomic<int> syncCount{0};
+
+// Set by a test when the owner lets go of its server; hooks that start afterwards are counted. Both
+// outlive the server.
+inline std::atomic<bool> ownerLetGo{false};
+inline std::atomic<int> hooksAfterLetGo{0};
 inline void countingSync()
 {
     syncCount.fetch_add(1);
@@ -86,7 +91,6 @@ public:
                  (root + "/preset").c_str(), (root + "/user").c_str(), true, files)
     {
     }
-    ~OpsServer() override { stopSaveLoadThread(); }
 
     unsigned int getDimmSize() override { return dimmSize; }
     unsigned int getUnusedDimmSize() override { return unusedDimmSize; }
@@ -109,7 +113,7 @@ public:
     unsigned int getWaveInfoFromKeybank(WaveformData& waveform,
                                         std::vector<ProjectFile::_WaveInfo>& list) override
     {
-        hookCalls.fetch_add(1);
+        countHook();
         for (unsigned short i = 0; i < waveform.getKeybankSum(); ++i)
         {
             WaveformData::Keybank keybank;
@@ -124,7 +128,7 @@ public:
     unsigned int setWaveInfoToKeybank(WaveformData& waveform,
                                       const std::vector<ProjectFile::_WaveInfo>& list) override
     {
-        hookCalls.fetch_add(1);
+        countHook();
         std::size_t at = 0;
         for (unsigned short i = 0; i < waveform.getKeybankSum(); ++i)
         {
@@ -141,7 +145,7 @@ public:
     unsigned int receiveWaveImageFromMemory(unsigned char* buffer, unsigned int length, unsigned int waveId,
                                             unsigned int offset) override
     {
-        hookCalls.fetch_add(1);
+        countHook();
         std::lock_guard<std::mutex> lock(waveMutex);
         auto& image = images[waveId];
         if (offset + length > image.size())
@@ -152,7 +156,7 @@ public:
     unsigned int sendWaveImageToMemory(const unsigned char* buffer, unsigned int length, unsigned int waveId,
                                        unsigned int offset) override
     {
-        hookCalls.fetch_add(1);
+        countHook();
         std::lock_guard<std::mutex> lock(waveMutex);
         if (failSendAfter == 0)
             return ContRes_WmdWriteError;
@@ -178,6 +182,7 @@ public:
     }
     unsigned int getHostList(std::vector<std::string>& hosts) override
     {
+        countHook();
         if (holdWorker)
         {
             workerHeld.set_value();
@@ -192,6 +197,13 @@ public:
         if (makeContainer)
             return makeContainer(path, mode, projectId, result);
         return Server::createProjectFile(path, mode, projectId, result);
+    }
+
+    void countHook()
+    {
+        hookCalls.fetch_add(1);
+        if (ownerLetGo)
+            hooksAfterLetGo.fetch_add(1);
     }
 
     // Where the container looks for the data files it reads.
@@ -253,6 +265,8 @@ protected:
     {
         ContSrvTest::prepareEventService();
         syncCount = 0;
+        ownerLetGo = false;
+        hooksAfterLetGo = 0;
         previousSync = setSyncFunction(&countingSync);
         char pattern[] = "/tmp/contsrv-ops-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -275,7 +289,7 @@ protected:
 
     void start(const Capacities& capacities = Capacities())
     {
-        server = std::make_unique<OpsServer>(manager, root, capacities, files);
+        server = ContSrv::startServer<OpsServer>(manager, root, capacities, files);
         client = std::make_unique<ContSrvTest::RecordingClient>(&manager);
         std::lock_guard<std::recursive_mutex> lock(manager.mutex);
         ASSERT_EQ(client->connect(ContentsServicePortName, "Port_Requester", nullptr, nullptr, 0),
@@ -433,7 +447,7 @@ protected:
     EvtSrv::EventPortManager manager{EvtSrv::ConBehave_Default};
     std::string root;
     FaultyFileLayer files;
-    std::unique_ptr<OpsServer> server;
+    ContSrv::ServerHandle<OpsServer> server;
     std::unique_ptr<ContSrvTest::RecordingClient> client;
     SyncFunction previousSync = nullptr;
 };

@@ -17,9 +17,9 @@ protected:
     void SetUp() override
     {
         prepareEventService();
-        server = std::make_unique<Server>(&manager, 4, 4, 8, 8, 2, 4, 4, 5, 4, 4, 4, 4,
-                                          (uniqueRoot("protocol") + "/p").c_str(), "/csrv-test/protocol-user",
-                                          true);
+        server = ContSrv::startServer<Server>(&manager, 4, 4, 8, 8, 2, 4, 4, 5, 4, 4, 4, 4,
+                                              (uniqueRoot("protocol") + "/p").c_str(),
+                                              "/csrv-test/protocol-user", true);
     }
     void TearDown() override
     {
@@ -60,7 +60,7 @@ protected:
     }
 
     EvtSrv::EventPortManager manager{EvtSrv::ConBehave_Default};
-    std::unique_ptr<Server> server;
+    ContSrv::ServerHandle<Server> server;
     std::vector<std::unique_ptr<RecordingClient>> clients;
 };
 

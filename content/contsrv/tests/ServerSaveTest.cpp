@@ -226,6 +226,55 @@ TEST_F(ServerSave, FullSaveWhoseFinalStoreFailsKeepsTheOldFileAndEndsOnceWithAnE
               3); // preset, user, all.T5A
 }
 
+TEST_F(ServerSave, ServerDestroyedWithSavesQueuedDropsThemWithoutAHookOrASecondEnd)
+{
+    start();
+    addContent(ContType_Arpeggio, 1, "Arp", "arp");
+    WaveformData waveform;
+    WaveformData::Keybank keybank;
+    keybank.sampleBlockCount = 1;
+    keybank.sampleLength = 64;
+    keybank.waveStartAddressL = 7;
+    ASSERT_EQ(waveform.addKeybank(keybank), ContRes_Success);
+    addContent(ContType_Waveform, 1, "Wave",
+               std::string(reinterpret_cast<const char*>(waveform.payloadBytes()), waveform.payloadSize()));
+    server->images[7].assign(64, 0x5A);
+
+    std::promise<void> release = holdWorker();
+    std::vector<std::uint32_t> ids;
+    for (const char* name : {"/a.T5A", "/b.T5A", "/c.T5A"})
+    {
+        const auto reply = request(EvtTyp_SaveContent, Payload().text(root + name).u32(1));
+        ASSERT_EQ(reply.at(0), ContRes_Success);
+        ids.push_back(reply.at(1));
+    }
+
+    // The job in hand is let go only once the server is stopping, so that the queued saves cannot
+    // slip in before it. The worker lives until the job in hand has ended.
+    ServerWorker& worker = server->getWorker();
+    auto destroy = std::async(std::launch::async,
+                              [&]
+                              {
+                                  std::lock_guard<std::recursive_mutex> lock(manager.mutex);
+                                  ownerLetGo = true;
+                                  server.reset();
+                              });
+    while (!worker.isStopping())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    release.set_value();
+    ASSERT_EQ(destroy.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(hooksAfterLetGo.load(), 0);
+    for (std::uint32_t id : ids)
+    {
+        int ends = 0;
+        for (const auto& [value, result] : progressOf(EvtTyp_ProgressSave, id))
+            ends += isEnd(value) ? 1 : 0;
+        EXPECT_LE(ends, 1) << "id " << id;
+    }
+    for (const char* name : {"/a.T5A", "/b.T5A", "/c.T5A"})
+        EXPECT_FALSE(std::filesystem::exists(root + name)) << name;
+}
+
 } // namespace
 
 } // namespace server_save_test

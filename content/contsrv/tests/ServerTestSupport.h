@@ -17,6 +17,8 @@
 #include "evtsrv/EventPort.h"
 #include "evtsrv/EventPortManager.h"
 #include "evtsrv/MemoryHolder.h"
+#include "server/RequestQueue.h"
+#include "server/ServerWorker.h"
 
 namespace ContSrvTest
 {
@@ -105,11 +107,11 @@ private:
 
 // The product's capacities: 128 templates, 128 masters, 512 performances, 512 normal, 32 drum,
 // 256 mixing and 0 sample voices, 1 waveform, 256 arpeggios, 0 patterns, 0 songs, 30 remotes.
-inline std::unique_ptr<ContSrv::Server> makeProductServer(EvtSrv::EventPortManager& manager,
-                                                          const std::string& root)
+inline ContSrv::ServerHandle<ContSrv::Server> makeProductServer(EvtSrv::EventPortManager& manager,
+                                                                const std::string& root)
 {
-    return std::make_unique<ContSrv::Server>(&manager, 128, 128, 512, 512, 32, 256, 0, 1, 256, 0, 0, 30,
-                                             (root + "/preset").c_str(), (root + "/user").c_str(), true);
+    return ContSrv::startServer<ContSrv::Server>(&manager, 128, 128, 512, 512, 32, 256, 0, 1, 256, 0, 0, 30,
+                                                 (root + "/preset").c_str(), (root + "/user").c_str(), true);
 }
 
 } // namespace ContSrvTest

@@ -34,7 +34,6 @@ class WaveServer : public OpsServer
 {
 public:
     using OpsServer::OpsServer;
-    ~WaveServer() override { stopSaveLoadThread(); }
 
     unsigned int loadWaveImage(unsigned int clientPortIndex, GenericWaveFile* file, unsigned int leftWaveId,
                                unsigned int rightWaveId, unsigned int waveformNumber, unsigned int value1,
@@ -180,7 +179,7 @@ protected:
             client.reset();
         }
         server.reset();
-        server = std::make_unique<WaveServer>(manager, root, capacities, files);
+        server = ContSrv::startServer<WaveServer>(manager, root, capacities, files);
         client = std::make_unique<ContSrvTest::RecordingClient>(&manager);
         std::lock_guard<std::recursive_mutex> lock(manager.mutex);
         ASSERT_EQ(client->connect(ContentsServicePortName, "Port_Requester", nullptr, nullptr, 0),

@@ -41,8 +41,6 @@ public:
     {
     }
 
-    ~TestServer() override { stopSaveLoadThread(); }
-
     void load(LoadProjectParameter& item) override
     {
         const unsigned int id = item.loadSystemType;
@@ -103,7 +101,7 @@ protected:
     {
         prepareEventService();
         destroyedLoads = 0;
-        server = std::make_unique<TestServer>(manager, uniqueRoot("worker"));
+        server = ContSrv::startServer<TestServer>(manager, uniqueRoot("worker"));
         client = std::make_unique<RecordingClient>(&manager);
         std::lock_guard<std::recursive_mutex> lock(manager.mutex);
         ASSERT_EQ(client->connect(ContentsServicePortName, "Port_Requester", nullptr, nullptr, 0),
@@ -129,7 +127,7 @@ protected:
     }
 
     EvtSrv::EventPortManager manager{EvtSrv::ConBehave_Default};
-    std::unique_ptr<TestServer> server;
+    ContSrv::ServerHandle<TestServer> server;
     std::unique_ptr<RecordingClient> client;
 };
 
@@ -271,6 +269,56 @@ TEST_F(ServerWorker, DestroyingTheServerUnderTheManagerMutexDoesNotDeadlock)
         ADD_FAILURE() << "server destruction deadlocked";
         std::_Exit(1);
     }
+    EXPECT_TRUE(client->snapshot().empty());
+}
+
+TEST_F(ServerWorker, NothingRunsBeforeTheOwnerStartsTheWorker)
+{
+    server.reset();
+    // Built, not started: requests are accepted and wait.
+    auto idle = std::make_unique<TestServer>(manager, uniqueRoot("unstarted"));
+    idle->sendProgress = false;
+    idle->wakeupSaveLoadThread(new CountedLoad(EvtSrv::EvtPortIndex_Max, 5));
+    EXPECT_EQ(idle->getRequestQueue().size(), 1u);
+    EXPECT_EQ(idle->ran.load(), 0);
+    idle->startSaveLoadThread();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (idle->ran.load() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(idle->startedIds(), std::vector<unsigned int>{5});
+    idle->stopSaveLoadThread();
+    idle.reset();
+    EXPECT_EQ(destroyedLoads.load(), 1);
+}
+
+TEST_F(ServerWorker, WorkerWaitsForAHeldManagerMutexWithoutSpinningAndStopsPromptly)
+{
+    const unsigned int index = clientIndex();
+    std::promise<void> held;
+    std::promise<void> letGo;
+    std::thread holder(
+        [&]
+        {
+            std::lock_guard<std::recursive_mutex> lock(manager.mutex);
+            held.set_value();
+            letGo.get_future().wait();
+        });
+    held.get_future().wait();
+
+    // The job's notice wants the mutex that the other thread keeps for 200 ms.
+    const unsigned long before = server->getWorker().getManagerLockAttempts();
+    server->wakeupSaveLoadThread(new HostListParameter(index));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const unsigned long attempts = server->getWorker().getManagerLockAttempts() - before;
+    EXPECT_GE(attempts, 1u);
+    EXPECT_LE(attempts, 40u) << "the worker polls the mutex";
+
+    // Stopped meanwhile, it gives the notice up instead of waiting for the mutex.
+    auto stop = std::async(std::launch::async, [&] { server->stopSaveLoadThread(); });
+    const bool stopped = stop.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    letGo.set_value();
+    holder.join();
+    ASSERT_TRUE(stopped) << "the worker waited for the mutex after the stop";
     EXPECT_TRUE(client->snapshot().empty());
 }
 

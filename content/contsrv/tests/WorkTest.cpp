@@ -55,7 +55,7 @@ TEST(WorkManager, WorkOfAManagerIsReleasedWhenTheManagerGoes)
     {
         auto manager = std::make_unique<EvtSrv::EventPortManager>(EvtSrv::ConBehave_Default);
         const std::string root = ContSrvTest::uniqueRoot("work-release");
-        std::unique_ptr<Server> server;
+        ContSrv::ServerHandle<Server> server;
         {
             std::lock_guard<std::recursive_mutex> lock(manager->mutex);
             server = ContSrvTest::makeProductServer(*manager, root);

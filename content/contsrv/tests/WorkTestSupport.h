@@ -137,8 +137,8 @@ protected:
                        {preset(0, "Demo", "000-Demo.sng"), preset(1, "Other", "001-Other.pch")});
         user = userRoot.empty() ? ContSrvTest::uniqueRoot("work-user") : userRoot;
         lock = std::unique_lock<std::recursive_mutex>(manager.mutex);
-        server = std::make_unique<RecordingServer>(&manager, 8, 4, 8, 8, 2, 4, 4, 5, 4, 4, 4, 4,
-                                                   presetRoot.c_str(), user.c_str(), true);
+        server = ContSrv::startServer<RecordingServer>(&manager, 8, 4, 8, 8, 2, 4, 4, 5, 4, 4, 4, 4,
+                                                       presetRoot.c_str(), user.c_str(), true);
         workDirectory = user + "/contents/current/";
         presetDirectory = contents;
     }
@@ -173,7 +173,7 @@ protected:
 
     EvtSrv::EventPortManager manager{EvtSrv::ConBehave_Default};
     std::unique_lock<std::recursive_mutex> lock;
-    std::unique_ptr<RecordingServer> server;
+    ContSrv::ServerHandle<RecordingServer> server;
     std::vector<std::unique_ptr<ContSrv::Work>> works;
     std::string presetRoot;
     std::string user;

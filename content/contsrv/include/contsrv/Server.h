@@ -9,24 +9,31 @@
 // the running job. A product derives its own server and overrides the hooks; every hook has a
 // harmless default, so a plain server runs by itself (no wave memory, no network, no devices).
 //
-// Locks: the request queue and the sets of running and cancelled ids have short locks of their own
-// (RequestQueue). The server lock (threadSynchronization) is held by the worker for each job. The
-// worker sends its notices and changes the shared model under the port manager's mutex; when the
-// server is being destroyed while another thread holds that mutex, the worker gives up the notices
-// it cannot deliver instead of waiting, so the destruction cannot deadlock. The server must not be
-// destroyed from inside one of its own notices (on the worker's thread).
+// Lifetime: the owner starts the worker once the server is built (startSaveLoadThread) and stops
+// it before the server is destroyed (stopSaveLoadThread): jobs call the hooks of a derived server,
+// and none may run against one that is half destroyed. startServer() and ServerHandle do both.
+// Stopping drops the records still queued (they write nothing and call no hook) and winds down the
+// job in hand at its next step.
+//
+// Locks: the worker's request queue and the sets of running and cancelled ids have short locks of
+// their own. The shared model, the voice map and the catalogues are guarded by the port manager's
+// mutex, which every thread that uses the server's port holds; the worker takes it for every
+// notice it sends and every use of the model it makes. When the server stops while another thread
+// holds that mutex, the worker gives up what it was about to do instead of waiting, so stopping
+// cannot deadlock. The server must not be stopped or destroyed from inside one of its own notices
+// (on the worker's thread).
 //
 // Failures are content result codes; a handler's result travels in its reply or in the request's
 // end progress, the event itself answers EvtRes_Success.
-//
-// A derived server calls stopSaveLoadThread() first in its destructor: jobs call the hooks, and
-// none may run against a server that is half destroyed.
 
 #include <atomic>
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "contsrv/Constants.h"
@@ -38,9 +45,6 @@
 #include "contsrv/Result.h"
 #include "contsrv/ServerParameter.h"
 #include "contsrv/contsrv_export.h"
-#include "server/RequestQueue.h"
-#include "utilsrv/Thread.h"
-#include "utilsrv/ThreadSynchronization.h"
 
 namespace EvtSrv
 {
@@ -54,6 +58,8 @@ namespace ContSrv
 class Data;
 class WaveformData;
 class GenericWaveFile;
+class RequestQueue;
+class ServerWorker;
 
 // Extensions of the container files the server opens (compared in upper case).
 inline constexpr const char* ProjectExtension_All = ".T5A";
@@ -213,10 +219,12 @@ public:
     void checkCopyVoiceInMultiStore(const char* clientName);
     // Hands a work item to the worker (ownership passes); never waits for the running job.
     void wakeupSaveLoadThread(Parameter* item);
-    // The worker's thread function; the argument is the server.
-    static void* saveLoadThread(void* server);
-    // Lets the job in hand finish, stops the worker and waits for it; records still queued are
-    // never run. Safe to call more than once; the destructor calls it too.
+    // Starts the worker; the owner calls it once the server is built. Nothing when started or
+    // stopped before.
+    void startSaveLoadThread();
+    // Stops the worker for good and waits for it: queued records are dropped unrun, the job in hand
+    // ends at its next step. The owner calls it before destroying the server; safe to call more
+    // than once; the destructor calls it too, as a last resort.
     void stopSaveLoadThread();
 
     // --- content operations: loads, saves, copies, removals, undo and catalogue requests ---
@@ -281,7 +289,9 @@ public:
     unsigned int getCmsClientPortIndex() const { return cmsClientPortIndex; }
     unsigned int getLastSampleVoice() const { return lastSampleVoice; }
     unsigned int nextRequestId() { return ++lastRequestId; }
-    RequestQueue& getRequestQueue() { return requestQueue; }
+    // The worker's queue with the sets of running and cancelled requests.
+    RequestQueue& getRequestQueue();
+    ServerWorker& getWorker() { return *worker; }
 
 protected:
     using Handler = unsigned int (Server::*)(const char*, EvtSrv::MemoryHolder*, EvtSrv::MemoryHolder*);
@@ -316,19 +326,18 @@ protected:
     // the request ends with ProgressValue_ErrorEnd and ContRes_DoNothing.
     virtual void load(LoadProjectParameter& item);
 
-    // The worker loop and one job (the job takes ownership of the item).
-    void runWorker();
-    void runJob(Parameter* item, bool& stop);
+    friend class ServerWorker;
+    // One job of the worker.
+    void runJob(std::unique_ptr<Parameter> item);
     // The wave jobs of the worker; runSaveWave answers true when it has destroyed the item.
     void runLoadWave(LoadWaveParameter& item);
     bool runSaveWave(SaveWaveParameter* item);
-    // Takes the port manager's mutex for the worker; false (not taken) when the server is going away
-    // and the mutex is held elsewhere.
-    bool lockManagerForWorker();
-    void unlockManager();
     // Sends a notice to the "Port_CmsWork" (or "Port_MmsWork") client, or to every client when it is
     // not connected.
     unsigned int sendToNamedClient(const char* clientName, unsigned int type, EvtSrv::MemoryHolder& payload);
+    // The same from the worker, under the port manager's mutex (nothing when the server stops while
+    // the mutex is held elsewhere), with no payload or one 32-bit value.
+    void noticeFromWorker(const char* clientName, unsigned int type, const unsigned int* value);
     void removeDataFileOfVoice(const std::string& fileName);
     // Writes the catalogue of a type whole into the store.
     unsigned int writeConfiguration(_ContType type, const std::vector<_ContentInfo>& list);
@@ -343,10 +352,8 @@ protected:
     FileLayer& fileLayer;
     StorageDeviceManager* storageDeviceManager = nullptr;
     std::atomic<unsigned int> lastSampleVoice;
-    UtilSrv::Thread* thread = nullptr;
-    UtilSrv::ThreadSynchronization threadSynchronization;
-    RequestQueue requestQueue;
-    std::atomic<bool> stopping{false};
+    // The save and load thread with its queue; stopped before anything else of the server goes.
+    std::unique_ptr<ServerWorker> worker;
 
     // Content operations (ServerLoad*.cpp, ServerSave*.cpp, ServerCopy*.cpp, ServerRemove*.cpp,
     // ServerUndo*.cpp, ServerCatalogue*.cpp).
@@ -391,5 +398,29 @@ protected:
     // Guards openProjects and the hand-over of a container to a load.
     std::mutex projectMutex;
 };
+
+// Stops a server's worker, then destroys the server: the owner's end of a server.
+struct ServerDeleter
+{
+    void operator()(Server* server) const
+    {
+        if (server == nullptr)
+            return;
+        server->stopSaveLoadThread();
+        delete server;
+    }
+};
+
+// A server owned together with its running worker.
+template <class S> using ServerHandle = std::unique_ptr<S, ServerDeleter>;
+
+// Builds a server of type S (ContSrv::Server or a server derived from it), starts its worker and
+// hands it over in a handle that stops the worker before the server is destroyed.
+template <class S, class... Arguments> ServerHandle<S> startServer(Arguments&&... arguments)
+{
+    ServerHandle<S> server(new S(std::forward<Arguments>(arguments)...));
+    server->startSaveLoadThread();
+    return server;
+}
 
 } // namespace ContSrv

@@ -8,7 +8,8 @@
 //
 // Ownership: the handler owns a record until it queues it, the queue until the worker takes it,
 // then the worker. A DataTypeParameter destroys the object it carries when it owns it.
-// A plain ServerParameter (all kind queries false) asks the worker to stop.
+// A plain ServerParameter (all kind queries false) runs nothing; stopping the worker queues one to
+// wake its thread.
 //
 // Threads: a record is used by one thread at a time; it holds no lock.
 

@@ -3,10 +3,9 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <set>
-#include <thread>
 
 #include "contsrv/Configuration.h"
 #include "contsrv/Data.h"
@@ -19,6 +18,7 @@
 #include "evtsrv/MemoryHolder.h"
 #include "files/FileSystemSync.h"
 #include "jstd/JDebug.h"
+#include "server/ServerWorker.h"
 
 namespace ContSrv
 {
@@ -79,7 +79,8 @@ Server::Server(EvtSrv::EventPortManager* manager, std::uint16_t userMultiTemplat
                 drumVoiceSum, mixingVoiceSum, sampleVoiceSum, userWaveformSum, userArpeggioSum,
                 userPatternSum, userSongSum, userRemoteSum, presetDirectoryArgument, localModelServer),
       mmsClientPortIndex(EvtSrv::EvtPortIndex_Max), cmsClientPortIndex(EvtSrv::EvtPortIndex_Max),
-      fileLayer(fileLayerArgument), lastSampleVoice(ContentNumber_Void)
+      fileLayer(fileLayerArgument), lastSampleVoice(ContentNumber_Void),
+      worker(std::make_unique<ServerWorker>(*this))
 {
     const std::string user = userDirectory ? userDirectory : "";
     workDirectory = user + "/contents/current/";
@@ -132,14 +133,16 @@ Server::Server(EvtSrv::EventPortManager* manager, std::uint16_t userMultiTemplat
     // Storage devices belong to the instrument; this system keeps no device list.
     storageDeviceManager = nullptr;
 
-    thread = new UtilSrv::Thread(&Server::saveLoadThread, this);
     (void)readFirmwareVersion();
 }
 
 Server::~Server()
 {
+    if (worker->isStarted() && !worker->isStopping())
+        JSTD::JDebug::dumpError(
+            "!!! ContSrv::Server::~Server: the save and load thread was still running; the "
+            "owner stops it before destroying the server.\n");
     stopSaveLoadThread();
-    requestQueue.clear();
     for (auto& [id, container] : openProjects)
         delete container;
     openProjects.clear();
@@ -289,8 +292,8 @@ unsigned int Server::overwriteConfiguration(_ContType type, bool lockManager)
         return ContRes_DoNothing;
     // The model and the catalogue are read and written under the port manager's mutex, like every
     // other use of the model: a rename on a client's thread must not tear the list in between.
-    const bool locked = lockManager && lockManagerForWorker();
-    if (lockManager && !locked)
+    std::optional<ServerWorker::ManagerLock> lock;
+    if (lockManager && !lock.emplace(*worker))
         return ContRes_TimeOut;
     std::vector<_ContentInfo> list;
     unsigned int result = Interface::getContentInfoList(*table, list, false, 0, ModelPartId_Void);
@@ -302,8 +305,6 @@ unsigned int Server::overwriteConfiguration(_ContType type, bool lockManager)
         payload.writeU32(type);
         (void)sendClientPort(EvtTyp_UpdateContents, &payload, nullptr, EvtSrv::EvtBehave_Void);
     }
-    if (locked)
-        unlockManager();
     return result;
 }
 
@@ -511,11 +512,7 @@ unsigned int Server::getWaveformFileName(unsigned int waveformNumber, std::strin
 
 void Server::sendPostLoadWaveformEvent()
 {
-    if (!lockManagerForWorker())
-        return;
-    EvtSrv::MemoryHolder payload(0);
-    (void)sendToNamedClient(cmsName, EvtTyp_PostLoadWaveform, payload);
-    unlockManager();
+    noticeFromWorker(cmsName, EvtTyp_PostLoadWaveform, nullptr);
 }
 
 std::uint8_t Server::identifyVersionFromLine(const char* line)
@@ -695,7 +692,8 @@ unsigned int Server::setEntryInformation(_ContType type, ProjectFile::EntryEleme
 
     // Without the mutex the entry is not made: a half-registered entry is worse than a load that
     // ends with an error at shutdown.
-    if (!lockManagerForWorker())
+    ServerWorker::ManagerLock lock(*worker);
+    if (!lock)
         return ContRes_TimeOut;
     unsigned int result = ContRes_Void;
     const std::uint16_t id = addContentInformation(type, info, result);
@@ -710,7 +708,6 @@ unsigned int Server::setEntryInformation(_ContType type, ProjectFile::EntryEleme
                 (void)overwriteConfiguration(static_cast<_ContType>(songPatternType), false);
         }
     }
-    unlockManager();
     return result;
 }
 
@@ -834,6 +831,17 @@ void Server::receiveDisconnection(const char* clientName, EvtSrv::MemoryHolder* 
         cmsClientPortIndex = EvtSrv::EvtPortIndex_Max;
 }
 
+void Server::noticeFromWorker(const char* clientName, unsigned int type, const unsigned int* value)
+{
+    ServerWorker::ManagerLock lock(*worker);
+    if (!lock)
+        return;
+    EvtSrv::MemoryHolder payload(value != nullptr ? 8 : 0);
+    if (value != nullptr)
+        payload.writeU32(*value);
+    (void)sendToNamedClient(clientName, type, payload);
+}
+
 unsigned int Server::sendToNamedClient(const char* clientName, unsigned int type,
                                        EvtSrv::MemoryHolder& payload)
 {
@@ -854,7 +862,7 @@ unsigned int Server::handleCancelLoad(const char*, EvtSrv::MemoryHolder* payload
     std::uint32_t id = 0;
     unsigned int result = ContRes_InvalidParameter;
     if (readU32(payload, id))
-        result = requestQueue.markCancel(id) ? ContRes_Success : ContRes_DoNothing;
+        result = worker->queue().markCancel(id) ? ContRes_Success : ContRes_DoNothing;
     replyValue(reply, result);
     return result;
 }
@@ -926,7 +934,7 @@ unsigned int Server::handleRequestLoadSaveFlag(const char*, EvtSrv::MemoryHolder
     if (reply != nullptr)
     {
         reply->clear();
-        reply->writeU8(requestQueue.hasRunning() ? 1 : 0);
+        reply->writeU8(worker->queue().hasRunning() ? 1 : 0);
     }
     return ContRes_Success;
 }
@@ -1004,14 +1012,14 @@ void Server::sendLoadProgress(unsigned int clientIndex, unsigned int id, unsigne
     payload.writeU32(progress);
     payload.writeU32(contentNumber);
     payload.writeU32(result);
-    const bool locked = lockManager && lockManagerForWorker();
+    std::optional<ServerWorker::ManagerLock> lock;
+    if (lockManager)
+        lock.emplace(*worker);
     // The id ends before its end notice goes out: a client that asks at once must not find it running.
     if (isProgressEnd(progress))
-        requestQueue.endRequest(id);
-    if (locked || !lockManager)
+        worker->queue().endRequest(id);
+    if (!lockManager || *lock)
         (void)sendClientPort(clientIndex, EvtTyp_ProgressLoad, &payload, nullptr, EvtSrv::EvtBehave_Void);
-    if (locked)
-        unlockManager();
 }
 
 void Server::sendSaveProgress(unsigned int clientIndex, unsigned int id, unsigned int progress,
@@ -1021,22 +1029,22 @@ void Server::sendSaveProgress(unsigned int clientIndex, unsigned int id, unsigne
     payload.writeU32(id);
     payload.writeU32(progress);
     payload.writeU32(result);
-    const bool locked = lockManager && lockManagerForWorker();
-    const bool end = isProgressEnd(progress);
-    if (end)
+    std::optional<ServerWorker::ManagerLock> lock;
+    if (lockManager)
+        lock.emplace(*worker);
+    if (isProgressEnd(progress))
     {
         syncFileSystems();
-        requestQueue.endRequest(id);
+        worker->queue().endRequest(id);
     }
-    if (locked || !lockManager)
+    if (!lockManager || *lock)
         (void)sendClientPort(clientIndex, EvtTyp_ProgressSave, &payload, nullptr, EvtSrv::EvtBehave_Void);
-    if (locked)
-        unlockManager();
 }
 
 bool Server::getCancelFlag(unsigned int id)
 {
-    return requestQueue.isCancelled(id);
+    // A stopping server winds its job down like a cancelled one.
+    return worker->isStopping() || worker->queue().isCancelled(id);
 }
 
 unsigned int Server::sendEventToMmsClientPort(unsigned int type, unsigned int requesterIndex, unsigned int id,
@@ -1056,86 +1064,53 @@ unsigned int Server::sendEventToMmsClientPort(unsigned int type, unsigned int re
 
 void Server::wakeupSaveLoadThread(Parameter* item)
 {
-    requestQueue.push(item);
+    worker->submit(item);
+}
+
+void Server::startSaveLoadThread()
+{
+    worker->start();
+}
+
+void Server::stopSaveLoadThread()
+{
+    worker->stop();
+}
+
+RequestQueue& Server::getRequestQueue()
+{
+    return worker->queue();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Worker
 
-bool Server::lockManagerForWorker()
+void Server::runJob(std::unique_ptr<Parameter> item)
 {
-    EvtSrv::EventPortManager* manager = getManager();
-    if (manager == nullptr)
-        return false;
-    for (;;)
+    auto notify = [&](unsigned int type, EvtSrv::MemoryHolder& payload)
     {
-        if (manager->mutex.try_lock())
-            return true;
-        if (stopping.load())
-            return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
-}
-
-void Server::unlockManager()
-{
-    if (EvtSrv::EventPortManager* manager = getManager())
-        manager->mutex.unlock();
-}
-
-void Server::stopSaveLoadThread()
-{
-    if (thread == nullptr)
-        return;
-    stopping.store(true);
-    // A plain record makes the worker leave its loop once the job in hand is done.
-    requestQueue.push(new Parameter(EvtSrv::EvtPortIndex_Max));
-    (void)thread->join();
-    delete thread;
-    thread = nullptr;
-}
-
-void* Server::saveLoadThread(void* server)
-{
-    static_cast<Server*>(server)->runWorker();
-    return nullptr;
-}
-
-void Server::runWorker()
-{
-    for (;;)
-    {
-        Parameter* item = requestQueue.take();
-        bool stop = false;
-        threadSynchronization.lock();
-        runJob(item, stop);
-        threadSynchronization.unlock();
-        if (stop)
-            return;
-    }
-}
-
-void Server::runJob(Parameter* item, bool& stop)
-{
+        ServerWorker::ManagerLock lock(*worker);
+        if (lock)
+            (void)sendClientPort(item->clientPortIndex, type, &payload, nullptr, EvtSrv::EvtBehave_Void);
+    };
     if (item->isSaveProjectParameter())
     {
-        auto* save = static_cast<SaveProjectParameter*>(item);
+        auto* save = static_cast<SaveProjectParameter*>(item.get());
         if (save->data != nullptr)
             save->data->setClientPortIndex(save->clientPortIndex);
         saveProject(*save);
     }
     else if (item->isLoadProjectParameter())
     {
-        load(*static_cast<LoadProjectParameter*>(item));
+        load(*static_cast<LoadProjectParameter*>(item.get()));
     }
     else if (item->isSaveWaveParameter())
     {
-        if (runSaveWave(static_cast<SaveWaveParameter*>(item)))
-            return;
+        (void)runSaveWave(static_cast<SaveWaveParameter*>(item.release()));
     }
     else if (item->isLoadWaveParameter())
     {
-        runLoadWave(*static_cast<LoadWaveParameter*>(item));
+        runLoadWave(*static_cast<LoadWaveParameter*>(item.get()));
     }
     else if (item->isHostListParameter())
     {
@@ -1144,47 +1119,27 @@ void Server::runJob(Parameter* item, bool& stop)
         EvtSrv::MemoryHolder payload(PayloadRoom);
         encodeStringList(payload, hosts);
         payload.writeU32(result);
-        if (lockManagerForWorker())
-        {
-            (void)sendClientPort(item->clientPortIndex, EvtTyp_ReceiveHostList, &payload, nullptr,
-                                 EvtSrv::EvtBehave_Void);
-            unlockManager();
-        }
+        notify(EvtTyp_ReceiveHostList, payload);
     }
     else if (item->isSharedDirectoryListParameter())
     {
-        auto* list = static_cast<SharedDirectoryListParameter*>(item);
+        auto* list = static_cast<SharedDirectoryListParameter*>(item.get());
         std::vector<std::string> shares;
         const unsigned int result = getSharedDirectoryList(list->text1, list->text2, list->text3, shares);
         EvtSrv::MemoryHolder payload(PayloadRoom);
         encodeStringList(payload, shares);
         payload.writeU32(result);
-        if (lockManagerForWorker())
-        {
-            (void)sendClientPort(item->clientPortIndex, EvtTyp_ReceiveSharedDirectoryList, &payload, nullptr,
-                                 EvtSrv::EvtBehave_Void);
-            unlockManager();
-        }
+        notify(EvtTyp_ReceiveSharedDirectoryList, payload);
     }
     else if (item->isFormatParameter())
     {
-        auto* format = static_cast<FormatParameter*>(item);
+        auto* format = static_cast<FormatParameter*>(item.get());
         const unsigned int result = executeStorageDeviceFormat(format->devicePath, format->mountPoint,
                                                                format->label, format->fileSystem);
         EvtSrv::MemoryHolder payload(PayloadRoom);
         payload.writeU32(result);
-        if (lockManagerForWorker())
-        {
-            (void)sendClientPort(item->clientPortIndex, EvtTyp_FinishStorageDeviceFormat, &payload, nullptr,
-                                 EvtSrv::EvtBehave_Void);
-            unlockManager();
-        }
+        notify(EvtTyp_FinishStorageDeviceFormat, payload);
     }
-    else
-    {
-        stop = true;
-    }
-    delete item;
 }
 
 } // namespace ContSrv

@@ -12,6 +12,7 @@
 #include "contsrv/VoiceNumber.h"
 #include "contsrv/WavFile.h"
 #include "evtsrv/MemoryHolder.h"
+#include "server/ServerWorker.h"
 
 namespace ContSrv
 {
@@ -141,7 +142,7 @@ unsigned int Server::handleCloseProject(const char*, EvtSrv::MemoryHolder* paylo
     if (payload != nullptr && payload->readU32(id))
     {
         std::lock_guard<std::mutex> lock(projectMutex);
-        if (requestQueue.isRunning(id))
+        if (worker->queue().isRunning(id))
         {
             result = ContRes_CloseError;
         }
@@ -182,7 +183,7 @@ unsigned int Server::handleLoadContent(const char* sender, EvtSrv::MemoryHolder*
         {
             result = ContRes_DoNothing;
         }
-        else if (requestQueue.isRunning(id))
+        else if (worker->queue().isRunning(id))
         {
             // One load at a time per container: the first load's end would free the id while a
             // second one still used the container, which CloseProject could then destroy.
@@ -367,7 +368,7 @@ unsigned int Server::executeLoadContent(unsigned int clientIndex, ProjectFile* c
     if (result != ContRes_Success)
         return fail(result);
 
-    requestQueue.addRunning(id);
+    worker->queue().addRunning(id);
     wakeupSaveLoadThread(item);
     return ContRes_Success;
 }

@@ -3,6 +3,7 @@
 #include "contsrv/Server.h"
 #include "evtsrv/MemoryHolder.h"
 #include "files/FileSystemSync.h"
+#include "server/ServerWorker.h"
 
 namespace ContSrv
 {
@@ -27,11 +28,11 @@ unsigned int Server::checkSequencerMemorySize(_ContType type, unsigned int extra
 void Server::removeContentByMemoryFull(_ContType type, const Entries& entries)
 {
     // Runs on the worker: the model and the voice map change under the port manager's mutex.
-    if (!lockManagerForWorker())
+    ServerWorker::ManagerLock lock(*worker);
+    if (!lock)
         return;
     for (const ProjectFile::EntryElement& entry : entries)
         (void)removeContentNumber(type, entry.number, true);
-    unlockManager();
 }
 
 void Server::load(LoadProjectParameter& item)
@@ -129,12 +130,7 @@ void Server::load(LoadProjectParameter& item)
                 break;
             case ContType_Arpeggio:
                 rewrite(type);
-                if (lockManagerForWorker())
-                {
-                    EvtSrv::MemoryHolder empty(0);
-                    (void)sendToNamedClient(cmsName, EvtTyp_PostLoadArpeggio, empty);
-                    unlockManager();
-                }
+                noticeFromWorker(cmsName, EvtTyp_PostLoadArpeggio, nullptr);
                 break;
             case ContType_Pattern:
             case ContType_Song:
@@ -150,32 +146,22 @@ void Server::load(LoadProjectParameter& item)
             case ContType_System:
                 if (item.loadSystemType == LoadSystem_Factory)
                     (void)initializeZNetDriver();
-                if (lockManagerForWorker())
-                {
-                    EvtSrv::MemoryHolder payload(8);
-                    payload.writeU32(item.loadSystemType);
-                    (void)sendToNamedClient(cmsName, EvtTyp_PostLoadSystem, payload);
-                    unlockManager();
-                }
+                noticeFromWorker(cmsName, EvtTyp_PostLoadSystem, &item.loadSystemType);
                 break;
             case ContType_Favorite:
-                if (lockManagerForWorker())
-                {
+            {
+                ServerWorker::ManagerLock lock(*worker);
+                if (lock)
                     reloadFavoriteFile();
-                    unlockManager();
-                }
                 break;
+            }
             case ContType_SongChain:
             case ContType_SeqChain:
-                if ((type == ContType_SongChain || !entries.empty()) && lockManagerForWorker())
-                {
-                    EvtSrv::MemoryHolder empty(0);
-                    (void)sendToNamedClient(mmsName,
-                                            type == ContType_SongChain ? EvtTyp_PostLoadSongChain
-                                                                       : EvtTyp_PostLoadSeqChain,
-                                            empty);
-                    unlockManager();
-                }
+                if (type == ContType_SongChain || !entries.empty())
+                    noticeFromWorker(mmsName,
+                                     type == ContType_SongChain ? EvtTyp_PostLoadSongChain
+                                                                : EvtTyp_PostLoadSeqChain,
+                                     nullptr);
                 break;
             case ContType_PatternChain:
             case ContType_PatternMulti:
@@ -214,13 +200,8 @@ void Server::load(LoadProjectParameter& item)
     {
         endValue = cancelled ? ProgressValue_CancelEnd : ProgressValue_ErrorEnd;
     }
-    if (songPatternLoaded && lockManagerForWorker())
-    {
-        EvtSrv::MemoryHolder payload(8);
-        payload.writeU32(item.loadSystemType);
-        (void)sendToNamedClient(mmsName, EvtTyp_PostLoadSongPattern, payload);
-        unlockManager();
-    }
+    if (songPatternLoaded)
+        noticeFromWorker(mmsName, EvtTyp_PostLoadSongPattern, &item.loadSystemType);
     sendLoadProgress(client, id, endValue, result, item.progressNumber, true);
 }
 

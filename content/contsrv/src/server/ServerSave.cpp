@@ -9,6 +9,7 @@
 #include "contsrv/WavFile.h"
 #include "evtsrv/MemoryHolder.h"
 #include "server/ServerContainer.h"
+#include "server/ServerWorker.h"
 
 namespace ContSrv
 {
@@ -136,7 +137,7 @@ unsigned int Server::handleSaveContent(const char* sender, EvtSrv::MemoryHolder*
     }
     if (result == ContRes_Success)
     {
-        requestQueue.addRunning(id);
+        worker->queue().addRunning(id);
         wakeupSaveLoadThread(item);
     }
     else
@@ -154,7 +155,7 @@ unsigned int Server::handleCancelSave(const char*, EvtSrv::MemoryHolder* payload
     std::uint32_t id = 0;
     unsigned int result = ContRes_InvalidParameter;
     if (payload != nullptr && payload->readU32(id))
-        result = requestQueue.markCancel(id) ? ContRes_Success : ContRes_DoNothing;
+        result = worker->queue().markCancel(id) ? ContRes_Success : ContRes_DoNothing;
     if (reply != nullptr)
     {
         reply->clear();
@@ -291,7 +292,7 @@ unsigned int Server::handleSaveGenericFormat(const char* sender, EvtSrv::MemoryH
                 delete file;
                 break;
             }
-            requestQueue.addRunning(id);
+            worker->queue().addRunning(id);
             wakeupSaveLoadThread(new SaveWaveParameter(client, file, true, first, second));
             break;
         }

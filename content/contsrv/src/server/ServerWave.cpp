@@ -10,6 +10,7 @@
 #include "contsrv/WaveformData.h"
 #include "files/FileSystemSync.h"
 #include "server/ServerOperationsPrivate.h"
+#include "server/ServerWorker.h"
 
 namespace ContSrv
 {
@@ -71,7 +72,7 @@ unsigned int Server::executeLoadWave(unsigned int clientIndex, GenericWaveFile* 
         }
     }
 
-    requestQueue.addRunning(id);
+    worker->queue().addRunning(id);
     wakeupSaveLoadThread(item.release());
     return ContRes_Success;
 }
@@ -85,7 +86,7 @@ void Server::runLoadWave(LoadWaveParameter& item)
     result = detail::withCatalogue(result, overwriteConfiguration(ContType_Waveform, true));
     sendPostLoadWaveformEvent();
     // The request ends with exactly one end notice: the hook may have sent it already.
-    if (file != nullptr && requestQueue.isRunning(id))
+    if (file != nullptr && worker->queue().isRunning(id))
     {
         unsigned int progress = ProgressValue_End;
         if (result != ContRes_Success)
@@ -114,7 +115,7 @@ bool Server::runSaveWave(SaveWaveParameter* item)
         if (!path.empty())
             (void)fileLayer.removeFile(path.c_str());
     }
-    if (file != nullptr && requestQueue.isRunning(id))
+    if (file != nullptr && worker->queue().isRunning(id))
     {
         if (complete)
         {

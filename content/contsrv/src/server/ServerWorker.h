@@ -1,0 +1,98 @@
+#pragma once
+// The content server's save and load thread.
+//
+// One thread that runs the job records handed to it, oldest first and one at a time, from start()
+// until stop(). Request handlers hand records over with submit(), which never waits for the job
+// in hand. The worker reaches the port manager's mutex through ManagerLock, a guard that waits for
+// the mutex without spinning and gives up when the worker is being stopped.
+//
+// stop() ends the worker for good: records still queued are destroyed unrun (a record destroyed
+// unrun writes nothing and calls no hook), the job in hand sees its cancel flag set and ends at its
+// next step, a wait for the manager's mutex gives up, and the thread is joined. The owner stops the
+// worker before the server's derived parts go (ContSrv::ServerHandle does so); the server's
+// destructor stops it too, as a last resort.
+//
+// Threads: submit(), the queue's cancel marks and the queries from any thread; start() and stop()
+// from the owner's thread, never from the worker's own (a job or a notice it sends).
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+#include "contsrv/contsrv_export.h"
+#include "server/RequestQueue.h"
+
+namespace EvtSrv
+{
+class EventPortManager;
+} // namespace EvtSrv
+
+namespace UtilSrv
+{
+class Thread;
+} // namespace UtilSrv
+
+namespace ContSrv
+{
+
+class Server;
+class ServerParameter;
+
+class CONTSRV_EXPORT ServerWorker
+{
+public:
+    // Holds the port manager's mutex for the worker's thread while it lives, when it could be had:
+    // it waits in short timed sleeps (woken at once by stop()) and gives up, unlocked, once the
+    // worker is stopping and the mutex is still held elsewhere.
+    class CONTSRV_EXPORT ManagerLock
+    {
+    public:
+        explicit ManagerLock(ServerWorker& worker);
+        ~ManagerLock();
+        ManagerLock(const ManagerLock&) = delete;
+        ManagerLock& operator=(const ManagerLock&) = delete;
+        // True while the mutex is held.
+        explicit operator bool() const { return manager != nullptr; }
+
+    private:
+        EvtSrv::EventPortManager* manager = nullptr;
+    };
+
+    // A worker for the server's jobs; no thread yet.
+    explicit ServerWorker(Server& server);
+    ~ServerWorker();
+    ServerWorker(const ServerWorker&) = delete;
+    ServerWorker& operator=(const ServerWorker&) = delete;
+
+    // Starts the thread; nothing once started or stopped.
+    void start();
+    // Stops the worker for good (see above); safe to call more than once.
+    void stop();
+    bool isStopping() const { return stopping.load(); }
+    // Whether start() made the thread (owner's thread only).
+    bool isStarted() const { return thread != nullptr; }
+
+    // Hands a record to the thread (ownership passes). A record that comes after stop() is never
+    // run; it is destroyed with the worker.
+    void submit(ServerParameter* record);
+    RequestQueue& queue() { return requests; }
+
+    // Times the worker tried the manager's mutex (tests count them).
+    unsigned long getManagerLockAttempts() const { return lockAttempts.load(); }
+
+private:
+    static void* threadMain(void* worker);
+    void run();
+    // Takes the manager's mutex as ManagerLock describes; false when it gave up.
+    bool lockManager();
+
+    Server& server;
+    RequestQueue requests;
+    UtilSrv::Thread* thread = nullptr; // owned; set and cleared by the owner's thread
+    std::atomic<bool> stopping{false};
+    // Wakes a wait for the manager's mutex when the worker stops.
+    std::mutex stopMutex;
+    std::condition_variable stopCondition;
+    std::atomic<unsigned long> lockAttempts{0};
+};
+
+} // namespace ContSrv
