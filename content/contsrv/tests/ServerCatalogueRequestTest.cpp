@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <future>
+#include <thread>
 
 namespace server_catalogue_request_test
 {
@@ -205,6 +207,45 @@ TEST_F(ServerCatalogueRequest, FailedCatalogueRewriteAnswersTheErrorAndKeepsTheO
         TearDown();
         SetUp();
     }
+}
+
+TEST_F(ServerCatalogueRequest, AtShutdownTheWorkersModelStepsGiveUpInsteadOfGoingOnUnlocked)
+{
+    start();
+    addContent(ContType_Arpeggio, 1, "Kept", "kept");
+    const std::string catalogue = work() + "arpeggio.cfg";
+    const std::string before = bytesOf(catalogue);
+
+    std::promise<void> held;
+    std::promise<void> letGo;
+    std::thread holder(
+        [&]
+        {
+            std::lock_guard<std::recursive_mutex> lock(manager.mutex);
+            held.set_value();
+            letGo.get_future().wait();
+        });
+    held.get_future().wait();
+    server->stopSaveLoadThread();
+
+    ProjectFile::EntryElement entry;
+    entry.name = "Half";
+    entry.number = 3;
+    const unsigned int registered = server->setEntryInformation(ContType_Arpeggio, entry);
+    const unsigned int rewritten = server->overwriteConfiguration(ContType_Arpeggio, true);
+    ProjectFile::EntryElement loaded;
+    loaded.number = 1;
+    server->removeContentByMemoryFull(ContType_Arpeggio, {loaded});
+    letGo.set_value();
+    holder.join();
+
+    EXPECT_EQ(registered, ContRes_TimeOut);
+    EXPECT_TRUE(entry.fileName.empty());
+    EXPECT_EQ(rewritten, ContRes_TimeOut);
+    std::lock_guard<std::recursive_mutex> lock(manager.mutex);
+    EXPECT_FALSE(hasContent(ContType_Arpeggio, 3));
+    EXPECT_TRUE(hasContent(ContType_Arpeggio, 1));
+    EXPECT_EQ(bytesOf(catalogue), before);
 }
 
 } // namespace
