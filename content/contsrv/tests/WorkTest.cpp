@@ -5,6 +5,8 @@
 #include "WorkTestSupport.h"
 #include "contsrv/MessageReceiver.h"
 
+#include <future>
+
 namespace work_test
 {
 
@@ -46,6 +48,65 @@ TEST(WorkManager, OneWorkPerManagerAndNoModelWithoutServer)
     EXPECT_EQ(a->getMixingVoiceSumSync(used, capacity), 0x80100032u);
     EXPECT_EQ(used, 5u);
     EXPECT_EQ(capacity, 0u); // capacity is set in every case: no size table without a connection
+}
+
+// A server that keeps every connecting client waiting until it is let go.
+class SlowServer : public Server
+{
+public:
+    using Server::Server;
+    unsigned int receiveConnection(const char* clientName, EvtSrv::MemoryHolder* payload,
+                                   EvtSrv::MemoryHolder* reply) override
+    {
+        entered.set_value();
+        release.wait();
+        return Server::receiveConnection(clientName, payload, reply);
+    }
+    std::promise<void> entered;
+    std::shared_future<void> release;
+};
+
+TEST(WorkManager, AWorkStillConnectingHoldsUpNoOtherManagersWork)
+{
+    ContSrvTest::prepareEventService();
+    EvtSrv::EventPortManager slow{EvtSrv::ConBehave_Default};
+    EvtSrv::EventPortManager other{EvtSrv::ConBehave_Default};
+    const std::string root = ContSrvTest::uniqueRoot("work-slow");
+    ContSrv::ServerHandle<SlowServer> server;
+    std::promise<void> letGo;
+    {
+        std::lock_guard<std::recursive_mutex> lock(slow.mutex);
+        server = ContSrv::startServer<SlowServer>(&slow, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
+                                                  (root + "/p").c_str(), (root + "/u").c_str(), true);
+        server->release = letGo.get_future().share();
+    }
+    std::future<void> entered = server->entered.get_future();
+    auto connecting = std::async(std::launch::async,
+                                 [&]
+                                 {
+                                     std::lock_guard<std::recursive_mutex> lock(slow.mutex);
+                                     return WorkManager::getWork(&slow);
+                                 });
+    ASSERT_EQ(entered.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+
+    auto quick = std::async(std::launch::async,
+                            [&]
+                            {
+                                std::lock_guard<std::recursive_mutex> lock(other.mutex);
+                                return WorkManager::getWork(&other);
+                            });
+    const bool served = quick.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    letGo.set_value();
+    ASSERT_TRUE(served) << "the other manager's work waited for the slow connection";
+    Work* slowWork = connecting.get();
+    EXPECT_EQ(slowWork->getManager(), &slow);
+    EXPECT_EQ(quick.get()->getManager(), &other);
+    std::lock_guard<std::recursive_mutex> lockSlow(slow.mutex);
+    std::lock_guard<std::recursive_mutex> lockOther(other.mutex);
+    EXPECT_EQ(WorkManager::getWork(&slow), slowWork);
+    WorkManager::releaseWork(&slow);
+    WorkManager::releaseWork(&other);
+    server.reset();
 }
 
 TEST(WorkManager, WorkOfAManagerIsReleasedWhenTheManagerGoes)

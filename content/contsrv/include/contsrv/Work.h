@@ -275,7 +275,9 @@ private:
 // getWork or at program exit, when nothing of the manager is touched any more. A Work still in the
 // map at exit is destroyed then, with its manager still alive.
 //
-// Threads: getWork, releaseWork and the retirement of a work take the WorkManager's own mutex.
+// Threads: getWork, releaseWork and the retirement of a work take the WorkManager's own mutex, for
+// the map only: a new Work connects to the server outside it, so a slow connection of one manager
+// holds up no other. Callers of getWork hold their manager's mutex, as for every port.
 class CONTSRV_EXPORT WorkManager
 {
 public:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 
 namespace ContSrv
 {
@@ -39,13 +40,27 @@ WorkManager::~WorkManager()
 Work* WorkManager::getWork(EvtSrv::EventPortManager* manager)
 {
     master.destroyRetired();
-    std::lock_guard<std::mutex> lock(master.mutex);
-    const auto it = master.works.find(manager);
-    if (it != master.works.end())
-        return it->second;
-    Work* work = new Work(manager, nullptr);
-    master.works.emplace(manager, work);
-    return work;
+    {
+        std::lock_guard<std::mutex> lock(master.mutex);
+        const auto it = master.works.find(manager);
+        if (it != master.works.end())
+            return it->second;
+    }
+    // The new work connects to the server, which may take long: the map stays free meanwhile for
+    // the works of other managers.
+    std::unique_ptr<Work> made(new Work(manager, nullptr));
+    Work* kept = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(master.mutex);
+        const auto [it, inserted] = master.works.emplace(manager, made.get());
+        if (inserted)
+            return made.release();
+        kept = it->second;
+    }
+    // Another caller stored a work for the manager meanwhile; this one goes, outside the lock (a
+    // work that goes takes it to leave the map).
+    made.reset();
+    return kept;
 }
 
 void WorkManager::releaseWork(EvtSrv::EventPortManager* manager)
