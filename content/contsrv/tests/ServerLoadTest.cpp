@@ -219,6 +219,77 @@ TEST_F(ServerLoad, DamagedSourceLeavesTheUsersContentInPlace)
     EXPECT_EQ(name, "Mine");
 }
 
+TEST_F(ServerLoad, RepeatedLoadsOnTheWorkerWhileAnotherThreadRenamesAndRemoves)
+{
+    start();
+    addContent(ContType_Arpeggio, 4, "Down", "arp-four");
+    addContent(ContType_Voice, 0x3F0801, "Lead", std::string(64, 'v'));
+    const std::string path = root + "/mixed.T5A";
+    ASSERT_EQ(saveTo(path, 1).first, ContRes_Success);
+    const auto opened = open(path);
+    ASSERT_EQ(opened.first, ContRes_Success);
+    const std::uint32_t others[] = {2, 3, 5, 7};
+    for (std::uint32_t number : others)
+        addContent(ContType_Arpeggio, number, "Other", "other");
+
+    // Another client thread renames and removes contents of the same types through the interface
+    // the whole time.
+    std::atomic<bool> done{false};
+    std::atomic<int> edits{0};
+    std::thread editor(
+        [&]
+        {
+            for (std::uint32_t round = 0; !done; ++round)
+            {
+                const std::uint32_t arpeggio = others[round % 4];
+                const std::uint32_t voice = 0x3F0803 + round % 3;
+                const std::string name = "Name " + std::to_string(round);
+                (void)request(EvtTyp_RenameContent,
+                              Payload().u32(ContType_Arpeggio).u32(arpeggio).text(name).u8(1));
+                (void)request(EvtTyp_RenameContent,
+                              Payload().u32(ContType_Voice).u32(voice).text(name).u8(1));
+                (void)request(EvtTyp_RemoveContent, Payload().u32(ContType_Arpeggio).u32(arpeggio));
+                (void)request(EvtTyp_RemoveContent, Payload().u32(ContType_Voice).u32(voice));
+                edits.fetch_add(1);
+            }
+        });
+
+    int ended = 0;
+    for (int i = 0; i < 20; ++i)
+    {
+        const bool voices = i % 2 != 0;
+        ASSERT_EQ(voices ? load(opened.second, 4, 0x3F0801, 0x3F0802) : load(opened.second, 6, 4, 6),
+                  ContRes_Success);
+        ++ended;
+        ASSERT_TRUE(client->waitFor(
+            [&](const std::vector<ContSrvTest::Received>& events)
+            {
+                int ends = 0;
+                for (const ContSrvTest::Received& e : events)
+                    ends += e.type == EvtTyp_ProgressLoad && e.words.size() == 4 &&
+                            e.words[0] == opened.second && isEnd(e.words[1]);
+                return ends == ended;
+            }));
+    }
+    done = true;
+    editor.join();
+    EXPECT_GT(edits.load(), 0);
+    for (const auto& [value, result] : progressOf(EvtTyp_ProgressLoad, opened.second))
+        if (isEnd(value))
+            EXPECT_EQ((std::pair{value, result}),
+                      (std::pair<std::uint32_t, std::uint32_t>{1000, ContRes_Success}));
+    std::lock_guard<std::recursive_mutex> lock(manager.mutex);
+    EXPECT_TRUE(hasContent(ContType_Arpeggio, 6));
+    EXPECT_TRUE(hasContent(ContType_Voice, 0x3F0802));
+    // Every change of the model was followed by a whole rewrite: the catalogue lists the model.
+    std::vector<_ContentInfo> list;
+    ASSERT_EQ(server->getContentInfoList(ContType_Arpeggio, list), ContRes_Success);
+    std::vector<std::uint32_t> numbers;
+    for (const _ContentInfo& info : list)
+        numbers.push_back(info.contentNumber);
+    EXPECT_EQ(catalogueNumbers(work() + "arpeggio.cfg"), numbers);
+}
+
 TEST_F(ServerLoad, SongLoadBeyondTheSequencerMemoryIsTakenBackAndStillAnnounced)
 {
     start();

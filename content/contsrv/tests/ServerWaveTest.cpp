@@ -234,10 +234,12 @@ TEST_F(ServerWave, StereoWavReachesTheLoadHookAndEndsOnce)
     ASSERT_EQ(reply[0], ContRes_Success);
     ASSERT_TRUE(waitForEnd(EvtTyp_ProgressLoad, reply[1]));
 
+    // The requester's index is read under the manager's mutex, never inside the wave lock.
+    const unsigned int requester = requesterIndex();
     std::lock_guard<std::mutex> lock(wave().waveMutex);
     ASSERT_EQ(wave().loads.size(), 1u);
     const HookCall& call = wave().loads[0];
-    EXPECT_EQ(call.client, requesterIndex());
+    EXPECT_EQ(call.client, requester);
     EXPECT_EQ(call.path, path);
     EXPECT_TRUE(call.wav);
     EXPECT_EQ(call.channels, 2u);
@@ -403,10 +405,11 @@ TEST_F(ServerWave, SaveGenericFormatHandsWaveformAndKeybankToTheSaveHook)
         ASSERT_EQ(reply.size(), 2u);
         ASSERT_EQ(reply[0], ContRes_Success);
         ASSERT_TRUE(waitForEnd(EvtTyp_ProgressSave, reply[1]));
+        const unsigned int requester = requesterIndex();
         std::lock_guard<std::mutex> lock(wave().waveMutex);
         ASSERT_EQ(wave().saves.size(), 1u);
         const HookCall& call = wave().saves[0];
-        EXPECT_EQ(call.client, requesterIndex());
+        EXPECT_EQ(call.client, requester);
         EXPECT_EQ(call.path, path);
         EXPECT_EQ(call.wav, c.wav);
         EXPECT_EQ(call.aif, !c.wav);
