@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 namespace server_protocol_test
 {
 
@@ -72,6 +75,42 @@ TEST_F(ServerProtocol, TypesWithoutHandlerAnswerDoNothing)
         EvtSrv::MemoryHolder reply(16);
         EXPECT_EQ(request(client, type, {}, &reply), 0x80100032u) << "type " << type;
         EXPECT_EQ(reply.getPayloadSize(), 0u);
+    }
+}
+
+TEST_F(ServerProtocol, EveryRequestTypeHasExactlyOneHandlerAndEveryOtherTypeAnswersDoNothing)
+{
+    // The requests of the content-service protocol that the server itself answers.
+    const std::set<unsigned int> answered = {0,  20, 21, 22, 23, 24, 25, 26, 27, 30, 31, 32, 40, 41, 42, 43,
+                                             44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 100};
+    std::map<unsigned int, int> rows;
+    std::map<unsigned int, Server::Handler> handlers;
+    for (const Server::RequestHandler& row : Server::requestHandlers())
+    {
+        ++rows[row.type];
+        handlers[row.type] = row.handler;
+        EXPECT_NE(row.handler, nullptr) << "type " << row.type;
+    }
+    std::set<unsigned int> tabled;
+    for (const auto& [type, count] : rows)
+    {
+        EXPECT_EQ(count, 1) << "type " << type;
+        tabled.insert(type);
+    }
+    EXPECT_EQ(tabled, answered);
+    // LoadDemoData is the factory load's handler.
+    EXPECT_TRUE(handlers.at(27) == handlers.at(26));
+
+    RecordingClient& client = connectClient("Port_Any");
+    std::vector<unsigned int> types;
+    for (unsigned int type = 0; type <= 101; ++type)
+        types.push_back(type);
+    types.insert(types.end(), {255u, 0x10000u, 0xFFFFFFFFu});
+    for (unsigned int type : types)
+    {
+        EvtSrv::MemoryHolder reply(64);
+        const unsigned int expected = answered.count(type) != 0 ? EvtSrv::EvtRes_Success : 0x80100032u;
+        EXPECT_EQ(request(client, type, {}, &reply), expected) << "type " << type;
     }
 }
 

@@ -32,6 +32,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -293,9 +294,19 @@ public:
     RequestQueue& getRequestQueue();
     ServerWorker& getWorker() { return *worker; }
 
-protected:
+    // The request table: the handler of each event type the server answers. A handler's result
+    // travels in its reply; receiveMain answers EvtRes_Success for every type of the table and
+    // EvtRes_DoNothing for every other.
     using Handler = unsigned int (Server::*)(const char*, EvtSrv::MemoryHolder*, EvtSrv::MemoryHolder*);
-    static Handler handlerOf(unsigned int type);
+    struct RequestHandler
+    {
+        unsigned int type;
+        Handler handler;
+    };
+    static std::span<const RequestHandler> requestHandlers();
+
+protected:
+    static const RequestHandler requestTable[];
 
     unsigned int handleRequestHostList(const char* sender, EvtSrv::MemoryHolder* payload,
                                        EvtSrv::MemoryHolder* reply);

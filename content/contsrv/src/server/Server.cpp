@@ -714,87 +714,61 @@ unsigned int Server::setEntryInformation(_ContType type, ProjectFile::EntryEleme
 // ---------------------------------------------------------------------------------------------
 // Protocol
 
-Server::Handler Server::handlerOf(unsigned int type)
+// One row per request type the server answers; LoadDemoData shares the factory load's handler.
+// The notices, the storage-device and network-share requests (not served here) and the unassigned
+// values have no row.
+const Server::RequestHandler Server::requestTable[] = {
+    {EvtTyp_RequestHostList, &Server::handleRequestHostList},
+    {EvtTyp_OpenProject, &Server::handleOpenProject},
+    {EvtTyp_RequestContentsList, &Server::handleRequestContentsList},
+    {EvtTyp_LoadContent, &Server::handleLoadContent},
+    {EvtTyp_CancelLoad, &Server::handleCancelLoad},
+    {EvtTyp_CloseProject, &Server::handleCloseProject},
+    {EvtTyp_LoadGenericFormat, &Server::handleLoadGenericFormat},
+    {EvtTyp_LoadFactoryData, &Server::handleLoadFactoryData},
+    {EvtTyp_LoadDemoData, &Server::handleLoadFactoryData},
+    {EvtTyp_SaveContent, &Server::handleSaveContent},
+    {EvtTyp_CancelSave, &Server::handleCancelSave},
+    {EvtTyp_SaveGenericFormat, &Server::handleSaveGenericFormat},
+    {EvtTyp_CopyContent, &Server::handleCopyContent},
+    {EvtTyp_RenameContent, &Server::handleRenameContent},
+    {EvtTyp_RemoveContent, &Server::handleRemoveContent},
+    {EvtTyp_MoveContentToUndo, &Server::handleMoveContentToUndo},
+    {EvtTyp_ExecuteUndoContent, &Server::handleExecuteUndoContent},
+    {EvtTyp_DestroyUndoContent, &Server::handleDestroyUndoContent},
+    {EvtTyp_OverwriteConfig, &Server::handleOverwriteConfig},
+    {EvtTyp_OverwriteFavoriteFile, &Server::handleOverwriteFavoriteFile},
+    {EvtTyp_RequestKeybankList, &Server::handleRequestKeybankList},
+    {EvtTyp_RequestContentsSize, &Server::handleRequestContentsSize},
+    {EvtTyp_ReflectNetworkSetup, &Server::handleReflectNetworkSetup},
+    {EvtTyp_FinishSmfSave, &Server::handleFinishSmfSave},
+    {EvtTyp_FinishSmfLoad, &Server::handleFinishSmfLoad},
+    {EvtTyp_SetLastSampleVoice, &Server::handleSetLastSampleVoice},
+    {EvtTyp_RequestLastSampleVoice, &Server::handleRequestLastSampleVoice},
+    {EvtTyp_RequestLoadSaveFlag, &Server::handleRequestLoadSaveFlag},
+    {EvtTyp_SetCurrentMultiNumber, &Server::handleSetCurrentMultiNumber},
+    {EvtTyp_GetSequencerVoiceSum, &Server::handleGetSequencerVoiceSum},
+    {EvtTyp_RemoveContents, &Server::handleRemoveContents},
+    {EvtTyp_CheckCopyVoiceInMultiStore, &Server::handleCheckCopyVoiceInMultiStore},
+};
+
+std::span<const Server::RequestHandler> Server::requestHandlers()
 {
-    switch (type)
-    {
-    case EvtTyp_RequestHostList:
-        return &Server::handleRequestHostList;
-    case EvtTyp_CancelLoad:
-        return &Server::handleCancelLoad;
-    case EvtTyp_DestroyUndoContent:
-        return &Server::handleDestroyUndoContent;
-    case EvtTyp_ReflectNetworkSetup:
-        return &Server::handleReflectNetworkSetup;
-    case EvtTyp_FinishSmfSave:
-        return &Server::handleFinishSmfSave;
-    case EvtTyp_FinishSmfLoad:
-        return &Server::handleFinishSmfLoad;
-    case EvtTyp_SetLastSampleVoice:
-        return &Server::handleSetLastSampleVoice;
-    case EvtTyp_RequestLastSampleVoice:
-        return &Server::handleRequestLastSampleVoice;
-    case EvtTyp_RequestLoadSaveFlag:
-        return &Server::handleRequestLoadSaveFlag;
-    case EvtTyp_SetCurrentMultiNumber:
-        return &Server::handleSetCurrentMultiNumber;
-    case EvtTyp_GetSequencerVoiceSum:
-        return &Server::handleGetSequencerVoiceSum;
-    case EvtTyp_CheckCopyVoiceInMultiStore:
-        return &Server::handleCheckCopyVoiceInMultiStore;
-    case EvtTyp_OpenProject:
-        return &Server::handleOpenProject;
-    case EvtTyp_RequestContentsList:
-        return &Server::handleRequestContentsList;
-    case EvtTyp_LoadContent:
-        return &Server::handleLoadContent;
-    case EvtTyp_CloseProject:
-        return &Server::handleCloseProject;
-    case EvtTyp_LoadGenericFormat:
-        return &Server::handleLoadGenericFormat;
-    case EvtTyp_LoadFactoryData:
-        return &Server::handleLoadFactoryData;
-    case EvtTyp_LoadDemoData:
-        return &Server::handleLoadFactoryData;
-    case EvtTyp_SaveGenericFormat:
-        return &Server::handleSaveGenericFormat;
-    case EvtTyp_SaveContent:
-        return &Server::handleSaveContent;
-    case EvtTyp_CancelSave:
-        return &Server::handleCancelSave;
-    case EvtTyp_CopyContent:
-        return &Server::handleCopyContent;
-    case EvtTyp_RenameContent:
-        return &Server::handleRenameContent;
-    case EvtTyp_RemoveContent:
-        return &Server::handleRemoveContent;
-    case EvtTyp_RemoveContents:
-        return &Server::handleRemoveContents;
-    case EvtTyp_MoveContentToUndo:
-        return &Server::handleMoveContentToUndo;
-    case EvtTyp_ExecuteUndoContent:
-        return &Server::handleExecuteUndoContent;
-    case EvtTyp_OverwriteConfig:
-        return &Server::handleOverwriteConfig;
-    case EvtTyp_OverwriteFavoriteFile:
-        return &Server::handleOverwriteFavoriteFile;
-    case EvtTyp_RequestKeybankList:
-        return &Server::handleRequestKeybankList;
-    case EvtTyp_RequestContentsSize:
-        return &Server::handleRequestContentsSize;
-    default:
-        return nullptr;
-    }
+    return requestTable;
 }
 
 unsigned int Server::receiveMain(const char* senderName, unsigned int type, EvtSrv::MemoryHolder* payload,
                                  EvtSrv::MemoryHolder* returnHolder)
 {
-    const Handler handler = handlerOf(type);
-    if (handler == nullptr)
-        return EvtSrv::EvtRes_DoNothing;
-    (void)(this->*handler)(senderName, payload, returnHolder);
-    return EvtSrv::EvtRes_Success;
+    for (const RequestHandler& row : requestTable)
+    {
+        if (row.type == type)
+        {
+            (void)(this->*row.handler)(senderName, payload, returnHolder);
+            return EvtSrv::EvtRes_Success;
+        }
+    }
+    return EvtSrv::EvtRes_DoNothing;
 }
 
 void Server::setClientPortIndex(unsigned int index, const char* clientName)
