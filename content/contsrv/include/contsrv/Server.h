@@ -83,6 +83,7 @@ public:
     }
     ~LoadProjectParameter() override;
     bool isLoadProjectParameter() const override { return true; }
+    void run(Server& server) override;
 
     std::map<_ContType, std::vector<ProjectFile::EntryElement>> entryLists;
     std::map<unsigned int, unsigned int> waveformNumberMap;
@@ -102,6 +103,7 @@ public:
     }
     ~SaveProjectParameter() override;
     bool isSaveProjectParameter() const override { return true; }
+    void run(Server& server) override;
 };
 
 class CONTSRV_EXPORT Server : public Interface, public ContainerServer
@@ -256,7 +258,21 @@ public:
     unsigned int removePerformanceContent(unsigned int first, unsigned int last);
     unsigned int checkSequencerMemorySize(_ContType type, unsigned int extra);
     void removeContentByMemoryFull(_ContType type, const std::vector<ProjectFile::EntryElement>& entries);
+
+    // --- jobs: what the queued records do when they run on the worker ---
+    // Writes the container of a save and stores it; one end notice.
     void saveProject(SaveProjectParameter& item);
+    // Reads a container's entries into the work tree and the model, type by type.
+    virtual void load(LoadProjectParameter& item);
+    // The wave-memory transfers of the loadWaveImage and saveWaveImage hooks. A wave save closes
+    // (and frees) its file before it reports, and removes an unfinished file.
+    void loadWave(LoadWaveParameter& item);
+    void saveWave(SaveWaveParameter& item);
+    // The network and storage jobs: the hook's answer to the requester.
+    void sendHostList(const HostListParameter& item);
+    void sendSharedDirectoryList(const SharedDirectoryListParameter& item);
+    void formatStorageDevice(const FormatParameter& item);
+
     unsigned int saveSystem(const SaveProjectParameter& item);
     unsigned int saveFavorite(const SaveProjectParameter& item);
     unsigned int saveSeqChain(const SaveProjectParameter& item);
@@ -333,16 +349,6 @@ protected:
     unsigned int handleCheckCopyVoiceInMultiStore(const char* sender, EvtSrv::MemoryHolder* payload,
                                                   EvtSrv::MemoryHolder* reply);
 
-    // Runs a container load on the worker (the server lock held). The plain server has no loader:
-    // the request ends with ProgressValue_ErrorEnd and ContRes_DoNothing.
-    virtual void load(LoadProjectParameter& item);
-
-    friend class ServerWorker;
-    // One job of the worker.
-    void runJob(std::unique_ptr<Parameter> item);
-    // The wave jobs of the worker; runSaveWave answers true when it has destroyed the item.
-    void runLoadWave(LoadWaveParameter& item);
-    bool runSaveWave(SaveWaveParameter* item);
     // Sends a notice to the "Port_CmsWork" (or "Port_MmsWork") client, or to every client when it is
     // not connected.
     unsigned int sendToNamedClient(const char* clientName, unsigned int type, EvtSrv::MemoryHolder& payload);

@@ -3,8 +3,9 @@
 //
 // A request handler of the server builds one record per long job (a load or save, a network
 // listing, a format), hands it to the server's queue and answers at once; the worker takes the
-// records oldest first, runs each and destroys it through the virtual destructor. The records are
-// known inside the server as Server::Parameter, Server::DataTypeParameter<T> and so on.
+// records oldest first, runs each (run(), which calls the server's job of its kind) and destroys
+// it through the virtual destructor. The records are known inside the server as Server::Parameter,
+// Server::DataTypeParameter<T> and so on.
 //
 // Ownership: the handler owns a record until it queues it, the queue until the worker takes it,
 // then the worker. A DataTypeParameter destroys the object it carries when it owns it.
@@ -22,6 +23,8 @@
 
 namespace ContSrv
 {
+
+class Server;
 
 class CONTSRV_EXPORT ServerParameter
 {
@@ -42,6 +45,9 @@ public:
     virtual bool isHostListParameter() const { return false; }
     virtual bool isSharedDirectoryListParameter() const { return false; }
     virtual bool isFormatParameter() const { return false; }
+
+    // The job, on the server's worker; the plain record runs nothing.
+    virtual void run(Server& server);
 
     // Client port index of the requester: progress and end notices go there.
     unsigned int clientPortIndex;
@@ -71,6 +77,7 @@ public:
     explicit HostListParameter(unsigned int clientPortIndex) : ServerParameter(clientPortIndex) {}
     ~HostListParameter() override;
     bool isHostListParameter() const override { return true; }
+    void run(Server& server) override;
 };
 
 // The three texts that name the share host and the log-in, in the order the request carried them.
@@ -85,6 +92,7 @@ public:
     }
     ~SharedDirectoryListParameter() override;
     bool isSharedDirectoryListParameter() const override { return true; }
+    void run(Server& server) override;
 
     std::string text1;
     std::string text2;
@@ -103,6 +111,7 @@ public:
     }
     ~FormatParameter() override;
     bool isFormatParameter() const override { return true; }
+    void run(Server& server) override;
 
     std::string devicePath;
     std::string mountPoint; // empty when the device has none
@@ -124,6 +133,7 @@ public:
     }
     ~LoadWaveParameter() override;
     bool isLoadWaveParameter() const override { return true; }
+    void run(Server& server) override;
 
     unsigned int waveIds[2] = {WaveId_Void, WaveId_Void};
     unsigned int waveformNumber;
@@ -143,6 +153,7 @@ public:
     }
     ~SaveWaveParameter() override;
     bool isSaveWaveParameter() const override { return true; }
+    void run(Server& server) override;
 
     unsigned int waveformNumber;
     unsigned int keybankNumber;

@@ -77,7 +77,7 @@ unsigned int Server::executeLoadWave(unsigned int clientIndex, GenericWaveFile* 
     return ContRes_Success;
 }
 
-void Server::runLoadWave(LoadWaveParameter& item)
+void Server::loadWave(LoadWaveParameter& item)
 {
     GenericWaveFile* file = item.data;
     const unsigned int id = file != nullptr ? file->getRequestId() : 0;
@@ -95,20 +95,25 @@ void Server::runLoadWave(LoadWaveParameter& item)
     }
 }
 
-bool Server::runSaveWave(SaveWaveParameter* item)
+void Server::saveWave(SaveWaveParameter& item)
 {
-    GenericWaveFile* file = item->data;
-    const unsigned int client = item->clientPortIndex;
+    GenericWaveFile* file = item.data;
+    const unsigned int client = item.clientPortIndex;
     const unsigned int id = file != nullptr ? file->getRequestId() : 0;
     unsigned int progress = 0;
     unsigned int result = ContRes_InvalidParameter;
     if (file != nullptr)
-        result = saveWaveImage(client, file, item->waveformNumber, item->keybankNumber, progress);
+        result = saveWaveImage(client, file, item.waveformNumber, item.keybankNumber, progress);
     const bool complete = result == ContRes_Success && progress == ProgressValue_End;
     const std::string path = file != nullptr ? file->getPath() : std::string();
 
-    // Destroying the record closes the file; the client hears of the end only after that.
-    delete item;
+    // Freeing the file closes it (a complete one reaches the disk); the client hears of the end
+    // only after that.
+    if (item.ownsData)
+    {
+        delete item.data;
+        item.data = nullptr;
+    }
     if (!complete)
     {
         syncFileSystems();
@@ -130,7 +135,6 @@ bool Server::runSaveWave(SaveWaveParameter* item)
                              cancelled ? result : reported, true);
         }
     }
-    return true;
 }
 
 } // namespace ContSrv

@@ -83,7 +83,7 @@ void ServerWorker::run()
         std::unique_ptr<ServerParameter> record(requests.take());
         if (stopping.load())
             return;
-        server.runJob(std::move(record));
+        record->run(server);
     }
 }
 
