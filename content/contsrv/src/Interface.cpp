@@ -78,14 +78,11 @@ Interface::Interface(EvtSrv::EventPortManager* manager, std::uint16_t userMultiT
     for (unsigned int i = 0; i < 12; ++i)
         sizeTable.set(i, capacities[i]);
 
-    static const char* const presetCatalogues[8] = {"click_voice.cfg", "voice.cfg",       "waveform.cfg",
-                                                    "arpeggio.cfg",    "pattern.cfg",     "song.cfg",
-                                                    "template.cfg",    "inittemplate.cfg"};
     const std::string root = std::string(presetRoot ? presetRoot : "") + PresetContentsDirectoryName;
     for (unsigned int i = 0; i < 8; ++i)
     {
         unsigned short count = 0;
-        ConfigurationEntrySum sum((root + presetCatalogues[i]).c_str(), count);
+        ConfigurationEntrySum sum((root + PresetCatalogueNames[i]).c_str(), count);
         sizeTable.set(12 + i, count);
     }
 

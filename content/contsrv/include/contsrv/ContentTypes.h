@@ -96,6 +96,17 @@ inline constexpr const char* ContentName_SongChain = "SongChain";
 inline constexpr const char* ContentName_SeqChain = "SeqChain";
 inline constexpr const char* ProjectName_FactoryData = "Factory.T5A";
 inline constexpr const char* ClickVoiceConfigurationName = "click_voice.cfg";
+// The catalogues of the eight preset tables in the preset directory, in the model's order of the
+// tables (ContentsServiceModel::getPresetTable): click voices, voices, waveforms, arpeggios,
+// patterns, songs, multi templates, initial multi templates.
+inline constexpr const char* PresetCatalogueNames[8] = {ClickVoiceConfigurationName,
+                                                        "voice.cfg",
+                                                        "waveform.cfg",
+                                                        "arpeggio.cfg",
+                                                        "pattern.cfg",
+                                                        "song.cfg",
+                                                        "template.cfg",
+                                                        "inittemplate.cfg"};
 inline constexpr const char* PresetContentsDirectoryName = "/contents/";
 inline constexpr const char* FavoriteFileName = "favorite.fvt";
 

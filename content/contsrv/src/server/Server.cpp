@@ -18,6 +18,7 @@
 #include "evtsrv/MemoryHolder.h"
 #include "files/FileSystemSync.h"
 #include "jstd/JDebug.h"
+#include "server/ServerOperationsPrivate.h"
 #include "server/ServerWorker.h"
 
 namespace ContSrv
@@ -46,23 +47,17 @@ bool isProgressEnd(unsigned int progress)
            progress == ProgressValue_ErrorEnd;
 }
 
-void replyValue(EvtSrv::MemoryHolder* reply, unsigned int value)
-{
-    if (reply == nullptr)
-        return;
-    reply->clear();
-    reply->writeU32(value);
-}
-
 bool readU32(EvtSrv::MemoryHolder* payload, std::uint32_t& value)
 {
     return payload != nullptr && payload->readU32(value);
 }
 
 // The user types in the order the server builds and reloads them.
+// The user types with a catalogue, in the order the server builds and reloads them; waveforms
+// come last, because at start they are dropped where the others are read.
 constexpr _ContType catalogueOrder[] = {ContType_MultiTemplate, ContType_Master,   ContType_Performance,
                                         ContType_Voice,         ContType_Arpeggio, ContType_Pattern,
-                                        ContType_Song,          ContType_Remote};
+                                        ContType_Song,          ContType_Remote,   ContType_Waveform};
 
 } // namespace
 
@@ -103,16 +98,21 @@ Server::Server(EvtSrv::EventPortManager* manager, std::uint16_t userMultiTemplat
             (void)model->userVoices[i].contentNumber.set(VN::initialVoiceNumber(sizeTable, i), false);
         subscribeVoiceUpdater();
 
-        static const char* const presetCatalogues[8] = {"click_voice.cfg", "voice.cfg",       "waveform.cfg",
-                                                        "arpeggio.cfg",    "pattern.cfg",     "song.cfg",
-                                                        "template.cfg",    "inittemplate.cfg"};
         for (unsigned short i = 0; i < 8; ++i)
-            reloadConfiguration(*model->getPresetTable(i), presetDirectory + presetCatalogues[i]);
+            reloadConfiguration(*model->getPresetTable(i), presetDirectory + PresetCatalogueNames[i]);
 
         reloadFavoriteFile();
 
         for (_ContType type : catalogueOrder)
         {
+            if (type == ContType_Waveform)
+            {
+                // Waveforms are never kept from an earlier run, nor the sample voices made of them.
+                (void)removeContentAll(type);
+                (void)overwriteConfiguration(type, false);
+                (void)removeSampleVoiceContent();
+                continue;
+            }
             (void)removeContent(type, ModelPartId_Void, false);
             const std::string path = workDirectory + getConfigurationName(type);
             if (File::exists(path.c_str()))
@@ -125,9 +125,6 @@ Server::Server(EvtSrv::EventPortManager* manager, std::uint16_t userMultiTemplat
                 (void)overwriteConfiguration(type, false);
             }
         }
-        (void)removeContentAll(ContType_Waveform);
-        (void)overwriteConfiguration(ContType_Waveform, false);
-        (void)removeSampleVoiceContent();
     }
 
     // Storage devices belong to the instrument; this system keeps no device list.
@@ -374,12 +371,9 @@ unsigned int Server::removeSampleVoiceContent()
 
 void Server::reloadAllConfiguration()
 {
-    constexpr _ContType order[] = {ContType_MultiTemplate, ContType_Master,   ContType_Performance,
-                                   ContType_Voice,         ContType_Arpeggio, ContType_Pattern,
-                                   ContType_Song,          ContType_Remote,   ContType_Waveform};
-    for (_ContType type : order)
+    for (_ContType type : catalogueOrder)
         (void)removeContent(type, ModelPartId_Void, false);
-    for (_ContType type : order)
+    for (_ContType type : catalogueOrder)
         reloadConfiguration(type, workDirectory + getConfigurationName(type));
     reloadFavoriteFile();
 }
@@ -837,7 +831,7 @@ unsigned int Server::handleCancelLoad(const char*, EvtSrv::MemoryHolder* payload
     unsigned int result = ContRes_InvalidParameter;
     if (readU32(payload, id))
         result = worker->queue().markCancel(id) ? ContRes_Success : ContRes_DoNothing;
-    replyValue(reply, result);
+    detail::writeReply(reply, result);
     return result;
 }
 
@@ -898,18 +892,14 @@ unsigned int Server::handleSetLastSampleVoice(const char*, EvtSrv::MemoryHolder*
 unsigned int Server::handleRequestLastSampleVoice(const char*, EvtSrv::MemoryHolder*,
                                                   EvtSrv::MemoryHolder* reply)
 {
-    replyValue(reply, lastSampleVoice.load());
+    detail::writeReply(reply, lastSampleVoice.load());
     return ContRes_Success;
 }
 
 unsigned int Server::handleRequestLoadSaveFlag(const char*, EvtSrv::MemoryHolder*,
                                                EvtSrv::MemoryHolder* reply)
 {
-    if (reply != nullptr)
-    {
-        reply->clear();
-        reply->writeU8(worker->queue().hasRunning() ? 1 : 0);
-    }
+    detail::writeReply(reply, static_cast<std::uint8_t>(worker->queue().hasRunning() ? 1 : 0));
     return ContRes_Success;
 }
 
@@ -945,7 +935,7 @@ unsigned int Server::handleSetCurrentMultiNumber(const char*, EvtSrv::MemoryHold
             break;
         }
     }
-    replyValue(reply, result);
+    detail::writeReply(reply, result);
     return result;
 }
 
@@ -954,13 +944,7 @@ unsigned int Server::handleGetSequencerVoiceSum(const char*, EvtSrv::MemoryHolde
 {
     std::uint32_t mixing = 0, sample = 0;
     const unsigned int result = getSequencerVoiceSum(mixing, sample, ContentNumber_Void);
-    if (reply != nullptr)
-    {
-        reply->clear();
-        reply->writeU32(result);
-        reply->writeU32(sample);
-        reply->writeU32(mixing);
-    }
+    detail::writeReply(reply, result, sample, mixing);
     return result;
 }
 

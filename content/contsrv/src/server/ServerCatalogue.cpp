@@ -128,13 +128,7 @@ unsigned int Server::handleRequestContentsSize(const char*, EvtSrv::MemoryHolder
                 used = capacity;
         }
     }
-    if (reply != nullptr)
-    {
-        reply->clear();
-        reply->writeU32(result);
-        reply->writeU32(used);
-        reply->writeU32(capacity);
-    }
+    detail::writeReply(reply, result, used, capacity);
     return result;
 }
 

@@ -12,7 +12,6 @@
 namespace ContSrv
 {
 
-using detail::replyResult;
 using ModelSrv::ModelPartId_Void;
 namespace VN = VoiceNumber;
 
@@ -69,7 +68,7 @@ unsigned int Server::handleCopyContent(const char*, EvtSrv::MemoryHolder* payloa
             }
         }
     }
-    replyResult(reply, result);
+    detail::writeReply(reply, result);
     return result;
 }
 

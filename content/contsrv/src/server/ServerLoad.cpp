@@ -12,6 +12,7 @@
 #include "contsrv/VoiceNumber.h"
 #include "contsrv/WavFile.h"
 #include "evtsrv/MemoryHolder.h"
+#include "server/ServerOperationsPrivate.h"
 #include "server/ServerWorker.h"
 
 namespace ContSrv
@@ -49,15 +50,6 @@ enum : unsigned int
     LoadType_SeqChain = 18,
     LoadType_Remote = 19,
 };
-
-void replyWords(EvtSrv::MemoryHolder* reply, unsigned int a, unsigned int b)
-{
-    if (reply == nullptr)
-        return;
-    reply->clear();
-    reply->writeU32(a);
-    reply->writeU32(b);
-}
 
 void voiceRange(unsigned int voiceType, unsigned int number, std::uint32_t& first, std::uint32_t& last)
 {
@@ -103,7 +95,7 @@ unsigned int Server::handleOpenProject(const char*, EvtSrv::MemoryHolder* payloa
             }
         }
     }
-    replyWords(reply, result, id);
+    detail::writeReply(reply, result, id);
     return result;
 }
 
@@ -161,11 +153,7 @@ unsigned int Server::handleCloseProject(const char*, EvtSrv::MemoryHolder* paylo
             }
         }
     }
-    if (reply != nullptr)
-    {
-        reply->clear();
-        reply->writeU32(result);
-    }
+    detail::writeReply(reply, result);
     return result;
 }
 
@@ -197,11 +185,7 @@ unsigned int Server::handleLoadContent(const char* sender, EvtSrv::MemoryHolder*
                                         LoadSystem_Normal, source, destination, false);
         }
     }
-    if (reply != nullptr)
-    {
-        reply->clear();
-        reply->writeU32(result);
-    }
+    detail::writeReply(reply, result);
     return result;
 }
 
@@ -717,7 +701,7 @@ unsigned int Server::handleLoadGenericFormat(const char* sender, EvtSrv::MemoryH
             break;
         }
     }
-    replyWords(reply, result, id);
+    detail::writeReply(reply, result, id);
     return result;
 }
 
@@ -742,8 +726,9 @@ unsigned int Server::handleLoadFactoryData(const char* sender, EvtSrv::MemoryHol
                                             ContentNumber_All, ContentNumber_All, true);
         }
     }
+    // A refusal reaches a requester that waits for no reply as the load's end.
     if (reply != nullptr)
-        replyWords(reply, result, id);
+        detail::writeReply(reply, result, id);
     else if (result != ContRes_Success)
         sendLoadProgress(client, id, ProgressValue_ErrorEnd, result, ContentNumber_All, false);
     return result;

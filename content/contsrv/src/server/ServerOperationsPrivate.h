@@ -1,5 +1,6 @@
 #pragma once
 // Small helpers shared by the content server's operations.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -36,12 +37,22 @@ inline unsigned int withCatalogue(unsigned int result, unsigned int rewritten)
     return rewritten;
 }
 
-inline void replyResult(EvtSrv::MemoryHolder* reply, unsigned int result)
+// Answers a request: clears the return holder and writes the items in order, 32-bit values and
+// single bytes each in its own slot. Nothing when the request came without a return holder.
+inline void writeReplyItem(EvtSrv::MemoryHolder& reply, std::uint32_t value)
+{
+    reply.writeU32(value);
+}
+inline void writeReplyItem(EvtSrv::MemoryHolder& reply, std::uint8_t value)
+{
+    reply.writeU8(value);
+}
+template <class... Items> void writeReply(EvtSrv::MemoryHolder* reply, Items... items)
 {
     if (reply == nullptr)
         return;
     reply->clear();
-    reply->writeU32(result);
+    (writeReplyItem(*reply, items), ...);
 }
 
 // The path with the first `from` replaced by `to` (unchanged when it has none).

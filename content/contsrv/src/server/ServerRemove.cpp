@@ -9,7 +9,6 @@
 namespace ContSrv
 {
 
-using detail::replyResult;
 using ModelSrv::ModelPartId_Void;
 
 unsigned int Server::handleRenameContent(const char*, EvtSrv::MemoryHolder* payload,
@@ -48,7 +47,7 @@ unsigned int Server::handleRenameContent(const char*, EvtSrv::MemoryHolder* payl
                 result = detail::withCatalogue(result, overwriteConfiguration(contentType, false));
         }
     }
-    replyResult(reply, result);
+    detail::writeReply(reply, result);
     return result;
 }
 
@@ -75,7 +74,7 @@ unsigned int Server::handleRemoveContent(const char*, EvtSrv::MemoryHolder* payl
             result = removeContentNumber(contentType, number, true);
         result = detail::withCatalogue(result, overwriteConfiguration(contentType, false));
     }
-    replyResult(reply, result);
+    detail::writeReply(reply, result);
     return result;
 }
 
@@ -98,7 +97,7 @@ unsigned int Server::handleRemoveContents(const char*, EvtSrv::MemoryHolder* pay
         }
         result = detail::withCatalogue(result, overwriteConfiguration(contentType, false));
     }
-    replyResult(reply, result);
+    detail::writeReply(reply, result);
     return result;
 }
 

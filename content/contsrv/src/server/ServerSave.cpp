@@ -9,6 +9,7 @@
 #include "contsrv/WavFile.h"
 #include "evtsrv/MemoryHolder.h"
 #include "server/ServerContainer.h"
+#include "server/ServerOperationsPrivate.h"
 #include "server/ServerWorker.h"
 
 namespace ContSrv
@@ -50,15 +51,6 @@ std::vector<_ContentInfo> derived(const std::vector<_ContentInfo>& list, const c
     return out;
 }
 
-void replyWords(EvtSrv::MemoryHolder* reply, unsigned int a, unsigned int b)
-{
-    if (reply == nullptr)
-        return;
-    reply->clear();
-    reply->writeU32(a);
-    reply->writeU32(b);
-}
-
 } // namespace
 
 unsigned int Server::handleSaveContent(const char* sender, EvtSrv::MemoryHolder* payload,
@@ -72,7 +64,7 @@ unsigned int Server::handleSaveContent(const char* sender, EvtSrv::MemoryHolder*
     unsigned int result = ContRes_InvalidParameter;
     if (!decoded)
     {
-        replyWords(reply, result, id);
+        detail::writeReply(reply, result, id);
         return result;
     }
     struct stat st
@@ -80,13 +72,13 @@ unsigned int Server::handleSaveContent(const char* sender, EvtSrv::MemoryHolder*
     };
     if (fileLayer.statFile(path.c_str(), &st, true) == ContRes_Success && S_ISDIR(st.st_mode))
     {
-        replyWords(reply, ContRes_IllegalFileName, id);
+        detail::writeReply(reply, ContRes_IllegalFileName, id);
         return ContRes_IllegalFileName;
     }
     ProjectFile* container = createProjectFile(path.c_str(), OpenMode_Write, id, result);
     if (container == nullptr)
     {
-        replyWords(reply, result, id);
+        detail::writeReply(reply, result, id);
         return result;
     }
     auto* item = new SaveProjectParameter(client, container);
@@ -99,6 +91,8 @@ unsigned int Server::handleSaveContent(const char* sender, EvtSrv::MemoryHolder*
             result = saveFavorite(*item);
         if (result == ContRes_Success)
             result = saveSeqChain(*item);
+        // The order of the types in an all-data file: voices and waveforms after the songs and
+        // patterns that own some of them.
         constexpr _ContType order[] = {ContType_MultiTemplate, ContType_Master,   ContType_Performance,
                                        ContType_Arpeggio,      ContType_Pattern,  ContType_Song,
                                        ContType_Voice,         ContType_Waveform, ContType_Remote};
@@ -146,7 +140,7 @@ unsigned int Server::handleSaveContent(const char* sender, EvtSrv::MemoryHolder*
         // user's own and stays.
         delete item;
     }
-    replyWords(reply, result, id);
+    detail::writeReply(reply, result, id);
     return result;
 }
 
@@ -156,11 +150,7 @@ unsigned int Server::handleCancelSave(const char*, EvtSrv::MemoryHolder* payload
     unsigned int result = ContRes_InvalidParameter;
     if (payload != nullptr && payload->readU32(id))
         result = worker->queue().markCancel(id) ? ContRes_Success : ContRes_DoNothing;
-    if (reply != nullptr)
-    {
-        reply->clear();
-        reply->writeU32(result);
-    }
+    detail::writeReply(reply, result);
     return result;
 }
 
@@ -301,7 +291,7 @@ unsigned int Server::handleSaveGenericFormat(const char* sender, EvtSrv::MemoryH
             break;
         }
     }
-    replyWords(reply, result, id);
+    detail::writeReply(reply, result, id);
     return result;
 }
 

@@ -15,7 +15,6 @@
 namespace ContSrv
 {
 
-using detail::replyResult;
 using ModelSrv::ModelPartId_Void;
 
 namespace
@@ -86,7 +85,7 @@ unsigned int Server::handleMoveContentToUndo(const char*, EvtSrv::MemoryHolder* 
             result = detail::withCatalogue(result, overwriteConfiguration(contentType, false));
         }
     }
-    replyResult(reply, result);
+    detail::writeReply(reply, result);
     return result;
 }
 
@@ -126,7 +125,7 @@ unsigned int Server::handleExecuteUndoContent(const char*, EvtSrv::MemoryHolder*
             result = restoreUndoDirectory(contentType);
         }
     }
-    replyResult(reply, result);
+    detail::writeReply(reply, result);
     return result;
 }
 
