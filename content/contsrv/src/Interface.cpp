@@ -238,7 +238,7 @@ void Interface::encodeStringList(EvtSrv::MemoryHolder& payload, const std::vecto
 
 void Interface::decodeStringList(EvtSrv::MemoryHolder& payload, std::vector<std::string>& list)
 {
-    // A list cut short keeps the texts read before the damage.
+    // A damaged list adds nothing; the caller finds no texts.
     (void)ContSrv::decodeStringList(payload, list);
 }
 

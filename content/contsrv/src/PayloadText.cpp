@@ -15,26 +15,20 @@ bool decodeText(EvtSrv::MemoryHolder& payload, std::string& text)
 
 void encodeStringList(EvtSrv::MemoryHolder& payload, const std::vector<std::string>& list)
 {
+    // An empty text would end the list early on the reader's side.
+    std::vector<std::string> texts;
+    texts.reserve(list.size());
     for (const std::string& text : list)
     {
-        // An empty text would end the list early on the reader's side.
         if (!text.empty())
-            payload.writeText(text);
+            texts.push_back(text);
     }
-    payload.writeText(std::string());
+    (void)payload.writeTextList(texts);
 }
 
 bool decodeStringList(EvtSrv::MemoryHolder& payload, std::vector<std::string>& list)
 {
-    for (;;)
-    {
-        std::string text;
-        if (!payload.readText(text))
-            return false;
-        if (text.empty())
-            return true;
-        list.push_back(std::move(text));
-    }
+    return payload.readTextList(list);
 }
 
 } // namespace ContSrv

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "contsrv/Constants.h"
 #include "contsrv/PayloadText.h"
 #include "contsrv/Result.h"
@@ -110,21 +112,48 @@ TEST(PayloadText, ListOfThreeDecodesToThreeAndConsumesTheEndMark)
     EXPECT_EQ(after, 0xCAFEu);
 }
 
-TEST(PayloadText, ListWithoutEndMarkOrWithOversizedCountStopsAtTheEnd)
+TEST(PayloadText, EmptyTextsAreLeftOutOfAList)
 {
-    EvtSrv::MemoryHolder unterminated(992);
-    unterminated.writeText("one");
-    unterminated.seek(32, 0);
+    EvtSrv::MemoryHolder payload(992);
+    encodeStringList(payload, {"a", "", "b"});
+    // "a" and "b" take 8 bytes each, the end mark 4.
+    EXPECT_EQ(payload.getPayloadSize(), 20u);
+    payload.seek(32, 0);
     std::vector<std::string> list;
-    EXPECT_FALSE(decodeStringList(unterminated, list));
-    EXPECT_EQ(list, std::vector<std::string>{"one"});
+    ASSERT_TRUE(decodeStringList(payload, list));
+    EXPECT_EQ(list, (std::vector<std::string>{"a", "b"}));
+}
 
-    EvtSrv::MemoryHolder oversized(992);
-    oversized.writeU32(0x7FFFFFF0);
-    oversized.seek(32, 0);
-    list.clear();
-    EXPECT_FALSE(decodeStringList(oversized, list));
-    EXPECT_TRUE(list.empty());
+TEST(PayloadText, ListWithoutEndMarkOrWithOversizedCountTakesNothing)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(EvtSrv::MemoryHolder&)> fill;
+    };
+    const Case cases[] = {
+        {"no end mark", [](EvtSrv::MemoryHolder& p) { p.writeText("one"); }},
+        {"count past the end", [](EvtSrv::MemoryHolder& p) { p.writeU32(0x7FFFFFF0); }},
+        {"second count past the end",
+         [](EvtSrv::MemoryHolder& p)
+         {
+             p.writeText("one");
+             p.writeU32(9);
+             p.writeU32(0x64636261);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        EvtSrv::MemoryHolder payload(992);
+        payload.writeU32(0xCAFE);
+        c.fill(payload);
+        payload.seek(36, 0);
+        std::vector<std::string> list{"kept"};
+        EXPECT_FALSE(decodeStringList(payload, list)) << c.name;
+        EXPECT_EQ(list, std::vector<std::string>{"kept"}) << c.name;
+        // The offset is back at the list's start.
+        EXPECT_EQ(payload.getOffset(), 36u) << c.name;
+    }
 }
 
 } // namespace
