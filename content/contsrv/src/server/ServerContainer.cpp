@@ -79,10 +79,9 @@ unsigned int ContainerLink::receiveWaveImageFromMemory(unsigned char* buffer, un
 
 ServerContainer::ServerContainer(Server* serverArgument, std::unique_ptr<Data> data, const char* pathArgument,
                                  unsigned int mode, unsigned int requestId, unsigned int& result)
-    : detail::ContainerBytes{std::move(data)}, detail::ContainerLink(serverArgument),
-      ProjectFile(detail::ContainerBytes::bytes.get(), mode, static_cast<detail::ContainerLink*>(this),
-                  requestId, result),
-      server(serverArgument), path(pathArgument ? pathArgument : "")
+    : detail::ContainerLink(serverArgument),
+      ProjectFile(data.get(), mode, static_cast<detail::ContainerLink*>(this), requestId, result),
+      server(serverArgument), path(pathArgument ? pathArgument : ""), bytes(std::move(data))
 {
 }
 
@@ -101,7 +100,7 @@ unsigned int ServerContainer::commit()
     unsigned int result = writeContainer();
     const bool cancelled = isWriteCancelled();
     if (result == ContRes_Success && !cancelled)
-        result = server->getFileLayer().storeData(path.c_str(), *detail::ContainerBytes::bytes);
+        result = server->getFileLayer().storeData(path.c_str(), *bytes);
     holdEndMarks = false;
     const unsigned int progress = cancelled                   ? ProgressValue_CancelEnd
                                   : result == ContRes_Success ? ProgressValue_End

@@ -27,11 +27,6 @@ class Server;
 namespace detail
 {
 
-struct ContainerBytes
-{
-    std::unique_ptr<Data> bytes;
-};
-
 class ContainerLink : public ContainerServer
 {
 public:
@@ -64,7 +59,7 @@ protected:
 
 } // namespace detail
 
-class ServerContainer : private detail::ContainerBytes, public detail::ContainerLink, public ProjectFile
+class ServerContainer : public detail::ContainerLink, public ProjectFile
 {
 public:
     // `bytes` is the whole file for reading, an empty record for writing.
@@ -80,6 +75,9 @@ public:
 private:
     Server* server;
     std::string path;
+    // The whole file, made by the opener before the container and freed after it: the container
+    // only works on it.
+    std::unique_ptr<Data> bytes;
 };
 
 } // namespace ContSrv
