@@ -8,6 +8,8 @@
 // "Port_ContentsService"; the handlers run on the sender's thread, answer at once and never wait for
 // the running job. A product derives its own server and overrides the hooks; every hook has a
 // harmless default, so a plain server runs by itself (no wave memory, no network, no devices).
+// Files reached by path (catalogues, containers, the work tree's listings) go through the server's
+// file layer: the standard one unless the owner passes another.
 //
 // Lifetime: the owner starts the worker once the server is built (startSaveLoadThread) and stops
 // it before the server is destroyed (stopSaveLoadThread): jobs call the hooks of a derived server,
@@ -359,6 +361,7 @@ protected:
     // Writes the catalogue of a type whole into the store.
     unsigned int writeConfiguration(_ContType type, const std::vector<_ContentInfo>& list);
 
+    // Set when the two named clients connect and go, read by handlers: under the port manager's mutex.
     unsigned int mmsClientPortIndex;
     unsigned int cmsClientPortIndex;
     std::atomic<unsigned int> lastRequestId{0};
