@@ -185,9 +185,9 @@ protected:
         ContSrv::File::setFile(path.c_str(), reinterpret_cast<const char*>(catalogue.data()),
                                catalogue.size());
         lock = std::unique_lock<std::recursive_mutex>(manager.mutex);
-        server =
-            std::make_unique<ContSrv::Server>(&manager, 8, 4, 8, 8, 2, mixingVoices, 4, 5, 4, 4, 4, remotes,
-                                              (root + "/preset").c_str(), (root + "/user").c_str(), true);
+        server = ContSrv::startServer<ContSrv::Server>(&manager, 8, 4, 8, 8, 2, mixingVoices, 4, 5, 4, 4, 4,
+                                                       remotes, (root + "/preset").c_str(),
+                                                       (root + "/user").c_str(), true);
         work = std::make_unique<ContSrv::Work>(&manager, "Port_JobsTest");
         makeTools();
     }
@@ -246,7 +246,7 @@ protected:
     CMA::SendMessageTools sendTools;
     CMA::GeneralStateManagementTool general;
     std::unique_lock<std::recursive_mutex> lock;
-    std::unique_ptr<ContSrv::Server> server;
+    ContSrv::ServerHandle<ContSrv::Server> server;
     std::unique_ptr<ContSrv::Work> work;
     std::unique_ptr<CMA::JobTools> tools;
     std::vector<Heard> heard;
