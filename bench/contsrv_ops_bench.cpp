@@ -190,9 +190,9 @@ struct Bench
         setenv("JSTD_ERROR", "0", 1);
         char pattern[] = "/tmp/contsrv-ops-bench-XXXXXX";
         root = mkdtemp(pattern) ? pattern : "/tmp";
-        server = ContSrv::startServer<BenchServer>(&manager, 128, 128, 512, kNormalVoices, kDrumVoices, 256, 0,
-                                               kWaveforms, 256, 64, 64, 30, (root + "/preset").c_str(),
-                                               (root + "/user").c_str(), true);
+        server = ContSrv::startServer<BenchServer>(&manager, 128, 128, 512, kNormalVoices, kDrumVoices, 256,
+                                                   0, kWaveforms, 256, 64, 64, 30, (root + "/preset").c_str(),
+                                                   (root + "/user").c_str(), true);
         requester = std::make_unique<Requester>(&manager);
         {
             std::lock_guard<std::recursive_mutex> lock(manager.mutex);
