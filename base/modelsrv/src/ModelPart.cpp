@@ -504,6 +504,9 @@ void* ModelPart::createMemoryImage(unsigned int& size, void* buffer, unsigned sh
     void* grown = std::realloc(buffer, size ? size : 1);
     if (!grown)
         return buffer;
+    // Alignment gaps between a node's members are part of the image but no member writes them: they are
+    // cleared so that equal models give equal images and no stale heap bytes reach a file.
+    std::memset(grown, 0, size);
     serialize(grown, index);
     return grown;
 }

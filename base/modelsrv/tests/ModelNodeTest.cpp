@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ModelTestSupport.h"
 #include "modelsrv/ModelLeaf.h"
@@ -361,6 +364,28 @@ TEST(ModelNodeRaw, ImageRoundTripsAndInvertSwapsEachValue)
     EXPECT_EQ(swapped, 0x0B0A);
     EXPECT_EQ(static_cast<unsigned char*>(image)[0], 0x7F);
     EXPECT_EQ(std::memcmp(static_cast<unsigned char*>(image) + 8, "wxyz", 5), 0); // texts stay as they are
+    ModelPart::destroyMemoryImage(image);
+}
+
+TEST(ModelNodeRaw, GapsBetweenChildrenAreZeroWhateverTheBufferHeld)
+{
+    SmallTree source;
+    *static_cast<unsigned char*>(source.a.getMemory(ModelPartIndex_All)) = 0x7F;
+    unsigned short b = 0x0102;
+    std::memcpy(source.b.getMemory(ModelPartIndex_All), &b, 2);
+    std::memcpy(source.c.getMemory(ModelPartIndex_All), "wxyz", 5);
+
+    // A buffer of the image's size keeps its bytes through the growing step.
+    void* used = std::malloc(16);
+    std::memset(used, 0xAA, 16);
+    unsigned int size = 0;
+    auto* image = static_cast<unsigned char*>(source.node.createMemoryImage(size, used, ModelPartIndex_All));
+    ASSERT_EQ(size, 16u);
+
+    unsigned char expected[16] = {0x7F, 0, 0, 0, 0, 0, 0, 0, 'w', 'x', 'y', 'z', 0, 0, 0, 0};
+    std::memcpy(expected + 4, &b, 2);
+    EXPECT_EQ(std::vector<unsigned char>(image, image + 16),
+              std::vector<unsigned char>(expected, expected + 16));
     ModelPart::destroyMemoryImage(image);
 }
 
