@@ -10,10 +10,15 @@
 #include "contsrv/Result.h"
 #include "jobs/JobTools.h"
 #include "jstd/JDebug.h"
+#include "message/AdditionalParameterUpdater.h"
+#include "message/ArpeggioParameterUpdater.h"
 #include "message/MasterParameterUpdater.h"
+#include "message/MetronomeParameterUpdater.h"
+#include "message/MultiParameterUpdater.h"
 #include "message/RemoteParameterUpdater.h"
 #include "message/SysExFormat.h"
 #include "message/SystemParameterUpdater.h"
+#include "message/VoiceParameterUpdater.h"
 #include "message/WaveParameterUpdater.h"
 
 namespace CMA
@@ -29,6 +34,8 @@ constexpr int reportLine = 3357;
 constexpr unsigned short systemMasterVolumeLeaf = 0;
 constexpr unsigned short commonCompareStateFlagLeaf = 6;
 constexpr unsigned short executeLeaf = 0;
+constexpr unsigned short additionalAudioVolumeLeaf = 12;
+constexpr unsigned short additionalAdInputSwitchLeaf = 8;
 
 constexpr unsigned int makerMessageMinimum = 6;
 constexpr unsigned int parameterChangeMinimum = 10;
@@ -100,24 +107,54 @@ Assistant::~Assistant()
 
 void Assistant::initUpdaters()
 {
-    if (waveUpdater_ != nullptr)
+    if (multiUpdater_ != nullptr)
         return;
+    TGInterfaceBuffer* common = &sendTools_.commonTgiBuffer();
+    TGInterfaceBuffer* voice = &sendTools_.voiceTgiBuffer();
+    multiUpdater_ = std::make_unique<MultiParameterUpdater>(this, common, voice, &updaterSysExBuffer_);
+    voiceUpdater_ = std::make_unique<VoiceParameterUpdater>(this, voice, &updaterSysExBuffer_);
+    metronomeUpdater_ = std::make_unique<MetronomeParameterUpdater>(this, voice, &updaterSysExBuffer_);
     waveUpdater_ =
         std::make_unique<WaveParameterUpdater>(this, &sendTools_.waveformTgiBuffer(), &updaterSysExBuffer_);
-    systemUpdater_ = std::make_unique<SystemParameterUpdater>(this, &sendTools_.commonTgiBuffer(),
-                                                              &updaterSysExBuffer_, &sendTools_);
-    masterUpdater_ = std::make_unique<MasterParameterUpdater>(this, &sendTools_.commonTgiBuffer(),
-                                                              &updaterSysExBuffer_, &sendTools_);
-    remoteUpdater_ = std::make_unique<RemoteParameterUpdater>(this, &sendTools_.commonTgiBuffer(),
-                                                              &updaterSysExBuffer_, &sendTools_);
+    arpeggioUpdater_ = std::make_unique<ArpeggioParameterUpdater>(this, common, &updaterSysExBuffer_);
+    systemUpdater_ =
+        std::make_unique<SystemParameterUpdater>(this, common, &updaterSysExBuffer_, &sendTools_);
+    masterUpdater_ =
+        std::make_unique<MasterParameterUpdater>(this, common, &updaterSysExBuffer_, &sendTools_);
+    remoteUpdater_ =
+        std::make_unique<RemoteParameterUpdater>(this, common, &updaterSysExBuffer_, &sendTools_);
+    additionalUpdater_ =
+        std::make_unique<AdditionalParameterUpdater>(this, common, &updaterSysExBuffer_, &sendTools_);
+
+    // The audio input's volume and switch reach the tone generator as the additional model holds them.
+    ModelParams<unsigned char>& audio = coreModel_.additional()->system.param8;
+    for (const unsigned short leaf : {additionalAudioVolumeLeaf, additionalAdInputSwitchLeaf})
+        (void)audio.requestUpdateToServer(coreModel_.additional(), leaf, true, nullptr);
 }
 
 void Assistant::deleteUpdaters()
 {
+    multiUpdater_.reset();
+    voiceUpdater_.reset();
+    metronomeUpdater_.reset();
     waveUpdater_.reset();
+    arpeggioUpdater_.reset();
     systemUpdater_.reset();
     masterUpdater_.reset();
     remoteUpdater_.reset();
+    additionalUpdater_.reset();
+}
+
+unsigned int Assistant::receiveControlChange(unsigned char control, unsigned char value,
+                                             unsigned short groupId, unsigned short part)
+{
+    (void)control, (void)value, (void)groupId, (void)part;
+    return JOB::Result_DoNothing;
+}
+
+ModelUpdaterCma<unsigned char>* Assistant::getPartVoiceUpdater() const
+{
+    return multiUpdater_ != nullptr ? multiUpdater_->getPartVoiceUpdater() : nullptr;
 }
 
 // --- event port ---

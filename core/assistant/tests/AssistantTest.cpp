@@ -272,6 +272,7 @@ TEST_F(AssistantTest, OnlyTheFirstNoticeClientIsKept)
 TEST_F(AssistantTest, StoreOfAPartVoiceUsesItsVoiceType)
 {
     assistant->getCoreModel().voice(2)->initialize(1, false);
+    bridge->clear(); // the voice's own records
     assistant->startAsSendTgBulk();
     assistant->storeTgBulkVoice(2);
     assistant->storeTgBulkVoice(3);

@@ -275,7 +275,7 @@ private:
 };
 
 // An assistant as the editor builds it (the editor's model sizes, no state machines, owning its bridge); the
-// device number is 16 ("all"). The bridge watches the assistant's send tools.
+// device number is 16 ("all"). The bridge watches the assistant's send tools and starts empty.
 struct CoreFixture
 {
     CoreFixture()
@@ -284,6 +284,8 @@ struct CoreFixture
                                                      nullptr, nullptr, true))
     {
         bridge->watch(assistant->getSendTools());
+        // What construction sends (the audio input's volume and switch) is checked by its own test.
+        bridge->clear();
     }
 
     CMA::SystemParameterModel& system() { return *assistant->getCoreModel().system(); }

@@ -398,7 +398,9 @@ TEST(SystemUpdater, AdInsertionRecordsNeedTheAdInputsUnit)
     EXPECT_EQ(f.bridge->tg[0].bytes[7], value & 0x7F);
 
     // With the insertion effect bypassed, a template goes out with the type word 0 and the preset marker.
+    // (The bypass switch re-sends the block and leaves its init-at-type-change on.)
     f.quietly([&] { (void)f.additional().bypass.param8.set(1, 2, true); });
+    block.spec.enableInitAtChangeType(false);
     (void)block.param16.set(0, 4, true);
     ASSERT_EQ(f.bridge->tg.size(), 1u);
     EXPECT_EQ(Bytes(f.bridge->tg[0].bytes.begin() + 4, f.bridge->tg[0].bytes.end()),
@@ -406,19 +408,12 @@ TEST(SystemUpdater, AdInsertionRecordsNeedTheAdInputsUnit)
     block.spec.enableInitAtChangeType(true);
 }
 
-// The audio-input part's insertion switch, on the multi model's audio part 0 (the voice-mode audio part of
-// the system model has no switch leaf).
+// The audio-input part's insertion switch, on the multi model's audio part 0 through the multi's own updater
+// (the voice-mode audio part of the system model has no switch leaf).
 struct InsertionSwitchFixture : SystemFixture
 {
-    InsertionSwitchFixture()
-        : spec(CMA::sysExMultiAudioPartParam8AddrTable, CMA::sysExMultiAudioPartParam8SpecTable),
-          updater(new CMA::MultiAudioInputPartParam8ConvertUpdater(
-              assistant.get(), CMA::ActionStatus_Execut_SendTgiBulk, spec, CMA::tgiAudioInputPartParam8Table,
-              &assistant->getSendTools().commonTgiBuffer(), &assistant->getSysExBuffer(),
-              CMA::EditFlag{&additional().common.param8, 2}, &units())),
-          part(assistant->getCoreModel().multi()->audioInputPart(0)->param8)
+    InsertionSwitchFixture() : part(assistant->getCoreModel().multi()->audioInputPart(0)->param8)
     {
-        (void)part.subscribe(updater, false);
         // The multi keeps at most eight insertion switches on: part 5 gives its own up, and its unit is the
         // first free one.
         CMA::MultiParameterModel& multi = *assistant->getCoreModel().multi();
@@ -430,10 +425,7 @@ struct InsertionSwitchFixture : SystemFixture
             });
         units().use(5, 127);
     }
-    ~InsertionSwitchFixture() { (void)part.unsubscribe(updater, true); }
 
-    CMA::MIDIMeassageSpecInterface<unsigned char> spec;
-    CMA::MultiAudioInputPartParam8ConvertUpdater* updater;
     CMA::ModelParams<unsigned char>& part;
 };
 
@@ -452,8 +444,8 @@ TEST(AudioInputInsertionSwitch, AllotsAUnitAndConfiguresIt)
     EXPECT_EQ(f.bridge->tg[0].bytes, (Bytes{0x00, 0x00, f.units().tgiSwitchCode(5), 0x00, 0, 0, 0, 64}));
     EXPECT_EQ(f.bridge->tg[1].command, 0xF0000640u);
     EXPECT_EQ(f.bridge->tg[1].bytes[7], 2);
-    ASSERT_EQ(f.bridge->midi.size(), 1u);
-    EXPECT_EQ(f.bridge->midi[0].bytes, change(0x36, 0x00, 0x4D, {0x00, 0x00, 0x00, 0x01}));
+    // In Voice the switch has no address of its own.
+    EXPECT_TRUE(f.bridge->midi.empty());
     EXPECT_EQ(f.assistant->getGroupIdTool().current(), CMA::GroupId_Edit);
 
     f.bridge->clear();
@@ -487,7 +479,12 @@ TEST(AudioInputInsertionSwitch, NoFreeUnitNoRecordAndABulkStopsTheSysEx)
     (void)f.part.set(1, 7, true);
     f.assistant->getActionStateTool().off(CMA::ActionStatus_Execut_SendTgiBulk);
     EXPECT_TRUE(f.units().seekUsed(64, unit));
-    EXPECT_EQ(f.bridge->tg.size(), 1u); // outside Voice no connect-type record follows
+    // Outside Voice the multi's A/D connect type (common leaf 40) configures the unit after the switch
+    // record.
+    ASSERT_GE(f.bridge->tg.size(), 2u);
+    EXPECT_EQ(f.bridge->tg[0].command, 0xF0000100u);
+    EXPECT_EQ(f.bridge->tg[1].command, 0xF0000640u);
+    EXPECT_EQ(f.bridge->tg[1].bytes[1], f.units().tgiParameterCode(unit));
     EXPECT_TRUE(f.bridge->midi.empty());
 }
 

@@ -23,10 +23,16 @@ namespace CMA
 
 class JobReceiver;
 class JobTools;
+template <typename T> class ModelUpdaterCma;
+class AdditionalParameterUpdater;
+class ArpeggioParameterUpdater;
 class MasterParameterUpdater;
+class MetronomeParameterUpdater;
+class MultiParameterUpdater;
 class RemoteParameterUpdater;
 class SendMessageBridge;
 class SystemParameterUpdater;
+class VoiceParameterUpdater;
 class WaveParameterUpdater;
 
 // The assistant's own port, and the client that receives its notices.
@@ -143,10 +149,19 @@ public:
 
     // --- send updaters ---
     // Creates the owners of the models' send updaters, so that each send updater is the first subscriber of
-    // its leaf array: wave, system, master and remote. Run once by the constructor.
+    // its leaf array: multi, voice, metronome, wave, arpeggio, system, master, remote and additional. Run
+    // once by the constructor.
     void initUpdaters();
     // Deletes them in the order of creation.
     void deleteUpdaters();
+
+    // A control change as if received from the instrument on a part, under a message-group id: the road of
+    // the assignable knob values the voice and multi part updaters play. The received control-change handling
+    // plugs in here; until it does, nothing happens (JOB::Result_DoNothing).
+    unsigned int receiveControlChange(unsigned char control, unsigned char value, unsigned short groupId,
+                                      unsigned short part);
+    // The multi updater's part-voice updater (null before initUpdaters), for the multi reflect jobs.
+    ModelUpdaterCma<unsigned char>* getPartVoiceUpdater() const;
 
     // --- the parts of the core ---
     CoreModelServer& getCoreModel() { return coreModel_; }
@@ -175,10 +190,15 @@ private:
 
     CoreModelServer coreModel_;
     ContentsWork contentsWork_;
+    std::unique_ptr<MultiParameterUpdater> multiUpdater_;
+    std::unique_ptr<VoiceParameterUpdater> voiceUpdater_;
+    std::unique_ptr<MetronomeParameterUpdater> metronomeUpdater_;
     std::unique_ptr<WaveParameterUpdater> waveUpdater_;
+    std::unique_ptr<ArpeggioParameterUpdater> arpeggioUpdater_;
     std::unique_ptr<SystemParameterUpdater> systemUpdater_;
     std::unique_ptr<MasterParameterUpdater> masterUpdater_;
     std::unique_ptr<RemoteParameterUpdater> remoteUpdater_;
+    std::unique_ptr<AdditionalParameterUpdater> additionalUpdater_;
     SysExMessageBuffer updaterSysExBuffer_;
     GeneralStateManagementTool generalState_;
     ActionStateManagementTool actionState_;
