@@ -15,6 +15,7 @@
 #include "cma/AdditionalModel.h"
 #include "cma/ArpeggioParameterModel.h"
 #include "evtsrv/EventPortManager.h"
+#include "stmcsrv/StateTypes.h"
 
 namespace core_model_server_test
 {

@@ -5,6 +5,7 @@
 #include "cma/ArpeggioParameterModel.h"
 #include "cma/MultiModel.h"
 #include "cma/VoiceModel.h"
+#include "message/TgTables.h"
 #include "stmcsrv/StateTypes.h"
 
 namespace voice_updater_test
