@@ -391,6 +391,28 @@ TEST(VoiceUpdater, ElementAndInsertionAddressing)
     EXPECT_EQ(f.bridge->midi[19].bytes, change(0x46, 0x00, 0x13, {0x00}));
 }
 
+// The L block's table holds 37 leaves although its spec declares 21: the last parameter is addressed; an
+// index past every table sends nothing.
+TEST(VoiceUpdater, LookupsAreBoundedByTheTablesThemselves)
+{
+    VoiceFixture f;
+    f.setState(StmcSrv::StateTyp_GeneralVoice);
+    f.quietly([&] { f.units().use(0, f.units().freeMarker()); }); // no record: only the SysEx counts here
+    auto& lBlock = f.voice(0).insertion.param16;
+    lBlock.getUpdaters()->front()->update(&lBlock, 300, 36);
+    EXPECT_EQ(f.bridge->messages(), std::vector<Bytes>{change(0x40, 0x05, 0x41, {0x02, 0x2C})});
+
+    f.bridge->clear();
+    lBlock.getUpdaters()->front()->update(&lBlock, 1, 400);
+    CMA::ModelParams<unsigned char>& element = f.element8(0, 0);
+    element.getUpdaters()->front()->update(&element, 1, 200);
+    CMA::ModelParams<unsigned char>& masterEq = f.multi().masterEq.param8;
+    f.setState(StmcSrv::StateTyp_GeneralMulti);
+    masterEq.getUpdaters()->front()->update(&masterEq, 1, 30);
+    EXPECT_TRUE(f.bridge->midi.empty());
+    EXPECT_TRUE(f.bridge->tg.empty());
+}
+
 TEST(VoiceUpdater, AssignableKnobIsPlayedOnlyInVoice)
 {
     // The control-change road itself is the receive side's; here: the knob leaves reach it and nothing else.
