@@ -52,10 +52,18 @@ private:
     std::vector<Arrival>& log_;
 };
 
+// Puts a recording area in place of the performance area (deleting the area that stood there).
+void recordArea30(CMA::Assistant& assistant, std::vector<Arrival>& log)
+{
+    CMA::MIDIBase*& area = assistant.getSysExHolder()[0x30];
+    delete area;
+    area = new RecordingArea(log);
+}
+
 class AssistantTest : public ::testing::Test, public CoreTest::CoreFixture
 {
 protected:
-    AssistantTest() { assistant->getSysExHolder()[0x30] = new RecordingArea(arrivals); }
+    AssistantTest() { recordArea30(*assistant, arrivals); }
 
     void expectGroupIdRestored()
     {
@@ -333,7 +341,7 @@ class RefusedMessage : public ::testing::TestWithParam<Refused>, public CoreTest
 TEST_P(RefusedMessage, IsRefusedWholeAndChangesNothing)
 {
     std::vector<Arrival> arrivals;
-    assistant->getSysExHolder()[0x30] = new RecordingArea(arrivals);
+    recordArea30(*assistant, arrivals);
     EXPECT_EQ(receive(GetParam().message, 7), refused);
     EXPECT_TRUE(arrivals.empty());
     EXPECT_TRUE(bridge->midi.empty());

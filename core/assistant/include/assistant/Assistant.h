@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "assistant/BankSelectTools.h"
 #include "assistant/ContentsWork.h"
 #include "assistant/CoreModel.h"
 #include "assistant/GeneralStateManagementTool.h"
@@ -175,6 +176,14 @@ public:
     // The buffer the model updaters share.
     SysExMessageBuffer& getSysExBuffer() { return updaterSysExBuffer_; }
     SystemExclusiveHolder& getSysExHolder() { return receiveTree_; }
+    // The bank bytes a SysEx bank select left for the next SysEx program number: the voice tool in the voice
+    // state, else the tool of part (part AND 0x0F).
+    BankSelectManagementTool& getSysExBankSelectTools(unsigned char part)
+    {
+        if (isStateVoice())
+            return voiceSysExBankSelect_;
+        return partSysExBankSelect_[part & 0x0F];
+    }
     // The client "Port_CmaToMms" (through this port) and its index, once it has connected.
     EvtSrv::EventPort* getMmsClientPort() const { return clientPort_; }
     unsigned int getMmsClientIndex() const { return clientPortIndex_; }
@@ -208,6 +217,8 @@ private:
     SendMessageBridge* bridge_;
     SendMessageTools sendTools_;
     SystemExclusiveHolder receiveTree_;
+    BankSelectManagementTool voiceSysExBankSelect_;
+    PartBankSelectManagementTool partSysExBankSelect_[16];
     std::unique_ptr<JobTools> jobTools_;
     std::vector<JobReceiver*> jobReceivers_;
     std::vector<JobReceiver*> reflectReceivers_;

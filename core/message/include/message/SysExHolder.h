@@ -37,6 +37,140 @@ public:
     virtual MIDIBase* next(unsigned char key);
 };
 
+// SysExLowBase: a leaf receiver. `index` is the parameter's position in the address table it was registered
+// from (its leaf index, or a character position); `dataSize` the number of data bytes a change carries.
+// A change reaches the receiver only when data[dataSize] is the closing F7 inside the message, so a receiver
+// reads data[0] to data[dataSize - 1] and nothing else.
+class CMA_EXPORT SysExLowBase : public MIDIBase
+{
+public:
+    SysExLowBase(unsigned short index, unsigned char dataSize) : index_(index), dataSize_(dataSize) {}
+    ~SysExLowBase() override;
+
+    bool checkEndStatus(const unsigned char* data, unsigned int dataLength) override;
+
+    unsigned short index() const { return index_; }
+    unsigned char dataSize() const { return dataSize_; }
+
+    // The edited part: 0 in the voice state, else the part chosen by the part-set control.
+    static unsigned char getPartSetControl(Assistant* assistant);
+    static unsigned char getPartIndx(unsigned char a, unsigned char b)
+    {
+        return static_cast<unsigned char>(a - b);
+    }
+    static unsigned short convert16From2byte(const unsigned char* p)
+    {
+        return static_cast<unsigned short>((p[0] << 7) | p[1]);
+    }
+    static unsigned char convert8From2byte(const unsigned char* p)
+    {
+        const unsigned int v = (static_cast<unsigned int>(p[0]) << 7) | p[1];
+        return v > 255 ? 255 : static_cast<unsigned char>(v);
+    }
+    static unsigned int convert32From4byte(const unsigned char* p)
+    {
+        return (static_cast<unsigned int>(p[0]) << 21) | (static_cast<unsigned int>(p[1]) << 14) |
+               (static_cast<unsigned int>(p[2]) << 7) | p[3];
+    }
+    static bool convertSwitch(unsigned char value, unsigned char mask) { return (value & mask) != 0; }
+    static unsigned char convertHigh4Bit(unsigned char v) { return static_cast<unsigned char>(v >> 4); }
+    static unsigned char convertSub4Bit(unsigned char v) { return static_cast<unsigned char>(v & 0x0F); }
+
+private:
+    unsigned short index_;
+    unsigned char dataSize_;
+};
+
+// SysExMidBase: a block node keyed by low address byte. One child may stand under several keys; it is
+// deleted once. Lookups are one array index, so routing allocates nothing.
+class CMA_EXPORT SysExMidBase : public MIDIBase
+{
+public:
+    SysExMidBase();
+    ~SysExMidBase() override;
+    SysExMidBase(const SysExMidBase&) = delete;
+    SysExMidBase& operator=(const SysExMidBase&) = delete;
+
+    // Routes by address[2]; a change whose data do not end where the child expects is refused (DoNothing),
+    // and so is a request whose address[3] is not F7.
+    unsigned int parameterChange(Assistant* assistant, const unsigned char* address,
+                                 const unsigned char* data, unsigned int dataLength) override;
+    unsigned int request(Assistant* assistant, const unsigned char* address) override;
+    // A key already taken keeps its child.
+    void add(unsigned char key, MIDIBase* child) override;
+    bool isNext(unsigned char key) override { return children_[key] != nullptr; }
+    unsigned int nextSize() override { return size_; }
+    MIDIBase* next(unsigned char key) override { return children_[key]; }
+
+    static unsigned char getPartSetControl(Assistant* assistant)
+    {
+        return SysExLowBase::getPartSetControl(assistant);
+    }
+
+private:
+    MIDIBase* children_[256] = {};
+    unsigned int size_ = 0;
+};
+
+// SysExHighBase: an area node keyed by mid address byte, open only in the states its checkState allows.
+class CMA_EXPORT SysExHighBase : public SysExMidBase
+{
+public:
+    ~SysExHighBase() override;
+    // A failing checkState answers JOB::Result_CurrentStateError; a missing mid byte DoNothing. The child
+    // sees the message whatever its low byte and length (the favourite receivers stand here directly).
+    unsigned int parameterChange(Assistant* assistant, const unsigned char* address,
+                                 const unsigned char* data, unsigned int dataLength) override;
+    unsigned int request(Assistant* assistant, const unsigned char* address) override;
+    virtual unsigned int checkState(Assistant* assistant) = 0;
+};
+
+// The areas: system and general operations (always open), remote (always), master (master state),
+// performance, multi and voice operations (their own state), normal and drum voice (voice or multi state
+// with that voice type on the edited part).
+class CMA_EXPORT SysExHigh : public SysExHighBase
+{
+public:
+    unsigned int checkState(Assistant* assistant) override;
+};
+class CMA_EXPORT SysExHighRemote : public SysExHighBase
+{
+public:
+    unsigned int checkState(Assistant* assistant) override;
+};
+class CMA_EXPORT SysExHighMaster : public SysExHighBase
+{
+public:
+    unsigned int checkState(Assistant* assistant) override;
+};
+class CMA_EXPORT SysExHighPerformance : public SysExHighBase
+{
+public:
+    unsigned int checkState(Assistant* assistant) override;
+};
+class CMA_EXPORT SysExHighMulti : public SysExHighBase
+{
+public:
+    unsigned int checkState(Assistant* assistant) override;
+};
+class CMA_EXPORT SysExHighVoice : public SysExHighBase
+{
+public:
+    unsigned int checkState(Assistant* assistant) override;
+};
+class CMA_EXPORT SysExHighNormalVoice : public SysExHighBase
+{
+public:
+    unsigned int checkState(Assistant* assistant) override;
+};
+class CMA_EXPORT SysExHighDrumVoice : public SysExHighBase
+{
+public:
+    unsigned int checkState(Assistant* assistant) override;
+};
+
+struct SysExAddrTable;
+
 // SystemExclusiveHolder: the receive tree, keyed by high address byte. Each child is a distinct object owned
 // by the holder and deleted once, in key order, with the holder.
 class CMA_EXPORT SystemExclusiveHolder : public std::map<unsigned char, MIDIBase*>
@@ -52,7 +186,15 @@ public:
                                          const unsigned char* data, unsigned int dataLength);
     unsigned int receivedRequest(Assistant* assistant, const unsigned char* address);
 
+    // True when entry `index` of the table exists, lies under (high, mid) and its low byte is still free in
+    // the node: the first registration of a low byte wins.
+    static bool checkSysExTable(MIDIBase* node, unsigned char high, unsigned char mid,
+                                const SysExAddrTable& table, unsigned short index);
+
 private:
+    void build();
+    void buildEditorCommunication();
+
     GeneralStateManagementTool* generalState_;
 };
 

@@ -1,0 +1,619 @@
+// Receivers of the multi, performance and voice blocks.
+
+#include <cstring>
+
+#include "Receivers.h"
+#include "cma/MultiModelTables.h"
+
+namespace CMA
+{
+
+// --- names ---
+
+bool RecevedName::readText(ModelSrv::ModelPart* leaf, char* buffer)
+{
+    const unsigned int size = leaf->getMemorySize(ModelSrv::ModelPartIndex_All);
+    if (size == 0 || size > 64 || length_ >= size)
+        return false;
+    (void)leaf->getFromServer(buffer, ModelSrv::ModelPartIndex_All, leaf->getRoot(), false);
+    buffer[size - 1] = 0;
+    return true;
+}
+
+unsigned int RecevedName::parameterChange(Assistant* assistant, const unsigned char* address,
+                                          const unsigned char* data, unsigned int)
+{
+    ModelSrv::ModelPart* leaf = text(assistant, address);
+    char name[64] = {};
+    if (leaf == nullptr || index() >= length_ || !readText(leaf, name))
+        return JOB::Result_DoNothing;
+    char character = static_cast<char>(data[0]);
+    if (colonToSpace_ && character == ':')
+        character = ' ';
+    name[index()] = character;
+    char written[64] = {};
+    std::memcpy(written, name, strnlen(name, length_));
+    (void)leaf->setToServer(written, ModelSrv::ModelPartIndex_All, leaf->getRoot(), true);
+    return JOB::Result_Success;
+}
+
+unsigned int RecevedName::request(Assistant* assistant, const unsigned char* address)
+{
+    ModelSrv::ModelPart* leaf = text(assistant, address);
+    char name[64] = {};
+    if (leaf == nullptr || index() >= length_ || !readText(leaf, name))
+        return JOB::Result_DoNothing;
+    // Past the end of the text every position answers 0.
+    const unsigned char character =
+        index() < strnlen(name, length_) ? static_cast<unsigned char>(name[index()]) & 0x7F : 0;
+    SendMessageTools& tools = assistant->getSendTools();
+    if (remotePort_)
+        tools.sendSysExToRemotePort(address[0], address[1], address[2], character);
+    else
+        tools.sendSysEx(address[0], address[1], address[2], character);
+    return JOB::Result_Success;
+}
+
+namespace
+{
+
+MultiParameterModel* multiModel(Assistant* assistant)
+{
+    return assistant->getCoreModel().multi();
+}
+
+class RecevedMultiCommonName : public RecevedName
+{
+public:
+    RecevedMultiCommonName(unsigned short index, unsigned char size)
+        : RecevedName(index, size, 20, true, false)
+    {
+    }
+
+protected:
+    ModelSrv::ModelPart* text(Assistant* assistant, const unsigned char*) override
+    {
+        MultiParameterModel* multi = multiModel(assistant);
+        return multi == nullptr ? nullptr : &multi->common.name;
+    }
+};
+
+class RecevedMultiCommonParam8 : public RecevedParam8
+{
+public:
+    using RecevedParam8::RecevedParam8;
+
+protected:
+    Leaves* leaves(Assistant* assistant, const unsigned char*, bool) override
+    {
+        MultiParameterModel* multi = multiModel(assistant);
+        return multi == nullptr ? nullptr : &multi->common.param8;
+    }
+    unsigned int write(Assistant* assistant, Leaves& target, const unsigned char* data) override
+    {
+        if (index() != 2) // 1E: knob function in the low nibble, slider function in the high one
+            return RecevedParam8::write(assistant, target, data);
+        writePackedLeaf<unsigned char>(assistant, target, convertSub4Bit(data[0]), 2);
+        writeLeaf<unsigned char>(target, convertHigh4Bit(data[0]), 33);
+        return JOB::Result_Success;
+    }
+};
+
+#define TARNLOW_MULTI_BLOCK(Class, Base, member)                                                             \
+    class Class : public Base                                                                                \
+    {                                                                                                        \
+    public:                                                                                                  \
+        using Base::Base;                                                                                    \
+                                                                                                             \
+    protected:                                                                                               \
+        Leaves* leaves(Assistant* assistant, const unsigned char*, bool) override                            \
+        {                                                                                                    \
+            MultiParameterModel* multi = multiModel(assistant);                                              \
+            return multi == nullptr ? nullptr : &multi->member;                                              \
+        }                                                                                                    \
+    };
+
+TARNLOW_MULTI_BLOCK(RecevedMultiReverbParam8, RecevedParam8, reverb.param8)
+TARNLOW_MULTI_BLOCK(RecevedMultiReverbParam16, RecevedEffectParam16, reverb.param16)
+TARNLOW_MULTI_BLOCK(RecevedMultiChorusParam8, RecevedParam8, chorus.param8)
+TARNLOW_MULTI_BLOCK(RecevedMultiChorusParam16, RecevedEffectParam16, chorus.param16)
+TARNLOW_MULTI_BLOCK(RecevedMultiMasterEqParam8, RecevedParam8, masterEq.param8)
+TARNLOW_MULTI_BLOCK(RecevedMultiMasterEffParam8, RecevedParam8, masterEffect.param8)
+TARNLOW_MULTI_BLOCK(RecevedMultiMasterEffParam16, RecevedEffectParam16, masterEffect.param16)
+#undef TARNLOW_MULTI_BLOCK
+
+class RecevedMultiReverbParam8ForVoiceMode : public VoiceModeOnly<RecevedMultiReverbParam8>
+{
+public:
+    using VoiceModeOnly::VoiceModeOnly;
+};
+class RecevedMultiReverbParam16ForVoiceMode : public VoiceModeOnly<RecevedMultiReverbParam16>
+{
+public:
+    using VoiceModeOnly::VoiceModeOnly;
+};
+class RecevedMultiChorusParam8ForVoiceMode : public VoiceModeOnly<RecevedMultiChorusParam8>
+{
+public:
+    using VoiceModeOnly::VoiceModeOnly;
+};
+class RecevedMultiChorusParam16ForVoiceMode : public VoiceModeOnly<RecevedMultiChorusParam16>
+{
+public:
+    using VoiceModeOnly::VoiceModeOnly;
+};
+
+// The A/D insertion blocks A (0) and B (1) of the multi.
+template <unsigned short Block> class RecevedMultiInsertionParam16 : public RecevedEffectParam16
+{
+public:
+    using RecevedEffectParam16::RecevedEffectParam16;
+
+protected:
+    Leaves* leaves(Assistant* assistant, const unsigned char*, bool) override
+    {
+        MultiParameterModel* multi = multiModel(assistant);
+        BlockNode* block = multi == nullptr ? nullptr : multi->adInsertion.block(Block);
+        return block == nullptr ? nullptr : &block->param16;
+    }
+};
+class RecevedMultiInsertionAParam16 : public RecevedMultiInsertionParam16<0>
+{
+public:
+    using RecevedMultiInsertionParam16::RecevedMultiInsertionParam16;
+};
+class RecevedMultiInsertionBParam16 : public RecevedMultiInsertionParam16<1>
+{
+public:
+    using RecevedMultiInsertionParam16::RecevedMultiInsertionParam16;
+};
+
+MultiParameterModel::PartNode* multiPart(Assistant* assistant, unsigned char part)
+{
+    MultiParameterModel* multi = multiModel(assistant);
+    return multi == nullptr ? nullptr : multi->part(part);
+}
+
+// Bank and program of a part: a bank byte is only remembered; the program number applies the remembered
+// pair when it is a voice bank, and is kept below the program count of the part's bank.
+class RecevedMultiPartVoice : public RecevedParam8
+{
+public:
+    using RecevedParam8::RecevedParam8;
+
+    unsigned int parameterChange(Assistant* assistant, const unsigned char* address,
+                                 const unsigned char* data, unsigned int) override
+    {
+        MultiParameterModel::PartNode* part = multiPart(assistant, address[1]);
+        if (part == nullptr)
+            return JOB::Result_DoNothing;
+        BankSelectManagementTool& tool = assistant->getSysExBankSelectTools(address[1]);
+        if (index() == 0)
+            return tool.setMsb(data[0]) ? JOB::Result_Success : JOB::Result_DoNothing;
+        if (index() == 1)
+            return tool.setLsb(data[0]) ? JOB::Result_Success : JOB::Result_DoNothing;
+        if (index() != 2)
+            return JOB::Result_DoNothing;
+        unsigned char msb = 0;
+        unsigned char lsb = 0;
+        (void)part->voice.get(msb, 0, false);
+        (void)part->voice.get(lsb, 1, false);
+        if (tool.isMsbEffective())
+            msb = tool.getMsb();
+        if (tool.isLsbEffective())
+            lsb = tool.getLsb();
+        if (MultiParameterModel::checkBankSelect(msb, lsb, true))
+        {
+            writeLeaf<unsigned char>(part->voice, msb, 0);
+            writeLeaf<unsigned char>(part->voice, lsb, 1);
+        }
+        tool.reset();
+        (void)part->voice.get(msb, 0, false);
+        (void)part->voice.get(lsb, 1, false);
+        unsigned short bank = 0;
+        unsigned short count = 0;
+        if (!MultiParameterModel::getBankSelectIndx(msb, lsb, bank, count, true) || bank >= voiceBankSelCount)
+            return JOB::Result_Success;
+        const unsigned short programs = voiceProgramNumberSum[bank];
+        const unsigned char program =
+            data[0] < programs ? data[0] : static_cast<unsigned char>(programs == 0 ? 0 : programs - 1);
+        writeLeaf<unsigned char>(part->voice, program, 2);
+        return JOB::Result_Success;
+    }
+
+protected:
+    Leaves* leaves(Assistant* assistant, const unsigned char* address, bool) override
+    {
+        MultiParameterModel::PartNode* part = multiPart(assistant, address[1]);
+        return part == nullptr ? nullptr : &part->voice;
+    }
+};
+
+// Part parameters. Packed: 11 detune (two nibbles), 20-22 receive switches, and 4D (common block) the
+// insertion switches of all parts and of audio-input part 0.
+class RecevedMultiPartParam8 : public RecevedParam8
+{
+public:
+    using RecevedParam8::RecevedParam8;
+
+    unsigned int parameterChange(Assistant* assistant, const unsigned char* address,
+                                 const unsigned char* data, unsigned int dataLength) override
+    {
+        if (index() != insertionSwitch)
+            return RecevedParam8::parameterChange(assistant, address, data, dataLength);
+        MultiParameterModel* multi = multiModel(assistant);
+        if (multi == nullptr || dataSize() < 4)
+            return JOB::Result_DoNothing;
+        for (unsigned char p = 0; p < 16; ++p)
+        {
+            MultiParameterModel::PartNode* part = multi->part(p);
+            if (part == nullptr)
+                continue;
+            unsigned char on;
+            if (p < 7)
+                on = convertSwitch(data[3], static_cast<unsigned char>(1u << p));
+            else if (p < 14)
+                on = convertSwitch(data[2], static_cast<unsigned char>(1u << (p - 7)));
+            else
+                on = convertSwitch(data[1], static_cast<unsigned char>(1u << (p - 14)));
+            writePackedLeaf<unsigned char>(assistant, part->param8, on, insertionSwitch);
+        }
+        MultiParameterModel::AudioInputPartNode* audio = multi->audioInputPart(0);
+        if (audio != nullptr)
+            writeLeaf<unsigned char>(audio->param8, convertSwitch(data[1], 0x20), 7);
+        return JOB::Result_Success;
+    }
+
+protected:
+    static constexpr unsigned short detune = 13;
+    static constexpr unsigned short receiveSwitch1 = 24;
+    static constexpr unsigned short receiveSwitch2 = 29;
+    static constexpr unsigned short receiveSwitch3 = 35;
+    static constexpr unsigned short insertionSwitch = 54;
+
+    Leaves* leaves(Assistant* assistant, const unsigned char* address, bool) override
+    {
+        MultiParameterModel::PartNode* part = multiPart(assistant, address[1]);
+        return part == nullptr ? nullptr : &part->param8;
+    }
+
+    unsigned int write(Assistant* assistant, Leaves& target, const unsigned char* data) override
+    {
+        const unsigned char d0 = data[0];
+        switch (index())
+        {
+        case detune:
+            if (dataSize() < 2)
+                return JOB::Result_DoNothing;
+            writeLeaf<unsigned char>(
+                target, static_cast<unsigned char>((convertSub4Bit(d0) << 4) | convertSub4Bit(data[1])),
+                detune);
+            return JOB::Result_Success;
+        case receiveSwitch1:
+        {
+            // Bits 2 to 6; the performance always receives bank select and program change.
+            const bool performance = assistant->isStatePerformance();
+            for (unsigned short i = 0; i < 5; ++i)
+            {
+                const unsigned short leaf = static_cast<unsigned short>(receiveSwitch1 + i);
+                unsigned char on = convertSwitch(d0, static_cast<unsigned char>(1u << (i + 2)));
+                if (performance && (leaf == 25 || leaf == 26))
+                    on = 1;
+                if (i < 4)
+                    writePackedLeaf<unsigned char>(assistant, target, on, leaf);
+                else
+                    writeLeaf<unsigned char>(target, on, leaf);
+            }
+            return JOB::Result_Success;
+        }
+        case receiveSwitch2:
+        {
+            // Bits 0 to 3, 5 and 6 (bit 4 is not read); the performance always receives pan.
+            static constexpr unsigned char bits[6] = {0, 1, 2, 3, 5, 6};
+            const bool performance = assistant->isStatePerformance();
+            for (unsigned short i = 0; i < 6; ++i)
+            {
+                const unsigned short leaf = static_cast<unsigned short>(receiveSwitch2 + i);
+                unsigned char on = convertSwitch(d0, static_cast<unsigned char>(1u << bits[i]));
+                if (performance && leaf == 30)
+                    on = 1;
+                if (i < 5)
+                    writePackedLeaf<unsigned char>(assistant, target, on, leaf);
+                else
+                    writeLeaf<unsigned char>(target, on, leaf);
+            }
+            return JOB::Result_Success;
+        }
+        case receiveSwitch3:
+            for (unsigned short i = 0; i < 7; ++i)
+            {
+                const unsigned short leaf = static_cast<unsigned short>(receiveSwitch3 + i);
+                const unsigned char on = convertSwitch(d0, static_cast<unsigned char>(1u << i));
+                if (i < 6)
+                    writePackedLeaf<unsigned char>(assistant, target, on, leaf);
+                else
+                    writeLeaf<unsigned char>(target, on, leaf);
+            }
+            return JOB::Result_Success;
+        default:
+            return RecevedParam8::write(assistant, target, data);
+        }
+    }
+};
+
+// Part EQ; the voice-area addresses always write part 0.
+class RecevedMultiPartEqParam8 : public RecevedParam8
+{
+public:
+    using RecevedParam8::RecevedParam8;
+
+    unsigned int paramChgToModel(Assistant* assistant, unsigned char part, const unsigned char* data)
+    {
+        MultiParameterModel::PartNode* node = multiPart(assistant, part);
+        if (node == nullptr || index() >= node->eq.param8.getElementSum())
+            return JOB::Result_DoNothing;
+        return write(assistant, node->eq.param8, data);
+    }
+
+    unsigned int parameterChange(Assistant* assistant, const unsigned char* address,
+                                 const unsigned char* data, unsigned int) override
+    {
+        return paramChgToModel(assistant, part(address), data);
+    }
+
+protected:
+    virtual unsigned char part(const unsigned char* address) { return address[1]; }
+
+    Leaves* leaves(Assistant* assistant, const unsigned char* address, bool) override
+    {
+        MultiParameterModel::PartNode* node = multiPart(assistant, part(address));
+        return node == nullptr ? nullptr : &node->eq.param8;
+    }
+};
+
+class RecevedMultiPartEqParam8ForVoiceMode : public VoiceModeOnly<RecevedMultiPartEqParam8>
+{
+public:
+    using VoiceModeOnly::VoiceModeOnly;
+
+protected:
+    unsigned char part(const unsigned char*) override { return 0; }
+};
+
+class RecevedMultiAudioInPartParam8 : public RecevedParam8
+{
+public:
+    using RecevedParam8::RecevedParam8;
+
+protected:
+    Leaves* leaves(Assistant* assistant, const unsigned char* address, bool) override
+    {
+        MultiParameterModel* multi = multiModel(assistant);
+        MultiParameterModel::AudioInputPartNode* part =
+            multi == nullptr ? nullptr : multi->audioInputPart(getPartIndx(address[1], 0x40));
+        return part == nullptr ? nullptr : &part->param8;
+    }
+};
+
+// --- voice ---
+
+class RecevedVoiceCommonName : public RecevedName
+{
+public:
+    RecevedVoiceCommonName(unsigned short index, unsigned char size)
+        : RecevedName(index, size, 20, true, false)
+    {
+    }
+
+protected:
+    ModelSrv::ModelPart* text(Assistant* assistant, const unsigned char*) override
+    {
+        // A name request reads the voice a change would write.
+        VoiceParameterModel* voice = editedVoice(assistant, false);
+        return voice == nullptr ? nullptr : &voice->common.name;
+    }
+};
+
+class RecevedVoiceCommonParam8 : public RecevedParam8
+{
+public:
+    using RecevedParam8::RecevedParam8;
+
+protected:
+    Leaves* leaves(Assistant* assistant, const unsigned char*, bool request) override
+    {
+        VoiceParameterModel* voice = editedVoice(assistant, request);
+        return voice == nullptr ? nullptr : &voice->common.param8;
+    }
+    unsigned int write(Assistant* assistant, Leaves& target, const unsigned char* data) override
+    {
+        const unsigned short leaf = index();
+        if (leaf == 3) // 1E: knob function in the low nibble, slider function in the high one
+        {
+            writePackedLeaf<unsigned char>(assistant, target, convertSub4Bit(data[0]), 4);
+            writeLeaf<unsigned char>(target, convertHigh4Bit(data[0]), 3);
+            return JOB::Result_Success;
+        }
+        // The controller-set destinations carry their value in the second byte.
+        if (leaf >= 40 && leaf <= 55 && (leaf - 40) % 3 == 0 && dataSize() >= 2)
+        {
+            writeLeaf<unsigned char>(target, data[1], leaf);
+            return JOB::Result_Success;
+        }
+        return RecevedParam8::write(assistant, target, data);
+    }
+};
+
+class RecevedVoiceInsertionParam8 : public RecevedParam8
+{
+public:
+    using RecevedParam8::RecevedParam8;
+
+protected:
+    Leaves* leaves(Assistant* assistant, const unsigned char*, bool request) override
+    {
+        VoiceParameterModel* voice = editedVoice(assistant, request);
+        return voice == nullptr ? nullptr : &voice->insertion.param8;
+    }
+};
+
+class RecevedVoiceInsertionParam16 : public RecevedEffectParam16
+{
+public:
+    using RecevedEffectParam16::RecevedEffectParam16;
+
+protected:
+    Leaves* leaves(Assistant* assistant, const unsigned char*, bool request) override
+    {
+        VoiceParameterModel* voice = editedVoice(assistant, request);
+        return voice == nullptr ? nullptr : &voice->insertion.param16;
+    }
+};
+
+template <unsigned short Block> class RecevedVoiceInsertionBlockParam16 : public RecevedEffectParam16
+{
+public:
+    using RecevedEffectParam16::RecevedEffectParam16;
+
+protected:
+    Leaves* leaves(Assistant* assistant, const unsigned char*, bool request) override
+    {
+        VoiceParameterModel* voice = editedVoice(assistant, request);
+        BlockNode* block = voice == nullptr ? nullptr : voice->insertion.block(Block);
+        return block == nullptr ? nullptr : &block->param16;
+    }
+};
+class RecevedVoiceInsertionAParam16 : public RecevedVoiceInsertionBlockParam16<0>
+{
+public:
+    using RecevedVoiceInsertionBlockParam16::RecevedVoiceInsertionBlockParam16;
+};
+class RecevedVoiceInsertionBParam16 : public RecevedVoiceInsertionBlockParam16<1>
+{
+public:
+    using RecevedVoiceInsertionBlockParam16::RecevedVoiceInsertionBlockParam16;
+};
+
+VoiceParameterModel::ElementNode* voiceElement(Assistant* assistant, const unsigned char* address,
+                                               bool request)
+{
+    VoiceParameterModel* voice = editedVoice(assistant, request);
+    return voice == nullptr ? nullptr : voice->element(address[1]);
+}
+
+// Element (or drum key) parameters. Packed: 19 the controller-set switches, 1B the LFO-set switches, both in
+// the second data byte.
+class RecevedVoiceElementParam8 : public RecevedParam8
+{
+public:
+    using RecevedParam8::RecevedParam8;
+
+protected:
+    Leaves* leaves(Assistant* assistant, const unsigned char* address, bool request) override
+    {
+        VoiceParameterModel::ElementNode* element = voiceElement(assistant, address, request);
+        return element == nullptr ? nullptr : &element->param8;
+    }
+    unsigned int write(Assistant* assistant, Leaves& target, const unsigned char* data) override
+    {
+        unsigned short count = 0;
+        if (index() == 22)
+            count = 6;
+        else if (index() == 28)
+            count = 3;
+        if (count == 0)
+            return RecevedParam8::write(assistant, target, data);
+        if (dataSize() < 2)
+            return JOB::Result_DoNothing;
+        for (unsigned short i = 0; i < count; ++i)
+        {
+            const unsigned short leaf = static_cast<unsigned short>(index() + i);
+            const unsigned char on = convertSwitch(data[1], static_cast<unsigned char>(1u << i));
+            if (i + 1 < count)
+                writePackedLeaf<unsigned char>(assistant, target, on, leaf);
+            else
+                writeLeaf<unsigned char>(target, on, leaf);
+        }
+        return JOB::Result_Success;
+    }
+};
+
+class RecevedVoiceElementParam16 : public RecevedParam16
+{
+public:
+    using RecevedParam16::RecevedParam16;
+
+protected:
+    Leaves* leaves(Assistant* assistant, const unsigned char* address, bool request) override
+    {
+        VoiceParameterModel::ElementNode* element = voiceElement(assistant, address, request);
+        return element == nullptr ? nullptr : &element->param16;
+    }
+};
+
+class RecevedVoiceAuditionParam8 : public RecevedParam8
+{
+public:
+    using RecevedParam8::RecevedParam8;
+
+protected:
+    Leaves* leaves(Assistant* assistant, const unsigned char*, bool request) override
+    {
+        VoiceParameterModel* voice = editedVoice(assistant, request);
+        return voice == nullptr ? nullptr : &voice->audition.param8;
+    }
+};
+
+class RecevedVoiceAuditionParam16 : public RecevedParam16
+{
+public:
+    using RecevedParam16::RecevedParam16;
+
+protected:
+    Leaves* leaves(Assistant* assistant, const unsigned char*, bool request) override
+    {
+        VoiceParameterModel* voice = editedVoice(assistant, request);
+        return voice == nullptr ? nullptr : &voice->audition.param16;
+    }
+};
+
+} // namespace
+
+#define TARNLOW_DEFINE_RECEIVER_FACTORY(name)                                                                \
+    MIDIBase* new##name(unsigned short index, unsigned char dataSize)                                        \
+    {                                                                                                        \
+        return new name(index, dataSize);                                                                    \
+    }
+TARNLOW_DEFINE_RECEIVER_FACTORY(RecevedMultiCommonName)
+TARNLOW_DEFINE_RECEIVER_FACTORY(RecevedMultiCommonParam8)
+TARNLOW_DEFINE_RECEIVER_FACTORY(RecevedMultiReverbParam8)
+TARNLOW_DEFINE_RECEIVER_FACTORY(RecevedMultiReverbParam8ForVoiceMode)
+TARNLOW_DEFINE_RECEIVER_FACTORY(RecevedMultiReverbParam16)
+TARNLOW_DEFINE_RECEIVER_FACTORY(RecevedMultiReverbParam16ForVoiceMode)
+TARNLOW_DEFINE_RECEIVER_FACTORY(RecevedMultiChorusParam8)
+TARNLOW_DEFINE_RECEIVER_FACTORY(RecevedMultiChorusParam8ForVoiceMode)
+TARNLOW_DEFINE_RECEIVER_FACTORY(RecevedMultiChorusParam16)
+TARNLOW_DEFINE_RECEIVER_FACTORY(RecevedMultiChorusParam16ForVoiceMode)
+TARNLOW_DEFINE_RECEIVER_FACTORY(RecevedMultiInsertionAParam16)
+TARNLOW_DEFINE_RECEIVER_FACTORY(RecevedMultiInsertionBParam16)
+TARNLOW_DEFINE_RECEIVER_FACTORY(RecevedMultiMasterEqParam8)
+TARNLOW_DEFINE_RECEIVER_FACTORY(RecevedMultiMasterEffParam8)
+TARNLOW_DEFINE_RECEIVER_FACTORY(RecevedMultiMasterEffParam16)
+TARNLOW_DEFINE_RECEIVER_FACTORY(RecevedMultiPartVoice)
+TARNLOW_DEFINE_RECEIVER_FACTORY(RecevedMultiPartParam8)
+TARNLOW_DEFINE_RECEIVER_FACTORY(RecevedMultiPartEqParam8)
+TARNLOW_DEFINE_RECEIVER_FACTORY(RecevedMultiPartEqParam8ForVoiceMode)
+TARNLOW_DEFINE_RECEIVER_FACTORY(RecevedMultiAudioInPartParam8)
+TARNLOW_DEFINE_RECEIVER_FACTORY(RecevedVoiceCommonName)
+TARNLOW_DEFINE_RECEIVER_FACTORY(RecevedVoiceCommonParam8)
+TARNLOW_DEFINE_RECEIVER_FACTORY(RecevedVoiceInsertionParam8)
+TARNLOW_DEFINE_RECEIVER_FACTORY(RecevedVoiceInsertionParam16)
+TARNLOW_DEFINE_RECEIVER_FACTORY(RecevedVoiceInsertionAParam16)
+TARNLOW_DEFINE_RECEIVER_FACTORY(RecevedVoiceInsertionBParam16)
+TARNLOW_DEFINE_RECEIVER_FACTORY(RecevedVoiceElementParam8)
+TARNLOW_DEFINE_RECEIVER_FACTORY(RecevedVoiceElementParam16)
+TARNLOW_DEFINE_RECEIVER_FACTORY(RecevedVoiceAuditionParam8)
+TARNLOW_DEFINE_RECEIVER_FACTORY(RecevedVoiceAuditionParam16)
+#undef TARNLOW_DEFINE_RECEIVER_FACTORY
+
+} // namespace CMA
