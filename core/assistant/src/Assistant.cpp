@@ -84,10 +84,12 @@ Assistant::Assistant(EvtSrv::EventPortManager* manager, const CoreModelSpec& spe
                                            &receivedMidiCtrl_, &contentsWork_, manager);
     initUpdaters();
     deviceId_.watchBegins();
+    initReceivedMidi();
 }
 
 Assistant::~Assistant()
 {
+    deleteReceivedMidi();
     deleteUpdaters();
     for (JobReceiver* receiver : jobReceivers_)
         delete receiver;

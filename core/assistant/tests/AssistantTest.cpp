@@ -289,7 +289,7 @@ TEST_F(AssistantTest, StoreOfAPartVoiceUsesItsVoiceType)
     EXPECT_EQ(bridge->tg[0].bytes, (Bytes{0x2F, 0x02, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(bridge->tg[1].bytes, (Bytes{0x1F, 0x03, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(assistant->getTgiMidiCommand(4), 0x01000001u);
-    EXPECT_EQ(assistant->tgiMidiCommandOfPhyController(12), 0x01000003u);
+    EXPECT_EQ(assistant->tgiMidiCommandOfPhyController(12), 0x01000007u);
 
     assistant->changeStateRemote(StmcSrv::StateTyp_RemoteOn, 0);
     assistant->changeStateAudio(StmcSrv::StateTyp_AudioPlay, 0);

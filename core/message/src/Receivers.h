@@ -189,7 +189,8 @@ using ReceiverFactory = MIDIBase* (*)(unsigned short index, unsigned char dataSi
 #define TARNLOW_RECEIVERS(X)                                                                                 \
     X(RecevedMultiCommonName)                                                                                \
     X(RecevedMultiCommonParam8)                                                                              \
-    X(RecevedMultiReverbParam8) X(RecevedMultiReverbParam8ForVoiceMode) X(RecevedMultiReverbParam16) X(      \
+    X(RecevedMultiReverbParam8)                                                                              \
+    X(RecevedMultiReverbParam8ForVoiceMode) X(RecevedMultiReverbParam16) X(                                  \
         RecevedMultiReverbParam16ForVoiceMode) X(RecevedMultiChorusParam8)                                   \
         X(RecevedMultiChorusParam8ForVoiceMode) X(RecevedMultiChorusParam16) X(                              \
             RecevedMultiChorusParam16ForVoiceMode) X(RecevedMultiInsertionAParam16)                          \

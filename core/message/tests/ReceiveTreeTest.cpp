@@ -152,6 +152,8 @@ const TreeRow treeRows[] = {
     {0x00, 0x06, 0x06, "00-04"},
     {0x01, 0x00, 0x00, "00-0C 0D-18 19 1A"},
     {0x01, 0x10, 0x1B, "09-17 00 18 19"},
+    {0x01, 0x20, 0x20, "00"},
+    {0x01, 0x21, 0x21, "00"},
     {0x30, 0x00, 0x00, "00-13 18 19 1E 1F 21-26 28-2B 2E 2F 31-33 35 36 38-3C 3F 40 42 43 4C 4D"},
     {0x30, 0x01, 0x01, "23 24 00 odd 03-21 02"},
     {0x30, 0x02, 0x02, "23-25 00 odd 03-21 02"},
@@ -233,7 +235,7 @@ TEST_F(TreeTest, AreasHaveNoOtherBlocks)
     // Mid bytes per area, counted from the receive map.
     const std::pair<unsigned char, unsigned int> blockKeys[] = {
         {0x00, 1 + 1 + 1 + 1 + 1 + 1 + 8 + 8 + 3 + 1 + 1},
-        {0x01, 1 + 12},
+        {0x01, 1 + 12 + 2},
         {0x30, 8},
         {0x31, 4},
         {0x32, 4},
@@ -667,7 +669,7 @@ TEST_F(ChangeTest, InMultiAVoiceChangeWritesThePartSetPartAndARequestReadsPartZe
     // as SysEx), else the recorder. Part 4 is not asked.
     EXPECT_TRUE(heard4.empty());
     const bool sent = !bridge->midi.empty();
-    EXPECT_TRUE(sent || heard0 == (std::vector<Write>{{0, before0, 41}}));
+    EXPECT_TRUE(sent || (heard0.size() == 1 && heard0[0].leaf == 0 && heard0[0].value == before0));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -30,6 +31,7 @@ class ArpeggioParameterUpdater;
 class MasterParameterUpdater;
 class MetronomeParameterUpdater;
 class MultiParameterUpdater;
+class PhysycalControllerBase;
 class RemoteParameterUpdater;
 class SendMessageBridge;
 class SystemParameterUpdater;
@@ -121,10 +123,8 @@ public:
     static unsigned char ownerIdFromGroupId(unsigned short groupId);
     static unsigned int tgiMidiCommand(unsigned short groupId);
     unsigned int getTgiMidiCommand(unsigned short groupId) const { return tgiMidiCommand(groupId); }
-    unsigned int tgiMidiCommandOfPhyController(unsigned short groupId) const
-    {
-        return tgiMidiCommand(groupId);
-    }
+    // The physical controllers' own word (owner 7), whatever the group.
+    unsigned int tgiMidiCommandOfPhyController(unsigned short) const { return tgMidiInterfaceCommand | 7; }
 
     // --- tone-generator bulk, on the send tools' buffers ---
     void startAsSendTgBulk() { sendTools_.startAsSendTgBulk(); }
@@ -184,6 +184,64 @@ public:
             return voiceSysExBankSelect_;
         return partSysExBankSelect_[part & 0x0F];
     }
+
+    // --- received channel messages ---
+    // Bank bytes of MIDI bank selects, kept for the next program change: the voice tool in the voice state,
+    // else the tool of part (part AND 0x0F); the performance tool.
+    BankSelectManagementTool& getPartBankSelectTool(unsigned char part)
+    {
+        if (isStateVoice())
+            return voiceMidiBankSelect_;
+        return partMidiBankSelect_[part & 0x0F];
+    }
+    void setPartBankSelectMsb(unsigned char part, unsigned char v)
+    {
+        (void)getPartBankSelectTool(part).setMsb(v);
+    }
+    void setPartBankSelectLsb(unsigned char part, unsigned char v)
+    {
+        (void)getPartBankSelectTool(part).setLsb(v);
+    }
+    unsigned char getPartBankSelectMsb(unsigned char part) { return getPartBankSelectTool(part).getMsb(); }
+    unsigned char getPartBankSelectLsb(unsigned char part) { return getPartBankSelectTool(part).getLsb(); }
+    void resetPartBankSelect(unsigned char part) { getPartBankSelectTool(part).reset(); }
+    bool isEffectivePartBankSelect(unsigned char part) { return getPartBankSelectTool(part).isEffective(); }
+    void setPerfBankSelectMsb(unsigned char v) { (void)perfBankSelect_.setMsb(v); }
+    void setPerfBankSelectLsb(unsigned char v) { (void)perfBankSelect_.setLsb(v); }
+    BankSelectManagementTool& getPerfBankSelectTool() { return perfBankSelect_; }
+    RegisterdParameterManagementTool& getRegisterdParameterTool(unsigned char channel)
+    {
+        return registerdParameter_[channel & 0x0F];
+    }
+
+    // Entry points of channel and system messages; they answer ModelRes_Success or ModelRes_DoNothing. A
+    // channel of 16 or more reaches nothing indexed by channel.
+    unsigned int receiveNoteOn(unsigned char channel, unsigned char note, unsigned char velocity,
+                               unsigned short groupId);
+    unsigned int receiveNoteOff(unsigned char channel, unsigned char note, unsigned char velocity,
+                                unsigned short groupId);
+    unsigned int receivePitchBend(unsigned char channel, unsigned char first, unsigned char second,
+                                  unsigned short groupId);
+    unsigned int receiveAfterTouch(unsigned char channel, unsigned char value);
+    unsigned int receivePolyAfter(unsigned char channel, unsigned char note, unsigned char value);
+    unsigned int receiveRealTimeMessage(unsigned char status, unsigned short groupId);
+    unsigned int receiveSystemCommon(const unsigned char* message, unsigned int length,
+                                     unsigned short groupId);
+    unsigned int receiveProgramChange(unsigned char channel, unsigned char program, unsigned short groupId);
+    // A control change from the instrument, or played by an assignable-knob updater: the physical controllers
+    // first, then the control-change handlers; what neither takes goes on to the tone generator.
+    unsigned int receiveControlChange(unsigned char control, unsigned char value, unsigned short groupId,
+                                      unsigned short channel);
+
+    // The physical controllers by key: continuous (ribbon 0, assign 2 and 3, assignable switches 4 and 5,
+    // breath 6), foot controllers (7, 8), a map without members, the foot switch (1).
+    std::map<unsigned char, PhysycalControllerBase*>& getContinuousControllers()
+    {
+        return continuousControllers_;
+    }
+    std::map<unsigned char, PhysycalControllerBase*>& getFootControllers() { return footControllers_; }
+    std::map<unsigned char, PhysycalControllerBase*>& getOtherControllers() { return otherControllers_; }
+    std::map<unsigned char, PhysycalControllerBase*>& getFootSwitches() { return footSwitches_; }
     // The client "Port_CmaToMms" (through this port) and its index, once it has connected.
     EvtSrv::EventPort* getMmsClientPort() const { return clientPort_; }
     unsigned int getMmsClientIndex() const { return clientPortIndex_; }
@@ -196,6 +254,12 @@ private:
     void receiveMakerMessage(unsigned int length, const unsigned char* message, unsigned short groupId);
     void receiveGmModeOn();
     void receiveIdentityRequest();
+    // The physical controllers and the watching bank-select tools, and their end.
+    void initReceivedMidi();
+    void deleteReceivedMidi();
+    unsigned int programChangeVoice(unsigned char channel, unsigned char program, unsigned short groupId);
+    unsigned int programChangePerformance(unsigned char program);
+    unsigned int programChangePart(unsigned char channel, unsigned char program, unsigned short groupId);
 
     CoreModelServer coreModel_;
     ContentsWork contentsWork_;
@@ -219,6 +283,14 @@ private:
     SystemExclusiveHolder receiveTree_;
     BankSelectManagementTool voiceSysExBankSelect_;
     PartBankSelectManagementTool partSysExBankSelect_[16];
+    BankSelectManagementTool voiceMidiBankSelect_;
+    PartBankSelectManagementTool partMidiBankSelect_[16];
+    PerfBankSelectManagementTool perfBankSelect_;
+    RegisterdParameterManagementTool registerdParameter_[16];
+    std::map<unsigned char, PhysycalControllerBase*> continuousControllers_;
+    std::map<unsigned char, PhysycalControllerBase*> footControllers_;
+    std::map<unsigned char, PhysycalControllerBase*> otherControllers_;
+    std::map<unsigned char, PhysycalControllerBase*> footSwitches_;
     std::unique_ptr<JobTools> jobTools_;
     std::vector<JobReceiver*> jobReceivers_;
     std::vector<JobReceiver*> reflectReceivers_;

@@ -1,6 +1,6 @@
 #pragma once
-// Bank-select tools: the bank MSB and LSB received ahead of a program number, kept until the program
-// number that applies them.
+// The tools that remember what was received between channel messages: the bank MSB and LSB received ahead
+// of a program number, and the registered and non-registered parameter numbers of a channel.
 
 #include "cma/cma_export.h"
 #include "modelsrv/ModelUpdater.h"
@@ -57,6 +57,39 @@ class CMA_EXPORT PerfBankSelectManagementTool : public BankSelectManagementTool
 {
 public:
     ~PerfBankSelectManagementTool() override;
+};
+
+// RegisterdParameterManagementTool: the RPN and NRPN numbers last received on one channel (0xFF: nothing).
+// A number counts as selected while both its bytes are valid and no byte of the other kind came since.
+class CMA_EXPORT RegisterdParameterManagementTool
+{
+public:
+    static constexpr unsigned char nullValue = 0xFF;
+
+    virtual ~RegisterdParameterManagementTool();
+
+    void receivedRPNMsb(unsigned char v);
+    void receivedRPNLsb(unsigned char v);
+    void receivedNRPNMsb(unsigned char v);
+    void receivedNRPNLsb(unsigned char v);
+    void resetRPN();
+    void resetNRPN();
+    // The selected number ((MSB << 8) | LSB) AND 0x7F7F, and whether one is selected.
+    bool isRPN(unsigned short& number) const;
+    bool isNRPN(unsigned short& number) const;
+
+    unsigned char getRPNMsb() const { return rpnMsb_; }
+    unsigned char getRPNLsb() const { return rpnLsb_; }
+    unsigned char getNRPNMsb() const { return nrpnMsb_; }
+    unsigned char getNRPNLsb() const { return nrpnLsb_; }
+
+private:
+    unsigned char rpnSelected_ = 0;
+    unsigned char rpnMsb_ = nullValue;
+    unsigned char rpnLsb_ = nullValue;
+    unsigned char nrpnSelected_ = 0;
+    unsigned char nrpnMsb_ = nullValue;
+    unsigned char nrpnLsb_ = nullValue;
 };
 
 } // namespace CMA

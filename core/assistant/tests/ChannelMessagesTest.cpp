@@ -1,0 +1,329 @@
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "CoreTestSupport.h"
+#include "assistant/EventTypes.h"
+#include "cma/AdditionalModel.h"
+#include "message/ControlChangeHandlers.h"
+#include "modelsrv/ModelDefs.h"
+#include "stmcsrv/StateTypes.h"
+
+namespace channel_messages_test
+{
+
+using CoreTest::Bytes;
+using CoreTest::TgRecord;
+
+namespace
+{
+
+constexpr unsigned int success = 0x00100001;
+constexpr unsigned int doNothing = 0x80100032;
+constexpr unsigned int voidResult = ModelSrv::ModelRes_Void;
+
+class ChannelTest : public ::testing::Test, public CoreTest::CoreFixture
+{
+protected:
+    // The multi as the instrument starts it: every part receives everything.
+    ChannelTest()
+    {
+        multi().initialize(true);
+        bridge->clear();
+    }
+
+    CMA::AdditionalParameterModel& additional() { return *assistant->getCoreModel().additional(); }
+    CMA::MultiParameterModel& multi() { return *assistant->getCoreModel().multi(); }
+    CMA::VoiceParameterModel& voice(unsigned short part) { return *assistant->getCoreModel().voice(part); }
+    unsigned int leaf(CMA::ModelParams<unsigned char>& leaves, unsigned short index)
+    {
+        unsigned char value = 0;
+        (void)leaves.get(value, index, false);
+        return value;
+    }
+    void partLeaf(unsigned short part, unsigned short index, unsigned char value)
+    {
+        (void)multi().part(part)->param8.set(value, index, false);
+    }
+    unsigned int cc(unsigned char control, unsigned char value, unsigned short group, unsigned char part)
+    {
+        return CMA::convertControlChangeToModel[control](value, group, part, assistant.get());
+    }
+};
+
+// --- program change and bank select ---
+
+TEST_F(ChannelTest, VoiceProgramChangeAppliesTheBankAndKeepsTheProgramInIt)
+{
+    setState(StmcSrv::StateTyp_GeneralVoice);
+    EXPECT_EQ(assistant->receiveControlChange(0, 0x3F, 38, 0), success);
+    EXPECT_EQ(assistant->receiveControlChange(32, 0x20, 38, 0), success);
+    EXPECT_EQ(assistant->receiveProgramChange(0, 70, 38), success);
+    auto& voiceNode = additional().voice.param8;
+    EXPECT_EQ(leaf(voiceNode, 0), 0x3Fu);
+    EXPECT_EQ(leaf(voiceNode, 1), 0x20u);
+    EXPECT_EQ(leaf(voiceNode, 2), 63u); // bank 3F/20 holds 64 programs
+    EXPECT_EQ(assistant->getPartBankSelectMsb(0), 0xFF);
+    EXPECT_EQ(assistant->getPartBankSelectLsb(0), 0xFF);
+}
+
+TEST_F(ChannelTest, VoiceProgramChangeOnAnotherChannelKeepsTheBank)
+{
+    setState(StmcSrv::StateTyp_GeneralVoice);
+    auto& voiceNode = additional().voice.param8;
+    const unsigned int msb = leaf(voiceNode, 0);
+    const unsigned int lsb = leaf(voiceNode, 1);
+    assistant->setPartBankSelectMsb(0, 0x3F);
+    assistant->setPartBankSelectLsb(0, 0x20);
+    EXPECT_EQ(assistant->receiveProgramChange(5, 3, 38), success);
+    EXPECT_EQ(leaf(voiceNode, 0), msb);
+    EXPECT_EQ(leaf(voiceNode, 1), lsb);
+    EXPECT_EQ(leaf(voiceNode, 2), 3u);
+}
+
+TEST_F(ChannelTest, PerformanceProgramChangeRunsTheReflectWithTheBank)
+{
+    setState(StmcSrv::StateTyp_GeneralPerformance);
+    std::vector<CoreTest::JobCall> log;
+    auto* reflect = new CoreTest::RecordingReceiver(CMA::EvtTyp_ReflectOfPerf, success, log);
+    assistant->getJobReceiveHolder().push_back(reflect);
+    EXPECT_EQ(assistant->receiveControlChange(0, 0x3F, 38, 0), success);
+    EXPECT_EQ(assistant->receiveControlChange(32, 0x42, 38, 0), success);
+    EXPECT_EQ(assistant->receiveProgramChange(0, 10, 38), success);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(reflect->lastRecord, (std::vector<std::uint32_t>{0x01, 0x3F, 0x42, 0x0A}));
+    auto& performance = additional().performance.param8;
+    EXPECT_EQ(leaf(performance, 0), 0x3Fu);
+    EXPECT_EQ(leaf(performance, 1), 0x42u);
+    EXPECT_EQ(leaf(performance, 3), 10u);
+}
+
+TEST_F(ChannelTest, APartThatDoesNotReceiveProgramChangesKeepsItsVoice)
+{
+    setState(StmcSrv::StateTyp_GeneralMulti);
+    partLeaf(3, 26, 0);
+    auto& voice3 = multi().part(3)->voice;
+    const unsigned int program = leaf(voice3, 2);
+    EXPECT_EQ(assistant->receiveProgramChange(3, static_cast<unsigned char>(program + 1), 38), success);
+    EXPECT_EQ(leaf(voice3, 2), program);
+    EXPECT_EQ(assistant->receiveProgramChange(17, 1, 38), success);
+}
+
+TEST_F(ChannelTest, APartsBankBytesAreForgottenWhenItsProgramChanges)
+{
+    setState(StmcSrv::StateTyp_GeneralMulti);
+    assistant->setPartBankSelectMsb(4, 0x3F);
+    assistant->setPartBankSelectLsb(4, 0x01);
+    EXPECT_TRUE(assistant->isEffectivePartBankSelect(4));
+    (void)multi().part(4)->voice.set(7, 2, true);
+    EXPECT_FALSE(assistant->isEffectivePartBankSelect(4));
+}
+
+// --- notes, pitch bend ---
+
+TEST_F(ChannelTest, NotesGoToTheToneGeneratorOnlyForTheSecondPort)
+{
+    EXPECT_EQ(assistant->receiveNoteOn(1, 60, 100, 38), doNothing);
+    EXPECT_TRUE(bridge->tg.empty());
+    EXPECT_EQ(assistant->receiveNoteOn(17, 60, 100, 38), success);
+    std::vector<Bytes> sent;
+    for (const TgRecord& record : bridge->tg)
+        sent.push_back(record.bytes);
+    EXPECT_EQ(sent, (std::vector<Bytes>{{0xF5, 0x02, 0x00}, {0x91, 60, 100}, {0xF5, 0x01, 0x00}}));
+}
+
+TEST_F(ChannelTest, ChannelsPastTheLastPartReachNoPartTable)
+{
+    setState(StmcSrv::StateTyp_GeneralMulti);
+    EXPECT_EQ(assistant->receivePitchBend(16, 0, 0x40, 38), doNothing);
+    EXPECT_EQ(assistant->receiveAfterTouch(200, 0), doNothing);
+    EXPECT_EQ(assistant->receiveControlChange(7, 100, 38, 16), doNothing);
+    EXPECT_EQ(cc(7, 100, 38, 16), voidResult);
+    EXPECT_TRUE(bridge->tg.empty());
+}
+
+// --- control changes ---
+
+TEST_F(ChannelTest, ASoundControllerWritesThePartWhenItReceives)
+{
+    setState(StmcSrv::StateTyp_GeneralMulti);
+    EXPECT_EQ(assistant->receiveControlChange(74, 90, 38, 2), success);
+    EXPECT_EQ(leaf(multi().part(2)->param8, 52), 90u);
+    EXPECT_TRUE(bridge->tg.empty());
+    partLeaf(2, 24, 0);
+    EXPECT_EQ(assistant->receiveControlChange(74, 20, 38, 2), success);
+    EXPECT_EQ(leaf(multi().part(2)->param8, 52), 90u);
+    EXPECT_TRUE(bridge->tg.empty());
+}
+
+TEST_F(ChannelTest, PerformanceVolumeActsOnTheCommonFromPartZeroOnly)
+{
+    setState(StmcSrv::StateTyp_GeneralPerformance);
+    const unsigned int part1Volume = leaf(multi().part(1)->param8, 11);
+    EXPECT_EQ(cc(7, 100, 38, 0), success);
+    EXPECT_EQ(leaf(multi().common.param8, 21), 100u);
+    EXPECT_EQ(cc(7, 101, 38, 1), success);
+    EXPECT_EQ(leaf(multi().common.param8, 21), 100u);
+    EXPECT_EQ(leaf(multi().part(1)->param8, 11), part1Volume);
+    EXPECT_EQ(cc(7, 102, 4, 1), success);
+    EXPECT_EQ(leaf(multi().part(1)->param8, 11), 102u);
+}
+
+TEST_F(ChannelTest, PortamentoSwitchIsOnAbove63)
+{
+    setState(StmcSrv::StateTyp_GeneralVoice);
+    EXPECT_EQ(cc(65, 64, 38, 0), success);
+    EXPECT_EQ(leaf(voice(0).common.param8, 31), 1u);
+    EXPECT_EQ(cc(65, 63, 38, 0), success);
+    EXPECT_EQ(leaf(voice(0).common.param8, 31), 0u);
+}
+
+TEST_F(ChannelTest, PitchBendRangeFollowsDataEntryOnRegisteredParameterZero)
+{
+    setState(StmcSrv::StateTyp_GeneralVoice);
+    auto& common = voice(0).common.param8;
+    EXPECT_EQ(cc(6, 12, 38, 0), success); // nothing selected: absorbed
+    EXPECT_EQ(cc(101, 0, 38, 0), doNothing);
+    EXPECT_EQ(cc(100, 0, 38, 0), doNothing);
+    struct Step
+    {
+        unsigned char control;
+        unsigned char value;
+        unsigned char startUpper;
+        unsigned char startLower;
+        unsigned int upper;
+        unsigned int lower;
+    };
+    const Step steps[] = {{6, 12, 64, 64, 76, 52}, {6, 30, 64, 64, 88, 40}, {96, 0, 88, 40, 88, 40},
+                          {97, 0, 70, 58, 69, 59}, {96, 0, 70, 58, 71, 57}, {97, 0, 64, 64, 64, 64},
+                          {96, 0, 60, 70, 64, 64}};
+    for (const Step& s : steps)
+    {
+        (void)common.set(s.startUpper, 28, false);
+        (void)common.set(s.startLower, 29, false);
+        EXPECT_EQ(cc(s.control, s.value, 38, 0), success);
+        EXPECT_EQ(leaf(common, 28), s.upper) << int(s.control) << " from " << int(s.startUpper);
+        EXPECT_EQ(leaf(common, 29), s.lower) << int(s.control) << " from " << int(s.startLower);
+    }
+    // Coarse tune (RPN 2) goes on to the tone generator and changes no leaf.
+    EXPECT_EQ(cc(100, 2, 38, 0), doNothing);
+    (void)common.set(70, 28, false);
+    EXPECT_EQ(cc(6, 12, 38, 0), doNothing);
+    EXPECT_EQ(cc(96, 0, 38, 0), doNothing);
+    EXPECT_EQ(cc(38, 0, 38, 0), doNothing);
+    EXPECT_EQ(leaf(common, 28), 70u);
+}
+
+TEST_F(ChannelTest, ResetAllControllersClearsThePartsSelections)
+{
+    setState(StmcSrv::StateTyp_GeneralMulti);
+    partLeaf(3, 20, 1);
+    (void)additional().parts.getElement(3)->param8.set(1, 5, false);
+    EXPECT_EQ(cc(101, 0, 38, 3), doNothing);
+    EXPECT_EQ(cc(100, 0, 38, 3), doNothing);
+    EXPECT_EQ(assistant->receiveControlChange(121, 0, 38, 3), success);
+    EXPECT_EQ(leaf(multi().part(3)->param8, 20), 0u);
+    auto& rpn = assistant->getRegisterdParameterTool(3);
+    EXPECT_EQ(rpn.getRPNMsb(), 0x7F);
+    EXPECT_EQ(rpn.getRPNLsb(), 0x7F);
+    EXPECT_EQ(rpn.getNRPNMsb(), 0x7F);
+    EXPECT_EQ(rpn.getNRPNLsb(), 0x7F);
+    unsigned short number = 0;
+    EXPECT_FALSE(rpn.isRPN(number));
+    EXPECT_EQ(leaf(additional().parts.getElement(3)->param8, 5), 0u);
+    ASSERT_FALSE(bridge->tg.empty());
+    EXPECT_EQ(bridge->tg.back().bytes, (Bytes{0xB3, 0x79, 0x00}));
+}
+
+TEST_F(ChannelTest, ChannelModeMessages)
+{
+    setState(StmcSrv::StateTyp_GeneralMulti);
+    EXPECT_EQ(cc(123, 5, 38, 4), success);
+    ASSERT_EQ(bridge->tg.size(), 1u);
+    EXPECT_EQ(bridge->tg[0].bytes, (Bytes{0xB4, 0x7B, 0x00}));
+    partLeaf(4, 2, 1);
+    EXPECT_EQ(cc(126, 17, 38, 4), success);
+    EXPECT_EQ(leaf(multi().part(4)->param8, 2), 1u);
+    EXPECT_EQ(cc(126, 1, 38, 4), success);
+    EXPECT_EQ(leaf(multi().part(4)->param8, 2), 0u);
+
+    auto& system = this->system().system.param8;
+    const unsigned int channel = leaf(system, 6);
+    EXPECT_EQ(cc(125, 0, 38, 4), success);
+    EXPECT_EQ(leaf(system, 6), channel);
+    setState(StmcSrv::StateTyp_GeneralVoice);
+    EXPECT_EQ(cc(125, 0, 38, 0), success);
+    EXPECT_EQ(leaf(system, 6), 16u);
+}
+
+TEST_F(ChannelTest, FixedAnswersAndUnusedNumbers)
+{
+    setState(StmcSrv::StateTyp_GeneralMulti);
+    const std::pair<unsigned char, unsigned int> fixed[] = {
+        {3, voidResult}, {12, voidResult}, {33, voidResult}, {67, voidResult}, {122, voidResult},
+        {8, success},    {15, success},    {50, success},    {64, doNothing},  {84, doNothing}};
+    for (const auto& [control, answer] : fixed)
+        EXPECT_EQ(cc(control, 10, 38, 0), answer) << int(control);
+    EXPECT_EQ(assistant->receiveControlChange(3, 10, 38, 0), success);
+    EXPECT_TRUE(bridge->tg.empty());
+}
+
+// --- physical controllers ---
+
+TEST_F(ChannelTest, TheRibbonFollowsItsNumberAndThePartsSwitches)
+{
+    setState(StmcSrv::StateTyp_GeneralMulti);
+    (void)system().system.param8.set(20, 28, false);
+    EXPECT_EQ(assistant->receiveControlChange(20, 100, 38, 2), success);
+    ASSERT_EQ(bridge->tg.size(), 1u);
+    EXPECT_EQ(bridge->tg[0], (TgRecord{0x01000007, {0xB2, 0x06, 0x64}, {}}));
+
+    bridge->clear();
+    partLeaf(2, 37, 0);
+    EXPECT_EQ(assistant->receiveControlChange(20, 100, 38, 2), success);
+    EXPECT_TRUE(bridge->tg.empty());
+
+    setState(StmcSrv::StateTyp_GeneralVoice);
+    EXPECT_EQ(assistant->receiveControlChange(20, 100, 38, 2), success);
+    EXPECT_EQ(bridge->tg.size(), 1u);
+}
+
+TEST_F(ChannelTest, AssignKnobWritesItsValueUnlessItCameFromThatValue)
+{
+    setState(StmcSrv::StateTyp_GeneralVoice);
+    const unsigned char number = 16; // "Assign1 Control Number" starts at 16
+    EXPECT_EQ(assistant->receiveControlChange(number, 90, 7, 0), success);
+    ASSERT_EQ(bridge->tg.size(), 1u);
+    EXPECT_EQ(bridge->tg[0].bytes, (Bytes{0xB0, 0x08, 0x5A}));
+    EXPECT_EQ(leaf(voice(0).common.param8, 17), 90u);
+    EXPECT_FALSE(assistant->getActionStateTool().check(CMA::ActionStatus_Execut_AsgnValFromCC));
+
+    bridge->clear();
+    EXPECT_EQ(assistant->receiveControlChange(number, 20, 38, 0), success);
+    EXPECT_EQ(bridge->tg.size(), 1u);
+    EXPECT_EQ(leaf(voice(0).common.param8, 17), 90u);
+
+    setState(StmcSrv::StateTyp_GeneralMulti);
+    partLeaf(4, 39, 0);
+    EXPECT_EQ(assistant->receiveControlChange(17, 10, 7, 4), success);
+    EXPECT_NE(leaf(multi().part(4)->param8, 57), 10u);
+    partLeaf(4, 39, 1);
+    EXPECT_EQ(assistant->receiveControlChange(17, 10, 7, 4), success);
+    EXPECT_EQ(leaf(multi().part(4)->param8, 57), 10u);
+}
+
+TEST_F(ChannelTest, AssignableSwitchSetsTheAdditionalPartWhateverItsSwitches)
+{
+    setState(StmcSrv::StateTyp_GeneralMulti);
+    partLeaf(3, 24, 0);
+    auto& part3 = additional().parts.getElement(3)->param8;
+    EXPECT_EQ(assistant->receiveControlChange(86, 64, 38, 3), success);
+    EXPECT_EQ(leaf(part3, 5), 1u);
+    EXPECT_TRUE(bridge->tg.empty());
+    EXPECT_EQ(assistant->receiveControlChange(86, 63, 38, 3), success);
+    EXPECT_EQ(leaf(part3, 5), 0u);
+}
+
+} // namespace
+
+} // namespace channel_messages_test
