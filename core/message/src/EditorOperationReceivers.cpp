@@ -570,6 +570,7 @@ class ReceiveRemoteTemplateNumber : public SysExLowBase
 {
 public:
     using SysExLowBase::SysExLowBase;
+    static constexpr unsigned char lastTemplate = 49;
 
     unsigned int parameterChange(Assistant* assistant, const unsigned char*, const unsigned char* data,
                                  unsigned int) override
@@ -578,9 +579,14 @@ public:
         if (additional == nullptr)
             return JOB::Result_DoNothing;
         if (index() == 0)
+        {
             writeLeaf<unsigned char>(additional->remote.param8, data[0], 0);
-        else
-            JobStart(assistant).u8(data[0]).u8(0).run(EvtTyp_StoreOfRemote);
+            return JOB::Result_Success;
+        }
+        // The instrument keeps 50 templates (0 to 49).
+        if (data[0] > lastTemplate)
+            return JOB::Result_ArgumentError;
+        JobStart(assistant).u8(data[0]).u8(0).run(EvtTyp_StoreOfRemote);
         return JOB::Result_Success;
     }
     unsigned int request(Assistant* assistant, const unsigned char*) override

@@ -217,6 +217,14 @@ TEST_F(EditorOperationTest, TheRemoteTemplateNumberIsWrittenAndResent)
     EXPECT_EQ(route({0x01, 0x20, 0x00}, {0x05}), success);
     EXPECT_EQ(leaf(additional().remote.param8, 0), 5u);
     EXPECT_EQ(route({0x01, 0x20, 0x00}, {0x05, 0x06}), doNothing);
+
+    std::vector<CoreTest::JobCall> stores;
+    CoreTest::RecordingReceiver* store = job(CMA::EvtTyp_StoreOfRemote, stores);
+    EXPECT_EQ(route({0x01, 0x21, 0x00}, {0x32}), argumentError);
+    EXPECT_TRUE(stores.empty());
+    EXPECT_EQ(route({0x01, 0x21, 0x00}, {0x31}), success);
+    ASSERT_EQ(stores.size(), 1u);
+    EXPECT_EQ(store->lastRecord, (std::vector<std::uint32_t>{0x01, 0x31, 0x00}));
 }
 
 // Every editor operation reads only the bytes its message carries: one byte short answers DoNothing and
