@@ -191,7 +191,8 @@ using ReceiverFactory = MIDIBase* (*)(unsigned short index, unsigned char dataSi
     X(RecevedMultiCommonParam8)                                                                              \
     X(RecevedMultiReverbParam8)                                                                              \
     X(RecevedMultiReverbParam8ForVoiceMode)                                                                  \
-    X(RecevedMultiReverbParam16) X(RecevedMultiReverbParam16ForVoiceMode) X(RecevedMultiChorusParam8)        \
+    X(RecevedMultiReverbParam16)                                                                             \
+    X(RecevedMultiReverbParam16ForVoiceMode) X(RecevedMultiChorusParam8)                                     \
         X(RecevedMultiChorusParam8ForVoiceMode) X(RecevedMultiChorusParam16) X(                              \
             RecevedMultiChorusParam16ForVoiceMode) X(RecevedMultiInsertionAParam16)                          \
             X(RecevedMultiInsertionBParam16) X(RecevedMultiMasterEqParam8) X(RecevedMultiMasterEffParam8) X( \
