@@ -186,42 +186,32 @@ inline VoiceParameterModel* editedVoice(Assistant* assistant, bool request)
 // --- factories of the builder ---
 using ReceiverFactory = MIDIBase* (*)(unsigned short index, unsigned char dataSize);
 
-#define TARNLOW_RECEIVERS(X)                                                                                 \
-    X(RecevedMultiCommonName)                                                                                \
-    X(RecevedMultiCommonParam8)                                                                              \
-    X(RecevedMultiReverbParam8)                                                                              \
-    X(RecevedMultiReverbParam8ForVoiceMode)                                                                  \
-    X(RecevedMultiReverbParam16)                                                                             \
-    X(RecevedMultiReverbParam16ForVoiceMode) X(RecevedMultiChorusParam8)                                     \
-        X(RecevedMultiChorusParam8ForVoiceMode) X(RecevedMultiChorusParam16) X(                              \
-            RecevedMultiChorusParam16ForVoiceMode) X(RecevedMultiInsertionAParam16)                          \
-            X(RecevedMultiInsertionBParam16) X(RecevedMultiMasterEqParam8) X(RecevedMultiMasterEffParam8) X( \
-                RecevedMultiMasterEffParam16) X(RecevedMultiPartVoice) X(RecevedMultiPartParam8)             \
-                X(RecevedMultiPartEqParam8) X(RecevedMultiPartEqParam8ForVoiceMode) X(                       \
-                    RecevedMultiAudioInPartParam8) X(RecevedVoiceCommonName) X(RecevedVoiceCommonParam8)     \
-                    X(RecevedVoiceInsertionParam8) X(RecevedVoiceInsertionParam16) X(                        \
-                        RecevedVoiceInsertionAParam16) X(RecevedVoiceInsertionBParam16)                      \
-                        X(RecevedVoiceElementParam8) X(RecevedVoiceElementParam16) X(                        \
-                            RecevedVoiceAuditionParam8) X(RecevedVoiceAuditionParam16)                       \
-                            X(RecevedArpeggioCommonParam8) X(RecevedArpeggioCommonParam8ForVoiceMode) X(     \
-                                RecevedArpeggioCommonParam16) X(RecevedArpeggioCommonParam16ForVoiceMode)    \
-                                X(RecevedArpeggioPartParam8) X(RecevedArpeggioPartParam8ForVoiceMode) X(     \
-                                    RecevedArpeggioPartParam16) X(RecevedArpeggioPartParam16ForVoiceMode)    \
-                                    X(RecevedSystemParam8) X(RecevedSystemParam16) X(                        \
-                                        RecevedSystemAudioInPartParam8) X(RecevedSystemInsertionAParam16)    \
-                                        X(RecevedSystemInsertionBParam16) X(RecevedSystemMasterEqParam8) X(  \
-                                            RecevedSystemMasterEffParam16) X(RecevedSystemMasterEffParam8)   \
-                                            X(RecevedSystemMicroTuningParam8) X(RecevedMicroTuningName) X(   \
-                                                RecevedQuickSetupName) X(RecevedSystemQuickSetupParam8)      \
-                                                X(RecevedSystemSeqSetupParam8) X(RecevedSystemRemoteParam8)  \
-                                                    X(RecevedMasterCommonName) X(RecevedMasterCommonParam8)  \
-                                                        X(RecevedMasterZoneParam8)                           \
-                                                            X(RecevedRemoteCommonTemplateName) X(            \
-                                                                RecevedRemoteCommonVSTiName)                 \
-                                                                X(RecevedRemoteCommonParam8) X(              \
-                                                                    RecevedRemoteControllerParameterId)      \
-                                                                    X(RecevedRemoteControllerParameterName)  \
-                                                                        X(RecevedRemoteControllerParam8)
+// clang-format off
+#define TARNLOW_RECEIVERS(X)                                                                                     \
+    X(RecevedMultiCommonName) X(RecevedMultiCommonParam8) X(RecevedMultiReverbParam8)                            \
+    X(RecevedMultiReverbParam8ForVoiceMode) X(RecevedMultiReverbParam16)                                         \
+    X(RecevedMultiReverbParam16ForVoiceMode) X(RecevedMultiChorusParam8)                                         \
+    X(RecevedMultiChorusParam8ForVoiceMode) X(RecevedMultiChorusParam16)                                         \
+    X(RecevedMultiChorusParam16ForVoiceMode) X(RecevedMultiInsertionAParam16) X(RecevedMultiInsertionBParam16)   \
+    X(RecevedMultiMasterEqParam8) X(RecevedMultiMasterEffParam8) X(RecevedMultiMasterEffParam16)                 \
+    X(RecevedMultiPartVoice) X(RecevedMultiPartParam8) X(RecevedMultiPartEqParam8)                               \
+    X(RecevedMultiPartEqParam8ForVoiceMode) X(RecevedMultiAudioInPartParam8) X(RecevedVoiceCommonName)           \
+    X(RecevedVoiceCommonParam8) X(RecevedVoiceInsertionParam8) X(RecevedVoiceInsertionParam16)                   \
+    X(RecevedVoiceInsertionAParam16) X(RecevedVoiceInsertionBParam16) X(RecevedVoiceElementParam8)               \
+    X(RecevedVoiceElementParam16) X(RecevedVoiceAuditionParam8) X(RecevedVoiceAuditionParam16)                   \
+    X(RecevedArpeggioCommonParam8) X(RecevedArpeggioCommonParam8ForVoiceMode) X(RecevedArpeggioCommonParam16)    \
+    X(RecevedArpeggioCommonParam16ForVoiceMode) X(RecevedArpeggioPartParam8)                                     \
+    X(RecevedArpeggioPartParam8ForVoiceMode) X(RecevedArpeggioPartParam16)                                       \
+    X(RecevedArpeggioPartParam16ForVoiceMode) X(RecevedSystemParam8) X(RecevedSystemParam16)                     \
+    X(RecevedSystemAudioInPartParam8) X(RecevedSystemInsertionAParam16) X(RecevedSystemInsertionBParam16)        \
+    X(RecevedSystemMasterEqParam8) X(RecevedSystemMasterEffParam16) X(RecevedSystemMasterEffParam8)              \
+    X(RecevedSystemMicroTuningParam8) X(RecevedMicroTuningName) X(RecevedQuickSetupName)                         \
+    X(RecevedSystemQuickSetupParam8) X(RecevedSystemSeqSetupParam8) X(RecevedSystemRemoteParam8)                 \
+    X(RecevedMasterCommonName) X(RecevedMasterCommonParam8) X(RecevedMasterZoneParam8)                           \
+    X(RecevedRemoteCommonTemplateName) X(RecevedRemoteCommonVSTiName) X(RecevedRemoteCommonParam8)               \
+    X(RecevedRemoteControllerParameterId) X(RecevedRemoteControllerParameterName)                                \
+    X(RecevedRemoteControllerParam8)
+// clang-format on
 
 #define TARNLOW_DECLARE_RECEIVER_FACTORY(name)                                                               \
     MIDIBase* new##name(unsigned short index, unsigned char dataSize);
