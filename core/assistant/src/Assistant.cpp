@@ -147,13 +147,6 @@ void Assistant::deleteUpdaters()
     additionalUpdater_.reset();
 }
 
-unsigned int Assistant::receiveControlChange(unsigned char control, unsigned char value,
-                                             unsigned short groupId, unsigned short part)
-{
-    (void)control, (void)value, (void)groupId, (void)part;
-    return JOB::Result_DoNothing;
-}
-
 ModelUpdaterCma<unsigned char>* Assistant::getPartVoiceUpdater() const
 {
     return multiUpdater_ != nullptr ? multiUpdater_->getPartVoiceUpdater() : nullptr;

@@ -156,11 +156,6 @@ public:
     // Deletes them in the order of creation.
     void deleteUpdaters();
 
-    // A control change as if received from the instrument on a part, under a message-group id: the road of
-    // the assignable knob values the voice and multi part updaters play. The received control-change handling
-    // plugs in here; until it does, nothing happens (JOB::Result_DoNothing).
-    unsigned int receiveControlChange(unsigned char control, unsigned char value, unsigned short groupId,
-                                      unsigned short part);
     // The multi updater's part-voice updater (null before initUpdaters), for the multi reflect jobs.
     ModelUpdaterCma<unsigned char>* getPartVoiceUpdater() const;
 
