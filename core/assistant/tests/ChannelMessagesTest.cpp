@@ -22,6 +22,15 @@ constexpr unsigned int success = 0x00100001;
 constexpr unsigned int doNothing = 0x80100032;
 constexpr unsigned int voidResult = ModelSrv::ModelRes_Void;
 
+// A parameter change as the core sends it: F0 43 10 7F 0D, address and data, F7.
+Bytes sysEx(const Bytes& addressAndData)
+{
+    Bytes out{0xF0, 0x43, 0x10, 0x7F, 0x0D};
+    out.insert(out.end(), addressAndData.begin(), addressAndData.end());
+    out.push_back(0xF7);
+    return out;
+}
+
 class ChannelTest : public ::testing::Test, public CoreTest::CoreFixture
 {
 protected:
@@ -144,16 +153,24 @@ TEST_F(ChannelTest, ChannelsPastTheLastPartReachNoPartTable)
 
 // --- control changes ---
 
+// The controller is not passed on: what goes out is what part 2's send updater makes of the write under
+// group 38, its "Filter Cutoff Frequency" record and parameter change.
 TEST_F(ChannelTest, ASoundControllerWritesThePartWhenItReceives)
 {
     setState(StmcSrv::StateTyp_GeneralMulti);
     EXPECT_EQ(assistant->receiveControlChange(74, 90, 38, 2), success);
     EXPECT_EQ(leaf(multi().part(2)->param8, 52), 90u);
-    EXPECT_TRUE(bridge->tg.empty());
+    ASSERT_EQ(bridge->tg.size(), 1u);
+    EXPECT_EQ(bridge->tg[0].command, 0xF0000202u);
+    EXPECT_EQ(bridge->tg[0].bytes.back(), 0x5A);
+    EXPECT_EQ(bridge->messages(), (std::vector<Bytes>{sysEx({0x37, 0x02, 0x2E, 0x5A})}));
+
     partLeaf(2, 24, 0);
+    bridge->clear();
     EXPECT_EQ(assistant->receiveControlChange(74, 20, 38, 2), success);
     EXPECT_EQ(leaf(multi().part(2)->param8, 52), 90u);
     EXPECT_TRUE(bridge->tg.empty());
+    EXPECT_TRUE(bridge->midi.empty());
 }
 
 TEST_F(ChannelTest, PerformanceVolumeActsOnTheCommonFromPartZeroOnly)
@@ -278,14 +295,16 @@ TEST_F(ChannelTest, TheRibbonFollowsItsNumberAndThePartsSwitches)
     ASSERT_EQ(bridge->tg.size(), 1u);
     EXPECT_EQ(bridge->tg[0], (TgRecord{0x01000007, {0xB2, 0x06, 0x64}, {}}));
 
-    bridge->clear();
     partLeaf(2, 37, 0);
+    bridge->clear();
     EXPECT_EQ(assistant->receiveControlChange(20, 100, 38, 2), success);
     EXPECT_TRUE(bridge->tg.empty());
+    EXPECT_TRUE(bridge->midi.empty());
 
     setState(StmcSrv::StateTyp_GeneralVoice);
+    bridge->clear();
     EXPECT_EQ(assistant->receiveControlChange(20, 100, 38, 2), success);
-    EXPECT_EQ(bridge->tg.size(), 1u);
+    EXPECT_EQ(bridge->tg, (std::vector<TgRecord>{{0x01000007, {0xB2, 0x06, 0x64}, {}}}));
 }
 
 TEST_F(ChannelTest, AssignKnobWritesItsValueUnlessItCameFromThatValue)
@@ -296,11 +315,14 @@ TEST_F(ChannelTest, AssignKnobWritesItsValueUnlessItCameFromThatValue)
     ASSERT_EQ(bridge->tg.size(), 1u);
     EXPECT_EQ(bridge->tg[0].bytes, (Bytes{0xB0, 0x08, 0x5A}));
     EXPECT_EQ(leaf(voice(0).common.param8, 17), 90u);
+    // The written knob goes out as its parameter change only, not played once more.
+    EXPECT_EQ(bridge->messages(), (std::vector<Bytes>{sysEx({0x40, 0x00, 0x39, 0x5A})}));
     EXPECT_FALSE(assistant->getActionStateTool().check(CMA::ActionStatus_Execut_AsgnValFromCC));
 
     bridge->clear();
     EXPECT_EQ(assistant->receiveControlChange(number, 20, 38, 0), success);
-    EXPECT_EQ(bridge->tg.size(), 1u);
+    EXPECT_EQ(bridge->tg, (std::vector<TgRecord>{{0x01000007, {0xB0, 0x08, 0x14}, {}}}));
+    EXPECT_TRUE(bridge->midi.empty());
     EXPECT_EQ(leaf(voice(0).common.param8, 17), 90u);
 
     setState(StmcSrv::StateTyp_GeneralMulti);
@@ -316,12 +338,18 @@ TEST_F(ChannelTest, AssignableSwitchSetsTheAdditionalPartWhateverItsSwitches)
 {
     setState(StmcSrv::StateTyp_GeneralMulti);
     partLeaf(3, 24, 0);
+    bridge->clear();
     auto& part3 = additional().parts.getElement(3)->param8;
+    // No controller message reaches the tone generator; the switch itself goes out as 70 05 00 b p.
     EXPECT_EQ(assistant->receiveControlChange(86, 64, 38, 3), success);
     EXPECT_EQ(leaf(part3, 5), 1u);
     EXPECT_TRUE(bridge->tg.empty());
+    EXPECT_EQ(bridge->messages(), (std::vector<Bytes>{sysEx({0x70, 0x05, 0x00, 0x01, 0x03})}));
+    bridge->clear();
     EXPECT_EQ(assistant->receiveControlChange(86, 63, 38, 3), success);
     EXPECT_EQ(leaf(part3, 5), 0u);
+    EXPECT_TRUE(bridge->tg.empty());
+    EXPECT_EQ(bridge->messages(), (std::vector<Bytes>{sysEx({0x70, 0x05, 0x00, 0x00, 0x03})}));
 }
 
 } // namespace

@@ -306,6 +306,7 @@ TEST_P(Routing, AnswersItsResult)
     assistant->setPartSetControl(3);
     if (c.drumOnEditedPart)
         useDrumVoice(c.state == StmcSrv::StateTyp_GeneralVoice ? 0 : 3);
+    bridge->clear(); // a new voice type goes out as a whole; only the routed message counts
     EXPECT_EQ(route(c.message), c.result);
     if (c.result != success)
     {
@@ -665,11 +666,14 @@ TEST_F(ChangeTest, InMultiAVoiceChangeWritesThePartSetPartAndARequestReadsPartZe
     (void)part0.subscribe(new RecordingUpdater<unsigned char>(*assistant, heard0), false);
     bridge->clear();
     EXPECT_EQ(routeRequest(0x40, 0x00, 0x18), success);
-    // Part 0's first subscriber answers: the send updater where one is subscribed (then the value goes out
-    // as SysEx), else the recorder. Part 4 is not asked.
+    // Part 0's first subscriber, its send updater, answers under group 41: part 0 selected, then part 0's
+    // value, no tone-generator record. Part 4 is not asked, nor any later subscriber.
+    EXPECT_EQ(bridge->messages(),
+              (std::vector<Bytes>{change(0x0D, 0x00, 0x00, {0x00}),
+                                  change(0x40, 0x00, 0x18, {static_cast<unsigned char>(before0)})}));
+    EXPECT_TRUE(bridge->tg.empty());
     EXPECT_TRUE(heard4.empty());
-    const bool sent = !bridge->midi.empty();
-    EXPECT_TRUE(sent || (heard0.size() == 1 && heard0[0].leaf == 0 && heard0[0].value == before0));
+    EXPECT_TRUE(heard0.empty());
 }
 
 } // namespace

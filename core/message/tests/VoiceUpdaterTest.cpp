@@ -413,15 +413,64 @@ TEST(VoiceUpdater, LookupsAreBoundedByTheTablesThemselves)
     EXPECT_TRUE(f.bridge->tg.empty());
 }
 
-TEST(VoiceUpdater, AssignableKnobIsPlayedOnlyInVoice)
+// The knob road: a knob value is played as the control change of its assign controller, which sends the
+// controller's message once and, coming from that value, writes nothing back (one SysEx, the knob's own).
+TEST(VoiceUpdater, AssignableKnobIsPlayedAsItsControlChange)
 {
-    // The control-change road itself is the receive side's; here: the knob leaves reach it and nothing else.
-    VoiceFixture f;
-    f.setState(StmcSrv::StateTyp_GeneralVoice);
-    f.quietly([&] { (void)f.system().system.param8.set(16, 30, true); });
-    (void)f.voice(0).common.param8.set(90, 17, true);
-    EXPECT_TRUE(f.bridge->tg.empty());
-    EXPECT_EQ(f.bridge->midi.size(), 1u);
+    const unsigned int inVoice = StmcSrv::StateTyp_GeneralVoice, inMulti = StmcSrv::StateTyp_GeneralMulti;
+    // Knob value 90 (5A). Voice rows: part 0's voice common leaf 17 or 18; multi rows: multi part 4's leaf 56
+    // or 57; the control number is system leaf 30 (knob 1) or 31 (knob 2).
+    const struct
+    {
+        const char* name;
+        unsigned int state;
+        bool multiPart;
+        unsigned short knob;
+        unsigned char number;
+        std::vector<Bytes> sysEx; // address and data of each parameter change, in order
+        Bytes played;             // the controller message, empty when none
+    } rows[] = {
+        {"voice knob 1", inVoice, false, 1, 16, {{0x40, 0x00, 0x39, 0x5A}}, {0xB0, 0x08, 0x5A}},
+        {"voice knob 2", inVoice, false, 2, 17, {{0x40, 0x00, 0x3A, 0x5A}}, {0xB0, 0x09, 0x5A}},
+        {"no control number", inVoice, false, 1, 0, {{0x40, 0x00, 0x39, 0x5A}}, {}},
+        {"voice knob in Multi",
+         inMulti,
+         false,
+         1,
+         16,
+         {{0x0D, 0x00, 0x00, 0x00}, {0x40, 0x00, 0x39, 0x5A}},
+         {}},
+        {"multi part knob 1", inMulti, true, 1, 16, {{0x37, 0x04, 0x3D, 0x5A}}, {0xB4, 0x08, 0x5A}},
+        {"multi part knob 2", inMulti, true, 2, 17, {{0x37, 0x04, 0x3E, 0x5A}}, {0xB4, 0x09, 0x5A}},
+    };
+    for (const auto& row : rows)
+    {
+        VoiceFixture f;
+        f.setState(row.state);
+        f.quietly(
+            [&]
+            {
+                f.multi().initialize(true); // every part receives every controller
+                (void)f.system().system.param8.set(row.number, 29 + row.knob, true);
+            });
+        CMA::ModelParams<unsigned char>& leaves =
+            row.multiPart ? f.multi().part(4)->param8 : f.voice(0).common.param8;
+        const unsigned short leaf = (row.multiPart ? 55 : 16) + row.knob;
+        (void)leaves.set(90, leaf, true);
+        std::vector<Bytes> sysEx;
+        for (const Bytes& message : row.sysEx)
+            sysEx.push_back(change(message[0], message[1], message[2], {message[3]}));
+        EXPECT_EQ(f.bridge->messages(), sysEx) << row.name;
+        std::vector<CoreTest::TgRecord> tg;
+        if (!row.played.empty())
+            tg.push_back({0x01000007, row.played, {}});
+        EXPECT_EQ(f.bridge->tg, tg) << row.name;
+        unsigned char value = 0;
+        (void)leaves.get(value, leaf, false);
+        EXPECT_EQ(value, 90) << row.name;
+        EXPECT_FALSE(f.assistant->getActionStateTool().check(CMA::ActionStatus_Execut_AsgnValFromCC))
+            << row.name;
+    }
 }
 
 // --- metronome ---
