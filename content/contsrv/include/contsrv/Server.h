@@ -47,6 +47,7 @@
 #include "contsrv/ProjectFile.h"
 #include "contsrv/Result.h"
 #include "contsrv/ServerParameter.h"
+#include "contsrv/StorageDevice.h"
 #include "contsrv/contsrv_export.h"
 
 namespace EvtSrv
@@ -69,7 +70,6 @@ inline constexpr const char* ProjectExtension_All = ".T5A";
 inline constexpr const char* ProjectExtension_Voice = ".T5V";
 inline constexpr const char* ProjectExtension_SeqChain = ".T5C";
 inline constexpr const char* ProjectExtension_VoiceEditor = ".T5E";
-class StorageDeviceManager;
 class PresetContentsTable;
 
 // Loads entries of an open container into the instrument's memory.
@@ -158,7 +158,11 @@ public:
                                                   unsigned int& free);
     virtual unsigned int executeStorageDeviceFormat(const std::string& devicePath,
                                                     const std::string& mountPoint, const std::string& label,
-                                                    unsigned int fileSystem);
+                                                    StorageDevice::_FileSystem fileSystem);
+    // Appends the file-list element of directory + name (directory ends with "/"): lstat's failure,
+    // ContRes_DoNothing for an entry that is not listed, else ContRes_Success.
+    virtual unsigned int encodeFileListElement(EvtSrv::MemoryHolder& list, const std::string& directory,
+                                               const char* name);
     virtual ProjectFile* createProjectFile(const char* path, unsigned int mode, unsigned int projectId,
                                            unsigned int& result);
     virtual unsigned int loadWaveImage(unsigned int clientPortIndex, GenericWaveFile* file,
@@ -299,6 +303,28 @@ public:
     unsigned int clearUndoDirectory(_ContType type);
     std::string getUndoDirectory(_ContType type) const;
 
+    // --- storage: devices, shares and the storage directory (ServerStorage.cpp) ---
+    // Empties the storage directory but for the internal folder: links and files removed, folders
+    // emptied and removed. The first failure ends the walk.
+    unsigned int removeAllStorage(const std::string& directory);
+    // Removes the files under a directory (ending with "/"), below it too when recursive; the
+    // folders stay.
+    unsigned int removeAllFile(const std::string& directory, bool recursive);
+    // The same for files whose name has no "." (temporary files) only.
+    unsigned int removeTemporaryFile(const std::string& directory, bool recursive);
+    // The extension of the file that comes in a pair with the path (".B5A" -> ".B6A" ...); empty
+    // when the path has none.
+    static void getPairFileExtension(const std::string& path, std::string& pair);
+    // Replaces the text from the last "." to the end; a path without "." stays.
+    static void changeFileExtension(std::string& path, const char* extension);
+    // Whether a client's path (normalised: "//", "." and ".." resolved) lies in the storage or the
+    // work directory; `normalised` receives the path to act on.
+    bool confinePath(const std::string& path, std::string& normalised) const;
+    // Names the hot-plug log and applies it (empty: none, the default).
+    void setHotplugLog(const std::string& path);
+    // The device list; used under the port manager's mutex, like the handlers.
+    StorageDeviceManager& getStorageDeviceManager() { return *storageDeviceManager; }
+
     // --- state ---
     const std::string& getWorkDirectoryPath() const { return workDirectory; }
     const std::string& getStorageDirectoryPath() const { return storageDirectory; }
@@ -370,7 +396,8 @@ protected:
     std::string storageDirectory;
     std::string presetDirectory;
     FileLayer& fileLayer;
-    StorageDeviceManager* storageDeviceManager = nullptr;
+    // Under the port manager's mutex: the handlers and the worker's relabel after a format.
+    std::unique_ptr<StorageDeviceManager> storageDeviceManager;
     std::atomic<unsigned int> lastSampleVoice;
     // The save and load thread with its queue; stopped before anything else of the server goes.
     std::unique_ptr<ServerWorker> worker;
@@ -415,6 +442,42 @@ protected:
                                           EvtSrv::MemoryHolder* reply);
     unsigned int handleRequestContentsSize(const char* sender, EvtSrv::MemoryHolder* payload,
                                            EvtSrv::MemoryHolder* reply);
+    // Storage requests (ServerStorage.cpp).
+    unsigned int handleRequestSharedDirectoryList(const char* sender, EvtSrv::MemoryHolder* payload,
+                                                  EvtSrv::MemoryHolder* reply);
+    unsigned int handleMountSharedDirectory(const char* sender, EvtSrv::MemoryHolder* payload,
+                                            EvtSrv::MemoryHolder* reply);
+    unsigned int handleRemountSharedDirectory(const char* sender, EvtSrv::MemoryHolder* payload,
+                                              EvtSrv::MemoryHolder* reply);
+    unsigned int handleRemountAllSharedDirectory(const char* sender, EvtSrv::MemoryHolder* payload,
+                                                 EvtSrv::MemoryHolder* reply);
+    unsigned int handleUnmountSharedDirectory(const char* sender, EvtSrv::MemoryHolder* payload,
+                                              EvtSrv::MemoryHolder* reply);
+    unsigned int handleUnmountAllSharedDirectory(const char* sender, EvtSrv::MemoryHolder* payload,
+                                                 EvtSrv::MemoryHolder* reply);
+    unsigned int handleRequestStorageDeviceList(const char* sender, EvtSrv::MemoryHolder* payload,
+                                                EvtSrv::MemoryHolder* reply);
+    unsigned int handleGetStorageDeviceCapacity(const char* sender, EvtSrv::MemoryHolder* payload,
+                                                EvtSrv::MemoryHolder* reply);
+    unsigned int handleFormatStorageDevice(const char* sender, EvtSrv::MemoryHolder* payload,
+                                           EvtSrv::MemoryHolder* reply);
+    unsigned int handleCheckDirectory(const char* sender, EvtSrv::MemoryHolder* payload,
+                                      EvtSrv::MemoryHolder* reply);
+    unsigned int handleRequestFileList(const char* sender, EvtSrv::MemoryHolder* payload,
+                                       EvtSrv::MemoryHolder* reply);
+    unsigned int handleMakeDirectory(const char* sender, EvtSrv::MemoryHolder* payload,
+                                     EvtSrv::MemoryHolder* reply);
+    unsigned int handleRemoveDirectory(const char* sender, EvtSrv::MemoryHolder* payload,
+                                       EvtSrv::MemoryHolder* reply);
+    unsigned int handleRenameDirectory(const char* sender, EvtSrv::MemoryHolder* payload,
+                                       EvtSrv::MemoryHolder* reply);
+    unsigned int handleCopyProject(const char* sender, EvtSrv::MemoryHolder* payload,
+                                   EvtSrv::MemoryHolder* reply);
+    unsigned int handleChangeStorageDevice(const char* sender, EvtSrv::MemoryHolder* payload,
+                                           EvtSrv::MemoryHolder* reply);
+    // The walk of removeAllFile and removeTemporaryFile.
+    unsigned int removeFilesUnder(const std::string& directory, bool recursive, bool temporaryOnly);
+
     // Guards openProjects and the hand-over of a container to a load.
     std::mutex projectMutex;
 };

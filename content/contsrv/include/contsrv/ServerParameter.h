@@ -19,6 +19,7 @@
 
 #include "contsrv/Constants.h"
 #include "contsrv/GenericWaveFile.h"
+#include "contsrv/StorageDevice.h"
 #include "contsrv/contsrv_export.h"
 
 namespace ContSrv
@@ -104,7 +105,7 @@ class CONTSRV_EXPORT FormatParameter : public ServerParameter
 {
 public:
     FormatParameter(unsigned int clientPortIndex, std::string devicePath, std::string mountPoint,
-                    unsigned int fileSystem, std::string label)
+                    StorageDevice::_FileSystem fileSystem, std::string label)
         : ServerParameter(clientPortIndex), devicePath(std::move(devicePath)),
           mountPoint(std::move(mountPoint)), fileSystem(fileSystem), label(std::move(label))
     {
@@ -115,7 +116,7 @@ public:
 
     std::string devicePath;
     std::string mountPoint; // empty when the device has none
-    unsigned int fileSystem;
+    StorageDevice::_FileSystem fileSystem;
     std::string label;
 };
 

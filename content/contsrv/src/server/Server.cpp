@@ -127,8 +127,8 @@ Server::Server(EvtSrv::EventPortManager* manager, std::uint16_t userMultiTemplat
         }
     }
 
-    // Storage devices belong to the instrument; this system keeps no device list.
-    storageDeviceManager = nullptr;
+    // The internal device; removable ones come from the hot-plug log once the owner names one.
+    storageDeviceManager = std::make_unique<StorageDeviceManager>(storageDirectory.c_str());
 
     (void)readFirmwareVersion();
 }
@@ -207,7 +207,7 @@ unsigned int Server::getStorageDeviceCapacity(const std::string&, unsigned int&,
     return ContRes_DoNothing;
 }
 unsigned int Server::executeStorageDeviceFormat(const std::string&, const std::string&, const std::string&,
-                                                unsigned int)
+                                                StorageDevice::_FileSystem)
 {
     return ContRes_DoNothing;
 }
@@ -709,10 +709,27 @@ unsigned int Server::setEntryInformation(_ContType type, ProjectFile::EntryEleme
 // Protocol
 
 // One row per request type the server answers; LoadDemoData shares the factory load's handler.
-// The notices, the storage-device and network-share requests (not served here) and the unassigned
-// values have no row.
+// The notices and the unassigned values have no row.
 const Server::RequestHandler Server::requestTable[] = {
     {EvtTyp_RequestHostList, &Server::handleRequestHostList},
+    {EvtTyp_RequestSharedDirectoryList, &Server::handleRequestSharedDirectoryList},
+    {EvtTyp_MountSharedDirectory, &Server::handleMountSharedDirectory},
+    {EvtTyp_RemountSharedDirectory, &Server::handleRemountSharedDirectory},
+    {EvtTyp_RemountAllSharedDirectory, &Server::handleRemountAllSharedDirectory},
+    {EvtTyp_UnmountSharedDirectory, &Server::handleUnmountSharedDirectory},
+    {EvtTyp_UnmountAllSharedDirectory, &Server::handleUnmountAllSharedDirectory},
+    {EvtTyp_RequestStorageDeviceList, &Server::handleRequestStorageDeviceList},
+    {EvtTyp_GetStorageDeviceCapacity, &Server::handleGetStorageDeviceCapacity},
+    {EvtTyp_FormatStorageDevice, &Server::handleFormatStorageDevice},
+    {EvtTyp_CheckDirectory, &Server::handleCheckDirectory},
+    {EvtTyp_RequestFileList, &Server::handleRequestFileList},
+    {EvtTyp_MakeDirectory, &Server::handleMakeDirectory},
+    {EvtTyp_RemoveDirectory, &Server::handleRemoveDirectory},
+    {EvtTyp_RenameDirectory, &Server::handleRenameDirectory},
+    {EvtTyp_RemoveProject, &Server::handleRemoveDirectory},
+    {EvtTyp_RenameProject, &Server::handleRenameDirectory},
+    {EvtTyp_CopyProject, &Server::handleCopyProject},
+    {EvtTyp_ChangedStorageDevice, &Server::handleChangeStorageDevice},
     {EvtTyp_OpenProject, &Server::handleOpenProject},
     {EvtTyp_RequestContentsList, &Server::handleRequestContentsList},
     {EvtTyp_LoadContent, &Server::handleLoadContent},

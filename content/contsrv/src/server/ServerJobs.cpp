@@ -94,7 +94,14 @@ void Server::formatStorageDevice(const FormatParameter& item)
         executeStorageDeviceFormat(item.devicePath, item.mountPoint, item.label, item.fileSystem);
     EvtSrv::MemoryHolder payload(PayloadRoom);
     payload.writeU32(result);
-    answer(*this, item.clientPortIndex, EvtTyp_FinishStorageDeviceFormat, payload);
+    // The device list is the handlers' too: it is renamed under the port manager's mutex.
+    ServerWorker::ManagerLock lock(*worker);
+    if (!lock)
+        return;
+    if (result == ContRes_Success)
+        (void)storageDeviceManager->changeVolumeLabel(item.devicePath.c_str(), item.label.c_str());
+    (void)sendClientPort(item.clientPortIndex, EvtTyp_FinishStorageDeviceFormat, &payload, nullptr,
+                         EvtSrv::EvtBehave_Void);
 }
 
 } // namespace ContSrv

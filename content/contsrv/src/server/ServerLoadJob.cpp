@@ -69,7 +69,8 @@ void Server::load(LoadProjectParameter& item)
             return;
         if (item.loadSystemType == LoadSystem_Factory)
         {
-            result = executeStorageDeviceFormat("/dev/mtdblock7", storageDirectory + "internal", "", 3);
+            result = executeStorageDeviceFormat(DeviceName_Internal, storageDirectory + SubdirName_Internal,
+                                                "", StorageDevice::FileSystem_Yaffs2);
             if (result != ContRes_Success)
                 return;
         }
