@@ -228,7 +228,7 @@ TEST(ServerParameter, EachRecordAnswersOnlyItsOwnKind)
     const ServerParameter plain;
     const HostListParameter hosts(3);
     const SharedDirectoryListParameter shares(3, "host", "user", "password");
-    const FormatParameter format(3, "/dev/sda1", "", 1, "LABEL");
+    const FormatParameter format(3, "/dev/sda1", "", StorageDevice::FileSystem_Vfat, "LABEL");
     auto kinds = [](const ServerParameter& p)
     {
         return std::vector<bool>{p.isSaveProjectParameter(), p.isLoadProjectParameter(),

@@ -219,7 +219,8 @@ TEST_F(ServerConstruction, HooksOfAPlainServerDoNothing)
     EXPECT_EQ(server->getStorageDeviceCapacity("/dev/sda", total, free), ContRes_DoNothing);
     EXPECT_EQ(total, 5u);
     EXPECT_EQ(free, 6u);
-    EXPECT_EQ(server->executeStorageDeviceFormat("/dev/sda1", "/mnt", "L", 1), ContRes_DoNothing);
+    EXPECT_EQ(server->executeStorageDeviceFormat("/dev/sda1", "/mnt", "L", StorageDevice::FileSystem_Vfat),
+              ContRes_DoNothing);
     EXPECT_EQ(server->reflectNetworkSetup(true), ContRes_Success);
     EXPECT_EQ(server->initializeZNetDriver(), ContRes_Success);
     unsigned int progress = 7;

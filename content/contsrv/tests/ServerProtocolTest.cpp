@@ -81,8 +81,9 @@ TEST_F(ServerProtocol, TypesWithoutHandlerAnswerDoNothing)
 TEST_F(ServerProtocol, EveryRequestTypeHasExactlyOneHandlerAndEveryOtherTypeAnswersDoNothing)
 {
     // The requests of the content-service protocol that the server itself answers.
-    const std::set<unsigned int> answered = {0,  20, 21, 22, 23, 24, 25, 26, 27, 30, 31, 32, 40, 41, 42, 43,
-                                             44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 100};
+    const std::set<unsigned int> answered = {
+        0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 20, 21, 22, 23, 24, 25, 26,
+        27, 30, 31, 32, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 62, 100};
     std::map<unsigned int, int> rows;
     std::map<unsigned int, Server::Handler> handlers;
     for (const Server::RequestHandler& row : Server::requestHandlers())
@@ -98,8 +99,10 @@ TEST_F(ServerProtocol, EveryRequestTypeHasExactlyOneHandlerAndEveryOtherTypeAnsw
         tabled.insert(type);
     }
     EXPECT_EQ(tabled, answered);
-    // LoadDemoData is the factory load's handler.
+    // LoadDemoData is the factory load's handler; a project is removed and renamed as a directory is.
     EXPECT_TRUE(handlers.at(27) == handlers.at(26));
+    EXPECT_TRUE(handlers.at(15) == handlers.at(13));
+    EXPECT_TRUE(handlers.at(16) == handlers.at(14));
 
     RecordingClient& client = connectClient("Port_Any");
     std::vector<unsigned int> types;
