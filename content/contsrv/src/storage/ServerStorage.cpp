@@ -457,11 +457,12 @@ unsigned int Server::handleRequestFileList(const char*, EvtSrv::MemoryHolder* pa
 {
     if (reply == nullptr)
         return ContRes_DoNothing;
-    reply->clear();
     std::string path, directory;
     unsigned int result = ContRes_InvalidParameter;
     if (readText(payload, path))
         result = confinePath(path, directory) ? ContRes_Success : ContRes_IllegalFileName;
+    // The request is read first: a client may hand the same holder for both.
+    reply->clear();
     std::vector<FileLayer::DirectoryEntry> entries;
     if (result == ContRes_Success)
         result = fileLayer.listDirectory(directory.c_str(), entries);
