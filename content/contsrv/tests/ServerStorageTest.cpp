@@ -315,7 +315,10 @@ TEST_F(ServerStorage, CopyProjectAnswersInTheReplyOrWithANoticeToTheRequester)
 
 TEST_F(ServerStorage, RequestsCutShortAreRefused)
 {
+    std::vector<unsigned int> types = {EvtTyp_ChangedStorageDevice};
     for (unsigned int type = EvtTyp_RequestSharedDirectoryList; type <= EvtTyp_CopyProject; ++type)
+        types.push_back(type);
+    for (unsigned int type : types)
     {
         // A text whose count claims more bytes than follow.
         EvtSrv::MemoryHolder payload(64);
@@ -333,6 +336,8 @@ TEST_F(ServerStorage, RequestsCutShortAreRefused)
     EXPECT_EQ(notice(EvtTyp_FinishRemoveDirectory), ContRes_InvalidParameter);
     EXPECT_TRUE(server->formatted.empty());
     EXPECT_TRUE(server->remounted.empty());
+    EXPECT_EQ(server->getStorageDeviceManager().getDeviceList().size(), 1u);
+    EXPECT_EQ(clients[1]->snapshot().size(), 0u);
 }
 
 TEST_F(ServerStorage, DeviceChangesListFormatAndMeasureDevices)
