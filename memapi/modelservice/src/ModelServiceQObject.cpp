@@ -1,0 +1,76 @@
+#include "modelservice/ModelServiceQObject.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include "modelservice/ModelServiceIMemAPI.h"
+#include "platform/appserver/AppServer.h"
+#include "utilities/Helpers.h"
+
+namespace
+{
+constexpr const char* kEditorName = "Tarnlow A / Tarnlow B Editor";
+}
+
+ModelServiceQObject::ModelServiceQObject(ModelServiceIMemAPI* api) : QObject(nullptr), m_api(api)
+{
+    if (!NS_Utilities::mainThreadRunning())
+    {
+        // An object can only be pushed from its own thread: move now, so that the queued commit connection
+        // never targets a thread without an event loop; the posted request then finds it there already.
+        if (QCoreApplication* app = QCoreApplication::instance())
+            moveToThread(app->thread());
+        if (QObject* dispatcher = CAppServer::s_marshallDispatcher)
+            QCoreApplication::postEvent(dispatcher,
+                                        new TMarshallEvent(this, &ModelServiceQObject::moveToQAppThread));
+    }
+    connect(this, SIGNAL(updateRequest()), this, SLOT(updateCommit()), Qt::QueuedConnection);
+}
+
+ModelServiceQObject::~ModelServiceQObject()
+{
+    m_api = nullptr;
+}
+
+QString ModelServiceQObject::DSL_moduleName() const
+{
+    return QString::fromLatin1(kEditorName);
+}
+
+int ModelServiceQObject::DSL_newSession()
+{
+    return 0;
+}
+
+int ModelServiceQObject::DSL_saveViaStream(QDataStream&, int)
+{
+    return 0;
+}
+
+int ModelServiceQObject::DSL_loadViaStream(QDataStream&, int)
+{
+    return 0;
+}
+
+void ModelServiceQObject::DSL_eraseCurrentDocument(int) {}
+
+void ModelServiceQObject::DSL_updateDocumentStatus(QString&) {}
+
+const char* ModelServiceQObject::DSL_hostAppName() const
+{
+    return kEditorName;
+}
+
+void ModelServiceQObject::moveToQAppThread(QObject* object)
+{
+    auto* companion = qobject_cast<ModelServiceQObject*>(object);
+    QCoreApplication* app = QCoreApplication::instance();
+    if (companion && app && companion->thread() != app->thread())
+        companion->moveToThread(app->thread());
+}
+
+void ModelServiceQObject::updateCommit()
+{
+    if (m_api)
+        m_api->updateCommit();
+}
