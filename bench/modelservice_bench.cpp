@@ -47,6 +47,7 @@ public:
     ULONG AddRef() override { return 1; }
     ULONG Release() override { return 1; }
     int MAPI_incDecMode() const override { return 0; }
+    using StdIMemAPI::setQself;
 };
 
 using Block = ModelSrv::ModelLeaves<unsigned char, kParams>;
