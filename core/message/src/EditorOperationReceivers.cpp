@@ -53,6 +53,55 @@ struct JobStart
     JOB::ArgumentMemory argument;
 };
 
+using Additional = AdditionalParameterModel;
+template <auto... Path> using InAdditional = Place<CoreNode<&CoreModel::additional>, Path...>;
+
+// An operation whose request sends one leaf again (Leaves: a place in the additional model).
+template <class Leaves, unsigned short RequestLeaf> class ReceiveOperateLeaf : public MIDIBase
+{
+public:
+    unsigned int request(Assistant* assistant, const unsigned char*) override
+    {
+        auto* leaves = Leaves::get(assistant);
+        return leaves == nullptr ? JOB::Result_DoNothing : requestLeaf(*leaves, RequestLeaf);
+    }
+};
+
+// An operation that writes its data byte to one leaf and answers a request from one leaf.
+template <class Leaves, unsigned short WriteLeaf, unsigned short RequestLeaf>
+class ReceiveOperateWrite : public ReceiveOperateLeaf<Leaves, RequestLeaf>
+{
+public:
+    unsigned int parameterChange(Assistant* assistant, const unsigned char*, const unsigned char* data,
+                                 unsigned int dataLength) override
+    {
+        auto* leaves = Leaves::get(assistant);
+        if (leaves == nullptr || !has(dataLength, 1))
+            return JOB::Result_DoNothing;
+        writeLeaf<unsigned char>(*leaves, data[0], WriteLeaf);
+        return JOB::Result_Success;
+    }
+};
+
+// The operated part (0 to 15) of the additional model, null when there is none.
+AdditionalParameterModel::PartNode* operatedPart(AdditionalParameterModel& additional, unsigned char part)
+{
+    auto* node = additional.parts.getElement(part);
+    return part > 15 ? nullptr : node;
+}
+
+// Sends leaf `leaf` of the first `count` parts again.
+void requestPartLeaf(AdditionalParameterModel& additional, unsigned short count, unsigned short leaf)
+{
+    for (unsigned short p = 0; p < count; ++p)
+    {
+        if (auto* part = additional.parts.getElement(p))
+            (void)requestLeaf(part->param8, leaf);
+    }
+}
+
+using AdditionalCommon = InAdditional<&Additional::common, &decltype(Additional::common)::param8>;
+
 // --- mode and part-set control (directly under their high byte) ---
 
 class ReceiveModeChange : public MIDIBase
@@ -192,8 +241,8 @@ public:
         AdditionalParameterModel* additional = additionalModel(assistant);
         if (additional == nullptr || !has(dataLength, 2))
             return JOB::Result_DoNothing;
-        auto* part = additional->parts.getElement(data[1]);
-        if (data[1] > 15 || part == nullptr)
+        auto* part = operatedPart(*additional, data[1]);
+        if (part == nullptr)
             return JOB::Result_ArgumentError;
         (void)additional->common.param8.set(0, 3, false);
         writeLeaf<unsigned char>(part->param8, data[0], 3);
@@ -204,16 +253,12 @@ public:
         AdditionalParameterModel* additional = additionalModel(assistant);
         if (additional == nullptr)
             return JOB::Result_DoNothing;
-        for (unsigned short p = 0; p < 16; ++p)
-        {
-            if (auto* part = additional->parts.getElement(p))
-                (void)requestLeaf(part->param8, 3);
-        }
+        requestPartLeaf(*additional, 16, 3);
         return JOB::Result_Success;
     }
 };
 
-class ReceiveMultiOperateSolo : public MIDIBase
+class ReceiveMultiOperateSolo : public ReceiveOperateLeaf<AdditionalCommon, 3>
 {
 public:
     unsigned int parameterChange(Assistant* assistant, const unsigned char*, const unsigned char* data,
@@ -236,11 +281,6 @@ public:
         writeLeaf<unsigned char>(common, solo, 3);
         return JOB::Result_Success;
     }
-    unsigned int request(Assistant* assistant, const unsigned char*) override
-    {
-        AdditionalParameterModel* additional = additionalModel(assistant);
-        return additional == nullptr ? JOB::Result_DoNothing : requestLeaf(additional->common.param8, 3);
-    }
 };
 
 class ReceiveMultiOperateSetup : public MIDIBase
@@ -254,7 +294,7 @@ public:
     unsigned int request(Assistant*, const unsigned char*) override { return JOB::Result_Success; }
 };
 
-class ReceiveMultiOperateSelectedPart : public MIDIBase
+class ReceiveMultiOperateSelectedPart : public ReceiveOperateLeaf<AdditionalCommon, 0>
 {
 public:
     unsigned int parameterChange(Assistant* assistant, const unsigned char*, const unsigned char* data,
@@ -266,31 +306,11 @@ public:
         (void)additional->common.param8.set(data[0], 0, false);
         return JOB::Result_Success;
     }
-    unsigned int request(Assistant* assistant, const unsigned char*) override
-    {
-        AdditionalParameterModel* additional = additionalModel(assistant);
-        return additional == nullptr ? JOB::Result_DoNothing : requestLeaf(additional->common.param8, 0);
-    }
 };
 
-class ReceiveMultiOperateMultiChange : public MIDIBase
-{
-public:
-    unsigned int parameterChange(Assistant* assistant, const unsigned char*, const unsigned char* data,
-                                 unsigned int dataLength) override
-    {
-        AdditionalParameterModel* additional = additionalModel(assistant);
-        if (additional == nullptr || !has(dataLength, 1))
-            return JOB::Result_DoNothing;
-        writeLeaf<unsigned char>(additional->multi.param8, data[0], 0);
-        return JOB::Result_Success;
-    }
-    unsigned int request(Assistant* assistant, const unsigned char*) override
-    {
-        AdditionalParameterModel* additional = additionalModel(assistant);
-        return additional == nullptr ? JOB::Result_DoNothing : requestLeaf(additional->multi.param8, 1);
-    }
-};
+// Writes leaf 0; a request answers from leaf 1.
+using ReceiveMultiOperateMultiChange =
+    ReceiveOperateWrite<InAdditional<&Additional::multi, &decltype(Additional::multi)::param8>, 0, 1>;
 
 // --- voice operations (area 65) ---
 
@@ -446,26 +466,11 @@ public:
     unsigned int request(Assistant*, const unsigned char*) override { return JOB::Result_Success; }
 };
 
-class ReceiveGeneralOperateQuickSetupNumber : public MIDIBase
-{
-public:
-    unsigned int parameterChange(Assistant* assistant, const unsigned char*, const unsigned char* data,
-                                 unsigned int dataLength) override
-    {
-        AdditionalParameterModel* additional = additionalModel(assistant);
-        if (additional == nullptr || !has(dataLength, 1))
-            return JOB::Result_DoNothing;
-        writeLeaf<unsigned char>(additional->utility.param8, data[0], 1);
-        return JOB::Result_Success;
-    }
-    unsigned int request(Assistant* assistant, const unsigned char*) override
-    {
-        AdditionalParameterModel* additional = additionalModel(assistant);
-        return additional == nullptr ? JOB::Result_DoNothing : requestLeaf(additional->utility.param8, 1);
-    }
-};
+using ReceiveGeneralOperateQuickSetupNumber =
+    ReceiveOperateWrite<InAdditional<&Additional::utility, &decltype(Additional::utility)::param8>, 1, 1>;
 
-class ReceiveGeneralOperateFxBypassSw : public MIDIBase
+class ReceiveGeneralOperateFxBypassSw
+    : public ReceiveOperateLeaf<InAdditional<&Additional::bypass, &decltype(Additional::bypass)::param8>, 0>
 {
 public:
     unsigned int parameterChange(Assistant* assistant, const unsigned char*, const unsigned char* data,
@@ -481,11 +486,6 @@ public:
         writePackedLeaf<unsigned char>(assistant, bypass, SysExLowBase::convertSwitch(d0, 0x01), 2);
         writeLeaf<unsigned char>(bypass, SysExLowBase::convertSwitch(d0, 0x10), 3);
         return JOB::Result_Success;
-    }
-    unsigned int request(Assistant* assistant, const unsigned char*) override
-    {
-        AdditionalParameterModel* additional = additionalModel(assistant);
-        return additional == nullptr ? JOB::Result_DoNothing : requestLeaf(additional->bypass.param8, 0);
     }
 };
 
@@ -503,8 +503,8 @@ public:
             return JOB::Result_Success;
         if (assistant->isStatePerformance() && p > 3)
             return JOB::Result_Success;
-        auto* part = additional->parts.getElement(p);
-        if (p > 15 || part == nullptr)
+        auto* part = operatedPart(*additional, p);
+        if (part == nullptr)
             return JOB::Result_ArgumentError;
         GroupIdManagementTool& group = assistant->getGroupIdTool();
         group.setup(GroupId_NoSysEx);
@@ -531,11 +531,7 @@ public:
             parts = 16;
         else
             return JOB::Result_CurrentStateError;
-        for (unsigned short p = 0; p < parts; ++p)
-        {
-            if (auto* part = additional->parts.getElement(p))
-                (void)requestLeaf(part->param8, 5);
-        }
+        requestPartLeaf(*additional, parts, 5);
         return JOB::Result_Success;
     }
 
@@ -549,18 +545,15 @@ private:
     }
 };
 
-class ReceiveFavoriteOperateTempoIntExt : public MIDIBase
+// A change is accepted and does nothing; a request sends the tempo source.
+class ReceiveFavoriteOperateTempoIntExt
+    : public ReceiveOperateLeaf<InAdditional<&Additional::tempo, &decltype(Additional::tempo)::param8>, 0>
 {
 public:
     unsigned int parameterChange(Assistant*, const unsigned char*, const unsigned char*,
                                  unsigned int) override
     {
         return JOB::Result_Success;
-    }
-    unsigned int request(Assistant* assistant, const unsigned char*) override
-    {
-        AdditionalParameterModel* additional = additionalModel(assistant);
-        return additional == nullptr ? JOB::Result_DoNothing : requestLeaf(additional->tempo.param8, 0);
     }
 };
 

@@ -57,116 +57,48 @@ unsigned int RecevedName::request(Assistant* assistant, const unsigned char* add
 namespace
 {
 
+using Multi = MultiParameterModel;
+using Voice = VoiceParameterModel;
+template <auto... Path> using InMulti = Place<CoreNode<&CoreModel::multi>, Path...>;
+
 MultiParameterModel* multiModel(Assistant* assistant)
 {
     return assistant->getCoreModel().multi();
 }
 
-class RecevedMultiCommonName : public RecevedName
-{
-public:
-    RecevedMultiCommonName(unsigned short index, unsigned char size)
-        : RecevedName(index, size, 20, true, false)
-    {
-    }
+// The multi's common, effect and master blocks: one place each.
+using RecevedMultiCommonName =
+    RecevedNameAt<InMulti<&Multi::common, &decltype(Multi::common)::name>, 20, true, false>;
 
-protected:
-    ModelSrv::ModelPart* text(Assistant* assistant, const unsigned char*) override
-    {
-        MultiParameterModel* multi = multiModel(assistant);
-        return multi == nullptr ? nullptr : &multi->common.name;
-    }
-};
+using RecevedMultiCommonParam8 =
+    RecevedCommonParam8<InMulti<&Multi::common, &decltype(Multi::common)::param8>, 2, 2, 33>;
 
-class RecevedMultiCommonParam8 : public RecevedParam8
-{
-public:
-    using RecevedParam8::RecevedParam8;
+using RecevedMultiReverbParam8 =
+    RecevedAt<RecevedParam8, InMulti<&Multi::reverb, &decltype(Multi::reverb)::param8>>;
+using RecevedMultiReverbParam16 =
+    RecevedAt<RecevedEffectParam16, InMulti<&Multi::reverb, &decltype(Multi::reverb)::param16>>;
+using RecevedMultiChorusParam8 =
+    RecevedAt<RecevedParam8, InMulti<&Multi::chorus, &decltype(Multi::chorus)::param8>>;
+using RecevedMultiChorusParam16 =
+    RecevedAt<RecevedEffectParam16, InMulti<&Multi::chorus, &decltype(Multi::chorus)::param16>>;
+using RecevedMultiMasterEqParam8 =
+    RecevedAt<RecevedParam8, InMulti<&Multi::masterEq, &decltype(Multi::masterEq)::param8>>;
+using RecevedMultiMasterEffParam8 =
+    RecevedAt<RecevedParam8, InMulti<&Multi::masterEffect, &decltype(Multi::masterEffect)::param8>>;
+using RecevedMultiMasterEffParam16 =
+    RecevedAt<RecevedEffectParam16, InMulti<&Multi::masterEffect, &decltype(Multi::masterEffect)::param16>>;
 
-protected:
-    Leaves* leaves(Assistant* assistant, const unsigned char*, bool) override
-    {
-        MultiParameterModel* multi = multiModel(assistant);
-        return multi == nullptr ? nullptr : &multi->common.param8;
-    }
-    unsigned int write(Assistant* assistant, Leaves& target, const unsigned char* data) override
-    {
-        if (index() != 2) // 1E: knob function in the low nibble, slider function in the high one
-            return RecevedParam8::write(assistant, target, data);
-        writePackedLeaf<unsigned char>(assistant, target, convertSub4Bit(data[0]), 2);
-        writeLeaf<unsigned char>(target, convertHigh4Bit(data[0]), 33);
-        return JOB::Result_Success;
-    }
-};
-
-#define TARNLOW_MULTI_BLOCK(Class, Base, member)                                                             \
-    class Class : public Base                                                                                \
-    {                                                                                                        \
-    public:                                                                                                  \
-        using Base::Base;                                                                                    \
-                                                                                                             \
-    protected:                                                                                               \
-        Leaves* leaves(Assistant* assistant, const unsigned char*, bool) override                            \
-        {                                                                                                    \
-            MultiParameterModel* multi = multiModel(assistant);                                              \
-            return multi == nullptr ? nullptr : &multi->member;                                              \
-        }                                                                                                    \
-    };
-
-TARNLOW_MULTI_BLOCK(RecevedMultiReverbParam8, RecevedParam8, reverb.param8)
-TARNLOW_MULTI_BLOCK(RecevedMultiReverbParam16, RecevedEffectParam16, reverb.param16)
-TARNLOW_MULTI_BLOCK(RecevedMultiChorusParam8, RecevedParam8, chorus.param8)
-TARNLOW_MULTI_BLOCK(RecevedMultiChorusParam16, RecevedEffectParam16, chorus.param16)
-TARNLOW_MULTI_BLOCK(RecevedMultiMasterEqParam8, RecevedParam8, masterEq.param8)
-TARNLOW_MULTI_BLOCK(RecevedMultiMasterEffParam8, RecevedParam8, masterEffect.param8)
-TARNLOW_MULTI_BLOCK(RecevedMultiMasterEffParam16, RecevedEffectParam16, masterEffect.param16)
-#undef TARNLOW_MULTI_BLOCK
-
-class RecevedMultiReverbParam8ForVoiceMode : public VoiceModeOnly<RecevedMultiReverbParam8>
-{
-public:
-    using VoiceModeOnly::VoiceModeOnly;
-};
-class RecevedMultiReverbParam16ForVoiceMode : public VoiceModeOnly<RecevedMultiReverbParam16>
-{
-public:
-    using VoiceModeOnly::VoiceModeOnly;
-};
-class RecevedMultiChorusParam8ForVoiceMode : public VoiceModeOnly<RecevedMultiChorusParam8>
-{
-public:
-    using VoiceModeOnly::VoiceModeOnly;
-};
-class RecevedMultiChorusParam16ForVoiceMode : public VoiceModeOnly<RecevedMultiChorusParam16>
-{
-public:
-    using VoiceModeOnly::VoiceModeOnly;
-};
+using RecevedMultiReverbParam8ForVoiceMode = VoiceModeOnly<RecevedMultiReverbParam8>;
+using RecevedMultiReverbParam16ForVoiceMode = VoiceModeOnly<RecevedMultiReverbParam16>;
+using RecevedMultiChorusParam8ForVoiceMode = VoiceModeOnly<RecevedMultiChorusParam8>;
+using RecevedMultiChorusParam16ForVoiceMode = VoiceModeOnly<RecevedMultiChorusParam16>;
 
 // The A/D insertion blocks A (0) and B (1) of the multi.
-template <unsigned short Block> class RecevedMultiInsertionParam16 : public RecevedEffectParam16
-{
-public:
-    using RecevedEffectParam16::RecevedEffectParam16;
-
-protected:
-    Leaves* leaves(Assistant* assistant, const unsigned char*, bool) override
-    {
-        MultiParameterModel* multi = multiModel(assistant);
-        BlockNode* block = multi == nullptr ? nullptr : multi->adInsertion.block(Block);
-        return block == nullptr ? nullptr : &block->param16;
-    }
-};
-class RecevedMultiInsertionAParam16 : public RecevedMultiInsertionParam16<0>
-{
-public:
-    using RecevedMultiInsertionParam16::RecevedMultiInsertionParam16;
-};
-class RecevedMultiInsertionBParam16 : public RecevedMultiInsertionParam16<1>
-{
-public:
-    using RecevedMultiInsertionParam16::RecevedMultiInsertionParam16;
-};
+template <unsigned short Block>
+using RecevedMultiInsertionParam16 =
+    RecevedAt<RecevedEffectParam16, Place<BlockOf<InMulti<&Multi::adInsertion>, Block>, &BlockNode::param16>>;
+using RecevedMultiInsertionAParam16 = RecevedMultiInsertionParam16<0>;
+using RecevedMultiInsertionBParam16 = RecevedMultiInsertionParam16<1>;
 
 MultiParameterModel::PartNode* multiPart(Assistant* assistant, unsigned char part)
 {
@@ -174,12 +106,15 @@ MultiParameterModel::PartNode* multiPart(Assistant* assistant, unsigned char par
     return multi == nullptr ? nullptr : multi->part(part);
 }
 
+// The part blocks: the part's node found from the part number.
+template <auto... Path> using InMultiPart = Place<FoundNode<multiPart>, Path...>;
+
 // Bank and program of a part: a bank byte is only remembered; the program number applies the remembered
 // pair when it is a voice bank, and is kept below the program count of the part's bank.
-class RecevedMultiPartVoice : public RecevedParam8
+class RecevedMultiPartVoice : public RecevedPartAt<RecevedParam8, InMultiPart<&Multi::PartNode::voice>>
 {
 public:
-    using RecevedParam8::RecevedParam8;
+    using RecevedPartAt::RecevedPartAt;
 
     unsigned int parameterChange(Assistant* assistant, const unsigned char* address,
                                  const unsigned char* data, unsigned int) override
@@ -220,21 +155,14 @@ public:
         writeLeaf<unsigned char>(part->voice, program, 2);
         return JOB::Result_Success;
     }
-
-protected:
-    Leaves* leaves(Assistant* assistant, const unsigned char* address, bool) override
-    {
-        MultiParameterModel::PartNode* part = multiPart(assistant, address[1]);
-        return part == nullptr ? nullptr : &part->voice;
-    }
 };
 
 // Part parameters. Packed: 11 detune (two nibbles), 20-22 receive switches, and 4D (common block) the
 // insertion switches of all parts and of audio-input part 0.
-class RecevedMultiPartParam8 : public RecevedParam8
+class RecevedMultiPartParam8 : public RecevedPartAt<RecevedParam8, InMultiPart<&Multi::PartNode::param8>>
 {
 public:
-    using RecevedParam8::RecevedParam8;
+    using RecevedPartAt::RecevedPartAt;
 
     unsigned int parameterChange(Assistant* assistant, const unsigned char* address,
                                  const unsigned char* data, unsigned int dataLength) override
@@ -270,12 +198,6 @@ protected:
     static constexpr unsigned short receiveSwitch2 = 29;
     static constexpr unsigned short receiveSwitch3 = 35;
     static constexpr unsigned short insertionSwitch = 54;
-
-    Leaves* leaves(Assistant* assistant, const unsigned char* address, bool) override
-    {
-        MultiParameterModel::PartNode* part = multiPart(assistant, address[1]);
-        return part == nullptr ? nullptr : &part->param8;
-    }
 
     unsigned int write(Assistant* assistant, Leaves& target, const unsigned char* data) override
     {
@@ -342,157 +264,65 @@ protected:
 };
 
 // Part EQ; the voice-area addresses always write part 0.
-class RecevedMultiPartEqParam8 : public RecevedParam8
+using RecevedMultiPartEqParam8 =
+    RecevedPartAt<RecevedParam8, InMultiPart<&Multi::PartNode::eq, &decltype(Multi::PartNode::eq)::param8>>;
+using RecevedMultiPartEqParam8ForVoiceMode = PartZero<RecevedMultiPartEqParam8>;
+
+MultiParameterModel::AudioInputPartNode* multiAudioInPart(Assistant* assistant, const unsigned char* address,
+                                                          bool)
 {
-public:
-    using RecevedParam8::RecevedParam8;
-
-    unsigned int paramChgToModel(Assistant* assistant, unsigned char part, const unsigned char* data)
-    {
-        MultiParameterModel::PartNode* node = multiPart(assistant, part);
-        if (node == nullptr || index() >= node->eq.param8.getElementSum())
-            return JOB::Result_DoNothing;
-        return write(assistant, node->eq.param8, data);
-    }
-
-    unsigned int parameterChange(Assistant* assistant, const unsigned char* address,
-                                 const unsigned char* data, unsigned int) override
-    {
-        return paramChgToModel(assistant, part(address), data);
-    }
-
-protected:
-    virtual unsigned char part(const unsigned char* address) { return address[1]; }
-
-    Leaves* leaves(Assistant* assistant, const unsigned char* address, bool) override
-    {
-        MultiParameterModel::PartNode* node = multiPart(assistant, part(address));
-        return node == nullptr ? nullptr : &node->eq.param8;
-    }
-};
-
-class RecevedMultiPartEqParam8ForVoiceMode : public VoiceModeOnly<RecevedMultiPartEqParam8>
-{
-public:
-    using VoiceModeOnly::VoiceModeOnly;
-
-protected:
-    unsigned char part(const unsigned char*) override { return 0; }
-};
-
-class RecevedMultiAudioInPartParam8 : public RecevedParam8
-{
-public:
-    using RecevedParam8::RecevedParam8;
-
-protected:
-    Leaves* leaves(Assistant* assistant, const unsigned char* address, bool) override
-    {
-        MultiParameterModel* multi = multiModel(assistant);
-        MultiParameterModel::AudioInputPartNode* part =
-            multi == nullptr ? nullptr : multi->audioInputPart(getPartIndx(address[1], 0x40));
-        return part == nullptr ? nullptr : &part->param8;
-    }
-};
+    MultiParameterModel* multi = assistant->getCoreModel().multi();
+    return multi == nullptr ? nullptr : multi->audioInputPart(SysExLowBase::getPartIndx(address[1], 0x40));
+}
+using RecevedMultiAudioInPartParam8 =
+    RecevedAt<RecevedParam8, Place<FoundNode<multiAudioInPart>, &Multi::AudioInputPartNode::param8>>;
 
 // --- voice ---
 
-class RecevedVoiceCommonName : public RecevedName
+// The voice a change writes (part 0 for a request).
+struct EditedVoice
 {
-public:
-    RecevedVoiceCommonName(unsigned short index, unsigned char size)
-        : RecevedName(index, size, 20, true, false)
+    static VoiceParameterModel* get(Assistant* assistant, const unsigned char*, bool request)
     {
-    }
-
-protected:
-    ModelSrv::ModelPart* text(Assistant* assistant, const unsigned char*) override
-    {
-        // A name request reads the voice a change would write.
-        VoiceParameterModel* voice = editedVoice(assistant, false);
-        return voice == nullptr ? nullptr : &voice->common.name;
+        return editedVoice(assistant, request);
     }
 };
+template <auto... Path> using InVoice = Place<EditedVoice, Path...>;
 
-class RecevedVoiceCommonParam8 : public RecevedParam8
+// A name request reads the voice a change would write.
+using RecevedVoiceCommonName =
+    RecevedNameAt<InVoice<&Voice::common, &decltype(Voice::common)::name>, 20, true, false>;
+
+class RecevedVoiceCommonParam8
+    : public RecevedCommonParam8<InVoice<&Voice::common, &decltype(Voice::common)::param8>, 3, 4, 3>
 {
 public:
-    using RecevedParam8::RecevedParam8;
+    using RecevedCommonParam8::RecevedCommonParam8;
 
 protected:
-    Leaves* leaves(Assistant* assistant, const unsigned char*, bool request) override
-    {
-        VoiceParameterModel* voice = editedVoice(assistant, request);
-        return voice == nullptr ? nullptr : &voice->common.param8;
-    }
     unsigned int write(Assistant* assistant, Leaves& target, const unsigned char* data) override
     {
-        const unsigned short leaf = index();
-        if (leaf == 3) // 1E: knob function in the low nibble, slider function in the high one
-        {
-            writePackedLeaf<unsigned char>(assistant, target, convertSub4Bit(data[0]), 4);
-            writeLeaf<unsigned char>(target, convertHigh4Bit(data[0]), 3);
-            return JOB::Result_Success;
-        }
         // The controller-set destinations carry their value in the second byte.
+        const unsigned short leaf = index();
         if (leaf >= 40 && leaf <= 55 && (leaf - 40) % 3 == 0 && dataSize() >= 2)
         {
             writeLeaf<unsigned char>(target, data[1], leaf);
             return JOB::Result_Success;
         }
-        return RecevedParam8::write(assistant, target, data);
+        return RecevedCommonParam8::write(assistant, target, data);
     }
 };
 
-class RecevedVoiceInsertionParam8 : public RecevedParam8
-{
-public:
-    using RecevedParam8::RecevedParam8;
+using RecevedVoiceInsertionParam8 =
+    RecevedAt<RecevedParam8, InVoice<&Voice::insertion, &decltype(Voice::insertion)::param8>>;
+using RecevedVoiceInsertionParam16 =
+    RecevedAt<RecevedEffectParam16, InVoice<&Voice::insertion, &decltype(Voice::insertion)::param16>>;
 
-protected:
-    Leaves* leaves(Assistant* assistant, const unsigned char*, bool request) override
-    {
-        VoiceParameterModel* voice = editedVoice(assistant, request);
-        return voice == nullptr ? nullptr : &voice->insertion.param8;
-    }
-};
-
-class RecevedVoiceInsertionParam16 : public RecevedEffectParam16
-{
-public:
-    using RecevedEffectParam16::RecevedEffectParam16;
-
-protected:
-    Leaves* leaves(Assistant* assistant, const unsigned char*, bool request) override
-    {
-        VoiceParameterModel* voice = editedVoice(assistant, request);
-        return voice == nullptr ? nullptr : &voice->insertion.param16;
-    }
-};
-
-template <unsigned short Block> class RecevedVoiceInsertionBlockParam16 : public RecevedEffectParam16
-{
-public:
-    using RecevedEffectParam16::RecevedEffectParam16;
-
-protected:
-    Leaves* leaves(Assistant* assistant, const unsigned char*, bool request) override
-    {
-        VoiceParameterModel* voice = editedVoice(assistant, request);
-        BlockNode* block = voice == nullptr ? nullptr : voice->insertion.block(Block);
-        return block == nullptr ? nullptr : &block->param16;
-    }
-};
-class RecevedVoiceInsertionAParam16 : public RecevedVoiceInsertionBlockParam16<0>
-{
-public:
-    using RecevedVoiceInsertionBlockParam16::RecevedVoiceInsertionBlockParam16;
-};
-class RecevedVoiceInsertionBParam16 : public RecevedVoiceInsertionBlockParam16<1>
-{
-public:
-    using RecevedVoiceInsertionBlockParam16::RecevedVoiceInsertionBlockParam16;
-};
+template <unsigned short Block>
+using RecevedVoiceInsertionBlockParam16 =
+    RecevedAt<RecevedEffectParam16, Place<BlockOf<InVoice<&Voice::insertion>, Block>, &BlockNode::param16>>;
+using RecevedVoiceInsertionAParam16 = RecevedVoiceInsertionBlockParam16<0>;
+using RecevedVoiceInsertionBParam16 = RecevedVoiceInsertionBlockParam16<1>;
 
 VoiceParameterModel::ElementNode* voiceElement(Assistant* assistant, const unsigned char* address,
                                                bool request)
@@ -503,17 +333,13 @@ VoiceParameterModel::ElementNode* voiceElement(Assistant* assistant, const unsig
 
 // Element (or drum key) parameters. Packed: 19 the controller-set switches, 1B the LFO-set switches, both in
 // the second data byte.
-class RecevedVoiceElementParam8 : public RecevedParam8
+class RecevedVoiceElementParam8
+    : public RecevedAt<RecevedParam8, Place<FoundNode<voiceElement>, &Voice::ElementNode::param8>>
 {
 public:
-    using RecevedParam8::RecevedParam8;
+    using RecevedAt::RecevedAt;
 
 protected:
-    Leaves* leaves(Assistant* assistant, const unsigned char* address, bool request) override
-    {
-        VoiceParameterModel::ElementNode* element = voiceElement(assistant, address, request);
-        return element == nullptr ? nullptr : &element->param8;
-    }
     unsigned int write(Assistant* assistant, Leaves& target, const unsigned char* data) override
     {
         unsigned short count = 0;
@@ -538,44 +364,13 @@ protected:
     }
 };
 
-class RecevedVoiceElementParam16 : public RecevedParam16
-{
-public:
-    using RecevedParam16::RecevedParam16;
+using RecevedVoiceElementParam16 =
+    RecevedAt<RecevedParam16, Place<FoundNode<voiceElement>, &Voice::ElementNode::param16>>;
 
-protected:
-    Leaves* leaves(Assistant* assistant, const unsigned char* address, bool request) override
-    {
-        VoiceParameterModel::ElementNode* element = voiceElement(assistant, address, request);
-        return element == nullptr ? nullptr : &element->param16;
-    }
-};
-
-class RecevedVoiceAuditionParam8 : public RecevedParam8
-{
-public:
-    using RecevedParam8::RecevedParam8;
-
-protected:
-    Leaves* leaves(Assistant* assistant, const unsigned char*, bool request) override
-    {
-        VoiceParameterModel* voice = editedVoice(assistant, request);
-        return voice == nullptr ? nullptr : &voice->audition.param8;
-    }
-};
-
-class RecevedVoiceAuditionParam16 : public RecevedParam16
-{
-public:
-    using RecevedParam16::RecevedParam16;
-
-protected:
-    Leaves* leaves(Assistant* assistant, const unsigned char*, bool request) override
-    {
-        VoiceParameterModel* voice = editedVoice(assistant, request);
-        return voice == nullptr ? nullptr : &voice->audition.param16;
-    }
-};
+using RecevedVoiceAuditionParam8 =
+    RecevedAt<RecevedParam8, InVoice<&Voice::audition, &decltype(Voice::audition)::param8>>;
+using RecevedVoiceAuditionParam16 =
+    RecevedAt<RecevedParam16, InVoice<&Voice::audition, &decltype(Voice::audition)::param16>>;
 
 } // namespace
 

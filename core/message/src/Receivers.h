@@ -176,6 +176,136 @@ private:
     bool remotePort_;
 };
 
+// --- where a receiver's leaves stand ---
+//
+// A place is a type with a static get(): Node::get finds the node (a model, a part, an element; null while
+// it is absent) from the receiver's arguments, and Path names the members below it. Receivers differ mostly
+// in their place, so each behaviour is written once and takes its place as a template argument.
+
+template <class Node, auto... Path> struct Place
+{
+    template <class... Args> static auto* get(Args... args)
+    {
+        auto* node = Node::get(args...);
+        // ((*node).*Path1).*Path2 ... : each member of the path in turn.
+        return node == nullptr ? nullptr : &(*node.*....*Path);
+    }
+};
+
+// One of the core's models (Model: a member function of CoreModel).
+template <auto Model> struct CoreNode
+{
+    template <class... Unused> static auto* get(Assistant* assistant, Unused...)
+    {
+        return (assistant->getCoreModel().*Model)();
+    }
+};
+
+// A node a function finds.
+template <auto Find> struct FoundNode
+{
+    template <class... Args> static auto* get(Args... args) { return Find(args...); }
+};
+
+// Block A (0) or B (1) of an effect unit Unit reaches.
+template <class Unit, unsigned short Block> struct BlockOf
+{
+    template <class... Args> static auto* get(Args... args)
+    {
+        auto* unit = Unit::get(args...);
+        return unit == nullptr ? nullptr : unit->block(Block);
+    }
+};
+
+// RecevedAt: a leaf-array receiver whose array stands at At::get(assistant, address, request).
+template <class Base, class At> class RecevedAt : public Base
+{
+public:
+    using Base::Base;
+
+protected:
+    typename Base::Leaves* leaves(Assistant* assistant, const unsigned char* address, bool request) override
+    {
+        return At::get(assistant, address, request);
+    }
+};
+
+// RecevedNameAt: a text receiver whose text stands at At::get(assistant, address, false).
+template <class At, unsigned short Length, bool ColonToSpace, bool RemotePort>
+class RecevedNameAt : public RecevedName
+{
+public:
+    RecevedNameAt(unsigned short index, unsigned char size)
+        : RecevedName(index, size, Length, ColonToSpace, RemotePort)
+    {
+    }
+
+protected:
+    ModelSrv::ModelPart* text(Assistant* assistant, const unsigned char* address) override
+    {
+        return At::get(assistant, address, false);
+    }
+};
+
+// RecevedPartAt: a part block; the part comes from the mid byte, and its voice-area twin (PartZero) always
+// uses part 0. At::get(assistant, part) is the part's array.
+template <class Base, class At> class RecevedPartAt : public Base
+{
+public:
+    using Leaves = typename Base::Leaves;
+    using Base::Base;
+
+    unsigned int paramChgToModel(Assistant* assistant, unsigned char part, const unsigned char* data)
+    {
+        Leaves* target = At::get(assistant, part);
+        if (target == nullptr || this->index() >= target->getElementSum())
+            return JOB::Result_DoNothing;
+        return this->write(assistant, *target, data);
+    }
+    unsigned int requestToModel(Assistant* assistant, unsigned char part)
+    {
+        Leaves* target = At::get(assistant, part);
+        return target == nullptr ? JOB::Result_DoNothing : requestLeaf(*target, this->index());
+    }
+
+protected:
+    virtual unsigned char part(const unsigned char* address) { return address[1]; }
+    Leaves* leaves(Assistant* assistant, const unsigned char* address, bool) override
+    {
+        return At::get(assistant, part(address));
+    }
+};
+
+// The voice-area twin of a part block: voice state only, always part 0.
+template <class Part> class PartZero : public VoiceModeOnly<Part>
+{
+public:
+    using VoiceModeOnly<Part>::VoiceModeOnly;
+
+protected:
+    unsigned char part(const unsigned char*) override { return 0; }
+};
+
+// RecevedCommonParam8: a common block whose address 1E (leaf KnobSlider) packs the knob function in the
+// low nibble (leaf Knob) and the slider function in the high one (leaf Slider, the write that sends).
+template <class At, unsigned short KnobSlider, unsigned short Knob, unsigned short Slider>
+class RecevedCommonParam8 : public RecevedAt<RecevedParam8, At>
+{
+public:
+    using RecevedAt<RecevedParam8, At>::RecevedAt;
+
+protected:
+    unsigned int write(Assistant* assistant, ModelParams<unsigned char>& target,
+                       const unsigned char* data) override
+    {
+        if (this->index() != KnobSlider)
+            return RecevedParam8::write(assistant, target, data);
+        writePackedLeaf<unsigned char>(assistant, target, SysExLowBase::convertSub4Bit(data[0]), Knob);
+        writeLeaf<unsigned char>(target, SysExLowBase::convertHigh4Bit(data[0]), Slider);
+        return JOB::Result_Success;
+    }
+};
+
 // The voice model a voice receiver writes: part 0 in the voice state, else the part-set part; requests
 // always answer from part 0.
 inline VoiceParameterModel* editedVoice(Assistant* assistant, bool request)

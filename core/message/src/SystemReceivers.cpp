@@ -1,6 +1,7 @@
 // Receivers of the arpeggio, system, master and remote blocks.
 
 #include <cstring>
+#include <type_traits>
 
 #include "Receivers.h"
 #include "cma/ArpeggioParameterModel.h"
@@ -12,134 +13,39 @@ namespace CMA
 namespace
 {
 
+using Arpeggio = ArpeggioParameterModel;
+using System = SystemParameterModel;
+using Master = MasterParameterModel;
+using Remote = RemoteParameterModel;
+template <auto... Path> using InArpeggio = Place<CoreNode<&CoreModel::arpeggio>, Path...>;
+template <auto... Path> using InSystem = Place<CoreNode<&CoreModel::system>, Path...>;
+template <auto... Path> using InMaster = Place<CoreNode<&CoreModel::master>, Path...>;
+template <auto... Path> using InRemote = Place<CoreNode<&CoreModel::remote>, Path...>;
+
 // --- arpeggio ---
 
-ArpeggioParameterModel* arpeggioModel(Assistant* assistant)
-{
-    return assistant->getCoreModel().arpeggio();
-}
-
-class RecevedArpeggioCommonParam8 : public RecevedParam8
-{
-public:
-    using RecevedParam8::RecevedParam8;
-
-protected:
-    Leaves* leaves(Assistant* assistant, const unsigned char*, bool) override
-    {
-        ArpeggioParameterModel* arpeggio = arpeggioModel(assistant);
-        return arpeggio == nullptr ? nullptr : &arpeggio->common.param8;
-    }
-};
-
-class RecevedArpeggioCommonParam16 : public RecevedParam16
-{
-public:
-    using RecevedParam16::RecevedParam16;
-
-protected:
-    Leaves* leaves(Assistant* assistant, const unsigned char*, bool) override
-    {
-        ArpeggioParameterModel* arpeggio = arpeggioModel(assistant);
-        return arpeggio == nullptr ? nullptr : &arpeggio->common.param16;
-    }
-};
-
-class RecevedArpeggioCommonParam8ForVoiceMode : public VoiceModeOnly<RecevedArpeggioCommonParam8>
-{
-public:
-    using VoiceModeOnly::VoiceModeOnly;
-};
-class RecevedArpeggioCommonParam16ForVoiceMode : public VoiceModeOnly<RecevedArpeggioCommonParam16>
-{
-public:
-    using VoiceModeOnly::VoiceModeOnly;
-};
+using RecevedArpeggioCommonParam8 =
+    RecevedAt<RecevedParam8, InArpeggio<&Arpeggio::common, &decltype(Arpeggio::common)::param8>>;
+using RecevedArpeggioCommonParam16 =
+    RecevedAt<RecevedParam16, InArpeggio<&Arpeggio::common, &decltype(Arpeggio::common)::param16>>;
+using RecevedArpeggioCommonParam8ForVoiceMode = VoiceModeOnly<RecevedArpeggioCommonParam8>;
+using RecevedArpeggioCommonParam16ForVoiceMode = VoiceModeOnly<RecevedArpeggioCommonParam16>;
 
 ArpeggioParameterModel::PartNode* arpeggioPart(Assistant* assistant, unsigned char part)
 {
-    ArpeggioParameterModel* arpeggio = arpeggioModel(assistant);
+    ArpeggioParameterModel* arpeggio = assistant->getCoreModel().arpeggio();
     return arpeggio == nullptr ? nullptr : arpeggio->parts.getElement(part);
 }
 
 // The part blocks take the part from the mid byte; their voice-area twins always use part 0.
-template <typename T> class RecevedArpeggioPartParams : public RecevedParams<T>
-{
-public:
-    using Leaves = typename RecevedParams<T>::Leaves;
-    using RecevedParams<T>::RecevedParams;
-
-    unsigned int paramChgToModel(Assistant* assistant, unsigned char part, const unsigned char* data)
-    {
-        Leaves* target = partLeaves(assistant, part);
-        if (target == nullptr || this->index() >= target->getElementSum())
-            return JOB::Result_DoNothing;
-        return this->write(assistant, *target, data);
-    }
-    unsigned int requestToModel(Assistant* assistant, unsigned char part)
-    {
-        Leaves* target = partLeaves(assistant, part);
-        return target == nullptr ? JOB::Result_DoNothing : requestLeaf(*target, this->index());
-    }
-
-protected:
-    virtual unsigned char part(const unsigned char* address) { return address[1]; }
-    virtual Leaves* partLeaves(Assistant* assistant, unsigned char part) = 0;
-    Leaves* leaves(Assistant* assistant, const unsigned char* address, bool) override
-    {
-        return partLeaves(assistant, part(address));
-    }
-};
-
-class RecevedArpeggioPartParam8 : public RecevedArpeggioPartParams<unsigned char>
-{
-public:
-    using RecevedArpeggioPartParams::RecevedArpeggioPartParams;
-
-protected:
-    Leaves* partLeaves(Assistant* assistant, unsigned char part) override
-    {
-        ArpeggioParameterModel::PartNode* node = arpeggioPart(assistant, part);
-        return node == nullptr ? nullptr : &node->param8;
-    }
-};
-
-class RecevedArpeggioPartParam16 : public RecevedArpeggioPartParams<unsigned short>
-{
-public:
-    using RecevedArpeggioPartParams::RecevedArpeggioPartParams;
-
-protected:
-    Leaves* partLeaves(Assistant* assistant, unsigned char part) override
-    {
-        ArpeggioParameterModel::PartNode* node = arpeggioPart(assistant, part);
-        return node == nullptr ? nullptr : &node->param16;
-    }
-};
-
-class RecevedArpeggioPartParam8ForVoiceMode : public VoiceModeOnly<RecevedArpeggioPartParam8>
-{
-public:
-    using VoiceModeOnly::VoiceModeOnly;
-
-protected:
-    unsigned char part(const unsigned char*) override { return 0; }
-};
-class RecevedArpeggioPartParam16ForVoiceMode : public VoiceModeOnly<RecevedArpeggioPartParam16>
-{
-public:
-    using VoiceModeOnly::VoiceModeOnly;
-
-protected:
-    unsigned char part(const unsigned char*) override { return 0; }
-};
+using RecevedArpeggioPartParam8 =
+    RecevedPartAt<RecevedParam8, Place<FoundNode<arpeggioPart>, &Arpeggio::PartNode::param8>>;
+using RecevedArpeggioPartParam16 =
+    RecevedPartAt<RecevedParam16, Place<FoundNode<arpeggioPart>, &Arpeggio::PartNode::param16>>;
+using RecevedArpeggioPartParam8ForVoiceMode = PartZero<RecevedArpeggioPartParam8>;
+using RecevedArpeggioPartParam16ForVoiceMode = PartZero<RecevedArpeggioPartParam16>;
 
 // --- system ---
-
-SystemParameterModel* systemModel(Assistant* assistant)
-{
-    return assistant->getCoreModel().system();
-}
 
 // The number of programs of a voice bank, 0 for a bank number past the table.
 unsigned short programsOfBank(unsigned char bank)
@@ -147,17 +53,13 @@ unsigned short programsOfBank(unsigned char bank)
     return bank < voiceBankSelCount ? voiceProgramNumberSum[bank] : 0;
 }
 
-class RecevedSystemParam8 : public RecevedParam8
+class RecevedSystemParam8
+    : public RecevedAt<RecevedParam8, InSystem<&System::system, &decltype(System::system)::param8>>
 {
 public:
-    using RecevedParam8::RecevedParam8;
+    using RecevedAt::RecevedAt;
 
 protected:
-    Leaves* leaves(Assistant* assistant, const unsigned char*, bool) override
-    {
-        SystemParameterModel* system = systemModel(assistant);
-        return system == nullptr ? nullptr : &system->system.param8;
-    }
     unsigned int write(Assistant* assistant, Leaves& target, const unsigned char* data) override
     {
         const unsigned char d0 = data[0];
@@ -190,17 +92,13 @@ protected:
 };
 
 // Master tune: four data bytes, one nibble each, most significant first.
-class RecevedSystemParam16 : public RecevedParam16
+class RecevedSystemParam16
+    : public RecevedAt<RecevedParam16, InSystem<&System::system, &decltype(System::system)::param16>>
 {
 public:
-    using RecevedParam16::RecevedParam16;
+    using RecevedAt::RecevedAt;
 
 protected:
-    Leaves* leaves(Assistant* assistant, const unsigned char*, bool) override
-    {
-        SystemParameterModel* system = systemModel(assistant);
-        return system == nullptr ? nullptr : &system->system.param16;
-    }
     unsigned int write(Assistant* assistant, Leaves& target, const unsigned char* data) override
     {
         if (dataSize() != 4)
@@ -213,178 +111,66 @@ protected:
     }
 };
 
-class RecevedSystemAudioInPartParam8 : public RecevedParam8
+auto* systemAudioInPart(Assistant* assistant, const unsigned char* address, bool)
 {
-public:
-    using RecevedParam8::RecevedParam8;
+    SystemParameterModel* system = assistant->getCoreModel().system();
+    auto* part = system == nullptr
+                     ? nullptr
+                     : system->audioInputParts.getElement(SysExLowBase::getPartIndx(address[1], 0x40));
+    return part == nullptr ? nullptr : &part->param8;
+}
+using RecevedSystemAudioInPartParam8 = RecevedAt<RecevedParam8, Place<FoundNode<systemAudioInPart>>>;
 
-protected:
-    Leaves* leaves(Assistant* assistant, const unsigned char* address, bool) override
-    {
-        SystemParameterModel* system = systemModel(assistant);
-        auto* part =
-            system == nullptr ? nullptr : system->audioInputParts.getElement(getPartIndx(address[1], 0x40));
-        return part == nullptr ? nullptr : &part->param8;
-    }
-};
+template <unsigned short Block>
+using RecevedSystemInsertionParam16 =
+    RecevedAt<RecevedEffectParam16,
+              Place<BlockOf<InSystem<&System::adInsertion>, Block>, &BlockNode::param16>>;
+using RecevedSystemInsertionAParam16 = RecevedSystemInsertionParam16<0>;
+using RecevedSystemInsertionBParam16 = RecevedSystemInsertionParam16<1>;
 
-template <unsigned short Block> class RecevedSystemInsertionParam16 : public RecevedEffectParam16
+using RecevedSystemMasterEqParam8 =
+    RecevedAt<RecevedParam8, InSystem<&System::masterEq, &decltype(System::masterEq)::param8>>;
+using RecevedSystemMasterEffParam16 =
+    RecevedAt<RecevedEffectParam16,
+              InSystem<&System::masterEffect, &decltype(System::masterEffect)::param16>>;
+using RecevedSystemMasterEffParam8 =
+    RecevedAt<RecevedParam8, InSystem<&System::masterEffect, &decltype(System::masterEffect)::param8>>;
+using RecevedSystemSeqSetupParam8 =
+    RecevedAt<RecevedParam8, InSystem<&System::sequencer, &decltype(System::sequencer)::param8>>;
+using RecevedSystemRemoteParam8 =
+    RecevedAt<RecevedParam8, InSystem<&System::remote, &decltype(System::remote)::param8>>;
+
+// A micro tuning; its parameters stand from mid byte 30, its name from 50.
+template <unsigned char First> auto* microTuning(Assistant* assistant, const unsigned char* address, bool)
 {
-public:
-    using RecevedEffectParam16::RecevedEffectParam16;
+    SystemParameterModel* system = assistant->getCoreModel().system();
+    return system == nullptr ? nullptr
+                             : system->microTunings.getElement(SysExLowBase::getPartIndx(address[1], First));
+}
+using MicroTuningNode = std::remove_pointer_t<decltype(microTuning<0x30>(nullptr, nullptr, false))>;
+using RecevedSystemMicroTuningParam8 =
+    RecevedAt<RecevedParam8, Place<FoundNode<microTuning<0x30>>, &MicroTuningNode::param8>>;
+using RecevedMicroTuningName =
+    RecevedNameAt<Place<FoundNode<microTuning<0x50>>, &MicroTuningNode::name>, 20, false, false>;
 
-protected:
-    Leaves* leaves(Assistant* assistant, const unsigned char*, bool) override
-    {
-        SystemParameterModel* system = systemModel(assistant);
-        BlockNode* block = system == nullptr ? nullptr : system->adInsertion.block(Block);
-        return block == nullptr ? nullptr : &block->param16;
-    }
-};
-class RecevedSystemInsertionAParam16 : public RecevedSystemInsertionParam16<0>
+SystemParameterModel::QuickSetupNode* quickSetup(Assistant* assistant, const unsigned char* address, bool)
 {
-public:
-    using RecevedSystemInsertionParam16::RecevedSystemInsertionParam16;
-};
-class RecevedSystemInsertionBParam16 : public RecevedSystemInsertionParam16<1>
-{
-public:
-    using RecevedSystemInsertionParam16::RecevedSystemInsertionParam16;
-};
-
-#define TARNLOW_SYSTEM_BLOCK(Class, Base, member)                                                            \
-    class Class : public Base                                                                                \
-    {                                                                                                        \
-    public:                                                                                                  \
-        using Base::Base;                                                                                    \
-                                                                                                             \
-    protected:                                                                                               \
-        Leaves* leaves(Assistant* assistant, const unsigned char*, bool) override                            \
-        {                                                                                                    \
-            SystemParameterModel* system = systemModel(assistant);                                           \
-            return system == nullptr ? nullptr : &system->member;                                            \
-        }                                                                                                    \
-    };
-
-TARNLOW_SYSTEM_BLOCK(RecevedSystemMasterEqParam8, RecevedParam8, masterEq.param8)
-TARNLOW_SYSTEM_BLOCK(RecevedSystemMasterEffParam16, RecevedEffectParam16, masterEffect.param16)
-TARNLOW_SYSTEM_BLOCK(RecevedSystemMasterEffParam8, RecevedParam8, masterEffect.param8)
-TARNLOW_SYSTEM_BLOCK(RecevedSystemSeqSetupParam8, RecevedParam8, sequencer.param8)
-TARNLOW_SYSTEM_BLOCK(RecevedSystemRemoteParam8, RecevedParam8, remote.param8)
-#undef TARNLOW_SYSTEM_BLOCK
-
-class RecevedSystemMicroTuningParam8 : public RecevedParam8
-{
-public:
-    using RecevedParam8::RecevedParam8;
-
-protected:
-    Leaves* leaves(Assistant* assistant, const unsigned char* address, bool) override
-    {
-        SystemParameterModel* system = systemModel(assistant);
-        auto* tuning =
-            system == nullptr ? nullptr : system->microTunings.getElement(getPartIndx(address[1], 0x30));
-        return tuning == nullptr ? nullptr : &tuning->param8;
-    }
-};
-
-class RecevedMicroTuningName : public RecevedName
-{
-public:
-    RecevedMicroTuningName(unsigned short index, unsigned char size)
-        : RecevedName(index, size, 20, false, false)
-    {
-    }
-
-protected:
-    ModelSrv::ModelPart* text(Assistant* assistant, const unsigned char* address) override
-    {
-        SystemParameterModel* system = systemModel(assistant);
-        auto* tuning =
-            system == nullptr ? nullptr : system->microTunings.getElement(getPartIndx(address[1], 0x50));
-        return tuning == nullptr ? nullptr : &tuning->name;
-    }
-};
-
-SystemParameterModel::QuickSetupNode* quickSetup(Assistant* assistant, const unsigned char* address)
-{
-    SystemParameterModel* system = systemModel(assistant);
+    SystemParameterModel* system = assistant->getCoreModel().system();
     return system == nullptr ? nullptr
                              : system->quickSetups.getElement(SysExLowBase::getPartIndx(address[1], 0x60));
 }
-
-class RecevedQuickSetupName : public RecevedName
-{
-public:
-    RecevedQuickSetupName(unsigned short index, unsigned char size)
-        : RecevedName(index, size, 8, false, false)
-    {
-    }
-
-protected:
-    ModelSrv::ModelPart* text(Assistant* assistant, const unsigned char* address) override
-    {
-        SystemParameterModel::QuickSetupNode* node = quickSetup(assistant, address);
-        return node == nullptr ? nullptr : &node->name;
-    }
-};
-
-class RecevedSystemQuickSetupParam8 : public RecevedParam8
-{
-public:
-    using RecevedParam8::RecevedParam8;
-
-protected:
-    Leaves* leaves(Assistant* assistant, const unsigned char* address, bool) override
-    {
-        SystemParameterModel::QuickSetupNode* node = quickSetup(assistant, address);
-        return node == nullptr ? nullptr : &node->param8;
-    }
-};
+using RecevedQuickSetupName =
+    RecevedNameAt<Place<FoundNode<quickSetup>, &System::QuickSetupNode::name>, 8, false, false>;
+using RecevedSystemQuickSetupParam8 =
+    RecevedAt<RecevedParam8, Place<FoundNode<quickSetup>, &System::QuickSetupNode::param8>>;
 
 // --- master ---
 
-MasterParameterModel* masterModel(Assistant* assistant)
-{
-    return assistant->getCoreModel().master();
-}
+using RecevedMasterCommonName =
+    RecevedNameAt<InMaster<&Master::common, &decltype(Master::common)::nameLeaf>, 20, true, false>;
 
-class RecevedMasterCommonName : public RecevedName
-{
-public:
-    RecevedMasterCommonName(unsigned short index, unsigned char size)
-        : RecevedName(index, size, 20, true, false)
-    {
-    }
-
-protected:
-    ModelSrv::ModelPart* text(Assistant* assistant, const unsigned char*) override
-    {
-        MasterParameterModel* master = masterModel(assistant);
-        return master == nullptr ? nullptr : &master->common.nameLeaf;
-    }
-};
-
-class RecevedMasterCommonParam8 : public RecevedParam8
-{
-public:
-    using RecevedParam8::RecevedParam8;
-
-protected:
-    Leaves* leaves(Assistant* assistant, const unsigned char*, bool) override
-    {
-        MasterParameterModel* master = masterModel(assistant);
-        return master == nullptr ? nullptr : &master->common.param8;
-    }
-    unsigned int write(Assistant* assistant, Leaves& target, const unsigned char* data) override
-    {
-        if (index() != 5) // 1E: knob function in the low nibble, slider function in the high one
-            return RecevedParam8::write(assistant, target, data);
-        writePackedLeaf<unsigned char>(assistant, target, convertSub4Bit(data[0]), 5);
-        writeLeaf<unsigned char>(target, convertHigh4Bit(data[0]), 6);
-        return JOB::Result_Success;
-    }
-};
+using RecevedMasterCommonParam8 =
+    RecevedCommonParam8<InMaster<&Master::common, &decltype(Master::common)::param8>, 5, 5, 6>;
 
 // A packed zone byte: leaf and the bit that carries it (0xFF: the low nibble).
 struct ZoneBit
@@ -393,18 +179,19 @@ struct ZoneBit
     unsigned char bit;
 };
 
-class RecevedMasterZoneParam8 : public RecevedParam8
+auto* masterZone(Assistant* assistant, const unsigned char* address, bool)
+{
+    MasterParameterModel* master = assistant->getCoreModel().master();
+    auto* zone = master == nullptr ? nullptr : master->zone.getElement(address[1]);
+    return zone == nullptr ? nullptr : &zone->param8;
+}
+
+class RecevedMasterZoneParam8 : public RecevedAt<RecevedParam8, Place<FoundNode<masterZone>>>
 {
 public:
-    using RecevedParam8::RecevedParam8;
+    using RecevedAt::RecevedAt;
 
 protected:
-    Leaves* leaves(Assistant* assistant, const unsigned char* address, bool) override
-    {
-        MasterParameterModel* master = masterModel(assistant);
-        auto* zone = master == nullptr ? nullptr : master->zone.getElement(address[1]);
-        return zone == nullptr ? nullptr : &zone->param8;
-    }
     unsigned int write(Assistant* assistant, Leaves& target, const unsigned char* data) override
     {
         static constexpr ZoneBit channel[] = {{0, 0xFF}, {1, 4}, {2, 5}};
@@ -448,78 +235,25 @@ private:
 
 // --- remote ---
 
-RemoteParameterModel* remoteModel(Assistant* assistant)
+RemoteParameterModel::ControllerNode* remoteController(Assistant* assistant, const unsigned char* address,
+                                                       bool)
 {
-    return assistant->getCoreModel().remote();
-}
-
-RemoteParameterModel::ControllerNode* remoteController(Assistant* assistant, const unsigned char* address)
-{
-    RemoteParameterModel* remote = remoteModel(assistant);
+    RemoteParameterModel* remote = assistant->getCoreModel().remote();
     return remote == nullptr ? nullptr
                              : remote->controllers.getElement(SysExLowBase::getPartIndx(address[1], 0x10));
 }
 
-class RecevedRemoteCommonTemplateName : public RecevedName
-{
-public:
-    RecevedRemoteCommonTemplateName(unsigned short index, unsigned char size)
-        : RecevedName(index, size, 13, true, true)
-    {
-    }
-
-protected:
-    ModelSrv::ModelPart* text(Assistant* assistant, const unsigned char*) override
-    {
-        RemoteParameterModel* remote = remoteModel(assistant);
-        return remote == nullptr ? nullptr : &remote->common.templateName;
-    }
-};
-
-class RecevedRemoteCommonVSTiName : public RecevedName
-{
-public:
-    RecevedRemoteCommonVSTiName(unsigned short index, unsigned char size)
-        : RecevedName(index, size, 12, true, true)
-    {
-    }
-
-protected:
-    ModelSrv::ModelPart* text(Assistant* assistant, const unsigned char*) override
-    {
-        RemoteParameterModel* remote = remoteModel(assistant);
-        return remote == nullptr ? nullptr : &remote->common.vstiName;
-    }
-};
-
-class RecevedRemoteCommonParam8 : public RecevedParam8
-{
-public:
-    using RecevedParam8::RecevedParam8;
-
-protected:
-    Leaves* leaves(Assistant* assistant, const unsigned char*, bool) override
-    {
-        RemoteParameterModel* remote = remoteModel(assistant);
-        return remote == nullptr ? nullptr : &remote->common.param8;
-    }
-};
-
-class RecevedRemoteControllerParameterName : public RecevedName
-{
-public:
-    RecevedRemoteControllerParameterName(unsigned short index, unsigned char size)
-        : RecevedName(index, size, 15, false, true)
-    {
-    }
-
-protected:
-    ModelSrv::ModelPart* text(Assistant* assistant, const unsigned char* address) override
-    {
-        RemoteParameterModel::ControllerNode* controller = remoteController(assistant, address);
-        return controller == nullptr ? nullptr : &controller->parameterName;
-    }
-};
+using RecevedRemoteCommonTemplateName =
+    RecevedNameAt<InRemote<&Remote::common, &decltype(Remote::common)::templateName>, 13, true, true>;
+using RecevedRemoteCommonVSTiName =
+    RecevedNameAt<InRemote<&Remote::common, &decltype(Remote::common)::vstiName>, 12, true, true>;
+using RecevedRemoteCommonParam8 =
+    RecevedAt<RecevedParam8, InRemote<&Remote::common, &decltype(Remote::common)::param8>>;
+using RecevedRemoteControllerParameterName =
+    RecevedNameAt<Place<FoundNode<remoteController>, &Remote::ControllerNode::parameterName>, 15, false,
+                  true>;
+using RecevedRemoteControllerParam8 =
+    RecevedAt<RecevedParam8, Place<FoundNode<remoteController>, &Remote::ControllerNode::param8>>;
 
 // The controller's parameter id: nine data bytes of text, ending at the first zero byte.
 class RecevedRemoteControllerParameterId : public SysExLowBase
@@ -531,7 +265,7 @@ public:
     unsigned int parameterChange(Assistant* assistant, const unsigned char* address,
                                  const unsigned char* data, unsigned int) override
     {
-        RemoteParameterModel::ControllerNode* controller = remoteController(assistant, address);
+        RemoteParameterModel::ControllerNode* controller = remoteController(assistant, address, false);
         if (controller == nullptr || dataSize() < idLength)
             return JOB::Result_DoNothing;
         char text[idLength + 1] = {};
@@ -544,7 +278,7 @@ public:
     // Writing the id back under the request's group makes its send updater send it.
     unsigned int request(Assistant* assistant, const unsigned char* address) override
     {
-        RemoteParameterModel::ControllerNode* controller = remoteController(assistant, address);
+        RemoteParameterModel::ControllerNode* controller = remoteController(assistant, address, false);
         if (controller == nullptr)
             return JOB::Result_DoNothing;
         char stored[idLength + 1] = {};
@@ -554,19 +288,6 @@ public:
         std::memcpy(text, stored, strnlen(stored, idLength));
         (void)controller->parameterId.setText(text, true);
         return JOB::Result_Success;
-    }
-};
-
-class RecevedRemoteControllerParam8 : public RecevedParam8
-{
-public:
-    using RecevedParam8::RecevedParam8;
-
-protected:
-    Leaves* leaves(Assistant* assistant, const unsigned char* address, bool) override
-    {
-        RemoteParameterModel::ControllerNode* controller = remoteController(assistant, address);
-        return controller == nullptr ? nullptr : &controller->param8;
     }
 };
 
