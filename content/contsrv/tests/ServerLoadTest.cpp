@@ -236,7 +236,7 @@ TEST_F(ServerLoad, RepeatedLoadsOnTheWorkerWhileAnotherThreadRenamesAndRemoves)
     // the whole time.
     std::atomic<bool> done{false};
     std::atomic<int> edits{0};
-    std::thread editor(
+    std::thread editing(
         [&]
         {
             for (std::uint32_t round = 0; !done; ++round)
@@ -251,8 +251,23 @@ TEST_F(ServerLoad, RepeatedLoadsOnTheWorkerWhileAnotherThreadRenamesAndRemoves)
                 (void)request(EvtTyp_RemoveContent, Payload().u32(ContType_Arpeggio).u32(arpeggio));
                 (void)request(EvtTyp_RemoveContent, Payload().u32(ContType_Voice).u32(voice));
                 edits.fetch_add(1);
+                // A client pauses between its requests; one that never does can keep the worker from the
+                // port manager's mutex (left open: the mutex is not fair).
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         });
+    // The editing thread is stopped and joined however the test ends.
+    struct Stop
+    {
+        std::atomic<bool>& done;
+        std::thread& thread;
+        ~Stop()
+        {
+            done = true;
+            if (thread.joinable())
+                thread.join();
+        }
+    } stop{done, editing};
 
     int ended = 0;
     for (int i = 0; i < 20; ++i)
@@ -271,8 +286,12 @@ TEST_F(ServerLoad, RepeatedLoadsOnTheWorkerWhileAnotherThreadRenamesAndRemoves)
                 return ends == ended;
             }));
     }
+    // On a loaded machine the loads may all end before the editing thread got through one round: the loads
+    // must then have run beside at least that one.
+    for (int waited = 0; edits.load() == 0 && waited < 30000; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     done = true;
-    editor.join();
+    editing.join();
     EXPECT_GT(edits.load(), 0);
     for (const auto& [value, result] : progressOf(EvtTyp_ProgressLoad, opened.second))
         if (isEnd(value))

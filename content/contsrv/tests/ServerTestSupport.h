@@ -90,11 +90,12 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         events.clear();
     }
-    // Waits until `predicate` holds for the recorded events (or 10 s pass).
+    // Waits until `predicate` holds for the recorded events (or 30 s pass: a bound for a loaded machine,
+    // not a measure of speed).
     template <class Predicate> bool waitFor(Predicate predicate)
     {
         std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, std::chrono::seconds(10), [&] { return predicate(events); });
+        return changed.wait_for(lock, std::chrono::seconds(30), [&] { return predicate(events); });
     }
 
     std::function<void(unsigned int)> onReceive;
