@@ -12,7 +12,7 @@
 #include "cma/VoiceModel.h"
 #include "jobs/JobTools.h"
 #include "message/MultiInsertionUpdaters.h"
-#include "message/StateSpecInterfaces.h"
+#include "message/StateMessageInterfaces.h"
 #include "stmcsrv/StateTypes.h"
 
 namespace CMA

@@ -3,7 +3,7 @@
 #include "assistant/Assistant.h"
 #include "cma/AdditionalModel.h"
 #include "cma/ArpeggioParameterModel.h"
-#include "message/StateSpecInterfaces.h"
+#include "message/StateMessageInterfaces.h"
 
 namespace CMA
 {

@@ -8,7 +8,7 @@
 #include "cma/SystemModel.h"
 #include "cma/VoiceModel.h"
 #include "message/MultiInsertionUpdaters.h"
-#include "message/StateSpecInterfaces.h"
+#include "message/StateMessageInterfaces.h"
 #include "message/VoiceSendUpdaters.h"
 
 namespace CMA

@@ -9,7 +9,7 @@
 #include "cma/SystemModel.h"
 #include "cma/VoiceModel.h"
 #include "message/BulkSendUpdater.h"
-#include "message/StateSpecInterfaces.h"
+#include "message/StateMessageInterfaces.h"
 #include "message/VoiceSendUpdaters.h"
 
 namespace CMA
@@ -60,7 +60,7 @@ unsigned char leafOf(ModelSrv::ModelLeavesBase<unsigned char>& array, unsigned s
 }
 
 // Re-sends every enabled leaf of an effect block through its first subscriber, then announces the block
-// initialised; the spec's init-at-type-change is off meanwhile.
+// initialised; its spec interface's init-at-type-change is off meanwhile.
 template <class Spec, class Array>
 void resendEffectBlock(Spec& spec, Array& array, unsigned short sum, bool everySubscriber = false)
 {

@@ -11,8 +11,8 @@
 // only appends its record to its buffer; an updater sending both behaves as at any other time.
 //
 // Addresses come from a spec interface over the address and data-size tables; every lookup is bounded by
-// the table's own length, whatever count the spec declares. All updaters compose into the assistant's one
-// SysEx buffer, one whole message at a time.
+// the table's own length, whatever count its spec interface declares. All updaters compose into the
+// assistant's one SysEx buffer, one whole message at a time.
 //
 // Ownership: an updater keeps pointers to the assistant, its buffers, its spec and its tables and owns none
 // of them; the owner object of a memory area subscribes, unsubscribes (without the update manager's delete)
@@ -161,10 +161,10 @@ template <typename T> class MeassageSpecInterface : public CollectInfoFromModelP
 public:
     ~MeassageSpecInterface() override = default;
 
-    // Leaves (characters of a name) the spec serves.
+    // Leaves (characters of a name) this spec interface serves.
     virtual unsigned short parameterSum() = 0;
     virtual void initAssistant(Assistant* assistant) { (void)assistant; }
-    // Called before every message with the changed array, so the spec can read its instance.
+    // Called before every message with the changed array, so this spec interface can read its instance.
     virtual void init(ModelSrv::ModelPart* part, unsigned int state) { (void)part, (void)state; }
     virtual bool isCommandToModeExists(unsigned int state)
     {
@@ -201,8 +201,8 @@ public:
     }
 };
 
-// MIDIMeassageSpecInterface: the spec over one address table and its data-size table, the same in every
-// device state. The declared count may differ from the table's; lookups stop at the table's end.
+// MIDIMeassageSpecInterface: a spec interface over one address table and its data-size table, the same in
+// every device state. The declared count may differ from the table's; lookups stop at the table's end.
 template <typename T> class MIDIMeassageSpecInterface : public MeassageSpecInterface<T>
 {
 public:

@@ -5,9 +5,9 @@
 // An address table belongs to one leaf array in one mode (performance, multi, normal or drum voice, voice
 // mode in the system area, system, remote, master, additional); entry i is the address of leaf i or empty
 // when leaf i is never sent nor received. The mid byte is that of the block's first instance (part 0,
-// element 0, zone 0, micro-tuning table 0, ...); the spec interfaces replace it for blocks whose mid byte
-// names an instance. A data-size table gives per leaf 0, 1, 2 or 4 data bytes; several address tables share
-// one. Both kinds carry their own length, and every lookup is bounded by it.
+// element 0, zone 0, micro-tuning table 0, ...); per-state spec interfaces replace it for blocks whose mid
+// byte names an instance. A data-size table gives per leaf 0, 1, 2 or 4 data bytes; several address tables
+// share one. Both kinds carry their own length, and every lookup is bounded by it.
 
 #include "cma/cma_export.h"
 

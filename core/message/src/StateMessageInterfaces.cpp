@@ -1,4 +1,4 @@
-#include "message/StateSpecInterfaces.h"
+#include "message/StateMessageInterfaces.h"
 
 #include "assistant/Assistant.h"
 #include "cma/MultiModel.h"
