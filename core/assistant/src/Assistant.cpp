@@ -1,14 +1,20 @@
 #include "assistant/Assistant.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "assistant/EventTypes.h"
 #include "assistant/JobReceiver.h"
 #include "assistant/JobResult.h"
 #include "assistant/SendMessageBridge.h"
 #include "cma/AdditionalModel.h"
+#include "cma/MultiModel.h"
 #include "contsrv/Result.h"
 #include "jobs/JobTools.h"
+#include "jobs/MasterJobs.h"
+#include "jobs/RemoteJobs.h"
+#include "jobs/VoiceCompareJobs.h"
+#include "jobs/VoiceJobs.h"
 #include "jstd/JDebug.h"
 #include "message/AdditionalParameterUpdater.h"
 #include "message/ArpeggioParameterUpdater.h"
@@ -82,9 +88,75 @@ Assistant::Assistant(EvtSrv::EventPortManager* manager, const CoreModelSpec& spe
     (void)makePublic(CmaEventPortName);
     jobTools_ = std::make_unique<JobTools>(&coreModel_, &sendTools_, &generalState_, &actionState_, &groupId_,
                                            &receivedMidiCtrl_, &contentsWork_, manager);
+    registerVoiceJobs();
     initUpdaters();
+    initCoreModelUpdaters();
     deviceId_.watchBegins();
     initReceivedMidi();
+    initVoices();
+}
+
+// --- the voice jobs and what the core model server hands them ---
+
+void Assistant::registerVoiceJobs()
+{
+    JobTools* tools = jobTools_.get();
+    auto* voiceReflect = new VoiceReflect(tools);
+    auto* categorySearch = new VoiceTryComparisonOfCtgrySrch(tools);
+    auto* voiceRecall = new JobVoiceRecall(tools);
+    for (JobReceiver* receiver : std::initializer_list<JobReceiver*>{
+             new WaveformReflect(tools), new UserWaveformReload(tools), voiceReflect,
+             new MetronomeReflect(tools), new MasterReflect(tools), new RemoteReflect(tools),
+             new VoiceTryComparison(tools), categorySearch, new VoiceRecallCompare(tools),
+             new JobVoiceInitNormal(tools), new JobVoiceInitDrum(tools)})
+        reflectReceivers_.push_back(receiver);
+    for (JobReceiver* receiver : std::initializer_list<JobReceiver*>{new JobVoiceStore(tools), voiceRecall,
+                                                                     new JobMixVoiceStore(tools)})
+        jobReceivers_.push_back(receiver);
+    voiceReflect->push_back(voiceRecall);
+    categorySearch->push_back(voiceRecall);
+}
+
+JobReceiver* Assistant::firstReceiver(unsigned int type)
+{
+    std::vector<JobReceiver*> found;
+    return getJobReceiver(type, found) ? found.front() : nullptr;
+}
+
+void Assistant::initCoreModelUpdaters()
+{
+    coreModel_.initParameterCorrect(generalState_, groupId_);
+    if (JobReceiver* job = firstReceiver(EvtTyp_ReflectOfVoice))
+        coreModel_.initProgramChange(*job, generalState_);
+    if (JobReceiver* job = firstReceiver(EvtTyp_ReflectOfWaveform))
+    {
+        coreModel_.initWaveSelectChange(*job);
+        coreModel_.initWaveNumberChange(*job);
+    }
+    if (JobReceiver* job = firstReceiver(EvtTyp_ReflectOfMetronome))
+        coreModel_.initMetronomeChange(*job);
+    if (JobReceiver* job = firstReceiver(EvtTyp_ReflectOfMaster))
+        coreModel_.initMasterChange(*job, generalState_);
+    if (JobReceiver* job = firstReceiver(EvtTyp_ReflectOfRemote))
+        coreModel_.initRemoteChange(*job, generalState_);
+}
+
+void Assistant::initVoices()
+{
+    constexpr unsigned short partSwitchLeaf = 0;
+    auto* init = dynamic_cast<JobVoiceInitNormal*>(firstReceiver(EvtTyp_JobVoiceInit_Normal));
+    MultiParameterModel* multi = coreModel_.multi();
+    for (unsigned short part = 0; part < 16; ++part)
+    {
+        if (init != nullptr)
+            (void)init->initialize(part, 1, 1, 1, 0xFF);
+        if (multi != nullptr && part < multi->getPartSum())
+        {
+            ModelParams<unsigned char>& leaves = multi->part(part)->param8;
+            leaves.currentElement = partSwitchLeaf;
+            (void)leaves.set(0, partSwitchLeaf, true);
+        }
+    }
 }
 
 Assistant::~Assistant()

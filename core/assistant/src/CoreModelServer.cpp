@@ -1,5 +1,7 @@
 #include "assistant/CoreModel.h"
 
+#include "assistant/ChangeUpdaters.h"
+#include "assistant/CorrectionUpdaters.h"
 #include "assistant/InsertionUnitManagementTool.h"
 #include "cma/AdditionalModel.h"
 #include "cma/ArpeggioParameterModel.h"
@@ -256,6 +258,85 @@ void CoreModelServer::enableCurrentNumberParamCorrect(bool on)
 void CoreModelServer::changeState(unsigned int state, unsigned int)
 {
     state_ = state;
+}
+
+// --- updaters ---
+
+void CoreModelServer::initParameterCorrect(GeneralStateManagementTool& state, GroupIdManagementTool& groupId)
+{
+    if (voiceTypeChange)
+        return;
+    const unsigned short voices = voices_->getPartSum();
+    voiceTypeChange =
+        std::make_unique<VoiceTypeChangeUpdater>(*voices_, VoiceParameterModelMap::metronomePart);
+    voiceCommonCorrect = std::make_unique<VoiceCommonCorrectUpdater>(*voices_, voices);
+    voiceElementCorrect = std::make_unique<VoiceElementCorrectUpdater>(*voices_, voices);
+    multiCommonCorrect = std::make_unique<MultiCommonCorrectUpdater>(*multi_);
+    multiPartCorrect = std::make_unique<MultiPartCorrectUpdater>(*multi_, *voices_, state, groupId);
+    masterEqCorrect = std::make_unique<MasterEqCorrectUpdater>(*this);
+    systemCorrect = std::make_unique<SysSystemCorrectUpdater>(system_->system.param8);
+    addVoiceCorrect = std::make_unique<AddVoiceCorrectUpdater>(additional_->voice.param8);
+    addMultiCorrect = std::make_unique<AddMultiCorrectUpdater>(additional_->multi.param8);
+    addPerfCorrect = std::make_unique<AddPerfCorrectUpdater>(additional_->performance.param8);
+    addMasterCorrect = std::make_unique<AddMasterCorrectUpdater>(additional_->master.param8);
+}
+
+void CoreModelServer::initRemoteChange(JobReceiver& job, GeneralStateManagementTool& state)
+{
+    if (!remoteChange)
+        remoteChange = std::make_unique<RemoteChangeUpdater>(*additional_, job, state);
+}
+
+void CoreModelServer::initMasterChange(JobReceiver& job, GeneralStateManagementTool& state)
+{
+    if (masterChange)
+        return;
+    masterChange = std::make_unique<MasterChangeUpdater>(*additional_, job, state);
+    masterProgramChange = std::make_unique<MasterProgramChangeUpdater>(*master_, *additional_, state);
+}
+
+void CoreModelServer::initPerfChange(JobReceiver& job, GeneralStateManagementTool& state)
+{
+    if (!perfChange)
+        perfChange = std::make_unique<PerformanceChangeUpdater>(*additional_, job, state);
+}
+
+void CoreModelServer::initMultiChange(JobReceiver& job, GeneralStateManagementTool& state)
+{
+    if (!multiChange)
+        multiChange = std::make_unique<MultiChangeUpdater>(*additional_, job, state);
+}
+
+void CoreModelServer::initDemoChange(JobReceiver& job, GeneralStateManagementTool& state)
+{
+    if (!demoChange)
+        demoChange = std::make_unique<DemoChangeUpdater>(*additional_, job, state);
+}
+
+void CoreModelServer::initProgramChange(JobReceiver& job, GeneralStateManagementTool& state)
+{
+    if (programChange)
+        return;
+    programChange = std::make_unique<ProgramChangeUpdater>(*multi_, *additional_, job, state);
+    partProgramChange = std::make_unique<PartProgramChangeUpdater>(*multi_, *additional_, job, state);
+}
+
+void CoreModelServer::initWaveSelectChange(JobReceiver& job)
+{
+    if (!waveSelectChange)
+        waveSelectChange = std::make_unique<WaveSelectChangeUpdater>(*voices_, job);
+}
+
+void CoreModelServer::initWaveNumberChange(JobReceiver& job)
+{
+    if (!waveNumberChange)
+        waveNumberChange = std::make_unique<WaveNumberChangeUpdater>(*voices_, job);
+}
+
+void CoreModelServer::initMetronomeChange(JobReceiver& job)
+{
+    if (!metronomeChange)
+        metronomeChange = std::make_unique<MetronomeChangeUpdater>(*system_, job);
 }
 
 void CoreModelServer::initMmsEventPort(EvtSrv::EventPort* port, unsigned int clientIndex)

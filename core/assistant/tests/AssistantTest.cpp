@@ -280,7 +280,8 @@ TEST_F(AssistantTest, OnlyTheFirstNoticeClientIsKept)
 TEST_F(AssistantTest, StoreOfAPartVoiceUsesItsVoiceType)
 {
     assistant->getCoreModel().voice(2)->initialize(1, false);
-    bridge->clear(); // the voice's own records
+    // The voice's own records, and the new drum keys' waveforms as they changed.
+    bridge->clear();
     assistant->startAsSendTgBulk();
     assistant->storeTgBulkVoice(2);
     assistant->storeTgBulkVoice(3);

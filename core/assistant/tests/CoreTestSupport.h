@@ -284,7 +284,8 @@ struct CoreFixture
                                                      nullptr, nullptr, true))
     {
         bridge->watch(assistant->getSendTools());
-        // What construction sends (the audio input's volume and switch) is checked by its own test.
+        // What construction sends (the audio input's volume and switch, the initial voices) is checked by
+        // their own tests.
         bridge->clear();
     }
 

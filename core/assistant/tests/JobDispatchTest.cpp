@@ -43,6 +43,29 @@ CMA::JOB::ArgumentMemory arguments(std::initializer_list<std::uint8_t> cells)
 class JobDispatchTest : public ::testing::Test, public CoreTest::CoreFixture
 {
 protected:
+    // The assistant's own jobs are set aside, so that each test sees only the receivers it registers; they go
+    // back before the assistant deletes its lists.
+    JobDispatchTest()
+    {
+        ownReflects.swap(assistant->getReflectReceiveHolder());
+        ownJobs.swap(assistant->getJobReceiveHolder());
+    }
+    ~JobDispatchTest() override
+    {
+        if (!assistant)
+        {
+            for (CMA::JobReceiver* receiver : ownJobs)
+                delete receiver;
+            for (CMA::JobReceiver* receiver : ownReflects)
+                delete receiver;
+            return;
+        }
+        for (CMA::JobReceiver* receiver : ownReflects)
+            assistant->getReflectReceiveHolder().push_back(receiver);
+        for (CMA::JobReceiver* receiver : ownJobs)
+            assistant->getJobReceiveHolder().push_back(receiver);
+    }
+
     RecordingReceiver* addJob(unsigned int type, unsigned int answer, unsigned int cells = 0)
     {
         auto* receiver = new RecordingReceiver(type, answer, log, cells);
@@ -57,6 +80,8 @@ protected:
     }
 
     std::vector<JobCall> log;
+    std::vector<CMA::JobReceiver*> ownReflects;
+    std::vector<CMA::JobReceiver*> ownJobs;
 };
 
 TEST(JobResult, TheFifteenResultCodes)

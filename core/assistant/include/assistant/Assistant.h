@@ -242,6 +242,13 @@ public:
     unsigned int getMmsClientIndex() const { return clientPortIndex_; }
 
 private:
+    // Construction: the voice jobs in the reflect and job lists, the change and correction updaters of the
+    // core model server with their jobs, the initial voices of the sixteen parts.
+    void registerVoiceJobs();
+    void initCoreModelUpdaters();
+    void initVoices();
+    JobReceiver* firstReceiver(unsigned int type);
+
     unsigned int runReceivers(std::vector<JobReceiver*>& list, unsigned int type,
                               EvtSrv::MemoryHolder* argument, EvtSrv::MemoryHolder* reply,
                               unsigned int argumentStart);

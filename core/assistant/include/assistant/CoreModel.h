@@ -22,7 +22,10 @@ namespace CMA
 
 class AdditionalParameterModel;
 class ArpeggioParameterModel;
+class GeneralStateManagementTool;
+class GroupIdManagementTool;
 class InsertionUnitManagementTool;
+class JobReceiver;
 
 // CoreModelSpec: twenty 16-bit words that size the core's models.
 struct CoreModelSpec
@@ -150,6 +153,21 @@ public:
 
     void changeState(unsigned int state, unsigned int argument) override;
     unsigned int currentState() override { return state_; }
+
+    // The change and correction updaters: each operation makes its updaters once (a second call keeps the
+    // first ones and their jobs). The jobs and tools are held, not owned, and must outlive the server's
+    // updaters. Program change: the job is the voice reflect; wave select and number: the waveform reflect;
+    // metronome: the metronome reflect; master and remote: their reflect jobs.
+    void initParameterCorrect(GeneralStateManagementTool& state, GroupIdManagementTool& groupId);
+    void initRemoteChange(JobReceiver& job, GeneralStateManagementTool& state);
+    void initMasterChange(JobReceiver& job, GeneralStateManagementTool& state);
+    void initPerfChange(JobReceiver& job, GeneralStateManagementTool& state);
+    void initMultiChange(JobReceiver& job, GeneralStateManagementTool& state);
+    void initDemoChange(JobReceiver& job, GeneralStateManagementTool& state);
+    void initProgramChange(JobReceiver& job, GeneralStateManagementTool& state);
+    void initWaveSelectChange(JobReceiver& job);
+    void initWaveNumberChange(JobReceiver& job);
+    void initMetronomeChange(JobReceiver& job);
 
     // Hands the client port "Port_CmaToMms" to the program change updaters, once they exist.
     void initMmsEventPort(EvtSrv::EventPort* port, unsigned int clientIndex);

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstring>
+#include <vector>
+
+#include "modelsrv/ModelParameters.h"
 #include "modelsrv/ModelUpdater.h"
 
 namespace EvtSrv
@@ -51,5 +55,40 @@ protected:
     EvtSrv::EventPort* clientPort = nullptr;
     unsigned int clientPortIndex = 0;
 };
+
+// A trigger updater that watches leaf arrays: it subscribes to each one it is given (all leaves, no initial
+// delivery) and unsubscribes from exactly those, without the arrays' delete, when it goes.
+template <class T, class Base = TriggerUpdater<T>> class WatchingUpdater : public Base
+{
+public:
+    ~WatchingUpdater() override
+    {
+        for (ModelSrv::ModelParameters<T>* leaves : watched_)
+            (void)leaves->unsubscribe(this, false);
+    }
+
+    // Adds one more array (the voice type updater takes new voice models this way).
+    void watch(ModelSrv::ModelParameters<T>& leaves)
+    {
+        watched_.push_back(&leaves);
+        (void)leaves.subscribe(this, false);
+    }
+
+private:
+    std::vector<ModelSrv::ModelParameters<T>*> watched_;
+};
+
+// Stores a leaf without telling its updaters: the value passes the leaf's range rule and is written into the
+// array's memory. Answers false when the array has no memory.
+template <class T> bool setWithoutNotice(ModelSrv::ModelParameters<T>& leaves, unsigned short index, T value)
+{
+    void* at = leaves.getMemory(index);
+    if (at == nullptr)
+        return false;
+    leaves.currentElement = index;
+    (void)leaves.correctMemoryChild(&value, index);
+    std::memcpy(at, &value, sizeof(T));
+    return true;
+}
 
 } // namespace CMA

@@ -213,6 +213,14 @@ public:
     unsigned int deserializeDataToMultiPartNode(ContSrv::Data* data, unsigned short part);
     unsigned int deserializeDataToMultiAudioInputPartNode(ContSrv::Data* data, unsigned short index);
 
+    // A voice's insertion record into its insertion node (a stored effect type keeps the stored parameters),
+    // announced afresh, then the insertion category to the tone generator.
+    unsigned int deserializeDataToVoiceInsertionNode(ContSrv::Data* data, unsigned short part);
+    // An element record into element e of the part's voice, with the element corrections and the waveform
+    // change off meanwhile, then the voice category to the tone generator.
+    unsigned int deserializeDataToVoiceElementNode(ContSrv::Data* data, unsigned short part,
+                                                   unsigned short element);
+
     // Pass over the stored record (none for null data) and announce the live node's values to its
     // updaters, as if it had been loaded.
     unsigned int skipDataToMultiReverbNode(ContSrv::Data* data, unsigned short part);

@@ -1,0 +1,370 @@
+#include "assistant/ChangeUpdaters.h"
+
+#include <cstdint>
+
+#include "assistant/EventTypes.h"
+#include "assistant/GeneralStateManagementTool.h"
+#include "assistant/JobReceiver.h"
+#include "assistant/JobResult.h"
+#include "cma/AdditionalModel.h"
+#include "cma/MasterParameterModel.h"
+#include "cma/MultiModel.h"
+#include "cma/SystemModel.h"
+#include "cma/VoiceModel.h"
+#include "evtsrv/EventPort.h"
+#include "evtsrv/EvtTypes.h"
+#include "jobs/VoiceJobs.h"
+
+namespace CMA
+{
+
+namespace
+{
+
+// Leaves of the watched arrays.
+constexpr unsigned short addTemplateNumber = 0;
+constexpr unsigned short addMasterProgram = 0;
+constexpr unsigned short addPerfBankLsb = 1;
+constexpr unsigned short addPerfProgram = 2;
+constexpr unsigned short addMultiProgram = 0;
+constexpr unsigned short addVoiceBankMsb = 0;
+constexpr unsigned short addVoiceBankLsb = 1;
+constexpr unsigned short addVoiceProgram = 2;
+constexpr unsigned short masterModeChange = 0;
+constexpr unsigned short masterBankMsb = 1;
+constexpr unsigned short masterBankLsb = 2;
+constexpr unsigned short masterProgram = 3;
+constexpr unsigned short partBankMsb = 0;
+constexpr unsigned short partBankLsb = 1;
+constexpr unsigned short partProgram = 2;
+constexpr unsigned short elementWaveNumber = 0;
+constexpr unsigned short elementWaveSelect = 1;
+constexpr unsigned short commonElementCount = 22;
+constexpr unsigned short sequencerClickType = 3;
+constexpr unsigned char firstPerformanceLsb = 0x40;
+constexpr unsigned int metronomeBank = 0xFF0000;
+constexpr unsigned short metronomePart = 16;
+constexpr unsigned int stopAllEvent = 0x70;
+
+template <class T> T leaf(ModelSrv::ModelParameters<T>& leaves, unsigned short index)
+{
+    T value{};
+    (void)leaves.get(value, index, false);
+    return value;
+}
+
+unsigned int voiceContent(unsigned char msb, unsigned char lsb, unsigned char program)
+{
+    return (static_cast<unsigned int>(msb) << 16) | (static_cast<unsigned int>(lsb) << 8) | program;
+}
+
+// The part and element of an element array of a part voice.
+bool elementOf(ModelSrv::ModelPart* array, unsigned short& part, unsigned short& element)
+{
+    if (array == nullptr)
+        return false;
+    auto* node = dynamic_cast<VoiceParameterModel::ElementNode*>(array->getParentNode());
+    auto* voice = dynamic_cast<VoiceParameterModel*>(array->getRoot());
+    if (node == nullptr || voice == nullptr)
+        return false;
+    part = voice->getPartNumber();
+    element = node->getId();
+    return true;
+}
+
+template <class T, class Select>
+void watchElements(WatchingUpdater<T>& updater, VoiceParameterModelMap& voices, Select select)
+{
+    for (unsigned short part = 0; part < voices.getPartSum(); ++part)
+    {
+        VoiceParameterModel* voice = voices.parts(part);
+        if (voice == nullptr)
+            continue;
+        for (unsigned short e = 0; e < voice->elements.getElementCount(); ++e)
+            updater.watch(select(*voice->element(e)));
+    }
+}
+
+} // namespace
+
+void runJobDirectly(JobReceiver& job, std::initializer_list<JobCell> cells)
+{
+    JOB::ArgumentMemory argument;
+    for (const JobCell& cell : cells)
+    {
+        if (cell.width == 4)
+            (void)argument.writeU32(cell.value);
+        else if (cell.width == 2)
+            (void)argument.writeU16(static_cast<std::uint16_t>(cell.value));
+        else
+            (void)argument.writeU8(static_cast<std::uint8_t>(cell.value));
+    }
+    argument.rewind();
+    JOB::ArgumentMemory reply;
+    (void)job.execEvent(&argument, &reply);
+}
+
+// --- remote, master ---
+
+RemoteChangeUpdater::RemoteChangeUpdater(AdditionalParameterModel& additional, JobReceiver& job,
+                                         GeneralStateManagementTool&)
+    : job_(job)
+{
+    watch(additional.remote.param8);
+}
+
+void RemoteChangeUpdater::exec(ModelSrv::ModelPart*, const unsigned char& value, unsigned short index)
+{
+    if (index == addTemplateNumber)
+        runJobDirectly(job_, {{value, 1}});
+}
+
+MasterChangeUpdater::MasterChangeUpdater(AdditionalParameterModel& additional, JobReceiver& job,
+                                         GeneralStateManagementTool&)
+    : job_(job)
+{
+    watch(additional.master.param8);
+}
+
+void MasterChangeUpdater::exec(ModelSrv::ModelPart*, const unsigned char& value, unsigned short index)
+{
+    if (index == addMasterProgram)
+        runJobDirectly(job_, {{value, 1}});
+}
+
+MasterProgramChangeUpdater::MasterProgramChangeUpdater(MasterParameterModel& master,
+                                                       AdditionalParameterModel& additional,
+                                                       GeneralStateManagementTool& state)
+    : master_(master), additional_(additional), state_(state)
+{
+    watch(master.common.param8);
+}
+
+void MasterProgramChangeUpdater::exec(ModelSrv::ModelPart*, const unsigned char& value, unsigned short index)
+{
+    if (index == masterModeChange)
+    {
+        if (value == 0)
+            (void)state_.changeStateVoiceToManager(false);
+        else if (value == 1)
+            (void)state_.changeStatePerformanceToManager(false);
+        else if (value == 3)
+            (void)state_.changeStateMultiToManager(false);
+        return;
+    }
+    if (index != masterProgram)
+        return;
+    const unsigned char msb = leaf(master_.common.param8, masterBankMsb);
+    const unsigned char lsb = leaf(master_.common.param8, masterBankLsb);
+    // The program goes last, so that whoever watches it sees the new bank.
+    auto select = [&](ModelSrv::ModelParameters<unsigned char>& leaves)
+    {
+        (void)leaves.set(msb, 0, false);
+        (void)leaves.set(lsb, 1, false);
+        (void)leaves.set(value, 2, false);
+    };
+    if (state_.isStateVoice())
+        select(additional_.voice.param8);
+    else if (state_.isStatePerformance())
+        select(additional_.performance.param8);
+    else if (state_.isStateMulti())
+        (void)additional_.multi.param8.set(value, addMultiProgram, false);
+}
+
+// --- performance, multi, demo ---
+
+PerformanceChangeUpdater::PerformanceChangeUpdater(AdditionalParameterModel& additional, JobReceiver& job,
+                                                   GeneralStateManagementTool&)
+    : additional_(additional), job_(job)
+{
+    watch(additional.performance.param8);
+}
+
+void PerformanceChangeUpdater::exec(ModelSrv::ModelPart*, const unsigned char& value, unsigned short index)
+{
+    if (index != addPerfProgram)
+        return;
+    const unsigned char lsb = leaf(additional_.performance.param8, addPerfBankLsb);
+    const unsigned int number =
+        ((static_cast<unsigned int>(lsb - firstPerformanceLsb) << 7) & 0x7FFF80u) + value;
+    runJobDirectly(job_, {{number, 4}, {1, 1}});
+}
+
+MultiChangeUpdater::MultiChangeUpdater(AdditionalParameterModel& additional, JobReceiver& job,
+                                       GeneralStateManagementTool&)
+    : MultiChangeUpdater(additional.multi.param8, job)
+{
+}
+
+MultiChangeUpdater::MultiChangeUpdater(ModelSrv::ModelParameters<unsigned char>& leaves, JobReceiver& job)
+    : job_(job)
+{
+    watch(leaves);
+}
+
+void MultiChangeUpdater::exec(ModelSrv::ModelPart*, const unsigned char& value, unsigned short index)
+{
+    if (index == addMultiProgram)
+        runJobDirectly(job_, {{value, 4}, {1, 1}});
+}
+
+DemoChangeUpdater::DemoChangeUpdater(AdditionalParameterModel& additional, JobReceiver& job,
+                                     GeneralStateManagementTool&)
+    : MultiChangeUpdater(additional.demo.param8, job)
+{
+}
+
+// --- program changes ---
+
+ProgramChangeUpdater::ProgramChangeUpdater(MultiParameterModel&, AdditionalParameterModel& additional,
+                                           JobReceiver& job, GeneralStateManagementTool& state)
+    : additional_(additional), job_(job), state_(state)
+{
+    watch(additional.voice.param8);
+}
+
+void ProgramChangeUpdater::exec(ModelSrv::ModelPart*, const unsigned char& value, unsigned short index)
+{
+    if (index != addVoiceProgram || !state_.isStateVoice())
+        return;
+    const unsigned int content = voiceContent(leaf(additional_.voice.param8, addVoiceBankMsb),
+                                              leaf(additional_.voice.param8, addVoiceBankLsb), value);
+    if (clientPort != nullptr)
+    {
+        // The client takes the reflect back as a postponed ReflectOfVoice.
+        JOB::ArgumentMemory record;
+        (void)record.writeU32(EvtTyp_ReflectOfVoice);
+        (void)record.writeU32(content);
+        (void)record.writeU16(0);
+        (void)record.writeU8(1);
+        record.rewind();
+        (void)clientPort->sendClientPort(clientPortIndex, stopAllEvent, &record, nullptr,
+                                         EvtSrv::EvtBehave_Void);
+        return;
+    }
+    if (auto* reflect = dynamic_cast<VoiceReflect*>(&job_))
+        (void)reflect->reflectVoiceContents(content, 0, true);
+}
+
+PartProgramChangeUpdater::PartProgramChangeUpdater(MultiParameterModel& multi, AdditionalParameterModel&,
+                                                   JobReceiver& job, GeneralStateManagementTool& state)
+    : job_(job), state_(state)
+{
+    for (unsigned short part = 0; part < multi.getPartSum() && part < 16; ++part)
+        watch(multi.part(part)->voice);
+}
+
+void PartProgramChangeUpdater::exec(ModelSrv::ModelPart* array, const unsigned char& value,
+                                    unsigned short index)
+{
+    if (index != partProgram || !(state_.isStatePerformance() || state_.isStateMulti()))
+        return;
+    auto* node =
+        array != nullptr ? dynamic_cast<MultiParameterModel::PartNode*>(array->getParentNode()) : nullptr;
+    if (node == nullptr)
+        return;
+    const unsigned int content =
+        voiceContent(leaf(node->voice, partBankMsb), leaf(node->voice, partBankLsb), value);
+    if (auto* reflect = dynamic_cast<VoiceReflect*>(&job_))
+        (void)reflect->reflectVoiceContents(content, node->position(), true);
+}
+
+// --- waveforms ---
+
+WaveSelectChangeUpdater::WaveSelectChangeUpdater(VoiceParameterModelMap& voices, JobReceiver& job) : job_(job)
+{
+    watchElements<unsigned char>(
+        *this, voices,
+        [](VoiceParameterModel::ElementNode& e) -> ModelSrv::ModelParameters<unsigned char>&
+        { return e.param8; });
+}
+
+void WaveSelectChangeUpdater::exec(ModelSrv::ModelPart* array, const unsigned char& value,
+                                   unsigned short index)
+{
+    unsigned short part = 0;
+    unsigned short element = 0;
+    if (index != elementWaveSelect || !elementOf(array, part, element))
+        return;
+    auto* node = dynamic_cast<VoiceParameterModel::ElementNode*>(array->getParentNode());
+    const unsigned short number = leaf(node->param16, elementWaveNumber);
+    if (auto* reflect = dynamic_cast<WaveformReflect*>(&job_))
+        reflect->reflectWaveform(number, value, part, element);
+}
+
+WaveNumberChangeUpdater::WaveNumberChangeUpdater(VoiceParameterModelMap& voices, JobReceiver& job) : job_(job)
+{
+    watchElements<unsigned short>(
+        *this, voices,
+        [](VoiceParameterModel::ElementNode& e) -> ModelSrv::ModelParameters<unsigned short>&
+        { return e.param16; });
+}
+
+void WaveNumberChangeUpdater::exec(ModelSrv::ModelPart* array, const unsigned short& value,
+                                   unsigned short index)
+{
+    unsigned short part = 0;
+    unsigned short element = 0;
+    if (index != elementWaveNumber || !elementOf(array, part, element))
+        return;
+    auto* node = dynamic_cast<VoiceParameterModel::ElementNode*>(array->getParentNode());
+    const unsigned char kind = leaf<unsigned char>(node->param8, elementWaveSelect);
+    if (auto* reflect = dynamic_cast<WaveformReflect*>(&job_))
+        reflect->reflectWaveform(value, kind, part, element);
+}
+
+// --- voice type ---
+
+VoiceTypeChangeUpdater::VoiceTypeChangeUpdater(VoiceParameterModelMap& voices, unsigned short last)
+{
+    for (unsigned short part = 0; part <= last; ++part)
+    {
+        if (part >= voices.getPartSum() && part != VoiceParameterModelMap::metronomePart)
+            continue;
+        if (VoiceParameterModel* voice = voices.parts(part))
+            subscribe(*voice);
+    }
+}
+
+VoiceTypeChangeUpdater::~VoiceTypeChangeUpdater()
+{
+    for (VoiceParameterModel* voice : voices_)
+        (void)voice->common.type.unsubscribe(this, false);
+}
+
+void VoiceTypeChangeUpdater::subscribe(VoiceParameterModel& voice)
+{
+    voices_.push_back(&voice);
+    (void)voice.common.type.subscribe(this, false);
+}
+
+void VoiceTypeChangeUpdater::exec(ModelSrv::ModelPart* leafPart, const unsigned char&, unsigned short)
+{
+    for (VoiceParameterModel* voice : voices_)
+    {
+        if (&voice->common.type != leafPart)
+            continue;
+        ModelParams<unsigned char>& common = voice->common.param8;
+        common.currentElement = commonElementCount;
+        // The type already selects the table the initial value comes from.
+        (void)setWithoutNotice(common, commonElementCount, common.initial());
+        return;
+    }
+}
+
+// --- metronome ---
+
+MetronomeChangeUpdater::MetronomeChangeUpdater(SystemParameterModel& system, JobReceiver& job) : job_(job)
+{
+    watch(system.sequencer.param8);
+}
+
+void MetronomeChangeUpdater::exec(ModelSrv::ModelPart*, const unsigned char& value, unsigned short index)
+{
+    if (index != sequencerClickType)
+        return;
+    if (auto* metronome = dynamic_cast<MetronomeReflect*>(&job_))
+        (void)metronome->reflectMetronomeContents(metronomeBank | value, metronomePart);
+}
+
+} // namespace CMA
