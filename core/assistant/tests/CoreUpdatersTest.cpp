@@ -8,6 +8,8 @@
 #include <tuple>
 #include <vector>
 
+#include "CoreTestSupport.h"
+#include "assistant/Assistant.h"
 #include "assistant/CoreModel.h"
 #include "assistant/GeneralStateManagementTool.h"
 #include "assistant/JobResult.h"
@@ -302,6 +304,43 @@ TEST_F(CoreUpdaters, TheProgramChangeSwitchAlsoStopsTheVoiceCategoryCorrection)
     server.enableProgramChange(true);
     set8(common, 0, 4);
     EXPECT_EQ(get8(common, 1), 4) << "main category 4 has four sub-categories";
+}
+
+// --- the assembled assistant ---
+
+class AssistantVoices : public ::testing::Test, public CoreTest::CoreFixture
+{
+};
+
+TEST_F(AssistantVoices, EveryPartStartsSwitchedOffWithTheInitialNormalVoice)
+{
+    CMA::CoreModelServer& server = assistant->getCoreModel();
+    for (unsigned short part = 0; part < 16; ++part)
+    {
+        EXPECT_EQ(get8(server.multi()->part(part)->param8, 0), 0) << "part " << part;
+        EXPECT_EQ(server.voice(part)->voiceType(), 0) << "part " << part;
+        EXPECT_EQ(get8(server.voice(part)->common.param8, 22), 8) << "part " << part;
+    }
+}
+
+TEST_F(AssistantVoices, AVoiceProgramWrittenInTheVoiceModeLoadsTheVoiceIntoPartZero)
+{
+    setState(StmcSrv::StateTyp_GeneralVoice);
+    CMA::CoreModelServer& server = assistant->getCoreModel();
+    std::vector<Told> part0;
+    (void)server.additional()->part(0)->param8.subscribe(new FirstUpdater(part0, assistant->getGroupIdTool()),
+                                                         false);
+    ASSERT_EQ(server.voice(0)->voiceType(), 0);
+
+    set8(server.additional()->voice.param8, 0, 0x7F);
+    set8(server.additional()->voice.param8, 1, 0x00);
+    EXPECT_TRUE(part0.empty());
+    set8(server.additional()->voice.param8, 2, 3);
+    ASSERT_FALSE(part0.empty());
+    EXPECT_EQ(part0.front().index, 7) << "Program Change Begins";
+    EXPECT_EQ(server.voice(0)->voiceType(), 1) << "7F/00/03, never stored, is the initial drum voice";
+    EXPECT_EQ(get8(server.voice(0)->common.param8, 22), 73);
+    EXPECT_EQ(get8(server.additional()->voice.param8, 3), 3) << "the current number follows";
 }
 
 } // namespace core_updaters_test

@@ -443,6 +443,29 @@ TEST_F(VoiceJobs, ACategorySearchWithoutEditsRestoresTheNumbers)
     search.clear();
 }
 
+TEST_F(VoiceJobs, DuringACategorySearchALoadOverEditsSavesNothing)
+{
+    CMA::VoiceReflect load(tools.get());
+    CMA::VoiceTryComparisonOfCtgrySrch search(tools.get());
+    CMA::JobVoiceRecall recall(tools.get());
+    load.push_back(&recall);
+    search.push_back(&recall);
+    voice(0).initialize(0, true);
+    setModeEdit(0, 1);
+    ASSERT_EQ(load.reflectVoiceContents(0x000001, 0, true), Success);
+    const Bytes older = payloadOf(*recall.getRecallBuffer(0, false));
+    ASSERT_FALSE(older.empty());
+
+    ASSERT_EQ(search.execOther(cells({{0, 2}, {1, 1}}).get(), nullptr, 3), Success);
+    (void)voice(0).common.name.setText("Edited Again", false);
+    setModeEdit(0, 1);
+    EXPECT_EQ(recall.execOther(cells({{0, 2}}).get(), nullptr, 3), CurrentStateError);
+    ASSERT_EQ(load.reflectVoiceContents(0x000002, 0, true), Success);
+    EXPECT_EQ(payloadOf(*recall.getRecallBuffer(0, false)), older);
+    load.clear();
+    search.clear();
+}
+
 TEST_F(VoiceJobs, TheEditRecallTakesTheSetOfTheVoicesType)
 {
     CMA::JobVoiceRecall recall(tools.get());
