@@ -380,6 +380,26 @@ TEST_F(VoiceRecord, AGoneUserWaveformOnDrumKey72LosesItsKeybanks)
     EXPECT_EQ(count, 0);
 }
 
+TEST_F(VoiceRecord, AWaveformEventReadsPartElementNumberAndKind)
+{
+    CMA::WaveformReflect reflect(tools.get());
+    EXPECT_EQ(reflect.execEvent(nullptr, nullptr), 0x80110001u);
+    CMA::JOB::ArgumentMemory cut;
+    (void)cut.writeU16(0);
+    cut.rewind();
+    EXPECT_EQ(reflect.execEvent(&cut, nullptr), 0x80110002u);
+
+    bridge.clear();
+    CMA::JOB::ArgumentMemory preset;
+    (void)preset.writeU16(2);
+    (void)preset.writeU16(1);
+    (void)preset.writeU16(300);
+    (void)preset.writeU8(0);
+    preset.rewind();
+    EXPECT_EQ(reflect.execEvent(&preset, nullptr), Success);
+    ASSERT_EQ(bridge.tg.size(), 1u) << "the preset waveform's record";
+}
+
 TEST_F(VoiceRecord, AWaveformOfKindTwoDoesNothing)
 {
     CMA::WaveParameterModel& wave = *core.waveform();
