@@ -165,9 +165,9 @@ void MultiPartCorrectUpdater::exec(ModelSrv::ModelPart* array, const unsigned ch
         tell(voiceLeaf, value);
         if (state_.isStatePerformance())
         {
-            const unsigned char common =
+            const unsigned char commonSend =
                 leaf(multi_.common.param8, reverb ? commonReverbSend : commonChorusSend);
-            tell(voiceLeaf, static_cast<unsigned char>(value * common / partSendMaximum));
+            tell(voiceLeaf, static_cast<unsigned char>(value * commonSend / partSendMaximum));
         }
         else
         {
