@@ -146,6 +146,9 @@ void Assistant::initVoices()
     constexpr unsigned short partSwitchLeaf = 0;
     auto* init = dynamic_cast<JobVoiceInitNormal*>(firstReceiver(EvtTyp_JobVoiceInit_Normal));
     MultiParameterModel* multi = coreModel_.multi();
+    // The initial voices are loaded, not edited: under the reflect-voice action the send updaters mark no
+    // edit and send no SysEx, as for any voice load.
+    jobTools_->changeStatusReflectVoiceExecut(true);
     for (unsigned short part = 0; part < 16; ++part)
     {
         if (init != nullptr)
@@ -157,6 +160,7 @@ void Assistant::initVoices()
             (void)leaves.set(0, partSwitchLeaf, true);
         }
     }
+    jobTools_->changeStatusReflectVoiceExecut(false);
 }
 
 Assistant::~Assistant()

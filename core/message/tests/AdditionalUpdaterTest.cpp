@@ -241,8 +241,10 @@ TEST(AdditionalUpdater, PartEditCompareRunsTheVoiceCompare)
     AdditionalFixture f;
     f.setState(StmcSrv::StateTyp_GeneralMulti);
     std::vector<JobCall> log;
-    f.assistant->getReflectReceiveHolder().push_back(
-        new CoreTest::RecordingReceiver(CMA::EvtTyp_RecallCompareOfVoice, CMA::JOB::Result_Success, log));
+    // Ahead of the assistant's own voice compare job, so that it is the one found.
+    std::vector<CMA::JobReceiver*>& reflects = f.assistant->getReflectReceiveHolder();
+    reflects.insert(reflects.begin(), new CoreTest::RecordingReceiver(CMA::EvtTyp_RecallCompareOfVoice,
+                                                                      CMA::JOB::Result_Success, log));
     (void)f.part(6).set(1, 2, true);
     (void)f.part(6).set(2, 2, true);
     ASSERT_EQ(log.size(), 1u);
@@ -359,8 +361,9 @@ TEST(Owners, ConstructionSendsTheAudioInputsVolumeAndSwitch)
     CoreTest::QuickConnectManager manager;
     auto* bridge = new CoreTest::RecordingBridge;
     CMA::Assistant assistant(&manager, CMA::editorCoreModelSpec, bridge, nullptr, nullptr, nullptr, true);
-    // "Audio Volume" (to audio part 1), then "A/D Input Switch" (the mute of audio part 0).
-    ASSERT_EQ(bridge->tg.size(), 2u);
+    // "Audio Volume" (to audio part 1), then "A/D Input Switch" (the mute of audio part 0); the initial
+    // voices of the parts follow.
+    ASSERT_GE(bridge->tg.size(), 2u);
     EXPECT_EQ(bridge->tg[0].command, CMA::tgiAudioInputPartParam8Table.command | 1u);
     EXPECT_EQ(bridge->tg[1].command, CMA::tgiAudioInPartMuteTable.command | 0u);
     EXPECT_TRUE(bridge->midi.empty());
