@@ -89,7 +89,9 @@ protected:
     CoreTest::RecordingReceiver* job(unsigned int type, std::vector<CoreTest::JobCall>& log)
     {
         auto* receiver = new CoreTest::RecordingReceiver(type, success, log);
-        assistant->getJobReceiveHolder().push_back(receiver);
+        // Ahead of the assistant's own store jobs, so that it is the one found.
+        std::vector<CMA::JobReceiver*>& jobs = assistant->getJobReceiveHolder();
+        jobs.insert(jobs.begin(), receiver);
         return receiver;
     }
 };
