@@ -297,6 +297,19 @@ public:
     unsigned int storeMasterFromTemporaryModel(TemporaryCoreModel* model, unsigned int number);
     unsigned int storeRemoteFromTemporaryModel(TemporaryCoreModel* model, unsigned int number);
 
+    // Reflect a temporary multi (partCount parts: 4 a performance, 16 a multi) into the live models: every
+    // insertion and arpeggio switch off, the record loaded, each loaded part's voice following its bank and
+    // program, and the additional "Mode Edit/Compare" 1. A voice: the part's voice loaded with its
+    // waveforms and the part's "Mode Edit/Compare" 1.
+    unsigned int reflectMultiFromTemporaryModel(TemporaryCoreModel* model, unsigned int partCount);
+    unsigned int reflectVoiceFromTemporaryModel(TemporaryCoreModel* model, unsigned short part);
+    // Load a stored multi (types 1, 3, 23) or voice into a temporary model; a content that does not exist,
+    // or whose record is not whole, loads the initial multi or voice. A voice always lands in part 0.
+    unsigned int loadMultiFromTemporaryModel(TemporaryCoreModel* model, ContSrv::_ContType type,
+                                             unsigned int number);
+    unsigned int loadVoiceFromTemporaryModel(TemporaryCoreModel* model, unsigned int number,
+                                             unsigned short part);
+
     // Reflect a temporary master or remote into the live model, as a recall of stored content would: the
     // master's mode or program takes effect (one forced change notice of "Mode Change" when the recall
     // changed it, else of "Program Number"), and the master's or remote's "Mode Edit" becomes 1.
