@@ -167,7 +167,8 @@ unsigned int MixRecallCompare::escapeEditBuffer(bool saveMode, bool reflectAfter
     if (saveMode)
         (void)buffer->write(static_cast<unsigned int>(modeEditCompare(getAddModel())));
     if (result == JOB::Result_Success && reflectAfter)
-        result = reflectMultiContents(ContSrv::ContType_MultiTemplate, currentMultiNumber(getAddModel()), false);
+        result =
+            reflectMultiContents(ContSrv::ContType_MultiTemplate, currentMultiNumber(getAddModel()), false);
     changeModelsSetting(false);
     return result;
 }
@@ -307,7 +308,8 @@ MultiTryComparisonOfVoiceCtgrySrch::MultiTryComparisonOfVoiceCtgrySrch(JobTools*
 }
 MultiTryComparisonOfVoiceCtgrySrch::~MultiTryComparisonOfVoiceCtgrySrch() = default;
 
-unsigned int MultiTryComparisonOfVoiceCtgrySrch::execEvent(EvtSrv::MemoryHolder* argument, EvtSrv::MemoryHolder*)
+unsigned int MultiTryComparisonOfVoiceCtgrySrch::execEvent(EvtSrv::MemoryHolder* argument,
+                                                           EvtSrv::MemoryHolder*)
 {
     if (argument == nullptr)
         return JOB::Result_NoneArgumentBufferError;

@@ -107,7 +107,8 @@ unsigned int MultiRecallBase::copyCommonToCommon(ContSrv::Data* data)
     return loaded ? JOB::Result_Success : JOB::Result_ArgumentError;
 }
 
-unsigned int MultiRecallBase::copyPartToPart(ContSrv::Data* data, unsigned short source, unsigned short destination)
+unsigned int MultiRecallBase::copyPartToPart(ContSrv::Data* data, unsigned short source,
+                                             unsigned short destination)
 {
     MultiParameterModel::PartNode* part =
         destination < PartLimit ? Nodes::multiPart(getMltModel(), destination) : nullptr;
@@ -217,12 +218,14 @@ unsigned int JobMixCopyPart::execEvent(EvtSrv::MemoryHolder* argument, EvtSrv::M
         if (!argument->readU8(cell))
             return JOB::Result_ArgumentError;
     }
-    return inBracket([&]
-                     { return execCopyPart(cells[0], cells[1], cells[2], cells[3], ContSrv::ContType_MultiTemplate); });
+    return inBracket(
+        [&]
+        { return execCopyPart(cells[0], cells[1], cells[2], cells[3], ContSrv::ContType_MultiTemplate); });
 }
 
-unsigned int JobMixCopyPart::execCopyPart(unsigned char fromStored, unsigned char number, unsigned char source,
-                                          unsigned char destination, ContSrv::_ContType type)
+unsigned int JobMixCopyPart::execCopyPart(unsigned char fromStored, unsigned char number,
+                                          unsigned char source, unsigned char destination,
+                                          ContSrv::_ContType type)
 {
     if (fromStored == 0 && source == destination)
         return JOB::Result_ArgumentError;
@@ -244,7 +247,8 @@ unsigned int JobMixCopyPart::execCopyPart(unsigned char fromStored, unsigned cha
     return result;
 }
 
-unsigned int JobMixCopyPart::execCopyPart(ContSrv::Data* data, unsigned char source, unsigned char destination)
+unsigned int JobMixCopyPart::execCopyPart(ContSrv::Data* data, unsigned char source,
+                                          unsigned char destination)
 {
     const auto isPart = [](unsigned char code) { return code >= CodeFirstPart && code <= CodeLastPart; };
     const auto isAudio = [](unsigned char code) { return code == CodeAdPart || code == CodeZNetPart; };
@@ -278,11 +282,14 @@ unsigned int JobMixCopyVoice::execEvent(EvtSrv::MemoryHolder* argument, EvtSrv::
             return JOB::Result_ArgumentError;
     }
     return inBracket(
-        [&] { return execCopyVoice(cells[0], cells[1], cells[2] != 0, cells[3] != 0, cells[4] != 0, cells[5] != 0); });
+        [&] {
+            return execCopyVoice(cells[0], cells[1], cells[2] != 0, cells[3] != 0, cells[4] != 0,
+                                 cells[5] != 0);
+        });
 }
 
-unsigned int JobMixCopyVoice::execCopyVoice(unsigned char bankIndex, unsigned char program, bool chorus, bool reverb,
-                                            bool masterEffect, bool masterEq)
+unsigned int JobMixCopyVoice::execCopyVoice(unsigned char bankIndex, unsigned char program, bool chorus,
+                                            bool reverb, bool masterEffect, bool masterEq)
 {
     MultiParameterModel* multi = getMltModel();
     SystemParameterModel* system = getSysModel();
@@ -299,8 +306,9 @@ unsigned int JobMixCopyVoice::execCopyVoice(unsigned char bankIndex, unsigned ch
         if (bankIndex >= voiceBankSum || program >= voiceProgramNumberSum[bankIndex])
             return JOB::Result_ArgumentError;
         Block::Local voice;
-        result = getVoiceData(JobTools::getVoiceContentNumber(static_cast<unsigned short>(bankIndex), program),
-                              voice.data, true);
+        result =
+            getVoiceData(JobTools::getVoiceContentNumber(static_cast<unsigned short>(bankIndex), program),
+                         voice.data, true);
         if (!jobTools->voiceSearchHead(&voice.data, JobTools::SearchPos_Reverb, 0))
         {
             result = JOB::Result_ArgumentError;
@@ -361,14 +369,14 @@ unsigned int JobMixCopyPerf::execEvent(EvtSrv::MemoryHolder* argument, EvtSrv::M
     return inBracket(
         [&]
         {
-            return execCopyPerf(cells[0], cells[1], cells[2] != 0, cells[3] != 0, cells[4] != 0, cells[5] != 0,
-                                cells[6] != 0, cells[7] != 0, start);
+            return execCopyPerf(cells[0], cells[1], cells[2] != 0, cells[3] != 0, cells[4] != 0,
+                                cells[5] != 0, cells[6] != 0, cells[7] != 0, start);
         });
 }
 
-unsigned int JobMixCopyPerf::execCopyPerf(unsigned char bankIndex, unsigned char program, bool chorus, bool reverb,
-                                          bool masterEffect, bool masterEq, bool insertion, bool insertionSwitch,
-                                          unsigned short start)
+unsigned int JobMixCopyPerf::execCopyPerf(unsigned char bankIndex, unsigned char program, bool chorus,
+                                          bool reverb, bool masterEffect, bool masterEq, bool insertion,
+                                          bool insertionSwitch, unsigned short start)
 {
     MultiParameterModel* multi = getMltModel();
     ArpeggioParameterModel* arpeggio = getArpModel();
@@ -377,8 +385,8 @@ unsigned int JobMixCopyPerf::execCopyPerf(unsigned char bankIndex, unsigned char
     if (bankIndex >= multiBankSelCount || program >= multiProgramNumberSum[bankIndex] || start >= PartLimit)
         return JOB::Result_ArgumentError;
     Block::Local block;
-    const unsigned int result =
-        getMultiData(ContSrv::ContType_Performance, JobTools::getPerfContentNumber(bankIndex, program), block.data, true);
+    const unsigned int result = getMultiData(
+        ContSrv::ContType_Performance, JobTools::getPerfContentNumber(bankIndex, program), block.data, true);
     if (result != JOB::Result_Success)
         return result;
     ContSrv::Data& data = block.data;
@@ -481,8 +489,8 @@ unsigned int JobMixCopyPerf::execCopyPerf(unsigned char bankIndex, unsigned char
                     Record::set(to->param8, leaf, Record::get(fromAudio->param8, leaf), false);
             }
             if (insertionSwitch)
-                Record::set(to->param8, AudioInsertionSwitch, Record::get(fromAudio->param8, AudioInsertionSwitch),
-                            false);
+                Record::set(to->param8, AudioInsertionSwitch,
+                            Record::get(fromAudio->param8, AudioInsertionSwitch), false);
         }
     }
 
@@ -502,7 +510,8 @@ GetVceContNumberFromMltCont::GetVceContNumberFromMltCont(JobTools* tools, unsign
 }
 GetVceContNumberFromMltCont::~GetVceContNumberFromMltCont() = default;
 
-unsigned int GetVceContNumberFromMltCont::execEvent(EvtSrv::MemoryHolder* argument, EvtSrv::MemoryHolder* reply)
+unsigned int GetVceContNumberFromMltCont::execEvent(EvtSrv::MemoryHolder* argument,
+                                                    EvtSrv::MemoryHolder* reply)
 {
     if (argument == nullptr || reply == nullptr)
         return JOB::Result_NoneArgumentBufferError;
@@ -518,8 +527,10 @@ unsigned int GetVceContNumberFromMltCont::execEvent(EvtSrv::MemoryHolder* argume
     return result;
 }
 
-unsigned int GetVceContNumberFromMltCont::getContentsNumberFromContents(ContSrv::_ContType type, unsigned int number,
-                                                                        unsigned short part, unsigned int& voiceNumber)
+unsigned int GetVceContNumberFromMltCont::getContentsNumberFromContents(ContSrv::_ContType type,
+                                                                        unsigned int number,
+                                                                        unsigned short part,
+                                                                        unsigned int& voiceNumber)
 {
     if (jobTools == nullptr)
         return JOB::Result_UnknownError;

@@ -95,12 +95,13 @@ public:
 class CMA_EXPORT GetVceContNumberFromMltCont : public MultiRecallBase
 {
 public:
-    explicit GetVceContNumberFromMltCont(JobTools* tools, unsigned int type = EvtTyp_GetProgramNumberForAppointPart);
+    explicit GetVceContNumberFromMltCont(JobTools* tools,
+                                         unsigned int type = EvtTyp_GetProgramNumberForAppointPart);
     ~GetVceContNumberFromMltCont() override;
 
     unsigned int execEvent(EvtSrv::MemoryHolder* argument, EvtSrv::MemoryHolder* reply) override;
-    unsigned int getContentsNumberFromContents(ContSrv::_ContType type, unsigned int number, unsigned short part,
-                                               unsigned int& voiceNumber);
+    unsigned int getContentsNumberFromContents(ContSrv::_ContType type, unsigned int number,
+                                               unsigned short part, unsigned int& voiceNumber);
 };
 
 } // namespace CMA
