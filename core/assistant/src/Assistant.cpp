@@ -12,7 +12,10 @@
 #include "contsrv/Result.h"
 #include "jobs/JobTools.h"
 #include "jobs/MasterJobs.h"
+#include "jobs/MultiCompareJobs.h"
+#include "jobs/MultiCopyJobs.h"
 #include "jobs/RemoteJobs.h"
+#include "jobs/SystemJobs.h"
 #include "jobs/VoiceCompareJobs.h"
 #include "jobs/VoiceJobs.h"
 #include "jstd/JDebug.h"
@@ -89,6 +92,7 @@ Assistant::Assistant(EvtSrv::EventPortManager* manager, const CoreModelSpec& spe
     jobTools_ = std::make_unique<JobTools>(&coreModel_, &sendTools_, &generalState_, &actionState_, &groupId_,
                                            &receivedMidiCtrl_, &contentsWork_, manager);
     registerVoiceJobs();
+    registerMixCopyCompareJobs();
     initUpdaters();
     initCoreModelUpdaters();
     deviceId_.watchBegins();
@@ -115,6 +119,19 @@ void Assistant::registerVoiceJobs()
         jobReceivers_.push_back(receiver);
     voiceReflect->push_back(voiceRecall);
     categorySearch->push_back(voiceRecall);
+}
+
+void Assistant::registerMixCopyCompareJobs()
+{
+    JobTools* tools = jobTools_.get();
+    for (JobReceiver* receiver : std::initializer_list<JobReceiver*>{
+             new SystemReflect(tools), new MixRecallCompare(tools), new MultiTryComparison(tools),
+             new MultiTryComparisonOfVoiceCtgrySrch(tools), new GetVceContNumberFromMltCont(tools)})
+        reflectReceivers_.push_back(receiver);
+    for (JobReceiver* receiver : std::initializer_list<JobReceiver*>{
+             new SystemStore(tools), new JobMixRecall(tools), new JobMixCopyPart(tools),
+             new JobMixCopyVoice(tools), new JobMixCopyPerf(tools)})
+        jobReceivers_.push_back(receiver);
 }
 
 JobReceiver* Assistant::firstReceiver(unsigned int type)

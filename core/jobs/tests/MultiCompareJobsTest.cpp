@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "MixJobsTestSupport.h"
+#include "assistant/Assistant.h"
 #include "jobs/MultiCompareJobs.h"
+#include "jobs/MultiCopyJobs.h"
+#include "jobs/SystemJobs.h"
 #include "modelsrv/ModelUpdater.h"
 
 namespace multi_compare_jobs_test
@@ -216,6 +220,59 @@ TEST_F(MultiCompareJobs, ACategorySearchRefusesAPartPast15BeforeTouchingAModel)
     EXPECT_EQ(search.execOther(op(2, {{300, 2}, {1, 1}, {1, 1}}).get(), nullptr, 2), ArgumentError);
     EXPECT_EQ(multiImage(), before);
     EXPECT_EQ(search.execEvent(nullptr, nullptr), NoneArgumentBufferError);
+}
+
+// --- in the assembled assistant ---
+
+class AssistantMixJobs : public ::testing::Test, public CoreTest::CoreFixture
+{
+protected:
+    template <class Job> static bool holds(std::vector<CMA::JobReceiver*>& list, unsigned int type)
+    {
+        for (CMA::JobReceiver* receiver : list)
+        {
+            if (receiver->getEventType() == type && dynamic_cast<Job*>(receiver) != nullptr)
+                return true;
+        }
+        return false;
+    }
+    static std::uint32_t cell(const EvtSrv::MemoryHolder& reply, unsigned int index)
+    {
+        std::uint32_t value = 0;
+        std::memcpy(&value, reply.getBuffer() + 32 + 4 * index, sizeof value);
+        return value;
+    }
+};
+
+TEST_F(AssistantMixJobs, EachJobIsRegisteredInItsListForItsType)
+{
+    std::vector<CMA::JobReceiver*>& first = assistant->getReflectReceiveHolder();
+    std::vector<CMA::JobReceiver*>& jobs = assistant->getJobReceiveHolder();
+    EXPECT_TRUE(holds<CMA::SystemReflect>(first, 0x20));
+    EXPECT_TRUE(holds<CMA::MixRecallCompare>(first, 0x36));
+    EXPECT_TRUE(holds<CMA::MultiTryComparison>(first, 0x39));
+    EXPECT_TRUE(holds<CMA::MultiTryComparisonOfVoiceCtgrySrch>(first, 0x3F));
+    EXPECT_TRUE(holds<CMA::GetVceContNumberFromMltCont>(first, 0x40));
+    EXPECT_TRUE(holds<CMA::SystemStore>(jobs, 0x10));
+    EXPECT_TRUE(holds<CMA::JobMixRecall>(jobs, 0x91));
+    EXPECT_TRUE(holds<CMA::JobMixCopyPart>(jobs, 0x93));
+    EXPECT_TRUE(holds<CMA::JobMixCopyVoice>(jobs, 0x94));
+    EXPECT_TRUE(holds<CMA::JobMixCopyPerf>(jobs, 0x95));
+}
+
+TEST_F(AssistantMixJobs, TheVoiceOfAPartAnswersThroughTheDispatch)
+{
+    // No content service here: the multi asked for is the initial one, whose parts play 3F/00/00.
+    CMA::JOB::ArgumentMemory argument;
+    (void)argument.writeU8(1);
+    (void)argument.writeU32(1);
+    (void)argument.writeU32(7);
+    (void)argument.writeU16(3);
+    argument.rewind();
+    EvtSrv::MemoryHolder reply(992);
+    (void)assistant->receiveMain("", CMA::EvtTyp_GetProgramNumberForAppointPart, &argument, &reply);
+    EXPECT_EQ(cell(reply, 0), Success);
+    EXPECT_EQ(cell(reply, 1), 0x3F0000u);
 }
 
 } // namespace multi_compare_jobs_test
