@@ -8,6 +8,7 @@
 #include "MixJobsTestSupport.h"
 #include "cma/SystemModel.h"
 #include "jobs/MultiCopyJobs.h"
+#include "jobs/VoiceJobs.h"
 
 namespace multi_copy_jobs_test
 {
@@ -128,6 +129,56 @@ TEST_F(MultiCopyJobs, AVoiceCopyWithoutItsEffectsStillTakesTheSystemMasterEq)
     EXPECT_EQ(imageOf(multi().masterEffect), effect);
     EXPECT_EQ(imageOf(multi().reverb), reverb);
     EXPECT_EQ(sent(changeMulti()), 0u);
+}
+
+TEST_F(MultiCopyJobs, AVoiceCopyTakesTheStoredVoicesReverbAndLeavesTheChorus)
+{
+    // Voice 3F/08 program 3 (bank index 8), stored in the voice mode with its own reverb return.
+    general.changeState(StmcSrv::StateTyp_GeneralVoice);
+    voice(0).initialize(0, true);
+    const unsigned char liveReturn = get8(multi().reverb.param8, 0);
+    const unsigned char storedReturn = static_cast<unsigned char>(liveReturn == 90 ? 91 : 90);
+    set8(multi().reverb.param8, 0, storedReturn);
+    {
+        CMA::VoiceReflect job(tools.get());
+        auto block = newBlock();
+        job.escapeVoiceData(block.get(), 0);
+        (void)block->seekPayload(0);
+        ASSERT_EQ(tools->storeBlock(ContSrv::ContType_Voice, 0x3F0803, *block), Success);
+    }
+    set8(multi().reverb.param8, 0, liveReturn);
+    general.changeState(StmcSrv::StateTyp_GeneralMulti);
+    const Bytes chorus = imageOf(multi().chorus);
+    const Bytes masterEq = imageOf(multi().masterEq);
+
+    CMA::JobMixCopyVoice job(tools.get());
+    EXPECT_EQ(job.execEvent(jobArguments({8, 3, 0, 1, 0, 0}).get(), nullptr), Success);
+    EXPECT_EQ(get8(multi().reverb.param8, 0), storedReturn);
+    EXPECT_EQ(imageOf(multi().chorus), chorus);
+    EXPECT_EQ(imageOf(multi().masterEq), masterEq);
+}
+
+TEST_F(MultiCopyJobs, ACommonCopyKeepsTheAdConnection)
+{
+    (void)multi().common.name.setText("Stored Multi", false);
+    set8(multi().common.param8, 3, 40);
+    set8(multi().common.param8, adConnect, 2);
+    set8(arpeggio().common.param8, 1, 3);
+    const Bytes storedArpeggio = imageOf(arpeggio().common);
+    storeMulti(ContSrv::ContType_MultiTemplate, 6);
+    (void)multi().common.name.setText("Live", false);
+    set8(multi().common.param8, 3, 100);
+    set8(multi().common.param8, adConnect, 1);
+    arpeggio().common.initialize(true);
+    ASSERT_NE(imageOf(arpeggio().common), storedArpeggio);
+
+    EXPECT_EQ(copyPart(1, 6, 0, 0), Success);
+    char name[21] = {};
+    (void)multi().common.name.getText(name, false);
+    EXPECT_STREQ(name, "Stored Multi");
+    EXPECT_EQ(get8(multi().common.param8, 3), 40);
+    EXPECT_EQ(get8(multi().common.param8, adConnect), 1);
+    EXPECT_EQ(imageOf(arpeggio().common), storedArpeggio);
 }
 
 TEST_F(MultiCopyJobs, AVoiceCopyFromABankPastTheTablesCopiesNothing)
