@@ -148,7 +148,7 @@ unsigned int MultiRecallBase::getMultiData(ContSrv::_ContType type, unsigned int
         ContSrv::Data* data = jobTools->catchContentData(file);
         const bool caught = data != nullptr;
         std::vector<Record::Item> items;
-        const bool whole = caught && data->seekPayload(0) == 0 && data->payloadSize() > 0 &&
+        const bool whole = caught && data->seekPayload(0) && data->payloadSize() > 0 &&
                            MultiRecord::collect(*data, 0, Record::multiLayout, *multi, *arpeggio, items);
         const bool taken = whole && Block::copy(into, *data);
         (void)jobTools->releaseContentData(file, data);
@@ -401,7 +401,7 @@ unsigned int MultiReflect::reflectMultiFile(ContSrv::_ContType type, unsigned in
     return Block::readContent(*jobTools, type, number,
                               [&](ContSrv::Data& data)
                               {
-                                  if (data.payloadSize() == 0 || data.seekPayload(0) != 0)
+                                  if (data.payloadSize() == 0 || !data.seekPayload(0))
                                       return JOB::Result_OpenContentsError;
                                   return recallMultiData(&data, partCount) == JOB::Result_Success
                                              ? JOB::Result_Success
