@@ -574,6 +574,74 @@ TEST_F(MultiJobs, InTheCompareStateABlockReflectReachesTheLockedModelsAndLocksTh
     part.changeModelsSetting(true);
 }
 
+TEST_F(MultiJobs, AFullBracketSavesTheEditedMultiFirstAndEveryPartSwitchIsAnnouncedAfterwards)
+{
+    std::vector<CoreTest::JobCall> calls;
+    CoreTest::RecordingReceiver recall(CMA::EvtTyp_JobMixRecall, Success, calls);
+    CMA::MultiReflect job(tools.get());
+    job.push_back(&recall);
+    tools->setEditFlagToMulti();
+    set8(additional().common.param8, 0, 5); // "Current Select Part"
+    set8(arpeggio().part(2).param8, 0, 1);
+    set8(multi().part(3)->param8, 54, 1);
+    for (unsigned short part = 0; part < 16; ++part)
+        listen(multi().part(part)->param8, ("part" + std::to_string(part)).c_str());
+
+    EXPECT_EQ(job.preReflect(false), Success);
+    EXPECT_TRUE(calls.empty()) << "only the full bracket saves the edit";
+    EXPECT_EQ(get8(arpeggio().part(2).param8, 0), 0);
+    EXPECT_EQ(get8(multi().part(3)->param8, 54), 0);
+    EXPECT_EQ(get8(additional().common.param8, 0), 5);
+
+    EXPECT_EQ(job.preReflect(true), Success);
+    EXPECT_EQ(calls, (std::vector<CoreTest::JobCall>{{false, 3, true, {}}}));
+    EXPECT_EQ(get8(additional().common.param8, 0), 0) << "the first part selected";
+
+    heard.clear();
+    EXPECT_EQ(job.postReflect(true), Success);
+    for (unsigned short part = 0; part < 16; ++part)
+    {
+        const std::vector<Heard> told = heardOf("part" + std::to_string(part));
+        ASSERT_EQ(told.size(), 1u) << "part " << part;
+        EXPECT_EQ(told[0].index, 0);
+        EXPECT_EQ(told[0].value, 0u);
+        EXPECT_EQ(told[0].groupId, 40) << "no SysEx while the switches are told";
+    }
+
+    // Nothing is saved in the compare state.
+    (void)tools->setCompareStateFlag(true);
+    EXPECT_EQ(job.preReflect(true), Success);
+    EXPECT_EQ(calls.size(), 1u);
+    job.clear();
+}
+
+TEST_F(MultiJobs, ACommonBlockWithTheAudioInputKeptLeavesTheConnectionLeafAsItIs)
+{
+    constexpr unsigned short connectType = 40;
+    (void)multi().common.name.setText("Stored Common", false);
+    set8(multi().common.param8, commonPan, 20);
+    set8(multi().common.param8, connectType, 2);
+    const unsigned char effectOn = get8(multi().masterEffect.param8, 0) == 0 ? 1 : 0;
+    set8(multi().masterEffect.param8, 0, effectOn);
+    CMA::MultiRecallBase job(tools.get(), CMA::EvtTyp_JobMixCopy_Part);
+    auto block = newBlock();
+    job.escapeMultiData(block.get(), 16);
+
+    for (const bool keep : {true, false})
+    {
+        (void)multi().common.name.setText("Live", false);
+        set8(multi().common.param8, commonPan, 64);
+        set8(multi().common.param8, connectType, 1);
+        set8(multi().masterEffect.param8, 0, static_cast<unsigned char>(effectOn ^ 1));
+        ASSERT_TRUE(block->seekPayload(0));
+        EXPECT_EQ(job.recallMultiDataToCommonBlock(block.get(), keep), Success);
+        EXPECT_EQ(multiName(), "Stored Common");
+        EXPECT_EQ(pan(), 20);
+        EXPECT_EQ(get8(multi().common.param8, connectType), keep ? 1 : 2) << "keep " << keep;
+        EXPECT_EQ(get8(multi().masterEffect.param8, 0), effectOn) << "read after the insertion record";
+    }
+}
+
 // --- store and initialise ---
 
 TEST_F(MultiJobs, AGeneralMidiInitialiseNamesTheMultiGmAndGivesTheTenthPartTheDrumBank)
