@@ -721,7 +721,10 @@ TEST_F(MultiJobs, AStoreCompletesOnlyWhenTheContentServiceIsDone)
     EXPECT_EQ(get8(additional().dialogResult.param8, 0), 0) << "not before the content service is done";
     EXPECT_EQ(job.getMultiNumber(), 5);
 
+    bridge.clear();
     (void)job.postStore(Success);
+    const Bytes storeNumber = {0xF0, 0x43, 0x10, 0x7F, 0x0D, 0x70, 0x00, 0x09, 0x05, 0xF7};
+    EXPECT_EQ(bridge.messages(), std::vector<Bytes>{storeNumber}) << "origin 2: the instrument is told";
     EXPECT_EQ(get8(additional().dialogResult.param8, 0), 1);
     EXPECT_EQ(get8(additional().multi.param8, 1), 5) << "Current Number";
     EXPECT_EQ(get8(additional().multi.param8, 0), 5) << "Program Number (select after store)";
@@ -752,6 +755,7 @@ TEST_F(MultiJobs, AStoreOntoAnotherMultiCopiesTheMixingVoicesAndAFailedCopyEndsT
     setCurrentMulti(3);
     CMA::JOB::ArgumentMemory reply;
     (void)reply.writeU32(0);
+    bridge.clear();
     auto failing = cells({{7, 1}, {1, 1}, {1, 1}, {0, 1}});
     EXPECT_EQ(job.execEvent(failing.get(), &reply), MixingVoiceFullError);
     reply.rewind();
@@ -762,6 +766,7 @@ TEST_F(MultiJobs, AStoreOntoAnotherMultiCopiesTheMixingVoicesAndAFailedCopyEndsT
     EXPECT_EQ(get8(additional().dialogResult.param8, 0), 0);
     EXPECT_EQ(get8(additional().multi.param8, 1), 7) << "the current number moves whatever the result";
     EXPECT_EQ(job.getMultiNumber(), 255) << "completed at once";
+    EXPECT_TRUE(bridge.messages().empty()) << "origin 0 tells the instrument nothing";
 
     // Without the copy flag nothing is copied.
     watched->copies.clear();
