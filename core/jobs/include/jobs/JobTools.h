@@ -170,9 +170,11 @@ public:
     unsigned int copyMixingVoice(ContSrv::_ContType sourceType, unsigned int sourceNumber,
                                  unsigned int sourceVoice, ContSrv::_ContType destinationType,
                                  unsigned int destinationNumber, unsigned int destinationVoice);
-    unsigned int copyMixingVoiceAll(ContSrv::_ContType sourceType, unsigned int sourceNumber,
-                                    ContSrv::_ContType destinationType, unsigned int destinationNumber);
-    unsigned int removeMixingVoice(ContSrv::_ContType type, unsigned int number, unsigned int voice);
+    // Virtual: tests watch the multi jobs' copies and removals there.
+    virtual unsigned int copyMixingVoiceAll(ContSrv::_ContType sourceType, unsigned int sourceNumber,
+                                            ContSrv::_ContType destinationType,
+                                            unsigned int destinationNumber);
+    virtual unsigned int removeMixingVoice(ContSrv::_ContType type, unsigned int number, unsigned int voice);
     unsigned int checkMixingVoiceStoreSpace(bool popup);
     unsigned int checkPresenceOfMixVoiceContent(unsigned int number);
     unsigned int setCurrentMultiNumber(unsigned int number);
