@@ -12,7 +12,12 @@
 #include "contsrv/Result.h"
 #include "jobs/JobTools.h"
 #include "jobs/MasterJobs.h"
+#include "jobs/MultiCompareJobs.h"
+#include "jobs/MultiCopyJobs.h"
+#include "jobs/MultiReflectJobs.h"
+#include "jobs/MultiStoreJobs.h"
 #include "jobs/RemoteJobs.h"
+#include "jobs/SystemJobs.h"
 #include "jobs/VoiceCompareJobs.h"
 #include "jobs/VoiceJobs.h"
 #include "jstd/JDebug.h"
@@ -89,7 +94,10 @@ Assistant::Assistant(EvtSrv::EventPortManager* manager, const CoreModelSpec& spe
     jobTools_ = std::make_unique<JobTools>(&coreModel_, &sendTools_, &generalState_, &actionState_, &groupId_,
                                            &receivedMidiCtrl_, &contentsWork_, manager);
     registerVoiceJobs();
+    registerMultiJobs();
+    registerMixCopyCompareJobs();
     initUpdaters();
+    initMultiConvertUpdaters();
     initCoreModelUpdaters();
     deviceId_.watchBegins();
     initReceivedMidi();
@@ -115,6 +123,55 @@ void Assistant::registerVoiceJobs()
         jobReceivers_.push_back(receiver);
     voiceReflect->push_back(voiceRecall);
     categorySearch->push_back(voiceRecall);
+}
+
+void Assistant::registerMultiJobs()
+{
+    JobTools* tools = jobTools_.get();
+    for (JobReceiver* receiver : std::initializer_list<JobReceiver*>{
+             new MultiReflect(tools), new MultiCommonReflect(tools), new MultiPartReflect(tools),
+             new DemoCommonReflect(tools), new DemoPartReflect(tools), new MultiReflectAtPreStore(tools)})
+        reflectReceivers_.push_back(receiver);
+    for (JobReceiver* receiver :
+         std::initializer_list<JobReceiver*>{new JobMixInit(tools), new JobMixStore(tools)})
+        jobReceivers_.push_back(receiver);
+}
+
+void Assistant::initMultiConvertUpdaters()
+{
+    // The multi reflects hold the part-voice send updater off while they load a multi.
+    for (const unsigned int type :
+         {EvtTyp_ReflectOfMulti, EvtTyp_ReflectOfMultiCommonBlock, EvtTyp_ReflectOfMultiPartBlock,
+          EvtTyp_ReflectOfDemoCommonBlock, EvtTyp_ReflectOfDemoPartBlock})
+    {
+        for (JobReceiver* receiver : reflectReceivers_)
+        {
+            auto* reflect = dynamic_cast<MultiReflect*>(receiver);
+            if (reflect != nullptr && receiver->getEventType() == type)
+                reflect->initConvertUpdater(getPartVoiceUpdater());
+        }
+    }
+}
+
+void Assistant::registerMixCopyCompareJobs()
+{
+    JobTools* tools = jobTools_.get();
+    auto* mixRecall = new JobMixRecall(tools);
+    for (JobReceiver* receiver : std::initializer_list<JobReceiver*>{
+             new SystemReflect(tools), new MixRecallCompare(tools), new MultiTryComparison(tools),
+             new MultiTryComparisonOfVoiceCtgrySrch(tools), new GetVceContNumberFromMltCont(tools)})
+        reflectReceivers_.push_back(receiver);
+    for (JobReceiver* receiver :
+         std::initializer_list<JobReceiver*>{new SystemStore(tools), mixRecall, new JobMixCopyPart(tools),
+                                             new JobMixCopyVoice(tools), new JobMixCopyPerf(tools)})
+        jobReceivers_.push_back(receiver);
+    // The whole-multi and common-block reflects save an edited multi into the edit recall first.
+    for (JobReceiver* receiver : reflectReceivers_)
+    {
+        const unsigned int type = receiver->getEventType();
+        if (type == EvtTyp_ReflectOfMulti || type == EvtTyp_ReflectOfMultiCommonBlock)
+            receiver->push_back(mixRecall);
+    }
 }
 
 JobReceiver* Assistant::firstReceiver(unsigned int type)
