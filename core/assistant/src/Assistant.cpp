@@ -6,6 +6,7 @@
 #include "assistant/EventTypes.h"
 #include "assistant/JobReceiver.h"
 #include "assistant/JobResult.h"
+#include "assistant/PerformanceJobs.h"
 #include "assistant/SendMessageBridge.h"
 #include "cma/AdditionalModel.h"
 #include "cma/MultiModel.h"
@@ -96,6 +97,7 @@ Assistant::Assistant(EvtSrv::EventPortManager* manager, const CoreModelSpec& spe
     registerVoiceJobs();
     registerMultiJobs();
     registerMixCopyCompareJobs();
+    registerPerformanceJobs();
     initUpdaters();
     initMultiConvertUpdaters();
     initCoreModelUpdaters();
@@ -172,6 +174,28 @@ void Assistant::registerMixCopyCompareJobs()
         if (type == EvtTyp_ReflectOfMulti || type == EvtTyp_ReflectOfMultiCommonBlock)
             receiver->push_back(mixRecall);
     }
+}
+
+void Assistant::registerPerformanceJobs()
+{
+    JobTools* tools = jobTools_.get();
+    auto* perfRecall = new JobPerformanceRecall(tools);
+    auto* reflect = new PerformanceReflect(tools);
+    auto* commonReflect = new PerformanceCommonReflect(tools);
+    auto* categorySearch = new PerfTryComparisonOfCtgrySrch(tools);
+    for (JobReceiver* receiver : std::initializer_list<JobReceiver*>{
+             reflect, commonReflect, new PerformancePartReflect(tools), new PerformanceRecallCompare(tools),
+             new PerfTryComparison(tools), categorySearch, new PerfTryComparisonOfVoiceCtgrySrch(tools)})
+        reflectReceivers_.push_back(receiver);
+    for (JobReceiver* receiver : std::initializer_list<JobReceiver*>{
+             new JobPerformanceInit(tools), new JobPerformanceStore(tools), perfRecall,
+             new JobPerformanceCopyPart(tools), new JobPerformanceCopyVoice(tools)})
+        jobReceivers_.push_back(receiver);
+    // An edited performance is saved into the edit recall before a load goes over it.
+    for (JobReceiver* receiver :
+         {static_cast<JobReceiver*>(reflect), static_cast<JobReceiver*>(commonReflect),
+          static_cast<JobReceiver*>(categorySearch)})
+        receiver->push_back(perfRecall);
 }
 
 JobReceiver* Assistant::firstReceiver(unsigned int type)

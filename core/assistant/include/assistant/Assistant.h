@@ -250,6 +250,8 @@ private:
     void initMultiConvertUpdaters();
     // The multi compare, try and copy jobs and the system jobs.
     void registerMixCopyCompareJobs();
+    // The performance jobs, with the edit recall under the whole and common reflects and the category search.
+    void registerPerformanceJobs();
     void initCoreModelUpdaters();
     void initVoices();
     JobReceiver* firstReceiver(unsigned int type);

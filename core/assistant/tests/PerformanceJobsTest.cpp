@@ -1,0 +1,5 @@
+// placeholder
+#include <gtest/gtest.h>
+namespace performance_jobs_test
+{
+}
