@@ -72,7 +72,8 @@ bool PerfLeaf::userPerformance(unsigned char msb, unsigned char lsb, unsigned ch
 {
     unsigned short index = 0;
     unsigned short count = 0;
-    if (!MultiParameterModel::getPerfBankSelectIndx(msb, lsb, index, count) || number >= count)
+    if (!MultiParameterModel::getPerfBankSelectIndx(msb, lsb, index, count) || index >= count ||
+        number >= multiProgramNumberSum[index])
         return false;
     content = JobTools::getPerfContentNumber(msb, lsb, number);
     return content != ContSrv::ContentNumber_Temporary;
