@@ -21,6 +21,7 @@
 #include "contsrv/Data.h"
 #include "contsrv/File.h"
 #include "contsrv/Server.h"
+#include "evtsrv/EventPort.h"
 #include "jobs/JobTools.h"
 #include "stmcsrv/StateTypes.h"
 
@@ -85,6 +86,20 @@ public:
                                               : nullptr;
     }
     using CMA::JobTools::openContentDataFile;
+};
+
+// The client "Port_CmaToMms": keeps the type of every event the core sends it.
+class MmsClient : public EvtSrv::EventPort
+{
+public:
+    using EvtSrv::EventPort::EventPort;
+    unsigned int receiveMain(const char*, unsigned int type, EvtSrv::MemoryHolder*,
+                             EvtSrv::MemoryHolder*) override
+    {
+        types.push_back(type);
+        return EvtSrv::EvtRes_Success;
+    }
+    std::vector<unsigned int> types;
 };
 
 } // namespace
@@ -316,6 +331,24 @@ TEST_F(PerformanceJobs, InitialisationFlagsChooseTheBlocks)
     EXPECT_EQ(part8(0, partSwitch), 1);
     for (unsigned short p = 1; p < 4; ++p)
         EXPECT_EQ(part8(p, partSwitch), 0) << p;
+}
+
+TEST_F(PerformanceJobs, TheMmsClientIsToldToStopBeforeLoadsInitialisationsAndCopies)
+{
+    MmsClient client(&manager);
+    ASSERT_EQ(client.connect(CMA::CmaEventPortName, CMA::CmaToMmsEventPortName, nullptr, nullptr,
+                             EvtSrv::ConBehave_Void),
+              EvtSrv::EvtRes_Success);
+    EXPECT_EQ(run(CMA::EvtTyp_ReflectOfPerf, {0x3F, 0x40, 1}), Success);
+    EXPECT_EQ(client.types, (std::vector<unsigned int>{0x70}));
+    client.types.clear();
+    initAll();
+    EXPECT_EQ(client.types, (std::vector<unsigned int>{0x71}));
+    client.types.clear();
+    EXPECT_EQ(other(CMA::EvtTyp_JobPerfCopy_Part, CMA::JOB::Operation_Escape), Success);
+    EXPECT_EQ(other(CMA::EvtTyp_JobPerfCopy_Part, CMA::JOB::Operation_Recall), Success);
+    EXPECT_EQ(client.types, (std::vector<unsigned int>{0x71, 0x71})) << "the begin and the end";
+    (void)client.disconnect(nullptr, nullptr);
 }
 
 // --- copies ---
