@@ -458,6 +458,25 @@ TEST_F(PerformanceJobs, ACategorySearchEndRestoresNumbersOrHandsTheEditToTheReca
     EXPECT_EQ(common8(modeEditCompare), 1);
 }
 
+TEST_F(PerformanceJobs, ACommonLoadOverEditsLeavesThemToTheEditRecall)
+{
+    (void)multi().common.name.setText("Edited", true);
+    setPart8(0, volume, 44);
+    tools().setEditFlagToMulti();
+    EXPECT_EQ(run(CMA::EvtTyp_ReflectOfPerfCommonBlock, {0x3F, 0x40, 3, 0}), Success);
+    EXPECT_EQ(name(), "InitializedPerform");
+    EXPECT_EQ(common8(modeEditCompare), 0);
+
+    EXPECT_EQ(other(CMA::EvtTyp_JobPerfRecall, CMA::JOB::Operation_Recall), Success);
+    EXPECT_EQ(name(), "Edited");
+    EXPECT_EQ(part8(0, volume), 44);
+    EXPECT_EQ(common8(modeEditCompare), 1);
+    // The edits stay for another recall.
+    (void)multi().common.name.setText("Other", true);
+    EXPECT_EQ(other(CMA::EvtTyp_JobPerfRecall, CMA::JOB::Operation_Recall), Success);
+    EXPECT_EQ(name(), "Edited");
+}
+
 TEST_F(PerformanceJobs, TheEditRecallSwitchesOnlyInPerformance)
 {
     auto& recall = jobAs<CMA::JobPerformanceRecall>(CMA::EvtTyp_JobPerfRecall);
