@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "JobsTestSupport.h"
+#include "assistant/Assistant.h"
 #include "cma/MultiModel.h"
 #include "contsrv/Constants.h"
 #include "jobs/MultiReflectJobs.h"
@@ -842,6 +843,53 @@ TEST_F(MultiJobs, APerformanceNeverStoredLoadsTheInitialMulti)
     EXPECT_EQ(get8(other->part(2)->param8, partReceiveChannel), 2);
     EXPECT_EQ(tools->loadMultiFromTemporaryModel(temporary, ContSrv::ContType_Voice, 9), ArgumentError);
     tools->destroyTemporaryModel(temporary);
+}
+
+// --- the assembled assistant ---
+
+class MultiAssistant : public ::testing::Test, public CoreTest::CoreFixture
+{
+protected:
+    CMA::MultiReflect* reflectOf(unsigned int type)
+    {
+        for (CMA::JobReceiver* receiver : assistant->getReflectReceiveHolder())
+        {
+            if (receiver->getEventType() == type)
+                return dynamic_cast<CMA::MultiReflect*>(receiver);
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(MultiAssistant, TheMultiReflectsHoldThePartVoiceUpdaterAndTheReloadBeforeAStoreDoesNot)
+{
+    ASSERT_NE(assistant->getPartVoiceUpdater(), nullptr);
+    for (const unsigned int type : {CMA::EvtTyp_ReflectOfMulti, CMA::EvtTyp_ReflectOfMultiCommonBlock,
+                                    CMA::EvtTyp_ReflectOfMultiPartBlock, CMA::EvtTyp_ReflectOfDemoCommonBlock,
+                                    CMA::EvtTyp_ReflectOfDemoPartBlock})
+    {
+        CMA::MultiReflect* reflect = reflectOf(type);
+        ASSERT_NE(reflect, nullptr) << "type " << type;
+        EXPECT_EQ(reflect->getConvertUpdater(), assistant->getPartVoiceUpdater()) << "type " << type;
+    }
+    CMA::MultiReflect* preStore = reflectOf(CMA::EvtTyp_ReflectOfMultiAtPreStore);
+    ASSERT_NE(preStore, nullptr);
+    EXPECT_EQ(preStore->getConvertUpdater(), nullptr);
+}
+
+TEST_F(MultiAssistant, AGeneralMidiModeOnMessageInitialisesTheMultiAsGeneralMidi)
+{
+    setState(StmcSrv::StateTyp_GeneralMulti);
+    CMA::MultiParameterModel& multi = *assistant->getCoreModel().multi();
+    (void)multi.common.name.setText("Before", false);
+    EXPECT_EQ(receive({0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}, 7), CMA::JOB::Result_Success);
+    char name[21] = {};
+    (void)multi.common.name.getText(name, false);
+    EXPECT_STREQ(name, "GM");
+    unsigned char msb = 0;
+    multi.part(9)->voice.currentElement = 0;
+    (void)multi.part(9)->voice.get(msb, 0, false);
+    EXPECT_EQ(msb, 127);
 }
 
 } // namespace multi_jobs_test
