@@ -522,6 +522,7 @@ INSTANTIATE_TEST_SUITE_P(Parts, PartReflect,
 
 TEST_F(MultiJobs, AReflectBeforeAStoreLeavesEveryEditFlag)
 {
+    set8(multi().common.param8, commonPan, 20);
     storeLiveMulti(5);
     tools->setEditFlagToMulti();
     tools->setEditFlagToVoice(0);
@@ -533,10 +534,21 @@ TEST_F(MultiJobs, AReflectBeforeAStoreLeavesEveryEditFlag)
     for (unsigned short part = 0; part < 16; ++part)
         EXPECT_EQ(voiceEdit(part), part == 0 || part == 7 ? 1 : 0) << "part " << part;
 
+    set8(multi().common.param8, commonPan, 30);
+    EXPECT_EQ(pan(), 30) << "models that were not locked take edits afterwards";
+
+    // Locked before (the compare state), they are locked again afterwards.
+    job.changeModelsSetting(false);
+    auto locked = cells({{5, 4}});
+    EXPECT_EQ(job.execEvent(locked.get(), nullptr), Success);
+    EXPECT_EQ(pan(), 20) << "the stored multi reached the locked models";
+    set8(multi().common.param8, commonPan, 30);
+    EXPECT_EQ(pan(), 20) << "locked again";
+    job.changeModelsSetting(true);
+
     // The same multi reflected as the user's own choice clears them.
     CMA::MultiReflect plain(tools.get());
     auto again = cells({{1, 4}, {5, 4}, {1, 1}});
-    job.changeModelsSetting(true);
     EXPECT_EQ(plain.execEvent(again.get(), nullptr), Success);
     EXPECT_EQ(multiEdit(), 0);
     EXPECT_EQ(voiceEdit(0), 0);
@@ -704,6 +716,7 @@ TEST_F(MultiJobs, ACommonInitialiseWithoutMasksResetsOnlyTheCommonBlock)
 TEST_F(MultiJobs, AStoreCompletesOnlyWhenTheContentServiceIsDone)
 {
     set8(multi().common.param8, commonPan, 20);
+    (void)multi().common.name.setText("Night Drive", false);
     setCurrentMulti(5);
     tools->setEditFlagToMulti();
     CMA::JobMixStore job(tools.get());
@@ -718,6 +731,9 @@ TEST_F(MultiJobs, AStoreCompletesOnlyWhenTheContentServiceIsDone)
     ASSERT_TRUE(reply.readU32(second));
     EXPECT_EQ(second, Success);
     EXPECT_TRUE(watched->copies.empty()) << "the multi in use copies no mixing voice onto itself";
+    std::string stored;
+    (void)work->getContentName(ContSrv::ContType_MultiTemplate, 5, stored);
+    EXPECT_EQ(stored, "Night Drive") << "the stored multi is named";
     EXPECT_EQ(multiEdit(), 0);
     EXPECT_EQ(get8(additional().dialogResult.param8, 0), 0) << "not before the content service is done";
     EXPECT_EQ(job.getMultiNumber(), 5);
