@@ -208,6 +208,7 @@ std::uint32_t BulkDumpAssistant::checkBulkDumpMessage(const unsigned char* messa
 std::uint32_t BulkDumpAssistant::receiveBulkDump(const unsigned char* message, std::uint32_t length,
                                                  DevicePortNum port)
 {
+    lastResult_ = BDA_ERROR_ALL;
     const std::uint32_t code = checkBulkDumpMessage(message, length);
     switch (code)
     {
@@ -255,7 +256,10 @@ std::uint32_t BulkDumpAssistant::receiveDump(const unsigned char* message, std::
         return Code_BulkDump;
     }
     if (check == BDA_SUCCESS_DO_NOTHING)
+    {
+        lastResult_ = BDA_SUCCESS_DO_NOTHING;
         return Code_BulkDump;
+    }
     if (work_ != nullptr && work_->getLoadSaveFlag())
     {
         Detail::report(File, 307, "error : can't receive bulk while loding/saving file !\n");
@@ -275,6 +279,7 @@ std::uint32_t BulkDumpAssistant::receiveDump(const unsigned char* message, std::
 
     tools_->suspendOutputMidi();
     const std::uint32_t result = dumpReceiver_->receiveBulkDump(message, length, port);
+    lastResult_ = result;
     tools_->resumeOutputMidi();
     restoreScheduling();
 
@@ -322,6 +327,7 @@ std::uint32_t BulkDumpAssistant::receiveRequest(const unsigned char* message, st
     }
     showMsg(Notice_Request);
     const std::uint32_t result = requestReceiver_->receiveBulkRequest(message, length, port);
+    lastResult_ = result;
     if (isBulkError(result))
     {
         showMsg(Notice_Failure);

@@ -44,7 +44,8 @@ unsigned int JobBulkTools::sendBulkReqToBDA(Request& request)
     const std::uint32_t code =
         assistant->receiveBulkDump(request.data(), static_cast<std::uint32_t>(request.size()), 1);
     resetBulkRcvSw();
-    if (code == BulkDumpAssistant::Code_BulkRequest)
+    // A request the engine refused (mode, content load or save) or that failed midway also answers code 1.
+    if (code == BulkDumpAssistant::Code_BulkRequest && !isBulkError(assistant->lastBulkResult()))
         return CMA::JOB::Result_Success;
     Detail::report("JobBulkBDA", 125, "Job Bulk Error !!!\n");
     return CMA::JOB::Result_UnknownError;

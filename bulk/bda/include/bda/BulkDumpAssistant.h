@@ -157,6 +157,10 @@ public:
     void closeMsg();
     void bdaLoop() {}
 
+    // The engine's own outcome of the last receiveBulkDump: BDA_ERROR_ALL when the message was refused (by
+    // the checks, the mode or a content load or save), else the receiver's result. A refused request still
+    // answers code 1, so a caller that must know whether its request was served asks here.
+    std::uint32_t lastBulkResult() const { return lastResult_; }
     unsigned short currentMessage() const { return currentMessage_; }
     BulkTable& table() { return *table_; }
     BulkExecuterCreator& creator() { return *creator_; }
@@ -188,6 +192,7 @@ private:
     int savedPolicy_ = 2;
     int savedPriority_ = 0;
     bool schedulingChanged_ = false;
+    std::uint32_t lastResult_ = BDA_SUCCESS;
 };
 
 } // namespace BDA
