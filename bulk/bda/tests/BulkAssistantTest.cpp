@@ -341,6 +341,37 @@ TEST_F(StoredGroup, AFooterWhoseNumberDiffersStoresNothing)
     }
 }
 
+// The editor's content service holds 30 remote templates; the table and the target check go up to 49.
+TEST_F(BulkAssistant, ARemoteTemplateTheContentServiceDoesNotHoldIsRefusedAndLeavesNoFile)
+{
+    bridge.reset();
+    engine.reset();
+    startContentServer(4, 30);
+    makeEngine(true);
+    for (unsigned char number : {29, 30, 49})
+    {
+        noticeLog.clear();
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(receive(BdaTest::dump(0x0E, 0x60, number)), 0u);
+        ASSERT_EQ(receive(BdaTest::dump(0x0F, 0x60, number)), 0u);
+        const std::string report = testing::internal::GetCapturedStderr();
+        ContSrv::DataFile* file =
+            tools->openContentDataFile(ContSrv::ContType_Remote, number, ContSrv::OpenMode_Read);
+        if (number < 30)
+        {
+            EXPECT_EQ(noticeLog, (std::vector<unsigned short>{11, 12, 1, 2})) << report;
+            EXPECT_NE(file, nullptr);
+        }
+        else
+        {
+            EXPECT_EQ(noticeLog, (std::vector<unsigned short>{11, 12, 1, 2, 44})) << int(number);
+            EXPECT_NE(report.find("jobTools->storeForReceivedSysExBulk()! [ret = -2146369536]"), std::string::npos) << report;
+            EXPECT_EQ(file, nullptr) << int(number);
+        }
+        tools->closeContentDataFile(file);
+    }
+}
+
 // Random and mutated messages: every answer is a code, nothing is read past the end, output is resumed.
 TEST_F(BulkAssistant, RandomAndMutatedMessagesRunClean)
 {
