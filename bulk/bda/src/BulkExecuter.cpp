@@ -1,6 +1,9 @@
 #include "bda/BulkExecuter.h"
 
+#include <cstring>
+
 #include "Report.h"
+#include "modelsrv/ModelLeaf.h"
 #include "modelsrv/ModelParameters.h"
 
 namespace BDA
@@ -181,6 +184,67 @@ std::uint32_t BulkExecuter::setBulkDumpStatus(BulkMessage& message)
     message.push_back(device);
     message.push_back(0x7F);
     message.push_back(0x0D);
+    return BDA_SUCCESS;
+}
+
+template <unsigned int N>
+std::uint32_t BulkExecuter::execParam(ModelSrv::ModelLeafString<N>& leaf, unsigned char* data, bool direction)
+{
+    char text[N] = {};
+    if (direction == IS_BULK_DUMP)
+    {
+        char field[N] = {};
+        std::memcpy(field, data, N - 1);
+        std::strncpy(text, field, N - 1);
+        (void)leaf.setToServer(text, ModelSrv::ModelPartIndex_All, leaf.getRoot(), true);
+        return BDA_SUCCESS;
+    }
+    if (direction == IS_BULK_REQ)
+    {
+        (void)leaf.getFromServer(text, ModelSrv::ModelPartIndex_All, leaf.getRoot(), false);
+        // Whatever stands after the text's end travels as zero bytes.
+        const std::size_t length = strnlen(text, N);
+        std::memset(text + length, 0, N - length);
+        std::memcpy(data, text, N - 1);
+    }
+    return BDA_SUCCESS;
+}
+
+template KRVBDA_EXPORT std::uint32_t BulkExecuter::execParam<9>(ModelSrv::ModelLeafString<9>&, unsigned char*,
+                                                                bool);
+template KRVBDA_EXPORT std::uint32_t BulkExecuter::execParam<10>(ModelSrv::ModelLeafString<10>&,
+                                                                 unsigned char*, bool);
+template KRVBDA_EXPORT std::uint32_t BulkExecuter::execParam<13>(ModelSrv::ModelLeafString<13>&,
+                                                                 unsigned char*, bool);
+template KRVBDA_EXPORT std::uint32_t BulkExecuter::execParam<14>(ModelSrv::ModelLeafString<14>&,
+                                                                 unsigned char*, bool);
+template KRVBDA_EXPORT std::uint32_t BulkExecuter::execParam<16>(ModelSrv::ModelLeafString<16>&,
+                                                                 unsigned char*, bool);
+template KRVBDA_EXPORT std::uint32_t BulkExecuter::execParam<21>(ModelSrv::ModelLeafString<21>&,
+                                                                 unsigned char*, bool);
+
+std::uint32_t BulkExecuter::execParam(ModelSrv::ModelParameters<unsigned char>& low, unsigned short lowLeaf,
+                                      ModelSrv::ModelParameters<unsigned char>& high, unsigned short highLeaf,
+                                      unsigned char* data, bool direction)
+{
+    if (direction == IS_BULK_DUMP)
+    {
+        low.currentElement = lowLeaf;
+        (void)low.set(static_cast<unsigned char>(*data & 0x0F), lowLeaf, true);
+        high.currentElement = highLeaf;
+        (void)high.set(static_cast<unsigned char>((*data >> 4) & 0x0F), highLeaf, true);
+        return BDA_SUCCESS;
+    }
+    if (direction == IS_BULK_REQ)
+    {
+        unsigned char lowValue = 0;
+        unsigned char highValue = 0;
+        low.currentElement = lowLeaf;
+        (void)low.get(lowValue, lowLeaf, false);
+        high.currentElement = highLeaf;
+        (void)high.get(highValue, highLeaf, false);
+        *data = static_cast<unsigned char>((lowValue & 0x0F) | ((highValue & 0x0F) << 4));
+    }
     return BDA_SUCCESS;
 }
 

@@ -365,7 +365,9 @@ TEST_F(BulkAssistant, ARemoteTemplateTheContentServiceDoesNotHoldIsRefusedAndLea
         else
         {
             EXPECT_EQ(noticeLog, (std::vector<unsigned short>{11, 12, 1, 2, 44})) << int(number);
-            EXPECT_NE(report.find("jobTools->storeForReceivedSysExBulk()! [ret = -2146369536]"), std::string::npos) << report;
+            EXPECT_NE(report.find("jobTools->storeForReceivedSysExBulk()! [ret = -2146369536]"),
+                      std::string::npos)
+                << report;
             EXPECT_EQ(file, nullptr) << int(number);
         }
         tools->closeContentDataFile(file);

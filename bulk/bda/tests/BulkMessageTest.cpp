@@ -192,4 +192,78 @@ TEST_F(BulkMessage, TheSharedLayoutsCarryTheirLeavesAndSkipTheGaps)
     EXPECT_EQ(data[19], get8(eq, 17));
 }
 
+TEST_F(BulkMessage, EffectValuesTravelAsFourteenBitPairs)
+{
+    BDA::BulkSharedState shared;
+    const BDA::BulkExecuterContext context{&jobReceivers, tools.get(), &shared, nullptr};
+    BDA::BulkExecuter executer(context, 0);
+    ModelSrv::ModelParameters<unsigned short>& chorus = multi().chorus.param16;
+
+    // Chorus type 02 40 ("Delay LR"): its first parameter is a delay time of 0 to 16383.
+    Bytes received(35, 0);
+    received[0] = 0x02;
+    received[1] = 0x40;
+    received[3] = 0x02; // 2 * 128 + 0x2C = 300
+    received[4] = 0x2C;
+    ASSERT_EQ(executer.execBulkBlockFx(chorus, received.data(), BDA::IS_BULK_DUMP), BDA::BDA_SUCCESS);
+    unsigned short value = 0;
+    chorus.currentElement = 5;
+    (void)chorus.get(value, 5, false);
+    EXPECT_EQ(value, 300);
+
+    Bytes sent(35, 0x55);
+    ASSERT_EQ(executer.execBulkBlockFx(chorus, sent.data(), BDA::IS_BULK_REQ), BDA::BDA_SUCCESS);
+    EXPECT_EQ(sent[0], 0x02);
+    EXPECT_EQ(sent[1], 0x40);
+    EXPECT_EQ(sent[3], 0x02);
+    EXPECT_EQ(sent[4], 0x2C);
+}
+
+TEST_F(BulkMessage, NamesTravelZeroPaddedAndEndAtTheFirstZeroByte)
+{
+    BDA::BulkSharedState shared;
+    const BDA::BulkExecuterContext context{&jobReceivers, tools.get(), &shared, nullptr};
+    BDA::BulkExecuter executer(context, 0);
+    auto& name = multi().common.name;
+    char text[21] = {};
+
+    Bytes field(20, 0);
+    field[0] = 'A';
+    field[1] = 'B';
+    field[2] = 'C';
+    field[5] = 'X'; // after the first zero byte: not part of the name
+    ASSERT_EQ(executer.execParam(name, field.data(), BDA::IS_BULK_DUMP), BDA::BDA_SUCCESS);
+    (void)name.getFromServer(text, ModelSrv::ModelPartIndex_All, name.getRoot(), false);
+    EXPECT_STREQ(text, "ABC");
+    Bytes sent(20, 0x55);
+    ASSERT_EQ(executer.execParam(name, sent.data(), BDA::IS_BULK_REQ), BDA::BDA_SUCCESS);
+    EXPECT_EQ(sent, (Bytes{'A', 'B', 'C', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+
+    const std::string full = "Twenty Characters!!!";
+    ASSERT_EQ(full.size(), 20u);
+    Bytes whole(full.begin(), full.end());
+    ASSERT_EQ(executer.execParam(name, whole.data(), BDA::IS_BULK_DUMP), BDA::BDA_SUCCESS);
+    std::memset(text, 0x55, sizeof text);
+    (void)name.getFromServer(text, ModelSrv::ModelPartIndex_All, name.getRoot(), false);
+    EXPECT_EQ(std::string(text, 20), full);
+    EXPECT_EQ(text[20], 0);
+}
+
+TEST_F(BulkMessage, TwoNibblesShareOneByte)
+{
+    BDA::BulkSharedState shared;
+    const BDA::BulkExecuterContext context{&jobReceivers, tools.get(), &shared, nullptr};
+    BDA::BulkExecuter executer(context, 0);
+    auto& low = multi().part(0)->param8;
+    auto& high = multi().part(1)->param8;
+    // Leaf 0 of a part ("Part Switch") takes 0 and 1; the byte 0x10 sets part 1 on and part 0 off.
+    unsigned char byte = 0x10;
+    ASSERT_EQ(executer.execParam(low, 0, high, 0, &byte, BDA::IS_BULK_DUMP), BDA::BDA_SUCCESS);
+    EXPECT_EQ(get8(low, 0), 0);
+    EXPECT_EQ(get8(high, 0), 1);
+    byte = 0xFF;
+    ASSERT_EQ(executer.execParam(low, 0, high, 0, &byte, BDA::IS_BULK_REQ), BDA::BDA_SUCCESS);
+    EXPECT_EQ(byte, 0x10);
+}
+
 } // namespace bulk_message_test

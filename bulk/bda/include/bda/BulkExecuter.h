@@ -31,7 +31,8 @@ class EventPortManager;
 namespace ModelSrv
 {
 template <class T> class ModelParameters;
-}
+template <unsigned int N> class ModelLeafString;
+} // namespace ModelSrv
 
 namespace BDA
 {
@@ -94,6 +95,16 @@ public:
                                                  unsigned char* data, bool direction);
     // Appends F0 43 0n 7F 0D; with the device number off only F0 43, and BDA_ERROR_ALL.
     virtual std::uint32_t setBulkDumpStatus(BulkMessage& message);
+
+    // A name of at most N - 1 characters in N - 1 block bytes, zero-padded; a received name ends at its first
+    // zero byte. Built for N = 9, 10, 13, 14, 16 and 21.
+    template <unsigned int N>
+    std::uint32_t execParam(ModelSrv::ModelLeafString<N>& leaf, unsigned char* data, bool direction);
+    // Two 4-bit values in one byte: the low nibble is leaf `lowLeaf` of `low`, the high one `highLeaf` of
+    // `high`.
+    std::uint32_t execParam(ModelSrv::ModelParameters<unsigned char>& low, unsigned short lowLeaf,
+                            ModelSrv::ModelParameters<unsigned char>& high, unsigned short highLeaf,
+                            unsigned char* data, bool direction);
 
     const Address& getAddress() const { return address_; }
     CMA::JobTools* getJobTools() const { return tools_; }
