@@ -147,12 +147,11 @@ public:
         : BDA::BulkExecuter(context, size), log_(log), answer_(answer)
     {
     }
-    // An executor with nothing to send answers so for the whole block.
+    // An executor with nothing to send answers so for the whole block and leaves the list alone.
     std::uint32_t getBulkDumpMessage(BDA::BulkMessageList& messages) override
     {
         if (answer_ != BDA::BDA_SUCCESS_DO_NOTHING)
             return BDA::BulkExecuter::getBulkDumpMessage(messages);
-        messages.clear();
         return answer_;
     }
     std::uint32_t execBulkBlock(unsigned char* data, std::uint32_t size, bool direction) override

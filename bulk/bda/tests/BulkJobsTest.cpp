@@ -93,7 +93,12 @@ TEST_F(BulkJobs, ARefusedOrEmptyRequestFailsTheJob)
     EXPECT_EQ(run(4), CMA::JOB::Result_UnknownError);
     report = testing::internal::GetCapturedStderr();
     EXPECT_NE(report.find("Job Bulk Error !!!"), std::string::npos) << report;
+    bridge->sent.clear();
     EXPECT_EQ(engine->receiveBulkDump(BdaTest::request(0x0E, 0x7F, 0x00).data(), 9, 0), 12u);
+    // Only header and footer: the blocks with nothing to send do not send the header's message again.
+    ASSERT_EQ(bridge->sent.size(), 2u);
+    EXPECT_EQ(bridge->sent[0].bytes[7], 0x0E);
+    EXPECT_EQ(bridge->sent[1].bytes[7], 0x0F);
 }
 
 TEST_F(BulkJobs, WithTheDeviceOffNothingIsSentAndNotice42IsShown)
