@@ -245,6 +245,25 @@ TEST_F(BulkAssistant, ARemoteGroupIsReflectedAndAcknowledgedOnTheRemotePort)
     EXPECT_EQ(groupIdNow(), CMA::GroupId_Edit);
 }
 
+TEST_F(BulkAssistant, AMultiPartsVoiceHeaderPreparesThatPartsVoiceOfItsType)
+{
+    general.changeState(StmcSrv::StateTyp_GeneralMulti);
+    voice(2).initialize(1);
+    setPartBank(2, 0x3F, 0x20);
+    ASSERT_EQ(receive(BdaTest::dump(0x0E, 0x30, 0x02)), 0u);
+    EXPECT_EQ(engine->creator().sharedState().voicePartNum, 2);
+    EXPECT_FALSE(engine->creator().sharedState().serverModel);
+    CMA::VoiceParameterModel* prepared = tools->getTemporaryVoiceModel(engine->temporaryModel(), 2);
+    ASSERT_NE(prepared, nullptr);
+    EXPECT_EQ(prepared->voiceType(), 1);
+    EXPECT_EQ(engine->table().getCurrentHeader().getMixPartBankType(), BDA::MixPartBank_Drum);
+
+    // Any other header sets the part number back to 0.
+    general.changeState(StmcSrv::StateTyp_GeneralVoice);
+    ASSERT_EQ(receive(BdaTest::dump(0x0E, 0x0F, 0x00)), 0u);
+    EXPECT_EQ(engine->creator().sharedState().voicePartNum, 0);
+}
+
 // A stored group: notice 1, the thread lowered around the store, notice 2; acknowledged on ports 4 and 5
 // only.
 class StoredGroup : public BulkAssistant
@@ -272,7 +291,11 @@ protected:
 
 TEST_F(StoredGroup, TheFooterStoresWithTheThreadLoweredAndIsAcknowledgedOnPort4)
 {
+    // The store notice first clears the dialogue's answer.
+    set8(additional().dialogResult.param8, 0, 1);
+    ASSERT_EQ(get8(additional().dialogResult.param8, 0), 1);
     ASSERT_EQ(sendGroup(4), 0u);
+    EXPECT_EQ(get8(additional().dialogResult.param8, 0), 0);
     EXPECT_EQ(noticeLog, (std::vector<unsigned short>{11, 12, 1, 2}));
     EXPECT_EQ(scheduling.calls,
               (std::vector<std::string>{"attach", "change 2 1 0", "change 0 3 0", "detach"}));
