@@ -264,6 +264,25 @@ TEST_F(BulkAssistant, AMultiPartsVoiceHeaderPreparesThatPartsVoiceOfItsType)
     EXPECT_EQ(engine->creator().sharedState().voicePartNum, 0);
 }
 
+TEST_F(BulkAssistant, AVoiceEditBufferIsReflectedAndAFooterOfAnotherNumberIsRefused)
+{
+    makeEngine(true);
+    ASSERT_EQ(receive(BdaTest::dump(0x0E, 0x0F, 0x00)), 0u);
+    ASSERT_EQ(receive(BdaTest::dump(0x40, 0x00, 0x00, Bytes(82, 0))), 0u);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(receive(BdaTest::dump(0x0F, 0x0F, 0x01)), 0u);
+    (void)testing::internal::GetCapturedStderr();
+    EXPECT_EQ(noticeLog, (std::vector<unsigned short>{11, 12, 11, 12, 44}));
+    EXPECT_EQ(engine->table().getCurrentHeader().getBulkBlockType(), 0u);
+
+    noticeLog.clear();
+    ASSERT_EQ(receive(BdaTest::dump(0x0E, 0x0F, 0x00)), 0u);
+    ASSERT_EQ(receive(BdaTest::dump(0x0F, 0x0F, 0x00)), 0u);
+    EXPECT_EQ(noticeLog, (std::vector<unsigned short>{11, 12, 11, 12}));
+    EXPECT_EQ(engine->lastBulkResult(), BDA::BDA_SUCCESS_RECEIVED_FOOTER);
+    EXPECT_TRUE(bridge->sent.empty());
+}
+
 // A stored group: notice 1, the thread lowered around the store, notice 2; acknowledged on ports 4 and 5
 // only.
 class StoredGroup : public BulkAssistant
@@ -319,6 +338,17 @@ TEST_F(StoredGroup, ARefusedRestoreIsReportedAndTheStoreStillEnds)
     EXPECT_NE(testing::internal::GetCapturedStderr().find("can't restore the scheduling"), std::string::npos);
     EXPECT_EQ(noticeLog, (std::vector<unsigned short>{11, 12, 1, 2}));
     EXPECT_FALSE(scheduling.attached);
+}
+
+TEST_F(StoredGroup, ARequestForAStoredVoiceIsSentFromTheTemporaryModel)
+{
+    ASSERT_EQ(receive(BdaTest::request(0x0E, 0x0A, 0x05, 0x23), 4), 1u);
+    ASSERT_EQ(bridge->sent.size(), 26u);
+    EXPECT_EQ(bridge->sent.front().port, 4u);
+    ASSERT_EQ(executed.size(), 24u);
+    for (const BdaTest::Executed& e : executed)
+        EXPECT_FALSE(e.serverModel);
+    EXPECT_EQ(bridge->sent.front().bytes[2], 0x03);
 }
 
 TEST_F(StoredGroup, ADumpFromPort1GoesOnToPort4)

@@ -240,6 +240,14 @@ unsigned int JobTools::storeForReceivedSysExBulk(TemporaryCoreModel* model, unsi
     if (target >= 64 && target <= 67)
         return storeMultiFromTemporaryModel(model, ContSrv::ContType_Performance,
                                             (target - 64u) * 128u + number, 4);
+    if (target == 15 || target == 47)
+        return reflectVoiceFromTemporaryModel(model, 0);
+    if (target == 48)
+        return reflectVoiceFromTemporaryModel(model, number);
+    if (target == 79)
+        return reflectMultiFromTemporaryModel(model, 4);
+    if (target == 95)
+        return reflectMultiFromTemporaryModel(model, 16);
     if (target == 96)
         return storeRemoteFromTemporaryModel(model, number);
     if (target == 111)
@@ -248,10 +256,6 @@ unsigned int JobTools::storeForReceivedSysExBulk(TemporaryCoreModel* model, unsi
         return storeMasterFromTemporaryModel(model, number);
     if (target == 127)
         return reflectMasterFromTemporaryModel(model);
-    // Not wired yet: the voice edit buffers (15, 47) and a multi part's voice (48) are reflected with the
-    // temporary voice, the performance and multi edit buffers (79, 95) with the temporary multi.
-    if (target == 15 || target == 47 || target == 48 || target == 79 || target == 95)
-        return JOB::Result_UnknownError;
     // Preset banks are never written.
     return JOB::Result_DoNothing;
 }
@@ -262,15 +266,29 @@ unsigned int JobTools::loadForReceivedSysExBulk(TemporaryCoreModel* model, unsig
     const unsigned int verdict = checkBulkCtrlTarget(target, number);
     if (verdict != JOB::Result_Success)
         return verdict;
+    // The voice banks by target: preset 0-7 and user 10-13 in 3F, GM 00 00, the drum banks and mixing voices.
+    if (target <= 7)
+        return loadVoiceFromTemporaryModel(model, getVoiceContentNumber(0x3F, target, number), 0);
+    if (target == 9)
+        return loadVoiceFromTemporaryModel(model, getVoiceContentNumber(0x00, 0x00, number), 0);
+    if (target >= 10 && target <= 13)
+        return loadVoiceFromTemporaryModel(model, getVoiceContentNumber(0x3F, target - 2, number), 0);
+    if (target == 32)
+        return loadVoiceFromTemporaryModel(model, getVoiceContentNumber(0x3F, 0x20, number), 0);
+    if (target == 33)
+        return loadVoiceFromTemporaryModel(model, getVoiceContentNumber(0x7F, 0x00, number), 0);
+    if (target == 40)
+        return loadVoiceFromTemporaryModel(model, getVoiceContentNumber(0x3F, 0x28, number), 0);
+    if (target == 49)
+        return loadVoiceFromTemporaryModel(model, getVoiceContentNumber(0x3F, 0x3C, number), 0);
+    if (target >= 64 && target <= 67)
+        return loadMultiFromTemporaryModel(model, ContSrv::ContType_Performance,
+                                           (target - 64u) * 128u + number);
     if (target == 96)
         return loadRemoteFromTemporaryModel(model, number);
     if (target == 112)
         return loadMasterFromTemporaryModel(model, number);
-    // Not wired yet: voices (targets 0-13, 32, 33, 40, 49) load into the temporary voice, performances
-    // (64-67) into the temporary multi.
-    if (target <= 13 || target == 32 || target == 33 || target == 40 || target == 49 ||
-        (target >= 64 && target <= 67))
-        return JOB::Result_UnknownError;
+    // Edit buffers are sent from the live models.
     return JOB::Result_DoNothing;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "JobsTestSupport.h"
 #include "contsrv/Constants.h"
 
@@ -64,6 +66,37 @@ protected:
     }
     void setComparing(bool on) { set8(additional().common.param8, 6, on ? 1 : 0); }
 };
+
+// A tool box that records the contents it opens; performance 138 is kept as performance 2, since the test's
+// content service holds 8 performances.
+struct RecordingTools : CMA::JobTools
+{
+    using CMA::JobTools::JobTools;
+    using CMA::JobTools::openContentDataFile;
+    ContSrv::DataFile* openContentDataFile(ContSrv::_ContType type, unsigned int number,
+                                           unsigned int mode) override
+    {
+        opened.push_back({type, number});
+        if (type == ContSrv::ContType_Performance && number == 138)
+            number = 2;
+        return CMA::JobTools::openContentDataFile(type, number, mode);
+    }
+    std::vector<std::pair<unsigned int, unsigned int>> opened;
+};
+
+std::string textOf(ModelSrv::ModelLeafString<21>& leaf)
+{
+    char text[21] = {};
+    (void)leaf.getFromServer(text, ModelSrv::ModelPartIndex_All, leaf.getRoot(), false);
+    return text;
+}
+
+void setText(ModelSrv::ModelLeafString<21>& leaf, const char* text)
+{
+    char buffer[21] = {};
+    std::strncpy(buffer, text, 20);
+    (void)leaf.setToServer(buffer, ModelSrv::ModelPartIndex_All, leaf.getRoot(), true);
+}
 
 class Verdicts : public BulkCheck, public testing::WithParamInterface<VerdictRow>
 {
@@ -169,26 +202,13 @@ TEST_F(BulkCheck, AMixingVoiceBlockWithRoomPasses)
 TEST_F(BulkCheck, AFooterStoresAPerformanceWithFourParts)
 {
     startContentServer();
-    // The test's content service holds 8 performances: performance 138 is kept as performance 2.
-    struct Redirecting : CMA::JobTools
-    {
-        using CMA::JobTools::JobTools;
-        using CMA::JobTools::openContentDataFile;
-        ContSrv::DataFile* openContentDataFile(ContSrv::_ContType type, unsigned int number,
-                                               unsigned int mode) override
-        {
-            opened.push_back(number);
-            return CMA::JobTools::openContentDataFile(
-                type, type == ContSrv::ContType_Performance && number == 138 ? 2 : number, mode);
-        }
-        std::vector<unsigned int> opened;
-    };
-    Redirecting redirecting(&core, &sendTools, &general, &action, &groupId, &receivedMidiCtrl, work.get(),
-                            &manager);
-    std::unique_ptr<CMA::TemporaryCoreModel> temporary(redirecting.createTemporaryModel());
-    (void)redirecting.initTemporaryMultiModel(temporary.get(), StmcSrv::StateTyp_Void);
-    ASSERT_EQ(redirecting.storeForReceivedSysExBulk(temporary.get(), 65, 10), Result_Success);
-    EXPECT_EQ(redirecting.opened, std::vector<unsigned int>{138});
+    RecordingTools recording(&core, &sendTools, &general, &action, &groupId, &receivedMidiCtrl, work.get(),
+                             &manager);
+    std::unique_ptr<CMA::TemporaryCoreModel> temporary(recording.createTemporaryModel());
+    (void)recording.initTemporaryMultiModel(temporary.get(), StmcSrv::StateTyp_Void);
+    ASSERT_EQ(recording.storeForReceivedSysExBulk(temporary.get(), 65, 10), Result_Success);
+    ASSERT_FALSE(recording.opened.empty());
+    EXPECT_EQ(recording.opened.front(), (std::pair<unsigned int, unsigned int>{3, 138}));
 
     ContSrv::DataFile* file =
         tools->openContentDataFile(ContSrv::ContType_Performance, 2, ContSrv::OpenMode_Read);
@@ -200,6 +220,50 @@ TEST_F(BulkCheck, AFooterStoresAPerformanceWithFourParts)
     EXPECT_EQ(parts, 4u);
     (void)tools->releaseContentData(file, data);
     tools->closeContentDataFile(file);
+}
+
+// The content a requested header loads, by target and number.
+TEST_F(BulkCheck, ARequestLoadsTheTargetsStoredContent)
+{
+    startContentServer();
+    struct Row
+    {
+        unsigned char target, number;
+        unsigned int type, content;
+    };
+    for (const Row& row :
+         {Row{33, 0, 4, 0x7F0000}, Row{0, 5, 4, 0x3F0005}, Row{9, 127, 4, 0x00007F}, Row{13, 2, 4, 0x3F0B02},
+          Row{32, 63, 4, 0x3F203F}, Row{40, 31, 4, 0x3F281F}, Row{65, 10, 3, 138}})
+    {
+        RecordingTools recording(&core, &sendTools, &general, &action, &groupId, &receivedMidiCtrl,
+                                 work.get(), &manager);
+        std::unique_ptr<CMA::TemporaryCoreModel> temporary(recording.createTemporaryModel());
+        EXPECT_EQ(recording.loadForReceivedSysExBulk(temporary.get(), row.target, row.number), Result_Success)
+            << int(row.target);
+        ASSERT_FALSE(recording.opened.empty()) << int(row.target);
+        EXPECT_EQ(recording.opened.front(), (std::pair<unsigned int, unsigned int>{row.type, row.content}))
+            << int(row.target);
+    }
+    // Edit buffers load nothing.
+    std::unique_ptr<CMA::TemporaryCoreModel> temporary(tools->createTemporaryModel());
+    EXPECT_EQ(tools->loadForReceivedSysExBulk(temporary.get(), 111, 0), Result_DoNothing);
+}
+
+TEST_F(BulkCheck, AnEditBufferFooterReflectsTheReceivedVoiceOrMulti)
+{
+    startContentServer();
+    std::unique_ptr<CMA::TemporaryCoreModel> temporary(tools->createTemporaryModel());
+
+    (void)tools->initTemporaryVoiceModel(temporary.get(), 0, true);
+    setText(tools->getTemporaryVoiceModel(temporary.get(), 0)->common.name, "Received Voice");
+    ASSERT_EQ(tools->storeForReceivedSysExBulk(temporary.get(), 15, 0), Result_Success);
+    EXPECT_EQ(textOf(voice(0).common.name), "Received Voice");
+
+    general.changeState(StmcSrv::StateTyp_GeneralMulti);
+    (void)tools->initTemporaryMultiModel(temporary.get(), StmcSrv::StateTyp_Void);
+    setText(tools->getTemporaryMultiModel(temporary.get())->common.name, "Received Multi");
+    ASSERT_EQ(tools->storeForReceivedSysExBulk(temporary.get(), 95, 0), Result_Success);
+    EXPECT_EQ(textOf(multi().common.name), "Received Multi");
 }
 
 TEST_F(BulkCheck, PresetMemoriesAreNeverWrittenAndRefusedTargetsStoreNothing)
