@@ -494,10 +494,15 @@ unsigned int MultiReflectAtPreStore::execEvent(EvtSrv::MemoryHolder* argument, E
         return JOB::Result_ArgumentError;
     if (jobTools->isConnectMmsEventPort())
         jobTools->sendMmsEventPortStopAllPlay(false, nullptr);
+    // The models are locked again only when they were locked (the compare state): a reload outside it must
+    // not leave the editor's models ignoring every later edit.
+    MultiParameterModel* multi = getMltModel();
+    const bool wasLocked = multi != nullptr && !multi->common.param8.isUpdate();
     changeModelsSetting(true);
     (void)jobTools->setCurrentMultiNumber(number);
     const unsigned int result = reflectMultiContents(ContSrv::ContType_MultiTemplate, number, true);
-    changeModelsSetting(false);
+    if (wasLocked)
+        changeModelsSetting(false);
     return result;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "JobsTestSupport.h"
+#include "assistant/Assistant.h"
 #include "cma/MultiModel.h"
 #include "contsrv/Constants.h"
 #include "jobs/MultiReflectJobs.h"
@@ -521,6 +522,7 @@ INSTANTIATE_TEST_SUITE_P(Parts, PartReflect,
 
 TEST_F(MultiJobs, AReflectBeforeAStoreLeavesEveryEditFlag)
 {
+    set8(multi().common.param8, commonPan, 20);
     storeLiveMulti(5);
     tools->setEditFlagToMulti();
     tools->setEditFlagToVoice(0);
@@ -532,10 +534,21 @@ TEST_F(MultiJobs, AReflectBeforeAStoreLeavesEveryEditFlag)
     for (unsigned short part = 0; part < 16; ++part)
         EXPECT_EQ(voiceEdit(part), part == 0 || part == 7 ? 1 : 0) << "part " << part;
 
+    set8(multi().common.param8, commonPan, 30);
+    EXPECT_EQ(pan(), 30) << "models that were not locked take edits afterwards";
+
+    // Locked before (the compare state), they are locked again afterwards.
+    job.changeModelsSetting(false);
+    auto locked = cells({{5, 4}});
+    EXPECT_EQ(job.execEvent(locked.get(), nullptr), Success);
+    EXPECT_EQ(pan(), 20) << "the stored multi reached the locked models";
+    set8(multi().common.param8, commonPan, 30);
+    EXPECT_EQ(pan(), 20) << "locked again";
+    job.changeModelsSetting(true);
+
     // The same multi reflected as the user's own choice clears them.
     CMA::MultiReflect plain(tools.get());
     auto again = cells({{1, 4}, {5, 4}, {1, 1}});
-    job.changeModelsSetting(true);
     EXPECT_EQ(plain.execEvent(again.get(), nullptr), Success);
     EXPECT_EQ(multiEdit(), 0);
     EXPECT_EQ(voiceEdit(0), 0);
@@ -703,6 +716,7 @@ TEST_F(MultiJobs, ACommonInitialiseWithoutMasksResetsOnlyTheCommonBlock)
 TEST_F(MultiJobs, AStoreCompletesOnlyWhenTheContentServiceIsDone)
 {
     set8(multi().common.param8, commonPan, 20);
+    (void)multi().common.name.setText("Night Drive", false);
     setCurrentMulti(5);
     tools->setEditFlagToMulti();
     CMA::JobMixStore job(tools.get());
@@ -717,6 +731,9 @@ TEST_F(MultiJobs, AStoreCompletesOnlyWhenTheContentServiceIsDone)
     ASSERT_TRUE(reply.readU32(second));
     EXPECT_EQ(second, Success);
     EXPECT_TRUE(watched->copies.empty()) << "the multi in use copies no mixing voice onto itself";
+    std::string stored;
+    (void)work->getContentName(ContSrv::ContType_MultiTemplate, 5, stored);
+    EXPECT_EQ(stored, "Night Drive") << "the stored multi is named";
     EXPECT_EQ(multiEdit(), 0);
     EXPECT_EQ(get8(additional().dialogResult.param8, 0), 0) << "not before the content service is done";
     EXPECT_EQ(job.getMultiNumber(), 5);
@@ -842,6 +859,53 @@ TEST_F(MultiJobs, APerformanceNeverStoredLoadsTheInitialMulti)
     EXPECT_EQ(get8(other->part(2)->param8, partReceiveChannel), 2);
     EXPECT_EQ(tools->loadMultiFromTemporaryModel(temporary, ContSrv::ContType_Voice, 9), ArgumentError);
     tools->destroyTemporaryModel(temporary);
+}
+
+// --- the assembled assistant ---
+
+class MultiAssistant : public ::testing::Test, public CoreTest::CoreFixture
+{
+protected:
+    CMA::MultiReflect* reflectOf(unsigned int type)
+    {
+        for (CMA::JobReceiver* receiver : assistant->getReflectReceiveHolder())
+        {
+            if (receiver->getEventType() == type)
+                return dynamic_cast<CMA::MultiReflect*>(receiver);
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(MultiAssistant, TheMultiReflectsHoldThePartVoiceUpdaterAndTheReloadBeforeAStoreDoesNot)
+{
+    ASSERT_NE(assistant->getPartVoiceUpdater(), nullptr);
+    for (const unsigned int type : {CMA::EvtTyp_ReflectOfMulti, CMA::EvtTyp_ReflectOfMultiCommonBlock,
+                                    CMA::EvtTyp_ReflectOfMultiPartBlock, CMA::EvtTyp_ReflectOfDemoCommonBlock,
+                                    CMA::EvtTyp_ReflectOfDemoPartBlock})
+    {
+        CMA::MultiReflect* reflect = reflectOf(type);
+        ASSERT_NE(reflect, nullptr) << "type " << type;
+        EXPECT_EQ(reflect->getConvertUpdater(), assistant->getPartVoiceUpdater()) << "type " << type;
+    }
+    CMA::MultiReflect* preStore = reflectOf(CMA::EvtTyp_ReflectOfMultiAtPreStore);
+    ASSERT_NE(preStore, nullptr);
+    EXPECT_EQ(preStore->getConvertUpdater(), nullptr);
+}
+
+TEST_F(MultiAssistant, AGeneralMidiModeOnMessageInitialisesTheMultiAsGeneralMidi)
+{
+    setState(StmcSrv::StateTyp_GeneralMulti);
+    CMA::MultiParameterModel& multi = *assistant->getCoreModel().multi();
+    (void)multi.common.name.setText("Before", false);
+    EXPECT_EQ(receive({0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}, 7), CMA::JOB::Result_Success);
+    char name[21] = {};
+    (void)multi.common.name.getText(name, false);
+    EXPECT_STREQ(name, "GM");
+    unsigned char msb = 0;
+    multi.part(9)->voice.currentElement = 0;
+    (void)multi.part(9)->voice.get(msb, 0, false);
+    EXPECT_EQ(msb, 127);
 }
 
 } // namespace multi_jobs_test
