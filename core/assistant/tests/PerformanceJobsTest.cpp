@@ -435,6 +435,24 @@ TEST_F(PerformanceJobs, ATryComparisonSavesTheEditOnceAndBringsItBack)
     EXPECT_EQ(part8(0, volume), 20) << "the second begin saved nothing";
 }
 
+TEST_F(PerformanceJobs, ATriedPerformanceBeginsTheTryAndTheEndBringsBackTheEditAndItsNumbers)
+{
+    setPart8(0, volume, 20);
+    setPerf(perfLsb, 0x41);
+    setPerf(perfCurrent, 6);
+    (void)additional().performance.tryComparison.set(static_cast<unsigned char>(1), true);
+    EXPECT_EQ(run(CMA::EvtTyp_TryComparisonOfPerf, {0x3F, 0x42, 2}), Success);
+    EXPECT_TRUE(comparing()) << "the try began by itself";
+    EXPECT_EQ(perf(perfLsb), 0x42) << "the numbers are written through the lock";
+    EXPECT_EQ(perf(perfProgram), 2);
+
+    EXPECT_EQ(other(CMA::EvtTyp_TryComparisonOfPerf, CMA::JOB::Operation_Recall), Success);
+    EXPECT_FALSE(comparing());
+    EXPECT_EQ(perf(perfLsb), 0x41);
+    EXPECT_EQ(perf(perfCurrent), 6);
+    EXPECT_EQ(part8(0, volume), 20);
+}
+
 TEST_F(PerformanceJobs, ACategorySearchEndRestoresNumbersOrHandsTheEditToTheRecall)
 {
     setPerf(perfLsb, 0x42);
