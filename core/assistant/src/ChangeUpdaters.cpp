@@ -1,5 +1,6 @@
 #include "assistant/ChangeUpdaters.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "assistant/EventTypes.h"
@@ -334,6 +335,8 @@ VoiceTypeChangeUpdater::~VoiceTypeChangeUpdater()
 
 void VoiceTypeChangeUpdater::subscribe(VoiceParameterModel& voice)
 {
+    if (std::find(voices_.begin(), voices_.end(), &voice) != voices_.end())
+        return;
     voices_.push_back(&voice);
     (void)voice.common.type.subscribe(this, false);
 }

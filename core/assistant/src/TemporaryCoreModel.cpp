@@ -1,5 +1,6 @@
 #include "assistant/TemporaryCoreModel.h"
 
+#include "assistant/ChangeUpdaters.h"
 #include "assistant/InsertionUnitManagementTool.h"
 #include "cma/AdditionalModel.h"
 #include "cma/ArpeggioParameterModel.h"
@@ -76,13 +77,18 @@ VoiceParameterModelMap* TemporaryCoreModel::voice()
     {
         voices_ = std::make_unique<VoiceParameterModelMap>(manager_, spec_.voice, false);
         voices_->start();
+        // The map starts without voices; each voice made later is watched as it comes.
+        voiceTypeChange = std::make_unique<VoiceTypeChangeUpdater>();
     }
     return voices_.get();
 }
 
 VoiceParameterModel* TemporaryCoreModel::voice(unsigned short part)
 {
-    return voice()->parts(part);
+    VoiceParameterModel* model = voice()->parts(part);
+    if (model != nullptr)
+        voiceTypeChange->subscribe(*model);
+    return model;
 }
 
 VoiceParameterModel* TemporaryCoreModel::metronome()

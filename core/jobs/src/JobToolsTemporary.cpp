@@ -424,9 +424,12 @@ unsigned int JobTools::deserializeVoiceDataToTemporaryModel(TemporaryCoreModel* 
         switch (item.stepIndex)
         {
         case Common:
+            // The image's type would otherwise reset the element count the image itself carries.
+            model->enableVoiceTypeChange(false);
             coreModel_->enableVoiceCommonParamCorrect(false);
             Record::apply(*data, item.image, item.value, voice->common);
             coreModel_->enableVoiceCommonParamCorrect(true);
+            model->enableVoiceTypeChange(true);
             break;
         case Insertion:
             (void)Nodes::loadVoiceInsertion(*data, item.image, item.value, voice->insertion);

@@ -258,6 +258,40 @@ INSTANTIATE_TEST_SUITE_P(TemporaryModel, VoiceRoundTrip, ::testing::Values(true,
                          [](const ::testing::TestParamInfo<bool>& info)
                          { return info.param ? "Normal" : "Drum"; });
 
+// A type change resets "Number of Element" on a temporary set as on the live set, except while a stored
+// voice's common is read: the count the block carries stays.
+TEST_F(TemporaryModelTest, AVoiceTypeChangeResetsTheElementCountButAStoredCountStays)
+{
+    Owned m = create();
+    CMA::VoiceParameterModel& fresh = *m->voice(3);
+    ASSERT_EQ(fresh.voiceType(), 0);
+    (void)fresh.common.type.set(1, false);
+    EXPECT_EQ(get8(fresh.common.param8, 22), 73);
+    (void)fresh.common.type.set(0, false);
+    EXPECT_EQ(get8(fresh.common.param8, 22), 8);
+    m->enableVoiceTypeChange(false);
+    (void)fresh.common.type.set(1, false);
+    EXPECT_EQ(get8(fresh.common.param8, 22), 8) << "switched off";
+    m->enableVoiceTypeChange(true);
+
+    // A drum voice with 5 elements read over a normal voice.
+    Owned source = create();
+    editVoice(*source, 3, false);
+    auto data = newBlock();
+    ASSERT_EQ(tools->serializeVoiceDataFromTemporaryModel(source.get(), data.get(), 3),
+              CMA::JOB::Result_Success);
+    Owned target = create();
+    CMA::VoiceParameterModel& voice = *tools->initTemporaryVoiceModel(target.get(), 3, true);
+    ASSERT_EQ(get8(voice.common.param8, 22), 8);
+    ASSERT_EQ(tools->deserializeVoiceDataToTemporaryModel(target.get(), data.get(), 3),
+              CMA::JOB::Result_Success);
+    EXPECT_EQ(voice.voiceType(), 1);
+    EXPECT_EQ(get8(voice.common.param8, 22), 5);
+    // Switched on again after the read.
+    (void)voice.common.type.set(0, false);
+    EXPECT_EQ(get8(voice.common.param8, 22), 8);
+}
+
 TEST_F(TemporaryModelTest, AMasterAndARemoteReadIntoAFreshModelAreTheSame)
 {
     Owned source = create();

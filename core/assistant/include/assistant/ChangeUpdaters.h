@@ -164,6 +164,7 @@ public:
     // Watches the voice models of parts 0 to `last` that the map holds.
     VoiceTypeChangeUpdater(VoiceParameterModelMap& voices, unsigned short last);
     ~VoiceTypeChangeUpdater() override;
+    // Watches one more voice model; a model already watched is left as it is.
     void subscribe(VoiceParameterModel& voice);
     void exec(ModelSrv::ModelPart* part, const unsigned char& value, unsigned short index) override;
 

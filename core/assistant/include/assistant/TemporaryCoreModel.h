@@ -8,11 +8,15 @@
 namespace CMA
 {
 
+class VoiceTypeChangeUpdater;
+
 // TemporaryCoreModel: a scratch set of models for data that must not reach the live models at once
 // (content to compare, search candidates, received bulk data). Each model is made on the first call of its
 // accessor and served in process under an empty name; `voice ()` makes the voice-model map without voices,
 // and `voice (n)` makes part n's voice alone. The insertion unit tool gives the lowest free unit to each part
-// of its CoreModelSpec whose insertion switch is on. The updater switches do nothing here.
+// of its CoreModelSpec whose insertion switch is on. A voice type change resets the voice's "Number of
+// Element" as on the live set; `enableVoiceTypeChange` switches that, the other updater switches do nothing
+// here.
 // Ownership: the set owns what it made. Threads: no lock; one job at a time.
 class CMA_EXPORT TemporaryCoreModel : public CoreModel
 {
@@ -46,7 +50,7 @@ public:
     const CoreModelSpec& spec() const { return spec_; }
 
 protected:
-    std::unique_ptr<TriggerUpdater<unsigned char>> voiceTypeChange;
+    std::unique_ptr<VoiceTypeChangeUpdater> voiceTypeChange;
 
 private:
     MultiParameterModel* multi_ = nullptr;
