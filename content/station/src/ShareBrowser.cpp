@@ -24,6 +24,7 @@ NetBrowser::~NetBrowser() = default;
 
 unsigned int NetBrowser::getHostList(std::vector<std::string>& hosts)
 {
+    hosts.clear();
     std::vector<std::string> addresses;
     if (makeIpAddressList(addresses) == ContRes_Success)
         (void)makeHostList(hosts, addresses);
