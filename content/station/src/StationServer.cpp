@@ -379,10 +379,12 @@ unsigned int StationServer::initializeZNetDriver()
     return ContRes_Success;
 }
 
-unsigned int StationServer::executeStorageDeviceFormat(const std::string& devicePath, const std::string&,
-                                                       const std::string&, StorageDevice::_FileSystem)
+unsigned int StationServer::executeStorageDeviceFormat(const std::string& devicePath,
+                                                       const std::string& mountPoint,
+                                                       const std::string& label,
+                                                       StorageDevice::_FileSystem fileSystem)
 {
-    return devicePath == DeviceName_Internal ? ContRes_Success : ContRes_DoNothing;
+    return storage->executeStorageDeviceFormat(devicePath, mountPoint, label, fileSystem);
 }
 
 // ---------------------------------------------------------------------------------------------

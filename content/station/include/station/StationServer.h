@@ -19,6 +19,8 @@
 
 #include "appcs/krvappcs_export.h"
 #include "contsrv/Server.h"
+#include "station/StationStorage.h"
+#include "station/WaveImage.h"
 
 namespace ContSrv
 {
@@ -101,6 +103,42 @@ public:
                                             const std::string& label,
                                             StorageDevice::_FileSystem fileSystem) override;
 
+    // --- instrument-side storage, share and wave image services (StationServices.cpp) ---
+    // Every tool they run goes through the command runner: none (the inert runner) until the owner
+    // installs one before serving; the editor never does.
+    void setCommandRunner(std::unique_ptr<CommandRunner> runner)
+    {
+        storage->setCommandRunner(std::move(runner));
+    }
+    StationStorage& getStorage() { return *storage; }
+    NetBrowser& getShareBrowser() { return storage->getShareBrowser(); }
+    GenericWaveSaveLoader& getWaveSaveLoader() { return *waveSaveLoader; }
+    unsigned int mountSharedDirectory(const std::string& host, const std::string& share,
+                                      const std::string& user, const std::string& password,
+                                      const std::string& mountRoot) override;
+    unsigned int remountSharedDirectory(const std::string& mountPoint) override;
+    unsigned int unmountSharedDirectory(const std::string& host, const std::string& share,
+                                        const std::string& mountRoot) override;
+    unsigned int getHostList(std::vector<std::string>& hosts) override;
+    unsigned int getSharedDirectoryList(const std::string& host, const std::string& user,
+                                        const std::string& password,
+                                        std::vector<std::string>& shares) override;
+    unsigned int getStorageDeviceCapacity(const std::string& directory, unsigned int& first,
+                                          unsigned int& second) override;
+    // key: the first further value of the load request.
+    unsigned int loadWaveImage(unsigned int clientPortIndex, GenericWaveFile* file, unsigned int waveIdFirst,
+                               unsigned int waveIdSecond, unsigned int waveformNumber, unsigned int key,
+                               unsigned int unused) override;
+    unsigned int saveWaveImage(unsigned int clientPortIndex, GenericWaveFile* file,
+                               unsigned int waveformNumber, unsigned int keybankIndex,
+                               unsigned int& progress) override;
+    unsigned int createKeybankFromWaveFile(const GenericWaveFile& file, unsigned int waveIdFirst,
+                                           unsigned int waveIdSecond, WaveformData& waveform,
+                                           unsigned int key);
+    unsigned int getWaveFileInfoFromKeybank(WaveformData& waveform, unsigned int keybankIndex,
+                                            GenericWaveFile& file, unsigned int& waveIdFirst,
+                                            unsigned int& waveIdSecond);
+
     // --- files of the older and sibling families ---
     unsigned int encodeFileListElement(EvtSrv::MemoryHolder& list, const std::string& directory,
                                        const char* name) override;
@@ -119,6 +157,9 @@ private:
     // Guards the converter: one conversion at a time.
     std::mutex conversionMutex;
     std::unique_ptr<ContentConverter> converter;
+    // The instrument-side services with the share browser, and the wave save and loader.
+    std::unique_ptr<StationStorage> storage = std::make_unique<StationStorage>();
+    std::unique_ptr<GenericWaveSaveLoader> waveSaveLoader = std::make_unique<GenericWaveSaveLoader>(*this);
     // Handles of the instrument's drivers; nothing in this system opens them.
     int driverHandle = -1;
     int memoryHandle = -1;
