@@ -4,6 +4,7 @@
 #include <string>
 
 #include "contsrv/DataFile.h"
+#include "contsrv/File.h"
 #include "contsrv/GenericWaveFile.h"
 #include "contsrv/WaveformData.h"
 #include "server/ServerWorker.h"
@@ -173,9 +174,16 @@ unsigned int StationServer::loadWaveImage(unsigned int clientPortIndex, GenericW
             if (number == ContentNumber_Void)
                 result = ContRes_WaveformFull;
             else if ((result = getWaveformFileName(number, path)) == ContRes_Success)
+            {
+                // A new waveform starts with an empty data file: no keybank yet.
+                const char empty[WaveformData::CommonSize] = {};
+                (void)File::setFile(path.c_str(), empty, sizeof empty);
                 created = true;
+            }
             else
+            {
                 (void)removeWaveform(number);
+            }
         }
     }
 
