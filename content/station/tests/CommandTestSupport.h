@@ -2,6 +2,7 @@
 // A command runner for the tests of the station's instrument-side services: it starts nothing,
 // records every command it is given (with the contents and mode of the private files it names, read
 // while the command "runs") and plays scripted answers, by program, in order.
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <deque>
@@ -115,5 +116,35 @@ private:
 };
 
 using Vectors = std::vector<std::vector<std::string>>;
+
+// Sets a variable for one test and puts the old value back.
+class ScopedVariable
+{
+public:
+    // A null value unsets the variable for the test.
+    ScopedVariable(const char* name, const char* value) : name(name)
+    {
+        const char* old = std::getenv(name);
+        had = old != nullptr;
+        if (had)
+            previous = old;
+        if (value != nullptr)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedVariable()
+    {
+        if (had)
+            ::setenv(name, previous.c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+
+private:
+    const char* name;
+    bool had = false;
+    std::string previous;
+};
 
 } // namespace StationTest
