@@ -7,6 +7,7 @@
 
 #include "CommandTestSupport.h"
 #include "WaveTestSupport.h"
+#include "contsrv/PayloadText.h"
 #include "contsrv/WavFile.h"
 #include "contsrv/WaveformData.h"
 #include "station/StationServer.h"
@@ -215,6 +216,44 @@ TEST_F(StationServices, TheEditorsServerRunsNoToolAndTheInstalledRunnerTakesOver
     EXPECT_TRUE(
         server->getStorage().getMount(StationStorage::mountPointOf(mountRoot, "nas", "music")).has_value());
     EXPECT_EQ(server->unmountSharedDirectory("nas", "music", mountRoot), ContRes_Success);
+}
+
+TEST_F(StationServices, SharesMountedByRequestAreUnmountedByTheUnmountAllRequest)
+{
+    auto owned = std::make_unique<StationTest::FakeRunner>();
+    StationTest::FakeRunner& runner = *owned;
+    server->setCommandRunner(std::move(owned));
+    const std::string storage = server->getStorageDirectoryPath();
+    std::filesystem::create_directories(storage);
+
+    EvtSrv::MemoryHolder mount(512);
+    for (const char* text : {"nas", "music", "ann", "s3cret"})
+        encodeText(mount, text);
+    EvtSrv::MemoryHolder reply(256);
+    {
+        std::lock_guard<std::recursive_mutex> lock(manager.mutex);
+        ASSERT_EQ(
+            client->sendServerPort(0, EvtTyp_MountSharedDirectory, &mount, &reply, EvtSrv::EvtBehave_Void),
+            EvtSrv::EvtRes_Success);
+    }
+    const std::string mountPoint = StationStorage::mountPointOf(storage, "nas", "music");
+    ASSERT_TRUE(std::filesystem::is_directory(mountPoint));
+    for (const auto& entry : std::filesystem::directory_iterator(storage))
+        EXPECT_EQ(entry.path().string().find("s3cret"), std::string::npos);
+
+    EvtSrv::MemoryHolder none(16);
+    reply.clear();
+    {
+        std::lock_guard<std::recursive_mutex> lock(manager.mutex);
+        ASSERT_EQ(client->sendServerPort(0, EvtTyp_UnmountAllSharedDirectory, &none, &reply,
+                                         EvtSrv::EvtBehave_Void),
+                  EvtSrv::EvtRes_Success);
+    }
+    std::uint32_t result = 0;
+    ASSERT_TRUE(reply.readU32(result));
+    EXPECT_EQ(result, ContRes_Success);
+    EXPECT_FALSE(std::filesystem::exists(mountPoint));
+    EXPECT_EQ(runner.vectors().back(), (std::vector<std::string>{"umount", mountPoint}));
 }
 
 } // namespace station_services_test
