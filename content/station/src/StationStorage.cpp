@@ -273,10 +273,10 @@ unsigned int StationStorage::executeStorageDeviceFormat(const std::string& devic
                                                         const std::string& label,
                                                         StorageDevice::_FileSystem fileSystem)
 {
-    // Where no tool runs (the editor), the internal device is taken as formatted: a factory load
-    // formats it before it loads the factory set.
-    if (!startsCommands() && devicePath == DeviceName_Internal)
-        return ContRes_Success;
+    // Where no tool runs (the editor) nothing is formatted; the internal device is taken as formatted,
+    // since a factory load formats it before it loads the factory set.
+    if (!startsCommands())
+        return devicePath == DeviceName_Internal ? ContRes_Success : ContRes_DoNothing;
     StorageFormatter formatter(m_runner);
     return formatter.format(devicePath, mountPath, label, fileSystem);
 }

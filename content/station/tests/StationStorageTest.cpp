@@ -306,7 +306,7 @@ TEST(StationStorage, WithoutToolsOnlyTheInternalDeviceFormats)
               ContRes_Success);
     EXPECT_EQ(
         storage.executeStorageDeviceFormat("/dev/sda1", "/media/usb1", "", StorageDevice::FileSystem_Vfat),
-        ContRes_WriteError);
+        ContRes_DoNothing);
     std::vector<std::string> shares;
     EXPECT_EQ(storage.getSharedDirectoryList("nas", "ann", "pw", shares), ContRes_LoginFailure);
 

@@ -3,9 +3,9 @@
 // network shares, listing hosts and shares, measuring and formatting storage devices.
 //
 // Every tool runs through one command runner (see CommandRunner.h): the inert runner until the
-// owner installs another, so a station server built by the editor starts no tool at all; there the
-// format of the internal device answers Success without touching it (a factory load formats it
-// first).
+// owner installs another, so a station server built by the editor starts no tool at all; there a
+// format answers ContRes_DoNothing, except for the internal device, which answers Success without
+// being touched (a factory load formats it first).
 //
 // Mount points: a share is mounted on a folder under the caller's mount root named by
 // ContSrv::Netpath from host and share only, so neither the user name nor the password is ever
