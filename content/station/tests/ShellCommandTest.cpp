@@ -165,6 +165,10 @@ TEST(ProcessRunner, ExitStatusAndProgramsThatCannotStart)
     EXPECT_FALSE(runner.run(CommandLine{"tarnlow-no-such-tool", {}, {}, false}).started);
     EXPECT_FALSE(runner.run(CommandLine{"/nonexistent/tool", {}, {}, false}).started);
     EXPECT_FALSE(runner.run(CommandLine{"printf", {std::string("a\0b", 3)}, {}, false}).started);
+    // A tool ended by a signal is no success.
+    const CommandStatus killed = runner.run(CommandLine{"sh", {"-c", "kill -TERM $$"}, {}, false});
+    EXPECT_TRUE(killed.started);
+    EXPECT_EQ(killed.exitStatus, 128u + 15u);
 }
 
 TEST(CommandOutput, LinesAreCutAtTheLimitAndTheLastLineNeedsNoLineFeed)
