@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cma/MultiModel.h"
 #include "cma/VoiceModel.h"
 #include "contsrv/Data.h"
 #include "contsrv/WaveformData.h"
@@ -324,6 +325,72 @@ TEST_F(ContentConverterTest, DataWithoutPartsHoldsNoUserVoice)
     EXPECT_FALSE(converter->isUserVoiceInPerformance(*data));
     Data empty;
     EXPECT_FALSE(converter->isUserVoiceInPerformance(empty));
+}
+
+// A multi's content data: six records before the parts (their contents are not looked at), the part count,
+// the parts with their voice bank MSB and LSB.
+TEST_F(ContentConverterTest, APartOnAUserBankMakesAPerformanceUseUserVoices)
+{
+    CMA::MultiParameterModel multi(&manager, CMA::MultiModelSpec{1, 1, 2});
+    multi.startAsLocalServer("", false);
+    multi.initialize(true);
+    auto multiData = [&](const std::vector<std::pair<unsigned char, unsigned char>>& banks)
+    {
+        auto data = std::make_unique<Data>();
+        for (int i = 0; i < 6; ++i)
+            appendRecord(*data, multi.common);
+        data->write(static_cast<unsigned int>(banks.size()));
+        for (const auto& [msb, lsb] : banks)
+        {
+            // The bank bytes go into the image itself, whatever the part's own bank rules allow.
+            unsigned int size = 0;
+            void* image = multi.part(0)->createMemoryImage(size, nullptr, ModelSrv::ModelPartIndex_All);
+            static_cast<unsigned char*>(image)[0] = msb;
+            static_cast<unsigned char*>(image)[1] = lsb;
+            data->write(size);
+            data->write(static_cast<const unsigned char*>(image), size);
+            ModelSrv::ModelPart::destroyMemoryImage(image);
+        }
+        return data;
+    };
+    struct Case
+    {
+        std::vector<std::pair<unsigned char, unsigned char>> banks;
+        bool user;
+    };
+    // User banks: MSB 63 with LSB 8, 9, 10, 11 or 40.
+    const Case cases[] = {
+        {{{63, 0}, {63, 8}}, true},  {{{63, 11}}, true},
+        {{{63, 40}}, true},          {{{63, 0}, {63, 7}, {63, 32}}, false},
+        {{{0, 0}, {127, 0}}, false}, {{}, false},
+    };
+    for (const Case& c : cases)
+    {
+        auto data = multiData(c.banks);
+        EXPECT_EQ(converter->isUserVoiceInPerformance(*data), c.user) << c.banks.size();
+    }
+    // A part record cut short: no answer from what cannot be read.
+    auto cut = multiData({{63, 8}});
+    cut->resizePayload(cut->payloadSize() - 1);
+    EXPECT_FALSE(converter->isUserVoiceInPerformance(*cut));
+}
+
+TEST_F(ContentConverterTest, AMultiNameKeepsItsFirstTwentyCharacters)
+{
+    CMA::MultiParameterModel multi(&manager, CMA::MultiModelSpec{1, 1, 2});
+    multi.startAsLocalServer("", false);
+    multi.initialize(true);
+    Data data;
+    appendRecord(data, multi.common);
+    const unsigned int size = data.payloadSize();
+    ASSERT_EQ(converter->exchangeMultiName(data, "Multi name of 25 letters"), ContRes_Success);
+    EXPECT_EQ(data.payloadSize(), size);
+    data.seekPayload(4);
+    multi.common.setMemoryImage(data.getBuffer() + data.getOffset(), size - 4, true,
+                                ModelSrv::ModelPartIndex_All);
+    char name[21] = {};
+    (void)multi.common.name.getText(name, false);
+    EXPECT_STREQ(name, "Multi name of 25 let");
 }
 
 } // namespace converter_frame_test

@@ -274,6 +274,18 @@ TEST_F(BrindleProjectFileTest, OffsetsAndLengthsFromTheFileAreBoundedByItsSize)
     putU32(link, dataChunk + 32, 99);
     EXPECT_EQ(open(link), ContRes_BadFileFormat);
 
+    // A pattern multi is read 184 bytes into its data; one shorter than that is refused, a longer one is
+    // moved.
+    OlderFileBuilder multis;
+    multis.add("PMT", {{"Short", 1, Bytes(100, 0), 1, {}}});
+    EXPECT_EQ(open(multis.build()), ContRes_BadFileFormat);
+    OlderFileBuilder longer;
+    longer.add("PMT", {{"Long", 1, Bytes(200, 0), 1, {}}});
+    ASSERT_EQ(open(longer.build()), ContRes_Success);
+    const std::vector<Entry> patternMultis = list(*reader, ContType_PatternMulti);
+    ASSERT_EQ(patternMultis.size(), 1u);
+    EXPECT_EQ(patternMultis[0].dataSize, 16u);
+
     // An entry whose data size reaches past the file: extraction copies nothing.
     Bytes longData = good;
     putU32(longData, entryChunk + 32 + 20, 0xFFFFFFF0);
