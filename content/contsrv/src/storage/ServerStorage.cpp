@@ -320,7 +320,8 @@ unsigned int Server::handleUnmountAllSharedDirectory(const char*, EvtSrv::Memory
             result = Netpath::parse(entry.name.c_str(), user, password, host, share) == 0
                          ? unmountSharedDirectory(host, share, storageDirectory)
                          : ContRes_MountError;
-            if (result == ContRes_Success)
+            // The product's hook may have removed the folder with the unmount already.
+            if (result == ContRes_Success && Utility::lstat(path.c_str(), &status) == ContRes_Success)
                 result = Utility::remove(path.c_str());
         }
     }
