@@ -1,11 +1,15 @@
 #include "convert/ContentConverter.h"
 
 #include <cstdlib>
+#include <cstring>
 
+#include "NodeRecords.h"
 #include "cma/ArpeggioParameterModel.h"
 #include "cma/MasterParameterModel.h"
 #include "cma/MultiModel.h"
+#include "cma/MultiModelTables.h"
 #include "cma/VoiceModel.h"
+#include "contsrv/Data.h"
 
 namespace ContSrv
 {
@@ -141,6 +145,253 @@ unsigned int ContentConverter::convertTuneToFs(unsigned char coarse, unsigned ch
     coarseOffset = static_cast<signed char>(coarse - FIXED_FS_TBL[nearest].coarse);
     fineOffset = static_cast<signed char>(fine - FIXED_FS_TBL[nearest].fine);
     return FIXED_FS_TBL[nearest].rate;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Waveform keybanks of the older family
+
+namespace
+{
+
+constexpr unsigned int kWaveHeaderSize = 64;
+
+// Eight bytes of one 4-bit digit each, most significant first.
+unsigned int nibbleWord(const unsigned char* b)
+{
+    unsigned int value = 0;
+    for (int i = 0; i < 8; ++i)
+        value = value * 16 + b[i];
+    return value;
+}
+
+// Element leaves: "Wave Select" (8-bit index 1) and "Wave Number" (16-bit index 0).
+constexpr unsigned short kElementWaveSelect = 1;
+constexpr unsigned short kElementWaveNumber = 0;
+
+// Records before the element count of a voice (insertion, reverb, chorus after the common record) and before
+// the part count of a multi.
+constexpr int kVoiceRecordsBeforeElements = 3;
+constexpr int kMultiRecordsBeforeParts = 6;
+
+// Banks of user voices, as entries of the voice bank table.
+constexpr unsigned short kUserVoiceBanks[] = {8, 9, 10, 11, 13};
+
+} // namespace
+
+bool ContentConverter::setDetaToWaveformKeybank(WaveformData::Keybank& keybank, const unsigned char* header)
+{
+    const bool stereo = header[59] != 0;
+    keybank.noteLimitLow = header[33];
+    keybank.noteLimitHigh = header[35];
+    keybank.velocityLimitLow = header[36] == 0 ? 1 : header[36];
+    keybank.velocityLimitHigh = header[37];
+    unsigned char volume = static_cast<unsigned char>((63 - int(header[0])) * 2);
+    if (volume != 0)
+        volume |= 1;
+    keybank.volume = volume;
+    keybank.pan = stereo ? 64 : header[58];
+    keybank.reserved = header[60];
+    keybank.pitchFixed = 0;
+    keybank.centerNote = header[1];
+    keybank.sampleBlockCount = stereo ? 2 : 1;
+    keybank.loopTune = header[4];
+    keybank.format = header[56];
+    keybank.loopFraction = static_cast<unsigned char>(header[32] >> 5);
+    keybank.playMode = static_cast<unsigned char>(2 * (header[30] & 1) + ((header[31] >> 6) & 1));
+    keybank.lpcCoef = static_cast<unsigned char>((header[31] >> 1) & 0x1F);
+    keybank.pitchUpLimit = 0;
+    keybank.wxcWaveLoop = 0;
+    keybank.padding = 255;
+    keybank.wxcZ1 = keybank.wxcZ2 = keybank.wxcZ3 = 0;
+    keybank.wxcCoef1 = keybank.wxcCoef2 = keybank.wxcCoef3 = 0;
+
+    signed char coarse = 0;
+    signed char fine = 0;
+    keybank.sampleRate = convertTuneToFs(header[38], header[39], coarse, fine);
+    const int raw = (header[2] & 127) * 128 + (header[3] & 127);
+    const int base = static_cast<unsigned char>((raw - 128) / 2 + 64);
+    const int t = base + fine / 2;
+    if (t < 0)
+    {
+        keybank.tuneCoarse = static_cast<unsigned char>(coarse + 63);
+        keybank.tuneFine = static_cast<unsigned char>(t + 128);
+    }
+    else if (t >= 128)
+    {
+        keybank.tuneCoarse = static_cast<unsigned char>(coarse + 65);
+        keybank.tuneFine = static_cast<unsigned char>(t - 128);
+    }
+    else
+    {
+        keybank.tuneCoarse = static_cast<unsigned char>(coarse + 64);
+        keybank.tuneFine = static_cast<unsigned char>(t);
+    }
+
+    const unsigned int a = nibbleWord(header + 6);
+    const unsigned int l = nibbleWord(header + 14);
+    const unsigned int w = nibbleWord(header + 22);
+    const unsigned int s = nibbleWord(header + 40);
+    const unsigned int e = nibbleWord(header + 48);
+    keybank.startSamplePoint = s - a;
+    keybank.loopStartSamplePoint = s;
+    keybank.loopEndSamplePoint = s + l;
+    keybank.sampleLength = s + e;
+    keybank.waveStartAddressL = w;
+    keybank.waveStartAddressR = 0;
+    keybank.wmdIdStartAddressL = 0;
+    keybank.wmdIdStartAddressR = 0;
+    return stereo;
+}
+
+void ContentConverter::setDetaToWaveformKeybankStereoR(WaveformData::Keybank& keybank,
+                                                       const unsigned char* header)
+{
+    keybank.waveStartAddressR = nibbleWord(header + 22);
+}
+
+unsigned int ContentConverter::convertWaveformForBrindle(Data& source, WaveformData& target)
+{
+    unsigned short count = 0;
+    if (source.read(&count, 1) != 1)
+        return ContRes_ReadError;
+    unsigned char header[kWaveHeaderSize];
+    unsigned char right[kWaveHeaderSize];
+    for (int remaining = count; remaining > 0; --remaining)
+    {
+        // A header cut short ends the conversion: the keybanks before it stay.
+        if (source.read(header, kWaveHeaderSize) != kWaveHeaderSize)
+            return ContRes_ReadError;
+        WaveformData::Keybank keybank;
+        if (setDetaToWaveformKeybank(keybank, header))
+        {
+            if (source.read(right, kWaveHeaderSize) != kWaveHeaderSize)
+                return ContRes_ReadError;
+            setDetaToWaveformKeybankStereoR(keybank, right);
+            --remaining;
+        }
+        const unsigned int result = target.addKeybank(keybank);
+        if (result != ContRes_Success)
+            return result;
+    }
+    return ContRes_Success;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Services on this model's own content data
+
+unsigned int ContentConverter::exchangeWaveformNumber(Data& voice,
+                                                      const std::map<unsigned int, unsigned int>& numbers)
+{
+    voice.seekPayload(0);
+    voice_->initialize(0, true);
+    unsigned int image = 0;
+    unsigned int length = 0;
+    unsigned int result = NodeRecords::take(voice, image, length);
+    if (result != ContRes_Success)
+        return result;
+    NodeRecords::load(voice, image, length, voice_->common);
+    for (int i = 0; i < kVoiceRecordsBeforeElements; ++i)
+    {
+        result = NodeRecords::skip(voice);
+        if (result != ContRes_Success)
+            return result;
+    }
+    unsigned int count = 0;
+    if (voice.read(&count) != 1)
+        return ContRes_ReadError;
+    CMA::VoiceParameterModel::ElementNode* element = voice_->element(0);
+    if (!element)
+        return ContRes_ModelError;
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        result = NodeRecords::take(voice, image, length);
+        if (result != ContRes_Success)
+            return result;
+        element->param8.changeCorrectType(false);
+        NodeRecords::load(voice, image, length, *element);
+        element->param8.changeCorrectType(true);
+        unsigned char select = 0;
+        (void)element->param8.get(select, kElementWaveSelect, false);
+        if (select == 0)
+            continue;
+        unsigned short number = 0;
+        (void)element->param16.get(number, kElementWaveNumber, false);
+        auto found = numbers.find(number);
+        if (found == numbers.end())
+            continue;
+        (void)element->param16.set(static_cast<unsigned short>(found->second), kElementWaveNumber, true);
+        NodeRecords::store(voice, image, length, *element);
+    }
+    return ContRes_Success;
+}
+
+unsigned int ContentConverter::exchangeVoiceName(Data& voice, const char* name)
+{
+    voice.seekPayload(0);
+    voice_->initialize(0, true);
+    unsigned int image = 0;
+    unsigned int length = 0;
+    if (NodeRecords::take(voice, image, length) != ContRes_Success)
+        return ContRes_Success;
+    NodeRecords::load(voice, image, length, voice_->common);
+    char buffer[21] = {};
+    if (name)
+        std::strncpy(buffer, name, 20);
+    (void)voice_->common.name.setText(buffer, true);
+    NodeRecords::store(voice, image, length, voice_->common);
+    return ContRes_Success;
+}
+
+unsigned int ContentConverter::exchangeMultiName(Data& multi, const char* name)
+{
+    multi.seekPayload(0);
+    multi_->initialize(true);
+    unsigned int image = 0;
+    unsigned int length = 0;
+    if (NodeRecords::take(multi, image, length) != ContRes_Success)
+        return ContRes_Success;
+    NodeRecords::load(multi, image, length, multi_->common);
+    char buffer[21] = {};
+    if (name)
+        std::strncpy(buffer, name, 20);
+    (void)multi_->common.name.setText(buffer, true);
+    NodeRecords::store(multi, image, length, multi_->common);
+    return ContRes_Success;
+}
+
+bool ContentConverter::isUserVoiceInPerformance(Data& multi)
+{
+    multi.seekPayload(0);
+    multi_->initialize(true);
+    for (int i = 0; i < kMultiRecordsBeforeParts; ++i)
+    {
+        if (NodeRecords::skip(multi) != ContRes_Success)
+            return false;
+    }
+    unsigned int count = 0;
+    if (multi.read(&count) != 1 || count == 0)
+        return false;
+    CMA::MultiParameterModel::PartNode* part = multi_->part(0);
+    if (!part)
+        return false;
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        unsigned int image = 0;
+        unsigned int length = 0;
+        if (NodeRecords::take(multi, image, length) != ContRes_Success)
+            return false;
+        NodeRecords::load(multi, image, length, *part);
+        unsigned char msb = 0;
+        unsigned char lsb = 0;
+        (void)part->voice.get(msb, 0, false);
+        (void)part->voice.get(lsb, 1, false);
+        for (unsigned short bank : kUserVoiceBanks)
+        {
+            if (CMA::voiceBankSelTable[bank].msb == msb && CMA::voiceBankSelTable[bank].lsb == lsb)
+                return true;
+        }
+    }
+    return false;
 }
 
 } // namespace ContSrv

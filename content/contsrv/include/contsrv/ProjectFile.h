@@ -63,6 +63,8 @@ public:
         std::string fileName;
         std::vector<std::string> relatedFiles;
         std::vector<_WaveInfo> waveInfos;
+        // Ties an entry of another model's container to its data record (readers of older files).
+        unsigned int linkId = 0;
     };
 
     struct _DataFileInfo

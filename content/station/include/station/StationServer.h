@@ -1,0 +1,127 @@
+#pragma once
+// ContSrv::StationServer: the editor's content server.
+//
+// A content server (ContSrv::Server) that converts the contents of the older family (Brindle, Sennet, Wendle)
+// and of the sibling family (Ferrule, Ferrule Module) into this product's content data through its content
+// converter, exchanges waveform numbers and names inside converted data, lists the older and sibling
+// families' files and opens their containers. Services that need the instrument's own devices (wave memory,
+// network shares, storage formats) answer without touching anything.
+//
+// Threads: the slots run on whatever thread serves the content service (request handlers and the save and
+// load thread). The converter is not re-entrant: `conversionMutex` guards it, and every slot that reaches the
+// converter holds it for the conversion only (the converter calls back into nothing).
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "appcs/krvappcs_export.h"
+#include "contsrv/Server.h"
+
+namespace ContSrv
+{
+
+class ContentConverter;
+
+// The sizes the editor builds its station server with.
+struct StationSizes
+{
+    std::uint16_t userMultiTemplateSum = 128;
+    std::uint16_t userMasterSum = 128;
+    std::uint16_t userPerformanceSum = 512;
+    std::uint16_t normalVoiceSum = 512;
+    std::uint16_t drumVoiceSum = 32;
+    std::uint16_t mixingVoiceSum = 256;
+    std::uint16_t sampleVoiceSum = 0;
+    std::uint16_t userWaveformSum = 1;
+    std::uint16_t userArpeggioSum = 256;
+    std::uint16_t userPatternSum = 0;
+    std::uint16_t userSongSum = 0;
+    std::uint16_t userRemoteSum = 30;
+};
+
+class KRVAPPCS_EXPORT StationServer : public Server
+{
+public:
+    StationServer(EvtSrv::EventPortManager* manager, std::uint16_t userMultiTemplateSum,
+                  std::uint16_t userMasterSum, std::uint16_t userPerformanceSum, std::uint16_t normalVoiceSum,
+                  std::uint16_t drumVoiceSum, std::uint16_t mixingVoiceSum, std::uint16_t sampleVoiceSum,
+                  std::uint16_t userWaveformSum, std::uint16_t userArpeggioSum, std::uint16_t userPatternSum,
+                  std::uint16_t userSongSum, std::uint16_t userRemoteSum, const char* presetDirectory,
+                  const char* userDirectory, bool localModelServer, std::uint8_t clavierType,
+                  FileLayer& fileLayer = FileLayer::standard());
+    // The editor's sizes.
+    StationServer(EvtSrv::EventPortManager* manager, const StationSizes& sizes, const char* presetDirectory,
+                  const char* userDirectory, bool localModelServer = true, std::uint8_t clavierType = 1,
+                  FileLayer& fileLayer = FileLayer::standard());
+    ~StationServer() override;
+
+    // --- data file names: the reader voice kinds (25 to 28) are named as voices ---
+    unsigned int createDataFilename(_ContType type, std::uint32_t number, std::string& name) override;
+
+    // --- conversion slots ---
+    unsigned int convertFromSennet(_ContType type, Data& in, Data& out) override;
+    unsigned int convertFromBrindle(_ContType type, Data& in, Data& out) override;
+    unsigned int convertFromWendle(_ContType type, Data& in, Data& out) override;
+    unsigned int convertFromFerruleV100(_ContType type, Data& in, Data& out) override;
+    unsigned int convertFromFerruleV110(_ContType type, Data& in, Data& out) override;
+    unsigned int convertFromFerruleModule(_ContType type, Data& in, Data& out) override;
+    unsigned int convertWaveformFromBrindle(Data& in, WaveformData& out) override;
+    unsigned int exchangeWaveformNumber(Data& data,
+                                        const std::map<unsigned int, unsigned int>& numbers) override;
+    unsigned int exchangeVoiceName(Data& data, const std::string& name) override;
+    unsigned int exchangeVoiceName(Data& data, const char* name);
+    unsigned int exchangeMultiName(Data& data, const char* name) override;
+    bool isUserVoiceInPerformance(Data& data) override;
+
+    // --- keybanks and wave information ---
+    unsigned int setWaveInfoToKeybank(WaveformData& waveform,
+                                      const std::vector<ProjectFile::_WaveInfo>& images) override;
+    unsigned int getWaveInfoFromKeybank(WaveformData& waveform,
+                                        std::vector<ProjectFile::_WaveInfo>& images) override;
+
+    // --- wave memory: none in this system ---
+    unsigned int sendWaveImageToMemory(const unsigned char* buffer, unsigned int length, unsigned int waveId,
+                                       unsigned int offset) override;
+    unsigned int receiveWaveImageFromMemory(unsigned char* buffer, unsigned int length, unsigned int waveId,
+                                            unsigned int offset) override;
+    unsigned int getDimmSize() override;
+    unsigned int getUnusedDimmSize() override;
+    void clearDimm() override;
+    unsigned int getWaveId(unsigned int size) override;
+    unsigned int getWaveAddress(unsigned int waveId) override;
+    unsigned int getWaveSize(unsigned int waveId) override;
+    void releaseWaveId(unsigned int waveId) override;
+    unsigned int initializeZNetDriver() override;
+
+    // --- storage: the factory load's format of the internal device succeeds without touching a device ---
+    unsigned int executeStorageDeviceFormat(const std::string& devicePath, const std::string& mountPoint,
+                                            const std::string& label,
+                                            StorageDevice::_FileSystem fileSystem) override;
+
+    // --- files of the older and sibling families ---
+    unsigned int encodeFileListElement(EvtSrv::MemoryHolder& list, const std::string& directory,
+                                       const char* name) override;
+    ProjectFile* createProjectFile(const char* path, unsigned int mode, unsigned int projectId,
+                                   unsigned int& result) override;
+
+    // --- waveform entries ---
+    // Registers a waveform entry (a name with a byte above 0x7F becomes empty) and rewrites the waveform
+    // catalogue; the entry's number, or ContentNumber_Void.
+    unsigned int createWaveform(unsigned int number, const char* name);
+    unsigned int removeWaveform(unsigned int number);
+
+    ContentConverter* getConverter() const { return converter.get(); }
+
+private:
+    // Guards the converter: one conversion at a time.
+    std::mutex conversionMutex;
+    std::unique_ptr<ContentConverter> converter;
+    // Handles of the instrument's drivers; nothing in this system opens them.
+    int driverHandle = -1;
+    int memoryHandle = -1;
+};
+
+} // namespace ContSrv
