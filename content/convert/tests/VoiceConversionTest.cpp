@@ -282,6 +282,12 @@ TEST_F(VoiceConversion, SiblingVoiceReadsBackThroughTheToolBox)
 {
     SiblingVoice v;
     v.common[32] = 6; // knob function 6 -> 1
+    v.eq = {60, 70, 100, 50, 10, 150, 40, 0};
+    v.arpeggioCommon = {1, 2, 100, 110, 120, 130, 3, 0, 0, 0, 0, 0};
+    putLe16(v.arpeggioCommon, 8, 140);
+    putLe16(v.arpeggioPart, 0, 6200);
+    putLe16(v.arpeggioPart, 8, 8200);
+    v.arpeggioPart[12] = 1;
     ContSrv::Data target;
     ASSERT_EQ(ContSrv::ContRes_Success, sibling(v.bytes(), target));
     readBack(target);
@@ -302,6 +308,15 @@ TEST_F(VoiceConversion, SiblingVoiceReadsBackThroughTheToolBox)
     EXPECT_EQ(1, get(core.multi()->reverb.param16, CMA::EffectLeaf_Msb));
     EXPECT_EQ(16, get(core.multi()->reverb.param16, CMA::EffectLeaf_Lsb));
     EXPECT_EQ(90, get(core.multi()->reverb.param8, 0));
+    for (unsigned short leaf = 0; leaf < 7; ++leaf)
+        EXPECT_EQ(v.eq[leaf], get(core.multi()->part(0)->eq.param8, leaf)) << leaf;
+    for (unsigned short leaf = 0; leaf < 7; ++leaf)
+        EXPECT_EQ(v.arpeggioCommon[leaf], get(arpeggio().common.param8, leaf)) << leaf;
+    EXPECT_EQ(140, get(arpeggio().common.param16, 0));
+    EXPECT_EQ(1, get(arpeggio().part(0).param8, 0));
+    EXPECT_EQ(0, get(arpeggio().part(0).param8, 36));
+    EXPECT_EQ(6200, get(arpeggio().part(0).param16, 0));
+    EXPECT_EQ(8200, get(arpeggio().part(0).param16, 4));
 }
 
 TEST_F(VoiceConversion, SiblingCategoriesFallBackOnTheSecondPair)
@@ -657,6 +672,58 @@ TEST(OlderValueMaps, OutputSelectKnobAndControllerDestination)
         {0, 0}, {1, 65}, {3, 67}, {4, 1}, {35, 32}, {36, 68}, {68, 100}, {69, 69}, {127, 127}, {128 + 4, 1}};
     for (const auto& [older, expected] : destinations)
         EXPECT_EQ(expected, ContSrv::getControllerDestination(0, older)) << int(older);
+}
+
+TEST_F(VoiceConversion, OlderEffectStructuresSetTheirNodes)
+{
+    CMA::MultiParameterModel& multi = *core.multi();
+    // Insertion "Control Delay" (2/48): parameters as 7-bit pairs, 1000 = (7, 104).
+    Bytes insertion(34);
+    insertion[0] = 2;
+    insertion[1] = 48;
+    const unsigned short parameters[11] = {1000, 20, 100, 5, 0, 30, 60, 40, 70, 90, 1};
+    for (std::size_t k = 0; k < 11; ++k)
+        putWord(insertion, 2 + 2 * k, parameters[k]);
+    ContSrv::setModelInsertion(*multi.adInsertion.block(0), ContSrv::brindle_insertion_t{insertion.data()});
+    CMA::BlockNode& block = *multi.adInsertion.block(0);
+    EXPECT_EQ(2, get(block.param16, CMA::EffectLeaf_Msb));
+    EXPECT_EQ(48, get(block.param16, CMA::EffectLeaf_Lsb));
+    EXPECT_EQ(0, get(block.param16, CMA::EffectLeaf_Preset));
+    for (unsigned short k = 0; k < 11; ++k)
+        EXPECT_EQ(parameters[k],
+                  get(block.param16, static_cast<unsigned short>(CMA::EffectLeaf_FirstParameter + k)))
+            << k;
+
+    Bytes reverb(36);
+    reverb[0] = 1;
+    reverb[1] = 16;
+    reverb[34] = 90;
+    reverb[35] = 70;
+    ContSrv::setModelReverb(multi.reverb, ContSrv::brindle_reverb_t{reverb.data()});
+    EXPECT_EQ(1, get(multi.reverb.param16, CMA::EffectLeaf_Msb));
+    EXPECT_EQ(16, get(multi.reverb.param16, CMA::EffectLeaf_Lsb));
+    EXPECT_EQ(90, get(multi.reverb.param8, 0));
+    EXPECT_EQ(70, get(multi.reverb.param8, 1));
+
+    Bytes chorus(37);
+    chorus[0] = 3;
+    chorus[1] = 32;
+    chorus[34] = 80;
+    chorus[35] = 60;
+    chorus[36] = 50;
+    ContSrv::setModelChorus(multi.chorus, ContSrv::brindle_chorus_t{chorus.data()});
+    EXPECT_EQ(3, get(multi.chorus.param16, CMA::EffectLeaf_Msb));
+    EXPECT_EQ(32, get(multi.chorus.param16, CMA::EffectLeaf_Lsb));
+    for (unsigned short leaf = 0; leaf < 3; ++leaf)
+        EXPECT_EQ(chorus[34 + leaf], get(multi.chorus.param8, leaf)) << leaf;
+
+    Bytes master(35);
+    master[34] = 1;
+    ContSrv::setModelMasterEffect(multi.masterEffect, ContSrv::brindle_master_effect_t{master.data()});
+    EXPECT_EQ(1, get(multi.masterEffect.param8, 0));
+    master[34] = 0;
+    ContSrv::setModelMasterEffect(multi.masterEffect, ContSrv::brindle_master_effect_t{master.data()});
+    EXPECT_EQ(0, get(multi.masterEffect.param8, 0));
 }
 
 TEST_F(VoiceConversion, SingleModelElementsReadTheirExtraBytes)
