@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "StationTestSupport.h"
@@ -273,6 +274,41 @@ TEST_F(StationServerTest, ContainersOpenByExtensionForReadingOnly)
     // A file that is not there.
     EXPECT_EQ(server->createProjectFile((root + "/missing.F5V").c_str(), OpenMode_Read, 1, result), nullptr);
     EXPECT_EQ(result, ContRes_FileNotFound);
+}
+
+// The converter is shared by every slot; conversions on two threads take turns (the sanitizer builds check
+// it).
+TEST_F(StationServerTest, ConversionsOnTwoThreadsTakeTurnsOnTheConverter)
+{
+    auto work = [this](unsigned char pan, int& good)
+    {
+        std::vector<unsigned char> header(64, 0);
+        header[58] = pan;
+        for (int round = 0; round < 20; ++round)
+        {
+            Data image;
+            const unsigned short count = 1;
+            image.write(&count, 1);
+            image.write(header.data(), 64);
+            image.seekPayload(0);
+            WaveformData waveform;
+            WaveformData::Keybank keybank;
+            if (server->convertWaveformFromBrindle(image, waveform) == ContRes_Success &&
+                waveform.getKeybank(keybank, 0) == ContRes_Success && keybank.pan == pan)
+                ++good;
+            Data voice;
+            (void)server->exchangeVoiceName(voice, "Name");
+            (void)server->isUserVoiceInPerformance(voice);
+        }
+    };
+    int first = 0;
+    int second = 0;
+    std::thread a(work, 10, std::ref(first));
+    std::thread b(work, 90, std::ref(second));
+    a.join();
+    b.join();
+    EXPECT_EQ(first, 20);
+    EXPECT_EQ(second, 20);
 }
 
 } // namespace station_server_test
