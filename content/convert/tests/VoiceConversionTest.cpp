@@ -288,6 +288,12 @@ TEST_F(VoiceConversion, SiblingVoiceReadsBackThroughTheToolBox)
     putLe16(v.arpeggioPart, 0, 6200);
     putLe16(v.arpeggioPart, 8, 8200);
     v.arpeggioPart[12] = 1;
+    v.insertion[0] = 1;              // insertion connect type
+    putLe16(v.insertion, 80 + 0, 2); // block A: "Control Delay" 2/48
+    putLe16(v.insertion, 80 + 2, 48);
+    putLe16(v.insertion, 80 + 10, 1000); // block A parameter 1 (leaf 5)
+    putLe16(v.insertion, 124 + 0, 2);    // block B: "Delay LR" 2/64
+    putLe16(v.insertion, 124 + 2, 64);
     ContSrv::Data target;
     ASSERT_EQ(ContSrv::ContRes_Success, sibling(v.bytes(), target));
     readBack(target);
@@ -317,6 +323,12 @@ TEST_F(VoiceConversion, SiblingVoiceReadsBackThroughTheToolBox)
     EXPECT_EQ(0, get(arpeggio().part(0).param8, 36));
     EXPECT_EQ(6200, get(arpeggio().part(0).param16, 0));
     EXPECT_EQ(8200, get(arpeggio().part(0).param16, 4));
+    EXPECT_EQ(1, get(voice().insertion.param8, 0));
+    EXPECT_EQ(2, get(voice().insertion.block(0)->param16, CMA::EffectLeaf_Msb));
+    EXPECT_EQ(48, get(voice().insertion.block(0)->param16, CMA::EffectLeaf_Lsb));
+    EXPECT_EQ(1000, get(voice().insertion.block(0)->param16, CMA::EffectLeaf_FirstParameter));
+    EXPECT_EQ(2, get(voice().insertion.block(1)->param16, CMA::EffectLeaf_Msb));
+    EXPECT_EQ(64, get(voice().insertion.block(1)->param16, CMA::EffectLeaf_Lsb));
 }
 
 TEST_F(VoiceConversion, SiblingCategoriesFallBackOnTheSecondPair)
@@ -507,6 +519,10 @@ TEST_F(VoiceConversion, OlderNormalVoiceReadsBackWithEightElements)
 {
     Bytes b = olderVoice();
     putText(b, 0, "AB/C:D    ");
+    b[176] = 2; // insertion A: "Delay LR Stereo", becomes "Control Delay" with its defaults
+    b[177] = 72;
+    b[210] = 4; // insertion B: becomes "Thru"
+    b[211] = 1;
     auto source = dataOf(b);
     ContSrv::Data target;
     ASSERT_EQ(ContSrv::ContRes_Success, converter.convertNormalVoiceForBrindle(*source, target));
@@ -534,6 +550,16 @@ TEST_F(VoiceConversion, OlderNormalVoiceReadsBackWithEightElements)
     EXPECT_EQ(2, get(core.multi()->reverb.param16, CMA::EffectLeaf_Lsb));
     EXPECT_EQ(3, get(core.multi()->chorus.param16, CMA::EffectLeaf_Msb));
     EXPECT_EQ(32, get(core.multi()->chorus.param16, CMA::EffectLeaf_Lsb));
+    CMA::BlockNode& a = *voice().insertion.block(0);
+    EXPECT_EQ(2, get(a.param16, CMA::EffectLeaf_Msb));
+    EXPECT_EQ(48, get(a.param16, CMA::EffectLeaf_Lsb));
+    EXPECT_EQ(1858, get(a.param16, CMA::EffectLeaf_FirstParameter));
+    EXPECT_EQ(27, get(a.param16, CMA::EffectLeaf_FirstParameter + 1));
+    CMA::BlockNode& b2 = *voice().insertion.block(1);
+    EXPECT_EQ(0, get(b2.param16, CMA::EffectLeaf_Msb));
+    EXPECT_EQ(0, get(b2.param16, CMA::EffectLeaf_Lsb));
+    // The conversion rewrote the older type bytes in place.
+    EXPECT_EQ(48, source->payloadBytes()[177]);
 }
 
 TEST_F(VoiceConversion, OlderWaveformsMapOrSwitchTheElementOff)
