@@ -72,6 +72,8 @@ void appendRecord(Data& data, ModelSrv::ModelPart& node)
     ModelSrv::ModelPart::destroyMemoryImage(image);
 }
 
+} // namespace
+
 class ContentConverterTest : public ::testing::Test
 {
 protected:
@@ -150,8 +152,6 @@ protected:
     std::unique_ptr<CMA::VoiceParameterModel> voice;
     unsigned char lastSelect = 0;
 };
-
-} // namespace
 
 TEST(ContentConverterKeybank, AMonoHeaderFillsEveryKeybankField)
 {

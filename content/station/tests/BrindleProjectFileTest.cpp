@@ -59,6 +59,8 @@ std::vector<Entry> list(ProjectFile& file, _ContType type)
     return entries;
 }
 
+} // namespace
+
 class BrindleProjectFileTest : public StationFixture
 {
 protected:
@@ -73,8 +75,6 @@ protected:
     std::unique_ptr<Data> data;
     std::unique_ptr<BrindleProjectFile> reader;
 };
-
-} // namespace
 
 TEST_F(BrindleProjectFileTest, VoicesAndPerformancesGetCategoryPrefixesAndNumbers)
 {
