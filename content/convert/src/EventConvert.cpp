@@ -17,16 +17,6 @@ using namespace SequenceIo;
 namespace
 {
 
-// One event of the track: its delta from the last written event, then its bytes.
-unsigned int writeEvent(Data& target, unsigned int tick, unsigned int& lastTick, const unsigned char* bytes,
-                        unsigned int n)
-{
-    if (target.writeVarData(tick - lastTick) == 0)
-        return ContRes_WriteError;
-    lastTick = tick;
-    return put(target, bytes, n) ? ContRes_Success : ContRes_WriteError;
-}
-
 // Note statuses C0-EF: the gate's high bits are in the status, `extra` more 7-bit groups follow it.
 unsigned int writeNoteData(Data& source, Data& target, unsigned char status, unsigned int tick,
                            unsigned int& lastTick)

@@ -17,23 +17,6 @@ constexpr unsigned short TicksPerQuarter = 480;
 // Denominator code of the older meter byte (bits 0-2) -> power of two of the time signature's denominator.
 constexpr unsigned char tbl_MmsConvertTimeSig[8] = {2, 4, 3, 2, 2, 2, 2, 2};
 
-unsigned int writeDelta(Data& target, unsigned int tick, unsigned int& lastTick)
-{
-    if (target.writeVarData(tick - lastTick) == 0)
-        return ContRes_WriteError;
-    lastTick = tick;
-    return ContRes_Success;
-}
-
-unsigned int writeEvent(Data& target, unsigned int tick, unsigned int& lastTick, const unsigned char* bytes,
-                        unsigned int n)
-{
-    const unsigned int result = writeDelta(target, tick, lastTick);
-    if (result != ContRes_Success)
-        return result;
-    return put(target, bytes, n) ? ContRes_Success : ContRes_WriteError;
-}
-
 // A 01, u32 tick, u16 480 time stamp of the arrangement chunks.
 bool putTime(Data& target, unsigned int tick)
 {

@@ -53,6 +53,16 @@ inline bool get32(Data& source, unsigned int& value)
     return source.read(&value, 1) == 1;
 }
 
+// One event of the track being written: its delta time from the track's last event, then its bytes.
+inline unsigned int writeEvent(Data& target, unsigned int tick, unsigned int& lastTick,
+                               const unsigned char* bytes, unsigned int n)
+{
+    if (target.writeVarData(tick - lastTick) == 0)
+        return ContRes_WriteError;
+    lastTick = tick;
+    return put(target, bytes, n) ? ContRes_Success : ContRes_WriteError;
+}
+
 // Writes the chunk id and a size of 0; `sizePosition` is where the size is to be patched.
 inline unsigned int beginChunk(Data& target, const char (&id)[5], unsigned int& sizePosition)
 {
