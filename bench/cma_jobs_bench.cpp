@@ -1,19 +1,26 @@
 // The job tool box: creating a temporary set of models, and a 16-part multi block written from one and read
-// into another. Each reports its cost as a share of the MIDI wire time of the same bytes (4096 bytes per
-// 100 ms).
+// into another; the multi jobs: a stored multi reflected into the live core. Each reports its cost as a
+// share of the MIDI wire time of the same bytes (4096 bytes per 100 ms).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <mutex>
 
 #include "assistant/Assistant.h"
 #include "assistant/JobResult.h"
 #include "assistant/SendMessageBridge.h"
+#include "assistant/SendMessageTools.h"
 #include "assistant/TemporaryCoreModel.h"
 #include "contsrv/Data.h"
+#include "contsrv/Server.h"
 #include "evtsrv/EventPortManager.h"
 #include "jobs/JobTools.h"
+#include "jobs/MultiReflectJobs.h"
+#include "jobs/MultiStoreJobs.h"
 #include "stmcsrv/StateTypes.h"
 
 namespace
@@ -98,5 +105,147 @@ void BM_MultiBlockRoundTrip(benchmark::State& state)
             seconds / static_cast<double>(state.iterations()) / wireSeconds(bytes);
 }
 BENCHMARK(BM_MultiBlockRoundTrip);
+
+// A bridge that counts the bytes that would go on the wire: the tone-generator records and the MIDI
+// messages.
+class ByteCountingBridge : public CMA::SendMessageBridge
+{
+public:
+    void watch(CMA::SendMessageTools& tools) { tools_ = &tools; }
+    void sendTgCommand(unsigned int, unsigned char* data) override
+    {
+        if (data == nullptr || tools_ == nullptr)
+            return;
+        for (CMA::TGInterfaceBuffer* buffer :
+             {&tools_->commonTgiBuffer(), &tools_->voiceTgiBuffer(), &tools_->waveformTgiBuffer()})
+        {
+            const unsigned char* first = buffer->records();
+            const unsigned int size = buffer->recordCount() * CMA::TGInterfaceBuffer::RecordSize;
+            if (data >= first && data < first + size)
+            {
+                bytes += static_cast<std::uint64_t>(first + size - data);
+                return;
+            }
+        }
+        bytes += CMA::TGInterfaceBuffer::RecordSize;
+    }
+    void sendMIDIChannelMessage(EvtSrv::MemoryHolder& holder, unsigned short) override { count(holder); }
+    void sendMIDICommonMessage(EvtSrv::MemoryHolder& holder) override { count(holder); }
+    void sendMIDICommonMessage(EvtSrv::MemoryHolder& holder, unsigned short) override { count(holder); }
+
+    std::uint64_t bytes = 0;
+
+private:
+    // A message holder: its record length (u32 at 32, the message plus two bytes) before the message.
+    void count(EvtSrv::MemoryHolder& holder)
+    {
+        const unsigned char* buffer = holder.getBuffer();
+        std::uint32_t length = 0;
+        if (buffer != nullptr && holder.getUsedSize() >= 40)
+        {
+            std::memcpy(&length, buffer + 32, 4);
+            bytes += length >= 2 ? length - 2 : 0;
+        }
+    }
+
+    CMA::SendMessageTools* tools_ = nullptr;
+};
+
+// The live core in the multi mode over a content server in the process's own file store, with sixteen
+// stored normal voices (user bank 3F/08, programs 0 to 7, two parts each) and multi 0 playing them.
+struct StoredMultiCore
+{
+    StoredMultiCore()
+    {
+        editorEnvironment();
+        setenv("EVTSRV_STOP_CGCP", "0", 1);
+        manager = std::make_unique<EvtSrv::EventPortManager>();
+        lock = std::unique_lock<std::recursive_mutex>(manager->mutex);
+        server = ContSrv::startServer<ContSrv::Server>(manager.get(), 8, 4, 8, 8, 2, 4, 4, 5, 4, 4, 4, 4,
+                                                       "/bench-multi/preset", "/bench-multi/user", true);
+        bridge = new ByteCountingBridge;
+        assistant = std::make_unique<CMA::Assistant>(manager.get(), CMA::editorCoreModelSpec, bridge, nullptr,
+                                                     nullptr, nullptr, true);
+        bridge->watch(assistant->getSendTools());
+        assistant->getGeneralStateTool().changeState(StmcSrv::StateTyp_GeneralMulti);
+        CMA::JobTools& tools = *assistant->getJobTools();
+        CMA::VoiceReflect voices(&tools);
+        for (unsigned char program = 0; program < 8; ++program)
+        {
+            ContSrv::Data record(ContSrv::OpenMode_Write, CMA::JobTools::LocalBlockSize);
+            voices.escapeVoiceData(&record, 0);
+            (void)record.seekPayload(0);
+            stored = stored && tools.storeBlock(ContSrv::ContType_Voice,
+                                                CMA::JobTools::getVoiceContentNumber(0x3F, 0x08, program),
+                                                record) == CMA::JOB::Result_Success;
+        }
+        CMA::MultiParameterModel* multi = assistant->getCoreModel().multi();
+        for (unsigned short part = 0; part < 16; ++part)
+        {
+            ModelSrv::ModelParameters<unsigned char>& voice = multi->part(part)->voice;
+            const unsigned char cells[3] = {0x3F, 0x08, static_cast<unsigned char>(part % 8)};
+            for (unsigned short leaf = 0; leaf < 3; ++leaf)
+            {
+                voice.currentElement = leaf;
+                (void)voice.set(cells[leaf], leaf, true);
+            }
+        }
+        CMA::MultiStoreBase store(&tools, CMA::EvtTyp_StoreOfMix);
+        stored = stored &&
+                 store.storeMultiFile(ContSrv::ContType_MultiTemplate, 0, 16) == CMA::JOB::Result_Success;
+        for (CMA::JobReceiver* receiver : assistant->getReflectReceiveHolder())
+        {
+            if (receiver->getEventType() == CMA::EvtTyp_ReflectOfMulti)
+                reflect = dynamic_cast<CMA::MultiReflect*>(receiver);
+        }
+    }
+    ~StoredMultiCore()
+    {
+        assistant.reset();
+        lock.unlock();
+        server.reset();
+    }
+
+    std::unique_ptr<EvtSrv::EventPortManager> manager;
+    std::unique_lock<std::recursive_mutex> lock;
+    ContSrv::ServerHandle<ContSrv::Server> server;
+    ByteCountingBridge* bridge = nullptr;
+    std::unique_ptr<CMA::Assistant> assistant;
+    CMA::MultiReflect* reflect = nullptr;
+    bool stored = true;
+};
+
+// The assistant's own multi reflect of a stored multi: one multi file, the sixteen part voices loaded from
+// their files, and everything the updaters send on the way into the bridge. The share is of the wire time
+// of the bytes the bridge received.
+void BM_ReflectStoredMulti(benchmark::State& state)
+{
+    StoredMultiCore core;
+    if (!core.stored || core.reflect == nullptr)
+    {
+        state.SkipWithError("the multi or its voices could not be stored");
+        return;
+    }
+    std::uint64_t bytes = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+    {
+        core.bridge->bytes = 0;
+        if (core.reflect->reflectMultiContents(ContSrv::ContType_MultiTemplate, 0, true) !=
+            CMA::JOB::Result_Success)
+        {
+            state.SkipWithError("the multi did not load");
+            break;
+        }
+        bytes = core.bridge->bytes;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.counters["bridge_bytes"] = static_cast<double>(bytes);
+    state.counters["wire_ms"] = wireSeconds(static_cast<double>(bytes)) * 1000.0;
+    if (state.iterations() > 0 && bytes > 0)
+        state.counters["share_of_wire_time"] =
+            seconds / static_cast<double>(state.iterations()) / wireSeconds(static_cast<double>(bytes));
+}
+BENCHMARK(BM_ReflectStoredMulti)->Unit(benchmark::kMillisecond);
 
 } // namespace

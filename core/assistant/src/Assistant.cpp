@@ -12,6 +12,8 @@
 #include "contsrv/Result.h"
 #include "jobs/JobTools.h"
 #include "jobs/MasterJobs.h"
+#include "jobs/MultiReflectJobs.h"
+#include "jobs/MultiStoreJobs.h"
 #include "jobs/RemoteJobs.h"
 #include "jobs/VoiceCompareJobs.h"
 #include "jobs/VoiceJobs.h"
@@ -89,7 +91,9 @@ Assistant::Assistant(EvtSrv::EventPortManager* manager, const CoreModelSpec& spe
     jobTools_ = std::make_unique<JobTools>(&coreModel_, &sendTools_, &generalState_, &actionState_, &groupId_,
                                            &receivedMidiCtrl_, &contentsWork_, manager);
     registerVoiceJobs();
+    registerMultiJobs();
     initUpdaters();
+    initMultiConvertUpdaters();
     initCoreModelUpdaters();
     deviceId_.watchBegins();
     initReceivedMidi();
@@ -115,6 +119,34 @@ void Assistant::registerVoiceJobs()
         jobReceivers_.push_back(receiver);
     voiceReflect->push_back(voiceRecall);
     categorySearch->push_back(voiceRecall);
+}
+
+void Assistant::registerMultiJobs()
+{
+    JobTools* tools = jobTools_.get();
+    for (JobReceiver* receiver : std::initializer_list<JobReceiver*>{
+             new MultiReflect(tools), new MultiCommonReflect(tools), new MultiPartReflect(tools),
+             new DemoCommonReflect(tools), new DemoPartReflect(tools), new MultiReflectAtPreStore(tools)})
+        reflectReceivers_.push_back(receiver);
+    for (JobReceiver* receiver :
+         std::initializer_list<JobReceiver*>{new JobMixInit(tools), new JobMixStore(tools)})
+        jobReceivers_.push_back(receiver);
+}
+
+void Assistant::initMultiConvertUpdaters()
+{
+    // The multi reflects hold the part-voice send updater off while they load a multi.
+    for (const unsigned int type :
+         {EvtTyp_ReflectOfMulti, EvtTyp_ReflectOfMultiCommonBlock, EvtTyp_ReflectOfMultiPartBlock,
+          EvtTyp_ReflectOfDemoCommonBlock, EvtTyp_ReflectOfDemoPartBlock})
+    {
+        for (JobReceiver* receiver : reflectReceivers_)
+        {
+            auto* reflect = dynamic_cast<MultiReflect*>(receiver);
+            if (reflect != nullptr && receiver->getEventType() == type)
+                reflect->initConvertUpdater(getPartVoiceUpdater());
+        }
+    }
 }
 
 JobReceiver* Assistant::firstReceiver(unsigned int type)

@@ -229,7 +229,9 @@ TEST_F(AssistantTest, GmModeOnInitialisesTheMultiOnlyInMultiAndDemo)
     std::vector<JobCall> jobs;
     auto* mixInit =
         new CoreTest::RecordingReceiver(CMA::EvtTyp_JobMixInit, CMA::JOB::Result_Success, jobs, 8);
-    assistant->getJobReceiveHolder().push_back(mixInit);
+    // Ahead of the assistant's own initialise job, which would answer first.
+    auto& holder = assistant->getJobReceiveHolder();
+    holder.insert(holder.begin(), mixInit);
     const Bytes gmOn = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
     (void)system().system.param8.set(20, 0, false);
 

@@ -116,7 +116,8 @@ unsigned int VoiceReflect::reflectVoiceContents(unsigned int content, unsigned s
     if (result == JOB::Result_Success)
     {
         reflectWaveformFiles(part);
-        if (eventType != EvtTyp_TryComparisonOfVoice)
+        // A try keeps the edit flag, and so does the reload of the instrument's multi before a store.
+        if (eventType != EvtTyp_TryComparisonOfVoice && eventType != EvtTyp_ReflectOfMultiAtPreStore)
             jobTools->clearEditFlagToVoice(part);
     }
     jobTools->changeStatusReflectVoiceExecut(false);

@@ -245,6 +245,9 @@ private:
     // Construction: the voice jobs in the reflect and job lists, the change and correction updaters of the
     // core model server with their jobs, the initial voices of the sixteen parts.
     void registerVoiceJobs();
+    // The multi reflect, store and initialise jobs; the part-voice updater given to the multi reflects.
+    void registerMultiJobs();
+    void initMultiConvertUpdaters();
     void initCoreModelUpdaters();
     void initVoices();
     JobReceiver* firstReceiver(unsigned int type);

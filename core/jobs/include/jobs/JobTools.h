@@ -170,9 +170,11 @@ public:
     unsigned int copyMixingVoice(ContSrv::_ContType sourceType, unsigned int sourceNumber,
                                  unsigned int sourceVoice, ContSrv::_ContType destinationType,
                                  unsigned int destinationNumber, unsigned int destinationVoice);
-    unsigned int copyMixingVoiceAll(ContSrv::_ContType sourceType, unsigned int sourceNumber,
-                                    ContSrv::_ContType destinationType, unsigned int destinationNumber);
-    unsigned int removeMixingVoice(ContSrv::_ContType type, unsigned int number, unsigned int voice);
+    // Virtual: tests watch the multi jobs' copies and removals there.
+    virtual unsigned int copyMixingVoiceAll(ContSrv::_ContType sourceType, unsigned int sourceNumber,
+                                            ContSrv::_ContType destinationType,
+                                            unsigned int destinationNumber);
+    virtual unsigned int removeMixingVoice(ContSrv::_ContType type, unsigned int number, unsigned int voice);
     unsigned int checkMixingVoiceStoreSpace(bool popup);
     unsigned int checkPresenceOfMixVoiceContent(unsigned int number);
     unsigned int setCurrentMultiNumber(unsigned int number);
@@ -296,6 +298,19 @@ public:
                                               unsigned short part);
     unsigned int storeMasterFromTemporaryModel(TemporaryCoreModel* model, unsigned int number);
     unsigned int storeRemoteFromTemporaryModel(TemporaryCoreModel* model, unsigned int number);
+
+    // Reflect a temporary multi (partCount parts: 4 a performance, 16 a multi) into the live models: every
+    // insertion and arpeggio switch off, the record loaded, each loaded part's voice following its bank and
+    // program, and the additional "Mode Edit/Compare" 1. A voice: the part's voice loaded with its
+    // waveforms and the part's "Mode Edit/Compare" 1.
+    unsigned int reflectMultiFromTemporaryModel(TemporaryCoreModel* model, unsigned int partCount);
+    unsigned int reflectVoiceFromTemporaryModel(TemporaryCoreModel* model, unsigned short part);
+    // Load a stored multi (types 1, 3, 23) or voice into a temporary model; a content that does not exist,
+    // or whose record is not whole, loads the initial multi or voice. A voice always lands in part 0.
+    unsigned int loadMultiFromTemporaryModel(TemporaryCoreModel* model, ContSrv::_ContType type,
+                                             unsigned int number);
+    unsigned int loadVoiceFromTemporaryModel(TemporaryCoreModel* model, unsigned int number,
+                                             unsigned short part);
 
     // Reflect a temporary master or remote into the live model, as a recall of stored content would: the
     // master's mode or program takes effect (one forced change notice of "Mode Change" when the recall
