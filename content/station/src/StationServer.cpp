@@ -10,6 +10,7 @@
 #include "contsrv/Utility.h"
 #include "contsrv/WaveformData.h"
 #include "convert/ContentConverter.h"
+#include "convert/SequenceConverter.h"
 #include "evtsrv/MemoryHolder.h"
 #include "station/BrindleProjectFile.h"
 #include "station/FerruleProjectFile.h"
@@ -148,9 +149,17 @@ unsigned int StationServer::convertFromBrindle(_ContType type, Data& in, Data& o
         case ContType_PatternChain:
             result = ContRes_Success;
             break;
+        case ContType_Arpeggio:
+            result = SequenceConverter::convertArpeggioForBrindle(in, out);
+            break;
+        case ContType_Pattern:
+            result = SequenceConverter::convertPatternForBrindle(in, out);
+            break;
+        case ContType_Song:
+            result = SequenceConverter::convertSongForBrindle(in, out);
+            break;
         default:
-            // Multis, masters, performances, arpeggios, patterns, songs and systems: their conversions are
-            // not built yet.
+            // Multis, masters, performances and systems: their conversions are not built yet.
             break;
         }
     }
@@ -175,6 +184,10 @@ unsigned int StationServer::convertFromWendle(_ContType type, Data& in, Data& ou
             break;
         case ContType_SeqChain:
             result = ContRes_Success;
+            break;
+        case ContType_Arpeggio:
+            // The single model's user arpeggios have the older family's form.
+            result = SequenceConverter::convertArpeggioForBrindle(in, out);
             break;
         default:
             break;

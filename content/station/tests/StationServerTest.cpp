@@ -122,6 +122,35 @@ TEST_F(StationServerTest, ConversionSlotsDispatchByFamilyAndType)
     }
 }
 
+// Older arpeggios, patterns and songs reach the sequence conversion: a five-byte source is far shorter than
+// any of their structures, so each is refused by the conversion itself and nothing is written.
+TEST_F(StationServerTest, OlderSequencesReachTheSequenceConversion)
+{
+    const Bytes bytes = {9, 8, 7, 6, 5};
+    struct Case
+    {
+        const char* what;
+        unsigned int (StationServer::*slot)(_ContType, Data&, Data&);
+        _ContType type;
+    };
+    const Case cases[] = {
+        {"Brindle arpeggio", &StationServer::convertFromBrindle, ContType_Arpeggio},
+        {"Brindle pattern", &StationServer::convertFromBrindle, ContType_Pattern},
+        {"Brindle song", &StationServer::convertFromBrindle, ContType_Song},
+        {"Sennet song", &StationServer::convertFromSennet, ContType_Song},
+        {"Wendle arpeggio", &StationServer::convertFromWendle, ContType_Arpeggio},
+    };
+    for (const Case& c : cases)
+    {
+        auto in = source(bytes);
+        Data out;
+        const unsigned int result = (server.get()->*c.slot)(c.type, *in, out);
+        EXPECT_NE(result, ContRes_DoNothing) << c.what;
+        EXPECT_NE(result, ContRes_Success) << c.what;
+        EXPECT_EQ(payload(out), Bytes{}) << c.what;
+    }
+}
+
 TEST_F(StationServerTest, ReaderVoiceKindsShareTheVoiceFileNames)
 {
     for (unsigned int type = 25; type <= 28; ++type)
