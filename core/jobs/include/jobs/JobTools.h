@@ -438,7 +438,28 @@ public:
     // The length of the record written, read or passed over last.
     unsigned int getRecordLength() const { return recordLength_; }
 
+    // --- received bulk ---
+    // The bulk control target (the mid byte of a bulk header) and number (its lo byte): whether the target
+    // exists, the mode and the voice of part 0 fit, the instrument is not comparing and the number is in
+    // range.
+    unsigned int checkBulkCtrlTarget(unsigned char target, unsigned char number);
+    // Whether a received dump block or a bulk request at this address may be served now; a header records the
+    // target, a footer clears it. The model is not used.
+    unsigned int checkModeForReceivedSysExBulk(TemporaryCoreModel* model, unsigned char high,
+                                               unsigned char middle, unsigned char low);
+    // At the footer of a received group: store the temporary model as the target's content, or reflect it
+    // into the live models for an edit buffer. Result_DoNothing for a target that is never written.
+    unsigned int storeForReceivedSysExBulk(TemporaryCoreModel* model, unsigned char target,
+                                           unsigned char number);
+    // Before the header of a requested group: load the target's stored content into the temporary model.
+    unsigned int loadForReceivedSysExBulk(TemporaryCoreModel* model, unsigned char target,
+                                          unsigned char number);
+
 private:
+    bool isBulkCompareState() const;
+    unsigned char liveVoiceType(unsigned short part) const;
+    unsigned int checkMixingVoiceRoomForBulk();
+    unsigned int checkVoiceBlockForBulk(unsigned char editBuffer, unsigned char voiceType);
     unsigned int sendClientEvent(unsigned int type, bool reply, EvtSrv::MemoryHolder* arguments);
 
     CoreModel* coreModel_;

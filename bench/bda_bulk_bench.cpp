@@ -1,0 +1,114 @@
+// The bulk dump engine: checking the largest dump a message can carry, and listing the blocks that answer a
+// request for the drum-voice edit buffer. Each reports its cost as a share of the MIDI wire time of the
+// bytes involved (4096 bytes per 100 ms).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "assistant/Assistant.h"
+#include "assistant/SendMessageBridge.h"
+#include "bda/BulkDumpAssistant.h"
+#include "bda/BulkTable.h"
+#include "evtsrv/EventPortManager.h"
+#include "jobs/JobTools.h"
+
+namespace
+{
+
+double wireSeconds(double bytes)
+{
+    return bytes / 4096.0 * 0.1;
+}
+
+void editorEnvironment()
+{
+    setenv("EVTSRV_STOP_THREAD", "0", 1);
+    setenv("EVTSRV_STOP_FIFO", "0", 1);
+    setenv("EVTSRV_STOP_SOCKET", "0", 1);
+    setenv("EVTSRV_CONNECT_RETRY_TIMES", "1", 1);
+    setenv("EVTSRV_CONNECT_RETRY_SLEEP_TIME", "0", 1);
+}
+
+// The core and the engine as the device link builds them, without notices.
+struct Engine
+{
+    Engine()
+    {
+        editorEnvironment();
+        manager = std::make_unique<EvtSrv::EventPortManager>();
+        assistant =
+            std::make_unique<CMA::Assistant>(manager.get(), CMA::editorCoreModelSpec,
+                                             new CMA::SendMessageBridge, nullptr, nullptr, nullptr, true);
+        engine = std::make_unique<BDA::BulkDumpAssistant>(manager.get(), &jobs, &assistant->getBulkReceiver(),
+                                                          assistant->getJobTools(), nullptr, true);
+    }
+
+    std::unique_ptr<EvtSrv::EventPortManager> manager;
+    std::unique_ptr<CMA::Assistant> assistant;
+    std::vector<CMA::JobReceiver*> jobs;
+    std::unique_ptr<BDA::BulkDumpAssistant> engine;
+};
+
+void reportShare(benchmark::State& state, std::chrono::steady_clock::time_point start, double bytes)
+{
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.counters["wire_bytes"] = bytes;
+    if (state.iterations() > 0 && bytes > 0)
+        state.counters["share_of_wire_time"] =
+            seconds / static_cast<double>(state.iterations()) / wireSeconds(bytes);
+}
+
+// A dump of 0x3FFF data bytes: classification, device number, receive switch and checksum.
+void BM_CheckLargestDump(benchmark::State& state)
+{
+    Engine e;
+    constexpr std::uint32_t count = 0x3FFF;
+    std::vector<unsigned char> dump{0xF0, 0x43, 0x00, 0x7F, 0x0D, 0x7F, 0x7F, 0x0C, 0x50, 0x00};
+    dump.resize(10 + count, 0x11);
+    unsigned int sum = 0;
+    for (std::size_t i = 5; i < dump.size(); ++i)
+        sum += dump[i];
+    dump.push_back(static_cast<unsigned char>((0u - sum) & 0x7F));
+    dump.push_back(0xF7);
+    const auto length = static_cast<std::uint32_t>(dump.size());
+    if (e.engine->checkBulkDumpMessage(dump.data(), length) != BDA::BulkDumpAssistant::Code_BulkDump)
+    {
+        state.SkipWithError("the dump did not check out");
+        return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(e.engine->checkBulkDumpMessage(dump.data(), length));
+    reportShare(state, start, length);
+}
+BENCHMARK(BM_CheckLargestDump);
+
+// The 83 blocks that answer a request for the drum-voice edit buffer (header, 81 blocks, footer).
+void BM_DrumVoiceBlockList(benchmark::State& state)
+{
+    Engine e;
+    BDA::BulkTable& table = e.engine->table();
+    BDA::BulkTable::BlockList blocks;
+    const BDA::Address address(0x0E, 0x2F, 0x00);
+    if (table.getBulkBlockHolderForBulkReq(address, blocks) != 0 || blocks.size() != 83)
+    {
+        state.SkipWithError("the block list is not the drum-voice group");
+        return;
+    }
+    double bytes = 0;
+    for (const BDA::BulkBlock* block : blocks)
+        bytes += block->getBulkBlockSize() + 12.0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(table.getBulkBlockHolderForBulkReq(address, blocks));
+        benchmark::ClobberMemory();
+    }
+    reportShare(state, start, bytes);
+}
+BENCHMARK(BM_DrumVoiceBlockList);
+
+} // namespace
