@@ -2,9 +2,9 @@
 // One bounded reader over a foreign structure, shared by the performance, multi, master and system
 // conversions, and the helpers they share.
 //
-// A `Structure` is the bytes of one foreign structure inside the source payload together with its length.
-// Every byte is read through it: an offset past the end reads 0, so a layout table that names a byte the
-// structure does not hold can never read beyond it. The conversions test the payload's length before they
+// A `ForeignStructure` is the bytes of one foreign structure inside the source payload together with its
+// length. Every byte is read through it: an offset past the end reads 0, so a layout table that names a byte
+// the structure does not hold can never read beyond it. The conversions test the payload's length before they
 // make the structure, so that case does not arise on well-formed sources.
 #include <cstring>
 
@@ -16,7 +16,7 @@
 namespace ContSrv
 {
 
-struct Structure
+struct ForeignStructure
 {
     unsigned char* bytes = nullptr;
     unsigned int size = 0;
@@ -24,9 +24,9 @@ struct Structure
     unsigned char operator[](unsigned int at) const { return at < size ? bytes[at] : 0; }
     bool has(unsigned int at, unsigned int length) const { return at <= size && length <= size - at; }
     // The sub-structure of `length` bytes at `at` (empty when it does not fit).
-    Structure sub(unsigned int at, unsigned int length) const
+    ForeignStructure sub(unsigned int at, unsigned int length) const
     {
-        return has(at, length) ? Structure{bytes + at, length} : Structure{};
+        return has(at, length) ? ForeignStructure{bytes + at, length} : ForeignStructure{};
     }
     // The first byte of the sub-structure, for the effect converter and the view-taking setters; null when
     // the structure does not hold `length` bytes there.
@@ -60,23 +60,23 @@ struct Structure
 
 // The older forms: the whole structure must stand in the source's payload from its first byte, else
 // ContRes_BadFileFormat before a byte is read or rewritten.
-inline unsigned int olderStructure(Data& source, unsigned int size, Structure& out)
+inline unsigned int olderStructure(Data& source, unsigned int size, ForeignStructure& out)
 {
     if (source.payloadSize() < size)
         return ContRes_BadFileFormat;
     (void)source.seekPayload(0);
-    out = Structure{source.payloadBytes(), size};
+    out = ForeignStructure{source.payloadBytes(), size};
     return ContRes_Success;
 }
 
 // The sibling forms: the next sized record of exactly `size` bytes (VoiceRecords::takeRecord: ReadError when
 // the size word cannot be read, BadFileFormat for another size or bytes running past the end).
-inline unsigned int siblingRecord(Data& source, unsigned int size, Structure& out)
+inline unsigned int siblingRecord(Data& source, unsigned int size, ForeignStructure& out)
 {
     const unsigned char* bytes = nullptr;
     const unsigned int result = VoiceRecords::takeRecord(source, size, bytes);
     if (result == ContRes_Success)
-        out = Structure{const_cast<unsigned char*>(bytes), size};
+        out = ForeignStructure{const_cast<unsigned char*>(bytes), size};
     return result;
 }
 

@@ -41,7 +41,7 @@ constexpr CommonLayout siblingCommon{20, 24, 28, 29, getFerruleKnobFunctionNumbe
 // The knob whose function code means "the zones' own knobs".
 constexpr unsigned char ZoneKnobFunction = 6;
 
-void setMasterCommon(CMA::MasterParameterModel::CommonNode& common, const Structure& s,
+void setMasterCommon(CMA::MasterParameterModel::CommonNode& common, const ForeignStructure& s,
                      const CommonLayout& layout)
 {
     char name[21];
@@ -68,7 +68,7 @@ void setMasterCommon(CMA::MasterParameterModel::CommonNode& common, const Struct
         (void)common.param8.set(v[k], k, false);
 }
 
-void setOlderZone(CMA::MasterParameterModel::ZoneNode& zone, const Structure& s, bool wendle)
+void setOlderZone(CMA::MasterParameterModel::ZoneNode& zone, const ForeignStructure& s, bool wendle)
 {
     unsigned char v[33] = {};
     v[0] = s[0] & 15;
@@ -104,7 +104,7 @@ void setOlderZone(CMA::MasterParameterModel::ZoneNode& zone, const Structure& s,
 }
 
 // Leaf 32 ("Control knob Control Number") has no sibling byte and keeps its value.
-void setSiblingZone(CMA::MasterParameterModel::ZoneNode& zone, const Structure& s)
+void setSiblingZone(CMA::MasterParameterModel::ZoneNode& zone, const ForeignStructure& s)
 {
     for (unsigned short k = 0; k < 32; ++k)
         (void)zone.param8.set(s[k], k, false);
@@ -113,7 +113,7 @@ void setSiblingZone(CMA::MasterParameterModel::ZoneNode& zone, const Structure& 
 template <bool Wendle>
 unsigned int convertMaster(CMA::MasterParameterModel& master, Data& source, Data& target)
 {
-    Structure s;
+    ForeignStructure s;
     if (const unsigned int result = olderStructure(source, OlderMasterSize, s); result != ContRes_Success)
         return result;
     // Every leaf is set below; the initialisation keeps anything an earlier import left out of the image.
@@ -148,7 +148,7 @@ unsigned int ContentConverter::convertMasterForFerrule(Data& source, Data& targe
     CMA::MasterParameterModel& master = *master_;
     (void)source.seekPayload(0);
     master.initialize(true);
-    Structure s;
+    ForeignStructure s;
     unsigned int result = ContRes_Success;
     if ((result = siblingRecord(source, SiblingCommonSize, s)) != ContRes_Success)
         return result;

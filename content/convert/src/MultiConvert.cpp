@@ -64,7 +64,7 @@ constexpr unsigned int SiblingAudioPartSize = 8;
 constexpr unsigned int SiblingPartMax = 16;
 
 // The insertion-switch word: four 7-bit groups, most significant first.
-unsigned int insertionWord(const Structure& s)
+unsigned int insertionWord(const ForeignStructure& s)
 {
     return (static_cast<unsigned int>(s[OlderInsertionWord] & 127) << 21) |
            (static_cast<unsigned int>(s[OlderInsertionWord + 1] & 127) << 14) |
@@ -75,7 +75,7 @@ unsigned int insertionWord(const Structure& s)
 // ---- Common
 // --------------------------------------------------------------------------------------------------
 
-void setName(CMA::MultiParameterModel::CommonNode& common, const Structure& s, unsigned int limit)
+void setName(CMA::MultiParameterModel::CommonNode& common, const ForeignStructure& s, unsigned int limit)
 {
     char name[21];
     s.name(0, limit, name);
@@ -89,7 +89,7 @@ void setCommonLeaves(CMA::MultiParameterModel::CommonNode& common, const unsigne
 }
 
 // Performance common: the performance's own sound offsets.
-void setPerfCommon(CMA::MultiParameterModel::CommonNode& common, const Structure& s)
+void setPerfCommon(CMA::MultiParameterModel::CommonNode& common, const ForeignStructure& s)
 {
     setName(common, s, 10);
     const unsigned short category = ContentConverter::getPerformanceCategory(s[12]);
@@ -126,7 +126,7 @@ void setPerfCommon(CMA::MultiParameterModel::CommonNode& common, const Structure
 }
 
 // Older multi common: fixed sound offsets; the single model's RB mode is 1.
-void setOlderMultiCommon(CMA::MultiParameterModel::CommonNode& common, const Structure& s, bool wendle)
+void setOlderMultiCommon(CMA::MultiParameterModel::CommonNode& common, const ForeignStructure& s, bool wendle)
 {
     setName(common, s, 10);
     unsigned char v[41] = {};
@@ -150,7 +150,7 @@ void setOlderMultiCommon(CMA::MultiParameterModel::CommonNode& common, const Str
     setCommonLeaves(common, v);
 }
 
-void setSiblingMultiCommon(CMA::MultiParameterModel::CommonNode& common, const Structure& s)
+void setSiblingMultiCommon(CMA::MultiParameterModel::CommonNode& common, const ForeignStructure& s)
 {
     setName(common, s, 20);
     unsigned char v[41] = {};
@@ -165,7 +165,7 @@ void setSiblingMultiCommon(CMA::MultiParameterModel::CommonNode& common, const S
 // ---- Parts
 // ---------------------------------------------------------------------------------------------------
 
-void setSiblingMultiPart(CMA::MultiParameterModel::PartNode& part, const Structure& s)
+void setSiblingMultiPart(CMA::MultiParameterModel::PartNode& part, const ForeignStructure& s)
 {
     for (unsigned short k = 0; k < 3; ++k)
         (void)part.voice.set(s[k], k, false);
@@ -182,7 +182,7 @@ void setSiblingMultiPart(CMA::MultiParameterModel::PartNode& part, const Structu
     (void)part.param8.set(64, 57, false);
 }
 
-void setSiblingMultiAudioPart(CMA::MultiParameterModel::AudioInputPartNode& part, const Structure& s)
+void setSiblingMultiAudioPart(CMA::MultiParameterModel::AudioInputPartNode& part, const ForeignStructure& s)
 {
     for (unsigned short k = 0; k < 8; ++k)
     {
@@ -208,7 +208,7 @@ void initialize(Models& m)
 
 // Reverb, chorus, A/D insertion, master EQ and master effect of an older performance or multi; the effect
 // structures are first converted in place (their result is not used: an unknown type keeps its bytes).
-void convertOlderEffects(Models& m, const Structure& s, Data& target)
+void convertOlderEffects(Models& m, const ForeignStructure& s, Data& target)
 {
     EffectConverter effects;
     CMA::MultiParameterModel& multi = m.multi;
@@ -248,7 +248,7 @@ void convertOlderEffects(Models& m, const Structure& s, Data& target)
 
 // Parts, audio parts and arpeggio settings of an older performance or multi, from the count word on.
 // `performance` numbers the parts' receive channels 0-3 in the source and takes each part's own switch.
-unsigned int convertOlderParts(Models& m, const Structure& s, const OlderLayout& layout, Data& target,
+unsigned int convertOlderParts(Models& m, const ForeignStructure& s, const OlderLayout& layout, Data& target,
                                bool performance, ArpeggioSource arpeggioSource)
 {
     const unsigned int w = insertionWord(s);
@@ -261,7 +261,7 @@ unsigned int convertOlderParts(Models& m, const Structure& s, const OlderLayout&
         const unsigned int at = OlderParts + OlderPartSize * i;
         if (performance)
             s.bytes[at + 3] = static_cast<unsigned char>(i);
-        const Structure p = s.sub(at, OlderPartSize);
+        const ForeignStructure p = s.sub(at, OlderPartSize);
         const bool partSwitch = performance ? p.bit(OlderPartFlags, 0) : true;
         MultiSetters::setOlderMultiPart(*part, p, ((w >> i) & 1) != 0, partSwitch);
         (void)appendRecord(target, *part);
@@ -289,7 +289,7 @@ unsigned int convertOlderParts(Models& m, const Structure& s, const OlderLayout&
 
 unsigned int convertPerformance(Models& m, Data& source, Data& target)
 {
-    Structure s;
+    ForeignStructure s;
     if (const unsigned int result = olderStructure(source, performanceLayout.size, s);
         result != ContRes_Success)
         return result;
@@ -304,7 +304,7 @@ unsigned int convertPerformance(Models& m, Data& source, Data& target)
 
 template <bool Wendle> unsigned int convertMulti(Models& m, Data& source, Data& target)
 {
-    Structure s;
+    ForeignStructure s;
     if (const unsigned int result = olderStructure(source, multiLayout.size, s); result != ContRes_Success)
         return result;
     initialize(m);
@@ -323,7 +323,7 @@ template <bool Wendle> unsigned int convertMulti(Models& m, Data& source, Data& 
 namespace MultiSetters
 {
 
-void setOlderMasterEq(CMA::MasterEqNode& eq, const Structure& s)
+void setOlderMasterEq(CMA::MasterEqNode& eq, const ForeignStructure& s)
 {
     // Bytes 11 and 15 (the mid and high-mid shapes) have no leaf.
     static constexpr unsigned char byteOfLeaf[18] = {0, 1,  2,  3,  4,  5,  6,  7,  8,
@@ -334,7 +334,7 @@ void setOlderMasterEq(CMA::MasterEqNode& eq, const Structure& s)
     setMasterEqLeaves(eq, bytes);
 }
 
-void setSiblingMasterEq(CMA::MasterEqNode& eq, const Structure& s)
+void setSiblingMasterEq(CMA::MasterEqNode& eq, const ForeignStructure& s)
 {
     unsigned char bytes[18];
     for (unsigned int leaf = 0; leaf < 18; ++leaf)
@@ -342,7 +342,7 @@ void setSiblingMasterEq(CMA::MasterEqNode& eq, const Structure& s)
     setMasterEqLeaves(eq, bytes);
 }
 
-void setSiblingMasterEffect(CMA::MasterEffectNode& effect, const Structure& s)
+void setSiblingMasterEffect(CMA::MasterEffectNode& effect, const ForeignStructure& s)
 {
     (void)effect.param16.set(s.le16(0), CMA::EffectLeaf_Msb, false);
     (void)effect.param16.set(s.le16(2), CMA::EffectLeaf_Lsb, true);
@@ -352,8 +352,8 @@ void setSiblingMasterEffect(CMA::MasterEffectNode& effect, const Structure& s)
     (void)effect.param8.set(s[44], 0, false);
 }
 
-void setOlderMultiPart(CMA::MultiParameterModel::PartNode& part, const Structure& s, bool insertionSwitch,
-                       bool partSwitch)
+void setOlderMultiPart(CMA::MultiParameterModel::PartNode& part, const ForeignStructure& s,
+                       bool insertionSwitch, bool partSwitch)
 {
     for (unsigned short k = 0; k < 3; ++k)
         (void)part.voice.set(s[k], k, false);
@@ -421,7 +421,7 @@ void setOlderMultiPart(CMA::MultiParameterModel::PartNode& part, const Structure
         (void)part.param8.set(v[k], k, false);
 }
 
-void setOlderMultiAudioPart(CMA::MultiParameterModel::AudioInputPartNode& part, const Structure& s,
+void setOlderMultiAudioPart(CMA::MultiParameterModel::AudioInputPartNode& part, const ForeignStructure& s,
                             bool insertionSwitch)
 {
     const unsigned char v[8] = {2,
@@ -470,7 +470,7 @@ unsigned int ContentConverter::convertMultiForFerrule(Data& source, Data& target
     Models m{*multi_, *arpeggio_};
     initialize(m);
     CMA::MultiParameterModel& multi = *multi_;
-    Structure s;
+    ForeignStructure s;
     unsigned int result = ContRes_Success;
 
     if ((result = siblingRecord(source, SiblingCommonSize, s)) != ContRes_Success)

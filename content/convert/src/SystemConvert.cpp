@@ -101,8 +101,8 @@ void setSystemLeaves(CMA::SystemParameterModel::SystemNode& node, const unsigned
 }
 
 // The older setting and the device bytes (leaves 48 and 49).
-void setOlderSystemSetting(CMA::SystemParameterModel::SystemNode& node, const Structure& s,
-                           const Structure& device)
+void setOlderSystemSetting(CMA::SystemParameterModel::SystemNode& node, const ForeignStructure& s,
+                           const ForeignStructure& device)
 {
     unsigned char v[53] = {};
     for (const Fixed& f : commonFixed)
@@ -121,7 +121,7 @@ void setOlderSystemSetting(CMA::SystemParameterModel::SystemNode& node, const St
     (void)node.param16.set(tune, 0, false);
 }
 
-void setSiblingSystemSetting(CMA::SystemParameterModel::SystemNode& node, const Structure& s,
+void setSiblingSystemSetting(CMA::SystemParameterModel::SystemNode& node, const ForeignStructure& s,
                              unsigned char adConnectType)
 {
     char path[257] = {};
@@ -156,8 +156,8 @@ void setSiblingSystemSetting(CMA::SystemParameterModel::SystemNode& node, const 
 }
 
 // "Click Switch" 0 and "Click Output Select" 1; the rest from the structure's bytes.
-void setSequencer(CMA::SystemParameterModel::SequencerNode& node, const Structure& s, unsigned int volume,
-                  unsigned int sync)
+void setSequencer(CMA::SystemParameterModel::SequencerNode& node, const ForeignStructure& s,
+                  unsigned int volume, unsigned int sync)
 {
     const unsigned char v[7] = {0, 1, s[volume], s[volume + 1], s[sync], s[sync + 1], s[sync + 2]};
     for (unsigned short k = 0; k < 7; ++k)
@@ -171,14 +171,14 @@ void setRemote(CMA::SystemParameterModel::RemoteNode& node, unsigned char dawSel
         (void)node.param8.set(v[k], k, false);
 }
 
-void setSiblingAudioPart(CMA::SystemParameterModel::AudioInputPartNode& part, const Structure& s)
+void setSiblingAudioPart(CMA::SystemParameterModel::AudioInputPartNode& part, const ForeignStructure& s)
 {
     const unsigned char v[7] = {2, s[1], s[2], s[3], s[4], s[5], getOutputSelectNumber(s[6])};
     for (unsigned short k = 0; k < 7; ++k)
         (void)part.param8.set(v[k], k, false);
 }
 
-void setSiblingTuning(CMA::SystemParameterModel::MicroTuningNode& tuning, const Structure& s)
+void setSiblingTuning(CMA::SystemParameterModel::MicroTuningNode& tuning, const ForeignStructure& s)
 {
     char name[21];
     s.name(0, 20, name);
@@ -199,7 +199,7 @@ void appendQuickSetups(CMA::SystemParameterModel& system, Data& target)
 unsigned int convertSystem(CMA::SystemParameterModel& system, Data& source, Data& target,
                            const OlderLayout& layout)
 {
-    Structure u;
+    ForeignStructure u;
     if (const unsigned int result = olderStructure(source, layout.size, u); result != ContRes_Success)
         return result;
     system.initialize(true);
@@ -280,9 +280,9 @@ unsigned int ContentConverter::convertSystemForFerrule(Data& source, Data& targe
     CMA::SystemParameterModel& system = *system_;
     (void)source.seekPayload(0);
     system.initialize(true);
-    Structure setting;
-    Structure ad;
-    Structure s;
+    ForeignStructure setting;
+    ForeignStructure ad;
+    ForeignStructure s;
     unsigned int result = ContRes_Success;
 
     if ((result = siblingRecord(source, SiblingSettingSize, setting)) != ContRes_Success)
