@@ -11,14 +11,18 @@
 #include <mutex>
 
 #include "assistant/Assistant.h"
+#include "assistant/GeneralStateManagementTool.h"
 #include "assistant/JobResult.h"
 #include "assistant/SendMessageBridge.h"
 #include "assistant/SendMessageTools.h"
 #include "assistant/TemporaryCoreModel.h"
+#include "cma/AdditionalModel.h"
 #include "contsrv/Data.h"
 #include "contsrv/Server.h"
 #include "evtsrv/EventPortManager.h"
 #include "jobs/JobTools.h"
+#include "jobs/MultiCompareJobs.h"
+#include "jobs/MultiCopyJobs.h"
 #include "jobs/MultiReflectJobs.h"
 #include "jobs/MultiStoreJobs.h"
 #include "stmcsrv/StateTypes.h"
@@ -70,6 +74,80 @@ void BM_CreateTemporaryModel(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CreateTemporaryModel);
+
+// The multi compare: the edit (the multi and two part voices under edit) saved and the stored multi shown
+// (operation 3), then the edit put back (operation 2). The share is taken of the wire time of the saved
+// multi record.
+void BM_MultiCompareEscapeAndRecall(benchmark::State& state)
+{
+    Core core;
+    core.assistant->getGeneralStateTool().changeState(StmcSrv::StateTyp_GeneralMulti);
+    CMA::AdditionalParameterModel* additional = core.assistant->getCoreModel().additional();
+    for (unsigned short part : {2, 9})
+    {
+        ModelSrv::ModelParameters<unsigned char>& leaves = additional->part(part)->param8;
+        leaves.currentElement = 2;
+        (void)leaves.set(1, 2, false);
+    }
+    CMA::MixRecallCompare compare(&core.tools());
+    CMA::JOB::ArgumentMemory argument;
+    (void)argument.writeU8(CMA::JOB::Operation_Escape);
+    unsigned int bytes = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+    {
+        argument.rewind();
+        if (compare.execOther(&argument, nullptr, CMA::JOB::Operation_Escape) != CMA::JOB::Result_Success)
+        {
+            state.SkipWithError("the escape failed");
+            break;
+        }
+        bytes = compare.getCompareBuffer(false)->payloadSize();
+        argument.rewind();
+        if (compare.execOther(&argument, nullptr, CMA::JOB::Operation_Recall) != CMA::JOB::Result_Success)
+        {
+            state.SkipWithError("the recall failed");
+            break;
+        }
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.counters["buffer_bytes"] = bytes;
+    if (state.iterations() > 0 && bytes > 0)
+        state.counters["share_of_wire_time"] =
+            seconds / static_cast<double>(state.iterations()) / wireSeconds(bytes);
+}
+BENCHMARK(BM_MultiCompareEscapeAndRecall)->Unit(benchmark::kMillisecond);
+
+// A performance (4 parts, every block asked for) copied into parts 4 to 7 of the live multi. The share is
+// taken of the wire time of the performance record.
+void BM_PerformanceCopy(benchmark::State& state)
+{
+    Core core;
+    core.assistant->getGeneralStateTool().changeState(StmcSrv::StateTyp_GeneralMulti);
+    CMA::JobMixCopyPerf copy(&core.tools());
+    ContSrv::Data record(ContSrv::OpenMode_Write, CMA::JobTools::LocalBlockSize);
+    if (copy.getMultiData(ContSrv::ContType_Performance, 0, record, true) != CMA::JOB::Result_Success)
+    {
+        state.SkipWithError("no performance record");
+        return;
+    }
+    const unsigned int bytes = record.payloadSize();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+    {
+        if (copy.execCopyPerf(0, 0, true, true, true, true, true, true, 4) != CMA::JOB::Result_Success)
+        {
+            state.SkipWithError("the copy failed");
+            break;
+        }
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.counters["record_bytes"] = bytes;
+    if (state.iterations() > 0 && bytes > 0)
+        state.counters["share_of_wire_time"] =
+            seconds / static_cast<double>(state.iterations()) / wireSeconds(bytes);
+}
+BENCHMARK(BM_PerformanceCopy);
 
 // A whole multi (16 parts) written into a block from one temporary set and read into another.
 void BM_MultiBlockRoundTrip(benchmark::State& state)

@@ -6,15 +6,19 @@
 #include "assistant/EventTypes.h"
 #include "assistant/JobReceiver.h"
 #include "assistant/JobResult.h"
+#include "assistant/PerformanceJobs.h"
 #include "assistant/SendMessageBridge.h"
 #include "cma/AdditionalModel.h"
 #include "cma/MultiModel.h"
 #include "contsrv/Result.h"
 #include "jobs/JobTools.h"
 #include "jobs/MasterJobs.h"
+#include "jobs/MultiCompareJobs.h"
+#include "jobs/MultiCopyJobs.h"
 #include "jobs/MultiReflectJobs.h"
 #include "jobs/MultiStoreJobs.h"
 #include "jobs/RemoteJobs.h"
+#include "jobs/SystemJobs.h"
 #include "jobs/VoiceCompareJobs.h"
 #include "jobs/VoiceJobs.h"
 #include "jstd/JDebug.h"
@@ -92,6 +96,8 @@ Assistant::Assistant(EvtSrv::EventPortManager* manager, const CoreModelSpec& spe
                                            &receivedMidiCtrl_, &contentsWork_, manager);
     registerVoiceJobs();
     registerMultiJobs();
+    registerMixCopyCompareJobs();
+    registerPerformanceJobs();
     initUpdaters();
     initMultiConvertUpdaters();
     initCoreModelUpdaters();
@@ -147,6 +153,49 @@ void Assistant::initMultiConvertUpdaters()
                 reflect->initConvertUpdater(getPartVoiceUpdater());
         }
     }
+}
+
+void Assistant::registerMixCopyCompareJobs()
+{
+    JobTools* tools = jobTools_.get();
+    auto* mixRecall = new JobMixRecall(tools);
+    for (JobReceiver* receiver : std::initializer_list<JobReceiver*>{
+             new SystemReflect(tools), new MixRecallCompare(tools), new MultiTryComparison(tools),
+             new MultiTryComparisonOfVoiceCtgrySrch(tools), new GetVceContNumberFromMltCont(tools)})
+        reflectReceivers_.push_back(receiver);
+    for (JobReceiver* receiver :
+         std::initializer_list<JobReceiver*>{new SystemStore(tools), mixRecall, new JobMixCopyPart(tools),
+                                             new JobMixCopyVoice(tools), new JobMixCopyPerf(tools)})
+        jobReceivers_.push_back(receiver);
+    // The whole-multi and common-block reflects save an edited multi into the edit recall first.
+    for (JobReceiver* receiver : reflectReceivers_)
+    {
+        const unsigned int type = receiver->getEventType();
+        if (type == EvtTyp_ReflectOfMulti || type == EvtTyp_ReflectOfMultiCommonBlock)
+            receiver->push_back(mixRecall);
+    }
+}
+
+void Assistant::registerPerformanceJobs()
+{
+    JobTools* tools = jobTools_.get();
+    auto* perfRecall = new JobPerformanceRecall(tools);
+    auto* reflect = new PerformanceReflect(tools);
+    auto* commonReflect = new PerformanceCommonReflect(tools);
+    auto* categorySearch = new PerfTryComparisonOfCtgrySrch(tools);
+    for (JobReceiver* receiver : std::initializer_list<JobReceiver*>{
+             reflect, commonReflect, new PerformancePartReflect(tools), new PerformanceRecallCompare(tools),
+             new PerfTryComparison(tools), categorySearch, new PerfTryComparisonOfVoiceCtgrySrch(tools)})
+        reflectReceivers_.push_back(receiver);
+    for (JobReceiver* receiver : std::initializer_list<JobReceiver*>{
+             new JobPerformanceInit(tools), new JobPerformanceStore(tools), perfRecall,
+             new JobPerformanceCopyPart(tools), new JobPerformanceCopyVoice(tools)})
+        jobReceivers_.push_back(receiver);
+    // An edited performance is saved into the edit recall before a load goes over it.
+    for (JobReceiver* receiver :
+         {static_cast<JobReceiver*>(reflect), static_cast<JobReceiver*>(commonReflect),
+          static_cast<JobReceiver*>(categorySearch)})
+        receiver->push_back(perfRecall);
 }
 
 JobReceiver* Assistant::firstReceiver(unsigned int type)

@@ -95,7 +95,9 @@ TEST_F(ChannelTest, PerformanceProgramChangeRunsTheReflectWithTheBank)
     setState(StmcSrv::StateTyp_GeneralPerformance);
     std::vector<CoreTest::JobCall> log;
     auto* reflect = new CoreTest::RecordingReceiver(CMA::EvtTyp_ReflectOfPerf, success, log);
-    assistant->getJobReceiveHolder().push_back(reflect);
+    // Ahead of the assistant's own performance reflect.
+    auto& reflects = assistant->getReflectReceiveHolder();
+    reflects.insert(reflects.begin(), reflect);
     EXPECT_EQ(assistant->receiveControlChange(0, 0x3F, 38, 0), success);
     EXPECT_EQ(assistant->receiveControlChange(32, 0x42, 38, 0), success);
     EXPECT_EQ(assistant->receiveProgramChange(0, 10, 38), success);

@@ -276,10 +276,15 @@ private:
 
 // An assistant as the editor builds it (the editor's model sizes, no state machines, owning its bridge); the
 // device number is 16 ("all"). The bridge watches the assistant's send tools and starts empty.
+// The assistant's content-service client connects while the assistant is built: a fixture that wants a
+// content server passes `prepare`, which starts one on the manager first and hands it to `contentService`
+// (it is stopped after the assistant is gone).
 struct CoreFixture
 {
-    CoreFixture()
-        : bridge(new RecordingBridge),
+    using Prepare = std::shared_ptr<void> (*)(EvtSrv::EventPortManager& manager);
+
+    explicit CoreFixture(Prepare prepare = nullptr)
+        : contentService(prepare != nullptr ? prepare(manager) : nullptr), bridge(new RecordingBridge),
           assistant(std::make_unique<CMA::Assistant>(&manager, CMA::editorCoreModelSpec, bridge, nullptr,
                                                      nullptr, nullptr, true))
     {
@@ -309,6 +314,7 @@ struct CoreFixture
     }
 
     QuickConnectManager manager;
+    std::shared_ptr<void> contentService;
     RecordingBridge* bridge; // owned by the assistant
     std::unique_ptr<CMA::Assistant> assistant;
 };

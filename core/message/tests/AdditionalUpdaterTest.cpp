@@ -211,8 +211,10 @@ TEST(AdditionalUpdater, EditCompareRunsTheCompareJobOfTheState)
         AdditionalFixture f;
         f.setState(row.state);
         std::vector<JobCall> log;
-        f.assistant->getReflectReceiveHolder().push_back(
-            new CoreTest::RecordingReceiver(row.type, CMA::JOB::Result_Success, log));
+        // Ahead of the assistant's own compare job, so that it is the one found.
+        std::vector<CMA::JobReceiver*>& reflects = f.assistant->getReflectReceiveHolder();
+        reflects.insert(reflects.begin(),
+                        new CoreTest::RecordingReceiver(row.type, CMA::JOB::Result_Success, log));
         (void)f.common().set(1, 2, true); // 0 → 1: remembered only
         EXPECT_TRUE(log.empty());
         (void)f.common().set(2, 2, true);

@@ -1,3 +1,5 @@
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -7,6 +9,10 @@
 #include "assistant/EventTypes.h"
 #include "assistant/JobResult.h"
 #include "cma/AdditionalModel.h"
+#include "contsrv/Configuration.h"
+#include "contsrv/File.h"
+#include "contsrv/Server.h"
+#include "contsrv/Work.h"
 #include "stmcsrv/StateTypes.h"
 
 namespace editor_operation_test
@@ -227,6 +233,65 @@ TEST_F(EditorOperationTest, TheRemoteTemplateNumberIsWrittenAndResent)
     EXPECT_EQ(route({0x01, 0x21, 0x00}, {0x31}), success);
     ASSERT_EQ(stores.size(), 1u);
     EXPECT_EQ(store->lastRecord, (std::vector<std::uint32_t>{0x01, 0x31, 0x00}));
+}
+
+// A favourite mark from the instrument reaches the content service: the editor's favourite list follows the
+// instrument's panel. The content server holds one preset voice, the first general MIDI drum kit.
+std::shared_ptr<void> startContentServer(EvtSrv::EventPortManager& manager)
+{
+    static std::atomic<int> counter{0};
+    const std::string root = "/editor-operation-test/" + std::to_string(counter.fetch_add(1));
+    std::vector<ContSrv::_ContentInfo> voices(1);
+    voices[0].contentNumber = 0x7F0000;
+    voices[0].contentName = "GM Kit";
+    voices[0].fileName = "7F0000-GM Kit.vce";
+    const std::vector<unsigned char> catalogue = ContSrv::Configuration::encode(voices);
+    const std::string path = root + "/preset/contents/voice.cfg";
+    ContSrv::File::setFile(path.c_str(), reinterpret_cast<const char*>(catalogue.data()), catalogue.size());
+    return std::shared_ptr<ContSrv::Server>(
+        ContSrv::startServer<ContSrv::Server>(&manager, 8, 4, 8, 8, 2, 4, 4, 5, 4, 4, 4, 4,
+                                              (root + "/preset").c_str(), (root + "/user").c_str(), true));
+}
+
+class FavouriteTest : public ::testing::Test, public CoreTest::CoreFixture
+{
+protected:
+    FavouriteTest() : CoreTest::CoreFixture(startContentServer) {}
+
+    int favouriteOfKit()
+    {
+        ContSrv::_ContentInfo info;
+        if (assistant->getWork()->getContentInformation(ContSrv::ContType_Voice, 0x7F0000, info) !=
+            ContSrv::ContRes_Success)
+            return -1;
+        return info.favoriteFlag;
+    }
+    unsigned int mark(const Bytes& address, unsigned char flag)
+    {
+        Bytes bytes(address);
+        bytes.push_back(flag);
+        bytes.push_back(0xF7);
+        return assistant->receiveSysExParameterChange(bytes.data(), bytes.data() + 3,
+                                                      static_cast<unsigned int>(bytes.size() - 3));
+    }
+};
+
+TEST_F(FavouriteTest, TheDrumKitMarkSetsTheFavouriteFlagOfItsVoiceContent)
+{
+    ASSERT_EQ(favouriteOfKit(), 0);
+    EXPECT_EQ(mark({0x71, 0x21, 0x00}, 0x01), success);
+    EXPECT_EQ(favouriteOfKit(), 1);
+    EXPECT_EQ(mark({0x71, 0x21, 0x00}, 0x00), success);
+    EXPECT_EQ(favouriteOfKit(), 0);
+}
+
+TEST_F(FavouriteTest, AFlagBeyondTheFourOrAnotherBankLeavesTheKitAlone)
+{
+    (void)mark({0x71, 0x21, 0x00}, 0x04);
+    EXPECT_EQ(favouriteOfKit(), 0);
+    (void)mark({0x71, 0x20, 0x00}, 0x01);
+    EXPECT_EQ(favouriteOfKit(), 0);
+    EXPECT_TRUE(bridge->midi.empty());
 }
 
 // Every editor operation reads only the bytes its message carries: one byte short answers DoNothing and

@@ -248,6 +248,10 @@ private:
     // The multi reflect, store and initialise jobs; the part-voice updater given to the multi reflects.
     void registerMultiJobs();
     void initMultiConvertUpdaters();
+    // The multi compare, try and copy jobs and the system jobs.
+    void registerMixCopyCompareJobs();
+    // The performance jobs, with the edit recall under the whole and common reflects and the category search.
+    void registerPerformanceJobs();
     void initCoreModelUpdaters();
     void initVoices();
     JobReceiver* firstReceiver(unsigned int type);

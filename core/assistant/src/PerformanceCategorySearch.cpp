@@ -1,0 +1,614 @@
+// A voice category search into a performance part: replace, layer, split or drum assign, also starting
+// from the Voice state by building a new performance around the voice played there.
+#include <cstdint>
+
+#include "../../jobs/src/ContentBlock.h"
+#include "../../jobs/src/JobToolsNodes.h"
+#include "../../jobs/src/MultiLeaves.h"
+#include "../../jobs/src/NodeRecord.h"
+#include "PerformanceLeaves.h"
+#include "assistant/JobResult.h"
+#include "assistant/ManagementTools.h"
+#include "assistant/PerformanceJobs.h"
+#include "cma/AdditionalModel.h"
+#include "cma/ArpeggioParameterModel.h"
+#include "cma/EffectNode.h"
+#include "cma/MultiModelTables.h"
+#include "cma/SystemModel.h"
+#include "cma/VoiceModel.h"
+#include "contsrv/Data.h"
+#include "evtsrv/MemoryHolder.h"
+#include "jobs/JobTools.h"
+
+namespace CMA
+{
+
+namespace
+{
+
+using namespace MultiJobLeaf;
+using namespace PerfLeaf;
+
+constexpr unsigned char TypeReplace = 0;
+constexpr unsigned char TypeLayer = 1;
+constexpr unsigned char TypeSplit = 2;
+constexpr unsigned char TypeDrum = 3;
+constexpr unsigned char OriginVoice = 1;
+constexpr unsigned char OriginPerformance = 2;
+
+// The part leaves a part built around the voice-mode voice gets back at their initial values: "Receive
+// Channel" through "Voice Element Pan", then "Insertion Switch" and "Split Hi/Lo".
+constexpr unsigned short multiPartParam8Indx[] = {1,  3,  4,  5,  6,  9,  10, 13, 16, 19, 23,
+                                                  24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34,
+                                                  35, 36, 37, 38, 39, 40, 41, 42, 54, 55};
+static_assert(sizeof multiPartParam8Indx / sizeof multiPartParam8Indx[0] == 32);
+
+template <class T> void set(ModelSrv::ModelParameters<T>& leaves, unsigned short index, T value, bool force)
+{
+    Record::set(leaves, index, value, force);
+}
+
+void set8(ModelSrv::ModelParameters<unsigned char>& leaves, unsigned short index, unsigned char value,
+          bool force)
+{
+    Record::set(leaves, index, value, force);
+}
+
+// A node's image into another node of the same kind, through a record of its own.
+template <class Load> void copyNode(ModelSrv::ModelPart& from, Load load)
+{
+    Block::Local record;
+    unsigned int length = 0;
+    (void)Record::write(record.data, from, length);
+    (void)record.data.seekPayload(0);
+    unsigned int image = 0;
+    if (Record::take(record.data, image, length))
+        load(record.data, image, length);
+}
+
+} // namespace
+
+// --- SplitHiLoUpdater ---
+
+PerfTryComparisonOfVoiceCtgrySrch::SplitHiLoUpdater::SplitHiLoUpdater(
+    ModelSrv::ModelParameters<unsigned char>* partner, JobTools* tools)
+    : partner_(partner), tools_(tools)
+{
+}
+PerfTryComparisonOfVoiceCtgrySrch::SplitHiLoUpdater::~SplitHiLoUpdater() = default;
+
+void PerfTryComparisonOfVoiceCtgrySrch::SplitHiLoUpdater::update(ModelSrv::ModelPart*,
+                                                                 const unsigned char& value,
+                                                                 unsigned short index)
+{
+    if (index != PartSplitHiLo || partner_ == nullptr)
+        return;
+    if (tools_ != nullptr)
+        tools_->suspendOutputMidi(GroupId_NoSysEx);
+    // 1 lower, 2 upper, 0 both.
+    const unsigned char side = value == 2 ? 1 : value == 1 ? 2 : 0;
+    set8(*partner_, PartSplitHiLo, side, false);
+    if (tools_ != nullptr)
+        tools_->resumeOutputMidi();
+}
+
+// --- PerfTryComparisonOfVoiceCtgrySrch ---
+
+PerfTryComparisonOfVoiceCtgrySrch::PerfTryComparisonOfVoiceCtgrySrch(JobTools* tools, unsigned int type)
+    : PerformanceRecallCompare(tools, type)
+{
+}
+
+PerfTryComparisonOfVoiceCtgrySrch::~PerfTryComparisonOfVoiceCtgrySrch()
+{
+    removeSplitUpdater();
+}
+
+void PerfTryComparisonOfVoiceCtgrySrch::removeSplitUpdater()
+{
+    if (splitUpdater_ == nullptr)
+        return;
+    if (splitWatched_ != nullptr)
+        (void)splitWatched_->unsubscribe(splitUpdater_, false);
+    delete splitUpdater_;
+    splitUpdater_ = nullptr;
+    splitWatched_ = nullptr;
+}
+
+unsigned int PerfTryComparisonOfVoiceCtgrySrch::execEscape(EvtSrv::MemoryHolder* argument,
+                                                           EvtSrv::MemoryHolder*)
+{
+    if (!isStatePerformance())
+        return JOB::Result_CurrentStateError;
+    std::uint8_t flag = 0;
+    std::uint8_t part = 0;
+    std::uint8_t type = 0;
+    std::uint8_t origin = 0;
+    std::uint8_t target = 0;
+    if (!argument->readU8(flag) || !argument->readU8(part) || !argument->readU8(type) ||
+        !argument->readU8(origin) || !argument->readU8(target))
+        return JOB::Result_ArgumentError;
+    MultiParameterModel* multi = getMltModel();
+    AdditionalParameterModel* additional = getAddModel();
+    if (multi == nullptr || additional == nullptr || jobTools == nullptr)
+        return JOB::Result_UnknownError;
+    // The part indexes voice buffers and models: only the sixteen parts, and a split from the Performance
+    // state looks for its partner among the performance's four.
+    if (part >= PartLimit || Nodes::multiPart(multi, part) == nullptr ||
+        (type == TypeSplit && origin == OriginPerformance && part >= PerformancePartSum))
+        return JOB::Result_ArgumentError;
+    // A split updater of an earlier begin goes first.
+    removeSplitUpdater();
+    part_ = part;
+    searchType_ = type;
+    origin_ = origin;
+    target_ = target;
+
+    if (type == TypeReplace)
+    {
+        target_ = part;
+        ContSrv::Data* voice = getCompareBuffer(part, true);
+        Block::clear(*voice);
+        if (flag != 0)
+        {
+            AdditionalParameterModel::PartNode* node = additional->part(part);
+            if (node != nullptr && Record::get(node->param8, PartModeEditCompare) == 1)
+                escapeVoiceData(voice, part);
+            (void)escapeBankProgramNumber(part);
+        }
+        return JOB::Result_Success;
+    }
+
+    ContSrv::Data* buffer = getCompareBuffer(true);
+    jobTools->suspendOutputMidi(GroupId_NoSysEx);
+    if (flag != 0 && origin != OriginVoice)
+    {
+        Block::clear(*buffer);
+        escapeMultiData(buffer, PerformancePartSum);
+        (void)buffer->write(
+            static_cast<unsigned int>(Record::get(additional->common.param8, CommonModeEditCompare)));
+    }
+    unsigned char partner = PartLimit;
+    switch (type)
+    {
+    case TypeLayer:
+        if (origin == OriginPerformance)
+            initTypeLayerFromStatePerf();
+        else if (origin == OriginVoice)
+            initTypeLayerFromStateVoice();
+        break;
+    case TypeSplit:
+        if (origin == OriginPerformance)
+            initTypeSplitFromStatePerf(partner);
+        else if (origin == OriginVoice)
+            initTypeSplitFromStateVoice(partner);
+        else
+            break;
+        // A partner that is the target itself would feed its own side back into the leaf it listens to.
+        if (partner < PerformancePartSum && partner != target_)
+        {
+            VoiceParameterModel* voice = getVceModel(partner);
+            MultiParameterModel::PartNode* partnerNode = Nodes::multiPart(multi, partner);
+            MultiParameterModel::PartNode* targetNode = Nodes::multiPart(multi, target_);
+            if (voice != nullptr && voice->voiceType() == 0 && partnerNode != nullptr &&
+                targetNode != nullptr)
+            {
+                splitUpdater_ = new SplitHiLoUpdater(&partnerNode->param8, jobTools);
+                splitWatched_ = &targetNode->param8;
+                (void)splitWatched_->subscribe(splitUpdater_, true, PartSplitHiLo);
+            }
+        }
+        break;
+    case TypeDrum:
+        if (origin == OriginPerformance)
+            initTypeAutoDrumFromStatePerf();
+        else if (origin == OriginVoice)
+            initTypeAutoDrumFromStateVoice();
+        break;
+    default:
+        break;
+    }
+    jobTools->resumeOutputMidi();
+    return JOB::Result_Success;
+}
+
+void PerfTryComparisonOfVoiceCtgrySrch::initTypeLayerFromStatePerf()
+{
+    initFromStatePerf(false, false, nullptr);
+}
+
+void PerfTryComparisonOfVoiceCtgrySrch::initTypeSplitFromStatePerf(unsigned char& partner)
+{
+    initFromStatePerf(false, true, &partner);
+}
+
+void PerfTryComparisonOfVoiceCtgrySrch::initTypeAutoDrumFromStatePerf()
+{
+    initFromStatePerf(true, false, nullptr);
+}
+
+void PerfTryComparisonOfVoiceCtgrySrch::initFromStatePerf(bool drum, bool split, unsigned char* partner)
+{
+    MultiParameterModel* multi = getMltModel();
+    AdditionalParameterModel* additional = getAddModel();
+    ArpeggioParameterModel* arpeggio = getArpModel();
+    const unsigned char current = Record::get(additional->common.param8, CommonCurrentSelectPart);
+    bool on[PerformancePartSum] = {};
+    bool someOn = false;
+    for (unsigned short p = 0; p < PerformancePartSum; ++p)
+    {
+        MultiParameterModel::PartNode* node = Nodes::multiPart(multi, p);
+        on[p] = node != nullptr && Record::get(node->param8, PartSwitch) != 0;
+        someOn = someOn || on[p];
+    }
+    const bool partWasOn = part_ < PerformancePartSum && on[part_];
+
+    unsigned char target = current != 3 ? 3 : 2;
+    for (unsigned short i = 0; i < PerformancePartSum; ++i)
+    {
+        const unsigned short p = drum ? static_cast<unsigned short>(PerformancePartSum - 1 - i) : i;
+        if (on[p] || (!someOn && p == current))
+            continue;
+        target = static_cast<unsigned char>(p);
+        break;
+    }
+    target_ = target;
+    set8(additional->common.param8, CommonCurrentSelectPart, target, false);
+
+    JobPerformanceInit scratch(jobTools);
+    (void)scratch.initPerformance(false, false, target == 0, target == 1, target == 2, target == 3, false);
+    if (drum && arpeggio != nullptr)
+        set8(arpeggio->common.param8, ArpCommonSwitch, 1, false);
+    if (!someOn)
+    {
+        if (MultiParameterModel::PartNode* node = Nodes::multiPart(multi, current))
+            set8(node->param8, PartSwitch, 1, false);
+    }
+    if (MultiParameterModel::PartNode* node = Nodes::multiPart(multi, target))
+    {
+        set8(node->param8, PartSwitch, 1, false);
+        set8(node->param8, PartParamWithVoice, 1, false);
+    }
+    if (split && partner != nullptr)
+    {
+        *partner = part_;
+        if (someOn && !partWasOn)
+        {
+            for (unsigned short p = 0; p < PerformancePartSum; ++p)
+            {
+                if (on[p])
+                {
+                    *partner = static_cast<unsigned char>(p);
+                    break;
+                }
+            }
+        }
+    }
+}
+
+void PerfTryComparisonOfVoiceCtgrySrch::initTypeLayerFromStateVoice()
+{
+    initFromStateVoice(false);
+}
+
+void PerfTryComparisonOfVoiceCtgrySrch::initTypeSplitFromStateVoice(unsigned char& partner)
+{
+    initFromStateVoice(false);
+    set8(getMltModel()->common.param8, CommonSplitSwitch, 1, false);
+    partner = part_;
+}
+
+void PerfTryComparisonOfVoiceCtgrySrch::initTypeAutoDrumFromStateVoice()
+{
+    initFromStateVoice(true);
+}
+
+void PerfTryComparisonOfVoiceCtgrySrch::initFromStateVoice(bool drum)
+{
+    MultiParameterModel* multi = getMltModel();
+    AdditionalParameterModel* additional = getAddModel();
+    ArpeggioParameterModel* arpeggio = getArpModel();
+    SystemParameterModel* system = getSysModel();
+    if (multi == nullptr || additional == nullptr || arpeggio == nullptr || system == nullptr)
+        return;
+    auto& perf = additional->performance.param8;
+
+    // 1. The performance numbers saved; the new performance is the first of the first user bank.
+    jobTools->enablePerfChangeFromParamUpdate(false);
+    savedPerfMsb_ = Record::get(perf, PerfBankMsb);
+    savedPerfLsb_ = Record::get(perf, PerfBankLsb);
+    savedPerfNumber_ = Record::get(perf, PerfCurrentNumber);
+    set8(perf, PerfBankMsb, multiBankSelTable[0].msb, false);
+    set8(perf, PerfBankLsb, multiBankSelTable[0].lsb, false);
+    set8(perf, PerfCurrentNumber, 0, true);
+    jobTools->enablePerfChangeFromParamUpdate(true);
+
+    // 2. The target.
+    target_ = drum ? 3 : 1;
+    set8(additional->common.param8, CommonCurrentSelectPart, target_, false);
+
+    // 3. Everything but part 0 initialised.
+    {
+        JobPerformanceInit scratch(jobTools);
+        jobTools->suspendOutputMidi(GroupId_Transition);
+        scratch.initCommonBlock(true, true);
+        for (unsigned short p = 1; p < PerformancePartSum; ++p)
+            scratch.initPartBlock(p, false, true);
+        scratch.initAudioPartBlock(0, true);
+        jobTools->resumeOutputMidi();
+    }
+
+    // 4. The voice of the Voice state.
+    savedVoiceMsb_ = Record::get(additional->voice.param8, VoiceBankMsb);
+    savedVoiceLsb_ = Record::get(additional->voice.param8, VoiceBankLsb);
+    savedVoiceProgram_ = Record::get(additional->voice.param8, VoiceCurrentNumber);
+    const unsigned int content =
+        JobTools::getVoiceContentNumber(savedVoiceMsb_, savedVoiceLsb_, savedVoiceProgram_);
+
+    // 5. Name, portamento, arpeggio.
+    (void)multi->common.name.setText("New Performance", false);
+    set8(multi->common.param8, CommonPortamentoSwitch, 1, false);
+    set8(arpeggio->common.param8, ArpCommonSwitch, 1, false);
+
+    // 6. and 7. The voice's tempo and effects from a temporary set; the system's master EQ, master effect,
+    // audio inputs and A/D insertion.
+    TemporaryCoreModel* temporary = jobTools->createTemporaryModel();
+    (void)jobTools->loadVoiceFromTemporaryModel(temporary, content, 0);
+    ArpeggioParameterModel* temporaryArpeggio = jobTools->getTemporaryArpeggioModel(temporary);
+    if (!drum && temporaryArpeggio != nullptr)
+        set<unsigned short>(arpeggio->common.param16, ArpCommonTempo,
+                            Record::get(temporaryArpeggio->common.param16, ArpCommonTempo), true);
+    copyNode(system->masterEq, [&](ContSrv::Data& data, unsigned int image, unsigned int length)
+             { (void)Nodes::loadMasterEq(data, image, length, &multi->masterEq); });
+    copyNode(system->masterEffect, [&](ContSrv::Data& data, unsigned int image, unsigned int length)
+             { (void)Nodes::loadEffect(data, image, length, &multi->masterEffect); });
+    if (MultiParameterModel* temporaryMulti = jobTools->getTemporaryMultiModel(temporary))
+    {
+        copyNode(temporaryMulti->reverb, [&](ContSrv::Data& data, unsigned int image, unsigned int length)
+                 { (void)Nodes::loadEffect(data, image, length, &multi->reverb); });
+        copyNode(temporaryMulti->chorus, [&](ContSrv::Data& data, unsigned int image, unsigned int length)
+                 { (void)Nodes::loadEffect(data, image, length, &multi->chorus); });
+    }
+    for (unsigned short input = 0; input < system->getAudioInputPartSum(); ++input)
+    {
+        auto* from = system->audioInputPart(input);
+        auto* into = Nodes::audioInputPart(multi, input);
+        // The system's and the multi's input parts are taken over only where their images agree in size.
+        if (from != nullptr && into != nullptr &&
+            from->getMemorySize(ModelSrv::ModelPartIndex_All) ==
+                into->getMemorySize(ModelSrv::ModelPartIndex_All))
+            copyNode(*from, [&](ContSrv::Data& data, unsigned int image, unsigned int length)
+                     { (void)Nodes::loadPlain(data, image, length, into); });
+    }
+    if (system->adInsertion.getMemorySize(ModelSrv::ModelPartIndex_All) ==
+        multi->adInsertion.getMemorySize(ModelSrv::ModelPartIndex_All))
+        copyNode(system->adInsertion, [&](ContSrv::Data& data, unsigned int image, unsigned int length)
+                 { (void)Nodes::loadInsertion(data, image, length, &multi->adInsertion); });
+    jobTools->destroyTemporaryModel(temporary);
+
+    // 8. Part 0 plays the voice at full volume with the voice's own pan and sends.
+    MultiParameterModel::PartNode* first = Nodes::multiPart(multi, 0);
+    VoiceParameterModel* voice = getVceModel(0);
+    if (first != nullptr)
+    {
+        for (unsigned short leaf : multiPartParam8Indx)
+            set8(first->param8, leaf, Record::initial(first->param8, leaf), true);
+        set8(first->param8, PartSwitch, 1, true);
+        set8(first->param8, PartParamWithVoice, 1, true);
+        set8(first->param8, PartVolume, 127, true);
+        if (voice != nullptr)
+        {
+            set8(first->param8, PartPan, Record::get(voice->common.param8, VoicePan), true);
+            set8(first->param8, PartReverbSend, Record::get(voice->common.param8, VoiceReverbSend), true);
+            set8(first->param8, PartChorusSend, Record::get(voice->common.param8, VoiceChorusSend), true);
+        }
+
+        // 9. The voice itself.
+        jobTools->enableProgramChangeFromParamUpdate(0, false);
+        set8(first->voice, PartBankMsb, savedVoiceMsb_, false);
+        set8(first->voice, PartBankLsb, savedVoiceLsb_, false);
+        set8(first->voice, PartProgram, savedVoiceProgram_, false);
+        (void)reflectVoiceContents(content, 0, true);
+        jobTools->enableProgramChangeFromParamUpdate(0, true);
+    }
+
+    // 10. The target part on, the others off.
+    auto switchPart = [&](unsigned short p, unsigned char value, bool withVoice)
+    {
+        if (MultiParameterModel::PartNode* node = Nodes::multiPart(multi, p))
+        {
+            set8(node->param8, PartSwitch, value, false);
+            if (withVoice)
+                set8(node->param8, PartParamWithVoice, 1, false);
+        }
+    };
+    if (!drum)
+    {
+        switchPart(1, 1, true);
+        switchPart(2, 0, false);
+        switchPart(3, 0, false);
+    }
+    else
+    {
+        switchPart(1, 0, false);
+        switchPart(2, 0, false);
+        switchPart(3, 1, true);
+        ArpeggioParameterModel::PartNode& arp = arpeggio->part(3);
+        set8(arp.param8, ArpPartSwitch, 1, false);
+        set8(arp.param8, ArpPartHold, 2, false);
+        set8(arp.param8, ArpPartNoteMute, 1, false);
+    }
+}
+
+unsigned int PerfTryComparisonOfVoiceCtgrySrch::execEvent(EvtSrv::MemoryHolder* argument,
+                                                          EvtSrv::MemoryHolder*)
+{
+    if (!isStatePerformance())
+        return JOB::Result_CurrentStateError;
+    if (argument == nullptr)
+        return JOB::Result_NoneArgumentBufferError;
+    std::uint8_t cells[5] = {};
+    for (std::uint8_t& cell : cells)
+    {
+        if (!argument->readU8(cell))
+            return JOB::Result_ArgumentError;
+    }
+    const unsigned short p = target_;
+    MultiParameterModel* multi = getMltModel();
+    MultiParameterModel::PartNode* node = p < PartLimit ? Nodes::multiPart(multi, p) : nullptr;
+    ArpeggioParameterModel* arpeggio = getArpModel();
+    if (node == nullptr || arpeggio == nullptr)
+        return JOB::Result_ArgumentError;
+    const unsigned char msb = cells[0];
+    const unsigned char lsb = cells[1];
+    const unsigned char program = cells[2];
+    const unsigned int content = JobTools::getVoiceContentNumber(msb, lsb, program);
+
+    jobTools->suspendOutputMidi(GroupId_NoSysEx);
+    jobTools->enableProgramChangeFromParamUpdate(p, false);
+    set8(node->voice, PartBankMsb, msb, false);
+    set8(node->voice, PartBankLsb, lsb, false);
+    set8(node->voice, PartProgram, program, false);
+    (void)reflectVoiceContents(content, p, true);
+    jobTools->enableProgramChangeFromParamUpdate(p, true);
+    if (searchType_ == TypeDrum)
+    {
+        TemporaryCoreModel* temporary = jobTools->createTemporaryModel();
+        (void)jobTools->loadVoiceFromTemporaryModel(temporary, content, 0);
+        if (ArpeggioParameterModel* temporaryArpeggio = jobTools->getTemporaryArpeggioModel(temporary))
+            set<unsigned short>(arpeggio->common.param16, ArpCommonTempo,
+                                Record::get(temporaryArpeggio->common.param16, ArpCommonTempo), true);
+        ArpeggioParameterModel::PartNode& arp = arpeggio->part(p);
+        set8(arp.param8, ArpPartSwitch, 1, false);
+        set8(arp.param8, ArpPartHold, 2, false);
+        set8(arp.param8, ArpPartNoteMute, 1, false);
+        jobTools->destroyTemporaryModel(temporary);
+    }
+    else if (searchType_ == TypeSplit)
+    {
+        set8(multi->common.param8, CommonSplitSwitch, 1, false);
+        set8(multi->common.param8, CommonSplitPoint, cells[3], false);
+        set8(node->param8, PartSplitHiLo, cells[4], false);
+    }
+    jobTools->resumeOutputMidi();
+    return JOB::Result_Success;
+}
+
+unsigned int PerfTryComparisonOfVoiceCtgrySrch::execRecall(EvtSrv::MemoryHolder* argument,
+                                                           EvtSrv::MemoryHolder*)
+{
+    removeSplitUpdater();
+    if (!isStatePerformance())
+        return JOB::Result_CurrentStateError;
+    std::uint8_t a = 0;
+    std::uint8_t b = 0;
+    if (!argument->readU8(a) || !argument->readU8(b))
+        return JOB::Result_ArgumentError;
+    AdditionalParameterModel* additional = getAddModel();
+    if (additional == nullptr)
+        return JOB::Result_UnknownError;
+    unsigned int result = JOB::Result_Success;
+    if (searchType_ >= TypeLayer && searchType_ <= TypeDrum)
+    {
+        ContSrv::Data* buffer = getCompareBuffer(true);
+        if (a != 0)
+        {
+            if (origin_ == OriginVoice)
+            {
+                jobTools->enablePerfChangeFromParamUpdate(false);
+                set8(additional->performance.param8, PerfBankMsb, savedPerfMsb_, false);
+                set8(additional->performance.param8, PerfBankLsb, savedPerfLsb_, false);
+                set8(additional->performance.param8, PerfCurrentNumber, savedPerfNumber_, false);
+                jobTools->enablePerfChangeFromParamUpdate(true);
+            }
+            if (b != 0 && !isEmpty(*buffer))
+            {
+                result = recallPerformanceContents(buffer);
+                unsigned int mode = 0;
+                if (result == JOB::Result_Success && buffer->read(&mode) == 1)
+                    set8(additional->common.param8, CommonModeEditCompare, static_cast<unsigned char>(mode),
+                         false);
+            }
+            set8(additional->common.param8, CommonCurrentSelectPart, part_, false);
+        }
+        delCompareBuffer();
+    }
+    else if (searchType_ == TypeReplace)
+    {
+        if (a != 0)
+        {
+            ContSrv::Data* voice = getCompareBuffer(part_, true);
+            if (b != 0 && !isEmpty(*voice))
+            {
+                (void)recellBankProgramNumber(part_, false);
+                (void)recallVoiceContents(voice, part_);
+                jobTools->setEditFlagToVoice(part_);
+            }
+            else
+            {
+                (void)recellBankProgramNumber(part_, true);
+            }
+        }
+        delCompareBuffer(part_);
+    }
+    searchType_ = 0;
+    origin_ = 0;
+    return result;
+}
+
+unsigned int PerfTryComparisonOfVoiceCtgrySrch::recellBankProgramNumber(unsigned short part, bool load)
+{
+    MultiParameterModel::PartNode* node = part < PartLimit ? Nodes::multiPart(getMltModel(), part) : nullptr;
+    if (node == nullptr || jobTools == nullptr)
+        return JOB::Result_ArgumentError;
+    jobTools->enableProgramChangeFromParamUpdate(part, load);
+    jobTools->suspendOutputMidi(GroupId_Request);
+    set8(node->voice, PartBankMsb, savedVoiceMsb_, true);
+    set8(node->voice, PartBankLsb, savedVoiceLsb_, true);
+    set8(node->voice, PartProgram, savedVoiceProgram_, true);
+    jobTools->resumeOutputMidi();
+    jobTools->enableProgramChangeFromParamUpdate(part, true);
+    return JOB::Result_Success;
+}
+
+unsigned int PerfTryComparisonOfVoiceCtgrySrch::escapeBankProgramNumber(unsigned short part)
+{
+    MultiParameterModel::PartNode* node = part < PartLimit ? Nodes::multiPart(getMltModel(), part) : nullptr;
+    if (node == nullptr)
+        return JOB::Result_ArgumentError;
+    savedVoiceMsb_ = Record::get(node->voice, PartBankMsb);
+    savedVoiceLsb_ = Record::get(node->voice, PartBankLsb);
+    savedVoiceProgram_ = Record::get(node->voice, PartProgram);
+    return JOB::Result_Success;
+}
+
+ContSrv::Data* PerfTryComparisonOfVoiceCtgrySrch::getCompareBuffer(unsigned short part, bool rewind)
+{
+    std::unique_ptr<ContSrv::Data>& buffer = voiceBuffers_[part];
+    if (!buffer)
+        buffer = newLocalBuffer();
+    if (rewind)
+        (void)buffer->seekPayload(0);
+    return buffer.get();
+}
+
+void PerfTryComparisonOfVoiceCtgrySrch::delCompareBuffer(unsigned short part)
+{
+    voiceBuffers_.erase(part);
+}
+
+unsigned int PerfTryComparisonOfVoiceCtgrySrch::recallVoiceContents(ContSrv::Data* data, unsigned short part)
+{
+    if (data == nullptr || jobTools == nullptr)
+        return JOB::Result_UnknownError;
+    jobTools->changeStatusReflectVoiceExecut(true);
+    jobTools->suspendOutputMidi(GroupId_Transition);
+    const unsigned int result = recallVoiceData(data, part);
+    if (result == JOB::Result_Success)
+        reflectWaveformFiles(part);
+    jobTools->resumeOutputMidi();
+    jobTools->changeStatusReflectVoiceExecut(false);
+    return result;
+}
+
+} // namespace CMA

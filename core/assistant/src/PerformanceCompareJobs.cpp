@@ -1,0 +1,246 @@
+// Trying other performances against the one being edited, and the bracket of a performance category search.
+#include <cstdint>
+
+#include "../../jobs/src/ContentBlock.h"
+#include "../../jobs/src/MultiLeaves.h"
+#include "../../jobs/src/NodeRecord.h"
+#include "PerformanceLeaves.h"
+#include "assistant/JobResult.h"
+#include "assistant/PerformanceJobs.h"
+#include "cma/AdditionalModel.h"
+#include "contsrv/Data.h"
+#include "evtsrv/MemoryHolder.h"
+#include "jobs/JobTools.h"
+
+namespace CMA
+{
+
+namespace
+{
+
+using namespace MultiJobLeaf;
+using namespace PerfLeaf;
+
+void setPerf(AdditionalParameterModel& additional, unsigned short leaf, unsigned char value, bool force)
+{
+    Record::set(additional.performance.param8, leaf, value, force);
+}
+
+unsigned char getPerf(AdditionalParameterModel& additional, unsigned short leaf)
+{
+    return Record::get(additional.performance.param8, leaf);
+}
+
+} // namespace
+
+// --- PerfTryComparison ---
+
+PerfTryComparison::PerfTryComparison(JobTools* tools, unsigned int type)
+    : PerformanceRecallCompare(tools, type)
+{
+}
+PerfTryComparison::~PerfTryComparison() = default;
+
+unsigned int PerfTryComparison::execEvent(EvtSrv::MemoryHolder* argument, EvtSrv::MemoryHolder* reply)
+{
+    if (argument == nullptr)
+        return JOB::Result_NoneArgumentBufferError;
+    std::uint8_t msb = 0;
+    std::uint8_t lsb = 0;
+    std::uint8_t number = 0;
+    if (!argument->readU8(msb) || !argument->readU8(lsb) || !argument->readU8(number))
+        return JOB::Result_ArgumentError;
+    AdditionalParameterModel* additional = getAddModel();
+    if (additional == nullptr)
+        return JOB::Result_UnknownError;
+    unsigned char trying = 0;
+    (void)additional->performance.tryComparison.get(trying, false);
+    // The try begins implicitly.
+    if (trying == 1 && !active_)
+        (void)execEscape(argument, reply);
+
+    jobTools->enableCurrentNumberParamCorrect(false);
+    if (active_)
+        changeModelsSetting(true);
+    setPerf(*additional, PerfBankMsb, msb, true);
+    setPerf(*additional, PerfBankLsb, lsb, true);
+    setPerf(*additional, PerfProgramNumber, number, true);
+    if (active_)
+        changeModelsSetting(false);
+    jobTools->enableCurrentNumberParamCorrect(true);
+    return JOB::Result_Success;
+}
+
+unsigned int PerfTryComparison::execEscape(EvtSrv::MemoryHolder*, EvtSrv::MemoryHolder*)
+{
+    ContSrv::Data* buffer = getCompareBuffer(true);
+    if (active_)
+        return JOB::Result_Success;
+    active_ = true;
+    // A buffer that still holds an edit keeps it.
+    if (isStatePerformance() && isEmpty(*buffer))
+        escapeMultiData(buffer, PerformancePartSum);
+    (void)escapeBankProgramNumber();
+    changeModelsSetting(false);
+    (void)jobTools->setCompareStateFlag(true);
+    return JOB::Result_Success;
+}
+
+unsigned int PerfTryComparison::execRecall(EvtSrv::MemoryHolder*, EvtSrv::MemoryHolder*)
+{
+    ContSrv::Data* buffer = getCompareBuffer(true);
+    if (!active_)
+        return JOB::Result_Success;
+    active_ = false;
+    changeModelsSetting(true);
+    unsigned int result = JOB::Result_Success;
+    AdditionalParameterModel* additional = getAddModel();
+    if (isStatePerformance() && additional != nullptr)
+    {
+        (void)jobTools->setCurrentMultiNumber(getPerf(*additional, PerfCurrentNumber));
+        if (!isEmpty(*buffer))
+        {
+            (void)recellBankProgramNumber(false);
+            result = recallPerformanceContents(buffer);
+        }
+        else
+        {
+            (void)recellBankProgramNumber(true);
+        }
+    }
+    delCompareBuffer();
+    (void)jobTools->setCompareStateFlag(false);
+    return result;
+}
+
+unsigned int PerfTryComparison::recellBankProgramNumber(bool load)
+{
+    AdditionalParameterModel* additional = getAddModel();
+    if (additional == nullptr)
+        return JOB::Result_UnknownError;
+    jobTools->enableCurrentNumberParamCorrect(false);
+    jobTools->enablePerfChangeFromParamUpdate(load);
+    setPerf(*additional, PerfBankMsb, savedMsb_, true);
+    setPerf(*additional, PerfBankLsb, savedLsb_, true);
+    if (load)
+        setPerf(*additional, PerfProgramNumber, savedNumber_, true);
+    else
+        setPerf(*additional, PerfCurrentNumber, savedNumber_, false);
+    jobTools->enablePerfChangeFromParamUpdate(true);
+    jobTools->enableCurrentNumberParamCorrect(true);
+    return JOB::Result_Success;
+}
+
+unsigned int PerfTryComparison::escapeBankProgramNumber()
+{
+    AdditionalParameterModel* additional = getAddModel();
+    if (additional == nullptr)
+        return JOB::Result_UnknownError;
+    savedMsb_ = getPerf(*additional, PerfBankMsb);
+    savedLsb_ = getPerf(*additional, PerfBankLsb);
+    savedNumber_ = getPerf(*additional, PerfCurrentNumber);
+    return JOB::Result_Success;
+}
+
+// --- PerfTryComparisonOfCtgrySrch ---
+
+PerfTryComparisonOfCtgrySrch::PerfTryComparisonOfCtgrySrch(JobTools* tools, unsigned int type)
+    : PerformanceRecallCompare(tools, type)
+{
+}
+PerfTryComparisonOfCtgrySrch::~PerfTryComparisonOfCtgrySrch() = default;
+
+unsigned int PerfTryComparisonOfCtgrySrch::execEscape(EvtSrv::MemoryHolder* argument, EvtSrv::MemoryHolder*)
+{
+    ContSrv::Data* buffer = getCompareBuffer(true);
+    std::uint8_t flag = 0;
+    if (!argument->readU8(flag))
+        return JOB::Result_ArgumentError;
+    AdditionalParameterModel* additional = getAddModel();
+    if (flag != 0 && additional != nullptr &&
+        Record::get(additional->common.param8, CommonModeEditCompare) == 1)
+    {
+        Block::clear(*buffer);
+        escapeMultiData(buffer, PerformancePartSum);
+    }
+    (void)escapeBankProgramNumber();
+    (void)enableEscapeEditToRecallBuffer(false);
+    return JOB::Result_Success;
+}
+
+unsigned int PerfTryComparisonOfCtgrySrch::execRecall(EvtSrv::MemoryHolder* argument, EvtSrv::MemoryHolder*)
+{
+    ContSrv::Data* buffer = getCompareBuffer(true);
+    std::uint8_t a = 0;
+    std::uint8_t b = 0;
+    if (!argument->readU8(a) || !argument->readU8(b))
+        return JOB::Result_ArgumentError;
+    if (a == 0)
+    {
+        // The performance found stays; the saved edit goes to the edit recall.
+        if (!isEmpty(*buffer))
+            (void)copyEditToRecallBuffer(buffer);
+    }
+    else if (b != 0 && !isEmpty(*buffer))
+    {
+        (void)recellBankProgramNumber(false);
+        (void)recallPerformanceContents(buffer);
+        jobTools->setEditFlagToMulti();
+    }
+    else
+    {
+        (void)recellBankProgramNumber(true);
+    }
+    (void)enableEscapeEditToRecallBuffer(true);
+    delCompareBuffer();
+    return JOB::Result_Success;
+}
+
+unsigned int PerfTryComparisonOfCtgrySrch::recellBankProgramNumber(bool load)
+{
+    AdditionalParameterModel* additional = getAddModel();
+    if (additional == nullptr)
+        return JOB::Result_UnknownError;
+    jobTools->enablePerfChangeFromParamUpdate(load);
+    setPerf(*additional, PerfBankMsb, savedMsb_, true);
+    setPerf(*additional, PerfBankLsb, savedLsb_, true);
+    setPerf(*additional, load ? PerfProgramNumber : PerfCurrentNumber, savedNumber_, true);
+    jobTools->enablePerfChangeFromParamUpdate(true);
+    return JOB::Result_Success;
+}
+
+unsigned int PerfTryComparisonOfCtgrySrch::escapeBankProgramNumber()
+{
+    AdditionalParameterModel* additional = getAddModel();
+    if (additional == nullptr)
+        return JOB::Result_UnknownError;
+    savedMsb_ = getPerf(*additional, PerfBankMsb);
+    savedLsb_ = getPerf(*additional, PerfBankLsb);
+    savedNumber_ = getPerf(*additional, PerfCurrentNumber);
+    return JOB::Result_Success;
+}
+
+unsigned int PerfTryComparisonOfCtgrySrch::enableEscapeEditToRecallBuffer(bool on)
+{
+    JobReceiver* recall = getSubReceiver(EvtTyp_JobPerfRecall);
+    if (recall == nullptr)
+        return JOB::Result_Success;
+    JOB::ArgumentMemory arguments;
+    (void)arguments.writeU8(JOB::Operation_Execute);
+    (void)arguments.writeU8(on ? 1 : 0);
+    arguments.rewind();
+    std::uint8_t operation = 0;
+    (void)arguments.readU8(operation);
+    (void)recall->execEvent(&arguments, nullptr);
+    return JOB::Result_Success;
+}
+
+unsigned int PerfTryComparisonOfCtgrySrch::copyEditToRecallBuffer(ContSrv::Data* data)
+{
+    auto* recall = dynamic_cast<JobPerformanceRecall*>(getSubReceiver(EvtTyp_JobPerfRecall));
+    if (recall != nullptr && data != nullptr)
+        recall->setRecallBuffer(*data);
+    return JOB::Result_Success;
+}
+
+} // namespace CMA

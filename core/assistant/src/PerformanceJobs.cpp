@@ -1,0 +1,670 @@
+// The performance jobs: reflects, initialise, store, the compare buffer, the edit recall and the copies.
+#include "assistant/PerformanceJobs.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "../../jobs/src/ContentBlock.h"
+#include "../../jobs/src/JobToolsNodes.h"
+#include "../../jobs/src/MultiLeaves.h"
+#include "../../jobs/src/NodeRecord.h"
+#include "PerformanceLeaves.h"
+#include "assistant/JobResult.h"
+#include "assistant/ManagementTools.h"
+#include "cma/AdditionalModel.h"
+#include "cma/ArpeggioParameterModel.h"
+#include "cma/EffectNode.h"
+#include "cma/MultiModelTables.h"
+#include "cma/SystemModel.h"
+#include "contsrv/Constants.h"
+#include "contsrv/Data.h"
+#include "evtsrv/MemoryHolder.h"
+#include "jobs/JobTools.h"
+
+namespace CMA
+{
+
+namespace
+{
+
+using namespace MultiJobLeaf;
+using namespace PerfLeaf;
+
+constexpr unsigned short partLeafSum = 58;
+constexpr unsigned short voiceBankSum = 16;
+
+// Part copy codes.
+constexpr unsigned char CodeCommon = 0;
+constexpr unsigned char CodeFirstPart = 1;
+constexpr unsigned char CodeLastPart = 4;
+constexpr unsigned char CodeAdPart = 5;
+constexpr unsigned char CodeZNetPart = 6;
+
+bool readCells(EvtSrv::MemoryHolder& argument, std::uint8_t* cells, unsigned int count)
+{
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        if (!argument.readU8(cells[i]))
+            return false;
+    }
+    return true;
+}
+
+// The initial performance, through a job that is not registered.
+unsigned int initialPerformance(JobTools* tools)
+{
+    JobPerformanceInit scratch(tools);
+    return scratch.initPerformance(true, true, true, true, true, true, true);
+}
+
+// Passes over the record at the current offset; false when it is cut short.
+bool skipRecord(ContSrv::Data& data)
+{
+    unsigned int image = 0;
+    unsigned int length = 0;
+    return Record::take(data, image, length);
+}
+
+} // namespace
+
+bool PerfLeaf::userPerformance(unsigned char msb, unsigned char lsb, unsigned char number,
+                               unsigned int& content)
+{
+    unsigned short index = 0;
+    unsigned short count = 0;
+    if (!MultiParameterModel::getPerfBankSelectIndx(msb, lsb, index, count) || index >= count ||
+        number >= multiProgramNumberSum[index])
+        return false;
+    content = JobTools::getPerfContentNumber(msb, lsb, number);
+    return content != ContSrv::ContentNumber_Temporary;
+}
+
+// --- PerformanceReflect ---
+
+PerformanceReflect::PerformanceReflect(JobTools* tools, unsigned int type) : MultiReflect(tools, type) {}
+PerformanceReflect::~PerformanceReflect() = default;
+
+unsigned int PerformanceReflect::execEvent(EvtSrv::MemoryHolder* argument, EvtSrv::MemoryHolder*)
+{
+    if (!isStatePerformance())
+        return JOB::Result_CurrentStateError;
+    if (argument == nullptr)
+        return JOB::Result_NoneArgumentBufferError;
+    std::uint8_t cells[3] = {};
+    if (!readCells(*argument, cells, 3))
+        return JOB::Result_ArgumentError;
+    const unsigned int content = JobTools::getPerfContentNumber(cells[0], cells[1], cells[2]);
+    if (jobTools->isConnectMmsEventPort())
+        jobTools->sendMmsEventPortStopAllPlay(true, nullptr);
+    return reflectMultiContents(ContSrv::ContType_Performance, content, true);
+}
+
+unsigned int PerformanceReflect::preReflect(bool)
+{
+    return JOB::Result_Success;
+}
+
+unsigned int PerformanceReflect::postReflect(bool)
+{
+    return JOB::Result_Success;
+}
+
+unsigned int PerformanceReflect::initialize()
+{
+    return initialPerformance(jobTools);
+}
+
+// --- PerformanceCommonReflect ---
+
+PerformanceCommonReflect::PerformanceCommonReflect(JobTools* tools, unsigned int type)
+    : MultiReflect(tools, type)
+{
+}
+PerformanceCommonReflect::~PerformanceCommonReflect() = default;
+
+unsigned int PerformanceCommonReflect::execEvent(EvtSrv::MemoryHolder* argument, EvtSrv::MemoryHolder*)
+{
+    if (!isStatePerformance())
+        return JOB::Result_CurrentStateError;
+    if (argument == nullptr)
+        return JOB::Result_NoneArgumentBufferError;
+    std::uint8_t cells[4] = {};
+    if (!readCells(*argument, cells, 4))
+        return JOB::Result_ArgumentError;
+    return reflect(ContSrv::ContType_Performance,
+                   JobTools::getPerfContentNumber(cells[0], cells[1], cells[2]), true);
+}
+
+unsigned int PerformanceCommonReflect::initialize()
+{
+    return initialPerformance(jobTools);
+}
+
+unsigned int PerformanceCommonReflect::reflect(ContSrv::_ContType type, unsigned int number, bool full)
+{
+    const bool comparing = isStateCompare();
+    if (comparing)
+        changeModelsSetting(true);
+    const unsigned int result = reflectMultiCommonContents(type, number, full);
+    if (comparing)
+        changeModelsSetting(false);
+    else
+        jobTools->clearEditFlagToMulti();
+    return result;
+}
+
+// --- PerformancePartReflect ---
+
+PerformancePartReflect::PerformancePartReflect(JobTools* tools, unsigned int type) : MultiReflect(tools, type)
+{
+}
+PerformancePartReflect::~PerformancePartReflect() = default;
+
+unsigned int PerformancePartReflect::execEvent(EvtSrv::MemoryHolder* argument, EvtSrv::MemoryHolder*)
+{
+    if (!isStatePerformance())
+        return JOB::Result_CurrentStateError;
+    if (argument == nullptr)
+        return JOB::Result_NoneArgumentBufferError;
+    std::uint8_t part = 0;
+    std::uint8_t unused = 0;
+    if (!argument->readU8(part) || !argument->readU8(unused))
+        return JOB::Result_ArgumentError;
+    return reflect(part);
+}
+
+unsigned int PerformancePartReflect::reflect(unsigned char part)
+{
+    const bool comparing = isStateCompare();
+    if (part < PerformancePartSum)
+    {
+        if (comparing)
+            changeModelsSetting(true);
+        const unsigned int result = reflectMultiPartContents(part);
+        if (comparing)
+            changeModelsSetting(false);
+        else
+            jobTools->clearEditFlagToVoice(part);
+        return result;
+    }
+    if (part == JobTools::MetronomePart)
+    {
+        if (!comparing)
+            (void)jobTools->sendSysExGeneralOperateChangePerf();
+        return JOB::Result_Success;
+    }
+    return JOB::Result_ArgumentError;
+}
+
+// --- JobPerformanceInit ---
+
+JobPerformanceInit::JobPerformanceInit(JobTools* tools, unsigned int type) : MultiInitBase(tools, type) {}
+JobPerformanceInit::~JobPerformanceInit() = default;
+
+unsigned int JobPerformanceInit::execEvent(EvtSrv::MemoryHolder* argument, EvtSrv::MemoryHolder*)
+{
+    if (argument == nullptr)
+        return JOB::Result_NoneArgumentBufferError;
+    if (!isStatePerformance())
+        return JOB::Result_CurrentStateError;
+    jobTools->sendMmsEventPortStopArpeggio(true, nullptr);
+    std::uint8_t cells[7] = {};
+    if (!readCells(*argument, cells, 7))
+        return JOB::Result_ArgumentError;
+    jobTools->changeStatusReflectMultiExecut(true);
+    const unsigned int result = initPerformance(cells[0] != 0, cells[1] != 0, cells[2] != 0, cells[3] != 0,
+                                                cells[4] != 0, cells[5] != 0, cells[6] != 0);
+    jobTools->setEditFlagToMulti();
+    jobTools->changeStatusReflectMultiExecut(false);
+    return result;
+}
+
+unsigned int JobPerformanceInit::initPerformance(bool all, bool common, bool part1, bool part2, bool part3,
+                                                 bool part4, bool audio)
+{
+    if (jobTools == nullptr || getMltModel() == nullptr)
+        return JOB::Result_UnknownError;
+    jobTools->suspendOutputMidi(GroupId_Transition);
+    const bool parts[PerformancePartSum] = {part1, part2, part3, part4};
+    if (all || common)
+        initCommonBlock(true, true);
+    for (unsigned short part = 0; part < PerformancePartSum; ++part)
+    {
+        if (all || parts[part])
+            initPartBlock(part, false, true);
+    }
+    if (all || audio)
+        initAudioPartBlock(0, true);
+    if (all)
+        initAudioPartBlock(1, true);
+    jobTools->resumeOutputMidi();
+    return JOB::Result_Success;
+}
+
+void JobPerformanceInit::initPartBlockParam8(unsigned short part, MultiParameterModel::PartNode& node,
+                                             bool force)
+{
+    const unsigned short last = std::min<unsigned short>(partLeafSum, node.param8.getElementSum());
+    for (unsigned short leaf = 0; leaf < last; ++leaf)
+    {
+        unsigned char value = Record::initial(node.param8, leaf);
+        if (leaf == PartSwitch)
+            value = part == 0 ? 1 : 0;
+        Record::set(node.param8, leaf, value, force);
+    }
+}
+
+std::string JobPerformanceInit::getCommonDefaultName()
+{
+    return "InitializedPerform";
+}
+
+// --- JobPerformanceStore ---
+
+JobPerformanceStore::JobPerformanceStore(JobTools* tools, unsigned int type) : MultiStoreBase(tools, type) {}
+JobPerformanceStore::~JobPerformanceStore() = default;
+
+unsigned int JobPerformanceStore::execEvent(EvtSrv::MemoryHolder* argument, EvtSrv::MemoryHolder*)
+{
+    if (!isStatePerformance())
+        return JOB::Result_CurrentStateError;
+    if (argument == nullptr)
+        return JOB::Result_NoneArgumentBufferError;
+    std::uint8_t cells[3] = {};
+    if (!readCells(*argument, cells, 3))
+        return JOB::Result_ArgumentError;
+    unsigned int content = 0;
+    if (!userPerformance(cells[0], cells[1], cells[2], content))
+        return JOB::Result_ArgumentError;
+    std::uint8_t select = 0;
+    if (!argument->readU8(select))
+        return JOB::Result_ArgumentError;
+    const unsigned int result =
+        storeMultiContents(ContSrv::ContType_Performance, content, PerformancePartSum);
+    // A failed store leaves the edits shown as unsaved and the performance where it was.
+    if (result != JOB::Result_Success)
+        return result;
+    jobTools->clearEditFlagToMulti();
+    if (AdditionalParameterModel* additional = getAddModel())
+    {
+        Record::set(additional->performance.param8, PerfBankMsb, static_cast<unsigned char>(cells[0]), true);
+        Record::set(additional->performance.param8, PerfBankLsb, static_cast<unsigned char>(cells[1]), true);
+        Record::set(additional->performance.param8, PerfCurrentNumber, static_cast<unsigned char>(cells[2]),
+                    true);
+        if (select != 0)
+            Record::set(additional->performance.param8, PerfProgramNumber,
+                        static_cast<unsigned char>(cells[2]), true);
+    }
+    return result;
+}
+
+// --- PerformanceRecallCompare ---
+
+PerformanceRecallCompare::PerformanceRecallCompare(JobTools* tools, unsigned int type)
+    : PerformanceReflect(tools, type), buffer_(newLocalBuffer())
+{
+}
+PerformanceRecallCompare::~PerformanceRecallCompare() = default;
+
+unsigned int PerformanceRecallCompare::execOther(EvtSrv::MemoryHolder* argument, EvtSrv::MemoryHolder* reply,
+                                                 unsigned char operation)
+{
+    if (argument == nullptr)
+        return JOB::Result_NoneArgumentBufferError;
+    if (operation == JOB::Operation_Recall)
+        return execRecall(argument, reply);
+    if (operation == JOB::Operation_Escape)
+        return execEscape(argument, reply);
+    return JOB::Result_ArgumentError;
+}
+
+unsigned int PerformanceRecallCompare::execRecall(EvtSrv::MemoryHolder*, EvtSrv::MemoryHolder*)
+{
+    changeModelsSetting(true);
+    ContSrv::Data* buffer = getCompareBuffer(true);
+    jobTools->sendMmsEventPortStopArpeggio(true, nullptr);
+    unsigned int result = JOB::Result_DoNothing;
+    if (!isEmpty(*buffer))
+        result = recallPerformanceContents(buffer);
+    delCompareBuffer();
+    return result;
+}
+
+unsigned int PerformanceRecallCompare::execEscape(EvtSrv::MemoryHolder*, EvtSrv::MemoryHolder*)
+{
+    return escapeEditBuffer(false, true);
+}
+
+unsigned int PerformanceRecallCompare::escapeEditBuffer(bool withMode, bool reflectStored)
+{
+    ContSrv::Data* buffer = getCompareBuffer(true);
+    Block::clear(*buffer);
+    jobTools->sendMmsEventPortStopArpeggio(true, nullptr);
+    escapeMultiData(buffer, PerformancePartSum);
+    AdditionalParameterModel* additional = getAddModel();
+    if (withMode)
+        (void)buffer->write(static_cast<unsigned int>(
+            additional != nullptr ? Record::get(additional->common.param8, CommonModeEditCompare) : 0));
+    unsigned int result = JOB::Result_Success;
+    if (reflectStored && additional != nullptr)
+    {
+        unsigned int content = 0;
+        if (userPerformance(Record::get(additional->performance.param8, PerfBankMsb),
+                            Record::get(additional->performance.param8, PerfBankLsb),
+                            Record::get(additional->performance.param8, PerfCurrentNumber), content))
+            result = reflectMultiContents(ContSrv::ContType_Performance, content, false);
+    }
+    changeModelsSetting(false);
+    return result;
+}
+
+unsigned int PerformanceRecallCompare::recellEditBuffer(bool withMode, bool clear)
+{
+    changeModelsSetting(true);
+    ContSrv::Data* buffer = getCompareBuffer(true);
+    jobTools->sendMmsEventPortStopArpeggio(true, nullptr);
+    unsigned int result = JOB::Result_DoNothing;
+    if (!isEmpty(*buffer))
+    {
+        result = recallPerformanceContents(buffer);
+        unsigned int mode = 0;
+        AdditionalParameterModel* additional = getAddModel();
+        if (withMode && result == JOB::Result_Success && additional != nullptr && buffer->read(&mode) == 1)
+            Record::set(additional->common.param8, CommonModeEditCompare, static_cast<unsigned char>(mode),
+                        false);
+    }
+    if (clear)
+        delCompareBuffer();
+    return result;
+}
+
+unsigned int PerformanceRecallCompare::recallPerformanceContents(ContSrv::Data* data)
+{
+    unsigned int parts = 0;
+    return recallPerformanceContents(data, parts);
+}
+
+unsigned int PerformanceRecallCompare::recallPerformanceContents(ContSrv::Data* data, unsigned int& partCount)
+{
+    if (data == nullptr || jobTools == nullptr)
+        return JOB::Result_UnknownError;
+    jobTools->changeStatusReflectMultiExecut(true);
+    partCount = 0;
+    // A saved record that is not whole is refused before anything is written.
+    const unsigned int result = recallMultiData(data, partCount);
+    if (result == JOB::Result_Success)
+    {
+        for (unsigned short part = 0; part < partCount; ++part)
+            (void)reflectVoiceContents(getCurrentVoiceContentNumber(part), part, false);
+    }
+    jobTools->changeStatusReflectMultiExecut(false);
+    return result == JOB::Result_Success ? JOB::Result_Success : result;
+}
+
+unsigned int PerformanceRecallCompare::escapePerformanceContents(ContSrv::Data* data)
+{
+    if (data == nullptr)
+        return JOB::Result_UnknownError;
+    escapeMultiData(data, PerformancePartSum);
+    return JOB::Result_Success;
+}
+
+ContSrv::Data* PerformanceRecallCompare::getCompareBuffer(bool rewind)
+{
+    if (rewind)
+        (void)buffer_->seekPayload(0);
+    return buffer_.get();
+}
+
+void PerformanceRecallCompare::delCompareBuffer()
+{
+    Block::clear(*buffer_);
+}
+
+bool PerformanceRecallCompare::isEmpty(const ContSrv::Data& buffer)
+{
+    return buffer.payloadSize() == 0;
+}
+
+// --- JobPerformanceRecall ---
+
+JobPerformanceRecall::JobPerformanceRecall(JobTools* tools, unsigned int type)
+    : PerformanceRecallCompare(tools, type)
+{
+}
+JobPerformanceRecall::~JobPerformanceRecall() = default;
+
+unsigned int JobPerformanceRecall::execEvent(EvtSrv::MemoryHolder* argument, EvtSrv::MemoryHolder*)
+{
+    if (argument == nullptr)
+        return JOB::Result_NoneArgumentBufferError;
+    if (!isStatePerformance())
+        return JOB::Result_CurrentStateError;
+    std::uint8_t on = 0;
+    if (!argument->readU8(on))
+        return JOB::Result_ArgumentError;
+    enabled_ = on != 0;
+    return JOB::Result_Success;
+}
+
+unsigned int JobPerformanceRecall::execEscape(EvtSrv::MemoryHolder*, EvtSrv::MemoryHolder*)
+{
+    if (!enabled_)
+        return JOB::Result_CurrentStateError;
+    ContSrv::Data* buffer = getCompareBuffer(true);
+    Block::clear(*buffer);
+    escapeMultiData(buffer, PerformancePartSum);
+    return JOB::Result_Success;
+}
+
+unsigned int JobPerformanceRecall::execRecall(EvtSrv::MemoryHolder*, EvtSrv::MemoryHolder*)
+{
+    if (!enabled_)
+        return JOB::Result_CurrentStateError;
+    ContSrv::Data* buffer = getCompareBuffer(true);
+    if (isEmpty(*buffer))
+        return JOB::Result_Success;
+    (void)recallPerformanceContents(buffer);
+    jobTools->setEditFlagToMulti();
+    return JOB::Result_Success;
+}
+
+void JobPerformanceRecall::setRecallBuffer(const ContSrv::Data& data)
+{
+    (void)Block::copy(*getCompareBuffer(true), data);
+}
+
+// --- the copy bracket ---
+
+PerformanceCopyBase::PerformanceCopyBase(JobTools* tools, unsigned int type)
+    : PerformanceRecallCompare(tools, type)
+{
+}
+PerformanceCopyBase::~PerformanceCopyBase() = default;
+
+unsigned int PerformanceCopyBase::execEscape(EvtSrv::MemoryHolder*, EvtSrv::MemoryHolder*)
+{
+    compareActive_ = true;
+    ContSrv::Data* buffer = getCompareBuffer(true);
+    Block::clear(*buffer);
+    jobTools->sendMmsEventPortStopArpeggio(true, nullptr);
+    escapeMultiData(buffer, PerformancePartSum);
+    AdditionalParameterModel* additional = getAddModel();
+    (void)buffer->write(static_cast<unsigned int>(
+        additional != nullptr ? Record::get(additional->common.param8, CommonModeEditCompare) : 0));
+    changeModelsSetting(false);
+    (void)jobTools->setCompareStateFlag(true);
+    return JOB::Result_Success;
+}
+
+unsigned int PerformanceCopyBase::execRecall(EvtSrv::MemoryHolder*, EvtSrv::MemoryHolder*)
+{
+    compareActive_ = false;
+    const unsigned int result = recellEditBuffer(true, true);
+    (void)jobTools->setCompareStateFlag(false);
+    return result;
+}
+
+template <class Copy> unsigned int PerformanceCopyBase::inBracket(Copy copy)
+{
+    if (!compareActive_)
+        return copy();
+    // Every copy starts again from the performance saved at the begin.
+    (void)recellEditBuffer(true, false);
+    const unsigned int result = copy();
+    changeModelsSetting(false);
+    return result;
+}
+
+// --- JobPerformanceCopyPart ---
+
+JobPerformanceCopyPart::JobPerformanceCopyPart(JobTools* tools, unsigned int type)
+    : PerformanceCopyBase(tools, type)
+{
+}
+JobPerformanceCopyPart::~JobPerformanceCopyPart() = default;
+
+unsigned int JobPerformanceCopyPart::execEvent(EvtSrv::MemoryHolder* argument, EvtSrv::MemoryHolder*)
+{
+    if (!isStatePerformance())
+        return JOB::Result_CurrentStateError;
+    if (argument == nullptr)
+        return JOB::Result_NoneArgumentBufferError;
+    std::uint8_t cells[6] = {};
+    if (!readCells(*argument, cells, 6))
+        return JOB::Result_ArgumentError;
+    return inBracket(
+        [&] { return execCopyPart(cells[0] != 0, cells[1], cells[2], cells[3], cells[4], cells[5]); });
+}
+
+unsigned int JobPerformanceCopyPart::execCopyPart(bool fromCurrent, unsigned char msb, unsigned char lsb,
+                                                  unsigned char number, unsigned char source,
+                                                  unsigned char destination)
+{
+    if (fromCurrent && source == destination)
+        return JOB::Result_ArgumentError;
+    const auto isPart = [](unsigned char code) { return code >= CodeFirstPart && code <= CodeLastPart; };
+    const auto isAudio = [](unsigned char code) { return code == CodeAdPart || code == CodeZNetPart; };
+    const bool known = (source == CodeCommon && destination == CodeCommon) ||
+                       (isPart(source) && isPart(destination)) || (isAudio(source) && isAudio(destination));
+    // A pairing outside the table reads nothing.
+    if (!known)
+        return JOB::Result_ArgumentError;
+
+    Block::Local scratch;
+    if (fromCurrent)
+    {
+        escapeMultiData(&scratch.data, PerformancePartSum);
+        (void)scratch.data.seekPayload(0);
+    }
+    else
+    {
+        unsigned int content = 0;
+        if (!userPerformance(msb, lsb, number, content))
+            return JOB::Result_ArgumentError;
+        const unsigned int result = getMultiData(ContSrv::ContType_Performance, content, scratch.data, true);
+        if (result != JOB::Result_Success)
+            return result;
+    }
+    if (source == CodeCommon)
+        return copyCommonToCommon(&scratch.data);
+    if (isPart(source))
+        return copyPartToPart(&scratch.data, static_cast<unsigned short>(source - CodeFirstPart),
+                              static_cast<unsigned short>(destination - CodeFirstPart));
+    if (source == CodeAdPart)
+        return copyADPartToAudioPart(&scratch.data, static_cast<unsigned short>(destination - CodeAdPart));
+    return copyZNetPartToAudioPart(&scratch.data, static_cast<unsigned short>(destination - CodeAdPart));
+}
+
+// --- JobPerformanceCopyVoice ---
+
+JobPerformanceCopyVoice::JobPerformanceCopyVoice(JobTools* tools, unsigned int type)
+    : PerformanceCopyBase(tools, type)
+{
+}
+JobPerformanceCopyVoice::~JobPerformanceCopyVoice() = default;
+
+unsigned int JobPerformanceCopyVoice::execEvent(EvtSrv::MemoryHolder* argument, EvtSrv::MemoryHolder*)
+{
+    if (!isStatePerformance())
+        return JOB::Result_CurrentStateError;
+    if (argument == nullptr)
+        return JOB::Result_NoneArgumentBufferError;
+    std::uint8_t cells[7] = {};
+    if (!readCells(*argument, cells, 7))
+        return JOB::Result_ArgumentError;
+    return inBracket(
+        [&]
+        {
+            return execCopyVoice(cells[0], cells[1], cells[2], cells[3] != 0, cells[4] != 0, cells[5] != 0,
+                                 cells[6] != 0);
+        });
+}
+
+unsigned int JobPerformanceCopyVoice::execCopyVoice(unsigned char msb, unsigned char lsb,
+                                                    unsigned char program, bool chorus, bool reverb,
+                                                    bool masterEffect, bool masterEq)
+{
+    MultiParameterModel* multi = getMltModel();
+    SystemParameterModel* system = getSysModel();
+    if (jobTools == nullptr || multi == nullptr || system == nullptr)
+        return JOB::Result_UnknownError;
+    unsigned int result = JOB::Result_DoNothing;
+    if (chorus || reverb)
+    {
+        unsigned short bank = voiceBankSum;
+        for (unsigned short i = 0; i < voiceBankSum; ++i)
+        {
+            if (voiceBankSelTable[i].msb == msb && voiceBankSelTable[i].lsb == lsb)
+                bank = i;
+        }
+        if (bank == voiceBankSum || program >= voiceProgramNumberSum[bank])
+            return JOB::Result_ArgumentError;
+        Block::Local voice;
+        result = getVoiceData(JobTools::getVoiceContentNumber(msb, lsb, program), voice.data, true);
+        if (!jobTools->voiceSearchHead(&voice.data, JobTools::SearchPos_Reverb, 0))
+        {
+            result = JOB::Result_ArgumentError;
+        }
+        else
+        {
+            if (reverb)
+                (void)jobTools->deserializeDataToMultiReverbNode(&voice.data, 0);
+            else
+                (void)skipRecord(voice.data);
+            if (chorus)
+                (void)jobTools->deserializeDataToMultiChorusNode(&voice.data, 0);
+            else
+                (void)skipRecord(voice.data);
+        }
+    }
+
+    // The system's node into the multi's, through a record of its own.
+    auto copySystemNode = [&](ModelSrv::ModelPart& from, auto load)
+    {
+        Block::Local record;
+        unsigned int length = 0;
+        (void)Record::write(record.data, from, length);
+        (void)record.data.seekPayload(0);
+        unsigned int image = 0;
+        if (Record::take(record.data, image, length))
+            load(record.data, image, length);
+    };
+    if (masterEq)
+    {
+        copySystemNode(system->masterEq, [&](ContSrv::Data& data, unsigned int image, unsigned int length)
+                       { (void)Nodes::loadMasterEq(data, image, length, &multi->masterEq); });
+        if (result == JOB::Result_DoNothing)
+            result = JOB::Result_Success;
+    }
+    if (masterEffect)
+    {
+        copySystemNode(system->masterEffect, [&](ContSrv::Data& data, unsigned int image, unsigned int length)
+                       { (void)Nodes::loadEffect(data, image, length, &multi->masterEffect); });
+        if (result == JOB::Result_DoNothing)
+            result = JOB::Result_Success;
+    }
+    return result;
+}
+
+} // namespace CMA
