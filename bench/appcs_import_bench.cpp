@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "OlderFileBuilder.h"
+#include "cma/SystemModel.h"
 #include "contsrv/Data.h"
+#include "convert/ContentConverter.h"
 #include "evtsrv/EventPortManager.h"
 #include "station/BrindleProjectFile.h"
 #include "station/StationServer.h"
@@ -150,5 +152,50 @@ void BM_ReadAndExtractOlderVoices(benchmark::State& state)
     reportWireRatio(state, seconds, bytes.size());
 }
 BENCHMARK(BM_ReadAndExtractOlderVoices)->Unit(benchmark::kMillisecond);
+
+// An older all-data file's 32 multis and its system settings, converted one after the other as an import
+// does; wire_ratio against the bytes of the 32 multi and one system structures.
+constexpr int kMultis = 32;
+
+void BM_ConvertOlderMultisAndSystem(benchmark::State& state)
+{
+    Station station;
+    ContentConverter converter(&station.manager, nullptr, CMA::SystemModelSpec{0, 2, 2, 8, 3});
+    std::vector<Bytes> multis;
+    for (int i = 0; i < kMultis; ++i)
+    {
+        Bytes b = voiceBytes(1483, i);
+        for (int part = 0; part < 16; ++part)
+            b[365 + 58 * part + 31] =
+                static_cast<std::uint8_t>(part % 2 == 0 ? 3 : 1); // half use the arpeggio
+        multis.push_back(std::move(b));
+    }
+    const Bytes system = voiceBytes(1556, 7);
+    const std::size_t bytes = kMultis * 1483 + system.size();
+    double seconds = 0;
+    int converted = 0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        converted = 0;
+        for (const Bytes& multi : multis)
+        {
+            auto source = asData(multi);
+            Data target;
+            converted += converter.convertMultiForBrindle(*source, target) == ContRes_Success ? 1 : 0;
+            benchmark::DoNotOptimize(target.payloadBytes());
+        }
+        auto source = asData(system);
+        Data target;
+        converted += converter.convertSystemForBrindle(*source, target) == ContRes_Success ? 1 : 0;
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    if (converted != kMultis + 1)
+        state.SkipWithError("conversion failed");
+    state.counters["converted"] = converted;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+    reportWireRatio(state, seconds, bytes);
+}
+BENCHMARK(BM_ConvertOlderMultisAndSystem)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -117,10 +117,13 @@ unsigned int StationServer::createDataFilename(_ContType type, std::uint32_t num
 
 unsigned int StationServer::convertFromSennet(_ContType type, Data& in, Data& out)
 {
-    // The Sennet system block is converted by the system conversion, which is not built yet.
-    if (type == ContType_System)
+    // The Sennet line differs from the older family only in its system block.
+    if (type != ContType_System)
+        return convertFromBrindle(type, in, out);
+    if (!converter)
         return ContRes_DoNothing;
-    return convertFromBrindle(type, in, out);
+    std::lock_guard<std::mutex> lock(conversionMutex);
+    return converter->convertSystemForSennet(in, out);
 }
 
 unsigned int StationServer::convertFromBrindle(_ContType type, Data& in, Data& out)
@@ -158,8 +161,21 @@ unsigned int StationServer::convertFromBrindle(_ContType type, Data& in, Data& o
         case ContType_Song:
             result = SequenceConverter::convertSongForBrindle(in, out);
             break;
+        case ContType_MultiTemplate:
+        case ContType_PatternMulti:
+        case ContType_SongMulti:
+            result = converter->convertMultiForBrindle(in, out);
+            break;
+        case ContType_Master:
+            result = converter->convertMasterForBrindle(in, out);
+            break;
+        case ContType_Performance:
+            result = converter->convertPerformanceForBrindle(in, out);
+            break;
+        case ContType_System:
+            result = converter->convertSystemForBrindle(in, out);
+            break;
         default:
-            // Multis, masters, performances and systems: their conversions are not built yet.
             break;
         }
     }
@@ -186,8 +202,20 @@ unsigned int StationServer::convertFromWendle(_ContType type, Data& in, Data& ou
             result = ContRes_Success;
             break;
         case ContType_Arpeggio:
-            // The single model's user arpeggios have the older family's form.
+            // The single model's user arpeggios and performances have the older family's form.
             result = SequenceConverter::convertArpeggioForBrindle(in, out);
+            break;
+        case ContType_Performance:
+            result = converter->convertPerformanceForBrindle(in, out);
+            break;
+        case ContType_MultiTemplate:
+            result = converter->convertMultiForWendle(in, out);
+            break;
+        case ContType_Master:
+            result = converter->convertMasterForWendle(in, out);
+            break;
+        case ContType_System:
+            result = converter->convertSystemForWendle(in, out);
             break;
         default:
             break;
@@ -207,6 +235,20 @@ unsigned int StationServer::convertFromFerruleV100(_ContType type, Data& in, Dat
         {
         case ContType_Voice:
             result = converter->convertVoiceForFerrule(in, out);
+            break;
+        case ContType_MultiTemplate:
+        case ContType_PatternMulti:
+        case ContType_SongMulti:
+            result = converter->convertMultiForFerrule(in, out);
+            break;
+        case ContType_Master:
+            result = converter->convertMasterForFerrule(in, out);
+            break;
+        case ContType_Performance:
+            result = converter->convertPerformanceForFerrule(in, out);
+            break;
+        case ContType_System:
+            result = converter->convertSystemForFerrule(in, out);
             break;
         case ContType_Arpeggio:
         case ContType_Pattern:

@@ -122,9 +122,10 @@ TEST_F(StationServerTest, ConversionSlotsDispatchByFamilyAndType)
     }
 }
 
-// Older arpeggios, patterns and songs reach the sequence conversion: a five-byte source is far shorter than
-// any of their structures, so each is refused by the conversion itself and nothing is written.
-TEST_F(StationServerTest, OlderSequencesReachTheSequenceConversion)
+// Older and sibling multis, masters, performances, systems, arpeggios, patterns and songs reach their
+// conversions: a five-byte source is far shorter than any of their structures, so each is refused by the
+// conversion itself (never DoNothing) and nothing is written.
+TEST_F(StationServerTest, ForeignContentReachesItsConversion)
 {
     const Bytes bytes = {9, 8, 7, 6, 5};
     struct Case
@@ -139,6 +140,20 @@ TEST_F(StationServerTest, OlderSequencesReachTheSequenceConversion)
         {"Brindle song", &StationServer::convertFromBrindle, ContType_Song},
         {"Sennet song", &StationServer::convertFromSennet, ContType_Song},
         {"Wendle arpeggio", &StationServer::convertFromWendle, ContType_Arpeggio},
+        {"Brindle multi", &StationServer::convertFromBrindle, ContType_MultiTemplate},
+        {"Brindle song multi", &StationServer::convertFromBrindle, ContType_SongMulti},
+        {"Brindle master", &StationServer::convertFromBrindle, ContType_Master},
+        {"Brindle performance", &StationServer::convertFromBrindle, ContType_Performance},
+        {"Brindle system", &StationServer::convertFromBrindle, ContType_System},
+        {"Sennet system", &StationServer::convertFromSennet, ContType_System},
+        {"Wendle multi", &StationServer::convertFromWendle, ContType_MultiTemplate},
+        {"Wendle master", &StationServer::convertFromWendle, ContType_Master},
+        {"Wendle performance", &StationServer::convertFromWendle, ContType_Performance},
+        {"Wendle system", &StationServer::convertFromWendle, ContType_System},
+        {"sibling pattern multi", &StationServer::convertFromFerruleV100, ContType_PatternMulti},
+        {"sibling master", &StationServer::convertFromFerruleV100, ContType_Master},
+        {"sibling performance", &StationServer::convertFromFerruleV110, ContType_Performance},
+        {"sibling system", &StationServer::convertFromFerruleV100, ContType_System},
     };
     for (const Case& c : cases)
     {

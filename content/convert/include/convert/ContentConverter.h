@@ -60,6 +60,21 @@ public:
     unsigned int convertVoiceForFerrule(Data& source, Data& target);
     unsigned int convertVoiceForFerruleModule(Data& source, Data& target);
 
+    // Performances (older family; the sibling family's are its multis), multis, masters and system settings.
+    // The older forms refuse a payload shorter than their structure with ContRes_BadFileFormat.
+    unsigned int convertPerformanceForBrindle(Data& source, Data& target);
+    unsigned int convertPerformanceForFerrule(Data& source, Data& target);
+    unsigned int convertMultiForBrindle(Data& source, Data& target);
+    unsigned int convertMultiForWendle(Data& source, Data& target);
+    unsigned int convertMultiForFerrule(Data& source, Data& target);
+    unsigned int convertMasterForBrindle(Data& source, Data& target);
+    unsigned int convertMasterForWendle(Data& source, Data& target);
+    unsigned int convertMasterForFerrule(Data& source, Data& target);
+    unsigned int convertSystemForBrindle(Data& source, Data& target);
+    unsigned int convertSystemForSennet(Data& source, Data& target);
+    unsigned int convertSystemForWendle(Data& source, Data& target);
+    unsigned int convertSystemForFerrule(Data& source, Data& target);
+
     // Older-family waveform headers (a big-endian 16-bit count, then 64-byte headers) into keybanks.
     unsigned int convertWaveformForBrindle(Data& source, WaveformData& target);
 
