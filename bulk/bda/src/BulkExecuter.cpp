@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "BlockExecuters.h"
 #include "Report.h"
 #include "modelsrv/ModelLeaf.h"
 #include "modelsrv/ModelParameters.h"
@@ -292,7 +293,7 @@ BulkExecuterCreator::BulkExecuterCreator(EvtSrv::EventPortManager*, JobReceiverL
             executers_[slot] = std::make_unique<BulkExecuterHeader>(context);
         else if (slot == Footer)
             executers_[slot] = std::make_unique<BulkExecuterFooter>(context);
-        else
+        else if (!(executers_[slot] = Detail::makeBlockExecuter(slot, context)))
             executers_[slot] = std::make_unique<BulkExecuter>(context, slotSizes[slot]);
     }
 }
