@@ -1,5 +1,6 @@
 #include "BlockExecuters.h"
 
+#include "bda/MasterRemoteBlocks.h"
 #include "bda/SystemBlocks.h"
 
 namespace BDA::Detail
@@ -9,6 +10,15 @@ std::unique_ptr<BulkExecuter> makeBlockExecuter(std::size_t slot, const BulkExec
 {
     switch (slot)
     {
+    // Master and remote templates.
+    case 43:
+        return std::make_unique<BulkExecuterMasterCommon>(context);
+    case 44:
+        return std::make_unique<BulkExecuterMasterZone>(context);
+    case 45:
+        return std::make_unique<BulkExecuterRemoteCommon>(context);
+    case 46:
+        return std::make_unique<BulkExecuterRemoteController>(context);
     // System memory.
     case 47:
         return std::make_unique<BulkExecuterSystemCommon>(context);

@@ -21,6 +21,7 @@ enum class Coding : unsigned char
     Pair14,   // two bytes of seven bits, high first
     Pair8,    // two bytes: the value's top bit, then its low seven bits
     Nibble2,  // two bytes of four bits, high first
+    Low4,     // the low four bits of a byte shared with flags; a request ors them in
 };
 
 // Which array of the block's owner a run reaches.
@@ -48,6 +49,7 @@ constexpr unsigned short width(Coding coding)
     {
     case Coding::Byte:
     case Coding::Flag:
+    case Coding::Low4:
         return 1;
     case Coding::Pair14:
     case Coding::Pair8:
@@ -90,6 +92,8 @@ inline std::uint32_t decode(Coding coding, const unsigned char* bytes, unsigned 
         return ((bytes[0] << 7) | (bytes[1] & 0x7Fu)) & 0xFFu;
     case Coding::Nibble2:
         return ((bytes[0] & 0x0Fu) << 4) | (bytes[1] & 0x0Fu);
+    case Coding::Low4:
+        return bytes[0] & 0x0Fu;
     }
     return 0;
 }
@@ -123,6 +127,9 @@ inline void encode(Coding coding, std::uint32_t value, unsigned char* bytes, uns
     case Coding::Nibble2:
         bytes[0] = static_cast<unsigned char>((value >> 4) & 0x0F);
         bytes[1] = static_cast<unsigned char>(value & 0x0F);
+        return;
+    case Coding::Low4:
+        bytes[0] = static_cast<unsigned char>(bytes[0] | (value & 0x0F));
         return;
     }
 }
