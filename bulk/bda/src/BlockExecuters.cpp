@@ -1,6 +1,7 @@
 #include "BlockExecuters.h"
 
 #include "bda/MasterRemoteBlocks.h"
+#include "bda/MultiBlocks.h"
 #include "bda/SystemBlocks.h"
 
 namespace BDA::Detail
@@ -10,6 +11,48 @@ std::unique_ptr<BulkExecuter> makeBlockExecuter(std::size_t slot, const BulkExec
 {
     switch (slot)
     {
+    // Reverb and chorus of the normal and the drum voice.
+    case 3:
+    case 13:
+        return std::make_unique<BulkExecuterVoiceCommonRev>(context);
+    case 4:
+    case 14:
+        return std::make_unique<BulkExecuterVoiceCommonCho>(context);
+    // Multi and performance.
+    case 21:
+        return std::make_unique<BulkExecuterMultiCommon>(context);
+    case 32:
+        return std::make_unique<BulkExecuterPerfCommon>(context);
+    case 22:
+    case 33:
+        return std::make_unique<BulkExecuterVoiceCommonRev>(context);
+    case 23:
+    case 34:
+        return std::make_unique<BulkExecuterVoiceCommonCho>(context);
+    case 24:
+    case 25:
+    case 35:
+    case 36:
+        return std::make_unique<BulkExecuterMultiCommonInsAB>(context);
+    case 26:
+    case 37:
+        return std::make_unique<BulkExecuterMultiCommonMeq>(context);
+    case 27:
+    case 38:
+        return std::make_unique<BulkExecuterMultiCommonMef>(context);
+    case 28:
+    case 39:
+        return std::make_unique<BulkExecuterMultiCommonArp>(context);
+    case 29:
+        return std::make_unique<BulkExecuterMultiPart>(context);
+    case 40:
+        return std::make_unique<BulkExecuterPerfPart>(context);
+    case 30:
+    case 41:
+        return std::make_unique<BulkExecuterMultiPartArp>(context);
+    case 31:
+    case 42:
+        return std::make_unique<BulkExecuterMultiPartAd>(context);
     // Master and remote templates.
     case 43:
         return std::make_unique<BulkExecuterMasterCommon>(context);

@@ -67,7 +67,8 @@ constexpr std::uint32_t extent(Layout layout)
     std::uint32_t end = 0;
     for (const Run& run : layout)
     {
-        const std::uint32_t last = run.firstByte + run.count * width(run.coding);
+        const std::uint32_t last =
+            run.firstByte + (run.coding == Coding::Flag ? 1u : run.count * width(run.coding));
         end = last > end ? last : end;
     }
     return end;
@@ -157,19 +158,22 @@ inline void transfer(Layout layout, ModelSrv::ModelParameters<unsigned char>* na
 {
     for (const Run& run : layout)
     {
-        const unsigned short step = width(run.coding);
+        // A run of flags walks the bits of one byte; other runs walk consecutive byte places.
+        const bool flags = run.coding == Coding::Flag;
+        const unsigned short step = flags ? 0 : width(run.coding);
         for (unsigned short i = 0; i < run.count; ++i)
         {
             unsigned char* bytes = data + run.firstByte + i * step;
             const auto leaf = static_cast<unsigned short>(run.firstLeaf + i);
+            const auto bit = static_cast<unsigned char>(flags ? run.bit + i : run.bit);
             if (run.array == Array::Wide)
             {
                 if (wide != nullptr)
-                    carry(*wide, leaf, run.coding, run.bit, bytes, direction);
+                    carry(*wide, leaf, run.coding, bit, bytes, direction);
             }
             else if (narrow != nullptr)
             {
-                carry(*narrow, leaf, run.coding, run.bit, bytes, direction);
+                carry(*narrow, leaf, run.coding, bit, bytes, direction);
             }
         }
     }

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "BdaTestSupport.h"
+#include "BlockTestSupport.h"
 #include "cma/MasterParameterModel.h"
 #include "cma/RemoteParameterModel.h"
 
@@ -23,83 +23,20 @@ constexpr std::size_t MasterZoneSlot = 44;
 constexpr std::size_t RemoteCommonSlot = 45;
 constexpr std::size_t RemoteControllerSlot = 46;
 
-template <unsigned int N> std::string text(ModelSrv::ModelLeafString<N>& leaf)
-{
-    char buffer[N] = {};
-    (void)leaf.getFromServer(buffer, ModelSrv::ModelPartIndex_All, leaf.getRoot(), false);
-    return std::string(buffer, strnlen(buffer, N));
-}
+using BdaTest::text;
 
-class MasterRemoteBlocks : public BdaTest::EngineTest
+class MasterRemoteBlocks : public BdaTest::BlockTest
 {
 protected:
     MasterRemoteBlocks()
     {
-        creator = std::make_unique<BDA::BulkExecuterCreator>(&manager, &jobReceivers, tools.get(), nullptr,
-                                                             work.get());
-        creator->sharedState().serverModel = true;
         // The live edit buffers start as the instrument's: every leaf in its range.
         core.master()->initialize(false);
         core.remote()->initialize(false);
     }
 
-    BDA::BulkExecuter& executer(std::size_t slot, unsigned char hi, unsigned char mid,
-                                BDA::BulkBlockType type, unsigned char index = 0)
-    {
-        BDA::BulkExecuter& e = *creator->getExecuter(slot);
-        e.set(BDA::Address(hi, mid, 0x00), type, index);
-        return e;
-    }
-    static std::uint32_t put(BDA::BulkExecuter& e, Bytes& data)
-    {
-        return e.execBulkBlock(data.data(), static_cast<std::uint32_t>(data.size()), BDA::IS_BULK_DUMP);
-    }
-    static std::uint32_t take(BDA::BulkExecuter& e, Bytes& data)
-    {
-        return e.execBulkBlock(data.data(), static_cast<std::uint32_t>(data.size()), BDA::IS_BULK_REQ);
-    }
-
-    // Requests a group and answers the dumps sent, header to footer.
-    std::vector<Bytes> requestGroup(unsigned char mid)
-    {
-        bridge->sent.clear();
-        EXPECT_EQ(receive(BdaTest::request(0x0E, mid, 0x00)), 1u);
-        std::vector<Bytes> out = sentBytes();
-        bridge->sent.clear();
-        return out;
-    }
-    // Sends a group back into the engine; every message must be taken.
-    void sendGroup(const std::vector<Bytes>& group)
-    {
-        for (const Bytes& message : group)
-        {
-            (void)receive(message);
-            EXPECT_FALSE(BDA::isBulkError(engine->lastBulkResult()))
-                << std::hex << engine->lastBulkResult() << " at " << int(message[7]) << " "
-                << int(message[8]);
-        }
-        bridge->sent.clear();
-    }
-    // Changes data byte `offset` of the group's message at `address` and puts its checksum right.
-    static void change(std::vector<Bytes>& group, unsigned char hi, unsigned char mid, std::size_t offset,
-                       const Bytes& bytes)
-    {
-        for (Bytes& message : group)
-        {
-            if (message[7] != hi || message[8] != mid)
-                continue;
-            Bytes data(message.begin() + 10, message.end() - 2);
-            std::copy(bytes.begin(), bytes.end(), data.begin() + static_cast<long>(offset));
-            message = BdaTest::dump(hi, mid, 0x00, data);
-            return;
-        }
-        ADD_FAILURE() << "no block " << int(hi) << " " << int(mid);
-    }
-
     CMA::MasterParameterModel& master() { return *core.master(); }
     CMA::RemoteParameterModel& remote() { return *core.remote(); }
-
-    std::unique_ptr<BDA::BulkExecuterCreator> creator;
 };
 
 } // namespace
@@ -246,27 +183,27 @@ TEST_F(MasterRemoteBlocks, AMasterGroupTravelsBothWays)
 {
     makeEngine();
     general.changeStateMaster(StmcSrv::StateTyp_MasterOn);
-    std::vector<Bytes> group = requestGroup(0x7F);
+    std::vector<Bytes> group = requestGroup(0x0E, 0x7F);
     ASSERT_EQ(group.size(), 7u);
     change(group, 0x33, 0x00, 0, {'D', 'u', 'o'});
     change(group, 0x32, 0x02, 0, {0x3A});
     sendGroup(group);
     EXPECT_EQ(text(master().common.nameLeaf).substr(0, 3), "Duo");
     EXPECT_EQ(get8(master().zone.getElement(2)->param8, 0), 10);
-    EXPECT_EQ(requestGroup(0x7F), group);
+    EXPECT_EQ(requestGroup(0x0E, 0x7F), group);
 }
 
 TEST_F(MasterRemoteBlocks, ARemoteGroupTravelsBothWays)
 {
     makeEngine();
-    std::vector<Bytes> group = requestGroup(0x6F);
+    std::vector<Bytes> group = requestGroup(0x0E, 0x6F);
     ASSERT_EQ(group.size(), 15u);
     change(group, 0x01, 0x00, 0, {'D', 'A', 'W', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     change(group, 0x01, 0x1B, 24, {0x4A});
     sendGroup(group);
     EXPECT_EQ(text(remote().common.templateName), "DAW");
     EXPECT_EQ(get8(remote().controllers.getElement(11)->param8, 0), 0x4A);
-    EXPECT_EQ(requestGroup(0x6F), group);
+    EXPECT_EQ(requestGroup(0x0E, 0x6F), group);
 }
 
 } // namespace master_remote_blocks_test
