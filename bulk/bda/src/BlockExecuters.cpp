@@ -3,6 +3,7 @@
 #include "bda/MasterRemoteBlocks.h"
 #include "bda/MultiBlocks.h"
 #include "bda/SystemBlocks.h"
+#include "bda/VoiceBlocks.h"
 
 namespace BDA::Detail
 {
@@ -11,6 +12,31 @@ std::unique_ptr<BulkExecuter> makeBlockExecuter(std::size_t slot, const BulkExec
 {
     switch (slot)
     {
+    // Normal voice (the sizes are the creator's).
+    case 2:
+    case 12:
+        return std::make_unique<BulkExecuterVoiceCommon>(context, BulkExecuterCreator::slotDataSize(slot));
+    case 5:
+    case 6:
+    case 15:
+    case 16:
+        return std::make_unique<BulkExecuterVoiceCommonInsAB>(context);
+    case 7:
+    case 17:
+        return std::make_unique<BulkExecuterVoiceCommonInsL>(context);
+    case 8:
+    case 18:
+        return std::make_unique<BulkExecuterVoiceCommonCtrl>(context,
+                                                             BulkExecuterCreator::slotDataSize(slot));
+    case 9:
+    case 19:
+        return std::make_unique<BulkExecuterVoiceCommonArp>(context);
+    case 10:
+        return std::make_unique<BulkExecuterNormalVoiceElmOsc>(context);
+    case 11:
+        return std::make_unique<BulkExecuterNormalVoiceElmFilter>(context);
+    case 20:
+        return std::make_unique<BulkExecuterDrumVoiceKey>(context);
     // Reverb and chorus of the normal and the drum voice.
     case 3:
     case 13:
