@@ -2,6 +2,7 @@
 
 #include "bda/MasterRemoteBlocks.h"
 #include "bda/MultiBlocks.h"
+#include "bda/StandaloneBlocks.h"
 #include "bda/SystemBlocks.h"
 #include "bda/VoiceBlocks.h"
 
@@ -110,6 +111,15 @@ std::unique_ptr<BulkExecuter> makeBlockExecuter(std::size_t slot, const BulkExec
         return std::make_unique<BulkExecuterSystemSeq>(context);
     case 57:
         return std::make_unique<BulkExecuterSystemRemote>(context);
+    // Editor names and the screen capture.
+    case 58:
+        return std::make_unique<BulkExecuterEditorWaveName>(context);
+    case 59:
+        return std::make_unique<BulkExecuterEditorArpName>(context);
+    case 60:
+        return std::make_unique<BulkExecuterEditorMultiName>(context);
+    case 62:
+        return std::make_unique<BulkExecuterScreenCap>(context);
     default:
         return nullptr;
     }

@@ -1,0 +1,190 @@
+#include "bda/StandaloneBlocks.h"
+
+#include <cstring>
+#include <string>
+
+#include "BlockModels.h"
+#include "assistant/JobResult.h"
+#include "contsrv/ContentTypes.h"
+#include "contsrv/Result.h"
+#include "contsrv/Work.h"
+
+namespace BDA
+{
+
+namespace
+{
+
+constexpr const char* File = "BulkExecuterEditor";
+constexpr std::uint32_t NamesInEachGroup = 16;
+constexpr std::size_t WaveArpNameWidth = 28;
+constexpr std::size_t MultiNameWidth = 20;
+constexpr std::uint32_t MultiNameSum = 128;
+constexpr unsigned char UserContent = 1;
+
+// The common beginning of the name blocks: the length, then the direction.
+bool nameBlockTaken(const BulkExecuter& executer, const unsigned char* data, std::uint32_t size,
+                    bool direction, const char* name, const char* requestOnly, std::uint32_t& result)
+{
+    if (size != executer.getDataSize() || data == nullptr)
+    {
+        Detail::report(File, __LINE__, "Wrong data length. (%s): Correct = [%02x], Data = [%02x]\n", name,
+                       static_cast<unsigned int>(executer.getDataSize()), static_cast<unsigned int>(size));
+        result = BDA_ERROR_MSG_SIZE;
+        return false;
+    }
+    if (direction == IS_BULK_DUMP)
+    {
+        Detail::report(File, __LINE__, requestOnly);
+        result = BDA_ERROR_ALL;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// --- screen capture ---
+
+BulkExecuterScreenCap::BulkExecuterScreenCap(const BulkExecuterContext& context)
+    : BulkExecuter(context, 10240)
+{
+}
+
+BulkExecuterScreenCap::~BulkExecuterScreenCap() = default;
+
+std::uint32_t BulkExecuterScreenCap::getBulkDumpMessage(BulkMessageList& messages)
+{
+    messages.clear();
+    BulkMessage message;
+    const std::uint32_t result = setBulkDumpStatus(message);
+    if (isBulkError(result))
+        return result;
+    const unsigned char data[] = {0x00,
+                                  0x00,
+                                  static_cast<unsigned char>((DISPLAY_X_SIZE >> 7) & 0x7F),
+                                  static_cast<unsigned char>(DISPLAY_X_SIZE & 0x7F),
+                                  static_cast<unsigned char>((DISPLAY_Y_SIZE >> 7) & 0x7F),
+                                  static_cast<unsigned char>(DISPLAY_Y_SIZE & 0x7F),
+                                  0x00};
+    appendBody(message, data, sizeof(data));
+    messages.push_back(std::move(message));
+    return result;
+}
+
+std::uint32_t BulkExecuterScreenCap::getScreenData(unsigned char*)
+{
+    return BDA_SUCCESS;
+}
+
+// --- editor names ---
+
+BulkExecuterEditorWaveName::BulkExecuterEditorWaveName(const BulkExecuterContext& context)
+    : BulkExecuterEditorBase(context, 448)
+{
+}
+
+std::uint32_t BulkExecuterEditorWaveName::execBulkBlock(unsigned char* data, std::uint32_t size,
+                                                        bool direction)
+{
+    std::uint32_t result = BDA_ERROR_ALL;
+    if (!nameBlockTaken(*this, data, size, direction, "Editor Wave Name",
+                        "Editor wave bulk is request only !!!\n", result))
+        return result;
+    if (getJobTools() == nullptr)
+        return BDA_ERROR_ALL;
+    const std::uint32_t first = NamesInEachGroup * getAddress().getLo() + 1;
+    for (std::uint32_t k = 0; k < NamesInEachGroup; ++k)
+    {
+        std::string name;
+        if (getJobTools()->getWaveformContentName(first + k, UserContent, name) != CMA::JOB::Result_Success)
+        {
+            Detail::report(File, __LINE__, "Wave Name getting error !!!\n");
+            return BDA_ERROR_ALL;
+        }
+        if (name.size() > WaveArpNameWidth)
+        {
+            Detail::report(File, __LINE__, "WaveName is too long !!!\n");
+            return BDA_ERROR_ALL;
+        }
+        std::memcpy(data + k * WaveArpNameWidth, name.data(), name.size());
+    }
+    return BDA_SUCCESS_RECEIVED_1BLOCK_BULK;
+}
+
+BulkExecuterEditorArpName::BulkExecuterEditorArpName(const BulkExecuterContext& context)
+    : BulkExecuterEditorBase(context, 448)
+{
+}
+
+std::uint32_t BulkExecuterEditorArpName::execBulkBlock(unsigned char* data, std::uint32_t size,
+                                                       bool direction)
+{
+    std::uint32_t result = BDA_ERROR_ALL;
+    if (!nameBlockTaken(*this, data, size, direction, "Editor Arp Name",
+                        "Editor arp bulk is request only !!!\n", result))
+        return result;
+    if (getJobTools() == nullptr)
+        return BDA_ERROR_ALL;
+    const std::uint32_t first = NamesInEachGroup * getAddress().getLo();
+    for (std::uint32_t k = 0; k < NamesInEachGroup; ++k)
+    {
+        std::string name;
+        if (getJobTools()->getArpeggioContentName(first + k, UserContent, name) != CMA::JOB::Result_Success)
+        {
+            Detail::report(File, __LINE__, "Arp Name getting error !!!\n");
+            return BDA_ERROR_ALL;
+        }
+        if (name.size() > WaveArpNameWidth)
+        {
+            Detail::report(File, __LINE__, "ArpName is too long !!!\n");
+            return BDA_ERROR_ALL;
+        }
+        std::memcpy(data + k * WaveArpNameWidth, name.data(), name.size());
+    }
+    return BDA_SUCCESS_RECEIVED_1BLOCK_BULK;
+}
+
+BulkExecuterEditorMultiName::BulkExecuterEditorMultiName(const BulkExecuterContext& context)
+    : BulkExecuterEditorBase(context, 2560)
+{
+}
+
+std::uint32_t BulkExecuterEditorMultiName::execBulkBlock(unsigned char* data, std::uint32_t size,
+                                                         bool direction)
+{
+    std::uint32_t result = BDA_ERROR_ALL;
+    if (!nameBlockTaken(*this, data, size, direction, "Editor Multi Name",
+                        "error : multi name bulk is request only !\n", result))
+        return result;
+    ContSrv::Work* work = getJobTools() != nullptr
+                              ? ContSrv::WorkManager::getWork(getJobTools()->getEventPortManager())
+                              : nullptr;
+    if (work == nullptr)
+    {
+        Detail::report(File, __LINE__, "error : can't get multi name [ret = %d]\n", -1);
+        return BDA_ERROR_ALL;
+    }
+    for (std::uint32_t k = 0; k < MultiNameSum; ++k)
+    {
+        std::string name;
+        const unsigned int answer = work->getContentName(ContSrv::ContType_MultiTemplate, k, name);
+        if (answer != ContSrv::ContRes_Success && answer != ContSrv::ContRes_DoNothing &&
+            answer != ContSrv::ContRes_EmptyContent)
+        {
+            Detail::report(File, __LINE__, "error : can't get multi name [ret = %d]\n",
+                           static_cast<int>(answer));
+            return BDA_ERROR_ALL;
+        }
+        if (name.size() > MultiNameWidth)
+        {
+            Detail::report(File, __LINE__, "error : too long multi name [size = %d]\n",
+                           static_cast<int>(name.size()));
+            return BDA_ERROR_ALL;
+        }
+        std::memcpy(data + k * MultiNameWidth, name.data(), name.size());
+    }
+    return BDA_SUCCESS_RECEIVED_1BLOCK_BULK;
+}
+
+} // namespace BDA
