@@ -1,5 +1,6 @@
 #include "BlockExecuters.h"
 
+#include "bda/FavoriteBlock.h"
 #include "bda/MasterRemoteBlocks.h"
 #include "bda/MultiBlocks.h"
 #include "bda/StandaloneBlocks.h"
@@ -121,8 +122,16 @@ std::unique_ptr<BulkExecuter> makeBlockExecuter(std::size_t slot, const BulkExec
     case 62:
         return std::make_unique<BulkExecuterScreenCap>(context);
     default:
-        return nullptr;
+        break;
     }
+    // Favourites: slots 63-74 serve voice banks 0-11, then banks 14, 12, 13 and 15.
+    if (slot >= 63 && slot <= 78)
+    {
+        static constexpr unsigned short lastBanks[] = {14, 12, 13, 15};
+        const auto bank = static_cast<unsigned short>(slot <= 74 ? slot - 63 : lastBanks[slot - 75]);
+        return std::make_unique<BulkExecuterFavorite>(context, bank, BulkExecuterCreator::slotDataSize(slot));
+    }
+    return nullptr;
 }
 
 } // namespace BDA::Detail
