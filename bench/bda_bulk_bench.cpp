@@ -1,5 +1,6 @@
-// The bulk dump engine: checking the largest dump a message can carry, and listing the blocks that answer a
-// request for the drum-voice edit buffer. Each reports its cost as a share of the MIDI wire time of the
+// The bulk dump engine: checking the largest dump a message can carry, listing the blocks that answer a
+// request for the drum-voice edit buffer, receiving whole edit-buffer groups and answering a voice request.
+// Each reports its cost as a share of the MIDI wire time of the
 // bytes involved (4096 bytes per 100 ms).
 #include <benchmark/benchmark.h>
 
@@ -9,11 +10,13 @@
 #include <vector>
 
 #include "assistant/Assistant.h"
+#include "assistant/GeneralStateManagementTool.h"
 #include "assistant/SendMessageBridge.h"
 #include "bda/BulkDumpAssistant.h"
 #include "bda/BulkTable.h"
 #include "evtsrv/EventPortManager.h"
 #include "jobs/JobTools.h"
+#include "stmcsrv/StateTypes.h"
 
 namespace
 {
@@ -110,5 +113,85 @@ void BM_DrumVoiceBlockList(benchmark::State& state)
     reportShare(state, start, bytes);
 }
 BENCHMARK(BM_DrumVoiceBlockList);
+
+// Keeps what the engine sends.
+class KeepingBridge : public BDA::BulkDumpBridge
+{
+public:
+    using BDA::BulkDumpBridge::BulkDumpBridge;
+    std::uint32_t sendBulkDumpFromBDA(const unsigned char* message, std::uint32_t length,
+                                      BDA::DevicePortNum) override
+    {
+        sent.emplace_back(message, message + length);
+        return 0;
+    }
+    std::vector<std::vector<unsigned char>> sent;
+};
+
+std::vector<unsigned char> request(unsigned char mid)
+{
+    return {0xF0, 0x43, 0x20, 0x7F, 0x0D, 0x0E, mid, 0x00, 0xF7};
+}
+
+// A received edit-buffer group from header to footer, the footer's reflection included: the group is the
+// one the engine answers to a request for the same edit buffer. Arguments: the request's mid byte, the
+// general state, the number of messages the group must have.
+void BM_ReceiveGroup(benchmark::State& state)
+{
+    Engine e;
+    KeepingBridge bridge(*e.engine);
+    e.assistant->getGeneralStateTool().changeState(static_cast<unsigned int>(state.range(1)));
+    const std::vector<unsigned char> ask = request(static_cast<unsigned char>(state.range(0)));
+    (void)e.engine->receiveBulkDump(ask.data(), static_cast<std::uint32_t>(ask.size()), 0);
+    const std::vector<std::vector<unsigned char>> group = bridge.sent;
+    if (group.size() != static_cast<std::size_t>(state.range(2)))
+    {
+        state.SkipWithError("the engine did not answer the whole group");
+        return;
+    }
+    double bytes = 0;
+    for (const auto& message : group)
+        bytes += static_cast<double>(message.size());
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+    {
+        for (const auto& message : group)
+            benchmark::DoNotOptimize(
+                e.engine->receiveBulkDump(message.data(), static_cast<std::uint32_t>(message.size()), 0));
+    }
+    reportShare(state, start, bytes);
+}
+BENCHMARK(BM_ReceiveGroup)
+    ->Args({0x5F, StmcSrv::StateTyp_GeneralMulti, 43})
+    ->Args({0x0F, StmcSrv::StateTyp_GeneralVoice, 26})
+    ->Args({0x2F, StmcSrv::StateTyp_GeneralVoice, 83})
+    ->ArgNames({"mid", "state", "messages"});
+
+// The answer to a request for an edit buffer: every block read from the live models into its dump.
+void BM_AnswerVoiceRequest(benchmark::State& state)
+{
+    Engine e;
+    KeepingBridge bridge(*e.engine);
+    e.assistant->getGeneralStateTool().changeState(StmcSrv::StateTyp_GeneralVoice);
+    const std::vector<unsigned char> ask = request(0x0F);
+    (void)e.engine->receiveBulkDump(ask.data(), static_cast<std::uint32_t>(ask.size()), 0);
+    if (bridge.sent.size() != 26)
+    {
+        state.SkipWithError("the engine did not answer the normal voice");
+        return;
+    }
+    double bytes = 0;
+    for (const auto& message : bridge.sent)
+        bytes += static_cast<double>(message.size());
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+    {
+        bridge.sent.clear();
+        benchmark::DoNotOptimize(
+            e.engine->receiveBulkDump(ask.data(), static_cast<std::uint32_t>(ask.size()), 0));
+    }
+    reportShare(state, start, bytes);
+}
+BENCHMARK(BM_AnswerVoiceRequest);
 
 } // namespace
