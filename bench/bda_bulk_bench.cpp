@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "assistant/Assistant.h"
+#include "assistant/CoreModel.h"
 #include "assistant/GeneralStateManagementTool.h"
 #include "assistant/SendMessageBridge.h"
 #include "bda/BulkDumpAssistant.h"
 #include "bda/BulkTable.h"
+#include "cma/VoiceModel.h"
 #include "evtsrv/EventPortManager.h"
 #include "jobs/JobTools.h"
 #include "stmcsrv/StateTypes.h"
@@ -135,12 +137,14 @@ std::vector<unsigned char> request(unsigned char mid)
 
 // A received edit-buffer group from header to footer, the footer's reflection included: the group is the
 // one the engine answers to a request for the same edit buffer. Arguments: the request's mid byte, the
-// general state, the number of messages the group must have.
+// general state, the number of messages the group must have, the voice type of part 0 (0 normal, 1 drum).
 void BM_ReceiveGroup(benchmark::State& state)
 {
     Engine e;
     KeepingBridge bridge(*e.engine);
     e.assistant->getGeneralStateTool().changeState(static_cast<unsigned int>(state.range(1)));
+    e.assistant->getJobTools()->getCoreModel()->voice(0)->initialize(
+        static_cast<unsigned char>(state.range(3)));
     const std::vector<unsigned char> ask = request(static_cast<unsigned char>(state.range(0)));
     (void)e.engine->receiveBulkDump(ask.data(), static_cast<std::uint32_t>(ask.size()), 0);
     const std::vector<std::vector<unsigned char>> group = bridge.sent;
@@ -162,10 +166,10 @@ void BM_ReceiveGroup(benchmark::State& state)
     reportShare(state, start, bytes);
 }
 BENCHMARK(BM_ReceiveGroup)
-    ->Args({0x5F, StmcSrv::StateTyp_GeneralMulti, 43})
-    ->Args({0x0F, StmcSrv::StateTyp_GeneralVoice, 26})
-    ->Args({0x2F, StmcSrv::StateTyp_GeneralVoice, 83})
-    ->ArgNames({"mid", "state", "messages"});
+    ->Args({0x5F, StmcSrv::StateTyp_GeneralMulti, 43, 0})
+    ->Args({0x0F, StmcSrv::StateTyp_GeneralVoice, 26, 0})
+    ->Args({0x2F, StmcSrv::StateTyp_GeneralVoice, 83, 1})
+    ->ArgNames({"mid", "state", "messages", "drum"});
 
 // The answer to a request for an edit buffer: every block read from the live models into its dump.
 void BM_AnswerVoiceRequest(benchmark::State& state)
