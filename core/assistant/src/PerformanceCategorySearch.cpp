@@ -4,6 +4,7 @@
 
 #include "../../jobs/src/ContentBlock.h"
 #include "../../jobs/src/JobToolsNodes.h"
+#include "../../jobs/src/MultiJobTools.h"
 #include "../../jobs/src/MultiLeaves.h"
 #include "../../jobs/src/NodeRecord.h"
 #include "PerformanceLeaves.h"
@@ -448,11 +449,8 @@ unsigned int PerfTryComparisonOfVoiceCtgrySrch::execEvent(EvtSrv::MemoryHolder* 
     if (argument == nullptr)
         return JOB::Result_NoneArgumentBufferError;
     std::uint8_t cells[5] = {};
-    for (std::uint8_t& cell : cells)
-    {
-        if (!argument->readU8(cell))
-            return JOB::Result_ArgumentError;
-    }
+    if (!MultiJobTools::readCells(*argument, cells, 5))
+        return JOB::Result_ArgumentError;
     const unsigned short p = target_;
     MultiParameterModel* multi = getMltModel();
     MultiParameterModel::PartNode* node = p < PartLimit ? Nodes::multiPart(multi, p) : nullptr;

@@ -6,6 +6,7 @@
 
 #include "../../jobs/src/ContentBlock.h"
 #include "../../jobs/src/JobToolsNodes.h"
+#include "../../jobs/src/MultiJobTools.h"
 #include "../../jobs/src/MultiLeaves.h"
 #include "../../jobs/src/NodeRecord.h"
 #include "PerformanceLeaves.h"
@@ -29,6 +30,7 @@ namespace
 
 using namespace MultiJobLeaf;
 using namespace PerfLeaf;
+using MultiJobTools::readCells;
 
 constexpr unsigned short partLeafSum = 58;
 constexpr unsigned short voiceBankSum = 16;
@@ -40,29 +42,11 @@ constexpr unsigned char CodeLastPart = 4;
 constexpr unsigned char CodeAdPart = 5;
 constexpr unsigned char CodeZNetPart = 6;
 
-bool readCells(EvtSrv::MemoryHolder& argument, std::uint8_t* cells, unsigned int count)
-{
-    for (unsigned int i = 0; i < count; ++i)
-    {
-        if (!argument.readU8(cells[i]))
-            return false;
-    }
-    return true;
-}
-
 // The initial performance, through a job that is not registered.
 unsigned int initialPerformance(JobTools* tools)
 {
     JobPerformanceInit scratch(tools);
     return scratch.initPerformance(true, true, true, true, true, true, true);
-}
-
-// Passes over the record at the current offset; false when it is cut short.
-bool skipRecord(ContSrv::Data& data)
-{
-    unsigned int image = 0;
-    unsigned int length = 0;
-    return Record::take(data, image, length);
 }
 
 } // namespace
@@ -622,48 +606,13 @@ unsigned int JobPerformanceCopyVoice::execCopyVoice(unsigned char msb, unsigned 
             return JOB::Result_ArgumentError;
         Block::Local voice;
         result = getVoiceData(JobTools::getVoiceContentNumber(msb, lsb, program), voice.data, true);
-        if (!jobTools->voiceSearchHead(&voice.data, JobTools::SearchPos_Reverb, 0))
-        {
+        if (!MultiJobTools::loadVoiceEffects(*jobTools, voice.data, reverb, chorus))
             result = JOB::Result_ArgumentError;
-        }
-        else
-        {
-            if (reverb)
-                (void)jobTools->deserializeDataToMultiReverbNode(&voice.data, 0);
-            else
-                (void)skipRecord(voice.data);
-            if (chorus)
-                (void)jobTools->deserializeDataToMultiChorusNode(&voice.data, 0);
-            else
-                (void)skipRecord(voice.data);
-        }
     }
 
-    // The system's node into the multi's, through a record of its own.
-    auto copySystemNode = [&](ModelSrv::ModelPart& from, auto load)
-    {
-        Block::Local record;
-        unsigned int length = 0;
-        (void)Record::write(record.data, from, length);
-        (void)record.data.seekPayload(0);
-        unsigned int image = 0;
-        if (Record::take(record.data, image, length))
-            load(record.data, image, length);
-    };
-    if (masterEq)
-    {
-        copySystemNode(system->masterEq, [&](ContSrv::Data& data, unsigned int image, unsigned int length)
-                       { (void)Nodes::loadMasterEq(data, image, length, &multi->masterEq); });
-        if (result == JOB::Result_DoNothing)
-            result = JOB::Result_Success;
-    }
-    if (masterEffect)
-    {
-        copySystemNode(system->masterEffect, [&](ContSrv::Data& data, unsigned int image, unsigned int length)
-                       { (void)Nodes::loadEffect(data, image, length, &multi->masterEffect); });
-        if (result == JOB::Result_DoNothing)
-            result = JOB::Result_Success;
-    }
+    MultiJobTools::copyMasterNodes(*system, *multi, masterEq, masterEffect);
+    if ((masterEq || masterEffect) && result == JOB::Result_DoNothing)
+        result = JOB::Result_Success;
     return result;
 }
 

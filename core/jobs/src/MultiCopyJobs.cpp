@@ -6,6 +6,7 @@
 
 #include "ContentBlock.h"
 #include "JobToolsNodes.h"
+#include "MultiJobTools.h"
 #include "MultiLeaves.h"
 #include "NodeRecord.h"
 #include "assistant/JobResult.h"
@@ -26,6 +27,8 @@ namespace
 {
 
 using namespace MultiJobLeaf;
+using MultiJobTools::loadRecord;
+using MultiJobTools::readCells;
 
 // Part copy codes.
 constexpr unsigned char CodeCommon = 0;
@@ -46,19 +49,6 @@ constexpr unsigned short voiceBankSum = 16;
 void setArpeggioReflect(ArpeggioParameterModel& arpeggio, unsigned char on)
 {
     Record::set(arpeggio.commonFlag.param8, ArpeggioReflect, on, false);
-}
-
-// Takes the record at the current offset and gives it to a node (none: passed over). False when the
-// record is cut short.
-bool loadRecord(ContSrv::Data& data, ModelSrv::ModelPart* node)
-{
-    unsigned int image = 0;
-    unsigned int length = 0;
-    if (!Record::take(data, image, length))
-        return false;
-    if (node != nullptr)
-        Record::apply(data, image, length, *node);
-    return true;
 }
 
 // A one-part multi of its own (1 part, 1 audio-input part, 2 insertion units), started as a local server,
@@ -213,11 +203,8 @@ unsigned int JobMixCopyPart::execEvent(EvtSrv::MemoryHolder* argument, EvtSrv::M
     if (argument == nullptr)
         return JOB::Result_NoneArgumentBufferError;
     std::uint8_t cells[4] = {};
-    for (std::uint8_t& cell : cells)
-    {
-        if (!argument->readU8(cell))
-            return JOB::Result_ArgumentError;
-    }
+    if (!readCells(*argument, cells, 4))
+        return JOB::Result_ArgumentError;
     return inBracket(
         [&]
         { return execCopyPart(cells[0], cells[1], cells[2], cells[3], ContSrv::ContType_MultiTemplate); });
@@ -276,11 +263,8 @@ unsigned int JobMixCopyVoice::execEvent(EvtSrv::MemoryHolder* argument, EvtSrv::
     if (argument == nullptr)
         return JOB::Result_NoneArgumentBufferError;
     std::uint8_t cells[6] = {};
-    for (std::uint8_t& cell : cells)
-    {
-        if (!argument->readU8(cell))
-            return JOB::Result_ArgumentError;
-    }
+    if (!readCells(*argument, cells, 6))
+        return JOB::Result_ArgumentError;
     return inBracket(
         [&] {
             return execCopyVoice(cells[0], cells[1], cells[2] != 0, cells[3] != 0, cells[4] != 0,
@@ -309,40 +293,11 @@ unsigned int JobMixCopyVoice::execCopyVoice(unsigned char bankIndex, unsigned ch
         result =
             getVoiceData(JobTools::getVoiceContentNumber(static_cast<unsigned short>(bankIndex), program),
                          voice.data, true);
-        if (!jobTools->voiceSearchHead(&voice.data, JobTools::SearchPos_Reverb, 0))
-        {
+        if (!MultiJobTools::loadVoiceEffects(*jobTools, voice.data, reverb, chorus))
             result = JOB::Result_ArgumentError;
-        }
-        else
-        {
-            if (reverb)
-                (void)jobTools->deserializeDataToMultiReverbNode(&voice.data, 0);
-            else
-                (void)loadRecord(voice.data, nullptr);
-            if (chorus)
-                (void)jobTools->deserializeDataToMultiChorusNode(&voice.data, 0);
-            else
-                (void)loadRecord(voice.data, nullptr);
-        }
     }
 
-    // The system's master EQ and master effect, each through a record of its own.
-    auto copySystemNode = [&](ModelSrv::ModelPart& from, auto load)
-    {
-        Block::Local record;
-        unsigned int length = 0;
-        (void)Record::write(record.data, from, length);
-        (void)record.data.seekPayload(0);
-        unsigned int image = 0;
-        if (Record::take(record.data, image, length))
-            load(record.data, image, length);
-    };
-    if (masterEq)
-        copySystemNode(system->masterEq, [&](ContSrv::Data& data, unsigned int image, unsigned int length)
-                       { (void)Nodes::loadMasterEq(data, image, length, &multi->masterEq); });
-    if (masterEffect)
-        copySystemNode(system->masterEffect, [&](ContSrv::Data& data, unsigned int image, unsigned int length)
-                       { (void)Nodes::loadEffect(data, image, length, &multi->masterEffect); });
+    MultiJobTools::copyMasterNodes(*system, *multi, masterEq, masterEffect);
     return result == JOB::Result_DoNothing ? JOB::Result_Success : result;
 }
 
@@ -358,11 +313,8 @@ unsigned int JobMixCopyPerf::execEvent(EvtSrv::MemoryHolder* argument, EvtSrv::M
     if (argument == nullptr)
         return JOB::Result_NoneArgumentBufferError;
     std::uint8_t cells[8] = {};
-    for (std::uint8_t& cell : cells)
-    {
-        if (!argument->readU8(cell))
-            return JOB::Result_ArgumentError;
-    }
+    if (!readCells(*argument, cells, 8))
+        return JOB::Result_ArgumentError;
     std::uint16_t start = 0;
     if (!argument->readU16(start))
         return JOB::Result_ArgumentError;

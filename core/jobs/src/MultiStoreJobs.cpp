@@ -5,6 +5,7 @@
 
 #include "ContentBlock.h"
 #include "JobToolsNodes.h"
+#include "MultiJobTools.h"
 #include "MultiLeaves.h"
 #include "NodeRecord.h"
 #include "assistant/JobResult.h"
@@ -26,6 +27,7 @@ namespace
 {
 
 using namespace MultiJobLeaf;
+using MultiJobTools::readCells;
 
 constexpr unsigned short commonLeafSum = 41;
 constexpr unsigned short partLeafSum = 58;
@@ -71,16 +73,6 @@ void setName(MultiParameterModel& multi, const std::string& name, bool force)
 void setArpeggioReflect(ArpeggioParameterModel& arpeggio, unsigned char on)
 {
     Record::set(arpeggio.commonFlag.param8, ArpeggioReflect, on, false);
-}
-
-bool readCells(EvtSrv::MemoryHolder& argument, std::uint8_t* cells, unsigned int count)
-{
-    for (unsigned int i = 0; i < count; ++i)
-    {
-        if (!argument.readU8(cells[i]))
-            return false;
-    }
-    return true;
 }
 
 } // namespace

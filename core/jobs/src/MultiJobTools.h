@@ -1,0 +1,82 @@
+#pragma once
+// Small steps the multi and performance jobs share: reading argument cells, passing over or loading a
+// stored record, and taking a voice's effects or the system's master nodes into the live multi.
+
+#include <cstdint>
+
+#include "ContentBlock.h"
+#include "JobToolsNodes.h"
+#include "NodeRecord.h"
+#include "cma/MultiModel.h"
+#include "cma/SystemModel.h"
+#include "contsrv/Data.h"
+#include "evtsrv/MemoryHolder.h"
+#include "jobs/JobTools.h"
+
+namespace CMA::MultiJobTools
+{
+
+// Reads `count` byte cells of a job's argument; false when the argument is cut short.
+inline bool readCells(EvtSrv::MemoryHolder& argument, std::uint8_t* cells, unsigned int count)
+{
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        if (!argument.readU8(cells[i]))
+            return false;
+    }
+    return true;
+}
+
+// Takes the record at the current offset and gives it to a node (none: passed over). False when the
+// record is cut short.
+inline bool loadRecord(ContSrv::Data& data, ModelSrv::ModelPart* node)
+{
+    unsigned int image = 0;
+    unsigned int length = 0;
+    if (!Record::take(data, image, length))
+        return false;
+    if (node != nullptr)
+        Record::apply(data, image, length, *node);
+    return true;
+}
+
+// A stored voice's reverb and chorus into the multi's, each passed over when not asked for. False when
+// the voice holds no effect records.
+inline bool loadVoiceEffects(JobTools& tools, ContSrv::Data& voice, bool reverb, bool chorus)
+{
+    if (!tools.voiceSearchHead(&voice, JobTools::SearchPos_Reverb, 0))
+        return false;
+    if (reverb)
+        (void)tools.deserializeDataToMultiReverbNode(&voice, 0);
+    else
+        (void)loadRecord(voice, nullptr);
+    if (chorus)
+        (void)tools.deserializeDataToMultiChorusNode(&voice, 0);
+    else
+        (void)loadRecord(voice, nullptr);
+    return true;
+}
+
+// The system's master EQ and master effect into the multi's, each through a record of its own.
+inline void copyMasterNodes(SystemParameterModel& system, MultiParameterModel& multi, bool masterEq,
+                            bool masterEffect)
+{
+    auto copySystemNode = [](ModelSrv::ModelPart& from, auto load)
+    {
+        Block::Local record;
+        unsigned int length = 0;
+        (void)Record::write(record.data, from, length);
+        (void)record.data.seekPayload(0);
+        unsigned int image = 0;
+        if (Record::take(record.data, image, length))
+            load(record.data, image, length);
+    };
+    if (masterEq)
+        copySystemNode(system.masterEq, [&](ContSrv::Data& data, unsigned int image, unsigned int length)
+                       { (void)Nodes::loadMasterEq(data, image, length, &multi.masterEq); });
+    if (masterEffect)
+        copySystemNode(system.masterEffect, [&](ContSrv::Data& data, unsigned int image, unsigned int length)
+                       { (void)Nodes::loadEffect(data, image, length, &multi.masterEffect); });
+}
+
+} // namespace CMA::MultiJobTools
