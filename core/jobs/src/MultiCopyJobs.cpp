@@ -29,6 +29,7 @@ namespace
 using namespace MultiJobLeaf;
 using MultiJobTools::loadRecord;
 using MultiJobTools::readCells;
+using MultiJobTools::setArpeggioReflect;
 
 // Part copy codes.
 constexpr unsigned char CodeCommon = 0;
@@ -45,11 +46,6 @@ constexpr unsigned short partLeafSum = 58;
 // Audio-input part leaves "Mode" to "Output Select".
 constexpr unsigned short audioPartLeafSum = 7;
 constexpr unsigned short voiceBankSum = 16;
-
-void setArpeggioReflect(ArpeggioParameterModel& arpeggio, unsigned char on)
-{
-    Record::set(arpeggio.commonFlag.param8, ArpeggioReflect, on, false);
-}
 
 // A one-part multi of its own (1 part, 1 audio-input part, 2 insertion units), started as a local server,
 // to read single leaves of stored records.

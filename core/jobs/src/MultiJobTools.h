@@ -6,6 +6,7 @@
 
 #include "ContentBlock.h"
 #include "JobToolsNodes.h"
+#include "MultiLeaves.h"
 #include "NodeRecord.h"
 #include "cma/MultiModel.h"
 #include "cma/SystemModel.h"
@@ -15,6 +16,12 @@
 
 namespace CMA::MultiJobTools
 {
+
+// Switches the arpeggio's "Reflect" flag around a load of its nodes.
+inline void setArpeggioReflect(ArpeggioParameterModel& arpeggio, unsigned char on)
+{
+    Record::set(arpeggio.commonFlag.param8, MultiJobLeaf::ArpeggioReflect, on, false);
+}
 
 // Reads `count` byte cells of a job's argument; false when the argument is cut short.
 inline bool readCells(EvtSrv::MemoryHolder& argument, std::uint8_t* cells, unsigned int count)

@@ -7,6 +7,7 @@
 
 #include "ContentBlock.h"
 #include "JobToolsNodes.h"
+#include "MultiJobTools.h"
 #include "MultiLeaves.h"
 #include "NodeRecord.h"
 #include "assistant/CoreModel.h"
@@ -100,6 +101,7 @@ namespace
 {
 
 using namespace MultiJobLeaf;
+using MultiJobTools::setArpeggioReflect;
 
 constexpr std::span<const Record::Step> multiSteps(unsigned short first, unsigned short count)
 {
@@ -121,9 +123,26 @@ template <unsigned int N> std::string textOf(ModelSrv::ModelLeafString<N>& leaf)
     return text;
 }
 
-void setArpeggioReflect(ArpeggioParameterModel& arpeggio, unsigned char on)
+// Leaves the offset after the last record walked.
+void seekPast(ContSrv::Data& data, const std::vector<Record::Item>& items)
 {
-    Record::set(arpeggio.commonFlag.param8, ArpeggioReflect, on, false);
+    const Record::Item& last = items.back();
+    (void)data.seek(last.image + last.value, 0);
+}
+
+// Runs a reflect; in the compare state the models are unlocked for it and locked again after it,
+// outside it `clear` drops the edit flag it leaves.
+template <class Lock, class Reflect, class Clear>
+unsigned int reflectBracketed(bool compare, Lock lock, Reflect reflect, Clear clear)
+{
+    if (compare)
+        lock(true);
+    const unsigned int result = reflect();
+    if (compare)
+        lock(false);
+    else
+        clear();
+    return result;
 }
 
 } // namespace
@@ -201,8 +220,7 @@ unsigned int MultiRecallBase::recallMultiData(ContSrv::Data* data, unsigned int&
     }
     setArpeggioReflect(*arpeggio, 0);
     // The offset ends after the record.
-    const Record::Item& last = items.back();
-    (void)data->seek(last.image + last.value, 0);
+    seekPast(*data, items);
     return JOB::Result_Success;
 }
 
@@ -239,8 +257,7 @@ unsigned int MultiRecallBase::recallMultiDataToPartBlock(ContSrv::Data* data, un
             Record::apply(*data, item.image, item.value, *node);
         }
     }
-    const Record::Item& last = items.back();
-    (void)data->seek(last.image + last.value, 0);
+    seekPast(*data, items);
     return JOB::Result_Success;
 }
 
@@ -276,11 +293,7 @@ unsigned int MultiRecallBase::recallMultiDataToCommonBlock(ContSrv::Data* data, 
     (void)jobTools->deserializeDataToMultiReverbNode(data, 0);
     (void)jobTools->deserializeDataToMultiChorusNode(data, 0);
     if (keepAudioInput)
-    {
-        unsigned int image = 0;
-        unsigned int length = 0;
-        (void)Record::take(*data, image, length);
-    }
+        (void)MultiJobTools::loadRecord(*data, nullptr);
     else
     {
         (void)jobTools->deserializeDataToMultiInsertionNode(data);
@@ -525,15 +538,10 @@ unsigned int MultiCommonReflect::execEvent(EvtSrv::MemoryHolder* argument, EvtSr
 
 unsigned int MultiCommonReflect::reflect(ContSrv::_ContType type, unsigned int number, bool full)
 {
-    const bool compare = isStateCompare();
-    if (compare)
-        changeModelsSetting(true);
-    const unsigned int result = reflectMultiCommonContents(type, number, full);
-    if (compare)
-        changeModelsSetting(false);
-    else
-        jobTools->clearEditFlagToMulti();
-    return result;
+    return reflectBracketed(
+        isStateCompare(), [this](bool unlock) { changeModelsSetting(unlock); },
+        [&] { return reflectMultiCommonContents(type, number, full); },
+        [this] { jobTools->clearEditFlagToMulti(); });
 }
 
 // --- MultiPartReflect ---
@@ -556,14 +564,9 @@ unsigned int MultiPartReflect::reflect(unsigned char part)
     const bool compare = isStateCompare();
     if (part < PartLimit)
     {
-        if (compare)
-            changeModelsSetting(true);
-        const unsigned int result = reflectMultiPartContents(part);
-        if (compare)
-            changeModelsSetting(false);
-        else
-            jobTools->clearEditFlagToVoice(part);
-        return result;
+        return reflectBracketed(
+            compare, [this](bool unlock) { changeModelsSetting(unlock); },
+            [&] { return reflectMultiPartContents(part); }, [&] { jobTools->clearEditFlagToVoice(part); });
     }
     if (part == PartLimit)
     {

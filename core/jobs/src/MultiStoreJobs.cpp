@@ -28,6 +28,7 @@ namespace
 
 using namespace MultiJobLeaf;
 using MultiJobTools::readCells;
+using MultiJobTools::setArpeggioReflect;
 
 constexpr unsigned short commonLeafSum = 41;
 constexpr unsigned short partLeafSum = 58;
@@ -68,11 +69,6 @@ template <class Node> void initEffectType(Node& node, bool force)
 void setName(MultiParameterModel& multi, const std::string& name, bool force)
 {
     (void)multi.common.name.setText(name.substr(0, multiNameLength).c_str(), force);
-}
-
-void setArpeggioReflect(ArpeggioParameterModel& arpeggio, unsigned char on)
-{
-    Record::set(arpeggio.commonFlag.param8, ArpeggioReflect, on, false);
 }
 
 } // namespace
