@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "../../jobs/src/CompareDispatch.h"
 #include "../../jobs/src/ContentBlock.h"
 #include "../../jobs/src/JobToolsNodes.h"
 #include "../../jobs/src/MultiJobTools.h"
@@ -293,13 +294,7 @@ PerformanceRecallCompare::~PerformanceRecallCompare() = default;
 unsigned int PerformanceRecallCompare::execOther(EvtSrv::MemoryHolder* argument, EvtSrv::MemoryHolder* reply,
                                                  unsigned char operation)
 {
-    if (argument == nullptr)
-        return JOB::Result_NoneArgumentBufferError;
-    if (operation == JOB::Operation_Recall)
-        return execRecall(argument, reply);
-    if (operation == JOB::Operation_Escape)
-        return execEscape(argument, reply);
-    return JOB::Result_ArgumentError;
+    return CompareDispatch::other(*this, argument, reply, operation);
 }
 
 unsigned int PerformanceRecallCompare::execRecall(EvtSrv::MemoryHolder*, EvtSrv::MemoryHolder*)

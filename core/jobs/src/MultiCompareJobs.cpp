@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "CompareDispatch.h"
 #include "ContentBlock.h"
 #include "JobToolsNodes.h"
 #include "MultiLeaves.h"
@@ -67,13 +68,7 @@ MixRecallCompare::~MixRecallCompare()
 unsigned int MixRecallCompare::execOther(EvtSrv::MemoryHolder* argument, EvtSrv::MemoryHolder* reply,
                                          unsigned char operation)
 {
-    if (argument == nullptr)
-        return JOB::Result_NoneArgumentBufferError;
-    if (operation == JOB::Operation_Recall)
-        return execRecall(argument, reply);
-    if (operation == JOB::Operation_Escape)
-        return execEscape(argument, reply);
-    return JOB::Result_ArgumentError;
+    return CompareDispatch::other(*this, argument, reply, operation);
 }
 
 unsigned int MixRecallCompare::execRecall(EvtSrv::MemoryHolder*, EvtSrv::MemoryHolder*)

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "CompareDispatch.h"
 #include "ContentBlock.h"
 #include "NodeRecord.h"
 #include "VoiceLeaves.h"
@@ -86,13 +87,7 @@ void VoiceRecallCompare::delCompareBuffer(unsigned short key)
 unsigned int VoiceRecallCompare::execOther(EvtSrv::MemoryHolder* argument, EvtSrv::MemoryHolder* reply,
                                            unsigned char operation)
 {
-    if (argument == nullptr)
-        return JOB::Result_NoneArgumentBufferError;
-    if (operation == JOB::Operation_Recall)
-        return execRecall(argument, reply);
-    if (operation == JOB::Operation_Escape)
-        return execEscape(argument, reply);
-    return JOB::Result_ArgumentError;
+    return CompareDispatch::other(*this, argument, reply, operation);
 }
 
 unsigned int VoiceRecallCompare::execEscape(EvtSrv::MemoryHolder* argument, EvtSrv::MemoryHolder*)
