@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../../jobs/tests/JobsTestSupport.h"
 #include "CoreTestSupport.h"
 #include "assistant/EventTypes.h"
 #include "assistant/JobResult.h"
@@ -29,6 +30,7 @@ namespace performance_jobs_test
 {
 
 using CoreTest::Bytes;
+using JobsTest::ReadOnlyTools;
 
 namespace
 {
@@ -73,20 +75,6 @@ template <class T> void put(ModelSrv::ModelParameters<T>& leaves, unsigned short
     leaves.currentElement = index;
     (void)leaves.set(value, index, true);
 }
-
-// A tool box that can only read content: every store fails.
-class ReadOnlyTools : public CMA::JobTools
-{
-public:
-    using CMA::JobTools::JobTools;
-    ContSrv::DataFile* openContentDataFile(ContSrv::_ContType type, unsigned int number,
-                                           unsigned int mode) override
-    {
-        return mode == ContSrv::OpenMode_Read ? CMA::JobTools::openContentDataFile(type, number, mode)
-                                              : nullptr;
-    }
-    using CMA::JobTools::openContentDataFile;
-};
 
 // The client "Port_CmaToMms": keeps the type of every event the core sends it.
 class MmsClient : public EvtSrv::EventPort

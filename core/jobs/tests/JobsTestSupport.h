@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -103,6 +105,49 @@ inline std::unique_ptr<CMA::JOB::ArgumentMemory> jobArguments(std::initializer_l
     (void)argument->readU8(operation);
     return argument;
 }
+
+// One cell of an argument record: width 1, 2 or 4.
+struct MixCell
+{
+    unsigned int value;
+    unsigned char width;
+};
+
+inline void writeCells(CMA::JOB::ArgumentMemory& argument, std::initializer_list<MixCell> list)
+{
+    for (const MixCell& c : list)
+    {
+        if (c.width == 4)
+            (void)argument.writeU32(c.value);
+        else if (c.width == 2)
+            (void)argument.writeU16(static_cast<std::uint16_t>(c.value));
+        else
+            (void)argument.writeU8(static_cast<std::uint8_t>(c.value));
+    }
+}
+
+// An argument record of mixed cells, read position on the first.
+inline std::unique_ptr<CMA::JOB::ArgumentMemory> cells(std::initializer_list<MixCell> list)
+{
+    auto argument = std::make_unique<CMA::JOB::ArgumentMemory>();
+    writeCells(*argument, list);
+    argument->rewind();
+    return argument;
+}
+
+// A tool box whose content files cannot be opened for writing: every store fails.
+class ReadOnlyTools : public CMA::JobTools
+{
+public:
+    using CMA::JobTools::JobTools;
+    ContSrv::DataFile* openContentDataFile(ContSrv::_ContType type, unsigned int number,
+                                           unsigned int mode) override
+    {
+        return mode == ContSrv::OpenMode_Read ? CMA::JobTools::openContentDataFile(type, number, mode)
+                                              : nullptr;
+    }
+    using CMA::JobTools::openContentDataFile;
+};
 
 // The event service of these tests: the in-process carrier only, connects give up at once.
 inline void prepareEventService()

@@ -15,28 +15,13 @@
 namespace JobsTest
 {
 
-// One cell of an argument record: width 1, 2 or 4.
-struct MixCell
-{
-    unsigned int value;
-    unsigned char width;
-};
-
 // An argument record as the dispatcher hands it on: the operation cell already read.
 inline std::unique_ptr<CMA::JOB::ArgumentMemory> mixArguments(std::uint8_t operation,
                                                               std::initializer_list<MixCell> list)
 {
     auto argument = std::make_unique<CMA::JOB::ArgumentMemory>();
     (void)argument->writeU8(operation);
-    for (const MixCell& c : list)
-    {
-        if (c.width == 4)
-            (void)argument->writeU32(c.value);
-        else if (c.width == 2)
-            (void)argument->writeU16(static_cast<std::uint16_t>(c.value));
-        else
-            (void)argument->writeU8(static_cast<std::uint8_t>(c.value));
-    }
+    writeCells(*argument, list);
     argument->rewind();
     std::uint8_t read = 0;
     (void)argument->readU8(read);

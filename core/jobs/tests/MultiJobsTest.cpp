@@ -47,28 +47,6 @@ unsigned char marked(unsigned short part)
     return static_cast<unsigned char>((part + 5) % 16);
 }
 
-struct Cell
-{
-    unsigned int value;
-    unsigned char width;
-};
-// An argument record as the dispatcher hands it on: read position on the first cell after the operation.
-std::unique_ptr<CMA::JOB::ArgumentMemory> cells(std::initializer_list<Cell> list)
-{
-    auto argument = std::make_unique<CMA::JOB::ArgumentMemory>();
-    for (const Cell& c : list)
-    {
-        if (c.width == 4)
-            (void)argument->writeU32(c.value);
-        else if (c.width == 2)
-            (void)argument->writeU16(static_cast<std::uint16_t>(c.value));
-        else
-            (void)argument->writeU8(static_cast<std::uint8_t>(c.value));
-    }
-    argument->rewind();
-    return argument;
-}
-
 // A tool box that remembers the contents it opens and the mixing-voice copies and removals it is asked for.
 class WatchedTools : public CMA::JobTools
 {

@@ -41,20 +41,6 @@ protected:
     }
 };
 
-// A tool box whose content files cannot be opened for writing.
-class ReadOnlyTools : public CMA::JobTools
-{
-public:
-    using CMA::JobTools::JobTools;
-    ContSrv::DataFile* openContentDataFile(ContSrv::_ContType type, unsigned int number,
-                                           unsigned int mode) override
-    {
-        return mode == ContSrv::OpenMode_Read ? CMA::JobTools::openContentDataFile(type, number, mode)
-                                              : nullptr;
-    }
-    using CMA::JobTools::openContentDataFile;
-};
-
 } // namespace
 
 class SystemJobs : public ToolBoxTest

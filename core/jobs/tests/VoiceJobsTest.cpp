@@ -28,28 +28,6 @@ constexpr unsigned int CurrentStateError = 0x80110003;
 // An element leaf that normal and drum voices both have: "Random Pan Depth", initially 0.
 constexpr unsigned short probeLeaf = 7;
 
-// An argument record of mixed cells (width 1, 2 or 4), read position on the first.
-struct Cell
-{
-    unsigned int value;
-    unsigned char width;
-};
-std::unique_ptr<CMA::JOB::ArgumentMemory> cells(std::initializer_list<Cell> list)
-{
-    auto argument = std::make_unique<CMA::JOB::ArgumentMemory>();
-    for (const Cell& c : list)
-    {
-        if (c.width == 4)
-            (void)argument->writeU32(c.value);
-        else if (c.width == 2)
-            (void)argument->writeU16(static_cast<std::uint16_t>(c.value));
-        else
-            (void)argument->writeU8(static_cast<std::uint8_t>(c.value));
-    }
-    argument->rewind();
-    return argument;
-}
-
 class WaveformCount : public CMA::MetronomeReflect
 {
 public:
@@ -300,23 +278,6 @@ TEST_F(VoiceJobs, AStoredVoiceComesBackIntoAnotherPart)
     EXPECT_EQ(imageOf(voice(4).common), imageOf(voice(0).common));
     EXPECT_EQ(imageOf(*voice(4).element(2)), imageOf(*voice(0).element(2)));
 }
-
-namespace
-{
-// A tool box whose content files cannot be opened for writing.
-class ReadOnlyTools : public CMA::JobTools
-{
-public:
-    using CMA::JobTools::JobTools;
-    ContSrv::DataFile* openContentDataFile(ContSrv::_ContType type, unsigned int number,
-                                           unsigned int mode) override
-    {
-        return mode == ContSrv::OpenMode_Read ? CMA::JobTools::openContentDataFile(type, number, mode)
-                                              : nullptr;
-    }
-    using CMA::JobTools::openContentDataFile;
-};
-} // namespace
 
 TEST_F(VoiceJobs, AFailedStoreLeavesTheEditFlagAndTheCurrentVoice)
 {
