@@ -29,6 +29,7 @@ namespace
 
 using namespace MultiJobLeaf;
 using namespace PerfLeaf;
+using MultiJobTools::copyNode;
 
 constexpr unsigned char TypeReplace = 0;
 constexpr unsigned char TypeLayer = 1;
@@ -53,18 +54,6 @@ void set8(ModelSrv::ModelParameters<unsigned char>& leaves, unsigned short index
           bool force)
 {
     Record::set(leaves, index, value, force);
-}
-
-// A node's image into another node of the same kind, through a record of its own.
-template <class Load> void copyNode(ModelSrv::ModelPart& from, Load load)
-{
-    Block::Local record;
-    unsigned int length = 0;
-    (void)Record::write(record.data, from, length);
-    (void)record.data.seekPayload(0);
-    unsigned int image = 0;
-    if (Record::take(record.data, image, length))
-        load(record.data, image, length);
 }
 
 } // namespace
@@ -359,10 +348,7 @@ void PerfTryComparisonOfVoiceCtgrySrch::initFromStateVoice(bool drum)
     if (!drum && temporaryArpeggio != nullptr)
         set<unsigned short>(arpeggio->common.param16, ArpCommonTempo,
                             Record::get(temporaryArpeggio->common.param16, ArpCommonTempo), true);
-    copyNode(system->masterEq, [&](ContSrv::Data& data, unsigned int image, unsigned int length)
-             { (void)Nodes::loadMasterEq(data, image, length, &multi->masterEq); });
-    copyNode(system->masterEffect, [&](ContSrv::Data& data, unsigned int image, unsigned int length)
-             { (void)Nodes::loadEffect(data, image, length, &multi->masterEffect); });
+    MultiJobTools::copyMasterNodes(*system, *multi, true, true);
     if (MultiParameterModel* temporaryMulti = jobTools->getTemporaryMultiModel(temporary))
     {
         copyNode(temporaryMulti->reverb, [&](ContSrv::Data& data, unsigned int image, unsigned int length)

@@ -64,26 +64,28 @@ inline bool loadVoiceEffects(JobTools& tools, ContSrv::Data& voice, bool reverb,
     return true;
 }
 
+// A node's image into another node of the same kind, through a record of its own.
+template <class Load> void copyNode(ModelSrv::ModelPart& from, Load load)
+{
+    Block::Local record;
+    unsigned int length = 0;
+    (void)Record::write(record.data, from, length);
+    (void)record.data.seekPayload(0);
+    unsigned int image = 0;
+    if (Record::take(record.data, image, length))
+        load(record.data, image, length);
+}
+
 // The system's master EQ and master effect into the multi's, each through a record of its own.
 inline void copyMasterNodes(SystemParameterModel& system, MultiParameterModel& multi, bool masterEq,
                             bool masterEffect)
 {
-    auto copySystemNode = [](ModelSrv::ModelPart& from, auto load)
-    {
-        Block::Local record;
-        unsigned int length = 0;
-        (void)Record::write(record.data, from, length);
-        (void)record.data.seekPayload(0);
-        unsigned int image = 0;
-        if (Record::take(record.data, image, length))
-            load(record.data, image, length);
-    };
     if (masterEq)
-        copySystemNode(system.masterEq, [&](ContSrv::Data& data, unsigned int image, unsigned int length)
-                       { (void)Nodes::loadMasterEq(data, image, length, &multi.masterEq); });
+        copyNode(system.masterEq, [&](ContSrv::Data& data, unsigned int image, unsigned int length)
+                 { (void)Nodes::loadMasterEq(data, image, length, &multi.masterEq); });
     if (masterEffect)
-        copySystemNode(system.masterEffect, [&](ContSrv::Data& data, unsigned int image, unsigned int length)
-                       { (void)Nodes::loadEffect(data, image, length, &multi.masterEffect); });
+        copyNode(system.masterEffect, [&](ContSrv::Data& data, unsigned int image, unsigned int length)
+                 { (void)Nodes::loadEffect(data, image, length, &multi.masterEffect); });
 }
 
 } // namespace CMA::MultiJobTools
