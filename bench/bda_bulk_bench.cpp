@@ -4,6 +4,8 @@
 // bytes involved (4096 bytes per 100 ms).
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -22,20 +24,6 @@
 
 namespace
 {
-
-double wireSeconds(double bytes)
-{
-    return bytes / 4096.0 * 0.1;
-}
-
-void editorEnvironment()
-{
-    setenv("EVTSRV_STOP_THREAD", "0", 1);
-    setenv("EVTSRV_STOP_FIFO", "0", 1);
-    setenv("EVTSRV_STOP_SOCKET", "0", 1);
-    setenv("EVTSRV_CONNECT_RETRY_TIMES", "1", 1);
-    setenv("EVTSRV_CONNECT_RETRY_SLEEP_TIME", "0", 1);
-}
 
 // The core and the engine as the device link builds them, without notices.
 struct Engine

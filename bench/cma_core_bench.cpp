@@ -3,6 +3,8 @@
 // (4096 bytes per 100 ms).
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -19,21 +21,7 @@
 namespace
 {
 
-double wireSeconds(double bytes)
-{
-    return bytes / 4096.0 * 0.1;
-}
-
 // The editor's event service, without a content server to wait for.
-void editorEnvironment()
-{
-    setenv("EVTSRV_STOP_THREAD", "0", 1);
-    setenv("EVTSRV_STOP_FIFO", "0", 1);
-    setenv("EVTSRV_STOP_SOCKET", "0", 1);
-    setenv("EVTSRV_CONNECT_RETRY_TIMES", "1", 1);
-    setenv("EVTSRV_CONNECT_RETRY_SLEEP_TIME", "0", 1);
-}
-
 // A job that reads its arguments (a content number and a part) and succeeds.
 class ReadingJob : public CMA::JobReceiver
 {

@@ -3,6 +3,8 @@
 // share of the MIDI wire time of the same bytes (4096 bytes per 100 ms).
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -30,21 +32,7 @@
 namespace
 {
 
-double wireSeconds(double bytes)
-{
-    return bytes / 4096.0 * 0.1;
-}
-
 // The editor's event service, without a content server to wait for.
-void editorEnvironment()
-{
-    setenv("EVTSRV_STOP_THREAD", "0", 1);
-    setenv("EVTSRV_STOP_FIFO", "0", 1);
-    setenv("EVTSRV_STOP_SOCKET", "0", 1);
-    setenv("EVTSRV_CONNECT_RETRY_TIMES", "1", 1);
-    setenv("EVTSRV_CONNECT_RETRY_SLEEP_TIME", "0", 1);
-}
-
 struct Core
 {
     Core()

@@ -4,6 +4,8 @@
 // time of the bytes the bridge received (4096 bytes per 100 ms).
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -27,11 +29,6 @@
 
 namespace
 {
-
-double wireSeconds(double bytes)
-{
-    return bytes / 4096.0 * 0.1;
-}
 
 // A bridge that counts the bytes that would go on the wire: the tone-generator records and the MIDI
 // messages.

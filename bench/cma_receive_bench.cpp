@@ -4,6 +4,8 @@
 // wire time of the bytes involved (4096 bytes per 100 ms).
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -17,20 +19,6 @@
 
 namespace
 {
-
-double wireSeconds(double bytes)
-{
-    return bytes / 4096.0 * 0.1;
-}
-
-void editorEnvironment()
-{
-    setenv("EVTSRV_STOP_THREAD", "0", 1);
-    setenv("EVTSRV_STOP_FIFO", "0", 1);
-    setenv("EVTSRV_STOP_SOCKET", "0", 1);
-    setenv("EVTSRV_CONNECT_RETRY_TIMES", "1", 1);
-    setenv("EVTSRV_CONNECT_RETRY_SLEEP_TIME", "0", 1);
-}
 
 // A bridge that only counts what reaches it, as a device link that queues the bytes would.
 class CountingBridge : public CMA::SendMessageBridge

@@ -3,6 +3,8 @@
 // voice record's bytes (4096 bytes per 100 ms).
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -19,21 +21,7 @@
 namespace
 {
 
-double wireSeconds(double bytes)
-{
-    return bytes / 4096.0 * 0.1;
-}
-
 // The editor's event service, without a content server to wait for.
-void editorEnvironment()
-{
-    setenv("EVTSRV_STOP_THREAD", "0", 1);
-    setenv("EVTSRV_STOP_FIFO", "0", 1);
-    setenv("EVTSRV_STOP_SOCKET", "0", 1);
-    setenv("EVTSRV_CONNECT_RETRY_TIMES", "1", 1);
-    setenv("EVTSRV_CONNECT_RETRY_SLEEP_TIME", "0", 1);
-}
-
 // The live core in the voice mode, its part 0 a drum voice.
 struct Core
 {

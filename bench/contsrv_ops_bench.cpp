@@ -7,6 +7,8 @@
 // (4,096 bytes per 100 ms).
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <stdlib.h>
 
 #include <atomic>
@@ -42,11 +44,6 @@ constexpr unsigned short kKeybanksPerWaveform = 8;
 constexpr unsigned int kImageBytes = 16384; // one keybank's sample image
 
 // The wire time of n bytes in seconds: 4,096 bytes per 100 ms.
-double wireSeconds(double bytes)
-{
-    return bytes / 4096.0 * 0.1;
-}
-
 // The product server's wave memory, reduced to images kept by wave id.
 class BenchServer : public Server
 {

@@ -35,10 +35,10 @@ inline void prepareEventService()
 }
 
 // A root of its own for every test, so that the process-wide file store never mixes them.
-inline std::string uniqueRoot(const char* tag)
+inline std::string uniqueRoot(const char* tag, const char* base = "/csrv-test/")
 {
     static std::atomic<int> counter{0};
-    return std::string("/csrv-test/") + tag + "-" + std::to_string(counter.fetch_add(1));
+    return std::string(base) + tag + "-" + std::to_string(counter.fetch_add(1));
 }
 
 struct Received

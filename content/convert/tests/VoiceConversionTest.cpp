@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../../contsrv/tests/ServerTestSupport.h"
 #include "assistant/CoreModel.h"
 #include "assistant/JobResult.h"
 #include "assistant/TemporaryCoreModel.h"
@@ -28,15 +29,7 @@ namespace
 
 using Bytes = std::vector<unsigned char>;
 
-void prepareEventService()
-{
-    setenv("EVTSRV_STOP_THREAD", "0", 1);
-    setenv("EVTSRV_STOP_FIFO", "0", 1);
-    setenv("EVTSRV_STOP_SOCKET", "0", 1);
-    setenv("EVTSRV_STOP_CGCP", "0", 1);
-    setenv("EVTSRV_CONNECT_RETRY_TIMES", "1", 1);
-    setenv("EVTSRV_CONNECT_RETRY_SLEEP_TIME", "0", 1);
-}
+using ContSrvTest::prepareEventService;
 
 // Content data holding `bytes` as its payload.
 std::unique_ptr<ContSrv::Data> dataOf(const Bytes& bytes)

@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "../../contsrv/tests/ServerTestSupport.h"
 #include "cma/SystemModel.h"
 #include "contsrv/Data.h"
 #include "contsrv/Result.h"
@@ -22,15 +23,7 @@ namespace
 using Bytes = std::vector<unsigned char>;
 using Entry = unsigned int (ContSrv::ContentConverter::*)(ContSrv::Data&, ContSrv::Data&);
 
-void prepareEventService()
-{
-    setenv("EVTSRV_STOP_THREAD", "0", 1);
-    setenv("EVTSRV_STOP_FIFO", "0", 1);
-    setenv("EVTSRV_STOP_SOCKET", "0", 1);
-    setenv("EVTSRV_STOP_CGCP", "0", 1);
-    setenv("EVTSRV_CONNECT_RETRY_TIMES", "1", 1);
-    setenv("EVTSRV_CONNECT_RETRY_SLEEP_TIME", "0", 1);
-}
+using ContSrvTest::prepareEventService;
 
 void putBe32(Bytes& b, unsigned int v)
 {

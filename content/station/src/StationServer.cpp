@@ -5,6 +5,8 @@
 
 #include <cctype>
 #include <cstring>
+#include <mutex>
+#include <type_traits>
 
 #include "contsrv/Data.h"
 #include "contsrv/Utility.h"
@@ -64,6 +66,119 @@ template <std::size_t N> bool listed(const char* const (&extensions)[N], const s
     return false;
 }
 
+// Runs one operation on the converter under its lock; without a converter the answer is `absent`.
+template <typename Operation>
+auto withConverter(ContentConverter* converter, std::mutex& mutex,
+                   std::invoke_result_t<Operation&, ContentConverter&> absent, Operation&& operation)
+{
+    if (!converter)
+        return absent;
+    std::lock_guard<std::mutex> lock(mutex);
+    return operation(*converter);
+}
+
+// One conversion slot of a family: the operation that converts a content type.
+using ConversionOperation = unsigned int (*)(ContentConverter&, Data&, Data&);
+
+struct Conversion
+{
+    _ContType type;
+    ConversionOperation operation;
+};
+
+template <unsigned int (ContentConverter::*Member)(Data&, Data&)>
+unsigned int byConverter(ContentConverter& converter, Data& in, Data& out)
+{
+    return (converter.*Member)(in, out);
+}
+
+template <unsigned int (*Function)(Data&, Data&)>
+unsigned int bySequence(ContentConverter&, Data& in, Data& out)
+{
+    return Function(in, out);
+}
+
+// Contents whose form is the same in both families.
+unsigned int copyPayload(ContentConverter&, Data& in, Data& out)
+{
+    out.write(in.payloadBytes(), in.payloadSize());
+    return ContRes_Success;
+}
+
+// Contents this system does not keep: accepted and left empty.
+unsigned int acceptEmpty(ContentConverter&, Data&, Data&)
+{
+    return ContRes_Success;
+}
+
+constexpr Conversion kBrindleConversions[] = {
+    {ContType_Voice, byConverter<&ContentConverter::convertNormalVoiceForBrindle>},
+    {ContType_MixingVoice, byConverter<&ContentConverter::convertNormalVoiceForBrindle>},
+    {ContType_DrumVoice, byConverter<&ContentConverter::convertDrumVoiceForBrindle>},
+    {ContType_PatternSampleVoice, byConverter<&ContentConverter::convertSampleVoiceForBrindle>},
+    {ContType_SongSampleVoice, byConverter<&ContentConverter::convertSampleVoiceForBrindle>},
+    {ContType_SongChain, copyPayload},
+    {ContType_PatternChain, acceptEmpty},
+    {ContType_Arpeggio, bySequence<&SequenceConverter::convertArpeggioForBrindle>},
+    {ContType_Pattern, bySequence<&SequenceConverter::convertPatternForBrindle>},
+    {ContType_Song, bySequence<&SequenceConverter::convertSongForBrindle>},
+    {ContType_MultiTemplate, byConverter<&ContentConverter::convertMultiForBrindle>},
+    {ContType_PatternMulti, byConverter<&ContentConverter::convertMultiForBrindle>},
+    {ContType_SongMulti, byConverter<&ContentConverter::convertMultiForBrindle>},
+    {ContType_Master, byConverter<&ContentConverter::convertMasterForBrindle>},
+    {ContType_Performance, byConverter<&ContentConverter::convertPerformanceForBrindle>},
+    {ContType_System, byConverter<&ContentConverter::convertSystemForBrindle>},
+};
+
+constexpr Conversion kWendleConversions[] = {
+    {ContType_Voice, byConverter<&ContentConverter::convertNormalVoiceForWendle>},
+    {ContType_MixingVoice, byConverter<&ContentConverter::convertNormalVoiceForWendle>},
+    {ContType_DrumVoice, byConverter<&ContentConverter::convertDrumVoiceForBrindle>},
+    {ContType_SeqChain, acceptEmpty},
+    // The single model's user arpeggios and performances have the older family's form.
+    {ContType_Arpeggio, bySequence<&SequenceConverter::convertArpeggioForBrindle>},
+    {ContType_Performance, byConverter<&ContentConverter::convertPerformanceForBrindle>},
+    {ContType_MultiTemplate, byConverter<&ContentConverter::convertMultiForWendle>},
+    {ContType_Master, byConverter<&ContentConverter::convertMasterForWendle>},
+    {ContType_System, byConverter<&ContentConverter::convertSystemForWendle>},
+};
+
+constexpr Conversion kFerruleConversions[] = {
+    {ContType_Voice, byConverter<&ContentConverter::convertVoiceForFerrule>},
+    {ContType_MultiTemplate, byConverter<&ContentConverter::convertMultiForFerrule>},
+    {ContType_PatternMulti, byConverter<&ContentConverter::convertMultiForFerrule>},
+    {ContType_SongMulti, byConverter<&ContentConverter::convertMultiForFerrule>},
+    {ContType_Master, byConverter<&ContentConverter::convertMasterForFerrule>},
+    {ContType_Performance, byConverter<&ContentConverter::convertPerformanceForFerrule>},
+    {ContType_System, byConverter<&ContentConverter::convertSystemForFerrule>},
+    {ContType_Arpeggio, copyPayload},
+    {ContType_Pattern, copyPayload},
+    {ContType_Song, copyPayload},
+    {ContType_Favorite, copyPayload},
+    {ContType_SongChain, copyPayload},
+    {ContType_PatternChain, copyPayload},
+};
+
+// Converts `in` by the family's slot for `type` (a type without a slot does nothing) and leaves `out` ready
+// to be read from its start.
+template <std::size_t N>
+unsigned int runConversion(const Conversion (&conversions)[N], ContentConverter* converter, std::mutex& mutex,
+                           _ContType type, Data& in, Data& out)
+{
+    unsigned int result = ContRes_DoNothing;
+    for (const Conversion& conversion : conversions)
+    {
+        if (conversion.type == type)
+        {
+            result = withConverter(converter, mutex, ContRes_DoNothing,
+                                   [&](ContentConverter& c) { return conversion.operation(c, in, out); });
+            break;
+        }
+    }
+    out.seekPayload(0);
+    return result;
+}
+
 } // namespace
 
 StationServer::StationServer(EvtSrv::EventPortManager* manager, std::uint16_t userMultiTemplateSum,
@@ -120,151 +235,23 @@ unsigned int StationServer::convertFromSennet(_ContType type, Data& in, Data& ou
     // The Sennet line differs from the older family only in its system block.
     if (type != ContType_System)
         return convertFromBrindle(type, in, out);
-    if (!converter)
-        return ContRes_DoNothing;
-    std::lock_guard<std::mutex> lock(conversionMutex);
-    return converter->convertSystemForSennet(in, out);
+    return withConverter(converter.get(), conversionMutex, ContRes_DoNothing,
+                         [&](ContentConverter& c) { return c.convertSystemForSennet(in, out); });
 }
 
 unsigned int StationServer::convertFromBrindle(_ContType type, Data& in, Data& out)
 {
-    unsigned int result = ContRes_DoNothing;
-    if (converter)
-    {
-        std::lock_guard<std::mutex> lock(conversionMutex);
-        switch (type)
-        {
-        case ContType_Voice:
-        case ContType_MixingVoice:
-            result = converter->convertNormalVoiceForBrindle(in, out);
-            break;
-        case ContType_DrumVoice:
-            result = converter->convertDrumVoiceForBrindle(in, out);
-            break;
-        case ContType_PatternSampleVoice:
-        case ContType_SongSampleVoice:
-            result = converter->convertSampleVoiceForBrindle(in, out);
-            break;
-        case ContType_SongChain:
-            out.write(in.payloadBytes(), in.payloadSize());
-            result = ContRes_Success;
-            break;
-        case ContType_PatternChain:
-            result = ContRes_Success;
-            break;
-        case ContType_Arpeggio:
-            result = SequenceConverter::convertArpeggioForBrindle(in, out);
-            break;
-        case ContType_Pattern:
-            result = SequenceConverter::convertPatternForBrindle(in, out);
-            break;
-        case ContType_Song:
-            result = SequenceConverter::convertSongForBrindle(in, out);
-            break;
-        case ContType_MultiTemplate:
-        case ContType_PatternMulti:
-        case ContType_SongMulti:
-            result = converter->convertMultiForBrindle(in, out);
-            break;
-        case ContType_Master:
-            result = converter->convertMasterForBrindle(in, out);
-            break;
-        case ContType_Performance:
-            result = converter->convertPerformanceForBrindle(in, out);
-            break;
-        case ContType_System:
-            result = converter->convertSystemForBrindle(in, out);
-            break;
-        default:
-            break;
-        }
-    }
-    out.seekPayload(0);
-    return result;
+    return runConversion(kBrindleConversions, converter.get(), conversionMutex, type, in, out);
 }
 
 unsigned int StationServer::convertFromWendle(_ContType type, Data& in, Data& out)
 {
-    unsigned int result = ContRes_DoNothing;
-    if (converter)
-    {
-        std::lock_guard<std::mutex> lock(conversionMutex);
-        switch (type)
-        {
-        case ContType_Voice:
-        case ContType_MixingVoice:
-            result = converter->convertNormalVoiceForWendle(in, out);
-            break;
-        case ContType_DrumVoice:
-            result = converter->convertDrumVoiceForBrindle(in, out);
-            break;
-        case ContType_SeqChain:
-            result = ContRes_Success;
-            break;
-        case ContType_Arpeggio:
-            // The single model's user arpeggios and performances have the older family's form.
-            result = SequenceConverter::convertArpeggioForBrindle(in, out);
-            break;
-        case ContType_Performance:
-            result = converter->convertPerformanceForBrindle(in, out);
-            break;
-        case ContType_MultiTemplate:
-            result = converter->convertMultiForWendle(in, out);
-            break;
-        case ContType_Master:
-            result = converter->convertMasterForWendle(in, out);
-            break;
-        case ContType_System:
-            result = converter->convertSystemForWendle(in, out);
-            break;
-        default:
-            break;
-        }
-    }
-    out.seekPayload(0);
-    return result;
+    return runConversion(kWendleConversions, converter.get(), conversionMutex, type, in, out);
 }
 
 unsigned int StationServer::convertFromFerruleV100(_ContType type, Data& in, Data& out)
 {
-    unsigned int result = ContRes_DoNothing;
-    if (converter)
-    {
-        std::lock_guard<std::mutex> lock(conversionMutex);
-        switch (type)
-        {
-        case ContType_Voice:
-            result = converter->convertVoiceForFerrule(in, out);
-            break;
-        case ContType_MultiTemplate:
-        case ContType_PatternMulti:
-        case ContType_SongMulti:
-            result = converter->convertMultiForFerrule(in, out);
-            break;
-        case ContType_Master:
-            result = converter->convertMasterForFerrule(in, out);
-            break;
-        case ContType_Performance:
-            result = converter->convertPerformanceForFerrule(in, out);
-            break;
-        case ContType_System:
-            result = converter->convertSystemForFerrule(in, out);
-            break;
-        case ContType_Arpeggio:
-        case ContType_Pattern:
-        case ContType_Song:
-        case ContType_Favorite:
-        case ContType_SongChain:
-        case ContType_PatternChain:
-            out.write(in.payloadBytes(), in.payloadSize());
-            result = ContRes_Success;
-            break;
-        default:
-            break;
-        }
-    }
-    out.seekPayload(0);
-    return result;
+    return runConversion(kFerruleConversions, converter.get(), conversionMutex, type, in, out);
 }
 
 unsigned int StationServer::convertFromFerruleV110(_ContType type, Data& in, Data& out)
@@ -274,18 +261,16 @@ unsigned int StationServer::convertFromFerruleV110(_ContType type, Data& in, Dat
 
 unsigned int StationServer::convertFromFerruleModule(_ContType type, Data& in, Data& out)
 {
-    if (!converter || type != ContType_Voice)
+    if (type != ContType_Voice)
         return ContRes_DoNothing;
-    std::lock_guard<std::mutex> lock(conversionMutex);
-    return converter->convertVoiceForFerruleModule(in, out);
+    return withConverter(converter.get(), conversionMutex, ContRes_DoNothing,
+                         [&](ContentConverter& c) { return c.convertVoiceForFerruleModule(in, out); });
 }
 
 unsigned int StationServer::convertWaveformFromBrindle(Data& in, WaveformData& out)
 {
-    if (!converter)
-        return ContRes_DoNothing;
-    std::lock_guard<std::mutex> lock(conversionMutex);
-    return converter->convertWaveformForBrindle(in, out);
+    return withConverter(converter.get(), conversionMutex, ContRes_DoNothing,
+                         [&](ContentConverter& c) { return c.convertWaveformForBrindle(in, out); });
 }
 
 unsigned int StationServer::exchangeWaveformNumber(Data& data,
@@ -293,10 +278,8 @@ unsigned int StationServer::exchangeWaveformNumber(Data& data,
 {
     if (numbers.empty())
         return ContRes_Success;
-    if (!converter)
-        return ContRes_DoNothing;
-    std::lock_guard<std::mutex> lock(conversionMutex);
-    return converter->exchangeWaveformNumber(data, numbers);
+    return withConverter(converter.get(), conversionMutex, ContRes_DoNothing,
+                         [&](ContentConverter& c) { return c.exchangeWaveformNumber(data, numbers); });
 }
 
 unsigned int StationServer::exchangeVoiceName(Data& data, const std::string& name)
@@ -306,26 +289,24 @@ unsigned int StationServer::exchangeVoiceName(Data& data, const std::string& nam
 
 unsigned int StationServer::exchangeVoiceName(Data& data, const char* name)
 {
-    if (!name || !converter)
+    if (!name)
         return ContRes_DoNothing;
-    std::lock_guard<std::mutex> lock(conversionMutex);
-    return converter->exchangeVoiceName(data, name);
+    return withConverter(converter.get(), conversionMutex, ContRes_DoNothing,
+                         [&](ContentConverter& c) { return c.exchangeVoiceName(data, name); });
 }
 
 unsigned int StationServer::exchangeMultiName(Data& data, const char* name)
 {
-    if (!name || !converter)
+    if (!name)
         return ContRes_DoNothing;
-    std::lock_guard<std::mutex> lock(conversionMutex);
-    return converter->exchangeMultiName(data, name);
+    return withConverter(converter.get(), conversionMutex, ContRes_DoNothing,
+                         [&](ContentConverter& c) { return c.exchangeMultiName(data, name); });
 }
 
 bool StationServer::isUserVoiceInPerformance(Data& data)
 {
-    if (!converter)
-        return false;
-    std::lock_guard<std::mutex> lock(conversionMutex);
-    return converter->isUserVoiceInPerformance(data);
+    return withConverter(converter.get(), conversionMutex, false,
+                         [&](ContentConverter& c) { return c.isUserVoiceInPerformance(data); });
 }
 
 // ---------------------------------------------------------------------------------------------

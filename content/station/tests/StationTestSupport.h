@@ -4,7 +4,6 @@
 // OlderFileBuilder.h).
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../../contsrv/tests/ServerTestSupport.h"
 #include "OlderFileBuilder.h"
 #include "contsrv/File.h"
 #include "contsrv/Server.h"
@@ -21,21 +21,12 @@
 namespace StationTest
 {
 
-inline void prepareEventService()
-{
-    setenv("EVTSRV_STOP_THREAD", "0", 1);
-    setenv("EVTSRV_STOP_FIFO", "0", 1);
-    setenv("EVTSRV_STOP_SOCKET", "0", 1);
-    setenv("EVTSRV_STOP_CGCP", "0", 1);
-    setenv("EVTSRV_CONNECT_RETRY_TIMES", "1", 1);
-    setenv("EVTSRV_CONNECT_RETRY_SLEEP_TIME", "0", 1);
-}
+using ContSrvTest::prepareEventService;
 
 // A root of its own for every server, so that the process-wide file store never mixes them.
 inline std::string uniqueRoot(const char* tag)
 {
-    static std::atomic<int> counter{0};
-    return std::string("/station-test/") + tag + "-" + std::to_string(counter.fetch_add(1));
+    return ContSrvTest::uniqueRoot(tag, "/station-test/");
 }
 
 // A station server with the editor's sizes, its worker running.
