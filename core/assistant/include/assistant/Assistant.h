@@ -114,6 +114,15 @@ public:
     bool isStateMulti() const { return generalState_.isStateMulti(); }
     bool isStateDemo() const { return generalState_.isStateDemo(); }
     bool isStateMaster() const { return generalState_.isStateMaster(); }
+    // Moves the general state: the old state's exit actions, the mode change for the instrument (at once or
+    // pending), the new state's entry actions, all under group id 40; then StopAll to the client when the
+    // old state was not Main. A change to the current state does nothing. The argument is not used.
+    void changeState(unsigned int state, unsigned int argument);
+    // Moves the master state: MasterOn -> MasterOff restores the backed-up numbers; any -> MasterOn ends the
+    // edits, backs the numbers up and leaves mode 4 pending.
+    void changeStateMaster(unsigned int state, unsigned int argument);
+    // Asks the general machine for the state remembered when the master was switched off, then forgets it.
+    unsigned int changeCacheStateToManager(bool flag);
     // Recorded only.
     void changeStateRemote(unsigned int state, unsigned int argument);
     void changeStateAudio(unsigned int state, unsigned int argument);
@@ -242,6 +251,8 @@ public:
     unsigned int getMmsClientIndex() const { return clientPortIndex_; }
 
 private:
+    friend class StateTransition;
+
     // Construction: the voice jobs in the reflect and job lists, the change and correction updaters of the
     // core model server with their jobs, the initial voices of the sixteen parts.
     void registerVoiceJobs();

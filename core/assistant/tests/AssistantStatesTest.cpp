@@ -1,0 +1,353 @@
+// The assistant's state changes: the mode change the instrument is told about, the clean-up of the old state,
+// the entry actions of the new one, the master backups and the StopAll notice to the client.
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "CoreTestSupport.h"
+#include "assistant/EventTypes.h"
+#include "assistant/JobReceiver.h"
+#include "assistant/JobResult.h"
+#include "assistant/SendMessageTools.h"
+#include "cma/AdditionalModel.h"
+#include "evtsrv/EventPort.h"
+#include "stmcsrv/StateTypes.h"
+
+namespace assistant_states_test
+{
+namespace
+{
+
+using CoreTest::Bytes;
+constexpr unsigned int Main = StmcSrv::StateTyp_GeneralMain;
+constexpr unsigned int Voice = StmcSrv::StateTyp_GeneralVoice;
+constexpr unsigned int Performance = StmcSrv::StateTyp_GeneralPerformance;
+constexpr unsigned int Multi = StmcSrv::StateTyp_GeneralMulti;
+constexpr unsigned int Demo = StmcSrv::StateTyp_GeneralDemo;
+
+unsigned char get(ModelSrv::ModelParameters<unsigned char>& leaves, unsigned short index)
+{
+    unsigned char value = 0xEE;
+    (void)leaves.get(value, index, false);
+    return value;
+}
+
+// A recall job that records the operation it is handed and the "Mode Edit/Compare" leaf it sees meanwhile.
+class EscapeProbe : public CMA::JobReceiver
+{
+public:
+    struct Call
+    {
+        unsigned char operation;
+        unsigned char modeSeen;
+    };
+    EscapeProbe(unsigned int type, ModelSrv::ModelParameters<unsigned char>& watched, std::vector<Call>& log)
+        : CMA::JobReceiver(nullptr, type), watched_(watched), log_(log)
+    {
+    }
+    unsigned int execOther(EvtSrv::MemoryHolder*, EvtSrv::MemoryHolder*, unsigned char operation) override
+    {
+        log_.push_back({operation, get(watched_, 2)});
+        return CMA::JOB::Result_Success;
+    }
+
+private:
+    ModelSrv::ModelParameters<unsigned char>& watched_;
+    std::vector<Call>& log_;
+};
+
+// The client "Port_CmaToMms": records each event with the state the assistant was in when it came.
+class StateClient : public EvtSrv::EventPort
+{
+public:
+    StateClient(EvtSrv::EventPortManager* manager, CMA::Assistant& assistant)
+        : EvtSrv::EventPort(manager), assistant_(assistant)
+    {
+    }
+    unsigned int receiveMain(const char*, unsigned int type, EvtSrv::MemoryHolder*,
+                             EvtSrv::MemoryHolder*) override
+    {
+        events.push_back(
+            {type, assistant_.currentState(), assistant_.getGroupIdTool().check(CMA::GroupId_Transition)});
+        return EvtSrv::EvtRes_Success;
+    }
+    struct Event
+    {
+        unsigned int type;
+        unsigned int stateThen;
+        bool underTransitionGroup;
+    };
+    std::vector<Event> events;
+
+private:
+    CMA::Assistant& assistant_;
+};
+
+} // namespace
+
+class AssistantStates : public ::testing::Test, public CoreTest::CoreFixture
+{
+protected:
+    CMA::AdditionalParameterModel& add() { return *assistant->getCoreModel().additional(); }
+    std::vector<Bytes> sysEx() const { return bridge->messages(); }
+    unsigned char pending() { return assistant->getSendTools().pendingMode(); }
+    void go(unsigned int state) { assistant->changeState(state, Main); }
+    // Tone-generator records of one command, their first `width` bytes.
+    std::vector<Bytes> tgOf(unsigned int command, std::size_t width) const
+    {
+        std::vector<Bytes> out;
+        for (const CoreTest::TgRecord& record : bridge->tg)
+            if (record.command == command && record.bytes.size() >= width)
+                out.emplace_back(record.bytes.begin(), record.bytes.begin() + width);
+        return out;
+    }
+    // A recall job put first in the reflect list; the assistant owns and deletes it.
+    void probe(unsigned int type, ModelSrv::ModelParameters<unsigned char>& watched)
+    {
+        auto& list = assistant->getReflectReceiveHolder();
+        list.insert(list.begin(), new EscapeProbe(type, watched, escapes));
+    }
+    std::vector<EscapeProbe::Call> escapes;
+};
+
+TEST_F(AssistantStates, ChangingToTheCurrentStateDoesNothing)
+{
+    StateClient client(&manager, *assistant);
+    ASSERT_EQ(client.connect(CMA::CmaEventPortName, CMA::CmaToMmsEventPortName, nullptr, nullptr,
+                             EvtSrv::ConBehave_Void),
+              EvtSrv::EvtRes_Success);
+    go(Multi);
+    bridge->clear();
+    client.events.clear();
+    const std::size_t depth = assistant->getGroupIdTool().depth();
+
+    go(Multi);
+    EXPECT_TRUE(sysEx().empty());
+    EXPECT_TRUE(bridge->tg.empty());
+    EXPECT_TRUE(client.events.empty());
+    EXPECT_EQ(assistant->getGroupIdTool().depth(), depth);
+    (void)client.disconnect(nullptr, nullptr);
+}
+
+TEST_F(AssistantStates, MainToVoiceSendsTheModeChangeAndResetsTheSelectedParts)
+{
+    StateClient client(&manager, *assistant);
+    ASSERT_EQ(client.connect(CMA::CmaEventPortName, CMA::CmaToMmsEventPortName, nullptr, nullptr,
+                             EvtSrv::ConBehave_Void),
+              EvtSrv::EvtRes_Success);
+    (void)add().common.param8.set(3, 0, false);
+    (void)add().common.param8.set(0, 1, false);
+    bridge->clear();
+
+    go(Voice);
+    EXPECT_EQ(assistant->currentState(), Voice);
+    const std::vector<Bytes> expected{{0xF0, 0x43, 0x10, 0x7F, 0x0D, 0x0A, 0x00, 0x01, 0x00, 0xF7}};
+    EXPECT_EQ(sysEx(), expected);
+    EXPECT_EQ(pending(), CMA::Mode_None);
+    EXPECT_EQ(get(add().common.param8, 0), 0) << "Current Select Part";
+    EXPECT_EQ(get(add().common.param8, 1), 1) << "Current Select Audio Part";
+    EXPECT_TRUE(client.events.empty()) << "no StopAll when leaving Main";
+    EXPECT_FALSE(assistant->getGroupIdTool().check(CMA::GroupId_Transition));
+    (void)client.disconnect(nullptr, nullptr);
+}
+
+TEST_F(AssistantStates, ModeChangeIsSentOrHeldByTarget)
+{
+    struct Case
+    {
+        unsigned int from;
+        unsigned int to;
+        unsigned char categorySearchType;
+        unsigned char device;
+        std::vector<Bytes> sent;
+        unsigned char pendingAfter;
+    };
+    const Bytes perfNow{0xF0, 0x43, 0x10, 0x7F, 0x0D, 0x0A, 0x00, 0x01, 0x01, 0xF7};
+    const Case cases[] = {
+        {Voice, Performance, 0, 16, {}, 1},
+        {Voice, Performance, 2, 16, {perfNow}, CMA::Mode_None},
+        {Voice, Multi, 0, 16, {}, 5},
+        {Voice, Demo, 0, 16, {}, 6},
+        {Voice, Main, 0, 16, {}, CMA::Mode_None},
+        // Device 3 puts its nibble into the message.
+        {Multi,
+         Performance,
+         1,
+         3,
+         {{0xF0, 0x43, 0x13, 0x7F, 0x0D, 0x0A, 0x00, 0x01, 0x01, 0xF7}},
+         CMA::Mode_None},
+        // Device "off": nothing goes out and nothing stays pending.
+        {Voice, Performance, 0, 17, {}, CMA::Mode_None},
+        {Voice, Multi, 0, 17, {}, CMA::Mode_None},
+        {Multi, Voice, 0, 17, {}, CMA::Mode_None},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message()
+                     << std::hex << c.from << " -> " << c.to << " device " << std::dec << int(c.device));
+        setDeviceNumber(16);
+        setState(Main);
+        go(c.from);
+        // Leave a mode pending, so that a target that clears it shows.
+        assistant->getSendTools().sendSysExModeChangeDemo(true);
+        ASSERT_EQ(pending(), 6);
+        (void)add().voice.param8.set(c.categorySearchType, 5, false);
+        setDeviceNumber(c.device);
+        bridge->clear();
+
+        go(c.to);
+        EXPECT_EQ(assistant->currentState(), c.to);
+        EXPECT_EQ(sysEx(), c.sent);
+        if (c.to != Main)
+            EXPECT_EQ(pending(), c.pendingAfter);
+    }
+}
+
+TEST_F(AssistantStates, EnteringPerformanceDampsAndResetsOnlyItsParts)
+{
+    setState(Multi);
+    for (unsigned char part : {4, 5})
+        assistant->setPartBankSelectMsb(part, 0x3F);
+    const unsigned char nullMsb = assistant->getPartBankSelectTool(6).getMsb();
+    ASSERT_NE(nullMsb, 0x3F);
+    setState(Main);
+    bridge->clear();
+
+    go(Performance);
+    std::vector<Bytes> damped;
+    for (unsigned char p = 4; p < 16; ++p)
+        damped.push_back({p, 0x00, 0x00, 0x00});
+    EXPECT_EQ(tgOf(0xF4000001, 4), damped);
+
+    std::vector<Bytes> resets;
+    for (const Bytes& b : tgOf(0x01000003, 3))
+        if (b[1] == 0x79)
+            resets.push_back(b);
+    const std::vector<Bytes> expectedResets{
+        {0xB0, 0x79, 0x00}, {0xB1, 0x79, 0x00}, {0xB2, 0x79, 0x00}, {0xB3, 0x79, 0x00}};
+    EXPECT_EQ(resets, expectedResets);
+    EXPECT_EQ(assistant->getPartBankSelectTool(4).getMsb(), nullMsb) << "part 4 is reset";
+    EXPECT_EQ(assistant->getPartBankSelectTool(5).getMsb(), 0x3F) << "part 5 is not";
+}
+
+TEST_F(AssistantStates, StopAllReachesTheClientAfterTheTransition)
+{
+    StateClient client(&manager, *assistant);
+    ASSERT_EQ(client.connect(CMA::CmaEventPortName, CMA::CmaToMmsEventPortName, nullptr, nullptr,
+                             EvtSrv::ConBehave_Void),
+              EvtSrv::EvtRes_Success);
+    go(Multi);
+    ASSERT_TRUE(client.events.empty());
+
+    go(Performance);
+    ASSERT_EQ(client.events.size(), 1U);
+    EXPECT_EQ(client.events[0].type, 0x70U);
+    EXPECT_EQ(client.events[0].stateThen, Performance);
+    EXPECT_FALSE(client.events[0].underTransitionGroup);
+
+    go(Main);
+    EXPECT_EQ(client.events.size(), 2U) << "leaving for Main is told too";
+    (void)client.disconnect(nullptr, nullptr);
+}
+
+TEST_F(AssistantStates, LeavingAnEditEscapesItsRecallBetweenTheTwoWrites)
+{
+    auto& part0 = add().part(0)->param8;
+    probe(CMA::EvtTyp_JobVoiceRecall, part0);
+    setState(Voice);
+    (void)part0.set(1, 2, false);
+    (void)part0.set(2, 2, false);
+    ASSERT_EQ(get(part0, 2), 2);
+
+    go(Multi);
+    ASSERT_EQ(escapes.size(), 1U);
+    EXPECT_EQ(escapes[0].operation, CMA::JOB::Operation_Escape);
+    EXPECT_EQ(escapes[0].modeSeen, 1) << "written 1 before the escape";
+    EXPECT_EQ(get(part0, 2), 0) << "and 0 after it";
+}
+
+TEST_F(AssistantStates, LeavingWithoutAnEditRunsNoJob)
+{
+    auto& common = add().common.param8;
+    probe(CMA::EvtTyp_JobMixRecall, common);
+    setState(Multi);
+    ASSERT_EQ(get(common, 2), 0);
+
+    go(Voice);
+    EXPECT_TRUE(escapes.empty());
+    EXPECT_EQ(get(common, 2), 0);
+}
+
+TEST_F(AssistantStates, LeavingMultiEscapesThePartVoiceOnlyWhenARecallIsRegistered)
+{
+    // 0x92 is registered nowhere in the editor: the edited part must not end in the dispatcher's error.
+    auto& part3 = add().part(3)->param8;
+    setState(Multi);
+    (void)part3.set(1, 2, false);
+    const unsigned char executeBefore = execute();
+
+    go(Voice);
+    EXPECT_EQ(get(part3, 2), 0);
+    EXPECT_EQ(execute(), executeBefore) << "no job ran, so no error was reported";
+
+    setState(Multi);
+    (void)part3.set(1, 2, false);
+    probe(CMA::EvtTyp_JobMixVoiceRecall, part3);
+    go(Voice);
+    ASSERT_EQ(escapes.size(), 1U);
+    EXPECT_EQ(escapes[0].modeSeen, 1);
+}
+
+TEST_F(AssistantStates, MasterOffRestoresTheBackedUpNumbers)
+{
+    auto& voice = add().voice.param8;
+    auto& perf = add().performance.param8;
+    auto& multi = add().multi.param8;
+    (void)voice.set(7, 3, false);
+    (void)perf.set(9, 3, false);
+    (void)multi.set(11, 1, false);
+
+    assistant->changeStateMaster(StmcSrv::StateTyp_MasterOn, Main);
+    EXPECT_TRUE(assistant->isStateMaster());
+    EXPECT_EQ(pending(), 4);
+    EXPECT_EQ(get(add().master.param8, 6), 7);
+    EXPECT_EQ(get(add().master.param8, 9), 9);
+    EXPECT_EQ(get(add().master.param8, 10), 11);
+
+    (void)voice.set(1, 2, false);
+    (void)voice.set(1, 3, false);
+    (void)perf.set(2, 3, false);
+    (void)multi.set(3, 1, false);
+    assistant->changeStateMaster(StmcSrv::StateTyp_MasterOff, Main);
+    EXPECT_FALSE(assistant->isStateMaster());
+    EXPECT_EQ(get(voice, 2), 7) << "the voice's number comes back as its Program Number";
+    EXPECT_EQ(get(perf, 3), 9) << "the performance's into Current Number";
+    EXPECT_EQ(get(multi, 1), 11) << "the multi's into Current Number";
+}
+
+TEST_F(AssistantStates, MasterOffWithoutMasterOnRestoresNothing)
+{
+    auto& voice = add().voice.param8;
+    (void)add().master.param8.set(5, 6, false);
+    const unsigned char program = get(voice, 2);
+    ASSERT_NE(program, 5);
+
+    assistant->changeStateMaster(StmcSrv::StateTyp_MasterOff, Main);
+    EXPECT_EQ(assistant->getGeneralStateTool().masterState(), StmcSrv::StateTyp_MasterOff);
+    EXPECT_EQ(get(voice, 2), program);
+}
+
+TEST_F(AssistantStates, CacheStateGoesToTheGeneralMachineOnlyForAGeneralState)
+{
+    auto& tool = assistant->getGeneralStateTool();
+    EXPECT_EQ(assistant->changeCacheStateToManager(false), 0x80100032U) << "Void: nothing to do";
+    tool.setCacheState(Voice);
+    EXPECT_EQ(assistant->changeCacheStateToManager(false), 0x80100000U) << "no general machine";
+    EXPECT_EQ(tool.getCacheState(), StmcSrv::StateTyp_Void);
+    tool.setCacheState(StmcSrv::StateTyp_MasterOn);
+    EXPECT_EQ(assistant->changeCacheStateToManager(false), 0x80100032U);
+    EXPECT_EQ(tool.getCacheState(), StmcSrv::StateTyp_Void);
+}
+
+} // namespace assistant_states_test
