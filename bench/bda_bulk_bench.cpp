@@ -1,5 +1,6 @@
 // The bulk dump engine: checking the largest dump a message can carry, listing the blocks that answer a
-// request for the drum-voice edit buffer, receiving whole edit-buffer groups and answering a voice request.
+// request for the drum-voice edit buffer, receiving whole edit-buffer groups, answering a voice request and
+// the 7-in-8 coding of the largest file dump.
 // Each reports its cost as a share of the MIDI wire time of the
 // bytes involved (4096 bytes per 100 ms).
 #include <benchmark/benchmark.h>
@@ -17,6 +18,7 @@
 #include "assistant/SendMessageBridge.h"
 #include "bda/BulkDumpAssistant.h"
 #include "bda/BulkTable.h"
+#include "bda/FileDumpCoding.h"
 #include "cma/VoiceModel.h"
 #include "evtsrv/EventPortManager.h"
 #include "jobs/JobTools.h"
@@ -185,5 +187,38 @@ void BM_AnswerVoiceRequest(benchmark::State& state)
     reportShare(state, start, bytes);
 }
 BENCHMARK(BM_AnswerVoiceRequest);
+
+// The 7-in-8 coding of the largest file dump: 0x3FFF coded bytes (14 335 content bytes), coded and
+// decoded. Reported beside the wire time of the 0x3FFF bytes.
+void BM_FileDumpCoding(benchmark::State& state)
+{
+    const bool decoding = state.range(0) != 0;
+    constexpr std::size_t coded = 0x3FFF;
+    constexpr std::size_t plainSize = coded - (coded + 7) / 8;
+    std::vector<unsigned char> plain(plainSize);
+    for (std::size_t i = 0; i < plain.size(); ++i)
+        plain[i] = static_cast<unsigned char>(i * 37u + 11u);
+    std::vector<unsigned char> encoded;
+    BDA::FileDumpCoding::encode(plain.data(), plain.size(), encoded);
+    if (encoded.size() != coded)
+    {
+        state.SkipWithError("the coded size is not 0x3FFF");
+        return;
+    }
+    std::vector<unsigned char> out;
+    out.reserve(coded);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+    {
+        out.clear();
+        if (decoding)
+            benchmark::DoNotOptimize(BDA::FileDumpCoding::decode(encoded.data(), encoded.size(), out));
+        else
+            BDA::FileDumpCoding::encode(plain.data(), plain.size(), out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    reportShare(state, start, static_cast<double>(coded));
+}
+BENCHMARK(BM_FileDumpCoding)->Arg(0)->Arg(1)->ArgNames({"decode"});
 
 } // namespace

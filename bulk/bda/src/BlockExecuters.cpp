@@ -1,6 +1,7 @@
 #include "BlockExecuters.h"
 
 #include "bda/FavoriteBlock.h"
+#include "bda/FileDump.h"
 #include "bda/MasterRemoteBlocks.h"
 #include "bda/MultiBlocks.h"
 #include "bda/StandaloneBlocks.h"
@@ -119,6 +120,8 @@ std::unique_ptr<BulkExecuter> makeBlockExecuter(std::size_t slot, const BulkExec
         return std::make_unique<BulkExecuterEditorArpName>(context);
     case 60:
         return std::make_unique<BulkExecuterEditorMultiName>(context);
+    case 61:
+        return std::make_unique<BulkExecuterFileDump>(context);
     case 62:
         return std::make_unique<BulkExecuterScreenCap>(context);
     default:
