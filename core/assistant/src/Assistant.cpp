@@ -104,6 +104,8 @@ Assistant::Assistant(EvtSrv::EventPortManager* manager, const CoreModelSpec& spe
     deviceId_.watchBegins();
     initReceivedMidi();
     initVoices();
+    contentsWork_.init(&generalState_, &coreModel_, firstReceiver(EvtTyp_ReflectOfSystem),
+                       firstReceiver(EvtTyp_UserWaveformReload), firstReceiver(EvtTyp_StoreOfMix));
 }
 
 // --- the voice jobs and what the core model server hands them ---
