@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CoreTestSupport.h"
+#include "assistant/InsertionUnitManagementTool.h"
 #include "assistant/PvxMonitorManagementTool.h"
 #include "cma/AdditionalModel.h"
 #include "cma/EffectNode.h"
