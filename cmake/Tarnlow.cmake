@@ -102,6 +102,17 @@ function(tarnlow_test_program target)
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
   # Test files are compiled a few at a time; a file that must stand alone sets SKIP_UNITY_BUILD_INCLUSION.
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 4)
+  # In a sanitizer build the test programs dominate the compile time. They compile unoptimised, and without the
+  # undefined-behaviour checks in the address build (the libraries under test keep every check; the test code
+  # keeps AddressSanitizer, whose stack redzones catch a library writing past a test's buffer): about half
+  # the time of the libraries' flags. A test file in a unity batch counts as a header to g++, hence the last
+  # option.
+  if(TARNLOW_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0 -Wno-subobject-linkage)
+    if(NOT TARNLOW_SANITIZE STREQUAL "thread")
+      target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+    endif()
+  endif()
 
   set(results ${CMAKE_BINARY_DIR}/test-results)
   set(shard_filter "")
