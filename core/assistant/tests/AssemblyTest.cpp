@@ -229,6 +229,34 @@ TEST_F(Assembly, TheReflectsThatLoadPartsHoldThePartVoiceUpdater)
     EXPECT_EQ(held, holders.size());
 }
 
+TEST_F(Assembly, SizeQueriesAnswerTheShapeOfTheLiveModels)
+{
+    const struct
+    {
+        unsigned int type;
+        std::vector<std::uint16_t> counts;
+    } cases[] = {
+        {0x04, {16, 2, 2}},  // multi: parts, audio-input parts, A/D insertion blocks
+        {0x05, {16, 73, 2}}, // part voices: parts, elements, insertion blocks
+    };
+    for (const auto& c : cases)
+    {
+        CMA::JOB::ArgumentMemory argument;
+        (void)argument.writeU8(1);
+        argument.rewind();
+        CMA::JOB::ArgumentMemory reply;
+        EXPECT_EQ(assistant->receiveMain("", c.type, &argument, &reply), EvtSrv::EvtRes_Success) << c.type;
+        (void)reply.seek(EvtSrv::MemoryHolder::HeaderSize, 0);
+        std::uint32_t result = 0;
+        ASSERT_TRUE(reply.readU32(result)) << c.type;
+        EXPECT_EQ(result, 0x00100001u) << c.type;
+        std::vector<std::uint16_t> counts(3);
+        for (std::uint16_t& n : counts)
+            ASSERT_TRUE(reply.readU16(n)) << c.type;
+        EXPECT_EQ(counts, c.counts) << c.type;
+    }
+}
+
 namespace
 {
 
