@@ -20,17 +20,17 @@ namespace
 
 using BdaTest::Bytes;
 
-// The content server, counting the favourite-file rewrites it is asked for and the marks its model holds
-// when each arrives.
-class CountingServer : public ContSrv::Server
+// The content server, keeping each catalogue or favourite-file rewrite it is asked for with the marks its
+// model holds when the request arrives.
+class RewriteRecordingServer : public ContSrv::Server
 {
 public:
     using ContSrv::Server::Server;
     unsigned int receiveMain(const char* sender, unsigned int type, EvtSrv::MemoryHolder* payload,
                              EvtSrv::MemoryHolder* reply) override
     {
-        if (type == ContSrv::EvtTyp_OverwriteFavoriteFile)
-            marksAtRewrite.push_back(presetMarks());
+        if (type == ContSrv::EvtTyp_OverwriteFavoriteFile || type == ContSrv::EvtTyp_OverwriteConfig)
+            rewrites.push_back({type, presetMarks()});
         return ContSrv::Server::receiveMain(sender, type, payload, reply);
     }
     Bytes presetMarks() const
@@ -47,7 +47,12 @@ public:
         return marks;
     }
 
-    std::vector<Bytes> marksAtRewrite;
+    struct Rewrite
+    {
+        unsigned int type;
+        Bytes marks;
+    };
+    std::vector<Rewrite> rewrites;
 };
 
 class FavoriteBlock : public BdaTest::BlockTest
@@ -66,7 +71,7 @@ protected:
             info.favoriteFlag = program == 0 ? ContSrv::ContFavoriteFlag_On : ContSrv::ContFavoriteFlag_Off;
             sums.presetVoices.push_back(info);
         }
-        contentServer = &startContentServer<CountingServer>(sums);
+        contentServer = &startContentServer<RewriteRecordingServer>(sums);
         creator = std::make_unique<BDA::BulkExecuterCreator>(&manager, &jobReceivers, tools.get(), nullptr,
                                                              work.get());
     }
@@ -77,7 +82,7 @@ protected:
         return info.favoriteFlag;
     }
 
-    CountingServer* contentServer = nullptr;
+    RewriteRecordingServer* contentServer = nullptr;
 };
 
 } // namespace
@@ -116,14 +121,15 @@ TEST_F(FavoriteBlock, APresetBankDumpSetsEveryMarkWithOneRewriteAfterTheLast)
     EXPECT_EQ(engine->lastBulkResult(), BDA::BDA_SUCCESS_RECEIVED_1BLOCK_BULK);
     for (std::uint32_t program = 0; program < 128; ++program)
         EXPECT_EQ(mark(0x3F0000 + program), marks[program]) << "program " << program;
-    ASSERT_EQ(contentServer->marksAtRewrite.size(), 1u);
-    EXPECT_EQ(contentServer->marksAtRewrite[0], marks);
+    ASSERT_EQ(contentServer->rewrites.size(), 1u);
+    EXPECT_EQ(contentServer->rewrites[0].type, ContSrv::EvtTyp_OverwriteFavoriteFile);
+    EXPECT_EQ(contentServer->rewrites[0].marks, marks);
 
     bridge->sent.clear();
     (void)receive(BdaTest::request(0x71, 0x00, 0x00));
     ASSERT_EQ(bridge->sent.size(), 1u);
     EXPECT_EQ(bridge->sent[0].bytes, BdaTest::dump(0x71, 0x00, 0x00, marks));
-    EXPECT_EQ(contentServer->marksAtRewrite.size(), 1u);
+    EXPECT_EQ(contentServer->rewrites.size(), 1u);
 }
 
 TEST_F(FavoriteBlock, ABankOfAnotherSizeRefusesABlockOfTheWrongLength)
