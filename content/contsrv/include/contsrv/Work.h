@@ -231,12 +231,6 @@ protected:
     // Destroys a sample file made by makeSampleFile after storing its path; false when it cannot.
     virtual bool destroySampleFile(GenericWaveFile* file, std::string& path);
 
-    // Request senders: a synchronous request returns the send's result, and the holder then holds
-    // the reply from its first item on.
-    unsigned int sendSync(unsigned int type, EvtSrv::MemoryHolder& holder);
-    unsigned int sendAsync(unsigned int type, EvtSrv::MemoryHolder& holder);
-    unsigned int sendSyncForResult(unsigned int type, EvtSrv::MemoryHolder& holder);
-
 private:
     friend class WorkManager;
 
