@@ -72,17 +72,25 @@ unsigned int Server::handleCopyContent(const char*, EvtSrv::MemoryHolder* payloa
     return result;
 }
 
-unsigned int Server::copyContent(_ContType type, unsigned int source, unsigned int destination, bool toUndo)
+unsigned int Server::beginCopy(_ContType type, unsigned int source, unsigned int destination, bool toUndo,
+                               _ContentInfo& info)
 {
     const std::uint16_t sourceId = getContentId(type, source);
     if (sourceId == ModelPartId_Void)
         return ContRes_DoNothing;
-    _ContentInfo info;
-    unsigned int result = getContentInformation(type, sourceId, info);
+    const unsigned int result = getContentInformation(type, sourceId, info);
     if (result != ContRes_Success)
         return result;
-    result = toUndo ? moveToUndoDirectory(type, destination) : removeContentNumber(type, destination, true);
-    if (result != ContRes_Success && result != ContRes_DoNothing)
+    const unsigned int cleared =
+        toUndo ? moveToUndoDirectory(type, destination) : removeContentNumber(type, destination, true);
+    return cleared == ContRes_DoNothing ? ContRes_Success : cleared;
+}
+
+unsigned int Server::copyContent(_ContType type, unsigned int source, unsigned int destination, bool toUndo)
+{
+    _ContentInfo info;
+    unsigned int result = beginCopy(type, source, destination, toUndo, info);
+    if (result != ContRes_Success)
         return result;
     const std::string directory = workDirectory + getSubDirectoryName(type);
     const std::string sourcePath = directory + info.fileName;
@@ -211,16 +219,9 @@ unsigned int Server::copyVoiceContentExchangeWaveformNumber(unsigned int source,
                                                             std::map<unsigned int, unsigned int>& numbers,
                                                             bool toUndo)
 {
-    const std::uint16_t sourceId = getContentId(ContType_Voice, source);
-    if (sourceId == ModelPartId_Void)
-        return ContRes_DoNothing;
     _ContentInfo info;
-    unsigned int result = getContentInformation(ContType_Voice, sourceId, info);
+    unsigned int result = beginCopy(ContType_Voice, source, destination, toUndo, info);
     if (result != ContRes_Success)
-        return result;
-    result = toUndo ? moveToUndoDirectory(ContType_Voice, destination)
-                    : removeContentNumber(ContType_Voice, destination, true);
-    if (result != ContRes_Success && result != ContRes_DoNothing)
         return result;
     const std::string directory = workDirectory + getSubDirectoryName(ContType_Voice);
     DataFile in((directory + info.fileName).c_str(), OpenMode_Read);
