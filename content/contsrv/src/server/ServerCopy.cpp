@@ -18,6 +18,15 @@ namespace VN = VoiceNumber;
 namespace
 {
 constexpr unsigned int WaveChunkSize = 4096;
+
+// Adds a copy's information under the destination number; the server names its new data file.
+std::uint16_t addCopyInformation(Server& server, _ContType type, _ContentInfo& info, unsigned int destination,
+                                 unsigned int& result)
+{
+    info.fileName.clear();
+    info.contentNumber = destination;
+    return server.addContentInformation(type, info, result);
+}
 } // namespace
 
 unsigned int Server::handleCopyContent(const char*, EvtSrv::MemoryHolder* payload,
@@ -95,10 +104,8 @@ unsigned int Server::copyContent(_ContType type, unsigned int source, unsigned i
     const std::string directory = workDirectory + getSubDirectoryName(type);
     const std::string sourcePath = directory + info.fileName;
     const bool hasFile = !info.fileName.empty();
-    info.fileName.clear();
-    info.contentNumber = destination;
     unsigned int added = ContRes_Void;
-    const std::uint16_t newId = addContentInformation(type, info, added);
+    const std::uint16_t newId = addCopyInformation(*this, type, info, destination, added);
     if (newId == ModelPartId_Void)
         return added;
     const std::string destinationPath = directory + info.fileName;
@@ -163,10 +170,8 @@ unsigned int Server::copyWaveformContent(unsigned int source, unsigned int desti
     result = removeContentNumber(ContType_Waveform, destination, true);
     if (result != ContRes_Success && result != ContRes_EmptyContent)
         return result;
-    info.fileName.clear();
-    info.contentNumber = destination;
     unsigned int added = ContRes_Void;
-    const std::uint16_t newId = addContentInformation(ContType_Waveform, info, added);
+    const std::uint16_t newId = addCopyInformation(*this, ContType_Waveform, info, destination, added);
     if (newId == ModelPartId_Void)
         return added;
 
@@ -257,10 +262,8 @@ unsigned int Server::copyVoiceContentExchangeWaveformNumber(unsigned int source,
         if (sampleVoice && lastNumber != ContentNumber_Void)
             getSampleVoiceName(info.contentName, lastNumber);
     }
-    info.fileName.clear();
-    info.contentNumber = destination;
     unsigned int added = ContRes_Void;
-    const std::uint16_t newId = addContentInformation(ContType_Voice, info, added);
+    const std::uint16_t newId = addCopyInformation(*this, ContType_Voice, info, destination, added);
     if (newId == ModelPartId_Void)
         return added;
     DataFile out((directory + info.fileName).c_str(), OpenMode_Write);
