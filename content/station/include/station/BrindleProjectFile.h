@@ -124,8 +124,8 @@ private:
     };
     // Reads the record at the position: BadFileFormat when it belongs to another entry than `linkId`.
     unsigned int readDataHead(unsigned long long position, unsigned int linkId, DataHead& head) const;
-    // Converts a record made or copied from the file (null: the reason is in the last result) into a new
-    // output.
+    // Converts a record made or copied from the file, which it takes over (null: the reason is in the last
+    // result), into a new output.
     unsigned int convert(_ContType type, Data* record, std::unique_ptr<Data>& output);
 
     Server* station;
