@@ -695,6 +695,14 @@ unsigned int Interface::sendAsync(unsigned int type, EvtSrv::MemoryHolder& holde
     return sendServerPort(type, &holder, nullptr, EvtSrv::EvtBehave_Void);
 }
 
+std::uint32_t Interface::readWord(EvtSrv::MemoryHolder* payload)
+{
+    std::uint32_t value = 0;
+    if (payload == nullptr || !payload->readU32(value))
+        return 0;
+    return value;
+}
+
 unsigned int Interface::sendSyncForResult(unsigned int type, EvtSrv::MemoryHolder& holder)
 {
     const unsigned int sent = sendSync(type, holder);

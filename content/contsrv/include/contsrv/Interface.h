@@ -202,6 +202,8 @@ protected:
     unsigned int sendSync(unsigned int type, EvtSrv::MemoryHolder& holder);
     unsigned int sendAsync(unsigned int type, EvtSrv::MemoryHolder& holder);
     unsigned int sendSyncForResult(unsigned int type, EvtSrv::MemoryHolder& holder);
+    // The next word of a notice's payload; 0 when there is none.
+    static std::uint32_t readWord(EvtSrv::MemoryHolder* payload);
 
     ContentsServiceModel* model = nullptr;
     _ContentsSizeTable sizeTable;

@@ -14,14 +14,6 @@ namespace
 
 constexpr unsigned int RequestRoom = 256;
 
-std::uint32_t word(EvtSrv::MemoryHolder* payload)
-{
-    std::uint32_t value = 0;
-    if (payload == nullptr || !payload->readU32(value))
-        return 0;
-    return value;
-}
-
 bool isWholeNormalBank(unsigned int number)
 {
     return number == ContentNumber_Bank1 || number == ContentNumber_Bank2 || number == ContentNumber_Bank3 ||
@@ -84,18 +76,18 @@ unsigned int Storage::receiveMain(const char*, unsigned int type, EvtSrv::Memory
         break;
     case EvtTyp_ProgressLoad:
     {
-        const std::uint32_t id = word(payload);
-        const std::uint32_t progress = word(payload);
-        const std::uint32_t number = word(payload);
-        const std::uint32_t result = word(payload);
+        const std::uint32_t id = readWord(payload);
+        const std::uint32_t progress = readWord(payload);
+        const std::uint32_t number = readWord(payload);
+        const std::uint32_t result = readWord(payload);
         progressLoad(id, progress, result, number);
         break;
     }
     case EvtTyp_ProgressSave:
     {
-        const std::uint32_t id = word(payload);
-        const std::uint32_t progress = word(payload);
-        progressSave(id, progress, word(payload));
+        const std::uint32_t id = readWord(payload);
+        const std::uint32_t progress = readWord(payload);
+        progressSave(id, progress, readWord(payload));
         break;
     }
     case EvtTyp_ReceiveHostList:
@@ -104,7 +96,7 @@ unsigned int Storage::receiveMain(const char*, unsigned int type, EvtSrv::Memory
         std::vector<std::string> list;
         if (payload != nullptr && !ContSrv::decodeStringList(*payload, list))
             list.clear();
-        const std::uint32_t result = word(payload);
+        const std::uint32_t result = readWord(payload);
         if (type == EvtTyp_ReceiveHostList)
             receiveHostList(list, result);
         else
@@ -116,7 +108,7 @@ unsigned int Storage::receiveMain(const char*, unsigned int type, EvtSrv::Memory
         {
             if (notice.type == type)
             {
-                (this->*notice.hook)(word(payload));
+                (this->*notice.hook)(readWord(payload));
                 break;
             }
         }

@@ -17,14 +17,6 @@ namespace
 // Every request reserves this much; the holder grows when a payload needs more.
 constexpr unsigned int RequestHolderSize = 992;
 
-std::uint32_t readWord(EvtSrv::MemoryHolder* payload)
-{
-    std::uint32_t value = 0;
-    if (payload == nullptr || !payload->readU32(value))
-        return 0;
-    return value;
-}
-
 std::string readPath(EvtSrv::MemoryHolder* payload)
 {
     std::string text;
