@@ -102,55 +102,44 @@ bool formatNumbered(const TypeRow& r, std::uint32_t number, std::string& name)
 
 } // namespace
 
+namespace
+{
+
+// The size table's fields in table order.
+constexpr std::uint16_t _ContentsSizeTable::*kSizeFields[_ContentsSizeTable::Count] = {
+    &_ContentsSizeTable::userMultiTemplateSum,
+    &_ContentsSizeTable::userMasterSum,
+    &_ContentsSizeTable::userPerformanceSum,
+    &_ContentsSizeTable::normalVoiceSum,
+    &_ContentsSizeTable::drumVoiceSum,
+    &_ContentsSizeTable::mixingVoiceSum,
+    &_ContentsSizeTable::sampleVoiceSum,
+    &_ContentsSizeTable::userWaveformSum,
+    &_ContentsSizeTable::userArpeggioSum,
+    &_ContentsSizeTable::userPatternSum,
+    &_ContentsSizeTable::userSongSum,
+    &_ContentsSizeTable::userRemoteSum,
+    &_ContentsSizeTable::clickVoiceSum,
+    &_ContentsSizeTable::presetVoiceSum,
+    &_ContentsSizeTable::presetWaveformSum,
+    &_ContentsSizeTable::presetArpeggioSum,
+    &_ContentsSizeTable::presetPatternSum,
+    &_ContentsSizeTable::presetSongSum,
+    &_ContentsSizeTable::presetMultiTemplateSum,
+    &_ContentsSizeTable::initialMultiTemplateSum,
+};
+
+} // namespace
+
 std::uint16_t _ContentsSizeTable::get(unsigned index) const
 {
-    const std::uint16_t* fields[Count] = {&userMultiTemplateSum,
-                                          &userMasterSum,
-                                          &userPerformanceSum,
-                                          &normalVoiceSum,
-                                          &drumVoiceSum,
-                                          &mixingVoiceSum,
-                                          &sampleVoiceSum,
-                                          &userWaveformSum,
-                                          &userArpeggioSum,
-                                          &userPatternSum,
-                                          &userSongSum,
-                                          &userRemoteSum,
-                                          &clickVoiceSum,
-                                          &presetVoiceSum,
-                                          &presetWaveformSum,
-                                          &presetArpeggioSum,
-                                          &presetPatternSum,
-                                          &presetSongSum,
-                                          &presetMultiTemplateSum,
-                                          &initialMultiTemplateSum};
-    return index < Count ? *fields[index] : 0;
+    return index < Count ? this->*kSizeFields[index] : 0;
 }
 
 void _ContentsSizeTable::set(unsigned index, std::uint16_t value)
 {
-    std::uint16_t* fields[Count] = {&userMultiTemplateSum,
-                                    &userMasterSum,
-                                    &userPerformanceSum,
-                                    &normalVoiceSum,
-                                    &drumVoiceSum,
-                                    &mixingVoiceSum,
-                                    &sampleVoiceSum,
-                                    &userWaveformSum,
-                                    &userArpeggioSum,
-                                    &userPatternSum,
-                                    &userSongSum,
-                                    &userRemoteSum,
-                                    &clickVoiceSum,
-                                    &presetVoiceSum,
-                                    &presetWaveformSum,
-                                    &presetArpeggioSum,
-                                    &presetPatternSum,
-                                    &presetSongSum,
-                                    &presetMultiTemplateSum,
-                                    &initialMultiTemplateSum};
     if (index < Count)
-        *fields[index] = value;
+        this->*kSizeFields[index] = value;
 }
 
 const char* contentTypeChunkCode(_ContType type)

@@ -40,6 +40,26 @@ std::uint32_t readNumber(Content& content)
     return number;
 }
 
+// A value leaf of the model, read or written; ContRes_ModelError without a model.
+template <typename Leaf, typename Value>
+unsigned int readLeaf(ContentsServiceModel* model, Leaf ContentsServiceModel::*leaf, Value& value)
+{
+    if (model == nullptr)
+        return ContRes_ModelError;
+    (void)(model->*leaf).get(value, false);
+    return ContRes_Success;
+}
+
+template <typename Leaf, typename Value>
+unsigned int writeLeaf(ContentsServiceModel* model, Leaf ContentsServiceModel::*leaf, Value value,
+                       bool notify)
+{
+    if (model == nullptr)
+        return ContRes_ModelError;
+    (void)(model->*leaf).set(value, notify);
+    return ContRes_Success;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -479,13 +499,7 @@ unsigned int Interface::setContentInformation(_ContType type, Content& content, 
     const unsigned int result = setRelatedFiles(content, info.relatedFiles);
     if (result != ContRes_Success)
         return result;
-    if (model == nullptr)
-        return ContRes_ModelError;
-    if (type == ContType_Performance)
-        (void)model->favoriteEditFlag.set(1, 1, true);
-    else if (type == ContType_Voice)
-        (void)model->favoriteEditFlag.set(1, 0, true);
-    return ContRes_Success;
+    return overwriteFavoriteEditFlag(type);
 }
 
 std::uint16_t Interface::addContentInformation(_ContType type, _ContentInfo& info, unsigned int& result)
@@ -587,13 +601,7 @@ unsigned int Interface::removeContentFromModel(_ContType type, std::uint16_t id,
         for (unsigned short childId : ids)
             (void)content.relatedFiles.decreaseChild(childId);
     }
-    if (model == nullptr)
-        return ContRes_ModelError;
-    if (type == ContType_Performance)
-        (void)model->favoriteEditFlag.set(1, 1, true);
-    else if (type == ContType_Voice)
-        (void)model->favoriteEditFlag.set(1, 0, true);
-    return ContRes_Success;
+    return overwriteFavoriteEditFlag(type);
 }
 
 unsigned int Interface::getContentInfoList(UserContentsTable& table, std::vector<_ContentInfo>& list,
@@ -648,42 +656,63 @@ CONTSRV_TEXT_LEAF(getContentsVersion, setContentsVersion, contentsVersion)
 
 unsigned int Interface::getIdentifyVersion(std::uint8_t& version)
 {
-    if (model == nullptr)
-        return ContRes_ModelError;
-    (void)model->identifyVersion.get(version, false);
-    return ContRes_Success;
+    return readLeaf(model, &ContentsServiceModel::identifyVersion, version);
 }
 
 unsigned int Interface::setIdentifyVersion(std::uint8_t version)
 {
-    if (model == nullptr)
-        return ContRes_ModelError;
-    (void)model->identifyVersion.set(version, false);
-    return ContRes_Success;
+    return writeLeaf(model, &ContentsServiceModel::identifyVersion, version, false);
 }
 
 unsigned int Interface::setMessageId(std::uint16_t id)
 {
-    if (model == nullptr)
-        return ContRes_ModelError;
-    (void)model->messageId.set(id, true);
-    return ContRes_Success;
+    return writeLeaf(model, &ContentsServiceModel::messageId, id, true);
 }
 
 unsigned int Interface::getClavierType(std::uint8_t& type)
 {
-    if (model == nullptr)
-        return ContRes_ModelError;
-    (void)model->clavierType.get(type, false);
-    return ContRes_Success;
+    return readLeaf(model, &ContentsServiceModel::clavierType, type);
 }
 
 unsigned int Interface::setClavierType(std::uint8_t type)
 {
-    if (model == nullptr)
-        return ContRes_ModelError;
-    (void)model->clavierType.set(type, false);
-    return ContRes_Success;
+    return writeLeaf(model, &ContentsServiceModel::clavierType, type, false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Requests
+
+unsigned int Interface::sendSync(unsigned int type, EvtSrv::MemoryHolder& holder)
+{
+    const unsigned int result = sendServerPort(type, &holder, &holder, EvtSrv::EvtBehave_Void);
+    if (result == ContRes_Success)
+        (void)holder.seek(EvtSrv::MemoryHolder::HeaderSize, 0);
+    return result;
+}
+
+unsigned int Interface::sendAsync(unsigned int type, EvtSrv::MemoryHolder& holder)
+{
+    return sendServerPort(type, &holder, nullptr, EvtSrv::EvtBehave_Void);
+}
+
+std::uint32_t Interface::readWord(EvtSrv::MemoryHolder* payload)
+{
+    std::uint32_t value = 0;
+    if (payload == nullptr || !payload->readU32(value))
+        return 0;
+    return value;
+}
+
+unsigned int Interface::sendSyncForResult(unsigned int type, EvtSrv::MemoryHolder& holder)
+{
+    const unsigned int sent = sendSync(type, holder);
+    if (sent != ContRes_Success)
+        return sent;
+    std::uint32_t result = ContRes_UnknownError;
+    // A reply without its result word is no answer to trust.
+    if (!holder.readU32(result))
+        return ContRes_UnknownError;
+    return result;
 }
 
 // ---------------------------------------------------------------------------------------------

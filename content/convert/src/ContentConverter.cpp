@@ -51,6 +51,21 @@ constexpr unsigned short packCategory(unsigned char main, unsigned char sub)
     return static_cast<unsigned short>(main | (sub << 8));
 }
 
+// Names a record's common node (20 characters at most); a record without node records stays as it is.
+template <class Common> void renameRecord(Data& record, Common& common, const char* name)
+{
+    unsigned int image = 0;
+    unsigned int length = 0;
+    if (NodeRecords::take(record, image, length) != ContRes_Success)
+        return;
+    NodeRecords::load(record, image, length, common);
+    char buffer[21] = {};
+    if (name)
+        std::strncpy(buffer, name, 20);
+    (void)common.name.setText(buffer, true);
+    NodeRecords::store(record, image, length, common);
+}
+
 // Sampling rates of the older family's sample-rate keys (coarse, fine, rate in Hz).
 struct FixedFsRow
 {
@@ -329,16 +344,7 @@ unsigned int ContentConverter::exchangeVoiceName(Data& voice, const char* name)
 {
     voice.seekPayload(0);
     voice_->initialize(0, true);
-    unsigned int image = 0;
-    unsigned int length = 0;
-    if (NodeRecords::take(voice, image, length) != ContRes_Success)
-        return ContRes_Success;
-    NodeRecords::load(voice, image, length, voice_->common);
-    char buffer[21] = {};
-    if (name)
-        std::strncpy(buffer, name, 20);
-    (void)voice_->common.name.setText(buffer, true);
-    NodeRecords::store(voice, image, length, voice_->common);
+    renameRecord(voice, voice_->common, name);
     return ContRes_Success;
 }
 
@@ -346,16 +352,7 @@ unsigned int ContentConverter::exchangeMultiName(Data& multi, const char* name)
 {
     multi.seekPayload(0);
     multi_->initialize(true);
-    unsigned int image = 0;
-    unsigned int length = 0;
-    if (NodeRecords::take(multi, image, length) != ContRes_Success)
-        return ContRes_Success;
-    NodeRecords::load(multi, image, length, multi_->common);
-    char buffer[21] = {};
-    if (name)
-        std::strncpy(buffer, name, 20);
-    (void)multi_->common.name.setText(buffer, true);
-    NodeRecords::store(multi, image, length, multi_->common);
+    renameRecord(multi, multi_->common, name);
     return ContRes_Success;
 }
 

@@ -245,18 +245,30 @@ unsigned short level(unsigned short value)
     return static_cast<unsigned short>((static_cast<unsigned int>(value) * 200u + 127u) / 254u);
 }
 
-// The 16 old parameters, read before a rule writes any.
-std::array<unsigned short, 17> oldParameters(const EffectParamConv& conv)
+unsigned short zero(unsigned short)
 {
-    std::array<unsigned short, 17> p{};
-    for (unsigned short n = 1; n <= EffectConverter::NumOfParameter; ++n)
-        p[n] = GetEffectParamValue(conv, n);
-    return p;
+    return 0;
 }
 
-void copyDefaults(const EffectParamConv& conv, std::initializer_list<unsigned short> numbers)
+// One parameter of a conversion rule: new parameter `to` takes old parameter `from`, through `map` if any.
+struct ParameterMove
 {
-    for (unsigned short n : numbers)
+    unsigned short to;
+    unsigned short from;
+    unsigned short (*map)(unsigned short) = nullptr;
+};
+
+// Applies a rule: every move reads the old parameters as they were before the rule wrote any, then the
+// listed new parameters take the new type's template values.
+void moveParameters(const EffectParamConv& conv, std::initializer_list<ParameterMove> moves,
+                    std::initializer_list<unsigned short> defaults)
+{
+    std::array<unsigned short, EffectConverter::NumOfParameter + 1> old{};
+    for (unsigned short n = 1; n <= EffectConverter::NumOfParameter; ++n)
+        old[n] = GetEffectParamValue(conv, n);
+    for (const ParameterMove& move : moves)
+        SetEffectParamValue(conv, move.to, move.map ? move.map(old[move.from]) : old[move.from]);
+    for (unsigned short n : defaults)
         CopyEffectParamTemplateNo1(conv, n);
 }
 
@@ -335,90 +347,60 @@ unsigned short ConvertParam_EQ_Q(unsigned short value)
 
 void ConvEffectParam_Chorus(const EffectParamConv& conv)
 {
-    const auto p = oldParameters(conv);
-    SetEffectParamValue(conv, 3, p[2]);
-    SetEffectParamValue(conv, 4, p[3]);
-    SetEffectParamValue(conv, 5, p[4]);
-    copyDefaults(conv, {2});
+    moveParameters(conv, {{3, 2}, {4, 3}, {5, 4}}, {2});
 }
 
 void ConvEffectParam_Pitch2_Chorus(const EffectParamConv& conv)
 {
-    const auto p = oldParameters(conv);
-    SetEffectParamValue(conv, 3, p[2]);
-    SetEffectParamValue(conv, 2, p[3]);
-    SetEffectParamValue(conv, 6, p[4]);
-    SetEffectParamValue(conv, 4, p[5]);
-    copyDefaults(conv, {5, 7, 8});
+    moveParameters(conv, {{3, 2}, {2, 3}, {6, 4}, {4, 5}}, {5, 7, 8});
 }
 
 void ConvEffectParam_Band3Eq(const EffectParamConv& conv)
 {
-    const auto p = oldParameters(conv);
-    SetEffectParamValue(conv, 1, ConvertParam_EQ_Freq(p[6]));
-    SetEffectParamValue(conv, 2, ConvertParam_EQ_Gain(p[1]));
-    SetEffectParamValue(conv, 6, ConvertParam_EQ_Q(p[4]));
-    SetEffectParamValue(conv, 7, ConvertParam_EQ_Freq(p[2]));
-    SetEffectParamValue(conv, 8, ConvertParam_EQ_Gain(p[3]));
-    SetEffectParamValue(conv, 12, ConvertParam_EQ_Freq(p[7]));
-    SetEffectParamValue(conv, 13, ConvertParam_EQ_Gain(p[5]));
-    copyDefaults(conv, {3, 4, 5, 9, 10, 11, 14});
+    moveParameters(conv,
+                   {{1, 6, ConvertParam_EQ_Freq},
+                    {2, 1, ConvertParam_EQ_Gain},
+                    {6, 4, ConvertParam_EQ_Q},
+                    {7, 2, ConvertParam_EQ_Freq},
+                    {8, 3, ConvertParam_EQ_Gain},
+                    {12, 7, ConvertParam_EQ_Freq},
+                    {13, 5, ConvertParam_EQ_Gain}},
+                   {3, 4, 5, 9, 10, 11, 14});
 }
 
 void ConvEffectParam_Band2Eq(const EffectParamConv& conv)
 {
-    const auto p = oldParameters(conv);
-    SetEffectParamValue(conv, 1, ConvertParam_EQ_Freq(p[1]));
-    SetEffectParamValue(conv, 2, ConvertParam_EQ_Gain(p[2]));
-    SetEffectParamValue(conv, 12, ConvertParam_EQ_Freq(p[3]));
-    SetEffectParamValue(conv, 13, ConvertParam_EQ_Gain(p[4]));
-    copyDefaults(conv, {3, 4, 5, 6, 7, 8, 9, 10, 11, 14});
+    moveParameters(conv,
+                   {{1, 1, ConvertParam_EQ_Freq},
+                    {2, 2, ConvertParam_EQ_Gain},
+                    {12, 3, ConvertParam_EQ_Freq},
+                    {13, 4, ConvertParam_EQ_Gain}},
+                   {3, 4, 5, 6, 7, 8, 9, 10, 11, 14});
 }
 
 void ConvEffectParam_CompDist1(const EffectParamConv& conv)
 {
-    const auto p = oldParameters(conv);
-    for (unsigned short n : {1, 2, 3, 4, 5, 7, 8, 9, 10, 11})
-        SetEffectParamValue(conv, n, p[n]);
-    SetEffectParamValue(conv, 15, 0);
-    copyDefaults(conv, {12, 13, 14});
+    moveParameters(
+        conv,
+        {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {7, 7}, {8, 8}, {9, 9}, {10, 10}, {11, 11}, {15, 0, zero}},
+        {12, 13, 14});
 }
 
 void ConvEffectParam_CompDist2(const EffectParamConv& conv)
 {
-    const auto p = oldParameters(conv);
-    SetEffectParamValue(conv, 1, p[1]);
-    SetEffectParamValue(conv, 4, p[3]);
-    SetEffectParamValue(conv, 5, p[4]);
-    SetEffectParamValue(conv, 10, p[10]);
-    SetEffectParamValue(conv, 11, p[11]);
-    SetEffectParamValue(conv, 15, 0);
-    copyDefaults(conv, {2, 3, 7, 8, 9, 12, 13, 14});
+    moveParameters(conv, {{1, 1}, {4, 3}, {5, 4}, {10, 10}, {11, 11}, {15, 0, zero}},
+                   {2, 3, 7, 8, 9, 12, 13, 14});
 }
 
 void ConvEffectParam_CompDistDelay1(const EffectParamConv& conv)
 {
-    const auto p = oldParameters(conv);
-    SetEffectParamValue(conv, 1, level(p[6]));
-    SetEffectParamValue(conv, 6, p[1]);
-    SetEffectParamValue(conv, 7, p[2]);
-    SetEffectParamValue(conv, 8, p[3]);
-    SetEffectParamValue(conv, 9, p[4]);
-    SetEffectParamValue(conv, 10, p[10]);
-    copyDefaults(conv, {2, 3, 4, 5, 11, 12, 13});
+    moveParameters(conv, {{1, 6, level}, {6, 1}, {7, 2}, {8, 3}, {9, 4}, {10, 10}}, {2, 3, 4, 5, 11, 12, 13});
 }
 
 void ConvEffectParam_CompDistDelay2(const EffectParamConv& conv)
 {
-    const auto p = oldParameters(conv);
-    SetEffectParamValue(conv, 1, level(p[4]));
-    SetEffectParamValue(conv, 6, p[1]);
-    SetEffectParamValue(conv, 7, p[1]);
-    SetEffectParamValue(conv, 8, p[1]);
-    SetEffectParamValue(conv, 9, p[2]);
-    SetEffectParamValue(conv, 10, p[10]);
-    SetEffectParamValue(conv, 13, p[13]);
-    copyDefaults(conv, {2, 3, 4, 5, 11, 12});
+    moveParameters(conv, {{1, 4, level}, {6, 1}, {7, 1}, {8, 1}, {9, 2}, {10, 10}, {13, 13}},
+                   {2, 3, 4, 5, 11, 12});
 }
 
 unsigned int EffectConverter::getConvertionInfomation(ConvertionInfomation& info, unsigned char msb,

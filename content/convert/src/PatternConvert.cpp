@@ -18,8 +18,6 @@ namespace
 using Info = SequenceConverter::_pattern_info_t;
 
 // Payload positions of the older pattern.
-constexpr unsigned int NamePosition = 0x20;
-constexpr unsigned int NameSize = 10;
 constexpr unsigned int BlockCountPosition = 0x80;
 constexpr unsigned int PhrasesPosition = 0x280;
 constexpr unsigned int BlockSize = 128;
@@ -40,13 +38,6 @@ unsigned long long blockStart(const Info& info, unsigned int phrase)
     return PhrasesPosition + blocks * BlockSize;
 }
 
-unsigned int seekTo(Data& source, unsigned long long position)
-{
-    return position <= 0xFFFFFFFFull && source.seekPayload(static_cast<unsigned int>(position))
-               ? ContRes_Success
-               : ContRes_SeekError;
-}
-
 std::string numbered(const char* format, unsigned int number)
 {
     char text[8];
@@ -57,13 +48,9 @@ std::string numbered(const char* format, unsigned int number)
 // Reads the whole pattern record and lays the sections out; writes nothing.
 unsigned int readPattern(Data& source, Info& info)
 {
-    unsigned char name[NameSize];
-    unsigned int result = seekTo(source, NamePosition);
+    unsigned int result = readSequenceName(source, info.name);
     if (result != ContRes_Success)
         return result;
-    if (!get(source, name, NameSize))
-        return ContRes_ReadError;
-    info.name = SequenceConverter::convertName(name, NameSize);
 
     if ((result = seekTo(source, BlockCountPosition)) != ContRes_Success)
         return result;
@@ -121,21 +108,20 @@ unsigned int SequenceConverter::writeCTrkChunk(Data& target, unsigned int sectio
 {
     if (section >= pattern.sections.size() || section >= SectionSum)
         return ContRes_BadFileFormat;
-    unsigned int sizePosition = 0;
-    unsigned int result = beginChunk(target, "CTrk", sizePosition);
-    if (result != ContRes_Success)
-        return result;
-    unsigned int lastTick = 0;
-    result = writePhraseName(target, pattern.sections[section].name, 0, lastTick);
-    if (result == ContRes_Success)
-        result = writeMeterData(target, pattern.record[section].meter, 0, lastTick);
-    if (result == ContRes_Success && section == 0)
-        result = writeTempoData(target, pattern.tempo, 0, lastTick);
-    if (result == ContRes_Success)
-        result = writeEotData(target, 0, lastTick);
-    if (result != ContRes_Success)
-        return result;
-    return writeChunkSize(target, sizePosition);
+    return writeChunk(target, "CTrk",
+                      [&]
+                      {
+                          unsigned int lastTick = 0;
+                          unsigned int result =
+                              writePhraseName(target, pattern.sections[section].name, 0, lastTick);
+                          if (result == ContRes_Success)
+                              result = writeMeterData(target, pattern.record[section].meter, 0, lastTick);
+                          if (result == ContRes_Success && section == 0)
+                              result = writeTempoData(target, pattern.tempo, 0, lastTick);
+                          if (result == ContRes_Success)
+                              result = writeEotData(target, 0, lastTick);
+                          return result;
+                      });
 }
 
 unsigned int SequenceConverter::convertPatternForBrindle(Data& source, Data& target)

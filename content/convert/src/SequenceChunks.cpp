@@ -72,98 +72,88 @@ unsigned int SequenceConverter::writeChunkSize(Data& target, unsigned int sizePo
 unsigned int SequenceConverter::writePHhdChunk(Data& target, const std::string& name,
                                                unsigned short trackCount)
 {
-    unsigned int sizePosition = 0;
-    unsigned int result = beginChunk(target, "PHhd", sizePosition);
-    if (result != ContRes_Success)
-        return result;
-    if (!put16(target, 1) || !put16(target, trackCount) || !put16(target, TicksPerQuarter) ||
-        !putText(target, name))
-        return ContRes_WriteError;
-    return writeChunkSize(target, sizePosition);
+    return writeChunk(target, "PHhd",
+                      [&]
+                      {
+                          return put16(target, 1) && put16(target, trackCount) &&
+                                         put16(target, TicksPerQuarter) && putText(target, name)
+                                     ? ContRes_Success
+                                     : ContRes_WriteError;
+                      });
 }
 
 unsigned int SequenceConverter::writeTRKaChunk(Data& target, unsigned char kind, unsigned char track)
 {
-    unsigned int sizePosition = 0;
-    unsigned int result = beginChunk(target, "TRKa", sizePosition);
-    if (result != ContRes_Success)
-        return result;
     const unsigned char body[16] = {kind, 0x01, 0x01, track, 0x00, 0x00, 0x64, 0x00,
                                     0x64, 0x00, 0x00, 0x64,  0x00, 0x64, 0x64, 0x00};
-    if (!put(target, body, sizeof body))
-        return ContRes_WriteError;
-    return writeChunkSize(target, sizePosition);
+    return writeChunk(target, "TRKa",
+                      [&] { return put(target, body, sizeof body) ? ContRes_Success : ContRes_WriteError; });
 }
 
 unsigned int SequenceConverter::writePHRaChunk(Data& target, const std::string& name, unsigned int startTick)
 {
-    unsigned int sizePosition = 0;
-    unsigned int result = beginChunk(target, "PHRa", sizePosition);
-    if (result != ContRes_Success)
-        return result;
-    if (!put32(target, 0) || !putNameField(target, name) || !putTime(target, startTick))
-        return ContRes_WriteError;
-    return writeChunkSize(target, sizePosition);
+    return writeChunk(target, "PHRa",
+                      [&]
+                      {
+                          return put32(target, 0) && putNameField(target, name) && putTime(target, startTick)
+                                     ? ContRes_Success
+                                     : ContRes_WriteError;
+                      });
 }
 
 unsigned int SequenceConverter::writePTNaChunk(Data& target, const _pattern_info_t& pattern)
 {
-    unsigned int sizePosition = 0;
-    unsigned int result = beginChunk(target, "PTNa", sizePosition);
-    if (result != ContRes_Success)
-        return result;
-    const unsigned char pad[3] = {0, 0, 0};
-    if (!putNameField(target, pattern.name) || !put(target, pad, 3) ||
-        !put8(target, static_cast<unsigned char>(pattern.sections.size())))
-        return ContRes_WriteError;
-    for (const _pattern_info_t::Section& section : pattern.sections)
-    {
-        if (!putTime(target, section.start) || !putTime(target, section.end))
-            return ContRes_WriteError;
-    }
-    return writeChunkSize(target, sizePosition);
+    return writeChunk(target, "PTNa",
+                      [&]
+                      {
+                          const unsigned char pad[3] = {0, 0, 0};
+                          if (!putNameField(target, pattern.name) || !put(target, pad, 3) ||
+                              !put8(target, static_cast<unsigned char>(pattern.sections.size())))
+                              return ContRes_WriteError;
+                          for (const _pattern_info_t::Section& section : pattern.sections)
+                          {
+                              if (!putTime(target, section.start) || !putTime(target, section.end))
+                                  return ContRes_WriteError;
+                          }
+                          return ContRes_Success;
+                      });
 }
 
 unsigned int SequenceConverter::writeSNGaChunk(Data& target, const _song_info_t& song)
 {
-    unsigned int sizePosition = 0;
-    unsigned int result = beginChunk(target, "SNGa", sizePosition);
-    if (result != ContRes_Success)
-        return result;
     const unsigned char pad[3] = {0, 0, 0};
-    if (!putNameField(target, song.name) || !put(target, pad, 3))
-        return ContRes_WriteError;
-    return writeChunkSize(target, sizePosition);
+    return writeChunk(target, "SNGa",
+                      [&] {
+                          return putNameField(target, song.name) && put(target, pad, 3) ? ContRes_Success
+                                                                                        : ContRes_WriteError;
+                      });
 }
 
 unsigned int SequenceConverter::writeARPaChunk(Data& target, const _arpeggio_info_t& arpeggio)
 {
-    unsigned int sizePosition = 0;
-    unsigned int result = beginChunk(target, "ARPa", sizePosition);
-    if (result != ContRes_Success)
-        return result;
     const unsigned char afterName[4] = {0, 0, 0, 1};
     const unsigned char tail[5] = {0xFF, 0xFF, 0xFF, 0x03, 0x00};
-    if (!putNameField(target, arpeggio.name) || !put(target, afterName, 4) || !putTime(target, 0) ||
-        !putTime(target, arpeggio.length) || !put(target, arpeggio.meter, 4) || !put(target, tail, 5))
-        return ContRes_WriteError;
-    return writeChunkSize(target, sizePosition);
+    return writeChunk(target, "ARPa",
+                      [&]
+                      {
+                          return putNameField(target, arpeggio.name) && put(target, afterName, 4) &&
+                                         putTime(target, 0) && putTime(target, arpeggio.length) &&
+                                         put(target, arpeggio.meter, 4) && put(target, tail, 5)
+                                     ? ContRes_Success
+                                     : ContRes_WriteError;
+                      });
 }
 
 unsigned int SequenceConverter::writeNTrkChunk(Data& source, Data& target, const std::string& name,
                                                unsigned int* endTick)
 {
-    unsigned int sizePosition = 0;
-    unsigned int result = beginChunk(target, "NTrk", sizePosition);
-    if (result != ContRes_Success)
-        return result;
-    unsigned int lastTick = 0;
-    result = writePhraseName(target, name, 0, lastTick);
-    if (result == ContRes_Success)
-        result = convertEseq(source, target, endTick);
-    if (result != ContRes_Success)
-        return result;
-    return writeChunkSize(target, sizePosition);
+    return writeChunk(target, "NTrk",
+                      [&]
+                      {
+                          unsigned int lastTick = 0;
+                          const unsigned int result = writePhraseName(target, name, 0, lastTick);
+                          return result == ContRes_Success ? convertEseq(source, target, endTick) : result;
+                      });
 }
 
 unsigned int SequenceConverter::writePhraseName(Data& target, const std::string& name, unsigned int tick,

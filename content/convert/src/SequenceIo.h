@@ -3,6 +3,8 @@
 #include <string>
 
 #include "contsrv/Data.h"
+#include "contsrv/Result.h"
+#include "convert/SequenceConverter.h"
 
 namespace ContSrv::SequenceIo
 {
@@ -70,6 +72,42 @@ inline unsigned int beginChunk(Data& target, const char (&id)[5], unsigned int& 
         return ContRes_WriteError;
     sizePosition = target.payloadOffset();
     return put32(target, 0) ? ContRes_Success : ContRes_WriteError;
+}
+
+// A whole chunk: its id, the body `body()` writes (answering a result), then its size patched in.
+template <typename Body> unsigned int writeChunk(Data& target, const char (&id)[5], Body body)
+{
+    unsigned int sizePosition = 0;
+    unsigned int result = beginChunk(target, id, sizePosition);
+    if (result != ContRes_Success)
+        return result;
+    result = body();
+    if (result != ContRes_Success)
+        return result;
+    return SequenceConverter::writeChunkSize(target, sizePosition);
+}
+
+// Moves the source's read position; positions past 32 bits or past the payload are a seek error.
+inline unsigned int seekTo(Data& source, unsigned long long position)
+{
+    return position <= 0xFFFFFFFFull && source.seekPayload(static_cast<unsigned int>(position))
+               ? ContRes_Success
+               : ContRes_SeekError;
+}
+
+// The name that older patterns and songs both carry: 10 characters at payload position 0x20.
+inline unsigned int readSequenceName(Data& source, std::string& name)
+{
+    constexpr unsigned int NamePosition = 0x20;
+    constexpr unsigned int NameSize = 10;
+    unsigned char bytes[NameSize];
+    const unsigned int result = seekTo(source, NamePosition);
+    if (result != ContRes_Success)
+        return result;
+    if (!get(source, bytes, NameSize))
+        return ContRes_ReadError;
+    name = SequenceConverter::convertName(bytes, NameSize);
+    return ContRes_Success;
 }
 
 } // namespace ContSrv::SequenceIo

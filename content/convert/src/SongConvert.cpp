@@ -20,8 +20,6 @@ using Info = SequenceConverter::_song_info_t;
 using Point = SequenceConverter::_tempo_meter_t;
 
 // Payload positions of the older song.
-constexpr unsigned int NamePosition = 0x20;
-constexpr unsigned int NameSize = 10;
 constexpr unsigned int ConductorCountPosition = 0x56;
 constexpr unsigned int BlockCountPosition = 0x5C;
 constexpr unsigned int TracksPosition = 0x80;
@@ -36,13 +34,6 @@ unsigned long long trackBlocks(const Info& info, unsigned int tracks)
     for (unsigned int i = 0; i < tracks; ++i)
         blocks += info.blockCount[i];
     return blocks;
-}
-
-unsigned int seekTo(Data& source, unsigned long long position)
-{
-    return position <= 0xFFFFFFFFull && source.seekPayload(static_cast<unsigned int>(position))
-               ? ContRes_Success
-               : ContRes_SeekError;
 }
 
 enum class PointKind
@@ -65,13 +56,9 @@ void merge(std::vector<Point>& points, unsigned int tick, unsigned int value, Po
 
 unsigned int readSong(Data& source, Info& info)
 {
-    unsigned char name[NameSize];
-    unsigned int result = seekTo(source, NamePosition);
+    unsigned int result = readSequenceName(source, info.name);
     if (result != ContRes_Success)
         return result;
-    if (!get(source, name, NameSize))
-        return ContRes_ReadError;
-    info.name = SequenceConverter::convertName(name, NameSize);
     if ((result = seekTo(source, ConductorCountPosition)) != ContRes_Success)
         return result;
     if (!get16(source, info.tempoBlockCount) || !get16(source, info.meterBlockCount))
@@ -176,48 +163,47 @@ unsigned int SequenceConverter::readMeterTrack(Data& source, std::vector<_tempo_
 
 unsigned int SequenceConverter::writeCTrkChunk(Data& source, Data& target, const _song_info_t& song)
 {
-    unsigned int sizePosition = 0;
-    unsigned int result = beginChunk(target, "CTrk", sizePosition);
-    if (result != ContRes_Success)
-        return result;
-    unsigned int lastTick = 0;
-    result = writePhraseName(target, song.conductorName, 0, lastTick);
-    if (result != ContRes_Success)
-        return result;
+    return writeChunk(target, "CTrk",
+                      [&]
+                      {
+                          unsigned int lastTick = 0;
+                          unsigned int result = writePhraseName(target, song.conductorName, 0, lastTick);
+                          if (result != ContRes_Success)
+                              return result;
 
-    std::vector<_tempo_meter_t> points{{0, song.tempo, InitialMeter}};
-    const unsigned long long tempoTrack = TracksPosition + trackBlocks(song, SongTrackSum) * BlockSize;
-    if (song.tempoBlockCount != 0)
-    {
-        result = seekTo(source, tempoTrack);
-        if (result == ContRes_Success)
-            result = readTempoTrack(source, points);
-        if (result != ContRes_Success)
-            return result;
-    }
-    if (song.meterBlockCount != 0)
-    {
-        result =
-            seekTo(source, tempoTrack + static_cast<unsigned long long>(song.tempoBlockCount) * BlockSize);
-        if (result == ContRes_Success)
-            result = readMeterTrack(source, points);
-        if (result != ContRes_Success)
-            return result;
-    }
+                          std::vector<_tempo_meter_t> points{{0, song.tempo, InitialMeter}};
+                          const unsigned long long tempoTrack =
+                              TracksPosition + trackBlocks(song, SongTrackSum) * BlockSize;
+                          if (song.tempoBlockCount != 0)
+                          {
+                              result = seekTo(source, tempoTrack);
+                              if (result == ContRes_Success)
+                                  result = readTempoTrack(source, points);
+                              if (result != ContRes_Success)
+                                  return result;
+                          }
+                          if (song.meterBlockCount != 0)
+                          {
+                              result = seekTo(
+                                  source, tempoTrack + static_cast<unsigned long long>(song.tempoBlockCount) *
+                                                           BlockSize);
+                              if (result == ContRes_Success)
+                                  result = readMeterTrack(source, points);
+                              if (result != ContRes_Success)
+                                  return result;
+                          }
 
-    for (const _tempo_meter_t& point : points)
-    {
-        if (point.meter != 0)
-            result = writeMeterData(target, point.meter, point.tick, lastTick);
-        if (result == ContRes_Success && point.tempo != 0)
-            result = writeTempoData(target, point.tempo, point.tick, lastTick);
-        if (result != ContRes_Success)
-            return result;
-    }
-    result = writeEotData(target, lastTick, lastTick);
-    if (result != ContRes_Success)
-        return result;
-    return writeChunkSize(target, sizePosition);
+                          for (const _tempo_meter_t& point : points)
+                          {
+                              if (point.meter != 0)
+                                  result = writeMeterData(target, point.meter, point.tick, lastTick);
+                              if (result == ContRes_Success && point.tempo != 0)
+                                  result = writeTempoData(target, point.tempo, point.tick, lastTick);
+                              if (result != ContRes_Success)
+                                  return result;
+                          }
+                          return writeEotData(target, lastTick, lastTick);
+                      });
 }
 
 unsigned int SequenceConverter::convertSongForBrindle(Data& source, Data& target)

@@ -125,8 +125,11 @@ std::string companionName(const std::string& path)
     return name;
 }
 
-void appendCategory(unsigned int value, std::string& text)
+// A mapped category (main in the low byte, sub in the high byte) as the name's "main*16+sub:" prefix.
+void categoryText(unsigned short mapped, std::string& text)
 {
+    const unsigned int value = (mapped & 0xFFu) * 16u + (mapped >> 8);
+    text.clear();
     if (value < 10000)
         text += std::to_string(value);
     text += ':';
@@ -283,6 +286,29 @@ std::string BrindleProjectFile::dataFileName(_ContType type, unsigned int number
     if (station)
         (void)station->createDataFilename(type, number, name);
     return name;
+}
+
+unsigned int BrindleProjectFile::checkChunkId(unsigned long long offset, const char* id) const
+{
+    unsigned char bytes[4];
+    const unsigned int result = readAt(offset, bytes, 4);
+    if (result != ContRes_Success)
+        return result;
+    return std::memcmp(bytes, id, 4) == 0 ? ContRes_Success : ContRes_BadFileFormat;
+}
+
+unsigned int BrindleProjectFile::readDataHead(unsigned long long position, unsigned int linkId,
+                                              DataHead& head) const
+{
+    unsigned char bytes[kDataHeaderSize];
+    const unsigned int result = readAt(position, bytes, kDataHeaderSize);
+    if (result != ContRes_Success)
+        return result;
+    if (bigEndian32(bytes) != linkId)
+        return ContRes_BadFileFormat;
+    head.subRecords = bigEndian32(bytes + 4);
+    head.offset = bigEndian32(bytes + 8);
+    return ContRes_Success;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -467,12 +493,15 @@ unsigned int BrindleProjectFile::readJSFCubeEntryInformation(_ContType type, _Da
 
 unsigned int BrindleProjectFile::readJSFCubeDataInformation(_ContType type, _DataFileInfo& info)
 {
-    unsigned char id[4];
-    unsigned int result = readAt(info.dataChunkOffset, id, 4);
+    unsigned int result = checkChunkId(info.dataChunkOffset, getDataChunkId(type));
     if (result != ContRes_Success)
         return result;
-    if (std::memcmp(id, getDataChunkId(type), 4) != 0)
-        return ContRes_BadFileFormat;
+    // Voices and performances carry their category in front of their names.
+    unsigned int (BrindleProjectFile::*categoryName)(unsigned long long, std::string&) = nullptr;
+    if (type == ContType_Voice || type == ContType_DrumVoice || type == ContType_MixingVoice)
+        categoryName = &BrindleProjectFile::getVoiceCategoryName;
+    else if (type == ContType_Performance)
+        categoryName = &BrindleProjectFile::getPerformanceCategoryName;
     unsigned long long position = static_cast<unsigned long long>(info.dataChunkOffset) + kChunkHeadSize;
     for (auto it = info.entries.begin(); it != info.entries.end();)
     {
@@ -483,27 +512,17 @@ unsigned int BrindleProjectFile::readJSFCubeDataInformation(_ContType type, _Dat
             position += kDataHeaderSize;
             continue;
         }
-        unsigned char header[kDataHeaderSize];
-        result = readAt(position, header, kDataHeaderSize);
+        DataHead head;
+        result = readDataHead(position, entry.linkId, head);
         if (result != ContRes_Success)
             return result;
         position += kDataHeaderSize;
-        if (bigEndian32(header) != entry.linkId)
-            return ContRes_BadFileFormat;
-        const unsigned int subRecords = bigEndian32(header + 4);
-        entry.dataOffset = bigEndian32(header + 8) + info.dataChunkOffset;
-        if (type == ContType_Voice || type == ContType_DrumVoice || type == ContType_MixingVoice)
+        const unsigned int subRecords = head.subRecords;
+        entry.dataOffset = head.offset + info.dataChunkOffset;
+        if (categoryName)
         {
             std::string prefix;
-            result = getVoiceCategoryName(entry.dataOffset + 12ull, prefix);
-            if (result != ContRes_Success)
-                return result;
-            entry.name = prefix + entry.name;
-        }
-        else if (type == ContType_Performance)
-        {
-            std::string prefix;
-            result = getPerformanceCategoryName(entry.dataOffset + 12ull, prefix);
+            result = (this->*categoryName)(entry.dataOffset + 12ull, prefix);
             if (result != ContRes_Success)
                 return result;
             entry.name = prefix + entry.name;
@@ -548,9 +567,7 @@ unsigned int BrindleProjectFile::getVoiceCategoryName(unsigned long long offset,
     const unsigned int result = readAt(offset, category, 2);
     if (result != ContRes_Success)
         return result;
-    const unsigned short mapped = ContentConverter::getVoiceCategory(category[0], category[1]);
-    text.clear();
-    appendCategory((mapped & 0xFFu) * 16u + (mapped >> 8), text);
+    categoryText(ContentConverter::getVoiceCategory(category[0], category[1]), text);
     return ContRes_Success;
 }
 
@@ -560,9 +577,7 @@ unsigned int BrindleProjectFile::getPerformanceCategoryName(unsigned long long o
     const unsigned int result = readAt(offset, &category, 1);
     if (result != ContRes_Success)
         return result;
-    const unsigned short mapped = ContentConverter::getPerformanceCategory(category);
-    text.clear();
-    appendCategory((mapped & 0xFFu) * 16u + (mapped >> 8), text);
+    categoryText(ContentConverter::getPerformanceCategory(category), text);
     return ContRes_Success;
 }
 
@@ -579,12 +594,9 @@ unsigned int BrindleProjectFile::getArpeggioCategoryName(unsigned long long offs
 
 unsigned int BrindleProjectFile::readJSFCubeArpeggioTable(_DataFileInfo& info)
 {
-    unsigned char id[4];
-    unsigned int result = readAt(info.dataChunkOffset, id, 4);
+    unsigned int result = checkChunkId(info.dataChunkOffset, "DARP");
     if (result != ContRes_Success)
         return result;
-    if (std::memcmp(id, "DARP", 4) != 0)
-        return ContRes_BadFileFormat;
     info.entries.clear();
     const unsigned int tableStart = info.dataChunkOffset + kArpeggioTableOffset;
     const unsigned short uid = static_cast<unsigned short>(::getuid());
@@ -687,23 +699,18 @@ Data* BrindleProjectFile::makeArpeggioData(const EntryElement& entry)
 
 unsigned int BrindleProjectFile::readJSFCubeSystemData(_DataFileInfo& systemInfo, _DataFileInfo& multiInfo)
 {
-    unsigned char id[4];
-    unsigned int result = readAt(systemInfo.dataChunkOffset, id, 4);
+    unsigned int result = checkChunkId(systemInfo.dataChunkOffset, "DSYS");
     if (result != ContRes_Success)
         return result;
-    if (std::memcmp(id, "DSYS", 4) != 0)
-        return ContRes_BadFileFormat;
     if (systemInfo.entries.empty())
         return ContRes_Success;
     EntryElement& system = systemInfo.entries.front();
-    unsigned char header[kDataHeaderSize];
-    result = readAt(static_cast<unsigned long long>(systemInfo.dataChunkOffset) + kChunkHeadSize, header,
-                    kDataHeaderSize);
+    DataHead head;
+    result = readDataHead(static_cast<unsigned long long>(systemInfo.dataChunkOffset) + kChunkHeadSize,
+                          system.linkId, head);
     if (result != ContRes_Success)
         return result;
-    if (bigEndian32(header) != system.linkId)
-        return ContRes_BadFileFormat;
-    system.dataOffset = bigEndian32(header + 8) + systemInfo.dataChunkOffset;
+    system.dataOffset = head.offset + systemInfo.dataChunkOffset;
     system.dataSize = modelType == ModelType_Brindle ? 3095 : modelType == ModelType_Sennet ? 2084 : 2132;
     if (modelType == ModelType_Wendle)
         return ContRes_Success;
@@ -734,12 +741,9 @@ unsigned int BrindleProjectFile::readJSFCubeSystemData(_DataFileInfo& systemInfo
 unsigned int BrindleProjectFile::readJSFCubeSampleVoiceTable(_ContType type, _DataFileInfo& info,
                                                              unsigned int base)
 {
-    unsigned char id[4];
-    unsigned int result = readAt(info.dataChunkOffset, id, 4);
+    unsigned int result = checkChunkId(info.dataChunkOffset, getDataChunkId(type));
     if (result != ContRes_Success)
         return result;
-    if (std::memcmp(id, getDataChunkId(type), 4) != 0)
-        return ContRes_BadFileFormat;
     std::vector<EntryElement> owners = std::move(info.entries);
     info.entries.clear();
     const std::vector<EntryElement>* waveforms = nullptr;
@@ -748,15 +752,13 @@ unsigned int BrindleProjectFile::readJSFCubeSampleVoiceTable(_ContType type, _Da
     unsigned long long position = static_cast<unsigned long long>(info.dataChunkOffset) + kChunkHeadSize;
     for (const EntryElement& owner : owners)
     {
-        unsigned char header[kDataHeaderSize];
-        result = readAt(position, header, kDataHeaderSize);
+        DataHead head;
+        result = readDataHead(position, owner.linkId, head);
         if (result != ContRes_Success)
             return result;
-        if (bigEndian32(header) != owner.linkId)
-            return ContRes_BadFileFormat;
         unsigned char numbers[kSampleVoiceSlots * 2];
-        result = readAt(static_cast<unsigned long long>(bigEndian32(header + 8)) + info.dataChunkOffset,
-                        numbers, sizeof numbers);
+        result = readAt(static_cast<unsigned long long>(head.offset) + info.dataChunkOffset, numbers,
+                        sizeof numbers);
         if (result != ContRes_Success)
             return result;
         for (unsigned int slot = 0; slot < kSampleVoiceSlots; ++slot)
@@ -788,32 +790,26 @@ unsigned int BrindleProjectFile::readJSFCubeSampleVoiceTable(_ContType type, _Da
             }
             info.entries.push_back(std::move(entry));
         }
-        position +=
-            kDataHeaderSize + static_cast<unsigned long long>(bigEndian32(header + 4)) * kSubRecordSize;
+        position += kDataHeaderSize + static_cast<unsigned long long>(head.subRecords) * kSubRecordSize;
     }
     return ContRes_Success;
 }
 
 unsigned int BrindleProjectFile::readJSFCubeWaveformInfo(_DataFileInfo& waveformInfo, _DataFileInfo& copy)
 {
-    unsigned char id[4];
-    unsigned int result = readAt(waveformInfo.dataChunkOffset, id, 4);
+    unsigned int result = checkChunkId(waveformInfo.dataChunkOffset, "DWFM");
     if (result != ContRes_Success)
         return result;
-    if (std::memcmp(id, "DWFM", 4) != 0)
-        return ContRes_BadFileFormat;
     unsigned long long position =
         static_cast<unsigned long long>(waveformInfo.dataChunkOffset) + kChunkHeadSize;
     for (std::size_t i = 0; i < waveformInfo.entries.size(); ++i)
     {
         EntryElement& entry = waveformInfo.entries[i];
-        unsigned char header[kDataHeaderSize];
-        result = readAt(position, header, kDataHeaderSize);
+        DataHead head;
+        result = readDataHead(position, entry.linkId, head);
         if (result != ContRes_Success)
             return result;
-        if (bigEndian32(header) != entry.linkId)
-            return ContRes_BadFileFormat;
-        const unsigned int subRecords = bigEndian32(header + 4);
+        const unsigned int subRecords = head.subRecords;
         if (subRecords == 0)
             return ContRes_BadFileFormat;
         unsigned int index = 0;
@@ -835,40 +831,40 @@ unsigned int BrindleProjectFile::readJSFCubeWaveformInfo(_DataFileInfo& waveform
 // ---------------------------------------------------------------------------------------------
 // Lists
 
-unsigned int BrindleProjectFile::getEntryList(std::vector<EntryElement>& out, _ContType type,
-                                              unsigned int number)
+namespace
 {
-    unsigned int result = ProjectFile::getEntryList(out, type, number);
+// A voice list goes on with the other voice kinds; it succeeds when any kind had entries.
+template <typename ListOf> unsigned int listWithVoiceKinds(_ContType type, ListOf listOf)
+{
+    const unsigned int result = listOf(type);
     if (type != ContType_Voice)
         return result;
     bool any = result == ContRes_Success;
     for (_ContType kind : kVoiceKinds)
-        any = ProjectFile::getEntryList(out, kind, number) == ContRes_Success || any;
+        any = listOf(kind) == ContRes_Success || any;
     return any ? ContRes_Success : result;
+}
+} // namespace
+
+unsigned int BrindleProjectFile::getEntryList(std::vector<EntryElement>& out, _ContType type,
+                                              unsigned int number)
+{
+    return listWithVoiceKinds(type,
+                              [&](_ContType kind) { return ProjectFile::getEntryList(out, kind, number); });
 }
 
 unsigned int BrindleProjectFile::getEntryList(std::vector<EntryElement>& out, _ContType type,
                                               unsigned int first, unsigned int last)
 {
-    unsigned int result = ProjectFile::getEntryList(out, type, first, last);
-    if (type != ContType_Voice)
-        return result;
-    bool any = result == ContRes_Success;
-    for (_ContType kind : kVoiceKinds)
-        any = ProjectFile::getEntryList(out, kind, first, last) == ContRes_Success || any;
-    return any ? ContRes_Success : result;
+    return listWithVoiceKinds(type, [&](_ContType kind)
+                              { return ProjectFile::getEntryList(out, kind, first, last); });
 }
 
 unsigned int BrindleProjectFile::getEntryList(std::vector<EntryElement>& out, _ContType type,
                                               const std::set<unsigned int>& numbers)
 {
-    unsigned int result = ProjectFile::getEntryList(out, type, numbers);
-    if (type != ContType_Voice)
-        return result;
-    bool any = result == ContRes_Success;
-    for (_ContType kind : kVoiceKinds)
-        any = ProjectFile::getEntryList(out, kind, numbers) == ContRes_Success || any;
-    return any ? ContRes_Success : result;
+    return listWithVoiceKinds(type,
+                              [&](_ContType kind) { return ProjectFile::getEntryList(out, kind, numbers); });
 }
 
 unsigned int BrindleProjectFile::getContentNumber(_ContType type, const char* name)
@@ -950,49 +946,35 @@ Data* BrindleProjectFile::makeSampleVoiceData(const EntryElement& entry)
 // ---------------------------------------------------------------------------------------------
 // Extraction
 
-unsigned int BrindleProjectFile::convert(_ContType type, std::unique_ptr<Data> source, Data& output)
+unsigned int BrindleProjectFile::convert(_ContType type, Data* record, std::unique_ptr<Data>& output)
 {
+    std::unique_ptr<Data> source(record);
+    if (!source)
+        return m_lastResult;
+    output = std::make_unique<Data>(OpenMode_Write, kOutputCapacity);
+    output->asHolder().setByteOrderMark(2);
     unsigned int result = ContRes_BadFileFormat;
     if (!station)
         result = ContRes_InvalidParameter;
     else if (modelType == ModelType_Brindle)
-        result = station->convertFromBrindle(type, *source, output);
+        result = station->convertFromBrindle(type, *source, *output);
     else if (modelType == ModelType_Sennet)
-        result = station->convertFromSennet(type, *source, output);
+        result = station->convertFromSennet(type, *source, *output);
     else if (modelType == ModelType_Wendle)
-        result = station->convertFromWendle(type, *source, output);
+        result = station->convertFromWendle(type, *source, *output);
     source.reset();
     m_lastResult = ContRes_Success;
     return result;
 }
 
-namespace
-{
-std::unique_ptr<Data> makeOutput()
-{
-    auto output = std::make_unique<Data>(OpenMode_Write, kOutputCapacity);
-    output->asHolder().setByteOrderMark(2);
-    return output;
-}
-} // namespace
-
 unsigned int BrindleProjectFile::extractDataFile(_ContType type, EntryElement& entry)
 {
-    std::unique_ptr<Data> source;
-    if (entry.dataOffset == DataOffset_ArpeggioTable)
-    {
-        source.reset(makeArpeggioData(entry));
-    }
-    else
-    {
-        if (entry.dataSize == 0)
-            return ContRes_Success;
-        source.reset(copyBytes(entry.dataOffset, entry.dataSize));
-    }
-    if (!source)
-        return m_lastResult;
-    auto output = makeOutput();
-    const unsigned int result = convert(type, std::move(source), *output);
+    const bool table = entry.dataOffset == DataOffset_ArpeggioTable;
+    if (!table && entry.dataSize == 0)
+        return ContRes_Success;
+    std::unique_ptr<Data> output;
+    const unsigned int result =
+        convert(type, table ? makeArpeggioData(entry) : copyBytes(entry.dataOffset, entry.dataSize), output);
     if (result != ContRes_Success)
         return result;
     return makeDataFile(dataFileType(type), entry, *output);
@@ -1000,11 +982,9 @@ unsigned int BrindleProjectFile::extractDataFile(_ContType type, EntryElement& e
 
 unsigned int BrindleProjectFile::extractPerformance(EntryElement& entry)
 {
-    std::unique_ptr<Data> source(copyBytes(entry.dataOffset, entry.dataSize));
-    if (!source)
-        return m_lastResult;
-    auto output = makeOutput();
-    const unsigned int result = convert(ContType_Performance, std::move(source), *output);
+    std::unique_ptr<Data> output;
+    const unsigned int result =
+        convert(ContType_Performance, copyBytes(entry.dataOffset, entry.dataSize), output);
     if (result != ContRes_Success)
         return result;
     if (!userVoiceFound && station)
@@ -1018,21 +998,13 @@ unsigned int BrindleProjectFile::extractPerformance(EntryElement& entry)
 unsigned int BrindleProjectFile::extractVoice(EntryElement& entry,
                                               const std::map<unsigned int, unsigned int>& waveformNumbers)
 {
-    std::unique_ptr<Data> source;
-    if (entry.dataOffset == DataOffset_SampleVoice)
-    {
-        source.reset(makeSampleVoiceData(entry));
-    }
-    else
-    {
-        if (entry.dataSize == 0)
-            return m_lastResult;
-        source.reset(copyBytes(entry.dataOffset, entry.dataSize));
-    }
-    if (!source)
+    const bool sampleVoice = entry.dataOffset == DataOffset_SampleVoice;
+    if (!sampleVoice && entry.dataSize == 0)
         return m_lastResult;
-    auto output = makeOutput();
-    unsigned int result = convert(getVoiceType(entry), std::move(source), *output);
+    std::unique_ptr<Data> output;
+    unsigned int result = convert(
+        getVoiceType(entry),
+        sampleVoice ? makeSampleVoiceData(entry) : copyBytes(entry.dataOffset, entry.dataSize), output);
     if (result != ContRes_Success)
         return result;
     result = station->exchangeWaveformNumber(*output, waveformNumbers);

@@ -116,31 +116,34 @@ unsigned int FerruleProjectFile::popSequencerVoice(std::vector<EntryElement>& li
     return ContRes_Success;
 }
 
+namespace
+{
+// Voice lists leave the sequencer voices out.
+unsigned int withoutSequencerVoices(std::vector<ProjectFile::EntryElement>& out, _ContType type,
+                                    unsigned int result)
+{
+    if (result == ContRes_Success && type == ContType_Voice)
+        (void)FerruleProjectFile::popSequencerVoice(out);
+    return result;
+}
+} // namespace
+
 unsigned int FerruleProjectFile::getEntryList(std::vector<EntryElement>& out, _ContType type,
                                               unsigned int number)
 {
-    const unsigned int result = ProjectFile::getEntryList(out, type, number);
-    if (result == ContRes_Success && type == ContType_Voice)
-        (void)popSequencerVoice(out);
-    return result;
+    return withoutSequencerVoices(out, type, ProjectFile::getEntryList(out, type, number));
 }
 
 unsigned int FerruleProjectFile::getEntryList(std::vector<EntryElement>& out, _ContType type,
                                               unsigned int first, unsigned int last)
 {
-    const unsigned int result = ProjectFile::getEntryList(out, type, first, last);
-    if (result == ContRes_Success && type == ContType_Voice)
-        (void)popSequencerVoice(out);
-    return result;
+    return withoutSequencerVoices(out, type, ProjectFile::getEntryList(out, type, first, last));
 }
 
 unsigned int FerruleProjectFile::getEntryList(std::vector<EntryElement>& out, _ContType type,
                                               const std::set<unsigned int>& numbers)
 {
-    const unsigned int result = ProjectFile::getEntryList(out, type, numbers);
-    if (result == ContRes_Success && type == ContType_Voice)
-        (void)popSequencerVoice(out);
-    return result;
+    return withoutSequencerVoices(out, type, ProjectFile::getEntryList(out, type, numbers));
 }
 
 // ---------------------------------------------------------------------------------------------

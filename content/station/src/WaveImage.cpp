@@ -88,6 +88,22 @@ void GenericWaveSaveLoader::separateStereoImage(unsigned char* left, unsigned ch
 // ---------------------------------------------------------------------------------------------
 // Save
 
+namespace
+{
+
+// Writes one block to the file and reports it; `more` stays true while the file takes more blocks.
+unsigned int writeBlock(GenericWaveSaveLoader& loader, unsigned int clientPortIndex, GenericWaveFile& file,
+                        unsigned char* bytes, unsigned int size, bool& more)
+{
+    const unsigned int result = file.writeImage(bytes, size, Endian::Little);
+    more = result == ContRes_Success && size != 0;
+    if (more)
+        loader.sendProgress(clientPortIndex, file);
+    return result;
+}
+
+} // namespace
+
 unsigned int GenericWaveSaveLoader::save(unsigned int clientPortIndex, unsigned int leftWaveId,
                                          unsigned int rightWaveId, GenericWaveFile& file,
                                          unsigned int progressSpan)
@@ -113,13 +129,10 @@ unsigned int GenericWaveSaveLoader::saveMono(unsigned int clientPortIndex, unsig
         unsigned int result = m_server.receiveWaveImageFromMemory(block.get(), MonoBlockSize, waveId, offset);
         if (result != ContRes_Success)
             return result;
-        unsigned int size = MonoBlockSize;
-        result = file.writeImage(block.get(), size, Endian::Little);
-        if (result != ContRes_Success)
+        bool more = false;
+        result = writeBlock(*this, clientPortIndex, file, block.get(), MonoBlockSize, more);
+        if (!more)
             return result;
-        if (size == 0)
-            return ContRes_Success;
-        sendProgress(clientPortIndex, file);
     }
     return ContRes_Success;
 }
@@ -144,13 +157,10 @@ unsigned int GenericWaveSaveLoader::saveStereo(unsigned int clientPortIndex, uns
         if (result != ContRes_Success)
             return result;
         mixImage(frames.get(), left.get(), right.get(), ChannelBlockSize);
-        unsigned int size = StereoBlockSize;
-        result = file.writeImage(frames.get(), size, Endian::Little);
-        if (result != ContRes_Success)
+        bool more = false;
+        result = writeBlock(*this, clientPortIndex, file, frames.get(), StereoBlockSize, more);
+        if (!more)
             return result;
-        if (size == 0)
-            return ContRes_Success;
-        sendProgress(clientPortIndex, file);
     }
     return ContRes_Success;
 }
@@ -187,26 +197,44 @@ void GenericWaveSaveLoader::copyLoop(const GenericWaveFile& file, unsigned int w
         (void)m_server.sendWaveImageToMemory(bytes, LoopCopySize, waveId, static_cast<unsigned int>(to));
 }
 
+namespace
+{
+
+// Reads the file block by block until its end, a failure or a cancel, and hands each block to `store`
+// with the waveform memory offset of its first sample; that offset moves by the block's bytes per channel.
+template <typename Store>
+unsigned int loadBlocks(GenericWaveSaveLoader& loader, unsigned int clientPortIndex, GenericWaveFile& file,
+                        unsigned char* block, unsigned int blockSize, unsigned int channels, Store store)
+{
+    unsigned int result = ContRes_Success;
+    std::uint32_t offset = 0;
+    while (!loader.isCanceled(file))
+    {
+        unsigned int size = blockSize;
+        result = file.readImage(block, size, Endian::Little);
+        if (result != ContRes_Success || size == 0)
+            break;
+        result = store(size, offset);
+        if (result != ContRes_Success)
+            break;
+        loader.sendProgress(clientPortIndex, file);
+        offset += size / channels;
+    }
+    return result;
+}
+
+} // namespace
+
 unsigned int GenericWaveSaveLoader::loadMono(unsigned int clientPortIndex, GenericWaveFile& file,
                                              unsigned int waveId)
 {
     std::unique_ptr<unsigned char[]> block = createTempBuffer(MonoBlockSize);
     if (!block)
         return ContRes_ReadError;
-    unsigned int result = ContRes_Success;
-    std::uint32_t offset = 0;
-    while (!isCanceled(file))
-    {
-        unsigned int size = MonoBlockSize;
-        result = file.readImage(block.get(), size, Endian::Little);
-        if (result != ContRes_Success || size == 0)
-            break;
-        result = m_server.sendWaveImageToMemory(block.get(), size, waveId, offset);
-        if (result != ContRes_Success)
-            break;
-        sendProgress(clientPortIndex, file);
-        offset += size;
-    }
+    const unsigned int result =
+        loadBlocks(*this, clientPortIndex, file, block.get(), MonoBlockSize, 1,
+                   [&](unsigned int size, std::uint32_t offset)
+                   { return m_server.sendWaveImageToMemory(block.get(), size, waveId, offset); });
     copyLoop(file, waveId);
     return result;
 }
@@ -219,24 +247,18 @@ unsigned int GenericWaveSaveLoader::loadStereo(unsigned int clientPortIndex, Gen
     std::unique_ptr<unsigned char[]> right = createTempBuffer(ChannelBlockSize);
     if (!frames || !left || !right)
         return ContRes_ReadError;
-    unsigned int result = ContRes_Success;
-    std::uint32_t offset = 0;
-    while (!isCanceled(file))
-    {
-        unsigned int size = StereoBlockSize;
-        result = file.readImage(frames.get(), size, Endian::Little);
-        if (result != ContRes_Success || size == 0)
-            break;
-        separateStereoImage(left.get(), right.get(), frames.get(), size);
-        const unsigned int half = size / 2;
-        result = m_server.sendWaveImageToMemory(left.get(), half, leftWaveId, offset);
-        if (result == ContRes_Success)
-            result = m_server.sendWaveImageToMemory(right.get(), half, rightWaveId, offset);
-        if (result != ContRes_Success)
-            break;
-        sendProgress(clientPortIndex, file);
-        offset += half;
-    }
+    const unsigned int result =
+        loadBlocks(*this, clientPortIndex, file, frames.get(), StereoBlockSize, 2,
+                   [&](unsigned int size, std::uint32_t offset)
+                   {
+                       separateStereoImage(left.get(), right.get(), frames.get(), size);
+                       const unsigned int half = size / 2;
+                       const unsigned int sent =
+                           m_server.sendWaveImageToMemory(left.get(), half, leftWaveId, offset);
+                       if (sent != ContRes_Success)
+                           return sent;
+                       return m_server.sendWaveImageToMemory(right.get(), half, rightWaveId, offset);
+                   });
     copyLoop(file, leftWaveId);
     copyLoop(file, rightWaveId);
     return result;

@@ -167,6 +167,10 @@ protected:
 
 private:
     GenericWaveFile(const char* path, unsigned int mode, unsigned int requestId, bool diskTarget);
+    // Starts an image transfer of up to `size` bytes: `bytes` becomes the whole samples of the image's
+    // remainder that it moves. False when nothing moves (size then 0): `result` is ContRes_Success once the
+    // image is done, ContRes_BadFileFormat for samples of fewer than 8 bits.
+    bool beginImageTransfer(unsigned int& size, unsigned int& bytes, unsigned int& result);
 
     std::uint32_t m_requestId;
     std::uint32_t m_remainingImageBytes = 0;

@@ -196,6 +196,15 @@ protected:
     unsigned int readVoiceOffsets(std::uint32_t& mixing, std::uint32_t& sample);
     unsigned int writeVoiceOffsets(std::uint32_t mixing, std::uint32_t sample);
 
+    // Request senders of the clients: a synchronous request returns the send's result, and the holder then
+    // holds the reply from its first item on; sendSyncForResult answers the reply's result word instead
+    // (ContRes_UnknownError when the reply has none).
+    unsigned int sendSync(unsigned int type, EvtSrv::MemoryHolder& holder);
+    unsigned int sendAsync(unsigned int type, EvtSrv::MemoryHolder& holder);
+    unsigned int sendSyncForResult(unsigned int type, EvtSrv::MemoryHolder& holder);
+    // The next word of a notice's payload; 0 when there is none.
+    static std::uint32_t readWord(EvtSrv::MemoryHolder* payload);
+
     ContentsServiceModel* model = nullptr;
     _ContentsSizeTable sizeTable;
     VoiceContentNumberUpdater voiceContentNumberUpdater;

@@ -26,6 +26,7 @@
 // The container takes no lock and runs on its owner's thread. Its virtual operations are the seams
 // for the editor file and for readers of other models' containers.
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -163,6 +164,9 @@ protected:
 
     bool isCancelled() const;
     void sendProgress(unsigned int progress, unsigned int result) const;
+    // The entry's data record read from the container. An entry without data only has its information
+    // set, and `data` stays null.
+    unsigned int readEntryData(_ContType type, EntryElement& entry, std::unique_ptr<Data>& data);
     std::string workDirectory(_ContType type) const;
 
     Catalogue m_catalogue;

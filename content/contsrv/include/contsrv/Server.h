@@ -289,6 +289,10 @@ public:
     unsigned int removeVoiceContent(unsigned int first, unsigned int last, bool toUndo);
     unsigned int removeDataFile(const std::string& relativePath) const;
     unsigned int copyContent(_ContType type, unsigned int source, unsigned int destination, bool toUndo);
+    // The first steps of a copy: the source's information, then the destination cleared (into the undo
+    // directory with toUndo; an empty destination is no failure).
+    unsigned int beginCopy(_ContType type, unsigned int source, unsigned int destination, bool toUndo,
+                           _ContentInfo& info);
     unsigned int copyWaveformContent(unsigned int source, unsigned int destination);
     unsigned int copyVoiceContentExchangeWaveformNumber(unsigned int source, unsigned int destination,
                                                         std::map<unsigned int, unsigned int>& numbers,
@@ -320,6 +324,11 @@ public:
     // Whether a client's path (normalised: "//", "." and ".." resolved) lies in the storage or the
     // work directory; `normalised` receives the path to act on.
     bool confinePath(const std::string& path, std::string& normalised) const;
+    // Paths read from a request and confined as above: ContRes_InvalidParameter when the request lacks one,
+    // ContRes_IllegalFileName when one lies outside the storage.
+    unsigned int readConfinedPath(EvtSrv::MemoryHolder* payload, std::string& normalised) const;
+    unsigned int readConfinedPaths(EvtSrv::MemoryHolder* payload, std::string& source,
+                                   std::string& destination) const;
     // Names the hot-plug log and applies it (empty: none, the default).
     void setHotplugLog(const std::string& path);
     // The device list; used under the port manager's mutex, like the handlers.
@@ -432,6 +441,11 @@ protected:
                                       EvtSrv::MemoryHolder* reply);
     unsigned int handleMoveContentToUndo(const char* sender, EvtSrv::MemoryHolder* payload,
                                          EvtSrv::MemoryHolder* reply);
+    // Reads a pattern or song undo request (type, number) and removes the sequencer voices of the contents it
+    // names (into the undo directory with voicesToUndo); ContRes_InvalidParameter for a short
+    // request, ContRes_DoNothing for another type.
+    unsigned int readUndoRequest(EvtSrv::MemoryHolder* payload, bool voicesToUndo, _ContType& type,
+                                 std::uint32_t& number);
     unsigned int handleExecuteUndoContent(const char* sender, EvtSrv::MemoryHolder* payload,
                                           EvtSrv::MemoryHolder* reply);
     unsigned int handleOverwriteConfig(const char* sender, EvtSrv::MemoryHolder* payload,

@@ -114,12 +114,15 @@ public:
     const std::string& getStorageRoot() const { return storageRoot; }
 
 private:
-    unsigned int sendSync(unsigned int type, EvtSrv::MemoryHolder& holder);
-    unsigned int sendAsync(unsigned int type, EvtSrv::MemoryHolder& holder);
-    // Sends and reads the reply's result word.
-    unsigned int sendForResult(unsigned int type, EvtSrv::MemoryHolder& holder);
     // Converts both paths and sends them for the server's result.
     unsigned int sendTwoPaths(unsigned int type, const char* from, const char* to, bool sync);
+    // Converts the path (ContRes_IllegalFileName when it cannot be) and writes it into the request.
+    unsigned int encodePath(EvtSrv::MemoryHolder& holder, const char* path,
+                            std::string* converted = nullptr) const;
+    // Sends a request naming one project (ProjectId_Void is refused) for the server's result.
+    unsigned int sendForProject(unsigned int type, unsigned int id);
+    // Sends and reads the reply's result word and the id the server gave the request.
+    unsigned int sendForRequest(unsigned int type, EvtSrv::MemoryHolder& holder, unsigned int& id);
 
     std::string currentDirectory;
     std::string storageRoot;

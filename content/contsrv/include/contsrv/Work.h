@@ -231,12 +231,6 @@ protected:
     // Destroys a sample file made by makeSampleFile after storing its path; false when it cannot.
     virtual bool destroySampleFile(GenericWaveFile* file, std::string& path);
 
-    // Request senders: a synchronous request returns the send's result, and the holder then holds
-    // the reply from its first item on.
-    unsigned int sendSync(unsigned int type, EvtSrv::MemoryHolder& holder);
-    unsigned int sendAsync(unsigned int type, EvtSrv::MemoryHolder& holder);
-    unsigned int sendSyncForResult(unsigned int type, EvtSrv::MemoryHolder& holder);
-
 private:
     friend class WorkManager;
 
@@ -252,6 +246,11 @@ private:
                                std::uint32_t sourcePart, _ContType destinationType,
                                std::uint32_t destinationContent, std::uint32_t destinationPart);
     unsigned int removePartVoice(bool sample, _ContType type, std::uint32_t content, std::uint32_t part);
+    // Used voices and capacity of the sample (else mixing) sequencer voices of a content or of all.
+    // The path made absolute: a relative one lies below the storage directory.
+    unsigned int storagePath(const char* path, std::string& full);
+    unsigned int sequencerVoiceSum(bool sample, _ContType type, std::uint32_t content, std::uint32_t& used,
+                                   std::uint32_t& capacity);
     unsigned int setPresetVoiceFavorite(std::uint16_t id, _ContFavoriteFlag flag, bool write);
     void flushModel();
     // Erases a user voice from the voice maps after the server removed it.

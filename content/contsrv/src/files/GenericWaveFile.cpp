@@ -376,12 +376,13 @@ std::uint32_t GenericWaveFile::getImageSampleCount(std::uint32_t bytes) const
     return one == 0 ? 0 : bytes / one;
 }
 
-unsigned int GenericWaveFile::readImageData(void* buffer, unsigned int& size)
+bool GenericWaveFile::beginImageTransfer(unsigned int& size, unsigned int& bytes, unsigned int& result)
 {
     if (m_remainingImageBytes == 0)
     {
         size = 0;
-        return ContRes_Success;
+        result = ContRes_Success;
+        return false;
     }
     const std::uint32_t one = getImageOneSampleSize();
     if (one == 0)
@@ -389,18 +390,27 @@ unsigned int GenericWaveFile::readImageData(void* buffer, unsigned int& size)
         // Fewer than 8 bits per sample: no whole sample to move.
         size = 0;
         setLastResult(ContRes_BadFileFormat);
-        return ContRes_BadFileFormat;
+        result = ContRes_BadFileFormat;
+        return false;
     }
     size = std::min(size, m_remainingImageBytes);
-    const unsigned int samples = size / one;
-    const unsigned int bytes = samples * one;
+    bytes = size / one * one;
+    return true;
+}
+
+unsigned int GenericWaveFile::readImageData(void* buffer, unsigned int& size)
+{
+    unsigned int bytes = 0;
+    unsigned int result = ContRes_Success;
+    if (!beginImageTransfer(size, bytes, result))
+        return result;
     unsigned long long copied = 0;
     if (!isOpen() || (bytes && buffer == nullptr) ||
         !readBytes(static_cast<unsigned char*>(buffer), bytes, copied))
     {
         setLastResult(ContRes_InvalidParameter);
         size = 0;
-        return samples > 0 ? ContRes_InvalidParameter : ContRes_Success;
+        return bytes > 0 ? ContRes_InvalidParameter : ContRes_Success;
     }
     if (copied < bytes)
     {
@@ -416,21 +426,10 @@ unsigned int GenericWaveFile::readImageData(void* buffer, unsigned int& size)
 
 unsigned int GenericWaveFile::writeImageData(void const* buffer, unsigned int& size)
 {
-    if (m_remainingImageBytes == 0)
-    {
-        size = 0;
-        return ContRes_Success;
-    }
-    const std::uint32_t one = getImageOneSampleSize();
-    if (one == 0)
-    {
-        size = 0;
-        setLastResult(ContRes_BadFileFormat);
-        return ContRes_BadFileFormat;
-    }
-    size = std::min(size, m_remainingImageBytes);
-    const unsigned int samples = size / one;
-    const unsigned int bytes = samples * one;
+    unsigned int bytes = 0;
+    unsigned int result = ContRes_Success;
+    if (!beginImageTransfer(size, bytes, result))
+        return result;
     if (bytes == 0)
     {
         size = 0;

@@ -508,33 +508,34 @@ unsigned int ProjectFile::loadWaveData(std::vector<EntryElement>& waveforms,
     return ContRes_Success;
 }
 
-unsigned int ProjectFile::extractDataFile(_ContType type, EntryElement& entry)
+unsigned int ProjectFile::readEntryData(_ContType type, EntryElement& entry, std::unique_ptr<Data>& data)
 {
     if (!m_server)
         return ContRes_InvalidParameter;
-    unsigned int result = seekToData(entry);
+    const unsigned int result = seekToData(entry);
     if (result != ContRes_Success)
         return result;
     if (entry.dataSize == 0)
         return m_server->setEntryInformation(type, entry);
-    std::unique_ptr<Data> data(makeData<Data>(entry.dataSize, 0, 1));
-    if (!data)
-        return m_lastResult;
+    data.reset(makeData<Data>(entry.dataSize, 0, 1));
+    return data ? ContRes_Success : m_lastResult;
+}
+
+unsigned int ProjectFile::extractDataFile(_ContType type, EntryElement& entry)
+{
+    std::unique_ptr<Data> data;
+    const unsigned int result = readEntryData(type, entry, data);
+    if (result != ContRes_Success || !data)
+        return result;
     return makeDataFile(type, entry, *data);
 }
 
 unsigned int ProjectFile::extractPerformance(EntryElement& entry)
 {
-    if (!m_server)
-        return ContRes_InvalidParameter;
-    unsigned int result = seekToData(entry);
-    if (result != ContRes_Success)
+    std::unique_ptr<Data> data;
+    const unsigned int result = readEntryData(ContType_Performance, entry, data);
+    if (result != ContRes_Success || !data)
         return result;
-    if (entry.dataSize == 0)
-        return m_server->setEntryInformation(ContType_Performance, entry);
-    std::unique_ptr<Data> data(makeData<Data>(entry.dataSize, 0, 1));
-    if (!data)
-        return m_lastResult;
     if (!userVoiceFound)
         userVoiceFound = m_server->isUserVoiceInPerformance(*data);
     data->seekPayload(0);
@@ -544,16 +545,10 @@ unsigned int ProjectFile::extractPerformance(EntryElement& entry)
 unsigned int ProjectFile::extractVoice(EntryElement& entry,
                                        const std::map<unsigned int, unsigned int>& waveformNumbers)
 {
-    if (!m_server)
-        return ContRes_InvalidParameter;
-    unsigned int result = seekToData(entry);
-    if (result != ContRes_Success)
+    std::unique_ptr<Data> data;
+    unsigned int result = readEntryData(ContType_Voice, entry, data);
+    if (result != ContRes_Success || !data)
         return result;
-    if (entry.dataSize == 0)
-        return m_server->setEntryInformation(ContType_Voice, entry);
-    std::unique_ptr<Data> data(makeData<Data>(entry.dataSize, 0, 1));
-    if (!data)
-        return m_lastResult;
     result = m_server->exchangeWaveformNumber(*data, waveformNumbers);
     if (result != ContRes_Success)
         return result;

@@ -18,6 +18,15 @@ namespace VN = VoiceNumber;
 namespace
 {
 constexpr unsigned int WaveChunkSize = 4096;
+
+// Adds a copy's information under the destination number; the server names its new data file.
+std::uint16_t addCopyInformation(Server& server, _ContType type, _ContentInfo& info, unsigned int destination,
+                                 unsigned int& result)
+{
+    info.fileName.clear();
+    info.contentNumber = destination;
+    return server.addContentInformation(type, info, result);
+}
 } // namespace
 
 unsigned int Server::handleCopyContent(const char*, EvtSrv::MemoryHolder* payload,
@@ -72,25 +81,31 @@ unsigned int Server::handleCopyContent(const char*, EvtSrv::MemoryHolder* payloa
     return result;
 }
 
-unsigned int Server::copyContent(_ContType type, unsigned int source, unsigned int destination, bool toUndo)
+unsigned int Server::beginCopy(_ContType type, unsigned int source, unsigned int destination, bool toUndo,
+                               _ContentInfo& info)
 {
     const std::uint16_t sourceId = getContentId(type, source);
     if (sourceId == ModelPartId_Void)
         return ContRes_DoNothing;
-    _ContentInfo info;
-    unsigned int result = getContentInformation(type, sourceId, info);
+    const unsigned int result = getContentInformation(type, sourceId, info);
     if (result != ContRes_Success)
         return result;
-    result = toUndo ? moveToUndoDirectory(type, destination) : removeContentNumber(type, destination, true);
-    if (result != ContRes_Success && result != ContRes_DoNothing)
+    const unsigned int cleared =
+        toUndo ? moveToUndoDirectory(type, destination) : removeContentNumber(type, destination, true);
+    return cleared == ContRes_DoNothing ? ContRes_Success : cleared;
+}
+
+unsigned int Server::copyContent(_ContType type, unsigned int source, unsigned int destination, bool toUndo)
+{
+    _ContentInfo info;
+    unsigned int result = beginCopy(type, source, destination, toUndo, info);
+    if (result != ContRes_Success)
         return result;
     const std::string directory = workDirectory + getSubDirectoryName(type);
     const std::string sourcePath = directory + info.fileName;
     const bool hasFile = !info.fileName.empty();
-    info.fileName.clear();
-    info.contentNumber = destination;
     unsigned int added = ContRes_Void;
-    const std::uint16_t newId = addContentInformation(type, info, added);
+    const std::uint16_t newId = addCopyInformation(*this, type, info, destination, added);
     if (newId == ModelPartId_Void)
         return added;
     const std::string destinationPath = directory + info.fileName;
@@ -155,10 +170,8 @@ unsigned int Server::copyWaveformContent(unsigned int source, unsigned int desti
     result = removeContentNumber(ContType_Waveform, destination, true);
     if (result != ContRes_Success && result != ContRes_EmptyContent)
         return result;
-    info.fileName.clear();
-    info.contentNumber = destination;
     unsigned int added = ContRes_Void;
-    const std::uint16_t newId = addContentInformation(ContType_Waveform, info, added);
+    const std::uint16_t newId = addCopyInformation(*this, ContType_Waveform, info, destination, added);
     if (newId == ModelPartId_Void)
         return added;
 
@@ -211,16 +224,9 @@ unsigned int Server::copyVoiceContentExchangeWaveformNumber(unsigned int source,
                                                             std::map<unsigned int, unsigned int>& numbers,
                                                             bool toUndo)
 {
-    const std::uint16_t sourceId = getContentId(ContType_Voice, source);
-    if (sourceId == ModelPartId_Void)
-        return ContRes_DoNothing;
     _ContentInfo info;
-    unsigned int result = getContentInformation(ContType_Voice, sourceId, info);
+    unsigned int result = beginCopy(ContType_Voice, source, destination, toUndo, info);
     if (result != ContRes_Success)
-        return result;
-    result = toUndo ? moveToUndoDirectory(ContType_Voice, destination)
-                    : removeContentNumber(ContType_Voice, destination, true);
-    if (result != ContRes_Success && result != ContRes_DoNothing)
         return result;
     const std::string directory = workDirectory + getSubDirectoryName(ContType_Voice);
     DataFile in((directory + info.fileName).c_str(), OpenMode_Read);
@@ -256,10 +262,8 @@ unsigned int Server::copyVoiceContentExchangeWaveformNumber(unsigned int source,
         if (sampleVoice && lastNumber != ContentNumber_Void)
             getSampleVoiceName(info.contentName, lastNumber);
     }
-    info.fileName.clear();
-    info.contentNumber = destination;
     unsigned int added = ContRes_Void;
-    const std::uint16_t newId = addContentInformation(ContType_Voice, info, added);
+    const std::uint16_t newId = addCopyInformation(*this, ContType_Voice, info, destination, added);
     if (newId == ModelPartId_Void)
         return added;
     DataFile out((directory + info.fileName).c_str(), OpenMode_Write);

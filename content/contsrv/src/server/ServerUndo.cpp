@@ -62,28 +62,33 @@ std::string Server::getUndoDirectory(_ContType type) const
     return workDirectory + getSubDirectoryName(type) + UndoDirectoryName;
 }
 
+unsigned int Server::readUndoRequest(EvtSrv::MemoryHolder* payload, bool voicesToUndo, _ContType& type,
+                                     std::uint32_t& number)
+{
+    std::uint32_t value = 0;
+    if (payload == nullptr || !payload->readU32(value) || !payload->readU32(number))
+        return ContRes_InvalidParameter;
+    if (value != ContType_Pattern && value != ContType_Song)
+        return ContRes_DoNothing;
+    type = static_cast<_ContType>(value);
+    std::uint32_t first = 0, last = 0;
+    getVoiceContentNumberLimit(type == ContType_Song ? VoiceType_Song : VoiceType_Pattern, number, first,
+                               last);
+    (void)removeVoiceContent(first, last, voicesToUndo);
+    (void)overwriteConfiguration(ContType_Voice, false);
+    return ContRes_Success;
+}
+
 unsigned int Server::handleMoveContentToUndo(const char*, EvtSrv::MemoryHolder* payload,
                                              EvtSrv::MemoryHolder* reply)
 {
-    std::uint32_t type = 0, number = 0;
-    unsigned int result = ContRes_InvalidParameter;
-    if (payload != nullptr && payload->readU32(type) && payload->readU32(number))
+    _ContType type = ContType_Void;
+    std::uint32_t number = 0;
+    unsigned int result = readUndoRequest(payload, true, type, number);
+    if (result == ContRes_Success)
     {
-        if (type != ContType_Pattern && type != ContType_Song)
-        {
-            result = ContRes_DoNothing;
-        }
-        else
-        {
-            const auto contentType = static_cast<_ContType>(type);
-            std::uint32_t first = 0, last = 0;
-            getVoiceContentNumberLimit(contentType == ContType_Song ? VoiceType_Song : VoiceType_Pattern,
-                                       number, first, last);
-            (void)removeVoiceContent(first, last, true);
-            (void)overwriteConfiguration(ContType_Voice, false);
-            result = moveToUndoDirectory(contentType, number);
-            result = detail::withCatalogue(result, overwriteConfiguration(contentType, false));
-        }
+        result = moveToUndoDirectory(type, number);
+        result = detail::withCatalogue(result, overwriteConfiguration(type, false));
     }
     detail::writeReply(reply, result);
     return result;
@@ -92,38 +97,26 @@ unsigned int Server::handleMoveContentToUndo(const char*, EvtSrv::MemoryHolder* 
 unsigned int Server::handleExecuteUndoContent(const char*, EvtSrv::MemoryHolder* payload,
                                               EvtSrv::MemoryHolder* reply)
 {
-    std::uint32_t type = 0, number = 0;
-    unsigned int result = ContRes_InvalidParameter;
-    if (payload != nullptr && payload->readU32(type) && payload->readU32(number))
+    _ContType type = ContType_Void;
+    std::uint32_t number = 0;
+    unsigned int result = readUndoRequest(payload, false, type, number);
+    if (result == ContRes_Success)
     {
-        if (type != ContType_Pattern && type != ContType_Song)
+        if (number == ContentNumber_All)
         {
-            result = ContRes_DoNothing;
+            // Content by content, so that data files kept on the disk go as well; the
+            // undo directory inside the subdirectory is left alone either way.
+            std::vector<_ContentInfo> current;
+            (void)getContentInfoList(type, current);
+            for (const _ContentInfo& info : current)
+                (void)removeContentNumber(type, info.contentNumber, true);
         }
         else
         {
-            const auto contentType = static_cast<_ContType>(type);
-            std::uint32_t first = 0, last = 0;
-            getVoiceContentNumberLimit(contentType == ContType_Song ? VoiceType_Song : VoiceType_Pattern,
-                                       number, first, last);
-            (void)removeVoiceContent(first, last, false);
-            (void)overwriteConfiguration(ContType_Voice, false);
-            if (number == ContentNumber_All)
-            {
-                // Content by content, so that data files kept on the disk go as well; the
-                // undo directory inside the subdirectory is left alone either way.
-                std::vector<_ContentInfo> current;
-                (void)getContentInfoList(contentType, current);
-                for (const _ContentInfo& info : current)
-                    (void)removeContentNumber(contentType, info.contentNumber, true);
-            }
-            else
-            {
-                (void)removeContentNumber(contentType, number, true);
-            }
-            (void)overwriteConfiguration(contentType, false);
-            result = restoreUndoDirectory(contentType);
+            (void)removeContentNumber(type, number, true);
         }
+        (void)overwriteConfiguration(type, false);
+        result = restoreUndoDirectory(type);
     }
     detail::writeReply(reply, result);
     return result;

@@ -435,19 +435,35 @@ unsigned int Server::handleChangeStorageDevice(const char* sender, EvtSrv::Memor
 // ---------------------------------------------------------------------------------------------
 // Directories
 
+unsigned int Server::readConfinedPath(EvtSrv::MemoryHolder* payload, std::string& normalised) const
+{
+    std::string path;
+    if (!readText(payload, path))
+        return ContRes_InvalidParameter;
+    return confinePath(path, normalised) ? ContRes_Success : ContRes_IllegalFileName;
+}
+
+unsigned int Server::readConfinedPaths(EvtSrv::MemoryHolder* payload, std::string& source,
+                                       std::string& destination) const
+{
+    std::string from, to;
+    if (!readTexts(payload, from, to))
+        return ContRes_InvalidParameter;
+    return confinePath(from, source) && confinePath(to, destination) ? ContRes_Success
+                                                                     : ContRes_IllegalFileName;
+}
+
 unsigned int Server::handleCheckDirectory(const char*, EvtSrv::MemoryHolder* payload,
                                           EvtSrv::MemoryHolder* reply)
 {
-    std::string path, normalised;
-    unsigned int result = ContRes_InvalidParameter;
-    if (readText(payload, path))
+    std::string normalised;
+    unsigned int result = readConfinedPath(payload, normalised);
+    if (result == ContRes_Success)
     {
-        result = ContRes_IllegalFileName;
         struct stat status
         {
         };
-        if (confinePath(path, normalised))
-            result = Utility::stat(normalised.c_str(), &status);
+        result = Utility::stat(normalised.c_str(), &status);
     }
     detail::writeReply(reply, result);
     return result;
@@ -458,10 +474,8 @@ unsigned int Server::handleRequestFileList(const char*, EvtSrv::MemoryHolder* pa
 {
     if (reply == nullptr)
         return ContRes_DoNothing;
-    std::string path, directory;
-    unsigned int result = ContRes_InvalidParameter;
-    if (readText(payload, path))
-        result = confinePath(path, directory) ? ContRes_Success : ContRes_IllegalFileName;
+    std::string directory;
+    unsigned int result = readConfinedPath(payload, directory);
     // The request is read first: a client may hand the same holder for both.
     reply->clear();
     std::vector<FileLayer::DirectoryEntry> entries;
@@ -515,16 +529,14 @@ unsigned int Server::handleMakeDirectory(const char*, EvtSrv::MemoryHolder* payl
 unsigned int Server::handleRemoveDirectory(const char* sender, EvtSrv::MemoryHolder* payload,
                                            EvtSrv::MemoryHolder*)
 {
-    std::string path, normalised;
-    unsigned int result = ContRes_InvalidParameter;
-    if (readText(payload, path))
+    std::string normalised;
+    unsigned int result = readConfinedPath(payload, normalised);
+    if (result == ContRes_Success)
     {
-        result = ContRes_IllegalFileName;
         struct stat status
         {
         };
-        if (confinePath(path, normalised))
-            result = Utility::stat(normalised.c_str(), &status);
+        result = Utility::stat(normalised.c_str(), &status);
         if (result == ContRes_Success && (status.st_mode & 0200) == 0)
             result = ContRes_PermissionDenied;
         if (result == ContRes_Success)
@@ -547,13 +559,11 @@ unsigned int Server::handleRemoveDirectory(const char* sender, EvtSrv::MemoryHol
 unsigned int Server::handleRenameDirectory(const char*, EvtSrv::MemoryHolder* payload,
                                            EvtSrv::MemoryHolder* reply)
 {
-    std::string from, to, source, destination;
-    unsigned int result = ContRes_InvalidParameter;
-    if (readTexts(payload, from, to))
+    std::string source, destination;
+    unsigned int result = readConfinedPaths(payload, source, destination);
+    if (result == ContRes_Success)
     {
-        result = ContRes_IllegalFileName;
-        if (confinePath(from, source) && confinePath(to, destination))
-            result = fileLayer.renameFile(source.c_str(), destination.c_str());
+        result = fileLayer.renameFile(source.c_str(), destination.c_str());
         std::string pair;
         getPairFileExtension(source, pair);
         if (result == ContRes_Success && !pair.empty())
@@ -570,17 +580,13 @@ unsigned int Server::handleRenameDirectory(const char*, EvtSrv::MemoryHolder* pa
 unsigned int Server::handleCopyProject(const char* sender, EvtSrv::MemoryHolder* payload,
                                        EvtSrv::MemoryHolder* reply)
 {
-    std::string from, to, source, destination;
-    unsigned int result = ContRes_InvalidParameter;
-    if (readTexts(payload, from, to))
+    std::string source, destination;
+    unsigned int result = readConfinedPaths(payload, source, destination);
+    if (result == ContRes_Success)
     {
-        result = ContRes_IllegalFileName;
-        if (confinePath(from, source) && confinePath(to, destination))
-        {
-            result = Utility::copy(source.c_str(), destination.c_str());
-            if (result != ContRes_Success)
-                (void)Utility::remove(destination.c_str());
-        }
+        result = Utility::copy(source.c_str(), destination.c_str());
+        if (result != ContRes_Success)
+            (void)Utility::remove(destination.c_str());
     }
     if (reply != nullptr)
     {

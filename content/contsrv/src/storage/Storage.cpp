@@ -14,14 +14,6 @@ namespace
 
 constexpr unsigned int RequestRoom = 256;
 
-std::uint32_t word(EvtSrv::MemoryHolder* payload)
-{
-    std::uint32_t value = 0;
-    if (payload == nullptr || !payload->readU32(value))
-        return 0;
-    return value;
-}
-
 bool isWholeNormalBank(unsigned int number)
 {
     return number == ContentNumber_Bank1 || number == ContentNumber_Bank2 || number == ContentNumber_Bank3 ||
@@ -39,6 +31,22 @@ bool endsWith(const std::string& text, const std::string& end)
 {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
+
+// Notices that carry only the operation's result.
+struct FinishNotice
+{
+    unsigned int type;
+    void (Storage::*hook)(std::uint32_t);
+};
+
+const FinishNotice kFinishNotices[] = {
+    {EvtTyp_FinishStorageDeviceFormat, &Storage::finishStorageDeviceFormat},
+    {EvtTyp_FinishRemoveDirectory, &Storage::finishRemoveDirectory},
+    {EvtTyp_FinishReflectNetwork, &Storage::finishNetworkSetup},
+    {EvtTyp_FinishMountSharedDirectory, &Storage::finishMountSharedDirectory},
+    {EvtTyp_FinishUnmountSharedDirectory, &Storage::finishUnmountSharedDirectory},
+    {EvtTyp_FinishCopyProject, &Storage::finishCopyProject},
+};
 
 } // namespace
 
@@ -68,18 +76,18 @@ unsigned int Storage::receiveMain(const char*, unsigned int type, EvtSrv::Memory
         break;
     case EvtTyp_ProgressLoad:
     {
-        const std::uint32_t id = word(payload);
-        const std::uint32_t progress = word(payload);
-        const std::uint32_t number = word(payload);
-        const std::uint32_t result = word(payload);
+        const std::uint32_t id = readWord(payload);
+        const std::uint32_t progress = readWord(payload);
+        const std::uint32_t number = readWord(payload);
+        const std::uint32_t result = readWord(payload);
         progressLoad(id, progress, result, number);
         break;
     }
     case EvtTyp_ProgressSave:
     {
-        const std::uint32_t id = word(payload);
-        const std::uint32_t progress = word(payload);
-        progressSave(id, progress, word(payload));
+        const std::uint32_t id = readWord(payload);
+        const std::uint32_t progress = readWord(payload);
+        progressSave(id, progress, readWord(payload));
         break;
     }
     case EvtTyp_ReceiveHostList:
@@ -88,32 +96,22 @@ unsigned int Storage::receiveMain(const char*, unsigned int type, EvtSrv::Memory
         std::vector<std::string> list;
         if (payload != nullptr && !ContSrv::decodeStringList(*payload, list))
             list.clear();
-        const std::uint32_t result = word(payload);
+        const std::uint32_t result = readWord(payload);
         if (type == EvtTyp_ReceiveHostList)
             receiveHostList(list, result);
         else
             receiveSharedDirectoryList(list, result);
         break;
     }
-    case EvtTyp_FinishStorageDeviceFormat:
-        finishStorageDeviceFormat(word(payload));
-        break;
-    case EvtTyp_FinishRemoveDirectory:
-        finishRemoveDirectory(word(payload));
-        break;
-    case EvtTyp_FinishReflectNetwork:
-        finishNetworkSetup(word(payload));
-        break;
-    case EvtTyp_FinishMountSharedDirectory:
-        finishMountSharedDirectory(word(payload));
-        break;
-    case EvtTyp_FinishUnmountSharedDirectory:
-        finishUnmountSharedDirectory(word(payload));
-        break;
-    case EvtTyp_FinishCopyProject:
-        finishCopyProject(word(payload));
-        break;
     default:
+        for (const FinishNotice& notice : kFinishNotices)
+        {
+            if (notice.type == type)
+            {
+                (this->*notice.hook)(readWord(payload));
+                break;
+            }
+        }
         break;
     }
     return EvtSrv::EvtRes_Success;
@@ -134,45 +132,48 @@ void Storage::finishCopyProject(std::uint32_t) {}
 // ---------------------------------------------------------------------------------------------
 // Sending
 
-unsigned int Storage::sendSync(unsigned int type, EvtSrv::MemoryHolder& holder)
+unsigned int Storage::sendTwoPaths(unsigned int type, const char* from, const char* to, bool sync)
 {
-    const unsigned int result = sendServerPort(type, &holder, &holder, EvtSrv::EvtBehave_Void);
+    EvtSrv::MemoryHolder holder(RequestRoom);
+    unsigned int result = encodePath(holder, from);
     if (result == ContRes_Success)
-        (void)holder.seek(EvtSrv::MemoryHolder::HeaderSize, 0);
-    return result;
+        result = encodePath(holder, to);
+    if (result != ContRes_Success)
+        return result;
+    return sync ? sendSyncForResult(type, holder) : sendAsync(type, holder);
 }
 
-unsigned int Storage::sendAsync(unsigned int type, EvtSrv::MemoryHolder& holder)
+unsigned int Storage::encodePath(EvtSrv::MemoryHolder& holder, const char* path, std::string* converted) const
 {
-    return sendServerPort(type, &holder, nullptr, EvtSrv::EvtBehave_Void);
+    std::string absolute;
+    const unsigned int result = convertPath(path, absolute);
+    if (result != ContRes_Success)
+        return result;
+    encodeText(holder, absolute);
+    if (converted != nullptr)
+        *converted = std::move(absolute);
+    return ContRes_Success;
 }
 
-unsigned int Storage::sendForResult(unsigned int type, EvtSrv::MemoryHolder& holder)
+unsigned int Storage::sendForProject(unsigned int type, unsigned int id)
+{
+    if (id == ProjectId_Void)
+        return ContRes_InvalidParameter;
+    EvtSrv::MemoryHolder holder(RequestRoom);
+    holder.writeU32(id);
+    return sendSyncForResult(type, holder);
+}
+
+unsigned int Storage::sendForRequest(unsigned int type, EvtSrv::MemoryHolder& holder, unsigned int& id)
 {
     const unsigned int sent = sendSync(type, holder);
     if (sent != ContRes_Success)
         return sent;
-    std::uint32_t result = ContRes_UnknownError;
-    // A reply without its result word is no answer to trust.
-    if (!holder.readU32(result))
+    std::uint32_t answered = ContRes_UnknownError, request = 0xFFFFFFFF;
+    if (!holder.readU32(answered) || !holder.readU32(request))
         return ContRes_UnknownError;
-    return result;
-}
-
-unsigned int Storage::sendTwoPaths(unsigned int type, const char* from, const char* to, bool sync)
-{
-    if (from == nullptr || to == nullptr)
-        return ContRes_IllegalFileName;
-    std::string source, destination;
-    unsigned int result = convertPath(from, source);
-    if (result == ContRes_Success)
-        result = convertPath(to, destination);
-    if (result != ContRes_Success)
-        return result;
-    EvtSrv::MemoryHolder holder(RequestRoom);
-    encodeText(holder, source);
-    encodeText(holder, destination);
-    return sync ? sendForResult(type, holder) : sendAsync(type, holder);
+    id = request;
+    return answered;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -211,13 +212,13 @@ unsigned int Storage::remountSharedDirectory(const char* name)
         return ContRes_InvalidParameter;
     EvtSrv::MemoryHolder holder(RequestRoom);
     encodeText(holder, name);
-    return sendForResult(EvtTyp_RemountSharedDirectory, holder);
+    return sendSyncForResult(EvtTyp_RemountSharedDirectory, holder);
 }
 
 unsigned int Storage::remountAllSharedDirectory()
 {
     EvtSrv::MemoryHolder holder(RequestRoom);
-    return sendForResult(EvtTyp_RemountAllSharedDirectory, holder);
+    return sendSyncForResult(EvtTyp_RemountAllSharedDirectory, holder);
 }
 
 unsigned int Storage::unmountSharedDirectory(const char* host, const char* share)
@@ -233,7 +234,7 @@ unsigned int Storage::unmountSharedDirectory(const char* host, const char* share
 unsigned int Storage::unmountAllSharedDirectory()
 {
     EvtSrv::MemoryHolder holder(RequestRoom);
-    return sendForResult(EvtTyp_UnmountAllSharedDirectory, holder);
+    return sendSyncForResult(EvtTyp_UnmountAllSharedDirectory, holder);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -274,7 +275,7 @@ unsigned int Storage::formatStorageDevice(const char* device, const char* label,
     EvtSrv::MemoryHolder holder(RequestRoom);
     for (const char* text : {device, label, third})
         encodeText(holder, text);
-    return sendForResult(EvtTyp_FormatStorageDevice, holder);
+    return sendSyncForResult(EvtTyp_FormatStorageDevice, holder);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -330,13 +331,12 @@ unsigned int Storage::changeDirectory(const char* path)
         return ContRes_IllegalFileName;
     if (std::string(path) == ".")
         return ContRes_Success;
+    EvtSrv::MemoryHolder holder(RequestRoom);
     std::string converted;
-    const unsigned int result = convertPath(path, converted);
+    const unsigned int result = encodePath(holder, path, &converted);
     if (result != ContRes_Success)
         return result;
-    EvtSrv::MemoryHolder holder(RequestRoom);
-    encodeText(holder, converted);
-    const unsigned int checked = sendForResult(EvtTyp_CheckDirectory, holder);
+    const unsigned int checked = sendSyncForResult(EvtTyp_CheckDirectory, holder);
     if (checked == ContRes_Success)
         currentDirectory = converted + "/";
     return checked;
@@ -344,12 +344,10 @@ unsigned int Storage::changeDirectory(const char* path)
 
 unsigned int Storage::getFileList(std::vector<_FileListElement>& list, const char* path)
 {
-    std::string converted;
-    const unsigned int result = convertPath(path != nullptr ? path : currentDirectory.c_str(), converted);
+    EvtSrv::MemoryHolder holder(RequestRoom);
+    const unsigned int result = encodePath(holder, path != nullptr ? path : currentDirectory.c_str());
     if (result != ContRes_Success)
         return result;
-    EvtSrv::MemoryHolder holder(RequestRoom);
-    encodeText(holder, converted);
     const unsigned int sent = sendSync(EvtTyp_RequestFileList, holder);
     if (sent != ContRes_Success)
         return sent;
@@ -373,26 +371,22 @@ unsigned int Storage::makeDirectory(const char* path, std::uint16_t mode)
 {
     if (path == nullptr || std::string(path) == "." || std::string(path) == "..")
         return ContRes_IllegalFileName;
-    std::string converted;
-    const unsigned int result = convertPath(path, converted);
+    EvtSrv::MemoryHolder holder(RequestRoom);
+    const unsigned int result = encodePath(holder, path);
     if (result != ContRes_Success)
         return result;
-    EvtSrv::MemoryHolder holder(RequestRoom);
-    encodeText(holder, converted);
     holder.writeU32(mode);
-    return sendForResult(EvtTyp_MakeDirectory, holder);
+    return sendSyncForResult(EvtTyp_MakeDirectory, holder);
 }
 
 unsigned int Storage::removeDirectory(const char* path)
 {
     if (path == nullptr || std::string(path) == ".")
         return ContRes_IllegalFileName;
-    std::string converted;
-    const unsigned int result = convertPath(path, converted);
+    EvtSrv::MemoryHolder holder(RequestRoom);
+    const unsigned int result = encodePath(holder, path);
     if (result != ContRes_Success)
         return result;
-    EvtSrv::MemoryHolder holder(RequestRoom);
-    encodeText(holder, converted);
     return sendAsync(EvtTyp_RemoveDirectory, holder);
 }
 
@@ -403,14 +397,10 @@ unsigned int Storage::renameDirectory(const char* from, const char* to)
 
 unsigned int Storage::removeProject(const char* path)
 {
-    if (path == nullptr)
-        return ContRes_IllegalFileName;
-    std::string converted;
-    const unsigned int result = convertPath(path, converted);
+    EvtSrv::MemoryHolder holder(RequestRoom);
+    const unsigned int result = encodePath(holder, path);
     if (result != ContRes_Success)
         return result;
-    EvtSrv::MemoryHolder holder(RequestRoom);
-    encodeText(holder, converted);
     return sendAsync(EvtTyp_RemoveProject, holder);
 }
 
@@ -440,13 +430,11 @@ unsigned int Storage::openProject(const char* path, unsigned int& id)
         id = ProjectId_Void;
         return ContRes_IllegalFileName;
     }
-    std::string converted;
-    const unsigned int result = convertPath(path, converted);
+    EvtSrv::MemoryHolder holder(RequestRoom);
+    const unsigned int result = encodePath(holder, path);
     if (result != ContRes_Success)
         return result;
-    EvtSrv::MemoryHolder holder(RequestRoom);
-    encodeText(holder, converted);
-    const unsigned int answered = sendForResult(EvtTyp_OpenProject, holder);
+    const unsigned int answered = sendSyncForResult(EvtTyp_OpenProject, holder);
     std::uint32_t project = ProjectId_Void;
     if (answered != ContRes_Success || !holder.readU32(project))
         project = ProjectId_Void;
@@ -493,25 +481,17 @@ unsigned int Storage::loadContent(unsigned int id, unsigned int loadType, unsign
     EvtSrv::MemoryHolder holder(RequestRoom);
     for (std::uint32_t item : {id, loadType, source, destination})
         holder.writeU32(item);
-    return sendForResult(EvtTyp_LoadContent, holder);
+    return sendSyncForResult(EvtTyp_LoadContent, holder);
 }
 
 unsigned int Storage::cancelLoadContent(unsigned int id)
 {
-    if (id == ProjectId_Void)
-        return ContRes_InvalidParameter;
-    EvtSrv::MemoryHolder holder(RequestRoom);
-    holder.writeU32(id);
-    return sendForResult(EvtTyp_CancelLoad, holder);
+    return sendForProject(EvtTyp_CancelLoad, id);
 }
 
 unsigned int Storage::closeProject(unsigned int id)
 {
-    if (id == ProjectId_Void)
-        return ContRes_InvalidParameter;
-    EvtSrv::MemoryHolder holder(RequestRoom);
-    holder.writeU32(id);
-    return sendForResult(EvtTyp_CloseProject, holder);
+    return sendForProject(EvtTyp_CloseProject, id);
 }
 
 unsigned int Storage::loadGenericFormat(const char* path, unsigned int loadType, unsigned int& id,
@@ -522,22 +502,13 @@ unsigned int Storage::loadGenericFormat(const char* path, unsigned int loadType,
         return ContRes_IllegalFileName;
     if (loadType != 7 && loadType != 8 && loadType != 12 && loadType != 13)
         return ContRes_InvalidParameter;
-    std::string converted;
-    const unsigned int result = convertPath(path, converted);
+    EvtSrv::MemoryHolder holder(RequestRoom);
+    const unsigned int result = encodePath(holder, path);
     if (result != ContRes_Success)
         return result;
-    EvtSrv::MemoryHolder holder(RequestRoom);
-    encodeText(holder, converted);
     for (std::uint32_t item : {loadType, a, b, c})
         holder.writeU32(item);
-    const unsigned int sent = sendSync(EvtTyp_LoadGenericFormat, holder);
-    if (sent != ContRes_Success)
-        return sent;
-    std::uint32_t answered = ContRes_UnknownError, request = 0xFFFFFFFF;
-    if (!holder.readU32(answered) || !holder.readU32(request))
-        return ContRes_UnknownError;
-    id = request;
-    return answered;
+    return sendForRequest(EvtTyp_LoadGenericFormat, holder, id);
 }
 
 unsigned int Storage::loadFactoryData(unsigned int loadType)
@@ -551,35 +522,22 @@ unsigned int Storage::loadDemoData(unsigned int loadType)
 {
     EvtSrv::MemoryHolder holder(RequestRoom);
     holder.writeU32(loadType);
-    return sendForResult(EvtTyp_LoadDemoData, holder);
+    return sendSyncForResult(EvtTyp_LoadDemoData, holder);
 }
 
 unsigned int Storage::saveContent(const char* path, unsigned int saveType, unsigned int& id)
 {
     id = 0xFFFFFFFF;
-    std::string converted;
-    if (path == nullptr || convertPath(path, converted) != ContRes_Success)
-        return ContRes_IllegalFileName;
     EvtSrv::MemoryHolder holder(RequestRoom);
-    encodeText(holder, converted);
+    if (encodePath(holder, path) != ContRes_Success)
+        return ContRes_IllegalFileName;
     holder.writeU32(saveType);
-    const unsigned int sent = sendSync(EvtTyp_SaveContent, holder);
-    if (sent != ContRes_Success)
-        return sent;
-    std::uint32_t answered = ContRes_UnknownError, request = 0xFFFFFFFF;
-    if (!holder.readU32(answered) || !holder.readU32(request))
-        return ContRes_UnknownError;
-    id = request;
-    return answered;
+    return sendForRequest(EvtTyp_SaveContent, holder, id);
 }
 
 unsigned int Storage::cancelSaveContent(unsigned int id)
 {
-    if (id == ProjectId_Void)
-        return ContRes_InvalidParameter;
-    EvtSrv::MemoryHolder holder(RequestRoom);
-    holder.writeU32(id);
-    return sendForResult(EvtTyp_CancelSave, holder);
+    return sendForProject(EvtTyp_CancelSave, id);
 }
 
 unsigned int Storage::saveGenericFormat(const char* path, unsigned int saveType, unsigned int& id,
@@ -590,21 +548,12 @@ unsigned int Storage::saveGenericFormat(const char* path, unsigned int saveType,
         return ContRes_IllegalFileName;
     if (saveType < 7 || saveType > 10)
         return ContRes_InvalidParameter;
-    std::string converted;
-    if (convertPath(path, converted) != ContRes_Success)
-        return ContRes_IllegalFileName;
     EvtSrv::MemoryHolder holder(RequestRoom);
-    encodeText(holder, converted);
+    if (encodePath(holder, path) != ContRes_Success)
+        return ContRes_IllegalFileName;
     for (std::uint32_t item : {saveType, a, b})
         holder.writeU32(item);
-    const unsigned int sent = sendSync(EvtTyp_SaveGenericFormat, holder);
-    if (sent != ContRes_Success)
-        return sent;
-    std::uint32_t answered = ContRes_UnknownError, request = 0xFFFFFFFF;
-    if (!holder.readU32(answered) || !holder.readU32(request))
-        return ContRes_UnknownError;
-    id = request;
-    return answered;
+    return sendForRequest(EvtTyp_SaveGenericFormat, holder, id);
 }
 
 unsigned int Storage::reflectNetworkSetup()

@@ -17,14 +17,6 @@ namespace
 // Every request reserves this much; the holder grows when a payload needs more.
 constexpr unsigned int RequestHolderSize = 992;
 
-std::uint32_t readWord(EvtSrv::MemoryHolder* payload)
-{
-    std::uint32_t value = 0;
-    if (payload == nullptr || !payload->readU32(value))
-        return 0;
-    return value;
-}
-
 std::string readPath(EvtSrv::MemoryHolder* payload)
 {
     std::string text;
@@ -303,34 +295,6 @@ void Work::loadSongFromSmf(std::uint32_t, std::uint32_t, const char*, std::uint3
 void Work::loadPatternFromSmf(std::uint32_t, std::uint32_t, const char*, std::uint32_t, std::uint32_t) {}
 void Work::saveSongToSmf(std::uint32_t, std::uint32_t, const char*, std::uint32_t) {}
 void Work::savePatternToSmf(std::uint32_t, std::uint32_t, const char*, std::uint32_t, std::uint32_t) {}
-
-// ---------------------------------------------------------------------------------------------
-// Sending
-
-unsigned int Work::sendSync(unsigned int type, EvtSrv::MemoryHolder& holder)
-{
-    const unsigned int result = sendServerPort(type, &holder, &holder, EvtSrv::EvtBehave_Void);
-    if (result == ContRes_Success)
-        (void)holder.seek(EvtSrv::MemoryHolder::HeaderSize, 0);
-    return result;
-}
-
-unsigned int Work::sendAsync(unsigned int type, EvtSrv::MemoryHolder& holder)
-{
-    return sendServerPort(type, &holder, nullptr, EvtSrv::EvtBehave_Void);
-}
-
-unsigned int Work::sendSyncForResult(unsigned int type, EvtSrv::MemoryHolder& holder)
-{
-    const unsigned int sent = sendSync(type, holder);
-    if (sent != ContRes_Success)
-        return sent;
-    std::uint32_t result = ContRes_UnknownError;
-    // A reply without its result word is no answer to trust.
-    if (!holder.readU32(result))
-        return ContRes_UnknownError;
-    return result;
-}
 
 // ---------------------------------------------------------------------------------------------
 // Server state and pass-through requests

@@ -357,44 +357,36 @@ unsigned int Work::removeSampleVoice(std::uint32_t waveform)
 // ---------------------------------------------------------------------------------------------
 // Counting and numbering
 
-unsigned int Work::getMixingVoiceSum(_ContType type, std::uint32_t content, std::uint32_t& used,
+unsigned int Work::sequencerVoiceSum(bool sample, _ContType type, std::uint32_t content, std::uint32_t& used,
                                      std::uint32_t& capacity)
 {
-    std::uint32_t mixing = 0, sample = 0;
+    std::uint32_t mixings = 0, samples = 0;
     unsigned int result;
     if (content == ContentNumber_All)
     {
-        capacity = sizeTable.mixingVoiceSum;
-        result = getSequencerVoiceSum(mixing, sample, ContentNumber_Void);
+        capacity = sample ? sizeTable.sampleVoiceSum : sizeTable.mixingVoiceSum;
+        result = getSequencerVoiceSum(mixings, samples, ContentNumber_Void);
     }
     else
     {
-        capacity = getMixingVoiceCapacity(type);
-        result = getSequencerVoiceSum(mixing, sample, type, content);
+        capacity = sample ? getSampleVoiceCapacity(type) : getMixingVoiceCapacity(type);
+        result = getSequencerVoiceSum(mixings, samples, type, content);
     }
     if (result == ContRes_Success)
-        used = mixing;
+        used = sample ? samples : mixings;
     return result;
+}
+
+unsigned int Work::getMixingVoiceSum(_ContType type, std::uint32_t content, std::uint32_t& used,
+                                     std::uint32_t& capacity)
+{
+    return sequencerVoiceSum(false, type, content, used, capacity);
 }
 
 unsigned int Work::getSampleVoiceSum(_ContType type, std::uint32_t content, std::uint32_t& used,
                                      std::uint32_t& capacity)
 {
-    std::uint32_t mixing = 0, sample = 0;
-    unsigned int result;
-    if (content == ContentNumber_All)
-    {
-        capacity = sizeTable.sampleVoiceSum;
-        result = getSequencerVoiceSum(mixing, sample, ContentNumber_Void);
-    }
-    else
-    {
-        capacity = getSampleVoiceCapacity(type);
-        result = getSequencerVoiceSum(mixing, sample, type, content);
-    }
-    if (result == ContRes_Success)
-        used = sample;
-    return result;
+    return sequencerVoiceSum(true, type, content, used, capacity);
 }
 
 unsigned int Work::getMixingVoiceSumSync(std::uint32_t& used, std::uint32_t& capacity)

@@ -300,22 +300,26 @@ GenericWaveFile* Work::createGenericWaveFile(const char* path, unsigned int mode
     return file;
 }
 
-GenericWaveFile* Work::openWaveFile(const char* path, unsigned int& result)
+unsigned int Work::storagePath(const char* path, std::string& full)
 {
     if (path == nullptr)
-    {
-        result = ContRes_IllegalFileName;
-        return nullptr;
-    }
-    std::string full = path;
-    if (full.empty() || full[0] != '/')
-    {
-        std::string storage;
-        result = getStorageDirectory(storage);
-        if (result != ContRes_Success)
-            return nullptr;
+        return ContRes_IllegalFileName;
+    full = path;
+    if (!full.empty() && full[0] == '/')
+        return ContRes_Success;
+    std::string storage;
+    const unsigned int result = getStorageDirectory(storage);
+    if (result == ContRes_Success)
         full = storage + full;
-    }
+    return result;
+}
+
+GenericWaveFile* Work::openWaveFile(const char* path, unsigned int& result)
+{
+    std::string full;
+    result = storagePath(path, full);
+    if (result != ContRes_Success)
+        return nullptr;
     struct stat st;
     result = Utility::lstat(full.c_str(), &st);
     if (result != ContRes_Success)
@@ -330,20 +334,10 @@ GenericWaveFile* Work::openWaveFile(const char* path, unsigned int& result)
 
 GenericWaveFile* Work::createWaveFile(const char* directory, std::string& createdPath, unsigned int& result)
 {
-    if (directory == nullptr)
-    {
-        result = ContRes_IllegalFileName;
+    std::string full;
+    result = storagePath(directory, full);
+    if (result != ContRes_Success)
         return nullptr;
-    }
-    std::string full = directory;
-    if (full.empty() || full[0] != '/')
-    {
-        std::string storage;
-        result = getStorageDirectory(storage);
-        if (result != ContRes_Success)
-            return nullptr;
-        full = storage + full;
-    }
     if (full.size() >= WaveDirectoryLimit)
     {
         result = ContRes_FileNameTooLong;

@@ -114,7 +114,19 @@ private:
     // A record of `size` bytes copied from the file; null (last result set) when the file has fewer.
     Data* copyBytes(unsigned long long offset, unsigned int size);
     std::string dataFileName(_ContType type, unsigned int number) const;
-    unsigned int convert(_ContType type, std::unique_ptr<Data> source, Data& output);
+    // The 4-byte chunk id at the offset: BadFileFormat when it is not `id`.
+    unsigned int checkChunkId(unsigned long long offset, const char* id) const;
+    // The fields of a data chunk's 32-byte record for one entry.
+    struct DataHead
+    {
+        unsigned int subRecords = 0;
+        unsigned int offset = 0; // from the data chunk's start
+    };
+    // Reads the record at the position: BadFileFormat when it belongs to another entry than `linkId`.
+    unsigned int readDataHead(unsigned long long position, unsigned int linkId, DataHead& head) const;
+    // Converts a record made or copied from the file, which it takes over (null: the reason is in the last
+    // result), into a new output.
+    unsigned int convert(_ContType type, Data* record, std::unique_ptr<Data>& output);
 
     Server* station;
     unsigned int modelType = ModelType_Brindle;
