@@ -317,6 +317,37 @@ TEST(VoiceUpdater, EffectTemplateIsRepeatedOnceAfterTheBlockIsRefilled)
     block.spec.enableInitAtChangeType(true);
 }
 
+// Inside a bulk the template record is only collected, without the preset marker, and no initialize repeats
+// it; the block's parameter records that follow carry no preset flag either.
+TEST(VoiceUpdater, InABulkTheEffectTemplateIsCollectedWithoutThePresetMarker)
+{
+    VoiceFixture f;
+    f.setState(StmcSrv::StateTyp_GeneralVoice);
+    CMA::BlockNode& block = *f.voice(1).insertion.block(0);
+    block.spec.enableInitAtChangeType(false);
+    f.quietly(
+        [&]
+        {
+            (void)block.param16.set(2, 0, true);
+            (void)block.param16.set(3, 1, true);
+        });
+    f.assistant->startAsSendTgBulk();
+    f.bulk(true);
+    const unsigned int before = f.voiceRecords();
+    (void)block.param16.set(1, 4, true);
+    ASSERT_EQ(f.voiceRecords(), before + 1);
+    const Bytes record = f.voiceRecord(before);
+    EXPECT_EQ(Bytes(record.begin() + 4, record.end()), (Bytes{0, 0, 0x02, 0x03}));
+    EXPECT_TRUE(f.bridge->tg.empty());
+    f.bulk(false);
+    f.assistant->finishAsSendTgBulk();
+
+    f.bridge->clear();
+    (void)block.param16.sendInitialize(block.getRoot());
+    EXPECT_TRUE(f.bridge->tg.empty());
+    block.spec.enableInitAtChangeType(true);
+}
+
 // All insertion blocks share one command word; the units tell them apart: the L block goes out only on a
 // unit whose parameter code is 0 (part 0's unit 0), the A and B blocks on any unit.
 TEST(VoiceUpdater, ConnectTypeResendsTheBlocksItUses)
