@@ -69,6 +69,19 @@ struct VoiceFixture : CoreTest::CoreFixture
             assistant->getActionStateTool().off(CMA::ActionStatus_Execut_SendTgiBulk);
         return on;
     }
+    // Insertion block A of a part holding effect category 2, type 3; a type change does not initialise it.
+    CMA::BlockNode& effectBlockOfType(unsigned short part)
+    {
+        CMA::BlockNode& block = *voice(part).insertion.block(0);
+        block.spec.enableInitAtChangeType(false);
+        quietly(
+            [&]
+            {
+                (void)block.param16.set(2, 0, true);
+                (void)block.param16.set(3, 1, true);
+            });
+        return block;
+    }
     unsigned int voiceRecords() { return assistant->getSendTools().voiceTgiBuffer().recordCount(); }
     Bytes voiceRecord(unsigned int i)
     {
@@ -283,14 +296,7 @@ TEST(VoiceUpdater, EffectTemplateIsRepeatedOnceAfterTheBlockIsRefilled)
 {
     VoiceFixture f;
     f.setState(StmcSrv::StateTyp_GeneralVoice);
-    CMA::BlockNode& block = *f.voice(1).insertion.block(0);
-    block.spec.enableInitAtChangeType(false);
-    f.quietly(
-        [&]
-        {
-            (void)block.param16.set(2, 0, true);
-            (void)block.param16.set(3, 1, true);
-        });
+    CMA::BlockNode& block = f.effectBlockOfType(1);
     unsigned char unit = 0;
     ASSERT_TRUE(f.units().seekUsed(1, unit));
     (void)block.param16.set(1, 4, true);
@@ -323,14 +329,7 @@ TEST(VoiceUpdater, InABulkTheEffectTemplateIsCollectedWithoutThePresetMarker)
 {
     VoiceFixture f;
     f.setState(StmcSrv::StateTyp_GeneralVoice);
-    CMA::BlockNode& block = *f.voice(1).insertion.block(0);
-    block.spec.enableInitAtChangeType(false);
-    f.quietly(
-        [&]
-        {
-            (void)block.param16.set(2, 0, true);
-            (void)block.param16.set(3, 1, true);
-        });
+    CMA::BlockNode& block = f.effectBlockOfType(1);
     f.assistant->startAsSendTgBulk();
     f.bulk(true);
     const unsigned int before = f.voiceRecords();
