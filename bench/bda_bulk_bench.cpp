@@ -1,6 +1,6 @@
 // The bulk dump engine: checking the largest dump a message can carry, listing the blocks that answer a
-// request for the drum-voice edit buffer, receiving whole edit-buffer groups, answering a voice request and
-// the 7-in-8 coding of the largest file dump.
+// request for the drum-voice edit buffer, receiving whole edit-buffer groups, answering a request for the
+// voice edit buffer and for a stored voice, and the 7-in-8 coding of the largest file dump.
 // Each reports its cost as a share of the MIDI wire time of the
 // bytes involved (4096 bytes per 100 ms).
 #include <benchmark/benchmark.h>
@@ -10,18 +10,24 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "assistant/Assistant.h"
 #include "assistant/CoreModel.h"
 #include "assistant/GeneralStateManagementTool.h"
+#include "assistant/JobResult.h"
 #include "assistant/SendMessageBridge.h"
 #include "bda/BulkDumpAssistant.h"
 #include "bda/BulkTable.h"
 #include "bda/FileDumpCoding.h"
 #include "cma/VoiceModel.h"
+#include "contsrv/ContentTypes.h"
+#include "contsrv/Data.h"
+#include "contsrv/Server.h"
 #include "evtsrv/EventPortManager.h"
 #include "jobs/JobTools.h"
+#include "jobs/VoiceJobs.h"
 #include "stmcsrv/StateTypes.h"
 
 namespace
@@ -187,6 +193,82 @@ void BM_AnswerVoiceRequest(benchmark::State& state)
     reportShare(state, start, bytes);
 }
 BENCHMARK(BM_AnswerVoiceRequest);
+
+// The core and the engine over a content server in the process's file store, the live normal voice stored
+// as user voice 3F 08 05.
+struct StoredVoiceEngine
+{
+    StoredVoiceEngine()
+    {
+        editorEnvironment();
+        setenv("EVTSRV_STOP_CGCP", "0", 1);
+        manager = std::make_unique<EvtSrv::EventPortManager>();
+        lock = std::unique_lock<std::recursive_mutex>(manager->mutex);
+        server = ContSrv::startServer<ContSrv::Server>(manager.get(), 8, 4, 8, 8, 2, 4, 4, 5, 4, 4, 4, 4,
+                                                       "/bench-bda/preset", "/bench-bda/user", true);
+        assistant =
+            std::make_unique<CMA::Assistant>(manager.get(), CMA::editorCoreModelSpec,
+                                             new CMA::SendMessageBridge, nullptr, nullptr, nullptr, true);
+        assistant->getGeneralStateTool().changeState(StmcSrv::StateTyp_GeneralVoice);
+        CMA::JobTools& tools = *assistant->getJobTools();
+        CMA::VoiceReflect voices(&tools);
+        ContSrv::Data record(ContSrv::OpenMode_Write, CMA::JobTools::LocalBlockSize);
+        voices.escapeVoiceData(&record, 0);
+        (void)record.seekPayload(0);
+        stored =
+            tools.storeBlock(ContSrv::ContType_Voice, CMA::JobTools::getVoiceContentNumber(0x3F, 0x08, 5),
+                             record) == CMA::JOB::Result_Success;
+        engine = std::make_unique<BDA::BulkDumpAssistant>(manager.get(), &jobs, &assistant->getBulkReceiver(),
+                                                          &tools, assistant->getWork(), true);
+    }
+    ~StoredVoiceEngine()
+    {
+        engine.reset();
+        assistant.reset();
+        lock.unlock();
+        server.reset();
+    }
+
+    std::unique_ptr<EvtSrv::EventPortManager> manager;
+    std::unique_lock<std::recursive_mutex> lock;
+    ContSrv::ServerHandle<ContSrv::Server> server;
+    std::unique_ptr<CMA::Assistant> assistant;
+    std::vector<CMA::JobReceiver*> jobs;
+    std::unique_ptr<BDA::BulkDumpAssistant> engine;
+    bool stored = false;
+};
+
+// The answer to a request for a stored voice (0E 0A 05): the voice read from its content data file into the
+// temporary models, and every block read from there into its dump.
+void BM_AnswerStoredVoiceRequest(benchmark::State& state)
+{
+    StoredVoiceEngine e;
+    if (!e.stored)
+    {
+        state.SkipWithError("the voice could not be stored");
+        return;
+    }
+    KeepingBridge bridge(*e.engine);
+    const std::vector<unsigned char> ask{0xF0, 0x43, 0x20, 0x7F, 0x0D, 0x0E, 0x0A, 0x05, 0xF7};
+    (void)e.engine->receiveBulkDump(ask.data(), static_cast<std::uint32_t>(ask.size()), 0);
+    if (bridge.sent.size() != 26 || BDA::isBulkError(e.engine->lastBulkResult()))
+    {
+        state.SkipWithError("the engine did not answer the stored voice");
+        return;
+    }
+    double bytes = 0;
+    for (const auto& message : bridge.sent)
+        bytes += static_cast<double>(message.size());
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+    {
+        bridge.sent.clear();
+        benchmark::DoNotOptimize(
+            e.engine->receiveBulkDump(ask.data(), static_cast<std::uint32_t>(ask.size()), 0));
+    }
+    reportShare(state, start, bytes);
+}
+BENCHMARK(BM_AnswerStoredVoiceRequest);
 
 // The 7-in-8 coding of the largest file dump: 0x3FFF coded bytes (14 335 content bytes), coded and
 // decoded. Reported beside the wire time of the 0x3FFF bytes.

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "BlockTestSupport.h"
+#include "contsrv/Constants.h"
+#include "contsrv/ContentModel.h"
 #include "contsrv/ContentTypes.h"
 #include "contsrv/Result.h"
 #include "contsrv/Work.h"
@@ -17,12 +20,58 @@ namespace
 
 using BdaTest::Bytes;
 
+// The content server, keeping each catalogue or favourite-file rewrite it is asked for with the marks its
+// model holds when the request arrives.
+class RewriteRecordingServer : public ContSrv::Server
+{
+public:
+    using ContSrv::Server::Server;
+    unsigned int receiveMain(const char* sender, unsigned int type, EvtSrv::MemoryHolder* payload,
+                             EvtSrv::MemoryHolder* reply) override
+    {
+        if (type == ContSrv::EvtTyp_OverwriteFavoriteFile || type == ContSrv::EvtTyp_OverwriteConfig)
+            rewrites.push_back({type, presetMarks()});
+        return ContSrv::Server::receiveMain(sender, type, payload, reply);
+    }
+    Bytes presetMarks() const
+    {
+        ContSrv::PresetContentsTable& table = getModel()->presetVoices;
+        Bytes marks;
+        for (unsigned short i = 0; i < table.getElementSum(); ++i)
+        {
+            ContSrv::_PresetContentInfo element{};
+            table.currentElement = i;
+            (void)table.get(element, i, false);
+            marks.push_back(static_cast<unsigned char>(element.favoriteFlag));
+        }
+        return marks;
+    }
+
+    struct Rewrite
+    {
+        unsigned int type;
+        Bytes marks;
+    };
+    std::vector<Rewrite> rewrites;
+};
+
 class FavoriteBlock : public BdaTest::BlockTest
 {
 protected:
+    // The first preset bank (3F 00) holds 128 voices; its program 0 starts marked.
     FavoriteBlock()
     {
-        startContentServer();
+        ContentSums sums;
+        for (std::uint32_t program = 0; program < 128; ++program)
+        {
+            ContSrv::_ContentInfo info;
+            info.contentNumber = 0x3F0000 + program;
+            info.contentName = "Preset " + std::to_string(program);
+            info.fileName = "preset" + std::to_string(program) + ".vce";
+            info.favoriteFlag = program == 0 ? ContSrv::ContFavoriteFlag_On : ContSrv::ContFavoriteFlag_Off;
+            sums.presetVoices.push_back(info);
+        }
+        contentServer = &startContentServer<RewriteRecordingServer>(sums);
         creator = std::make_unique<BDA::BulkExecuterCreator>(&manager, &jobReceivers, tools.get(), nullptr,
                                                              work.get());
     }
@@ -32,6 +81,8 @@ protected:
         (void)work->getContentInformation(ContSrv::ContType_Voice, number, info);
         return info.favoriteFlag;
     }
+
+    RewriteRecordingServer* contentServer = nullptr;
 };
 
 } // namespace
@@ -56,6 +107,29 @@ TEST_F(FavoriteBlock, ABanksMarksAreWrittenAndReadBack)
     Bytes next(128, 0x55);
     ASSERT_EQ(take(executer(72, 0x71, 0x0B, 119), next), BDA::BDA_SUCCESS_RECEIVED_1BLOCK_BULK);
     EXPECT_EQ(next, Bytes(128, 0));
+}
+
+// A whole preset bank through the engine: every mark lands, and the favourite file is rewritten once, after
+// the last mark is in.
+TEST_F(FavoriteBlock, APresetBankDumpSetsEveryMarkWithOneRewriteAfterTheLast)
+{
+    makeEngine();
+    Bytes marks(128, 0);
+    for (std::size_t program : {1u, 2u, 64u, 126u, 127u})
+        marks[program] = 1;
+    ASSERT_EQ(receive(BdaTest::dump(0x71, 0x00, 0x00, marks)), 0u);
+    EXPECT_EQ(engine->lastBulkResult(), BDA::BDA_SUCCESS_RECEIVED_1BLOCK_BULK);
+    for (std::uint32_t program = 0; program < 128; ++program)
+        EXPECT_EQ(mark(0x3F0000 + program), marks[program]) << "program " << program;
+    ASSERT_EQ(contentServer->rewrites.size(), 1u);
+    EXPECT_EQ(contentServer->rewrites[0].type, ContSrv::EvtTyp_OverwriteFavoriteFile);
+    EXPECT_EQ(contentServer->rewrites[0].marks, marks);
+
+    bridge->sent.clear();
+    (void)receive(BdaTest::request(0x71, 0x00, 0x00));
+    ASSERT_EQ(bridge->sent.size(), 1u);
+    EXPECT_EQ(bridge->sent[0].bytes, BdaTest::dump(0x71, 0x00, 0x00, marks));
+    EXPECT_EQ(contentServer->rewrites.size(), 1u);
 }
 
 TEST_F(FavoriteBlock, ABankOfAnotherSizeRefusesABlockOfTheWrongLength)

@@ -118,4 +118,58 @@ TEST_F(StandaloneBlocks, EachNameLandsInItsFieldWithoutATerminator)
     EXPECT_EQ(field(block, 40, 6), std::string("Next\0\0", 6));
 }
 
+// The last wave-name block and the second arpeggio-name block, requested through the engine from a content
+// service that holds 1025 waveforms and 33 arpeggios: each name sits at 28 * k of its block, and the
+// neighbours of the block's range stay out.
+TEST_F(StandaloneBlocks, NameBlocksCarryTheirSixteenNamesAtTheirOffsets)
+{
+    ContentSums sums;
+    sums.waveforms = 1025;
+    sums.arpeggios = 33;
+    (void)startContentServer(sums);
+    makeEngine();
+    const std::string longest = "Twenty-eight characters wave";
+    ASSERT_EQ(longest.size(), 28u);
+    auto name = [](const char* stem, std::uint32_t number) { return stem + std::to_string(number); };
+    for (std::uint32_t number = 1008; number <= 1024; ++number)
+    {
+        const std::string given = number == 1024 ? longest : name("Wave ", number);
+        ASSERT_EQ(work->setContentName(ContSrv::ContType_Waveform, number, given.c_str(), false),
+                  ContSrv::ContRes_Success)
+            << number;
+    }
+    for (std::uint32_t number = 15; number <= 32; ++number)
+        ASSERT_EQ(
+            work->setContentName(ContSrv::ContType_Arpeggio, number, name("Arp ", number).c_str(), false),
+            ContSrv::ContRes_Success)
+            << number;
+
+    struct Row
+    {
+        unsigned char mid, lo;
+        const char* stem;
+        std::uint32_t first;
+    };
+    const Row rows[] = {{0x20, 0x3F, "Wave ", 1009}, {0x10, 0x01, "Arp ", 16}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.stem);
+        bridge->sent.clear();
+        ASSERT_EQ(receive(BdaTest::request(0x70, row.mid, row.lo)), 1u);
+        ASSERT_EQ(bridge->sent.size(), 1u);
+        const Bytes& message = bridge->sent[0].bytes;
+        ASSERT_EQ(message.size(), 448u + 12u);
+        EXPECT_EQ(Bytes(message.begin() + 5, message.begin() + 10),
+                  (Bytes{0x03, 0x40, 0x70, row.mid, row.lo}));
+        const Bytes block(message.begin() + 10, message.end() - 2);
+        for (std::uint32_t k = 0; k < 16; ++k)
+        {
+            const std::uint32_t number = row.first + k;
+            const std::string expected = number == 1024 ? longest : name(row.stem, number);
+            EXPECT_EQ(field(block, 28 * k, 28), expected + std::string(28 - expected.size(), '\0'))
+                << "name " << k;
+        }
+    }
+}
+
 } // namespace standalone_blocks_test

@@ -1,15 +1,17 @@
 #include "assistant/Assistant.h"
 
+#include <cstdint>
 #include <cstring>
-#include <initializer_list>
 
 #include "assistant/EventTypes.h"
 #include "assistant/JobReceiver.h"
 #include "assistant/JobResult.h"
 #include "assistant/PerformanceJobs.h"
+#include "assistant/PvxMonitorManagementTool.h"
 #include "assistant/SendMessageBridge.h"
 #include "cma/AdditionalModel.h"
 #include "cma/MultiModel.h"
+#include "cma/SystemModel.h"
 #include "contsrv/Result.h"
 #include "jobs/JobTools.h"
 #include "jobs/MasterJobs.h"
@@ -18,6 +20,7 @@
 #include "jobs/MultiReflectJobs.h"
 #include "jobs/MultiStoreJobs.h"
 #include "jobs/RemoteJobs.h"
+#include "jobs/SmallJobs.h"
 #include "jobs/SystemJobs.h"
 #include "jobs/VoiceCompareJobs.h"
 #include "jobs/VoiceJobs.h"
@@ -94,110 +97,200 @@ Assistant::Assistant(EvtSrv::EventPortManager* manager, const CoreModelSpec& spe
     (void)makePublic(CmaEventPortName);
     jobTools_ = std::make_unique<JobTools>(&coreModel_, &sendTools_, &generalState_, &actionState_, &groupId_,
                                            &receivedMidiCtrl_, &contentsWork_, manager);
-    registerVoiceJobs();
-    registerMultiJobs();
-    registerMixCopyCompareJobs();
-    registerPerformanceJobs();
+    registerJobReceivers();
+    // The send updaters subscribe before anything else does: the receivers re-send a leaf through the
+    // first subscriber of its array.
     initUpdaters();
-    initMultiConvertUpdaters();
+    requestAudioInputState();
+    initConvertUpdaters();
     initCoreModelUpdaters();
     deviceId_.watchBegins();
-    initReceivedMidi();
+    initContentsWork();
+    initPhysicalControllers();
+    initPvxMonitors();
+    watchProgramNumbers();
     initVoices();
-    contentsWork_.init(&generalState_, &coreModel_, firstReceiver(EvtTyp_ReflectOfSystem),
-                       firstReceiver(EvtTyp_UserWaveformReload), firstReceiver(EvtTyp_StoreOfMix));
+    initRemoteAndAudioPlay();
+    initAudioInputPart();
 }
 
-// --- the voice jobs and what the core model server hands them ---
-
-void Assistant::registerVoiceJobs()
+Assistant::~Assistant()
 {
-    JobTools* tools = jobTools_.get();
-    auto* voiceReflect = new VoiceReflect(tools);
-    auto* categorySearch = new VoiceTryComparisonOfCtgrySrch(tools);
-    auto* voiceRecall = new JobVoiceRecall(tools);
-    for (JobReceiver* receiver : std::initializer_list<JobReceiver*>{
-             new WaveformReflect(tools), new UserWaveformReload(tools), voiceReflect,
-             new MetronomeReflect(tools), new MasterReflect(tools), new RemoteReflect(tools),
-             new VoiceTryComparison(tools), categorySearch, new VoiceRecallCompare(tools),
-             new JobVoiceInitNormal(tools), new JobVoiceInitDrum(tools)})
-        reflectReceivers_.push_back(receiver);
-    for (JobReceiver* receiver : std::initializer_list<JobReceiver*>{new JobVoiceStore(tools), voiceRecall,
-                                                                     new JobMixVoiceStore(tools)})
-        jobReceivers_.push_back(receiver);
-    voiceReflect->push_back(voiceRecall);
-    categorySearch->push_back(voiceRecall);
+    stopWatchingProgramNumbers();
+    pvxMonitors_[0].reset();
+    pvxMonitors_[1].reset();
+    deletePhysicalControllers();
+    deleteUpdaters();
+    deleteJobReceivers();
+    jobTools_.reset();
+    (void)makeLocal();
+    if (ownsBridge_)
+        delete bridge_;
+    bridge_ = nullptr;
 }
 
-void Assistant::registerMultiJobs()
+// --- the job receivers ---
+
+namespace
 {
-    JobTools* tools = jobTools_.get();
-    for (JobReceiver* receiver : std::initializer_list<JobReceiver*>{
-             new MultiReflect(tools), new MultiCommonReflect(tools), new MultiPartReflect(tools),
-             new DemoCommonReflect(tools), new DemoPartReflect(tools), new MultiReflectAtPreStore(tools)})
-        reflectReceivers_.push_back(receiver);
-    for (JobReceiver* receiver :
-         std::initializer_list<JobReceiver*>{new JobMixInit(tools), new JobMixStore(tools)})
-        jobReceivers_.push_back(receiver);
+
+template <class Job> JobReceiver* createJob(JobTools* tools, unsigned int type)
+{
+    return new Job(tools, type);
 }
 
-void Assistant::initMultiConvertUpdaters()
+struct JobRegistration
 {
-    // The multi reflects hold the part-voice send updater off while they load a multi.
-    for (const unsigned int type :
-         {EvtTyp_ReflectOfMulti, EvtTyp_ReflectOfMultiCommonBlock, EvtTyp_ReflectOfMultiPartBlock,
-          EvtTyp_ReflectOfDemoCommonBlock, EvtTyp_ReflectOfDemoPartBlock})
+    unsigned int type;
+    JobReceiver* (*create)(JobTools*, unsigned int);
+};
+
+// The reflect list: reflects, comparisons, queries and the voice initialisations. The dispatcher runs it
+// before the job list and does not publish the outcome in "Execute".
+const JobRegistration reflectRegistrations[] = {
+    {EvtTyp_ReflectOfWaveform, &createJob<WaveformReflect>},
+    {EvtTyp_UserWaveformReload, &createJob<UserWaveformReload>},
+    {EvtTyp_ReflectOfVoice, &createJob<VoiceReflect>},
+    {EvtTyp_ReflectOfMulti, &createJob<MultiReflect>},
+    {EvtTyp_ReflectOfMultiCommonBlock, &createJob<MultiCommonReflect>},
+    {EvtTyp_ReflectOfMultiPartBlock, &createJob<MultiPartReflect>},
+    {EvtTyp_ReflectOfPerf, &createJob<PerformanceReflect>},
+    {EvtTyp_ReflectOfPerfCommonBlock, &createJob<PerformanceCommonReflect>},
+    {EvtTyp_ReflectOfPerfPartBlock, &createJob<PerformancePartReflect>},
+    {EvtTyp_ReflectOfDemoCommonBlock, &createJob<DemoCommonReflect>},
+    {EvtTyp_ReflectOfDemoPartBlock, &createJob<DemoPartReflect>},
+    {EvtTyp_ReflectOfSystem, &createJob<SystemReflect>},
+    {EvtTyp_ReflectOfMetronome, &createJob<MetronomeReflect>},
+    {EvtTyp_ReflectOfMaster, &createJob<MasterReflect>},
+    {EvtTyp_ReflectOfRemote, &createJob<RemoteReflect>},
+    {EvtTyp_TryComparisonOfVoice, &createJob<VoiceTryComparison>},
+    {EvtTyp_TryComparisonOfVoiceCtgrySrch, &createJob<VoiceTryComparisonOfCtgrySrch>},
+    {EvtTyp_TryComparisonOfPerf, &createJob<PerfTryComparison>},
+    {EvtTyp_TryComparisonOfPerfCtgrySrch, &createJob<PerfTryComparisonOfCtgrySrch>},
+    {EvtTyp_TryComparisonOfPerfVceCtgrySrch, &createJob<PerfTryComparisonOfVoiceCtgrySrch>},
+    {EvtTyp_ReflectOfMultiAtPreStore, &createJob<MultiReflectAtPreStore>},
+    {EvtTyp_TryComparisonOfMulti, &createJob<MultiTryComparison>},
+    {EvtTyp_TryComparisonOfMultiVceCtgrySrch, &createJob<MultiTryComparisonOfVoiceCtgrySrch>},
+    {EvtTyp_GetProgramNumberForAppointPart, &createJob<GetVceContNumberFromMltCont>},
+    {EvtTyp_ExecInsEffAllOff, &createJob<ExecInsEffAllOff>},
+    {EvtTyp_ExecArpSwAllOff, &createJob<ExecArpSwAllOff>},
+    {EvtTyp_GetInfoFromMultiModel, &createJob<GetMultiModelInfo>},
+    {EvtTyp_GetInfoFromVoiceModel, &createJob<GetVoiceModelInfo>},
+    {EvtTyp_GetInfoFromWaveModel, &createJob<GetWaveModelInfo>},
+    {EvtTyp_GetInfoFromSystemModel, &createJob<GetSystemModelInfo>},
+    {EvtTyp_GetInfoFromMasterModel, &createJob<GetMasterModelInfo>},
+    {EvtTyp_GetInfoFromRemoteModel, &createJob<GetRemoteModelInfo>},
+    {EvtTyp_RecallCompareOfVoice, &createJob<VoiceRecallCompare>},
+    {EvtTyp_RecallCompareOfMulti, &createJob<MixRecallCompare>},
+    {EvtTyp_RecallCompareOfPerf, &createJob<PerformanceRecallCompare>},
+    {EvtTyp_ChangeLockStateOfMasterModel, &createJob<LockStateOfMasterModel>},
+    {EvtTyp_JobVoiceInit_Normal, &createJob<JobVoiceInitNormal>},
+    {EvtTyp_JobVoiceInit_Drum, &createJob<JobVoiceInitDrum>},
+};
+
+// The job list: stores, recalls, initialisations and copies; each publishes its outcome in "Execute".
+const JobRegistration jobRegistrations[] = {
+    {EvtTyp_StoreOfVoice, &createJob<JobVoiceStore>},
+    {EvtTyp_JobVoiceRecall, &createJob<JobVoiceRecall>},
+    {EvtTyp_StoreOfMixVoice, &createJob<JobMixVoiceStore>},
+    {EvtTyp_JobMixInit, &createJob<JobMixInit>},
+    {EvtTyp_StoreOfMix, &createJob<JobMixStore>},
+    {EvtTyp_JobMixCopy_Part, &createJob<JobMixCopyPart>},
+    {EvtTyp_JobMixCopy_Voice, &createJob<JobMixCopyVoice>},
+    {EvtTyp_JobMixCopy_Perf, &createJob<JobMixCopyPerf>},
+    {EvtTyp_JobMixRecall, &createJob<JobMixRecall>},
+    {EvtTyp_JobPerfInit, &createJob<JobPerformanceInit>},
+    {EvtTyp_JobPerformanceStore, &createJob<JobPerformanceStore>},
+    {EvtTyp_JobPerfCopy_Part, &createJob<JobPerformanceCopyPart>},
+    {EvtTyp_JobPerfCopy_Voice, &createJob<JobPerformanceCopyVoice>},
+    {EvtTyp_JobPerfRecall, &createJob<JobPerformanceRecall>},
+    {EvtTyp_StoreOfSystem, &createJob<SystemStore>},
+    {EvtTyp_JobMasterInit, &createJob<JobMasterInit>},
+    {EvtTyp_StoreOfMaster, &createJob<JobMasterStore>},
+    {EvtTyp_StoreOfRemote, &createJob<JobRemoteStore>},
+};
+
+// Recall jobs of the job list that a reflect or category search also runs: it saves an edited voice,
+// multi or performance into the recall's buffer before it loads over it.
+struct SubReceiverRegistration
+{
+    unsigned int reflect;
+    unsigned int recall;
+};
+const SubReceiverRegistration subReceiverRegistrations[] = {
+    {EvtTyp_ReflectOfVoice, EvtTyp_JobVoiceRecall},
+    {EvtTyp_TryComparisonOfVoiceCtgrySrch, EvtTyp_JobVoiceRecall},
+    {EvtTyp_ReflectOfMulti, EvtTyp_JobMixRecall},
+    {EvtTyp_ReflectOfMultiCommonBlock, EvtTyp_JobMixRecall},
+    {EvtTyp_ReflectOfPerf, EvtTyp_JobPerfRecall},
+    {EvtTyp_ReflectOfPerfCommonBlock, EvtTyp_JobPerfRecall},
+    {EvtTyp_TryComparisonOfPerfCtgrySrch, EvtTyp_JobPerfRecall},
+};
+
+// The reflects that hold the part-voice send updater off while they load a multi or performance.
+const unsigned int convertUpdaterReflects[] = {
+    EvtTyp_ReflectOfMulti,           EvtTyp_ReflectOfMultiCommonBlock,
+    EvtTyp_ReflectOfMultiPartBlock,  EvtTyp_ReflectOfPerf,
+    EvtTyp_ReflectOfPerfCommonBlock, EvtTyp_ReflectOfPerfPartBlock,
+    EvtTyp_ReflectOfDemoCommonBlock, EvtTyp_ReflectOfDemoPartBlock,
+};
+
+JobReceiver* findIn(const std::vector<JobReceiver*>& list, unsigned int type)
+{
+    for (JobReceiver* receiver : list)
     {
-        for (JobReceiver* receiver : reflectReceivers_)
-        {
-            auto* reflect = dynamic_cast<MultiReflect*>(receiver);
-            if (reflect != nullptr && receiver->getEventType() == type)
-                reflect->initConvertUpdater(getPartVoiceUpdater());
-        }
+        if (receiver != nullptr && receiver->getEventType() == type)
+            return receiver;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void Assistant::registerJobReceivers()
+{
+    JobTools* tools = jobTools_.get();
+    for (const JobRegistration& entry : reflectRegistrations)
+        reflectReceivers_.push_back(entry.create(tools, entry.type));
+    for (const JobRegistration& entry : jobRegistrations)
+        jobReceivers_.push_back(entry.create(tools, entry.type));
+    for (const SubReceiverRegistration& entry : subReceiverRegistrations)
+    {
+        JobReceiver* reflect = findIn(reflectReceivers_, entry.reflect);
+        JobReceiver* recall = findIn(jobReceivers_, entry.recall);
+        if (reflect != nullptr && recall != nullptr)
+            reflect->push_back(recall);
     }
 }
 
-void Assistant::registerMixCopyCompareJobs()
+void Assistant::deleteJobReceivers()
 {
-    JobTools* tools = jobTools_.get();
-    auto* mixRecall = new JobMixRecall(tools);
-    for (JobReceiver* receiver : std::initializer_list<JobReceiver*>{
-             new SystemReflect(tools), new MixRecallCompare(tools), new MultiTryComparison(tools),
-             new MultiTryComparisonOfVoiceCtgrySrch(tools), new GetVceContNumberFromMltCont(tools)})
-        reflectReceivers_.push_back(receiver);
-    for (JobReceiver* receiver :
-         std::initializer_list<JobReceiver*>{new SystemStore(tools), mixRecall, new JobMixCopyPart(tools),
-                                             new JobMixCopyVoice(tools), new JobMixCopyPerf(tools)})
-        jobReceivers_.push_back(receiver);
-    // The whole-multi and common-block reflects save an edited multi into the edit recall first.
+    // A receiver's sub-receivers belong to the lists, so each object is deleted once, from its own list.
+    for (JobReceiver* receiver : jobReceivers_)
+        delete receiver;
+    jobReceivers_.clear();
     for (JobReceiver* receiver : reflectReceivers_)
-    {
-        const unsigned int type = receiver->getEventType();
-        if (type == EvtTyp_ReflectOfMulti || type == EvtTyp_ReflectOfMultiCommonBlock)
-            receiver->push_back(mixRecall);
-    }
+        delete receiver;
+    reflectReceivers_.clear();
+    bulkReceivers_.clear();
 }
 
-void Assistant::registerPerformanceJobs()
+void Assistant::requestAudioInputState()
 {
-    JobTools* tools = jobTools_.get();
-    auto* perfRecall = new JobPerformanceRecall(tools);
-    auto* reflect = new PerformanceReflect(tools);
-    auto* commonReflect = new PerformanceCommonReflect(tools);
-    auto* categorySearch = new PerfTryComparisonOfCtgrySrch(tools);
-    for (JobReceiver* receiver : std::initializer_list<JobReceiver*>{
-             reflect, commonReflect, new PerformancePartReflect(tools), new PerformanceRecallCompare(tools),
-             new PerfTryComparison(tools), categorySearch, new PerfTryComparisonOfVoiceCtgrySrch(tools)})
-        reflectReceivers_.push_back(receiver);
-    for (JobReceiver* receiver : std::initializer_list<JobReceiver*>{
-             new JobPerformanceInit(tools), new JobPerformanceStore(tools), perfRecall,
-             new JobPerformanceCopyPart(tools), new JobPerformanceCopyVoice(tools)})
-        jobReceivers_.push_back(receiver);
-    // An edited performance is saved into the edit recall before a load goes over it.
-    for (JobReceiver* receiver :
-         {static_cast<JobReceiver*>(reflect), static_cast<JobReceiver*>(commonReflect),
-          static_cast<JobReceiver*>(categorySearch)})
-        receiver->push_back(perfRecall);
+    // The audio input's volume and switch reach the tone generator as the additional model holds them.
+    AdditionalParameterModel* additional = coreModel_.additional();
+    ModelParams<unsigned char>& audio = additional->system.param8;
+    for (const unsigned short leaf : {additionalAudioVolumeLeaf, additionalAdInputSwitchLeaf})
+        (void)audio.requestUpdateToServer(additional, leaf, true, nullptr);
+}
+
+void Assistant::initConvertUpdaters()
+{
+    for (const unsigned int type : convertUpdaterReflects)
+    {
+        if (auto* reflect = dynamic_cast<MultiReflect*>(findIn(reflectReceivers_, type)))
+            reflect->initConvertUpdater(getPartVoiceUpdater());
+    }
 }
 
 JobReceiver* Assistant::firstReceiver(unsigned int type)
@@ -224,6 +317,36 @@ void Assistant::initCoreModelUpdaters()
         coreModel_.initRemoteChange(*job, generalState_);
 }
 
+void Assistant::initContentsWork()
+{
+    contentsWork_.init(&generalState_, &coreModel_, firstReceiver(EvtTyp_ReflectOfSystem),
+                       firstReceiver(EvtTyp_UserWaveformReload), firstReceiver(EvtTyp_StoreOfMix));
+}
+
+void Assistant::initPvxMonitors()
+{
+    constexpr std::uint8_t cycleLimit = 50;
+    AdditionalParameterModel* additional = coreModel_.additional();
+    SystemParameterModel* system = coreModel_.system();
+    MultiParameterModel* multi = coreModel_.multi();
+    for (unsigned int node = 0; node < 2; ++node)
+    {
+        pvxMonitors_[node] = std::make_unique<PvxMonitorManagementTool>(
+            &sendTools_, &generalState_, coreModel_.insUnitTool(), additional->pvx.monitor[node],
+            *coreModel_.voice(), &system->adInsertion, &multi->adInsertion, &system->masterEffect,
+            &multi->masterEffect, cycleLimit);
+    }
+}
+
+void Assistant::cyclePvxMonitoring()
+{
+    for (const std::unique_ptr<PvxMonitorManagementTool>& monitor : pvxMonitors_)
+    {
+        if (monitor != nullptr)
+            monitor->execCycleMonitoring();
+    }
+}
+
 void Assistant::initVoices()
 {
     constexpr unsigned short partSwitchLeaf = 0;
@@ -246,22 +369,26 @@ void Assistant::initVoices()
     jobTools_->changeStatusReflectVoiceExecut(false);
 }
 
-Assistant::~Assistant()
+void Assistant::initRemoteAndAudioPlay()
 {
-    deleteReceivedMidi();
-    deleteUpdaters();
-    for (JobReceiver* receiver : jobReceivers_)
-        delete receiver;
-    jobReceivers_.clear();
-    for (JobReceiver* receiver : reflectReceivers_)
-        delete receiver;
-    reflectReceivers_.clear();
-    bulkReceivers_.clear();
-    jobTools_.reset();
-    (void)makeLocal();
-    if (ownsBridge_)
-        delete bridge_;
-    bridge_ = nullptr;
+    constexpr unsigned short controlTemplateLeaf = 0;
+    constexpr unsigned short audioPlaySwitchLeaf = 13;
+    AdditionalParameterModel* additional = coreModel_.additional();
+    ModelParams<unsigned char>& remote = additional->remote.param8;
+    remote.currentElement = controlTemplateLeaf;
+    if (auto* reflect = dynamic_cast<RemoteReflect*>(firstReceiver(EvtTyp_ReflectOfRemote)))
+        (void)reflect->reflectRemoteContents(remote.initial());
+    ModelParams<unsigned char>& system = additional->system.param8;
+    system.currentElement = audioPlaySwitchLeaf;
+    (void)system.set(1, audioPlaySwitchLeaf, true);
+}
+
+void Assistant::initAudioInputPart()
+{
+    // The instrument's audio input part 1 starts routed and at full volume.
+    constexpr unsigned short audioPart = 1;
+    sendTools_.sendAudioInputPartOutputSelect(audioPart, 1);
+    sendTools_.sendAudioInputVolume(audioPart, 127);
 }
 
 // --- send updaters ---
@@ -286,11 +413,6 @@ void Assistant::initUpdaters()
         std::make_unique<RemoteParameterUpdater>(this, common, &updaterSysExBuffer_, &sendTools_);
     additionalUpdater_ =
         std::make_unique<AdditionalParameterUpdater>(this, common, &updaterSysExBuffer_, &sendTools_);
-
-    // The audio input's volume and switch reach the tone generator as the additional model holds them.
-    ModelParams<unsigned char>& audio = coreModel_.additional()->system.param8;
-    for (const unsigned short leaf : {additionalAudioVolumeLeaf, additionalAdInputSwitchLeaf})
-        (void)audio.requestUpdateToServer(coreModel_.additional(), leaf, true, nullptr);
 }
 
 void Assistant::deleteUpdaters()

@@ -45,7 +45,7 @@ unsigned char readLeaf(ModelParams<unsigned char>& leaves, unsigned short leaf)
 
 } // namespace
 
-void Assistant::initReceivedMidi()
+void Assistant::initPhysicalControllers()
 {
     SystemParameterModel* system = coreModel_.system();
     MultiParameterModel* multi = coreModel_.multi();
@@ -60,8 +60,23 @@ void Assistant::initReceivedMidi()
     continuousControllers_[6] = new BreathControl(system, multi, bridge_);
     continuousControllers_[4] = new AssignableSwitch1(system, multi, bridge_, additional);
     continuousControllers_[5] = new AssignableSwitch2(system, multi, bridge_, additional);
+}
 
+void Assistant::deletePhysicalControllers()
+{
+    for (auto* map : {&continuousControllers_, &footControllers_, &otherControllers_, &footSwitches_})
+    {
+        for (auto& entry : *map)
+            delete entry.second;
+        map->clear();
+    }
+}
+
+void Assistant::watchProgramNumbers()
+{
     // The MIDI bank-select tools forget their bytes when the program number they wait for changes.
+    AdditionalParameterModel* additional = coreModel_.additional();
+    MultiParameterModel* multi = coreModel_.multi();
     if (additional != nullptr)
     {
         (void)additional->voice.param8.subscribe(&voiceMidiBankSelect_, false);
@@ -74,7 +89,7 @@ void Assistant::initReceivedMidi()
     }
 }
 
-void Assistant::deleteReceivedMidi()
+void Assistant::stopWatchingProgramNumbers()
 {
     AdditionalParameterModel* additional = coreModel_.additional();
     MultiParameterModel* multi = coreModel_.multi();
@@ -87,12 +102,6 @@ void Assistant::deleteReceivedMidi()
     {
         if (MultiParameterModel::PartNode* part = multi->part(p))
             (void)part->voice.unsubscribe(&partMidiBankSelect_[p], false);
-    }
-    for (auto* map : {&continuousControllers_, &footControllers_, &otherControllers_, &footSwitches_})
-    {
-        for (auto& entry : *map)
-            delete entry.second;
-        map->clear();
     }
 }
 

@@ -1,6 +1,8 @@
 // The assistant's state changes: the mode change the instrument is told about, the clean-up of the old state,
 // the entry actions of the new one, the master backups and the StopAll notice to the client.
 #include <cstdint>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,6 +13,8 @@
 #include "assistant/JobResult.h"
 #include "assistant/SendMessageTools.h"
 #include "cma/AdditionalModel.h"
+#include "cma/MultiModel.h"
+#include "cma/SystemModel.h"
 #include "evtsrv/EventPort.h"
 #include "stmcsrv/StateTypes.h"
 
@@ -348,6 +352,49 @@ TEST_F(AssistantStates, CacheStateGoesToTheGeneralMachineOnlyForAGeneralState)
     tool.setCacheState(StmcSrv::StateTyp_MasterOn);
     EXPECT_EQ(assistant->changeCacheStateToManager(false), 0x80100032U);
     EXPECT_EQ(tool.getCacheState(), StmcSrv::StateTyp_Void);
+}
+
+TEST_F(AssistantStates, EnteringVoiceResendsTheSystemAudioInputPartToTheToneGenerator)
+{
+    // The system's audio-input part: mode and output select keep their initial 2 and 0; volume, pan, reverb,
+    // chorus and dry level are set.
+    auto& audio = system().audioInputPart(0)->param8;
+    const unsigned char values[] = {2, 90, 20, 33, 44, 55, 0};
+    for (unsigned short leaf = 1; leaf <= 5; ++leaf)
+    {
+        audio.currentElement = leaf;
+        ASSERT_EQ(audio.set(values[leaf], leaf, false), ModelSrv::ModelRes_Success) << leaf;
+    }
+    bridge->clear();
+
+    go(Voice);
+    // Leaves 0 to 6 in order, one record each under the audio-input part's command word (part 0), and no
+    // SysEx beyond the mode change.
+    std::vector<Bytes> expected;
+    for (const unsigned char value : values)
+        expected.push_back({0, 0, 0, 0, 0, 0, 0, value});
+    EXPECT_EQ(tgOf(0xF0000300, 8), expected);
+    EXPECT_EQ(sysEx(), (std::vector<Bytes>{{0xF0, 0x43, 0x10, 0x7F, 0x0D, 0x0A, 0x00, 0x01, 0x00, 0xF7}}));
+}
+
+TEST_F(AssistantStates, LeavingPerformanceClearsTheNameAndTheTryComparison)
+{
+    go(Performance);
+    CMA::MultiParameterModel& multi = *assistant->getCoreModel().multi();
+    ASSERT_EQ(multi.common.name.setText("Evening", true), ModelSrv::ModelRes_Success);
+    ASSERT_EQ(add().performance.tryComparison.set(1, false), ModelSrv::ModelRes_Success);
+    bridge->clear();
+
+    go(Voice);
+    char name[21];
+    std::memset(name, 'x', sizeof name);
+    (void)multi.common.name.getText(name, false);
+    EXPECT_EQ(std::string(name), "");
+    unsigned char tryComparison = 0xEE;
+    (void)add().performance.tryComparison.get(tryComparison, false);
+    EXPECT_EQ(tryComparison, 0);
+    // Cleared under the transition's group: nothing of it reaches the instrument as SysEx.
+    EXPECT_EQ(sysEx(), (std::vector<Bytes>{{0xF0, 0x43, 0x10, 0x7F, 0x0D, 0x0A, 0x00, 0x01, 0x00, 0xF7}}));
 }
 
 } // namespace assistant_states_test

@@ -44,23 +44,17 @@ public:
 
 } // namespace
 
-// A monitor tool on the assistant's first monitor node, in the Multi state, watching the multi's master
+// The assistant's own monitor of its first monitor node, in the Multi state, watching the multi's master
 // effect.
 class PvxMonitor : public ::testing::Test, public CoreTest::CoreFixture
 {
 protected:
-    PvxMonitor()
+    PvxMonitor() : tool(assistant->getPvxMonitor(0))
     {
         setState(StmcSrv::StateTyp_GeneralMulti);
-        CMA::CoreModelServer& models = assistant->getCoreModel();
-        tool = std::make_unique<CMA::PvxMonitorManagementTool>(
-            &assistant->getSendTools(), &assistant->getGeneralStateTool(), models.insUnitTool(), node(),
-            *models.voice(), &models.system()->adInsertion, &models.multi()->adInsertion,
-            &models.system()->masterEffect, &models.multi()->masterEffect, 50);
         recorder = new ValueRecorder;
         (void)node().param8.subscribe(recorder, false, ModelSrv::ModelPartIndex_All);
     }
-    ~PvxMonitor() override { tool.reset(); }
 
     CMA::AdditionalParameterModel::PvxNode::MonitorNode& node()
     {
@@ -100,7 +94,7 @@ protected:
         bridge->answer = {0x6D, 0xB7, 0x12, 0x49};
     }
 
-    std::unique_ptr<CMA::PvxMonitorManagementTool> tool;
+    CMA::PvxMonitorManagementTool* tool; // the assistant's
     ValueRecorder* recorder;
 };
 

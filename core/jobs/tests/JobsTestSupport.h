@@ -209,15 +209,25 @@ protected:
                                                 &receivedMidiCtrl, work.get(), &manager);
     }
 
-    // A content server (8 templates, 4 masters, 8 performances, 8 normal and 2 drum voices, the given number
-    // of mixing voices, 4 sample voices, 5 waveforms, 4 arpeggios, 4 patterns, 4 songs, the given number of
-    // remotes) in a tree of the file store of its own, and a work client on it; the tool box is made again
-    // over that client.
-    void startContentServer(std::uint16_t mixingVoices = 4, std::uint16_t remotes = 4)
+    // What a test's content server holds beyond the fixed sums: 8 templates, 4 masters, 8 performances, 8
+    // normal and 2 drum voices, 4 sample voices, 4 patterns, 4 songs, the preset arpeggios 1 "Up" and
+    // 2 "Down", and the preset voices listed here (none unless a test gives some).
+    struct ContentSums
+    {
+        std::uint16_t mixingVoices = 4;
+        std::uint16_t remotes = 4;
+        std::uint16_t waveforms = 5;
+        std::uint16_t arpeggios = 4;
+        std::vector<ContSrv::_ContentInfo> presetVoices;
+    };
+
+    // A content server of type S (the plain server or one derived from it) in a tree of the file store of
+    // its own, and a work client on it; the tool box is made again over that client.
+    template <class S = ContSrv::Server> S& startContentServer(const ContentSums& sums)
     {
         static std::atomic<int> counter{0};
         const std::string root = "/jobs-test/" + std::to_string(counter.fetch_add(1));
-        // Two preset arpeggios, 1 "Up" and 2 "Down".
+        const std::string presets = root + "/preset/contents/";
         std::vector<ContSrv::_ContentInfo> arpeggios(2);
         arpeggios[0].contentNumber = 1;
         arpeggios[0].contentName = "Up";
@@ -225,16 +235,33 @@ protected:
         arpeggios[1].contentNumber = 2;
         arpeggios[1].contentName = "Down";
         arpeggios[1].fileName = "002-Down.arp";
-        const std::vector<unsigned char> catalogue = ContSrv::Configuration::encode(arpeggios);
-        const std::string path = root + "/preset/contents/arpeggio.cfg";
-        ContSrv::File::setFile(path.c_str(), reinterpret_cast<const char*>(catalogue.data()),
-                               catalogue.size());
+        writeCatalogue(presets + "arpeggio.cfg", arpeggios);
+        if (!sums.presetVoices.empty())
+            writeCatalogue(presets + "voice.cfg", sums.presetVoices);
         lock = std::unique_lock<std::recursive_mutex>(manager.mutex);
-        server = ContSrv::startServer<ContSrv::Server>(&manager, 8, 4, 8, 8, 2, mixingVoices, 4, 5, 4, 4, 4,
-                                                       remotes, (root + "/preset").c_str(),
-                                                       (root + "/user").c_str(), true);
+        ContSrv::ServerHandle<S> started = ContSrv::startServer<S>(
+            &manager, 8, 4, 8, 8, 2, sums.mixingVoices, 4, sums.waveforms, sums.arpeggios, 4, 4, sums.remotes,
+            (root + "/preset").c_str(), (root + "/user").c_str(), true);
+        S& kept = *started;
+        server = std::move(started);
         work = std::make_unique<ContSrv::Work>(&manager, "Port_JobsTest");
         makeTools();
+        return kept;
+    }
+
+    void startContentServer(std::uint16_t mixingVoices = 4, std::uint16_t remotes = 4)
+    {
+        ContentSums sums;
+        sums.mixingVoices = mixingVoices;
+        sums.remotes = remotes;
+        (void)startContentServer(sums);
+    }
+
+    static void writeCatalogue(const std::string& path, const std::vector<ContSrv::_ContentInfo>& list)
+    {
+        const std::vector<unsigned char> catalogue = ContSrv::Configuration::encode(list);
+        ContSrv::File::setFile(path.c_str(), reinterpret_cast<const char*>(catalogue.data()),
+                               catalogue.size());
     }
 
     // The device tool is told directly rather than subscribed, so that the system array has no updater.

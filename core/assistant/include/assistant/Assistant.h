@@ -32,6 +32,7 @@ class MasterParameterUpdater;
 class MetronomeParameterUpdater;
 class MultiParameterUpdater;
 class PhysycalControllerBase;
+class PvxMonitorManagementTool;
 class RemoteParameterUpdater;
 class SendMessageBridge;
 class SystemParameterUpdater;
@@ -46,9 +47,11 @@ inline constexpr const char* CmaToMmsEventPortName = "Port_CmaToMms";
 // the instrument enters the core here, and every message to the instrument leaves through its send bridge.
 //
 // It owns the core model server, the content-service client, the management tools, the send tools, the
-// receive tree and the job receivers of its reflect and job lists; the bulk list's receivers belong to
-// whoever registered them. With owns-bridge set it deletes the bridge. Without state machines (the editor
-// passes none) it keeps the device states itself.
+// receive tree, the physical controllers, the two modelled-effect monitors and the job receivers of its
+// reflect and job lists; the bulk list's receivers belong to whoever registered them. With owns-bridge set it
+// deletes the bridge. Without state machines (the editor passes none) it keeps the device states itself.
+// Construction and destruction run in a fixed order: the send updater owners are made before any other
+// updater subscribes, so every leaf array's first subscriber is its send updater.
 //
 // Received SysEx: a maker message is accepted only whole (at least 6 bytes, F7 last, no byte of 0x80 or more
 // inside; a parameter change at least 10 bytes, a request exactly 9); a refused message answers
@@ -90,6 +93,8 @@ public:
                                   unsigned char reserved);
 
     // --- job receivers ---
+    // The job list (store, recall, initialise and copy jobs) and the reflect list (reflects, comparisons,
+    // queries), in the order of registration.
     std::vector<JobReceiver*>& getJobReceiveHolder() { return jobReceivers_; }
     std::vector<JobReceiver*>& getReflectReceiveHolder() { return reflectReceivers_; }
     std::vector<JobReceiver*>& getBulkReceiver() { return bulkReceivers_; }
@@ -151,6 +156,16 @@ public:
     void storeTgBulkWaveform(unsigned short a, unsigned short b) { sendTools_.storeTgBulkWaveform(a, b); }
     void sendBulkTriggerToNormalVoice(unsigned short part) { sendTools_.sendBulkTriggerToNormalVoice(part); }
     void sendBulkTriggerToDrumVoice(unsigned short part) { sendTools_.sendBulkTriggerToDrumVoice(part); }
+
+    // --- modelled-effect monitors ---
+    // One refresh step of each monitor, the first then the second. Nothing in the core calls it; a program
+    // that wants running meters calls it at a rate of its choosing.
+    void cyclePvxMonitoring();
+    // The monitor of the additional model's monitor node 0 or 1 (null for any other index).
+    PvxMonitorManagementTool* getPvxMonitor(unsigned int index) const
+    {
+        return index < 2 ? pvxMonitors_[index].get() : nullptr;
+    }
 
     // Around the loading of whole multis: the multi corrections and the program-change updaters, and whether
     // a type write re-initialises the multi's effect blocks (reverb, chorus, master effect, A/D insertions A
@@ -253,18 +268,27 @@ public:
 private:
     friend class StateTransition;
 
-    // Construction: the voice jobs in the reflect and job lists, the change and correction updaters of the
-    // core model server with their jobs, the initial voices of the sixteen parts.
-    void registerVoiceJobs();
-    // The multi reflect, store and initialise jobs; the part-voice updater given to the multi reflects.
-    void registerMultiJobs();
-    void initMultiConvertUpdaters();
-    // The multi compare, try and copy jobs and the system jobs.
-    void registerMixCopyCompareJobs();
-    // The performance jobs, with the edit recall under the whole and common reflects and the category search.
-    void registerPerformanceJobs();
+    // Construction steps, in the order the constructor runs them.
+    // The job receivers of the reflect and job lists with their sub-receivers.
+    void registerJobReceivers();
+    // The additional model's audio volume and A/D input switch announced from the model server.
+    void requestAudioInputState();
+    // The multi updater's part-voice updater handed to the multi, performance and demo reflects.
+    void initConvertUpdaters();
     void initCoreModelUpdaters();
+    void initContentsWork();
+    void initPhysicalControllers();
+    void initPvxMonitors();
+    // The MIDI bank-select tools start watching their "Program Number" leaves.
+    void watchProgramNumbers();
     void initVoices();
+    void initRemoteAndAudioPlay();
+    void initAudioInputPart();
+    // Destruction steps.
+    void stopWatchingProgramNumbers();
+    void deletePhysicalControllers();
+    void deleteJobReceivers();
+
     JobReceiver* firstReceiver(unsigned int type);
 
     unsigned int runReceivers(std::vector<JobReceiver*>& list, unsigned int type,
@@ -274,9 +298,6 @@ private:
     void receiveMakerMessage(unsigned int length, const unsigned char* message, unsigned short groupId);
     void receiveGmModeOn();
     void receiveIdentityRequest();
-    // The physical controllers and the watching bank-select tools, and their end.
-    void initReceivedMidi();
-    void deleteReceivedMidi();
     unsigned int programChangeVoice(unsigned char channel, unsigned char program, unsigned short groupId);
     unsigned int programChangePerformance(unsigned char program);
     unsigned int programChangePart(unsigned char channel, unsigned char program, unsigned short groupId);
@@ -300,6 +321,7 @@ private:
     DeviceIdManagementTool deviceId_;
     SendMessageBridge* bridge_;
     SendMessageTools sendTools_;
+    std::unique_ptr<PvxMonitorManagementTool> pvxMonitors_[2];
     SystemExclusiveHolder receiveTree_;
     BankSelectManagementTool voiceSysExBankSelect_;
     PartBankSelectManagementTool partSysExBankSelect_[16];
