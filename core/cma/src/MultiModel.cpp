@@ -93,8 +93,7 @@ const char* PartVoiceSpecInterface::nameFromIndex(unsigned short index, unsigned
 
 unsigned int PartParam8SpecInterface::sum(unsigned short index)
 {
-    const ValueList::List list = partList(index);
-    return list.count != 0 ? list.count : ParamSpecInterface::sum(index);
+    return ValueList::sum<ParamSpecInterface>(*this, partList(index), index);
 }
 
 const char* PartParam8SpecInterface::nameFromIndex(unsigned short index, unsigned char selector,
@@ -118,14 +117,12 @@ const char* PartParam8SpecInterface::nameFromIndex(unsigned short index, unsigne
 
 unsigned int PartParam8SpecInterface::indexFromValue(unsigned short index, const unsigned char& value)
 {
-    const ValueList::List list = partList(index);
-    return list.count != 0 ? list.indexOf(value) : ParamSpecInterface::indexFromValue(index, value);
+    return ValueList::indexFromValue<ParamSpecInterface>(*this, partList(index), index, value);
 }
 
 unsigned char PartParam8SpecInterface::valueFromIndex(unsigned short index, unsigned int position)
 {
-    const ValueList::List list = partList(index);
-    return list.count != 0 ? list.at(position) : ParamSpecInterface::valueFromIndex(index, position);
+    return ValueList::valueFromIndex<ParamSpecInterface>(*this, partList(index), index, position);
 }
 
 bool PartParam8SpecInterface::correct(Leaves& leaves, unsigned short index, unsigned char& value)

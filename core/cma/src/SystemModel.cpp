@@ -72,31 +72,24 @@ unsigned short programBankRow(unsigned short index)
 
 unsigned int SystemParam8SpecInterface::sum(unsigned short index)
 {
-    const List list = systemList(index);
-    return list.count != 0 ? list.count : ParamSpecInterface::sum(index);
+    return ValueList::sum<ParamSpecInterface>(*this, systemList(index), index);
 }
 
 const char* SystemParam8SpecInterface::nameFromIndex(unsigned short index, unsigned char selector,
                                                      unsigned char format, unsigned int position)
 {
-    const List list = systemList(index);
-    if (list.count != 0 && position >= list.count)
-    {
-        return "";
-    }
-    return ParamSpecInterface::nameFromIndex(index, selector, format, position);
+    return ValueList::nameFromIndex<ParamSpecInterface>(*this, systemList(index), index, selector, format,
+                                                        position);
 }
 
 unsigned char SystemParam8SpecInterface::valueFromIndex(unsigned short index, unsigned int position)
 {
-    const List list = systemList(index);
-    return list.count != 0 ? list.at(position) : ParamSpecInterface::valueFromIndex(index, position);
+    return ValueList::valueFromIndex<ParamSpecInterface>(*this, systemList(index), index, position);
 }
 
 unsigned int SystemParam8SpecInterface::indexFromValue(unsigned short index, const unsigned char& value)
 {
-    const List list = systemList(index);
-    return list.count != 0 ? list.indexOf(value) : ParamSpecInterface::indexFromValue(index, value);
+    return ValueList::indexFromValue<ParamSpecInterface>(*this, systemList(index), index, value);
 }
 
 bool SystemParam8SpecInterface::correct(Leaves& leaves, unsigned short index, unsigned char& value)
@@ -145,8 +138,7 @@ unsigned short SystemAudioInputPartParam8SpecInterface::partId()
 
 unsigned int SystemAudioInputPartParam8SpecInterface::sum(unsigned short index)
 {
-    const List list = audioInputList(index, partId());
-    return list.count != 0 ? list.count : ParamSpecInterface::sum(index);
+    return ValueList::sum<ParamSpecInterface>(*this, audioInputList(index, partId()), index);
 }
 
 unsigned char SystemAudioInputPartParam8SpecInterface::maximum(unsigned short index)
@@ -171,26 +163,22 @@ const char* SystemAudioInputPartParam8SpecInterface::nameFromIndex(unsigned shor
                                                                    unsigned char format,
                                                                    unsigned int position)
 {
-    const List list = audioInputList(index, partId());
-    if (list.count != 0 && position >= list.count)
-    {
-        return "";
-    }
-    return ParamSpecInterface::nameFromIndex(index, selector, format, position);
+    return ValueList::nameFromIndex<ParamSpecInterface>(*this, audioInputList(index, partId()), index,
+                                                        selector, format, position);
 }
 
 unsigned char SystemAudioInputPartParam8SpecInterface::valueFromIndex(unsigned short index,
                                                                       unsigned int position)
 {
-    const List list = audioInputList(index, partId());
-    return list.count != 0 ? list.at(position) : ParamSpecInterface::valueFromIndex(index, position);
+    return ValueList::valueFromIndex<ParamSpecInterface>(*this, audioInputList(index, partId()), index,
+                                                         position);
 }
 
 unsigned int SystemAudioInputPartParam8SpecInterface::indexFromValue(unsigned short index,
                                                                      const unsigned char& value)
 {
-    const List list = audioInputList(index, partId());
-    return list.count != 0 ? list.indexOf(value) : ParamSpecInterface::indexFromValue(index, value);
+    return ValueList::indexFromValue<ParamSpecInterface>(*this, audioInputList(index, partId()), index,
+                                                         value);
 }
 
 bool SystemAudioInputPartParam8SpecInterface::correct(Leaves& leaves, unsigned short index,
@@ -219,31 +207,24 @@ unsigned char SystemAudioInputPartParam8SpecInterface::decrease(Leaves& leaves, 
 
 unsigned int SystemSeqParam8SpecInterface::sum(unsigned short index)
 {
-    const List list = sequencerList(index);
-    return list.count != 0 ? list.count : ParamSpecInterface::sum(index);
+    return ValueList::sum<ParamSpecInterface>(*this, sequencerList(index), index);
 }
 
 const char* SystemSeqParam8SpecInterface::nameFromIndex(unsigned short index, unsigned char selector,
                                                         unsigned char format, unsigned int position)
 {
-    const List list = sequencerList(index);
-    if (list.count != 0 && position >= list.count)
-    {
-        return "";
-    }
-    return ParamSpecInterface::nameFromIndex(index, selector, format, position);
+    return ValueList::nameFromIndex<ParamSpecInterface>(*this, sequencerList(index), index, selector, format,
+                                                        position);
 }
 
 unsigned char SystemSeqParam8SpecInterface::valueFromIndex(unsigned short index, unsigned int position)
 {
-    const List list = sequencerList(index);
-    return list.count != 0 ? list.at(position) : ParamSpecInterface::valueFromIndex(index, position);
+    return ValueList::valueFromIndex<ParamSpecInterface>(*this, sequencerList(index), index, position);
 }
 
 unsigned int SystemSeqParam8SpecInterface::indexFromValue(unsigned short index, const unsigned char& value)
 {
-    const List list = sequencerList(index);
-    return list.count != 0 ? list.indexOf(value) : ParamSpecInterface::indexFromValue(index, value);
+    return ValueList::indexFromValue<ParamSpecInterface>(*this, sequencerList(index), index, value);
 }
 
 bool SystemSeqParam8SpecInterface::correct(Leaves& leaves, unsigned short index, unsigned char& value)

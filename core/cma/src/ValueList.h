@@ -68,6 +68,35 @@ template <unsigned int N> constexpr List of(const unsigned char (&values)[N])
 // The answers of a parameter-table interface `self` for a row whose values are `list`. A row without a list
 // (count 0) is answered by Base, the table interface `self` is built on. Steps stay inside the row's minimum
 // and maximum as `self` reports them, and answer that bound.
+template <class Base, class Self> unsigned int sum(Self& self, const List& list, unsigned short index)
+{
+    return list.count != 0 ? list.count : self.Base::sum(index);
+}
+
+// A position past the list names nothing.
+template <class Base, class Self>
+const char* nameFromIndex(Self& self, const List& list, unsigned short index, unsigned char selector,
+                          unsigned char format, unsigned int position)
+{
+    if (list.count != 0 && position >= list.count)
+    {
+        return "";
+    }
+    return self.Base::nameFromIndex(index, selector, format, position);
+}
+
+template <class Base, class Self>
+unsigned char valueFromIndex(Self& self, const List& list, unsigned short index, unsigned int position)
+{
+    return list.count != 0 ? list.at(position) : self.Base::valueFromIndex(index, position);
+}
+
+template <class Base, class Self>
+unsigned int indexFromValue(Self& self, const List& list, unsigned short index, const unsigned char& value)
+{
+    return list.count != 0 ? list.indexOf(value) : self.Base::indexFromValue(index, value);
+}
+
 template <class Base, class Self, class Leaves>
 bool correct(Self& self, const List& list, Leaves& leaves, unsigned short index, unsigned char& value)
 {

@@ -164,8 +164,7 @@ unsigned char CommonParam8SpecInterface::decrease(Leaves& leaves, unsigned short
 
 unsigned int ElementParam8SpecInterface::sum(unsigned short index)
 {
-    const List list = elementList(index, getTypeIndx());
-    return list.count != 0 ? list.count : ParamSpecTableInterface::sum(index);
+    return ValueList::sum<ParamSpecTableInterface>(*this, elementList(index, getTypeIndx()), index);
 }
 
 const char* ElementParam8SpecInterface::nameFromIndex(unsigned short index, unsigned char selector,
@@ -179,24 +178,20 @@ const char* ElementParam8SpecInterface::nameFromIndex(unsigned short index, unsi
     {
         return textAt(SaModeStringsShort, 8, position);
     }
-    const List list = elementList(index, getTypeIndx());
-    if (list.count != 0 && position >= list.count)
-    {
-        return "";
-    }
-    return ParamSpecTableInterface::nameFromIndex(index, selector, format, position);
+    return ValueList::nameFromIndex<ParamSpecTableInterface>(*this, elementList(index, getTypeIndx()), index,
+                                                             selector, format, position);
 }
 
 unsigned char ElementParam8SpecInterface::valueFromIndex(unsigned short index, unsigned int position)
 {
-    const List list = elementList(index, getTypeIndx());
-    return list.count != 0 ? list.at(position) : ParamSpecTableInterface::valueFromIndex(index, position);
+    return ValueList::valueFromIndex<ParamSpecTableInterface>(*this, elementList(index, getTypeIndx()), index,
+                                                              position);
 }
 
 unsigned int ElementParam8SpecInterface::indexFromValue(unsigned short index, const unsigned char& value)
 {
-    const List list = elementList(index, getTypeIndx());
-    return list.count != 0 ? list.indexOf(value) : ParamSpecTableInterface::indexFromValue(index, value);
+    return ValueList::indexFromValue<ParamSpecTableInterface>(*this, elementList(index, getTypeIndx()), index,
+                                                              value);
 }
 
 bool ElementParam8SpecInterface::correct(Leaves& leaves, unsigned short index, unsigned char& value)

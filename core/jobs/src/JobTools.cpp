@@ -51,6 +51,40 @@ template <unsigned int N> std::string textOf(ModelSrv::ModelLeafString<N>& leaf)
     return text;
 }
 
+// Names a content: `name`, or the name of the node `common()` finds when none is given. A node that holds
+// categories (Categorised) gives them too, and they are registered with the name.
+template <bool Categorised, class Find>
+unsigned int storeContentName(ContSrv::Work* work, ContSrv::_ContType type, unsigned int number,
+                              const char* name, unsigned int main, unsigned int sub, Find common)
+{
+    if (work == nullptr)
+        return JOB::Result_UnknownError;
+    std::string text;
+    if (name != nullptr)
+    {
+        text = name;
+    }
+    else
+    {
+        auto* node = common();
+        if (node == nullptr)
+            return JOB::Result_UnknownError;
+        if constexpr (Categorised)
+        {
+            text = textOf(node->name);
+            main = Record::get(node->param8, categoryMainLeaf);
+            sub = Record::get(node->param8, categorySubLeaf);
+        }
+        else
+        {
+            text = textOf(*node);
+        }
+    }
+    if constexpr (Categorised)
+        (void)work->addCategoryString(text, main, sub, noCategory, noCategory);
+    return storedResult(work->setContentName(type, number, text.c_str(), true));
+}
+
 } // namespace
 
 JobTools::JobTools(CoreModel* coreModel, SendMessageTools* sendTools,
@@ -270,75 +304,47 @@ unsigned int JobTools::getLastSampleVoiceNumber(unsigned int& number)
 unsigned int JobTools::setVoiceContentName(unsigned int number, unsigned short part, const char* name,
                                            unsigned int main, unsigned int sub, unsigned char, unsigned char)
 {
-    if (work_ == nullptr)
-        return JOB::Result_UnknownError;
-    std::string text;
-    if (name != nullptr)
-    {
-        text = name;
-    }
-    else
-    {
-        VoiceParameterModel* voice = coreModel_ != nullptr ? coreModel_->voice(part) : nullptr;
-        if (voice == nullptr)
-            return JOB::Result_UnknownError;
-        text = textOf(voice->common.name);
-        main = Record::get(voice->common.param8, categoryMainLeaf);
-        sub = Record::get(voice->common.param8, categorySubLeaf);
-    }
-    (void)work_->addCategoryString(text, main, sub, noCategory, noCategory);
-    return storedResult(work_->setContentName(ContSrv::ContType_Voice, number, text.c_str(), true));
+    return storeContentName<true>(work_, ContSrv::ContType_Voice, number, name, main, sub,
+                                  [&]
+                                  {
+                                      VoiceParameterModel* voice =
+                                          coreModel_ != nullptr ? coreModel_->voice(part) : nullptr;
+                                      return voice != nullptr ? &voice->common : nullptr;
+                                  });
 }
 
 unsigned int JobTools::setPerformanceContentName(unsigned int number, const char* name, unsigned int main,
                                                  unsigned int sub)
 {
-    if (work_ == nullptr)
-        return JOB::Result_UnknownError;
-    std::string text;
-    if (name != nullptr)
-    {
-        text = name;
-    }
-    else
-    {
-        MultiParameterModel* multi = coreModel_ != nullptr ? coreModel_->multi() : nullptr;
-        if (multi == nullptr)
-            return JOB::Result_UnknownError;
-        text = textOf(multi->common.name);
-        main = Record::get(multi->common.param8, categoryMainLeaf);
-        sub = Record::get(multi->common.param8, categorySubLeaf);
-    }
-    (void)work_->addCategoryString(text, main, sub, noCategory, noCategory);
-    return storedResult(work_->setContentName(ContSrv::ContType_Performance, number, text.c_str(), true));
+    return storeContentName<true>(work_, ContSrv::ContType_Performance, number, name, main, sub,
+                                  [&]
+                                  {
+                                      MultiParameterModel* multi =
+                                          coreModel_ != nullptr ? coreModel_->multi() : nullptr;
+                                      return multi != nullptr ? &multi->common : nullptr;
+                                  });
 }
 
 unsigned int JobTools::setTemplateName(unsigned int number, const char* name)
 {
-    if (work_ == nullptr)
-        return JOB::Result_UnknownError;
-    std::string text;
-    if (name != nullptr)
-        text = name;
-    else if (coreModel_ != nullptr && coreModel_->multi() != nullptr)
-        text = textOf(coreModel_->multi()->common.name);
-    else
-        return JOB::Result_UnknownError;
-    return storedResult(work_->setContentName(ContSrv::ContType_MultiTemplate, number, text.c_str(), true));
+    return storeContentName<false>(work_, ContSrv::ContType_MultiTemplate, number, name, 0, 0,
+                                   [&]
+                                   {
+                                       MultiParameterModel* multi =
+                                           coreModel_ != nullptr ? coreModel_->multi() : nullptr;
+                                       return multi != nullptr ? &multi->common.name : nullptr;
+                                   });
 }
 
 unsigned int JobTools::setMasterContentName(unsigned int number, const char* name)
 {
-    if (work_ == nullptr)
-        return JOB::Result_UnknownError;
-    std::string text;
-    if (name != nullptr)
-        text = name;
-    else if (coreModel_ != nullptr && coreModel_->master() != nullptr)
-        text = textOf(coreModel_->master()->common.nameLeaf);
-    else
-        return JOB::Result_UnknownError;
-    return storedResult(work_->setContentName(ContSrv::ContType_Master, number, text.c_str(), true));
+    return storeContentName<false>(work_, ContSrv::ContType_Master, number, name, 0, 0,
+                                   [&]
+                                   {
+                                       MasterParameterModel* master =
+                                           coreModel_ != nullptr ? coreModel_->master() : nullptr;
+                                       return master != nullptr ? &master->common.nameLeaf : nullptr;
+                                   });
 }
 
 namespace

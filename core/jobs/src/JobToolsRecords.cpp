@@ -187,6 +187,32 @@ template <class Load> unsigned int readRecord(ContSrv::Data* data, unsigned int&
     return load(image) ? JOB::Result_Success : JOB::Result_UnknownError;
 }
 
+template <class Node> unsigned int readEffectBlock(ContSrv::Data* data, unsigned int& length, Node* node)
+{
+    return readRecord(data, length,
+                      [&](unsigned int image) { return Nodes::loadEffect(*data, image, length, node); });
+}
+
+// A multi effect block that was read or announced sends its category; `result` is passed on.
+unsigned int effectCategorySent(SendMessageTools* tools, unsigned short part, unsigned int result)
+{
+    if (result == JOB::Result_Success)
+        tools->sendTgBulkCategoryEffect(part);
+    return result;
+}
+
+// Passes over a multi effect block's record and announces the live block.
+template <class Node> unsigned int skipEffectBlock(ContSrv::Data* data, unsigned int& length, Node* node)
+{
+    if (!passRecord(data, length))
+        return JOB::Result_OpenContentsError;
+    if (node == nullptr)
+        return JOB::Result_UnknownError;
+    announceEffect(*node, effectLeafSum);
+    announceEvery(node->param8);
+    return JOB::Result_Success;
+}
+
 } // namespace
 
 unsigned int JobTools::deserializeDataToMultiCommonNode(ContSrv::Data* data)
@@ -199,24 +225,14 @@ unsigned int JobTools::deserializeDataToMultiCommonNode(ContSrv::Data* data)
 
 unsigned int JobTools::deserializeDataToMultiReverbNode(ContSrv::Data* data, unsigned short part)
 {
-    const unsigned int result = readRecord(
-        data, recordLength_,
-        [&](unsigned int image)
-        { return Nodes::loadEffect(*data, image, recordLength_, Nodes::multiReverb(coreModel_->multi())); });
-    if (result == JOB::Result_Success)
-        sendTools_->sendTgBulkCategoryEffect(part);
-    return result;
+    return effectCategorySent(sendTools_, part,
+                              readEffectBlock(data, recordLength_, Nodes::multiReverb(coreModel_->multi())));
 }
 
 unsigned int JobTools::deserializeDataToMultiChorusNode(ContSrv::Data* data, unsigned short part)
 {
-    const unsigned int result = readRecord(
-        data, recordLength_,
-        [&](unsigned int image)
-        { return Nodes::loadEffect(*data, image, recordLength_, Nodes::multiChorus(coreModel_->multi())); });
-    if (result == JOB::Result_Success)
-        sendTools_->sendTgBulkCategoryEffect(part);
-    return result;
+    return effectCategorySent(sendTools_, part,
+                              readEffectBlock(data, recordLength_, Nodes::multiChorus(coreModel_->multi())));
 }
 
 unsigned int JobTools::deserializeDataToMultiInsertionNode(ContSrv::Data* data)
@@ -283,28 +299,14 @@ unsigned int JobTools::deserializeDataToMultiAudioInputPartNode(ContSrv::Data* d
 
 unsigned int JobTools::skipDataToMultiReverbNode(ContSrv::Data* data, unsigned short part)
 {
-    if (!passRecord(data, recordLength_))
-        return JOB::Result_OpenContentsError;
-    ReverbNode* node = Nodes::multiReverb(coreModel_->multi());
-    if (node == nullptr)
-        return JOB::Result_UnknownError;
-    announceEffect(*node, effectLeafSum);
-    announceEvery(node->param8);
-    sendTools_->sendTgBulkCategoryEffect(part);
-    return JOB::Result_Success;
+    return effectCategorySent(sendTools_, part,
+                              skipEffectBlock(data, recordLength_, Nodes::multiReverb(coreModel_->multi())));
 }
 
 unsigned int JobTools::skipDataToMultiChorusNode(ContSrv::Data* data, unsigned short part)
 {
-    if (!passRecord(data, recordLength_))
-        return JOB::Result_OpenContentsError;
-    ChorusNode* node = Nodes::multiChorus(coreModel_->multi());
-    if (node == nullptr)
-        return JOB::Result_UnknownError;
-    announceEffect(*node, effectLeafSum);
-    announceEvery(node->param8);
-    sendTools_->sendTgBulkCategoryEffect(part);
-    return JOB::Result_Success;
+    return effectCategorySent(sendTools_, part,
+                              skipEffectBlock(data, recordLength_, Nodes::multiChorus(coreModel_->multi())));
 }
 
 unsigned int JobTools::skipDataToVoiceCommonNode(ContSrv::Data* data, unsigned short part)

@@ -55,6 +55,33 @@ VoiceParameterModel* temporaryVoice(TemporaryCoreModel* model, unsigned short pa
     return part == JobTools::MetronomePart ? model->metronome() : nullptr;
 }
 
+// Initialises a temporary model when there is one, and hands it back.
+template <class Model, class... Args> Model* initialized(Model* model, Args... args)
+{
+    if (model != nullptr)
+        model->initialize(args...);
+    return model;
+}
+
+// Writes the record of a node that may be missing; an empty record stands in for a missing one.
+void writeOrEmpty(ContSrv::Data& block, ModelSrv::ModelPart* node, unsigned int& length)
+{
+    if (node != nullptr)
+        (void)Record::write(block, *node, length);
+    else
+        (void)Record::writeEmpty(block, length);
+}
+
+ModelSrv::ModelPart& masterZone(MasterParameterModel& master, unsigned short zone)
+{
+    return master.zoneNode(zone);
+}
+
+ModelSrv::ModelPart& remoteController(RemoteParameterModel& remote, unsigned short controller)
+{
+    return remote.controller(controller);
+}
+
 } // namespace
 
 // --- temporary models ---
@@ -154,34 +181,22 @@ VoiceParameterModel* JobTools::initTemporaryVoiceModel(TemporaryCoreModel* model
 
 VoiceParameterModelMap* JobTools::initTemporaryVoiceModels(TemporaryCoreModel* model)
 {
-    VoiceParameterModelMap* voices = getTemporaryVoiceModels(model);
-    if (voices != nullptr)
-        voices->initialize();
-    return voices;
+    return initialized(getTemporaryVoiceModels(model));
 }
 
 VoiceParameterModel* JobTools::initTemporaryMetronomeModel(TemporaryCoreModel* model)
 {
-    VoiceParameterModel* metronome = getTemporaryMetronomeModel(model);
-    if (metronome != nullptr)
-        metronome->initialize(0);
-    return metronome;
+    return initialized(getTemporaryMetronomeModel(model), 0);
 }
 
 WaveParameterModel* JobTools::initTemporaryWaveformModel(TemporaryCoreModel* model)
 {
-    WaveParameterModel* waveform = getTemporaryWaveformModel(model);
-    if (waveform != nullptr)
-        waveform->initialize();
-    return waveform;
+    return initialized(getTemporaryWaveformModel(model));
 }
 
 ArpeggioParameterModel* JobTools::initTemporaryArpeggioModel(TemporaryCoreModel* model)
 {
-    ArpeggioParameterModel* arpeggio = getTemporaryArpeggioModel(model);
-    if (arpeggio != nullptr)
-        arpeggio->initialize(false, false, false);
-    return arpeggio;
+    return initialized(getTemporaryArpeggioModel(model), false, false, false);
 }
 
 ArpeggioParameterModel* JobTools::initTemporaryArpeggioModel(TemporaryCoreModel* model, bool single,
@@ -203,26 +218,17 @@ ArpeggioParameterModel* JobTools::initTemporaryArpeggioModel(TemporaryCoreModel*
 
 SystemParameterModel* JobTools::initTemporarySystemModel(TemporaryCoreModel* model)
 {
-    SystemParameterModel* system = getTemporarySystemModel(model);
-    if (system != nullptr)
-        system->initialize(false);
-    return system;
+    return initialized(getTemporarySystemModel(model), false);
 }
 
 MasterParameterModel* JobTools::initTemporaryMasterModel(TemporaryCoreModel* model)
 {
-    MasterParameterModel* master = getTemporaryMasterModel(model);
-    if (master != nullptr)
-        master->initialize(false);
-    return master;
+    return initialized(getTemporaryMasterModel(model), false);
 }
 
 RemoteParameterModel* JobTools::initTemporaryRemoteModel(TemporaryCoreModel* model)
 {
-    RemoteParameterModel* remote = getTemporaryRemoteModel(model);
-    if (remote != nullptr)
-        remote->initialize(false);
-    return remote;
+    return initialized(getTemporaryRemoteModel(model), false);
 }
 
 // --- writing blocks ---
@@ -247,20 +253,10 @@ unsigned int JobTools::serializeMultiDataFromTemporaryModel(TemporaryCoreModel* 
     for (unsigned int part = 0; part < partCount; ++part)
         (void)Record::write(block, *multi->part(static_cast<unsigned short>(part)), recordLength_);
     for (unsigned short input = 0; input < 2; ++input)
-    {
-        if (MultiParameterModel::AudioInputPartNode* node = Nodes::audioInputPart(multi, input))
-            (void)Record::write(block, *node, recordLength_);
-        else
-            (void)Record::writeEmpty(block, recordLength_);
-    }
+        writeOrEmpty(block, Nodes::audioInputPart(multi, input), recordLength_);
     (void)Record::write(block, arpeggio->common, recordLength_);
     for (unsigned int part = 0; part < partCount; ++part)
-    {
-        if (ArpeggioParameterModel::PartNode* node = Nodes::arpeggioPart(arpeggio, part))
-            (void)Record::write(block, *node, recordLength_);
-        else
-            (void)Record::writeEmpty(block, recordLength_);
-    }
+        writeOrEmpty(block, Nodes::arpeggioPart(arpeggio, part), recordLength_);
     (void)block.seek(ContSrv::Data::HeaderSize, 0);
     return JOB::Result_Success;
 }
@@ -289,10 +285,7 @@ unsigned int JobTools::serializeVoiceDataFromTemporaryModel(TemporaryCoreModel* 
     else
         (void)Record::writeEmpty(block, recordLength_);
     (void)Record::write(block, arpeggio->common, recordLength_);
-    if (ArpeggioParameterModel::PartNode* node = Nodes::arpeggioPart(arpeggio, part))
-        (void)Record::write(block, *node, recordLength_);
-    else
-        (void)Record::writeEmpty(block, recordLength_);
+    writeOrEmpty(block, Nodes::arpeggioPart(arpeggio, part), recordLength_);
     (void)Record::write(block, voice->audition, recordLength_);
     (void)block.seek(ContSrv::Data::HeaderSize, 0);
     return JOB::Result_Success;
@@ -319,10 +312,7 @@ unsigned int JobTools::serializeMasterDataFromTemporaryModel(TemporaryCoreModel*
     if (model == nullptr || data == nullptr)
         return JOB::Result_UnknownError;
     MasterParameterModel* master = model->master();
-    writeList(
-        *data, master->common, master->getZoneSum(), *master,
-        [](MasterParameterModel& m, unsigned short z) -> ModelSrv::ModelPart& { return m.zoneNode(z); },
-        recordLength_);
+    writeList(*data, master->common, master->getZoneSum(), *master, masterZone, recordLength_);
     return JOB::Result_Success;
 }
 
@@ -331,10 +321,7 @@ unsigned int JobTools::serializeRemoteDataFromTemporaryModel(TemporaryCoreModel*
     if (model == nullptr || data == nullptr)
         return JOB::Result_UnknownError;
     RemoteParameterModel* remote = model->remote();
-    writeList(
-        *data, remote->common, remote->getControllerSum(), *remote,
-        [](RemoteParameterModel& m, unsigned short c) -> ModelSrv::ModelPart& { return m.controller(c); },
-        recordLength_);
+    writeList(*data, remote->common, remote->getControllerSum(), *remote, remoteController, recordLength_);
     return JOB::Result_Success;
 }
 
@@ -503,10 +490,7 @@ unsigned int JobTools::deserializeMasterDataToTemporaryModel(TemporaryCoreModel*
     if (model == nullptr || data == nullptr)
         return JOB::Result_UnknownError;
     MasterParameterModel* master = model->master();
-    return readList(
-        *data, master->common, master->getZoneSum(), *master,
-        [](MasterParameterModel& m, unsigned short z) -> ModelSrv::ModelPart& { return m.zoneNode(z); },
-        recordLength_);
+    return readList(*data, master->common, master->getZoneSum(), *master, masterZone, recordLength_);
 }
 
 unsigned int JobTools::deserializeRemoteDataToTemporaryModel(TemporaryCoreModel* model, ContSrv::Data* data)
@@ -514,10 +498,8 @@ unsigned int JobTools::deserializeRemoteDataToTemporaryModel(TemporaryCoreModel*
     if (model == nullptr || data == nullptr)
         return JOB::Result_UnknownError;
     RemoteParameterModel* remote = model->remote();
-    return readList(
-        *data, remote->common, remote->getControllerSum(), *remote,
-        [](RemoteParameterModel& m, unsigned short c) -> ModelSrv::ModelPart& { return m.controller(c); },
-        recordLength_);
+    return readList(*data, remote->common, remote->getControllerSum(), *remote, remoteController,
+                    recordLength_);
 }
 
 // --- storing as content ---

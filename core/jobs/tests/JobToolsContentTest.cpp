@@ -132,6 +132,29 @@ TEST_F(ContentTest, AVoiceIsNamedWithItsCategoriesFromTheLiveVoice)
     EXPECT_EQ(nameOf(ContSrv::ContType_Voice, 0x3F0802), decorated);
 }
 
+// Without a name of its own a content takes the live model's: a performance with its categories, a template
+// and a master by name alone. A name given wins; a part without a voice names nothing.
+TEST_F(ContentTest, ContentsAreNamedFromTheLiveModelsWhenNoNameIsGiven)
+{
+    CMA::MultiParameterModel& live = multi();
+    (void)live.common.name.setText("Live Multi", false);
+    set8(live.common.param8, 0, 1);
+    set8(live.common.param8, 1, 2);
+    (void)core.master()->common.nameLeaf.setText("Live Master", false);
+
+    EXPECT_EQ(tools->setPerformanceContentName(6, nullptr, 0, 0), CMA::JOB::Result_Success);
+    std::string performance = "Live Multi";
+    (void)work->addCategoryString(performance, 1, 2, 0xFFFFFFFF, 0xFFFFFFFF);
+    EXPECT_EQ(nameOf(ContSrv::ContType_Performance, 6), performance);
+    EXPECT_EQ(tools->setTemplateName(3, nullptr), CMA::JOB::Result_Success);
+    EXPECT_EQ(nameOf(ContSrv::ContType_MultiTemplate, 3), "Live Multi");
+    EXPECT_EQ(tools->setMasterContentName(2, nullptr), CMA::JOB::Result_Success);
+    EXPECT_EQ(nameOf(ContSrv::ContType_Master, 2), "Live Master");
+    EXPECT_EQ(tools->setMasterContentName(2, "Given"), CMA::JOB::Result_Success);
+    EXPECT_EQ(nameOf(ContSrv::ContType_Master, 2), "Given");
+    EXPECT_EQ(tools->setVoiceContentName(0x3F0803, 99, nullptr, 0, 0), CMA::JOB::Result_UnknownError);
+}
+
 class NoMixingVoiceRoom : public ToolBoxTest
 {
 protected:

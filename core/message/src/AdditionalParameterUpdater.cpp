@@ -158,7 +158,7 @@ public:
         switch (index)
         {
         case selectPartLeaf:
-            sendMessageToNormal(part, value, index);
+            sendMessageTail(part, value, index);
             if (leafOf(array, partSoloLeaf) == 1)
                 updateToSoloSwitch(array, 1);
             break;
@@ -179,14 +179,6 @@ public:
         default:
             break;
         }
-    }
-
-    void sendMessageToNormal(ModelSrv::ModelPart* part, unsigned char value, unsigned short index)
-    {
-        if (isSysExAllowed())
-            sendMidiMessage(part, value, index);
-        if (isEditFlagAllowed())
-            execEditFlag(part, index);
     }
 
 private:
@@ -210,7 +202,7 @@ private:
             }
         }
         const auto value = static_cast<unsigned char>(solo * 128 + leafOf(array, selectPartLeaf));
-        sendMessageToNormal(&array, value, partSoloLeaf);
+        sendMessageTail(&array, value, partSoloLeaf);
     }
 
     void updateToModeEditCompare(unsigned char value)
@@ -308,14 +300,6 @@ public:
         }
     }
 
-    void sendMessageToNormal(ModelSrv::ModelPart* part, unsigned char value, unsigned short index)
-    {
-        if (isSysExAllowed())
-            sendMidiMessage(part, value, index);
-        if (isEditFlagAllowed())
-            execEditFlag(part, index);
-    }
-
 private:
     // The element switches of the part's voice follow the element solo; no SysEx.
     void updateToSoloSwitch(unsigned short p)
@@ -343,7 +327,7 @@ private:
                     resendLeaf<unsigned char>(node->param8, 0);
             }
         }
-        sendMessageToNormal(&array, static_cast<unsigned char>(mute * 128 + p), index);
+        sendMessageTail(&array, static_cast<unsigned char>(mute * 128 + p), index);
     }
 
     void updateToAssignableSwitch(ModelSrv::ModelLeavesBase<unsigned char>& array, unsigned short p,
@@ -357,7 +341,7 @@ private:
         const auto data = static_cast<unsigned char>((bits << 4) | (p & 0x0F));
         if (isBulk())
             return;
-        sendMessageToNormal(&array, data, index);
+        sendMessageTail(&array, data, index);
     }
 
     void updateToModeEditCompare(unsigned short p, unsigned char value)
@@ -501,8 +485,8 @@ public:
                 break;
             }
         }
-        sendMessageToNormal(part, bypassByte(*static_cast<ModelSrv::ModelLeavesBase<unsigned char>*>(part)),
-                            index);
+        sendMessageTail(part, bypassByte(*static_cast<ModelSrv::ModelLeavesBase<unsigned char>*>(part)),
+                        index);
     }
 
     void partInsertionBypassSwitch(unsigned short p)
@@ -541,14 +525,6 @@ public:
     }
 
 private:
-    void sendMessageToNormal(ModelSrv::ModelPart* part, unsigned char value, unsigned short index)
-    {
-        if (isSysExAllowed())
-            sendMidiMessage(part, value, index);
-        if (isEditFlagAllowed())
-            execEditFlag(part, index);
-    }
-
     static unsigned char bypassByte(ModelSrv::ModelLeavesBase<unsigned char>& array)
     {
         unsigned char bits = 0;

@@ -27,6 +27,18 @@ bool isSysExLeaf(unsigned short index)
 
 } // namespace
 
+bool drawConnectTypeRecord(InsertionUnitManagementTool* units, TGInterfaceBuffer& buffer, unsigned char value)
+{
+    unsigned char unit = 0;
+    const TG::Code* code = tgiEffectInsertionParam8Table.code(0);
+    if (units == nullptr || code == nullptr || !units->seekUsed(InsertionOwner_AdInput, unit))
+        return false;
+    buffer.resetRecords();
+    buffer.addParameInterface(code->bytes[0], units->tgiParameterCode(unit), code->bytes[2], code->bytes[3],
+                              value);
+    return true;
+}
+
 // --- A/D insertion blocks ---
 
 MultiAdInsParam16ConvertUpdater::MultiAdInsParam16ConvertUpdater(Assistant* assistant, unsigned int bulkMask,

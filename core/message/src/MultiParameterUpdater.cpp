@@ -168,14 +168,8 @@ private:
     // The A/D input's insertion connect type, to the unit the A/D input part holds.
     void sendConnectType(unsigned char value)
     {
-        unsigned char unit = 0;
-        const TG::Code* code = tgiEffectInsertionParam8Table.code(0);
-        if (units_ == nullptr || code == nullptr || !units_->seekUsed(InsertionOwner_AdInput, unit))
-            return;
-        connectBuffer_.resetRecords();
-        connectBuffer_.addParameInterface(code->bytes[0], units_->tgiParameterCode(unit), code->bytes[2],
-                                          code->bytes[3], value);
-        sendTgRecords(&connectBuffer_, tgiEffectInsertionParam8Table.command | InsertionOwner_AdInput);
+        if (drawConnectTypeRecord(units_, connectBuffer_, value))
+            sendTableRecords(&connectBuffer_, tgiEffectInsertionParam8Table, InsertionOwner_AdInput);
     }
 
     InsertionUnitManagementTool* units_;

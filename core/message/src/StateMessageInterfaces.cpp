@@ -33,11 +33,20 @@ unsigned int effectTypeValue(ModelSrv::ModelPart* part, unsigned short index, un
     return value;
 }
 
-} // namespace
-
-unsigned char sendVoiceTypeOfRoot(ModelSrv::ModelPart* part)
+// A knob select and a slider select share one byte: the slider in the high nibble, the knob in the low one.
+unsigned int knobSliderValue(ModelSrv::ModelPart* part, unsigned short index, unsigned char value,
+                             unsigned short sliderLeaf, unsigned short knobLeaf)
 {
-    auto* voice = part != nullptr ? dynamic_cast<VoiceParameterModel*>(part->getRoot()) : nullptr;
+    if (index == sliderLeaf)
+        return ((value << 4) & 0xFFu) | (sendLeafValue<unsigned char>(part, knobLeaf) & 0x0Fu);
+    if (index == knobLeaf)
+        return ((sendLeafValue<unsigned char>(part, sliderLeaf) & 0x0Fu) << 4) | (value & 0x0Fu);
+    return value;
+}
+
+// The voice type of a voice model, 0xFF without one.
+unsigned char voiceTypeOf(VoiceParameterModel* voice)
+{
     if (voice == nullptr)
         return 0xFF;
     unsigned char type = 0;
@@ -45,14 +54,16 @@ unsigned char sendVoiceTypeOfRoot(ModelSrv::ModelPart* part)
     return type;
 }
 
+} // namespace
+
+unsigned char sendVoiceTypeOfRoot(ModelSrv::ModelPart* part)
+{
+    return voiceTypeOf(part != nullptr ? dynamic_cast<VoiceParameterModel*>(part->getRoot()) : nullptr);
+}
+
 unsigned char sendVoiceTypeOfPart(Assistant* assistant, unsigned short part)
 {
-    VoiceParameterModel* voice = assistant->getCoreModel().voice(part);
-    if (voice == nullptr)
-        return 0xFF;
-    unsigned char type = 0;
-    (void)voice->common.type.get(type, false);
-    return type;
+    return voiceTypeOf(assistant->getCoreModel().voice(part));
 }
 
 bool sendIsStateVoice(unsigned int state)
@@ -131,11 +142,7 @@ unsigned int VoiceCommonParam8SysExSpecInterfaceTable::convertValue(ModelSrv::Mo
                                                                     unsigned char value)
 {
     (void)state;
-    if (index == voiceSliderSelectLeaf)
-        return ((value << 4) & 0xFFu) | (sendLeafValue<unsigned char>(part, voiceKnobSelectLeaf) & 0x0Fu);
-    if (index == voiceKnobSelectLeaf)
-        return ((sendLeafValue<unsigned char>(part, voiceSliderSelectLeaf) & 0x0Fu) << 4) | (value & 0x0Fu);
-    return value;
+    return knobSliderValue(part, index, value, voiceSliderSelectLeaf, voiceKnobSelectLeaf);
 }
 
 // --- per state ---
@@ -195,11 +202,7 @@ unsigned int MultiCommonParam8SysExSpecInterfaceTable::convertValue(ModelSrv::Mo
                                                                     unsigned char value)
 {
     (void)state;
-    if (index == multiSliderSelectLeaf)
-        return ((value << 4) & 0xFFu) | (sendLeafValue<unsigned char>(part, multiKnobSelectLeaf) & 0x0Fu);
-    if (index == multiKnobSelectLeaf)
-        return ((sendLeafValue<unsigned char>(part, multiSliderSelectLeaf) & 0x0Fu) << 4) | (value & 0x0Fu);
-    return value & 0xFFu;
+    return knobSliderValue(part, index, value, multiSliderSelectLeaf, multiKnobSelectLeaf);
 }
 
 PartParamsSysExSpecIFaceTableForMultiMode::PartParamsSysExSpecIFaceTableForMultiMode()

@@ -343,6 +343,38 @@ TEST(MultiCommonUpdater, VolumeIsHandedToThePartsOfTheMode)
     EXPECT_EQ(b.multiEdited(), 0);
 }
 
+// The multi's A/D connect type (common leaf 40) goes to the unit the A/D input part holds, with the insertion
+// command word OR 64; while the A/D input part holds no unit no such record goes out.
+TEST(MultiCommonUpdater, ConnectTypeGoesToTheUnitOfTheAdInput)
+{
+    const auto connectRecords = [](const MultiFixture& f)
+    {
+        std::vector<Bytes> out;
+        for (const TgRecord& record : f.bridge->tg)
+        {
+            if (record.command == 0xF0000640u)
+                out.push_back(record.bytes);
+        }
+        return out;
+    };
+    MultiFixture f;
+    f.setState(StmcSrv::StateTyp_GeneralMulti);
+    unsigned char unit = 0;
+    ASSERT_FALSE(f.units().seekUsed(64, unit));
+    (void)f.common().set(1, 40, true);
+    EXPECT_TRUE(connectRecords(f).empty());
+
+    f.quietly(
+        [&]
+        {
+            f.units().use(3, 127);
+            f.units().use(3, 64);
+        });
+    (void)f.common().set(2, 40, true);
+    EXPECT_EQ(connectRecords(f),
+              (std::vector<Bytes>{{0x00, f.units().tgiParameterCode(3), 0x00, 0x00, 0, 0, 0, 2}}));
+}
+
 TEST(MultiCommonUpdater, KnobAndSliderShareOneByte)
 {
     MultiFixture f;

@@ -69,6 +69,19 @@ struct VoiceFixture : CoreTest::CoreFixture
             assistant->getActionStateTool().off(CMA::ActionStatus_Execut_SendTgiBulk);
         return on;
     }
+    // Insertion block A of a part holding effect category 2, type 3; a type change does not initialise it.
+    CMA::BlockNode& effectBlockOfType(unsigned short part)
+    {
+        CMA::BlockNode& block = *voice(part).insertion.block(0);
+        block.spec.enableInitAtChangeType(false);
+        quietly(
+            [&]
+            {
+                (void)block.param16.set(2, 0, true);
+                (void)block.param16.set(3, 1, true);
+            });
+        return block;
+    }
     unsigned int voiceRecords() { return assistant->getSendTools().voiceTgiBuffer().recordCount(); }
     Bytes voiceRecord(unsigned int i)
     {
@@ -283,14 +296,7 @@ TEST(VoiceUpdater, EffectTemplateIsRepeatedOnceAfterTheBlockIsRefilled)
 {
     VoiceFixture f;
     f.setState(StmcSrv::StateTyp_GeneralVoice);
-    CMA::BlockNode& block = *f.voice(1).insertion.block(0);
-    block.spec.enableInitAtChangeType(false);
-    f.quietly(
-        [&]
-        {
-            (void)block.param16.set(2, 0, true);
-            (void)block.param16.set(3, 1, true);
-        });
+    CMA::BlockNode& block = f.effectBlockOfType(1);
     unsigned char unit = 0;
     ASSERT_TRUE(f.units().seekUsed(1, unit));
     (void)block.param16.set(1, 4, true);
@@ -313,6 +319,30 @@ TEST(VoiceUpdater, EffectTemplateIsRepeatedOnceAfterTheBlockIsRefilled)
     EXPECT_TRUE(f.bridge->tg.empty());
     f.quietly([&] { f.units().use(unit, f.units().freeMarker()); });
     (void)block.param16.set(1, 4, true);
+    EXPECT_TRUE(f.bridge->tg.empty());
+    block.spec.enableInitAtChangeType(true);
+}
+
+// Inside a bulk the template record is only collected, without the preset marker, and no initialize repeats
+// it; the block's parameter records that follow carry no preset flag either.
+TEST(VoiceUpdater, InABulkTheEffectTemplateIsCollectedWithoutThePresetMarker)
+{
+    VoiceFixture f;
+    f.setState(StmcSrv::StateTyp_GeneralVoice);
+    CMA::BlockNode& block = f.effectBlockOfType(1);
+    f.assistant->startAsSendTgBulk();
+    f.bulk(true);
+    const unsigned int before = f.voiceRecords();
+    (void)block.param16.set(1, 4, true);
+    ASSERT_EQ(f.voiceRecords(), before + 1);
+    const Bytes record = f.voiceRecord(before);
+    EXPECT_EQ(Bytes(record.begin() + 4, record.end()), (Bytes{0, 0, 0x02, 0x03}));
+    EXPECT_TRUE(f.bridge->tg.empty());
+    f.bulk(false);
+    f.assistant->finishAsSendTgBulk();
+
+    f.bridge->clear();
+    (void)block.param16.sendInitialize(block.getRoot());
     EXPECT_TRUE(f.bridge->tg.empty());
     block.spec.enableInitAtChangeType(true);
 }

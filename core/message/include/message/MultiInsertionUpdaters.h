@@ -14,6 +14,11 @@ class InsertionUnitManagementTool;
 // The owner code of the A/D input part in the insertion unit tool.
 inline constexpr unsigned short InsertionOwner_AdInput = 64;
 inline constexpr unsigned int tgCommand_InsertionSwitch = 0xF0000100;
+// Draws the record of the A/D input's insertion connect type for the unit the A/D input part holds into
+// `buffer`, dropping its earlier records; false, with the buffer untouched, when the part holds no unit.
+// The record goes out with the insertion table's command word OR the owner code.
+bool drawConnectTypeRecord(InsertionUnitManagementTool* units, TGInterfaceBuffer& buffer,
+                           unsigned char value);
 
 // MultiAdInsParam16ConvertUpdater: an A/D insertion block. Its records address the insertion unit the A/D
 // input part holds (none: no record) with the command word OR 64; the effect-type word is 0 while the

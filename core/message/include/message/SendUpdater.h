@@ -35,6 +35,7 @@ namespace CMA
 
 class Assistant;
 class SendMessageBridge;
+template <typename T> class MeassageSpecInterface;
 
 template <typename T> class CollectInfoFromModelPart
 {
@@ -109,6 +110,33 @@ protected:
     void sendSysExMessage(SysExMessageBuffer* buffer) const;
     // Hands the buffer's records to the bridge with the command word and starts the next batch.
     void sendTgRecords(TGInterfaceBuffer* buffer, unsigned int command) const;
+    // Hands the buffer's records on with the table's command word, its low half ORed with `option`.
+    void sendTableRecords(TGInterfaceBuffer* buffer, const TgTable& table, unsigned short option) const
+    {
+        sendTgRecords(buffer, table.command | (option & 0xFFFFu));
+    }
+    // Appends the record of leaf `index` of the table to the buffer; false when the leaf has none.
+    template <typename V>
+    static bool appendRecord(const TgTable& table, TGInterfaceBuffer* buffer, unsigned short index, V value)
+    {
+        const TG::Code* code = table.code(index);
+        if (code == nullptr)
+            return false;
+        buffer->addParameInterface(code, value);
+        return true;
+    }
+    // Composes the parameter change of leaf `index` (header, data in the leaf's size) and sends it. The
+    // caller has read the device byte and initialised the spec interface for `state`.
+    template <typename V>
+    void sendParameterChange(MeassageSpecInterface<V>& spec, SysExMessageBuffer* buffer,
+                             ModelSrv::ModelPart* part, unsigned int state, unsigned short index,
+                             unsigned char device, V value) const
+    {
+        buffer->setHeader(device, spec.addressHigh(state, index), spec.addressMid(state, index),
+                          spec.addressLow(state, index));
+        spec.setValue(state, index, buffer, spec.convertValue(part, state, index, value));
+        sendSysExMessage(buffer);
+    }
 
     Assistant* assistant_;
     unsigned char enabled_ = 1;
@@ -283,7 +311,8 @@ private:
     unsigned short id_ = 0;
 };
 
-// UpdaterToSendMIDIMeassage: SysEx only.
+// UpdaterToSendMIDIMeassage: SysEx only. Every parameter change passes an introduction hook first, which
+// the voice updaters use to select the part on the instrument.
 template <typename T> class UpdaterToSendMIDIMeassage : public ModelUpdaterCma<T>
 {
 public:
@@ -300,10 +329,7 @@ public:
             sendMessageToBulk(part, value, index);
             return;
         }
-        if (this->isSysExAllowed())
-            sendMidiMessage(part, value, index);
-        if (this->isEditFlagAllowed())
-            execEditFlag(part, index);
+        sendMessageTail(part, value, index);
     }
 
     virtual void sendMessageToBulk(ModelSrv::ModelPart* part, const T& value, unsigned short index)
@@ -325,14 +351,20 @@ public:
         if (!spec_.isCommandToParameterExists(state, index))
             return;
         sendMidiMessageIntroduction(part, value, index, device);
-        sysEx_->setHeader(device, spec_.addressHigh(state, index), spec_.addressMid(state, index),
-                          spec_.addressLow(state, index));
-        spec_.setValue(state, index, sysEx_, spec_.convertValue(part, state, index, value));
-        this->sendSysExMessage(sysEx_);
+        this->sendParameterChange(spec_, sysEx_, part, state, index, device, value);
     }
     virtual void execEditFlag(ModelSrv::ModelPart* part, unsigned short index) { (void)part, (void)index; }
 
 protected:
+    // SysEx and edit mark, each behind its gate.
+    void sendMessageTail(ModelSrv::ModelPart* part, const T& value, unsigned short index)
+    {
+        if (this->isSysExAllowed())
+            sendMidiMessage(part, value, index);
+        if (this->isEditFlagAllowed())
+            execEditFlag(part, index);
+    }
+
     MeassageSpecInterface<T>& spec_;
     SysExMessageBuffer* sysEx_;
 };
@@ -393,10 +425,7 @@ public:
             if (!spec_.isCommandToParameterExists(state, i))
                 continue;
             sendMidiMessageIntroduction(part, character, index, device);
-            sysEx_->setHeader(device, spec_.addressHigh(state, i), spec_.addressMid(state, i),
-                              spec_.addressLow(state, i));
-            spec_.setValue(state, i, sysEx_, spec_.convertValue(part, state, i, character));
-            sendSysExMessage(sysEx_);
+            sendParameterChange(spec_, sysEx_, part, state, i, device, character);
         }
     }
     virtual void execEditFlag(ModelSrv::ModelPart* part, unsigned short index) { (void)part, (void)index; }
@@ -407,14 +436,14 @@ protected:
 };
 
 // UpdaterToSendMeassage: tone-generator record and SysEx; N is the leaf count of the array it serves.
-template <typename T, unsigned short N> class UpdaterToSendMeassage : public ModelUpdaterCma<T>
+template <typename T, unsigned short N> class UpdaterToSendMeassage : public UpdaterToSendMIDIMeassage<T>
 {
 public:
     UpdaterToSendMeassage(Assistant* assistant, unsigned int bulkMask, unsigned char bridgeArgument,
                           MeassageSpecInterface<T>& spec, const TgTable& table, TGInterfaceBuffer* tg,
                           SysExMessageBuffer* sysEx)
-        : ModelUpdaterCma<T>(assistant, bulkMask, bridgeArgument), spec_(spec), table_(table), tg_(tg),
-          sysEx_(sysEx)
+        : UpdaterToSendMIDIMeassage<T>(assistant, bulkMask, bridgeArgument, spec, sysEx), table_(table),
+          tg_(tg)
     {
     }
 
@@ -423,19 +452,11 @@ public:
         sendMessageToNormal(part, value, index);
     }
 
-    virtual void sendMessageToBulk(ModelSrv::ModelPart* part, const T& value, unsigned short index)
-    {
-        (void)part, (void)value, (void)index;
-    }
     // Appends the leaf's record; false when none was drawn.
     virtual bool drawUpTgIParameterCode(ModelSrv::ModelPart* part, T value, unsigned short index)
     {
         (void)part;
-        const TG::Code* code = table_.code(index);
-        if (code == nullptr)
-            return false;
-        tg_->addParameInterface(code, value);
-        return true;
+        return this->appendRecord(table_, tg_, index, value);
     }
     virtual void sendTgInterface(ModelSrv::ModelPart* part, T value, unsigned short index)
     {
@@ -443,73 +464,60 @@ public:
             return;
         if (!drawUpTgIParameterCode(part, value, index))
             return;
-        this->sendTgRecords(tg_, table_.command | (tgCommandOption(part) & 0xFFFFu));
-    }
-    virtual void sendMidiMessage(ModelSrv::ModelPart* part, T value, unsigned short index)
-    {
-        unsigned char device = 0;
-        if (!this->deviceByte(device))
-            return;
-        const unsigned int state = this->currentState();
-        spec_.init(part, state);
-        if (!spec_.isCommandToParameterExists(state, index))
-            return;
-        sysEx_->setHeader(device, spec_.addressHigh(state, index), spec_.addressMid(state, index),
-                          spec_.addressLow(state, index));
-        spec_.setValue(state, index, sysEx_, spec_.convertValue(part, state, index, value));
-        this->sendSysExMessage(sysEx_);
+        this->sendTableRecords(tg_, table_, tgCommandOption(part));
     }
     virtual unsigned short tgCommandOption(ModelSrv::ModelPart* part)
     {
         (void)part;
         return 0;
     }
-    virtual void execEditFlag(ModelSrv::ModelPart* part, unsigned short index) { (void)part, (void)index; }
 
     // The normal sequence: record, SysEx, edit mark, each behind its gate.
     void sendMessageToNormal(ModelSrv::ModelPart* part, const T& value, unsigned short index)
     {
         if (this->isTgAllowed())
             sendTgInterface(part, value, index);
-        if (this->isSysExAllowed())
-            sendMidiMessage(part, value, index);
-        if (this->isEditFlagAllowed())
-            execEditFlag(part, index);
+        this->sendMessageTail(part, value, index);
     }
 
 protected:
-    MeassageSpecInterface<T>& spec_;
     const TgTable& table_;
     TGInterfaceBuffer* tg_;
-    SysExMessageBuffer* sysEx_;
 };
 
-// EffectUpdaterToSendMeassage: an effect block. The template (leaf 4) goes out as the effect-type word with
-// the preset marker 0x8000; from then on every parameter record carries the preset flag until the block's
-// next initialize, which repeats the template record once.
-template <typename T, unsigned short N> class EffectUpdaterToSendMeassage : public UpdaterToSendMeassage<T, N>
+// EffectRecords: the records of an effect block over a record-sending updater. The template (leaf 4) goes
+// out as the effect-type word; while `marksPreset()` holds it carries the preset marker 0x8000, and from then
+// on every parameter record carries the preset flag until the block's next initialize, which repeats the
+// template record once. Leaves 0 to 3 make no record.
+template <class Base> class EffectRecords : public Base
 {
 public:
     static constexpr unsigned short TemplateLeaf = 4;
 
-    using UpdaterToSendMeassage<T, N>::UpdaterToSendMeassage;
+    using Base::Base;
 
     void initialize(ModelSrv::ModelPart* part) override
     {
         if (presetChange_ == 1)
-            this->sendTgInterface(part, sendLeafValue<T>(part, TemplateLeaf), TemplateLeaf);
+            this->sendTgInterface(part, sendLeafValue<typename Base::Value>(part, TemplateLeaf),
+                                  TemplateLeaf);
         presetChange_ = 0;
     }
-    bool drawUpTgIParameterCode(ModelSrv::ModelPart* part, T value, unsigned short index) override
+    bool drawUpTgIParameterCode(ModelSrv::ModelPart* part, typename Base::Value value,
+                                unsigned short index) override
     {
         if (index < TemplateLeaf)
             return false;
         if (index == TemplateLeaf)
         {
-            const auto word = static_cast<unsigned short>(tgiFxTypeData(part) | 0x8000);
+            unsigned short word = tgiFxTypeData(part);
+            const bool preset = marksPreset();
+            if (preset)
+                word = static_cast<unsigned short>(word | 0x8000);
             this->tg_->addParameInterface(tgiParamCode1(index), tgiParamCode2(index), tgiParamCode3(index),
                                           tgiParamCode4(index), word);
-            presetChange_ = 1;
+            if (preset)
+                presetChange_ = 1;
             return true;
         }
         this->tg_->addEffectParameInterface(tgiParamCode1(index), tgiParamCode2(index), tgiParamCode3(index),
@@ -531,6 +539,9 @@ public:
     virtual bool isPresetChange() { return presetChange_ == 1; }
 
 protected:
+    // Whether a template record now carries the preset marker.
+    virtual bool marksPreset() { return true; }
+
     unsigned char codeByte(unsigned short index, unsigned int byte) const
     {
         const TG::Code* code = this->table_.code(index);
@@ -538,6 +549,14 @@ protected:
     }
 
     unsigned char presetChange_ = 0;
+};
+
+// EffectUpdaterToSendMeassage: an effect block whose template record always carries the preset marker.
+template <typename T, unsigned short N>
+class EffectUpdaterToSendMeassage : public EffectRecords<UpdaterToSendMeassage<T, N>>
+{
+public:
+    using EffectRecords<UpdaterToSendMeassage<T, N>>::EffectRecords;
 };
 
 // UpdaterToSendTGInterface: tone-generator records only. During an action of its bulk mask the record is
@@ -565,11 +584,7 @@ public:
     virtual bool drawUpTgIParameterCode(ModelSrv::ModelPart* part, T value, unsigned short index)
     {
         (void)part;
-        const TG::Code* code = table_.code(index);
-        if (code == nullptr)
-            return false;
-        tg_->addParameInterface(code, value);
-        return true;
+        return this->appendRecord(table_, tg_, index, value);
     }
     virtual unsigned short tgCommandOption(ModelSrv::ModelPart* part)
     {
@@ -582,7 +597,7 @@ public:
     {
         if (this->isTgAllowed() && table_.code(index) != nullptr &&
             drawUpTgIParameterCode(part, value, index))
-            this->sendTgRecords(tg_, table_.command | (tgCommandOption(part) & 0xFFFFu));
+            this->sendTableRecords(tg_, table_, tgCommandOption(part));
         if (this->isEditFlagAllowed())
             execEditFlag(part, index);
     }
