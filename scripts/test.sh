@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, configures, builds and runs every test (AddressSanitizer + UBSan build).
 # Usage: scripts/test.sh [extra ctest arguments]
+# TARNLOW_SANITIZE=thread (with TARNLOW_BUILD_DIR=build/tsan) gives the ThreadSanitizer build instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,7 +11,7 @@ jobs="${TARNLOW_JOBS:-$(nproc)}"
 scripts/install-deps.sh
 
 start=$(date +%s)
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNLOW_SANITIZE=ON -DTARNLOW_BENCH=OFF >/dev/null
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNLOW_SANITIZE="${TARNLOW_SANITIZE:-ON}" -DTARNLOW_BENCH=OFF >/dev/null
 cmake --build "$build_dir" -j "$jobs"
 built=$(date +%s)
 echo "build: $((built - start)) s"

@@ -83,6 +83,9 @@ TEST(JThreadMutexTest, TryLockCountsAHoldAndIsRecursive)
 
 TEST(JThreadMutexTest, UnlockByAThreadThatDoesNotHoldTheMutexFailsAndKeepsTheCount)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the thread sanitizer reports every refused unlock, which is what this test makes";
+#endif
     JThreadMutex mutex(false);
     ASSERT_EQ(mutex.lock(), kDone);
     ASSERT_EQ(mutex.lock(), kDone);
@@ -100,6 +103,9 @@ TEST(JThreadMutexTest, UnlockByAThreadThatDoesNotHoldTheMutexFailsAndKeepsTheCou
 
 TEST(JThreadMutexTest, UnlockOfAFreeMutexFailsAndKeepsTheCountAtZero)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the thread sanitizer reports every refused unlock, which is what this test makes";
+#endif
     JThreadMutex mutex(false);
     EXPECT_EQ(mutex.unlock(), kInvalid);
     EXPECT_EQ(mutex.getHoldCount(), 0);
