@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "../../jobs/src/CompareBrackets.h"
 #include "../../jobs/src/CompareDispatch.h"
 #include "../../jobs/src/ContentBlock.h"
 #include "../../jobs/src/JobToolsNodes.h"
@@ -463,36 +464,17 @@ PerformanceCopyBase::~PerformanceCopyBase() = default;
 
 unsigned int PerformanceCopyBase::execEscape(EvtSrv::MemoryHolder*, EvtSrv::MemoryHolder*)
 {
-    compareActive_ = true;
-    ContSrv::Data* buffer = getCompareBuffer(true);
-    Block::clear(*buffer);
-    jobTools->sendMmsEventPortStopArpeggio(true, nullptr);
-    escapeMultiData(buffer, PerformancePartSum);
-    AdditionalParameterModel* additional = getAddModel();
-    (void)buffer->write(static_cast<unsigned int>(
-        additional != nullptr ? Record::get(additional->common.param8, CommonModeEditCompare) : 0));
-    changeModelsSetting(false);
-    (void)jobTools->setCompareStateFlag(true);
-    return JOB::Result_Success;
+    return CompareBrackets::openCopy(*this, compareActive_);
 }
 
 unsigned int PerformanceCopyBase::execRecall(EvtSrv::MemoryHolder*, EvtSrv::MemoryHolder*)
 {
-    compareActive_ = false;
-    const unsigned int result = recellEditBuffer(true, true);
-    (void)jobTools->setCompareStateFlag(false);
-    return result;
+    return CompareBrackets::closeCopy(*this, compareActive_);
 }
 
 template <class Copy> unsigned int PerformanceCopyBase::inBracket(Copy copy)
 {
-    if (!compareActive_)
-        return copy();
-    // Every copy starts again from the performance saved at the begin.
-    (void)recellEditBuffer(true, false);
-    const unsigned int result = copy();
-    changeModelsSetting(false);
-    return result;
+    return CompareBrackets::copyInBracket(*this, compareActive_, copy);
 }
 
 // --- JobPerformanceCopyPart ---

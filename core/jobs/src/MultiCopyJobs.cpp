@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "CompareBrackets.h"
 #include "ContentBlock.h"
 #include "JobToolsNodes.h"
 #include "MultiJobTools.h"
@@ -162,29 +163,17 @@ MixCopyBase::~MixCopyBase() = default;
 
 unsigned int MixCopyBase::execEscape(EvtSrv::MemoryHolder*, EvtSrv::MemoryHolder*)
 {
-    inCompare_ = true;
-    const unsigned int result = escapeEditBuffer(true, false);
-    (void)jobTools->setCompareStateFlag(true);
-    return result;
+    return CompareBrackets::openCopy(*this, inCompare_);
 }
 
 unsigned int MixCopyBase::execRecall(EvtSrv::MemoryHolder*, EvtSrv::MemoryHolder*)
 {
-    inCompare_ = false;
-    const unsigned int result = recellEditBuffer(true, true);
-    (void)jobTools->setCompareStateFlag(false);
-    return result;
+    return CompareBrackets::closeCopy(*this, inCompare_);
 }
 
 template <class Copy> unsigned int MixCopyBase::inBracket(Copy copy)
 {
-    if (!inCompare_)
-        return copy();
-    // Each copy starts again from the saved edit.
-    (void)recellEditBuffer(true, false);
-    const unsigned int result = copy();
-    changeModelsSetting(false);
-    return result;
+    return CompareBrackets::copyInBracket(*this, inCompare_, copy);
 }
 
 // --- JobMixCopyPart ---
