@@ -128,15 +128,9 @@ unsigned int PerformanceCommonReflect::initialize()
 
 unsigned int PerformanceCommonReflect::reflect(ContSrv::_ContType type, unsigned int number, bool full)
 {
-    const bool comparing = isStateCompare();
-    if (comparing)
-        changeModelsSetting(true);
-    const unsigned int result = reflectMultiCommonContents(type, number, full);
-    if (comparing)
-        changeModelsSetting(false);
-    else
-        jobTools->clearEditFlagToMulti();
-    return result;
+    return CompareBrackets::reflectBracketed(
+        *this, [&] { return reflectMultiCommonContents(type, number, full); },
+        [this] { jobTools->clearEditFlagToMulti(); });
 }
 
 // --- PerformancePartReflect ---
@@ -161,25 +155,10 @@ unsigned int PerformancePartReflect::execEvent(EvtSrv::MemoryHolder* argument, E
 
 unsigned int PerformancePartReflect::reflect(unsigned char part)
 {
-    const bool comparing = isStateCompare();
-    if (part < PerformancePartSum)
-    {
-        if (comparing)
-            changeModelsSetting(true);
-        const unsigned int result = reflectMultiPartContents(part);
-        if (comparing)
-            changeModelsSetting(false);
-        else
-            jobTools->clearEditFlagToVoice(part);
-        return result;
-    }
-    if (part == JobTools::MetronomePart)
-    {
-        if (!comparing)
-            (void)jobTools->sendSysExGeneralOperateChangePerf();
-        return JOB::Result_Success;
-    }
-    return JOB::Result_ArgumentError;
+    // The metronome part releases a held-back change to Performance.
+    return CompareBrackets::reflectPartOrDone(*this, part, PerformancePartSum, JobTools::MetronomePart,
+                                              [this]
+                                              { (void)jobTools->sendSysExGeneralOperateChangePerf(); });
 }
 
 // --- JobPerformanceInit ---

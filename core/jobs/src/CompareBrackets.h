@@ -1,8 +1,8 @@
 #pragma once
-// The brackets the multi and performance compare jobs share: the copy bracket (an edit saved once, every copy
-// started again from it) and the try bracket (an edit saved while other contents are tried, then put back).
-// A job is any multi reflect with a compare buffer: getCompareBuffer, delCompareBuffer, isEmpty,
-// escapeEditBuffer, recellEditBuffer and changeModelsSetting.
+// The brackets the multi and performance jobs share around the compare state: the reflect bracket, the copy
+// bracket (an edit saved once, every copy started again from it) and the try bracket (an edit saved while
+// other contents are tried, then put back). A job is any multi reflect; the copy and try brackets also want
+// its compare buffer: getCompareBuffer, delCompareBuffer, isEmpty, escapeEditBuffer and recellEditBuffer.
 
 #include "assistant/JobResult.h"
 #include "contsrv/Data.h"
@@ -41,6 +41,44 @@ template <class Job, class Copy> unsigned int copyInBracket(Job& job, bool open,
     const unsigned int result = copy();
     job.changeModelsSetting(false);
     return result;
+}
+
+// Runs a reflect; in the compare state the models are unlocked for it and locked again after it, outside it
+// `clear` drops the edit flag it leaves.
+template <class Job, class Reflect, class Clear>
+unsigned int reflectBracketed(Job& job, Reflect reflect, Clear clear)
+{
+    const bool compare = job.isStateCompare();
+    if (compare)
+        job.changeModelsSetting(true);
+    const unsigned int result = reflect();
+    if (compare)
+        job.changeModelsSetting(false);
+    else
+        clear();
+    return result;
+}
+
+// The part reflect of a multi or a performance: parts below `partSum` reload the part's voice (bracketed as
+// above, the part's edit flag dropped); `lastDone` means every part is done and runs `done` outside the
+// compare state; any other part is JOB::Result_ArgumentError.
+template <class Job, class Done>
+unsigned int reflectPartOrDone(Job& job, unsigned char part, unsigned short partSum, unsigned short lastDone,
+                               Done done)
+{
+    if (part < partSum)
+    {
+        return reflectBracketed(
+            job, [&] { return job.reflectMultiPartContents(part); },
+            [&] { job.getJobTools()->clearEditFlagToVoice(part); });
+    }
+    if (part == lastDone)
+    {
+        if (!job.isStateCompare())
+            done();
+        return JOB::Result_Success;
+    }
+    return JOB::Result_ArgumentError;
 }
 
 // Begins a try unless one is under way: `save` keeps what the try goes over (given the rewound compare

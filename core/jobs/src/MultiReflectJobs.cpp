@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "CompareBrackets.h"
 #include "ContentBlock.h"
 #include "JobToolsNodes.h"
 #include "MultiJobTools.h"
@@ -128,21 +129,6 @@ void seekPast(ContSrv::Data& data, const std::vector<Record::Item>& items)
 {
     const Record::Item& last = items.back();
     (void)data.seek(last.image + last.value, 0);
-}
-
-// Runs a reflect; in the compare state the models are unlocked for it and locked again after it,
-// outside it `clear` drops the edit flag it leaves.
-template <class Lock, class Reflect, class Clear>
-unsigned int reflectBracketed(bool compare, Lock lock, Reflect reflect, Clear clear)
-{
-    if (compare)
-        lock(true);
-    const unsigned int result = reflect();
-    if (compare)
-        lock(false);
-    else
-        clear();
-    return result;
 }
 
 } // namespace
@@ -538,9 +524,8 @@ unsigned int MultiCommonReflect::execEvent(EvtSrv::MemoryHolder* argument, EvtSr
 
 unsigned int MultiCommonReflect::reflect(ContSrv::_ContType type, unsigned int number, bool full)
 {
-    return reflectBracketed(
-        isStateCompare(), [this](bool unlock) { changeModelsSetting(unlock); },
-        [&] { return reflectMultiCommonContents(type, number, full); },
+    return CompareBrackets::reflectBracketed(
+        *this, [&] { return reflectMultiCommonContents(type, number, full); },
         [this] { jobTools->clearEditFlagToMulti(); });
 }
 
@@ -561,21 +546,9 @@ unsigned int MultiPartReflect::execEvent(EvtSrv::MemoryHolder* argument, EvtSrv:
 
 unsigned int MultiPartReflect::reflect(unsigned char part)
 {
-    const bool compare = isStateCompare();
-    if (part < PartLimit)
-    {
-        return reflectBracketed(
-            compare, [this](bool unlock) { changeModelsSetting(unlock); },
-            [&] { return reflectMultiPartContents(part); }, [&] { jobTools->clearEditFlagToVoice(part); });
-    }
-    if (part == PartLimit)
-    {
-        // Every part is done.
-        if (!compare)
-            (void)jobTools->sendSysExGeneralOperateChangeMulti();
-        return JOB::Result_Success;
-    }
-    return JOB::Result_ArgumentError;
+    // Part 16: every part is done.
+    return CompareBrackets::reflectPartOrDone(
+        *this, part, PartLimit, PartLimit, [this] { (void)jobTools->sendSysExGeneralOperateChangeMulti(); });
 }
 
 // --- the demo jobs ---
