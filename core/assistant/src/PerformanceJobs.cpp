@@ -72,13 +72,10 @@ PerformanceReflect::~PerformanceReflect() = default;
 
 unsigned int PerformanceReflect::execEvent(EvtSrv::MemoryHolder* argument, EvtSrv::MemoryHolder*)
 {
-    if (!isStatePerformance())
-        return JOB::Result_CurrentStateError;
-    if (argument == nullptr)
-        return JOB::Result_NoneArgumentBufferError;
     std::uint8_t cells[3] = {};
-    if (!readCells(*argument, cells, 3))
-        return JOB::Result_ArgumentError;
+    if (const unsigned int checked = MultiJobTools::readStateCells(isStatePerformance(), argument, cells);
+        checked != JOB::Result_Success)
+        return checked;
     const unsigned int content = JobTools::getPerfContentNumber(cells[0], cells[1], cells[2]);
     if (jobTools->isConnectMmsEventPort())
         jobTools->sendMmsEventPortStopAllPlay(true, nullptr);
@@ -110,13 +107,10 @@ PerformanceCommonReflect::~PerformanceCommonReflect() = default;
 
 unsigned int PerformanceCommonReflect::execEvent(EvtSrv::MemoryHolder* argument, EvtSrv::MemoryHolder*)
 {
-    if (!isStatePerformance())
-        return JOB::Result_CurrentStateError;
-    if (argument == nullptr)
-        return JOB::Result_NoneArgumentBufferError;
     std::uint8_t cells[4] = {};
-    if (!readCells(*argument, cells, 4))
-        return JOB::Result_ArgumentError;
+    if (const unsigned int checked = MultiJobTools::readStateCells(isStatePerformance(), argument, cells);
+        checked != JOB::Result_Success)
+        return checked;
     return reflect(ContSrv::ContType_Performance,
                    JobTools::getPerfContentNumber(cells[0], cells[1], cells[2]), true);
 }
@@ -231,13 +225,10 @@ JobPerformanceStore::~JobPerformanceStore() = default;
 
 unsigned int JobPerformanceStore::execEvent(EvtSrv::MemoryHolder* argument, EvtSrv::MemoryHolder*)
 {
-    if (!isStatePerformance())
-        return JOB::Result_CurrentStateError;
-    if (argument == nullptr)
-        return JOB::Result_NoneArgumentBufferError;
     std::uint8_t cells[3] = {};
-    if (!readCells(*argument, cells, 3))
-        return JOB::Result_ArgumentError;
+    if (const unsigned int checked = MultiJobTools::readStateCells(isStatePerformance(), argument, cells);
+        checked != JOB::Result_Success)
+        return checked;
     unsigned int content = 0;
     if (!userPerformance(cells[0], cells[1], cells[2], content))
         return JOB::Result_ArgumentError;
@@ -466,13 +457,10 @@ JobPerformanceCopyPart::~JobPerformanceCopyPart() = default;
 
 unsigned int JobPerformanceCopyPart::execEvent(EvtSrv::MemoryHolder* argument, EvtSrv::MemoryHolder*)
 {
-    if (!isStatePerformance())
-        return JOB::Result_CurrentStateError;
-    if (argument == nullptr)
-        return JOB::Result_NoneArgumentBufferError;
     std::uint8_t cells[6] = {};
-    if (!readCells(*argument, cells, 6))
-        return JOB::Result_ArgumentError;
+    if (const unsigned int checked = MultiJobTools::readStateCells(isStatePerformance(), argument, cells);
+        checked != JOB::Result_Success)
+        return checked;
     return inBracket(
         [&] { return execCopyPart(cells[0] != 0, cells[1], cells[2], cells[3], cells[4], cells[5]); });
 }
@@ -526,13 +514,10 @@ JobPerformanceCopyVoice::~JobPerformanceCopyVoice() = default;
 
 unsigned int JobPerformanceCopyVoice::execEvent(EvtSrv::MemoryHolder* argument, EvtSrv::MemoryHolder*)
 {
-    if (!isStatePerformance())
-        return JOB::Result_CurrentStateError;
-    if (argument == nullptr)
-        return JOB::Result_NoneArgumentBufferError;
     std::uint8_t cells[7] = {};
-    if (!readCells(*argument, cells, 7))
-        return JOB::Result_ArgumentError;
+    if (const unsigned int checked = MultiJobTools::readStateCells(isStatePerformance(), argument, cells);
+        checked != JOB::Result_Success)
+        return checked;
     return inBracket(
         [&]
         {

@@ -29,7 +29,6 @@ namespace
 
 using namespace MultiJobLeaf;
 using MultiJobTools::loadRecord;
-using MultiJobTools::readCells;
 using MultiJobTools::setArpeggioReflect;
 
 // Part copy codes.
@@ -183,13 +182,10 @@ JobMixCopyPart::~JobMixCopyPart() = default;
 
 unsigned int JobMixCopyPart::execEvent(EvtSrv::MemoryHolder* argument, EvtSrv::MemoryHolder*)
 {
-    if (!isStateMulti())
-        return JOB::Result_CurrentStateError;
-    if (argument == nullptr)
-        return JOB::Result_NoneArgumentBufferError;
     std::uint8_t cells[4] = {};
-    if (!readCells(*argument, cells, 4))
-        return JOB::Result_ArgumentError;
+    if (const unsigned int checked = MultiJobTools::readStateCells(isStateMulti(), argument, cells);
+        checked != JOB::Result_Success)
+        return checked;
     return inBracket(
         [&]
         { return execCopyPart(cells[0], cells[1], cells[2], cells[3], ContSrv::ContType_MultiTemplate); });
@@ -243,13 +239,10 @@ JobMixCopyVoice::~JobMixCopyVoice() = default;
 
 unsigned int JobMixCopyVoice::execEvent(EvtSrv::MemoryHolder* argument, EvtSrv::MemoryHolder*)
 {
-    if (!isStateMulti())
-        return JOB::Result_CurrentStateError;
-    if (argument == nullptr)
-        return JOB::Result_NoneArgumentBufferError;
     std::uint8_t cells[6] = {};
-    if (!readCells(*argument, cells, 6))
-        return JOB::Result_ArgumentError;
+    if (const unsigned int checked = MultiJobTools::readStateCells(isStateMulti(), argument, cells);
+        checked != JOB::Result_Success)
+        return checked;
     return inBracket(
         [&] {
             return execCopyVoice(cells[0], cells[1], cells[2] != 0, cells[3] != 0, cells[4] != 0,
@@ -293,13 +286,10 @@ JobMixCopyPerf::~JobMixCopyPerf() = default;
 
 unsigned int JobMixCopyPerf::execEvent(EvtSrv::MemoryHolder* argument, EvtSrv::MemoryHolder*)
 {
-    if (!isStateMulti())
-        return JOB::Result_CurrentStateError;
-    if (argument == nullptr)
-        return JOB::Result_NoneArgumentBufferError;
     std::uint8_t cells[8] = {};
-    if (!readCells(*argument, cells, 8))
-        return JOB::Result_ArgumentError;
+    if (const unsigned int checked = MultiJobTools::readStateCells(isStateMulti(), argument, cells);
+        checked != JOB::Result_Success)
+        return checked;
     std::uint16_t start = 0;
     if (!argument->readU16(start))
         return JOB::Result_ArgumentError;
