@@ -545,10 +545,8 @@ unsigned int JobPerformanceCopyVoice::execCopyVoice(unsigned char msb, unsigned 
         }
         if (bank == voiceBankSum || program >= voiceProgramNumberSum[bank])
             return JOB::Result_ArgumentError;
-        Block::Local voice;
-        result = getVoiceData(JobTools::getVoiceContentNumber(msb, lsb, program), voice.data, true);
-        if (!MultiJobTools::loadVoiceEffects(*jobTools, voice.data, reverb, chorus))
-            result = JOB::Result_ArgumentError;
+        result = MultiJobTools::loadStoredVoiceEffects(
+            *this, JobTools::getVoiceContentNumber(msb, lsb, program), reverb, chorus);
     }
 
     MultiJobTools::copyMasterNodes(*system, *multi, masterEq, masterEffect);

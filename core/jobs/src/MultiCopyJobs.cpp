@@ -267,12 +267,9 @@ unsigned int JobMixCopyVoice::execCopyVoice(unsigned char bankIndex, unsigned ch
     {
         if (bankIndex >= voiceBankSum || program >= voiceProgramNumberSum[bankIndex])
             return JOB::Result_ArgumentError;
-        Block::Local voice;
-        result =
-            getVoiceData(JobTools::getVoiceContentNumber(static_cast<unsigned short>(bankIndex), program),
-                         voice.data, true);
-        if (!MultiJobTools::loadVoiceEffects(*jobTools, voice.data, reverb, chorus))
-            result = JOB::Result_ArgumentError;
+        result = MultiJobTools::loadStoredVoiceEffects(
+            *this, JobTools::getVoiceContentNumber(static_cast<unsigned short>(bankIndex), program), reverb,
+            chorus);
     }
 
     MultiJobTools::copyMasterNodes(*system, *multi, masterEq, masterEffect);

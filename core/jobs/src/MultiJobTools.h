@@ -78,6 +78,18 @@ inline bool loadVoiceEffects(JobTools& tools, ContSrv::Data& voice, bool reverb,
     return true;
 }
 
+// A stored voice's reverb and chorus (each when asked for) into the multi's: what reading the voice
+// answered, or JOB::Result_ArgumentError when the voice holds no effect records. `job` reads voice content
+// as the voice reflect does.
+template <class Job>
+unsigned int loadStoredVoiceEffects(Job& job, unsigned int content, bool reverb, bool chorus)
+{
+    Block::Local voice;
+    const unsigned int result = job.getVoiceData(content, voice.data, true);
+    return loadVoiceEffects(*job.getJobTools(), voice.data, reverb, chorus) ? result
+                                                                            : JOB::Result_ArgumentError;
+}
+
 // A node's image into another node of the same kind, through a record of its own.
 template <class Load> void copyNode(ModelSrv::ModelPart& from, Load load)
 {
