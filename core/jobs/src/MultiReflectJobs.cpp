@@ -148,31 +148,25 @@ unsigned int MultiRecallBase::getMultiData(ContSrv::_ContType type, unsigned int
     ArpeggioParameterModel* arpeggio = getArpModel();
     if (jobTools == nullptr || multi == nullptr || arpeggio == nullptr)
         return JOB::Result_UnknownError;
-    if (ContSrv::DataFile* file = jobTools->openContentDataFile(type, number, ContSrv::OpenMode_Read))
-    {
-        ContSrv::Data* data = jobTools->catchContentData(file);
-        const bool caught = data != nullptr;
-        std::vector<Record::Item> items;
-        const bool whole = caught && data->seekPayload(0) && data->payloadSize() > 0 &&
-                           MultiRecord::collect(*data, 0, Record::multiLayout, *multi, *arpeggio, items);
-        const bool taken = whole && Block::copy(into, *data);
-        (void)jobTools->releaseContentData(file, data);
-        jobTools->closeContentDataFile(file);
-        if (!caught)
-            return JOB::Result_OpenContentsError;
-        if (whole)
-            return taken ? JOB::Result_Success : JOB::Result_OpenContentsError;
-    }
-    if (!create)
-        return JOB::Result_OpenContentsError;
-    Block::clear(into);
-    TemporaryCoreModel* initial = jobTools->createTemporaryModel();
-    (void)jobTools->initTemporaryMultiModel(initial, jobTools->currentState());
-    (void)jobTools->initTemporaryArpeggioModel(initial);
-    const unsigned int parts = type == ContSrv::ContType_Performance ? 4 : 16;
-    const unsigned int result = jobTools->serializeMultiDataFromTemporaryModel(initial, &into, parts);
-    jobTools->destroyTemporaryModel(initial);
-    return result;
+    return Block::getStoredData(
+        *jobTools, type, number, into, create,
+        [&](ContSrv::Data& data)
+        {
+            std::vector<Record::Item> items;
+            return data.seekPayload(0) && data.payloadSize() > 0 &&
+                   MultiRecord::collect(data, 0, Record::multiLayout, *multi, *arpeggio, items);
+        },
+        [&](ContSrv::Data& initialBlock)
+        {
+            TemporaryCoreModel* initial = jobTools->createTemporaryModel();
+            (void)jobTools->initTemporaryMultiModel(initial, jobTools->currentState());
+            (void)jobTools->initTemporaryArpeggioModel(initial);
+            const unsigned int parts = type == ContSrv::ContType_Performance ? 4 : 16;
+            const unsigned int result =
+                jobTools->serializeMultiDataFromTemporaryModel(initial, &initialBlock, parts);
+            jobTools->destroyTemporaryModel(initial);
+            return result;
+        });
 }
 
 unsigned int MultiRecallBase::recallMultiData(ContSrv::Data* data, unsigned int& partCount)
