@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "../../jobs/src/CompareBrackets.h"
+#include "../../jobs/src/CompareDispatch.h"
 #include "../../jobs/src/ContentBlock.h"
 #include "../../jobs/src/MultiLeaves.h"
 #include "../../jobs/src/NodeRecord.h"
@@ -207,16 +208,7 @@ unsigned int PerfTryComparisonOfCtgrySrch::escapeBankProgramNumber()
 
 unsigned int PerfTryComparisonOfCtgrySrch::enableEscapeEditToRecallBuffer(bool on)
 {
-    JobReceiver* recall = getSubReceiver(EvtTyp_JobPerfRecall);
-    if (recall == nullptr)
-        return JOB::Result_Success;
-    JOB::ArgumentMemory arguments;
-    (void)arguments.writeU8(JOB::Operation_Execute);
-    (void)arguments.writeU8(on ? 1 : 0);
-    arguments.rewind();
-    std::uint8_t operation = 0;
-    (void)arguments.readU8(operation);
-    (void)recall->execEvent(&arguments, nullptr);
+    CompareDispatch::switchRecall(getSubReceiver(EvtTyp_JobPerfRecall), on);
     return JOB::Result_Success;
 }
 
