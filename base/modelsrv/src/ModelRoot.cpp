@@ -78,20 +78,30 @@ unsigned int writeNames(MemoryHolder* reply, const std::vector<std::string>& nam
     return r;
 }
 
-// Asks the server for a text list about a part (its child names or its element names); a root that
-// does not send to its server answers ModelRes_DoNothing.
-unsigned int askNames(ModelRoot& root, ModelPart* part, unsigned int type, std::vector<std::string>& names)
+// Sends the request `build` writes and hands the answer, read from its first cell, to `read`; a failed build
+// or send answers its own code and reads nothing. A root that does not send to its server answers
+// ModelRes_DoNothing.
+template <class Build, class Read>
+unsigned int askServer(ModelRoot& root, unsigned int type, Build build, Read read)
 {
     MemoryHolder request(RequestCapacity);
     MemoryHolder reply(RequestCapacity);
-    unsigned int r = root.setChildPart(part, request);
+    unsigned int r = build(request);
     if (r != ModelRes_Success)
         return r;
     r = root.sendEventToServer(type, &request, &reply, EvtSrv::EvtBehave_Void);
     if (r != ModelRes_Success)
         return r;
     Codec::seekTo(reply, MemoryHolder::HeaderSize);
-    return readNames(reply, names);
+    return read(reply);
+}
+
+// Asks the server for a text list about a part (its child names or its element names).
+unsigned int askNames(ModelRoot& root, ModelPart* part, unsigned int type, std::vector<std::string>& names)
+{
+    return askServer(
+        root, type, [&](MemoryHolder& request) { return root.setChildPart(part, request); },
+        [&](MemoryHolder& reply) { return readNames(reply, names); });
 }
 
 // Hands one message to every subscriber of a list but `skipped` (SubscriberId_Void skips nobody:
@@ -432,21 +442,20 @@ unsigned int ModelRoot::getFromServer(ModelPart* part, void* image, unsigned sho
 {
     if (!sendToServer)
         return ModelRes_DoNothing;
-    MemoryHolder request(RequestCapacity);
-    MemoryHolder reply(RequestCapacity);
-    unsigned int r = Codec::allWritten({setChildPart(part, request), Codec::putU16(request, index)});
-    if (r != ModelRes_Success)
-        return r;
-    r = sendServerPort(EvtTyp_Model_Get, &request, &reply, EvtSrv::EvtBehave_Void);
-    if (r != ModelRes_Success)
-        return r;
-    Codec::seekTo(reply, MemoryHolder::HeaderSize);
-    r = part->decode(reply, image, index);
-    if (r != ModelRes_Success)
-        return r;
-    if (role & RootRole_OwnMemory)
-        part->scatterImage(image, index);
-    return ModelRes_Success;
+    return askServer(
+        *this, EvtTyp_Model_Get,
+        [&](MemoryHolder& request) {
+            return Codec::allWritten({setChildPart(part, request), Codec::putU16(request, index)});
+        },
+        [&](MemoryHolder& reply)
+        {
+            const unsigned int r = part->decode(reply, image, index);
+            if (r != ModelRes_Success)
+                return r;
+            if (role & RootRole_OwnMemory)
+                part->scatterImage(image, index);
+            return ModelRes_Success;
+        });
 }
 
 unsigned int ModelRoot::subscribeToServer(ModelPart* part, unsigned char behave, void* copy,
@@ -496,25 +505,20 @@ unsigned int ModelRoot::increaseToServer(ModelPart* part, unsigned short& childI
 {
     if (!sendToServer)
         return ModelRes_DoNothing;
-    MemoryHolder request(RequestCapacity);
-    MemoryHolder reply(RequestCapacity);
-    unsigned int r = setChildPart(part, request);
-    if (r != ModelRes_Success)
-        return r;
-    r = sendServerPort(EvtTyp_Model_IncreaseToServer, &request, &reply, EvtSrv::EvtBehave_Void);
-    if (r != ModelRes_Success)
-        return r;
-    Codec::seekTo(reply, MemoryHolder::HeaderSize);
-    unsigned short newId = 0;
-    unsigned int newOffset = 0;
-    if (Codec::getU16(reply, newId) != ModelRes_Success ||
-        Codec::getU32(reply, newOffset) != ModelRes_Success)
-    {
-        return ModelRes_StructureFailed;
-    }
-    childId = newId;
-    offset = newOffset;
-    return ModelRes_Success;
+    return askServer(
+        *this, EvtTyp_Model_IncreaseToServer,
+        [&](MemoryHolder& request) { return setChildPart(part, request); },
+        [&](MemoryHolder& reply)
+        {
+            unsigned short newId = 0;
+            unsigned int newOffset = 0;
+            if (Codec::getU16(reply, newId) != ModelRes_Success ||
+                Codec::getU32(reply, newOffset) != ModelRes_Success)
+                return ModelRes_StructureFailed;
+            childId = newId;
+            offset = newOffset;
+            return ModelRes_Success;
+        });
 }
 
 unsigned int ModelRoot::decreaseToServer(ModelPart* part, unsigned short childId)
@@ -534,26 +538,25 @@ unsigned int ModelRoot::serializeFromServer(ModelPart* part, void*& buffer, unsi
 {
     if (!sendToServer)
         return ModelRes_DoNothing;
-    MemoryHolder request(RequestCapacity);
-    MemoryHolder reply(RequestCapacity);
-    unsigned int r = Codec::allWritten({setChildPart(part, request), Codec::putU16(request, index)});
-    if (r != ModelRes_Success)
-        return r;
-    r = sendServerPort(EvtTyp_Model_SerializeToMemory, &request, &reply, EvtSrv::EvtBehave_Void);
-    if (r != ModelRes_Success)
-        return r;
-    Codec::seekTo(reply, MemoryHolder::HeaderSize);
-    unsigned int n = 0;
-    if (Codec::getU32(reply, n) != ModelRes_Success || n > Codec::remaining(reply))
-        return ModelRes_StructureFailed;
-    void* grown = std::realloc(buffer, n ? n : 1);
-    if (!grown)
-        return ModelRes_UnknownError;
-    buffer = grown;
-    if (Codec::getBytes(reply, buffer, n) != ModelRes_Success)
-        return ModelRes_StructureFailed;
-    size = n;
-    return ModelRes_Success;
+    return askServer(
+        *this, EvtTyp_Model_SerializeToMemory,
+        [&](MemoryHolder& request) {
+            return Codec::allWritten({setChildPart(part, request), Codec::putU16(request, index)});
+        },
+        [&](MemoryHolder& reply)
+        {
+            unsigned int n = 0;
+            if (Codec::getU32(reply, n) != ModelRes_Success || n > Codec::remaining(reply))
+                return ModelRes_StructureFailed;
+            void* grown = std::realloc(buffer, n ? n : 1);
+            if (!grown)
+                return ModelRes_UnknownError;
+            buffer = grown;
+            if (Codec::getBytes(reply, buffer, n) != ModelRes_Success)
+                return ModelRes_StructureFailed;
+            size = n;
+            return ModelRes_Success;
+        });
 }
 
 unsigned int ModelRoot::serializeFromServer(ModelPart* part, MemoryHolder& out, unsigned short index)
@@ -572,20 +575,19 @@ unsigned int ModelRoot::serializeFromServer(ModelPart* part, std::ostringstream&
 {
     if (!sendToServer)
         return ModelRes_DoNothing;
-    MemoryHolder request(RequestCapacity);
-    MemoryHolder reply(RequestCapacity);
-    unsigned int r = Codec::allWritten({setChildPart(part, request), Codec::putU16(request, index)});
-    if (r != ModelRes_Success)
-        return r;
-    r = sendServerPort(EvtTyp_Model_SerializeToString, &request, &reply, EvtSrv::EvtBehave_Void);
-    if (r != ModelRes_Success)
-        return r;
-    Codec::seekTo(reply, MemoryHolder::HeaderSize);
-    std::string text;
-    if (Codec::getString(reply, text) != ModelRes_Success)
-        return ModelRes_StructureFailed;
-    out << text;
-    return ModelRes_Success;
+    return askServer(
+        *this, EvtTyp_Model_SerializeToString,
+        [&](MemoryHolder& request) {
+            return Codec::allWritten({setChildPart(part, request), Codec::putU16(request, index)});
+        },
+        [&](MemoryHolder& reply)
+        {
+            std::string text;
+            if (Codec::getString(reply, text) != ModelRes_Success)
+                return ModelRes_StructureFailed;
+            out << text;
+            return ModelRes_Success;
+        });
 }
 
 unsigned int ModelRoot::deserializeToServer(ModelPart* part, void* buffer, unsigned int size,
@@ -655,19 +657,15 @@ unsigned int ModelRoot::getChildIdsFromServer(ModelPart* part, std::vector<unsig
 {
     if (!sendToServer)
         return ModelRes_DoNothing;
-    MemoryHolder request(RequestCapacity);
-    MemoryHolder reply(RequestCapacity);
-    unsigned int r = setChildPart(part, request);
-    if (r != ModelRes_Success)
-        return r;
-    r = sendServerPort(EvtTyp_Model_ChildIds, &request, &reply, EvtSrv::EvtBehave_Void);
-    if (r != ModelRes_Success)
-        return r;
-    Codec::seekTo(reply, MemoryHolder::HeaderSize);
-    unsigned short childId = 0;
-    while (Codec::getU16(reply, childId) == ModelRes_Success && childId != ModelPartId_Void)
-        ids.push_back(childId);
-    return r;
+    return askServer(
+        *this, EvtTyp_Model_ChildIds, [&](MemoryHolder& request) { return setChildPart(part, request); },
+        [&](MemoryHolder& reply)
+        {
+            unsigned short childId = 0;
+            while (Codec::getU16(reply, childId) == ModelRes_Success && childId != ModelPartId_Void)
+                ids.push_back(childId);
+            return ModelRes_Success;
+        });
 }
 
 unsigned int ModelRoot::getChildNamesFromServer(ModelPart* part, std::vector<std::string>& names)
@@ -679,30 +677,25 @@ unsigned int ModelRoot::getMemorySizeFromServer(ModelPart* part, unsigned short 
 {
     if (!sendToServer)
         return 0;
-    MemoryHolder request(RequestCapacity);
-    MemoryHolder reply(RequestCapacity);
-    if (Codec::allWritten({setChildPart(part, request), Codec::putU16(request, index)}) != ModelRes_Success)
-        return 0;
-    if (sendServerPort(EvtTyp_Model_MemorySize, &request, &reply, EvtSrv::EvtBehave_Void) != ModelRes_Success)
-        return 0;
-    Codec::seekTo(reply, MemoryHolder::HeaderSize);
     unsigned int size = 0;
-    return Codec::getU32(reply, size) == ModelRes_Success ? size : 0u;
+    const unsigned int r = askServer(
+        *this, EvtTyp_Model_MemorySize,
+        [&](MemoryHolder& request) {
+            return Codec::allWritten({setChildPart(part, request), Codec::putU16(request, index)});
+        },
+        [&](MemoryHolder& reply) { return Codec::getU32(reply, size); });
+    return r == ModelRes_Success ? size : 0u;
 }
 
 unsigned short ModelRoot::getElementSumFromServer(ModelPart* part)
 {
     if (!sendToServer)
         return 0;
-    MemoryHolder request(RequestCapacity);
-    MemoryHolder reply(RequestCapacity);
-    if (setChildPart(part, request) != ModelRes_Success)
-        return 0;
-    if (sendServerPort(EvtTyp_Model_ElementSum, &request, &reply, EvtSrv::EvtBehave_Void) != ModelRes_Success)
-        return 0;
-    Codec::seekTo(reply, MemoryHolder::HeaderSize);
     unsigned short sum = 0;
-    return Codec::getU16(reply, sum) == ModelRes_Success ? sum : static_cast<unsigned short>(0);
+    const unsigned int r = askServer(
+        *this, EvtTyp_Model_ElementSum, [&](MemoryHolder& request) { return setChildPart(part, request); },
+        [&](MemoryHolder& reply) { return Codec::getU16(reply, sum); });
+    return r == ModelRes_Success ? sum : static_cast<unsigned short>(0);
 }
 
 unsigned int ModelRoot::getElementNamesFromServer(ModelPart* part, std::vector<std::string>& names)

@@ -1,7 +1,7 @@
 #pragma once
 // The model an executor works on: the live one of the job tool box's core model while the group is an
 // edit buffer (server model), else the temporary one of the group being received or requested. And the
-// length check every executor makes before it touches anything.
+// node and length checks every executor makes before it touches anything.
 
 #include <cstdint>
 
@@ -40,6 +40,21 @@ inline bool lengthFits(const BulkExecuter& executer, const void* data, std::uint
     report(file, line, format, static_cast<unsigned int>(executer.getDataSize()),
            static_cast<unsigned int>(size));
     return false;
+}
+
+// The checks an executor makes before it touches anything: its node (none: `nullMessage` and
+// BDA_ERROR_ALL), then the length (as lengthFits: BDA_ERROR_MSG_SIZE). BDA_SUCCESS when both hold.
+template <class Node>
+std::uint32_t checkBlock(const BulkExecuter& executer, const Node* node, const void* data, std::uint32_t size,
+                         const char* file, int line, const char* format,
+                         const char* nullMessage = "Temporary Model is NULL !!!\n")
+{
+    if (node == nullptr)
+    {
+        report(file, line, nullMessage);
+        return BDA_ERROR_ALL;
+    }
+    return lengthFits(executer, data, size, file, line, format) ? BDA_SUCCESS : BDA_ERROR_MSG_SIZE;
 }
 
 } // namespace BDA::Detail

@@ -60,14 +60,11 @@ BulkExecuterMasterCommon::BulkExecuterMasterCommon(const BulkExecuterContext& co
 std::uint32_t BulkExecuterMasterCommon::execBulkBlock(unsigned char* data, std::uint32_t size, bool direction)
 {
     CMA::MasterParameterModel* model = masterModel(*this);
-    if (model == nullptr)
-    {
-        Detail::report(MasterFile, __LINE__, "Temporary Model is NULL !!!\n");
-        return BDA_ERROR_ALL;
-    }
-    if (!Detail::lengthFits(*this, data, size, MasterFile, __LINE__,
-                            "error : invalid length. (Master Common): correct = [%02x], data = [%02x]\n"))
-        return BDA_ERROR_MSG_SIZE;
+    if (const std::uint32_t checked =
+            Detail::checkBlock(*this, model, data, size, MasterFile, __LINE__,
+                               "error : invalid length. (Master Common): correct = [%02x], data = [%02x]\n");
+        checked != BDA_SUCCESS)
+        return checked;
     (void)execParam<21>(model->common.nameLeaf, data, direction);
     Transfer::transfer(masterCommonLayout, model->common.param8, data, direction);
     (void)execParam(model->common.param8, 5, model->common.param8, 6, &data[30], direction);
@@ -84,14 +81,12 @@ std::uint32_t BulkExecuterMasterZone::execBulkBlock(unsigned char* data, std::ui
     CMA::MasterParameterModel* model = masterModel(*this);
     CMA::MasterParameterModel::ZoneNode* zone =
         model != nullptr ? model->zone.getElement(getZoneNum()) : nullptr;
-    if (zone == nullptr)
-    {
-        Detail::report(MasterFile, __LINE__, "error :model is NULL !\n");
-        return BDA_ERROR_ALL;
-    }
-    if (!Detail::lengthFits(*this, data, size, MasterFile, __LINE__,
-                            "error : invalid length. (Master Zone): correct = [%02x], data = [%02x]\n"))
-        return BDA_ERROR_MSG_SIZE;
+    if (const std::uint32_t checked =
+            Detail::checkBlock(*this, zone, data, size, MasterFile, __LINE__,
+                               "error : invalid length. (Master Zone): correct = [%02x], data = [%02x]\n",
+                               "error :model is NULL !\n");
+        checked != BDA_SUCCESS)
+        return checked;
     Transfer::transfer(masterZoneLayout, zone->param8, data, direction);
     return BDA_SUCCESS;
 }
@@ -104,14 +99,11 @@ BulkExecuterRemoteCommon::BulkExecuterRemoteCommon(const BulkExecuterContext& co
 std::uint32_t BulkExecuterRemoteCommon::execBulkBlock(unsigned char* data, std::uint32_t size, bool direction)
 {
     CMA::RemoteParameterModel* model = remoteModel(*this);
-    if (model == nullptr)
-    {
-        Detail::report(RemoteFile, __LINE__, "Temporary Model is NULL !!!\n");
-        return BDA_ERROR_ALL;
-    }
-    if (!Detail::lengthFits(*this, data, size, RemoteFile, __LINE__,
-                            "error : wrong data length. (Remote Common): Correct = [%02x], Data = [%02x]\n"))
-        return BDA_ERROR_MSG_SIZE;
+    if (const std::uint32_t checked = Detail::checkBlock(
+            *this, model, data, size, RemoteFile, __LINE__,
+            "error : wrong data length. (Remote Common): Correct = [%02x], Data = [%02x]\n");
+        checked != BDA_SUCCESS)
+        return checked;
     (void)execParam<14>(model->common.templateName, data, direction);
     (void)execParam<13>(model->common.vstiName, data + 13, direction);
     Transfer::transfer(remoteCommonLayout, model->common.param8, data, direction);
@@ -129,15 +121,11 @@ std::uint32_t BulkExecuterRemoteController::execBulkBlock(unsigned char* data, s
     CMA::RemoteParameterModel* model = remoteModel(*this);
     CMA::RemoteParameterModel::ControllerNode* controller =
         model != nullptr ? model->controllers.getElement(getControllerNum()) : nullptr;
-    if (controller == nullptr)
-    {
-        Detail::report(RemoteFile, __LINE__, "Temporary Model is NULL !!!\n");
-        return BDA_ERROR_ALL;
-    }
-    if (!Detail::lengthFits(
-            *this, data, size, RemoteFile, __LINE__,
-            "error : wrong data length. (Remote Controller): Correct = [%02x], Data = [%02x]\n"))
-        return BDA_ERROR_MSG_SIZE;
+    if (const std::uint32_t checked = Detail::checkBlock(
+            *this, controller, data, size, RemoteFile, __LINE__,
+            "error : wrong data length. (Remote Controller): Correct = [%02x], Data = [%02x]\n");
+        checked != BDA_SUCCESS)
+        return checked;
     (void)execParam<10>(controller->parameterId, data, direction);
     (void)execParam<16>(controller->parameterName, data + 9, direction);
     Transfer::transfer(remoteControllerLayout, controller->param8, data, direction);

@@ -99,6 +99,24 @@ CMA::ArpeggioParameterModel* arpeggioModel(const BulkExecuter& executer)
                                &CMA::JobTools::getTemporaryArpeggioModel);
 }
 
+// An effect node of the multi (reverb, chorus, master effect): its parameters through the effect coding,
+// then its tail leaves.
+template <class Node>
+std::uint32_t execEffect(BulkExecuter& executer, Node CMA::MultiParameterModel::*node, Transfer::Layout tail,
+                         unsigned char* data, std::uint32_t size, bool direction, int line,
+                         const char* format)
+{
+    CMA::MultiParameterModel* model = multiModel(executer);
+    if (const std::uint32_t checked =
+            Detail::checkBlock(executer, model, data, size, MultiFile, line, format);
+        checked != BDA_SUCCESS)
+        return checked;
+    Node& effect = model->*node;
+    (void)executer.execBulkBlockFx(effect.param16, data, direction);
+    Transfer::transfer(tail, effect.param8, data, direction);
+    return BDA_SUCCESS;
+}
+
 void carryFlag(ModelSrv::ModelParameters<unsigned char>& leaves, unsigned short leaf, unsigned char* byte,
                unsigned char bit, bool direction)
 {
@@ -124,14 +142,11 @@ std::uint32_t BulkExecuterMultiCommon::exec(unsigned char* data, std::uint32_t s
 {
     const char* file = performance ? PerfFile : MultiFile;
     CMA::MultiParameterModel* model = multiModel(*this);
-    if (model == nullptr)
-    {
-        Detail::report(file, __LINE__, NullModel);
-        return BDA_ERROR_ALL;
-    }
-    if (!Detail::lengthFits(*this, data, size, file, __LINE__,
-                            "Wrong data length. (Multi Common): Correct = [%02x], Data = [%02x]\n"))
-        return BDA_ERROR_MSG_SIZE;
+    if (const std::uint32_t checked =
+            Detail::checkBlock(*this, model, data, size, file, __LINE__,
+                               "Wrong data length. (Multi Common): Correct = [%02x], Data = [%02x]\n");
+        checked != BDA_SUCCESS)
+        return checked;
     auto& leaves = model->common.param8;
     (void)execParam<21>(model->common.name, data, direction);
     if (performance)
@@ -175,19 +190,8 @@ BulkExecuterVoiceCommonRev::BulkExecuterVoiceCommonRev(const BulkExecuterContext
 std::uint32_t BulkExecuterVoiceCommonRev::execBulkBlock(unsigned char* data, std::uint32_t size,
                                                         bool direction)
 {
-    CMA::MultiParameterModel* model = multiModel(*this);
-    if (model == nullptr)
-    {
-        Detail::report(MultiFile, __LINE__, NullModel);
-        return BDA_ERROR_ALL;
-    }
-    if (!Detail::lengthFits(
-            *this, data, size, MultiFile, __LINE__,
-            "Wrong data length. (normal Voice Common Rev): Correct = [%02x], Data = [%02x]\n"))
-        return BDA_ERROR_MSG_SIZE;
-    (void)execBulkBlockFx(model->reverb.param16, data, direction);
-    Transfer::transfer(reverbTail, model->reverb.param8, data, direction);
-    return BDA_SUCCESS;
+    return execEffect(*this, &CMA::MultiParameterModel::reverb, reverbTail, data, size, direction, __LINE__,
+                      "Wrong data length. (normal Voice Common Rev): Correct = [%02x], Data = [%02x]\n");
 }
 
 BulkExecuterVoiceCommonCho::BulkExecuterVoiceCommonCho(const BulkExecuterContext& context)
@@ -198,19 +202,8 @@ BulkExecuterVoiceCommonCho::BulkExecuterVoiceCommonCho(const BulkExecuterContext
 std::uint32_t BulkExecuterVoiceCommonCho::execBulkBlock(unsigned char* data, std::uint32_t size,
                                                         bool direction)
 {
-    CMA::MultiParameterModel* model = multiModel(*this);
-    if (model == nullptr)
-    {
-        Detail::report(MultiFile, __LINE__, NullModel);
-        return BDA_ERROR_ALL;
-    }
-    if (!Detail::lengthFits(
-            *this, data, size, MultiFile, __LINE__,
-            "Wrong data length. (normal Voice Common Cho): Correct = [%02x], Data = [%02x]\n"))
-        return BDA_ERROR_MSG_SIZE;
-    (void)execBulkBlockFx(model->chorus.param16, data, direction);
-    Transfer::transfer(chorusTail, model->chorus.param8, data, direction);
-    return BDA_SUCCESS;
+    return execEffect(*this, &CMA::MultiParameterModel::chorus, chorusTail, data, size, direction, __LINE__,
+                      "Wrong data length. (normal Voice Common Cho): Correct = [%02x], Data = [%02x]\n");
 }
 
 BulkExecuterMultiCommonInsAB::BulkExecuterMultiCommonInsAB(const BulkExecuterContext& context)
@@ -239,14 +232,12 @@ std::uint32_t BulkExecuterMultiCommonInsAB::execBulkBlock(unsigned char* data, s
         return BDA_ERROR_ALL;
     }
     CMA::BlockNode* block = model->adInsertion.block(position);
-    if (block == nullptr)
-    {
-        Detail::report(MultiFile, __LINE__, "Multi AD Part Ins Block Error !\n");
-        return BDA_ERROR_ALL;
-    }
-    if (!Detail::lengthFits(*this, data, size, MultiFile, __LINE__,
-                            "Wrong data length. (Multi Common Ins AB): Correct = [%02x], Data = [%02x]\n"))
-        return BDA_ERROR_MSG_SIZE;
+    if (const std::uint32_t checked =
+            Detail::checkBlock(*this, block, data, size, MultiFile, __LINE__,
+                               "Wrong data length. (Multi Common Ins AB): Correct = [%02x], Data = [%02x]\n",
+                               "Multi AD Part Ins Block Error !\n");
+        checked != BDA_SUCCESS)
+        return checked;
     (void)execBulkBlockFx(block->param16, data, direction);
     return BDA_SUCCESS;
 }
@@ -260,14 +251,11 @@ std::uint32_t BulkExecuterMultiCommonMeq::execBulkBlock(unsigned char* data, std
                                                         bool direction)
 {
     CMA::MultiParameterModel* model = multiModel(*this);
-    if (model == nullptr)
-    {
-        Detail::report(MultiFile, __LINE__, NullModel);
-        return BDA_ERROR_ALL;
-    }
-    if (!Detail::lengthFits(*this, data, size, MultiFile, __LINE__,
-                            "Wrong data length. (Multi Common MEQ): Correct = [%02x], Data = [%02x]\n"))
-        return BDA_ERROR_MSG_SIZE;
+    if (const std::uint32_t checked =
+            Detail::checkBlock(*this, model, data, size, MultiFile, __LINE__,
+                               "Wrong data length. (Multi Common MEQ): Correct = [%02x], Data = [%02x]\n");
+        checked != BDA_SUCCESS)
+        return checked;
     (void)execBulkBlockCommonMeq(model->masterEq.param8, data, direction);
     return BDA_SUCCESS;
 }
@@ -280,18 +268,8 @@ BulkExecuterMultiCommonMef::BulkExecuterMultiCommonMef(const BulkExecuterContext
 std::uint32_t BulkExecuterMultiCommonMef::execBulkBlock(unsigned char* data, std::uint32_t size,
                                                         bool direction)
 {
-    CMA::MultiParameterModel* model = multiModel(*this);
-    if (model == nullptr)
-    {
-        Detail::report(MultiFile, __LINE__, NullModel);
-        return BDA_ERROR_ALL;
-    }
-    if (!Detail::lengthFits(*this, data, size, MultiFile, __LINE__,
-                            "Wrong data length. (Multi Common MEF): Correct = [%02x], Data = [%02x]\n"))
-        return BDA_ERROR_MSG_SIZE;
-    (void)execBulkBlockFx(model->masterEffect.param16, data, direction);
-    Transfer::transfer(masterEffectTail, model->masterEffect.param8, data, direction);
-    return BDA_SUCCESS;
+    return execEffect(*this, &CMA::MultiParameterModel::masterEffect, masterEffectTail, data, size, direction,
+                      __LINE__, "Wrong data length. (Multi Common MEF): Correct = [%02x], Data = [%02x]\n");
 }
 
 BulkExecuterMultiCommonArp::BulkExecuterMultiCommonArp(const BulkExecuterContext& context)
@@ -303,14 +281,11 @@ std::uint32_t BulkExecuterMultiCommonArp::execBulkBlock(unsigned char* data, std
                                                         bool direction)
 {
     CMA::ArpeggioParameterModel* model = arpeggioModel(*this);
-    if (model == nullptr)
-    {
-        Detail::report(MultiFile, __LINE__, NullModel);
-        return BDA_ERROR_ALL;
-    }
-    if (!Detail::lengthFits(*this, data, size, MultiFile, __LINE__,
-                            "Wrong data length. (Multi Common Arp): Correct = [%02x], Data = [%02x]\n"))
-        return BDA_ERROR_MSG_SIZE;
+    if (const std::uint32_t checked =
+            Detail::checkBlock(*this, model, data, size, MultiFile, __LINE__,
+                               "Wrong data length. (Multi Common Arp): Correct = [%02x], Data = [%02x]\n");
+        checked != BDA_SUCCESS)
+        return checked;
     Transfer::transfer(arpCommonLayout, &model->common.param8, &model->common.param16, data, direction);
     return BDA_SUCCESS;
 }
@@ -325,14 +300,11 @@ std::uint32_t BulkExecuterMultiPart::execBulkBlock(unsigned char* data, std::uin
 {
     CMA::MultiParameterModel* model = multiModel(*this);
     CMA::MultiParameterModel::PartNode* part = model != nullptr ? model->part(getPartNum()) : nullptr;
-    if (part == nullptr)
-    {
-        Detail::report(MultiFile, __LINE__, NullModel);
-        return BDA_ERROR_ALL;
-    }
-    if (!Detail::lengthFits(*this, data, size, MultiFile, __LINE__,
-                            "Wrong data length. (Multi Part): Correct = [%02x], Data = [%02x]\n"))
-        return BDA_ERROR_MSG_SIZE;
+    if (const std::uint32_t checked =
+            Detail::checkBlock(*this, part, data, size, MultiFile, __LINE__,
+                               "Wrong data length. (Multi Part): Correct = [%02x], Data = [%02x]\n");
+        checked != BDA_SUCCESS)
+        return checked;
     if (direction == IS_BULK_DUMP)
     {
         // A bank the instrument's voice banks do not hold keeps the part's own; the program stays inside it.
@@ -367,14 +339,11 @@ std::uint32_t BulkExecuterPerfPart::execBulkBlock(unsigned char* data, std::uint
 {
     CMA::MultiParameterModel* model = multiModel(*this);
     CMA::MultiParameterModel::PartNode* part = model != nullptr ? model->part(getPartNum()) : nullptr;
-    if (part == nullptr)
-    {
-        Detail::report(PerfFile, __LINE__, NullModel);
-        return BDA_ERROR_ALL;
-    }
-    if (!Detail::lengthFits(*this, data, size, PerfFile, __LINE__,
-                            "Wrong data length. (Perf Part): Correct = [%02x], Data = [%02x]\n"))
-        return BDA_ERROR_MSG_SIZE;
+    if (const std::uint32_t checked =
+            Detail::checkBlock(*this, part, data, size, PerfFile, __LINE__,
+                               "Wrong data length. (Perf Part): Correct = [%02x], Data = [%02x]\n");
+        checked != BDA_SUCCESS)
+        return checked;
     Transfer::transfer(perfPartExtra, part->param8, data, direction);
     return BulkExecuterMultiPart::execBulkBlock(data, size, direction);
 }
@@ -389,14 +358,11 @@ std::uint32_t BulkExecuterMultiPartArp::execBulkBlock(unsigned char* data, std::
     CMA::ArpeggioParameterModel* model = arpeggioModel(*this);
     CMA::ArpeggioParameterModel::PartNode* part =
         model != nullptr ? model->parts.getElement(getPartNum()) : nullptr;
-    if (part == nullptr)
-    {
-        Detail::report(MultiFile, __LINE__, NullModel);
-        return BDA_ERROR_ALL;
-    }
-    if (!Detail::lengthFits(*this, data, size, MultiFile, __LINE__,
-                            "Wrong data length. (Multi Part Arp): Correct = [%02x], Data = [%02x]\n"))
-        return BDA_ERROR_MSG_SIZE;
+    if (const std::uint32_t checked =
+            Detail::checkBlock(*this, part, data, size, MultiFile, __LINE__,
+                               "Wrong data length. (Multi Part Arp): Correct = [%02x], Data = [%02x]\n");
+        checked != BDA_SUCCESS)
+        return checked;
     Transfer::transfer(partArpLayout, &part->param8, &part->param16, data, direction);
     return BDA_SUCCESS;
 }
@@ -411,14 +377,11 @@ std::uint32_t BulkExecuterMultiPartAd::execBulkBlock(unsigned char* data, std::u
     CMA::MultiParameterModel* model = multiModel(*this);
     CMA::MultiParameterModel::AudioInputPartNode* part =
         model != nullptr ? model->audioInputPart(getAdPartNum()) : nullptr;
-    if (part == nullptr)
-    {
-        Detail::report(MultiFile, __LINE__, NullModel);
-        return BDA_ERROR_ALL;
-    }
-    if (!Detail::lengthFits(*this, data, size, MultiFile, __LINE__,
-                            "Wrong data length. (Multi Part AD): Correct = [%02x], Data = [%02x]\n"))
-        return BDA_ERROR_MSG_SIZE;
+    if (const std::uint32_t checked =
+            Detail::checkBlock(*this, part, data, size, MultiFile, __LINE__,
+                               "Wrong data length. (Multi Part AD): Correct = [%02x], Data = [%02x]\n");
+        checked != BDA_SUCCESS)
+        return checked;
     (void)execBulkBlockPartAd(part->param8, data, direction);
     return BDA_SUCCESS;
 }

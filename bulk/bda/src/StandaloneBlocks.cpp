@@ -42,6 +42,30 @@ bool nameBlockTaken(const BulkExecuter& executer, const unsigned char* data, std
     return true;
 }
 
+// One group of user waveform or arpeggio names, each in a field of its own, from content `first` on; `get`
+// reads a name as the job tool box does.
+template <class Get>
+std::uint32_t fillNames(unsigned char* data, std::uint32_t first, Get get, const char* getError,
+                        const char* tooLong)
+{
+    for (std::uint32_t k = 0; k < NamesInEachGroup; ++k)
+    {
+        std::string name;
+        if (get(first + k, name) != CMA::JOB::Result_Success)
+        {
+            Detail::report(File, __LINE__, getError);
+            return BDA_ERROR_ALL;
+        }
+        if (name.size() > WaveArpNameWidth)
+        {
+            Detail::report(File, __LINE__, tooLong);
+            return BDA_ERROR_ALL;
+        }
+        std::memcpy(data + k * WaveArpNameWidth, name.data(), name.size());
+    }
+    return BDA_SUCCESS_RECEIVED_1BLOCK_BULK;
+}
+
 } // namespace
 
 // --- screen capture ---
@@ -91,25 +115,14 @@ std::uint32_t BulkExecuterEditorWaveName::execBulkBlock(unsigned char* data, std
     if (!nameBlockTaken(*this, data, size, direction, "Editor Wave Name",
                         "Editor wave bulk is request only !!!\n", result))
         return result;
-    if (getJobTools() == nullptr)
+    CMA::JobTools* tools = getJobTools();
+    if (tools == nullptr)
         return BDA_ERROR_ALL;
-    const std::uint32_t first = NamesInEachGroup * getAddress().getLo() + 1;
-    for (std::uint32_t k = 0; k < NamesInEachGroup; ++k)
-    {
-        std::string name;
-        if (getJobTools()->getWaveformContentName(first + k, UserContent, name) != CMA::JOB::Result_Success)
-        {
-            Detail::report(File, __LINE__, "Wave Name getting error !!!\n");
-            return BDA_ERROR_ALL;
-        }
-        if (name.size() > WaveArpNameWidth)
-        {
-            Detail::report(File, __LINE__, "WaveName is too long !!!\n");
-            return BDA_ERROR_ALL;
-        }
-        std::memcpy(data + k * WaveArpNameWidth, name.data(), name.size());
-    }
-    return BDA_SUCCESS_RECEIVED_1BLOCK_BULK;
+    return fillNames(
+        data, NamesInEachGroup * getAddress().getLo() + 1,
+        [tools](std::uint32_t number, std::string& name)
+        { return tools->getWaveformContentName(number, UserContent, name); },
+        "Wave Name getting error !!!\n", "WaveName is too long !!!\n");
 }
 
 BulkExecuterEditorArpName::BulkExecuterEditorArpName(const BulkExecuterContext& context)
@@ -124,25 +137,14 @@ std::uint32_t BulkExecuterEditorArpName::execBulkBlock(unsigned char* data, std:
     if (!nameBlockTaken(*this, data, size, direction, "Editor Arp Name",
                         "Editor arp bulk is request only !!!\n", result))
         return result;
-    if (getJobTools() == nullptr)
+    CMA::JobTools* tools = getJobTools();
+    if (tools == nullptr)
         return BDA_ERROR_ALL;
-    const std::uint32_t first = NamesInEachGroup * getAddress().getLo();
-    for (std::uint32_t k = 0; k < NamesInEachGroup; ++k)
-    {
-        std::string name;
-        if (getJobTools()->getArpeggioContentName(first + k, UserContent, name) != CMA::JOB::Result_Success)
-        {
-            Detail::report(File, __LINE__, "Arp Name getting error !!!\n");
-            return BDA_ERROR_ALL;
-        }
-        if (name.size() > WaveArpNameWidth)
-        {
-            Detail::report(File, __LINE__, "ArpName is too long !!!\n");
-            return BDA_ERROR_ALL;
-        }
-        std::memcpy(data + k * WaveArpNameWidth, name.data(), name.size());
-    }
-    return BDA_SUCCESS_RECEIVED_1BLOCK_BULK;
+    return fillNames(
+        data, NamesInEachGroup * getAddress().getLo(),
+        [tools](std::uint32_t number, std::string& name)
+        { return tools->getArpeggioContentName(number, UserContent, name); },
+        "Arp Name getting error !!!\n", "ArpName is too long !!!\n");
 }
 
 BulkExecuterEditorMultiName::BulkExecuterEditorMultiName(const BulkExecuterContext& context)

@@ -155,14 +155,11 @@ std::uint32_t BulkExecuterVoiceCommon::execBulkBlock(unsigned char* data, std::u
     CMA::MultiParameterModel* multi = voice != nullptr ? multiModel(*this) : nullptr;
     // The EQ is the one of the voice's own multi part (part 0 for every group but a multi part's voice).
     CMA::MultiParameterModel::PartNode* part = multi != nullptr ? multi->part(getVoicePartNum()) : nullptr;
-    if (part == nullptr)
-    {
-        Detail::report(File, __LINE__, NullModel);
-        return BDA_ERROR_ALL;
-    }
-    if (!Detail::lengthFits(*this, data, size, File, __LINE__,
-                            "Wrong data length. (Voice Common): Correct = [%02x], Data = [%02x]\n"))
-        return BDA_ERROR_MSG_SIZE;
+    if (const std::uint32_t checked =
+            Detail::checkBlock(*this, part, data, size, File, __LINE__,
+                               "Wrong data length. (Voice Common): Correct = [%02x], Data = [%02x]\n");
+        checked != BDA_SUCCESS)
+        return checked;
     auto& leaves = voice->common.param8;
     (void)execParam<21>(voice->common.name, data, direction);
     Transfer::transfer(commonHead, leaves, data, direction);
@@ -208,14 +205,12 @@ std::uint32_t BulkExecuterVoiceCommonInsAB::execBulkBlock(unsigned char* data, s
         block = voice->insertion.block(0);
     else if (type == 65 || type == 76)
         block = voice->insertion.block(1);
-    if (block == nullptr)
-    {
-        Detail::report(File, __LINE__, "Ins Block Error !\n");
-        return BDA_ERROR_ALL;
-    }
-    if (!Detail::lengthFits(*this, data, size, File, __LINE__,
-                            "Wrong data length. (normal Voice Ins AB): Correct = [%02x], Data = [%02x]\n"))
-        return BDA_ERROR_MSG_SIZE;
+    if (const std::uint32_t checked =
+            Detail::checkBlock(*this, block, data, size, File, __LINE__,
+                               "Wrong data length. (normal Voice Ins AB): Correct = [%02x], Data = [%02x]\n",
+                               "Ins Block Error !\n");
+        checked != BDA_SUCCESS)
+        return checked;
     (void)execBulkBlockFx(block->param16, data, direction);
     return BDA_SUCCESS;
 }
@@ -229,14 +224,11 @@ std::uint32_t BulkExecuterVoiceCommonInsL::execBulkBlock(unsigned char* data, st
                                                          bool direction)
 {
     CMA::VoiceParameterModel* voice = voiceModel(*this);
-    if (voice == nullptr)
-    {
-        Detail::report(File, __LINE__, NullModel);
-        return BDA_ERROR_ALL;
-    }
-    if (!Detail::lengthFits(*this, data, size, File, __LINE__,
-                            "Wrong data length. (normal Voice Ins L): Correct = [%02x], Data = [%02x]\n"))
-        return BDA_ERROR_MSG_SIZE;
+    if (const std::uint32_t checked =
+            Detail::checkBlock(*this, voice, data, size, File, __LINE__,
+                               "Wrong data length. (normal Voice Ins L): Correct = [%02x], Data = [%02x]\n");
+        checked != BDA_SUCCESS)
+        return checked;
     (void)execBulkBlockFx(voice->insertion.param16, data, direction);
     Transfer::transfer(insertionLTail, nullptr, &voice->insertion.param16, data, direction);
     return BDA_SUCCESS;
@@ -254,14 +246,11 @@ std::uint32_t BulkExecuterVoiceCommonCtrl::execBulkBlock(unsigned char* data, st
                                                          bool direction)
 {
     CMA::VoiceParameterModel* voice = voiceModel(*this);
-    if (voice == nullptr)
-    {
-        Detail::report(File, __LINE__, NullModel);
-        return BDA_ERROR_ALL;
-    }
-    if (!Detail::lengthFits(*this, data, size, File, __LINE__,
-                            "Wrong data length. (Voice Common Ctrl): Correct = [%02x], Data = [%02x]\n"))
-        return BDA_ERROR_MSG_SIZE;
+    if (const std::uint32_t checked =
+            Detail::checkBlock(*this, voice, data, size, File, __LINE__,
+                               "Wrong data length. (Voice Common Ctrl): Correct = [%02x], Data = [%02x]\n");
+        checked != BDA_SUCCESS)
+        return checked;
     Transfer::transfer(controllerSets, voice->common.param8, data, direction);
     // A normal voice's block also carries the LFO; it is long enough only when its size says so.
     if (getBulkBlockType() == NormalCtrlType && size >= Transfer::extent(normalLfo))
@@ -280,14 +269,11 @@ std::uint32_t BulkExecuterVoiceCommonArp::execBulkBlock(unsigned char* data, std
     CMA::ArpeggioParameterModel* arpeggio = arpeggioModel(*this);
     CMA::ArpeggioParameterModel::PartNode* part =
         arpeggio != nullptr ? arpeggio->parts.getElement(getVoicePartNum()) : nullptr;
-    if (part == nullptr)
-    {
-        Detail::report(File, __LINE__, NullModel);
-        return BDA_ERROR_ALL;
-    }
-    if (!Detail::lengthFits(*this, data, size, File, __LINE__,
-                            "Wrong data length. (normal Voice Arp): Correct = [%02x], Data = [%02x]\n"))
-        return BDA_ERROR_MSG_SIZE;
+    if (const std::uint32_t checked =
+            Detail::checkBlock(*this, part, data, size, File, __LINE__,
+                               "Wrong data length. (normal Voice Arp): Correct = [%02x], Data = [%02x]\n");
+        checked != BDA_SUCCESS)
+        return checked;
     Transfer::transfer(arpCommon, &arpeggio->common.param8, &arpeggio->common.param16, data, direction);
     Transfer::transfer(arpPart, &part->param8, &part->param16, data, direction);
     return BDA_SUCCESS;
@@ -305,14 +291,11 @@ std::uint32_t BulkExecuterNormalVoiceElmOsc::execBulkBlock(unsigned char* data, 
 {
     CMA::VoiceParameterModel* voice = voiceModel(*this);
     CMA::VoiceParameterModel::ElementNode* element = voice != nullptr ? voice->element(getElmNum()) : nullptr;
-    if (element == nullptr)
-    {
-        Detail::report(File, __LINE__, NullModel);
-        return BDA_ERROR_ALL;
-    }
-    if (!Detail::lengthFits(*this, data, size, File, __LINE__,
-                            "Wrong data length. (normal Voice Elm Osc): Correct = [%02x], Data = [%02x]\n"))
-        return BDA_ERROR_MSG_SIZE;
+    if (const std::uint32_t checked = Detail::checkBlock(
+            *this, element, data, size, File, __LINE__,
+            "Wrong data length. (normal Voice Elm Osc): Correct = [%02x], Data = [%02x]\n");
+        checked != BDA_SUCCESS)
+        return checked;
     const CorrectionOff off(*element);
     Transfer::transfer(elementOsc, &element->param8, &element->param16, data, direction);
     return BDA_SUCCESS;
@@ -328,15 +311,11 @@ std::uint32_t BulkExecuterNormalVoiceElmFilter::execBulkBlock(unsigned char* dat
 {
     CMA::VoiceParameterModel* voice = voiceModel(*this);
     CMA::VoiceParameterModel::ElementNode* element = voice != nullptr ? voice->element(getElmNum()) : nullptr;
-    if (element == nullptr)
-    {
-        Detail::report(File, __LINE__, NullModel);
-        return BDA_ERROR_ALL;
-    }
-    if (!Detail::lengthFits(
-            *this, data, size, File, __LINE__,
-            "Wrong data length. (normal Voice Elm Filter): Correct = [%02x], Data = [%02x]\n"))
-        return BDA_ERROR_MSG_SIZE;
+    if (const std::uint32_t checked = Detail::checkBlock(
+            *this, element, data, size, File, __LINE__,
+            "Wrong data length. (normal Voice Elm Filter): Correct = [%02x], Data = [%02x]\n");
+        checked != BDA_SUCCESS)
+        return checked;
     const CorrectionOff off(*element);
     Transfer::transfer(elementFilter, element->param8, data, direction);
     return BDA_SUCCESS;
@@ -351,14 +330,11 @@ std::uint32_t BulkExecuterDrumVoiceKey::execBulkBlock(unsigned char* data, std::
 {
     CMA::VoiceParameterModel* voice = voiceModel(*this);
     CMA::VoiceParameterModel::ElementNode* key = voice != nullptr ? voice->element(getKeyNum()) : nullptr;
-    if (key == nullptr)
-    {
-        Detail::report(File, __LINE__, NullModel);
-        return BDA_ERROR_ALL;
-    }
-    if (!Detail::lengthFits(*this, data, size, File, __LINE__,
-                            "Wrong data length. (Drum Voice Key): Correct = [%02x], Data = [%02x]\n"))
-        return BDA_ERROR_MSG_SIZE;
+    if (const std::uint32_t checked =
+            Detail::checkBlock(*this, key, data, size, File, __LINE__,
+                               "Wrong data length. (Drum Voice Key): Correct = [%02x], Data = [%02x]\n");
+        checked != BDA_SUCCESS)
+        return checked;
     Transfer::transfer(drumKey, &key->param8, &key->param16, data, direction);
     return BDA_SUCCESS;
 }

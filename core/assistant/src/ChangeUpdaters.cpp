@@ -23,8 +23,8 @@ namespace
 {
 
 // Leaves of the watched arrays.
-constexpr unsigned short addTemplateNumber = 0;
-constexpr unsigned short addMasterProgram = 0;
+// "Control Template Number" of the remote node, "Program Number" of the master node.
+constexpr unsigned short addFirstLeaf = 0;
 constexpr unsigned short addPerfBankLsb = 1;
 constexpr unsigned short addPerfProgram = 2;
 constexpr unsigned short addMultiProgram = 0;
@@ -73,6 +73,26 @@ bool elementOf(ModelSrv::ModelPart* array, unsigned short& part, unsigned short&
     return true;
 }
 
+struct WaveOf
+{
+    unsigned short number;
+    unsigned char kind;
+};
+
+// The element's waveform reflected, when the array is an element array of a part voice; `wave` tells the
+// waveform's number and kind from the element node.
+template <class Wave> void reflectElementWave(JobReceiver& job, ModelSrv::ModelPart* array, Wave wave)
+{
+    unsigned short part = 0;
+    unsigned short element = 0;
+    if (!elementOf(array, part, element))
+        return;
+    auto* node = dynamic_cast<VoiceParameterModel::ElementNode*>(array->getParentNode());
+    const WaveOf of = wave(*node);
+    if (auto* reflect = dynamic_cast<WaveformReflect*>(&job))
+        reflect->reflectWaveform(of.number, of.kind, part, element);
+}
+
 template <class T, class Select>
 void watchElements(WatchingUpdater<T>& updater, VoiceParameterModelMap& voices, Select select)
 {
@@ -107,30 +127,29 @@ void runJobDirectly(JobReceiver& job, std::initializer_list<JobCell> cells)
 
 // --- remote, master ---
 
-RemoteChangeUpdater::RemoteChangeUpdater(AdditionalParameterModel& additional, JobReceiver& job,
-                                         GeneralStateManagementTool&)
+FirstLeafChangeUpdater::FirstLeafChangeUpdater(ModelSrv::ModelParameters<unsigned char>& leaves,
+                                               JobReceiver& job)
     : job_(job)
 {
-    watch(additional.remote.param8);
+    watch(leaves);
 }
 
-void RemoteChangeUpdater::exec(ModelSrv::ModelPart*, const unsigned char& value, unsigned short index)
+void FirstLeafChangeUpdater::exec(ModelSrv::ModelPart*, const unsigned char& value, unsigned short index)
 {
-    if (index == addTemplateNumber)
+    if (index == addFirstLeaf)
         runJobDirectly(job_, {{value, 1}});
+}
+
+RemoteChangeUpdater::RemoteChangeUpdater(AdditionalParameterModel& additional, JobReceiver& job,
+                                         GeneralStateManagementTool&)
+    : FirstLeafChangeUpdater(additional.remote.param8, job)
+{
 }
 
 MasterChangeUpdater::MasterChangeUpdater(AdditionalParameterModel& additional, JobReceiver& job,
                                          GeneralStateManagementTool&)
-    : job_(job)
+    : FirstLeafChangeUpdater(additional.master.param8, job)
 {
-    watch(additional.master.param8);
-}
-
-void MasterChangeUpdater::exec(ModelSrv::ModelPart*, const unsigned char& value, unsigned short index)
-{
-    if (index == addMasterProgram)
-        runJobDirectly(job_, {{value, 1}});
 }
 
 MasterProgramChangeUpdater::MasterProgramChangeUpdater(MasterParameterModel& master,
@@ -283,14 +302,11 @@ WaveSelectChangeUpdater::WaveSelectChangeUpdater(VoiceParameterModelMap& voices,
 void WaveSelectChangeUpdater::exec(ModelSrv::ModelPart* array, const unsigned char& value,
                                    unsigned short index)
 {
-    unsigned short part = 0;
-    unsigned short element = 0;
-    if (index != elementWaveSelect || !elementOf(array, part, element))
-        return;
-    auto* node = dynamic_cast<VoiceParameterModel::ElementNode*>(array->getParentNode());
-    const unsigned short number = leaf(node->param16, elementWaveNumber);
-    if (auto* reflect = dynamic_cast<WaveformReflect*>(&job_))
-        reflect->reflectWaveform(number, value, part, element);
+    if (index == elementWaveSelect)
+        reflectElementWave(job_, array,
+                           [&](VoiceParameterModel::ElementNode& node) {
+                               return WaveOf{leaf(node.param16, elementWaveNumber), value};
+                           });
 }
 
 WaveNumberChangeUpdater::WaveNumberChangeUpdater(VoiceParameterModelMap& voices, JobReceiver& job) : job_(job)
@@ -304,14 +320,11 @@ WaveNumberChangeUpdater::WaveNumberChangeUpdater(VoiceParameterModelMap& voices,
 void WaveNumberChangeUpdater::exec(ModelSrv::ModelPart* array, const unsigned short& value,
                                    unsigned short index)
 {
-    unsigned short part = 0;
-    unsigned short element = 0;
-    if (index != elementWaveNumber || !elementOf(array, part, element))
-        return;
-    auto* node = dynamic_cast<VoiceParameterModel::ElementNode*>(array->getParentNode());
-    const unsigned char kind = leaf<unsigned char>(node->param8, elementWaveSelect);
-    if (auto* reflect = dynamic_cast<WaveformReflect*>(&job_))
-        reflect->reflectWaveform(value, kind, part, element);
+    if (index == elementWaveNumber)
+        reflectElementWave(job_, array,
+                           [&](VoiceParameterModel::ElementNode& node) {
+                               return WaveOf{value, leaf<unsigned char>(node.param8, elementWaveSelect)};
+                           });
 }
 
 // --- voice type ---

@@ -430,13 +430,10 @@ void PerfTryComparisonOfVoiceCtgrySrch::initFromStateVoice(bool drum)
 unsigned int PerfTryComparisonOfVoiceCtgrySrch::execEvent(EvtSrv::MemoryHolder* argument,
                                                           EvtSrv::MemoryHolder*)
 {
-    if (!isStatePerformance())
-        return JOB::Result_CurrentStateError;
-    if (argument == nullptr)
-        return JOB::Result_NoneArgumentBufferError;
     std::uint8_t cells[5] = {};
-    if (!MultiJobTools::readCells(*argument, cells, 5))
-        return JOB::Result_ArgumentError;
+    if (const unsigned int checked = MultiJobTools::readStateCells(isStatePerformance(), argument, cells);
+        checked != JOB::Result_Success)
+        return checked;
     const unsigned short p = target_;
     MultiParameterModel* multi = getMltModel();
     MultiParameterModel::PartNode* node = p < PartLimit ? Nodes::multiPart(multi, p) : nullptr;

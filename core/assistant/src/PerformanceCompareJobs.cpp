@@ -1,6 +1,8 @@
 // Trying other performances against the one being edited, and the bracket of a performance category search.
 #include <cstdint>
 
+#include "../../jobs/src/CompareBrackets.h"
+#include "../../jobs/src/CompareDispatch.h"
 #include "../../jobs/src/ContentBlock.h"
 #include "../../jobs/src/MultiLeaves.h"
 #include "../../jobs/src/NodeRecord.h"
@@ -31,6 +33,18 @@ unsigned char getPerf(AdditionalParameterModel& additional, unsigned short leaf)
     return Record::get(additional.performance.param8, leaf);
 }
 
+// The performance's bank and current number, kept while others are tried.
+unsigned int saveNumbers(AdditionalParameterModel* additional, unsigned char& msb, unsigned char& lsb,
+                         unsigned char& number)
+{
+    if (additional == nullptr)
+        return JOB::Result_UnknownError;
+    msb = getPerf(*additional, PerfBankMsb);
+    lsb = getPerf(*additional, PerfBankLsb);
+    number = getPerf(*additional, PerfCurrentNumber);
+    return JOB::Result_Success;
+}
+
 } // namespace
 
 // --- PerfTryComparison ---
@@ -55,62 +69,46 @@ unsigned int PerfTryComparison::execEvent(EvtSrv::MemoryHolder* argument, EvtSrv
         return JOB::Result_UnknownError;
     unsigned char trying = 0;
     (void)additional->performance.tryComparison.get(trying, false);
-    // The try begins implicitly.
-    if (trying == 1 && !active_)
-        (void)execEscape(argument, reply);
-
-    jobTools->enableCurrentNumberParamCorrect(false);
-    if (active_)
-        changeModelsSetting(true);
-    setPerf(*additional, PerfBankMsb, msb, true);
-    setPerf(*additional, PerfBankLsb, lsb, true);
-    setPerf(*additional, PerfProgramNumber, number, true);
-    if (active_)
-        changeModelsSetting(false);
-    jobTools->enableCurrentNumberParamCorrect(true);
-    return JOB::Result_Success;
+    return CompareBrackets::trySelect(*this, active_, trying, argument, reply,
+                                      [&]
+                                      {
+                                          setPerf(*additional, PerfBankMsb, msb, true);
+                                          setPerf(*additional, PerfBankLsb, lsb, true);
+                                          setPerf(*additional, PerfProgramNumber, number, true);
+                                      });
 }
 
 unsigned int PerfTryComparison::execEscape(EvtSrv::MemoryHolder*, EvtSrv::MemoryHolder*)
 {
-    ContSrv::Data* buffer = getCompareBuffer(true);
-    if (active_)
-        return JOB::Result_Success;
-    active_ = true;
-    // A buffer that still holds an edit keeps it.
-    if (isStatePerformance() && isEmpty(*buffer))
-        escapeMultiData(buffer, PerformancePartSum);
-    (void)escapeBankProgramNumber();
-    changeModelsSetting(false);
-    (void)jobTools->setCompareStateFlag(true);
-    return JOB::Result_Success;
+    return CompareBrackets::beginTry(*this, active_,
+                                     [this](ContSrv::Data& buffer)
+                                     {
+                                         // A buffer that still holds an edit keeps it.
+                                         if (isStatePerformance() && isEmpty(buffer))
+                                             escapeMultiData(&buffer, PerformancePartSum);
+                                         (void)escapeBankProgramNumber();
+                                         return JOB::Result_Success;
+                                     });
 }
 
 unsigned int PerfTryComparison::execRecall(EvtSrv::MemoryHolder*, EvtSrv::MemoryHolder*)
 {
-    ContSrv::Data* buffer = getCompareBuffer(true);
-    if (!active_)
-        return JOB::Result_Success;
-    active_ = false;
-    changeModelsSetting(true);
-    unsigned int result = JOB::Result_Success;
-    AdditionalParameterModel* additional = getAddModel();
-    if (isStatePerformance() && additional != nullptr)
-    {
-        (void)jobTools->setCurrentMultiNumber(getPerf(*additional, PerfCurrentNumber));
-        if (!isEmpty(*buffer))
-        {
-            (void)recellBankProgramNumber(false);
-            result = recallPerformanceContents(buffer);
-        }
-        else
-        {
-            (void)recellBankProgramNumber(true);
-        }
-    }
-    delCompareBuffer();
-    (void)jobTools->setCompareStateFlag(false);
-    return result;
+    return CompareBrackets::endTry(*this, active_,
+                                   [this](ContSrv::Data& buffer)
+                                   {
+                                       AdditionalParameterModel* additional = getAddModel();
+                                       if (!isStatePerformance() || additional == nullptr)
+                                           return JOB::Result_Success;
+                                       (void)jobTools->setCurrentMultiNumber(
+                                           getPerf(*additional, PerfCurrentNumber));
+                                       if (isEmpty(buffer))
+                                       {
+                                           (void)recellBankProgramNumber(true);
+                                           return JOB::Result_Success;
+                                       }
+                                       (void)recellBankProgramNumber(false);
+                                       return recallPerformanceContents(&buffer);
+                                   });
 }
 
 unsigned int PerfTryComparison::recellBankProgramNumber(bool load)
@@ -133,13 +131,7 @@ unsigned int PerfTryComparison::recellBankProgramNumber(bool load)
 
 unsigned int PerfTryComparison::escapeBankProgramNumber()
 {
-    AdditionalParameterModel* additional = getAddModel();
-    if (additional == nullptr)
-        return JOB::Result_UnknownError;
-    savedMsb_ = getPerf(*additional, PerfBankMsb);
-    savedLsb_ = getPerf(*additional, PerfBankLsb);
-    savedNumber_ = getPerf(*additional, PerfCurrentNumber);
-    return JOB::Result_Success;
+    return saveNumbers(getAddModel(), savedMsb_, savedLsb_, savedNumber_);
 }
 
 // --- PerfTryComparisonOfCtgrySrch ---
@@ -211,27 +203,12 @@ unsigned int PerfTryComparisonOfCtgrySrch::recellBankProgramNumber(bool load)
 
 unsigned int PerfTryComparisonOfCtgrySrch::escapeBankProgramNumber()
 {
-    AdditionalParameterModel* additional = getAddModel();
-    if (additional == nullptr)
-        return JOB::Result_UnknownError;
-    savedMsb_ = getPerf(*additional, PerfBankMsb);
-    savedLsb_ = getPerf(*additional, PerfBankLsb);
-    savedNumber_ = getPerf(*additional, PerfCurrentNumber);
-    return JOB::Result_Success;
+    return saveNumbers(getAddModel(), savedMsb_, savedLsb_, savedNumber_);
 }
 
 unsigned int PerfTryComparisonOfCtgrySrch::enableEscapeEditToRecallBuffer(bool on)
 {
-    JobReceiver* recall = getSubReceiver(EvtTyp_JobPerfRecall);
-    if (recall == nullptr)
-        return JOB::Result_Success;
-    JOB::ArgumentMemory arguments;
-    (void)arguments.writeU8(JOB::Operation_Execute);
-    (void)arguments.writeU8(on ? 1 : 0);
-    arguments.rewind();
-    std::uint8_t operation = 0;
-    (void)arguments.readU8(operation);
-    (void)recall->execEvent(&arguments, nullptr);
+    CompareDispatch::switchRecall(getSubReceiver(EvtTyp_JobPerfRecall), on);
     return JOB::Result_Success;
 }
 

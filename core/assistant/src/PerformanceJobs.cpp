@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "../../jobs/src/CompareBrackets.h"
 #include "../../jobs/src/CompareDispatch.h"
 #include "../../jobs/src/ContentBlock.h"
 #include "../../jobs/src/JobToolsNodes.h"
@@ -71,13 +72,10 @@ PerformanceReflect::~PerformanceReflect() = default;
 
 unsigned int PerformanceReflect::execEvent(EvtSrv::MemoryHolder* argument, EvtSrv::MemoryHolder*)
 {
-    if (!isStatePerformance())
-        return JOB::Result_CurrentStateError;
-    if (argument == nullptr)
-        return JOB::Result_NoneArgumentBufferError;
     std::uint8_t cells[3] = {};
-    if (!readCells(*argument, cells, 3))
-        return JOB::Result_ArgumentError;
+    if (const unsigned int checked = MultiJobTools::readStateCells(isStatePerformance(), argument, cells);
+        checked != JOB::Result_Success)
+        return checked;
     const unsigned int content = JobTools::getPerfContentNumber(cells[0], cells[1], cells[2]);
     if (jobTools->isConnectMmsEventPort())
         jobTools->sendMmsEventPortStopAllPlay(true, nullptr);
@@ -109,13 +107,10 @@ PerformanceCommonReflect::~PerformanceCommonReflect() = default;
 
 unsigned int PerformanceCommonReflect::execEvent(EvtSrv::MemoryHolder* argument, EvtSrv::MemoryHolder*)
 {
-    if (!isStatePerformance())
-        return JOB::Result_CurrentStateError;
-    if (argument == nullptr)
-        return JOB::Result_NoneArgumentBufferError;
     std::uint8_t cells[4] = {};
-    if (!readCells(*argument, cells, 4))
-        return JOB::Result_ArgumentError;
+    if (const unsigned int checked = MultiJobTools::readStateCells(isStatePerformance(), argument, cells);
+        checked != JOB::Result_Success)
+        return checked;
     return reflect(ContSrv::ContType_Performance,
                    JobTools::getPerfContentNumber(cells[0], cells[1], cells[2]), true);
 }
@@ -127,15 +122,9 @@ unsigned int PerformanceCommonReflect::initialize()
 
 unsigned int PerformanceCommonReflect::reflect(ContSrv::_ContType type, unsigned int number, bool full)
 {
-    const bool comparing = isStateCompare();
-    if (comparing)
-        changeModelsSetting(true);
-    const unsigned int result = reflectMultiCommonContents(type, number, full);
-    if (comparing)
-        changeModelsSetting(false);
-    else
-        jobTools->clearEditFlagToMulti();
-    return result;
+    return CompareBrackets::reflectBracketed(
+        *this, [&] { return reflectMultiCommonContents(type, number, full); },
+        [this] { jobTools->clearEditFlagToMulti(); });
 }
 
 // --- PerformancePartReflect ---
@@ -160,25 +149,10 @@ unsigned int PerformancePartReflect::execEvent(EvtSrv::MemoryHolder* argument, E
 
 unsigned int PerformancePartReflect::reflect(unsigned char part)
 {
-    const bool comparing = isStateCompare();
-    if (part < PerformancePartSum)
-    {
-        if (comparing)
-            changeModelsSetting(true);
-        const unsigned int result = reflectMultiPartContents(part);
-        if (comparing)
-            changeModelsSetting(false);
-        else
-            jobTools->clearEditFlagToVoice(part);
-        return result;
-    }
-    if (part == JobTools::MetronomePart)
-    {
-        if (!comparing)
-            (void)jobTools->sendSysExGeneralOperateChangePerf();
-        return JOB::Result_Success;
-    }
-    return JOB::Result_ArgumentError;
+    // The metronome part releases a held-back change to Performance.
+    return CompareBrackets::reflectPartOrDone(*this, part, PerformancePartSum, JobTools::MetronomePart,
+                                              [this]
+                                              { (void)jobTools->sendSysExGeneralOperateChangePerf(); });
 }
 
 // --- JobPerformanceInit ---
@@ -251,13 +225,10 @@ JobPerformanceStore::~JobPerformanceStore() = default;
 
 unsigned int JobPerformanceStore::execEvent(EvtSrv::MemoryHolder* argument, EvtSrv::MemoryHolder*)
 {
-    if (!isStatePerformance())
-        return JOB::Result_CurrentStateError;
-    if (argument == nullptr)
-        return JOB::Result_NoneArgumentBufferError;
     std::uint8_t cells[3] = {};
-    if (!readCells(*argument, cells, 3))
-        return JOB::Result_ArgumentError;
+    if (const unsigned int checked = MultiJobTools::readStateCells(isStatePerformance(), argument, cells);
+        checked != JOB::Result_Success)
+        return checked;
     unsigned int content = 0;
     if (!userPerformance(cells[0], cells[1], cells[2], content))
         return JOB::Result_ArgumentError;
@@ -463,36 +434,17 @@ PerformanceCopyBase::~PerformanceCopyBase() = default;
 
 unsigned int PerformanceCopyBase::execEscape(EvtSrv::MemoryHolder*, EvtSrv::MemoryHolder*)
 {
-    compareActive_ = true;
-    ContSrv::Data* buffer = getCompareBuffer(true);
-    Block::clear(*buffer);
-    jobTools->sendMmsEventPortStopArpeggio(true, nullptr);
-    escapeMultiData(buffer, PerformancePartSum);
-    AdditionalParameterModel* additional = getAddModel();
-    (void)buffer->write(static_cast<unsigned int>(
-        additional != nullptr ? Record::get(additional->common.param8, CommonModeEditCompare) : 0));
-    changeModelsSetting(false);
-    (void)jobTools->setCompareStateFlag(true);
-    return JOB::Result_Success;
+    return CompareBrackets::openCopy(*this, compareActive_);
 }
 
 unsigned int PerformanceCopyBase::execRecall(EvtSrv::MemoryHolder*, EvtSrv::MemoryHolder*)
 {
-    compareActive_ = false;
-    const unsigned int result = recellEditBuffer(true, true);
-    (void)jobTools->setCompareStateFlag(false);
-    return result;
+    return CompareBrackets::closeCopy(*this, compareActive_);
 }
 
 template <class Copy> unsigned int PerformanceCopyBase::inBracket(Copy copy)
 {
-    if (!compareActive_)
-        return copy();
-    // Every copy starts again from the performance saved at the begin.
-    (void)recellEditBuffer(true, false);
-    const unsigned int result = copy();
-    changeModelsSetting(false);
-    return result;
+    return CompareBrackets::copyInBracket(*this, compareActive_, copy);
 }
 
 // --- JobPerformanceCopyPart ---
@@ -505,13 +457,10 @@ JobPerformanceCopyPart::~JobPerformanceCopyPart() = default;
 
 unsigned int JobPerformanceCopyPart::execEvent(EvtSrv::MemoryHolder* argument, EvtSrv::MemoryHolder*)
 {
-    if (!isStatePerformance())
-        return JOB::Result_CurrentStateError;
-    if (argument == nullptr)
-        return JOB::Result_NoneArgumentBufferError;
     std::uint8_t cells[6] = {};
-    if (!readCells(*argument, cells, 6))
-        return JOB::Result_ArgumentError;
+    if (const unsigned int checked = MultiJobTools::readStateCells(isStatePerformance(), argument, cells);
+        checked != JOB::Result_Success)
+        return checked;
     return inBracket(
         [&] { return execCopyPart(cells[0] != 0, cells[1], cells[2], cells[3], cells[4], cells[5]); });
 }
@@ -565,13 +514,10 @@ JobPerformanceCopyVoice::~JobPerformanceCopyVoice() = default;
 
 unsigned int JobPerformanceCopyVoice::execEvent(EvtSrv::MemoryHolder* argument, EvtSrv::MemoryHolder*)
 {
-    if (!isStatePerformance())
-        return JOB::Result_CurrentStateError;
-    if (argument == nullptr)
-        return JOB::Result_NoneArgumentBufferError;
     std::uint8_t cells[7] = {};
-    if (!readCells(*argument, cells, 7))
-        return JOB::Result_ArgumentError;
+    if (const unsigned int checked = MultiJobTools::readStateCells(isStatePerformance(), argument, cells);
+        checked != JOB::Result_Success)
+        return checked;
     return inBracket(
         [&]
         {
@@ -599,10 +545,8 @@ unsigned int JobPerformanceCopyVoice::execCopyVoice(unsigned char msb, unsigned 
         }
         if (bank == voiceBankSum || program >= voiceProgramNumberSum[bank])
             return JOB::Result_ArgumentError;
-        Block::Local voice;
-        result = getVoiceData(JobTools::getVoiceContentNumber(msb, lsb, program), voice.data, true);
-        if (!MultiJobTools::loadVoiceEffects(*jobTools, voice.data, reverb, chorus))
-            result = JOB::Result_ArgumentError;
+        result = MultiJobTools::loadStoredVoiceEffects(
+            *this, JobTools::getVoiceContentNumber(msb, lsb, program), reverb, chorus);
     }
 
     MultiJobTools::copyMasterNodes(*system, *multi, masterEq, masterEffect);

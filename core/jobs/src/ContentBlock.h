@@ -84,33 +84,47 @@ unsigned int readContent(JobTools& tools, ContSrv::_ContType type, unsigned int 
     return result;
 }
 
-// A stored master or remote block into `into` (write mode), rewound to its payload. A content that does not
-// exist, or whose data is not one whole block, counts as missing: with create, `makeInitial` (into) writes
-// the block of the initial model; otherwise JOB::Result_OpenContentsError. Data that cannot be caught is
-// JOB::Result_OpenContentsError.
-template <class MakeInitial>
-unsigned int getListData(JobTools& tools, ContSrv::_ContType type, unsigned int number, ContSrv::Data& into,
-                         bool create, ModelSrv::ModelPart& common, ModelSrv::ModelPart* child,
-                         MakeInitial makeInitial)
+// A stored block into `into` (write mode), rewound to its payload. A content that does not exist, or whose
+// data `whole` does not find one whole block, counts as missing: with create, `makeInitial` (into, emptied
+// first) writes the block of the initial model; otherwise JOB::Result_OpenContentsError. Data that cannot be
+// caught is JOB::Result_OpenContentsError.
+template <class Whole, class MakeInitial>
+unsigned int getStoredData(JobTools& tools, ContSrv::_ContType type, unsigned int number, ContSrv::Data& into,
+                           bool create, Whole whole, MakeInitial makeInitial)
 {
     if (ContSrv::DataFile* file = tools.openContentDataFile(type, number, ContSrv::OpenMode_Read))
     {
         ContSrv::Data* data = tools.catchContentData(file);
         const bool caught = data != nullptr;
-        std::vector<Record::Item> items;
-        const bool whole = caught && collectList(*data, common, child, items);
-        const bool taken = whole && copy(into, *data);
+        const bool isWhole = caught && whole(*data);
+        const bool taken = isWhole && copy(into, *data);
         (void)tools.releaseContentData(file, data);
         tools.closeContentDataFile(file);
         if (!caught)
             return JOB::Result_OpenContentsError;
-        if (whole)
+        if (isWhole)
             return taken ? JOB::Result_Success : JOB::Result_OpenContentsError;
     }
     if (!create)
         return JOB::Result_OpenContentsError;
     clear(into);
     return makeInitial(into);
+}
+
+// A stored master or remote block: a common record and its child records, as getStoredData.
+template <class MakeInitial>
+unsigned int getListData(JobTools& tools, ContSrv::_ContType type, unsigned int number, ContSrv::Data& into,
+                         bool create, ModelSrv::ModelPart& common, ModelSrv::ModelPart* child,
+                         MakeInitial makeInitial)
+{
+    return getStoredData(
+        tools, type, number, into, create,
+        [&](ContSrv::Data& data)
+        {
+            std::vector<Record::Item> items;
+            return collectList(data, common, child, items);
+        },
+        makeInitial);
 }
 
 } // namespace CMA::Block

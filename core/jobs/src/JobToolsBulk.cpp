@@ -119,18 +119,6 @@ unsigned int JobTools::checkBulkCtrlTarget(unsigned char target, unsigned char n
     return JOB::Result_Success;
 }
 
-unsigned int JobTools::checkMixingVoiceRoomForBulk()
-{
-    if (work_ == nullptr)
-        return JOB::Result_MixingVoiceContentsError;
-    std::uint32_t used = 0;
-    std::uint32_t capacity = 0;
-    if (work_->getMixingVoiceSum(ContSrv::ContType_MultiTemplate, ContSrv::ContentNumber_All, used,
-                                 capacity) != ContSrv::ContRes_Success)
-        return JOB::Result_MixingVoiceContentsError;
-    return used < capacity ? JOB::Result_Success : JOB::Result_MixingVoiceFullError;
-}
-
 unsigned int JobTools::checkVoiceBlockForBulk(unsigned char editBuffer, unsigned char voiceType)
 {
     const unsigned char target = receivedMidiCtrl_->getBulkCtrlTarget();
@@ -143,7 +131,7 @@ unsigned int JobTools::checkVoiceBlockForBulk(unsigned char editBuffer, unsigned
         return isBulkCompareState() ? JOB::Result_EditCompareModeError : JOB::Result_Success;
     }
     if (target == 49)
-        return isStateMulti() ? checkMixingVoiceRoomForBulk() : JOB::Result_CurrentStateError;
+        return isStateMulti() ? checkMixingVoiceStoreSpace(false) : JOB::Result_CurrentStateError;
     if (target == 48)
     {
         if (!isStateMulti())

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "CompareBrackets.h"
 #include "CompareDispatch.h"
 #include "ContentBlock.h"
 #include "JobToolsNodes.h"
@@ -244,55 +245,43 @@ unsigned int MultiTryComparison::execEvent(EvtSrv::MemoryHolder* argument, EvtSr
         return JOB::Result_UnknownError;
     unsigned char trying = 0;
     (void)additional->multi.tryComparison.get(trying, false);
-    // The try begins implicitly.
-    if (trying == 1 && !active_)
-        (void)execEscape(argument, reply);
-
-    jobTools->enableCurrentNumberParamCorrect(false);
-    if (active_)
-        changeModelsSetting(true);
-    Record::set(additional->multi.param8, MultiProgramNumber, static_cast<unsigned char>(number), true);
-    if (active_)
-        changeModelsSetting(false);
-    jobTools->enableCurrentNumberParamCorrect(true);
-    return JOB::Result_Success;
+    return CompareBrackets::trySelect(*this, active_, trying, argument, reply,
+                                      [&] {
+                                          Record::set(additional->multi.param8, MultiProgramNumber,
+                                                      static_cast<unsigned char>(number), true);
+                                      });
 }
 
 unsigned int MultiTryComparison::execEscape(EvtSrv::MemoryHolder*, EvtSrv::MemoryHolder*)
 {
-    ContSrv::Data* buffer = getCompareBuffer(true);
-    if (active_)
-        return JOB::Result_Success;
-    active_ = true;
-    unsigned int result = JOB::Result_Success;
-    // A buffer that still holds an edit keeps it.
-    if (isStateMulti() && isEmpty(*buffer))
-        result = escapeMixContents(buffer);
-    changeModelsSetting(false);
-    (void)jobTools->setCompareStateFlag(true);
-    return result;
+    return CompareBrackets::beginTry(*this, active_,
+                                     [this](ContSrv::Data& buffer)
+                                     {
+                                         // A buffer that still holds an edit keeps it.
+                                         if (isStateMulti() && isEmpty(buffer))
+                                             return escapeMixContents(&buffer);
+                                         return JOB::Result_Success;
+                                     });
 }
 
 unsigned int MultiTryComparison::execRecall(EvtSrv::MemoryHolder*, EvtSrv::MemoryHolder*)
 {
-    ContSrv::Data* buffer = getCompareBuffer(true);
-    if (!active_)
-        return JOB::Result_Success;
-    active_ = false;
-    changeModelsSetting(true);
-    unsigned int result = JOB::Result_Success;
-    if (isStateMulti())
-    {
-        (void)jobTools->setCurrentMultiNumber(currentMultiNumber(getAddModel()));
-        if (!isEmpty(*buffer))
-        {
-            unsigned int parts = 0;
-            result = recallMixContents(buffer, parts);
-        }
-    }
-    delCompareBuffer();
-    (void)jobTools->setCompareStateFlag(false);
-    return result;
+    return CompareBrackets::endTry(*this, active_,
+                                   [this](ContSrv::Data& buffer)
+                                   {
+                                       unsigned int result = JOB::Result_Success;
+                                       if (isStateMulti())
+                                       {
+                                           (void)jobTools->setCurrentMultiNumber(
+                                               currentMultiNumber(getAddModel()));
+                                           if (!isEmpty(buffer))
+                                           {
+                                               unsigned int parts = 0;
+                                               result = recallMixContents(&buffer, parts);
+                                           }
+                                       }
+                                       return result;
+                                   });
 }
 
 // --- MultiTryComparisonOfVoiceCtgrySrch ---

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "CompareBrackets.h"
 #include "ContentBlock.h"
 #include "JobToolsNodes.h"
 #include "MultiJobTools.h"
@@ -28,7 +29,6 @@ namespace
 
 using namespace MultiJobLeaf;
 using MultiJobTools::loadRecord;
-using MultiJobTools::readCells;
 using MultiJobTools::setArpeggioReflect;
 
 // Part copy codes.
@@ -162,29 +162,17 @@ MixCopyBase::~MixCopyBase() = default;
 
 unsigned int MixCopyBase::execEscape(EvtSrv::MemoryHolder*, EvtSrv::MemoryHolder*)
 {
-    inCompare_ = true;
-    const unsigned int result = escapeEditBuffer(true, false);
-    (void)jobTools->setCompareStateFlag(true);
-    return result;
+    return CompareBrackets::openCopy(*this, inCompare_);
 }
 
 unsigned int MixCopyBase::execRecall(EvtSrv::MemoryHolder*, EvtSrv::MemoryHolder*)
 {
-    inCompare_ = false;
-    const unsigned int result = recellEditBuffer(true, true);
-    (void)jobTools->setCompareStateFlag(false);
-    return result;
+    return CompareBrackets::closeCopy(*this, inCompare_);
 }
 
 template <class Copy> unsigned int MixCopyBase::inBracket(Copy copy)
 {
-    if (!inCompare_)
-        return copy();
-    // Each copy starts again from the saved edit.
-    (void)recellEditBuffer(true, false);
-    const unsigned int result = copy();
-    changeModelsSetting(false);
-    return result;
+    return CompareBrackets::copyInBracket(*this, inCompare_, copy);
 }
 
 // --- JobMixCopyPart ---
@@ -194,13 +182,10 @@ JobMixCopyPart::~JobMixCopyPart() = default;
 
 unsigned int JobMixCopyPart::execEvent(EvtSrv::MemoryHolder* argument, EvtSrv::MemoryHolder*)
 {
-    if (!isStateMulti())
-        return JOB::Result_CurrentStateError;
-    if (argument == nullptr)
-        return JOB::Result_NoneArgumentBufferError;
     std::uint8_t cells[4] = {};
-    if (!readCells(*argument, cells, 4))
-        return JOB::Result_ArgumentError;
+    if (const unsigned int checked = MultiJobTools::readStateCells(isStateMulti(), argument, cells);
+        checked != JOB::Result_Success)
+        return checked;
     return inBracket(
         [&]
         { return execCopyPart(cells[0], cells[1], cells[2], cells[3], ContSrv::ContType_MultiTemplate); });
@@ -254,13 +239,10 @@ JobMixCopyVoice::~JobMixCopyVoice() = default;
 
 unsigned int JobMixCopyVoice::execEvent(EvtSrv::MemoryHolder* argument, EvtSrv::MemoryHolder*)
 {
-    if (!isStateMulti())
-        return JOB::Result_CurrentStateError;
-    if (argument == nullptr)
-        return JOB::Result_NoneArgumentBufferError;
     std::uint8_t cells[6] = {};
-    if (!readCells(*argument, cells, 6))
-        return JOB::Result_ArgumentError;
+    if (const unsigned int checked = MultiJobTools::readStateCells(isStateMulti(), argument, cells);
+        checked != JOB::Result_Success)
+        return checked;
     return inBracket(
         [&] {
             return execCopyVoice(cells[0], cells[1], cells[2] != 0, cells[3] != 0, cells[4] != 0,
@@ -285,12 +267,9 @@ unsigned int JobMixCopyVoice::execCopyVoice(unsigned char bankIndex, unsigned ch
     {
         if (bankIndex >= voiceBankSum || program >= voiceProgramNumberSum[bankIndex])
             return JOB::Result_ArgumentError;
-        Block::Local voice;
-        result =
-            getVoiceData(JobTools::getVoiceContentNumber(static_cast<unsigned short>(bankIndex), program),
-                         voice.data, true);
-        if (!MultiJobTools::loadVoiceEffects(*jobTools, voice.data, reverb, chorus))
-            result = JOB::Result_ArgumentError;
+        result = MultiJobTools::loadStoredVoiceEffects(
+            *this, JobTools::getVoiceContentNumber(static_cast<unsigned short>(bankIndex), program), reverb,
+            chorus);
     }
 
     MultiJobTools::copyMasterNodes(*system, *multi, masterEq, masterEffect);
@@ -304,13 +283,10 @@ JobMixCopyPerf::~JobMixCopyPerf() = default;
 
 unsigned int JobMixCopyPerf::execEvent(EvtSrv::MemoryHolder* argument, EvtSrv::MemoryHolder*)
 {
-    if (!isStateMulti())
-        return JOB::Result_CurrentStateError;
-    if (argument == nullptr)
-        return JOB::Result_NoneArgumentBufferError;
     std::uint8_t cells[8] = {};
-    if (!readCells(*argument, cells, 8))
-        return JOB::Result_ArgumentError;
+    if (const unsigned int checked = MultiJobTools::readStateCells(isStateMulti(), argument, cells);
+        checked != JOB::Result_Success)
+        return checked;
     std::uint16_t start = 0;
     if (!argument->readU16(start))
         return JOB::Result_ArgumentError;

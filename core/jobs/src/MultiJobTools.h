@@ -2,12 +2,14 @@
 // Small steps the multi and performance jobs share: reading argument cells, passing over or loading a
 // stored record, and taking a voice's effects or the system's master nodes into the live multi.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "ContentBlock.h"
 #include "JobToolsNodes.h"
 #include "MultiLeaves.h"
 #include "NodeRecord.h"
+#include "assistant/JobResult.h"
 #include "cma/MultiModel.h"
 #include "cma/SystemModel.h"
 #include "contsrv/Data.h"
@@ -32,6 +34,18 @@ inline bool readCells(EvtSrv::MemoryHolder& argument, std::uint8_t* cells, unsig
             return false;
     }
     return true;
+}
+
+// The checks a job with byte cells begins with: its own state (else JOB::Result_CurrentStateError), an
+// argument (else JOB::Result_NoneArgumentBufferError) and every cell (else JOB::Result_ArgumentError).
+template <std::size_t N>
+unsigned int readStateCells(bool inState, EvtSrv::MemoryHolder* argument, std::uint8_t (&cells)[N])
+{
+    if (!inState)
+        return JOB::Result_CurrentStateError;
+    if (argument == nullptr)
+        return JOB::Result_NoneArgumentBufferError;
+    return readCells(*argument, cells, N) ? JOB::Result_Success : JOB::Result_ArgumentError;
 }
 
 // Takes the record at the current offset and gives it to a node (none: passed over). False when the
@@ -62,6 +76,18 @@ inline bool loadVoiceEffects(JobTools& tools, ContSrv::Data& voice, bool reverb,
     else
         (void)loadRecord(voice, nullptr);
     return true;
+}
+
+// A stored voice's reverb and chorus (each when asked for) into the multi's: what reading the voice
+// answered, or JOB::Result_ArgumentError when the voice holds no effect records. `job` reads voice content
+// as the voice reflect does.
+template <class Job>
+unsigned int loadStoredVoiceEffects(Job& job, unsigned int content, bool reverb, bool chorus)
+{
+    Block::Local voice;
+    const unsigned int result = job.getVoiceData(content, voice.data, true);
+    return loadVoiceEffects(*job.getJobTools(), voice.data, reverb, chorus) ? result
+                                                                            : JOB::Result_ArgumentError;
 }
 
 // A node's image into another node of the same kind, through a record of its own.

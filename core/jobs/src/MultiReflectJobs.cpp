@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "CompareBrackets.h"
 #include "ContentBlock.h"
 #include "JobToolsNodes.h"
 #include "MultiJobTools.h"
@@ -130,21 +131,6 @@ void seekPast(ContSrv::Data& data, const std::vector<Record::Item>& items)
     (void)data.seek(last.image + last.value, 0);
 }
 
-// Runs a reflect; in the compare state the models are unlocked for it and locked again after it,
-// outside it `clear` drops the edit flag it leaves.
-template <class Lock, class Reflect, class Clear>
-unsigned int reflectBracketed(bool compare, Lock lock, Reflect reflect, Clear clear)
-{
-    if (compare)
-        lock(true);
-    const unsigned int result = reflect();
-    if (compare)
-        lock(false);
-    else
-        clear();
-    return result;
-}
-
 } // namespace
 
 // --- MultiRecallBase ---
@@ -162,31 +148,25 @@ unsigned int MultiRecallBase::getMultiData(ContSrv::_ContType type, unsigned int
     ArpeggioParameterModel* arpeggio = getArpModel();
     if (jobTools == nullptr || multi == nullptr || arpeggio == nullptr)
         return JOB::Result_UnknownError;
-    if (ContSrv::DataFile* file = jobTools->openContentDataFile(type, number, ContSrv::OpenMode_Read))
-    {
-        ContSrv::Data* data = jobTools->catchContentData(file);
-        const bool caught = data != nullptr;
-        std::vector<Record::Item> items;
-        const bool whole = caught && data->seekPayload(0) && data->payloadSize() > 0 &&
-                           MultiRecord::collect(*data, 0, Record::multiLayout, *multi, *arpeggio, items);
-        const bool taken = whole && Block::copy(into, *data);
-        (void)jobTools->releaseContentData(file, data);
-        jobTools->closeContentDataFile(file);
-        if (!caught)
-            return JOB::Result_OpenContentsError;
-        if (whole)
-            return taken ? JOB::Result_Success : JOB::Result_OpenContentsError;
-    }
-    if (!create)
-        return JOB::Result_OpenContentsError;
-    Block::clear(into);
-    TemporaryCoreModel* initial = jobTools->createTemporaryModel();
-    (void)jobTools->initTemporaryMultiModel(initial, jobTools->currentState());
-    (void)jobTools->initTemporaryArpeggioModel(initial);
-    const unsigned int parts = type == ContSrv::ContType_Performance ? 4 : 16;
-    const unsigned int result = jobTools->serializeMultiDataFromTemporaryModel(initial, &into, parts);
-    jobTools->destroyTemporaryModel(initial);
-    return result;
+    return Block::getStoredData(
+        *jobTools, type, number, into, create,
+        [&](ContSrv::Data& data)
+        {
+            std::vector<Record::Item> items;
+            return data.seekPayload(0) && data.payloadSize() > 0 &&
+                   MultiRecord::collect(data, 0, Record::multiLayout, *multi, *arpeggio, items);
+        },
+        [&](ContSrv::Data& initialBlock)
+        {
+            TemporaryCoreModel* initial = jobTools->createTemporaryModel();
+            (void)jobTools->initTemporaryMultiModel(initial, jobTools->currentState());
+            (void)jobTools->initTemporaryArpeggioModel(initial);
+            const unsigned int parts = type == ContSrv::ContType_Performance ? 4 : 16;
+            const unsigned int result =
+                jobTools->serializeMultiDataFromTemporaryModel(initial, &initialBlock, parts);
+            jobTools->destroyTemporaryModel(initial);
+            return result;
+        });
 }
 
 unsigned int MultiRecallBase::recallMultiData(ContSrv::Data* data, unsigned int& partCount)
@@ -538,9 +518,8 @@ unsigned int MultiCommonReflect::execEvent(EvtSrv::MemoryHolder* argument, EvtSr
 
 unsigned int MultiCommonReflect::reflect(ContSrv::_ContType type, unsigned int number, bool full)
 {
-    return reflectBracketed(
-        isStateCompare(), [this](bool unlock) { changeModelsSetting(unlock); },
-        [&] { return reflectMultiCommonContents(type, number, full); },
+    return CompareBrackets::reflectBracketed(
+        *this, [&] { return reflectMultiCommonContents(type, number, full); },
         [this] { jobTools->clearEditFlagToMulti(); });
 }
 
@@ -561,21 +540,9 @@ unsigned int MultiPartReflect::execEvent(EvtSrv::MemoryHolder* argument, EvtSrv:
 
 unsigned int MultiPartReflect::reflect(unsigned char part)
 {
-    const bool compare = isStateCompare();
-    if (part < PartLimit)
-    {
-        return reflectBracketed(
-            compare, [this](bool unlock) { changeModelsSetting(unlock); },
-            [&] { return reflectMultiPartContents(part); }, [&] { jobTools->clearEditFlagToVoice(part); });
-    }
-    if (part == PartLimit)
-    {
-        // Every part is done.
-        if (!compare)
-            (void)jobTools->sendSysExGeneralOperateChangeMulti();
-        return JOB::Result_Success;
-    }
-    return JOB::Result_ArgumentError;
+    // Part 16: every part is done.
+    return CompareBrackets::reflectPartOrDone(
+        *this, part, PartLimit, PartLimit, [this] { (void)jobTools->sendSysExGeneralOperateChangeMulti(); });
 }
 
 // --- the demo jobs ---

@@ -301,17 +301,7 @@ unsigned int VoiceTryComparisonOfCtgrySrch::escapeBankProgramNumber(unsigned sho
 
 unsigned int VoiceTryComparisonOfCtgrySrch::enableEscapeEditToRecallBuffer(bool on)
 {
-    if (JobReceiver* recall = getSubReceiver(EvtTyp_JobVoiceRecall))
-    {
-        JOB::ArgumentMemory arguments;
-        (void)arguments.writeU8(JOB::Operation_Execute);
-        (void)arguments.writeU8(on ? 1 : 0);
-        arguments.rewind();
-        std::uint8_t operation = 0;
-        (void)arguments.readU8(operation);
-        JOB::ArgumentMemory reply;
-        (void)recall->execEvent(&arguments, &reply);
-    }
+    CompareDispatch::switchRecall(getSubReceiver(EvtTyp_JobVoiceRecall), on);
     return JOB::Result_Success;
 }
 

@@ -30,28 +30,33 @@ struct JobCell
 };
 CMA_EXPORT void runJobDirectly(JobReceiver& job, std::initializer_list<JobCell> cells);
 
-// "Control Template Number" of the additional remote node: the job with u8 (value).
-class CMA_EXPORT RemoteChangeUpdater : public WatchingUpdater<unsigned char>
+// The first leaf of an additional node's array runs the job with u8 (value).
+class CMA_EXPORT FirstLeafChangeUpdater : public WatchingUpdater<unsigned char>
 {
 public:
-    RemoteChangeUpdater(AdditionalParameterModel& additional, JobReceiver& job,
-                        GeneralStateManagementTool& state);
     void exec(ModelSrv::ModelPart* part, const unsigned char& value, unsigned short index) override;
+
+protected:
+    FirstLeafChangeUpdater(ModelSrv::ModelParameters<unsigned char>& leaves, JobReceiver& job);
 
 private:
     JobReceiver& job_;
 };
 
-// "Program Number" of the additional master node: the job with u8 (value).
-class CMA_EXPORT MasterChangeUpdater : public WatchingUpdater<unsigned char>
+// "Control Template Number" of the additional remote node.
+class CMA_EXPORT RemoteChangeUpdater : public FirstLeafChangeUpdater
+{
+public:
+    RemoteChangeUpdater(AdditionalParameterModel& additional, JobReceiver& job,
+                        GeneralStateManagementTool& state);
+};
+
+// "Program Number" of the additional master node.
+class CMA_EXPORT MasterChangeUpdater : public FirstLeafChangeUpdater
 {
 public:
     MasterChangeUpdater(AdditionalParameterModel& additional, JobReceiver& job,
                         GeneralStateManagementTool& state);
-    void exec(ModelSrv::ModelPart* part, const unsigned char& value, unsigned short index) override;
-
-private:
-    JobReceiver& job_;
 };
 
 // Master common "Program Number" selects the voice or performance (bank from the master) or the multi of the

@@ -458,7 +458,6 @@ public:
 private:
     bool isBulkCompareState() const;
     unsigned char liveVoiceType(unsigned short part) const;
-    unsigned int checkMixingVoiceRoomForBulk();
     unsigned int checkVoiceBlockForBulk(unsigned char editBuffer, unsigned char voiceType);
     unsigned int sendClientEvent(unsigned int type, bool reply, EvtSrv::MemoryHolder* arguments);
 

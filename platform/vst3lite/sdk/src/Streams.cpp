@@ -37,6 +37,26 @@ int64 seekTarget(int64 pos, int32 mode, int64 current, int64 size)
     return target;
 }
 
+// A stream position moved within [0, size]: kInvalidArgument, the position unchanged, past either end.
+tresult seekWithin(int64& position, int64 size, int64 pos, int32 mode, int64* result)
+{
+    const int64 target = seekTarget(pos, mode, position, size);
+    if (target < 0 || target > size)
+        return kInvalidArgument;
+    position = target;
+    if (result)
+        *result = position;
+    return kResultOk;
+}
+
+tresult tellPosition(int64 position, int64* pos)
+{
+    if (!pos)
+        return kInvalidArgument;
+    *pos = position;
+    return kResultOk;
+}
+
 void setCount(int32* out, int32 value)
 {
     if (out)
@@ -119,21 +139,12 @@ tresult PLUGIN_API MemoryStream::write(void* buffer, int32 numBytes, int32* numB
 
 tresult PLUGIN_API MemoryStream::seek(int64 pos, int32 mode, int64* result)
 {
-    const int64 target = seekTarget(pos, mode, m_pos, m_size);
-    if (target < 0 || target > m_size)
-        return kInvalidArgument;
-    m_pos = target;
-    if (result)
-        *result = m_pos;
-    return kResultOk;
+    return seekWithin(m_pos, m_size, pos, mode, result);
 }
 
 tresult PLUGIN_API MemoryStream::tell(int64* pos)
 {
-    if (!pos)
-        return kInvalidArgument;
-    *pos = m_pos;
-    return kResultOk;
+    return tellPosition(m_pos, pos);
 }
 
 // --- FileStream
@@ -314,21 +325,12 @@ tresult PLUGIN_API ReadOnlyBStream::write(void*, int32, int32* numBytesWritten)
 
 tresult PLUGIN_API ReadOnlyBStream::seek(int64 pos, int32 mode, int64* result)
 {
-    const int64 target = seekTarget(pos, mode, m_pos, m_size);
-    if (target < 0 || target > m_size)
-        return kInvalidArgument;
-    m_pos = target;
-    if (result)
-        *result = m_pos;
-    return kResultOk;
+    return seekWithin(m_pos, m_size, pos, mode, result);
 }
 
 tresult PLUGIN_API ReadOnlyBStream::tell(int64* pos)
 {
-    if (!pos)
-        return kInvalidArgument;
-    *pos = m_pos;
-    return kResultOk;
+    return tellPosition(m_pos, pos);
 }
 
 // --- IBStreamer
