@@ -526,7 +526,8 @@ std::shared_ptr<void> startMultiNumberServer(EvtSrv::EventPortManager& manager)
 class ContentsWorkWithServer : public ::testing::Test, public CoreTest::CoreFixture
 {
 protected:
-    ContentsWorkWithServer() : CoreTest::CoreFixture(startMultiNumberServer) {}
+    // The server's worker shares the event service: this thread holds its lock while it uses the ports.
+    ContentsWorkWithServer() : CoreTest::CoreFixture(startMultiNumberServer), lock(manager.mutex) {}
     MultiNumberServer& server() { return *static_cast<MultiNumberServer*>(contentService.get()); }
     CMA::AdditionalParameterModel& additional() { return *assistant->getCoreModel().additional(); }
     void write(ModelParams<unsigned char>& array, unsigned short index, unsigned char value)
@@ -534,6 +535,9 @@ protected:
         array.currentElement = index;
         ASSERT_EQ(array.set(value, index, false), ModelSrv::ModelRes_Success);
     }
+
+    // Let go before the assistant and the server are taken down.
+    std::unique_lock<std::recursive_mutex> lock;
 };
 
 using Requests = std::vector<std::vector<std::uint32_t>>;
