@@ -191,11 +191,14 @@ std::uint32_t BulkExecuterFileDump::readFileDump(std::vector<unsigned char>& out
         out.assign(4, 0); // no such content: both lengths 0
         return BDA_SUCCESS;
     }
+    // The file is only read: it is closed without the type's budget check, which is for what was written.
+    // A voice area over its budget must not stop the instrument from fetching the voices it holds.
     ContSrv::Data* block = file->openData();
     if (block == nullptr)
     {
         Detail::report(File, __LINE__, "error : contentsDataFile->openData(). data is null !\n");
-        if (const unsigned int answer = client->closeDataFile(file, contType); !succeeded(answer))
+        if (const unsigned int answer = client->closeDataFile(file, ContSrv::ContType_Void);
+            !succeeded(answer))
             Detail::report(File, __LINE__, "error : contentsWork->closeDataFile() ! [ ContSrvResult = %d ]\n",
                            static_cast<int>(answer));
         return BDA_ERROR_ALL;
@@ -230,7 +233,7 @@ std::uint32_t BulkExecuterFileDump::readFileDump(std::vector<unsigned char>& out
                        static_cast<int>(answer));
         result |= BDA_ERROR_ALL;
     }
-    if (const unsigned int answer = client->closeDataFile(file, contType); !succeeded(answer))
+    if (const unsigned int answer = client->closeDataFile(file, ContSrv::ContType_Void); !succeeded(answer))
     {
         Detail::report(File, __LINE__, "error : contentsWork->closeDataFile() ! [ ContSrvResult = %d ]\n",
                        static_cast<int>(answer));

@@ -113,6 +113,19 @@ protected:
         list.insert(list.begin(), new EscapeProbe(type, watched, escapes));
     }
     std::vector<EscapeProbe::Call> escapes;
+
+    static void write(ModelSrv::ModelParameters<unsigned char>& leaves, unsigned short index,
+                      unsigned char value)
+    {
+        leaves.currentElement = index;
+        ASSERT_EQ(leaves.set(value, index, false), ModelSrv::ModelRes_Success) << index;
+    }
+    static void write16(ModelSrv::ModelParameters<unsigned short>& leaves, unsigned short index,
+                        unsigned short value)
+    {
+        leaves.currentElement = index;
+        ASSERT_EQ(leaves.set(value, index, false), ModelSrv::ModelRes_Success) << index;
+    }
 };
 
 TEST_F(AssistantStates, ChangingToTheCurrentStateDoesNothing)
@@ -375,6 +388,77 @@ TEST_F(AssistantStates, EnteringVoiceResendsTheSystemAudioInputPartToTheToneGene
         expected.push_back({0, 0, 0, 0, 0, 0, 0, value});
     EXPECT_EQ(tgOf(0xF0000300, 8), expected);
     EXPECT_EQ(sysEx(), (std::vector<Bytes>{{0xF0, 0x43, 0x10, 0x7F, 0x0D, 0x0A, 0x00, 0x01, 0x00, 0xF7}}));
+}
+
+// The rest of the system's voice-mode sound is re-sent after the audio-input part: the A/D connect type, both
+// A/D insertion blocks, the master EQ and the master effect. Block A runs "Multi Band Comp" (insertion type
+// 34, 08 20) on its first template, block B "Thru"; the master effect stays on its initial "Multi Band Comp"
+// (master type 3). After the insertion switches are cleared and part 0 takes unit 0, the A/D input part
+// takes the first free unit, 1, so its records carry 01 in their second code byte and go out under F0000640.
+// With the master off the voice's own effects follow under F0000500 when its content is reflected; with the
+// master on the entry ends before that, so the re-sent records are all there is.
+TEST_F(AssistantStates, EnteringVoiceResendsTheSystemInsertionEqAndMasterEffectToTheToneGenerator)
+{
+    CMA::SystemParameterModel& sys = system();
+    write(sys.system.param8, 25, 2); // "A/D Input Insertion Connect Type": "ins B \ A"
+    ModelSrv::ModelParameters<unsigned short>& blockA = sys.adInsertion.block(0)->param16;
+    write16(blockA, 0, 0x08);
+    write16(blockA, 1, 0x20); // the LSB retypes the block and loads its first template
+    const unsigned char eq[18] = {70, 30, 15, 1, 53, 40, 99, 1, 75, 17, 2, 60, 50, 110, 55, 33, 120, 1};
+    for (unsigned short leaf = 0; leaf < 18; ++leaf)
+        write(sys.masterEq.param8, leaf, eq[leaf]);
+    write(sys.masterEffect.param8, 0, 1); // "Master Effect ON/OFF": "on"
+
+    // A/D unit 1: the connect type twice (once when the A/D insertion switch comes on, once re-sent), then
+    // block A: its template record (type word 0820 with the preset marker 8000), the fifteen used parameters
+    // with the preset flag (bit 14: 80 vv), the template again when the block is initialised; block B
+    // ("Thru", type word 0000): only its template record and the repeat.
+    const Bytes connect{0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02};
+    std::vector<Bytes> insertion{connect, connect};
+    const Bytes templateA{0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x88, 0x20};
+    insertion.push_back(templateA);
+    for (const unsigned char v : {16, 96, 3, 40, 15, 90, 3, 39, 4, 90, 3, 39, 52, 96, 6})
+        insertion.push_back({0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x80, v});
+    insertion.push_back(templateA);
+    const Bytes templateB{0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x80, 0x00};
+    insertion.push_back(templateB);
+    insertion.push_back(templateB);
+
+    // F0000500: the master EQ's leaves in order without leaf 7 ("EQ Low-Mid Shape" has no record); then
+    // "Master Effect ON/OFF"; then the master effect block as block A above, with its own template 0
+    // (16 90 3 41 15 84 3 40 4 84 3 40 52 96 6) and the type word 0820.
+    std::vector<Bytes> master;
+    for (unsigned short leaf = 0; leaf < 18; ++leaf)
+        if (leaf != 7)
+            master.push_back({0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, eq[leaf]});
+    master.push_back({0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01});
+    const Bytes templateMaster{0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x88, 0x20};
+    master.push_back(templateMaster);
+    for (const unsigned char v : {16, 90, 3, 41, 15, 84, 3, 40, 4, 84, 3, 40, 52, 96, 6})
+        master.push_back({0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, v});
+    master.push_back(templateMaster);
+
+    for (const bool masterOn : {false, true})
+    {
+        SCOPED_TRACE(masterOn ? "master on" : "master off");
+        setState(Main);
+        if (masterOn)
+            assistant->changeStateMaster(StmcSrv::StateTyp_MasterOn, Main);
+        bridge->clear();
+
+        go(Voice);
+        EXPECT_EQ(tgOf(0xF0000640, 8), insertion);
+        std::vector<Bytes> effects = tgOf(0xF0000500, 8);
+        if (!masterOn)
+        {
+            ASSERT_GT(effects.size(), master.size()) << "the voice's own effects follow";
+            effects.resize(master.size());
+        }
+        EXPECT_EQ(effects, master);
+        // Under the transition's group nothing of this reaches the instrument as SysEx.
+        const std::vector<Bytes> modeChange{{0xF0, 0x43, 0x10, 0x7F, 0x0D, 0x0A, 0x00, 0x01, 0x00, 0xF7}};
+        EXPECT_EQ(sysEx(), masterOn ? std::vector<Bytes>{} : modeChange);
+    }
 }
 
 TEST_F(AssistantStates, LeavingPerformanceClearsTheNameAndTheTryComparison)

@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "CoreTestSupport.h"
@@ -14,6 +19,11 @@
 #include "cma/AdditionalModel.h"
 #include "cma/ArpeggioParameterModel.h"
 #include "cma/SystemModel.h"
+#include "cma/VoiceModel.h"
+#include "cma/WaveParameterModel.h"
+#include "contsrv/Constants.h"
+#include "contsrv/ContentTypes.h"
+#include "contsrv/Server.h"
 #include "evtsrv/MemoryHolder.h"
 #include "modelsrv/ModelUpdater.h"
 #include "stmcsrv/StateMachine.h"
@@ -23,6 +33,7 @@ namespace contents_work_test
 {
 
 using CMA::ModelParams;
+using CoreTest::Bytes;
 
 namespace
 {
@@ -388,6 +399,234 @@ TEST_F(PowerOnTest, RemoteOnIsLeftFirst)
     tool.changeStateRemote(StateTyp_RemoteOff);
     own.execPowerOnMode(false);
     EXPECT_TRUE(remote.managerPort.requests.empty());
+}
+
+// What the power-on mode writes into the additional voice node reaches the instrument as the editor-operation
+// messages 65 00 00 to 65 00 02 (bank MSB, bank LSB, program), in Voice and Multi only. The voice starts on
+// bank 00 05, program 7, so that a write without force shows which leaves changed.
+TEST_F(ContentsWorkTest, PowerOnVoiceModesSendTheBankAndProgramAsEditorOperations)
+{
+    using StmcSrv::StateTyp_GeneralMulti;
+    using StmcSrv::StateTyp_GeneralPerformance;
+    using StmcSrv::StateTyp_GeneralVoice;
+    const Bytes msb3F{0xF0, 0x43, 0x10, 0x7F, 0x0D, 0x65, 0x00, 0x00, 0x3F, 0xF7};
+    const Bytes lsb08{0xF0, 0x43, 0x10, 0x7F, 0x0D, 0x65, 0x00, 0x01, 0x08, 0xF7};
+    const Bytes lsb00{0xF0, 0x43, 0x10, 0x7F, 0x0D, 0x65, 0x00, 0x01, 0x00, 0xF7};
+    const Bytes program0{0xF0, 0x43, 0x10, 0x7F, 0x0D, 0x65, 0x00, 0x02, 0x00, 0xF7};
+    struct Case
+    {
+        const char* name;
+        unsigned int state;
+        unsigned char mode;
+        bool afterLoad;
+        unsigned char device;
+        std::vector<Bytes> sent;
+    };
+    const Case cases[] = {
+        {"voice(USER1) in Multi, by the trigger",
+         StateTyp_GeneralMulti,
+         1,
+         false,
+         16,
+         {msb3F, lsb08, program0}},
+        {"voice(PRE1) in Multi after a load", StateTyp_GeneralMulti, 2, true, 16, {msb3F, lsb00, program0}},
+        // Bank 00 00: the MSB is already 00 and is written without force.
+        {"voice(GM) in Multi", StateTyp_GeneralMulti, 3, false, 16, {lsb00, program0}},
+        {"device 3",
+         StateTyp_GeneralMulti,
+         1,
+         false,
+         3,
+         {{0xF0, 0x43, 0x13, 0x7F, 0x0D, 0x65, 0x00, 0x00, 0x3F, 0xF7},
+          {0xF0, 0x43, 0x13, 0x7F, 0x0D, 0x65, 0x00, 0x01, 0x08, 0xF7},
+          {0xF0, 0x43, 0x13, 0x7F, 0x0D, 0x65, 0x00, 0x02, 0x00, 0xF7}}},
+        {"device off", StateTyp_GeneralMulti, 1, false, 17, {}},
+        {"in Performance the voice node has no address", StateTyp_GeneralPerformance, 1, false, 16, {}},
+        {"in Voice after a load", StateTyp_GeneralVoice, 1, true, 16, {msb3F, lsb08, program0}},
+        {"in Voice by the trigger nothing is written", StateTyp_GeneralVoice, 1, false, 16, {}},
+        // "multi" writes only the multi program number, which has no message.
+        {"multi in Multi after a load", StateTyp_GeneralMulti, 5, true, 16, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        setState(StmcSrv::StateTyp_GeneralMain);
+        write(additional().voice.param8, 0, 0x00);
+        write(additional().voice.param8, 1, 0x05);
+        write(additional().voice.param8, 2, 7);
+        write(system().system.param8, PowerOnModeLeaf, c.mode);
+        setDeviceNumber(c.device);
+        setState(c.state);
+        bridge->clear();
+
+        if (c.afterLoad)
+            work().execPowerOnMode(true);
+        else
+        {
+            ModelParams<unsigned char>& utility = additional().utility.param8;
+            utility.currentElement = 4;
+            (void)utility.set(1, 4, true); // "Power On Mode Trigger"
+        }
+        EXPECT_EQ(bridge->messages(), c.sent);
+        for (const CoreTest::MidiRecord& record : bridge->midi)
+        {
+            EXPECT_EQ(record.form, CoreTest::MidiRecord::Common);
+            EXPECT_EQ(record.port, 0);
+        }
+    }
+}
+
+namespace
+{
+
+// The content server, keeping every current-multi request it is sent: content type and number.
+class MultiNumberServer : public ContSrv::Server
+{
+public:
+    using ContSrv::Server::Server;
+    unsigned int receiveMain(const char* sender, unsigned int type, EvtSrv::MemoryHolder* payload,
+                             EvtSrv::MemoryHolder* reply) override
+    {
+        if (type == ContSrv::EvtTyp_SetCurrentMultiNumber && payload != nullptr)
+        {
+            const unsigned int at = payload->getOffset();
+            std::uint32_t contentType = 0;
+            std::uint32_t number = 0;
+            if (payload->readU32(contentType) && payload->readU32(number))
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                requests_.push_back({contentType, number});
+            }
+            (void)payload->seek(at, 0);
+        }
+        return ContSrv::Server::receiveMain(sender, type, payload, reply);
+    }
+    std::vector<std::vector<std::uint32_t>> take()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return std::exchange(requests_, {});
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::vector<std::uint32_t>> requests_;
+};
+
+std::shared_ptr<void> startMultiNumberServer(EvtSrv::EventPortManager& manager)
+{
+    static std::atomic<int> counter{0};
+    const std::string root = "/contents-work-test/" + std::to_string(counter.fetch_add(1));
+    // 8 multis, 4 masters, 8 performances, 8 normal and 2 drum voices, 4 mixing and 4 sample voices,
+    // 5 waveforms, 4 arpeggios, 4 patterns, 4 songs, 4 remotes.
+    return std::shared_ptr<MultiNumberServer>(
+        ContSrv::startServer<MultiNumberServer>(&manager, 8, 4, 8, 8, 2, 4, 4, 5, 4, 4, 4, 4,
+                                                (root + "/preset").c_str(), (root + "/user").c_str(), true));
+}
+
+class ContentsWorkWithServer : public ::testing::Test, public CoreTest::CoreFixture
+{
+protected:
+    // The server's worker shares the event service: this thread holds its lock while it uses the ports.
+    ContentsWorkWithServer() : CoreTest::CoreFixture(startMultiNumberServer), lock(manager.mutex) {}
+    MultiNumberServer& server() { return *static_cast<MultiNumberServer*>(contentService.get()); }
+    CMA::AdditionalParameterModel& additional() { return *assistant->getCoreModel().additional(); }
+    void write(ModelParams<unsigned char>& array, unsigned short index, unsigned char value)
+    {
+        array.currentElement = index;
+        ASSERT_EQ(array.set(value, index, false), ModelSrv::ModelRes_Success);
+    }
+
+    // Let go before the assistant and the server are taken down.
+    std::unique_lock<std::recursive_mutex> lock;
+};
+
+using Requests = std::vector<std::vector<std::uint32_t>>;
+
+} // namespace
+
+// The content service follows the multi the instrument plays: it then answers the part voices of that multi.
+TEST_F(ContentsWorkWithServer, TheCurrentMultiNumberReachesTheContentServiceInMultiOnly)
+{
+    ModelParams<unsigned char>& multi = additional().multi.param8;
+    setState(StmcSrv::StateTyp_GeneralMulti);
+    (void)server().take();
+
+    write(multi, 1, 3); // "Current Number"
+    EXPECT_EQ(server().take(), Requests({{1, 3}})) << "content type 1 (multi), number 3";
+    // A new "Program Number" becomes the current number too, and so reaches the content service.
+    write(multi, 0, 5);
+    EXPECT_EQ(server().take(), Requests({{1, 5}}));
+
+    for (const unsigned int state : {StmcSrv::StateTyp_GeneralPerformance, StmcSrv::StateTyp_GeneralVoice,
+                                     StmcSrv::StateTyp_GeneralDemo})
+    {
+        setState(state);
+        write(multi, 1, static_cast<unsigned char>(state & 0x07));
+        EXPECT_TRUE(server().take().empty()) << std::hex << state;
+    }
+}
+
+TEST_F(ContentsWorkWithServer, AFactoryLoadResetsTheCurrentMultiWithoutTellingTheContentService)
+{
+    ModelParams<unsigned char>& multi = additional().multi.param8;
+    setState(StmcSrv::StateTyp_GeneralMulti);
+    write(multi, 1, 4);
+    multi.currentElement = 1;
+    const unsigned char fresh = multi.initial();
+    ASSERT_NE(fresh, 4);
+    (void)server().take();
+
+    static_cast<CMA::ContentsWork*>(assistant->getWork())
+        ->postLoadSystem("/contents-work-test/none.sys", ContSrv::LoadSystemType_Factory);
+    unsigned char now = 0xEE;
+    (void)multi.get(now, 1, false);
+    EXPECT_EQ(now, fresh);
+    EXPECT_TRUE(server().take().empty()) << "the reset is not a choice of the instrument";
+
+    // The setter listens again afterwards.
+    write(multi, 1, 6);
+    EXPECT_EQ(server().take(), Requests({{1, 6}}));
+}
+
+// After the user waveforms changed, an element whose user waveform has no data file any more loses its
+// keybanks; an element on a preset waveform is left alone.
+TEST_F(ContentsWorkWithServer, AWaveformLoadClearsTheKeybanksOfAVanishedUserWaveform)
+{
+    CMA::VoiceParameterModel& voice = *assistant->getCoreModel().voice(0);
+    CMA::WaveParameterModel& wave = *assistant->getCoreModel().waveform();
+    ModelSrv::ModelParameters<unsigned short>& counts = wave.element(0, 0)->common.param16;
+    auto stageCount = [&](unsigned short count)
+    {
+        counts.currentElement = 0;
+        ASSERT_EQ(counts.set(count, 0, false), ModelSrv::ModelRes_Success);
+    };
+    auto count = [&]
+    {
+        unsigned short value = 0xEEEE;
+        (void)counts.get(value, 0, false);
+        return value;
+    };
+    setState(StmcSrv::StateTyp_GeneralVoice);
+    stageCount(5);
+    const unsigned char partBefore = wave.getCurrentPart();
+    const unsigned char elementBefore = wave.getCurrentElement();
+
+    // Every element on a preset waveform: nothing to clear.
+    static_cast<CMA::ContentsWork*>(assistant->getWork())->postLoadWaveform();
+    EXPECT_EQ(count(), 5);
+    EXPECT_EQ(wave.getCurrentPart(), partBefore);
+    EXPECT_EQ(wave.getCurrentElement(), elementBefore);
+
+    // Element 3 plays user waveform 100, which the content service does not hold. The element tables let no
+    // edit select a user waveform: the element is staged in memory, as a load leaves it.
+    *static_cast<unsigned char*>(voice.element(3)->param8.getMemory(1)) = 1;
+    voice.element(3)->param16.currentElement = 0;
+    ASSERT_EQ(voice.element(3)->param16.set(100, 0, false), ModelSrv::ModelRes_Success);
+    stageCount(5);
+    static_cast<CMA::ContentsWork*>(assistant->getWork())->postLoadWaveform();
+    EXPECT_EQ(wave.getCurrentPart(), 0);
+    EXPECT_EQ(wave.getCurrentElement(), 3);
+    EXPECT_EQ(count(), 0);
 }
 
 } // namespace contents_work_test

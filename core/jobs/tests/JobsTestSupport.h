@@ -223,10 +223,17 @@ protected:
 
     // A content server of type S (the plain server or one derived from it) in a tree of the file store of
     // its own, and a work client on it; the tool box is made again over that client.
-    template <class S = ContSrv::Server> S& startContentServer(const ContentSums& sums)
+    // A tree of the file store that no other server of this process has used. The store outlives every
+    // server, so a tree used twice would show one test the contents another left.
+    static std::string freshRoot()
     {
         static std::atomic<int> counter{0};
-        const std::string root = "/jobs-test/" + std::to_string(counter.fetch_add(1));
+        return "/jobs-test/" + std::to_string(counter.fetch_add(1));
+    }
+
+    template <class S = ContSrv::Server> S& startContentServer(const ContentSums& sums)
+    {
+        const std::string root = freshRoot();
         const std::string presets = root + "/preset/contents/";
         std::vector<ContSrv::_ContentInfo> arpeggios(2);
         arpeggios[0].contentNumber = 1;
