@@ -167,6 +167,23 @@ BENCHMARK(BM_ReceiveGroup)
     ->Args({0x2F, StmcSrv::StateTyp_GeneralVoice, 83, 1})
     ->ArgNames({"mid", "state", "messages", "drum"});
 
+// Answers the request again and again; reported beside the wire time of the answer the bridge holds.
+void measureAnswer(benchmark::State& state, BDA::BulkDumpAssistant& engine, KeepingBridge& bridge,
+                   const std::vector<unsigned char>& ask)
+{
+    double bytes = 0;
+    for (const auto& message : bridge.sent)
+        bytes += static_cast<double>(message.size());
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+    {
+        bridge.sent.clear();
+        benchmark::DoNotOptimize(
+            engine.receiveBulkDump(ask.data(), static_cast<std::uint32_t>(ask.size()), 0));
+    }
+    reportShare(state, start, bytes);
+}
+
 // The answer to a request for an edit buffer: every block read from the live models into its dump.
 void BM_AnswerVoiceRequest(benchmark::State& state)
 {
@@ -180,17 +197,7 @@ void BM_AnswerVoiceRequest(benchmark::State& state)
         state.SkipWithError("the engine did not answer the normal voice");
         return;
     }
-    double bytes = 0;
-    for (const auto& message : bridge.sent)
-        bytes += static_cast<double>(message.size());
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-    {
-        bridge.sent.clear();
-        benchmark::DoNotOptimize(
-            e.engine->receiveBulkDump(ask.data(), static_cast<std::uint32_t>(ask.size()), 0));
-    }
-    reportShare(state, start, bytes);
+    measureAnswer(state, *e.engine, bridge, ask);
 }
 BENCHMARK(BM_AnswerVoiceRequest);
 
@@ -256,17 +263,7 @@ void BM_AnswerStoredVoiceRequest(benchmark::State& state)
         state.SkipWithError("the engine did not answer the stored voice");
         return;
     }
-    double bytes = 0;
-    for (const auto& message : bridge.sent)
-        bytes += static_cast<double>(message.size());
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-    {
-        bridge.sent.clear();
-        benchmark::DoNotOptimize(
-            e.engine->receiveBulkDump(ask.data(), static_cast<std::uint32_t>(ask.size()), 0));
-    }
-    reportShare(state, start, bytes);
+    measureAnswer(state, *e.engine, bridge, ask);
 }
 BENCHMARK(BM_AnswerStoredVoiceRequest);
 

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
+#include "CoreBenchSupport.h"
 
 #include <chrono>
 #include <cstdint>
@@ -42,16 +43,7 @@ public:
     std::uint64_t tgCommands = 0;
 
 private:
-    void count(EvtSrv::MemoryHolder& holder)
-    {
-        const unsigned char* buffer = holder.getBuffer();
-        std::uint32_t length = 0;
-        if (buffer != nullptr && holder.getUsedSize() >= 40)
-        {
-            std::memcpy(&length, buffer + 32, 4);
-            wireBytes += length >= 2 ? length - 2 : 0;
-        }
-    }
+    void count(EvtSrv::MemoryHolder& holder) { wireBytes += holderMessageBytes(holder); }
 };
 
 // The editor's process: its event server settings, a content server, and the port manager's mutex held

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
+#include "CoreBenchSupport.h"
 
 #include <chrono>
 #include <cstdint>
@@ -60,16 +61,7 @@ public:
     std::uint64_t bytes = 0;
 
 private:
-    void count(EvtSrv::MemoryHolder& holder)
-    {
-        const unsigned char* buffer = holder.getBuffer();
-        std::uint32_t length = 0;
-        if (buffer != nullptr && holder.getUsedSize() >= 40)
-        {
-            std::memcpy(&length, buffer + 32, 4);
-            bytes += length >= 2 ? length - 2 : 0;
-        }
-    }
+    void count(EvtSrv::MemoryHolder& holder) { bytes += holderMessageBytes(holder); }
 
     CMA::SendMessageTools* tools_ = nullptr;
 };

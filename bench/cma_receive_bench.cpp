@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
+#include "CoreBenchSupport.h"
 
 #include <chrono>
 #include <cstdint>
@@ -40,11 +41,7 @@ public:
 private:
     void count(EvtSrv::MemoryHolder& holder, unsigned short)
     {
-        const unsigned char* buffer = holder.getBuffer();
-        unsigned int length = 0;
-        for (unsigned int i = 0; i < 4; ++i)
-            length |= static_cast<unsigned int>(buffer[32 + i]) << (8 * i);
-        bytes += length >= 2 ? length - 2 : 0;
+        bytes += holderMessageBytes(holder);
         ++messages;
     }
 };
