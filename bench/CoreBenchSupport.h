@@ -1,9 +1,17 @@
-// What the benchmarks of the core share: the MIDI bytes in a message holder that the core hands its bridge.
+// What the benchmarks of the core share: the MIDI bytes in a message holder that the core hands its bridge,
+// and the editor's process with a content server around a core.
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
 
+#include "BenchSupport.h"
+#include "contsrv/Server.h"
+#include "evtsrv/EventPortManager.h"
 #include "evtsrv/MemoryHolder.h"
 
 // The record length (u32 at offset 32: the message plus two bytes) stands before the message.
@@ -15,3 +23,33 @@ inline std::uint32_t holderMessageBytes(EvtSrv::MemoryHolder& holder)
         std::memcpy(&length, buffer + 32, 4);
     return length >= 2 ? length - 2 : 0;
 }
+
+// The editor's process around a core: the event port manager, held as the editor holds it while it builds and
+// uses the core, and a content server in the process's own file store under `root` ("<root>/preset",
+// "<root>/user") with room for `userPerformances` performances. A benchmark's core derives from it, so that
+// the core goes before the lock is given back and the server stops.
+struct ContentProcess
+{
+    ContentProcess(const std::string& root, std::uint16_t userPerformances)
+        : presetDirectory(root + "/preset"), userDirectory(root + "/user")
+    {
+        editorEnvironment();
+        setenv("EVTSRV_STOP_CGCP", "0", 1);
+        manager = std::make_unique<EvtSrv::EventPortManager>();
+        lock = std::unique_lock<std::recursive_mutex>(manager->mutex);
+        server =
+            ContSrv::startServer<ContSrv::Server>(manager.get(), 8, 4, userPerformances, 8, 2, 4, 4, 5, 4, 4,
+                                                  4, 4, presetDirectory.c_str(), userDirectory.c_str(), true);
+    }
+    ~ContentProcess()
+    {
+        lock.unlock();
+        server.reset();
+    }
+
+    std::string presetDirectory;
+    std::string userDirectory;
+    std::unique_ptr<EvtSrv::EventPortManager> manager;
+    std::unique_lock<std::recursive_mutex> lock;
+    ContSrv::ServerHandle<ContSrv::Server> server;
+};

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
+#include "CoreBenchSupport.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -203,16 +204,10 @@ BENCHMARK(BM_AnswerVoiceRequest);
 
 // The core and the engine over a content server in the process's file store, the live normal voice stored
 // as user voice 3F 08 05.
-struct StoredVoiceEngine
+struct StoredVoiceEngine : ContentProcess
 {
-    StoredVoiceEngine()
+    StoredVoiceEngine() : ContentProcess("/bench-bda", 8)
     {
-        editorEnvironment();
-        setenv("EVTSRV_STOP_CGCP", "0", 1);
-        manager = std::make_unique<EvtSrv::EventPortManager>();
-        lock = std::unique_lock<std::recursive_mutex>(manager->mutex);
-        server = ContSrv::startServer<ContSrv::Server>(manager.get(), 8, 4, 8, 8, 2, 4, 4, 5, 4, 4, 4, 4,
-                                                       "/bench-bda/preset", "/bench-bda/user", true);
         assistant =
             std::make_unique<CMA::Assistant>(manager.get(), CMA::editorCoreModelSpec,
                                              new CMA::SendMessageBridge, nullptr, nullptr, nullptr, true);
@@ -228,17 +223,6 @@ struct StoredVoiceEngine
         engine = std::make_unique<BDA::BulkDumpAssistant>(manager.get(), &jobs, &assistant->getBulkReceiver(),
                                                           &tools, assistant->getWork(), true);
     }
-    ~StoredVoiceEngine()
-    {
-        engine.reset();
-        assistant.reset();
-        lock.unlock();
-        server.reset();
-    }
-
-    std::unique_ptr<EvtSrv::EventPortManager> manager;
-    std::unique_lock<std::recursive_mutex> lock;
-    ContSrv::ServerHandle<ContSrv::Server> server;
     std::unique_ptr<CMA::Assistant> assistant;
     std::vector<CMA::JobReceiver*> jobs;
     std::unique_ptr<BDA::BulkDumpAssistant> engine;

@@ -48,23 +48,9 @@ private:
 
 // The editor's process: its event server settings, a content server, and the port manager's mutex held
 // while the assistant is built and used.
-struct EditorProcess
+struct EditorProcess : ContentProcess
 {
-    EditorProcess()
-    {
-        editorEnvironment();
-        setenv("EVTSRV_STOP_CGCP", "0", 1);
-        manager = std::make_unique<EvtSrv::EventPortManager>();
-        lock = std::unique_lock<std::recursive_mutex>(manager->mutex);
-        server =
-            ContSrv::startServer<ContSrv::Server>(manager.get(), 8, 4, 512, 8, 2, 4, 4, 5, 4, 4, 4, 4,
-                                                  "/bench-assistant/preset", "/bench-assistant/user", true);
-    }
-    ~EditorProcess()
-    {
-        lock.unlock();
-        server.reset();
-    }
+    EditorProcess() : ContentProcess("/bench-assistant", 512) {}
 
     std::unique_ptr<CMA::Assistant> build(CountingBridge*& bridge)
     {
@@ -72,10 +58,6 @@ struct EditorProcess
         return std::make_unique<CMA::Assistant>(manager.get(), CMA::editorCoreModelSpec, bridge, nullptr,
                                                 nullptr, nullptr, true);
     }
-
-    std::unique_ptr<EvtSrv::EventPortManager> manager;
-    std::unique_lock<std::recursive_mutex> lock;
-    ContSrv::ServerHandle<ContSrv::Server> server;
 };
 
 void report(benchmark::State& state, const CountingBridge& bridge, double seconds)

@@ -210,16 +210,10 @@ private:
 
 // The live core in the multi mode over a content server in the process's own file store, with sixteen
 // stored normal voices (user bank 3F/08, programs 0 to 7, two parts each) and multi 0 playing them.
-struct StoredMultiCore
+struct StoredMultiCore : ContentProcess
 {
-    StoredMultiCore()
+    StoredMultiCore() : ContentProcess("/bench-multi", 8)
     {
-        editorEnvironment();
-        setenv("EVTSRV_STOP_CGCP", "0", 1);
-        manager = std::make_unique<EvtSrv::EventPortManager>();
-        lock = std::unique_lock<std::recursive_mutex>(manager->mutex);
-        server = ContSrv::startServer<ContSrv::Server>(manager.get(), 8, 4, 8, 8, 2, 4, 4, 5, 4, 4, 4, 4,
-                                                       "/bench-multi/preset", "/bench-multi/user", true);
         bridge = new ByteCountingBridge;
         assistant = std::make_unique<CMA::Assistant>(manager.get(), CMA::editorCoreModelSpec, bridge, nullptr,
                                                      nullptr, nullptr, true);
@@ -256,16 +250,6 @@ struct StoredMultiCore
                 reflect = dynamic_cast<CMA::MultiReflect*>(receiver);
         }
     }
-    ~StoredMultiCore()
-    {
-        assistant.reset();
-        lock.unlock();
-        server.reset();
-    }
-
-    std::unique_ptr<EvtSrv::EventPortManager> manager;
-    std::unique_lock<std::recursive_mutex> lock;
-    ContSrv::ServerHandle<ContSrv::Server> server;
     ByteCountingBridge* bridge = nullptr;
     std::unique_ptr<CMA::Assistant> assistant;
     CMA::MultiReflect* reflect = nullptr;

@@ -68,20 +68,10 @@ private:
 
 // The live core in the Performance state over a content server in the process's own file store: four
 // stored normal voices (user bank 3F/08, programs 0 to 3) and user performance 3F/40/0 playing them.
-struct StoredPerformanceCore
+struct StoredPerformanceCore : ContentProcess
 {
-    StoredPerformanceCore()
+    StoredPerformanceCore() : ContentProcess("/bench-perf", 512)
     {
-        setenv("EVTSRV_STOP_THREAD", "0", 1);
-        setenv("EVTSRV_STOP_FIFO", "0", 1);
-        setenv("EVTSRV_STOP_SOCKET", "0", 1);
-        setenv("EVTSRV_STOP_CGCP", "0", 1);
-        setenv("EVTSRV_CONNECT_RETRY_TIMES", "1", 1);
-        setenv("EVTSRV_CONNECT_RETRY_SLEEP_TIME", "0", 1);
-        manager = std::make_unique<EvtSrv::EventPortManager>();
-        lock = std::unique_lock<std::recursive_mutex>(manager->mutex);
-        server = ContSrv::startServer<ContSrv::Server>(manager.get(), 8, 4, 512, 8, 2, 4, 4, 5, 4, 4, 4, 4,
-                                                       "/bench-perf/preset", "/bench-perf/user", true);
         bridge = new ByteCountingBridge;
         assistant = std::make_unique<CMA::Assistant>(manager.get(), CMA::editorCoreModelSpec, bridge, nullptr,
                                                      nullptr, nullptr, true);
@@ -120,16 +110,6 @@ struct StoredPerformanceCore
                 copy = dynamic_cast<CMA::JobPerformanceCopyPart*>(receiver);
         }
     }
-    ~StoredPerformanceCore()
-    {
-        assistant.reset();
-        lock.unlock();
-        server.reset();
-    }
-
-    std::unique_ptr<EvtSrv::EventPortManager> manager;
-    std::unique_lock<std::recursive_mutex> lock;
-    ContSrv::ServerHandle<ContSrv::Server> server;
     ByteCountingBridge* bridge = nullptr;
     std::unique_ptr<CMA::Assistant> assistant;
     CMA::PerformanceReflect* reflect = nullptr;
