@@ -126,7 +126,7 @@ protected:
         return true;
     }
     // Composes the parameter change of leaf `index` (header, data in the leaf's size) and sends it. The
-    // caller has read the device byte and initialised the spec interface for `state`.
+    // caller has read the device byte and set `spec` up for `state`.
     template <typename V>
     void sendParameterChange(MeassageSpecInterface<V>& spec, SysExMessageBuffer* buffer,
                              ModelSrv::ModelPart* part, unsigned int state, unsigned short index,
