@@ -10,6 +10,8 @@
 #include <string>
 
 #include "BenchSupport.h"
+#include "assistant/SendMessageBridge.h"
+#include "assistant/SendMessageTools.h"
 #include "contsrv/Server.h"
 #include "evtsrv/EventPortManager.h"
 #include "evtsrv/MemoryHolder.h"
@@ -52,4 +54,39 @@ struct ContentProcess
     std::unique_ptr<EvtSrv::EventPortManager> manager;
     std::unique_lock<std::recursive_mutex> lock;
     ContSrv::ServerHandle<ContSrv::Server> server;
+};
+
+// A bridge that counts the bytes that would go on the wire: the tone-generator records and the MIDI
+// messages.
+class ByteCountingBridge : public CMA::SendMessageBridge
+{
+public:
+    void watch(CMA::SendMessageTools& tools) { tools_ = &tools; }
+    void sendTgCommand(unsigned int, unsigned char* data) override
+    {
+        if (data == nullptr || tools_ == nullptr)
+            return;
+        for (CMA::TGInterfaceBuffer* buffer :
+             {&tools_->commonTgiBuffer(), &tools_->voiceTgiBuffer(), &tools_->waveformTgiBuffer()})
+        {
+            const unsigned char* first = buffer->records();
+            const unsigned int size = buffer->recordCount() * CMA::TGInterfaceBuffer::RecordSize;
+            if (data >= first && data < first + size)
+            {
+                bytes += static_cast<std::uint64_t>(first + size - data);
+                return;
+            }
+        }
+        bytes += CMA::TGInterfaceBuffer::RecordSize;
+    }
+    void sendMIDIChannelMessage(EvtSrv::MemoryHolder& holder, unsigned short) override { count(holder); }
+    void sendMIDICommonMessage(EvtSrv::MemoryHolder& holder) override { count(holder); }
+    void sendMIDICommonMessage(EvtSrv::MemoryHolder& holder, unsigned short) override { count(holder); }
+
+    std::uint64_t bytes = 0;
+
+private:
+    void count(EvtSrv::MemoryHolder& holder) { bytes += holderMessageBytes(holder); }
+
+    CMA::SendMessageTools* tools_ = nullptr;
 };

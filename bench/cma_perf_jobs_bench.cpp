@@ -31,41 +31,6 @@
 namespace
 {
 
-// A bridge that counts the bytes that would go on the wire: the tone-generator records and the MIDI
-// messages.
-class ByteCountingBridge : public CMA::SendMessageBridge
-{
-public:
-    void watch(CMA::SendMessageTools& tools) { tools_ = &tools; }
-    void sendTgCommand(unsigned int, unsigned char* data) override
-    {
-        if (data == nullptr || tools_ == nullptr)
-            return;
-        for (CMA::TGInterfaceBuffer* buffer :
-             {&tools_->commonTgiBuffer(), &tools_->voiceTgiBuffer(), &tools_->waveformTgiBuffer()})
-        {
-            const unsigned char* first = buffer->records();
-            const unsigned int size = buffer->recordCount() * CMA::TGInterfaceBuffer::RecordSize;
-            if (data >= first && data < first + size)
-            {
-                bytes += static_cast<std::uint64_t>(first + size - data);
-                return;
-            }
-        }
-        bytes += CMA::TGInterfaceBuffer::RecordSize;
-    }
-    void sendMIDIChannelMessage(EvtSrv::MemoryHolder& holder, unsigned short) override { count(holder); }
-    void sendMIDICommonMessage(EvtSrv::MemoryHolder& holder) override { count(holder); }
-    void sendMIDICommonMessage(EvtSrv::MemoryHolder& holder, unsigned short) override { count(holder); }
-
-    std::uint64_t bytes = 0;
-
-private:
-    void count(EvtSrv::MemoryHolder& holder) { bytes += holderMessageBytes(holder); }
-
-    CMA::SendMessageTools* tools_ = nullptr;
-};
-
 // The live core in the Performance state over a content server in the process's own file store: four
 // stored normal voices (user bank 3F/08, programs 0 to 3) and user performance 3F/40/0 playing them.
 struct StoredPerformanceCore : ContentProcess
