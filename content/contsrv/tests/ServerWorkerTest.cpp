@@ -276,7 +276,7 @@ TEST_F(ServerWorker, NothingRunsBeforeTheOwnerStartsTheWorker)
 {
     server.reset();
     // Built, not started: requests are accepted and wait.
-    auto idle = std::make_unique<TestServer>(manager, uniqueRoot("unstarted"));
+    ContSrv::ServerHandle<TestServer> idle(new TestServer(manager, uniqueRoot("unstarted")));
     idle->sendProgress = false;
     idle->wakeupSaveLoadThread(new CountedLoad(EvtSrv::EvtPortIndex_Max, 5));
     EXPECT_EQ(idle->getRequestQueue().size(), 1u);
@@ -320,6 +320,37 @@ TEST_F(ServerWorker, WorkerWaitsForAHeldManagerMutexWithoutSpinningAndStopsPromp
     holder.join();
     ASSERT_TRUE(stopped) << "the worker waited for the mutex after the stop";
     EXPECT_TRUE(client->snapshot().empty());
+}
+
+TEST_F(ServerWorker, AClientThatNeverPausesDoesNotStarveTheWorker)
+{
+    const unsigned int index = clientIndex();
+    // Another thread of the process holds the manager's mutex nearly all the time: it lets go and
+    // takes it again at once, over and over.
+    std::atomic<bool> done{false};
+    std::atomic<unsigned long> holds{0};
+    std::thread busy(
+        [&]
+        {
+            while (!done.load())
+            {
+                std::lock_guard<std::recursive_mutex> lock(manager.mutex);
+                const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
+                while (std::chrono::steady_clock::now() < until)
+                {
+                }
+                holds.fetch_add(1);
+            }
+        });
+    while (holds.load() < 10)
+        std::this_thread::yield();
+
+    for (int round = 0; round < 3; ++round)
+        server->wakeupSaveLoadThread(new HostListParameter(index));
+    const bool served = client->waitFor([](const std::vector<Received>& e) { return e.size() == 3; });
+    done = true;
+    busy.join();
+    EXPECT_TRUE(served) << "the worker never got the manager's mutex";
 }
 
 } // namespace

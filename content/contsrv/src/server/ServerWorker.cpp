@@ -1,12 +1,16 @@
 #include "server/ServerWorker.h"
 
-#include <algorithm>
-#include <chrono>
+#include <pthread.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
 #include <memory>
 
 #include "contsrv/Server.h"
 #include "contsrv/ServerParameter.h"
 #include "evtsrv/EventPortManager.h"
+#include "jstd/JDebug.h"
 #include "utilsrv/Thread.h"
 
 namespace ContSrv
@@ -14,10 +18,22 @@ namespace ContSrv
 
 namespace
 {
-// The waits for the manager's mutex grow from the first to the longest pause: a mutex that is
-// free again soon is had at once, one held for long costs a few dozen attempts a second.
-constexpr std::chrono::milliseconds FirstPause{1};
-constexpr std::chrono::milliseconds LongestPause{16};
+// How long one wait for the manager's mutex lasts before the worker looks at its stop flag again.
+// The wait itself ends the moment the mutex is let go.
+constexpr long StopCheckNanoseconds = 20L * 1000 * 1000;
+
+timespec stopCheckDeadline()
+{
+    timespec deadline{};
+    clock_gettime(CLOCK_REALTIME, &deadline);
+    deadline.tv_nsec += StopCheckNanoseconds;
+    if (deadline.tv_nsec >= 1000L * 1000 * 1000)
+    {
+        deadline.tv_nsec -= 1000L * 1000 * 1000;
+        ++deadline.tv_sec;
+    }
+    return deadline;
+}
 } // namespace
 
 ServerWorker::ManagerLock::ManagerLock(ServerWorker& worker)
@@ -48,11 +64,7 @@ void ServerWorker::start()
 
 void ServerWorker::stop()
 {
-    {
-        std::lock_guard<std::mutex> lock(stopMutex);
-        stopping.store(true);
-    }
-    stopCondition.notify_all();
+    stopping.store(true);
     requests.clear();
     if (thread != nullptr)
     {
@@ -92,16 +104,25 @@ bool ServerWorker::lockManager()
     EvtSrv::EventPortManager* manager = server.getManager();
     if (manager == nullptr)
         return false;
-    std::chrono::milliseconds pause = FirstPause;
+    // The mutex is the system's recursive mutex: the worker sleeps in the system's timed lock, which
+    // the holder's unlock ends at once, so a holder that takes the mutex again straight away still
+    // lets the worker in; the worker wakes by itself only to look at its stop flag.
+    pthread_mutex_t* native = manager->mutex.native_handle();
     for (;;)
     {
         lockAttempts.fetch_add(1);
-        if (manager->mutex.try_lock())
+        const timespec deadline = stopCheckDeadline();
+        const int result = pthread_mutex_timedlock(native, &deadline);
+        if (result == 0)
             return true;
-        std::unique_lock<std::mutex> lock(stopMutex);
-        if (stopCondition.wait_for(lock, pause, [this] { return stopping.load(); }))
+        if (result != ETIMEDOUT)
+        {
+            JSTD::JDebug::dumpError("!!! ContSrv::ServerWorker: can't lock the port manager / error = %s.\n",
+                                    std::strerror(result));
             return false;
-        pause = std::min(pause * 2, LongestPause);
+        }
+        if (stopping.load())
+            return false;
     }
 }
 

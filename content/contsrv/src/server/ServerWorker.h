@@ -3,20 +3,18 @@
 //
 // One thread that runs the job records handed to it, oldest first and one at a time, from start()
 // until stop(). Request handlers hand records over with submit(), which never waits for the job
-// in hand. The worker reaches the port manager's mutex through ManagerLock, a guard that waits for
-// the mutex without spinning and gives up when the worker is being stopped.
+// in hand. The worker reaches the port manager's mutex through ManagerLock, a guard that sleeps until
+// the mutex is let go and gives up when the worker is being stopped.
 //
 // stop() ends the worker for good: records still queued are destroyed unrun (a record destroyed
 // unrun writes nothing and calls no hook), the job in hand sees its cancel flag set and ends at its
-// next step, a wait for the manager's mutex gives up, and the thread is joined. The owner stops the
-// worker before the server's derived parts go (ContSrv::ServerHandle does so); the server's
+// next step, a wait for the manager's mutex gives up (within 20 ms), and the thread is joined. The owner
+// stops the worker before the server's derived parts go (ContSrv::ServerHandle does so); the server's
 // destructor stops it too, as a last resort.
 //
 // Threads: submit(), the queue's cancel marks and the queries from any thread; start() and stop()
 // from the owner's thread, never from the worker's own (a job or a notice it sends).
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 
 #include "contsrv/contsrv_export.h"
 #include "server/RequestQueue.h"
@@ -41,8 +39,9 @@ class CONTSRV_EXPORT ServerWorker
 {
 public:
     // Holds the port manager's mutex for the worker's thread while it lives, when it could be had:
-    // it waits in short timed sleeps (woken at once by stop()) and gives up, unlocked, once the
-    // worker is stopping and the mutex is still held elsewhere.
+    // it sleeps in timed waits for the mutex, each ended at once by the holder's unlock and after
+    // 20 ms at the latest, and gives up, unlocked, once the worker is stopping and the mutex is
+    // still held elsewhere.
     class CONTSRV_EXPORT ManagerLock
     {
     public:
@@ -76,7 +75,7 @@ public:
     void submit(ServerParameter* record);
     RequestQueue& queue() { return requests; }
 
-    // Times the worker tried the manager's mutex (tests count them).
+    // Timed waits the worker began for the manager's mutex (tests count them).
     unsigned long getManagerLockAttempts() const { return lockAttempts.load(); }
 
 private:
@@ -89,9 +88,6 @@ private:
     RequestQueue requests;
     UtilSrv::Thread* thread = nullptr; // owned; set and cleared by the owner's thread
     std::atomic<bool> stopping{false};
-    // Wakes a wait for the manager's mutex when the worker stops.
-    std::mutex stopMutex;
-    std::condition_variable stopCondition;
     std::atomic<unsigned long> lockAttempts{0};
 };
 
