@@ -190,9 +190,10 @@ TEST(InterfaceNaming, NamesThroughTheInterface)
 {
     prepareEventService();
     EvtSrv::EventPortManager manager{EvtSrv::ConBehave_Default};
-    Server server(&manager, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, (uniqueRoot("naming") + "/p").c_str(),
-                  "/csrv-test/naming-user", true);
-    Interface& content = server;
+    ServerHandle<Server> server(new Server(&manager, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
+                                           (uniqueRoot("naming") + "/p").c_str(), "/csrv-test/naming-user",
+                                           true));
+    Interface& content = *server;
     std::string name = "unchanged";
     EXPECT_EQ(content.createDataFilename(ContType_Voice, 0x3F0800, name), ContRes_Success);
     EXPECT_EQ(name, "3F0800-Voice.vce");

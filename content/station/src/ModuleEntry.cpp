@@ -69,12 +69,12 @@ extern "C" ContSrv::StationServer* libkrvappcs_init(int argc, char** argv, void*
     if (manager == nullptr)
         return nullptr;
     const ContSrv::ModuleOptions options = ContSrv::readModuleOptions(argc, argv);
-    std::unique_ptr<ContSrv::StationServer> server;
+    ContSrv::ServerHandle<ContSrv::StationServer> server;
     {
         std::lock_guard<std::recursive_mutex> lock(manager->mutex);
-        server = std::make_unique<ContSrv::StationServer>(
+        server.reset(new ContSrv::StationServer(
             manager, 128, 128, 512, 512, 32, 256, 0, 1, 256, 0, 0, 50, options.presetDirectory.c_str(),
-            options.userDirectory.c_str(), options.startLocal, options.keyboardType);
+            options.userDirectory.c_str(), options.startLocal, options.keyboardType));
     }
     // Only a module on the instrument runs the instrument's tools.
     server->setCommandRunner(std::make_unique<ContSrv::ProcessRunner>());
@@ -84,8 +84,6 @@ extern "C" ContSrv::StationServer* libkrvappcs_init(int argc, char** argv, void*
 
 extern "C" void libkrvappcs_fin(ContSrv::StationServer* server)
 {
-    if (server == nullptr)
-        return;
-    server->stopSaveLoadThread();
-    delete server;
+    // The handle's end stops the worker, then destroys the server.
+    ContSrv::ServerDeleter{}(server);
 }

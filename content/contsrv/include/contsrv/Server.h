@@ -36,6 +36,7 @@
 #include <mutex>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -127,7 +128,6 @@ public:
            std::uint16_t userArpeggioSum, std::uint16_t userPatternSum, std::uint16_t userSongSum,
            std::uint16_t userRemoteSum, const char* presetDirectory, const char* userDirectory,
            bool localModelServer, FileLayer& fileLayer = FileLayer::standard());
-    ~Server() override;
 
     // --- event port ---
     unsigned int receiveMain(const char* senderName, unsigned int type, EvtSrv::MemoryHolder* payload,
@@ -359,6 +359,11 @@ public:
     static std::span<const RequestHandler> requestHandlers();
 
 protected:
+    // Only the owner's handle destroys a server (ServerDeleter), after it has stopped the worker:
+    // a server destroyed any other way would let the worker run on against its derived parts.
+    ~Server() override;
+    friend struct ServerDeleter;
+
     static const RequestHandler requestTable[];
 
     unsigned int handleRequestHostList(const char* sender, EvtSrv::MemoryHolder* payload,
@@ -510,6 +515,7 @@ struct ServerDeleter
 
 // A server owned together with its running worker.
 template <class S> using ServerHandle = std::unique_ptr<S, ServerDeleter>;
+static_assert(!std::is_destructible_v<Server>, "a content server goes only through its handle");
 
 // Builds a server of type S (ContSrv::Server or a server derived from it), starts its worker and
 // hands it over in a handle that stops the worker before the server is destroyed.

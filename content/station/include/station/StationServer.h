@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "appcs/krvappcs_export.h"
@@ -58,7 +59,6 @@ public:
     StationServer(EvtSrv::EventPortManager* manager, const StationSizes& sizes, const char* presetDirectory,
                   const char* userDirectory, bool localModelServer = true, std::uint8_t clavierType = 1,
                   FileLayer& fileLayer = FileLayer::standard());
-    ~StationServer() override;
 
     // --- data file names: the reader voice kinds (25 to 28) are named as voices ---
     unsigned int createDataFilename(_ContType type, std::uint32_t number, std::string& name) override;
@@ -153,6 +153,10 @@ public:
 
     ContentConverter* getConverter() const { return converter.get(); }
 
+protected:
+    // Destroyed only through its handle (ContSrv::ServerHandle), which stops the worker first.
+    ~StationServer() override;
+
 private:
     // Guards the converter: one conversion at a time.
     std::mutex conversionMutex;
@@ -164,5 +168,6 @@ private:
     int driverHandle = -1;
     int memoryHandle = -1;
 };
+static_assert(!std::is_destructible_v<StationServer>, "a station server goes only through its handle");
 
 } // namespace ContSrv
