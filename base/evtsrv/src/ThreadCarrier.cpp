@@ -7,11 +7,11 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <list>
 #include <mutex>
-#include <thread>
 
 #include "evtsrv/EventPort.h"
 #include "evtsrv/EventPortManager.h"
@@ -69,6 +69,8 @@ public:
         {
             MemoryHolder* event = queue.front();
             queue.pop_front();
+            if (roomWaiters > 0 && queue.size() < QueueWarnLength)
+                room.notify_all();
             return event;
         }
         char discard[256];
@@ -113,10 +115,24 @@ public:
         return queue.size();
     }
 
+    // Back-pressure: waits until the owner has taken enough events for the queue to be shorter than
+    // the warning length, until the owner has gone, or for the timeout at most. True when there is
+    // room (or nothing to wait for any more).
+    bool waitForRoom(std::chrono::milliseconds timeout)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ++roomWaiters;
+        const bool roomMade =
+            room.wait_for(lock, timeout, [this] { return closed || queue.size() < QueueWarnLength; });
+        --roomWaiters;
+        return roomMade;
+    }
+
     void close()
     {
         std::lock_guard<std::mutex> lock(mutex);
         closed = true;
+        room.notify_all();
         for (MemoryHolder* event : queue)
             delete event;
         queue.clear();
@@ -140,6 +156,10 @@ public:
 private:
     std::mutex mutex;
     std::deque<MemoryHolder*> queue; // guarded by mutex
+    // Senders held by a full queue wait here; signalled when the queue drops below the warning
+    // length and when the mailbox closes.
+    std::condition_variable room;
+    int roomWaiters = 0; // guarded by mutex
     int readFd = -1;
     int writeFd = -1;    // guarded by mutex once shared
     bool closed = false; // guarded by mutex
@@ -149,6 +169,8 @@ namespace
 {
 
 constexpr unsigned int kHolderSize = 992;
+// The longest a sender waits for room in a full queue.
+constexpr std::chrono::milliseconds FullQueueWait{100};
 
 struct DirectoryEntry
 {
@@ -426,8 +448,16 @@ unsigned int ThreadCarrierManager::send(std::uint64_t sourceId, const char* sour
     {
         EVTSRV_REPORT("ThreadCarrierManager::sendEvent:: write buffer full / count = %d [ %s -> %s ].\n",
                       static_cast<int>(length), sourceName, destination.name.c_str());
-        // Back-pressure instead of loss: the event stays queued.
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // Back-pressure instead of loss: the event stays queued, and the sender waits until the
+        // destination has taken some (or has gone), 100 ms at most, so that two threads flooding
+        // each other cannot hold each other up for good. The destination is woken first: it can only
+        // make room once it reads. A sender's own queue is drained only by the thread that holds its
+        // port manager's mutex, which the sender holds itself: waiting for it would only stall.
+        if (destination.mailbox != m_mailbox)
+        {
+            destination.mailbox->wake();
+            (void)destination.mailbox->waitForRoom(FullQueueWait);
+        }
     }
 
     if (kind == EvtKind_AsyncEvent && (behave & EvtBehave_CanDelay) == EvtBehave_CanDelay)

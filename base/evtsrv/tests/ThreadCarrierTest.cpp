@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <future>
 #include <latch>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -250,6 +253,82 @@ TEST_F(ThreadCarrierTest, TenThousandAndFirstQueuedEventWarnsAndIsStillDelivered
             return true;
         }));
 
+    a.run([&] { client.reset(); });
+    b.run([&] { sink.reset(); });
+}
+
+TEST_F(ThreadCarrierTest, ASenderHeldByAFullQueueGoesOnAsSoonAsTheReceiverMakesRoom)
+{
+    DispatchThread a(ThreadOnly);
+    DispatchThread b(ThreadOnly);
+    a.start();
+    b.start();
+    std::unique_ptr<RecordingPort> sink;
+    std::unique_ptr<RecordingPort> client;
+    b.run(
+        [&]
+        {
+            sink = std::make_unique<RecordingPort>(b.manager.get());
+            sink->makePublic("TcSink");
+        });
+    ASSERT_EQ(a.run(
+                  [&]
+                  {
+                      client = std::make_unique<RecordingPort>(a.manager.get());
+                      return client->connect("TcSink", "tc-client", nullptr, nullptr, ConBehave_Void);
+                  }),
+              EvtRes_Success);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<void> entered;
+    auto blocked = b.post(
+        [released, &entered]
+        {
+            entered.set_value();
+            released.wait();
+        });
+    entered.get_future().wait();
+    auto send = [&](int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            MemoryHolder payload = payloadOf(static_cast<std::uint32_t>(i));
+            (void)client->sendServerPort(3u, &payload, nullptr, EvtBehave_Void);
+        }
+    };
+    a.run([&] { send(10000); });
+
+    // From here on every send finds the queue full; the receiving side takes one event each time,
+    // which is room enough for the sender to go on.
+    constexpr int overLimit = 30;
+    auto* sinkManager = static_cast<ThreadCarrierManager*>(b.manager->getCarrierManager(CarrierKind_Thread));
+    std::atomic<bool> sent{false};
+    std::thread taker(
+        [&]
+        {
+            MemoryHolder taken(0);
+            while (!sent.load())
+            {
+                if (sinkManager->getQueueLength() >= ThreadCarrierManager::QueueWarnLength)
+                    (void)sinkManager->readEvent(0, taken);
+                else
+                    std::this_thread::yield();
+            }
+        });
+    testing::internal::CaptureStderr();
+    const auto start = std::chrono::steady_clock::now();
+    a.run([&] { send(overLimit); });
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    sent = true;
+    taker.join();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(EvtTest::countOccurrences(errors, "write buffer full / count = 10001"), overLimit);
+    // A fixed pause per send would have taken 100 ms for each of them.
+    EXPECT_LT(elapsed, overLimit * std::chrono::milliseconds(100));
+
+    release.set_value();
+    blocked.get();
+    EXPECT_TRUE(b.waitFor([&] { return sinkManager->getQueueLength() == 0; }));
     a.run([&] { client.reset(); });
     b.run([&] { sink.reset(); });
 }
