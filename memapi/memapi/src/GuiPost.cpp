@@ -1,6 +1,5 @@
 #include "GuiPost.h"
 
-#include <QCoreApplication>
 #include <QThread>
 
 namespace MemAPI
@@ -8,15 +7,15 @@ namespace MemAPI
 
 bool postToGuiThread(QObject* target, TMarshallEvent::Call fn)
 {
-    QObject* dispatcher = CAppServer::s_marshallDispatcher.load();
-    if (!dispatcher)
+    QThread* gui = CAppServer::guiThread();
+    if (!gui)
         return false;
     // A parentless helper made on a worker belongs to the GUI thread, where it is used and deleted.
     if (target && !target->parent() && target->thread() == QThread::currentThread() &&
-        target->thread() != dispatcher->thread())
-        target->moveToThread(dispatcher->thread());
-    QCoreApplication::postEvent(dispatcher, new TMarshallEvent(target, fn));
-    return true;
+        target->thread() != gui)
+        target->moveToThread(gui);
+    // The application server may be going away meanwhile: its own post never reaches a freed dispatcher.
+    return CAppServer::postMarshallEvent(new TMarshallEvent(target, fn));
 }
 
 } // namespace MemAPI

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "memapi/MemProxy.h"
+#include "memapi/StdIMemAPI.h"
 #include "utilities/Helpers.h"
 
 namespace
@@ -11,6 +12,9 @@ namespace
 
 // How long the idle thread waits before it looks again.
 constexpr int kIdleWaitMs = 750;
+// How long one wait for the API mutex lasts before the scan looks at the stop flag again; the wait
+// itself ends the moment the mutex is let go.
+constexpr int kStopCheckMs = 10;
 
 } // namespace
 
@@ -56,16 +60,15 @@ bool MemAPITask::alertProxy(int element, int param, int channel)
 {
     if (!m_api)
         return false;
-    bool activated = false;
     m_api->MAPI_lock(true);
     TObserverProxy* observer = m_api->MAPI_findObserver(MAPI_observerId(element, param, channel), nullptr);
-    if (observer && m_api->MAPI_blocked() != IMemAPI::kSuccess)
-    {
-        observer->activate(nullptr);
-        activated = true;
-    }
+    const bool activate = observer && m_api->MAPI_blocked() != IMemAPI::kSuccess;
     m_api->MAPI_lock(false);
-    return activated;
+    // The observers run outside the API mutex: one that waits for a lock whose holder waits for the API
+    // mutex cannot hold the two up for good. Observer proxies live as long as the memory API.
+    if (activate)
+        observer->activate(nullptr);
+    return activate;
 }
 
 void MemAPITask::run()
@@ -103,15 +106,28 @@ void MemAPITask::run()
     }
 }
 
-bool MemAPITask::lockWithoutBlocking() const
+bool MemAPITask::lockUnlessStopped() const
 {
-    while (m_api->MAPI_tryLock() != IMemAPI::kSuccess)
+    const auto* standard = dynamic_cast<const StdIMemAPI*>(m_api);
+    if (!standard)
     {
-        if (m_stop)
-            return false;
-        NS_Utilities::milisecondDelay(1);
+        // A memory API of another kind offers no timed lock: wait for it as every caller does.
+        m_api->MAPI_lock(true);
+        return true;
     }
-    return true;
+    while (!m_stop)
+    {
+        switch (standard->lockWithin(kStopCheckMs))
+        {
+        case IMemAPI::kSuccess:
+            return true;
+        case StdIMemAPI::kLockTimedOut:
+            break;
+        default:
+            return false; // no mutex: the memory API has been terminated
+        }
+    }
+    return false;
 }
 
 void MemAPITask::processSingleElement(int element)
@@ -120,7 +136,7 @@ void MemAPITask::processSingleElement(int element)
         return;
     const unsigned int displayFlags = m_api->MAPI_lcdFlags(nullptr);
     const unsigned int sendFlags = m_api->MAPI_smFlags(nullptr);
-    if (!lockWithoutBlocking())
+    if (!lockUnlessStopped())
         return;
     const int elementDirty =
         m_api->MAPI_getElementDirty(static_cast<short>(element), displayFlags | sendFlags);
@@ -135,30 +151,29 @@ void MemAPITask::processSingleElement(int element)
     {
         for (int c = 0; c < channels; ++c)
         {
-            if (!lockWithoutBlocking())
-                return;
             const auto e = static_cast<short>(element);
             const auto sp = static_cast<short>(p);
             const auto sc = static_cast<short>(c);
+            // What changed is read, and its flags cleared, under the API mutex; the observers and the
+            // instrument are reached after it has been let go.
+            if (!lockUnlessStopped())
+                return;
             const bool sendDirty =
                 m_api->MAPI_getIndParamDirty(e, sp, sc, sendFlags, true) == IMemAPI::kSuccess;
             const bool displayDirty =
                 m_api->MAPI_getIndParamDirty(e, sp, sc, displayFlags, true) == IMemAPI::kSuccess;
-            if (sendDirty || displayDirty)
-            {
-                m_api->MAPI_lock(true);
-                TObserverProxy* observer = m_api->MAPI_findObserver(MAPI_observerId(element, p, c), nullptr);
-                if (observer && m_api->MAPI_blocked() != IMemAPI::kSuccess)
-                    observer->activate(nullptr);
-                m_api->MAPI_lock(false);
-            }
-            if (sendDirty && !m_stop)
-            {
-                int value = 0;
+            TObserverProxy* observer = nullptr;
+            if ((sendDirty || displayDirty) && m_api->MAPI_blocked() != IMemAPI::kSuccess)
+                observer = m_api->MAPI_findObserver(MAPI_observerId(element, p, c), nullptr);
+            int value = 0;
+            if (sendDirty)
                 m_api->MAPI_getIndParamDirectMemAPI(value, e, sp, sc);
-                m_api->MAPI_postParamChangeMIDImsg(e, sp, sc, value);
-            }
             m_api->MAPI_lock(false);
+
+            if (observer)
+                observer->activate(nullptr);
+            if (sendDirty && !m_stop)
+                m_api->MAPI_postParamChangeMIDImsg(e, sp, sc, value);
             if (m_stop)
                 return;
         }

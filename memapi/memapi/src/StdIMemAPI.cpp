@@ -256,6 +256,14 @@ int StdIMemAPI::MAPI_tryLock() const
     return mutex && mutex->tryLock() ? kSuccess : kFailure;
 }
 
+int StdIMemAPI::lockWithin(int milliseconds) const
+{
+    QRecursiveMutex* mutex = m_apiMutex.get();
+    if (!mutex)
+        return kFailure;
+    return mutex->tryLock(milliseconds) ? kSuccess : kLockTimedOut;
+}
+
 int StdIMemAPI::MAPI_suspendNotifications(bool suspend) const
 {
     MemAPI::ApiLock lock(m_apiMutex.get());

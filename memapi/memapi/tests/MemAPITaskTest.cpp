@@ -5,7 +5,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <future>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "MemApiTestSupport.h"
 #include "memapi/MemAPITask.h"
@@ -134,6 +138,134 @@ TEST_F(Task, TheMemoryApiMakesItsTaskOnceAndStopsIt)
     api.stop();
     EXPECT_TRUE(watched.isNull());
     EXPECT_EQ(api.task(), nullptr);
+}
+
+// A memory API whose parameter (0, 0, 0) has changed once, for the display and for sending. Each value sent
+// is recorded with whether another thread could have taken the API mutex at that moment.
+class ChangedOnceMemAPI : public FakeMemAPI
+{
+public:
+    struct Sent
+    {
+        int value;
+        bool apiMutexFree;
+    };
+
+    int MAPI_getElementDirty(short element, unsigned int) override
+    {
+        return element == 0 ? kSuccess : kFailure;
+    }
+    int MAPI_getIndParamDirty(short element, short param, short channel, unsigned int flags,
+                              bool clear) override
+    {
+        if (element != 0 || param != 0 || channel != 0 || (dirty & flags) == 0)
+            return kFailure;
+        if (clear)
+            dirty &= ~flags;
+        return kSuccess;
+    }
+    int MAPI_postParamChangeMIDImsg(short, short, short, int value) const override
+    {
+        const bool free = std::async(std::launch::async,
+                                     [this]
+                                     {
+                                         if (MAPI_tryLock() != kSuccess)
+                                             return false;
+                                         MAPI_lock(false);
+                                         return true;
+                                     })
+                              .get();
+        sent.push_back(Sent{value, free});
+        return kSuccess;
+    }
+
+    unsigned int dirty = 1 | 2; // the display and send flags of the fake
+    mutable std::vector<Sent> sent;
+};
+
+struct DeliveryCase
+{
+    const char* name;
+    std::function<void(MemAPITask&)> deliver;
+    int sends;
+    friend void PrintTo(const DeliveryCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class ObserverLock : public testing::TestWithParam<DeliveryCase>
+{
+};
+
+// The observer waits for a lock that this thread holds while this thread waits for the API mutex: were the
+// observer called under the API mutex, neither could go on.
+TEST_P(ObserverLock, AnObserverWaitingForALockWhoseHolderWaitsForTheApiMutexDoesNotDeadlock)
+{
+    ChangedOnceMemAPI api;
+    api.start();
+    api.elements = 1;
+    api.params = 1;
+    api.channels = 1;
+    api.setValue(0, 0, 0, 42);
+    MemAPITask task(&api);
+    const unsigned int id = MAPI_observerId(0, 0, 0);
+    api.MAPI_registerObserver(nullptr, id, nullptr);
+    TObserverProxy* observer = api.MAPI_findObserver(id, nullptr);
+    ASSERT_NE(observer, nullptr);
+
+    std::mutex widgetLock;
+    std::atomic<int> observed{0};
+    std::promise<void> observerCalled;
+    QObject::connect(
+        observer, &TObserverProxy::trigger, observer,
+        [&](const Q_UINT8*, int, Q_UINT32)
+        {
+            if (observed.fetch_add(1) == 0)
+                observerCalled.set_value();
+            std::lock_guard<std::mutex> lock(widgetLock);
+        },
+        Qt::DirectConnection);
+
+    std::unique_lock<std::mutex> holding(widgetLock);
+    auto delivery = std::async(std::launch::async, [&] { GetParam().deliver(task); });
+    ASSERT_EQ(observerCalled.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    const bool gotApiMutex = api.lockWithin(10000) == IMemAPI::kSuccess;
+    if (gotApiMutex)
+        api.MAPI_lock(false);
+    holding.unlock();
+    delivery.get();
+
+    EXPECT_TRUE(gotApiMutex) << "the observer was called under the API mutex";
+    EXPECT_EQ(observed.load(), 1);
+    ASSERT_EQ(static_cast<int>(api.sent.size()), GetParam().sends);
+    for (const ChangedOnceMemAPI::Sent& sent : api.sent)
+    {
+        EXPECT_EQ(sent.value, 42);
+        EXPECT_TRUE(sent.apiMutexFree) << "the value was sent under the API mutex";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ObserverLock,
+    testing::Values(DeliveryCase{"Scan", [](MemAPITask& t) { t.processSingleElement(0); }, 1},
+                    DeliveryCase{"AlertProxy", [](MemAPITask& t) { t.alertProxy(0, 0, 0); }, 0}),
+    [](const testing::TestParamInfo<DeliveryCase>& info) { return info.param.name; });
+
+TEST_F(Task, AStopEndsTheScanWhileAnotherThreadKeepsTheApiMutex)
+{
+    ChangedOnceMemAPI changed;
+    changed.start();
+    changed.elements = 1;
+    changed.params = 1;
+    changed.channels = 1;
+    MemAPITask task(&changed);
+    changed.MAPI_lock(true);
+    auto scan = std::async(std::launch::async, [&] { task.processSingleElement(0); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    task.requestTermination();
+    const bool ended = scan.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    changed.MAPI_lock(false);
+    ASSERT_TRUE(ended) << "the scan kept waiting for the API mutex after the stop";
+    EXPECT_EQ(changed.dirty, 1u | 2u) << "nothing was read without the mutex";
+    EXPECT_TRUE(changed.sent.empty());
 }
 
 class Response : public testing::Test

@@ -20,9 +20,7 @@ ModelServiceQObject::ModelServiceQObject(ModelServiceIMemAPI* api) : QObject(nul
         // never targets a thread without an event loop; the posted request then finds it there already.
         if (QCoreApplication* app = QCoreApplication::instance())
             moveToThread(app->thread());
-        if (QObject* dispatcher = CAppServer::s_marshallDispatcher)
-            QCoreApplication::postEvent(dispatcher,
-                                        new TMarshallEvent(this, &ModelServiceQObject::moveToQAppThread));
+        (void)CAppServer::postMarshallEvent(new TMarshallEvent(this, &ModelServiceQObject::moveToQAppThread));
     }
     connect(this, SIGNAL(updateRequest()), this, SLOT(updateCommit()), Qt::QueuedConnection);
 }

@@ -1,4 +1,3 @@
-#include <QCoreApplication>
 #include <QThread>
 
 #include "ServiceLock.h"
@@ -103,52 +102,71 @@ void ModelServiceIMemAPI::updateRequest()
         emit own->updateRequest();
 }
 
-void ModelServiceIMemAPI::deliver(const TMemLeaf& entry) const
+bool ModelServiceIMemAPI::deliveryAddress(const TMemLeaf& entry, TSingleBaseAddress& address) const
 {
     if (entry.node)
     {
         auto n = m_leafAddressMap.constFind(entry.node);
         if (n == m_leafAddressMap.constEnd() || !n->contains(entry.index))
-            return;
-        const TSingleBaseAddress address = addressFromLeaf(entry);
-        update(address.element, address.param, address.channel);
-        return;
+            return false;
+        address = addressFromLeaf(entry);
+        return true;
     }
     const quint32 packed = static_cast<quint32>(entry.index);
-    update(static_cast<short>(packed >> 20), static_cast<short>((packed >> 8) & 0xFFFu),
-           static_cast<short>(packed & 0xFFu));
+    address.element = static_cast<short>(packed >> 20);
+    address.param = static_cast<short>((packed >> 8) & 0xFFFu);
+    address.channel = static_cast<short>(packed & 0xFFu);
+    return true;
 }
 
 void ModelServiceIMemAPI::updateCommit()
 {
+    std::vector<TSingleBaseAddress> addresses;
+    {
+        ServiceLock lock(apiMutex());
+        m_updateRequested = false;
+        if (!m_updatesEnabled || m_committing)
+            return;
+        // The batch is taken out before it is delivered: a change made while it is delivered (an observer
+        // that writes) waits for the next commit, which its own request asks for.
+        PendingList batch;
+        batch.swap(m_pending);
+        m_pendingPositions.clear();
+        addresses.reserve(batch.size());
+        for (const TMemLeaf& entry : batch)
+        {
+            TSingleBaseAddress address{};
+            if (deliveryAddress(entry, address))
+                addresses.push_back(address);
+        }
+        m_committing = true;
+    }
+    // The observers are reached outside the API mutex: one that waits for a lock whose holder waits for the
+    // API mutex cannot hold the two up for good.
+    for (const TSingleBaseAddress& address : addresses)
+        update(address.element, address.param, address.channel);
     ServiceLock lock(apiMutex());
-    m_updateRequested = false;
-    if (!m_updatesEnabled || m_committing)
-        return;
-    // The batch is taken out before it is delivered: a change made while it is delivered (an observer that
-    // writes) waits for the next commit, which its own request asks for.
-    PendingList batch;
-    batch.swap(m_pending);
-    m_pendingPositions.clear();
-    m_committing = true;
-    for (const TMemLeaf& entry : batch)
-        deliver(entry);
     m_committing = false;
 }
 
 int ModelServiceIMemAPI::MAPI_setUpdatesEnabled(bool on)
 {
-    ServiceLock lock(apiMutex());
-    if (on == m_updatesEnabled)
-        return kFailure;
-    m_updatesEnabled = on;
-    if (!m_pending.empty())
+    bool commitNow = false;
     {
-        if (NS_Utilities::mainThreadRunning())
-            updateCommit();
-        else
-            requestCommit();
+        ServiceLock lock(apiMutex());
+        if (on == m_updatesEnabled)
+            return kFailure;
+        m_updatesEnabled = on;
+        if (!m_pending.empty())
+        {
+            if (NS_Utilities::mainThreadRunning())
+                commitNow = true;
+            else
+                requestCommit();
+        }
     }
+    if (commitNow)
+        updateCommit();
     return kSuccess;
 }
 
@@ -177,11 +195,8 @@ void ModelServiceIMemAPI::update(short element, short param, short channel) cons
         return;
     }
     ServiceLock lock(apiMutex());
-    QObject* dispatcher = CAppServer::s_marshallDispatcher;
-    if (!dispatcher)
-        return;
-    QCoreApplication::postEvent(
-        dispatcher, new TMarshallEvent(companion(), &triggerMemAPITask_bridge, element, param, channel));
+    (void)CAppServer::postMarshallEvent(
+        new TMarshallEvent(companion(), &triggerMemAPITask_bridge, element, param, channel));
 }
 
 void ModelServiceIMemAPI::triggerMemAPITask(short element, short param, short channel) const

@@ -19,8 +19,10 @@
 // The memory API makes the task on first use and starts it; before terminate it calls requestTermination and
 // waits for the thread. alert, wakeRequest and requestTermination may be called from any thread. The wake
 // count changes by atomic adds; the wake condition is waited on and signalled under m_wakeMutex, so no alert
-// is lost. The scan takes the API mutex per parameter without blocking, so a stop request is honoured within
-// about a millisecond.
+// is lost. The scan takes the API mutex per parameter in timed waits that the holder's unlock ends at once
+// and that look at the stop flag every 10 ms, so a stop request is honoured within about 10 ms even while
+// another thread keeps the mutex. Under the mutex the scan only reads what changed (clearing the flags); it
+// activates the observers and sends to the instrument after letting the mutex go, and so does alertProxy.
 class MEMAPI_EXPORT MemAPITask : public QThread
 {
     Q_OBJECT
@@ -43,8 +45,8 @@ protected:
     void run() override;
 
 private:
-    // Takes the API mutex without blocking, 1 ms between attempts; false when a stop came first.
-    bool lockWithoutBlocking() const;
+    // Waits for the API mutex; false, without it, when a stop came first or the mutex has gone.
+    bool lockUnlessStopped() const;
 
     IMemAPI* m_api;
     mutable std::mutex m_wakeMutex;

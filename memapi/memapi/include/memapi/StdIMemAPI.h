@@ -73,6 +73,10 @@ public:
     TObserverProxy* MAPI_findObserver(unsigned int id, int* error) const override;
     int MAPI_lock(bool lock) const override;
     int MAPI_tryLock() const override;
+    // Waits at most that long for the API mutex: kSuccess with it held, kLockTimedOut without it, kFailure
+    // when there is no mutex (before initialize, after terminate). The holder's unlock ends the wait at once.
+    int lockWithin(int milliseconds) const;
+    static constexpr int kLockTimedOut = 1;
     int MAPI_suspendNotifications(bool suspend) const override;
     int MAPI_blocked() const override;
     int MAPI_associate(TMIDIProxyInOut* proxy, IPrefsQuery* prefs, int index, IClientServices* cs) override;

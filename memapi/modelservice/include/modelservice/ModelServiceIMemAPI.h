@@ -47,7 +47,8 @@ using TInsideValueName = std::string (*)(int value);
 // change) and one commit request crosses to the GUI thread, where updateCommit delivers the batch.
 //
 // Locks: the API mutex (recursive, of StdIMemAPI) guards every map, both caches, the pending queue and the
-// update flags; value operations, lookups, binding passes and the delivery hold it for their whole run.
+// update flags; value operations, lookups and binding passes hold it for their whole run. A commit takes its
+// batch under it and reaches the observers after letting it go.
 // Registrations take no lock: the product makes them before any other thread uses the memory API.
 // updatesEnabled is an atomic because MAPI_isUpdatesEnabled reads it without the lock.
 //
@@ -202,7 +203,8 @@ private:
 
     bool queueing() const;
     void requestCommit();
-    void deliver(const TMemLeaf& entry) const;
+    // The address at which a pending entry is delivered; false for a leaf that has no address (any more).
+    bool deliveryAddress(const TMemLeaf& entry, TSingleBaseAddress& address) const;
     const InsideValue* insideValue(short element, short param, short channel) const;
     bool indexUsed(short element, short param, short channel) const;
 
