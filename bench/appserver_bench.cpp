@@ -30,8 +30,7 @@ void BM_MarshalledCallsFromAWorker(benchmark::State& state)
             []
             {
                 for (int i = 0; i < kCalls; ++i)
-                    QCoreApplication::postEvent(CAppServer::s_marshallDispatcher,
-                                                new TMarshallEvent(nullptr, run, i));
+                    CAppServer::postMarshallEvent(new TMarshallEvent(nullptr, run, i));
             });
         while (g_ran < kCalls)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

@@ -18,11 +18,6 @@ class MarshallDispatcher final : public QObject
 {
 public:
     MarshallDispatcher() { setObjectName(QStringLiteral("CAppServer::s_marshallDispatcher")); }
-    ~MarshallDispatcher() override
-    {
-        QObject* self = this;
-        CAppServer::s_marshallDispatcher.compare_exchange_strong(self, nullptr);
-    }
 
     bool event(QEvent* event) override
     {
@@ -33,11 +28,24 @@ public:
     }
 };
 
+// Held from reading the dispatcher to the end of a post to it, and while the dispatcher is taken away: a
+// post never reaches a dispatcher that is being deleted. Lives as long as the process.
+std::mutex& dispatcherMutex()
+{
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+
 // Run by the application's destructor: the dispatcher goes with the application, and with it every call
-// still queued for it.
+// still queued for it. Posts that come later find none.
 void deleteDispatcher()
 {
-    delete CAppServer::s_marshallDispatcher.exchange(nullptr);
+    QObject* dispatcher = nullptr;
+    {
+        std::lock_guard lock(dispatcherMutex());
+        dispatcher = CAppServer::s_marshallDispatcher.exchange(nullptr);
+    }
+    delete dispatcher;
 }
 
 bool hasDisplay()
@@ -57,7 +65,13 @@ QApplication* createApplication()
     static char name[] = "TarnlowEditor";
     static char platformOption[] = "-platform";
     static char offscreen[] = "offscreen";
-    static char* argv[] = {name, platformOption, offscreen, nullptr};
+    static char* argv[4];
+    // Qt takes the options it reads out of the list: an application made after an earlier one has gone
+    // gets the whole list again.
+    argv[0] = name;
+    argv[1] = platformOption;
+    argv[2] = offscreen;
+    argv[3] = nullptr;
     argc = hasDisplay() ? 1 : 3;
     return new QApplication(argc, argv);
 }
@@ -90,6 +104,7 @@ CAppServer* CAppServer::Instance()
         auto* dispatcher = new MarshallDispatcher;
         if (dispatcher->thread() != application->thread())
             dispatcher->moveToThread(application->thread());
+        std::lock_guard dispatcherLock(dispatcherMutex());
         s_marshallDispatcher.store(dispatcher);
         qAddPostRoutine(deleteDispatcher);
     }
@@ -136,7 +151,26 @@ void CAppServer::PrepareForBusyAction()
         beginBusyAction();
         return;
     }
-    if (QObject* dispatcher = s_marshallDispatcher.load())
-        QCoreApplication::postEvent(dispatcher,
-                                    new TMarshallEvent(nullptr, [](QObject*) { beginBusyAction(); }));
+    (void)postMarshallEvent(new TMarshallEvent(nullptr, [](QObject*) { beginBusyAction(); }));
+}
+
+bool CAppServer::postMarshallEvent(TMarshallEvent* event)
+{
+    {
+        std::lock_guard lock(dispatcherMutex());
+        if (QObject* dispatcher = s_marshallDispatcher.load())
+        {
+            QCoreApplication::postEvent(dispatcher, event);
+            return true;
+        }
+    }
+    delete event;
+    return false;
+}
+
+QThread* CAppServer::guiThread()
+{
+    std::lock_guard lock(dispatcherMutex());
+    QObject* dispatcher = s_marshallDispatcher.load();
+    return dispatcher ? dispatcher->thread() : nullptr;
 }

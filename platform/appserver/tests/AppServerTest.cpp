@@ -6,7 +6,10 @@
 #include <QPointer>
 #include <QThread>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "platform/appserver/AppServer.h"
@@ -80,6 +83,68 @@ TEST(AppServer, WithoutAnApplicationTheServerMakesAnOffscreenOneAndDeletesItAtTh
     ScopedEnvironment display("DISPLAY", std::nullopt);
     ScopedEnvironment wayland("WAYLAND_DISPLAY", std::nullopt);
     EXPECT_EXIT(createAndDeleteTheApplication(), testing::ExitedWithCode(0), "");
+}
+
+// Run in a process without an application: a worker posts without pause while the application is made and
+// goes away, several times over.
+[[noreturn]] void postWhileTheApplicationGoesAway()
+{
+    if (QCoreApplication::instance())
+        std::exit(2);
+    std::atomic<bool> done{false};
+    std::atomic<int> posted{0};
+    std::atomic<int> refused{0};
+    std::thread worker(
+        [&]
+        {
+            while (!done.load())
+            {
+                if (CAppServer::postMarshallEvent(new TMarshallEvent(nullptr, [](QObject*) {})))
+                    posted.fetch_add(1);
+                else
+                    refused.fetch_add(1);
+            }
+        });
+    const auto waitFor = [](const std::atomic<int>& count)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const int before = count.load();
+        while (count.load() == before && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        return count.load() != before;
+    };
+    bool overlapped = true;
+    for (int round = 0; round < 8; ++round)
+    {
+        CAppServer* server = CAppServer::Instance();
+        overlapped = waitFor(posted) && overlapped;
+        QCoreApplication::processEvents();
+        // The application goes with its dispatcher and the calls still queued, while the worker posts.
+        server->release();
+        overlapped = waitFor(refused) && overlapped;
+    }
+    done = true;
+    worker.join();
+    if (!overlapped)
+        std::exit(3);
+    if (QCoreApplication::instance() || CAppServer::s_marshallDispatcher.load() || CAppServer::guiThread())
+        std::exit(4);
+    std::exit(0);
+}
+
+TEST(AppServer, PostingFromAWorkerWhileTheApplicationGoesAwayNeverReachesAFreedDispatcher)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ScopedEnvironment noApplication("TARNLOW_TEST_NO_APPLICATION", "1");
+    ScopedEnvironment platform("QT_QPA_PLATFORM", std::nullopt);
+    ScopedEnvironment display("DISPLAY", std::nullopt);
+    ScopedEnvironment wayland("WAYLAND_DISPLAY", std::nullopt);
+    // Freed memory is overwritten, so that a post that reached a freed dispatcher inside Qt (which is not
+    // instrumented) crashes instead of reading what was left there.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    ScopedEnvironment scribble("ASAN_OPTIONS",
+                               std::string(asan ? asan : "") + ":max_free_fill_size=4096:free_fill_byte=255");
+    EXPECT_EXIT(postWhileTheApplicationGoesAway(), testing::ExitedWithCode(0), "");
 }
 
 TEST(AppServer, ABusyActionShowsTheWaitCursorUntilTheNextTurnOfTheLoop)

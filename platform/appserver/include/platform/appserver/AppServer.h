@@ -11,6 +11,8 @@
 
 class QObject;
 class QApplication;
+class QThread;
+class TMarshallEvent;
 
 // The application server: the process's one Qt application, shared by every editor library, with its GUI
 // thread (the thread of the application object) and a dispatcher that runs posted calls there.
@@ -23,7 +25,8 @@ class QApplication;
 // Events run whenever the GUI thread runs Qt's event loop or processes events.
 //
 // Instance, release and usageCount may be called from any thread; one lock guards the count and the created
-// application, and it is not held while the application is deleted.
+// application, and it is not held while the application is deleted. A lock of its own guards the dispatcher
+// from a post under way to its deletion; it is held for neither more nor less than that.
 class QTOPTSERVER_EXPORT CAppServer
 {
 public:
@@ -35,10 +38,18 @@ public:
     // another thread the call is posted to the GUI thread. Nothing happens without a GUI application.
     static void PrepareForBusyAction();
 
-    // A QObject on the GUI thread. A TMarshallEvent posted to it with QCoreApplication::postEvent runs its
-    // call there; calls run in posting order. Null until the first Instance; it lives as long as the
-    // application.
+    // A QObject on the GUI thread. A TMarshallEvent posted to it runs its call there; calls run in posting
+    // order. Null until the first Instance; it lives as long as the application and goes with it (on the GUI
+    // thread). Off the GUI thread the pointer read here may be freed at any moment: post with
+    // postMarshallEvent, which holds the dispatcher while it posts.
     static std::atomic<QObject*> s_marshallDispatcher;
+
+    // Posts the event to the dispatcher (QCoreApplication::postEvent), from any thread, even while the
+    // application goes away: true when posted; false, with the event deleted, when there is no dispatcher.
+    // The dispatcher is not deleted while a post to it is under way.
+    static bool postMarshallEvent(TMarshallEvent* event);
+    // The GUI thread (the dispatcher's), or null when there is no dispatcher.
+    static QThread* guiThread();
 
 private:
     CAppServer() = default;
