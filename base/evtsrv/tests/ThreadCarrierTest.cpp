@@ -180,57 +180,83 @@ TEST_F(ThreadCarrierTest, CrossedSynchronousSendsBothComplete)
         });
 }
 
-TEST_F(ThreadCarrierTest, TenThousandAndFirstQueuedEventWarnsAndIsStillDelivered)
+// A client on thread a connected to the sink "TcSink" on thread b, with b held from construction until
+// release(): what a sends stays queued at b meanwhile.
+class HeldSink
 {
-    DispatchThread a(ThreadOnly);
-    DispatchThread b(ThreadOnly);
-    a.start();
-    b.start();
+public:
+    HeldSink()
+    {
+        a.start();
+        b.start();
+        b.run(
+            [&]
+            {
+                sink = std::make_unique<RecordingPort>(b.manager.get());
+                sink->makePublic("TcSink");
+            });
+        connected = a.run(
+                        [&]
+                        {
+                            client = std::make_unique<RecordingPort>(a.manager.get());
+                            return client->connect("TcSink", "tc-client", nullptr, nullptr, ConBehave_Void);
+                        }) == EvtRes_Success;
+        std::promise<void> entered;
+        blocked = b.post(
+            [released = releasing.get_future().share(), &entered]
+            {
+                entered.set_value();
+                released.wait();
+            });
+        // Only a thread that is already held can be trusted not to dispatch what comes next.
+        entered.get_future().wait();
+    }
+    ~HeldSink()
+    {
+        release();
+        a.run([&] { client.reset(); });
+        b.run([&] { sink.reset(); });
+    }
+
+    void release()
+    {
+        if (!blocked.valid())
+            return;
+        releasing.set_value();
+        blocked.get();
+    }
+    // Sends count events numbered from 0 from the client, on thread a.
+    void send(std::uint32_t count)
+    {
+        a.run(
+            [&]
+            {
+                for (std::uint32_t i = 0; i < count; ++i)
+                {
+                    MemoryHolder payload = payloadOf(i);
+                    EXPECT_EQ(client->sendServerPort(3u, &payload, nullptr, EvtBehave_Void), EvtRes_Success);
+                }
+            });
+    }
+
+    DispatchThread a{ThreadOnly};
+    DispatchThread b{ThreadOnly};
     std::unique_ptr<RecordingPort> sink;
     std::unique_ptr<RecordingPort> client;
-    b.run(
-        [&]
-        {
-            sink = std::make_unique<RecordingPort>(b.manager.get());
-            sink->makePublic("TcSink");
-        });
-    ASSERT_EQ(a.run(
-                  [&]
-                  {
-                      client = std::make_unique<RecordingPort>(a.manager.get());
-                      return client->connect("TcSink", "tc-client", nullptr, nullptr, ConBehave_Void);
-                  }),
-              EvtRes_Success);
+    bool connected = false;
 
-    // The receiving thread stops dispatching while the sender fills its queue.
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    std::promise<void> entered;
-    auto blocked = b.post(
-        [released, &entered]
-        {
-            entered.set_value();
-            released.wait();
-        });
-    // Only a thread that is already held can be trusted not to dispatch what comes next.
-    entered.get_future().wait();
+private:
+    std::promise<void> releasing;
+    std::future<void> blocked;
+};
 
+TEST_F(ThreadCarrierTest, TenThousandAndFirstQueuedEventWarnsAndIsStillDelivered)
+{
+    HeldSink held;
+    ASSERT_TRUE(held.connected);
     testing::internal::CaptureStderr();
-    const unsigned int sent = a.run(
-        [&]
-        {
-            unsigned int result = EvtRes_Success;
-            for (std::uint32_t i = 0; i < 10001; ++i)
-            {
-                MemoryHolder payload = payloadOf(i);
-                const unsigned int code = client->sendServerPort(3u, &payload, nullptr, EvtBehave_Void);
-                if (code != EvtRes_Success)
-                    result = code;
-            }
-            return result;
-        });
+    held.send(10001);
     const std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(sent, EvtRes_Success);
     EXPECT_EQ(EvtTest::countOccurrences(errors, "write buffer full"), 1);
     EXPECT_EQ(
         EvtTest::countOccurrences(
@@ -238,70 +264,32 @@ TEST_F(ThreadCarrierTest, TenThousandAndFirstQueuedEventWarnsAndIsStillDelivered
             "ThreadCarrierManager::sendEvent:: write buffer full / count = 10001 [ tc-client -> TcSink ]"),
         1);
 
-    release.set_value();
-    blocked.get();
+    held.release();
     testing::internal::CaptureStderr();
-    const bool all = b.waitFor([&] { return sink->received.size() == 10001; }, 30000);
+    const bool all = held.b.waitFor([&] { return held.sink->received.size() == 10001; }, 30000);
     testing::internal::GetCapturedStderr();
     ASSERT_TRUE(all);
-    EXPECT_TRUE(b.run(
+    EXPECT_TRUE(held.b.run(
         [&]
         {
-            for (std::uint32_t i = 0; i < sink->received.size(); ++i)
-                if (sink->received[i].payload != EvtTest::bytesOfU32(i))
+            for (std::uint32_t i = 0; i < held.sink->received.size(); ++i)
+                if (held.sink->received[i].payload != EvtTest::bytesOfU32(i))
                     return false;
             return true;
         }));
-
-    a.run([&] { client.reset(); });
-    b.run([&] { sink.reset(); });
 }
 
 TEST_F(ThreadCarrierTest, ASenderHeldByAFullQueueGoesOnAsSoonAsTheReceiverMakesRoom)
 {
-    DispatchThread a(ThreadOnly);
-    DispatchThread b(ThreadOnly);
-    a.start();
-    b.start();
-    std::unique_ptr<RecordingPort> sink;
-    std::unique_ptr<RecordingPort> client;
-    b.run(
-        [&]
-        {
-            sink = std::make_unique<RecordingPort>(b.manager.get());
-            sink->makePublic("TcSink");
-        });
-    ASSERT_EQ(a.run(
-                  [&]
-                  {
-                      client = std::make_unique<RecordingPort>(a.manager.get());
-                      return client->connect("TcSink", "tc-client", nullptr, nullptr, ConBehave_Void);
-                  }),
-              EvtRes_Success);
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    std::promise<void> entered;
-    auto blocked = b.post(
-        [released, &entered]
-        {
-            entered.set_value();
-            released.wait();
-        });
-    entered.get_future().wait();
-    auto send = [&](int count)
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            MemoryHolder payload = payloadOf(static_cast<std::uint32_t>(i));
-            (void)client->sendServerPort(3u, &payload, nullptr, EvtBehave_Void);
-        }
-    };
-    a.run([&] { send(10000); });
+    HeldSink held;
+    ASSERT_TRUE(held.connected);
+    held.send(10000);
 
     // From here on every send finds the queue full; the receiving side takes one event each time,
     // which is room enough for the sender to go on.
-    constexpr int overLimit = 30;
-    auto* sinkManager = static_cast<ThreadCarrierManager*>(b.manager->getCarrierManager(CarrierKind_Thread));
+    constexpr std::uint32_t overLimit = 30;
+    auto* sinkManager =
+        static_cast<ThreadCarrierManager*>(held.b.manager->getCarrierManager(CarrierKind_Thread));
     std::atomic<bool> sent{false};
     std::thread taker(
         [&]
@@ -317,20 +305,18 @@ TEST_F(ThreadCarrierTest, ASenderHeldByAFullQueueGoesOnAsSoonAsTheReceiverMakesR
         });
     testing::internal::CaptureStderr();
     const auto start = std::chrono::steady_clock::now();
-    a.run([&] { send(overLimit); });
+    held.send(overLimit);
     const auto elapsed = std::chrono::steady_clock::now() - start;
     sent = true;
     taker.join();
     const std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(EvtTest::countOccurrences(errors, "write buffer full / count = 10001"), overLimit);
+    EXPECT_EQ(EvtTest::countOccurrences(errors, "write buffer full / count = 10001"),
+              static_cast<int>(overLimit));
     // A fixed pause per send would have taken 100 ms for each of them.
     EXPECT_LT(elapsed, overLimit * std::chrono::milliseconds(100));
 
-    release.set_value();
-    blocked.get();
-    EXPECT_TRUE(b.waitFor([&] { return sinkManager->getQueueLength() == 0; }));
-    a.run([&] { client.reset(); });
-    b.run([&] { sink.reset(); });
+    held.release();
+    EXPECT_TRUE(held.b.waitFor([&] { return sinkManager->getQueueLength() == 0; }));
 }
 
 TEST_F(ThreadCarrierTest, DelayedEventArrivesWithTheNextEventOrAtAFlush)

@@ -151,6 +151,14 @@ public:
         bool apiMutexFree;
     };
 
+    ChangedOnceMemAPI()
+    {
+        start();
+        elements = 1;
+        params = 1;
+        channels = 1;
+    }
+
     int MAPI_getElementDirty(short element, unsigned int) override
     {
         return element == 0 ? kSuccess : kFailure;
@@ -200,10 +208,6 @@ class ObserverLock : public testing::TestWithParam<DeliveryCase>
 TEST_P(ObserverLock, AnObserverWaitingForALockWhoseHolderWaitsForTheApiMutexDoesNotDeadlock)
 {
     ChangedOnceMemAPI api;
-    api.start();
-    api.elements = 1;
-    api.params = 1;
-    api.channels = 1;
     api.setValue(0, 0, 0, 42);
     MemAPITask task(&api);
     const unsigned int id = MAPI_observerId(0, 0, 0);
@@ -252,10 +256,6 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Task, AStopEndsTheScanWhileAnotherThreadKeepsTheApiMutex)
 {
     ChangedOnceMemAPI changed;
-    changed.start();
-    changed.elements = 1;
-    changed.params = 1;
-    changed.channels = 1;
     MemAPITask task(&changed);
     changed.MAPI_lock(true);
     auto scan = std::async(std::launch::async, [&] { task.processSingleElement(0); });

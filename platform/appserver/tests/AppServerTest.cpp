@@ -52,6 +52,15 @@ TEST(AppServer, TheDispatcherLivesOnTheGuiThread)
     EXPECT_EQ(CAppServer::s_marshallDispatcher.load(), dispatcher) << "it lives as long as the application";
 }
 
+// The environment of a child process that starts without an application and without a display.
+struct WithoutApplication
+{
+    ScopedEnvironment noApplication{"TARNLOW_TEST_NO_APPLICATION", "1"};
+    ScopedEnvironment platform{"QT_QPA_PLATFORM", std::nullopt};
+    ScopedEnvironment display{"DISPLAY", std::nullopt};
+    ScopedEnvironment wayland{"WAYLAND_DISPLAY", std::nullopt};
+};
+
 // Run in a process without an application and without a display.
 [[noreturn]] void createAndDeleteTheApplication()
 {
@@ -78,10 +87,7 @@ TEST(AppServer, TheDispatcherLivesOnTheGuiThread)
 TEST(AppServer, WithoutAnApplicationTheServerMakesAnOffscreenOneAndDeletesItAtTheEnd)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    ScopedEnvironment noApplication("TARNLOW_TEST_NO_APPLICATION", "1");
-    ScopedEnvironment platform("QT_QPA_PLATFORM", std::nullopt);
-    ScopedEnvironment display("DISPLAY", std::nullopt);
-    ScopedEnvironment wayland("WAYLAND_DISPLAY", std::nullopt);
+    WithoutApplication child;
     EXPECT_EXIT(createAndDeleteTheApplication(), testing::ExitedWithCode(0), "");
 }
 
@@ -135,10 +141,7 @@ TEST(AppServer, WithoutAnApplicationTheServerMakesAnOffscreenOneAndDeletesItAtTh
 TEST(AppServer, PostingFromAWorkerWhileTheApplicationGoesAwayNeverReachesAFreedDispatcher)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    ScopedEnvironment noApplication("TARNLOW_TEST_NO_APPLICATION", "1");
-    ScopedEnvironment platform("QT_QPA_PLATFORM", std::nullopt);
-    ScopedEnvironment display("DISPLAY", std::nullopt);
-    ScopedEnvironment wayland("WAYLAND_DISPLAY", std::nullopt);
+    WithoutApplication child;
     // Freed memory is overwritten, so that a post that reached a freed dispatcher inside Qt (which is not
     // instrumented) crashes instead of reading what was left there.
     const char* asan = std::getenv("ASAN_OPTIONS");
