@@ -105,8 +105,10 @@ bool ServerWorker::lockManager()
     if (manager == nullptr)
         return false;
     // The mutex is the system's recursive mutex: the worker sleeps in the system's timed lock, which
-    // the holder's unlock ends at once, so a holder that takes the mutex again straight away still
-    // lets the worker in; the worker wakes by itself only to look at its stop flag.
+    // the holder's unlock ends at once, so a holder that takes the mutex again straight away does not
+    // keep the worker out as it kept out a worker that only tried the mutex now and then. The worker
+    // wakes by itself only to look at its stop flag. The deadline is on the wall clock, as the timed
+    // lock wants it; a step of that clock only lengthens one wait.
     pthread_mutex_t* native = manager->mutex.native_handle();
     for (;;)
     {
