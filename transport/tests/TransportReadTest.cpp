@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <memory>
@@ -321,6 +324,22 @@ INSTANTIATE_TEST_SUITE_P(
                  {{0xF0, 0x01, 0xF7}},
                  {{0x90, 0x3C, 0x64}}}),
     [](const testing::TestParamInfo<SysExRow>& info) { return std::string(info.param.name); });
+
+// The push thread keeps the normal scheduling of the thread that opened the input: no real-time policy that
+// could take the processor from an audio server.
+TEST_F(TransportRead, ThePushThreadRunsAtNormalPriority)
+{
+    std::atomic<int> policy{-1};
+    first.onRead = [&](const Message& message)
+    {
+        sched_param parameters{};
+        int used = -1;
+        if (!message.channel && pthread_getschedparam(pthread_self(), &used, &parameters) == 0)
+            policy = used;
+    };
+    injectAndSettle({});
+    EXPECT_EQ(policy.load(), SCHED_OTHER);
+}
 
 // With the status flag clear, data bytes while nothing is gathered continue a SysEx whose start came earlier.
 TEST_F(TransportRead, WithoutTheStatusFlagDataBytesContinueASysEx)

@@ -154,6 +154,34 @@ OSStatus MidiSystem::disposePort(MIDIPortRef port)
     return kMIDINoError;
 }
 
+namespace
+{
+
+ConnectionList::iterator findConnection(ConnectionList& connections, MIDIEndpointRef source)
+{
+    return std::find_if(connections.begin(), connections.end(),
+                        [source](const Connection& connection) { return connection.source == source; });
+}
+
+// Runs call with the port's connections as a delivery, unless the port has gone.
+template <class Call> void asDelivery(PortState& port, Call&& call)
+{
+    port.entered.fetch_add(1);
+    if (port.alive.load())
+    {
+        if (const ConnectionList* connections = port.connections.load())
+        {
+            port.deliveringThread.store(std::this_thread::get_id());
+            call(*connections);
+            port.deliveringThread.store(std::thread::id{});
+        }
+    }
+    port.finished.fetch_add(1);
+    port.finished.notify_all();
+}
+
+} // namespace
+
 OSStatus MidiSystem::connect(MIDIPortRef port, MIDIEndpointRef source, void* refCon)
 {
     std::shared_ptr<PortState> state = findPort(port);
@@ -165,9 +193,7 @@ OSStatus MidiSystem::connect(MIDIPortRef port, MIDIEndpointRef source, void* ref
     {
         std::lock_guard changes(state->changeLock);
         ConnectionList connections = *state->connections.load();
-        const auto it =
-            std::find_if(connections.begin(), connections.end(),
-                         [source](const Connection& connection) { return connection.source == source; });
+        const auto it = findConnection(connections, source);
         if (it != connections.end())
         {
             it->refCon = refCon;
@@ -203,9 +229,7 @@ OSStatus MidiSystem::disconnect(MIDIPortRef port, MIDIEndpointRef source)
     {
         std::lock_guard changes(state->changeLock);
         ConnectionList connections = *state->connections.load();
-        const auto it =
-            std::find_if(connections.begin(), connections.end(),
-                         [source](const Connection& connection) { return connection.source == source; });
+        const auto it = findConnection(connections, source);
         if (it == connections.end())
             return kMIDINotConnected;
         connections.erase(it);
@@ -259,28 +283,6 @@ void MidiSystem::settle(PortState& port, std::uint64_t generation)
     std::lock_guard changes(port.changeLock);
     std::erase_if(port.lists, [generation](const auto& list) { return list.first < generation; });
 }
-
-namespace
-{
-
-// Runs call with the port's connections as a delivery, unless the port has gone.
-template <class Call> void asDelivery(PortState& port, Call&& call)
-{
-    port.entered.fetch_add(1);
-    if (port.alive.load())
-    {
-        if (const ConnectionList* connections = port.connections.load())
-        {
-            port.deliveringThread.store(std::this_thread::get_id());
-            call(*connections);
-            port.deliveringThread.store(std::thread::id{});
-        }
-    }
-    port.finished.fetch_add(1);
-    port.finished.notify_all();
-}
-
-} // namespace
 
 void MidiSystem::deliverTo(PortState& port, MIDIEndpointRef source, const MIDIPacketList& list)
 {
