@@ -274,7 +274,7 @@ int TMIDITransport::read(int length, const void* data, bool status, bool)
     TMIDITransportPrivateData& in = *m_private;
     const auto* p = static_cast<const unsigned char*>(data);
     const unsigned char* const end = p + length;
-    if (!status && isData(*p) && !in.queue.isOpen() && !in.discarding)
+    if (!status && isData(*p) && !in.queue.isOpen() && !in.discarding && !in.runningStatus)
         beginSysEx();
     while (p < end)
     {

@@ -143,8 +143,8 @@ public:
     virtual int closeOutput() = 0;
     virtual bool outputData(int length, const void* data) = 0;
     // Takes in one packet's bytes (status flag set for everything that comes from a port; with it clear, data
-    // bytes at the start with nothing being gathered begin a SysEx message whose start came earlier). Answers
-    // the bytes left unprocessed when the transport began closing, else length.
+    // bytes at the start begin a SysEx message whose start came earlier, unless a SysEx or a running status
+    // is under way). Answers the bytes left unprocessed when the transport began closing, else length.
     int read(int length, const void* data, bool status, bool channel) override;
     // Input was lost before it reached read: a SysEx being gathered is dropped with it, a running status
     // ends, and the loss is counted and reported to the observers. Read thread.
