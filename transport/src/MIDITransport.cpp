@@ -2,11 +2,10 @@
 
 #include <QStringList>
 
-#include <pthread.h>
-#include <sched.h>
-
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "TransportPrivate.h"
@@ -21,9 +20,15 @@ constexpr std::int32_t high_lengths[16] = {1, 1, 1, 1, 1, 1, 1, 1, 3, 3, 3, 3, 2
 constexpr unsigned char kSysExStart = 0xF0;
 constexpr unsigned char kSysExEnd = 0xF7;
 
-bool isChannelStatus(unsigned char byte)
+bool isData(unsigned char byte)
 {
-    return byte >= 0x80 && byte <= 0xEF;
+    return byte < 0x80;
+}
+
+// Real-time bytes may come between any two bytes of the stream and belong to nothing around them.
+bool isRealTime(unsigned char byte)
+{
+    return byte >= 0xF8;
 }
 
 // A port key's parts: the number and the display name.
@@ -38,99 +43,193 @@ int keyNumber(const QString& key)
     return parts.isEmpty() ? 0 : parts.first().toInt();
 }
 
+// A queue record's header as it lies in the ring.
+struct RecordHeader
+{
+    std::uint32_t length;
+    std::uint32_t loss;
+};
+static_assert(sizeof(RecordHeader) == TSysExQueue::kHeaderBytes);
+
 } // namespace
+
+void TMIDIReaderRefConInterface::lost(TMIDILoss, int) {}
 
 IMIDIPortAccessor::~IMIDIPortAccessor() = default;
 
+TSysExQueue::TSysExQueue()
+    : m_ring(new unsigned char[kBytes]), m_wrapped(new unsigned char[TMIDITransport::kMaxSysExBytes])
+{
+}
+
+std::size_t TSysExQueue::space() const
+{
+    return kBytes - static_cast<std::size_t>(m_end - m_consumed.load(std::memory_order_acquire));
+}
+
+void TSysExQueue::copyIn(std::uint64_t at, const void* bytes, std::size_t length)
+{
+    const auto offset = static_cast<std::size_t>(at % kBytes);
+    const std::size_t first = std::min(length, kBytes - offset);
+    std::memcpy(m_ring.get() + offset, bytes, first);
+    std::memcpy(m_ring.get(), static_cast<const unsigned char*>(bytes) + first, length - first);
+}
+
+void TSysExQueue::copyOut(std::uint64_t at, void* bytes, std::size_t length) const
+{
+    const auto offset = static_cast<std::size_t>(at % kBytes);
+    const std::size_t first = std::min(length, kBytes - offset);
+    std::memcpy(bytes, m_ring.get() + offset, first);
+    std::memcpy(static_cast<unsigned char*>(bytes) + first, m_ring.get(), length - first);
+}
+
+void TSysExQueue::publish()
+{
+    m_published.store(m_end, std::memory_order_release);
+    signal.fetch_add(1, std::memory_order_release);
+    signal.notify_one();
+}
+
+bool TSysExQueue::open()
+{
+    if (space() < kHeaderBytes)
+        return false;
+    m_openAt = m_end;
+    m_end += kHeaderBytes;
+    m_open = true;
+    return true;
+}
+
+bool TSysExQueue::append(const unsigned char* bytes, std::size_t length)
+{
+    if (space() < length)
+        return false;
+    copyIn(m_end, bytes, length);
+    m_end += length;
+    return true;
+}
+
+void TSysExQueue::commit()
+{
+    const RecordHeader header{static_cast<std::uint32_t>(openLength()), 0};
+    copyIn(m_openAt, &header, sizeof header);
+    m_open = false;
+    publish();
+}
+
+void TSysExQueue::cancel()
+{
+    m_end = m_openAt;
+    m_open = false;
+}
+
+bool TSysExQueue::post(TMIDILoss reason, int messages)
+{
+    if (m_open || space() < kHeaderBytes)
+        return false;
+    const RecordHeader header{static_cast<std::uint32_t>(messages), static_cast<std::uint32_t>(reason)};
+    copyIn(m_end, &header, sizeof header);
+    m_end += kHeaderBytes;
+    publish();
+    return true;
+}
+
+bool TSysExQueue::next(Record& record)
+{
+    const std::uint64_t at = m_consumed.load(std::memory_order_relaxed);
+    if (at == m_published.load(std::memory_order_acquire))
+        return false;
+    RecordHeader header{};
+    copyOut(at, &header, sizeof header);
+    if (header.loss != 0)
+    {
+        record = Record{nullptr, static_cast<int>(header.length), static_cast<TMIDILoss>(header.loss)};
+        m_taken = at + kHeaderBytes;
+        return true;
+    }
+    const std::uint64_t from = at + kHeaderBytes;
+    const auto offset = static_cast<std::size_t>(from % kBytes);
+    const unsigned char* message = m_ring.get() + offset;
+    if (offset + header.length > kBytes)
+    {
+        copyOut(from, m_wrapped.get(), header.length);
+        message = m_wrapped.get();
+    }
+    record = Record{message, static_cast<int>(header.length), TMIDILoss{}};
+    m_taken = from + header.length;
+    return true;
+}
+
+void TSysExQueue::release()
+{
+    m_consumed.store(m_taken, std::memory_order_release);
+}
+
+TMIDITransportPrivateData::TMIDITransportPrivateData()
+{
+    m_lists.push_back(std::make_unique<const TMIDIObserverList>());
+    m_observers.store(m_lists.back().get(), std::memory_order_release);
+}
+
 void TMIDITransportPrivateData::addObserver(TMIDIReaderRefConInterface* observer)
 {
-    std::lock_guard lock(m_observerMutex);
-    for (TMIDIReaderRefConInterface* known : *m_observers)
-        if (known == observer)
-            return;
-    auto extended = std::make_shared<TMIDIObserverList>(*m_observers);
+    std::lock_guard lock(m_listMutex);
+    const TMIDIObserverList& current = *m_observers.load(std::memory_order_relaxed);
+    if (std::find(current.begin(), current.end(), observer) != current.end())
+        return;
+    auto extended = std::make_unique<TMIDIObserverList>(current);
     extended->push_back(observer);
-    m_observers = std::move(extended);
+    m_observers.store(extended.get(), std::memory_order_release);
+    m_lists.push_back(std::move(extended));
 }
 
 TMIDIEventPushThread::~TMIDIEventPushThread()
 {
-    stop();
+    if (m_thread.joinable())
+        stop();
 }
 
 void TMIDIEventPushThread::start()
 {
     m_thread = std::thread([this] { run(); });
-    // Time-critical, as far as the user's rights allow; without them the thread keeps the normal priority.
-    sched_param parameters{};
-    parameters.sched_priority = sched_get_priority_max(SCHED_RR);
-    pthread_setschedparam(m_thread.native_handle(), SCHED_RR, &parameters);
-}
-
-bool TMIDIEventPushThread::push(QByteArray* message)
-{
-    // The only writer: the free space can only grow while it looks.
-    if (m_ring.space() < kEntryBytes)
-        return false;
-    const auto address = reinterpret_cast<std::uintptr_t>(message);
-    static_assert(sizeof(address) == kEntryBytes);
-    unsigned char entry[kEntryBytes];
-    std::memcpy(entry, &address, sizeof(entry));
-    m_ring.write(entry, kEntryBytes);
-    std::lock_guard lock(m_wakeMutex);
-    m_wake.notify_one();
-    return true;
-}
-
-QByteArray* TMIDIEventPushThread::take()
-{
-    unsigned char entry[kEntryBytes];
-    m_ring.read(entry, kEntryBytes);
-    std::uintptr_t address = 0;
-    std::memcpy(&address, entry, sizeof(address));
-    return reinterpret_cast<QByteArray*>(address);
 }
 
 void TMIDIEventPushThread::run()
 {
     for (;;)
     {
+        const std::uint32_t seen = m_queue.signal.load(std::memory_order_acquire);
+        TSysExQueue::Record record{};
+        while (!m_stop.load() && m_queue.next(record))
         {
-            std::unique_lock lock(m_wakeMutex);
-            m_wake.wait(lock, [this] { return m_stop.load() || m_ring.avail() >= kEntryBytes; });
-        }
-        while (!m_stop.load() && m_ring.avail() >= kEntryBytes)
-        {
-            QByteArray* message = take();
-            if (!message)
-                continue;
-            if (!m_stop.load())
-                m_transport->deliverSysEx(*message);
-            delete message;
+            if (record.message)
+                m_transport->deliverSysEx(record.message, record.length);
+            else
+                m_transport->deliverLoss(record.loss, record.length);
+            m_queue.release();
         }
         if (m_stop.load())
             return;
+        // Returns at once when anything was published since seen was read.
+        m_queue.signal.wait(seen, std::memory_order_acquire);
     }
 }
 
 int TMIDIEventPushThread::stop()
 {
-    {
-        std::lock_guard lock(m_wakeMutex);
-        m_stop = true;
-        m_wake.notify_all();
-    }
+    m_stop = true;
+    m_queue.signal.fetch_add(1, std::memory_order_release);
+    m_queue.signal.notify_all();
     if (m_thread.joinable())
         m_thread.join();
-    // The thread has ended and nothing writes any more: what is left is this thread's to free.
+    // The thread has ended: what it left is this thread's to let go of.
     int undelivered = 0;
-    while (m_ring.avail() >= kEntryBytes)
+    TSysExQueue::Record record{};
+    while (m_queue.next(record))
     {
-        if (QByteArray* message = take())
-        {
-            delete message;
+        if (record.message)
             ++undelivered;
-        }
+        m_queue.release();
     }
     return undelivered;
 }
@@ -156,10 +255,7 @@ int TMIDITransport::Release()
     const int count = InterlockedExchangeAdd(&m_referenceCount, -1) - 1;
     if (count == 0)
     {
-        {
-            std::lock_guard lock(m_mutex);
-            m_closing = true;
-        }
+        m_closing = true;
         delete this;
     }
     return count;
@@ -173,124 +269,207 @@ void TMIDITransport::registerMIDIobserver(TMIDIReaderRefConInterface* observer)
 
 int TMIDITransport::read(int length, const void* data, bool status, bool)
 {
-    std::lock_guard lock(m_mutex);
-    if (m_closing || length <= 0 || !data)
+    if (m_closing.load() || length <= 0 || !data)
         return length;
+    TMIDITransportPrivateData& in = *m_private;
     const auto* p = static_cast<const unsigned char*>(data);
-    int remaining = length;
-    while (remaining > 0)
+    const unsigned char* const end = p + length;
+    if (!status && isData(*p) && !in.queue.isOpen() && !in.discarding && !in.runningStatus)
+        beginSysEx();
+    while (p < end)
     {
-        const unsigned char first = *p;
-        if (isChannelStatus(first))
+        const unsigned char byte = *p;
+        if (isData(byte))
         {
-            // The rest of the packet is one run of channel messages.
-            if (m_private->observers()->empty())
-                return remaining;
-            deliverChannelRun(p, remaining);
-            return length;
+            const unsigned char* run = p;
+            while (p < end && isData(*p))
+                ++p;
+            takeData(run, static_cast<int>(p - run));
+            continue;
         }
-
-        const void* end = std::memchr(p, kSysExEnd, static_cast<std::size_t>(remaining));
-        const int chunk = end ? static_cast<int>(static_cast<const unsigned char*>(end) - p) + 1 : remaining;
-        if (m_private->discarding)
+        if (isRealTime(byte))
         {
-            m_private->discarding = !end;
+            deliverShort(p, 1);
+        }
+        else if (byte == kSysExStart)
+        {
+            if (in.queue.isOpen())
+                dropSysEx(TMIDILoss::CutOff);
+            in.discarding = false;
+            in.runningStatus = 0;
+            beginSysEx();
+            if (in.queue.isOpen())
+                appendSysEx(p, 1);
+        }
+        else if (byte == kSysExEnd)
+        {
+            if (in.queue.isOpen())
+                appendSysEx(p, 1);
+            if (in.queue.isOpen())
+                completeSysEx();
+            in.discarding = false;
+            in.runningStatus = 0;
         }
         else
         {
-            if (!m_private->pending)
-            {
-                if (first != kSysExStart && status)
-                    return remaining;
-                m_private->pending = new QByteArray;
-            }
-            QByteArray*& pending = m_private->pending;
-            if (pending->size() + chunk > kMaxSysExBytes)
-            {
-                // A SysEx that never ends must not take all memory: it is discarded up to its F7.
-                delete std::exchange(pending, nullptr);
-                countDrop();
-                m_private->discarding = !end;
-            }
-            else
-            {
-                pending->append(reinterpret_cast<const char*>(p), chunk);
-                if (end)
-                    handOver(std::exchange(pending, nullptr));
-            }
+            // A channel status begins a running status; a system common status ends it.
+            if (in.queue.isOpen())
+                dropSysEx(TMIDILoss::CutOff);
+            in.discarding = false;
+            in.runningStatus = byte <= 0xEF ? byte : 0;
+            in.channelMessage[0] = byte;
+            in.channelHave = 0;
         }
-        p += chunk;
-        remaining -= chunk;
-        if (m_closing && remaining > 0)
-            return remaining;
+        ++p;
+        if (m_closing.load() && p < end)
+            return static_cast<int>(end - p);
     }
     return length;
 }
 
-void TMIDITransport::deliverChannelRun(const unsigned char* run, int length)
+void TMIDITransport::lost(TMIDILoss reason, int messages)
 {
-    const auto observers = m_private->observers();
-    for (TMIDIReaderRefConInterface* observer : *observers)
+    if (m_closing.load() || messages <= 0)
+        return;
+    TMIDITransportPrivateData& in = *m_private;
+    // Whatever was being gathered may have lost bytes with it.
+    if (in.queue.isOpen())
+        dropSysEx(TMIDILoss::CutOff);
+    in.discarding = false;
+    in.runningStatus = 0;
+    reportLoss(reason, messages);
+}
+
+void TMIDITransport::takeData(const unsigned char* bytes, int length)
+{
+    TMIDITransportPrivateData& in = *m_private;
+    if (in.queue.isOpen())
     {
-        if (m_closing)
-            return;
-        for (int at = 0; at < length;)
+        appendSysEx(bytes, length);
+        return;
+    }
+    if (in.discarding || !in.runningStatus)
+        return;
+    const int needed = high_lengths[in.runningStatus >> 4] - 1;
+    for (int i = 0; i < length; ++i)
+    {
+        in.channelMessage[1 + in.channelHave++] = bytes[i];
+        if (in.channelHave == needed)
         {
-            const int n = high_lengths[run[at] >> 4];
-            // A message cut off by the end of the packet is not handed on.
-            if (n > length - at)
-                break;
-            observer->read(n, run + at, true, true);
-            at += n;
+            deliverShort(in.channelMessage, 1 + needed);
+            in.channelHave = 0;
         }
     }
 }
 
-void TMIDITransport::deliverSysEx(const QByteArray& message)
+void TMIDITransport::beginSysEx()
 {
-    const auto observers = m_private->observers();
-    for (TMIDIReaderRefConInterface* observer : *observers)
-        observer->read(static_cast<int>(message.size()), message.constData(), true, false);
+    TMIDITransportPrivateData& in = *m_private;
+    // Losses still waiting for room go before the new message.
+    for (int reason = 1; reason < int(std::size(in.unposted)); ++reason)
+    {
+        int& waiting = in.unposted[reason];
+        if (waiting > 0 && in.queue.post(static_cast<TMIDILoss>(reason), waiting))
+            waiting = 0;
+    }
+    if (!in.queue.open())
+    {
+        in.discarding = true;
+        reportLoss(TMIDILoss::QueueFull, 1);
+    }
 }
 
-void TMIDITransport::handOver(QByteArray* message)
+void TMIDITransport::appendSysEx(const unsigned char* bytes, int length)
 {
-    if (m_pushThread && m_pushThread->push(message))
+    TMIDITransportPrivateData& in = *m_private;
+    if (in.queue.openLength() + std::size_t(length) > std::size_t(kMaxSysExBytes))
+        dropSysEx(TMIDILoss::TooLong);
+    else if (!in.queue.append(bytes, std::size_t(length)))
+        dropSysEx(TMIDILoss::QueueFull);
+}
+
+void TMIDITransport::completeSysEx()
+{
+    TMIDITransportPrivateData& in = *m_private;
+    if (!in.delivering.load())
+    {
+        in.queue.cancel();
+        ++m_dropped;
         return;
-    delete message;
-    countDrop();
+    }
+    in.queue.commit();
+}
+
+// Drops the message being gathered; the rest of it is skipped up to the next status byte.
+void TMIDITransport::dropSysEx(TMIDILoss reason)
+{
+    TMIDITransportPrivateData& in = *m_private;
+    in.queue.cancel();
+    in.discarding = true;
+    reportLoss(reason, 1);
+}
+
+void TMIDITransport::reportLoss(TMIDILoss reason, int messages)
+{
+    TMIDITransportPrivateData& in = *m_private;
+    m_dropped += messages;
+    // Without a push thread nobody hears of it.
+    if (!in.delivering.load())
+        return;
+    int& waiting = in.unposted[static_cast<int>(reason)];
+    waiting += messages;
+    if (in.queue.post(reason, waiting))
+        waiting = 0;
+}
+
+void TMIDITransport::deliverShort(const unsigned char* message, int length)
+{
+    for (TMIDIReaderRefConInterface* observer : m_private->observers())
+    {
+        if (m_closing.load())
+            return;
+        observer->read(length, message, true, true);
+    }
+}
+
+void TMIDITransport::deliverSysEx(const unsigned char* message, int length)
+{
+    for (TMIDIReaderRefConInterface* observer : m_private->observers())
+        observer->read(length, message, true, false);
+}
+
+void TMIDITransport::deliverLoss(TMIDILoss reason, int messages)
+{
+    for (TMIDIReaderRefConInterface* observer : m_private->observers())
+        observer->lost(reason, messages);
 }
 
 void TMIDITransport::doEvent(TMIDIEvent& event)
 {
-    deliverSysEx(event.bytes);
+    deliverSysEx(reinterpret_cast<const unsigned char*>(event.bytes.constData()),
+                 static_cast<int>(event.bytes.size()));
 }
 
 void TMIDITransport::startPusherThread()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_pushThread)
-            return;
-    }
-    auto* thread = new TMIDIEventPushThread(this);
-    thread->start();
     std::lock_guard lock(m_mutex);
-    m_pushThread = thread;
+    if (m_pushThread)
+        return;
+    m_pushThread = new TMIDIEventPushThread(this, m_private->queue);
+    m_pushThread->start();
+    m_private->delivering = true;
 }
 
 void TMIDITransport::stopPusherThread()
 {
-    TMIDIEventPushThread* thread = nullptr;
-    {
-        std::lock_guard lock(m_mutex);
-        thread = std::exchange(m_pushThread, nullptr);
-    }
-    if (!thread)
+    // Held across the join so that a start waits until the old thread has let go of the queue; neither read
+    // nor the push thread takes this mutex.
+    std::lock_guard lock(m_mutex);
+    if (!m_pushThread)
         return;
-    // Waits for the thread, so not under the mutex: read may be waiting for it.
-    m_dropped += thread->stop();
-    delete thread;
+    m_private->delivering = false;
+    m_dropped += m_pushThread->stop();
+    delete std::exchange(m_pushThread, nullptr);
 }
 
 QString TMIDITransport::friendlyName(const QUuid& identity) const

@@ -53,8 +53,8 @@ TMacMIDI::TMacMIDI(IMIDIPortAccessor* accessor) : TMIDITransport(accessor), m_ha
 
 TMacMIDI::~TMacMIDI()
 {
-    // No read may run once the push thread is gone, so the source goes first. Not under the transport's
-    // mutex: the disconnect waits for a running read, which holds it.
+    // No read may run once the push thread is gone, so the source goes first: the disconnect waits for a
+    // running read.
     if (m_handles->source)
         MIDIPortDisconnectSource(m_handles->inputPort, m_handles->source);
     m_handles->source = 0;
@@ -92,8 +92,8 @@ unsigned int TMacMIDI::openInput(int port)
     if (!m_handles->inputPort)
     {
         MIDIPortRef input = 0;
-        if (MIDIInputPortCreate(m_handles->client, "Input port", &TMacMIDI::midiReadearProc, nullptr,
-                                &input) != kMIDINoError)
+        if (MIDIInputPortCreate(m_handles->client, "Input port", &TMacMIDI::midiReadearProc,
+                                &TMacMIDI::midiLostProc, nullptr, &input) != kMIDINoError)
             return 0;
         m_handles->inputPort = input;
     }
@@ -217,4 +217,10 @@ void TMacMIDI::midiReadearProc(const MIDIPacketList* list, void*, void* connecti
     for (std::uint32_t i = 0; i < list->numPackets; ++i, packet = MIDIPacketNext(packet))
         if (packet->length != 0)
             reader->read(packet->length, packet->data, true, false);
+}
+
+void TMacMIDI::midiLostProc(void*, void* connectionRefCon)
+{
+    if (auto* reader = static_cast<TMIDIReaderRefConInterface*>(connectionRefCon))
+        reader->lost(TMIDILoss::Overflow, 1);
 }

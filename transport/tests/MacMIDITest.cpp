@@ -255,6 +255,41 @@ TEST_F(MacMIDI, APendingSysExSurvivesClosingAndReopeningTheInput)
     EXPECT_EQ(observer.messages().at(0).bytes, (Bytes{0xF0, 0x43, 0x10, 0x7F, 0x0D, 0xF7}));
 }
 
+// An overflow of the system's input buffer reaches the transport on the read thread: the SysEx being gathered
+// may have lost bytes and is dropped, a running status ends, and both losses are counted and reported to the
+// observers in order with the SysEx messages around them.
+TEST_F(MacMIDI, AnInputOverflowDropsWhatWasBeingGatheredAndIsReported)
+{
+    transport->registerMIDIobserver(&observer);
+    ASSERT_EQ(transport->openInput(1), source);
+    ASSERT_TRUE(Loopback::inject(source, {{0xF0, 0x43, 0x01, 0xF7}, {0xF0, 0x43, 0x10, 0x7F}}));
+    ASSERT_TRUE(Loopback::injectOverflow(source));
+    ASSERT_TRUE(Loopback::inject(source, {{0x0D, 0x00, 0xF7}, {0xF0, 0x43, 0x02, 0xF7}}));
+    ASSERT_TRUE(Loopback::inject(source, {{0x90, 0x3C, 0x64}}));
+    ASSERT_TRUE(Loopback::injectOverflow(source));
+    ASSERT_TRUE(Loopback::inject(source, {{0x3C, 0x00}, {0xF0, 0x43, 0x03, 0xF7}}));
+    ASSERT_TRUE(observer.waitFor(Bytes{0xF0, 0x43, 0x03, 0xF7}));
+
+    std::vector<Bytes> sysEx;
+    std::vector<Bytes> shortOnes;
+    for (const Message& message : observer.messages())
+        (message.channel ? shortOnes : sysEx).push_back(message.bytes);
+    EXPECT_EQ(sysEx, (std::vector<Bytes>{
+                         {0xF0, 0x43, 0x01, 0xF7}, {0xF0, 0x43, 0x02, 0xF7}, {0xF0, 0x43, 0x03, 0xF7}}));
+    EXPECT_EQ(shortOnes, (std::vector<Bytes>{{0x90, 0x3C, 0x64}})) << "no running status across an overflow";
+    const std::vector<Loss> losses = observer.losses();
+    ASSERT_EQ(losses.size(), 3u);
+    EXPECT_EQ(losses[0].reason, TMIDILoss::CutOff);
+    EXPECT_EQ(losses[0].sysExBefore, 1u);
+    EXPECT_EQ(losses[1].reason, TMIDILoss::Overflow);
+    EXPECT_EQ(losses[1].sysExBefore, 1u);
+    EXPECT_EQ(losses[2].reason, TMIDILoss::Overflow);
+    EXPECT_EQ(losses[2].sysExBefore, 2u);
+    for (const Loss& loss : losses)
+        EXPECT_EQ(loss.messages, 1);
+    EXPECT_EQ(transport->droppedMessages(), 3);
+}
+
 TEST_F(MacMIDI, AFailedConnectionLeavesTheInputClosed)
 {
     Loopback::failConnect(true);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <memory>
@@ -74,11 +77,52 @@ protected:
     Recorder second;
 };
 
-// Channel runs, handed in by the read thread: each row's packet and the messages every observer gets.
+// A bulk dump block of 600 data bytes, 612 bytes in all: F0 43 0n 7F 0D, the byte count 600 in two 7-bit
+// bytes (04 58), the address, the data, the checksum that makes the low 7 bits of the sum of the bytes from
+// the count to the checksum 0, and F7.
+Bytes bulkDump612()
+{
+    Bytes dump{0xF0, 0x43, 0x00, 0x7F, 0x0D, 0x04, 0x58, 0x40, 0x00, 0x00};
+    for (int i = 0; i < 600; ++i)
+        dump.push_back(static_cast<std::uint8_t>((i * 7) % 128));
+    unsigned sum = 0;
+    for (std::size_t i = 5; i < dump.size(); ++i)
+        sum += dump[i];
+    dump.push_back(static_cast<std::uint8_t>((0u - sum) & 0x7F));
+    dump.push_back(0xF7);
+    return dump;
+}
+
+// Whether a received bulk dump is whole: its length fits its byte count and its checksum holds.
+bool bulkDumpHolds(const Bytes& dump)
+{
+    if (dump.size() < 12)
+        return false;
+    const std::size_t count = dump[5] * 128u + dump[6];
+    if (dump.size() != count + 12)
+        return false;
+    unsigned sum = 0;
+    for (std::size_t i = 5; i <= 10 + count; ++i)
+        sum += dump[i];
+    return (sum & 0x7F) == 0;
+}
+
+// The dump in 256-byte chunks with a clock (F8) after the first and an active sensing (FE) after the second.
+std::vector<Bytes> dumpWithRealTimeBetweenChunks()
+{
+    const Bytes dump = bulkDump612();
+    return {Bytes(dump.begin(), dump.begin() + 256),
+            {0xF8},
+            Bytes(dump.begin() + 256, dump.begin() + 512),
+            {0xFE},
+            Bytes(dump.begin() + 512, dump.end())};
+}
+
+// Short messages, handed in by the read thread: each row's packets and the messages every observer gets.
 struct ChannelRow
 {
     const char* name;
-    Bytes packet;
+    std::vector<Bytes> packets;
     std::vector<Bytes> messages;
 };
 
@@ -86,10 +130,10 @@ class ChannelRun : public TransportRead, public testing::WithParamInterface<Chan
 {
 };
 
-TEST_P(ChannelRun, IsCutIntoMessagesForEveryObserverOnTheReadThread)
+TEST_P(ChannelRun, IsCutIntoWholeMessagesForEveryObserverOnTheReadThread)
 {
     const ChannelRow& row = GetParam();
-    injectAndSettle({row.packet});
+    injectAndSettle(row.packets);
     for (Recorder* observer : {&first, &second})
     {
         const std::vector<Message> got = beforeMarker(*observer);
@@ -101,6 +145,7 @@ TEST_P(ChannelRun, IsCutIntoMessagesForEveryObserverOnTheReadThread)
             EXPECT_TRUE(got[i].channel);
             EXPECT_EQ(got[i].thread, Loopback::deliveryThread());
         }
+        EXPECT_TRUE(observer->losses().empty());
     }
 }
 
@@ -108,17 +153,29 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ChannelRun,
     testing::Values(
         ChannelRow{
-            "NoteOnAndOff", {0x90, 0x3C, 0x64, 0x80, 0x3C, 0x00}, {{0x90, 0x3C, 0x64}, {0x80, 0x3C, 0x00}}},
-        ChannelRow{"ProgramChange", {0xC0, 0x05}, {{0xC0, 0x05}}},
-        ChannelRow{"RunningStatusIsNotDecoded",
-                   {0x90, 0x3C, 0x64, 0x3C, 0x00},
-                   {{0x90, 0x3C, 0x64}, {0x3C}, {0x00}}},
+            "NoteOnAndOff", {{0x90, 0x3C, 0x64, 0x80, 0x3C, 0x00}}, {{0x90, 0x3C, 0x64}, {0x80, 0x3C, 0x00}}},
+        ChannelRow{"ProgramChange", {{0xC0, 0x05}}, {{0xC0, 0x05}}},
+        ChannelRow{"RunningStatusGivesWholeMessages",
+                   {{0x90, 0x3C, 0x64, 0x3C, 0x00}},
+                   {{0x90, 0x3C, 0x64}, {0x90, 0x3C, 0x00}}},
+        ChannelRow{"RunningStatusOfTwoByteMessages",
+                   {{0xC1, 0x05, 0x06}, {0x07}},
+                   {{0xC1, 0x05}, {0xC1, 0x06}, {0xC1, 0x07}}},
+        ChannelRow{"RunningStatusGoesOnInTheNextPacket",
+                   {{0xB2, 0x07, 0x64}, {0x0A, 0x40}},
+                   {{0xB2, 0x07, 0x64}, {0xB2, 0x0A, 0x40}}},
+        ChannelRow{"AMessageSplitOverPacketsIsJoined", {{0x90, 0x3C}, {0x64}}, {{0x90, 0x3C, 0x64}}},
         ChannelRow{
-            "PitchBendAndAftertouch", {0xE1, 0x00, 0x40, 0xD2, 0x7F}, {{0xE1, 0x00, 0x40}, {0xD2, 0x7F}}},
-        ChannelRow{"ARunGoingOnWithSysEx",
-                   {0xB0, 0x07, 0x64, 0xF0, 0x43, 0x10, 0xF7},
-                   {{0xB0, 0x07, 0x64}, {0xF0}, {0x43}, {0x10}, {0xF7}}},
-        ChannelRow{"AMessageCutByTheEndOfThePacket", {0x90, 0x3C, 0x64, 0x80, 0x3C}, {{0x90, 0x3C, 0x64}}}),
+            "PitchBendAndAftertouch", {{0xE1, 0x00, 0x40, 0xD2, 0x7F}}, {{0xE1, 0x00, 0x40}, {0xD2, 0x7F}}},
+        ChannelRow{"ARealTimeByteInsideAMessageComesOnItsOwnFirst",
+                   {{0x90, 0xF8, 0x3C, 0x64}},
+                   {{0xF8}, {0x90, 0x3C, 0x64}}},
+        ChannelRow{"ASystemCommonMessageIsNotHandedOnAndEndsTheRunningStatus",
+                   {{0x90, 0x3C, 0x64, 0xF2, 0x10, 0x20, 0x3C, 0x00, 0xF6, 0x3E, 0x00}},
+                   {{0x90, 0x3C, 0x64}}},
+        ChannelRow{
+            "DataBytesWithoutAStatusAreDropped", {{0x3C, 0x00, 0x90, 0x3C, 0x64}}, {{0x90, 0x3C, 0x64}}},
+        ChannelRow{"AMessageCutByTheEndOfThePacket", {{0x90, 0x3C, 0x64, 0x80, 0x3C}}, {{0x90, 0x3C, 0x64}}}),
     [](const testing::TestParamInfo<ChannelRow>& info) { return std::string(info.param.name); });
 
 // A run cut at the end of the data never hands on a byte past it: the data lie in a buffer of exactly their
@@ -136,13 +193,22 @@ TEST_F(TransportRead, ARunCutAtTheEndNeverHandsBytesPastIt)
     }
 }
 
-// SysEx, handed in by the read thread and delivered by the push thread.
+// SysEx, handed in by the read thread and delivered by the push thread; short messages met on the way come
+// at once from the read thread, and losses from the push thread after the SysEx messages received before
+// them.
+struct ExpectedLoss
+{
+    TMIDILoss reason;
+    std::size_t sysExBefore;
+};
+
 struct SysExRow
 {
     const char* name;
     std::vector<Bytes> packets;
     std::vector<Bytes> messages;
-    std::vector<Bytes> channelMessages = {};
+    std::vector<Bytes> shortMessages = {};
+    std::vector<ExpectedLoss> losses = {};
 };
 
 class SysExGathering : public TransportRead, public testing::WithParamInterface<SysExRow>
@@ -156,15 +222,18 @@ TEST_P(SysExGathering, DeliversCompleteMessagesOnThePushThread)
     for (Recorder* observer : {&first, &second})
     {
         std::vector<Message> got;
-        std::vector<Bytes> channel;
+        std::vector<Bytes> shortOnes;
         for (Message& message : beforeMarker(*observer))
         {
             if (message.channel)
-                channel.push_back(message.bytes);
+            {
+                shortOnes.push_back(message.bytes);
+                EXPECT_EQ(message.thread, Loopback::deliveryThread());
+            }
             else
                 got.push_back(message);
         }
-        EXPECT_EQ(channel, row.channelMessages);
+        EXPECT_EQ(shortOnes, row.shortMessages);
         ASSERT_EQ(got.size(), row.messages.size());
         for (std::size_t i = 0; i < got.size(); ++i)
         {
@@ -172,38 +241,114 @@ TEST_P(SysExGathering, DeliversCompleteMessagesOnThePushThread)
             EXPECT_TRUE(got[i].status);
             EXPECT_NE(got[i].thread, Loopback::deliveryThread());
             EXPECT_NE(got[i].thread, std::this_thread::get_id());
+            if (got[i].bytes.size() >= 12 && got[i].bytes[2] < 0x10)
+            {
+                EXPECT_TRUE(bulkDumpHolds(got[i].bytes)) << "message " << i;
+            }
+        }
+        const std::vector<Loss> losses = observer->losses();
+        ASSERT_EQ(losses.size(), row.losses.size());
+        for (std::size_t i = 0; i < losses.size(); ++i)
+        {
+            EXPECT_EQ(losses[i].reason, row.losses[i].reason) << "loss " << i;
+            EXPECT_EQ(losses[i].messages, 1) << "loss " << i;
+            EXPECT_EQ(losses[i].sysExBefore, row.losses[i].sysExBefore) << "loss " << i;
+            EXPECT_EQ(losses[i].thread, got.empty() ? losses[i].thread : got.front().thread);
+            EXPECT_NE(losses[i].thread, Loopback::deliveryThread());
         }
     }
+    EXPECT_EQ(transport->droppedMessages(), static_cast<int>(row.losses.size()));
 }
+
+const Bytes kParameterChange{0xF0, 0x43, 0x10, 0x7F, 0x0D, 0x00, 0x00, 0x00, 0x01, 0xF7};
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SysExGathering,
     testing::Values(
-        SysExRow{"OneParameterChange",
-                 {{0xF0, 0x43, 0x10, 0x7F, 0x0D, 0x00, 0x00, 0x00, 0x01, 0xF7}},
-                 {{0xF0, 0x43, 0x10, 0x7F, 0x0D, 0x00, 0x00, 0x00, 0x01, 0xF7}}},
+        SysExRow{"OneParameterChange", {kParameterChange}, {kParameterChange}},
         SysExRow{"OverThreePackets",
                  {{0xF0, 0x43, 0x10, 0x7F}, {0x0D, 0x00, 0x00}, {0x00, 0x01, 0xF7}},
-                 {{0xF0, 0x43, 0x10, 0x7F, 0x0D, 0x00, 0x00, 0x00, 0x01, 0xF7}}},
+                 {kParameterChange}},
         SysExRow{"TwoInOnePacketInOrder",
                  {{0xF0, 0x43, 0x01, 0xF7, 0xF0, 0x43, 0x02, 0xF7}},
                  {{0xF0, 0x43, 0x01, 0xF7}, {0xF0, 0x43, 0x02, 0xF7}}},
-        SysExRow{"AClockAloneIsNothing", {{0xF8}, {0xFE}}, {}},
-        SysExRow{"AClockWhilePendingIsPartOfIt",
-                 {{0xF0, 0x43}, {0xF8}, {0x10, 0xF7}},
-                 {{0xF0, 0x43, 0xF8, 0x10, 0xF7}}},
-        SysExRow{"ADataByteWithNothingPendingDropsItsPacket",
+        SysExRow{"ADumpWithClockAndSensingBetweenItsChunksArrivesWhole",
+                 dumpWithRealTimeBetweenChunks(),
+                 {bulkDump612()},
+                 {{0xF8}, {0xFE}}},
+        SysExRow{"RealTimeBytesAloneAreHandedOn", {{0xF8}, {0xFE}}, {}, {{0xF8}, {0xFE}}},
+        SysExRow{"EveryRealTimeByteInsideASysExComesOnItsOwn",
+                 {{0xF0, 0x43, 0xF8, 0xF9, 0xFA, 0xFB, 0xFC, 0xFD, 0xFE, 0xFF, 0x10, 0xF7}},
+                 {{0xF0, 0x43, 0x10, 0xF7}},
+                 {{0xF8}, {0xF9}, {0xFA}, {0xFB}, {0xFC}, {0xFD}, {0xFE}, {0xFF}}},
+        SysExRow{"F0F0StartsANewMessage",
+                 {{0xF0, 0xF0, 0x43, 0x10, 0xF7}},
+                 {{0xF0, 0x43, 0x10, 0xF7}},
+                 {},
+                 {{TMIDILoss::CutOff, 0}}},
+        SysExRow{"F0ThenANoteOnCutsTheSysExAndDeliversTheNote",
+                 {{0xF0, 0x90, 0x3C, 0x40}},
+                 {},
+                 {{0x90, 0x3C, 0x40}},
+                 {{TMIDILoss::CutOff, 0}}},
+        SysExRow{"F0F8ThenTheRestKeepsTheClockOut",
+                 {{0xF0, 0xF8, 0x43, 0x10, 0x7F, 0xF7}},
+                 {{0xF0, 0x43, 0x10, 0x7F, 0xF7}},
+                 {{0xF8}}},
+        SysExRow{"ACutOffSysExThenAWholeParameterChange",
+                 {{0xF0, 0x43, 0x00, 0x7F, 0x0D, 0x04, 0x58, 0x40, 0x00, 0x00, 0x11}, kParameterChange},
+                 {kParameterChange},
+                 {},
+                 {{TMIDILoss::CutOff, 0}}},
+        SysExRow{"ASysExCutOffBetweenTwoOthersIsReportedBetweenThem",
+                 {{0xF0, 0x43, 0x01, 0xF7}, {0xF0, 0x43, 0x10}, {0xB0, 0x07, 0x64}, {0xF0, 0x43, 0x02, 0xF7}},
+                 {{0xF0, 0x43, 0x01, 0xF7}, {0xF0, 0x43, 0x02, 0xF7}},
+                 {{0xB0, 0x07, 0x64}},
+                 {{TMIDILoss::CutOff, 1}}},
+        SysExRow{"ASystemCommonStatusEndsASysEx",
+                 {{0xF0, 0x43, 0x10, 0xF6, 0xF0, 0x43, 0x01, 0xF7}},
+                 {{0xF0, 0x43, 0x01, 0xF7}},
+                 {},
+                 {{TMIDILoss::CutOff, 0}}},
+        SysExRow{"DataBytesWithoutAStatusAreDroppedAndTheSysExAfterThemKept",
                  {{0x3C, 0x00, 0xF0, 0x01, 0xF7}, {0xF0, 0x02, 0xF7}},
-                 {{0xF0, 0x02, 0xF7}}},
+                 {{0xF0, 0x01, 0xF7}, {0xF0, 0x02, 0xF7}}},
+        SysExRow{"AStrayF7IsIgnored", {{0xF7, 0xF0, 0x01, 0xF7, 0xF7}}, {{0xF0, 0x01, 0xF7}}},
         SysExRow{"EmptyPacketsAreSkipped", {{}, {0xF0, 0x01}, {}, {0x02, 0xF7}}, {{0xF0, 0x01, 0x02, 0xF7}}},
-        SysExRow{"AnF0WhilePendingIsAppended",
-                 {{0xF0, 0x01}, {0xF0, 0x02, 0xF7}},
-                 {{0xF0, 0x01, 0xF0, 0x02, 0xF7}}},
+        SysExRow{"AChannelMessageFollowedBySysExInOnePacket",
+                 {{0xB0, 0x07, 0x64, 0xF0, 0x43, 0x10, 0xF7}},
+                 {{0xF0, 0x43, 0x10, 0xF7}},
+                 {{0xB0, 0x07, 0x64}}},
         SysExRow{"ChannelMessagesAfterTheF7StayChannelMessages",
                  {{0xF0, 0x01, 0xF7, 0x90, 0x3C, 0x64}},
                  {{0xF0, 0x01, 0xF7}},
                  {{0x90, 0x3C, 0x64}}}),
     [](const testing::TestParamInfo<SysExRow>& info) { return std::string(info.param.name); });
+
+// The push thread keeps the normal scheduling of the thread that opened the input: no real-time policy that
+// could take the processor from an audio server.
+TEST_F(TransportRead, ThePushThreadRunsAtNormalPriority)
+{
+    std::atomic<int> policy{-1};
+    first.onRead = [&](const Message& message)
+    {
+        sched_param parameters{};
+        int used = -1;
+        if (!message.channel && pthread_getschedparam(pthread_self(), &used, &parameters) == 0)
+            policy = used;
+    };
+    injectAndSettle({});
+    EXPECT_EQ(policy.load(), SCHED_OTHER);
+}
+
+// With the status flag clear, data bytes while nothing is gathered continue a SysEx whose start came earlier.
+TEST_F(TransportRead, WithoutTheStatusFlagDataBytesContinueASysEx)
+{
+    const Bytes rest{0x43, 0x10, 0xF7};
+    transport->read(3, rest.data(), false, false);
+    ASSERT_TRUE(first.waitFor(1));
+    EXPECT_EQ(first.messages().at(0).bytes, rest);
+}
 
 TEST_F(TransportRead, AMessageDroppedWithoutAPushThreadIsFreedAndCounted)
 {
@@ -215,9 +360,10 @@ TEST_F(TransportRead, AMessageDroppedWithoutAPushThreadIsFreedAndCounted)
     // The leak sanitizer checks at exit that the dropped buffer was freed.
 }
 
-// The push thread is held inside an observer while the read side fills the ring: 2048 messages wait, the
-// next is dropped and counted, and every waiting one is delivered once the thread goes on.
-TEST_F(TransportRead, AFullRingDropsAndCountsTheNextMessage)
+// The push thread is held inside an observer while the read side fills the queue with 4096-byte messages:
+// the queue takes at least 1 MiB of them (room for the longest message), the next is dropped and counted, and
+// once the thread goes on every queued one is delivered, then the loss, then what came after it.
+TEST_F(TransportRead, AFullQueueDropsCountsAndReportsTheNextMessage)
 {
     std::mutex gate;
     std::unique_lock held(gate);
@@ -227,54 +373,72 @@ TEST_F(TransportRead, AFullRingDropsAndCountsTheNextMessage)
         if (!entered.exchange(true))
             std::lock_guard wait(gate);
     };
-    const Bytes message{0xF0, 0x43, 0x10, 0xF7};
-    transport->read(4, message.data(), true, false);
+    const Bytes small{0xF0, 0x43, 0x10, 0xF7};
+    transport->read(4, small.data(), true, false);
     while (!entered.load())
         std::this_thread::yield();
-    for (int i = 0; i < 2048; ++i)
-        transport->read(4, message.data(), true, false);
-    EXPECT_EQ(transport->droppedMessages(), 0);
-    transport->read(4, message.data(), true, false);
+    Bytes big(4096, 0x11);
+    big.front() = 0xF0;
+    big.back() = 0xF7;
+    std::size_t queued = 0;
+    while (transport->droppedMessages() == 0 && queued < 10000)
+    {
+        transport->read(4096, big.data(), true, false);
+        if (transport->droppedMessages() == 0)
+            ++queued;
+    }
     EXPECT_EQ(transport->droppedMessages(), 1);
+    EXPECT_GE(queued * 4096, std::size_t(1) << 20);
     held.unlock();
-    ASSERT_TRUE(second.waitFor(2049));
-    EXPECT_TRUE(first.waitFor(2049));
-    EXPECT_EQ(second.messages().size(), 2049u);
+    const Bytes after{0xF0, 0x43, 0x7F, 0xF7};
+    transport->read(4, after.data(), true, false);
+    ASSERT_TRUE(second.waitFor(queued + 2));
+    EXPECT_EQ(second.messages().size(), queued + 2);
+    EXPECT_EQ(second.messages().back().bytes, after);
+    const std::vector<Loss> losses = second.losses();
+    ASSERT_EQ(losses.size(), 1u);
+    EXPECT_EQ(losses[0].reason, TMIDILoss::QueueFull);
+    EXPECT_EQ(losses[0].sysExBefore, queued + 1);
+    EXPECT_EQ(transport->droppedMessages(), 1);
 }
 
-// A SysEx without its F7 is gathered up to 1 MiB; past that it is discarded up to its F7, and what follows
-// the F7 is read as usual. A message of exactly 1 MiB still passes.
-TEST_F(TransportRead, ASysExLongerThanOneMebibyteIsDiscardedUpToItsF7)
+// A SysEx of exactly 1 MiB, F0 and F7 included, passes; one byte more is dropped, counted and reported, and
+// what follows it is read as usual.
+TEST_F(TransportRead, ASysExOneByteOverOneMebibyteIsDropped)
 {
-    constexpr int kMebibyte = 1 << 20;
-    Bytes piece(4096, 0x11);
-    auto gather = [&](int total)
+    constexpr std::size_t kMebibyte = 1 << 20;
+    auto sysEx = [](std::size_t length)
     {
-        piece[0] = 0xF0;
-        for (int sent = 0; sent < total; sent += 4096)
-        {
-            transport->read(4096, piece.data(), true, false);
-            piece[0] = 0x11;
-        }
+        Bytes bytes(length, 0x11);
+        bytes.front() = 0xF0;
+        bytes.back() = 0xF7;
+        return bytes;
     };
+    auto readInPieces = [&](const Bytes& bytes)
+    {
+        for (std::size_t at = 0; at < bytes.size(); at += 4096)
+            transport->read(static_cast<int>(std::min<std::size_t>(4096, bytes.size() - at)),
+                            bytes.data() + at, true, false);
+    };
+    const Bytes next{0xF0, 0x43, 0x05, 0xF7};
 
-    gather(kMebibyte - 4096);
-    Bytes tail(4096, 0x11);
-    tail.back() = 0xF7;
-    transport->read(4096, tail.data(), true, false);
-    ASSERT_TRUE(first.waitFor(1));
-    EXPECT_EQ(first.messages().at(0).bytes.size(), std::size_t(kMebibyte));
+    readInPieces(sysEx(kMebibyte));
+    transport->read(4, next.data(), true, false);
+    // The second message coming means the push thread has let go of the first.
+    ASSERT_TRUE(second.waitFor(2));
+    EXPECT_EQ(first.messages().at(0).bytes.size(), kMebibyte);
     EXPECT_EQ(transport->droppedMessages(), 0);
 
-    // The same length again, then one piece more: the message is discarded before its F7 has come.
-    gather(kMebibyte);
-    transport->read(4096, piece.data(), true, false);
+    readInPieces(sysEx(kMebibyte + 1));
     EXPECT_EQ(transport->droppedMessages(), 1);
-    const Bytes endAndNext{0x11, 0x11, 0xF7, 0xF0, 0x43, 0x05, 0xF7};
-    transport->read(static_cast<int>(endAndNext.size()), endAndNext.data(), true, false);
-    ASSERT_TRUE(first.waitFor(2));
-    EXPECT_EQ(first.messages().at(1).bytes, (Bytes{0xF0, 0x43, 0x05, 0xF7}));
-    EXPECT_EQ(transport->droppedMessages(), 1);
+    transport->read(4, next.data(), true, false);
+    ASSERT_TRUE(second.waitFor(3));
+    EXPECT_EQ(second.messages().size(), 3u);
+    EXPECT_EQ(second.messages().at(2).bytes, next);
+    const std::vector<Loss> losses = second.losses();
+    ASSERT_EQ(losses.size(), 1u);
+    EXPECT_EQ(losses[0].reason, TMIDILoss::TooLong);
+    EXPECT_EQ(losses[0].sysExBefore, 2u);
 }
 
 // One message at a time, each awaited before the next is read: a wake-up lost between the push thread's

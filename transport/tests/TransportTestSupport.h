@@ -31,10 +31,44 @@ struct Message
     std::thread::id thread;
 };
 
-// Records every message with its flags and thread. Any thread may deliver; the test thread waits.
+// A loss as an observer hears of it: the reason, the number of messages, the thread and how many SysEx
+// messages had arrived before it.
+struct Loss
+{
+    TMIDILoss reason;
+    int messages;
+    std::thread::id thread;
+    std::size_t sysExBefore;
+};
+
+// Records every message with its flags and thread, and every loss. Any thread may deliver; the test thread
+// waits.
 class Recorder final : public TMIDIReaderRefConInterface
 {
 public:
+    void lost(TMIDILoss reason, int messages) override
+    {
+        std::lock_guard lock(m_mutex);
+        std::size_t sysEx = 0;
+        for (const Message& message : m_messages)
+            sysEx += message.channel ? 0 : 1;
+        m_losses.push_back(Loss{reason, messages, std::this_thread::get_id(), sysEx});
+        m_arrived.notify_all();
+    }
+
+    // Waits (up to 30 s) until at least count losses have been reported.
+    bool waitForLosses(std::size_t count)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_arrived.wait_for(lock, std::chrono::seconds(30), [&] { return m_losses.size() >= count; });
+    }
+
+    std::vector<Loss> losses()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_losses;
+    }
+
     int read(int length, const void* data, bool status, bool channel) override
     {
         const auto* bytes = static_cast<const std::uint8_t*>(data);
@@ -87,6 +121,7 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_messages.clear();
+        m_losses.clear();
     }
 
     // Runs on the delivering thread before the message is recorded; set before delivery starts.
@@ -96,6 +131,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_arrived;
     std::vector<Message> m_messages;
+    std::vector<Loss> m_losses;
 };
 
 // A port accessor whose two tables the test types.

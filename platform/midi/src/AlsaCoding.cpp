@@ -1,5 +1,7 @@
 #include "AlsaCoding.h"
 
+#include <cstring>
+
 namespace Platform::Midi
 {
 
@@ -54,6 +56,39 @@ std::vector<SendRun> splitForSending(const std::uint8_t* data, std::size_t size,
         }
     }
     return runs;
+}
+
+EventReceiver::EventReceiver()
+{
+    if (snd_midi_event_new(16, &m_decoder) < 0)
+        m_decoder = nullptr;
+    else
+        snd_midi_event_no_status(m_decoder, 1); // every message with its status byte
+    m_list.numPackets = 1;
+}
+
+EventReceiver::~EventReceiver()
+{
+    if (m_decoder)
+        snd_midi_event_free(m_decoder);
+}
+
+std::size_t EventReceiver::decode(const snd_seq_event_t& event, std::uint8_t* message, std::size_t room)
+{
+    if (!m_decoder)
+        return 0;
+    snd_midi_event_reset_decode(m_decoder);
+    const long decoded = snd_midi_event_decode(m_decoder, message, static_cast<long>(room), &event);
+    return decoded > 0 ? static_cast<std::size_t>(decoded) : 0;
+}
+
+const MIDIPacketList& EventReceiver::fill(const std::uint8_t* data, std::size_t size, MIDITimeStamp time)
+{
+    MIDIPacket& packet = m_list.packet[0];
+    packet.timeStamp = time;
+    packet.length = static_cast<std::uint16_t>(size);
+    std::memcpy(packet.data, data, size);
+    return m_list;
 }
 
 } // namespace Platform::Midi

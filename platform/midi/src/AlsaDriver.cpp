@@ -8,10 +8,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "AlsaCoding.h"
 #include "MidiSystem.h"
@@ -54,6 +55,15 @@ MIDITimeStamp now()
                                           .count());
 }
 
+// The input ports of a client by their sequencer port. Published whole and never changed, so the reader
+// looks a port up without a lock.
+struct PortEntry
+{
+    int port;
+    std::weak_ptr<PortState> state;
+};
+using PortTable = std::vector<PortEntry>;
+
 // The sequencer state of one client: its own sequencer handle with its ports, and the thread that reads it.
 struct AlsaClient
 {
@@ -63,10 +73,12 @@ struct AlsaClient
     int wake = -1; // eventfd that stops the reader
     MIDIClientRef ref = 0;
     std::thread reader;
-    snd_midi_event_t* decoder = nullptr; // reader thread only
+    std::unique_ptr<EventReceiver> receiver; // reader thread only
 
-    std::mutex portsMutex;            // guards ports
-    std::map<int, MIDIPortRef> ports; // sequencer port -> input port of the layer
+    std::atomic<const PortTable*> ports{nullptr}; // the current table, read by the reader
+    std::mutex portsMutex;                        // guards tables and the replacing of ports
+    // Every table published: the reader may still hold an old one, so they stay until the reader has ended.
+    std::vector<std::unique_ptr<const PortTable>> tables;
 
     std::mutex sendMutex; // serialises the output of every port of the client
 
@@ -104,12 +116,13 @@ public:
         snd_seq_set_input_buffer_size(seq, kInputBuffer);
         state->id = snd_seq_client_id(seq);
         state->wake = eventfd(0, EFD_CLOEXEC);
-        if (state->id < 0 || state->wake < 0 || snd_midi_event_new(kEncoderBuffer, &state->decoder) < 0)
+        state->receiver = std::make_unique<EventReceiver>();
+        publishPorts(*state, PortTable{});
+        if (state->id < 0 || state->wake < 0 || !state->receiver->valid())
         {
             release(*state);
             return kMIDIClientFailed;
         }
-        snd_midi_event_no_status(state->decoder, 1);
         if (client.setupChanged)
         {
             // The system's announce port tells of clients and ports that come and go.
@@ -173,7 +186,9 @@ public:
         if (port.input)
         {
             std::lock_guard lock(owner->portsMutex);
-            owner->ports[state->port] = port.ref;
+            PortTable table = *owner->ports.load();
+            table.push_back(PortEntry{state->port, port.weak_from_this()});
+            publishPorts(*owner, std::move(table));
         }
         port.driverData = state;
         return kMIDINoError;
@@ -187,7 +202,9 @@ public:
             return;
         {
             std::lock_guard lock(owner->portsMutex);
-            owner->ports.erase(state->port);
+            PortTable table = *owner->ports.load();
+            std::erase_if(table, [&](const PortEntry& entry) { return entry.port == state->port; });
+            publishPorts(*owner, std::move(table));
         }
         std::lock_guard lock(owner->sendMutex);
         snd_seq_delete_simple_port(owner->seq, state->port);
@@ -370,11 +387,17 @@ private:
         return m_query;
     }
 
+    // Publishes a new port table; portsMutex held, or the client not yet shared.
+    static void publishPorts(AlsaClient& state, PortTable table)
+    {
+        auto published = std::make_unique<const PortTable>(std::move(table));
+        state.ports.store(published.get(), std::memory_order_release);
+        state.tables.push_back(std::move(published));
+    }
+
     static void release(AlsaClient& state)
     {
-        if (state.decoder)
-            snd_midi_event_free(state.decoder);
-        state.decoder = nullptr;
+        state.receiver.reset();
         if (state.wake >= 0)
             close(state.wake);
         state.wake = -1;
@@ -429,7 +452,11 @@ private:
                 snd_seq_event_t* event = nullptr;
                 const int result = snd_seq_event_input(state.seq, &event);
                 if (result == -ENOSPC)
-                    continue; // the kernel dropped events it had no room for; read on
+                {
+                    // The kernel dropped events it had no room for: the ports hear of it; read on.
+                    lostInput(state);
+                    continue;
+                }
                 if (result < 0)
                     break;
                 if (event)
@@ -446,36 +473,22 @@ private:
                 m_system.notifySetupChanged(state.ref);
             return;
         }
-        MIDIPortRef port = 0;
-        {
-            std::lock_guard lock(state.portsMutex);
-            const auto it = state.ports.find(event.dest.port);
-            if (it == state.ports.end())
-                return;
-            port = it->second;
-        }
-        const std::uint8_t* data = nullptr;
-        std::size_t size = 0;
-        unsigned char buffer[16];
-        if (event.type == SND_SEQ_EVENT_SYSEX)
-        {
-            data = static_cast<const std::uint8_t*>(event.data.ext.ptr);
-            size = event.data.ext.len;
-        }
-        else
-        {
-            snd_midi_event_reset_decode(state.decoder);
-            const long decoded = snd_midi_event_decode(state.decoder, buffer, sizeof buffer, &event);
-            if (decoded <= 0)
-                return; // not a MIDI message
-            data = buffer;
-            size = static_cast<std::size_t>(decoded);
-        }
-        MIDIPacketListBuilder builder;
-        const MIDITimeStamp time = now();
-        for (std::size_t at = 0; at < size; at += kMIDIMaxPacketBytes)
-            builder.add(data + at, std::min(kMIDIMaxPacketBytes, size - at), time);
-        m_system.deliver(port, endpointOf(event.source.client, event.source.port), *builder.list());
+        std::shared_ptr<PortState> port;
+        for (const PortEntry& entry : *state.ports.load(std::memory_order_acquire))
+            if (entry.port == event.dest.port)
+                port = entry.state.lock();
+        if (!port)
+            return;
+        const MIDIEndpointRef source = endpointOf(event.source.client, event.source.port);
+        state.receiver->receive(
+            event, now(), [&](const MIDIPacketList& list) { MidiSystem::deliverTo(*port, source, list); });
+    }
+
+    static void lostInput(AlsaClient& state)
+    {
+        for (const PortEntry& entry : *state.ports.load(std::memory_order_acquire))
+            if (std::shared_ptr<PortState> port = entry.state.lock())
+                MidiSystem::reportLost(*port);
     }
 
     MidiSystem& m_system;

@@ -169,6 +169,18 @@ bool LoopbackDriver::inject(MIDIEndpointRef source, const MIDIPacketList& list)
     return true;
 }
 
+bool LoopbackDriver::injectOverflow(MIDIEndpointRef source)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        const Endpoint* found = find(source);
+        if (source == 0 || !found || found->destination)
+            return false;
+    }
+    queue(Job{source, {}, true});
+    return true;
+}
+
 void LoopbackDriver::queue(Job job)
 {
     {
@@ -208,7 +220,9 @@ void LoopbackDriver::run()
                 std::lock_guard check(m_mutex);
                 present = find(job.source) != nullptr;
             }
-            if (present)
+            if (present && job.lost)
+                m_system.reportLostFromSource(job.source);
+            else if (present)
                 m_system.deliverFromSource(job.source,
                                            *reinterpret_cast<const MIDIPacketList*>(job.list.data()));
         }

@@ -36,6 +36,7 @@ public:
                          std::optional<std::string> name);
     bool unplug(MIDIEndpointRef endpoint);
     bool inject(MIDIEndpointRef source, const MIDIPacketList& list);
+    bool injectOverflow(MIDIEndpointRef source);
     void waitUntilDelivered();
     std::thread::id deliveryThread() const { return m_thread.get_id(); }
     std::vector<MidiLoopback::Send> sends();
@@ -56,11 +57,13 @@ private:
         std::optional<std::string> name;
     };
 
-    // A queued delivery: a packet list from a source, or (source 0) a setup change.
+    // A queued delivery: a packet list from a source, a loss of input from a source, or (source 0) a setup
+    // change.
     struct Job
     {
         MIDIEndpointRef source;
         std::vector<std::uint8_t> list;
+        bool lost = false;
     };
 
     const Endpoint* find(MIDIEndpointRef endpoint) const;

@@ -45,6 +45,12 @@ bool inject(MIDIEndpointRef source, const std::vector<std::vector<std::uint8_t>>
     return inject(source, builder.list());
 }
 
+bool injectOverflow(MIDIEndpointRef source)
+{
+    auto* driver = loopbackDriver();
+    return driver && driver->injectOverflow(source);
+}
+
 void waitUntilDelivered()
 {
     if (auto* driver = loopbackDriver())

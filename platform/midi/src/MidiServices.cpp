@@ -84,12 +84,18 @@ OSStatus MIDIClientDispose(MIDIClientRef client)
 OSStatus MIDIInputPortCreate(MIDIClientRef client, const std::string& name, MIDIReadProc readProc,
                              void* readProcRefCon, MIDIPortRef* port)
 {
-    return MidiSystem::instance().createPort(client, true, name, readProc, readProcRefCon, port);
+    return MidiSystem::instance().createPort(client, true, name, readProc, nullptr, readProcRefCon, port);
+}
+
+OSStatus MIDIInputPortCreate(MIDIClientRef client, const std::string& name, MIDIReadProc readProc,
+                             MIDIInputLostProc lostProc, void* readProcRefCon, MIDIPortRef* port)
+{
+    return MidiSystem::instance().createPort(client, true, name, readProc, lostProc, readProcRefCon, port);
 }
 
 OSStatus MIDIOutputPortCreate(MIDIClientRef client, const std::string& name, MIDIPortRef* port)
 {
-    return MidiSystem::instance().createPort(client, false, name, nullptr, nullptr, port);
+    return MidiSystem::instance().createPort(client, false, name, nullptr, nullptr, nullptr, port);
 }
 
 OSStatus MIDIPortDispose(MIDIPortRef port)

@@ -95,7 +95,8 @@ OSStatus MidiSystem::disposeClient(MIDIClientRef client)
 }
 
 OSStatus MidiSystem::createPort(MIDIClientRef client, bool input, const std::string& name,
-                                MIDIReadProc readProc, void* refCon, MIDIPortRef* port)
+                                MIDIReadProc readProc, MIDIInputLostProc lostProc, void* refCon,
+                                MIDIPortRef* port)
 {
     if (!port)
         return kMIDIInvalidArgument;
@@ -110,7 +111,9 @@ OSStatus MidiSystem::createPort(MIDIClientRef client, bool input, const std::str
     state->input = input;
     state->name = name;
     state->readProc = readProc;
+    state->lostProc = lostProc;
     state->readRefCon = refCon;
+    install(*state, {});
     {
         std::lock_guard lock(m_mutex);
         state->ref = m_nextRef++;
@@ -131,22 +134,53 @@ OSStatus MidiSystem::disposePort(MIDIPortRef port)
     std::shared_ptr<PortState> state = findPort(port);
     if (!state || !m_driver)
         return kMIDIInvalidPort;
-    std::vector<std::pair<MIDIEndpointRef, void*>> connections;
+    ConnectionList connections;
+    std::uint64_t generation = 0;
     {
-        // Waits for a running callback; none starts afterwards.
-        std::lock_guard callbacks(state->callbackLock);
+        std::lock_guard changes(state->changeLock);
         state->alive = false;
-        connections.swap(state->connections);
+        connections = *state->connections.load();
+        generation = install(*state, {});
     }
+    // Waits for a running callback; none starts afterwards.
+    settle(*state, generation);
     {
         std::lock_guard lock(m_mutex);
         m_ports.erase(port);
     }
-    for (const auto& connection : connections)
-        m_driver->disconnect(*state, connection.first);
+    for (const Connection& connection : connections)
+        m_driver->disconnect(*state, connection.source);
     m_driver->closePort(*state->client, *state);
     return kMIDINoError;
 }
+
+namespace
+{
+
+ConnectionList::iterator findConnection(ConnectionList& connections, MIDIEndpointRef source)
+{
+    return std::find_if(connections.begin(), connections.end(),
+                        [source](const Connection& connection) { return connection.source == source; });
+}
+
+// Runs call with the port's connections as a delivery, unless the port has gone.
+template <class Call> void asDelivery(PortState& port, Call&& call)
+{
+    port.entered.fetch_add(1);
+    if (port.alive.load())
+    {
+        if (const ConnectionList* connections = port.connections.load())
+        {
+            port.deliveringThread.store(std::this_thread::get_id());
+            call(*connections);
+            port.deliveringThread.store(std::thread::id{});
+        }
+    }
+    port.finished.fetch_add(1);
+    port.finished.notify_all();
+}
+
+} // namespace
 
 OSStatus MidiSystem::connect(MIDIPortRef port, MIDIEndpointRef source, void* refCon)
 {
@@ -155,23 +189,34 @@ OSStatus MidiSystem::connect(MIDIPortRef port, MIDIEndpointRef source, void* ref
         return kMIDIInvalidPort;
     if (source == 0)
         return kMIDIUnknownEndpoint;
+    std::uint64_t generation = 0;
     {
-        std::lock_guard callbacks(state->callbackLock);
-        const auto it = std::find_if(state->connections.begin(), state->connections.end(),
-                                     [source](const auto& connection) { return connection.first == source; });
-        if (it != state->connections.end())
+        std::lock_guard changes(state->changeLock);
+        ConnectionList connections = *state->connections.load();
+        const auto it = findConnection(connections, source);
+        if (it != connections.end())
         {
-            it->second = refCon;
-            return kMIDINoError;
+            it->refCon = refCon;
+            generation = install(*state, std::move(connections));
         }
+    }
+    if (generation)
+    {
+        settle(*state, generation);
+        return kMIDINoError;
     }
     const OSStatus status = m_driver->connect(*state, source);
     if (status != kMIDINoError)
         return status;
-    std::lock_guard callbacks(state->callbackLock);
-    if (!state->alive)
-        return kMIDIInvalidPort;
-    state->connections.emplace_back(source, refCon);
+    {
+        std::lock_guard changes(state->changeLock);
+        if (!state->alive)
+            return kMIDIInvalidPort;
+        ConnectionList connections = *state->connections.load();
+        connections.push_back(Connection{source, refCon});
+        generation = install(*state, std::move(connections));
+    }
+    settle(*state, generation);
     return kMIDINoError;
 }
 
@@ -180,15 +225,18 @@ OSStatus MidiSystem::disconnect(MIDIPortRef port, MIDIEndpointRef source)
     std::shared_ptr<PortState> state = findPort(port);
     if (!state || !state->input || !m_driver)
         return kMIDIInvalidPort;
+    std::uint64_t generation = 0;
     {
-        // Waits for a running callback of this port; none runs for this source afterwards.
-        std::lock_guard callbacks(state->callbackLock);
-        const auto it = std::find_if(state->connections.begin(), state->connections.end(),
-                                     [source](const auto& connection) { return connection.first == source; });
-        if (it == state->connections.end())
+        std::lock_guard changes(state->changeLock);
+        ConnectionList connections = *state->connections.load();
+        const auto it = findConnection(connections, source);
+        if (it == connections.end())
             return kMIDINotConnected;
-        state->connections.erase(it);
+        connections.erase(it);
+        generation = install(*state, std::move(connections));
     }
+    // Waits for a running callback of this port; none runs for this source afterwards.
+    settle(*state, generation);
     m_driver->disconnect(*state, source);
     return kMIDINoError;
 }
@@ -213,37 +261,87 @@ OSStatus MidiSystem::send(MIDIPortRef port, MIDIEndpointRef destination, const M
     return m_driver->send(*state, destination, *list);
 }
 
-void MidiSystem::deliverTo(PortState& port, MIDIEndpointRef source, const MIDIPacketList& list)
+std::uint64_t MidiSystem::install(PortState& port, ConnectionList connections)
 {
-    // The lock stays held across the callback: that is what keeps a disconnect from returning while a
-    // callback for the connection still runs, and keeps the callbacks of one port from overlapping.
-    std::lock_guard callbacks(port.callbackLock);
-    if (!port.alive)
-        return;
-    const auto it = std::find_if(port.connections.begin(), port.connections.end(),
-                                 [source](const auto& connection) { return connection.first == source; });
-    if (it == port.connections.end())
-        return;
-    port.readProc(&list, port.readRefCon, it->second);
+    auto list = std::make_unique<const ConnectionList>(std::move(connections));
+    const ConnectionList* published = list.get();
+    port.lists.emplace_back(++port.generation, std::move(list));
+    port.connections.store(published);
+    return port.generation;
 }
 
-void MidiSystem::deliver(MIDIPortRef port, MIDIEndpointRef source, const MIDIPacketList& list)
+void MidiSystem::settle(PortState& port, std::uint64_t generation)
 {
-    if (std::shared_ptr<PortState> state = findPort(port))
-        deliverTo(*state, source, list);
+    // A callback of the port changing it: its own delivery cannot end first, and the lists it may still
+    // read stay until a later change has waited past them.
+    if (port.deliveringThread.load() == std::this_thread::get_id())
+        return;
+    const std::uint32_t begun = port.entered.load();
+    for (std::uint32_t done = port.finished.load(); static_cast<std::int32_t>(done - begun) < 0;
+         done = port.finished.load())
+        port.finished.wait(done);
+    std::lock_guard changes(port.changeLock);
+    std::erase_if(port.lists, [generation](const auto& list) { return list.first < generation; });
+}
+
+void MidiSystem::deliverTo(PortState& port, MIDIEndpointRef source, const MIDIPacketList& list)
+{
+    asDelivery(port,
+               [&](const ConnectionList& connections)
+               {
+                   for (const Connection& connection : connections)
+                   {
+                       if (connection.source == source)
+                       {
+                           port.readProc(&list, port.readRefCon, connection.refCon);
+                           return;
+                       }
+                   }
+               });
+}
+
+void MidiSystem::reportLost(PortState& port)
+{
+    if (!port.lostProc)
+        return;
+    asDelivery(port,
+               [&](const ConnectionList& connections)
+               {
+                   for (const Connection& connection : connections)
+                       port.lostProc(port.readRefCon, connection.refCon);
+               });
+}
+
+std::vector<std::shared_ptr<PortState>> MidiSystem::inputPorts()
+{
+    std::vector<std::shared_ptr<PortState>> ports;
+    std::lock_guard lock(m_mutex);
+    for (const auto& [ref, port] : m_ports)
+        if (port->input)
+            ports.push_back(port);
+    return ports;
 }
 
 void MidiSystem::deliverFromSource(MIDIEndpointRef source, const MIDIPacketList& list)
 {
-    std::vector<std::shared_ptr<PortState>> ports;
-    {
-        std::lock_guard lock(m_mutex);
-        for (const auto& [ref, port] : m_ports)
-            if (port->input)
-                ports.push_back(port);
-    }
-    for (const auto& port : ports)
+    for (const auto& port : inputPorts())
         deliverTo(*port, source, list);
+}
+
+void MidiSystem::reportLostFromSource(MIDIEndpointRef source)
+{
+    for (const auto& port : inputPorts())
+    {
+        if (!port->lostProc)
+            continue;
+        asDelivery(*port,
+                   [&](const ConnectionList& connections)
+                   {
+                       for (const Connection& connection : connections)
+                           if (connection.source == source)
+                               port->lostProc(port->readRefCon, connection.refCon);
+                   });
+    }
 }
 
 void MidiSystem::notify(ClientState& client)

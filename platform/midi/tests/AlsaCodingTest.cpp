@@ -108,6 +108,113 @@ INSTANTIATE_TEST_SUITE_P(
         SplitRow{"NothingToSend", true, {}, {}, true}),
     [](const testing::TestParamInfo<SplitRow>& info) { return std::string(info.param.name); });
 
+// Received sequencer events as the layer's packet lists: each row's events, one after the other through one
+// receiver, and the packets they give, one list each.
+struct ReceiveRow
+{
+    const char* name;
+    std::vector<snd_seq_event_t> events;
+    std::vector<Bytes> lists;
+};
+
+snd_seq_event_t noteOn(int channel, int key, int velocity)
+{
+    snd_seq_event_t event{};
+    snd_seq_ev_set_noteon(&event, channel, key, velocity);
+    return event;
+}
+
+snd_seq_event_t ofType(snd_seq_event_type_t type)
+{
+    snd_seq_event_t event{};
+    event.type = type;
+    return event;
+}
+
+snd_seq_event_t controller(int channel, unsigned int number, int value)
+{
+    snd_seq_event_t event{};
+    snd_seq_ev_set_controller(&event, channel, number, value);
+    return event;
+}
+
+snd_seq_event_t programChange(int channel, int program)
+{
+    snd_seq_event_t event{};
+    snd_seq_ev_set_pgmchange(&event, channel, program);
+    return event;
+}
+
+snd_seq_event_t pitchBend(int channel, int value)
+{
+    snd_seq_event_t event{};
+    snd_seq_ev_set_pitchbend(&event, channel, value);
+    return event;
+}
+
+// A SysEx event over bytes that live as long as the test program.
+snd_seq_event_t sysEx(const Bytes& bytes)
+{
+    snd_seq_event_t event{};
+    snd_seq_ev_set_sysex(&event, static_cast<unsigned int>(bytes.size()),
+                         const_cast<std::uint8_t*>(bytes.data()));
+    return event;
+}
+
+Bytes sysExOf(std::size_t length)
+{
+    Bytes bytes(length);
+    for (std::size_t i = 0; i < length; ++i)
+        bytes[i] = static_cast<std::uint8_t>(i % 128);
+    bytes.front() = 0xF0;
+    bytes.back() = 0xF7;
+    return bytes;
+}
+
+const Bytes kDump = sysExOf(612);
+const Bytes kLong = sysExOf(5000);
+
+class EventReceiving : public testing::TestWithParam<ReceiveRow>
+{
+};
+
+TEST_P(EventReceiving, GivesEachMessageWithItsStatusAndSysExInPiecesOf4096Bytes)
+{
+    Platform::Midi::EventReceiver receiver;
+    ASSERT_TRUE(receiver.valid());
+    std::vector<Bytes> lists;
+    for (const snd_seq_event_t& event : GetParam().events)
+    {
+        receiver.receive(event, 1234,
+                         [&](const MIDIPacketList& list)
+                         {
+                             ASSERT_EQ(list.numPackets, 1u);
+                             EXPECT_EQ(list.packet[0].timeStamp, 1234u);
+                             lists.push_back(MIDIPacketListContents(&list).front());
+                         });
+    }
+    EXPECT_EQ(lists, GetParam().lists);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EventReceiving,
+    testing::Values(
+        ReceiveRow{"NoteOn", {noteOn(0, 60, 100)}, {{0x90, 0x3C, 0x64}}},
+        ReceiveRow{"TwoNoteOnsEachWithItsStatus",
+                   {noteOn(3, 60, 100), noteOn(3, 62, 0)},
+                   {{0x93, 0x3C, 0x64}, {0x93, 0x3E, 0x00}}},
+        ReceiveRow{"ControllerAndProgramChange",
+                   {controller(2, 7, 100), programChange(1, 5)},
+                   {{0xB2, 0x07, 0x64}, {0xC1, 0x05}}},
+        ReceiveRow{"PitchBendCentre", {pitchBend(0, 0)}, {{0xE0, 0x00, 0x40}}},
+        ReceiveRow{"Clock", {ofType(SND_SEQ_EVENT_CLOCK)}, {{0xF8}}},
+        ReceiveRow{"ADumpInOneList", {sysEx(kDump)}, {kDump}},
+        ReceiveRow{"ALongSysExIn4096ByteLists",
+                   {sysEx(kLong)},
+                   {Bytes(kLong.begin(), kLong.begin() + 4096), Bytes(kLong.begin() + 4096, kLong.end())}},
+        ReceiveRow{"AnEventThatIsNoMessageGivesNothing", {ofType(SND_SEQ_EVENT_PORT_SUBSCRIBED)}, {}}),
+    [](const testing::TestParamInfo<ReceiveRow>& info) { return std::string(info.param.name); });
+
 // The kernel's through port (snd-seq-dummy) answers every event it gets with the same event.
 bool throughPortPresent()
 {

@@ -302,6 +302,115 @@ TEST_F(LoopbackMidi, ACallbackMayDisconnectItsOwnPort)
     EXPECT_EQ(status.load(), kMIDINoError);
 }
 
+// A thread disconnecting a port waits for the port's running callback, and that callback may change its own
+// port meanwhile: neither waits for the other, and the disconnect returns after the callback has ended.
+TEST_F(LoopbackMidi, ACallbackMayChangeItsPortWhileAnotherThreadWaitsToChangeIt)
+{
+    const MIDIEndpointRef source = Loopback::addSource("Synth", "Port1");
+    const MIDIEndpointRef other = Loopback::addSource("Synth", "Port2");
+    static MIDIPortRef self;
+    static MIDIEndpointRef from;
+    static std::atomic<bool> inside;
+    static std::atomic<bool> waiting;
+    static std::atomic<int> calls;
+    static std::atomic<OSStatus> status;
+    from = source;
+    inside = false;
+    waiting = false;
+    calls = 0;
+    const auto changeSelf = [](const MIDIPacketList*, void*, void*)
+    {
+        inside = true;
+        while (!waiting)
+            std::this_thread::yield();
+        // Time for the other thread to reach its wait.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        status = MIDIPortDisconnectSource(self, from);
+        ++calls;
+    };
+    ASSERT_EQ(MIDIInputPortCreate(client, "Self", changeSelf, nullptr, &self), kMIDINoError);
+    ASSERT_EQ(MIDIPortConnectSource(self, source, nullptr), kMIDINoError);
+    ASSERT_EQ(MIDIPortConnectSource(self, other, nullptr), kMIDINoError);
+
+    Loopback::inject(source, {{0xF8}});
+    while (!inside)
+        std::this_thread::yield();
+    waiting = true;
+    EXPECT_EQ(MIDIPortDisconnectSource(self, other), kMIDINoError);
+    EXPECT_EQ(calls.load(), 1);
+    Loopback::waitUntilDelivered();
+    EXPECT_EQ(status.load(), kMIDINoError);
+    Loopback::inject(source, {{0xF8}});
+    Loopback::inject(other, {{0xF8}});
+    Loopback::waitUntilDelivered();
+    EXPECT_EQ(calls.load(), 1);
+}
+
+// What a port's lost callback heard: the references and how many lists the port had read before.
+struct LossLog
+{
+    Reader reader;
+    std::mutex mutex;
+    std::vector<std::pair<void*, void*>> refCons;
+    std::vector<std::size_t> listsBefore;
+    std::vector<std::thread::id> threads;
+
+    static void lost(void* readRefCon, void* connectionRefCon)
+    {
+        auto* log = static_cast<LossLog*>(readRefCon);
+        const std::size_t before = log->reader.count();
+        std::lock_guard lock(log->mutex);
+        log->refCons.emplace_back(readRefCon, connectionRefCon);
+        log->listsBefore.push_back(before);
+        log->threads.push_back(std::this_thread::get_id());
+    }
+
+    static void read(const MIDIPacketList* list, void* readRefCon, void* connectionRefCon)
+    {
+        Reader::read(list, &static_cast<LossLog*>(readRefCon)->reader, connectionRefCon);
+    }
+};
+
+// An overflow from a source reaches the lost callback of every port connected to it, once per connection,
+// on the delivery thread and in order with the lists; ports without the callback and sources not connected
+// hear nothing.
+TEST_F(LoopbackMidi, AnOverflowReachesTheLostCallbackOfEveryConnectionToItsSource)
+{
+    const MIDIEndpointRef source = Loopback::addSource("Synth", "Port1");
+    const MIDIEndpointRef other = Loopback::addSource("Synth", "Port2");
+    LossLog log;
+    MIDIPortRef lossy = 0;
+    ASSERT_EQ(MIDIInputPortCreate(client, "Lossy", &LossLog::read, &LossLog::lost, &log, &lossy),
+              kMIDINoError);
+    int fromSource = 0;
+    int fromOther = 0;
+    ASSERT_EQ(MIDIPortConnectSource(lossy, source, &fromSource), kMIDINoError);
+    ASSERT_EQ(MIDIPortConnectSource(lossy, other, &fromOther), kMIDINoError);
+    ASSERT_EQ(MIDIPortConnectSource(input, source, nullptr), kMIDINoError);
+
+    ASSERT_TRUE(Loopback::inject(source, {{0x90, 0x3C, 0x64}}));
+    ASSERT_TRUE(Loopback::injectOverflow(source));
+    ASSERT_TRUE(Loopback::inject(source, {{0x80, 0x3C, 0x00}}));
+    EXPECT_FALSE(Loopback::injectOverflow(0x7FFFFFFF));
+    Loopback::waitUntilDelivered();
+    {
+        std::lock_guard lock(log.mutex);
+        ASSERT_EQ(log.refCons.size(), 1u);
+        EXPECT_EQ(log.refCons[0].first, &log);
+        EXPECT_EQ(log.refCons[0].second, &fromSource);
+        EXPECT_EQ(log.listsBefore[0], 1u);
+        EXPECT_EQ(log.threads[0], Loopback::deliveryThread());
+    }
+    EXPECT_EQ(log.reader.count(), 2u);
+    EXPECT_EQ(reader.count(), 2u);
+
+    ASSERT_EQ(MIDIPortDisconnectSource(lossy, source), kMIDINoError);
+    ASSERT_TRUE(Loopback::injectOverflow(source));
+    Loopback::waitUntilDelivered();
+    std::lock_guard lock(log.mutex);
+    EXPECT_EQ(log.refCons.size(), 1u);
+}
+
 TEST_F(LoopbackMidi, SendsAreRecordedWithTheirTimeUpTo4096Bytes)
 {
     const MIDIEndpointRef destination = Loopback::addDestination("Synth", "Port1");

@@ -69,6 +69,46 @@ TEST(ParameterChangesTest, PointsStayOrderedAndTheSameIdSharesItsQueue)
     changes->release();
 }
 
+// A host clears its containers between blocks: the next block sees only its own parameters and points,
+// through queues kept from before.
+TEST(ParameterChangesTest, AfterClearTheNextBlockSeesOnlyItsOwnQueuesAndPoints)
+{
+    auto* changes = new ParameterChanges;
+    int32 index = -1;
+    int32 pointIndex = -1;
+    IParamValueQueue* first = changes->addParameterData(7, index);
+    first->addPoint(0, 0.1, pointIndex);
+    first->addPoint(64, 0.2, pointIndex);
+    changes->addParameterData(8, index)->addPoint(5, 0.3, pointIndex);
+
+    changes->clear();
+    EXPECT_EQ(changes->getParameterCount(), 0);
+    EXPECT_EQ(changes->getParameterData(0), nullptr);
+    IParamValueQueue* reused = changes->addParameterData(9, index);
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(reused, first) << "the queue is kept";
+    EXPECT_EQ(reused->getParameterId(), 9u);
+    EXPECT_EQ(reused->getPointCount(), 0);
+    reused->addPoint(32, 0.7, pointIndex);
+    EXPECT_EQ(pointIndex, 0);
+    EXPECT_EQ(changes->addParameterData(9, index), reused);
+    EXPECT_EQ(changes->getParameterCount(), 1);
+    EXPECT_EQ(changes->getParameterData(1), nullptr) << "the second queue of the block before is not in use";
+    IParamValueQueue* fresh = changes->addParameterData(7, index);
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(fresh->getParameterId(), 7u);
+    EXPECT_EQ(fresh->getPointCount(), 0);
+    changes->release();
+
+    auto* events = new EventList;
+    Event e{};
+    events->addEvent(e);
+    events->clear();
+    EXPECT_EQ(events->getEventCount(), 0);
+    EXPECT_EQ(events->getEvent(0, e), kResultFalse);
+    events->release();
+}
+
 TEST(EventListTest, CarriesANoteOnWithItsFields)
 {
     auto* list = new EventList;

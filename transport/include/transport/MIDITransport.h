@@ -14,21 +14,45 @@
 
 // The MIDI transport: moves MIDI bytes between the instrument's ports and the editor.
 //
-// Received bytes come in through read, one packet at a time, on the MIDI layer's read thread. Channel
-// messages (status 80 to EF) are cut into messages by their status byte's length and handed to every observer
-// at once, on that thread, under the transport's mutex. SysEx is gathered across packets up to its F7 and
-// handed, one complete message at a time, through a lock-free ring to the transport's push thread, which
-// calls every observer without the mutex. Sending and the port handling belong to the binding (TMacMIDI,
-// MacMIDI.h).
+// Received bytes come in through read, one packet at a time, on the MIDI layer's read thread, and are read as
+// one byte stream across packets:
+//  - channel messages (status 80 to EF) are handed to every observer at once, on that thread, each whole and
+//    beginning with its status byte: data bytes that follow a complete message under running status become
+//    messages of their own with that status in front. A message cut short waits for its remaining data bytes;
+//  - real-time bytes (F8 to FF) are handed on at once as messages of one byte, wherever they come, also in
+//    the middle of a SysEx message, which they never become part of;
+//  - SysEx is gathered from its F0 up to its F7 and handed, one complete message at a time, through a
+//    lock-free queue to the transport's push thread, which calls every observer. F0 while a SysEx is being
+//    gathered starts a new one, and any other status byte but a real-time one ends it: the message cut off so
+//    is dropped, counted and reported to the observers (lost), in order with the SysEx messages around it;
+//  - system common messages (F1 to F6) and data bytes without a status mean nothing to the editor and are
+//    not handed on; they end a running status.
+// Sending and the port handling belong to the binding (TMacMIDI, MacMIDI.h).
+
+// Why received MIDI was lost on its way to the observers.
+enum class TMIDILoss
+{
+    CutOff = 1,    // a SysEx message ended by another status byte before its F7
+    TooLong = 2,   // a SysEx message longer than TMIDITransport::kMaxSysExBytes
+    QueueFull = 3, // the push thread's queue had no room left for a SysEx message
+    Overflow = 4,  // the system's input buffer overflowed: an unknown amount of data is missing
+};
 
 // A receiver of MIDI bytes: the observers of a transport, and the transport itself as the reader of its input
 // connection. read takes the bytes, whether they begin with their status byte, and whether they are one
-// channel message (true) or one complete SysEx message (false). Everything a transport hands an observer
-// begins with its status byte. The answer is the reader's own; the transport ignores what observers answer.
+// short message, channel or real-time (true), or one complete SysEx message (false). Everything a transport
+// hands an observer begins with its status byte. The answer is the reader's own; the transport ignores what
+// observers answer.
+//
+// lost tells that received data were lost: messages of them, for the reason given. A transport calls its
+// observers' lost on its push thread, after the SysEx messages received before the loss and before those
+// received after it; the binding calls the transport's on the read thread when the system reports that its
+// input buffer overflowed. Unless overridden it does nothing.
 class TRANSPORT_EXPORT TMIDIReaderRefConInterface
 {
 public:
     virtual int read(int length, const void* data, bool status, bool channel) = 0;
+    virtual void lost(TMIDILoss reason, int messages);
 
 protected:
     ~TMIDIReaderRefConInterface() = default;
@@ -83,15 +107,18 @@ class TMIDIEventPushThread;
 // up with Release. Observers are registered by pointer and never owned; they must outlive the transport.
 //
 // Threads. The owner's thread creates, opens, closes, registers and releases; the MIDI layer's read thread
-// calls read; the push thread delivers SysEx; any thread may call outputData (the binding serialises sends).
-// m_mutex guards the pending SysEx, the push thread pointer and the closing flag and is held for the whole of
-// read, observer calls included: an observer called from read must not wait for a thread that needs the
-// transport. The observer list is copied on write (a short lock of its own guards the pointer to it), so read
-// and the push thread walk a list that registering never changes under them.
+// calls read and lost; the push thread delivers SysEx and losses; any thread may call outputData (the binding
+// serialises sends). read takes no lock and allocates nothing: the gathering state is the read thread's own
+// (the MIDI layer never runs two callbacks of one port at once, and the binding disconnects its source before
+// it stops the push thread), complete SysEx messages go into a queue made with the transport, and the
+// observer list is published through an atomic pointer to a list that never changes: registering builds a
+// new list and swaps it in, and the lists replaced are kept until the transport ends, so a walker never finds
+// its list freed. Observers called from read run on the read thread and must not wait for a thread that
+// needs the transport's input closed.
 class TRANSPORT_EXPORT TMIDITransport : public QObject, public TMIDIReaderRefConInterface
 {
 public:
-    // The longest SysEx message gathered; a longer one is discarded up to its F7.
+    // The longest SysEx message gathered, F0 and F7 included; a longer one is dropped.
     static constexpr int kMaxSysExBytes = 1 << 20;
 
     explicit TMIDITransport(IMIDIPortAccessor* accessor);
@@ -100,7 +127,7 @@ public:
     TMIDITransport& operator=(const TMIDITransport&) = delete;
 
     int AddRef();
-    // The last Release stops the push thread, frees a pending SysEx and deletes the transport.
+    // The last Release stops the push thread, drops a SysEx still being gathered and deletes the transport.
     int Release();
 
     // Adds an observer unless it is registered already.
@@ -115,10 +142,15 @@ public:
     virtual unsigned int openOutput(int port) = 0;
     virtual int closeOutput() = 0;
     virtual bool outputData(int length, const void* data) = 0;
-    // Takes in one packet's bytes (status flag set for everything that comes from a port). Answers the bytes
-    // left unprocessed when it stopped early, else length.
+    // Takes in one packet's bytes (status flag set for everything that comes from a port; with it clear, data
+    // bytes at the start begin a SysEx message whose start came earlier, unless a SysEx or a running status
+    // is under way). Answers the bytes left unprocessed when the transport began closing, else length.
     int read(int length, const void* data, bool status, bool channel) override;
+    // Input was lost before it reached read: a SysEx being gathered is dropped with it, a running status
+    // ends, and the loss is counted and reported to the observers. Read thread.
+    void lost(TMIDILoss reason, int messages) override;
 
+    // The push thread runs at the priority of the thread that starts it.
     void startPusherThread();
     void stopPusherThread();
 
@@ -137,8 +169,9 @@ public:
     // keys; a list that has an array already, or a null accessor, is left alone.
     static void MIDIPorts(IMIDIPortAccessor* accessor, bool direction, void* portList);
 
-    // Complete SysEx messages not delivered: ring full, no push thread, longer than kMaxSysExBytes, or still
-    // in the ring when the push thread stopped. Any thread may ask.
+    // Messages lost on the way in: SysEx cut off, longer than kMaxSysExBytes, without room in the queue,
+    // complete without a push thread or still queued when the push thread stopped, and the messages the
+    // system reported lost. Any thread may ask.
     int droppedMessages() const { return m_dropped.load(); }
 
 protected:
@@ -147,16 +180,21 @@ protected:
 private:
     friend class TMIDIEventPushThread;
 
-    void deliverChannelRun(const unsigned char* run, int length);
-    void deliverSysEx(const QByteArray& message);
-    void handOver(QByteArray* message);
-    void countDrop() { ++m_dropped; }
+    void takeData(const unsigned char* bytes, int length);
+    void beginSysEx();
+    void appendSysEx(const unsigned char* bytes, int length);
+    void completeSysEx();
+    void dropSysEx(TMIDILoss reason);
+    void reportLoss(TMIDILoss reason, int messages);
+    void deliverShort(const unsigned char* message, int length);
+    void deliverSysEx(const unsigned char* message, int length);
+    void deliverLoss(TMIDILoss reason, int messages);
 
     IMIDIPortAccessor* const m_accessor;
-    int m_referenceCount = 1;                     // changed through InterlockedExchangeAdd
-    bool m_closing = false;                       // guarded by m_mutex
-    TMIDITransportPrivateData* const m_private;   // pending SysEx: m_mutex; observers: see the class comment
+    int m_referenceCount = 1; // changed through InterlockedExchangeAdd
+    std::atomic<bool> m_closing{false};
+    TMIDITransportPrivateData* const m_private;   // see TransportPrivate.h for who touches what
     TMIDIEventPushThread* m_pushThread = nullptr; // guarded by m_mutex; started and stopped by the owner
-    mutable std::recursive_mutex m_mutex;
+    std::mutex m_mutex;                           // never taken by read or by the push thread
     std::atomic<int> m_dropped{0};
 };

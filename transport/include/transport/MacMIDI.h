@@ -12,7 +12,8 @@
 // at most one source and one output port that sends to at most one destination.
 //
 // Ports are opened by 1-based number: number n is endpoint index n - 1 of its direction. What the source
-// sends arrives on the layer's read thread and goes to read. outputData sends on the calling thread: a
+// sends arrives on the layer's read thread and goes to read; input the system lost goes to lost as an
+// overflow. outputData sends on the calling thread: a
 // message of up to 4096 bytes leaves at once as one packet; a longer one in pieces of 4096 bytes with at
 // least 100 ms between them. Sends are serialised by a mutex of the transport's own, so the pieces of two
 // long messages never interleave. A client that could not be made leaves every open at 0 and every send
@@ -49,6 +50,8 @@ public:
 
     // The read callback of the input port: hands every non-empty packet to the connection's reader.
     static void midiReadearProc(const MIDIPacketList* list, void* portRefCon, void* connectionRefCon);
+    // The lost callback of the input port: tells the connection's reader that input overflowed.
+    static void midiLostProc(void* portRefCon, void* connectionRefCon);
 
 private:
     bool sendPacket(MIDIPortRef port, MIDIEndpointRef destination, const unsigned char* prefix,

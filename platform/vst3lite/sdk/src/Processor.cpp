@@ -5,6 +5,17 @@
 namespace Steinberg::Vst
 {
 
+ParameterValueQueue::ParameterValueQueue(ParamID id) : m_id(id)
+{
+    m_points.reserve(kReservedPoints);
+}
+
+void ParameterValueQueue::reset(ParamID id)
+{
+    m_id = id;
+    m_points.clear();
+}
+
 tresult PLUGIN_API ParameterValueQueue::queryInterface(const TUID iid, void** obj)
 {
     if (!obj)
@@ -36,9 +47,24 @@ tresult PLUGIN_API ParameterValueQueue::addPoint(int32 sampleOffset, ParamValue 
     return kResultOk;
 }
 
+ParameterChanges::ParameterChanges(int32 reservedQueues)
+{
+    reserve(reservedQueues);
+}
+
 ParameterChanges::~ParameterChanges()
 {
-    clear();
+    for (ParameterValueQueue* queue : m_queues)
+        queue->release();
+}
+
+void ParameterChanges::reserve(int32 queues)
+{
+    if (queues <= 0)
+        return;
+    m_queues.reserve(std::size_t(queues));
+    while (m_queues.size() < std::size_t(queues))
+        m_queues.push_back(new ParameterValueQueue(0));
 }
 
 tresult PLUGIN_API ParameterChanges::queryInterface(const TUID iid, void** obj)
@@ -51,12 +77,12 @@ tresult PLUGIN_API ParameterChanges::queryInterface(const TUID iid, void** obj)
 
 IParamValueQueue* PLUGIN_API ParameterChanges::getParameterData(int32 index)
 {
-    return index >= 0 && index < getParameterCount() ? m_queues[std::size_t(index)] : nullptr;
+    return index >= 0 && std::size_t(index) < m_used ? m_queues[std::size_t(index)] : nullptr;
 }
 
 IParamValueQueue* PLUGIN_API ParameterChanges::addParameterData(const ParamID& id, int32& index)
 {
-    for (std::size_t i = 0; i < m_queues.size(); ++i)
+    for (std::size_t i = 0; i < m_used; ++i)
     {
         if (m_queues[i]->getParameterId() == id)
         {
@@ -64,16 +90,12 @@ IParamValueQueue* PLUGIN_API ParameterChanges::addParameterData(const ParamID& i
             return m_queues[i];
         }
     }
-    m_queues.push_back(new ParameterValueQueue(id));
-    index = static_cast<int32>(m_queues.size() - 1);
-    return m_queues.back();
-}
-
-void ParameterChanges::clear()
-{
-    for (ParameterValueQueue* queue : m_queues)
-        queue->release();
-    m_queues.clear();
+    if (m_used == m_queues.size())
+        m_queues.push_back(new ParameterValueQueue(id));
+    ParameterValueQueue* queue = m_queues[m_used];
+    queue->reset(id);
+    index = static_cast<int32>(m_used++);
+    return queue;
 }
 
 tresult PLUGIN_API EventList::queryInterface(const TUID iid, void** obj)

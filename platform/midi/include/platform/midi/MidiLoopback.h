@@ -42,6 +42,10 @@ PLATFORM_EXPORT bool unplug(MIDIEndpointRef endpoint);
 PLATFORM_EXPORT bool inject(MIDIEndpointRef source, const MIDIPacketList* list);
 // The same with one packet per element, time stamps 0.
 PLATFORM_EXPORT bool inject(MIDIEndpointRef source, const std::vector<std::vector<std::uint8_t>>& packets);
+// Queues, in order with the injected lists, a loss of input from the source, as when the system's input
+// buffer overflows: every input port connected to it hears of it through its lost callback. False when the
+// source is not present.
+PLATFORM_EXPORT bool injectOverflow(MIDIEndpointRef source);
 // Waits until everything queued so far has been delivered. Does not wait when called on the delivery thread.
 PLATFORM_EXPORT void waitUntilDelivered();
 // The delivery thread.

@@ -23,13 +23,15 @@
 // endpoints.
 //
 // Threads. Read callbacks run on a thread of the layer (one per client with ALSA, one for the process with
-// the loopback), never on the caller's; the callbacks of one port never overlap. A port's callback lock is
-// held while its callback runs: once MIDIPortDisconnectSource, MIDIPortDispose or MIDIClientDispose has
-// returned, no callback for that connection, port or client runs any more, and a callback that is running
-// when such a call comes in finishes first (the call waits for it). A callback may itself disconnect or
-// dispose of its own port; it must not wait for another thread that does so. The setup-changed callback of a
-// client runs on the same thread under the client's callback lock, with the same guarantee for
-// MIDIClientDispose. Sending runs on the caller's thread; sends through one client are serialised.
+// the loopback), never on the caller's; the callbacks of one port never overlap. Once
+// MIDIPortDisconnectSource, MIDIPortDispose or MIDIClientDispose has returned, no callback for that
+// connection, port or client runs any more, and a callback that is running when such a call comes in
+// finishes first (the call waits for it). A callback may itself disconnect or dispose of its own port; it
+// must not wait for another thread that does so. Delivering a packet list takes no lock and allocates
+// nothing: a port's connections are published as a list that is replaced whole, and a change waits until
+// the deliveries that may still see the old list have ended. The setup-changed callback of a client runs on
+// the same thread under the client's callback lock, with the same guarantee for MIDIClientDispose. Sending
+// runs on the caller's thread; sends through one client are serialised.
 
 using OSStatus = std::int32_t;
 using MIDIObjectRef = std::uint32_t;
@@ -90,6 +92,10 @@ inline const MIDIPacket* MIDIPacketNext(const MIDIPacket* packet)
 
 // Called with each packet list read from a connected source, the port's reference and the connection's.
 using MIDIReadProc = void (*)(const MIDIPacketList* list, void* readProcRefCon, void* srcConnRefCon);
+// Called on the port's read thread when data its sources sent were lost before they could be read (the
+// system's input buffer overflowed), with the port's reference and the connection's; what was lost is
+// unknown.
+using MIDIInputLostProc = void (*)(void* readProcRefCon, void* srcConnRefCon);
 // Called when endpoints appear or go away.
 using MIDISetupChangedProc = void (*)(void* refCon);
 
@@ -127,6 +133,10 @@ PLATFORM_EXPORT OSStatus MIDIClientDispose(MIDIClientRef client);
 // An input port; readProc (required) receives what its connected sources send, with readProcRefCon.
 PLATFORM_EXPORT OSStatus MIDIInputPortCreate(MIDIClientRef client, const std::string& name,
                                              MIDIReadProc readProc, void* readProcRefCon, MIDIPortRef* port);
+// The same with lostProc (may be null), called once for every connection of the port when input was lost.
+PLATFORM_EXPORT OSStatus MIDIInputPortCreate(MIDIClientRef client, const std::string& name,
+                                             MIDIReadProc readProc, MIDIInputLostProc lostProc,
+                                             void* readProcRefCon, MIDIPortRef* port);
 PLATFORM_EXPORT OSStatus MIDIOutputPortCreate(MIDIClientRef client, const std::string& name,
                                               MIDIPortRef* port);
 // Disconnects and disposes of a port.

@@ -3,7 +3,9 @@
 //
 // The interfaces are the plug-in's; ParameterValueQueue, ParameterChanges and EventList are the host's
 // containers that a host (or a test) fills before `process` and reads after it. Containers are used by one
-// thread at a time.
+// thread at a time. A host keeps its containers from block to block and clears them before each: clearing
+// keeps the queues, the points' room and the events' room, so once a block has been as large as the blocks
+// that follow, filling and processing allocate nothing (real-time safe).
 
 #include <vector>
 
@@ -264,7 +266,10 @@ public:
 class ParameterValueQueue : public FObject, public IParamValueQueue
 {
 public:
-    explicit ParameterValueQueue(ParamID id) : m_id(id) {}
+    // Points a queue has room for from the start.
+    static constexpr int32 kReservedPoints = 16;
+
+    explicit ParameterValueQueue(ParamID id);
 
     tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override;
     VST3LITE_FOBJECT_REFCOUNT
@@ -275,6 +280,9 @@ public:
     tresult PLUGIN_API getPoint(int32 index, int32& sampleOffset, ParamValue& value) override;
     // Keeps the points ordered by sample offset; a point at an offset already held replaces its value.
     tresult PLUGIN_API addPoint(int32 sampleOffset, ParamValue value, int32& index) override;
+
+    // Empties the queue for another parameter; its room stays.
+    void reset(ParamID id);
 
 private:
     struct Point
@@ -289,26 +297,37 @@ private:
 class ParameterChanges : public FObject, public IParameterChanges
 {
 public:
-    ParameterChanges() = default;
+    // Makes room for that many queues at once.
+    explicit ParameterChanges(int32 reservedQueues = 0);
     ~ParameterChanges() override;
 
     tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override;
     VST3LITE_FOBJECT_REFCOUNT
 
-    int32 PLUGIN_API getParameterCount() override { return static_cast<int32>(m_queues.size()); }
+    int32 PLUGIN_API getParameterCount() override { return static_cast<int32>(m_used); }
     IParamValueQueue* PLUGIN_API getParameterData(int32 index) override;
-    // The queue of the id, made at the end when it is new.
+    // The queue of the id, added at the end when it is new: a queue kept from before when there is one, else
+    // a new one.
     IParamValueQueue* PLUGIN_API addParameterData(const ParamID& id, int32& index) override;
 
-    void clear();
+    // Empties the changes; the queues are kept for the next block.
+    void clear() { m_used = 0; }
+    // Makes room for at least that many queues.
+    void reserve(int32 queues);
 
 private:
-    std::vector<ParameterValueQueue*> m_queues;
+    std::vector<ParameterValueQueue*> m_queues; // owned; the first m_used are in use
+    std::size_t m_used = 0;
 };
 
 class EventList : public FObject, public IEventList
 {
 public:
+    // Events a list has room for from the start.
+    static constexpr int32 kReservedEvents = 128;
+
+    EventList() { m_events.reserve(kReservedEvents); }
+
     tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override;
     VST3LITE_FOBJECT_REFCOUNT
 
@@ -316,6 +335,7 @@ public:
     tresult PLUGIN_API getEvent(int32 index, Event& e) override;
     tresult PLUGIN_API addEvent(Event& e) override;
 
+    // Empties the list; its room stays.
     void clear() { m_events.clear(); }
 
 private:
