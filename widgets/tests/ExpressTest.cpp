@@ -270,4 +270,29 @@ TEST(Express, WithoutAHostOnlyTheValuesAreStored)
     delete label;
 }
 
+TEST(Express, FormsSetEveryPropertyByName)
+{
+    PaintingHost host;
+    CExpress label(&host);
+    QPixmap picture(4, 4);
+    picture.fill(kRed);
+    const std::pair<const char*, QVariant> properties[] = {
+        {"backgroundColor", kGreen},
+        {"foregroundColor", kBlue},
+        {"text", QStringLiteral("Level")},
+        {"alignment", QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignBottom))},
+        {"trim", true},
+        {"trimLabel", QStringLiteral("..")},
+    };
+    for (const auto& [name, value] : properties)
+    {
+        EXPECT_TRUE(label.setProperty(name, value)) << name;
+        EXPECT_EQ(label.property(name), value) << name;
+    }
+    EXPECT_TRUE(label.setProperty("backgroundPixmap", picture));
+    EXPECT_EQ(label.backgroundPixmap().size(), QSize(4, 4));
+    EXPECT_EQ(label.sizeHint(), QSize(200, 50));
+    EXPECT_EQ(label.minimumSizeHint(), QSize(0, 0));
+}
+
 } // namespace express_test

@@ -1,3 +1,6 @@
+#include <QCoreApplication>
+#include <QEnterEvent>
+
 #include <gtest/gtest.h>
 
 #include "RecordingMemAPI.h"
@@ -376,6 +379,77 @@ TEST_F(OnOff, ButtonsOfOneNameUnderAPictureCacheShareTheirPictures)
     EXPECT_EQ(shown(second), kOff);
     EXPECT_NE(other->privateData(), first->privateData());
     EXPECT_EQ(cache.blockCount(), 2);
+}
+
+// Selection object and information display --------------------------------------------------------------------
+
+TEST_F(OnOff, WithoutAnAddressTheSelectionObjectIsReadAndWritten)
+{
+    auto* selection = new CSimpleNotifier(&page, nullptr);
+    selection->setNamedAddress(QStringLiteral("00kTest/kSelect"));
+    COnOffButton* made = button(2);
+    made->setBoolClipValue(4);
+    made->setHasOffState(true);
+    made->setSelectionObject(selection);
+    bind();
+    widget_bench::click(made, QPoint(10, 10));
+    EXPECT_EQ(written(), (std::vector<int>{3}));
+    EXPECT_EQ(selection->getValue(), 3);
+
+    // The selection object's address is the one copied.
+    const std::vector<TParamInfo> records = RecordingMemAPI::readRecords(RecordingMemAPI::copyRecords(*made));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].param, kSelect);
+    EXPECT_EQ(records[0].value, 3);
+
+    // A value given from outside takes the state for it.
+    made->setNonBoolValue(0);
+    EXPECT_FALSE(made->isChecked());
+}
+
+TEST_F(OnOff, EnteringAndLeavingShowAndHideTheInformation)
+{
+    COnOffButton* made = button(2, QStringLiteral("00kTest/kSwitch"));
+    bind();
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(made, &enter);
+    EXPECT_EQ(api.informationShown(), 1);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(made, &leave);
+    EXPECT_EQ(api.informationHidden(), 1);
+}
+
+// The properties the pages' forms set, by the names the forms use.
+TEST_F(OnOff, FormsSetEveryPropertyByName)
+{
+    COnOffButton* made = button(2);
+    const std::pair<const char*, QVariant> properties[] = {
+        {"invertedLogic", true},
+        {"boolClipValue", 3},
+        {"hasOffState", true},
+        {"disabledUI", true},
+        {"disableAutoHide", true},
+        {"hasDisableImage", true},
+        {"useTrackingImage", false},
+        {"namedAddress", QStringLiteral("00kTest/kSwitch")},
+        {"undoEnable", false},
+        {"numDefaultKind", 2},
+        {"nSubImages", 4},
+        {"nImageCategories", 2},
+        {"imagesSwapped", true},
+        {"widgetPicDrawPoint", QPoint(3, 4)},
+    };
+    for (const auto& [name, value] : properties)
+    {
+        EXPECT_TRUE(made->setProperty(name, value)) << name;
+        EXPECT_EQ(made->property(name), value) << name;
+    }
+    EXPECT_TRUE(made->setProperty("onStateTrigger", QStringLiteral("buttonPush")));
+    EXPECT_EQ(made->onStateTrigger(), COnOffButton::buttonPush);
+    EXPECT_TRUE(made->setProperty("offStateTrigger", QStringLiteral("buttonPush")));
+    EXPECT_EQ(made->offStateTrigger(), COnOffButton::buttonPush);
+    EXPECT_TRUE(made->setProperty("focusColor", QColor(Qt::red)));
+    EXPECT_FALSE(made->property("focusColor").value<QColor>().isValid());
 }
 
 } // namespace onoff_test

@@ -1,3 +1,6 @@
+#include <QCoreApplication>
+#include <QEnterEvent>
+
 #include <gtest/gtest.h>
 
 #include "RecordingMemAPI.h"
@@ -251,6 +254,63 @@ TEST_F(Radio, ClicksCountOnlyInsideTheDrawingRectangleAfterTheCorrection)
     // (11, 13) becomes (10, 10): inside.
     widget_bench::click(button, QPoint(11, 13));
     EXPECT_EQ(written(), (std::vector<int>{1}));
+}
+
+TEST_F(Radio, TheInformationShowsOnlyOverTheDrawingRectangle)
+{
+    CRadioButton* button = buttons[1];
+    button->resize(40, 40);
+    button->setRadioDrawWidgetRect(QRect(10, 10, 20, 20));
+    bind();
+    const auto enter = [button](QPoint at)
+    {
+        QEnterEvent event{QPointF(at), QPointF(at), QPointF(button->mapToGlobal(at))};
+        QCoreApplication::sendEvent(button, &event);
+    };
+    const auto leave = [this, button](QPoint pointer)
+    {
+        seams.pointer.setPosition(button->mapToGlobal(pointer));
+        QEvent event(QEvent::Leave);
+        QCoreApplication::sendEvent(button, &event);
+    };
+    enter(QPoint(2, 2));
+    EXPECT_EQ(api.informationShown(), 0);
+    enter(QPoint(15, 15));
+    EXPECT_EQ(api.informationShown(), 1);
+    leave(QPoint(15, 15));
+    EXPECT_EQ(api.informationHidden(), 0);
+    leave(QPoint(2, 2));
+    EXPECT_EQ(api.informationHidden(), 1);
+}
+
+TEST_F(Radio, FormsSetEveryPropertyByName)
+{
+    auto* button = new CRadioButton(&page, "form");
+    QPixmap picture(8, 6);
+    picture.fill(Qt::red);
+    const std::pair<const char*, QVariant> properties[] = {
+        {"onValue", 5},
+        {"clickDelay", 40},
+        {"nSubImages", 3},
+        {"namedAddress", QStringLiteral("00kTest/kMode")},
+        {"undoEnable", false},
+        {"numDefaultKind", 1},
+        {"radioDrawWidgetRect", QRect(1, 2, 3, 4)},
+        {"alignment", QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignTop))},
+    };
+    for (const auto& [name, value] : properties)
+    {
+        EXPECT_TRUE(button->setProperty(name, value)) << name;
+        EXPECT_EQ(button->property(name), value) << name;
+    }
+    for (const char* name : {"offState", "onState", "trackingState", "combinedImage"})
+    {
+        EXPECT_TRUE(button->setProperty(name, picture)) << name;
+        EXPECT_EQ(button->property(name).value<QPixmap>().size(), QSize(8, 6)) << name;
+    }
+    EXPECT_EQ(button->size(), QSize(8, 6));
+    EXPECT_TRUE(button->setProperty("onTrigger", QStringLiteral("buttonPush")));
+    EXPECT_EQ(button->onTrigger(), CRadioButton::buttonPush);
 }
 
 } // namespace radio_test
