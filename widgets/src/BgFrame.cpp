@@ -62,35 +62,14 @@ void CBgFrame::updateErasePixmap()
 
 void CBgFrame::flushErasePixmap(bool force)
 {
-    if ((!force && isHidden()) || !doubleBufferUpdate())
-        return;
-    m_buffer = NS_Widgets::renderLook(this, [this](QPainter& painter) { repaintScreenPrimitive(painter); });
-    setDoubleBufferUpdate(false);
+    NS_Widgets::flushBuffer(*this, force, m_buffer);
 }
 
 bool CBgFrame::event(QEvent* event)
 {
-    switch (event->type())
-    {
-    case QEvent::Paint:
-    {
-        flushErasePixmap(true);
-        {
-            QPainter painter(this);
-            painter.drawPixmap(0, 0, doubleBufferPixmap());
-        }
-        return QFrame::event(event);
-    }
-    case QEvent::Show:
-        flushErasePixmap(true);
-        return QFrame::event(event);
-    case QEvent::Polish:
-        setDoubleBufferUpdate(true);
-        polish();
+    if (NS_Widgets::bufferEvent(*this, event))
         return true;
-    default:
-        return QFrame::event(event);
-    }
+    return QFrame::event(event);
 }
 
 // CFocusFrame ----------------------------------------------------------------------------------------------

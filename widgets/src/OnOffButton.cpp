@@ -523,35 +523,14 @@ void COnOffButton::updateErasePixmapSlot()
 
 void COnOffButton::flushErasePixmap(bool force)
 {
-    if ((!force && isHidden()) || !doubleBufferUpdate())
-        return;
-    m_buffer = NS_Widgets::renderLook(this, [this](QPainter& painter) { repaintScreenPrimitive(painter); });
-    setDoubleBufferUpdate(false);
+    NS_Widgets::flushBuffer(*this, force, m_buffer);
 }
 
 bool COnOffButton::event(QEvent* event)
 {
-    switch (event->type())
-    {
-    case QEvent::Paint:
-    {
-        flushErasePixmap(true);
-        {
-            QPainter painter(this);
-            painter.drawPixmap(0, 0, doubleBufferPixmap());
-        }
-        return QPushButton::event(event);
-    }
-    case QEvent::Show:
-        flushErasePixmap(true);
-        return QPushButton::event(event);
-    case QEvent::Polish:
-        setDoubleBufferUpdate(true);
-        polish();
+    if (NS_Widgets::bufferEvent(*this, event))
         return true;
-    default:
-        return QPushButton::event(event);
-    }
+    return QPushButton::event(event);
 }
 
 void COnOffButton::paintEvent(QPaintEvent*) {}

@@ -315,35 +315,14 @@ void CRadioButton::redraw()
 
 void CRadioButton::flushErasePixmap(bool force)
 {
-    if ((!force && isHidden()) || !doubleBufferUpdate())
-        return;
-    m_buffer = NS_Widgets::renderLook(this, [this](QPainter& painter) { repaintScreenPrimitive(painter); });
-    setDoubleBufferUpdate(false);
+    NS_Widgets::flushBuffer(*this, force, m_buffer);
 }
 
 bool CRadioButton::event(QEvent* event)
 {
-    switch (event->type())
-    {
-    case QEvent::Paint:
-    {
-        flushErasePixmap(true);
-        {
-            QPainter painter(this);
-            painter.drawPixmap(0, 0, doubleBufferPixmap());
-        }
-        return QRadioButton::event(event);
-    }
-    case QEvent::Show:
-        flushErasePixmap(true);
-        return QRadioButton::event(event);
-    case QEvent::Polish:
-        setDoubleBufferUpdate(true);
-        polish();
+    if (NS_Widgets::bufferEvent(*this, event))
         return true;
-    default:
-        return QRadioButton::event(event);
-    }
+    return QRadioButton::event(event);
 }
 
 void CRadioButton::paintEvent(QPaintEvent*) {}

@@ -381,7 +381,8 @@ TEST_F(OnOff, ButtonsOfOneNameUnderAPictureCacheShareTheirPictures)
     EXPECT_EQ(cache.blockCount(), 2);
 }
 
-// Selection object and information display --------------------------------------------------------------------
+// Selection object and information display
+// --------------------------------------------------------------------
 
 TEST_F(OnOff, WithoutAnAddressTheSelectionObjectIsReadAndWritten)
 {
@@ -424,20 +425,13 @@ TEST_F(OnOff, FormsSetEveryPropertyByName)
 {
     COnOffButton* made = button(2);
     const std::pair<const char*, QVariant> properties[] = {
-        {"invertedLogic", true},
-        {"boolClipValue", 3},
-        {"hasOffState", true},
-        {"disabledUI", true},
-        {"disableAutoHide", true},
-        {"hasDisableImage", true},
-        {"useTrackingImage", false},
-        {"namedAddress", QStringLiteral("00kTest/kSwitch")},
-        {"undoEnable", false},
-        {"numDefaultKind", 2},
-        {"nSubImages", 4},
-        {"nImageCategories", 2},
-        {"imagesSwapped", true},
-        {"widgetPicDrawPoint", QPoint(3, 4)},
+        {"invertedLogic", true},     {"boolClipValue", 3},
+        {"hasOffState", true},       {"disabledUI", true},
+        {"disableAutoHide", true},   {"hasDisableImage", true},
+        {"useTrackingImage", false}, {"namedAddress", QStringLiteral("00kTest/kSwitch")},
+        {"undoEnable", false},       {"numDefaultKind", 2},
+        {"nSubImages", 4},           {"nImageCategories", 2},
+        {"imagesSwapped", true},     {"widgetPicDrawPoint", QPoint(3, 4)},
     };
     for (const auto& [name, value] : properties)
     {

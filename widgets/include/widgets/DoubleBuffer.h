@@ -1,12 +1,13 @@
 #pragma once
 
+#include <QEvent>
+#include <QPainter>
 #include <QPixmap>
 
 #include <functional>
 
 #include "widgets/widgets_export.h"
 
-class QPainter;
 class QWidget;
 
 // The double buffer every widget of this library paints through: each widget keeps an off-screen picture of
@@ -24,5 +25,43 @@ WIDGETS_EXPORT void initPainterFrom(QPainter& painter, const QWidget* widget);
 // A new picture of the widget's size, transparent black, with paint run on a painter prepared by
 // initPainterFrom. A widget of no size gives a null picture and paint is not run.
 WIDGETS_EXPORT QPixmap renderLook(const QWidget* widget, const std::function<void(QPainter&)>& paint);
+
+// flushErasePixmap of a widget: when its buffer is out of date (and, without force, the widget is not
+// hidden), renders its look with repaintScreenPrimitive into a new buffer and marks the buffer up to date.
+template <class Widget> void flushBuffer(Widget& widget, bool force, QPixmap& buffer)
+{
+    if ((!force && widget.isHidden()) || !widget.doubleBufferUpdate())
+        return;
+    buffer = renderLook(&widget, [&widget](QPainter& painter) { widget.repaintScreenPrimitive(painter); });
+    widget.setDoubleBufferUpdate(false);
+}
+
+// The double-buffer part of a widget's event handler. Paint: brings the buffer up to date and draws it; Show:
+// brings it up to date; the caller then hands either to its Qt base class (whose paint handler draws over the
+// buffer, or nothing). Polish: marks the buffer out of date and runs the widget's polish(); answers true, and
+// the caller returns without handing the event on, so the Qt base classes and the style never see it. Other
+// events: false.
+template <class Widget> bool bufferEvent(Widget& widget, QEvent* event)
+{
+    switch (event->type())
+    {
+    case QEvent::Paint:
+    {
+        widget.flushErasePixmap(true);
+        QPainter painter(&widget);
+        painter.drawPixmap(0, 0, widget.doubleBufferPixmap());
+        return false;
+    }
+    case QEvent::Show:
+        widget.flushErasePixmap(true);
+        return false;
+    case QEvent::Polish:
+        widget.setDoubleBufferUpdate(true);
+        widget.polish();
+        return true;
+    default:
+        return false;
+    }
+}
 
 } // namespace NS_Widgets

@@ -60,6 +60,8 @@ public:
         }
     }
 
+    void forgetKeyWidget() { m_lastKeyWidget = nullptr; }
+
 private:
     bool press(TMemProxy& proxy, QObject* watched, QMouseEvent* mouse)
     {
@@ -207,6 +209,12 @@ void RecordingMemAPI::notifyFromWorker(int element, int param, int channel, int 
                     proxy->process(nullptr, kProxyChanged, 0);
         });
     worker.join();
+}
+
+void RecordingMemAPI::expireUndoTimer()
+{
+    if (auto* filter = dynamic_cast<InputFilter*>(MAPI_qself()))
+        filter->forgetKeyWidget();
 }
 
 std::vector<Write> RecordingMemAPI::writes() const

@@ -88,6 +88,8 @@ public:
     std::vector<std::vector<TParamInfo>> undoSteps() const;
     std::vector<Gesture> gestures() const;
     int undoTimerRestarts() const { return m_undoTimerRestarts; }
+    // The undo timer ran out: the next key or wheel input takes a new state before, even on the same widget.
+    void expireUndoTimer();
     // Registrations and unregistrations of observer keys, in order (unregistrations negated minus one).
     std::vector<long long> registrations() const;
     int informationShown() const { return m_informationShown; }
