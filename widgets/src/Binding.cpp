@@ -85,8 +85,8 @@ void TUndoCompanions::set(QObject* widget, const QString& text)
     m_companions.clear();
     if (text.isEmpty())
         return;
-    for (const QString& part : text.split(QLatin1Char(';'), Qt::KeepEmptyParts))
-        m_companions.append(makeNotifier(widget, part, nullptr));
+    for (const QString& address : text.split(QLatin1Char(';'), Qt::KeepEmptyParts))
+        m_companions.append(makeNotifier(widget, address, nullptr));
 }
 
 void TUndoCompanions::writeRecords(QDataStream& stream) const

@@ -375,14 +375,14 @@ void COnOffButton::setClicked(bool pressed)
 // Pictures
 // ---------------------------------------------------------------------------------------------------
 
-QPixmap COnOffButton::createPixmap(const QPixmap& piece) const
+QPixmap COnOffButton::createPixmap(const QPixmap& cell) const
 {
     if (width() <= 0 || height() <= 0)
         return QPixmap();
     QPixmap picture(size());
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
-    painter.drawPixmap(widgetPicDrawPoint(), piece);
+    painter.drawPixmap(widgetPicDrawPoint(), cell);
     return picture;
 }
 

@@ -159,8 +159,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExpressTrim,
                                                   QString(), QStringLiteral("~")}),
                          [](const testing::TestParamInfo<TrimCase>& info) { return info.param.name; });
 
-// Stacking: three elements whose rectangles overlap; the table names which one shows in the part all three
-// share, in the part only the first two share and in the part only the last two share.
+// Stacking: three elements whose rectangles overlap; the table names which one shows where all three
+// meet, where only the first two meet and where only the last two meet.
 struct StackCase
 {
     const char* name;

@@ -317,7 +317,7 @@ TEST_F(OnOff, SetCurrentImageWithOneCategoryIsIgnored)
     EXPECT_TRUE(made->combinedImage().isNull());
     made->setCurrentImage(1);
     EXPECT_EQ(made->currentImage(), 0);
-    // One category over the whole strip width: the cell is 120 wide, its left part is column 0's colour.
+    // One category over the whole strip width: the cell is 120 wide, its left end is column 0's colour.
     EXPECT_EQ(shown(made), kOff);
 }
 

@@ -50,7 +50,7 @@ class WIDGETS_EXPORT TUndoCompanions
 public:
     QString text() const { return m_text; }
     // Stores the text, deletes the companions that still exist, and makes one notifier per ";"-separated
-    // part (empty parts too: they never resolve). The notifiers are not bound here.
+    // address (empty ones too: they never resolve). The notifiers are not bound here.
     void set(QObject* widget, const QString& text);
     // Writes one copy record for every companion that is bound and has a ready address, with its current
     // value, in list order.

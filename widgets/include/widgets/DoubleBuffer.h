@@ -36,11 +36,11 @@ template <class Widget> void flushBuffer(Widget& widget, bool force, QPixmap& bu
     widget.setDoubleBufferUpdate(false);
 }
 
-// The double-buffer part of a widget's event handler. Paint: brings the buffer up to date and draws it; Show:
-// brings it up to date; the caller then hands either to its Qt base class (whose paint handler draws over the
-// buffer, or nothing). Polish: marks the buffer out of date and runs the widget's polish(); answers true, and
-// the caller returns without handing the event on, so the Qt base classes and the style never see it. Other
-// events: false.
+// The double-buffer steps of a widget's event handler. Paint: brings the buffer up to date and draws it;
+// Show: brings it up to date; the caller then hands either to its Qt base class (whose paint handler draws
+// over the buffer, or nothing). Polish: marks the buffer out of date and runs the widget's polish(); answers
+// true, and the caller returns without handing the event on, so the Qt base classes and the style never see
+// it. Other events: false.
 template <class Widget> bool bufferEvent(Widget& widget, QEvent* event)
 {
     switch (event->type())

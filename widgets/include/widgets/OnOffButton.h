@@ -118,8 +118,8 @@ public:
     // Marks the look out of date and rebuilds it at once.
     void updateErasePixmap();
     void flushErasePixmap(bool force);
-    // The piece on a transparent picture of the button's size, at widgetPicDrawPoint.
-    QPixmap createPixmap(const QPixmap& piece) const;
+    // The cell on a transparent picture of the button's size, at widgetPicDrawPoint.
+    QPixmap createPixmap(const QPixmap& cell) const;
     CSimpleNotifier* selectionObject() const { return m_selection; }
     // The private block (shared when taken from a picture cache).
     const COnOffButton_PD* privateData() const { return m_pd.get(); }

@@ -2,7 +2,7 @@
 
 #include "widgets/widgets_export.h"
 
-// An integer value kept inside a range, with a line step and a page step: the value part of the sliders and
+// An integer value kept inside a range, with a line step and a page step: the value side of the sliders and
 // faders, mixed into their widget class as a second base. The value never leaves minValue .. maxValue; the
 // previous value is the one before the last change (and may lie outside a range set since). A subclass hears
 // of changes through three hooks, called after the change: valueChange, rangeChange (before a value change

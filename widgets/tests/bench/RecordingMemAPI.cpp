@@ -377,14 +377,14 @@ int RecordingMemAPI::MAPI_parse(TCompleteAddress& address, const QString* text) 
     if (!text)
         return kFailure;
     std::vector<TSingleAddress> entries;
-    for (const QString& part : text->split(QLatin1Char(';')))
+    for (const QString& entryText : text->split(QLatin1Char(';')))
     {
-        if (part.isEmpty())
+        if (entryText.isEmpty())
             continue;
         bool ok = false;
-        const int channelField = part.left(2).toInt(&ok, 16);
-        const auto found = m_table.constFind(part.mid(2));
-        if (!ok || part.size() < 3 || found == m_table.constEnd())
+        const int channelField = entryText.left(2).toInt(&ok, 16);
+        const auto found = m_table.constFind(entryText.mid(2));
+        if (!ok || entryText.size() < 3 || found == m_table.constEnd())
             return kFailure;
         TSingleAddress entry;
         entry.element = static_cast<std::int16_t>(found->element);
