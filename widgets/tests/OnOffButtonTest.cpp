@@ -227,6 +227,16 @@ TEST_F(OnOff, ANonBoolValueTakesTheStateAndWritesWhenItChanges)
     EXPECT_EQ(written(), (std::vector<int>{1}));
 }
 
+TEST_F(OnOff, WithoutItsAutomaticObserverTogglingWritesNothing)
+{
+    COnOffButton* made = button(2, QStringLiteral("00kTest/kSwitch"));
+    bind();
+    made->disconnectAutomaticObserver();
+    widget_bench::click(made, QPoint(10, 10));
+    EXPECT_TRUE(made->isChecked());
+    EXPECT_TRUE(api.writes().empty());
+}
+
 TEST_F(OnOff, ADisabledUIButtonTakesNoClick)
 {
     COnOffButton* made = button(2, QStringLiteral("00kTest/kSwitch"));
