@@ -1,0 +1,107 @@
+#include "widgets/BgFrame.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPainter>
+
+#include "widgets/DoubleBuffer.h"
+
+// CBgFrame -------------------------------------------------------------------------------------------------
+
+CBgFrame::CBgFrame(QWidget* parent, const char* name) : QFrame(parent)
+{
+    if (name)
+        setObjectName(QString::fromUtf8(name));
+}
+
+CBgFrame::~CBgFrame() = default;
+
+void CBgFrame::polish() {}
+
+QPixmap CBgFrame::doubleBufferPixmap() const
+{
+    return m_buffer;
+}
+
+bool CBgFrame::doubleBufferUpdate() const
+{
+    return m_bufferOutOfDate.toBool();
+}
+
+void CBgFrame::setDoubleBufferUpdate(bool outOfDate)
+{
+    m_bufferOutOfDate = outOfDate;
+}
+
+void CBgFrame::repaintScreenPrimitive(QPainter& painter)
+{
+    painter.drawPixmap(0, 0, m_background);
+}
+
+QSize CBgFrame::sizeHint() const
+{
+    return QSize(100, 100);
+}
+
+QSize CBgFrame::minimumSizeHint() const
+{
+    return QSize(0, 0);
+}
+
+void CBgFrame::setBackgroundPixmap(const QPixmap& pixmap)
+{
+    m_background = pixmap;
+    updateErasePixmap();
+    update();
+}
+
+void CBgFrame::updateErasePixmap()
+{
+    setDoubleBufferUpdate(true);
+}
+
+void CBgFrame::flushErasePixmap(bool force)
+{
+    NS_Widgets::flushBuffer(*this, force, m_buffer);
+}
+
+bool CBgFrame::event(QEvent* event)
+{
+    if (NS_Widgets::bufferEvent(*this, event))
+        return true;
+    return QFrame::event(event);
+}
+
+// CFocusFrame ----------------------------------------------------------------------------------------------
+
+CFocusFrame::CFocusFrame(QWidget* parent, const char* name) : QFrame(parent)
+{
+    if (name)
+        setObjectName(QString::fromUtf8(name));
+    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        connect(application, &QApplication::focusChanged, this, &CFocusFrame::focusChange);
+}
+
+CFocusFrame::~CFocusFrame() = default;
+
+QSize CFocusFrame::sizeHint() const
+{
+    return QSize(100, 100);
+}
+
+QSize CFocusFrame::minimumSizeHint() const
+{
+    return QSize(0, 0);
+}
+
+void CFocusFrame::focusChange(QWidget*, QWidget* now)
+{
+    for (QWidget* widget = now; widget; widget = widget->parentWidget())
+    {
+        if (widget == this)
+        {
+            emit hadFocus(true);
+            return;
+        }
+    }
+}

@@ -1,0 +1,95 @@
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "Gallery.h"
+#include "WidgetBench.h"
+
+namespace gallery_test
+{
+
+using namespace widget_bench;
+
+class Gallery : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        folder = new QTemporaryDir;
+        written = new QStringList(renderGallery(folder->path()));
+    }
+    static void TearDownTestSuite()
+    {
+        delete written;
+        delete folder;
+    }
+
+    static QImage picture(const QString& name)
+    {
+        return QImage(QDir(folder->path()).filePath(name + QStringLiteral(".png")));
+    }
+
+    static QTemporaryDir* folder;
+    static QStringList* written;
+};
+
+QTemporaryDir* Gallery::folder = nullptr;
+QStringList* Gallery::written = nullptr;
+
+TEST_F(Gallery, WritesOnePictureForEachWidgetAndState)
+{
+    const QStringList expected = {"onoff_off.png",       "onoff_on.png",          "onoff_pressed.png",
+                                  "onoff_disabled.png",  "onoff_small_off.png",   "onoff_small_on.png",
+                                  "radio2_off.png",      "radio2_on.png",         "radio2_pressed.png",
+                                  "radio2_disabled.png", "radio3_off.png",        "radio3_on.png",
+                                  "radio3_pressed.png",  "radio3_disabled.png",   "express_labels.png",
+                                  "express_hidden.png",  "bgframe_background.png"};
+    for (const QString& name : expected)
+    {
+        EXPECT_TRUE(written->contains(name)) << name.toStdString();
+        EXPECT_FALSE(QImage(QDir(folder->path()).filePath(name)).isNull()) << name.toStdString();
+    }
+}
+
+struct RowCase
+{
+    const char* picture;
+    QColor colour;
+};
+
+class GalleryRows : public Gallery, public testing::WithParamInterface<RowCase>
+{
+};
+
+TEST_P(GalleryRows, TheOnOffStatesShowTheirRowsCellColours)
+{
+    const QImage image = picture(QString::fromLatin1(GetParam().picture));
+    ASSERT_FALSE(image.isNull());
+    // A corner of the cell, away from its caption.
+    EXPECT_EQ(pixel(image, kGalleryMargin + 2, kGalleryMargin + 2), GetParam().colour);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GalleryRows,
+                         testing::Values(RowCase{"onoff_off", kGalleryOff}, RowCase{"onoff_on", kGalleryOn},
+                                         RowCase{"onoff_pressed", kGalleryPressed},
+                                         RowCase{"onoff_disabled", kGalleryDisabled}));
+
+TEST_F(Gallery, ASmallPictureLiesAtItsDrawPointInsideItsButton)
+{
+    const QImage image = picture(QStringLiteral("onoff_small_on"));
+    ASSERT_EQ(image.size(), kGallerySmallButton + QSize(2 * kGalleryMargin, 2 * kGalleryMargin));
+    const QPoint origin = QPoint(kGalleryMargin, kGalleryMargin) + kGallerySmallDrawPoint;
+    const QPoint last = origin + QPoint(kGallerySmallPicture.width() - 1, kGallerySmallPicture.height() - 1);
+    EXPECT_EQ(pixel(image, origin.x(), origin.y()), kGalleryOn);
+    EXPECT_EQ(pixel(image, last.x(), last.y()), kGalleryOn);
+    // Around the picture, inside the button, the card shows through.
+    EXPECT_EQ(pixel(image, origin.x() - 1, origin.y()), kGalleryCard);
+    EXPECT_EQ(pixel(image, origin.x(), origin.y() - 1), kGalleryCard);
+    EXPECT_EQ(pixel(image, last.x() + 1, last.y()), kGalleryCard);
+    EXPECT_EQ(pixel(image, last.x(), last.y() + 1), kGalleryCard);
+    EXPECT_EQ(pixel(picture(QStringLiteral("onoff_small_off")), origin.x(), origin.y()), kGalleryOff);
+}
+
+} // namespace gallery_test

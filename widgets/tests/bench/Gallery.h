@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QColor>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+// The widget gallery: every widget of the library drawn offscreen in each of its states, one PNG per widget
+// and state, for a person to look at and for the pixel tests to read. Each picture is the widget on a light
+// grey card with a margin and a thin outline around the widget's rectangle.
+namespace widget_bench
+{
+
+// The card around each widget.
+inline constexpr int kGalleryMargin = 8;
+inline const QColor kGalleryCard(0xd8, 0xd8, 0xd8);
+
+// The cells of the gallery's on/off strip (rows off, on, pressed, disabled) and of the radio strips.
+inline const QColor kGalleryOff(0x34, 0x48, 0x5c);
+inline const QColor kGalleryOn(0x2e, 0xb8, 0x4c);
+inline const QColor kGalleryPressed(0xf5, 0xc8, 0x1b);
+inline const QColor kGalleryDisabled(0x8a, 0x8a, 0x8a);
+
+// The on/off button whose picture is smaller than the button: its size, the picture's size and where it sits.
+inline constexpr QSize kGallerySmallButton(72, 40);
+inline constexpr QSize kGallerySmallPicture(24, 24);
+inline constexpr QPoint kGallerySmallDrawPoint(40, 8);
+
+// Renders the gallery into the folder (made when missing); answers the file names written, without the
+// folder.
+QStringList renderGallery(const QString& folder);
+
+} // namespace widget_bench
