@@ -169,8 +169,6 @@ namespace
 {
 
 constexpr unsigned int kHolderSize = 992;
-// The longest a sender waits for room in a full queue.
-constexpr std::chrono::milliseconds FullQueueWait{100};
 
 struct DirectoryEntry
 {
@@ -449,14 +447,14 @@ unsigned int ThreadCarrierManager::send(std::uint64_t sourceId, const char* sour
         EVTSRV_REPORT("ThreadCarrierManager::sendEvent:: write buffer full / count = %d [ %s -> %s ].\n",
                       static_cast<int>(length), sourceName, destination.name.c_str());
         // Back-pressure instead of loss: the event stays queued, and the sender waits until the
-        // destination has taken some (or has gone), 100 ms at most, so that two threads flooding
+        // destination has taken some (or has gone), 100 ms at most by default, so that two threads flooding
         // each other cannot hold each other up for good. The destination is woken first: it can only
         // make room once it reads. A sender's own queue is drained only by the thread that holds its
         // port manager's mutex, which the sender holds itself: waiting for it would only stall.
         if (destination.mailbox != m_mailbox)
         {
             destination.mailbox->wake();
-            (void)destination.mailbox->waitForRoom(FullQueueWait);
+            (void)destination.mailbox->waitForRoom(m_fullQueueWait);
         }
     }
 

@@ -303,17 +303,21 @@ TEST_F(ThreadCarrierTest, ASenderHeldByAFullQueueGoesOnAsSoonAsTheReceiverMakesR
                     std::this_thread::yield();
             }
         });
+    // With a wait far longer than the test may take, only the receiver's making room lets the sender go
+    // on: a fixed pause, or a wake-up that never comes, would hold the test until CTest gives up.
+    held.a.run(
+        [&]
+        {
+            static_cast<ThreadCarrierManager*>(held.a.manager->getCarrierManager(CarrierKind_Thread))
+                ->setFullQueueWait(std::chrono::hours(1));
+        });
     testing::internal::CaptureStderr();
-    const auto start = std::chrono::steady_clock::now();
     held.send(overLimit);
-    const auto elapsed = std::chrono::steady_clock::now() - start;
     sent = true;
     taker.join();
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(EvtTest::countOccurrences(errors, "write buffer full / count = 10001"),
               static_cast<int>(overLimit));
-    // A fixed pause per send would have taken 100 ms for each of them.
-    EXPECT_LT(elapsed, overLimit * std::chrono::milliseconds(100));
 
     held.release();
     EXPECT_TRUE(held.b.waitFor([&] { return sinkManager->getQueueLength() == 0; }));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -74,6 +75,9 @@ public:
     void exitSelect();
     std::size_t getQueueLength() const;
     const std::shared_ptr<Mailbox>& getMailbox() const { return m_mailbox; }
+    // The longest a sender of this manager waits for room in a full destination queue (100 ms unless
+    // set). Called on the manager's own thread.
+    void setFullQueueWait(std::chrono::milliseconds wait) { m_fullQueueWait = wait; }
 
     // Sends one event from source to the peer of the record; waits for the return when a return
     // holder is given.
@@ -93,6 +97,7 @@ private:
     std::vector<ThreadCarrier*> m_publicCarriers; // guarded by the registry lock
     std::map<std::uint64_t, ThreadCarrier*> m_receivingCarriers;
     std::shared_ptr<Mailbox> m_mailbox;
+    std::chrono::milliseconds m_fullQueueWait{100};
     std::map<std::shared_ptr<Mailbox>, int> m_delayedWakeUps;
 };
 
