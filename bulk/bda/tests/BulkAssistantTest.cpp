@@ -1,5 +1,5 @@
-// The bulk dump assistant: classification and checks of received messages, notices, the store's scheduling,
-// forwarding, acknowledges and the receivers' own refusals; a seeded loop of random and mutated messages.
+// The bulk dump assistant: classification and checks of received messages, notices, stores, forwarding,
+// acknowledges and the receivers' own refusals; a seeded loop of random and mutated messages.
 
 #include <gtest/gtest.h>
 
@@ -283,8 +283,7 @@ TEST_F(BulkAssistant, AVoiceEditBufferIsReflectedAndAFooterOfAnotherNumberIsRefu
     EXPECT_TRUE(bridge->sent.empty());
 }
 
-// A stored group: notice 1, the thread lowered around the store, notice 2; acknowledged on ports 4 and 5
-// only.
+// A stored group: notice 1 around the store, then notice 2; acknowledged on ports 4 and 5 only.
 class StoredGroup : public BulkAssistant
 {
 protected:
@@ -301,14 +300,13 @@ protected:
     std::uint32_t sendGroup(BDA::DevicePortNum port)
     {
         noticeLog.clear();
-        scheduling.calls.clear();
         if (receive(BdaTest::dump(0x0E, 0x0A, 0x05, {}, 0x03), port) != 0)
             return 0xFFFF;
         return receive(BdaTest::dump(0x0F, 0x0A, 0x05, {}, 0x03), port);
     }
 };
 
-TEST_F(StoredGroup, TheFooterStoresWithTheThreadLoweredAndIsAcknowledgedOnPort4)
+TEST_F(StoredGroup, TheFooterStoresAndIsAcknowledgedOnPort4)
 {
     // The store notice first clears the dialogue's answer.
     set8(additional().dialogResult.param8, 0, 1);
@@ -316,9 +314,6 @@ TEST_F(StoredGroup, TheFooterStoresWithTheThreadLoweredAndIsAcknowledgedOnPort4)
     ASSERT_EQ(sendGroup(4), 0u);
     EXPECT_EQ(get8(additional().dialogResult.param8, 0), 0);
     EXPECT_EQ(noticeLog, (std::vector<unsigned short>{11, 12, 1, 2}));
-    EXPECT_EQ(scheduling.calls,
-              (std::vector<std::string>{"attach", "change 2 1 0", "change 0 3 0", "detach"}));
-    EXPECT_FALSE(scheduling.attached);
     ASSERT_EQ(bridge->sent.size(), 1u);
     EXPECT_EQ(bridge->sent.front().bytes, (Bytes{0xF0, 0x43, 0x63, 0x02, 0xF7}));
     EXPECT_EQ(bridge->sent.front().port, 4u);
@@ -328,16 +323,6 @@ TEST_F(StoredGroup, TheFooterStoresWithTheThreadLoweredAndIsAcknowledgedOnPort4)
     bridge->sent.clear();
     ASSERT_EQ(sendGroup(0), 0u);
     EXPECT_TRUE(bridge->sent.empty());
-}
-
-TEST_F(StoredGroup, ARefusedRestoreIsReportedAndTheStoreStillEnds)
-{
-    scheduling.refuseRestore = true;
-    testing::internal::CaptureStderr();
-    ASSERT_EQ(sendGroup(0), 0u);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("can't restore the scheduling"), std::string::npos);
-    EXPECT_EQ(noticeLog, (std::vector<unsigned short>{11, 12, 1, 2}));
-    EXPECT_FALSE(scheduling.attached);
 }
 
 TEST_F(StoredGroup, ARequestForAStoredVoiceIsSentFromTheTemporaryModel)
@@ -478,7 +463,6 @@ TEST_F(BulkAssistant, RandomAndMutatedMessagesRunClean)
         EXPECT_LE(engine->checkBulkDumpMessage(exact.get(), length), 11u);
         EXPECT_LE(engine->receiveBulkDump(exact.get(), length, random() % 7), 12u);
         ASSERT_EQ(groupIdNow(), CMA::GroupId_Edit) << round;
-        ASSERT_FALSE(scheduling.attached) << round;
     }
     (void)testing::internal::GetCapturedStderr();
 }
