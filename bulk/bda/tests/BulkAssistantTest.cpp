@@ -325,6 +325,65 @@ TEST_F(StoredGroup, TheFooterStoresAndIsAcknowledgedOnPort4)
     EXPECT_TRUE(bridge->sent.empty());
 }
 
+// The acknowledge of a completed unit goes out on the port the unit came in on when that is 4 or 5, and on
+// no other port; ports 1 and 6 only forward the dumps to port 4.
+TEST_F(StoredGroup, AUnitIsAcknowledgedOnlyOnPorts4And5)
+{
+    const Bytes acknowledge{0xF0, 0x43, 0x63, 0x02, 0xF7};
+    struct Row
+    {
+        BDA::DevicePortNum port;
+        std::vector<BDA::DevicePortNum> acknowledged;
+    };
+    const Row rows[] = {{0, {}}, {1, {}}, {2, {}}, {3, {}}, {4, {4}}, {5, {5}}, {6, {}}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.port);
+        bridge->sent.clear();
+        ASSERT_EQ(sendGroup(row.port), 0u);
+        EXPECT_EQ(engine->lastBulkResult(), BDA::BDA_SUCCESS_RECEIVED_FOOTER);
+        std::vector<BDA::DevicePortNum> acknowledged;
+        for (const BdaTest::Sent& s : bridge->sent)
+        {
+            if (s.bytes == acknowledge)
+                acknowledged.push_back(s.port);
+        }
+        EXPECT_EQ(acknowledged, row.acknowledged);
+    }
+}
+
+// The answers to a request for a remote group (0E 60 xx, 0E 6F xx) go to the remote port 5 whatever port the
+// request came in on; every other request is answered on its own port.
+TEST_F(StoredGroup, RemoteRequestsAreAnsweredOnPort5AndOthersOnTheirOwnPort)
+{
+    struct Row
+    {
+        const char* what;
+        unsigned char hi, mid, lo;
+        BDA::DevicePortNum port;
+        BDA::DevicePortNum answered;
+    };
+    const Row rows[] = {
+        {"remote edit buffer from 0", 0x0E, 0x6F, 0x00, 0, 5},
+        {"remote edit buffer from 4", 0x0E, 0x6F, 0x00, 4, 5},
+        {"stored remote from 0", 0x0E, 0x60, 0x02, 0, 5},
+        {"stored remote from 1", 0x0E, 0x60, 0x02, 1, 5},
+        {"voice edit buffer from 0", 0x0E, 0x0F, 0x00, 0, 0},
+        {"voice edit buffer from 1", 0x0E, 0x0F, 0x00, 1, 1},
+        {"voice edit buffer from 5", 0x0E, 0x0F, 0x00, 5, 5},
+        {"system from 4", 0x00, 0x00, 0x00, 4, 4},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        bridge->sent.clear();
+        ASSERT_EQ(receive(BdaTest::request(row.hi, row.mid, row.lo, 0x23), row.port), 1u);
+        ASSERT_FALSE(bridge->sent.empty());
+        for (const BdaTest::Sent& s : bridge->sent)
+            EXPECT_EQ(s.port, row.answered);
+    }
+}
+
 TEST_F(StoredGroup, ARequestForAStoredVoiceIsSentFromTheTemporaryModel)
 {
     ASSERT_EQ(receive(BdaTest::request(0x0E, 0x0A, 0x05, 0x23), 4), 1u);
