@@ -1,10 +1,6 @@
 #include "contsrv/Utility.h"
 
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdio>
-#include <string>
 
 #include "contsrv/FileLayer.h"
 #include "contsrv/Result.h"
