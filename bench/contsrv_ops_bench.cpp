@@ -2,7 +2,7 @@
 // ("all"), through the request protocol and the server's worker: full 2,052-byte voices (normal and
 // drum), performances, masters, arpeggios and waveforms with keybanks whose images come from and go
 // to a wave memory held here. The work runs on the server's own thread, so the figures are real time,
-// and they include the disk sync the server does after a save: that is what the user waits for.
+// and they include the flush of the written container and its directory: that is what the user waits for.
 // The counter wire_ratio is the time of one save or load over the MIDI wire time of the same bytes
 // (4,096 bytes per 100 ms).
 #include <benchmark/benchmark.h>
@@ -29,7 +29,6 @@
 #include "evtsrv/EventPort.h"
 #include "evtsrv/EventPortManager.h"
 #include "evtsrv/MemoryHolder.h"
-#include "files/FileSystemSync.h"
 
 namespace
 {

@@ -57,4 +57,23 @@ std::uint32_t checkBlock(const BulkExecuter& executer, const Node* node, const v
     return lengthFits(executer, data, size, file, line, format) ? BDA_SUCCESS : BDA_ERROR_MSG_SIZE;
 }
 
+// Switches the cross-leaf correction of a leaf array (a voice element's, a master EQ's) off while a block is
+// loaded into it, so that each value arrives as it was sent whatever the leaves already held, and back to
+// what it was afterwards.
+template <class Leaves> class CorrectionOff
+{
+public:
+    explicit CorrectionOff(Leaves& leaves) : leaves_(leaves), was_(leaves.isCorrectType())
+    {
+        leaves_.changeCorrectType(false);
+    }
+    ~CorrectionOff() { leaves_.changeCorrectType(was_); }
+    CorrectionOff(const CorrectionOff&) = delete;
+    CorrectionOff& operator=(const CorrectionOff&) = delete;
+
+private:
+    Leaves& leaves_;
+    bool was_;
+};
+
 } // namespace BDA::Detail

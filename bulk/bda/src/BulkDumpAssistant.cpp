@@ -12,7 +12,6 @@
 #include "cma/MessageModel.h"
 #include "contsrv/Work.h"
 #include "jobs/JobTools.h"
-#include "utilsrv/Thread.h"
 
 namespace BDA
 {
@@ -27,25 +26,6 @@ bool isEditBufferMid(unsigned char mid)
     return mid == 0x0F || mid == 0x2F || mid == 0x30 || mid == 0x4F || mid == 0x5F || mid == 0x6F ||
            mid == 0x7F;
 }
-
-// The scheduling handle of UtilSrv on the calling thread.
-class UtilThreadScheduling final : public ThreadScheduling
-{
-public:
-    void attach() override { thread_.attach(); }
-    void detach() override { thread_.detach(); }
-    unsigned int change(int policy, int priority, int offset) override
-    {
-        return thread_.change(static_cast<UtilSrv::Thread::_PolicyType>(policy),
-                              static_cast<UtilSrv::Thread::_PriorityType>(priority), offset);
-    }
-    int policy() const override { return thread_.getPolicyType(); }
-    int priority() const override { return thread_.getPriorityType(); }
-    int offset() const override { return thread_.getPriorityOffset(); }
-
-private:
-    UtilSrv::Thread thread_;
-};
 
 } // namespace
 
@@ -68,13 +48,6 @@ BulkDumpBridge::BulkDumpBridge(BulkDumpAssistant& assistant)
 
 BulkDumpBridge::~BulkDumpBridge() = default;
 
-ThreadScheduling::~ThreadScheduling() = default;
-
-std::unique_ptr<ThreadScheduling> ThreadScheduling::makeDefault()
-{
-    return std::make_unique<UtilThreadScheduling>();
-}
-
 BulkDumpAssistant::BulkDumpAssistant(EvtSrv::EventPortManager* manager, JobReceiverList* jobReceivers,
                                      JobReceiverList* bulkReceivers, CMA::JobTools* tools,
                                      ContSrv::Work* work, bool withoutNotices, Options options)
@@ -82,7 +55,6 @@ BulkDumpAssistant::BulkDumpAssistant(EvtSrv::EventPortManager* manager, JobRecei
 {
     if (!withoutNotices)
         wrapper_.reset(new CMA::MessageModelInterface(manager, CMA::BDA::ModelName, false));
-    thread_ = options.scheduling ? std::move(options.scheduling) : ThreadScheduling::makeDefault();
     temporary_ = tools_ != nullptr ? tools_->createTemporaryModel() : nullptr;
 
     jobs_ = {new JobNormalVoiceBulkBDA(this, tools_, &wrapper_),
@@ -117,7 +89,6 @@ BulkDumpAssistant::~BulkDumpAssistant()
     if (tools_ != nullptr)
         tools_->destroyTemporaryModel(temporary_);
     temporary_ = nullptr;
-    thread_.reset();
 }
 
 void BulkDumpAssistant::registerBDABridge(BulkDumpBridge* bridge)
@@ -269,19 +240,13 @@ std::uint32_t BulkDumpAssistant::receiveDump(const unsigned char* message, std::
 
     const bool store =
         (address.getHi() == 0x0F && !isEditBufferMid(address.getMid())) || address.getHi() == 0x11;
-    if (store)
-    {
-        showMsg(Notice_Store);
-        lowerScheduling();
-    }
-    else
-        showMsg(Notice_Receive);
+    // A store runs at the caller's own scheduling: the caller's thread is the caller's to schedule.
+    showMsg(store ? Notice_Store : Notice_Receive);
 
     tools_->suspendOutputMidi();
     const std::uint32_t result = dumpReceiver_->receiveBulkDump(message, length, port);
     lastResult_ = result;
     tools_->resumeOutputMidi();
-    restoreScheduling();
 
     if (isBulkError(result))
     {
@@ -337,27 +302,6 @@ std::uint32_t BulkDumpAssistant::receiveRequest(const unsigned char* message, st
     closeMsg();
     init();
     return (result & BDA_SUCCESS_DO_NOTHING) != 0 ? Code_NothingToSend : Code_BulkRequest;
-}
-
-void BulkDumpAssistant::lowerScheduling()
-{
-    thread_->attach();
-    savedPolicy_ = thread_->policy();
-    savedPriority_ = thread_->priority();
-    // The time-sharing policy at its lowest class: a long store must not starve the MIDI threads.
-    if (thread_->change(UtilSrv::Thread::PolicyOther, UtilSrv::Thread::PriorityLowest, 0) != 1)
-        Detail::report(File, __LINE__, "error : can't lower the scheduling of the receiving thread !\n");
-    schedulingChanged_ = true;
-}
-
-void BulkDumpAssistant::restoreScheduling()
-{
-    if (!schedulingChanged_)
-        return;
-    if (thread_->change(savedPolicy_, savedPriority_, 0) != 1)
-        Detail::report(File, __LINE__, "error : can't restore the scheduling of the receiving thread !\n");
-    thread_->detach();
-    schedulingChanged_ = false;
 }
 
 void BulkDumpAssistant::closeMsg()

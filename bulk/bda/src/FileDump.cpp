@@ -364,7 +364,9 @@ std::uint32_t BulkExecuterFileDump::writeFileDumps()
     }
     std::uint32_t result = BDA_SUCCESS;
     std::vector<std::uint32_t> removals;
-    // A store block with nothing collected only syncs: there is no content type whose catalogue to rewrite.
+    // A store block with nothing collected writes nothing: there is no content type whose catalogue to
+    // rewrite. What is written goes through the content service's data files and catalogues, which flush what
+    // they put on a disk themselves; nothing here flushes the file systems.
     if (!buffers_.empty())
     {
         std::uint32_t previous = buffers_.front()->getContentsType();
@@ -379,7 +381,6 @@ std::uint32_t BulkExecuterFileDump::writeFileDumps()
         }
         result |= closeType(previous, removals);
     }
-    client->sync();
     dropCollection();
     return result;
 }

@@ -256,6 +256,7 @@ std::uint32_t BulkExecuterMultiCommonMeq::execBulkBlock(unsigned char* data, std
                                "Wrong data length. (Multi Common MEQ): Correct = [%02x], Data = [%02x]\n");
         checked != BDA_SUCCESS)
         return checked;
+    const Detail::CorrectionOff off(model->masterEq.param8);
     (void)execBulkBlockCommonMeq(model->masterEq.param8, data, direction);
     return BDA_SUCCESS;
 }

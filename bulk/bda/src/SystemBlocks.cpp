@@ -1,5 +1,6 @@
 #include "bda/SystemBlocks.h"
 
+#include "BlockModels.h"
 #include "BlockTransfer.h"
 #include "Report.h"
 #include "assistant/CoreModel.h"
@@ -159,6 +160,7 @@ std::uint32_t BulkExecuterSystemMeq::execBulkBlock(unsigned char* data, std::uin
     CMA::SystemParameterModel* model = prepare(data, size, result);
     if (model == nullptr)
         return result;
+    const Detail::CorrectionOff off(model->masterEq.param8);
     (void)execBulkBlockCommonMeq(model->masterEq.param8, data, direction);
     return result;
 }

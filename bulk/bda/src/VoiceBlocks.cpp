@@ -124,22 +124,6 @@ CMA::ArpeggioParameterModel* arpeggioModel(const BulkExecuter& executer)
                                &CMA::JobTools::getTemporaryArpeggioModel);
 }
 
-// Switches an element's cross-leaf correction off for as long as a block loads.
-class CorrectionOff
-{
-public:
-    explicit CorrectionOff(CMA::VoiceParameterModel::ElementNode& element) : leaves_(element.param8)
-    {
-        leaves_.changeCorrectType(false);
-    }
-    ~CorrectionOff() { leaves_.changeCorrectType(true); }
-    CorrectionOff(const CorrectionOff&) = delete;
-    CorrectionOff& operator=(const CorrectionOff&) = delete;
-
-private:
-    CMA::VoiceParameterModel::ElementNode::ExceptionalParam8& leaves_;
-};
-
 } // namespace
 
 // --- common ---
@@ -296,7 +280,7 @@ std::uint32_t BulkExecuterNormalVoiceElmOsc::execBulkBlock(unsigned char* data, 
             "Wrong data length. (normal Voice Elm Osc): Correct = [%02x], Data = [%02x]\n");
         checked != BDA_SUCCESS)
         return checked;
-    const CorrectionOff off(*element);
+    const Detail::CorrectionOff off(element->param8);
     Transfer::transfer(elementOsc, &element->param8, &element->param16, data, direction);
     return BDA_SUCCESS;
 }
@@ -316,7 +300,7 @@ std::uint32_t BulkExecuterNormalVoiceElmFilter::execBulkBlock(unsigned char* dat
             "Wrong data length. (normal Voice Elm Filter): Correct = [%02x], Data = [%02x]\n");
         checked != BDA_SUCCESS)
         return checked;
-    const CorrectionOff off(*element);
+    const Detail::CorrectionOff off(element->param8);
     Transfer::transfer(elementFilter, element->param8, data, direction);
     return BDA_SUCCESS;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers of the bulk engine's tests: the engine over the job tool box's scratch core (device number 16,
-// Voice mode), a recording send bridge, a scripted thread-scheduling seam, a notice recorder on the engine's
-// message model, recording executors for the data slots, and byte builders for dumps and requests.
+// Voice mode), a recording send bridge, a notice recorder on the engine's message model, recording executors
+// for the data slots, and byte builders for dumps and requests.
 
 #include <gtest/gtest.h>
 
@@ -68,48 +68,6 @@ public:
         return 0;
     }
     std::vector<Sent> sent;
-};
-
-// What the engine asked of the calling thread's scheduling, and what a test makes it answer.
-struct SchedulingLog
-{
-    std::vector<std::string> calls;
-    int policy = 0;
-    int priority = 3;
-    bool attached = false;
-    bool refuseRestore = false;
-};
-
-class ScriptedScheduling : public BDA::ThreadScheduling
-{
-public:
-    explicit ScriptedScheduling(SchedulingLog& log) : log_(log) {}
-    void attach() override
-    {
-        log_.attached = true;
-        log_.calls.push_back("attach");
-    }
-    void detach() override
-    {
-        log_.attached = false;
-        log_.calls.push_back("detach");
-    }
-    unsigned int change(int policy, int priority, int offset) override
-    {
-        log_.calls.push_back("change " + std::to_string(policy) + " " + std::to_string(priority) + " " +
-                             std::to_string(offset));
-        if (log_.refuseRestore && policy != 2)
-            return 2;
-        log_.policy = policy;
-        log_.priority = priority;
-        return 1;
-    }
-    int policy() const override { return log_.policy; }
-    int priority() const override { return log_.priority; }
-    int offset() const override { return 0; }
-
-private:
-    SchedulingLog& log_;
 };
 
 // Every notice id the message model is told.
@@ -190,7 +148,6 @@ protected:
         bridge.reset();
         engine.reset();
         BDA::BulkDumpAssistant::Options options;
-        options.scheduling = std::make_unique<ScriptedScheduling>(scheduling);
         if (recording)
         {
             options.slots =
@@ -237,7 +194,6 @@ protected:
     CMA::MessageModelInterface messageServer;
     std::vector<unsigned short> noticeLog;
     NoticeRecorder notices;
-    SchedulingLog scheduling;
     std::vector<Executed> executed;
     std::vector<CMA::JobReceiver*> jobReceivers;
     std::vector<CMA::JobReceiver*> bulkReceivers;

@@ -1,5 +1,5 @@
-// The bulk dump assistant: classification and checks of received messages, notices, the store's scheduling,
-// forwarding, acknowledges and the receivers' own refusals; a seeded loop of random and mutated messages.
+// The bulk dump assistant: classification and checks of received messages, notices, stores, forwarding,
+// acknowledges and the receivers' own refusals; a seeded loop of random and mutated messages.
 
 #include <gtest/gtest.h>
 
@@ -283,8 +283,7 @@ TEST_F(BulkAssistant, AVoiceEditBufferIsReflectedAndAFooterOfAnotherNumberIsRefu
     EXPECT_TRUE(bridge->sent.empty());
 }
 
-// A stored group: notice 1, the thread lowered around the store, notice 2; acknowledged on ports 4 and 5
-// only.
+// A stored group: notice 1 around the store, then notice 2; acknowledged on ports 4 and 5 only.
 class StoredGroup : public BulkAssistant
 {
 protected:
@@ -301,14 +300,13 @@ protected:
     std::uint32_t sendGroup(BDA::DevicePortNum port)
     {
         noticeLog.clear();
-        scheduling.calls.clear();
         if (receive(BdaTest::dump(0x0E, 0x0A, 0x05, {}, 0x03), port) != 0)
             return 0xFFFF;
         return receive(BdaTest::dump(0x0F, 0x0A, 0x05, {}, 0x03), port);
     }
 };
 
-TEST_F(StoredGroup, TheFooterStoresWithTheThreadLoweredAndIsAcknowledgedOnPort4)
+TEST_F(StoredGroup, TheFooterStoresAndIsAcknowledgedOnPort4)
 {
     // The store notice first clears the dialogue's answer.
     set8(additional().dialogResult.param8, 0, 1);
@@ -316,9 +314,6 @@ TEST_F(StoredGroup, TheFooterStoresWithTheThreadLoweredAndIsAcknowledgedOnPort4)
     ASSERT_EQ(sendGroup(4), 0u);
     EXPECT_EQ(get8(additional().dialogResult.param8, 0), 0);
     EXPECT_EQ(noticeLog, (std::vector<unsigned short>{11, 12, 1, 2}));
-    EXPECT_EQ(scheduling.calls,
-              (std::vector<std::string>{"attach", "change 2 1 0", "change 0 3 0", "detach"}));
-    EXPECT_FALSE(scheduling.attached);
     ASSERT_EQ(bridge->sent.size(), 1u);
     EXPECT_EQ(bridge->sent.front().bytes, (Bytes{0xF0, 0x43, 0x63, 0x02, 0xF7}));
     EXPECT_EQ(bridge->sent.front().port, 4u);
@@ -330,14 +325,63 @@ TEST_F(StoredGroup, TheFooterStoresWithTheThreadLoweredAndIsAcknowledgedOnPort4)
     EXPECT_TRUE(bridge->sent.empty());
 }
 
-TEST_F(StoredGroup, ARefusedRestoreIsReportedAndTheStoreStillEnds)
+// The acknowledge of a completed unit goes out on the port the unit came in on when that is 4 or 5, and on
+// no other port; ports 1 and 6 only forward the dumps to port 4.
+TEST_F(StoredGroup, AUnitIsAcknowledgedOnlyOnPorts4And5)
 {
-    scheduling.refuseRestore = true;
-    testing::internal::CaptureStderr();
-    ASSERT_EQ(sendGroup(0), 0u);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("can't restore the scheduling"), std::string::npos);
-    EXPECT_EQ(noticeLog, (std::vector<unsigned short>{11, 12, 1, 2}));
-    EXPECT_FALSE(scheduling.attached);
+    const Bytes acknowledge{0xF0, 0x43, 0x63, 0x02, 0xF7};
+    struct Row
+    {
+        BDA::DevicePortNum port;
+        std::vector<BDA::DevicePortNum> acknowledged;
+    };
+    const Row rows[] = {{0, {}}, {1, {}}, {2, {}}, {3, {}}, {4, {4}}, {5, {5}}, {6, {}}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.port);
+        bridge->sent.clear();
+        ASSERT_EQ(sendGroup(row.port), 0u);
+        EXPECT_EQ(engine->lastBulkResult(), BDA::BDA_SUCCESS_RECEIVED_FOOTER);
+        std::vector<BDA::DevicePortNum> acknowledged;
+        for (const BdaTest::Sent& s : bridge->sent)
+        {
+            if (s.bytes == acknowledge)
+                acknowledged.push_back(s.port);
+        }
+        EXPECT_EQ(acknowledged, row.acknowledged);
+    }
+}
+
+// The answers to a request for a remote group (0E 60 xx, 0E 6F xx) go to the remote port 5 whatever port the
+// request came in on; every other request is answered on its own port.
+TEST_F(StoredGroup, RemoteRequestsAreAnsweredOnPort5AndOthersOnTheirOwnPort)
+{
+    struct Row
+    {
+        const char* what;
+        unsigned char hi, mid, lo;
+        BDA::DevicePortNum port;
+        BDA::DevicePortNum answered;
+    };
+    const Row rows[] = {
+        {"remote edit buffer from 0", 0x0E, 0x6F, 0x00, 0, 5},
+        {"remote edit buffer from 4", 0x0E, 0x6F, 0x00, 4, 5},
+        {"stored remote from 0", 0x0E, 0x60, 0x02, 0, 5},
+        {"stored remote from 1", 0x0E, 0x60, 0x02, 1, 5},
+        {"voice edit buffer from 0", 0x0E, 0x0F, 0x00, 0, 0},
+        {"voice edit buffer from 1", 0x0E, 0x0F, 0x00, 1, 1},
+        {"voice edit buffer from 5", 0x0E, 0x0F, 0x00, 5, 5},
+        {"system from 4", 0x00, 0x00, 0x00, 4, 4},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        bridge->sent.clear();
+        ASSERT_EQ(receive(BdaTest::request(row.hi, row.mid, row.lo, 0x23), row.port), 1u);
+        ASSERT_FALSE(bridge->sent.empty());
+        for (const BdaTest::Sent& s : bridge->sent)
+            EXPECT_EQ(s.port, row.answered);
+    }
 }
 
 TEST_F(StoredGroup, ARequestForAStoredVoiceIsSentFromTheTemporaryModel)
@@ -478,7 +522,6 @@ TEST_F(BulkAssistant, RandomAndMutatedMessagesRunClean)
         EXPECT_LE(engine->checkBulkDumpMessage(exact.get(), length), 11u);
         EXPECT_LE(engine->receiveBulkDump(exact.get(), length, random() % 7), 12u);
         ASSERT_EQ(groupIdNow(), CMA::GroupId_Edit) << round;
-        ASSERT_FALSE(scheduling.attached) << round;
     }
     (void)testing::internal::GetCapturedStderr();
 }

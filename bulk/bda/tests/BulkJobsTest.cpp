@@ -63,6 +63,37 @@ TEST_F(BulkJobs, TheNormalVoiceJobSendsTheEditBufferGroupFromPort1)
     EXPECT_EQ(bridge->sent.front().bytes[2], 0x05);
 }
 
+// The whole device nibble travels in the engine's own request, and the group comes back carrying it: device
+// numbers 9 to 16 are the settings 8 to 15, "all" (16) sends nibble 0.
+TEST_F(BulkJobs, TheRequestCarriesEveryDeviceNumber)
+{
+    makeEngine(true);
+    auto* job = dynamic_cast<BDA::JobNormalVoiceBulkBDA*>(engine->bulkJobs()[0]);
+    ASSERT_NE(job, nullptr);
+    struct Row
+    {
+        unsigned char setting;
+        unsigned char request;
+        unsigned char dump;
+    };
+    const Row rows[] = {{0, 0x20, 0x00},  {7, 0x27, 0x07},  {8, 0x28, 0x08},  {9, 0x29, 0x09},
+                        {10, 0x2A, 0x0A}, {11, 0x2B, 0x0B}, {12, 0x2C, 0x0C}, {13, 0x2D, 0x0D},
+                        {14, 0x2E, 0x0E}, {15, 0x2F, 0x0F}, {16, 0x20, 0x00}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(static_cast<int>(row.setting));
+        setDeviceNumber(row.setting);
+        bridge->sent.clear();
+        noticeLog.clear();
+        ASSERT_EQ(run(0), CMA::JOB::Result_Success);
+        EXPECT_EQ(job->request()[2], row.request);
+        ASSERT_EQ(bridge->sent.size(), 26u);
+        for (const BdaTest::Sent& s : bridge->sent)
+            EXPECT_EQ(s.bytes[2], row.dump);
+        EXPECT_EQ(noticeLog, (std::vector<unsigned short>{13, 14})) << "no wrong-device notice";
+    }
+}
+
 TEST_F(BulkJobs, AMasterJobPassesTheUsersReceiveSwitchAndLeavesItOff)
 {
     makeEngine(true);

@@ -149,7 +149,7 @@ protected:
     }
 };
 
-TEST_F(FileDump, TypesCloseInOrderOfArrivalAndAnEmptyStoreOnlySyncs)
+TEST_F(FileDump, TypesCloseInOrderOfArrivalAndAnEmptyStoreWritesNothing)
 {
     BDA::BulkSharedState shared;
     ClosingRecorder e(BDA::BulkExecuterContext{&jobReceivers, tools.get(), &shared, nullptr});

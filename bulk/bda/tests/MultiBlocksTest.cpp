@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "BlockTestSupport.h"
 #include "cma/ArpeggioParameterModel.h"
+#include "cma/EffectNode.h"
 #include "cma/MultiModel.h"
+#include "cma/SystemModel.h"
 
 namespace multi_blocks_test
 {
@@ -246,5 +249,73 @@ TEST_F(MultiBlocks, APerformanceGroupTravelsBothWays)
     EXPECT_EQ(get8(multi().common.param8, 21), 0x50);
     expectSameGroup(requestGroup(0x0E, 0x4F), group);
 }
+
+// A master EQ block arrives as it was sent whatever EQ shape the model held: the low frequency comes before
+// the low shape in the block, and the model's correction (a frequency below 10 under "peak" becomes 10) must
+// not act on it while the block loads. Leaves 1 and 3 ("EQ Low Frequency", "EQ Low Shape") travel in bytes
+// 1 and 3; shape 0 is "shelv", 1 "peak".
+struct EqRow
+{
+    const char* name;
+    std::size_t slot;
+    unsigned char hi, mid;
+    BDA::BulkBlockType type;
+    CMA::MasterEqNode& (*node)(CMA::CoreModel&);
+};
+
+void PrintTo(const EqRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class MasterEqBlock : public BdaTest::BlockTest, public ::testing::WithParamInterface<EqRow>
+{
+protected:
+    MasterEqBlock() { multi().initialize(false); }
+    CMA::MasterEqNode& eq() { return GetParam().node(core); }
+};
+
+TEST_P(MasterEqBlock, ArrivesAsSentWhateverShapeTheModelHeld)
+{
+    const EqRow& row = GetParam();
+    constexpr unsigned short lowFrequency = 1;
+    constexpr unsigned short lowShape = 3;
+    for (const unsigned char held : {0, 1})
+    {
+        SCOPED_TRACE(held == 1 ? "model held peak" : "model held shelv");
+        set8(eq().param8, lowShape, held);
+        set8(eq().param8, lowFrequency, 0x20);
+        BDA::BulkExecuter& e = executer(row.slot, row.hi, row.mid, row.type);
+        Bytes sent = taken(e);
+        sent[1] = 0x04;
+        sent[3] = 0x00;
+        Bytes block = sent;
+        ASSERT_FALSE(BDA::isBulkError(put(e, block)));
+        EXPECT_EQ(get8(eq().param8, lowFrequency), 0x04);
+        EXPECT_EQ(get8(eq().param8, lowShape), 0x00);
+        EXPECT_EQ(taken(e), sent) << "read back";
+
+        // Received again over a model that now holds "peak" from elsewhere.
+        set8(eq().param8, lowShape, 1);
+        block = sent;
+        ASSERT_FALSE(BDA::isBulkError(put(e, block)));
+        EXPECT_EQ(taken(e), sent) << "received again";
+
+        // The correction is on again for ordinary edits.
+        set8(eq().param8, lowShape, 1);
+        set8(eq().param8, lowFrequency, 0x05);
+        EXPECT_EQ(get8(eq().param8, lowFrequency), 0x0A);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, MasterEqBlock,
+    ::testing::Values(EqRow{"Multi", 26, 0x36, 0x10, 87,
+                            [](CMA::CoreModel& c) -> CMA::MasterEqNode& { return c.multi()->masterEq; }},
+                      EqRow{"Performance", 37, 0x30, 0x10, 99,
+                            [](CMA::CoreModel& c) -> CMA::MasterEqNode& { return c.multi()->masterEq; }},
+                      EqRow{"System", 51, 0x00, 0x20, 53,
+                            [](CMA::CoreModel& c) -> CMA::MasterEqNode& { return c.system()->masterEq; }}),
+    [](const ::testing::TestParamInfo<EqRow>& info) { return std::string(info.param.name); });
 
 } // namespace multi_blocks_test

@@ -111,12 +111,11 @@ TEST_F(ServerLoad, WaveformLoadBeyondTheWaveformCapacityIsRefused)
     EXPECT_EQ(load(opened.second, 5, ContentNumber_All, ContentNumber_All), 0x80150005u);
 }
 
-TEST_F(ServerLoad, OneTypeReportsQuartersAndFlushesOnce)
+TEST_F(ServerLoad, OneTypeReportsQuarters)
 {
     start();
     const auto opened = open(arpeggioContainer());
     ASSERT_EQ(opened.first, ContRes_Success);
-    syncCount = 0;
     ASSERT_EQ(load(opened.second, 6, ContentNumber_All, ContentNumber_All), ContRes_Success);
     ASSERT_TRUE(waitForEnd(EvtTyp_ProgressLoad, opened.second));
     const auto progress = progressOf(EvtTyp_ProgressLoad, opened.second);
@@ -125,7 +124,6 @@ TEST_F(ServerLoad, OneTypeReportsQuartersAndFlushesOnce)
         values.push_back(value);
     EXPECT_EQ(values, (std::vector<std::uint32_t>{250, 500, 750, 1000}));
     EXPECT_EQ(progress.back().second, ContRes_Success);
-    EXPECT_EQ(syncCount.load(), 1);
     EXPECT_TRUE(hasContent(ContType_Arpeggio, 1));
     EXPECT_TRUE(hasContent(ContType_Arpeggio, 4));
     EXPECT_EQ(catalogueNumbers(work() + "arpeggio.cfg"), (std::vector<std::uint32_t>{1, 4}));

@@ -1,7 +1,8 @@
 #pragma once
 // Shared pieces of the tests of the content server's operations: a server whose wave memory lives
 // in the test (ids, addresses, image bytes, chunk sizes of every transfer), a work tree on the disk
-// in a fresh temporary directory, a requesting client, payload builders and a counting sync.
+// in a fresh temporary directory, a requesting client, payload builders and a file layer that counts
+// its flushes.
 
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <map>
 #include <mutex>
@@ -24,7 +26,6 @@
 #include "contsrv/FileLayer.h"
 #include "contsrv/PayloadText.h"
 #include "contsrv/WaveformData.h"
-#include "files/FileSystemSync.h"
 #include "server/ServerOperationsPrivate.h"
 
 namespace ContSrvOpsTest
@@ -32,24 +33,22 @@ namespace ContSrvOpsTest
 
 using namespace ContSrv;
 
-inline std::atomic<int> syncCount{0};
-
 // Set by a test when the owner lets go of its server; hooks that start afterwards are counted. Both
 // outlive the server.
 inline std::atomic<bool> ownerLetGo{false};
 inline std::atomic<int> hooksAfterLetGo{0};
-inline void countingSync()
-{
-    syncCount.fetch_add(1);
-}
 
 // The standard file layer, except that replacing a catalogue in the store and renaming on the disk
-// (the last step of every whole-file write there) can be made to fail.
+// (the last step of every whole-file write there) can be made to fail, and that it counts the flushes
+// of files and directories, each after calling `duringFlush` (when set) on the flushing thread.
 class FaultyFileLayer : public FileLayer
 {
 public:
     std::atomic<bool> failCatalogues{false};
     std::atomic<bool> failRename{false};
+    std::atomic<int> fileFlushes{0};
+    std::atomic<int> directoryFlushes{0};
+    std::function<void()> duringFlush;
 
 protected:
     unsigned int storeReplace(const char* path, const unsigned char* bytes, std::size_t n) override
@@ -67,6 +66,20 @@ protected:
             return -1;
         }
         return FileLayer::diskRename(from, to);
+    }
+    int diskSync(int fd) override
+    {
+        if (duringFlush)
+            duringFlush();
+        fileFlushes.fetch_add(1);
+        return FileLayer::diskSync(fd);
+    }
+    int diskSyncDirectory(const char* directory) override
+    {
+        if (duringFlush)
+            duringFlush();
+        directoryFlushes.fetch_add(1);
+        return FileLayer::diskSyncDirectory(directory);
     }
 };
 
@@ -264,10 +277,8 @@ protected:
     void SetUp() override
     {
         ContSrvTest::prepareEventService();
-        syncCount = 0;
         ownerLetGo = false;
         hooksAfterLetGo = 0;
-        previousSync = setSyncFunction(&countingSync);
         char pattern[] = "/tmp/contsrv-ops-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root = pattern;
@@ -284,7 +295,6 @@ protected:
         (void)File::remove((root + "*").c_str());
         std::error_code ignored;
         std::filesystem::remove_all(root, ignored);
-        (void)setSyncFunction(previousSync);
     }
 
     void start(const Capacities& capacities = Capacities())
@@ -449,7 +459,6 @@ protected:
     FaultyFileLayer files;
     ContSrv::ServerHandle<OpsServer> server;
     std::unique_ptr<ContSrvTest::RecordingClient> client;
-    SyncFunction previousSync = nullptr;
 };
 
 } // namespace ContSrvOpsTest

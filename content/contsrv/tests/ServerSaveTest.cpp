@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <thread>
+
 namespace server_save_test
 {
 
@@ -29,9 +35,68 @@ public:
     unsigned int refuse;
 };
 
+// A thread that takes a lock when asked to and says when it has had it.
+class LockProbe
+{
+public:
+    explicit LockProbe(std::recursive_mutex& lock) : watched(lock), thread([this] { run(); }) {}
+    ~LockProbe()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+        }
+        changed.notify_all();
+        thread.join();
+    }
+    LockProbe(const LockProbe&) = delete;
+    LockProbe& operator=(const LockProbe&) = delete;
+
+    // True when the probe's thread had the lock, and let it go, within 10 s of the call.
+    bool haveTheLockTaken()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        const unsigned long wanted = ++asked;
+        changed.notify_all();
+        return changed.wait_for(lock, std::chrono::seconds(10), [&] { return had >= wanted; });
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;)
+        {
+            changed.wait(lock, [&] { return stopping || asked > had; });
+            if (stopping)
+                return;
+            const unsigned long now = asked;
+            lock.unlock();
+            {
+                std::lock_guard<std::recursive_mutex> taken(watched);
+            }
+            lock.lock();
+            had = now;
+            changed.notify_all();
+        }
+    }
+
+    std::recursive_mutex& watched;
+    std::mutex mutex;
+    std::condition_variable changed;
+    unsigned long asked = 0;
+    unsigned long had = 0;
+    bool stopping = false;
+    std::thread thread;
+};
+
 class ServerSave : public OpsFixture
 {
 protected:
+    // Outlives the server (the fixture's tear-down stops it first), whose flushes may still ask it.
+    std::unique_ptr<LockProbe> probe;
+    std::mutex flushesMutex;
+    std::vector<bool> lockTakenDuringFlush;
     void recordContainers(unsigned int refuse = 0)
     {
         server->makeContainer = [this, refuse](const char*, unsigned int, unsigned int, unsigned int& result)
@@ -84,13 +149,53 @@ TEST_F(ServerSave, DirectoryPathIsRefusedAndStillUsesAnId)
               std::vector<std::uint32_t>{ContRes_DoNothing});
 }
 
+// Every flush of a file the server writes to the disk, a saved container and a project copied at a
+// client's request, runs while another thread can take the event service's lock: each flush is held up
+// until the probe's thread has had the lock (or 10 s have passed, which fails the test without hanging it).
+TEST_F(ServerSave, NoFlushRunsUnderTheEventServicesLock)
+{
+    probe = std::make_unique<LockProbe>(manager.mutex);
+    files.duringFlush = [this]
+    {
+        const bool taken = probe->haveTheLockTaken();
+        std::lock_guard<std::mutex> lock(flushesMutex);
+        lockTakenDuringFlush.push_back(taken);
+    };
+
+    start();
+    addContent(ContType_Arpeggio, 2, "Arp Two", "two");
+    ASSERT_EQ(saveTo(root + "/all.T5A", 1).first, ContRes_Success);
+
+    std::ofstream(work() + "project.T5A", std::ios::binary) << "project bytes";
+    {
+        Payload copy;
+        copy.text(work() + "project.T5A").text(work() + "copy.T5A");
+        std::lock_guard<std::recursive_mutex> lock(manager.mutex);
+        ASSERT_EQ(
+            client->sendServerPort(0, EvtTyp_CopyProject, &copy.holder, nullptr, EvtSrv::EvtBehave_Void),
+            EvtSrv::EvtRes_Success);
+    }
+    ASSERT_TRUE(client->waitFor(
+        [](const std::vector<ContSrvTest::Received>& events)
+        {
+            return std::any_of(events.begin(), events.end(),
+                               [](const ContSrvTest::Received& e)
+                               { return e.type == EvtTyp_FinishCopyProject; });
+        }));
+
+    EXPECT_EQ(fileText(work() + "copy.T5A"), "project bytes");
+    EXPECT_EQ(files.fileFlushes.load(), 2);
+    EXPECT_EQ(files.directoryFlushes.load(), 2);
+    std::lock_guard<std::mutex> lock(flushesMutex);
+    EXPECT_EQ(lockTakenDuringFlush, std::vector<bool>(4, true));
+}
+
 TEST_F(ServerSave, WrittenContainerReadsBackWithTheSameEntries)
 {
     start();
     addContent(ContType_Arpeggio, 2, "Arp Two", "two");
     addContent(ContType_MultiTemplate, 5, "Multi Five", "five");
     const std::string path = root + "/all.T5A";
-    syncCount = 0;
     const auto saved = saveTo(path, 1);
     ASSERT_EQ(saved.first, ContRes_Success);
     const auto progress = progressOf(EvtTyp_ProgressSave, saved.second);
@@ -100,7 +205,8 @@ TEST_F(ServerSave, WrittenContainerReadsBackWithTheSameEntries)
     for (const auto& [value, result] : progress)
         ends += isEnd(value) ? 1 : 0;
     EXPECT_EQ(ends, 1);
-    EXPECT_EQ(syncCount.load(), 1);
+    EXPECT_EQ(files.fileFlushes.load(), 1) << "the container, before its rename";
+    EXPECT_EQ(files.directoryFlushes.load(), 1) << "its directory, after the rename";
 
     Data* bytes = nullptr;
     ASSERT_EQ(FileLayer::standard().loadData(path.c_str(), bytes), ContRes_Success);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -303,14 +304,49 @@ TEST_F(ServerStorage, MakeDirectoryUsesThePermissionBitsAndLeavesTheMaskAlone)
 TEST_F(ServerStorage, CopyProjectAnswersInTheReplyOrWithANoticeToTheRequester)
 {
     const std::string internal = storage + "internal/";
+    auto text = [](const std::string& path)
+    {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    // Waits for the n-th finish-copy notice.
+    auto finished = [&](std::size_t n)
+    {
+        return clients[0]->waitFor(
+            [n](const std::vector<Received>& events)
+            {
+                return static_cast<std::size_t>(std::count_if(
+                           events.begin(), events.end(),
+                           [](const Received& r) { return r.type == EvtTyp_FinishCopyProject; })) >= n;
+            });
+    };
     makeFile(internal + "a.T5A", "project");
     EXPECT_EQ(result(EvtTyp_CopyProject, {internal + "a.T5A", internal + "b.T5A"}), ContRes_Success);
-    std::ifstream copied(internal + "b.T5A");
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copied), {}), "project");
+    EXPECT_EQ(text(internal + "b.T5A"), "project");
+
+    // Without a return holder the copy is made on the server's worker and reported by a notice.
+    makeFile(internal + "d.T5A", "another");
+    send(EvtTyp_CopyProject, {internal + "d.T5A", internal + "e.T5A"});
+    ASSERT_TRUE(finished(1));
+    EXPECT_EQ(notice(EvtTyp_FinishCopyProject), ContRes_Success);
+    EXPECT_EQ(text(internal + "e.T5A"), "another");
 
     send(EvtTyp_CopyProject, {internal + "missing.T5A", internal + "c.T5A"});
+    ASSERT_TRUE(finished(2));
     EXPECT_EQ(notice(EvtTyp_FinishCopyProject), ContRes_FileNotFound);
     EXPECT_FALSE(fs::exists(internal + "c.T5A"));
+
+    // A copy that fails leaves the project already at the destination, and no temporary file.
+    EXPECT_EQ(result(EvtTyp_CopyProject, {internal + "missing.T5A", internal + "b.T5A"}),
+              ContRes_FileNotFound);
+    send(EvtTyp_CopyProject, {internal + "missing.T5A", internal + "e.T5A"});
+    ASSERT_TRUE(finished(3));
+    EXPECT_EQ(text(internal + "b.T5A"), "project");
+    EXPECT_EQ(text(internal + "e.T5A"), "another");
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(internal))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"a.T5A", "b.T5A", "d.T5A", "e.T5A"}));
 }
 
 TEST_F(ServerStorage, RequestsCutShortAreRefused)

@@ -423,6 +423,21 @@ TEST_F(ServerWave, SaveGenericFormatHandsWaveformAndKeybankToTheSaveHook)
     }
 }
 
+TEST_F(ServerWave, AFinishedWaveThatCannotReachTheDiskEndsWithTheWritesError)
+{
+    startWave();
+    // The file is built whole first; a folder stands where it is to be written.
+    const std::string path = root + "/out.wav";
+    std::filesystem::create_directories(path + "/inside");
+    const auto reply = saveGeneric(path, 9, 5, 2);
+    ASSERT_EQ(reply.size(), 2u);
+    ASSERT_EQ(reply[0], ContRes_Success);
+    ASSERT_TRUE(waitForEnd(EvtTyp_ProgressSave, reply[1]));
+    EXPECT_EQ(endsOf(EvtTyp_ProgressSave, reply[1]), (std::vector<std::pair<std::uint32_t, std::uint32_t>>{
+                                                         {ProgressValue_ErrorEnd, ContRes_IllegalFileName}}));
+    EXPECT_TRUE(std::filesystem::is_directory(path + "/inside"));
+}
+
 TEST_F(ServerWave, UnfinishedWaveSaveLeavesNoFileAndEndsWithAnError)
 {
     struct Case
@@ -443,7 +458,6 @@ TEST_F(ServerWave, UnfinishedWaveSaveLeavesNoFileAndEndsWithAnError)
         wave().saveResult = c.hookResult;
         wave().saveProgress = c.progress;
         const std::string path = root + "/partial.wav";
-        const int syncsBefore = syncCount.load();
         const auto reply = saveGeneric(path, 9, 1, 0);
         ASSERT_EQ(reply.size(), 2u);
         ASSERT_EQ(reply[0], ContRes_Success);
@@ -453,7 +467,6 @@ TEST_F(ServerWave, UnfinishedWaveSaveLeavesNoFileAndEndsWithAnError)
             (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{ProgressValue_ErrorEnd, c.endResult}}));
         EXPECT_EQ(fileText(path), "<missing>");
         EXPECT_FALSE(std::filesystem::exists(path));
-        EXPECT_GT(syncCount.load(), syncsBefore);
     }
 }
 

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
 #include "contsrv/Storage.h"
 
@@ -39,14 +43,28 @@ public:
     void finishNetworkSetup(std::uint32_t r) override { heard.push_back({"network", {r}}); }
     void finishMountSharedDirectory(std::uint32_t r) override { heard.push_back({"mount", {r}}); }
     void finishUnmountSharedDirectory(std::uint32_t r) override { heard.push_back({"unmount", {r}}); }
-    void finishCopyProject(std::uint32_t r) override { heard.push_back({"copy", {r}}); }
+    // Comes from the server's worker, which holds the manager's mutex while it sends.
+    void finishCopyProject(std::uint32_t r) override
+    {
+        heard.push_back({"copy", {r}});
+        copies.fetch_add(1);
+        copied.notify_all();
+    }
     void changedStorageDevice() override { heard.push_back({"changed", {}}); }
     void receiveHostList(const std::vector<std::string>& hosts, std::uint32_t r) override
     {
         heard.push_back({"hosts", {static_cast<std::uint32_t>(hosts.size()), r}});
     }
 
+    // Lets go of the manager's mutex until the n-th copy notice came; false when none came in 30 s.
+    bool waitForCopy(std::unique_lock<std::recursive_mutex>& managerLock, int n)
+    {
+        return copied.wait_for(managerLock, std::chrono::seconds(30), [&] { return copies.load() >= n; });
+    }
+
     std::vector<std::pair<std::string, std::vector<std::uint32_t>>> heard;
+    std::atomic<int> copies{0};
+    std::condition_variable_any copied;
 };
 
 class StorageClient : public ::testing::Test
@@ -145,7 +163,7 @@ TEST_F(StorageClient, ARestrictedClientAcceptsOnlyTheStorageFolderAndWhatLiesBel
 
 TEST_F(StorageClient, DirectoryRequestsReachTheServerAndItsNoticesTheHooks)
 {
-    std::lock_guard<std::recursive_mutex> lock(manager.mutex);
+    std::unique_lock<std::recursive_mutex> lock(manager.mutex);
     RecordingStorage& client = connect(true);
     ASSERT_EQ(client.changeDirectory("internal"), ContRes_Success);
     std::ofstream(storage + "/internal/song.T5A") << "abc";
@@ -160,7 +178,9 @@ TEST_F(StorageClient, DirectoryRequestsReachTheServerAndItsNoticesTheHooks)
         kinds[e.name] = e.kind;
     EXPECT_EQ(kinds, (std::map<std::string, std::uint32_t>{{"new", 12}, {"song.T5A", 1}, {"x", 12}}));
 
+    // The copy is made on the server's worker, which reports it when it can have the manager's mutex.
     EXPECT_EQ(client.copyProject("song.T5A", "copy.T5A"), ContRes_Success);
+    ASSERT_TRUE(client.waitForCopy(lock, 1));
     EXPECT_TRUE(fs::exists(storage + "/internal/copy.T5A"));
     EXPECT_EQ(client.renameProject("copy.T5A", "moved.T5A"), ContRes_Success);
     ASSERT_EQ(client.removeDirectory("new"), ContRes_Success);

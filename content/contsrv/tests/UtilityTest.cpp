@@ -260,19 +260,8 @@ TEST_F(Disk, CopyOntoItselfLeavesTheFileAlone)
     EXPECT_EQ(File::filesize("mem/same"), 3u);
 }
 
-TEST_F(Disk, CopyToAFullDiskReportsDiskFullFromTheClose)
-{
-    if (::access("/dev/full", W_OK) != 0)
-        GTEST_SKIP() << "no /dev/full on this machine";
-    // A small file stays in the stdio buffer: the full disk shows only when it is closed.
-    writeDisk(path("small"), "0123456789");
-    EXPECT_EQ(Utility::copy(path("small").c_str(), "/dev/full"), ContRes_DiskFull);
-    writeDisk(path("large"), std::string(20000, 'z'));
-    EXPECT_EQ(Utility::copy(path("large").c_str(), "/dev/full"), ContRes_DiskFull);
-    EXPECT_EQ(errno, 0);
-}
-
-// A layer whose disk primitives fail on request, as a full disk or a failing rename would.
+// A layer whose disk primitives fail on request, as a full disk or a failing rename would, and that
+// notes the order in which they are called.
 class FailingLayer : public FileLayer
 {
 public:
@@ -282,12 +271,16 @@ public:
         Write,
         Sync,
         Close,
-        Rename
+        Rename,
+        SyncDirectory
     } fail = Fail::None;
+    std::vector<std::string> calls;
 
 protected:
     ssize_t diskWrite(int fd, const void* bytes, std::size_t n) override
     {
+        if (calls.empty() || calls.back() != "write")
+            calls.push_back("write");
         if (fail == Fail::Write)
         {
             errno = ENOSPC;
@@ -298,6 +291,7 @@ protected:
     }
     int diskSync(int fd) override
     {
+        calls.push_back("flush");
         if (fail == Fail::Sync)
         {
             errno = EIO;
@@ -307,6 +301,7 @@ protected:
     }
     int diskClose(int fd) override
     {
+        calls.push_back("close");
         const int rc = FileLayer::diskClose(fd);
         if (fail == Fail::Close)
         {
@@ -317,6 +312,7 @@ protected:
     }
     int diskRename(const char* from, const char* to) override
     {
+        calls.push_back("rename");
         if (fail == Fail::Rename)
         {
             errno = EACCES;
@@ -324,6 +320,34 @@ protected:
         }
         return FileLayer::diskRename(from, to);
     }
+    int diskSyncDirectory(const char* directory) override
+    {
+        calls.push_back(std::string("flush ") + directory);
+        if (fail == Fail::SyncDirectory)
+        {
+            errno = EIO;
+            return -1;
+        }
+        return FileLayer::diskSyncDirectory(directory);
+    }
+};
+
+// The two whole-file routes to the disk: a write of bytes, and a copy of a disk file.
+struct Route
+{
+    const char* name;
+    unsigned int (*replace)(FailingLayer& layer, const std::string& source, const std::string& target);
+};
+
+const Route routes[] = {
+    {"write",
+     [](FailingLayer& layer, const std::string&, const std::string& target)
+     {
+         const Bytes replacement(1000, 0x5A);
+         return layer.writeFile(target.c_str(), replacement.data(), replacement.size());
+     }},
+    {"copy", [](FailingLayer& layer, const std::string& source, const std::string& target)
+     { return layer.copyFile(source.c_str(), target.c_str()); }},
 };
 
 TEST_F(Disk, FailedWholeFileWriteLeavesTheOldFileAndNoTemporary)
@@ -340,22 +364,77 @@ TEST_F(Disk, FailedWholeFileWriteLeavesTheOldFileAndNoTemporary)
         {"close", FailingLayer::Fail::Close, ContRes_DiskFull},
         {"rename", FailingLayer::Fail::Rename, ContRes_PermissionDenied},
     };
+    const std::string source = path("source.T5A");
     const std::string target = path("user.T5A");
-    const Bytes replacement(1000, 0x5A);
-    for (const Row& row : rows)
+    writeDisk(source, std::string(1000, 'Z'));
+    for (const Route& route : routes)
     {
-        writeDisk(target, "old contents");
+        for (const Row& row : rows)
+        {
+            SCOPED_TRACE(std::string(route.name) + ", failing " + row.name);
+            writeDisk(target, "old contents");
+            FailingLayer layer;
+            layer.fail = row.fail;
+            EXPECT_EQ(route.replace(layer, source, target), row.result);
+            EXPECT_EQ(readDisk(target), "old contents");
+            EXPECT_EQ(listing(), (std::vector<std::string>{"source.T5A", "user.T5A"}));
+        }
+        SCOPED_TRACE(route.name);
         FailingLayer layer;
-        layer.fail = row.fail;
-        EXPECT_EQ(layer.writeFile(target.c_str(), replacement.data(), replacement.size()), row.result)
-            << row.name;
-        EXPECT_EQ(readDisk(target), "old contents") << row.name;
-        EXPECT_EQ(listing(), std::vector<std::string>{"user.T5A"}) << row.name;
+        EXPECT_EQ(route.replace(layer, source, target), ContRes_Success);
+        EXPECT_EQ(readDisk(target), std::string(1000, 'Z'));
+        EXPECT_EQ(listing(), (std::vector<std::string>{"source.T5A", "user.T5A"}));
+        EXPECT_EQ(errno, 0);
     }
-    FailingLayer layer;
-    EXPECT_EQ(layer.writeFile(target.c_str(), replacement.data(), replacement.size()), ContRes_Success);
-    EXPECT_EQ(readDisk(target), std::string(1000, 'Z'));
-    EXPECT_EQ(listing(), std::vector<std::string>{"user.T5A"});
+}
+
+TEST_F(Disk, AWholeFileIsFlushedBeforeItsRenameAndItsDirectoryAfter)
+{
+    const std::string source = path("source.T5A");
+    writeDisk(source, std::string(250, 'Z'));
+    for (const Route& route : routes)
+    {
+        SCOPED_TRACE(route.name);
+        FailingLayer layer;
+        EXPECT_EQ(route.replace(layer, source, path("new.T5A")), ContRes_Success);
+        EXPECT_EQ(layer.calls,
+                  (std::vector<std::string>{"write", "flush", "close", "rename", "flush " + dir}));
+
+        // A directory that cannot be flushed leaves the new file in place, but the write is not reported
+        // as done: the name may not survive a power cut.
+        FailingLayer failing;
+        failing.fail = FailingLayer::Fail::SyncDirectory;
+        EXPECT_EQ(route.replace(failing, source, path("other.T5A")), ContRes_BadDisk);
+        EXPECT_EQ(readDisk(path("other.T5A")),
+                  std::string(route.name) == "copy" ? std::string(250, 'Z') : std::string(1000, 'Z'));
+        EXPECT_EQ(errno, 0);
+    }
+}
+
+TEST_F(Disk, OnlyARegularFileIsReplaced)
+{
+    // A pipe, a directory: each stays what it was, and the write or copy says the name is not a file's.
+    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0644), 0);
+    ASSERT_EQ(::mkdir(path("folder").c_str(), 0755), 0);
+    writeDisk(path("source"), "0123456789");
+    for (const Route& route : routes)
+    {
+        SCOPED_TRACE(route.name);
+        for (const char* name : {"pipe", "folder"})
+        {
+            FailingLayer layer;
+            EXPECT_EQ(route.replace(layer, path("source"), path(name)), ContRes_IllegalFileName) << name;
+            EXPECT_TRUE(layer.calls.empty()) << name;
+        }
+        struct stat status
+        {
+        };
+        ASSERT_EQ(::lstat(path("pipe").c_str(), &status), 0);
+        EXPECT_TRUE(S_ISFIFO(status.st_mode));
+        ASSERT_EQ(::lstat(path("folder").c_str(), &status), 0);
+        EXPECT_TRUE(S_ISDIR(status.st_mode));
+        EXPECT_EQ(listing(), (std::vector<std::string>{"folder", "pipe", "source"}));
+    }
 }
 
 // The editor's container export and import: a disk file read into a record and written back whole.

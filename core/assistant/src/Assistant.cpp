@@ -559,7 +559,9 @@ unsigned int Assistant::receiveSystemExclusive(unsigned int length, const unsign
     if (message[3] == SysEx_ModelGroup &&
         (message[4] == SysEx_ModelId || message[4] == SysEx_ModelIdAlternative))
     {
-        if (!deviceId_.check() && groupId != GroupId_AnyDevice)
+        // A message for another device changes nothing here, as the instrument itself ignores it; the
+        // setting "all" takes every device number, and the any-device group is taken whatever the setting.
+        if (groupId != GroupId_AnyDevice && !isForThisDevice(message[2]))
             return ModelSrv::ModelRes_DoNothing;
         const unsigned char kind = message[2] & 0xF0;
         const bool change =
@@ -581,6 +583,13 @@ unsigned int Assistant::receiveSystemExclusive(unsigned int length, const unsign
         return ModelSrv::ModelRes_Success;
     }
     return ModelSrv::ModelRes_DoNothing;
+}
+
+bool Assistant::isForThisDevice(unsigned char statusByte) const
+{
+    if (!deviceId_.check())
+        return false;
+    return deviceId_.number() == DeviceIdManagementTool::DeviceAll || (statusByte & 0x0F) == deviceId_.get();
 }
 
 void Assistant::receiveMakerMessage(unsigned int length, const unsigned char* message, unsigned short groupId)

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "CoreTestSupport.h"
@@ -124,7 +126,7 @@ TEST_F(AssistantTest, AParameterChangeArrivesUnderTheCallersGroupId)
     EXPECT_EQ(arrivals, (std::vector<Arrival>{{false, {0x30, 0x00, 0x41}, {0x05, 0xF7}, 7}}));
     expectGroupIdRestored();
 
-    // Sources 12 and 26 run as edits; the device nibble is not compared.
+    // Sources 12 and 26 run as edits.
     arrivals.clear();
     EXPECT_EQ(receive({0xF0, 0x43, 0x1A, 0x7F, 0x0E, 0x30, 0x01, 0x02, 0x03, 0x04, 0xF7}, 12), success);
     EXPECT_EQ(arrivals, (std::vector<Arrival>{{false, {0x30, 0x01, 0x02}, {0x03, 0x04, 0xF7}, 38}}));
@@ -150,6 +152,55 @@ TEST_F(AssistantTest, DeviceOffRefusesMessagesExceptFromSource26)
     EXPECT_EQ(arrivals, (std::vector<Arrival>{{false, {0x30, 0x00, 0x41}, {0x05, 0xF7}, 38}}));
     expectGroupIdRestored();
 }
+
+// Which device nibbles of byte 2 a device setting takes from the editor's source (7): its own number, every
+// nibble with "all" (16), none with "off" (17). The any-device source (26) is taken whatever the setting.
+struct DeviceRow
+{
+    const char* name;
+    unsigned char setting;
+    std::vector<unsigned char> taken;
+};
+
+class DeviceNibble : public AssistantTest, public ::testing::WithParamInterface<DeviceRow>
+{
+};
+
+TEST_P(DeviceNibble, OnlyTheEditorsDeviceChangesAnything)
+{
+    const DeviceRow& row = GetParam();
+    setDeviceNumber(row.setting);
+    for (const unsigned char nibble : {0x0, 0x4, 0x8, 0x9, 0xF})
+    {
+        SCOPED_TRACE(static_cast<int>(nibble));
+        const bool taken = std::find(row.taken.begin(), row.taken.end(), nibble) != row.taken.end();
+        const auto change = static_cast<unsigned char>(0x10 | nibble);
+        const auto request = static_cast<unsigned char>(0x30 | nibble);
+        for (const unsigned char model : {0x0D, 0x0E})
+        {
+            arrivals.clear();
+            EXPECT_EQ(receive({0xF0, 0x43, change, 0x7F, model, 0x30, 0x00, 0x41, 0x05, 0xF7}, 7),
+                      taken ? success : refused);
+            EXPECT_EQ(receive({0xF0, 0x43, request, 0x7F, model, 0x30, 0x00, 0x41, 0xF7}, 7),
+                      taken ? success : refused);
+            EXPECT_EQ(arrivals.size(), taken ? 2u : 0u);
+        }
+
+        arrivals.clear();
+        EXPECT_EQ(receive({0xF0, 0x43, change, 0x7F, 0x0D, 0x30, 0x00, 0x41, 0x05, 0xF7}, 26), success);
+        EXPECT_EQ(arrivals, (std::vector<Arrival>{{false, {0x30, 0x00, 0x41}, {0x05, 0xF7}, 38}}));
+    }
+    expectGroupIdRestored();
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, DeviceNibble,
+                         ::testing::Values(DeviceRow{"Device1", 0, {0x0}}, DeviceRow{"Device5", 4, {0x4}},
+                                           DeviceRow{"Device9", 8, {0x8}}, DeviceRow{"Device10", 9, {0x9}},
+                                           DeviceRow{"Device16", 15, {0xF}},
+                                           DeviceRow{"All", 16, {0x0, 0x4, 0x8, 0x9, 0xF}},
+                                           DeviceRow{"Off", 17, {}}),
+                         [](const ::testing::TestParamInfo<DeviceRow>& info)
+                         { return std::string(info.param.name); });
 
 TEST_F(AssistantTest, RequestsRunUnderGroupId41)
 {

@@ -172,6 +172,9 @@ unsigned int JobMasterStore::execEvent(EvtSrv::MemoryHolder* argument, EvtSrv::M
     const bool select = cells[1] != 0;
 
     const unsigned int result = storeMasterContents(number);
+    // A failed store leaves the master edited and the current master where it was.
+    if (result != JOB::Result_Success)
+        return result;
     jobTools->clearEditFlagToMaster();
     if (AdditionalParameterModel* additional = getAddModel())
     {

@@ -123,7 +123,6 @@ unsigned int JobMixStore::execEvent(EvtSrv::MemoryHolder* argument, EvtSrv::Memo
         storeMultiFile(ContSrv::ContType_MultiTemplate, multiNumber_, MultiJobLeaf::PartLimit);
     if (result == JOB::Result_Success)
         (void)jobTools->setTemplateName(multiNumber_, nullptr);
-    jobTools->clearEditFlagToMulti();
     AdditionalParameterModel* additional = getAddModel();
     const unsigned char current =
         additional != nullptr ? Record::get(additional->multi.param8, MultiCurrentNumber) : multiNumber_;
@@ -134,6 +133,10 @@ unsigned int JobMixStore::execEvent(EvtSrv::MemoryHolder* argument, EvtSrv::Memo
         if (copied != JOB::Result_Success && copied != JOB::Result_DoNothing)
             result = copied;
     }
+    // Only a store that succeeded whole shows the edits as saved; a failed one leaves them to be stored
+    // again.
+    if (result == JOB::Result_Success)
+        jobTools->clearEditFlagToMulti();
     if (reply != nullptr)
         (void)reply->writeU32(result);
     if (result == JOB::Result_Success)
@@ -156,9 +159,10 @@ unsigned int JobMixStore::postStore(unsigned int result)
         written = additional->dialogResult.param8.set(static_cast<unsigned char>(1), DialogExecute, true);
         (void)additional->flush(0);
     }
-    if (origin_ == originByNumber)
+    // A failed store tells the instrument nothing and leaves the multi in use where it was.
+    if (result == JOB::Result_Success && origin_ == originByNumber)
         (void)jobTools->sendSysExGeneralOperateStoreMultiNumber(multiNumber_);
-    if (additional != nullptr)
+    if (result == JOB::Result_Success && additional != nullptr)
     {
         additional->multi.param8.currentElement = MultiCurrentNumber;
         written = additional->multi.param8.set(multiNumber_, MultiCurrentNumber, true);

@@ -115,9 +115,10 @@ unsigned int JobRemoteStore::execEvent(EvtSrv::MemoryHolder* argument, EvtSrv::M
 
     const unsigned int result = storeRemoteContents(number);
     AdditionalParameterModel* additional = getAddModel();
-    if (additional == nullptr)
+    // A failed store leaves the template edited and the template in use where it was.
+    if (additional == nullptr || result != JOB::Result_Success)
         return result;
-    if (result == JOB::Result_Success && select != 0)
+    if (select != 0)
         Record::set(additional->remote.param8, AddCurrentTemplateStore, number, true);
     // The live remote is what was just stored: naming it the current template must not load it again.
     jobTools->enableRemoteChangeFromParamUpdate(false);

@@ -24,6 +24,7 @@
 #include "cma/ArpeggioParameterModel.h"
 #include "contsrv/Configuration.h"
 #include "contsrv/Data.h"
+#include "contsrv/DataFile.h"
 #include "contsrv/File.h"
 #include "contsrv/Server.h"
 #include "contsrv/Work.h"
@@ -147,6 +148,20 @@ public:
                                               : nullptr;
     }
     using CMA::JobTools::openContentDataFile;
+};
+
+// A tool box under which the content file being stored is removed just before its data is given back, so
+// that the content service's own write of the data fails.
+class VanishingFileTools : public CMA::JobTools
+{
+public:
+    using CMA::JobTools::JobTools;
+    unsigned int releaseContentData(ContSrv::DataFile* file, ContSrv::Data* data) override
+    {
+        if (file != nullptr && file->getMode() != ContSrv::OpenMode_Read)
+            (void)ContSrv::File::remove(file->getPath().c_str());
+        return CMA::JobTools::releaseContentData(file, data);
+    }
 };
 
 // The event service of these tests: the in-process carrier only, connects give up at once.

@@ -393,11 +393,13 @@ TEST_F(MasterJobsTest, AStoreWritesTheLiveMasterAndMovesTheCurrentNumber)
     EXPECT_EQ(addMaster(0), 1) << "with select";
 }
 
-TEST_F(MasterJobsTest, AFailedStoreIsReportedAndStillMovesTheCurrentNumber)
+TEST_F(MasterJobsTest, AFailedStoreIsReportedAndLeavesTheEditAndTheCurrentNumber)
 {
     storeMaster(1, 0, 0, "Old");
     const std::optional<Bytes> old = stored(1);
     (void)master().common.nameLeaf.setText("New", false);
+    set8(additional().master.param8, 0, 6);
+    set8(additional().master.param8, 1, 6);
     set8(additional().master.param8, 2, 1);
 
     UncatchableTools failing(&core, &sendTools, &general, &action, &groupId, &receivedMidiCtrl, work.get(),
@@ -406,14 +408,15 @@ TEST_F(MasterJobsTest, AFailedStoreIsReportedAndStillMovesTheCurrentNumber)
     EXPECT_EQ(job.execEvent(jobArguments({1, 1}).get(), nullptr), JOB::Result_OpenContentsError);
     EXPECT_EQ(stored(1), old);
     EXPECT_EQ(contentName(1), "Old");
-    EXPECT_EQ(addMaster(1), 1);
-    EXPECT_EQ(addMaster(0), 1);
-    EXPECT_EQ(addMaster(2), 0);
+    EXPECT_EQ(addMaster(1), 6) << "\"Current Number\"";
+    EXPECT_EQ(addMaster(0), 6) << "\"Program Number\"";
+    EXPECT_EQ(addMaster(2), 1) << "\"Mode Edit\"";
 
     // A master the content service has no file for.
     CMA::JobMasterStore nowhere(tools.get());
     EXPECT_EQ(nowhere.execEvent(jobArguments({99, 0}).get(), nullptr), JOB::Result_OpenContentsError);
-    EXPECT_EQ(addMaster(1), 99);
+    EXPECT_EQ(addMaster(1), 6);
+    EXPECT_EQ(addMaster(2), 1);
 }
 
 TEST_F(MasterJobsTest, AStoredMasterComesBackNodeForNode)

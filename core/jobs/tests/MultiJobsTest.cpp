@@ -748,6 +748,7 @@ TEST_F(MultiJobs, AStoreOntoAnotherMultiCopiesTheMixingVoicesAndAFailedCopyEndsT
     watched->copyAnswer = MixingVoiceFullError;
     set8(additional().dialogResult.param8, 0, 0); // as the dispatcher leaves it before a job
     setCurrentMulti(3);
+    tools->setEditFlagToMulti();
     CMA::JOB::ArgumentMemory reply;
     (void)reply.writeU32(0);
     bridge.clear();
@@ -759,9 +760,11 @@ TEST_F(MultiJobs, AStoreOntoAnotherMultiCopiesTheMixingVoicesAndAFailedCopyEndsT
     ASSERT_TRUE(reply.readU32(cell));
     EXPECT_EQ(cell, MixingVoiceFullError);
     EXPECT_EQ(get8(additional().dialogResult.param8, 0), 0);
-    EXPECT_EQ(get8(additional().multi.param8, 1), 7) << "the current number moves whatever the result";
+    EXPECT_EQ(get8(additional().multi.param8, 1), 3) << "the multi in use stays";
+    EXPECT_EQ(get8(additional().multi.param8, 0), 0) << "select after store is not carried out";
+    EXPECT_EQ(multiEdit(), 1) << "the edits are not saved";
     EXPECT_EQ(job.getMultiNumber(), 255) << "completed at once";
-    EXPECT_TRUE(bridge.messages().empty()) << "origin 0 tells the instrument nothing";
+    EXPECT_TRUE(bridge.messages().empty());
 
     // Without the copy flag nothing is copied.
     watched->copies.clear();

@@ -163,7 +163,7 @@ TEST_F(RemoteJobsTest, StoringTemplate7WithSelectMakesItCurrentWithoutReloadingI
     EXPECT_EQ(addRemote(controlTemplateNumber), 8);
 }
 
-TEST_F(RemoteJobsTest, AFailedStoreAnswersItAndStillNamesTheNumberCurrent)
+TEST_F(RemoteJobsTest, AFailedStoreAnswersItAndLeavesTheEditAndTheTemplateInUse)
 {
     editRemote("Old");
     CMA::JobRemoteStore store(tools.get());
@@ -180,8 +180,8 @@ TEST_F(RemoteJobsTest, AFailedStoreAnswersItAndStillNamesTheNumberCurrent)
     EXPECT_EQ(contentName(3).substr(0, 3), "Old");
     EXPECT_EQ(job.execEvent(jobArguments({5, 1}).get(), nullptr), JOB::Result_OpenContentsError);
     EXPECT_EQ(addRemote(currentTemplateStore), 3) << "unchanged";
-    EXPECT_EQ(addRemote(controlTemplateNumber), 5);
-    EXPECT_EQ(addRemote(modeEdit), 0);
+    EXPECT_EQ(addRemote(controlTemplateNumber), 3) << "unchanged";
+    EXPECT_EQ(addRemote(modeEdit), 1) << "still edited";
     EXPECT_EQ(stored(5), std::nullopt);
 
     EXPECT_EQ(job.execEvent(nullptr, nullptr), JOB::Result_NoneArgumentBufferError);

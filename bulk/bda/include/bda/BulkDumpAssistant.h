@@ -69,29 +69,11 @@ public:
                                               DevicePortNum port) = 0;
 };
 
-// The calling thread's scheduling, changed around the store of a received group. The default acts through
-// UtilSrv::Thread; tests give one of their own.
-class KRVBDA_EXPORT ThreadScheduling
-{
-public:
-    virtual ~ThreadScheduling();
-    // Binds to the calling thread and reads its policy, priority class and offset.
-    virtual void attach() = 0;
-    virtual void detach() = 0;
-    // 1 on success (UtilSrv::ThreadResult).
-    virtual unsigned int change(int policy, int priority, int offset) = 0;
-    virtual int policy() const = 0;
-    virtual int priority() const = 0;
-    virtual int offset() const = 0;
-
-    static std::unique_ptr<ThreadScheduling> makeDefault();
-};
-
 // BulkDumpAssistant: owns its receivers, table, executor creator, temporary model (through the job tools),
 // the five bulk jobs and the message model wrapper; borrows the job tools, the content work, the lists and
 // the bridge. Threads: no lock and no thread of its own; callers must not enter it from two threads at once.
-// Failures are codes (see checkBulkDumpMessage), reports and notices; MIDI output is always resumed and the
-// thread's scheduling restored before receiveBulkDump returns.
+// Failures are codes (see checkBulkDumpMessage), reports and notices; MIDI output is always resumed before
+// receiveBulkDump returns. Everything runs on the caller's thread at the caller's scheduling, stores too.
 class KRVBDA_EXPORT BulkDumpAssistant
 {
 public:
@@ -132,10 +114,9 @@ public:
         Notice_MixingVoiceFull = 46,
     };
 
-    // What tests (and the next executors) may put in: the thread seam and the executor slots.
+    // What tests (and the next executors) may put in: the executor slots.
     struct Options
     {
-        std::unique_ptr<ThreadScheduling> scheduling;
         BulkExecuterCreator::SlotFactory slots;
     };
 
@@ -172,8 +153,6 @@ public:
 private:
     std::uint32_t receiveDump(const unsigned char* message, std::uint32_t length, DevicePortNum port);
     std::uint32_t receiveRequest(const unsigned char* message, std::uint32_t length, DevicePortNum port);
-    void lowerScheduling();
-    void restoreScheduling();
 
     std::unique_ptr<BulkDumpReceiver> dumpReceiver_;
     std::unique_ptr<BulkRequestReceiver> requestReceiver_;
@@ -188,10 +167,6 @@ private:
     JobReceiverList* bulkReceivers_;
     ContSrv::Work* work_;
     unsigned short currentMessage_ = Notice_None;
-    std::unique_ptr<ThreadScheduling> thread_;
-    int savedPolicy_ = 2;
-    int savedPriority_ = 0;
-    bool schedulingChanged_ = false;
     std::uint32_t lastResult_ = BDA_SUCCESS;
 };
 

@@ -7,17 +7,24 @@
 // the disk. A copy or a rename lands where its destination already lives; a new destination lands
 // beside its source (in the store for a stored source, on the disk otherwise).
 //
-// Whole-file writes to the disk (user containers, exported files) go to a temporary sibling that is
-// renamed over the target only when every byte was written, synced and closed; on failure the
-// temporary file is removed and the old target is left untouched.
+// Whole-file writes and copies to the disk (user containers, exported files, copied projects) go to a
+// temporary sibling that is renamed over the target only when every byte was written, flushed (fsync)
+// and closed; then the directory is flushed, so that the new name survives a power cut too. On failure
+// before the rename the temporary file is removed and the old target is left untouched. A target that
+// exists but is not a regular file (a directory, a device, a pipe) is never replaced. These flushes of
+// the one file and its directory are the only ones the content service makes: it never flushes whole
+// file systems. A flush can take long, so the content server makes these writes on its worker, away
+// from the event service's lock (containers, sample files, projects copied on a notice request).
 //
 // standard() is the process-wide layer; tests derive from the class and override the store and disk
-// primitives to make a replacement, write, sync, close or rename fail for real. All operations answer content
-// result codes, never throw, and may be called from any thread (the store has its own lock).
+// primitives to make a replacement, write, flush, close or rename fail for real, or to watch the
+// flushes. All operations answer content result codes, never throw, and may be called from any thread
+// (the store has its own lock).
 #include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,6 +75,9 @@ public:
 
     [[nodiscard]] unsigned int removeFile(const char* path);
     [[nodiscard]] unsigned int renameFile(const char* from, const char* to);
+    // Copies a file byte for byte: into the store when either side lives there (as the class comment
+    // says), otherwise on the disk as a whole-file write of the destination, read from the source in
+    // blocks of 4096 bytes. A copy of a file onto itself succeeds without touching it.
     [[nodiscard]] unsigned int copyFile(const char* from, const char* to);
     // Status of a path; a stored file reports a regular file of its length.
     [[nodiscard]] unsigned int statFile(const char* path, struct stat* buffer, bool followLinks);
@@ -88,9 +98,16 @@ protected:
     virtual int diskSync(int fd);
     virtual int diskClose(int fd);
     virtual int diskRename(const char* from, const char* to);
+    // Flushes a directory's entries to the disk (after a rename into it).
+    virtual int diskSyncDirectory(const char* directory);
 
 private:
     unsigned int writeDiskFile(const char* path, const unsigned char* bytes, std::size_t n);
+    unsigned int copyDiskFile(const char* from, const char* to);
+    // The whole-file write of the disk: `fill` writes the new contents into the temporary file (through
+    // writeAll) and answers a content result; the rest is as the class comment says.
+    unsigned int replaceDiskFile(const char* path, const std::function<unsigned int(int fd)>& fill);
+    unsigned int writeAll(int fd, const unsigned char* bytes, std::size_t n);
 };
 
 } // namespace ContSrv

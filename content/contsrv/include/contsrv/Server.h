@@ -119,6 +119,7 @@ public:
     using HostListParameter = ContSrv::HostListParameter;
     using SharedDirectoryListParameter = ContSrv::SharedDirectoryListParameter;
     using FormatParameter = ContSrv::FormatParameter;
+    using CopyProjectParameter = ContSrv::CopyProjectParameter;
     using LoadWaveParameter = ContSrv::LoadWaveParameter;
     using SaveWaveParameter = ContSrv::SaveWaveParameter;
 
@@ -278,6 +279,9 @@ public:
     void sendHostList(const HostListParameter& item);
     void sendSharedDirectoryList(const SharedDirectoryListParameter& item);
     void formatStorageDevice(const FormatParameter& item);
+    // The copy of a project requested without a return holder: made here, on the worker, so that the
+    // flush of the copied file never runs under the manager's lock.
+    void copyProject(const CopyProjectParameter& item);
 
     unsigned int saveSystem(const SaveProjectParameter& item);
     unsigned int saveFavorite(const SaveProjectParameter& item);

@@ -46,6 +46,7 @@ public:
     virtual bool isHostListParameter() const { return false; }
     virtual bool isSharedDirectoryListParameter() const { return false; }
     virtual bool isFormatParameter() const { return false; }
+    virtual bool isCopyProjectParameter() const { return false; }
 
     // The job, on the server's worker; the plain record runs nothing.
     virtual void run(Server& server);
@@ -118,6 +119,23 @@ public:
     std::string mountPoint; // empty when the device has none
     StorageDevice::_FileSystem fileSystem;
     std::string label;
+};
+
+// A copy of one project file, both paths already confined to the server's directories; its outcome
+// goes to the requester as the finish-copy notice.
+class CONTSRV_EXPORT CopyProjectParameter : public ServerParameter
+{
+public:
+    CopyProjectParameter(unsigned int clientPortIndex, std::string source, std::string destination)
+        : ServerParameter(clientPortIndex), source(std::move(source)), destination(std::move(destination))
+    {
+    }
+    ~CopyProjectParameter() override;
+    bool isCopyProjectParameter() const override { return true; }
+    void run(Server& server) override;
+
+    std::string source;
+    std::string destination;
 };
 
 // Loads one sample file (owned) into wave memory as a keybank of a waveform. The wave ids are the

@@ -28,9 +28,10 @@ CONTSRV_EXPORT unsigned int getError(unsigned int fallback);
 // Failure: getError(ContRes_RemoveError).
 [[nodiscard]] CONTSRV_EXPORT unsigned int remove(const char* path);
 
-// Copies a file byte for byte. A stored source is copied into the store; a disk source to the disk
-// in blocks of at most 4096 bytes, closing and flushing both files on every way out; a failed close
-// of the destination is a failure. A copy of a file onto itself succeeds without touching it.
+// Copies a file byte for byte through the standard file layer (FileLayer::copyFile): a stored source
+// into the store; a disk source to the disk as a whole-file write, so that a failed copy leaves the
+// old destination (or none) and a finished one is flushed with its directory. A copy of a file onto
+// itself succeeds without touching it.
 [[nodiscard]] CONTSRV_EXPORT unsigned int copy(const char* source, const char* destination);
 
 } // namespace Utility

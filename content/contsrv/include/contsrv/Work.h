@@ -208,7 +208,6 @@ public:
     unsigned int getStorageDeviceFreeSize(const char* path, std::uint32_t& free);
     unsigned int createDataFilePathOnStorage(std::string& path);
     bool getLoadSaveFlag();
-    void sync();
     unsigned int reflectNetworkSetup();
     void finishSmfSave(std::uint32_t a, std::uint32_t b, std::uint32_t c);
     void finishSmfLoad(std::uint32_t a, std::uint32_t b, std::uint32_t c);

@@ -126,18 +126,11 @@ unsigned int FileLayer::storeData(const char* path, const Data& data)
 
 unsigned int FileLayer::writeDiskFile(const char* path, const unsigned char* bytes, std::size_t n)
 {
-    std::string temporary = std::string(path) + ".tmpXXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        return Utility::getError(ContRes_OpenError);
+    return replaceDiskFile(path, [&](int fd) { return writeAll(fd, bytes, n); });
+}
 
-    // Keep the permissions of a file that is replaced; a new one gets the usual 0644.
-    struct stat old
-    {
-    };
-    ::fchmod(fd, ::stat(path, &old) == 0 ? (old.st_mode & 07777) : 0644);
-
-    unsigned int result = ContRes_Success;
+unsigned int FileLayer::writeAll(int fd, const unsigned char* bytes, std::size_t n)
+{
     size_t done = 0;
     while (done < n)
     {
@@ -145,12 +138,32 @@ unsigned int FileLayer::writeDiskFile(const char* path, const unsigned char* byt
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
-        {
-            result = Utility::getError(ContRes_WriteError);
-            break;
-        }
+            return Utility::getError(ContRes_WriteError);
         done += static_cast<size_t>(written);
     }
+    return ContRes_Success;
+}
+
+unsigned int FileLayer::replaceDiskFile(const char* path, const std::function<unsigned int(int fd)>& fill)
+{
+    // Only a regular file is replaced: a rename over a device, a pipe or a directory would put a plain
+    // file in its place (or fail late).
+    struct stat old
+    {
+    };
+    const bool exists = ::stat(path, &old) == 0;
+    errno = 0;
+    if (exists && !S_ISREG(old.st_mode))
+        return ContRes_IllegalFileName;
+
+    std::string temporary = std::string(path) + ".tmpXXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        return Utility::getError(ContRes_OpenError);
+    // Keep the permissions of a file that is replaced; a new one gets the usual 0644.
+    ::fchmod(fd, exists ? (old.st_mode & 07777) : 0644);
+
+    unsigned int result = fill(fd);
     if (result == ContRes_Success && diskSync(fd) != 0)
         result = Utility::getError(ContRes_WriteError);
     if (diskClose(fd) != 0 && result == ContRes_Success)
@@ -161,7 +174,62 @@ unsigned int FileLayer::writeDiskFile(const char* path, const unsigned char* byt
     {
         ::unlink(temporary.c_str());
         errno = 0;
+        return result;
     }
+    // The new name is durable only once its directory is. A file system that cannot flush a directory
+    // (EINVAL) keeps its names by other means.
+    const std::string text(path);
+    const std::size_t slash = text.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : text.substr(0, slash);
+    if (diskSyncDirectory(directory.c_str()) != 0 && errno != EINVAL)
+        return Utility::getError(ContRes_WriteError);
+    errno = 0;
+    return ContRes_Success;
+}
+
+namespace
+{
+
+// Whether two disk paths name one existing file.
+bool sameDiskFile(const char* a, const char* b)
+{
+    struct stat sa
+    {
+    }, sb{};
+    if (::stat(a, &sa) != 0 || ::stat(b, &sb) != 0)
+    {
+        errno = 0;
+        return false;
+    }
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+} // namespace
+
+unsigned int FileLayer::copyDiskFile(const char* from, const char* to)
+{
+    if (sameDiskFile(from, to))
+        return ContRes_Success;
+    FILE* in = std::fopen(from, "rb");
+    if (!in)
+        return Utility::getError(ContRes_OpenError);
+    const unsigned int result = replaceDiskFile(
+        to,
+        [&](int fd)
+        {
+            unsigned char block[4096];
+            for (;;)
+            {
+                const size_t n = std::fread(block, 1, sizeof block, in);
+                if (n == 0)
+                    return std::ferror(in) ? Utility::getError(ContRes_ReadError) : ContRes_Success;
+                const unsigned int written = writeAll(fd, block, n);
+                if (written != ContRes_Success)
+                    return written;
+            }
+        });
+    std::fclose(in);
+    errno = 0;
     return result;
 }
 
@@ -218,7 +286,7 @@ unsigned int FileLayer::copyFile(const char* from, const char* to)
         entry->bytes = std::move(bytes);
         return ContRes_Success;
     }
-    return Utility::copy(from, to);
+    return copyDiskFile(from, to);
 }
 
 unsigned int FileLayer::statFile(const char* path, struct stat* buffer, bool followLinks)
@@ -340,6 +408,18 @@ int FileLayer::diskClose(int fd)
 int FileLayer::diskRename(const char* from, const char* to)
 {
     return ::rename(from, to);
+}
+
+int FileLayer::diskSyncDirectory(const char* directory)
+{
+    const int fd = ::open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    const int rc = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return rc;
 }
 
 } // namespace ContSrv

@@ -16,7 +16,6 @@
 #include "evtsrv/EventPortManager.h"
 #include "evtsrv/EvtTypes.h"
 #include "evtsrv/MemoryHolder.h"
-#include "files/FileSystemSync.h"
 #include "jstd/JDebug.h"
 #include "server/ServerOperationsPrivate.h"
 #include "server/ServerWorker.h"
@@ -1007,11 +1006,10 @@ void Server::sendSaveProgress(unsigned int clientIndex, unsigned int id, unsigne
     std::optional<ServerWorker::ManagerLock> lock;
     if (lockManager)
         lock.emplace(*worker);
+    // What the save wrote is on the disk already: each file is flushed with its directory when it is
+    // written (FileLayer), so the end notice flushes nothing, above all not under the manager's lock.
     if (isProgressEnd(progress))
-    {
-        syncFileSystems();
         worker->queue().endRequest(id);
-    }
     if (!lockManager || *lock)
         (void)sendClientPort(clientIndex, EvtTyp_ProgressSave, &payload, nullptr, EvtSrv::EvtBehave_Void);
 }

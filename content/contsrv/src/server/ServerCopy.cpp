@@ -111,7 +111,7 @@ unsigned int Server::copyContent(_ContType type, unsigned int source, unsigned i
     const std::string destinationPath = directory + info.fileName;
     if (hasFile)
     {
-        result = Utility::copy(sourcePath.c_str(), destinationPath.c_str());
+        result = fileLayer.copyFile(sourcePath.c_str(), destinationPath.c_str());
         if (result != ContRes_Success)
         {
             (void)Interface::removeContent(type, newId, true);
@@ -120,15 +120,15 @@ unsigned int Server::copyContent(_ContType type, unsigned int source, unsigned i
     }
     if (type == ContType_Pattern)
     {
-        (void)Utility::copy(detail::sibling(sourcePath, ".ptn", ".pch").c_str(),
-                            detail::sibling(destinationPath, ".ptn", ".pch").c_str());
-        (void)Utility::copy(detail::sibling(sourcePath, ".ptn", ".pmt").c_str(),
-                            detail::sibling(destinationPath, ".ptn", ".pmt").c_str());
+        (void)fileLayer.copyFile(detail::sibling(sourcePath, ".ptn", ".pch").c_str(),
+                                 detail::sibling(destinationPath, ".ptn", ".pch").c_str());
+        (void)fileLayer.copyFile(detail::sibling(sourcePath, ".ptn", ".pmt").c_str(),
+                                 detail::sibling(destinationPath, ".ptn", ".pmt").c_str());
     }
     else if (type == ContType_Song)
     {
-        (void)Utility::copy(detail::sibling(sourcePath, ".sng", ".smt").c_str(),
-                            detail::sibling(destinationPath, ".sng", ".smt").c_str());
+        (void)fileLayer.copyFile(detail::sibling(sourcePath, ".sng", ".smt").c_str(),
+                                 detail::sibling(destinationPath, ".sng", ".smt").c_str());
     }
     return detail::withCatalogue(added, overwriteConfiguration(type, false));
 }

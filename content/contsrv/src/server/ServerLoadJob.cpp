@@ -2,7 +2,6 @@
 // model, type by type, on the content server's worker.
 #include "contsrv/Server.h"
 #include "evtsrv/MemoryHolder.h"
-#include "files/FileSystemSync.h"
 #include "server/ServerWorker.h"
 
 namespace ContSrv
@@ -188,7 +187,6 @@ void Server::load(LoadProjectParameter& item)
     };
     run();
 
-    syncFileSystems();
     const bool cancelled = getCancelFlag(id);
     unsigned int endValue = 0;
     if (result == ContRes_Success)

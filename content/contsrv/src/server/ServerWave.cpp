@@ -8,7 +8,6 @@
 #include "contsrv/Server.h"
 #include "contsrv/Utility.h"
 #include "contsrv/WaveformData.h"
-#include "files/FileSystemSync.h"
 #include "server/ServerOperationsPrivate.h"
 #include "server/ServerWorker.h"
 
@@ -107,24 +106,23 @@ void Server::saveWave(SaveWaveParameter& item)
     const bool complete = result == ContRes_Success && progress == ProgressValue_End;
     const std::string path = file != nullptr ? file->getPath() : std::string();
 
-    // Freeing the file closes it (a complete one reaches the disk); the client hears of the end
-    // only after that.
+    // Closing a complete file puts it in its place on the disk, flushed; the client hears of the end
+    // only after that, and hears of a failed write as a failure.
+    const unsigned int closed = complete ? file->close() : ContRes_Success;
     if (item.ownsData)
     {
         delete item.data;
         item.data = nullptr;
     }
-    if (!complete)
-    {
-        syncFileSystems();
-        if (!path.empty())
-            (void)fileLayer.removeFile(path.c_str());
-    }
+    if (!complete && !path.empty())
+        (void)fileLayer.removeFile(path.c_str());
     if (file != nullptr && worker->queue().isRunning(id))
     {
         if (complete)
         {
-            sendSaveProgress(client, id, ProgressValue_End, ContRes_Success, true);
+            sendSaveProgress(client, id,
+                             closed == ContRes_Success ? ProgressValue_End : ProgressValue_ErrorEnd, closed,
+                             true);
         }
         else
         {

@@ -577,17 +577,20 @@ unsigned int Server::handleRenameDirectory(const char*, EvtSrv::MemoryHolder* pa
     return result;
 }
 
+// A failed copy leaves the destination as it was (the file layer writes it whole or not at all), so
+// nothing is removed afterwards.
 unsigned int Server::handleCopyProject(const char* sender, EvtSrv::MemoryHolder* payload,
                                        EvtSrv::MemoryHolder* reply)
 {
     std::string source, destination;
     unsigned int result = readConfinedPaths(payload, source, destination);
-    if (result == ContRes_Success)
+    if (reply == nullptr && result == ContRes_Success)
     {
-        result = Utility::copy(source.c_str(), destination.c_str());
-        if (result != ContRes_Success)
-            (void)Utility::remove(destination.c_str());
+        wakeupSaveLoadThread(new CopyProjectParameter(getClientPortIndex(sender), source, destination));
+        return ContRes_Success;
     }
+    if (result == ContRes_Success)
+        result = fileLayer.copyFile(source.c_str(), destination.c_str());
     if (reply != nullptr)
     {
         detail::writeReply(reply, result);
@@ -600,6 +603,23 @@ unsigned int Server::handleCopyProject(const char* sender, EvtSrv::MemoryHolder*
                              EvtSrv::EvtBehave_Void);
     }
     return result;
+}
+
+CopyProjectParameter::~CopyProjectParameter() = default;
+
+void CopyProjectParameter::run(Server& server)
+{
+    server.copyProject(*this);
+}
+
+void Server::copyProject(const CopyProjectParameter& item)
+{
+    EvtSrv::MemoryHolder notice(NoticeRoom);
+    notice.writeU32(fileLayer.copyFile(item.source.c_str(), item.destination.c_str()));
+    ServerWorker::ManagerLock lock(*worker);
+    if (lock)
+        (void)sendClientPort(item.clientPortIndex, EvtTyp_FinishCopyProject, &notice, nullptr,
+                             EvtSrv::EvtBehave_Void);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -482,11 +482,6 @@ unsigned int Work::createDataFilePathOnStorage(std::string& path)
     return ContRes_Success;
 }
 
-void Work::sync()
-{
-    ::sync();
-}
-
 } // namespace ContSrv
 
 namespace Utility

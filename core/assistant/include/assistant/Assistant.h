@@ -54,14 +54,14 @@ inline constexpr const char* CmaToMmsEventPortName = "Port_CmaToMms";
 // updater subscribes, so every leaf array's first subscriber is its send updater.
 //
 // Received SysEx: a maker message is accepted only whole (at least 6 bytes, F7 last, no byte of 0x80 or more
-// inside; a parameter change at least 10 bytes, a request exactly 9); a refused message answers
-// ModelSrv::ModelRes_DoNothing and changes nothing. Each accepted message runs under its own message-group id
-// and leaves the caller's id current again.
-// Jobs: an event of a registered type runs its receiver (reflect list, then bulk list, then job list); the
-// reply's first cell receives the job result, and a job of the job list publishes its outcome in the
-// additional model's "Execute" (0 running, 1 success, 2 error).
-// Threads: no thread and no lock of its own. The embedding program builds it under the event port manager's
-// mutex and serialises its calls into it.
+// inside; a parameter change at least 10 bytes, a request exactly 9) and only for this device (the device
+// nibble of byte 2 is the device number, or the number is "all", or the caller's group is the any-device
+// group 26); a refused message answers ModelSrv::ModelRes_DoNothing and changes nothing. Each accepted
+// message runs under its own message-group id and leaves the caller's id current again. Jobs: an event of a
+// registered type runs its receiver (reflect list, then bulk list, then job list); the reply's first cell
+// receives the job result, and a job of the job list publishes its outcome in the additional model's
+// "Execute" (0 running, 1 success, 2 error). Threads: no thread and no lock of its own. The embedding program
+// builds it under the event port manager's mutex and serialises its calls into it.
 class CMA_EXPORT Assistant : public EvtSrv::EventPort
 {
 public:
@@ -296,6 +296,9 @@ private:
                               unsigned int argumentStart);
     void setExecute(unsigned char value, bool force);
     void receiveMakerMessage(unsigned int length, const unsigned char* message, unsigned short groupId);
+    // Whether a maker message whose byte 2 is `statusByte` is meant for the editor's device number: never
+    // with the number "off", always with "all", otherwise when the low nibble is the number.
+    bool isForThisDevice(unsigned char statusByte) const;
     void receiveGmModeOn();
     void receiveIdentityRequest();
     unsigned int programChangeVoice(unsigned char channel, unsigned char program, unsigned short groupId);

@@ -55,9 +55,9 @@ private:
 };
 
 // JobMasterStore: arguments u8 master number, u8 select after store; master mode only. Stores the live
-// master and names the content after it; whatever the store's outcome, the master's edit flag is cleared and
-// the additional master "Current Number" (with select, "Program Number" too) is forced to the number. Answers
-// the store's result.
+// master and names the content after it; then the master's edit flag is cleared and the additional master
+// "Current Number" (with select, "Program Number" too) is forced to the number. A store that fails changes
+// neither. Answers the store's result.
 class CMA_EXPORT JobMasterStore : public JobReceiver
 {
 public:

@@ -27,8 +27,10 @@ public:
 };
 
 // JobMixStore: event u8 multi number, u8 copy mixing voices, u8 select after store, u8 origin. A store that
-// succeeds answers JOB::Result_Void and completes in postStore once the content service has checked the
-// copied voices; the reply's second cell carries the store's own result in every case.
+// succeeds clears the multi's edit flag, answers JOB::Result_Void and completes in postStore once the content
+// service has checked the copied voices; the reply's second cell carries the store's own result in every
+// case. A store that fails (the file, or the copy of the mixing voices) answers its error and leaves the edit
+// flag and the multi in use as they were.
 class CMA_EXPORT JobMixStore : public MultiStoreBase
 {
 public:
@@ -36,9 +38,9 @@ public:
     ~JobMixStore() override;
 
     unsigned int execEvent(EvtSrv::MemoryHolder* argument, EvtSrv::MemoryHolder* reply) override;
-    // With JOB::Result_Success the additional "dialogResult" "Execute" becomes 1; whatever the result, the
-    // store message goes out for origin 2 and "Current Number" (with select, "Program Number") becomes the
-    // stored number. The fields are reset. Answers the last leaf write's result.
+    // With JOB::Result_Success the additional "dialogResult" "Execute" becomes 1, the store message goes out
+    // for origin 2 and "Current Number" (with select, "Program Number") becomes the stored number; any other
+    // result changes none of them. The fields are reset. Answers the last leaf write's result.
     unsigned int postStore(unsigned int result);
 
     unsigned char getMultiNumber() const { return multiNumber_; }

@@ -35,9 +35,9 @@ public:
 };
 
 // JobRemoteStore: arguments u8 template number, u8 select after store; any mode. Stores the live remote and
-// names the content after it; with select, "Current Template Store" becomes the number. Whatever the store's
-// outcome, the number becomes the "Control Template Number" (with the remote change switched off, so that
-// nothing is reloaded) and "Mode Edit" is cleared. Answers the store's result.
+// names the content after it; with select, "Current Template Store" becomes the number; the number becomes
+// the "Control Template Number" (with the remote change switched off, so that nothing is reloaded) and
+// "Mode Edit" is cleared. A store that fails changes none of them. Answers the store's result.
 class CMA_EXPORT JobRemoteStore : public JobReceiver
 {
 public:
