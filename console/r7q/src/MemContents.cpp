@@ -1,6 +1,6 @@
 // The factory content the build embeds (see tools/ContentGenerator.cpp for its format), read once into the
 // two tables of in-memory files.
-#include "MemContents.h"
+#include "r7q/MemContents.h"
 
 #include <cstdint>
 #include <cstring>

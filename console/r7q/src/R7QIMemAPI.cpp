@@ -12,10 +12,10 @@
 
 #include <mutex>
 
-#include "MemContents.h"
 #include "platform/appserver/AppServer.h"
 #include "platform/com/InterfaceIds.h"
 #include "r7q/DeviceLinkFactory.h"
+#include "r7q/MemContents.h"
 #include "r7q/R7QAssistant.h"
 #include "r7q/R7QQObject.h"
 #include "utilities/Help.h"

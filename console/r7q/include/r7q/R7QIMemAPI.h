@@ -349,6 +349,8 @@ public:
     // The instance root, "/Tarnlow AB VST" and the instance number.
     QString instanceRoot() const { return m_instanceRoot; }
     R7QQObject* editorObject() const { return m_editor; }
+    // Whether a translation catalogue is installed.
+    bool hasTranslator() const { return m_translator != nullptr; }
     // The effect-type leaf registered at an address, null when none; and the type index of an effect node,
     // -1 when none.
     void* typeLeaf(short element, short param, short channel) const;

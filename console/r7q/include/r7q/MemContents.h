@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+#include "console/console_export.h"
+
 namespace R7Q_MemContents
 {
 
@@ -22,8 +24,8 @@ struct Table
     std::size_t count;
 };
 
-// The tables, read once from the embedded data; empty tables when the data is damaged.
-Table presetContents();
-Table userTemplateContents();
+// The tables, read once from the embedded data; empty tables when the data is damaged. Any thread may call.
+CONSOLE_EXPORT Table presetContents();
+CONSOLE_EXPORT Table userTemplateContents();
 
 } // namespace R7Q_MemContents
