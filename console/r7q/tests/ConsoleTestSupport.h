@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -84,8 +85,34 @@ public:
     void sendMIDICommonMessage(EvtSrv::MemoryHolder& holder) override { record(holder); }
     void sendMIDICommonMessage(EvtSrv::MemoryHolder& holder, unsigned short) override { record(holder); }
 
+    // The SysEx messages sent so far.
+    std::vector<std::vector<unsigned char>> messages() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_messages;
+    }
+    void clear()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_messages.clear();
+    }
+
 private:
-    void record(EvtSrv::MemoryHolder&) { m_log.add("send"); }
+    // The record length (the message plus two) at offset 32, the message from offset 40.
+    void record(EvtSrv::MemoryHolder& holder)
+    {
+        const unsigned char* buffer = holder.getBuffer();
+        std::uint32_t length = 0;
+        if (buffer == nullptr || holder.getUsedSize() < 40)
+            return;
+        std::memcpy(&length, buffer + 32, 4);
+        if (length < 2 || 40 + length - 2 > holder.getUsedSize())
+            return;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_messages.emplace_back(buffer + 40, buffer + 40 + length - 2);
+    }
+    mutable std::mutex m_mutex;
+    std::vector<std::vector<unsigned char>> m_messages;
     Log& m_log;
     ModelServiceIMemAPI* m_api;
 };
@@ -161,8 +188,11 @@ public:
     CMA::SendMessageBridge* createSendMessageBridge(ModelServiceIMemAPI* api) override
     {
         log.add("create bridge");
-        return new RecordingBridge(log, api);
+        bridge = new RecordingBridge(log, api);
+        return bridge;
     }
+    // The last bridge made (owned by its assistant).
+    RecordingBridge* bridge = nullptr;
     CR7QBulkAssistant* createBulkAssistant(CMA::Assistant*, EvtSrv::EventPortManager*,
                                            ModelServiceIMemAPI*) override
     {

@@ -186,8 +186,9 @@ std::vector<File> presetFolder(Models& models)
     addVoice(models, voices, files, root + "voice/", 0x7F0000, true, "GM Drum");
 
     std::vector<ContSrv::_ContentInfo> arpeggios;
-    for (std::uint32_t number = 0; number < 8192; ++number)
-        arpeggios.push_back(info(number, "Arp " + decimal(number + 1, 4), ""));
+    // Arpeggio types count from 1 (0 is no arpeggio); the user arpeggios follow from 8192.
+    for (std::uint32_t number = 1; number < 8192; ++number)
+        arpeggios.push_back(info(number, "Arp " + decimal(number, 4), ""));
     std::vector<ContSrv::_ContentInfo> waveforms;
     waveforms.push_back(info(0, "Off", ""));
     for (std::uint32_t number = 1; number < 4000; ++number)
