@@ -3,6 +3,7 @@
 #include <QMutexLocker>
 #include <QRecursiveMutex>
 
+#include "memapi/MemProxy.h"
 #include "r7q/R7QAssistant.h"
 #include "r7q/R7QIMemAPI.h"
 
@@ -195,10 +196,138 @@ int R7QIMemAPI::MAPI_receiveMIDI(int length, const void* data)
     return product && product->receiveMIDI(length, data) ? kSuccess : kFailure;
 }
 
-// Widget binding with offsets is not part of this build; without offsets it is the base's binding.
+// --- widget binding -------------------------------------------------------------------------------------
+
+namespace
+{
+
+// The product pass: children first, then the object itself when it is a memory proxy.
+void bindTree(R7QIMemAPI& api, QObject* object, short elementOffset, short paramOffset, short channel)
+{
+    if (!object || api.MAPI_closingDown(false) == IMemAPI::kSuccess)
+        return;
+    const QObjectList children = object->children();
+    for (QObject* child : children)
+        bindTree(api, child, elementOffset, paramOffset, channel);
+    if (auto* proxy = dynamic_cast<TMemProxy*>(object))
+    {
+        ++proxy->silenceCounter();
+        (void)api.MAPI_assignServerAddress(proxy, elementOffset, paramOffset, channel);
+        --proxy->silenceCounter();
+    }
+}
+
+} // namespace
+
 int R7QIMemAPI::MAPI_assignServer(QObject* root, int channel, int elementOffset, int paramOffset)
 {
-    if (elementOffset != -1 || paramOffset != -1)
-        return kNotImplemented;
-    return ModelServiceIMemAPI::MAPI_assignServer(root, channel);
+    if (auto* proxy = dynamic_cast<TMemProxy*>(root))
+    {
+        if (proxy->element != -1 && proxy->channel != -1 && proxy->param != -1 &&
+            proxy->parsedAddress().count == 0)
+        {
+            IMemAPI::TCompleteAddress& parsed = proxy->parsedAddress();
+            parsed.entries = new TSingleAddress[1];
+            parsed.entries[0].element = proxy->element;
+            parsed.entries[0].channel = proxy->channel;
+            parsed.entries[0].param = proxy->param;
+            parsed.entries[0].first = 0;
+            parsed.entries[0].span = static_cast<short>(MAPI_getNumChannels(proxy->element, nullptr));
+            parsed.count = 1;
+        }
+    }
+    if (MAPI_closingDown(false) == kSuccess)
+        return kSuccess;
+    QRecursiveMutex* mutex = apiMutex();
+    if (mutex)
+        mutex->lock();
+    QObject* own = MAPI_qself();
+    const bool wasBlocked = own ? own->blockSignals(true) : false;
+    assignServerChannel(eBlockSignals, root, channel);
+    bindTree(*this, root, static_cast<short>(elementOffset), static_cast<short>(paramOffset),
+             static_cast<short>(channel));
+    if (own)
+        own->blockSignals(wasBlocked);
+    assignServerChannel(eUnblockAndRefresh, root, channel);
+    if (mutex)
+        mutex->unlock();
+    return kSuccess;
+}
+
+int R7QIMemAPI::MAPI_assignServerAddress(TMemProxy* proxy, short elementOffset, short paramOffset,
+                                         short channel)
+{
+    if (!proxy || channel < -1)
+        return kFailure;
+    QRecursiveMutex* mutex = apiMutex();
+    if (mutex)
+        mutex->lock();
+    const short earlierElement = proxy->element;
+    const short earlierParam = proxy->param;
+    assignServerInit(proxy);
+    const IMemAPI::TCompleteAddress& parsed = proxy->parsedAddress();
+    int c = channel;
+    if (parsed.count > 0)
+    {
+        if (c == -1)
+            c = proxy->channel < 0 ? 0 : proxy->channel;
+        const TSingleAddress* taken = nullptr;
+        const TSingleAddress& first = parsed.entries[0];
+        if ((first.channel >= -1 || first.channel == -3) && first.param >= 0)
+            taken = &first;
+        for (int i = 0; i < parsed.count && !taken; ++i)
+        {
+            const TSingleAddress& entry = parsed.entries[i];
+            if (entry.first <= c && c < entry.first + entry.span)
+                taken = &entry;
+        }
+        if (taken)
+        {
+            static_cast<TSingleAddress&>(*proxy) = *taken;
+            proxy->setConnected(true);
+        }
+        const short code = proxy->channel;
+        if (code == -5 || code == -4 || code == -3)
+        {
+            if (elementOffset >= 0)
+                proxy->element = static_cast<short>(proxy->element + elementOffset);
+            else if (earlierElement >= 0)
+                proxy->element = earlierElement;
+            if (code == -5)
+            {
+                if (paramOffset >= 0)
+                    proxy->param = static_cast<short>(proxy->param + paramOffset);
+                else if (earlierParam >= 0)
+                    proxy->param = earlierParam;
+            }
+        }
+        if (code == -5 || code == -4 || code == -2)
+            proxy->channel = static_cast<short>(c - proxy->first);
+        else if (code == -3)
+            proxy->channel = proxy->first;
+    }
+    proxy->applyConnection(c);
+    if (mutex)
+        mutex->unlock();
+    return c >= 0 ? kSuccess : kFailure;
+}
+
+int R7QIMemAPI::MAPI_assignServerBlock(QObject* root, int block)
+{
+    return MAPI_assignServer(root, 0, block, -1);
+}
+
+int R7QIMemAPI::MAPI_assignServerPart(QObject* root, int part)
+{
+    return MAPI_assignServer(root, part, -1, -1);
+}
+
+int R7QIMemAPI::MAPI_assignServerPartBlock(QObject* root, int part, int block)
+{
+    return MAPI_assignServer(root, part, block, -1);
+}
+
+int R7QIMemAPI::MAPI_assignServerPartElement(QObject* root, int part, int element)
+{
+    return MAPI_assignServer(root, part, element, -1);
 }

@@ -446,26 +446,6 @@ int R7QIMemAPI::MAPI_initializeControllerAssign()
 {
     return kPending;
 }
-int R7QIMemAPI::MAPI_assignServerAddress(TMemProxy*, short, short, short)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_assignServerBlock(QObject*, int)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_assignServerPart(QObject*, int)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_assignServerPartBlock(QObject*, int, int)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_assignServerPartElement(QObject*, int, int)
-{
-    return kPending;
-}
 int R7QIMemAPI::MAPI_storeSystem()
 {
     return kPending;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "ConsoleTestSupport.h"
@@ -20,6 +21,7 @@
 #include "r7q/BridgeToIMemAPI.h"
 #include "r7q/JobAssistant.h"
 #include "r7q/StorageAssistant.h"
+#include "station/StationServer.h"
 
 namespace AssistantTest
 {
@@ -34,11 +36,15 @@ public:
         T value;
         unsigned short group;
     };
-    explicit GroupRecorder(CMA::Assistant& core) : m_core(core) {}
+    // A pause in each update widens the moments in which another thread could change the group id.
+    explicit GroupRecorder(CMA::Assistant& core, bool pause = false) : m_core(core), m_pause(pause) {}
     void update(ModelSrv::ModelPart*, const T& value, unsigned short index) override
     {
+        if (m_pause)
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
+        const unsigned short group = m_core.getGroupIdTool().current();
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_seen.push_back(Seen{index, value, m_core.getGroupIdTool().current()});
+        m_seen.push_back(Seen{index, value, group});
     }
     void update(ModelSrv::ModelPart*, const char*, unsigned short index) override
     {
@@ -53,6 +59,7 @@ public:
 
 private:
     CMA::Assistant& m_core;
+    const bool m_pause;
     mutable std::mutex m_mutex;
     std::vector<Seen> m_seen;
 };
@@ -293,8 +300,8 @@ TEST_F(Assistant, ReceivedValuesAndEditsOnTwoThreadsKeepTheirGroupIds)
     ASSERT_GE(received.size(), 10u);
     ASSERT_EQ(received[received.size() - 2], 90);
 
-    GroupRecorder<unsigned char> edited(*core);
-    GroupRecorder<unsigned char> heard(*core);
+    GroupRecorder<unsigned char> edited(*core, true);
+    GroupRecorder<unsigned char> heard(*core, true);
     ASSERT_EQ(multi->part(0)->param8.subscribe(&edited, false), ModelSrv::ModelRes_Success);
     ASSERT_EQ(multi->part(1)->param8.subscribe(&heard, false), ModelSrv::ModelRes_Success);
 
