@@ -1,8 +1,9 @@
 // The port-name manager's refresh, as the MIDI port setup dialog and the automatic port setting run it: the
-// transport's records of 64 inputs and 64 outputs, half of them the ports of eight instruments (Tarnlow A and B,
-// four of each, ports 1 to 4) among other synthesizers' ports, read, sorted twice and merged. With host type 0
-// the 64 outputs are also offered as the host's MIDI outputs, which the manager lists, sorts and pairs as well.
-// A refresh moves no MIDI bytes, so there is no wire time to set it against; it is reported in milliseconds.
+// transport's records of 64 inputs and 64 outputs, half of them the ports of eight instruments (Tarnlow A and
+// B, four of each, ports 1 to 4) among other synthesizers' ports, read, sorted twice and merged. With host
+// type 0 the 64 outputs are also offered as the host's MIDI outputs, which the manager lists, sorts and pairs
+// as well. A refresh moves no MIDI bytes, so there is no wire time to set it against; it is reported in
+// milliseconds.
 
 #include <benchmark/benchmark.h>
 
@@ -96,7 +97,8 @@ void BM_PortNameRenew(benchmark::State& state)
         manager.renew();
         benchmark::DoNotOptimize(manager.getMergedPortNameList());
     }
-    if (manager.getMergedPortNameList().size() != 9 || manager.getRealPortNameList(false).size() != kPorts + 1)
+    if (manager.getMergedPortNameList().size() != 9 ||
+        manager.getRealPortNameList(false).size() != kPorts + 1)
         state.SkipWithError("the refresh did not find the eight instruments");
 }
 BENCHMARK(BM_PortNameRenew)->Arg(1)->Arg(0)->ArgName("host_type")->Unit(benchmark::kMillisecond);

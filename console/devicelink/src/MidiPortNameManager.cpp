@@ -10,6 +10,7 @@
 
 #include "devicelink/PortNameStrategy.h"
 #include "memapi/HostInterfaces.h"
+#include "r7q/R7QIMemAPI.h"
 
 namespace
 {
@@ -156,6 +157,23 @@ List sortedCopy(const List& list, const QList<const CPortNameStrategy*>& strateg
     return sorted;
 }
 
+// The ports as the product memory API answers them.
+class MemAPIPortNameSource final : public IPortNameSource
+{
+public:
+    explicit MemAPIPortNameSource(R7QIMemAPI& api) : m_api(api) {}
+
+    TMIDIProxyInOut* portProxy() const override { return m_api.MAPI_ioProxy(0); }
+    const std::vector<VSTiMidiPort::MidiOutPortInfo>* midiOutPortList() const override
+    {
+        return m_api.MAPI_getMidiOutPortList();
+    }
+    int vstHostType() const override { return m_api.MAPI_getVSTHostType(); }
+
+private:
+    R7QIMemAPI& m_api;
+};
+
 QStringList shortNames(const IMidiPortNameManager& manager, const QStringList& names)
 {
     QStringList result;
@@ -192,9 +210,22 @@ struct CMidiPortNameManager::Lists
     }
 };
 
+CMidiPortNameManager::CMidiPortNameManager(R7QIMemAPI& memAPI)
+    : CMidiPortNameManager(new MemAPIPortNameSource(memAPI), nullptr)
+{
+}
+
 CMidiPortNameManager::CMidiPortNameManager(const IPortNameSource& source)
-    : m_source(source), m_usbStrategies{&s_portNameStrategyMac, &s_portNameStrategyMacCubase,
-                                        &s_portNameStrategyWDM, &s_portNameStrategyWinLegacy},
+    : CMidiPortNameManager(nullptr, &source)
+{
+}
+
+CMidiPortNameManager::CMidiPortNameManager(IPortNameSource* own, const IPortNameSource* borrowed)
+    : m_ownSource(own),
+      m_source(own != nullptr ? *own : *borrowed), m_usbStrategies{&s_portNameStrategyMac,
+                                                                   &s_portNameStrategyMacCubase,
+                                                                   &s_portNameStrategyWDM,
+                                                                   &s_portNameStrategyWinLegacy},
       m_znetStrategies{&s_portNameStrategyZNET, &s_portNameStrategyFW}, m_lists(std::make_unique<Lists>())
 {
 }

@@ -1,21 +1,29 @@
 #pragma once
 
 // What the device-link tests share: a port object of the editor component (a MIDI proxy that is also the port
-// accessor) with ports typed by the test or read from the MIDI layer, and the memory API as the port-name
-// manager reads it.
+// accessor) with ports typed by the test or read from the MIDI layer, the memory API as the port-name manager
+// reads it, and a recording memory API for the objects that are handed the product memory API.
 
 #include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+#include <QVariant>
 
 #include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <vector>
 
+#include "devicelink/BulkTypes.h"
 #include "devicelink/PortData.h"
 #include "memapi/HostInterfaces.h"
+#include "r7q/DeviceLinkFactory.h"
+#include "r7q/R7QIMemAPI.h"
+#include "r7q/R7QQObject.h"
 #include "transport/MIDITransport.h"
 #include "transport/PortAccessor.h"
 
@@ -118,6 +126,117 @@ public:
     TMIDIProxyInOut* proxy = nullptr;
     std::optional<std::vector<VSTiMidiPort::MidiOutPortInfo>> vstOutputs;
     std::atomic<int> hostType{1};
+};
+
+// Numbered preferences, as the component keeps them; a key without value answers an invalid QVariant.
+class FakePrefs final : public IPrefsQuery
+{
+public:
+    QVariant getProperty(int key) const override
+    {
+        const auto found = values.find(key);
+        return found == values.end() ? QVariant() : found->second;
+    }
+    QUuid getGUID(bool) const override { return QUuid(); }
+    int setProperty(int key, const QVariant& value) override
+    {
+        values[key] = value;
+        return 0;
+    }
+    int getClientInfo(IMPClientInfo**) override { return 0; }
+    int writeToStream(QDataStream&) override { return 0; }
+    int readFromStream(QDataStream&) override { return 0; }
+    int getDefaultPreferences(QSettings&) override { return 0; }
+    int setDefaultPreferences(QSettings&) override { return 0; }
+    int setClient(bool) override { return 0; }
+
+    std::map<int, QVariant> values;
+};
+
+// The product memory API as the device link's objects use it, nothing built behind it: it records every write
+// (answering writeResult) and every bulk abort, reads kEditorState/kOnline (element 220, parameter 4) from
+// `online`, and answers the preferences, the host type, proxy 0 and the host's MIDI outputs the test sets.
+// Its editor QObject is a real one, made with the device-link factory that makes no objects, so that bulk
+// errors are emitted as the editor emits them; the sync-ready flag is the memory API's own. Made and released
+// on the GUI thread; writes may come from any thread.
+class FakeMemAPI final : public R7QIMemAPI
+{
+public:
+    static constexpr short kEditorState = 220;
+    static constexpr short kOnline = 4;
+
+    FakeMemAPI() : R7QIMemAPI(Bare{})
+    {
+        R7QDeviceLinkFactory* previous = R7QDeviceLinkFactory::install(nullptr);
+        editor = new R7QQObject(this);
+        R7QDeviceLinkFactory::install(previous);
+    }
+    ~FakeMemAPI() override { delete editor; }
+
+    int MAPI_writeMIDI(const void* data, int length) const override
+    {
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        std::lock_guard lock(m_mutex);
+        m_writes.emplace_back(bytes, bytes + (length > 0 ? length : 0));
+        return writeResult;
+    }
+    int MAPI_getIndParam(short element, short param, short, bool, int* error) const override
+    {
+        if (error != nullptr)
+            *error = 0;
+        return element == kEditorState && param == kOnline ? online.load() : 0;
+    }
+    QObject* MAPI_qself() const override { return editor; }
+    int MAPI_abortBulk() override
+    {
+        ++aborts;
+        if (onAbortBulk)
+            onAbortBulk();
+        return 0;
+    }
+    TMIDIProxyInOut* MAPI_ioProxy(int index) const override { return index == 0 ? proxy : nullptr; }
+    IPrefsQuery* MAPI_prefs() const override { return prefs; }
+    VSTHostType::HostType MAPI_getVSTHostType() const override
+    {
+        return static_cast<VSTHostType::HostType>(hostType.load());
+    }
+    std::vector<VSTiMidiPort::MidiOutPortInfo>* MAPI_getMidiOutPortList() override
+    {
+        return vstOutputs ? &*vstOutputs : nullptr;
+    }
+
+    std::vector<std::vector<std::uint8_t>> writes() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_writes;
+    }
+
+    R7QQObject* editor = nullptr;
+    std::atomic<int> online{0};
+    std::atomic<int> writeResult{0};
+    std::atomic<int> aborts{0};
+    std::function<void()> onAbortBulk;
+    TMIDIProxyInOut* proxy = nullptr;
+    IPrefsQuery* prefs = nullptr;
+    std::atomic<int> hostType{VSTHostType::kOtherHost};
+    std::optional<std::vector<VSTiMidiPort::MidiOutPortInfo>> vstOutputs;
+
+private:
+    mutable std::mutex m_mutex;
+    mutable std::vector<std::vector<std::uint8_t>> m_writes;
+};
+
+// Owns a FakeMemAPI and releases it as the memory API is released.
+struct FakeMemAPIHolder
+{
+    FakeMemAPIHolder() : api(new FakeMemAPI) {}
+    ~FakeMemAPIHolder() { api->Release(); }
+    FakeMemAPIHolder(const FakeMemAPIHolder&) = delete;
+    FakeMemAPIHolder& operator=(const FakeMemAPIHolder&) = delete;
+    FakeMemAPI* operator->() const { return api; }
+    FakeMemAPI& operator*() const { return *api; }
+
+    FakeMemAPI* api;
 };
 
 } // namespace device_link_test_support

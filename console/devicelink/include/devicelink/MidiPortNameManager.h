@@ -14,6 +14,7 @@
 #include "transport/MIDITransport.h"
 
 class CPortNameStrategy;
+class R7QIMemAPI;
 
 // The port lists the editor shows, stores in its preferences and picks the instrument's ports from. Positions
 // count from 0; once a refresh has found a port accessor, position 0 of every list is "Not Assigned".
@@ -78,6 +79,8 @@ public:
 class CONSOLE_EXPORT CMidiPortNameManager : public IMidiPortNameManager
 {
 public:
+    // Reads the ports from the product memory API, which outlives the manager.
+    explicit CMidiPortNameManager(R7QIMemAPI& memAPI);
     // Reads the ports from a source that outlives the manager.
     explicit CMidiPortNameManager(const IPortNameSource& source);
     ~CMidiPortNameManager() override;
@@ -136,6 +139,9 @@ public:
 
 private:
     struct Lists;
+
+    // Owns the first source, or borrows the second.
+    CMidiPortNameManager(IPortNameSource* own, const IPortNameSource* borrowed);
     enum class Order
     {
         Found,
@@ -156,6 +162,7 @@ private:
     int vstIndexOf(Order order, const QString& identifier) const;
     int mergedPosition(int merged, int CMergedPortData::*field) const;
 
+    std::unique_ptr<IPortNameSource> m_ownSource; // the product memory API's answers, when made with it
     const IPortNameSource& m_source;
     TMIDIPortList m_inputRecords{0, nullptr};  // guarded by m_mutex
     TMIDIPortList m_outputRecords{0, nullptr}; // guarded by m_mutex

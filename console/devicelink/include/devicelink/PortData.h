@@ -68,12 +68,13 @@ public:
 };
 
 // What the port names are read from: the memory API's MIDI proxy of index 0 (whose port object is also the
-// port accessor), the host's MIDI output ports and the VST host type. R7QPortNameSource answers them from the
-// product memory API; tests answer them from a script. Called on the manager's callers' threads, never with
-// the manager's lock held.
+// port accessor), the host's MIDI output ports and the VST host type. The port-name manager made for the
+// product memory API answers them from it; tests answer them from a script. Called on the manager's callers'
+// threads, never with the manager's lock held.
 class CONSOLE_EXPORT IPortNameSource
 {
 public:
+    virtual ~IPortNameSource() = default;
     // The proxy of index 0, or none.
     virtual TMIDIProxyInOut* portProxy() const = 0;
     // The host's MIDI output ports (display name in UTF-8, identifier in 8-bit text); none without a VST
@@ -81,7 +82,4 @@ public:
     virtual const std::vector<VSTiMidiPort::MidiOutPortInfo>* midiOutPortList() const = 0;
     // 0, 1 (the standalone program) or 2 (also without a VST connection).
     virtual int vstHostType() const = 0;
-
-protected:
-    ~IPortNameSource() = default;
 };
