@@ -7,60 +7,18 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QMap>
 #include <QString>
 #include <QStringList>
-#include <QUuid>
 
+#include "DeviceLinkTestSupport.h"
 #include "devicelink/MidiPortNameManager.h"
-#include "memapi/HostInterfaces.h"
 
 namespace
 {
 
+using namespace device_link_test_support;
+
 constexpr int kPorts = 64;
-
-// The component's port object: proxy 0 and the port accessor, with a fixed port list.
-class Ports final : public TMIDIProxyInOut, public IMIDIPortAccessor
-{
-public:
-    explicit Ports(const QStringList& names)
-    {
-        for (int i = 0; i < names.size(); ++i)
-            m_table.insert(QUuid::createUuid(), QStringLiteral("%1;%2").arg(i + 1).arg(names.at(i)));
-    }
-
-    int read(int length, const void*, bool, bool) override { return length; }
-    bool write(int, const void*) override { return true; }
-    QUuid portIdentity(int) const override { return QUuid(); }
-    int selectPorts(const QUuid*, int) override { return 0; }
-    void setReceiveChannelMessages(bool) override {}
-    bool receiveChannelMessages() const override { return false; }
-
-    void Release() override {}
-    QUuid portIdentity(const QString&, bool) const override { return QUuid(); }
-    QString portName(const QUuid& identity) const override { return m_table.value(identity); }
-    int numberOfPlugs(bool) const override { return static_cast<int>(m_table.size()); }
-    QMap<QUuid, QString> plugs(bool) const override { return m_table; }
-
-private:
-    QMap<QUuid, QString> m_table;
-};
-
-class Source final : public IPortNameSource
-{
-public:
-    TMIDIProxyInOut* portProxy() const override { return proxy; }
-    const std::vector<VSTiMidiPort::MidiOutPortInfo>* midiOutPortList() const override
-    {
-        return hostType == 0 ? &hostOutputs : nullptr;
-    }
-    int vstHostType() const override { return hostType; }
-
-    TMIDIProxyInOut* proxy = nullptr;
-    std::vector<VSTiMidiPort::MidiOutPortInfo> hostOutputs;
-    int hostType = 1;
-};
 
 // Every second port is an instrument's, in the order a system lists them: the later instruments first.
 QStringList portNames()
@@ -84,12 +42,16 @@ QStringList portNames()
 void BM_PortNameRenew(benchmark::State& state)
 {
     const QStringList names = portNames();
-    Ports ports(names);
-    Source source;
+    FakePortProxy ports(names, names);
+    FakePortNameSource source;
     source.proxy = &ports;
     source.hostType = static_cast<int>(state.range(0));
-    for (const QString& name : names)
-        source.hostOutputs.push_back({name.toStdString(), QUuid::createUuid().toString().toStdString()});
+    if (source.hostType == 0)
+    {
+        source.vstOutputs.emplace();
+        for (int i = 0; i < names.size(); ++i)
+            source.vstOutputs->push_back({names.at(i).toStdString(), "host-out-" + std::to_string(i)});
+    }
     CMidiPortNameManager manager(source);
 
     for (auto _ : state)

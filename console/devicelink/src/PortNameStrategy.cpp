@@ -7,28 +7,9 @@ const CPortNameStrategyWinLegacy s_portNameStrategyWinLegacy;
 const CPortNameStrategyZNET s_portNameStrategyZNET;
 const CPortNameStrategyFW s_portNameStrategyFW;
 
-namespace
-{
-
-// A pattern matched against a whole name.
-QRegularExpression whole(const char* text)
-{
-    QRegularExpression pattern(QRegularExpression::anchoredPattern(QString::fromLatin1(text)));
-    pattern.optimize();
-    return pattern;
-}
-
-// A pattern searched for anywhere in a name, or removed from it.
-QRegularExpression search(const char* text)
-{
-    QRegularExpression pattern(QString::fromLatin1(text));
-    pattern.optimize();
-    return pattern;
-}
-
 // One naming style. The merging styles fill every field; the sorting-only ones the recognising and the
 // device-number patterns.
-struct Patterns
+struct PortNamePatterns
 {
     QRegularExpression inputName;          // recognises an input (whole)
     QRegularExpression outputName;         // recognises an output or a VST output (whole)
@@ -39,102 +20,87 @@ struct Patterns
     QRegularExpression mergedDeviceNumber; // capture 1: the device number of a merged name
     QString port1Suffix;
     QString port4Suffix;
-    bool nameOrderWithinDevice = true; // ports of one device ordered by name, or left as they are
+    bool merges = true; // pairs ports and orders ports of one device by name
 };
 
-// The patterns are made once, compiled at once, and only read afterwards.
-const Patterns& macPatterns()
+namespace
 {
-    static const Patterns patterns{whole("^KORVEL Tarnlow [AB]( [0-9]+)? Port[1-5]$"),
-                                   whole("^KORVEL Tarnlow [AB]( [0-9]+)? Port[1-5]$"),
-                                   search(" ([0-9]+) Port[1-5]$"),
-                                   search(" Port[1-5]$"),
-                                   search("^KORVEL "),
-                                   whole("^Tarnlow [AB]( [0-9]+)?$"),
-                                   search(" ([0-9]+)$"),
-                                   QStringLiteral(" Port1"),
-                                   QStringLiteral(" Port4"),
-                                   true};
-    return patterns;
-}
 
-const Patterns& macCubasePatterns()
+// The texts of one style's patterns (case-sensitive, Perl-like, greedy); null for a pattern the style has
+// not.
+struct StyleTexts
 {
-    static const Patterns patterns{
-        whole("^KORVEL Tarnlow [AB]( [0-9]+)? KORVEL Tarnlow [AB]( [0-9]+)? Port[1-5]$"),
-        whole("^KORVEL Tarnlow [AB]( [0-9]+)? KORVEL Tarnlow [AB]( [0-9]+)? Port[1-5]$"),
-        search(" ([0-9]+) Port[1-5]$"),
-        search(" Port[1-5]$"),
-        search("^KORVEL Tarnlow [AB]( [0-9]+)? KORVEL "),
-        whole("^Tarnlow [AB]( [0-9]+)?$"),
-        search(" ([0-9]+)$"),
-        QStringLiteral(" Port1"),
-        QStringLiteral(" Port4"),
-        true};
-    return patterns;
-}
+    const char* inputName;
+    const char* outputName;
+    const char* deviceNumber;
+    const char* portNumber;
+    const char* shortName;
+    const char* mergedName;
+    const char* mergedDeviceNumber;
+    const char* port1Suffix;
+    const char* port4Suffix;
+};
 
-const Patterns& wdmPatterns()
+enum Style
 {
-    // The device number is the leading number before "- ", of ports and merged names alike.
-    static const Patterns patterns{whole("^([0-9]+- )?Korvel Tarnlow [AB]-[1-5]$"),
-                                   whole("^([0-9]+- )?Korvel Tarnlow [AB]-[1-5]$"),
-                                   search("^([0-9]+)- "),
-                                   search("-[1-5]$"),
-                                   search("Korvel "),
-                                   whole("^([0-9]+- )?Tarnlow [AB]$"),
-                                   search("^([0-9]+)- "),
-                                   QStringLiteral("-1"),
-                                   QStringLiteral("-4"),
-                                   true};
-    return patterns;
-}
+    Mac,
+    MacCubase,
+    WDM,
+    WinLegacy,
+    ZNET,
+    FW,
+};
 
-const Patterns& winLegacyPatterns()
-{
+constexpr StyleTexts kStyles[] = {
+    {"^KORVEL Tarnlow [AB]( [0-9]+)? Port[1-5]$", "^KORVEL Tarnlow [AB]( [0-9]+)? Port[1-5]$",
+     " ([0-9]+) Port[1-5]$", " Port[1-5]$", "^KORVEL ", "^Tarnlow [AB]( [0-9]+)?$", " ([0-9]+)$", " Port1",
+     " Port4"},
+    {"^KORVEL Tarnlow [AB]( [0-9]+)? KORVEL Tarnlow [AB]( [0-9]+)? Port[1-5]$",
+     "^KORVEL Tarnlow [AB]( [0-9]+)? KORVEL Tarnlow [AB]( [0-9]+)? Port[1-5]$", " ([0-9]+) Port[1-5]$",
+     " Port[1-5]$", "^KORVEL Tarnlow [AB]( [0-9]+)? KORVEL ", "^Tarnlow [AB]( [0-9]+)?$", " ([0-9]+)$",
+     " Port1", " Port4"},
+    // The device number is the leading number before "- ", of ports and merged names alike; the maker's name
+    // goes wherever it stands.
+    {"^([0-9]+- )?Korvel Tarnlow [AB]-[1-5]$", "^([0-9]+- )?Korvel Tarnlow [AB]-[1-5]$", "^([0-9]+)- ",
+     "-[1-5]$", "Korvel ", "^([0-9]+- )?Tarnlow [AB]$", "^([0-9]+)- ", "-1", "-4"},
     // The device-number group holds one digit and repeats: capture 1 is the last digit (device 12 reads 2).
     // Removing " IN" and " OUT" gives an input and an output of one port the same key.
-    static const Patterns patterns{whole("^KORVEL USB IN [0-9]+-[1-5]$"),
-                                   whole("^KORVEL USB OUT [0-9]+-[1-5]$"),
-                                   search(" ([0-9])+-[1-5]$"),
-                                   search("-[1-5]$"),
-                                   search("( IN)?( OUT)?"),
-                                   whole("^KORVEL USB [0-9]+$"),
-                                   search(" ([0-9]+)$"),
-                                   QStringLiteral("-1"),
-                                   QStringLiteral("-4"),
-                                   true};
-    return patterns;
+    {"^KORVEL USB IN [0-9]+-[1-5]$", "^KORVEL USB OUT [0-9]+-[1-5]$", " ([0-9])+-[1-5]$", "-[1-5]$",
+     "( IN)?( OUT)?", "^KORVEL USB [0-9]+$", " ([0-9]+)$", "-1", "-4"},
+    {"^Tarnlow [AB]( [0-9]+)?$", "^Tarnlow [AB]( [0-9]+)?$", " ([0-9]+)$", nullptr, nullptr, nullptr, nullptr,
+     nullptr, nullptr},
+    {"^Tarnlow [AB](\\([0-9]+\\))? Main$", "^Tarnlow [AB](\\([0-9]+\\))? Main$", "\\(([0-9]+)\\)? Main$",
+     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+// A pattern matched against a whole name, or searched for anywhere in a name (and removed from it); compiled
+// at once.
+QRegularExpression compiled(const char* text, bool whole)
+{
+    if (text == nullptr)
+        return QRegularExpression();
+    const QString pattern = QString::fromLatin1(text);
+    QRegularExpression made(whole ? QRegularExpression::anchoredPattern(pattern) : pattern);
+    made.optimize();
+    return made;
 }
 
-const Patterns& znetPatterns()
+PortNamePatterns compiled(const StyleTexts& texts)
 {
-    static const Patterns patterns{whole("^Tarnlow [AB]( [0-9]+)?$"),
-                                   whole("^Tarnlow [AB]( [0-9]+)?$"),
-                                   search(" ([0-9]+)$"),
-                                   {},
-                                   {},
-                                   {},
-                                   {},
-                                   {},
-                                   {},
-                                   false};
-    return patterns;
+    return {compiled(texts.inputName, true),           compiled(texts.outputName, true),
+            compiled(texts.deviceNumber, false),       compiled(texts.portNumber, false),
+            compiled(texts.shortName, false),          compiled(texts.mergedName, true),
+            compiled(texts.mergedDeviceNumber, false), QString::fromLatin1(texts.port1Suffix),
+            QString::fromLatin1(texts.port4Suffix),    texts.mergedName != nullptr};
 }
 
-const Patterns& fwPatterns()
+// The patterns are made once, before first use, and only read afterwards.
+const PortNamePatterns& patternsOf(Style style)
 {
-    static const Patterns patterns{whole("^Tarnlow [AB](\\([0-9]+\\))? Main$"),
-                                   whole("^Tarnlow [AB](\\([0-9]+\\))? Main$"),
-                                   search("\\(([0-9]+)\\)? Main$"),
-                                   {},
-                                   {},
-                                   {},
-                                   {},
-                                   {},
-                                   {},
-                                   false};
-    return patterns;
+    static const PortNamePatterns all[] = {compiled(kStyles[Mac]),  compiled(kStyles[MacCubase]),
+                                           compiled(kStyles[WDM]),  compiled(kStyles[WinLegacy]),
+                                           compiled(kStyles[ZNET]), compiled(kStyles[FW])};
+    return all[style];
 }
 
 bool matches(const QRegularExpression& pattern, const QString& name)
@@ -157,7 +123,7 @@ bool anyMatches(const QRegularExpression& pattern, const CPortList& ports)
     return false;
 }
 
-int comparePorts(const Patterns& patterns, const QRegularExpression& recognise, const CPortData& a,
+int comparePorts(const PortNamePatterns& patterns, const QRegularExpression& recognise, const CPortData& a,
                  const CPortData& b)
 {
     const bool aMatches = matches(recognise, a.name);
@@ -170,61 +136,7 @@ int comparePorts(const Patterns& patterns, const QRegularExpression& recognise, 
     const int bDevice = deviceNumber(patterns.deviceNumber, b.name);
     if (aDevice != bDevice)
         return aDevice - bDevice;
-    return patterns.nameOrderWithinDevice ? a.name.compare(b.name, Qt::CaseSensitive) : 0;
-}
-
-int compareMerged(const Patterns& patterns, const CMergedPortData& a, const CMergedPortData& b)
-{
-    const bool aMatches = matches(patterns.mergedName, a.name);
-    const bool bMatches = matches(patterns.mergedName, b.name);
-    if (!aMatches)
-        return bMatches ? 1 : 0;
-    if (!bMatches)
-        return -1;
-    return deviceNumber(patterns.mergedDeviceNumber, a.name) -
-           deviceNumber(patterns.mergedDeviceNumber, b.name);
-}
-
-bool canMergeWith(const Patterns& patterns, const IPortNameSource& source, const CPortList& inputs,
-                  const CPortList& outputs, const CPortList& vstOutputs)
-{
-    if (anyMatches(patterns.inputName, inputs) || anyMatches(patterns.outputName, outputs))
-        return true;
-    if (source.vstHostType() != 0)
-        return false;
-    return anyMatches(patterns.outputName, vstOutputs);
-}
-
-CMergedPortList mergeWith(const Patterns& patterns, const IPortNameSource& source, const CPortList& inputs,
-                          const CPortList& outputs, const CPortList& vstOutputs)
-{
-    QStringList baseNames;
-    const QMap<QString, int> inputMap = CPortNameStrategy::getPortNameMap(
-        inputs, patterns.inputName, patterns.portNumber, baseNames, patterns.shortName);
-    const QMap<QString, int> outputMap = CPortNameStrategy::getPortNameMap(
-        outputs, patterns.outputName, patterns.portNumber, baseNames, patterns.shortName);
-    const QMap<QString, int> vstMap = CPortNameStrategy::getPortNameMap(
-        vstOutputs, patterns.outputName, patterns.portNumber, baseNames, patterns.shortName);
-
-    CMergedPortList merged;
-    for (const QString& base : baseNames)
-    {
-        const QString port1 = base + patterns.port1Suffix;
-        const QString port4 = base + patterns.port4Suffix;
-        const bool standalone = source.vstHostType() == 1;
-        const bool complete =
-            standalone ? inputMap.contains(port1) && inputMap.contains(port4) && outputMap.contains(port1) &&
-                             outputMap.contains(port4)
-                       : inputMap.contains(port4) && vstMap.contains(port1) && outputMap.contains(port4);
-        CMergedPortData entry;
-        entry.name = complete ? base : QStringLiteral("! ") + base;
-        entry.inputPort1 = standalone ? inputMap.value(port1, -1) : -1;
-        entry.inputPort4 = inputMap.value(port4, -1);
-        entry.outputPort1 = standalone ? outputMap.value(port1, -1) : vstMap.value(port1, -1);
-        entry.outputPort4 = outputMap.value(port4, -1);
-        merged.append(entry);
-    }
-    return merged;
+    return patterns.merges ? a.name.compare(b.name, Qt::CaseSensitive) : 0;
 }
 
 } // namespace
@@ -248,203 +160,104 @@ QMap<QString, int> CPortNameStrategy::getPortNameMap(const CPortList& ports,
     return map;
 }
 
-// --- the CoreMIDI style ---
-
-bool CPortNameStrategyMac::canMerge(const IPortNameSource& source, const CPortList& inputs,
-                                    const CPortList& outputs, const CPortList& vstOutputs) const
+bool CPortNameStrategy::canMerge(const IPortNameSource& source, const CPortList& inputs,
+                                 const CPortList& outputs, const CPortList& vstOutputs) const
 {
-    return canMergeWith(macPatterns(), source, inputs, outputs, vstOutputs);
+    const PortNamePatterns& style = patterns();
+    if (!style.merges)
+        return false;
+    if (anyMatches(style.inputName, inputs) || anyMatches(style.outputName, outputs))
+        return true;
+    if (source.vstHostType() != 0)
+        return false;
+    return anyMatches(style.outputName, vstOutputs);
 }
 
-CMergedPortList CPortNameStrategyMac::mergePortList(const IPortNameSource& source, const CPortList& inputs,
-                                                    const CPortList& outputs,
-                                                    const CPortList& vstOutputs) const
+CMergedPortList CPortNameStrategy::mergePortList(const IPortNameSource& source, const CPortList& inputs,
+                                                 const CPortList& outputs, const CPortList& vstOutputs) const
 {
-    return mergeWith(macPatterns(), source, inputs, outputs, vstOutputs);
+    const PortNamePatterns& style = patterns();
+    if (!style.merges)
+        return {};
+    QStringList baseNames;
+    const QMap<QString, int> inputMap =
+        getPortNameMap(inputs, style.inputName, style.portNumber, baseNames, style.shortName);
+    const QMap<QString, int> outputMap =
+        getPortNameMap(outputs, style.outputName, style.portNumber, baseNames, style.shortName);
+    const QMap<QString, int> vstMap =
+        getPortNameMap(vstOutputs, style.outputName, style.portNumber, baseNames, style.shortName);
+
+    CMergedPortList merged;
+    for (const QString& base : baseNames)
+    {
+        const QString port1 = base + style.port1Suffix;
+        const QString port4 = base + style.port4Suffix;
+        const bool standalone = source.vstHostType() == 1;
+        const bool complete =
+            standalone ? inputMap.contains(port1) && inputMap.contains(port4) && outputMap.contains(port1) &&
+                             outputMap.contains(port4)
+                       : inputMap.contains(port4) && vstMap.contains(port1) && outputMap.contains(port4);
+        CMergedPortData entry;
+        entry.name = complete ? base : QStringLiteral("! ") + base;
+        entry.inputPort1 = standalone ? inputMap.value(port1, -1) : -1;
+        entry.inputPort4 = inputMap.value(port4, -1);
+        entry.outputPort1 = standalone ? outputMap.value(port1, -1) : vstMap.value(port1, -1);
+        entry.outputPort4 = outputMap.value(port4, -1);
+        merged.append(entry);
+    }
+    return merged;
 }
 
-int CPortNameStrategyMac::compareInputPort(const CPortData& a, const CPortData& b) const
+int CPortNameStrategy::compareInputPort(const CPortData& a, const CPortData& b) const
 {
-    return compareBothPort(a, b);
+    return comparePorts(patterns(), patterns().inputName, a, b);
 }
 
-int CPortNameStrategyMac::compareOutputPort(const CPortData& a, const CPortData& b) const
+int CPortNameStrategy::compareOutputPort(const CPortData& a, const CPortData& b) const
 {
-    return compareBothPort(a, b);
+    return comparePorts(patterns(), patterns().outputName, a, b);
 }
 
-int CPortNameStrategyMac::compareMergedPort(const CMergedPortData& a, const CMergedPortData& b) const
+int CPortNameStrategy::compareMergedPort(const CMergedPortData& a, const CMergedPortData& b) const
 {
-    return compareMerged(macPatterns(), a, b);
+    const PortNamePatterns& style = patterns();
+    if (!style.merges)
+        return 0;
+    const bool aMatches = matches(style.mergedName, a.name);
+    const bool bMatches = matches(style.mergedName, b.name);
+    if (!aMatches)
+        return bMatches ? 1 : 0;
+    if (!bMatches)
+        return -1;
+    return deviceNumber(style.mergedDeviceNumber, a.name) - deviceNumber(style.mergedDeviceNumber, b.name);
 }
 
-int CPortNameStrategyMac::compareBothPort(const CPortData& a, const CPortData& b) const
+const PortNamePatterns& CPortNameStrategyMac::patterns() const
 {
-    return comparePorts(macPatterns(), macPatterns().inputName, a, b);
+    return patternsOf(Mac);
 }
 
-// --- device name in front ---
-
-bool CPortNameStrategyMacCubase::canMerge(const IPortNameSource& source, const CPortList& inputs,
-                                          const CPortList& outputs, const CPortList& vstOutputs) const
+const PortNamePatterns& CPortNameStrategyMacCubase::patterns() const
 {
-    return canMergeWith(macCubasePatterns(), source, inputs, outputs, vstOutputs);
+    return patternsOf(MacCubase);
 }
 
-CMergedPortList CPortNameStrategyMacCubase::mergePortList(const IPortNameSource& source,
-                                                          const CPortList& inputs, const CPortList& outputs,
-                                                          const CPortList& vstOutputs) const
+const PortNamePatterns& CPortNameStrategyWDM::patterns() const
 {
-    return mergeWith(macCubasePatterns(), source, inputs, outputs, vstOutputs);
+    return patternsOf(WDM);
 }
 
-int CPortNameStrategyMacCubase::compareInputPort(const CPortData& a, const CPortData& b) const
+const PortNamePatterns& CPortNameStrategyWinLegacy::patterns() const
 {
-    return compareBothPort(a, b);
+    return patternsOf(WinLegacy);
 }
 
-int CPortNameStrategyMacCubase::compareOutputPort(const CPortData& a, const CPortData& b) const
+const PortNamePatterns& CPortNameStrategyZNET::patterns() const
 {
-    return compareBothPort(a, b);
+    return patternsOf(ZNET);
 }
 
-int CPortNameStrategyMacCubase::compareMergedPort(const CMergedPortData& a, const CMergedPortData& b) const
+const PortNamePatterns& CPortNameStrategyFW::patterns() const
 {
-    return compareMerged(macCubasePatterns(), a, b);
-}
-
-int CPortNameStrategyMacCubase::compareBothPort(const CPortData& a, const CPortData& b) const
-{
-    return comparePorts(macCubasePatterns(), macCubasePatterns().inputName, a, b);
-}
-
-// --- Windows driver model ---
-
-bool CPortNameStrategyWDM::canMerge(const IPortNameSource& source, const CPortList& inputs,
-                                    const CPortList& outputs, const CPortList& vstOutputs) const
-{
-    return canMergeWith(wdmPatterns(), source, inputs, outputs, vstOutputs);
-}
-
-CMergedPortList CPortNameStrategyWDM::mergePortList(const IPortNameSource& source, const CPortList& inputs,
-                                                    const CPortList& outputs,
-                                                    const CPortList& vstOutputs) const
-{
-    return mergeWith(wdmPatterns(), source, inputs, outputs, vstOutputs);
-}
-
-int CPortNameStrategyWDM::compareInputPort(const CPortData& a, const CPortData& b) const
-{
-    return compareBothPort(a, b);
-}
-
-int CPortNameStrategyWDM::compareOutputPort(const CPortData& a, const CPortData& b) const
-{
-    return compareBothPort(a, b);
-}
-
-int CPortNameStrategyWDM::compareMergedPort(const CMergedPortData& a, const CMergedPortData& b) const
-{
-    return compareMerged(wdmPatterns(), a, b);
-}
-
-int CPortNameStrategyWDM::compareBothPort(const CPortData& a, const CPortData& b) const
-{
-    return comparePorts(wdmPatterns(), wdmPatterns().inputName, a, b);
-}
-
-// --- the legacy Windows driver ---
-
-bool CPortNameStrategyWinLegacy::canMerge(const IPortNameSource& source, const CPortList& inputs,
-                                          const CPortList& outputs, const CPortList& vstOutputs) const
-{
-    return canMergeWith(winLegacyPatterns(), source, inputs, outputs, vstOutputs);
-}
-
-CMergedPortList CPortNameStrategyWinLegacy::mergePortList(const IPortNameSource& source,
-                                                          const CPortList& inputs, const CPortList& outputs,
-                                                          const CPortList& vstOutputs) const
-{
-    return mergeWith(winLegacyPatterns(), source, inputs, outputs, vstOutputs);
-}
-
-int CPortNameStrategyWinLegacy::compareInputPort(const CPortData& a, const CPortData& b) const
-{
-    return comparePorts(winLegacyPatterns(), winLegacyPatterns().inputName, a, b);
-}
-
-int CPortNameStrategyWinLegacy::compareOutputPort(const CPortData& a, const CPortData& b) const
-{
-    return comparePorts(winLegacyPatterns(), winLegacyPatterns().outputName, a, b);
-}
-
-int CPortNameStrategyWinLegacy::compareMergedPort(const CMergedPortData& a, const CMergedPortData& b) const
-{
-    return compareMerged(winLegacyPatterns(), a, b);
-}
-
-// --- zNet and FW: sorting only ---
-
-bool CPortNameStrategyZNET::canMerge(const IPortNameSource&, const CPortList&, const CPortList&,
-                                     const CPortList&) const
-{
-    return false;
-}
-
-CMergedPortList CPortNameStrategyZNET::mergePortList(const IPortNameSource&, const CPortList&,
-                                                     const CPortList&, const CPortList&) const
-{
-    return {};
-}
-
-int CPortNameStrategyZNET::compareInputPort(const CPortData& a, const CPortData& b) const
-{
-    return compareBothPort(a, b);
-}
-
-int CPortNameStrategyZNET::compareOutputPort(const CPortData& a, const CPortData& b) const
-{
-    return compareBothPort(a, b);
-}
-
-int CPortNameStrategyZNET::compareMergedPort(const CMergedPortData&, const CMergedPortData&) const
-{
-    return 0;
-}
-
-int CPortNameStrategyZNET::compareBothPort(const CPortData& a, const CPortData& b) const
-{
-    return comparePorts(znetPatterns(), znetPatterns().inputName, a, b);
-}
-
-bool CPortNameStrategyFW::canMerge(const IPortNameSource&, const CPortList&, const CPortList&,
-                                   const CPortList&) const
-{
-    return false;
-}
-
-CMergedPortList CPortNameStrategyFW::mergePortList(const IPortNameSource&, const CPortList&, const CPortList&,
-                                                   const CPortList&) const
-{
-    return {};
-}
-
-int CPortNameStrategyFW::compareInputPort(const CPortData& a, const CPortData& b) const
-{
-    return compareBothPort(a, b);
-}
-
-int CPortNameStrategyFW::compareOutputPort(const CPortData& a, const CPortData& b) const
-{
-    return compareBothPort(a, b);
-}
-
-int CPortNameStrategyFW::compareMergedPort(const CMergedPortData&, const CMergedPortData&) const
-{
-    return 0;
-}
-
-int CPortNameStrategyFW::compareBothPort(const CPortData& a, const CPortData& b) const
-{
-    return comparePorts(fwPatterns(), fwPatterns().inputName, a, b);
+    return patternsOf(FW);
 }

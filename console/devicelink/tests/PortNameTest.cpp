@@ -585,6 +585,11 @@ TEST(PortNameManagerThreads, ReadersSeeWholeListsWhileRenewReplacesThem)
         const QStringList read = manager.getUSBSortedRealPortNameList(false);
         if (!read.isEmpty() && read != sorted)
             ++wrong;
+        // Short names match the same patterns the refresh matches.
+        const QStringList shortNames = manager.getUSBSortedPortNameList(false);
+        if (!shortNames.isEmpty() &&
+            shortNames != QStringList{kNA, "Tarnlow A Port1", "Tarnlow A Port4", "Other"})
+            ++wrong;
         const int position = manager.getPortIndexFromUSBSortedList(typedIdentity(false, 3), false);
         if (position != -1 && position != 3)
             ++wrong;

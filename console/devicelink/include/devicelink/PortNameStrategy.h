@@ -24,18 +24,27 @@
 // The name of a merged port that lacks a port its instrument needs.
 inline constexpr const char kIncompletePortRE[] = "^! .*";
 
+// The patterns of one naming style, defined with the strategies.
+struct PortNamePatterns;
+
+// A strategy works from the patterns of its style: the merging styles pair and order by all of them, the
+// sorting-only styles (zNet, FW) have no merged names and merge nothing.
 class CONSOLE_EXPORT CPortNameStrategy
 {
 public:
     // True when a port of the inputs or outputs (or, with host type 0, of the VST outputs) has this style.
     virtual bool canMerge(const IPortNameSource& source, const CPortList& inputs, const CPortList& outputs,
-                          const CPortList& vstOutputs) const = 0;
-    // One entry per instrument of this style, in the order the instruments were first seen.
+                          const CPortList& vstOutputs) const;
+    // One entry per instrument of this style, in the order the instruments were first seen. An instrument
+    // without all the ports it needs (by host type) is listed as "! " and its base name.
     virtual CMergedPortList mergePortList(const IPortNameSource& source, const CPortList& inputs,
-                                          const CPortList& outputs, const CPortList& vstOutputs) const = 0;
-    virtual int compareInputPort(const CPortData& a, const CPortData& b) const = 0;
-    virtual int compareOutputPort(const CPortData& a, const CPortData& b) const = 0;
-    virtual int compareMergedPort(const CMergedPortData& a, const CMergedPortData& b) const = 0;
+                                          const CPortList& outputs, const CPortList& vstOutputs) const;
+    // Recognised ports first, by device number, and by name within a device (zNet, FW: no order within a
+    // device).
+    virtual int compareInputPort(const CPortData& a, const CPortData& b) const;
+    virtual int compareOutputPort(const CPortData& a, const CPortData& b) const;
+    // Recognised merged names first, by device number.
+    virtual int compareMergedPort(const CMergedPortData& a, const CMergedPortData& b) const;
 
     // Maps the key of every port whose name `recognise` matches whole (the name with every match of `strip`
     // removed) to its position; a later port with the same key wins. Each key without its port number
@@ -47,89 +56,66 @@ public:
 protected:
     CPortNameStrategy() = default;
     ~CPortNameStrategy() = default;
+
+    virtual const PortNamePatterns& patterns() const = 0;
 };
 
 // CoreMIDI names: "KORVEL Tarnlow A Port1", "KORVEL Tarnlow B 2 Port4".
 class CONSOLE_EXPORT CPortNameStrategyMac final : public CPortNameStrategy
 {
 public:
-    bool canMerge(const IPortNameSource& source, const CPortList& inputs, const CPortList& outputs,
-                  const CPortList& vstOutputs) const override;
-    CMergedPortList mergePortList(const IPortNameSource& source, const CPortList& inputs,
-                                  const CPortList& outputs, const CPortList& vstOutputs) const override;
-    int compareInputPort(const CPortData& a, const CPortData& b) const override;
-    int compareOutputPort(const CPortData& a, const CPortData& b) const override;
-    int compareMergedPort(const CMergedPortData& a, const CMergedPortData& b) const override;
-    int compareBothPort(const CPortData& a, const CPortData& b) const;
+    // Inputs and outputs have the same names.
+    int compareBothPort(const CPortData& a, const CPortData& b) const { return compareInputPort(a, b); }
+
+protected:
+    const PortNamePatterns& patterns() const override;
 };
 
 // The device name in front of the port name: "KORVEL Tarnlow A KORVEL Tarnlow A Port1".
 class CONSOLE_EXPORT CPortNameStrategyMacCubase final : public CPortNameStrategy
 {
 public:
-    bool canMerge(const IPortNameSource& source, const CPortList& inputs, const CPortList& outputs,
-                  const CPortList& vstOutputs) const override;
-    CMergedPortList mergePortList(const IPortNameSource& source, const CPortList& inputs,
-                                  const CPortList& outputs, const CPortList& vstOutputs) const override;
-    int compareInputPort(const CPortData& a, const CPortData& b) const override;
-    int compareOutputPort(const CPortData& a, const CPortData& b) const override;
-    int compareMergedPort(const CMergedPortData& a, const CMergedPortData& b) const override;
-    int compareBothPort(const CPortData& a, const CPortData& b) const;
+    int compareBothPort(const CPortData& a, const CPortData& b) const { return compareInputPort(a, b); }
+
+protected:
+    const PortNamePatterns& patterns() const override;
 };
 
 // Windows driver model: "Korvel Tarnlow A-1", "2- Korvel Tarnlow A-1" for a second device.
 class CONSOLE_EXPORT CPortNameStrategyWDM final : public CPortNameStrategy
 {
 public:
-    bool canMerge(const IPortNameSource& source, const CPortList& inputs, const CPortList& outputs,
-                  const CPortList& vstOutputs) const override;
-    CMergedPortList mergePortList(const IPortNameSource& source, const CPortList& inputs,
-                                  const CPortList& outputs, const CPortList& vstOutputs) const override;
-    int compareInputPort(const CPortData& a, const CPortData& b) const override;
-    int compareOutputPort(const CPortData& a, const CPortData& b) const override;
-    int compareMergedPort(const CMergedPortData& a, const CMergedPortData& b) const override;
-    int compareBothPort(const CPortData& a, const CPortData& b) const;
+    int compareBothPort(const CPortData& a, const CPortData& b) const { return compareInputPort(a, b); }
+
+protected:
+    const PortNamePatterns& patterns() const override;
 };
 
 // The legacy Windows driver: "KORVEL USB IN 1-1", "KORVEL USB OUT 1-1"; inputs and outputs differ.
 class CONSOLE_EXPORT CPortNameStrategyWinLegacy final : public CPortNameStrategy
 {
-public:
-    bool canMerge(const IPortNameSource& source, const CPortList& inputs, const CPortList& outputs,
-                  const CPortList& vstOutputs) const override;
-    CMergedPortList mergePortList(const IPortNameSource& source, const CPortList& inputs,
-                                  const CPortList& outputs, const CPortList& vstOutputs) const override;
-    int compareInputPort(const CPortData& a, const CPortData& b) const override;
-    int compareOutputPort(const CPortData& a, const CPortData& b) const override;
-    int compareMergedPort(const CMergedPortData& a, const CMergedPortData& b) const override;
+protected:
+    const PortNamePatterns& patterns() const override;
 };
 
-// The zNet network interface: "Tarnlow A", "Tarnlow A 2". Sorts by device number only; merges nothing.
+// The zNet network interface: "Tarnlow A", "Tarnlow A 2". Sorts by device number only.
 class CONSOLE_EXPORT CPortNameStrategyZNET final : public CPortNameStrategy
 {
 public:
-    bool canMerge(const IPortNameSource& source, const CPortList& inputs, const CPortList& outputs,
-                  const CPortList& vstOutputs) const override;
-    CMergedPortList mergePortList(const IPortNameSource& source, const CPortList& inputs,
-                                  const CPortList& outputs, const CPortList& vstOutputs) const override;
-    int compareInputPort(const CPortData& a, const CPortData& b) const override;
-    int compareOutputPort(const CPortData& a, const CPortData& b) const override;
-    int compareMergedPort(const CMergedPortData& a, const CMergedPortData& b) const override;
-    int compareBothPort(const CPortData& a, const CPortData& b) const;
+    int compareBothPort(const CPortData& a, const CPortData& b) const { return compareInputPort(a, b); }
+
+protected:
+    const PortNamePatterns& patterns() const override;
 };
 
-// The FW form of the same connection: "Tarnlow A Main", "Tarnlow A(2) Main". Sorts only.
+// The FW form of the same connection: "Tarnlow A Main", "Tarnlow A(2) Main". Sorts by device number only.
 class CONSOLE_EXPORT CPortNameStrategyFW final : public CPortNameStrategy
 {
 public:
-    bool canMerge(const IPortNameSource& source, const CPortList& inputs, const CPortList& outputs,
-                  const CPortList& vstOutputs) const override;
-    CMergedPortList mergePortList(const IPortNameSource& source, const CPortList& inputs,
-                                  const CPortList& outputs, const CPortList& vstOutputs) const override;
-    int compareInputPort(const CPortData& a, const CPortData& b) const override;
-    int compareOutputPort(const CPortData& a, const CPortData& b) const override;
-    int compareMergedPort(const CMergedPortData& a, const CMergedPortData& b) const override;
-    int compareBothPort(const CPortData& a, const CPortData& b) const;
+    int compareBothPort(const CPortData& a, const CPortData& b) const { return compareInputPort(a, b); }
+
+protected:
+    const PortNamePatterns& patterns() const override;
 };
 
 CONSOLE_EXPORT extern const CPortNameStrategyMac s_portNameStrategyMac;
