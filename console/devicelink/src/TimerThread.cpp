@@ -1,6 +1,6 @@
 #include "devicelink/TimerThread.h"
 
-#include <QMutexLocker>
+#include <chrono>
 
 // --- CTimerThread ---
 
@@ -13,12 +13,15 @@ CTimerThread::~CTimerThread()
         {
             // Under the mutex the wake-up cannot fall between the thread's test of the quit flag and its
             // wait.
-            QMutexLocker lock(&m_mutex);
+            std::lock_guard lock(m_mutex);
             m_quit = true;
-            m_condition.wakeOne();
+            m_condition.notify_one();
         }
         wait();
     }
+    // Everything run did happens before the watchdog's memory goes: run's last act is to give up m_mutex, and
+    // taking it here orders that before the destruction where QThread's own join is not seen.
+    std::lock_guard lock(m_mutex);
 }
 
 void CTimerThread::startTimer()
@@ -35,11 +38,12 @@ void CTimerThread::stopTimer()
 void CTimerThread::run()
 {
     // The quit flag is not cleared here: a destructor that ran before this line would otherwise wait forever.
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock lock(m_mutex);
     while (!m_quit)
     {
         m_rearmed = false;
-        m_condition.wait(&m_mutex, static_cast<unsigned long>(m_interval > 0 ? m_interval : 0));
+        // A wake-up counts as a completed wait.
+        m_condition.wait_for(lock, std::chrono::milliseconds(m_interval > 0 ? m_interval : 0));
         if (!m_quit && m_armed && !m_rearmed)
         {
             m_armed = false;
@@ -62,29 +66,31 @@ CTimer::~CTimer()
     if (isRunning())
     {
         {
-            QMutexLocker lock(&m_waitMutex);
+            std::lock_guard lock(m_waitMutex);
             m_quit = true;
-            m_condition.wakeOne();
+            m_condition.notify_one();
         }
         wait();
     }
+    // As in CTimerThread: run's last act is to give up the wait mutex.
+    std::lock_guard lock(m_waitMutex);
 }
 
 void CTimer::setInterval(int msec)
 {
-    QMutexLocker lock(&m_stateLock);
+    std::lock_guard lock(m_stateLock);
     m_interval = msec;
 }
 
 void CTimer::setSingleShot(bool singleShot)
 {
-    QMutexLocker lock(&m_stateLock);
+    std::lock_guard lock(m_stateLock);
     m_singleShot = singleShot;
 }
 
 void CTimer::setTimeoutCallback(Callback callback, QObject* object)
 {
-    QMutexLocker lock(&m_stateLock);
+    std::lock_guard lock(m_stateLock);
     m_callback = callback;
     m_callbackObject = object;
 }
@@ -112,9 +118,12 @@ void CTimer::expire()
 void CTimer::request(Request what, int msec)
 {
     const bool ownThread = QThread::currentThread() == this;
-    // From another thread the wait mutex is free only while the timer thread waits (or has not begun).
-    QMutexLocker waitLock(ownThread ? nullptr : &m_waitMutex);
-    QMutexLocker stateLock(&m_stateLock);
+    // From another thread the wait mutex is free only while the timer thread waits (or has not begun); the
+    // timer's own thread holds both locks already.
+    std::unique_lock waitLock(m_waitMutex, std::defer_lock);
+    if (!ownThread)
+        waitLock.lock();
+    std::lock_guard stateLock(m_stateLock);
     bool wake = true;
     switch (what)
     {
@@ -138,15 +147,15 @@ void CTimer::request(Request what, int msec)
     if (ownThread)
         m_again = true;
     else
-        m_condition.wakeOne();
+        m_condition.notify_one();
 }
 
 void CTimer::run()
 {
     // Wait mutex before state lock, as every caller takes them. The quit flag is not cleared here: a
     // destructor that ran before this line would otherwise wait forever.
-    QMutexLocker waitLock(&m_waitMutex);
-    QMutexLocker stateLock(&m_stateLock);
+    std::unique_lock waitLock(m_waitMutex);
+    std::unique_lock stateLock(m_stateLock);
     while (!m_quit)
     {
         if (m_state == Running || m_state == Stopped)
@@ -155,10 +164,10 @@ void CTimer::run()
             const int interval = m_interval > 0 ? m_interval : 0;
             stateLock.unlock();
             if (running)
-                m_condition.wait(&m_waitMutex, static_cast<unsigned long>(interval));
+                m_condition.wait_for(waitLock, std::chrono::milliseconds(interval));
             else
-                m_condition.wait(&m_waitMutex);
-            stateLock.relock();
+                m_condition.wait(waitLock);
+            stateLock.lock();
         }
         if (m_quit)
             break;

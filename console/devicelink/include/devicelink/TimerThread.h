@@ -1,11 +1,10 @@
 #pragma once
 
-#include <QMutex>
-#include <QRecursiveMutex>
 #include <QThread>
-#include <QWaitCondition>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #include "console/console_export.h"
 
@@ -46,8 +45,8 @@ protected:
     void run() override;
 
 private:
-    QWaitCondition m_condition;
-    QMutex m_mutex; // taken by the thread except while it waits, and by the destructor to wake it
+    std::condition_variable m_condition;
+    std::mutex m_mutex; // taken by the thread except while it waits, and by the destructor to wake it
     // The flags are written by any thread without a lock.
     std::atomic<bool> m_quit{false};
     std::atomic<bool> m_armed{false};
@@ -112,9 +111,9 @@ private:
 
     void request(Request what, int msec);
 
-    QRecursiveMutex m_stateLock; // guards every field below but m_quit
-    QMutex m_waitMutex;          // held by the timer thread except while it waits
-    QWaitCondition m_condition;
+    std::recursive_mutex m_stateLock; // guards every field below but m_quit
+    std::mutex m_waitMutex;           // held by the timer thread except while it waits
+    std::condition_variable m_condition;
     int m_state = Stopped;
     bool m_again = false;
     int m_interval = 0;
