@@ -46,7 +46,8 @@ void startUp(benchmark::State& state)
     editorEnvironment();
     CAppServer* server = CAppServer::Instance();
     const int instances = static_cast<int>(state.range(0));
-    double added = 0;
+    // Later iterations reuse what the allocator kept of the earlier ones: the first shows what a start-up adds.
+    double added = -1;
     for (auto _ : state)
     {
         const double before = residentMiB();
@@ -54,7 +55,8 @@ void startUp(benchmark::State& state)
         for (int i = 0; i < instances; ++i)
             apis.push_back(makeMemoryApi());
         state.PauseTiming();
-        added += residentMiB() - before;
+        if (added < 0)
+            added = residentMiB() - before;
         for (R7QIMemAPI* api : apis)
         {
             if (api)
@@ -63,7 +65,7 @@ void startUp(benchmark::State& state)
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
-    state.counters["resident_MiB_added"] = added / static_cast<double>(state.iterations());
+    state.counters["resident_MiB_first"] = added;
     state.counters["instances"] = instances;
     server->release();
 }
