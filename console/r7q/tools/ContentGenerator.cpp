@@ -84,7 +84,13 @@ public:
     Bytes voice(bool drum, const std::string& name, unsigned char main, unsigned char sub)
     {
         CMA::VoiceParameterModel* model = core.voice(0);
-        model->initialize(drum ? 1 : 0, true);
+        // Every voice of a kind starts from the same initialised voice: only the name and category change.
+        const int type = drum ? 1 : 0;
+        if (type != initialisedType)
+        {
+            model->initialize(static_cast<unsigned char>(type), true);
+            initialisedType = type;
+        }
         (void)model->common.name.setText(name.c_str(), false);
         (void)model->common.param8.set(main, 0, false);
         (void)model->common.param8.set(sub, 1, false);
@@ -135,6 +141,7 @@ public:
 private:
     EvtSrv::EventPortManager manager;
     CMA::TemporaryCoreModel core;
+    int initialisedType = -1;
 };
 
 ContSrv::_ContentInfo info(std::uint32_t number, const std::string& name, const std::string& file)
