@@ -36,6 +36,15 @@ QByteArray copyIn(const void* data, int length)
     return data && length > 0 ? QByteArray(static_cast<const char*>(data), length) : QByteArray();
 }
 
+// Reads a saved block through the memory API into the buffer, at most capacity bytes, whatever the status.
+template <class Read> bool readSaved(void* buffer, int capacity, Read read)
+{
+    QByteArray block;
+    const int status = read(block);
+    copyOut(block, buffer, capacity);
+    return succeeded(status);
+}
+
 R7QQObject* editorOf(R7QIMemAPI* api)
 {
     return api ? qobject_cast<R7QQObject*>(api->MAPI_qself()) : nullptr;
@@ -70,10 +79,8 @@ bool CBridgeToIMemAPI::MAPI_isSavedParam() const
 
 bool CBridgeToIMemAPI::MAPI_getSavedMultiParam(void* buffer, int capacity) const
 {
-    QByteArray block;
-    const int status = m_api->MAPI_getSavedMultiParam(block);
-    copyOut(block, buffer, capacity);
-    return succeeded(status);
+    return readSaved(buffer, capacity,
+                     [this](QByteArray& block) { return m_api->MAPI_getSavedMultiParam(block); });
 }
 
 bool CBridgeToIMemAPI::MAPI_setSavedMultiParam(const void* data, int length)
@@ -83,10 +90,8 @@ bool CBridgeToIMemAPI::MAPI_setSavedMultiParam(const void* data, int length)
 
 bool CBridgeToIMemAPI::MAPI_getSavedArpeggioParam(void* buffer, int capacity) const
 {
-    QByteArray block;
-    const int status = m_api->MAPI_getSavedArpeggioParam(block);
-    copyOut(block, buffer, capacity);
-    return succeeded(status);
+    return readSaved(buffer, capacity,
+                     [this](QByteArray& block) { return m_api->MAPI_getSavedArpeggioParam(block); });
 }
 
 bool CBridgeToIMemAPI::MAPI_setSavedArpeggioParam(const void* data, int length)
@@ -96,10 +101,8 @@ bool CBridgeToIMemAPI::MAPI_setSavedArpeggioParam(const void* data, int length)
 
 bool CBridgeToIMemAPI::MAPI_getSavedVoiceParam(void* buffer, int capacity, int part) const
 {
-    QByteArray block;
-    const int status = m_api->MAPI_getSavedVoiceParam(block, part);
-    copyOut(block, buffer, capacity);
-    return succeeded(status);
+    return readSaved(buffer, capacity,
+                     [this, part](QByteArray& block) { return m_api->MAPI_getSavedVoiceParam(block, part); });
 }
 
 bool CBridgeToIMemAPI::MAPI_setSavedVoiceParam(const void* data, int length, int part)

@@ -884,6 +884,20 @@ QString prefixed(int instance, const char* name)
     return QStringLiteral("%1").arg(instance, 2, 10, QLatin1Char('0')) + QString::fromLatin1(name);
 }
 
+// An instance registration: the registration under "%02d" + block at element first + instance, and for
+// instance 0 the plain block name as well.
+template <class Register>
+void registerInstance(ModelServiceIMemAPI* api, const char* block, const char* name, int first, int param,
+                      int instance, Register add)
+{
+    const QString parameter = QString::fromLatin1(name);
+    add(prefixed(instance, block), parameter, static_cast<short>(first + instance),
+        static_cast<short>(param));
+    if (instance == 0)
+        api->addNamedAddressMap(QString::fromLatin1(block), parameter, static_cast<short>(first),
+                                static_cast<short>(param));
+}
+
 } // namespace
 
 // --- the table ------------------------------------------------------------------------------------------
@@ -911,12 +925,11 @@ void addAssistantMapEx(ModelServiceIMemAPI* api, const char* block, const char* 
 {
     if (!api)
         return;
-    const QString parameter = QString::fromLatin1(name);
-    api->addAssistantMap(prefixed(instance, block), parameter, static_cast<short>(first + instance),
-                         static_cast<short>(param), static_cast<short>(channel), node, index);
-    if (instance == 0)
-        api->addNamedAddressMap(QString::fromLatin1(block), parameter, static_cast<short>(first),
-                                static_cast<short>(param));
+    registerInstance(api, block, name, first, param, instance,
+                     [&](const QString& blockName, const QString& parameter, short element, short number) {
+                         api->addAssistantMap(blockName, parameter, element, number,
+                                              static_cast<short>(channel), node, index);
+                     });
 }
 
 void addAssistantMapEx(ModelServiceIMemAPI* api, const char* block, const char* name, int first,
@@ -955,12 +968,12 @@ void addAssistantTypeMapEx(ModelServiceIMemAPI* api, const char* block, const ch
     auto* product = dynamic_cast<R7QIMemAPI*>(api);
     if (!product)
         return;
-    const QString parameter = QString::fromLatin1(name);
-    product->addAssistantTypeMap(prefixed(instance, block), parameter, static_cast<short>(first + instance),
-                                 static_cast<short>(param), static_cast<short>(channel), node, index);
-    if (instance == 0)
-        product->addNamedAddressMap(QString::fromLatin1(block), parameter, static_cast<short>(first),
-                                    static_cast<short>(param));
+    registerInstance(api, block, name, first, param, instance,
+                     [&](const QString& blockName, const QString& parameter, short element, short number)
+                     {
+                         product->addAssistantTypeMap(blockName, parameter, element, number,
+                                                      static_cast<short>(channel), node, index);
+                     });
 }
 
 void addInsideValMapEx(ModelServiceIMemAPI* api, const char* block, const char* name, int first, int param,
@@ -968,13 +981,12 @@ void addInsideValMapEx(ModelServiceIMemAPI* api, const char* block, const char* 
 {
     if (!api)
         return;
-    const QString parameter = QString::fromLatin1(name);
-    api->addInsideValMap(prefixed(instance, block), parameter, static_cast<short>(first + instance),
-                         static_cast<short>(param), static_cast<short>(channel), minimum, maximum,
-                         defaultValue);
-    if (instance == 0)
-        api->addNamedAddressMap(QString::fromLatin1(block), parameter, static_cast<short>(first),
-                                static_cast<short>(param));
+    registerInstance(api, block, name, first, param, instance,
+                     [&](const QString& blockName, const QString& parameter, short element, short number)
+                     {
+                         api->addInsideValMap(blockName, parameter, element, number,
+                                              static_cast<short>(channel), minimum, maximum, defaultValue);
+                     });
 }
 
 void addVoiceModeParamMap(ModelServiceIMemAPI* api, void* multiNode, int multiIndex, void* voiceNode,

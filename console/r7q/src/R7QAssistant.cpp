@@ -164,9 +164,7 @@ R7QAssistant::~R7QAssistant()
     m_jobAssistant = nullptr;
     delete m_storageAssistant;
     m_storageAssistant = nullptr;
-    if (m_bulkAssistant)
-        m_deviceLink->destroy(m_bulkAssistant);
-    m_bulkAssistant = nullptr;
+    m_deviceLink->dispose(m_bulkAssistant);
     delete m_private;
     m_private = nullptr;
 }
@@ -762,20 +760,8 @@ void R7QAssistant::getArpeggioName(unsigned int id, std::string& name) const
 
 void R7QAssistant::getArpeggioList(std::map<unsigned int, std::string>& arpeggios) const
 {
-    arpeggios.clear();
-    ContSrv::Work* content = work();
-    if (!content)
-        return;
-    std::vector<ContSrv::_ContentInfo> list;
-    (void)content->getContentInfoList(ContSrv::ContType_PresetArpeggio, list);
-    unsigned int key = 1;
-    for (const ContSrv::_ContentInfo& info : list)
-        arpeggios[key++] = info.contentName;
-    list.clear();
-    (void)content->getContentInfoList(ContSrv::ContType_Arpeggio, list);
-    key = 8192;
-    for (const ContSrv::_ContentInfo& info : list)
-        arpeggios[key++] = info.contentName;
+    listContents(ContSrv::ContType_PresetArpeggio, 0, 1, arpeggios);
+    addContents(ContSrv::ContType_Arpeggio, 0, 8192, arpeggios);
 }
 
 void R7QAssistant::getWaveName(unsigned int bank, unsigned int number, std::string& name) const
@@ -788,36 +774,36 @@ void R7QAssistant::getWaveName(unsigned int bank, unsigned int number, std::stri
 
 void R7QAssistant::getWaveList(std::map<unsigned int, std::string>& waves) const
 {
-    waves.clear();
-    ContSrv::Work* content = work();
-    if (!content)
-        return;
-    std::vector<ContSrv::_ContentInfo> list;
-    (void)content->getContentInfoList(ContSrv::ContType_PresetWaveform, list);
-    for (std::size_t i = 1; i < list.size(); ++i)
-        waves[static_cast<unsigned int>(i)] = list[i].contentName;
+    // The first waveform is none: the others count from 1.
+    listContents(ContSrv::ContType_PresetWaveform, 1, 1, waves);
 }
 
 void R7QAssistant::getMultiList(std::map<unsigned int, std::string>& multis) const
 {
-    multis.clear();
-    ContSrv::Work* content = work();
-    if (!content)
-        return;
-    std::vector<ContSrv::_ContentInfo> list;
-    (void)content->getContentInfoList(ContSrv::ContType_MultiTemplate, list);
-    for (std::size_t i = 0; i < list.size(); ++i)
-        multis[static_cast<unsigned int>(i)] = list[i].contentName;
+    listContents(ContSrv::ContType_MultiTemplate, 0, 0, multis);
 }
 
 void R7QAssistant::getInitializeList(std::map<unsigned int, std::string>& templates) const
 {
-    templates.clear();
+    listContents(ContSrv::ContType_InitMultiTemplate, 0, 0, templates);
+}
+
+void R7QAssistant::listContents(unsigned int type, unsigned int skip, unsigned int firstKey,
+                                std::map<unsigned int, std::string>& names) const
+{
+    names.clear();
+    addContents(type, skip, firstKey, names);
+}
+
+void R7QAssistant::addContents(unsigned int type, unsigned int skip, unsigned int firstKey,
+                               std::map<unsigned int, std::string>& names) const
+{
     ContSrv::Work* content = work();
     if (!content)
         return;
     std::vector<ContSrv::_ContentInfo> list;
-    (void)content->getContentInfoList(ContSrv::ContType_InitMultiTemplate, list);
-    for (std::size_t i = 0; i < list.size(); ++i)
-        templates[static_cast<unsigned int>(i)] = list[i].contentName;
+    (void)content->getContentInfoList(static_cast<ContSrv::_ContType>(type), list);
+    unsigned int key = firstKey;
+    for (std::size_t i = skip; i < list.size(); ++i)
+        names[key++] = list[i].contentName;
 }

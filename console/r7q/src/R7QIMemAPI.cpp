@@ -311,11 +311,8 @@ void R7QIMemAPI::Destroy_R7QIMemAPI()
     deleteDeviceLinkObjects();
     if (!m_instanceRoot.isEmpty())
         R7QAssistant::removeContents((m_instanceRoot + QLatin1String("/*")).toLocal8Bit().constData());
-    if (m_portNameManager)
-    {
-        m_deviceLink->destroy(m_portNameManager);
-        m_portNameManager = nullptr;
-    }
+    if (m_deviceLink)
+        m_deviceLink->dispose(m_portNameManager);
     if (ModelServiceAssistant* helper = assistant())
     {
         const QList<void*> voiceLeaves = m_multiLeavesOfVoiceMode.keys();
@@ -333,49 +330,17 @@ void R7QIMemAPI::deleteDeviceLinkObjects()
     if (!m_deviceLink)
         return;
     // Deleting a worker stops it and waits for it: the workers go before the mutex is taken.
-    if (m_receiveThread)
-    {
-        m_deviceLink->destroy(m_receiveThread);
-        m_receiveThread = nullptr;
-    }
-    if (m_preReceiveThread)
-    {
-        m_deviceLink->destroy(m_preReceiveThread);
-        m_preReceiveThread = nullptr;
-    }
+    m_deviceLink->dispose(m_receiveThread);
+    m_deviceLink->dispose(m_preReceiveThread);
     std::unique_ptr<QMutexLocker<QRecursiveMutex>> lock;
     if (QRecursiveMutex* mutex = apiMutex())
         lock = std::make_unique<QMutexLocker<QRecursiveMutex>>(mutex);
-    if (m_totalRecall)
-    {
-        m_deviceLink->destroy(m_totalRecall);
-        m_totalRecall = nullptr;
-    }
-    if (m_autoSync)
-    {
-        m_deviceLink->destroy(m_autoSync);
-        m_autoSync = nullptr;
-    }
-    if (m_dataSync)
-    {
-        m_deviceLink->destroy(m_dataSync);
-        m_dataSync = nullptr;
-    }
-    if (m_receive)
-    {
-        m_deviceLink->destroy(m_receive);
-        m_receive = nullptr;
-    }
-    if (m_bulkSender)
-    {
-        m_deviceLink->destroy(m_bulkSender);
-        m_bulkSender = nullptr;
-    }
-    if (m_identityRequest)
-    {
-        m_deviceLink->destroy(m_identityRequest);
-        m_identityRequest = nullptr;
-    }
+    m_deviceLink->dispose(m_totalRecall);
+    m_deviceLink->dispose(m_autoSync);
+    m_deviceLink->dispose(m_dataSync);
+    m_deviceLink->dispose(m_receive);
+    m_deviceLink->dispose(m_bulkSender);
+    m_deviceLink->dispose(m_identityRequest);
 }
 
 // --- getters and small operations of this Part ----------------------------------------------------------

@@ -70,11 +70,7 @@ R7QQObject::~R7QQObject()
     m_heartBeatWatchdog = nullptr;
     delete m_bulkWatchdog;
     m_bulkWatchdog = nullptr;
-    if (m_activeSense)
-    {
-        m_deviceLink->destroy(m_activeSense);
-        m_activeSense = nullptr;
-    }
+    m_deviceLink->dispose(m_activeSense);
     if (m_undoTimer)
     {
         m_undoTimer->disconnect();

@@ -143,7 +143,9 @@ TEST_F(Lifecycle, EachInstanceHasItsOwnRootAndFilesAndTheFirstTakesOnlyItsOwnAwa
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_TRUE(first->instanceRoot().startsWith(QStringLiteral("/Tarnlow AB VST")));
+    // Numbered by the process's count of memory APIs, which starts at 0: the first of a process is 1.
     EXPECT_EQ(instanceNumber(*second), instanceNumber(*first) + 1);
+    EXPECT_EQ(instanceNumber(*second), R7QIMemAPI::instanceCount());
 
     const R7Q_MemContents::Table preset = R7Q_MemContents::presetContents();
     const R7Q_MemContents::Table user = R7Q_MemContents::userTemplateContents();

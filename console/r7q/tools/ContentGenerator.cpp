@@ -84,7 +84,13 @@ public:
     Bytes voice(bool drum, const std::string& name, unsigned char main, unsigned char sub)
     {
         CMA::VoiceParameterModel* model = core.voice(0);
-        model->initialize(drum ? 1 : 0, true);
+        // Every voice of a kind starts from the same initialised voice: only the name and category change.
+        const int type = drum ? 1 : 0;
+        if (type != initialisedType)
+        {
+            model->initialize(static_cast<unsigned char>(type), true);
+            initialisedType = type;
+        }
         (void)model->common.name.setText(name.c_str(), false);
         (void)model->common.param8.set(main, 0, false);
         (void)model->common.param8.set(sub, 1, false);
@@ -135,6 +141,7 @@ public:
 private:
     EvtSrv::EventPortManager manager;
     CMA::TemporaryCoreModel core;
+    int initialisedType = -1;
 };
 
 ContSrv::_ContentInfo info(std::uint32_t number, const std::string& name, const std::string& file)
@@ -164,26 +171,35 @@ void addVoice(Models& models, std::vector<ContSrv::_ContentInfo>& catalogue, std
     files.push_back({folder + fileName, models.voice(drum, name, main, sub)});
 }
 
+// A folder's voices: the catalogue and the files in "voice/".
+struct VoiceFolder
+{
+    Models& models;
+    std::string folder;
+    std::vector<ContSrv::_ContentInfo> catalogue;
+    std::vector<File>& files;
+
+    // count programs from first, named prefix and the program counted from 1 in digits places.
+    void add(std::uint32_t first, std::uint32_t count, bool drum, const std::string& prefix, int digits)
+    {
+        for (std::uint32_t program = 0; program < count; ++program)
+            addVoice(models, catalogue, files, folder, first + program, drum,
+                     prefix + decimal(program + 1, digits));
+    }
+};
+
 std::vector<File> presetFolder(Models& models)
 {
     std::vector<File> files;
     const std::string root = "Preset/contents/";
-    std::vector<ContSrv::_ContentInfo> voices;
+    VoiceFolder voices{models, root + "voice/", {}, files};
     for (std::uint32_t bank = 0; bank < 8; ++bank)
-        for (std::uint32_t program = 0; program < 128; ++program)
-            addVoice(models, voices, files, root + "voice/", 0x3F0000 + bank * 0x100 + program, false,
-                     "Pr" + std::to_string(bank + 1) + " Voice " + decimal(program + 1, 3));
-    for (std::uint32_t program = 0; program < 128; ++program)
-        addVoice(models, voices, files, root + "voice/", program, false,
-                 "GM Voice " + decimal(program + 1, 3));
+        voices.add(0x3F0000 + bank * 0x100, 128, false, "Pr" + std::to_string(bank + 1) + " Voice ", 3);
+    voices.add(0, 128, false, "GM Voice ", 3);
     // Two spare voices of a bank the editor does not show, so that the folder has the instrument's count.
-    for (std::uint32_t program = 0; program < 2; ++program)
-        addVoice(models, voices, files, root + "voice/", 0x3F0D00 + program, false,
-                 "Spare Voice " + decimal(program + 1, 1));
-    for (std::uint32_t program = 0; program < 64; ++program)
-        addVoice(models, voices, files, root + "voice/", 0x3F2000 + program, true,
-                 "Pr Drum " + decimal(program + 1, 2));
-    addVoice(models, voices, files, root + "voice/", 0x7F0000, true, "GM Drum");
+    voices.add(0x3F0D00, 2, false, "Spare Voice ", 1);
+    voices.add(0x3F2000, 64, true, "Pr Drum ", 2);
+    voices.add(0x7F0000, 1, true, "GM Drum ", 1);
 
     std::vector<ContSrv::_ContentInfo> arpeggios;
     // Arpeggio types count from 1 (0 is no arpeggio); the user arpeggios follow from 8192.
@@ -203,7 +219,7 @@ std::vector<File> presetFolder(Models& models)
     }
 
     std::vector<File> catalogues;
-    catalogues.push_back({root + "voice.cfg", ContSrv::Configuration::encode(voices)});
+    catalogues.push_back({root + "voice.cfg", ContSrv::Configuration::encode(voices.catalogue)});
     catalogues.push_back({root + "arpeggio.cfg", ContSrv::Configuration::encode(arpeggios)});
     catalogues.push_back({root + "waveform.cfg", ContSrv::Configuration::encode(waveforms)});
     catalogues.push_back({root + "inittemplate.cfg", ContSrv::Configuration::encode(templates)});
@@ -215,15 +231,11 @@ std::vector<File> userTemplateFolder(Models& models)
 {
     std::vector<File> files;
     const std::string root = "UserTemplate/contents/current/";
-    std::vector<ContSrv::_ContentInfo> voices;
+    VoiceFolder voices{models, root + "voice/", {}, files};
     for (std::uint32_t bank = 0; bank < 3; ++bank)
-        for (std::uint32_t program = 0; program < 128; ++program)
-            addVoice(models, voices, files, root + "voice/", 0x3F0800 + bank * 0x100 + program, false,
-                     "Us" + std::to_string(bank + 1) + " Voice " + decimal(program + 1, 3));
-    for (std::uint32_t program = 0; program < 32; ++program)
-        addVoice(models, voices, files, root + "voice/", 0x3F2800 + program, true,
-                 "Us Drum " + decimal(program + 1, 2));
-    files.insert(files.begin(), File{root + "voice.cfg", ContSrv::Configuration::encode(voices)});
+        voices.add(0x3F0800 + bank * 0x100, 128, false, "Us" + std::to_string(bank + 1) + " Voice ", 3);
+    voices.add(0x3F2800, 32, true, "Us Drum ", 2);
+    files.insert(files.begin(), File{root + "voice.cfg", ContSrv::Configuration::encode(voices.catalogue)});
     return files;
 }
 

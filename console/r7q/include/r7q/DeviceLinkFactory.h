@@ -82,4 +82,12 @@ public:
     virtual void disarm(QThread* watchdog);
     virtual ActiveSenseRequest* createActiveSenseRequest(R7QIMemAPI& api);
     virtual void destroy(ActiveSenseRequest* request);
+
+    // Ends an object made here, when there is one, and forgets it.
+    template <class T> void dispose(T*& object)
+    {
+        if (object)
+            destroy(object);
+        object = nullptr;
+    }
 };

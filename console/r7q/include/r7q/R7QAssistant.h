@@ -149,6 +149,13 @@ public:
     ModelServiceIMemAPI* memoryApi() const { return m_api; }
 
 private:
+    // The names of one content type under consecutive keys from firstKey, leaving out the first skip entries:
+    // into an emptied map, or added to it.
+    void listContents(unsigned int type, unsigned int skip, unsigned int firstKey,
+                      std::map<unsigned int, std::string>& names) const;
+    void addContents(unsigned int type, unsigned int skip, unsigned int firstKey,
+                     std::map<unsigned int, std::string>& names) const;
+
     ModelServiceIMemAPI* m_api;
     R7QAssistantPrivate* m_private = nullptr;
     CR7QJobAssistant* m_jobAssistant = nullptr;
