@@ -276,13 +276,3 @@ TEST(CTimer, DestroyingATimerReturnsPromptlyInEveryState)
 } // namespace
 
 } // namespace timer_thread_test
-
-#if defined(__SANITIZE_THREAD__)
-// The one definition of the test program. Debian's Qt is not built with ThreadSanitizer: a QThread's end
-// wakes the thread's own done-condition inside Qt's uninstrumented mutex, which the sanitizer cannot see
-// ordered before the QThread's destruction. Only that Qt-internal wake is excused.
-extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions()
-{
-    return "race:QWaitCondition::wakeAll\n";
-}
-#endif
