@@ -4,7 +4,10 @@
 #include <memory>
 #include <vector>
 
+#include <QCoreApplication>
+
 #include "DeviceLinkTestSupport.h"
+#include "assistant/Assistant.h"
 #include "assistant/ManagementTools.h"
 #include "assistant/SendMessageTools.h"
 #include "devicelink/DeviceLinkObjects.h"
@@ -13,6 +16,9 @@
 #include "devicelink/TimerThread.h"
 #include "evtsrv/MemoryHolder.h"
 #include "message/MessageBuffer.h"
+#include "platform/appserver/AppServer.h"
+#include "platform/com/InterfaceIds.h"
+#include "r7q/R7QAssistant.h"
 
 namespace send_bridges_test
 {
@@ -227,6 +233,36 @@ TEST(DeviceLinkObjects, TheLibraryMakesThePortNameManagerTheSendBridgeAndTheWatc
     for (int i = 0; i < 500 && timeOuts == 0; ++i)
         QThread::msleep(10);
     EXPECT_EQ(timeOuts, 1);
+}
+
+TEST(DeviceLinkObjects, AMemoryAPIMadeByItsFactoryHoldsTheDeviceLinksObjects)
+{
+    CAppServer* server = CAppServer::Instance();
+    R7QFactory* factory = MemAPI_Factory();
+    void* made = nullptr;
+    ASSERT_EQ(factory->QueryInterface(IID_IMemAPI, &made), 0);
+    factory->Release();
+    auto* api = dynamic_cast<R7QIMemAPI*>(static_cast<IMemAPI*>(made));
+    ASSERT_NE(api, nullptr);
+
+    EXPECT_NE(dynamic_cast<CMidiPortNameManager*>(api->MAPI_getMidiPortNameManager()), nullptr);
+    ASSERT_NE(api->MAPI_getR7QAssistant(), nullptr);
+    ASSERT_NE(api->MAPI_getR7QAssistant()->coreAssistant(), nullptr);
+    EXPECT_NE(dynamic_cast<CEditorSendMessage*>(api->MAPI_getR7QAssistant()->coreAssistant()->getBridge()),
+              nullptr);
+    auto* heartBeat = qobject_cast<CTimerThread*>(api->editorObject()->heartBeatWatchdog());
+    auto* bulk = qobject_cast<CTimerThread*>(api->editorObject()->bulkWatchdog());
+    ASSERT_NE(heartBeat, nullptr);
+    ASSERT_NE(bulk, nullptr);
+    EXPECT_EQ(heartBeat->interval(), 3000);
+    EXPECT_EQ(bulk->interval(), 10000);
+    EXPECT_TRUE(heartBeat->isRunning());
+    EXPECT_TRUE(bulk->isRunning());
+
+    api->Release();
+    QCoreApplication::processEvents();
+    if (server != nullptr)
+        server->release();
 }
 
 } // namespace
