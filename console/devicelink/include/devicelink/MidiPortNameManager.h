@@ -142,6 +142,7 @@ private:
 
     // Owns the first source, or borrows the second.
     CMidiPortNameManager(IPortNameSource* own, const IPortNameSource* borrowed);
+
     enum class Order
     {
         Found,
