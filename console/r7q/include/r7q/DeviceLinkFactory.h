@@ -1,0 +1,93 @@
+#pragma once
+// How the memory API core makes the device link's objects.
+//
+// The memory API, its assistant and its editor QObject own objects of the device link (the port-name manager,
+// the receive dispatcher and its two workers, the synchronous bulk sender, the identity request, the sync
+// managers and the total recall, the core's send bridge, the bulk assistant, the watchdogs and the
+// active-sense request). They make and end each one through the factory installed here, so that the memory
+// API needs nothing of those classes but their names. Each create answers a new object the caller owns and
+// ends with the matching destroy (or plain delete where the type is known here: the send bridge and the
+// watchdogs), or null when the factory makes no such object; every owner skips the objects it does not have.
+//
+// The device link installs its factory when the console library loads; tests install recording ones. The
+// factory in use is read when an object is made, so a factory must stay installed as long as objects it made
+// live. The built-in factory makes nothing.
+//
+// Threads: install and current may be called from any thread (an atomic pointer); a factory's operations are
+// called on the thread that builds or tears down the owner.
+
+#include "console/console_export.h"
+#include "r7q/R7QTypes.h"
+
+class ModelServiceIMemAPI;
+class QThread;
+class R7QIMemAPI;
+class R7QQObject;
+
+namespace CMA
+{
+class Assistant;
+class SendMessageBridge;
+} // namespace CMA
+namespace EvtSrv
+{
+class EventPortManager;
+}
+
+class CONSOLE_EXPORT R7QDeviceLinkFactory
+{
+public:
+    virtual ~R7QDeviceLinkFactory();
+
+    // The factory in use: the one installed last, else the built-in one.
+    static R7QDeviceLinkFactory& current();
+    // Installs a factory (not owned; null restores the built-in one) and answers the one it replaces (null
+    // for the built-in one).
+    static R7QDeviceLinkFactory* install(R7QDeviceLinkFactory* factory);
+
+    // The memory API's objects (made by its initialisation and by installTranslator, ended by its tear-down).
+    virtual IMidiPortNameManager* createPortNameManager(R7QIMemAPI& api);
+    virtual void destroy(IMidiPortNameManager* manager);
+    virtual CMidiReceive* createReceive(R7QIMemAPI& api, R7QQObject& editor);
+    virtual void destroy(CMidiReceive* receive);
+    virtual CMidiReceiveThread* createReceiveThread(CMidiReceive& receive);
+    virtual void destroy(CMidiReceiveThread* worker);
+    virtual CPreMidiReceiveThread* createPreReceiveThread(CMidiReceive& receive);
+    virtual void destroy(CPreMidiReceiveThread* worker);
+    virtual CSynchronousBulkSender* createSynchronousBulkSender(R7QIMemAPI& api);
+    virtual void destroy(CSynchronousBulkSender* sender);
+    // Tells a synchronous bulk send that waits that the transfer ended.
+    virtual void bulkEnded(CSynchronousBulkSender* sender, bool complete);
+    virtual CIdentityRequest* createIdentityRequest(R7QIMemAPI& api);
+    virtual void destroy(CIdentityRequest* request);
+    virtual CAutoSyncManager* createAutoSyncManager(R7QIMemAPI& api);
+    virtual void destroy(CAutoSyncManager* manager);
+    virtual CDataSyncManager* createDataSyncManager(R7QIMemAPI& api);
+    virtual void destroy(CDataSyncManager* manager);
+    virtual CTotalRecall* createTotalRecall(R7QIMemAPI& api, CAutoSyncManager& autoSync);
+    virtual void destroy(CTotalRecall* recall);
+
+    // The assistant's objects: the core's send bridge (deleted by the assistant after the core) and the bulk
+    // assistant.
+    virtual CMA::SendMessageBridge* createSendMessageBridge(ModelServiceIMemAPI* api);
+    virtual CR7QBulkAssistant* createBulkAssistant(CMA::Assistant* core, EvtSrv::EventPortManager* manager,
+                                                   ModelServiceIMemAPI* api);
+    virtual void destroy(CR7QBulkAssistant* assistant);
+
+    // The editor QObject's objects. A watchdog is a thread object, not started, with the signal timeOut()
+    // that comes once per arming when a whole interval passes without a new arming; arm and disarm may be
+    // called from any thread. The owner deletes it.
+    virtual QThread* createWatchdog(int intervalMs);
+    virtual void arm(QThread* watchdog);
+    virtual void disarm(QThread* watchdog);
+    virtual ActiveSenseRequest* createActiveSenseRequest(R7QIMemAPI& api);
+    virtual void destroy(ActiveSenseRequest* request);
+
+    // Ends an object made here, when there is one, and forgets it.
+    template <class T> void dispose(T*& object)
+    {
+        if (object)
+            destroy(object);
+        object = nullptr;
+    }
+};

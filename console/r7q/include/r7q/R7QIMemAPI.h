@@ -1,0 +1,474 @@
+#pragma once
+// R7QIMemAPI: the product memory API, the one concrete IMemAPI of the editor, and its factory.
+//
+// Every page, widget, add-on and the editor server reach the instrument's memory through it. Libraries that
+// need more than IMemAPI cast the IMemAPI pointer they were given to R7QIMemAPI and call the operations
+// below through its table of virtual operations: the order of the virtual operations is part of the interface
+// between the libraries and never changes. Behind it runs the core of the instrument model, its content
+// server over the embedded factory content, and the device link.
+//
+// Life: MemAPI_Factory gives the process's one factory; its QueryInterface with the IMemAPI id constructs a
+// memory API, whose constructor runs initialize (factory content as in-memory files under the instance root,
+// the port-name manager, the assistant that builds the core and fills the named-address tables, the editor
+// QObject, the translation catalogue and the device link's objects, the receive workers and the bulk sender).
+// The last Release tears it down in reverse. Built off the GUI thread, the translation catalogue and the
+// device link's GUI objects follow on the GUI thread through two posted calls. Several memory APIs may live
+// in one process (one per plug-in instance): each has its own instance root, core and content server.
+//
+// Locks: the memory API's recursive mutex (StdIMemAPI) guards the model, the maps and the members below that
+// more than one thread reaches; the edit road and the receive worker's dispatch into the core hold it. The
+// closing-flag mutex and the process-wide port mutex are taken only inside it.
+//
+// Results are the status codes of IMemAPI (0 success, 0x80000008 failure); nothing throws. An operation
+// whose work is not part of this build answers kNotImplemented (0x80000001), false, null or an empty result.
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <QUuid>
+#include <QVector>
+#include <QWaitCondition>
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "console/console_export.h"
+#include "modelservice/ModelServiceIMemAPI.h"
+#include "platform/com/ComObject.h"
+#include "r7q/R7QTypes.h"
+#include "utilities/Helpers.h"
+#include "vstserver/EditorConnect.h"
+#include "vstserver/ServerTypes.h"
+
+class QBuffer;
+class QTranslator;
+class R7QAssistant;
+class R7QQObject;
+
+class CONSOLE_EXPORT R7QIMemAPI : public ModelServiceIMemAPI, public PlatformCom::TComObjectCore
+{
+public:
+    // A note callback: the receiver, channel, key and velocity.
+    using NoteCallback = void (*)(QObject* receiver, int channel, int key, int velocity);
+
+    // Constructs and initialises (initialize); the reference count is 1. registerInstance counts the object
+    // as an instance of the factory id until it dies.
+    R7QIMemAPI(IUnknown* outer, J_GUID factoryId, bool registerInstance);
+
+    // --- IUnknown ---
+    HRESULT QueryInterface(CFUUIDBytes iid, void** out) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+    // The own lookup: IUnknown and IMemAPI add a reference and answer the object; any other id answers a
+    // null out and 0x80000004.
+    static HRESULT NonDelegatingQueryInterface(IUnknown* self, CFUUIDBytes iid, void** out);
+
+    // --- operations of IMemAPI and ModelServiceIMemAPI this memory API replaces, in their order ---
+    int MAPI_performUndoRedo(bool redo) override;
+    int MAPI_save4undo(TMemProxy* proxy) override;
+    int MAPI_pushUndoObject(QBuffer* buffer) override;
+    int MAPI_flushUndoBuffers() override;
+    int MAPI_totalRecall(void* parent, bool send, unsigned int features, IMPClientProgressHandler* progress,
+                         int* error) override;
+    int MAPI_recallFeatureSet(unsigned int* a, unsigned short** name, unsigned int* b, bool* c,
+                              unsigned int* d) override;
+    int MAPI_cancelRecall() override;
+    int MAPI_writeMIDI(const void* data, int length) const override;
+    int MAPI_associate(TMIDIProxyInOut* proxy, IPrefsQuery* prefs, int index, IClientServices* cs) override;
+    TMIDIProxyInOut* MAPI_ioProxy(int index) const override;
+    int MAPI_proxiesNeeded() const override;
+    int MAPI_getDisplayStringForValue(short channel, int table, QString* text, QPixmap* pixmap, int value,
+                                      int unused, short element, short param) const override;
+    int MAPI_saveViaStream(QDataStream& stream) override;
+    int MAPI_loadViaStream(QDataStream& stream) override;
+    int MAPI_readMIDIFromPort(int port, const void* data, int length, bool addF0,
+                              bool channelMessage) override;
+    // MAPI_setPortsFromPreferences (false).
+    int MAPI_setPortsFromPreferences() override;
+    int MAPI_guideMode() const override;
+    int MAPI_knobMode() const override;
+    int MAPI_sliderMode() const override;
+    int MAPI_incDecMode() const override;
+    ~R7QIMemAPI() override;
+    int initialize() override;
+    void updateLeaf(void* node, std::int32_t index) override;
+    void updateInside(short element, short param, short channel) override;
+    void initializeLeaves(void* node) override;
+    TMemLeaf leafFromAddress(short element, short param, short channel) const override;
+
+    // --- own operations, in this order ---
+    virtual int MAPI_setPortsFromPreferences(bool checkOthers);
+    virtual R7QAssistant* MAPI_getR7QAssistant() const;
+    virtual IMidiPortNameManager* MAPI_getMidiPortNameManager() const;
+    virtual int MAPI_setModeFromPreferences();
+
+    // Plug-in parameters: id = element * 1000000 + (param mod 1000) * 1000 + (channel mod 1000). status: 0
+    // when the id is registered, else 0x80000008.
+    virtual quint32 MAPI_getVSTParamID(short element, short param, short channel, int* status) const;
+    virtual IMemAPI::TSingleBaseAddress MAPI_getVSTAddress(quint32 id, int* status) const;
+    virtual int MAPI_getVSTParamDefault(quint32 id, int* status);
+    virtual int MAPI_getVSTParamMin(quint32 id, int* status);
+    virtual int MAPI_getVSTParamMax(quint32 id, int* status);
+    virtual int MAPI_getVSTParam(quint32 id, int* status);
+    virtual int MAPI_setVSTParam(quint32 id, int value);
+    virtual int MAPI_getVSTDisplayStringForValue(quint32 id, QString* text, int value);
+
+    // Names, lists and favourites.
+    virtual int MAPI_getCategoryFromType(short element, short param, short channel, short type);
+    virtual int MAPI_getVoiceBankFromMSBLSB(unsigned int msb, unsigned int lsb, unsigned int* bank);
+    virtual int MAPI_getVoiceMSBLSBFromBank(unsigned int bank, unsigned int* msb, unsigned int* lsb);
+    virtual int MAPI_getVoiceBankName(unsigned int bank, QString* text);
+    virtual int MAPI_getVoiceBankShortName(unsigned int bank, QString* text);
+    virtual int MAPI_getVoiceName(unsigned int bank, unsigned int program, QString* text);
+    virtual int MAPI_getVoiceName(unsigned int part, QString* text);
+    virtual int MAPI_getVoiceList(QMap<unsigned int, QMap<unsigned int, QString>>& voices);
+    virtual int MAPI_getVoiceFavoritesFlag(unsigned int bank, unsigned int program, bool* on);
+    virtual int MAPI_setVoiceFavoritesFlag(unsigned int bank, unsigned int program, bool on);
+    virtual int MAPI_clearAllVoiceFavoritesFlag();
+    virtual int MAPI_getVoiceCategoryName(unsigned int category, QString* text);
+    virtual int MAPI_getVoiceSubCategoryName(unsigned int main, unsigned int sub, QString* text);
+    virtual int MAPI_getVoiceCategoryMediumName(unsigned int category, QString* text);
+    virtual int MAPI_getVoiceCategoryShortName(unsigned int category, QString* text);
+    virtual int MAPI_getArpeggioBankName(unsigned int bank, QString* text);
+    virtual int MAPI_getArpeggioName(unsigned int number, QString* text);
+    virtual int MAPI_getArpeggioList(QMap<unsigned int, QString>& arpeggios);
+    virtual int MAPI_getArpeggioCategoryName(unsigned int category, QString* text);
+    virtual int MAPI_getArpeggioSubCategoryName(unsigned int category, QString* text);
+    virtual int MAPI_getWaveBankName(unsigned int bank, QString* text);
+    virtual int MAPI_getWaveName(unsigned int bank, unsigned int number, QString* text);
+    virtual int MAPI_getWaveList(QMap<unsigned int, QMap<unsigned int, QString>>& waves);
+    virtual int MAPI_getWaveCategoryName(unsigned int category, QString* text);
+    virtual int MAPI_getMultiList(QMap<unsigned int, QString>& multis);
+    virtual int MAPI_getInitializeList(QMap<unsigned int, QString>& templates);
+
+    // Parameter blocks and compare references.
+    virtual int MAPI_getMultiParam(QByteArray& block);
+    virtual int MAPI_setMultiParam(const QByteArray& block);
+    virtual int MAPI_getMultiPartParam(QByteArray& block, int part);
+    virtual int MAPI_setMultiPartParam(const QByteArray& block, int part);
+    virtual int MAPI_getMultiWithVoiceParam(QByteArray& block, int part);
+    virtual int MAPI_setMultiWithVoiceParam(const QByteArray& block, int part);
+    virtual int MAPI_getArpeggioParam(QByteArray& block);
+    virtual int MAPI_setArpeggioParam(const QByteArray& block);
+    virtual int MAPI_getArpeggioPartParam(QByteArray& block, int part);
+    virtual int MAPI_setArpeggioPartParam(const QByteArray& block, int part);
+    virtual int MAPI_getArpeggioPartFlag(QByteArray& block, int part);
+    virtual int MAPI_setArpeggioPartFlag(const QByteArray& block, int part);
+    virtual int MAPI_getVoiceParam(QByteArray& block, int part);
+    virtual int MAPI_setVoiceParam(const QByteArray& block, int part);
+    virtual int MAPI_getBankVoiceParam(QByteArray& block, VoiceBank::Bank bank, int number);
+    virtual int MAPI_setBankVoiceParam(const char* name, QByteArray& block, VoiceBank::Bank bank, int number);
+    virtual bool MAPI_getVoiceBankType(VoiceBank::Bank bank);
+    virtual bool MAPI_canStoreVoiceBank(VoiceBank::Bank bank);
+    virtual int MAPI_initialMultiParam();
+    virtual int MAPI_initialVoiceParam(int part);
+    virtual int MAPI_compareMultiParam(bool on);
+    virtual int MAPI_compareVoiceParam(int part, bool on);
+    virtual int MAPI_compareVoiceAbort(int part);
+    virtual int MAPI_getInitialVoiceParam(int part, QByteArray& block);
+    virtual int MAPI_setInitialVoiceParam(int part, const QByteArray& block);
+    virtual int MAPI_getInitialMultiParam(QByteArray& block);
+    virtual int MAPI_setInitialMultiParam(const QByteArray& block);
+    virtual int MAPI_getInitialArpeggioParam(QByteArray& block);
+    virtual int MAPI_setInitialArpeggioParam(const QByteArray& block);
+    virtual int MAPI_initializeIndParam(short element, short param, short channel);
+    virtual int MAPI_initializeMicroTuning();
+    virtual int MAPI_initializeMicroTuning(int table);
+    virtual int MAPI_initializeControllerAssign();
+    virtual int MAPI_initializeEffectBypass();
+
+    // Widget binding.
+    using ModelServiceIMemAPI::MAPI_assignServer;
+    virtual int MAPI_assignServerAddress(TMemProxy* proxy, short elementOffset, short paramOffset,
+                                         short channel);
+    virtual int MAPI_assignServer(QObject* root, int channel, int elementOffset, int paramOffset);
+    virtual int MAPI_assignServerBlock(QObject* root, int block);
+    virtual int MAPI_assignServerPart(QObject* root, int part);
+    virtual int MAPI_assignServerPartBlock(QObject* root, int part, int block);
+    virtual int MAPI_assignServerPartElement(QObject* root, int part, int element);
+
+    // Undo and redo.
+    virtual int MAPI_canUndoRedo(bool undo);
+    virtual int MAPI_connectPerformedUndoRedo(const QObject* receiver, const char* slot);
+    virtual int MAPI_connectUpdateUndoRedoStatus(const QObject* receiver, const char* slot);
+    virtual int MAPI_connectBeforeTypeChange(TMemProxy* proxy, const QObject* receiver, const char* slot);
+    virtual int MAPI_disconnectBeforeTypeChange(TMemProxy* proxy);
+
+    // Stores.
+    virtual int MAPI_storeSystem();
+    virtual int MAPI_storeMulti(int multi);
+    virtual int MAPI_storeMixVoice(int part, VoiceBank::Bank bank, int number);
+    virtual int MAPI_storeVoice(VoiceBank::Bank bank, int number);
+
+    virtual bool MAPI_portPrefsAutoSettting();
+
+    // Files and initialisation jobs.
+    virtual int MAPI_loadAllSongFile(QByteArray& file, int multi);
+    virtual int MAPI_getSongListFromFile(QByteArray& file, QStringList& names);
+    virtual int MAPI_getVoiceListFromFile(QString path, std::map<unsigned int, std::string>& voices);
+    virtual int MAPI_getVoiceDataFromFile(QString path, unsigned int number, QByteArray& voice);
+    virtual int MAPI_mixInit(bool all, bool b, bool c, bool* parts, bool* flags, bool fromTemplate,
+                             int templateNumber);
+    virtual int MAPI_voiceInitNormal(int part, bool a, bool b, bool c, bool* flags);
+    virtual int MAPI_voiceInitDrum(int part, bool a, bool b, bool c, bool* keys);
+    virtual int MAPI_editorDataInit();
+
+    // Sync control.
+    virtual bool MAPI_trySetSyncReadyFlag();
+    virtual int MAPI_resetSyncReadyFlag();
+    virtual int MAPI_resetSyncReadyFlagByBulkEnd();
+    virtual int MAPI_openSyncDialog(bool automatic, bool unconditional, bool force);
+    virtual int MAPI_preventOpenSyncDialog(bool prevent);
+    virtual CAutoSyncManager* MAPI_getAutoSyncManager() const;
+    virtual CDataSyncManager* MAPI_getDataSyncManager() const;
+    virtual CIdentityRequest* MAPI_getIdentityRequest() const;
+    virtual int MAPI_synchronousBulkSendStart();
+
+    // Instrument messages.
+    virtual int MAPI_getArpeggioAssignTypeParam(unsigned int type, short* element, short* param);
+    virtual int MAPI_multiChange(unsigned int multi);
+    virtual int MAPI_voiceChange(int part, unsigned int msb, unsigned int lsb, unsigned int number, bool wait,
+                                 bool force);
+    virtual int MAPI_arpeggioChange(int part, int type, unsigned int number);
+    virtual int MAPI_sendModeChange();
+    virtual int MAPI_sendCompareAuditionRequest();
+    virtual int MAPI_sendQuickSetup(int setup);
+
+    // Bulk transfers.
+    virtual int MAPI_prepareBulk(Bulk::BulkType type);
+    virtual int MAPI_prepareBulk(VoiceBank::Bank bank, int number);
+    virtual int MAPI_sendNextBulk();
+    virtual int MAPI_requestNextBulk();
+    virtual int MAPI_abortBulk();
+    virtual int MAPI_waitBulk();
+    virtual int MAPI_allReceivedBulkProcess();
+    virtual int MAPI_setStopSendMidi(bool stop);
+    virtual int MAPI_parameterChangeSend(const R7QEditorMidi::Address& address);
+
+    virtual int MAPI_sendMIDIReset(int channel);
+
+    // Received data handed to the core as if it came from the instrument.
+    virtual int MAPI_receiveMIDI(int length, const void* data);
+    virtual int MAPI_receiveBulk(int length, const void* data);
+
+    // Modes, compare, menu bar, mode snapshots and note callbacks.
+    virtual int MAPI_cancelCompare();
+    virtual int MAPI_cancelLibrary();
+    virtual int MAPI_changeCorrectType(int part, int element, bool on);
+    virtual int MAPI_lockMenuBarReset();
+    virtual int MAPI_lockMenuBar(bool lock);
+    virtual bool MAPI_isLockMenuBar() const;
+    virtual bool MAPI_isVoiceMode() const;
+    virtual bool MAPI_isSavedParam() const;
+    virtual int MAPI_getSavedMultiParam(QByteArray& block) const;
+    virtual int MAPI_setSavedMultiParam(const QByteArray& block);
+    virtual int MAPI_getSavedArpeggioParam(QByteArray& block) const;
+    virtual int MAPI_setSavedArpeggioParam(const QByteArray& block);
+    virtual int MAPI_getSavedVoiceParam(QByteArray& block, int part) const;
+    virtual int MAPI_setSavedVoiceParam(const QByteArray& block, int part);
+    virtual int MAPI_setNoteOnCallback(NoteCallback callback, QObject* receiver);
+    virtual int MAPI_setNoteOffCallback(NoteCallback callback, QObject* receiver);
+    virtual int MAPI_clearNoteOnCallback();
+    virtual int MAPI_clearNoteOffCallback();
+    virtual int MAPI_changeOffline();
+
+    virtual bool pushUndoObject(QBuffer* buffer, bool toUndo, bool clearRedo, bool unused);
+
+    // The editor file (.T5E) as bytes.
+    virtual bool getR7QEditorFileData(QByteArray& file);
+    virtual bool setR7QEditorFileData(const QByteArray& file);
+
+    virtual int MAPI_stopRecieveNoteOn(bool stop);
+
+    // Ports.
+    virtual void MAPI_releaseMidiPort();
+    virtual bool MAPI_syncForcedEnd();
+
+    // The plug-in connection.
+    virtual VSTHostType::HostType MAPI_getVSTHostType() const;
+    virtual void MAPI_emitWaitBulk(bool on) const;
+    virtual void MAPI_changeLatencyTrigger();
+    // Stores the connection (not owned); null forgets it.
+    virtual void MAPI_setVSTConnectInterface(VstIVstConnect* connection);
+    virtual void MAPI_doModeChange(Mode::Mode mode);
+    virtual std::vector<VSTiAudioPort::AudioPortInfo>* MAPI_getAudioPortList();
+    virtual QList<VSTiAudioPort::AudioPortInfo>
+    MAPI_getSortedAudioPortList(std::vector<VSTiAudioPort::AudioPortInfo>* ports);
+    virtual void MAPI_setAudioPort(const char** identifiers);
+    virtual std::vector<VSTiMidiPort::MidiOutPortInfo>* MAPI_getMidiOutPortList();
+    virtual void MAPI_setMidiOutPort(const char* identifier);
+    virtual void MAPI_editorPartSyncMidiCh(unsigned int part);
+    virtual void MAPI_reflectionMidiAudioPortPreferences(bool autoSet);
+    virtual int MAPI_VSTNoScreenSync();
+    virtual void MAPI_writeUserBankToVST(VoiceBank::Bank bank, int number);
+    virtual int MAPI_loadUserBankData(VoiceBank::Bank bank, unsigned int number, const void* data,
+                                      unsigned int size, bool wait);
+    virtual bool MAPI_isAudioPortConnection();
+    virtual bool MAPI_isMyAudioPort(const char* name);
+    virtual bool MAPI_isEditorPortConnection();
+
+    virtual TMemLeaf leafFromParamID(quint32 id) const;
+
+    // --- non-virtual operations ---
+
+    // Init_R7QIMemAPI runs initialize and answers 0; Destroy_R7QIMemAPI tears down and deletes the object.
+    int Init_R7QIMemAPI();
+    void Destroy_R7QIMemAPI();
+
+    // The translation catalogue of the user's language and the device link's GUI objects; on the GUI thread.
+    void installTranslator();
+
+    // The core's mode: Mode::kMulti or Mode::kVoice through the assistant; false for any other mode or
+    // without an assistant.
+    bool changeMode(Mode::Mode mode);
+
+    // Registrations of the product's tables: an effect-type parameter, a pair of a multi leaf and its voice
+    // mode counterpart, and the plug-in parameters.
+    void addAssistantTypeMap(const QString& block, const QString& name, short element, short param,
+                             short channel, void* node, std::int32_t index);
+    void addVoiceModeParamMap(void* multiNode, std::int32_t multiIndex, void* voiceNode,
+                              std::int32_t voiceIndex);
+    void addVSTAssistantMap(short element, short param, short channel, void* node, std::int32_t index);
+    void addVSTIndexUsedMap(short element, short param, short channel);
+    void addVSTForceUpdateMap(short element, short param, short channel);
+    void addVSTInsideValMap(short element, short param, short channel);
+
+    // The favourites file of the instance's user template: the bytes (empty when there is none); true.
+    bool getFavoriteData(std::vector<char>& data) const;
+    // Replaces the favourites file and reloads the content catalogues; true.
+    bool setFavoriteData(const std::vector<char>& data);
+
+    // The instance root, "/Tarnlow AB VST" and the instance number.
+    QString instanceRoot() const { return m_instanceRoot; }
+    R7QQObject* editorObject() const { return m_editor; }
+    // Whether a translation catalogue is installed.
+    bool hasTranslator() const { return m_translator != nullptr; }
+    // The effect-type leaf registered at an address, null when none; and the type index of an effect node,
+    // -1 when none.
+    void* typeLeaf(short element, short param, short channel) const;
+    int typeLeafIndex(void* node) const;
+    // The voice-mode counterpart of a multi leaf and the multi leaf of a voice-mode leaf; no node when none.
+    TMemLeaf voiceModeLeaf(const TMemLeaf& multiLeaf) const;
+    TMemLeaf multiLeafOfVoiceMode(const TMemLeaf& voiceLeaf) const;
+
+    // The device link's objects the memory API holds (null when not made).
+    CMidiReceive* receiveDispatcher() const { return m_receive; }
+    CMidiReceiveThread* receiveWorker() const { return m_receiveThread; }
+    CPreMidiReceiveThread* preReceiveWorker() const { return m_preReceiveThread; }
+    CSynchronousBulkSender* synchronousBulkSender() const { return m_bulkSender; }
+    CTotalRecall* totalRecall() const { return m_totalRecall; }
+
+    // The process's count of memory APIs initialised (the last instance number given).
+    static int instanceCount();
+
+protected:
+    // A memory API that is not initialised: for test doubles of the device link, which override what they
+    // use. Its Release tears down only what exists.
+    struct Bare
+    {
+    };
+    explicit R7QIMemAPI(Bare);
+
+private:
+    friend class R7QQObject;
+
+    // The device-link objects installTranslator makes, and the tear-down of what exists.
+    void makeGuiObjects();
+    void deleteDeviceLinkObjects();
+
+    R7QQObject* m_editor = nullptr;
+    // The thread applying a plug-in value; 0 when none.
+    std::atomic<quint64> m_vstValueThread{0};
+    // Effect-type leaves by address, and their type indexes.
+    QHash<short, QHash<short, QHash<short, void*>>> m_typeMap;
+    QHash<void*, int> m_typeIndexMap;
+    // Plug-in parameters by id.
+    QHash<quint32, TMemLeaf> m_vstLeaves;
+    QHash<quint32, bool> m_vstIndexUsed;
+    QHash<quint32, bool> m_vstForceUpdate;
+    QHash<quint32, IMemAPI::TSingleBaseAddress> m_vstInsideValues;
+    // The last plug-in parameter id looked up and its leaf.
+    mutable quint32 m_lastParamId = 0;
+    mutable TMemLeaf m_lastParamLeaf{nullptr, -1};
+    QTranslator* m_translator = nullptr;
+    bool m_voiceMode = false;
+    bool m_voiceBufferApplied = true;
+    bool m_arpeggioBufferApplied = true;
+    TMIDIProxyInOut* m_deviceProxy = nullptr;
+    bool m_compareMulti = false;
+    bool m_compareVoice = false;
+    bool m_selfCompare = false;
+    bool m_selfAudition = false;
+    bool m_selfJob = false;
+    VstIVstConnect* m_vstConnection = nullptr;
+    QString m_hostPortName;
+    bool m_initialisingEffectBypass = false;
+    bool m_loadingStream = false;
+    bool m_changingMode = false;
+    bool m_initialisingEditorData = false;
+    bool m_partVoiceChangePending[16] = {};
+    bool m_waitingMultiStore = false;
+    QWaitCondition m_multiStoreReply;
+    // Voice-mode leaf maps: multi leaf to voice-mode leaf, and back.
+    QHash<void*, QHash<int, TMemLeaf>> m_voiceModeLeaves;
+    QHash<void*, QHash<int, TMemLeaf>> m_multiLeavesOfVoiceMode;
+    CMidiReceive* m_receive = nullptr;
+    CAutoSyncManager* m_autoSync = nullptr;
+    CDataSyncManager* m_dataSync = nullptr;
+    CTotalRecall* m_totalRecall = nullptr;
+    CMidiReceiveThread* m_receiveThread = nullptr;
+    CPreMidiReceiveThread* m_preReceiveThread = nullptr;
+    CSynchronousBulkSender* m_bulkSender = nullptr;
+    IMidiPortNameManager* m_portNameManager = nullptr;
+    CIdentityRequest* m_identityRequest = nullptr;
+    std::atomic<bool> m_syncReady{true};
+    std::atomic<bool> m_stopSendMidi{false};
+    bool m_openSyncDialogAllowed = true;
+    bool m_syncDialogPending = false;
+    QString m_instanceRoot;
+    bool m_stopReceiveNoteOn = false;
+    int m_menuBarLockCount = 0;
+    QTime m_partVoiceChangeStamps[16];
+    QUuid m_portIdentities[2][2];
+    NoteCallback m_noteOnCallback = nullptr;
+    NoteCallback m_noteOffCallback = nullptr;
+    QPointer<QObject> m_noteOnReceiver;
+    QPointer<QObject> m_noteOffReceiver;
+    // The device-link factory that made the objects above; they end through it.
+    class R7QDeviceLinkFactory* m_deviceLink = nullptr;
+    bool m_initialized = false;
+};
+
+// The process's one factory of memory APIs.
+class CONSOLE_EXPORT R7QFactory : public ModelServiceFactory
+{
+public:
+    R7QFactory() = default;
+    ~R7QFactory() override;
+    // Released to 0 it deletes itself and clears s_singleton, under the lock MemAPI_Factory takes.
+    ULONG Release() override;
+    // A new, initialised memory API with a reference count of 1.
+    IMemAPI* createModelServiceIMemAPI() override;
+    // The reference count, read atomically (for tests and diagnostics).
+    int referenceCount();
+
+    // The factory of the process; null before MemAPI_Factory and after the last release.
+    static std::atomic<R7QFactory*> s_singleton;
+};
+
+// The GUI-thread ends of the two calls a memory API built off the GUI thread posts: the first installs the
+// translation catalogue and the device link's GUI objects of the memory API whose companion object is given,
+// the second initialises the editor QObject given. Any other object is ignored.
+CONSOLE_EXPORT void installTranslator_bridge(QObject* object);
+CONSOLE_EXPORT void initialize_bridge(QObject* object);
+
+// The console library's export: the process's factory with one reference added for the caller.
+extern "C" CONSOLE_EXPORT R7QFactory* MemAPI_Factory();

@@ -1,0 +1,149 @@
+#pragma once
+// R7QQObject: the QObject half of the product memory API and the editor's document.
+//
+// It carries the signals through which the memory API and the device link tell the user interface about bulk
+// transfers, received notes, modes, compares and the window title; it owns the editor's watchdogs (heartbeat,
+// 3000 ms, and bulk, 10000 ms) and the undo timer. The memory API creates it during its initialisation, with
+// itself as argument, as the companion object of its base (which deletes it at termination); initialize runs
+// on the GUI thread, at once or through a posted call.
+//
+// Threads: the object lives on the GUI thread; the bulk and note operations may be called from any thread and
+// post what must run on the GUI thread through the application server's dispatcher.
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+
+#include "console/console_export.h"
+#include "memapi/IMemAPI.h"
+#include "modelservice/ModelServiceQObject.h"
+#include "r7q/R7QTypes.h"
+
+class QThread;
+class QTimer;
+class R7QDeviceLinkFactory;
+class R7QIMemAPI;
+
+class CONSOLE_EXPORT R7QQObject : public ModelServiceQObject
+{
+    Q_OBJECT
+
+public:
+    // The heartbeat and bulk watchdog intervals.
+    static constexpr int kHeartBeatInterval = 3000;
+    static constexpr int kBulkInterval = 10000;
+
+    // Registers the three document types and makes both watchdogs (through the device-link factory), starts
+    // their threads and arms the heartbeat watchdog.
+    explicit R7QQObject(R7QIMemAPI* api);
+    ~R7QQObject() override;
+
+    // On the GUI thread: the three notifiers of the editor state, the binding of this object, the undo timer,
+    // the active-sense request, and the heartbeat watchdog armed afresh.
+    void initialize();
+    bool isInitialized() const { return m_initialized; }
+
+    R7QIMemAPI* productMemAPI() const { return m_api; }
+
+    // Emits performedUndoRedo with a detached copy of the list.
+    void emitPerformedUndoRedo(bool redo, QList<IMemAPI::TSingleBaseAddress> addresses);
+
+    // Watchdogs and the undo timer.
+    void startHeartBeatTimer();
+    void stopHeartBeatTimer();
+    void startBulkTimer();
+    void stopBulkTimer();
+    void startUndoTimer();
+
+    // Bulk notifications, from any thread; nothing while the memory API closes down.
+    void emitBulkProgress(int percent);
+    void emitBulkEnd(bool complete);
+    void emitBulkError(Bulk::Error error);
+    void emitBulkTypeChange(Bulk::BulkType type);
+    // True while the memory API's sync-ready flag is taken.
+    bool isBulkTransmitting() const;
+    void emitNoteOn(int channel, int key, int velocity);
+    void emitNoteOff(int channel, int key, int velocity);
+
+    // The flags other operations read: the document was never saved or loaded, the sync-ready flag goes back
+    // when the running bulk ends, and the heartbeat watchdog passed one period without a heartbeat.
+    bool freshDocument() const { return m_freshDocument; }
+    void setFreshDocument(bool fresh) { m_freshDocument = fresh; }
+    bool resetAtBulkEnd() const { return m_resetAtBulkEnd; }
+    void setResetAtBulkEnd(bool reset) { m_resetAtBulkEnd = reset; }
+    bool heartBeatTimedOut() const { return m_heartBeatTimedOut; }
+
+    // The objects this object owns (null when not made).
+    QThread* heartBeatWatchdog() const { return m_heartBeatWatchdog; }
+    QThread* bulkWatchdog() const { return m_bulkWatchdog; }
+    QTimer* undoTimer() const { return m_undoTimer; }
+    ActiveSenseRequest* activeSenseRequest() const { return m_activeSense; }
+
+    // The three document types, in the order of their registration.
+    static const char* const kTarnlowEditorFileExtension;
+    static const char* const kWendleMpeFileExtension;
+    static const char* const kTarnlowAllFileExtension;
+
+signals:
+    void performedUndoRedo(bool doUndo, QList<IMemAPI::TSingleBaseAddress> list);
+    void updateUndoRedoStatus();
+    void beforeTypeChange();
+    void cancelCompare();
+    void cancelLibrary();
+    void bulkTypeChange(Bulk::BulkType type);
+    void bulkProgress(int percent);
+    void bulkError(Bulk::Error error);
+    void bulkEnd(bool complete);
+    void waitBulk(bool on);
+    void translucentScreenSync();
+    void loadEditorFilePath(QString path);
+    void voiceChanged(int part);
+    void meterLevelReceived(int nBytes, unsigned char* pData);
+    void selfCompare(bool on);
+    void selfAudition(bool on);
+    void selfJob(bool on);
+    void disableMenuBar();
+    void enableMenuBar();
+    void syncDialogStart();
+    void syncDialogRestart();
+    void noteOn(int ch, int key, int velocity);
+    void noteOff(int ch, int key, int velocity);
+    void noteAllOff();
+    void modeChanging(bool on);
+    void portReconfigured();
+    void setWindowTitleWithFileName(QString fileName);
+
+public slots:
+    void newUndoAction();
+    void changingMode(int mode);
+    void bulkTimeOut();
+    void heartBeatTimeOut();
+    void editFlagChanged(int flag);
+    void callOffPreventOpenSyncDialog();
+    void partChanged(int part);
+    void portRescan();
+
+private:
+    static void emitBulkEnd_bridge(QObject* object, int complete);
+    static void emitBulkError_bridge(QObject* object, int error);
+    static void emitBulkTypeChange_bridge(QObject* object, int type);
+
+    R7QIMemAPI* m_api;
+    // The factory that made the watchdogs and the active-sense request; they end through it.
+    R7QDeviceLinkFactory* m_deviceLink;
+    QTimer* m_undoTimer = nullptr;
+    ActiveSenseRequest* m_activeSense = nullptr;
+    QThread* m_heartBeatWatchdog = nullptr;
+    QThread* m_bulkWatchdog = nullptr;
+    std::atomic<int> m_lastBulkPercent{0};
+    // An error waiting for the GUI thread; 0 none. Handed between threads without a lock: the posted call
+    // checks it before it emits.
+    std::atomic<int> m_pendingBulkError{0};
+    bool m_resetAtBulkEnd = false;
+    bool m_freshDocument = true;
+    // Written on the GUI thread by the watchdog's slot and by startHeartBeatTimer (the receive worker).
+    std::atomic<bool> m_heartBeatTimedOut{false};
+    bool m_initialized = false;
+};

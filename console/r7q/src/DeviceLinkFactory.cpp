@@ -1,0 +1,102 @@
+#include "r7q/DeviceLinkFactory.h"
+
+#include <QThread>
+
+#include <atomic>
+
+#include "assistant/SendMessageBridge.h"
+
+namespace
+{
+
+std::atomic<R7QDeviceLinkFactory*> installed{nullptr};
+
+// The factory that makes nothing.
+R7QDeviceLinkFactory& builtIn()
+{
+    static R7QDeviceLinkFactory factory;
+    return factory;
+}
+
+} // namespace
+
+R7QDeviceLinkFactory::~R7QDeviceLinkFactory() = default;
+
+R7QDeviceLinkFactory& R7QDeviceLinkFactory::current()
+{
+    R7QDeviceLinkFactory* factory = installed.load();
+    return factory ? *factory : builtIn();
+}
+
+R7QDeviceLinkFactory* R7QDeviceLinkFactory::install(R7QDeviceLinkFactory* factory)
+{
+    return installed.exchange(factory);
+}
+
+IMidiPortNameManager* R7QDeviceLinkFactory::createPortNameManager(R7QIMemAPI&)
+{
+    return nullptr;
+}
+void R7QDeviceLinkFactory::destroy(IMidiPortNameManager*) {}
+CMidiReceive* R7QDeviceLinkFactory::createReceive(R7QIMemAPI&, R7QQObject&)
+{
+    return nullptr;
+}
+void R7QDeviceLinkFactory::destroy(CMidiReceive*) {}
+CMidiReceiveThread* R7QDeviceLinkFactory::createReceiveThread(CMidiReceive&)
+{
+    return nullptr;
+}
+void R7QDeviceLinkFactory::destroy(CMidiReceiveThread*) {}
+CPreMidiReceiveThread* R7QDeviceLinkFactory::createPreReceiveThread(CMidiReceive&)
+{
+    return nullptr;
+}
+void R7QDeviceLinkFactory::destroy(CPreMidiReceiveThread*) {}
+CSynchronousBulkSender* R7QDeviceLinkFactory::createSynchronousBulkSender(R7QIMemAPI&)
+{
+    return nullptr;
+}
+void R7QDeviceLinkFactory::destroy(CSynchronousBulkSender*) {}
+void R7QDeviceLinkFactory::bulkEnded(CSynchronousBulkSender*, bool) {}
+CIdentityRequest* R7QDeviceLinkFactory::createIdentityRequest(R7QIMemAPI&)
+{
+    return nullptr;
+}
+void R7QDeviceLinkFactory::destroy(CIdentityRequest*) {}
+CAutoSyncManager* R7QDeviceLinkFactory::createAutoSyncManager(R7QIMemAPI&)
+{
+    return nullptr;
+}
+void R7QDeviceLinkFactory::destroy(CAutoSyncManager*) {}
+CDataSyncManager* R7QDeviceLinkFactory::createDataSyncManager(R7QIMemAPI&)
+{
+    return nullptr;
+}
+void R7QDeviceLinkFactory::destroy(CDataSyncManager*) {}
+CTotalRecall* R7QDeviceLinkFactory::createTotalRecall(R7QIMemAPI&, CAutoSyncManager&)
+{
+    return nullptr;
+}
+void R7QDeviceLinkFactory::destroy(CTotalRecall*) {}
+CMA::SendMessageBridge* R7QDeviceLinkFactory::createSendMessageBridge(ModelServiceIMemAPI*)
+{
+    return nullptr;
+}
+CR7QBulkAssistant* R7QDeviceLinkFactory::createBulkAssistant(CMA::Assistant*, EvtSrv::EventPortManager*,
+                                                             ModelServiceIMemAPI*)
+{
+    return nullptr;
+}
+void R7QDeviceLinkFactory::destroy(CR7QBulkAssistant*) {}
+QThread* R7QDeviceLinkFactory::createWatchdog(int)
+{
+    return nullptr;
+}
+void R7QDeviceLinkFactory::arm(QThread*) {}
+void R7QDeviceLinkFactory::disarm(QThread*) {}
+ActiveSenseRequest* R7QDeviceLinkFactory::createActiveSenseRequest(R7QIMemAPI&)
+{
+    return nullptr;
+}
+void R7QDeviceLinkFactory::destroy(ActiveSenseRequest*) {}

@@ -1,0 +1,716 @@
+// Operations of the product memory API whose work is not part of this build yet: each answers "not
+// implemented" (0x80000001), false, null or an empty result, and changes nothing.
+#include "r7q/R7QIMemAPI.h"
+
+namespace
+{
+constexpr int kPending = IMemAPI::kNotImplemented;
+
+void report(int* status, int code)
+{
+    if (status)
+        *status = code;
+}
+} // namespace
+
+// --- undo and redo ---
+
+int R7QIMemAPI::MAPI_performUndoRedo(bool)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_save4undo(TMemProxy*)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_pushUndoObject(QBuffer*)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_flushUndoBuffers()
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_canUndoRedo(bool)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_connectPerformedUndoRedo(const QObject*, const char*)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_connectUpdateUndoRedoStatus(const QObject*, const char*)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_connectBeforeTypeChange(TMemProxy*, const QObject*, const char*)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_disconnectBeforeTypeChange(TMemProxy*)
+{
+    return kPending;
+}
+bool R7QIMemAPI::pushUndoObject(QBuffer*, bool, bool, bool)
+{
+    return false;
+}
+
+// --- total recall and plug-in state ---
+
+int R7QIMemAPI::MAPI_totalRecall(void*, bool, unsigned int, IMPClientProgressHandler*, int*)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_recallFeatureSet(unsigned int*, unsigned short**, unsigned int*, bool*, unsigned int*)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_cancelRecall()
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_saveViaStream(QDataStream&)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_loadViaStream(QDataStream&)
+{
+    return kPending;
+}
+
+// --- MIDI in and out ---
+
+int R7QIMemAPI::MAPI_writeMIDI(const void*, int) const
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_associate(TMIDIProxyInOut* proxy, IPrefsQuery* prefs, int index, IClientServices* cs)
+{
+    return ModelServiceIMemAPI::MAPI_associate(proxy, prefs, index, cs);
+}
+TMIDIProxyInOut* R7QIMemAPI::MAPI_ioProxy(int index) const
+{
+    return index == 0 ? ModelServiceIMemAPI::MAPI_ioProxy(0) : nullptr;
+}
+int R7QIMemAPI::MAPI_proxiesNeeded() const
+{
+    return 2;
+}
+int R7QIMemAPI::MAPI_readMIDIFromPort(int, const void*, int, bool, bool)
+{
+    return kPending;
+}
+
+// --- display strings ---
+
+int R7QIMemAPI::MAPI_getDisplayStringForValue(short channel, int table, QString* text, QPixmap* pixmap,
+                                              int value, int unused, short element, short param) const
+{
+    return ModelServiceIMemAPI::MAPI_getDisplayStringForValue(channel, table, text, pixmap, value, unused,
+                                                              element, param);
+}
+
+// --- ports ---
+
+int R7QIMemAPI::MAPI_setPortsFromPreferences()
+{
+    return MAPI_setPortsFromPreferences(false);
+}
+int R7QIMemAPI::MAPI_setPortsFromPreferences(bool)
+{
+    return kPending;
+}
+bool R7QIMemAPI::MAPI_portPrefsAutoSettting()
+{
+    return false;
+}
+void R7QIMemAPI::MAPI_releaseMidiPort() {}
+bool R7QIMemAPI::MAPI_syncForcedEnd()
+{
+    return false;
+}
+void R7QIMemAPI::MAPI_reflectionMidiAudioPortPreferences(bool) {}
+
+// --- preferences of the widgets ---
+
+int R7QIMemAPI::MAPI_guideMode() const
+{
+    return 0;
+}
+int R7QIMemAPI::MAPI_knobMode() const
+{
+    return 0;
+}
+int R7QIMemAPI::MAPI_sliderMode() const
+{
+    return 0;
+}
+int R7QIMemAPI::MAPI_incDecMode() const
+{
+    return 0;
+}
+
+// --- leaf updates ---
+
+void R7QIMemAPI::updateLeaf(void* node, std::int32_t index)
+{
+    ModelServiceIMemAPI::updateLeaf(node, index);
+}
+void R7QIMemAPI::updateInside(short element, short param, short channel)
+{
+    ModelServiceIMemAPI::updateInside(element, param, channel);
+}
+void R7QIMemAPI::initializeLeaves(void* node)
+{
+    ModelServiceIMemAPI::initializeLeaves(node);
+}
+TMemLeaf R7QIMemAPI::leafFromAddress(short element, short param, short channel) const
+{
+    return ModelServiceIMemAPI::leafFromAddress(element, param, channel);
+}
+TMemLeaf R7QIMemAPI::leafFromParamID(quint32) const
+{
+    return TMemLeaf{nullptr, -1};
+}
+
+// --- modes ---
+
+int R7QIMemAPI::MAPI_setModeFromPreferences()
+{
+    return kPending;
+}
+
+// --- plug-in parameters ---
+
+int R7QIMemAPI::MAPI_getVSTParamDefault(quint32, int* status)
+{
+    report(status, kFailure);
+    return 0;
+}
+int R7QIMemAPI::MAPI_getVSTParamMin(quint32, int* status)
+{
+    report(status, kFailure);
+    return 0;
+}
+int R7QIMemAPI::MAPI_getVSTParamMax(quint32, int* status)
+{
+    report(status, kFailure);
+    return 0;
+}
+int R7QIMemAPI::MAPI_getVSTParam(quint32, int* status)
+{
+    report(status, kFailure);
+    return 0;
+}
+int R7QIMemAPI::MAPI_setVSTParam(quint32, int)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_getVSTDisplayStringForValue(quint32, QString*, int)
+{
+    return kPending;
+}
+
+// --- names and lists ---
+
+int R7QIMemAPI::MAPI_getCategoryFromType(short, short, short, short)
+{
+    return 0;
+}
+int R7QIMemAPI::MAPI_getVoiceMSBLSBFromBank(unsigned int, unsigned int*, unsigned int*)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_getVoiceBankName(unsigned int, QString*)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_getVoiceBankShortName(unsigned int, QString*)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_getVoiceName(unsigned int, unsigned int, QString*)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_getVoiceName(unsigned int, QString*)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_getVoiceList(QMap<unsigned int, QMap<unsigned int, QString>>& voices)
+{
+    voices.clear();
+    return kPending;
+}
+int R7QIMemAPI::MAPI_getVoiceFavoritesFlag(unsigned int, unsigned int, bool*)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_setVoiceFavoritesFlag(unsigned int, unsigned int, bool)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_clearAllVoiceFavoritesFlag()
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_getVoiceCategoryName(unsigned int, QString*)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_getVoiceSubCategoryName(unsigned int, unsigned int, QString*)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_getVoiceCategoryMediumName(unsigned int, QString*)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_getVoiceCategoryShortName(unsigned int, QString*)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_getArpeggioBankName(unsigned int, QString*)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_getArpeggioName(unsigned int, QString*)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_getArpeggioList(QMap<unsigned int, QString>& arpeggios)
+{
+    arpeggios.clear();
+    return kPending;
+}
+int R7QIMemAPI::MAPI_getArpeggioCategoryName(unsigned int, QString*)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_getArpeggioSubCategoryName(unsigned int, QString*)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_getWaveBankName(unsigned int, QString*)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_getWaveName(unsigned int, unsigned int, QString*)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_getWaveList(QMap<unsigned int, QMap<unsigned int, QString>>& waves)
+{
+    waves.clear();
+    return kPending;
+}
+int R7QIMemAPI::MAPI_getWaveCategoryName(unsigned int, QString*)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_getMultiList(QMap<unsigned int, QString>& multis)
+{
+    multis.clear();
+    return kPending;
+}
+int R7QIMemAPI::MAPI_getInitializeList(QMap<unsigned int, QString>& templates)
+{
+    templates.clear();
+    return kPending;
+}
+
+// --- blocks, binding, stores, files, sync, bulk, instrument messages, modes ---
+
+int R7QIMemAPI::MAPI_getMultiParam(QByteArray&)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_setMultiParam(const QByteArray&)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_getMultiPartParam(QByteArray&, int)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_setMultiPartParam(const QByteArray&, int)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_getMultiWithVoiceParam(QByteArray&, int)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_setMultiWithVoiceParam(const QByteArray&, int)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_getArpeggioParam(QByteArray&)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_setArpeggioParam(const QByteArray&)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_getArpeggioPartParam(QByteArray&, int)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_setArpeggioPartParam(const QByteArray&, int)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_getArpeggioPartFlag(QByteArray&, int)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_setArpeggioPartFlag(const QByteArray&, int)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_getVoiceParam(QByteArray&, int)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_setVoiceParam(const QByteArray&, int)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_getBankVoiceParam(QByteArray&, VoiceBank::Bank, int)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_setBankVoiceParam(const char*, QByteArray&, VoiceBank::Bank, int)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_initialMultiParam()
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_initialVoiceParam(int)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_compareMultiParam(bool)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_compareVoiceParam(int, bool)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_compareVoiceAbort(int)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_getInitialVoiceParam(int, QByteArray&)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_setInitialVoiceParam(int, const QByteArray&)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_getInitialMultiParam(QByteArray&)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_setInitialMultiParam(const QByteArray&)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_getInitialArpeggioParam(QByteArray&)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_setInitialArpeggioParam(const QByteArray&)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_initializeIndParam(short, short, short)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_initializeMicroTuning()
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_initializeMicroTuning(int)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_initializeControllerAssign()
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_storeSystem()
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_storeMulti(int)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_storeMixVoice(int, VoiceBank::Bank, int)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_storeVoice(VoiceBank::Bank, int)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_loadAllSongFile(QByteArray&, int)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_getSongListFromFile(QByteArray&, QStringList&)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_getVoiceListFromFile(QString, std::map<unsigned int, std::string>&)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_getVoiceDataFromFile(QString, unsigned int, QByteArray&)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_mixInit(bool, bool, bool, bool*, bool*, bool, int)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_voiceInitNormal(int, bool, bool, bool, bool*)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_voiceInitDrum(int, bool, bool, bool, bool*)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_editorDataInit()
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_resetSyncReadyFlag()
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_resetSyncReadyFlagByBulkEnd()
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_openSyncDialog(bool, bool, bool)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_preventOpenSyncDialog(bool)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_synchronousBulkSendStart()
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_getArpeggioAssignTypeParam(unsigned int, short*, short*)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_multiChange(unsigned int)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_voiceChange(int, unsigned int, unsigned int, unsigned int, bool, bool)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_arpeggioChange(int, int, unsigned int)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_sendModeChange()
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_sendCompareAuditionRequest()
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_sendQuickSetup(int)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_prepareBulk(Bulk::BulkType)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_prepareBulk(VoiceBank::Bank, int)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_sendNextBulk()
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_requestNextBulk()
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_abortBulk()
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_waitBulk()
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_allReceivedBulkProcess()
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_parameterChangeSend(const R7QEditorMidi::Address&)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_sendMIDIReset(int)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_receiveBulk(int, const void*)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_cancelCompare()
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_cancelLibrary()
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_changeCorrectType(int, int, bool)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_lockMenuBarReset()
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_lockMenuBar(bool)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_setSavedMultiParam(const QByteArray&)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_setSavedArpeggioParam(const QByteArray&)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_setSavedVoiceParam(const QByteArray&, int)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_setNoteOnCallback(NoteCallback, QObject*)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_setNoteOffCallback(NoteCallback, QObject*)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_clearNoteOnCallback()
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_clearNoteOffCallback()
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_changeOffline()
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_stopRecieveNoteOn(bool)
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_VSTNoScreenSync()
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_loadUserBankData(VoiceBank::Bank, unsigned int, const void*, unsigned int, bool)
+{
+    return kPending;
+}
+
+int R7QIMemAPI::MAPI_getSavedMultiParam(QByteArray&) const
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_getSavedArpeggioParam(QByteArray&) const
+{
+    return kPending;
+}
+int R7QIMemAPI::MAPI_getSavedVoiceParam(QByteArray&, int) const
+{
+    return kPending;
+}
+bool R7QIMemAPI::MAPI_trySetSyncReadyFlag()
+{
+    return false;
+}
+bool R7QIMemAPI::MAPI_isLockMenuBar() const
+{
+    return false;
+}
+bool R7QIMemAPI::MAPI_isSavedParam() const
+{
+    return false;
+}
+bool R7QIMemAPI::getR7QEditorFileData(QByteArray&)
+{
+    return false;
+}
+bool R7QIMemAPI::setR7QEditorFileData(const QByteArray&)
+{
+    return false;
+}
+
+// --- the plug-in connection ---
+
+void R7QIMemAPI::MAPI_emitWaitBulk(bool) const {}
+void R7QIMemAPI::MAPI_changeLatencyTrigger() {}
+void R7QIMemAPI::MAPI_doModeChange(Mode::Mode) {}
+std::vector<VSTiAudioPort::AudioPortInfo>* R7QIMemAPI::MAPI_getAudioPortList()
+{
+    return nullptr;
+}
+QList<VSTiAudioPort::AudioPortInfo>
+R7QIMemAPI::MAPI_getSortedAudioPortList(std::vector<VSTiAudioPort::AudioPortInfo>*)
+{
+    return {};
+}
+void R7QIMemAPI::MAPI_setAudioPort(const char**) {}
+std::vector<VSTiMidiPort::MidiOutPortInfo>* R7QIMemAPI::MAPI_getMidiOutPortList()
+{
+    return nullptr;
+}
+void R7QIMemAPI::MAPI_setMidiOutPort(const char*) {}
+void R7QIMemAPI::MAPI_editorPartSyncMidiCh(unsigned int) {}
+void R7QIMemAPI::MAPI_writeUserBankToVST(VoiceBank::Bank, int) {}
+bool R7QIMemAPI::MAPI_isAudioPortConnection()
+{
+    return false;
+}
+bool R7QIMemAPI::MAPI_isMyAudioPort(const char*)
+{
+    return false;
+}
+bool R7QIMemAPI::MAPI_isEditorPortConnection()
+{
+    return false;
+}

@@ -1,0 +1,290 @@
+#pragma once
+// What the tests of the memory API core share: a recording device-link factory whose objects are fakes that
+// record their life, a send bridge that records what the core sends and when it goes, watchdogs that only
+// count their armings, and a fixture that makes memory APIs through the exported factory.
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "assistant/SendMessageBridge.h"
+#include "evtsrv/MemoryHolder.h"
+#include "platform/appserver/AppServer.h"
+#include "platform/com/InterfaceIds.h"
+#include "r7q/DeviceLinkFactory.h"
+#include "r7q/R7QAssistant.h"
+#include "r7q/R7QIMemAPI.h"
+
+namespace ConsoleTest
+{
+
+// The events of one test, from any thread.
+class Log
+{
+public:
+    void add(const std::string& event)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_events.push_back(event);
+    }
+    std::vector<std::string> events() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_events;
+    }
+    bool contains(const std::string& event) const
+    {
+        const std::vector<std::string> all = events();
+        return std::find(all.begin(), all.end(), event) != all.end();
+    }
+    // Position of the first occurrence; -1 when absent.
+    int position(const std::string& event) const
+    {
+        const std::vector<std::string> all = events();
+        const auto found = std::find(all.begin(), all.end(), event);
+        return found == all.end() ? -1 : static_cast<int>(found - all.begin());
+    }
+    void clear()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_events.clear();
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_events;
+};
+
+// A device-link object of the tests: it only records its end.
+struct FakeObject
+{
+    FakeObject(Log& log, std::string kind) : log(log), kind(std::move(kind)) {}
+    ~FakeObject() { log.add("destroy " + kind); }
+    Log& log;
+    std::string kind;
+};
+
+// The core's send bridge: records every SysEx message and, when it goes, whether the core went before it.
+class RecordingBridge : public CMA::SendMessageBridge
+{
+public:
+    RecordingBridge(Log& log, ModelServiceIMemAPI* api) : m_log(log), m_api(api) {}
+    ~RecordingBridge() override
+    {
+        auto* product = dynamic_cast<R7QAssistant*>(m_api->assistant());
+        m_log.add(product && product->coreAssistant() == nullptr ? "destroy bridge after core"
+                                                                 : "destroy bridge before core");
+    }
+    void sendMIDICommonMessage(EvtSrv::MemoryHolder& holder) override { record(holder); }
+    void sendMIDICommonMessage(EvtSrv::MemoryHolder& holder, unsigned short) override { record(holder); }
+
+    // The SysEx messages sent so far.
+    std::vector<std::vector<unsigned char>> messages() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_messages;
+    }
+    void clear()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_messages.clear();
+    }
+
+private:
+    // The record length (the message plus two) at offset 32, the message from offset 40.
+    void record(EvtSrv::MemoryHolder& holder)
+    {
+        const unsigned char* buffer = holder.getBuffer();
+        std::uint32_t length = 0;
+        if (buffer == nullptr || holder.getUsedSize() < 40)
+            return;
+        std::memcpy(&length, buffer + 32, 4);
+        if (length < 2 || 40 + length - 2 > holder.getUsedSize())
+            return;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_messages.emplace_back(buffer + 40, buffer + 40 + length - 2);
+    }
+    mutable std::mutex m_mutex;
+    std::vector<std::vector<unsigned char>> m_messages;
+    Log& m_log;
+    ModelServiceIMemAPI* m_api;
+};
+
+// A watchdog that never fires by itself: the test emits timeOut. Armings are counted.
+class FakeWatchdog : public QThread
+{
+    Q_OBJECT
+
+public:
+    explicit FakeWatchdog(int interval) : interval(interval) {}
+    ~FakeWatchdog() override { wait(); }
+    void fire() { emit timeOut(); }
+    const int interval;
+    std::atomic<int> armed{0};
+    std::atomic<int> disarmed{0};
+
+signals:
+    void timeOut();
+
+protected:
+    void run() override {}
+};
+
+// Makes every device-link object as a fake and records each creation with its thread.
+class RecordingDeviceLink : public R7QDeviceLinkFactory
+{
+public:
+    Log log;
+
+    IMidiPortNameManager* createPortNameManager(R7QIMemAPI&) override
+    {
+        return make<IMidiPortNameManager>("ports");
+    }
+    void destroy(IMidiPortNameManager* object) override { end(object); }
+    CMidiReceive* createReceive(R7QIMemAPI&, R7QQObject&) override { return make<CMidiReceive>("receive"); }
+    void destroy(CMidiReceive* object) override { end(object); }
+    CMidiReceiveThread* createReceiveThread(CMidiReceive&) override
+    {
+        return make<CMidiReceiveThread>("worker");
+    }
+    void destroy(CMidiReceiveThread* object) override { end(object); }
+    CPreMidiReceiveThread* createPreReceiveThread(CMidiReceive&) override
+    {
+        return make<CPreMidiReceiveThread>("pre-worker");
+    }
+    void destroy(CPreMidiReceiveThread* object) override { end(object); }
+    CSynchronousBulkSender* createSynchronousBulkSender(R7QIMemAPI&) override
+    {
+        return make<CSynchronousBulkSender>("bulk sender");
+    }
+    void destroy(CSynchronousBulkSender* object) override { end(object); }
+    CIdentityRequest* createIdentityRequest(R7QIMemAPI&) override
+    {
+        return make<CIdentityRequest>("identity");
+    }
+    void destroy(CIdentityRequest* object) override { end(object); }
+    CAutoSyncManager* createAutoSyncManager(R7QIMemAPI&) override
+    {
+        return make<CAutoSyncManager>("auto sync");
+    }
+    void destroy(CAutoSyncManager* object) override { end(object); }
+    CDataSyncManager* createDataSyncManager(R7QIMemAPI&) override
+    {
+        return make<CDataSyncManager>("data sync");
+    }
+    void destroy(CDataSyncManager* object) override { end(object); }
+    CTotalRecall* createTotalRecall(R7QIMemAPI&, CAutoSyncManager&) override
+    {
+        return make<CTotalRecall>("total recall");
+    }
+    void destroy(CTotalRecall* object) override { end(object); }
+    CMA::SendMessageBridge* createSendMessageBridge(ModelServiceIMemAPI* api) override
+    {
+        log.add("create bridge");
+        bridge = new RecordingBridge(log, api);
+        return bridge;
+    }
+    // The last bridge made (owned by its assistant).
+    RecordingBridge* bridge = nullptr;
+    CR7QBulkAssistant* createBulkAssistant(CMA::Assistant*, EvtSrv::EventPortManager*,
+                                           ModelServiceIMemAPI*) override
+    {
+        return make<CR7QBulkAssistant>("bulk assistant");
+    }
+    void destroy(CR7QBulkAssistant* object) override { end(object); }
+    QThread* createWatchdog(int interval) override
+    {
+        log.add("create watchdog " + std::to_string(interval));
+        return new FakeWatchdog(interval);
+    }
+    void arm(QThread* watchdog) override { ++static_cast<FakeWatchdog*>(watchdog)->armed; }
+    void disarm(QThread* watchdog) override { ++static_cast<FakeWatchdog*>(watchdog)->disarmed; }
+    ActiveSenseRequest* createActiveSenseRequest(R7QIMemAPI&) override
+    {
+        return make<ActiveSenseRequest>("active sense");
+    }
+    void destroy(ActiveSenseRequest* object) override { end(object); }
+
+    // Whether the creation of kind happened on the GUI thread.
+    bool madeOnGuiThread(const std::string& kind) const { return log.contains("create " + kind + " on GUI"); }
+
+private:
+    // The fakes stand in for classes this library only names; the memory API keeps their pointers and hands
+    // them back to destroy, never looking into them.
+    template <class T> T* make(const std::string& kind)
+    {
+        const bool gui = QCoreApplication::instance() &&
+                         QThread::currentThread() == QCoreApplication::instance()->thread();
+        log.add("create " + kind);
+        log.add("create " + kind + (gui ? " on GUI" : " off GUI"));
+        return reinterpret_cast<T*>(new FakeObject(log, kind));
+    }
+    template <class T> void end(T* object) { delete reinterpret_cast<FakeObject*>(object); }
+};
+
+// Makes a memory API as the component host does: the factory's QueryInterface with the IMemAPI id.
+inline R7QIMemAPI* makeMemoryApi()
+{
+    R7QFactory* factory = MemAPI_Factory();
+    void* out = nullptr;
+    const HRESULT result = factory->QueryInterface(IID_IMemAPI, &out);
+    factory->Release();
+    return result == 0 ? dynamic_cast<R7QIMemAPI*>(static_cast<IMemAPI*>(out)) : nullptr;
+}
+
+// Installs a recording device link and the application server for each test; memory APIs made by the test
+// are released at its end, and the posted calls they left are run.
+class MemApiTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_server = CAppServer::Instance();
+        m_previous = R7QDeviceLinkFactory::install(&link);
+    }
+    void TearDown() override
+    {
+        for (R7QIMemAPI* api : m_apis)
+            api->Release();
+        m_apis.clear();
+        QCoreApplication::processEvents();
+        R7QDeviceLinkFactory::install(m_previous);
+        if (m_server)
+            m_server->release();
+    }
+    R7QIMemAPI* make()
+    {
+        R7QIMemAPI* api = makeMemoryApi();
+        if (api)
+            m_apis.push_back(api);
+        return api;
+    }
+    // Releases a memory API made by make before the end of the test.
+    void release(R7QIMemAPI* api)
+    {
+        m_apis.erase(std::remove(m_apis.begin(), m_apis.end(), api), m_apis.end());
+        api->Release();
+    }
+
+    RecordingDeviceLink link;
+
+private:
+    CAppServer* m_server = nullptr;
+    R7QDeviceLinkFactory* m_previous = nullptr;
+    std::vector<R7QIMemAPI*> m_apis;
+};
+
+// The instance number of a memory API's root.
+inline int instanceNumber(const R7QIMemAPI& api)
+{
+    return api.instanceRoot().mid(QStringLiteral("/Tarnlow AB VST").size()).toInt();
+}
+
+} // namespace ConsoleTest
