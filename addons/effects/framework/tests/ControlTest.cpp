@@ -309,8 +309,8 @@ TEST_P(Anim, DrawsOneFrameOfTheStripHeldToTheStrip)
     JDrawAnim anim;
     anim.SetAnimBitmap(&strip, row.frameCount, row.frameHeight, JPoint{4, 0});
     anim.Draw_DrawAnim(&canvas, 0, JRect{0, 0, 22, 22}, row.frame);
-    EXPECT_THAT(log->calls,
-                ElementsAre("screen.DrawBitmapCopy #12 0 0 22 22 from 4 " + std::to_string(row.fromY)));
+    EXPECT_THAT(log->calls, ElementsAre(std::string("screen.DrawBitmapCopy #12 0 0 22 22 from 4 ") +
+                                        std::to_string(row.fromY)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, Anim,

@@ -64,7 +64,7 @@ void RecordingCanvasImp::Record(const std::string& call)
 
 JCanvasImp* RecordingCanvasImp::CreateOffscreenCanvasImp(const JRect& r)
 {
-    const std::string child = "off" + std::to_string(log->nextSurface++);
+    const std::string child = std::string("off") + std::to_string(log->nextSurface++);
     Record("CreateOffscreen " + child + " " + Text(r));
     return new RecordingCanvasImp(log, child, r.right - r.left, r.bottom - r.top);
 }
@@ -93,18 +93,18 @@ void RecordingCanvasImp::ResetClip()
 
 void RecordingCanvasImp::SetColor(const JColor& c)
 {
-    Record("SetColor " + std::to_string(c.red) + " " + std::to_string(c.green) + " " +
+    Record(std::string("SetColor ") + std::to_string(c.red) + " " + std::to_string(c.green) + " " +
            std::to_string(c.blue));
 }
 
 void RecordingCanvasImp::SetPenWidth(long w)
 {
-    Record("SetPenWidth " + std::to_string(w));
+    Record(std::string("SetPenWidth ") + std::to_string(w));
 }
 
 void RecordingCanvasImp::SetPenStyle(long style)
 {
-    Record("SetPenStyle " + std::to_string(style));
+    Record(std::string("SetPenStyle ") + std::to_string(style));
 }
 
 void RecordingCanvasImp::MoveTo(const JPoint& p)
@@ -129,23 +129,29 @@ void RecordingCanvasImp::FillRect(const JRect& r)
 
 void RecordingCanvasImp::FramePoly(const JPoint* points, long count)
 {
-    std::string call = "FramePoly " + std::to_string(count);
+    std::string call = std::string("FramePoly ") + std::to_string(count);
     for (long i = 0; i < count; ++i)
-        call += " " + Text(points[i]);
+    {
+        call += ' ';
+        call += Text(points[i]);
+    }
     Record(call);
 }
 
 void RecordingCanvasImp::FillPoly(const JPoint* points, long count)
 {
-    std::string call = "FillPoly " + std::to_string(count);
+    std::string call = std::string("FillPoly ") + std::to_string(count);
     for (long i = 0; i < count; ++i)
-        call += " " + Text(points[i]);
+    {
+        call += ' ';
+        call += Text(points[i]);
+    }
     Record(call);
 }
 
 void RecordingCanvasImp::SetFont(long font, long size)
 {
-    Record("SetFont " + std::to_string(font) + " " + std::to_string(size));
+    Record(std::string("SetFont ") + std::to_string(font) + " " + std::to_string(size));
 }
 
 long RecordingCanvasImp::GetFontHeight()
@@ -186,22 +192,23 @@ void RecordingCanvasImp::DrawCanvasAlphablend(JCanvasImp* source, const JRect& r
 
 void RecordingCanvasImp::DrawBitmapCopy(JBitmapImp* source, const JRect& r, const JPoint& p)
 {
-    Record("DrawBitmapCopy #" + std::to_string(source->GetResourceID()) + " " + Text(r) + " from " + Text(p));
+    Record(std::string("DrawBitmapCopy #") + std::to_string(source->GetResourceID()) + " " + Text(r) +
+           " from " + Text(p));
 }
 
 void RecordingCanvasImp::DrawBitmapTransparent(JBitmapImp* source, const JRect& r, const JPoint& p,
                                                const JColor& c)
 {
-    Record("DrawBitmapTransparent #" + std::to_string(source->GetResourceID()) + " " + Text(r) + " from " +
-           Text(p) + " key " + std::to_string(c.red) + " " + std::to_string(c.green) + " " +
+    Record(std::string("DrawBitmapTransparent #") + std::to_string(source->GetResourceID()) + " " + Text(r) +
+           " from " + Text(p) + " key " + std::to_string(c.red) + " " + std::to_string(c.green) + " " +
            std::to_string(c.blue));
 }
 
 void RecordingCanvasImp::DrawBitmapAlphablend(JBitmapImp* source, const JRect& r, const JPoint& p,
                                               unsigned char level)
 {
-    Record("DrawBitmapAlphablend #" + std::to_string(source->GetResourceID()) + " " + Text(r) + " from " +
-           Text(p) + " level " + std::to_string(level));
+    Record(std::string("DrawBitmapAlphablend #") + std::to_string(source->GetResourceID()) + " " + Text(r) +
+           " from " + Text(p) + " level " + std::to_string(level));
 }
 
 RecordingBitmapImp::RecordingBitmapImp(long id, long width, long height, int* destroyed)
@@ -224,7 +231,7 @@ void RecordingEventImp::InitCursor()
 
 void RecordingEventImp::SetCursor(long shape)
 {
-    cursorCalls.push_back("SetCursor " + std::to_string(shape));
+    cursorCalls.push_back(std::string("SetCursor ") + std::to_string(shape));
 }
 
 void RecordingEventImp::ShowCursor()
@@ -327,7 +334,7 @@ void ProbeCore::SetParameter(long index, float jlibValue)
 
 void ProbeCore::SetChannels(long in, long out)
 {
-    log.push_back("core SetChannels " + std::to_string(in) + " " + std::to_string(out));
+    log.push_back(std::string("core SetChannels ") + std::to_string(in) + " " + std::to_string(out));
 }
 
 void ProbeCore::SetSampleRate(double rate)
@@ -339,7 +346,7 @@ void ProbeCore::SetSampleRate(double rate)
 
 void ProbeCore::DoProcess(float**, float**, long frames)
 {
-    log.push_back("core DoProcess " + std::to_string(frames));
+    log.push_back(std::string("core DoProcess ") + std::to_string(frames));
 }
 
 float LinearToJLib(float normalized, float min, float max)
@@ -364,7 +371,7 @@ ParameterTable::ParameterTable(long count)
     names.reserve(static_cast<std::size_t>(count));
     for (long i = 0; i < count; ++i)
     {
-        names.push_back("P" + std::to_string(i));
+        names.push_back(std::string("P") + std::to_string(i));
         values.push_back(10.0f * static_cast<float>(i));
     }
     for (long i = 0; i < count; ++i)

@@ -137,8 +137,9 @@ TEST_F(Editor, BitmapsAreMadeOncePerResourceIdentifier)
     EXPECT_EQ(rig.editor.GetBitmap(12), first);
     EXPECT_THAT(rig.wrapper.bitmapRequests, ElementsAre(12)) << "the panel's own request was the only one";
     EXPECT_EQ(rig.editor.GetBitmap(99), nullptr) << "the wrapper has no image 99";
+    EXPECT_EQ(rig.editor.GetBitmap(50), nullptr) << "the cache holds no bitmap without image to look through";
     EXPECT_EQ(rig.editor.GetBitmap(12), first);
-    EXPECT_THAT(rig.wrapper.bitmapRequests, ElementsAre(12, 99));
+    EXPECT_THAT(rig.wrapper.bitmapRequests, ElementsAre(12, 99, 50));
 }
 
 TEST_F(Editor, EditorPropertiesAnswerByTheirTable)

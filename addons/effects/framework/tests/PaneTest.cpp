@@ -383,6 +383,18 @@ TEST_F(Hover, ABaseLayerPaneRedrawsIntoTheCachedBase)
     EXPECT_THAT(log->Only({"FillRect"}), ElementsAre("off1.FillRect 0 0 10 10", "off2.FillRect 20 0 30 10"));
 }
 
+TEST_F(Hover, ANewFrameRedrawsTheBaseLayerIntoTheNewBuffer)
+{
+    view.DoUpdate(&canvas, 0, kKVP_Rect0000);
+    log->Clear();
+    view.SetSize(JRect{0, 0, 120, 50});
+    view.DoUpdate(&canvas, 0, kKVP_Rect0000);
+    EXPECT_THAT(log->Only({"CreateOffscreen", "FillRect"}),
+                ElementsAre("screen.CreateOffscreen off3 0 0 120 50",
+                            "screen.CreateOffscreen off4 0 0 120 50", "off3.FillRect 0 0 10 10",
+                            "off4.FillRect 20 0 30 10"));
+}
+
 TEST_F(Hover, AHiddenHoverViewMakesItsBuffersButDrawsNothing)
 {
     view.Hide();
