@@ -75,6 +75,31 @@ void JGuiEditor::Forget(JPane* pane)
         rootView = nullptr;
 }
 
+void JGuiEditor::DropFocusPane()
+{
+    if (focusPane == nullptr)
+        return;
+    JPane* pane = focusPane;
+    pane->DoLooseFocus(false);
+    focusPane = nullptr;
+}
+
+template <class Operation> void JGuiEditor::ForEachControl(Operation operation)
+{
+    for (long i = 0; i < controls.GetNumObjects(); ++i)
+        operation(controls.GetObjectByIndex(i));
+}
+
+bool JGuiEditor::RouteKey(KeyDispatch dispatch, KeyHook hook, JEvent* event, char key, long modifiers,
+                          long keyCode, unsigned long time)
+{
+    if (focusPane != nullptr && (focusPane->*dispatch)(event, key, modifiers, keyCode, time))
+        return true;
+    if (lastEditPane != nullptr && (lastEditPane->*dispatch)(event, key, modifiers, keyCode, time))
+        return true;
+    return (this->*hook)(event, key, modifiers, keyCode, time);
+}
+
 void JGuiEditor::ListenToValueChanged(long index, float value)
 {
     SetEffectParameter(index, value);
@@ -254,12 +279,7 @@ void JGuiEditor::DoIdle(JEvent* event, const JPoint& point, long buttons, long m
     UpdateControlValue();
     if (dropFocus)
     {
-        if (focusPane != nullptr)
-        {
-            JPane* pane = focusPane;
-            pane->DoLooseFocus(false);
-            focusPane = nullptr;
-        }
+        DropFocusPane();
         dropFocus = false;
     }
     if (focusPane != nullptr || dragPane != nullptr)
@@ -329,12 +349,8 @@ bool JGuiEditor::DoMouseDown(JEvent* event, const JPoint& point, long buttons, l
     if (rootView != nullptr)
     {
         JPane* hit = rootView->DoHitTest(event, point, buttons, modifiers, time);
-        if (focusPane != nullptr && focusPane != hit)
-        {
-            JPane* pane = focusPane;
-            pane->DoLooseFocus(false);
-            focusPane = nullptr;
-        }
+        if (focusPane != hit)
+            DropFocusPane();
         if (hit != nullptr && hit->DoMouseDown(event, point, buttons, modifiers, time))
         {
             dragPane = hit;
@@ -384,57 +400,34 @@ bool JGuiEditor::DoMouseWheel(JEvent* event, const JPoint& point, long steps, un
 
 bool JGuiEditor::DoKeyDown(JEvent* event, char key, long modifiers, long keyCode, unsigned long time)
 {
-    if (focusPane != nullptr && focusPane->DoKeyDown(event, key, modifiers, keyCode, time))
-        return true;
-    if (lastEditPane != nullptr && lastEditPane->DoKeyDown(event, key, modifiers, keyCode, time))
-        return true;
-    return KeyDown(event, key, modifiers, keyCode, time);
+    return RouteKey(&JPane::DoKeyDown, &JGuiEditor::KeyDown, event, key, modifiers, keyCode, time);
 }
 
 bool JGuiEditor::DoKeyRepeat(JEvent* event, char key, long modifiers, long keyCode, unsigned long time)
 {
-    if (focusPane != nullptr && focusPane->DoKeyRepeat(event, key, modifiers, keyCode, time))
-        return true;
-    if (lastEditPane != nullptr && lastEditPane->DoKeyRepeat(event, key, modifiers, keyCode, time))
-        return true;
-    return KeyRepeat(event, key, modifiers, keyCode, time);
+    return RouteKey(&JPane::DoKeyRepeat, &JGuiEditor::KeyRepeat, event, key, modifiers, keyCode, time);
 }
 
 bool JGuiEditor::DoKeyUp(JEvent* event, char key, long modifiers, long keyCode, unsigned long time)
 {
-    if (focusPane != nullptr && focusPane->DoKeyUp(event, key, modifiers, keyCode, time))
-        return true;
-    if (lastEditPane != nullptr && lastEditPane->DoKeyUp(event, key, modifiers, keyCode, time))
-        return true;
-    return KeyUp(event, key, modifiers, keyCode, time);
+    return RouteKey(&JPane::DoKeyUp, &JGuiEditor::KeyUp, event, key, modifiers, keyCode, time);
 }
 
 void JGuiEditor::DoActivate()
 {
-    if (focusPane != nullptr)
-    {
-        JPane* pane = focusPane;
-        pane->DoLooseFocus(false);
-        focusPane = nullptr;
-    }
+    DropFocusPane();
     Activate();
 }
 
 void JGuiEditor::DoDeactivate()
 {
-    if (focusPane != nullptr)
-    {
-        JPane* pane = focusPane;
-        pane->DoLooseFocus(false);
-        focusPane = nullptr;
-    }
+    DropFocusPane();
     Deactivate();
 }
 
 void JGuiEditor::SetParameter(long index, float value)
 {
-    for (long i = 0; i < controls.GetNumObjects(); ++i)
-        controls.GetObjectByIndex(i)->SetValueByTag(index, value);
+    ForEachControl([&](JControl* c) { c->SetValueByTag(index, value); });
     if (index >= 0 && static_cast<unsigned long>(index) < shownValues.size())
         shownValues[static_cast<std::size_t>(index)] = value;
     dropFocus = true;
@@ -486,45 +479,42 @@ JPane* JGuiEditor::GetPaneByLastEdit()
 
 void JGuiEditor::SetValueByTag(long tag, float value)
 {
-    for (long i = 0; i < controls.GetNumObjects(); ++i)
-        controls.GetObjectByIndex(i)->SetValueByTag(tag, value);
+    ForEachControl([&](JControl* c) { c->SetValueByTag(tag, value); });
 }
 
 void JGuiEditor::ShowByTag(long tag)
 {
-    for (long i = 0; i < controls.GetNumObjects(); ++i)
-        controls.GetObjectByIndex(i)->ShowByTag(tag);
+    ForEachControl([&](JControl* c) { c->ShowByTag(tag); });
 }
 
 void JGuiEditor::HideByTag(long tag)
 {
-    for (long i = 0; i < controls.GetNumObjects(); ++i)
-        controls.GetObjectByIndex(i)->HideByTag(tag);
+    ForEachControl([&](JControl* c) { c->HideByTag(tag); });
 }
 
 void JGuiEditor::WantUpdateByTag(long tag, bool on)
 {
-    for (long i = 0; i < controls.GetNumObjects(); ++i)
-        controls.GetObjectByIndex(i)->WantUpdateByTag(tag, on);
+    ForEachControl([&](JControl* c) { c->WantUpdateByTag(tag, on); });
 }
 
 void JGuiEditor::SetCanvasEnabledByTag(long tag, bool on)
 {
-    for (long i = 0; i < controls.GetNumObjects(); ++i)
-        controls.GetObjectByIndex(i)->SetCanvasEnabledByTag(tag, on);
+    ForEachControl([&](JControl* c) { c->SetCanvasEnabledByTag(tag, on); });
 }
 
 void JGuiEditor::SetMouseEnabledByTag(long tag, bool on)
 {
-    for (long i = 0; i < controls.GetNumObjects(); ++i)
-        controls.GetObjectByIndex(i)->SetMouseEnabledByTag(tag, on);
+    ForEachControl([&](JControl* c) { c->SetMouseEnabledByTag(tag, on); });
 }
 
 void JGuiEditor::SetDialEditMode(long mode)
 {
-    for (long i = 0; i < controls.GetNumObjects(); ++i)
-        if (JDial* dial = dynamic_cast<JDial*>(controls.GetObjectByIndex(i)))
-            dial->SetEditMode(mode);
+    ForEachControl(
+        [mode](JControl* c)
+        {
+            if (JDial* dial = dynamic_cast<JDial*>(c))
+                dial->SetEditMode(mode);
+        });
 }
 
 // The sliders are controls of the framework's Qt-side half; they take this over when they arrive.
@@ -701,8 +691,7 @@ void JGuiEditor::SetEditorProperty_PluginCore(JPluginCore*) {}
 void JGuiEditor::SetEditorProperty_ParameterStorage(JParameterStorageBase* storage)
 {
     parameterStorage = storage;
-    for (long i = 0; i < controls.GetNumObjects(); ++i)
-        controls.GetObjectByIndex(i)->SetParameterStorage(storage);
+    ForEachControl([storage](JControl* c) { c->SetParameterStorage(storage); });
 }
 
 void JGuiEditor::SetEditorProperty_VuBuffer(JVuBuffer* buffer)
@@ -726,8 +715,7 @@ void JGuiEditor::SetEditorProperty_OutputLatencyFrame(long) {}
 
 void JGuiEditor::SetEditorProperty_ParameterInfoChanged(long index)
 {
-    for (long i = 0; i < controls.GetNumObjects(); ++i)
-        controls.GetObjectByIndex(i)->UpdateParameterInfo(index);
+    ForEachControl([index](JControl* c) { c->UpdateParameterInfo(index); });
     if (parameterStorage != nullptr && index >= 0 && index < parameterStorage->GetNumParameters())
         SetParameter(index, parameterStorage->GetNormalizedValue(index));
 }

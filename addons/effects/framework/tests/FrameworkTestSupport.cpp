@@ -33,6 +33,18 @@ std::string Text(const JPoint& p)
     return std::to_string(p.x) + " " + std::to_string(p.y);
 }
 
+// "<operation> <count> <x y> ...".
+std::string PolyText(const char* operation, const JPoint* points, long count)
+{
+    std::string call = std::string(operation) + " " + std::to_string(count);
+    for (long i = 0; i < count; ++i)
+    {
+        call += ' ';
+        call += Text(points[i]);
+    }
+    return call;
+}
+
 std::vector<std::string> DrawLog::Only(const std::vector<std::string>& ops) const
 {
     std::vector<std::string> kept;
@@ -129,24 +141,12 @@ void RecordingCanvasImp::FillRect(const JRect& r)
 
 void RecordingCanvasImp::FramePoly(const JPoint* points, long count)
 {
-    std::string call = std::string("FramePoly ") + std::to_string(count);
-    for (long i = 0; i < count; ++i)
-    {
-        call += ' ';
-        call += Text(points[i]);
-    }
-    Record(call);
+    Record(PolyText("FramePoly", points, count));
 }
 
 void RecordingCanvasImp::FillPoly(const JPoint* points, long count)
 {
-    std::string call = std::string("FillPoly ") + std::to_string(count);
-    for (long i = 0; i < count; ++i)
-    {
-        call += ' ';
-        call += Text(points[i]);
-    }
-    Record(call);
+    Record(PolyText("FillPoly", points, count));
 }
 
 void RecordingCanvasImp::SetFont(long font, long size)

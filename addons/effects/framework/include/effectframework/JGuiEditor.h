@@ -153,8 +153,17 @@ protected:
     JView* GetRootView() { return rootView; }
 
 private:
+    using KeyDispatch = bool (JPane::*)(JEvent*, char, long, long, unsigned long);
+    using KeyHook = bool (JGuiEditor::*)(JEvent*, char, long, long, unsigned long);
+
     // The part of DoClose that the destructor shares.
     void Release();
+    // Takes the focus away from the focus pane, which loses it without committing.
+    void DropFocusPane();
+    template <class Operation> void ForEachControl(Operation operation);
+    // A key goes to the focus pane, then to the last-edit pane, then to the editor's own hook.
+    bool RouteKey(KeyDispatch dispatch, KeyHook hook, JEvent* event, char key, long modifiers, long keyCode,
+                  unsigned long time);
     // Forgets pane wherever the editor points at it.
     void Forget(JPane* pane);
 
