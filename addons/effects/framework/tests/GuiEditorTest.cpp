@@ -324,6 +324,11 @@ TEST(EditorLifetime, DestroyingAnOpenEditorReleasesItsPanesAndBitmaps)
     EXPECT_TRUE(editor->IsOpen());
     delete editor;
     EXPECT_EQ(wrapper.bitmapsDestroyed, 1);
+
+    DialPanelEditor* closed = new DialPanelEditor(&wrapper, 3);
+    ASSERT_NE(closed->GetBitmap(12), nullptr) << "a bitmap may be asked for before the editor opens";
+    delete closed;
+    EXPECT_EQ(wrapper.bitmapsDestroyed, 2) << "and the editor still owns it";
 }
 
 } // namespace gui_editor_test
