@@ -46,7 +46,8 @@ void startUp(benchmark::State& state)
     editorEnvironment();
     CAppServer* server = CAppServer::Instance();
     const int instances = static_cast<int>(state.range(0));
-    // Later iterations reuse what the allocator kept of the earlier ones: the first shows what a start-up adds.
+    // Later iterations reuse what the allocator kept of the earlier ones: the first shows what a start-up
+    // adds.
     double added = -1;
     for (auto _ : state)
     {
