@@ -12,14 +12,7 @@ namespace CMA
         return JOB::Result_Void;                                                                             \
     }
 
-TARNLOW_CMA_BULK_REQUEST(NormalVoiceBulkRequest, requestNormalVoiceBulk)
-TARNLOW_CMA_BULK_REQUEST(DrumVoiceBulkRequest, requestDrumVoiceBulk)
-TARNLOW_CMA_BULK_REQUEST(MixBulkRequest, requestMixBulk)
-TARNLOW_CMA_BULK_REQUEST(PerformanceBulkRequest, requestPerfBulk)
-TARNLOW_CMA_BULK_REQUEST(SystemBulkRequest, requestSystemBulk)
-TARNLOW_CMA_BULK_REQUEST(MasterBulkRequest, requestMasterBulk)
-TARNLOW_CMA_BULK_REQUEST(RemoteBulkRequest, requestRemoteBulk)
-TARNLOW_CMA_BULK_REQUEST(AllBulkRequest, requestAllBulk)
+TARNLOW_CMA_BULK_REQUESTS(TARNLOW_CMA_BULK_REQUEST)
 
 #undef TARNLOW_CMA_BULK_REQUEST
 

@@ -15,7 +15,18 @@
 namespace CMA
 {
 
-// The request operations, one interface each; every one answers JOB::Result_Void in the base.
+// The request operations with the interfaces that declare them; every one answers JOB::Result_Void in the
+// base.
+#define TARNLOW_CMA_BULK_REQUESTS(X)                                                                         \
+    X(NormalVoiceBulkRequest, requestNormalVoiceBulk)                                                        \
+    X(DrumVoiceBulkRequest, requestDrumVoiceBulk)                                                            \
+    X(MixBulkRequest, requestMixBulk)                                                                        \
+    X(PerformanceBulkRequest, requestPerfBulk)                                                               \
+    X(SystemBulkRequest, requestSystemBulk)                                                                  \
+    X(MasterBulkRequest, requestMasterBulk)                                                                  \
+    X(RemoteBulkRequest, requestRemoteBulk)                                                                  \
+    X(AllBulkRequest, requestAllBulk)
+
 #define TARNLOW_CMA_BULK_REQUEST(Interface, Operation)                                                       \
     class CMA_EXPORT Interface                                                                               \
     {                                                                                                        \
@@ -23,16 +34,7 @@ namespace CMA
         virtual ~Interface();                                                                                \
         virtual unsigned int Operation();                                                                    \
     };
-
-TARNLOW_CMA_BULK_REQUEST(NormalVoiceBulkRequest, requestNormalVoiceBulk)
-TARNLOW_CMA_BULK_REQUEST(DrumVoiceBulkRequest, requestDrumVoiceBulk)
-TARNLOW_CMA_BULK_REQUEST(MixBulkRequest, requestMixBulk)
-TARNLOW_CMA_BULK_REQUEST(PerformanceBulkRequest, requestPerfBulk)
-TARNLOW_CMA_BULK_REQUEST(SystemBulkRequest, requestSystemBulk)
-TARNLOW_CMA_BULK_REQUEST(MasterBulkRequest, requestMasterBulk)
-TARNLOW_CMA_BULK_REQUEST(RemoteBulkRequest, requestRemoteBulk)
-TARNLOW_CMA_BULK_REQUEST(AllBulkRequest, requestAllBulk)
-
+TARNLOW_CMA_BULK_REQUESTS(TARNLOW_CMA_BULK_REQUEST)
 #undef TARNLOW_CMA_BULK_REQUEST
 
 // A bulk-job base: a job receiver of event `Event` whose event runs the request operation `Operation` of
