@@ -182,6 +182,8 @@ TEST_F(ModelParamsTest, IndexOutsideTheArrayIsRefused)
 
 TEST_F(ModelParamsTest, AWholeImageIsCorrectedLeafByLeafAndOnlyChangedLeavesAreReported)
 {
+    // Every leaf in range first: a leaf still at its raw 0 below its minimum would be raised and reported.
+    array().initializeLeaves(false);
     for (unsigned short i = 0; i < 3; ++i)
         ASSERT_EQ(array().set(static_cast<unsigned char>(10 * (i + 1)), i, false),
                   ModelSrv::ModelRes_Success);
