@@ -16,6 +16,9 @@ namespace ModelSrv
 namespace
 {
 
+// The shape count of every tree in the process: advanced whenever a node attaches or detaches a child.
+std::atomic<std::uint64_t> shapeCount{1};
+
 bool isClientRoot(const ModelRoot* root)
 {
     return root && !root->isServer() && (root->getRole() & ModelRoot::RootRole_Client);
@@ -120,14 +123,27 @@ ModelNode* ModelPart::getParentNode()
     return parent;
 }
 
+void ModelPart::noteShapeChange()
+{
+    shapeCount.fetch_add(1, std::memory_order_acq_rel);
+}
+
 ModelRoot* ModelPart::getRoot()
 {
+    // The root found stands while no tree changed its shape since: the shape count is read before the walk,
+    // so a change during it leaves an older count with the answer and the next call walks again.
+    const std::uint64_t shape = shapeCount.load(std::memory_order_acquire);
+    if (rootShape.load(std::memory_order_acquire) == shape)
+        return rootFound.load(std::memory_order_relaxed);
     ModelPart* top = this;
     while (ModelPart* up = top->getParentNode())
         top = up;
-    if (top->getClass() != ModelPartClass_Root)
-        return nullptr;
-    return static_cast<ModelRoot*>(static_cast<ModelNode*>(top));
+    ModelRoot* root = top->getClass() == ModelPartClass_Root
+                          ? static_cast<ModelRoot*>(static_cast<ModelNode*>(top))
+                          : nullptr;
+    rootFound.store(root, std::memory_order_relaxed);
+    rootShape.store(shape, std::memory_order_release);
+    return root;
 }
 
 unsigned int ModelPart::getUpdaterSum()
@@ -278,11 +294,8 @@ unsigned int ModelPart::sendUpdate(void* image, unsigned short index, ModelRoot*
     if (subscriberId == SubscriberId_Void)
     {
         unsigned int r = update(image, index);
-        if (!subscribers || subscribers->empty() ||
-            (subscribers->size() == 1 && subscribers->front() == SubscriberId_Server))
-        {
+        if (!hasClientSubscribers())
             return r;
-        }
         if (!root)
             return ModelRes_StructureFailed;
         return root->sendUpdateToClient(this, image, index, SubscriberId_Void);
