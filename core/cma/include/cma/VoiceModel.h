@@ -42,7 +42,7 @@ public:
     // Asked several times for every leaf a voice reads or writes: the type leaf's stored byte is read where
     // it lies, as an unforced get reads it (the leaf stands in the same tree as these leaves, so it has
     // memory exactly while the tree has its root).
-    virtual unsigned char getTypeIndx()
+    unsigned char getTypeIndx()
     {
         if (typeSource_ == nullptr)
         {
