@@ -16,9 +16,6 @@ namespace ModelSrv
 namespace
 {
 
-// The shape count of every tree in the process: advanced whenever a node attaches or detaches a child.
-std::atomic<std::uint64_t> shapeCount{1};
-
 bool isClientRoot(const ModelRoot* root)
 {
     return root && !root->isServer() && (root->getRole() & ModelRoot::RootRole_Client);
@@ -94,10 +91,6 @@ void ModelPart::fin()
 }
 void ModelPart::connect(ModelRoot*) {}
 void ModelPart::disconnect(ModelRoot*) {}
-unsigned short ModelPart::getId() const
-{
-    return id;
-}
 unsigned int ModelPart::getChildIds(std::vector<unsigned short>&)
 {
     return ModelRes_DoNothing;
@@ -118,23 +111,18 @@ ModelPart* ModelPart::getChildPart(unsigned short)
 {
     return nullptr;
 }
-ModelNode* ModelPart::getParentNode()
-{
-    return parent;
-}
 
 void ModelPart::noteShapeChange()
 {
     shapeCount.fetch_add(1, std::memory_order_acq_rel);
 }
 
-ModelRoot* ModelPart::getRoot()
+std::atomic<std::uint64_t> ModelPart::shapeCount{1};
+
+ModelRoot* ModelPart::findRoot(std::uint64_t shape)
 {
-    // The root found stands while no tree changed its shape since: the shape count is read before the walk,
+    // The root found stands while no tree changed its shape since: the shape count was read before the walk,
     // so a change during it leaves an older count with the answer and the next call walks again.
-    const std::uint64_t shape = shapeCount.load(std::memory_order_acquire);
-    if (rootShape.load(std::memory_order_acquire) == shape)
-        return rootFound.load(std::memory_order_relaxed);
     ModelPart* top = this;
     while (ModelPart* up = top->getParentNode())
         top = up;

@@ -61,14 +61,22 @@ public:
     virtual void fin();
     virtual void connect(ModelRoot* root);
     virtual void disconnect(ModelRoot* root);
-    virtual unsigned short getId() const;
+    // The id inside the parent, the parent and the root: asked on every set, get and update, answered
+    // without a virtual call (no part class answers them otherwise).
+    unsigned short getId() const { return id; }
     virtual unsigned int getChildIds(std::vector<unsigned short>& ids);
     virtual unsigned int getChildNames(std::vector<std::string>& names);
     virtual void* getMemory(unsigned short index);
     virtual unsigned int getMemorySize(unsigned short index);
     virtual ModelPart* getChildPart(unsigned short id);
-    virtual ModelNode* getParentNode();
-    virtual ModelRoot* getRoot();
+    ModelNode* getParentNode() { return parent; }
+    ModelRoot* getRoot()
+    {
+        const std::uint64_t shape = shapeCount.load(std::memory_order_acquire);
+        if (rootShape.load(std::memory_order_acquire) == shape)
+            return rootFound.load(std::memory_order_relaxed);
+        return findRoot(shape);
+    }
     virtual unsigned int getUpdaterSum();
     virtual unsigned short getElementSum();
     virtual unsigned int getElementNames(std::vector<std::string>& names);
@@ -177,6 +185,11 @@ protected:
 private:
     // Advances the shape count; nodes call it whenever they attach or detach a child.
     static void noteShapeChange();
+    // Walks up to the root and remembers it with the shape count read before the walk.
+    ModelRoot* findRoot(std::uint64_t shape);
+
+    // The shape count of every tree in the process (starts at 1).
+    static std::atomic<std::uint64_t> shapeCount;
 
     // The root found at shape count `rootShape` (0: never looked up; the count starts at 1).
     std::atomic<ModelRoot*> rootFound{nullptr};

@@ -115,7 +115,7 @@ private:
 
 // Common "param8": the sub-category follows the main category; controller-set sources and destinations take
 // listed values only (the drum destinations skip 33..64).
-class CMA_EXPORT CommonParam8SpecInterface
+class CMA_EXPORT CommonParam8SpecInterface final
     : public ParamSpecTableInterface<unsigned char, voiceCommonParam8SpecTable, voiceCommonParam8Count>
 {
 public:
@@ -133,7 +133,7 @@ private:
 };
 
 // Element "param8": output select and filter type take listed values only; short names on request.
-class CMA_EXPORT ElementParam8SpecInterface
+class CMA_EXPORT ElementParam8SpecInterface final
     : public ParamSpecTableInterface<unsigned char, voiceElementParam8SpecTable, voiceElementParam8Count>
 {
 public:
