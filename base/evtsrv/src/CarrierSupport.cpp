@@ -79,4 +79,41 @@ SigpipeGuard::~SigpipeGuard()
     pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
 }
 
+int pid()
+{
+    return static_cast<int>(getpid());
+}
+
+void appendPayload(MemoryHolder& to, const MemoryHolder* payload)
+{
+    if (payload && payload->getBuffer() && payload->getUsedSize() > MemoryHolder::HeaderSize)
+        to.writeRawBytes(payload->getBuffer() + MemoryHolder::HeaderSize,
+                         payload->getUsedSize() - MemoryHolder::HeaderSize);
+}
+
+std::vector<unsigned char> remainingBytes(const MemoryHolder& holder)
+{
+    if (!holder.getBuffer() || holder.getUsedSize() <= holder.getOffset())
+        return {};
+    return std::vector<unsigned char>(holder.getBuffer() + holder.getOffset(),
+                                      holder.getBuffer() + holder.getUsedSize());
+}
+
+bool isWireKind(unsigned short kind)
+{
+    return kind <= EvtKind_AsyncEvent && kind != EvtKind_DelayedConnect && kind != EvtKind_DelayedDisconnect;
+}
+
+void stampFrame(MemoryHolder& frame, unsigned char byteOrderMark, unsigned short kind, unsigned int behave,
+                std::uint64_t destination, std::uint64_t source, unsigned int type)
+{
+    frame.setByteOrderMark(byteOrderMark);
+    frame.setHeaderU16(MemoryHolder::Header_Command, kind);
+    frame.setHeaderU32(MemoryHolder::Header_Behave, behave);
+    frame.setHeaderU64(MemoryHolder::Header_Destination, destination);
+    frame.setHeaderU64(MemoryHolder::Header_Source, source);
+    frame.setHeaderU32(MemoryHolder::Header_Length, frame.getUsedSize() - MemoryHolder::HeaderSize);
+    frame.setHeaderU32(MemoryHolder::Header_Type, type);
+}
+
 } // namespace EvtSrv::CarrierSupport

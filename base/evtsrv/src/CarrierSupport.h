@@ -1,11 +1,17 @@
 #pragma once
 
 // Helpers the carriers between processes and hosts share: the private service directory, the names
-// that may become file names in it, and writes that must not raise SIGPIPE.
+// that may become file names in it, writes that must not raise SIGPIPE, and the framing of events.
 
 #include <signal.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
+
+#include "evtsrv/EvtResult.h"
+#include "evtsrv/EvtTypes.h"
+#include "evtsrv/MemoryHolder.h"
 
 namespace EvtSrv::CarrierSupport
 {
@@ -35,5 +41,39 @@ private:
     bool m_wasPending = false;
     bool m_blocked = false;
 };
+
+// The size of the holders the carriers make for their own events (requests, answers, deferrals).
+inline constexpr unsigned int HolderSize = 992;
+
+int pid();
+
+// Appends the caller's payload bytes (those behind its header) as they are.
+void appendPayload(MemoryHolder& to, const MemoryHolder* payload);
+// The bytes of the holder from its current offset to its used size.
+std::vector<unsigned char> remainingBytes(const MemoryHolder& holder);
+// The kinds a peer may send: up to the asynchronous event, less the two this process makes for itself
+// (the delayed connect and disconnect).
+bool isWireKind(unsigned short kind);
+// Writes the 32-byte header of an outgoing frame: byte-order mark, kind, behave flags, destination and
+// source words, the payload length (the holder's used size behind the header) and the type.
+void stampFrame(MemoryHolder& frame, unsigned char byteOrderMark, unsigned short kind, unsigned int behave,
+                std::uint64_t destination, std::uint64_t source, unsigned int type);
+
+// An event other than a connect or disconnect that arrives while the port waits for an answer: with the
+// discard flag a sync event is answered Discard (`answer(result)` sends the empty answer to its sender),
+// with the bypass flag it is received now, a sync event is answered Retry, and anything else waits
+// (EvtRes_Delay). An event for no carrier of ours does nothing.
+template <class CarrierT, class Answer>
+unsigned int whileWaiting(unsigned short kind, unsigned int behave, CarrierT* destination,
+                          MemoryHolder& event, Answer answer)
+{
+    if (behave & EvtBehave_DiscardSync)
+        return kind == EvtKind_SyncEvent && destination ? answer(EvtRes_Discard) : EvtRes_Discard;
+    if (behave & EvtBehave_BypassSync)
+        return destination ? destination->receive(event) : EvtRes_DoNothing;
+    if (kind == EvtKind_SyncEvent)
+        return destination ? answer(EvtRes_Retry) : EvtRes_DoNothing;
+    return EvtRes_Delay;
+}
 
 } // namespace EvtSrv::CarrierSupport

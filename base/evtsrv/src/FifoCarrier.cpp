@@ -26,7 +26,10 @@ namespace EvtSrv
 namespace
 {
 
-constexpr unsigned int kHolderSize = 992;
+using CarrierSupport::appendPayload;
+using CarrierSupport::isWireKind;
+using CarrierSupport::pid;
+using CarrierSupport::remainingBytes;
 
 union SemArgument
 {
@@ -34,28 +37,6 @@ union SemArgument
     semid_ds* buf;
     unsigned short* array;
 };
-
-int pid()
-{
-    return static_cast<int>(getpid());
-}
-
-// The caller's payload bytes behind the header, appended as they are.
-void appendPayload(MemoryHolder& to, const MemoryHolder* payload)
-{
-    if (payload && payload->getBuffer() && payload->getUsedSize() > MemoryHolder::HeaderSize)
-        to.writeRawBytes(payload->getBuffer() + MemoryHolder::HeaderSize,
-                         payload->getUsedSize() - MemoryHolder::HeaderSize);
-}
-
-// The bytes of the holder from its current offset to its used size.
-std::vector<unsigned char> remainingBytes(const MemoryHolder& holder)
-{
-    if (!holder.getBuffer() || holder.getUsedSize() <= holder.getOffset())
-        return {};
-    return std::vector<unsigned char>(holder.getBuffer() + holder.getOffset(),
-                                      holder.getBuffer() + holder.getUsedSize());
-}
 
 bool isOwnFile(int fd, bool fifo)
 {
@@ -80,11 +61,6 @@ void removeOwnLink(const std::string& link, const std::string& target)
     buffer[n] = '\0';
     if (target == buffer)
         unlink(link.c_str());
-}
-
-bool isWireKind(unsigned short kind)
-{
-    return kind <= EvtKind_AsyncEvent && kind != EvtKind_DelayedConnect && kind != EvtKind_DelayedDisconnect;
 }
 
 } // namespace
@@ -443,27 +419,16 @@ unsigned int FifoCarrierManager::execEventInSync(unsigned short kind, MemoryHold
         return result;
     }
 
-    const unsigned int behave = event.getHeaderU32(MemoryHolder::Header_Behave);
-    if (behave & EvtBehave_DiscardSync)
-    {
-        if (kind == EvtKind_SyncEvent && destination)
-            return sendEmptyReturn(destination->getName(), destination->getCarrierInfo(sourceKey),
-                                   EvtRes_Discard);
-        return EvtRes_Discard;
-    }
-    if (behave & EvtBehave_BypassSync)
-        return destination ? destination->receive(event) : EvtRes_DoNothing;
-    if (kind == EvtKind_SyncEvent)
-        return destination ? sendEmptyReturn(destination->getName(), destination->getCarrierInfo(sourceKey),
-                                             EvtRes_Retry)
-                           : EvtRes_DoNothing;
-    return EvtRes_Delay;
+    return CarrierSupport::whileWaiting(
+        kind, event.getHeaderU32(MemoryHolder::Header_Behave), destination, event,
+        [&](unsigned int result)
+        { return sendEmptyReturn(destination->getName(), destination->getCarrierInfo(sourceKey), result); });
 }
 
 unsigned int FifoCarrierManager::sendEmptyReturn(const char* senderName, _carrier_info_t peer,
                                                  unsigned int result)
 {
-    MemoryHolder empty(kHolderSize);
+    MemoryHolder empty(CarrierSupport::HolderSize);
     return sendEvent(senderName, peer, EvtKind_Return, result, &empty, nullptr, EvtBehave_Void);
 }
 
@@ -485,13 +450,7 @@ unsigned int FifoCarrierManager::sendEvent(const char* senderName, _carrier_info
     MemoryHolder* frame = payload ? payload : &empty;
     if (!frame->getBuffer())
         return EvtRes_UnknownError;
-    frame->setByteOrderMark(0);
-    frame->setHeaderU16(MemoryHolder::Header_Command, kind);
-    frame->setHeaderU32(MemoryHolder::Header_Behave, behave);
-    frame->setHeaderU64(MemoryHolder::Header_Destination, peer.destination);
-    frame->setHeaderU64(MemoryHolder::Header_Source, peer.source);
-    frame->setHeaderU32(MemoryHolder::Header_Length, frame->getUsedSize() - MemoryHolder::HeaderSize);
-    frame->setHeaderU32(MemoryHolder::Header_Type, type);
+    CarrierSupport::stampFrame(*frame, 0, kind, behave, peer.destination, peer.source, type);
 
     const int key = bufferKey(peer);
     if (kind == EvtKind_AsyncEvent && (behave & EvtBehave_CanDelay) == EvtBehave_CanDelay)
@@ -744,13 +703,13 @@ void FifoCarrierManager::destroyLink(const char* name, std::uint64_t id, bool wi
 // --- FifoCarrier ---
 
 FifoCarrier::FifoCarrier(FifoCarrierManager* carrierManager, EventPort* port, const char* name)
-    : Carrier(carrierManager, port, name)
+    : PeerCarrier(carrierManager, port, name)
 {
 }
 
 FifoCarrier::~FifoCarrier()
 {
-    FifoCarrierManager* manager = fifoManager();
+    FifoCarrierManager* manager = peerManager();
     // Ports withdraw and disconnect first; a carrier that could not leaves nothing behind that
     // points at it.
     for (auto* list : {&m_registered, &m_debugRegistered})
@@ -761,11 +720,6 @@ FifoCarrier::~FifoCarrier()
         manager->destroyLink(getName(), m_id, m_linkedWithKey);
 }
 
-_CarrierKind FifoCarrier::getCarrierKind()
-{
-    return m_carrierManager->getCarrierKind();
-}
-
 void FifoCarrier::resetConnected()
 {
     m_connected = _carrier_info_t{};
@@ -773,7 +727,7 @@ void FifoCarrier::resetConnected()
 
 unsigned int FifoCarrier::makePublic(MemoryHolder*)
 {
-    m_id = fifoManager()->makeLink(this, getName(), true);
+    m_id = peerManager()->makeLink(this, getName(), true);
     m_linked = true;
     m_linkedWithKey = true;
     return EvtRes_Success;
@@ -781,44 +735,26 @@ unsigned int FifoCarrier::makePublic(MemoryHolder*)
 
 unsigned int FifoCarrier::makeLocal(MemoryHolder* payload)
 {
-    FifoCarrierManager* manager = fifoManager();
+    FifoCarrierManager* manager = peerManager();
     if (m_linked)
     {
         manager->destroyLink(getName(), m_id, true);
         m_linked = false;
         m_linkedWithKey = false;
     }
-    for (auto* list : {&m_registered, &m_debugRegistered})
-    {
-        std::vector<_carrier_info_t> clients = std::move(*list);
-        list->clear();
-        for (_carrier_info_t& client : clients)
-        {
-            manager->sendEvent(getName(), client, EvtKind_ServerDisconnect, CarrierManager::EvtTyp_Void,
-                               payload, nullptr, EvtBehave_Void);
-            manager->closeFIFO(getName(), client.fd);
-        }
-    }
+    dropClients(payload);
     return EvtRes_Success;
 }
 
-unsigned int FifoCarrier::disconnectRegisteredCarrier(unsigned int index, MemoryHolder* payload)
+void FifoCarrier::releaseClient(_carrier_info_t& client)
 {
-    if (index >= m_registered.size())
-        return EvtRes_OutOfIndex;
-    _carrier_info_t client = m_registered[index];
-    m_registered.erase(m_registered.begin() + index);
-    const unsigned int result =
-        fifoManager()->sendEvent(getName(), client, EvtKind_ServerDisconnect, CarrierManager::EvtTyp_Void,
-                                 payload, nullptr, EvtBehave_Void);
-    fifoManager()->closeFIFO(getName(), client.fd);
-    return result;
+    peerManager()->closeFIFO(getName(), client.fd);
 }
 
 unsigned int FifoCarrier::connect(const char* serverName, MemoryHolder* payload, MemoryHolder* returnHolder,
                                   unsigned int)
 {
-    FifoCarrierManager* manager = fifoManager();
+    FifoCarrierManager* manager = peerManager();
     // The server writes back through our own link, so our name must be one the directory can hold.
     if (!CarrierSupport::isSafePortName(getName()))
     {
@@ -835,14 +771,14 @@ unsigned int FifoCarrier::connect(const char* serverName, MemoryHolder* payload,
     m_linked = true;
     m_linkedWithKey = false;
 
-    MemoryHolder request(kHolderSize);
+    MemoryHolder request(CarrierSupport::HolderSize);
     request.writeText(getName());
     request.writeText(m_connected.name);
     appendPayload(request, payload);
     m_connected.destination = m_id;
     m_connected.source = static_cast<std::uint64_t>(fd);
 
-    MemoryHolder localReturn(kHolderSize);
+    MemoryHolder localReturn(CarrierSupport::HolderSize);
     MemoryHolder* answer = returnHolder ? returnHolder : &localReturn;
     unsigned int result = manager->sendEvent(getName(), m_connected, EvtKind_Connect,
                                              static_cast<unsigned int>(manager->getSemaphoreKey()), &request,
@@ -875,8 +811,8 @@ unsigned int FifoCarrier::disconnect(MemoryHolder* payload)
 {
     if (m_connected.fd <= CarrierManager::Fd_Void)
         return EvtRes_DoNothing;
-    FifoCarrierManager* manager = fifoManager();
-    MemoryHolder message(kHolderSize);
+    FifoCarrierManager* manager = peerManager();
+    MemoryHolder message(CarrierSupport::HolderSize);
     message.writeText(getName());
     appendPayload(message, payload);
     const unsigned int result =
@@ -889,7 +825,7 @@ unsigned int FifoCarrier::disconnect(MemoryHolder* payload)
 
 void FifoCarrier::receiveDisconnectedCarrier()
 {
-    FifoCarrierManager* manager = fifoManager();
+    FifoCarrierManager* manager = peerManager();
     manager->closeFIFO(getName(), m_connected.fd);
     resetConnected();
     if (m_linked)
@@ -897,72 +833,6 @@ void FifoCarrier::receiveDisconnectedCarrier()
         manager->destroyLink(getName(), m_id, false);
         m_linked = false;
     }
-}
-
-unsigned int FifoCarrier::getRegisteredCarriersSum()
-{
-    return static_cast<unsigned int>(m_registered.size());
-}
-
-unsigned int FifoCarrier::getDebugCarriersSum()
-{
-    return static_cast<unsigned int>(m_debugRegistered.size());
-}
-
-const char* FifoCarrier::getRegisteredCarrierName(unsigned int index)
-{
-    return index < m_registered.size() ? m_registered[index].name.c_str() : "";
-}
-
-const char* FifoCarrier::getConnectedCarrierName()
-{
-    return m_connected.name.c_str();
-}
-
-unsigned int FifoCarrier::sendRegisteredCarrier(unsigned int index, unsigned int type, MemoryHolder* payload,
-                                                MemoryHolder* returnHolder, unsigned int behave)
-{
-    if (index >= m_registered.size())
-        return EvtRes_OutOfIndex;
-    _carrier_info_t client = m_registered[index];
-    return fifoManager()->sendEvent(getName(), client, returnHolder ? EvtKind_SyncEvent : EvtKind_AsyncEvent,
-                                    type, payload, returnHolder, behave);
-}
-
-unsigned int FifoCarrier::sendRegisteredCarrierReturn(unsigned int index, unsigned int type,
-                                                      MemoryHolder* holder)
-{
-    if (index >= m_registered.size())
-        return EvtRes_OutOfIndex;
-    _carrier_info_t client = m_registered[index];
-    return fifoManager()->sendEvent(getName(), client, EvtKind_Return, type, holder, nullptr, EvtBehave_Void);
-}
-
-unsigned int FifoCarrier::sendConnectedCarrier(unsigned int type, MemoryHolder* payload,
-                                               MemoryHolder* returnHolder, unsigned int behave)
-{
-    _carrier_info_t server = m_connected;
-    return fifoManager()->sendEvent(getName(), server, returnHolder ? EvtKind_SyncEvent : EvtKind_AsyncEvent,
-                                    type, payload, returnHolder, behave);
-}
-
-unsigned int FifoCarrier::sendDebugCarrier(unsigned int type, MemoryHolder* holder)
-{
-    unsigned int result = EvtRes_Success;
-    const std::vector<_carrier_info_t> debugPorts = m_debugRegistered;
-    for (_carrier_info_t client : debugPorts)
-    {
-        const unsigned int code = fifoManager()->sendEvent(getName(), client, EvtKind_AsyncEvent, type,
-                                                           holder, nullptr, EvtBehave_Void);
-        if (code != EvtRes_Success)
-            result = code;
-    }
-    return result;
-}
-
-void FifoCarrier::flush(int arg)
-{
-    fifoManager()->flush(arg);
 }
 
 FifoCarrier::_carrier_info_t& FifoCarrier::getCarrierInfo(std::uint64_t sourceKey)
@@ -976,7 +846,7 @@ FifoCarrier::_carrier_info_t& FifoCarrier::getCarrierInfo(std::uint64_t sourceKe
 unsigned int FifoCarrier::registerCarrier(const char* clientName, MemoryHolder& holder,
                                           MemoryHolder* deferral)
 {
-    FifoCarrierManager* manager = fifoManager();
+    FifoCarrierManager* manager = peerManager();
     const std::string client = clientName ? clientName : "";
     const int fd = manager->openFIFO(getName(), client.c_str());
     if (fd <= CarrierManager::Fd_Void)
@@ -990,7 +860,7 @@ unsigned int FifoCarrier::registerCarrier(const char* clientName, MemoryHolder& 
     record.source = holder.getHeaderU64(MemoryHolder::Header_Source);
     record.name = client;
 
-    MemoryHolder answer(kHolderSize);
+    MemoryHolder answer(CarrierSupport::HolderSize);
     answer.writeU64(m_id);
     answer.writeU64(static_cast<std::uint64_t>(fd));
 
@@ -1053,13 +923,13 @@ unsigned int FifoCarrier::unregisterCarrier(const char* clientName, MemoryHolder
     it = std::find_if(list.begin(), list.end(), matches);
     if (it != list.end())
         list.erase(it);
-    fifoManager()->closeFIFO(getName(), fd);
+    peerManager()->closeFIFO(getName(), fd);
     return EvtRes_Success;
 }
 
 unsigned int FifoCarrier::receive(MemoryHolder& holder)
 {
-    FifoCarrierManager* manager = fifoManager();
+    FifoCarrierManager* manager = peerManager();
     const unsigned int type = holder.getHeaderU32(MemoryHolder::Header_Type);
     const unsigned int behave = holder.getHeaderU32(MemoryHolder::Header_Behave);
     const std::uint64_t sourceKey = holder.getHeaderU64(MemoryHolder::Header_Source);
@@ -1077,7 +947,7 @@ unsigned int FifoCarrier::receive(MemoryHolder& holder)
         record.fd = static_cast<int>(fd);
         record.semId = manager->semaphore_init(getName(), static_cast<int>(type));
         m_registered.push_back(record);
-        MemoryHolder answer(kHolderSize);
+        MemoryHolder answer(CarrierSupport::HolderSize);
         m_port->receiveConnection(record.name.c_str(), &holder, &answer);
         return EvtRes_Success;
     }
@@ -1106,7 +976,7 @@ unsigned int FifoCarrier::receive(MemoryHolder& holder)
         const _carrier_info_t peer = getCarrierInfo(sourceKey);
         const std::uint64_t id = m_id;
         const std::string name = m_name;
-        MemoryHolder answer(kHolderSize);
+        MemoryHolder answer(CarrierSupport::HolderSize);
         const unsigned int result = m_port->receive(peer.name.c_str(), type, &holder, &answer, behave);
         if (result == EvtRes_DiscardReturn)
             return EvtRes_Success;

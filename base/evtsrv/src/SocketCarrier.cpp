@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 
+#include "CarrierSupport.h"
 #include "evtsrv/EventPort.h"
 #include "evtsrv/EventPortManager.h"
 #include "evtsrv/MemoryHolder.h"
@@ -25,13 +26,10 @@ namespace EvtSrv
 namespace
 {
 
-constexpr unsigned int kHolderSize = 992;
+using CarrierSupport::appendPayload;
+using CarrierSupport::isWireKind;
+using CarrierSupport::pid;
 constexpr unsigned short kDefaultPort = 10000;
-
-int pid()
-{
-    return static_cast<int>(getpid());
-}
 
 bool fits(unsigned int kind, unsigned int mask)
 {
@@ -47,18 +45,6 @@ void copyAddress(char* to, const char* from)
 unsigned short readPortNumber(const char* text)
 {
     return static_cast<unsigned short>(std::strtoul(text, nullptr, 10) & 0xFFFF);
-}
-
-void appendPayload(MemoryHolder& to, const MemoryHolder* payload)
-{
-    if (payload && payload->getBuffer() && payload->getUsedSize() > MemoryHolder::HeaderSize)
-        to.writeRawBytes(payload->getBuffer() + MemoryHolder::HeaderSize,
-                         payload->getUsedSize() - MemoryHolder::HeaderSize);
-}
-
-bool isWireKind(unsigned short kind)
-{
-    return kind <= EvtKind_AsyncEvent && kind != EvtKind_DelayedConnect && kind != EvtKind_DelayedDisconnect;
 }
 
 bool sameAddress(const sockaddr* a, int family, const void* bytes)
@@ -685,7 +671,7 @@ unsigned int SocketCarrierManager::execEvent(MemoryHolder& event)
 unsigned int SocketCarrierManager::sendEmptyReturn(const char* senderName, carrier_info_t record,
                                                    unsigned int result)
 {
-    MemoryHolder empty(kHolderSize);
+    MemoryHolder empty(CarrierSupport::HolderSize);
     return sendEvent(senderName, record, EvtKind_Return, result, &empty, nullptr, EvtBehave_Void);
 }
 
@@ -742,20 +728,10 @@ unsigned int SocketCarrierManager::execEventInSync(unsigned short kind, MemoryHo
         return result;
     }
 
-    const unsigned int behave = event.getHeaderU32(MemoryHolder::Header_Behave);
-    if (behave & EvtBehave_DiscardSync)
-    {
-        if (kind != EvtKind_SyncEvent || !destination)
-            return EvtRes_Discard;
-        return sendEmptyReturn(destination->getName(), destination->getCarrierInfo(regId), EvtRes_Discard);
-    }
-    if (behave & EvtBehave_BypassSync)
-        return destination ? destination->receive(event) : EvtRes_DoNothing;
-    if (kind == EvtKind_SyncEvent)
-        return destination
-                   ? sendEmptyReturn(destination->getName(), destination->getCarrierInfo(regId), EvtRes_Retry)
-                   : EvtRes_DoNothing;
-    return EvtRes_Delay;
+    return CarrierSupport::whileWaiting(
+        kind, event.getHeaderU32(MemoryHolder::Header_Behave), destination, event,
+        [&](unsigned int result)
+        { return sendEmptyReturn(destination->getName(), destination->getCarrierInfo(regId), result); });
 }
 
 unsigned int SocketCarrierManager::sendEvent(const char* senderName, carrier_info_t& record,
@@ -769,13 +745,8 @@ unsigned int SocketCarrierManager::sendEvent(const char* senderName, carrier_inf
     MemoryHolder* frame = payload ? payload : &empty;
     if (!frame->getBuffer())
         return EvtRes_UnknownError;
-    frame->setByteOrderMark(MemoryHolder::hostByteOrder());
-    frame->setHeaderU16(MemoryHolder::Header_Command, kind);
-    frame->setHeaderU32(MemoryHolder::Header_Behave, behave);
-    frame->setHeaderU64(MemoryHolder::Header_Destination, record.peerId);
-    frame->setHeaderU64(MemoryHolder::Header_Source, record.regId);
-    frame->setHeaderU32(MemoryHolder::Header_Length, frame->getUsedSize() - MemoryHolder::HeaderSize);
-    frame->setHeaderU32(MemoryHolder::Header_Type, type);
+    CarrierSupport::stampFrame(*frame, MemoryHolder::hostByteOrder(), kind, behave, record.peerId,
+                               record.regId, type);
 
     if (kind == EvtKind_AsyncEvent && (behave & EvtBehave_CanDelay) == EvtBehave_CanDelay)
     {
@@ -857,7 +828,7 @@ bool SocketCarrierManager::isLocalAddress(const char* address)
 // --- SocketCarrier ---
 
 SocketCarrier::SocketCarrier(SocketCarrierManager* carrierManager, EventPort* port, const char* name)
-    : Carrier(carrierManager, port, name)
+    : PeerCarrier(carrierManager, port, name)
 {
 }
 
@@ -865,7 +836,7 @@ SocketCarrier::~SocketCarrier()
 {
     // Ports withdraw and disconnect first; a carrier that could not leaves no id and no reference
     // behind that point at it.
-    SocketCarrierManager* manager = socketManager();
+    SocketCarrierManager* manager = peerManager();
     giveIdBack();
     if (m_connected.socket)
         manager->releaseSocket(m_connected.socket);
@@ -877,66 +848,42 @@ SocketCarrier::~SocketCarrier()
 void SocketCarrier::takeId()
 {
     giveIdBack();
-    m_id = socketManager()->getSocketCarrierId(this);
+    m_id = peerManager()->getSocketCarrierId(this);
     m_hasId = true;
 }
 
 void SocketCarrier::giveIdBack()
 {
-    if (m_hasId && socketManager()->findCarrier(m_id) == this)
-        socketManager()->releaseSocketCarrierId(m_id);
+    if (m_hasId && peerManager()->findCarrier(m_id) == this)
+        peerManager()->releaseSocketCarrierId(m_id);
     m_hasId = false;
-}
-
-_CarrierKind SocketCarrier::getCarrierKind()
-{
-    return m_carrierManager->getCarrierKind();
 }
 
 unsigned int SocketCarrier::makePublic(MemoryHolder*)
 {
-    socketManager()->makeLink(getName());
+    peerManager()->makeLink(getName());
     takeId();
     return EvtRes_Success;
 }
 
 unsigned int SocketCarrier::makeLocal(MemoryHolder* payload)
 {
-    SocketCarrierManager* manager = socketManager();
-    manager->destroyLink(getName());
+    peerManager()->destroyLink(getName());
     giveIdBack();
-    for (auto* list : {&m_registered, &m_debugRegistered})
-    {
-        std::vector<carrier_info_t> clients = std::move(*list);
-        list->clear();
-        for (carrier_info_t& client : clients)
-        {
-            manager->sendEvent(getName(), client, EvtKind_ServerDisconnect, CarrierManager::EvtTyp_Void,
-                               payload, nullptr, EvtBehave_Void);
-            // The connection stays for other carriers; this record no longer counts.
-            manager->unuseSocket(client.socket);
-        }
-    }
+    dropClients(payload);
     return EvtRes_Success;
 }
 
-unsigned int SocketCarrier::disconnectRegisteredCarrier(unsigned int index, MemoryHolder* payload)
+void SocketCarrier::releaseClient(carrier_info_t& client)
 {
-    if (index >= m_registered.size())
-        return EvtRes_OutOfIndex;
-    carrier_info_t client = m_registered[index];
-    m_registered.erase(m_registered.begin() + index);
-    const unsigned int result =
-        socketManager()->sendEvent(getName(), client, EvtKind_ServerDisconnect, CarrierManager::EvtTyp_Void,
-                                   payload, nullptr, EvtBehave_Void);
-    socketManager()->unuseSocket(client.socket);
-    return result;
+    // The connection stays for other carriers; this record no longer counts.
+    peerManager()->unuseSocket(client.socket);
 }
 
 unsigned int SocketCarrier::connect(const char* serverName, MemoryHolder* payload, MemoryHolder* returnHolder,
                                     unsigned int behave)
 {
-    SocketCarrierManager* manager = socketManager();
+    SocketCarrierManager* manager = peerManager();
     unsigned int mask = SocketCarrierManager::ProtocolKind_Tcp | SocketCarrierManager::ProtocolKind_Udp |
                         SocketCarrierManager::ProtocolKind_IPv6 | SocketCarrierManager::ProtocolKind_IPv4;
     if (behave & ConBehave_DisableUdp)
@@ -973,10 +920,10 @@ unsigned int SocketCarrier::connect(const char* serverName, MemoryHolder* payloa
 unsigned int SocketCarrier::connectBySockInfo(const char* serverName, MemoryHolder* payload,
                                               MemoryHolder* returnHolder)
 {
-    SocketCarrierManager* manager = socketManager();
+    SocketCarrierManager* manager = peerManager();
     takeId();
     _sockaddr_info_t* entry = m_connected.socket;
-    MemoryHolder request(kHolderSize);
+    MemoryHolder request(CarrierSupport::HolderSize);
     request.writeText(getName());
     request.writeText(serverName ? serverName : "");
     request.writeU32(entry->adapter->getProtocolKind());
@@ -987,7 +934,7 @@ unsigned int SocketCarrier::connectBySockInfo(const char* serverName, MemoryHold
     m_connected.name = serverName ? serverName : "";
     m_connected.peerId = m_id;
     m_connected.regId = 0;
-    MemoryHolder localReturn(kHolderSize);
+    MemoryHolder localReturn(CarrierSupport::HolderSize);
     MemoryHolder* answer = returnHolder ? returnHolder : &localReturn;
     unsigned int result = manager->sendEvent(getName(), m_connected, EvtKind_Connect, 0, &request, answer, 0);
     if (result == EvtRes_Success)
@@ -1013,87 +960,18 @@ unsigned int SocketCarrier::disconnect(MemoryHolder* payload)
 {
     if (!m_connected.socket)
         return EvtRes_DoNothing;
-    MemoryHolder message(kHolderSize);
+    MemoryHolder message(CarrierSupport::HolderSize);
     message.writeText(getName());
     appendPayload(message, payload);
-    MemoryHolder answer(kHolderSize);
+    MemoryHolder answer(CarrierSupport::HolderSize);
     const unsigned int result =
-        socketManager()->sendEvent(getName(), m_connected, EvtKind_Disconnect, 0, &message, &answer, 0);
+        peerManager()->sendEvent(getName(), m_connected, EvtKind_Disconnect, 0, &message, &answer, 0);
     if (result == EvtRes_Success)
     {
         giveIdBack();
         clearCarrier(m_connected);
     }
     return result;
-}
-
-unsigned int SocketCarrier::getRegisteredCarriersSum()
-{
-    return static_cast<unsigned int>(m_registered.size());
-}
-
-unsigned int SocketCarrier::getDebugCarriersSum()
-{
-    return static_cast<unsigned int>(m_debugRegistered.size());
-}
-
-const char* SocketCarrier::getRegisteredCarrierName(unsigned int index)
-{
-    return index < m_registered.size() ? m_registered[index].name.c_str() : "";
-}
-
-const char* SocketCarrier::getConnectedCarrierName()
-{
-    return m_connected.name.c_str();
-}
-
-unsigned int SocketCarrier::sendRegisteredCarrier(unsigned int index, unsigned int type,
-                                                  MemoryHolder* payload, MemoryHolder* returnHolder,
-                                                  unsigned int behave)
-{
-    if (index >= m_registered.size())
-        return EvtRes_OutOfIndex;
-    carrier_info_t client = m_registered[index];
-    return socketManager()->sendEvent(getName(), client,
-                                      returnHolder ? EvtKind_SyncEvent : EvtKind_AsyncEvent, type, payload,
-                                      returnHolder, behave);
-}
-
-unsigned int SocketCarrier::sendRegisteredCarrierReturn(unsigned int index, unsigned int type,
-                                                        MemoryHolder* holder)
-{
-    if (index >= m_registered.size())
-        return EvtRes_OutOfIndex;
-    carrier_info_t client = m_registered[index];
-    return socketManager()->sendEvent(getName(), client, EvtKind_Return, type, holder, nullptr, 0);
-}
-
-unsigned int SocketCarrier::sendConnectedCarrier(unsigned int type, MemoryHolder* payload,
-                                                 MemoryHolder* returnHolder, unsigned int behave)
-{
-    carrier_info_t server = m_connected;
-    return socketManager()->sendEvent(getName(), server,
-                                      returnHolder ? EvtKind_SyncEvent : EvtKind_AsyncEvent, type, payload,
-                                      returnHolder, behave);
-}
-
-unsigned int SocketCarrier::sendDebugCarrier(unsigned int type, MemoryHolder* holder)
-{
-    unsigned int result = EvtRes_Success;
-    const std::vector<carrier_info_t> debugPorts = m_debugRegistered;
-    for (carrier_info_t client : debugPorts)
-    {
-        const unsigned int code = socketManager()->sendEvent(getName(), client, EvtKind_AsyncEvent, type,
-                                                             holder, nullptr, EvtBehave_Void);
-        if (code != EvtRes_Success)
-            result = code;
-    }
-    return result;
-}
-
-void SocketCarrier::flush(int arg)
-{
-    socketManager()->flush(arg);
 }
 
 SocketCarrier::carrier_info_t& SocketCarrier::getCarrierInfo(std::uint64_t regId)
@@ -1107,14 +985,14 @@ SocketCarrier::carrier_info_t& SocketCarrier::getCarrierInfo(std::uint64_t regId
 void SocketCarrier::clearCarrier(carrier_info_t& record)
 {
     if (record.socket)
-        socketManager()->releaseSocket(record.socket);
+        peerManager()->releaseSocket(record.socket);
     record = carrier_info_t{};
 }
 
 unsigned int SocketCarrier::registerCarrier(_sockaddr_info_t* entry, const char* clientName,
                                             MemoryHolder& holder, MemoryHolder* deferral)
 {
-    SocketCarrierManager* manager = socketManager();
+    SocketCarrierManager* manager = peerManager();
     const std::string client = clientName ? clientName : "";
     carrier_info_t record;
     record.socket = entry;
@@ -1122,7 +1000,7 @@ unsigned int SocketCarrier::registerCarrier(_sockaddr_info_t* entry, const char*
     record.regId = registeredCarrierIdMax.fetch_add(1);
     record.name = client;
 
-    MemoryHolder answer(kHolderSize);
+    MemoryHolder answer(CarrierSupport::HolderSize);
     answer.writeU64(m_id);
     answer.writeU64(record.regId);
 
@@ -1146,9 +1024,7 @@ unsigned int SocketCarrier::registerCarrier(_sockaddr_info_t* entry, const char*
     }
     else if (deferral)
     {
-        const unsigned int end = holder.getUsedSize();
-        const std::vector<unsigned char> rest(holder.getBuffer() + std::min(holder.getOffset(), end),
-                                              holder.getBuffer() + end);
+        const std::vector<unsigned char> rest = CarrierSupport::remainingBytes(holder);
         deferral->setHeaderU16(MemoryHolder::Header_Command, EvtKind_DelayedConnect);
         deferral->setHeaderU64(MemoryHolder::Header_Destination, m_id);
         deferral->setHeaderU64(MemoryHolder::Header_Source, record.regId);
@@ -1188,7 +1064,7 @@ unsigned int SocketCarrier::registerCarrier(_sockaddr_info_t* entry, const char*
 unsigned int SocketCarrier::unregisterCarrier(const char* clientName, MemoryHolder& holder,
                                               std::uint64_t regId, MemoryHolder* deferral)
 {
-    SocketCarrierManager* manager = socketManager();
+    SocketCarrierManager* manager = peerManager();
     const std::string client = clientName ? clientName : "";
     const bool debug = client == DebugPortName;
     std::vector<carrier_info_t>& list = debug ? m_debugRegistered : m_registered;
@@ -1197,7 +1073,7 @@ unsigned int SocketCarrier::unregisterCarrier(const char* clientName, MemoryHold
     if (it == list.end())
         return EvtRes_DoNothing;
     carrier_info_t record = *it;
-    MemoryHolder empty(kHolderSize);
+    MemoryHolder empty(CarrierSupport::HolderSize);
     const unsigned int sent =
         manager->sendEvent(getName(), record, EvtKind_Return, EvtRes_Success, &empty, nullptr, 0);
     if (!debug && deferral)
@@ -1223,7 +1099,7 @@ unsigned int SocketCarrier::unregisterCarrier(const char* clientName, MemoryHold
 
 unsigned int SocketCarrier::receive(MemoryHolder& holder)
 {
-    SocketCarrierManager* manager = socketManager();
+    SocketCarrierManager* manager = peerManager();
     const unsigned int type = holder.getHeaderU32(MemoryHolder::Header_Type);
     const unsigned int behave = holder.getHeaderU32(MemoryHolder::Header_Behave);
     const std::uint64_t regId = holder.getHeaderU64(MemoryHolder::Header_Source);
@@ -1250,7 +1126,7 @@ unsigned int SocketCarrier::receive(MemoryHolder& holder)
         if (!manager->isSocketEntry(record.socket))
             return EvtRes_Success;
         m_registered.push_back(record);
-        MemoryHolder answer(kHolderSize);
+        MemoryHolder answer(CarrierSupport::HolderSize);
         // The client was answered when its request arrived.
         m_port->receiveConnection(record.name.c_str(), &holder, &answer);
         return EvtRes_Success;
@@ -1294,7 +1170,7 @@ unsigned int SocketCarrier::receive(MemoryHolder& holder)
         const carrier_info_t peer = *found;
         const std::uint64_t id = m_id;
         const std::string name = m_name;
-        MemoryHolder answer(kHolderSize);
+        MemoryHolder answer(CarrierSupport::HolderSize);
         const unsigned int result = m_port->receive(peer.name.c_str(), type, &holder, &answer, behave);
         if (result == EvtRes_DiscardReturn)
             return EvtRes_Success;

@@ -73,6 +73,8 @@ ModelNode::~ModelNode()
         child->parent = nullptr;
         child->id = ModelPartId_Void;
     }
+    if (!children.empty())
+        noteShapeChange();
 }
 
 unsigned char ModelNode::getClass() const
@@ -151,6 +153,7 @@ unsigned int ModelNode::add(ModelPart* child)
     child->parent = this;
     children.push_back(child);
     ++nextChildId;
+    noteShapeChange();
     return ModelRes_Success;
 }
 
@@ -162,6 +165,7 @@ unsigned int ModelNode::remove(ModelPart* child)
     child->id = ModelPartId_Void;
     child->parent = nullptr;
     children.erase(it);
+    noteShapeChange();
     return ModelRes_Success;
 }
 
@@ -170,6 +174,7 @@ void ModelNode::attachChild(ModelPart* child, unsigned short childId)
     child->id = childId;
     child->parent = this;
     children.push_back(child);
+    noteShapeChange();
 }
 
 unsigned int ModelNode::invert(void* image, unsigned short)

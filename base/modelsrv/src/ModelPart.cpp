@@ -91,10 +91,6 @@ void ModelPart::fin()
 }
 void ModelPart::connect(ModelRoot*) {}
 void ModelPart::disconnect(ModelRoot*) {}
-unsigned short ModelPart::getId() const
-{
-    return id;
-}
 unsigned int ModelPart::getChildIds(std::vector<unsigned short>&)
 {
     return ModelRes_DoNothing;
@@ -115,19 +111,27 @@ ModelPart* ModelPart::getChildPart(unsigned short)
 {
     return nullptr;
 }
-ModelNode* ModelPart::getParentNode()
+
+void ModelPart::noteShapeChange()
 {
-    return parent;
+    shapeCount.fetch_add(1, std::memory_order_acq_rel);
 }
 
-ModelRoot* ModelPart::getRoot()
+std::atomic<std::uint64_t> ModelPart::shapeCount{1};
+
+ModelRoot* ModelPart::findRoot(std::uint64_t shape)
 {
+    // The root found stands while no tree changed its shape since: the shape count was read before the walk,
+    // so a change during it leaves an older count with the answer and the next call walks again.
     ModelPart* top = this;
     while (ModelPart* up = top->getParentNode())
         top = up;
-    if (top->getClass() != ModelPartClass_Root)
-        return nullptr;
-    return static_cast<ModelRoot*>(static_cast<ModelNode*>(top));
+    ModelRoot* root = top->getClass() == ModelPartClass_Root
+                          ? static_cast<ModelRoot*>(static_cast<ModelNode*>(top))
+                          : nullptr;
+    rootFound.store(root, std::memory_order_relaxed);
+    rootShape.store(shape, std::memory_order_release);
+    return root;
 }
 
 unsigned int ModelPart::getUpdaterSum()
@@ -278,11 +282,8 @@ unsigned int ModelPart::sendUpdate(void* image, unsigned short index, ModelRoot*
     if (subscriberId == SubscriberId_Void)
     {
         unsigned int r = update(image, index);
-        if (!subscribers || subscribers->empty() ||
-            (subscribers->size() == 1 && subscribers->front() == SubscriberId_Server))
-        {
+        if (!hasClientSubscribers())
             return r;
-        }
         if (!root)
             return ModelRes_StructureFailed;
         return root->sendUpdateToClient(this, image, index, SubscriberId_Void);

@@ -326,11 +326,6 @@ unsigned int ModelRoot::stop(bool freeMemory)
     return r;
 }
 
-bool ModelRoot::isServer() const
-{
-    return (role & RootRole_Server) != 0;
-}
-
 bool ModelRoot::isCompletedUnsubscribe() const
 {
     return carrierKind < EvtSrv::CarrierKind_Socket ? unsubscribeTime > 1000u : unsubscribeTime > 3000u;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ModelTestSupport.h"
+#include "evtsrv/MemoryPool.h"
 #include "modelsrv/ModelLeaves.h"
 #include "modelsrv/ModelParameters.h"
 #include "modelsrv/ModelRoot.h"
@@ -242,6 +243,30 @@ TEST_F(ModelLeavesTest, ParameterWithUpdatesDisabledIsStoredButAnnouncedToNobody
     EXPECT_EQ(root->params.set(33, 4, false), ModelRes_Success);
     EXPECT_EQ(param(4), 33);
     EXPECT_TRUE(log.updates.empty());
+}
+
+// A stored element is told to the in-process updaters and to the clients subscribed to the block; an element
+// whose updates are disabled reaches neither.
+TEST_F(ModelLeavesTest, ElementStoredOnTheServerReachesItsUpdatersAndItsClients)
+{
+    LeavesRoot server(&manager);
+    ASSERT_EQ(server.startAsServer("Model_LeavesServer", false, EvtSrv::MemoryPool::HeapMemory()),
+              ModelRes_Success);
+    server.params.subscribe(new RecordingUpdater<unsigned short>(log), false);
+    EXPECT_FALSE(server.params.hasClientSubscribers());
+    LeavesRoot client(&manager);
+    ASSERT_EQ(client.startAsLocalClient(false), ModelRes_Success);
+    ASSERT_EQ(client.startAsClient("Model_LeavesServer", ModelRoot::CachePeriod_Stop, EvtSrv::ConBehave_Void),
+              ModelRes_Success);
+    UpdaterLog heard;
+    client.params.subscribe(new RecordingUpdater<unsigned short>(heard), false);
+    ASSERT_TRUE(server.params.hasClientSubscribers());
+
+    EXPECT_EQ(server.params.set(42, 0, false), ModelRes_Success);
+    EXPECT_EQ(server.params.set(33, 4, false), ModelRes_Success);
+    EXPECT_EQ(log.updates, (std::vector<Heard>{{42, 0}}));
+    EXPECT_EQ(heard.updates, (std::vector<Heard>{{42, 0}}));
+    EXPECT_EQ(client.stop(true), ModelRes_Success);
 }
 
 TEST_F(ModelLeavesTest, NamedValuesAreWrittenAsNamesAndReadFromNamesOrNumbers)

@@ -6,6 +6,7 @@
 #include "evtsrv/MemoryPool.h"
 #include "modelsrv/ModelCodec.h"
 #include "modelsrv/ModelLeaf.h"
+#include "modelsrv/ModelNode.h"
 #include "modelsrv/ModelRoot.h"
 
 namespace model_root_test
@@ -46,6 +47,41 @@ TEST_F(ModelRootTest, SharedRootIsDeletedByTheLastRelease)
     EXPECT_FALSE(deleted);
     ModelRoot::releaseModel(root);
     EXPECT_TRUE(deleted);
+}
+
+// A part answers the root it stands under now: a node attached, detached, moved to another root, or left
+// behind by a root that goes, and a set takes the road of the present root.
+TEST_F(ModelRootTest, PartAnswersTheRootItStandsUnderNow)
+{
+    ModelNode node(nullptr, "node");
+    ModelLeaf<unsigned char> leaf(&node, "leaf");
+    EXPECT_EQ(leaf.getRoot(), nullptr);
+
+    auto first = std::make_unique<FlagRoot>(&manager, nullptr);
+    FlagRoot second(&manager, nullptr);
+    ASSERT_EQ(first->add(&node), ModelRes_Success);
+    EXPECT_EQ(leaf.getRoot(), first.get());
+    EXPECT_EQ(leaf.getRoot(), first.get());
+    ASSERT_EQ(first->remove(&node), ModelRes_Success);
+    EXPECT_EQ(leaf.getRoot(), nullptr);
+    EXPECT_EQ(leaf.set(1, false), ModelRes_StructureFailed);
+
+    ASSERT_EQ(second.add(&node), ModelRes_Success);
+    ASSERT_EQ(second.startAsLocalServer("Model_Second", false), ModelRes_Success);
+    EXPECT_EQ(leaf.getRoot(), &second);
+    UpdaterLog log;
+    leaf.subscribe(new RecordingUpdater<unsigned char>(log), false);
+    EXPECT_EQ(leaf.set(7, false), ModelRes_Success);
+    EXPECT_EQ(log.updates, (std::vector<Heard>{{7, ModelPartIndex_All}}));
+    leaf.unsubscribe(nullptr, true);
+    EXPECT_EQ(second.stop(true), ModelRes_Success);
+
+    ASSERT_EQ(second.remove(&node), ModelRes_Success);
+    ASSERT_EQ(first->add(&node), ModelRes_Success);
+    EXPECT_EQ(leaf.getRoot(), first.get());
+    first.reset(); // the root goes first: it lets go of the node still attached
+    EXPECT_EQ(node.getParentNode(), nullptr);
+    EXPECT_EQ(leaf.getRoot(), nullptr);
 }
 
 TEST_F(ModelRootTest, ProxyForAnUnknownNameIsNullAndCountsNothing)

@@ -3,6 +3,7 @@
 #include "bda/BulkTypes.h"
 #include "cma/SystemModel.h"
 #include "jobs/JobTools.h"
+#include "message/SysExCheck.h"
 
 namespace BDA
 {
@@ -64,18 +65,13 @@ void setBulkReceiveSwitch(CMA::JobTools& tools, unsigned char value)
 unsigned char calcCheckSum(const unsigned char* message, std::uint32_t length)
 {
     // A message too short to hold its byte count cannot agree with it either.
-    const std::uint32_t count =
-        length > 6 ? static_cast<std::uint32_t>(message[5]) * 128u + message[6] : 0xFFFFFFFFu - 12u;
-    if (length < BULK_DUMP_LENGTH_MIN || count + 12u != length)
+    if (!CMA::fitsBulkBlock(message, length))
     {
         Detail::report("Utilities", __LINE__, "error : wrong length ! [length = %d]\n",
                        static_cast<int>(length));
         return 0;
     }
-    unsigned int sum = 0;
-    for (std::uint32_t i = 5; i < 10u + count; ++i)
-        sum += message[i];
-    return static_cast<unsigned char>((0u - sum) & 0x7Fu);
+    return CMA::getBulkSumValue(message, length);
 }
 
 bool isCorrectCheckSum(const unsigned char* message, std::uint32_t length)
@@ -93,7 +89,7 @@ bool isCorrectCheckSum(const unsigned char* message, std::uint32_t length)
     }
     const unsigned char sum = calcCheckSum(message, length);
     // A length that disagrees with the count is wrong whatever byte stands at the checksum's place.
-    return position + 2u == length && message[position] == sum;
+    return CMA::fitsBulkBlock(message, length) && message[position] == sum;
 }
 
 } // namespace Utility

@@ -180,6 +180,34 @@ TEST_F(ModelParamsTest, IndexOutsideTheArrayIsRefused)
     EXPECT_TRUE(first.updates.empty());
 }
 
+TEST_F(ModelParamsTest, AWholeImageIsCorrectedLeafByLeafAndOnlyChangedLeavesAreReported)
+{
+    // Every leaf in range first: a leaf still at its raw 0 below its minimum would be raised and reported.
+    array().initializeLeaves(false);
+    for (unsigned short i = 0; i < 3; ++i)
+        ASSERT_EQ(array().set(static_cast<unsigned char>(10 * (i + 1)), i, false),
+                  ModelSrv::ModelRes_Success);
+    unsigned char image[19] = {};
+    ASSERT_EQ(array().serialize(image, ModelSrv::ModelPartIndex_All), 19u);
+    first.clear();
+    // 200 is clamped to 127, 20 is what leaf 1 holds, 0 is raised to leaf 2's minimum 1.
+    image[0] = 200;
+    image[2] = 0;
+    array().setMemoryImage(image, sizeof image, false, ModelSrv::ModelPartIndex_All);
+    ASSERT_EQ(first.updates.size(), 2u);
+    EXPECT_EQ(first.updates[0], (std::pair<unsigned short, unsigned char>{0, 127}));
+    EXPECT_EQ(first.updates[1], (std::pair<unsigned short, unsigned char>{2, 1}));
+    EXPECT_EQ(value(0), 127);
+    EXPECT_EQ(value(1), 20);
+    EXPECT_EQ(value(2), 1);
+
+    first.clear();
+    array().setMemoryImage(image, sizeof image, true, ModelSrv::ModelPartIndex_All);
+    ASSERT_EQ(first.updates.size(), 19u);
+    for (unsigned short i = 0; i < 19; ++i)
+        EXPECT_EQ(first.updates[i].first, i);
+}
+
 TEST_F(ModelParamsTest, InitializeLeavesWritesEveryInitialValue)
 {
     array().initializeLeaves(true);

@@ -1,6 +1,7 @@
 #include "message/MessageBuffer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "message/SysExFormat.h"
@@ -150,7 +151,18 @@ TGInterfaceBuffer::~TGInterfaceBuffer() = default;
 
 void TGInterfaceBuffer::append(const unsigned char* code, const unsigned char* value)
 {
-    const unsigned int at = getCurrentOffset(RecordSize);
+    // A voice appends a record for nearly every leaf: while the buffer has room the record is placed here, as
+    // the holder's reservation places it; only a growing buffer takes the holder's road.
+    unsigned int at = m_currentOffset;
+    if (m_buffer != nullptr && std::uint64_t{at} + RecordSize <= m_capacity)
+    {
+        m_currentOffset = at + RecordSize;
+        m_usedSize = std::max(m_usedSize, m_currentOffset);
+    }
+    else
+    {
+        at = getCurrentOffset(RecordSize);
+    }
     if (at == InvalidOffset)
         return;
     std::memcpy(getBuffer() + at, code, 4);

@@ -8,24 +8,9 @@ namespace CMA
 namespace
 {
 
-constexpr unsigned int countOffset = 6;
-constexpr unsigned int sumStart = 5;
-constexpr unsigned int dataStart = 10;
-
-unsigned char sumValue(const unsigned char* message)
-{
-    const unsigned int count = message[countOffset];
-    unsigned int sum = 0;
-    for (unsigned int i = sumStart; i < dataStart + count; ++i)
-        sum += message[i];
-    return static_cast<unsigned char>((256 - (sum & 0xFF)) & 0x7F);
-}
-
-// Header, data and checksum are inside the message.
-bool holdsBlock(const unsigned char* message, std::size_t length)
-{
-    return message != nullptr && length > countOffset && length > dataStart + message[countOffset];
-}
+constexpr std::size_t sumStart = 5;
+// Header (10 bytes), checksum and F7 around the data.
+constexpr std::size_t frameBytes = 12;
 
 } // namespace
 
@@ -53,24 +38,27 @@ bool checkSysExPartIndx(const unsigned char* message, unsigned char& part)
     return false;
 }
 
-unsigned char getBulkSumValue(const unsigned char* message)
+bool fitsBulkBlock(const unsigned char* message, std::size_t length)
 {
-    return sumValue(message);
-}
-
-bool bulkCheckSum(const unsigned char* message)
-{
-    return sumValue(message) == message[dataStart + message[countOffset]];
+    if (message == nullptr || length < frameBytes)
+        return false;
+    const std::size_t count = static_cast<std::size_t>(message[5]) * 128u + message[6];
+    return count + frameBytes == length;
 }
 
 unsigned char getBulkSumValue(const unsigned char* message, std::size_t length)
 {
-    return holdsBlock(message, length) ? sumValue(message) : 0;
+    if (!fitsBulkBlock(message, length))
+        return 0;
+    unsigned int sum = 0;
+    for (std::size_t i = sumStart; i < length - 2; ++i)
+        sum += message[i];
+    return static_cast<unsigned char>((0u - sum) & 0x7Fu);
 }
 
 bool bulkCheckSum(const unsigned char* message, std::size_t length)
 {
-    return holdsBlock(message, length) && bulkCheckSum(message);
+    return fitsBulkBlock(message, length) && message[length - 2] == getBulkSumValue(message, length);
 }
 
 } // namespace CMA

@@ -469,13 +469,34 @@ TEST(BulkChecksum, SumOfCountAddressAndData)
         Bytes block = row.head;
         block.push_back(row.checksum);
         block.push_back(0xF7);
-        EXPECT_EQ(getBulkSumValue(block.data()), row.checksum);
-        EXPECT_TRUE(bulkCheckSum(block.data()));
+        EXPECT_EQ(getBulkSumValue(block.data(), block.size()), row.checksum);
         EXPECT_TRUE(bulkCheckSum(block.data(), block.size()));
         block[block.size() - 2] = static_cast<unsigned char>(row.checksum ^ 0x01);
-        EXPECT_FALSE(bulkCheckSum(block.data()));
         EXPECT_FALSE(bulkCheckSum(block.data(), block.size()));
     }
+}
+
+TEST(BulkChecksum, TheHighCountByteCountsLikeTheBulkEngines)
+{
+    // Count bytes 01 00: 128 data bytes (all 0) behind the address 0E 0F 00; the sum 01 + 0E + 0F = 1E
+    // gives 62.
+    Bytes block{0xF0, 0x43, 0x00, 0x7F, 0x0D, 0x01, 0x00, 0x0E, 0x0F, 0x00};
+    block.resize(10 + 128, 0x00);
+    block.push_back(0x62);
+    block.push_back(0xF7);
+    EXPECT_TRUE(fitsBulkBlock(block.data(), block.size()));
+    EXPECT_EQ(getBulkSumValue(block.data(), block.size()), 0x62);
+    EXPECT_TRUE(bulkCheckSum(block.data(), block.size()));
+}
+
+TEST(BulkChecksum, AMessageLongerThanItsCountDoesNotFit)
+{
+    // The 70-hex block of one data byte with one byte too many behind its F7.
+    const Bytes block{0xF0, 0x43, 0x00, 0x7F, 0x0D, 0x00, 0x01, 0x0A, 0x00, 0x00, 0x05, 0x70, 0xF7, 0xF7};
+    EXPECT_FALSE(fitsBulkBlock(block.data(), block.size()));
+    EXPECT_FALSE(bulkCheckSum(block.data(), block.size()));
+    EXPECT_EQ(getBulkSumValue(block.data(), block.size()), 0);
+    EXPECT_TRUE(bulkCheckSum(block.data(), block.size() - 1));
 }
 
 TEST(BulkChecksum, ABlockShorterThanItsCountIsRefusedUnread)

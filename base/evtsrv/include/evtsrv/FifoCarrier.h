@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "evtsrv/Carrier.h"
+#include "evtsrv/PeerCarrier.h"
 #include "krvsyssrv_export.h"
 
 namespace EvtSrv
@@ -119,10 +120,10 @@ private:
     int m_semId = SemId_Void;
 };
 
-// FifoCarrier: one end of a connection between processes. A server carrier keeps one record per
-// client (debug ports, named "DebugPort", in a list of their own); a client carrier keeps the record
-// of its server. Owned by its port; used on its manager's thread.
-class KRVSYSSRV_EXPORT FifoCarrier : public Carrier
+// FifoCarrier: one end of a connection between processes: the records of PeerCarrier, each with our write
+// descriptor of the peer's pipe. Owned by its port; used on its manager's thread.
+class KRVSYSSRV_EXPORT FifoCarrier
+    : public PeerCarrier<FifoCarrierManager, FifoCarrierManager::_carrier_info_t>
 {
 public:
     using _carrier_info_t = FifoCarrierManager::_carrier_info_t;
@@ -130,25 +131,11 @@ public:
     FifoCarrier(FifoCarrierManager* carrierManager, EventPort* port, const char* name);
     ~FifoCarrier() override;
 
-    _CarrierKind getCarrierKind() override;
     unsigned int makePublic(MemoryHolder* payload) override;
     unsigned int makeLocal(MemoryHolder* payload) override;
-    unsigned int disconnectRegisteredCarrier(unsigned int index, MemoryHolder* payload) override;
     unsigned int connect(const char* serverName, MemoryHolder* payload, MemoryHolder* returnHolder,
                          unsigned int behave) override;
     unsigned int disconnect(MemoryHolder* payload) override;
-    unsigned int getRegisteredCarriersSum() override;
-    unsigned int getDebugCarriersSum() override;
-    const char* getRegisteredCarrierName(unsigned int index) override;
-    const char* getConnectedCarrierName() override;
-    unsigned int sendRegisteredCarrier(unsigned int index, unsigned int type, MemoryHolder* payload,
-                                       MemoryHolder* returnHolder, unsigned int behave) override;
-    unsigned int sendRegisteredCarrierReturn(unsigned int index, unsigned int type,
-                                             MemoryHolder* holder) override;
-    unsigned int sendConnectedCarrier(unsigned int type, MemoryHolder* payload, MemoryHolder* returnHolder,
-                                      unsigned int behave) override;
-    unsigned int sendDebugCarrier(unsigned int type, MemoryHolder* holder) override;
-    void flush(int arg) override;
 
     // The registered record whose descriptor is the source key, else the connected record.
     _carrier_info_t& getCarrierInfo(std::uint64_t sourceKey);
@@ -163,15 +150,12 @@ public:
     std::uint64_t getId() const { return m_id; }
 
 private:
-    FifoCarrierManager* fifoManager() const { return static_cast<FifoCarrierManager*>(m_carrierManager); }
+    void releaseClient(_carrier_info_t& client) override;
     void resetConnected();
 
     std::uint64_t m_id = 0;
     bool m_linked = false;
     bool m_linkedWithKey = false;
-    _carrier_info_t m_connected;
-    std::vector<_carrier_info_t> m_registered;
-    std::vector<_carrier_info_t> m_debugRegistered;
 };
 
 } // namespace EvtSrv

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "evtsrv/Carrier.h"
+#include "evtsrv/PeerCarrier.h"
 #include "krvsyssrv_export.h"
 
 namespace UtilSrv
@@ -182,10 +183,10 @@ private:
     _sockaddr_info_t* m_readyEntry = nullptr;
 };
 
-// SocketCarrier: one end of a connection over the network. A server carrier keeps one record per
-// accepted client (debug ports in a list of their own); a client carrier keeps the record of its
-// server. Owned by its port; used on its manager's thread.
-class KRVSYSSRV_EXPORT SocketCarrier : public Carrier
+// SocketCarrier: one end of a connection over the network: the records of PeerCarrier, each with the socket
+// entry it uses and the peer's ids. Owned by its port; used on its manager's thread.
+class KRVSYSSRV_EXPORT SocketCarrier
+    : public PeerCarrier<SocketCarrierManager, SocketCarrierManager::carrier_info_t>
 {
 public:
     using carrier_info_t = SocketCarrierManager::carrier_info_t;
@@ -197,25 +198,11 @@ public:
     SocketCarrier(SocketCarrierManager* carrierManager, EventPort* port, const char* name);
     ~SocketCarrier() override;
 
-    _CarrierKind getCarrierKind() override;
     unsigned int makePublic(MemoryHolder* payload) override;
     unsigned int makeLocal(MemoryHolder* payload) override;
-    unsigned int disconnectRegisteredCarrier(unsigned int index, MemoryHolder* payload) override;
     unsigned int connect(const char* serverName, MemoryHolder* payload, MemoryHolder* returnHolder,
                          unsigned int behave) override;
     unsigned int disconnect(MemoryHolder* payload) override;
-    unsigned int getRegisteredCarriersSum() override;
-    unsigned int getDebugCarriersSum() override;
-    const char* getRegisteredCarrierName(unsigned int index) override;
-    const char* getConnectedCarrierName() override;
-    unsigned int sendRegisteredCarrier(unsigned int index, unsigned int type, MemoryHolder* payload,
-                                       MemoryHolder* returnHolder, unsigned int behave) override;
-    unsigned int sendRegisteredCarrierReturn(unsigned int index, unsigned int type,
-                                             MemoryHolder* holder) override;
-    unsigned int sendConnectedCarrier(unsigned int type, MemoryHolder* payload, MemoryHolder* returnHolder,
-                                      unsigned int behave) override;
-    unsigned int sendDebugCarrier(unsigned int type, MemoryHolder* holder) override;
-    void flush(int arg) override;
 
     // Server side of a connect request that came on the entry (whose count the caller raised); the
     // holder stands behind the request's fields. With a deferral holder the client is answered at
@@ -236,18 +223,13 @@ public:
     const carrier_info_t& getConnectedInfo() const { return m_connected; }
 
 private:
-    SocketCarrierManager* socketManager() const
-    {
-        return static_cast<SocketCarrierManager*>(m_carrierManager);
-    }
+    // A server-side record stops using its connection, which stays open for reuse.
+    void releaseClient(carrier_info_t& client) override;
     void takeId();
     void giveIdBack();
 
     std::uint64_t m_id = 0;
     bool m_hasId = false;
-    carrier_info_t m_connected;
-    std::vector<carrier_info_t> m_registered;
-    std::vector<carrier_info_t> m_debugRegistered;
 };
 
 // SocketAdapter: the sockets of one protocol and IP version, with its own service port (which moves

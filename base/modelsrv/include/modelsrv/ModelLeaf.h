@@ -85,6 +85,12 @@ template <class T> class ModelLeafBase : public ModelUpdateManager<ModelPart, T>
 public:
     ModelLeafBase(ModelPart* parent, const char* name) : Manager(parent, name) {}
 
+    // The one value, whatever the index (final: readers of a leaf's stored value can reach it directly).
+    void* getMemory(unsigned short index) final
+    {
+        (void)index;
+        return this->memory;
+    }
     unsigned int getMemorySize(unsigned short index) override
     {
         (void)index;

@@ -18,7 +18,9 @@ namespace ModelSrv
 // when the whole array (ModelPartIndex_All) is written at once. An element index at or past the
 // count addresses nothing: set / get / inc / dec and the readers refuse it with
 // ModelRes_OutOfRange and no memory is touched. The element codecs (encodeChild ...) are given by
-// the derived arrays; here they do nothing.
+// the derived arrays; here they do nothing. Where an element lies, its size, its comparison and copy,
+// the count and the walk over the elements are final: an element's store and announcement, done many
+// hundred times for one voice, then calls them directly.
 template <class T> class ModelLeavesBase : public ModelUpdateManager<ModelPart, T>
 {
     using Manager = ModelUpdateManager<ModelPart, T>;
@@ -32,7 +34,7 @@ public:
 
     bool isElement(unsigned short index) const { return index < elementCount; }
 
-    void* getMemory(unsigned short index) override
+    void* getMemory(unsigned short index) final
     {
         if (!this->memory)
             return nullptr;
@@ -42,13 +44,24 @@ public:
             return nullptr;
         return this->memory + static_cast<std::size_t>(index) * sizeof(T);
     }
-    unsigned int getMemorySize(unsigned short index) override
+    unsigned int getMemorySize(unsigned short index) final
     {
         if (index == ModelPartIndex_All)
             return static_cast<unsigned int>(elementCount * sizeof(T));
         return isElement(index) ? static_cast<unsigned int>(sizeof(T)) : 0u;
     }
-    unsigned short getElementSum() override { return elementCount; }
+    unsigned short getElementSum() final { return elementCount; }
+    bool isEqualMemory(void* a, void* b, unsigned short index) final
+    {
+        return std::memcmp(a, b, getMemorySize(index)) == 0;
+    }
+    unsigned int copyMemory(void* destination, void* source, unsigned short index) final
+    {
+        const unsigned int n = getMemorySize(index);
+        if (n)
+            std::memmove(destination, source, n);
+        return n;
+    }
     unsigned int getElementNames(std::vector<std::string>& names) override
     {
         if (!elementNames)
@@ -58,7 +71,7 @@ public:
         return ModelRes_Success;
     }
 
-    bool correctMemory(void* image, unsigned short index) override
+    bool correctMemory(void* image, unsigned short index) final
     {
         if (index != ModelPartIndex_All)
             return isElement(index) && correctMemoryChild(image, index);
@@ -125,13 +138,13 @@ public:
     }
 
     // Raw form, element by element.
-    unsigned int serialize(void* buffer, unsigned short index) override
+    unsigned int serialize(void* buffer, unsigned short index) final
     {
         if (index != ModelPartIndex_All)
-            return isElement(index) ? ModelPart::serialize(buffer, index) : 0u;
+            return isElement(index) ? serializeElement(buffer, index) : 0u;
         unsigned int total = 0;
         for (unsigned short i = 0; i < elementCount; ++i)
-            total += ModelPart::serialize(element(buffer, i), i);
+            total += serializeElement(element(buffer, i), i);
         return total;
     }
     unsigned int deserialize(const void* buffer, unsigned short index, ModelRoot* root, bool force) override
@@ -185,7 +198,7 @@ public:
     }
 
     using Manager::update;
-    unsigned int update(void* image, unsigned short index) override
+    unsigned int update(void* image, unsigned short index) final
     {
         if (index == ModelPartIndex_All)
         {
@@ -317,6 +330,15 @@ protected:
     }
 
 private:
+    // The raw form of one element (ModelPart::serialize of an element index).
+    unsigned int serializeElement(void* buffer, unsigned short index)
+    {
+        void* current = getMemory(index);
+        if (!current)
+            return 0;
+        return copyMemory(buffer, current, index);
+    }
+
     // The payload and text forms (a holder or a string stream): one element, or every element in
     // turn for ModelPartIndex_All.
     template <class Output> unsigned int serializeEach(Output& out, unsigned short index)

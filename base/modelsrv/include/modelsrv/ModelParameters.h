@@ -271,7 +271,10 @@ public:
             return ModelRes_DoNothing;
         if (!spec.isEnableUpdate(index))
             return ModelRes_DoNothing;
-        unsigned int r = ModelPart::sendUpdate(image, index, root, subscriberId);
+        // Told to the in-process updaters only, the update needs none of the part's road to the clients.
+        unsigned int r = subscriberId == SubscriberId_Void && !this->hasClientSubscribers()
+                             ? this->update(image, index)
+                             : ModelPart::sendUpdate(image, index, root, subscriberId);
         if (spec.isChangeTypeTriggerParameter(index))
         {
             T v;

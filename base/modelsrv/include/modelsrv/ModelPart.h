@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <iosfwd>
 #include <memory>
 #include <sstream>
@@ -35,8 +37,14 @@ class ModelRoot;
 // members of the derived node class and must be destroyed before the node). Destroying a part
 // detaches it from its parent.
 //
+// Every set and get asks for the part's root; the part keeps the answer until any tree of the process
+// changes its shape (a part added, removed or detached), which every node reports by advancing one
+// process-wide count.
+//
 // Threads: no lock. A tree is used by one thread at a time; updaters run on the thread that
-// stores the value. Failures are result codes (ModelRes_*), never exceptions.
+// stores the value. The remembered root and the shape count are atomics, so that parts of different
+// trees, or a part read from two threads, ask without a race. Failures are result codes (ModelRes_*),
+// never exceptions.
 class KRVSYSSRV_EXPORT ModelPart
 {
     friend class ModelNode;
@@ -53,14 +61,22 @@ public:
     virtual void fin();
     virtual void connect(ModelRoot* root);
     virtual void disconnect(ModelRoot* root);
-    virtual unsigned short getId() const;
+    // The id inside the parent, the parent and the root: asked on every set, get and update, answered
+    // without a virtual call (no part class answers them otherwise).
+    unsigned short getId() const { return id; }
     virtual unsigned int getChildIds(std::vector<unsigned short>& ids);
     virtual unsigned int getChildNames(std::vector<std::string>& names);
     virtual void* getMemory(unsigned short index);
     virtual unsigned int getMemorySize(unsigned short index);
     virtual ModelPart* getChildPart(unsigned short id);
-    virtual ModelNode* getParentNode();
-    virtual ModelRoot* getRoot();
+    ModelNode* getParentNode() { return parent; }
+    ModelRoot* getRoot()
+    {
+        const std::uint64_t shape = shapeCount.load(std::memory_order_acquire);
+        if (rootShape.load(std::memory_order_acquire) == shape)
+            return rootFound.load(std::memory_order_relaxed);
+        return findRoot(shape);
+    }
     virtual unsigned int getUpdaterSum();
     virtual unsigned short getElementSum();
     virtual unsigned int getElementNames(std::vector<std::string>& names);
@@ -149,6 +165,13 @@ public:
     // The subscriber ids in insertion order, or null before the first addSubscriber.
     const std::vector<unsigned short>* getSubscribers() const { return subscribers.get(); }
     bool hasSubscriber(unsigned short id) const;
+    // True when an update to every subscriber reaches clients of the root too, not only the in-process
+    // updaters (any subscriber but the in-process one).
+    bool hasClientSubscribers() const
+    {
+        return subscribers && !subscribers->empty() &&
+               !(subscribers->size() == 1 && subscribers->front() == SubscriberId_Server);
+    }
 
 protected:
     unsigned short id = ModelPartId_Void;
@@ -158,6 +181,19 @@ protected:
     unsigned char* memory = nullptr;
     const char* name = nullptr;
     std::unique_ptr<std::vector<unsigned short>> subscribers;
+
+private:
+    // Advances the shape count; nodes call it whenever they attach or detach a child.
+    static void noteShapeChange();
+    // Walks up to the root and remembers it with the shape count read before the walk.
+    ModelRoot* findRoot(std::uint64_t shape);
+
+    // The shape count of every tree in the process (starts at 1).
+    static std::atomic<std::uint64_t> shapeCount;
+
+    // The root found at shape count `rootShape` (0: never looked up; the count starts at 1).
+    std::atomic<ModelRoot*> rootFound{nullptr};
+    std::atomic<std::uint64_t> rootShape{0};
 };
 
 // Rounds a size up to the next multiple of 4 (the alignment of every child image and payload slot).

@@ -98,7 +98,7 @@ public:
     unsigned int startAsLocalClient(bool dynamic);
     unsigned int startAsClient(const char* serverName, unsigned int cachePeriod, unsigned int connectBehave);
     unsigned int stop(bool freeMemory);
-    bool isServer() const;
+    bool isServer() const { return (role & RootRole_Server) != 0; }
     bool isCompletedUnsubscribe() const;
     PortInfo* getPortInfo(unsigned short clientId);
 

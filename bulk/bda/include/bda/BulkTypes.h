@@ -134,7 +134,8 @@ KRVBDA_EXPORT unsigned char getBulkReceiveSwitch(CMA::JobTools& tools);
 KRVBDA_EXPORT void setBulkReceiveSwitch(CMA::JobTools& tools, unsigned char value);
 
 // The checksum of a dump of `length` bytes (the whole message, checksum and F7 included); 0 with a report
-// when the length does not agree with the message's byte count.
+// when the length does not agree with the message's byte count. The core's bulk checksum
+// (message/SysExCheck.h) with the engine's reports.
 KRVBDA_EXPORT unsigned char calcCheckSum(const unsigned char* message, std::uint32_t length);
 // Whether the checksum byte of the message is right; false with a report when the byte count points past
 // the message's end. Never reads beyond `length` bytes.

@@ -49,7 +49,17 @@ public:
         if (!updateSwitch)
             return size;
         if (!reflectSwitch)
-            return ModelSrv::ModelParameters<T>::deserialize(buffer, index, root, force);
+        {
+            if (buffer == nullptr || this->getMemory(ModelSrv::ModelPartIndex_All) == nullptr)
+                return ModelSrv::ModelParameters<T>::deserialize(buffer, index, root, force);
+            const auto* bytes = static_cast<const unsigned char*>(buffer);
+            if (!all)
+                return store(bytes, index, root, force);
+            unsigned int total = 0;
+            for (unsigned short i = 0; i < this->elementCount; ++i)
+                total += store(bytes + static_cast<std::size_t>(i) * sizeof(T), i, root, force);
+            return total;
+        }
         ModelSrv::ModelUpdater<T>* first = firstUpdater();
         if (first != nullptr && buffer != nullptr)
         {
@@ -125,6 +135,27 @@ public:
     bool isReflect() const { return reflectSwitch; }
 
 protected:
+    // One arriving element, stored as the model framework stores one (correction, then store and
+    // announcement when it differs or is forced), without its scratch image and size look-ups: every edit,
+    // initialisation and record read of a parameter passes here, many hundred times for one voice.
+    unsigned int store(const unsigned char* bytes, unsigned short index, ModelSrv::ModelRoot* root,
+                       bool force)
+    {
+        auto* current = static_cast<unsigned char*>(this->getMemory(index));
+        if (current == nullptr)
+            return 0;
+        alignas(T) unsigned char image[sizeof(T)];
+        std::memcpy(image, bytes, sizeof(T));
+        if (!this->correctMemory(image, index))
+            return sizeof(T);
+        if (force || std::memcmp(current, image, sizeof(T)) != 0)
+        {
+            std::memcpy(current, image, sizeof(T));
+            this->sendUpdate(image, index, root, ModelSrv::SubscriberId_Void);
+        }
+        return sizeof(T);
+    }
+
     ModelSrv::ModelUpdater<T>* firstUpdater()
     {
         const auto* list = this->getUpdaters();

@@ -39,18 +39,22 @@ public:
     using Leaves = ModelSrv::ModelParameters<T>;
 
     virtual void initTypeBase(ModelSrv::ModelLeafBase<unsigned char>* source) { typeSource_ = source; }
-    virtual unsigned char getTypeIndx()
+    // Asked several times for every leaf a voice reads or writes: the type leaf's stored byte is read where
+    // it lies, as an unforced get reads it (the leaf stands in the same tree as these leaves, so it has
+    // memory exactly while the tree has its root).
+    unsigned char getTypeIndx()
     {
         if (typeSource_ == nullptr)
         {
             return 0;
         }
-        unsigned char type = 0;
-        if (typeSource_->get(type, false) != ModelSrv::ModelRes_Success)
+        const auto* stored =
+            static_cast<const unsigned char*>(typeSource_->getMemory(ModelSrv::ModelPartIndex_All));
+        if (stored == nullptr)
         {
             return 0;
         }
-        return type < 2 ? type : 0;
+        return *stored < 2 ? *stored : 0;
     }
 
     const ParamSpecEntry<T>& row(unsigned short index) { return Pair[getTypeIndx()][index < N ? index : 0]; }
@@ -111,7 +115,7 @@ private:
 
 // Common "param8": the sub-category follows the main category; controller-set sources and destinations take
 // listed values only (the drum destinations skip 33..64).
-class CMA_EXPORT CommonParam8SpecInterface
+class CMA_EXPORT CommonParam8SpecInterface final
     : public ParamSpecTableInterface<unsigned char, voiceCommonParam8SpecTable, voiceCommonParam8Count>
 {
 public:
@@ -129,7 +133,7 @@ private:
 };
 
 // Element "param8": output select and filter type take listed values only; short names on request.
-class CMA_EXPORT ElementParam8SpecInterface
+class CMA_EXPORT ElementParam8SpecInterface final
     : public ParamSpecTableInterface<unsigned char, voiceElementParam8SpecTable, voiceElementParam8Count>
 {
 public:

@@ -1,6 +1,6 @@
 #pragma once
 // Checks on whole SysEx messages, from their F0 byte: which part a composed parameter change belongs to, and
-// the checksum of a bulk dump block (F0 43 0n 7F 0D bh bl ah am al, bl data bytes, checksum, F7).
+// the checksum of a bulk dump block.
 
 #include <cstddef>
 
@@ -14,15 +14,16 @@ namespace CMA
 // answers false: every parameter change of the core goes out as a common message.
 CMA_EXPORT bool checkSysExPartIndx(const unsigned char* message, unsigned char& part);
 
-// The checksum a block with this header and data must carry: (256 - s) AND 7F, s the sum of the bytes from
-// bh through the last data byte, modulo 256.
-CMA_EXPORT unsigned char getBulkSumValue(const unsigned char* message);
-// True when the block carries that checksum behind its data.
-CMA_EXPORT bool bulkCheckSum(const unsigned char* message);
+// The one bulk checksum of the editor, which the core and the bulk dump engine share. A block is F0 43 0n 7F
+// 0D bh bl ah am al, then bh * 128 + bl data bytes, the checksum byte and F7; `length` is the whole message.
 
-// The same for a message of `length` bytes: a block too short for the count it declares answers 0 or false
-// without reading past its end.
+// True when the message is exactly as long as its byte count says (so its checksum and F7 lie inside it).
+CMA_EXPORT bool fitsBulkBlock(const unsigned char* message, std::size_t length);
+// The checksum a block with this header and data must carry: (0 - s) AND 7F, s the sum of the bytes from bh
+// through the last data byte; 0 for a message that does not fit its byte count, read no further than
+// `length` bytes.
 CMA_EXPORT unsigned char getBulkSumValue(const unsigned char* message, std::size_t length);
+// True when the message fits its byte count and carries that checksum behind its data.
 CMA_EXPORT bool bulkCheckSum(const unsigned char* message, std::size_t length);
 
 } // namespace CMA
