@@ -14,6 +14,7 @@
 
 #include "PluginTestSupport.h"
 #include "ProcessBlock.h"
+#include "platform/testsupport/Environment.h"
 
 namespace
 {
@@ -31,6 +32,8 @@ void ensureApplication()
     static char* argv[] = {name, nullptr};
     static auto* application = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
     (void)application;
+    // The test support library points TARNLOW_ROOT at the staged tree when it is unset.
+    (void)TestSupport::stagedRoot();
 }
 
 // Every parameter of the plug-in with the range 0 to 127.
@@ -68,6 +71,9 @@ void ProcessBlock48k512(benchmark::State& state)
     double total = 0;
     for (auto _ : state)
     {
+        // Off the clock: the fake's records emptied, the block's values changed, the editor's notes queued.
+        plugin.control->reset();
+        plugin.control->setScript(script);
         block.clearOutput();
         block.setValues((calls % 50) / 100.0, int16(calls % 64));
         for (int n = 0; n < 4; ++n)
@@ -80,16 +86,16 @@ void ProcessBlock48k512(benchmark::State& state)
         const double elapsed = seconds(Clock::now() - start);
         state.SetIterationTime(elapsed);
         total += elapsed;
-        // The fake records every call it gets; its records are emptied now and then, off the clock.
-        if (++calls % 1000 == 0)
-        {
-            plugin.control->reset();
-            plugin.control->setScript(script);
-        }
+        ++calls;
+        // As in a host, where a block lasts 10.67 ms, the forwarding thread (which drains every 5 ms) has
+        // passed the block's 48 events on before the next block comes.
+        while (plugin.control->calls().size() < 48)
+            std::this_thread::yield();
     }
     state.counters["share_of_block"] = calls > 0 ? total / double(calls) / kBlockSeconds : 0;
 }
-BENCHMARK(ProcessBlock48k512)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// Each block waits for the forwarding thread off the clock: a fixed count keeps the run short.
+BENCHMARK(ProcessBlock48k512)->UseManualTime()->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
 void LoadAndUnloadTheBundle(benchmark::State& state)
 {
@@ -108,36 +114,57 @@ void LoadAndUnloadTheBundle(benchmark::State& state)
 }
 BENCHMARK(LoadAndUnloadTheBundle)->Unit(benchmark::kMicrosecond);
 
+// The bundle kept loaded (as a host keeps it for its next instance) against the fake server.
+class LoadedBundle
+{
+public:
+    LoadedBundle() : m_control(m_root.control()), m_host(TestHost::Host::create()), m_loaded(*m_host)
+    {
+        m_ready = m_control && m_loaded.load(Platform::Paths::pluginBundle());
+    }
+    bool ready() const { return m_ready; }
+
+    // A new instance of the bundle, the fake's records emptied and every parameter's range scripted.
+    std::unique_ptr<TestHost::PluginInstance> instance()
+    {
+        m_control->reset();
+        m_control->setScript(m_script);
+        auto plugin = std::make_unique<TestHost::PluginInstance>(*m_host);
+        plugin->load(Platform::Paths::pluginBundle());
+        return plugin;
+    }
+
+private:
+    TestHost::FakeServerRoot m_root;
+    FakeServer::IControl* m_control;
+    IPtr<TestHost::Host> m_host;
+    TestHost::PluginInstance m_loaded;
+    const FakeServer::Script m_script = fullScript();
+    bool m_ready = false;
+};
+
 // Creating component and controller, timed: the controller's initialize obtains the server and makes the
 // 225 parameters with their observers.
 void InitializeWith225Observers(benchmark::State& state)
 {
     ensureApplication();
-    TestHost::FakeServerRoot root;
-    FakeServer::IControl* control = root.control();
-    IPtr<TestHost::Host> host = TestHost::Host::create();
-    TestHost::PluginInstance loaded(*host);
-    if (!control || !loaded.load(Platform::Paths::pluginBundle()))
+    LoadedBundle bundle;
+    if (!bundle.ready())
     {
         state.SkipWithError("the plug-in or the fake server cannot be loaded");
         return;
     }
-    const FakeServer::Script script = fullScript();
     for (auto _ : state)
     {
-        control->reset();
-        control->setScript(script);
-        TestHost::PluginInstance plugin(*host);
-        plugin.load(Platform::Paths::pluginBundle());
+        std::unique_ptr<TestHost::PluginInstance> plugin = bundle.instance();
         const Clock::time_point start = Clock::now();
-        const bool created = plugin.create();
+        const bool created = plugin->create();
         state.SetIterationTime(seconds(Clock::now() - start));
         if (!created)
         {
-            state.SkipWithError(plugin.error().c_str());
+            state.SkipWithError(plugin->error().c_str());
             break;
         }
-        plugin.terminate();
     }
 }
 BENCHMARK(InitializeWith225Observers)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -147,31 +174,23 @@ BENCHMARK(InitializeWith225Observers)->UseManualTime()->Unit(benchmark::kMillise
 void ConnectControllerAndProcessor(benchmark::State& state)
 {
     ensureApplication();
-    TestHost::FakeServerRoot root;
-    FakeServer::IControl* control = root.control();
-    IPtr<TestHost::Host> host = TestHost::Host::create();
-    TestHost::PluginInstance loaded(*host);
-    if (!control || !loaded.load(Platform::Paths::pluginBundle()))
+    LoadedBundle bundle;
+    if (!bundle.ready())
     {
         state.SkipWithError("the plug-in or the fake server cannot be loaded");
         return;
     }
-    const FakeServer::Script script = fullScript();
     for (auto _ : state)
     {
-        control->reset();
-        control->setScript(script);
-        TestHost::PluginInstance plugin(*host);
-        plugin.load(Platform::Paths::pluginBundle());
-        if (!plugin.create())
+        std::unique_ptr<TestHost::PluginInstance> plugin = bundle.instance();
+        if (!plugin->create())
         {
-            state.SkipWithError(plugin.error().c_str());
+            state.SkipWithError(plugin->error().c_str());
             break;
         }
         const Clock::time_point start = Clock::now();
-        plugin.connect();
+        plugin->connect();
         state.SetIterationTime(seconds(Clock::now() - start));
-        plugin.terminate();
     }
 }
 BENCHMARK(ConnectControllerAndProcessor)->UseManualTime()->Unit(benchmark::kMicrosecond);

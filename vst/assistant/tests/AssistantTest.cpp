@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "../../plugin/tests/PluginTestSupport.h"
+#include "PluginTestSupport.h"
 #include "platform/paths/DynamicLibrary.h"
 #include "platform/testsupport/Environment.h"
 #include "vst3lite/hosting/Module.h"
@@ -22,13 +22,6 @@ namespace
 using namespace Steinberg;
 using namespace plugin_test_support;
 using Steinberg::Vst::Hosting::Module;
-
-std::string idText(const TUID id)
-{
-    char8 text[33];
-    FUID(id).toString(text);
-    return text;
-}
 
 TEST(AssistantFactory, ListsTheServiceThenTheGetter)
 {

@@ -3,7 +3,8 @@
 //
 // HostEventQueue carries what process takes from the host (the last point of a parameter queue, three note
 // bytes) to the processor's forwarding thread, in order: one producer (process; a host calls it on one
-// thread at a time) and one consumer (the forwarding thread). A full queue refuses the event; nothing waits.
+// thread at a time), which publishes a block's events at once, and one consumer (the forwarding thread). A
+// full queue refuses the event; nothing waits.
 //
 // MidiOutQueue carries the editor's outgoing notes to process. Writers (editor threads) are serialised by
 // the caller's lock; the reader is process and never locks. Each slot is one atomic word holding the
@@ -38,17 +39,24 @@ class HostEventQueue
 public:
     static constexpr std::size_t kCapacity = 4096;
 
-    // Producer: false (nothing stored) when the queue is full.
+    // Producer: stores the event for the next publish; false (nothing stored) when the queue is full.
     bool push(const HostEvent& event) noexcept
     {
-        const std::uint64_t head = m_head.load(std::memory_order_relaxed);
-        if (head - m_tail.load(std::memory_order_acquire) >= kCapacity)
+        if (m_written - m_tail.load(std::memory_order_acquire) >= kCapacity)
             return false;
-        m_slots[head % kCapacity] = event;
-        m_head.store(head + 1, std::memory_order_release);
+        m_slots[m_written % kCapacity] = event;
+        ++m_written;
         return true;
     }
-    // Consumer: false when empty.
+    // Producer: hands the events pushed since the last publish to the consumer, in one sequentially
+    // consistent store (see VstR7q's wake of its forwarding thread).
+    void publish() noexcept { m_head.store(m_written, std::memory_order_seq_cst); }
+    // The events published and not yet taken.
+    std::size_t size() const noexcept
+    {
+        return std::size_t(m_head.load(std::memory_order_seq_cst) - m_tail.load(std::memory_order_acquire));
+    }
+    // Consumer: false when nothing published is waiting.
     bool pop(HostEvent& event) noexcept
     {
         const std::uint64_t tail = m_tail.load(std::memory_order_relaxed);
@@ -62,6 +70,7 @@ public:
 private:
     alignas(64) std::atomic<std::uint64_t> m_head{0};
     alignas(64) std::atomic<std::uint64_t> m_tail{0};
+    alignas(64) std::uint64_t m_written = 0; // producer only
     std::array<HostEvent, kCapacity> m_slots{};
 };
 

@@ -1,6 +1,7 @@
 #include "vstplugin/VstR7q.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -114,12 +115,9 @@ tresult PLUGIN_API VstR7q::process(ProcessData& data)
     const std::uint64_t session = m_session.load(std::memory_order_acquire);
     if (session != 0)
     {
-        bool queued = false;
-        auto queue = [&](const HostEvent& event)
+        auto queue = [this](const HostEvent& event)
         {
-            if (m_hostEvents->push(event))
-                queued = true;
-            else
+            if (!m_hostEvents->push(event))
                 m_dropped.fetch_add(1, std::memory_order_relaxed);
         };
         if (IParameterChanges* changes = data.inputParameterChanges)
@@ -168,8 +166,7 @@ tresult PLUGIN_API VstR7q::process(ProcessData& data)
                 queue(event);
             }
         }
-        if (queued)
-            sem_post(&m_wake);
+        wakeForwarding();
     }
 
     if (IEventList* out = data.outputEvents)
@@ -235,24 +232,78 @@ void VstR7q::stopForwarding()
     m_forwarder.join();
 }
 
+void VstR7q::wakeForwarding()
+{
+    // The forwarding thread drains the queue every few milliseconds while blocks come; process wakes it (a
+    // system call, though one that never blocks) only when it parked after a long pause, or when a burst has
+    // filled a quarter of the queue. The publish, the read of the flag here, and the thread's write of the
+    // flag and its read of the queue are all sequentially consistent: either it sees the events or this sees
+    // it parked.
+    m_hostEvents->publish();
+    const bool parked = m_forwardingParked.load(std::memory_order_seq_cst);
+    if ((parked && m_forwardingParked.exchange(false)) ||
+        m_hostEvents->size() >= HostEventQueue::kCapacity / 4)
+        sem_post(&m_wake);
+}
+
 void VstR7q::forwardLoop()
 {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point lastEvent = Clock::now();
+    bool parked = false;
     for (;;)
     {
-        while (sem_wait(&m_wake) != 0 && errno == EINTR)
+        if (parked)
         {
+            while (sem_wait(&m_wake) != 0 && errno == EINTR)
+            {
+            }
+            m_forwardingParked = false;
+            parked = false;
+        }
+        else
+        {
+            timespec until{};
+            clock_gettime(CLOCK_MONOTONIC, &until);
+            until.tv_nsec += kForwardPeriodMs * 1000000L;
+            if (until.tv_nsec >= 1000000000L)
+            {
+                until.tv_sec += 1;
+                until.tv_nsec -= 1000000000L;
+            }
+            while (sem_clockwait(&m_wake, CLOCK_MONOTONIC, &until) != 0 && errno == EINTR)
+            {
+            }
         }
         if (m_stopForwarding.load())
             return;
         HostEvent event;
+        bool any = false;
         while (m_hostEvents->pop(event))
+        {
             deliver(event);
+            any = true;
+        }
+        const Clock::time_point now = Clock::now();
+        if (any)
+            lastEvent = now;
+        else if (now - lastEvent >= std::chrono::seconds(1))
+        {
+            // Nothing came for a second: wait until process wakes this thread. An event pushed before the
+            // flag was seen keeps the thread awake.
+            m_forwardingParked.store(true, std::memory_order_seq_cst);
+            parked = m_hostEvents->size() == 0;
+            if (!parked)
+                m_forwardingParked = false;
+        }
+        // Reported at most once a second, so that an editor that falls behind does not flood the output.
         const std::uint64_t dropped = m_dropped.load(std::memory_order_relaxed);
-        if (dropped != m_droppedReported)
+        if (dropped != m_droppedReported && now - m_droppedReportedAt >= std::chrono::seconds(1))
         {
             trace("%llu host events dropped so far: the editor did not keep up with the audio thread",
                   static_cast<unsigned long long>(dropped));
             m_droppedReported = dropped;
+            m_droppedReportedAt = now;
         }
     }
 }

@@ -22,14 +22,8 @@ namespace
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
+using plugin_test_support::idText;
 using Steinberg::Vst::Hosting::Module;
-
-std::string idText(const TUID id)
-{
-    char8 text[33];
-    FUID(id).toString(text);
-    return text;
-}
 
 TEST(PluginFactory, ListsTheProcessorThenTheControllerWithTheirInformation)
 {

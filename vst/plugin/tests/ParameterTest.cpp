@@ -112,6 +112,8 @@ TEST_F(ParameterTest, HostValuesBecomeEditorValuesOnlyWhenTheyChange)
     EXPECT_TRUE(face->isSetVSTValue(kCutoff, 1.0, value));
     EXPECT_EQ(value, 127);
     EXPECT_FALSE(face->isSetVSTValue(kCutoff, 1.0, value));
+    EXPECT_TRUE(face->isSetVSTValue(kCutoff, 0.5, value));
+    EXPECT_EQ(value, 64);
     EXPECT_FALSE(face->isSetVSTValue(12345678, 1.0, value));
 
     face->setVSTManageParameter(kVolume, 10);

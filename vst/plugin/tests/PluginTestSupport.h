@@ -28,6 +28,14 @@ inline constexpr Steinberg::Vst::ParamID kCutoff = 50053000;
 inline constexpr Steinberg::Vst::ParamID kAsgnFunc = 15001000;
 inline constexpr Steinberg::Vst::ParamID kEditFlag = 219005000;
 
+// An id's 16 bytes as 32 upper-case hexadecimal digits.
+inline std::string idText(const Steinberg::TUID id)
+{
+    Steinberg::char8 text[33];
+    Steinberg::FUID(id).toString(text);
+    return text;
+}
+
 // Waits up to five seconds for the condition, checking every millisecond.
 inline bool waitFor(const std::function<bool()>& condition)
 {

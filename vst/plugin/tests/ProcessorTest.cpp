@@ -101,6 +101,17 @@ TEST_F(ProcessorTest, OnlyTheLastPointOfEachQueueReachesTheServer)
     EXPECT_EQ(argumentsOf(plugin.control, "setVSTValue"), (Lines{"50012000, 0.75", "50053000, 0.5"}));
 }
 
+TEST_F(ProcessorTest, HostEventsAfterAPauseStillReachTheServer)
+{
+    plugin.plugin.process(Block().noteOn(0, 60, 1.0f));
+    ASSERT_TRUE(waitFor([&] { return callsOf(plugin.control, "sendNoteData").size() == 1; }));
+    // After a second without events the forwarding thread waits until a block wakes it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    plugin.plugin.process(Block().noteOn(0, 61, 1.0f).param(kVolume, {0.5}));
+    ASSERT_TRUE(waitFor([&] { return callsOf(plugin.control, "sendNoteData").size() == 2; }));
+    EXPECT_EQ(argumentsOf(plugin.control, "setVSTValue"), Lines{"50012000, 0.5"});
+}
+
 struct MidiOutRow
 {
     const char* name;

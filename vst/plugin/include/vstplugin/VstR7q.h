@@ -6,8 +6,10 @@
 //
 // The audio thread never waits: process takes no lock, allocates nothing and never calls the server. What it
 // takes from the host goes through a preallocated lock-free queue to the processor's forwarding thread, which
-// calls the server in order; the editor's notes come back through another (see AudioQueues.h). After a
-// disconnect message (or terminate) no call reaches the old server: the message waits for a call in flight.
+// drains it every 5 ms while blocks come and calls the server in order; process makes no system call but to
+// wake that thread after a pause of a second or when a burst fills a quarter of the queue. The editor's notes
+// come back through another queue (see AudioQueues.h). After a disconnect message (or terminate) no call
+// reaches the old server: the message waits for a call in flight.
 //
 // Threads: process on the host's audio thread; writeMidi on the editor's threads; everything else on the
 // host's threads. The server, the session and the flags are atomics; m_forwardMutex guards the forwarding
@@ -17,6 +19,7 @@
 #include <semaphore.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -77,6 +80,7 @@ private:
     void startForwarding();
     void stopForwarding();
     void forwardLoop();
+    void wakeForwarding();
     void deliver(const VstR7qModule::HostEvent& event);
 
     std::atomic<VstIEditorConnect*> m_server{nullptr};
@@ -98,9 +102,13 @@ private:
     std::condition_variable m_forwardIdle;
     std::uint64_t m_nextSession = 0; // host threads only
 
-    sem_t m_wake; // posted by process (never blocks), waited on by the forwarding thread
+    // How often the forwarding thread drains the queue while blocks come.
+    static constexpr long kForwardPeriodMs = 5;
+    sem_t m_wake; // posted without ever blocking, waited on by the forwarding thread
     std::atomic<bool> m_stopForwarding{false};
+    std::atomic<bool> m_forwardingParked{false}; // the forwarding thread waits for a post
     std::atomic<std::uint64_t> m_dropped{0};
-    std::uint64_t m_droppedReported = 0; // forwarding thread only
+    std::uint64_t m_droppedReported = 0; // forwarding thread only, as the next
+    std::chrono::steady_clock::time_point m_droppedReportedAt{};
     std::thread m_forwarder;
 };
