@@ -1,6 +1,6 @@
 #pragma once
-// The plug-in module's constants: its class ids, the pieces of the editor server's library path, the names of
-// the server's two exports, and the host device and track names the routing relies on.
+// The plug-in module's constants: its class ids, the building blocks of the editor server's library path, the
+// names of the server's two exports, and the host device and track names the routing relies on.
 //
 // The server library lies where Platform::Paths::serverLibrary() says, computed here without linking the
 // paths layer (a bundle links no library of the project): ROOT is "TARNLOW_ROOT" when it is an absolute path,
