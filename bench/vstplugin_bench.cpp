@@ -143,9 +143,9 @@ private:
     bool m_ready = false;
 };
 
-// Creating component and controller, timed: the controller's initialize obtains the server and makes the
-// 225 parameters with their observers.
-void InitializeWith225Observers(benchmark::State& state)
+// Times one step of a new instance per iteration, after `before` (off the clock); both answer success.
+void timeInstanceStep(benchmark::State& state, bool (*before)(TestHost::PluginInstance&),
+                      bool (*step)(TestHost::PluginInstance&))
 {
     ensureApplication();
     LoadedBundle bundle;
@@ -157,41 +157,35 @@ void InitializeWith225Observers(benchmark::State& state)
     for (auto _ : state)
     {
         std::unique_ptr<TestHost::PluginInstance> plugin = bundle.instance();
+        bool done = before(*plugin);
         const Clock::time_point start = Clock::now();
-        const bool created = plugin->create();
+        done = done && step(*plugin);
         state.SetIterationTime(seconds(Clock::now() - start));
-        if (!created)
+        if (!done)
         {
             state.SkipWithError(plugin->error().c_str());
             break;
         }
     }
 }
+
+// Creating component and controller: the controller's initialize obtains the server and makes the 225
+// parameters with their observers.
+void InitializeWith225Observers(benchmark::State& state)
+{
+    timeInstanceStep(
+        state, [](TestHost::PluginInstance&) { return true; },
+        [](TestHost::PluginInstance& plugin) { return plugin.create(); });
+}
 BENCHMARK(InitializeWith225Observers)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Connecting controller and processor, timed: the connection messages, the refresh of the 225 parameters
-// from the server and the server's notifier.
+// Connecting controller and processor: the connection messages, the refresh of the 225 parameters from the
+// server and the server's notifier.
 void ConnectControllerAndProcessor(benchmark::State& state)
 {
-    ensureApplication();
-    LoadedBundle bundle;
-    if (!bundle.ready())
-    {
-        state.SkipWithError("the plug-in or the fake server cannot be loaded");
-        return;
-    }
-    for (auto _ : state)
-    {
-        std::unique_ptr<TestHost::PluginInstance> plugin = bundle.instance();
-        if (!plugin->create())
-        {
-            state.SkipWithError(plugin->error().c_str());
-            break;
-        }
-        const Clock::time_point start = Clock::now();
-        plugin->connect();
-        state.SetIterationTime(seconds(Clock::now() - start));
-    }
+    timeInstanceStep(
+        state, [](TestHost::PluginInstance& plugin) { return plugin.create(); },
+        [](TestHost::PluginInstance& plugin) { return plugin.connect(); });
 }
 BENCHMARK(ConnectControllerAndProcessor)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
