@@ -1,0 +1,205 @@
+#pragma once
+// VstR7qController, the plug-in's edit controller. It obtains the editor server (lent by the assistant
+// bundle's service, or loaded from the server library), hands it to the processor in a connection message,
+// publishes 14 automatable parameters per part and the editor's edit flag, passes the editor's edits on to
+// the host, and runs the 50 ms timer.
+//
+// Ownership: it owns a server it loaded itself (released, and its library closed, at terminate) and the
+// parameter observers it made; a lent server stays the assistant's. VstIControllerInterface and
+// IExternalPlugin are handed to the server and the assistant directly, not through queryInterface.
+//
+// Threads: the host calls initialize, connect, disconnect, createView and terminate on its main thread;
+// observer callbacks come on the editor's threads; isSetVSTValue comes from the server on the processor's
+// forwarding thread; the timer ticks on the run loop's thread. The server pointer and the connecting flag are
+// atomics; each parameter's lock guards its values; m_guiEventMutex ("GuiEventLocker") guards the GUI event
+// queue, and no host call is made while it is held. The parameter map and the observer list are made by
+// initialize and emptied by terminate, after the observers are gone.
+
+#include <atomic>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "vst3lite/AssistantInterfaces.h"
+#include "vst3lite/EditController.h"
+#include "vst3lite/HostExtensions.h"
+#include "vstserver/EditorConnect.h"
+
+class EditorParameter;
+class VstTimer;
+
+class VstR7qController : public Steinberg::Vst::EditController,
+                         public Steinberg::Vst::IUnitInfo,
+                         public Steinberg::Vst::IExternalEffectUsingSKI,
+                         public VstIControllerInterface,
+                         public IExternalPlugin
+{
+public:
+    enum GuiEvent : Steinberg::int32
+    {
+        kBeginEdit = 0,
+        kEndEdit = 1,
+        kPerformEdit = 2
+    };
+
+    static constexpr Steinberg::int32 kPartCount = 16;
+    static constexpr Steinberg::int32 kPartParameterCount = 14;
+    static constexpr Steinberg::int32 kUnitCount = 17;
+    static constexpr Steinberg::uint32 kTimerPeriodMs = 50;
+
+    VstR7qController();
+    ~VstR7qController() override;
+
+    // The factory's creation function: a new controller answered as its edit-controller interface.
+    static Steinberg::FUnknown* createInstance(void* context);
+
+    // Unit info, the external-effect interface and IDependent; everything else the edit controller's.
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+    VST3LITE_FOBJECT_REFCOUNT
+
+    Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
+    Steinberg::tresult PLUGIN_API terminate() override;
+    Steinberg::tresult PLUGIN_API connect(Steinberg::Vst::IConnectionPoint* other) override;
+    Steinberg::tresult PLUGIN_API disconnect(Steinberg::Vst::IConnectionPoint* other) override;
+
+    // "editor" gives the editor view; any other name none.
+    Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
+    Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* stream) override;
+    // Writes nothing: the plug-in's state travels through the processor.
+    Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* stream) override;
+    Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* stream) override;
+    // Under the parameter's lock (setParamNormalized takes it through the parameter).
+    Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID id) override;
+
+    // --- IUnitInfo: 17 units, no program lists.
+    Steinberg::int32 PLUGIN_API getUnitCount() override { return kUnitCount; }
+    // kInvalidArgument for an index outside 0 to 16.
+    Steinberg::tresult PLUGIN_API getUnitInfo(Steinberg::int32 unitIndex,
+                                              Steinberg::Vst::UnitInfo& info) override;
+    Steinberg::int32 PLUGIN_API getProgramListCount() override { return 0; }
+    Steinberg::tresult PLUGIN_API getProgramListInfo(Steinberg::int32,
+                                                     Steinberg::Vst::ProgramListInfo&) override;
+    Steinberg::tresult PLUGIN_API getProgramName(Steinberg::Vst::ProgramListID, Steinberg::int32,
+                                                 Steinberg::String128) override;
+    Steinberg::tresult PLUGIN_API getProgramInfo(Steinberg::Vst::ProgramListID, Steinberg::int32,
+                                                 Steinberg::CString, Steinberg::String128) override;
+    Steinberg::tresult PLUGIN_API hasProgramPitchNames(Steinberg::Vst::ProgramListID,
+                                                       Steinberg::int32) override;
+    Steinberg::tresult PLUGIN_API getProgramPitchName(Steinberg::Vst::ProgramListID, Steinberg::int32,
+                                                      Steinberg::int16, Steinberg::String128) override;
+    Steinberg::Vst::UnitID PLUGIN_API getSelectedUnit() override { return 0; }
+    Steinberg::tresult PLUGIN_API selectUnit(Steinberg::Vst::UnitID) override;
+    Steinberg::tresult PLUGIN_API getUnitByBus(Steinberg::Vst::MediaType, Steinberg::Vst::BusDirection,
+                                               Steinberg::int32, Steinberg::int32,
+                                               Steinberg::Vst::UnitID&) override;
+    Steinberg::tresult PLUGIN_API setUnitProgramData(Steinberg::int32, Steinberg::int32,
+                                                     Steinberg::IBStream*) override;
+
+    // --- IExternalEffectUsingSKI (the host's port start-up; answers success)
+    Steinberg::tresult PLUGIN_API hostReadyForSetPortConnections() override;
+    Steinberg::tresult PLUGIN_API getReturnGain(float& gain) override;
+
+    // --- VstIControllerInterface
+    std::vector<VSTiAudioPort::AudioPortInfo>* getAudioPortList() override;
+    void setAudioPortList(const char** portIds) override;
+    std::vector<VSTiMidiPort::MidiOutPortInfo>* getMidiOutPortList() override;
+    void setMidiOutPort(const char* portId) override;
+    void editorPartSyncMidiCh(std::uint32_t part) override;
+    void storeUserBank(VoiceBank::Bank bank, std::int32_t number) override;
+    void setVSTManageParameter(std::uint32_t parameterId, std::int32_t editorValue) override;
+    void setInitialStartFileLoad(bool loaded) override { m_initialStartFileLoad = loaded; }
+    bool isConnectAudioPort() override;
+    // The editor value of the host's normalized value: true (and the value) when it differs from the one
+    // held.
+    bool isSetVSTValue(std::uint32_t parameterId, double normalized, std::int32_t& editorValue) override;
+    void changeLatencyTrigger() override;
+    bool isConnectAudioPortHost() override;
+    bool isHostReadyForSetPort() override { return m_hostReadyForSetPort; }
+
+    // --- IExternalPlugin: the assistant lends its server and the handle of its library.
+    Steinberg::tresult PLUGIN_API setPluginInfo(VstIEditorConnect* server, void* libraryHandle) override;
+
+    // --- edits to the host
+    // On a unicode host at once on the calling thread (dropped while connect runs); elsewhere queued for the
+    // timer. Kinds: GuiEvent.
+    void notificationGuiEvent(Steinberg::int32 kind, Steinberg::Vst::ParamID id, double value);
+    // The timer's tick: every observer's checkTimeOut, then the queued edits, in order, with no lock held.
+    void notificationEvent();
+
+    // --- host identification (computed anew at each call)
+    VSTHostType::HostType getVSTHostType() const;
+    bool isUnicodeAppHost() const;
+    bool hostVersionFlag() const { return m_hostVersionFlag; }
+
+    // --- parameters
+    // The id: element, then index and channel in three digits each ("%d%03d%03d"); mode 1 puts 16 as the
+    // channel.
+    static Steinberg::Vst::ParamID getVSTParamID(Steinberg::int32 element, Steinberg::int32 index,
+                                                 Steinberg::int32 channel, VstIObserver::ParamModeType mode);
+    // The parameter of the id, or null.
+    EditorParameter* getParameter(Steinberg::Vst::ParamID id) const;
+
+    VstIEditorConnect* server() const { return m_server.load(); }
+    bool isServerLent() const { return m_serverLent == 1; }
+
+    // The observers' callbacks; `user` is the controller (null does nothing).
+    static void editorValueChange(void* user, std::uint32_t id, std::int32_t value);
+    static void editorEditFlagChange(void* user, std::uint32_t id, std::int32_t value);
+    static void editorBeginEditCallBack(void* user, std::uint32_t id);
+    static void editorEndEditCallBack(void* user, std::uint32_t id);
+
+private:
+    struct GuiEventRecord
+    {
+        Steinberg::int32 kind;
+        Steinberg::Vst::ParamID id;
+        double value;
+    };
+
+    bool obtainServer(Steinberg::FUnknown* context);
+    bool loadServer();
+    void registerForMixerSelection(Steinberg::FUnknown* context);
+    void unregisterFromHost();
+    void applyGuiEvent(const GuiEventRecord& event);
+
+    void createVSTPartParameter(Steinberg::Vst::UnitID unitId, Steinberg::int32 part,
+                                VstIObserver::ParamModeType mode);
+    void createVSTNotAutomationParameter();
+    Steinberg::Vst::ParamID createObserverParameter(Steinberg::int32 element, Steinberg::int32 index,
+                                                    Steinberg::int32 channel,
+                                                    VstObserverValueCallback callback,
+                                                    VstIObserver::ParamModeType mode);
+    void addEditorParameter(EditorParameter* parameter);
+    void setEditorParameter(Steinberg::Vst::ParamID id, std::int32_t value);
+    void setEditFlagParameter(Steinberg::Vst::ParamID id, std::int32_t value);
+    void editorBeginEdit(Steinberg::Vst::ParamID id);
+    void editorEndEdit(Steinberg::Vst::ParamID id);
+    void setParameterToVST(EditorParameter* parameter, Steinberg::Vst::ParamID id, std::int32_t editorValue);
+
+    std::atomic<VstIEditorConnect*> m_server{nullptr};
+    void* m_libraryHandle = nullptr;
+    Steinberg::int32 m_serverLent = 1;
+    Steinberg::IPtr<IExtensionVSTService> m_service;
+    std::vector<VstIObserver*> m_observers;
+    std::map<Steinberg::Vst::ParamID, EditorParameter*> m_parameterMap;
+    std::unique_ptr<VstTimer> m_timer;
+    std::atomic<bool> m_connecting{false};
+    bool m_hostVersionFlag = false;
+    std::atomic<bool> m_initialStartFileLoad{false};
+    bool m_hostReadyForSetPort = false;
+
+    std::mutex m_guiEventMutex; // "GuiEventLocker": guards m_guiEvents
+    std::deque<GuiEventRecord> m_guiEvents;
+
+    // The host's mixer selection and the track values that the routing follows.
+    Steinberg::IDevice* mixerDevice = nullptr; // borrowed
+    Steinberg::IPtr<Steinberg::IValue> selectedTrackValue;
+    Steinberg::IPtr<Steinberg::IValue> trackOutputValue;
+    Steinberg::IPtr<Steinberg::IValue> trackChannelValue;
+    std::vector<std::string> audioPortIdList;
+    std::vector<VSTiAudioPort::AudioPortInfo> audioPortInfoList;
+    std::vector<VSTiMidiPort::MidiOutPortInfo> midiOutPortInfoList;
+};

@@ -1,0 +1,456 @@
+#include "vstplugin/VstR7qController.h"
+
+#include <dlfcn.h>
+
+#include <cstring>
+
+#include "ServerRegistry.h"
+#include "vstplugin/DAWInfo.h"
+#include "vstplugin/EditorParameter.h"
+#include "vstplugin/ModuleConstants.h"
+#include "vstplugin/PluginTrace.h"
+#include "vstplugin/VstR7q.h"
+#include "vstplugin/VstR7qEditorView.h"
+#include "vstplugin/VstTimer.h"
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using namespace VstR7qModule;
+
+namespace
+{
+
+// A host object of interface I from the host classes, or null.
+template <class I> IPtr<I> hostObject(IHostClasses* classes)
+{
+    void* obj = nullptr;
+    if (!classes || classes->createHostObject(I::iid, &obj) != kResultOk || !obj)
+        return {};
+    return IPtr<I>::adopt(static_cast<I*>(obj));
+}
+
+// The assistant's getter, made by the host's component factory for as long as initialize needs it; then
+// terminated and handed back.
+class BorrowedGetter
+{
+public:
+    explicit BorrowedGetter(FUnknown* context)
+    {
+        IPtr<IHostClasses> classes = queryAs<IHostClasses>(context);
+        m_factory = hostObject<IComponentFactory>(classes);
+        if (!m_factory)
+            return;
+        char8 uid[33];
+        FUID(kServiceGetterClassUID).toString(uid);
+        if (m_factory->createByAttribute(kServiceGetterAttribute, uid, &m_component) != kResultOk ||
+            !m_component)
+        {
+            m_component = nullptr;
+            return;
+        }
+        m_getter = queryAs<IExtensionVSTServiceGetter>(m_component);
+        m_base = queryAs<IPluginBase>(m_component);
+        if (m_getter && m_base)
+            m_base->initialize(context);
+        else
+            m_getter.reset();
+    }
+    ~BorrowedGetter()
+    {
+        if (m_getter && m_base)
+            m_base->terminate();
+        m_getter.reset();
+        m_base.reset();
+        if (m_component)
+            m_factory->releaseComponent(m_component);
+    }
+    BorrowedGetter(const BorrowedGetter&) = delete;
+    BorrowedGetter& operator=(const BorrowedGetter&) = delete;
+
+    IExtensionVSTServiceGetter* getter() const { return m_getter; }
+
+private:
+    IPtr<IComponentFactory> m_factory;
+    FUnknown* m_component = nullptr;
+    IPtr<IExtensionVSTServiceGetter> m_getter;
+    IPtr<IPluginBase> m_base;
+};
+
+} // namespace
+
+VstR7qController::VstR7qController() = default;
+
+VstR7qController::~VstR7qController() = default;
+
+FUnknown* VstR7qController::createInstance(void*)
+{
+    return static_cast<IEditController*>(new VstR7qController);
+}
+
+tresult PLUGIN_API VstR7qController::queryInterface(const TUID iid, void** obj)
+{
+    if (!obj)
+        return kInvalidArgument;
+    VST3LITE_QUERY_INTERFACE(iid, obj, IUnitInfo)
+    VST3LITE_QUERY_INTERFACE(iid, obj, IExternalEffectUsingSKI)
+    VST3LITE_QUERY_INTERFACE(iid, obj, IDependent)
+    return EditController::queryInterface(iid, obj);
+}
+
+// --- start-up and termination
+
+tresult PLUGIN_API VstR7qController::initialize(FUnknown* context)
+{
+    const tresult result = EditController::initialize(context);
+    if (result != kResultOk)
+        return result;
+    if (!obtainServer(context))
+        return kResultFalse;
+
+    VstIEditorConnect* server = m_server.load();
+    ServerRegistry::add(server);
+    server->setVstControllerInterface(this);
+    server->setVSTHostType(getVSTHostType());
+    server->initialize();
+
+    m_timer = std::make_unique<VstTimer>(this, queryAs<IRunLoop>(context), kTimerPeriodMs);
+    m_timer->timerStart();
+
+    for (int32 part = 0; part < kPartCount; ++part)
+        createVSTPartParameter(part + 2, part,
+                               part == 0 ? VstIObserver::kAlways : VstIObserver::kOutsideVoiceMode);
+    createVSTNotAutomationParameter();
+
+    if (!context)
+        return kResultOk;
+    m_hostVersionFlag = HostIdentification::hostVersionFlag(context, m_hostVersionFlag);
+    registerForMixerSelection(context);
+    return kResultOk;
+}
+
+bool VstR7qController::obtainServer(FUnknown* context)
+{
+    {
+        // The getter lives for this block only: it is handed back to the host whatever follows.
+        BorrowedGetter borrowed(context);
+        m_serverLent = 0;
+        if (IExtensionVSTServiceGetter* getter = borrowed.getter())
+        {
+            m_service = getter->GetExtensionVSTService();
+            if (m_service && m_service->RegisterPlugin(this) == kResultOk && m_server.load())
+            {
+                m_server.load()->connectEditor();
+                m_serverLent = 1;
+            }
+        }
+        if (m_server.load() && m_libraryHandle && m_serverLent == 1)
+            return true;
+    }
+    return loadServer();
+}
+
+bool VstR7qController::loadServer()
+{
+    const std::string path = serverLibraryPath();
+    // An earlier handle was the assistant's and stays its to close.
+    m_libraryHandle = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
+    if (!m_libraryHandle)
+    {
+        const char* why = dlerror();
+        trace("cannot open the editor server \"%s\": %s", path.c_str(), why ? why : "unknown error");
+        m_server = nullptr;
+        return false;
+    }
+    auto create =
+        reinterpret_cast<GetVSTEditorConnectObjectFunction>(dlsym(m_libraryHandle, connectFuncName));
+    if (!create)
+    {
+        trace("the editor server \"%s\" has no export \"%s\"", path.c_str(), connectFuncName);
+        m_server = nullptr;
+        return false;
+    }
+    VstIEditorConnect* server = nullptr;
+    create(&server);
+    m_server = server;
+    if (!server)
+    {
+        trace("the editor server \"%s\" made no server", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+void VstR7qController::registerForMixerSelection(FUnknown* context)
+{
+    IPtr<IHostClasses> classes = queryAs<IHostClasses>(context);
+    IPtr<IDeviceList> devices = hostObject<IDeviceList>(classes);
+    if (!devices)
+        return;
+    mixerDevice = devices->getDeviceByClass(DeviceClassID, 0);
+    if (!mixerDevice)
+        return;
+    selectedTrackValue = IPtr<IValue>::adopt(mixerDevice->getValue("selected"));
+    if (!selectedTrackValue)
+        return;
+    IPtr<IUpdateHandler> updates = hostObject<IUpdateHandler>(classes);
+    if (!updates)
+        return;
+    updates->addDependent(mixerDevice, static_cast<IDependent*>(this));
+    updates->addDependent(selectedTrackValue, static_cast<IDependent*>(this));
+}
+
+tresult PLUGIN_API VstR7qController::terminate()
+{
+    if (m_timer)
+        m_timer->timerStop();
+    VstIEditorConnect* server = m_server.load();
+    if (server)
+    {
+        server->setVstControllerInterface(nullptr);
+        if (m_serverLent == 1)
+            server->disconnectEditor();
+    }
+    unregisterFromHost();
+    for (VstIObserver* observer : m_observers)
+    {
+        if (server)
+            server->removeObserver(observer);
+        observer->release();
+    }
+    m_observers.clear();
+    m_timer.reset();
+    if (server)
+        ServerRegistry::remove(server);
+    if (m_serverLent == 0)
+    {
+        if (server)
+            server->release();
+        if (m_libraryHandle)
+            dlclose(m_libraryHandle);
+    }
+    m_server = nullptr;
+    m_libraryHandle = nullptr;
+    if (m_service)
+    {
+        if (m_serverLent == 1)
+            m_service->UnregisterPlugin(this);
+        m_service.reset();
+    }
+    m_parameterMap.clear();
+    {
+        std::lock_guard lock(m_guiEventMutex);
+        m_guiEvents.clear();
+    }
+    return EditController::terminate();
+}
+
+void VstR7qController::unregisterFromHost()
+{
+    IPtr<IHostClasses> classes = queryAs<IHostClasses>(getHostContext());
+    if (IPtr<IUpdateHandler> updates = hostObject<IUpdateHandler>(classes))
+    {
+        auto* self = static_cast<IDependent*>(this);
+        if (selectedTrackValue)
+            updates->removeDependent(selectedTrackValue, self);
+        if (mixerDevice)
+            updates->removeDependent(mixerDevice, self);
+        if (trackOutputValue)
+            updates->removeDependent(trackOutputValue, self);
+        if (trackChannelValue)
+            updates->removeDependent(trackChannelValue, self);
+        selectedTrackValue.reset();
+        mixerDevice = nullptr;
+        trackOutputValue.reset();
+        trackChannelValue.reset();
+    }
+    if (IPtr<IPortRegistry> ports = hostObject<IPortRegistry>(classes))
+    {
+        // Ports the plug-in took from the host's mixer are shown there again.
+        for (const std::string& id : audioPortIdList)
+            if (IPort* port = ports->getPortById(id.c_str()))
+                port->setDisplayed(true);
+    }
+    audioPortIdList.clear();
+}
+
+tresult PLUGIN_API VstR7qController::setPluginInfo(VstIEditorConnect* server, void* libraryHandle)
+{
+    m_server = server;
+    m_libraryHandle = libraryHandle;
+    return kResultOk;
+}
+
+// --- the processor
+
+tresult PLUGIN_API VstR7qController::connect(IConnectionPoint* other)
+{
+    const tresult result = EditController::connect(other);
+    m_connecting = true;
+    tresult sent = kResultOk;
+    if (result == kResultOk)
+    {
+        if (IMessage* message = allocateMessage())
+        {
+            VstIEditorConnect* server = m_server.load();
+            message->setMessageID(kConnectMessage);
+            message->getAttributes()->setBinary(kConnectBinary, &server, sizeof server);
+            sent = sendMessage(message);
+            if (sent == kResultOk)
+            {
+                message->setMessageID(kUnicodeMessage);
+                message->getAttributes()->setInt(kUnicodeBinary, isUnicodeAppHost() ? 1 : 0);
+                sent = sendMessage(message);
+            }
+            message->release();
+        }
+    }
+    for (const auto& [id, parameter] : m_parameterMap)
+        parameter->updateParemeterInfo();
+    if (VstIEditorConnect* server = m_server.load())
+        server->connectSimpleNotifier();
+    m_connecting = false;
+    return result != kResultOk ? result : sent;
+}
+
+tresult PLUGIN_API VstR7qController::disconnect(IConnectionPoint* other)
+{
+    if (IMessage* message = allocateMessage())
+    {
+        VstIEditorConnect* server = m_server.load();
+        message->setMessageID(kDisconnectMessage);
+        message->getAttributes()->setBinary(kDisconnectBinary, &server, sizeof server);
+        sendMessage(message);
+        message->release();
+    }
+    return EditController::disconnect(other);
+}
+
+// --- view and state
+
+IPlugView* PLUGIN_API VstR7qController::createView(FIDString name)
+{
+    if (!name || std::strcmp(name, "editor") != 0)
+        return nullptr;
+    return new VstR7qEditorView(this, m_server.load());
+}
+
+tresult PLUGIN_API VstR7qController::setState(IBStream*)
+{
+    return kResultOk;
+}
+
+tresult PLUGIN_API VstR7qController::getState(IBStream*)
+{
+    return kResultOk;
+}
+
+tresult PLUGIN_API VstR7qController::setComponentState(IBStream*)
+{
+    return kResultOk;
+}
+
+// --- edits to the host
+
+void VstR7qController::notificationGuiEvent(int32 kind, ParamID id, double value)
+{
+    if (isUnicodeAppHost())
+    {
+        if (m_connecting.load())
+            return;
+        applyGuiEvent({kind, id, value});
+        return;
+    }
+    std::lock_guard lock(m_guiEventMutex);
+    m_guiEvents.push_back({kind, id, kind == kPerformEdit ? value : 0.0});
+}
+
+void VstR7qController::notificationEvent()
+{
+    for (VstIObserver* observer : m_observers)
+        observer->checkTimeOut();
+    std::deque<GuiEventRecord> pending;
+    {
+        std::lock_guard lock(m_guiEventMutex);
+        pending.swap(m_guiEvents);
+    }
+    // The host is called without the lock: an edit made meanwhile waits for the next tick, after these.
+    for (const GuiEventRecord& event : pending)
+        applyGuiEvent(event);
+}
+
+void VstR7qController::applyGuiEvent(const GuiEventRecord& event)
+{
+    switch (event.kind)
+    {
+    case kPerformEdit:
+        setParamNormalized(event.id, event.value);
+        performEdit(event.id, event.value);
+        break;
+    case kBeginEdit:
+        beginEdit(event.id);
+        break;
+    case kEndEdit:
+        endEdit(event.id);
+        break;
+    default:
+        break;
+    }
+}
+
+// --- host identification
+
+VSTHostType::HostType VstR7qController::getVSTHostType() const
+{
+    return HostIdentification::hostType(getHostContext());
+}
+
+bool VstR7qController::isUnicodeAppHost() const
+{
+    return HostIdentification::isUnicodeHost(getHostContext());
+}
+
+// --- the host's port routing
+
+tresult PLUGIN_API VstR7qController::hostReadyForSetPortConnections()
+{
+    return kResultOk;
+}
+
+tresult PLUGIN_API VstR7qController::getReturnGain(float& gain)
+{
+    gain = 1.41421354f;
+    return kResultOk;
+}
+
+std::vector<VSTiAudioPort::AudioPortInfo>* VstR7qController::getAudioPortList()
+{
+    return &audioPortInfoList;
+}
+
+void VstR7qController::setAudioPortList(const char**) {}
+
+std::vector<VSTiMidiPort::MidiOutPortInfo>* VstR7qController::getMidiOutPortList()
+{
+    return &midiOutPortInfoList;
+}
+
+void VstR7qController::setMidiOutPort(const char*) {}
+
+void VstR7qController::editorPartSyncMidiCh(std::uint32_t) {}
+
+void VstR7qController::storeUserBank(VoiceBank::Bank, std::int32_t) {}
+
+bool VstR7qController::isConnectAudioPort()
+{
+    return !audioPortIdList.empty();
+}
+
+void VstR7qController::changeLatencyTrigger()
+{
+    restartComponent(kLatencyChanged);
+}
+
+bool VstR7qController::isConnectAudioPortHost()
+{
+    return false;
+}

@@ -1,0 +1,300 @@
+// The controller's life: obtaining the editor server without the assistant, termination, the editor's edits
+// to the host (at once on a unicode host, at the 50 ms tick elsewhere), and the GUI event queue.
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <future>
+
+#include "PluginTestSupport.h"
+#include "platform/testsupport/Environment.h"
+#include "vst3lite/Messages.h"
+#include "vst3lite/Streams.h"
+#include "vstplugin/VstR7q.h"
+
+namespace controller_test
+{
+
+namespace
+{
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using namespace plugin_test_support;
+using TestHost::ComponentHandler;
+
+constexpr std::size_t kParameterCount = 225;
+
+// Leaves out the per-parameter calls, which the parameter tests look at.
+const Lines kParameterCalls = {"getValueStepCount",        "getVSTValue", "getParamMin",   "getParamMax",
+                               "getDisplayStringForValue", "addObserver", "removeObserver"};
+
+TEST(ControllerBinding, WithoutTheAssistantOpensTheStagedServerAndReleasesItAtTerminate)
+{
+    PluginOnTestHost plugin;
+    ASSERT_TRUE(plugin.create()) << plugin.error();
+    ASSERT_EQ(plugin.control->serverCount(), 1);
+    EXPECT_EQ(operationsOf(plugin.control, 0, kParameterCalls),
+              (Lines{"setVstControllerInterface", "setVSTHostType", "initialize"}));
+    EXPECT_EQ(callsOf(plugin.control, "addObserver", 0).size(), kParameterCount);
+    EXPECT_NE(plugin.control->controller(0), nullptr);
+    // The host's factory was asked for the getter, found none, and got nothing back to release.
+    const std::vector<TestHost::ComponentFactory::Call> factory = plugin.host->components().calls();
+    ASSERT_EQ(factory.size(), 1u);
+    EXPECT_EQ(factory[0].kind, "create");
+    EXPECT_EQ(factory[0].attribute, "UID");
+    EXPECT_EQ(factory[0].value, "424D96E1B8B44843B2B447924189471A");
+
+    plugin.control->reset();
+    ASSERT_TRUE(plugin.plugin.terminate());
+    EXPECT_EQ(operationsOf(plugin.control, 0, kParameterCalls),
+              (Lines{"setVstControllerInterface", "release"}));
+    EXPECT_EQ(argumentsOf(plugin.control, "setVstControllerInterface"), Lines{"0"});
+    EXPECT_EQ(callsOf(plugin.control, "removeObserver", 0).size(), kParameterCount);
+    EXPECT_EQ(plugin.control->server(0), nullptr);
+}
+
+TEST(ControllerBinding, ClosesTheServerLibraryItOpenedAtTerminate)
+{
+    TestHost::FakeServerRoot root;
+    ASSERT_TRUE(root.valid()) << root.error();
+    IPtr<TestHost::Host> host = TestHost::Host::create();
+    TestHost::PluginInstance plugin(*host);
+    ASSERT_TRUE(plugin.load(Platform::Paths::pluginBundle())) << plugin.error();
+    // The fake's control is not taken: only the plug-in holds the library.
+    ASSERT_TRUE(plugin.create()) << plugin.error();
+    const std::string server = Platform::Paths::serverLibrary();
+    void* held = dlopen(server.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(held, nullptr);
+    dlclose(held);
+
+    ASSERT_TRUE(plugin.terminate());
+    EXPECT_EQ(dlopen(server.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
+}
+
+TEST(ControllerBinding, FailsInitializeWithATraceWhenNoServerIsInstalled)
+{
+    // The staged tree holds no editor server.
+    IPtr<TestHost::Host> host = TestHost::Host::create();
+    TestHost::PluginInstance plugin(*host);
+    ASSERT_TRUE(plugin.load(Platform::Paths::pluginBundle())) << plugin.error();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(plugin.create());
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(plugin.error(), "the controller refused initialize");
+    EXPECT_NE(errors.find("cannot open the editor server \"" + Platform::Paths::serverLibrary()),
+              std::string::npos)
+        << errors;
+    ASSERT_TRUE(plugin.controller());
+    EXPECT_EQ(plugin.controller()->getParameterCount(), 0);
+}
+
+// --- edits to the host
+
+// A connection point standing for the processor, which fires an editor edit while the controller connects.
+class EditingPeer final : public FObject, public IConnectionPoint
+{
+public:
+    explicit EditingPeer(FakeServer::IControl* control) : m_control(control) {}
+    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
+    {
+        if (!obj)
+            return kInvalidArgument;
+        VST3LITE_QUERY_INTERFACE(iid, obj, IConnectionPoint)
+        return FObject::queryInterface(iid, obj);
+    }
+    VST3LITE_FOBJECT_REFCOUNT
+    tresult PLUGIN_API connect(IConnectionPoint*) override { return kResultOk; }
+    tresult PLUGIN_API disconnect(IConnectionPoint*) override { return kResultOk; }
+    tresult PLUGIN_API notify(IMessage* message) override
+    {
+        if (std::string(message->getMessageID()) == VstR7qModule::kConnectMessage)
+            m_control->fireValue(kVolume, 100);
+        return kResultOk;
+    }
+
+private:
+    FakeServer::IControl* m_control;
+};
+
+struct HostRow
+{
+    const char* name;
+    int32 textKind;
+};
+
+class EditsDuringConnect : public ::testing::TestWithParam<HostRow>
+{
+};
+
+TEST_P(EditsDuringConnect, AreDroppedOnAUnicodeHostAndQueuedElsewhere)
+{
+    TestHost::Identity identity;
+    identity.textKind = GetParam().textKind;
+    PluginOnTestHost plugin(TestHost::kAllExtensions, identity);
+    ASSERT_TRUE(plugin.create()) << plugin.error();
+    ASSERT_TRUE(plugin.plugin.setComponentHandler());
+    IPtr<IConnectionPoint> controller = queryAs<IConnectionPoint>(plugin.plugin.controller());
+    auto peer = IPtr<EditingPeer>::adopt(new EditingPeer(plugin.control));
+    ASSERT_EQ(controller->connect(peer), kResultOk);
+
+    plugin.host->pump(50);
+    const std::vector<ComponentHandler::Call> performed = plugin.host->componentHandler().calls("perform");
+    if (GetParam().textKind == 0)
+    {
+        EXPECT_TRUE(performed.empty());
+    }
+    else
+    {
+        ASSERT_EQ(performed.size(), 1u);
+        EXPECT_EQ(performed[0].id, kVolume);
+        EXPECT_DOUBLE_EQ(performed[0].value, 100.0 / 127.0);
+    }
+    controller->disconnect(peer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, EditsDuringConnect,
+                         ::testing::Values(HostRow{"Unicode", 0}, HostRow{"EightBit", 1}),
+                         [](const ::testing::TestParamInfo<HostRow>& info) { return info.param.name; });
+
+TEST(ControllerEdits, OnAUnicodeHostReachTheHostAtOnceOnTheEditorsThread)
+{
+    PluginOnTestHost plugin;
+    ASSERT_TRUE(plugin.start()) << plugin.error();
+    std::thread::id editor;
+    std::thread(
+        [&]
+        {
+            editor = std::this_thread::get_id();
+            plugin.control->fireBegin(kVolume);
+            plugin.control->fireValue(kVolume, 64);
+            plugin.control->fireEnd(kVolume);
+        })
+        .join();
+    const std::vector<ComponentHandler::Call> calls = plugin.host->componentHandler().calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].kind, "begin");
+    EXPECT_EQ(calls[1].kind, "perform");
+    EXPECT_EQ(calls[2].kind, "end");
+    EXPECT_DOUBLE_EQ(calls[1].value, 64.0 / 127.0);
+    for (const ComponentHandler::Call& call : calls)
+    {
+        EXPECT_EQ(call.id, kVolume);
+        EXPECT_EQ(call.thread, editor);
+    }
+    EXPECT_DOUBLE_EQ(plugin.plugin.controller()->getParamNormalized(kVolume), 64.0 / 127.0);
+}
+
+TEST(ControllerEdits, ElsewhereWaitForTheNextTickOfTheTimer)
+{
+    TestHost::Identity identity;
+    identity.textKind = 1;
+    PluginOnTestHost plugin(TestHost::kAllExtensions, identity);
+    ASSERT_TRUE(plugin.start()) << plugin.error();
+    plugin.control->fireBegin(kVolume);
+    plugin.control->fireValue(kVolume, 127);
+    plugin.control->fireEnd(kVolume);
+    plugin.host->pump(49);
+    EXPECT_TRUE(plugin.host->componentHandler().calls().empty());
+    plugin.control->reset();
+    plugin.host->pump(1);
+    const std::vector<ComponentHandler::Call> calls = plugin.host->componentHandler().calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].kind, "begin");
+    EXPECT_EQ(calls[1].kind, "perform");
+    EXPECT_EQ(calls[2].kind, "end");
+    EXPECT_DOUBLE_EQ(calls[1].value, 1.0);
+    EXPECT_EQ(calls[1].thread, std::this_thread::get_id());
+    EXPECT_DOUBLE_EQ(plugin.plugin.controller()->getParamNormalized(kVolume), 1.0);
+    // The same tick asked every observer whether its gesture timed out.
+    EXPECT_EQ(callsOf(plugin.control, "checkTimeOut").size(), kParameterCount);
+}
+
+// A component handler that, at its first perform edit, makes the editor edit again from another thread and
+// waits at most two seconds for that edit to be taken.
+class ReenteringHandler final : public FObject, public IComponentHandler
+{
+public:
+    explicit ReenteringHandler(FakeServer::IControl* control) : m_control(control) {}
+    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
+    {
+        if (!obj)
+            return kInvalidArgument;
+        VST3LITE_QUERY_INTERFACE(iid, obj, IComponentHandler)
+        return FObject::queryInterface(iid, obj);
+    }
+    VST3LITE_FOBJECT_REFCOUNT
+    tresult PLUGIN_API beginEdit(ParamID) override { return kResultOk; }
+    tresult PLUGIN_API performEdit(ParamID, ParamValue value) override
+    {
+        values.push_back(value);
+        if (values.size() == 1)
+        {
+            m_nested = std::async(std::launch::async, [this] { m_control->fireValue(kCutoff, 127); });
+            nestedTaken = m_nested.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+        }
+        return kResultOk;
+    }
+    tresult PLUGIN_API endEdit(ParamID) override { return kResultOk; }
+    tresult PLUGIN_API restartComponent(int32) override { return kResultOk; }
+
+    std::vector<double> values;
+    bool nestedTaken = false;
+
+private:
+    FakeServer::IControl* m_control;
+    std::future<void> m_nested;
+};
+
+TEST(ControllerEdits, TheTimerCallsTheHostWithoutHoldingTheQueueAndKeepsTheOrder)
+{
+    TestHost::Identity identity;
+    identity.textKind = 1;
+    PluginOnTestHost plugin(TestHost::kAllExtensions, identity);
+    ASSERT_TRUE(plugin.start()) << plugin.error();
+    auto handler = IPtr<ReenteringHandler>::adopt(new ReenteringHandler(plugin.control));
+    ASSERT_EQ(plugin.plugin.controller()->setComponentHandler(handler), kResultOk);
+    plugin.control->fireValue(kVolume, 1);
+    plugin.control->fireValue(kVolume, 2);
+    plugin.control->fireValue(kVolume, 3);
+
+    plugin.host->pump(50);
+    EXPECT_TRUE(handler->nestedTaken);
+    EXPECT_EQ(handler->values, (std::vector<double>{1.0 / 127, 2.0 / 127, 3.0 / 127}));
+    plugin.host->pump(50);
+    EXPECT_EQ(handler->values, (std::vector<double>{1.0 / 127, 2.0 / 127, 3.0 / 127, 1.0}));
+    plugin.plugin.controller()->setComponentHandler(nullptr);
+}
+
+TEST(ControllerEdits, NoTickComesAfterTerminate)
+{
+    TestHost::Identity identity;
+    identity.textKind = 1;
+    PluginOnTestHost plugin(TestHost::kAllExtensions, identity);
+    ASSERT_TRUE(plugin.start()) << plugin.error();
+    plugin.control->fireValue(kVolume, 5);
+    EXPECT_EQ(plugin.host->runLoop().timerCount(), 1);
+    ASSERT_TRUE(plugin.plugin.terminate());
+    EXPECT_EQ(plugin.host->runLoop().timerCount(), 0);
+    plugin.host->pump(100);
+    EXPECT_TRUE(plugin.host->componentHandler().calls().empty());
+}
+
+TEST(ControllerState, WritesNoBytesAndTakesAnyStreamUnchanged)
+{
+    PluginOnTestHost plugin;
+    ASSERT_TRUE(plugin.start()) << plugin.error();
+    auto stream = IPtr<MemoryStream>::adopt(new MemoryStream);
+    EXPECT_EQ(plugin.plugin.controller()->getState(stream), kResultOk);
+    EXPECT_EQ(stream->getSize(), 0);
+    const char bytes[] = "neither kind of preset";
+    auto other = IPtr<MemoryStream>::adopt(new MemoryStream(const_cast<char*>(bytes), sizeof bytes));
+    plugin.control->reset();
+    EXPECT_EQ(plugin.plugin.controller()->setState(other), kResultOk);
+    EXPECT_EQ(plugin.plugin.controller()->setComponentState(other), kResultOk);
+    EXPECT_TRUE(plugin.control->calls().empty());
+}
+
+} // namespace
+} // namespace controller_test

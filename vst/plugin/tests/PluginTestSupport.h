@@ -1,0 +1,142 @@
+#pragma once
+// What the plug-in's and the assistant's tests share: the plug-in bundle loaded into the test host against
+// the fake editor server staged at the server's place, and readers of the fake's records.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fakeserver/FakeServerControl.h"
+#include "platform/paths/InstallPaths.h"
+#include "platform/testhost/FakeServerRoot.h"
+#include "platform/testhost/PluginInstance.h"
+
+namespace plugin_test_support
+{
+
+using Calls = std::vector<FakeServer::Call>;
+using Lines = std::vector<std::string>;
+
+// The ids of a few parameters the tests use (part 1 unless named otherwise).
+inline constexpr Steinberg::Vst::ParamID kVolume = 50012000;
+inline constexpr Steinberg::Vst::ParamID kPan = 50013000;
+inline constexpr Steinberg::Vst::ParamID kCutoff = 50053000;
+inline constexpr Steinberg::Vst::ParamID kAsgnFunc = 15001000;
+inline constexpr Steinberg::Vst::ParamID kEditFlag = 219005000;
+
+// An id's 16 bytes as 32 upper-case hexadecimal digits.
+inline std::string idText(const Steinberg::TUID id)
+{
+    Steinberg::char8 text[33];
+    Steinberg::FUID(id).toString(text);
+    return text;
+}
+
+// Waits up to five seconds for the condition, checking every millisecond.
+inline bool waitFor(const std::function<bool()>& condition)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// The calls of one operation (of every server, or of one), in order.
+inline Calls callsOf(FakeServer::IControl* control, const std::string& operation, int server = -1)
+{
+    Calls result;
+    for (const FakeServer::Call& call : control->calls())
+        if (call.operation == operation && (server < 0 || call.server == server))
+            result.push_back(call);
+    return result;
+}
+
+// The arguments of each call of one operation, in order.
+inline Lines argumentsOf(FakeServer::IControl* control, const std::string& operation, int server = -1)
+{
+    Lines result;
+    for (const FakeServer::Call& call : callsOf(control, operation, server))
+        result.push_back(call.arguments);
+    return result;
+}
+
+// The operations a server was called with, in order, leaving out those named in `except`.
+inline Lines operationsOf(FakeServer::IControl* control, int server, const Lines& except = {})
+{
+    Lines result;
+    for (const FakeServer::Call& call : control->calls())
+        if (call.server == server && call.face == FakeServer::Face::EditorConnect &&
+            std::find(except.begin(), except.end(), call.operation) == except.end())
+            result.push_back(call.operation);
+    return result;
+}
+
+// The ranges the tests use: 0 to 127 for the part parameters named above, 0 to 5 for Asgn Func, 0 to 1 for
+// the edit flag; every other parameter has none.
+inline FakeServer::Script scriptWithRanges()
+{
+    FakeServer::Script script;
+    for (Steinberg::Vst::ParamID id : {kVolume, kPan, kCutoff})
+        script.ranges[id] = {0, 127};
+    script.ranges[kAsgnFunc] = {0, 5};
+    script.ranges[kEditFlag] = {0, 1};
+    return script;
+}
+
+// The plug-in bundle in the test host, against the fake server. Made on the GUI thread; each step answers
+// whether it worked, with the reason in error().
+class PluginOnTestHost
+{
+public:
+    explicit PluginOnTestHost(unsigned extensions = TestHost::kAllExtensions,
+                              TestHost::Identity identity = TestHost::Identity())
+        : host(TestHost::Host::create(extensions, std::move(identity))), plugin(*host)
+    {
+    }
+
+    // Loads the bundle, scripts the fake and makes the component and the controller.
+    bool create(const FakeServer::Script& script = scriptWithRanges())
+    {
+        if (!root.valid())
+            return fail(root.error());
+        control = root.control();
+        if (!control)
+            return fail("the fake server cannot be opened");
+        control->setScript(script);
+        if (!plugin.load(Platform::Paths::pluginBundle()))
+            return fail(plugin.error());
+        return plugin.create() || fail(plugin.error());
+    }
+    // create, connect both ways, the component handler, and processing on at the sample rate.
+    bool start(const FakeServer::Script& script = scriptWithRanges(), double sampleRate = 44100.0)
+    {
+        return create(script) && (plugin.connect() || fail(plugin.error())) &&
+               (plugin.setComponentHandler() || fail(plugin.error())) &&
+               (plugin.activate(sampleRate, 512) || fail(plugin.error()));
+    }
+
+    const std::string& error() const { return m_error; }
+
+    TestHost::FakeServerRoot root;
+    FakeServer::IControl* control = nullptr;
+    Steinberg::IPtr<TestHost::Host> host;
+    TestHost::PluginInstance plugin;
+
+private:
+    bool fail(const std::string& why)
+    {
+        m_error = why;
+        return false;
+    }
+    std::string m_error;
+};
+
+} // namespace plugin_test_support
