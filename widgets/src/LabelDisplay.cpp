@@ -138,7 +138,7 @@ void CLabelDisplay::setText(const QString& text)
 
 void CLabelDisplay::setTextNoUnit(const QString& text)
 {
-    setText(text.left(text.size() - 2));
+    setText(text.size() >= 2 ? text.chopped(2) : QString());
 }
 
 void CLabelDisplay::altDisplayBegin()

@@ -155,6 +155,13 @@ void click(QWidget* widget, QPoint pos, Qt::KeyboardModifiers modifiers)
     release(widget, pos, Qt::LeftButton, modifiers);
 }
 
+void doubleClick(QWidget* widget, QPoint pos)
+{
+    click(widget, pos);
+    sendMouse(widget, QEvent::MouseButtonDblClick, pos, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    release(widget, pos);
+}
+
 void key(QWidget* widget, int qtKey)
 {
     QKeyEvent down(QEvent::KeyPress, qtKey, Qt::NoModifier,

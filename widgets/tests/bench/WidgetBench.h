@@ -91,6 +91,8 @@ void move(QWidget* widget, QPoint pos, Qt::MouseButtons buttons = Qt::LeftButton
 void release(QWidget* widget, QPoint pos, Qt::MouseButton button = Qt::LeftButton,
              Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 void click(QWidget* widget, QPoint pos, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// A left double click as Qt delivers it: press, release, double-click event, release.
+void doubleClick(QWidget* widget, QPoint pos);
 void key(QWidget* widget, int qtKey);
 // A wheel turn of delta (120 a notch, positive away from the user) at a widget position.
 void wheel(QWidget* widget, QPoint pos, int delta);
