@@ -415,16 +415,12 @@ void CTextSlider::abortEdit()
 
 void CTextSlider::mousePress(const QPoint& pos)
 {
-    NS_Widgets::IPointerControl& pointer = NS_Widgets::pointerControl();
     d->valueAtPress = value();
     d->accumulator = 0;
     d->blankCursor.push();
     d->dragging = true;
     d->pressPosition = mapToGlobal(pos);
-    const QPoint centre = mapToGlobal(QPoint((width() - 1) / 2, (height() - 1) / 2));
-    if (pointer.position() != centre)
-        pointer.warp(this, centre);
-    d->lastCursor = mapFromGlobal(pointer.position());
+    holdPointerAtCentre(pos);
     d->pressed = true;
 }
 
@@ -435,7 +431,6 @@ void CTextSlider::mouseMove(const QPoint& pos)
         mousePress(pos);
         return;
     }
-    NS_Widgets::IPointerControl& pointer = NS_Widgets::pointerControl();
     const long long range = static_cast<long long>(maximum()) - minimum();
     d->accumulator += (d->lastCursor.y() - pos.y()) * text_slider_detail::dragRate(range);
     // Held at an end, so that turning back leaves the end at once.
@@ -444,10 +439,15 @@ void CTextSlider::mouseMove(const QPoint& pos)
     else if (d->valueAtPress + d->accumulator > maximum())
         d->accumulator = static_cast<double>(maximum()) - d->valueAtPress;
     setValue(d->valueAtPress + static_cast<int>(std::trunc(d->accumulator)));
-    const QPoint centre = mapToGlobal(QPoint((width() - 1) / 2, (height() - 1) / 2));
-    if (pointer.position() != centre)
-        pointer.warp(this, centre);
-    d->lastCursor = mapFromGlobal(pointer.position());
+    holdPointerAtCentre(pos);
+}
+
+void CTextSlider::holdPointerAtCentre(const QPoint& pointer)
+{
+    const QPoint centre((width() - 1) / 2, (height() - 1) / 2);
+    if (pointer != centre)
+        NS_Widgets::pointerControl().warp(this, mapToGlobal(centre));
+    d->lastCursor = centre;
 }
 
 void CTextSlider::mouseRelease()

@@ -206,6 +206,9 @@ private:
     // Sets the value chosen by a typed entry: focus, one undo step when it changes a bound value, the value.
     void takeTypedValue(int target);
     void rebuildDisplayText(int value);
+    // The pointer, at a position of the widget, is moved to the centre unless it is there; the centre is the
+    // last cursor position of the drag.
+    void holdPointerAtCentre(const QPoint& pointer);
 
     QPixmap m_buffer;
     QVariant m_bufferOutOfDate;
