@@ -79,36 +79,6 @@ CDial::~CDial()
 // Binding
 // ----------------------------------------------------------------------------------------------------
 
-int CDial::connectMemAPI()
-{
-    return NS_Widgets::connectProxy(*this);
-}
-
-int CDial::disconnectMemAPI()
-{
-    return TMemProxy::disconnectMemAPI();
-}
-
-QString CDial::namedAddress() const
-{
-    return TMemProxy::namedAddress();
-}
-
-bool CDial::isUndoEnable() const
-{
-    return TMemProxy::isUndoEnable();
-}
-
-int CDial::numDefaultKind() const
-{
-    return TMemProxy::numDefaultKind();
-}
-
-void CDial::applyConnection(int channel)
-{
-    NS_Widgets::applyConnection(*this, channel);
-}
-
 void CDial::setNamedAddress(const QString& address)
 {
     TMemProxy::setNamedAddress(address);

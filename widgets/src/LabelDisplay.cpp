@@ -37,36 +37,6 @@ CLabelDisplay::~CLabelDisplay() = default;
 // Binding
 // ----------------------------------------------------------------------------------------------------
 
-int CLabelDisplay::connectMemAPI()
-{
-    return NS_Widgets::connectProxy(*this);
-}
-
-int CLabelDisplay::disconnectMemAPI()
-{
-    return TMemProxy::disconnectMemAPI();
-}
-
-QString CLabelDisplay::namedAddress() const
-{
-    return TMemProxy::namedAddress();
-}
-
-bool CLabelDisplay::isUndoEnable() const
-{
-    return TMemProxy::isUndoEnable();
-}
-
-int CLabelDisplay::numDefaultKind() const
-{
-    return TMemProxy::numDefaultKind();
-}
-
-void CLabelDisplay::applyConnection(int channel)
-{
-    NS_Widgets::applyConnection(*this, channel);
-}
-
 void CLabelDisplay::setNamedAddress(const QString& address)
 {
     TMemProxy::setNamedAddress(address);

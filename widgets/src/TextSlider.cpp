@@ -115,31 +115,6 @@ CTextSlider::~CTextSlider() = default;
 // Binding
 // ----------------------------------------------------------------------------------------------------
 
-int CTextSlider::connectMemAPI()
-{
-    return NS_Widgets::connectProxy(*this);
-}
-
-QString CTextSlider::namedAddress() const
-{
-    return TMemProxy::namedAddress();
-}
-
-bool CTextSlider::isUndoEnable() const
-{
-    return TMemProxy::isUndoEnable();
-}
-
-int CTextSlider::numDefaultKind() const
-{
-    return TMemProxy::numDefaultKind();
-}
-
-void CTextSlider::applyConnection(int channel)
-{
-    NS_Widgets::applyConnection(*this, channel);
-}
-
 void CTextSlider::setNamedAddress(const QString& address)
 {
     TMemProxy::setNamedAddress(address);

@@ -65,14 +65,6 @@ protected:
 
     void bind() { api.MAPI_assignServer(&page, 0); }
 
-    std::vector<int> written() const
-    {
-        std::vector<int> values;
-        for (const widget_bench::Write& write : api.writes())
-            values.push_back(write.value);
-        return values;
-    }
-
     static QColor shown(CDial* made)
     {
         made->flushErasePixmap(true);
@@ -571,7 +563,7 @@ TEST_P(DialReset, AResetWritesTheDefaultOnlyWhenItDiffers)
         made->reset2AltDefaults(0);
     else
         made->reset2defaults(0);
-    EXPECT_EQ(written(), GetParam().written);
+    EXPECT_EQ(api.writtenValues(), GetParam().written);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DialReset,
@@ -586,7 +578,7 @@ TEST_F(Dial, AnAlternativeResetWithoutAnAlternativeDefaultTakesTheDefault)
     CDial* made = dial(9, QStringLiteral("00kTest/kEight"));
     bind();
     made->reset2AltDefaults(0);
-    EXPECT_EQ(written(), std::vector<int>{0});
+    EXPECT_EQ(api.writtenValues(), std::vector<int>{0});
 }
 
 TEST_F(Dial, CopyWritesTheDialsRecordFirstThenOnePerCompanion)

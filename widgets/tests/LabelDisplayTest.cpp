@@ -60,14 +60,6 @@ protected:
 
     void bind() { api.MAPI_assignServer(&page, 0); }
 
-    std::vector<int> written() const
-    {
-        std::vector<int> values;
-        for (const widget_bench::Write& write : api.writes())
-            values.push_back(write.value);
-        return values;
-    }
-
     static QImage look(CLabelDisplay* made)
     {
         made->ensurePolished();
@@ -372,7 +364,7 @@ TEST_P(LabelDisplayWrites, AnEditableLabelWritesOnlyForItsOwnOperations)
     made->setEditable(c.editable);
     bind();
     c.act(api, made);
-    EXPECT_EQ(written(), c.written);
+    EXPECT_EQ(api.writtenValues(), c.written);
     EXPECT_EQ(made->shownText(), c.shown);
 }
 

@@ -63,14 +63,6 @@ protected:
 
     void bind() { api.MAPI_assignServer(&page, 0); }
 
-    std::vector<int> written() const
-    {
-        std::vector<int> values;
-        for (const widget_bench::Write& write : api.writes())
-            values.push_back(write.value);
-        return values;
-    }
-
     widget_bench::FakeSeams seams;
     RecordingMemAPI api;
     QWidget page;
@@ -159,7 +151,7 @@ TEST_F(TextSlider, ADragIsOneGestureWithOneUndoStep)
     widget_bench::move(made, kCentre - QPoint(0, 2));
     widget_bench::move(made, kCentre - QPoint(0, 2));
     widget_bench::release(made, kCentre);
-    EXPECT_EQ(written(), (std::vector<int>{66, 68}));
+    EXPECT_EQ(api.writtenValues(), (std::vector<int>{66, 68}));
     EXPECT_EQ(api.gestures().size(), 1u);
     const auto steps = api.undoSteps();
     ASSERT_EQ(steps.size(), 1u);
@@ -463,7 +455,7 @@ TEST_F(TextSlider, AResetWritesTheDefaultAndACopyWritesNothing)
     EXPECT_EQ(records[0].value, 3);
     EXPECT_TRUE(api.writes().empty());
     made->reset2defaults(0);
-    EXPECT_EQ(written(), std::vector<int>{64});
+    EXPECT_EQ(api.writtenValues(), std::vector<int>{64});
     EXPECT_EQ(made->displayText(), QStringLiteral("64"));
 }
 

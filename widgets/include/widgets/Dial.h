@@ -58,7 +58,7 @@ public:
 // position rows shows row 0.
 //
 // GUI thread only; process re-posts itself from other threads.
-class WIDGETS_EXPORT CDial : public QAbstractSlider, public TMemProxy
+class WIDGETS_EXPORT CDial : public QAbstractSlider, public NS_Widgets::TWidgetProxy
 {
     Q_OBJECT
     Q_PROPERTY(QPixmap combinedImage READ combinedImage WRITE setCombinedImage)
@@ -81,14 +81,6 @@ class WIDGETS_EXPORT CDial : public QAbstractSlider, public TMemProxy
 public:
     explicit CDial(QWidget* parent = nullptr);
     ~CDial() override;
-
-    // Binding (the memory proxy's operations).
-    int connectMemAPI() override;
-    int disconnectMemAPI() override;
-    QString namedAddress() const override;
-    bool isUndoEnable() const override;
-    int numDefaultKind() const override;
-    void applyConnection(int channel) override;
 
     // The steps of a drag, in widget coordinates.
     virtual void mousePress(const QPoint& pos);

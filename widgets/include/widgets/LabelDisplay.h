@@ -29,7 +29,7 @@ class QPainter;
 // model's; a refresh never writes.
 //
 // GUI thread only; process re-posts itself from other threads.
-class WIDGETS_EXPORT CLabelDisplay : public QLabel, public TMemProxy
+class WIDGETS_EXPORT CLabelDisplay : public QLabel, public NS_Widgets::TWidgetProxy
 {
     Q_OBJECT
     Q_PROPERTY(QColor focusColor READ focusColor WRITE setFocusColor)
@@ -54,14 +54,6 @@ class WIDGETS_EXPORT CLabelDisplay : public QLabel, public TMemProxy
 public:
     CLabelDisplay(QWidget* parent = nullptr, const char* name = nullptr);
     ~CLabelDisplay() override;
-
-    // Binding (the memory proxy's operations).
-    int connectMemAPI() override;
-    int disconnectMemAPI() override;
-    QString namedAddress() const override;
-    bool isUndoEnable() const override;
-    int numDefaultKind() const override;
-    void applyConnection(int channel) override;
 
     // The double buffer.
     virtual void polish();

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "memapi/MemProxy.h"
+#include "widgets/Binding.h"
 #include "widgets/widgets_export.h"
 
 class CTextSliderPrivate;
@@ -32,7 +33,7 @@ class QWheelEvent;
 // expression) is replaced by replaceAfter.
 //
 // GUI thread only; process re-posts itself from other threads.
-class WIDGETS_EXPORT CTextSlider : public QAbstractSlider, public TMemProxy
+class WIDGETS_EXPORT CTextSlider : public QAbstractSlider, public NS_Widgets::TWidgetProxy
 {
     Q_OBJECT
     Q_PROPERTY(TEditType editType READ editType WRITE setEditType)
@@ -76,13 +77,6 @@ public:
 
     CTextSlider(QWidget* parent = nullptr, const char* name = nullptr, Qt::WindowFlags flags = {});
     ~CTextSlider() override;
-
-    // Binding (the memory proxy's operations; disconnectMemAPI is the proxy's own).
-    int connectMemAPI() override;
-    QString namedAddress() const override;
-    bool isUndoEnable() const override;
-    int numDefaultKind() const override;
-    void applyConnection(int channel) override;
 
     // The double buffer.
     virtual void polish();

@@ -223,6 +223,15 @@ std::vector<Write> RecordingMemAPI::writes() const
     return m_writes;
 }
 
+std::vector<int> RecordingMemAPI::writtenValues() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<int> values;
+    for (const Write& write : m_writes)
+        values.push_back(write.value);
+    return values;
+}
+
 void RecordingMemAPI::clearRecords()
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -84,6 +84,8 @@ public:
 
     // What happened.
     std::vector<Write> writes() const;
+    // The values of the writes, in order.
+    std::vector<int> writtenValues() const;
     void clearRecords();
     std::vector<std::vector<TParamInfo>> undoSteps() const;
     std::vector<Gesture> gestures() const;
