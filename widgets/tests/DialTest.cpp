@@ -171,7 +171,9 @@ TEST_P(DialRows, TheValueShowsItsRowOfTheStrip)
     made->setValue(c.value);
     made->setEnabled(c.enabled);
     if (c.enabled)
+    {
         EXPECT_EQ(made->currentIndex(), c.row);
+    }
     EXPECT_EQ(shown(made), rowColour(c.row));
 }
 
