@@ -266,13 +266,16 @@ QPixmap knobStrip(int size, int positions, bool disabledRow)
             painter.setPen(QPen(kKnobValue, ring, Qt::SolidLine, Qt::FlatCap));
             painter.drawArc(arc, (90 + 150) * 16, static_cast<int>(-(angle + 150.0) * 16));
         }
+        // Solid colours only: Qt paints gradients on its own thread pool, which the thread sanitizer cannot
+        // see into (Debian's Qt is not built for it).
         const QRectF body = cell.adjusted(2.2 * ring, 2.2 * ring, -2.2 * ring, -2.2 * ring);
-        QRadialGradient shade(body.center() - QPointF(body.width() / 5, body.height() / 5), body.width());
-        shade.setColorAt(0, disabled ? QColor(0x70, 0x70, 0x70) : kKnobRim);
-        shade.setColorAt(1, disabled ? QColor(0x48, 0x48, 0x48) : kKnobBody);
         painter.setPen(QPen(QColor(0x12, 0x14, 0x18), 1));
-        painter.setBrush(shade);
+        painter.setBrush(disabled ? QColor(0x48, 0x48, 0x48) : kKnobBody);
         painter.drawEllipse(body);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(disabled ? QColor(0x60, 0x60, 0x60) : kKnobRim);
+        const double inset = body.width() / 8;
+        painter.drawEllipse(body.adjusted(inset, inset, -2.5 * inset, -2.5 * inset));
         if (disabled)
             continue;
         const double radians = angle * std::numbers::pi / 180.0;
