@@ -240,7 +240,7 @@ const QColor kFieldText(0xff, 0xd2, 0x4a);
 const QColor kPageGround(0x26, 0x2b, 0x33);
 
 // One knob picture per row: the track of the arc minimumDegree .. maximumDegree (clockwise from straight up),
-// the part up to the row's angle lit, a body and a pointer. With a disabled row, row 0 is a knob without
+// the stretch up to the row's angle lit, a body and a pointer. With a disabled row, row 0 is a knob without
 // pointer or light.
 QPixmap knobStrip(int size, int positions, bool disabledRow)
 {
