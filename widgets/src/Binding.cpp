@@ -77,6 +77,16 @@ CSimpleNotifier* makeNotifier(QObject* parent, const QString& address, const cha
     return notifier;
 }
 
+int TWidgetProxy::connectMemAPI()
+{
+    return connectProxy(*this);
+}
+
+void TWidgetProxy::applyConnection(int channel)
+{
+    NS_Widgets::applyConnection(*this, channel);
+}
+
 void TUndoCompanions::set(QObject* widget, const QString& text)
 {
     m_text = text;

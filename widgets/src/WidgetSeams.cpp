@@ -1,6 +1,7 @@
 #include "widgets/WidgetSeams.h"
 
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -13,6 +14,15 @@ namespace NS_Widgets
 IPointerControl::~IPointerControl() = default;
 IModifierSource::~IModifierSource() = default;
 ITimerSource::~ITimerSource() = default;
+
+qint64 ITimerSource::now() const
+{
+    // Started on the first reading, on the GUI thread.
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed();
+}
 
 CWidgetTimer::CWidgetTimer(QObject* owner) : QObject(owner) {}
 

@@ -92,4 +92,31 @@ TEST_F(Gallery, ASmallPictureLiesAtItsDrawPointInsideItsButton)
     EXPECT_EQ(pixel(picture(QStringLiteral("onoff_small_off")), origin.x(), origin.y()), kGalleryOff);
 }
 
+TEST_F(Gallery, TheDialsAndValueFieldsAreDrawnInEachState)
+{
+    const QStringList prefixes = {"dial", "popupdial", "label", "textslider"};
+    const QStringList states = {"minimum", "middle", "maximum", "disabled"};
+    QStringList expected = {"dial_tip.png", "popupdial_open.png", "label_lines.png"};
+    for (const QString& prefix : prefixes)
+        for (const QString& state : states)
+            expected.append(prefix + QLatin1Char('_') + state + QStringLiteral(".png"));
+    for (const QString& name : expected)
+        EXPECT_TRUE(written->contains(name)) << name.toStdString();
+}
+
+TEST_F(Gallery, TheOpenPopupDialCoversItsPageAroundTheDial)
+{
+    const QImage closed = picture(QStringLiteral("popupdial_middle"));
+    const QImage open = picture(QStringLiteral("popupdial_open"));
+    ASSERT_FALSE(closed.isNull());
+    ASSERT_EQ(open.size(), closed.size());
+    // The popup's top edge, centred on the dial: x = 94 - (112 - 32) / 2 = 54, y = 69 - 40 = 29. Its arc
+    // track runs a tenth of the cell inside the edge at the top centre; the closed page is bare there.
+    const QPoint arc = QPoint(kGalleryMargin, kGalleryMargin) + QPoint(54 + 56, 29 + 11);
+    EXPECT_NE(pixel(open, arc.x(), arc.y()), pixel(closed, arc.x(), arc.y()));
+    // Outside the popup both show the same page.
+    const QPoint outside = QPoint(kGalleryMargin, kGalleryMargin) + QPoint(54 + 56, 29 - 3);
+    EXPECT_EQ(pixel(open, outside.x(), outside.y()), pixel(closed, outside.x(), outside.y()));
+}
+
 } // namespace gallery_test

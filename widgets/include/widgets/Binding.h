@@ -62,4 +62,14 @@ private:
     QList<QPointer<CSimpleNotifier>> m_companions;
 };
 
+// The memory proxy of a bound widget, mixed in after its Qt class: it registers as connectProxy does and
+// binds through applyConnection above. The widget class itself declares the binding slots (process and the
+// setters), which forward to TMemProxy.
+class WIDGETS_EXPORT TWidgetProxy : public TMemProxy
+{
+public:
+    int connectMemAPI() override;
+    void applyConnection(int channel) override;
+};
+
 } // namespace NS_Widgets

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPoint>
 #include <Qt>
+#include <QtGlobal>
 
 #include "widgets/widgets_export.h"
 
@@ -62,6 +63,9 @@ public:
     virtual ~ITimerSource();
     // A new stopped timer, a child of owner.
     virtual CWidgetTimer* create(QObject* owner) = 0;
+    // Milliseconds on the clock the timers run on, counted from an arbitrary start: a widget's stopwatch
+    // reads it twice. By default a steady clock of the process.
+    virtual qint64 now() const;
 };
 
 WIDGETS_EXPORT IPointerControl& pointerControl();

@@ -6,14 +6,20 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <cmath>
 #include <functional>
 #include <memory>
+#include <numbers>
 
 #include "WidgetBench.h"
 #include "widgets/BgFrame.h"
+#include "widgets/Dial.h"
 #include "widgets/Express.h"
+#include "widgets/LabelDisplay.h"
 #include "widgets/OnOffButton.h"
+#include "widgets/PopupDial.h"
 #include "widgets/RadioButton.h"
+#include "widgets/TextSlider.h"
 
 namespace widget_bench
 {
@@ -219,6 +225,221 @@ void renderBgFrame(const QString& folder, QStringList& written)
 
 } // namespace
 
+// The dials and value fields: each at its minimum, middle and maximum value and disabled, and the popup dial
+// open over its page.
+namespace gallery_values
+{
+
+const QColor kKnobBody(0x2b, 0x30, 0x38);
+const QColor kKnobRim(0x5d, 0x66, 0x73);
+const QColor kKnobTrack(0x44, 0x4a, 0x54);
+const QColor kKnobValue(0xf0, 0x9a, 0x2a);
+const QColor kKnobPointer(0xf4, 0xf4, 0xf4);
+const QColor kFieldGround(0x1d, 0x2a, 0x3a);
+const QColor kFieldText(0xff, 0xd2, 0x4a);
+const QColor kPageGround(0x26, 0x2b, 0x33);
+
+// One knob picture per row: the track of the arc minimumDegree .. maximumDegree (clockwise from straight up),
+// the stretch up to the row's angle lit, a body and a pointer. With a disabled row, row 0 is a knob without
+// pointer or light.
+QPixmap knobStrip(int size, int positions, bool disabledRow)
+{
+    const int rows = positions + (disabledRow ? 1 : 0);
+    QImage image(size, size * rows, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double ring = size / 10.0;
+    for (int row = 0; row < rows; ++row)
+    {
+        const bool disabled = disabledRow && row == 0;
+        const int position = disabledRow ? row - 1 : row;
+        const QRectF cell(0, row * size, size, size);
+        const QRectF arc = cell.adjusted(ring, ring, -ring, -ring);
+        const double angle = -150.0 + 300.0 * position / std::max(1, positions - 1);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(kKnobTrack, ring, Qt::SolidLine, Qt::FlatCap));
+        // Qt's arcs: 16ths of a degree, counter-clockwise from three o'clock.
+        painter.drawArc(arc, (90 + 150) * 16, -300 * 16);
+        if (!disabled)
+        {
+            painter.setPen(QPen(kKnobValue, ring, Qt::SolidLine, Qt::FlatCap));
+            painter.drawArc(arc, (90 + 150) * 16, static_cast<int>(-(angle + 150.0) * 16));
+        }
+        // Solid colours only: Qt paints gradients on its own thread pool, which the thread sanitizer cannot
+        // see into (Debian's Qt is not built for it).
+        const QRectF body = cell.adjusted(2.2 * ring, 2.2 * ring, -2.2 * ring, -2.2 * ring);
+        painter.setPen(QPen(QColor(0x12, 0x14, 0x18), 1));
+        painter.setBrush(disabled ? QColor(0x48, 0x48, 0x48) : kKnobBody);
+        painter.drawEllipse(body);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(disabled ? QColor(0x60, 0x60, 0x60) : kKnobRim);
+        const double inset = body.width() / 8;
+        painter.drawEllipse(body.adjusted(inset, inset, -2.5 * inset, -2.5 * inset));
+        if (disabled)
+            continue;
+        const double radians = angle * std::numbers::pi / 180.0;
+        const QPointF centre = body.center();
+        const double reach = body.width() / 2 - 2;
+        painter.setPen(QPen(kKnobPointer, std::max(1.5, ring / 1.5), Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(centre +
+                             QPointF(reach * 0.35 * std::sin(radians), -reach * 0.35 * std::cos(radians)),
+                         centre + QPointF(reach * std::sin(radians), -reach * std::cos(radians)));
+    }
+    painter.end();
+    return QPixmap::fromImage(image);
+}
+
+struct ValueState
+{
+    const char* name;
+    int value;
+    bool enabled;
+};
+
+const ValueState kValueStates[] = {
+    {"minimum", 0, true}, {"middle", 64, true}, {"maximum", 127, true}, {"disabled", 64, false}};
+
+// A page of the dark ground the dials sit on.
+void darkGround(QWidget& host)
+{
+    host.setAutoFillBackground(true);
+    QPalette palette = host.palette();
+    palette.setColor(QPalette::Window, kPageGround);
+    host.setPalette(palette);
+}
+
+void renderDials(const QString& folder, QStringList& written)
+{
+    // 128 positions and the disabled picture in row 0.
+    const QPixmap strip = knobStrip(kGalleryDialSize, 128, true);
+    for (const ValueState& state : kValueStates)
+    {
+        QWidget host;
+        host.resize(kGalleryDialSize + 16, kGalleryDialSize + 16);
+        darkGround(host);
+        auto* dial = new CDial(&host);
+        dial->setGeometry(8, 8, kGalleryDialSize, kGalleryDialSize);
+        dial->setnSubImages(129);
+        dial->setDisabledImageIndex(0);
+        dial->setCombinedImage(strip);
+        dial->setRange(0, 127);
+        dial->setValue(state.value);
+        dial->setEnabled(state.enabled);
+        saveCard(host, folder, QStringLiteral("dial_%1").arg(QLatin1String(state.name)), written);
+    }
+
+    // The number tip under a dial, as entering the dial shows it.
+    QWidget host;
+    host.resize(kGalleryDialSize + 48, kGalleryDialSize + 40);
+    darkGround(host);
+    auto* dial = new CDial(&host);
+    dial->setGeometry(24, 8, kGalleryDialSize, kGalleryDialSize);
+    dial->setnSubImages(129);
+    dial->setDisabledImageIndex(0);
+    dial->setCombinedImage(strip);
+    dial->setRange(0, 127);
+    dial->setValue(96);
+    dial->setNumberToolTip(true);
+    dial->numberTip()->setTipText(QStringLiteral("+32"));
+    dial->numberTip()->show();
+    saveCard(host, folder, QStringLiteral("dial_tip"), written);
+}
+
+CPopupDial* popupDial(QWidget& host)
+{
+    auto* dial = new CPopupDial(&host);
+    dial->setGeometry(kGalleryPopupDialRect);
+    dial->setnSubImages(129);
+    dial->setDisabledImageIndex(0);
+    dial->setCombinedImage(knobStrip(kGalleryPopupDialRect.width(), 128, true));
+    dial->setPopupImage(knobStrip(kGalleryPopupCell, 129, false));
+    dial->setPopupLabelRect(QRect(0, kGalleryPopupCell - 18, kGalleryPopupCell, 16));
+    dial->setPopupLabelColor(kFieldText);
+    dial->setRange(0, 127);
+    return dial;
+}
+
+void renderPopupDials(const QString& folder, QStringList& written)
+{
+    for (const ValueState& state : kValueStates)
+    {
+        QWidget host;
+        host.resize(kGalleryPopupHost);
+        darkGround(host);
+        CPopupDial* dial = popupDial(host);
+        dial->setValue(state.value);
+        dial->setEnabled(state.enabled);
+        saveCard(host, folder, QStringLiteral("popupdial_%1").arg(QLatin1String(state.name)), written);
+    }
+
+    // Open: the enlarged dial centred on the small one, its animation run to the end on the test's clock.
+    FakeSeams seams;
+    QWidget host;
+    host.resize(kGalleryPopupHost);
+    darkGround(host);
+    CPopupDial* dial = popupDial(host);
+    dial->setValue(90);
+    dial->setPopupLabelText(QStringLiteral("Cutoff 90"));
+    dial->popupAction(true);
+    seams.timers.advance(210);
+    saveCard(host, folder, QStringLiteral("popupdial_open"), written);
+}
+
+void renderLabels(const QString& folder, QStringList& written)
+{
+    // Row 0 the ground, row 1 the disabled ground.
+    const QPixmap ground =
+        solidStrip(kGalleryFieldSize, 1, 2,
+                   [](int, int row) { return row == 0 ? kFieldGround : QColor(0x55, 0x55, 0x55); });
+    const QString texts[] = {QStringLiteral("-64 st"), QStringLiteral("0 st"), QStringLiteral("+63 st"),
+                             QStringLiteral("0 st")};
+    int index = 0;
+    for (const ValueState& state : kValueStates)
+    {
+        CLabelDisplay label(nullptr, "value");
+        label.resize(kGalleryFieldSize);
+        label.setnSubImages(2);
+        label.setcombinedImage(ground);
+        label.setForegroundColor(kFieldText);
+        label.setText(texts[index++]);
+        label.setEnabled(state.enabled);
+        saveCard(label, folder, QStringLiteral("label_%1").arg(QLatin1String(state.name)), written);
+    }
+
+    // Two lines, split at the braces, 2 pixels apart.
+    CLabelDisplay lines(nullptr, "lines");
+    lines.resize(kGalleryFieldSize.width(), 40);
+    lines.setBackgroundColor(kFieldGround);
+    lines.setForegroundColor(kFieldText);
+    lines.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    lines.setLineSpace(2);
+    lines.setText(QStringLiteral("Cutoff{Frequency}"));
+    saveCard(lines, folder, QStringLiteral("label_lines"), written);
+}
+
+void renderTextSliders(const QString& folder, QStringList& written)
+{
+    for (const ValueState& state : kValueStates)
+    {
+        CTextSlider slider(nullptr, "value");
+        slider.resize(kGalleryFieldSize);
+        slider.setRange(0, 127);
+        // The field has no look of its own for the disabled state.
+        slider.setBackgroundColor(kFieldGround);
+        slider.setForegroundColor(kFieldText);
+        slider.setAlignment(Qt::AlignCenter);
+        slider.setMatchLabel(QStringLiteral("Off"));
+        slider.setFormatLabel(QStringLiteral("%.0f Hz"));
+        slider.setValue(state.value);
+        slider.setEnabled(state.enabled);
+        slider.ensurePolished();
+        saveCard(slider, folder, QStringLiteral("textslider_%1").arg(QLatin1String(state.name)), written);
+    }
+}
+
+} // namespace gallery_values
+
 QStringList renderGallery(const QString& folder)
 {
     QStringList written;
@@ -228,6 +449,10 @@ QStringList renderGallery(const QString& folder)
     renderRadio(folder, written);
     renderExpress(folder, written);
     renderBgFrame(folder, written);
+    gallery_values::renderDials(folder, written);
+    gallery_values::renderPopupDials(folder, written);
+    gallery_values::renderLabels(folder, written);
+    gallery_values::renderTextSliders(folder, written);
     return written;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -26,6 +27,13 @@ inline const QColor kGalleryDisabled(0x8a, 0x8a, 0x8a);
 inline constexpr QSize kGallerySmallButton(72, 40);
 inline constexpr QSize kGallerySmallPicture(24, 24);
 inline constexpr QPoint kGallerySmallDrawPoint(40, 8);
+
+// The dials and value fields: the dial's size, the popup dial's page, its place on it and the popup's cells.
+inline constexpr int kGalleryDialSize = 48;
+inline constexpr QSize kGalleryPopupHost(220, 170);
+inline constexpr QRect kGalleryPopupDialRect(94, 69, 32, 32);
+inline constexpr int kGalleryPopupCell = 112;
+inline constexpr QSize kGalleryFieldSize(90, 20);
 
 // Renders the gallery into the folder (made when missing); answers the file names written, without the
 // folder.

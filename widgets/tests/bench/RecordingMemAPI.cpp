@@ -223,6 +223,15 @@ std::vector<Write> RecordingMemAPI::writes() const
     return m_writes;
 }
 
+std::vector<int> RecordingMemAPI::writtenValues() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<int> values;
+    for (const Write& write : m_writes)
+        values.push_back(write.value);
+    return values;
+}
+
 void RecordingMemAPI::clearRecords()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -499,9 +508,12 @@ int RecordingMemAPI::MAPI_getIndParamDirectMemAPI(int& result, short element, sh
     return kSuccess;
 }
 
-int RecordingMemAPI::MAPI_getDisplayStringForValue(short element, int shown, QString* text, QPixmap*, int,
-                                                   int, short param, short) const
+// The widgets ask with the channel (plus the entry's first index), the table id, the text and picture to
+// fill, the value, 0, the element and the parameter.
+int RecordingMemAPI::MAPI_getDisplayStringForValue(short, int table, QString* text, QPixmap*, int shown, int,
+                                                   short element, short param) const
 {
+    m_lastDisplayTable = table;
     const Parameter* parameter = find(element, param);
     if (!parameter || !text)
         return kFailure;

@@ -84,6 +84,8 @@ public:
 
     // What happened.
     std::vector<Write> writes() const;
+    // The values of the writes, in order.
+    std::vector<int> writtenValues() const;
     void clearRecords();
     std::vector<std::vector<TParamInfo>> undoSteps() const;
     std::vector<Gesture> gestures() const;
@@ -104,6 +106,8 @@ public:
     bool identical = false;    // MAPI_identicalElements
     bool notifyOnWrite = true; // a write notifies the parameter's observers at once
     bool blinkState = false;   // MAPI_blinkingTimer's state
+    int knobMode = 0;          // MAPI_knobMode: 0 absolute angle, 1 relative angle, 2 linear drag
+    int guideMode = 0;         // MAPI_guideMode
 
     HRESULT QueryInterface(CFUUIDBytes iid, void** out) override;
     ULONG AddRef() override;
@@ -145,8 +149,9 @@ public:
     int MAPI_getElementDirty(short, unsigned int) override { return kFailure; }
     int MAPI_getIndParamDirty(short, short, short, unsigned int, bool) override { return kFailure; }
     int MAPI_getIndFloatParam(int, float, int) override { return 0; }
-    int MAPI_getDisplayStringForValue(short element, int value, QString* text, QPixmap* pixmap, int a, int b,
-                                      short param, short channel) const override;
+    // The text of the value from the parameter's texts (by value - minimum), else the value in decimal.
+    int MAPI_getDisplayStringForValue(short channel, int table, QString* text, QPixmap* pixmap, int value,
+                                      int zero, short element, short param) const override;
     int MAPI_frequency(int*) const override { return 0; }
     int MAPI_faderConvertLinearToNonLinear(int&, short, short, int) override { return kNotImplemented; }
     int MAPI_faderConvertNonLinearToLinear(int&, short, short, int) override { return kNotImplemented; }
@@ -161,6 +166,10 @@ public:
     int MAPI_hideInformation(TMemProxy* proxy) override;
     QTimer* MAPI_blinkingTimer(bool* state, int* error) const override;
     int MAPI_incDecMode() const override { return 0; }
+    int MAPI_knobMode() const override { return knobMode; }
+    int MAPI_guideMode() const override { return guideMode; }
+    // The table id of the last display-text request.
+    int lastDisplayTable() const { return m_lastDisplayTable; }
 
 private:
     friend class InputFilter;
@@ -182,6 +191,7 @@ private:
     int m_undoTimerRestarts = 0;
     int m_informationShown = 0;
     int m_informationHidden = 0;
+    mutable int m_lastDisplayTable = -1;
 };
 
 } // namespace widget_bench

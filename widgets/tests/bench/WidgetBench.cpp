@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <climits>
@@ -138,9 +139,9 @@ void press(QWidget* widget, QPoint pos, Qt::MouseButton button, Qt::KeyboardModi
     sendMouse(widget, QEvent::MouseButtonPress, pos, button, button, modifiers);
 }
 
-void move(QWidget* widget, QPoint pos, Qt::MouseButtons buttons)
+void move(QWidget* widget, QPoint pos, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
 {
-    sendMouse(widget, QEvent::MouseMove, pos, Qt::NoButton, buttons, Qt::NoModifier);
+    sendMouse(widget, QEvent::MouseMove, pos, Qt::NoButton, buttons, modifiers);
 }
 
 void release(QWidget* widget, QPoint pos, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
@@ -154,6 +155,13 @@ void click(QWidget* widget, QPoint pos, Qt::KeyboardModifiers modifiers)
     release(widget, pos, Qt::LeftButton, modifiers);
 }
 
+void doubleClick(QWidget* widget, QPoint pos)
+{
+    click(widget, pos);
+    sendMouse(widget, QEvent::MouseButtonDblClick, pos, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    release(widget, pos);
+}
+
 void key(QWidget* widget, int qtKey)
 {
     QKeyEvent down(QEvent::KeyPress, qtKey, Qt::NoModifier,
@@ -162,6 +170,14 @@ void key(QWidget* widget, int qtKey)
     QKeyEvent up(QEvent::KeyRelease, qtKey, Qt::NoModifier,
                  qtKey == Qt::Key_Space ? QStringLiteral(" ") : QString());
     QCoreApplication::sendEvent(widget, &up);
+}
+
+void wheel(QWidget* widget, QPoint pos, int delta)
+{
+    const QPointF local(pos);
+    QWheelEvent event(local, widget->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(widget, &event);
 }
 
 // Pixels

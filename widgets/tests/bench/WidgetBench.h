@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QFocusEvent>
+#include <QFrame>
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -13,6 +15,7 @@
 #include <functional>
 #include <vector>
 
+#include "widgets/EditorExtensions.h"
 #include "widgets/WidgetSeams.h"
 
 // The test bench of the widget tests and the gallery: generated skin strips, fake seams (timers, pointer,
@@ -34,7 +37,7 @@ public:
     void advance(int milliseconds);
     // Timers started and not yet fired or stopped.
     int pending() const;
-    int now() const { return m_now; }
+    qint64 now() const override { return m_now; }
 
 private:
     friend class FakeTimer;
@@ -83,11 +86,16 @@ public:
 // Mouse and key input sent through the application (so event filters see it), at widget positions.
 void press(QWidget* widget, QPoint pos, Qt::MouseButton button = Qt::LeftButton,
            Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-void move(QWidget* widget, QPoint pos, Qt::MouseButtons buttons = Qt::LeftButton);
+void move(QWidget* widget, QPoint pos, Qt::MouseButtons buttons = Qt::LeftButton,
+          Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 void release(QWidget* widget, QPoint pos, Qt::MouseButton button = Qt::LeftButton,
              Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 void click(QWidget* widget, QPoint pos, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// A left double click as Qt delivers it: press, release, double-click event, release.
+void doubleClick(QWidget* widget, QPoint pos);
 void key(QWidget* widget, int qtKey);
+// A wheel turn of delta (120 a notch, positive away from the user) at a widget position.
+void wheel(QWidget* widget, QPoint pos, int delta);
 
 // The colour of one pixel, with its alpha; an invalid colour outside the picture.
 QColor pixel(const QPixmap& picture, int x, int y);
@@ -105,6 +113,22 @@ public:
 
 public slots:
     void onValue(int value) { values.push_back(value); }
+};
+
+// An add-on's editor window as the widgets see it: a frame that implements IEditorExtensions and records the
+// reasons of the keyboard focus it receives.
+class FakeEditorWindow : public QFrame, public IEditorExtensions
+{
+public:
+    explicit FakeEditorWindow(QWidget* parent = nullptr) : QFrame(parent) { setFocusPolicy(Qt::ClickFocus); }
+    std::vector<Qt::FocusReason> focusReasons;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override
+    {
+        focusReasons.push_back(event->reason());
+        QFrame::focusInEvent(event);
+    }
 };
 
 // Runs the GUI thread's posted events a few times over.
