@@ -219,6 +219,11 @@ void renderBgFrame(const QString& folder, QStringList& written)
 
 } // namespace
 
+bool saveGalleryCard(QWidget& widget, const QString& folder, const QString& name, QStringList& written)
+{
+    return saveCard(widget, folder, name, written);
+}
+
 QStringList renderGallery(const QString& folder)
 {
     QStringList written;
@@ -228,6 +233,7 @@ QStringList renderGallery(const QString& folder)
     renderRadio(folder, written);
     renderExpress(folder, written);
     renderBgFrame(folder, written);
+    renderChoosers(folder, written);
     return written;
 }
 

@@ -499,9 +499,12 @@ int RecordingMemAPI::MAPI_getIndParamDirectMemAPI(int& result, short element, sh
     return kSuccess;
 }
 
-int RecordingMemAPI::MAPI_getDisplayStringForValue(short element, int shown, QString* text, QPixmap*, int,
-                                                   int, short param, short) const
+// The widgets ask with the channel (plus the entry's first index), the table id, the text and picture to
+// fill, the value, 0, the element and the parameter.
+int RecordingMemAPI::MAPI_getDisplayStringForValue(short, int table, QString* text, QPixmap*, int shown, int,
+                                                   short element, short param) const
 {
+    m_lastDisplayTable = table;
     const Parameter* parameter = find(element, param);
     if (!parameter || !text)
         return kFailure;

@@ -145,8 +145,9 @@ public:
     int MAPI_getElementDirty(short, unsigned int) override { return kFailure; }
     int MAPI_getIndParamDirty(short, short, short, unsigned int, bool) override { return kFailure; }
     int MAPI_getIndFloatParam(int, float, int) override { return 0; }
-    int MAPI_getDisplayStringForValue(short element, int value, QString* text, QPixmap* pixmap, int a, int b,
-                                      short param, short channel) const override;
+    // The text of the value from the parameter's texts (by value - minimum), else the value in decimal.
+    int MAPI_getDisplayStringForValue(short channel, int table, QString* text, QPixmap* pixmap, int value,
+                                      int zero, short element, short param) const override;
     int MAPI_frequency(int*) const override { return 0; }
     int MAPI_faderConvertLinearToNonLinear(int&, short, short, int) override { return kNotImplemented; }
     int MAPI_faderConvertNonLinearToLinear(int&, short, short, int) override { return kNotImplemented; }
@@ -182,6 +183,7 @@ private:
     int m_undoTimerRestarts = 0;
     int m_informationShown = 0;
     int m_informationHidden = 0;
+    mutable int m_lastDisplayTable = -1;
 };
 
 } // namespace widget_bench

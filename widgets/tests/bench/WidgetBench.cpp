@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <climits>
@@ -162,6 +163,14 @@ void key(QWidget* widget, int qtKey)
     QKeyEvent up(QEvent::KeyRelease, qtKey, Qt::NoModifier,
                  qtKey == Qt::Key_Space ? QStringLiteral(" ") : QString());
     QCoreApplication::sendEvent(widget, &up);
+}
+
+void wheel(QWidget* widget, QPoint pos, int delta)
+{
+    const QPointF local(pos);
+    QWheelEvent event(local, widget->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(widget, &event);
 }
 
 // Pixels

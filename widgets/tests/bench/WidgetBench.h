@@ -88,6 +88,8 @@ void release(QWidget* widget, QPoint pos, Qt::MouseButton button = Qt::LeftButto
              Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 void click(QWidget* widget, QPoint pos, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 void key(QWidget* widget, int qtKey);
+// A wheel turn of delta (120 a notch, positive away from the user) at a widget position.
+void wheel(QWidget* widget, QPoint pos, int delta);
 
 // The colour of one pixel, with its alpha; an invalid colour outside the picture.
 QColor pixel(const QPixmap& picture, int x, int y);
