@@ -634,6 +634,8 @@ void CVPopupPrivatePopup::scrollTick()
     {
         before.open(QIODevice::WriteOnly);
         QDataStream stream(&before);
+        // Copy records travel in the stream version of the memory API's own undo buffers.
+        stream.setVersion(QDataStream::Qt_4_0);
         field->process(reinterpret_cast<const Q_UINT8*>(&stream), kProxyCopy, 0);
     }
 
