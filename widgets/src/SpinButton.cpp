@@ -356,7 +356,7 @@ void CSpinButton::clickOperation()
 void CSpinButton::repeatOperation()
 {
     m_lit = m_pressedPart;
-    // Repeated steps stop at the ends, with loop on too.
+    // Repeated steps stop at the ends, with loop on too. A page part (3, 4) repeats as its half.
     if (m_pressedPart == kIncreasing || m_pressedPart == kLitPageUp)
     {
         if (value() < maximum())
