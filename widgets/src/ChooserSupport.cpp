@@ -1,5 +1,6 @@
 #include "ChooserSupport.h"
 
+#include <QAbstractSlider>
 #include <QDataStream>
 #include <QPixmap>
 #include <QWidget>
@@ -14,6 +15,16 @@ namespace NS_Widgets::Choosers
 bool boundAndReady(const TMemProxy& proxy)
 {
     return proxy.memAPI() && proxy.isConnected() && proxy.memAPIReady();
+}
+
+int takeRangeAndValue(TMemProxy& proxy, QAbstractSlider& slider)
+{
+    IMemAPI* api = proxy.memAPI();
+    ++proxy.silenceCounter();
+    slider.setRange(api->MAPI_getIndParamMin(proxy.element, proxy.param, proxy.channel, nullptr),
+                    api->MAPI_getIndParamMax(proxy.element, proxy.param, proxy.channel, nullptr));
+    --proxy.silenceCounter();
+    return api->MAPI_getIndParam(proxy.element, proxy.param, proxy.channel, false, nullptr);
 }
 
 QString displayText(const TMemProxy& proxy, int tableId, int value)

@@ -4,6 +4,7 @@
 
 #include "memapi/MemProxy.h"
 
+class QAbstractSlider;
 class QWidget;
 
 // What the value choosers (the spin button, the value popup with its spin part and list window) share inside
@@ -13,6 +14,10 @@ namespace NS_Widgets::Choosers
 
 // True when the proxy has a memory API, is bound and its address is ready.
 bool boundAndReady(const TMemProxy& proxy);
+
+// The start of a ranged chooser's notification: sets the slider's range to the parameter's, silently (a value
+// the new range moves is not written back), and answers the parameter's current value.
+int takeRangeAndValue(TMemProxy& proxy, QAbstractSlider& slider);
 
 // The display text of a value of the proxy's parameter: MAPI_getDisplayStringForValue with the channel plus
 // the entry's first index, the table id, the value, 0, the element and the parameter; the picture it may

@@ -113,13 +113,7 @@ int CSpinButton::process(const Q_UINT8* rawData, int operation, Q_UINT32)
         return IMemAPI::kSuccess;
     if (!NS_Utilities::mainThreadRunning())
         return MAPI_postObserverEvent(m_memAPI, this);
-    {
-        ++silenceCounter();
-        setRange(m_memAPI->MAPI_getIndParamMin(element, param, channel, nullptr),
-                 m_memAPI->MAPI_getIndParamMax(element, param, channel, nullptr));
-        --silenceCounter();
-    }
-    const int current = m_memAPI->MAPI_getIndParam(element, param, channel, false, nullptr);
+    const int current = NS_Widgets::Choosers::takeRangeAndValue(*this, *this);
     if (operation == kProxyCopy)
     {
         if (rawData)

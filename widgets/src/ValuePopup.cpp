@@ -164,8 +164,13 @@ CVPopup::CVPopup(QWidget* parent) : QAbstractSlider(parent)
 
 CVPopup::~CVPopup()
 {
-    // The list window's hide calls back into the field: it goes while the field is whole.
-    delete m_window.data();
+    // The list window's hide calls back into the field: it closes and goes while the field is whole, and the
+    // spin part comes home first.
+    if (m_window)
+    {
+        popupClose();
+        delete m_window.data();
+    }
 }
 
 // Binding
@@ -231,13 +236,7 @@ int CVPopup::process(const Q_UINT8* rawData, int operation, Q_UINT32)
         return IMemAPI::kSuccess;
     if (!NS_Utilities::mainThreadRunning())
         return MAPI_postObserverEvent(m_memAPI, this);
-    {
-        ++silenceCounter();
-        setRange(m_memAPI->MAPI_getIndParamMin(element, param, channel, nullptr),
-                 m_memAPI->MAPI_getIndParamMax(element, param, channel, nullptr));
-        --silenceCounter();
-    }
-    const int current = m_memAPI->MAPI_getIndParam(element, param, channel, false, nullptr);
+    const int current = NS_Widgets::Choosers::takeRangeAndValue(*this, *this);
     if (operation == kProxyCopy)
     {
         if (rawData)

@@ -217,14 +217,7 @@ int CVPopupPrivatePopup::process(const Q_UINT8* rawData, int operation, Q_UINT32
     auto* stream = reinterpret_cast<QDataStream*>(const_cast<Q_UINT8*>(rawData));
     TParamInfoWriter(*this, m_memAPI->MAPI_getIndParam(element, param, channel, false, nullptr), stream, -1);
     if (m_field)
-    {
-        for (const QPointer<CSimpleNotifier>& companion : m_field->companions())
-        {
-            if (!companion || !companion->isConnected() || !companion->memAPIReady() || !companion->memAPI())
-                continue;
-            TParamInfoWriter(*companion, companion->getValue(), stream, -1);
-        }
-    }
+        m_field->writeCompanionRecords(*stream);
     return IMemAPI::kSuccess;
 }
 

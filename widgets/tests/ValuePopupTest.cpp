@@ -295,6 +295,18 @@ TEST_F(Popup, APressOnTheSelectRectangleOpensTheListWithItsCurrentRowMarked)
     EXPECT_EQ(made->spinPart()->currentImage(), 1);
 }
 
+TEST_F(Popup, AFieldDeletedWithItsListOpenTakesListAndSpinPartWithIt)
+{
+    CVPopup* made = field(QStringLiteral("A;B;C"));
+    made->popupOpen(false, false);
+    QPointer<CVPopupPrivatePopup> list = made->listWindow();
+    QPointer<CVPopupPrivateSpin> spin = made->spinPart();
+    ASSERT_EQ(spin->parentWidget(), list.data());
+    delete made;
+    EXPECT_TRUE(list.isNull());
+    EXPECT_TRUE(spin.isNull());
+}
+
 // The list window
 // ------------------------------------------------------------------------------------------------------
 

@@ -19,6 +19,7 @@
 
 class CVPopup;
 class CVPopupPrivatePopup;
+class QDataStream;
 class QEnterEvent;
 class QKeyEvent;
 class QMouseEvent;
@@ -210,6 +211,8 @@ public:
     // The values a cancel restores, by proxy (the field and its companions).
     QHash<TMemProxy*, int> savedValues() const { return m_saved; }
     QList<QPointer<CSimpleNotifier>> companions() const { return m_companions.companions(); }
+    // One copy record per bound companion, with its current value.
+    void writeCompanionRecords(QDataStream& stream) const { m_companions.writeRecords(stream); }
 
     // Marks the buffer out of date.
     void updateErasePixmap();
