@@ -40,12 +40,14 @@ QStringList* Gallery::written = nullptr;
 
 TEST_F(Gallery, WritesOnePictureForEachWidgetAndState)
 {
-    const QStringList expected = {"onoff_off.png",       "onoff_on.png",          "onoff_pressed.png",
-                                  "onoff_disabled.png",  "onoff_small_off.png",   "onoff_small_on.png",
-                                  "radio2_off.png",      "radio2_on.png",         "radio2_pressed.png",
-                                  "radio2_disabled.png", "radio3_off.png",        "radio3_on.png",
-                                  "radio3_pressed.png",  "radio3_disabled.png",   "express_labels.png",
-                                  "express_hidden.png",  "bgframe_background.png"};
+    const QStringList expected = {
+        "onoff_off.png",          "onoff_on.png",         "onoff_pressed.png",  "onoff_disabled.png",
+        "onoff_small_off.png",    "onoff_small_on.png",   "radio2_off.png",     "radio2_on.png",
+        "radio2_pressed.png",     "radio2_disabled.png",  "radio3_off.png",     "radio3_on.png",
+        "radio3_pressed.png",     "radio3_disabled.png",  "express_labels.png", "express_hidden.png",
+        "bgframe_background.png", "spin_idle.png",        "spin_up_lit.png",    "spin_down_lit.png",
+        "vpopup_closed.png",      "vpopup_list5.png",     "vpopup_list20.png",  "buttonrow_off.png",
+        "buttonrow_on.png",       "buttonrow_column.png", "nameeditor_idle.png"};
     for (const QString& name : expected)
     {
         EXPECT_TRUE(written->contains(name)) << name.toStdString();
@@ -117,6 +119,24 @@ TEST_F(Gallery, TheOpenPopupDialCoversItsPageAroundTheDial)
     // Outside the popup both show the same page.
     const QPoint outside = QPoint(kGalleryMargin, kGalleryMargin) + QPoint(54 + 56, 29 - 3);
     EXPECT_EQ(pixel(open, outside.x(), outside.y()), pixel(closed, outside.x(), outside.y()));
+}
+
+TEST_F(Gallery, TheButtonRowsCellsLieTwentyPixelsApartWithTheCardInTheirGaps)
+{
+    // Eight 16-pixel buttons from (2, 2), 20 pixels apart; the first is on, the second off.
+    const QImage image = picture(QStringLiteral("buttonrow_on"));
+    ASSERT_FALSE(image.isNull());
+    const int y = kGalleryMargin + 2 + 8;
+    for (int i = 0; i < 7; ++i)
+    {
+        const int left = kGalleryMargin + 2 + 20 * i;
+        EXPECT_NE(pixel(image, left, y), kGalleryCard) << i;
+        EXPECT_NE(pixel(image, left + 15, y), kGalleryCard) << i;
+        for (int gap = 16; gap < 20; ++gap)
+            EXPECT_EQ(pixel(image, left + gap, y), kGalleryCard) << i << " " << gap;
+    }
+    EXPECT_EQ(pixel(image, kGalleryMargin + 2, y), kGalleryOn);
+    EXPECT_EQ(pixel(image, kGalleryMargin + 22, y), kGalleryOff);
 }
 
 } // namespace gallery_test

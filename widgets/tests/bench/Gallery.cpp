@@ -440,6 +440,11 @@ void renderTextSliders(const QString& folder, QStringList& written)
 
 } // namespace gallery_values
 
+bool saveGalleryCard(QWidget& widget, const QString& folder, const QString& name, QStringList& written)
+{
+    return saveCard(widget, folder, name, written);
+}
+
 QStringList renderGallery(const QString& folder)
 {
     QStringList written;
@@ -453,6 +458,7 @@ QStringList renderGallery(const QString& folder)
     gallery_values::renderPopupDials(folder, written);
     gallery_values::renderLabels(folder, written);
     gallery_values::renderTextSliders(folder, written);
+    renderChoosers(folder, written);
     return written;
 }
 

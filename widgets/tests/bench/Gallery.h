@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+class QWidget;
+
 // The widget gallery: every widget of the library drawn offscreen in each of its states, one PNG per widget
 // and state, for a person to look at and for the pixel tests to read. Each picture is the widget on a light
 // grey card with a margin and a thin outline around the widget's rectangle.
@@ -38,5 +40,10 @@ inline constexpr QSize kGalleryFieldSize(90, 20);
 // Renders the gallery into the folder (made when missing); answers the file names written, without the
 // folder.
 QStringList renderGallery(const QString& folder);
+
+// The widget on its card, saved as folder/name.png; the file name is appended to written.
+bool saveGalleryCard(QWidget& widget, const QString& folder, const QString& name, QStringList& written);
+// The value choosers (spin button, value popup and its list, button row, name editor) in their states.
+void renderChoosers(const QString& folder, QStringList& written);
 
 } // namespace widget_bench
