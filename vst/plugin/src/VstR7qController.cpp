@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "HostAccess.h"
 #include "ServerRegistry.h"
 #include "vstplugin/DAWInfo.h"
 #include "vstplugin/EditorParameter.h"
@@ -11,23 +12,16 @@
 #include "vstplugin/PluginTrace.h"
 #include "vstplugin/VstR7q.h"
 #include "vstplugin/VstR7qEditorView.h"
+#include "vstplugin/VstR7qPreset.h"
 #include "vstplugin/VstTimer.h"
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 using namespace VstR7qModule;
+using VstR7qHost::hostObject;
 
 namespace
 {
-
-// A host object of interface I from the host classes, or null.
-template <class I> IPtr<I> hostObject(IHostClasses* classes)
-{
-    void* obj = nullptr;
-    if (!classes || classes->createHostObject(I::iid, &obj) != kResultOk || !obj)
-        return {};
-    return IPtr<I>::adopt(static_cast<I*>(obj));
-}
 
 // The assistant's getter, made by the host's component factory for as long as initialize needs it; then
 // terminated and handed back.
@@ -263,14 +257,18 @@ void VstR7qController::unregisterFromHost()
         trackOutputValue.reset();
         trackChannelValue.reset();
     }
+    std::vector<std::string> assigned;
+    {
+        std::lock_guard lock(m_portIdMutex);
+        assigned.swap(audioPortIdList);
+    }
     if (IPtr<IPortRegistry> ports = hostObject<IPortRegistry>(classes))
     {
         // Ports the plug-in took from the host's mixer are shown there again.
-        for (const std::string& id : audioPortIdList)
+        for (const std::string& id : assigned)
             if (IPort* port = ports->getPortById(id.c_str()))
                 port->setDisplayed(true);
     }
-    audioPortIdList.clear();
 }
 
 tresult PLUGIN_API VstR7qController::setPluginInfo(VstIEditorConnect* server, void* libraryHandle)
@@ -334,8 +332,37 @@ IPlugView* PLUGIN_API VstR7qController::createView(FIDString name)
     return new VstR7qEditorView(this, m_server.load());
 }
 
-tresult PLUGIN_API VstR7qController::setState(IBStream*)
+tresult PLUGIN_API VstR7qController::setState(IBStream* stream)
 {
+    // A payload of neither kind (another plug-in's, an older layout, nothing) is left alone.
+    std::string cause;
+    if (VstR7qPreset::isR7qPreset(stream))
+    {
+        int32 bank = -1;
+        int32 program = -1;
+        if (!VstR7qPreset::loadPreset(stream, Vstr7qUid, bank, program, &cause))
+        {
+            trace("a program preset was refused: %s", cause.c_str());
+            return kResultFalse;
+        }
+        if (VstIEditorConnect* server = m_server.load())
+            server->voiceChange(static_cast<VoiceBank::Bank>(bank), program);
+    }
+    else if (VstR7qUserBank::isR7qUserBank(stream))
+    {
+        int32 bank = -1;
+        int32 number = -1;
+        int32 size = 0;
+        std::vector<char> data;
+        if (!VstR7qUserBank::loadUserBank(stream, Vstr7qUid, bank, number, size, data, &cause))
+        {
+            trace("a user-bank preset was refused: %s", cause.c_str());
+            return kResultFalse;
+        }
+        if (VstIEditorConnect* server = m_server.load())
+            server->loadUserBankData(static_cast<VoiceBank::Bank>(bank), number, data.data(),
+                                     static_cast<std::uint32_t>(data.size()));
+    }
     return kResultOk;
 }
 
@@ -407,50 +434,4 @@ VSTHostType::HostType VstR7qController::getVSTHostType() const
 bool VstR7qController::isUnicodeAppHost() const
 {
     return HostIdentification::isUnicodeHost(getHostContext());
-}
-
-// --- the host's port routing
-
-tresult PLUGIN_API VstR7qController::hostReadyForSetPortConnections()
-{
-    return kResultOk;
-}
-
-tresult PLUGIN_API VstR7qController::getReturnGain(float& gain)
-{
-    gain = 1.41421354f;
-    return kResultOk;
-}
-
-std::vector<VSTiAudioPort::AudioPortInfo>* VstR7qController::getAudioPortList()
-{
-    return &audioPortInfoList;
-}
-
-void VstR7qController::setAudioPortList(const char**) {}
-
-std::vector<VSTiMidiPort::MidiOutPortInfo>* VstR7qController::getMidiOutPortList()
-{
-    return &midiOutPortInfoList;
-}
-
-void VstR7qController::setMidiOutPort(const char*) {}
-
-void VstR7qController::editorPartSyncMidiCh(std::uint32_t) {}
-
-void VstR7qController::storeUserBank(VoiceBank::Bank, std::int32_t) {}
-
-bool VstR7qController::isConnectAudioPort()
-{
-    return !audioPortIdList.empty();
-}
-
-void VstR7qController::changeLatencyTrigger()
-{
-    restartComponent(kLatencyChanged);
-}
-
-bool VstR7qController::isConnectAudioPortHost()
-{
-    return false;
 }

@@ -14,6 +14,12 @@
 // atomics; each parameter's lock guards its values; m_guiEventMutex ("GuiEventLocker") guards the GUI event
 // queue, and no host call is made while it is held. The parameter map and the observer list are made by
 // initialize and emptied by terminate, after the observers are gone.
+//
+// Routing: the host's port, device and value objects are asked anew in every operation and no lock is held
+// while the host is called. The track values (mixer, selection, followed output and channel) are touched by
+// the host's dependency notifications and by the editor's part selection, both on the host's main thread,
+// where the editor runs; audioPortIdList is also read by isConnectAudioPort from the server's MIDI path, so
+// m_portIdMutex guards it and is held only to copy it.
 
 #include <atomic>
 #include <deque>
@@ -122,6 +128,9 @@ public:
     // --- IExternalPlugin: the assistant lends its server and the handle of its library.
     Steinberg::tresult PLUGIN_API setPluginInfo(VstIEditorConnect* server, void* libraryHandle) override;
 
+    // --- IDependent: the host's mixer, its track selection and the followed track's output and channel.
+    void PLUGIN_API update(Steinberg::FUnknown* changedUnknown, Steinberg::int32 message) override;
+
     // --- edits to the host
     // On a unicode host at once on the calling thread (dropped while connect runs); elsewhere queued for the
     // timer. Kinds: GuiEvent.
@@ -163,6 +172,23 @@ private:
     bool loadServer();
     void registerForMixerSelection(Steinberg::FUnknown* context);
     void unregisterFromHost();
+
+    // --- the host's port and track routing (ControllerRouting.cpp)
+    Steinberg::IPtr<Steinberg::IHostClasses> hostClasses() const;
+    Steinberg::IPtr<Steinberg::Vst::IComponentPortHandler> componentPortHandler() const;
+    // A host text as 8-bit text, by the unicode-host answer.
+    std::string hostText(const Steinberg::TChar* text) const;
+    void firstStartAudioportDisplayCompulsorily();
+    Steinberg::int32 allMidiInputRemove(const char* text);
+    Steinberg::IDevice* getSelectedTrackDevice() const;
+    bool isAdmittedTrack(Steinberg::IDevice* device) const;
+    void AddDependent_MIDIOutput(Steinberg::IHostClasses* classes, Steinberg::IDevice* device);
+    void AddDependent_MIDIChannel(Steinberg::IHostClasses* classes, Steinberg::IDevice* device);
+    void RemoveDependent_MIDIOutput(Steinberg::IHostClasses* classes);
+    void RemoveDependent_MIDIChannel(Steinberg::IHostClasses* classes);
+    bool CheckMIDIOutputRouting(Steinberg::IValue* output, Steinberg::IDevice* track) const;
+    bool isSameIValueString(Steinberg::IValue* value, const char* text) const;
+    void midiChSyncEditorPart() const;
     void applyGuiEvent(const GuiEventRecord& event);
 
     void createVSTPartParameter(Steinberg::Vst::UnitID unitId, Steinberg::int32 part,
@@ -189,7 +215,7 @@ private:
     std::atomic<bool> m_connecting{false};
     bool m_hostVersionFlag = false;
     std::atomic<bool> m_initialStartFileLoad{false};
-    bool m_hostReadyForSetPort = false;
+    std::atomic<bool> m_hostReadyForSetPort{false};
 
     std::mutex m_guiEventMutex; // "GuiEventLocker": guards m_guiEvents
     std::deque<GuiEventRecord> m_guiEvents;
@@ -199,6 +225,9 @@ private:
     Steinberg::IPtr<Steinberg::IValue> selectedTrackValue;
     Steinberg::IPtr<Steinberg::IValue> trackOutputValue;
     Steinberg::IPtr<Steinberg::IValue> trackChannelValue;
+    Steinberg::int32 trackCount = 0;
+    // isConnectAudioPort comes from the server's MIDI path on any thread: the lock is held only to copy.
+    mutable std::mutex m_portIdMutex; // guards audioPortIdList
     std::vector<std::string> audioPortIdList;
     std::vector<VSTiAudioPort::AudioPortInfo> audioPortInfoList;
     std::vector<VSTiMidiPort::MidiOutPortInfo> midiOutPortInfoList;
