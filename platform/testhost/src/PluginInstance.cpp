@@ -4,6 +4,7 @@
 
 #include "vst3lite/EditController.h"
 #include "vst3lite/PlugView.h"
+#include "vst3lite/PresetFile.h"
 #include "vst3lite/Streams.h"
 
 namespace TestHost
@@ -402,6 +403,30 @@ bool PluginInstance::setState(const PluginState& state)
     if (!succeeded(m_controller->setState(streamOf(state.controller))))
         return fail("the controller refused its state");
     return true;
+}
+
+bool PluginInstance::loadPreset(IBStream* file)
+{
+    if (!m_component || !m_controller)
+        return fail("nothing to load into");
+    PresetFile preset(file);
+    if (!preset.readChunkList())
+        return fail("the preset's container is broken");
+    if (IPtr<IBStream> chunk = IPtr<IBStream>::adopt(preset.openChunk(kComponentState)))
+        if (m_component->setState(chunk) != kResultOk)
+            return fail("the component refused the preset");
+    if (IPtr<IBStream> chunk = IPtr<IBStream>::adopt(preset.openChunk(kControllerState)))
+        if (!succeeded(m_controller->setState(chunk)))
+            return fail("the controller refused the preset");
+    return true;
+}
+
+bool PluginInstance::loadPreset(const std::string& path)
+{
+    auto file = IPtr<FileStream>::adopt(FileStream::open(path.c_str(), "rb"));
+    if (!file)
+        return fail("the preset cannot be opened");
+    return loadPreset(file.get());
 }
 
 IPlugView* PluginInstance::openView(FIDString name)

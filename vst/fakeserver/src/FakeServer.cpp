@@ -524,10 +524,16 @@ public:
             });
         return &m_voiceBuffer;
     }
-    void loadUserBankData(VoiceBank::Bank bank, std::int32_t number, const void*,
+    void loadUserBankData(VoiceBank::Bank bank, std::int32_t number, const void* bytes,
                           std::uint32_t length) override
     {
-        record(31, "loadUserBankData", Arguments() << static_cast<int>(bank) << number << length);
+        // The bank, the number, the length, then the data bytes.
+        Arguments arguments;
+        arguments << static_cast<int>(bank) << number << length;
+        const auto* data = static_cast<const std::uint8_t*>(bytes);
+        for (std::uint32_t i = 0; data && i < length; ++i)
+            arguments << static_cast<int>(data[i]);
+        record(31, "loadUserBankData", arguments.text());
     }
     void setVstEffectInterface(VstIEffectInterface* processor) override
     {

@@ -1,6 +1,10 @@
 #include "vstplugin/ModuleConstants.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <vector>
 
 #ifndef TARNLOW_INSTALL_PREFIX
 #error "TARNLOW_INSTALL_PREFIX must name the install prefix"
@@ -31,7 +35,32 @@ std::string root()
     return folder(TARNLOW_INSTALL_PREFIX);
 }
 
+std::string homeFolder()
+{
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/')
+        return folder(home);
+    const long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
+        found->pw_dir[0] == '/')
+        return folder(found->pw_dir);
+    return "/";
+}
+
 } // namespace
+
+std::string userPresetRoot()
+{
+    return homeFolder() + ".vst3/presets/";
+}
+
+std::string systemPresetRoot()
+{
+    return root() + "share/vst3/presets/";
+}
 
 std::string dllInstallPath()
 {

@@ -432,6 +432,13 @@ tresult PLUGIN_API VstR7q::setState(IBStream* stream)
         trace("saved state refused: no stream");
         return kResultFalse;
     }
+    // An empty state (the component chunk of the plug-in's own preset files) holds nothing to restore.
+    {
+        const int64 end = streamSize(stream);
+        int64 here = 0;
+        if (end >= 0 && stream->tell(&here) == kResultOk && here >= end)
+            return kResultOk;
+    }
     IBStreamer streamer(stream, kLittleEndian);
     int32 first = 0;
     if (!streamer.readInt32(first))

@@ -13,6 +13,7 @@
 #include "vstplugin/VstR7q.h"
 #include "vstplugin/VstR7qEditorView.h"
 #include "vstplugin/VstR7qPreset.h"
+#include "vstplugin/VstR7qPresetCreater.h"
 #include "vstplugin/VstTimer.h"
 
 using namespace Steinberg;
@@ -434,4 +435,15 @@ VSTHostType::HostType VstR7qController::getVSTHostType() const
 bool VstR7qController::isUnicodeAppHost() const
 {
     return HostIdentification::isUnicodeHost(getHostContext());
+}
+
+// --- user-bank voices as preset files
+
+void VstR7qController::storeUserBank(VoiceBank::Bank bank, std::int32_t number)
+{
+    VstIEditorConnect* server = m_server.load();
+    if (!server)
+        return;
+    VstR7qPresetCreater creator(*server);
+    creator.setVoiceDataInfo(bank, number, VstR7qPresetCreater::kUserBanks, VstR7qPresetCreater::kUserDir);
 }

@@ -330,7 +330,9 @@ INSTANTIATE_TEST_SUITE_P(
                                kResultFalse,
                                "size 8 is beyond the 4 bytes the stream holds"},
                       StateRow{"EndsInTheSize", {0, 0, 0, 0, 8, 0}, kResultFalse, "ends before its size"},
-                      StateRow{"Empty", {}, kResultFalse, "ends before its first field"}),
+                      StateRow{"EndsInTheFirstField", {0, 0}, kResultFalse, "ends before its first field"},
+                      // The empty component state of the plug-in's preset files: nothing to restore.
+                      StateRow{"Empty", {}, kResultOk, ""}),
     [](const ::testing::TestParamInfo<StateRow>& info) { return info.param.name; });
 
 TEST_F(ProcessorTest, AFrameAtTheLimitIsLoaded)

@@ -39,6 +39,10 @@ inline constexpr const char* InstrumentTrackType = "Synth";
 
 // ROOT/lib/korvel-vst/: the folder that holds one folder per model.
 std::string dllInstallPath();
+// The roots of the preset folders, as the paths layer gives them: the user's HOME/.vst3/presets/ (the
+// password database's home when HOME is unset or not absolute) and the machine's ROOT/share/vst3/presets/.
+std::string userPresetRoot();
+std::string systemPresetRoot();
 // dllInstallPath() + model folder + "/" + dllNameFront + productCode + dllNameBack + libraryExtension.
 std::string serverLibraryPath();
 

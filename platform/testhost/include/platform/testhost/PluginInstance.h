@@ -128,6 +128,12 @@ public:
     // The component's setState, the controller's setComponentState with the same bytes, then the controller's
     // setState; false when any of them fails.
     bool setState(const PluginState& state);
+    // Loads a preset file as a host does: the preset reader reads its chunk list; the "Comp" chunk goes to
+    // the component's setState and the "Cont" chunk to the controller's, each when the file has it. False
+    // (with error()) when the container is broken, and then nothing reaches the plug-in, or when either
+    // refuses its chunk.
+    bool loadPreset(Steinberg::IBStream* file);
+    bool loadPreset(const std::string& path);
 
     // Asks the controller for the view, which must support the host-view platform type, and attaches it to a
     // QtHostView over a new offscreen window of the view's size. Null (and nothing kept) when any step fails.
