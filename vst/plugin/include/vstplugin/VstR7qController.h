@@ -128,6 +128,11 @@ public:
     // --- IExternalPlugin: the assistant lends its server and the handle of its library.
     Steinberg::tresult PLUGIN_API setPluginInfo(VstIEditorConnect* server, void* libraryHandle) override;
 
+    // Hands the host's MIDI ports that carry one of the instrument's port names and contain `text` to the
+    // component port handler's removal; the last removal's answer, or 1 (kResultFalse) when none was made or
+    // the text is empty.
+    Steinberg::int32 allMidiInputRemove(const char* text);
+
     // --- IDependent: the host's mixer, its track selection and the followed track's output and channel.
     void PLUGIN_API update(Steinberg::FUnknown* changedUnknown, Steinberg::int32 message) override;
 
@@ -179,7 +184,6 @@ private:
     // A host text as 8-bit text, by the unicode-host answer.
     std::string hostText(const Steinberg::TChar* text) const;
     void firstStartAudioportDisplayCompulsorily();
-    Steinberg::int32 allMidiInputRemove(const char* text);
     Steinberg::IDevice* getSelectedTrackDevice() const;
     bool isAdmittedTrack(Steinberg::IDevice* device) const;
     void AddDependent_MIDIOutput(Steinberg::IHostClasses* classes, Steinberg::IDevice* device);
