@@ -4,17 +4,26 @@
 //  - loading the bundle, the controller's initialize with its 225 parameters and observers (every
 //    parameter with a range of 0 to 127, so 128 display texts each), and connecting controller and processor.
 // No bytes reach the instrument on these roads, so no MIDI wire time is compared.
+//  - the preset creator's map form writing the user banks as preset files: 384 normal user voices of 1676
+//    bytes and 32 drum user voices of 11296 bytes, against the wire time of the same 1,005,056 bytes.
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 
+#include <dlfcn.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 
+#include "BenchSupport.h"
 #include "PluginTestSupport.h"
 #include "ProcessBlock.h"
 #include "platform/testsupport/Environment.h"
+#include "vstplugin/VstR7qPresetCreater.h"
 
 namespace
 {
@@ -190,3 +199,91 @@ void ConnectControllerAndProcessor(benchmark::State& state)
 BENCHMARK(ConnectControllerAndProcessor)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+namespace creator_bench
+{
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+constexpr int kNormalUserVoices = 128;
+constexpr std::size_t kNormalBlock = 1676;
+constexpr int kDrumUserVoices = 32;
+constexpr std::size_t kDrumBlock = 11296;
+
+// The map form over the first three normal user banks (384 voices) and the drum user bank's 32, written
+// anew (overwriting) on every iteration into a temporary preset folder.
+void PresetCreatorMapOf416UserVoices(benchmark::State& state)
+{
+    ensureApplication();
+    char pattern[] = "/tmp/tarnlow-bench-home-XXXXXX";
+    if (!::mkdtemp(pattern))
+    {
+        state.SkipWithError("no temporary home");
+        return;
+    }
+    const std::string home = pattern;
+    TestSupport::ScopedEnvironment homeVariable("HOME", home);
+    TestHost::FakeServerRoot root;
+    FakeServer::IControl* control = root.control();
+    void* library = dlopen(Platform::Paths::serverLibrary().c_str(), RTLD_NOW | RTLD_LOCAL);
+    auto make = library ? reinterpret_cast<GetVSTEditorConnectObjectFunction>(
+                              dlsym(library, kGetVSTEditorConnectObjectName))
+                        : nullptr;
+    VstIEditorConnect* server = nullptr;
+    if (make)
+        make(&server);
+    if (!control || !server)
+    {
+        state.SkipWithError("the fake server cannot be loaded");
+        if (library)
+            dlclose(library);
+        std::filesystem::remove_all(home);
+        return;
+    }
+
+    FakeServer::Script script;
+    script.categoryNames = {{5, "Strings"}, {12, "Drum / Percussion"}};
+    script.subCategoryNames = {{{5, 0}, "Solo"}, {{12, 0}, "Drums"}};
+    VstR7qPresetCreater::VoiceTexts texts;
+    std::size_t bytes = 0;
+    char name[32];
+    for (int bank = VoiceBank::kNormalUser1; bank <= VoiceBank::kNormalUser3; ++bank)
+        for (int number = 0; number < kNormalUserVoices; ++number)
+        {
+            std::snprintf(name, sizeof name, "80:Cello %d-%03d", bank, number);
+            texts[VoiceBank::Bank(bank)][number] = name;
+            script.voiceData[{bank, number}] = VstByteBlock(kNormalBlock, std::uint8_t(number));
+            bytes += kNormalBlock;
+        }
+    for (int number = 0; number < kDrumUserVoices; ++number)
+    {
+        std::snprintf(name, sizeof name, "192:Kit %02d", number);
+        texts[VoiceBank::kDrumUser][number] = name;
+        script.voiceData[{VoiceBank::kDrumUser, number}] = VstByteBlock(kDrumBlock, std::uint8_t(number));
+        bytes += kDrumBlock;
+    }
+    control->setScript(script);
+
+    VstR7qPresetCreater creator(*server);
+    for (auto _ : state)
+    {
+        creator.setVoiceDataInfo(texts, VstR7qPresetCreater::kUserBanks, VstR7qPresetCreater::kUserDir, nullptr,
+                                 true);
+        state.PauseTiming();
+        control->reset();
+        control->setScript(script);
+        state.ResumeTiming();
+    }
+    state.counters["voices"] = double(kNormalUserVoices * 3 + kDrumUserVoices);
+    state.counters["wire_seconds"] = wireSeconds(double(bytes));
+    state.counters["ratio_to_wire"] =
+        benchmark::Counter(double(state.iterations()) * wireSeconds(double(bytes)), benchmark::Counter::kIsRate |
+                                                                                        benchmark::Counter::kInvert);
+    server->release();
+    dlclose(library);
+    std::filesystem::remove_all(home);
+}
+BENCHMARK(PresetCreatorMapOf416UserVoices)->Unit(benchmark::kMillisecond);
+
+} // namespace creator_bench
