@@ -268,8 +268,8 @@ void PresetCreatorMapOf416UserVoices(benchmark::State& state)
     VstR7qPresetCreater creator(*server);
     for (auto _ : state)
     {
-        creator.setVoiceDataInfo(texts, VstR7qPresetCreater::kUserBanks, VstR7qPresetCreater::kUserDir, nullptr,
-                                 true);
+        creator.setVoiceDataInfo(texts, VstR7qPresetCreater::kUserBanks, VstR7qPresetCreater::kUserDir,
+                                 nullptr, true);
         state.PauseTiming();
         control->reset();
         control->setScript(script);
@@ -278,12 +278,13 @@ void PresetCreatorMapOf416UserVoices(benchmark::State& state)
     state.counters["voices"] = double(kNormalUserVoices * 3 + kDrumUserVoices);
     state.counters["wire_seconds"] = wireSeconds(double(bytes));
     state.counters["ratio_to_wire"] =
-        benchmark::Counter(double(state.iterations()) * wireSeconds(double(bytes)), benchmark::Counter::kIsRate |
-                                                                                        benchmark::Counter::kInvert);
+        benchmark::Counter(double(state.iterations()) * wireSeconds(double(bytes)),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     server->release();
     dlclose(library);
     std::filesystem::remove_all(home);
 }
-BENCHMARK(PresetCreatorMapOf416UserVoices)->Unit(benchmark::kMillisecond);
+// Real time: each file is synced to the disk before it replaces the old one.
+BENCHMARK(PresetCreatorMapOf416UserVoices)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace creator_bench
