@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
@@ -176,6 +177,98 @@ TEST_F(Fader, TheWheelOutsideTheDrawingRectangleDoesNothing)
     EXPECT_EQ(made->value(), 60);
     widget_bench::wheel(made, QPoint(10, 60), 240);
     EXPECT_EQ(made->value(), 80);
+}
+
+TEST_F(Fader, TheWheelHandsTheFocusToTheEditorWindow)
+{
+    widget_bench::FakeEditorWindow editor;
+    editor.resize(200, 300);
+    auto* made = new CFader(&editor);
+    made->setGeometry(20, 20, 20, 147);
+    made->setRange(0, 127);
+    made->setValue(60);
+    editor.show();
+    QApplication::setActiveWindow(&editor);
+    widget_bench::drainEvents();
+    made->setFocus();
+    widget_bench::wheel(made, QPoint(10, 10), -120);
+    EXPECT_EQ(made->value(), 70);
+    EXPECT_EQ(QApplication::focusWidget(), &editor);
+    ASSERT_FALSE(editor.focusReasons.empty());
+    EXPECT_EQ(editor.focusReasons.back(), Qt::OtherFocusReason);
+}
+
+// Keys
+// -------------------------------------------------------------------------------------------------------------
+
+struct KeyCase
+{
+    const char* name;
+    int key;
+    int value;
+};
+
+class FaderKeys : public Fader, public testing::WithParamInterface<KeyCase>
+{
+};
+
+TEST_P(FaderKeys, KeysStepTheValue)
+{
+    CFader* made = fader();
+    made->setSteps(2, 16);
+    made->setValue(60);
+    widget_bench::key(made, GetParam().key);
+    EXPECT_EQ(made->value(), GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FaderKeys,
+                         testing::Values(KeyCase{"Home", Qt::Key_Home, 0}, KeyCase{"End", Qt::Key_End, 127},
+                                         KeyCase{"Left", Qt::Key_Left, 58}, KeyCase{"Down", Qt::Key_Down, 58},
+                                         KeyCase{"Up", Qt::Key_Up, 62}, KeyCase{"Right", Qt::Key_Right, 62},
+                                         KeyCase{"PageUp", Qt::Key_PageUp, 76},
+                                         KeyCase{"PageDown", Qt::Key_PageDown, 44},
+                                         KeyCase{"OtherKeysAreLeftAlone", Qt::Key_A, 60}),
+                         [](const testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
+
+TEST_F(Fader, ReleasingShiftEndsTheFineModeAndFocusOutEndsTheDrag)
+{
+    CFader* made = fader();
+    made->setValue(100);
+    const int y = made->knobPosition() + 10;
+    widget_bench::press(made, at(10, y), Qt::LeftButton, Qt::ShiftModifier);
+    widget_bench::move(made, at(10, y), Qt::LeftButton, Qt::ShiftModifier);
+    widget_bench::move(made, at(10, y - 8), Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(made->value(), 102);
+    // A release of the mouse while Shift stays down keeps the fine mode.
+    widget_bench::release(made, at(10, y - 8), Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_TRUE(made->fineMode());
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+    QCoreApplication::sendEvent(made, &up);
+    EXPECT_FALSE(made->fineMode());
+
+    // Focus out in the middle of a drag: idle, fine mode off.
+    const int knob = made->knobPosition();
+    widget_bench::press(made, at(10, knob + 10), Qt::LeftButton, Qt::ShiftModifier);
+    widget_bench::move(made, at(10, knob + 10), Qt::LeftButton, Qt::ShiftModifier);
+    ASSERT_TRUE(made->fineMode());
+    QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+    QCoreApplication::sendEvent(made, &out);
+    EXPECT_FALSE(made->fineMode());
+    EXPECT_EQ(made->state(), CSlider::Idle);
+}
+
+TEST_F(Fader, AHorizontalFaderTurnsItsSizePolicyAndWheelDirection)
+{
+    CFader* made = fader(false);
+    EXPECT_EQ(made->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+    EXPECT_EQ(made->sizePolicy().verticalPolicy(), QSizePolicy::Expanding);
+    EXPECT_FALSE(made->horDir());
+    made->setOrientation(Qt::Horizontal);
+    EXPECT_EQ(made->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+    EXPECT_EQ(made->sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
+    EXPECT_TRUE(made->horDir());
+    // The knob is as wide as the thumb's frame is high along the axis now: 20 x 20, the size hint 80 x 20.
+    EXPECT_EQ(made->sizeHint(), QSize(80, 20));
 }
 
 // Drag
@@ -596,6 +689,58 @@ TEST_F(Fader, ANotificationFromAWorkerThreadIsShownOnTheGuiThread)
     EXPECT_EQ(made->value(), 30);
     widget_bench::drainEvents();
     EXPECT_EQ(made->value(), 77);
+}
+
+TEST_F(Fader, ThePointerOverTheDrawingRectangleShowsTheParameterInformation)
+{
+    CFader* made = fader(true, QStringLiteral("00kTest/kLevel"));
+    bind();
+    made->setEntireSliderSize(QRect(0, 20, 20, 100));
+    api.clearRecords();
+    widget_bench::move(made, at(10, 50), Qt::NoButton);
+    EXPECT_EQ(api.informationShown(), 1);
+    widget_bench::move(made, at(10, 130), Qt::NoButton);
+    EXPECT_EQ(api.informationHidden(), 1);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(made, &leave);
+    EXPECT_EQ(api.informationHidden(), 2);
+}
+
+// A memory API with a non-linear fader curve: position = value / 2 over the travel, value = position * 2.
+class CurveMemAPI : public RecordingMemAPI
+{
+public:
+    int MAPI_faderConvertNonLinearToLinear(int& position, short, short, int value) override
+    {
+        position = value / 2;
+        return kSuccess;
+    }
+    int MAPI_faderConvertLinearToNonLinear(int& value, short, short, int position) override
+    {
+        value = position * 2;
+        return kSuccess;
+    }
+};
+
+TEST_F(Fader, ABoundFaderMapsThroughTheMemoryAPIsCurveThenTheFlip)
+{
+    CurveMemAPI curve;
+    curve.addParameter(QStringLiteral("kTest/kLevel"), Parameter{kElement, kLevel, 0, 127, 30, 100, {}});
+    QWidget host;
+    auto* made = new CFader(&host);
+    made->setGeometry(0, 0, 20, 147);
+    made->setnSubImages(3);
+    made->setThumbImage(
+        widget_bench::solidStrip(QSize(20, 20), 1, 3, [](int, int) { return kEnabledFrame; }));
+    made->setNamedAddress(QStringLiteral("00kTest/kLevel"));
+    curve.MAPI_assignServer(&host, 0);
+    ASSERT_TRUE(made->isConnected());
+    // Unflipped: the curve's answer as it is; flipped: mirrored over the travel of 127.
+    EXPECT_EQ(made->positionFromValue(100), 50);
+    EXPECT_EQ(made->valueFromPosition(30), 60);
+    made->setFlipValues(true);
+    EXPECT_EQ(made->positionFromValue(100), 77);
+    EXPECT_EQ(made->valueFromPosition(30), 194);
 }
 
 // Bad state
