@@ -494,8 +494,13 @@ TEST_F(Fader, FlippedValuesPutZeroAtTheFarEndAndTheWheelStillRaisesTheValue)
     CFader* made = fader(true);
     made->setValue(0);
     EXPECT_EQ(made->knobPosition(), 127);
+    std::vector<int> positions;
+    QObject::connect(made, &CSlider::changePos,
+                     [&positions](int position) { positions.push_back(position); });
     made->setValue(127);
     EXPECT_EQ(made->knobPosition(), 0);
+    made->setValue(100);
+    EXPECT_EQ(positions, (std::vector<int>{0, 27}));
     made->setValue(0);
     widget_bench::wheel(made, QPoint(10, 140), 120);
     EXPECT_EQ(made->value(), 10);
@@ -628,6 +633,8 @@ TEST_F(Fader, TheTextOfAChangeWhileSignalsAreBlockedFollows50MsLaterOnlyWhenThey
                      [&texts](const QString& text) { texts.push_back(text); });
     made->setValue(40);
     EXPECT_EQ(texts, (std::vector<QString>{QStringLiteral("40")}));
+    // From table 5, the fader's default.
+    EXPECT_EQ(api.lastDisplayTable(), 5);
     texts.clear();
 
     made->blockSignals(true);

@@ -281,4 +281,26 @@ TEST_F(TwinSlider, ARelativeDragParksThePointerOverTheTwinAndTakesBackBothCursor
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
+TEST_F(TwinSlider, KeysGoToTheHalfWithPriority)
+{
+    twin->setPrioritySlider(CTwinSlider::HighSlider);
+    widget_bench::key(twin, Qt::Key_Right);
+    EXPECT_EQ(twin->highSlider()->value(), 151);
+    EXPECT_EQ(twin->lowSlider()->value(), 20);
+    twin->setPrioritySlider(CTwinSlider::LowSlider);
+    widget_bench::key(twin, Qt::Key_PageUp);
+    EXPECT_EQ(twin->lowSlider()->value(), 30);
+    EXPECT_EQ(api.value(kElement, kLow, 0), 30);
+}
+
+TEST_F(TwinSlider, ThePointerOverTheTrackShowsTheInformation)
+{
+    api.clearRecords();
+    widget_bench::move(twin, at(100, 10), Qt::NoButton);
+    EXPECT_EQ(api.informationShown(), 1);
+    // Below the drawing rectangle (20 high) but inside the twin (30 high).
+    widget_bench::move(twin, at(100, 25), Qt::NoButton);
+    EXPECT_EQ(api.informationHidden(), 1);
+}
+
 } // namespace twin_slider_test
