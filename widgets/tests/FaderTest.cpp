@@ -274,6 +274,20 @@ TEST_F(Fader, AHorizontalFaderTurnsItsSizePolicyAndWheelDirection)
 // Drag
 // -------------------------------------------------------------------------------------------------------------
 
+TEST_F(Fader, ADragBackToWhereItBeganPutsTheKnobBack)
+{
+    CFader* made = fader();
+    made->setValue(64);
+    const int y = made->knobPosition() + 10;
+    widget_bench::press(made, at(10, y));
+    widget_bench::move(made, at(10, y - 10));
+    EXPECT_EQ(made->value(), 74);
+    widget_bench::move(made, at(10, y));
+    EXPECT_EQ(made->value(), 64);
+    widget_bench::release(made, at(10, y));
+    EXPECT_EQ(made->value(), 64);
+}
+
 TEST_F(Fader, AFineDragMovesOneStepPerFourPixelsAndHoldsAtTheMaximumUntilThePointerComesBack)
 {
     CFader* made = fader();
