@@ -475,6 +475,42 @@ TEST_F(Fader, ARampStopsWhenTheKnobsCentreReachesThePointer)
     widget_bench::release(made, at(10, 90));
 }
 
+TEST_F(Fader, AShiftPressBeforeARampMakesItAFineRamp)
+{
+    api.sliderMode = CSlider::RampMode;
+    CFader* made = fader(true, QStringLiteral("00kTest/kLevel"));
+    bind();
+    made->setValue(64);
+    QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(made, &shift);
+    // The first step turns the fine mode on; each step is a quarter value (127 / 127 / 4), the fourth at 560
+    // ms.
+    widget_bench::press(made, at(10, 20));
+    EXPECT_TRUE(made->fineMode());
+    EXPECT_EQ(made->value(), 64);
+    seams.timers.advance(500 + 30);
+    EXPECT_EQ(made->value(), 64);
+    seams.timers.advance(30);
+    EXPECT_EQ(made->value(), 65);
+    widget_bench::release(made, at(10, 20));
+}
+
+TEST_F(Fader, AJumpModePressWithShiftStartsAFineDragWithoutJumping)
+{
+    api.sliderMode = CSlider::JumpMode;
+    CFader* made = fader(true, QStringLiteral("00kTest/kLevel"));
+    bind();
+    made->setValue(64);
+    widget_bench::press(made, at(10, 110), Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_TRUE(made->fineMode());
+    EXPECT_EQ(made->value(), 64);
+    EXPECT_EQ(made->state(), CSlider::Dragging);
+    widget_bench::move(made, at(10, 110), Qt::LeftButton, Qt::ShiftModifier);
+    widget_bench::move(made, at(10, 102), Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(made->value(), 66);
+    widget_bench::release(made, at(10, 102), Qt::LeftButton, Qt::ShiftModifier);
+}
+
 TEST_F(Fader, AnUnboundSliderPagesOnAPressBesideTheKnobAndRepeatsWhileHeld)
 {
     // A plain slider that is no memory proxy: the base's own paging.
@@ -741,6 +777,11 @@ public:
         value = position * 2;
         return kSuccess;
     }
+    // A typed number of table 5 counts tenths.
+    int MAPI_getIndFloatParam(int table, float value, int) override
+    {
+        return table == 5 ? static_cast<int>(value * 10.0f) : -1;
+    }
 };
 
 TEST_F(Fader, ABoundFaderMapsThroughTheMemoryAPIsCurveThenTheFlip)
@@ -762,6 +803,26 @@ TEST_F(Fader, ABoundFaderMapsThroughTheMemoryAPIsCurveThenTheFlip)
     made->setFlipValues(true);
     EXPECT_EQ(made->positionFromValue(100), 77);
     EXPECT_EQ(made->valueFromPosition(30), 194);
+}
+
+TEST_F(Fader, ATypedNumberIsTurnedIntoAValueByTheTableAfterOneUndoStep)
+{
+    CurveMemAPI curve;
+    curve.addParameter(QStringLiteral("kTest/kLevel"), Parameter{kElement, kLevel, 0, 127, 30, 100, {}});
+    QWidget host;
+    auto* made = new CFader(&host);
+    made->setNamedAddress(QStringLiteral("00kTest/kLevel"));
+    curve.MAPI_assignServer(&host, 0);
+    made->acceptNum(4.2);
+    EXPECT_EQ(made->value(), 42);
+    EXPECT_EQ(curve.value(kElement, kLevel, 0), 42);
+    const auto steps = curve.undoSteps();
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_EQ(steps[0][0].value, 30u);
+    made->setUndoEnable(false);
+    made->acceptNum(5.0);
+    EXPECT_EQ(made->value(), 50);
+    EXPECT_EQ(curve.undoSteps().size(), 1u);
 }
 
 // Bad state
