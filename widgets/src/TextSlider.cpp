@@ -76,15 +76,6 @@ public:
 namespace text_slider_detail
 {
 
-// Value steps per pixel of a vertical drag over a range of maximum - minimum; ranges of 1000 and more move
-// ten steps per pixel, one with Shift held.
-double dragRate(long long range)
-{
-    if (range < 1000)
-        return NS_Widgets::linearDragRate(range);
-    return NS_Widgets::modifierSource().modifiers().testFlag(Qt::ShiftModifier) ? 1.0 : 10.0;
-}
-
 // A double truncated toward zero and kept inside the int range.
 int truncatedInt(double value)
 {
@@ -407,7 +398,7 @@ void CTextSlider::mouseMove(const QPoint& pos)
         return;
     }
     const long long range = static_cast<long long>(maximum()) - minimum();
-    d->accumulator += (d->lastCursor.y() - pos.y()) * text_slider_detail::dragRate(range);
+    d->accumulator += (d->lastCursor.y() - pos.y()) * NS_Widgets::pointerDragRate(range);
     // Held at an end, so that turning back leaves the end at once.
     if (d->valueAtPress + d->accumulator < minimum())
         d->accumulator = static_cast<double>(minimum()) - d->valueAtPress;

@@ -6,6 +6,7 @@
 #include <QPixmap>
 
 #include "memapi/ParamInfo.h"
+#include "widgets/WidgetSeams.h"
 
 namespace NS_Widgets
 {
@@ -19,6 +20,13 @@ double linearDragRate(long long range)
     if (range <= 32)
         return 0.5;
     return 1.0;
+}
+
+double pointerDragRate(long long range)
+{
+    if (range < 1000)
+        return linearDragRate(range);
+    return modifierSource().modifiers().testFlag(Qt::ShiftModifier) ? 1.0 : 10.0;
 }
 
 QString displayText(const TMemProxy& proxy, int tableId, int value)

@@ -14,6 +14,10 @@ namespace NS_Widgets
 // 0.5 up to 32, 1 above.
 double linearDragRate(long long range);
 
+// Value units per pixel of a drag with the pointer hidden (text slider, pixmap slider): as linearDragRate,
+// but ranges of 1000 and more move ten steps per pixel, one while Shift is held (asked of the window system).
+double pointerDragRate(long long range);
+
 // The display text of a value of the proxy's parameter: MAPI_getDisplayStringForValue with the channel plus
 // the entry's first index, the table id, the value, 0, the element and the parameter. Empty when the proxy
 // has no memory API or the memory API has no text.

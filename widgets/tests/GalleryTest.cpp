@@ -139,4 +139,33 @@ TEST_F(Gallery, TheButtonRowsCellsLieTwentyPixelsApartWithTheCardInTheirGaps)
     EXPECT_EQ(pixel(image, kGalleryMargin + 22, y), kGalleryOff);
 }
 
+TEST_F(Gallery, TheSlidersAndScrollBarsAreDrawnInEachState)
+{
+    const QStringList prefixes = {"fader", "faderstrip", "twinslider", "pixmapslider", "scrollbar"};
+    const QStringList states = {"minimum", "centre", "maximum", "disabled"};
+    QStringList expected = {"twinslider_wrapped.png", "scrollbar_down_held.png"};
+    for (const QString& prefix : prefixes)
+        for (const QString& state : states)
+            expected.append(prefix + QLatin1Char('_') + state + QStringLiteral(".png"));
+    for (const QString& name : expected)
+        EXPECT_TRUE(written->contains(name)) << name.toStdString();
+}
+
+TEST_F(Gallery, TheWrappedTwinSliderFillsBothEndsOfItsTrack)
+{
+    // Knobs 14 wide travel 186 pixels for 0 .. 127. Centred (40 and 88): the fill runs from 66 to 135.
+    // Wrapped (low 100, high 30): from 153 to the end and from 7 to 50.
+    const QImage ordered = picture(QStringLiteral("twinslider_centre"));
+    const QImage wrapped = picture(QStringLiteral("twinslider_wrapped"));
+    ASSERT_FALSE(ordered.isNull());
+    ASSERT_FALSE(wrapped.isNull());
+    const int y = kGalleryMargin + 8;
+    const QColor fill = pixel(ordered, kGalleryMargin + 100, y);
+    const QColor bare = pixel(ordered, kGalleryMargin + 180, y);
+    EXPECT_NE(fill, bare);
+    EXPECT_EQ(pixel(wrapped, kGalleryMargin + 180, y), fill);
+    EXPECT_EQ(pixel(wrapped, kGalleryMargin + 20, y), fill);
+    EXPECT_EQ(pixel(wrapped, kGalleryMargin + 100, y), bare);
+}
+
 } // namespace gallery_test

@@ -37,6 +37,9 @@ inline constexpr QRect kGalleryPopupDialRect(94, 69, 32, 32);
 inline constexpr int kGalleryPopupCell = 112;
 inline constexpr QSize kGalleryFieldSize(90, 20);
 
+// The twin slider's size in the gallery.
+inline constexpr QSize kGalleryTwinSize(200, 18);
+
 // Renders the gallery into the folder (made when missing); answers the file names written, without the
 // folder.
 QStringList renderGallery(const QString& folder);
@@ -45,5 +48,7 @@ QStringList renderGallery(const QString& folder);
 bool saveGalleryCard(QWidget& widget, const QString& folder, const QString& name, QStringList& written);
 // The value choosers (spin button, value popup and its list, button row, name editor) in their states.
 void renderChoosers(const QString& folder, QStringList& written);
+// The faders, twin sliders, pixmap sliders and scroll bars in their states.
+void renderSliders(const QString& folder, QStringList& written);
 
 } // namespace widget_bench

@@ -108,6 +108,7 @@ public:
     bool blinkState = false;   // MAPI_blinkingTimer's state
     int knobMode = 0;          // MAPI_knobMode: 0 absolute angle, 1 relative angle, 2 linear drag
     int guideMode = 0;         // MAPI_guideMode
+    int sliderMode = 1;        // MAPI_sliderMode: 0 jump, 1 touch, 2 ramp, 3 relative
 
     HRESULT QueryInterface(CFUUIDBytes iid, void** out) override;
     ULONG AddRef() override;
@@ -168,6 +169,7 @@ public:
     int MAPI_incDecMode() const override { return 0; }
     int MAPI_knobMode() const override { return knobMode; }
     int MAPI_guideMode() const override { return guideMode; }
+    int MAPI_sliderMode() const override { return sliderMode; }
     // The table id of the last display-text request.
     int lastDisplayTable() const { return m_lastDisplayTable; }
 
