@@ -1,10 +1,14 @@
+#include <QDir>
 #include <QGuiApplication>
+#include <QImage>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "EqCurveBench.h"
+#include "Gallery.h"
 #include "RecordingMemAPI.h"
 #include "WidgetBench.h"
 #include "widgets/EqCurveVariants.h"
@@ -383,6 +387,32 @@ TEST_F(EqVariants, ParameterValuesBeyondTheirTablesAreClamped)
     auto* three = make<C3BandEqCurve>(3, sharedQEqAddresses(3));
     drawn(three);
     EXPECT_EQ(three->eqData()->bands->bands[1].qCode, 40);
+}
+
+TEST(EqGallery, TheGalleryShowsEveryCurveAndElementType)
+{
+    QTemporaryDir folder;
+    QStringList written;
+    renderEqCurves(folder.path(), written);
+    const QStringList expected = {"eqcurve_master_flat.png",
+                                  "eqcurve_master_boost_cut.png",
+                                  "eqcurve_master_highlight.png",
+                                  "eqcurve_master_shelves.png",
+                                  "eqcurve_3band.png",
+                                  "eqcurve_2band_shelves.png",
+                                  "eqcurve_2band_peak.png",
+                                  "eqcurve_2band_boost16.png",
+                                  "eqcurve_2band_boost32.png",
+                                  "eqcurve_2band_boost48.png",
+                                  "eqcurve_2band_flat.png"};
+    EXPECT_EQ(written, expected);
+    auto image = [&folder](const char* name)
+    { return QImage(QDir(folder.path()).filePath(QString::fromLatin1(name) + QStringLiteral(".png"))); };
+    // The flat sum on the centre line; the element's +32 line 40 pixels above it (1.25 pixels a step).
+    const int x = kGalleryMargin + kEqGraphArea.left() + 1 + 100;
+    EXPECT_EQ(pixel(image("eqcurve_master_flat"), x, kGalleryMargin + kEqCentreLine), kWhite);
+    EXPECT_EQ(pixel(image("eqcurve_2band_boost32"), x, kGalleryMargin + kEqCentreLine - 40), kWhite);
+    EXPECT_NE(pixel(image("eqcurve_2band_boost32"), x, kGalleryMargin + kEqCentreLine), kWhite);
 }
 
 } // namespace eq_curve_variants_test

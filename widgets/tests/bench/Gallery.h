@@ -45,5 +45,8 @@ QStringList renderGallery(const QString& folder);
 bool saveGalleryCard(QWidget& widget, const QString& folder, const QString& name, QStringList& written);
 // The value choosers (spin button, value popup and its list, button row, name editor) in their states.
 void renderChoosers(const QString& folder, QStringList& written);
+// The EQ curves: the master curve flat, boosted and cut, highlighted and with shelves, the 3-band curve and
+// the element curve in every type.
+void renderEqCurves(const QString& folder, QStringList& written);
 
 } // namespace widget_bench
