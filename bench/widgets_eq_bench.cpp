@@ -1,10 +1,10 @@
 // The EQ curves' costs the user feels. BM_EqTablesAtStartUp: computing every curve table from the filter
-// prototypes, as the widget library does when it loads (start_ms). BM_EqCurveDragStep: one step of a free drag
-// of a 5-band master curve over 571 columns, through the recording memory API: the move writes frequency and
-// gain, the notifications mark the curve out of date and its buffer is redrawn, which computes the response
-// six times (each band alone and the sum) and draws it. Counters per step: step_us; frame_ratio, its share of a
-// 60 Hz frame (16.7 ms); wire_ratio, its share of the wire time of the two parameter changes it sends (10
-// bytes each at 4096 bytes per 100 ms).
+// prototypes, as the widget library does when it loads (start_ms). BM_EqCurveDragStep: one step of a free
+// drag of a 5-band master curve over 571 columns, through the recording memory API: the move writes frequency
+// and gain, the notifications mark the curve out of date and its buffer is redrawn, which computes the
+// response six times (each band alone and the sum) and draws it. Counters per step: step_us; frame_ratio, its
+// share of a 60 Hz frame (16.7 ms); wire_ratio, its share of the wire time of the two parameter changes it
+// sends (10 bytes each at 4096 bytes per 100 ms).
 
 #include <benchmark/benchmark.h>
 
@@ -28,14 +28,15 @@ constexpr int kColumns = 571;
 
 void BM_EqTablesAtStartUp(benchmark::State& state)
 {
+    double seconds = 0;
     for (auto _ : state)
     {
+        const auto start = std::chrono::steady_clock::now();
         NS_EqResponse::computeTables();
         benchmark::ClobberMemory();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    state.counters["start_ms"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 1e3, benchmark::Counter::kIsRate |
-                                                                             benchmark::Counter::kInvert);
+    state.counters["start_ms"] = seconds / static_cast<double>(state.iterations()) * 1e3;
 }
 BENCHMARK(BM_EqTablesAtStartUp)->Unit(benchmark::kMillisecond);
 

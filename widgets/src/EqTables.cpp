@@ -170,16 +170,28 @@ void computePeaking()
         for (int d = 0; d < 32; ++d)
         {
             const double K = std::pow(10.0, (d + 1) / 20.0);
-            std::int16_t values[kCentre + 1];
-            for (int k = 0; k <= kCentre; ++k)
+            auto value = [&](int k)
             {
                 const double w = s.w[k];
                 const double a = (1.0 - w * w) * (1.0 - w * w);
-                values[k] = toUnits((a + (w * K / Q) * (w * K / Q)) / (a + (w / Q) * (w / Q)));
+                return toUnits((a + (w * K / Q) * (w * K / Q)) / (a + (w / Q) * (w / Q)));
+            };
+            // A boost rises steadily towards its centre: the first index of at least 1 is found by halving.
+            int low = 0;
+            int high = kCentre;
+            while (low < high)
+            {
+                const int middle = (low + high) / 2;
+                if (value(middle) >= 1)
+                    high = middle;
+                else
+                    low = middle + 1;
             }
-            fillSymmetric(
-                kPeqRows[q * 32 + d], [&values](int k) { return values[k]; },
-                [&values](int k) { return values[k] >= 1; });
+            std::int16_t* row = kPeqRows[q * 32 + d];
+            row[0] = kSymmetric;
+            row[1] = static_cast<std::int16_t>(low);
+            for (int k = low; k <= kCentre; ++k)
+                row[kHeader + k - low] = value(k);
         }
     }
 }
