@@ -460,6 +460,7 @@ QStringList renderGallery(const QString& folder)
     gallery_values::renderTextSliders(folder, written);
     renderChoosers(folder, written);
     renderSliders(folder, written);
+    renderEqCurves(folder, written);
     return written;
 }
 

@@ -50,5 +50,8 @@ bool saveGalleryCard(QWidget& widget, const QString& folder, const QString& name
 void renderChoosers(const QString& folder, QStringList& written);
 // The faders, twin sliders, pixmap sliders and scroll bars in their states.
 void renderSliders(const QString& folder, QStringList& written);
+// The EQ curves: the master curve flat, boosted and cut, highlighted and with shelves, the 3-band curve and
+// the element curve in every type.
+void renderEqCurves(const QString& folder, QStringList& written);
 
 } // namespace widget_bench
