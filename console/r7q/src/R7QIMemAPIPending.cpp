@@ -79,29 +79,6 @@ int R7QIMemAPI::MAPI_loadViaStream(QDataStream&)
     return kPending;
 }
 
-// --- MIDI in and out ---
-
-int R7QIMemAPI::MAPI_writeMIDI(const void*, int) const
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_associate(TMIDIProxyInOut* proxy, IPrefsQuery* prefs, int index, IClientServices* cs)
-{
-    return ModelServiceIMemAPI::MAPI_associate(proxy, prefs, index, cs);
-}
-TMIDIProxyInOut* R7QIMemAPI::MAPI_ioProxy(int index) const
-{
-    return index == 0 ? ModelServiceIMemAPI::MAPI_ioProxy(0) : nullptr;
-}
-int R7QIMemAPI::MAPI_proxiesNeeded() const
-{
-    return 2;
-}
-int R7QIMemAPI::MAPI_readMIDIFromPort(int, const void*, int, bool, bool)
-{
-    return kPending;
-}
-
 // --- display strings ---
 
 int R7QIMemAPI::MAPI_getDisplayStringForValue(short channel, int table, QString* text, QPixmap* pixmap,
