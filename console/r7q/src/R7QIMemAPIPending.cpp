@@ -13,49 +13,6 @@ void report(int* status, int code)
 }
 } // namespace
 
-// --- undo and redo ---
-
-int R7QIMemAPI::MAPI_performUndoRedo(bool)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_save4undo(TMemProxy*)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_pushUndoObject(QBuffer*)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_flushUndoBuffers()
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_canUndoRedo(bool)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_connectPerformedUndoRedo(const QObject*, const char*)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_connectUpdateUndoRedoStatus(const QObject*, const char*)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_connectBeforeTypeChange(TMemProxy*, const QObject*, const char*)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_disconnectBeforeTypeChange(TMemProxy*)
-{
-    return kPending;
-}
-bool R7QIMemAPI::pushUndoObject(QBuffer*, bool, bool, bool)
-{
-    return false;
-}
-
 // --- total recall and plug-in state ---
 
 int R7QIMemAPI::MAPI_totalRecall(void*, bool, unsigned int, IMPClientProgressHandler*, int*)
@@ -126,29 +83,6 @@ int R7QIMemAPI::MAPI_sliderMode() const
 int R7QIMemAPI::MAPI_incDecMode() const
 {
     return 0;
-}
-
-// --- leaf updates ---
-
-void R7QIMemAPI::updateLeaf(void* node, std::int32_t index)
-{
-    ModelServiceIMemAPI::updateLeaf(node, index);
-}
-void R7QIMemAPI::updateInside(short element, short param, short channel)
-{
-    ModelServiceIMemAPI::updateInside(element, param, channel);
-}
-void R7QIMemAPI::initializeLeaves(void* node)
-{
-    ModelServiceIMemAPI::initializeLeaves(node);
-}
-TMemLeaf R7QIMemAPI::leafFromAddress(short element, short param, short channel) const
-{
-    return ModelServiceIMemAPI::leafFromAddress(element, param, channel);
-}
-TMemLeaf R7QIMemAPI::leafFromParamID(quint32) const
-{
-    return TMemLeaf{nullptr, -1};
 }
 
 // --- modes ---
