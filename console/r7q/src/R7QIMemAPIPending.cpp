@@ -92,37 +92,6 @@ int R7QIMemAPI::MAPI_setModeFromPreferences()
     return kPending;
 }
 
-// --- plug-in parameters ---
-
-int R7QIMemAPI::MAPI_getVSTParamDefault(quint32, int* status)
-{
-    report(status, kFailure);
-    return 0;
-}
-int R7QIMemAPI::MAPI_getVSTParamMin(quint32, int* status)
-{
-    report(status, kFailure);
-    return 0;
-}
-int R7QIMemAPI::MAPI_getVSTParamMax(quint32, int* status)
-{
-    report(status, kFailure);
-    return 0;
-}
-int R7QIMemAPI::MAPI_getVSTParam(quint32, int* status)
-{
-    report(status, kFailure);
-    return 0;
-}
-int R7QIMemAPI::MAPI_setVSTParam(quint32, int)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_getVSTDisplayStringForValue(quint32, QString*, int)
-{
-    return kPending;
-}
-
 // --- names and lists ---
 
 int R7QIMemAPI::MAPI_getCategoryFromType(short, short, short, short)

@@ -422,6 +422,8 @@ private:
         QByteArray slot;
     };
 
+    // The plug-in parameter reads: 0 default, 1 minimum, 2 maximum, 3 current.
+    int readVSTParam(quint32 id, int which, int* status);
     // The arpeggio rule's voice for a part: the row of the type, written while sending is stopped.
     void applyArpeggioVoice(short part, int type);
     // Undo helpers: a widget's record, the pending record taken before an edit and its settling, the
