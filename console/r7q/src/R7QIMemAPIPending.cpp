@@ -36,15 +36,6 @@ int R7QIMemAPI::MAPI_loadViaStream(QDataStream&)
     return kPending;
 }
 
-// --- display strings ---
-
-int R7QIMemAPI::MAPI_getDisplayStringForValue(short channel, int table, QString* text, QPixmap* pixmap,
-                                              int value, int unused, short element, short param) const
-{
-    return ModelServiceIMemAPI::MAPI_getDisplayStringForValue(channel, table, text, pixmap, value, unused,
-                                                              element, param);
-}
-
 // --- ports ---
 
 int R7QIMemAPI::MAPI_setPortsFromPreferences()
@@ -89,114 +80,6 @@ int R7QIMemAPI::MAPI_incDecMode() const
 
 int R7QIMemAPI::MAPI_setModeFromPreferences()
 {
-    return kPending;
-}
-
-// --- names and lists ---
-
-int R7QIMemAPI::MAPI_getCategoryFromType(short, short, short, short)
-{
-    return 0;
-}
-int R7QIMemAPI::MAPI_getVoiceMSBLSBFromBank(unsigned int, unsigned int*, unsigned int*)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_getVoiceBankName(unsigned int, QString*)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_getVoiceBankShortName(unsigned int, QString*)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_getVoiceName(unsigned int, unsigned int, QString*)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_getVoiceName(unsigned int, QString*)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_getVoiceList(QMap<unsigned int, QMap<unsigned int, QString>>& voices)
-{
-    voices.clear();
-    return kPending;
-}
-int R7QIMemAPI::MAPI_getVoiceFavoritesFlag(unsigned int, unsigned int, bool*)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_setVoiceFavoritesFlag(unsigned int, unsigned int, bool)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_clearAllVoiceFavoritesFlag()
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_getVoiceCategoryName(unsigned int, QString*)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_getVoiceSubCategoryName(unsigned int, unsigned int, QString*)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_getVoiceCategoryMediumName(unsigned int, QString*)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_getVoiceCategoryShortName(unsigned int, QString*)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_getArpeggioBankName(unsigned int, QString*)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_getArpeggioName(unsigned int, QString*)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_getArpeggioList(QMap<unsigned int, QString>& arpeggios)
-{
-    arpeggios.clear();
-    return kPending;
-}
-int R7QIMemAPI::MAPI_getArpeggioCategoryName(unsigned int, QString*)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_getArpeggioSubCategoryName(unsigned int, QString*)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_getWaveBankName(unsigned int, QString*)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_getWaveName(unsigned int, unsigned int, QString*)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_getWaveList(QMap<unsigned int, QMap<unsigned int, QString>>& waves)
-{
-    waves.clear();
-    return kPending;
-}
-int R7QIMemAPI::MAPI_getWaveCategoryName(unsigned int, QString*)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_getMultiList(QMap<unsigned int, QString>& multis)
-{
-    multis.clear();
-    return kPending;
-}
-int R7QIMemAPI::MAPI_getInitializeList(QMap<unsigned int, QString>& templates)
-{
-    templates.clear();
     return kPending;
 }
 

@@ -391,6 +391,15 @@ public:
     void setStreamLoading(bool loading) { m_loadingStream = loading; }
     bool isStopSendMidi() const { return m_stopSendMidi.load(); }
 
+    // The waveform list by bank: a key up to 8192 is a preset waveform under its own number, a larger one
+    // a user waveform under key - 8192; the names trimmed.
+    static void splitWaveList(const std::map<unsigned int, std::string>& all,
+                              QMap<unsigned int, QMap<unsigned int, QString>>& waves);
+
+    // Rewrites a text into the code points of the editor's marks font, which draws note values and similar
+    // symbols in place of some ASCII characters; characters of 128 and above stay as they are.
+    static void convertMarksFont(QString* text);
+
     // Undo: the editor QObject's event filter hands every event of a bound widget here (true: consumed);
     // newUndoAction ends the current group of key and wheel events; updateUndoRedoStatus recomputes whether
     // undo and redo are possible and answers whether that changed. GUI thread.
