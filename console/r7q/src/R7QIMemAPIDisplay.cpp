@@ -6,6 +6,7 @@
 #include <string>
 
 #include "DisplayTables.h"
+#include "R7QApiLock.h"
 #include "modelservice/ModelServiceAssistant.h"
 #include "r7q/R7QIMemAPI.h"
 
@@ -58,26 +59,6 @@ QString pairName(const DestinationPair& pair)
     return QStringLiteral("--- (prm %1)").arg(pair.param - 5);
 }
 
-class ApiLock
-{
-public:
-    explicit ApiLock(QRecursiveMutex* mutex) : m_mutex(mutex)
-    {
-        if (m_mutex)
-            m_mutex->lock();
-    }
-    ~ApiLock()
-    {
-        if (m_mutex)
-            m_mutex->unlock();
-    }
-    ApiLock(const ApiLock&) = delete;
-    ApiLock& operator=(const ApiLock&) = delete;
-
-private:
-    QRecursiveMutex* m_mutex;
-};
-
 // Whether an element's marks-font condition holds for a parameter and the block's type index K.
 bool marksFontParam(short element, short param, int k)
 {
@@ -108,6 +89,8 @@ bool marksFontParam(short element, short param, int k)
 }
 
 } // namespace R7QDisplay
+
+using R7QLock::ApiLock;
 
 using namespace R7QDisplay;
 

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "ArpeggioToVoiceTable.h"
+#include "R7QApiLock.h"
 #include "memapi/MemProxy.h"
 #include "r7q/R7QAssistant.h"
 #include "r7q/R7QIMemAPI.h"
@@ -117,28 +118,9 @@ quint64 threadKey()
     return static_cast<quint64>(reinterpret_cast<quintptr>(QThread::currentThread()));
 }
 
-// The memory API's recursive mutex for a scope, when it exists.
-class ApiLock
-{
-public:
-    explicit ApiLock(QRecursiveMutex* mutex) : m_mutex(mutex)
-    {
-        if (m_mutex)
-            m_mutex->lock();
-    }
-    ~ApiLock()
-    {
-        if (m_mutex)
-            m_mutex->unlock();
-    }
-    ApiLock(const ApiLock&) = delete;
-    ApiLock& operator=(const ApiLock&) = delete;
-
-private:
-    QRecursiveMutex* m_mutex;
-};
-
 } // namespace R7QRouting
+
+using R7QLock::ApiLock;
 
 using namespace R7QRouting;
 
@@ -394,6 +376,12 @@ void R7QIMemAPI::vstParameterValueChange(short element, short param, short chann
     const quint32 id = MAPI_getVSTParamID(element, param, channel, &status);
     if (status == kSuccess)
         m_vstConnection->valueChangedNotification(id);
+}
+
+void R7QIMemAPI::setStreamLoading(bool loading)
+{
+    ApiLock lock(apiMutex());
+    m_loadingStream = loading;
 }
 
 // --- the parts' voice changes ---------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <QRecursiveMutex>
 #include <QWheelEvent>
 
+#include "R7QApiLock.h"
 #include "memapi/MemProxy.h"
 #include "memapi/ParamInfo.h"
 #include "r7q/R7QIMemAPI.h"
@@ -18,26 +19,6 @@ namespace R7QUndo
 
 // The most records each stack keeps; the oldest goes first.
 constexpr int kUndoDepth = 1024;
-
-class ApiLock
-{
-public:
-    explicit ApiLock(QRecursiveMutex* mutex) : m_mutex(mutex)
-    {
-        if (m_mutex)
-            m_mutex->lock();
-    }
-    ~ApiLock()
-    {
-        if (m_mutex)
-            m_mutex->unlock();
-    }
-    ApiLock(const ApiLock&) = delete;
-    ApiLock& operator=(const ApiLock&) = delete;
-
-private:
-    QRecursiveMutex* m_mutex;
-};
 
 bool sameRecord(const QBuffer* a, const QBuffer* b)
 {
@@ -64,6 +45,8 @@ QList<TParamInfo> readRecord(QBuffer& record)
 }
 
 } // namespace R7QUndo
+
+using R7QLock::ApiLock;
 
 using namespace R7QUndo;
 

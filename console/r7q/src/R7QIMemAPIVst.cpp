@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "R7QApiLock.h"
 #include "modelservice/ModelServiceAssistant.h"
 #include "r7q/R7QIMemAPI.h"
 
@@ -16,26 +17,6 @@ void report(int* status, int code)
         *status = code;
 }
 
-class ApiLock
-{
-public:
-    explicit ApiLock(QRecursiveMutex* mutex) : m_mutex(mutex)
-    {
-        if (m_mutex)
-            m_mutex->lock();
-    }
-    ~ApiLock()
-    {
-        if (m_mutex)
-            m_mutex->unlock();
-    }
-    ApiLock(const ApiLock&) = delete;
-    ApiLock& operator=(const ApiLock&) = delete;
-
-private:
-    QRecursiveMutex* m_mutex;
-};
-
 // The four reads.
 enum class Read
 {
@@ -46,6 +27,8 @@ enum class Read
 };
 
 } // namespace R7QVst
+
+using R7QLock::ApiLock;
 
 using namespace R7QVst;
 

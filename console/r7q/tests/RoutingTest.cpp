@@ -8,7 +8,9 @@
 #include <thread>
 
 #include "ConsoleTestSupport.h"
+#include "platform/midi/MidiLoopback.h"
 #include "r7q/R7QQObject.h"
+#include "transport/MacMIDI.h"
 
 namespace RoutingTest
 {
@@ -74,6 +76,41 @@ TEST_F(Routing, AnEditOnlineWritesItsParameterChangeToTheDeviceProxyAndAlertsThe
     device.clear();
     set(50, 12, 3, 101);
     EXPECT_TRUE(device.written().empty()) << "offline edits are not sent";
+}
+
+// The component host's proxy over the transport: what the memory API writes leaves on the output port.
+class TransportProxy : public RecordingPortProxy
+{
+public:
+    explicit TransportProxy(TMIDITransport* transport) : m_transport(transport) {}
+    bool write(int length, const void* data) override { return m_transport->outputData(length, data); }
+
+private:
+    TMIDITransport* m_transport;
+};
+
+TEST_F(Routing, AnEditLeavesOnTheInstrumentsEditorPortThroughTheTransport)
+{
+    namespace Loopback = Platform::MidiLoopback;
+    if (!Loopback::active())
+        GTEST_SKIP() << "the loopback MIDI driver is not in use";
+    Loopback::reset();
+    const MIDIEndpointRef port4 = Loopback::addDestination("Tarnlow", "Port4");
+    TMIDITransport* transport = MIDITransportInstance(nullptr);
+    ASSERT_NE(transport->openOutput(1), 0u);
+    TransportProxy proxy(transport);
+    ASSERT_EQ(api->MAPI_associate(&proxy, nullptr, 1, nullptr), 0);
+    set(50, 12, 3, 90);
+    set(220, 4, 0, 2);
+    Loopback::clearSends();
+    set(50, 12, 3, 100);
+    const std::vector<Loopback::Send> sends = Loopback::sends();
+    ASSERT_EQ(sends.size(), 1u);
+    EXPECT_EQ(sends[0].destination, port4);
+    EXPECT_EQ(sends[0].bytes, (Bytes{0xF0, 0x43, 0x10, 0x7F, 0x0D, 0x37, 0x03, 0x0E, 0x64, 0xF7}));
+    ASSERT_EQ(api->MAPI_associate(&device, nullptr, 1, nullptr), 0);
+    transport->Release();
+    Loopback::reset();
 }
 
 TEST_F(Routing, EditFlagsFollowTheKindOfTheChange)

@@ -388,7 +388,7 @@ public:
 
     // While a stream (the plug-in's state or an editor file) is being loaded: edits do not mark the plug-in
     // state edited, and its own changes of that flag reach nobody.
-    void setStreamLoading(bool loading) { m_loadingStream = loading; }
+    void setStreamLoading(bool loading);
     bool isStopSendMidi() const { return m_stopSendMidi.load(); }
 
     // The waveform list by bank: a key up to 8192 is a preset waveform under its own number, a larger one
