@@ -144,7 +144,8 @@ void R7QIMemAPI::updateLeaf(void* node, std::int32_t index)
     if (address.element <= 0)
         return;
 
-    if (m_voiceBufferApplied && typeLeafIndex(leaf.node) == leaf.index && m_editor)
+    const int typeIndex = typeLeafIndex(leaf.node);
+    if (m_voiceBufferApplied && typeIndex >= 0 && typeIndex == leaf.index && m_editor)
     {
         QList<QPair<const QObject*, QByteArray>> connected;
         for (auto it = m_typeChangeReceivers.constBegin(); it != m_typeChangeReceivers.constEnd(); ++it)
