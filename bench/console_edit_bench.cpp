@@ -86,11 +86,14 @@ void editToSysEx(benchmark::State& state)
     }
     (void)api->MAPI_setIndParam(220, 4, 0, 2, 0xFFFFFFFFu, IMemAPI::ePostUpdate);
     int value = 0;
+    double seconds = 0;
     for (auto _ : state)
     {
         const int before = proxy.written.load();
         value = value == 90 ? 91 : 90;
+        const auto start = std::chrono::steady_clock::now();
         (void)api->MAPI_setIndParam(50, 12, 3, value, 0xFFFFFFFFu, IMemAPI::ePostUpdate);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (proxy.written.load() - before != 10)
         {
             state.SkipWithError("the edit did not reach the device proxy as one 10-byte message");
@@ -98,8 +101,8 @@ void editToSysEx(benchmark::State& state)
         }
     }
     // Per edit, as a share of the wire time of its 10 bytes.
-    state.counters["of_wire_time"] = benchmark::Counter(
-        wireSeconds(10), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    if (state.iterations() > 0)
+        state.counters["of_wire_time"] = seconds / static_cast<double>(state.iterations()) / wireSeconds(10);
     api->Release();
     QCoreApplication::processEvents();
     server->release();
