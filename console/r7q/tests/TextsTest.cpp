@@ -218,6 +218,7 @@ TEST_F(Texts, TheVoiceListHasNoMixingBankInVoiceMode)
     ASSERT_EQ(api->MAPI_getVoiceList(voices), 0);
     ASSERT_TRUE(voices.contains(0));
     const bool mixing = voices.contains(16);
+    EXPECT_TRUE(mixing) << "the factory content holds mixing voices";
     ASSERT_TRUE(api->changeMode(Mode::kVoice));
     ASSERT_EQ(api->MAPI_getVoiceList(voices), 0);
     EXPECT_TRUE(voices.contains(0));
