@@ -432,6 +432,13 @@ TEST_F(Routing, PluginReadsAndWritesByIdAndUnknownIdsFail)
     EXPECT_EQ(api->MAPI_getVSTDisplayStringForValue(50012003u, &text, 64), 0);
     EXPECT_EQ(text, QStringLiteral("64"));
 
+    // The plug-in state flag is an inside value of 0 to 1 without value names.
+    EXPECT_EQ(api->MAPI_getVSTParamMax(219005000u, &status), 1);
+    EXPECT_EQ(status, 0);
+    text = QStringLiteral("kept");
+    EXPECT_EQ(api->MAPI_getVSTDisplayStringForValue(219005000u, &text, 1), kFailure);
+    EXPECT_EQ(text, QStringLiteral("kept"));
+
     EXPECT_EQ(api->MAPI_getVSTParam(50014003u, &status), 0);
     EXPECT_EQ(status, kFailure);
     EXPECT_EQ(api->MAPI_setVSTParam(50014003u, 1), kFailure);
