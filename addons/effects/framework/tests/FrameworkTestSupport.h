@@ -182,6 +182,33 @@ public:
     JTextEditImp* KVP_CreateTextEditImp() override { return nullptr; }
 };
 
+// A listener that keeps every broadcast and, as the GUI editor does, hands each value back to the control
+// (unless echo is off).
+class Echo : public JListener
+{
+public:
+    explicit Echo(JControl* control = nullptr) : control(control) {}
+    JControl* control;
+    bool echo = true;
+    std::vector<float> got;
+    void ListenToValueChanged(long, float value) override
+    {
+        got.push_back(value);
+        if (control != nullptr && echo)
+            control->SetValue(value);
+    }
+};
+
+// A recording screen of 400 x 300 with its canvas.
+struct Screen
+{
+    std::shared_ptr<DrawLog> log = std::make_shared<DrawLog>();
+    RecordingCanvasImp imp{log, "screen", 400, 300};
+    JOnscreenCanvas canvas{&imp};
+    // The calls that drew bitmaps.
+    std::vector<std::string> Blits() const { return log->Only({"DrawBitmapCopy"}); }
+};
+
 // A log of hook calls shared by the probes below.
 using CallLog = std::vector<std::string>;
 
