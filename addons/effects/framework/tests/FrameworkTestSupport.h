@@ -8,6 +8,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "effectframework/JDial.h"
@@ -178,8 +179,11 @@ public:
     void KVP_SetSize(long width, long height) override;
     void KVP_DoIdleStuff() override;
     JBitmapImp* KVP_CreateBitmapImp(long id) override;
-    JMatrixMenuImp* KVP_CreateMatrixMenuImp() override { return nullptr; }
-    JTextEditImp* KVP_CreateTextEditImp() override { return nullptr; }
+    // The next back ends to hand out (null when none was set; then the control uses its own).
+    JMatrixMenuImp* nextMatrixMenuImp = nullptr;
+    JTextEditImp* nextTextEditImp = nullptr;
+    JMatrixMenuImp* KVP_CreateMatrixMenuImp() override { return std::exchange(nextMatrixMenuImp, nullptr); }
+    JTextEditImp* KVP_CreateTextEditImp() override { return std::exchange(nextTextEditImp, nullptr); }
 };
 
 // A listener that keeps every broadcast and, as the GUI editor does, hands each value back to the control
