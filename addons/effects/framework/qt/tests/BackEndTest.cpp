@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
@@ -359,6 +360,21 @@ TEST(QtEvent, HidingAndShowingTheCursorLeavesTheWidgetWithoutACursorOfItsOwn)
     imp.ShowCursor();
     EXPECT_FALSE(widget.testAttribute(Qt::WA_SetCursor));
     EXPECT_EQ(imp.GetTime(), 0u) << "a clock not started reads 0";
+}
+
+TEST(QtEvent, TheCursorPositionIsInWidgetCoordinates)
+{
+    QWidget window;
+    window.setGeometry(40, 30, 200, 100);
+    window.show();
+    QElapsedTimer clock;
+    JR7QEventImp imp(&window, clock, JPoint{}, 0, 0);
+    imp.SetCursorPos(JPoint{12, 7});
+    EXPECT_EQ(QCursor::pos(), window.mapToGlobal(QPoint(12, 7)));
+    JPoint p;
+    imp.GetCursorPos(p);
+    EXPECT_EQ(p.x, 12);
+    EXPECT_EQ(p.y, 7);
 }
 
 } // namespace back_end_test
