@@ -201,6 +201,14 @@ INSTANTIATE_TEST_SUITE_P(
                     1e-9},
         ResponseRow{"ChebyshevBandPassEdge", [](FILTER& f) { f.setCoefBPFChev(3, 500, 2000, 1, kFs); }, 2000,
                     -1.0, 1e-3},
+        ResponseRow{"InverseChebyshevBandPassAtCentre",
+                    [](FILTER& f) { f.setCoefBPFIChev(2, 500, 2000, 360, kFs); }, 1000.6, 0.0, 0.05},
+        ResponseRow{"InverseChebyshevBandPassStopBand",
+                    [](FILTER& f) { f.setCoefBPFIChev(2, 500, 2000, 360, kFs); }, 50, -60.0, 1.0},
+        ResponseRow{"InverseChebyshevBandStopAtDc",
+                    [](FILTER& f) { f.setCoefBEFIChev(3, 500, 2000, 360, kFs); }, 0, 0.0, 1e-9},
+        ResponseRow{"ChebyshevBandStopOddAtDc", [](FILTER& f) { f.setCoefBEFChev(3, 500, 2000, 1, kFs); }, 0,
+                    0.0, 1e-9},
         ResponseRow{"DcLowPassAtDc", [](FILTER& f) { f.setDcfLPF(20, kFs); }, 0, 0.0, 1e-9}),
     [](const testing::TestParamInfo<ResponseRow>& info) { return info.param.name; });
 
