@@ -2,6 +2,7 @@
 
 #include "KvpMath.h"
 #include "effectframework/JDial.h"
+#include "effectframework/JSlider.h"
 #include "effectframework/JVuBuffer.h"
 
 namespace jguieditor_detail
@@ -517,8 +518,15 @@ void JGuiEditor::SetDialEditMode(long mode)
         });
 }
 
-// The sliders are controls of the framework's Qt-side half; they take this over when they arrive.
-void JGuiEditor::SetSliderEditMode(long) {}
+void JGuiEditor::SetSliderEditMode(long mode)
+{
+    ForEachControl(
+        [mode](JControl* c)
+        {
+            if (JSlider* slider = dynamic_cast<JSlider*>(c))
+                slider->SetEditMode(mode);
+        });
+}
 
 void JGuiEditor::Open() {}
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "effectframework/JDial.h"
@@ -178,8 +179,38 @@ public:
     void KVP_SetSize(long width, long height) override;
     void KVP_DoIdleStuff() override;
     JBitmapImp* KVP_CreateBitmapImp(long id) override;
-    JMatrixMenuImp* KVP_CreateMatrixMenuImp() override { return nullptr; }
-    JTextEditImp* KVP_CreateTextEditImp() override { return nullptr; }
+    // The next back ends to hand out (null when none was set; then the control uses its own).
+    JMatrixMenuImp* nextMatrixMenuImp = nullptr;
+    JTextEditImp* nextTextEditImp = nullptr;
+    JMatrixMenuImp* KVP_CreateMatrixMenuImp() override { return std::exchange(nextMatrixMenuImp, nullptr); }
+    JTextEditImp* KVP_CreateTextEditImp() override { return std::exchange(nextTextEditImp, nullptr); }
+};
+
+// A listener that keeps every broadcast and, as the GUI editor does, hands each value back to the control
+// (unless echo is off).
+class Echo : public JListener
+{
+public:
+    explicit Echo(JControl* control = nullptr) : control(control) {}
+    JControl* control;
+    bool echo = true;
+    std::vector<float> got;
+    void ListenToValueChanged(long, float value) override
+    {
+        got.push_back(value);
+        if (control != nullptr && echo)
+            control->SetValue(value);
+    }
+};
+
+// A recording screen of 400 x 300 with its canvas.
+struct Screen
+{
+    std::shared_ptr<DrawLog> log = std::make_shared<DrawLog>();
+    RecordingCanvasImp imp{log, "screen", 400, 300};
+    JOnscreenCanvas canvas{&imp};
+    // The calls that drew bitmaps.
+    std::vector<std::string> Blits() const { return log->Only({"DrawBitmapCopy"}); }
 };
 
 // A log of hook calls shared by the probes below.
