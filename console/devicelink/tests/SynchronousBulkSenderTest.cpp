@@ -66,6 +66,25 @@ TEST_F(SynchronousBulkSender, QueuedVoicesArePreparedInOrderThenTheFirstBlockIsS
     EXPECT_TRUE(api->MAPI_trySetSyncReadyFlag()); // the link is free again
 }
 
+TEST_F(SynchronousBulkSender, OnTheGuiThreadTheWaitLetsPostedWorkRun)
+{
+    sender.setWaitLimit(60000);
+    sender.prepare(VoiceBank::kNormalUser1, 1);
+    // The bulk's end reaches the GUI thread as a posted call, as a sync's progress does.
+    api->onLog = [this](const std::string& event)
+    {
+        if (event == "sendNextBulk")
+            QMetaObject::invokeMethod(
+                api->editor, [this] { sender.bulkEnded(true); }, Qt::QueuedConnection);
+    };
+    QElapsedTimer timer;
+    timer.start();
+    sender.bulkStart();
+    EXPECT_LT(timer.elapsed(), 30000);
+    EXPECT_FALSE(sender.isSending());
+    EXPECT_EQ(api->count("abortBulk"), 1);
+}
+
 TEST_F(SynchronousBulkSender, OfflineTheStartReturnsAtOnceAndDropsTheQueue)
 {
     sender.setWaitLimit(60000);
