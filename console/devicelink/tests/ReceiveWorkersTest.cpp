@@ -243,6 +243,18 @@ TEST_F(ReceiveWorkers, AllProcessReturnsOnlyAQuietWindowAfterTheLastSysExOfTheMa
     EXPECT_EQ(receive.mainSeen().size(), 7u);
 }
 
+TEST_F(ReceiveWorkers, AllProcessGivesUpOnAStuckWorkerAtItsLimit)
+{
+    main.setDrainLimit(150);
+    holdMainWorker(); // the dispatcher never returns while the gate is shut
+    QElapsedTimer timer;
+    timer.start();
+    main.allProcess();
+    EXPECT_GE(timer.elapsed(), 140);
+    EXPECT_LT(timer.elapsed(), 10000);
+    receive.opener.set_value();
+}
+
 TEST(ReceiveWorkerData, OnlyPartVolumeChangesMayBeThinned)
 {
     const struct
