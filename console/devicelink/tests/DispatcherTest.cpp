@@ -4,6 +4,10 @@
 #include "ReceiveTestSupport.h"
 #include "devicelink/IdentityRequest.h"
 #include "devicelink/MidiReceive.h"
+#include "devicelink/MidiReceiveThread.h"
+#include "platform/appserver/AppServer.h"
+#include "platform/com/InterfaceIds.h"
+#include "r7q/R7QAssistant.h"
 
 using namespace receive_test_support;
 using R7QEditorMidi::Address;
@@ -452,6 +456,47 @@ TEST_F(Dispatcher, AFailedPreparationUndoesTheRequest)
     api->prepareResult = 0;
     EXPECT_TRUE(receive.requestVoiceBulk());
     EXPECT_EQ(api->events("prepareBulk"), (std::vector<std::string>{"prepareBulk 0", "prepareBulk 4"}));
+}
+
+} // namespace dispatcher_test
+
+namespace dispatcher_test
+{
+
+// A memory API made by its factory holds the receive road of the library's factory: a heartbeat queued to
+// its workers marks the instrument as heard in the real editor state.
+TEST(DispatcherOfAMemoryAPI, AHeartbeatThroughTheWorkersMarksTheInstrumentHeard)
+{
+    CAppServer* server = CAppServer::Instance();
+    R7QFactory* factory = MemAPI_Factory();
+    void* made = nullptr;
+    ASSERT_EQ(factory->QueryInterface(IID_IMemAPI, &made), 0);
+    factory->Release();
+    auto* api = dynamic_cast<R7QIMemAPI*>(static_cast<IMemAPI*>(made));
+    ASSERT_NE(api, nullptr);
+    ASSERT_NE(api->receiveDispatcher(), nullptr);
+    ASSERT_NE(api->receiveWorker(), nullptr);
+    ASSERT_NE(api->preReceiveWorker(), nullptr);
+    EXPECT_NE(api->synchronousBulkSender(), nullptr);
+    EXPECT_NE(api->MAPI_getIdentityRequest(), nullptr);
+    EXPECT_NE(api->editorObject()->activeSenseRequest(), nullptr);
+    ASSERT_NE(api->MAPI_getR7QAssistant(), nullptr);
+    EXPECT_NE(api->MAPI_getR7QAssistant()->bulkAssistant(), nullptr);
+
+    device_link_test_support::FakePrefs prefs;
+    prefs.values[0] = 0;
+    (void)api->MAPI_associate(nullptr, &prefs, 0, nullptr);
+    ASSERT_EQ(api->MAPI_prefs(), &prefs);
+    EXPECT_EQ(api->MAPI_getIndParam(220, 4, 0, false, nullptr), 0);
+    const Bytes heartbeat = change(0x70, 0x01, 0x00, {0x00});
+    api->preReceiveWorker()->enqueue(heartbeat.data(), static_cast<int>(heartbeat.size()));
+    api->receiveWorker()->enqueue(heartbeat.data(), static_cast<int>(heartbeat.size()));
+    EXPECT_TRUE(waitFor([&] { return api->MAPI_getIndParam(220, 4, 0, false, nullptr) == 1; }));
+
+    api->Release();
+    QCoreApplication::processEvents();
+    if (server != nullptr)
+        server->release();
 }
 
 } // namespace dispatcher_test
