@@ -53,6 +53,9 @@ CPreMidiReceiveThread* R7QDeviceLinkFactory::createPreReceiveThread(CMidiReceive
     return nullptr;
 }
 void R7QDeviceLinkFactory::destroy(CPreMidiReceiveThread*) {}
+void R7QDeviceLinkFactory::enqueue(CMidiReceiveThread*, const unsigned char*, int) {}
+void R7QDeviceLinkFactory::enqueue(CPreMidiReceiveThread*, const unsigned char*, int) {}
+void R7QDeviceLinkFactory::modeChangeCountInc(CMidiReceive*) {}
 CSynchronousBulkSender* R7QDeviceLinkFactory::createSynchronousBulkSender(R7QIMemAPI&)
 {
     return nullptr;

@@ -3,6 +3,7 @@
 #include <QMutexLocker>
 #include <QRecursiveMutex>
 
+#include "contsrv/FileLayer.h"
 #include "memapi/MemProxy.h"
 #include "r7q/R7QAssistant.h"
 #include "r7q/R7QIMemAPI.h"
@@ -170,7 +171,9 @@ bool R7QIMemAPI::setFavoriteData(const std::vector<char>& data)
     if (data.empty())
         R7QAssistant::removeContents(path.constData());
     else
-        R7QAssistant::appendContents(path.constData(), data.data(), data.size(), false);
+        // The file is replaced whole: registering it anew would keep an owned file's old bytes.
+        (void)ContSrv::FileLayer::standard().writeStoredFile(
+            path.constData(), reinterpret_cast<const unsigned char*>(data.data()), data.size());
     if (R7QAssistant* product = MAPI_getR7QAssistant())
         product->reloadConfiguration();
     return true;

@@ -167,7 +167,14 @@ void R7QQObject::bulkTimeOut()
 
 void R7QQObject::newUndoAction()
 {
-    // Ends the current undo group; the undo machinery is not part of this build.
+    if (!m_undoTimer)
+        return;
+    m_api->newUndoAction();
+}
+
+bool R7QQObject::eventFilter(QObject* watched, QEvent* event)
+{
+    return m_api->eventFilter(watched, event);
 }
 
 // --- bulk and note notifications ------------------------------------------------------------------------

@@ -5,17 +5,22 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "assistant/SendMessageBridge.h"
+#include "devicelink/SendBridges.h"
 #include "evtsrv/MemoryHolder.h"
+#include "memapi/HostInterfaces.h"
+#include "memapi/MemProxy.h"
 #include "platform/appserver/AppServer.h"
 #include "platform/com/InterfaceIds.h"
 #include "r7q/DeviceLinkFactory.h"
@@ -188,9 +193,13 @@ public:
     CMA::SendMessageBridge* createSendMessageBridge(ModelServiceIMemAPI* api) override
     {
         log.add("create bridge");
+        if (realSendBridge)
+            return new CEditorSendMessage(api);
         bridge = new RecordingBridge(log, api);
         return bridge;
     }
+    // Makes the device link's own send bridge, so that the core's SysEx reaches MAPI_writeMIDI.
+    bool realSendBridge = false;
     // The last bridge made (owned by its assistant).
     RecordingBridge* bridge = nullptr;
     CR7QBulkAssistant* createBulkAssistant(CMA::Assistant*, EvtSrv::EventPortManager*,
@@ -212,10 +221,36 @@ public:
     }
     void destroy(ActiveSenseRequest* object) override { end(object); }
 
+    // What the memory API hands the receive workers and how often it counts a mode message.
+    void enqueue(CMidiReceiveThread*, const unsigned char* data, int length) override
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        queued.push_back({"worker", std::vector<unsigned char>(data, data + length)});
+    }
+    void enqueue(CPreMidiReceiveThread*, const unsigned char* data, int length) override
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        queued.push_back({"pre-worker", std::vector<unsigned char>(data, data + length)});
+    }
+    void modeChangeCountInc(CMidiReceive*) override { ++modeChangeCount; }
+    struct Queued
+    {
+        std::string worker;
+        std::vector<unsigned char> bytes;
+    };
+    std::vector<Queued> queuedMessages()
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        return queued;
+    }
+    std::atomic<int> modeChangeCount{0};
+
     // Whether the creation of kind happened on the GUI thread.
     bool madeOnGuiThread(const std::string& kind) const { return log.contains("create " + kind + " on GUI"); }
 
 private:
+    std::mutex m_queueMutex; // guards queued
+    std::vector<Queued> queued;
     // The fakes stand in for classes this library only names; the memory API keeps their pointers and hands
     // them back to destroy, never looking into them.
     template <class T> T* make(const std::string& kind)
@@ -286,5 +321,105 @@ inline int instanceNumber(const R7QIMemAPI& api)
 {
     return api.instanceRoot().mid(QStringLiteral("/Tarnlow AB VST").size()).toInt();
 }
+
+// A MIDI port proxy of the component host that records what is written and the channel-message setting.
+class RecordingPortProxy : public TMIDIProxyInOut
+{
+public:
+    int read(int, const void*, bool, bool) override { return 0; }
+    bool write(int length, const void* data) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        m_written.emplace_back(bytes, bytes + length);
+        return writeResult;
+    }
+    QUuid portIdentity(int) const override { return QUuid(); }
+    int selectPorts(const QUuid*, int) override { return 0; }
+    void setReceiveChannelMessages(bool receive) override { channelMessages = receive ? 1 : 0; }
+    bool receiveChannelMessages() const override { return channelMessages == 1; }
+
+    std::vector<std::vector<unsigned char>> written() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_written;
+    }
+    void clear()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_written.clear();
+    }
+    bool writeResult = true;
+    // -1 until set.
+    int channelMessages = -1;
+
+private:
+    mutable std::mutex m_mutex; // guards m_written
+    std::vector<std::vector<unsigned char>> m_written;
+};
+
+// The plug-in connection: records the host notifications and channel messages; answers its host type.
+class RecordingConnection : public VstIVstConnect
+{
+public:
+    void writeMidi(const void* data, std::int32_t length) override
+    {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        midi.emplace_back(bytes, bytes + length);
+    }
+    std::vector<VSTiAudioPort::AudioPortInfo>* getAudioPortList() override { return nullptr; }
+    void setAudioPortList(const char**) override {}
+    std::vector<VSTiMidiPort::MidiOutPortInfo>* getMidiOutPortList() override { return nullptr; }
+    void setMidiOutPort(const char*) override {}
+    void editorPartSyncMidiCh(std::uint32_t) override {}
+    void storeUserBank(VoiceBank::Bank, std::int32_t) override {}
+    void keyMouseEventNotification(std::int32_t type, std::uint32_t id) override
+    {
+        gestures.push_back({type, id});
+    }
+    void valueChangedNotification(std::uint32_t id) override { changed.push_back(id); }
+    void changeLatencyTrigger() override {}
+    bool isAudioPortConnectNecessaryHost() override { return false; }
+    VSTHostType::HostType getVSTHostType() override { return hostType; }
+
+    VSTHostType::HostType hostType = VSTHostType::kOtherHost;
+    std::vector<std::vector<unsigned char>> midi;
+    std::vector<std::pair<int, unsigned int>> gestures;
+    std::vector<unsigned int> changed;
+};
+
+// A parameter widget of the tests, bound by number: it counts the alerts it gets, copies its value into undo
+// records, and changes its value by one on every wheel step, key press and (when it drags) mouse move.
+class ValueWidget : public QWidget, public TMemProxy
+{
+    Q_OBJECT
+
+public:
+    ValueWidget(IMemAPI* api, short element, short param, short channel);
+    ~ValueWidget() override { (void)disconnectMemAPI(); }
+    int connectMemAPI() override;
+    int value() const;
+    void setValue(int value);
+
+    int alerts = 0;
+    bool drags = true;
+
+public slots:
+    int process(const Q_UINT8* rawData, int operation, Q_UINT32 extra) override;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override {}
+    void mouseMoveEvent(QMouseEvent*) override
+    {
+        if (drags)
+            setValue(value() + 1);
+    }
+    void mouseReleaseEvent(QMouseEvent*) override {}
+    void wheelEvent(QWheelEvent*) override { setValue(value() + 1); }
+    void keyPressEvent(QKeyEvent*) override { setValue(value() + 1); }
+};
+
+// Runs the GUI thread's events until the condition holds or 10 s pass; answers the condition.
+bool processEventsUntil(const std::function<bool()>& condition);
 
 } // namespace ConsoleTest

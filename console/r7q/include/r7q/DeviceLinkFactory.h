@@ -54,6 +54,15 @@ public:
     virtual void destroy(CMidiReceiveThread* worker);
     virtual CPreMidiReceiveThread* createPreReceiveThread(CMidiReceive& receive);
     virtual void destroy(CPreMidiReceiveThread* worker);
+    // The receive path of MAPI_readMIDIFromPort and MAPI_writeMIDI: a message handed to a receive worker
+    // (the worker copies it into its own queue under its own lock, drops it when it is stopping or does not
+    // want it, and wakes or starts its thread; the caller's bytes stay the caller's), and one more mode
+    // message of the editor's own that the dispatcher is to expect an answer to (under the dispatcher's own
+    // lock). Called on the transport's threads and on whatever thread writes; they take no lock of the
+    // memory API. The built-in factory does nothing.
+    virtual void enqueue(CMidiReceiveThread* worker, const unsigned char* data, int length);
+    virtual void enqueue(CPreMidiReceiveThread* worker, const unsigned char* data, int length);
+    virtual void modeChangeCountInc(CMidiReceive* receive);
     virtual CSynchronousBulkSender* createSynchronousBulkSender(R7QIMemAPI& api);
     virtual void destroy(CSynchronousBulkSender* sender);
     // Tells a synchronous bulk send that waits that the transfer ended.

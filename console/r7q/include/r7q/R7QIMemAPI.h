@@ -22,10 +22,12 @@
 // Results are the status codes of IMemAPI (0 success, 0x80000008 failure); nothing throws. An operation
 // whose work is not part of this build answers kNotImplemented (0x80000001), false, null or an empty result.
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QMutex>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -49,6 +51,7 @@
 #include "vstserver/ServerTypes.h"
 
 class QBuffer;
+class QEvent;
 class QTranslator;
 class R7QAssistant;
 class R7QQObject;
@@ -379,6 +382,43 @@ public:
     // The process's count of memory APIs initialised (the last instance number given).
     static int instanceCount();
 
+    // The host notification of one change: the plug-in connection hears of it, unless a compare runs, the
+    // change comes from the host itself (MAPI_setVSTParam on this thread) or the address has no plug-in id.
+    void vstParameterValueChange(short element, short param, short channel);
+
+    // A part's voice change: set between the instrument's change trigger and its execution (and by an
+    // editor voice selection); while it is set, edits of the part's voice do not mark the part's voice
+    // edited. waitVoiceChangeDone waits, outside the memory API's mutex, until the flag is clear or the time
+    // is up, and answers whether it is clear. Any thread; guarded by a mutex of their own.
+    void setPartVoiceChanging(int part, bool changing);
+    bool isPartVoiceChanging(int part) const;
+    bool waitVoiceChangeDone(int part, int timeoutMs);
+    // Set to the time of day whenever the arpeggio rule changes the part's voice; invalid before.
+    QTime partVoiceChangeStamp(int part) const;
+
+    // While a stream (the plug-in's state or an editor file) is being loaded: edits do not mark the plug-in
+    // state edited, and its own changes of that flag reach nobody.
+    void setStreamLoading(bool loading) { m_loadingStream = loading; }
+    bool isStopSendMidi() const { return m_stopSendMidi.load(); }
+
+    // The waveform list by bank: a key up to 8192 is a preset waveform under its own number, a larger one
+    // a user waveform under key - 8192; the names trimmed.
+    static void splitWaveList(const std::map<unsigned int, std::string>& all,
+                              QMap<unsigned int, QMap<unsigned int, QString>>& waves);
+
+    // Rewrites a text into the code points of the editor's marks font, which draws note values and similar
+    // symbols in place of some ASCII characters; characters of 128 and above stay as they are.
+    static void convertMarksFont(QString* text);
+
+    // Undo: the editor QObject's event filter hands every event of a bound widget here (true: consumed);
+    // newUndoAction ends the current group of key and wheel events; updateUndoRedoStatus recomputes whether
+    // undo and redo are possible and answers whether that changed. GUI thread.
+    bool eventFilter(QObject* watched, QEvent* event);
+    void newUndoAction();
+    bool updateUndoRedoStatus();
+    // The records on the undo (true) or redo stack.
+    int undoDepth(bool undo) const;
+
 protected:
     // A memory API that is not initialised: for test doubles of the device link, which override what they
     // use. Its Release tears down only what exists.
@@ -394,7 +434,38 @@ private:
     void makeGuiObjects();
     void deleteDeviceLinkObjects();
 
+    // A receiver of beforeTypeChange for one widget.
+    struct TypeChangeSlot
+    {
+        const QObject* receiver;
+        QByteArray slot;
+    };
+
+    // The plug-in parameter reads: 0 default, 1 minimum, 2 maximum, 3 current.
+    int readVSTParam(quint32 id, int which, int* status);
+    // The arpeggio rule's voice for a part: the row of the type, written while sending is stopped.
+    void applyArpeggioVoice(short part, int type);
+    // Undo helpers: a widget's record, the pending record taken before an edit and its settling, the
+    // announcement of the undo state.
+    QBuffer* save4undo(TMemProxy* proxy);
+    void takePendingRecord(TMemProxy* proxy);
+    void settlePendingRecord(TMemProxy* proxy);
+    void announceUndoRedoStatus();
+    void notifyEditGesture(TMemProxy* proxy, int eventType);
+
     R7QQObject* m_editor = nullptr;
+    // Undo and redo (guarded by the memory API's mutex where noted; the rest belongs to the GUI thread).
+    // The two stacks, at most kUndoDepth records each, newest on top; guarded.
+    QVector<QBuffer*> m_undoStack;
+    QVector<QBuffer*> m_redoStack;
+    bool m_canUndo = false;
+    bool m_canRedo = false;
+    QPointer<QObject> m_undoGroupOwner;
+    QPointer<QBuffer> m_pendingRecord;
+    TMemProxy* m_pendingProxy = nullptr;
+    bool m_restartAfterUndo = false;
+    // Guarded.
+    QHash<TMemProxy*, QList<TypeChangeSlot>> m_typeChangeReceivers;
     // The thread applying a plug-in value; 0 when none.
     std::atomic<quint64> m_vstValueThread{0};
     // Effect-type leaves by address, and their type indexes.
@@ -424,7 +495,11 @@ private:
     bool m_loadingStream = false;
     bool m_changingMode = false;
     bool m_initialisingEditorData = false;
+    // Guards m_partVoiceChangePending and the waits on m_partVoiceChangeDone; taken inside the memory API's
+    // mutex or alone, never the other way round.
+    mutable QMutex m_voiceChangeMutex;
     bool m_partVoiceChangePending[16] = {};
+    QWaitCondition m_partVoiceChangeDone[16];
     bool m_waitingMultiStore = false;
     QWaitCondition m_multiStoreReply;
     // Voice-mode leaf maps: multi leaf to voice-mode leaf, and back.

@@ -81,6 +81,9 @@ public:
     QTimer* undoTimer() const { return m_undoTimer; }
     ActiveSenseRequest* activeSenseRequest() const { return m_activeSense; }
 
+    // Every event of a bound widget goes to the memory API's undo and edit-gesture handling.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     // The three document types, in the order of their registration.
     static const char* const kTarnlowEditorFileExtension;
     static const char* const kWendleMpeFileExtension;

@@ -1,0 +1,437 @@
+// Leaf updates of the product memory API: every change of the core's model (an edit, a received value, bulk
+// data) passes here on its way to the widgets, and picks up the product's reactions on the way: the
+// voice-mode redirection, the effect-type change signal, the parts' voice-change bookkeeping, the arpeggio
+// rule that chooses a part's voice, the document edit flags and the plug-in host's notification.
+#include <QDeadlineTimer>
+#include <QMutexLocker>
+#include <QRecursiveMutex>
+#include <QThread>
+
+#include <memory>
+
+#include "ArpeggioToVoiceTable.h"
+#include "memapi/MemProxy.h"
+#include "r7q/R7QAssistant.h"
+#include "r7q/R7QIMemAPI.h"
+#include "r7q/R7QQObject.h"
+
+namespace R7QRouting
+{
+
+// Element and parameter numbers of the memory API.
+constexpr short kSystemParam8 = 1;
+constexpr short kSystemVoicePartParam8 = 4;
+constexpr short kChangeExecute = 1;
+constexpr short kChangeTrigger = 2;
+constexpr short kPartSoloParam8 = 16;
+constexpr short kSoloSwitch = 2;
+constexpr short kPartMuteParam8 = 17;
+constexpr short kMuteSwitch = 1;
+constexpr short kMultiCommonParam8 = 38;
+constexpr short kAnalogInsertionConnectType = 29;
+constexpr short kMultiPartVoice = 48;
+constexpr short kBankSelectMsb = 1;
+constexpr short kBankSelectLsb = 2;
+constexpr short kMultiPartParam8 = 50;
+constexpr short kArpTypeToVoiceSwitch = 20;
+constexpr short kArpeggioCommonParam8 = 54;
+constexpr short kIndex = 7;
+constexpr short kArpeggioPartParam8 = 56;
+constexpr short kArpeggioPartParam16 = 57;
+constexpr short kArpeggioCommonFlagParam8 = 58;
+constexpr short kReflect = 1;
+constexpr short kVoiceCommon = 61;
+constexpr short kType = 2;
+constexpr short kVoiceCommonParam8 = 62;
+constexpr short kVoiceCategory1Main = 1;
+constexpr short kVoiceCategory1Sub = 2;
+constexpr short kEditFlag = 219;
+constexpr short kAll = 1;
+constexpr short kGlobal = 2;
+constexpr short kMulti = 3;
+constexpr short kVoice = 4;
+constexpr short kVST = 5;
+constexpr short kEditorState = 220;
+constexpr short kVoiceChange = 15;
+constexpr int kParts = 16;
+
+// Every write of this file goes to an inside value or a leaf with all flags and the usual post action.
+constexpr unsigned int kAllFlags = 0xFFFFFFFFu;
+
+bool validPart(int part)
+{
+    return part >= 0 && part < kParts;
+}
+
+// The system parameters whose change marks the document and the plug-in state edited.
+bool globalSystemParam(short param)
+{
+    return param == 1 || (param >= 10 && param <= 18);
+}
+
+// In voice mode, the multi-side elements a redirected change of the global kind belongs to.
+bool globalInVoiceMode(short element, short param)
+{
+    switch (element)
+    {
+    case 43:
+    case 44:
+    case 45:
+    case 46:
+    case 47:
+    case 51:
+        return true;
+    case kMultiCommonParam8:
+        return param == kAnalogInsertionConnectType;
+    case kArpeggioPartParam8:
+        return param == 2 || param == 3;
+    default:
+        return false;
+    }
+}
+
+// In voice mode, the elements of the voice-mode models that count as part 0's voice.
+bool voiceOfPartZeroInVoiceMode(short element, short param)
+{
+    switch (element)
+    {
+    case 39:
+    case 40:
+    case 41:
+    case 42:
+    case 49:
+    case 54:
+    case 55:
+    case 57:
+    case 59:
+        return true;
+    case kArpeggioPartParam8:
+        return param != 2 && param != 3;
+    default:
+        return false;
+    }
+}
+
+quint64 threadKey()
+{
+    return static_cast<quint64>(reinterpret_cast<quintptr>(QThread::currentThread()));
+}
+
+// The memory API's recursive mutex for a scope, when it exists.
+class ApiLock
+{
+public:
+    explicit ApiLock(QRecursiveMutex* mutex) : m_mutex(mutex)
+    {
+        if (m_mutex)
+            m_mutex->lock();
+    }
+    ~ApiLock()
+    {
+        if (m_mutex)
+            m_mutex->unlock();
+    }
+    ApiLock(const ApiLock&) = delete;
+    ApiLock& operator=(const ApiLock&) = delete;
+
+private:
+    QRecursiveMutex* m_mutex;
+};
+
+} // namespace R7QRouting
+
+using namespace R7QRouting;
+
+void R7QIMemAPI::updateLeaf(void* node, std::int32_t index)
+{
+    ApiLock lock(apiMutex());
+    const TMemLeaf given{static_cast<ModelSrv::ModelPart*>(node), index};
+    TMemLeaf leaf = given;
+    bool redirected = false;
+    if (m_voiceMode)
+    {
+        const TMemLeaf multi = multiLeafOfVoiceMode(given);
+        if (multi.node)
+        {
+            leaf = multi;
+            redirected = true;
+        }
+    }
+    const TSingleBaseAddress address = addressFromLeaf(leaf);
+    // Elements count from 1: the address 0 is the answer for a leaf without one.
+    if (address.element <= 0)
+        return;
+
+    if (m_voiceBufferApplied && typeLeafIndex(leaf.node) == leaf.index && m_editor)
+    {
+        QList<QPair<const QObject*, QByteArray>> connected;
+        for (auto it = m_typeChangeReceivers.constBegin(); it != m_typeChangeReceivers.constEnd(); ++it)
+        {
+            const TMemProxy* proxy = it.key();
+            if (proxy->element < 0 || proxy->param < 0 || proxy->channel < 0 ||
+                proxy->element != address.element || proxy->param != address.param ||
+                proxy->channel != address.channel)
+                continue;
+            for (const TypeChangeSlot& receiver : it.value())
+            {
+                if (QObject::connect(m_editor, "2beforeTypeChange()", receiver.receiver,
+                                     receiver.slot.constData(), Qt::AutoConnection))
+                    connected.append({receiver.receiver, receiver.slot});
+            }
+        }
+        emit m_editor->beforeTypeChange();
+        for (const auto& [receiver, slot] : connected)
+            QObject::disconnect(m_editor, "2beforeTypeChange()", receiver, slot.constData());
+    }
+    else
+    {
+        ModelServiceIMemAPI::updateLeaf(leaf.node, leaf.index);
+        if (redirected && addressFromLeaf(given).element > 0)
+            ModelServiceIMemAPI::updateLeaf(given.node, given.index);
+    }
+
+    const short element = address.element;
+    const short param = address.param;
+    const short channel = address.channel;
+    switch (element)
+    {
+    case kSystemVoicePartParam8:
+        if (!validPart(channel))
+            break;
+        if (param == kChangeTrigger)
+        {
+            (void)MAPI_setIndParam(kEditorState, kVoiceChange, channel, 1, kAllFlags, ePostUpdate);
+            setPartVoiceChanging(channel, true);
+        }
+        else if (param == kChangeExecute)
+        {
+            (void)MAPI_initialVoiceParam(channel);
+            (void)MAPI_setIndParam(kEditFlag, kVoice, channel, 0, kAllFlags, ePostUpdate);
+            (void)MAPI_setIndParam(kEditorState, kVoiceChange, channel, 0, kAllFlags, ePostUpdate);
+            setPartVoiceChanging(channel, false);
+            if (m_editor)
+                emit m_editor->voiceChanged(channel);
+        }
+        break;
+    case kPartMuteParam8:
+        if (param == kMuteSwitch && m_syncReady.load())
+            (void)MAPI_setIndParam(kPartSoloParam8, kSoloSwitch, 0, 0, kAllFlags, ePostUpdate);
+        else if (param == 2)
+            updateInside(kEditorState, kVoiceChange, channel);
+        break;
+    case kVoiceCommon:
+        if (param == kType)
+            updateInside(kEditorState, kVoiceChange, channel);
+        break;
+    case kVoiceCommonParam8:
+        if (param == kVoiceCategory1Main)
+        {
+            const TMemLeaf sub =
+                ModelServiceIMemAPI::leafFromAddress(kVoiceCommonParam8, kVoiceCategory1Sub, channel);
+            if (sub.node)
+                ModelServiceIMemAPI::updateLeaf(sub.node, sub.index);
+        }
+        break;
+    case kArpeggioPartParam16:
+        if (m_arpeggioBufferApplied && validPart(channel) &&
+            MAPI_getIndParam(kArpeggioCommonFlagParam8, kReflect, 0, false, nullptr) == 0 &&
+            MAPI_getIndParam(kMultiPartParam8, kArpTypeToVoiceSwitch, channel, false, nullptr) != 0 &&
+            MAPI_getIndParam(kArpeggioCommonParam8, kIndex, 0, false, nullptr) == param - 1)
+        {
+            const int type = MAPI_getIndParam(kArpeggioPartParam16, param, channel, false, nullptr);
+            const bool stopped = m_stopSendMidi.exchange(true);
+            applyArpeggioVoice(channel, type);
+            if (!stopped)
+                m_stopSendMidi = false;
+        }
+        break;
+    case kArpeggioCommonParam8:
+        if (param == kIndex && m_arpeggioBufferApplied &&
+            MAPI_getIndParam(kArpeggioCommonFlagParam8, kReflect, 0, false, nullptr) == 0)
+        {
+            const int selected = MAPI_getIndParam(kArpeggioCommonParam8, kIndex, 0, false, nullptr);
+            const bool stopped = m_stopSendMidi.exchange(true);
+            for (short part = 0; part < kParts; ++part)
+            {
+                if (MAPI_getIndParam(kMultiPartParam8, kArpTypeToVoiceSwitch, part, false, nullptr) == 0)
+                    continue;
+                applyArpeggioVoice(part,
+                                   MAPI_getIndParam(kArpeggioPartParam16, static_cast<short>(selected + 1),
+                                                    part, false, nullptr));
+            }
+            if (!stopped)
+                m_stopSendMidi = false;
+        }
+        break;
+    default:
+        break;
+    }
+
+    if (assistant())
+    {
+        const bool suppressed =
+            m_initialisingEffectBypass || m_loadingStream || m_changingMode || m_initialisingEditorData;
+        const auto mark = [this](short flag, short part)
+        { (void)MAPI_setIndParam(kEditFlag, flag, part, 1, kAllFlags, ePostUpdate); };
+        if (element == kSystemParam8 && globalSystemParam(param))
+        {
+            mark(kAll, 0);
+            if (!suppressed)
+                mark(kVST, 0);
+            mark(kGlobal, 0);
+        }
+        else if (element >= 14 && element <= 212)
+        {
+            mark(kAll, 0);
+            if (!suppressed)
+                mark(kVST, 0);
+            if (element >= 19 && element <= 34)
+                mark(kGlobal, 0);
+            else if (element >= 37 && element <= 59)
+            {
+                if (!m_voiceMode)
+                    mark(kMulti, 0);
+                else if (redirected && globalInVoiceMode(element, param))
+                    mark(kGlobal, 0);
+            }
+        }
+
+        int part = -1;
+        if (R7QAssistant* product = MAPI_getR7QAssistant())
+            part = product->getVoicePart(given.node);
+        if (part < 0 && m_voiceMode && voiceOfPartZeroInVoiceMode(element, param))
+            part = 0;
+        if (validPart(part) && !isPartVoiceChanging(part))
+            mark(kVoice, static_cast<short>(part));
+    }
+
+    vstParameterValueChange(element, param, channel);
+}
+
+void R7QIMemAPI::applyArpeggioVoice(short part, int type)
+{
+    m_partVoiceChangeStamps[part] = QTime::currentTime();
+    const int row = type - 1;
+    if (row < 0 || row >= static_cast<int>(R7QArpeggio::kArpeggioToVoiceLookups))
+        return;
+    const R7QArpeggio::VoiceOfArpeggio& voice =
+        R7QArpeggio::ArpeggioToVoiceTable[static_cast<std::size_t>(row)];
+    (void)MAPI_setIndParam(kMultiPartVoice, kBankSelectMsb, part, voice.msb, kAllFlags, ePostUpdate);
+    (void)MAPI_setIndParam(kMultiPartVoice, kBankSelectLsb, part, voice.lsb, kAllFlags, ePostUpdate);
+    if (R7QAssistant* product = MAPI_getR7QAssistant())
+        product->voiceChangeWithoutExcludingVoice(part, voice.program - 1);
+}
+
+void R7QIMemAPI::updateInside(short element, short param, short channel)
+{
+    if (element == kEditFlag && param == kVST && channel == 0 && m_loadingStream)
+        return;
+    vstParameterValueChange(element, param, channel);
+    ModelServiceIMemAPI::updateInside(element, param, channel);
+}
+
+void R7QIMemAPI::initializeLeaves(void* node)
+{
+    ApiLock lock(apiMutex());
+    const int index = typeLeafIndex(node);
+    if (index < 0)
+        return;
+    const TMemLeaf given{static_cast<ModelSrv::ModelPart*>(node), index};
+    if (m_voiceMode)
+    {
+        const TMemLeaf multi = multiLeafOfVoiceMode(given);
+        if (multi.node)
+        {
+            ModelServiceIMemAPI::updateLeaf(multi.node, multi.index);
+            if (addressFromLeaf(given).element > 0)
+                ModelServiceIMemAPI::updateLeaf(given.node, given.index);
+            return;
+        }
+    }
+    ModelServiceIMemAPI::updateLeaf(given.node, given.index);
+}
+
+TMemLeaf R7QIMemAPI::leafFromAddress(short element, short param, short channel) const
+{
+    ApiLock lock(apiMutex());
+    const TMemLeaf leaf = ModelServiceIMemAPI::leafFromAddress(element, param, channel);
+    if (m_voiceMode && leaf.node)
+    {
+        const TMemLeaf voice = voiceModeLeaf(leaf);
+        if (voice.node)
+            return voice;
+    }
+    return leaf;
+}
+
+TMemLeaf R7QIMemAPI::leafFromParamID(quint32 id) const
+{
+    ApiLock lock(apiMutex());
+    if (id == m_lastParamId && m_lastParamId != 0)
+        return m_lastParamLeaf;
+    m_lastParamId = id;
+    TMemLeaf leaf{nullptr, -1};
+    const auto found = m_vstLeaves.constFind(id);
+    if (found != m_vstLeaves.constEnd())
+    {
+        leaf = found.value();
+        if (m_voiceMode)
+        {
+            const TMemLeaf voice = voiceModeLeaf(leaf);
+            if (voice.node)
+                leaf = voice;
+        }
+    }
+    m_lastParamLeaf = leaf;
+    return leaf;
+}
+
+void R7QIMemAPI::vstParameterValueChange(short element, short param, short channel)
+{
+    if (!m_vstConnection || m_compareMulti || m_compareVoice || m_vstValueThread.load() == threadKey())
+        return;
+    int status = kFailure;
+    const quint32 id = MAPI_getVSTParamID(element, param, channel, &status);
+    if (status == kSuccess)
+        m_vstConnection->valueChangedNotification(id);
+}
+
+// --- the parts' voice changes ---------------------------------------------------------------------------
+
+void R7QIMemAPI::setPartVoiceChanging(int part, bool changing)
+{
+    if (!validPart(part))
+        return;
+    QMutexLocker locker(&m_voiceChangeMutex);
+    m_partVoiceChangePending[part] = changing;
+    if (!changing)
+        m_partVoiceChangeDone[part].wakeOne();
+}
+
+bool R7QIMemAPI::isPartVoiceChanging(int part) const
+{
+    if (!validPart(part))
+        return false;
+    QMutexLocker locker(&m_voiceChangeMutex);
+    return m_partVoiceChangePending[part];
+}
+
+bool R7QIMemAPI::waitVoiceChangeDone(int part, int timeoutMs)
+{
+    if (!validPart(part))
+        return true;
+    QMutexLocker locker(&m_voiceChangeMutex);
+    QDeadlineTimer deadline(timeoutMs);
+    while (m_partVoiceChangePending[part])
+    {
+        if (!m_partVoiceChangeDone[part].wait(&m_voiceChangeMutex, deadline))
+            return !m_partVoiceChangePending[part];
+    }
+    return true;
+}
+
+QTime R7QIMemAPI::partVoiceChangeStamp(int part) const
+{
+    ApiLock lock(apiMutex());
+    return validPart(part) ? m_partVoiceChangeStamps[part] : QTime();
+}
