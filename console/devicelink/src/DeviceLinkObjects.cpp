@@ -64,6 +64,24 @@ void CDeviceLinkObjects::destroy(CPreMidiReceiveThread* worker)
     delete worker;
 }
 
+void CDeviceLinkObjects::enqueue(CMidiReceiveThread* worker, const unsigned char* data, int length)
+{
+    if (worker)
+        worker->enqueue(data, length);
+}
+
+void CDeviceLinkObjects::enqueue(CPreMidiReceiveThread* worker, const unsigned char* data, int length)
+{
+    if (worker)
+        worker->enqueue(data, length);
+}
+
+void CDeviceLinkObjects::modeChangeCountInc(CMidiReceive* receive)
+{
+    if (receive)
+        receive->modechangeCountInc();
+}
+
 CSynchronousBulkSender* CDeviceLinkObjects::createSynchronousBulkSender(R7QIMemAPI& api)
 {
     return new CSynchronousBulkSender(&api);

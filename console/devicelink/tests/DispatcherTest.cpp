@@ -488,10 +488,26 @@ TEST(DispatcherOfAMemoryAPI, AHeartbeatThroughTheWorkersMarksTheInstrumentHeard)
     (void)api->MAPI_associate(nullptr, &prefs, 0, nullptr);
     ASSERT_EQ(api->MAPI_prefs(), &prefs);
     EXPECT_EQ(api->MAPI_getIndParam(220, 4, 0, false, nullptr), 0);
+    // The transport hands the heartbeat without its F0.
     const Bytes heartbeat = change(0x70, 0x01, 0x00, {0x00});
-    api->preReceiveWorker()->enqueue(heartbeat.data(), static_cast<int>(heartbeat.size()));
-    api->receiveWorker()->enqueue(heartbeat.data(), static_cast<int>(heartbeat.size()));
+    EXPECT_EQ(api->MAPI_readMIDIFromPort(1, heartbeat.data() + 1, static_cast<int>(heartbeat.size()) - 1,
+                                         true, false),
+              0);
     EXPECT_TRUE(waitFor([&] { return api->MAPI_getIndParam(220, 4, 0, false, nullptr) == 1; }));
+
+    // A note-on of velocity 0 from port 0 is shown as a note-off.
+    std::atomic<int> offs{0};
+    QObject::connect(
+        api->editorObject(), &R7QQObject::noteOff, api->editorObject(),
+        [&](int channel, int key, int velocity)
+        {
+            if (channel == 2 && key == 0x3C && velocity == 0)
+                ++offs;
+        },
+        Qt::DirectConnection);
+    const Bytes note{0x92, 0x3C, 0x00, 0x7F};
+    EXPECT_EQ(api->MAPI_readMIDIFromPort(0, note.data(), static_cast<int>(note.size()), false, true), 0);
+    EXPECT_TRUE(waitFor([&] { return offs.load() == 1; }));
 
     api->Release();
     QCoreApplication::processEvents();

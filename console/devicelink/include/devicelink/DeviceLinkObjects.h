@@ -22,6 +22,9 @@ public:
     void destroy(CMidiReceiveThread* worker) override;
     CPreMidiReceiveThread* createPreReceiveThread(CMidiReceive& receive) override;
     void destroy(CPreMidiReceiveThread* worker) override;
+    void enqueue(CMidiReceiveThread* worker, const unsigned char* data, int length) override;
+    void enqueue(CPreMidiReceiveThread* worker, const unsigned char* data, int length) override;
+    void modeChangeCountInc(CMidiReceive* receive) override;
     CSynchronousBulkSender* createSynchronousBulkSender(R7QIMemAPI& api) override;
     void destroy(CSynchronousBulkSender* sender) override;
     void bulkEnded(CSynchronousBulkSender* sender, bool complete) override;
