@@ -151,7 +151,7 @@ void runLoad(benchmark::State& state, const std::vector<Bytes>& load)
         state.counters["bulks_per_iteration"] = static_cast<double>(api->bulks.load()) / iterations;
         state.SetBytesProcessed(static_cast<std::int64_t>(bytes * iterations));
         state.counters["share_of_wire_time"] = benchmark::Counter(
-            1.0 / wireSeconds(bytes) * iterations, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+            wireSeconds(bytes) * iterations, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     }
     api->Release();
     delete app;
