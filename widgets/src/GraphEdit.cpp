@@ -405,13 +405,17 @@ void CGraphEdit::drawHandle(QPainter& painter)
         createValueText(point, text);
         if (text.isEmpty())
             continue;
-        const QRect box = painter.fontMetrics().boundingRect(text);
-        const int w = box.width();
-        const int h = box.height();
-        const int left = x > width() / 2 ? x - w - 5 : x + 5;
-        const int top = y > graphHeight() / 2 ? y - h - 5 : y + 5;
-        painter.drawText(QRect(left, top, w, h), 0, text);
+        painter.drawText(valueTextRect(point, painter.fontMetrics().boundingRect(text).size()), 0, text);
     }
+}
+
+QRect CGraphEdit::valueTextRect(const GraphPoint& point, QSize text) const
+{
+    const int w = text.width();
+    const int h = text.height();
+    const int left = point.xPos > width() / 2 ? point.xPos - w - 5 : point.xPos + 5;
+    const int top = point.yPos > graphHeight() / 2 ? point.yPos - h - 5 : point.yPos + 5;
+    return QRect(left, top, w, h);
 }
 
 QString CGraphEdit::displayString(CSimpleNotifier* notifier, int textKind, int value) const

@@ -213,6 +213,8 @@ protected:
     void leaveEvent(QEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
+    // Where a value text of the given size stands beside its handle.
+    virtual QRect valueTextRect(const GraphPoint& point, QSize text) const;
     // The display string of a value of the notifier's parameter (empty without a memory API).
     QString displayString(CSimpleNotifier* notifier, int textKind, int value) const;
     // The drawing order of drawHandle: the dragged or spotlight point last.
