@@ -459,6 +459,7 @@ QStringList renderGallery(const QString& folder)
     gallery_values::renderLabels(folder, written);
     gallery_values::renderTextSliders(folder, written);
     renderChoosers(folder, written);
+    renderGraphs(folder, written);
     return written;
 }
 

@@ -45,5 +45,8 @@ QStringList renderGallery(const QString& folder);
 bool saveGalleryCard(QWidget& widget, const QString& folder, const QString& name, QStringList& written);
 // The value choosers (spin button, value popup and its list, button row, name editor) in their states.
 void renderChoosers(const QString& folder, QStringList& written);
+// The point-graph editors (every LFO wave, envelope type and filter type, the scaling graph), the step
+// sliders and the line graphs.
+void renderGraphs(const QString& folder, QStringList& written);
 
 } // namespace widget_bench
