@@ -130,7 +130,7 @@ void CCommonLFO::polish()
 void CCommonLFO::checkHandleValue()
 {
     const int n = static_cast<int>(m_points.size());
-    if (n < 3)
+    if (n < 3 || m_holdCheckSuspended)
         return;
     const GraphPoint& hold = m_points.at(2);
     // A hold without a range is not at its maximum.
@@ -160,9 +160,16 @@ void CCommonLFO::checkHandleValue()
 
 int CCommonLFO::process(const Q_UINT8* rawData, int operation, Q_UINT32 extra)
 {
-    if (operation == kProxyReset && m_points.size() == 3)
+    if (operation != kProxyReset)
+        return CGraphEdit::process(rawData, operation, extra);
+    // The fade-out time is reset too: its handle comes back first, and the hold decides again afterwards.
+    m_holdCheckSuspended = true;
+    if (m_points.size() == 3)
         InitGraph(k4Handle);
-    return CGraphEdit::process(rawData, operation, extra);
+    const int result = CGraphEdit::process(rawData, operation, extra);
+    m_holdCheckSuspended = false;
+    checkHandleValue();
+    return result;
 }
 
 void CCommonLFO::UpdatePoints(PointList& list)

@@ -99,26 +99,27 @@ void CGraphEdit::registerObservers()
 {
     if (!m_memAPI)
         return;
+    auto add = [this](const QString& address, CSimpleNotifier* notifier)
+    {
+        if (address.isEmpty() || !graph_edit::resolved(notifier))
+            return;
+        m_memAPI->MAPI_registerObserver(this, notifier->observerId(), nullptr);
+        m_registered.append(notifier->observerId());
+    };
     for (const GraphPoint& point : std::as_const(m_points))
     {
-        if (!point.xAddress.isEmpty() && graph_edit::resolved(point.xNotifier))
-            m_memAPI->MAPI_registerObserver(this, point.xNotifier->observerId(), nullptr);
-        if (!point.yAddress.isEmpty() && graph_edit::resolved(point.yNotifier))
-            m_memAPI->MAPI_registerObserver(this, point.yNotifier->observerId(), nullptr);
+        add(point.xAddress, point.xNotifier);
+        add(point.yAddress, point.yNotifier);
     }
 }
 
 void CGraphEdit::unregisterObservers()
 {
-    if (!m_memAPI)
-        return;
-    for (const GraphPoint& point : std::as_const(m_points))
-    {
-        if (graph_edit::resolved(point.xNotifier))
-            m_memAPI->MAPI_unregisterObserver(this, point.xNotifier->observerId());
-        if (graph_edit::resolved(point.yNotifier))
-            m_memAPI->MAPI_unregisterObserver(this, point.yNotifier->observerId());
-    }
+    // Only the keys registered here: a graph whose points register none never calls its memory API.
+    if (m_memAPI)
+        for (unsigned int id : std::as_const(m_registered))
+            m_memAPI->MAPI_unregisterObserver(this, id);
+    m_registered.clear();
 }
 
 int CGraphEdit::connectMemAPI()

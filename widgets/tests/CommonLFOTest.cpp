@@ -270,6 +270,40 @@ TEST_F(Lfo, TheHoldHandleAtItsMaximumLeavesThreeHandlesAndShowsHoldWhileDragging
     EXPECT_TRUE(text.isEmpty());
 }
 
+TEST_F(Lfo, AResetBringsTheFadeOutHandleBackAndWritesEveryDefault)
+{
+    api.addParameter(QStringLiteral("kLfo/kT2"), Parameter{kElement, 2, 0, 127, 30, std::nullopt, {}});
+    LfoProbe* made = graph();
+    set(2, 127);
+    ASSERT_EQ(made->points().size(), 3);
+    api.clearRecords();
+    made->process(nullptr, kProxyReset, 0);
+    EXPECT_EQ(made->points().size(), 4);
+    std::vector<int> params;
+    for (const widget_bench::Write& write : api.writes())
+        params.push_back(write.param);
+    EXPECT_EQ(params, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(api.value(kElement, 2, 0), 30);
+}
+
+TEST_F(Lfo, TheInformationDisplayNamesTheHoveredHandlesTime)
+{
+    LfoProbe* made = graph();
+    set(1, 64);
+    set(2, 60);
+    made->waveLine();
+    const GraphPoint fadeIn = made->points().at(1);
+    widget_bench::move(made, QPoint(fadeIn.xPos, fadeIn.yPos), Qt::NoButton);
+    ASSERT_EQ(made->hoverIndex(), 1);
+    const QList<IMemAPI::TSingleAddress*> addresses = made->getAddressList();
+    ASSERT_EQ(addresses.size(), 1);
+    EXPECT_EQ(addresses.at(0)->param, 1);
+    // Hovering alone shows no value text.
+    QString text;
+    made->createValueText(fadeIn, text);
+    EXPECT_TRUE(text.isEmpty());
+}
+
 TEST_F(Lfo, TheDelayDropsTheWaveAndTheFadeInStartsAtTheCentre)
 {
     LfoProbe* made = graph();

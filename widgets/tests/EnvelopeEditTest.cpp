@@ -185,4 +185,40 @@ TEST_F(Envelope, DraggingAReleaseHandleWritesItsTimeOnly)
     EXPECT_EQ(api.value(kElement, 9, 0), 53);
 }
 
+struct InformationCase
+{
+    CEnvelopeEdit::EnvType type;
+    int count;
+    int handle;
+    std::vector<int> params;
+};
+
+class EnvelopeInformation : public Envelope, public testing::WithParamInterface<InformationCase>
+{
+};
+
+TEST_P(EnvelopeInformation, TheHoveredHandleNamesItsParameters)
+{
+    CEnvelopeEdit* made = graph(GetParam().type, GetParam().count);
+    // Handles apart: every time at a different value.
+    for (int i = 0; i < 9; ++i)
+        set(i, 12 * i + 5);
+    set(9, GetParam().type == CEnvelopeEdit::kAmplitude ? 1 : 50);
+    look(made);
+    const QPoint handle = at(made, GetParam().handle);
+    widget_bench::move(made, handle, Qt::NoButton);
+    ASSERT_EQ(made->hoverIndex(), GetParam().handle);
+    std::vector<int> params;
+    for (IMemAPI::TSingleAddress* address : made->getAddressList())
+        params.push_back(address->param);
+    EXPECT_EQ(params, GetParam().params);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EnvelopeInformation,
+                         testing::Values(InformationCase{CEnvelopeEdit::kPitchFilter, 10, 2, {4, 5}},
+                                         InformationCase{CEnvelopeEdit::kAmplitude, 10, 0, {0}},
+                                         InformationCase{CEnvelopeEdit::kAmplitude, 10, 2, {3, 4}},
+                                         InformationCase{CEnvelopeEdit::kAmplitude, 10, 5, {8}},
+                                         InformationCase{CEnvelopeEdit::kDrumAmplitude, 6, 1, {3, 4}}));
+
 } // namespace envelope_edit_test

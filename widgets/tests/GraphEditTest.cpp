@@ -25,7 +25,7 @@ class PairGraph : public CGraphEdit
 public:
     using CGraphEdit::CGraphEdit;
 
-    void build()
+    void build(bool observe = false)
     {
         ClearPoints();
         const QList<CSimpleNotifier*> notifiers = getSimpleNotifireList();
@@ -36,6 +36,11 @@ public:
                 point.xNotifier = notifiers.at(2 * k);
             if (!addressList().at(2 * k + 1).isEmpty())
                 point.yNotifier = notifiers.at(2 * k + 1);
+            if (observe)
+            {
+                point.xAddress = addressList().at(2 * k);
+                point.yAddress = addressList().at(2 * k + 1);
+            }
             AddPoint(point);
         }
         connectMemAPI();
@@ -373,6 +378,19 @@ TEST_F(GraphBase, HoveringShowsTheValueTextAndInformationAndLeavingClearsThem)
     EXPECT_GE(api.informationHidden(), 1);
     EXPECT_EQ(textPixels(), 0);
     EXPECT_EQ(graph->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(GraphBase, PointsWithAddressesRegisterTheGraphUnderTheirKeysAndClearingRemovesThem)
+{
+    PairGraph* graph = bound(QStringLiteral("00kGraph/kP2;00kGraph/kP3"), api);
+    EXPECT_TRUE(api.registrations().empty());
+    graph->build(true);
+    const long long x = MAPI_observerId(kElement, 2, 0);
+    const long long y = MAPI_observerId(kElement, 3, 0);
+    EXPECT_EQ(api.registrations(), (std::vector<long long>{x, y}));
+    api.clearRecords();
+    graph->ClearPoints();
+    EXPECT_EQ(api.registrations(), (std::vector<long long>{-x - 1, -y - 1}));
 }
 
 TEST_F(GraphBase, ScaleMappingsFollowTheirIntegerFormulas)

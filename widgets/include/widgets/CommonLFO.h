@@ -149,5 +149,7 @@ private:
     int m_playMode = 0;
     int m_tempoIndex = 0;
     bool m_pending = false;
+    // While a reset rewrites the times, the handles stay as they are until every default is written.
+    bool m_holdCheckSuspended = false;
     NS_Widgets::CWidgetTimer* m_timer = nullptr;
 };

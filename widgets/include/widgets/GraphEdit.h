@@ -246,6 +246,7 @@ private:
     DragModes m_cursorMode = kNoDrag;
     bool m_overrideSet = false;
     int m_lastChannel = -1;
+    QList<unsigned int> m_registered; // observer keys registered by registerObservers
 
     bool m_antialiasing = false;
     bool m_isShowHideHandle = false;
