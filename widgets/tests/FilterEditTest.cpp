@@ -187,6 +187,26 @@ TEST_F(Filter, AWidgetWidenedAfterPolishDrawsOnlyAsFarAsItsGainArea)
     EXPECT_EQ(pixel(image, 200, 50).alpha(), 0);
 }
 
+TEST_F(Filter, TheHandlesNameCutoffAndResonanceAndTheDistance)
+{
+    CFilterEdit* made = graph(CFilterEdit::kDualBPF);
+    set(kCutoff, 200);
+    set(kResonance, 60);
+    set(kDistance, 40);
+    look(made);
+    auto hovered = [made](int handle)
+    {
+        const GraphPoint& point = made->points().at(handle);
+        widget_bench::move(made, QPoint(point.xPos + 1, point.yPos + 3), Qt::NoButton);
+        std::vector<int> params;
+        for (IMemAPI::TSingleAddress* address : made->getAddressList())
+            params.push_back(address->param);
+        return params;
+    };
+    EXPECT_EQ(hovered(0), (std::vector<int>{kCutoff, kResonance}));
+    EXPECT_EQ(hovered(1), (std::vector<int>{kDistance}));
+}
+
 TEST_F(Filter, NothingIsDrawnBeforePolish)
 {
     auto* made = new CFilterEdit(&page, "early");

@@ -264,6 +264,19 @@ TEST_F(Sliders, FewerAddressesThanSlidersWriteAndCopyOnlyThePairedOnes)
     EXPECT_EQ(records.size(), 3u);
 }
 
+TEST_F(Sliders, HoveringASliderNamesItsParameter)
+{
+    CPluralSliders* made = row(8, 8);
+    widget_bench::move(made, on(5, 40), Qt::NoButton);
+    const QList<IMemAPI::TSingleAddress*> addresses = made->getAddressList();
+    ASSERT_EQ(addresses.size(), 1);
+    EXPECT_EQ(addresses.at(0)->param, 5);
+    // Its reaction domain reaches 4 pixels beyond the knob on either side.
+    widget_bench::move(made, on(5, 40) + QPoint(8, 0), Qt::NoButton);
+    ASSERT_EQ(made->getAddressList().size(), 1);
+    EXPECT_EQ(made->getAddressList().at(0)->param, 5);
+}
+
 TEST_F(Sliders, TheAuxiliaryLineStepsToTheNextValueAndWrapsInItsOwnColour)
 {
     CPluralSliders* made = row(4, 4);

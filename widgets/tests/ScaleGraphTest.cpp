@@ -160,6 +160,22 @@ TEST_F(Scaling, CopyOfFourPointsWritesEightRecordsBreakPointsFirst)
     EXPECT_EQ(params, (std::vector<int>{0, 2, 4, 6, 1, 3, 5, 7}));
 }
 
+TEST_F(Scaling, TheHoveredPointNamesItsBreakPointAndOffset)
+{
+    CScaleGraph* made = graph();
+    keys(0, 40, 80, 127);
+    look(made);
+    const GraphPoint& point = made->points().at(2);
+    widget_bench::move(made, QPoint(point.xPos + 1, point.yPos + 3), Qt::NoButton);
+    ASSERT_EQ(made->hoverIndex(), 2);
+    std::vector<int> params;
+    for (IMemAPI::TSingleAddress* address : made->getAddressList())
+        params.push_back(address->param);
+    EXPECT_EQ(params, (std::vector<int>{4, 5}));
+    widget_bench::move(made, QPoint(70, 20), Qt::NoButton);
+    EXPECT_TRUE(made->getAddressList().isEmpty());
+}
+
 TEST_F(Scaling, SevenAddressesGiveThreePoints)
 {
     CScaleGraph* made = graph(7);
