@@ -725,9 +725,12 @@ void CGraphEdit::mouseMoveEvent(QMouseEvent* event)
     m_hover = -1;
     showInformation();
     redraw();
-    // A new cursor frame only when the free directions changed.
-    const int mode = GetAllowedDragModes(point, 0, 0);
-    if (getCursorPixmapIndex(static_cast<DragModes>(mode)) != m_cursorFrame || mode != m_cursorMode)
+    // The drag cursor is built again only when its frame (the free directions) changed.
+    const QCursor* active = QApplication::overrideCursor();
+    const bool sameShape = active && active->shape() == cursor().shape();
+    const auto mode = static_cast<DragModes>(GetAllowedDragModes(point, 0, 0));
+    const bool bitmap = cursor().shape() == Qt::BitmapCursor;
+    if (!(sameShape && (!bitmap || getCursorPixmapIndex(mode) == m_cursorFrame)))
     {
         mouseCursorKind();
         refreshOverrideCursor();

@@ -320,6 +320,12 @@ TEST_F(GraphBase, APointWithoutXRangeGetsTheUpDownCursorAndNeverMovesSideways)
     widget_bench::move(graph, {60, 40});
     EXPECT_EQ(graph->points().at(0).xValue, 40);
     EXPECT_EQ(graph->points().at(0).yValue, 60);
+    // At the top the strip's frame 1 (no way further up) is the cursor.
+    widget_bench::move(graph, {60, -100});
+    EXPECT_EQ(graph->points().at(0).yValue, 127);
+    EXPECT_EQ(graph->cursorFrame(), 1);
+    // Three frames of 256 / 3 = 85 rows: frame 1 starts at row 85, in the strip's sixth 16-row cell.
+    EXPECT_EQ(pixel(graph->cursor().pixmap(), 2, 2), QColor(0, 200, 50));
     widget_bench::release(graph, {60, 40});
 }
 
