@@ -461,6 +461,7 @@ QStringList renderGallery(const QString& folder)
     renderChoosers(folder, written);
     renderSliders(folder, written);
     renderEqCurves(folder, written);
+    renderGraphs(folder, written);
     return written;
 }
 

@@ -53,5 +53,8 @@ void renderSliders(const QString& folder, QStringList& written);
 // The EQ curves: the master curve flat, boosted and cut, highlighted and with shelves, the 3-band curve and
 // the element curve in every type.
 void renderEqCurves(const QString& folder, QStringList& written);
+// The point-graph editors (every LFO wave, envelope type and filter type, the scaling graph), the step
+// sliders and the line graphs.
+void renderGraphs(const QString& folder, QStringList& written);
 
 } // namespace widget_bench
