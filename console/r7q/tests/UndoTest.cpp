@@ -168,15 +168,19 @@ TEST_F(Undo, WheelStepsWiderApartThanTheIntervalUndoOneByOne)
     const int interval = QApplication::cursorFlashTime() / 2 + 1;
     ValueWidget volume(api, 50, 12, 0);
     set(50, 12, 0, 40);
+    // The timer ends the group when it fires; each step waits for that, however late a loaded machine makes
+    // it.
+    QTimer* timer = api->editorObject()->undoTimer();
+    int fired = 0;
+    const QMetaObject::Connection counting = QObject::connect(timer, &QTimer::timeout, [&] { ++fired; });
     for (int i = 0; i < 10; ++i)
     {
+        const int before = fired;
         wheel(volume);
-        EXPECT_EQ(api->editorObject()->undoTimer()->interval(), interval);
-        // The timer ends the group when it fires.
-        QElapsedTimer waited;
-        waited.start();
-        ASSERT_TRUE(ConsoleTest::processEventsUntil([&] { return waited.elapsed() > 3 * interval; }));
+        EXPECT_EQ(timer->interval(), interval);
+        ASSERT_TRUE(ConsoleTest::processEventsUntil([&] { return fired > before; }));
     }
+    QObject::disconnect(counting);
     EXPECT_EQ(api->undoDepth(true), 10);
     ASSERT_EQ(api->MAPI_performUndoRedo(true), 0);
     EXPECT_EQ(get(50, 12, 0), 49);
