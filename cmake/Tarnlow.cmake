@@ -83,8 +83,8 @@ endfunction()
 # results as XML under <build>/test-results, where the CI script counts the cases that ran. Each shard runs with
 # TARNLOW_TEST_ENVIRONMENT and in a fresh home folder (cmake/run-test.sh). OWN_MAIN leaves GoogleTest's main out,
 # for a program that links a main of its own (the Qt test main of platform/testsupport).
-# Tests matching a SERIAL pattern (e.g. "SocketDefaultPorts.*": they need fixed resources such as default
-# network ports) leave the shards and run in one more entry, <target>.serial, while no other test runs.
+# Tests matching a SERIAL pattern (tests that need a fixed machine-wide resource, such as a given
+# network port) leave the shards and run in one more entry, <target>.serial, while no other test runs.
 function(tarnlow_test_program target)
   cmake_parse_arguments(ARG "OWN_MAIN" "SHARDS" "LIBS;SERIAL" ${ARGN})
   if(NOT TARNLOW_TESTS)
