@@ -102,13 +102,15 @@ function(tarnlow_test_program target)
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
   # Test files are compiled a few at a time; a file that must stand alone sets SKIP_UNITY_BUILD_INCLUSION.
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 4)
+  # A test file in a unity batch counts as a header to g++, which then warns of every type in a named namespace
+  # that uses a type of the file's anonymous one.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   # In a sanitizer build the test programs dominate the compile time. They compile unoptimised, and without the
   # undefined-behaviour checks in the address build (the libraries under test keep every check; the test code
   # keeps AddressSanitizer, whose stack redzones catch a library writing past a test's buffer): about half
-  # the time of the libraries' flags. A test file in a unity batch counts as a header to g++, hence the last
-  # option.
+  # the time of the libraries' flags.
   if(TARNLOW_SANITIZE)
-    target_compile_options(${target} PRIVATE -O0 -Wno-subobject-linkage)
+    target_compile_options(${target} PRIVATE -O0)
     if(NOT TARNLOW_SANITIZE STREQUAL "thread")
       target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
     endif()
@@ -162,4 +164,35 @@ function(tarnlow_fuzzer name source)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+endfunction()
+
+# tarnlow_library_targets(<variable>): every library and add-on target (shared, static or module) defined in the
+# source tree so far.
+function(tarnlow_library_targets variable)
+  set(found "")
+  set(folders ${PROJECT_SOURCE_DIR})
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(type MATCHES "^(SHARED|STATIC|MODULE)_LIBRARY$")
+        list(APPEND found ${target})
+      endif()
+    endforeach()
+    get_property(below DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    list(APPEND folders ${below})
+  endwhile()
+  set(${variable} ${found} PARENT_SCOPE)
+endfunction()
+
+# tarnlow_library_settings(): what every library's own sources share, applied once all folders are read, so a
+# library made by a folder's own add_library gets it too. With TARNLOW_WERROR (CI) a warning fails the build.
+function(tarnlow_library_settings)
+  tarnlow_library_targets(libraries)
+  foreach(target IN LISTS libraries)
+    if(TARNLOW_WERROR)
+      target_compile_options(${target} PRIVATE -Werror)
+    endif()
+  endforeach()
 endfunction()

@@ -11,7 +11,8 @@ jobs="${TARNLOW_JOBS:-$(nproc)}"
 scripts/install-deps.sh
 
 start=$(date +%s)
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNLOW_SANITIZE="${TARNLOW_SANITIZE:-ON}" -DTARNLOW_BENCH=OFF >/dev/null
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNLOW_SANITIZE="${TARNLOW_SANITIZE:-ON}" -DTARNLOW_BENCH=OFF \
+    -DTARNLOW_WERROR=ON >/dev/null
 cmake --build "$build_dir" -j "$jobs"
 built=$(date +%s)
 echo "build: $((built - start)) s"
