@@ -102,15 +102,15 @@ function(tarnlow_test_program target)
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
   # Test files are compiled a few at a time; a file that must stand alone sets SKIP_UNITY_BUILD_INCLUSION.
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 4)
-  # A test file in a unity batch counts as a header to g++, which then warns of every type in a named namespace
-  # that uses a type of the file's anonymous one.
-  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   # In a sanitizer build the test programs dominate the compile time. They compile unoptimised, and without the
   # undefined-behaviour checks in the address build (the libraries under test keep every check; the test code
   # keeps AddressSanitizer, whose stack redzones catch a library writing past a test's buffer): about half
-  # the time of the libraries' flags.
-  if(TARNLOW_SANITIZE)
-    target_compile_options(${target} PRIVATE -O0)
+  # the time of the libraries' flags. In every build, a test file in a unity batch counts as a header to g++,
+  # which then warns of every type in a named namespace that uses a type of the file's anonymous one.
+  if(NOT TARNLOW_SANITIZE)
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  else()
+    target_compile_options(${target} PRIVATE -O0 -Wno-subobject-linkage)
     if(NOT TARNLOW_SANITIZE STREQUAL "thread")
       target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
     endif()
@@ -144,6 +144,9 @@ function(tarnlow_test_sources target)
 endfunction()
 
 # tarnlow_benchmark(<name> <source> LIBS <...>): a Google Benchmark program; its source lives in bench/.
+# With the tests, every benchmark also runs once as the CTest entry <name>.smoke: each benchmark for one short
+# round (its figures are not read there), in the tests' environment. A crash, a sanitizer report or a benchmark
+# that reports an error fails it.
 function(tarnlow_benchmark name source)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   if(NOT TARNLOW_BENCH)
@@ -151,6 +154,20 @@ function(tarnlow_benchmark name source)
   endif()
   add_executable(${name} ${PROJECT_SOURCE_DIR}/bench/${source})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  if(NOT TARNLOW_TESTS)
+    return()
+  endif()
+  # In a sanitizer build the benchmarks only show that they still run: compiled as the test programs are.
+  if(TARNLOW_SANITIZE)
+    target_compile_options(${name} PRIVATE -O0)
+    if(NOT TARNLOW_SANITIZE STREQUAL "thread")
+      target_compile_options(${name} PRIVATE -fno-sanitize=undefined)
+    endif()
+  endif()
+  add_test(NAME ${name}.smoke COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/run-test.sh $<TARGET_FILE:${name}>
+    --benchmark_min_time=0)
+  set_tests_properties(${name}.smoke PROPERTIES
+    ENVIRONMENT "${TARNLOW_TEST_ENVIRONMENT}" FAIL_REGULAR_EXPRESSION "ERROR OCCURRED")
 endfunction()
 
 # tarnlow_fuzzer(<name> <source> LIBS <...>): a libFuzzer target whose source lives in fuzz/; built only
@@ -187,7 +204,7 @@ function(tarnlow_library_targets variable)
 endfunction()
 
 # tarnlow_library_settings(): what every library's own sources share, applied once all folders are read, so a
-# library made by a folder's own add_library gets it too. With TARNLOW_WERROR (CI) a warning fails the build.
+# library made by a folder's own add_library gets it too: with TARNLOW_WERROR (CI) a warning fails the build.
 function(tarnlow_library_settings)
   tarnlow_library_targets(libraries)
   foreach(target IN LISTS libraries)
