@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "assistant/Assistant.h"
 #include "assistant/EventTypes.h"
@@ -59,8 +60,10 @@ void BM_JobEventRoundTrip(benchmark::State& state)
     EvtSrv::EventPortManager manager;
     CMA::Assistant assistant(&manager, CMA::editorCoreModelSpec, new CMA::SendMessageBridge, nullptr, nullptr,
                              nullptr, true);
+    // The assistant has a store job of its own, which needs a content server: this one answers first.
     auto* job = new ReadingJob(nullptr, CMA::EvtTyp_StoreOfVoice);
-    assistant.getJobReceiveHolder().push_back(job);
+    std::vector<CMA::JobReceiver*>& jobs = assistant.getJobReceiveHolder();
+    jobs.insert(jobs.begin(), job);
     EvtSrv::EventPort client(&manager);
     if (client.connect(CMA::CmaEventPortName, "bench-client", nullptr, nullptr, EvtSrv::ConBehave_Void) !=
         EvtSrv::EvtRes_Success)
@@ -90,6 +93,7 @@ void BM_JobEventRoundTrip(benchmark::State& state)
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     benchmark::DoNotOptimize(job->sum);
+    state.SetLabel("job event and answer through the assistant's port, 7 argument bytes");
     const double bytes = argument.getPayloadSize() + 4.0; // the arguments and the result cell
     if (state.iterations() > 0)
         state.counters["share_of_wire_time"] =
@@ -103,8 +107,11 @@ void BM_ReceiveParameterChange(benchmark::State& state)
     EvtSrv::EventPortManager manager;
     CMA::Assistant assistant(&manager, CMA::editorCoreModelSpec, new CMA::SendMessageBridge, nullptr, nullptr,
                              nullptr, true);
+    // The counting area takes the place of the holder's own area of this high byte, which goes.
     auto* area = new CountingArea;
-    assistant.getSysExHolder()[0x30] = area;
+    auto& slot = assistant.getSysExHolder()[0x30];
+    delete slot;
+    slot = area;
     unsigned char message[] = {0xF0, 0x43, 0x10, 0x7F, 0x0D, 0x30, 0x00, 0x41, 0x00, 0xF7};
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include "assistant/Assistant.h"
 #include "assistant/SendMessageBridge.h"
@@ -53,6 +54,9 @@ void BM_SystemLeafToBridge(benchmark::State& state)
     auto* bridge = new CountingBridge;
     CMA::Assistant assistant(&manager, CMA::editorCoreModelSpec, bridge, nullptr, nullptr, nullptr, true);
     CMA::ModelParams<unsigned char>& param8 = assistant.getCoreModel().system()->system.param8;
+    // Only what the changes send counts, not what the assistant sent while it started.
+    bridge->records = 0;
+    bridge->messages = 0;
     unsigned char volume = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
@@ -64,7 +68,13 @@ void BM_SystemLeafToBridge(benchmark::State& state)
     benchmark::DoNotOptimize(bridge->bytes);
     if (bridge->messages != static_cast<std::uint64_t>(state.iterations()) ||
         bridge->records != bridge->messages)
-        state.SkipWithError("not every change went out");
+    {
+        const std::string counts = std::to_string(state.iterations()) + " changes, " +
+                                   std::to_string(bridge->messages) + " messages, " +
+                                   std::to_string(bridge->records) + " records";
+        state.SkipWithError(("not every change went out: " + counts).c_str());
+    }
+    state.SetLabel("Master Volume: one tone-generator record and one 10-byte SysEx per change");
     report(state, start, 10);
 }
 BENCHMARK(BM_SystemLeafToBridge);

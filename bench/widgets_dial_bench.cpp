@@ -42,7 +42,8 @@ void BM_PopupDialDragStep(benchmark::State& state)
 {
     widget_bench::FakeSeams seams;
     widget_bench::RecordingMemAPI api;
-    api.addParameter(QStringLiteral("kBench/kCutoff"), widget_bench::Parameter{3, 4, 0, kPositions - 1, 60});
+    api.addParameter(QStringLiteral("kBench/kCutoff"),
+                     widget_bench::Parameter{3, 4, 0, kPositions - 1, 60, std::nullopt, {}});
     api.guideMode = 1;
     api.knobMode = 0;
 

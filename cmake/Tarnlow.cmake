@@ -83,8 +83,8 @@ endfunction()
 # results as XML under <build>/test-results, where the CI script counts the cases that ran. Each shard runs with
 # TARNLOW_TEST_ENVIRONMENT and in a fresh home folder (cmake/run-test.sh). OWN_MAIN leaves GoogleTest's main out,
 # for a program that links a main of its own (the Qt test main of platform/testsupport).
-# Tests matching a SERIAL pattern (e.g. "SocketDefaultPorts.*": they need fixed resources such as default
-# network ports) leave the shards and run in one more entry, <target>.serial, while no other test runs.
+# Tests matching a SERIAL pattern (tests that need a fixed machine-wide resource, such as a given
+# network port) leave the shards and run in one more entry, <target>.serial, while no other test runs.
 function(tarnlow_test_program target)
   cmake_parse_arguments(ARG "OWN_MAIN" "SHARDS" "LIBS;SERIAL" ${ARGN})
   if(NOT TARNLOW_TESTS)
@@ -105,9 +105,11 @@ function(tarnlow_test_program target)
   # In a sanitizer build the test programs dominate the compile time. They compile unoptimised, and without the
   # undefined-behaviour checks in the address build (the libraries under test keep every check; the test code
   # keeps AddressSanitizer, whose stack redzones catch a library writing past a test's buffer): about half
-  # the time of the libraries' flags. A test file in a unity batch counts as a header to g++, hence the last
-  # option.
-  if(TARNLOW_SANITIZE)
+  # the time of the libraries' flags. In every build, a test file in a unity batch counts as a header to g++,
+  # which then warns of every type in a named namespace that uses a type of the file's anonymous one.
+  if(NOT TARNLOW_SANITIZE)
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  else()
     target_compile_options(${target} PRIVATE -O0 -Wno-subobject-linkage)
     if(NOT TARNLOW_SANITIZE STREQUAL "thread")
       target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
@@ -142,6 +144,9 @@ function(tarnlow_test_sources target)
 endfunction()
 
 # tarnlow_benchmark(<name> <source> LIBS <...>): a Google Benchmark program; its source lives in bench/.
+# With the tests, every benchmark also runs once as the CTest entry <name>.smoke: each benchmark for one short
+# round (its figures are not read there), in the tests' environment. A crash, a sanitizer report or a benchmark
+# that reports an error fails it.
 function(tarnlow_benchmark name source)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   if(NOT TARNLOW_BENCH)
@@ -149,6 +154,20 @@ function(tarnlow_benchmark name source)
   endif()
   add_executable(${name} ${PROJECT_SOURCE_DIR}/bench/${source})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  if(NOT TARNLOW_TESTS)
+    return()
+  endif()
+  # In a sanitizer build the benchmarks only show that they still run: compiled as the test programs are.
+  if(TARNLOW_SANITIZE)
+    target_compile_options(${name} PRIVATE -O0)
+    if(NOT TARNLOW_SANITIZE STREQUAL "thread")
+      target_compile_options(${name} PRIVATE -fno-sanitize=undefined)
+    endif()
+  endif()
+  add_test(NAME ${name}.smoke COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/run-test.sh $<TARGET_FILE:${name}>
+    --benchmark_min_time=0)
+  set_tests_properties(${name}.smoke PROPERTIES
+    ENVIRONMENT "${TARNLOW_TEST_ENVIRONMENT}" FAIL_REGULAR_EXPRESSION "ERROR OCCURRED")
 endfunction()
 
 # tarnlow_fuzzer(<name> <source> LIBS <...>): a libFuzzer target whose source lives in fuzz/; built only
@@ -162,4 +181,35 @@ function(tarnlow_fuzzer name source)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+endfunction()
+
+# tarnlow_library_targets(<variable>): every library and add-on target (shared, static or module) defined in the
+# source tree so far.
+function(tarnlow_library_targets variable)
+  set(found "")
+  set(folders ${PROJECT_SOURCE_DIR})
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(type MATCHES "^(SHARED|STATIC|MODULE)_LIBRARY$")
+        list(APPEND found ${target})
+      endif()
+    endforeach()
+    get_property(below DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    list(APPEND folders ${below})
+  endwhile()
+  set(${variable} ${found} PARENT_SCOPE)
+endfunction()
+
+# tarnlow_library_settings(): what every library's own sources share, applied once all folders are read, so a
+# library made by a folder's own add_library gets it too: with TARNLOW_WERROR (CI) a warning fails the build.
+function(tarnlow_library_settings)
+  tarnlow_library_targets(libraries)
+  foreach(target IN LISTS libraries)
+    if(TARNLOW_WERROR)
+      target_compile_options(${target} PRIVATE -Werror)
+    endif()
+  endforeach()
 endfunction()

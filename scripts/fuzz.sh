@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (ASan + UBSan) and runs each for a given time.
-# Usage: scripts/fuzz.sh [seconds per target, default 60] [target ...]
+# Usage: scripts/fuzz.sh [seconds per target, default 60; 0 builds the targets and runs none] [target ...]
 #   TARNLOW_FUZZ_DIR  build folder (default build/fuzz); corpora grow in <build>/corpus/<target>
 #   TARNLOW_JOBS      build jobs (default: all cores)
 # Each corpus starts from seeds the target's own writers make. A crash leaves its input in
@@ -16,15 +16,10 @@ all=(model_events_fuzz catalogue_fuzz container_fuzz payload_text_fuzz sample_fi
 targets=("${@:-${all[@]}}")
 
 scripts/install-deps.sh
-if ! command -v clang++ >/dev/null; then
-    SUDO=""
-    if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-    $SUDO apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends clang
-fi
 CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTARNLOW_FUZZ=ON -DTARNLOW_TESTS=OFF -DTARNLOW_BENCH=OFF >/dev/null
 cmake --build "$build_dir" -j "$jobs" --target "${targets[@]}"
+[ "$seconds" != 0 ] || exit 0
 
 status=0
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=0}"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, configures, builds and runs every test (AddressSanitizer + UBSan build).
+# Installs what is missing, configures, builds and runs every test (AddressSanitizer + UBSan build), and every
+# benchmark once as a smoke test.
 # Usage: scripts/test.sh [extra ctest arguments]
 # TARNLOW_SANITIZE=thread (with TARNLOW_BUILD_DIR=build/tsan) gives the ThreadSanitizer build instead.
 set -euo pipefail
@@ -11,7 +12,8 @@ jobs="${TARNLOW_JOBS:-$(nproc)}"
 scripts/install-deps.sh
 
 start=$(date +%s)
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNLOW_SANITIZE="${TARNLOW_SANITIZE:-ON}" -DTARNLOW_BENCH=OFF >/dev/null
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNLOW_SANITIZE="${TARNLOW_SANITIZE:-ON}" -DTARNLOW_BENCH=ON \
+    -DTARNLOW_WERROR=ON >/dev/null
 cmake --build "$build_dir" -j "$jobs"
 built=$(date +%s)
 echo "build: $((built - start)) s"

@@ -51,6 +51,57 @@ bool ipv6Available()
     return bound;
 }
 
+// Whether a socket of the type and family can bind the loopback address at the port.
+bool portFree(int type, int family, unsigned short port)
+{
+    const int fd = socket(family, type, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_storage address{};
+    socklen_t length = 0;
+    if (family == AF_INET6)
+    {
+        const int on = 1;
+        setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
+        auto& six = reinterpret_cast<sockaddr_in6&>(address);
+        six.sin6_family = AF_INET6;
+        six.sin6_addr = in6addr_loopback;
+        six.sin6_port = htons(port);
+        length = sizeof six;
+    }
+    else
+    {
+        auto& four = reinterpret_cast<sockaddr_in&>(address);
+        four.sin_family = AF_INET;
+        four.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        four.sin_port = htons(port);
+        length = sizeof four;
+    }
+    const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0;
+    close(fd);
+    return bound;
+}
+
+// The first of `count` ports in a row that TCP and UDP, IPv4 and IPv6 can all bind, starting from a port the
+// system hands out; 0 when none is found.
+unsigned short freePortRun(unsigned short count)
+{
+    for (int attempt = 0; attempt < 50; ++attempt)
+    {
+        const int first = std::stoi(CarrierTest::freePort());
+        if (first == 0 || first + count > 0x10000)
+            continue;
+        bool free = true;
+        for (int port = first; free && port < first + count; ++port)
+            for (int type : {SOCK_STREAM, SOCK_DGRAM})
+                for (int family : {AF_INET6, AF_INET})
+                    free = free && portFree(type, family, static_cast<unsigned short>(port));
+        if (free)
+            return static_cast<unsigned short>(first);
+    }
+    return 0;
+}
+
 SocketCarrierManager* socketManager(EventPortManager& manager)
 {
     return static_cast<SocketCarrierManager*>(manager.getCarrierManager(CarrierKind_Socket));
@@ -566,22 +617,29 @@ TEST_F(SocketCarrierTest, ListenSettingNamesTheInterfaceToListenOn)
     EXPECT_NE(errors.find("invalid EVTSRV_SOCKET_LISTEN_ADDRESS_V4 = no-such-address"), std::string::npos);
 }
 
-// The default ports are fixed, so this runs while no other test runs (a CTest entry of its own).
-TEST(SocketDefaultPorts, FirstManagersTakeTheDefaultPortsAndTheSettingMovesThem)
+// Each manager of a process starts above the ports the one before it took, and the setting moves them. The
+// ports come from the system, so two test runs on one machine cannot meet.
+TEST(SocketDefaultPorts, EachManagerTakesThePortsAboveTheLastOnesAndTheSettingMovesThem)
 {
     if (!ipv6Available())
         GTEST_SKIP() << "no IPv6 on this machine";
     EvtTest::ScopedEnv env;
     CarrierTest::carrierEnvironment(env);
-    SocketCarrierManager::nextPortNumber = 10000;
+    const unsigned short base = freePortRun(4);
+    ASSERT_NE(base, 0) << "no run of 4 free ports";
+    SocketCarrierManager::nextPortNumber = base;
     using Ports = std::map<unsigned int, unsigned short>;
+    const auto at = [base](int offset) { return static_cast<unsigned short>(base + offset); };
     EventPortManager first(SocketOnly);
-    EXPECT_EQ(adapterPorts(first), (Ports{{5, 10000}, {6, 10000}, {9, 10001}, {10, 10001}}));
+    EXPECT_EQ(adapterPorts(first), (Ports{{5, at(0)}, {6, at(0)}, {9, at(1)}, {10, at(1)}}));
     EventPortManager second(SocketOnly);
-    EXPECT_EQ(adapterPorts(second), (Ports{{5, 10002}, {6, 10002}, {9, 10003}, {10, 10003}}));
-    env.set("EVTSRV_SOCKET_PORT", "12000");
+    EXPECT_EQ(adapterPorts(second), (Ports{{5, at(2)}, {6, at(2)}, {9, at(3)}, {10, at(3)}}));
+    const unsigned short setting = freePortRun(2);
+    ASSERT_NE(setting, 0) << "no run of 2 free ports";
+    env.set("EVTSRV_SOCKET_PORT", std::to_string(setting).c_str());
     EventPortManager third(SocketOnly);
-    EXPECT_EQ(adapterPorts(third), (Ports{{5, 12000}, {6, 12000}, {9, 12001}, {10, 12001}}));
+    const auto plus = [setting](int offset) { return static_cast<unsigned short>(setting + offset); };
+    EXPECT_EQ(adapterPorts(third), (Ports{{5, plus(0)}, {6, plus(0)}, {9, plus(1)}, {10, plus(1)}}));
 }
 
 } // namespace socket_carrier_test

@@ -65,7 +65,11 @@ FIXTURE_EXPORT void launcher_destroyPortFinder(EvtSrv::PortFinder* finder)
 
 #else
 
-FIXTURE_EXPORT int FIXTURE_JOIN(FIXTURE_NAME, _fin_calls) = 0;
+// A variable in a linkage block is a definition without the "extern" an initialiser would be warned of.
+extern "C"
+{
+    __attribute__((visibility("default"))) int FIXTURE_JOIN(FIXTURE_NAME, _fin_calls) = 0;
+}
 
 FIXTURE_EXPORT void FIXTURE_JOIN(FIXTURE_NAME, _fin)(void*)
 {

@@ -194,9 +194,9 @@ std::uint32_t BulkExecuter::execParam(ModelSrv::ModelLeafString<N>& leaf, unsign
     char text[N] = {};
     if (direction == IS_BULK_DUMP)
     {
-        char field[N] = {};
-        std::memcpy(field, data, N - 1);
-        std::strncpy(text, field, N - 1);
+        // The field's bytes up to its first zero; the rest of the text stays zero.
+        const char* field = reinterpret_cast<const char*>(data);
+        std::memcpy(text, field, ::strnlen(field, N - 1));
         (void)leaf.setToServer(text, ModelSrv::ModelPartIndex_All, leaf.getRoot(), true);
         return BDA_SUCCESS;
     }

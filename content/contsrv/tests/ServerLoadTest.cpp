@@ -292,9 +292,13 @@ TEST_F(ServerLoad, RepeatedLoadsOnTheWorkerWhileAnotherThreadRenamesAndRemoves)
     editing.join();
     EXPECT_GT(edits.load(), 0);
     for (const auto& [value, result] : progressOf(EvtTyp_ProgressLoad, opened.second))
+    {
         if (isEnd(value))
+        {
             EXPECT_EQ((std::pair{value, result}),
                       (std::pair<std::uint32_t, std::uint32_t>{1000, ContRes_Success}));
+        }
+    }
     std::lock_guard<std::recursive_mutex> lock(manager.mutex);
     EXPECT_TRUE(hasContent(ContType_Arpeggio, 6));
     EXPECT_TRUE(hasContent(ContType_Voice, 0x3F0802));

@@ -297,7 +297,9 @@ TEST_F(ServerSave, UncommittedContainerReadsNoDataFileCallsNoHookAndStoresNothin
         ASSERT_EQ(list.size(), 1u);
         ASSERT_EQ(container->saveContentData(type, list), ContRes_Success);
         if (type == ContType_Waveform)
+        {
             ASSERT_EQ(container->saveContentData(ContType_WaveImage, list), ContRes_Success);
+        }
     }
     server->hookCalls = 0;
     server->workDirectoryCalls = 0;

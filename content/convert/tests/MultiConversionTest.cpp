@@ -397,7 +397,9 @@ TEST_F(MultiConversion, DamagedSiblingMultisAreRefused)
         ContSrv::Data target;
         EXPECT_EQ(c.result, sibling(c.make(), target));
         if (c.nothingWritten)
+        {
             EXPECT_EQ(0u, target.payloadSize());
+        }
     }
 }
 

@@ -217,7 +217,9 @@ TEST_F(AssistantStates, ModeChangeIsSentOrHeldByTarget)
         EXPECT_EQ(assistant->currentState(), c.to);
         EXPECT_EQ(sysEx(), c.sent);
         if (c.to != Main)
+        {
             EXPECT_EQ(pending(), c.pendingAfter);
+        }
     }
 }
 

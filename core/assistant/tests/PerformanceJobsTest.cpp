@@ -548,9 +548,13 @@ TEST_P(FreePart, ABeginFromPerformanceResetsAndSwitchesOnTheFreePart)
     EXPECT_EQ(part8(c.target, paramWithVoice), 1);
     const bool noneOn = !c.on[0] && !c.on[1] && !c.on[2] && !c.on[3];
     if (noneOn)
+    {
         EXPECT_EQ(part8(c.select, partSwitch), 1) << "the selected part is switched on too";
+    }
     if (c.kind == 3)
+    {
         EXPECT_EQ(get(arpeggio().common.param8, arpSwitch), 1);
+    }
     EXPECT_EQ(end(0, 1), Success);
 }
 

@@ -26,7 +26,9 @@ template <unsigned short N> struct Sizes
     unsigned char at[N];
 };
 
-consteval unsigned char hexDigit(char c)
+// Only the consteval builders below call it, so it runs at compile time all the same; a consteval function
+// called with their parameters' bytes is not a constant expression to every compiler.
+constexpr unsigned char hexDigit(char c)
 {
     if (c >= '0' && c <= '9')
         return static_cast<unsigned char>(c - '0');

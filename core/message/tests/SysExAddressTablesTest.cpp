@@ -413,7 +413,9 @@ TEST(DataSizes, EveryAddressedLeafHasDataAndOnlyThreeLeavesHaveFour)
         {
             const unsigned char size = pair.sizes->size(leaf);
             if (pair.address->address(leaf) != nullptr)
+            {
                 EXPECT_NE(size, 0) << "leaf " << leaf;
+            }
             EXPECT_NE(size, 3);
             if (size != 4)
                 continue;

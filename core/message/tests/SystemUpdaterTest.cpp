@@ -203,7 +203,9 @@ TEST(SystemUpdater, VoiceModeBlocksReachTheToneGeneratorOnlyInVoice)
         (void)f.system().audioInputPart(0)->param8.set(90, 1, true);
         ASSERT_EQ(f.bridge->tg.size(), row.record ? 1u : 0u);
         if (row.record)
+        {
             EXPECT_EQ(f.bridge->tg[0].command, 0xF0000300u);
+        }
         ASSERT_EQ(f.bridge->midi.size(), 1u);
         EXPECT_EQ(f.bridge->midi[0].bytes, change(0x00, 0x40, 0x01, {90}));
         // The tone-generator flag is back up afterwards: a system setting still has its record.

@@ -108,7 +108,7 @@ bool normalise(const std::string& path, std::string& out)
     for (const std::string& part : parts)
         out += "/" + part;
     if (out.empty())
-        out = "/";
+        out.push_back('/');
     return true;
 }
 
