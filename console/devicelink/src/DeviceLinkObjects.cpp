@@ -1,7 +1,12 @@
 #include "devicelink/DeviceLinkObjects.h"
 
+#include "devicelink/BulkAssistant.h"
+#include "devicelink/IdentityRequest.h"
 #include "devicelink/MidiPortNameManager.h"
+#include "devicelink/MidiReceive.h"
+#include "devicelink/MidiReceiveThread.h"
 #include "devicelink/SendBridges.h"
+#include "devicelink/SynchronousBulkSender.h"
 #include "devicelink/TimerThread.h"
 
 CDeviceLinkObjects& CDeviceLinkObjects::installed()
@@ -27,6 +32,102 @@ IMidiPortNameManager* CDeviceLinkObjects::createPortNameManager(R7QIMemAPI& api)
 void CDeviceLinkObjects::destroy(IMidiPortNameManager* manager)
 {
     delete manager;
+}
+
+CMidiReceive* CDeviceLinkObjects::createReceive(R7QIMemAPI& api, R7QQObject& editor)
+{
+    return new CMidiReceive(&api, &editor);
+}
+
+void CDeviceLinkObjects::destroy(CMidiReceive* receive)
+{
+    delete receive;
+}
+
+CMidiReceiveThread* CDeviceLinkObjects::createReceiveThread(CMidiReceive& receive)
+{
+    return new CMidiReceiveThread(&receive);
+}
+
+void CDeviceLinkObjects::destroy(CMidiReceiveThread* worker)
+{
+    delete worker;
+}
+
+CPreMidiReceiveThread* CDeviceLinkObjects::createPreReceiveThread(CMidiReceive& receive)
+{
+    return new CPreMidiReceiveThread(&receive);
+}
+
+void CDeviceLinkObjects::destroy(CPreMidiReceiveThread* worker)
+{
+    delete worker;
+}
+
+void CDeviceLinkObjects::enqueue(CMidiReceiveThread* worker, const unsigned char* data, int length)
+{
+    if (worker)
+        worker->enqueue(data, length);
+}
+
+void CDeviceLinkObjects::enqueue(CPreMidiReceiveThread* worker, const unsigned char* data, int length)
+{
+    if (worker)
+        worker->enqueue(data, length);
+}
+
+void CDeviceLinkObjects::modeChangeCountInc(CMidiReceive* receive)
+{
+    if (receive)
+        receive->modechangeCountInc();
+}
+
+CSynchronousBulkSender* CDeviceLinkObjects::createSynchronousBulkSender(R7QIMemAPI& api)
+{
+    return new CSynchronousBulkSender(&api);
+}
+
+void CDeviceLinkObjects::destroy(CSynchronousBulkSender* sender)
+{
+    delete sender;
+}
+
+void CDeviceLinkObjects::bulkEnded(CSynchronousBulkSender* sender, bool complete)
+{
+    if (sender)
+        sender->bulkEnded(complete);
+}
+
+CIdentityRequest* CDeviceLinkObjects::createIdentityRequest(R7QIMemAPI& api)
+{
+    return new CIdentityRequest(&api);
+}
+
+void CDeviceLinkObjects::destroy(CIdentityRequest* request)
+{
+    delete request;
+}
+
+CR7QBulkAssistant* CDeviceLinkObjects::createBulkAssistant(CMA::Assistant* core,
+                                                           EvtSrv::EventPortManager* manager,
+                                                           ModelServiceIMemAPI* api)
+{
+    return new CR7QBulkAssistant(core, manager, api);
+}
+
+void CDeviceLinkObjects::destroy(CR7QBulkAssistant* assistant)
+{
+    delete assistant;
+}
+
+ActiveSenseRequest* CDeviceLinkObjects::createActiveSenseRequest(R7QIMemAPI& api)
+{
+    return new ActiveSenseRequest(&api);
+}
+
+void CDeviceLinkObjects::destroy(ActiveSenseRequest* request)
+{
+    delete request;
 }
 
 CMA::SendMessageBridge* CDeviceLinkObjects::createSendMessageBridge(ModelServiceIMemAPI* api)

@@ -257,10 +257,6 @@ int R7QIMemAPI::MAPI_editorDataInit()
 {
     return kPending;
 }
-int R7QIMemAPI::MAPI_resetSyncReadyFlag()
-{
-    return kPending;
-}
 int R7QIMemAPI::MAPI_resetSyncReadyFlagByBulkEnd()
 {
     return kPending;
@@ -421,10 +417,6 @@ int R7QIMemAPI::MAPI_getSavedArpeggioParam(QByteArray&) const
 int R7QIMemAPI::MAPI_getSavedVoiceParam(QByteArray&, int) const
 {
     return kPending;
-}
-bool R7QIMemAPI::MAPI_trySetSyncReadyFlag()
-{
-    return false;
 }
 bool R7QIMemAPI::MAPI_isLockMenuBar() const
 {

@@ -4,8 +4,10 @@
 #include "r7q/DeviceLinkFactory.h"
 
 // The device link's factory of the objects the memory API, its assistant and its editor QObject own: the
-// port-name manager, the core's send bridge and the watchdogs (CTimerThread; arm is startTimer, disarm
-// stopTimer). The objects of the device link not built yet are made by none (the base's answers).
+// port-name manager, the receive dispatcher and its two workers, the synchronous bulk sender, the identity
+// request, the core's send bridge, the bulk assistant, the watchdogs (CTimerThread; arm is startTimer, disarm
+// stopTimer) and the active-sense request. The objects of the device link not built yet (sync managers, total
+// recall) are made by none (the base's answers).
 //
 // One instance is installed when the console library loads; tests install their own factories over it and put
 // it back. Its operations run on the thread that builds or tears down the owner.
@@ -14,7 +16,26 @@ class CONSOLE_EXPORT CDeviceLinkObjects : public R7QDeviceLinkFactory
 public:
     IMidiPortNameManager* createPortNameManager(R7QIMemAPI& api) override;
     void destroy(IMidiPortNameManager* manager) override;
+    CMidiReceive* createReceive(R7QIMemAPI& api, R7QQObject& editor) override;
+    void destroy(CMidiReceive* receive) override;
+    CMidiReceiveThread* createReceiveThread(CMidiReceive& receive) override;
+    void destroy(CMidiReceiveThread* worker) override;
+    CPreMidiReceiveThread* createPreReceiveThread(CMidiReceive& receive) override;
+    void destroy(CPreMidiReceiveThread* worker) override;
+    void enqueue(CMidiReceiveThread* worker, const unsigned char* data, int length) override;
+    void enqueue(CPreMidiReceiveThread* worker, const unsigned char* data, int length) override;
+    void modeChangeCountInc(CMidiReceive* receive) override;
+    CSynchronousBulkSender* createSynchronousBulkSender(R7QIMemAPI& api) override;
+    void destroy(CSynchronousBulkSender* sender) override;
+    void bulkEnded(CSynchronousBulkSender* sender, bool complete) override;
+    CIdentityRequest* createIdentityRequest(R7QIMemAPI& api) override;
+    void destroy(CIdentityRequest* request) override;
     CMA::SendMessageBridge* createSendMessageBridge(ModelServiceIMemAPI* api) override;
+    CR7QBulkAssistant* createBulkAssistant(CMA::Assistant* core, EvtSrv::EventPortManager* manager,
+                                           ModelServiceIMemAPI* api) override;
+    void destroy(CR7QBulkAssistant* assistant) override;
+    ActiveSenseRequest* createActiveSenseRequest(R7QIMemAPI& api) override;
+    void destroy(ActiveSenseRequest* request) override;
     QThread* createWatchdog(int intervalMs) override;
     void arm(QThread* watchdog) override;
     void disarm(QThread* watchdog) override;

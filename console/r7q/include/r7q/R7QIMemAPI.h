@@ -369,6 +369,16 @@ public:
     CSynchronousBulkSender* synchronousBulkSender() const { return m_bulkSender; }
     CTotalRecall* totalRecall() const { return m_totalRecall; }
 
+    // What the receive dispatcher asks of the memory API. isExecuteVoiceChange: whether a voice-number report
+    // of the instrument for the part is to be applied: false when the editor itself changed that part's voice
+    // less than 5000 ms before (stampVoiceChange marks it); the mark is cleared either way. receiveMultiStore
+    // wakes a store of a multi that waits for the instrument's report. emitSelfCompare records the compare
+    // state the instrument reports and emits selfCompare. Any thread; under the memory API's mutex.
+    bool isExecuteVoiceChange(int part);
+    void stampVoiceChange(int part);
+    void receiveMultiStore();
+    void emitSelfCompare(bool on);
+
     // The process's count of memory APIs initialised (the last instance number given).
     static int instanceCount();
 

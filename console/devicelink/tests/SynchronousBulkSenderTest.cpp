@@ -1,0 +1,167 @@
+// The synchronous bulk sender: queued voices go to the bulk machinery in order, the caller waits for the end
+// (in a local event loop on the GUI thread), a failed bulk takes the editor offline.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+#include <thread>
+
+#include "ReceiveTestSupport.h"
+#include "devicelink/SynchronousBulkSender.h"
+
+using namespace receive_test_support;
+
+namespace synchronous_bulk_sender_test
+{
+
+class SynchronousBulkSender : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        api->setStateQuietly(220, 4, 2);
+        sender.setPollInterval(5);
+        QObject::connect(
+            api->editor, &R7QQObject::waitBulk, api->editor, [this](bool on) { waits.push_back(on); },
+            Qt::DirectConnection);
+    }
+    void TearDown() override { api->onLog = nullptr; }
+    // Ends the bulk with the result on another thread as soon as its first block is sent.
+    void endBulkAtFirstSend(bool result)
+    {
+        api->onLog = [this, result](const std::string& event)
+        {
+            if (event == "sendNextBulk")
+                ender = std::thread([this, result] { sender.bulkEnded(result); });
+        };
+    }
+    void joinEnder()
+    {
+        if (ender.joinable())
+            ender.join();
+    }
+
+    LinkMemAPIHolder api;
+    CSynchronousBulkSender sender{api.api};
+    std::thread ender;
+    std::vector<bool> waits;
+};
+
+TEST_F(SynchronousBulkSender, QueuedVoicesArePreparedInOrderThenTheFirstBlockIsSent)
+{
+    sender.prepare(VoiceBank::kNormalUser1, 1);
+    sender.prepare(VoiceBank::kDrumUser, 2);
+    sender.prepare(VoiceBank::kNormalUser4, 3);
+    EXPECT_TRUE(api->events().empty());
+    endBulkAtFirstSend(true);
+    sender.bulkStart();
+    joinEnder();
+    EXPECT_EQ(api->events(),
+              (std::vector<std::string>{"prepareBulk 8 1", "prepareBulk 15 2", "prepareBulk 11 3",
+                                        "sendNextBulk", "allReceivedBulkProcess", "abortBulk"}));
+    EXPECT_TRUE(sender.isQueueEmpty());
+    EXPECT_FALSE(sender.isSending());
+    EXPECT_EQ(api->state(220, 4), 2);
+    EXPECT_EQ(waits, (std::vector<bool>{true, true, true}));
+    EXPECT_TRUE(api->MAPI_trySetSyncReadyFlag()); // the link is free again
+}
+
+TEST_F(SynchronousBulkSender, OnTheGuiThreadTheWaitLetsPostedWorkRun)
+{
+    sender.setWaitLimit(60000);
+    sender.prepare(VoiceBank::kNormalUser1, 1);
+    // The bulk's end reaches the GUI thread as a posted call, as a sync's progress does.
+    api->onLog = [this](const std::string& event)
+    {
+        if (event == "sendNextBulk")
+            QMetaObject::invokeMethod(
+                api->editor, [this] { sender.bulkEnded(true); }, Qt::QueuedConnection);
+    };
+    QElapsedTimer timer;
+    timer.start();
+    sender.bulkStart();
+    EXPECT_LT(timer.elapsed(), 30000);
+    EXPECT_FALSE(sender.isSending());
+    EXPECT_EQ(api->count("abortBulk"), 1);
+}
+
+TEST_F(SynchronousBulkSender, OfflineTheStartReturnsAtOnceAndDropsTheQueue)
+{
+    sender.setWaitLimit(60000);
+    sender.prepare(VoiceBank::kNormalUser1, 1);
+    api->setStateQuietly(220, 4, 1);
+    QElapsedTimer timer;
+    timer.start();
+    sender.bulkStart();
+    EXPECT_LT(timer.elapsed(), 30000);
+    EXPECT_TRUE(sender.isQueueEmpty());
+    EXPECT_TRUE(api->events().empty());
+    EXPECT_FALSE(sender.isRunning());
+}
+
+TEST_F(SynchronousBulkSender, AFailedBulkTakesTheEditorOfflineAndWakesTheCallerBeforeTheLimit)
+{
+    sender.setWaitLimit(60000);
+    sender.prepare(VoiceBank::kNormalUser2, 7);
+    endBulkAtFirstSend(false);
+    QElapsedTimer timer;
+    timer.start();
+    // A caller off the GUI thread waits on the condition.
+    std::thread caller([this] { sender.bulkStart(); });
+    caller.join();
+    joinEnder();
+    EXPECT_LT(timer.elapsed(), 30000);
+    EXPECT_EQ(api->state(220, 4), 0);
+    EXPECT_EQ(api->count("set 220/4=0"), 1);
+}
+
+TEST_F(SynchronousBulkSender, ABulkItDidNotStartChangesNothing)
+{
+    sender.bulkEnded(false);
+    sender.bulkEnded(true);
+    EXPECT_TRUE(api->events().empty());
+    EXPECT_EQ(api->state(220, 4), 2);
+}
+
+TEST_F(SynchronousBulkSender, PrepareWaitsUntilTheTransferHoldingTheLinkFreesIt)
+{
+    ASSERT_TRUE(api->MAPI_trySetSyncReadyFlag());
+    std::atomic<bool> prepared{false};
+    std::thread importer(
+        [&]
+        {
+            sender.prepare(VoiceBank::kNormalUser3, 4);
+            prepared = true;
+        });
+    QThread::msleep(60);
+    EXPECT_FALSE(prepared.load());
+    (void)api->MAPI_resetSyncReadyFlag();
+    importer.join();
+    EXPECT_TRUE(prepared.load());
+    EXPECT_FALSE(sender.isQueueEmpty());
+    EXPECT_TRUE(api->MAPI_trySetSyncReadyFlag()); // prepare gave the flag back
+}
+
+TEST_F(SynchronousBulkSender, GoingOfflineBeforeTheThreadRunsDropsTheQueueAndFreesTheLink)
+{
+    sender.setWaitLimit(200);
+    sender.prepare(VoiceBank::kNormalUser1, 1);
+    // The link is held when the start checks the online state, and the editor goes offline meanwhile.
+    ASSERT_TRUE(api->MAPI_trySetSyncReadyFlag());
+    std::thread sync(
+        [&]
+        {
+            QThread::msleep(30);
+            api->setStateQuietly(220, 4, 1);
+            (void)api->MAPI_resetSyncReadyFlag();
+        });
+    sender.bulkStart(); // returns after its limit: no bulk ends
+    sync.join();
+    ASSERT_TRUE(sender.wait(5000));
+    EXPECT_TRUE(sender.isQueueEmpty());
+    EXPECT_TRUE(api->events("prepareBulk").empty());
+    EXPECT_EQ(waits, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(api->MAPI_trySetSyncReadyFlag());
+}
+
+} // namespace synchronous_bulk_sender_test

@@ -1,0 +1,76 @@
+// What the device link asks of the product memory API: the sync-ready flag that keeps one transfer at a time,
+// the echo of the editor's own voice changes, the instrument's store report of a multi, and the compare state
+// it reports.
+#include "r7q/R7QIMemAPI.h"
+
+#include <QMutexLocker>
+#include <QRecursiveMutex>
+
+#include "r7q/R7QQObject.h"
+
+namespace r7q_device_link
+{
+// How long the instrument's report of a voice change counts as the echo of the editor's own.
+constexpr int kVoiceChangeEchoMs = 5000;
+constexpr int kDayMs = 24 * 60 * 60 * 1000;
+} // namespace r7q_device_link
+
+bool R7QIMemAPI::isExecuteVoiceChange(int part)
+{
+    if (part < 0 || part > 15)
+        return true;
+    QMutexLocker lock(apiMutex());
+    QTime& stamp = m_partVoiceChangeStamps[part];
+    bool execute = true;
+    if (stamp.isValid())
+    {
+        int elapsed = stamp.msecsTo(QTime::currentTime());
+        if (elapsed < 0)
+            elapsed += r7q_device_link::kDayMs;
+        execute = elapsed > r7q_device_link::kVoiceChangeEchoMs;
+    }
+    stamp = QTime();
+    return execute;
+}
+
+void R7QIMemAPI::stampVoiceChange(int part)
+{
+    if (part < 0 || part > 15)
+        return;
+    QMutexLocker lock(apiMutex());
+    m_partVoiceChangeStamps[part] = QTime::currentTime();
+}
+
+void R7QIMemAPI::receiveMultiStore()
+{
+    QMutexLocker lock(apiMutex());
+    if (m_waitingMultiStore)
+    {
+        m_waitingMultiStore = false;
+        m_multiStoreReply.wakeAll();
+    }
+}
+
+void R7QIMemAPI::emitSelfCompare(bool on)
+{
+    {
+        QMutexLocker lock(apiMutex());
+        m_selfCompare = on;
+    }
+    if (auto* editor = qobject_cast<R7QQObject*>(MAPI_qself()))
+        emit editor->selfCompare(on);
+}
+
+bool R7QIMemAPI::MAPI_trySetSyncReadyFlag()
+{
+    QMutexLocker lock(apiMutex());
+    bool free = true;
+    return m_syncReady.compare_exchange_strong(free, false);
+}
+
+int R7QIMemAPI::MAPI_resetSyncReadyFlag()
+{
+    QMutexLocker lock(apiMutex());
+    m_syncReady = true;
+    return kSuccess;
+}
