@@ -130,6 +130,10 @@ ActiveSenseRequest::~ActiveSenseRequest()
         m_condition.notify_all();
     }
     wait();
+    // The thread's last touch of this object is its unlock of m_mutex as run returns; taking it once more
+    // orders that before the object's end in a way the thread sanitizer sees too (QThread::wait waits inside
+    // Qt's own mutex, which it does not).
+    std::lock_guard ended(m_mutex);
 }
 
 void ActiveSenseRequest::restart()

@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 
+#include <mutex>
 #include <thread>
 
 #include "ReceiveTestSupport.h"
@@ -22,7 +23,12 @@ protected:
         api->setStateQuietly(220, 4, 2);
         sender.setPollInterval(5);
         QObject::connect(
-            api->editor, &R7QQObject::waitBulk, api->editor, [this](bool on) { waits.push_back(on); },
+            api->editor, &R7QQObject::waitBulk, api->editor,
+            [this](bool on)
+            {
+                std::lock_guard lock(waitsMutex);
+                waits.push_back(on);
+            },
             Qt::DirectConnection);
     }
     void TearDown() override { api->onLog = nullptr; }
@@ -31,19 +37,43 @@ protected:
     {
         api->onLog = [this, result](const std::string& event)
         {
-            if (event == "sendNextBulk")
-                ender = std::thread([this, result] { sender.bulkEnded(result); });
+            if (event != "sendNextBulk")
+                return;
+            // The ender first waits for its own thread object to be stored: the caller it wakes then finds
+            // it.
+            std::lock_guard lock(enderMutex);
+            ender = std::thread(
+                [this, result]
+                {
+                    {
+                        std::lock_guard stored(enderMutex);
+                    }
+                    sender.bulkEnded(result);
+                });
         };
     }
     void joinEnder()
     {
-        if (ender.joinable())
-            ender.join();
+        std::thread running;
+        {
+            std::lock_guard lock(enderMutex);
+            running = std::move(ender);
+        }
+        if (running.joinable())
+            running.join();
     }
 
     LinkMemAPIHolder api;
     CSynchronousBulkSender sender{api.api};
+    std::mutex enderMutex; // guards ender, which the sender's thread stores and the test joins
     std::thread ender;
+    // The wait marks, pushed on the thread that emits them (the sender's own when it goes offline).
+    std::vector<bool> waitMarks()
+    {
+        std::lock_guard lock(waitsMutex);
+        return waits;
+    }
+    std::mutex waitsMutex; // guards waits
     std::vector<bool> waits;
 };
 
@@ -62,7 +92,7 @@ TEST_F(SynchronousBulkSender, QueuedVoicesArePreparedInOrderThenTheFirstBlockIsS
     EXPECT_TRUE(sender.isQueueEmpty());
     EXPECT_FALSE(sender.isSending());
     EXPECT_EQ(api->state(220, 4), 2);
-    EXPECT_EQ(waits, (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(waitMarks(), (std::vector<bool>{true, true, true}));
     EXPECT_TRUE(api->MAPI_trySetSyncReadyFlag()); // the link is free again
 }
 
@@ -160,7 +190,7 @@ TEST_F(SynchronousBulkSender, GoingOfflineBeforeTheThreadRunsDropsTheQueueAndFre
     ASSERT_TRUE(sender.wait(5000));
     EXPECT_TRUE(sender.isQueueEmpty());
     EXPECT_TRUE(api->events("prepareBulk").empty());
-    EXPECT_EQ(waits, (std::vector<bool>{true, false}));
+    EXPECT_EQ(waitMarks(), (std::vector<bool>{true, false}));
     EXPECT_TRUE(api->MAPI_trySetSyncReadyFlag());
 }
 

@@ -332,9 +332,12 @@ void R7QIMemAPI::deleteDeviceLinkObjects()
 {
     if (!m_deviceLink)
         return;
-    // Deleting a worker stops it and waits for it: the workers go before the mutex is taken.
+    // Deleting a worker stops it and waits for it: the workers go before the mutex is taken. The editor's
+    // active-sense thread takes the memory API's mutex too: it ends here, before terminate deletes the mutex.
     m_deviceLink->dispose(m_receiveThread);
     m_deviceLink->dispose(m_preReceiveThread);
+    if (m_editor)
+        m_editor->stopActiveSense();
     std::unique_ptr<QMutexLocker<QRecursiveMutex>> lock;
     if (QRecursiveMutex* mutex = apiMutex())
         lock = std::make_unique<QMutexLocker<QRecursiveMutex>>(mutex);

@@ -391,17 +391,17 @@ void R7QIMemAPI::setPartVoiceChanging(int part, bool changing)
 {
     if (!validPart(part))
         return;
-    QMutexLocker locker(&m_voiceChangeMutex);
+    std::lock_guard locker(m_voiceChangeMutex);
     m_partVoiceChangePending[part] = changing;
     if (!changing)
-        m_partVoiceChangeDone[part].wakeOne();
+        m_partVoiceChangeDone[part].notify_one();
 }
 
 bool R7QIMemAPI::isPartVoiceChanging(int part) const
 {
     if (!validPart(part))
         return false;
-    QMutexLocker locker(&m_voiceChangeMutex);
+    std::lock_guard locker(m_voiceChangeMutex);
     return m_partVoiceChangePending[part];
 }
 
@@ -409,14 +409,10 @@ bool R7QIMemAPI::waitVoiceChangeDone(int part, int timeoutMs)
 {
     if (!validPart(part))
         return true;
-    QMutexLocker locker(&m_voiceChangeMutex);
-    QDeadlineTimer deadline(timeoutMs);
-    while (m_partVoiceChangePending[part])
-    {
-        if (!m_partVoiceChangeDone[part].wait(&m_voiceChangeMutex, deadline))
-            return !m_partVoiceChangePending[part];
-    }
-    return true;
+    std::unique_lock locker(m_voiceChangeMutex);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    return m_partVoiceChangeDone[part].wait_until(locker, deadline,
+                                                  [&] { return !m_partVoiceChangePending[part]; });
 }
 
 QTime R7QIMemAPI::partVoiceChangeStamp(int part) const

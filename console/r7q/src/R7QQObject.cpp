@@ -80,6 +80,11 @@ R7QQObject::~R7QQObject()
     }
 }
 
+void R7QQObject::stopActiveSense()
+{
+    m_deviceLink->dispose(m_activeSense);
+}
+
 void R7QQObject::initialize()
 {
     if (m_initialized)

@@ -12,11 +12,13 @@ namespace ConsoleTest
 
 // Qt wakes a finished thread's waiters, and reads the thread object's meta object as the thread ends, inside
 // its own (uninstrumented) mutex; the sanitizer cannot see either ordered before the thread object's
-// destruction, which waits for the thread.
+// destruction, which waits for the thread. The device-link receive tests' counting watchdog is such a thread
+// object too.
 extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions()
 {
     return "race:QWaitCondition::wakeAll\n"
-           "race:ConsoleTest::FakeWatchdog::metaObject\n";
+           "race:ConsoleTest::FakeWatchdog::metaObject\n"
+           "race:receive_test_support::CountingWatchdog::metaObject\n";
 }
 #endif
 

@@ -126,7 +126,11 @@ TEST_F(Undo, UndoThenRedoRestoresTheValuesAndTheStack)
     ASSERT_EQ(api->MAPI_save4undo(&volume), 0);
     set(50, 12, 0, 20);
     int statusChanges = 0;
-    QObject::connect(api->editorObject(), &R7QQObject::updateUndoRedoStatus, [&] { ++statusChanges; });
+    // The counter lives on this stack: the connection ends with this scope (the release in TearDown announces
+    // the emptied stacks too).
+    QObject scope;
+    QObject::connect(api->editorObject(), &R7QQObject::updateUndoRedoStatus, &scope,
+                     [&] { ++statusChanges; });
 
     ASSERT_EQ(api->MAPI_performUndoRedo(true), 0);
     EXPECT_EQ(get(50, 12, 0), 10);

@@ -35,6 +35,8 @@
 #include <QUuid>
 #include <QVector>
 #include <QWaitCondition>
+#include <condition_variable>
+#include <mutex>
 
 #include <atomic>
 #include <cstdint>
@@ -497,9 +499,10 @@ private:
     bool m_initialisingEditorData = false;
     // Guards m_partVoiceChangePending and the waits on m_partVoiceChangeDone; taken inside the memory API's
     // mutex or alone, never the other way round.
-    mutable QMutex m_voiceChangeMutex;
+    // (Standard types: the thread sanitizer follows their waits, which it cannot inside Qt's wait condition.)
+    mutable std::mutex m_voiceChangeMutex;
     bool m_partVoiceChangePending[16] = {};
-    QWaitCondition m_partVoiceChangeDone[16];
+    std::condition_variable m_partVoiceChangeDone[16];
     bool m_waitingMultiStore = false;
     QWaitCondition m_multiStoreReply;
     // Voice-mode leaf maps: multi leaf to voice-mode leaf, and back.

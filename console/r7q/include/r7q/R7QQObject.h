@@ -80,6 +80,9 @@ public:
     QThread* bulkWatchdog() const { return m_bulkWatchdog; }
     QTimer* undoTimer() const { return m_undoTimer; }
     ActiveSenseRequest* activeSenseRequest() const { return m_activeSense; }
+    // Ends the active-sense thread (waits for it); the memory API calls it before its mutex goes, which that
+    // thread takes.
+    void stopActiveSense();
 
     // Every event of a bound widget goes to the memory API's undo and edit-gesture handling.
     bool eventFilter(QObject* watched, QEvent* event) override;
