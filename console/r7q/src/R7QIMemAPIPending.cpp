@@ -218,10 +218,6 @@ int R7QIMemAPI::MAPI_parameterChangeSend(const R7QEditorMidi::Address&)
 {
     return kPending;
 }
-int R7QIMemAPI::MAPI_sendMIDIReset(int)
-{
-    return kPending;
-}
 int R7QIMemAPI::MAPI_receiveBulk(int, const void*)
 {
     return kPending;
@@ -235,14 +231,6 @@ int R7QIMemAPI::MAPI_cancelLibrary()
     return kPending;
 }
 int R7QIMemAPI::MAPI_changeCorrectType(int, int, bool)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_lockMenuBarReset()
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_lockMenuBar(bool)
 {
     return kPending;
 }
@@ -278,10 +266,6 @@ int R7QIMemAPI::MAPI_changeOffline()
 {
     return kPending;
 }
-int R7QIMemAPI::MAPI_stopRecieveNoteOn(bool)
-{
-    return kPending;
-}
 int R7QIMemAPI::MAPI_VSTNoScreenSync()
 {
     return kPending;
@@ -302,10 +286,6 @@ int R7QIMemAPI::MAPI_getSavedArpeggioParam(QByteArray&) const
 int R7QIMemAPI::MAPI_getSavedVoiceParam(QByteArray&, int) const
 {
     return kPending;
-}
-bool R7QIMemAPI::MAPI_isLockMenuBar() const
-{
-    return false;
 }
 bool R7QIMemAPI::MAPI_isSavedParam() const
 {

@@ -545,6 +545,7 @@ private:
     bool m_openSyncDialogAllowed = true;
     bool m_syncDialogPending = false;
     QString m_instanceRoot;
+    // Guarded by the memory API's mutex.
     bool m_stopReceiveNoteOn = false;
     int m_menuBarLockCount = 0;
     QTime m_partVoiceChangeStamps[16];
