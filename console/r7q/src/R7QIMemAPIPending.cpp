@@ -83,129 +83,14 @@ int R7QIMemAPI::MAPI_setModeFromPreferences()
     return kPending;
 }
 
-// --- blocks, binding, stores, files, sync, bulk, instrument messages, modes ---
+// --- stores, files, sync, bulk, instrument messages, modes ---
 
-int R7QIMemAPI::MAPI_getMultiParam(QByteArray&)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_setMultiParam(const QByteArray&)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_getMultiPartParam(QByteArray&, int)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_setMultiPartParam(const QByteArray&, int)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_getMultiWithVoiceParam(QByteArray&, int)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_setMultiWithVoiceParam(const QByteArray&, int)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_getArpeggioParam(QByteArray&)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_setArpeggioParam(const QByteArray&)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_getArpeggioPartParam(QByteArray&, int)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_setArpeggioPartParam(const QByteArray&, int)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_getArpeggioPartFlag(QByteArray&, int)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_setArpeggioPartFlag(const QByteArray&, int)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_getVoiceParam(QByteArray&, int)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_setVoiceParam(const QByteArray&, int)
-{
-    return kPending;
-}
+// The bank voice records wait for the product assistant's bank access.
 int R7QIMemAPI::MAPI_getBankVoiceParam(QByteArray&, VoiceBank::Bank, int)
 {
     return kPending;
 }
 int R7QIMemAPI::MAPI_setBankVoiceParam(const char*, QByteArray&, VoiceBank::Bank, int)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_initialMultiParam()
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_initialVoiceParam(int)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_compareMultiParam(bool)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_compareVoiceParam(int, bool)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_compareVoiceAbort(int)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_getInitialVoiceParam(int, QByteArray&)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_setInitialVoiceParam(int, const QByteArray&)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_getInitialMultiParam(QByteArray&)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_setInitialMultiParam(const QByteArray&)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_getInitialArpeggioParam(QByteArray&)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_setInitialArpeggioParam(const QByteArray&)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_initializeIndParam(short, short, short)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_initializeMicroTuning()
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_initializeMicroTuning(int)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_initializeControllerAssign()
 {
     return kPending;
 }
@@ -333,10 +218,6 @@ int R7QIMemAPI::MAPI_parameterChangeSend(const R7QEditorMidi::Address&)
 {
     return kPending;
 }
-int R7QIMemAPI::MAPI_sendMIDIReset(int)
-{
-    return kPending;
-}
 int R7QIMemAPI::MAPI_receiveBulk(int, const void*)
 {
     return kPending;
@@ -350,14 +231,6 @@ int R7QIMemAPI::MAPI_cancelLibrary()
     return kPending;
 }
 int R7QIMemAPI::MAPI_changeCorrectType(int, int, bool)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_lockMenuBarReset()
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_lockMenuBar(bool)
 {
     return kPending;
 }
@@ -393,10 +266,6 @@ int R7QIMemAPI::MAPI_changeOffline()
 {
     return kPending;
 }
-int R7QIMemAPI::MAPI_stopRecieveNoteOn(bool)
-{
-    return kPending;
-}
 int R7QIMemAPI::MAPI_VSTNoScreenSync()
 {
     return kPending;
@@ -417,10 +286,6 @@ int R7QIMemAPI::MAPI_getSavedArpeggioParam(QByteArray&) const
 int R7QIMemAPI::MAPI_getSavedVoiceParam(QByteArray&, int) const
 {
     return kPending;
-}
-bool R7QIMemAPI::MAPI_isLockMenuBar() const
-{
-    return false;
 }
 bool R7QIMemAPI::MAPI_isSavedParam() const
 {

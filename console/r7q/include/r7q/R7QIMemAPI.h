@@ -488,6 +488,32 @@ private:
     TMIDIProxyInOut* m_deviceProxy = nullptr;
     bool m_compareMulti = false;
     bool m_compareVoice = false;
+    // Compare references and stores (GUI thread): the data as it was before editing and the edited data kept
+    // while a compare plays the references.
+    struct MultiBlocks
+    {
+        QByteArray multi;
+        QByteArray arpeggio;
+        QByteArray voices[16];
+        int voiceFlags[16] = {};
+    };
+    struct VoiceModeBlocks
+    {
+        QByteArray voice;
+        QByteArray multi;
+        QByteArray arpeggio;
+    };
+    MultiBlocks m_multiReference;
+    QByteArray m_partVoiceReferences[16];
+    VoiceModeBlocks m_voiceModeReference;
+    int m_compareMode = 0;
+    MultiBlocks m_multiCompareStore;
+    VoiceModeBlocks m_voiceCompareStore;
+    QByteArray m_voiceCompareParts[16];
+    int m_voiceCompareFlags[16] = {};
+    // The block writes in the model and the compare steps share these.
+    int readBlocks(MultiBlocks& blocks);
+    int writeBlocks(const MultiBlocks& blocks);
     bool m_selfCompare = false;
     bool m_selfAudition = false;
     bool m_selfJob = false;
@@ -522,6 +548,7 @@ private:
     bool m_openSyncDialogAllowed = true;
     bool m_syncDialogPending = false;
     QString m_instanceRoot;
+    // Guarded by the memory API's mutex.
     bool m_stopReceiveNoteOn = false;
     int m_menuBarLockCount = 0;
     QTime m_partVoiceChangeStamps[16];
