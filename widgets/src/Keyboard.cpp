@@ -844,3 +844,27 @@ void CDrumKeyboard::mouseReleaseEvent(QMouseEvent* event)
     m_paintStart = QPoint(0, 0);
     setMouseNote(kNoKey, p, false);
 }
+
+// The key panel
+// ----------------------------------------------------------------------------------------------------
+
+void NS_Widgets::paintKeyboardPanel(QPainter& painter, const CKeyboard& keyboard, const QColor& white,
+                                    const QColor& black, const QColor& seam)
+{
+    QRect upper;
+    QRect lower;
+    QRect whole;
+    for (int note = std::max(keyboard.noteNumMin(), 0); note <= keyboard.noteNumMax(); ++note)
+        if (!CKeyboard::isBlackKey(note % 12) && keyboard.getKeyRectangles(note, upper, lower))
+            whole |= QRect(QPoint(lower.left(), 0), lower.bottomRight());
+    if (whole.isEmpty())
+        return;
+    painter.fillRect(whole, seam);
+    for (int note = std::max(keyboard.noteNumMin(), 0); note <= keyboard.noteNumMax(); ++note)
+        if (!CKeyboard::isBlackKey(note % 12) && keyboard.getKeyRectangles(note, upper, lower))
+            painter.fillRect(QRect(QPoint(lower.left(), 0), QPoint(lower.right() - 1, lower.bottom() - 1)),
+                             white);
+    for (int note = std::max(keyboard.noteNumMin(), 0); note <= keyboard.noteNumMax(); ++note)
+        if (CKeyboard::isBlackKey(note % 12) && keyboard.getKeyRectangles(note, upper, lower))
+            painter.fillRect(upper, black);
+}

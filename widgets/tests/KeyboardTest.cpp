@@ -1,3 +1,7 @@
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -5,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "Gallery.h"
 #include "RecordingMemAPI.h"
 #include "WidgetBench.h"
 #include "widgets/Keyboard.h"
@@ -462,6 +467,89 @@ TEST_F(Keyboard, DrumKeyboardTogglesKeysByDrag)
     // A click on an on key switches it off.
     widget_bench::click(&drum, at(whiteMiddle(50), 30));
     EXPECT_EQ(drum.getElementOnOffStateValue(50), 0);
+}
+
+// The keyboards of the gallery, read back from their cards: a key at keyboard point (x, y) lies at card point
+// (margin + x, margin + y). Keyboard of notes 36 .. 96, C of octave 48 at x 84, black keys 30 high.
+class KeyboardGallery : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        folder = new QTemporaryDir;
+        written = new QStringList;
+        widget_bench::renderKeyboards(folder->path(), *written);
+    }
+    static void TearDownTestSuite()
+    {
+        delete written;
+        delete folder;
+    }
+    static QColor at(const QString& name, int x, int y)
+    {
+        const QImage image(QDir(folder->path()).filePath(name + QStringLiteral(".png")));
+        return pixel(image, widget_bench::kGalleryMargin + x, widget_bench::kGalleryMargin + y);
+    }
+
+    static QTemporaryDir* folder;
+    static QStringList* written;
+};
+
+QTemporaryDir* KeyboardGallery::folder = nullptr;
+QStringList* KeyboardGallery::written = nullptr;
+
+TEST_F(KeyboardGallery, WritesEveryKeyboardState)
+{
+    for (const char* name : {"keyboard_idle.png", "keyboard_lit.png", "keyboard_drum_on.png",
+                             "keyboard_drum_off.png", "drumkeyboard_selector.png"})
+        EXPECT_TRUE(written->contains(QLatin1String(name))) << name;
+}
+
+TEST_F(KeyboardGallery, ThePanelShowsKeysAndSeamsWhereTheKeyboardComputesThem)
+{
+    const QString idle = QStringLiteral("keyboard_idle");
+    const QColor white(0xf4, 0xf1, 0xe8);
+    const QColor black(0x1c, 0x1c, 0x1e);
+    const QColor seam(0x5a, 0x5a, 0x5a);
+    // C (48) spans x 84 .. 95; its right column is the seam to D. C sharp spans 92 .. 99, 30 rows high.
+    EXPECT_EQ(at(idle, 84, 40), white);
+    EXPECT_EQ(at(idle, 94, 40), white);
+    EXPECT_EQ(at(idle, 95, 40), seam);
+    EXPECT_EQ(at(idle, 96, 40), white);
+    EXPECT_EQ(at(idle, 95, 29), black);
+    EXPECT_EQ(at(idle, 95, 30), seam);
+    EXPECT_EQ(at(idle, 91, 29), white);
+}
+
+TEST_F(KeyboardGallery, LitAndDrumKeysShowTheirOverlays)
+{
+    const QColor white(0xf4, 0xf1, 0xe8);
+    const QColor push(0xf0, 0x8c, 0x1e);
+    const QString lit = QStringLiteral("keyboard_lit");
+    EXPECT_EQ(at(lit, 90, 40), push);                      // 48
+    EXPECT_EQ(at(lit, 95, 10), push);                      // 49, black
+    EXPECT_EQ(at(lit, 102, 40), white);                    // 50, not lit
+    EXPECT_EQ(at(lit, 107, 10), QColor(0x1c, 0x1c, 0x1e)); // 51, black, not lit
+
+    // Drum range 48 .. 84: 50 on, 52 off, 55 selected (off), 40 and 86 disabled.
+    const QString on = QStringLiteral("keyboard_drum_on");
+    const QColor element = at(on, 102, 40);
+    EXPECT_NE(element, white);
+    EXPECT_GT(element.green(), element.red());
+    EXPECT_EQ(at(on, 114, 40), white);
+    EXPECT_EQ(at(on, 138, 40), QColor(0x1f, 0x5f, 0xa8));
+    const QColor disabled = at(on, 4 * 12 + 6, 40);
+    EXPECT_LT(disabled.red(), white.red());
+    EXPECT_NE(disabled, element);
+    EXPECT_EQ(at(on, 4 * 84 + 12 + 6, 40), disabled);
+    const QString off = QStringLiteral("keyboard_drum_off");
+    EXPECT_EQ(at(off, 102, 40), white);
+    EXPECT_EQ(at(off, 138, 40), QColor(0x1f, 0x5f, 0xa8));
+
+    const QString selector = QStringLiteral("drumkeyboard_selector");
+    EXPECT_EQ(at(selector, 102, 40), element);
+    EXPECT_EQ(at(selector, 90, 40), push);
+    EXPECT_EQ(at(selector, 4 * 12 + 6, 40), white);
 }
 
 } // namespace keyboard_test

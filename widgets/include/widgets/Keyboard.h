@@ -283,3 +283,14 @@ private:
     QPixmap m_drumBuffer;
     QVariant m_drumBufferOutOfDate;
 };
+
+namespace NS_Widgets
+{
+
+// The picture of a keyboard's keys as it lies behind the keyboard on a page, drawn with the keyboard's own
+// key geometry (so its overlays fit the keys exactly): the whole keyboard in the seam colour, each white key
+// in white less its right column and its bottom row, then each black key in black.
+WIDGETS_EXPORT void paintKeyboardPanel(QPainter& painter, const CKeyboard& keyboard, const QColor& white,
+                                       const QColor& black, const QColor& seam);
+
+} // namespace NS_Widgets

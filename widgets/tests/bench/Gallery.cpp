@@ -461,6 +461,7 @@ QStringList renderGallery(const QString& folder)
     renderChoosers(folder, written);
     renderSliders(folder, written);
     renderEqCurves(folder, written);
+    renderKeyboards(folder, written);
     return written;
 }
 
