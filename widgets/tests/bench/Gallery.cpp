@@ -462,6 +462,7 @@ QStringList renderGallery(const QString& folder)
     renderSliders(folder, written);
     renderEqCurves(folder, written);
     renderGraphs(folder, written);
+    renderKeyboards(folder, written);
     return written;
 }
 

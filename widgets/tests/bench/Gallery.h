@@ -40,6 +40,25 @@ inline constexpr QSize kGalleryFieldSize(90, 20);
 // The twin slider's size in the gallery.
 inline constexpr QSize kGalleryTwinSize(200, 18);
 
+// The keyboards: notes 36 .. 96 with keys of 12 x 48 (white) and 8 x 30 (black), the key panel's colours and
+// the overlays, the notes lit, the drum range and the elements on and selected.
+inline constexpr int kGalleryKeyboardMin = 36;
+inline constexpr int kGalleryKeyboardMax = 96;
+inline constexpr QSize kGalleryWhiteKey(12, 48);
+inline constexpr QSize kGalleryBlackKey(8, 30);
+inline constexpr QSize kGalleryKeyboardSize(5 * 84 + 12, 49);
+inline const QColor kGalleryKeyWhite(0xf4, 0xf1, 0xe8);
+inline const QColor kGalleryKeyBlack(0x1c, 0x1c, 0x1e);
+inline const QColor kGalleryKeySeam(0x5a, 0x5a, 0x5a);
+inline const QColor kGalleryKeyPush(0xf0, 0x8c, 0x1e);
+inline const QColor kGalleryKeyElementOn(0x2e, 0xb8, 0x4c, 170);
+inline const QColor kGalleryKeySelect(0x1f, 0x5f, 0xa8);
+inline const QColor kGalleryKeyDisabled(0x40, 0x40, 0x40, 150);
+inline constexpr int kGalleryDrumMin = 48;
+inline constexpr int kGalleryDrumMax = 84;
+inline constexpr int kGalleryLitNotes[] = {48, 49, 52, 55, 60, 61, 67};
+inline constexpr int kGalleryDrumOnNotes[] = {48, 50, 51, 53, 57, 60, 62, 66};
+inline constexpr int kGalleryDrumSelected = 55;
 // Renders the gallery into the folder (made when missing); answers the file names written, without the
 // folder.
 QStringList renderGallery(const QString& folder);
@@ -56,5 +75,8 @@ void renderEqCurves(const QString& folder, QStringList& written);
 // The point-graph editors (every LFO wave, envelope type and filter type, the scaling graph), the step
 // sliders and the line graphs.
 void renderGraphs(const QString& folder, QStringList& written);
+// The keyboards over their key panels: idle, lit, in drum mode with elements on and off, the drum key
+// selector.
+void renderKeyboards(const QString& folder, QStringList& written);
 
 } // namespace widget_bench
