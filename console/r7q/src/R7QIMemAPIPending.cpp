@@ -5,12 +5,6 @@
 namespace
 {
 constexpr int kPending = IMemAPI::kNotImplemented;
-
-void report(int* status, int code)
-{
-    if (status)
-        *status = code;
-}
 } // namespace
 
 // --- total recall and plug-in state ---
