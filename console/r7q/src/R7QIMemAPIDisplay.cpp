@@ -6,7 +6,7 @@
 #include <string>
 
 #include "DisplayTables.h"
-#include "R7QApiLock.h"
+#include "memapi/ApiLock.h"
 #include "modelservice/ModelServiceAssistant.h"
 #include "r7q/R7QIMemAPI.h"
 
@@ -90,7 +90,7 @@ bool marksFontParam(short element, short param, int k)
 
 } // namespace R7QDisplay
 
-using R7QLock::ApiLock;
+using MemAPI::ApiLock;
 
 using namespace R7QDisplay;
 

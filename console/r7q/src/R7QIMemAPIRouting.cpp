@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "ArpeggioToVoiceTable.h"
-#include "R7QApiLock.h"
+#include "memapi/ApiLock.h"
 #include "memapi/MemProxy.h"
 #include "r7q/R7QAssistant.h"
 #include "r7q/R7QIMemAPI.h"
@@ -120,7 +120,7 @@ quint64 threadKey()
 
 } // namespace R7QRouting
 
-using R7QLock::ApiLock;
+using MemAPI::ApiLock;
 
 using namespace R7QRouting;
 

@@ -8,7 +8,7 @@
 #include <QRecursiveMutex>
 #include <QWheelEvent>
 
-#include "R7QApiLock.h"
+#include "memapi/ApiLock.h"
 #include "memapi/MemProxy.h"
 #include "memapi/ParamInfo.h"
 #include "r7q/R7QIMemAPI.h"
@@ -46,7 +46,7 @@ QList<TParamInfo> readRecord(QBuffer& record)
 
 } // namespace R7QUndo
 
-using R7QLock::ApiLock;
+using MemAPI::ApiLock;
 
 using namespace R7QUndo;
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "R7QApiLock.h"
+#include "memapi/ApiLock.h"
 #include "modelservice/ModelServiceAssistant.h"
 #include "r7q/R7QIMemAPI.h"
 
@@ -28,7 +28,7 @@ enum class Read
 
 } // namespace R7QVst
 
-using R7QLock::ApiLock;
+using MemAPI::ApiLock;
 
 using namespace R7QVst;
 

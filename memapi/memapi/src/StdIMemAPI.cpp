@@ -4,7 +4,7 @@
 #include <QMetaObject>
 #include <QTimer>
 
-#include "ApiLock.h"
+#include "memapi/ApiLock.h"
 #include "memapi/HostInterfaces.h"
 #include "memapi/MemProxy.h"
 
