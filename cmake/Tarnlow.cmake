@@ -204,12 +204,27 @@ function(tarnlow_library_targets variable)
 endfunction()
 
 # tarnlow_library_settings(): what every library's own sources share, applied once all folders are read, so a
-# library made by a folder's own add_library gets it too: with TARNLOW_WERROR (CI) a warning fails the build.
+# library made by a folder's own add_library gets it too:
+#  - its sources are compiled a few at a time (unity batches), as the test files are. Each source keeps its
+#    file-local helpers in a namespace named after the file (no anonymous namespace), undefines the macros it
+#    defines for itself, and leaves no using-directive that another file could trip over. A file that must
+#    stand alone sets SKIP_UNITY_BUILD_INCLUSION (tarnlow_standalone_sources);
+#  - with TARNLOW_WERROR (CI) a warning fails the build.
 function(tarnlow_library_settings)
   tarnlow_library_targets(libraries)
   foreach(target IN LISTS libraries)
+    get_target_property(unity ${target} UNITY_BUILD)
+    if(NOT unity)
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TARNLOW_UNITY_BATCH_SIZE})
+    endif()
     if(TARNLOW_WERROR)
       target_compile_options(${target} PRIVATE -Werror)
     endif()
   endforeach()
+endfunction()
+
+# tarnlow_standalone_sources(<target> <files...>): sources of the target (paths as the folder names them) that
+# are compiled on their own, outside the unity batches.
+function(tarnlow_standalone_sources target)
+  set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()

@@ -11,7 +11,7 @@
 #include "TransportPrivate.h"
 #include "utilities/ComHelpers.h"
 
-namespace
+namespace midi_transport
 {
 
 // Message lengths by the high nibble of the first byte: data bytes and system bytes count 1.
@@ -51,7 +51,8 @@ struct RecordHeader
 };
 static_assert(sizeof(RecordHeader) == TSysExQueue::kHeaderBytes);
 
-} // namespace
+} // namespace midi_transport
+using namespace midi_transport;
 
 void TMIDIReaderRefConInterface::lost(TMIDILoss, int) {}
 

@@ -7,7 +7,7 @@
 
 #include "utilities/Helpers.h"
 
-namespace
+namespace mac_midi
 {
 
 QUuid portOfNumber(const IMIDIPortAccessor* accessor, bool direction, int port)
@@ -37,7 +37,8 @@ void pauseSince(std::chrono::steady_clock::time_point start, int milliseconds)
     }
 }
 
-} // namespace
+} // namespace mac_midi
+using namespace mac_midi;
 
 TMIDITransport* MIDITransportInstance(IMIDIPortAccessor* accessor)
 {

@@ -9,7 +9,7 @@
 #include "jstd/JDebug.h"
 #include "platform/midi/MidiServices.h"
 
-namespace
+namespace port_accessor
 {
 
 QString namesKey(bool direction)
@@ -46,7 +46,8 @@ QUuid storedIdentity(const QStringList& names, const QStringList& ids, const QSt
     return QUuid();
 }
 
-} // namespace
+} // namespace port_accessor
+using namespace port_accessor;
 
 UniIMIDIPortAccessor::UniIMIDIPortAccessor(const QString& organisation, const QString& application)
     : m_organisation(organisation), m_application(application)

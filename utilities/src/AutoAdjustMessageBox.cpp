@@ -8,13 +8,14 @@
 namespace NS_Utilities
 {
 
-namespace
+namespace auto_adjust_message_box
 {
 
 DialogSeam s_standardSeam;
 std::atomic<DialogSeam*> s_seam{nullptr};
 
-} // namespace
+} // namespace auto_adjust_message_box
+using namespace auto_adjust_message_box;
 
 DialogSeam::~DialogSeam() = default;
 

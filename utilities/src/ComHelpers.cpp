@@ -11,7 +11,7 @@
 
 #include "platform/com/PlugInRegistry.h"
 
-namespace
+namespace com_helpers
 {
 
 unsigned short* copyUnits(const void* units, int length)
@@ -25,7 +25,8 @@ unsigned short* copyUnits(const void* units, int length)
     return copy;
 }
 
-} // namespace
+} // namespace com_helpers
+using namespace com_helpers;
 
 unsigned short* CreateOLEString(const unsigned short* text)
 {

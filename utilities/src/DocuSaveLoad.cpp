@@ -22,7 +22,7 @@
 namespace NS_Utilities
 {
 
-namespace
+namespace docu_save_load
 {
 
 const int kQuestionButtonWidth = 100;
@@ -43,7 +43,8 @@ QStringList headerPieces(const QVariant& header)
     return header.toString().split(QLatin1Char(';'), Qt::SkipEmptyParts);
 }
 
-} // namespace
+} // namespace docu_save_load
+using namespace docu_save_load;
 
 TDocuSaveLoad::TDocuSaveLoad() = default;
 

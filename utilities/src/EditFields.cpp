@@ -25,7 +25,7 @@
 namespace NS_Utilities
 {
 
-namespace
+namespace edit_fields
 {
 
 // The object name of the in-place edit box among its owner's children; one box per owner serves both kinds
@@ -105,7 +105,8 @@ void openBox(CCustomLineEdit* box, const QString& text)
     box->setFocus();
 }
 
-} // namespace
+} // namespace edit_fields
+using namespace edit_fields;
 
 // CCustomLineEdit
 

@@ -10,7 +10,7 @@
 namespace NS_Utilities
 {
 
-namespace
+namespace font_adjust
 {
 
 struct DeviceFont
@@ -25,7 +25,8 @@ constexpr DeviceFont kDeviceFonts[] = {
     {"Ferrule font 10", 10},    {"Ferrule font Zezez 8", 8},
 };
 
-} // namespace
+} // namespace font_adjust
+using namespace font_adjust;
 
 void adjustFont(QWidget* widget)
 {

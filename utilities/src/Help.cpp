@@ -15,7 +15,7 @@
 namespace NS_Utilities
 {
 
-namespace
+namespace utilities_help
 {
 
 DocumentLauncher s_standardLauncher;
@@ -40,7 +40,8 @@ QString withSlash(QString folder)
     return folder;
 }
 
-} // namespace
+} // namespace utilities_help
+using namespace utilities_help;
 
 DocumentLauncher::~DocumentLauncher() = default;
 

@@ -44,12 +44,13 @@ bool operator==(const J_GUID& a, const J_GUID& b)
 namespace NS_Utilities
 {
 
-namespace
+namespace utilities_helpers
 {
 
 std::atomic<bool> s_isLanguageJp{false};
 
-} // namespace
+} // namespace utilities_helpers
+using namespace utilities_helpers;
 
 bool aborted(int result)
 {

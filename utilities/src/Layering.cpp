@@ -11,7 +11,7 @@
 #include "jstd/JDebug.h"
 #include "utilities/Helpers.h"
 
-namespace
+namespace utilities_layering
 {
 
 const char* const kLayeringApplication = "Drubel Editor Component";
@@ -30,7 +30,8 @@ std::unique_ptr<QSettings> layeringSettings()
                                        QLatin1String(kLayeringApplication));
 }
 
-} // namespace
+} // namespace utilities_layering
+using namespace utilities_layering;
 
 layerBase::~layerBase() = default;
 

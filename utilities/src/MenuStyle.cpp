@@ -13,7 +13,7 @@
 
 const QColor MenuItemColor(21, 0, 0);
 
-namespace
+namespace menu_style
 {
 
 const QColor kItemBackground(51, 51, 51);
@@ -77,7 +77,8 @@ int mnemonicFlag(bool showMnemonics)
     return showMnemonics ? Qt::TextShowMnemonic : Qt::TextHideMnemonic;
 }
 
-} // namespace
+} // namespace menu_style
+using namespace menu_style;
 
 CMenuStyle::CMenuStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
 

@@ -22,7 +22,7 @@
 namespace NS_Utilities
 {
 
-namespace
+namespace widget_helpers
 {
 
 const char* const kCoverName = "1976_disabled_widget_name_1965";
@@ -37,7 +37,8 @@ int clampComponent(int value)
     return std::clamp(value, 0, 255);
 }
 
-} // namespace
+} // namespace widget_helpers
+using namespace widget_helpers;
 
 bool cancelPopupWidgets()
 {

@@ -10,14 +10,15 @@
 namespace NS_Widgets
 {
 
-namespace
+namespace widgets_binding
 {
 
 constexpr int kElementLimit = 1 << 10;
 constexpr int kParamLimit = 1 << 11;
 constexpr int kChannelLimit = 1 << 11;
 
-} // namespace
+} // namespace widgets_binding
+using namespace widgets_binding;
 
 bool addressFitsObserverKey(const IMemAPI::TSingleAddress& address)
 {

@@ -11,7 +11,7 @@
 #include "widgets/DoubleBuffer.h"
 #include "widgets/WidgetSeams.h"
 
-namespace
+namespace on_off_button
 {
 
 constexpr int kClickDelayMs = 100;
@@ -23,7 +23,8 @@ QMouseEvent movedEvent(const QMouseEvent& event, const QPoint& pos)
                        event.button(), event.buttons(), event.modifiers());
 }
 
-} // namespace
+} // namespace on_off_button
+using namespace on_off_button;
 
 COnOffButton_PD::COnOffButton_PD(const QString& key) : TCachedData(key) {}
 

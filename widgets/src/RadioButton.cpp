@@ -14,7 +14,7 @@
 #include "widgets/DoubleBuffer.h"
 #include "widgets/WidgetSeams.h"
 
-namespace
+namespace radio_button
 {
 
 // Every mouse position is taken 1 pixel left and 3 pixels up of where the event says.
@@ -25,7 +25,8 @@ QMouseEvent correctedEvent(const QMouseEvent& event)
                        event.button(), event.buttons(), event.modifiers());
 }
 
-} // namespace
+} // namespace radio_button
+using namespace radio_button;
 
 CRadioButton::CRadioButton(QWidget* parent, const char* name) : QRadioButton(parent)
 {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
-namespace
+namespace range_control
 {
 
 // value + step without overflowing past the int range; bound() then clamps it.
@@ -19,7 +19,8 @@ int steppedValue(int value, long long step)
     return static_cast<int>(result);
 }
 
-} // namespace
+} // namespace range_control
+using namespace range_control;
 
 RangeControl::RangeControl() = default;
 

@@ -28,7 +28,7 @@ CWidgetTimer::CWidgetTimer(QObject* owner) : QObject(owner) {}
 
 CWidgetTimer::~CWidgetTimer() = default;
 
-namespace
+namespace widget_seams
 {
 
 class DesktopPointer final : public IPointerControl
@@ -89,7 +89,8 @@ IPointerControl* s_pointer = &s_desktopPointer;
 IModifierSource* s_modifiers = &s_desktopModifiers;
 ITimerSource* s_timers = &s_qtTimers;
 
-} // namespace
+} // namespace widget_seams
+using namespace widget_seams;
 
 IPointerControl& pointerControl()
 {

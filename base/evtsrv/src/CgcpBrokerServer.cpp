@@ -8,7 +8,7 @@
 namespace EvtSrv
 {
 
-namespace
+namespace cgcp_broker_server
 {
 
 constexpr unsigned int kHolderSize = 992;
@@ -19,7 +19,8 @@ void appendFrom(MemoryHolder& to, const MemoryHolder* payload, unsigned int from
         to.writeRawBytes(payload->getBuffer() + from, payload->getUsedSize() - from);
 }
 
-} // namespace
+} // namespace cgcp_broker_server
+using namespace cgcp_broker_server;
 
 CgcpBrokerServer::CgcpBrokerServer(EventPortManager* manager) : EventPort(manager) {}
 

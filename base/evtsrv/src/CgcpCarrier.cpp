@@ -9,7 +9,7 @@
 namespace EvtSrv
 {
 
-namespace
+namespace cgcp_carrier
 {
 
 constexpr unsigned int kHolderSize = 992;
@@ -29,7 +29,8 @@ void patchWord(MemoryHolder& holder, unsigned int at, std::uint32_t value)
         std::memcpy(holder.getBuffer() + at, &value, sizeof value);
 }
 
-} // namespace
+} // namespace cgcp_carrier
+using namespace cgcp_carrier;
 
 // --- CgcpBroker ---
 
@@ -57,7 +58,7 @@ unsigned int CgcpBroker::receiveMain(const char*, unsigned int type, MemoryHolde
         std::string clientName;
         if (!payload->readText(clientName) || !payload->readU32(first) || !payload->readU32(second))
             return EvtRes_DoNothing;
-        MemoryHolder reply(kHolderSize);
+        MemoryHolder reply(cgcp_carrier::kHolderSize);
         reply.writeU32(second);
         reply.writeU32(first);
         const unsigned int resultAt = reply.getCurrentOffset(4);
@@ -84,7 +85,7 @@ unsigned int CgcpBroker::receiveMain(const char*, unsigned int type, MemoryHolde
         if (!payload->readU32(first) || !payload->readU32(second) || !payload->readU32(eventType) ||
             !payload->readU32(behave))
             return EvtRes_DoNothing;
-        MemoryHolder reply(kHolderSize);
+        MemoryHolder reply(cgcp_carrier::kHolderSize);
         reply.writeU32(second);
         reply.writeU32(first);
         const unsigned int resultAt = reply.getCurrentOffset(4);
@@ -123,11 +124,11 @@ unsigned int CgcpBroker::receiveCgcpEventSync(std::uint32_t, std::uint32_t, unsi
 unsigned int CgcpBroker::sendCgcpMakePublic(const char* name, MemoryHolder* payload, std::uint32_t current,
                                             std::uint32_t& newId)
 {
-    MemoryHolder message(kHolderSize);
+    MemoryHolder message(cgcp_carrier::kHolderSize);
     message.writeText(name ? name : "");
     message.writeU32(current);
     appendRest(message, payload);
-    MemoryHolder answer(kHolderSize);
+    MemoryHolder answer(cgcp_carrier::kHolderSize);
     const unsigned int result =
         sendServerPort(EvtTyp_ToStation_MakePublic, &message, &answer, EvtBehave_Void);
     if (result != EvtRes_Success)
@@ -142,7 +143,7 @@ unsigned int CgcpBroker::sendCgcpMakePublic(const char* name, MemoryHolder* payl
 
 unsigned int CgcpBroker::sendCgcpMakeLocal(std::uint32_t id)
 {
-    MemoryHolder message(kHolderSize);
+    MemoryHolder message(cgcp_carrier::kHolderSize);
     message.writeU32(id);
     return sendServerPort(EvtTyp_ToStation_MakeLocal, &message, nullptr, EvtBehave_Void);
 }
@@ -150,7 +151,7 @@ unsigned int CgcpBroker::sendCgcpMakeLocal(std::uint32_t id)
 unsigned int CgcpBroker::sendCgcpDisconnectRegisteredCarrier(std::uint32_t server, std::uint32_t client,
                                                              MemoryHolder* payload)
 {
-    MemoryHolder message(kHolderSize);
+    MemoryHolder message(cgcp_carrier::kHolderSize);
     message.writeU32(server);
     message.writeU32(client);
     appendRest(message, payload);
@@ -162,12 +163,12 @@ unsigned int CgcpBroker::sendCgcpConnect(const char* clientName, const char* ser
                                          std::uint32_t client, std::uint32_t& newClient,
                                          std::uint32_t& server)
 {
-    MemoryHolder message(kHolderSize);
+    MemoryHolder message(cgcp_carrier::kHolderSize);
     message.writeText(clientName ? clientName : "");
     message.writeText(serverName ? serverName : "");
     message.writeU32(client);
     appendRest(message, payload);
-    MemoryHolder localReturn(kHolderSize);
+    MemoryHolder localReturn(cgcp_carrier::kHolderSize);
     MemoryHolder* answer = returnHolder ? returnHolder : &localReturn;
     const unsigned int result = sendServerPort(EvtTyp_ToStation_Connect, &message, answer, EvtBehave_Void);
     if (result != EvtRes_Success)
@@ -184,7 +185,7 @@ unsigned int CgcpBroker::sendCgcpConnect(const char* clientName, const char* ser
 
 unsigned int CgcpBroker::sendCgcpDisconnect(std::uint32_t client, std::uint32_t server, MemoryHolder* payload)
 {
-    MemoryHolder message(kHolderSize);
+    MemoryHolder message(cgcp_carrier::kHolderSize);
     message.writeU32(client);
     message.writeU32(server);
     appendRest(message, payload);
@@ -194,7 +195,7 @@ unsigned int CgcpBroker::sendCgcpDisconnect(std::uint32_t client, std::uint32_t 
 unsigned int CgcpBroker::sendCgcpEvent(std::uint32_t source, std::uint32_t destination, unsigned int type,
                                        MemoryHolder* payload, MemoryHolder* returnHolder, unsigned int behave)
 {
-    MemoryHolder message(kHolderSize);
+    MemoryHolder message(cgcp_carrier::kHolderSize);
     message.writeU32(source);
     message.writeU32(destination);
     message.writeU32(type);

@@ -10,7 +10,7 @@
 namespace EvtSrv
 {
 
-namespace
+namespace direct_carrier
 {
 
 void rewind(MemoryHolder* holder)
@@ -35,7 +35,8 @@ template <typename T> void setRawHeader(MemoryHolder* event, unsigned int offset
         std::memcpy(event->getBuffer() + offset, &value, sizeof(T));
 }
 
-} // namespace
+} // namespace direct_carrier
+using namespace direct_carrier;
 
 // --- DirectCarrierManager ---
 

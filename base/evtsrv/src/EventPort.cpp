@@ -14,7 +14,7 @@
 namespace EvtSrv
 {
 
-namespace
+namespace event_port
 {
 
 void sleepMilliseconds(int ms)
@@ -44,7 +44,8 @@ MemoryHolder* payloadOrDefault(EventPortManager* manager, MemoryHolder* payload)
     return holder;
 }
 
-} // namespace
+} // namespace event_port
+using namespace event_port;
 
 EventPort::EventPort(EventPortManager* manager) : m_manager(manager)
 {
@@ -683,3 +684,5 @@ void EventPort::sendDebugInfo(unsigned int reportType, unsigned int index, unsig
 }
 
 } // namespace EvtSrv
+
+#undef EVTSRV_SOURCE_NAME

@@ -26,7 +26,7 @@
 namespace EvtSrv
 {
 
-namespace
+namespace event_port_manager
 {
 
 constexpr unsigned int kHolderSize = 992;
@@ -113,11 +113,12 @@ unsigned int nowMicroseconds()
     return static_cast<unsigned int>(std::chrono::duration_cast<std::chrono::microseconds>(now).count());
 }
 
-} // namespace
+} // namespace event_port_manager
+using namespace event_port_manager;
 
 EventPortManager::EventPortManager(unsigned int behave)
-    : m_defaultPayload(kHolderSize), m_defaultReturn(kHolderSize), m_dispatchHolder(kHolderSize),
-      m_waitHolder(kHolderSize)
+    : m_defaultPayload(event_port_manager::kHolderSize), m_defaultReturn(event_port_manager::kHolderSize),
+      m_dispatchHolder(event_port_manager::kHolderSize), m_waitHolder(event_port_manager::kHolderSize)
 {
     readSetting("EVTSRV_CONNECT_RETRY_TIMES", m_connectRetryTimes);
     readSetting("EVTSRV_CONNECT_RETRY_SLEEP_TIME", m_connectRetrySleepTime);
@@ -621,7 +622,7 @@ unsigned int EventPortManager::waitReturnEvent(MemoryHolder& answer)
 unsigned int EventPortManager::waitWriteAvailable(int fd)
 {
     unsigned int lastReadFailure = EvtRes_Success;
-    MemoryHolder holder(kHolderSize);
+    MemoryHolder holder(event_port_manager::kHolderSize);
     for (;;)
     {
         fd_set readSet;
@@ -680,3 +681,5 @@ PortFinder* EventPortManager::getPortFinder(_CarrierKind kind)
 }
 
 } // namespace EvtSrv
+
+#undef EVTSRV_SOURCE_NAME

@@ -5,7 +5,7 @@
 namespace EvtSrv
 {
 
-namespace
+namespace evt_result
 {
 
 struct ResultName
@@ -43,7 +43,8 @@ constexpr ResultName kResultNames[] = {
     {EvtRes_Terminated, "Terminated"},
 };
 
-} // namespace
+} // namespace evt_result
+using namespace evt_result;
 
 const char* cvn_get_result_message(unsigned int code)
 {

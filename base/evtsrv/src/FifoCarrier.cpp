@@ -23,7 +23,7 @@
 namespace EvtSrv
 {
 
-namespace
+namespace fifo_carrier
 {
 
 using CarrierSupport::appendPayload;
@@ -63,7 +63,8 @@ void removeOwnLink(const std::string& link, const std::string& target)
         unlink(link.c_str());
 }
 
-} // namespace
+} // namespace fifo_carrier
+using namespace fifo_carrier;
 
 std::atomic<unsigned int> FifoCarrierManager::unique_id_counter{0};
 
@@ -1001,3 +1002,5 @@ unsigned int FifoCarrier::receive(MemoryHolder& holder)
 }
 
 } // namespace EvtSrv
+
+#undef EVTSRV_SOURCE_NAME

@@ -77,7 +77,7 @@ void HeapMemoryAdapter::freeMemory()
 
 unsigned int SharedMemoryAdapter::counter = 0;
 
-namespace
+namespace memory_adapter
 {
 
 bool segmentExists(int key)
@@ -100,7 +100,8 @@ int nextFreeKey()
     return pid * 100 + static_cast<int>(SharedMemoryAdapter::counter);
 }
 
-} // namespace
+} // namespace memory_adapter
+using namespace memory_adapter;
 
 int SharedMemoryAdapter::getUnusedKey()
 {
@@ -180,7 +181,7 @@ void SharedMemoryAdapter::freeMemory()
 
 // --- MappedMemoryAdapter ---
 
-namespace
+namespace memory_adapter
 {
 
 std::mutex directoryMutex;
@@ -225,7 +226,8 @@ bool resolveInServiceDirectory(const std::string& fileName, std::string& path)
     return true;
 }
 
-} // namespace
+} // namespace memory_adapter
+using namespace memory_adapter;
 
 void MappedMemoryAdapter::setServiceDirectory(const std::string& directory)
 {
@@ -327,3 +329,5 @@ void MappedMemoryAdapter::freeMemory()
 }
 
 } // namespace EvtSrv
+
+#undef EVTSRV_SOURCE_NAME

@@ -9,7 +9,7 @@
 namespace EvtSrv
 {
 
-namespace
+namespace memory_holder
 {
 
 constexpr std::uint64_t kMaxSize = std::numeric_limits<unsigned int>::max();
@@ -31,7 +31,8 @@ template <typename T> T byteSwap(T value)
         return static_cast<T>(__builtin_bswap64(static_cast<std::uint64_t>(value)));
 }
 
-} // namespace
+} // namespace memory_holder
+using namespace memory_holder;
 
 unsigned char MemoryHolder::hostByteOrder()
 {
@@ -306,7 +307,7 @@ bool MemoryHolder::needsSwap() const
     return getByteOrderMark() == ByteOrder_Big && hostByteOrder() != ByteOrder_Big;
 }
 
-namespace
+namespace memory_holder
 {
 
 template <typename T> T loadAt(const unsigned char* p, bool swap)
@@ -316,7 +317,8 @@ template <typename T> T loadAt(const unsigned char* p, bool swap)
     return swap ? byteSwap(value) : value;
 }
 
-} // namespace
+} // namespace memory_holder
+using namespace memory_holder;
 
 unsigned short MemoryHolder::getHeaderU16(unsigned int offset) const
 {
@@ -448,7 +450,7 @@ bool MemoryHolder::readRawBytes(void* data, unsigned int n)
     return true;
 }
 
-namespace
+namespace memory_holder
 {
 
 template <typename T> bool readItem(MemoryHolder& holder, T& value)
@@ -460,7 +462,8 @@ template <typename T> bool readItem(MemoryHolder& holder, T& value)
     return true;
 }
 
-} // namespace
+} // namespace memory_holder
+using namespace memory_holder;
 
 bool MemoryHolder::readU8(std::uint8_t& value)
 {

@@ -9,7 +9,7 @@
 namespace EvtSrv
 {
 
-namespace
+namespace memory_pool
 {
 
 constexpr unsigned long round4(unsigned long n)
@@ -17,7 +17,8 @@ constexpr unsigned long round4(unsigned long n)
     return (n + 3) & ~3UL;
 }
 
-} // namespace
+} // namespace memory_pool
+using namespace memory_pool;
 
 // --- MemoryPool ---
 
@@ -462,3 +463,5 @@ void* DynamicMemoryPool::resizeMemory(void* p, unsigned long size)
 }
 
 } // namespace EvtSrv
+
+#undef EVTSRV_SOURCE_NAME

@@ -22,7 +22,7 @@
 namespace EvtSrv
 {
 
-namespace
+namespace socket_adapter
 {
 
 int pid()
@@ -86,7 +86,8 @@ void* acceptThreadBody(void* accepter)
     return nullptr;
 }
 
-} // namespace
+} // namespace socket_adapter
+using namespace socket_adapter;
 
 // --- SocketAdapter ---
 
@@ -198,8 +199,8 @@ bool SocketAdapter::getBindAddress(sockaddr_storage& address, socklen_t& length)
         if (makeSocketAddress(family, text, m_port, scope, address, length))
             return true;
         JSTD::JDebug::dumpError(
-            "!!! SocketAdapter::getBindAddress) pid = %d invalid %s = %s, loopback used.\n", pid(), variable,
-            setting);
+            "!!! SocketAdapter::getBindAddress) pid = %d invalid %s = %s, loopback used.\n",
+            socket_adapter::pid(), variable, setting);
     }
     return makeSocketAddress(family, family == AF_INET6 ? "::1" : "127.0.0.1", m_port, 0, address, length);
 }
@@ -238,8 +239,8 @@ SocketAdapter::_sockaddr_info_t* TcpAdapter::openSocket(const char* address, uns
     const int fd = socket(getAddrFamily(), SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
     {
-        JSTD::JDebug::dumpError("!!! TcpAdapter::openSocket) pid = %d socket error = %s.\n", pid(),
-                                std::strerror(errno));
+        JSTD::JDebug::dumpError("!!! TcpAdapter::openSocket) pid = %d socket error = %s.\n",
+                                socket_adapter::pid(), std::strerror(errno));
         return nullptr;
     }
     setSocketOption(fd, true);
@@ -271,7 +272,7 @@ SocketAdapter::_sockaddr_info_t* TcpAdapter::openSocket(const char* address, uns
     {
         JSTD::JDebug::dumpError("!!! TcpAdapter::openSocket) pid = %d connect error = %s ( peer address = %s "
                                 "port = %d scope = %d ).\n",
-                                pid(), std::strerror(error), address ? address : "", port,
+                                socket_adapter::pid(), std::strerror(error), address ? address : "", port,
                                 static_cast<int>(scope));
         close(fd);
         return nullptr;
@@ -291,7 +292,7 @@ unsigned int TcpAdapter::readData(_sockaddr_info_t* entry, void* buffer, long le
     };
     if (entry->descriptor == SocketCarrierManager::Socket_Void || entry->terminated)
     {
-        JSTD::JDebug::dumpError("!!! TcpAdapter::readData %d) fd is void.\n", pid());
+        JSTD::JDebug::dumpError("!!! TcpAdapter::readData %d) fd is void.\n", socket_adapter::pid());
         fill();
         return EvtRes_NetworkPortError;
     }
@@ -316,7 +317,7 @@ unsigned int TcpAdapter::readData(_sockaddr_info_t* entry, void* buffer, long le
             fill();
             JSTD::JDebug::dumpError("!!! TcpAdapter::readData) pid = %d read socket terminated = EOF fd = %d "
                                     "reference counter = %d\n",
-                                    pid(), entry->descriptor, entry->referenceCount);
+                                    socket_adapter::pid(), entry->descriptor, entry->referenceCount);
             m_manager->terminateSocket(entry);
             return EvtRes_Terminated;
         }
@@ -325,8 +326,8 @@ unsigned int TcpAdapter::readData(_sockaddr_info_t* entry, void* buffer, long le
         fill();
         if (errno == EAGAIN || errno == EWOULDBLOCK)
             return EvtRes_DoNothing; // what came so far waits for the rest
-        JSTD::JDebug::dumpError("!!! TcpAdapter::readData) pid = %d read socket error = %s fd = %d\n", pid(),
-                                std::strerror(errno), entry->descriptor);
+        JSTD::JDebug::dumpError("!!! TcpAdapter::readData) pid = %d read socket error = %s fd = %d\n",
+                                socket_adapter::pid(), std::strerror(errno), entry->descriptor);
         // A broken connection stays readable for select: it is read no more.
         m_manager->terminateSocket(entry);
         return EvtRes_NetworkPortError;
@@ -347,7 +348,7 @@ unsigned int TcpAdapter::writeData(_sockaddr_info_t* entry, const void* buffer, 
 {
     if (entry->descriptor == SocketCarrierManager::Socket_Void || entry->terminated)
     {
-        JSTD::JDebug::dumpError("!!! TcpAdapter::writeData %d) fd is void.\n", pid());
+        JSTD::JDebug::dumpError("!!! TcpAdapter::writeData %d) fd is void.\n", socket_adapter::pid());
         return EvtRes_NetworkPortError;
     }
     const int fd = entry->descriptor;
@@ -421,8 +422,8 @@ void UdpAdapter::initSocket()
     if (fd < 0)
     {
         m_fd = 0;
-        JSTD::JDebug::dumpError("!!! UdpAdapter::initSocket) pid = %d socket error = %s.\n", pid(),
-                                std::strerror(errno));
+        JSTD::JDebug::dumpError("!!! UdpAdapter::initSocket) pid = %d socket error = %s.\n",
+                                socket_adapter::pid(), std::strerror(errno));
         return;
     }
     setSocketOption(fd);
@@ -432,8 +433,8 @@ void UdpAdapter::initSocket()
     if (error)
     {
         JSTD::JDebug::dumpError(
-            "!!! UdpAdapter::initSocket) pid = %d bind error = %s ( address = * port = %d ).\n", pid(),
-            std::strerror(error), m_port);
+            "!!! UdpAdapter::initSocket) pid = %d bind error = %s ( address = * port = %d ).\n",
+            socket_adapter::pid(), std::strerror(error), m_port);
         close(fd);
         m_fd = 0;
         return;
@@ -457,7 +458,8 @@ SocketAdapter::_sockaddr_info_t* UdpAdapter::openSocket(const char* address, uns
 {
     if (m_fd <= 0)
     {
-        JSTD::JDebug::dumpError("!!! UdpAdapter::openSocket) pid = %d invalid fd = %d.\n", pid(), m_fd);
+        JSTD::JDebug::dumpError("!!! UdpAdapter::openSocket) pid = %d invalid fd = %d.\n",
+                                socket_adapter::pid(), m_fd);
         return nullptr;
     }
     // A peer of the other IP version is left to the other adapter.
@@ -473,8 +475,8 @@ unsigned int UdpAdapter::readData(_sockaddr_info_t* entry, void* buffer, long le
 {
     if (entry->descriptor != m_fd || m_fd <= 0)
     {
-        JSTD::JDebug::dumpError("!!! UdpAdapter::readData) pid = %d invalid fd = %d.\n", pid(),
-                                entry->descriptor);
+        JSTD::JDebug::dumpError("!!! UdpAdapter::readData) pid = %d invalid fd = %d.\n",
+                                socket_adapter::pid(), entry->descriptor);
         return EvtRes_DoNothing;
     }
     auto answer = [this, info](unsigned int code)
@@ -512,8 +514,8 @@ unsigned int UdpAdapter::readData(_sockaddr_info_t* entry, void* buffer, long le
         int waiting = 0;
         if (ioctl(m_fd, FIONREAD, &waiting) != 0)
         {
-            JSTD::JDebug::dumpError("!!! UdpAdapter::readData) pid = %d ioctlsocket error = %s.\n", pid(),
-                                    std::strerror(errno));
+            JSTD::JDebug::dumpError("!!! UdpAdapter::readData) pid = %d ioctlsocket error = %s.\n",
+                                    socket_adapter::pid(), std::strerror(errno));
             return answer(EvtRes_NetworkPortError);
         }
         // An empty datagram also reads as 0: it is taken off (into one byte) so that it does not keep
@@ -560,8 +562,8 @@ unsigned int UdpAdapter::receiveFrom(void* area, int size, int& received, char* 
             continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK)
             return EvtRes_DoNothing;
-        JSTD::JDebug::dumpError("!!! UdpAdapter::receiveFrom) pid = %d read socket error = %s\n", pid(),
-                                std::strerror(errno));
+        JSTD::JDebug::dumpError("!!! UdpAdapter::receiveFrom) pid = %d read socket error = %s\n",
+                                socket_adapter::pid(), std::strerror(errno));
         return EvtRes_NetworkPortError;
     }
 }
@@ -570,8 +572,8 @@ unsigned int UdpAdapter::writeData(_sockaddr_info_t* entry, const void* buffer, 
 {
     if (entry->descriptor != m_fd || m_fd <= 0)
     {
-        JSTD::JDebug::dumpError("!!! UdpAdapter::writeData) pid = %d invalid fd = %d.\n", pid(),
-                                entry->descriptor);
+        JSTD::JDebug::dumpError("!!! UdpAdapter::writeData) pid = %d invalid fd = %d.\n",
+                                socket_adapter::pid(), entry->descriptor);
         return EvtRes_DoNothing;
     }
     return sendTo(buffer, length, entry->address, entry->port, entry->scope);
@@ -584,8 +586,8 @@ unsigned int UdpAdapter::sendTo(const void* bytes, long length, const char* addr
     socklen_t peerLength = 0;
     if (!makeSocketAddress(getAddrFamily(), address, port, scope, peer, peerLength))
     {
-        JSTD::JDebug::dumpError("!!! UdpAdapter::wrietData) pid = %d invalid hostname = %s.\n", pid(),
-                                address ? address : "");
+        JSTD::JDebug::dumpError("!!! UdpAdapter::wrietData) pid = %d invalid hostname = %s.\n",
+                                socket_adapter::pid(), address ? address : "");
         return EvtRes_NetworkPortError;
     }
     for (;;)
@@ -602,11 +604,11 @@ unsigned int UdpAdapter::sendTo(const void* bytes, long length, const char* addr
             continue;
         }
         if (errno == EPIPE)
-            JSTD::JDebug::dumpError("!!! UdpAdapter::wrietData) pid = %d write buffer broken = %s.\n", pid(),
-                                    std::strerror(errno));
+            JSTD::JDebug::dumpError("!!! UdpAdapter::wrietData) pid = %d write buffer broken = %s.\n",
+                                    socket_adapter::pid(), std::strerror(errno));
         else
-            JSTD::JDebug::dumpError("!!! UdpAdapter::wrietData) pid = %d write error = %s.\n", pid(),
-                                    std::strerror(errno));
+            JSTD::JDebug::dumpError("!!! UdpAdapter::wrietData) pid = %d write error = %s.\n",
+                                    socket_adapter::pid(), std::strerror(errno));
         return EvtRes_NetworkPortError;
     }
 }
@@ -641,7 +643,8 @@ bool TcpConnectionAccepter::init()
     m_thread = std::make_unique<UtilSrv::Thread>(acceptThreadBody, this);
     if (!m_thread->isAttached())
     {
-        JSTD::JDebug::dumpError("!!! TcpConnectionAccepter:init) pid = %d pthread create failure.\n", pid());
+        JSTD::JDebug::dumpError("!!! TcpConnectionAccepter:init) pid = %d pthread create failure.\n",
+                                socket_adapter::pid());
         m_thread.reset();
         return false;
     }
@@ -657,7 +660,7 @@ bool TcpConnectionAccepter::initAcceptConnection()
         {
             adapter->m_listenFd = 0;
             JSTD::JDebug::dumpError("!!! TcpConnectionAccepter::acceptConnection) pid = %d socket error.\n",
-                                    pid());
+                                    socket_adapter::pid());
             return false;
         }
         const int on = 1;
@@ -672,8 +675,8 @@ bool TcpConnectionAccepter::initAcceptConnection()
         {
             JSTD::JDebug::dumpError("!!! TcpConnectionAccepter::acceptConnection) pid = %d bind error = %s ( "
                                     "address = %s port = %d ).\n",
-                                    pid(), std::strerror(error), SocketAdapter::getIpFromSS(address),
-                                    adapter->m_port);
+                                    socket_adapter::pid(), std::strerror(error),
+                                    SocketAdapter::getIpFromSS(address), adapter->m_port);
             // Listening unbound would take every interface: this adapter stays without a listener.
             close(fd);
             continue;
@@ -681,8 +684,8 @@ bool TcpConnectionAccepter::initAcceptConnection()
         if (listen(fd, 128) != 0)
         {
             JSTD::JDebug::dumpError(
-                "!!! TcpConnectionAccepter::acceptConnection) pid = %d listen error = %s.\n", pid(),
-                std::strerror(errno));
+                "!!! TcpConnectionAccepter::acceptConnection) pid = %d listen error = %s.\n",
+                socket_adapter::pid(), std::strerror(errno));
             close(fd);
             continue;
         }
@@ -728,8 +731,8 @@ void TcpConnectionAccepter::acceptConnection()
             {
                 if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNABORTED)
                     JSTD::JDebug::dumpError(
-                        "!!! TcpConnectionAccepter::acceptConnection) pid = %d accept error = %s.\n", pid(),
-                        std::strerror(errno));
+                        "!!! TcpConnectionAccepter::acceptConnection) pid = %d accept error = %s.\n",
+                        socket_adapter::pid(), std::strerror(errno));
                 break;
             }
             adapter->setSocketOption(fd, false);
@@ -757,7 +760,8 @@ void TcpConnectionAccepter::cleanup()
         const char stop = 1;
         if (write(m_stopPipe[1], &stop, 1) != 1)
             JSTD::JDebug::dumpError(
-                "!!! TcpConnectionAccepter:cleanup) pid = %d can't stop the accept thread.\n", pid());
+                "!!! TcpConnectionAccepter:cleanup) pid = %d can't stop the accept thread.\n",
+                socket_adapter::pid());
         m_thread->join();
         m_thread.reset();
     }
@@ -778,3 +782,5 @@ std::vector<TcpConnectionAccepter::Accepted> TcpConnectionAccepter::takeAccepted
 }
 
 } // namespace EvtSrv
+
+#undef EVTSRV_SOURCE_NAME

@@ -23,7 +23,7 @@
 namespace EvtSrv
 {
 
-namespace
+namespace socket_carrier
 {
 
 using CarrierSupport::appendPayload;
@@ -68,7 +68,8 @@ bool isInterfaceAddress(int family, const void* bytes)
     return found;
 }
 
-} // namespace
+} // namespace socket_carrier
+using namespace socket_carrier;
 
 std::atomic<unsigned short> SocketCarrierManager::nextPortNumber{kDefaultPort};
 std::atomic<std::uint64_t> SocketCarrier::registeredCarrierIdMax{0};
@@ -232,7 +233,7 @@ bool SocketCarrierManager::getAddress(const char* name, char* address, unsigned 
     std::snprintf(variable, sizeof variable, "EVTSRV_SOCKET_ADDRESS_%s", name);
     if (const char* setting = std::getenv(variable))
     {
-        copyAddress(address, setting);
+        socket_carrier::copyAddress(address, setting);
         fromEnvironment = true;
     }
     std::snprintf(variable, sizeof variable, "EVTSRV_SOCKET_PORT_%s", name);
@@ -347,7 +348,7 @@ SocketCarrierManager::addSocketEntry(SocketAdapter* adapter, bool shared, int de
     entry.adapter = adapter;
     entry.shared = shared;
     entry.descriptor = descriptor;
-    copyAddress(entry.address, address);
+    socket_carrier::copyAddress(entry.address, address);
     entry.port = port;
     entry.connectionPort = connectionPort;
     entry.scope = scope;
@@ -533,7 +534,7 @@ unsigned int SocketCarrierManager::readEvent(int fd, MemoryHolder& holder)
     {
         JSTD::JDebug::dumpError(
             "!!! SocketCarrierManager::readEvent) pid = %d frame of %u bytes refused ( address = %s ).\n",
-            pid(), length, entry->address);
+            CarrierSupport::pid(), length, entry->address);
         if (stream)
         {
             // The stream cannot find the next frame any more.
@@ -575,7 +576,7 @@ unsigned int SocketCarrierManager::readEvent(int fd, MemoryHolder& holder)
     if (!isWireKind(kind))
     {
         JSTD::JDebug::dumpError("!!! SocketCarrierManager::readEvent) pid = %d frame of kind %d dropped.\n",
-                                pid(), static_cast<int>(kind));
+                                CarrierSupport::pid(), static_cast<int>(kind));
         return EvtRes_Discard;
     }
     return EvtRes_Success;
@@ -763,13 +764,13 @@ unsigned int SocketCarrierManager::sendEvent(const char* senderName, carrier_inf
         portManager->postSendEvent(false);
         if (flushed != EvtRes_Success)
             JSTD::JDebug::dumpError("!!! SocketCarrierManager::sendEvent) pid = %d fail to flush! [%s->%s]\n",
-                                    pid(), senderName ? senderName : "", record.name.c_str());
+                                    CarrierSupport::pid(), senderName ? senderName : "", record.name.c_str());
     }
     portManager->preSendEvent(returnHolder != nullptr);
     unsigned int result = entry->adapter->writeData(entry, frame->getBuffer(), frame->getUsedSize());
     if (result != EvtRes_Success)
         JSTD::JDebug::dumpError("!!! SocketCarrierManager::sendEvent) pid = %d fail to send! [%s->%s]\n",
-                                pid(), senderName ? senderName : "", record.name.c_str());
+                                CarrierSupport::pid(), senderName ? senderName : "", record.name.c_str());
     else if (returnHolder)
         result = portManager->waitReturnEvent(*returnHolder);
     portManager->postSendEvent(returnHolder != nullptr);
@@ -798,7 +799,8 @@ void SocketCarrierManager::flush(int)
             entries.push_back(&entry);
     for (_sockaddr_info_t* entry : entries)
         if (flush(entry) != EvtRes_Success)
-            JSTD::JDebug::dumpError("!!! SocketCarrierManager::flush) pid = %d fail to flush!\n", pid());
+            JSTD::JDebug::dumpError("!!! SocketCarrierManager::flush) pid = %d fail to flush!\n",
+                                    CarrierSupport::pid());
 }
 
 bool SocketCarrierManager::isLocalAddress(const char* address)
@@ -901,7 +903,7 @@ unsigned int SocketCarrier::connect(const char* serverName, MemoryHolder* payloa
     if (!manager->getAddress(serverName, address, port, scope))
     {
         JSTD::JDebug::dumpError("!!! SocketCarrier::connect) pid = %d can't get address ( name = %s ).\n",
-                                pid(), serverName ? serverName : "");
+                                CarrierSupport::pid(), serverName ? serverName : "");
         return EvtRes_CanNotConnect;
     }
     _sockaddr_info_t* entry =
@@ -1012,8 +1014,8 @@ unsigned int SocketCarrier::registerCarrier(_sockaddr_info_t* entry, const char*
         if (!SocketCarrierManager::isLocalAddress(entry->address))
         {
             JSTD::JDebug::dumpError(
-                "!!! SocketCarrier::registerCarrier) pid = %d debug port refused from %s.\n", pid(),
-                entry->address);
+                "!!! SocketCarrier::registerCarrier) pid = %d debug port refused from %s.\n",
+                CarrierSupport::pid(), entry->address);
             result = EvtRes_DenyConnect;
         }
         else
@@ -1198,3 +1200,5 @@ unsigned int SocketCarrier::receive(MemoryHolder& holder)
 }
 
 } // namespace EvtSrv
+
+#undef EVTSRV_SOURCE_NAME

@@ -165,7 +165,7 @@ private:
     bool closed = false; // guarded by mutex
 };
 
-namespace
+namespace thread_carrier
 {
 
 constexpr unsigned int kHolderSize = 992;
@@ -199,7 +199,8 @@ std::uint64_t sourceOf(const MemoryHolder& event)
     return event.getHeaderU64(MemoryHolder::Header_Source);
 }
 
-} // namespace
+} // namespace thread_carrier
+using namespace thread_carrier;
 
 // --- ThreadCarrierManager ---
 
@@ -836,3 +837,5 @@ unsigned int ThreadCarrier::receive(std::uint64_t source, MemoryHolder& holder)
 }
 
 } // namespace EvtSrv
+
+#undef EVTSRV_SOURCE_NAME

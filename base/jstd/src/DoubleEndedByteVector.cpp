@@ -8,11 +8,12 @@
 namespace JSTD
 {
 
-namespace
+namespace double_ended_byte_vector
 {
 constexpr std::size_t kDefaultFrontReserve = 12;
 constexpr std::size_t kDefaultBackReserve = 100;
-} // namespace
+} // namespace double_ended_byte_vector
+using namespace double_ended_byte_vector;
 
 DoubleEndedByteVector::DoubleEndedByteVector(std::size_t backReserve) : DoubleEndedByteVector(0, backReserve)
 {

@@ -27,7 +27,7 @@ static std::atomic<int> m_nameOutputDestLen{0};
 // mutex pointer is null: locking then fails and the write goes ahead unguarded.
 static JThreadMutex gThreadMutex(false);
 
-namespace
+namespace j_debug
 {
 
 JDebug::SystemLog gSystemLog{&openlog, &vsyslog};
@@ -102,7 +102,8 @@ void writeTimePrefix(void (*dump)(const char*, ...))
     dump("%02dm%02d.%06ds / ", minutes, seconds - minutes * 60, now.tv_nsec / 1000);
 }
 
-} // namespace
+} // namespace j_debug
+using namespace j_debug;
 
 void JDebug::useStdout()
 {

@@ -8,7 +8,7 @@
 namespace ModelSrv::Codec
 {
 
-namespace
+namespace modelsrv_codec
 {
 
 // Reserves one slot of n bytes (rounded up to 4) and zeroes its padding.
@@ -48,7 +48,8 @@ template <class Wire> unsigned int getWire(EvtSrv::MemoryHolder& holder, void* o
     return ModelRes_Success;
 }
 
-} // namespace
+} // namespace modelsrv_codec
+using namespace modelsrv_codec;
 
 unsigned int putU8(EvtSrv::MemoryHolder& holder, unsigned char value)
 {

@@ -11,7 +11,7 @@
 namespace ModelSrv
 {
 
-namespace
+namespace model_node
 {
 
 ModelPart* takeById(std::vector<ModelPart*>& parts, unsigned short id)
@@ -61,7 +61,8 @@ private:
     std::streampos start;
 };
 
-} // namespace
+} // namespace model_node
+using namespace model_node;
 
 ModelNode::ModelNode(ModelPart* parentPart, const char* partName) : ModelPart(parentPart, partName) {}
 
@@ -373,7 +374,7 @@ unsigned int ModelNode::serialize(std::ostringstream& stream, unsigned short)
     return result;
 }
 
-namespace
+namespace model_node
 {
 
 // Reads the next tag and finds the child it names. Answers Success with child set, Success with
@@ -422,7 +423,8 @@ unsigned int readTextTag(std::istringstream& stream, std::vector<ModelPart*>& pe
     return ModelRes_UnknownError;
 }
 
-} // namespace
+} // namespace model_node
+using namespace model_node;
 
 unsigned int ModelNode::validate(std::istringstream& stream, unsigned short)
 {
@@ -502,3 +504,5 @@ void reportUnknownVectorTag(int type)
 }
 
 } // namespace ModelSrv
+
+#undef MODELSRV_SOURCE_NAME

@@ -13,7 +13,7 @@
 namespace ModelSrv
 {
 
-namespace
+namespace model_part
 {
 
 bool isClientRoot(const ModelRoot* root)
@@ -55,7 +55,8 @@ unsigned int readElement(ModelPart& part, unsigned short index, ModelRoot* root,
     return r;
 }
 
-} // namespace
+} // namespace model_part
+using namespace model_part;
 
 bool isRootCompletedUnsubscribe(const ModelRoot* root)
 {

@@ -17,7 +17,7 @@ namespace ModelSrv
 
 using EvtSrv::MemoryHolder;
 
-namespace
+namespace model_root
 {
 
 constexpr unsigned int RequestCapacity = 992;
@@ -120,7 +120,8 @@ unsigned int sendToEach(const std::vector<unsigned short>& subscribers, unsigned
     return r;
 }
 
-} // namespace
+} // namespace model_root
+using namespace model_root;
 
 ModelRoot::ModelRoot(EvtSrv::EventPortManager* manager)
     : ModelNode(nullptr, nullptr), EvtSrv::EventPort(manager)
@@ -1267,3 +1268,5 @@ unsigned int ModelRoot::receiveMain(const char* senderName, unsigned int type, M
 }
 
 } // namespace ModelSrv
+
+#undef MODELSRV_SOURCE_NAME

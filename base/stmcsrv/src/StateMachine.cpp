@@ -7,7 +7,7 @@
 namespace StmcSrv
 {
 
-namespace
+namespace state_machine
 {
 
 constexpr unsigned int PayloadCapacity = 992;
@@ -19,7 +19,8 @@ void writeAction(EvtSrv::MemoryHolder& payload, unsigned int id, unsigned int st
     payload.writeU8(flag ? 1 : 0);
 }
 
-} // namespace
+} // namespace state_machine
+using namespace state_machine;
 
 State::~State() = default;
 

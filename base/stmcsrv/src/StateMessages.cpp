@@ -5,7 +5,7 @@
 namespace StmcSrv
 {
 
-namespace
+namespace state_messages
 {
 
 struct CodeText
@@ -84,7 +84,8 @@ template <std::size_t N> const char* find(const CodeText (&table)[N], unsigned i
     return none;
 }
 
-} // namespace
+} // namespace state_messages
+using namespace state_messages;
 
 const char* cvn_get_result_message(unsigned int code)
 {

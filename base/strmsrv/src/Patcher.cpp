@@ -12,7 +12,7 @@ namespace StrmSrv
 
 using EvtSrv::MemoryHolder;
 
-namespace
+namespace strmsrv_patcher
 {
 
 constexpr unsigned int ReplyCapacity = 992;
@@ -53,7 +53,8 @@ std::uint16_t count16(std::size_t n)
     return static_cast<std::uint16_t>(std::min<std::size_t>(n, 0xFFFF));
 }
 
-} // namespace
+} // namespace strmsrv_patcher
+using namespace strmsrv_patcher;
 
 // --- construction ---
 

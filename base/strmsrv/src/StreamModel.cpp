@@ -7,7 +7,7 @@ namespace StrmSrv
 
 // Children are added in creation order, so a child's id is its index in the owning vector.
 
-namespace
+namespace stream_model
 {
 
 // Children go last first, before the node's own destructor runs.
@@ -17,7 +17,8 @@ template <class Child> void destroyLastFirst(std::vector<std::unique_ptr<Child>>
         children.pop_back();
 }
 
-} // namespace
+} // namespace stream_model
+using namespace stream_model;
 
 // --- PortStatuses ---
 

@@ -9,7 +9,7 @@ namespace StrmSrv
 
 using EvtSrv::MemoryHolder;
 
-namespace
+namespace stream_port
 {
 
 constexpr unsigned int BatchCapacity = 992;
@@ -72,7 +72,8 @@ bool readRecord(MemoryHolder& payload, unsigned int lengthBias, std::uint16_t* g
     return true;
 }
 
-} // namespace
+} // namespace stream_port
+using namespace stream_port;
 
 // --- StreamPort ---
 

@@ -22,7 +22,7 @@
 namespace UtilSrv
 {
 
-namespace
+namespace utilsrv_launcher
 {
 
 // An address inside this library, for asking the loader where the library lies.
@@ -38,7 +38,8 @@ void appendCut(char* area, std::size_t areaSize, const char* text, std::size_t n
     area[used + length] = '\0';
 }
 
-} // namespace
+} // namespace utilsrv_launcher
+using namespace utilsrv_launcher;
 
 // --- DLLoader ---
 

@@ -15,7 +15,7 @@ namespace UtilSrv
 
 Measure measureObject;
 
-namespace
+namespace utilsrv_measure
 {
 
 constexpr const char* DefaultReportFile = "utilmeas.dat";
@@ -63,7 +63,8 @@ void reportFileError(const char* operation, const char* what, const std::string&
                  std::strerror(error));
 }
 
-} // namespace
+} // namespace utilsrv_measure
+using namespace utilsrv_measure;
 
 Measure::Measure()
 {

@@ -14,7 +14,7 @@
 namespace UtilSrv
 {
 
-namespace
+namespace utilsrv_thread
 {
 
 constexpr const char* kSourcePath = "utilsrv/Thread.cpp";
@@ -84,7 +84,8 @@ bool startThread(pthread_t& thread, const pthread_attr_t& attributes, Thread::St
     return false;
 }
 
-} // namespace
+} // namespace utilsrv_thread
+using namespace utilsrv_thread;
 
 Thread::PriorityRangeQuery Thread::setPriorityRangeQuery(PriorityRangeQuery query)
 {

@@ -11,7 +11,7 @@
 namespace UtilSrv
 {
 
-namespace
+namespace thread_synchronization
 {
 
 // A thread cancelled inside a wait owns the mutex again when it unwinds; it must not leave it locked for
@@ -21,7 +21,8 @@ void releaseMutex(void* mutex)
     pthread_mutex_unlock(static_cast<pthread_mutex_t*>(mutex));
 }
 
-} // namespace
+} // namespace thread_synchronization
+using namespace thread_synchronization;
 
 ThreadSynchronization::ThreadSynchronization()
 {

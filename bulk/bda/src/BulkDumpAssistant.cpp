@@ -16,7 +16,7 @@
 namespace BDA
 {
 
-namespace
+namespace bulk_dump_assistant
 {
 
 constexpr const char* File = "BulkDumpAssistant";
@@ -27,7 +27,8 @@ bool isEditBufferMid(unsigned char mid)
            mid == 0x7F;
 }
 
-} // namespace
+} // namespace bulk_dump_assistant
+using namespace bulk_dump_assistant;
 
 MessageModelInterfaceWrapper::~MessageModelInterfaceWrapper()
 {

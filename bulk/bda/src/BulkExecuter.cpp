@@ -10,7 +10,7 @@
 namespace BDA
 {
 
-namespace
+namespace bulk_executer
 {
 
 // One carried value: leaf `leaf` of the array to or from byte `byte` of the block.
@@ -28,7 +28,8 @@ void carry(ModelSrv::ModelParameters<T>& leaves, unsigned short leaf, unsigned c
     *byte = static_cast<unsigned char>(value);
 }
 
-} // namespace
+} // namespace bulk_executer
+using namespace bulk_executer;
 
 BulkExecuter::BulkExecuter(const BulkExecuterContext& context, std::uint32_t dataSize)
     : jobReceivers_(context.jobReceivers), tools_(context.tools), dataSize_(dataSize),
@@ -251,7 +252,7 @@ std::uint32_t BulkExecuter::execParam(ModelSrv::ModelParameters<unsigned char>& 
 
 // --- the creator ---
 
-namespace
+namespace bulk_executer
 {
 
 // Data sizes by executor number.
@@ -271,7 +272,8 @@ constexpr std::uint32_t slotSizes[BulkExecuterCreator::ExecuterSum] = {
     128,   128, 64,   32,  1,                                 // banks 11, 14, 12, 13, 15
 };
 
-} // namespace
+} // namespace bulk_executer
+using namespace bulk_executer;
 
 std::uint32_t BulkExecuterCreator::slotDataSize(std::size_t slot)
 {

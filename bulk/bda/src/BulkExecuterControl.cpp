@@ -9,7 +9,7 @@
 namespace BDA
 {
 
-namespace
+namespace bulk_executer_control
 {
 
 constexpr const char* File = "BulkExecuterControl";
@@ -19,7 +19,8 @@ bool isEditBufferHeader(BulkBlockType type)
     return type == 4 || type == 8 || type == 9 || type == 11 || type == 13 || type == 15 || type == 17;
 }
 
-} // namespace
+} // namespace bulk_executer_control
+using namespace bulk_executer_control;
 
 // --- header ---
 
@@ -47,7 +48,7 @@ std::uint32_t BulkExecuterHeader::prepareReceived()
         const unsigned char voiceType = live != nullptr ? live->voiceType() : 0xFF;
         if (voiceType > 1)
         {
-            Detail::report(File, __LINE__, "Voice Type Error !!!\n");
+            Detail::report(bulk_executer_control::File, __LINE__, "Voice Type Error !!!\n");
             return BDA_ERROR_ALL;
         }
         (void)tools->initTemporaryVoiceModel(temporary, part, voiceType == 0);
@@ -69,7 +70,7 @@ std::uint32_t BulkExecuterHeader::prepareReceived()
     }
     else
     {
-        Detail::report(File, __LINE__, "error : model init failure!\n");
+        Detail::report(bulk_executer_control::File, __LINE__, "error : model init failure!\n");
         return BDA_ERROR_ALL;
     }
     // A received group always goes into the temporary model.
@@ -93,7 +94,8 @@ std::uint32_t BulkExecuterHeader::execBulkBlock(unsigned char*, std::uint32_t, b
         getTemporaryModel(), getAddress().getMid(), getAddress().getLo());
     if (result != CMA::JOB::Result_Success)
     {
-        Detail::report(File, __LINE__, "error : jobTools->loadForReceivedSysExBulk()! [ ret = %d]\n",
+        Detail::report(bulk_executer_control::File, __LINE__,
+                       "error : jobTools->loadForReceivedSysExBulk()! [ ret = %d]\n",
                        static_cast<int>(result));
         return BDA_ERROR_ALL;
     }
@@ -125,14 +127,15 @@ std::uint32_t BulkExecuterFooter::execBulkBlock(unsigned char*, std::uint32_t, b
 {
     if (direction != IS_BULK_DUMP || getJobTools() == nullptr)
     {
-        Detail::report(File, __LINE__, "error : wrong bulk type!\n");
+        Detail::report(bulk_executer_control::File, __LINE__, "error : wrong bulk type!\n");
         return BDA_ERROR_ALL;
     }
     const std::uint32_t result = getJobTools()->storeForReceivedSysExBulk(
         getTemporaryModel(), getAddress().getMid(), getAddress().getLo());
     if (result != CMA::JOB::Result_Success)
     {
-        Detail::report(File, __LINE__, "error : jobTools->storeForReceivedSysExBulk()! [ret = %d]\n",
+        Detail::report(bulk_executer_control::File, __LINE__,
+                       "error : jobTools->storeForReceivedSysExBulk()! [ret = %d]\n",
                        static_cast<int>(result));
         return BDA_ERROR_ALL;
     }

@@ -12,7 +12,7 @@
 namespace BDA
 {
 
-namespace
+namespace bulk_table
 {
 
 constexpr const char* File = "BulkTable";
@@ -24,7 +24,8 @@ bool typeIn(BulkBlockType type, BulkBlockType first, BulkBlockType last)
     return type >= first && type <= last;
 }
 
-} // namespace
+} // namespace bulk_table
+using namespace bulk_table;
 
 // --- blocks ---
 
@@ -344,12 +345,14 @@ BulkBlock* BulkTable::findBulkDumpFooter(const Address& address)
     if (block->getBulkBlockType() == 27 &&
         getMixPartBankType(address.getLo()) != currentHeader_.getMixPartBankType())
     {
-        Detail::report(File, __LINE__, FooterMismatch, address.getHi(), address.getMid(), address.getLo());
+        Detail::report(bulk_table::File, __LINE__, FooterMismatch, address.getHi(), address.getMid(),
+                       address.getLo());
         block = nullptr;
     }
     if (address.getHi() == 0x0F && currentHeader_.isSameAddressMidLo(address.getMid(), address.getLo()))
         return block;
-    Detail::report(File, __LINE__, FooterMismatch, address.getHi(), address.getMid(), address.getLo());
+    Detail::report(bulk_table::File, __LINE__, FooterMismatch, address.getHi(), address.getMid(),
+                   address.getLo());
     return nullptr;
 }
 
@@ -367,7 +370,8 @@ BulkBlock* BulkTable::findBulkDumpNVce(const Address& address)
         if (bank == MixPartBank_Normal || bank == MixPartBank_Mixing || bank == MixPartBank_NotTransferred)
             return block;
     }
-    Detail::report(File, __LINE__, FooterMismatch, address.getHi(), address.getMid(), address.getLo());
+    Detail::report(bulk_table::File, __LINE__, FooterMismatch, address.getHi(), address.getMid(),
+                   address.getLo());
     return nullptr;
 }
 
@@ -379,7 +383,8 @@ BulkBlock* BulkTable::findBulkDumpDVce(const Address& address)
     const BulkBlockType open = currentHeader_.getBulkBlockType();
     if (typeIn(open, 5, 8) || (open == 9 && currentHeader_.getMixPartBankType() == MixPartBank_Drum))
         return block;
-    Detail::report(File, __LINE__, FooterMismatch, address.getHi(), address.getMid(), address.getLo());
+    Detail::report(bulk_table::File, __LINE__, FooterMismatch, address.getHi(), address.getMid(),
+                   address.getLo());
     return nullptr;
 }
 
@@ -432,8 +437,8 @@ int BulkTable::getBulkBlockHolderForBulkReq(const Address& address, BlockList& o
     BulkBlock* block = getBulkBlockForBulkDump(address);
     if (block == nullptr)
     {
-        Detail::report(File, __LINE__, "error : not found bulk block ! [ %02x %02x %02x ]\n", address.getHi(),
-                       address.getMid(), address.getLo());
+        Detail::report(bulk_table::File, __LINE__, "error : not found bulk block ! [ %02x %02x %02x ]\n",
+                       address.getHi(), address.getMid(), address.getLo());
         return -1;
     }
     const BulkBlockType type = block->getBulkBlockType();
@@ -462,7 +467,7 @@ int BulkTable::getBulkBlockHolderForBulkReq(const Address& address, BlockList& o
                 out.clear();
                 break;
             default:
-                Detail::report(File, __LINE__, "error : invalid bank Type ! [ bank = %d ] \n",
+                Detail::report(bulk_table::File, __LINE__, "error : invalid bank Type ! [ bank = %d ] \n",
                                static_cast<int>(currentHeader_.getMixPartBankType()));
                 out.clear();
                 return -1;
@@ -481,7 +486,7 @@ int BulkTable::getBulkBlockHolderForBulkReq(const Address& address, BlockList& o
         BulkBlock* footer = getBulkBlockForBulkDump(Address(0x0F, address.getMid(), address.getLo()));
         if (footer == nullptr)
         {
-            Detail::report(File, __LINE__, "error : not found footer bulk block !\n");
+            Detail::report(bulk_table::File, __LINE__, "error : not found footer bulk block !\n");
             out.clear();
             return -1;
         }
@@ -494,7 +499,7 @@ int BulkTable::getBulkBlockHolderForBulkReq(const Address& address, BlockList& o
         out.push_back(block);
         return 0;
     }
-    Detail::report(File, __LINE__, "error : invalid bulk req address ! [ blockType = %d ]\n",
+    Detail::report(bulk_table::File, __LINE__, "error : invalid bulk req address ! [ blockType = %d ]\n",
                    static_cast<int>(type));
     return -1;
 }

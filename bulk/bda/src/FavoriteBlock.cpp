@@ -8,12 +8,13 @@
 namespace BDA
 {
 
-namespace
+namespace favorite_block
 {
 
 constexpr const char* File = "BulkExecuterFavorite";
 
-} // namespace
+} // namespace favorite_block
+using namespace favorite_block;
 
 BulkExecuterFavorite::BulkExecuterFavorite(const BulkExecuterContext& context, unsigned short bankIndex,
                                            std::uint32_t programs)
@@ -34,7 +35,7 @@ std::uint32_t BulkExecuterFavorite::execBulkBlock(unsigned char* data, std::uint
 {
     if (size != getDataSize() || data == nullptr)
     {
-        Detail::report(File, __LINE__,
+        Detail::report(favorite_block::File, __LINE__,
                        "error : invalid length. ( Favorite ): Correct = [0x%02x], Data = [0x%02x]\n",
                        static_cast<unsigned int>(getDataSize()), static_cast<unsigned int>(size));
         return BDA_ERROR_MSG_SIZE;
@@ -49,7 +50,8 @@ std::uint32_t BulkExecuterFavorite::execBulkBlockForBulkDump(const unsigned char
     const std::uint32_t first = firstContentNumber_ + getAddress().getLo();
     if (first >= endContentNumber_)
     {
-        Detail::report(File, __LINE__, "error : invalid lo address ! [ lo = %d ]\n", getAddress().getLo());
+        Detail::report(favorite_block::File, __LINE__, "error : invalid lo address ! [ lo = %d ]\n",
+                       getAddress().getLo());
         return BDA_ERROR_ALL;
     }
     ContSrv::Work* client = work();
@@ -65,7 +67,7 @@ std::uint32_t BulkExecuterFavorite::execBulkBlockForBulkDump(const unsigned char
         if (answer != ContSrv::ContRes_Success && answer != ContSrv::ContRes_DoNothing)
         {
             Detail::report(
-                File, __LINE__,
+                favorite_block::File, __LINE__,
                 "error : contWork->setContentFavoriteFlag() ! [ ContSrvResult = %d, contType = %d, "
                 "contNum = 0x%x ]\n",
                 static_cast<int>(answer), static_cast<int>(contentType_), first + i);
@@ -80,7 +82,8 @@ std::uint32_t BulkExecuterFavorite::execBulkBlockForBulkReq(unsigned char* data,
     const std::uint32_t first = firstContentNumber_ + getAddress().getLo();
     if (first >= endContentNumber_)
     {
-        Detail::report(File, __LINE__, "error : wrong lo address ! [ lo = %d ]\n", getAddress().getLo());
+        Detail::report(favorite_block::File, __LINE__, "error : wrong lo address ! [ lo = %d ]\n",
+                       getAddress().getLo());
         return BDA_ERROR_ALL;
     }
     ContSrv::Work* client = work();
@@ -94,7 +97,7 @@ std::uint32_t BulkExecuterFavorite::execBulkBlockForBulkReq(unsigned char* data,
             client->getContentInformation(static_cast<ContSrv::_ContType>(contentType_), first + i, info);
         if (answer != ContSrv::ContRes_Success && answer != ContSrv::ContRes_EmptyContent)
         {
-            Detail::report(File, __LINE__,
+            Detail::report(favorite_block::File, __LINE__,
                            "error : contWork->getContentInformation() ! [ ContSrvResult = %d, contType = %d, "
                            "contNum = 0x%x ]\n",
                            static_cast<int>(answer), static_cast<int>(contentType_), first + i);

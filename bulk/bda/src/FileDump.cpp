@@ -15,7 +15,7 @@
 namespace BDA
 {
 
-namespace
+namespace file_dump
 {
 
 constexpr const char* File = "BulkExecuterFileDump";
@@ -31,7 +31,8 @@ bool succeededOrNothing(unsigned int answer)
     return answer == ContSrv::ContRes_Success || answer == ContSrv::ContRes_DoNothing;
 }
 
-} // namespace
+} // namespace file_dump
+using namespace file_dump;
 
 FileDumpBuffer::FileDumpBuffer(std::uint32_t type, std::uint32_t number, const unsigned char* data,
                                std::uint32_t size)
@@ -81,7 +82,7 @@ std::uint32_t BulkExecuterFileDump::getContentsType() const
         return ContSrv::ContType_MultiTemplate;
     if (type == 46)
         return ContSrv::ContType_System;
-    Detail::report(File, __LINE__, "Get Contents Type Error !!!\n");
+    Detail::report(file_dump::File, __LINE__, "Get Contents Type Error !!!\n");
     return 0;
 }
 
@@ -122,7 +123,7 @@ int BulkExecuterFileDump::getContentsNumber(std::uint32_t& number) const
         number = 0;
         return 0;
     default:
-        Detail::report(File, __LINE__, "Get Contents Number Error !!!\n");
+        Detail::report(file_dump::File, __LINE__, "Get Contents Number Error !!!\n");
         return -1;
     }
 }
@@ -139,7 +140,7 @@ std::uint32_t BulkExecuterFileDump::getBulkDumpMessageImplement(BulkMessage& mes
         result |= readFileDump(data);
         if (result & BDA_ERROR_ALL)
         {
-            Detail::report(File, __LINE__, "Read File Dump Error !!!\n");
+            Detail::report(file_dump::File, __LINE__, "Read File Dump Error !!!\n");
             return result;
         }
     }
@@ -153,13 +154,13 @@ std::uint32_t BulkExecuterFileDump::readFileDump(std::vector<unsigned char>& out
     std::uint32_t number = 0;
     if (type == 0)
     {
-        Detail::report(File, __LINE__, "error : wrong content type ! [ ContType = %d ] \n",
+        Detail::report(file_dump::File, __LINE__, "error : wrong content type ! [ ContType = %d ] \n",
                        static_cast<int>(type));
         return BDA_ERROR_ALL;
     }
     if (const int res = getContentsNumber(number); res != 0)
     {
-        Detail::report(File, __LINE__, "error : wrong content number ! [ res = %d ] \n", res);
+        Detail::report(file_dump::File, __LINE__, "error : wrong content number ! [ res = %d ] \n", res);
         return BDA_ERROR_ALL;
     }
     ContSrv::Work* client = work();
@@ -169,7 +170,8 @@ std::uint32_t BulkExecuterFileDump::readFileDump(std::vector<unsigned char>& out
     std::string path;
     if (const unsigned int answer = client->getDataFilePath(contType, number, path); !succeeded(answer))
     {
-        Detail::report(File, __LINE__, "error : contentsWork->getDataFilePath() ! [ ContSrvResult = %d ]\n",
+        Detail::report(file_dump::File, __LINE__,
+                       "error : contentsWork->getDataFilePath() ! [ ContSrvResult = %d ]\n",
                        static_cast<int>(answer));
         return BDA_ERROR_ALL;
     }
@@ -179,7 +181,7 @@ std::uint32_t BulkExecuterFileDump::readFileDump(std::vector<unsigned char>& out
         const unsigned int answer = client->getContentName(contType, number, name);
         if (answer != ContSrv::ContRes_Success && answer != ContSrv::ContRes_EmptyContent)
         {
-            Detail::report(File, __LINE__,
+            Detail::report(file_dump::File, __LINE__,
                            "error : contentsWork->getContentName() ! [ ContSrvResult = %d ]\n",
                            static_cast<int>(answer));
             return BDA_ERROR_ALL;
@@ -196,10 +198,11 @@ std::uint32_t BulkExecuterFileDump::readFileDump(std::vector<unsigned char>& out
     ContSrv::Data* block = file->openData();
     if (block == nullptr)
     {
-        Detail::report(File, __LINE__, "error : contentsDataFile->openData(). data is null !\n");
+        Detail::report(file_dump::File, __LINE__, "error : contentsDataFile->openData(). data is null !\n");
         if (const unsigned int answer = client->closeDataFile(file, ContSrv::ContType_Void);
             !succeeded(answer))
-            Detail::report(File, __LINE__, "error : contentsWork->closeDataFile() ! [ ContSrvResult = %d ]\n",
+            Detail::report(file_dump::File, __LINE__,
+                           "error : contentsWork->closeDataFile() ! [ ContSrvResult = %d ]\n",
                            static_cast<int>(answer));
         return BDA_ERROR_ALL;
     }
@@ -211,7 +214,7 @@ std::uint32_t BulkExecuterFileDump::readFileDump(std::vector<unsigned char>& out
     const std::size_t total = codedName.size() + codedData.size() + 4;
     if (total >= FileDumpLimit)
     {
-        Detail::report(File, __LINE__,
+        Detail::report(file_dump::File, __LINE__,
                        "error: file dump data is over flow ! [ size = 0x%02x, max = 0x3FFF ]\n",
                        static_cast<unsigned int>(total));
         result |= BDA_ERROR_ALL;
@@ -229,13 +232,15 @@ std::uint32_t BulkExecuterFileDump::readFileDump(std::vector<unsigned char>& out
     }
     if (const unsigned int answer = file->closeData(block); !succeeded(answer))
     {
-        Detail::report(File, __LINE__, "error : contentsDataFile->closeData() ! [ ContSrvResult = %d ]\n",
+        Detail::report(file_dump::File, __LINE__,
+                       "error : contentsDataFile->closeData() ! [ ContSrvResult = %d ]\n",
                        static_cast<int>(answer));
         result |= BDA_ERROR_ALL;
     }
     if (const unsigned int answer = client->closeDataFile(file, ContSrv::ContType_Void); !succeeded(answer))
     {
-        Detail::report(File, __LINE__, "error : contentsWork->closeDataFile() ! [ ContSrvResult = %d ]\n",
+        Detail::report(file_dump::File, __LINE__,
+                       "error : contentsWork->closeDataFile() ! [ ContSrvResult = %d ]\n",
                        static_cast<int>(answer));
         result |= BDA_ERROR_ALL;
     }
@@ -246,7 +251,7 @@ std::uint32_t BulkExecuterFileDump::setBulkDumpMessage(const unsigned char* data
 {
     if (size >= FileDumpLimit)
     {
-        Detail::report(File, __LINE__, "File Dump over length !!!!\n");
+        Detail::report(file_dump::File, __LINE__, "File Dump over length !!!!\n");
         return BDA_ERROR_ALL;
     }
     if (getAddress().getHi() == 0x11)
@@ -261,7 +266,7 @@ std::uint32_t BulkExecuterFileDump::setBulkDumpMessage(const unsigned char* data
                                                                       ContSrv::ContentNumber_All);
                 if (!succeededOrNothing(answer))
                 {
-                    Detail::report(File, __LINE__,
+                    Detail::report(file_dump::File, __LINE__,
                                    "error: failed to remove mixing voices ! [ ContSrvResult = %d ]\n",
                                    static_cast<int>(answer));
                     result |= BDA_ERROR_ALL;
@@ -286,14 +291,14 @@ std::uint32_t BulkExecuterFileDump::setBulkDumpMessage(const unsigned char* data
     const std::uint32_t type = getContentsType();
     if (type == 0)
     {
-        Detail::report(File, __LINE__, "error : content type error ! \n");
+        Detail::report(file_dump::File, __LINE__, "error : content type error ! \n");
         dropCollection();
         return BDA_ERROR_ALL;
     }
     std::uint32_t number = 0;
     if (const int res = getContentsNumber(number); res != 0 || number == 0xFFFFFFFF)
     {
-        Detail::report(File, __LINE__, "error : wrong content number ! [ res = %d ] \n", res);
+        Detail::report(file_dump::File, __LINE__, "error : wrong content number ! [ res = %d ] \n", res);
         dropCollection();
         return BDA_ERROR_ALL;
     }
@@ -311,7 +316,7 @@ std::uint32_t BulkExecuterFileDump::setBulkDumpMessage(const unsigned char* data
     }
     catch (const std::bad_alloc&)
     {
-        Detail::report(File, __LINE__, "error: memory over flow ! \n");
+        Detail::report(file_dump::File, __LINE__, "error: memory over flow ! \n");
         dropCollection();
         return BDA_SUCCESS_RECEIVED_FILEDUMP | BDA_ERROR_MEMORY_OVER_FLOW;
     }
@@ -325,7 +330,7 @@ std::uint32_t BulkExecuterFileDump::closeType(std::uint32_t type, std::vector<st
     const auto contType = static_cast<ContSrv::_ContType>(type);
     if (const unsigned int answer = client->requestOverWriteConfig(contType); !succeeded(answer))
     {
-        Detail::report(File, __LINE__,
+        Detail::report(file_dump::File, __LINE__,
                        "error : contentsWork->requestOverWriteConfig() ! [ ContSrvResult = %d ]\n",
                        static_cast<int>(answer));
         result |= BDA_ERROR_ALL;
@@ -335,7 +340,7 @@ std::uint32_t BulkExecuterFileDump::closeType(std::uint32_t type, std::vector<st
         const unsigned int answer = client->removeContents(contType, removals, false);
         if (!succeededOrNothing(answer))
         {
-            Detail::report(File, __LINE__,
+            Detail::report(file_dump::File, __LINE__,
                            "error : contentsWork->removeContents() ! [ ContType = %d, ContSrvResult = %d ]\n",
                            static_cast<int>(type), static_cast<int>(answer));
             result |= BDA_ERROR_ALL;
@@ -356,7 +361,7 @@ std::uint32_t BulkExecuterFileDump::writeFileDumps()
     std::uint32_t sum = 0, max = 0;
     if (const unsigned int answer = client->getMixingVoiceSumSync(sum, max); !succeeded(answer))
     {
-        Detail::report(File, __LINE__,
+        Detail::report(file_dump::File, __LINE__,
                        "error : contentsWork->getMixingVoiceSumSync() ! [ ContSrvResult = %d ]\n",
                        static_cast<int>(answer));
         dropCollection();
@@ -392,18 +397,18 @@ std::uint32_t BulkExecuterFileDump::writeFileDump(const FileDumpBuffer& buffer, 
     const std::vector<unsigned char>& data = buffer.getFileDumpData();
     if (data.empty())
     {
-        Detail::report(File, __LINE__, "error : file dump is empty !\n");
+        Detail::report(file_dump::File, __LINE__, "error : file dump is empty !\n");
         return BDA_ERROR_ALL;
     }
     if (data.size() < 2)
     {
-        Detail::report(File, __LINE__, "error : file dump length error !\n");
+        Detail::report(file_dump::File, __LINE__, "error : file dump length error !\n");
         return BDA_ERROR_ALL;
     }
     const std::uint32_t n1 = FileDumpCoding::getByteCount(data[0], data[1]);
     if (data.size() < n1 + 4u)
     {
-        Detail::report(File, __LINE__, "error : file dump length error !\n");
+        Detail::report(file_dump::File, __LINE__, "error : file dump length error !\n");
         return BDA_ERROR_ALL;
     }
     const std::uint32_t n2 = FileDumpCoding::getByteCount(data[n1 + 2], data[n1 + 3]);
@@ -423,7 +428,8 @@ std::uint32_t BulkExecuterFileDump::writeFileDump(const FileDumpBuffer& buffer, 
             return BDA_SUCCESS;
         if (!succeeded(answer))
         {
-            Detail::report(File, __LINE__, "error : contentsWork->removeContent() ! [ ContSrvResult = %d ]\n",
+            Detail::report(file_dump::File, __LINE__,
+                           "error : contentsWork->removeContent() ! [ ContSrvResult = %d ]\n",
                            static_cast<int>(answer));
             return BDA_ERROR_ALL;
         }
@@ -434,13 +440,14 @@ std::uint32_t BulkExecuterFileDump::writeFileDump(const FileDumpBuffer& buffer, 
     // Both lengths must lie inside what was received.
     if (data.size() < n1 + 5u || data.size() < n1 + 4u + n2)
     {
-        Detail::report(File, __LINE__, "error : file dump data error !\n");
+        Detail::report(file_dump::File, __LINE__, "error : file dump data error !\n");
         return BDA_ERROR_ALL;
     }
     std::string path;
     if (const unsigned int answer = client->getDataFilePath(contType, number, path); !succeeded(answer))
     {
-        Detail::report(File, __LINE__, "error : contentsWork->getDataFilePath() ! [ ContSrvResult = %d ]\n",
+        Detail::report(file_dump::File, __LINE__,
+                       "error : contentsWork->getDataFilePath() ! [ ContSrvResult = %d ]\n",
                        static_cast<int>(answer));
         return BDA_ERROR_ALL;
     }
@@ -452,7 +459,7 @@ std::uint32_t BulkExecuterFileDump::writeFileDump(const FileDumpBuffer& buffer, 
             ++mixingVoiceSum;
             if (mixingVoiceSum > mixingVoiceMax)
             {
-                Detail::report(File, __LINE__,
+                Detail::report(file_dump::File, __LINE__,
                                "error: over num of mixing voices [ num of mixvoice = %d ] !\n",
                                static_cast<int>(mixingVoiceSum));
                 --mixingVoiceSum; // nothing was written
@@ -466,21 +473,21 @@ std::uint32_t BulkExecuterFileDump::writeFileDump(const FileDumpBuffer& buffer, 
     std::vector<unsigned char> bytes;
     if (!FileDumpCoding::decode(data.data() + n1 + 4, n2, bytes))
     {
-        Detail::report(File, __LINE__, "error : decode error !\n");
+        Detail::report(file_dump::File, __LINE__, "error : decode error !\n");
         return BDA_ERROR_ALL;
     }
     ContSrv::DataFile* file = client->openDataFile(path.c_str(), ContSrv::OpenMode_Write);
     if (file == nullptr)
     {
-        Detail::report(File, __LINE__, "error : contentsWork->openDataFile() !\n");
+        Detail::report(file_dump::File, __LINE__, "error : contentsWork->openDataFile() !\n");
         return BDA_ERROR_ALL;
     }
     ContSrv::Data* block = file->openData();
     if (block == nullptr)
     {
-        Detail::report(File, __LINE__, "error : contentsDataFile->openData() !\n");
+        Detail::report(file_dump::File, __LINE__, "error : contentsDataFile->openData() !\n");
         if (!succeeded(client->closeDataFile(file, contType)))
-            Detail::report(File, __LINE__, "error : contentsWork->closeDataFile() !\n");
+            Detail::report(file_dump::File, __LINE__, "error : contentsWork->closeDataFile() !\n");
         return BDA_ERROR_ALL;
     }
     std::uint32_t result = BDA_SUCCESS;
@@ -488,7 +495,7 @@ std::uint32_t BulkExecuterFileDump::writeFileDump(const FileDumpBuffer& buffer, 
     {
         if (!nameOk)
         {
-            Detail::report(File, __LINE__, "Decode Error !!!\n");
+            Detail::report(file_dump::File, __LINE__, "Decode Error !!!\n");
             result |= BDA_ERROR_ALL;
         }
         else
@@ -497,7 +504,8 @@ std::uint32_t BulkExecuterFileDump::writeFileDump(const FileDumpBuffer& buffer, 
             const unsigned int answer = client->setContentName(contType, number, text.c_str(), false);
             if (!succeededOrNothing(answer))
             {
-                Detail::report(File, __LINE__, "error : contentsWork->setContentName() ! ret = [%d]\n",
+                Detail::report(file_dump::File, __LINE__,
+                               "error : contentsWork->setContentName() ! ret = [%d]\n",
                                static_cast<int>(answer));
                 result |= BDA_ERROR_ALL;
             }
@@ -506,20 +514,21 @@ std::uint32_t BulkExecuterFileDump::writeFileDump(const FileDumpBuffer& buffer, 
     const unsigned int written = block->write(bytes.data(), static_cast<unsigned int>(bytes.size()));
     if (written != bytes.size())
     {
-        Detail::report(File, __LINE__, "error : contentsData->write() ! [ res size = %d ] \n",
+        Detail::report(file_dump::File, __LINE__, "error : contentsData->write() ! [ res size = %d ] \n",
                        static_cast<int>(written));
         result |= BDA_ERROR_ALL;
     }
     if (const unsigned int answer = file->closeDataWithoutSync(block); !succeeded(answer))
     {
-        Detail::report(File, __LINE__,
+        Detail::report(file_dump::File, __LINE__,
                        "error : contentsDataFile->closeDataWithoutSync() ! [ ContSrvResult = %d ]\n",
                        static_cast<int>(answer));
         result |= BDA_ERROR_ALL;
     }
     if (const unsigned int answer = client->closeDataFile(file, contType); !succeeded(answer))
     {
-        Detail::report(File, __LINE__, "error : contentsWork->closeDataFile() ! [ ContSrvResult = %d ]\n",
+        Detail::report(file_dump::File, __LINE__,
+                       "error : contentsWork->closeDataFile() ! [ ContSrvResult = %d ]\n",
                        static_cast<int>(answer));
         result |= BDA_ERROR_ALL;
     }

@@ -8,7 +8,7 @@
 namespace BDA
 {
 
-namespace
+namespace master_remote_blocks
 {
 
 constexpr const char* MasterFile = "BulkExecuterMaster";
@@ -50,7 +50,8 @@ CMA::RemoteParameterModel* remoteModel(const BulkExecuter& executer)
     return Detail::chooseModel(executer, &CMA::CoreModel::remote, &CMA::JobTools::getTemporaryRemoteModel);
 }
 
-} // namespace
+} // namespace master_remote_blocks
+using namespace master_remote_blocks;
 
 BulkExecuterMasterCommon::BulkExecuterMasterCommon(const BulkExecuterContext& context)
     : BulkExecuter(context, 32)

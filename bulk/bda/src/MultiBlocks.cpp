@@ -8,7 +8,7 @@
 namespace BDA
 {
 
-namespace
+namespace multi_blocks
 {
 
 constexpr const char* MultiFile = "BulkExecuterMulti";
@@ -123,7 +123,8 @@ void carryFlag(ModelSrv::ModelParameters<unsigned char>& leaves, unsigned short 
     Transfer::carry(leaves, leaf, Coding::Flag, bit, byte, direction);
 }
 
-} // namespace
+} // namespace multi_blocks
+using namespace multi_blocks;
 
 // --- common ---
 

@@ -6,7 +6,7 @@
 namespace BDA
 {
 
-namespace
+namespace bda_receiver
 {
 
 constexpr const char* File = "Receiver";
@@ -21,7 +21,8 @@ constexpr std::uint32_t UnitComplete = BDA_SUCCESS_RECEIVED_FOOTER | BDA_SUCCESS
                                        BDA_SUCCESS_RECEIVED_SYSTEM_BULK | BDA_SUCCESS_RECEIVED_1BLOCK_BULK |
                                        BDA_SUCCESS_RECEIVED_FILEDUMP_STORE_TO_FLASH;
 
-} // namespace
+} // namespace bda_receiver
+using namespace bda_receiver;
 
 BulkReceiverBase::~BulkReceiverBase() = default;
 

@@ -12,7 +12,7 @@
 namespace BDA
 {
 
-namespace
+namespace standalone_blocks
 {
 
 constexpr const char* File = "BulkExecuterEditor";
@@ -66,7 +66,8 @@ std::uint32_t fillNames(unsigned char* data, std::uint32_t first, Get get, const
     return BDA_SUCCESS_RECEIVED_1BLOCK_BULK;
 }
 
-} // namespace
+} // namespace standalone_blocks
+using namespace standalone_blocks;
 
 // --- screen capture ---
 
@@ -164,7 +165,7 @@ std::uint32_t BulkExecuterEditorMultiName::execBulkBlock(unsigned char* data, st
                               : nullptr;
     if (work == nullptr)
     {
-        Detail::report(File, __LINE__, "error : can't get multi name [ret = %d]\n", -1);
+        Detail::report(standalone_blocks::File, __LINE__, "error : can't get multi name [ret = %d]\n", -1);
         return BDA_ERROR_ALL;
     }
     for (std::uint32_t k = 0; k < MultiNameSum; ++k)
@@ -174,13 +175,13 @@ std::uint32_t BulkExecuterEditorMultiName::execBulkBlock(unsigned char* data, st
         if (answer != ContSrv::ContRes_Success && answer != ContSrv::ContRes_DoNothing &&
             answer != ContSrv::ContRes_EmptyContent)
         {
-            Detail::report(File, __LINE__, "error : can't get multi name [ret = %d]\n",
+            Detail::report(standalone_blocks::File, __LINE__, "error : can't get multi name [ret = %d]\n",
                            static_cast<int>(answer));
             return BDA_ERROR_ALL;
         }
         if (name.size() > MultiNameWidth)
         {
-            Detail::report(File, __LINE__, "error : too long multi name [size = %d]\n",
+            Detail::report(standalone_blocks::File, __LINE__, "error : too long multi name [size = %d]\n",
                            static_cast<int>(name.size()));
             return BDA_ERROR_ALL;
         }

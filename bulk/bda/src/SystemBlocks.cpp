@@ -10,7 +10,7 @@
 namespace BDA
 {
 
-namespace
+namespace system_blocks
 {
 
 constexpr const char* File = "BulkExecuterSystem";
@@ -46,7 +46,8 @@ CMA::SystemParameterModel* liveSystem(CMA::JobTools* tools)
     return core != nullptr ? core->system() : nullptr;
 }
 
-} // namespace
+} // namespace system_blocks
+using namespace system_blocks;
 
 BulkExecuterSystemBase::BulkExecuterSystemBase(const BulkExecuterContext& context, std::uint32_t dataSize,
                                                const char* name)
@@ -63,12 +64,13 @@ CMA::SystemParameterModel* BulkExecuterSystemBase::prepare(const unsigned char* 
     result = BDA_ERROR_ALL;
     if (model == nullptr)
     {
-        Detail::report(File, __LINE__, "error : no system model! (%s)\n", name_);
+        Detail::report(system_blocks::File, __LINE__, "error : no system model! (%s)\n", name_);
         return nullptr;
     }
     if (size != getDataSize() || data == nullptr)
     {
-        Detail::report(File, __LINE__, "Wrong data length. (%s): Correct = [%02x], Data = [%02x]\n", name_,
+        Detail::report(system_blocks::File, __LINE__,
+                       "Wrong data length. (%s): Correct = [%02x], Data = [%02x]\n", name_,
                        static_cast<unsigned int>(getDataSize()), static_cast<unsigned int>(size));
         result = BDA_ERROR_MSG_SIZE;
         return nullptr;
@@ -110,7 +112,7 @@ std::uint32_t BulkExecuterSystemAd::execBulkBlock(unsigned char* data, std::uint
     CMA::SystemParameterModel::AudioInputPartNode* part = model->audioInputPart(getAdPartNum());
     if (part == nullptr)
     {
-        Detail::report(File, __LINE__, "System AD Part Error ! [part = %d]\n", getAdPartNum());
+        Detail::report(system_blocks::File, __LINE__, "System AD Part Error ! [part = %d]\n", getAdPartNum());
         return BDA_ERROR_ALL;
     }
     (void)execBulkBlockPartAd(part->param8, data, direction);
@@ -130,7 +132,7 @@ std::uint32_t BulkExecuterSystemAdInsAB::execBulkBlock(unsigned char* data, std:
     const BulkBlockType type = getBulkBlockType();
     if (type != 51 && type != 52)
     {
-        Detail::report(File, __LINE__, "Multi AD Part Ins Block Error !\n");
+        Detail::report(system_blocks::File, __LINE__, "Multi AD Part Ins Block Error !\n");
         return BDA_ERROR_ALL;
     }
     std::uint32_t result = 0;
@@ -140,7 +142,7 @@ std::uint32_t BulkExecuterSystemAdInsAB::execBulkBlock(unsigned char* data, std:
     CMA::BlockNode* block = model->adInsertion.block(static_cast<unsigned short>(type - 51));
     if (block == nullptr)
     {
-        Detail::report(File, __LINE__, "Multi AD Part Ins Block Error !\n");
+        Detail::report(system_blocks::File, __LINE__, "Multi AD Part Ins Block Error !\n");
         return BDA_ERROR_ALL;
     }
     (void)execBulkBlockFx(block->param16, data, direction);
@@ -198,7 +200,8 @@ std::uint32_t BulkExecuterSystemMicroTuning::execBulkBlock(unsigned char* data, 
     CMA::SystemParameterModel::MicroTuningNode* tuning = model->microTuning(getMucroTuningNum());
     if (tuning == nullptr)
     {
-        Detail::report(File, __LINE__, "Micro Tuning Number Error ! [number = %d]\n", getMucroTuningNum());
+        Detail::report(system_blocks::File, __LINE__, "Micro Tuning Number Error ! [number = %d]\n",
+                       getMucroTuningNum());
         return BDA_ERROR_ALL;
     }
     Transfer::transfer(microTuningLayout, tuning->param8, data, direction);
@@ -220,7 +223,8 @@ std::uint32_t BulkExecuterSystemMicroTuningName::execBulkBlock(unsigned char* da
     CMA::SystemParameterModel::MicroTuningNode* tuning = model->microTuning(getMicroTuningNum());
     if (tuning == nullptr)
     {
-        Detail::report(File, __LINE__, "Micro Tuning Number Error ! [number = %d]\n", getMicroTuningNum());
+        Detail::report(system_blocks::File, __LINE__, "Micro Tuning Number Error ! [number = %d]\n",
+                       getMicroTuningNum());
         return BDA_ERROR_ALL;
     }
     (void)execParam<21>(tuning->name, data, direction);
@@ -245,7 +249,8 @@ std::uint32_t BulkExecuterSystemUserQuickSetup::execBulkBlock(unsigned char* dat
     CMA::SystemParameterModel::QuickSetupNode* setup = model->quickSetup(number);
     if (setup == nullptr)
     {
-        Detail::report(File, __LINE__, "User Quick Setup Number Error ! [number = %d]\n", number);
+        Detail::report(system_blocks::File, __LINE__, "User Quick Setup Number Error ! [number = %d]\n",
+                       number);
         return BDA_ERROR_ALL;
     }
     (void)execParam<9>(setup->name, data, direction);

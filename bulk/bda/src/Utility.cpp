@@ -13,7 +13,7 @@ Address::~Address() = default;
 namespace Utility
 {
 
-namespace
+namespace bda_utility
 {
 
 ModelSrv::ModelParameters<unsigned char>* systemArray(CMA::JobTools& tools)
@@ -35,7 +35,8 @@ unsigned char readSystem(CMA::JobTools& tools, unsigned short leaf, unsigned cha
     return value;
 }
 
-} // namespace
+} // namespace bda_utility
+using namespace bda_utility;
 
 unsigned char getDeviceNumber(CMA::JobTools& tools, unsigned char* deviceByte)
 {

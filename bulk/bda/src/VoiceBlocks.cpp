@@ -9,7 +9,7 @@
 namespace BDA
 {
 
-namespace
+namespace voice_blocks
 {
 
 constexpr const char* File = "BulkExecuterVoice";
@@ -124,7 +124,8 @@ CMA::ArpeggioParameterModel* arpeggioModel(const BulkExecuter& executer)
                                &CMA::JobTools::getTemporaryArpeggioModel);
 }
 
-} // namespace
+} // namespace voice_blocks
+using namespace voice_blocks;
 
 // --- common ---
 
@@ -136,11 +137,11 @@ BulkExecuterVoiceCommon::BulkExecuterVoiceCommon(const BulkExecuterContext& cont
 std::uint32_t BulkExecuterVoiceCommon::execBulkBlock(unsigned char* data, std::uint32_t size, bool direction)
 {
     CMA::VoiceParameterModel* voice = voiceModel(*this);
-    CMA::MultiParameterModel* multi = voice != nullptr ? multiModel(*this) : nullptr;
+    CMA::MultiParameterModel* multi = voice != nullptr ? voice_blocks::multiModel(*this) : nullptr;
     // The EQ is the one of the voice's own multi part (part 0 for every group but a multi part's voice).
     CMA::MultiParameterModel::PartNode* part = multi != nullptr ? multi->part(getVoicePartNum()) : nullptr;
     if (const std::uint32_t checked =
-            Detail::checkBlock(*this, part, data, size, File, __LINE__,
+            Detail::checkBlock(*this, part, data, size, voice_blocks::File, __LINE__,
                                "Wrong data length. (Voice Common): Correct = [%02x], Data = [%02x]\n");
         checked != BDA_SUCCESS)
         return checked;
@@ -180,7 +181,7 @@ std::uint32_t BulkExecuterVoiceCommonInsAB::execBulkBlock(unsigned char* data, s
     CMA::VoiceParameterModel* voice = voiceModel(*this);
     if (voice == nullptr)
     {
-        Detail::report(File, __LINE__, NullModel);
+        Detail::report(voice_blocks::File, __LINE__, voice_blocks::NullModel);
         return BDA_ERROR_ALL;
     }
     const BulkBlockType type = getBulkBlockType();
@@ -190,7 +191,7 @@ std::uint32_t BulkExecuterVoiceCommonInsAB::execBulkBlock(unsigned char* data, s
     else if (type == 65 || type == 76)
         block = voice->insertion.block(1);
     if (const std::uint32_t checked =
-            Detail::checkBlock(*this, block, data, size, File, __LINE__,
+            Detail::checkBlock(*this, block, data, size, voice_blocks::File, __LINE__,
                                "Wrong data length. (normal Voice Ins AB): Correct = [%02x], Data = [%02x]\n",
                                "Ins Block Error !\n");
         checked != BDA_SUCCESS)
@@ -209,7 +210,7 @@ std::uint32_t BulkExecuterVoiceCommonInsL::execBulkBlock(unsigned char* data, st
 {
     CMA::VoiceParameterModel* voice = voiceModel(*this);
     if (const std::uint32_t checked =
-            Detail::checkBlock(*this, voice, data, size, File, __LINE__,
+            Detail::checkBlock(*this, voice, data, size, voice_blocks::File, __LINE__,
                                "Wrong data length. (normal Voice Ins L): Correct = [%02x], Data = [%02x]\n");
         checked != BDA_SUCCESS)
         return checked;
@@ -231,7 +232,7 @@ std::uint32_t BulkExecuterVoiceCommonCtrl::execBulkBlock(unsigned char* data, st
 {
     CMA::VoiceParameterModel* voice = voiceModel(*this);
     if (const std::uint32_t checked =
-            Detail::checkBlock(*this, voice, data, size, File, __LINE__,
+            Detail::checkBlock(*this, voice, data, size, voice_blocks::File, __LINE__,
                                "Wrong data length. (Voice Common Ctrl): Correct = [%02x], Data = [%02x]\n");
         checked != BDA_SUCCESS)
         return checked;
@@ -250,11 +251,11 @@ BulkExecuterVoiceCommonArp::BulkExecuterVoiceCommonArp(const BulkExecuterContext
 std::uint32_t BulkExecuterVoiceCommonArp::execBulkBlock(unsigned char* data, std::uint32_t size,
                                                         bool direction)
 {
-    CMA::ArpeggioParameterModel* arpeggio = arpeggioModel(*this);
+    CMA::ArpeggioParameterModel* arpeggio = voice_blocks::arpeggioModel(*this);
     CMA::ArpeggioParameterModel::PartNode* part =
         arpeggio != nullptr ? arpeggio->parts.getElement(getVoicePartNum()) : nullptr;
     if (const std::uint32_t checked =
-            Detail::checkBlock(*this, part, data, size, File, __LINE__,
+            Detail::checkBlock(*this, part, data, size, voice_blocks::File, __LINE__,
                                "Wrong data length. (normal Voice Arp): Correct = [%02x], Data = [%02x]\n");
         checked != BDA_SUCCESS)
         return checked;
@@ -276,7 +277,7 @@ std::uint32_t BulkExecuterNormalVoiceElmOsc::execBulkBlock(unsigned char* data, 
     CMA::VoiceParameterModel* voice = voiceModel(*this);
     CMA::VoiceParameterModel::ElementNode* element = voice != nullptr ? voice->element(getElmNum()) : nullptr;
     if (const std::uint32_t checked = Detail::checkBlock(
-            *this, element, data, size, File, __LINE__,
+            *this, element, data, size, voice_blocks::File, __LINE__,
             "Wrong data length. (normal Voice Elm Osc): Correct = [%02x], Data = [%02x]\n");
         checked != BDA_SUCCESS)
         return checked;
@@ -296,7 +297,7 @@ std::uint32_t BulkExecuterNormalVoiceElmFilter::execBulkBlock(unsigned char* dat
     CMA::VoiceParameterModel* voice = voiceModel(*this);
     CMA::VoiceParameterModel::ElementNode* element = voice != nullptr ? voice->element(getElmNum()) : nullptr;
     if (const std::uint32_t checked = Detail::checkBlock(
-            *this, element, data, size, File, __LINE__,
+            *this, element, data, size, voice_blocks::File, __LINE__,
             "Wrong data length. (normal Voice Elm Filter): Correct = [%02x], Data = [%02x]\n");
         checked != BDA_SUCCESS)
         return checked;
@@ -315,7 +316,7 @@ std::uint32_t BulkExecuterDrumVoiceKey::execBulkBlock(unsigned char* data, std::
     CMA::VoiceParameterModel* voice = voiceModel(*this);
     CMA::VoiceParameterModel::ElementNode* key = voice != nullptr ? voice->element(getKeyNum()) : nullptr;
     if (const std::uint32_t checked =
-            Detail::checkBlock(*this, key, data, size, File, __LINE__,
+            Detail::checkBlock(*this, key, data, size, voice_blocks::File, __LINE__,
                                "Wrong data length. (Drum Voice Key): Correct = [%02x], Data = [%02x]\n");
         checked != BDA_SUCCESS)
         return checked;

@@ -15,14 +15,15 @@ CDeviceLinkObjects& CDeviceLinkObjects::installed()
     return factory;
 }
 
-namespace
+namespace device_link_objects
 {
 
 // The factory in use from the loading of the library on.
 [[maybe_unused]] const bool installedAtLoad =
     (R7QDeviceLinkFactory::install(&CDeviceLinkObjects::installed()), true);
 
-} // namespace
+} // namespace device_link_objects
+using namespace device_link_objects;
 
 IMidiPortNameManager* CDeviceLinkObjects::createPortNameManager(R7QIMemAPI& api)
 {

@@ -5,7 +5,7 @@
 namespace R7QEditorMidi
 {
 
-namespace
+namespace editor_midi
 {
 
 constexpr unsigned char kSysExStart = 0xF0;
@@ -44,7 +44,8 @@ bool bulkHeader(int length, const unsigned char* bytes)
            bytes[1] == kMakerId && (bytes[2] & 0xF0) == 0;
 }
 
-} // namespace
+} // namespace editor_midi
+using namespace editor_midi;
 
 // --- MessageSuperClass ---
 

@@ -12,7 +12,7 @@
 #include "memapi/HostInterfaces.h"
 #include "r7q/R7QIMemAPI.h"
 
-namespace
+namespace midi_port_name_manager
 {
 
 const QString kNotAssigned = QStringLiteral("Not Assigned");
@@ -183,7 +183,8 @@ QStringList shortNames(const IMidiPortNameManager& manager, const QStringList& n
     return result;
 }
 
-} // namespace
+} // namespace midi_port_name_manager
+using namespace midi_port_name_manager;
 
 IMidiPortNameManager::~IMidiPortNameManager() = default;
 

@@ -23,7 +23,7 @@ struct PortNamePatterns
     bool merges = true; // pairs ports and orders ports of one device by name
 };
 
-namespace
+namespace port_name_strategy
 {
 
 // The texts of one style's patterns (case-sensitive, Perl-like, greedy); null for a pattern the style has
@@ -139,7 +139,8 @@ int comparePorts(const PortNamePatterns& patterns, const QRegularExpression& rec
     return patterns.merges ? a.name.compare(b.name, Qt::CaseSensitive) : 0;
 }
 
-} // namespace
+} // namespace port_name_strategy
+using namespace port_name_strategy;
 
 QMap<QString, int> CPortNameStrategy::getPortNameMap(const CPortList& ports,
                                                      const QRegularExpression& recognise,

@@ -6,7 +6,7 @@
 #include "evtsrv/MemoryHolder.h"
 #include "r7q/BridgeToIMemAPI.h"
 
-namespace
+namespace send_bridges
 {
 
 // The record the core puts behind the holder's header: length word, kind, two unused bytes, the SysEx.
@@ -19,7 +19,8 @@ bool write(const CBridgeToIMemAPI& bridge, const void* data, int length)
     return bridge.memoryApi() != nullptr && bridge.MAPI_writeMIDI(data, length);
 }
 
-} // namespace
+} // namespace send_bridges
+using namespace send_bridges;
 
 // --- CEditorSendMessage ---
 

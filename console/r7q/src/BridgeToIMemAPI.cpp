@@ -8,7 +8,7 @@
 #include "r7q/R7QIMemAPI.h"
 #include "r7q/R7QQObject.h"
 
-namespace
+namespace bridge_to_i_mem_api
 {
 
 // A status of the memory API counts as success when it is not negative.
@@ -50,7 +50,8 @@ R7QQObject* editorOf(R7QIMemAPI* api)
     return api ? qobject_cast<R7QQObject*>(api->MAPI_qself()) : nullptr;
 }
 
-} // namespace
+} // namespace bridge_to_i_mem_api
+using namespace bridge_to_i_mem_api;
 
 CBridgeToIMemAPI::CBridgeToIMemAPI(ModelServiceIMemAPI* api) : m_api(dynamic_cast<R7QIMemAPI*>(api)) {}
 

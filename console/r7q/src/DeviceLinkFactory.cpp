@@ -6,7 +6,7 @@
 
 #include "assistant/SendMessageBridge.h"
 
-namespace
+namespace device_link_factory
 {
 
 std::atomic<R7QDeviceLinkFactory*> installed{nullptr};
@@ -18,7 +18,8 @@ R7QDeviceLinkFactory& builtIn()
     return factory;
 }
 
-} // namespace
+} // namespace device_link_factory
+using namespace device_link_factory;
 
 R7QDeviceLinkFactory::~R7QDeviceLinkFactory() = default;
 

@@ -13,7 +13,7 @@
 #include "contsrv/Work.h"
 #include "jobs/VoiceJobs.h"
 
-namespace
+namespace job_assistant
 {
 
 template <class Job> Job* firstReceiver(CMA::Assistant* core, unsigned int type)
@@ -29,7 +29,8 @@ template <class Job> Job* firstReceiver(CMA::Assistant* core, unsigned int type)
     return nullptr;
 }
 
-} // namespace
+} // namespace job_assistant
+using namespace job_assistant;
 
 CR7QJobAssistant::CR7QJobAssistant(CMA::Assistant* core, ContSrv::Work* work,
                                    EvtSrv::EventPortManager* manager)

@@ -37,7 +37,7 @@ extern "C" const char r7q_userTemplateContentsEnd[];
 namespace R7Q_MemContents
 {
 
-namespace
+namespace mem_contents
 {
 
 [[maybe_unused]] constexpr const char* kDigest = R7Q_CONTENTS_DIGEST;
@@ -92,7 +92,8 @@ Parsed parse(const char* begin, const char* end)
     return parsed;
 }
 
-} // namespace
+} // namespace mem_contents
+using namespace mem_contents;
 
 Table presetContents()
 {

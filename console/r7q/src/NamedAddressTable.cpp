@@ -20,7 +20,7 @@
 #include "r7q/R7QAssistant.h"
 #include "r7q/R7QIMemAPI.h"
 
-namespace
+namespace named_address_table
 {
 
 // --- parameter names of the blocks, param 1 upward ---
@@ -898,7 +898,8 @@ void registerInstance(ModelServiceIMemAPI* api, const char* block, const char* n
                                 static_cast<short>(param));
 }
 
-} // namespace
+} // namespace named_address_table
+using namespace named_address_table;
 
 // --- the table ------------------------------------------------------------------------------------------
 

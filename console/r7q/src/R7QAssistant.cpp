@@ -29,7 +29,7 @@
 #include "station/StationServer.h"
 #include "stmcsrv/StateTypes.h"
 
-namespace
+namespace r7q_assistant
 {
 
 constexpr int kParts = 16;
@@ -85,7 +85,8 @@ bool writePart(ModelSrv::ModelPart* part, const void* buffer)
     return true;
 }
 
-} // namespace
+} // namespace r7q_assistant
+using namespace r7q_assistant;
 
 // --- the private part: the core of one editor instance --------------------------------------------------
 
@@ -151,7 +152,7 @@ R7QAssistant::R7QAssistant(ModelServiceIMemAPI* api, const char* presetFolder, c
     (void)changeMode(Mode::kMulti);
     if (CMA::AdditionalParameterModel* additional = m_private->core->getCoreModel().additional())
     {
-        for (int part = 0; part < kParts; ++part)
+        for (int part = 0; part < r7q_assistant::kParts; ++part)
             setSilently<unsigned char>(additional->part(static_cast<unsigned short>(part))->param8,
                                        kPartMuteLeaf, 0);
     }
@@ -244,7 +245,7 @@ bool R7QAssistant::getNameFromValue(const TMemLeaf& leaf, unsigned long value, s
     return ModelServiceAssistant::getNameFromValue(leaf, value, text);
 }
 
-namespace
+namespace r7q_assistant
 {
 
 template <class T>
@@ -266,7 +267,8 @@ bool paramsName(ModelSrv::ModelPart* node, std::int32_t index, std::string& text
     return true;
 }
 
-} // namespace
+} // namespace r7q_assistant
+using namespace r7q_assistant;
 
 void R7QAssistant::getParamName(const TMemLeaf& leaf, std::string& text, bool* valid) const
 {
@@ -522,7 +524,7 @@ bool R7QAssistant::reflectSongMulti(int number)
     if (!core || !m_jobAssistant)
         return false;
     CMA::AdditionalParameterModel* additional = core->getCoreModel().additional();
-    for (int part = 0; part < kParts; ++part)
+    for (int part = 0; part < r7q_assistant::kParts; ++part)
         setSilently<unsigned char>(additional->part(static_cast<unsigned short>(part))->param8, kPartMuteLeaf,
                                    0);
     return m_jobAssistant->reflectSongMulti(number);
@@ -534,7 +536,7 @@ int R7QAssistant::getVoicePart(void* node) const
     if (!core || node == nullptr)
         return -1;
     ModelSrv::ModelRoot* root = static_cast<ModelSrv::ModelPart*>(node)->getRoot();
-    for (unsigned short part = 0; part < kParts; ++part)
+    for (unsigned short part = 0; part < r7q_assistant::kParts; ++part)
     {
         if (static_cast<ModelSrv::ModelPart*>(core->getCoreModel().voice(part)) ==
             static_cast<ModelSrv::ModelPart*>(root))
@@ -596,7 +598,7 @@ bool R7QAssistant::initializeVoiceModeMasterParam()
 bool R7QAssistant::changeCorrectType(int part, int element, bool on)
 {
     CMA::Assistant* core = coreAssistant();
-    if (!core || !validPart(part) || element < 0 || element >= kElements)
+    if (!core || !validPart(part) || element < 0 || element >= r7q_assistant::kElements)
         return false;
     CMA::VoiceParameterModel::ElementNode* node = core->getCoreModel()
                                                       .voice(static_cast<unsigned short>(part))
@@ -659,7 +661,7 @@ void R7QAssistant::reloadConfiguration()
 
 // --- names and lists ------------------------------------------------------------------------------------
 
-namespace
+namespace r7q_assistant
 {
 
 bool nameFound(unsigned int result)
@@ -667,7 +669,8 @@ bool nameFound(unsigned int result)
     return result == ContSrv::ContRes_Success || result == ContSrv::ContRes_EmptyContent;
 }
 
-} // namespace
+} // namespace r7q_assistant
+using namespace r7q_assistant;
 
 void R7QAssistant::getVoiceName(unsigned int id, std::string& name) const
 {

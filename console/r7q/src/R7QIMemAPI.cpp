@@ -20,7 +20,7 @@
 #include "r7q/R7QQObject.h"
 #include "utilities/Help.h"
 
-namespace
+namespace r7qi_mem_api
 {
 
 // Memory APIs initialised in this process; the first gets the instance number 1.
@@ -45,7 +45,8 @@ QString GetModulePath()
     return QDir(NS_Utilities::moduleLocation()).path();
 }
 
-} // namespace
+} // namespace r7qi_mem_api
+using namespace r7qi_mem_api;
 
 // --- the factory ----------------------------------------------------------------------------------------
 

@@ -75,7 +75,7 @@ int R7QIMemAPI::MAPI_setMultiParam(const QByteArray& block)
 int R7QIMemAPI::MAPI_getMultiPartParam(QByteArray& block, int part)
 {
     R7QAssistant* helper = MAPI_getR7QAssistant();
-    if (!helper || !validPart(part) || helper->getMultiPartParamBufferSize() == 0)
+    if (!helper || !R7QBlocks::validPart(part) || helper->getMultiPartParamBufferSize() == 0)
         return kFailure;
     block.fill('\0', static_cast<qsizetype>(helper->getMultiPartParamBufferSize()));
     return helper->getMultiPartParam(block.data(), part) ? kSuccess : kFailure;
@@ -84,7 +84,7 @@ int R7QIMemAPI::MAPI_getMultiPartParam(QByteArray& block, int part)
 int R7QIMemAPI::MAPI_setMultiPartParam(const QByteArray& block, int part)
 {
     R7QAssistant* helper = MAPI_getR7QAssistant();
-    if (!helper || !validPart(part) || helper->getMultiPartParamBufferSize() == 0 ||
+    if (!helper || !R7QBlocks::validPart(part) || helper->getMultiPartParamBufferSize() == 0 ||
         block.size() != static_cast<qsizetype>(helper->getMultiPartParamBufferSize()))
         return kFailure;
     return helper->setMultiPartParam(block.constData(), part) ? kSuccess : kFailure;
@@ -92,13 +92,13 @@ int R7QIMemAPI::MAPI_setMultiPartParam(const QByteArray& block, int part)
 
 int R7QIMemAPI::MAPI_getMultiWithVoiceParam(QByteArray& block, int part)
 {
-    if (!MAPI_getR7QAssistant() || !validPart(part))
+    if (!MAPI_getR7QAssistant() || !R7QBlocks::validPart(part))
         return kFailure;
     QByteArray bytes(kMultiWithVoiceSize, '\0');
     for (int i = 0; i < 18; ++i)
     {
         int error = 0;
-        const std::int32_t value = MAPI_getIndParam(kMultiPartParam8, kMultiWithVoiceParams[i],
+        const std::int32_t value = MAPI_getIndParam(R7QBlocks::kMultiPartParam8, kMultiWithVoiceParams[i],
                                                     static_cast<short>(part), false, &error);
         if (error != 0)
             return kFailure;
@@ -110,15 +110,15 @@ int R7QIMemAPI::MAPI_getMultiWithVoiceParam(QByteArray& block, int part)
 
 int R7QIMemAPI::MAPI_setMultiWithVoiceParam(const QByteArray& block, int part)
 {
-    if (!MAPI_getR7QAssistant() || !validPart(part) || block.size() != kMultiWithVoiceSize)
+    if (!MAPI_getR7QAssistant() || !R7QBlocks::validPart(part) || block.size() != kMultiWithVoiceSize)
         return kFailure;
     int result = kSuccess;
     for (int i = 0; i < 18; ++i)
     {
         std::int32_t value = 0;
         std::memcpy(&value, block.constData() + i * 4, 4);
-        if (MAPI_setIndParam(kMultiPartParam8, kMultiWithVoiceParams[i], static_cast<short>(part), value,
-                             kAllFlags, ePostUpdate) != kSuccess)
+        if (MAPI_setIndParam(R7QBlocks::kMultiPartParam8, kMultiWithVoiceParams[i], static_cast<short>(part),
+                             value, R7QBlocks::kAllFlags, ePostUpdate) != kSuccess)
             result = kFailure;
     }
     return result;
@@ -146,7 +146,7 @@ int R7QIMemAPI::MAPI_setArpeggioParam(const QByteArray& block)
 int R7QIMemAPI::MAPI_getArpeggioPartParam(QByteArray& block, int part)
 {
     R7QAssistant* helper = MAPI_getR7QAssistant();
-    if (!helper || !validPart(part) || helper->getArpeggioPartParamBufferSize() == 0)
+    if (!helper || !R7QBlocks::validPart(part) || helper->getArpeggioPartParamBufferSize() == 0)
         return kFailure;
     block.fill('\0', static_cast<qsizetype>(helper->getArpeggioPartParamBufferSize()));
     return helper->getArpeggioPartParam(block.data(), part) ? kSuccess : kFailure;
@@ -155,7 +155,7 @@ int R7QIMemAPI::MAPI_getArpeggioPartParam(QByteArray& block, int part)
 int R7QIMemAPI::MAPI_setArpeggioPartParam(const QByteArray& block, int part)
 {
     R7QAssistant* helper = MAPI_getR7QAssistant();
-    if (!helper || !validPart(part) || helper->getArpeggioPartParamBufferSize() == 0 ||
+    if (!helper || !R7QBlocks::validPart(part) || helper->getArpeggioPartParamBufferSize() == 0 ||
         block.size() != static_cast<qsizetype>(helper->getArpeggioPartParamBufferSize()))
         return kFailure;
     ClearedFlag applying(m_arpeggioBufferApplied);
@@ -165,7 +165,7 @@ int R7QIMemAPI::MAPI_setArpeggioPartParam(const QByteArray& block, int part)
 int R7QIMemAPI::MAPI_getArpeggioPartFlag(QByteArray& block, int part)
 {
     R7QAssistant* helper = MAPI_getR7QAssistant();
-    if (!helper || !validPart(part) || helper->getArpeggioPartFlagBufferSize() == 0)
+    if (!helper || !R7QBlocks::validPart(part) || helper->getArpeggioPartFlagBufferSize() == 0)
         return kFailure;
     block.fill('\0', static_cast<qsizetype>(helper->getArpeggioPartFlagBufferSize()));
     return helper->getArpeggioPartFlag(block.data(), part) ? kSuccess : kFailure;
@@ -174,7 +174,7 @@ int R7QIMemAPI::MAPI_getArpeggioPartFlag(QByteArray& block, int part)
 int R7QIMemAPI::MAPI_setArpeggioPartFlag(const QByteArray& block, int part)
 {
     R7QAssistant* helper = MAPI_getR7QAssistant();
-    if (!helper || !validPart(part) || helper->getArpeggioPartFlagBufferSize() == 0 ||
+    if (!helper || !R7QBlocks::validPart(part) || helper->getArpeggioPartFlagBufferSize() == 0 ||
         block.size() != static_cast<qsizetype>(helper->getArpeggioPartFlagBufferSize()))
         return kFailure;
     return helper->setArpeggioPartFlag(block.constData(), part) ? kSuccess : kFailure;
@@ -183,7 +183,7 @@ int R7QIMemAPI::MAPI_setArpeggioPartFlag(const QByteArray& block, int part)
 int R7QIMemAPI::MAPI_getVoiceParam(QByteArray& block, int part)
 {
     R7QAssistant* helper = MAPI_getR7QAssistant();
-    if (!helper || !validPart(part) || helper->getVoiceParamBufferSize() == 0)
+    if (!helper || !R7QBlocks::validPart(part) || helper->getVoiceParamBufferSize() == 0)
         return kFailure;
     block.fill('\0', static_cast<qsizetype>(helper->getVoiceParamBufferSize()));
     return helper->getVoiceParam(block.data(), part) ? kSuccess : kFailure;
@@ -193,7 +193,7 @@ int R7QIMemAPI::MAPI_setVoiceParam(const QByteArray& block, int part)
 {
     QMutexLocker<QRecursiveMutex> lock(apiMutex());
     R7QAssistant* helper = MAPI_getR7QAssistant();
-    if (!helper || !validPart(part) || helper->getVoiceParamBufferSize() == 0 ||
+    if (!helper || !R7QBlocks::validPart(part) || helper->getVoiceParamBufferSize() == 0 ||
         block.size() != static_cast<qsizetype>(helper->getVoiceParamBufferSize()))
         return kFailure;
     ClearedFlag applying(m_voiceBufferApplied);
@@ -224,7 +224,7 @@ int R7QIMemAPI::writeBlocks(const MultiBlocks& blocks)
 
 int R7QIMemAPI::MAPI_initialVoiceParam(int part)
 {
-    if (!validPart(part))
+    if (!R7QBlocks::validPart(part))
         return kFailure;
     if (m_voiceMode)
     {
@@ -284,7 +284,7 @@ int R7QIMemAPI::MAPI_initialMultiParam()
 
 int R7QIMemAPI::MAPI_getInitialVoiceParam(int part, QByteArray& block)
 {
-    if (!validPart(part))
+    if (!R7QBlocks::validPart(part))
         return kFailure;
     if (m_voiceMode)
         block = part == 0 ? m_voiceModeReference.voice : QByteArray();
@@ -295,7 +295,7 @@ int R7QIMemAPI::MAPI_getInitialVoiceParam(int part, QByteArray& block)
 
 int R7QIMemAPI::MAPI_setInitialVoiceParam(int part, const QByteArray& block)
 {
-    if (!validPart(part))
+    if (!R7QBlocks::validPart(part))
         return kFailure;
     if (m_voiceMode)
     {
@@ -350,7 +350,7 @@ int R7QIMemAPI::MAPI_compareMultiParam(bool on)
     if (on)
         m_compareMulti = true;
     (void)MAPI_setUpdatesEnabled(false);
-    const int mode = MAPI_getIndParam(kEditorState, kModeParam, 0, false, nullptr);
+    const int mode = MAPI_getIndParam(R7QBlocks::kEditorState, kModeParam, 0, false, nullptr);
     int result = kSuccess;
     if (on)
     {
@@ -360,23 +360,24 @@ int R7QIMemAPI::MAPI_compareMultiParam(bool on)
         if (result == kSuccess)
         {
             for (int part = 0; part < 16; ++part)
-                kept.voiceFlags[part] =
-                    MAPI_getIndParam(kEditFlag, kVoiceFlag, static_cast<short>(part), false, nullptr);
+                kept.voiceFlags[part] = MAPI_getIndParam(R7QBlocks::kEditFlag, kVoiceFlag,
+                                                         static_cast<short>(part), false, nullptr);
             m_multiCompareStore = kept;
             result = writeBlocks(m_multiReference);
         }
         if (result == kSuccess)
             for (int part = 0; part < 16; ++part)
-                (void)MAPI_setIndParam(kEditFlag, kVoiceFlag, static_cast<short>(part), 0, kAllFlags,
-                                       ePostUpdate);
+                (void)MAPI_setIndParam(R7QBlocks::kEditFlag, kVoiceFlag, static_cast<short>(part), 0,
+                                       R7QBlocks::kAllFlags, ePostUpdate);
     }
     else if (mode == m_compareMode)
     {
         result = writeBlocks(m_multiCompareStore);
         if (result == kSuccess)
             for (int part = 0; part < 16; ++part)
-                (void)MAPI_setIndParam(kEditFlag, kVoiceFlag, static_cast<short>(part),
-                                       m_multiCompareStore.voiceFlags[part], kAllFlags, ePostUpdate);
+                (void)MAPI_setIndParam(R7QBlocks::kEditFlag, kVoiceFlag, static_cast<short>(part),
+                                       m_multiCompareStore.voiceFlags[part], R7QBlocks::kAllFlags,
+                                       ePostUpdate);
         m_multiCompareStore = MultiBlocks();
     }
     (void)MAPI_setUpdatesEnabled(true);
@@ -389,14 +390,14 @@ int R7QIMemAPI::MAPI_compareMultiParam(bool on)
 
 int R7QIMemAPI::MAPI_compareVoiceParam(int part, bool on)
 {
-    if (m_compareMulti || !validPart(part))
+    if (m_compareMulti || !R7QBlocks::validPart(part))
         return kFailure;
     if (on == m_compareVoice)
         return kSuccess;
     if (on)
         m_compareVoice = true;
     (void)MAPI_setUpdatesEnabled(false);
-    const int mode = MAPI_getIndParam(kEditorState, kModeParam, 0, false, nullptr);
+    const int mode = MAPI_getIndParam(R7QBlocks::kEditorState, kModeParam, 0, false, nullptr);
     const short channel = static_cast<short>(part);
     int result = kSuccess;
     if (on)
@@ -411,7 +412,8 @@ int R7QIMemAPI::MAPI_compareVoiceParam(int part, bool on)
             else
             {
                 m_voiceCompareStore = kept;
-                m_voiceCompareFlags[0] = MAPI_getIndParam(kEditFlag, kVoiceFlag, 0, false, nullptr);
+                m_voiceCompareFlags[0] =
+                    MAPI_getIndParam(R7QBlocks::kEditFlag, kVoiceFlag, 0, false, nullptr);
                 if (part == 0 && (MAPI_setVoiceParam(m_voiceModeReference.voice, 0) != kSuccess ||
                                   MAPI_setMultiParam(m_voiceModeReference.multi) != kSuccess ||
                                   MAPI_setArpeggioParam(m_voiceModeReference.arpeggio) != kSuccess))
@@ -426,12 +428,14 @@ int R7QIMemAPI::MAPI_compareVoiceParam(int part, bool on)
             else
             {
                 m_voiceCompareParts[part] = kept;
-                m_voiceCompareFlags[part] = MAPI_getIndParam(kEditFlag, kVoiceFlag, channel, false, nullptr);
+                m_voiceCompareFlags[part] =
+                    MAPI_getIndParam(R7QBlocks::kEditFlag, kVoiceFlag, channel, false, nullptr);
                 result = MAPI_setVoiceParam(m_partVoiceReferences[part], part);
             }
         }
         if (result == kSuccess)
-            (void)MAPI_setIndParam(kEditFlag, kVoiceFlag, channel, 0, kAllFlags, ePostUpdate);
+            (void)MAPI_setIndParam(R7QBlocks::kEditFlag, kVoiceFlag, channel, 0, R7QBlocks::kAllFlags,
+                                   ePostUpdate);
     }
     else if (mode == m_compareMode)
     {
@@ -443,16 +447,16 @@ int R7QIMemAPI::MAPI_compareVoiceParam(int part, bool on)
                 result = kFailure;
             m_voiceCompareStore = VoiceModeBlocks();
             if (result == kSuccess)
-                (void)MAPI_setIndParam(kEditFlag, kVoiceFlag, 0, m_voiceCompareFlags[0], kAllFlags,
-                                       ePostUpdate);
+                (void)MAPI_setIndParam(R7QBlocks::kEditFlag, kVoiceFlag, 0, m_voiceCompareFlags[0],
+                                       R7QBlocks::kAllFlags, ePostUpdate);
         }
         else
         {
             result = MAPI_setVoiceParam(m_voiceCompareParts[part], part);
             m_voiceCompareParts[part].clear();
             if (result == kSuccess)
-                (void)MAPI_setIndParam(kEditFlag, kVoiceFlag, channel, m_voiceCompareFlags[part], kAllFlags,
-                                       ePostUpdate);
+                (void)MAPI_setIndParam(R7QBlocks::kEditFlag, kVoiceFlag, channel, m_voiceCompareFlags[part],
+                                       R7QBlocks::kAllFlags, ePostUpdate);
         }
     }
     (void)MAPI_setUpdatesEnabled(true);
@@ -470,7 +474,7 @@ int R7QIMemAPI::MAPI_compareVoiceAbort(int part)
     m_compareVoice = false;
     if (m_voiceMode)
         m_voiceCompareStore = VoiceModeBlocks();
-    else if (validPart(part))
+    else if (R7QBlocks::validPart(part))
         m_voiceCompareParts[part].clear();
     return kSuccess;
 }
@@ -481,14 +485,14 @@ int R7QIMemAPI::MAPI_compareVoiceAbort(int part)
 int R7QIMemAPI::MAPI_initializeIndParam(short element, short param, short channel)
 {
     const int value = MAPI_getIndParamDefault(element, param, channel, false, nullptr);
-    return MAPI_setIndParam(element, param, channel, value, kAllFlags, ePostUpdate);
+    return MAPI_setIndParam(element, param, channel, value, R7QBlocks::kAllFlags, ePostUpdate);
 }
 
 int R7QIMemAPI::MAPI_initializeControllerAssign()
 {
     int result = kSuccess;
     for (short param = 10; param <= 18; ++param)
-        if (MAPI_initializeIndParam(kSystemParam8, param, 0) != kSuccess)
+        if (MAPI_initializeIndParam(R7QBlocks::kSystemParam8, param, 0) != kSuccess)
             result = kFailure;
     return result;
 }

@@ -119,7 +119,7 @@ int R7QIMemAPI::MAPI_getDisplayStringForValue(short channel, int table, QString*
     {
         const auto read = [this](short e, short p, short c)
         { return MAPI_getIndParam(e, p, c, false, nullptr); };
-        if (element == kVoiceCommonParam8)
+        if (element == R7QDisplay::kVoiceCommonParam8)
         {
             if (param == 1)
             {
@@ -130,7 +130,7 @@ int R7QIMemAPI::MAPI_getDisplayStringForValue(short channel, int table, QString*
             }
             if (param == 2)
             {
-                const int main = read(kVoiceCommonParam8, 1, channel);
+                const int main = read(R7QDisplay::kVoiceCommonParam8, 1, channel);
                 if (main < 0 || main >= kCategories || value < 0 || value >= kSubCategories)
                     return kFailure;
                 *text = QString::fromLatin1(
@@ -140,7 +140,7 @@ int R7QIMemAPI::MAPI_getDisplayStringForValue(short channel, int table, QString*
             if (isControllerSource(param) && value >= 3 && value <= 11)
             {
                 const int number =
-                    read(kSystemParam8,
+                    read(R7QDisplay::kSystemParam8,
                          static_cast<short>(ControlSourceSystemParam[static_cast<std::size_t>(value)]), 0);
                 const QString name = QString::fromLatin1(ControlSourceName[static_cast<std::size_t>(value)]);
                 *text = value == 4 && number >= 96
@@ -154,7 +154,7 @@ int R7QIMemAPI::MAPI_getDisplayStringForValue(short channel, int table, QString*
             {
                 if (value >= 33 && value <= 64)
                 {
-                    if (read(kVoiceCommon, kType, channel) == 0)
+                    if (read(R7QDisplay::kVoiceCommon, R7QDisplay::kType, channel) == 0)
                     {
                         found =
                             findDestination(InsLDestinationTable,
@@ -208,7 +208,7 @@ int R7QIMemAPI::MAPI_getDisplayStringForValue(short channel, int table, QString*
                 return kSuccess;
             }
         }
-        else if (element == kMultiPartVoice && param == kProgramNumber)
+        else if (element == R7QDisplay::kMultiPartVoice && param == kProgramNumber)
         {
             *text = QStringLiteral("%1").arg(value + 1, 3, 10, QLatin1Char('0'));
             return kSuccess;
@@ -246,7 +246,7 @@ int R7QIMemAPI::MAPI_getDisplayStringForValue(short channel, int table, QString*
                                                                           unused, element, param);
     if (result != kSuccess || !text)
         return result;
-    if (element == kMultiPartParam8)
+    if (element == R7QDisplay::kMultiPartParam8)
     {
         if (param == kOutputSelect && value > 0 && *text == QStringLiteral("L&R"))
             *text = QStringLiteral("L&R(dr)");

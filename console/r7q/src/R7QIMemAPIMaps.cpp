@@ -8,7 +8,7 @@
 #include "r7q/R7QAssistant.h"
 #include "r7q/R7QIMemAPI.h"
 
-namespace
+namespace r7qi_mem_api_maps
 {
 
 void report(int* status, int code)
@@ -38,7 +38,8 @@ quint32 paramId(short element, short param, short channel)
            static_cast<quint32>(channel % 1000);
 }
 
-} // namespace
+} // namespace r7qi_mem_api_maps
+using namespace r7qi_mem_api_maps;
 
 // --- effect types and voice-mode pairs ------------------------------------------------------------------
 
@@ -201,7 +202,7 @@ int R7QIMemAPI::MAPI_receiveMIDI(int length, const void* data)
 
 // --- widget binding -------------------------------------------------------------------------------------
 
-namespace
+namespace r7qi_mem_api_maps
 {
 
 // The product pass: children first, then the object itself when it is a memory proxy.
@@ -220,7 +221,8 @@ void bindTree(R7QIMemAPI& api, QObject* object, short elementOffset, short param
     }
 }
 
-} // namespace
+} // namespace r7qi_mem_api_maps
+using namespace r7qi_mem_api_maps;
 
 int R7QIMemAPI::MAPI_assignServer(QObject* root, int channel, int elementOffset, int paramOffset)
 {

@@ -2,10 +2,11 @@
 // implemented" (0x80000001), false, null or an empty result, and changes nothing.
 #include "r7q/R7QIMemAPI.h"
 
-namespace
+namespace r7qi_mem_api_pending
 {
 constexpr int kPending = IMemAPI::kNotImplemented;
-} // namespace
+} // namespace r7qi_mem_api_pending
+using namespace r7qi_mem_api_pending;
 
 // --- total recall and plug-in state ---
 

@@ -13,7 +13,7 @@
 #include "r7q/R7QIMemAPI.h"
 #include "utilities/Helpers.h"
 
-namespace
+namespace r7qq_object
 {
 
 // Named parameters of the editor state and the edit flags.
@@ -33,7 +33,8 @@ bool post(QObject* target, TMarshallEvent::IntCall call, int value)
     return true;
 }
 
-} // namespace
+} // namespace r7qq_object
+using namespace r7qq_object;
 
 const char* const R7QQObject::kTarnlowEditorFileExtension = ".T5E";
 const char* const R7QQObject::kWendleMpeFileExtension = ".D7E";

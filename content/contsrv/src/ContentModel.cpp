@@ -34,10 +34,11 @@ PresetContentsTable::PresetContentsTable(ModelSrv::ModelPart* parent, const char
 
 PresetContentsTable::~PresetContentsTable() = default;
 
-namespace
+namespace content_model
 {
 constexpr unsigned int FieldSize = 32;
-} // namespace
+} // namespace content_model
+using namespace content_model;
 
 unsigned int PresetContentsTable::encodeChild(EvtSrv::MemoryHolder& holder, const void* element)
 {

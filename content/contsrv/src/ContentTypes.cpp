@@ -8,7 +8,7 @@
 namespace ContSrv
 {
 
-namespace
+namespace content_types
 {
 
 // How the data-file name of a type is made.
@@ -100,9 +100,10 @@ bool formatNumbered(const TypeRow& r, std::uint32_t number, std::string& name)
     return true;
 }
 
-} // namespace
+} // namespace content_types
+using namespace content_types;
 
-namespace
+namespace content_types
 {
 
 // The size table's fields in table order.
@@ -129,7 +130,8 @@ constexpr std::uint16_t _ContentsSizeTable::*kSizeFields[_ContentsSizeTable::Cou
     &_ContentsSizeTable::initialMultiTemplateSum,
 };
 
-} // namespace
+} // namespace content_types
+using namespace content_types;
 
 std::uint16_t _ContentsSizeTable::get(unsigned index) const
 {

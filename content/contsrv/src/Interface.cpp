@@ -20,7 +20,7 @@ namespace ContSrv
 using ModelSrv::ModelPartId_Void;
 namespace VN = VoiceNumber;
 
-namespace
+namespace contsrv_interface
 {
 
 constexpr std::uint16_t ReplyCapacity = 992;
@@ -60,7 +60,8 @@ unsigned int writeLeaf(ContentsServiceModel* model, Leaf ContentsServiceModel::*
     return ContRes_Success;
 }
 
-} // namespace
+} // namespace contsrv_interface
+using namespace contsrv_interface;
 
 // ---------------------------------------------------------------------------------------------
 // Voice updater
@@ -898,7 +899,7 @@ std::uint32_t Interface::getMixingVoiceCapacity(_ContType type) const
     return VN::mixingVoiceCapacity(sizeTable, type);
 }
 
-namespace
+namespace contsrv_interface
 {
 // Counts the slots of [first, end) of the voice table whose number lies in [low, high] and is not
 // `excluded`.
@@ -914,7 +915,8 @@ std::uint32_t countSlots(UserContentsTable& table, std::uint32_t first, std::uin
     }
     return count;
 }
-} // namespace
+} // namespace contsrv_interface
+using namespace contsrv_interface;
 
 unsigned int Interface::getSequencerVoiceSum(std::uint32_t& mixing, std::uint32_t& sample,
                                              std::uint32_t excluded)

@@ -7,7 +7,7 @@
 namespace ContSrv::VoiceNumber
 {
 
-namespace
+namespace voice_number
 {
 constexpr std::uint32_t All = 0xFFFFFFFEu;
 constexpr std::uint32_t Bank1 = 0xFFFFFFFCu;
@@ -22,7 +22,8 @@ void perContent(std::uint32_t base, std::uint32_t n, std::uint32_t& first, std::
     first = base + n * 0x100;
     last = base + 0xFF + n * 0x100;
 }
-} // namespace
+} // namespace voice_number
+using namespace voice_number;
 
 void contentNumberLimit(_VoiceType type, std::uint32_t n, std::uint32_t& first, std::uint32_t& last)
 {
@@ -162,7 +163,7 @@ void performanceNumberLimit(std::uint32_t n, std::uint32_t& first, std::uint32_t
     }
 }
 
-namespace
+namespace voice_number
 {
 enum class VoiceKind
 {
@@ -184,7 +185,8 @@ VoiceKind kindOf(std::uint32_t number)
         return isMixingVoice(number) ? VoiceKind::Mixing : VoiceKind::Sample;
     return VoiceKind::Any;
 }
-} // namespace
+} // namespace voice_number
+using namespace voice_number;
 
 std::uint16_t userVoiceIdMin(const _ContentsSizeTable& s, std::uint32_t number)
 {

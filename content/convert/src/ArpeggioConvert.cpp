@@ -11,7 +11,7 @@ namespace ContSrv
 
 using namespace SequenceIo;
 
-namespace
+namespace arpeggio_convert
 {
 
 using Info = SequenceConverter::_arpeggio_info_t;
@@ -55,7 +55,8 @@ unsigned char denominatorPower(unsigned char code)
     }
 }
 
-} // namespace
+} // namespace arpeggio_convert
+using namespace arpeggio_convert;
 
 unsigned int SequenceConverter::writeATrkChunk(Data& source, Data& target, _arpeggio_info_t& arpeggio,
                                                unsigned int track)

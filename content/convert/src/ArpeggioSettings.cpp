@@ -3,7 +3,7 @@
 namespace ContSrv
 {
 
-namespace
+namespace arpeggio_settings
 {
 
 // Offsets of the arpeggio settings inside the older performance and multi structures.
@@ -58,7 +58,8 @@ template <class T> void set(ModelSrv::ModelParameters<T>& leaves, unsigned short
     (void)leaves.set(value, index, true);
 }
 
-} // namespace
+} // namespace arpeggio_settings
+using namespace arpeggio_settings;
 
 void setModelArpeggioCommon(CMA::ArpeggioParameterModel::CommonNode& common,
                             std::span<unsigned char> structure, ArpeggioSource source)

@@ -14,7 +14,7 @@
 namespace ContSrv
 {
 
-namespace
+namespace content_converter
 {
 
 // Older voice category (main, sub) -> this model's (main, sub).
@@ -82,7 +82,8 @@ constexpr FixedFsRow FIXED_FS_TBL[] = {
 // The 5512 Hz row is reached only by an exact match.
 constexpr std::size_t kExactOnlyRow = 8;
 
-} // namespace
+} // namespace content_converter
+using namespace content_converter;
 
 ContentConverter::ContentConverter(EvtSrv::EventPortManager* manager, Server* server,
                                    const CMA::SystemModelSpec& systemSpec)
@@ -165,7 +166,7 @@ unsigned int ContentConverter::convertTuneToFs(unsigned char coarse, unsigned ch
 // ---------------------------------------------------------------------------------------------
 // Waveform keybanks of the older family
 
-namespace
+namespace content_converter
 {
 
 constexpr unsigned int kWaveHeaderSize = 64;
@@ -191,7 +192,8 @@ constexpr int kMultiRecordsBeforeParts = 6;
 // Banks of user voices, as entries of the voice bank table.
 constexpr unsigned short kUserVoiceBanks[] = {8, 9, 10, 11, 13};
 
-} // namespace
+} // namespace content_converter
+using namespace content_converter;
 
 bool ContentConverter::setDetaToWaveformKeybank(WaveformData::Keybank& keybank, const unsigned char* header)
 {

@@ -11,7 +11,7 @@
 namespace ContSrv
 {
 
-namespace
+namespace effect_converter
 {
 
 constexpr unsigned short BlockSize = 2 * EffectConverter::NumOfParameter;
@@ -272,7 +272,8 @@ void moveParameters(const EffectParamConv& conv, std::initializer_list<Parameter
         CopyEffectParamTemplateNo1(conv, n);
 }
 
-} // namespace
+} // namespace effect_converter
+using namespace effect_converter;
 
 EffectParamConv setup_EffectParamConv(unsigned char* block, const unsigned short* defaults)
 {

@@ -14,7 +14,7 @@ namespace ContSrv
 
 using namespace SequenceIo;
 
-namespace
+namespace event_convert
 {
 
 // Note statuses C0-EF: the gate's high bits are in the status, `extra` more 7-bit groups follow it.
@@ -125,7 +125,8 @@ unsigned int skipBlock(Data& source)
     return ContRes_Success;
 }
 
-} // namespace
+} // namespace event_convert
+using namespace event_convert;
 
 unsigned int SequenceConverter::convertEseq(Data& source, Data& target, unsigned int* endTick)
 {

@@ -12,7 +12,7 @@
 namespace ContSrv
 {
 
-namespace
+namespace master_convert
 {
 
 using VoiceRecords::appendRecord;
@@ -131,7 +131,8 @@ unsigned int convertMaster(CMA::MasterParameterModel& master, Data& source, Data
     return ContRes_Success;
 }
 
-} // namespace
+} // namespace master_convert
+using namespace master_convert;
 
 unsigned int ContentConverter::convertMasterForBrindle(Data& source, Data& target)
 {

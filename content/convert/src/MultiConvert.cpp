@@ -18,7 +18,7 @@
 namespace ContSrv
 {
 
-namespace
+namespace multi_convert
 {
 
 using VoiceRecords::appendRecord;
@@ -315,7 +315,8 @@ template <bool Wendle> unsigned int convertMulti(Models& m, Data& source, Data& 
                              Wendle ? ArpeggioSource::WendleMulti : ArpeggioSource::BrindleMulti);
 }
 
-} // namespace
+} // namespace multi_convert
+using namespace multi_convert;
 
 // ---- Shared setters
 // ------------------------------------------------------------------------------------------
@@ -473,7 +474,7 @@ unsigned int ContentConverter::convertMultiForFerrule(Data& source, Data& target
     ForeignStructure s;
     unsigned int result = ContRes_Success;
 
-    if ((result = siblingRecord(source, SiblingCommonSize, s)) != ContRes_Success)
+    if ((result = siblingRecord(source, multi_convert::SiblingCommonSize, s)) != ContRes_Success)
         return result;
     setSiblingMultiCommon(multi.common, s);
     (void)appendRecord(target, multi.common);

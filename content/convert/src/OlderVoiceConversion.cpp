@@ -17,7 +17,7 @@
 namespace ContSrv
 {
 
-namespace
+namespace older_voice_conversion
 {
 
 using VoiceRecords::appendRecord;
@@ -502,7 +502,8 @@ unsigned int convertFromSource(Models& m, Data& source, Data& target, unsigned i
     return convertVoice(m, Voice{source.payloadBytes()}, target, sourceCount, targetCount);
 }
 
-} // namespace
+} // namespace older_voice_conversion
+using namespace older_voice_conversion;
 
 // ---- Value maps
 // ----------------------------------------------------------------------------------------------
@@ -752,19 +753,19 @@ void setModelVoiceArpeggioPart(CMA::ArpeggioParameterModel& arpeggio, unsigned s
 
 unsigned int ContentConverter::convertNormalVoiceForBrindle(Data& source, Data& target)
 {
-    Models m{*voice_, *multi_, *arpeggio_, VoiceRecords::userWaveformSum(server_)};
+    older_voice_conversion::Models m{*voice_, *multi_, *arpeggio_, VoiceRecords::userWaveformSum(server_)};
     return convertFromSource<FDH_BRN_VOICE>(m, source, target, 4, 8);
 }
 
 unsigned int ContentConverter::convertNormalVoiceForWendle(Data& source, Data& target)
 {
-    Models m{*voice_, *multi_, *arpeggio_, VoiceRecords::userWaveformSum(server_)};
+    older_voice_conversion::Models m{*voice_, *multi_, *arpeggio_, VoiceRecords::userWaveformSum(server_)};
     return convertFromSource<FDH_WDE_VOICE>(m, source, target, 4, 8);
 }
 
 unsigned int ContentConverter::convertDrumVoiceForBrindle(Data& source, Data& target)
 {
-    Models m{*voice_, *multi_, *arpeggio_, VoiceRecords::userWaveformSum(server_)};
+    older_voice_conversion::Models m{*voice_, *multi_, *arpeggio_, VoiceRecords::userWaveformSum(server_)};
     return convertFromSource<FDH_BRN_DRUM>(m, source, target, 73, 73);
 }
 
@@ -789,7 +790,7 @@ unsigned int ContentConverter::convertSampleVoiceForBrindle(Data& source, Data& 
     std::memcpy(name, start, std::min<std::size_t>(20, textLength - static_cast<std::size_t>(start - text)));
 
     CMA::VoiceParameterModel& voice = *voice_;
-    Models m{voice, *multi_, *arpeggio_, 0};
+    older_voice_conversion::Models m{voice, *multi_, *arpeggio_, 0};
     initializeModels(m);
     (void)voice.common.name.setText(name, false);
     (void)voice.common.param8.set(1, 22, false);

@@ -12,7 +12,7 @@ namespace ContSrv
 
 using namespace SequenceIo;
 
-namespace
+namespace pattern_convert
 {
 
 using Info = SequenceConverter::_pattern_info_t;
@@ -101,7 +101,8 @@ unsigned int readPattern(Data& source, Info& info)
     return ContRes_Success;
 }
 
-} // namespace
+} // namespace pattern_convert
+using namespace pattern_convert;
 
 unsigned int SequenceConverter::writeCTrkChunk(Data& target, unsigned int section,
                                                const _pattern_info_t& pattern)

@@ -9,7 +9,7 @@ namespace ContSrv
 
 using namespace SequenceIo;
 
-namespace
+namespace sequence_chunks
 {
 
 constexpr unsigned short TicksPerQuarter = 480;
@@ -28,7 +28,8 @@ bool putNameField(Data& target, const std::string& name)
     return put32(target, static_cast<unsigned int>(name.size())) && putText(target, name);
 }
 
-} // namespace
+} // namespace sequence_chunks
+using namespace sequence_chunks;
 
 unsigned int SequenceConverter::getOneMeasure(unsigned char meter)
 {

@@ -15,7 +15,7 @@
 namespace ContSrv
 {
 
-namespace
+namespace sibling_voice_conversion
 {
 
 using VoiceRecords::appendRecord;
@@ -71,7 +71,8 @@ void setEffect(Params& params, const unsigned char* s, unsigned short msbAt, uns
                          false);
 }
 
-} // namespace
+} // namespace sibling_voice_conversion
+using namespace sibling_voice_conversion;
 
 unsigned char getFerruleKnobFunctionNumber(unsigned char code)
 {
@@ -157,12 +158,12 @@ void setModelVoiceElement(CMA::VoiceParameterModel& voice, unsigned short elemen
     if (s[1] != 0 && userWaveformSum < 2)
     {
         // This system cannot hold the user waveform: the element goes silent on the first preset.
-        (void)node->param16.set(1, Element16_WaveNumber, false);
+        (void)node->param16.set(1, sibling_voice_conversion::Element16_WaveNumber, false);
         (void)params.set(0, ElementLeaf_Switch, false);
     }
     else
     {
-        (void)node->param16.set(le16(s + 136), Element16_WaveNumber, false);
+        (void)node->param16.set(le16(s + 136), sibling_voice_conversion::Element16_WaveNumber, false);
         (void)params.set(s[0], ElementLeaf_Switch, false);
     }
     (void)params.set(0, ElementLeaf_WaveSelect, false);
@@ -178,7 +179,7 @@ void setModelVoiceElement(CMA::VoiceParameterModel& voice, unsigned short elemen
             value = getOutputSelectNumber(s[leaf]);
         else
             value = leaf < ElementLeaf_TimeKeyFollowAdjustment ? s[leaf] : s[leaf - 1];
-        const bool breakPoint = isBreakPoint(leaf);
+        const bool breakPoint = sibling_voice_conversion::isBreakPoint(leaf);
         if (breakPoint)
             params.changeCorrectType(false);
         (void)params.set(value, leaf, false);

@@ -13,7 +13,7 @@ namespace ContSrv
 
 using namespace SequenceIo;
 
-namespace
+namespace song_convert
 {
 
 using Info = SequenceConverter::_song_info_t;
@@ -76,7 +76,8 @@ unsigned int readSong(Data& source, Info& info)
     return ContRes_Success;
 }
 
-} // namespace
+} // namespace song_convert
+using namespace song_convert;
 
 unsigned int SequenceConverter::readTempoTrack(Data& source, std::vector<_tempo_meter_t>& points)
 {

@@ -16,7 +16,7 @@
 namespace ContSrv
 {
 
-namespace
+namespace system_convert
 {
 
 using VoiceRecords::appendRecord;
@@ -258,7 +258,8 @@ unsigned char dawSelect(unsigned char code)
     return code < 4 ? map[code] : 0;
 }
 
-} // namespace
+} // namespace system_convert
+using namespace system_convert;
 
 unsigned int ContentConverter::convertSystemForBrindle(Data& source, Data& target)
 {

@@ -14,7 +14,7 @@
 namespace ContSrv
 {
 
-namespace
+namespace brindle_project_file
 {
 
 // A mode in which the base container reads nothing; the reader sets its own mode afterwards.
@@ -135,7 +135,8 @@ void categoryText(unsigned short mapped, std::string& text)
     text += ':';
 }
 
-} // namespace
+} // namespace brindle_project_file
+using namespace brindle_project_file;
 
 BrindleProjectFile::BrindleProjectFile(const char* path, unsigned int mode, Server* server,
                                        unsigned int requestNumber, unsigned int& result)
@@ -831,7 +832,7 @@ unsigned int BrindleProjectFile::readJSFCubeWaveformInfo(_DataFileInfo& waveform
 // ---------------------------------------------------------------------------------------------
 // Lists
 
-namespace
+namespace brindle_project_file
 {
 // A voice list goes on with the other voice kinds; it succeeds when any kind had entries.
 template <typename ListOf> unsigned int listWithVoiceKinds(_ContType type, ListOf listOf)
@@ -844,7 +845,8 @@ template <typename ListOf> unsigned int listWithVoiceKinds(_ContType type, ListO
         any = listOf(kind) == ContRes_Success || any;
     return any ? ContRes_Success : result;
 }
-} // namespace
+} // namespace brindle_project_file
+using namespace brindle_project_file;
 
 unsigned int BrindleProjectFile::getEntryList(std::vector<EntryElement>& out, _ContType type,
                                               unsigned int number)

@@ -9,7 +9,7 @@
 namespace ContSrv
 {
 
-namespace
+namespace brindle_waveform_file
 {
 
 constexpr unsigned int kTableEnd = 0xFFFFFFFF;
@@ -34,7 +34,8 @@ unsigned int formatCode(const unsigned char* header)
     return ((header[30] & 1u) << 1) | ((header[31] >> 6) & 1u);
 }
 
-} // namespace
+} // namespace brindle_waveform_file
+using namespace brindle_waveform_file;
 
 BrindleWaveformFile::BrindleWaveformFile(const char* path, unsigned int mode, unsigned int& result)
     : DataFile(path, mode)
@@ -76,7 +77,7 @@ bool BrindleWaveformFile::readU32At(unsigned long long position, unsigned int& v
     unsigned char b[4];
     if (!readAt(position, b, 4))
         return false;
-    value = bigEndian32(b);
+    value = brindle_waveform_file::bigEndian32(b);
     return true;
 }
 

@@ -13,7 +13,7 @@
 namespace ContSrv
 {
 
-namespace
+namespace command_runner
 {
 
 // Where programs named without a folder are looked for, in this order; never the caller's PATH.
@@ -31,7 +31,8 @@ struct Descriptor
     }
 };
 
-} // namespace
+} // namespace command_runner
+using namespace command_runner;
 
 std::string CommandLine::text() const
 {
@@ -47,7 +48,7 @@ std::string CommandLine::text() const
 namespace CommandValue
 {
 
-namespace
+namespace command_runner
 {
 bool hasControl(const std::string& value)
 {
@@ -59,7 +60,8 @@ bool hasControl(const std::string& value)
     }
     return false;
 }
-} // namespace
+} // namespace command_runner
+using namespace command_runner;
 
 bool isHost(const std::string& value)
 {

@@ -9,7 +9,7 @@
 namespace ContSrv
 {
 
-namespace
+namespace ferrule_project_file
 {
 
 constexpr unsigned int kOutputCapacity = 992;
@@ -27,7 +27,8 @@ unsigned int leadingNumber(const std::string& text)
     return static_cast<unsigned int>(value);
 }
 
-} // namespace
+} // namespace ferrule_project_file
+using namespace ferrule_project_file;
 
 FerruleProjectFile::FerruleProjectFile(Data* data, unsigned int mode, Server* server,
                                        unsigned int requestNumber, unsigned int& result)
@@ -116,7 +117,7 @@ unsigned int FerruleProjectFile::popSequencerVoice(std::vector<EntryElement>& li
     return ContRes_Success;
 }
 
-namespace
+namespace ferrule_project_file
 {
 // Voice lists leave the sequencer voices out.
 unsigned int withoutSequencerVoices(std::vector<ProjectFile::EntryElement>& out, _ContType type,
@@ -126,7 +127,8 @@ unsigned int withoutSequencerVoices(std::vector<ProjectFile::EntryElement>& out,
         (void)FerruleProjectFile::popSequencerVoice(out);
     return result;
 }
-} // namespace
+} // namespace ferrule_project_file
+using namespace ferrule_project_file;
 
 unsigned int FerruleProjectFile::getEntryList(std::vector<EntryElement>& out, _ContType type,
                                               unsigned int number)
@@ -170,7 +172,7 @@ unsigned int FerruleProjectFile::extract(_ContType type, EntryElement& entry,
         source->seekPayload(0);
     }
 
-    auto output = std::make_unique<Data>(OpenMode_Write, kOutputCapacity);
+    auto output = std::make_unique<Data>(OpenMode_Write, ferrule_project_file::kOutputCapacity);
     output->asHolder().setByteOrderMark(2);
     switch (m_versionIndex)
     {

@@ -15,7 +15,7 @@
 namespace ContSrv
 {
 
-namespace
+namespace module_entry
 {
 
 constexpr const char* DefaultPresetDirectory = "/usr/share/korvel";
@@ -38,7 +38,8 @@ std::string dataHome()
     return folder + "/.local/share";
 }
 
-} // namespace
+} // namespace module_entry
+using namespace module_entry;
 
 ModuleOptions readModuleOptions(int argc, char** argv)
 {

@@ -7,7 +7,7 @@
 namespace ContSrv
 {
 
-namespace
+namespace share_browser
 {
 
 // The line without its line feed.
@@ -18,7 +18,8 @@ std::string withoutLineFeed(const std::string& line)
     return line;
 }
 
-} // namespace
+} // namespace share_browser
+using namespace share_browser;
 
 NetBrowser::~NetBrowser() = default;
 

@@ -21,7 +21,7 @@
 namespace ContSrv
 {
 
-namespace
+namespace station_server
 {
 
 // The converter's system model: {1, 1, 2, 1, 3}.
@@ -179,7 +179,8 @@ unsigned int runConversion(const Conversion (&conversions)[N], ContentConverter*
     return result;
 }
 
-} // namespace
+} // namespace station_server
+using namespace station_server;
 
 StationServer::StationServer(EvtSrv::EventPortManager* manager, std::uint16_t userMultiTemplateSum,
                              std::uint16_t userMasterSum, std::uint16_t userPerformanceSum,

@@ -13,7 +13,7 @@
 namespace ContSrv
 {
 
-namespace
+namespace station_services
 {
 
 // The file's name without its folder.
@@ -41,7 +41,8 @@ struct OpenWaveform
     std::unique_ptr<WaveformData> data;
 };
 
-} // namespace
+} // namespace station_services
+using namespace station_services;
 
 // ---------------------------------------------------------------------------------------------
 // Shares and storage

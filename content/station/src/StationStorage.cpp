@@ -17,7 +17,7 @@
 namespace ContSrv
 {
 
-namespace
+namespace station_storage
 {
 
 // Opens the folder, reads one entry and closes it again.
@@ -60,7 +60,8 @@ unsigned int readNumber(const std::string& text, std::size_t& at, unsigned int& 
     return ContRes_Success;
 }
 
-} // namespace
+} // namespace station_storage
+using namespace station_storage;
 
 CommandStatus StationStorage::InstalledRunner::run(const CommandLine& line)
 {

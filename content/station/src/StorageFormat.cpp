@@ -6,14 +6,15 @@
 namespace ContSrv
 {
 
-namespace
+namespace storage_format
 {
 
 constexpr const char* MediaPrefix = "/media/";
 // Sector sizes are small numbers; a longer answer is no sector size.
 constexpr std::size_t MaxSectorSizeDigits = 9;
 
-} // namespace
+} // namespace storage_format
+using namespace storage_format;
 
 StorageFormatter::~StorageFormatter() = default;
 

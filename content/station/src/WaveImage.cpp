@@ -88,7 +88,7 @@ void GenericWaveSaveLoader::separateStereoImage(unsigned char* left, unsigned ch
 // ---------------------------------------------------------------------------------------------
 // Save
 
-namespace
+namespace wave_image
 {
 
 // Writes one block to the file and reports it; `more` stays true while the file takes more blocks.
@@ -102,7 +102,8 @@ unsigned int writeBlock(GenericWaveSaveLoader& loader, unsigned int clientPortIn
     return result;
 }
 
-} // namespace
+} // namespace wave_image
+using namespace wave_image;
 
 unsigned int GenericWaveSaveLoader::save(unsigned int clientPortIndex, unsigned int leftWaveId,
                                          unsigned int rightWaveId, GenericWaveFile& file,
@@ -197,7 +198,7 @@ void GenericWaveSaveLoader::copyLoop(const GenericWaveFile& file, unsigned int w
         (void)m_server.sendWaveImageToMemory(bytes, LoopCopySize, waveId, static_cast<unsigned int>(to));
 }
 
-namespace
+namespace wave_image
 {
 
 // Reads the file block by block until its end, a failure or a cancel, and hands each block to `store`
@@ -223,7 +224,8 @@ unsigned int loadBlocks(GenericWaveSaveLoader& loader, unsigned int clientPortIn
     return result;
 }
 
-} // namespace
+} // namespace wave_image
+using namespace wave_image;
 
 unsigned int GenericWaveSaveLoader::loadMono(unsigned int clientPortIndex, GenericWaveFile& file,
                                              unsigned int waveId)

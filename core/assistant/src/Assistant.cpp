@@ -39,7 +39,7 @@
 namespace CMA
 {
 
-namespace
+namespace assistant_assistant
 {
 
 // Where the job dispatcher reports a failed job.
@@ -81,7 +81,8 @@ void writeFirstCell(EvtSrv::MemoryHolder* reply, unsigned int result)
         std::memcpy(reply->getBuffer() + at, &result, sizeof result);
 }
 
-} // namespace
+} // namespace assistant_assistant
+using namespace assistant_assistant;
 
 Assistant::Assistant(EvtSrv::EventPortManager* manager, const CoreModelSpec& spec, SendMessageBridge* bridge,
                      StmcSrv::StateMachine* generalMachine, StmcSrv::StateMachine* masterMachine,
@@ -131,7 +132,7 @@ Assistant::~Assistant()
 
 // --- the job receivers ---
 
-namespace
+namespace assistant_assistant
 {
 
 template <class Job> JobReceiver* createJob(JobTools* tools, unsigned int type)
@@ -245,7 +246,8 @@ JobReceiver* findIn(const std::vector<JobReceiver*>& list, unsigned int type)
     return nullptr;
 }
 
-} // namespace
+} // namespace assistant_assistant
+using namespace assistant_assistant;
 
 void Assistant::registerJobReceivers()
 {

@@ -25,7 +25,7 @@
 namespace CMA
 {
 
-namespace
+namespace assistant_states
 {
 
 // Leaves of the additional model's "param8" arrays.
@@ -82,7 +82,8 @@ template <class T> void resend(ModelSrv::ModelParameters<T>& leaves, unsigned sh
         updater->update(&leaves, value, index);
 }
 
-} // namespace
+} // namespace assistant_states
+using namespace assistant_states;
 
 // The steps of a state change, with access to the assistant's own tools.
 class StateTransition

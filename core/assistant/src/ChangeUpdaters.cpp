@@ -19,7 +19,7 @@
 namespace CMA
 {
 
-namespace
+namespace change_updaters
 {
 
 // Leaves of the watched arrays.
@@ -106,7 +106,8 @@ void watchElements(WatchingUpdater<T>& updater, VoiceParameterModelMap& voices, 
     }
 }
 
-} // namespace
+} // namespace change_updaters
+using namespace change_updaters;
 
 void runJobDirectly(JobReceiver& job, std::initializer_list<JobCell> cells)
 {

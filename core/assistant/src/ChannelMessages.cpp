@@ -16,7 +16,7 @@
 namespace CMA
 {
 
-namespace
+namespace channel_messages
 {
 
 using ModelSrv::ModelRes_DoNothing;
@@ -43,7 +43,8 @@ unsigned char readLeaf(ModelParams<unsigned char>& leaves, unsigned short leaf)
     return value;
 }
 
-} // namespace
+} // namespace channel_messages
+using namespace channel_messages;
 
 void Assistant::initPhysicalControllers()
 {

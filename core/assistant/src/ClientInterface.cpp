@@ -12,7 +12,7 @@
 namespace CMA
 {
 
-namespace
+namespace client_interface
 {
 
 constexpr unsigned int recordSize = JOB::ArgumentMemory::DefaultSize;
@@ -81,7 +81,8 @@ bool replyCell(EvtSrv::MemoryHolder& reply, unsigned int index, unsigned int& va
     return true;
 }
 
-} // namespace
+} // namespace client_interface
+using namespace client_interface;
 
 ClientInterface::ClientInterface(EvtSrv::EventPortManager* manager, const char* portName)
     : EvtSrv::EventPort(manager), manager_(manager)

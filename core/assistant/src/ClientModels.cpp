@@ -22,7 +22,7 @@
 namespace CMA
 {
 
-namespace
+namespace client_models
 {
 
 // Leaves of the additional model that the requests read or write.
@@ -66,7 +66,8 @@ void release(ModelSrv::ModelRoot* model)
         ModelSrv::ModelRoot::releaseModel(model);
 }
 
-} // namespace
+} // namespace client_models
+using namespace client_models;
 
 ClientInterface::~ClientInterface()
 {
@@ -458,7 +459,7 @@ unsigned int ClientInterface::reflectMix(unsigned char number)
     AdditionalParameterModel* model = getAddModel();
     if (model == nullptr)
         return JOB::Result_UnknownError;
-    (void)model->multi.param8.set(number, multiProgram, true);
+    (void)model->multi.param8.set(number, client_models::multiProgram, true);
     (void)model->multi.param8.set(number, multiMidiOutNumber, true);
     return JOB::Result_Success;
 }

@@ -17,7 +17,7 @@
 namespace CMA
 {
 
-namespace
+namespace contents_work
 {
 
 // Leaves of the additional model's selection nodes.
@@ -69,7 +69,8 @@ void writeVoiceSelection(AdditionalParameterModel& additional, unsigned char msb
     writeLeaf(additional.voice.param8, ProgramNumber, 0, force);
 }
 
-} // namespace
+} // namespace contents_work
+using namespace contents_work;
 
 ContentsWork::PowerOnModeProsecutor::~PowerOnModeProsecutor() = default;
 

@@ -11,7 +11,7 @@
 namespace CMA
 {
 
-namespace
+namespace core_model_server
 {
 
 constexpr unsigned short insertionSwitchLeaf = 54;
@@ -38,7 +38,8 @@ template <class Updater> void enableIfAny(const std::unique_ptr<Updater>& update
         updater->enable(on);
 }
 
-} // namespace
+} // namespace core_model_server
+using namespace core_model_server;
 
 // --- CoreModel ---
 

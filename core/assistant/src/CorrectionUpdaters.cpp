@@ -11,7 +11,7 @@
 namespace CMA
 {
 
-namespace
+namespace correction_updaters
 {
 
 constexpr unsigned short categoryMain = 0;
@@ -66,7 +66,8 @@ void rewrite(ModelSrv::ModelParameters<unsigned char>& leaves, unsigned short in
     (void)setWithoutNotice(leaves, index, leaf(leaves, index));
 }
 
-} // namespace
+} // namespace correction_updaters
+using namespace correction_updaters;
 
 VoiceCommonCorrectUpdater::VoiceCommonCorrectUpdater(VoiceParameterModelMap& voices,
                                                      unsigned short voiceCount)

@@ -24,7 +24,7 @@
 namespace CMA
 {
 
-namespace
+namespace performance_category_search
 {
 
 using namespace MultiJobLeaf;
@@ -56,7 +56,8 @@ void set8(ModelSrv::ModelParameters<unsigned char>& leaves, unsigned short index
     Record::set(leaves, index, value, force);
 }
 
-} // namespace
+} // namespace performance_category_search
+using namespace performance_category_search;
 
 // --- SplitHiLoUpdater ---
 

@@ -17,7 +17,7 @@
 namespace CMA
 {
 
-namespace
+namespace performance_compare_jobs
 {
 
 using namespace MultiJobLeaf;
@@ -45,7 +45,8 @@ unsigned int saveNumbers(AdditionalParameterModel* additional, unsigned char& ms
     return JOB::Result_Success;
 }
 
-} // namespace
+} // namespace performance_compare_jobs
+using namespace performance_compare_jobs;
 
 // --- PerfTryComparison ---
 

@@ -27,7 +27,7 @@
 namespace CMA
 {
 
-namespace
+namespace performance_jobs
 {
 
 using namespace MultiJobLeaf;
@@ -51,7 +51,8 @@ unsigned int initialPerformance(JobTools* tools)
     return scratch.initPerformance(true, true, true, true, true, true, true);
 }
 
-} // namespace
+} // namespace performance_jobs
+using namespace performance_jobs;
 
 bool PerfLeaf::userPerformance(unsigned char msb, unsigned char lsb, unsigned char number,
                                unsigned int& content)

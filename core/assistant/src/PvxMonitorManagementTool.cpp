@@ -11,7 +11,7 @@
 namespace CMA
 {
 
-namespace
+namespace pvx_monitor_management_tool
 {
 
 // Leaves of a monitor node's "param8" array.
@@ -59,7 +59,8 @@ template <typename Block> std::uint8_t meterType(Block& block, unsigned short me
     return Display_None;
 }
 
-} // namespace
+} // namespace pvx_monitor_management_tool
+using namespace pvx_monitor_management_tool;
 
 const double PvxMonitorManagementTool::tblMeterDB[32] = {
     -22.0, -20.0, -18.0, -16.0, -14.0, -12.0, -10.0, -8.5, -7.0, -6.0, -5.0, -4.0, -3.5, -3.0, -2.5, -2.0,

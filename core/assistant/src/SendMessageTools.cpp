@@ -11,7 +11,7 @@
 namespace CMA
 {
 
-namespace
+namespace send_message_tools
 {
 
 constexpr unsigned int commonBufferSize = 12;
@@ -57,7 +57,8 @@ unsigned char lowByte(unsigned int v)
     return static_cast<unsigned char>(v & 0xFF);
 }
 
-} // namespace
+} // namespace send_message_tools
+using namespace send_message_tools;
 
 unsigned char ownerIdFromGroupId(unsigned short groupId)
 {

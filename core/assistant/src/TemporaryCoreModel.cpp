@@ -10,7 +10,7 @@
 namespace CMA
 {
 
-namespace
+namespace temporary_core_model
 {
 
 constexpr unsigned short insertionSwitchLeaf = 54;
@@ -31,7 +31,8 @@ template <class Model> void stopAndRelease(Model*& model)
     model = nullptr;
 }
 
-} // namespace
+} // namespace temporary_core_model
+using namespace temporary_core_model;
 
 const CoreModelSpec TemporaryCoreModel::defaultSpec{{1, 1, 2},       {1, 2, 1}, {1, 2, 1}, {1, 1, 1},
                                                     {1, 1, 2, 1, 1}, {4},       {12},      0};

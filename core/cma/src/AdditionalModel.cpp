@@ -6,7 +6,7 @@
 namespace CMA
 {
 
-namespace
+namespace additional_model
 {
 
 using ADD::BankLeaf::Current;
@@ -161,7 +161,8 @@ bool stepProgram(ModelParams<unsigned char>& leaves, const BankSet& banks, bool 
     return true;
 }
 
-} // namespace
+} // namespace additional_model
+using namespace additional_model;
 
 // ---------------------------------------------------------------------------------------------------------------
 

@@ -83,13 +83,14 @@ constexpr ParamSpecEntry8 arpeggioPartFlagParam8Spec[2] = {
     {"Hold Off Mode", 3, 2, 0, 0, 1, ArpHoldStrings},
 };
 
-namespace
+namespace arpeggio_parameter_model
 {
 constexpr unsigned short partSwitch = 0;
 constexpr unsigned short partMidiOutChannel = 2;
 constexpr unsigned short flagCounter = 1;
 constexpr unsigned char counterLimit = 4;
-} // namespace
+} // namespace arpeggio_parameter_model
+using namespace arpeggio_parameter_model;
 
 using Model = ArpeggioParameterModel;
 

@@ -7,7 +7,7 @@
 namespace CMA
 {
 
-namespace
+namespace effect_tables
 {
 
 // Display sets of the effect parameters, indexed by the value itself.
@@ -3260,7 +3260,8 @@ constexpr EffectTemplate insertionLTemplates1[1] = {
     {"Basic", insertionLTemplate1Values},
 };
 
-} // namespace
+} // namespace effect_tables
+using namespace effect_tables;
 
 constexpr EffectTypeRecord insertionParameterSpecTable[55] = {
     {"Thru", insertionParams0, insertionTemplates0, 1},

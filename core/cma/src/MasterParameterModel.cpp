@@ -56,7 +56,7 @@ constexpr ParamSpecEntry8 masterZoneParam8Spec[33] = {
     {"Control knob Control Number", 96, 95, 0, 0, 10, KnobSliderValueTopOffStrings},
 };
 
-namespace
+namespace master_parameter_model
 {
 constexpr unsigned short modeChange = 0;
 constexpr unsigned int modeSum = 3;
@@ -73,7 +73,8 @@ unsigned int modePosition(unsigned char value)
     }
     return modeSum;
 }
-} // namespace
+} // namespace master_parameter_model
+using namespace master_parameter_model;
 
 using Model = MasterParameterModel;
 using CommonSpec = Model::CommonNode::Param8SpecInterface;

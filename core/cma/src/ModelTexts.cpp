@@ -6,7 +6,7 @@
 namespace CMA::ModelTexts
 {
 
-namespace
+namespace model_texts
 {
 
 std::string format(const char* pattern, double v)
@@ -63,7 +63,8 @@ std::string eqFrequencyText(int v)
 
 const char* const noteNames[12] = {"C ", "C#", "D ", "D#", "E ", "F ", "F#", "G ", "G#", "A ", "A#", "B "};
 
-} // namespace
+} // namespace model_texts
+using namespace model_texts;
 
 std::string signedText(int v)
 {

@@ -7,7 +7,7 @@
 namespace CMA
 {
 
-namespace
+namespace multi_model
 {
 
 using ModelSrv::ModelPartIndex_All;
@@ -54,7 +54,8 @@ constexpr unsigned char clampToRow(unsigned char v, const ParamSpecEntry<unsigne
     return v;
 }
 
-} // namespace
+} // namespace multi_model
+using namespace multi_model;
 
 // ---------------------------------------------------------------------------------------------------------------
 // Spec interfaces
@@ -157,7 +158,7 @@ unsigned char PartParam8SpecInterface::voiceType()
     return drum ? 1 : 0;
 }
 
-namespace
+namespace multi_model
 {
 
 ValueList::List audioInputList(unsigned short position)
@@ -173,7 +174,8 @@ ValueList::List audioInputList(unsigned short position)
     return ValueList::List{nullptr, 0};
 }
 
-} // namespace
+} // namespace multi_model
+using namespace multi_model;
 
 unsigned short AudioInputPartParam8SpecInterface::partPosition()
 {
@@ -311,7 +313,7 @@ MultiParameterModel::PartNode::ExceptionalParam8::ExceptionalParam8(Spec& spec, 
 
 MultiParameterModel::PartNode::ExceptionalParam8::~ExceptionalParam8() = default;
 
-namespace
+namespace multi_model
 {
 
 // The insertion switch rule: a switch goes on only while fewer than eight are on; the count follows every
@@ -340,7 +342,8 @@ unsigned char insertionSwitchRule(unsigned char value, unsigned char stored, uns
     return 0;
 }
 
-} // namespace
+} // namespace multi_model
+using namespace multi_model;
 
 bool MultiParameterModel::PartNode::ExceptionalParam8::correctMemoryChild(void* element, unsigned short index)
 {

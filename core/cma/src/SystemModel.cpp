@@ -6,7 +6,7 @@
 namespace CMA
 {
 
-namespace
+namespace system_model
 {
 
 using ValueList::List;
@@ -65,7 +65,8 @@ unsigned short programBankRow(unsigned short index)
     }
 }
 
-} // namespace
+} // namespace system_model
+using namespace system_model;
 
 // ---------------------------------------------------------------------------------------------------------------
 // System interface
@@ -138,7 +139,7 @@ unsigned short SystemAudioInputPartParam8SpecInterface::partId()
 
 unsigned int SystemAudioInputPartParam8SpecInterface::sum(unsigned short index)
 {
-    return ValueList::sum<ParamSpecInterface>(*this, audioInputList(index, partId()), index);
+    return ValueList::sum<ParamSpecInterface>(*this, system_model::audioInputList(index, partId()), index);
 }
 
 unsigned char SystemAudioInputPartParam8SpecInterface::maximum(unsigned short index)
@@ -163,43 +164,43 @@ const char* SystemAudioInputPartParam8SpecInterface::nameFromIndex(unsigned shor
                                                                    unsigned char format,
                                                                    unsigned int position)
 {
-    return ValueList::nameFromIndex<ParamSpecInterface>(*this, audioInputList(index, partId()), index,
-                                                        selector, format, position);
+    return ValueList::nameFromIndex<ParamSpecInterface>(*this, system_model::audioInputList(index, partId()),
+                                                        index, selector, format, position);
 }
 
 unsigned char SystemAudioInputPartParam8SpecInterface::valueFromIndex(unsigned short index,
                                                                       unsigned int position)
 {
-    return ValueList::valueFromIndex<ParamSpecInterface>(*this, audioInputList(index, partId()), index,
-                                                         position);
+    return ValueList::valueFromIndex<ParamSpecInterface>(*this, system_model::audioInputList(index, partId()),
+                                                         index, position);
 }
 
 unsigned int SystemAudioInputPartParam8SpecInterface::indexFromValue(unsigned short index,
                                                                      const unsigned char& value)
 {
-    return ValueList::indexFromValue<ParamSpecInterface>(*this, audioInputList(index, partId()), index,
-                                                         value);
+    return ValueList::indexFromValue<ParamSpecInterface>(*this, system_model::audioInputList(index, partId()),
+                                                         index, value);
 }
 
 bool SystemAudioInputPartParam8SpecInterface::correct(Leaves& leaves, unsigned short index,
                                                       unsigned char& value)
 {
-    return ValueList::correct<ParamSpecInterface>(*this, audioInputList(index, partId()), leaves, index,
-                                                  value);
+    return ValueList::correct<ParamSpecInterface>(*this, system_model::audioInputList(index, partId()),
+                                                  leaves, index, value);
 }
 
 unsigned char SystemAudioInputPartParam8SpecInterface::increase(Leaves& leaves, unsigned short index,
                                                                 unsigned char& value)
 {
-    return ValueList::increase<ParamSpecInterface>(*this, audioInputList(index, partId()), leaves, index,
-                                                   value);
+    return ValueList::increase<ParamSpecInterface>(*this, system_model::audioInputList(index, partId()),
+                                                   leaves, index, value);
 }
 
 unsigned char SystemAudioInputPartParam8SpecInterface::decrease(Leaves& leaves, unsigned short index,
                                                                 unsigned char& value)
 {
-    return ValueList::decrease<ParamSpecInterface>(*this, audioInputList(index, partId()), leaves, index,
-                                                   value);
+    return ValueList::decrease<ParamSpecInterface>(*this, system_model::audioInputList(index, partId()),
+                                                   leaves, index, value);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

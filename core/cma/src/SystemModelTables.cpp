@@ -82,13 +82,14 @@ constexpr ParamSpecEntry<unsigned char> systemAudioInputPartParam8Spec[systemAud
     row8("Insertion Switch", 2, 0, 1, 0, OffOnSwitchStrings),
 };
 
-namespace
+namespace system_model_tables
 {
 constexpr ParamSpecEntry<unsigned char> tuningRow(const char* note)
 {
     return row8(note, 199, 29, 227, 128, Value128Strings);
 }
-} // namespace
+} // namespace system_model_tables
+using namespace system_model_tables;
 
 constexpr ParamSpecEntry<unsigned char> systemMicroTuningParam8Spec[systemMicroTuningParam8Count] = {
     tuningRow("C"),  tuningRow("C#"), tuningRow("D"),  tuningRow("D#"), tuningRow("E"),  tuningRow("F"),

@@ -6,7 +6,7 @@
 namespace CMA
 {
 
-namespace
+namespace voice_model
 {
 
 using ValueList::List;
@@ -47,7 +47,8 @@ const char* textAt(const char* const* texts, unsigned int count, unsigned int po
     return texts[position];
 }
 
-} // namespace
+} // namespace voice_model
+using namespace voice_model;
 
 // ---------------------------------------------------------------------------------------------------------------
 // Common interface
@@ -133,7 +134,7 @@ bool CommonParam8SpecInterface::correct(Leaves& leaves, unsigned short index, un
 
 unsigned char CommonParam8SpecInterface::increase(Leaves& leaves, unsigned short index, unsigned char& value)
 {
-    List list = noList;
+    List list = voice_model::noList;
     if (VoiceLeaf::isControllerSource(index))
     {
         list = ValueList::of(commonControllerSetSourceValueTable);
@@ -147,7 +148,7 @@ unsigned char CommonParam8SpecInterface::increase(Leaves& leaves, unsigned short
 
 unsigned char CommonParam8SpecInterface::decrease(Leaves& leaves, unsigned short index, unsigned char& value)
 {
-    List list = noList;
+    List list = voice_model::noList;
     if (VoiceLeaf::isControllerSource(index))
     {
         list = ValueList::of(commonControllerSetSourceValueTable);
@@ -172,11 +173,11 @@ const char* ElementParam8SpecInterface::nameFromIndex(unsigned short index, unsi
 {
     if (selector < 255 && index == VoiceLeaf::ElementFilterType)
     {
-        return textAt(FilterTypeStringsShort, 19, position);
+        return voice_model::textAt(FilterTypeStringsShort, 19, position);
     }
     if (selector < 255 && index == VoiceLeaf::ElementXaControl)
     {
-        return textAt(SaModeStringsShort, 8, position);
+        return voice_model::textAt(SaModeStringsShort, 8, position);
     }
     return ValueList::nameFromIndex<ParamSpecTableInterface>(*this, elementList(index, getTypeIndx()), index,
                                                              selector, format, position);
@@ -215,7 +216,7 @@ unsigned char ElementParam8SpecInterface::decrease(Leaves& leaves, unsigned shor
 // ---------------------------------------------------------------------------------------------------------------
 // Nodes
 
-namespace
+namespace voice_model
 {
 
 // Sets every leaf whose row exists in the current table to its initial value.
@@ -235,7 +236,8 @@ template <typename T> void initializeEnabled(ModelParams<T>& params, bool force)
     }
 }
 
-} // namespace
+} // namespace voice_model
+using namespace voice_model;
 
 VoiceParameterModel::CommonNode::CommonNode(ModelSrv::ModelPart* parent, const char* nodeName)
     : ModelSrv::ModelNode(parent, nodeName), name(this, "name"),
@@ -283,7 +285,7 @@ VoiceParameterModel::ElementNode::ExceptionalParam8::ExceptionalParam8(Spec& spe
 
 VoiceParameterModel::ElementNode::ExceptionalParam8::~ExceptionalParam8() = default;
 
-namespace
+namespace voice_model
 {
 
 // Keeps one break point of a group of four strictly between its neighbours.
@@ -304,7 +306,8 @@ int correctBreakPoint(ModelParams<unsigned char>& leaves, unsigned short groupSt
     return value;
 }
 
-} // namespace
+} // namespace voice_model
+using namespace voice_model;
 
 bool VoiceParameterModel::ElementNode::ExceptionalParam8::correctMemoryChild(void* element,
                                                                              unsigned short index)

@@ -12,7 +12,7 @@ using SpecRow::row16;
 using SpecRow::row8;
 namespace T = ModelTexts;
 
-namespace
+namespace voice_model_tables
 {
 
 using Row8 = ParamSpecEntry<unsigned char>;
@@ -23,7 +23,8 @@ constexpr Row8 renamed(Row8 r, const char* name)
     return r;
 }
 
-} // namespace
+} // namespace voice_model_tables
+using namespace voice_model_tables;
 
 constexpr VoiceSpecRows<unsigned char, voiceCommonParam8Count> normalVoiceCommonParam8Spec = {{
     row8("Voice Category (Main)", 18, 0, 17, 17),

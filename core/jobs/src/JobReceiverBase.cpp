@@ -12,7 +12,7 @@
 namespace CMA
 {
 
-namespace
+namespace job_receiver_base
 {
 
 // Additional model leaves.
@@ -64,7 +64,8 @@ PlaceFound voicePlace(const JobReceiver& job, unsigned short part, VoicePlace& p
     return PlaceFound::OtherMode;
 }
 
-} // namespace
+} // namespace job_receiver_base
+using namespace job_receiver_base;
 
 // --- the live models ---
 

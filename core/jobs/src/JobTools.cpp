@@ -21,7 +21,7 @@
 namespace CMA
 {
 
-namespace
+namespace job_tools
 {
 
 constexpr unsigned int noCategory = 0xFFFFFFFF;
@@ -85,7 +85,8 @@ unsigned int storeContentName(ContSrv::Work* work, ContSrv::_ContType type, unsi
     return storedResult(work->setContentName(type, number, text.c_str(), true));
 }
 
-} // namespace
+} // namespace job_tools
+using namespace job_tools;
 
 JobTools::JobTools(CoreModel* coreModel, SendMessageTools* sendTools,
                    GeneralStateManagementTool* generalState, ActionStateManagementTool* actionState,
@@ -347,7 +348,7 @@ unsigned int JobTools::setMasterContentName(unsigned int number, const char* nam
                                    });
 }
 
-namespace
+namespace job_tools
 {
 
 constexpr unsigned int remoteTemplateBytes = 13;
@@ -368,7 +369,8 @@ std::string remoteName(const char* templateName, const char* vstiName)
     return std::string(name, remoteNameBytes - 1);
 }
 
-} // namespace
+} // namespace job_tools
+using namespace job_tools;
 
 unsigned int JobTools::setRemoteContentName(unsigned int number, const char* templateName,
                                             const char* vstiName)

@@ -14,7 +14,7 @@
 namespace CMA
 {
 
-namespace
+namespace job_tools_bulk
 {
 
 constexpr unsigned short commonCompareState = 6;
@@ -62,7 +62,8 @@ const Target* findTarget(unsigned char target)
     return nullptr;
 }
 
-} // namespace
+} // namespace job_tools_bulk
+using namespace job_tools_bulk;
 
 bool JobTools::isBulkCompareState() const
 {
@@ -71,8 +72,8 @@ bool JobTools::isBulkCompareState() const
     if (additional == nullptr)
         return false;
     unsigned char value = 0;
-    additional->common.param8.currentElement = commonCompareState;
-    (void)additional->common.param8.get(value, commonCompareState, false);
+    additional->common.param8.currentElement = job_tools_bulk::commonCompareState;
+    (void)additional->common.param8.get(value, job_tools_bulk::commonCompareState, false);
     return value != 0;
 }
 

@@ -14,7 +14,7 @@
 namespace CMA
 {
 
-namespace
+namespace job_tools_part_parameters
 {
 
 // Part leaves.
@@ -164,7 +164,8 @@ void applyRows(std::span<const Row> rows, bool drum, PartVoice& pv, unsigned sho
     }
 }
 
-} // namespace
+} // namespace job_tools_part_parameters
+using namespace job_tools_part_parameters;
 
 bool JobTools::storeTgBulkVoice(unsigned short part, unsigned char voiceType, bool)
 {
@@ -213,7 +214,7 @@ void JobTools::initPartParameterWithDrumVoiceChange(unsigned short part)
         applyRows(voiceModeRows, true, pv, part, Apply::Announce);
 }
 
-namespace
+namespace job_tools_part_parameters
 {
 
 // The part's send levels go into the voice; the tone-generator bulk is held off while they are told.
@@ -232,7 +233,8 @@ void announceSendLevels(JobTools& tools, ActionStateManagementTool& action, Part
         action.on(ActionStatus_Execut_SendTgiBulk);
 }
 
-} // namespace
+} // namespace job_tools_part_parameters
+using namespace job_tools_part_parameters;
 
 void JobTools::rewritePartParamWithNormalVoiceChange(unsigned short part)
 {
@@ -254,7 +256,7 @@ void JobTools::rewritePartParamWithDrumVoiceChange(unsigned short part)
     announceSendLevels(*this, *actionState_, pv, part, false);
 }
 
-namespace
+namespace job_tools_part_parameters
 {
 
 void copyOnChange(JobTools& tools, ActionStateManagementTool& action, PartVoice& pv, unsigned short part,
@@ -270,7 +272,8 @@ void copyOnChange(JobTools& tools, ActionStateManagementTool& action, PartVoice&
     announceSendLevels(tools, action, pv, part, !drum);
 }
 
-} // namespace
+} // namespace job_tools_part_parameters
+using namespace job_tools_part_parameters;
 
 void JobTools::copyPartParamWithNormalVoiceChange(unsigned short part)
 {
@@ -286,7 +289,7 @@ void JobTools::copyPartParamWithDrumVoiceChange(unsigned short part)
         copyOnChange(*this, *actionState_, pv, part, true, currentGroupId());
 }
 
-namespace
+namespace job_tools_part_parameters
 {
 
 void copyOnStore(PartVoice& pv, bool drum)
@@ -300,7 +303,8 @@ void copyOnStore(PartVoice& pv, bool drum)
     }
 }
 
-} // namespace
+} // namespace job_tools_part_parameters
+using namespace job_tools_part_parameters;
 
 void JobTools::copyPartParamWithNormalVoiceStore(unsigned short part)
 {
@@ -343,7 +347,7 @@ void JobTools::initPhysicalControllerForMultiMode(unsigned short)
     actionState_->off(ActionStatus_Execut_AsgnValFromPC);
 }
 
-namespace
+namespace job_tools_part_parameters
 {
 
 unsigned char sendLevel(JobTools& tools, CoreModel* model, unsigned short part, unsigned short partLeaf,
@@ -360,7 +364,8 @@ unsigned char sendLevel(JobTools& tools, CoreModel* model, unsigned short part, 
                                       sendLevelDivisor);
 }
 
-} // namespace
+} // namespace job_tools_part_parameters
+using namespace job_tools_part_parameters;
 
 unsigned char JobTools::getPartChorusSendLevel(unsigned short part)
 {

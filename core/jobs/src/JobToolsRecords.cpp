@@ -11,7 +11,7 @@
 namespace CMA
 {
 
-namespace
+namespace job_tools_records
 {
 
 using Record::MultiStep::AudioInputPart0;
@@ -59,7 +59,8 @@ template <class Leaves> void announceEvery(Leaves& leaves)
         Record::announceAll(leaves, i, Record::get(leaves, i));
 }
 
-} // namespace
+} // namespace job_tools_records
+using namespace job_tools_records;
 
 // --- write ---
 
@@ -173,7 +174,7 @@ unsigned int JobTools::serializeDataFromSystemMasterEffectNode(ContSrv::Data* da
 
 // --- read ---
 
-namespace
+namespace job_tools_records
 {
 
 // Takes one record and hands it to `load` with its image; a record cut short applies nothing.
@@ -213,7 +214,8 @@ template <class Node> unsigned int skipEffectBlock(ContSrv::Data* data, unsigned
     return JOB::Result_Success;
 }
 
-} // namespace
+} // namespace job_tools_records
+using namespace job_tools_records;
 
 unsigned int JobTools::deserializeDataToMultiCommonNode(ContSrv::Data* data)
 {
@@ -439,7 +441,7 @@ void JobTools::initializeDataToVoiceElementNode(unsigned short part, unsigned sh
 
 // --- search ---
 
-namespace
+namespace job_tools_records
 {
 
 struct Target
@@ -463,12 +465,13 @@ bool search(ContSrv::Data* data, std::span<const Record::Step> layout, Target ta
     return end == Record::WalkEnd::Stopped;
 }
 
-} // namespace
+} // namespace job_tools_records
+using namespace job_tools_records;
 
 bool JobTools::multiSearchHead(ContSrv::Data* data, SearchPos position, unsigned short index)
 {
     using namespace Record::MultiStep;
-    Target target{0xFFFF, false};
+    job_tools_records::Target target{0xFFFF, false};
     switch (position)
     {
     case SearchPos_Common:
@@ -512,7 +515,7 @@ bool JobTools::multiSearchHead(ContSrv::Data* data, SearchPos position, unsigned
 bool JobTools::voiceSearchHead(ContSrv::Data* data, SearchPos position, unsigned short index)
 {
     using namespace Record::VoiceStep;
-    Target target{0xFFFF, false};
+    job_tools_records::Target target{0xFFFF, false};
     switch (position)
     {
     case SearchPos_Common:

@@ -15,7 +15,7 @@
 namespace CMA
 {
 
-namespace
+namespace job_tools_switches
 {
 
 constexpr unsigned char off = 0;
@@ -55,7 +55,8 @@ void setFlag(ModelParams<unsigned char>& leaves, unsigned short leaf, unsigned c
         Record::set(leaves, leaf, value, false);
 }
 
-} // namespace
+} // namespace job_tools_switches
+using namespace job_tools_switches;
 
 // --- performance switches ---
 
@@ -197,7 +198,7 @@ void JobTools::sendBulkTriggerToDrumVoice(unsigned short part)
 
 // --- action status ---
 
-namespace
+namespace job_tools_switches
 {
 
 void switchStatus(ActionStateManagementTool& action, unsigned int bits, bool value)
@@ -208,7 +209,8 @@ void switchStatus(ActionStateManagementTool& action, unsigned int bits, bool val
         action.off(bits);
 }
 
-} // namespace
+} // namespace job_tools_switches
+using namespace job_tools_switches;
 
 void JobTools::changeStatusSendTgiType(bool value)
 {
@@ -334,7 +336,8 @@ void JobTools::clearEditFlagToRemote()
 bool JobTools::setCompareStateFlag(bool value)
 {
     if (AdditionalParameterModel* additional = coreModel_->additional())
-        Record::set(additional->common.param8, commonCompareState, value ? on : off, false);
+        Record::set(additional->common.param8, job_tools_switches::commonCompareState, value ? on : off,
+                    false);
     return true;
 }
 

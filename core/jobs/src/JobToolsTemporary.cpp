@@ -19,7 +19,7 @@
 namespace CMA
 {
 
-namespace
+namespace job_tools_temporary
 {
 
 constexpr unsigned short partInsertionSwitchLeaf = 54;
@@ -82,7 +82,8 @@ ModelSrv::ModelPart& remoteController(RemoteParameterModel& remote, unsigned sho
     return remote.controller(controller);
 }
 
-} // namespace
+} // namespace job_tools_temporary
+using namespace job_tools_temporary;
 
 // --- temporary models ---
 
@@ -291,7 +292,7 @@ unsigned int JobTools::serializeVoiceDataFromTemporaryModel(TemporaryCoreModel* 
     return JOB::Result_Success;
 }
 
-namespace
+namespace job_tools_temporary
 {
 
 template <class Model, class Child>
@@ -305,7 +306,8 @@ void writeList(ContSrv::Data& block, ModelSrv::ModelPart& common, unsigned short
     (void)block.seek(ContSrv::Data::HeaderSize, 0);
 }
 
-} // namespace
+} // namespace job_tools_temporary
+using namespace job_tools_temporary;
 
 unsigned int JobTools::serializeMasterDataFromTemporaryModel(TemporaryCoreModel* model, ContSrv::Data* data)
 {
@@ -461,7 +463,7 @@ unsigned int JobTools::deserializeVoiceDataToTemporaryModel(TemporaryCoreModel* 
     return JOB::Result_Success;
 }
 
-namespace
+namespace job_tools_temporary
 {
 
 template <class Model, class Child>
@@ -483,7 +485,8 @@ unsigned int readList(ContSrv::Data& data, ModelSrv::ModelPart& common, unsigned
     return JOB::Result_Success;
 }
 
-} // namespace
+} // namespace job_tools_temporary
+using namespace job_tools_temporary;
 
 unsigned int JobTools::deserializeMasterDataToTemporaryModel(TemporaryCoreModel* model, ContSrv::Data* data)
 {
@@ -544,10 +547,10 @@ unsigned int JobTools::storeMultiFromTemporaryModel(TemporaryCoreModel* model, C
     if (type == ContSrv::ContType_Performance)
     {
         MultiParameterModel* multi = model->multi();
-        const std::string name = textOf(multi->common.name);
-        (void)setPerformanceContentName(number, name.c_str(),
-                                        Record::get(multi->common.param8, categoryMainLeaf),
-                                        Record::get(multi->common.param8, categorySubLeaf));
+        const std::string name = job_tools_temporary::textOf(multi->common.name);
+        (void)setPerformanceContentName(
+            number, name.c_str(), Record::get(multi->common.param8, job_tools_temporary::categoryMainLeaf),
+            Record::get(multi->common.param8, job_tools_temporary::categorySubLeaf));
     }
     return JOB::Result_Success;
 }
@@ -565,10 +568,10 @@ unsigned int JobTools::storeVoiceFromTemporaryModel(TemporaryCoreModel* model, u
     const unsigned int result = storeBlock(ContSrv::ContType_Voice, number, local.data);
     if (result != JOB::Result_Success)
         return result;
-    const std::string name = textOf(voice->common.name);
+    const std::string name = job_tools_temporary::textOf(voice->common.name);
     (void)setVoiceContentName(number, stored, name.c_str(),
-                              Record::get(voice->common.param8, categoryMainLeaf),
-                              Record::get(voice->common.param8, categorySubLeaf));
+                              Record::get(voice->common.param8, job_tools_temporary::categoryMainLeaf),
+                              Record::get(voice->common.param8, job_tools_temporary::categorySubLeaf));
     return JOB::Result_Success;
 }
 
@@ -581,7 +584,7 @@ unsigned int JobTools::storeMasterFromTemporaryModel(TemporaryCoreModel* model, 
     const unsigned int result = storeBlock(ContSrv::ContType_Master, number, local.data);
     if (result != JOB::Result_Success)
         return result;
-    const std::string name = textOf(model->master()->common.nameLeaf);
+    const std::string name = job_tools_temporary::textOf(model->master()->common.nameLeaf);
     (void)setMasterContentName(number, name.c_str());
     return JOB::Result_Success;
 }
@@ -596,8 +599,8 @@ unsigned int JobTools::storeRemoteFromTemporaryModel(TemporaryCoreModel* model, 
     if (result != JOB::Result_Success)
         return result;
     RemoteParameterModel* remote = model->remote();
-    const std::string templateName = textOf(remote->common.templateName);
-    const std::string vstiName = textOf(remote->common.vstiName);
+    const std::string templateName = job_tools_temporary::textOf(remote->common.templateName);
+    const std::string vstiName = job_tools_temporary::textOf(remote->common.vstiName);
     (void)setRemoteContentName(number, templateName.c_str(), vstiName.c_str());
     return JOB::Result_Success;
 }

@@ -18,7 +18,7 @@
 namespace CMA
 {
 
-namespace
+namespace job_tools_temporary_multi
 {
 
 using namespace MultiJobLeaf;
@@ -30,7 +30,8 @@ void markEdited(ModelSrv::ModelParameters<unsigned char>& leaves)
         Record::set(leaves, CommonModeEditCompare, static_cast<unsigned char>(1), false);
 }
 
-} // namespace
+} // namespace job_tools_temporary_multi
+using namespace job_tools_temporary_multi;
 
 unsigned int JobTools::reflectMultiFromTemporaryModel(TemporaryCoreModel* model, unsigned int partCount)
 {

@@ -17,7 +17,7 @@
 namespace CMA
 {
 
-namespace
+namespace master_jobs
 {
 
 using namespace JobLeaf;
@@ -61,7 +61,8 @@ struct ZoneRow
 };
 constexpr ZoneRow fourZones[StoredZoneSum] = {{0, 0, 35}, {1, 36, 59}, {2, 60, 83}, {3, 84, 127}};
 
-} // namespace
+} // namespace master_jobs
+using namespace master_jobs;
 
 // --- MasterReflect ---
 

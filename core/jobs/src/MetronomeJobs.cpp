@@ -15,7 +15,7 @@
 namespace CMA
 {
 
-namespace
+namespace metronome_jobs
 {
 
 using namespace VoiceLeaf;
@@ -25,7 +25,8 @@ constexpr Record::Step metronomeLayout[] = {Record::Step::Record, Record::Step::
                                             Record::Step::Record, Record::Step::Record,
                                             Record::Step::Count,  Record::Step::Repeated};
 
-} // namespace
+} // namespace metronome_jobs
+using namespace metronome_jobs;
 
 // --- MetronomeReflect ---
 

@@ -20,7 +20,7 @@
 namespace CMA
 {
 
-namespace
+namespace multi_compare_jobs
 {
 
 using namespace MultiJobLeaf;
@@ -51,7 +51,8 @@ unsigned char currentMultiNumber(AdditionalParameterModel* additional)
     return additional != nullptr ? Record::get(additional->multi.param8, MultiCurrentNumber) : 0;
 }
 
-} // namespace
+} // namespace multi_compare_jobs
+using namespace multi_compare_jobs;
 
 // --- MixRecallCompare ---
 
@@ -129,7 +130,7 @@ unsigned int MixRecallCompare::escapeMixContents(ContSrv::Data* data)
         ContSrv::Data* voice = getCompareBuffer(part, true);
         Block::clear(*voice);
         AdditionalParameterModel::PartNode* node = additional != nullptr ? additional->part(part) : nullptr;
-        if (node != nullptr && Record::get(node->param8, PartModeEditCompare) == 1)
+        if (node != nullptr && Record::get(node->param8, multi_compare_jobs::PartModeEditCompare) == 1)
             escapeVoiceData(voice, part);
     }
     return JOB::Result_Success;
@@ -310,8 +311,8 @@ unsigned int MultiTryComparisonOfVoiceCtgrySrch::execEvent(EvtSrv::MemoryHolder*
         return JOB::Result_ArgumentError;
     jobTools->enableProgramChangeFromParamUpdate(part, false);
     jobTools->suspendOutputMidi(GroupId_Request);
-    Record::set(node->voice, PartBankMsb, static_cast<unsigned char>(msb), true);
-    Record::set(node->voice, PartBankLsb, static_cast<unsigned char>(lsb), true);
+    Record::set(node->voice, MultiJobLeaf::PartBankMsb, static_cast<unsigned char>(msb), true);
+    Record::set(node->voice, MultiJobLeaf::PartBankLsb, static_cast<unsigned char>(lsb), true);
     Record::set(node->voice, PartProgram, static_cast<unsigned char>(program), true);
     jobTools->setEditFlagToMulti();
     jobTools->resumeOutputMidi();
@@ -324,8 +325,8 @@ unsigned int MultiTryComparisonOfVoiceCtgrySrch::escapeBankProgramNumber(unsigne
     MultiParameterModel::PartNode* node = part < PartLimit ? Nodes::multiPart(getMltModel(), part) : nullptr;
     if (node == nullptr)
         return JOB::Result_ArgumentError;
-    savedMsb_ = Record::get(node->voice, PartBankMsb);
-    savedLsb_ = Record::get(node->voice, PartBankLsb);
+    savedMsb_ = Record::get(node->voice, MultiJobLeaf::PartBankMsb);
+    savedLsb_ = Record::get(node->voice, MultiJobLeaf::PartBankLsb);
     savedProgram_ = Record::get(node->voice, PartProgram);
     savedMode_ = modeEditCompare(getAddModel());
     return JOB::Result_Success;
@@ -338,8 +339,8 @@ unsigned int MultiTryComparisonOfVoiceCtgrySrch::recellBankProgramNumber(unsigne
         return JOB::Result_ArgumentError;
     jobTools->enableProgramChangeFromParamUpdate(part, reload);
     jobTools->suspendOutputMidi(isStateMulti() ? GroupId_Request : GroupId_Job);
-    Record::set(node->voice, PartBankMsb, savedMsb_, true);
-    Record::set(node->voice, PartBankLsb, savedLsb_, true);
+    Record::set(node->voice, MultiJobLeaf::PartBankMsb, savedMsb_, true);
+    Record::set(node->voice, MultiJobLeaf::PartBankLsb, savedLsb_, true);
     Record::set(node->voice, PartProgram, savedProgram_, true);
     if (!reload)
         (void)jobTools->sendSysExGeneralOperateCopyMixVoice(static_cast<unsigned char>(part));

@@ -24,7 +24,7 @@
 namespace CMA
 {
 
-namespace
+namespace multi_copy_jobs
 {
 
 using namespace MultiJobLeaf;
@@ -73,7 +73,8 @@ private:
     MultiParameterModel* model_;
 };
 
-} // namespace
+} // namespace multi_copy_jobs
+using namespace multi_copy_jobs;
 
 // --- the copy operations of the multi recall base ---
 
@@ -471,8 +472,8 @@ unsigned int GetVceContNumberFromMltCont::getContentsNumberFromContents(ContSrv:
     if (node == nullptr || !Record::take(block.data, image, length))
         return JOB::Result_ArgumentError;
     node->setMemoryImage(block.data.getBuffer() + image, length, false, ModelSrv::ModelPartIndex_All);
-    voiceNumber = JobTools::getVoiceContentNumber(Record::get(node->voice, PartBankMsb),
-                                                  Record::get(node->voice, PartBankLsb),
+    voiceNumber = JobTools::getVoiceContentNumber(Record::get(node->voice, MultiJobLeaf::PartBankMsb),
+                                                  Record::get(node->voice, MultiJobLeaf::PartBankLsb),
                                                   Record::get(node->voice, PartProgram));
     return JOB::Result_Success;
 }

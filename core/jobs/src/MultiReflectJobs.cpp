@@ -98,7 +98,7 @@ bool collect(ContSrv::Data& data, unsigned short first, std::span<const Record::
 
 } // namespace MultiRecord
 
-namespace
+namespace multi_reflect_jobs
 {
 
 using namespace MultiJobLeaf;
@@ -131,7 +131,8 @@ void seekPast(ContSrv::Data& data, const std::vector<Record::Item>& items)
     (void)data.seek(last.image + last.value, 0);
 }
 
-} // namespace
+} // namespace multi_reflect_jobs
+using namespace multi_reflect_jobs;
 
 // --- MultiRecallBase ---
 
@@ -366,7 +367,8 @@ unsigned int MultiReflect::preReflect(bool full)
     jobTools->resumeOutputMidi();
     jobTools->turnoffMultiMuteSoloSwitch();
     if (isStateMulti() && !isStateCompare() && additional != nullptr)
-        Record::set(additional->common.param8, CommonCurrentSelectPart, static_cast<unsigned char>(0), false);
+        Record::set(additional->common.param8, MultiJobLeaf::CommonCurrentSelectPart,
+                    static_cast<unsigned char>(0), false);
     return JOB::Result_Success;
 }
 

@@ -23,7 +23,7 @@
 namespace CMA
 {
 
-namespace
+namespace multi_store_jobs
 {
 
 using namespace MultiJobLeaf;
@@ -71,7 +71,8 @@ void setName(MultiParameterModel& multi, const std::string& name, bool force)
     (void)multi.common.name.setText(name.substr(0, multiNameLength).c_str(), force);
 }
 
-} // namespace
+} // namespace multi_store_jobs
+using namespace multi_store_jobs;
 
 // --- MultiStoreBase ---
 
@@ -185,7 +186,7 @@ MultiInitBase::~MultiInitBase() = default;
 
 void MultiInitBase::initPartBlockParam8(unsigned short, MultiParameterModel::PartNode& node, bool force)
 {
-    initLeaves(node.param8, 0, partLeafSum, force);
+    initLeaves(node.param8, 0, multi_store_jobs::partLeafSum, force);
 }
 
 std::string MultiInitBase::getCommonDefaultName()
@@ -209,7 +210,7 @@ void MultiInitBase::initCommonBlock(bool initTempo, bool force)
     initLeaf(multi->masterEffect.param8, 0, force);
     initEffectType(multi->masterEffect, force);
 
-    initLeaf(arpeggio->commonFlag.param8, ArpeggioReflect, force);
+    initLeaf(arpeggio->commonFlag.param8, MultiJobLeaf::ArpeggioReflect, force);
     initLeaf(arpeggio->commonFlag.param8, ArpeggioCounter, force);
     setArpeggioReflect(*arpeggio, 1);
     initLeaves(arpeggio->common.param8, 0, arpeggioCommonLeafSum, force);
@@ -224,21 +225,21 @@ void MultiInitBase::initPartBlock(unsigned short part, bool gmVoice, bool force)
     ArpeggioParameterModel* arpeggio = getArpModel();
     if (node == nullptr || arpeggio == nullptr || part >= PartLimit)
         return;
-    unsigned char msb = Record::initial(node->voice, PartBankMsb);
-    unsigned char lsb = Record::initial(node->voice, PartBankLsb);
+    unsigned char msb = Record::initial(node->voice, MultiJobLeaf::PartBankMsb);
+    unsigned char lsb = Record::initial(node->voice, MultiJobLeaf::PartBankLsb);
     if (gmVoice)
     {
         msb = part == gmDrumPart ? gmDrumBankMsb : 0;
         lsb = 0;
     }
-    Record::set(node->voice, PartBankMsb, msb, force);
-    Record::set(node->voice, PartBankLsb, lsb, force);
+    Record::set(node->voice, MultiJobLeaf::PartBankMsb, msb, force);
+    Record::set(node->voice, MultiJobLeaf::PartBankLsb, lsb, force);
     jobTools->enableProgramChangeFromParamUpdate(part, false);
     initLeaf(node->voice, PartProgram, force);
     jobTools->enableProgramChangeFromParamUpdate(part, true);
     const unsigned char program = Record::get(node->voice, PartProgram);
 
-    initLeaves(node->eq.param8, 0, partEqLeafSum, force);
+    initLeaves(node->eq.param8, 0, multi_store_jobs::partEqLeafSum, force);
     initPartBlockParam8(part, *node, force);
 
     setArpeggioReflect(*arpeggio, 1);
@@ -335,7 +336,8 @@ unsigned int JobMixInit::initMix(unsigned char all, unsigned char gm, unsigned c
             if (!partSelected[part])
                 continue;
             Record::set(multi->part(part)->param8, PartInsertionSwitch, static_cast<unsigned char>(0), false);
-            Record::set(arpeggio->part(part).param8, ArpeggioSwitch, static_cast<unsigned char>(0), false);
+            Record::set(arpeggio->part(part).param8, MultiJobLeaf::ArpeggioSwitch,
+                        static_cast<unsigned char>(0), false);
         }
         for (unsigned short input = 0; input < 2; ++input)
         {

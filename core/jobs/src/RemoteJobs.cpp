@@ -15,7 +15,7 @@
 namespace CMA
 {
 
-namespace
+namespace remote_jobs
 {
 
 using namespace JobLeaf;
@@ -25,7 +25,8 @@ ModelSrv::ModelPart* firstController(RemoteParameterModel& remote)
     return remote.getControllerSum() > 0 ? &remote.controller(0) : nullptr;
 }
 
-} // namespace
+} // namespace remote_jobs
+using namespace remote_jobs;
 
 // --- RemoteReflect ---
 

@@ -20,7 +20,7 @@
 namespace CMA
 {
 
-namespace
+namespace system_jobs
 {
 
 // Sequencer "Click Type" (0 to 9).
@@ -57,7 +57,8 @@ void clearModeEdit(AdditionalParameterModel* additional)
         Record::set(additional->utility.param8, utilityModeEditLeaf, static_cast<unsigned char>(0), false);
 }
 
-} // namespace
+} // namespace system_jobs
+using namespace system_jobs;
 
 // --- SystemReflect ---
 

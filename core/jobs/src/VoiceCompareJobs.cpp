@@ -17,7 +17,7 @@
 namespace CMA
 {
 
-namespace
+namespace voice_compare_jobs
 {
 
 using namespace VoiceLeaf;
@@ -43,7 +43,8 @@ void endHere(ContSrv::Data& data)
     data.resizePayload(data.payloadOffset());
 }
 
-} // namespace
+} // namespace voice_compare_jobs
+using namespace voice_compare_jobs;
 
 // --- VoiceRecallCompare ---
 

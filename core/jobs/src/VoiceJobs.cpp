@@ -21,7 +21,7 @@
 namespace CMA
 {
 
-namespace
+namespace voice_jobs
 {
 
 using namespace VoiceLeaf;
@@ -71,7 +71,8 @@ bool voiceBank(unsigned char msb, unsigned char lsb, unsigned char program, bool
            program < voiceProgramNumberSum[bank];
 }
 
-} // namespace
+} // namespace voice_jobs
+using namespace voice_jobs;
 
 // --- VoiceReflect ---
 
@@ -128,11 +129,11 @@ unsigned int VoiceReflect::reflectVoiceContents(unsigned int content, unsigned s
 void VoiceReflect::preReflect(unsigned short part, bool pre)
 {
     jobTools->suspendOutputMidi(40);
-    if (AdditionalParameterModel::PartNode* node = additionalPart(*this, part))
+    if (AdditionalParameterModel::PartNode* node = voice_jobs::additionalPart(*this, part))
         touch(node->param8, PartProgramChangeBegins);
     if (pre)
     {
-        AdditionalParameterModel::PartNode* first = additionalPart(*this, 0);
+        AdditionalParameterModel::PartNode* first = voice_jobs::additionalPart(*this, 0);
         if (!isStateMaster() && isStateVoice() && first != nullptr &&
             Record::get(first->param8, PartModeEditCompare) == 1)
         {
@@ -158,7 +159,7 @@ void VoiceReflect::preReflect(unsigned short part, bool pre)
 
 void VoiceReflect::postReflect(unsigned short part, bool)
 {
-    if (AdditionalParameterModel::PartNode* node = additionalPart(*this, part))
+    if (AdditionalParameterModel::PartNode* node = voice_jobs::additionalPart(*this, part))
         touch(node->param8, PartProgramChangeFinish);
 }
 
@@ -540,7 +541,7 @@ unsigned int JobMixVoiceStore::execEvent(EvtSrv::MemoryHolder* argument, EvtSrv:
         if (getCurrentVoiceContentNumber(other, otherMsb, otherLsb, otherProgram) != JOB::Result_Success ||
             JobTools::getVoiceContentNumber(otherMsb, otherLsb, otherProgram) != content)
             continue;
-        AdditionalParameterModel::PartNode* node = additionalPart(*this, other);
+        AdditionalParameterModel::PartNode* node = voice_jobs::additionalPart(*this, other);
         if (node != nullptr && Record::get(node->param8, PartModeEditCompare) == 0)
             Record::set(node->param8, PartModeEditCompare, static_cast<unsigned char>(1), false);
     }

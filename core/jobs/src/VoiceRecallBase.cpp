@@ -22,7 +22,7 @@
 namespace CMA
 {
 
-namespace
+namespace voice_recall_base
 {
 
 using namespace VoiceLeaf;
@@ -154,18 +154,20 @@ void writeOrEmpty(ContSrv::Data& data, ModelSrv::ModelPart* node)
         (void)Record::writeEmpty(data, length);
 }
 
-} // namespace
+} // namespace voice_recall_base
+using namespace voice_recall_base;
 
 // --- JobTools: the voice records of the recall ---
 
-namespace
+namespace voice_recall_base
 {
 // The voice of a part; 16 is the metronome, also on a temporary set whose voice map does not hold it.
 VoiceParameterModel* voiceOfPart(CoreModel& core, unsigned short part)
 {
     return part == JobTools::MetronomePart ? core.metronome() : core.voice(part);
 }
-} // namespace
+} // namespace voice_recall_base
+using namespace voice_recall_base;
 
 unsigned int JobTools::deserializeDataToVoiceInsertionNode(ContSrv::Data* data, unsigned short part)
 {

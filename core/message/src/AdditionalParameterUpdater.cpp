@@ -18,7 +18,7 @@
 namespace CMA
 {
 
-namespace
+namespace additional_parameter_updater
 {
 
 constexpr unsigned int bulkTg = ActionStatus_Execut_SendTgiBulk;
@@ -644,7 +644,8 @@ private:
     SendMessageTools* tools_;
 };
 
-} // namespace
+} // namespace additional_parameter_updater
+using namespace additional_parameter_updater;
 
 struct AdditionalParameterUpdater::Parts
 {

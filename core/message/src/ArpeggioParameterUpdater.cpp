@@ -8,7 +8,7 @@
 namespace CMA
 {
 
-namespace
+namespace arpeggio_parameter_updater
 {
 
 constexpr unsigned int bulkAny = ActionStatus_Execut_SendTgiBulk | ActionStatus_Execut_SendTgiBulkWave;
@@ -39,7 +39,8 @@ private:
     ModelSrv::ModelLeavesBase<unsigned char>* part0_;
 };
 
-} // namespace
+} // namespace arpeggio_parameter_updater
+using namespace arpeggio_parameter_updater;
 
 struct ArpeggioParameterUpdater::Parts
 {

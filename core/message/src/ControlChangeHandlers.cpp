@@ -8,7 +8,7 @@
 namespace CMA
 {
 
-namespace
+namespace control_change_handlers
 {
 
 using ModelSrv::ModelRes_DoNothing;
@@ -443,7 +443,8 @@ constexpr HandlerTable makeTable()
 
 constexpr HandlerTable handlerTable = makeTable();
 
-} // namespace
+} // namespace control_change_handlers
+using namespace control_change_handlers;
 
 // Every number not set above (33, 43, 67, 69, 70, 92, 94, 95, 122 among them) is dropped.
 const ControlChangeHandler convertControlChangeToModel[128] = {

@@ -15,7 +15,7 @@
 namespace CMA
 {
 
-namespace
+namespace editor_operation_receivers
 {
 
 // True when the change carries at least `count` data bytes before its end.
@@ -591,7 +591,8 @@ public:
     }
 };
 
-} // namespace
+} // namespace editor_operation_receivers
+using namespace editor_operation_receivers;
 
 // --- favourites (area 71): the receiver stands under its mid byte and takes the program from the low byte
 // ---
@@ -628,7 +629,7 @@ private:
     unsigned short bank_;
 };
 
-namespace
+namespace editor_operation_receivers
 {
 
 // The favourite classes differ only in their bank.
@@ -673,7 +674,8 @@ SysExHighBase* blocksOfOneLeaf(std::initializer_list<std::pair<unsigned char, MI
     return area;
 }
 
-} // namespace
+} // namespace editor_operation_receivers
+using namespace editor_operation_receivers;
 
 void SystemExclusiveHolder::buildEditorCommunication()
 {

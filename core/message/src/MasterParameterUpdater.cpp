@@ -8,7 +8,7 @@
 namespace CMA
 {
 
-namespace
+namespace master_parameter_updater
 {
 
 constexpr unsigned int bulkAny = ActionStatus_Execut_SendTgiBulk | ActionStatus_Execut_SendTgiBulkWave;
@@ -26,7 +26,8 @@ unsigned char leafOf(ModelSrv::ModelPart* part, unsigned short leaf, unsigned sh
     return leaf == changed ? value : sendLeafValue<unsigned char>(part, leaf);
 }
 
-} // namespace
+} // namespace master_parameter_updater
+using namespace master_parameter_updater;
 
 class MasterCommonNameSysExSpecInterfaceTable : public NameSysExSpecInterface
 {
@@ -124,12 +125,14 @@ MasterParameterUpdater::MasterParameterUpdater(Assistant* assistant, TGInterface
     const EditFlag flag{&core.additional()->master.param8, masterModeEditLeaf, masterProhibitedLeaf};
     UpdaterSubscriptions& u = p.updaters;
 
-    auto* name = u.own(new MasterCommonNameConvertUpdater(flag, assistant, bulkAny, 0, p.nameSpec, sysEx));
+    auto* name = u.own(new MasterCommonNameConvertUpdater(flag, assistant, master_parameter_updater::bulkAny,
+                                                          0, p.nameSpec, sysEx));
     u.subscribe<char*>(master.common.nameLeaf, name);
-    auto* common =
-        u.own(new MasterCommonParam8ConvertUpdater(flag, assistant, bulkAny, 0, p.commonSpec, sysEx));
+    auto* common = u.own(new MasterCommonParam8ConvertUpdater(
+        flag, assistant, master_parameter_updater::bulkAny, 0, p.commonSpec, sysEx));
     u.subscribe<unsigned char>(master.common.param8, common);
-    auto* zone = u.own(new MasterZoneParam8ConvertUpdater(flag, assistant, bulkAny, 0, p.zoneSpec, sysEx));
+    auto* zone = u.own(new MasterZoneParam8ConvertUpdater(flag, assistant, master_parameter_updater::bulkAny,
+                                                          0, p.zoneSpec, sysEx));
     for (unsigned short z = 0; z < master.getZoneSum(); ++z)
         u.subscribe<unsigned char>(master.zoneNode(z).param8, zone);
 }

@@ -9,13 +9,14 @@
 namespace CMA
 {
 
-namespace
+namespace message_buffer
 {
 
 // The message area starts like a parameter change from device "all" until a header is set.
 constexpr unsigned char defaultFormat[7] = {0xF0, 0x43, 0x1F, 0x7F, 0x0D, 0x00, 0x00};
 
-} // namespace
+} // namespace message_buffer
+using namespace message_buffer;
 
 SysExMessageBuffer::SysExMessageBuffer(std::span<const unsigned char> format, unsigned char messageLength)
     : EvtSrv::MemoryHolder(static_cast<unsigned int>(messageLength) + 8), messageLength_(messageLength)
@@ -170,7 +171,7 @@ void TGInterfaceBuffer::append(const unsigned char* code, const unsigned char* v
     lastRecord_ = static_cast<int>((at - HeaderSize) / RecordSize);
 }
 
-namespace
+namespace message_buffer
 {
 
 void bytesOf(unsigned int v, unsigned char (&out)[4])
@@ -181,7 +182,8 @@ void bytesOf(unsigned int v, unsigned char (&out)[4])
     out[3] = static_cast<unsigned char>(v & 0xFF);
 }
 
-} // namespace
+} // namespace message_buffer
+using namespace message_buffer;
 
 void TGInterfaceBuffer::addParameInterface(const TG::Code* code, const unsigned char* value)
 {

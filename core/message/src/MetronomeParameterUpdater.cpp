@@ -7,7 +7,7 @@
 namespace CMA
 {
 
-namespace
+namespace metronome_parameter_updater
 {
 
 constexpr unsigned int bulkTg = ActionStatus_Execut_SendTgiBulk;
@@ -186,7 +186,8 @@ public:
     }
 };
 
-} // namespace
+} // namespace metronome_parameter_updater
+using namespace metronome_parameter_updater;
 
 struct MetronomeParameterUpdater::Parts
 {
@@ -206,12 +207,14 @@ MetronomeParameterUpdater::MetronomeParameterUpdater(Assistant* assistant, TGInt
     if (p.model == nullptr)
         return;
     UpdaterSubscriptions& u = p.updaters;
-    auto* common = u.own(new MetronomeCommonParam8ConvertUpdater(assistant, bulkTg, 0, p.commonSpec,
-                                                                 tgiVoiceCommonParam8Table, tg, sysEx));
+    auto* common =
+        u.own(new MetronomeCommonParam8ConvertUpdater(assistant, metronome_parameter_updater::bulkTg, 0,
+                                                      p.commonSpec, tgiVoiceCommonParam8Table, tg, sysEx));
     auto* element8 =
         u.own(new MetronomeElementParam8ConvertUpdater(p.model, assistant, p.element8Spec, tg, sysEx));
-    auto* element16 = u.own(new MetronomeElementParam16ConvertUpdater(
-        assistant, bulkTg, 0, p.element16Spec, tgiVoiceElementParam16Table, tg, sysEx));
+    auto* element16 = u.own(
+        new MetronomeElementParam16ConvertUpdater(assistant, metronome_parameter_updater::bulkTg, 0,
+                                                  p.element16Spec, tgiVoiceElementParam16Table, tg, sysEx));
     u.subscribe<unsigned char>(p.model->common.param8, common);
     for (unsigned short e = 0; e < p.model->elements.getElementCount(); ++e)
     {

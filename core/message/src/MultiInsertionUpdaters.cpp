@@ -9,7 +9,7 @@
 namespace CMA
 {
 
-namespace
+namespace multi_insertion_updaters
 {
 
 constexpr unsigned short bypassInsertionLeaf = 2;
@@ -25,7 +25,8 @@ bool isSysExLeaf(unsigned short index)
     return index != 0 && index != 2 && index != 3;
 }
 
-} // namespace
+} // namespace multi_insertion_updaters
+using namespace multi_insertion_updaters;
 
 bool drawConnectTypeRecord(InsertionUnitManagementTool* units, TGInterfaceBuffer& buffer, unsigned char value)
 {

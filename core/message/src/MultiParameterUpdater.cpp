@@ -14,7 +14,7 @@
 namespace CMA
 {
 
-namespace
+namespace multi_parameter_updater
 {
 
 constexpr unsigned int bulkTg = ActionStatus_Execut_SendTgiBulk;
@@ -672,7 +672,8 @@ public:
     using MultiAudioInputPartParam8ConvertUpdater::MultiAudioInputPartParam8ConvertUpdater;
 };
 
-} // namespace
+} // namespace multi_parameter_updater
+using namespace multi_parameter_updater;
 
 struct MultiParameterUpdater::Parts
 {
@@ -751,37 +752,48 @@ MultiParameterUpdater::MultiParameterUpdater(Assistant* assistant, TGInterfaceBu
 
     auto* name =
         u.own(new MultiCommonNameConvertUpdater(flags, false, assistant, bulkAny, 0, p.nameSpec, sysEx));
-    auto* common = u.own(new MultiCommonParam8ConvertUpdater(
-        units, flags, false, assistant, bulkTg, 0, p.commonSpec, tgiMultiCommonParam8Table, tg, sysEx));
-    auto* reverb16 = u.own(
-        new EffectReverbParam16ConvertUpdater(bypassReverbLeaf, flags, true, assistant, bulkTg, 0,
-                                              p.reverb16Spec, tgiVoiceEffectReverbParam16Table, tg, sysEx));
-    auto* reverb8 = u.own(new EffectParam8ConvertUpdater<2>(flags, true, assistant, bulkTg, 0, p.reverb8Spec,
-                                                            tgiVoiceEffectReverbParam8Table, tg, sysEx));
-    auto* chorus16 = u.own(
-        new EffectChorusParam16ConvertUpdater(bypassChorusLeaf, flags, true, assistant, bulkTg, 0,
-                                              p.chorus16Spec, tgiVoiceEffectChorusParam16Table, tg, sysEx));
-    auto* chorus8 = u.own(new EffectParam8ConvertUpdater<3>(flags, true, assistant, bulkTg, 0, p.chorus8Spec,
-                                                            tgiVoiceEffectChorusParam8Table, tg, sysEx));
-    auto* insA = u.own(new MultiAdInsAParam16ConvertUpdater(
-        assistant, bulkTg, p.insASpec, tgiEffectInsertionAParam16Table, tg, sysEx, multiFlag, units));
-    auto* insB = u.own(new MultiAdInsBParam16ConvertUpdater(
-        assistant, bulkTg, p.insBSpec, tgiEffectInsertionBParam16Table, tg, sysEx, multiFlag, units));
-    auto* masterEq = u.own(new MasterEqParam8ConvertUpdater(
-        flags, false, assistant, bulkTg, 0, p.masterEqSpec, tgiMasterEqParam8Table, tg, sysEx));
-    auto* masterEffect8 = u.own(new EffectParam8ConvertUpdater<1>(
-        flags, false, assistant, bulkTg, 0, p.masterEffect8Spec, tgiMasterEffectParam8Table, tg, sysEx));
+    auto* common = u.own(new MultiCommonParam8ConvertUpdater(units, flags, false, assistant,
+                                                             multi_parameter_updater::bulkTg, 0, p.commonSpec,
+                                                             tgiMultiCommonParam8Table, tg, sysEx));
+    auto* reverb16 = u.own(new EffectReverbParam16ConvertUpdater(
+        bypassReverbLeaf, flags, true, assistant, multi_parameter_updater::bulkTg, 0, p.reverb16Spec,
+        tgiVoiceEffectReverbParam16Table, tg, sysEx));
+    auto* reverb8 =
+        u.own(new EffectParam8ConvertUpdater<2>(flags, true, assistant, multi_parameter_updater::bulkTg, 0,
+                                                p.reverb8Spec, tgiVoiceEffectReverbParam8Table, tg, sysEx));
+    auto* chorus16 = u.own(new EffectChorusParam16ConvertUpdater(
+        bypassChorusLeaf, flags, true, assistant, multi_parameter_updater::bulkTg, 0, p.chorus16Spec,
+        tgiVoiceEffectChorusParam16Table, tg, sysEx));
+    auto* chorus8 =
+        u.own(new EffectParam8ConvertUpdater<3>(flags, true, assistant, multi_parameter_updater::bulkTg, 0,
+                                                p.chorus8Spec, tgiVoiceEffectChorusParam8Table, tg, sysEx));
+    auto* insA = u.own(new MultiAdInsAParam16ConvertUpdater(assistant, multi_parameter_updater::bulkTg,
+                                                            p.insASpec, tgiEffectInsertionAParam16Table, tg,
+                                                            sysEx, multiFlag, units));
+    auto* insB = u.own(new MultiAdInsBParam16ConvertUpdater(assistant, multi_parameter_updater::bulkTg,
+                                                            p.insBSpec, tgiEffectInsertionBParam16Table, tg,
+                                                            sysEx, multiFlag, units));
+    auto* masterEq =
+        u.own(new MasterEqParam8ConvertUpdater(flags, false, assistant, multi_parameter_updater::bulkTg, 0,
+                                               p.masterEqSpec, tgiMasterEqParam8Table, tg, sysEx));
+    auto* masterEffect8 =
+        u.own(new EffectParam8ConvertUpdater<1>(flags, false, assistant, multi_parameter_updater::bulkTg, 0,
+                                                p.masterEffect8Spec, tgiMasterEffectParam8Table, tg, sysEx));
     auto* masterEffect16 = u.own(new MultiMasterEffectParam16ConvertUpdater(
-        EditFlag::NoLeaf, flags, false, assistant, bulkTg, 0, p.masterEffect16Spec,
+        EditFlag::NoLeaf, flags, false, assistant, multi_parameter_updater::bulkTg, 0, p.masterEffect16Spec,
         tgiMasterEffectParam16Table, tg, sysEx));
-    auto* partVoice = u.own(new MultiPartVoiceConvertUpdater(
-        flags, false, assistant, bulkTg, 0, p.partVoiceSpec, tgiMultiPartVoiceTable, tg, sysEx));
-    auto* partEq = u.own(new MultiPartEqParam8ConvertUpdater(
-        &multi, flags, true, assistant, bulkTg, 0, p.partEqSpec, tgiMultiPartEqParam8Table, tg, sysEx));
-    auto* part8 = u.own(new MultiPartParam8ConvertUpdater(units, flags, false, assistant, bulkTg, 0,
-                                                          p.partSpec, tgiMultiPartParam8Table, tg, sysEx));
-    auto* audioPart = u.own(new MultiAudioInputPartConvertUpdater(
-        assistant, bulkTg, p.audioPartSpec, tgiAudioInputPartParam8Table, tg, sysEx, multiFlag, units));
+    auto* partVoice =
+        u.own(new MultiPartVoiceConvertUpdater(flags, false, assistant, multi_parameter_updater::bulkTg, 0,
+                                               p.partVoiceSpec, tgiMultiPartVoiceTable, tg, sysEx));
+    auto* partEq = u.own(new MultiPartEqParam8ConvertUpdater(&multi, flags, true, assistant,
+                                                             multi_parameter_updater::bulkTg, 0, p.partEqSpec,
+                                                             tgiMultiPartEqParam8Table, tg, sysEx));
+    auto* part8 = u.own(new MultiPartParam8ConvertUpdater(units, flags, false, assistant,
+                                                          multi_parameter_updater::bulkTg, 0, p.partSpec,
+                                                          tgiMultiPartParam8Table, tg, sysEx));
+    auto* audioPart = u.own(
+        new MultiAudioInputPartConvertUpdater(assistant, multi_parameter_updater::bulkTg, p.audioPartSpec,
+                                              tgiAudioInputPartParam8Table, tg, sysEx, multiFlag, units));
     p.partVoice = partVoice;
 
     u.subscribe<char*>(multi.common.name, name);

@@ -54,7 +54,7 @@ unsigned int RecevedName::request(Assistant* assistant, const unsigned char* add
     return JOB::Result_Success;
 }
 
-namespace
+namespace parameter_receivers
 {
 
 using Multi = MultiParameterModel;
@@ -372,7 +372,8 @@ using RecevedVoiceAuditionParam8 =
 using RecevedVoiceAuditionParam16 =
     RecevedAt<RecevedParam16, InVoice<&Voice::audition, &decltype(Voice::audition)::param16>>;
 
-} // namespace
+} // namespace parameter_receivers
+using namespace parameter_receivers;
 
 #define TARNLOW_DEFINE_RECEIVER_FACTORY(name)                                                                \
     MIDIBase* new##name(unsigned short index, unsigned char dataSize)                                        \

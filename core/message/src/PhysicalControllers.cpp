@@ -12,7 +12,7 @@
 namespace CMA
 {
 
-namespace
+namespace physical_controllers
 {
 
 // System leaves holding the controller numbers and multi part leaves holding the receive switches.
@@ -23,7 +23,8 @@ constexpr unsigned short ReceiveFootController1 = 33, ReceiveFootController2 = 3
                          ReceiveBreath = 36, ReceiveRibbon = 37, ReceiveAssign1 = 38, ReceiveAssign2 = 39,
                          ReceiveFunction1 = 40, ReceiveFunction2 = 41;
 
-} // namespace
+} // namespace physical_controllers
+using namespace physical_controllers;
 
 PhysycalControllerBase::~PhysycalControllerBase() = default;
 

@@ -8,7 +8,7 @@
 namespace CMA
 {
 
-namespace
+namespace remote_parameter_updater
 {
 
 constexpr unsigned int bulkAny = ActionStatus_Execut_SendTgiBulk | ActionStatus_Execut_SendTgiBulkWave;
@@ -17,7 +17,8 @@ constexpr unsigned short remoteModeEditLeaf = 2;
 constexpr unsigned char controllerMid = 0x10;
 constexpr unsigned short parameterIdLength = 9;
 
-} // namespace
+} // namespace remote_parameter_updater
+using namespace remote_parameter_updater;
 
 class RemoteTemplateNameSysExSpecIfTable : public NameSysExSpecInterface
 {
@@ -152,18 +153,18 @@ RemoteParameterUpdater::RemoteParameterUpdater(Assistant* assistant, TGInterface
     const EditFlag flag{&core.additional()->remote.param8, remoteModeEditLeaf};
     UpdaterSubscriptions& u = p.updaters;
 
-    auto* templateName = u.own(new RemoteTemplateNameConvertUpdater(flag, assistant, bulkAny, remotePort,
-                                                                    p.templateNameSpec, sysEx));
-    auto* vstiName =
-        u.own(new RemoteVSTiNameConvertUpdater(flag, assistant, bulkAny, remotePort, p.vstiNameSpec, sysEx));
-    auto* common = u.own(
-        new RemoteCommonParam8ConvertUpdater(flag, assistant, bulkAny, remotePort, p.commonSpec, sysEx));
-    auto* controllerName = u.own(new RemoteControllerNameConvertUpdater(flag, assistant, bulkAny, remotePort,
-                                                                        p.controllerNameSpec, sysEx));
-    auto* controllerId = u.own(new RemoteControllerIdConvertUpdater(flag, assistant, bulkAny, remotePort,
-                                                                    p.controllerIdSpec, sysEx));
+    auto* templateName = u.own(new RemoteTemplateNameConvertUpdater(
+        flag, assistant, remote_parameter_updater::bulkAny, remotePort, p.templateNameSpec, sysEx));
+    auto* vstiName = u.own(new RemoteVSTiNameConvertUpdater(
+        flag, assistant, remote_parameter_updater::bulkAny, remotePort, p.vstiNameSpec, sysEx));
+    auto* common = u.own(new RemoteCommonParam8ConvertUpdater(
+        flag, assistant, remote_parameter_updater::bulkAny, remotePort, p.commonSpec, sysEx));
+    auto* controllerName = u.own(new RemoteControllerNameConvertUpdater(
+        flag, assistant, remote_parameter_updater::bulkAny, remotePort, p.controllerNameSpec, sysEx));
+    auto* controllerId = u.own(new RemoteControllerIdConvertUpdater(
+        flag, assistant, remote_parameter_updater::bulkAny, remotePort, p.controllerIdSpec, sysEx));
     auto* controllerParam = u.own(new RemoteControllerParam8ConvertUpdater(
-        flag, assistant, bulkAny, remotePort, p.controllerSpec, sysEx));
+        flag, assistant, remote_parameter_updater::bulkAny, remotePort, p.controllerSpec, sysEx));
 
     u.subscribe<char*>(remote.common.templateName, templateName);
     u.subscribe<char*>(remote.common.vstiName, vstiName);

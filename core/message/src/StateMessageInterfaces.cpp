@@ -9,7 +9,7 @@
 namespace CMA
 {
 
-namespace
+namespace state_message_interfaces
 {
 
 constexpr unsigned short voiceSliderSelectLeaf = 3;
@@ -54,7 +54,8 @@ unsigned char voiceTypeOf(VoiceParameterModel* voice)
     return type;
 }
 
-} // namespace
+} // namespace state_message_interfaces
+using namespace state_message_interfaces;
 
 unsigned char sendVoiceTypeOfRoot(ModelSrv::ModelPart* part)
 {

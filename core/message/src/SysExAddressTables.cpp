@@ -5,7 +5,7 @@
 namespace CMA
 {
 
-namespace
+namespace sys_ex_address_tables
 {
 
 // Where a table's high and mid bytes change: from leaf `from` on they are high, mid.
@@ -374,7 +374,8 @@ template <unsigned short N> constexpr SysExSpecTable spec(const Sizes<N>& sizes)
     return SysExSpecTable{N, sizes.at};
 }
 
-} // namespace
+} // namespace sys_ex_address_tables
+using namespace sys_ex_address_tables;
 
 const SysExAddrTable sysExSystemParam8AddrTable = addr(systemParam8);
 const SysExAddrTable sysExSystemParam16AddrTable = addr(systemParam16);
@@ -454,7 +455,7 @@ const SysExAddrTable sysExMultiNameAddrTable = addr(multiName);
 const SysExAddrTable sysExNormalVoiceNameAddrTable = addr(normalVoiceName);
 const SysExAddrTable sysExDrumVoiceNameAddrTable = addr(drumVoiceName);
 const SysExAddrTable sysExMasterNameAddrTable = addr(masterName);
-const SysExAddrTable sysExMicroTuningNameAddrTable = addr(microTuningName);
+const SysExAddrTable sysExMicroTuningNameAddrTable = addr(sys_ex_address_tables::microTuningName);
 const SysExAddrTable sysExQuickSetupNameAddrTable = addr(quickSetupName);
 const SysExAddrTable sysExRemoteTemplateNameAddrTable = addr(remoteTemplateName);
 const SysExAddrTable sysExRemoteVstiNameAddrTable = addr(remoteVstiName);

@@ -5,14 +5,15 @@
 namespace CMA
 {
 
-namespace
+namespace sys_ex_check
 {
 
 constexpr std::size_t sumStart = 5;
 // Header (10 bytes), checksum and F7 around the data.
 constexpr std::size_t frameBytes = 12;
 
-} // namespace
+} // namespace sys_ex_check
+using namespace sys_ex_check;
 
 bool checkSysExPartIndx(const unsigned char* message, unsigned char& part)
 {

@@ -139,7 +139,7 @@ unsigned int SysExHighVoice::checkState(Assistant* assistant)
     return assistant->isStateVoice() ? JOB::Result_Success : JOB::Result_CurrentStateError;
 }
 
-namespace
+namespace sys_ex_holder
 {
 
 // The voice area is open in the voice and multi states when the edited part holds a voice of that type.
@@ -153,7 +153,8 @@ unsigned int checkVoiceType(Assistant* assistant, unsigned char type)
     return JOB::Result_Success;
 }
 
-} // namespace
+} // namespace sys_ex_holder
+using namespace sys_ex_holder;
 
 unsigned int SysExHighNormalVoice::checkState(Assistant* assistant)
 {

@@ -8,7 +8,7 @@
 namespace CMA
 {
 
-namespace
+namespace sys_ex_tree_builder
 {
 
 // One address table and the receiver class its entries get.
@@ -228,7 +228,8 @@ const Area areas[] = {
 #undef TARNLOW_MULTI_COMMON_BLOCKS
 #undef TARNLOW_VOICE_COMMON_BLOCKS
 
-} // namespace
+} // namespace sys_ex_tree_builder
+using namespace sys_ex_tree_builder;
 
 void SystemExclusiveHolder::build()
 {

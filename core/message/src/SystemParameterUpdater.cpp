@@ -11,7 +11,7 @@
 namespace CMA
 {
 
-namespace
+namespace system_parameter_updater
 {
 
 constexpr unsigned int bulkNone = ActionStatus_Void;
@@ -32,7 +32,8 @@ constexpr unsigned short sustainPedalArgument = 10;
 
 constexpr unsigned short seqSetupCommandOption = 16;
 
-} // namespace
+} // namespace system_parameter_updater
+using namespace system_parameter_updater;
 
 // --- specs ---
 

@@ -10,7 +10,7 @@
 namespace CMA
 {
 
-namespace
+namespace system_receivers
 {
 
 using Arpeggio = ArpeggioParameterModel;
@@ -291,7 +291,8 @@ public:
     }
 };
 
-} // namespace
+} // namespace system_receivers
+using namespace system_receivers;
 
 #define TARNLOW_DEFINE_RECEIVER_FACTORY(name)                                                                \
     MIDIBase* new##name(unsigned short index, unsigned char dataSize)                                        \

@@ -19,7 +19,7 @@ const Code SQ_OUTPUT_SELECT{{0x01, 0x02, 0x03, 0x04}};
 namespace CMA
 {
 
-namespace
+namespace tg_tables
 {
 
 using namespace TG;
@@ -351,7 +351,8 @@ constexpr auto tgiVoiceStoreTableCodes = CodeList<2>().place(0, {&VS_NOMAL, &VS_
 constexpr auto tgiWaveStoreTableCodes = CodeList<1>().place(0, {&WS_COMMAND});
 constexpr auto tgiWaveformStoreTableCodes = CodeList<1>().place(0, {&WS_COMMAND});
 
-} // namespace
+} // namespace tg_tables
+using namespace tg_tables;
 
 const TgTable tgiSystemParam8Table{0xF0000100, 53, tgiSystemParam8TableCodes.codes};
 const TgTable tgiSystemParam16Table{0xF0000100, 1, tgiSystemParam16TableCodes.codes};

@@ -15,7 +15,7 @@
 namespace CMA
 {
 
-namespace
+namespace voice_parameter_updater
 {
 
 constexpr unsigned int bulkTg = ActionStatus_Execut_SendTgiBulk;
@@ -74,7 +74,8 @@ void resendEffectBlock(Spec& spec, Array& array, unsigned short sum, bool everyS
     spec.enableInitAtChangeType(true);
 }
 
-} // namespace
+} // namespace voice_parameter_updater
+using namespace voice_parameter_updater;
 
 // --- voice part helpers ---
 
@@ -122,7 +123,7 @@ void playAssignableKnob(Assistant* assistant, unsigned short part, unsigned char
 
 // --- updaters ---
 
-namespace
+namespace voice_parameter_updater
 {
 
 // The part select, the part's edit mark and the part number in the command word, shared by every voice
@@ -493,7 +494,8 @@ public:
     using EffectInsertionParam16ConvertUpdater::EffectInsertionParam16ConvertUpdater;
 };
 
-} // namespace
+} // namespace voice_parameter_updater
+using namespace voice_parameter_updater;
 
 // --- owner ---
 
@@ -540,26 +542,33 @@ VoiceParameterUpdater::VoiceParameterUpdater(Assistant* assistant, TGInterfaceBu
     InsertionUnitManagementTool* units = core.insUnitTool();
     UpdaterSubscriptions& u = p.updaters;
 
-    auto* name = u.own(new VoiceCommonNameConvertUpdater(assistant, bulkAny, 0, p.nameSpec, sysEx));
+    auto* name = u.own(
+        new VoiceCommonNameConvertUpdater(assistant, voice_parameter_updater::bulkAny, 0, p.nameSpec, sysEx));
     auto* type = u.own(new VoiceCommonTypeConvertUpdater(assistant, &assistant->getSendTools()));
-    auto* common = u.own(new VoiceCommonParam8ConvertUpdater(assistant, bulkTg, 0, p.commonSpec,
-                                                             tgiVoiceCommonParam8Table, tg, sysEx));
-    auto* audition8 =
-        u.own(new VoiceAuditionConvertUpdater<unsigned char>(assistant, bulkAny, 0, p.audition8Spec, sysEx));
-    auto* audition16 = u.own(
-        new VoiceAuditionConvertUpdater<unsigned short>(assistant, bulkAny, 0, p.audition16Spec, sysEx));
-    auto* element8 = u.own(new VoiceElementParam8ConvertUpdater(assistant, bulkTg, 0, p.element8Spec,
-                                                                tgiVoiceElementParam8Table, tg, sysEx));
-    auto* element16 = u.own(new VoiceElementParam16ConvertUpdater(assistant, bulkTg, 0, p.element16Spec,
-                                                                  tgiVoiceElementParam16Table, tg, sysEx));
-    auto* connectType = u.own(new EffectInsertionParam8ConvertUpdater(
-        units, assistant, bulkTg, 0, p.insertion8Spec, tgiEffectInsertionParam8Table, tg, sysEx));
+    auto* common = u.own(new VoiceCommonParam8ConvertUpdater(
+        assistant, voice_parameter_updater::bulkTg, 0, p.commonSpec, tgiVoiceCommonParam8Table, tg, sysEx));
+    auto* audition8 = u.own(new VoiceAuditionConvertUpdater<unsigned char>(
+        assistant, voice_parameter_updater::bulkAny, 0, p.audition8Spec, sysEx));
+    auto* audition16 = u.own(new VoiceAuditionConvertUpdater<unsigned short>(
+        assistant, voice_parameter_updater::bulkAny, 0, p.audition16Spec, sysEx));
+    auto* element8 =
+        u.own(new VoiceElementParam8ConvertUpdater(assistant, voice_parameter_updater::bulkTg, 0,
+                                                   p.element8Spec, tgiVoiceElementParam8Table, tg, sysEx));
+    auto* element16 =
+        u.own(new VoiceElementParam16ConvertUpdater(assistant, voice_parameter_updater::bulkTg, 0,
+                                                    p.element16Spec, tgiVoiceElementParam16Table, tg, sysEx));
+    auto* connectType = u.own(
+        new EffectInsertionParam8ConvertUpdater(units, assistant, voice_parameter_updater::bulkTg, 0,
+                                                p.insertion8Spec, tgiEffectInsertionParam8Table, tg, sysEx));
     auto* insL = u.own(new EffectInsertionLParam16ConvertUpdater(
-        true, units, assistant, bulkTg, 0, p.insertionLSpec, tgiEffectInsertionLParam16Table, tg, sysEx));
+        true, units, assistant, voice_parameter_updater::bulkTg, 0, p.insertionLSpec,
+        tgiEffectInsertionLParam16Table, tg, sysEx));
     auto* insA = u.own(new EffectInsertionAParam16ConvertUpdater(
-        false, units, assistant, bulkTg, 0, p.insertionASpec, tgiEffectInsertionAParam16Table, tg, sysEx));
+        false, units, assistant, voice_parameter_updater::bulkTg, 0, p.insertionASpec,
+        tgiEffectInsertionAParam16Table, tg, sysEx));
     auto* insB = u.own(new EffectInsertionBParam16ConvertUpdater(
-        false, units, assistant, bulkTg, 0, p.insertionBSpec, tgiEffectInsertionBParam16Table, tg, sysEx));
+        false, units, assistant, voice_parameter_updater::bulkTg, 0, p.insertionBSpec,
+        tgiEffectInsertionBParam16Table, tg, sysEx));
 
     for (unsigned short part = 0; part < p.map->getPartSum(); ++part)
     {

@@ -7,12 +7,13 @@
 namespace CMA
 {
 
-namespace
+namespace wave_parameter_updater
 {
 
 constexpr unsigned int bulkWave = ActionStatus_Execut_SendTgiBulkWave;
 
-} // namespace
+} // namespace wave_parameter_updater
+using namespace wave_parameter_updater;
 
 // The records of a waveform address the model's current part (command word), element and key bank (code
 // bytes), not the array that changed.

@@ -7,7 +7,7 @@
 #include "memapi/StdIMemAPI.h"
 #include "utilities/Helpers.h"
 
-namespace
+namespace mem_api_task
 {
 
 // How long the idle thread waits before it looks again.
@@ -16,7 +16,8 @@ constexpr int kIdleWaitMs = 750;
 // itself ends the moment the mutex is let go.
 constexpr int kStopCheckMs = 10;
 
-} // namespace
+} // namespace mem_api_task
+using namespace mem_api_task;
 
 // MemAPITask -----------------------------------------------------------------------------------------------
 

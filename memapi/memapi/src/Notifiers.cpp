@@ -11,7 +11,7 @@
 #include "memapi/ParamInfo.h"
 #include "utilities/Helpers.h"
 
-namespace
+namespace memapi_notifiers
 {
 
 // Connects a signal of the sender when it has one; a sender without it (a plain line edit has no acceptEdit)
@@ -23,7 +23,8 @@ void connectIfPresent(QObject* sender, const char* signal, QObject* receiver, co
         QObject::connect(sender, signal, receiver, slot);
 }
 
-} // namespace
+} // namespace memapi_notifiers
+using namespace memapi_notifiers;
 
 // CSimpleNotifier ------------------------------------------------------------------------------------------
 

@@ -79,7 +79,7 @@ int StdIMemAPI::MAPI_forceRecursiveUpdate(QWidget*)
     return kNotImplemented;
 }
 
-namespace
+namespace std_i_mem_api
 {
 
 QString associationKey(short a, short b, short c, int d)
@@ -87,7 +87,8 @@ QString associationKey(short a, short b, short c, int d)
     return QStringLiteral("%1;%2;%3;%4").arg(a).arg(b).arg(c).arg(d);
 }
 
-} // namespace
+} // namespace std_i_mem_api
+using namespace std_i_mem_api;
 
 int StdIMemAPI::MAPI_associateEditor(short a, short b, short c, int d, const QUuid& editor, int value)
 {

@@ -9,7 +9,7 @@
 
 using ModelService::ServiceLock;
 
-namespace
+namespace address_maps
 {
 
 constexpr int kMaxParts = 16;
@@ -44,7 +44,8 @@ bool readField(const QString& part, int at, short& out)
     return true;
 }
 
-} // namespace
+} // namespace address_maps
+using namespace address_maps;
 
 ModelServiceIMemAPI::Key ModelServiceIMemAPI::key(short element, short param, short channel)
 {

@@ -12,7 +12,7 @@
 
 using ModelSrv::ModelPart;
 
-namespace
+namespace model_service_assistant
 {
 
 using Leaves8 = ModelSrv::ModelLeavesBase<unsigned char>;
@@ -118,7 +118,8 @@ bool isArray(ModelPart* node)
     return dynamic_cast<Leaves8*>(node) || dynamic_cast<Leaves16*>(node);
 }
 
-} // namespace
+} // namespace model_service_assistant
+using namespace model_service_assistant;
 
 // --- updaters -------------------------------------------------------------------------------------------
 

@@ -12,14 +12,15 @@
 
 using ModelService::ServiceLock;
 
-namespace
+namespace model_service_i_mem_api
 {
 void setError(int* error, int code)
 {
     if (error)
         *error = code;
 }
-} // namespace
+} // namespace model_service_i_mem_api
+using namespace model_service_i_mem_api;
 
 // --- factory --------------------------------------------------------------------------------------------
 
@@ -99,7 +100,7 @@ int ModelServiceIMemAPI::MAPI_getIndParam(short element, short param, short chan
     const TMemLeaf leaf = leafFromAddress(element, param, channel);
     if (leaf.node && m_assistant)
     {
-        setError(error, kSuccess);
+        model_service_i_mem_api::setError(error, kSuccess);
         long value = defaultValue ? m_assistant->getDefault(leaf) : m_assistant->getCurrent(leaf);
         if (indexUsed(element, param, channel))
             value = m_assistant->getIndexFromValue(leaf, static_cast<unsigned long>(value));
@@ -108,10 +109,10 @@ int ModelServiceIMemAPI::MAPI_getIndParam(short element, short param, short chan
     const InsideValue* inside = insideValue(element, param, channel);
     if (!inside)
     {
-        setError(error, kFailure);
+        model_service_i_mem_api::setError(error, kFailure);
         return 0;
     }
-    setError(error, kSuccess);
+    model_service_i_mem_api::setError(error, kSuccess);
     return defaultValue ? inside->defaultValue : inside->current;
 }
 
@@ -154,14 +155,14 @@ int ModelServiceIMemAPI::MAPI_getIndParamDefault(short element, short param, sho
     const TMemLeaf leaf = leafFromAddress(element, param, channel);
     if (leaf.node && m_assistant)
     {
-        setError(error, kSuccess);
+        model_service_i_mem_api::setError(error, kSuccess);
         const long value = m_assistant->getDefault(leaf);
         if (indexUsed(element, param, channel))
             return static_cast<int>(m_assistant->getIndexFromValue(leaf, static_cast<unsigned long>(value)));
         return static_cast<int>(value);
     }
     const InsideValue* inside = insideValue(element, param, channel);
-    setError(error, inside ? kSuccess : kFailure);
+    model_service_i_mem_api::setError(error, inside ? kSuccess : kFailure);
     return inside ? inside->defaultValue : 0;
 }
 
@@ -171,13 +172,13 @@ int ModelServiceIMemAPI::MAPI_getIndParamMin(short element, short param, short c
     const TMemLeaf leaf = leafFromAddress(element, param, channel);
     if (leaf.node && m_assistant)
     {
-        setError(error, kSuccess);
+        model_service_i_mem_api::setError(error, kSuccess);
         if (indexUsed(element, param, channel))
             return 0;
         return static_cast<int>(m_assistant->getMinimum(leaf));
     }
     const InsideValue* inside = insideValue(element, param, channel);
-    setError(error, inside ? kSuccess : kFailure);
+    model_service_i_mem_api::setError(error, inside ? kSuccess : kFailure);
     return inside ? inside->minimum : 0;
 }
 
@@ -187,13 +188,13 @@ int ModelServiceIMemAPI::MAPI_getIndParamMax(short element, short param, short c
     const TMemLeaf leaf = leafFromAddress(element, param, channel);
     if (leaf.node && m_assistant)
     {
-        setError(error, kSuccess);
+        model_service_i_mem_api::setError(error, kSuccess);
         if (indexUsed(element, param, channel))
             return static_cast<int>(m_assistant->getIndexCount(leaf) - 1);
         return static_cast<int>(m_assistant->getMaximum(leaf));
     }
     const InsideValue* inside = insideValue(element, param, channel);
-    setError(error, inside ? kSuccess : kFailure);
+    model_service_i_mem_api::setError(error, inside ? kSuccess : kFailure);
     return inside ? inside->maximum : 0;
 }
 
@@ -262,7 +263,7 @@ MemAPITask* ModelServiceIMemAPI::MAPI_memApiTaskObject(int* error) const
         made->start(QThread::InheritPriority);
     }
     MemAPITask* result = task();
-    setError(error, result ? kSuccess : kFailure);
+    model_service_i_mem_api::setError(error, result ? kSuccess : kFailure);
     return result;
 }
 
@@ -300,19 +301,19 @@ int ModelServiceIMemAPI::MAPI_getLibInfo(int, short, QObject**, TLibData*, bool,
 
 unsigned int ModelServiceIMemAPI::MAPI_dirtyAllFlags(int* error) const
 {
-    setError(error, kSuccess);
+    model_service_i_mem_api::setError(error, kSuccess);
     return 0xFFFFFFFFu;
 }
 
 unsigned int ModelServiceIMemAPI::MAPI_lcdFlags(int* error) const
 {
-    setError(error, kFailure);
+    model_service_i_mem_api::setError(error, kFailure);
     return 0;
 }
 
 unsigned int ModelServiceIMemAPI::MAPI_smFlags(int* error) const
 {
-    setError(error, kSuccess);
+    model_service_i_mem_api::setError(error, kSuccess);
     return 1;
 }
 
@@ -349,7 +350,7 @@ int ModelServiceIMemAPI::MAPI_getIndFloatParam(int, float, int)
 
 int ModelServiceIMemAPI::MAPI_frequency(int* error) const
 {
-    setError(error, kSuccess);
+    model_service_i_mem_api::setError(error, kSuccess);
     return 48000;
 }
 
@@ -365,7 +366,7 @@ int ModelServiceIMemAPI::MAPI_faderConvertNonLinearToLinear(int&, short, short, 
 
 void* ModelServiceIMemAPI::MAPI_xtndInterface(int* error)
 {
-    setError(error, kFailure);
+    model_service_i_mem_api::setError(error, kFailure);
     return nullptr;
 }
 
@@ -377,7 +378,7 @@ int ModelServiceIMemAPI::MAPI_translateSymbolicNames(TSymbolQuery*) const
 
 int ModelServiceIMemAPI::MAPI_maxAllChannels(int* error) const
 {
-    setError(error, kSuccess);
+    model_service_i_mem_api::setError(error, kSuccess);
     return 0;
 }
 
@@ -388,7 +389,7 @@ int ModelServiceIMemAPI::MAPI_postParamChangeMIDImsg(short, short, short, int) c
 
 bool ModelServiceIMemAPI::MAPI_identicalElements(short, short, short, int* error) const
 {
-    setError(error, 0);
+    model_service_i_mem_api::setError(error, 0);
     return false;
 }
 

@@ -7,10 +7,11 @@
 #include "platform/appserver/AppServer.h"
 #include "utilities/Helpers.h"
 
-namespace
+namespace model_service_q_object
 {
 constexpr const char* kEditorName = "Tarnlow A / Tarnlow B Editor";
-}
+} // namespace model_service_q_object
+using namespace model_service_q_object;
 
 ModelServiceQObject::ModelServiceQObject(ModelServiceIMemAPI* api) : QObject(nullptr), m_api(api)
 {

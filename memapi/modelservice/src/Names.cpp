@@ -6,13 +6,14 @@
 
 using ModelService::ServiceLock;
 
-namespace
+namespace modelservice_names
 {
 quint32 nameKey(short element, short param)
 {
     return static_cast<quint32>(static_cast<quint16>(element)) << 16 | static_cast<quint16>(param);
 }
-} // namespace
+} // namespace modelservice_names
+using namespace modelservice_names;
 
 const ModelServiceIMemAPI::InsideValue* ModelServiceIMemAPI::insideValue(short element, short param,
                                                                          short channel) const

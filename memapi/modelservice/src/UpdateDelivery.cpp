@@ -9,7 +9,7 @@
 
 using ModelService::ServiceLock;
 
-namespace
+namespace update_delivery
 {
 
 // An inside value's address packed into a pending entry's index: element in bits 20-31, param in 8-19,
@@ -21,7 +21,8 @@ std::int32_t packInside(short element, short param, short channel)
                                      (static_cast<quint32>(channel) & 0xFFu));
 }
 
-} // namespace
+} // namespace update_delivery
+using namespace update_delivery;
 
 ModelServiceQObject* ModelServiceIMemAPI::companion() const
 {

@@ -10,7 +10,7 @@
 
 #include "jstd/JDebug.h"
 
-namespace
+namespace app_server
 {
 
 // Receives the posted calls on the GUI thread.
@@ -82,7 +82,8 @@ void beginBusyAction()
     QTimer::singleShot(0, qApp, [] { QGuiApplication::restoreOverrideCursor(); });
 }
 
-} // namespace
+} // namespace app_server
+using namespace app_server;
 
 std::atomic<QObject*> CAppServer::s_marshallDispatcher{nullptr};
 

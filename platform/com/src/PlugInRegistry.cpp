@@ -8,7 +8,7 @@
 
 #include "jstd/JDebug.h"
 
-namespace
+namespace plug_in_registry
 {
 
 struct BytesLess
@@ -85,7 +85,8 @@ private:
     std::map<CFUUIDRef, int> m_counts;
 };
 
-} // namespace
+} // namespace plug_in_registry
+using namespace plug_in_registry;
 
 CFUUIDRef CFUUIDGetConstantUUIDWithBytes(CFAllocatorRef, std::uint8_t b0, std::uint8_t b1, std::uint8_t b2,
                                          std::uint8_t b3, std::uint8_t b4, std::uint8_t b5, std::uint8_t b6,

@@ -5,7 +5,7 @@
 namespace Platform::Midi
 {
 
-namespace
+namespace alsa_coding
 {
 
 bool endsSysEx(std::uint8_t byte)
@@ -13,7 +13,8 @@ bool endsSysEx(std::uint8_t byte)
     return byte >= 0x80 && byte < 0xF8 && byte != 0xF7;
 }
 
-} // namespace
+} // namespace alsa_coding
+using namespace alsa_coding;
 
 std::vector<SendRun> splitForSending(const std::uint8_t* data, std::size_t size, bool& inSysEx)
 {

@@ -21,7 +21,7 @@
 namespace Platform::Midi
 {
 
-namespace
+namespace alsa_driver
 {
 
 // Endpoint references name a sequencer address: 0x10000 | client << 8 | port, never 0.
@@ -498,7 +498,8 @@ private:
     std::set<int> m_ownClients;
 };
 
-} // namespace
+} // namespace alsa_driver
+using namespace alsa_driver;
 
 std::unique_ptr<MidiDriver> makeAlsaDriver(MidiSystem& system)
 {

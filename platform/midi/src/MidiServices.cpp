@@ -103,7 +103,7 @@ OSStatus MIDIPortDispose(MIDIPortRef port)
     return MidiSystem::instance().disposePort(port);
 }
 
-namespace
+namespace midi_services
 {
 
 std::vector<MIDIEndpointRef> endpoints(bool destinations)
@@ -120,7 +120,8 @@ MIDIEndpointRef endpointAt(bool destinations, long index)
     return all[static_cast<std::size_t>(index)];
 }
 
-} // namespace
+} // namespace midi_services
+using namespace midi_services;
 
 int MIDIGetNumberOfSources()
 {

@@ -154,7 +154,7 @@ OSStatus MidiSystem::disposePort(MIDIPortRef port)
     return kMIDINoError;
 }
 
-namespace
+namespace midi_system
 {
 
 ConnectionList::iterator findConnection(ConnectionList& connections, MIDIEndpointRef source)
@@ -180,7 +180,8 @@ template <class Call> void asDelivery(PortState& port, Call&& call)
     port.finished.notify_all();
 }
 
-} // namespace
+} // namespace midi_system
+using namespace midi_system;
 
 OSStatus MidiSystem::connect(MIDIPortRef port, MIDIEndpointRef source, void* refCon)
 {

@@ -9,7 +9,7 @@
 namespace Platform
 {
 
-namespace
+namespace dynamic_library
 {
 
 // dlerror keeps one message per thread; the lock keeps a message with the call that caused it when two
@@ -46,7 +46,8 @@ void* find(void* handle, const char* symbol)
     return dlsym(handle, symbol);
 }
 
-} // namespace
+} // namespace dynamic_library
+using namespace dynamic_library;
 
 void* openLibrary(const std::string& path)
 {

@@ -16,7 +16,7 @@
 namespace Platform::Paths
 {
 
-namespace
+namespace install_paths
 {
 
 constexpr const char* kModelFolder = "Tarnlow AB";
@@ -36,7 +36,8 @@ std::string folder(std::string path)
     return path;
 }
 
-} // namespace
+} // namespace install_paths
+using namespace install_paths;
 
 std::string root()
 {

@@ -12,7 +12,7 @@ namespace TestHost
 
 namespace fs = std::filesystem;
 
-namespace
+namespace fake_server_root
 {
 
 constexpr const char* kFakeLibrary = "libvst_tarnlow_vstserver_fake.so";
@@ -41,7 +41,8 @@ void mirror(const fs::path& from, const fs::path& to, fs::path::iterator part, f
         mirror(from / name, to / name, std::next(part), end, file, error);
 }
 
-} // namespace
+} // namespace fake_server_root
+using namespace fake_server_root;
 
 FakeServerRoot::FakeServerRoot()
 {

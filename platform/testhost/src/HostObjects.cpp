@@ -8,7 +8,7 @@ namespace TestHost
 
 using namespace Steinberg;
 
-namespace
+namespace host_objects
 {
 
 // The identity of an object: its FUnknown as queryInterface answers it.
@@ -24,7 +24,8 @@ FUnknown* identityOf(FUnknown* object)
     return identity;
 }
 
-} // namespace
+} // namespace host_objects
+using namespace host_objects;
 
 // --- HostText
 
@@ -535,7 +536,7 @@ void ComponentHandler::record(Call call)
     m_calls.push_back(std::move(call));
 }
 
-namespace
+namespace host_objects
 {
 
 ComponentHandler::Call handlerCall(const char* kind, Vst::ParamID id = 0, Vst::ParamValue value = 0)
@@ -547,7 +548,8 @@ ComponentHandler::Call handlerCall(const char* kind, Vst::ParamID id = 0, Vst::P
     return call;
 }
 
-} // namespace
+} // namespace host_objects
+using namespace host_objects;
 
 tresult PLUGIN_API ComponentHandler::beginEdit(Vst::ParamID id)
 {

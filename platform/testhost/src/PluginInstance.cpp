@@ -354,7 +354,7 @@ ProcessResult PluginInstance::process(const Block& block, Thread thread)
     return result;
 }
 
-namespace
+namespace plugin_instance
 {
 
 std::vector<char> bytesOf(const MemoryStream& stream)
@@ -377,7 +377,8 @@ bool succeeded(tresult result)
     return result == kResultOk || result == kNotImplemented;
 }
 
-} // namespace
+} // namespace plugin_instance
+using namespace plugin_instance;
 
 std::optional<PluginState> PluginInstance::getState()
 {

@@ -10,7 +10,7 @@ namespace TestHost
 using namespace Steinberg;
 using Vst::Hosting::QtRunLoop;
 
-namespace
+namespace test_host
 {
 
 // Answers `object` as interface I when the asked id is I's.
@@ -23,7 +23,8 @@ template <class I, class O> tresult answer(const TUID iid, void** obj, O* object
     return kResultOk;
 }
 
-} // namespace
+} // namespace test_host
+using namespace test_host;
 
 IPtr<Host> Host::create(unsigned extensions, Identity identity)
 {

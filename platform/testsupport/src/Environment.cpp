@@ -5,7 +5,7 @@
 namespace TestSupport
 {
 
-namespace
+namespace testsupport_environment
 {
 
 // A test program started by hand, outside CTest, gets what CTest would give it: Qt without a display, the
@@ -18,7 +18,8 @@ const bool g_defaults = []
     return true;
 }();
 
-} // namespace
+} // namespace testsupport_environment
+using namespace testsupport_environment;
 
 ScopedEnvironment::ScopedEnvironment(std::string name, std::optional<std::string> value)
     : m_name(std::move(name))

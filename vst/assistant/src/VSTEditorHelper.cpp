@@ -8,12 +8,13 @@
 
 using namespace Steinberg;
 
-namespace
+namespace vst_editor_helper
 {
 
 std::atomic<VSTEditorHelper_SKI*> g_currentService{nullptr};
 
-} // namespace
+} // namespace vst_editor_helper
+using namespace vst_editor_helper;
 
 // --- the service
 

@@ -14,7 +14,7 @@
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-namespace
+namespace controller_parameters
 {
 
 enum class Steps
@@ -59,7 +59,8 @@ VstR7qController* controllerOf(void* user)
     return static_cast<VstR7qController*>(user);
 }
 
-} // namespace
+} // namespace controller_parameters
+using namespace controller_parameters;
 
 ParamID VstR7qController::getVSTParamID(int32 element, int32 index, int32 channel,
                                         VstIObserver::ParamModeType mode)

@@ -7,7 +7,7 @@
 
 using namespace Steinberg;
 
-namespace
+namespace daw_info
 {
 
 struct ProductRow
@@ -42,7 +42,8 @@ bool textsAreWide(IHostApplicationW* host)
     return host->isUnicodeApplication() == 0;
 }
 
-} // namespace
+} // namespace daw_info
+using namespace daw_info;
 
 DAWInfo::DAWInfo(IHostApplicationW* hostApplication) : m_hostApplication(hostApplication)
 {

@@ -9,7 +9,7 @@
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-namespace
+namespace editor_parameter
 {
 
 std::string eightBit(const TChar* text)
@@ -40,7 +40,8 @@ bool allAbove(const std::string& text, std::size_t from, signed char limit)
     return true;
 }
 
-} // namespace
+} // namespace editor_parameter
+using namespace editor_parameter;
 
 EditorParameter::EditorParameter(VstIEditorConnect* server, int32 flags, ParamID id, UnitID unitId,
                                  int32 stepCount, const char* title)

@@ -13,7 +13,7 @@
 namespace VstR7qModule
 {
 
-namespace
+namespace module_constants
 {
 
 // The folder with exactly one "/" at its end.
@@ -50,7 +50,8 @@ std::string homeFolder()
     return "/";
 }
 
-} // namespace
+} // namespace module_constants
+using namespace module_constants;
 
 std::string userPresetRoot()
 {

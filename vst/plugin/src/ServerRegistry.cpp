@@ -7,7 +7,7 @@
 namespace VstR7qModule::ServerRegistry
 {
 
-namespace
+namespace server_registry
 {
 
 struct Registry
@@ -22,7 +22,8 @@ Registry& registry()
     return instance;
 }
 
-} // namespace
+} // namespace server_registry
+using namespace server_registry;
 
 void add(VstIEditorConnect* server)
 {

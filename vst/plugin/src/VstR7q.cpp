@@ -17,7 +17,7 @@ using namespace Steinberg;
 using namespace Steinberg::Vst;
 using namespace VstR7qModule;
 
-namespace
+namespace vst_r7q
 {
 
 struct ShortTitle
@@ -55,7 +55,8 @@ double latencyMilliseconds(std::int32_t connectType)
     }
 }
 
-} // namespace
+} // namespace vst_r7q
+using namespace vst_r7q;
 
 VstR7q::VstR7q()
     : m_hostEvents(std::make_unique<HostEventQueue>()), m_midiOut(std::make_unique<MidiOutQueue>())

@@ -21,7 +21,7 @@ using namespace Steinberg::Vst;
 using namespace VstR7qModule;
 using VstR7qHost::hostObject;
 
-namespace
+namespace vst_r7q_controller
 {
 
 // The assistant's getter, made by the host's component factory for as long as initialize needs it; then
@@ -71,7 +71,8 @@ private:
     IPtr<IPluginBase> m_base;
 };
 
-} // namespace
+} // namespace vst_r7q_controller
+using namespace vst_r7q_controller;
 
 VstR7qController::VstR7qController() = default;
 

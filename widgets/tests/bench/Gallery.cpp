@@ -24,7 +24,7 @@
 namespace widget_bench
 {
 
-namespace
+namespace bench_gallery
 {
 
 const QColor kCaption(0xf0, 0xf0, 0xf0);
@@ -223,7 +223,8 @@ void renderBgFrame(const QString& folder, QStringList& written)
     saveCard(frame, folder, QStringLiteral("bgframe_background"), written);
 }
 
-} // namespace
+} // namespace bench_gallery
+using namespace bench_gallery;
 
 // The dials and value fields: each at its minimum, middle and maximum value and disabled, and the popup dial
 // open over its page.

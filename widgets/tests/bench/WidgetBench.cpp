@@ -120,7 +120,7 @@ FakeSeams::~FakeSeams()
 // Input
 // ------------------------------------------------------------------------------------------------------
 
-namespace
+namespace bench_widget_bench
 {
 
 void sendMouse(QWidget* widget, QEvent::Type type, QPoint pos, Qt::MouseButton button,
@@ -132,7 +132,8 @@ void sendMouse(QWidget* widget, QEvent::Type type, QPoint pos, Qt::MouseButton b
     QCoreApplication::sendEvent(widget, &event);
 }
 
-} // namespace
+} // namespace bench_widget_bench
+using namespace bench_widget_bench;
 
 void press(QWidget* widget, QPoint pos, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
 {

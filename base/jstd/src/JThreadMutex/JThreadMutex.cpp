@@ -8,10 +8,11 @@
 namespace JSTD
 {
 
-namespace
+namespace j_thread_mutex
 {
 constexpr const char* kSourcePath = "src/JThreadMutex/JThreadMutex.cpp";
-} // namespace
+} // namespace j_thread_mutex
+using namespace j_thread_mutex;
 
 JThreadMutex::JThreadMutex(bool flag)
     : m_mutex(new (std::nothrow) pthread_mutex_t), m_holdCount(0), m_flag(flag)

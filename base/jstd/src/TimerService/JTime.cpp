@@ -9,7 +9,7 @@
 namespace JSTD
 {
 
-namespace
+namespace j_time
 {
 
 constexpr unsigned int kMax = std::numeric_limits<unsigned int>::max();
@@ -67,7 +67,8 @@ const char* unitText(JTIME_UNIT unit)
     return nullptr;
 }
 
-} // namespace
+} // namespace j_time
+using namespace j_time;
 
 JTime::JTime(unsigned int time, JTIME_UNIT unit) : m_time(time), m_unit(unit) {}
 

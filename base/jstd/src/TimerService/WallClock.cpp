@@ -8,7 +8,7 @@
 namespace JSTD
 {
 
-namespace
+namespace wall_clock
 {
 
 int systemWallClock(struct timeval* now)
@@ -18,7 +18,8 @@ int systemWallClock(struct timeval* now)
 
 WallClockReader gWallClock = &systemWallClock;
 
-} // namespace
+} // namespace wall_clock
+using namespace wall_clock;
 
 WallClockReader setWallClockReader(WallClockReader reader)
 {

@@ -5,7 +5,7 @@
 namespace ContSrv
 {
 
-namespace
+namespace aif_file
 {
 
 constexpr std::uint32_t IdComm = RiffWaveFile::fourCC("COMM");
@@ -22,7 +22,8 @@ template <class Op, class... Fields> unsigned int eachField(Op op, Fields&... fi
     return result;
 }
 
-} // namespace
+} // namespace aif_file
+using namespace aif_file;
 
 // ---------------------------------------------------------------------------------------------
 // Chunks

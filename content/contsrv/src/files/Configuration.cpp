@@ -9,7 +9,7 @@
 namespace ContSrv
 {
 
-namespace
+namespace files_configuration
 {
 
 constexpr char kBadChunk[] = "Configuration file [%s] has a bad chunk ID.\n";
@@ -50,7 +50,8 @@ unsigned int readU32(const unsigned char* p)
            (static_cast<unsigned int>(p[2]) << 8) | p[3];
 }
 
-} // namespace
+} // namespace files_configuration
+using namespace files_configuration;
 
 std::vector<unsigned char> Configuration::encode(const std::vector<_ContentInfo>& contents)
 {
@@ -180,7 +181,7 @@ unsigned int Configuration::readConfigurationFile()
     return ContRes_Success;
 }
 
-namespace
+namespace files_configuration
 {
 
 unsigned int writeCatalogue(File& file, const std::vector<unsigned char>& bytes)
@@ -192,7 +193,8 @@ unsigned int writeCatalogue(File& file, const std::vector<unsigned char>& bytes)
     return ContRes_Success;
 }
 
-} // namespace
+} // namespace files_configuration
+using namespace files_configuration;
 
 unsigned int Configuration::writeConfigurationFile()
 {

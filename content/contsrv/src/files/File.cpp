@@ -23,7 +23,7 @@ FileStore& FileStore::instance()
 
 } // namespace detail
 
-namespace
+namespace files_file
 {
 
 using detail::FileStore;
@@ -51,7 +51,8 @@ bool readDiskFile(const std::string& path, std::vector<unsigned char>& out)
     return ok;
 }
 
-} // namespace
+} // namespace files_file
+using namespace files_file;
 
 File::File(const char* path, unsigned int mode, bool) : m_path(path ? path : ""), m_mode(mode)
 {
@@ -272,7 +273,7 @@ unsigned long File::filesize(const char* name)
     return 0;
 }
 
-namespace
+namespace files_file
 {
 
 // Whether an open object's entry is still the one its path maps to. Caller holds the store lock.
@@ -289,7 +290,8 @@ bool stillStored(const FileStore& store, const std::string& path, bool fromDisk,
     return false;
 }
 
-} // namespace
+} // namespace files_file
+using namespace files_file;
 
 unsigned long long File::length() const
 {

@@ -187,7 +187,7 @@ unsigned int FileLayer::replaceDiskFile(const char* path, const std::function<un
     return ContRes_Success;
 }
 
-namespace
+namespace file_layer
 {
 
 // Whether two disk paths name one existing file.
@@ -204,7 +204,8 @@ bool sameDiskFile(const char* a, const char* b)
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-} // namespace
+} // namespace file_layer
+using namespace file_layer;
 
 unsigned int FileLayer::copyDiskFile(const char* from, const char* to)
 {

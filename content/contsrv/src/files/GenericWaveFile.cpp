@@ -70,7 +70,7 @@ unsigned char FineTune::fromCent(signed char cents)
 // ---------------------------------------------------------------------------------------------
 // GenericWaveFile
 
-namespace
+namespace generic_wave_file
 {
 
 // The folder a path lies in, "." for a bare name.
@@ -84,7 +84,8 @@ std::string parentOf(const std::string& path)
     return path.substr(0, slash);
 }
 
-} // namespace
+} // namespace generic_wave_file
+using namespace generic_wave_file;
 
 GenericWaveFile::GenericWaveFile(const char* path, unsigned int mode, unsigned int requestId)
     : GenericWaveFile(path, mode, requestId,
@@ -523,10 +524,11 @@ unsigned int GenericWaveFile::seekImage(std::uint32_t frame)
 // ---------------------------------------------------------------------------------------------
 // RiffWaveFile
 
-namespace
+namespace generic_wave_file
 {
 constexpr int ChunkListLimit = 64;
-} // namespace
+} // namespace generic_wave_file
+using namespace generic_wave_file;
 
 RiffWaveFile::Header::~Header() = default;
 RiffWaveFile::Chunk::~Chunk() = default;

@@ -14,7 +14,7 @@
 namespace ContSrv
 {
 
-namespace
+namespace project_file
 {
 
 constexpr unsigned int kPiece = 4096;
@@ -107,7 +107,8 @@ bool isPlainFileName(const std::string& name)
            textLength(name) == name.size();
 }
 
-} // namespace
+} // namespace project_file
+using namespace project_file;
 
 ProjectFile::ProjectFile(Data* data, unsigned int mode, ContainerServer* server, unsigned int requestId,
                          unsigned int& result)

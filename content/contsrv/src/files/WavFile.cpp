@@ -3,7 +3,7 @@
 namespace ContSrv
 {
 
-namespace
+namespace wav_file
 {
 
 constexpr std::uint32_t IdFmt = RiffWaveFile::fourCC("fmt ");
@@ -20,7 +20,8 @@ template <class Op, class... Fields> unsigned int eachField(Op op, Fields&... fi
     return result;
 }
 
-} // namespace
+} // namespace wav_file
+using namespace wav_file;
 
 // ---------------------------------------------------------------------------------------------
 // Chunks

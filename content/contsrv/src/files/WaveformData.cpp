@@ -5,13 +5,14 @@
 namespace ContSrv
 {
 
-namespace
+namespace waveform_data
 {
 constexpr unsigned int keybankOffset(unsigned int index)
 {
     return WaveformData::CommonSize + WaveformData::KeybankSize * index;
 }
-} // namespace
+} // namespace waveform_data
+using namespace waveform_data;
 
 WaveformData::WaveformData() : Data(OpenMode_Write, 992)
 {

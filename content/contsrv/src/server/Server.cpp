@@ -35,7 +35,7 @@ SaveProjectParameter::~SaveProjectParameter()
         data->discardWrite();
 }
 
-namespace
+namespace server_server
 {
 
 constexpr unsigned int PayloadRoom = 64;
@@ -58,7 +58,8 @@ constexpr _ContType catalogueOrder[] = {ContType_MultiTemplate, ContType_Master,
                                         ContType_Voice,         ContType_Arpeggio, ContType_Pattern,
                                         ContType_Song,          ContType_Remote,   ContType_Waveform};
 
-} // namespace
+} // namespace server_server
+using namespace server_server;
 
 // ---------------------------------------------------------------------------------------------
 // Construction and destruction
@@ -593,7 +594,7 @@ unsigned int Server::selectVoiceWave(std::vector<_ContentInfo>& voices, std::vec
     return ContRes_Success;
 }
 
-namespace
+namespace server_server
 {
 std::uint32_t numberOf(const _ContentInfo& info)
 {
@@ -649,7 +650,8 @@ unsigned int checkSum(Server& server, ContentsServiceModel* model, const _Conten
         return ContRes_SampleVoiceFull;
     return ContRes_Success;
 }
-} // namespace
+} // namespace server_server
+using namespace server_server;
 
 unsigned int Server::checkVoiceContentSum(const std::vector<_ContentInfo>& voices, _VoiceType voiceType,
                                           unsigned int destination)

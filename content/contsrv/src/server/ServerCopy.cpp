@@ -15,7 +15,7 @@ namespace ContSrv
 using ModelSrv::ModelPartId_Void;
 namespace VN = VoiceNumber;
 
-namespace
+namespace server_copy
 {
 constexpr unsigned int WaveChunkSize = 4096;
 
@@ -27,7 +27,8 @@ std::uint16_t addCopyInformation(Server& server, _ContType type, _ContentInfo& i
     info.contentNumber = destination;
     return server.addContentInformation(type, info, result);
 }
-} // namespace
+} // namespace server_copy
+using namespace server_copy;
 
 unsigned int Server::handleCopyContent(const char*, EvtSrv::MemoryHolder* payload,
                                        EvtSrv::MemoryHolder* reply)
@@ -282,7 +283,7 @@ unsigned int Server::copyVoiceContentExchangeWaveformNumber(unsigned int source,
     return detail::withCatalogue(result, overwriteConfiguration(ContType_Voice, false));
 }
 
-namespace
+namespace server_copy
 {
 
 // Copies every waveform of the list to the lowest unused waveform numbers, recording old -> new.
@@ -307,7 +308,8 @@ unsigned int copyWaveforms(Server& server, const std::vector<_ContentInfo>& wave
     return ContRes_Success;
 }
 
-} // namespace
+} // namespace server_copy
+using namespace server_copy;
 
 unsigned int Server::copyVoiceContent(unsigned int source, unsigned int destination)
 {

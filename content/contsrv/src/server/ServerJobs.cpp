@@ -12,7 +12,7 @@
 namespace ContSrv
 {
 
-namespace
+namespace server_jobs
 {
 
 constexpr unsigned int PayloadRoom = 64;
@@ -26,7 +26,8 @@ void answer(Server& server, unsigned int client, unsigned int type, EvtSrv::Memo
         (void)server.sendClientPort(client, type, &payload, nullptr, EvtSrv::EvtBehave_Void);
 }
 
-} // namespace
+} // namespace server_jobs
+using namespace server_jobs;
 
 void ServerParameter::run(Server&) {}
 
@@ -72,7 +73,7 @@ void Server::sendHostList(const HostListParameter& item)
 {
     std::vector<std::string> hosts;
     const unsigned int result = getHostList(hosts);
-    EvtSrv::MemoryHolder payload(PayloadRoom);
+    EvtSrv::MemoryHolder payload(server_jobs::PayloadRoom);
     encodeStringList(payload, hosts);
     payload.writeU32(result);
     answer(*this, item.clientPortIndex, EvtTyp_ReceiveHostList, payload);
@@ -82,7 +83,7 @@ void Server::sendSharedDirectoryList(const SharedDirectoryListParameter& item)
 {
     std::vector<std::string> shares;
     const unsigned int result = getSharedDirectoryList(item.text1, item.text2, item.text3, shares);
-    EvtSrv::MemoryHolder payload(PayloadRoom);
+    EvtSrv::MemoryHolder payload(server_jobs::PayloadRoom);
     encodeStringList(payload, shares);
     payload.writeU32(result);
     answer(*this, item.clientPortIndex, EvtTyp_ReceiveSharedDirectoryList, payload);
@@ -92,7 +93,7 @@ void Server::formatStorageDevice(const FormatParameter& item)
 {
     const unsigned int result =
         executeStorageDeviceFormat(item.devicePath, item.mountPoint, item.label, item.fileSystem);
-    EvtSrv::MemoryHolder payload(PayloadRoom);
+    EvtSrv::MemoryHolder payload(server_jobs::PayloadRoom);
     payload.writeU32(result);
     // The device list is the handlers' too: it is renamed under the port manager's mutex.
     ServerWorker::ManagerLock lock(*worker);

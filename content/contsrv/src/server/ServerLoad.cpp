@@ -21,7 +21,7 @@ namespace ContSrv
 using ModelSrv::ModelPartId_Void;
 using Entries = std::vector<ProjectFile::EntryElement>;
 
-namespace
+namespace server_load
 {
 
 constexpr unsigned int VoiceType_None = 0;
@@ -57,7 +57,8 @@ void voiceRange(unsigned int voiceType, unsigned int number, std::uint32_t& firs
     Interface::getVoiceContentNumberLimit(static_cast<_VoiceType>(voiceType), number, first, last);
 }
 
-} // namespace
+} // namespace server_load
+using namespace server_load;
 
 bool Server::isSingleContentNumber(unsigned int number)
 {

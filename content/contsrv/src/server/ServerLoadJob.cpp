@@ -9,10 +9,11 @@ namespace ContSrv
 
 using Entries = std::vector<ProjectFile::EntryElement>;
 
-namespace
+namespace server_load_job
 {
 constexpr unsigned int LoadSystem_Factory = 0;
-} // namespace
+} // namespace server_load_job
+using namespace server_load_job;
 
 unsigned int Server::checkSequencerMemorySize(_ContType type, unsigned int extra)
 {

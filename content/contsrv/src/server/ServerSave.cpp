@@ -17,7 +17,7 @@ namespace ContSrv
 
 using ModelSrv::ModelPartId_Void;
 
-namespace
+namespace server_save
 {
 
 constexpr const char* DataFileName_System = "system.sys";
@@ -51,7 +51,8 @@ std::vector<_ContentInfo> derived(const std::vector<_ContentInfo>& list, const c
     return out;
 }
 
-} // namespace
+} // namespace server_save
+using namespace server_save;
 
 unsigned int Server::handleSaveContent(const char* sender, EvtSrv::MemoryHolder* payload,
                                        EvtSrv::MemoryHolder* reply)

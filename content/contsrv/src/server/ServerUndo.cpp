@@ -17,7 +17,7 @@ namespace ContSrv
 
 using ModelSrv::ModelPartId_Void;
 
-namespace
+namespace server_undo
 {
 
 constexpr const char* UndoDirectoryName = "undo/";
@@ -55,7 +55,8 @@ void makeDiskDirectory(const std::string& directory)
         errno = 0;
 }
 
-} // namespace
+} // namespace server_undo
+using namespace server_undo;
 
 std::string Server::getUndoDirectory(_ContType type) const
 {

@@ -16,7 +16,7 @@
 namespace ContSrv
 {
 
-namespace
+namespace server_worker
 {
 // How long one wait for the manager's mutex lasts before the worker looks at its stop flag again.
 // The wait itself ends the moment the mutex is let go.
@@ -34,7 +34,8 @@ timespec stopCheckDeadline()
     }
     return deadline;
 }
-} // namespace
+} // namespace server_worker
+using namespace server_worker;
 
 ServerWorker::ManagerLock::ManagerLock(ServerWorker& worker)
 {

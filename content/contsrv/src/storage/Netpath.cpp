@@ -6,7 +6,7 @@
 namespace ContSrv
 {
 
-namespace
+namespace netpath
 {
 
 constexpr const char* Marker = "__smb";
@@ -23,7 +23,8 @@ bool field(const std::string& text, char separator, std::size_t& at, std::string
     return true;
 }
 
-} // namespace
+} // namespace netpath
+using namespace netpath;
 
 int Netpath::generate(const char* user, const char* password, const char* host, const char* share,
                       std::string& out)

@@ -26,7 +26,7 @@
 namespace ContSrv
 {
 
-namespace
+namespace server_storage
 {
 
 constexpr unsigned int NoticeRoom = 992;
@@ -134,7 +134,8 @@ std::string upper(std::string text)
     return text;
 }
 
-} // namespace
+} // namespace server_storage
+using namespace server_storage;
 
 // ---------------------------------------------------------------------------------------------
 // Helpers

@@ -9,7 +9,7 @@
 namespace ContSrv
 {
 
-namespace
+namespace storage_storage
 {
 
 constexpr unsigned int RequestRoom = 256;
@@ -48,7 +48,8 @@ const FinishNotice kFinishNotices[] = {
     {EvtTyp_FinishCopyProject, &Storage::finishCopyProject},
 };
 
-} // namespace
+} // namespace storage_storage
+using namespace storage_storage;
 
 Storage::Storage(EvtSrv::EventPortManager* manager, bool restrict, const char* portName)
     : Interface(manager, portName), restrictToStorage(restrict)

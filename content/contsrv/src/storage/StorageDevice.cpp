@@ -15,7 +15,7 @@
 namespace ContSrv
 {
 
-namespace
+namespace storage_device
 {
 
 constexpr std::size_t MaxEntryName = 255;
@@ -26,7 +26,8 @@ std::string textOf(const char* text)
     return text != nullptr ? std::string(text) : std::string();
 }
 
-} // namespace
+} // namespace storage_device
+using namespace storage_device;
 
 // ---------------------------------------------------------------------------------------------
 // StorageDevice

@@ -11,7 +11,7 @@
 namespace ContSrv
 {
 
-namespace
+namespace work_work
 {
 
 // Every request reserves this much; the holder grows when a payload needs more.
@@ -25,7 +25,8 @@ std::string readPath(EvtSrv::MemoryHolder* payload)
     return text;
 }
 
-} // namespace
+} // namespace work_work
+using namespace work_work;
 
 // ---------------------------------------------------------------------------------------------
 // Construction

@@ -12,7 +12,7 @@ namespace ContSrv
 
 using ModelSrv::ModelPartId_Void;
 
-namespace
+namespace work_content
 {
 
 constexpr unsigned int RequestHolderSize = 992;
@@ -49,7 +49,8 @@ _PresetContentInfo readPreset(PresetContentsTable& table, std::uint16_t id)
     return element;
 }
 
-} // namespace
+} // namespace work_content
+using namespace work_content;
 
 // ---------------------------------------------------------------------------------------------
 // Resolving
@@ -351,7 +352,7 @@ unsigned int Work::renameContent(_ContType type, std::uint32_t number, const cha
     const std::uint16_t id = getContentId(type, resolved, nullptr);
     if (id != ModelPartId_Void)
     {
-        EvtSrv::MemoryHolder holder(RequestHolderSize);
+        EvtSrv::MemoryHolder holder(work_content::RequestHolderSize);
         holder.writeU32(type);
         holder.writeU32(resolved);
         holder.writeText(name);
@@ -364,7 +365,7 @@ unsigned int Work::renameContent(_ContType type, std::uint32_t number, const cha
         // The leaf keeps 31 characters; the server gets the whole name.
         (void)model->userWaveforms[0].contentName.setText(name, false);
         flushModel();
-        EvtSrv::MemoryHolder holder(RequestHolderSize);
+        EvtSrv::MemoryHolder holder(work_content::RequestHolderSize);
         holder.writeU32(ContType_Waveform);
         holder.writeU32(0);
         holder.writeText(name);
@@ -392,7 +393,7 @@ unsigned int Work::setPresetVoiceFavorite(std::uint16_t id, _ContFavoriteFlag fl
         return ContRes_Success;
     (void)overwriteFavoriteEditFlag(ContType_Voice);
     flushModel();
-    EvtSrv::MemoryHolder holder(RequestHolderSize);
+    EvtSrv::MemoryHolder holder(work_content::RequestHolderSize);
     return sendAsync(EvtTyp_OverwriteFavoriteFile, holder);
 }
 
@@ -431,7 +432,7 @@ unsigned int Work::requestOverWriteConfig(_ContType type, bool notify)
 {
     // The server reads the model when it writes the catalogue: every change must be there first.
     flushModel();
-    EvtSrv::MemoryHolder holder(RequestHolderSize);
+    EvtSrv::MemoryHolder holder(work_content::RequestHolderSize);
     holder.writeU32(type);
     holder.writeU8(notify ? 1 : 0);
     return sendAsync(EvtTyp_OverwriteConfig, holder);
@@ -448,7 +449,7 @@ unsigned int Work::setCurrentMultiNumber(_ContType type, std::uint32_t number)
     unsigned int resolved = number;
     if (getContentId(type, resolved, &table) == ModelPartId_Void)
         return ContRes_DoNothing;
-    EvtSrv::MemoryHolder holder(RequestHolderSize);
+    EvtSrv::MemoryHolder holder(work_content::RequestHolderSize);
     holder.writeU32(type);
     holder.writeU32(resolved);
     return sendSyncForResult(EvtTyp_SetCurrentMultiNumber, holder);
@@ -516,7 +517,7 @@ unsigned int Work::setRelatedWaveformFiles(std::uint32_t voice, std::vector<std:
 
 unsigned int Work::getKeybankList(std::uint32_t waveform, std::vector<_KeybankListElement>& list)
 {
-    EvtSrv::MemoryHolder holder(RequestHolderSize);
+    EvtSrv::MemoryHolder holder(work_content::RequestHolderSize);
     holder.writeU32(waveform);
     const unsigned int sent = sendSync(EvtTyp_RequestKeybankList, holder);
     if (sent != ContRes_Success)
@@ -545,7 +546,7 @@ unsigned int Work::getKeybankList(std::uint32_t waveform, std::vector<_KeybankLi
 
 unsigned int Work::getContentsSize(_ContType type, std::uint32_t& used, std::uint32_t& capacity)
 {
-    EvtSrv::MemoryHolder holder(RequestHolderSize);
+    EvtSrv::MemoryHolder holder(work_content::RequestHolderSize);
     holder.writeU32(type);
     const unsigned int sent = sendSync(EvtTyp_RequestContentsSize, holder);
     if (sent != ContRes_Success)

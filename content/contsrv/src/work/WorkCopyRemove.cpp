@@ -11,7 +11,7 @@ namespace ContSrv
 
 using ModelSrv::ModelPartId_Void;
 
-namespace
+namespace work_copy_remove
 {
 
 constexpr unsigned int RequestHolderSize = 992;
@@ -37,14 +37,15 @@ bool isSequencerType(_ContType type)
     return type == ContType_MultiTemplate || type == ContType_Pattern || type == ContType_Song;
 }
 
-} // namespace
+} // namespace work_copy_remove
+using namespace work_copy_remove;
 
 // ---------------------------------------------------------------------------------------------
 // Request senders
 
 unsigned int Work::sendCopyContentSync(_ContType type, std::uint32_t source, std::uint32_t destination)
 {
-    EvtSrv::MemoryHolder holder(RequestHolderSize);
+    EvtSrv::MemoryHolder holder(work_copy_remove::RequestHolderSize);
     holder.writeU32(type);
     holder.writeU32(source);
     holder.writeU32(destination);
@@ -53,7 +54,7 @@ unsigned int Work::sendCopyContentSync(_ContType type, std::uint32_t source, std
 
 unsigned int Work::sendCopyContentAsync(_ContType type, std::uint32_t source, std::uint32_t destination)
 {
-    EvtSrv::MemoryHolder holder(RequestHolderSize);
+    EvtSrv::MemoryHolder holder(work_copy_remove::RequestHolderSize);
     holder.writeU32(type);
     holder.writeU32(source);
     holder.writeU32(destination);
@@ -62,7 +63,7 @@ unsigned int Work::sendCopyContentAsync(_ContType type, std::uint32_t source, st
 
 unsigned int Work::sendRemoveContentSync(_ContType type, std::uint32_t number, bool toUndo)
 {
-    EvtSrv::MemoryHolder holder(RequestHolderSize);
+    EvtSrv::MemoryHolder holder(work_copy_remove::RequestHolderSize);
     holder.writeU32(type);
     holder.writeU32(number);
     const unsigned int result =
@@ -74,7 +75,7 @@ unsigned int Work::sendRemoveContentSync(_ContType type, std::uint32_t number, b
 
 unsigned int Work::sendRemoveContentAsync(_ContType type, std::uint32_t number, bool toUndo)
 {
-    EvtSrv::MemoryHolder holder(RequestHolderSize);
+    EvtSrv::MemoryHolder holder(work_copy_remove::RequestHolderSize);
     holder.writeU32(type);
     holder.writeU32(number);
     const unsigned int result = sendAsync(toUndo ? EvtTyp_MoveContentToUndo : EvtTyp_RemoveContent, holder);
@@ -85,7 +86,7 @@ unsigned int Work::sendRemoveContentAsync(_ContType type, std::uint32_t number, 
 
 unsigned int Work::sendRemoveContentsSync(_ContType type, std::vector<std::uint32_t>& numbers, bool toUndo)
 {
-    EvtSrv::MemoryHolder holder(RequestHolderSize);
+    EvtSrv::MemoryHolder holder(work_copy_remove::RequestHolderSize);
     holder.writeU32(type);
     holder.writeU8(toUndo ? 1 : 0);
     for (std::uint32_t number : numbers)
@@ -270,7 +271,7 @@ unsigned int Work::executeUndoContent(_ContType type, std::uint32_t number)
 {
     if (type != ContType_Pattern && type != ContType_Song)
         return ContRes_DoNothing;
-    EvtSrv::MemoryHolder holder(RequestHolderSize);
+    EvtSrv::MemoryHolder holder(work_copy_remove::RequestHolderSize);
     holder.writeU32(type);
     holder.writeU32(number);
     return sendSyncForResult(EvtTyp_ExecuteUndoContent, holder);
@@ -280,7 +281,7 @@ unsigned int Work::destroyUndoContent(_ContType type)
 {
     if (type != ContType_Pattern && type != ContType_Song)
         return ContRes_DoNothing;
-    EvtSrv::MemoryHolder holder(RequestHolderSize);
+    EvtSrv::MemoryHolder holder(work_copy_remove::RequestHolderSize);
     holder.writeU32(type);
     return sendAsync(EvtTyp_DestroyUndoContent, holder);
 }
@@ -392,7 +393,7 @@ unsigned int Work::getSampleVoiceSum(_ContType type, std::uint32_t content, std:
 unsigned int Work::getMixingVoiceSumSync(std::uint32_t& used, std::uint32_t& capacity)
 {
     capacity = sizeTable.mixingVoiceSum;
-    EvtSrv::MemoryHolder holder(RequestHolderSize);
+    EvtSrv::MemoryHolder holder(work_copy_remove::RequestHolderSize);
     const unsigned int sent = sendSync(EvtTyp_GetSequencerVoiceSum, holder);
     if (sent != ContRes_Success)
         return sent;
@@ -420,14 +421,14 @@ unsigned int Work::getUnusedSampleVoiceNumberList(_ContType type, std::uint32_t 
 
 unsigned int Work::setLastSampleVoice(std::uint32_t number)
 {
-    EvtSrv::MemoryHolder holder(RequestHolderSize);
+    EvtSrv::MemoryHolder holder(work_copy_remove::RequestHolderSize);
     holder.writeU32(number);
     return sendAsync(EvtTyp_SetLastSampleVoice, holder);
 }
 
 unsigned int Work::getLastSampleVoice(std::uint32_t& number)
 {
-    EvtSrv::MemoryHolder holder(RequestHolderSize);
+    EvtSrv::MemoryHolder holder(work_copy_remove::RequestHolderSize);
     const unsigned int sent = sendSync(EvtTyp_RequestLastSampleVoice, holder);
     if (sent != ContRes_Success)
         return sent;
@@ -440,7 +441,7 @@ unsigned int Work::getLastSampleVoice(std::uint32_t& number)
 
 unsigned int Work::checkCopyVoiceInMultiStore()
 {
-    EvtSrv::MemoryHolder holder(RequestHolderSize);
+    EvtSrv::MemoryHolder holder(work_copy_remove::RequestHolderSize);
     return sendAsync(EvtTyp_CheckCopyVoiceInMultiStore, holder);
 }
 

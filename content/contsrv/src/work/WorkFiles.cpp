@@ -22,7 +22,7 @@ namespace ContSrv
 
 using ModelSrv::ModelPartId_Void;
 
-namespace
+namespace work_files
 {
 
 constexpr unsigned int RequestHolderSize = 992;
@@ -65,7 +65,8 @@ unsigned int renameOver(const std::string& from, const std::string& to)
     return layer.renameFile(from.c_str(), to.c_str());
 }
 
-} // namespace
+} // namespace work_files
+using namespace work_files;
 
 // ---------------------------------------------------------------------------------------------
 // Data file paths
@@ -452,7 +453,7 @@ unsigned int Work::getStorageDeviceFreeSize(const char* path, std::uint32_t& fre
         rest.erase(0, storage.size());
     }
     const std::string device = rest.substr(0, rest.find('/'));
-    EvtSrv::MemoryHolder holder(RequestHolderSize);
+    EvtSrv::MemoryHolder holder(work_files::RequestHolderSize);
     holder.writeText(device);
     const unsigned int sent = sendSync(EvtTyp_GetStorageDeviceCapacity, holder);
     if (sent != ContRes_Success)

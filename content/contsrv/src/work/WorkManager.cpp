@@ -7,12 +7,13 @@
 namespace ContSrv
 {
 
-namespace
+namespace work_manager
 {
 // Constant-initialised and never destroyed: readable by works finished after the master has gone
 // at program exit (a work owned elsewhere, finished by a manager destroyed later).
 std::atomic<bool> masterGone{false};
-} // namespace
+} // namespace work_manager
+using namespace work_manager;
 
 WorkManager WorkManager::master;
 

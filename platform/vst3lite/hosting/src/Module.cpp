@@ -27,7 +27,7 @@ struct Module::Library
     std::vector<FUnknown*> tracked; // one reference each, in the order they were tracked
 };
 
-namespace
+namespace hosting_module
 {
 
 const std::string& emptyText()
@@ -139,7 +139,8 @@ void refuse(std::string* error, std::string why, bool report)
         *error = std::move(why);
 }
 
-} // namespace
+} // namespace hosting_module
+using namespace hosting_module;
 
 std::string Module::binaryPathOf(const std::string& bundlePath)
 {

@@ -5,7 +5,7 @@
 namespace Steinberg::Vst
 {
 
-namespace
+namespace preset_file
 {
 
 const ChunkID kChunkIDs[kNumPresetChunks] = {
@@ -13,7 +13,8 @@ const ChunkID kChunkIDs[kNumPresetChunks] = {
     {'P', 'r', 'o', 'g'}, {'I', 'n', 'f', 'o'}, {'L', 'i', 's', 't'},
 };
 
-} // namespace
+} // namespace preset_file
+using namespace preset_file;
 
 const ChunkID& getChunkID(ChunkType type)
 {

@@ -10,7 +10,7 @@
 namespace Steinberg
 {
 
-namespace
+namespace sdk_streams
 {
 
 // Where a seek lands, or -1 when the mode is unknown or the sum overflows.
@@ -63,7 +63,8 @@ void setCount(int32* out, int32 value)
         *out = value;
 }
 
-} // namespace
+} // namespace sdk_streams
+using namespace sdk_streams;
 
 int64 streamSize(IBStream* stream)
 {
@@ -335,7 +336,7 @@ tresult PLUGIN_API ReadOnlyBStream::tell(int64* pos)
 
 // --- IBStreamer
 
-namespace
+namespace sdk_streams
 {
 
 bool needsSwap(int16 order)
@@ -344,7 +345,8 @@ bool needsSwap(int16 order)
     return order != native;
 }
 
-} // namespace
+} // namespace sdk_streams
+using namespace sdk_streams;
 
 bool IBStreamer::writeValue(const void* value, int32 size)
 {

@@ -8,7 +8,7 @@
 namespace Steinberg
 {
 
-namespace
+namespace sdk_types
 {
 
 // Converts `inBytes` bytes with iconv; false on an invalid or incomplete sequence. The converter is opened
@@ -43,7 +43,8 @@ bool convert(const char* to, const char* from, const char* in, std::size_t inByt
     return ok;
 }
 
-} // namespace
+} // namespace sdk_types
+using namespace sdk_types;
 
 int32 strlen16(const TChar* text)
 {
