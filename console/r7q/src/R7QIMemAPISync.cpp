@@ -55,29 +55,6 @@ constexpr int kCurrentBulk = 15;
 // The parameter request the core answers with a parameter change: F0 43 3n 7F 0D ah am al F7.
 constexpr int kParameterRequestLength = 9;
 
-// A scope lock of the memory API's mutex, when there is one.
-class ApiLock
-{
-public:
-    explicit ApiLock(QRecursiveMutex* mutex) : m_mutex(mutex)
-    {
-        if (m_mutex)
-            m_mutex->lock();
-    }
-    ~ApiLock() { unlock(); }
-    ApiLock(const ApiLock&) = delete;
-    ApiLock& operator=(const ApiLock&) = delete;
-    void unlock()
-    {
-        if (m_mutex)
-            m_mutex->unlock();
-        m_mutex = nullptr;
-    }
-
-private:
-    QRecursiveMutex* m_mutex;
-};
-
 // The device number of the preferences. It comes from outside (a host project, the setup dialog): a number
 // above 15 would change the kind of every message built with it, so it is refused. A preference without a
 // value reads as 0.
@@ -309,7 +286,7 @@ int R7QIMemAPI::MAPI_prepareBulk(VoiceBank::Bank bank, int number)
 int R7QIMemAPI::bulkStep(bool receive)
 {
     R7QAssistant* product = MAPI_getR7QAssistant();
-    r7q_sync::ApiLock lock(apiMutex());
+    QMutexLocker lock(apiMutex());
     if (!product || !m_receive || !m_deviceLink)
         return kFailure;
     const int percent = product->getBulkPercent();
@@ -317,7 +294,7 @@ int R7QIMemAPI::bulkStep(bool receive)
     if (m_editor)
         m_editor->emitBulkProgress(percent);
 
-    r7q_sync::ApiLock stepLock(apiMutex());
+    QMutexLocker stepLock(apiMutex());
     if (percent >= 100)
     {
         if (m_editor)

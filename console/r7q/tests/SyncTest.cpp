@@ -586,6 +586,59 @@ TEST_F(Sync, AParameterRequestNeedsTheInstrumentOnlineAndBytesInsideSysEx)
     EXPECT_FALSE(syncLink.bridge->messages().empty());
 }
 
+// --- the document session
+// -----------------------------------------------------------------------------------
+
+TEST_F(Sync, ClearingTheEditFlagsAndTheSwitchesReachesEveryPart)
+{
+    for (short flag : {1, 2, 3, 5})
+        setParam(219, flag, 0, 1);
+    for (short part : {0, 7, 15})
+    {
+        setParam(219, 4, part, 1);
+        setParam(50, 55, part, 1);
+        setParam(56, 1, part, 1);
+    }
+    // Clearing the switches is an edit itself: the flags are cleared after it, as a load does.
+    editor->clearInsEffArpSw();
+    editor->clearAllEditFlags();
+    for (short flag : {1, 2, 3, 5})
+        EXPECT_EQ(api->MAPI_getIndParam(219, flag, 0, false, nullptr), 0) << "flag " << flag;
+    for (short part : {0, 7, 15})
+    {
+        EXPECT_EQ(api->MAPI_getIndParam(219, 4, part, false, nullptr), 0) << "part " << part;
+        EXPECT_EQ(api->MAPI_getIndParam(50, 55, part, false, nullptr), 0) << "part " << part;
+        EXPECT_EQ(api->MAPI_getIndParam(56, 1, part, false, nullptr), 0) << "part " << part;
+    }
+}
+
+TEST_F(Sync, AnErasedDocumentIsUnnamedCleanAndTakesTheCurrentDataAsReference)
+{
+    QByteArray original;
+    ASSERT_EQ(api->MAPI_getMultiParam(original), 0);
+    // Part 5's lowest note.
+    const int lowest = api->MAPI_getIndParam(50, 6, 4, false, nullptr) == 10 ? 20 : 10;
+    setParam(50, 6, 4, lowest);
+    setParam(219, 1, 0, 1);
+    setParam(219, 4, 4, 1);
+    QByteArray edited;
+    ASSERT_EQ(api->MAPI_getMultiParam(edited), 0);
+    ASSERT_NE(edited, original);
+    editor->dirty = editor->saved = editor->fileKnown = true;
+
+    editor->DSL_eraseCurrentDocument(0);
+    EXPECT_FALSE(editor->dirty);
+    EXPECT_FALSE(editor->saved);
+    EXPECT_FALSE(editor->fileKnown);
+    EXPECT_TRUE(editor->DSL_documentName().startsWith(QStringLiteral("Untitled")));
+    EXPECT_EQ(api->MAPI_getIndParam(219, 1, 0, false, nullptr), 0);
+    EXPECT_EQ(api->MAPI_getIndParam(219, 4, 4, false, nullptr), 0);
+    // A compare now plays the erased document's data, not the data from before the edit.
+    ASSERT_EQ(api->MAPI_compareMultiParam(true), 0);
+    EXPECT_EQ(api->MAPI_getIndParam(50, 6, 4, false, nullptr), lowest);
+    ASSERT_EQ(api->MAPI_compareMultiParam(false), 0);
+}
+
 // --- through the device link's own objects
 // ------------------------------------------------------------------
 

@@ -50,6 +50,16 @@ public:
     // Emits performedUndoRedo with a detached copy of the list.
     void emitPerformedUndoRedo(bool redo, QList<IMemAPI::TSingleBaseAddress> addresses);
 
+    // The document session. clearAllEditFlags: every edit flag of the model is 0 (kAll, kGlobal, kMulti,
+    // kVST and each part's kVoice). initialAllCompareData: the current data becomes the reference of the
+    // compare function. clearInsEffArpSw: the insertion effect and arpeggio switches of all parts off.
+    // DSL_eraseCurrentDocument: the document is unnamed, clean and unsaved, the undo buffers are flushed, the
+    // edit flags cleared and the current data taken as the compare reference. GUI thread.
+    void clearAllEditFlags();
+    void initialAllCompareData();
+    void clearInsEffArpSw();
+    void DSL_eraseCurrentDocument(int type) override;
+
     // Watchdogs and the undo timer.
     void startHeartBeatTimer();
     void stopHeartBeatTimer();
