@@ -171,7 +171,14 @@ public:
         return static_cast<int>(std::count(all.begin(), all.end(), event));
     }
 
+    void startTotalRecall(CTotalRecall*, IMPClientProgressHandler* handler) override
+    {
+        recallHandler = handler;
+    }
+    int cancelTotalRecall(CTotalRecall*) override { return 0x1234; }
+
     std::atomic<int> replies{1};
+    IMPClientProgressHandler* recallHandler = nullptr;
     std::atomic<bool> receiving{true};
     AutoSyncSettings settings;
 
@@ -500,6 +507,15 @@ TEST_F(Sync, WaitingForTheTokenEndsWhenItComesBackOrAtTheLimit)
     std::thread([&] { editor->emitBulkTypeChange(static_cast<Bulk::BulkType>(0)); }).join();
     (void)api->MAPI_waitBulk();
     EXPECT_FALSE(editor->isBulkTransmitting());
+}
+
+TEST_F(Sync, ATotalRecallGoesToTheRecallObjectWithTheHostsHandler)
+{
+    auto* handler = reinterpret_cast<IMPClientProgressHandler*>(&services);
+    int error = -1;
+    EXPECT_EQ(api->MAPI_totalRecall(nullptr, true, 0, handler, &error), 0);
+    EXPECT_EQ(syncLink.recallHandler, handler);
+    EXPECT_EQ(api->MAPI_cancelRecall(), 0x1234);
 }
 
 TEST_F(Sync, TheRecallFeatureSetIsFixed)
