@@ -772,4 +772,37 @@ TEST_F(RealBulk, AStalledSendIsEndedByTheWatchdog)
     EXPECT_TRUE(bulk->addressQueue().empty());
 }
 
+// A whole receive transfer through the receive workers and the dispatcher: the instrument's one reply to the
+// request lets the dispatcher ask for the next step, which finds the queue empty and ends the bulk.
+TEST_F(RealBulk, AReceiveTransferEndsWhenTheInstrumentHasAnsweredEveryRequest)
+{
+    // The editor's own dump of the user multi names stands in for the instrument's.
+    ASSERT_EQ(api->MAPI_prepareBulk(static_cast<Bulk::BulkType>(14)), 0);
+    ASSERT_EQ(api->MAPI_sendNextBulk(), 0);
+    const std::vector<Bytes> sent = port.written();
+    ASSERT_EQ(sent.size(), 1u);
+    const Bytes dump = sent[0];
+    ASSERT_GT(dump.size(), 12u);
+    ASSERT_EQ(api->MAPI_abortBulk(), 0);
+    port.clear();
+
+    std::vector<int> progress;
+    std::vector<bool> ends;
+    // The progress comes on the worker's thread: the receivers run on the GUI thread, in order.
+    R7QQObject* editor = api->editorObject();
+    QObject::connect(editor, &R7QQObject::bulkProgress, editor,
+                     [&](int percent) { progress.push_back(percent); });
+    QObject::connect(editor, &R7QQObject::bulkEnd, editor, [&](bool complete) { ends.push_back(complete); });
+    ASSERT_EQ(api->MAPI_prepareBulk(static_cast<Bulk::BulkType>(14)), 0);
+    ASSERT_EQ(api->MAPI_requestNextBulk(), 0);
+    EXPECT_EQ(port.written(), (std::vector<Bytes>{{0xF0, 0x43, 0x20, 0x7F, 0x0D, 0x70, 0x30, 0x00, 0xF7}}));
+
+    ASSERT_EQ(api->MAPI_readMIDIFromPort(1, dump.data(), static_cast<int>(dump.size()), false, false), 0);
+    EXPECT_TRUE(ConsoleTest::processEventsUntil([&] { return !ends.empty(); }));
+    EXPECT_EQ(ends, std::vector<bool>{true});
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), 100);
+    EXPECT_EQ(count(storeToFlash), 0);
+}
+
 } // namespace SyncTest
