@@ -102,8 +102,7 @@ bool R7QIMemAPI::MAPI_trySetSyncReadyFlag()
     bool free = true;
     if (!m_syncReady.compare_exchange_strong(free, false))
         return false;
-    if (m_editor)
-        m_editor->setResetAtBulkEnd(false);
+    m_resetSyncAtBulkEnd = false;
     return true;
 }
 
@@ -114,23 +113,29 @@ int R7QIMemAPI::MAPI_resetSyncReadyFlag()
     {
         QMutexLocker lock(apiMutex());
         m_syncReady = true;
-        reopen = m_syncDialogPending;
-        automatic = m_pendingAutomaticSync;
-        m_syncDialogPending = false;
+        reopen = m_syncDialogPending.exchange(false);
+        automatic = m_pendingAutomaticSync.load();
     }
     if (reopen)
         (void)MAPI_openSyncDialog(automatic, false, false);
-    if (m_editor)
-        m_editor->setResetAtBulkEnd(false);
+    m_resetSyncAtBulkEnd = false;
     return kSuccess;
 }
 
 int R7QIMemAPI::MAPI_resetSyncReadyFlagByBulkEnd()
 {
-    if (!m_editor)
-        return kFailure;
-    m_editor->setResetAtBulkEnd(true);
+    m_resetSyncAtBulkEnd = true;
     return kSuccess;
+}
+
+bool R7QQObject::resetAtBulkEnd() const
+{
+    return m_api->m_resetSyncAtBulkEnd.load();
+}
+
+void R7QQObject::setResetAtBulkEnd(bool reset)
+{
+    m_api->m_resetSyncAtBulkEnd = reset;
 }
 
 int R7QIMemAPI::MAPI_preventOpenSyncDialog(bool prevent)

@@ -210,7 +210,7 @@ void R7QQObject::emitBulkEnd(bool complete)
         emitBulkError(static_cast<Bulk::Error>(error));
     else
         emit bulkEnd(complete);
-    if (m_resetAtBulkEnd.exchange(false))
+    if (m_api->m_resetSyncAtBulkEnd.exchange(false))
         (void)m_api->MAPI_resetSyncReadyFlag();
 }
 

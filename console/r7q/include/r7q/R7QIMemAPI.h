@@ -556,11 +556,14 @@ private:
     CIdentityRequest* m_identityRequest = nullptr;
     std::atomic<bool> m_syncReady{true};
     std::atomic<bool> m_stopSendMidi{false};
-    // Guarded by the memory API's mutex: opening the sync dialog is prevented unless forced; a request came
-    // while the link was busy, and its automatic argument.
-    bool m_preventOpenSyncDialog = true;
-    bool m_syncDialogPending = false;
-    bool m_pendingAutomaticSync = false;
+    // Changed under the memory API's mutex (atomic also for the doubles without one): opening the sync dialog
+    // is prevented unless forced; a request came while the link was busy, and its automatic argument.
+    std::atomic<bool> m_preventOpenSyncDialog{true};
+    std::atomic<bool> m_syncDialogPending{false};
+    std::atomic<bool> m_pendingAutomaticSync{false};
+    // The editor QObject's reset-at-bulk-end flag: set and cleared by the token operations on any thread,
+    // taken by the bulk end on the GUI thread. Kept here, so that those threads need not reach the editor.
+    std::atomic<bool> m_resetSyncAtBulkEnd{false};
     std::atomic<int> m_waitBulkLimitMs{30000};
     std::atomic<int> m_waitBulkStepMs{100};
     QString m_instanceRoot;

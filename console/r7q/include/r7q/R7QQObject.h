@@ -81,8 +81,8 @@ public:
     // when the running bulk ends, and the heartbeat watchdog passed one period without a heartbeat.
     bool freshDocument() const { return m_freshDocument; }
     void setFreshDocument(bool fresh) { m_freshDocument = fresh; }
-    bool resetAtBulkEnd() const { return m_resetAtBulkEnd; }
-    void setResetAtBulkEnd(bool reset) { m_resetAtBulkEnd = reset; }
+    bool resetAtBulkEnd() const;
+    void setResetAtBulkEnd(bool reset);
     bool heartBeatTimedOut() const { return m_heartBeatTimedOut; }
 
     // The objects this object owns (null when not made).
@@ -157,8 +157,6 @@ private:
     // An error waiting for the GUI thread; 0 none. Handed between threads without a lock: the posted call
     // checks it before it emits.
     std::atomic<int> m_pendingBulkError{0};
-    // Set by the bulk operations on any thread, taken by the bulk end on the GUI thread.
-    std::atomic<bool> m_resetAtBulkEnd{false};
     bool m_freshDocument = true;
     // Written on the GUI thread by the watchdog's slot and by startHeartBeatTimer (the receive worker).
     std::atomic<bool> m_heartBeatTimedOut{false};
