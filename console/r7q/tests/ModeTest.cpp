@@ -228,6 +228,27 @@ TEST_F(Mode, EnteringVoiceModeTheFirstTimeSelectsTheFirstVoiceOfBankSixtyThree)
     EXPECT_EQ(get(kEditFlag, kVoiceFlag, 0), 1);
 }
 
+// Without a multi-mode snapshot (an emptied one, as a loaded editor file leaves it) the multi mode starts
+// from multi 0 of the song: the edits of the multi mode left are gone and no part is marked edited.
+TEST_F(Mode, EnteringMultiModeWithoutItsSnapshotStartsFromTheFirstMulti)
+{
+    const int portamento = get(kMultiPart, kPortamentoTime, 5);
+    set(kMultiPart, kPortamentoTime, 5, otherValue(kMultiPart, kPortamentoTime, 5));
+    set(kEditFlag, kVoiceFlag, 5, 1);
+    ASSERT_TRUE(api->changeMode(::Mode::kVoice));
+    api->clearAllModeParamBuffer();
+    ASSERT_FALSE(api->MAPI_isSavedParam());
+    ASSERT_TRUE(api->changeMode(::Mode::kMulti));
+    EXPECT_EQ(get(kMultiPart, kPortamentoTime, 5), portamento);
+    EXPECT_EQ(get(kEditFlag, kVoiceFlag, 5), 0);
+    // The compare reference is the multi just entered.
+    QByteArray reference;
+    QByteArray voice;
+    ASSERT_EQ(api->MAPI_getInitialVoiceParam(5, reference), 0);
+    ASSERT_EQ(api->MAPI_getVoiceParam(voice, 5), 0);
+    EXPECT_TRUE(reference == voice) << firstDifference(reference, voice);
+}
+
 TEST_F(Mode, APartWhoseBankSelectNamesNoBankGetsTheFirstVoiceOfBankSixtyThree)
 {
     ASSERT_EQ(api->MAPI_voiceChange(3, 63, 8, 5, false, false), 0);
