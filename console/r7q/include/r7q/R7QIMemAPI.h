@@ -237,7 +237,10 @@ public:
     virtual CIdentityRequest* MAPI_getIdentityRequest() const;
     virtual int MAPI_synchronousBulkSendStart();
 
-    // Instrument messages.
+    // Instrument messages. A device number (preference 0) outside 0-15 and a number a message carries in
+    // one data byte above 127 are refused with kFailure, and nothing is sent. MAPI_voiceChange with wait
+    // returns once the instrument confirmed the part's change (at most 5000 ms): the caller must not hold the
+    // memory API's mutex then, which the confirmation needs.
     virtual int MAPI_getArpeggioAssignTypeParam(unsigned int type, short* element, short* param);
     virtual int MAPI_multiChange(unsigned int multi);
     virtual int MAPI_voiceChange(int part, unsigned int msb, unsigned int lsb, unsigned int number, bool wait,
