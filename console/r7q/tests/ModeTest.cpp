@@ -677,8 +677,9 @@ TEST_F(Mode, NoteCallbacksReachALivingReceiverWhileReceptionRuns)
     ASSERT_EQ(api->MAPI_setNoteOnCallback(&recordNote, receiver), 0);
     ASSERT_EQ(api->MAPI_setNoteOffCallback(&recordNote, offReceiver), 0);
 
-    api->receiveNoteOn(1, 60, 100);
-    api->receiveNoteOff(1, 60, 0);
+    // The device link hands received notes to the editor QObject, which passes them on.
+    api->editorObject()->emitNoteOn(1, 60, 100);
+    api->editorObject()->emitNoteOff(1, 60, 0);
     ASSERT_EQ(api->MAPI_stopRecieveNoteOn(true), 0);
     api->receiveNoteOn(2, 61, 90);
     ASSERT_EQ(api->MAPI_stopRecieveNoteOn(false), 0);
