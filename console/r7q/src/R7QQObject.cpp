@@ -266,11 +266,13 @@ bool R7QQObject::isBulkTransmitting() const
 
 void R7QQObject::emitNoteOn(int channel, int key, int velocity)
 {
+    m_api->receiveNoteOn(channel, key, velocity);
     emit noteOn(channel, key, velocity);
 }
 
 void R7QQObject::emitNoteOff(int channel, int key, int velocity)
 {
+    m_api->receiveNoteOff(channel, key, velocity);
     emit noteOff(channel, key, velocity);
 }
 

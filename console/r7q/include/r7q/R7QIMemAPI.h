@@ -237,7 +237,10 @@ public:
     virtual CIdentityRequest* MAPI_getIdentityRequest() const;
     virtual int MAPI_synchronousBulkSendStart();
 
-    // Instrument messages.
+    // Instrument messages. A device number (preference 0) outside 0-15 and a number a message carries in
+    // one data byte above 127 are refused with kFailure, and nothing is sent. MAPI_voiceChange with wait
+    // returns once the instrument confirmed the part's change (at most 5000 ms): the caller must not hold the
+    // memory API's mutex then, which the confirmation needs.
     virtual int MAPI_getArpeggioAssignTypeParam(unsigned int type, short* element, short* param);
     virtual int MAPI_multiChange(unsigned int multi);
     virtual int MAPI_voiceChange(int part, unsigned int msb, unsigned int lsb, unsigned int number, bool wait,
@@ -331,9 +334,31 @@ public:
     // The translation catalogue of the user's language and the device link's GUI objects; on the GUI thread.
     void installTranslator();
 
-    // The core's mode: Mode::kMulti or Mode::kVoice through the assistant; false for any other mode or
-    // without an assistant.
+    // Switches the model between multi and voice mode, under the memory API's mutex: the data of the mode
+    // left becomes its snapshot, the snapshot of the mode entered comes back (or the mode starts afresh the
+    // first time), the edit flags stay as they were, nothing is sent meanwhile and the undo stacks are
+    // flushed. modeChanging is emitted with true before and false after, also when the mode is the current
+    // one. False for a mode other than Mode::kMulti or Mode::kVoice (nothing changes) or without an
+    // assistant.
     bool changeMode(Mode::Mode mode);
+    // The starting state of the current mode: voice mode gets the core's voice-mode master data and the
+    // first voice of bank 63/0; multi mode takes multi 0 of the song. False when that failed.
+    bool initializeModeParam();
+    // Empties both mode snapshots (blocks, kept kVoice flags, presence).
+    void clearAllModeParamBuffer();
+    // The other mode's snapshot counts as present when each of its blocks has the model's size.
+    void checkParamSaved();
+    // Selects the first voice of bank 63/0 for every part of the mode whose bank select names no bank.
+    void checkSelectedBank();
+    // Clears the kVoice edit flags kept in both snapshots.
+    void clearSavedVoiceFlags();
+    // Record the instrument's audition and job states and make the editor QObject emit them.
+    void emitSelfAudition(bool on);
+    void emitSelfJob(bool on);
+    // A note from the instrument for the note callbacks: called, outside every lock, while a callback is set,
+    // its receiver lives and note reception is not stopped. Any thread.
+    void receiveNoteOn(int channel, int key, int velocity);
+    void receiveNoteOff(int channel, int key, int velocity);
 
     // Registrations of the product's tables: an effect-type parameter, a pair of a multi leaf and its voice
     // mode counterpart, and the plug-in parameters.
@@ -525,6 +550,13 @@ private:
     // The block writes in the model and the compare steps share these.
     int readBlocks(MultiBlocks& blocks);
     int writeBlocks(const MultiBlocks& blocks);
+    // The snapshots of the mode left (guarded by the memory API's mutex): the multi mode with the kVoice flag
+    // of each part, the voice mode with part 1's.
+    MultiBlocks m_multiModeSnapshot;
+    bool m_multiModeSaved = false;
+    VoiceModeBlocks m_voiceModeSnapshot;
+    int m_voiceModeSnapshotFlag = 0;
+    bool m_voiceModeSaved = false;
     bool m_selfCompare = false;
     bool m_selfAudition = false;
     bool m_selfJob = false;
