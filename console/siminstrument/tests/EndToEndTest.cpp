@@ -1,0 +1,2 @@
+// Editor, MIDI, simulated instrument and back.
+#include <gtest/gtest.h>
