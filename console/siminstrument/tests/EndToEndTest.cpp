@@ -1,2 +1,374 @@
-// Editor, MIDI, simulated instrument and back.
+// Editor, MIDI, simulated instrument and back: a memory API with the device link as the library installs it
+// (its watchdogs ten times faster), its ports on the loopback through the MIDI transport, and the instrument.
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <thread>
+
+#include "../../devicelink/tests/DeviceLinkTestSupport.h"
+#include "../../r7q/tests/ConsoleTestSupport.h"
+#include "assistant/Assistant.h"
+#include "assistant/CoreModel.h"
+#include "cma/MultiModel.h"
+#include "devicelink/DeviceLinkObjects.h"
+#include "devicelink/IdentityRequest.h"
+#include "devicelink/MidiPortNameManager.h"
+#include "platform/midi/MidiLoopback.h"
+#include "r7q/R7QQObject.h"
+#include "r7q/SimulatedInstrument.h"
+#include "siminstrument/SimInstrument.h"
+#include "stmcsrv/StateTypes.h"
+#include "transport/MacMIDI.h"
+#include "transport/PortAccessor.h"
+
+namespace end_to_end_test
+{
+
+namespace Loopback = Platform::MidiLoopback;
+using SimInstrument::Bytes;
+using SimInstrument::Instrument;
+
+constexpr unsigned int kAllFlags = 0xFFFFFFFFu;
+constexpr unsigned short kPartVolume = 11;
+
+// The device link as installed, its watchdogs ten times faster: the heartbeat watch 300 ms, the bulk 1000 ms.
+class FastDeviceLink : public CDeviceLinkObjects
+{
+public:
+    QThread* createWatchdog(int intervalMs) override
+    {
+        return CDeviceLinkObjects::createWatchdog(intervalMs / 10);
+    }
+};
+
+// What the transport received goes to the memory API as the component host hands it over.
+class Receiver final : public TMIDIReaderRefConInterface
+{
+public:
+    int read(int length, const void* data, bool status, bool channel) override
+    {
+        if (R7QIMemAPI* memoryApi = api.load())
+            (void)memoryApi->MAPI_readMIDIFromPort(1, data, length, !status, channel);
+        return length;
+    }
+    std::atomic<R7QIMemAPI*> api{nullptr};
+};
+
+// The editor's end of the instrument's editor port: a transport open on Port4 both ways.
+class EditorPort final : public TMIDIProxyInOut
+{
+public:
+    EditorPort() : m_transport(MIDITransportInstance(nullptr)) {}
+    ~EditorPort()
+    {
+        m_transport->closeInput();
+        m_transport->closeOutput();
+        m_transport->Release();
+    }
+    // Opens the endpoints by their numbers among all sources and destinations (from 1).
+    bool open(int input, int output)
+    {
+        m_transport->registerMIDIobserver(&m_receiver);
+        return m_transport->openInput(input) != 0 && m_transport->openOutput(output) != 0;
+    }
+    void attach(R7QIMemAPI* api) { m_receiver.api.store(api); }
+
+    // What the memory API writes.
+    int read(int, const void*, bool, bool) override { return 0; }
+    bool write(int length, const void* data) override { return m_transport->outputData(length, data); }
+    QUuid portIdentity(int) const override { return QUuid(); }
+    int selectPorts(const QUuid*, int) override { return 0; }
+    void setReceiveChannelMessages(bool) override {}
+    bool receiveChannelMessages() const override { return false; }
+
+private:
+    Receiver m_receiver;
+    TMIDITransport* m_transport;
+};
+
+bool isActiveSenseRequest(const Bytes& bytes)
+{
+    return bytes.size() == 9 && bytes[2] == 0x30 && bytes[5] == 0x70 && bytes[6] == 0x00 && bytes[7] == 0x06;
+}
+
+class EndToEnd : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Loopback::active()) << "the tests run with TARNLOW_MIDI_DRIVER=loopback";
+        Loopback::reset();
+        m_server = CAppServer::Instance();
+        m_previous = R7QDeviceLinkFactory::install(&m_link);
+        SimInstrument::Settings settings;
+        settings.heartbeatInterval = std::chrono::milliseconds(100);
+        instrument = std::make_unique<Instrument>(settings);
+        ASSERT_TRUE(instrument->plugged());
+        // The instrument's Port4 is the second source and the second destination.
+        ASSERT_TRUE(device.open(2, 2));
+        prefs.values[0] = 0;
+        prefs.values[566] = 0;
+        api = ConsoleTest::makeMemoryApi();
+        ASSERT_NE(api, nullptr);
+        connection.hostType = VSTHostType::kStandaloneHost;
+        api->MAPI_setVSTConnectInterface(&connection);
+        ports = std::make_unique<device_link_test_support::FakePortProxy>(
+            MIDIPortAccessor(QStringLiteral("Korvel"), QStringLiteral("Tarnlow End To End")));
+        ASSERT_EQ(api->MAPI_associate(ports.get(), &prefs, 0, nullptr), 0);
+        ASSERT_EQ(api->MAPI_associate(&device, &prefs, 1, nullptr), 0);
+        device.attach(api);
+    }
+    void TearDown() override
+    {
+        device.attach(nullptr);
+        if (api)
+            api->Release();
+        QCoreApplication::processEvents();
+        instrument.reset();
+        R7QDeviceLinkFactory::install(m_previous);
+        if (m_server)
+            m_server->release();
+        Loopback::reset();
+    }
+
+    int get(short element, short param, short channel) const
+    {
+        return api->MAPI_getIndParam(element, param, channel, false, nullptr);
+    }
+    void set(short element, short param, short channel, int value)
+    {
+        ASSERT_EQ(api->MAPI_setIndParam(element, param, channel, value, kAllFlags, IMemAPI::ePostUpdate), 0);
+    }
+    int online() const { return get(220, 4, 0); }
+    bool waitOnline(int state)
+    {
+        return ConsoleTest::processEventsUntil([&] { return online() == state; });
+    }
+    int instrumentVolume(unsigned short part)
+    {
+        int value = -1;
+        instrument->run(
+            [&](CMA::Assistant& core, BDA::BulkDumpAssistant&)
+            {
+                unsigned char volume = 0;
+                (void)core.getCoreModel().multi()->part(part)->param8.get(volume, kPartVolume, false);
+                value = volume;
+            });
+        return value;
+    }
+    // What the editor sent the instrument since the last clearSends, the active-sense requests left out.
+    std::vector<Bytes> editorSends() const
+    {
+        std::vector<Bytes> out;
+        for (const Loopback::Send& send : Loopback::sends())
+            if (send.destination == instrument->destination(4) && !isActiveSenseRequest(send.bytes))
+                out.push_back(send.bytes);
+        return out;
+    }
+
+    std::unique_ptr<Instrument> instrument;
+    R7QIMemAPI* api = nullptr;
+    EditorPort device;
+    // The component's port object, made after the instrument is plugged in.
+    std::unique_ptr<device_link_test_support::FakePortProxy> ports;
+    device_link_test_support::FakePrefs prefs;
+    ConsoleTest::RecordingConnection connection;
+
+private:
+    FastDeviceLink m_link;
+    R7QDeviceLinkFactory* m_previous = nullptr;
+    CAppServer* m_server = nullptr;
+};
+
+// --- online -----------------------------------------------------------------------------------------------
+
+TEST_F(EndToEnd, TheFirstHeartbeatBringsTheInstrumentOnlineAndItsModeAndIdentityAreAsked)
+{
+    IMidiPortNameManager* names = api->MAPI_getMidiPortNameManager();
+    ASSERT_NE(names, nullptr);
+    names->renew();
+    const QStringList found{QStringLiteral("Not Assigned"), QStringLiteral("KORVEL Tarnlow A Port1"),
+                            QStringLiteral("KORVEL Tarnlow A Port4")};
+    EXPECT_EQ(names->getRealPortNameList(false), found);
+    EXPECT_EQ(names->getRealPortNameList(true), found);
+    EXPECT_EQ(names->getMergedPortNameList(), (QStringList{QStringLiteral("Not Assigned"), "Tarnlow A"}));
+    EXPECT_EQ(names->getInputPort4FromMergedPort(1), 2);
+    EXPECT_EQ(names->getOutputPort4FromMergedPort(1), 2);
+
+    // The instrument is heard from the start: it goes quiet, switches to voice mode, and the editor forgets
+    // it had heard it, so that its next heartbeat is a first one and the mode the editor hears is its answer.
+    instrument->silence(true);
+    instrument->settle();
+    Loopback::waitUntilDelivered();
+    QThread::msleep(200);
+    instrument->run([](CMA::Assistant& core, BDA::BulkDumpAssistant&)
+                    { core.changeState(StmcSrv::StateTyp_GeneralVoice, StmcSrv::StateTyp_GeneralMain); });
+    set(220, 4, 0, 0);
+    set(220, 2, 0, 3);
+    QCoreApplication::processEvents();
+    instrument->clearOutcomes();
+    instrument->silence(false);
+    ASSERT_TRUE(waitOnline(1)) << "a heartbeat makes the instrument heard";
+    EXPECT_TRUE(ConsoleTest::processEventsUntil([&] { return get(220, 2, 0) == 0; }))
+        << "the mode request is answered";
+    const std::vector<SimInstrument::Outcome> outcomes = instrument->outcomes();
+    ASSERT_FALSE(outcomes.empty());
+    EXPECT_EQ(outcomes.front().message, (Bytes{0xF0, 0x43, 0x30, 0x7F, 0x0D, 0x0A, 0x00, 0x01, 0xF7}));
+
+    // The handshake of an automatic sync: the next heartbeat sends the identity request.
+    CIdentityRequest* identity = api->MAPI_getIdentityRequest();
+    ASSERT_NE(identity, nullptr);
+    std::atomic<int> version{-1};
+    QObject::connect(
+        identity, &CIdentityRequest::emitMachineVersion, identity, [&version](int value) { version = value; },
+        Qt::DirectConnection);
+    identity->sendSysEx();
+    EXPECT_TRUE(ConsoleTest::processEventsUntil([&] { return version.load() == 0; }))
+        << "the identity reply carries firmware 0";
+}
+
+// --- edits ------------------------------------------------------------------------------------------------
+
+TEST_F(EndToEnd, EditsReachTheInstrumentAndItsPanelChangesReachTheEditorWithoutAnEcho)
+{
+    ASSERT_TRUE(waitOnline(1));
+    set(220, 4, 0, 2);
+    set(50, 12, 3, 100);
+    instrument->settle();
+    EXPECT_EQ(instrumentVolume(3), 100);
+    set(50, 12, 3, 90);
+    instrument->settle();
+    EXPECT_EQ(instrumentVolume(3), 90);
+
+    // A request gets the instrument's current value.
+    instrument->run([](CMA::Assistant& core, BDA::BulkDumpAssistant&)
+                    { (void)core.getCoreModel().multi()->part(3)->param8.set(77, kPartVolume, false); });
+    const unsigned char request[] = {0xF0, 0x43, 0x30, 0x7F, 0x0D, 0x37, 0x03, 0x0E, 0xF7};
+    ASSERT_EQ(api->MAPI_writeMIDI(request, sizeof request), 0);
+    EXPECT_TRUE(ConsoleTest::processEventsUntil([&] { return get(50, 12, 3) == 77; }));
+
+    // A change on the panel: the editor's model and its widget follow, and the editor sends nothing back.
+    ConsoleTest::ValueWidget volume(api, 50, 12, 5);
+    QCoreApplication::processEvents();
+    volume.alerts = 0;
+    Loopback::clearSends();
+    instrument->panel([](CMA::Assistant& core)
+                      { (void)core.getCoreModel().multi()->part(5)->param8.set(33, kPartVolume, true); });
+    EXPECT_TRUE(ConsoleTest::processEventsUntil([&] { return get(50, 12, 5) == 33 && volume.alerts > 0; }));
+    instrument->settle();
+    Loopback::waitUntilDelivered();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(editorSends().empty());
+}
+
+// --- threads ----------------------------------------------------------------------------------------------
+
+TEST_F(EndToEnd, AnEditReturnsWhileTheInstrumentIsBusyAndASilencedInstrumentGoesOffline)
+{
+    ASSERT_TRUE(waitOnline(1));
+    set(220, 4, 0, 2);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<void> entered;
+    std::thread blocker(
+        [&]
+        {
+            instrument->run(
+                [&](CMA::Assistant&, BDA::BulkDumpAssistant&)
+                {
+                    entered.set_value();
+                    released.wait();
+                });
+        });
+    entered.get_future().wait();
+    set(50, 12, 2, 55);
+    release.set_value();
+    blocker.join();
+    instrument->settle();
+    EXPECT_EQ(instrumentVolume(2), 55);
+
+    instrument->silence(true);
+    EXPECT_TRUE(waitOnline(0)) << "two silent watchdog periods take the instrument off";
+    instrument->silence(false);
+    EXPECT_TRUE(waitOnline(1)) << "and the next heartbeat brings it back";
+}
+
+TEST_F(EndToEnd, TheInstrumentsEndLeavesTheEditorsPortsAndFilesAsTheyWere)
+{
+    const QString editorRoot = api->instanceRoot();
+    std::vector<char> before;
+    R7QAssistant::getContentsData((editorRoot + "/Preset/contents/voice.cfg").toLocal8Bit().constData(),
+                                  &before);
+    ASSERT_FALSE(before.empty());
+    const std::string root = instrument->root();
+    const MIDIEndpointRef source = instrument->source(4);
+    instrument.reset();
+    EXPECT_EQ(MIDIGetNumberOfSources(), 0);
+    std::vector<char> after;
+    R7QAssistant::getContentsData((editorRoot + "/Preset/contents/voice.cfg").toLocal8Bit().constData(),
+                                  &after);
+    EXPECT_EQ(after, before);
+    std::vector<char> gone;
+    R7QAssistant::getContentsData((root + "/Preset/contents/voice.cfg").c_str(), &gone);
+    EXPECT_TRUE(gone.empty());
+    EXPECT_FALSE(Loopback::inject(source, {{0xF0, 0xF7}}));
+    set(220, 4, 0, 2);
+    set(50, 12, 3, 12);
+    EXPECT_EQ(get(50, 12, 3), 12) << "the editor goes on without its instrument";
+}
+
+// --- the variable -----------------------------------------------------------------------------------------
+
+// Each runs in a process of its own: the variable acts once per process, before the MIDI layer is made.
+class SimulatedInstrumentVariable : public testing::Test
+{
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(SimulatedInstrumentVariable, StartsTheInstrumentOnceBeforeTheFirstPortsAreRead)
+{
+    EXPECT_EXIT(
+        {
+            setenv("TARNLOW_SIMULATED_INSTRUMENT", "B", 1);
+            unsetenv("TARNLOW_MIDI_DRIVER");
+            CAppServer* server = CAppServer::Instance();
+            R7QIMemAPI* first = ConsoleTest::makeMemoryApi();
+            R7QIMemAPI* second = ConsoleTest::makeMemoryApi();
+            bool ok = first != nullptr && second != nullptr && Loopback::active();
+            ok = ok &&
+                 R7QSimulatedInstrument::startFromEnvironment() == R7QSimulatedInstrument::Outcome::Started;
+            std::string name;
+            ok = ok && MIDIGetNumberOfSources() == 2 && MIDIGetNumberOfDestinations() == 2;
+            ok = ok && MIDIEndpointGetDeviceName(MIDIGetSource(1), &name) == kMIDINoError &&
+                 name == "KORVEL Tarnlow B";
+            second->Release();
+            first->Release();
+            QCoreApplication::processEvents();
+            server->release();
+            std::exit(ok ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+TEST_F(SimulatedInstrumentVariable, WithTheLayerOnAnotherDriverItIsReportedAndNothingIsPlugged)
+{
+    EXPECT_EXIT(
+        {
+            setenv("TARNLOW_SIMULATED_INSTRUMENT", "A", 1);
+            setenv("TARNLOW_MIDI_DRIVER", "alsa", 1);
+            const bool refused =
+                R7QSimulatedInstrument::startFromEnvironment() == R7QSimulatedInstrument::Outcome::Refused &&
+                R7QSimulatedInstrument::startFromEnvironment() == R7QSimulatedInstrument::Outcome::Refused;
+            const bool alsa = std::string(MIDIDriverName()) == "alsa" && !Loopback::active();
+            std::exit(refused && alsa ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "MIDI runs on another driver than the loopback");
+}
+
+} // namespace end_to_end_test
