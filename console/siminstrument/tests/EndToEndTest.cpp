@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "../../devicelink/tests/DeviceLinkTestSupport.h"
@@ -15,6 +16,8 @@
 #include "assistant/Assistant.h"
 #include "assistant/CoreModel.h"
 #include "cma/MultiModel.h"
+#include "cma/SystemModel.h"
+#include "devicelink/BulkAssistant.h"
 #include "devicelink/DeviceLinkObjects.h"
 #include "devicelink/IdentityRequest.h"
 #include "devicelink/MidiPortNameManager.h"
@@ -47,16 +50,29 @@ public:
 };
 
 // What the transport received goes to the memory API as the component host hands it over.
+// Bulk dumps and heartbeats are counted and the dumps kept, for a test that drives a bulk itself.
 class Receiver final : public TMIDIReaderRefConInterface
 {
 public:
     int read(int length, const void* data, bool status, bool channel) override
     {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        if (!channel && status && length >= 12 && bytes[0] == 0xF0 && bytes[1] == 0x43 &&
+            (bytes[2] & 0xF0) == 0)
+        {
+            std::lock_guard lock(mutex);
+            dumps.emplace_back(bytes, bytes + length);
+        }
+        if (!channel && status && length == 10 && bytes[5] == 0x70 && bytes[6] == 0x01 && bytes[7] == 0x00)
+            ++heartbeats;
         if (R7QIMemAPI* memoryApi = api.load())
             (void)memoryApi->MAPI_readMIDIFromPort(1, data, length, !status, channel);
         return length;
     }
     std::atomic<R7QIMemAPI*> api{nullptr};
+    std::atomic<int> heartbeats{0};
+    std::mutex mutex; // guards dumps
+    std::vector<Bytes> dumps;
 };
 
 // The editor's end of the instrument's editor port: a transport open on Port4 both ways.
@@ -77,6 +93,7 @@ public:
         return m_transport->openInput(input) != 0 && m_transport->openOutput(output) != 0;
     }
     void attach(R7QIMemAPI* api) { m_receiver.api.store(api); }
+    Receiver& receiver() { return m_receiver; }
 
     // What the memory API writes.
     int read(int, const void*, bool, bool) override { return 0; }
@@ -264,6 +281,92 @@ TEST_F(EndToEnd, EditsReachTheInstrumentAndItsPanelChangesReachTheEditorWithoutA
     Loopback::waitUntilDelivered();
     QCoreApplication::processEvents();
     EXPECT_TRUE(editorSends().empty());
+}
+
+// --- bulk -------------------------------------------------------------------------------------------------
+
+// The memory image of a model, leaves and all.
+Bytes imageOf(ModelSrv::ModelPart& node)
+{
+    unsigned int length = 0;
+    void* image = node.createMemoryImage(length, nullptr, ModelSrv::ModelPartIndex_All);
+    Bytes bytes(static_cast<const unsigned char*>(image), static_cast<const unsigned char*>(image) + length);
+    ModelSrv::ModelPart::destroyMemoryImage(image);
+    return bytes;
+}
+
+// The lists of a sync from the instrument that multi mode allows, requested block by block by the editor's
+// bulk assistant as the memory API's bulk driving does, every dump the instrument answers taken in by the
+// editor's bulk engine: afterwards the editor's multi and system models equal the instrument's byte for byte.
+TEST_F(EndToEnd, EveryListOfASyncFromTheInstrumentLeavesTheEditorsModelsEqualToItsOwn)
+{
+    instrument->run(
+        [](CMA::Assistant& core, BDA::BulkDumpAssistant&)
+        {
+            CMA::CoreModel& models = core.getCoreModel();
+            (void)models.multi()->part(3)->param8.set(77, kPartVolume, false);
+            (void)models.multi()->part(15)->param8.set(3, 1, false);
+            (void)models.system()->microTuning(2)->param8.set(70, 5, false);
+        });
+    CMA::CoreModel& editorModels = api->MAPI_getR7QAssistant()->coreAssistant()->getCoreModel();
+    Bytes instrumentMulti;
+    Bytes instrumentSystem;
+    instrument->run(
+        [&](CMA::Assistant& core, BDA::BulkDumpAssistant&)
+        {
+            instrumentMulti = imageOf(*core.getCoreModel().multi());
+            instrumentSystem = imageOf(*core.getCoreModel().system());
+        });
+    ASSERT_NE(imageOf(*editorModels.multi()), instrumentMulti);
+    ASSERT_NE(imageOf(*editorModels.system()), instrumentSystem);
+
+    CR7QBulkAssistant* bulk = api->MAPI_getR7QAssistant()->bulkAssistant();
+    ASSERT_NE(bulk, nullptr);
+    Receiver& receiver = device.receiver();
+    for (const Bulk::BulkType type :
+         {Bulk::kMultiBulk, Bulk::kQuickSetupBulk, Bulk::kSystemBulk, Bulk::kMicroTuningBulk,
+          Bulk::kUserNormal1Bulk, Bulk::kUserDrumBulk, Bulk::kPresetFavoriteBulk, Bulk::kAllFavoriteBulk})
+    {
+        {
+            std::lock_guard lock(receiver.mutex);
+            receiver.dumps.clear();
+        }
+        ASSERT_EQ(api->MAPI_lock(true), 0);
+        bulk->clearAddressList();
+        ASSERT_TRUE(bulk->makeAddressList(type)) << type;
+        int steps = 0;
+        while (bulk->requestNextBulk())
+            ++steps;
+        (void)api->MAPI_lock(false);
+        EXPECT_GT(steps, 0) << type;
+        // Everything the instrument answered has arrived once a heartbeat sent after it has.
+        instrument->settle();
+        const int beats = receiver.heartbeats.load();
+        instrument->heartbeat();
+        ASSERT_TRUE(ConsoleTest::processEventsUntil([&] { return receiver.heartbeats.load() > beats; }));
+        std::vector<Bytes> dumps;
+        {
+            std::lock_guard lock(receiver.mutex);
+            dumps = receiver.dumps;
+        }
+        EXPECT_FALSE(dumps.empty()) << type;
+        ASSERT_EQ(api->MAPI_lock(true), 0);
+        for (const Bytes& dump : dumps)
+            EXPECT_TRUE(bulk->receiveBulk(dump.data(), static_cast<int>(dump.size()))) << type;
+        (void)api->MAPI_lock(false);
+    }
+    EXPECT_EQ(imageOf(*editorModels.multi()), instrumentMulti);
+    EXPECT_EQ(imageOf(*editorModels.system()), instrumentSystem);
+    int requests = 0;
+    for (const SimInstrument::Outcome& outcome : instrument->outcomes())
+    {
+        if (outcome.code != 1)
+            continue;
+        ++requests;
+        EXPECT_EQ(outcome.notice, 0) << "every request is served whole";
+    }
+    // 33 + 3 + 5 + 16 + 129 + 33 + 11 + 16 requests (the store to flash is not sent when receiving).
+    EXPECT_EQ(requests, 246);
 }
 
 // --- threads ----------------------------------------------------------------------------------------------
