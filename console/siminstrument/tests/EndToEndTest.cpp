@@ -13,6 +13,7 @@
 
 #include "../../devicelink/tests/DeviceLinkTestSupport.h"
 #include "../../r7q/tests/ConsoleTestSupport.h"
+#include "EditorPortSupport.h"
 #include "assistant/Assistant.h"
 #include "assistant/CoreModel.h"
 #include "cma/MultiModel.h"
@@ -35,6 +36,8 @@ namespace end_to_end_test
 namespace Loopback = Platform::MidiLoopback;
 using SimInstrument::Bytes;
 using SimInstrument::Instrument;
+using SimInstrumentTest::EditorPort;
+using SimInstrumentTest::Receiver;
 
 constexpr unsigned int kAllFlags = 0xFFFFFFFFu;
 constexpr unsigned short kPartVolume = 11;
@@ -47,65 +50,6 @@ public:
     {
         return CDeviceLinkObjects::createWatchdog(intervalMs / 10);
     }
-};
-
-// What the transport received goes to the memory API as the component host hands it over.
-// Bulk dumps and heartbeats are counted and the dumps kept, for a test that drives a bulk itself.
-class Receiver final : public TMIDIReaderRefConInterface
-{
-public:
-    int read(int length, const void* data, bool status, bool channel) override
-    {
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        if (!channel && status && length >= 12 && bytes[0] == 0xF0 && bytes[1] == 0x43 &&
-            (bytes[2] & 0xF0) == 0)
-        {
-            std::lock_guard lock(mutex);
-            dumps.emplace_back(bytes, bytes + length);
-        }
-        if (!channel && status && length == 10 && bytes[5] == 0x70 && bytes[6] == 0x01 && bytes[7] == 0x00)
-            ++heartbeats;
-        if (R7QIMemAPI* memoryApi = api.load())
-            (void)memoryApi->MAPI_readMIDIFromPort(1, data, length, !status, channel);
-        return length;
-    }
-    std::atomic<R7QIMemAPI*> api{nullptr};
-    std::atomic<int> heartbeats{0};
-    std::mutex mutex; // guards dumps
-    std::vector<Bytes> dumps;
-};
-
-// The editor's end of the instrument's editor port: a transport open on Port4 both ways.
-class EditorPort final : public TMIDIProxyInOut
-{
-public:
-    EditorPort() : m_transport(MIDITransportInstance(nullptr)) {}
-    ~EditorPort()
-    {
-        m_transport->closeInput();
-        m_transport->closeOutput();
-        m_transport->Release();
-    }
-    // Opens the endpoints by their numbers among all sources and destinations (from 1).
-    bool open(int input, int output)
-    {
-        m_transport->registerMIDIobserver(&m_receiver);
-        return m_transport->openInput(input) != 0 && m_transport->openOutput(output) != 0;
-    }
-    void attach(R7QIMemAPI* api) { m_receiver.api.store(api); }
-    Receiver& receiver() { return m_receiver; }
-
-    // What the memory API writes.
-    int read(int, const void*, bool, bool) override { return 0; }
-    bool write(int length, const void* data) override { return m_transport->outputData(length, data); }
-    QUuid portIdentity(int) const override { return QUuid(); }
-    int selectPorts(const QUuid*, int) override { return 0; }
-    void setReceiveChannelMessages(bool) override {}
-    bool receiveChannelMessages() const override { return false; }
-
-private:
-    Receiver m_receiver;
-    TMIDITransport* m_transport;
 };
 
 bool isActiveSenseRequest(const Bytes& bytes)
