@@ -161,17 +161,17 @@ TEST_F(EndToEnd, TheFirstHeartbeatBringsTheInstrumentOnlineAndItsModeAndIdentity
     EXPECT_EQ(names->getInputPort4FromMergedPort(1), 2);
     EXPECT_EQ(names->getOutputPort4FromMergedPort(1), 2);
 
-    // The instrument is heard from the start: it goes quiet, switches to voice mode, and the editor forgets
-    // it had heard it, so that its next heartbeat is a first one and the mode the editor hears is its answer.
+    // The instrument may have been heard already: it goes quiet until the editor's watchdog takes it off
+    // (which makes the editor forget the mode it heard) and switches to voice mode, so that its next
+    // heartbeat is a first one and the mode the editor then hears is its answer.
     instrument->silence(true);
-    instrument->settle();
-    Loopback::waitUntilDelivered();
-    QThread::msleep(200);
+    ASSERT_TRUE(waitOnline(0));
     instrument->run([](CMA::Assistant& core, BDA::BulkDumpAssistant&)
                     { core.changeState(StmcSrv::StateTyp_GeneralVoice, StmcSrv::StateTyp_GeneralMain); });
-    set(220, 4, 0, 0);
     set(220, 2, 0, 3);
-    QCoreApplication::processEvents();
+    (void)ConsoleTest::processEventsUntil(
+        [start = std::chrono::steady_clock::now()]
+        { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(100); });
     instrument->clearOutcomes();
     instrument->silence(false);
     ASSERT_TRUE(waitOnline(1)) << "a heartbeat makes the instrument heard";
