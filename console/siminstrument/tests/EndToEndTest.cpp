@@ -405,17 +405,29 @@ TEST_F(SimulatedInstrumentVariable, StartsTheInstrumentOnceBeforeTheFirstPortsAr
 
 TEST_F(SimulatedInstrumentVariable, WithTheLayerOnAnotherDriverItIsReportedAndNothingIsPlugged)
 {
-    EXPECT_EXIT(
-        {
-            setenv("TARNLOW_SIMULATED_INSTRUMENT", "A", 1);
-            setenv("TARNLOW_MIDI_DRIVER", "alsa", 1);
-            const bool refused =
-                R7QSimulatedInstrument::startFromEnvironment() == R7QSimulatedInstrument::Outcome::Refused &&
-                R7QSimulatedInstrument::startFromEnvironment() == R7QSimulatedInstrument::Outcome::Refused;
-            const bool alsa = std::string(MIDIDriverName()) == "alsa" && !Loopback::active();
-            std::exit(refused && alsa ? 0 : 1);
-        },
-        testing::ExitedWithCode(0), "MIDI runs on another driver than the loopback");
+    // The driver named by the user, and the driver the layer chose before the variable was read.
+    for (const bool named : {true, false})
+    {
+        EXPECT_EXIT(
+            {
+                setenv("TARNLOW_SIMULATED_INSTRUMENT", "A", 1);
+                if (named)
+                    setenv("TARNLOW_MIDI_DRIVER", "alsa", 1);
+                else
+                {
+                    unsetenv("TARNLOW_MIDI_DRIVER");
+                    (void)MIDIDriverName();
+                }
+                const bool refused = R7QSimulatedInstrument::startFromEnvironment() ==
+                                         R7QSimulatedInstrument::Outcome::Refused &&
+                                     R7QSimulatedInstrument::startFromEnvironment() ==
+                                         R7QSimulatedInstrument::Outcome::Refused;
+                const bool alsa = std::string(MIDIDriverName()) == "alsa" && !Loopback::active();
+                std::exit(refused && alsa ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "MIDI runs on another driver than the loopback")
+            << (named ? "named" : "chosen");
+    }
 }
 
 } // namespace end_to_end_test
