@@ -218,7 +218,7 @@ Instrument::Core::~Core()
 
 // The loopback's responder holds this, not the instrument: a send already under way when the instrument ends
 // finds it empty.
-struct Inbox
+struct Instrument::Inbox
 {
     std::mutex mutex;
     std::function<void(MIDIEndpointRef, const Bytes&)> deliver; // guarded by mutex
@@ -226,9 +226,9 @@ struct Inbox
 
 namespace detail
 {
-// The inbox of the instrument whose responder is set; one instrument answers at a time.
-std::shared_ptr<Inbox> currentInbox;
-std::mutex inboxMutex; // guards currentInbox
+// The inbox whose responder is set.
+std::weak_ptr<void> currentInbox;
+std::mutex inboxMutex; // guards currentInbox and the setting of the responder
 } // namespace detail
 
 Instrument::Instrument(Settings settings)
@@ -251,16 +251,15 @@ Instrument::Instrument(Settings settings)
     }
     if (!plugged())
         return;
-    auto inbox = std::make_shared<Inbox>();
-    inbox->deliver = [this](MIDIEndpointRef destination, const Bytes& bytes) { respond(destination, bytes); };
-    {
-        std::lock_guard lock(inboxMutex);
-        currentInbox = inbox;
-    }
+    m_inbox = std::make_shared<Inbox>();
+    m_inbox->deliver = [this](MIDIEndpointRef destination, const Bytes& bytes)
+    { respond(destination, bytes); };
+    std::lock_guard lock(inboxMutex);
+    currentInbox = m_inbox;
     Loopback::setResponder(
-        [inbox](MIDIEndpointRef destination, const std::vector<std::uint8_t>& bytes)
+        [inbox = m_inbox](MIDIEndpointRef destination, const std::vector<std::uint8_t>& bytes)
         {
-            std::lock_guard lock(inbox->mutex);
+            std::lock_guard inboxLock(inbox->mutex);
             if (inbox->deliver)
                 inbox->deliver(destination, bytes);
         });
@@ -268,12 +267,15 @@ Instrument::Instrument(Settings settings)
 
 Instrument::~Instrument()
 {
+    if (m_inbox)
     {
-        std::lock_guard lock(inboxMutex);
-        if (currentInbox)
         {
-            std::lock_guard inboxLock(currentInbox->mutex);
-            currentInbox->deliver = nullptr;
+            std::lock_guard inboxLock(m_inbox->mutex);
+            m_inbox->deliver = nullptr;
+        }
+        std::lock_guard lock(inboxMutex);
+        if (currentInbox.lock() == m_inbox)
+        {
             currentInbox.reset();
             Loopback::setResponder(nullptr);
         }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -173,6 +174,17 @@ TEST_F(SimulatedInstrument, PlugsPort1AndPort4BothWaysAndTakesThemAndItsFilesAlo
     settings.model = 'B';
     Instrument b(settings);
     EXPECT_EQ(endpointName(MIDIGetSource(1)), "KORVEL Tarnlow B Port4");
+}
+
+TEST_F(SimulatedInstrument, TheEndOfAnEarlierInstrumentLeavesTheOneThatAnswersAlone)
+{
+    auto first = std::make_unique<Instrument>(settings);
+    settings.model = 'B';
+    Instrument second(settings);
+    first.reset();
+    Wire wire(second);
+    EXPECT_EQ(wire.exchange({0xF0, 0x43, 0x30, 0x7F, 0x0D, 0x70, 0x00, 0x06, 0xF7}, second),
+              (std::vector<Bytes>{{0xF0, 0x43, 0x10, 0x7F, 0x0D, 0x70, 0x00, 0x06, 0x00, 0xF7}}));
 }
 
 // --- what it answers --------------------------------------------------------------------------------------

@@ -17,6 +17,8 @@
 // (group id 7, so the core sends nothing back but the answers to requests). Channel messages and foreign
 // makers' messages are ignored. It sends a heartbeat at every interval.
 //
+// The loopback has one responder: the instrument plugged last answers, one at a time.
+//
 // Threads: the instrument has one thread of its own, which builds the core, does all of the core's work and
 // tears it down. The loopback's responder (which runs inside the editor's send) only queues the bytes; the
 // answers go out from the instrument's thread. Every public operation may be called from any thread other
@@ -29,6 +31,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -127,6 +130,8 @@ public:
 
 private:
     class Core;
+    // What the loopback's responder holds instead of the instrument (see the source).
+    struct Inbox;
     struct Chunk
     {
         int port; // 1 or 4
@@ -152,6 +157,7 @@ private:
     const Settings m_initial;
     const std::string m_root;
     MIDIEndpointRef m_port1Out = 0, m_port4Out = 0, m_port1In = 0, m_port4In = 0;
+    std::shared_ptr<Inbox> m_inbox;
 
     mutable std::mutex m_mutex; // guards everything down to m_stop
     std::condition_variable m_wake;
