@@ -18,7 +18,7 @@ namespace SimInstrumentTest
 using Bytes = std::vector<unsigned char>;
 
 // What the transport received goes to the memory API as the component host hands it over. Bulk dumps and
-// heartbeats are counted and the dumps kept, for a test that drives a bulk itself.
+// heartbeats are counted and the dumps and acknowledges kept, for a test that drives a bulk itself.
 class Receiver final : public TMIDIReaderRefConInterface
 {
 public:
@@ -34,6 +34,11 @@ public:
         }
         if (!channel && status && length == 10 && bytes[5] == 0x70 && bytes[6] == 0x01 && bytes[7] == 0x00)
             ++heartbeats;
+        if (!channel && status && length == 5 && bytes[0] == 0xF0 && bytes[1] == 0x43 && bytes[3] == 0x02)
+        {
+            std::lock_guard lock(mutex);
+            acknowledges.emplace_back(bytes, bytes + length);
+        }
         if (R7QIMemAPI* memoryApi = api.load())
             (void)memoryApi->MAPI_readMIDIFromPort(1, data, length, !status, channel);
         return length;
@@ -42,8 +47,9 @@ public:
     std::atomic<int> heartbeats{0};
     // Every byte received.
     std::atomic<std::uint64_t> bytesIn{0};
-    std::mutex mutex; // guards dumps
+    std::mutex mutex; // guards dumps and acknowledges
     std::vector<Bytes> dumps;
+    std::vector<Bytes> acknowledges;
 };
 
 // The editor's end of the instrument's editor port: a transport open on Port4 both ways.

@@ -313,6 +313,67 @@ TEST_F(EndToEnd, EveryListOfASyncFromTheInstrumentLeavesTheEditorsModelsEqualToI
     EXPECT_EQ(requests, 246);
 }
 
+// The same lists sent back after edits in the editor: the instrument takes every unit, acknowledges each with
+// F0 43 60 02 F7 (device number all), and its models come out equal to the editor's.
+TEST_F(EndToEnd, EveryListSentToTheInstrumentIsAcknowledgedUnitByUnitAndLeavesItEqualToTheEditor)
+{
+    CMA::CoreModel& editorModels = api->MAPI_getR7QAssistant()->coreAssistant()->getCoreModel();
+    ASSERT_EQ(api->MAPI_lock(true), 0);
+    (void)editorModels.multi()->part(2)->param8.set(44, kPartVolume, false);
+    (void)editorModels.multi()->part(9)->param8.set(5, 1, false);
+    (void)editorModels.system()->microTuning(6)->param8.set(20, 3, false);
+    (void)api->MAPI_lock(false);
+    Bytes instrumentMulti;
+    instrument->run([&](CMA::Assistant& core, BDA::BulkDumpAssistant&)
+                    { instrumentMulti = imageOf(*core.getCoreModel().multi()); });
+    ASSERT_NE(imageOf(*editorModels.multi()), instrumentMulti);
+
+    CR7QBulkAssistant* bulk = api->MAPI_getR7QAssistant()->bulkAssistant();
+    ASSERT_NE(bulk, nullptr);
+    Receiver& receiver = device.receiver();
+    int steps = 0;
+    {
+        std::lock_guard lock(receiver.mutex);
+        receiver.acknowledges.clear();
+    }
+    for (const Bulk::BulkType type : {Bulk::kMultiBulk, Bulk::kQuickSetupBulk, Bulk::kSystemBulk,
+                                      Bulk::kMicroTuningBulk, Bulk::kAllFavoriteBulk})
+    {
+        ASSERT_EQ(api->MAPI_lock(true), 0);
+        bulk->clearAddressList();
+        ASSERT_TRUE(bulk->makeAddressList(type)) << type;
+        while (!bulk->addressQueue().empty())
+            steps += bulk->sendNextBulk() ? 1 : 0;
+        (void)api->MAPI_lock(false);
+    }
+    instrument->settle();
+    const int beats = receiver.heartbeats.load();
+    instrument->heartbeat();
+    ASSERT_TRUE(ConsoleTest::processEventsUntil([&] { return receiver.heartbeats.load() > beats; }));
+
+    std::vector<Bytes> acknowledges;
+    {
+        std::lock_guard lock(receiver.mutex);
+        acknowledges = receiver.acknowledges;
+    }
+    // 34 + 3 + 6 + 17 + 16 steps, each awaiting one acknowledge.
+    EXPECT_EQ(steps, 76);
+    EXPECT_EQ(acknowledges.size(), static_cast<std::size_t>(steps));
+    for (const Bytes& acknowledge : acknowledges)
+        EXPECT_EQ(acknowledge, (Bytes{0xF0, 0x43, 0x60, 0x02, 0xF7}));
+    Bytes instrumentSystem;
+    instrument->run(
+        [&](CMA::Assistant& core, BDA::BulkDumpAssistant&)
+        {
+            instrumentMulti = imageOf(*core.getCoreModel().multi());
+            instrumentSystem = imageOf(*core.getCoreModel().system());
+        });
+    EXPECT_EQ(instrumentMulti, imageOf(*editorModels.multi()));
+    EXPECT_EQ(instrumentSystem, imageOf(*editorModels.system()));
+    for (const SimInstrument::Outcome& outcome : instrument->outcomes())
+        EXPECT_TRUE(outcome.code == 0 || outcome.code == 2 || outcome.code == 3) << outcome.code;
+}
+
 // --- threads ----------------------------------------------------------------------------------------------
 
 TEST_F(EndToEnd, AnEditReturnsWhileTheInstrumentIsBusyAndASilencedInstrumentGoesOffline)
