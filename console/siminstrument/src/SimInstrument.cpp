@@ -445,6 +445,12 @@ void Instrument::heartbeat()
     m_wake.notify_all();
 }
 
+void Instrument::corruptDumps(int count)
+{
+    std::lock_guard lock(m_mutex);
+    m_corruptDumps = count;
+}
+
 std::vector<Outcome> Instrument::outcomes() const
 {
     std::lock_guard lock(m_mutex);
@@ -557,6 +563,22 @@ void Instrument::handle(int, const Bytes& message)
     {
         record(-1, 0, message);
         return;
+    }
+    if (message.size() >= 12 && (message[2] & 0xF0) == 0x00)
+    {
+        bool corrupt = false;
+        {
+            std::lock_guard lock(m_mutex);
+            corrupt = m_corruptDumps > 0;
+            m_corruptDumps -= corrupt ? 1 : 0;
+        }
+        if (corrupt)
+        {
+            Bytes damaged = message;
+            damaged[damaged.size() - 2] ^= 0x01;
+            handleSysEx(damaged);
+            return;
+        }
     }
     handleSysEx(message);
 }

@@ -239,9 +239,41 @@ Bytes imageOf(ModelSrv::ModelPart& node)
     return bytes;
 }
 
-// The lists of a sync from the instrument that multi mode allows, requested block by block by the editor's
-// bulk assistant as the memory API's bulk driving does, every dump the instrument answers taken in by the
-// editor's bulk engine: afterwards the editor's multi and system models equal the instrument's byte for byte.
+// One bulk as a sync runs it: the token, the list, the first step; the dispatcher's counting of the
+// instrument's replies makes every further step, and the end of the list ends the bulk.
+struct BulkRun
+{
+    bool ended = false;
+    bool complete = false;
+    std::vector<int> errors;
+};
+
+BulkRun runBulk(R7QIMemAPI* api, Bulk::BulkType type, bool receive)
+{
+    R7QQObject* editor = api->editorObject();
+    BulkRun run;
+    const QMetaObject::Connection end = QObject::connect(editor, &R7QQObject::bulkEnd,
+                                                         [&run](bool complete)
+                                                         {
+                                                             run.ended = true;
+                                                             run.complete = complete;
+                                                         });
+    const QMetaObject::Connection error = QObject::connect(
+        editor, &R7QQObject::bulkError, [&run](Bulk::Error e) { run.errors.push_back(static_cast<int>(e)); });
+    EXPECT_TRUE(api->MAPI_trySetSyncReadyFlag()) << type;
+    EXPECT_EQ(api->MAPI_prepareBulk(type), 0) << type;
+    EXPECT_EQ(receive ? api->MAPI_requestNextBulk() : api->MAPI_sendNextBulk(), 0) << type;
+    EXPECT_TRUE(ConsoleTest::processEventsUntil([&run] { return run.ended; })) << type;
+    (void)api->MAPI_allReceivedBulkProcess();
+    QCoreApplication::processEvents();
+    (void)api->MAPI_resetSyncReadyFlag();
+    QObject::disconnect(end);
+    QObject::disconnect(error);
+    return run;
+}
+
+// Every list of a sync from the instrument that multi mode allows, driven by the memory API: each ends
+// complete, and the editor's multi and system models come out equal to the instrument's byte for byte.
 TEST_F(EndToEnd, EveryListOfASyncFromTheInstrumentLeavesTheEditorsModelsEqualToItsOwn)
 {
     instrument->run(
@@ -264,43 +296,19 @@ TEST_F(EndToEnd, EveryListOfASyncFromTheInstrumentLeavesTheEditorsModelsEqualToI
     ASSERT_NE(imageOf(*editorModels.multi()), instrumentMulti);
     ASSERT_NE(imageOf(*editorModels.system()), instrumentSystem);
 
-    CR7QBulkAssistant* bulk = api->MAPI_getR7QAssistant()->bulkAssistant();
-    ASSERT_NE(bulk, nullptr);
-    Receiver& receiver = device.receiver();
     for (const Bulk::BulkType type :
          {Bulk::kMultiBulk, Bulk::kQuickSetupBulk, Bulk::kSystemBulk, Bulk::kMicroTuningBulk,
-          Bulk::kUserNormal1Bulk, Bulk::kUserDrumBulk, Bulk::kPresetFavoriteBulk, Bulk::kAllFavoriteBulk})
+          Bulk::kUserNormal1Bulk, Bulk::kUserDrumBulk, Bulk::kPresetFavoriteBulk, Bulk::kAllFavoriteBulk,
+          Bulk::kUserArpNameBulk, Bulk::kUserMultiNameBulk})
     {
-        {
-            std::lock_guard lock(receiver.mutex);
-            receiver.dumps.clear();
-        }
-        ASSERT_EQ(api->MAPI_lock(true), 0);
-        bulk->clearAddressList();
-        ASSERT_TRUE(bulk->makeAddressList(type)) << type;
-        int steps = 0;
-        while (bulk->requestNextBulk())
-            ++steps;
-        (void)api->MAPI_lock(false);
-        EXPECT_GT(steps, 0) << type;
-        // Everything the instrument answered has arrived once a heartbeat sent after it has.
-        instrument->settle();
-        const int beats = receiver.heartbeats.load();
-        instrument->heartbeat();
-        ASSERT_TRUE(ConsoleTest::processEventsUntil([&] { return receiver.heartbeats.load() > beats; }));
-        std::vector<Bytes> dumps;
-        {
-            std::lock_guard lock(receiver.mutex);
-            dumps = receiver.dumps;
-        }
-        EXPECT_FALSE(dumps.empty()) << type;
-        ASSERT_EQ(api->MAPI_lock(true), 0);
-        for (const Bytes& dump : dumps)
-            EXPECT_TRUE(bulk->receiveBulk(dump.data(), static_cast<int>(dump.size()))) << type;
-        (void)api->MAPI_lock(false);
+        const BulkRun run = runBulk(api, type, true);
+        EXPECT_TRUE(run.ended && run.complete) << type;
+        EXPECT_TRUE(run.errors.empty()) << type;
     }
+    (void)api->MAPI_lock(true);
     EXPECT_EQ(imageOf(*editorModels.multi()), instrumentMulti);
     EXPECT_EQ(imageOf(*editorModels.system()), instrumentSystem);
+    (void)api->MAPI_lock(false);
     int requests = 0;
     for (const SimInstrument::Outcome& outcome : instrument->outcomes())
     {
@@ -309,8 +317,8 @@ TEST_F(EndToEnd, EveryListOfASyncFromTheInstrumentLeavesTheEditorsModelsEqualToI
         ++requests;
         EXPECT_EQ(outcome.notice, 0) << "every request is served whole";
     }
-    // 33 + 3 + 5 + 16 + 129 + 33 + 11 + 16 requests (the store to flash is not sent when receiving).
-    EXPECT_EQ(requests, 246);
+    // 33 + 3 + 5 + 16 + 129 + 33 + 11 + 16 + 16 + 1 requests (the store to flash is not sent when receiving).
+    EXPECT_EQ(requests, 263);
 }
 
 // The same lists sent back after edits in the editor: the instrument takes every unit, acknowledges each with
@@ -328,10 +336,7 @@ TEST_F(EndToEnd, EveryListSentToTheInstrumentIsAcknowledgedUnitByUnitAndLeavesIt
                     { instrumentMulti = imageOf(*core.getCoreModel().multi()); });
     ASSERT_NE(imageOf(*editorModels.multi()), instrumentMulti);
 
-    CR7QBulkAssistant* bulk = api->MAPI_getR7QAssistant()->bulkAssistant();
-    ASSERT_NE(bulk, nullptr);
     Receiver& receiver = device.receiver();
-    int steps = 0;
     {
         std::lock_guard lock(receiver.mutex);
         receiver.acknowledges.clear();
@@ -339,26 +344,18 @@ TEST_F(EndToEnd, EveryListSentToTheInstrumentIsAcknowledgedUnitByUnitAndLeavesIt
     for (const Bulk::BulkType type : {Bulk::kMultiBulk, Bulk::kQuickSetupBulk, Bulk::kSystemBulk,
                                       Bulk::kMicroTuningBulk, Bulk::kAllFavoriteBulk})
     {
-        ASSERT_EQ(api->MAPI_lock(true), 0);
-        bulk->clearAddressList();
-        ASSERT_TRUE(bulk->makeAddressList(type)) << type;
-        while (!bulk->addressQueue().empty())
-            steps += bulk->sendNextBulk() ? 1 : 0;
-        (void)api->MAPI_lock(false);
+        const BulkRun run = runBulk(api, type, false);
+        EXPECT_TRUE(run.ended && run.complete) << type;
+        EXPECT_TRUE(run.errors.empty()) << type;
     }
     instrument->settle();
-    const int beats = receiver.heartbeats.load();
-    instrument->heartbeat();
-    ASSERT_TRUE(ConsoleTest::processEventsUntil([&] { return receiver.heartbeats.load() > beats; }));
-
     std::vector<Bytes> acknowledges;
     {
         std::lock_guard lock(receiver.mutex);
         acknowledges = receiver.acknowledges;
     }
-    // 34 + 3 + 6 + 17 + 16 steps, each awaiting one acknowledge.
-    EXPECT_EQ(steps, 76);
-    EXPECT_EQ(acknowledges.size(), static_cast<std::size_t>(steps));
+    // 34 + 3 + 6 + 17 + 16 units, each acknowledged once.
+    EXPECT_EQ(acknowledges.size(), 76u);
     for (const Bytes& acknowledge : acknowledges)
         EXPECT_EQ(acknowledge, (Bytes{0xF0, 0x43, 0x60, 0x02, 0xF7}));
     Bytes instrumentSystem;
@@ -368,10 +365,39 @@ TEST_F(EndToEnd, EveryListSentToTheInstrumentIsAcknowledgedUnitByUnitAndLeavesIt
             instrumentMulti = imageOf(*core.getCoreModel().multi());
             instrumentSystem = imageOf(*core.getCoreModel().system());
         });
+    (void)api->MAPI_lock(true);
     EXPECT_EQ(instrumentMulti, imageOf(*editorModels.multi()));
     EXPECT_EQ(instrumentSystem, imageOf(*editorModels.system()));
+    (void)api->MAPI_lock(false);
     for (const SimInstrument::Outcome& outcome : instrument->outcomes())
         EXPECT_TRUE(outcome.code == 0 || outcome.code == 2 || outcome.code == 3) << outcome.code;
+}
+
+// A dump damaged on its way: the instrument refuses it (checksum, notice 40), applies and acknowledges
+// nothing, and the editor's bulk watchdog ends the transfer with the time-out error.
+TEST_F(EndToEnd, ADumpDamagedOnTheWayIsNotAcknowledgedAndTheBulkWatchdogEndsTheTransfer)
+{
+    CMA::CoreModel& editorModels = api->MAPI_getR7QAssistant()->coreAssistant()->getCoreModel();
+    ASSERT_EQ(api->MAPI_lock(true), 0);
+    (void)editorModels.system()->microTuning(0)->param8.set(21, 0, false);
+    (void)api->MAPI_lock(false);
+    Bytes before;
+    instrument->run([&](CMA::Assistant& core, BDA::BulkDumpAssistant&)
+                    { before = imageOf(*core.getCoreModel().system()); });
+    instrument->corruptDumps(1);
+    instrument->clearOutcomes();
+    const BulkRun run = runBulk(api, Bulk::kMicroTuningBulk, false);
+    EXPECT_TRUE(run.ended);
+    EXPECT_FALSE(run.complete);
+    EXPECT_EQ(run.errors, std::vector<int>{1});
+    const std::vector<SimInstrument::Outcome> outcomes = instrument->outcomes();
+    ASSERT_FALSE(outcomes.empty());
+    EXPECT_EQ(outcomes.front().code, 7);
+    EXPECT_EQ(outcomes.front().notice, 40);
+    Bytes after;
+    instrument->run([&](CMA::Assistant& core, BDA::BulkDumpAssistant&)
+                    { after = imageOf(*core.getCoreModel().system()); });
+    EXPECT_EQ(after, before);
 }
 
 // --- threads ----------------------------------------------------------------------------------------------

@@ -114,6 +114,8 @@ public:
     void setBulkReceive(bool on);
     // Sends one heartbeat now (unless silenced).
     void heartbeat();
+    // A fault on the line: the next count bulk dumps that arrive have their checksum byte changed.
+    void corruptDumps(int count);
 
     std::vector<Outcome> outcomes() const;
     void clearOutcomes();
@@ -169,6 +171,7 @@ private:
     bool m_stop = false;
     bool m_silenced = false;
     bool m_heartbeatNow = false;
+    int m_corruptDumps = 0;
     std::chrono::milliseconds m_interval;
     Bytes m_identityReply;
     std::vector<Outcome> m_outcomes;
