@@ -1,8 +1,8 @@
 // The editor against the simulated instrument, both in this process on the loopback MIDI driver: a sync from
-// the instrument (every list multi mode allows, block by block through the editor's bulk assistant and bulk
-// engine) with the CPU time of the editor's and the instrument's threads against the wire time at 31,250 baud
-// of the bytes the loopback carried both ways; and an edit's round trip (an edit into the instrument, a
-// change on its panel back into the editor's model).
+// the instrument (every list multi mode allows, driven by the memory API's bulk driving and the dispatcher's
+// counting of the replies) with the CPU time of the editor's and the instrument's threads against the wire
+// time at 31,250 baud of the bytes the loopback carried both ways; and an edit's round trip (an edit into the
+// instrument, a change on its panel back into the editor's model).
 #include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
@@ -18,13 +18,14 @@
 #include "assistant/Assistant.h"
 #include "assistant/CoreModel.h"
 #include "cma/MultiModel.h"
-#include "devicelink/BulkAssistant.h"
+#include "devicelink/BulkTypes.h"
 #include "memapi/HostInterfaces.h"
 #include "platform/appserver/AppServer.h"
 #include "platform/com/InterfaceIds.h"
 #include "platform/midi/MidiLoopback.h"
 #include "r7q/R7QAssistant.h"
 #include "r7q/R7QIMemAPI.h"
+#include "r7q/R7QQObject.h"
 #include "siminstrument/SimInstrument.h"
 
 namespace SimInstrumentBench
@@ -102,23 +103,6 @@ public:
         server->release();
     }
 
-    // Waits until everything the instrument sent so far has reached the editor's port.
-    bool drain()
-    {
-        instrument->settle();
-        SimInstrumentTest::Receiver& receiver = device->receiver();
-        const int beats = receiver.heartbeats.load();
-        instrument->heartbeat();
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (receiver.heartbeats.load() <= beats)
-        {
-            if (std::chrono::steady_clock::now() > until)
-                return false;
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return true;
-    }
-
     CAppServer* server = nullptr;
     std::unique_ptr<Instrument> instrument;
     std::unique_ptr<EditorPort> device;
@@ -136,8 +120,10 @@ void syncFromInstrument(benchmark::State& state)
         return;
     }
     R7QIMemAPI* api = session.api;
-    CR7QBulkAssistant* bulk = api->MAPI_getR7QAssistant()->bulkAssistant();
     SimInstrumentTest::Receiver& receiver = session.device->receiver();
+    R7QQObject* editor = api->editorObject();
+    std::atomic<bool> ended{false};
+    QObject::connect(editor, &R7QQObject::bulkEnd, [&ended](bool) { ended = true; });
     double editorCpu = 0;
     double instrumentCpu = 0;
     double bytes = 0;
@@ -152,33 +138,29 @@ void syncFromInstrument(benchmark::State& state)
         for (const Bulk::BulkType type :
              {Bulk::kMultiBulk, Bulk::kQuickSetupBulk, Bulk::kSystemBulk, Bulk::kMicroTuningBulk,
               Bulk::kUserNormal1Bulk, Bulk::kUserNormal2Bulk, Bulk::kUserNormal3Bulk, Bulk::kUserNormal4Bulk,
-              Bulk::kUserDrumBulk, Bulk::kAllFavoriteBulk})
+              Bulk::kUserDrumBulk, Bulk::kAllFavoriteBulk, Bulk::kUserArpNameBulk, Bulk::kUserMultiNameBulk})
         {
+            // As a sync runs a list: the token, the list, the first step; the dispatcher makes the others.
+            ended = false;
+            if (!api->MAPI_trySetSyncReadyFlag() || api->MAPI_prepareBulk(type) != 0 ||
+                api->MAPI_requestNextBulk() != 0)
             {
-                std::lock_guard lock(receiver.mutex);
-                receiver.dumps.clear();
-            }
-            (void)api->MAPI_lock(true);
-            bulk->clearAddressList();
-            (void)bulk->makeAddressList(type);
-            while (bulk->requestNextBulk())
-            {
-            }
-            (void)api->MAPI_lock(false);
-            if (!session.drain())
-            {
-                state.SkipWithError("the instrument's answers did not arrive");
+                state.SkipWithError("the bulk did not start");
                 return;
             }
-            std::vector<Bytes> dumps;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!ended.load())
             {
-                std::lock_guard lock(receiver.mutex);
-                dumps.swap(receiver.dumps);
+                if (std::chrono::steady_clock::now() > until)
+                {
+                    state.SkipWithError("the bulk did not end");
+                    return;
+                }
+                QCoreApplication::processEvents();
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
-            (void)api->MAPI_lock(true);
-            for (const Bytes& dump : dumps)
-                (void)bulk->receiveBulk(dump.data(), static_cast<int>(dump.size()));
-            (void)api->MAPI_lock(false);
+            (void)api->MAPI_allReceivedBulkProcess();
+            (void)api->MAPI_resetSyncReadyFlag();
         }
         const double process = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processStart;
         double instrumentEnd = 0;
