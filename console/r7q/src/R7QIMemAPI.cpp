@@ -18,6 +18,7 @@
 #include "r7q/MemContents.h"
 #include "r7q/R7QAssistant.h"
 #include "r7q/R7QQObject.h"
+#include "r7q/SimulatedInstrument.h"
 #include "utilities/Help.h"
 
 namespace
@@ -143,6 +144,8 @@ int R7QIMemAPI::instanceCount()
 
 int R7QIMemAPI::initialize()
 {
+    // A simulated instrument asked for by the environment is plugged in before the ports are first read.
+    (void)R7QSimulatedInstrument::startFromEnvironment();
     m_deviceLink = &R7QDeviceLinkFactory::current();
     m_instanceRoot = QString::fromLatin1(kInstanceRootPrefix) + QString::number(++instanceNo);
 
