@@ -1,5 +1,6 @@
 #include "devicelink/DeviceLinkObjects.h"
 
+#include "devicelink/AutoSyncManager.h"
 #include "devicelink/BulkAssistant.h"
 #include "devicelink/IdentityRequest.h"
 #include "devicelink/MidiPortNameManager.h"
@@ -8,6 +9,7 @@
 #include "devicelink/SendBridges.h"
 #include "devicelink/SynchronousBulkSender.h"
 #include "devicelink/TimerThread.h"
+#include "devicelink/TotalRecall.h"
 
 CDeviceLinkObjects& CDeviceLinkObjects::installed()
 {
@@ -106,6 +108,36 @@ CIdentityRequest* CDeviceLinkObjects::createIdentityRequest(R7QIMemAPI& api)
 void CDeviceLinkObjects::destroy(CIdentityRequest* request)
 {
     delete request;
+}
+
+CAutoSyncManager* CDeviceLinkObjects::createAutoSyncManager(R7QIMemAPI& api)
+{
+    return new CAutoSyncManager(&api);
+}
+
+void CDeviceLinkObjects::destroy(CAutoSyncManager* manager)
+{
+    delete manager;
+}
+
+CDataSyncManager* CDeviceLinkObjects::createDataSyncManager(R7QIMemAPI& api)
+{
+    return new CDataSyncManager(&api);
+}
+
+void CDeviceLinkObjects::destroy(CDataSyncManager* manager)
+{
+    delete manager;
+}
+
+CTotalRecall* CDeviceLinkObjects::createTotalRecall(R7QIMemAPI& api, CAutoSyncManager& autoSync)
+{
+    return new CTotalRecall(&api, &autoSync);
+}
+
+void CDeviceLinkObjects::destroy(CTotalRecall* recall)
+{
+    delete recall;
 }
 
 CR7QBulkAssistant* CDeviceLinkObjects::createBulkAssistant(CMA::Assistant* core,
