@@ -18,56 +18,8 @@ using namespace sync_test_support;
 using namespace R7QEditorMidi;
 using Strings = std::vector<std::string>;
 
-// A memory API in multi mode with a real receive dispatcher and identity request (whose watchdogs never run
-// out during a test), and both managers as the memory API makes them.
-class SyncManagerTest : public ::testing::Test
+class SyncManagerTest : public SyncFixture
 {
-protected:
-    void SetUp() override
-    {
-        server = CAppServer::Instance();
-        api->setStateQuietly(220, 1, 5);
-        dispatcher = new CMidiReceive(api.api, api->editor);
-        api->setReceiveDispatcher(dispatcher);
-        identity = new CIdentityRequest(api.api, 600000, 600000);
-        api->identity = identity;
-        autoSync = new CAutoSyncManager(api.api);
-        dataSync = new CDataSyncManager(api.api);
-        api->autoSync = autoSync;
-        api->dataSync = dataSync;
-    }
-    void TearDown() override
-    {
-        api->autoSync = nullptr;
-        api->dataSync = nullptr;
-        delete dataSync;
-        delete autoSync;
-        api->identity = nullptr;
-        delete identity;
-        api->setReceiveDispatcher(nullptr);
-        delete dispatcher;
-        server->release();
-    }
-
-    void enable(CSyncManager& manager, CSyncManager::SettingIndex index, SyncDirection direction)
-    {
-        manager.syncSettings[index] = {direction, true};
-    }
-    // Starts the automatic sync and hands it the identity reply of firmware version 0.
-    void startAuto()
-    {
-        ASSERT_TRUE(autoSync->start());
-        ASSERT_EQ(autoSync->state(), CAutoSyncManager::kStateWaitingIdentity);
-        autoSync->recieveMachineVer(0);
-    }
-    bool flagHeld() const { return api->editor->isBulkTransmitting(); }
-
-    SyncMemAPIHolder api;
-    CAppServer* server = nullptr;
-    CMidiReceive* dispatcher = nullptr;
-    CIdentityRequest* identity = nullptr;
-    CAutoSyncManager* autoSync = nullptr;
-    CDataSyncManager* dataSync = nullptr;
 };
 
 // Features 0, 1, 3, 2, 7, 6 (weights 1, 1, 1, 2, 1, 5: 11) in multi mode, every answer in turn.

@@ -5,6 +5,8 @@
 // signals, the port check, the compare request, the managers it hands out, the binding of notifiers to a few
 // named addresses), a real receive dispatcher behind it, and a recorder of the managers' signals.
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QMap>
 #include <QObject>
@@ -15,9 +17,11 @@
 
 #include "ReceiveTestSupport.h"
 #include "devicelink/AutoSyncManager.h"
+#include "devicelink/IdentityRequest.h"
 #include "devicelink/MidiReceive.h"
 #include "devicelink/SyncManager.h"
 #include "memapi/MemProxy.h"
+#include "platform/appserver/AppServer.h"
 
 namespace sync_test_support
 {
@@ -203,6 +207,59 @@ private:
     SyncMemAPI& m_api;
     CMidiReceive& m_dispatcher;
     std::size_t m_next = 0;
+};
+
+// A memory API in multi mode with a real receive dispatcher and identity request (whose watchdogs never run
+// out during a test), and both managers as the memory API makes them.
+class SyncFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        server = CAppServer::Instance();
+        api->setStateQuietly(220, 1, 5);
+        dispatcher = new CMidiReceive(api.api, api->editor);
+        api->setReceiveDispatcher(dispatcher);
+        identity = new CIdentityRequest(api.api, 600000, 600000);
+        api->identity = identity;
+        autoSync = new CAutoSyncManager(api.api);
+        dataSync = new CDataSyncManager(api.api);
+        api->autoSync = autoSync;
+        api->dataSync = dataSync;
+    }
+    void TearDown() override
+    {
+        api->autoSync = nullptr;
+        api->dataSync = nullptr;
+        delete dataSync;
+        delete autoSync;
+        api->identity = nullptr;
+        delete identity;
+        api->setReceiveDispatcher(nullptr);
+        delete dispatcher;
+        server->release();
+    }
+
+    void enable(CSyncManager& manager, CSyncManager::SettingIndex index,
+                R7QEditorMidi::SyncDirection direction)
+    {
+        manager.syncSettings[index] = {direction, true};
+    }
+    // Starts the automatic sync and hands it the identity reply of firmware version 0.
+    void startAuto()
+    {
+        ASSERT_TRUE(autoSync->start());
+        ASSERT_EQ(autoSync->state(), CAutoSyncManager::kStateWaitingIdentity);
+        autoSync->recieveMachineVer(0);
+    }
+    bool flagHeld() const { return api->editor->isBulkTransmitting(); }
+
+    SyncMemAPIHolder api;
+    CAppServer* server = nullptr;
+    CMidiReceive* dispatcher = nullptr;
+    CIdentityRequest* identity = nullptr;
+    CAutoSyncManager* autoSync = nullptr;
+    CDataSyncManager* dataSync = nullptr;
 };
 
 } // namespace sync_test_support
