@@ -81,6 +81,15 @@ CTotalRecall::CTotalRecall(R7QIMemAPI* api, CAutoSyncManager* manager)
 
 CTotalRecall::~CTotalRecall()
 {
+    // A host's thread still waiting in start is let go, and its start left, before anything goes.
+    {
+        std::unique_lock lock(m_mutex);
+        m_closing = true;
+        m_done = true;
+        m_handler = nullptr;
+        m_ended.notify_all();
+        m_ended.wait(lock, [this] { return m_starts == 0; });
+    }
     delete m_abortThread;
 }
 
@@ -114,16 +123,53 @@ void CTotalRecall::connectSync(bool connect, bool started)
     }
     QObject::connect(m_manager, &CSyncManager::syncError, this, &CTotalRecall::errorOccured,
                      Qt::UniqueConnection);
-    if (!started)
+    if (started)
+        connectProgress(true);
+}
+
+void CTotalRecall::connectProgress(bool connect)
+{
+    if (!connect)
+    {
+        disconnect(m_manager, &CSyncManager::syncNext, this, &CTotalRecall::setNext);
+        disconnect(m_manager, &CSyncManager::syncProgress, this, &CTotalRecall::setProgress);
+        disconnect(m_manager, &CSyncManager::syncAbort, this, &CTotalRecall::endSync);
         return;
+    }
     QObject::connect(m_manager, &CSyncManager::syncNext, this, &CTotalRecall::setNext, Qt::UniqueConnection);
     QObject::connect(m_manager, &CSyncManager::syncProgress, this, &CTotalRecall::setProgress,
                      Qt::UniqueConnection);
     QObject::connect(m_manager, &CSyncManager::syncAbort, this, &CTotalRecall::endSync, Qt::UniqueConnection);
 }
 
+void CTotalRecall::endStartedSync(bool complete)
+{
+    if (!m_abortThread || !m_started || !m_manager || !m_manager->isSyncRunning())
+        return;
+    m_abortThread->setComplete(complete);
+    if (m_abortThread->wait(m_abortThreadWait))
+        m_abortThread->start();
+}
+
 void CTotalRecall::start(IMPClientProgressHandler* handler)
 {
+    // Counts this call while it runs, so that the destructor waits for its return.
+    struct Running
+    {
+        CTotalRecall& recall;
+        explicit Running(CTotalRecall& r) : recall(r)
+        {
+            std::lock_guard lock(recall.m_mutex);
+            ++recall.m_starts;
+        }
+        ~Running()
+        {
+            std::lock_guard lock(recall.m_mutex);
+            --recall.m_starts;
+            recall.m_ended.notify_all();
+        }
+    } running(*this);
+
     int pollMs = kLockPollInterval;
     {
         std::lock_guard lock(m_mutex);
@@ -142,7 +188,8 @@ void CTotalRecall::start(IMPClientProgressHandler* handler)
     {
         {
             std::unique_lock lock(m_mutex);
-            if (m_ended.wait_for(lock, std::chrono::milliseconds(pollMs), [this] { return m_done; }))
+            if (m_ended.wait_for(lock, std::chrono::milliseconds(pollMs),
+                                 [this] { return m_done || m_closing; }))
                 return;
         }
         if (m_api->MAPI_tryLock() == IMemAPI::kSuccess)
@@ -150,7 +197,7 @@ void CTotalRecall::start(IMPClientProgressHandler* handler)
     }
     {
         std::lock_guard lock(m_mutex);
-        if (m_done)
+        if (m_done || m_closing)
         {
             (void)m_api->MAPI_lock(false);
             return;
@@ -182,19 +229,22 @@ void CTotalRecall::start(IMPClientProgressHandler* handler)
                                                              flag(total_recall::kPrefVoicesEnabled)};
     m_manager->deviceNumber = prefs->getProperty(total_recall::kPrefDeviceNumber).toInt();
 
-    connectSync(true, false);
+    // Connected before the start, so that nothing the sync reports can come first.
     auto* editor = qobject_cast<R7QQObject*>(m_api->MAPI_qself());
     const bool busy = editor && editor->isBulkTransmitting();
+    connectSync(true, !busy);
     bool started = false;
     if (!busy)
         started = m_manager->start();
-    if (started)
-        connectSync(true, true);
+    if (!busy && !started)
+        connectProgress(false);
     {
         std::lock_guard lock(m_mutex);
         m_started = started;
         if (!started)
             m_final = QString::fromLatin1(kFailedInTheStart);
+        else if (m_done)
+            endStartedSync(false); // cancelled while the sync was being started
     }
     (void)m_api->MAPI_lock(false);
 
@@ -210,7 +260,7 @@ void CTotalRecall::start(IMPClientProgressHandler* handler)
         QMetaObject::invokeMethod(
             this, [this] { errorOccured(Bulk::kErrorBusy); }, Qt::QueuedConnection);
     std::unique_lock lock(m_mutex);
-    m_ended.wait(lock, [this] { return m_done; });
+    m_ended.wait(lock, [this] { return m_done || m_closing; });
 }
 
 void CTotalRecall::errorOccured_bridge(QObject* target, int error)
@@ -266,12 +316,7 @@ void CTotalRecall::totalRecallEnd(bool complete)
         m_done = true;
         m_handler = nullptr;
         m_ended.notify_all();
-        if (m_abortThread && m_started && m_manager && m_manager->isSyncRunning())
-        {
-            m_abortThread->setComplete(complete);
-            if (m_abortThread->wait(m_abortThreadWait))
-                m_abortThread->start();
-        }
+        endStartedSync(complete);
         m_started = false;
     }
     connectSync(false, false);

@@ -232,6 +232,17 @@ TEST_F(TotalRecallTest, ErrorsReachTheHostAsTheirTexts)
     }
 }
 
+TEST_F(TotalRecallTest, DeletingTheRecallLetsAWaitingHostGo)
+{
+    setPrefs(0, 0);
+    RecordingHandler handler;
+    startOffGui(handler);
+    ASSERT_TRUE(receive_test_support::waitFor([this] { return autoSync->isSyncRunning(); }));
+    delete recall;
+    recall = nullptr;
+    EXPECT_TRUE(hostReturns());
+}
+
 TEST_F(TotalRecallTest, NoPreferencesTellsTheHostItFailedInTheStart)
 {
     api->withPrefs = false;

@@ -97,6 +97,10 @@ private:
     // registered now.
     void report(const QString& message, int percent, bool withEnd);
     void connectSync(bool connect, bool started);
+    void connectProgress(bool connect);
+    // With m_mutex held: a sync this recall started and that still runs is ended, on the GUI thread, by the
+    // abort thread.
+    void endStartedSync(bool complete);
     static void errorOccured_bridge(QObject* target, int error);
 
     R7QIMemAPI* m_api;
@@ -110,6 +114,9 @@ private:
     QString m_stage;
     QString m_final;
     bool m_started = false;
+    // The calls of start under way, and the destructor's mark that lets them go.
+    int m_starts = 0;
+    bool m_closing = false;
     CCallAbortThread* m_abortThread;
     int m_lockPollInterval = kLockPollInterval;
     int m_abortThreadWait = kAbortThreadWait;
