@@ -34,10 +34,14 @@ public:
                        const unsigned short* message) override
     {
         const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(message));
-        std::lock_guard lock(m_mutex);
-        if (reserved != 0 || maximum != 100)
-            m_calls.push_back("bad arguments");
-        m_calls.push_back("progress " + std::to_string(current) + " " + text.toStdString());
+        {
+            std::lock_guard lock(m_mutex);
+            if (reserved != 0 || maximum != 100)
+                m_calls.push_back("bad arguments");
+            m_calls.push_back("progress " + std::to_string(current) + " " + text.toStdString());
+        }
+        if (onProgress)
+            onProgress(text);
         return S_OK;
     }
     HRESULT MPEnd(unsigned int reserved, HRESULT result) override
@@ -53,6 +57,9 @@ public:
         std::lock_guard lock(m_mutex);
         return m_calls;
     }
+
+    // Called after each progress report, outside the record's lock (a host may call back from here).
+    std::function<void(const QString&)> onProgress;
 
 private:
     mutable std::mutex m_mutex;
@@ -150,6 +157,24 @@ TEST_F(TotalRecallTest, SamePercentageTwiceSendsOneMessage)
     recall->setProgress(5);
     EXPECT_EQ(handler.calls(), (Strings{"progress 5 Synchronizing"}));
     recall->cancel();
+}
+
+TEST_F(TotalRecallTest, HostMayCancelFromInsideItsProgressReport)
+{
+    setPrefs(0, 0);
+    RecordingHandler handler;
+    handler.onProgress = [this](const QString& text)
+    {
+        if (text == QLatin1String("Synchronizing"))
+            recall->cancel();
+    };
+    recall->start(&handler);
+    autoSync->recieveMachineVer(0);
+    Instrument(*api, *dispatcher).step();
+    EXPECT_EQ(handler.calls(),
+              (Strings{"progress 20 Synchronizing", "progress 20 Canceled", "end 80000008"}));
+    EXPECT_TRUE(receive_test_support::waitFor([this] { return !autoSync->isSyncRunning(); }));
+    EXPECT_FALSE(api->editor->isBulkTransmitting());
 }
 
 TEST_F(TotalRecallTest, RecallDuringADataSyncIsBusy)

@@ -44,7 +44,8 @@ private:
 // Threads: the slots run on the GUI thread (the manager's signals, automatic connections). m_mutex guards the
 // handler, the done and started flags, the texts and the last percentage; start holds it from its set-up to
 // its return except while it waits on m_ended. The handler is never called with m_mutex held (a host may call
-// back); a handler call and the end of the recall are ordered by m_callMutex, taken before m_mutex.
+// back); a handler call and the end of the recall are ordered by m_callMutex (recursive: a host may cancel
+// from inside its handler), taken before m_mutex.
 class CONSOLE_EXPORT CTotalRecall : public QObject
 {
     Q_OBJECT
@@ -106,7 +107,7 @@ private:
     R7QIMemAPI* m_api;
     CAutoSyncManager* m_manager;
     mutable std::mutex m_mutex;
-    std::mutex m_callMutex;
+    std::recursive_mutex m_callMutex;
     std::condition_variable m_ended;
     IMPClientProgressHandler* m_handler = nullptr;
     int m_lastPercent = 0;
