@@ -6,10 +6,13 @@
 
 #include "SyncTestSupport.h"
 #include "devicelink/AutoSyncManager.h"
+#include "devicelink/DeviceLinkObjects.h"
 #include "devicelink/IdentityRequest.h"
 #include "devicelink/MidiReceive.h"
 #include "devicelink/SyncParamSender.h"
+#include "devicelink/TotalRecall.h"
 #include "platform/appserver/AppServer.h"
+#include "platform/com/InterfaceIds.h"
 
 namespace sync_manager_test
 {
@@ -406,6 +409,41 @@ TEST_F(SyncParamSenderTest, LateAnswerForAnEarlierFeatureChangesNothing)
     EXPECT_TRUE(progress.empty());
     answer(later, 0);
     EXPECT_EQ(progress, (std::vector<int>{100}));
+}
+
+// --- the objects the memory API makes ---
+
+// The product memory API with the device link's own factory: it makes both managers and the total recall, and
+// a sync it cannot start (no port is connected) frees the memory API's own sync-ready flag again.
+TEST(SyncManagersOfTheMemoryApi, AreMadeAndWiredByTheDeviceLink)
+{
+    CAppServer* server = CAppServer::Instance();
+    R7QDeviceLinkFactory* previous = R7QDeviceLinkFactory::install(&CDeviceLinkObjects::installed());
+    R7QFactory* factory = MemAPI_Factory();
+    void* out = nullptr;
+    ASSERT_EQ(factory->QueryInterface(IID_IMemAPI, &out), 0);
+    factory->Release();
+    auto* api = dynamic_cast<R7QIMemAPI*>(static_cast<IMemAPI*>(out));
+    ASSERT_NE(api, nullptr);
+
+    CAutoSyncManager* autoSync = api->MAPI_getAutoSyncManager();
+    ASSERT_NE(autoSync, nullptr);
+    ASSERT_NE(api->MAPI_getDataSyncManager(), nullptr);
+    ASSERT_NE(api->totalRecall(), nullptr);
+    EXPECT_EQ(autoSync->state(), CAutoSyncManager::kStateIdle);
+
+    SignalRecorder recorder(*autoSync);
+    EXPECT_FALSE(autoSync->start());
+    EXPECT_EQ(recorder.events, (Strings{"error 5", "abort 0"}));
+    EXPECT_TRUE(api->MAPI_trySetSyncReadyFlag());
+    // While the flag is taken the data sync does not start.
+    EXPECT_FALSE(api->MAPI_getDataSyncManager()->start());
+    (void)api->MAPI_resetSyncReadyFlag();
+
+    api->Release();
+    QCoreApplication::processEvents();
+    R7QDeviceLinkFactory::install(previous);
+    server->release();
 }
 
 } // namespace sync_manager_test
