@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "SyncTestSupport.h"
@@ -319,6 +321,60 @@ TEST_F(SyncManagerTest, RequestTheCoreRefusesFailsTheSyncWithErrorThree)
     EXPECT_EQ(recorder.only("error"), (Strings{"error 3"}));
     EXPECT_EQ(api->count("receiveMIDI"), 1);
     EXPECT_FALSE(flagHeld());
+}
+
+// The instrument's answers come through the real receive road on a worker thread: the dispatcher hands them
+// to the sender there, and the progress crosses to this thread queued.
+TEST_F(SyncManagerTest, AnswersOnTheReceiveWorkerDriveTheSyncToItsEnd)
+{
+    SignalRecorder recorder(*autoSync);
+    startAuto();
+    std::atomic<bool> stop{false};
+    std::thread worker(
+        [&]
+        {
+            std::size_t seen = 0;
+            while (!stop.load())
+            {
+                const Strings writes = api->events("write F0 43 30 7F 0D ");
+                for (; seen < writes.size(); ++seen)
+                {
+                    const std::string& request = writes[seen];
+                    const auto byte = [&request](int index) {
+                        return static_cast<std::uint8_t>(
+                            std::stoi(request.substr(6 + 3 * index, 2), nullptr, 16));
+                    };
+                    const bool mode = byte(5) == 0x0A && byte(6) == 0x00 && byte(7) == 0x01;
+                    const Bytes answer{0xF0,    0x43,    0x10,
+                                       0x7F,    0x0D,    byte(5),
+                                       byte(6), byte(7), static_cast<std::uint8_t>(mode ? 5 : 0),
+                                       0xF7};
+                    dispatcher->midiReceive(static_cast<int>(answer.size()), answer.data(), false);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    std::size_t bulkSteps = 0;
+    const bool ended = receive_test_support::waitFor(
+        [&]
+        {
+            const int steps = api->count("requestNextBulk");
+            if (static_cast<std::size_t>(steps) > bulkSteps)
+            {
+                bulkSteps = static_cast<std::size_t>(steps);
+                api->editor->emitBulkProgress(100);
+            }
+            return !recorder.events.empty() && recorder.events.back().rfind("abort", 0) == 0;
+        },
+        20000);
+    stop = true;
+    worker.join();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(recorder.events.back(), "abort 100");
+    EXPECT_TRUE(recorder.only("error").empty());
+    // Mode and the 14 system parameters of multi mode were asked for, one at a time.
+    EXPECT_EQ(api->count("write F0 43 30 7F 0D "), 15);
+    EXPECT_EQ(api->state(220, 4), 2);
 }
 
 // --- the parameter sender alone ---
