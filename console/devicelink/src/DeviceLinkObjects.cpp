@@ -100,6 +100,24 @@ void CDeviceLinkObjects::bulkEnded(CSynchronousBulkSender* sender, bool complete
         sender->bulkEnded(complete);
 }
 
+void CDeviceLinkObjects::setExpectedReplyNum(CMidiReceive* receive, int count)
+{
+    if (receive)
+        receive->setExpectedReplyNum(count);
+}
+
+void CDeviceLinkObjects::allProcess(CMidiReceiveThread* worker)
+{
+    if (worker)
+        worker->allProcess();
+}
+
+void CDeviceLinkObjects::bulkStart(CSynchronousBulkSender* sender)
+{
+    if (sender)
+        sender->bulkStart();
+}
+
 CIdentityRequest* CDeviceLinkObjects::createIdentityRequest(R7QIMemAPI& api)
 {
     return new CIdentityRequest(&api);
@@ -150,6 +168,58 @@ CR7QBulkAssistant* CDeviceLinkObjects::createBulkAssistant(CMA::Assistant* core,
 void CDeviceLinkObjects::destroy(CR7QBulkAssistant* assistant)
 {
     delete assistant;
+}
+
+void CDeviceLinkObjects::setDeviceNumber(CR7QBulkAssistant* assistant, int number)
+{
+    if (assistant)
+        assistant->setDeviceNumber(number);
+}
+
+bool CDeviceLinkObjects::makeAddressList(CR7QBulkAssistant* assistant, Bulk::BulkType type)
+{
+    return assistant && assistant->makeAddressList(type);
+}
+
+bool CDeviceLinkObjects::makeAddressList(CR7QBulkAssistant* assistant, VoiceBank::Bank bank, int number)
+{
+    return assistant && assistant->makeAddressList(bank, number);
+}
+
+void CDeviceLinkObjects::clearAddressList(CR7QBulkAssistant* assistant)
+{
+    if (assistant)
+        assistant->clearAddressList();
+}
+
+int CDeviceLinkObjects::sendNextBulk(CR7QBulkAssistant* assistant)
+{
+    return assistant && assistant->sendNextBulk() ? 1 : 0;
+}
+
+int CDeviceLinkObjects::requestNextBulk(CR7QBulkAssistant* assistant)
+{
+    return assistant && assistant->requestNextBulk() ? 1 : 0;
+}
+
+int CDeviceLinkObjects::bulkPercent(CR7QBulkAssistant* assistant)
+{
+    return assistant ? assistant->getPercent() : 0;
+}
+
+bool CDeviceLinkObjects::isBulkReceive(CR7QBulkAssistant* assistant)
+{
+    return !assistant || assistant->isBulkReceive();
+}
+
+bool CDeviceLinkObjects::sendStoreToFlash(CR7QBulkAssistant* assistant)
+{
+    return assistant && assistant->sendStoreToFlash();
+}
+
+bool CDeviceLinkObjects::receiveBulk(CR7QBulkAssistant* assistant, const unsigned char* data, int length)
+{
+    return assistant && assistant->receiveBulk(data, length);
 }
 
 ActiveSenseRequest* CDeviceLinkObjects::createActiveSenseRequest(R7QIMemAPI& api)

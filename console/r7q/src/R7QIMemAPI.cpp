@@ -225,7 +225,7 @@ int R7QIMemAPI::initialize()
     m_bulkSender = m_deviceLink->createSynchronousBulkSender(*this);
 
     m_stopSendMidi = false;
-    m_openSyncDialogAllowed = true;
+    m_preventOpenSyncDialog = true;
     m_syncDialogPending = false;
     m_menuBarLockCount = 0;
     m_stopReceiveNoteOn = false;

@@ -7,20 +7,8 @@ namespace
 constexpr int kPending = IMemAPI::kNotImplemented;
 } // namespace
 
-// --- total recall and plug-in state ---
+// --- plug-in state ---
 
-int R7QIMemAPI::MAPI_totalRecall(void*, bool, unsigned int, IMPClientProgressHandler*, int*)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_recallFeatureSet(unsigned int*, unsigned short**, unsigned int*, bool*, unsigned int*)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_cancelRecall()
-{
-    return kPending;
-}
 int R7QIMemAPI::MAPI_saveViaStream(QDataStream&)
 {
     return kPending;
@@ -136,22 +124,6 @@ int R7QIMemAPI::MAPI_editorDataInit()
 {
     return kPending;
 }
-int R7QIMemAPI::MAPI_resetSyncReadyFlagByBulkEnd()
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_openSyncDialog(bool, bool, bool)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_preventOpenSyncDialog(bool)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_synchronousBulkSendStart()
-{
-    return kPending;
-}
 int R7QIMemAPI::MAPI_getArpeggioAssignTypeParam(unsigned int, short*, short*)
 {
     return kPending;
@@ -177,42 +149,6 @@ int R7QIMemAPI::MAPI_sendCompareAuditionRequest()
     return kPending;
 }
 int R7QIMemAPI::MAPI_sendQuickSetup(int)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_prepareBulk(Bulk::BulkType)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_prepareBulk(VoiceBank::Bank, int)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_sendNextBulk()
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_requestNextBulk()
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_abortBulk()
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_waitBulk()
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_allReceivedBulkProcess()
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_parameterChangeSend(const R7QEditorMidi::Address&)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_receiveBulk(int, const void*)
 {
     return kPending;
 }

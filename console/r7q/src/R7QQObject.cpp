@@ -210,11 +210,8 @@ void R7QQObject::emitBulkEnd(bool complete)
         emitBulkError(static_cast<Bulk::Error>(error));
     else
         emit bulkEnd(complete);
-    if (m_resetAtBulkEnd)
-    {
-        m_resetAtBulkEnd = false;
+    if (m_resetAtBulkEnd.exchange(false))
         (void)m_api->MAPI_resetSyncReadyFlag();
-    }
 }
 
 void R7QQObject::emitBulkError(Bulk::Error error)

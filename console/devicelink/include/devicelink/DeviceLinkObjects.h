@@ -27,6 +27,9 @@ public:
     CSynchronousBulkSender* createSynchronousBulkSender(R7QIMemAPI& api) override;
     void destroy(CSynchronousBulkSender* sender) override;
     void bulkEnded(CSynchronousBulkSender* sender, bool complete) override;
+    void setExpectedReplyNum(CMidiReceive* receive, int count) override;
+    void allProcess(CMidiReceiveThread* worker) override;
+    void bulkStart(CSynchronousBulkSender* sender) override;
     CIdentityRequest* createIdentityRequest(R7QIMemAPI& api) override;
     void destroy(CIdentityRequest* request) override;
     CAutoSyncManager* createAutoSyncManager(R7QIMemAPI& api) override;
@@ -39,6 +42,16 @@ public:
     CR7QBulkAssistant* createBulkAssistant(CMA::Assistant* core, EvtSrv::EventPortManager* manager,
                                            ModelServiceIMemAPI* api) override;
     void destroy(CR7QBulkAssistant* assistant) override;
+    void setDeviceNumber(CR7QBulkAssistant* assistant, int number) override;
+    bool makeAddressList(CR7QBulkAssistant* assistant, Bulk::BulkType type) override;
+    bool makeAddressList(CR7QBulkAssistant* assistant, VoiceBank::Bank bank, int number) override;
+    void clearAddressList(CR7QBulkAssistant* assistant) override;
+    int sendNextBulk(CR7QBulkAssistant* assistant) override;
+    int requestNextBulk(CR7QBulkAssistant* assistant) override;
+    int bulkPercent(CR7QBulkAssistant* assistant) override;
+    bool isBulkReceive(CR7QBulkAssistant* assistant) override;
+    bool sendStoreToFlash(CR7QBulkAssistant* assistant) override;
+    bool receiveBulk(CR7QBulkAssistant* assistant, const unsigned char* data, int length) override;
     ActiveSenseRequest* createActiveSenseRequest(R7QIMemAPI& api) override;
     void destroy(ActiveSenseRequest* request) override;
     QThread* createWatchdog(int intervalMs) override;

@@ -381,6 +381,13 @@ public:
     void receiveMultiStore();
     void emitSelfCompare(bool on);
 
+    // The bulk type a preparation queues: the current edit buffer (15) is the voice bulk (4) in voice mode
+    // and the multi bulk (0) in multi mode; any other type stays.
+    Bulk::BulkType bulkTypeChecker(Bulk::BulkType type) const;
+    // The waits of MAPI_waitBulk: the limit (30000 ms) and the step between two looks at the flag (100 ms);
+    // tests shorten them. Set before the wait.
+    void setWaitBulkTiming(int limitMs, int stepMs);
+
     // The process's count of memory APIs initialised (the last instance number given).
     static int instanceCount();
 
@@ -434,6 +441,10 @@ protected:
 
 private:
     friend class R7QQObject;
+
+    friend void MAPI_openSyncDialog_bridge(QObject* object);
+    // One bulk step (MAPI_sendNextBulk, MAPI_requestNextBulk).
+    int bulkStep(bool receive);
 
     // The device-link objects installTranslator makes, and the tear-down of what exists.
     void makeGuiObjects();
@@ -548,8 +559,13 @@ private:
     CIdentityRequest* m_identityRequest = nullptr;
     std::atomic<bool> m_syncReady{true};
     std::atomic<bool> m_stopSendMidi{false};
-    bool m_openSyncDialogAllowed = true;
+    // Guarded by the memory API's mutex: opening the sync dialog is prevented unless forced; a request came
+    // while the link was busy, and its automatic argument.
+    bool m_preventOpenSyncDialog = true;
     bool m_syncDialogPending = false;
+    bool m_pendingAutomaticSync = false;
+    std::atomic<int> m_waitBulkLimitMs{30000};
+    std::atomic<int> m_waitBulkStepMs{100};
     QString m_instanceRoot;
     // Guarded by the memory API's mutex.
     bool m_stopReceiveNoteOn = false;
@@ -587,6 +603,9 @@ public:
 // the second initialises the editor QObject given. Any other object is ignored.
 CONSOLE_EXPORT void installTranslator_bridge(QObject* object);
 CONSOLE_EXPORT void initialize_bridge(QObject* object);
+// The GUI-thread end of a sync-dialog request made off the GUI thread: for the editor QObject of a product
+// memory API, MAPI_openSyncDialog with (the pending automatic flag, false, false); anything else is ignored.
+CONSOLE_EXPORT void MAPI_openSyncDialog_bridge(QObject* object);
 
 // The console library's export: the process's factory with one reference added for the caller.
 extern "C" CONSOLE_EXPORT R7QFactory* MemAPI_Factory();

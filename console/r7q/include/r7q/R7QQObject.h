@@ -147,7 +147,8 @@ private:
     // An error waiting for the GUI thread; 0 none. Handed between threads without a lock: the posted call
     // checks it before it emits.
     std::atomic<int> m_pendingBulkError{0};
-    bool m_resetAtBulkEnd = false;
+    // Set by the bulk operations on any thread, taken by the bulk end on the GUI thread.
+    std::atomic<bool> m_resetAtBulkEnd{false};
     bool m_freshDocument = true;
     // Written on the GUI thread by the watchdog's slot and by startHeartBeatTimer (the receive worker).
     std::atomic<bool> m_heartBeatTimedOut{false};
