@@ -1,6 +1,5 @@
 #include "devicelink/AutoSyncManager.h"
 
-#include "devicelink/BulkAssistant.h"
 #include "devicelink/IdentityRequest.h"
 #include "r7q/R7QAssistant.h"
 #include "r7q/R7QIMemAPI.h"
@@ -51,8 +50,7 @@ bool CAutoSyncManager::start()
     if (R7QAssistant* assistant = m_api->MAPI_getR7QAssistant())
     {
         (void)m_api->MAPI_lock(true);
-        if (CR7QBulkAssistant* bulk = assistant->bulkAssistant())
-            bulk->setDeviceNumber(deviceNumber);
+        assistant->setDeviceNumber(deviceNumber);
         (void)m_api->MAPI_lock(false);
     }
     m_totalWeight = 0;

@@ -158,6 +158,31 @@ void CDeviceLinkObjects::destroy(CTotalRecall* recall)
     delete recall;
 }
 
+bool CDeviceLinkObjects::startAutoSync(CAutoSyncManager* manager, const AutoSyncSettings& settings)
+{
+    if (!manager)
+        return false;
+    const CSyncManager::SettingIndex indexes[3] = {
+        CSyncManager::kSettingGlobal, CSyncManager::kSettingCurrent, CSyncManager::kSettingVoices};
+    for (int i = 0; i < 3; ++i)
+        manager->syncSettings[indexes[i]] = {settings.fromInstrument[i] ? R7QEditorMidi::kSyncFromInstrument
+                                                                        : R7QEditorMidi::kSyncToInstrument,
+                                             settings.enabled[i]};
+    manager->deviceNumber = settings.deviceNumber;
+    return manager->start();
+}
+
+void CDeviceLinkObjects::startTotalRecall(CTotalRecall* recall, IMPClientProgressHandler* handler)
+{
+    if (recall)
+        recall->start(handler);
+}
+
+int CDeviceLinkObjects::cancelTotalRecall(CTotalRecall* recall)
+{
+    return recall ? recall->cancel() : static_cast<int>(0x80000008u);
+}
+
 CR7QBulkAssistant* CDeviceLinkObjects::createBulkAssistant(CMA::Assistant* core,
                                                            EvtSrv::EventPortManager* manager,
                                                            ModelServiceIMemAPI* api)

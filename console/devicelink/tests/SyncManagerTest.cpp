@@ -488,9 +488,26 @@ TEST(SyncManagersOfTheMemoryApi, AreMadeAndWiredByTheDeviceLink)
     ASSERT_NE(api->totalRecall(), nullptr);
     EXPECT_EQ(autoSync->state(), CAutoSyncManager::kStateIdle);
 
+    // The memory API's automatic sync without dialog hands its settings over through the factory.
     SignalRecorder recorder(*autoSync);
-    EXPECT_FALSE(autoSync->start());
+    R7QDeviceLinkFactory::AutoSyncSettings settings;
+    settings.fromInstrument[0] = true;
+    settings.fromInstrument[2] = true;
+    settings.enabled[0] = true;
+    settings.enabled[1] = true;
+    settings.deviceNumber = 7;
+    EXPECT_FALSE(CDeviceLinkObjects::installed().startAutoSync(autoSync, settings));
+    EXPECT_EQ(autoSync->syncSettings[CSyncManager::kSettingGlobal].direction, kSyncFromInstrument);
+    EXPECT_TRUE(autoSync->syncSettings[CSyncManager::kSettingGlobal].enabled);
+    EXPECT_EQ(autoSync->syncSettings[CSyncManager::kSettingCurrent].direction, kSyncToInstrument);
+    EXPECT_TRUE(autoSync->syncSettings[CSyncManager::kSettingCurrent].enabled);
+    EXPECT_EQ(autoSync->syncSettings[CSyncManager::kSettingVoices].direction, kSyncFromInstrument);
+    EXPECT_FALSE(autoSync->syncSettings[CSyncManager::kSettingVoices].enabled);
+    EXPECT_EQ(autoSync->deviceNumber, 7);
+    // No port is connected.
     EXPECT_EQ(recorder.events, (Strings{"error 5", "abort 0"}));
+    // A cancel without a recall running tells nobody anything and answers success.
+    EXPECT_EQ(api->MAPI_cancelRecall(), 0);
     EXPECT_TRUE(api->MAPI_trySetSyncReadyFlag());
     // While the flag is taken the data sync does not start.
     EXPECT_FALSE(api->MAPI_getDataSyncManager()->start());

@@ -38,6 +38,9 @@ public:
     void destroy(CDataSyncManager* manager) override;
     CTotalRecall* createTotalRecall(R7QIMemAPI& api, CAutoSyncManager& autoSync) override;
     void destroy(CTotalRecall* recall) override;
+    bool startAutoSync(CAutoSyncManager* manager, const AutoSyncSettings& settings) override;
+    void startTotalRecall(CTotalRecall* recall, IMPClientProgressHandler* handler) override;
+    int cancelTotalRecall(CTotalRecall* recall) override;
     CMA::SendMessageBridge* createSendMessageBridge(ModelServiceIMemAPI* api) override;
     CR7QBulkAssistant* createBulkAssistant(CMA::Assistant* core, EvtSrv::EventPortManager* manager,
                                            ModelServiceIMemAPI* api) override;
