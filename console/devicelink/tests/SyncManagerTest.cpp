@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include "SyncTestSupport.h"
@@ -513,6 +514,133 @@ TEST(SyncManagersOfTheMemoryApi, AreMadeAndWiredByTheDeviceLink)
     EXPECT_FALSE(api->MAPI_getDataSyncManager()->start());
     (void)api->MAPI_resetSyncReadyFlag();
 
+    api->Release();
+    QCoreApplication::processEvents();
+    R7QDeviceLinkFactory::install(previous);
+    server->release();
+}
+
+// --- the real link: product memory API, device link, bulk driving ---
+
+// The product memory API whose editor port counts as connected.
+class PortConnectedMemAPI final : public R7QIMemAPI
+{
+public:
+    PortConnectedMemAPI() : R7QIMemAPI(nullptr, J_GUID(0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46), false) {}
+    bool MAPI_isEditorPortConnection() override { return true; }
+};
+
+// The device link with a bulk watchdog of 300 ms.
+class ShortBulkWatchdog final : public CDeviceLinkObjects
+{
+public:
+    QThread* createWatchdog(int intervalMs) override
+    {
+        return CDeviceLinkObjects::createWatchdog(intervalMs == R7QQObject::kBulkInterval ? 300 : intervalMs);
+    }
+};
+
+// The instrument's port: what the editor writes is kept for the test's instrument.
+class InstrumentPort final : public TMIDIProxyInOut
+{
+public:
+    int read(int length, const void*, bool, bool) override { return length; }
+    bool write(int length, const void* data) override
+    {
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        std::lock_guard lock(m_mutex);
+        m_writes.emplace_back(bytes, bytes + length);
+        return true;
+    }
+    QUuid portIdentity(int) const override { return QUuid(); }
+    int selectPorts(const QUuid*, int) override { return 0; }
+    void setReceiveChannelMessages(bool) override {}
+    bool receiveChannelMessages() const override { return false; }
+    std::vector<Bytes> writes() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_writes;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<Bytes> m_writes;
+};
+
+// An instrument that answers the handshake and every parameter request, and then falls silent: the first bulk
+// request of the sync gets no answer, the bulk watchdog ends the sync with error 1 and the link is free
+// again.
+TEST(SyncOverTheRealLink, SilenceInTheMiddleOfABulkEndsTheSyncWithATimeOut)
+{
+    CAppServer* server = CAppServer::Instance();
+    ShortBulkWatchdog link;
+    R7QDeviceLinkFactory* previous = R7QDeviceLinkFactory::install(&link);
+    auto* api = new PortConnectedMemAPI;
+    device_link_test_support::FakePrefs prefs;
+    prefs.values[0] = 0;
+    InstrumentPort port;
+    ASSERT_EQ(api->MAPI_associate(&port, &prefs, 1, nullptr), 0);
+    CAutoSyncManager* autoSync = api->MAPI_getAutoSyncManager();
+    ASSERT_NE(autoSync, nullptr);
+    SignalRecorder recorder(*autoSync);
+
+    std::atomic<bool> stop{false};
+    std::thread instrument(
+        [&]
+        {
+            std::size_t seen = 0;
+            while (!stop.load())
+            {
+                const std::vector<Bytes> writes = port.writes();
+                for (; seen < writes.size(); ++seen)
+                {
+                    const Bytes& m = writes[seen];
+                    Bytes answer;
+                    if (m == Bytes{0xF0, 0x7E, 0x00, 0x06, 0x01, 0xF7})
+                        answer = {0xF0, 0x7E, 0x7F, 0x06, 0x02, 0x43, 0x00, 0x00,
+                                  0x3D, 0x06, 0x00, 0x00, 0x00, 0x00, 0xF7};
+                    else if (m.size() == 9 && m[1] == 0x43 && (m[2] & 0xF0) == 0x30)
+                        answer = {0xF0,
+                                  0x43,
+                                  0x10,
+                                  0x7F,
+                                  0x0D,
+                                  m[5],
+                                  m[6],
+                                  m[7],
+                                  static_cast<std::uint8_t>(m[5] == 0x0A && m[6] == 0 && m[7] == 1 ? 5 : 0),
+                                  0xF7};
+                    if (!answer.empty())
+                        (void)api->MAPI_readMIDIFromPort(1, answer.data(), static_cast<int>(answer.size()),
+                                                         false, false);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+
+    ASSERT_TRUE(autoSync->start());
+    const Bytes heartBeat{0xF0, 0x43, 0x10, 0x7F, 0x0D, 0x70, 0x01, 0x00, 0x00, 0xF7};
+    (void)api->MAPI_readMIDIFromPort(1, heartBeat.data(), static_cast<int>(heartBeat.size()), false, false);
+    const bool ended = receive_test_support::waitFor(
+        [&] { return !recorder.events.empty() && recorder.events.back().rfind("abort", 0) == 0; }, 20000);
+    stop = true;
+    instrument.join();
+
+    ASSERT_TRUE(ended);
+    // Mode and system parameters (weight 2 of 5) were done; the quick-setup bulk started and timed out.
+    EXPECT_EQ(recorder.only("next"), (Strings{"next 3 1"}));
+    EXPECT_EQ(recorder.only("error"), (Strings{"error 1"}));
+    EXPECT_EQ(recorder.events.back(), "abort 40");
+    const std::vector<Bytes> writes = port.writes();
+    EXPECT_TRUE(std::any_of(writes.begin(), writes.end(),
+                            [](const Bytes& m) { return m.size() == 9 && (m[2] & 0xF0) == 0x20; }));
+    EXPECT_EQ(autoSync->state(), CAutoSyncManager::kStateTerminated);
+    EXPECT_NE(api->MAPI_getIndParam(220, 4, 0, false, nullptr), 2);
+    // The link is free again.
+    EXPECT_TRUE(api->MAPI_trySetSyncReadyFlag());
+    (void)api->MAPI_resetSyncReadyFlag();
+
+    (void)api->MAPI_associate(nullptr, &prefs, 1, nullptr);
     api->Release();
     QCoreApplication::processEvents();
     R7QDeviceLinkFactory::install(previous);
