@@ -1,5 +1,6 @@
 #include "devicelink/DeviceLinkObjects.h"
 
+#include "devicelink/AutoSyncManager.h"
 #include "devicelink/BulkAssistant.h"
 #include "devicelink/IdentityRequest.h"
 #include "devicelink/MidiPortNameManager.h"
@@ -8,6 +9,7 @@
 #include "devicelink/SendBridges.h"
 #include "devicelink/SynchronousBulkSender.h"
 #include "devicelink/TimerThread.h"
+#include "devicelink/TotalRecall.h"
 
 CDeviceLinkObjects& CDeviceLinkObjects::installed()
 {
@@ -124,6 +126,61 @@ CIdentityRequest* CDeviceLinkObjects::createIdentityRequest(R7QIMemAPI& api)
 void CDeviceLinkObjects::destroy(CIdentityRequest* request)
 {
     delete request;
+}
+
+CAutoSyncManager* CDeviceLinkObjects::createAutoSyncManager(R7QIMemAPI& api)
+{
+    return new CAutoSyncManager(&api);
+}
+
+void CDeviceLinkObjects::destroy(CAutoSyncManager* manager)
+{
+    delete manager;
+}
+
+CDataSyncManager* CDeviceLinkObjects::createDataSyncManager(R7QIMemAPI& api)
+{
+    return new CDataSyncManager(&api);
+}
+
+void CDeviceLinkObjects::destroy(CDataSyncManager* manager)
+{
+    delete manager;
+}
+
+CTotalRecall* CDeviceLinkObjects::createTotalRecall(R7QIMemAPI& api, CAutoSyncManager& autoSync)
+{
+    return new CTotalRecall(&api, &autoSync);
+}
+
+void CDeviceLinkObjects::destroy(CTotalRecall* recall)
+{
+    delete recall;
+}
+
+bool CDeviceLinkObjects::startAutoSync(CAutoSyncManager* manager, const AutoSyncSettings& settings)
+{
+    if (!manager)
+        return false;
+    const CSyncManager::SettingIndex indexes[3] = {
+        CSyncManager::kSettingGlobal, CSyncManager::kSettingCurrent, CSyncManager::kSettingVoices};
+    for (int i = 0; i < 3; ++i)
+        manager->syncSettings[indexes[i]] = {settings.fromInstrument[i] ? R7QEditorMidi::kSyncFromInstrument
+                                                                        : R7QEditorMidi::kSyncToInstrument,
+                                             settings.enabled[i]};
+    manager->deviceNumber = settings.deviceNumber;
+    return manager->start();
+}
+
+void CDeviceLinkObjects::startTotalRecall(CTotalRecall* recall, IMPClientProgressHandler* handler)
+{
+    if (recall)
+        recall->start(handler);
+}
+
+int CDeviceLinkObjects::cancelTotalRecall(CTotalRecall* recall)
+{
+    return recall ? recall->cancel() : static_cast<int>(0x80000008u);
 }
 
 CR7QBulkAssistant* CDeviceLinkObjects::createBulkAssistant(CMA::Assistant* core,

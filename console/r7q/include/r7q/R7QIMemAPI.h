@@ -460,6 +460,9 @@ protected:
     {
     };
     explicit R7QIMemAPI(Bare);
+    // Such a double hands in the receive dispatcher the device link reaches through it (not owned; it must
+    // outlive the double's use of it, and is never disposed of here).
+    void setReceiveDispatcher(CMidiReceive* receive) { m_receive = receive; }
 
 private:
     friend class R7QQObject;
