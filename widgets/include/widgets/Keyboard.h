@@ -14,6 +14,7 @@
 
 #include "memapi/MemProxy.h"
 #include "memapi/Notifiers.h"
+#include "widgets/KeyGeometry.h"
 #include "widgets/widgets_export.h"
 
 class QKeyEvent;
@@ -151,6 +152,8 @@ public:
     // A key's rectangles: a black key's in upper, lower null; a white key's upper part (cut beside the
     // black keys) and lower part. False for notes outside the note range.
     bool getKeyRectangles(int note, QRect& upper, QRect& lower) const;
+    // The key sizes and range as the shared key geometry takes them.
+    NS_Widgets::KeyLayout keyLayout() const;
     static bool isBlackKey(int code);
     static int getWhiteKeyNumber(int code);
     // note % 12 inside the note range, else -1.
