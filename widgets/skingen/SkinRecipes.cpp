@@ -219,27 +219,46 @@ void scrollPiece(QPainter& painter, const NS_SkinGen::SkinEntry& entry, const QR
             painter.fillRect(QRect(cell.left() + 3, y, cell.width() - 6, 1), kPanelEdge);
 }
 
-// Cursor cells: a centre dot and the arrows of the cell's free directions, white with a dark outline.
+// Cursor cells: a centre dot and an arrow (shaft and head) toward each free direction, white with a dark
+// outline. Each arrow stays in its own third of the cell: up in the top middle, left in the middle left...
 void cursorCell(QPainter& painter, const QRect& cell, int arrows)
 {
     const QRectF c(cell);
-    const double third = c.width() / 3.0;
-    const double tall = c.height() / 3.0;
+    const QPointF centre = c.center();
+    const double reach = std::min(c.width(), c.height()) / 2.0 - 1.0;
+    const double head = std::max(2.0, reach / 2.5);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
+    const auto arrow = [&](double dx, double dy)
+    {
+        const QPointF from(centre.x() + dx * (reach / 3.0 + 1.0), centre.y() + dy * (reach / 3.0 + 1.0));
+        const QPointF tip(centre.x() + dx * reach, centre.y() + dy * reach);
+        const QPointF base(tip.x() - dx * head, tip.y() - dy * head);
+        const QPointF side(dy * head * 0.8, dx * head * 0.8);
+        QPainterPath path;
+        path.moveTo(tip);
+        path.lineTo(base + side);
+        path.lineTo(base - side);
+        path.closeSubpath();
+        painter.setPen(QPen(QColor(0, 0, 0), 3.0, Qt::SolidLine, Qt::FlatCap));
+        painter.drawLine(from, base);
+        painter.setPen(QPen(kIndicator, 1.2, Qt::SolidLine, Qt::FlatCap));
+        painter.drawLine(from, base);
+        painter.setPen(QPen(QColor(0, 0, 0), 1.0));
+        painter.setBrush(kIndicator);
+        painter.drawPath(path);
+    };
+    if (arrows & NS_SkinGen::kArrowUp)
+        arrow(0, -1);
+    if (arrows & NS_SkinGen::kArrowDown)
+        arrow(0, 1);
+    if (arrows & NS_SkinGen::kArrowLeft)
+        arrow(-1, 0);
+    if (arrows & NS_SkinGen::kArrowRight)
+        arrow(1, 0);
     painter.setPen(QPen(QColor(0, 0, 0), 1.0));
     painter.setBrush(kIndicator);
-    painter.drawEllipse(c.center(), 1.5, 1.5);
-    const auto arrow = [&](const QRectF& area, const QString& direction)
-    { painter.drawPolygon(triangle(area.adjusted(1, 1, -1, -1), direction)); };
-    if (arrows & NS_SkinGen::kArrowUp)
-        arrow(QRectF(c.x() + third, c.y(), third, tall), QStringLiteral("up"));
-    if (arrows & NS_SkinGen::kArrowDown)
-        arrow(QRectF(c.x() + third, c.y() + 2 * tall, third, tall), QStringLiteral("down"));
-    if (arrows & NS_SkinGen::kArrowLeft)
-        arrow(QRectF(c.x(), c.y() + tall, third, tall), QStringLiteral("left"));
-    if (arrows & NS_SkinGen::kArrowRight)
-        arrow(QRectF(c.x() + 2 * third, c.y() + tall, third, tall), QStringLiteral("right"));
+    painter.drawEllipse(centre, 1.8, 1.8);
     painter.restore();
 }
 

@@ -202,13 +202,10 @@ void renderValuePopup(const QString& folder, QStringList& written)
     }
 }
 
-// A strip of 3 cells of 16 x 16: off, an unused middle cell, on.
+// The forms' small switch strip: cells of 21 x 9, off and on.
 QPixmap buttonStrip()
 {
-    return solidStrip(QSize(16, 16), 1, 3,
-                      [](int, int row) {
-                          return row == 0 ? kGalleryOff : row == 1 ? kGalleryDisabled : kGalleryOn;
-                      });
+    return QPixmap(QStringLiteral(":/img/common/frul_nsw_1_s.png"));
 }
 
 void renderButtonRows(const QString& folder, QStringList& written)
@@ -220,22 +217,22 @@ void renderButtonRows(const QString& folder, QStringList& written)
         int interval;
         QList<bool> on;
     } rows[] = {
-        {"buttonrow_off", false, 20, {false, false, false, false, false, false, false, false}},
-        {"buttonrow_on", false, 20, {true, false, true, true, false, false, true, false}},
+        {"buttonrow_off", false, 26, {false, false, false, false, false, false, false, false}},
+        {"buttonrow_on", false, 26, {true, false, true, true, false, false, true, false}},
         {"buttonrow_column", true, 4, {true, true, false, true}},
     };
     for (const auto& row : rows)
     {
         CPluralButtons buttons;
         buttons.setButtonImage(buttonStrip());
-        buttons.setSubImages(3);
+        buttons.setSubImages(2);
         buttons.setButtonCount(static_cast<int>(row.on.size()));
         buttons.setStartButtonPoint(QPoint(2, 2));
         buttons.setVertical(row.vertical);
         buttons.setButtonInterval(row.interval);
         const int count = static_cast<int>(row.on.size());
-        buttons.resize(row.vertical ? QSize(20, 4 + count * 16 + (count - 1) * row.interval)
-                                    : QSize(4 + (count - 1) * row.interval + 16, 20));
+        buttons.resize(row.vertical ? QSize(25, 4 + count * 9 + (count - 1) * row.interval)
+                                    : QSize(4 + (count - 1) * row.interval + 21, 13));
         buttons.ensurePolished();
         for (int i = 0; i < count; ++i)
             buttons.setOn(row.on.at(i), i);

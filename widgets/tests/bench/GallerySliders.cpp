@@ -86,26 +86,9 @@ void renderFaders(const QString& folder, QStringList& written)
     }
 }
 
-// A strip of whole-fader pictures, one per step across: a level bar rising from the bottom.
-QPixmap levelStrip(QSize size, int frames)
-{
-    QPixmap strip(size.width() * frames, size.height());
-    strip.fill(kPanel);
-    QPainter painter(&strip);
-    for (int frame = 0; frame < frames; ++frame)
-    {
-        const QRect cell(frame * size.width(), 0, size.width(), size.height());
-        painter.fillRect(cell.adjusted(4, 2, -4, -2), kGroove);
-        const int height = (size.height() - 4) * frame / (frames - 1);
-        painter.fillRect(QRect(cell.left() + 5, cell.bottom() - 2 - height, size.width() - 10, height),
-                         kLevel);
-    }
-    return strip;
-}
-
 void renderStripFaders(const QString& folder, QStringList& written)
 {
-    const QSize size(20, 80);
+    // The mixers' level fader: 54 x 15, drawn in 52 x 9 at (1, 3) from the forms' strip of 128 levels.
     struct State
     {
         const char* name;
@@ -117,8 +100,11 @@ void renderStripFaders(const QString& folder, QStringList& written)
     for (const State& state : states)
     {
         CFader fader;
-        fader.resize(size);
-        fader.setStripPixmap(levelStrip(size, 11));
+        fader.setOrientation(Qt::Horizontal);
+        fader.resize(54, 15);
+        fader.setEntireSliderSize(QRect(1, 3, 52, 9));
+        fader.setKnobSlider(QRect(0, 0, 9, 9));
+        fader.setStripPixmap(QPixmap(QStringLiteral(":/img/common/frul_sld_level_all.png")));
         fader.setValue(state.value);
         fader.setEnabled(state.enabled);
         fader.updateErasePixmap();
@@ -175,26 +161,10 @@ void renderTwinSliders(const QString& folder, QStringList& written)
     }
 }
 
-// Ten frames with the digits 0 to 9.
-QPixmap digitStrip(QSize cell)
-{
-    QPixmap strip(cell.width(), cell.height() * 10);
-    strip.fill(kGroove);
-    QPainter painter(&strip);
-    QFont font = painter.font();
-    font.setPixelSize(cell.height() - 6);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(kDigit);
-    for (int digit = 0; digit < 10; ++digit)
-        painter.drawText(QRect(0, digit * cell.height(), cell.width(), cell.height()), Qt::AlignCenter,
-                         QString::number(digit));
-    return strip;
-}
-
 void renderPixmapSliders(const QString& folder, QStringList& written)
 {
-    const QSize cell(24, 24);
+    // The tempo picture selector of the oscillator page: 17 pictures of 59 x 31.
+    const QSize cell(59, 31);
     struct State
     {
         const char* name;
@@ -202,14 +172,14 @@ void renderPixmapSliders(const QString& folder, QStringList& written)
         bool enabled;
     };
     const State states[] = {
-        {"minimum", 0, true}, {"centre", 5, true}, {"maximum", 9, true}, {"disabled", 3, false}};
+        {"minimum", 0, true}, {"centre", 8, true}, {"maximum", 16, true}, {"disabled", 3, false}};
     for (const State& state : states)
     {
         CPixmapSlider slider;
         slider.resize(cell);
-        slider.setnSubImages(10);
-        slider.setCombinedImage(digitStrip(cell));
-        slider.setRange(0, 9);
+        slider.setnSubImages(17);
+        slider.setCombinedImage(QPixmap(QStringLiteral(":/img/editor/frul_txt_tempo_osc.png")));
+        slider.setRange(0, 16);
         slider.setValue(state.value);
         slider.setEnabled(state.enabled);
         slider.updateErasePixmap();
