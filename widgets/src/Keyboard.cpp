@@ -32,7 +32,26 @@ bool signalDue(bool& pending, qint64& clock, qint64 now)
     return true;
 }
 
+// The installed part binder (GUI thread only, as its users).
+NS_Widgets::IPartElementBinder*& binder()
+{
+    static NS_Widgets::IPartElementBinder* installed = nullptr;
+    return installed;
+}
+
 } // namespace keyboard
+
+NS_Widgets::IPartElementBinder::~IPartElementBinder() = default;
+
+NS_Widgets::IPartElementBinder* NS_Widgets::partElementBinder()
+{
+    return keyboard::binder();
+}
+
+void NS_Widgets::setPartElementBinder(IPartElementBinder* binder)
+{
+    keyboard::binder() = binder;
+}
 
 CKeyboard::CKeyboard(QWidget* parent, const char* name) : QWidget(parent)
 {
@@ -113,6 +132,21 @@ void CKeyboard::setNamedAddress(const QString& text)
         m_keyNotifiers.append(notifier);
     }
     TMemProxy::setNamedAddress(text);
+}
+
+void CKeyboard::setPart(int part)
+{
+    m_part = part;
+    NS_Widgets::IPartElementBinder* binder = NS_Widgets::partElementBinder();
+    if (!binder || !bound())
+        return;
+    for (int i = 0; i < m_keyNotifiers.size() && i < kDrumKeys; ++i)
+    {
+        CSimpleNotifier* notifier = m_keyNotifiers.at(i).data();
+        if (notifier && !binder->bindPartElement(m_memAPI, notifier, part, i))
+            return; // not a memory API with parts' elements
+    }
+    reDraw();
 }
 
 void CKeyboard::setElementNamedAddress(const QString& text)
