@@ -2,8 +2,8 @@
 // recipe and encoded as PNG (in memory; the files' writing is left out). Also the drawing alone, and the
 // largest single image (the popup knob strip, 121 cells of 95 x 95).
 //
-// Counters: images and megapixels per run; per_image_us. No wire time applies: the generator runs at build
-// time, and a cold build's budget (under a minute for the generator) is its measure.
+// Counters: images and megapixels per run, the PNG bytes, images_per_s. No wire time applies: the generator
+// runs at build time, and a cold build's budget (under a minute for the generator) is its measure.
 
 #include <benchmark/benchmark.h>
 
@@ -73,9 +73,8 @@ void BM_DrawAndEncodeTheWholeManifest(benchmark::State& state)
     state.counters["images"] = static_cast<double>(entries.size());
     state.counters["megapixels"] = megapixels(entries);
     state.counters["png_kib"] = static_cast<double>(bytes) / 1024.0;
-    state.counters["per_image_us"] =
-        benchmark::Counter(static_cast<double>(entries.size()) * 1e-6,
-                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["images_per_s"] = benchmark::Counter(static_cast<double>(entries.size()),
+                                                        benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_DrawAndEncodeTheWholeManifest)->Unit(benchmark::kMillisecond);
 
