@@ -9,9 +9,16 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QGuiApplication>
 
 #include "SkinRecipes.h"
+#include "platform/appserver/AppServer.h"
+
+// The font matching library keeps a pattern of the first text drawn until the process ends; the leak check of
+// the sanitizer build is told so (the shared runtime finds this among the program's dynamic symbols).
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
 
 namespace widgets_skingen_bench
 {
@@ -31,14 +38,7 @@ QList<NS_SkinGen::SkinEntry>& manifest()
 
 void application()
 {
-    static int argc = 1;
-    static char name[] = "widgets_skingen_bench";
-    static char* argv[] = {name, nullptr};
-    if (!QGuiApplication::instance())
-    {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QGuiApplication(argc, argv);
-    }
+    CAppServer::Instance(); // makes an offscreen application when there is none
 }
 
 double megapixels(const QList<NS_SkinGen::SkinEntry>& entries)

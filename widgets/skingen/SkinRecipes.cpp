@@ -111,7 +111,13 @@ void buttonCell(QPainter& painter, const NS_SkinGen::SkinEntry& entry, const QRe
     if (entry.rows > 4 && row > 0)
         fill = QColor::fromHsv(30, 255, 80 + (175 * row) / (entry.rows - 1));
     box(painter, cell, fill, column > 0 ? kIndicator : (lit ? kAccentDark : kOffEdge));
+    // "OFF/ON": one caption per row.
     QString text = entry.caption;
+    if (text.contains(QLatin1Char('/')))
+    {
+        const QStringList parts = text.split(QLatin1Char('/'));
+        text = parts.at(std::min(row, static_cast<int>(parts.size()) - 1));
+    }
     if (entry.rows > 4 && !entry.rowMeaning.isEmpty() && row < entry.rowMeaning.size())
         text = entry.rowMeaning.at(row);
     caption(painter, cell, text, lit ? QColor(0, 0, 0) : (disabled ? kOffEdge : kText));

@@ -1,6 +1,7 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QImage>
+#include <QJsonObject>
 #include <QPixmap>
 #include <QSet>
 
@@ -282,6 +283,102 @@ TEST(SkinImages, TheKeyPanelIsDrawnWithTheKeyboardsGeometry)
     EXPECT_GT(at(18, 10).lightness(), 200);
     EXPECT_GT(at(5, 40).lightness(), 200);  // A0's lower part
     EXPECT_LT(at(12, 40).lightness(), 120); // its right column is the seam
+}
+
+// The recipes' row meanings, on entries made here (cell 20 x 12).
+NS_SkinGen::SkinEntry entryOf(const char* kind, int rows, const QJsonObject& extra = {})
+{
+    NS_SkinGen::SkinEntry e;
+    e.kind = QString::fromLatin1(kind);
+    e.cellWidth = 20;
+    e.cellHeight = 12;
+    e.rows = rows;
+    e.extra = extra;
+    return e;
+}
+
+QColor centreOf(const QImage& image, int row, int cellHeight)
+{
+    return image.pixelColor(image.width() / 2, row * cellHeight + cellHeight / 2);
+}
+
+bool grey(const QColor& c)
+{
+    return c.red() == c.green() && c.green() == c.blue();
+}
+
+TEST(SkinRecipes, AThreeRowRadioStripIsOnOffPressed)
+{
+    const QImage strip = NS_SkinGen::drawSkin(entryOf("radio", 3));
+    const QColor on = centreOf(strip, 0, 12);
+    const QColor off = centreOf(strip, 1, 12);
+    const QColor pressed = centreOf(strip, 2, 12);
+    EXPECT_GT(on.lightness(), off.lightness());
+    EXPECT_GT(on.lightness(), pressed.lightness());
+    EXPECT_FALSE(grey(on));
+    EXPECT_FALSE(grey(pressed));
+    EXPECT_TRUE(grey(off));
+    // Two rows: off, then on.
+    const QImage two = NS_SkinGen::drawSkin(entryOf("button", 2));
+    EXPECT_TRUE(grey(centreOf(two, 0, 12)));
+    EXPECT_EQ(centreOf(two, 1, 12), on);
+}
+
+TEST(SkinRecipes, TheDisabledRowOfADialIsDesaturated)
+{
+    NS_SkinGen::SkinEntry dial = entryOf("dial", 5, QJsonObject{{"disabledRow", 4}});
+    dial.cellWidth = dial.cellHeight = 31;
+    const QImage strip = NS_SkinGen::drawSkin(dial);
+    const auto colourful = [&](int row)
+    {
+        int count = 0;
+        for (int y = row * 31; y < row * 31 + 31; ++y)
+            for (int x = 0; x < 31; ++x)
+            {
+                const QColor c = strip.pixelColor(x, y);
+                if (c.alpha() == 255 && c.hsvSaturation() > 60)
+                    ++count;
+            }
+        return count;
+    };
+    EXPECT_GT(colourful(3), 20);
+    EXPECT_EQ(colourful(4), 0);
+}
+
+TEST(SkinRecipes, EqHandlesTakeTheirBandsColourTwicePerBand)
+{
+    NS_SkinGen::SkinEntry handles = entryOf("eqHandles", 10);
+    handles.cellWidth = handles.cellHeight = 11;
+    const QImage strip = NS_SkinGen::drawSkin(handles);
+    for (int band = 0; band < 5; ++band)
+    {
+        EXPECT_EQ(centreOf(strip, 2 * band, 11).rgb(), NS_SkinGen::bandColour(band).rgb()) << band;
+        EXPECT_EQ(centreOf(strip, 2 * band + 1, 11).rgb(), NS_SkinGen::bandColour(band).rgb()) << band;
+    }
+    EXPECT_NE(NS_SkinGen::bandColour(0), NS_SkinGen::bandColour(1));
+}
+
+TEST(SkinRecipes, ALevelStripsFillRisesWithTheRow)
+{
+    const QImage strip = QImage(QStringLiteral(":/img/common/frul_sld_level_all.png"));
+    const auto filled = [&](int row)
+    {
+        int count = 0;
+        for (int x = 0; x < strip.width(); ++x)
+            if (strip.pixelColor(x, row * 9 + 4).hsvSaturation() > 60)
+                ++count;
+        return count;
+    };
+    EXPECT_EQ(filled(0), 0);
+    EXPECT_LT(filled(40), filled(80));
+    EXPECT_EQ(filled(127), 52);
+}
+
+TEST(SkinRecipes, AnUnknownKindDrawsThePlaceholder)
+{
+    const QImage image = NS_SkinGen::drawSkin(entryOf("nothing-like-this", 2));
+    EXPECT_EQ(image.size(), QSize(20, 24));
+    EXPECT_EQ(image.pixelColor(10, 20), QColor(255, 0, 255));
 }
 
 // Missing art, fonts
