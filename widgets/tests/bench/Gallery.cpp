@@ -20,6 +20,7 @@
 #include "widgets/OnOffButton.h"
 #include "widgets/PopupDial.h"
 #include "widgets/RadioButton.h"
+#include "widgets/Skins.h"
 #include "widgets/TextSlider.h"
 
 namespace widget_bench
@@ -81,6 +82,19 @@ void renderOnOff(const QString& folder, QStringList& written)
         button.ensurePolished();
         state.prepare(button);
         saveCard(button, folder, QStringLiteral("onoff_%1").arg(QLatin1String(state.name)), written);
+    }
+
+    // Missing art: a path with no image shows the placeholder at the declared size (and is named once in the
+    // error output).
+    {
+        COnOffButton button(nullptr, nullptr);
+        button.resize(kGallerySwitchCell);
+        button.setnSubImages(2);
+        button.setCombinedImage(
+            NS_Widgets::skinPixmap(QStringLiteral(":/img/gallery/frul_nsw_not_drawn.png"),
+                                   QSize(kGallerySwitchCell.width(), 2 * kGallerySwitchCell.height())));
+        button.ensurePolished();
+        saveCard(button, folder, QStringLiteral("onoff_missing_art"), written);
     }
 
     // A picture smaller than its button, placed at its draw point.
