@@ -22,17 +22,6 @@ bool ready(const CSimpleNotifier* notifier)
     return notifier && notifier->memAPIReady();
 }
 
-// The cuts of a white key's upper part beside its black neighbours, by key code.
-bool cutLeft(int code)
-{
-    return code == 2 || code == 4 || code == 7 || code == 9 || code == 11;
-}
-
-bool cutRight(int code)
-{
-    return code == 0 || code == 2 || code == 5 || code == 7 || code == 9;
-}
-
 // Whether a throttled signal is due: not while one is pending and younger than the throttle.
 bool signalDue(bool& pending, qint64& clock, qint64 now)
 {
@@ -43,7 +32,26 @@ bool signalDue(bool& pending, qint64& clock, qint64 now)
     return true;
 }
 
+// The installed part binder (GUI thread only, as its users).
+NS_Widgets::IPartElementBinder*& binder()
+{
+    static NS_Widgets::IPartElementBinder* installed = nullptr;
+    return installed;
+}
+
 } // namespace keyboard
+
+NS_Widgets::IPartElementBinder::~IPartElementBinder() = default;
+
+NS_Widgets::IPartElementBinder* NS_Widgets::partElementBinder()
+{
+    return keyboard::binder();
+}
+
+void NS_Widgets::setPartElementBinder(IPartElementBinder* binder)
+{
+    keyboard::binder() = binder;
+}
 
 CKeyboard::CKeyboard(QWidget* parent, const char* name) : QWidget(parent)
 {
@@ -124,6 +132,21 @@ void CKeyboard::setNamedAddress(const QString& text)
         m_keyNotifiers.append(notifier);
     }
     TMemProxy::setNamedAddress(text);
+}
+
+void CKeyboard::setPart(int part)
+{
+    m_part = part;
+    NS_Widgets::IPartElementBinder* binder = NS_Widgets::partElementBinder();
+    if (!binder || !bound())
+        return;
+    for (int i = 0; i < m_keyNotifiers.size() && i < kDrumKeys; ++i)
+    {
+        CSimpleNotifier* notifier = m_keyNotifiers.at(i).data();
+        if (notifier && !binder->bindPartElement(m_memAPI, notifier, part, i))
+            return; // not a memory API with parts' elements
+    }
+    reDraw();
 }
 
 void CKeyboard::setElementNamedAddress(const QString& text)
@@ -326,12 +349,12 @@ void CKeyboard::setMouseElement(int note)
 
 bool CKeyboard::isBlackKey(int code)
 {
-    return code == 1 || code == 3 || code == 6 || code == 8 || code == 10;
+    return NS_Widgets::isBlackKeyCode(code);
 }
 
 int CKeyboard::getWhiteKeyNumber(int code)
 {
-    return code >= 5 ? (code + 1) / 2 : code / 2;
+    return NS_Widgets::whiteKeyNumber(code);
 }
 
 int CKeyboard::getKeyCodeFromNote(int note) const
@@ -343,27 +366,12 @@ bool CKeyboard::getKeyRectangles(int note, QRect& upper, QRect& lower) const
 {
     if (!checkNoteRange(note))
         return false;
-    const int w = m_whiteKeySize.width();
-    const int hw = m_whiteKeySize.height();
-    const int b = m_blackKeySize.width();
-    const int hb = m_blackKeySize.height();
-    const int h = b / 2;
-    const int code = note % 12;
-    const int baseX = (note / 12 - m_noteNumMin / 12) * m_octaveWidth - m_firstWhiteKey * w;
-    const int white = getWhiteKeyNumber(code);
-    if (isBlackKey(code))
-    {
-        upper = QRect(QPoint(baseX + (white + 1) * w - h, 0),
-                      QPoint(baseX + (white + 1) * w - h + b - 1, hb - 1));
-        lower = QRect();
-        return true;
-    }
-    const int left = keyboard::cutLeft(code) && note != m_noteNumMin ? h - 1 : 0;
-    const int right = keyboard::cutRight(code) && note != m_noteNumMax ? h - 1 : 0;
-    const int x = baseX + white * w;
-    upper = QRect(QPoint(x + left, 0), QPoint(x + w - 1 - right, hb - 1));
-    lower = QRect(QPoint(x, hb), QPoint(x + w - 1, hw - 1));
-    return true;
+    return NS_Widgets::keyRectangles(keyLayout(), note, upper, lower);
+}
+
+NS_Widgets::KeyLayout CKeyboard::keyLayout() const
+{
+    return NS_Widgets::KeyLayout{m_noteNumMin, m_noteNumMax, m_octaveWidth, m_whiteKeySize, m_blackKeySize};
 }
 
 int CKeyboard::getKeyFromPos(const QPoint& p) const
@@ -851,20 +859,5 @@ void CDrumKeyboard::mouseReleaseEvent(QMouseEvent* event)
 void NS_Widgets::paintKeyboardPanel(QPainter& painter, const CKeyboard& keyboard, const QColor& white,
                                     const QColor& black, const QColor& seam)
 {
-    QRect upper;
-    QRect lower;
-    QRect whole;
-    for (int note = std::max(keyboard.noteNumMin(), 0); note <= keyboard.noteNumMax(); ++note)
-        if (!CKeyboard::isBlackKey(note % 12) && keyboard.getKeyRectangles(note, upper, lower))
-            whole |= QRect(QPoint(lower.left(), 0), lower.bottomRight());
-    if (whole.isEmpty())
-        return;
-    painter.fillRect(whole, seam);
-    for (int note = std::max(keyboard.noteNumMin(), 0); note <= keyboard.noteNumMax(); ++note)
-        if (!CKeyboard::isBlackKey(note % 12) && keyboard.getKeyRectangles(note, upper, lower))
-            painter.fillRect(QRect(QPoint(lower.left(), 0), QPoint(lower.right() - 1, lower.bottom() - 1)),
-                             white);
-    for (int note = std::max(keyboard.noteNumMin(), 0); note <= keyboard.noteNumMax(); ++note)
-        if (CKeyboard::isBlackKey(note % 12) && keyboard.getKeyRectangles(note, upper, lower))
-            painter.fillRect(upper, black);
+    NS_Widgets::paintKeyPanel(painter, keyboard.keyLayout(), white, black, seam);
 }

@@ -58,8 +58,14 @@ TEST_F(Gallery, WritesOnePictureForEachWidgetAndState)
 struct RowCase
 {
     const char* picture;
-    QColor colour;
+    int row; // of the switch skin's two cells, off and on
 };
+
+// A pixel of a generated skin strip's cell.
+QColor skinPixel(const char* path, QSize cell, int row, QPoint at)
+{
+    return pixel(QImage(QString::fromLatin1(path)), at.x(), row * cell.height() + at.y());
+}
 
 class GalleryRows : public Gallery, public testing::WithParamInterface<RowCase>
 {
@@ -70,13 +76,15 @@ TEST_P(GalleryRows, TheOnOffStatesShowTheirRowsCellColours)
     const QImage image = picture(QString::fromLatin1(GetParam().picture));
     ASSERT_FALSE(image.isNull());
     // A corner of the cell, away from its caption.
-    EXPECT_EQ(pixel(image, kGalleryMargin + 2, kGalleryMargin + 2), GetParam().colour);
+    EXPECT_EQ(pixel(image, kGalleryMargin + 2, kGalleryMargin + 2),
+              skinPixel(kGallerySwitchSkin, kGallerySwitchCell, GetParam().row, QPoint(2, 2)));
+    EXPECT_EQ(pixel(image, kGalleryMargin + 20, kGalleryMargin + 8),
+              skinPixel(kGallerySwitchSkin, kGallerySwitchCell, GetParam().row, QPoint(20, 8)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GalleryRows,
-                         testing::Values(RowCase{"onoff_off", kGalleryOff}, RowCase{"onoff_on", kGalleryOn},
-                                         RowCase{"onoff_pressed", kGalleryPressed},
-                                         RowCase{"onoff_disabled", kGalleryDisabled}));
+                         testing::Values(RowCase{"onoff_off", 0}, RowCase{"onoff_on", 1},
+                                         RowCase{"onoff_pressed", 1}, RowCase{"onoff_disabled", 0}));
 
 TEST_F(Gallery, ASmallPictureLiesAtItsDrawPointInsideItsButton)
 {
@@ -84,14 +92,19 @@ TEST_F(Gallery, ASmallPictureLiesAtItsDrawPointInsideItsButton)
     ASSERT_EQ(image.size(), kGallerySmallButton + QSize(2 * kGalleryMargin, 2 * kGalleryMargin));
     const QPoint origin = QPoint(kGalleryMargin, kGalleryMargin) + kGallerySmallDrawPoint;
     const QPoint last = origin + QPoint(kGallerySmallPicture.width() - 1, kGallerySmallPicture.height() - 1);
-    EXPECT_EQ(pixel(image, origin.x(), origin.y()), kGalleryOn);
-    EXPECT_EQ(pixel(image, last.x(), last.y()), kGalleryOn);
+    const QPoint inner(kGallerySmallPicture.width() - 1, kGallerySmallPicture.height() - 1);
+    EXPECT_EQ(pixel(image, origin.x(), origin.y()),
+              skinPixel(kGallerySmallSkin, kGallerySmallPicture, 1, {}));
+    EXPECT_EQ(pixel(image, last.x(), last.y()), skinPixel(kGallerySmallSkin, kGallerySmallPicture, 1, inner));
     // Around the picture, inside the button, the card shows through.
     EXPECT_EQ(pixel(image, origin.x() - 1, origin.y()), kGalleryCard);
     EXPECT_EQ(pixel(image, origin.x(), origin.y() - 1), kGalleryCard);
     EXPECT_EQ(pixel(image, last.x() + 1, last.y()), kGalleryCard);
     EXPECT_EQ(pixel(image, last.x(), last.y() + 1), kGalleryCard);
-    EXPECT_EQ(pixel(picture(QStringLiteral("onoff_small_off")), origin.x(), origin.y()), kGalleryOff);
+    EXPECT_EQ(pixel(picture(QStringLiteral("onoff_small_off")), origin.x() + 3, origin.y() + 3),
+              skinPixel(kGallerySmallSkin, kGallerySmallPicture, 0, {3, 3}));
+    EXPECT_NE(skinPixel(kGallerySmallSkin, kGallerySmallPicture, 0, {3, 3}),
+              skinPixel(kGallerySmallSkin, kGallerySmallPicture, 1, {3, 3}));
 }
 
 TEST_F(Gallery, TheDialsAndValueFieldsAreDrawnInEachState)
@@ -112,31 +125,33 @@ TEST_F(Gallery, TheOpenPopupDialCoversItsPageAroundTheDial)
     const QImage open = picture(QStringLiteral("popupdial_open"));
     ASSERT_FALSE(closed.isNull());
     ASSERT_EQ(open.size(), closed.size());
-    // The popup's top edge, centred on the dial: x = 94 - (112 - 32) / 2 = 54, y = 69 - 40 = 29. Its arc
-    // track runs a tenth of the cell inside the edge at the top centre; the closed page is bare there.
-    const QPoint arc = QPoint(kGalleryMargin, kGalleryMargin) + QPoint(54 + 56, 29 + 11);
+    // The popup's top edge, centred on the dial: x = 94 - (95 - 23) / 2 = 58, y = 69 - 36 = 33. The knob's
+    // arc passes the top centre of its cell (47, 6); the closed page is bare there.
+    const QPoint arc = QPoint(kGalleryMargin, kGalleryMargin) + QPoint(58 + 47, 33 + 6);
     EXPECT_NE(pixel(open, arc.x(), arc.y()), pixel(closed, arc.x(), arc.y()));
     // Outside the popup both show the same page.
-    const QPoint outside = QPoint(kGalleryMargin, kGalleryMargin) + QPoint(54 + 56, 29 - 3);
+    const QPoint outside = QPoint(kGalleryMargin, kGalleryMargin) + QPoint(58 + 47, 33 - 3);
     EXPECT_EQ(pixel(open, outside.x(), outside.y()), pixel(closed, outside.x(), outside.y()));
 }
 
-TEST_F(Gallery, TheButtonRowsCellsLieTwentyPixelsApartWithTheCardInTheirGaps)
+TEST_F(Gallery, TheButtonRowsCellsLieTwentySixPixelsApartWithTheCardInTheirGaps)
 {
-    // Eight 16-pixel buttons from (2, 2), 20 pixels apart; the first is on, the second off.
+    // Eight 21 x 9 buttons from (2, 2), 26 pixels apart (the forms' switch strip and pitch); the first is on,
+    // the second off.
     const QImage image = picture(QStringLiteral("buttonrow_on"));
     ASSERT_FALSE(image.isNull());
-    const int y = kGalleryMargin + 2 + 8;
+    const int y = kGalleryMargin + 2 + 4;
     for (int i = 0; i < 7; ++i)
     {
-        const int left = kGalleryMargin + 2 + 20 * i;
+        const int left = kGalleryMargin + 2 + 26 * i;
         EXPECT_NE(pixel(image, left, y), kGalleryCard) << i;
-        EXPECT_NE(pixel(image, left + 15, y), kGalleryCard) << i;
-        for (int gap = 16; gap < 20; ++gap)
+        EXPECT_NE(pixel(image, left + 20, y), kGalleryCard) << i;
+        for (int gap = 21; gap < 26; ++gap)
             EXPECT_EQ(pixel(image, left + gap, y), kGalleryCard) << i << " " << gap;
     }
-    EXPECT_EQ(pixel(image, kGalleryMargin + 2, y), kGalleryOn);
-    EXPECT_EQ(pixel(image, kGalleryMargin + 22, y), kGalleryOff);
+    const char* strip = ":/img/common/frul_nsw_1_s.png";
+    EXPECT_EQ(pixel(image, kGalleryMargin + 2 + 5, y), skinPixel(strip, QSize(21, 9), 1, {5, 4}));
+    EXPECT_EQ(pixel(image, kGalleryMargin + 28 + 5, y), skinPixel(strip, QSize(21, 9), 0, {5, 4}));
 }
 
 TEST_F(Gallery, TheSlidersAndScrollBarsAreDrawnInEachState)

@@ -382,6 +382,83 @@ TEST_F(BoundKeyboard, KeysWriteTheirOwnElementsParameter)
     EXPECT_EQ(api.writes()[0].value, 50 - 24);
 }
 
+// A part binder as the editor's memory API binds: element e of part p lies at element 1000 p + e. It records
+// every call, and can answer that the memory API binds no parts.
+class RecordingPartBinder : public NS_Widgets::IPartElementBinder
+{
+public:
+    struct Call
+    {
+        QObject* notifier;
+        int part;
+        int element;
+    };
+    bool bindPartElement(IMemAPI*, QObject* notifier, int part, int element) override
+    {
+        calls.push_back({notifier, part, element});
+        if (!partsKnown)
+            return false;
+        static_cast<CSimpleNotifier*>(notifier)->setMemAPIaddress(static_cast<short>(1000 * part + element),
+                                                                  1, 0);
+        return true;
+    }
+    std::vector<Call> calls;
+    bool partsKnown = true;
+};
+
+struct InstalledBinder
+{
+    explicit InstalledBinder(NS_Widgets::IPartElementBinder* binder)
+    {
+        NS_Widgets::setPartElementBinder(binder);
+    }
+    ~InstalledBinder() { NS_Widgets::setPartElementBinder(nullptr); }
+};
+
+TEST_F(BoundKeyboard, SetPartBindsKeyNotifierIToElementIOfThePart)
+{
+    RecordingPartBinder binder;
+    InstalledBinder installed(&binder);
+    keyboard.setPart(3);
+    ASSERT_EQ(binder.calls.size(), 73u);
+    const QList<CSimpleNotifier*> notifiers = keyboard.keyNotifiers();
+    for (int i = 0; i < 73; ++i)
+    {
+        EXPECT_EQ(binder.calls[i].notifier, notifiers.at(i)) << i;
+        EXPECT_EQ(binder.calls[i].part, 3) << i;
+        EXPECT_EQ(binder.calls[i].element, i) << i;
+    }
+    // Key 5 (note 29) now writes element 5 of part 3.
+    keyboard.setElementOnOff(5, true);
+    ASSERT_EQ(api.writes().size(), 1u);
+    EXPECT_EQ(api.writes()[0].element, 3005);
+    EXPECT_EQ(keyboard.part(), 3);
+}
+
+TEST_F(BoundKeyboard, SetPartBindsNothingWithoutABinderOrWhenTheMemoryAPIHasNoParts)
+{
+    keyboard.setPart(2); // no binder installed: the notifiers keep their elements
+    keyboard.setElementOnOff(5, true);
+    ASSERT_EQ(api.writes().size(), 1u);
+    EXPECT_EQ(api.writes()[0].element, 105);
+
+    RecordingPartBinder binder;
+    binder.partsKnown = false;
+    InstalledBinder installed(&binder);
+    keyboard.setPart(4);
+    EXPECT_EQ(binder.calls.size(), 1u); // refused at the first key: no more calls
+}
+
+TEST_F(Keyboard, AnUnboundKeyboardKeepsThePartButBindsNothing)
+{
+    RecordingPartBinder binder;
+    InstalledBinder installed(&binder);
+    keyboard.setNamedAddress(QStringLiteral("00kDrum/kOn"));
+    keyboard.setPart(1);
+    EXPECT_TRUE(binder.calls.empty());
+    EXPECT_EQ(keyboard.part(), 1);
+}
+
 TEST_F(BoundKeyboard, CopyWritesOneRecordPerKeyInKeyOrder)
 {
     api.setValue(102, 1, 0, 1);

@@ -1,5 +1,6 @@
 #include "devicelink/DeviceLinkObjects.h"
 
+#include "devicelink/AutoSyncManager.h"
 #include "devicelink/BulkAssistant.h"
 #include "devicelink/IdentityRequest.h"
 #include "devicelink/MidiPortNameManager.h"
@@ -8,6 +9,7 @@
 #include "devicelink/SendBridges.h"
 #include "devicelink/SynchronousBulkSender.h"
 #include "devicelink/TimerThread.h"
+#include "devicelink/TotalRecall.h"
 
 CDeviceLinkObjects& CDeviceLinkObjects::installed()
 {
@@ -99,6 +101,24 @@ void CDeviceLinkObjects::bulkEnded(CSynchronousBulkSender* sender, bool complete
         sender->bulkEnded(complete);
 }
 
+void CDeviceLinkObjects::setExpectedReplyNum(CMidiReceive* receive, int count)
+{
+    if (receive)
+        receive->setExpectedReplyNum(count);
+}
+
+void CDeviceLinkObjects::allProcess(CMidiReceiveThread* worker)
+{
+    if (worker)
+        worker->allProcess();
+}
+
+void CDeviceLinkObjects::bulkStart(CSynchronousBulkSender* sender)
+{
+    if (sender)
+        sender->bulkStart();
+}
+
 CIdentityRequest* CDeviceLinkObjects::createIdentityRequest(R7QIMemAPI& api)
 {
     return new CIdentityRequest(&api);
@@ -107,6 +127,61 @@ CIdentityRequest* CDeviceLinkObjects::createIdentityRequest(R7QIMemAPI& api)
 void CDeviceLinkObjects::destroy(CIdentityRequest* request)
 {
     delete request;
+}
+
+CAutoSyncManager* CDeviceLinkObjects::createAutoSyncManager(R7QIMemAPI& api)
+{
+    return new CAutoSyncManager(&api);
+}
+
+void CDeviceLinkObjects::destroy(CAutoSyncManager* manager)
+{
+    delete manager;
+}
+
+CDataSyncManager* CDeviceLinkObjects::createDataSyncManager(R7QIMemAPI& api)
+{
+    return new CDataSyncManager(&api);
+}
+
+void CDeviceLinkObjects::destroy(CDataSyncManager* manager)
+{
+    delete manager;
+}
+
+CTotalRecall* CDeviceLinkObjects::createTotalRecall(R7QIMemAPI& api, CAutoSyncManager& autoSync)
+{
+    return new CTotalRecall(&api, &autoSync);
+}
+
+void CDeviceLinkObjects::destroy(CTotalRecall* recall)
+{
+    delete recall;
+}
+
+bool CDeviceLinkObjects::startAutoSync(CAutoSyncManager* manager, const AutoSyncSettings& settings)
+{
+    if (!manager)
+        return false;
+    const CSyncManager::SettingIndex indexes[3] = {
+        CSyncManager::kSettingGlobal, CSyncManager::kSettingCurrent, CSyncManager::kSettingVoices};
+    for (int i = 0; i < 3; ++i)
+        manager->syncSettings[indexes[i]] = {settings.fromInstrument[i] ? R7QEditorMidi::kSyncFromInstrument
+                                                                        : R7QEditorMidi::kSyncToInstrument,
+                                             settings.enabled[i]};
+    manager->deviceNumber = settings.deviceNumber;
+    return manager->start();
+}
+
+void CDeviceLinkObjects::startTotalRecall(CTotalRecall* recall, IMPClientProgressHandler* handler)
+{
+    if (recall)
+        recall->start(handler);
+}
+
+int CDeviceLinkObjects::cancelTotalRecall(CTotalRecall* recall)
+{
+    return recall ? recall->cancel() : static_cast<int>(0x80000008u);
 }
 
 CR7QBulkAssistant* CDeviceLinkObjects::createBulkAssistant(CMA::Assistant* core,
@@ -119,6 +194,58 @@ CR7QBulkAssistant* CDeviceLinkObjects::createBulkAssistant(CMA::Assistant* core,
 void CDeviceLinkObjects::destroy(CR7QBulkAssistant* assistant)
 {
     delete assistant;
+}
+
+void CDeviceLinkObjects::setDeviceNumber(CR7QBulkAssistant* assistant, int number)
+{
+    if (assistant)
+        assistant->setDeviceNumber(number);
+}
+
+bool CDeviceLinkObjects::makeAddressList(CR7QBulkAssistant* assistant, Bulk::BulkType type)
+{
+    return assistant && assistant->makeAddressList(type);
+}
+
+bool CDeviceLinkObjects::makeAddressList(CR7QBulkAssistant* assistant, VoiceBank::Bank bank, int number)
+{
+    return assistant && assistant->makeAddressList(bank, number);
+}
+
+void CDeviceLinkObjects::clearAddressList(CR7QBulkAssistant* assistant)
+{
+    if (assistant)
+        assistant->clearAddressList();
+}
+
+int CDeviceLinkObjects::sendNextBulk(CR7QBulkAssistant* assistant)
+{
+    return assistant && assistant->sendNextBulk() ? 1 : 0;
+}
+
+int CDeviceLinkObjects::requestNextBulk(CR7QBulkAssistant* assistant)
+{
+    return assistant && assistant->requestNextBulk() ? 1 : 0;
+}
+
+int CDeviceLinkObjects::bulkPercent(CR7QBulkAssistant* assistant)
+{
+    return assistant ? assistant->getPercent() : 0;
+}
+
+bool CDeviceLinkObjects::isBulkReceive(CR7QBulkAssistant* assistant)
+{
+    return !assistant || assistant->isBulkReceive();
+}
+
+bool CDeviceLinkObjects::sendStoreToFlash(CR7QBulkAssistant* assistant)
+{
+    return assistant && assistant->sendStoreToFlash();
+}
+
+bool CDeviceLinkObjects::receiveBulk(CR7QBulkAssistant* assistant, const unsigned char* data, int length)
+{
+    return assistant && assistant->receiveBulk(data, length);
 }
 
 ActiveSenseRequest* CDeviceLinkObjects::createActiveSenseRequest(R7QIMemAPI& api)

@@ -11,6 +11,7 @@
 
 #include "contsrv/Result.h"
 #include "contsrv/Work.h"
+#include "devicelink/AutoSyncManager.h"
 #include "devicelink/IdentityRequest.h"
 #include "memapi/HostInterfaces.h"
 #include "memapi/Notifiers.h"
@@ -817,5 +818,9 @@ bool CMidiReceive::setUserArpContentName(int index, const char* name)
 
 bool CMidiReceive::syncErrorForcibly()
 {
-    return false;
+    CAutoSyncManager* manager = m_api->MAPI_getAutoSyncManager();
+    if (manager == nullptr || !manager->isStartingOrRunning())
+        return false;
+    manager->syncErrorForcibly();
+    return true;
 }

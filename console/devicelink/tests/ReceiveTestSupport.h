@@ -131,7 +131,7 @@ public:
 // "openSyncDialog 1 0 0", "prepareBulk 0", ...); the editor-state parameters live in a table (kOnline starts
 // at 0); the results of the bulk steps and of the core's receive are set by the test. The sync-ready flag is
 // the memory API's own. Made on the GUI thread; used from any thread.
-class LinkMemAPI final : public R7QIMemAPI
+class LinkMemAPI : public R7QIMemAPI
 {
 public:
     LinkMemAPI() : R7QIMemAPI(Bare{})
@@ -210,6 +210,7 @@ public:
             m_apiMutex.unlock();
         return 0;
     }
+    int MAPI_tryLock() const override { return m_apiMutex.try_lock() ? 0 : static_cast<int>(0x80000008u); }
     QObject* MAPI_qself() const override { return editor; }
     IPrefsQuery* MAPI_prefs() const override { return withPrefs ? &prefs : nullptr; }
     CIdentityRequest* MAPI_getIdentityRequest() const override { return identity; }

@@ -63,6 +63,9 @@ CSynchronousBulkSender* R7QDeviceLinkFactory::createSynchronousBulkSender(R7QIMe
 }
 void R7QDeviceLinkFactory::destroy(CSynchronousBulkSender*) {}
 void R7QDeviceLinkFactory::bulkEnded(CSynchronousBulkSender*, bool) {}
+void R7QDeviceLinkFactory::setExpectedReplyNum(CMidiReceive*, int) {}
+void R7QDeviceLinkFactory::allProcess(CMidiReceiveThread*) {}
+void R7QDeviceLinkFactory::bulkStart(CSynchronousBulkSender*) {}
 CIdentityRequest* R7QDeviceLinkFactory::createIdentityRequest(R7QIMemAPI&)
 {
     return nullptr;
@@ -83,6 +86,15 @@ CTotalRecall* R7QDeviceLinkFactory::createTotalRecall(R7QIMemAPI&, CAutoSyncMana
     return nullptr;
 }
 void R7QDeviceLinkFactory::destroy(CTotalRecall*) {}
+bool R7QDeviceLinkFactory::startAutoSync(CAutoSyncManager*, const AutoSyncSettings&)
+{
+    return false;
+}
+void R7QDeviceLinkFactory::startTotalRecall(CTotalRecall*, IMPClientProgressHandler*) {}
+int R7QDeviceLinkFactory::cancelTotalRecall(CTotalRecall*)
+{
+    return static_cast<int>(0x80000008u);
+}
 CMA::SendMessageBridge* R7QDeviceLinkFactory::createSendMessageBridge(ModelServiceIMemAPI*)
 {
     return nullptr;
@@ -93,6 +105,40 @@ CR7QBulkAssistant* R7QDeviceLinkFactory::createBulkAssistant(CMA::Assistant*, Ev
     return nullptr;
 }
 void R7QDeviceLinkFactory::destroy(CR7QBulkAssistant*) {}
+void R7QDeviceLinkFactory::setDeviceNumber(CR7QBulkAssistant*, int) {}
+bool R7QDeviceLinkFactory::makeAddressList(CR7QBulkAssistant*, Bulk::BulkType)
+{
+    return false;
+}
+bool R7QDeviceLinkFactory::makeAddressList(CR7QBulkAssistant*, VoiceBank::Bank, int)
+{
+    return false;
+}
+void R7QDeviceLinkFactory::clearAddressList(CR7QBulkAssistant*) {}
+int R7QDeviceLinkFactory::sendNextBulk(CR7QBulkAssistant*)
+{
+    return 0;
+}
+int R7QDeviceLinkFactory::requestNextBulk(CR7QBulkAssistant*)
+{
+    return 0;
+}
+int R7QDeviceLinkFactory::bulkPercent(CR7QBulkAssistant*)
+{
+    return 0;
+}
+bool R7QDeviceLinkFactory::isBulkReceive(CR7QBulkAssistant*)
+{
+    return true;
+}
+bool R7QDeviceLinkFactory::sendStoreToFlash(CR7QBulkAssistant*)
+{
+    return false;
+}
+bool R7QDeviceLinkFactory::receiveBulk(CR7QBulkAssistant*, const unsigned char*, int)
+{
+    return false;
+}
 QThread* R7QDeviceLinkFactory::createWatchdog(int)
 {
     return nullptr;

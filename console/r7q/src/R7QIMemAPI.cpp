@@ -18,6 +18,7 @@
 #include "r7q/MemContents.h"
 #include "r7q/R7QAssistant.h"
 #include "r7q/R7QQObject.h"
+#include "r7q/SimulatedInstrument.h"
 #include "utilities/Help.h"
 
 namespace r7qi_mem_api
@@ -144,6 +145,8 @@ int R7QIMemAPI::instanceCount()
 
 int R7QIMemAPI::initialize()
 {
+    // A simulated instrument asked for by the environment is plugged in before the ports are first read.
+    (void)R7QSimulatedInstrument::startFromEnvironment();
     m_deviceLink = &R7QDeviceLinkFactory::current();
     m_instanceRoot = QString::fromLatin1(kInstanceRootPrefix) + QString::number(++instanceNo);
 
@@ -226,7 +229,7 @@ int R7QIMemAPI::initialize()
     m_bulkSender = m_deviceLink->createSynchronousBulkSender(*this);
 
     m_stopSendMidi = false;
-    m_openSyncDialogAllowed = true;
+    m_preventOpenSyncDialog = true;
     m_syncDialogPending = false;
     m_menuBarLockCount = 0;
     m_stopReceiveNoteOn = false;
@@ -387,48 +390,8 @@ VSTHostType::HostType R7QIMemAPI::MAPI_getVSTHostType() const
     return m_vstConnection ? m_vstConnection->getVSTHostType() : VSTHostType::kOtherHost;
 }
 
-bool R7QIMemAPI::MAPI_isVoiceMode() const
-{
-    return m_voiceMode;
-}
-
 int R7QIMemAPI::MAPI_setStopSendMidi(bool stop)
 {
     m_stopSendMidi = stop;
     return kSuccess;
-}
-
-bool R7QIMemAPI::changeMode(Mode::Mode mode)
-{
-    R7QAssistant* product = MAPI_getR7QAssistant();
-    if (!product)
-        return false;
-    std::unique_ptr<QMutexLocker<QRecursiveMutex>> lock;
-    if (QRecursiveMutex* mutex = apiMutex())
-        lock = std::make_unique<QMutexLocker<QRecursiveMutex>>(mutex);
-    // What the core changes while it switches is no edit of the user's: the edit flags come back as they
-    // were.
-    constexpr short kEditFlag = 219;
-    constexpr short kFlags[] = {1, 2, 3, 5};
-    constexpr short kVoiceFlag = 4;
-    int flags[4] = {};
-    int voiceFlags[16] = {};
-    for (int i = 0; i < 4; ++i)
-        flags[i] = MAPI_getIndParam(kEditFlag, kFlags[i], 0, false, nullptr);
-    for (short part = 0; part < 16; ++part)
-        voiceFlags[part] = MAPI_getIndParam(kEditFlag, kVoiceFlag, part, false, nullptr);
-    m_changingMode = true;
-    const bool wasVoiceMode = m_voiceMode;
-    m_voiceMode = mode == Mode::kVoice;
-    const bool changed = product->changeMode(mode);
-    if (!changed)
-        m_voiceMode = wasVoiceMode;
-    m_lastParamId = 0;
-    m_lastParamLeaf = TMemLeaf{nullptr, -1};
-    for (short part = 0; part < 16; ++part)
-        (void)MAPI_setIndParam(kEditFlag, kVoiceFlag, part, voiceFlags[part], 0xFFFFFFFFu, ePostUpdate);
-    for (int i = 0; i < 4; ++i)
-        (void)MAPI_setIndParam(kEditFlag, kFlags[i], 0, flags[i], 0xFFFFFFFFu, ePostUpdate);
-    m_changingMode = false;
-    return changed;
 }

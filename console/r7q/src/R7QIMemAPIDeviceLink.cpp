@@ -1,6 +1,5 @@
-// What the device link asks of the product memory API: the sync-ready flag that keeps one transfer at a time,
-// the echo of the editor's own voice changes, the instrument's store report of a multi, and the compare state
-// it reports.
+// What the device link asks of the product memory API: the echo of the editor's own voice changes, the
+// instrument's store report of a multi, and the compare state it reports.
 #include "r7q/R7QIMemAPI.h"
 
 #include <QMutexLocker>
@@ -59,18 +58,4 @@ void R7QIMemAPI::emitSelfCompare(bool on)
     }
     if (auto* editor = qobject_cast<R7QQObject*>(MAPI_qself()))
         emit editor->selfCompare(on);
-}
-
-bool R7QIMemAPI::MAPI_trySetSyncReadyFlag()
-{
-    QMutexLocker lock(apiMutex());
-    bool free = true;
-    return m_syncReady.compare_exchange_strong(free, false);
-}
-
-int R7QIMemAPI::MAPI_resetSyncReadyFlag()
-{
-    QMutexLocker lock(apiMutex());
-    m_syncReady = true;
-    return kSuccess;
 }

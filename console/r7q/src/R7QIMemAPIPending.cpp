@@ -8,20 +8,8 @@ constexpr int kPending = IMemAPI::kNotImplemented;
 } // namespace r7qi_mem_api_pending
 using namespace r7qi_mem_api_pending;
 
-// --- total recall and plug-in state ---
+// --- plug-in state ---
 
-int R7QIMemAPI::MAPI_totalRecall(void*, bool, unsigned int, IMPClientProgressHandler*, int*)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_recallFeatureSet(unsigned int*, unsigned short**, unsigned int*, bool*, unsigned int*)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_cancelRecall()
-{
-    return kPending;
-}
 int R7QIMemAPI::MAPI_saveViaStream(QDataStream&)
 {
     return kPending;
@@ -52,33 +40,7 @@ bool R7QIMemAPI::MAPI_syncForcedEnd()
 }
 void R7QIMemAPI::MAPI_reflectionMidiAudioPortPreferences(bool) {}
 
-// --- preferences of the widgets ---
-
-int R7QIMemAPI::MAPI_guideMode() const
-{
-    return 0;
-}
-int R7QIMemAPI::MAPI_knobMode() const
-{
-    return 0;
-}
-int R7QIMemAPI::MAPI_sliderMode() const
-{
-    return 0;
-}
-int R7QIMemAPI::MAPI_incDecMode() const
-{
-    return 0;
-}
-
-// --- modes ---
-
-int R7QIMemAPI::MAPI_setModeFromPreferences()
-{
-    return kPending;
-}
-
-// --- stores, files, sync, bulk, instrument messages, modes ---
+// --- stores, files, sync, bulk ---
 
 // The bank voice records wait for the product assistant's bank access.
 int R7QIMemAPI::MAPI_getBankVoiceParam(QByteArray&, VoiceBank::Bank, int)
@@ -137,130 +99,6 @@ int R7QIMemAPI::MAPI_editorDataInit()
 {
     return kPending;
 }
-int R7QIMemAPI::MAPI_resetSyncReadyFlagByBulkEnd()
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_openSyncDialog(bool, bool, bool)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_preventOpenSyncDialog(bool)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_synchronousBulkSendStart()
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_getArpeggioAssignTypeParam(unsigned int, short*, short*)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_multiChange(unsigned int)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_voiceChange(int, unsigned int, unsigned int, unsigned int, bool, bool)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_arpeggioChange(int, int, unsigned int)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_sendModeChange()
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_sendCompareAuditionRequest()
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_sendQuickSetup(int)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_prepareBulk(Bulk::BulkType)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_prepareBulk(VoiceBank::Bank, int)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_sendNextBulk()
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_requestNextBulk()
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_abortBulk()
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_waitBulk()
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_allReceivedBulkProcess()
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_parameterChangeSend(const R7QEditorMidi::Address&)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_receiveBulk(int, const void*)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_cancelCompare()
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_cancelLibrary()
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_changeCorrectType(int, int, bool)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_setSavedMultiParam(const QByteArray&)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_setSavedArpeggioParam(const QByteArray&)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_setSavedVoiceParam(const QByteArray&, int)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_setNoteOnCallback(NoteCallback, QObject*)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_setNoteOffCallback(NoteCallback, QObject*)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_clearNoteOnCallback()
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_clearNoteOffCallback()
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_changeOffline()
-{
-    return kPending;
-}
 int R7QIMemAPI::MAPI_VSTNoScreenSync()
 {
     return kPending;
@@ -270,22 +108,6 @@ int R7QIMemAPI::MAPI_loadUserBankData(VoiceBank::Bank, unsigned int, const void*
     return kPending;
 }
 
-int R7QIMemAPI::MAPI_getSavedMultiParam(QByteArray&) const
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_getSavedArpeggioParam(QByteArray&) const
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_getSavedVoiceParam(QByteArray&, int) const
-{
-    return kPending;
-}
-bool R7QIMemAPI::MAPI_isSavedParam() const
-{
-    return false;
-}
 bool R7QIMemAPI::getR7QEditorFileData(QByteArray&)
 {
     return false;

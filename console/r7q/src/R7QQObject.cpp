@@ -211,11 +211,8 @@ void R7QQObject::emitBulkEnd(bool complete)
         emitBulkError(static_cast<Bulk::Error>(error));
     else
         emit bulkEnd(complete);
-    if (m_resetAtBulkEnd)
-    {
-        m_resetAtBulkEnd = false;
+    if (m_api->m_resetSyncAtBulkEnd.exchange(false))
         (void)m_api->MAPI_resetSyncReadyFlag();
-    }
 }
 
 void R7QQObject::emitBulkError(Bulk::Error error)
@@ -270,11 +267,13 @@ bool R7QQObject::isBulkTransmitting() const
 
 void R7QQObject::emitNoteOn(int channel, int key, int velocity)
 {
+    m_api->receiveNoteOn(channel, key, velocity);
     emit noteOn(channel, key, velocity);
 }
 
 void R7QQObject::emitNoteOff(int channel, int key, int velocity)
 {
+    m_api->receiveNoteOff(channel, key, velocity);
     emit noteOff(channel, key, velocity);
 }
 

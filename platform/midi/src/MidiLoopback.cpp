@@ -12,6 +12,11 @@ bool active()
     return loopbackDriver() != nullptr;
 }
 
+bool chooseUnlessChosen()
+{
+    return Midi::MidiSystem::wishLoopback();
+}
+
 MIDIEndpointRef addSource(std::optional<std::string> device, std::optional<std::string> name)
 {
     auto* driver = loopbackDriver();

@@ -9,16 +9,44 @@
 namespace Platform::Midi
 {
 
+namespace
+{
+
+// The process's layer, made at the first call and never destroyed; creationMutex serialises its making with
+// a wish for the loopback, which only a layer not yet made can follow.
+std::atomic<MidiSystem*> theSystem{nullptr};
+std::mutex creationMutex;
+bool loopbackWished = false; // creationMutex
+
+} // namespace
+
 MidiSystem& MidiSystem::instance()
 {
-    static MidiSystem* system = new MidiSystem;
-    return *system;
+    if (MidiSystem* system = theSystem.load(std::memory_order_acquire))
+        return *system;
+    std::lock_guard lock(creationMutex);
+    if (!theSystem.load(std::memory_order_relaxed))
+        theSystem.store(new MidiSystem(loopbackWished), std::memory_order_release);
+    return *theSystem.load(std::memory_order_relaxed);
 }
 
-MidiSystem::MidiSystem()
+bool MidiSystem::wishLoopback()
+{
+    {
+        std::lock_guard lock(creationMutex);
+        if (!theSystem.load(std::memory_order_relaxed))
+            loopbackWished = true;
+    }
+    return loopbackDriver() != nullptr;
+}
+
+MidiSystem::MidiSystem(bool loopbackWished)
 {
     const char* choice = std::getenv("TARNLOW_MIDI_DRIVER");
-    if (!choice || !*choice || std::strcmp(choice, "alsa") == 0)
+    // A driver named by the user stands; without one the wish for the loopback decides.
+    if ((!choice || !*choice) && loopbackWished)
+        m_driver = makeLoopbackDriver(*this);
+    else if (!choice || !*choice || std::strcmp(choice, "alsa") == 0)
         m_driver = makeAlsaDriver(*this);
     else if (std::strcmp(choice, "loopback") == 0)
         m_driver = makeLoopbackDriver(*this);

@@ -100,6 +100,10 @@ public:
 
     MidiDriver* driver() const { return m_driver.get(); }
 
+    // While the layer is not made yet, makes it choose the loopback unless TARNLOW_MIDI_DRIVER names a
+    // driver; answers whether the loopback is the driver (and makes the layer).
+    static bool wishLoopback();
+
     OSStatus createClient(const std::string& name, MIDISetupChangedProc setupChanged, void* refCon,
                           MIDIClientRef* client);
     OSStatus disposeClient(MIDIClientRef client);
@@ -123,7 +127,7 @@ public:
     void notifySetupChangedAll();
 
 private:
-    MidiSystem();
+    explicit MidiSystem(bool loopbackWished);
 
     std::shared_ptr<ClientState> findClient(MIDIClientRef client);
     std::shared_ptr<PortState> findPort(MIDIPortRef port);

@@ -14,6 +14,7 @@
 
 #include "memapi/MemProxy.h"
 #include "memapi/Notifiers.h"
+#include "widgets/KeyGeometry.h"
 #include "widgets/widgets_export.h"
 
 class QKeyEvent;
@@ -23,7 +24,22 @@ class QPainter;
 namespace NS_Widgets
 {
 class CWidgetTimer;
-}
+
+// Binds a notifier to an element of a part. Only the editor's own memory API knows parts and their elements
+// (its MAPI_assignServerPartElement), and this library does not link it: the layer that has it installs a
+// binder, the way the seams are installed (GUI thread). Without one, part binding does nothing.
+class WIDGETS_EXPORT IPartElementBinder
+{
+public:
+    virtual ~IPartElementBinder();
+    // Binds the notifier to the element of the part; false when the memory API binds no parts' elements.
+    virtual bool bindPartElement(IMemAPI* api, QObject* notifier, int part, int element) = 0;
+};
+
+// The installed binder (null: none), and its installation (null removes it).
+WIDGETS_EXPORT IPartElementBinder* partElementBinder();
+WIDGETS_EXPORT void setPartElementBinder(IPartElementBinder* binder);
+} // namespace NS_Widgets
 
 // The piano keyboard. It has no key pictures: whatever lies behind it shows through its transparent buffer,
 // and it computes every key's rectangle from the key sizes (keyRectangles) and paints coloured overlays on
@@ -151,6 +167,8 @@ public:
     // A key's rectangles: a black key's in upper, lower null; a white key's upper part (cut beside the
     // black keys) and lower part. False for notes outside the note range.
     bool getKeyRectangles(int note, QRect& upper, QRect& lower) const;
+    // The key sizes and range as the shared key geometry takes them.
+    NS_Widgets::KeyLayout keyLayout() const;
     static bool isBlackKey(int code);
     static int getWhiteKeyNumber(int code);
     // note % 12 inside the note range, else -1.
@@ -162,6 +180,8 @@ public:
     bool isLit(int note) const;
     int mouseNote() const { return m_mouseNote; }
     QList<CSimpleNotifier*> keyNotifiers() const;
+    // The part set last (-1: none).
+    int part() const { return m_part; }
     CSimpleNotifier* elementSelectNotifier() const { return m_selectNotifier.data(); }
 
 public slots:
@@ -177,6 +197,9 @@ public slots:
     void elementSelectChange();
     void allOnOff(bool on);
     void forceUpdateRecalc();
+    // Re-targets the key notifiers to a part: key notifier i to element i of the part (bound keyboards with
+    // an installed part binder only), then redraws from the new elements' values.
+    void setPart(int part);
     void slotRecieveNoteOn();
     void slotRecieveNoteOff();
 
@@ -238,6 +261,7 @@ private:
     QColor m_elementOnKeyColor{Qt::black};
     QColor m_disableKeyColor{Qt::black};
     QList<QPointer<CSimpleNotifier>> m_keyNotifiers;
+    int m_part = -1;
     QString m_elementNamedAddress;
     QPointer<CSimpleNotifier> m_selectNotifier;
     int m_disableKeyColorAlpha = 255;

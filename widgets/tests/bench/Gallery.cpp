@@ -11,6 +11,7 @@
 #include <memory>
 #include <numbers>
 
+#include "SkinRecipes.h"
 #include "WidgetBench.h"
 #include "widgets/BgFrame.h"
 #include "widgets/Dial.h"
@@ -19,6 +20,7 @@
 #include "widgets/OnOffButton.h"
 #include "widgets/PopupDial.h"
 #include "widgets/RadioButton.h"
+#include "widgets/Skins.h"
 #include "widgets/TextSlider.h"
 
 namespace widget_bench
@@ -26,27 +28,6 @@ namespace widget_bench
 
 namespace bench_gallery
 {
-
-const QColor kCaption(0xf0, 0xf0, 0xf0);
-
-// A strip of one column whose rows have the given colours and, in cells wide enough, a caption each.
-QPixmap captionStrip(QSize cell, const QList<QColor>& colours, const QStringList& captions)
-{
-    QPixmap strip = solidStrip(cell, 1, static_cast<int>(colours.size()),
-                               [&colours](int, int row) { return colours.at(row); });
-    if (cell.width() < 48)
-        return strip;
-    QPainter painter(&strip);
-    QFont font = painter.font();
-    font.setPixelSize(11);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(kCaption);
-    for (int row = 0; row < captions.size() && row < colours.size(); ++row)
-        painter.drawText(QRect(QPoint(0, row * cell.height()), cell).adjusted(10, 0, 0, 0),
-                         Qt::AlignVCenter | Qt::AlignLeft, captions.at(row));
-    return strip;
-}
 
 // The widget on its card, saved as folder/name.png.
 bool saveCard(QWidget& widget, const QString& folder, const QString& name, QStringList& written)
@@ -77,10 +58,9 @@ struct State
 
 void renderOnOff(const QString& folder, QStringList& written)
 {
-    const QSize cell(72, 28);
-    const QPixmap strip = captionStrip(
-        cell, {kGalleryOff, kGalleryOn, kGalleryPressed, kGalleryDisabled},
-        {QStringLiteral("OFF"), QStringLiteral("ON"), QStringLiteral("PRESS"), QStringLiteral("---")});
+    // The switch of the set-up pages: two cells, off and on; disabled shows the off cell, pressed the on
+    // cell.
+    const QPixmap strip(QString::fromLatin1(kGallerySwitchSkin));
     const State states[] = {
         {"off", [](QWidget&) {}},
         {"on", [](QWidget& w) { static_cast<COnOffButton&>(w).setChecked(true); }},
@@ -96,17 +76,29 @@ void renderOnOff(const QString& folder, QStringList& written)
     for (const State& state : states)
     {
         COnOffButton button(nullptr, nullptr);
-        button.resize(cell);
-        button.setnSubImages(4);
+        button.resize(kGallerySwitchCell);
+        button.setnSubImages(2);
         button.setCombinedImage(strip);
         button.ensurePolished();
         state.prepare(button);
         saveCard(button, folder, QStringLiteral("onoff_%1").arg(QLatin1String(state.name)), written);
     }
 
+    // Missing art: a path with no image shows the placeholder at the declared size (and is named once in the
+    // error output).
+    {
+        COnOffButton button(nullptr, nullptr);
+        button.resize(kGallerySwitchCell);
+        button.setnSubImages(2);
+        button.setCombinedImage(
+            NS_Widgets::skinPixmap(QStringLiteral(":/img/gallery/frul_nsw_not_drawn.png"),
+                                   QSize(kGallerySwitchCell.width(), 2 * kGallerySwitchCell.height())));
+        button.ensurePolished();
+        saveCard(button, folder, QStringLiteral("onoff_missing_art"), written);
+    }
+
     // A picture smaller than its button, placed at its draw point.
-    const QPixmap small = solidStrip(kGallerySmallPicture, 1, 2,
-                                     [](int, int row) { return row == 0 ? kGalleryOff : kGalleryOn; });
+    const QPixmap small(QString::fromLatin1(kGallerySmallSkin));
     for (const bool on : {false, true})
     {
         COnOffButton button(nullptr, nullptr);
@@ -130,15 +122,16 @@ void renderRadio(const QString& folder, QStringList& written)
         QPixmap strip;
         int rows;
     };
+    // The forms' two-cell radio strip (off, on), and a three-cell one (on, off, pressed) drawn by the skin
+    // recipe, as no form uses one.
+    NS_SkinGen::SkinEntry three;
+    three.kind = QStringLiteral("radio");
+    three.cellWidth = cell.width();
+    three.cellHeight = cell.height();
+    three.rows = 3;
     const Strip strips[] = {
-        {"radio2", solidStrip(cell, 1, 2, [](int, int row) { return row == 0 ? kGalleryOff : kGalleryOn; }),
-         2},
-        {"radio3",
-         solidStrip(cell, 1, 3,
-                    [](int, int row) {
-                        return row == 0 ? kGalleryOn : row == 1 ? kGalleryOff : kGalleryPressed;
-                    }),
-         3},
+        {"radio2", QPixmap(QString::fromLatin1(kGalleryRadioSkin)), 2},
+        {"radio3", QPixmap::fromImage(NS_SkinGen::drawSkin(three)), 3},
     };
     const State states[] = {
         {"off", [](QWidget&) {}},
@@ -231,65 +224,9 @@ using namespace bench_gallery;
 namespace gallery_values
 {
 
-const QColor kKnobBody(0x2b, 0x30, 0x38);
-const QColor kKnobRim(0x5d, 0x66, 0x73);
-const QColor kKnobTrack(0x44, 0x4a, 0x54);
-const QColor kKnobValue(0xf0, 0x9a, 0x2a);
-const QColor kKnobPointer(0xf4, 0xf4, 0xf4);
 const QColor kFieldGround(0x1d, 0x2a, 0x3a);
 const QColor kFieldText(0xff, 0xd2, 0x4a);
 const QColor kPageGround(0x26, 0x2b, 0x33);
-
-// One knob picture per row: the track of the arc minimumDegree .. maximumDegree (clockwise from straight up),
-// the stretch up to the row's angle lit, a body and a pointer. With a disabled row, row 0 is a knob without
-// pointer or light.
-QPixmap knobStrip(int size, int positions, bool disabledRow)
-{
-    const int rows = positions + (disabledRow ? 1 : 0);
-    QImage image(size, size * rows, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const double ring = size / 10.0;
-    for (int row = 0; row < rows; ++row)
-    {
-        const bool disabled = disabledRow && row == 0;
-        const int position = disabledRow ? row - 1 : row;
-        const QRectF cell(0, row * size, size, size);
-        const QRectF arc = cell.adjusted(ring, ring, -ring, -ring);
-        const double angle = -150.0 + 300.0 * position / std::max(1, positions - 1);
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(kKnobTrack, ring, Qt::SolidLine, Qt::FlatCap));
-        // Qt's arcs: 16ths of a degree, counter-clockwise from three o'clock.
-        painter.drawArc(arc, (90 + 150) * 16, -300 * 16);
-        if (!disabled)
-        {
-            painter.setPen(QPen(kKnobValue, ring, Qt::SolidLine, Qt::FlatCap));
-            painter.drawArc(arc, (90 + 150) * 16, static_cast<int>(-(angle + 150.0) * 16));
-        }
-        // Solid colours only: Qt paints gradients on its own thread pool, which the thread sanitizer cannot
-        // see into (Debian's Qt is not built for it).
-        const QRectF body = cell.adjusted(2.2 * ring, 2.2 * ring, -2.2 * ring, -2.2 * ring);
-        painter.setPen(QPen(QColor(0x12, 0x14, 0x18), 1));
-        painter.setBrush(disabled ? QColor(0x48, 0x48, 0x48) : kKnobBody);
-        painter.drawEllipse(body);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(disabled ? QColor(0x60, 0x60, 0x60) : kKnobRim);
-        const double inset = body.width() / 8;
-        painter.drawEllipse(body.adjusted(inset, inset, -2.5 * inset, -2.5 * inset));
-        if (disabled)
-            continue;
-        const double radians = angle * std::numbers::pi / 180.0;
-        const QPointF centre = body.center();
-        const double reach = body.width() / 2 - 2;
-        painter.setPen(QPen(kKnobPointer, std::max(1.5, ring / 1.5), Qt::SolidLine, Qt::RoundCap));
-        painter.drawLine(centre +
-                             QPointF(reach * 0.35 * std::sin(radians), -reach * 0.35 * std::cos(radians)),
-                         centre + QPointF(reach * std::sin(radians), -reach * std::cos(radians)));
-    }
-    painter.end();
-    return QPixmap::fromImage(image);
-}
 
 struct ValueState
 {
@@ -312,8 +249,8 @@ void darkGround(QWidget& host)
 
 void renderDials(const QString& folder, QStringList& written)
 {
-    // 128 positions and the disabled picture in row 0.
-    const QPixmap strip = knobStrip(kGalleryDialSize, 128, true);
+    // The forms' large knob: 121 positions, the disabled dial drawn from its row in grey.
+    const QPixmap strip(QString::fromLatin1(kGalleryDialSkin));
     for (const ValueState& state : kValueStates)
     {
         QWidget host;
@@ -321,8 +258,8 @@ void renderDials(const QString& folder, QStringList& written)
         darkGround(host);
         auto* dial = new CDial(&host);
         dial->setGeometry(8, 8, kGalleryDialSize, kGalleryDialSize);
-        dial->setnSubImages(129);
-        dial->setDisabledImageIndex(0);
+        dial->setnSubImages(121);
+        dial->setDisabledImageIndex(-1);
         dial->setCombinedImage(strip);
         dial->setRange(0, 127);
         dial->setValue(state.value);
@@ -336,8 +273,8 @@ void renderDials(const QString& folder, QStringList& written)
     darkGround(host);
     auto* dial = new CDial(&host);
     dial->setGeometry(24, 8, kGalleryDialSize, kGalleryDialSize);
-    dial->setnSubImages(129);
-    dial->setDisabledImageIndex(0);
+    dial->setnSubImages(121);
+    dial->setDisabledImageIndex(-1);
     dial->setCombinedImage(strip);
     dial->setRange(0, 127);
     dial->setValue(96);
@@ -351,12 +288,13 @@ CPopupDial* popupDial(QWidget& host)
 {
     auto* dial = new CPopupDial(&host);
     dial->setGeometry(kGalleryPopupDialRect);
-    dial->setnSubImages(129);
-    dial->setDisabledImageIndex(0);
-    dial->setCombinedImage(knobStrip(kGalleryPopupDialRect.width(), 128, true));
-    dial->setPopupImage(knobStrip(kGalleryPopupCell, 129, false));
-    dial->setPopupLabelRect(QRect(0, kGalleryPopupCell - 18, kGalleryPopupCell, 16));
-    dial->setPopupLabelColor(kFieldText);
+    // As the mixers' pan knob: the small knob with its enlarged popup strip, both 121 positions.
+    dial->setnSubImages(121);
+    dial->setDisabledImageIndex(-1);
+    dial->setCombinedImage(QPixmap(QString::fromLatin1(kGalleryPopupDialSkin)));
+    dial->setPopupImage(QPixmap(QString::fromLatin1(kGalleryPopupSkin)));
+    dial->setPopupLabelRect(kGalleryPopupLabelRect);
+    dial->setPopupLabelColor(QColor(255, 187, 51));
     dial->setRange(0, 127);
     return dial;
 }
@@ -439,6 +377,68 @@ void renderTextSliders(const QString& folder, QStringList& written)
     }
 }
 
+// A sheet of generated skins, twice their size, for a person to judge the recipes: each image's first cells
+// (at most four rows) side by side, with the key panel across the bottom.
+void renderSkinSamples(const QString& folder, QStringList& written)
+{
+    struct Sample
+    {
+        const char* path;
+        int cellHeight;
+        int rows;
+    };
+    const Sample samples[] = {
+        {":/img/common/frul_knb_l_center.png", 31, 121},
+        {":/img/common/frul_knb_s_left.png", 23, 121},
+        {":/img/common/frul_knb_l_indicator_off.png", 31, 121},
+        {":/img/frul_nsw_set_ok.png", 17, 2},
+        {":/img/common/frul_nsw_incdec.png", 17, 3},
+        {":/img/lower/frul_nsw_quickset_1.png", 11, 2},
+        {":/img/center/frul_txt_inf_amp_off.png", 17, 2},
+        {":/img/editor/frul_cur_crs_scale.png", 21, 16},
+        {":/img/editor/frul_cur_l_r.png", 21, 3},
+        {":/img/editor/frul_mkr_eq_5.png", 11, 10},
+        {":/img/common/frul_pdm_arw_up_m.png", 8, 2},
+        {":/img/common/frul_sld_level_all.png", 9, 128},
+        {":/img/comn_lsw_1.png", 40, 6},
+        {":/img/lower/frul_led_key.png", 6, 2},
+    };
+    const int shownRows = 4;
+    int width = 8;
+    int height = 0;
+    for (const Sample& sample : samples)
+    {
+        const QPixmap picture(QString::fromLatin1(sample.path));
+        width += picture.width() + 8;
+        height = std::max(height, sample.cellHeight * std::min(shownRows, sample.rows));
+    }
+    const QPixmap panel(QStringLiteral(":/img/lower/frul_bak_key.png"));
+    QPixmap sheet(std::max(width, panel.width() / 2 + 16), height + 16 + panel.height() + 8);
+    sheet.fill(QColor(0x26, 0x2b, 0x33));
+    QPainter painter(&sheet);
+    int x = 8;
+    for (const Sample& sample : samples)
+    {
+        const QPixmap picture(QString::fromLatin1(sample.path));
+        // Cells spread over the strip: the first, a third, two thirds and the last row.
+        for (int i = 0; i < std::min(shownRows, sample.rows); ++i)
+        {
+            const int row = sample.rows <= shownRows ? i : (i * (sample.rows - 1)) / (shownRows - 1);
+            painter.drawPixmap(QPoint(x, 8 + i * sample.cellHeight), picture,
+                               QRect(0, row * sample.cellHeight, picture.width(), sample.cellHeight));
+        }
+        x += picture.width() + 8;
+    }
+    // The key panel's keyboard half, at its own size.
+    painter.drawPixmap(QPoint(8, height + 16), panel,
+                       QRect(panel.width() / 2, 0, panel.width() / 2, panel.height()));
+    painter.end();
+    const QPixmap scaled = sheet.scaled(sheet.size() * 2);
+    const QString file = QStringLiteral("skins_sample.png");
+    if (scaled.save(QDir(folder).filePath(file), "PNG"))
+        written.append(file);
+}
+
 } // namespace gallery_values
 
 bool saveGalleryCard(QWidget& widget, const QString& folder, const QString& name, QStringList& written)
@@ -464,6 +464,7 @@ QStringList renderGallery(const QString& folder)
     renderEqCurves(folder, written);
     renderGraphs(folder, written);
     renderKeyboards(folder, written);
+    gallery_values::renderSkinSamples(folder, written);
     return written;
 }
 

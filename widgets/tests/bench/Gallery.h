@@ -25,16 +25,27 @@ inline const QColor kGalleryOn(0x2e, 0xb8, 0x4c);
 inline const QColor kGalleryPressed(0xf5, 0xc8, 0x1b);
 inline const QColor kGalleryDisabled(0x8a, 0x8a, 0x8a);
 
+// The generated skins the gallery draws with: the page forms' own images (cells off, on).
+inline constexpr char kGallerySwitchSkin[] = ":/img/frul_nsw_set_off_on.png";
+inline constexpr QSize kGallerySwitchCell(41, 17);
+inline constexpr char kGalleryRadioSkin[] = ":/img/common/frul_nsw_2_s.png";
+
 // The on/off button whose picture is smaller than the button: its size, the picture's size and where it sits.
+inline constexpr char kGallerySmallSkin[] = ":/img/mixer/frul_nsw_solo.png";
 inline constexpr QSize kGallerySmallButton(72, 40);
-inline constexpr QSize kGallerySmallPicture(24, 24);
+inline constexpr QSize kGallerySmallPicture(15, 15);
 inline constexpr QPoint kGallerySmallDrawPoint(40, 8);
 
-// The dials and value fields: the dial's size, the popup dial's page, its place on it and the popup's cells.
-inline constexpr int kGalleryDialSize = 48;
+// The dials and value fields: the dial's size and strip (121 positions), the popup dial's page, its place on
+// it, the popup's strip and cells with its label area.
+inline constexpr char kGalleryDialSkin[] = ":/img/common/frul_knb_l_center.png";
+inline constexpr int kGalleryDialSize = 31;
+inline constexpr char kGalleryPopupDialSkin[] = ":/img/common/frul_knb_s_center.png";
+inline constexpr char kGalleryPopupSkin[] = ":/img/common/frul_knb_pop_up.png";
 inline constexpr QSize kGalleryPopupHost(220, 170);
-inline constexpr QRect kGalleryPopupDialRect(94, 69, 32, 32);
-inline constexpr int kGalleryPopupCell = 112;
+inline constexpr QRect kGalleryPopupDialRect(94, 69, 23, 23);
+inline constexpr int kGalleryPopupCell = 95;
+inline constexpr QRect kGalleryPopupLabelRect(22, 76, 51, 12);
 inline constexpr QSize kGalleryFieldSize(90, 20);
 
 // The twin slider's size in the gallery.

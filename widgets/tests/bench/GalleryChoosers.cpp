@@ -26,7 +26,6 @@ const QColor kHover(0x3a, 0x4a, 0x5c);
 const QColor kPartition(0x6a, 0x78, 0x86);
 const QColor kCategorizeBackground(0x22, 0x38, 0x2a);
 const QColor kArrow(0x9a, 0xa4, 0xae);
-const QColor kSpinOpen(0x1f, 0x5f, 0xa8);
 
 // A triangle pointing up or down inside a rectangle.
 QPainterPath triangle(const QRectF& box, bool up)
@@ -47,29 +46,6 @@ QPainterPath triangle(const QRectF& box, bool up)
     }
     path.closeSubpath();
     return path;
-}
-
-// The spin grid: 3 rows (idle, upper arrow lit, lower arrow lit), one column per look (closed, then open).
-QPixmap spinGrid(QSize cell, int columns)
-{
-    QPixmap grid(cell.width() * columns, cell.height() * 3);
-    grid.fill(Qt::transparent);
-    QPainter painter(&grid);
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (int column = 0; column < columns; ++column)
-        for (int row = 0; row < 3; ++row)
-        {
-            const QRectF box(column * cell.width(), row * cell.height(), cell.width(), cell.height());
-            painter.fillRect(box, column == 0 ? kField : kSpinOpen);
-            const qreal inset = cell.width() / 4.0;
-            const qreal half = cell.height() / 2.0;
-            const QRectF upper(box.left() + inset, box.top() + half / 4, cell.width() - 2 * inset, half / 2);
-            const QRectF lower(box.left() + inset, box.top() + half + half / 4, cell.width() - 2 * inset,
-                               half / 2);
-            painter.fillPath(triangle(upper, true), row == 1 ? kGalleryPressed : kArrow);
-            painter.fillPath(triangle(lower, false), row == 2 ? kGalleryPressed : kArrow);
-        }
-    return grid;
 }
 
 // An arrow image of the list: the upper half normal, the lower half lit.
@@ -94,14 +70,15 @@ void renderSpin(const QString& folder, QStringList& written)
         const char* name;
         QPoint press;
     } states[] = {
-        {"spin_idle", QPoint(-1, -1)}, {"spin_up_lit", QPoint(8, 5)}, {"spin_down_lit", QPoint(8, 24)}};
+        {"spin_idle", QPoint(-1, -1)}, {"spin_up_lit", QPoint(8, 4)}, {"spin_down_lit", QPoint(8, 13)}};
     for (const auto& state : states)
     {
+        // The value popups' spin picture of the forms: 17 x 17 cells, idle, up held, down held.
         CSpinButton spin;
-        spin.resize(16, 32);
+        spin.resize(17, 17);
         spin.setRange(0, 127);
         spin.setValue(64);
-        spin.setCombinedImage(spinGrid(QSize(16, 32), 1));
+        spin.setCombinedImage(QPixmap(QStringLiteral(":/img/common/frul_nsw_incdec.png")));
         spin.ensurePolished();
         if (state.press.x() >= 0)
             press(&spin, state.press);
@@ -114,8 +91,8 @@ void setUpField(CVPopup& field, int popupItems, int categoryWidth)
 {
     field.setGeometry(100, 120, 150, 20);
     field.setSelectRect(QRect(0, 0, 130, 20));
-    field.setSpinRect(QRect(134, 2, 14, 16));
-    field.setSpinImage(spinGrid(QSize(14, 16), 2));
+    field.setSpinRect(QRect(133, 1, 17, 17));
+    field.setSpinImage(QPixmap(QStringLiteral(":/img/common/frul_nsw_incdec.png")));
     field.setTextOffset(QPoint(6, 0));
     field.setCategoryTextOffset(QPoint(6, 0));
     field.setForegroundColor(kText);
@@ -202,13 +179,10 @@ void renderValuePopup(const QString& folder, QStringList& written)
     }
 }
 
-// A strip of 3 cells of 16 x 16: off, an unused middle cell, on.
+// The forms' small switch strip: cells of 21 x 9, off and on.
 QPixmap buttonStrip()
 {
-    return solidStrip(QSize(16, 16), 1, 3,
-                      [](int, int row) {
-                          return row == 0 ? kGalleryOff : row == 1 ? kGalleryDisabled : kGalleryOn;
-                      });
+    return QPixmap(QStringLiteral(":/img/common/frul_nsw_1_s.png"));
 }
 
 void renderButtonRows(const QString& folder, QStringList& written)
@@ -220,22 +194,22 @@ void renderButtonRows(const QString& folder, QStringList& written)
         int interval;
         QList<bool> on;
     } rows[] = {
-        {"buttonrow_off", false, 20, {false, false, false, false, false, false, false, false}},
-        {"buttonrow_on", false, 20, {true, false, true, true, false, false, true, false}},
+        {"buttonrow_off", false, 26, {false, false, false, false, false, false, false, false}},
+        {"buttonrow_on", false, 26, {true, false, true, true, false, false, true, false}},
         {"buttonrow_column", true, 4, {true, true, false, true}},
     };
     for (const auto& row : rows)
     {
         CPluralButtons buttons;
         buttons.setButtonImage(buttonStrip());
-        buttons.setSubImages(3);
+        buttons.setSubImages(2);
         buttons.setButtonCount(static_cast<int>(row.on.size()));
         buttons.setStartButtonPoint(QPoint(2, 2));
         buttons.setVertical(row.vertical);
         buttons.setButtonInterval(row.interval);
         const int count = static_cast<int>(row.on.size());
-        buttons.resize(row.vertical ? QSize(20, 4 + count * 16 + (count - 1) * row.interval)
-                                    : QSize(4 + (count - 1) * row.interval + 16, 20));
+        buttons.resize(row.vertical ? QSize(25, 4 + count * 9 + (count - 1) * row.interval)
+                                    : QSize(4 + (count - 1) * row.interval + 21, 13));
         buttons.ensurePolished();
         for (int i = 0; i < count; ++i)
             buttons.setOn(row.on.at(i), i);

@@ -19,13 +19,9 @@ const QColor kPanel(0x1b, 0x1f, 0x24);
 const QColor kGroove(0x0b, 0x0d, 0x10);
 const QColor kScale(0x4a, 0x55, 0x60);
 const QColor kKnobBody(0xc4, 0xc9, 0xcf);
-const QColor kKnobPressed(0xe4, 0xe8, 0xec);
 const QColor kKnobLine(0x1a, 0x1d, 0x21);
-const QColor kDisabled(0x6a, 0x6e, 0x72);
 const QColor kLevel(0x2e, 0xb8, 0x4c);
 const QColor kDigit(0xf5, 0xc8, 0x1b);
-const QColor kArrow(0x9a, 0xa4, 0xae);
-const QColor kArrowHeld(0x1f, 0x5f, 0xa8);
 
 // A fader's background: the panel, a groove down the middle and a scale beside it.
 QPixmap faderBackground(QSize size, int knobLength)
@@ -44,26 +40,12 @@ QPixmap faderBackground(QSize size, int knobLength)
     return picture;
 }
 
-// A knob strip of three frames: enabled, pressed, disabled; a line across the middle marks the position.
-QPixmap faderThumb(QSize knob)
-{
-    QPixmap strip(knob.width(), knob.height() * 3);
-    strip.fill(Qt::transparent);
-    QPainter painter(&strip);
-    const QColor bodies[] = {kKnobBody, kKnobPressed, kDisabled};
-    for (int frame = 0; frame < 3; ++frame)
-    {
-        const QRect cell(0, frame * knob.height(), knob.width(), knob.height());
-        painter.fillRect(cell.adjusted(1, 1, -1, -1), bodies[frame]);
-        painter.fillRect(QRect(cell.left() + 1, cell.center().y(), cell.width() - 2, 2), kKnobLine);
-    }
-    return strip;
-}
-
 void renderFaders(const QString& folder, QStringList& written)
 {
-    const QSize size(28, 140);
-    const QSize knob(28, 16);
+    // The forms' vertical sensitivity fader: 17 x 95, travel (3, 6) 11 x 83, drawn in (3, 3) 11 x 89, values
+    // flipped, the small fader knob (11 x 7).
+    const QSize size(17, 95);
+    const QSize knob(11, 7);
     struct State
     {
         const char* name;
@@ -77,8 +59,9 @@ void renderFaders(const QString& folder, QStringList& written)
         CFader fader;
         fader.resize(size);
         fader.setFlipValues(true);
-        fader.setnSubImages(3);
-        fader.setThumbImage(faderThumb(knob));
+        fader.setSlideRange(QRect(3, 6, 11, 83));
+        fader.setEntireSliderSize(QRect(3, 3, 11, 89));
+        fader.setThumbImage(QPixmap(QStringLiteral(":/img/common/frul_fkb_s.png")));
         fader.setPixmap(faderBackground(size, knob.height()));
         fader.setValue(state.value);
         fader.setEnabled(state.enabled);
@@ -86,26 +69,9 @@ void renderFaders(const QString& folder, QStringList& written)
     }
 }
 
-// A strip of whole-fader pictures, one per step across: a level bar rising from the bottom.
-QPixmap levelStrip(QSize size, int frames)
-{
-    QPixmap strip(size.width() * frames, size.height());
-    strip.fill(kPanel);
-    QPainter painter(&strip);
-    for (int frame = 0; frame < frames; ++frame)
-    {
-        const QRect cell(frame * size.width(), 0, size.width(), size.height());
-        painter.fillRect(cell.adjusted(4, 2, -4, -2), kGroove);
-        const int height = (size.height() - 4) * frame / (frames - 1);
-        painter.fillRect(QRect(cell.left() + 5, cell.bottom() - 2 - height, size.width() - 10, height),
-                         kLevel);
-    }
-    return strip;
-}
-
 void renderStripFaders(const QString& folder, QStringList& written)
 {
-    const QSize size(20, 80);
+    // The mixers' level fader: 54 x 15, drawn in 52 x 9 at (1, 3) from the forms' strip of 128 levels.
     struct State
     {
         const char* name;
@@ -117,8 +83,11 @@ void renderStripFaders(const QString& folder, QStringList& written)
     for (const State& state : states)
     {
         CFader fader;
-        fader.resize(size);
-        fader.setStripPixmap(levelStrip(size, 11));
+        fader.setOrientation(Qt::Horizontal);
+        fader.resize(54, 15);
+        fader.setEntireSliderSize(QRect(1, 3, 52, 9));
+        fader.setKnobSlider(QRect(0, 0, 9, 9));
+        fader.setStripPixmap(QPixmap(QStringLiteral(":/img/common/frul_sld_level_all.png")));
         fader.setValue(state.value);
         fader.setEnabled(state.enabled);
         fader.updateErasePixmap();
@@ -175,26 +144,10 @@ void renderTwinSliders(const QString& folder, QStringList& written)
     }
 }
 
-// Ten frames with the digits 0 to 9.
-QPixmap digitStrip(QSize cell)
-{
-    QPixmap strip(cell.width(), cell.height() * 10);
-    strip.fill(kGroove);
-    QPainter painter(&strip);
-    QFont font = painter.font();
-    font.setPixelSize(cell.height() - 6);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(kDigit);
-    for (int digit = 0; digit < 10; ++digit)
-        painter.drawText(QRect(0, digit * cell.height(), cell.width(), cell.height()), Qt::AlignCenter,
-                         QString::number(digit));
-    return strip;
-}
-
 void renderPixmapSliders(const QString& folder, QStringList& written)
 {
-    const QSize cell(24, 24);
+    // The tempo picture selector of the oscillator page: 17 pictures of 59 x 31.
+    const QSize cell(59, 31);
     struct State
     {
         const char* name;
@@ -202,14 +155,14 @@ void renderPixmapSliders(const QString& folder, QStringList& written)
         bool enabled;
     };
     const State states[] = {
-        {"minimum", 0, true}, {"centre", 5, true}, {"maximum", 9, true}, {"disabled", 3, false}};
+        {"minimum", 0, true}, {"centre", 8, true}, {"maximum", 16, true}, {"disabled", 3, false}};
     for (const State& state : states)
     {
         CPixmapSlider slider;
         slider.resize(cell);
-        slider.setnSubImages(10);
-        slider.setCombinedImage(digitStrip(cell));
-        slider.setRange(0, 9);
+        slider.setnSubImages(17);
+        slider.setCombinedImage(QPixmap(QStringLiteral(":/img/editor/frul_txt_tempo_osc.png")));
+        slider.setRange(0, 16);
         slider.setValue(state.value);
         slider.setEnabled(state.enabled);
         slider.updateErasePixmap();
@@ -218,37 +171,9 @@ void renderPixmapSliders(const QString& folder, QStringList& written)
     }
 }
 
-// An arrow picture: the released frame above the held one, a triangle on each.
-QPixmap arrowPicture(QSize frame, bool up)
-{
-    QPixmap picture(frame.width(), frame.height() * 2);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    for (int row = 0; row < 2; ++row)
-    {
-        const QRect cell(0, row * frame.height(), frame.width(), frame.height());
-        painter.fillRect(cell, row == 0 ? kGroove : kArrowHeld);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(kArrow);
-        const int middle = cell.center().x();
-        const QPoint tip(middle, up ? cell.top() + 4 : cell.bottom() - 4);
-        const int base = up ? cell.bottom() - 4 : cell.top() + 4;
-        const QPoint points[] = {tip, QPoint(cell.left() + 3, base), QPoint(cell.right() - 3, base)};
-        painter.drawPolygon(points, 3);
-    }
-    return picture;
-}
-
-QPixmap solidPicture(QSize size, const QColor& colour)
-{
-    QPixmap picture(size);
-    picture.fill(colour);
-    return picture;
-}
-
 void renderScrollBars(const QString& folder, QStringList& written)
 {
-    const QSize size(14, 160);
+    const QSize size(13, 160);
     struct State
     {
         const char* name;
@@ -265,22 +190,23 @@ void renderScrollBars(const QString& folder, QStringList& written)
     {
         CScrollBar bar;
         bar.resize(size);
-        bar.setScrollUpImage(arrowPicture(QSize(14, 14), true));
-        bar.setScrollDownImage(arrowPicture(QSize(14, 14), false));
-        bar.setHandleUpperImage(solidPicture(QSize(14, 3), kKnobPressed));
-        bar.setHandleLowerImage(solidPicture(QSize(14, 3), kDisabled));
-        bar.setHandleCenterImage(solidPicture(QSize(14, 4), kKnobLine));
-        bar.setHandleGapImage(solidPicture(QSize(14, 1), kKnobBody));
+        // The library window's scroll bar pictures.
+        bar.setScrollUpImage(QPixmap(QStringLiteral(":/img/common/frul_nsw_scr_up_1.png")));
+        bar.setScrollDownImage(QPixmap(QStringLiteral(":/img/common/frul_nsw_scr_dow_1.png")));
+        bar.setHandleUpperImage(QPixmap(QStringLiteral(":/img/common/frul_skb_up.png")));
+        bar.setHandleLowerImage(QPixmap(QStringLiteral(":/img/common/frul_skb_dow.png")));
+        bar.setHandleCenterImage(QPixmap(QStringLiteral(":/img/common/frul_skb_mid.png")));
+        bar.setHandleGapImage(QPixmap(QStringLiteral(":/img/common/frul_skb_gap.png")));
         bar.ensurePolished();
         bar.setRange(0, 100);
         bar.setPageStep(25);
         bar.setValue(state.value);
         bar.setEnabled(state.enabled);
         if (state.held)
-            press(&bar, QPoint(7, size.height() - 5));
+            press(&bar, QPoint(6, size.height() - 5));
         saveGalleryCard(bar, folder, QStringLiteral("scrollbar_%1").arg(QLatin1String(state.name)), written);
         if (state.held)
-            release(&bar, QPoint(7, size.height() - 5));
+            release(&bar, QPoint(6, size.height() - 5));
     }
 }
 

@@ -6,8 +6,7 @@
 // The device link's factory of the objects the memory API, its assistant and its editor QObject own: the
 // port-name manager, the receive dispatcher and its two workers, the synchronous bulk sender, the identity
 // request, the core's send bridge, the bulk assistant, the watchdogs (CTimerThread; arm is startTimer, disarm
-// stopTimer) and the active-sense request. The objects of the device link not built yet (sync managers, total
-// recall) are made by none (the base's answers).
+// stopTimer), the active-sense request, the two sync managers and the total recall.
 //
 // One instance is installed when the console library loads; tests install their own factories over it and put
 // it back. Its operations run on the thread that builds or tears down the owner.
@@ -28,12 +27,34 @@ public:
     CSynchronousBulkSender* createSynchronousBulkSender(R7QIMemAPI& api) override;
     void destroy(CSynchronousBulkSender* sender) override;
     void bulkEnded(CSynchronousBulkSender* sender, bool complete) override;
+    void setExpectedReplyNum(CMidiReceive* receive, int count) override;
+    void allProcess(CMidiReceiveThread* worker) override;
+    void bulkStart(CSynchronousBulkSender* sender) override;
     CIdentityRequest* createIdentityRequest(R7QIMemAPI& api) override;
     void destroy(CIdentityRequest* request) override;
+    CAutoSyncManager* createAutoSyncManager(R7QIMemAPI& api) override;
+    void destroy(CAutoSyncManager* manager) override;
+    CDataSyncManager* createDataSyncManager(R7QIMemAPI& api) override;
+    void destroy(CDataSyncManager* manager) override;
+    CTotalRecall* createTotalRecall(R7QIMemAPI& api, CAutoSyncManager& autoSync) override;
+    void destroy(CTotalRecall* recall) override;
+    bool startAutoSync(CAutoSyncManager* manager, const AutoSyncSettings& settings) override;
+    void startTotalRecall(CTotalRecall* recall, IMPClientProgressHandler* handler) override;
+    int cancelTotalRecall(CTotalRecall* recall) override;
     CMA::SendMessageBridge* createSendMessageBridge(ModelServiceIMemAPI* api) override;
     CR7QBulkAssistant* createBulkAssistant(CMA::Assistant* core, EvtSrv::EventPortManager* manager,
                                            ModelServiceIMemAPI* api) override;
     void destroy(CR7QBulkAssistant* assistant) override;
+    void setDeviceNumber(CR7QBulkAssistant* assistant, int number) override;
+    bool makeAddressList(CR7QBulkAssistant* assistant, Bulk::BulkType type) override;
+    bool makeAddressList(CR7QBulkAssistant* assistant, VoiceBank::Bank bank, int number) override;
+    void clearAddressList(CR7QBulkAssistant* assistant) override;
+    int sendNextBulk(CR7QBulkAssistant* assistant) override;
+    int requestNextBulk(CR7QBulkAssistant* assistant) override;
+    int bulkPercent(CR7QBulkAssistant* assistant) override;
+    bool isBulkReceive(CR7QBulkAssistant* assistant) override;
+    bool sendStoreToFlash(CR7QBulkAssistant* assistant) override;
+    bool receiveBulk(CR7QBulkAssistant* assistant, const unsigned char* data, int length) override;
     ActiveSenseRequest* createActiveSenseRequest(R7QIMemAPI& api) override;
     void destroy(ActiveSenseRequest* request) override;
     QThread* createWatchdog(int intervalMs) override;

@@ -18,7 +18,9 @@
 
 #include "console/console_export.h"
 #include "r7q/R7QTypes.h"
+#include "vstserver/ServerTypes.h"
 
+class IMPClientProgressHandler;
 class ModelServiceIMemAPI;
 class QThread;
 class R7QIMemAPI;
@@ -67,6 +69,13 @@ public:
     virtual void destroy(CSynchronousBulkSender* sender);
     // Tells a synchronous bulk send that waits that the transfer ended.
     virtual void bulkEnded(CSynchronousBulkSender* sender, bool complete);
+    // What the memory API's bulk steps ask of the receive dispatcher, the main worker and the bulk sender:
+    // the number of replies the current step awaits (-1 none), a wait until the worker has processed
+    // everything queued, and the start of the queued user-bank sends. Under the memory API's mutex (not
+    // allProcess).
+    virtual void setExpectedReplyNum(CMidiReceive* receive, int count);
+    virtual void allProcess(CMidiReceiveThread* worker);
+    virtual void bulkStart(CSynchronousBulkSender* sender);
     virtual CIdentityRequest* createIdentityRequest(R7QIMemAPI& api);
     virtual void destroy(CIdentityRequest* request);
     virtual CAutoSyncManager* createAutoSyncManager(R7QIMemAPI& api);
@@ -75,6 +84,20 @@ public:
     virtual void destroy(CDataSyncManager* manager);
     virtual CTotalRecall* createTotalRecall(R7QIMemAPI& api, CAutoSyncManager& autoSync);
     virtual void destroy(CTotalRecall* recall);
+    // The automatic sync without a dialog: the settings go into the manager (sync settings 0 global, 1
+    // current, 2 voices: direction 1 = from the instrument, and the enable flag; the device number), then its
+    // start; answers what start answers. GUI thread. The built-in factory answers false.
+    struct AutoSyncSettings
+    {
+        bool fromInstrument[3] = {};
+        bool enabled[3] = {};
+        int deviceNumber = 0;
+    };
+    virtual bool startAutoSync(CAutoSyncManager* manager, const AutoSyncSettings& settings);
+    // The host's total recall with its progress handler (blocks off the GUI thread until the recall ends),
+    // and its cancel, which answers the recall's status code.
+    virtual void startTotalRecall(CTotalRecall* recall, IMPClientProgressHandler* handler);
+    virtual int cancelTotalRecall(CTotalRecall* recall);
 
     // The assistant's objects: the core's send bridge (deleted by the assistant after the core) and the bulk
     // assistant.
@@ -82,6 +105,20 @@ public:
     virtual CR7QBulkAssistant* createBulkAssistant(CMA::Assistant* core, EvtSrv::EventPortManager* manager,
                                                    ModelServiceIMemAPI* api);
     virtual void destroy(CR7QBulkAssistant* assistant);
+    // The bulk assistant's steps, which R7QAssistant passes on (under the memory API's mutex). The step
+    // operations answer how many replies of the instrument are now awaited (0: nothing went out); the
+    // percentage is 0 with nothing prepared, 100 when the queue ran empty. The built-in factory does nothing
+    // and answers false or 0.
+    virtual void setDeviceNumber(CR7QBulkAssistant* assistant, int number);
+    virtual bool makeAddressList(CR7QBulkAssistant* assistant, Bulk::BulkType type);
+    virtual bool makeAddressList(CR7QBulkAssistant* assistant, VoiceBank::Bank bank, int number);
+    virtual void clearAddressList(CR7QBulkAssistant* assistant);
+    virtual int sendNextBulk(CR7QBulkAssistant* assistant);
+    virtual int requestNextBulk(CR7QBulkAssistant* assistant);
+    virtual int bulkPercent(CR7QBulkAssistant* assistant);
+    virtual bool isBulkReceive(CR7QBulkAssistant* assistant);
+    virtual bool sendStoreToFlash(CR7QBulkAssistant* assistant);
+    virtual bool receiveBulk(CR7QBulkAssistant* assistant, const unsigned char* data, int length);
 
     // The editor QObject's objects. A watchdog is a thread object, not started, with the signal timeOut()
     // that comes once per arming when a whole interval passes without a new arming; arm and disarm may be

@@ -22,6 +22,7 @@
 #include "modelservice/ModelServiceAssistant.h"
 #include "modelservice/ModelServiceIMemAPI.h"
 #include "r7q/R7QTypes.h"
+#include "vstserver/ServerTypes.h"
 
 class CR7QJobAssistant;
 class CR7QStorageAssistant;
@@ -123,6 +124,21 @@ public:
     bool receiveMIDI(int length, const void* data);
     bool writeUserBankDataToVce(const void* bytes, unsigned int size);
     void reloadConfiguration();
+
+    // --- bulk transfers: passed on to the bulk assistant (none: false, 0) ---
+    void setDeviceNumber(int number);
+    bool receiveBulk(int length, const void* data);
+    bool makeAddressList(Bulk::BulkType type);
+    bool makeAddressList(VoiceBank::Bank bank, int number);
+    void clearAddressList();
+    // One step; the number of replies of the instrument now awaited, 0 when nothing went out.
+    int sendNextBulk();
+    int requestNextBulk();
+    // 0 with nothing prepared, 0 to 99 while blocks remain, 100 when the queue ran empty.
+    int getBulkPercent() const;
+    bool sendStoreToFlash();
+    // Whether the last step was a receive (true also without a bulk assistant).
+    bool isBulkReceive() const;
 
     // --- names and lists from the content client ---
     void getVoiceName(unsigned int id, std::string& name) const;

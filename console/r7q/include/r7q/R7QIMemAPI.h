@@ -237,7 +237,10 @@ public:
     virtual CIdentityRequest* MAPI_getIdentityRequest() const;
     virtual int MAPI_synchronousBulkSendStart();
 
-    // Instrument messages.
+    // Instrument messages. A device number (preference 0) outside 0-15 and a number a message carries in
+    // one data byte above 127 are refused with kFailure, and nothing is sent. MAPI_voiceChange with wait
+    // returns once the instrument confirmed the part's change (at most 5000 ms): the caller must not hold the
+    // memory API's mutex then, which the confirmation needs.
     virtual int MAPI_getArpeggioAssignTypeParam(unsigned int type, short* element, short* param);
     virtual int MAPI_multiChange(unsigned int multi);
     virtual int MAPI_voiceChange(int part, unsigned int msb, unsigned int lsb, unsigned int number, bool wait,
@@ -331,9 +334,31 @@ public:
     // The translation catalogue of the user's language and the device link's GUI objects; on the GUI thread.
     void installTranslator();
 
-    // The core's mode: Mode::kMulti or Mode::kVoice through the assistant; false for any other mode or
-    // without an assistant.
+    // Switches the model between multi and voice mode, under the memory API's mutex: the data of the mode
+    // left becomes its snapshot, the snapshot of the mode entered comes back (or the mode starts afresh the
+    // first time), the edit flags stay as they were, nothing is sent meanwhile and the undo stacks are
+    // flushed. modeChanging is emitted with true before and false after, also when the mode is the current
+    // one. False for a mode other than Mode::kMulti or Mode::kVoice (nothing changes) or without an
+    // assistant.
     bool changeMode(Mode::Mode mode);
+    // The starting state of the current mode: voice mode gets the core's voice-mode master data and the
+    // first voice of bank 63/0; multi mode takes multi 0 of the song. False when that failed.
+    bool initializeModeParam();
+    // Empties both mode snapshots (blocks, kept kVoice flags, presence).
+    void clearAllModeParamBuffer();
+    // The other mode's snapshot counts as present when each of its blocks has the model's size.
+    void checkParamSaved();
+    // Selects the first voice of bank 63/0 for every part of the mode whose bank select names no bank.
+    void checkSelectedBank();
+    // Clears the kVoice edit flags kept in both snapshots.
+    void clearSavedVoiceFlags();
+    // Record the instrument's audition and job states and make the editor QObject emit them.
+    void emitSelfAudition(bool on);
+    void emitSelfJob(bool on);
+    // A note from the instrument for the note callbacks: called, outside every lock, while a callback is set,
+    // its receiver lives and note reception is not stopped. Any thread.
+    void receiveNoteOn(int channel, int key, int velocity);
+    void receiveNoteOff(int channel, int key, int velocity);
 
     // Registrations of the product's tables: an effect-type parameter, a pair of a multi leaf and its voice
     // mode counterpart, and the plug-in parameters.
@@ -380,6 +405,13 @@ public:
     void stampVoiceChange(int part);
     void receiveMultiStore();
     void emitSelfCompare(bool on);
+
+    // The bulk type a preparation queues: the current edit buffer (15) is the voice bulk (4) in voice mode
+    // and the multi bulk (0) in multi mode; any other type stays.
+    Bulk::BulkType bulkTypeChecker(Bulk::BulkType type) const;
+    // The waits of MAPI_waitBulk: the limit (30000 ms) and the step between two looks at the flag (100 ms);
+    // tests shorten them. Set before the wait.
+    void setWaitBulkTiming(int limitMs, int stepMs);
 
     // The process's count of memory APIs initialised (the last instance number given).
     static int instanceCount();
@@ -428,9 +460,16 @@ protected:
     {
     };
     explicit R7QIMemAPI(Bare);
+    // Such a double hands in the receive dispatcher the device link reaches through it (not owned; it must
+    // outlive the double's use of it, and is never disposed of here).
+    void setReceiveDispatcher(CMidiReceive* receive) { m_receive = receive; }
 
 private:
     friend class R7QQObject;
+
+    friend void MAPI_openSyncDialog_bridge(QObject* object);
+    // One bulk step (MAPI_sendNextBulk, MAPI_requestNextBulk).
+    int bulkStep(bool receive);
 
     // The device-link objects installTranslator makes, and the tear-down of what exists.
     void makeGuiObjects();
@@ -514,6 +553,13 @@ private:
     // The block writes in the model and the compare steps share these.
     int readBlocks(MultiBlocks& blocks);
     int writeBlocks(const MultiBlocks& blocks);
+    // The snapshots of the mode left (guarded by the memory API's mutex): the multi mode with the kVoice flag
+    // of each part, the voice mode with part 1's.
+    MultiBlocks m_multiModeSnapshot;
+    bool m_multiModeSaved = false;
+    VoiceModeBlocks m_voiceModeSnapshot;
+    int m_voiceModeSnapshotFlag = 0;
+    bool m_voiceModeSaved = false;
     bool m_selfCompare = false;
     bool m_selfAudition = false;
     bool m_selfJob = false;
@@ -545,8 +591,16 @@ private:
     CIdentityRequest* m_identityRequest = nullptr;
     std::atomic<bool> m_syncReady{true};
     std::atomic<bool> m_stopSendMidi{false};
-    bool m_openSyncDialogAllowed = true;
-    bool m_syncDialogPending = false;
+    // Changed under the memory API's mutex (atomic also for the doubles without one): opening the sync dialog
+    // is prevented unless forced; a request came while the link was busy, and its automatic argument.
+    std::atomic<bool> m_preventOpenSyncDialog{true};
+    std::atomic<bool> m_syncDialogPending{false};
+    std::atomic<bool> m_pendingAutomaticSync{false};
+    // The editor QObject's reset-at-bulk-end flag: set and cleared by the token operations on any thread,
+    // taken by the bulk end on the GUI thread. Kept here, so that those threads need not reach the editor.
+    std::atomic<bool> m_resetSyncAtBulkEnd{false};
+    std::atomic<int> m_waitBulkLimitMs{30000};
+    std::atomic<int> m_waitBulkStepMs{100};
     QString m_instanceRoot;
     // Guarded by the memory API's mutex.
     bool m_stopReceiveNoteOn = false;
@@ -584,6 +638,9 @@ public:
 // the second initialises the editor QObject given. Any other object is ignored.
 CONSOLE_EXPORT void installTranslator_bridge(QObject* object);
 CONSOLE_EXPORT void initialize_bridge(QObject* object);
+// The GUI-thread end of a sync-dialog request made off the GUI thread: for the editor QObject of a product
+// memory API, MAPI_openSyncDialog with (the pending automatic flag, false, false); anything else is ignored.
+CONSOLE_EXPORT void MAPI_openSyncDialog_bridge(QObject* object);
 
 // The console library's export: the process's factory with one reference added for the caller.
 extern "C" CONSOLE_EXPORT R7QFactory* MemAPI_Factory();

@@ -50,6 +50,16 @@ public:
     // Emits performedUndoRedo with a detached copy of the list.
     void emitPerformedUndoRedo(bool redo, QList<IMemAPI::TSingleBaseAddress> addresses);
 
+    // The document session. clearAllEditFlags: every edit flag of the model is 0 (kAll, kGlobal, kMulti,
+    // kVST and each part's kVoice). initialAllCompareData: the current data becomes the reference of the
+    // compare function. clearInsEffArpSw: the insertion effect and arpeggio switches of all parts off.
+    // DSL_eraseCurrentDocument: the document is unnamed, clean and unsaved, the undo buffers are flushed, the
+    // edit flags cleared and the current data taken as the compare reference. GUI thread.
+    void clearAllEditFlags();
+    void initialAllCompareData();
+    void clearInsEffArpSw();
+    void DSL_eraseCurrentDocument(int type) override;
+
     // Watchdogs and the undo timer.
     void startHeartBeatTimer();
     void stopHeartBeatTimer();
@@ -71,8 +81,8 @@ public:
     // when the running bulk ends, and the heartbeat watchdog passed one period without a heartbeat.
     bool freshDocument() const { return m_freshDocument; }
     void setFreshDocument(bool fresh) { m_freshDocument = fresh; }
-    bool resetAtBulkEnd() const { return m_resetAtBulkEnd; }
-    void setResetAtBulkEnd(bool reset) { m_resetAtBulkEnd = reset; }
+    bool resetAtBulkEnd() const;
+    void setResetAtBulkEnd(bool reset);
     bool heartBeatTimedOut() const { return m_heartBeatTimedOut; }
 
     // The objects this object owns (null when not made).
@@ -147,7 +157,6 @@ private:
     // An error waiting for the GUI thread; 0 none. Handed between threads without a lock: the posted call
     // checks it before it emits.
     std::atomic<int> m_pendingBulkError{0};
-    bool m_resetAtBulkEnd = false;
     bool m_freshDocument = true;
     // Written on the GUI thread by the watchdog's slot and by startHeartBeatTimer (the receive worker).
     std::atomic<bool> m_heartBeatTimedOut{false};

@@ -15,8 +15,16 @@ protected:
     ~IMPAsyncOutput() = default;
 };
 
+// The host's report of a long action of the component (a total recall): progress with a text of 16-bit
+// characters ending in a 0 character, which lives only for the call; then, when the action failed or was
+// cancelled, its end with the result code. The first argument of both is 0.
 class PLATFORM_EXPORT IMPClientProgressHandler : public IUnknown
 {
+public:
+    virtual HRESULT MPProgress(unsigned int reserved, int current, int maximum,
+                               const unsigned short* message) = 0;
+    virtual HRESULT MPEnd(unsigned int reserved, HRESULT result) = 0;
+
 protected:
     ~IMPClientProgressHandler() = default;
 };

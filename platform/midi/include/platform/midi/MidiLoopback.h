@@ -26,6 +26,9 @@ namespace Platform::MidiLoopback
 
 // True when the process's MIDI driver is the loopback.
 PLATFORM_EXPORT bool active();
+// Makes the loopback the process's driver when the MIDI layer has not chosen one yet and TARNLOW_MIDI_DRIVER
+// names none; a driver already chosen (or named) stays. Answers active().
+PLATFORM_EXPORT bool chooseUnlessChosen();
 
 // Plugs in a source or a destination; it is counted after those plugged in before it. A missing device name
 // or endpoint name makes the name query fail. Every client's setup-changed callback is queued. Answers the
@@ -65,8 +68,10 @@ struct Send
 PLATFORM_EXPORT std::vector<Send> sends();
 PLATFORM_EXPORT void clearSends();
 
-// Called on the sending thread after each successful send is recorded, with the destination and the bytes; a
-// simulated instrument answers by injecting into one of its sources. An empty function removes it.
+// Called on the sending thread after each successful send is recorded, with the destination and the bytes. It
+// runs inside the sender's send, under whatever locks the sender holds: a simulated instrument only queues
+// the bytes here and answers from a thread of its own, by injecting into one of its sources. An empty
+// function removes it.
 using Responder = std::function<void(MIDIEndpointRef destination, const std::vector<std::uint8_t>& bytes)>;
 PLATFORM_EXPORT void setResponder(Responder responder);
 

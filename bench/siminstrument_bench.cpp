@@ -1,0 +1,229 @@
+// The editor against the simulated instrument, both in this process on the loopback MIDI driver: a sync from
+// the instrument (every list multi mode allows, driven by the memory API's bulk driving and the dispatcher's
+// counting of the replies) with the CPU time of the editor's and the instrument's threads against the wire
+// time at 31,250 baud of the bytes the loopback carried both ways; and an edit's round trip (an edit into the
+// instrument, a change on its panel back into the editor's model).
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <thread>
+
+#include "BenchSupport.h"
+#include "EditorPortSupport.h"
+#include "assistant/Assistant.h"
+#include "assistant/CoreModel.h"
+#include "cma/MultiModel.h"
+#include "devicelink/BulkTypes.h"
+#include "memapi/HostInterfaces.h"
+#include "platform/appserver/AppServer.h"
+#include "platform/com/InterfaceIds.h"
+#include "platform/midi/MidiLoopback.h"
+#include "r7q/R7QAssistant.h"
+#include "r7q/R7QIMemAPI.h"
+#include "r7q/R7QQObject.h"
+#include "siminstrument/SimInstrument.h"
+
+namespace SimInstrumentBench
+{
+
+namespace Loopback = Platform::MidiLoopback;
+using SimInstrument::Instrument;
+using SimInstrumentTest::Bytes;
+using SimInstrumentTest::EditorPort;
+
+constexpr unsigned int kAllFlags = 0xFFFFFFFFu;
+constexpr unsigned short kPartVolume = 11;
+
+// Seconds the wire takes for the bytes at 31,250 baud, ten bits a byte.
+double wireSeconds31250(double bytes)
+{
+    return bytes * 10.0 / 31250.0;
+}
+
+double cpuSeconds(clockid_t clock)
+{
+    timespec now{};
+    (void)clock_gettime(clock, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The device number, preference 0.
+class Prefs final : public IPrefsQuery
+{
+public:
+    QVariant getProperty(int key) const override { return key == 0 ? QVariant(0) : QVariant(); }
+    QUuid getGUID(bool) const override { return QUuid(); }
+    int setProperty(int, const QVariant&) override { return 0; }
+    int getClientInfo(IMPClientInfo**) override { return 0; }
+    int writeToStream(QDataStream&) override { return 0; }
+    int readFromStream(QDataStream&) override { return 0; }
+    int getDefaultPreferences(QSettings&) override { return 0; }
+    int setDefaultPreferences(QSettings&) override { return 0; }
+    int setClient(bool) override { return 0; }
+};
+
+// Editor and instrument connected and online.
+class Session
+{
+public:
+    Session()
+    {
+        setenv("TARNLOW_MIDI_DRIVER", "loopback", 1);
+        editorEnvironment();
+        Loopback::reset();
+        server = CAppServer::Instance();
+        instrument = std::make_unique<Instrument>();
+        device = std::make_unique<EditorPort>();
+        R7QFactory* factory = MemAPI_Factory();
+        void* out = nullptr;
+        (void)factory->QueryInterface(IID_IMemAPI, &out);
+        factory->Release();
+        api = dynamic_cast<R7QIMemAPI*>(static_cast<IMemAPI*>(out));
+        ok = api != nullptr && instrument->plugged() && device->open(2, 2) &&
+             api->MAPI_associate(device.get(), &prefs, 1, nullptr) == 0;
+        if (!ok)
+            return;
+        device->attach(api);
+        (void)api->MAPI_setIndParam(220, 4, 0, 2, kAllFlags, IMemAPI::ePostUpdate);
+    }
+    ~Session()
+    {
+        device->attach(nullptr);
+        if (api)
+            api->Release();
+        QCoreApplication::processEvents();
+        device.reset();
+        instrument.reset();
+        Loopback::reset();
+        server->release();
+    }
+
+    CAppServer* server = nullptr;
+    std::unique_ptr<Instrument> instrument;
+    std::unique_ptr<EditorPort> device;
+    Prefs prefs;
+    R7QIMemAPI* api = nullptr;
+    bool ok = false;
+};
+
+void syncFromInstrument(benchmark::State& state)
+{
+    Session session;
+    if (!session.ok)
+    {
+        state.SkipWithError("no loopback MIDI, instrument or memory API");
+        return;
+    }
+    R7QIMemAPI* api = session.api;
+    SimInstrumentTest::Receiver& receiver = session.device->receiver();
+    R7QQObject* editor = api->editorObject();
+    std::atomic<bool> ended{false};
+    QObject::connect(editor, &R7QQObject::bulkEnd, [&ended](bool) { ended = true; });
+    double editorCpu = 0;
+    double instrumentCpu = 0;
+    double bytes = 0;
+    for (auto _ : state)
+    {
+        Loopback::clearSends();
+        const std::uint64_t bytesIn = receiver.bytesIn.load();
+        double instrumentStart = 0;
+        session.instrument->run([&](CMA::Assistant&, BDA::BulkDumpAssistant&)
+                                { instrumentStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID); });
+        const double processStart = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        for (const Bulk::BulkType type :
+             {Bulk::kMultiBulk, Bulk::kQuickSetupBulk, Bulk::kSystemBulk, Bulk::kMicroTuningBulk,
+              Bulk::kUserNormal1Bulk, Bulk::kUserNormal2Bulk, Bulk::kUserNormal3Bulk, Bulk::kUserNormal4Bulk,
+              Bulk::kUserDrumBulk, Bulk::kAllFavoriteBulk, Bulk::kUserArpNameBulk, Bulk::kUserMultiNameBulk})
+        {
+            // As a sync runs a list: the token, the list, the first step; the dispatcher makes the others.
+            ended = false;
+            if (!api->MAPI_trySetSyncReadyFlag() || api->MAPI_prepareBulk(type) != 0 ||
+                api->MAPI_requestNextBulk() != 0)
+            {
+                state.SkipWithError("the bulk did not start");
+                return;
+            }
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!ended.load())
+            {
+                if (std::chrono::steady_clock::now() > until)
+                {
+                    state.SkipWithError("the bulk did not end");
+                    return;
+                }
+                QCoreApplication::processEvents();
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            (void)api->MAPI_allReceivedBulkProcess();
+            (void)api->MAPI_resetSyncReadyFlag();
+        }
+        const double process = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processStart;
+        double instrumentEnd = 0;
+        session.instrument->run([&](CMA::Assistant&, BDA::BulkDumpAssistant&)
+                                { instrumentEnd = cpuSeconds(CLOCK_THREAD_CPUTIME_ID); });
+        instrumentCpu += instrumentEnd - instrumentStart;
+        editorCpu += process - (instrumentEnd - instrumentStart);
+        double carried = static_cast<double>(receiver.bytesIn.load() - bytesIn);
+        for (const Loopback::Send& send : Loopback::sends())
+            carried += static_cast<double>(send.bytes.size());
+        bytes += carried;
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    if (iterations > 0)
+    {
+        const double wire = wireSeconds31250(bytes / iterations);
+        state.counters["bytes"] = bytes / iterations;
+        state.counters["wire_s"] = wire;
+        state.counters["editor_cpu_s"] = editorCpu / iterations;
+        state.counters["instrument_cpu_s"] = instrumentCpu / iterations;
+        state.counters["cpu_of_wire"] = (editorCpu + instrumentCpu) / iterations / wire;
+    }
+}
+BENCHMARK(syncFromInstrument)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void editRoundTrip(benchmark::State& state)
+{
+    Session session;
+    if (!session.ok)
+    {
+        state.SkipWithError("no loopback MIDI, instrument or memory API");
+        return;
+    }
+    R7QIMemAPI* api = session.api;
+    int value = 0;
+    for (auto _ : state)
+    {
+        value = value == 90 ? 91 : 90;
+        // The edit into the instrument's model ...
+        (void)api->MAPI_setIndParam(50, 12, 3, value, kAllFlags, IMemAPI::ePostUpdate);
+        session.instrument->settle();
+        // ... and a change on its panel back into the editor's.
+        session.instrument->panel(
+            [value](CMA::Assistant& core)
+            {
+                (void)core.getCoreModel().multi()->part(5)->param8.set(static_cast<unsigned char>(value),
+                                                                       kPartVolume, true);
+            });
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (api->MAPI_getIndParam(50, 12, 5, false, nullptr) != value)
+        {
+            if (std::chrono::steady_clock::now() > until)
+            {
+                state.SkipWithError("the panel change did not reach the editor");
+                return;
+            }
+            std::this_thread::yield();
+        }
+    }
+    // Against the wire time of the two 10-byte parameter changes.
+    state.counters["of_wire_time"] = benchmark::Counter(
+        wireSeconds31250(20), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(editRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+} // namespace SimInstrumentBench

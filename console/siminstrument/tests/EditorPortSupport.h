@@ -1,0 +1,88 @@
+#pragma once
+// The editor's end of the simulated instrument's editor port, as the component host makes it: a MIDI
+// transport open on Port4 both ways, whose received messages go to the memory API. Shared by the end-to-end
+// tests and the benchmark.
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "memapi/HostInterfaces.h"
+#include "r7q/R7QIMemAPI.h"
+#include "transport/MacMIDI.h"
+
+namespace SimInstrumentTest
+{
+
+using Bytes = std::vector<unsigned char>;
+
+// What the transport received goes to the memory API as the component host hands it over. Bulk dumps and
+// heartbeats are counted and the dumps and acknowledges kept, for a test that drives a bulk itself.
+class Receiver final : public TMIDIReaderRefConInterface
+{
+public:
+    int read(int length, const void* data, bool status, bool channel) override
+    {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        bytesIn += static_cast<std::uint64_t>(length);
+        if (!channel && status && length >= 12 && bytes[0] == 0xF0 && bytes[1] == 0x43 &&
+            (bytes[2] & 0xF0) == 0)
+        {
+            std::lock_guard lock(mutex);
+            dumps.emplace_back(bytes, bytes + length);
+        }
+        if (!channel && status && length == 10 && bytes[5] == 0x70 && bytes[6] == 0x01 && bytes[7] == 0x00)
+            ++heartbeats;
+        if (!channel && status && length == 5 && bytes[0] == 0xF0 && bytes[1] == 0x43 && bytes[3] == 0x02)
+        {
+            std::lock_guard lock(mutex);
+            acknowledges.emplace_back(bytes, bytes + length);
+        }
+        if (R7QIMemAPI* memoryApi = api.load())
+            (void)memoryApi->MAPI_readMIDIFromPort(1, data, length, !status, channel);
+        return length;
+    }
+    std::atomic<R7QIMemAPI*> api{nullptr};
+    std::atomic<int> heartbeats{0};
+    // Every byte received.
+    std::atomic<std::uint64_t> bytesIn{0};
+    std::mutex mutex; // guards dumps and acknowledges
+    std::vector<Bytes> dumps;
+    std::vector<Bytes> acknowledges;
+};
+
+// The editor's end of the instrument's editor port: a transport open on Port4 both ways.
+class EditorPort final : public TMIDIProxyInOut
+{
+public:
+    EditorPort() : m_transport(MIDITransportInstance(nullptr)) {}
+    ~EditorPort()
+    {
+        m_transport->closeInput();
+        m_transport->closeOutput();
+        m_transport->Release();
+    }
+    // Opens the endpoints by their numbers among all sources and destinations (from 1).
+    bool open(int input, int output)
+    {
+        m_transport->registerMIDIobserver(&m_receiver);
+        return m_transport->openInput(input) != 0 && m_transport->openOutput(output) != 0;
+    }
+    void attach(R7QIMemAPI* api) { m_receiver.api.store(api); }
+    Receiver& receiver() { return m_receiver; }
+
+    // What the memory API writes.
+    int read(int, const void*, bool, bool) override { return 0; }
+    bool write(int length, const void* data) override { return m_transport->outputData(length, data); }
+    QUuid portIdentity(int) const override { return QUuid(); }
+    int selectPorts(const QUuid*, int) override { return 0; }
+    void setReceiveChannelMessages(bool) override {}
+    bool receiveChannelMessages() const override { return false; }
+
+private:
+    Receiver m_receiver;
+    TMIDITransport* m_transport;
+};
+
+} // namespace SimInstrumentTest

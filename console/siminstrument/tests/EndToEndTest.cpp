@@ -1,0 +1,520 @@
+// Editor, MIDI, simulated instrument and back: a memory API with the device link as the library installs it
+// (its watchdogs ten times faster), its ports on the loopback through the MIDI transport, and the instrument.
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include "../../devicelink/tests/DeviceLinkTestSupport.h"
+#include "../../r7q/tests/ConsoleTestSupport.h"
+#include "EditorPortSupport.h"
+#include "assistant/Assistant.h"
+#include "assistant/CoreModel.h"
+#include "cma/MultiModel.h"
+#include "cma/SystemModel.h"
+#include "devicelink/BulkAssistant.h"
+#include "devicelink/DeviceLinkObjects.h"
+#include "devicelink/IdentityRequest.h"
+#include "devicelink/MidiPortNameManager.h"
+#include "platform/midi/MidiLoopback.h"
+#include "r7q/R7QQObject.h"
+#include "r7q/SimulatedInstrument.h"
+#include "siminstrument/SimInstrument.h"
+#include "stmcsrv/StateTypes.h"
+#include "transport/MacMIDI.h"
+#include "transport/PortAccessor.h"
+
+namespace end_to_end_test
+{
+
+namespace Loopback = Platform::MidiLoopback;
+using SimInstrument::Bytes;
+using SimInstrument::Instrument;
+using SimInstrumentTest::EditorPort;
+using SimInstrumentTest::Receiver;
+
+constexpr unsigned int kAllFlags = 0xFFFFFFFFu;
+constexpr unsigned short kPartVolume = 11;
+
+// The device link as installed, its watchdogs ten times faster: the heartbeat watch 300 ms, the bulk 1000 ms.
+class FastDeviceLink : public CDeviceLinkObjects
+{
+public:
+    QThread* createWatchdog(int intervalMs) override
+    {
+        return CDeviceLinkObjects::createWatchdog(intervalMs / 10);
+    }
+};
+
+bool isActiveSenseRequest(const Bytes& bytes)
+{
+    return bytes.size() == 9 && bytes[2] == 0x30 && bytes[5] == 0x70 && bytes[6] == 0x00 && bytes[7] == 0x06;
+}
+
+class EndToEnd : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Loopback::active()) << "the tests run with TARNLOW_MIDI_DRIVER=loopback";
+        Loopback::reset();
+        m_server = CAppServer::Instance();
+        m_previous = R7QDeviceLinkFactory::install(&m_link);
+        SimInstrument::Settings settings;
+        settings.heartbeatInterval = std::chrono::milliseconds(100);
+        instrument = std::make_unique<Instrument>(settings);
+        ASSERT_TRUE(instrument->plugged());
+        // The instrument's Port4 is the second source and the second destination.
+        ASSERT_TRUE(device.open(2, 2));
+        prefs.values[0] = 0;
+        prefs.values[566] = 0;
+        api = ConsoleTest::makeMemoryApi();
+        ASSERT_NE(api, nullptr);
+        connection.hostType = VSTHostType::kStandaloneHost;
+        api->MAPI_setVSTConnectInterface(&connection);
+        ports = std::make_unique<device_link_test_support::FakePortProxy>(
+            MIDIPortAccessor(QStringLiteral("Korvel"), QStringLiteral("Tarnlow End To End")));
+        ASSERT_EQ(api->MAPI_associate(ports.get(), &prefs, 0, nullptr), 0);
+        ASSERT_EQ(api->MAPI_associate(&device, &prefs, 1, nullptr), 0);
+        device.attach(api);
+    }
+    void TearDown() override
+    {
+        device.attach(nullptr);
+        if (api)
+            api->Release();
+        QCoreApplication::processEvents();
+        instrument.reset();
+        R7QDeviceLinkFactory::install(m_previous);
+        if (m_server)
+            m_server->release();
+        Loopback::reset();
+    }
+
+    int get(short element, short param, short channel) const
+    {
+        return api->MAPI_getIndParam(element, param, channel, false, nullptr);
+    }
+    void set(short element, short param, short channel, int value)
+    {
+        ASSERT_EQ(api->MAPI_setIndParam(element, param, channel, value, kAllFlags, IMemAPI::ePostUpdate), 0);
+    }
+    int online() const { return get(220, 4, 0); }
+    bool waitOnline(int state)
+    {
+        return ConsoleTest::processEventsUntil([&] { return online() == state; });
+    }
+    int instrumentVolume(unsigned short part)
+    {
+        int value = -1;
+        instrument->run(
+            [&](CMA::Assistant& core, BDA::BulkDumpAssistant&)
+            {
+                unsigned char volume = 0;
+                (void)core.getCoreModel().multi()->part(part)->param8.get(volume, kPartVolume, false);
+                value = volume;
+            });
+        return value;
+    }
+    // What the editor sent the instrument since the last clearSends, the active-sense requests left out.
+    std::vector<Bytes> editorSends() const
+    {
+        std::vector<Bytes> out;
+        for (const Loopback::Send& send : Loopback::sends())
+            if (send.destination == instrument->destination(4) && !isActiveSenseRequest(send.bytes))
+                out.push_back(send.bytes);
+        return out;
+    }
+
+    std::unique_ptr<Instrument> instrument;
+    R7QIMemAPI* api = nullptr;
+    EditorPort device;
+    // The component's port object, made after the instrument is plugged in.
+    std::unique_ptr<device_link_test_support::FakePortProxy> ports;
+    device_link_test_support::FakePrefs prefs;
+    ConsoleTest::RecordingConnection connection;
+
+private:
+    FastDeviceLink m_link;
+    R7QDeviceLinkFactory* m_previous = nullptr;
+    CAppServer* m_server = nullptr;
+};
+
+// --- online -----------------------------------------------------------------------------------------------
+
+TEST_F(EndToEnd, TheFirstHeartbeatBringsTheInstrumentOnlineAndItsModeAndIdentityAreAsked)
+{
+    IMidiPortNameManager* names = api->MAPI_getMidiPortNameManager();
+    ASSERT_NE(names, nullptr);
+    names->renew();
+    const QStringList found{QStringLiteral("Not Assigned"), QStringLiteral("KORVEL Tarnlow A Port1"),
+                            QStringLiteral("KORVEL Tarnlow A Port4")};
+    EXPECT_EQ(names->getRealPortNameList(false), found);
+    EXPECT_EQ(names->getRealPortNameList(true), found);
+    EXPECT_EQ(names->getMergedPortNameList(), (QStringList{QStringLiteral("Not Assigned"), "Tarnlow A"}));
+    EXPECT_EQ(names->getInputPort4FromMergedPort(1), 2);
+    EXPECT_EQ(names->getOutputPort4FromMergedPort(1), 2);
+
+    // The instrument may have been heard already: it goes quiet until the editor's watchdog takes it off
+    // (which makes the editor forget the mode it heard) and switches to voice mode, so that its next
+    // heartbeat is a first one and the mode the editor then hears is its answer.
+    instrument->silence(true);
+    ASSERT_TRUE(waitOnline(0));
+    instrument->run([](CMA::Assistant& core, BDA::BulkDumpAssistant&)
+                    { core.changeState(StmcSrv::StateTyp_GeneralVoice, StmcSrv::StateTyp_GeneralMain); });
+    set(220, 2, 0, 3);
+    (void)ConsoleTest::processEventsUntil(
+        [start = std::chrono::steady_clock::now()]
+        { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(100); });
+    instrument->clearOutcomes();
+    instrument->silence(false);
+    ASSERT_TRUE(waitOnline(1)) << "a heartbeat makes the instrument heard";
+    EXPECT_TRUE(ConsoleTest::processEventsUntil([&] { return get(220, 2, 0) == 0; }))
+        << "the mode request is answered";
+    const std::vector<SimInstrument::Outcome> outcomes = instrument->outcomes();
+    ASSERT_FALSE(outcomes.empty());
+    EXPECT_EQ(outcomes.front().message, (Bytes{0xF0, 0x43, 0x30, 0x7F, 0x0D, 0x0A, 0x00, 0x01, 0xF7}));
+
+    // The handshake of an automatic sync: the next heartbeat sends the identity request.
+    CIdentityRequest* identity = api->MAPI_getIdentityRequest();
+    ASSERT_NE(identity, nullptr);
+    std::atomic<int> version{-1};
+    QObject::connect(
+        identity, &CIdentityRequest::emitMachineVersion, identity, [&version](int value) { version = value; },
+        Qt::DirectConnection);
+    identity->sendSysEx();
+    EXPECT_TRUE(ConsoleTest::processEventsUntil([&] { return version.load() == 0; }))
+        << "the identity reply carries firmware 0";
+}
+
+// --- edits ------------------------------------------------------------------------------------------------
+
+TEST_F(EndToEnd, EditsReachTheInstrumentAndItsPanelChangesReachTheEditorWithoutAnEcho)
+{
+    ASSERT_TRUE(waitOnline(1));
+    set(220, 4, 0, 2);
+    set(50, 12, 3, 100);
+    instrument->settle();
+    EXPECT_EQ(instrumentVolume(3), 100);
+    set(50, 12, 3, 90);
+    instrument->settle();
+    EXPECT_EQ(instrumentVolume(3), 90);
+
+    // A request gets the instrument's current value.
+    instrument->run([](CMA::Assistant& core, BDA::BulkDumpAssistant&)
+                    { (void)core.getCoreModel().multi()->part(3)->param8.set(77, kPartVolume, false); });
+    const unsigned char request[] = {0xF0, 0x43, 0x30, 0x7F, 0x0D, 0x37, 0x03, 0x0E, 0xF7};
+    ASSERT_EQ(api->MAPI_writeMIDI(request, sizeof request), 0);
+    EXPECT_TRUE(ConsoleTest::processEventsUntil([&] { return get(50, 12, 3) == 77; }));
+
+    // A change on the panel: the editor's model and its widget follow, and the editor sends nothing back.
+    ConsoleTest::ValueWidget volume(api, 50, 12, 5);
+    QCoreApplication::processEvents();
+    volume.alerts = 0;
+    Loopback::clearSends();
+    instrument->panel([](CMA::Assistant& core)
+                      { (void)core.getCoreModel().multi()->part(5)->param8.set(33, kPartVolume, true); });
+    EXPECT_TRUE(ConsoleTest::processEventsUntil([&] { return get(50, 12, 5) == 33 && volume.alerts > 0; }));
+    instrument->settle();
+    Loopback::waitUntilDelivered();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(editorSends().empty());
+}
+
+// --- bulk -------------------------------------------------------------------------------------------------
+
+// The memory image of a model, leaves and all.
+Bytes imageOf(ModelSrv::ModelPart& node)
+{
+    unsigned int length = 0;
+    void* image = node.createMemoryImage(length, nullptr, ModelSrv::ModelPartIndex_All);
+    Bytes bytes(static_cast<const unsigned char*>(image), static_cast<const unsigned char*>(image) + length);
+    ModelSrv::ModelPart::destroyMemoryImage(image);
+    return bytes;
+}
+
+// One bulk as a sync runs it: the token, the list, the first step; the dispatcher's counting of the
+// instrument's replies makes every further step, and the end of the list ends the bulk.
+struct BulkRun
+{
+    bool ended = false;
+    bool complete = false;
+    std::vector<int> errors;
+};
+
+BulkRun runBulk(R7QIMemAPI* api, Bulk::BulkType type, bool receive)
+{
+    R7QQObject* editor = api->editorObject();
+    BulkRun run;
+    const QMetaObject::Connection end = QObject::connect(editor, &R7QQObject::bulkEnd,
+                                                         [&run](bool complete)
+                                                         {
+                                                             run.ended = true;
+                                                             run.complete = complete;
+                                                         });
+    const QMetaObject::Connection error = QObject::connect(
+        editor, &R7QQObject::bulkError, [&run](Bulk::Error e) { run.errors.push_back(static_cast<int>(e)); });
+    EXPECT_TRUE(api->MAPI_trySetSyncReadyFlag()) << type;
+    EXPECT_EQ(api->MAPI_prepareBulk(type), 0) << type;
+    EXPECT_EQ(receive ? api->MAPI_requestNextBulk() : api->MAPI_sendNextBulk(), 0) << type;
+    EXPECT_TRUE(ConsoleTest::processEventsUntil([&run] { return run.ended; })) << type;
+    (void)api->MAPI_allReceivedBulkProcess();
+    QCoreApplication::processEvents();
+    (void)api->MAPI_resetSyncReadyFlag();
+    QObject::disconnect(end);
+    QObject::disconnect(error);
+    return run;
+}
+
+// Every list of a sync from the instrument that multi mode allows, driven by the memory API: each ends
+// complete, and the editor's multi and system models come out equal to the instrument's byte for byte.
+TEST_F(EndToEnd, EveryListOfASyncFromTheInstrumentLeavesTheEditorsModelsEqualToItsOwn)
+{
+    instrument->run(
+        [](CMA::Assistant& core, BDA::BulkDumpAssistant&)
+        {
+            CMA::CoreModel& models = core.getCoreModel();
+            (void)models.multi()->part(3)->param8.set(77, kPartVolume, false);
+            (void)models.multi()->part(15)->param8.set(3, 1, false);
+            (void)models.system()->microTuning(2)->param8.set(70, 5, false);
+        });
+    CMA::CoreModel& editorModels = api->MAPI_getR7QAssistant()->coreAssistant()->getCoreModel();
+    Bytes instrumentMulti;
+    Bytes instrumentSystem;
+    instrument->run(
+        [&](CMA::Assistant& core, BDA::BulkDumpAssistant&)
+        {
+            instrumentMulti = imageOf(*core.getCoreModel().multi());
+            instrumentSystem = imageOf(*core.getCoreModel().system());
+        });
+    ASSERT_NE(imageOf(*editorModels.multi()), instrumentMulti);
+    ASSERT_NE(imageOf(*editorModels.system()), instrumentSystem);
+
+    for (const Bulk::BulkType type :
+         {Bulk::kMultiBulk, Bulk::kQuickSetupBulk, Bulk::kSystemBulk, Bulk::kMicroTuningBulk,
+          Bulk::kUserNormal1Bulk, Bulk::kUserDrumBulk, Bulk::kPresetFavoriteBulk, Bulk::kAllFavoriteBulk,
+          Bulk::kUserArpNameBulk, Bulk::kUserMultiNameBulk})
+    {
+        const BulkRun run = runBulk(api, type, true);
+        EXPECT_TRUE(run.ended && run.complete) << type;
+        EXPECT_TRUE(run.errors.empty()) << type;
+    }
+    (void)api->MAPI_lock(true);
+    EXPECT_EQ(imageOf(*editorModels.multi()), instrumentMulti);
+    EXPECT_EQ(imageOf(*editorModels.system()), instrumentSystem);
+    (void)api->MAPI_lock(false);
+    int requests = 0;
+    for (const SimInstrument::Outcome& outcome : instrument->outcomes())
+    {
+        if (outcome.code != 1)
+            continue;
+        ++requests;
+        EXPECT_EQ(outcome.notice, 0) << "every request is served whole";
+    }
+    // 33 + 3 + 5 + 16 + 129 + 33 + 11 + 16 + 16 + 1 requests (the store to flash is not sent when receiving).
+    EXPECT_EQ(requests, 263);
+}
+
+// The same lists sent back after edits in the editor: the instrument takes every unit, acknowledges each with
+// F0 43 60 02 F7 (device number all), and its models come out equal to the editor's.
+TEST_F(EndToEnd, EveryListSentToTheInstrumentIsAcknowledgedUnitByUnitAndLeavesItEqualToTheEditor)
+{
+    CMA::CoreModel& editorModels = api->MAPI_getR7QAssistant()->coreAssistant()->getCoreModel();
+    ASSERT_EQ(api->MAPI_lock(true), 0);
+    (void)editorModels.multi()->part(2)->param8.set(44, kPartVolume, false);
+    (void)editorModels.multi()->part(9)->param8.set(5, 1, false);
+    (void)editorModels.system()->microTuning(6)->param8.set(20, 3, false);
+    (void)api->MAPI_lock(false);
+    Bytes instrumentMulti;
+    instrument->run([&](CMA::Assistant& core, BDA::BulkDumpAssistant&)
+                    { instrumentMulti = imageOf(*core.getCoreModel().multi()); });
+    ASSERT_NE(imageOf(*editorModels.multi()), instrumentMulti);
+
+    Receiver& receiver = device.receiver();
+    {
+        std::lock_guard lock(receiver.mutex);
+        receiver.acknowledges.clear();
+    }
+    for (const Bulk::BulkType type : {Bulk::kMultiBulk, Bulk::kQuickSetupBulk, Bulk::kSystemBulk,
+                                      Bulk::kMicroTuningBulk, Bulk::kAllFavoriteBulk})
+    {
+        const BulkRun run = runBulk(api, type, false);
+        EXPECT_TRUE(run.ended && run.complete) << type;
+        EXPECT_TRUE(run.errors.empty()) << type;
+    }
+    instrument->settle();
+    std::vector<Bytes> acknowledges;
+    {
+        std::lock_guard lock(receiver.mutex);
+        acknowledges = receiver.acknowledges;
+    }
+    // 34 + 3 + 6 + 17 + 16 units, each acknowledged once.
+    EXPECT_EQ(acknowledges.size(), 76u);
+    for (const Bytes& acknowledge : acknowledges)
+        EXPECT_EQ(acknowledge, (Bytes{0xF0, 0x43, 0x60, 0x02, 0xF7}));
+    Bytes instrumentSystem;
+    instrument->run(
+        [&](CMA::Assistant& core, BDA::BulkDumpAssistant&)
+        {
+            instrumentMulti = imageOf(*core.getCoreModel().multi());
+            instrumentSystem = imageOf(*core.getCoreModel().system());
+        });
+    (void)api->MAPI_lock(true);
+    EXPECT_EQ(instrumentMulti, imageOf(*editorModels.multi()));
+    EXPECT_EQ(instrumentSystem, imageOf(*editorModels.system()));
+    (void)api->MAPI_lock(false);
+    for (const SimInstrument::Outcome& outcome : instrument->outcomes())
+        EXPECT_TRUE(outcome.code == 0 || outcome.code == 2 || outcome.code == 3) << outcome.code;
+}
+
+// A dump damaged on its way: the instrument refuses it (checksum, notice 40), applies and acknowledges
+// nothing, and the editor's bulk watchdog ends the transfer with the time-out error.
+TEST_F(EndToEnd, ADumpDamagedOnTheWayIsNotAcknowledgedAndTheBulkWatchdogEndsTheTransfer)
+{
+    CMA::CoreModel& editorModels = api->MAPI_getR7QAssistant()->coreAssistant()->getCoreModel();
+    ASSERT_EQ(api->MAPI_lock(true), 0);
+    (void)editorModels.system()->microTuning(0)->param8.set(21, 0, false);
+    (void)api->MAPI_lock(false);
+    Bytes before;
+    instrument->run([&](CMA::Assistant& core, BDA::BulkDumpAssistant&)
+                    { before = imageOf(*core.getCoreModel().system()); });
+    instrument->corruptDumps(1);
+    instrument->clearOutcomes();
+    const BulkRun run = runBulk(api, Bulk::kMicroTuningBulk, false);
+    EXPECT_TRUE(run.ended);
+    EXPECT_FALSE(run.complete);
+    EXPECT_EQ(run.errors, std::vector<int>{1});
+    const std::vector<SimInstrument::Outcome> outcomes = instrument->outcomes();
+    ASSERT_FALSE(outcomes.empty());
+    EXPECT_EQ(outcomes.front().code, 7);
+    EXPECT_EQ(outcomes.front().notice, 40);
+    Bytes after;
+    instrument->run([&](CMA::Assistant& core, BDA::BulkDumpAssistant&)
+                    { after = imageOf(*core.getCoreModel().system()); });
+    EXPECT_EQ(after, before);
+}
+
+// --- threads ----------------------------------------------------------------------------------------------
+
+TEST_F(EndToEnd, AnEditReturnsWhileTheInstrumentIsBusyAndASilencedInstrumentGoesOffline)
+{
+    ASSERT_TRUE(waitOnline(1));
+    set(220, 4, 0, 2);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<void> entered;
+    std::thread blocker(
+        [&]
+        {
+            instrument->run(
+                [&](CMA::Assistant&, BDA::BulkDumpAssistant&)
+                {
+                    entered.set_value();
+                    released.wait();
+                });
+        });
+    entered.get_future().wait();
+    set(50, 12, 2, 55);
+    release.set_value();
+    blocker.join();
+    instrument->settle();
+    EXPECT_EQ(instrumentVolume(2), 55);
+
+    instrument->silence(true);
+    EXPECT_TRUE(waitOnline(0)) << "two silent watchdog periods take the instrument off";
+    instrument->silence(false);
+    EXPECT_TRUE(waitOnline(1)) << "and the next heartbeat brings it back";
+}
+
+TEST_F(EndToEnd, TheInstrumentsEndLeavesTheEditorsPortsAndFilesAsTheyWere)
+{
+    const QString editorRoot = api->instanceRoot();
+    std::vector<char> before;
+    R7QAssistant::getContentsData((editorRoot + "/Preset/contents/voice.cfg").toLocal8Bit().constData(),
+                                  &before);
+    ASSERT_FALSE(before.empty());
+    const std::string root = instrument->root();
+    const MIDIEndpointRef source = instrument->source(4);
+    instrument.reset();
+    EXPECT_EQ(MIDIGetNumberOfSources(), 0);
+    std::vector<char> after;
+    R7QAssistant::getContentsData((editorRoot + "/Preset/contents/voice.cfg").toLocal8Bit().constData(),
+                                  &after);
+    EXPECT_EQ(after, before);
+    std::vector<char> gone;
+    R7QAssistant::getContentsData((root + "/Preset/contents/voice.cfg").c_str(), &gone);
+    EXPECT_TRUE(gone.empty());
+    EXPECT_FALSE(Loopback::inject(source, {{0xF0, 0xF7}}));
+    set(220, 4, 0, 2);
+    set(50, 12, 3, 12);
+    EXPECT_EQ(get(50, 12, 3), 12) << "the editor goes on without its instrument";
+}
+
+// --- the variable -----------------------------------------------------------------------------------------
+
+// Each runs in a process of its own: the variable acts once per process, before the MIDI layer is made.
+class SimulatedInstrumentVariable : public testing::Test
+{
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(SimulatedInstrumentVariable, StartsTheInstrumentOnceBeforeTheFirstPortsAreRead)
+{
+    EXPECT_EXIT(
+        {
+            setenv("TARNLOW_SIMULATED_INSTRUMENT", "B", 1);
+            unsetenv("TARNLOW_MIDI_DRIVER");
+            CAppServer* server = CAppServer::Instance();
+            R7QIMemAPI* first = ConsoleTest::makeMemoryApi();
+            R7QIMemAPI* second = ConsoleTest::makeMemoryApi();
+            bool ok = first != nullptr && second != nullptr && Loopback::active();
+            ok = ok &&
+                 R7QSimulatedInstrument::startFromEnvironment() == R7QSimulatedInstrument::Outcome::Started;
+            std::string name;
+            ok = ok && MIDIGetNumberOfSources() == 2 && MIDIGetNumberOfDestinations() == 2;
+            ok = ok && MIDIEndpointGetDeviceName(MIDIGetSource(1), &name) == kMIDINoError &&
+                 name == "KORVEL Tarnlow B";
+            second->Release();
+            first->Release();
+            QCoreApplication::processEvents();
+            server->release();
+            std::exit(ok ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+TEST_F(SimulatedInstrumentVariable, WithTheLayerOnAnotherDriverItIsReportedAndNothingIsPlugged)
+{
+    // The driver named by the user, and the driver the layer chose before the variable was read.
+    for (const bool named : {true, false})
+    {
+        EXPECT_EXIT(
+            {
+                setenv("TARNLOW_SIMULATED_INSTRUMENT", "A", 1);
+                if (named)
+                    setenv("TARNLOW_MIDI_DRIVER", "alsa", 1);
+                else
+                {
+                    unsetenv("TARNLOW_MIDI_DRIVER");
+                    (void)MIDIDriverName();
+                }
+                const bool refused = R7QSimulatedInstrument::startFromEnvironment() ==
+                                         R7QSimulatedInstrument::Outcome::Refused &&
+                                     R7QSimulatedInstrument::startFromEnvironment() ==
+                                         R7QSimulatedInstrument::Outcome::Refused;
+                const bool alsa = std::string(MIDIDriverName()) == "alsa" && !Loopback::active();
+                std::exit(refused && alsa ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "MIDI runs on another driver than the loopback")
+            << (named ? "named" : "chosen");
+    }
+}
+
+} // namespace end_to_end_test

@@ -1,0 +1,35 @@
+#pragma once
+
+// The product's own font families, named by the page forms, are not shipped: each maps to a Debian font
+// that the set-up script installs (fonts-dejavu-core), so text in skins and widgets renders the same on every
+// machine. Header-only: the skin generator installs the same mapping without the widget library.
+
+#include <QFont>
+#include <QString>
+#include <QStringList>
+
+namespace NS_Widgets
+{
+
+// The Debian family that stands in for the product's families.
+inline QString productFontStandIn()
+{
+    return QStringLiteral("DejaVu Sans");
+}
+
+inline QStringList productFontFamilies()
+{
+    return {QStringLiteral("Ferrule font 7 Bold"), QStringLiteral("Ferrule font 7 Reg"),
+            QStringLiteral("Ferrule font 8"), QStringLiteral("Ferrule font 10"),
+            QStringLiteral("Ferrule font Zezez 8")};
+}
+
+// Maps every product family to the stand-in (the first substitute Qt tries). Idempotent.
+inline void installProductFonts()
+{
+    for (const QString& family : productFontFamilies())
+        if (QFont::substitute(family).compare(productFontStandIn(), Qt::CaseInsensitive) != 0)
+            QFont::insertSubstitution(family, productFontStandIn());
+}
+
+} // namespace NS_Widgets

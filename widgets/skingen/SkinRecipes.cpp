@@ -1,0 +1,576 @@
+#include "SkinRecipes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+
+#include "widgets/KeyGeometry.h"
+#include "widgets/ProductFonts.h"
+
+namespace skinrecipes
+{
+
+const QColor kPanel(38, 38, 38);
+const QColor kPanelEdge(72, 72, 72);
+const QColor kAccent(255, 153, 0);
+const QColor kAccentDark(170, 90, 0);
+const QColor kText(220, 220, 220);
+const QColor kOff(58, 58, 58);
+const QColor kOffEdge(96, 96, 96);
+const QColor kKnob(66, 66, 66);
+const QColor kKnobRim(120, 120, 120);
+const QColor kIndicator(255, 255, 255);
+const QColor kTrack(25, 25, 25);
+
+QFont captionFont(int cellHeight)
+{
+    NS_Widgets::installProductFonts();
+    QFont font(QStringLiteral("Ferrule font 8"));
+    font.setPixelSize(std::clamp(cellHeight - 5, 6, 11));
+    font.setHintingPreference(QFont::PreferFullHinting);
+    return font;
+}
+
+void caption(QPainter& painter, const QRect& cell, const QString& text, const QColor& colour)
+{
+    if (text.isEmpty() || cell.height() < 7)
+        return;
+    painter.save();
+    painter.setFont(captionFont(cell.height()));
+    painter.setPen(colour);
+    painter.drawText(cell.adjusted(2, 0, -2, 0), Qt::AlignCenter | Qt::TextSingleLine, text);
+    painter.restore();
+}
+
+// A framed box; lit boxes are filled with the accent.
+void box(QPainter& painter, const QRect& cell, const QColor& fill, const QColor& edge)
+{
+    const QRect r = cell.adjusted(0, 0, -1, -1);
+    painter.fillRect(r, fill);
+    painter.setPen(edge);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(r);
+}
+
+QPolygonF triangle(const QRectF& area, const QString& direction)
+{
+    const double cx = area.center().x();
+    const double cy = area.center().y();
+    const double s = std::max(2.0, std::min(area.width(), area.height()) / 2.0 - 1.0);
+    if (direction == QLatin1String("up"))
+        return QPolygonF({QPointF(cx - s, cy + s / 2), QPointF(cx + s, cy + s / 2), QPointF(cx, cy - s / 2)});
+    if (direction == QLatin1String("down"))
+        return QPolygonF({QPointF(cx - s, cy - s / 2), QPointF(cx + s, cy - s / 2), QPointF(cx, cy + s / 2)});
+    if (direction == QLatin1String("left"))
+        return QPolygonF({QPointF(cx + s / 2, cy - s), QPointF(cx + s / 2, cy + s), QPointF(cx - s / 2, cy)});
+    return QPolygonF({QPointF(cx - s / 2, cy - s), QPointF(cx - s / 2, cy + s), QPointF(cx + s / 2, cy)});
+}
+
+void fillTriangle(QPainter& painter, const QRectF& area, const QString& direction, const QColor& colour)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawPolygon(triangle(area, direction));
+    painter.restore();
+}
+
+// Buttons, switches and lamps: the row says the state. Two rows are off, on; three rows (radio buttons) on,
+// off, pressed; a fourth row is the disabled picture. A second column is the selected category, outlined.
+void buttonCell(QPainter& painter, const NS_SkinGen::SkinEntry& entry, const QRect& cell, int row, int column)
+{
+    bool lit = false;
+    bool pressed = false;
+    bool disabled = false;
+    if (entry.kind == QLatin1String("radio") && entry.rows == 3)
+    {
+        lit = row == 0;
+        pressed = row == 2;
+    }
+    else if (entry.rows == 4 && row == 3)
+        disabled = true;
+    else
+        lit = row >= 1;
+    if (entry.rows > 4)
+        lit = row > 0;
+    QColor fill = lit ? kAccent : kOff;
+    if (pressed)
+        fill = kAccentDark;
+    if (disabled)
+        fill = QColor(45, 45, 45);
+    if (entry.rows > 4 && row > 0)
+        fill = QColor::fromHsv(30, 255, 80 + (175 * row) / (entry.rows - 1));
+    box(painter, cell, fill, column > 0 ? kIndicator : (lit ? kAccentDark : kOffEdge));
+    // "OFF/ON": one caption per row.
+    QString text = entry.caption;
+    if (text.contains(QLatin1Char('/')))
+    {
+        const QStringList parts = text.split(QLatin1Char('/'));
+        text = parts.at(std::min(row, static_cast<int>(parts.size()) - 1));
+    }
+    if (entry.rows > 4 && !entry.rowMeaning.isEmpty() && row < entry.rowMeaning.size())
+        text = entry.rowMeaning.at(row);
+    caption(painter, cell, text, lit ? QColor(0, 0, 0) : (disabled ? kOffEdge : kText));
+}
+
+void lampCell(QPainter& painter, const NS_SkinGen::SkinEntry& entry, const QRect& cell, int row)
+{
+    const int level = entry.rows > 1 ? (255 * row) / (entry.rows - 1) : 255;
+    const QColor colour =
+        entry.rows > 1 ? QColor(60 + (195 * level) / 255, 30 + (123 * level) / 255, 0) : kAccent;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, cell.width() > 4);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    if (cell.width() > 4)
+        painter.drawEllipse(QRectF(cell).adjusted(0.5, 0.5, -0.5, -0.5));
+    else
+        painter.fillRect(cell, colour);
+    painter.restore();
+}
+
+void dialCell(QPainter& painter, const NS_SkinGen::SkinEntry& entry, const QRect& cell, int row, bool popup)
+{
+    const QString origin = entry.extra.value(QStringLiteral("origin")).toString(QStringLiteral("left"));
+    const int rows = entry.rows;
+    const double angle = NS_SkinGen::dialAngle(row, rows);
+    const bool disabled = entry.extra.value(QStringLiteral("disabledRow")).toInt(-1) == row;
+    // A popup dial keeps its label area below the knob clear.
+    const QRectF area = popup ? QRectF(cell.x() + 13, cell.y() + 4, 69, 69) : QRectF(cell);
+    const QPointF centre = area.center();
+    const double ring = std::min(area.width(), area.height()) / 2.0 - 1.5;
+    const double body = ring - std::max(2.0, ring / 4.0);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(kTrack, std::max(1.5, ring / 5.0), Qt::SolidLine, Qt::FlatCap));
+    const QRectF arcBox(centre.x() - ring + 1, centre.y() - ring + 1, 2 * ring - 2, 2 * ring - 2);
+    painter.drawArc(arcBox, (90 - 135) * 16, 270 * 16);
+    const QColor accent = disabled ? QColor(128, 128, 128) : kAccent;
+    if (origin != QLatin1String("none"))
+    {
+        const double from = origin == QLatin1String("center") ? 0.0 : -135.0;
+        painter.setPen(QPen(accent, std::max(1.5, ring / 5.0), Qt::SolidLine, Qt::FlatCap));
+        const int start = static_cast<int>(std::lround((90.0 - from) * 16.0));
+        const int span = static_cast<int>(std::lround(-(angle - from) * 16.0));
+        if (span != 0)
+            painter.drawArc(arcBox, start, span);
+    }
+    painter.setPen(QPen(kKnobRim, 1.0));
+    painter.setBrush(kKnob);
+    painter.drawEllipse(centre, body, body);
+    const double radians = angle * M_PI / 180.0;
+    const QPointF tip(centre.x() + std::sin(radians) * (body - 1.0),
+                      centre.y() - std::cos(radians) * (body - 1.0));
+    const QPointF inner(centre.x() + std::sin(radians) * body * 0.35,
+                        centre.y() - std::cos(radians) * body * 0.35);
+    const QColor indicator = origin == QLatin1String("none") ? QColor(150, 150, 150) : kIndicator;
+    painter.setPen(QPen(disabled ? QColor(160, 160, 160) : indicator, std::max(1.5, body / 4.0),
+                        Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(inner, tip);
+    painter.restore();
+    if (popup)
+    {
+        // The number lies in the label area: nothing of the knob may show there.
+        painter.save();
+        painter.setCompositionMode(QPainter::CompositionMode_Clear);
+        painter.fillRect(QRect(cell.x() + 22, cell.y() + 76, 51, 12), Qt::transparent);
+        painter.restore();
+    }
+}
+
+void spinCell(QPainter& painter, const QRect& cell, int row)
+{
+    box(painter, cell, kOff, kOffEdge);
+    const bool across = cell.width() > cell.height() * 3 / 2;
+    const QRectF first = across ? QRectF(cell.x(), cell.y(), cell.width() / 2.0, cell.height())
+                                : QRectF(cell.x(), cell.y(), cell.width(), cell.height() / 2.0);
+    const QRectF second =
+        across ? first.translated(cell.width() / 2.0, 0) : first.translated(0, cell.height() / 2.0);
+    fillTriangle(painter, first.adjusted(2, 2, -2, -1),
+                 across ? QStringLiteral("left") : QStringLiteral("up"), row == 1 ? kAccent : kText);
+    fillTriangle(painter, second.adjusted(2, 1, -2, -2),
+                 across ? QStringLiteral("right") : QStringLiteral("down"), row == 2 ? kAccent : kText);
+}
+
+void arrowCell(QPainter& painter, const NS_SkinGen::SkinEntry& entry, const QRect& cell, int row, bool boxed)
+{
+    if (boxed)
+        box(painter, cell, kOff, kOffEdge);
+    const QString direction = entry.extra.value(QStringLiteral("direction")).toString(QStringLiteral("up"));
+    const double side = std::min(cell.width(), cell.height());
+    const QRectF area(cell.center().x() + 0.5 - side / 2.0, cell.y(), side, cell.height());
+    fillTriangle(painter, area.adjusted(1, 1, -1, -1), direction, row == 1 ? kAccent : kText);
+}
+
+void scrollPiece(QPainter& painter, const NS_SkinGen::SkinEntry& entry, const QRect& cell)
+{
+    const QString piece = entry.extra.value(QStringLiteral("piece")).toString();
+    painter.fillRect(cell.adjusted(1, 0, -1, 0), kKnobRim);
+    if (piece == QLatin1String("up"))
+        painter.fillRect(QRect(cell.left() + 1, cell.top(), cell.width() - 2, 1), kText);
+    else if (piece == QLatin1String("dow"))
+        painter.fillRect(QRect(cell.left() + 1, cell.bottom(), cell.width() - 2, 1), kPanelEdge);
+    else if (piece == QLatin1String("mid"))
+        for (int y = cell.top() + 1; y < cell.bottom(); y += 2)
+            painter.fillRect(QRect(cell.left() + 3, y, cell.width() - 6, 1), kPanelEdge);
+}
+
+// Cursor cells: a centre dot and an arrow (shaft and head) toward each free direction, white with a dark
+// outline. Each arrow stays in its own third of the cell: up in the top middle, left in the middle left...
+void cursorCell(QPainter& painter, const QRect& cell, int arrows)
+{
+    const QRectF c(cell);
+    const QPointF centre = c.center();
+    const double reach = std::min(c.width(), c.height()) / 2.0 - 1.0;
+    const double head = std::max(2.0, reach / 2.5);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const auto arrow = [&](double dx, double dy)
+    {
+        const QPointF from(centre.x() + dx * (reach / 3.0 + 1.0), centre.y() + dy * (reach / 3.0 + 1.0));
+        const QPointF tip(centre.x() + dx * reach, centre.y() + dy * reach);
+        const QPointF base(tip.x() - dx * head, tip.y() - dy * head);
+        const QPointF side(dy * head * 0.8, dx * head * 0.8);
+        QPainterPath path;
+        path.moveTo(tip);
+        path.lineTo(base + side);
+        path.lineTo(base - side);
+        path.closeSubpath();
+        painter.setPen(QPen(QColor(0, 0, 0), 3.0, Qt::SolidLine, Qt::FlatCap));
+        painter.drawLine(from, base);
+        painter.setPen(QPen(kIndicator, 1.2, Qt::SolidLine, Qt::FlatCap));
+        painter.drawLine(from, base);
+        painter.setPen(QPen(QColor(0, 0, 0), 1.0));
+        painter.setBrush(kIndicator);
+        painter.drawPath(path);
+    };
+    if (arrows & NS_SkinGen::kArrowUp)
+        arrow(0, -1);
+    if (arrows & NS_SkinGen::kArrowDown)
+        arrow(0, 1);
+    if (arrows & NS_SkinGen::kArrowLeft)
+        arrow(-1, 0);
+    if (arrows & NS_SkinGen::kArrowRight)
+        arrow(1, 0);
+    painter.setPen(QPen(QColor(0, 0, 0), 1.0));
+    painter.setBrush(kIndicator);
+    painter.drawEllipse(centre, 1.8, 1.8);
+    painter.restore();
+}
+
+int cursorArrows(const NS_SkinGen::SkinEntry& entry, int row)
+{
+    if (entry.kind == QLatin1String("cursorCross"))
+        return row & 15;
+    const bool horizontal = entry.kind == QLatin1String("cursorLeftRight");
+    const int first = horizontal ? NS_SkinGen::kArrowLeft : NS_SkinGen::kArrowDown;
+    const int second = horizontal ? NS_SkinGen::kArrowRight : NS_SkinGen::kArrowUp;
+    // Cell 0 moves both ways; cell 1 stands at the maximum (only back), cell 2 at the minimum (only on).
+    return row == 0 ? (first | second) : (row == 1 ? first : second);
+}
+
+void eqHandleCell(QPainter& painter, const QRect& cell, int row)
+{
+    const QColor colour = NS_SkinGen::bandColour(row / 2);
+    const bool highlighted = row % 2 == 1;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(highlighted ? kIndicator : colour.darker(160), highlighted ? 1.5 : 1.0));
+    painter.setBrush(colour);
+    painter.drawEllipse(QRectF(cell).adjusted(1.5, 1.5, -1.5, -1.5));
+    painter.restore();
+}
+
+void faderCell(QPainter& painter, const NS_SkinGen::SkinEntry& entry, const QRect& cell, int row)
+{
+    painter.fillRect(cell, kTrack);
+    const int length = entry.rows > 1 ? (cell.width() * row) / (entry.rows - 1) : cell.width();
+    if (length > 0)
+        painter.fillRect(QRect(cell.left(), cell.top() + 1, length, cell.height() - 2), kAccent);
+}
+
+void meterCell(QPainter& painter, const NS_SkinGen::SkinEntry& entry, const QRect& cell, int row)
+{
+    box(painter, cell, kTrack, kPanelEdge);
+    const int height = entry.rows > 1 ? ((cell.height() - 4) * row) / (entry.rows - 1) : 0;
+    if (height > 0)
+        painter.fillRect(QRect(cell.left() + 3, cell.bottom() - 1 - height, cell.width() - 6, height),
+                         kAccent);
+}
+
+void leverCell(QPainter& painter, const NS_SkinGen::SkinEntry& entry, const QRect& cell, int row)
+{
+    box(painter, cell, kPanel, kPanelEdge);
+    const bool across = cell.width() >= cell.height();
+    const int steps = std::max(1, entry.rows - 1);
+    const int knob = std::max(3, (across ? cell.width() : cell.height()) / (entry.rows + 1));
+    const int travel = (across ? cell.width() : cell.height()) - knob - 4;
+    const int at = 2 + (travel * row) / steps;
+    const QRect handle = across
+                             ? QRect(cell.left() + at, cell.top() + 2, knob, cell.height() - 4)
+                             : QRect(cell.left() + 2, cell.bottom() - 1 - at - knob, cell.width() - 4, knob);
+    painter.fillRect(handle, kKnobRim);
+    painter.fillRect(handle.adjusted(1, 1, -1, -1), kText);
+}
+
+void thumbCell(QPainter& painter, const QRect& cell)
+{
+    painter.fillRect(cell, kKnobRim);
+    painter.fillRect(cell.adjusted(1, 1, -1, -1), kText);
+    const bool across = cell.width() > cell.height();
+    if (across)
+        painter.fillRect(QRect(cell.left() + 1, cell.center().y(), cell.width() - 2, 1), kPanel);
+    else
+        painter.fillRect(QRect(cell.center().x(), cell.top() + 1, 1, cell.height() - 2), kPanel);
+}
+
+void glyphCell(QPainter& painter, const QRect& cell, int row)
+{
+    static const char kGlyphs[] = "0123456789.-+%dBk";
+    const int index = row % static_cast<int>(sizeof(kGlyphs) - 1);
+    painter.save();
+    QFont font = captionFont(cell.height() + 3);
+    font.setPixelSize(cell.height());
+    painter.setFont(font);
+    painter.setPen(kAccent);
+    painter.drawText(cell, Qt::AlignCenter, QString(QLatin1Char(kGlyphs[index])));
+    painter.restore();
+}
+
+void progressCell(QPainter& painter, const QRect& cell, int row)
+{
+    box(painter, cell.adjusted(4, 8, -4, -8), row == 2 ? kAccent : kTrack, kPanelEdge);
+    if (row == 1)
+        caption(painter, cell, QStringLiteral("…"), kText);
+}
+
+void backgroundImage(QPainter& painter, const NS_SkinGen::SkinEntry& entry, const QRect& all)
+{
+    painter.fillRect(all, kPanel);
+    if (all.width() > 2 && all.height() > 2)
+    {
+        painter.setPen(kPanelEdge);
+        painter.drawRect(all.adjusted(0, 0, -1, -1));
+    }
+    // Large panels get a faint grid so that widget placement can be judged on the pictures.
+    if (all.width() >= 100 && all.height() >= 100)
+    {
+        painter.setPen(QColor(44, 44, 44));
+        for (int x = 16; x < all.width() - 1; x += 16)
+            painter.drawLine(x, 1, x, all.height() - 2);
+        for (int y = 16; y < all.height() - 1; y += 16)
+            painter.drawLine(1, y, all.width() - 2, y);
+    }
+    (void)entry;
+}
+
+void keyPanelImage(QPainter& painter, const NS_SkinGen::SkinEntry& entry, const QRect& all)
+{
+    backgroundImage(painter, entry, all);
+    const QJsonObject k = entry.extra.value(QStringLiteral("keyboard")).toObject();
+    const QJsonArray white = k.value(QStringLiteral("whiteKey")).toArray();
+    const QJsonArray black = k.value(QStringLiteral("blackKey")).toArray();
+    const NS_Widgets::KeyLayout layout{
+        k.value(QStringLiteral("noteNumMin")).toInt(), k.value(QStringLiteral("noteNumMax")).toInt(),
+        k.value(QStringLiteral("octaveWidth")).toInt(), QSize(white.at(0).toInt(), white.at(1).toInt()),
+        QSize(black.at(0).toInt(), black.at(1).toInt())};
+    painter.save();
+    painter.translate(k.value(QStringLiteral("x")).toInt(), k.value(QStringLiteral("y")).toInt());
+    NS_Widgets::paintKeyPanel(painter, layout, QColor(236, 236, 236), QColor(20, 20, 20), QColor(90, 90, 90));
+    painter.restore();
+}
+
+void placeholder(QImage& image)
+{
+    image.fill(QColor(255, 0, 255));
+}
+
+} // namespace skinrecipes
+
+bool NS_SkinGen::readManifest(const QByteArray& json, QList<SkinEntry>& entries, QString& error)
+{
+    QJsonParseError parse{};
+    const QJsonDocument document = QJsonDocument::fromJson(json, &parse);
+    if (document.isNull())
+    {
+        error = QStringLiteral("manifest: %1 at offset %2").arg(parse.errorString()).arg(parse.offset);
+        return false;
+    }
+    const QJsonArray list = document.object().value(QStringLiteral("entries")).toArray();
+    entries.clear();
+    for (const QJsonValue& value : list)
+    {
+        const QJsonObject o = value.toObject();
+        SkinEntry e;
+        e.path = o.value(QStringLiteral("path")).toString();
+        e.kind = o.value(QStringLiteral("kind")).toString();
+        e.cellWidth = o.value(QStringLiteral("cellWidth")).toInt();
+        e.cellHeight = o.value(QStringLiteral("cellHeight")).toInt();
+        e.rows = o.value(QStringLiteral("rows")).toInt(1);
+        e.columns = o.value(QStringLiteral("columns")).toInt(1);
+        for (const QJsonValue& meaning : o.value(QStringLiteral("rowMeaning")).toArray())
+            e.rowMeaning << meaning.toString();
+        e.caption = o.value(QStringLiteral("caption")).toString();
+        e.sizesFromForm = o.value(QStringLiteral("sizes")).toString() == QLatin1String("form");
+        e.extra = o;
+        if (!e.path.startsWith(QLatin1String(":/img/")) || !e.path.endsWith(QLatin1String(".png")) ||
+            e.path.contains(QLatin1String("..")))
+        {
+            error = QStringLiteral("manifest: bad path \"%1\"").arg(e.path);
+            return false;
+        }
+        if (e.cellWidth < 1 || e.cellHeight < 1 || e.rows < 1 || e.columns < 1 || e.width() > 4096 ||
+            e.height() > 32768)
+        {
+            error = QStringLiteral("manifest: bad size of %1").arg(e.path);
+            return false;
+        }
+        entries << e;
+    }
+    return true;
+}
+
+double NS_SkinGen::dialAngle(int row, int rows)
+{
+    if (rows < 2)
+        return 0.0;
+    return -135.0 + 270.0 * static_cast<double>(row) / static_cast<double>(rows - 1);
+}
+
+QColor NS_SkinGen::bandColour(int band)
+{
+    static const QColor kBands[] = {QColor(255, 80, 80), QColor(255, 170, 0), QColor(230, 230, 60),
+                                    QColor(80, 210, 90), QColor(80, 160, 255)};
+    return kBands[((band % 5) + 5) % 5];
+}
+
+QImage NS_SkinGen::drawSkin(const SkinEntry& entry)
+{
+    QImage image(entry.width(), entry.height(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    const QString& kind = entry.kind;
+    const QRect all(0, 0, entry.width(), entry.height());
+    if (kind == QLatin1String("background") || kind == QLatin1String("popupList"))
+    {
+        skinrecipes::backgroundImage(painter, entry, all);
+        return image;
+    }
+    if (kind == QLatin1String("keyPanel"))
+    {
+        skinrecipes::keyPanelImage(painter, entry, all);
+        return image;
+    }
+    for (int row = 0; row < entry.rows; ++row)
+        for (int column = 0; column < entry.columns; ++column)
+        {
+            const QRect cell(column * entry.cellWidth, row * entry.cellHeight, entry.cellWidth,
+                             entry.cellHeight);
+            if (kind == QLatin1String("button") || kind == QLatin1String("radio") ||
+                kind == QLatin1String("tabs"))
+                skinrecipes::buttonCell(painter, entry, cell, row, column);
+            else if (kind == QLatin1String("label") || kind == QLatin1String("pictures"))
+            {
+                skinrecipes::box(painter, cell, skinrecipes::kPanel, skinrecipes::kPanelEdge);
+                const QString text =
+                    kind == QLatin1String("pictures") ? QString::number(row + 1) : entry.caption;
+                skinrecipes::caption(painter, cell, text, skinrecipes::kText);
+            }
+            else if (kind == QLatin1String("bar"))
+            {
+                painter.fillRect(cell, QColor(255, 102, 0, 70));
+                painter.setPen(QColor(255, 102, 0));
+                painter.drawRect(cell.adjusted(0, 0, -1, -1));
+            }
+            else if (kind == QLatin1String("lamp"))
+                skinrecipes::lampCell(painter, entry, cell, row);
+            else if (kind == QLatin1String("dial"))
+                skinrecipes::dialCell(painter, entry, cell, row, false);
+            else if (kind == QLatin1String("dialPopup"))
+                skinrecipes::dialCell(painter, entry, cell, row, true);
+            else if (kind == QLatin1String("spin"))
+                skinrecipes::spinCell(painter, cell, row);
+            else if (kind == QLatin1String("arrow"))
+                skinrecipes::arrowCell(painter, entry, cell, row, false);
+            else if (kind == QLatin1String("scrollArrow"))
+                skinrecipes::arrowCell(painter, entry, cell, row, true);
+            else if (kind == QLatin1String("scrollPiece"))
+                skinrecipes::scrollPiece(painter, entry, cell);
+            else if (kind.startsWith(QLatin1String("cursor")))
+                skinrecipes::cursorCell(painter, cell, skinrecipes::cursorArrows(entry, row));
+            else if (kind == QLatin1String("eqHandles"))
+                skinrecipes::eqHandleCell(painter, cell, row);
+            else if (kind == QLatin1String("faderStrip"))
+                skinrecipes::faderCell(painter, entry, cell, row);
+            else if (kind == QLatin1String("meter"))
+                skinrecipes::meterCell(painter, entry, cell, row);
+            else if (kind == QLatin1String("lever"))
+                skinrecipes::leverCell(painter, entry, cell, row);
+            else if (kind == QLatin1String("thumb"))
+                skinrecipes::thumbCell(painter, cell);
+            else if (kind == QLatin1String("glyphs"))
+                skinrecipes::glyphCell(painter, cell, row);
+            else if (kind == QLatin1String("progress"))
+                skinrecipes::progressCell(painter, cell, row);
+            else if (kind == QLatin1String("icons"))
+                skinrecipes::buttonCell(painter, entry, cell, row > 0 ? 1 : 0, column);
+            else
+            {
+                painter.end();
+                skinrecipes::placeholder(image);
+                return image;
+            }
+        }
+    return image;
+}
+
+QString NS_SkinGen::fileOf(const SkinEntry& entry)
+{
+    return entry.path.mid(2);
+}
+
+QByteArray NS_SkinGen::resourceCollection(const QList<SkinEntry>& entries)
+{
+    QByteArray qrc("<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n<qresource prefix=\"/\">\n");
+    for (const SkinEntry& e : entries)
+        qrc += "  <file>" + fileOf(e).toUtf8() + "</file>\n";
+    qrc += "</qresource>\n</RCC>\n";
+    return qrc;
+}
+
+bool NS_SkinGen::writeSkins(const QList<SkinEntry>& entries, const QString& folder, QString& error)
+{
+    const QDir root(folder);
+    for (const SkinEntry& e : entries)
+    {
+        const QString file = root.filePath(fileOf(e));
+        if (!QDir().mkpath(QFileInfo(file).absolutePath()))
+        {
+            error = QStringLiteral("cannot make the folder of %1").arg(file);
+            return false;
+        }
+        QSaveFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || !drawSkin(e).save(&out, "PNG") || !out.commit())
+        {
+            error = QStringLiteral("cannot write %1").arg(file);
+            return false;
+        }
+    }
+    QSaveFile qrc(root.filePath(QStringLiteral("skins.qrc")));
+    if (!qrc.open(QIODevice::WriteOnly) || qrc.write(resourceCollection(entries)) < 0 || !qrc.commit())
+    {
+        error = QStringLiteral("cannot write the resource collection");
+        return false;
+    }
+    return true;
+}

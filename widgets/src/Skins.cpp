@@ -1,0 +1,71 @@
+#include "widgets/Skins.h"
+
+#include <QColor>
+#include <QCoreApplication>
+#include <QPixmap>
+#include <QSet>
+
+#include <mutex>
+
+#include "widgets/ProductFonts.h"
+
+namespace skins
+{
+
+// Guards the set of the missing paths already reported (pages may load images from worker threads).
+std::mutex& missingMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+QSet<QString>& missingPaths()
+{
+    static QSet<QString> paths;
+    return paths;
+}
+
+// Every program that loads the widgets renders the product's fonts with the same stand-in.
+void installFontsAtStart()
+{
+    NS_Widgets::installProductFonts();
+}
+
+Q_COREAPP_STARTUP_FUNCTION(installFontsAtStart)
+
+} // namespace skins
+
+QColor NS_Widgets::missingSkinColour()
+{
+    return QColor(255, 0, 255);
+}
+
+QPixmap NS_Widgets::skinPixmap(const QString& path, const QSize& declaredSize)
+{
+    QPixmap picture(path);
+    if (!picture.isNull())
+        return picture;
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> lock(skins::missingMutex());
+        if (!skins::missingPaths().contains(path))
+        {
+            skins::missingPaths().insert(path);
+            first = true;
+        }
+    }
+    if (first)
+        qWarning("missing skin image: %s (drawn as a %dx%d placeholder)", qPrintable(path),
+                 declaredSize.width(), declaredSize.height());
+    if (declaredSize.isEmpty())
+        return QPixmap();
+    QPixmap placeholder(declaredSize);
+    placeholder.fill(missingSkinColour());
+    return placeholder;
+}
+
+int NS_Widgets::missingSkinCount()
+{
+    std::lock_guard<std::mutex> lock(skins::missingMutex());
+    return static_cast<int>(skins::missingPaths().size());
+}

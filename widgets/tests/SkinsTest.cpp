@@ -1,0 +1,478 @@
+#include <QFile>
+#include <QFontInfo>
+#include <QImage>
+#include <QJsonObject>
+#include <QPixmap>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "SkinRecipes.h"
+#include "widgets/Dial.h"
+#include "widgets/ProductFonts.h"
+#include "widgets/Skins.h"
+
+namespace skins_test
+{
+
+QList<NS_SkinGen::SkinEntry> manifest()
+{
+    QFile file(QStringLiteral(TARNLOW_SKIN_MANIFEST));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    QList<NS_SkinGen::SkinEntry> entries;
+    QString error;
+    EXPECT_TRUE(NS_SkinGen::readManifest(file.readAll(), entries, error)) << error.toStdString();
+    return entries;
+}
+
+QStringList formPaths()
+{
+    QFile file(QStringLiteral(TARNLOW_FORM_SKIN_PATHS));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    QStringList paths;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (!line.isEmpty() && !line.startsWith('#'))
+            paths << QString::fromUtf8(line.trimmed());
+    return paths;
+}
+
+// What a page form says of one image: its cell size and how many cells it stacks.
+struct FormFact
+{
+    const char* path;
+    int cellWidth;
+    int cellHeight;
+    int cells;
+};
+
+// The entries whose sizes disagree with their forms, by name.
+QStringList disagreements(const QList<NS_SkinGen::SkinEntry>& entries, const std::vector<FormFact>& facts)
+{
+    QStringList names;
+    for (const FormFact& fact : facts)
+    {
+        const QString path = QString::fromLatin1(fact.path);
+        const auto found = std::find_if(entries.begin(), entries.end(),
+                                        [&](const NS_SkinGen::SkinEntry& e) { return e.path == path; });
+        if (found == entries.end() || found->cellWidth != fact.cellWidth ||
+            found->cellHeight != fact.cellHeight || found->rows * found->columns != fact.cells)
+            names << path;
+    }
+    return names;
+}
+
+// Sizes typed from the forms' own words.
+const std::vector<FormFact>& formFacts()
+{
+    static const std::vector<FormFact> facts{
+        {":/img/common/frul_knb_s_center.png", 23, 23, 121},
+        {":/img/common/frul_knb_s_left.png", 23, 23, 121},
+        {":/img/common/frul_knb_pop_up.png", 95, 95, 121},
+        {":/img/frul_knb_l_center.png", 31, 31, 121},
+        {":/img/common/frul_sld_level_all.png", 52, 9, 128},
+        {":/img/mixer/frul_nsw_mixr_select_s.png", 26, 20, 2},
+        {":/img/mixer/frul_nsw_mixr_select_l.png", 48, 20, 2},
+        {":/img/mixer/frul_led_midi.png", 5, 5, 1},
+        {":/img/mixer/frul_led_editflag_v_s.png", 3, 3, 1},
+        {":/img/mixer/frul_bak_part_mix_l.png", 805, 522, 1},
+        {":/img/mixer/frul_bar_mul_on_m.png", 489, 27, 1},
+        {":/img/lower/frul_bak_key.png", 1014, 109, 1},
+        {":/img/lower/frul_nsw_assign_sel_3.png", 48, 11, 2},
+        {":/img/lower/frul_nsw_quickset_2.png", 48, 11, 4},
+        {":/img/lower/frul_nsw_midi.png", 17, 16, 2},
+        {":/img/lower/frul_led_key.png", 6, 6, 2},
+        {":/img/common/frul_nsw_1_l.png", 28, 11, 2},
+        {":/img/frul_bar_sending.png", 571, 35, 3},
+        {":/img/frul_nsw_set_off_on.png", 41, 17, 2},
+        {":/img/comn_lsw_1.png", 43, 40, 6},
+        {":/img/comn_knb_1.png", 24, 24, 31},
+        {":/img/common/frul_bak_menu_bar.png", 1014, 24, 1},
+        {":/img/common/frul_startup.png", 1014, 679, 1},
+    };
+    return facts;
+}
+
+// The forms' "nSubImages" per image: the height must split into that many rows.
+const std::vector<std::pair<const char*, int>>& formSubImages()
+{
+    static const std::vector<std::pair<const char*, int>> counts{
+        {":/img/common/frul_knb_s_center.png", 121}, {":/img/common/frul_knb_l_left.png", 121},
+        {":/img/common/frul_knb_pop_up.png", 121},   {":/img/common/frul_nsw_2_s.png", 2},
+        {":/img/common/frul_nsw_3.png", 2},          {":/img/mixer/frul_nsw_mute.png", 2},
+        {":/img/editor/frul_txt_curve.png", 5},      {":/img/editor/frul_txt_tempo_osc.png", 17},
+        {":/img/center/frul_psw_inf_slide.png", 2},  {":/img/editor/frul_nsw_efc_cho.png", 2},
+        {":/img/editor/frul_psw_lfo_tmp_4.png", 2},  {":/img/sync/frul_nsw_on_offline.png", 4},
+        {":/img/editor/frul_mkr_eq_5.png", 10},      {":/img/editor/frul_cur_crs_scale.png", 16},
+        {":/img/editor/frul_cur_l_r.png", 3},        {":/img/frul_nsw_close_about.png", 2},
+    };
+    return counts;
+}
+
+bool opaque(const QImage& image, const QRect& area)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 128)
+                return true;
+    return false;
+}
+
+// The angle (degrees clockwise from up) of the indicator's tip: the white pixel farthest from the centre.
+double indicatorAngle(const QImage& cell)
+{
+    const QPointF centre((cell.width() - 1) / 2.0, (cell.height() - 1) / 2.0);
+    double best = -1.0;
+    double angle = 0.0;
+    for (int y = 0; y < cell.height(); ++y)
+        for (int x = 0; x < cell.width(); ++x)
+        {
+            const QColor c = cell.pixelColor(x, y);
+            if (c.alpha() < 255 || c.red() < 230 || c.green() < 230 || c.blue() < 230)
+                continue;
+            const double dx = x - centre.x();
+            const double dy = y - centre.y();
+            const double distance = std::hypot(dx, dy);
+            if (distance > best)
+            {
+                best = distance;
+                angle = std::atan2(dx, -dy) * 180.0 / M_PI;
+            }
+        }
+    return angle;
+}
+
+// Manifest
+// ------------------------------------------------------------------------------------------------------
+
+TEST(SkinManifest, EveryImageTheFormsNameHasAnEntry)
+{
+    const QList<NS_SkinGen::SkinEntry> entries = manifest();
+    QSet<QString> known;
+    for (const NS_SkinGen::SkinEntry& e : entries)
+        known.insert(e.path);
+    const QStringList paths = formPaths();
+    ASSERT_GT(paths.size(), 390);
+    QStringList missing;
+    for (const QString& path : paths)
+        if (!known.contains(path))
+            missing << path;
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(known.contains(QStringLiteral(":/img/common/frul_knb_s_center.png")));
+    EXPECT_EQ(known.size(), entries.size()) << "two entries for one path";
+}
+
+TEST(SkinManifest, SizesAgreeWithTheForms)
+{
+    EXPECT_EQ(disagreements(manifest(), formFacts()), QStringList());
+}
+
+TEST(SkinManifest, AnEntryThatDisagreesWithItsFormIsNamed)
+{
+    const std::vector<FormFact> wrong{{":/img/common/frul_knb_s_center.png", 23, 23, 121},
+                                      {":/img/common/frul_knb_pop_up.png", 95, 94, 121},
+                                      {":/img/lower/frul_led_key.png", 6, 6, 3},
+                                      {":/img/not/in/the/manifest.png", 1, 1, 1}};
+    EXPECT_EQ(disagreements(manifest(), wrong),
+              QStringList({QStringLiteral(":/img/common/frul_knb_pop_up.png"),
+                           QStringLiteral(":/img/lower/frul_led_key.png"),
+                           QStringLiteral(":/img/not/in/the/manifest.png")}));
+}
+
+TEST(SkinManifest, ABadEntryIsRefusedByName)
+{
+    QList<NS_SkinGen::SkinEntry> entries;
+    QString error;
+    EXPECT_FALSE(NS_SkinGen::readManifest(
+        R"({"entries": [{"path": ":/img/a.png", "kind": "button", "cellWidth": 0, "cellHeight": 5}]})",
+        entries, error));
+    EXPECT_TRUE(error.contains(QLatin1String(":/img/a.png"))) << error.toStdString();
+    EXPECT_FALSE(NS_SkinGen::readManifest(
+        R"({"entries": [{"path": ":/img/../../etc.png", "kind": "button", "cellWidth": 3, "cellHeight": 5}]})",
+        entries, error));
+    EXPECT_FALSE(NS_SkinGen::readManifest("{ not json", entries, error));
+}
+
+// Generated images
+// ------------------------------------------------------------------------------------------------------
+
+TEST(SkinImages, EachLoadsFromItsPathAtTheGridsSize)
+{
+    QStringList wrong;
+    for (const NS_SkinGen::SkinEntry& e : manifest())
+    {
+        const QPixmap picture(e.path);
+        if (picture.isNull() || picture.width() != e.columns * e.cellWidth ||
+            picture.height() != e.rows * e.cellHeight)
+            wrong << e.path;
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QLatin1Char(' ')).toStdString();
+}
+
+TEST(SkinImages, HeightsSplitIntoTheFormsSubImages)
+{
+    for (const auto& [path, count] : formSubImages())
+    {
+        const QPixmap picture(QString::fromLatin1(path));
+        ASSERT_FALSE(picture.isNull()) << path;
+        EXPECT_EQ(picture.height() % count, 0) << path;
+    }
+    const QPixmap knob(QStringLiteral(":/img/common/frul_knb_s_center.png"));
+    EXPECT_EQ(knob.size(), QSize(23, 2783));
+    const QPixmap popup(QStringLiteral(":/img/common/frul_knb_pop_up.png"));
+    EXPECT_EQ(popup.size(), QSize(95, 11495));
+}
+
+TEST(SkinImages, ADialsIndicatorAngleRisesWithTheRow)
+{
+    const QImage strip = QImage(QStringLiteral(":/img/common/frul_knb_l_center.png"));
+    ASSERT_EQ(strip.size(), QSize(31, 31 * 121));
+    double previous = -1000.0;
+    for (int row : {0, 20, 40, 60, 80, 100, 120})
+    {
+        const double angle = indicatorAngle(strip.copy(0, row * 31, 31, 31));
+        EXPECT_GT(angle, previous) << "row " << row;
+        previous = angle;
+    }
+    // The arc runs from 135 degrees left of up to 135 degrees right of it, through up at the middle row.
+    EXPECT_NEAR(indicatorAngle(strip.copy(0, 0, 31, 31)), -135.0, 12.0);
+    EXPECT_NEAR(indicatorAngle(strip.copy(0, 60 * 31, 31, 31)), 0.0, 12.0);
+    EXPECT_NEAR(indicatorAngle(strip.copy(0, 120 * 31, 31, 31)), 135.0, 12.0);
+}
+
+TEST(SkinImages, ThePopupDialKeepsItsLabelAreaClear)
+{
+    const QImage strip = QImage(QStringLiteral(":/img/common/frul_knb_pop_up.png"));
+    for (int row : {0, 60, 120})
+        EXPECT_FALSE(opaque(strip, QRect(22, row * 95 + 76, 51, 12))) << "row " << row;
+    EXPECT_TRUE(opaque(strip, QRect(0, 0, 95, 76)));
+}
+
+// Cross cursor cells: bit 1 down, 2 right, 4 left, 8 up; an arrow shows only where its bit is set.
+TEST(SkinImages, ASixteenCellCursorStripShowsArrowsOnlyForSetBits)
+{
+    const QImage strip = QImage(QStringLiteral(":/img/editor/frul_cur_crs_scale.png"));
+    ASSERT_EQ(strip.height() % 16, 0);
+    const int w = strip.width();
+    const int h = strip.height() / 16;
+    for (int cell = 0; cell < 16; ++cell)
+    {
+        const int top = cell * h;
+        EXPECT_EQ(opaque(strip, QRect(w / 3 + 1, top, w / 3 - 2, h / 3 - 1)), (cell & 8) != 0)
+            << "up " << cell;
+        EXPECT_EQ(opaque(strip, QRect(w / 3 + 1, top + h - h / 3 + 1, w / 3 - 2, h / 3 - 1)), (cell & 1) != 0)
+            << "down " << cell;
+        EXPECT_EQ(opaque(strip, QRect(0, top + h / 3 + 1, w / 3 - 1, h / 3 - 2)), (cell & 4) != 0)
+            << "left " << cell;
+        EXPECT_EQ(opaque(strip, QRect(w - w / 3 + 1, top + h / 3 + 1, w / 3 - 1, h / 3 - 2)), (cell & 2) != 0)
+            << "right " << cell;
+    }
+}
+
+// The lower panel's keys lie where the keyboard at (312, 47) puts them: 21 to 108, octave 91, white 13 x 55,
+// black 10 x 32. A0 (21) is the first white key, x 0 to 12; A#0's black key spans x 8 to 17, y 0 to 31.
+TEST(SkinImages, TheKeyPanelIsDrawnWithTheKeyboardsGeometry)
+{
+    const QImage panel = QImage(QStringLiteral(":/img/lower/frul_bak_key.png"));
+    ASSERT_EQ(panel.size(), QSize(1014, 109));
+    const auto at = [&](int x, int y) { return panel.pixelColor(312 + x, 47 + y); };
+    EXPECT_LT(at(8, 10).lightness(), 40);
+    EXPECT_LT(at(17, 31).lightness(), 40);
+    EXPECT_GT(at(7, 10).lightness(), 200);
+    EXPECT_GT(at(18, 10).lightness(), 200);
+    EXPECT_GT(at(5, 40).lightness(), 200);  // A0's lower part
+    EXPECT_LT(at(12, 40).lightness(), 120); // its right column is the seam
+}
+
+// The recipes' row meanings, on entries made here (cell 20 x 12).
+NS_SkinGen::SkinEntry entryOf(const char* kind, int rows, const QJsonObject& extra = {})
+{
+    NS_SkinGen::SkinEntry e;
+    e.kind = QString::fromLatin1(kind);
+    e.cellWidth = 20;
+    e.cellHeight = 12;
+    e.rows = rows;
+    e.extra = extra;
+    return e;
+}
+
+QColor centreOf(const QImage& image, int row, int cellHeight)
+{
+    return image.pixelColor(image.width() / 2, row * cellHeight + cellHeight / 2);
+}
+
+bool grey(const QColor& c)
+{
+    return c.red() == c.green() && c.green() == c.blue();
+}
+
+TEST(SkinRecipes, AThreeRowRadioStripIsOnOffPressed)
+{
+    const QImage strip = NS_SkinGen::drawSkin(entryOf("radio", 3));
+    const QColor on = centreOf(strip, 0, 12);
+    const QColor off = centreOf(strip, 1, 12);
+    const QColor pressed = centreOf(strip, 2, 12);
+    EXPECT_GT(on.lightness(), off.lightness());
+    EXPECT_GT(on.lightness(), pressed.lightness());
+    EXPECT_FALSE(grey(on));
+    EXPECT_FALSE(grey(pressed));
+    EXPECT_TRUE(grey(off));
+    // Two rows: off, then on.
+    const QImage two = NS_SkinGen::drawSkin(entryOf("button", 2));
+    EXPECT_TRUE(grey(centreOf(two, 0, 12)));
+    EXPECT_EQ(centreOf(two, 1, 12), on);
+}
+
+TEST(SkinRecipes, TheDisabledRowOfADialIsDesaturated)
+{
+    NS_SkinGen::SkinEntry dial = entryOf("dial", 5, QJsonObject{{"disabledRow", 4}});
+    dial.cellWidth = dial.cellHeight = 31;
+    const QImage strip = NS_SkinGen::drawSkin(dial);
+    const auto colourful = [&](int row)
+    {
+        int count = 0;
+        for (int y = row * 31; y < row * 31 + 31; ++y)
+            for (int x = 0; x < 31; ++x)
+            {
+                const QColor c = strip.pixelColor(x, y);
+                if (c.alpha() == 255 && c.hsvSaturation() > 60)
+                    ++count;
+            }
+        return count;
+    };
+    EXPECT_GT(colourful(3), 20);
+    EXPECT_EQ(colourful(4), 0);
+}
+
+TEST(SkinRecipes, EqHandlesTakeTheirBandsColourTwicePerBand)
+{
+    NS_SkinGen::SkinEntry handles = entryOf("eqHandles", 10);
+    handles.cellWidth = handles.cellHeight = 11;
+    const QImage strip = NS_SkinGen::drawSkin(handles);
+    for (int band = 0; band < 5; ++band)
+    {
+        EXPECT_EQ(centreOf(strip, 2 * band, 11).rgb(), NS_SkinGen::bandColour(band).rgb()) << band;
+        EXPECT_EQ(centreOf(strip, 2 * band + 1, 11).rgb(), NS_SkinGen::bandColour(band).rgb()) << band;
+    }
+    EXPECT_NE(NS_SkinGen::bandColour(0), NS_SkinGen::bandColour(1));
+}
+
+TEST(SkinRecipes, ALevelStripsFillRisesWithTheRow)
+{
+    const QImage strip = QImage(QStringLiteral(":/img/common/frul_sld_level_all.png"));
+    const auto filled = [&](int row)
+    {
+        int count = 0;
+        for (int x = 0; x < strip.width(); ++x)
+            if (strip.pixelColor(x, row * 9 + 4).hsvSaturation() > 60)
+                ++count;
+        return count;
+    };
+    EXPECT_EQ(filled(0), 0);
+    EXPECT_LT(filled(40), filled(80));
+    EXPECT_EQ(filled(127), 52);
+}
+
+TEST(SkinRecipes, AnUnknownKindDrawsThePlaceholder)
+{
+    const QImage image = NS_SkinGen::drawSkin(entryOf("nothing-like-this", 2));
+    EXPECT_EQ(image.size(), QSize(20, 24));
+    EXPECT_EQ(image.pixelColor(10, 20), QColor(255, 0, 255));
+}
+
+// Missing art, fonts
+// ------------------------------------------------------------------------------------------------------
+
+QStringList& messages()
+{
+    static QStringList list;
+    return list;
+}
+
+void collect(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    messages() << message;
+}
+
+TEST(MissingSkin, APathWithoutAnImageIsLoggedOnceAndDrawnMagentaAtTheDeclaredSize)
+{
+    messages().clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collect);
+    const QString path = QStringLiteral(":/img/nowhere/frul_nsw_missing.png");
+    const QPixmap first = NS_Widgets::skinPixmap(path, QSize(15, 30));
+    const QPixmap second = NS_Widgets::skinPixmap(path, QSize(15, 30));
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(first.size(), QSize(15, 30));
+    EXPECT_EQ(second.size(), QSize(15, 30));
+    const QImage image = first.toImage();
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(255, 0, 255));
+    EXPECT_EQ(image.pixelColor(14, 29), QColor(255, 0, 255));
+    const qsizetype named = std::count_if(messages().begin(), messages().end(),
+                                          [&](const QString& m) { return m.contains(path); });
+    EXPECT_EQ(named, 1);
+}
+
+TEST(MissingSkin, AWidgetGivenMissingArtShowsThePlaceholder)
+{
+    QWidget page;
+    page.resize(60, 60);
+    auto* dial = new CDial(&page);
+    dial->setGeometry(0, 0, 23, 23);
+    dial->setnSubImages(121);
+    dial->setCombinedImage(
+        NS_Widgets::skinPixmap(QStringLiteral(":/img/nowhere/frul_knb_gone.png"), QSize(23, 2783)));
+    dial->setRange(0, 127);
+    dial->setValue(64);
+    dial->flushErasePixmap(true);
+    EXPECT_EQ(dial->doubleBufferPixmap().toImage().pixelColor(11, 11), QColor(255, 0, 255));
+}
+
+TEST(MissingSkin, AnImageThatExistsLoadsAndIsNotReported)
+{
+    const int before = NS_Widgets::missingSkinCount();
+    EXPECT_EQ(NS_Widgets::skinPixmap(QStringLiteral(":/img/common/frul_nsw_3.png"), QSize(1, 1)).size(),
+              QSize(60, 30));
+    EXPECT_EQ(NS_Widgets::missingSkinCount(), before);
+}
+
+TEST(ProductFonts, TheFormsFamiliesRenderWithTheInstalledStandIn)
+{
+    for (const char* family : {"Ferrule font 8", "Ferrule font 7 Bold", "Ferrule font 10"})
+    {
+        // Mapped, not left to whatever the machine's font matching picks for an unknown family.
+        EXPECT_EQ(QFont::substitute(QString::fromLatin1(family)).toLower(), QStringLiteral("dejavu sans"))
+            << family;
+        QFont font(QString::fromLatin1(family));
+        font.setPointSize(6);
+        EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("DejaVu Sans")) << family;
+    }
+}
+
+// A gallery dial over a generated strip shows the row of its value.
+TEST(SkinnedDial, ADialOverAGeneratedStripShowsItsValuesRow)
+{
+    const QImage strip = QImage(QStringLiteral(":/img/common/frul_knb_s_center.png"));
+    QWidget page;
+    page.resize(60, 60);
+    auto* dial = new CDial(&page);
+    dial->setGeometry(0, 0, 23, 23);
+    dial->setnSubImages(121);
+    dial->setCombinedImage(QPixmap(QStringLiteral(":/img/common/frul_knb_s_center.png")));
+    dial->setRange(0, 120);
+    for (int value : {0, 45, 120})
+    {
+        dial->setValue(value);
+        dial->flushErasePixmap(true);
+        const QImage shown = dial->doubleBufferPixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage cell = strip.copy(0, value * 23, 23, 23).convertToFormat(QImage::Format_ARGB32);
+        int differing = 0;
+        for (int y = 0; y < 23; ++y)
+            for (int x = 0; x < 23; ++x)
+                if (qAlpha(cell.pixel(x, y)) == 255 && shown.pixel(x, y) != cell.pixel(x, y))
+                    ++differing;
+        EXPECT_EQ(differing, 0) << "value " << value;
+    }
+}
+
+} // namespace skins_test
