@@ -208,7 +208,7 @@ int R7QIMemAPI::MAPI_getDisplayStringForValue(short channel, int table, QString*
                 return kSuccess;
             }
         }
-        else if (element == R7QDisplay::kMultiPartVoice && param == kProgramNumber)
+        else if (element == R7QDisplay::kMultiPartVoice && param == R7QDisplay::kProgramNumber)
         {
             *text = QStringLiteral("%1").arg(value + 1, 3, 10, QLatin1Char('0'));
             return kSuccess;

@@ -179,18 +179,18 @@ void R7QIMemAPI::updateLeaf(void* node, std::int32_t index)
     switch (element)
     {
     case kSystemVoicePartParam8:
-        if (!validPart(channel))
+        if (!R7QRouting::validPart(channel))
             break;
         if (param == kChangeTrigger)
         {
-            (void)MAPI_setIndParam(kEditorState, kVoiceChange, channel, 1, kAllFlags, ePostUpdate);
+            (void)MAPI_setIndParam(R7QRouting::kEditorState, kVoiceChange, channel, 1, R7QRouting::kAllFlags, ePostUpdate);
             setPartVoiceChanging(channel, true);
         }
         else if (param == kChangeExecute)
         {
             (void)MAPI_initialVoiceParam(channel);
-            (void)MAPI_setIndParam(kEditFlag, kVoice, channel, 0, kAllFlags, ePostUpdate);
-            (void)MAPI_setIndParam(kEditorState, kVoiceChange, channel, 0, kAllFlags, ePostUpdate);
+            (void)MAPI_setIndParam(R7QRouting::kEditFlag, R7QRouting::kVoice, channel, 0, R7QRouting::kAllFlags, ePostUpdate);
+            (void)MAPI_setIndParam(R7QRouting::kEditorState, kVoiceChange, channel, 0, R7QRouting::kAllFlags, ePostUpdate);
             setPartVoiceChanging(channel, false);
             if (m_editor)
                 emit m_editor->voiceChanged(channel);
@@ -198,13 +198,13 @@ void R7QIMemAPI::updateLeaf(void* node, std::int32_t index)
         break;
     case kPartMuteParam8:
         if (param == kMuteSwitch && m_syncReady.load())
-            (void)MAPI_setIndParam(kPartSoloParam8, kSoloSwitch, 0, 0, kAllFlags, ePostUpdate);
+            (void)MAPI_setIndParam(kPartSoloParam8, kSoloSwitch, 0, 0, R7QRouting::kAllFlags, ePostUpdate);
         else if (param == 2)
-            updateInside(kEditorState, kVoiceChange, channel);
+            updateInside(R7QRouting::kEditorState, kVoiceChange, channel);
         break;
-    case kVoiceCommon:
-        if (param == kType)
-            updateInside(kEditorState, kVoiceChange, channel);
+    case R7QRouting::kVoiceCommon:
+        if (param == R7QRouting::kType)
+            updateInside(R7QRouting::kEditorState, kVoiceChange, channel);
         break;
     case kVoiceCommonParam8:
         if (param == kVoiceCategory1Main)
@@ -215,13 +215,13 @@ void R7QIMemAPI::updateLeaf(void* node, std::int32_t index)
                 ModelServiceIMemAPI::updateLeaf(sub.node, sub.index);
         }
         break;
-    case kArpeggioPartParam16:
-        if (m_arpeggioBufferApplied && validPart(channel) &&
+    case R7QRouting::kArpeggioPartParam16:
+        if (m_arpeggioBufferApplied && R7QRouting::validPart(channel) &&
             MAPI_getIndParam(kArpeggioCommonFlagParam8, kReflect, 0, false, nullptr) == 0 &&
             MAPI_getIndParam(kMultiPartParam8, kArpTypeToVoiceSwitch, channel, false, nullptr) != 0 &&
             MAPI_getIndParam(kArpeggioCommonParam8, kIndex, 0, false, nullptr) == param - 1)
         {
-            const int type = MAPI_getIndParam(kArpeggioPartParam16, param, channel, false, nullptr);
+            const int type = MAPI_getIndParam(R7QRouting::kArpeggioPartParam16, param, channel, false, nullptr);
             const bool stopped = m_stopSendMidi.exchange(true);
             applyArpeggioVoice(channel, type);
             if (!stopped)
@@ -234,12 +234,12 @@ void R7QIMemAPI::updateLeaf(void* node, std::int32_t index)
         {
             const int selected = MAPI_getIndParam(kArpeggioCommonParam8, kIndex, 0, false, nullptr);
             const bool stopped = m_stopSendMidi.exchange(true);
-            for (short part = 0; part < kParts; ++part)
+            for (short part = 0; part < R7QRouting::kParts; ++part)
             {
                 if (MAPI_getIndParam(kMultiPartParam8, kArpTypeToVoiceSwitch, part, false, nullptr) == 0)
                     continue;
                 applyArpeggioVoice(part,
-                                   MAPI_getIndParam(kArpeggioPartParam16, static_cast<short>(selected + 1),
+                                   MAPI_getIndParam(R7QRouting::kArpeggioPartParam16, static_cast<short>(selected + 1),
                                                     part, false, nullptr));
             }
             if (!stopped)
@@ -255,27 +255,27 @@ void R7QIMemAPI::updateLeaf(void* node, std::int32_t index)
         const bool suppressed =
             m_initialisingEffectBypass || m_loadingStream || m_changingMode || m_initialisingEditorData;
         const auto mark = [this](short flag, short part)
-        { (void)MAPI_setIndParam(kEditFlag, flag, part, 1, kAllFlags, ePostUpdate); };
+        { (void)MAPI_setIndParam(R7QRouting::kEditFlag, flag, part, 1, R7QRouting::kAllFlags, ePostUpdate); };
         if (element == kSystemParam8 && globalSystemParam(param))
         {
-            mark(kAll, 0);
+            mark(R7QRouting::kAll, 0);
             if (!suppressed)
-                mark(kVST, 0);
-            mark(kGlobal, 0);
+                mark(R7QRouting::kVST, 0);
+            mark(R7QRouting::kGlobal, 0);
         }
         else if (element >= 14 && element <= 212)
         {
-            mark(kAll, 0);
+            mark(R7QRouting::kAll, 0);
             if (!suppressed)
-                mark(kVST, 0);
+                mark(R7QRouting::kVST, 0);
             if (element >= 19 && element <= 34)
-                mark(kGlobal, 0);
+                mark(R7QRouting::kGlobal, 0);
             else if (element >= 37 && element <= 59)
             {
                 if (!m_voiceMode)
-                    mark(kMulti, 0);
+                    mark(R7QRouting::kMulti, 0);
                 else if (redirected && globalInVoiceMode(element, param))
-                    mark(kGlobal, 0);
+                    mark(R7QRouting::kGlobal, 0);
             }
         }
 
@@ -284,8 +284,8 @@ void R7QIMemAPI::updateLeaf(void* node, std::int32_t index)
             part = product->getVoicePart(given.node);
         if (part < 0 && m_voiceMode && voiceOfPartZeroInVoiceMode(element, param))
             part = 0;
-        if (validPart(part) && !isPartVoiceChanging(part))
-            mark(kVoice, static_cast<short>(part));
+        if (R7QRouting::validPart(part) && !isPartVoiceChanging(part))
+            mark(R7QRouting::kVoice, static_cast<short>(part));
     }
 
     vstParameterValueChange(element, param, channel);
@@ -299,15 +299,15 @@ void R7QIMemAPI::applyArpeggioVoice(short part, int type)
         return;
     const R7QArpeggio::VoiceOfArpeggio& voice =
         R7QArpeggio::ArpeggioToVoiceTable[static_cast<std::size_t>(row)];
-    (void)MAPI_setIndParam(kMultiPartVoice, kBankSelectMsb, part, voice.msb, kAllFlags, ePostUpdate);
-    (void)MAPI_setIndParam(kMultiPartVoice, kBankSelectLsb, part, voice.lsb, kAllFlags, ePostUpdate);
+    (void)MAPI_setIndParam(R7QRouting::kMultiPartVoice, R7QRouting::kBankSelectMsb, part, voice.msb, R7QRouting::kAllFlags, ePostUpdate);
+    (void)MAPI_setIndParam(R7QRouting::kMultiPartVoice, R7QRouting::kBankSelectLsb, part, voice.lsb, R7QRouting::kAllFlags, ePostUpdate);
     if (R7QAssistant* product = MAPI_getR7QAssistant())
         product->voiceChangeWithoutExcludingVoice(part, voice.program - 1);
 }
 
 void R7QIMemAPI::updateInside(short element, short param, short channel)
 {
-    if (element == kEditFlag && param == kVST && channel == 0 && m_loadingStream)
+    if (element == R7QRouting::kEditFlag && param == R7QRouting::kVST && channel == 0 && m_loadingStream)
         return;
     vstParameterValueChange(element, param, channel);
     ModelServiceIMemAPI::updateInside(element, param, channel);
@@ -389,7 +389,7 @@ void R7QIMemAPI::setStreamLoading(bool loading)
 
 void R7QIMemAPI::setPartVoiceChanging(int part, bool changing)
 {
-    if (!validPart(part))
+    if (!R7QRouting::validPart(part))
         return;
     std::lock_guard locker(m_voiceChangeMutex);
     m_partVoiceChangePending[part] = changing;
@@ -399,7 +399,7 @@ void R7QIMemAPI::setPartVoiceChanging(int part, bool changing)
 
 bool R7QIMemAPI::isPartVoiceChanging(int part) const
 {
-    if (!validPart(part))
+    if (!R7QRouting::validPart(part))
         return false;
     std::lock_guard locker(m_voiceChangeMutex);
     return m_partVoiceChangePending[part];
@@ -407,7 +407,7 @@ bool R7QIMemAPI::isPartVoiceChanging(int part) const
 
 bool R7QIMemAPI::waitVoiceChangeDone(int part, int timeoutMs)
 {
-    if (!validPart(part))
+    if (!R7QRouting::validPart(part))
         return true;
     std::unique_lock locker(m_voiceChangeMutex);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -418,5 +418,5 @@ bool R7QIMemAPI::waitVoiceChangeDone(int part, int timeoutMs)
 QTime R7QIMemAPI::partVoiceChangeStamp(int part) const
 {
     ApiLock lock(apiMutex());
-    return validPart(part) ? m_partVoiceChangeStamps[part] : QTime();
+    return R7QRouting::validPart(part) ? m_partVoiceChangeStamps[part] : QTime();
 }

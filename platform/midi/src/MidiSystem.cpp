@@ -9,7 +9,7 @@
 namespace Platform::Midi
 {
 
-namespace
+namespace midi_system
 {
 
 // The process's layer, made at the first call and never destroyed; creationMutex serialises its making with
@@ -18,7 +18,8 @@ std::atomic<MidiSystem*> theSystem{nullptr};
 std::mutex creationMutex;
 bool loopbackWished = false; // creationMutex
 
-} // namespace
+} // namespace midi_system
+using namespace midi_system;
 
 MidiSystem& MidiSystem::instance()
 {
