@@ -183,14 +183,17 @@ void R7QIMemAPI::updateLeaf(void* node, std::int32_t index)
             break;
         if (param == kChangeTrigger)
         {
-            (void)MAPI_setIndParam(R7QRouting::kEditorState, kVoiceChange, channel, 1, R7QRouting::kAllFlags, ePostUpdate);
+            (void)MAPI_setIndParam(R7QRouting::kEditorState, kVoiceChange, channel, 1, R7QRouting::kAllFlags,
+                                   ePostUpdate);
             setPartVoiceChanging(channel, true);
         }
         else if (param == kChangeExecute)
         {
             (void)MAPI_initialVoiceParam(channel);
-            (void)MAPI_setIndParam(R7QRouting::kEditFlag, R7QRouting::kVoice, channel, 0, R7QRouting::kAllFlags, ePostUpdate);
-            (void)MAPI_setIndParam(R7QRouting::kEditorState, kVoiceChange, channel, 0, R7QRouting::kAllFlags, ePostUpdate);
+            (void)MAPI_setIndParam(R7QRouting::kEditFlag, R7QRouting::kVoice, channel, 0,
+                                   R7QRouting::kAllFlags, ePostUpdate);
+            (void)MAPI_setIndParam(R7QRouting::kEditorState, kVoiceChange, channel, 0, R7QRouting::kAllFlags,
+                                   ePostUpdate);
             setPartVoiceChanging(channel, false);
             if (m_editor)
                 emit m_editor->voiceChanged(channel);
@@ -221,7 +224,8 @@ void R7QIMemAPI::updateLeaf(void* node, std::int32_t index)
             MAPI_getIndParam(kMultiPartParam8, kArpTypeToVoiceSwitch, channel, false, nullptr) != 0 &&
             MAPI_getIndParam(kArpeggioCommonParam8, kIndex, 0, false, nullptr) == param - 1)
         {
-            const int type = MAPI_getIndParam(R7QRouting::kArpeggioPartParam16, param, channel, false, nullptr);
+            const int type =
+                MAPI_getIndParam(R7QRouting::kArpeggioPartParam16, param, channel, false, nullptr);
             const bool stopped = m_stopSendMidi.exchange(true);
             applyArpeggioVoice(channel, type);
             if (!stopped)
@@ -239,8 +243,8 @@ void R7QIMemAPI::updateLeaf(void* node, std::int32_t index)
                 if (MAPI_getIndParam(kMultiPartParam8, kArpTypeToVoiceSwitch, part, false, nullptr) == 0)
                     continue;
                 applyArpeggioVoice(part,
-                                   MAPI_getIndParam(R7QRouting::kArpeggioPartParam16, static_cast<short>(selected + 1),
-                                                    part, false, nullptr));
+                                   MAPI_getIndParam(R7QRouting::kArpeggioPartParam16,
+                                                    static_cast<short>(selected + 1), part, false, nullptr));
             }
             if (!stopped)
                 m_stopSendMidi = false;
@@ -299,8 +303,10 @@ void R7QIMemAPI::applyArpeggioVoice(short part, int type)
         return;
     const R7QArpeggio::VoiceOfArpeggio& voice =
         R7QArpeggio::ArpeggioToVoiceTable[static_cast<std::size_t>(row)];
-    (void)MAPI_setIndParam(R7QRouting::kMultiPartVoice, R7QRouting::kBankSelectMsb, part, voice.msb, R7QRouting::kAllFlags, ePostUpdate);
-    (void)MAPI_setIndParam(R7QRouting::kMultiPartVoice, R7QRouting::kBankSelectLsb, part, voice.lsb, R7QRouting::kAllFlags, ePostUpdate);
+    (void)MAPI_setIndParam(R7QRouting::kMultiPartVoice, R7QRouting::kBankSelectMsb, part, voice.msb,
+                           R7QRouting::kAllFlags, ePostUpdate);
+    (void)MAPI_setIndParam(R7QRouting::kMultiPartVoice, R7QRouting::kBankSelectLsb, part, voice.lsb,
+                           R7QRouting::kAllFlags, ePostUpdate);
     if (R7QAssistant* product = MAPI_getR7QAssistant())
         product->voiceChangeWithoutExcludingVoice(part, voice.program - 1);
 }
