@@ -206,9 +206,10 @@ endfunction()
 # tarnlow_library_settings(): what every library's own sources share, applied once all folders are read, so a
 # library made by a folder's own add_library gets it too:
 #  - its sources are compiled a few at a time (unity batches), as the test files are. Each source keeps its
-#    file-local helpers in a namespace named after the file (no anonymous namespace), undefines the macros it
-#    defines for itself, and leaves no using-directive that another file could trip over. A file that must
-#    stand alone sets SKIP_UNITY_BUILD_INCLUSION (tarnlow_standalone_sources);
+#    file-local helpers in a namespace named after the file (no anonymous namespace) with a using-directive for
+#    it after it, writes `<namespace>::name` where another file of the batch has the same name, and undefines
+#    the macros it defines for itself. A file that must stand alone sets SKIP_UNITY_BUILD_INCLUSION
+#    (tarnlow_standalone_sources);
 #  - with TARNLOW_WERROR (CI) a warning fails the build.
 function(tarnlow_library_settings)
   tarnlow_library_targets(libraries)
