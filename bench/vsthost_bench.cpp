@@ -31,7 +31,7 @@ void LoadInstantiateConnectTerminate(benchmark::State& state)
 {
     ensureApplication();
     Steinberg::IPtr<Host> host = Host::create();
-    const std::string bundle = Platform::Paths::bundle(Fixture::kBundle);
+    const std::string bundle = ::Platform::Paths::bundle(Fixture::kBundle);
     for (auto _ : state)
     {
         PluginInstance plugin(*host);
@@ -53,7 +53,7 @@ void InstantiateConnectTerminate(benchmark::State& state)
     ensureApplication();
     Steinberg::IPtr<Host> host = Host::create();
     PluginInstance loaded(*host);
-    if (!loaded.load(Platform::Paths::bundle(Fixture::kBundle)))
+    if (!loaded.load(::Platform::Paths::bundle(Fixture::kBundle)))
     {
         state.SkipWithError(loaded.error().c_str());
         return;
@@ -61,7 +61,7 @@ void InstantiateConnectTerminate(benchmark::State& state)
     for (auto _ : state)
     {
         PluginInstance plugin(*host);
-        plugin.load(Platform::Paths::bundle(Fixture::kBundle));
+        plugin.load(::Platform::Paths::bundle(Fixture::kBundle));
         if (!plugin.create() || !plugin.connect())
         {
             state.SkipWithError(plugin.error().c_str());

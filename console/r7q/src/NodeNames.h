@@ -13,7 +13,7 @@ namespace detail
 // A pointer to the protected name member, taken where the access is allowed.
 struct Access : ModelSrv::ModelPart
 {
-    static constexpr const char* ModelSrv::ModelPart::*name = &Access::name;
+    static constexpr const char* ModelSrv::ModelPart::*nameMember = &Access::name;
 };
 } // namespace detail
 
@@ -21,7 +21,7 @@ struct Access : ModelSrv::ModelPart
 inline void set(ModelSrv::ModelPart* node, const char* name)
 {
     if (node)
-        node->*detail::Access::name = name;
+        node->*detail::Access::nameMember = name;
 }
 
 } // namespace R7QNodeNames

@@ -136,7 +136,7 @@ TEST(TestHost, TheComponentFactoryCreatesTheClassRegisteredForTheUid)
 {
     IPtr<Host> host = Host::create();
     PluginInstance plugin(*host);
-    ASSERT_TRUE(plugin.load(Platform::Paths::bundle(Fixture::kBundle))) << plugin.error();
+    ASSERT_TRUE(plugin.load(::Platform::Paths::bundle(Fixture::kBundle))) << plugin.error();
     host->components().registerClass("UID", "424D96E1B8B44843B2B447924189471A",
                                      moduleClass(*plugin.module(), Fixture::kProcessorUID));
 

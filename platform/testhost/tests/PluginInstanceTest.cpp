@@ -38,7 +38,7 @@ class PluginInstanceTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(plugin.load(Platform::Paths::bundle(Fixture::kBundle))) << plugin.error();
+        ASSERT_TRUE(plugin.load(::Platform::Paths::bundle(Fixture::kBundle))) << plugin.error();
     }
 
     Journal journal;
@@ -94,7 +94,7 @@ TEST_P(PluginInstanceConnect, TheControllersConnectMessagesReachTheProcessor)
     identity.textKind = row.textKind;
     IPtr<Host> host = Host::create(kAllExtensions, identity);
     PluginInstance plugin(*host);
-    ASSERT_TRUE(plugin.load(Platform::Paths::bundle(Fixture::kBundle))) << plugin.error();
+    ASSERT_TRUE(plugin.load(::Platform::Paths::bundle(Fixture::kBundle))) << plugin.error();
     ASSERT_TRUE(plugin.create()) << plugin.error();
     journal.clear();
 
@@ -152,7 +152,7 @@ TEST_P(PluginInstanceProcess, GivesThePluginOneQueueOfTwoPointsAndTheNoteOn)
     Journal journal;
     IPtr<Host> host = Host::create();
     PluginInstance plugin(*host);
-    ASSERT_TRUE(plugin.load(Platform::Paths::bundle(Fixture::kBundle))) << plugin.error();
+    ASSERT_TRUE(plugin.load(::Platform::Paths::bundle(Fixture::kBundle))) << plugin.error();
     ASSERT_TRUE(plugin.create() && plugin.connect() && plugin.setComponentHandler()) << plugin.error();
 
     const ProcessResult result =
@@ -239,7 +239,7 @@ TEST_F(PluginInstanceTest, GetStateThenSetStateRoundTrips)
 
     // A second instance of the same plug-in takes the state over.
     PluginInstance other(*host);
-    ASSERT_TRUE(other.load(Platform::Paths::bundle(Fixture::kBundle))) << other.error();
+    ASSERT_TRUE(other.load(::Platform::Paths::bundle(Fixture::kBundle))) << other.error();
     ASSERT_TRUE(other.create() && other.connect()) << other.error();
     journal.clear();
     ASSERT_TRUE(other.setState(*state)) << other.error();

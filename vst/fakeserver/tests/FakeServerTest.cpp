@@ -49,7 +49,7 @@ protected:
     {
         host = Host::create(extensions);
         plugin = std::make_unique<PluginInstance>(*host);
-        ASSERT_TRUE(plugin->load(Platform::Paths::bundle(Fixture::kBundle))) << plugin->error();
+        ASSERT_TRUE(plugin->load(::Platform::Paths::bundle(Fixture::kBundle))) << plugin->error();
         const int before = control->serverCount();
         ASSERT_TRUE(plugin->create(Fixture::kServerProcessorUID)) << plugin->error();
         ASSERT_EQ(control->serverCount(), before + 1);
@@ -67,7 +67,7 @@ protected:
 TEST_F(FakeServerTest, AControllerOpensItLazilyAndSetsItUpInOrder)
 {
     // The plug-in opens the library at the server's place under the root.
-    EXPECT_EQ(Platform::Paths::serverLibrary(),
+    EXPECT_EQ(::Platform::Paths::serverLibrary(),
               root.root() + "/lib/korvel-vst/Tarnlow AB/libvst_tarnlow_vstserver.so.1");
     startServerPlugin(kNoExtensions);
 

@@ -33,7 +33,7 @@ std::string pointerText(const void* pointer)
 
 std::unique_ptr<Module> loadFixture(std::string* error = nullptr)
 {
-    return Module::load(Platform::Paths::bundle(Fixture::kBundle), error);
+    return Module::load(::Platform::Paths::bundle(Fixture::kBundle), error);
 }
 
 TEST(Module, CallsModuleEntryOnceWithTheHandleAndListsTheClasses)
@@ -43,7 +43,7 @@ TEST(Module, CallsModuleEntryOnceWithTheHandleAndListsTheClasses)
     std::unique_ptr<Module> module = loadFixture(&error);
     ASSERT_TRUE(module) << error;
 
-    EXPECT_EQ(module->binaryPath(), Platform::Paths::root() +
+    EXPECT_EQ(module->binaryPath(), ::Platform::Paths::root() +
                                         "lib/vst3/Korvel/Tarnlow Fixture.vst3/Contents/x86_64-linux/"
                                         "Tarnlow Fixture.so");
     ASSERT_NE(module->handle(), nullptr);
@@ -113,11 +113,11 @@ TEST_P(ModuleRefused, NamesThePathAndTheSymbolAndClosesTheLibraryAgain)
 {
     const RefusedRow& row = GetParam();
     Journal journal;
-    const std::string binary = Platform::Paths::bundleBinary(row.bundle);
+    const std::string binary = ::Platform::Paths::bundleBinary(row.bundle);
     std::string error;
 
     testing::internal::CaptureStderr();
-    std::unique_ptr<Module> module = Module::load(Platform::Paths::bundle(row.bundle), &error);
+    std::unique_ptr<Module> module = Module::load(::Platform::Paths::bundle(row.bundle), &error);
     const std::string reported = testing::internal::GetCapturedStderr();
 
     EXPECT_FALSE(module);
@@ -143,9 +143,9 @@ TEST(Module, ABundleThatIsMissingOrNotABundleIsRefused)
 {
     std::string error;
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(Module::load(Platform::Paths::bundle("No Such Plug-in"), &error));
-    EXPECT_NE(error.find(Platform::Paths::bundleBinary("No Such Plug-in")), std::string::npos) << error;
-    EXPECT_FALSE(Module::load(Platform::Paths::supportFolder(), &error));
+    EXPECT_FALSE(Module::load(::Platform::Paths::bundle("No Such Plug-in"), &error));
+    EXPECT_NE(error.find(::Platform::Paths::bundleBinary("No Such Plug-in")), std::string::npos) << error;
+    EXPECT_FALSE(Module::load(::Platform::Paths::supportFolder(), &error));
     EXPECT_NE(error.find(".vst3"), std::string::npos) << error;
     testing::internal::GetCapturedStderr();
 }
