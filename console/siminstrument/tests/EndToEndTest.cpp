@@ -1,9 +1,12 @@
 // Editor, MIDI, simulated instrument and back: a memory API with the device link as the library installs it
 // (its watchdogs ten times faster), its ports on the loopback through the MIDI transport, and the instrument.
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -18,6 +21,7 @@
 #include "assistant/CoreModel.h"
 #include "cma/MultiModel.h"
 #include "cma/SystemModel.h"
+#include "devicelink/AutoSyncManager.h"
 #include "devicelink/BulkAssistant.h"
 #include "devicelink/DeviceLinkObjects.h"
 #include "devicelink/IdentityRequest.h"
@@ -398,6 +402,100 @@ TEST_F(EndToEnd, ADumpDamagedOnTheWayIsNotAcknowledgedAndTheBulkWatchdogEndsTheT
     instrument->run([&](CMA::Assistant& core, BDA::BulkDumpAssistant&)
                     { after = imageOf(*core.getCoreModel().system()); });
     EXPECT_EQ(after, before);
+}
+
+// --- the automatic sync -----------------------------------------------------------------------------------
+
+// The automatic sync as the device link runs it: global, current and voices enabled, all from the instrument,
+// in multi mode. The product memory API does not yet tell whether its editor port is connected; this test's
+// memory API says it is (the rest is the product's own).
+class EditorPortConnectedMemAPI final : public R7QIMemAPI
+{
+public:
+    EditorPortConnectedMemAPI() : R7QIMemAPI(nullptr, J_GUID(0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46), false) {}
+    bool MAPI_isEditorPortConnection() override { return true; }
+};
+
+TEST_F(EndToEnd, AnAutomaticSyncOfGlobalCurrentAndVoicesRunsToTheEndAndLeavesTheEditorEqualToTheInstrument)
+{
+    // This test's own memory API on the same ports.
+    device.attach(nullptr);
+    (void)api->MAPI_associate(nullptr, &prefs, 1, nullptr);
+    api->Release();
+    QCoreApplication::processEvents();
+    api = new EditorPortConnectedMemAPI;
+    api->MAPI_setVSTConnectInterface(&connection);
+    ASSERT_EQ(api->MAPI_associate(ports.get(), &prefs, 0, nullptr), 0);
+    ASSERT_EQ(api->MAPI_associate(&device, &prefs, 1, nullptr), 0);
+    device.attach(api);
+
+    instrument->run(
+        [](CMA::Assistant& core, BDA::BulkDumpAssistant&)
+        {
+            CMA::CoreModel& models = core.getCoreModel();
+            (void)models.multi()->part(1)->param8.set(64, kPartVolume, false);
+            (void)models.multi()->part(12)->param8.set(2, 1, false);
+            (void)models.system()->microTuning(4)->param8.set(90, 7, false);
+        });
+    CMA::CoreModel& editorModels = api->MAPI_getR7QAssistant()->coreAssistant()->getCoreModel();
+    Bytes instrumentMulti;
+    Bytes instrumentSystem;
+    instrument->run(
+        [&](CMA::Assistant& core, BDA::BulkDumpAssistant&)
+        {
+            instrumentMulti = imageOf(*core.getCoreModel().multi());
+            instrumentSystem = imageOf(*core.getCoreModel().system());
+        });
+    ASSERT_NE(imageOf(*editorModels.multi()), instrumentMulti);
+
+    CAutoSyncManager* autoSync = api->MAPI_getAutoSyncManager();
+    ASSERT_NE(autoSync, nullptr);
+    for (const CSyncManager::SettingIndex index :
+         {CSyncManager::kSettingGlobal, CSyncManager::kSettingCurrent, CSyncManager::kSettingVoices})
+    {
+        autoSync->syncSettings[index].enabled = true;
+        autoSync->syncSettings[index].direction = R7QEditorMidi::kSyncFromInstrument;
+    }
+    std::vector<int> features;
+    std::vector<int> progress;
+    std::vector<int> errors;
+    int aborted = -1;
+    QObject context;
+    QObject::connect(autoSync, &CSyncManager::syncNext, &context,
+                     [&](CSyncManager::SyncFeature feature, R7QEditorMidi::SyncDirection)
+                     { features.push_back(static_cast<int>(feature)); });
+    QObject::connect(autoSync, &CSyncManager::syncProgress, &context,
+                     [&](int percent) { progress.push_back(percent); });
+    QObject::connect(autoSync, &CSyncManager::syncError, &context,
+                     [&](Bulk::Error error) { errors.push_back(static_cast<int>(error)); });
+    QObject::connect(autoSync, &CSyncManager::syncAbort, &context, [&](int percent) { aborted = percent; });
+
+    ASSERT_TRUE(autoSync->start());
+    QElapsedTimer timer;
+    timer.start();
+    while (aborted < 0 && timer.elapsed() < 120000)
+    {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    ASSERT_GE(aborted, 0) << "the sync ends";
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(aborted, 100);
+    // The bulk features in the queue's order: quick setups, names, global, current multi, voices.
+    EXPECT_EQ(features, (std::vector<int>{3, 2, 4, 6, 8}));
+    ASSERT_FALSE(progress.empty());
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_EQ(progress.back(), 99);
+    EXPECT_EQ(autoSync->state(), CAutoSyncManager::kStateTerminated);
+    EXPECT_EQ(online(), 2);
+
+    (void)api->MAPI_lock(true);
+    EXPECT_EQ(imageOf(*editorModels.multi()), instrumentMulti);
+    EXPECT_EQ(imageOf(*editorModels.system()), instrumentSystem);
+    (void)api->MAPI_lock(false);
+    // The link is free again.
+    EXPECT_TRUE(api->MAPI_trySetSyncReadyFlag());
+    (void)api->MAPI_resetSyncReadyFlag();
 }
 
 // --- threads ----------------------------------------------------------------------------------------------
