@@ -21,11 +21,15 @@
 #include "assistant/CoreModel.h"
 #include "cma/MultiModel.h"
 #include "cma/SystemModel.h"
+#include "contsrv/Data.h"
+#include "contsrv/DataFile.h"
+#include "contsrv/Work.h"
 #include "devicelink/AutoSyncManager.h"
 #include "devicelink/BulkAssistant.h"
 #include "devicelink/DeviceLinkObjects.h"
 #include "devicelink/IdentityRequest.h"
 #include "devicelink/MidiPortNameManager.h"
+#include "jobs/JobTools.h"
 #include "platform/midi/MidiLoopback.h"
 #include "r7q/R7QQObject.h"
 #include "r7q/SimulatedInstrument.h"
@@ -243,6 +247,69 @@ Bytes imageOf(ModelSrv::ModelPart& node)
     return bytes;
 }
 
+// One stored voice's data as the content work holds it; empty when there is none.
+Bytes voiceData(ContSrv::Work& work, unsigned int number)
+{
+    std::string path;
+    if (work.getDataFilePath(ContSrv::ContType_Voice, number, path) != ContSrv::ContRes_Success)
+        return {};
+    ContSrv::DataFile* file = work.openDataFile(path.c_str(), ContSrv::OpenMode_Read);
+    if (!file)
+        return {};
+    Bytes bytes;
+    if (ContSrv::Data* data = file->openData())
+    {
+        bytes.assign(data->payloadBytes(), data->payloadBytes() + data->payloadSize());
+        (void)file->closeData(data);
+    }
+    (void)work.closeDataFile(file, ContSrv::ContType_Void);
+    return bytes;
+}
+
+// Writes a stored voice's data back whole.
+bool setVoiceData(ContSrv::Work& work, unsigned int number, const Bytes& bytes)
+{
+    std::string path;
+    if (work.getDataFilePath(ContSrv::ContType_Voice, number, path) != ContSrv::ContRes_Success)
+        return false;
+    ContSrv::DataFile* file = work.openDataFile(path.c_str(), ContSrv::OpenMode_Write);
+    if (!file)
+        return false;
+    bool written = false;
+    if (ContSrv::Data* data = file->openData())
+    {
+        written = data->write(bytes.data(), static_cast<unsigned int>(bytes.size())) == bytes.size();
+        written = file->closeData(data) == ContSrv::ContRes_Success && written;
+    }
+    return work.closeDataFile(file, ContSrv::ContType_Voice) == ContSrv::ContRes_Success && written;
+}
+
+// The user banks' voices (four normal banks and the drum bank, 128 programs each) as the work holds them.
+std::vector<Bytes> userVoices(ContSrv::Work& work)
+{
+    std::vector<Bytes> voices;
+    for (unsigned short bank = 8; bank <= 12; ++bank)
+        for (unsigned int program = 0; program < 128; ++program)
+            voices.push_back(voiceData(
+                work, CMA::JobTools::getVoiceContentNumber(bank, static_cast<unsigned char>(program))));
+    return voices;
+}
+
+// A user voice of bank 1 changed on the instrument (its name's first letter), so that the sync has
+// something to bring.
+void changeAUserVoiceOn(Instrument& instrument)
+{
+    instrument.run(
+        [](CMA::Assistant& core, BDA::BulkDumpAssistant&)
+        {
+            const unsigned int number = CMA::JobTools::getVoiceContentNumber(8, 5);
+            Bytes voice = voiceData(*core.getWork(), number);
+            ASSERT_FALSE(voice.empty());
+            voice[0] = voice[0] == 'Q' ? 'R' : 'Q';
+            ASSERT_TRUE(setVoiceData(*core.getWork(), number, voice));
+        });
+}
+
 // One bulk as a sync runs it: the token, the list, the first step; the dispatcher's counting of the
 // instrument's replies makes every further step, and the end of the list ends the bulk.
 struct BulkRun
@@ -299,6 +366,12 @@ TEST_F(EndToEnd, EveryListOfASyncFromTheInstrumentLeavesTheEditorsModelsEqualToI
         });
     ASSERT_NE(imageOf(*editorModels.multi()), instrumentMulti);
     ASSERT_NE(imageOf(*editorModels.system()), instrumentSystem);
+    changeAUserVoiceOn(*instrument);
+    std::vector<Bytes> instrumentVoices;
+    instrument->run([&](CMA::Assistant& core, BDA::BulkDumpAssistant&)
+                    { instrumentVoices = userVoices(*core.getWork()); });
+    ContSrv::Work& editorWork = *api->MAPI_getR7QAssistant()->coreAssistant()->getWork();
+    ASSERT_NE(userVoices(editorWork), instrumentVoices);
 
     for (const Bulk::BulkType type :
          {Bulk::kMultiBulk, Bulk::kQuickSetupBulk, Bulk::kSystemBulk, Bulk::kMicroTuningBulk,
@@ -312,6 +385,7 @@ TEST_F(EndToEnd, EveryListOfASyncFromTheInstrumentLeavesTheEditorsModelsEqualToI
     (void)api->MAPI_lock(true);
     EXPECT_EQ(imageOf(*editorModels.multi()), instrumentMulti);
     EXPECT_EQ(imageOf(*editorModels.system()), instrumentSystem);
+    EXPECT_EQ(userVoices(editorWork), instrumentVoices) << "the user voices byte for byte";
     (void)api->MAPI_lock(false);
     int requests = 0;
     for (const SimInstrument::Outcome& outcome : instrument->outcomes())
@@ -447,6 +521,12 @@ TEST_F(EndToEnd, AnAutomaticSyncOfGlobalCurrentAndVoicesRunsToTheEndAndLeavesThe
             instrumentSystem = imageOf(*core.getCoreModel().system());
         });
     ASSERT_NE(imageOf(*editorModels.multi()), instrumentMulti);
+    changeAUserVoiceOn(*instrument);
+    std::vector<Bytes> instrumentVoices;
+    instrument->run([&](CMA::Assistant& core, BDA::BulkDumpAssistant&)
+                    { instrumentVoices = userVoices(*core.getWork()); });
+    ContSrv::Work& editorWork = *api->MAPI_getR7QAssistant()->coreAssistant()->getWork();
+    ASSERT_NE(userVoices(editorWork), instrumentVoices);
 
     CAutoSyncManager* autoSync = api->MAPI_getAutoSyncManager();
     ASSERT_NE(autoSync, nullptr);
@@ -479,7 +559,7 @@ TEST_F(EndToEnd, AnAutomaticSyncOfGlobalCurrentAndVoicesRunsToTheEndAndLeavesThe
         QThread::msleep(1);
     }
     ASSERT_GE(aborted, 0) << "the sync ends";
-    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(errors, std::vector<int>{});
     EXPECT_EQ(aborted, 100);
     // The bulk features in the queue's order: quick setups, names, global, current multi, voices.
     EXPECT_EQ(features, (std::vector<int>{3, 2, 4, 6, 8}));
@@ -492,6 +572,7 @@ TEST_F(EndToEnd, AnAutomaticSyncOfGlobalCurrentAndVoicesRunsToTheEndAndLeavesThe
     (void)api->MAPI_lock(true);
     EXPECT_EQ(imageOf(*editorModels.multi()), instrumentMulti);
     EXPECT_EQ(imageOf(*editorModels.system()), instrumentSystem);
+    EXPECT_EQ(userVoices(editorWork), instrumentVoices) << "the user voices byte for byte";
     (void)api->MAPI_lock(false);
     // The link is free again.
     EXPECT_TRUE(api->MAPI_trySetSyncReadyFlag());
