@@ -21,6 +21,7 @@
 #include "assistant/CoreModel.h"
 #include "cma/MultiModel.h"
 #include "cma/SystemModel.h"
+#include "cma/VoiceModel.h"
 #include "contsrv/Data.h"
 #include "contsrv/DataFile.h"
 #include "contsrv/Work.h"
@@ -32,6 +33,7 @@
 #include "jobs/JobTools.h"
 #include "platform/midi/MidiLoopback.h"
 #include "r7q/R7QQObject.h"
+#include "r7q/R7QTypes.h"
 #include "r7q/SimulatedInstrument.h"
 #include "siminstrument/SimInstrument.h"
 #include "stmcsrv/StateTypes.h"
@@ -397,6 +399,44 @@ TEST_F(EndToEnd, EveryListOfASyncFromTheInstrumentLeavesTheEditorsModelsEqualToI
     }
     // 33 + 3 + 5 + 16 + 129 + 33 + 11 + 16 + 16 + 1 requests (the store to flash is not sent when receiving).
     EXPECT_EQ(requests, 263);
+}
+
+// The current voice's list in voice mode, editor and instrument both switched: it ends complete and the
+// editor's current voice equals the instrument's byte for byte.
+TEST_F(EndToEnd, TheCurrentVoiceOfVoiceModeComesOverWhole)
+{
+    ASSERT_TRUE(api->changeMode(::Mode::kVoice));
+    instrument->run(
+        [](CMA::Assistant& core, BDA::BulkDumpAssistant&)
+        {
+            core.changeState(StmcSrv::StateTyp_GeneralVoice, StmcSrv::StateTyp_GeneralMain);
+            CMA::VoiceParameterModel* voice = core.getCoreModel().voice()->parts(0);
+            (void)voice->common.param8.set(3, 0, false);
+        });
+    CMA::CoreModel& editorModels = api->MAPI_getR7QAssistant()->coreAssistant()->getCoreModel();
+    Bytes instrumentVoice;
+    instrument->run([&](CMA::Assistant& core, BDA::BulkDumpAssistant&)
+                    { instrumentVoice = imageOf(*core.getCoreModel().voice()->parts(0)); });
+    (void)api->MAPI_lock(true);
+    const Bytes before = imageOf(*editorModels.voice()->parts(0));
+    (void)api->MAPI_lock(false);
+    ASSERT_NE(before, instrumentVoice);
+
+    instrument->clearOutcomes();
+    const BulkRun run = runBulk(api, Bulk::kCurrentVoiceBulk, true);
+    EXPECT_TRUE(run.ended && run.complete);
+    EXPECT_TRUE(run.errors.empty());
+    (void)api->MAPI_lock(true);
+    EXPECT_EQ(imageOf(*editorModels.voice()->parts(0)), instrumentVoice);
+    (void)api->MAPI_lock(false);
+    int requests = 0;
+    for (const SimInstrument::Outcome& outcome : instrument->outcomes())
+        if (outcome.code == 1)
+        {
+            ++requests;
+            EXPECT_EQ(outcome.notice, 0) << "every request is served whole";
+        }
+    EXPECT_GT(requests, 0);
 }
 
 // The same lists sent back after edits in the editor: the instrument takes every unit, acknowledges each with
