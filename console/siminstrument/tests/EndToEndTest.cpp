@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -530,19 +531,71 @@ public:
     bool MAPI_isEditorPortConnection() override { return true; }
 };
 
-TEST_F(EndToEnd, AnAutomaticSyncOfGlobalCurrentAndVoicesRunsToTheEndAndLeavesTheEditorEqualToTheInstrument)
+// The automatic sync's fixture: this memory API on the same ports, global, current and voices enabled from
+// the instrument, and the manager's signals recorded.
+class EndToEndAutoSync : public EndToEnd
 {
-    // This test's own memory API on the same ports.
-    device.attach(nullptr);
-    (void)api->MAPI_associate(nullptr, &prefs, 1, nullptr);
-    api->Release();
-    QCoreApplication::processEvents();
-    api = new EditorPortConnectedMemAPI;
-    api->MAPI_setVSTConnectInterface(&connection);
-    ASSERT_EQ(api->MAPI_associate(ports.get(), &prefs, 0, nullptr), 0);
-    ASSERT_EQ(api->MAPI_associate(&device, &prefs, 1, nullptr), 0);
-    device.attach(api);
+protected:
+    void SetUp() override
+    {
+        EndToEnd::SetUp();
+        if (HasFatalFailure())
+            return;
+        device.attach(nullptr);
+        (void)api->MAPI_associate(nullptr, &prefs, 1, nullptr);
+        api->Release();
+        QCoreApplication::processEvents();
+        api = new EditorPortConnectedMemAPI;
+        api->MAPI_setVSTConnectInterface(&connection);
+        ASSERT_EQ(api->MAPI_associate(ports.get(), &prefs, 0, nullptr), 0);
+        ASSERT_EQ(api->MAPI_associate(&device, &prefs, 1, nullptr), 0);
+        device.attach(api);
+        autoSync = api->MAPI_getAutoSyncManager();
+        ASSERT_NE(autoSync, nullptr);
+        for (const CSyncManager::SettingIndex index :
+             {CSyncManager::kSettingGlobal, CSyncManager::kSettingCurrent, CSyncManager::kSettingVoices})
+        {
+            autoSync->syncSettings[index].enabled = true;
+            autoSync->syncSettings[index].direction = R7QEditorMidi::kSyncFromInstrument;
+        }
+        QObject::connect(autoSync, &CSyncManager::syncNext, &m_context,
+                         [this](CSyncManager::SyncFeature feature, R7QEditorMidi::SyncDirection)
+                         { features.push_back(static_cast<int>(feature)); });
+        QObject::connect(autoSync, &CSyncManager::syncProgress, &m_context,
+                         [this](int percent) { progress.push_back(percent); });
+        QObject::connect(autoSync, &CSyncManager::syncError, &m_context,
+                         [this](Bulk::Error error) { errors.push_back(static_cast<int>(error)); });
+        QObject::connect(autoSync, &CSyncManager::syncAbort, &m_context,
+                         [this](int percent) { aborted = percent; });
+    }
+    // Runs events until the sync ends (or the condition holds first); false after two minutes.
+    bool runUntil(const std::function<bool()>& condition)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!condition())
+        {
+            if (timer.elapsed() > 120000)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(1);
+        }
+        return true;
+    }
 
+    CAutoSyncManager* autoSync = nullptr;
+    std::vector<int> features;
+    std::vector<int> progress;
+    std::vector<int> errors;
+    int aborted = -1;
+
+private:
+    QObject m_context;
+};
+
+TEST_F(EndToEndAutoSync,
+       AnAutomaticSyncOfGlobalCurrentAndVoicesRunsToTheEndAndLeavesTheEditorEqualToTheInstrument)
+{
     instrument->run(
         [](CMA::Assistant& core, BDA::BulkDumpAssistant&)
         {
@@ -568,37 +621,8 @@ TEST_F(EndToEnd, AnAutomaticSyncOfGlobalCurrentAndVoicesRunsToTheEndAndLeavesThe
     ContSrv::Work& editorWork = *api->MAPI_getR7QAssistant()->coreAssistant()->getWork();
     ASSERT_NE(userVoices(editorWork), instrumentVoices);
 
-    CAutoSyncManager* autoSync = api->MAPI_getAutoSyncManager();
-    ASSERT_NE(autoSync, nullptr);
-    for (const CSyncManager::SettingIndex index :
-         {CSyncManager::kSettingGlobal, CSyncManager::kSettingCurrent, CSyncManager::kSettingVoices})
-    {
-        autoSync->syncSettings[index].enabled = true;
-        autoSync->syncSettings[index].direction = R7QEditorMidi::kSyncFromInstrument;
-    }
-    std::vector<int> features;
-    std::vector<int> progress;
-    std::vector<int> errors;
-    int aborted = -1;
-    QObject context;
-    QObject::connect(autoSync, &CSyncManager::syncNext, &context,
-                     [&](CSyncManager::SyncFeature feature, R7QEditorMidi::SyncDirection)
-                     { features.push_back(static_cast<int>(feature)); });
-    QObject::connect(autoSync, &CSyncManager::syncProgress, &context,
-                     [&](int percent) { progress.push_back(percent); });
-    QObject::connect(autoSync, &CSyncManager::syncError, &context,
-                     [&](Bulk::Error error) { errors.push_back(static_cast<int>(error)); });
-    QObject::connect(autoSync, &CSyncManager::syncAbort, &context, [&](int percent) { aborted = percent; });
-
     ASSERT_TRUE(autoSync->start());
-    QElapsedTimer timer;
-    timer.start();
-    while (aborted < 0 && timer.elapsed() < 120000)
-    {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    ASSERT_GE(aborted, 0) << "the sync ends";
+    ASSERT_TRUE(runUntil([this] { return aborted >= 0; })) << "the sync ends";
     EXPECT_EQ(errors, std::vector<int>{});
     EXPECT_EQ(aborted, 100);
     // The bulk features in the queue's order: quick setups, names, global, current multi, voices.
@@ -617,6 +641,31 @@ TEST_F(EndToEnd, AnAutomaticSyncOfGlobalCurrentAndVoicesRunsToTheEndAndLeavesThe
     // The link is free again.
     EXPECT_TRUE(api->MAPI_trySetSyncReadyFlag());
     (void)api->MAPI_resetSyncReadyFlag();
+}
+
+// Silenced in the middle of the first bulk: the bulk watchdog ends the sync with the time-out error below
+// 100 %, the instrument is not set online and the link is free again.
+TEST_F(EndToEndAutoSync, SilencingTheInstrumentInTheMiddleOfABulkEndsTheSyncWithATimeOut)
+{
+    Receiver& receiver = device.receiver();
+    const auto dumps = [&receiver]
+    {
+        std::lock_guard lock(receiver.mutex);
+        return receiver.dumps.size();
+    };
+    const std::size_t before = dumps();
+    ASSERT_TRUE(autoSync->start());
+    ASSERT_TRUE(runUntil([&] { return dumps() > before || aborted >= 0; }));
+    instrument->silence(true);
+    ASSERT_TRUE(runUntil([this] { return aborted >= 0; })) << "the sync ends";
+    EXPECT_EQ(errors, std::vector<int>{1});
+    EXPECT_LT(aborted, 100);
+    EXPECT_FALSE(features.empty()) << "a bulk had started";
+    EXPECT_EQ(autoSync->state(), CAutoSyncManager::kStateTerminated);
+    EXPECT_NE(online(), 2);
+    EXPECT_TRUE(api->MAPI_trySetSyncReadyFlag());
+    (void)api->MAPI_resetSyncReadyFlag();
+    instrument->silence(false);
 }
 
 // --- threads ----------------------------------------------------------------------------------------------
