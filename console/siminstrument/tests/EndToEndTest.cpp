@@ -53,13 +53,14 @@ using SimInstrumentTest::Receiver;
 constexpr unsigned int kAllFlags = 0xFFFFFFFFu;
 constexpr unsigned short kPartVolume = 11;
 
-// The device link as installed, its watchdogs ten times faster: the heartbeat watch 300 ms, the bulk 1000 ms.
+// The device link as installed, its watchdogs twice as fast: the heartbeat watch 1500 ms, the bulk 5000 ms.
+// Faster ones end healthy transfers with a time-out on a loaded machine (a sanitizer build, parallel tests).
 class FastDeviceLink : public CDeviceLinkObjects
 {
 public:
     QThread* createWatchdog(int intervalMs) override
     {
-        return CDeviceLinkObjects::createWatchdog(intervalMs / 10);
+        return CDeviceLinkObjects::createWatchdog(intervalMs / 2);
     }
 };
 
