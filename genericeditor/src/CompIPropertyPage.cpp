@@ -30,6 +30,7 @@ CompIPropertyPage::CompIPropertyPage(IUnknown* outer, const CFUUIDBytes& factory
 CompIPropertyPage::~CompIPropertyPage()
 {
     m_view.clear();
+    delete m_wrapper;
 }
 
 HRESULT CompIPropertyPage::NonDelegatingQueryInterface(IUnknown* self, CFUUIDBytes iid, void** out)
