@@ -29,10 +29,12 @@ QString classId(int addOn)
 // Entry 1 the add-on's window (a default editor), entries 2 to 9 menu commands.
 QString entries(int addOn)
 {
-    QString text = GenericEditorTesting::entryLine(QStringLiteral("-"), 2200, 2200, 0x0041, QString(), 0, classId(addOn));
+    QString text = GenericEditorTesting::entryLine(QStringLiteral("-"), 2200, 2200, 0x0041, QString(), 0,
+                                                   classId(addOn));
     for (int entry = 2; entry <= 9; ++entry)
-        text += GenericEditorTesting::entryLine(QStringLiteral("&Tools %1[/]Item %2").arg(addOn).arg(entry), 300 + addOn,
-                                                entry * 10, 0x0002, QString(), 0, classId(addOn));
+        text +=
+            GenericEditorTesting::entryLine(QStringLiteral("&Tools %1[/]Item %2").arg(addOn).arg(entry),
+                                            300 + addOn, entry * 10, 0x0002, QString(), 0, classId(addOn));
     return text;
 }
 
@@ -40,7 +42,8 @@ int visibleEditors(CUserInterfaceServer* server)
 {
     int visible = 0;
     for (int addOn = 0; addOn < kAddOns; ++addOn)
-        if (QWidget* window = server->registeredWindow(CUserInterfaceServer::makeUniqueEdKey(QUuid(classId(addOn)), 1)))
+        if (QWidget* window =
+                server->registeredWindow(CUserInterfaceServer::makeUniqueEdKey(QUuid(classId(addOn)), 1)))
             visible += window->isVisible() ? 1 : 0;
     return visible;
 }
@@ -59,7 +62,8 @@ void BM_ViewReturnsWithItsWindows(benchmark::State& state)
     host->window()->show();
     auto* page = new CompIPropertyPage(nullptr, IID_IUnknown, false);
     const tagRECT rect{0, 0, 1014, 679};
-    auto showView = [&] {
+    auto showView = [&]
+    {
         page->VST_SetObjects(component);
         void* handle = reinterpret_cast<void*>(host->handle());
         page->Activate(&handle, &rect, false);
@@ -67,7 +71,8 @@ void BM_ViewReturnsWithItsWindows(benchmark::State& state)
         while (visibleEditors(component->ui()) < kAddOns)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     };
-    auto removeView = [&] {
+    auto removeView = [&]
+    {
         page->Deactivate();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();

@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QDialog>
+#include <QEventLoop>
 #include <QLibrary>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 #include "genericeditor/UserInterfaceServer.h"
 #include "memapi/AddOnInterface.h"
 #include "memapi/IMemAPI.h"
+#include "platform/appserver/AppServer.h"
 #include "platform/com/InterfaceIds.h"
 #include "platform/testsupport/Environment.h"
 
@@ -187,6 +190,35 @@ TEST_F(ComponentTest, AFinalReleaseDuringAModalDialogCancelsItAndEndsOnTheNextTu
         GenericEditorTesting::spinUntil([&] { return CompIMPInitialise::InstanceCount() == uses - 1; }));
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(QDialog::Rejected, dialog.result());
+}
+
+} // namespace ComponentTest
+
+namespace ComponentTest
+{
+
+TEST(FrameworkTest, TheDeferredFrameworkEndWaitsAtMostTwoTurnsOfARunningLoop)
+{
+    CompIMPInitialise::InitializeFramework();
+    const int uses = CompIMPInitialise::InstanceCount();
+    QEventLoop loop;
+    QTimer::singleShot(0,
+                       [] {
+                           CAppServer::postMarshallEvent(
+                               new TMarshallEvent(nullptr, &CompIMPInitialise::doTerminateFramework, 1));
+                       });
+    QTimer stop;
+    QObject::connect(&stop, &QTimer::timeout, &loop,
+                     [&]
+                     {
+                         if (CompIMPInitialise::InstanceCount() == uses - 1)
+                             loop.quit();
+                     });
+    stop.start(5);
+    QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+    // The loop keeps running: the framework is released anyway.
+    loop.exec();
+    EXPECT_EQ(uses - 1, CompIMPInitialise::InstanceCount());
 }
 
 } // namespace ComponentTest

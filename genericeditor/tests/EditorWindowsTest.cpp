@@ -313,3 +313,22 @@ TEST_F(EditorWindowsTest, RecordsThatAreAllBadOpenTheDefaults)
 }
 
 } // namespace EditorWindowsTest
+
+namespace EditorWindowsTest
+{
+
+TEST_F(EditorWindowsTest, AWindowMadeInTheAddOnIsCastToItsExtensionsAcrossLibraries)
+{
+    start(entryLine(QStringLiteral("-"), 2200, 2200, 0x0001));
+    QWidget* window = open(1);
+    ASSERT_NE(nullptr, window);
+    auto* extensions = dynamic_cast<IEditorExtensions*>(window);
+    ASSERT_NE(nullptr, extensions);
+    EXPECT_NE(nullptr, dynamic_cast<IPersistPrivateData*>(window));
+    IGenericEditorPluginInterface* addOn = nullptr;
+    EXPECT_EQ(0, extensions->EX_module(&addOn));
+    EXPECT_EQ(m_descriptor->addOn, addOn);
+    EXPECT_EQ(1, counters()->postInitializes);
+}
+
+} // namespace EditorWindowsTest
