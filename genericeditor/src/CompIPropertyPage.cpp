@@ -23,7 +23,7 @@ CompIPropertyPage::CompIPropertyPage(IUnknown* outer, const CFUUIDBytes& factory
     : TComObjectCore(outer, &CompIPropertyPage::NonDelegatingQueryInterface, factoryId, registerWithFactory)
 {
     CompIMPInitialise::InitializeFramework();
-    m_removing = m_showPending = m_showRequested = false;
+    m_removing = false;
     m_wrapper = new CompIPropertyPageObjectWrapper(this);
 }
 
@@ -179,9 +179,8 @@ HRESULT CompIPropertyPage::Show(unsigned int command)
 {
     if (!m_component)
         return E_FAIL;
-    if (!m_showPending)
+    if (!m_showPending.exchange(true))
     {
-        m_showPending = true;
         m_showRequested = true;
         CAppServer::postMarshallEvent(new TMarshallEvent(m_wrapper, &CompIPropertyPage::deferredShow));
         return S_OK;
@@ -194,9 +193,8 @@ HRESULT CompIPropertyPage::Show(unsigned int command)
         return S_OK;
     }
     m_showPending = false;
-    if (!m_showRequested)
+    if (!m_showRequested.exchange(false))
         return S_OK;
-    m_showRequested = false;
     m_component->setBusy(true);
     if (!m_view)
     {

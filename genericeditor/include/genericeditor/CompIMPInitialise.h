@@ -8,6 +8,7 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <atomic>
 #include <vector>
 
 #include "genericeditor/AddOns.h"
@@ -33,8 +34,8 @@ class QWidget;
 // the destructor, createMemAPI, VST_MPConnect.
 //
 // Locks: m_mutex (recursive) guards the connection state, the add-on list, menu building and the teardown;
-// re-entry from the same thread is expected. It is never held while the add-ons' own code could wait on
-// another thread. The busy flag and the reopen-pending flag are GUI-thread state.
+// re-entry from the same thread is expected. The busy flag and the reopen-pending flag are written on the GUI
+// thread and read by view calls on any thread; both are atomic.
 class GENERICEDITOR_EXPORT CompIMPInitialise : public IMPInitialise, public PlatformCom::TComObjectCore
 {
 public:
@@ -113,7 +114,7 @@ private:
     bool loadAddOn(const QString& path, QStringList& reported);
 
     QRecursiveMutex* m_mutex = nullptr;
-    bool m_busy = false;
+    std::atomic<bool> m_busy{false}; // read by view calls on any thread
     IUnknown* m_memFactory = nullptr;
     IMemAPI* m_memApi = nullptr;
     IUnknown* m_host = nullptr;
@@ -125,7 +126,7 @@ private:
     CMenuStyle* m_menuStyle = nullptr;
     QPointer<CUserInterfaceServer> m_ui;
     QPointer<QWidget> m_mainWidget;
-    bool m_reopenPending = true;
+    std::atomic<bool> m_reopenPending{true};
     bool m_destroyed = false;
     int m_scanPasses = 0;
     QString m_addOnFolder;

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <atomic>
+
 #include "genericeditor/genericeditor_export.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/StandardInterfaces.h"
@@ -20,8 +22,8 @@ class QWidget;
 //
 // Threads: the host may call from any thread. Activate, Move and the removal run on the GUI thread; from
 // elsewhere, or while another view call runs (the component's busy flag), they are posted as records and
-// answered 0 at once. Show from another thread is always posted. The flags are GUI-thread state, except that
-// Deactivate clears "show requested" on the caller's thread before the removal is carried over.
+// answered 0 at once. Show from another thread never touches the view. The show flags are atomic: Show and
+// Deactivate may set or clear them on the host's thread.
 class GENERICEDITOR_EXPORT CompIPropertyPage : public IPropertyPage, public PlatformCom::TComObjectCore
 {
 public:
@@ -74,8 +76,8 @@ private:
 
     QPointer<QWidget> m_view;
     CompIMPInitialise* m_component = nullptr;
-    bool m_removing = false;
-    bool m_showPending = false;
-    bool m_showRequested = false;
+    bool m_removing = false; // GUI thread
+    std::atomic<bool> m_showPending{false};
+    std::atomic<bool> m_showRequested{false};
     CompIPropertyPageObjectWrapper* m_wrapper = nullptr;
 };
