@@ -104,6 +104,11 @@ int CompIMPInitialise::Init_CompIMPInitialise()
     return 0;
 }
 
+CUserInterfaceServer* CompIMPInitialise::ui() const
+{
+    return m_ui;
+}
+
 void CompIMPInitialise::setMemAPIFactorySource(FactorySource source)
 {
     GenericEditor::s_factorySource = source;

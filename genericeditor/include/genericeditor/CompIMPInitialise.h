@@ -63,7 +63,7 @@ public:
     QList<TAddOnDescriptor*>& modules() { return m_addOns; }
     IMemAPI* memApi() const { return m_memApi; }
     IPrefsQuery* prefs() const { return nullptr; }
-    CUserInterfaceServer* ui() const { return m_ui; }
+    CUserInterfaceServer* ui() const;
     // Under the mutex, the document's dirty flag through the memory API's document object.
     void setDocumentDirty(bool dirty);
     bool documentDirty();
