@@ -222,3 +222,26 @@ TEST(FrameworkTest, TheDeferredFrameworkEndWaitsAtMostTwoTurnsOfARunningLoop)
 }
 
 } // namespace ComponentTest
+
+namespace ComponentTest
+{
+
+TEST(ProductMemoryApiTest, TheComponentMakesConnectsAndEndsTheProductMemoryApi)
+{
+    // The staged install tree; the product memory API comes from its factory.
+    testing::internal::CaptureStderr();
+    CompIMPInitialise* component = makeComponent();
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(S_OK, component->createMemAPI());
+    IMemAPI* api = component->memApi();
+    ASSERT_NE(nullptr, api);
+    EXPECT_EQ(2, api->MAPI_proxiesNeeded());
+    ASSERT_EQ(S_OK, component->VST_MPConnect());
+    EXPECT_EQ(static_cast<IClientServices*>(component->ui()), api->MAPI_cs());
+    EXPECT_EQ(nullptr, api->MAPI_ioProxy(0));
+    const int uses = CompIMPInitialise::InstanceCount();
+    EXPECT_EQ(0u, component->Release());
+    EXPECT_EQ(uses - 1, CompIMPInitialise::InstanceCount());
+}
+
+} // namespace ComponentTest
