@@ -16,6 +16,13 @@
 #include "platform/com/InterfaceIds.h"
 #include "platform/testsupport/FakeHostView.h"
 
+// The font matching library keeps a pattern of the first text drawn until the process ends; the leak check of
+// the sanitizer build is told so (the shared runtime finds this among the program's dynamic symbols).
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 namespace GenericEditorBench
 {
 
