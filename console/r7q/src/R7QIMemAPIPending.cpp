@@ -9,15 +9,6 @@ constexpr int kPending = IMemAPI::kNotImplemented;
 
 // --- plug-in state ---
 
-int R7QIMemAPI::MAPI_saveViaStream(QDataStream&)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_loadViaStream(QDataStream&)
-{
-    return kPending;
-}
-
 // --- ports ---
 
 bool R7QIMemAPI::MAPI_syncForcedEnd()
@@ -87,15 +78,6 @@ int R7QIMemAPI::MAPI_editorDataInit()
 int R7QIMemAPI::MAPI_loadUserBankData(VoiceBank::Bank, unsigned int, const void*, unsigned int, bool)
 {
     return kPending;
-}
-
-bool R7QIMemAPI::getR7QEditorFileData(QByteArray&)
-{
-    return false;
-}
-bool R7QIMemAPI::setR7QEditorFileData(const QByteArray&)
-{
-    return false;
 }
 
 // --- the plug-in connection ---

@@ -413,6 +413,10 @@ public:
     // tests shorten them. Set before the wait.
     void setWaitBulkTiming(int limitMs, int stepMs);
 
+    // Whether the bytes are an editor file this memory API can load whole: the container parses and every
+    // model entry has a known number, its node's size and its data in the file. Changes nothing.
+    bool checkR7QEditorFileData(const QByteArray& file);
+
     // --- ports: which system ports the two pairs open (proxy 0 the MIDI pair, proxy 1 the editor pair) ---
     // A process-wide registry (guarded by one recursive port mutex, taken inside the memory API's mutex)
     // keeps the identities each instance opened or had reserved by the automatic setting, and the instances
