@@ -109,8 +109,9 @@ protected:
     }
     void TearDown() override
     {
-        ConsoleTest::MemApiTest::TearDown();
+        // The base fixture's factory goes back first; the base then restores the one before it.
         R7QDeviceLinkFactory::install(m_previous);
+        ConsoleTest::MemApiTest::TearDown();
     }
     static int firstDifference(const QByteArray& a, const QByteArray& b)
     {
