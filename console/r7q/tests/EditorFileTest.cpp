@@ -17,7 +17,9 @@
 #include "contsrv/Result.h"
 #include "memapi/HostInterfaces.h"
 #include "r7q/EditorProjectFile.h"
+#include "r7q/R7QAssistant.h"
 #include "r7q/R7QQObject.h"
+#include "r7q/StorageAssistant.h"
 
 namespace EditorFileTest
 {
@@ -324,6 +326,92 @@ TEST_F(EditorFile, AFileWrittenInVoiceModeCarriesTheVoiceSelectionAndComesBackIn
     ASSERT_TRUE(target->setR7QEditorFileData(file));
     QCoreApplication::processEvents();
     EXPECT_EQ(get(target, 220, 1, 0), 0);
+}
+
+namespace variants
+{
+// An editor file of the running models with changes of its catalogue: extra entries (written as zero bytes of
+// their node's size), an editor data block and no favourite entry.
+class VariantWriter : public CEditorProjectFile
+{
+public:
+    VariantWriter(ContSrv::Data* data, unsigned int& result, CR7QStorageAssistant& storage)
+        : CEditorProjectFile(data, ContSrv::OpenMode_Write, nullptr, 1, result, storage.core(),
+                             storage.bridge())
+    {
+    }
+    void extra(unsigned int type, unsigned int number, unsigned int size)
+    {
+        EntryElement entry;
+        entry.name = "Extra";
+        entry.fileName = "::Extra";
+        entry.number = number;
+        entry.dataSize = size;
+        m_catalogue[static_cast<ContSrv::_ContType>(type)].entries.push_back(entry);
+        m_catalogue[static_cast<ContSrv::_ContType>(type)].rewrite = true;
+        m_extra.insert({type, number});
+    }
+    void dropFavorites() { m_catalogue.erase(static_cast<ContSrv::_ContType>(40)); }
+    unsigned int writeModelDataChunk(ContSrv::_ContType type, EntryElement& entry) override
+    {
+        if (m_extra.count({static_cast<unsigned int>(type), entry.number}))
+        {
+            const std::vector<unsigned char> zeros(entry.dataSize, 0);
+            return m_data->write(zeros.data(), entry.dataSize) == entry.dataSize
+                       ? ContSrv::ContRes_Success
+                       : ContSrv::ContRes_WriteError;
+        }
+        return CEditorProjectFile::writeModelDataChunk(type, entry);
+    }
+
+private:
+    std::set<std::pair<unsigned int, unsigned int>> m_extra;
+};
+
+QByteArray write(R7QIMemAPI* api, const std::vector<char>& editorData,
+                 const std::function<void(VariantWriter&, unsigned int voiceSize)>& change)
+{
+    CR7QStorageAssistant& storage = *api->MAPI_getR7QAssistant()->storageAssistant();
+    ContSrv::Data data;
+    unsigned int result = 0;
+    {
+        VariantWriter writer(&data, result, storage);
+        for (ContSrv::_ContType type : CEditorProjectFile::kModelTypes)
+            EXPECT_EQ(writer.saveModelData(type), ContSrv::ContRes_Success);
+        EXPECT_EQ(writer.saveEditorData(editorData), ContSrv::ContRes_Success);
+        EXPECT_EQ(writer.saveFavoriteData({}), ContSrv::ContRes_Success);
+        QByteArray voice;
+        (void)api->MAPI_getVoiceParam(voice, 0);
+        change(writer, static_cast<unsigned int>(voice.size()));
+        EXPECT_EQ(writer.writeContainer(), ContSrv::ContRes_Success);
+    }
+    return QByteArray(reinterpret_cast<const char*>(data.payloadBytes()),
+                      static_cast<qsizetype>(data.payloadSize()));
+}
+} // namespace variants
+
+TEST_F(EditorFile, IgnoredEntriesEmptyEditorDataAndAMissingFavouriteEntry)
+{
+    R7QIMemAPI* source = make();
+    set(source, 50, 12, 5, 44);
+    const QByteArray file = variants::write(source, {},
+                                            [](variants::VariantWriter& w, unsigned int voiceSize)
+                                            {
+                                                w.extra(39, 0, 16); // a chunk the editor file does not have
+                                                w.extra(33, 1, voiceSize); // a voice-mode voice other than 0
+                                                w.dropFavorites();
+                                            });
+
+    R7QIMemAPI* target = make();
+    (void)target->MAPI_setVoiceFavoritesFlag(0, 0, true);
+    ASSERT_TRUE(target->setR7QEditorFileData(file));
+    EXPECT_EQ(get(target, 50, 12, 5), 44);
+    EXPECT_EQ(get(target, 220, 1, 0), 5); // empty editor data: the mode stays
+    std::vector<char> favourites{'x'};
+    (void)target->getFavoriteData(favourites);
+    EXPECT_TRUE(favourites.empty());
+    // The voice-mode snapshot stays as it was: 33's entry 1 went nowhere.
+    EXPECT_FALSE(target->MAPI_isSavedParam());
 }
 
 TEST_F(EditorFile, ThePlugInStateIsThePreferencesThenTheFileAndAFailingPreferencesBlockKeepsTheDocument)
