@@ -39,65 +39,8 @@ bool R7QIMemAPI::MAPI_syncForcedEnd()
 }
 void R7QIMemAPI::MAPI_reflectionMidiAudioPortPreferences(bool) {}
 
-// --- stores, files, sync, bulk ---
+// --- sync, bulk ---
 
-// The bank voice records wait for the product assistant's bank access.
-int R7QIMemAPI::MAPI_getBankVoiceParam(QByteArray&, VoiceBank::Bank, int)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_setBankVoiceParam(const char*, QByteArray&, VoiceBank::Bank, int)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_storeSystem()
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_storeMulti(int)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_storeMixVoice(int, VoiceBank::Bank, int)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_storeVoice(VoiceBank::Bank, int)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_loadAllSongFile(QByteArray&, int)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_getSongListFromFile(QByteArray&, QStringList&)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_getVoiceListFromFile(QString, std::map<unsigned int, std::string>&)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_getVoiceDataFromFile(QString, unsigned int, QByteArray&)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_mixInit(bool, bool, bool, bool*, bool*, bool, int)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_voiceInitNormal(int, bool, bool, bool, bool*)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_voiceInitDrum(int, bool, bool, bool, bool*)
-{
-    return kPending;
-}
-int R7QIMemAPI::MAPI_editorDataInit()
-{
-    return kPending;
-}
 int R7QIMemAPI::MAPI_VSTNoScreenSync()
 {
     return kPending;
