@@ -105,10 +105,26 @@ bool CR7QStorageAssistant::loadAllSongFileData(ContSrv::Data& data)
         work->removeContent(ContSrv::ContType_MultiTemplate, ContSrv::ContentNumber_All);
     if (!listed(removed) && removed != ContSrv::ContRes_EmptyContent)
         return false;
+    // A content client that removes no multis at once (it answers "do nothing") has each removed in turn, so
+    // that the file's multis replace the user's and none of the user's is left among them.
+    std::vector<ContSrv::_ContentInfo> multis;
+    (void)work->getContentInfoList(ContSrv::ContType_MultiTemplate, multis);
+    for (const ContSrv::_ContentInfo& multi : multis)
+    {
+        const unsigned int one = work->removeContent(ContSrv::ContType_MultiTemplate, multi.contentNumber);
+        if (!listed(one) && one != ContSrv::ContRes_EmptyContent)
+            return false;
+    }
     for (int i = 0; i < 3; ++i)
     {
         if (!listed(file.loadContentData(kTypes[i], entries[i])))
             return false;
+    }
+    // The catalogues are rewritten from what was loaded, and the content clients hear of it.
+    if (m_server != nullptr)
+    {
+        (void)m_server->overwriteConfiguration(ContSrv::ContType_Voice, true);
+        (void)m_server->overwriteConfiguration(ContSrv::ContType_MultiTemplate, true);
     }
     return true;
 }
