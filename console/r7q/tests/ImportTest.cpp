@@ -419,6 +419,21 @@ TEST_F(Files, ADamagedAllDataFileLeavesTheUserVoicesAndMultis)
     }
 }
 
+TEST_F(Files, AnOlderEditorFileThatCannotBeReadLeavesTheUserVoices)
+{
+    R7QAssistant* product = api->MAPI_getR7QAssistant();
+    const auto voices = userVoices();
+    StationTest::OlderFileBuilder file;
+    file.modelCode = " 6C90";
+    file.tag = "JSFX";
+    const Bytes bytes = file.build();
+    R7QRawData damaged(const_cast<unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+    EXPECT_FALSE(product->setBrindleEditorVoiceData(damaged));
+    R7QRawData nothing;
+    EXPECT_FALSE(product->setBrindleEditorVoiceData(nothing));
+    EXPECT_EQ(userVoices(), voices);
+}
+
 TEST_F(Files, VoicesOfAFileByPath)
 {
     QTemporaryDir dir;
