@@ -346,6 +346,13 @@ public:
     bool initializeModeParam();
     // Empties both mode snapshots (blocks, kept kVoice flags, presence).
     void clearAllModeParamBuffer();
+    // The kind of file a path names (R7QFile::Type) by the whole path's pattern; 0 for none.
+    static int getFileType(const QString& path);
+    // Puts the user template back to the factory content (the favourites go) and reloads the catalogues;
+    // false without an assistant.
+    bool initUserDataDir();
+    // How long MAPI_storeMulti waits for the instrument's report (20000 ms; tests shorten it).
+    void setStoreMultiTimeout(int ms) { m_storeMultiTimeoutMs = ms; }
     // The other mode's snapshot counts as present when each of its blocks has the model's size.
     void checkParamSaved();
     // Selects the first voice of bank 63/0 for every part of the mode whose bank select names no bank.
@@ -625,8 +632,12 @@ private:
     mutable std::mutex m_voiceChangeMutex;
     bool m_partVoiceChangePending[16] = {};
     std::condition_variable m_partVoiceChangeDone[16];
+    // A multi store waiting for the instrument's report: the flag is set, tested, cleared and waited for
+    // under m_multiStoreMutex, which receiveMultiStore takes too (alone, never inside it the memory API's).
+    std::mutex m_multiStoreMutex;
     bool m_waitingMultiStore = false;
-    QWaitCondition m_multiStoreReply;
+    std::condition_variable m_multiStoreReply;
+    std::atomic<int> m_storeMultiTimeoutMs{20000};
     // Voice-mode leaf maps: multi leaf to voice-mode leaf, and back.
     QHash<void*, QHash<int, TMemLeaf>> m_voiceModeLeaves;
     QHash<void*, QHash<int, TMemLeaf>> m_multiLeavesOfVoiceMode;
