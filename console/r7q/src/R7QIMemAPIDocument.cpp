@@ -128,7 +128,7 @@ bool R7QIMemAPI::checkR7QEditorFileData(const QByteArray& file)
 
 namespace r7q_document
 {
-bool apply(R7QIMemAPI& api, R7QAssistant& product, const QByteArray& file, std::vector<char>& editorData)
+bool apply(R7QAssistant& product, const QByteArray& file, std::vector<char>& editorData)
 {
     std::unique_ptr<ContSrv::Data> data = readRecord(file);
     return product.storageAssistant()->setR7QEditorFileData(*data, product.work(), editorData);
@@ -150,12 +150,12 @@ bool R7QIMemAPI::setR7QEditorFileData(const QByteArray& file)
     (void)MAPI_setUpdatesEnabled(false);
     product->reloadConfiguration();
     std::vector<char> editorData;
-    bool loaded = r7q_document::apply(*this, *product, file, editorData);
+    bool loaded = r7q_document::apply(*product, file, editorData);
     if (!loaded && restorable)
     {
         // Applying failed part way: the state taken before comes back, mode byte and all.
         std::vector<char> previous;
-        if (r7q_document::apply(*this, *product, before, previous))
+        if (r7q_document::apply(*product, before, previous))
             editorData = previous;
         else
             editorData.clear();

@@ -13,6 +13,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "../../devicelink/tests/DeviceLinkTestSupport.h"
@@ -53,16 +54,26 @@ using SimInstrumentTest::Receiver;
 constexpr unsigned int kAllFlags = 0xFFFFFFFFu;
 constexpr unsigned short kPartVolume = 11;
 
-// The device link as installed, its watchdogs twice as fast: the heartbeat watch 1500 ms, the bulk 5000 ms.
-// Faster ones end healthy transfers with a time-out on a loaded machine (a sanitizer build, parallel tests).
+// The device link as installed, its watchdogs faster: ten times for the tests that wait for a watchdog to
+// fire (the heartbeat watch 300 ms, the bulk 1000 ms), twice for the others (1500 ms, 5000 ms), which a
+// loaded machine (a sanitizer build, parallel tests) would otherwise see end healthy transfers with a
+// time-out.
 class FastDeviceLink : public CDeviceLinkObjects
 {
 public:
+    int divisor = 2;
     QThread* createWatchdog(int intervalMs) override
     {
-        return CDeviceLinkObjects::createWatchdog(intervalMs / 2);
+        return CDeviceLinkObjects::createWatchdog(intervalMs / divisor);
     }
 };
+
+// The tests that wait for a watchdog say so in their names: an instrument silenced, a dump damaged.
+bool waitsForAWatchdog()
+{
+    const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    return name.find("Silenc") != std::string::npos || name.find("Damaged") != std::string::npos;
+}
 
 bool isActiveSenseRequest(const Bytes& bytes)
 {
@@ -77,6 +88,7 @@ protected:
         ASSERT_TRUE(Loopback::active()) << "the tests run with TARNLOW_MIDI_DRIVER=loopback";
         Loopback::reset();
         m_server = CAppServer::Instance();
+        m_link.divisor = waitsForAWatchdog() ? 10 : 2;
         m_previous = R7QDeviceLinkFactory::install(&m_link);
         SimInstrument::Settings settings;
         settings.heartbeatInterval = std::chrono::milliseconds(100);
@@ -408,6 +420,10 @@ TEST_F(EndToEnd, EveryListOfASyncFromTheInstrumentLeavesTheEditorsModelsEqualToI
 TEST_F(EndToEnd, TheCurrentVoiceOfVoiceModeComesOverWhole)
 {
     ASSERT_TRUE(api->changeMode(::Mode::kVoice));
+    // The editor tells the instrument of the switch on its next turn; that is over before its voice is
+    // edited.
+    QCoreApplication::processEvents();
+    instrument->settle();
     instrument->run(
         [](CMA::Assistant& core, BDA::BulkDumpAssistant&)
         {
