@@ -25,8 +25,12 @@
 #include "r7q/R7QIMemAPI.h"
 #include "r7q/R7QQObject.h"
 
+#include "MemAPISupport.h"
+
 namespace r7q_stores
 {
+using r7q_support::deviceNumber;
+using r7q_support::WaitCursor;
 
 using MemAPI::ApiLock;
 
@@ -43,7 +47,6 @@ constexpr int kOnlineValue = 2;
 // The master volume, which a new start puts back to its default.
 constexpr short kSystemParam8 = 1;
 constexpr short kMasterVolume = 1;
-constexpr int kPrefDeviceNumber = 0;
 constexpr const char* kUserTemplatePath = "/UserTemplate";
 
 // The file kinds by the whole path, in the order they are tried (kinds 1 to 7).
@@ -60,42 +63,6 @@ void clearFlag(R7QIMemAPI& api, short flag, short channel)
 {
     (void)api.MAPI_setIndParam(kEditFlag, flag, channel, 0, kAllFlags, IMemAPI::ePostUpdate);
 }
-
-// The device number of the preferences, 0-15; false without preferences or for any other value. A number
-// not set at all is device 0.
-bool deviceNumber(const IMemAPI& api, int& number)
-{
-    const IPrefsQuery* prefs = api.MAPI_prefs();
-    if (!prefs)
-        return false;
-    const QVariant value = prefs->getProperty(kPrefDeviceNumber);
-    bool ok = true;
-    number = value.isValid() ? value.toInt(&ok) : 0;
-    return ok && number >= 0 && number <= 15;
-}
-
-// The wait cursor, shown on the GUI thread of a GUI application only and restored on every path.
-class WaitCursor
-{
-public:
-    WaitCursor()
-        : m_shown(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
-                  QThread::currentThread() == QCoreApplication::instance()->thread())
-    {
-        if (m_shown)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~WaitCursor()
-    {
-        if (m_shown)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    bool m_shown;
-};
 
 // The whole file at the path; false when it cannot be opened.
 bool readWholeFile(const QString& path, QByteArray& bytes)
