@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -18,6 +19,7 @@
 #include "assistant/Assistant.h"
 #include "assistant/CoreModel.h"
 #include "cma/MultiModel.h"
+#include "devicelink/AutoSyncManager.h"
 #include "devicelink/BulkTypes.h"
 #include "memapi/HostInterfaces.h"
 #include "platform/appserver/AppServer.h"
@@ -67,23 +69,40 @@ public:
     int setClient(bool) override { return 0; }
 };
 
+// The product memory API whose editor port counts as connected (the product's own answer to that question is
+// not built yet); everything else is the product's.
+class EditorPortConnectedMemAPI final : public R7QIMemAPI
+{
+public:
+    EditorPortConnectedMemAPI() : R7QIMemAPI(nullptr, J_GUID(0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46), false) {}
+    bool MAPI_isEditorPortConnection() override { return true; }
+};
+
 // Editor and instrument connected and online.
 class Session
 {
 public:
-    Session()
+    explicit Session(bool portConnected = false)
     {
         setenv("TARNLOW_MIDI_DRIVER", "loopback", 1);
         editorEnvironment();
         Loopback::reset();
         server = CAppServer::Instance();
-        instrument = std::make_unique<Instrument>();
+        SimInstrument::Settings settings;
+        if (portConnected)
+            settings.heartbeatInterval = std::chrono::milliseconds(100);
+        instrument = std::make_unique<Instrument>(settings);
         device = std::make_unique<EditorPort>();
-        R7QFactory* factory = MemAPI_Factory();
-        void* out = nullptr;
-        (void)factory->QueryInterface(IID_IMemAPI, &out);
-        factory->Release();
-        api = dynamic_cast<R7QIMemAPI*>(static_cast<IMemAPI*>(out));
+        if (portConnected)
+            api = new EditorPortConnectedMemAPI;
+        else
+        {
+            R7QFactory* factory = MemAPI_Factory();
+            void* out = nullptr;
+            (void)factory->QueryInterface(IID_IMemAPI, &out);
+            factory->Release();
+            api = dynamic_cast<R7QIMemAPI*>(static_cast<IMemAPI*>(out));
+        }
         ok = api != nullptr && instrument->plugged() && device->open(2, 2) &&
              api->MAPI_associate(device.get(), &prefs, 1, nullptr) == 0;
         if (!ok)
@@ -185,6 +204,105 @@ void syncFromInstrument(benchmark::State& state)
     }
 }
 BENCHMARK(syncFromInstrument)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The automatic sync as the device link runs it (global, current and voices from the instrument, multi mode):
+// handshake, parameters and every bulk list, to its end at 100 %. The editor's time per block (a dump the
+// instrument sent) against the wire time of the bytes the loopback carried both ways, at 4096 bytes per
+// 100 ms and at 31,250 baud. The wait for the instrument's sign of life (a heartbeat, every 100 ms here) is
+// part of the real time, not of the CPU time.
+void automaticSync(benchmark::State& state)
+{
+    Session session(true);
+    if (!session.ok)
+    {
+        state.SkipWithError("no loopback MIDI, instrument or memory API");
+        return;
+    }
+    R7QIMemAPI* api = session.api;
+    SimInstrumentTest::Receiver& receiver = session.device->receiver();
+    CAutoSyncManager* autoSync = api->MAPI_getAutoSyncManager();
+    if (!autoSync)
+    {
+        state.SkipWithError("no automatic sync manager");
+        return;
+    }
+    for (const CSyncManager::SettingIndex index :
+         {CSyncManager::kSettingGlobal, CSyncManager::kSettingCurrent, CSyncManager::kSettingVoices})
+    {
+        autoSync->syncSettings[index].enabled = true;
+        autoSync->syncSettings[index].direction = R7QEditorMidi::kSyncFromInstrument;
+    }
+    std::atomic<int> ended{-1};
+    QObject context;
+    QObject::connect(autoSync, &CSyncManager::syncAbort, &context,
+                     [&ended](int percent) { ended = percent; });
+    double editorCpu = 0;
+    double bytes = 0;
+    double blocks = 0;
+    double real = 0;
+    for (auto _ : state)
+    {
+        Loopback::clearSends();
+        {
+            std::lock_guard lock(receiver.mutex);
+            receiver.dumps.clear();
+        }
+        const std::uint64_t bytesIn = receiver.bytesIn.load();
+        double instrumentStart = 0;
+        session.instrument->run([&](CMA::Assistant&, BDA::BulkDumpAssistant&)
+                                { instrumentStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID); });
+        const double processStart = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        const auto realStart = std::chrono::steady_clock::now();
+        ended = -1;
+        if (!autoSync->start())
+        {
+            state.SkipWithError("the automatic sync did not start");
+            return;
+        }
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (ended.load() < 0)
+        {
+            if (std::chrono::steady_clock::now() > until)
+            {
+                state.SkipWithError("the automatic sync did not end");
+                return;
+            }
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        if (ended.load() != 100)
+        {
+            state.SkipWithError("the automatic sync failed");
+            return;
+        }
+        real += std::chrono::duration<double>(std::chrono::steady_clock::now() - realStart).count();
+        const double process = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processStart;
+        double instrumentEnd = 0;
+        session.instrument->run([&](CMA::Assistant&, BDA::BulkDumpAssistant&)
+                                { instrumentEnd = cpuSeconds(CLOCK_THREAD_CPUTIME_ID); });
+        editorCpu += process - (instrumentEnd - instrumentStart);
+        double carried = static_cast<double>(receiver.bytesIn.load() - bytesIn);
+        for (const Loopback::Send& send : Loopback::sends())
+            carried += static_cast<double>(send.bytes.size());
+        bytes += carried;
+        std::lock_guard lock(receiver.mutex);
+        blocks += static_cast<double>(receiver.dumps.size());
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    if (iterations > 0 && blocks > 0)
+    {
+        const double perBlockBytes = bytes / blocks;
+        const double editorPerBlock = editorCpu / blocks;
+        state.counters["blocks"] = blocks / iterations;
+        state.counters["bytes"] = bytes / iterations;
+        state.counters["real_s"] = real / iterations;
+        state.counters["editor_cpu_per_block_us"] = editorPerBlock * 1e6;
+        // 4096 bytes per 100 ms.
+        state.counters["of_wire_4096_per_100ms"] = editorPerBlock / (perBlockBytes / 40960.0);
+        state.counters["of_wire_31250_baud"] = editorPerBlock / wireSeconds31250(perBlockBytes);
+    }
+}
+BENCHMARK(automaticSync)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void editRoundTrip(benchmark::State& state)
 {

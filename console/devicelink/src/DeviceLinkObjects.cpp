@@ -113,6 +113,13 @@ void CDeviceLinkObjects::allProcess(CMidiReceiveThread* worker)
         worker->allProcess();
 }
 
+void CDeviceLinkObjects::prepareSynchronousBulk(CSynchronousBulkSender* sender, VoiceBank::Bank bank,
+                                                int number)
+{
+    if (sender)
+        sender->prepare(bank, number);
+}
+
 void CDeviceLinkObjects::bulkStart(CSynchronousBulkSender* sender)
 {
     if (sender)

@@ -63,6 +63,7 @@ CSynchronousBulkSender* R7QDeviceLinkFactory::createSynchronousBulkSender(R7QIMe
 }
 void R7QDeviceLinkFactory::destroy(CSynchronousBulkSender*) {}
 void R7QDeviceLinkFactory::bulkEnded(CSynchronousBulkSender*, bool) {}
+void R7QDeviceLinkFactory::prepareSynchronousBulk(CSynchronousBulkSender*, VoiceBank::Bank, int) {}
 void R7QDeviceLinkFactory::setExpectedReplyNum(CMidiReceive*, int) {}
 void R7QDeviceLinkFactory::allProcess(CMidiReceiveThread*) {}
 void R7QDeviceLinkFactory::bulkStart(CSynchronousBulkSender*) {}

@@ -194,7 +194,10 @@ int R7QIMemAPI::initialize()
     m_autoSync = nullptr;
     for (bool& pending : m_partVoiceChangePending)
         pending = false;
-    m_waitingMultiStore = false;
+    {
+        std::lock_guard<std::mutex> lock(m_multiStoreMutex);
+        m_waitingMultiStore = false;
+    }
 
     m_editor = new R7QQObject(this);
     setQself(m_editor);
@@ -302,11 +305,11 @@ void initialize_bridge(QObject* object)
 
 void R7QIMemAPI::Destroy_R7QIMemAPI()
 {
-    if (m_waitingMultiStore)
     {
+        std::lock_guard<std::mutex> lock(m_multiStoreMutex);
         m_waitingMultiStore = false;
-        m_multiStoreReply.wakeOne();
     }
+    m_multiStoreReply.notify_all();
     MAPI_releaseMidiPort();
     if (m_translator)
     {

@@ -42,12 +42,11 @@ void R7QIMemAPI::stampVoiceChange(int part)
 
 void R7QIMemAPI::receiveMultiStore()
 {
-    QMutexLocker lock(apiMutex());
-    if (m_waitingMultiStore)
     {
+        std::lock_guard<std::mutex> lock(m_multiStoreMutex);
         m_waitingMultiStore = false;
-        m_multiStoreReply.wakeAll();
     }
+    m_multiStoreReply.notify_all();
 }
 
 void R7QIMemAPI::emitSelfCompare(bool on)

@@ -20,8 +20,12 @@
 #include "r7q/R7QIMemAPI.h"
 #include "r7q/R7QQObject.h"
 
+#include "MemAPISupport.h"
+
 namespace R7QMode
 {
+using r7q_support::deviceNumber;
+using r7q_support::WaitCursor;
 
 using MemAPI::ApiLock;
 
@@ -51,7 +55,6 @@ constexpr int kOnlineValue = 2;
 constexpr int kOfflineValue = 1;
 
 // Preference properties.
-constexpr int kPrefDeviceNumber = 0;
 constexpr int kPrefKnobMode = 517;
 constexpr int kPrefSliderMode = 518;
 constexpr int kPrefGuideMode = 520;
@@ -75,19 +78,6 @@ bool validPart(int part)
 bool dataByte(unsigned int value)
 {
     return value <= 0x7F;
-}
-
-// The device number of the preferences, 0-15; false without preferences or for any other value. A number
-// not set at all is device 0.
-bool deviceNumber(const IMemAPI& api, int& number)
-{
-    const IPrefsQuery* prefs = api.MAPI_prefs();
-    if (!prefs)
-        return false;
-    const QVariant value = prefs->getProperty(kPrefDeviceNumber);
-    bool ok = true;
-    number = value.isValid() ? value.toInt(&ok) : 0;
-    return ok && number >= 0 && number <= 15;
 }
 
 int preference(const IMemAPI& api, int key)
@@ -125,29 +115,6 @@ bool online(const R7QIMemAPI& api)
 {
     return get(api, kEditorState, kOnline, 0) == kOnlineValue;
 }
-
-// The wait cursor for the scope, on the GUI thread of a GUI application only.
-class WaitCursor
-{
-public:
-    WaitCursor()
-        : m_shown(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
-                  QThread::currentThread() == QCoreApplication::instance()->thread())
-    {
-        if (m_shown)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~WaitCursor()
-    {
-        if (m_shown)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    bool m_shown;
-};
 
 } // namespace R7QMode
 

@@ -313,5 +313,5 @@ void R7QQObject::partChanged(int part)
 
 void R7QQObject::portRescan()
 {
-    // The port re-scan belongs to the port preferences, which are not part of this build.
+    m_api->MAPI_doPortRescan();
 }

@@ -26,6 +26,8 @@ void R7QQObject::clearAllEditFlags()
     for (short part = 0; part < 16; ++part)
         (void)m_api->MAPI_setIndParam(session::kEditFlag, session::kVoiceFlag, part, 0, session::kAllBits,
                                       IMemAPI::ePostUpdate);
+    // The part flags kept in the snapshot of the mode not shown go too.
+    m_api->clearSavedVoiceFlags();
 }
 
 void R7QQObject::initialAllCompareData()

@@ -1,6 +1,72 @@
+// The storage assistant: the multis of an all-data file, the user voices of an older sibling's editor file,
+// and the voices of files of this model, the sibling family and the older sibling. Every operation reads
+// and checks the whole file before it removes or replaces anything of the user's.
 #include "r7q/StorageAssistant.h"
 
+#include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "assistant/Assistant.h"
+#include "contsrv/ContentTypes.h"
+#include "contsrv/Data.h"
+#include "contsrv/DataFile.h"
+#include "contsrv/ProjectFile.h"
+#include "contsrv/Server.h"
+#include "contsrv/Work.h"
+#include "jobs/JobTools.h"
 #include "r7q/BridgeToIMemAPI.h"
+#include "r7q/ImportFiles.h"
+
+namespace r7q_storage
+{
+
+using Entries = std::vector<ContSrv::ProjectFile::EntryElement>;
+
+// Every container is opened with this client index of the content server.
+constexpr unsigned int kClientIndex = 1;
+
+// The user banks an older sibling's editor file fills: first content number and voice count.
+constexpr std::pair<unsigned int, unsigned int> kBrindleUserBanks[] = {
+    {0x3F0800, 128}, {0x3F0900, 128}, {0x3F2800, 32}};
+
+bool listed(unsigned int result)
+{
+    return result == ContSrv::ContRes_Success || result == ContSrv::ContRes_DoNothing;
+}
+
+// A voice read out of a file, before it replaces the user's.
+struct LoadedVoice
+{
+    unsigned int number;
+    std::string name;
+    std::unique_ptr<ContSrv::Data> data;
+};
+
+// The first kD7EVoiceBytes bytes of a .D7E's buffer as a buffer of their own; null for a buffer of another
+// length.
+std::unique_ptr<ContSrv::Data> d7eVoicePart(ContSrv::Data& file)
+{
+    const unsigned int used = file.getUsedSize();
+    if (used != CR7QStorageAssistant::kD7EBufferShort && used != CR7QStorageAssistant::kD7EBufferLong)
+        return nullptr;
+    auto part = std::make_unique<ContSrv::Data>(ContSrv::OpenMode_Read, CR7QStorageAssistant::kD7EVoiceBytes);
+    if (part->payloadSize() != CR7QStorageAssistant::kD7EVoiceBytes)
+        return nullptr;
+    std::memcpy(part->payloadBytes(), file.payloadBytes(), CR7QStorageAssistant::kD7EVoiceBytes);
+    part->seekPayload(0);
+    return part;
+}
+
+bool validKind(R7QFile::Type kind)
+{
+    return kind >= R7QFile::kFerruleEditor && kind <= R7QFile::kWendleMultiEditor;
+}
+
+} // namespace r7q_storage
+
+using namespace r7q_storage;
 
 CR7QStorageAssistant::CR7QStorageAssistant(ContSrv::Server* server, CMA::Assistant* core,
                                            ModelServiceIMemAPI* api)
@@ -9,3 +75,198 @@ CR7QStorageAssistant::CR7QStorageAssistant(ContSrv::Server* server, CMA::Assista
 }
 
 CR7QStorageAssistant::~CR7QStorageAssistant() = default;
+
+bool CR7QStorageAssistant::loadAllSongFileData(ContSrv::Data& data)
+{
+    ContSrv::Work* work = m_core != nullptr ? m_core->getWork() : nullptr;
+    if (work == nullptr)
+        return false;
+    unsigned int result = ContSrv::ContRes_UnknownError;
+    ContSrv::ProjectFile file(&data, ContSrv::OpenMode_Read, m_server, kClientIndex, result);
+    if (result != ContSrv::ContRes_Success)
+        return false;
+    // Every entry the load takes must be in the file whole before the user's voices and multis go.
+    constexpr ContSrv::_ContType kTypes[] = {ContSrv::ContType_Voice, ContSrv::ContType_MultiTemplate,
+                                             ContSrv::ContType_SongMulti};
+    Entries entries[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        if (!listed(file.getEntryList(entries[i], kTypes[i], ContSrv::ContentNumber_All)))
+            return false;
+        for (const auto& entry : entries[i])
+        {
+            if (file.seekToData(entry) != ContSrv::ContRes_Success)
+                return false;
+        }
+    }
+    if (!listed(work->removeContent(ContSrv::ContType_Voice, ContSrv::ContentNumber_All)))
+        return false;
+    const unsigned int removed =
+        work->removeContent(ContSrv::ContType_MultiTemplate, ContSrv::ContentNumber_All);
+    if (!listed(removed) && removed != ContSrv::ContRes_EmptyContent)
+        return false;
+    // A content client that removes no multis at once (it answers "do nothing") has each removed in turn, so
+    // that the file's multis replace the user's and none of the user's is left among them.
+    std::vector<ContSrv::_ContentInfo> multis;
+    (void)work->getContentInfoList(ContSrv::ContType_MultiTemplate, multis);
+    for (const ContSrv::_ContentInfo& multi : multis)
+    {
+        const unsigned int one = work->removeContent(ContSrv::ContType_MultiTemplate, multi.contentNumber);
+        if (!listed(one) && one != ContSrv::ContRes_EmptyContent)
+            return false;
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        if (!listed(file.loadContentData(kTypes[i], entries[i])))
+            return false;
+    }
+    // The catalogues are rewritten from what was loaded, and the content clients hear of it.
+    if (m_server != nullptr)
+    {
+        (void)m_server->overwriteConfiguration(ContSrv::ContType_Voice, true);
+        (void)m_server->overwriteConfiguration(ContSrv::ContType_MultiTemplate, true);
+    }
+    return true;
+}
+
+bool CR7QStorageAssistant::getSongListFromFileData(ContSrv::Data& data, std::list<std::string>& names)
+{
+    unsigned int result = ContSrv::ContRes_UnknownError;
+    ContSrv::ProjectFile file(&data, ContSrv::OpenMode_Read, m_server, kClientIndex, result);
+    if (result != ContSrv::ContRes_Success)
+        return false;
+    Entries multis;
+    if (file.getEntryList(multis, ContSrv::ContType_MultiTemplate, ContSrv::ContentNumber_All) !=
+        ContSrv::ContRes_Success)
+        return false;
+    names.clear();
+    for (const auto& entry : multis)
+        names.push_back(std::to_string(static_cast<unsigned long long>(entry.number) + 1) + " : " +
+                        entry.name);
+    return true;
+}
+
+bool CR7QStorageAssistant::setBrindleEditorVoiceData(ContSrv::Data& data)
+{
+    ContSrv::Work* work = m_core != nullptr ? m_core->getWork() : nullptr;
+    CMA::JobTools* tools = m_core != nullptr ? m_core->getJobTools() : nullptr;
+    if (work == nullptr || tools == nullptr)
+        return false;
+    unsigned int result = ContSrv::ContRes_UnknownError;
+    CImportBrindleProjectFile file(&data, m_server, kClientIndex, result);
+    // A file that cannot be read is refused before the user's voices go.
+    if (result != ContSrv::ContRes_Success)
+        return false;
+    // Every voice is read and converted first; the user's voices are replaced only when all of them were.
+    std::vector<LoadedVoice> voices;
+    for (const auto& [first, count] : kBrindleUserBanks)
+    {
+        for (unsigned int number = first; number < first + count; ++number)
+        {
+            auto voice = std::make_unique<ContSrv::Data>();
+            const unsigned int loaded = file.loadVoiceData(*voice, number);
+            if (loaded == ContSrv::ContRes_DoNothing)
+                continue;
+            if (loaded != ContSrv::ContRes_Success)
+                return false;
+            Entries entry;
+            if (file.getEntryList(entry, ContSrv::ContType_Voice, number) != ContSrv::ContRes_Success ||
+                entry.size() != 1)
+                return false;
+            voices.push_back(LoadedVoice{number, entry.front().name, std::move(voice)});
+        }
+    }
+    if (!listed(work->removeContent(ContSrv::ContType_Voice, ContSrv::ContentNumber_All)))
+        return false;
+    for (LoadedVoice& voice : voices)
+    {
+        const unsigned int size = voice.data->payloadSize();
+        auto* copy = new ContSrv::Data(ContSrv::OpenMode_Write, size);
+        const bool copied = copy->write(voice.data->payloadBytes(), size) == size;
+        ContSrv::DataFile* target = copied ? tools->openContentDataFile(ContSrv::ContType_Voice, voice.number,
+                                                                        ContSrv::OpenMode_Write)
+                                           : nullptr;
+        if (target == nullptr)
+        {
+            delete copy;
+            return false;
+        }
+        const unsigned int written = tools->releaseContentData(target, copy);
+        tools->closeContentDataFile(target);
+        if (written != ContSrv::ContRes_Success)
+            return false;
+        (void)work->setContentName(ContSrv::ContType_Voice, voice.number, voice.name.c_str(), false);
+    }
+    if (m_server != nullptr)
+        (void)m_server->overwriteConfiguration(ContSrv::ContType_Voice, true);
+    return true;
+}
+
+bool CR7QStorageAssistant::getVoiceListFromFileData(R7QFile::Type kind, ContSrv::Data& data,
+                                                    std::map<unsigned int, std::string>& voices)
+{
+    if (!validKind(kind))
+        return false;
+    std::unique_ptr<ContSrv::Data> voicePart;
+    ContSrv::Data* bytes = &data;
+    if (kind == R7QFile::kWendleMultiEditor)
+    {
+        voicePart = d7eVoicePart(data);
+        if (!voicePart)
+            return false;
+        bytes = voicePart.get();
+        kind = R7QFile::kWendleVoiceEditor;
+    }
+    unsigned int result = ContSrv::ContRes_UnknownError;
+    std::unique_ptr<ContSrv::ProjectFile> file;
+    if (kind == R7QFile::kTarnlowEditor || kind == R7QFile::kTarnlowHardware)
+        file = std::make_unique<ContSrv::ProjectFile>(bytes, ContSrv::OpenMode_Read, m_server, kClientIndex,
+                                                      result);
+    else if (kind == R7QFile::kWendleVoiceEditor)
+        file = std::make_unique<ContSrv::BrindleProjectFile>(bytes, ContSrv::OpenMode_Read, m_server,
+                                                             kClientIndex, result);
+    else
+        file = std::make_unique<ContSrv::FerruleProjectFile>(bytes, ContSrv::OpenMode_Read, m_server,
+                                                             kClientIndex, result);
+    if (result != ContSrv::ContRes_Success)
+        return false;
+    Entries entries;
+    if (file->getEntryList(entries, ContSrv::ContType_Voice, ContSrv::ContentNumber_All) !=
+        ContSrv::ContRes_Success)
+        return false;
+    for (const auto& entry : entries)
+        voices[entry.number] = entry.name;
+    return true;
+}
+
+bool CR7QStorageAssistant::getVoiceDataFromFileData(R7QFile::Type kind, ContSrv::Data& data,
+                                                    unsigned int number, ContSrv::Data& out)
+{
+    if (!validKind(kind))
+        return false;
+    std::unique_ptr<ContSrv::Data> voicePart;
+    ContSrv::Data* bytes = &data;
+    if (kind == R7QFile::kWendleMultiEditor)
+    {
+        voicePart = d7eVoicePart(data);
+        if (!voicePart)
+            return false;
+        bytes = voicePart.get();
+        kind = R7QFile::kWendleVoiceEditor;
+    }
+    unsigned int result = ContSrv::ContRes_UnknownError;
+    if (kind == R7QFile::kTarnlowEditor || kind == R7QFile::kTarnlowHardware)
+    {
+        CImportProjectFile file(bytes, m_server, kClientIndex, result);
+        return result == ContSrv::ContRes_Success &&
+               file.loadVoiceData(out, number) == ContSrv::ContRes_Success;
+    }
+    if (kind == R7QFile::kWendleVoiceEditor)
+    {
+        CImportBrindleProjectFile file(bytes, m_server, kClientIndex, result);
+        return result == ContSrv::ContRes_Success &&
+               file.loadVoiceData(out, number) == ContSrv::ContRes_Success;
+    }
+    CImportFerruleProjectFile file(bytes, m_server, kClientIndex, result);
+    return result == ContSrv::ContRes_Success && file.loadVoiceData(out, number) == ContSrv::ContRes_Success;
+}

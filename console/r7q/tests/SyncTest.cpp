@@ -628,6 +628,17 @@ TEST_F(Sync, ClearingTheEditFlagsAndTheSwitchesReachesEveryPart)
     }
 }
 
+TEST_F(Sync, ClearingTheEditFlagsAlsoClearsThePartFlagsKeptForTheOtherMode)
+{
+    // Part 3's voice is edited in multi mode; the switch to voice mode keeps its flag with the multi.
+    setParam(219, 4, 3, 1);
+    ASSERT_TRUE(api->changeMode(::Mode::kVoice));
+    editor->clearAllEditFlags();
+    // Back in multi mode the kept flag must not bring the edit mark back.
+    ASSERT_TRUE(api->changeMode(::Mode::kMulti));
+    EXPECT_EQ(api->MAPI_getIndParam(219, 4, 3, false, nullptr), 0);
+}
+
 TEST_F(Sync, AnErasedDocumentIsUnnamedCleanAndTakesTheCurrentDataAsReference)
 {
     QByteArray original;

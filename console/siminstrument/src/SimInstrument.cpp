@@ -609,11 +609,10 @@ void Instrument::handleSysEx(const Bytes& message)
             const Bytes report = parameterChange(deviceNibble(), 0x70, 0x00, 0x09, message[8]);
             sendFromInstrument(report.data(), report.size());
         }
-        else if (message.size() >= 9 && message[5] == 0x70)
-        {
-            // The rest of the editor's link area is the editor's own business.
-        }
         else
+            // The rest of the link area goes to the core like any other parameter: it has receivers there
+            // (the quick setup number 70 02 00, the tempo source 70 07 00) that answer their requests, and
+            // passes over the addresses it does not know.
             (void)core.receiveSystemExclusive(length, message.data(), kGroupReceived, 255);
         record(static_cast<int>(code), 0, message);
         return;

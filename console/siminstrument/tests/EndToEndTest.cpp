@@ -1,14 +1,19 @@
 // Editor, MIDI, simulated instrument and back: a memory API with the device link as the library installs it
 // (its watchdogs ten times faster), its ports on the loopback through the MIDI transport, and the instrument.
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <future>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "../../devicelink/tests/DeviceLinkTestSupport.h"
@@ -18,12 +23,19 @@
 #include "assistant/CoreModel.h"
 #include "cma/MultiModel.h"
 #include "cma/SystemModel.h"
+#include "cma/VoiceModel.h"
+#include "contsrv/Data.h"
+#include "contsrv/DataFile.h"
+#include "contsrv/Work.h"
+#include "devicelink/AutoSyncManager.h"
 #include "devicelink/BulkAssistant.h"
 #include "devicelink/DeviceLinkObjects.h"
 #include "devicelink/IdentityRequest.h"
 #include "devicelink/MidiPortNameManager.h"
+#include "jobs/JobTools.h"
 #include "platform/midi/MidiLoopback.h"
 #include "r7q/R7QQObject.h"
+#include "r7q/R7QTypes.h"
 #include "r7q/SimulatedInstrument.h"
 #include "siminstrument/SimInstrument.h"
 #include "stmcsrv/StateTypes.h"
@@ -42,15 +54,26 @@ using SimInstrumentTest::Receiver;
 constexpr unsigned int kAllFlags = 0xFFFFFFFFu;
 constexpr unsigned short kPartVolume = 11;
 
-// The device link as installed, its watchdogs ten times faster: the heartbeat watch 300 ms, the bulk 1000 ms.
+// The device link as installed, its watchdogs faster: ten times for the tests that wait for a watchdog to
+// fire (the heartbeat watch 300 ms, the bulk 1000 ms), twice for the others (1500 ms, 5000 ms), which a
+// loaded machine (a sanitizer build, parallel tests) would otherwise see end healthy transfers with a
+// time-out.
 class FastDeviceLink : public CDeviceLinkObjects
 {
 public:
+    int divisor = 2;
     QThread* createWatchdog(int intervalMs) override
     {
-        return CDeviceLinkObjects::createWatchdog(intervalMs / 10);
+        return CDeviceLinkObjects::createWatchdog(intervalMs / divisor);
     }
 };
+
+// The tests that wait for a watchdog say so in their names: an instrument silenced, a dump damaged.
+bool waitsForAWatchdog()
+{
+    const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    return name.find("Silenc") != std::string::npos || name.find("Damaged") != std::string::npos;
+}
 
 bool isActiveSenseRequest(const Bytes& bytes)
 {
@@ -65,6 +88,7 @@ protected:
         ASSERT_TRUE(Loopback::active()) << "the tests run with TARNLOW_MIDI_DRIVER=loopback";
         Loopback::reset();
         m_server = CAppServer::Instance();
+        m_link.divisor = waitsForAWatchdog() ? 10 : 2;
         m_previous = R7QDeviceLinkFactory::install(&m_link);
         SimInstrument::Settings settings;
         settings.heartbeatInterval = std::chrono::milliseconds(100);
@@ -239,6 +263,69 @@ Bytes imageOf(ModelSrv::ModelPart& node)
     return bytes;
 }
 
+// One stored voice's data as the content work holds it; empty when there is none.
+Bytes voiceData(ContSrv::Work& work, unsigned int number)
+{
+    std::string path;
+    if (work.getDataFilePath(ContSrv::ContType_Voice, number, path) != ContSrv::ContRes_Success)
+        return {};
+    ContSrv::DataFile* file = work.openDataFile(path.c_str(), ContSrv::OpenMode_Read);
+    if (!file)
+        return {};
+    Bytes bytes;
+    if (ContSrv::Data* data = file->openData())
+    {
+        bytes.assign(data->payloadBytes(), data->payloadBytes() + data->payloadSize());
+        (void)file->closeData(data);
+    }
+    (void)work.closeDataFile(file, ContSrv::ContType_Void);
+    return bytes;
+}
+
+// Writes a stored voice's data back whole.
+bool setVoiceData(ContSrv::Work& work, unsigned int number, const Bytes& bytes)
+{
+    std::string path;
+    if (work.getDataFilePath(ContSrv::ContType_Voice, number, path) != ContSrv::ContRes_Success)
+        return false;
+    ContSrv::DataFile* file = work.openDataFile(path.c_str(), ContSrv::OpenMode_Write);
+    if (!file)
+        return false;
+    bool written = false;
+    if (ContSrv::Data* data = file->openData())
+    {
+        written = data->write(bytes.data(), static_cast<unsigned int>(bytes.size())) == bytes.size();
+        written = file->closeData(data) == ContSrv::ContRes_Success && written;
+    }
+    return work.closeDataFile(file, ContSrv::ContType_Voice) == ContSrv::ContRes_Success && written;
+}
+
+// The user banks' voices (four normal banks and the drum bank, 128 programs each) as the work holds them.
+std::vector<Bytes> userVoices(ContSrv::Work& work)
+{
+    std::vector<Bytes> voices;
+    for (unsigned short bank = 8; bank <= 12; ++bank)
+        for (unsigned int program = 0; program < 128; ++program)
+            voices.push_back(voiceData(
+                work, CMA::JobTools::getVoiceContentNumber(bank, static_cast<unsigned char>(program))));
+    return voices;
+}
+
+// A user voice of bank 1 changed on the instrument (its name's first letter), so that the sync has
+// something to bring.
+void changeAUserVoiceOn(Instrument& instrument)
+{
+    instrument.run(
+        [](CMA::Assistant& core, BDA::BulkDumpAssistant&)
+        {
+            const unsigned int number = CMA::JobTools::getVoiceContentNumber(8, 5);
+            Bytes voice = voiceData(*core.getWork(), number);
+            ASSERT_FALSE(voice.empty());
+            voice[0] = voice[0] == 'Q' ? 'R' : 'Q';
+            ASSERT_TRUE(setVoiceData(*core.getWork(), number, voice));
+        });
+}
+
 // One bulk as a sync runs it: the token, the list, the first step; the dispatcher's counting of the
 // instrument's replies makes every further step, and the end of the list ends the bulk.
 struct BulkRun
@@ -295,6 +382,12 @@ TEST_F(EndToEnd, EveryListOfASyncFromTheInstrumentLeavesTheEditorsModelsEqualToI
         });
     ASSERT_NE(imageOf(*editorModels.multi()), instrumentMulti);
     ASSERT_NE(imageOf(*editorModels.system()), instrumentSystem);
+    changeAUserVoiceOn(*instrument);
+    std::vector<Bytes> instrumentVoices;
+    instrument->run([&](CMA::Assistant& core, BDA::BulkDumpAssistant&)
+                    { instrumentVoices = userVoices(*core.getWork()); });
+    ContSrv::Work& editorWork = *api->MAPI_getR7QAssistant()->coreAssistant()->getWork();
+    ASSERT_NE(userVoices(editorWork), instrumentVoices);
 
     for (const Bulk::BulkType type :
          {Bulk::kMultiBulk, Bulk::kQuickSetupBulk, Bulk::kSystemBulk, Bulk::kMicroTuningBulk,
@@ -308,6 +401,7 @@ TEST_F(EndToEnd, EveryListOfASyncFromTheInstrumentLeavesTheEditorsModelsEqualToI
     (void)api->MAPI_lock(true);
     EXPECT_EQ(imageOf(*editorModels.multi()), instrumentMulti);
     EXPECT_EQ(imageOf(*editorModels.system()), instrumentSystem);
+    EXPECT_EQ(userVoices(editorWork), instrumentVoices) << "the user voices byte for byte";
     (void)api->MAPI_lock(false);
     int requests = 0;
     for (const SimInstrument::Outcome& outcome : instrument->outcomes())
@@ -319,6 +413,48 @@ TEST_F(EndToEnd, EveryListOfASyncFromTheInstrumentLeavesTheEditorsModelsEqualToI
     }
     // 33 + 3 + 5 + 16 + 129 + 33 + 11 + 16 + 16 + 1 requests (the store to flash is not sent when receiving).
     EXPECT_EQ(requests, 263);
+}
+
+// The current voice's list in voice mode, editor and instrument both switched: it ends complete and the
+// editor's current voice equals the instrument's byte for byte.
+TEST_F(EndToEnd, TheCurrentVoiceOfVoiceModeComesOverWhole)
+{
+    ASSERT_TRUE(api->changeMode(::Mode::kVoice));
+    // The editor tells the instrument of the switch on its next turn; that is over before its voice is
+    // edited.
+    QCoreApplication::processEvents();
+    instrument->settle();
+    instrument->run(
+        [](CMA::Assistant& core, BDA::BulkDumpAssistant&)
+        {
+            core.changeState(StmcSrv::StateTyp_GeneralVoice, StmcSrv::StateTyp_GeneralMain);
+            CMA::VoiceParameterModel* voice = core.getCoreModel().voice()->parts(0);
+            (void)voice->common.param8.set(3, 0, false);
+        });
+    CMA::CoreModel& editorModels = api->MAPI_getR7QAssistant()->coreAssistant()->getCoreModel();
+    Bytes instrumentVoice;
+    instrument->run([&](CMA::Assistant& core, BDA::BulkDumpAssistant&)
+                    { instrumentVoice = imageOf(*core.getCoreModel().voice()->parts(0)); });
+    (void)api->MAPI_lock(true);
+    const Bytes before = imageOf(*editorModels.voice()->parts(0));
+    (void)api->MAPI_lock(false);
+    ASSERT_NE(before, instrumentVoice);
+
+    instrument->clearOutcomes();
+    const BulkRun run = runBulk(api, Bulk::kCurrentVoiceBulk, true);
+    EXPECT_TRUE(run.ended && run.complete);
+    EXPECT_TRUE(run.errors.empty());
+    (void)api->MAPI_lock(true);
+    EXPECT_EQ(imageOf(*editorModels.voice()->parts(0)), instrumentVoice);
+    (void)api->MAPI_lock(false);
+    int requests = 0;
+    for (const SimInstrument::Outcome& outcome : instrument->outcomes())
+        if (outcome.code == 1)
+        {
+            ++requests;
+            EXPECT_EQ(outcome.notice, 0) << "every request is served whole";
+        }
+    EXPECT_GT(requests, 0);
 }
 
 // The same lists sent back after edits in the editor: the instrument takes every unit, acknowledges each with
@@ -398,6 +534,155 @@ TEST_F(EndToEnd, ADumpDamagedOnTheWayIsNotAcknowledgedAndTheBulkWatchdogEndsTheT
     instrument->run([&](CMA::Assistant& core, BDA::BulkDumpAssistant&)
                     { after = imageOf(*core.getCoreModel().system()); });
     EXPECT_EQ(after, before);
+}
+
+// --- the automatic sync -----------------------------------------------------------------------------------
+
+// The automatic sync as the device link runs it: global, current and voices enabled, all from the instrument,
+// in multi mode. The product memory API does not yet tell whether its editor port is connected; this test's
+// memory API says it is (the rest is the product's own).
+class EditorPortConnectedMemAPI final : public R7QIMemAPI
+{
+public:
+    EditorPortConnectedMemAPI() : R7QIMemAPI(nullptr, J_GUID(0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46), false) {}
+    bool MAPI_isEditorPortConnection() override { return true; }
+};
+
+// The automatic sync's fixture: this memory API on the same ports, global, current and voices enabled from
+// the instrument, and the manager's signals recorded.
+class EndToEndAutoSync : public EndToEnd
+{
+protected:
+    void SetUp() override
+    {
+        EndToEnd::SetUp();
+        if (HasFatalFailure())
+            return;
+        device.attach(nullptr);
+        (void)api->MAPI_associate(nullptr, &prefs, 1, nullptr);
+        api->Release();
+        QCoreApplication::processEvents();
+        api = new EditorPortConnectedMemAPI;
+        api->MAPI_setVSTConnectInterface(&connection);
+        ASSERT_EQ(api->MAPI_associate(ports.get(), &prefs, 0, nullptr), 0);
+        ASSERT_EQ(api->MAPI_associate(&device, &prefs, 1, nullptr), 0);
+        device.attach(api);
+        autoSync = api->MAPI_getAutoSyncManager();
+        ASSERT_NE(autoSync, nullptr);
+        for (const CSyncManager::SettingIndex index :
+             {CSyncManager::kSettingGlobal, CSyncManager::kSettingCurrent, CSyncManager::kSettingVoices})
+        {
+            autoSync->syncSettings[index].enabled = true;
+            autoSync->syncSettings[index].direction = R7QEditorMidi::kSyncFromInstrument;
+        }
+        QObject::connect(autoSync, &CSyncManager::syncNext, &m_context,
+                         [this](CSyncManager::SyncFeature feature, R7QEditorMidi::SyncDirection)
+                         { features.push_back(static_cast<int>(feature)); });
+        QObject::connect(autoSync, &CSyncManager::syncProgress, &m_context,
+                         [this](int percent) { progress.push_back(percent); });
+        QObject::connect(autoSync, &CSyncManager::syncError, &m_context,
+                         [this](Bulk::Error error) { errors.push_back(static_cast<int>(error)); });
+        QObject::connect(autoSync, &CSyncManager::syncAbort, &m_context,
+                         [this](int percent) { aborted = percent; });
+    }
+    // Runs events until the sync ends (or the condition holds first); false after two minutes.
+    bool runUntil(const std::function<bool()>& condition)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!condition())
+        {
+            if (timer.elapsed() > 120000)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(1);
+        }
+        return true;
+    }
+
+    CAutoSyncManager* autoSync = nullptr;
+    std::vector<int> features;
+    std::vector<int> progress;
+    std::vector<int> errors;
+    int aborted = -1;
+
+private:
+    QObject m_context;
+};
+
+TEST_F(EndToEndAutoSync,
+       AnAutomaticSyncOfGlobalCurrentAndVoicesRunsToTheEndAndLeavesTheEditorEqualToTheInstrument)
+{
+    instrument->run(
+        [](CMA::Assistant& core, BDA::BulkDumpAssistant&)
+        {
+            CMA::CoreModel& models = core.getCoreModel();
+            (void)models.multi()->part(1)->param8.set(64, kPartVolume, false);
+            (void)models.multi()->part(12)->param8.set(2, 1, false);
+            (void)models.system()->microTuning(4)->param8.set(90, 7, false);
+        });
+    CMA::CoreModel& editorModels = api->MAPI_getR7QAssistant()->coreAssistant()->getCoreModel();
+    Bytes instrumentMulti;
+    Bytes instrumentSystem;
+    instrument->run(
+        [&](CMA::Assistant& core, BDA::BulkDumpAssistant&)
+        {
+            instrumentMulti = imageOf(*core.getCoreModel().multi());
+            instrumentSystem = imageOf(*core.getCoreModel().system());
+        });
+    ASSERT_NE(imageOf(*editorModels.multi()), instrumentMulti);
+    changeAUserVoiceOn(*instrument);
+    std::vector<Bytes> instrumentVoices;
+    instrument->run([&](CMA::Assistant& core, BDA::BulkDumpAssistant&)
+                    { instrumentVoices = userVoices(*core.getWork()); });
+    ContSrv::Work& editorWork = *api->MAPI_getR7QAssistant()->coreAssistant()->getWork();
+    ASSERT_NE(userVoices(editorWork), instrumentVoices);
+
+    ASSERT_TRUE(autoSync->start());
+    ASSERT_TRUE(runUntil([this] { return aborted >= 0; })) << "the sync ends";
+    EXPECT_EQ(errors, std::vector<int>{});
+    EXPECT_EQ(aborted, 100);
+    // The bulk features in the queue's order: quick setups, names, global, current multi, voices.
+    EXPECT_EQ(features, (std::vector<int>{3, 2, 4, 6, 8}));
+    ASSERT_FALSE(progress.empty());
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_EQ(progress.back(), 99);
+    EXPECT_EQ(autoSync->state(), CAutoSyncManager::kStateTerminated);
+    EXPECT_EQ(online(), 2);
+
+    (void)api->MAPI_lock(true);
+    EXPECT_EQ(imageOf(*editorModels.multi()), instrumentMulti);
+    EXPECT_EQ(imageOf(*editorModels.system()), instrumentSystem);
+    EXPECT_EQ(userVoices(editorWork), instrumentVoices) << "the user voices byte for byte";
+    (void)api->MAPI_lock(false);
+    // The link is free again.
+    EXPECT_TRUE(api->MAPI_trySetSyncReadyFlag());
+    (void)api->MAPI_resetSyncReadyFlag();
+}
+
+// Silenced in the middle of the first bulk: the bulk watchdog ends the sync with the time-out error below
+// 100 %, the instrument is not set online and the link is free again.
+TEST_F(EndToEndAutoSync, SilencingTheInstrumentInTheMiddleOfABulkEndsTheSyncWithATimeOut)
+{
+    Receiver& receiver = device.receiver();
+    const auto dumps = [&receiver]
+    {
+        std::lock_guard lock(receiver.mutex);
+        return receiver.dumps.size();
+    };
+    const std::size_t before = dumps();
+    ASSERT_TRUE(autoSync->start());
+    ASSERT_TRUE(runUntil([&] { return dumps() > before || aborted >= 0; }));
+    instrument->silence(true);
+    ASSERT_TRUE(runUntil([this] { return aborted >= 0; })) << "the sync ends";
+    EXPECT_EQ(errors, std::vector<int>{1});
+    EXPECT_LT(aborted, 100);
+    EXPECT_FALSE(features.empty()) << "a bulk had started";
+    EXPECT_EQ(autoSync->state(), CAutoSyncManager::kStateTerminated);
+    EXPECT_NE(online(), 2);
+    EXPECT_TRUE(api->MAPI_trySetSyncReadyFlag());
+    (void)api->MAPI_resetSyncReadyFlag();
+    instrument->silence(false);
 }
 
 // --- threads ----------------------------------------------------------------------------------------------

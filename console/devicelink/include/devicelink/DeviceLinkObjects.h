@@ -27,6 +27,7 @@ public:
     CSynchronousBulkSender* createSynchronousBulkSender(R7QIMemAPI& api) override;
     void destroy(CSynchronousBulkSender* sender) override;
     void bulkEnded(CSynchronousBulkSender* sender, bool complete) override;
+    void prepareSynchronousBulk(CSynchronousBulkSender* sender, VoiceBank::Bank bank, int number) override;
     void setExpectedReplyNum(CMidiReceive* receive, int count) override;
     void allProcess(CMidiReceiveThread* worker) override;
     void bulkStart(CSynchronousBulkSender* sender) override;

@@ -67,6 +67,9 @@ public:
     virtual void modeChangeCountInc(CMidiReceive* receive);
     virtual CSynchronousBulkSender* createSynchronousBulkSender(R7QIMemAPI& api);
     virtual void destroy(CSynchronousBulkSender* sender);
+    // Queues a voice written into a user bank for the synchronous bulk send (it waits until no other bulk or
+    // sync holds the link). The built-in factory does nothing.
+    virtual void prepareSynchronousBulk(CSynchronousBulkSender* sender, VoiceBank::Bank bank, int number);
     // Tells a synchronous bulk send that waits that the transfer ended.
     virtual void bulkEnded(CSynchronousBulkSender* sender, bool complete);
     // What the memory API's bulk steps ask of the receive dispatcher, the main worker and the bulk sender:

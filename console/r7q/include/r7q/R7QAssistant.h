@@ -13,6 +13,7 @@
 // itself, so that a received value and an edit never interleave on the core's one group-id stack.
 // Failures: every operation that lacks a part of the core answers false, 0, -1 or an empty result.
 
+#include <list>
 #include <map>
 #include <memory>
 #include <string>
@@ -124,6 +125,28 @@ public:
     bool receiveMIDI(int length, const void* data);
     bool writeUserBankDataToVce(const void* bytes, unsigned int size);
     void reloadConfiguration();
+
+    // --- jobs and files: passed on to the job and storage assistants (none: false) ---
+    // The bytes travel in a content data buffer; what a callee gives is copied into the raw data on success.
+    bool getBankVoiceParam(R7QRawData& voice, VoiceBank::Bank bank, int number);
+    bool setBankVoiceParam(const char* name, const R7QRawData& voice, VoiceBank::Bank bank, int number);
+    bool storeVoice(VoiceBank::Bank bank, int number);
+    bool storeMixVoice(int part, VoiceBank::Bank bank, int number);
+    bool reflectInitialMulti(int number, bool wait);
+    bool copySong(int source, int destination);
+    bool mixInit(bool a, bool b, bool c, bool* parts, bool* flags);
+    bool voiceInitNormal(int part, bool a, bool b, bool c, bool* flags);
+    bool voiceInitDrum(int part, bool a, bool b, bool c, bool* keys);
+    bool setUserArpContentName(int number, const char* name);
+    bool setUserMultiContentName(int number, const char* name);
+    bool reflectVoiceFile(int part);
+    bool loadAllSongFileData(const R7QRawData& file);
+    bool getSongListFromFileData(const R7QRawData& file, std::list<std::string>& names);
+    bool setBrindleEditorVoiceData(const R7QRawData& file);
+    bool getVoiceListFromFile(R7QFile::Type kind, const R7QRawData& file,
+                              std::map<unsigned int, std::string>& voices);
+    bool getVoiceDataFromFile(R7QFile::Type kind, const R7QRawData& file, unsigned int number,
+                              R7QRawData& voice);
 
     // --- bulk transfers: passed on to the bulk assistant (none: false, 0) ---
     void setDeviceNumber(int number);

@@ -346,6 +346,13 @@ public:
     bool initializeModeParam();
     // Empties both mode snapshots (blocks, kept kVoice flags, presence).
     void clearAllModeParamBuffer();
+    // The kind of file a path names (R7QFile::Type) by the whole path's pattern; 0 for none.
+    static int getFileType(const QString& path);
+    // Puts the user template back to the factory content (the favourites go) and reloads the catalogues;
+    // false without an assistant.
+    bool initUserDataDir();
+    // How long MAPI_storeMulti waits for the instrument's report (20000 ms; tests shorten it).
+    void setStoreMultiTimeout(int ms) { m_storeMultiTimeoutMs = ms; }
     // The other mode's snapshot counts as present when each of its blocks has the model's size.
     void checkParamSaved();
     // Selects the first voice of bank 63/0 for every part of the mode whose bank select names no bank.
@@ -412,6 +419,56 @@ public:
     // The waits of MAPI_waitBulk: the limit (30000 ms) and the step between two looks at the flag (100 ms);
     // tests shorten them. Set before the wait.
     void setWaitBulkTiming(int limitMs, int stepMs);
+
+    // Whether the bytes are an editor file this memory API can load whole: the container parses and every
+    // model entry has a known number, its node's size and its data in the file. Changes nothing.
+    bool checkR7QEditorFileData(const QByteArray& file);
+
+    // --- ports: which system ports the two pairs open (proxy 0 the MIDI pair, proxy 1 the editor pair) ---
+    // A process-wide registry (guarded by one recursive port mutex, taken inside the memory API's mutex)
+    // keeps the identities each instance opened or had reserved by the automatic setting, and the instances
+    // whose editor pair is not complete. An instance never counts its own entries as taken, and its
+    // reservations end with MAPI_releaseMidiPort. MAPI_portRescan: MAPI_doPortRescan on the GUI thread once
+    // the re-scan delay (5000 ms) has passed; any thread. setPortRescanDelay shortens the delay for tests.
+    void MAPI_portRescan();
+    void MAPI_doPortRescan();
+    void setPortRescanDelay(int ms) { m_portRescanDelayMs = ms; }
+    static void portRescan_bridge(QObject* object);
+    int setMIDIPortsFromPref(bool checkOthers);
+    int setEditorPortsFromPref(bool checkOthers);
+    bool portPrefsAutoSettting_USB();
+    bool portPrefsAlreadySet() const;
+    bool isUserPrefsPort() const;
+    // True when none of the ports is opened or reserved by another instance.
+    bool isUsingReservedPort(const QUuid& midiIn, const QUuid& editorIn, const QUuid& midiOut,
+                             const QUuid& editorOut, const QString& hostOut) const;
+    void portChange(const QUuid& input, const QUuid& output, int pair);
+    void vstPortChange(const QString& identifier);
+    QUuid findPortGUID(const QString& name, bool output) const;
+    QString findVSTOutPortIdentifier(const QString& name) const;
+    void addToGlMemAPIList();
+    void removeFromGlMemAPIList();
+    void updateGlMemAPIList();
+    // The identity a pair (0 MIDI, 1 editor) was last told to open in a direction (0 input, 1 output).
+    QUuid currentPortIdentity(int pair, int direction) const;
+    // A copy of the registry, for diagnostics and tests: identities in use and reserved, host outputs in use
+    // and reserved, and the waiting instances in order.
+    struct PortRegistry
+    {
+        QList<QUuid> usingMIDI;
+        QList<QUuid> reservedMIDI;
+        QStringList usingVSTMIDI;
+        QStringList reservedVSTMIDI;
+        QList<const R7QIMemAPI*> waiting;
+    };
+    static PortRegistry portRegistry();
+
+    // The host's audio port whose identifier is the given one, or whose identifier ends alike after the last
+    // "|" (a trailing " - n" read as " n"); -1 when none.
+    int getAudioInputPortFromIdentifier(std::vector<VSTiAudioPort::AudioPortInfo>* ports,
+                                        const QString& identifier) const;
+    // The GUI-thread end of MAPI_VSTNoScreenSync called elsewhere.
+    static void MAPI_VSTNoScreenSync_bridge(QObject* object);
 
     // The process's count of memory APIs initialised (the last instance number given).
     static int instanceCount();
@@ -575,8 +632,12 @@ private:
     mutable std::mutex m_voiceChangeMutex;
     bool m_partVoiceChangePending[16] = {};
     std::condition_variable m_partVoiceChangeDone[16];
+    // A multi store waiting for the instrument's report: the flag is set, tested, cleared and waited for
+    // under m_multiStoreMutex, which receiveMultiStore takes too (alone, never inside it the memory API's).
+    std::mutex m_multiStoreMutex;
     bool m_waitingMultiStore = false;
-    QWaitCondition m_multiStoreReply;
+    std::condition_variable m_multiStoreReply;
+    std::atomic<int> m_storeMultiTimeoutMs{20000};
     // Voice-mode leaf maps: multi leaf to voice-mode leaf, and back.
     QHash<void*, QHash<int, TMemLeaf>> m_voiceModeLeaves;
     QHash<void*, QHash<int, TMemLeaf>> m_multiLeavesOfVoiceMode;
@@ -607,6 +668,7 @@ private:
     int m_menuBarLockCount = 0;
     QTime m_partVoiceChangeStamps[16];
     QUuid m_portIdentities[2][2];
+    std::atomic<int> m_portRescanDelayMs{5000};
     NoteCallback m_noteOnCallback = nullptr;
     NoteCallback m_noteOffCallback = nullptr;
     QPointer<QObject> m_noteOnReceiver;
@@ -615,6 +677,11 @@ private:
     class R7QDeviceLinkFactory* m_deviceLink = nullptr;
     bool m_initialized = false;
 };
+
+// The order of two host audio port names: negative when a goes first, positive when b does, 0 when equal. The
+// instrument's ports come first, by unit number, then in the order Main L, Main R, Assignable L, Assignable
+// R.
+CONSOLE_EXPORT int compareAudioPort(const QString& a, const QString& b);
 
 // The process's one factory of memory APIs.
 class CONSOLE_EXPORT R7QFactory : public ModelServiceFactory

@@ -13,8 +13,11 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
+#include <functional>
+#include <mutex>
 
 #include "console/console_export.h"
 #include "memapi/IMemAPI.h"
@@ -59,6 +62,23 @@ public:
     void initialAllCompareData();
     void clearInsEffArpSw();
     void DSL_eraseCurrentDocument(int type) override;
+    // The document in a stream: type 0 the editor file, type 2 one multi of an all-data file (load only).
+    // A file is checked whole before anything changes; a load that fails part way puts the state back.
+    int DSL_saveViaStream(QDataStream& stream, int type) override;
+    int DSL_loadViaStream(QDataStream& stream, int type) override;
+    void DSL_updateDocumentStatus(QString& path) override;
+    // The save-changes question when the editor closes (asked only while kEditFlag kVST is set), the load
+    // of a file named by the standalone program (posted from any thread, or at once on the GUI thread):
+    // ".T5E" or ".T5A" only, in the standalone program only.
+    int closeConfirm();
+    int postLoadEditorFileFromPath(QString& path);
+    int loadEditorFileFromPath(QString& path);
+    // Tests: no message boxes, and the multi of an all-data file chosen by a function in place of the dialog.
+    void setShowDialogs(bool show) { m_showDialogs = show; }
+    void setSongChooser(std::function<QString(const QStringList&, bool*)> choose)
+    {
+        m_chooseSong = std::move(choose);
+    }
 
     // Watchdogs and the undo timer.
     void startHeartBeatTimer();
@@ -143,6 +163,9 @@ public slots:
 
 private:
     static void emitBulkEnd_bridge(QObject* object, int complete);
+    static void loadEditorFileFromPath_bridge(QObject* object);
+    int loadSongFromAllData(const QByteArray& bytes);
+    QString errorText(int code) const;
     static void emitBulkError_bridge(QObject* object, int error);
     static void emitBulkTypeChange_bridge(QObject* object, int type);
 
@@ -161,4 +184,9 @@ private:
     // Written on the GUI thread by the watchdog's slot and by startHeartBeatTimer (the receive worker).
     std::atomic<bool> m_heartBeatTimedOut{false};
     bool m_initialized = false;
+    bool m_showDialogs = true;
+    std::function<QString(const QStringList&, bool*)> m_chooseSong;
+    // Paths posted by postLoadEditorFileFromPath, taken on the GUI thread.
+    std::mutex m_pathMutex;
+    QStringList m_pendingPaths;
 };

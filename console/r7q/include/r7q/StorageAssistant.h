@@ -3,9 +3,14 @@
 // all-data file, the voices of sibling and older files). It holds the content server and the core (not
 // owned) and a bridge to the memory API (owned).
 
+#include <list>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "console/console_export.h"
+#include "r7q/R7QTypes.h"
 
 class CBridgeToIMemAPI;
 class ModelServiceIMemAPI;
@@ -16,8 +21,10 @@ class Assistant;
 }
 namespace ContSrv
 {
+class Data;
 class Server;
-}
+class Work;
+} // namespace ContSrv
 
 class CONSOLE_EXPORT CR7QStorageAssistant
 {
@@ -27,9 +34,42 @@ public:
     CR7QStorageAssistant(const CR7QStorageAssistant&) = delete;
     CR7QStorageAssistant& operator=(const CR7QStorageAssistant&) = delete;
 
+    // --- the editor file: see the editor-file operations ---
+
+    // --- files of the instrument and of the sibling and older models; each is the whole file in a data
+    // buffer (32-byte header, then the file's bytes). Nothing is removed before the file was read and every
+    // entry it names was found whole. ---
+    // Replaces the work's voices and multis by those of an all-data file.
+    bool loadAllSongFileData(ContSrv::Data& file);
+    // The multis of an all-data file as "<number + 1> : <name>", in catalogue order; the list is kept as it
+    // was when the file cannot be read.
+    bool getSongListFromFileData(ContSrv::Data& file, std::list<std::string>& names);
+    // Replaces the user voices by those of an older sibling's editor file (normal user banks 63/8 and 63/9,
+    // drum user bank 63/40), converted to this model.
+    bool setBrindleEditorVoiceData(ContSrv::Data& file);
+    // The voices of a file of the kind (content number to name, added to the map).
+    bool getVoiceListFromFileData(R7QFile::Type kind, ContSrv::Data& file,
+                                  std::map<unsigned int, std::string>& voices);
+    // One voice of a file, converted to this model, into out.
+    bool getVoiceDataFromFileData(R7QFile::Type kind, ContSrv::Data& file, unsigned int number,
+                                  ContSrv::Data& out);
+
+    // The used length of a .D7E's data buffer (header and file) must be one of these; its voices are its
+    // first kD7EVoiceBytes bytes, read as an older sibling's voice editor file.
+    static constexpr unsigned int kD7EBufferShort = 524708;
+    static constexpr unsigned int kD7EBufferLong = 524782;
+    static constexpr unsigned int kD7EVoiceBytes = 522624;
+
     ContSrv::Server* server() const { return m_server; }
     CMA::Assistant* core() const { return m_core; }
     CBridgeToIMemAPI* bridge() const { return m_bridge.get(); }
+
+    // The editor file. get: the whole container into an empty write record; false (the record to be
+    // dropped) when a step or the container's build failed or was cancelled. set: the container is parsed
+    // and every entry checked before the user voices are replaced and the models, the editor data (out) and
+    // the favourites applied; false on the first failure.
+    bool getR7QEditorFileData(ContSrv::Data& data, ContSrv::Work* work, const std::vector<char>& editorData);
+    bool setR7QEditorFileData(ContSrv::Data& data, ContSrv::Work* work, std::vector<char>& editorData);
 
 private:
     ContSrv::Server* m_server;

@@ -1,0 +1,69 @@
+#pragma once
+// CEditorProjectFile: the editor file (.T5E), a JSFC container whose model content types 25 to 42 carry the
+// memory images of the running core's models, the editor data (type 29) and the favourite data (type 40);
+// the user voices go in as the container's own voice content (type 4).
+//
+// Opened for writing it collects the entries (saveModelData, saveEditorData, saveFavoriteData); the owner
+// builds the container with writeContainer() and hands the bytes on only when that, getWriteResult() and
+// isWriteCancelled() all say so. Opened for reading the base parses the container at construction;
+// validateModelData checks every model entry against the running models before anything is applied.
+//
+// Lives for one write or one read on its owner's thread; no lock.
+#include <vector>
+
+#include "console/console_export.h"
+#include "contsrv/ProjectFile.h"
+
+class CBridgeToIMemAPI;
+
+namespace CMA
+{
+class Assistant;
+}
+namespace ModelSrv
+{
+class ModelPart;
+}
+
+class CONSOLE_EXPORT CEditorProjectFile : public ContSrv::ProjectFile
+{
+public:
+    // The model types in the order they are written and read.
+    static const ContSrv::_ContType kModelTypes[15];
+
+    CEditorProjectFile(ContSrv::Data* data, unsigned int mode, ContSrv::ContainerServer* server,
+                       unsigned int requestId, unsigned int& result, CMA::Assistant* core,
+                       CBridgeToIMemAPI* bridge);
+    ~CEditorProjectFile() override;
+
+    unsigned int writeModelDataChunk(ContSrv::_ContType type, EntryElement& entry) override;
+    unsigned int extractModelData(ContSrv::_ContType type, EntryElement& entry) override;
+
+    unsigned int saveModelData(ContSrv::_ContType type);
+    unsigned int saveEditorData(const std::vector<char>& data);
+    unsigned int saveFavoriteData(const std::vector<char>& data);
+    unsigned int loadVoiceData();
+    unsigned int loadModelData(ContSrv::_ContType type);
+    unsigned int loadEditorData(std::vector<char>& data);
+    unsigned int loadFavoriteData(std::vector<char>& data);
+
+    // Before anything is applied: every entry of the model types has a number its type knows (type 33
+    // other than 0 is skipped on reading and not checked), the size of its node, and data the container
+    // holds; the editor and favourite entries' data are there. ContRes_BadFileFormat or the positioning
+    // error otherwise.
+    unsigned int validateModelData();
+
+    // The node of a model type and entry number; null for a type without one or a number out of range.
+    ModelSrv::ModelPart* nodeOf(ContSrv::_ContType type, unsigned int number) const;
+    // The number of entries a model type has in the file (1 for the single ones).
+    unsigned int entryCount(ContSrv::_ContType type) const;
+
+private:
+    unsigned int resetType(ContSrv::_ContType type);
+    unsigned int loadBlock(ContSrv::_ContType type, std::vector<char>& data);
+
+    CMA::Assistant* m_core;
+    CBridgeToIMemAPI* m_bridge;
+    std::vector<char> m_editorData;
+    std::vector<char> m_favoriteData;
+};

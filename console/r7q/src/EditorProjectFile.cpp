@@ -1,0 +1,550 @@
+// The editor file (.T5E): the container of the running core's models, the user voices, the editor data and
+// the favourites, and the storage assistant's two operations that write and read it whole in memory.
+#include "r7q/EditorProjectFile.h"
+
+#include <QByteArray>
+
+#include <cstring>
+#include <memory>
+
+#include "assistant/Assistant.h"
+#include "cma/AdditionalModel.h"
+#include "cma/ArpeggioParameterModel.h"
+#include "cma/ModelParams.h"
+#include "cma/MultiModel.h"
+#include "cma/SystemModel.h"
+#include "cma/VoiceModel.h"
+#include "contsrv/ContentTypes.h"
+#include "contsrv/Result.h"
+#include "contsrv/Server.h"
+#include "contsrv/Work.h"
+#include "r7q/BridgeToIMemAPI.h"
+#include "r7q/StorageAssistant.h"
+
+using ContSrv::_ContType;
+
+namespace r7q_editor_file
+{
+
+constexpr _ContType type(unsigned int code)
+{
+    return static_cast<_ContType>(code);
+}
+
+// The names of the model types, from 25 to 42 (39 is not part of the file).
+const char* const kContentNames[18] = {"MultiModel",
+                                       "ArpeggioModel",
+                                       "VoiceModel",
+                                       "SystemModel",
+                                       "EditorData",
+                                       "MicroTuningModel",
+                                       "VoiceModeMultiModel",
+                                       "VoiceModeArpeggioModel",
+                                       "VoiceModeVoiceModel",
+                                       "MasterEqModel",
+                                       "MasterEffectModel",
+                                       "AdInsertionModel",
+                                       "AudioInputModel",
+                                       "BypassModel",
+                                       nullptr,
+                                       "FavoriteData",
+                                       "AdditionalCommonModel",
+                                       "AdditionalPartsModel"};
+
+const char* contentName(unsigned int code)
+{
+    return code >= 25 && code <= 42 ? kContentNames[code - 25] : nullptr;
+}
+
+constexpr unsigned int kClientIndex = 1;
+constexpr int kVoiceElements = 73;
+
+// A part's three voice-selection bytes (bank select MSB, LSB, program) copied between two parameter arrays.
+template <class From, class To> void copyVoiceSelection(From& from, To& to)
+{
+    for (unsigned short i = 0; i < 3; ++i)
+    {
+        unsigned char value = 0;
+        (void)from.get(value, i, false);
+        (void)to.set(value, i, false);
+    }
+}
+
+void correctElements(CMA::VoiceParameterModel* voice, bool on)
+{
+    for (unsigned short e = 0; e < kVoiceElements; ++e)
+        voice->element(e)->param8.changeCorrectType(on);
+}
+
+} // namespace r7q_editor_file
+
+const _ContType CEditorProjectFile::kModelTypes[15] = {
+    r7q_editor_file::type(25), r7q_editor_file::type(26), r7q_editor_file::type(27),
+    r7q_editor_file::type(31), r7q_editor_file::type(32), r7q_editor_file::type(33),
+    r7q_editor_file::type(28), r7q_editor_file::type(30), r7q_editor_file::type(34),
+    r7q_editor_file::type(35), r7q_editor_file::type(36), r7q_editor_file::type(37),
+    r7q_editor_file::type(38), r7q_editor_file::type(41), r7q_editor_file::type(42)};
+
+CEditorProjectFile::CEditorProjectFile(ContSrv::Data* data, unsigned int mode,
+                                       ContSrv::ContainerServer* server, unsigned int requestId,
+                                       unsigned int& result, CMA::Assistant* core, CBridgeToIMemAPI* bridge)
+    : ContSrv::ProjectFile(data, mode, server, requestId, result), m_core(core), m_bridge(bridge)
+{
+    setClientPortIndex(r7q_editor_file::kClientIndex);
+}
+
+CEditorProjectFile::~CEditorProjectFile()
+{
+    // The owner writes the container (writeContainer) and checks it; a file it dropped writes nothing.
+    discardWrite();
+}
+
+unsigned int CEditorProjectFile::entryCount(_ContType type) const
+{
+    switch (static_cast<unsigned int>(type))
+    {
+    case 27:
+    case 42:
+        return 16;
+    case 30:
+        return 8;
+    case 37:
+        return 2;
+    default:
+        return 1;
+    }
+}
+
+ModelSrv::ModelPart* CEditorProjectFile::nodeOf(_ContType type, unsigned int number) const
+{
+    if (!m_core || number >= entryCount(type))
+        return nullptr;
+    CMA::CoreModelServer& models = m_core->getCoreModel();
+    const auto n = static_cast<unsigned short>(number);
+    switch (static_cast<unsigned int>(type))
+    {
+    case 25:
+    case 31:
+        return models.multi();
+    case 26:
+    case 32:
+        return models.arpeggio();
+    case 27:
+        return models.voice(n);
+    case 33:
+        return models.voice(0);
+    case 28:
+        return &models.system()->system;
+    case 30:
+        return models.system()->microTuning(n);
+    case 34:
+        return &models.system()->masterEq;
+    case 35:
+        return &models.system()->masterEffect;
+    case 36:
+        return &models.system()->adInsertion;
+    case 37:
+        return models.system()->audioInputPart(n);
+    case 38:
+        return &models.additional()->bypass;
+    case 41:
+        return &models.additional()->common;
+    case 42:
+        return models.additional()->part(n);
+    default:
+        return nullptr;
+    }
+}
+
+unsigned int CEditorProjectFile::resetType(_ContType type)
+{
+    if (m_openMode == ContSrv::OpenMode_Read)
+        return ContSrv::ContRes_PermissionDenied;
+    m_writeOnDestroy = true;
+    _DataFileInfo& info = m_catalogue[type];
+    info.rewrite = true;
+    info.entryChunkOffset = 0;
+    info.dataChunkOffset = 0;
+    info.entries.clear();
+    return ContSrv::ContRes_Success;
+}
+
+unsigned int CEditorProjectFile::saveModelData(_ContType type)
+{
+    const unsigned int code = static_cast<unsigned int>(type);
+    if (m_openMode == ContSrv::OpenMode_Read)
+        return ContSrv::ContRes_PermissionDenied;
+    if (code < 25 || code > 42 || code == 29 || code == 39 || code == 40 || !m_bridge)
+        return ContSrv::ContRes_UnknownError;
+    (void)resetType(type);
+    const bool voiceMode = m_bridge->MAPI_isVoiceMode();
+    const bool otherSaved = m_bridge->MAPI_isSavedParam();
+    bool entries = true;
+    if (code == 25 || code == 26 || code == 27)
+        entries = !(voiceMode && !otherSaved);
+    else if (code == 31 || code == 32 || code == 33)
+        entries = voiceMode || otherSaved;
+    if (!entries)
+        return ContSrv::ContRes_Success;
+    ModelSrv::ModelPart* first = nodeOf(type, 0);
+    if (!first)
+        return ContSrv::ContRes_UnknownError;
+    const unsigned int size = first->getMemorySize(ModelSrv::ModelPartIndex_All);
+    for (unsigned int number = 0; number < entryCount(type); ++number)
+    {
+        EntryElement entry;
+        entry.name = r7q_editor_file::contentName(code);
+        entry.number = number;
+        entry.dataSize = size;
+        entry.fileName = std::string("::") + entry.name;
+        m_catalogue[type].entries.push_back(entry);
+    }
+    return ContSrv::ContRes_Success;
+}
+
+namespace r7q_editor_file
+{
+unsigned int saveBlock(CEditorProjectFile& file, ContSrv::ProjectFile::Catalogue& catalogue, _ContType type,
+                       const std::vector<char>& data)
+{
+    ContSrv::ProjectFile::EntryElement entry;
+    entry.name = contentName(static_cast<unsigned int>(type));
+    entry.number = 0;
+    entry.dataSize = static_cast<unsigned int>(data.size());
+    entry.fileName = std::string("::") + entry.name;
+    catalogue[type].entries.push_back(entry);
+    (void)file;
+    return ContSrv::ContRes_Success;
+}
+} // namespace r7q_editor_file
+
+unsigned int CEditorProjectFile::saveEditorData(const std::vector<char>& data)
+{
+    if (const unsigned int reset = resetType(r7q_editor_file::type(29)); reset != ContSrv::ContRes_Success)
+        return reset;
+    m_editorData = data;
+    return r7q_editor_file::saveBlock(*this, m_catalogue, r7q_editor_file::type(29), data);
+}
+
+unsigned int CEditorProjectFile::saveFavoriteData(const std::vector<char>& data)
+{
+    if (const unsigned int reset = resetType(r7q_editor_file::type(40)); reset != ContSrv::ContRes_Success)
+        return reset;
+    m_favoriteData = data;
+    return r7q_editor_file::saveBlock(*this, m_catalogue, r7q_editor_file::type(40), data);
+}
+
+unsigned int CEditorProjectFile::writeModelDataChunk(_ContType type, EntryElement& entry)
+{
+    const unsigned int code = static_cast<unsigned int>(type);
+    const auto writeBytes = [this](const void* bytes, unsigned int size)
+    {
+        if (size == 0)
+            return ContSrv::ContRes_Success;
+        if (m_data->write(static_cast<const unsigned char*>(bytes), size) != size)
+            return m_lastResult = ContSrv::ContRes_WriteError;
+        return ContSrv::ContRes_Success;
+    };
+    if (code == 29)
+        return writeBytes(m_editorData.data(), static_cast<unsigned int>(m_editorData.size()));
+    if (code == 40)
+        return writeBytes(m_favoriteData.data(), static_cast<unsigned int>(m_favoriteData.size()));
+    if (code < 25 || code > 42 || code == 39 || (code == 33 && entry.number != 0) || !m_bridge)
+        return ContSrv::ContRes_UnknownError;
+    ModelSrv::ModelPart* node = nodeOf(type, entry.number);
+    if (!node)
+        return ContSrv::ContRes_UnknownError;
+    const unsigned int size = node->getMemorySize(ModelSrv::ModelPartIndex_All);
+    std::vector<unsigned char> buffer(size);
+    const bool voiceMode = m_bridge->MAPI_isVoiceMode();
+    const int capacity = static_cast<int>(size);
+    switch (code)
+    {
+    case 25:
+    case 26:
+    case 27:
+        if (!voiceMode)
+            (void)node->serialize(buffer.data(), ModelSrv::ModelPartIndex_All);
+        else if (code == 25)
+            (void)m_bridge->MAPI_getSavedMultiParam(buffer.data(), capacity);
+        else if (code == 26)
+            (void)m_bridge->MAPI_getSavedArpeggioParam(buffer.data(), capacity);
+        else
+            (void)m_bridge->MAPI_getSavedVoiceParam(buffer.data(), capacity, static_cast<int>(entry.number));
+        break;
+    case 31:
+    case 32:
+    case 33:
+        if (!voiceMode)
+        {
+            if (code == 31)
+                (void)m_bridge->MAPI_getSavedMultiParam(buffer.data(), capacity);
+            else if (code == 32)
+                (void)m_bridge->MAPI_getSavedArpeggioParam(buffer.data(), capacity);
+            else
+                (void)m_bridge->MAPI_getSavedVoiceParam(buffer.data(), capacity, 0);
+        }
+        else
+        {
+            if (code == 31)
+            {
+                CMA::CoreModelServer& models = m_core->getCoreModel();
+                r7q_editor_file::copyVoiceSelection(models.additional()->voice.param8,
+                                                    models.multi()->part(0)->voice);
+            }
+            (void)node->serialize(buffer.data(), ModelSrv::ModelPartIndex_All);
+        }
+        break;
+    default:
+        (void)node->serialize(buffer.data(), ModelSrv::ModelPartIndex_All);
+        break;
+    }
+    return writeBytes(buffer.data(), size);
+}
+
+unsigned int CEditorProjectFile::validateModelData()
+{
+    // Every editor file has all its model types: a container cut short (whose catalogue reaches past its
+    // end and so reads as empty) is not an editor file.
+    for (_ContType type : kModelTypes)
+    {
+        const unsigned int code = static_cast<unsigned int>(type);
+        const auto found = m_catalogue.find(type);
+        if (found == m_catalogue.end())
+            return ContSrv::ContRes_BadFileFormat;
+        const std::size_t count = found->second.entries.size();
+        const bool optional = code == 25 || code == 26 || code == 27 || code == 31 || code == 32;
+        if (code != 33 && count != entryCount(type) && !(optional && count == 0))
+            return ContSrv::ContRes_BadFileFormat;
+    }
+    for (_ContType type : kModelTypes)
+    {
+        const auto found = m_catalogue.find(type);
+        if (found == m_catalogue.end())
+            continue;
+        for (const EntryElement& entry : found->second.entries)
+        {
+            if (static_cast<unsigned int>(type) == 33 && entry.number != 0)
+                continue;
+            ModelSrv::ModelPart* node = nodeOf(type, entry.number);
+            if (!node || node->getMemorySize(ModelSrv::ModelPartIndex_All) != entry.dataSize)
+                return ContSrv::ContRes_BadFileFormat;
+            if (const unsigned int seek = seekToData(entry); seek != ContSrv::ContRes_Success)
+                return seek;
+        }
+    }
+    for (unsigned int code : {29u, 40u})
+    {
+        const auto found = m_catalogue.find(r7q_editor_file::type(code));
+        if (found == m_catalogue.end())
+            continue;
+        for (const EntryElement& entry : found->second.entries)
+            if (const unsigned int seek = seekToData(entry); seek != ContSrv::ContRes_Success)
+                return seek;
+    }
+    return ContSrv::ContRes_Success;
+}
+
+unsigned int CEditorProjectFile::extractModelData(_ContType type, EntryElement& entry)
+{
+    const unsigned int code = static_cast<unsigned int>(type);
+    if (const unsigned int seek = seekToData(entry); seek != ContSrv::ContRes_Success)
+        return seek;
+    if (m_server)
+        if (const unsigned int info = m_server->setEntryInformation(type, entry);
+            info != ContSrv::ContRes_Success)
+            return info;
+    if (code < 25 || code > 42 || code == 29 || code == 39 || code == 40 || !m_bridge || !m_core)
+        return ContSrv::ContRes_UnknownError;
+    if (code == 33 && entry.number != 0)
+        return ContSrv::ContRes_Success;
+    ModelSrv::ModelPart* node = nodeOf(type, entry.number);
+    // An image of any other length than its node's is refused: a short one would be read beyond its end.
+    if (!node || node->getMemorySize(ModelSrv::ModelPartIndex_All) != entry.dataSize)
+        return ContSrv::ContRes_BadFileFormat;
+    std::unique_ptr<ContSrv::Data> image(makeData<ContSrv::Data>(entry.dataSize, 0, 1));
+    if (!image)
+        return m_lastResult = ContSrv::ContRes_ReadError;
+    void* bytes = image->payloadBytes();
+    const int length = static_cast<int>(entry.dataSize);
+    const auto apply = [&](ModelSrv::ModelPart* target)
+    { (void)target->setMemoryImage(bytes, entry.dataSize, false, ModelSrv::ModelPartIndex_All); };
+    CMA::CoreModelServer& models = m_core->getCoreModel();
+    const bool voiceMode = m_bridge->MAPI_isVoiceMode();
+    switch (code)
+    {
+    case 25:
+    case 26:
+    case 27:
+        if (voiceMode)
+        {
+            if (code == 25)
+                (void)m_bridge->MAPI_setSavedMultiParam(bytes, length);
+            else if (code == 26)
+                (void)m_bridge->MAPI_setSavedArpeggioParam(bytes, length);
+            else
+                (void)m_bridge->MAPI_setSavedVoiceParam(bytes, length, static_cast<int>(entry.number));
+        }
+        else if (code == 25)
+        {
+            m_core->enableMultiParamCorrectAndProgramChange(false);
+            apply(node);
+            m_core->enableMultiParamCorrectAndProgramChange(true);
+        }
+        else if (code == 26)
+            apply(node);
+        else
+        {
+            auto* voice = models.voice(static_cast<unsigned short>(entry.number));
+            r7q_editor_file::correctElements(voice, false);
+            apply(node);
+            r7q_editor_file::correctElements(voice, true);
+        }
+        break;
+    case 31:
+    case 32:
+    case 33:
+        if (!voiceMode)
+        {
+            if (code == 31)
+                (void)m_bridge->MAPI_setSavedMultiParam(bytes, length);
+            else if (code == 32)
+                (void)m_bridge->MAPI_setSavedArpeggioParam(bytes, length);
+            else
+                (void)m_bridge->MAPI_setSavedVoiceParam(bytes, length, 0);
+        }
+        else if (code == 31)
+        {
+            m_core->enableMultiParamCorrectAndProgramChange(false);
+            apply(node);
+            r7q_editor_file::copyVoiceSelection(models.multi()->part(0)->voice,
+                                                models.additional()->voice.param8);
+            m_core->enableMultiParamCorrectAndProgramChange(true);
+        }
+        else if (code == 32)
+            apply(node);
+        else
+        {
+            r7q_editor_file::correctElements(models.voice(0), false);
+            apply(node);
+            r7q_editor_file::correctElements(models.voice(0), true);
+        }
+        break;
+    default:
+        apply(node);
+        break;
+    }
+    return ContSrv::ContRes_Success;
+}
+
+unsigned int CEditorProjectFile::loadVoiceData()
+{
+    std::vector<EntryElement> entries;
+    (void)getEntryList(entries, ContSrv::ContType_Voice, ContSrv::ContentNumber_All);
+    if (entries.empty())
+        return ContSrv::ContRes_DoNothing;
+    return loadContentData(ContSrv::ContType_Voice, entries);
+}
+
+unsigned int CEditorProjectFile::loadModelData(_ContType type)
+{
+    std::vector<EntryElement> entries;
+    (void)getEntryList(entries, type, ContSrv::ContentNumber_All);
+    for (EntryElement& entry : entries)
+        if (const unsigned int result = extractModelData(type, entry); result != ContSrv::ContRes_Success)
+            return result;
+    return ContSrv::ContRes_Success;
+}
+
+unsigned int CEditorProjectFile::loadBlock(_ContType type, std::vector<char>& data)
+{
+    std::vector<EntryElement> entries;
+    (void)getEntryList(entries, type, ContSrv::ContentNumber_All);
+    for (const EntryElement& entry : entries)
+    {
+        if (const unsigned int seek = seekToData(entry); seek != ContSrv::ContRes_Success)
+            return seek;
+        if (entry.dataSize == 0)
+        {
+            data.clear();
+            continue;
+        }
+        std::unique_ptr<ContSrv::Data> bytes(makeData<ContSrv::Data>(entry.dataSize, 0, 1));
+        if (!bytes)
+            return m_lastResult = ContSrv::ContRes_ReadError;
+        data.assign(reinterpret_cast<const char*>(bytes->payloadBytes()),
+                    reinterpret_cast<const char*>(bytes->payloadBytes()) + entry.dataSize);
+    }
+    return ContSrv::ContRes_Success;
+}
+
+unsigned int CEditorProjectFile::loadEditorData(std::vector<char>& data)
+{
+    return loadBlock(r7q_editor_file::type(29), data);
+}
+
+unsigned int CEditorProjectFile::loadFavoriteData(std::vector<char>& data)
+{
+    return loadBlock(r7q_editor_file::type(40), data);
+}
+
+// --- the storage assistant's editor-file operations -----------------------------------------------------
+
+bool CR7QStorageAssistant::getR7QEditorFileData(ContSrv::Data& data, ContSrv::Work* work,
+                                                const std::vector<char>& editorData)
+{
+    using namespace ContSrv;
+    (void)work;
+    unsigned int result = ContRes_Void;
+    CEditorProjectFile file(&data, OpenMode_Write, m_server, r7q_editor_file::kClientIndex, result, m_core,
+                            m_bridge.get());
+    if (result != ContRes_Success || !m_server)
+        return false;
+    std::vector<_ContentInfo> voices;
+    (void)m_server->getContentInfoList(ContType_Voice, voices);
+    if (file.saveContentData(ContType_Voice, voices) != ContRes_Success)
+        return false;
+    for (_ContType type : CEditorProjectFile::kModelTypes)
+        if (file.saveModelData(type) != ContRes_Success)
+            return false;
+    if (file.saveEditorData(editorData) != ContRes_Success)
+        return false;
+    std::vector<char> favorites;
+    if (!m_bridge->getFavoriteData(favorites) || file.saveFavoriteData(favorites) != ContRes_Success)
+        return false;
+    // The container is built whole here: a failed or cancelled build hands nothing on.
+    return file.writeContainer() == ContRes_Success && file.getWriteResult() == ContRes_Success &&
+           !file.isWriteCancelled();
+}
+
+bool CR7QStorageAssistant::setR7QEditorFileData(ContSrv::Data& data, ContSrv::Work* work,
+                                                std::vector<char>& editorData)
+{
+    using namespace ContSrv;
+    if (!work || !m_server)
+        return false;
+    // The whole container is parsed and checked before the user voices go.
+    unsigned int result = ContRes_Void;
+    CEditorProjectFile file(&data, OpenMode_Read, m_server, r7q_editor_file::kClientIndex, result, m_core,
+                            m_bridge.get());
+    if (result != ContRes_Success || file.validateModelData() != ContRes_Success)
+        return false;
+    const unsigned int removed = work->removeContent(ContType_Voice, ContentNumber_All);
+    if (removed != ContRes_Success && removed != ContRes_DoNothing && removed != ContRes_EmptyContent)
+        return false;
+    const unsigned int voices = file.loadVoiceData();
+    if (voices != ContRes_Success && voices != ContRes_DoNothing)
+        return false;
+    (void)m_server->overwriteConfiguration(ContType_Voice, true);
+    if (work->setCurrentMultiNumber(static_cast<_ContType>(1), 0) != ContRes_Success)
+        return false;
+    for (_ContType type : CEditorProjectFile::kModelTypes)
+        if (file.loadModelData(type) != ContRes_Success)
+            return false;
+    if (file.loadEditorData(editorData) != ContRes_Success)
+        return false;
+    std::vector<char> favorites;
+    if (file.loadFavoriteData(favorites) != ContRes_Success)
+        return false;
+    return m_bridge->setFavoriteData(favorites);
+}

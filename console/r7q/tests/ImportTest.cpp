@@ -1,0 +1,592 @@
+// Files of the instrument, the sibling family and the older sibling: the multi list and load of an all-data
+// file, the voices of every kind of file, the readers' answers, the .D7E multi converter, and bad files that
+// must cost the user nothing.
+// The older family's file builder of the station tests (it names a parameter as Qt's keyword macro does).
+#pragma push_macro("slots")
+#undef slots
+#include "../../../content/station/tests/OlderFileBuilder.h"
+#pragma pop_macro("slots")
+
+#include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ConsoleTestSupport.h"
+#include "contsrv/ContentTypes.h"
+#include "contsrv/Data.h"
+#include "contsrv/ProjectFile.h"
+#include "contsrv/Work.h"
+#include "evtsrv/EventPortManager.h"
+#include "r7q/ImportFiles.h"
+#include "r7q/R7QAssistant.h"
+#include "r7q/StorageAssistant.h"
+#include "station/StationServer.h"
+
+namespace ImportTest
+{
+
+using Bytes = std::vector<unsigned char>;
+constexpr int kFailure = static_cast<int>(0x80000008u);
+
+void putU32(Bytes& b, std::size_t at, std::uint32_t v)
+{
+    if (b.size() < at + 4)
+        b.resize(at + 4);
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = static_cast<unsigned char>(v >> (24 - 8 * i));
+}
+
+void append(Bytes& b, const std::string& text, bool terminated)
+{
+    b.insert(b.end(), text.begin(), text.end());
+    if (terminated)
+        b.push_back(0);
+}
+
+struct Entry
+{
+    std::string name;
+    std::uint32_t number;
+    Bytes bytes;
+};
+
+// A container of this product's format with one type (its three letters): header with the version,
+// catalogue, entry chunk, data chunk.
+Bytes container(const std::string& version, const std::string& letters, const std::vector<Entry>& entries)
+{
+    Bytes b;
+    append(b, "KORVEL-JSFC", false);
+    b.resize(16, 0);
+    append(b, version, false);
+    b.resize(32, 0);
+    putU32(b, 32, 16);
+    b.resize(64, 0xFF);
+    const std::size_t catalogue = b.size();
+    b.resize(catalogue + 16, 0);
+    Bytes items;
+    std::uint32_t relative = 12;
+    for (const Entry& e : entries)
+    {
+        Bytes item = {0x03, 0xE8, 0x03, 0xE8};
+        putU32(item, item.size(), static_cast<std::uint32_t>(e.bytes.size()));
+        putU32(item, item.size(), 0);
+        putU32(item, item.size(), relative);
+        putU32(item, item.size(), e.number);
+        item.push_back(0);
+        append(item, e.name, true);
+        append(item, "f" + std::to_string(e.number), true);
+        append(items, "Entr", false);
+        putU32(items, items.size(), static_cast<std::uint32_t>(item.size()));
+        items.insert(items.end(), item.begin(), item.end());
+        relative += 8 + static_cast<std::uint32_t>(e.bytes.size());
+    }
+    const std::size_t entryChunk = b.size();
+    append(b, "E" + letters, false);
+    putU32(b, b.size(), static_cast<std::uint32_t>(4 + items.size()));
+    putU32(b, b.size(), static_cast<std::uint32_t>(entries.size()));
+    b.insert(b.end(), items.begin(), items.end());
+    const std::size_t dataChunk = b.size();
+    append(b, "D" + letters, false);
+    putU32(b, b.size(), relative - 8);
+    putU32(b, b.size(), static_cast<std::uint32_t>(entries.size()));
+    for (const Entry& e : entries)
+    {
+        append(b, "Data", false);
+        putU32(b, b.size(), static_cast<std::uint32_t>(e.bytes.size()));
+        b.insert(b.end(), e.bytes.begin(), e.bytes.end());
+    }
+    std::memcpy(&b[catalogue], ("E" + letters).c_str(), 4);
+    putU32(b, catalogue + 4, static_cast<std::uint32_t>(entryChunk));
+    std::memcpy(&b[catalogue + 8], ("D" + letters).c_str(), 4);
+    putU32(b, catalogue + 12, static_cast<std::uint32_t>(dataChunk));
+    return b;
+}
+
+QByteArray bytesOf(const Bytes& b)
+{
+    return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()));
+}
+
+std::unique_ptr<ContSrv::Data> dataOf(const Bytes& b)
+{
+    auto data = std::make_unique<ContSrv::Data>(ContSrv::OpenMode_Read, static_cast<unsigned int>(b.size()));
+    if (!b.empty())
+        std::memcpy(data->payloadBytes(), b.data(), b.size());
+    return data;
+}
+
+// A station server that records which conversion a reader chose and answers with one marker byte.
+class RecordingStation : public ContSrv::StationServer
+{
+public:
+    using ContSrv::StationServer::StationServer;
+    unsigned int convertFromWendle(ContSrv::_ContType type, ContSrv::Data& in, ContSrv::Data& out) override
+    {
+        return record("Wendle " + std::to_string(type), in, out);
+    }
+    unsigned int convertFromFerruleV100(ContSrv::_ContType, ContSrv::Data& in, ContSrv::Data& out) override
+    {
+        return record("V100", in, out);
+    }
+    unsigned int convertFromFerruleV110(ContSrv::_ContType, ContSrv::Data& in, ContSrv::Data& out) override
+    {
+        return record("V110", in, out);
+    }
+    unsigned int convertFromFerruleModule(ContSrv::_ContType, ContSrv::Data& in, ContSrv::Data& out) override
+    {
+        return record("Module", in, out);
+    }
+    std::vector<std::string> calls;
+    unsigned int sourceSize = 0;
+
+private:
+    unsigned int record(const std::string& call, ContSrv::Data& in, ContSrv::Data& out)
+    {
+        calls.push_back(call);
+        sourceSize = in.payloadSize();
+        const unsigned char marker = 0x5A;
+        (void)out.write(&marker, 1);
+        return ContSrv::ContRes_Success;
+    }
+};
+
+class Readers : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const std::string root = "/import-test/" + std::to_string(++s_count);
+        station = ContSrv::startServer<RecordingStation>(&manager, ContSrv::StationSizes{},
+                                                         (root + "/p").c_str(), (root + "/u").c_str());
+    }
+    EvtSrv::EventPortManager manager{EvtSrv::ConBehave_Default};
+    ContSrv::ServerHandle<RecordingStation> station;
+    static inline int s_count = 0;
+};
+
+TEST_F(Readers, TheSiblingsVersionChoosesTheConversion)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"1.0.0", "V100"}, {"1.0.1", "V110"}, {"2.0.0", "Module"}, {"3.0.0", ""}};
+    for (const auto& [version, call] : cases)
+    {
+        station->calls.clear();
+        auto data = dataOf(container(version, "VCE", {{"Pad", 0x3F0801, Bytes(40, 7)}}));
+        unsigned int result = 0;
+        CImportFerruleProjectFile file(data.get(), station.get(), 1, result);
+        ASSERT_EQ(result, ContSrv::ContRes_Success) << version;
+        ContSrv::Data out;
+        const unsigned int loaded = file.loadVoiceData(out, 0x3F0801);
+        if (*call == '\0')
+        {
+            EXPECT_EQ(loaded, ContSrv::ContRes_DoNothing) << version;
+            EXPECT_TRUE(station->calls.empty()) << version;
+        }
+        else
+        {
+            EXPECT_EQ(loaded, ContSrv::ContRes_Success) << version;
+            EXPECT_EQ(station->calls, std::vector<std::string>{call}) << version;
+            EXPECT_EQ(station->sourceSize, 40u);
+        }
+    }
+}
+
+TEST_F(Readers, NumbersWithoutAVoiceAndEntriesOfSizeZero)
+{
+    auto data = dataOf(container("3.0.0", "VCE", {{"Pad", 0x3F0801, Bytes(40, 7)}, {"Empty", 0x3F0802, {}}}));
+    unsigned int result = 0;
+    CImportProjectFile own(data.get(), station.get(), 1, result);
+    ASSERT_EQ(result, ContSrv::ContRes_Success);
+    ContSrv::Data out;
+    EXPECT_EQ(own.loadVoiceData(out, 0x3F0900), ContSrv::ContRes_DoNothing);
+    EXPECT_EQ(own.loadVoiceData(out, 0x3F0802), ContSrv::ContRes_Success);
+    EXPECT_EQ(out.payloadSize(), 0u);
+    EXPECT_EQ(own.loadVoiceData(out, 0x3F0801), ContSrv::ContRes_Success);
+    EXPECT_EQ(out.payloadSize(), 40u);
+
+    auto sibling = dataOf(container("1.0.0", "VCE", {{"Empty", 0x3F0802, {}}}));
+    CImportFerruleProjectFile ferrule(sibling.get(), station.get(), 1, result);
+    ContSrv::Data none;
+    ContSrv::ProjectFile::EntryElement entry;
+    entry.number = 0x3F0802;
+    EXPECT_EQ(ferrule.loadVoiceData(none, 0x3F0802),
+              station->setEntryInformation(ContSrv::ContType_Voice, entry));
+    EXPECT_TRUE(station->calls.empty());
+}
+
+TEST_F(Readers, AnOlderSampleVoiceIsBuiltFromItsEntryAlone)
+{
+    StationTest::OlderFileBuilder file;
+    file.modelCode = " 6C90";
+    Bytes table(256, 0xFF);
+    table[4] = 0;
+    table[5] = 4;
+    file.add("PST", {{"Song", 0, table, 5, {}}});
+    const Bytes bytes = file.build();
+    auto data = dataOf(bytes);
+    unsigned int result = 0;
+    CImportBrindleProjectFile reader(data.get(), station.get(), 1, result);
+    ASSERT_EQ(result, ContSrv::ContRes_Success);
+    ContSrv::Data out;
+    EXPECT_EQ(reader.loadVoiceData(out, 0x3F8002), ContSrv::ContRes_Success);
+    EXPECT_EQ(station->calls, std::vector<std::string>{"Wendle 28"});
+    EXPECT_EQ(out.payloadSize(), 1u);
+}
+
+TEST_F(Readers, DamagedContainersAnswerFalseWithoutReadingOutside)
+{
+    const Bytes good = container("3.0.0", "VCE", {{"Pad", 0x3F0801, Bytes(40, 7)}});
+    std::vector<Bytes> bad;
+    for (std::size_t cut : {std::size_t(10), std::size_t(70), good.size() - 20})
+        bad.emplace_back(good.begin(), good.begin() + static_cast<long>(cut));
+    Bytes magic = good;
+    magic[0] = 'X';
+    bad.push_back(magic);
+    Bytes oversized = good;
+    // The entry's data size (after "Entr", its size and the two ids) says far more than the file holds.
+    const std::size_t entr = 64 + 16 + 12;
+    putU32(oversized, entr + 8 + 4, 0x7FFFFFF0);
+    bad.push_back(oversized);
+    CR7QStorageAssistant storage(station.get(), nullptr, nullptr);
+    for (const Bytes& bytes : bad)
+    {
+        for (R7QFile::Type kind :
+             {R7QFile::kTarnlowHardware, R7QFile::kFerruleEditor, R7QFile::kWendleVoiceEditor})
+        {
+            auto data = dataOf(bytes);
+            ContSrv::Data out;
+            std::map<unsigned int, std::string> voices;
+            (void)storage.getVoiceListFromFileData(kind, *data, voices);
+            EXPECT_FALSE(storage.getVoiceDataFromFileData(kind, *data, 0x3F0801, out) &&
+                         out.payloadSize() > 40)
+                << kind;
+        }
+    }
+}
+
+TEST_F(Readers, AD7EListsTheVoicesOfItsFirstPartAndOnlyAtItsTwoLengths)
+{
+    StationTest::OlderFileBuilder file;
+    file.modelCode = " 6C90";
+    file.add("NVC", {{"Normal", 0x10, Bytes(32, 0x11), 1, {}}});
+    file.add("DVC", {{"Drum", 0x02, Bytes(32, 0x11), 2, {}}});
+    Bytes voicePart = file.build();
+    voicePart.resize(CR7QStorageAssistant::kD7EVoiceBytes, 0);
+    CR7QStorageAssistant storage(station.get(), nullptr, nullptr);
+    std::map<unsigned int, std::string> asKind6;
+    auto part = dataOf(voicePart);
+    ASSERT_TRUE(storage.getVoiceListFromFileData(R7QFile::kWendleVoiceEditor, *part, asKind6));
+    ASSERT_EQ(asKind6.size(), 2u);
+    for (unsigned int fileLength : {524676u, 524750u, 524675u, 524677u, 524749u})
+    {
+        Bytes whole = voicePart;
+        whole.resize(fileLength, 0x33);
+        auto data = dataOf(whole);
+        std::map<unsigned int, std::string> voices;
+        const bool accepted = fileLength == 524676u || fileLength == 524750u;
+        EXPECT_EQ(storage.getVoiceListFromFileData(R7QFile::kWendleMultiEditor, *data, voices), accepted)
+            << fileLength;
+        if (accepted)
+            EXPECT_EQ(voices, asKind6);
+        else
+            EXPECT_TRUE(voices.empty());
+    }
+}
+
+// --- through the memory API ------------------------------------------------------------------------------
+
+class Files : public ConsoleTest::MemApiTest
+{
+protected:
+    void SetUp() override
+    {
+        MemApiTest::SetUp();
+        api = make();
+        ASSERT_NE(api, nullptr);
+    }
+    std::map<unsigned int, std::string> userVoices() const
+    {
+        std::map<unsigned int, std::string> voices;
+        api->MAPI_getR7QAssistant()->getVoiceList(voices);
+        return voices;
+    }
+    QMap<unsigned int, QString> userMultis() const
+    {
+        QMap<unsigned int, QString> multis;
+        (void)api->MAPI_getMultiList(multis);
+        return multis;
+    }
+    // An all-data file of the project's own writer: the user voices and the given multis of the work.
+    Bytes allDataFile(bool withMultis)
+    {
+        R7QAssistant* product = api->MAPI_getR7QAssistant();
+        ContSrv::Work* work = product->work();
+        std::vector<ContSrv::_ContentInfo> voices;
+        std::vector<ContSrv::_ContentInfo> multis;
+        (void)work->getContentInfoList(ContSrv::ContType_Voice, voices);
+        if (withMultis)
+            (void)work->getContentInfoList(ContSrv::ContType_MultiTemplate, multis);
+        ContSrv::Data out;
+        unsigned int result = 0;
+        {
+            ContSrv::ProjectFile file(&out, ContSrv::OpenMode_Write, product->stationServer(), 1, result);
+            EXPECT_EQ(file.saveContentData(ContSrv::ContType_Voice, voices), ContSrv::ContRes_Success);
+            if (withMultis)
+                EXPECT_EQ(file.saveContentData(ContSrv::ContType_MultiTemplate, multis),
+                          ContSrv::ContRes_Success);
+            EXPECT_EQ(file.writeContainer(), ContSrv::ContRes_Success);
+        }
+        return Bytes(out.payloadBytes(), out.payloadBytes() + out.payloadSize());
+    }
+    R7QIMemAPI* api = nullptr;
+};
+
+TEST_F(Files, SongListOfAnAllDataFile)
+{
+    R7QAssistant* product = api->MAPI_getR7QAssistant();
+    ASSERT_TRUE(product->copySong(0, 0));
+    ASSERT_TRUE(product->copySong(0, 127));
+    ASSERT_TRUE(product->setUserMultiContentName(0, "Live Set"));
+    ASSERT_TRUE(product->setUserMultiContentName(127, "Last"));
+    QByteArray file = bytesOf(allDataFile(true));
+    QStringList names;
+    ASSERT_EQ(api->MAPI_getSongListFromFile(file, names), 0);
+    ASSERT_EQ(names.size(), 2);
+    EXPECT_EQ(names[0], QStringLiteral("1 : Live Set"));
+    EXPECT_TRUE(names[1].startsWith(QStringLiteral("128 : "))) << names[1].toStdString();
+
+    QByteArray noMultis = bytesOf(allDataFile(false));
+    QStringList none{QStringLiteral("kept")};
+    EXPECT_EQ(api->MAPI_getSongListFromFile(noMultis, none), 0);
+    EXPECT_TRUE(none.isEmpty());
+
+    QByteArray damaged = file.left(40);
+    QStringList untouched{QStringLiteral("kept")};
+    EXPECT_EQ(api->MAPI_getSongListFromFile(damaged, untouched), kFailure);
+    EXPECT_EQ(untouched, QStringList{QStringLiteral("kept")});
+}
+
+TEST_F(Files, LoadingAnAllDataFileReplacesVoicesAndMultisAndAppliesItsMultiZero)
+{
+    R7QAssistant* product = api->MAPI_getR7QAssistant();
+    ASSERT_TRUE(product->copySong(0, 0));
+    ASSERT_TRUE(product->setUserMultiContentName(0, "Live Set"));
+    QByteArray file = bytesOf(allDataFile(true));
+    const auto voices = userVoices();
+    // The work changes after the file was written: the load brings back the file's state.
+    QByteArray empty;
+    ASSERT_EQ(api->MAPI_setBankVoiceParam("x", empty, VoiceBank::kNormalUser1, 0), 0);
+    ASSERT_TRUE(product->copySong(0, 9));
+    EXPECT_EQ(api->MAPI_loadAllSongFile(file, 0), 0);
+    // The same voices are there again (their names are those the voice data carry).
+    const auto loaded = userVoices();
+    ASSERT_EQ(loaded.size(), voices.size());
+    for (const auto& [number, name] : voices)
+        EXPECT_EQ(loaded.count(number), 1u) << number;
+    const auto multis = userMultis();
+    ASSERT_EQ(multis.size(), 1);
+    EXPECT_EQ(multis.first().trimmed(), QStringLiteral("Live Set"));
+}
+
+TEST_F(Files, ADamagedAllDataFileLeavesTheUserVoicesAndMultis)
+{
+    R7QAssistant* product = api->MAPI_getR7QAssistant();
+    ASSERT_TRUE(product->copySong(0, 3));
+    const Bytes good = allDataFile(true);
+    const auto voices = userVoices();
+    const auto multis = userMultis();
+    std::vector<Bytes> bad;
+    for (std::size_t cut :
+         {std::size_t(0), std::size_t(30), std::size_t(100), good.size() / 2, good.size() - 1})
+        bad.emplace_back(good.begin(), good.begin() + static_cast<long>(cut));
+    Bytes magic = good;
+    magic[3] = '?';
+    bad.push_back(magic);
+    for (const Bytes& bytes : bad)
+    {
+        QByteArray file = bytesOf(bytes);
+        EXPECT_EQ(api->MAPI_loadAllSongFile(file, 0), kFailure) << bytes.size();
+        EXPECT_EQ(userVoices(), voices) << bytes.size();
+        EXPECT_EQ(userMultis(), multis) << bytes.size();
+    }
+}
+
+TEST_F(Files, AnOlderEditorFileThatCannotBeReadLeavesTheUserVoices)
+{
+    R7QAssistant* product = api->MAPI_getR7QAssistant();
+    const auto voices = userVoices();
+    StationTest::OlderFileBuilder file;
+    file.modelCode = " 6C90";
+    file.tag = "JSFX";
+    const Bytes bytes = file.build();
+    R7QRawData damaged(const_cast<unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+    EXPECT_FALSE(product->setBrindleEditorVoiceData(damaged));
+    R7QRawData nothing;
+    EXPECT_FALSE(product->setBrindleEditorVoiceData(nothing));
+    EXPECT_EQ(userVoices(), voices);
+}
+
+TEST_F(Files, VoicesOfAFileByPath)
+{
+    QTemporaryDir dir;
+    const Bytes bytes =
+        container("3.0.0", "VCE", {{"Pad", 0x3F0801, Bytes(40, 7)}, {"Lead", 0x3F0903, Bytes(20, 9)}});
+    const QString path = dir.filePath(QStringLiteral("voices.T5V"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytesOf(bytes));
+    }
+    std::map<unsigned int, std::string> voices{{1, "gone"}};
+    ASSERT_EQ(api->MAPI_getVoiceListFromFile(path, voices), 0);
+    EXPECT_EQ(voices, (std::map<unsigned int, std::string>{{0x3F0801, "Pad"}, {0x3F0903, "Lead"}}));
+    QByteArray voice;
+    ASSERT_EQ(api->MAPI_getVoiceDataFromFile(path, 0x3F0903, voice), 0);
+    EXPECT_EQ(voice, QByteArray(20, 9));
+    QByteArray kept("kept");
+    EXPECT_EQ(api->MAPI_getVoiceDataFromFile(path, 0x3F0A00, kept), kFailure);
+    EXPECT_EQ(kept, QByteArray("kept"));
+}
+
+// --- the .D7E multi converter ------------------------------------------------------------------------------
+
+class Converter : public Files
+{
+protected:
+    int value(const char* block, const char* name, short channel) const
+    {
+        short element = 0;
+        short param = 0;
+        EXPECT_TRUE(
+            api->searchNamedAddress(QString::fromLatin1(block), QString::fromLatin1(name), 0, element, param))
+            << block << "/" << name;
+        return api->MAPI_getIndParam(element, param, channel, false, nullptr);
+    }
+    // A .D7E of the one length the converter takes, its multi part data zero but what the test sets.
+    QByteArray file() const { return QByteArray(CMultiDataConverterD7ETOF5E::kFileLength, '\0'); }
+    // Byte n of block b of the multi part data.
+    static char& at(QByteArray& file, int block, int n)
+    {
+        static const int offsets[] = {0, 101, 137, 174, 208, 242, 262, 297, 365};
+        const int start = block <= 8 ? offsets[block] : 365 + 58 * (block - 8);
+        return file[CMultiDataConverterD7ETOF5E::kFileLength - 1614 + start + n];
+    }
+};
+
+TEST_F(Converter, AFileOfAnyOtherLengthIsRefusedBeforeAnythingIsWritten)
+{
+    const int before = value("kMultiPartParam8", "kVolume", 0);
+    QByteArray shorter(524749, '\0');
+    CMultiDataConverterD7ETOF5E converter(*api);
+    EXPECT_FALSE(converter.convert(shorter));
+    EXPECT_EQ(value("kMultiPartParam8", "kVolume", 0), before);
+    EXPECT_FALSE(CMultiDataConverterD7ETOF5E::isConvertible(QByteArray(524676, '\0')));
+}
+
+TEST_F(Converter, PartBlocksTakeTheirVoicesAndParameters)
+{
+    QByteArray bytes = file();
+    at(bytes, 8, 3) = 16; // part 1: receive channel 16 or more
+    at(bytes, 9, 3) = 5;
+    at(bytes, 8, 13) = 99; // volume
+    // Part 1: 63/7/10 becomes 63/9/10; part 2: 63/40/4 stays; part 3: 0/0/0 stays; part 4: drum preset
+    // 63/32/20.
+    at(bytes, 8, 0) = 63;
+    at(bytes, 8, 1) = 7;
+    at(bytes, 8, 2) = 10;
+    at(bytes, 9, 0) = 63;
+    at(bytes, 9, 1) = 40;
+    at(bytes, 9, 2) = 4;
+    at(bytes, 11, 0) = 63;
+    at(bytes, 11, 1) = 32;
+    at(bytes, 11, 2) = 20;
+    at(bytes, 8, 31) = 1 << 2; // receive control change
+    CMultiDataConverterD7ETOF5E converter(*api);
+    ASSERT_TRUE(converter.convert(bytes));
+    EXPECT_EQ(value("kMultiPartParam8", "kReceiveChannel", 0), 16);
+    EXPECT_EQ(value("kMultiPartParam8", "kReceiveChannel", 1), 5);
+    EXPECT_EQ(value("kMultiPartParam8", "kVolume", 0), 99);
+    EXPECT_EQ(value("kMultiPartParam8", "kReceiveControlChange", 0), 1);
+    EXPECT_EQ(value("kMultiPartParam8", "kReceiveControlChange", 1), 0);
+    const auto voice = [&](short part)
+    {
+        return std::vector<int>{value("kMultiPartVoice", "kBankSelectMsb", part),
+                                value("kMultiPartVoice", "kBankSelectLsb", part),
+                                value("kMultiPartVoice", "kProgramNumber", part)};
+    };
+    EXPECT_EQ(voice(0), (std::vector<int>{63, 9, 10}));
+    EXPECT_EQ(voice(1), (std::vector<int>{63, 40, 4}));
+    EXPECT_EQ(voice(2), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(voice(3), (std::vector<int>{63, 32, 0}));
+}
+
+TEST(ConverterTable, VoicesOfTheOlderSibling)
+{
+    struct Case
+    {
+        unsigned char from[3];
+        unsigned char to[3];
+    };
+    // Programs as stored in the part block (counted from 0).
+    const Case cases[] = {{{63, 7, 10}, {63, 9, 10}}, {{63, 6, 0}, {63, 8, 0}},   {{63, 40, 4}, {63, 40, 4}},
+                          {{0, 0, 5}, {0, 0, 5}},     {{63, 0, 0}, {63, 0, 0}},   {{63, 0, 15}, {63, 0, 13}},
+                          {{63, 1, 0}, {63, 0, 87}},  {{63, 2, 0}, {63, 3, 5}},   {{63, 3, 7}, {63, 5, 20}},
+                          {{63, 32, 0}, {63, 32, 0}}, {{63, 32, 63}, {63, 32, 0}}};
+    for (const Case& c : cases)
+    {
+        unsigned char msb = c.from[0];
+        unsigned char lsb = c.from[1];
+        unsigned char program = c.from[2];
+        CMultiDataConverterD7ETOF5E::convertVoice(&msb, &lsb, &program);
+        EXPECT_EQ((std::vector<int>{msb, lsb, program}), (std::vector<int>{c.to[0], c.to[1], c.to[2]}))
+            << int(c.from[0]) << "/" << int(c.from[1]) << "/" << int(c.from[2]);
+    }
+    EXPECT_EQ(CMultiDataConverterD7ETOF5E::midiToInt(3, 5), 3 * 128 + 5);
+    EXPECT_EQ(CMultiDataConverterD7ETOF5E::bit4ToInt(0x1F, 3), (0x1F * 16 + 3) % 256);
+}
+
+TEST_F(Converter, TheArpeggioGoesToTheLastFlaggedPartOnlyWhenTheCommonSwitchIsOn)
+{
+    QByteArray bytes = file();
+    at(bytes, 8 + 2, 31) = 2;
+    at(bytes, 8 + 6, 31) = 2;
+    // Types 100, 200, 300, 400, 500; the selected type is the third.
+    for (int i = 0; i < 5; ++i)
+    {
+        const int type = 100 * (i + 1);
+        at(bytes, 0, 42 + 2 * i) = static_cast<char>(type / 128);
+        at(bytes, 0, 43 + 2 * i) = static_cast<char>(type % 128);
+    }
+    at(bytes, 0, 20) = static_cast<char>(300 / 128);
+    at(bytes, 0, 21) = static_cast<char>(300 % 128);
+    const int switchBefore = value("kArpeggioPartParam8", "kSwitch", 6);
+    CMultiDataConverterD7ETOF5E off(*api);
+    ASSERT_TRUE(off.convert(bytes)); // byte 22 is 0
+    EXPECT_EQ(value("kArpeggioPartParam8", "kSwitch", 6), switchBefore);
+
+    at(bytes, 0, 22) = 1;
+    CMultiDataConverterD7ETOF5E on(*api);
+    ASSERT_TRUE(on.convert(bytes));
+    EXPECT_EQ(value("kArpeggioPartParam8", "kSwitch", 6), 1);
+    EXPECT_EQ(value("kArpeggioCommonParam8", "kIndex", 0), 2);
+    EXPECT_EQ(value("kArpeggioPartParam16", "kAssignTypeSf1", 6), 100);
+    EXPECT_EQ(value("kArpeggioPartParam16", "kAssignTypeSf3", 6), 300);
+
+    // A selected type that is none of the five replaces the first.
+    at(bytes, 0, 20) = static_cast<char>(700 / 128);
+    at(bytes, 0, 21) = static_cast<char>(700 % 128);
+    CMultiDataConverterD7ETOF5E none(*api);
+    ASSERT_TRUE(none.convert(bytes));
+    EXPECT_EQ(value("kArpeggioCommonParam8", "kIndex", 0), 0);
+    EXPECT_EQ(value("kArpeggioPartParam16", "kAssignTypeSf1", 6), 700);
+}
+
+} // namespace ImportTest

@@ -1,0 +1,614 @@
+#include "genericeditor/CompIMPInitialise.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeySequence>
+#include <QLibrary>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPalette>
+#include <QPixmap>
+#include <QThread>
+#include <QWidget>
+
+#include <algorithm>
+
+#include "genericeditor/CompIPropertyPage.h"
+#include "genericeditor/UserInterfaceServer.h"
+#include "jstd/JDebug.h"
+#include "memapi/AddOnInterface.h"
+#include "memapi/IMemAPI.h"
+#include "platform/appserver/AppServer.h"
+#include "platform/com/InterfaceIds.h"
+#include "r7q/R7QIMemAPI.h"
+#include "utilities/DocuSaveLoad.h"
+#include "utilities/Help.h"
+#include "utilities/Helpers.h"
+#include "utilities/MenuStyle.h"
+#include "utilities/WidgetHelpers.h"
+
+const CFUUIDBytes CompIMPInitialise::guid = PlatformCom::uuid("1C98298E-CF4A-E14C-AC50-797B3F2BC13E");
+
+namespace GenericEditor
+{
+
+// The library's application server, kept by InitializeFramework.
+CAppServer* s_appServer = nullptr;
+
+IUnknown* productFactory()
+{
+    return MemAPI_Factory();
+}
+
+std::atomic<CompIMPInitialise::FactorySource> s_factorySource{nullptr};
+
+// The number of passes the add-on scan makes before it gives up.
+constexpr int kScanPasses = 4;
+
+} // namespace GenericEditor
+
+// --- add-on descriptor and menu router ------------------------------------------------------------------
+
+TAddOnDescriptor::TAddOnDescriptor(QLibrary* library, IGenericEditorPluginInterface* addOn,
+                                   const QDir& folder)
+    : library(library), addOn(addOn), folder(folder)
+{
+}
+
+TAddOnDescriptor::~TAddOnDescriptor()
+{
+    if (addOn)
+        addOn->Release();
+    // The QLibrary object goes; the library stays loaded (the add-on's code may still be referenced).
+    delete library;
+}
+
+TSlotRouter::TSlotRouter(QObject* parent, TAddOnDescriptor* descriptor, int entry)
+    : QObject(parent), m_descriptor(descriptor), m_entry(entry)
+{
+}
+
+TSlotRouter::~TSlotRouter() = default;
+
+void TSlotRouter::menuActionRouter()
+{
+    emit trigger_editor_helper(static_cast<Q_UINT32>(m_entry), m_descriptor,
+                               static_cast<Q_UINT32>(NS_Utilities::modifierState().toInt()));
+}
+
+// --- construction ----------------------------------------------------------------------------------------
+
+CompIMPInitialise::CompIMPInitialise(IUnknown* outer, const CFUUIDBytes& factoryId, bool registerWithFactory)
+    : TComObjectCore(outer, &CompIMPInitialise::NonDelegatingQueryInterface, factoryId, registerWithFactory)
+{
+    Init_CompIMPInitialise();
+}
+
+int CompIMPInitialise::Init_CompIMPInitialise()
+{
+    InitializeFramework();
+    m_mutex = new QRecursiveMutex;
+    m_busy = false;
+    m_reopenPending = true;
+    m_destroyed = false;
+    m_addOnsInitialized = false;
+    m_menuStyle = new CMenuStyle;
+    m_ui = new CUserInterfaceServer(this);
+    scanAddOns();
+    const FactorySource source = GenericEditor::s_factorySource.load();
+    m_memFactory = source ? source() : GenericEditor::productFactory();
+    m_adviseCookie = 0;
+    return 0;
+}
+
+CUserInterfaceServer* CompIMPInitialise::ui() const
+{
+    return m_ui;
+}
+
+void CompIMPInitialise::setMemAPIFactorySource(FactorySource source)
+{
+    GenericEditor::s_factorySource = source;
+}
+
+// --- add-on scan -----------------------------------------------------------------------------------------
+
+bool CompIMPInitialise::loadAddOn(const QString& path, QStringList& reported)
+{
+    // Each failing file is reported once, however many passes find it.
+    auto report = [&](const char* why)
+    {
+        if (reported.contains(path))
+            return;
+        reported.append(path);
+        JSTD::JDebug::dumpError("!!! add-on \"%s\" skipped: %s\n", path.toLocal8Bit().constData(), why);
+    };
+    auto* library = new QLibrary(path);
+    auto factory = reinterpret_cast<R7QFactoryFunction>(library->resolve(kAddOnFactorySymbol));
+    if (!factory)
+    {
+        report(library->isLoaded() ? "it has no r7q_factory" : "it cannot be loaded as a library");
+        delete library;
+        return false;
+    }
+    IGenericEditorPluginInterface* addOn = factory();
+    if (!addOn)
+    {
+        report("its r7q_factory answered null");
+        delete library;
+        return false;
+    }
+    // The object must answer the add-on interface, or its table is not the one the component calls through.
+    void* asked = nullptr;
+    if (addOn->QueryInterface(IID_IGenericEditorPluginInterface, &asked) != S_OK || !asked)
+    {
+        report("its object is no add-on (it does not answer the add-on interface)");
+        addOn->Release();
+        delete library;
+        return false;
+    }
+    addOn->Release(); // the reference the query added
+    m_addOns.append(new TAddOnDescriptor(library, addOn, QFileInfo(path).absoluteDir()));
+    return true;
+}
+
+void CompIMPInitialise::scanAddOns()
+{
+    QStringList reported;
+    m_addOnFolder = QDir(NS_Utilities::moduleLocation()).absolutePath() + "/Plugins/";
+    for (m_scanPasses = 0; m_scanPasses < GenericEditor::kScanPasses && m_addOns.isEmpty();)
+    {
+        ++m_scanPasses;
+        QDir folder(m_addOnFolder);
+        folder.setSorting(QDir::Name | QDir::IgnoreCase);
+        QStringList files;
+        if (folder.exists())
+            NS_Utilities::enumDirectory(folder, files, true);
+        for (const QString& path : files)
+            if (path.right(3).toLower() == ".so")
+                loadAddOn(path, reported);
+    }
+    if (m_addOns.isEmpty())
+        JSTD::JDebug::dumpError("!!! no editor add-on found in \"%s\"\n",
+                                m_addOnFolder.toLocal8Bit().constData());
+}
+
+// --- IUnknown --------------------------------------------------------------------------------------------
+
+HRESULT CompIMPInitialise::NonDelegatingQueryInterface(IUnknown* self, CFUUIDBytes iid, void** out)
+{
+    if (!out)
+        return E_INVALIDARG;
+    auto* component = static_cast<CompIMPInitialise*>(static_cast<IMPInitialise*>(self));
+    if (iid == IID_IUnknown || iid == IID_IMPInitialise)
+    {
+        component->AddRef();
+        *out = static_cast<IMPInitialise*>(component);
+        return S_OK;
+    }
+    // The aggregated sub-objects (services, event filter, persist stream, notification sink, property-page
+    // specifier) come with the component's second stage; until then no further interface is answered.
+    const HRESULT result = aggregateQuery(iid, out, {});
+    if (result != S_OK)
+    {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    return result;
+}
+
+HRESULT CompIMPInitialise::QueryInterface(CFUUIDBytes iid, void** out)
+{
+    return queryInterface(this, iid, out);
+}
+
+ULONG CompIMPInitialise::AddRef()
+{
+    return addRef();
+}
+
+ULONG CompIMPInitialise::Release()
+{
+    return release([this] { Destroy_CompIMPInitialise(); });
+}
+
+// --- connection ------------------------------------------------------------------------------------------
+
+HRESULT CompIMPInitialise::createMemAPI()
+{
+    if (m_memApi)
+        return S_OK;
+    if (!m_memFactory)
+        return E_UNEXPECTED;
+    void* out = nullptr;
+    const HRESULT result = m_memFactory->QueryInterface(IID_IMemAPI, &out);
+    m_memApi = result == S_OK ? static_cast<IMemAPI*>(out) : nullptr;
+    return result;
+}
+
+HRESULT CompIMPInitialise::VST_MPConnect()
+{
+    QMutexLocker lock(m_mutex);
+    if (m_asyncOutput)
+    {
+        m_asyncOutput->Release();
+        m_asyncOutput = nullptr;
+    }
+    if (m_host)
+    {
+        m_host->Release();
+        m_host = nullptr;
+    }
+    if (m_memApi && !m_connected)
+    {
+        // The port objects and the preferences come with the component's second stage: until then the memory
+        // API is told of the client services alone.
+        m_connected = true;
+        for (int index = 0; index < m_memApi->MAPI_proxiesNeeded(); ++index)
+            m_memApi->MAPI_associate(nullptr, nullptr, index,
+                                     m_ui ? static_cast<IClientServices*>(m_ui.data()) : nullptr);
+        m_memApi->MAPI_ioProxy(0);
+        setDocumentDirty(false);
+        initializeAddOnModules(m_ui);
+    }
+    return m_memApi ? S_OK : E_FAIL;
+}
+
+HRESULT CompIMPInitialise::MPConnect(IUnknown* host, IMPAsyncOutput*, _MPINITIALISE_MODE, unsigned int,
+                                     unsigned long* capabilities)
+{
+    if (!host || !capabilities)
+        return E_INVALIDARG;
+    // The host-protocol road (connection points, ports, preferences) comes with the second stage.
+    return E_NOTIMPL;
+}
+
+HRESULT CompIMPInitialise::MPDisconnect()
+{
+    QMutexLocker lock(m_mutex);
+    if (m_asyncOutput)
+    {
+        m_asyncOutput->Release();
+        m_asyncOutput = nullptr;
+    }
+    if (m_host)
+    {
+        m_host->Release();
+        m_host = nullptr;
+    }
+    if (m_memApi)
+        for (int index = 0; index < m_memApi->MAPI_proxiesNeeded(); ++index)
+            m_memApi->MAPI_associate(nullptr, nullptr, index, nullptr);
+    m_connected = false;
+    return S_OK;
+}
+
+void CompIMPInitialise::setDocumentDirty(bool dirty)
+{
+    QMutexLocker lock(m_mutex);
+    if (!m_memApi)
+        return;
+    if (auto* document = dynamic_cast<NS_Utilities::TDocuSaveLoad*>(m_memApi->MAPI_qself()))
+        document->dirty = dirty;
+}
+
+bool CompIMPInitialise::documentDirty()
+{
+    QMutexLocker lock(m_mutex);
+    if (!m_memApi)
+        return false;
+    auto* document = dynamic_cast<NS_Utilities::TDocuSaveLoad*>(m_memApi->MAPI_qself());
+    return document && document->DSL_documentDirty();
+}
+
+// --- main widget -----------------------------------------------------------------------------------------
+
+QWidget* CompIMPInitialise::mainWidget(QWidget* parent)
+{
+    if (!NS_Utilities::mainThreadRunning())
+        return m_mainWidget;
+    if (!m_mainWidget)
+    {
+        m_mainWidget = new QWidget(parent);
+        m_mainWidget->setWindowTitle(QStringLiteral("Tarnlow A / Tarnlow B"));
+        m_mainWidget->setFocusPolicy(Qt::ClickFocus);
+        return m_mainWidget;
+    }
+    if (!parent && m_memApi && m_memApi->MAPI_closingDown(false) == static_cast<int>(0x80000008u) && m_ui)
+        parent = m_ui->stepParent(true);
+    m_mainWidget->setParent(parent, m_mainWidget->windowFlags() & ~Qt::WindowType_Mask);
+    m_mainWidget->move(0, 0);
+    return m_mainWidget;
+}
+
+// --- add-ons and menus -----------------------------------------------------------------------------------
+
+void CompIMPInitialise::initializeAddOnModules(CUserInterfaceServer* server)
+{
+    QMutexLocker lock(m_mutex);
+    // Marked only once they were really initialised: without a memory API a later call still initialises.
+    if (m_addOnsInitialized || !m_memApi)
+        return;
+    for (TAddOnDescriptor* descriptor : m_addOns)
+        if (descriptor->addOn && m_memApi)
+            descriptor->addOn->GP_initialize(m_memApi,
+                                             server ? static_cast<IClientServices*>(server) : nullptr);
+    m_addOnsInitialized = true;
+}
+
+void CompIMPInitialise::createUIElements(CUserInterfaceServer* server)
+{
+    QMutexLocker lock(m_mutex);
+    initializeAddOnModules(server);
+    if (!server)
+        return;
+    QList<TInfoPair> pairs;
+    for (TAddOnDescriptor* descriptor : m_addOns)
+    {
+        if (!descriptor->addOn)
+            continue;
+        const int count = descriptor->addOn->GP_editorCount(nullptr);
+        for (int entry = 1; entry <= count; ++entry)
+        {
+            TGP_Information* info = descriptor->addOn->GP_rawInformation(entry, nullptr);
+            if (!info)
+                continue;
+            if (info->windowControlName[0] && m_memApi)
+            {
+                char name[9] = {};
+                std::copy_n(info->windowControlName, 8, name);
+                m_memApi->MAPI_registerWindowControl(name, info->classId, info->windowControlNumber);
+            }
+            if (!info->menuPath)
+            {
+                descriptor->classId = info->classId;
+                descriptor->addOn->GP_releaseInformation(info);
+                continue;
+            }
+            pairs.append(TInfoPair{info, descriptor, entry});
+        }
+    }
+    std::stable_sort(pairs.begin(), pairs.end(),
+                     [](const TInfoPair& a, const TInfoPair& b)
+                     {
+                         if (a.info->menuGroup != b.info->menuGroup)
+                             return a.info->menuGroup < b.info->menuGroup;
+                         if (a.info->menuOrder != b.info->menuOrder)
+                             return a.info->menuOrder < b.info->menuOrder;
+                         return *a.info->menuPath < *b.info->menuPath;
+                     });
+    QMenuBar* bar = server->menuBar();
+    for (const TInfoPair& pair : pairs)
+    {
+        TGP_Information* info = pair.info;
+        const QStringList parts = info->menuPath->split(QStringLiteral("[/]"), Qt::SkipEmptyParts);
+        const int k = parts.size();
+        if (k >= 1 && bar)
+        {
+            NS_Utilities::setMenuStyle<QMenuBar>(m_menuStyle, bar);
+            QPalette palette = bar->palette();
+            palette.setBrush(QPalette::Window,
+                             QBrush(NS_Utilities::loadPixmap(":/img/common/frul_bak_menu_bar.png")));
+            bar->setPalette(palette);
+            bar->setFixedSize(1014, 24);
+        }
+        QMenu* previous = nullptr;
+        for (int part = 0; part + 1 < k; ++part)
+        {
+            TMenuMapInfo* record = server->UI_menuObjectFromID(parts[part], info->menuId);
+            if (!record || !record->menu)
+                break;
+            if (!record->placed)
+            {
+                if (bar)
+                    record->menu->setFont(bar->font());
+                record->menu->setStyle(m_menuStyle);
+                if (part == 0)
+                {
+                    if (bar)
+                        bar->addMenu(record->menu);
+                }
+                else if (previous)
+                    previous->addMenu(record->menu);
+                record->placed = true;
+            }
+            previous = record->menu;
+        }
+        if (k >= 2 && previous)
+        {
+            if ((info->flags & TGP_Information::kSeparator) && !previous->actions().isEmpty())
+                previous->addSeparator();
+            auto* router = new TSlotRouter(server, pair.descriptor, pair.entry);
+            QObject::connect(
+                router, &TSlotRouter::trigger_editor_helper, server,
+                qOverload<Q_UINT32, TAddOnDescriptor*, Q_UINT32>(&CUserInterfaceServer::editor_helper),
+                Qt::DirectConnection);
+            QAction* action = previous->addAction(parts.last());
+            QObject::connect(action, &QAction::triggered, router, &TSlotRouter::menuActionRouter);
+            if (info->shortcut)
+                action->setShortcut(*info->shortcut);
+            action->setData(info->itemId);
+        }
+        pair.descriptor->classId = info->classId;
+        pair.descriptor->addOn->GP_releaseInformation(info);
+    }
+    server->UI_setupDefaultMenus();
+    doNotifyAboutUIEvent(0);
+}
+
+void CompIMPInitialise::doNotifyAboutUIEvent(unsigned int event)
+{
+    QMutexLocker lock(m_mutex);
+    for (TAddOnDescriptor* descriptor : m_addOns)
+        if (descriptor->addOn)
+            descriptor->addOn->GP_uiEvent(event);
+}
+
+void CompIMPInitialise::createEditorByCLSID(unsigned int modifiers, bool embed, const QUuid& classId,
+                                            int entry, QWidget** result, CUserInterfaceServer* server,
+                                            const QRect* geometry, bool batch)
+{
+    QPointer<CUserInterfaceServer> watched(server);
+    const QList<TAddOnDescriptor*> addOns = m_addOns;
+    for (TAddOnDescriptor* descriptor : addOns)
+    {
+        if (!watched)
+            return;
+        if (!classId.isNull() && classId != descriptor->classId)
+            continue;
+        watched->editor_helper(embed, classId.isNull() ? 0u : static_cast<unsigned int>(entry), descriptor,
+                               result, geometry, modifiers, batch);
+    }
+}
+
+// --- teardown --------------------------------------------------------------------------------------------
+
+void CompIMPInitialise::Destroy_CompIMPInitialise()
+{
+    {
+        QMutexLocker lock(m_mutex);
+        if (m_host)
+            MPDisconnect();
+        if (m_memApi)
+            m_memApi->MAPI_closingDown(true);
+    }
+    if (!NS_Utilities::mainThreadRunning())
+        return;
+    if (!m_destroyed && m_ui && m_ui->modalDialogObserver().moreProcessingNeeded())
+    {
+        m_ui->modalDialogObserver().cancelAllDialogs();
+        CAppServer::postMarshallEvent(
+            new TMarshallEvent(new ObjectWrapper(this), &CompIMPInitialise::doReleaseSelf));
+        return;
+    }
+    if (m_destroyed)
+        return;
+    m_destroyed = true;
+    auto* product = dynamic_cast<R7QIMemAPI*>(m_memApi);
+    const bool standalone = product && product->MAPI_getVSTHostType() == VSTHostType::kStandaloneHost;
+    {
+        QMutexLocker lock(m_mutex);
+        delete m_ui.data();
+        delete m_menuStyle;
+        m_menuStyle = nullptr;
+        qDeleteAll(m_addOns);
+        m_addOns.clear();
+        if (m_memApi)
+        {
+            m_memApi->Release();
+            m_memApi = nullptr;
+        }
+        if (m_memFactory)
+        {
+            m_memFactory->Release();
+            m_memFactory = nullptr;
+        }
+    }
+    deleteSelf();
+    if (standalone && QThread::currentThread()->loopLevel() > 0)
+        CAppServer::postMarshallEvent(
+            new TMarshallEvent(new ObjectWrapper(nullptr), &CompIMPInitialise::doTerminateFramework, 1));
+    else
+        TerminateFramework();
+}
+
+void CompIMPInitialise::deleteSelf()
+{
+    if (!NS_Utilities::mainThreadRunning())
+        return;
+    if (m_mutex->tryLock())
+        m_mutex->unlock();
+    delete this;
+}
+
+CompIMPInitialise::~CompIMPInitialise()
+{
+    if (m_host)
+        m_host->Release();
+    if (m_asyncOutput)
+        m_asyncOutput->Release();
+    delete m_mutex;
+}
+
+void CompIMPInitialise::doReleaseSelf(QObject* object)
+{
+    auto* wrapper = qobject_cast<ObjectWrapper*>(object);
+    if (wrapper)
+        wrapper->doReleaseSelf();
+}
+
+void CompIMPInitialise::doTerminateFramework(QObject* object, int count)
+{
+    // Waits for the running event loop to end, but at most two turns: then the framework is released anyway.
+    if (QThread::currentThread()->loopLevel() > 0 && count < 2)
+    {
+        CAppServer::postMarshallEvent(
+            new TMarshallEvent(object, &CompIMPInitialise::doTerminateFramework, count + 1));
+        return;
+    }
+    QCoreApplication::sendPostedEvents();
+    TerminateFramework();
+    if (object)
+        object->deleteLater();
+}
+
+void CompIMPInitialise::doDiposeSelfAndFramework(QObject* object)
+{
+    if (auto* wrapper = qobject_cast<ObjectWrapper*>(object))
+        wrapper->doDiposeSelfAndFramework();
+}
+
+void ObjectWrapper::doReleaseSelf()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (CompIMPInitialise* held = component)
+    {
+        component = nullptr;
+        held->Destroy_CompIMPInitialise();
+    }
+    deleteLater();
+}
+
+void ObjectWrapper::doDiposeSelfAndFramework()
+{
+    if (CompIMPInitialise* held = component)
+    {
+        component = nullptr;
+        held->deleteSelf();
+    }
+    deleteLater();
+    CompIMPInitialise::TerminateFramework();
+}
+
+// --- framework -------------------------------------------------------------------------------------------
+
+void CompIMPInitialise::InitializeFramework()
+{
+    GenericEditor::s_appServer = CAppServer::Instance();
+}
+
+void CompIMPInitialise::TerminateFramework()
+{
+    if (GenericEditor::s_appServer)
+        GenericEditor::s_appServer->release();
+}
+
+int CompIMPInitialise::InstanceCount()
+{
+    return GenericEditor::s_appServer ? GenericEditor::s_appServer->usageCount() : 0;
+}
+
+// --- factory ---------------------------------------------------------------------------------------------
+
+extern "C" void* MacLoaderFactory(CFAllocatorRef, CFUUIDRef typeId)
+{
+    const CFUUIDBytes type = CFUUIDGetUUIDBytes(typeId);
+    if (typeId && type == IID_IPropertyPage)
+        return static_cast<IPropertyPage*>(new CompIPropertyPage(nullptr, IID_IUnknown, false));
+    if (typeId && type == IID_IMPInitialise)
+        return static_cast<IMPInitialise*>(new CompIMPInitialise(nullptr, IID_IUnknown, false));
+    return nullptr;
+}

@@ -1,0 +1,247 @@
+#include <QApplication>
+#include <QDialog>
+#include <QEventLoop>
+#include <QLibrary>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "GenericEditorTestSupport.h"
+#include "fixture/FixtureEditorAddOn.h"
+#include "genericeditor/CompIMPInitialise.h"
+#include "genericeditor/CompIPropertyPage.h"
+#include "genericeditor/UserInterfaceServer.h"
+#include "memapi/AddOnInterface.h"
+#include "memapi/IMemAPI.h"
+#include "platform/appserver/AppServer.h"
+#include "platform/com/InterfaceIds.h"
+#include "platform/testsupport/Environment.h"
+
+namespace ComponentTest
+{
+
+using GenericEditorTesting::AddOnTree;
+using GenericEditorTesting::FakeFactoryScope;
+
+CompIMPInitialise* makeComponent()
+{
+    return new CompIMPInitialise(nullptr, IID_IUnknown, false);
+}
+
+TEST(ComponentScanTest, AFolderWithoutAnyAddOnIsScannedFourTimesAndReportedOnce)
+{
+    AddOnTree tree;
+    tree.addFile(QStringLiteral("nofactory.so"), QStringLiteral(GENERICEDITOR_NO_FACTORY_LIBRARY));
+    FakeFactoryScope factory;
+    testing::internal::CaptureStderr();
+    CompIMPInitialise* component = makeComponent();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(4, component->scanPasses());
+    EXPECT_TRUE(component->modules().isEmpty());
+    EXPECT_EQ(1, TestSupport::occurrences(errors, "nofactory.so"));
+    EXPECT_EQ(1, TestSupport::occurrences(errors, "no editor add-on found"));
+    component->Release();
+}
+
+TEST(ComponentScanTest, SuffixInAnyCaseAndSubfoldersAreLoaded)
+{
+    AddOnTree tree;
+    tree.addFixture(QStringLiteral("A.SO"));
+    tree.addFixture(QStringLiteral("a.so.bak"));
+    tree.addFixture(QStringLiteral("sub/b.so"));
+    FakeFactoryScope factory;
+    CompIMPInitialise* component = makeComponent();
+    EXPECT_EQ(1, component->scanPasses());
+    ASSERT_EQ(2, component->modules().size());
+    EXPECT_TRUE(component->modules()[0]->library->fileName().endsWith(QStringLiteral("/Plugins/A.SO")));
+    EXPECT_TRUE(component->modules()[0]->folder.path().endsWith(QStringLiteral("/Tarnlow AB/Plugins")));
+    EXPECT_TRUE(component->modules()[1]->library->fileName().endsWith(QStringLiteral("/Plugins/sub/b.so")));
+    EXPECT_TRUE(component->modules()[1]->folder.path().endsWith(QStringLiteral("/Plugins/sub")));
+    // Class ids stay null until the menus are built.
+    EXPECT_TRUE(component->modules()[0]->classId.isNull());
+    component->Release();
+}
+
+TEST(ComponentScanTest, LibrariesThatAreNoAddOnsAreSkippedAndEachReported)
+{
+    struct Case
+    {
+        const char* file;
+        const char* why;
+    };
+    const Case cases[] = {{"nullfactory.so", "answered null"},
+                          {"text.so", "cannot be loaded"},
+                          {"foreign.so", "does not answer the add-on interface"}};
+    AddOnTree tree;
+    tree.addFixture(QStringLiteral("nullfactory.so"), QStringLiteral("null\n"));
+    tree.addText(QStringLiteral("text.so"), "this is no library\n");
+    tree.addFixture(QStringLiteral("foreign.so"), QStringLiteral("foreign\n"));
+    tree.addFixture(QStringLiteral("good.so"));
+    FakeFactoryScope factory;
+    testing::internal::CaptureStderr();
+    CompIMPInitialise* component = makeComponent();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(1, component->modules().size());
+    EXPECT_TRUE(component->modules()[0]->library->fileName().endsWith(QStringLiteral("good.so")));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(1, TestSupport::occurrences(errors, c.file));
+        EXPECT_NE(std::string::npos, errors.find(c.why));
+    }
+    component->Release();
+}
+
+class ComponentTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { m_tree.addFixture(QStringLiteral("editor.so")); }
+    AddOnTree m_tree;
+    FakeFactoryScope m_factory;
+};
+
+TEST_F(ComponentTest, TheFactoryFunctionMakesTheViewAndTheComponentByTypeOnly)
+{
+    const CFUUIDBytes page = PlatformCom::uuid("B196B28D-BAB4-101A-B69C-00AA00341D07");
+    const CFUUIDBytes initialise = PlatformCom::uuid("0958ECA1-6709-4267-9696-33D56FEC4F6A");
+    const CFUUIDBytes other = PlatformCom::uuid("0958ECA3-6709-4267-9696-33D56FEC4F6A");
+
+    auto* view =
+        static_cast<IPropertyPage*>(MacLoaderFactory(nullptr, CFUUIDCreateFromUUIDBytes(nullptr, page)));
+    ASSERT_NE(nullptr, view);
+    void* asked = nullptr;
+    EXPECT_EQ(S_OK, view->QueryInterface(page, &asked));
+    EXPECT_EQ(static_cast<void*>(view), asked);
+    view->Release();
+    EXPECT_EQ(0u, view->Release());
+
+    auto* component = static_cast<IMPInitialise*>(
+        MacLoaderFactory(nullptr, CFUUIDCreateFromUUIDBytes(nullptr, initialise)));
+    ASSERT_NE(nullptr, component);
+    EXPECT_NE(nullptr, dynamic_cast<CompIMPInitialise*>(component));
+    asked = reinterpret_cast<void*>(1);
+    EXPECT_EQ(static_cast<HRESULT>(0x80000004u), component->QueryInterface(other, &asked));
+    EXPECT_EQ(nullptr, asked);
+    EXPECT_EQ(S_OK, component->QueryInterface(IID_IUnknown, &asked));
+    EXPECT_EQ(1u, component->Release());
+    EXPECT_EQ(0u, component->Release());
+
+    EXPECT_EQ(nullptr, MacLoaderFactory(nullptr, CFUUIDCreateFromUUIDBytes(nullptr, other)));
+}
+
+TEST_F(ComponentTest, ASecondCreateMemAPIKeepsTheFirst)
+{
+    CompIMPInitialise* component = makeComponent();
+    EXPECT_EQ(nullptr, component->memApi());
+    EXPECT_EQ(S_OK, component->createMemAPI());
+    IMemAPI* first = component->memApi();
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(S_OK, component->createMemAPI());
+    EXPECT_EQ(first, component->memApi());
+    component->Release();
+}
+
+TEST_F(ComponentTest, ConnectingWithoutAMemoryAPIFailsAndInitialisesNothing)
+{
+    CompIMPInitialise* component = makeComponent();
+    EXPECT_EQ(static_cast<HRESULT>(0x80000008u), component->VST_MPConnect());
+    EXPECT_EQ(0, GenericEditorTesting::counters(component, 0)->initializes);
+    // The add-ons were not marked: the connect after createMemAPI initialises them.
+    component->createMemAPI();
+    EXPECT_EQ(S_OK, component->VST_MPConnect());
+    EXPECT_EQ(1, GenericEditorTesting::counters(component, 0)->initializes);
+    component->Release();
+}
+
+TEST_F(ComponentTest, ConnectingTwiceAssociatesAndInitialisesOnce)
+{
+    CompIMPInitialise* component = makeComponent();
+    ASSERT_EQ(S_OK, component->createMemAPI());
+    ASSERT_EQ(S_OK, component->VST_MPConnect());
+    ASSERT_EQ(S_OK, component->VST_MPConnect());
+    EXPECT_EQ(1, GenericEditorTesting::counters(component, 0)->initializes);
+    auto* api = FakeFactoryScope::lastMade;
+    ASSERT_NE(nullptr, api);
+    // Null proxies and preferences until the ports exist; the client services on each of the two indexes.
+    ASSERT_EQ(2, api->associations.size());
+    for (int index = 0; index < 2; ++index)
+    {
+        EXPECT_EQ(index, api->associations[index].index);
+        EXPECT_EQ(nullptr, api->associations[index].proxy);
+        EXPECT_EQ(nullptr, api->associations[index].prefs);
+        EXPECT_EQ(static_cast<IClientServices*>(component->ui()), api->associations[index].services);
+    }
+    component->Release();
+}
+
+TEST_F(ComponentTest, AFinalReleaseDuringAModalDialogCancelsItAndEndsOnTheNextTurn)
+{
+    CompIMPInitialise* component = makeComponent();
+    const int uses = CompIMPInitialise::InstanceCount();
+    QDialog dialog;
+    dialog.setModal(true);
+    dialog.show();
+    ASSERT_TRUE(
+        GenericEditorTesting::spinUntil([&] { return QApplication::activeModalWidget() == &dialog; }));
+    EXPECT_EQ(0u, component->Release());
+    // Not yet destroyed: the component still holds its use of the application server.
+    EXPECT_EQ(uses, CompIMPInitialise::InstanceCount());
+    ASSERT_TRUE(
+        GenericEditorTesting::spinUntil([&] { return CompIMPInitialise::InstanceCount() == uses - 1; }));
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(QDialog::Rejected, dialog.result());
+}
+
+} // namespace ComponentTest
+
+namespace ComponentTest
+{
+
+TEST(FrameworkTest, TheDeferredFrameworkEndWaitsAtMostTwoTurnsOfARunningLoop)
+{
+    CompIMPInitialise::InitializeFramework();
+    const int uses = CompIMPInitialise::InstanceCount();
+    QEventLoop loop;
+    QTimer::singleShot(0,
+                       [] {
+                           CAppServer::postMarshallEvent(
+                               new TMarshallEvent(nullptr, &CompIMPInitialise::doTerminateFramework, 1));
+                       });
+    QTimer stop;
+    QObject::connect(&stop, &QTimer::timeout, &loop,
+                     [&]
+                     {
+                         if (CompIMPInitialise::InstanceCount() == uses - 1)
+                             loop.quit();
+                     });
+    stop.start(5);
+    QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+    // The loop keeps running: the framework is released anyway.
+    loop.exec();
+    EXPECT_EQ(uses - 1, CompIMPInitialise::InstanceCount());
+}
+
+} // namespace ComponentTest
+
+namespace ComponentTest
+{
+
+TEST(ProductMemoryApiTest, TheComponentMakesConnectsAndEndsTheProductMemoryApi)
+{
+    // The staged install tree; the product memory API comes from its factory.
+    testing::internal::CaptureStderr();
+    CompIMPInitialise* component = makeComponent();
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(S_OK, component->createMemAPI());
+    IMemAPI* api = component->memApi();
+    ASSERT_NE(nullptr, api);
+    EXPECT_EQ(2, api->MAPI_proxiesNeeded());
+    ASSERT_EQ(S_OK, component->VST_MPConnect());
+    EXPECT_EQ(static_cast<IClientServices*>(component->ui()), api->MAPI_cs());
+    EXPECT_EQ(nullptr, api->MAPI_ioProxy(0));
+    const int uses = CompIMPInitialise::InstanceCount();
+    EXPECT_EQ(0u, component->Release());
+    EXPECT_EQ(uses - 1, CompIMPInitialise::InstanceCount());
+}
+
+} // namespace ComponentTest
