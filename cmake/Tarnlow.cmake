@@ -205,7 +205,8 @@ endfunction()
 
 # tarnlow_library_settings(): what every library's own sources share, applied once all folders are read, so a
 # library made by a folder's own add_library gets it too:
-#  - its sources are compiled a few at a time (unity batches), as the test files are. Each source keeps its
+#  - with TARNLOW_UNITY its sources are compiled a few at a time (unity batches), as the test files always are
+#    (off by default, so that an incremental build recompiles only the file that changed). Each source keeps its
 #    file-local helpers in a namespace named after the file (no anonymous namespace) with a using-directive for
 #    it after it, writes `<namespace>::name` where another file of the batch has the same name, and undefines
 #    the macros it defines for itself. A file that must stand alone sets SKIP_UNITY_BUILD_INCLUSION
@@ -215,7 +216,7 @@ function(tarnlow_library_settings)
   tarnlow_library_targets(libraries)
   foreach(target IN LISTS libraries)
     get_target_property(unity ${target} UNITY_BUILD)
-    if(NOT unity)
+    if(TARNLOW_UNITY AND NOT unity)
       set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TARNLOW_UNITY_BATCH_SIZE})
     endif()
     if(TARNLOW_WERROR)

@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 
 build_dir="${TARNLOW_BUILD_DIR:-build/release}"
 scripts/install-deps.sh
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNLOW_TESTS=OFF >/dev/null
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNLOW_TESTS=OFF -DTARNLOW_UNITY=ON >/dev/null
 cmake --build "$build_dir" -j "$(nproc)"
 
 program="$build_dir/bin/tarnlow_standalone"

@@ -13,7 +13,7 @@ scripts/install-deps.sh
 
 start=$(date +%s)
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNLOW_SANITIZE="${TARNLOW_SANITIZE:-ON}" -DTARNLOW_BENCH=ON \
-    -DTARNLOW_WERROR=ON >/dev/null
+    -DTARNLOW_WERROR=ON -DTARNLOW_UNITY=ON >/dev/null
 cmake --build "$build_dir" -j "$jobs"
 built=$(date +%s)
 echo "build: $((built - start)) s"
