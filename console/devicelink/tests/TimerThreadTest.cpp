@@ -241,10 +241,16 @@ TEST(CTimer, ExpireFiresARunningTimerAtOnceAndNotAStoppedOne)
     EXPECT_EQ(recorder.calls, 0);
 
     timer->start(60000);
-    std::this_thread::sleep_for(milliseconds(20));
-    const auto expired = Clock::now();
-    timer->expire();
-    ASSERT_TRUE(waitFor([&] { return recorder.timeouts == 1; }));
+    // Until the timer thread has taken the start, its state is "start requested" and an expiry changes
+    // nothing; on a busy machine that can last a while, so the expiry is repeated until one fires.
+    auto expired = Clock::now();
+    const auto giveUp = expired + milliseconds(30000);
+    do
+    {
+        expired = Clock::now();
+        timer->expire();
+    } while (!waitFor([&] { return recorder.timeouts == 1; }, milliseconds(1000)) && Clock::now() < giveUp);
+    ASSERT_EQ(recorder.timeouts, 1);
     EXPECT_LT(since(expired).count(), 5000);
     std::this_thread::sleep_for(milliseconds(300));
     EXPECT_EQ(recorder.calls, 1);

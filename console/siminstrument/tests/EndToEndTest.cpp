@@ -420,10 +420,24 @@ TEST_F(EndToEnd, EveryListOfASyncFromTheInstrumentLeavesTheEditorsModelsEqualToI
 TEST_F(EndToEnd, TheCurrentVoiceOfVoiceModeComesOverWhole)
 {
     ASSERT_TRUE(api->changeMode(::Mode::kVoice));
-    // The editor tells the instrument of the switch on its next turn; that is over before its voice is
-    // edited.
-    QCoreApplication::processEvents();
+    // The editor asks the instrument for its mode on its next turn; the instrument's voice is edited only
+    // once that request has been answered and the answer taken in, so nothing of the switch comes after.
+    QElapsedTimer waited;
+    waited.start();
+    bool asked = false;
+    while (!asked && waited.elapsed() < 30000)
+    {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        instrument->settle();
+        for (const SimInstrument::Outcome& outcome : instrument->outcomes())
+            asked = asked || (outcome.message.size() >= 8 && outcome.message[5] == 0x0A &&
+                              outcome.message[6] == 0x00 && outcome.message[7] == 0x01);
+    }
+    ASSERT_TRUE(asked) << "the editor asks the instrument for its mode";
     instrument->settle();
+    Platform::MidiLoopback::waitUntilDelivered();
+    for (int turn = 0; turn < 10; ++turn)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     instrument->run(
         [](CMA::Assistant& core, BDA::BulkDumpAssistant&)
         {
