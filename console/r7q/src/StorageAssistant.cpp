@@ -115,10 +115,16 @@ bool CR7QStorageAssistant::loadAllSongFileData(ContSrv::Data& data)
         if (!listed(one) && one != ContSrv::ContRes_EmptyContent)
             return false;
     }
+    // Entry by entry: an entry the content service declines (a preset's number, which has no user slot)
+    // is passed over, and the entries after it are still loaded.
     for (int i = 0; i < 3; ++i)
     {
-        if (!listed(file.loadContentData(kTypes[i], entries[i])))
-            return false;
+        for (const auto& entry : entries[i])
+        {
+            Entries one{entry};
+            if (!listed(file.loadContentData(kTypes[i], one)))
+                return false;
+        }
     }
     // The catalogues are rewritten from what was loaded, and the content clients hear of it.
     if (m_server != nullptr)

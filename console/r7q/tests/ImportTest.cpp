@@ -324,27 +324,73 @@ protected:
         (void)api->MAPI_getMultiList(multis);
         return multis;
     }
-    // An all-data file of the project's own writer: the user voices and the given multis of the work.
-    Bytes allDataFile(bool withMultis)
+    // The contents of the user tables, number to name, as the content server keeps them.
+    std::map<unsigned int, std::string> catalogue(ContSrv::_ContType type) const
+    {
+        std::vector<ContSrv::_ContentInfo> list;
+        (void)api->MAPI_getR7QAssistant()->stationServer()->getContentInfoList(type, list);
+        std::map<unsigned int, std::string> names;
+        for (const ContSrv::_ContentInfo& content : list)
+            names[content.contentNumber] = content.contentName;
+        return names;
+    }
+    // The data of every user voice (banks 63/8 to 63/11 and the drum bank 63/40), as the bank-voice read
+    // gives them.
+    std::map<unsigned int, QByteArray> userVoiceData() const
+    {
+        const std::map<unsigned int, VoiceBank::Bank> banks = {{8, VoiceBank::kNormalUser1},
+                                                               {9, VoiceBank::kNormalUser2},
+                                                               {10, VoiceBank::kNormalUser3},
+                                                               {11, VoiceBank::kNormalUser4},
+                                                               {40, VoiceBank::kDrumUser}};
+        std::map<unsigned int, QByteArray> data;
+        for (const auto& [number, name] : catalogue(ContSrv::ContType_Voice))
+        {
+            const auto bank = banks.find(number >> 8 & 0xFF);
+            if ((number >> 16) != 63 || bank == banks.end())
+                continue;
+            QByteArray voice;
+            EXPECT_EQ(api->MAPI_getBankVoiceParam(voice, bank->second, static_cast<int>(number & 0xFF)), 0)
+                << std::hex << number;
+            data[number] = voice;
+        }
+        return data;
+    }
+    // An all-data file of the project's own writer, from the user tables as the content server saves them;
+    // with presets in front, from the work's list, which puts the preset voices (numbers without a user
+    // slot, no data) before the user's.
+    Bytes allDataFile(bool withMultis, bool presetsInFront = false)
     {
         R7QAssistant* product = api->MAPI_getR7QAssistant();
-        ContSrv::Work* work = product->work();
         std::vector<ContSrv::_ContentInfo> voices;
         std::vector<ContSrv::_ContentInfo> multis;
-        (void)work->getContentInfoList(ContSrv::ContType_Voice, voices);
+        if (presetsInFront)
+            (void)product->work()->getContentInfoList(ContSrv::ContType_Voice, voices);
+        else
+            (void)product->stationServer()->getContentInfoList(ContSrv::ContType_Voice, voices);
         if (withMultis)
-            (void)work->getContentInfoList(ContSrv::ContType_MultiTemplate, multis);
+            (void)product->stationServer()->getContentInfoList(ContSrv::ContType_MultiTemplate, multis);
         ContSrv::Data out;
         unsigned int result = 0;
         {
             ContSrv::ProjectFile file(&out, ContSrv::OpenMode_Write, product->stationServer(), 1, result);
             EXPECT_EQ(file.saveContentData(ContSrv::ContType_Voice, voices), ContSrv::ContRes_Success);
             if (withMultis)
+            {
                 EXPECT_EQ(file.saveContentData(ContSrv::ContType_MultiTemplate, multis),
                           ContSrv::ContRes_Success);
+            }
             EXPECT_EQ(file.writeContainer(), ContSrv::ContRes_Success);
         }
         return Bytes(out.payloadBytes(), out.payloadBytes() + out.payloadSize());
+    }
+    int volume(short part) const
+    {
+        short element = 0;
+        short param = 0;
+        EXPECT_TRUE(api->searchNamedAddress(QStringLiteral("kMultiPartParam8"), QStringLiteral("kVolume"), 0,
+                                            element, param));
+        return api->MAPI_getIndParam(element, param, part, false, nullptr);
     }
     R7QIMemAPI* api = nullptr;
 };
@@ -374,26 +420,69 @@ TEST_F(Files, SongListOfAnAllDataFile)
     EXPECT_EQ(untouched, QStringList{QStringLiteral("kept")});
 }
 
-TEST_F(Files, LoadingAnAllDataFileReplacesVoicesAndMultisAndAppliesItsMultiZero)
+TEST_F(Files, LoadingAnAllDataFileBringsBackItsVoicesByteForByteAndAppliesItsMultiZero)
 {
     R7QAssistant* product = api->MAPI_getR7QAssistant();
+    // Voice 63/9/7 holds the data of 63/8/0 under a name of its own in the catalogue: the names after the
+    // load are the file's catalogue's, not the voice data's.
+    QByteArray first;
+    ASSERT_EQ(api->MAPI_getBankVoiceParam(first, VoiceBank::kNormalUser1, 0), 0);
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_EQ(api->MAPI_setBankVoiceParam("From File", first, VoiceBank::kNormalUser2, 7), 0);
+    ASSERT_FALSE(first.contains("From File"));
+    short element = 0;
+    short param = 0;
+    ASSERT_TRUE(api->searchNamedAddress(QStringLiteral("kMultiPartParam8"), QStringLiteral("kVolume"), 0,
+                                        element, param));
     ASSERT_TRUE(product->copySong(0, 0));
+    // The live multi is multi 0 now; the load must bring this volume back.
+    const int stored = volume(0);
     ASSERT_TRUE(product->setUserMultiContentName(0, "Live Set"));
-    QByteArray file = bytesOf(allDataFile(true));
-    const auto voices = userVoices();
-    // The work changes after the file was written: the load brings back the file's state.
-    QByteArray empty;
-    ASSERT_EQ(api->MAPI_setBankVoiceParam("x", empty, VoiceBank::kNormalUser1, 0), 0);
-    ASSERT_TRUE(product->copySong(0, 9));
-    EXPECT_EQ(api->MAPI_loadAllSongFile(file, 0), 0);
-    // The same voices are there again (their names are those the voice data carry).
-    const auto loaded = userVoices();
-    ASSERT_EQ(loaded.size(), voices.size());
-    for (const auto& [number, name] : voices)
-        EXPECT_EQ(loaded.count(number), 1u) << number;
-    const auto multis = userMultis();
-    ASSERT_EQ(multis.size(), 1);
-    EXPECT_EQ(multis.first().trimmed(), QStringLiteral("Live Set"));
+    const auto voiceData = userVoiceData();
+    const auto voiceNames = catalogue(ContSrv::ContType_Voice);
+    ASSERT_GE(voiceData.size(), 416u);
+    ASSERT_EQ(voiceData.at(0x3F0907), first);
+    ASSERT_EQ(QString::fromStdString(voiceNames.at(0x3F0907)).trimmed(), QStringLiteral("From File"));
+
+    // As the content server saves it, and with preset voices in front, which the load passes over.
+    for (const bool presetsInFront : {false, true})
+    {
+        QByteArray file = bytesOf(allDataFile(true, presetsInFront));
+        // The work changes after the file was written: the load brings back the file's state.
+        QByteArray empty;
+        ASSERT_EQ(api->MAPI_setBankVoiceParam("x", empty, VoiceBank::kNormalUser1, 0), 0);
+        QByteArray other;
+        ASSERT_EQ(api->MAPI_getBankVoiceParam(other, VoiceBank::kNormalUser1, 1), 0);
+        ASSERT_EQ(api->MAPI_setBankVoiceParam("Changed", other, VoiceBank::kNormalUser2, 7), 0);
+        ASSERT_TRUE(product->copySong(0, 9));
+        ASSERT_EQ(api->MAPI_setIndParam(element, param, 0, stored == 20 ? 21 : 20, 0xFFFFFFFFu,
+                                        IMemAPI::ePostUpdate),
+                  0);
+
+        EXPECT_EQ(api->MAPI_loadAllSongFile(file, 0), 0) << presetsInFront;
+        EXPECT_EQ(userVoiceData(), voiceData) << presetsInFront;
+        // Every user voice is back under the name the file's catalogue gives it.
+        const auto names = catalogue(ContSrv::ContType_Voice);
+        for (const auto& [number, voiceName] : voiceNames)
+        {
+            const auto found = names.find(number);
+            ASSERT_NE(found, names.end()) << std::hex << number;
+            EXPECT_EQ(found->second, voiceName) << std::hex << number;
+        }
+        if (!presetsInFront)
+        {
+            EXPECT_EQ(names.size(), voiceNames.size());
+        }
+        QString name;
+        ASSERT_EQ(api->MAPI_getVoiceName(VoiceBank::kNormalUser2, 7, &name), 0);
+        EXPECT_EQ(name.trimmed(), QStringLiteral("From File"));
+        // Multi 0 of the file is applied; it is not copied anywhere.
+        const auto multis = userMultis();
+        ASSERT_EQ(multis.size(), 1) << presetsInFront;
+        EXPECT_EQ(multis.firstKey(), 0u);
+        EXPECT_EQ(multis.first().trimmed(), QStringLiteral("Live Set"));
+        EXPECT_EQ(volume(0), stored) << presetsInFront;
+    }
 }
 
 TEST_F(Files, ADamagedAllDataFileLeavesTheUserVoicesAndMultis)
