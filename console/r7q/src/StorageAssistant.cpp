@@ -169,15 +169,19 @@ bool CR7QStorageAssistant::setBrindleEditorVoiceData(ContSrv::Data& data)
     {
         for (unsigned int number = first; number < first + count; ++number)
         {
+            // A number the file holds no voice for is passed over, also when the older reader's list of
+            // all its voice kinds answers success with nothing (a file with the drum bank alone).
+            Entries entry;
+            const unsigned int found = file.getEntryList(entry, ContSrv::ContType_Voice, number);
+            if (found == ContSrv::ContRes_DoNothing || (found == ContSrv::ContRes_Success && entry.empty()))
+                continue;
+            if (found != ContSrv::ContRes_Success || entry.size() != 1)
+                return false;
             auto voice = std::make_unique<ContSrv::Data>();
             const unsigned int loaded = file.loadVoiceData(*voice, number);
             if (loaded == ContSrv::ContRes_DoNothing)
                 continue;
             if (loaded != ContSrv::ContRes_Success)
-                return false;
-            Entries entry;
-            if (file.getEntryList(entry, ContSrv::ContType_Voice, number) != ContSrv::ContRes_Success ||
-                entry.size() != 1)
                 return false;
             voices.push_back(LoadedVoice{number, entry.front().name, std::move(voice)});
         }

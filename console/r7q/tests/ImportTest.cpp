@@ -523,6 +523,101 @@ TEST_F(Files, AnOlderEditorFileThatCannotBeReadLeavesTheUserVoices)
     EXPECT_EQ(userVoices(), voices);
 }
 
+// Older voices as the older sibling stores them: a normal voice of 956 bytes (name at 0, elements of 161
+// bytes from 312, each switch at 0 and waveform word at 3) and a drum voice of 3915 bytes (keys of 50 bytes
+// from 265, switch at 0, waveform word at 6).
+Bytes olderVoice(const std::string& name, bool drum)
+{
+    Bytes b(drum ? 3915 : 956, 0);
+    StationTest::putText(b, 0, name, 10, ' ');
+    const std::size_t first = drum ? 265 : 312;
+    const std::size_t size = drum ? 50 : 161;
+    for (std::size_t i = 0; i < (drum ? 73u : 4u); ++i)
+    {
+        b[first + i * size] = 1;
+        b[first + i * size + (drum ? 7 : 4)] = 3;
+    }
+    return b;
+}
+
+// The user banks from an older sibling's editor file, through the product's own station server: only the
+// banks the file holds are filled, the voices are this model's after the conversion, and each is named as
+// the file's catalogue names it.
+TEST_F(Files, AnOlderEditorFileFillsOnlyTheBanksItHolds)
+{
+    R7QAssistant* product = api->MAPI_getR7QAssistant();
+    struct Voice
+    {
+        VoiceBank::Bank bank;
+        int program;
+        std::string entryName;
+        std::string dataName;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<std::string, StationTest::OlderEntry>> entries; // type letters, entry
+        std::vector<Voice> expected;
+    };
+    const Case cases[] = {
+        {"only the drum bank",
+         {{"DVC", {"Kit A", 0x00, olderVoice("Kit Data", true), 1, {}}},
+          {"DVC", {"Kit B", 0x1F, olderVoice("Kit Two", true), 2, {}}}},
+         {{VoiceBank::kDrumUser, 0, "Kit A", "Kit Data"}, {VoiceBank::kDrumUser, 31, "Kit B", "Kit Two"}}},
+        {"both normal banks",
+         {{"NVC", {"Lead A", 0x05, olderVoice("Lead Data", false), 1, {}}},
+          {"NVC", {"Pad B", 0x9007F, olderVoice("Pad Data", false), 2, {}}}},
+         {{VoiceBank::kNormalUser1, 5, "Lead A", "Lead Data"},
+          {VoiceBank::kNormalUser2, 127, "Pad B", "Pad Data"}}},
+    };
+    for (const Case& c : cases)
+    {
+        StationTest::OlderFileBuilder file;
+        file.modelCode = " 6C90";
+        std::map<std::string, std::vector<StationTest::OlderEntry>> byType;
+        for (const auto& [letters, entry] : c.entries)
+            byType[letters].push_back(entry);
+        for (const auto& [letters, entries] : byType)
+            file.add(letters, entries);
+        const Bytes bytes = file.build();
+        R7QRawData raw(const_cast<unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+        ASSERT_TRUE(product->setBrindleEditorVoiceData(raw)) << c.what;
+
+        std::map<std::pair<int, int>, const Voice*> expected;
+        for (const Voice& v : c.expected)
+            expected[{v.bank, v.program}] = &v;
+        for (const auto& [bank, count] :
+             {std::pair{VoiceBank::kNormalUser1, 128}, std::pair{VoiceBank::kNormalUser2, 128},
+              std::pair{VoiceBank::kDrumUser, 32}})
+        {
+            for (int program = 0; program < count; ++program)
+            {
+                QByteArray voice;
+                ASSERT_EQ(api->MAPI_getBankVoiceParam(voice, bank, program), 0);
+                EXPECT_EQ(voice.isEmpty(), expected.count({bank, program}) == 0)
+                    << c.what << ": " << bank << "/" << program;
+            }
+        }
+        for (const Voice& v : c.expected)
+        {
+            QString name;
+            ASSERT_EQ(api->MAPI_getVoiceName(v.bank, static_cast<unsigned int>(v.program), &name), 0);
+            // The catalogue keeps its category in front of the name.
+            EXPECT_EQ(name.section(QLatin1Char(':'), 1), QString::fromStdString(v.entryName)) << c.what;
+            // Selected on part 0, the voice is this model's voice of its kind, with the name it carries.
+            unsigned int msb = 0;
+            unsigned int lsb = 0;
+            ASSERT_EQ(api->MAPI_getVoiceMSBLSBFromBank(static_cast<unsigned int>(v.bank), &msb, &lsb), 0);
+            ASSERT_EQ(api->MAPI_voiceChange(0, msb, lsb, static_cast<unsigned int>(v.program), false, false),
+                      0);
+            EXPECT_EQ(api->MAPI_getIndParam(61, 2, 0, false, nullptr), v.bank == VoiceBank::kDrumUser ? 1 : 0)
+                << c.what << ": kVoiceCommon kType (61/2)";
+            ASSERT_EQ(api->MAPI_getVoiceName(0u, &name), 0);
+            EXPECT_EQ(name.trimmed(), QString::fromStdString(v.dataName)) << c.what;
+        }
+    }
+}
+
 TEST_F(Files, VoicesOfAFileByPath)
 {
     QTemporaryDir dir;
