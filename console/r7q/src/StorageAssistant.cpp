@@ -64,6 +64,20 @@ bool validKind(R7QFile::Type kind)
     return kind >= R7QFile::kFerruleEditor && kind <= R7QFile::kWendleMultiEditor;
 }
 
+// The bytes a file of the kind is read from: the file itself, or for a .D7E its voice part, which is then
+// read as kind 6. Null for a kind outside 1-7 and for a .D7E of another length.
+ContSrv::Data* readerBytes(R7QFile::Type& kind, ContSrv::Data& data,
+                           std::unique_ptr<ContSrv::Data>& voicePart)
+{
+    if (!validKind(kind))
+        return nullptr;
+    if (kind != R7QFile::kWendleMultiEditor)
+        return &data;
+    voicePart = d7eVoicePart(data);
+    kind = R7QFile::kWendleVoiceEditor;
+    return voicePart.get();
+}
+
 } // namespace r7q_storage
 
 using namespace r7q_storage;
@@ -215,18 +229,10 @@ bool CR7QStorageAssistant::setBrindleEditorVoiceData(ContSrv::Data& data)
 bool CR7QStorageAssistant::getVoiceListFromFileData(R7QFile::Type kind, ContSrv::Data& data,
                                                     std::map<unsigned int, std::string>& voices)
 {
-    if (!validKind(kind))
-        return false;
     std::unique_ptr<ContSrv::Data> voicePart;
-    ContSrv::Data* bytes = &data;
-    if (kind == R7QFile::kWendleMultiEditor)
-    {
-        voicePart = d7eVoicePart(data);
-        if (!voicePart)
-            return false;
-        bytes = voicePart.get();
-        kind = R7QFile::kWendleVoiceEditor;
-    }
+    ContSrv::Data* bytes = readerBytes(kind, data, voicePart);
+    if (bytes == nullptr)
+        return false;
     unsigned int result = ContSrv::ContRes_UnknownError;
     std::unique_ptr<ContSrv::ProjectFile> file;
     if (kind == R7QFile::kTarnlowEditor || kind == R7QFile::kTarnlowHardware)
@@ -252,18 +258,10 @@ bool CR7QStorageAssistant::getVoiceListFromFileData(R7QFile::Type kind, ContSrv:
 bool CR7QStorageAssistant::getVoiceDataFromFileData(R7QFile::Type kind, ContSrv::Data& data,
                                                     unsigned int number, ContSrv::Data& out)
 {
-    if (!validKind(kind))
-        return false;
     std::unique_ptr<ContSrv::Data> voicePart;
-    ContSrv::Data* bytes = &data;
-    if (kind == R7QFile::kWendleMultiEditor)
-    {
-        voicePart = d7eVoicePart(data);
-        if (!voicePart)
-            return false;
-        bytes = voicePart.get();
-        kind = R7QFile::kWendleVoiceEditor;
-    }
+    ContSrv::Data* bytes = readerBytes(kind, data, voicePart);
+    if (bytes == nullptr)
+        return false;
     unsigned int result = ContSrv::ContRes_UnknownError;
     if (kind == R7QFile::kTarnlowEditor || kind == R7QFile::kTarnlowHardware)
     {

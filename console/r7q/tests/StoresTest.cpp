@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "../../devicelink/tests/DeviceLinkTestSupport.h"
 #include "ConsoleTestSupport.h"
 #include "contsrv/Data.h"
 #include "contsrv/DataFile.h"
@@ -28,6 +29,7 @@ namespace StoresTest
 {
 
 using Bytes = std::vector<unsigned char>;
+using device_link_test_support::FakePrefs;
 constexpr unsigned int kAllFlags = 0xFFFFFFFFu;
 constexpr int kFailure = static_cast<int>(0x80000008u);
 // kMultiPartVoice (48) kBankSelectMsb (1), kBankSelectLsb (2), kProgramNumber (3); kEditFlag (219) kGlobal
@@ -38,29 +40,6 @@ constexpr short kGlobal = 2;
 constexpr short kVoice = 4;
 constexpr short kEditorState = 220;
 constexpr short kOnline = 4;
-
-class FakePrefs final : public IPrefsQuery
-{
-public:
-    QVariant getProperty(int key) const override
-    {
-        const auto found = values.find(key);
-        return found == values.end() ? QVariant() : found->second;
-    }
-    QUuid getGUID(bool) const override { return QUuid(); }
-    int setProperty(int key, const QVariant& value) override
-    {
-        values[key] = value;
-        return 0;
-    }
-    int getClientInfo(IMPClientInfo**) override { return 0; }
-    int writeToStream(QDataStream&) override { return 0; }
-    int readFromStream(QDataStream&) override { return 0; }
-    int getDefaultPreferences(QSettings&) override { return 0; }
-    int setDefaultPreferences(QSettings&) override { return 0; }
-    int setClient(bool) override { return 0; }
-    std::map<int, QVariant> values{{0, 0}};
-};
 
 // The device proxy; it can answer a store-multi message at once, from inside the write, as an instrument
 // that replies before the editor starts to wait would.
@@ -85,6 +64,7 @@ protected:
     void SetUp() override
     {
         MemApiTest::SetUp();
+        prefs.values = {{0, 0}}; // device number 0
         api = make();
         ASSERT_NE(api, nullptr);
         device.api = api;
