@@ -618,6 +618,49 @@ TEST_F(Files, AnOlderEditorFileFillsOnlyTheBanksItHolds)
     }
 }
 
+// The import of single voices from the older sibling's files by path: a voice editor file and a multi part
+// editor file holding it in its first bytes give the same voices, converted to this model.
+TEST_F(Files, OlderVoicesOfAFileByPathAreThisModelsVoices)
+{
+    StationTest::OlderFileBuilder older;
+    older.modelCode = " 6C90";
+    older.add("NVC", {{"Lead A", 0x05, olderVoice("Lead Data", false), 1, {}}});
+    older.add("DVC", {{"Kit A", 0x00, olderVoice("Kit Data", true), 2, {}}});
+    Bytes voiceFile = older.build();
+    Bytes multiFile = voiceFile;
+    multiFile.resize(CR7QStorageAssistant::kD7EVoiceBytes, 0);
+    multiFile.resize(CMultiDataConverterD7ETOF5E::kFileLength, 0);
+    QTemporaryDir dir;
+    QByteArray fromEach[2];
+    int i = 0;
+    for (const auto& [name, bytes] :
+         {std::pair{"voices.D5E", &voiceFile}, std::pair{"multi.D7E", &multiFile}})
+    {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(bytesOf(*bytes));
+        }
+        std::map<unsigned int, std::string> voices;
+        ASSERT_EQ(api->MAPI_getVoiceListFromFile(path, voices), 0) << name;
+        ASSERT_EQ(voices.size(), 2u) << name;
+        EXPECT_EQ(QString::fromStdString(voices.at(0x3F0805)).section(QLatin1Char(':'), 1),
+                  QStringLiteral("Lead A"));
+        EXPECT_EQ(QString::fromStdString(voices.at(0x3F2800)).section(QLatin1Char(':'), 1),
+                  QStringLiteral("Kit A"));
+        ASSERT_EQ(api->MAPI_getVoiceDataFromFile(path, 0x3F0805, fromEach[i]), 0) << name;
+        ++i;
+    }
+    EXPECT_EQ(fromEach[0], fromEach[1]);
+    // Into a user bank and onto part 0, the converted voice is the file's.
+    ASSERT_EQ(api->MAPI_setBankVoiceParam("Imported", fromEach[0], VoiceBank::kNormalUser3, 9), 0);
+    ASSERT_EQ(api->MAPI_voiceChange(0, 63, 10, 9, false, false), 0);
+    QString name;
+    ASSERT_EQ(api->MAPI_getVoiceName(0u, &name), 0);
+    EXPECT_EQ(name.trimmed(), QStringLiteral("Lead Data"));
+}
+
 TEST_F(Files, VoicesOfAFileByPath)
 {
     QTemporaryDir dir;
