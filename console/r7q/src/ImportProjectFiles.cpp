@@ -16,11 +16,12 @@ using Entries = std::vector<ContSrv::ProjectFile::EntryElement>;
 // The largest piece a stored voice is copied in.
 constexpr unsigned int kPiece = 4096;
 
-// Steps shared by the readers: the one entry of the number. Answers the list's result; entry stays null
-// when the file does not name the number exactly once.
-unsigned int findVoice(ContSrv::ProjectFile& file, unsigned int number, Entries& entries)
+// The first steps of every reader: the voice entry of the number. True when the file names it exactly once;
+// otherwise false with the reader's answer: the list's own when it failed, else success (nothing to read).
+bool findVoice(ContSrv::ProjectFile& file, unsigned int number, Entries& entries, unsigned int& answer)
 {
-    return file.getEntryList(entries, ContSrv::ContType_Voice, number);
+    answer = file.getEntryList(entries, ContSrv::ContType_Voice, number);
+    return answer == ContSrv::ContRes_Success && entries.size() == 1;
 }
 
 } // namespace r7q_import
@@ -36,11 +37,9 @@ CImportProjectFile::CImportProjectFile(ContSrv::Data* file, ContSrv::Server* ser
 unsigned int CImportProjectFile::loadVoiceData(ContSrv::Data& out, unsigned int number)
 {
     Entries entries;
-    const unsigned int listedResult = findVoice(*this, number, entries);
-    if (listedResult != ContSrv::ContRes_Success)
-        return listedResult;
-    if (entries.size() != 1)
-        return ContSrv::ContRes_Success;
+    unsigned int answer = ContSrv::ContRes_Success;
+    if (!findVoice(*this, number, entries, answer))
+        return answer;
     const unsigned int sought = seekToData(entries.front());
     if (sought != ContSrv::ContRes_Success)
         return sought;
@@ -66,11 +65,9 @@ CImportBrindleProjectFile::CImportBrindleProjectFile(ContSrv::Data* file, ContSr
 unsigned int CImportBrindleProjectFile::loadVoiceData(ContSrv::Data& out, unsigned int number)
 {
     Entries entries;
-    const unsigned int listedResult = findVoice(*this, number, entries);
-    if (listedResult != ContSrv::ContRes_Success)
-        return listedResult;
-    if (entries.size() != 1)
-        return ContSrv::ContRes_Success;
+    unsigned int answer = ContSrv::ContRes_Success;
+    if (!findVoice(*this, number, entries, answer))
+        return answer;
     const EntryElement& entry = entries.front();
     std::unique_ptr<ContSrv::Data> source;
     if (entry.dataOffset == DataOffset_SampleVoice)
@@ -118,11 +115,9 @@ CImportFerruleProjectFile::CImportFerruleProjectFile(ContSrv::Data* file, ContSr
 unsigned int CImportFerruleProjectFile::loadVoiceData(ContSrv::Data& out, unsigned int number)
 {
     Entries entries;
-    const unsigned int listedResult = findVoice(*this, number, entries);
-    if (listedResult != ContSrv::ContRes_Success)
-        return listedResult;
-    if (entries.size() != 1)
-        return ContSrv::ContRes_Success;
+    unsigned int answer = ContSrv::ContRes_Success;
+    if (!findVoice(*this, number, entries, answer))
+        return answer;
     EntryElement& entry = entries.front();
     const unsigned int sought = seekToData(entry);
     if (sought != ContSrv::ContRes_Success)

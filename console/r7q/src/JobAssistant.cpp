@@ -5,6 +5,7 @@
 
 #include "assistant/Assistant.h"
 #include "assistant/ClientInterface.h"
+#include "assistant/CoreModel.h"
 #include "assistant/EventTypes.h"
 #include "assistant/JobReceiver.h"
 #include "assistant/JobResult.h"
@@ -280,8 +281,15 @@ bool CR7QJobAssistant::copySong(int source, int destination)
 
 bool CR7QJobAssistant::reflectVoiceFile(int part)
 {
-    if (m_jobTools == nullptr)
+    if (m_jobTools == nullptr || part < 0 || part > 15)
         return false;
-    CMA::VoiceReflect job(m_jobTools);
+    // The job reads "Controller Reset" of the system model's "system" node and the voice-mode selection of
+    // the additional model's "voice" node through its tools' core model: that must be the live core's, with
+    // both models, or the job would load the voice without its controller reset.
+    CMA::CoreModel* model = m_jobTools->getCoreModel();
+    if (model == nullptr || model->system() == nullptr || model->additional() == nullptr ||
+        (m_core != nullptr && model != &m_core->getCoreModel()))
+        return false;
+    CMA::VoiceReflect job(m_jobTools, CMA::EvtTyp_ReflectOfVoice);
     return jobDone(job.reflectVoiceContents(kPartVoiceFile, static_cast<unsigned short>(part), true));
 }

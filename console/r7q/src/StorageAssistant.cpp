@@ -64,6 +64,20 @@ bool validKind(R7QFile::Type kind)
     return kind >= R7QFile::kFerruleEditor && kind <= R7QFile::kWendleMultiEditor;
 }
 
+// The bytes a file of the kind is read from: the file itself, or for a .D7E its voice part, which is then
+// read as kind 6. Null for a kind outside 1-7 and for a .D7E of another length.
+ContSrv::Data* readerBytes(R7QFile::Type& kind, ContSrv::Data& data,
+                           std::unique_ptr<ContSrv::Data>& voicePart)
+{
+    if (!validKind(kind))
+        return nullptr;
+    if (kind != R7QFile::kWendleMultiEditor)
+        return &data;
+    voicePart = d7eVoicePart(data);
+    kind = R7QFile::kWendleVoiceEditor;
+    return voicePart.get();
+}
+
 } // namespace r7q_storage
 
 using namespace r7q_storage;
@@ -115,10 +129,16 @@ bool CR7QStorageAssistant::loadAllSongFileData(ContSrv::Data& data)
         if (!listed(one) && one != ContSrv::ContRes_EmptyContent)
             return false;
     }
+    // Entry by entry: an entry the content service declines (a preset's number, which has no user slot)
+    // is passed over, and the entries after it are still loaded.
     for (int i = 0; i < 3; ++i)
     {
-        if (!listed(file.loadContentData(kTypes[i], entries[i])))
-            return false;
+        for (const auto& entry : entries[i])
+        {
+            Entries one{entry};
+            if (!listed(file.loadContentData(kTypes[i], one)))
+                return false;
+        }
     }
     // The catalogues are rewritten from what was loaded, and the content clients hear of it.
     if (m_server != nullptr)
@@ -163,15 +183,19 @@ bool CR7QStorageAssistant::setBrindleEditorVoiceData(ContSrv::Data& data)
     {
         for (unsigned int number = first; number < first + count; ++number)
         {
+            // A number the file holds no voice for is passed over, also when the older reader's list of
+            // all its voice kinds answers success with nothing (a file with the drum bank alone).
+            Entries entry;
+            const unsigned int found = file.getEntryList(entry, ContSrv::ContType_Voice, number);
+            if (found == ContSrv::ContRes_DoNothing || (found == ContSrv::ContRes_Success && entry.empty()))
+                continue;
+            if (found != ContSrv::ContRes_Success || entry.size() != 1)
+                return false;
             auto voice = std::make_unique<ContSrv::Data>();
             const unsigned int loaded = file.loadVoiceData(*voice, number);
             if (loaded == ContSrv::ContRes_DoNothing)
                 continue;
             if (loaded != ContSrv::ContRes_Success)
-                return false;
-            Entries entry;
-            if (file.getEntryList(entry, ContSrv::ContType_Voice, number) != ContSrv::ContRes_Success ||
-                entry.size() != 1)
                 return false;
             voices.push_back(LoadedVoice{number, entry.front().name, std::move(voice)});
         }
@@ -205,18 +229,10 @@ bool CR7QStorageAssistant::setBrindleEditorVoiceData(ContSrv::Data& data)
 bool CR7QStorageAssistant::getVoiceListFromFileData(R7QFile::Type kind, ContSrv::Data& data,
                                                     std::map<unsigned int, std::string>& voices)
 {
-    if (!validKind(kind))
-        return false;
     std::unique_ptr<ContSrv::Data> voicePart;
-    ContSrv::Data* bytes = &data;
-    if (kind == R7QFile::kWendleMultiEditor)
-    {
-        voicePart = d7eVoicePart(data);
-        if (!voicePart)
-            return false;
-        bytes = voicePart.get();
-        kind = R7QFile::kWendleVoiceEditor;
-    }
+    ContSrv::Data* bytes = readerBytes(kind, data, voicePart);
+    if (bytes == nullptr)
+        return false;
     unsigned int result = ContSrv::ContRes_UnknownError;
     std::unique_ptr<ContSrv::ProjectFile> file;
     if (kind == R7QFile::kTarnlowEditor || kind == R7QFile::kTarnlowHardware)
@@ -242,18 +258,10 @@ bool CR7QStorageAssistant::getVoiceListFromFileData(R7QFile::Type kind, ContSrv:
 bool CR7QStorageAssistant::getVoiceDataFromFileData(R7QFile::Type kind, ContSrv::Data& data,
                                                     unsigned int number, ContSrv::Data& out)
 {
-    if (!validKind(kind))
-        return false;
     std::unique_ptr<ContSrv::Data> voicePart;
-    ContSrv::Data* bytes = &data;
-    if (kind == R7QFile::kWendleMultiEditor)
-    {
-        voicePart = d7eVoicePart(data);
-        if (!voicePart)
-            return false;
-        bytes = voicePart.get();
-        kind = R7QFile::kWendleVoiceEditor;
-    }
+    ContSrv::Data* bytes = readerBytes(kind, data, voicePart);
+    if (bytes == nullptr)
+        return false;
     unsigned int result = ContSrv::ContRes_UnknownError;
     if (kind == R7QFile::kTarnlowEditor || kind == R7QFile::kTarnlowHardware)
     {

@@ -324,27 +324,73 @@ protected:
         (void)api->MAPI_getMultiList(multis);
         return multis;
     }
-    // An all-data file of the project's own writer: the user voices and the given multis of the work.
-    Bytes allDataFile(bool withMultis)
+    // The contents of the user tables, number to name, as the content server keeps them.
+    std::map<unsigned int, std::string> catalogue(ContSrv::_ContType type) const
+    {
+        std::vector<ContSrv::_ContentInfo> list;
+        (void)api->MAPI_getR7QAssistant()->stationServer()->getContentInfoList(type, list);
+        std::map<unsigned int, std::string> names;
+        for (const ContSrv::_ContentInfo& content : list)
+            names[content.contentNumber] = content.contentName;
+        return names;
+    }
+    // The data of every user voice (banks 63/8 to 63/11 and the drum bank 63/40), as the bank-voice read
+    // gives them.
+    std::map<unsigned int, QByteArray> userVoiceData() const
+    {
+        const std::map<unsigned int, VoiceBank::Bank> banks = {{8, VoiceBank::kNormalUser1},
+                                                               {9, VoiceBank::kNormalUser2},
+                                                               {10, VoiceBank::kNormalUser3},
+                                                               {11, VoiceBank::kNormalUser4},
+                                                               {40, VoiceBank::kDrumUser}};
+        std::map<unsigned int, QByteArray> data;
+        for (const auto& [number, name] : catalogue(ContSrv::ContType_Voice))
+        {
+            const auto bank = banks.find(number >> 8 & 0xFF);
+            if ((number >> 16) != 63 || bank == banks.end())
+                continue;
+            QByteArray voice;
+            EXPECT_EQ(api->MAPI_getBankVoiceParam(voice, bank->second, static_cast<int>(number & 0xFF)), 0)
+                << std::hex << number;
+            data[number] = voice;
+        }
+        return data;
+    }
+    // An all-data file of the project's own writer, from the user tables as the content server saves them;
+    // with presets in front, from the work's list, which puts the preset voices (numbers without a user
+    // slot, no data) before the user's.
+    Bytes allDataFile(bool withMultis, bool presetsInFront = false)
     {
         R7QAssistant* product = api->MAPI_getR7QAssistant();
-        ContSrv::Work* work = product->work();
         std::vector<ContSrv::_ContentInfo> voices;
         std::vector<ContSrv::_ContentInfo> multis;
-        (void)work->getContentInfoList(ContSrv::ContType_Voice, voices);
+        if (presetsInFront)
+            (void)product->work()->getContentInfoList(ContSrv::ContType_Voice, voices);
+        else
+            (void)product->stationServer()->getContentInfoList(ContSrv::ContType_Voice, voices);
         if (withMultis)
-            (void)work->getContentInfoList(ContSrv::ContType_MultiTemplate, multis);
+            (void)product->stationServer()->getContentInfoList(ContSrv::ContType_MultiTemplate, multis);
         ContSrv::Data out;
         unsigned int result = 0;
         {
             ContSrv::ProjectFile file(&out, ContSrv::OpenMode_Write, product->stationServer(), 1, result);
             EXPECT_EQ(file.saveContentData(ContSrv::ContType_Voice, voices), ContSrv::ContRes_Success);
             if (withMultis)
+            {
                 EXPECT_EQ(file.saveContentData(ContSrv::ContType_MultiTemplate, multis),
                           ContSrv::ContRes_Success);
+            }
             EXPECT_EQ(file.writeContainer(), ContSrv::ContRes_Success);
         }
         return Bytes(out.payloadBytes(), out.payloadBytes() + out.payloadSize());
+    }
+    int volume(short part) const
+    {
+        short element = 0;
+        short param = 0;
+        EXPECT_TRUE(api->searchNamedAddress(QStringLiteral("kMultiPartParam8"), QStringLiteral("kVolume"), 0,
+                                            element, param));
+        return api->MAPI_getIndParam(element, param, part, false, nullptr);
     }
     R7QIMemAPI* api = nullptr;
 };
@@ -374,26 +420,69 @@ TEST_F(Files, SongListOfAnAllDataFile)
     EXPECT_EQ(untouched, QStringList{QStringLiteral("kept")});
 }
 
-TEST_F(Files, LoadingAnAllDataFileReplacesVoicesAndMultisAndAppliesItsMultiZero)
+TEST_F(Files, LoadingAnAllDataFileBringsBackItsVoicesByteForByteAndAppliesItsMultiZero)
 {
     R7QAssistant* product = api->MAPI_getR7QAssistant();
+    // Voice 63/9/7 holds the data of 63/8/0 under a name of its own in the catalogue: the names after the
+    // load are the file's catalogue's, not the voice data's.
+    QByteArray first;
+    ASSERT_EQ(api->MAPI_getBankVoiceParam(first, VoiceBank::kNormalUser1, 0), 0);
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_EQ(api->MAPI_setBankVoiceParam("From File", first, VoiceBank::kNormalUser2, 7), 0);
+    ASSERT_FALSE(first.contains("From File"));
+    short element = 0;
+    short param = 0;
+    ASSERT_TRUE(api->searchNamedAddress(QStringLiteral("kMultiPartParam8"), QStringLiteral("kVolume"), 0,
+                                        element, param));
     ASSERT_TRUE(product->copySong(0, 0));
+    // The live multi is multi 0 now; the load must bring this volume back.
+    const int stored = volume(0);
     ASSERT_TRUE(product->setUserMultiContentName(0, "Live Set"));
-    QByteArray file = bytesOf(allDataFile(true));
-    const auto voices = userVoices();
-    // The work changes after the file was written: the load brings back the file's state.
-    QByteArray empty;
-    ASSERT_EQ(api->MAPI_setBankVoiceParam("x", empty, VoiceBank::kNormalUser1, 0), 0);
-    ASSERT_TRUE(product->copySong(0, 9));
-    EXPECT_EQ(api->MAPI_loadAllSongFile(file, 0), 0);
-    // The same voices are there again (their names are those the voice data carry).
-    const auto loaded = userVoices();
-    ASSERT_EQ(loaded.size(), voices.size());
-    for (const auto& [number, name] : voices)
-        EXPECT_EQ(loaded.count(number), 1u) << number;
-    const auto multis = userMultis();
-    ASSERT_EQ(multis.size(), 1);
-    EXPECT_EQ(multis.first().trimmed(), QStringLiteral("Live Set"));
+    const auto voiceData = userVoiceData();
+    const auto voiceNames = catalogue(ContSrv::ContType_Voice);
+    ASSERT_GE(voiceData.size(), 416u);
+    ASSERT_EQ(voiceData.at(0x3F0907), first);
+    ASSERT_EQ(QString::fromStdString(voiceNames.at(0x3F0907)).trimmed(), QStringLiteral("From File"));
+
+    // As the content server saves it, and with preset voices in front, which the load passes over.
+    for (const bool presetsInFront : {false, true})
+    {
+        QByteArray file = bytesOf(allDataFile(true, presetsInFront));
+        // The work changes after the file was written: the load brings back the file's state.
+        QByteArray empty;
+        ASSERT_EQ(api->MAPI_setBankVoiceParam("x", empty, VoiceBank::kNormalUser1, 0), 0);
+        QByteArray other;
+        ASSERT_EQ(api->MAPI_getBankVoiceParam(other, VoiceBank::kNormalUser1, 1), 0);
+        ASSERT_EQ(api->MAPI_setBankVoiceParam("Changed", other, VoiceBank::kNormalUser2, 7), 0);
+        ASSERT_TRUE(product->copySong(0, 9));
+        ASSERT_EQ(api->MAPI_setIndParam(element, param, 0, stored == 20 ? 21 : 20, 0xFFFFFFFFu,
+                                        IMemAPI::ePostUpdate),
+                  0);
+
+        EXPECT_EQ(api->MAPI_loadAllSongFile(file, 0), 0) << presetsInFront;
+        EXPECT_EQ(userVoiceData(), voiceData) << presetsInFront;
+        // Every user voice is back under the name the file's catalogue gives it.
+        const auto names = catalogue(ContSrv::ContType_Voice);
+        for (const auto& [number, voiceName] : voiceNames)
+        {
+            const auto found = names.find(number);
+            ASSERT_NE(found, names.end()) << std::hex << number;
+            EXPECT_EQ(found->second, voiceName) << std::hex << number;
+        }
+        if (!presetsInFront)
+        {
+            EXPECT_EQ(names.size(), voiceNames.size());
+        }
+        QString name;
+        ASSERT_EQ(api->MAPI_getVoiceName(VoiceBank::kNormalUser2, 7, &name), 0);
+        EXPECT_EQ(name.trimmed(), QStringLiteral("From File"));
+        // Multi 0 of the file is applied; it is not copied anywhere.
+        const auto multis = userMultis();
+        ASSERT_EQ(multis.size(), 1) << presetsInFront;
+        EXPECT_EQ(multis.firstKey(), 0u);
+        EXPECT_EQ(multis.first().trimmed(), QStringLiteral("Live Set"));
+        EXPECT_EQ(volume(0), stored) << presetsInFront;
+    }
 }
 
 TEST_F(Files, ADamagedAllDataFileLeavesTheUserVoicesAndMultis)
@@ -432,6 +521,144 @@ TEST_F(Files, AnOlderEditorFileThatCannotBeReadLeavesTheUserVoices)
     R7QRawData nothing;
     EXPECT_FALSE(product->setBrindleEditorVoiceData(nothing));
     EXPECT_EQ(userVoices(), voices);
+}
+
+// Older voices as the older sibling stores them: a normal voice of 956 bytes (name at 0, elements of 161
+// bytes from 312, each switch at 0 and waveform word at 3) and a drum voice of 3915 bytes (keys of 50 bytes
+// from 265, switch at 0, waveform word at 6).
+Bytes olderVoice(const std::string& name, bool drum)
+{
+    Bytes b(drum ? 3915 : 956, 0);
+    StationTest::putText(b, 0, name, 10, ' ');
+    const std::size_t first = drum ? 265 : 312;
+    const std::size_t size = drum ? 50 : 161;
+    for (std::size_t i = 0; i < (drum ? 73u : 4u); ++i)
+    {
+        b[first + i * size] = 1;
+        b[first + i * size + (drum ? 7 : 4)] = 3;
+    }
+    return b;
+}
+
+// The user banks from an older sibling's editor file, through the product's own station server: only the
+// banks the file holds are filled, the voices are this model's after the conversion, and each is named as
+// the file's catalogue names it.
+TEST_F(Files, AnOlderEditorFileFillsOnlyTheBanksItHolds)
+{
+    R7QAssistant* product = api->MAPI_getR7QAssistant();
+    struct Voice
+    {
+        VoiceBank::Bank bank;
+        int program;
+        std::string entryName;
+        std::string dataName;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<std::string, StationTest::OlderEntry>> entries; // type letters, entry
+        std::vector<Voice> expected;
+    };
+    const Case cases[] = {
+        {"only the drum bank",
+         {{"DVC", {"Kit A", 0x00, olderVoice("Kit Data", true), 1, {}}},
+          {"DVC", {"Kit B", 0x1F, olderVoice("Kit Two", true), 2, {}}}},
+         {{VoiceBank::kDrumUser, 0, "Kit A", "Kit Data"}, {VoiceBank::kDrumUser, 31, "Kit B", "Kit Two"}}},
+        {"both normal banks",
+         {{"NVC", {"Lead A", 0x05, olderVoice("Lead Data", false), 1, {}}},
+          {"NVC", {"Pad B", 0x9007F, olderVoice("Pad Data", false), 2, {}}}},
+         {{VoiceBank::kNormalUser1, 5, "Lead A", "Lead Data"},
+          {VoiceBank::kNormalUser2, 127, "Pad B", "Pad Data"}}},
+    };
+    for (const Case& c : cases)
+    {
+        StationTest::OlderFileBuilder file;
+        file.modelCode = " 6C90";
+        std::map<std::string, std::vector<StationTest::OlderEntry>> byType;
+        for (const auto& [letters, entry] : c.entries)
+            byType[letters].push_back(entry);
+        for (const auto& [letters, entries] : byType)
+            file.add(letters, entries);
+        const Bytes bytes = file.build();
+        R7QRawData raw(const_cast<unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+        ASSERT_TRUE(product->setBrindleEditorVoiceData(raw)) << c.what;
+
+        std::map<std::pair<int, int>, const Voice*> expected;
+        for (const Voice& v : c.expected)
+            expected[{v.bank, v.program}] = &v;
+        for (const auto& [bank, count] :
+             {std::pair{VoiceBank::kNormalUser1, 128}, std::pair{VoiceBank::kNormalUser2, 128},
+              std::pair{VoiceBank::kDrumUser, 32}})
+        {
+            for (int program = 0; program < count; ++program)
+            {
+                QByteArray voice;
+                ASSERT_EQ(api->MAPI_getBankVoiceParam(voice, bank, program), 0);
+                EXPECT_EQ(voice.isEmpty(), expected.count({bank, program}) == 0)
+                    << c.what << ": " << bank << "/" << program;
+            }
+        }
+        for (const Voice& v : c.expected)
+        {
+            QString name;
+            ASSERT_EQ(api->MAPI_getVoiceName(v.bank, static_cast<unsigned int>(v.program), &name), 0);
+            // The catalogue keeps its category in front of the name.
+            EXPECT_EQ(name.section(QLatin1Char(':'), 1), QString::fromStdString(v.entryName)) << c.what;
+            // Selected on part 0, the voice is this model's voice of its kind, with the name it carries.
+            unsigned int msb = 0;
+            unsigned int lsb = 0;
+            ASSERT_EQ(api->MAPI_getVoiceMSBLSBFromBank(static_cast<unsigned int>(v.bank), &msb, &lsb), 0);
+            ASSERT_EQ(api->MAPI_voiceChange(0, msb, lsb, static_cast<unsigned int>(v.program), false, false),
+                      0);
+            EXPECT_EQ(api->MAPI_getIndParam(61, 2, 0, false, nullptr), v.bank == VoiceBank::kDrumUser ? 1 : 0)
+                << c.what << ": kVoiceCommon kType (61/2)";
+            ASSERT_EQ(api->MAPI_getVoiceName(0u, &name), 0);
+            EXPECT_EQ(name.trimmed(), QString::fromStdString(v.dataName)) << c.what;
+        }
+    }
+}
+
+// The import of single voices from the older sibling's files by path: a voice editor file and a multi part
+// editor file holding it in its first bytes give the same voices, converted to this model.
+TEST_F(Files, OlderVoicesOfAFileByPathAreThisModelsVoices)
+{
+    StationTest::OlderFileBuilder older;
+    older.modelCode = " 6C90";
+    older.add("NVC", {{"Lead A", 0x05, olderVoice("Lead Data", false), 1, {}}});
+    older.add("DVC", {{"Kit A", 0x00, olderVoice("Kit Data", true), 2, {}}});
+    Bytes voiceFile = older.build();
+    Bytes multiFile = voiceFile;
+    multiFile.resize(CR7QStorageAssistant::kD7EVoiceBytes, 0);
+    multiFile.resize(CMultiDataConverterD7ETOF5E::kFileLength, 0);
+    QTemporaryDir dir;
+    QByteArray fromEach[2];
+    int i = 0;
+    for (const auto& [name, bytes] :
+         {std::pair{"voices.D5E", &voiceFile}, std::pair{"multi.D7E", &multiFile}})
+    {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(bytesOf(*bytes));
+        }
+        std::map<unsigned int, std::string> voices;
+        ASSERT_EQ(api->MAPI_getVoiceListFromFile(path, voices), 0) << name;
+        ASSERT_EQ(voices.size(), 2u) << name;
+        EXPECT_EQ(QString::fromStdString(voices.at(0x3F0805)).section(QLatin1Char(':'), 1),
+                  QStringLiteral("Lead A"));
+        EXPECT_EQ(QString::fromStdString(voices.at(0x3F2800)).section(QLatin1Char(':'), 1),
+                  QStringLiteral("Kit A"));
+        ASSERT_EQ(api->MAPI_getVoiceDataFromFile(path, 0x3F0805, fromEach[i]), 0) << name;
+        ++i;
+    }
+    EXPECT_EQ(fromEach[0], fromEach[1]);
+    // Into a user bank and onto part 0, the converted voice is the file's.
+    ASSERT_EQ(api->MAPI_setBankVoiceParam("Imported", fromEach[0], VoiceBank::kNormalUser3, 9), 0);
+    ASSERT_EQ(api->MAPI_voiceChange(0, 63, 10, 9, false, false), 0);
+    QString name;
+    ASSERT_EQ(api->MAPI_getVoiceName(0u, &name), 0);
+    EXPECT_EQ(name.trimmed(), QStringLiteral("Lead Data"));
 }
 
 TEST_F(Files, VoicesOfAFileByPath)

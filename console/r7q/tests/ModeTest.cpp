@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "../../devicelink/tests/DeviceLinkTestSupport.h"
 #include "ConsoleTestSupport.h"
 #include "memapi/HostInterfaces.h"
 #include "r7q/R7QQObject.h"
@@ -22,6 +23,7 @@ namespace ModeTest
 
 using Bytes = std::vector<unsigned char>;
 using ConsoleTest::RecordingPortProxy;
+using device_link_test_support::FakePrefs;
 
 constexpr unsigned int kAllFlags = 0xFFFFFFFFu;
 constexpr int kFailure = static_cast<int>(0x80000008u);
@@ -42,37 +44,13 @@ constexpr short kEditorState = 220;
 constexpr short kMode = 1;
 constexpr short kOnline = 4;
 
-// Numbered preferences, as the component keeps them.
-class FakePrefs final : public IPrefsQuery
-{
-public:
-    QVariant getProperty(int key) const override
-    {
-        const auto found = values.find(key);
-        return found == values.end() ? QVariant() : found->second;
-    }
-    QUuid getGUID(bool) const override { return QUuid(); }
-    int setProperty(int key, const QVariant& value) override
-    {
-        values[key] = value;
-        return 0;
-    }
-    int getClientInfo(IMPClientInfo**) override { return 0; }
-    int writeToStream(QDataStream&) override { return 0; }
-    int readFromStream(QDataStream&) override { return 0; }
-    int getDefaultPreferences(QSettings&) override { return 0; }
-    int setDefaultPreferences(QSettings&) override { return 0; }
-    int setClient(bool) override { return 0; }
-
-    std::map<int, QVariant> values{{0, 0}};
-};
-
 class Mode : public ConsoleTest::MemApiTest
 {
 protected:
     void SetUp() override
     {
         MemApiTest::SetUp();
+        prefs.values = {{0, 0}}; // device number 0
         api = make();
         ASSERT_NE(api, nullptr);
         ASSERT_EQ(api->MAPI_associate(&base, &prefs, 0, nullptr), 0);

@@ -14,8 +14,13 @@
 #include <thread>
 #include <vector>
 
+#include "../../devicelink/tests/DeviceLinkTestSupport.h"
 #include "ConsoleTestSupport.h"
 #include "contsrv/Data.h"
+#include "contsrv/DataFile.h"
+#include "contsrv/FileLayer.h"
+#include "contsrv/Work.h"
+#include "jobs/JobTools.h"
 #include "memapi/HostInterfaces.h"
 #include "r7q/JobAssistant.h"
 #include "r7q/R7QAssistant.h"
@@ -24,6 +29,7 @@ namespace StoresTest
 {
 
 using Bytes = std::vector<unsigned char>;
+using device_link_test_support::FakePrefs;
 constexpr unsigned int kAllFlags = 0xFFFFFFFFu;
 constexpr int kFailure = static_cast<int>(0x80000008u);
 // kMultiPartVoice (48) kBankSelectMsb (1), kBankSelectLsb (2), kProgramNumber (3); kEditFlag (219) kGlobal
@@ -34,29 +40,6 @@ constexpr short kGlobal = 2;
 constexpr short kVoice = 4;
 constexpr short kEditorState = 220;
 constexpr short kOnline = 4;
-
-class FakePrefs final : public IPrefsQuery
-{
-public:
-    QVariant getProperty(int key) const override
-    {
-        const auto found = values.find(key);
-        return found == values.end() ? QVariant() : found->second;
-    }
-    QUuid getGUID(bool) const override { return QUuid(); }
-    int setProperty(int key, const QVariant& value) override
-    {
-        values[key] = value;
-        return 0;
-    }
-    int getClientInfo(IMPClientInfo**) override { return 0; }
-    int writeToStream(QDataStream&) override { return 0; }
-    int readFromStream(QDataStream&) override { return 0; }
-    int getDefaultPreferences(QSettings&) override { return 0; }
-    int setDefaultPreferences(QSettings&) override { return 0; }
-    int setClient(bool) override { return 0; }
-    std::map<int, QVariant> values{{0, 0}};
-};
 
 // The device proxy; it can answer a store-multi message at once, from inside the write, as an instrument
 // that replies before the editor starts to wait would.
@@ -81,6 +64,7 @@ protected:
     void SetUp() override
     {
         MemApiTest::SetUp();
+        prefs.values = {{0, 0}}; // device number 0
         api = make();
         ASSERT_NE(api, nullptr);
         device.api = api;
@@ -391,6 +375,62 @@ TEST_F(Stores, JobReadOfAnEmptySlotAnswersTrueAndLeavesTheOutput)
     // A header-only buffer removes, also when there is nothing.
     ContSrv::Data headerOnly;
     EXPECT_TRUE(jobs()->setVoiceParam("x", headerOnly, VoiceBank::kNormalUser2, 100));
+}
+
+// The voice placed in the temporary content goes into the part; the system's controller reset decides
+// whether the part's assignable switches go off with the load.
+TEST_F(Stores, TheVoiceFileIsReflectedIntoThePartWithTheSystemsControllerReset)
+{
+    const auto address = [this](const char* block, const char* name)
+    {
+        std::pair<short, short> found{0, 0};
+        EXPECT_TRUE(api->searchNamedAddress(QString::fromLatin1(block), QString::fromLatin1(name), 0,
+                                            found.first, found.second))
+            << name;
+        return found;
+    };
+    const auto [attackElement, attack] = address("kVoiceCommonParam8", "kAegAttackTime");
+    const auto [systemElement, controllerReset] = address("kSystemParam8", "kControllerReset");
+    const auto [switchElement, sw1] = address("kAssignableSwitchParam8", "kSw1");
+    // The voice file: part 0's voice with an attack of its own, stored and read back as a bank voice.
+    const int attackOfFile = get(attackElement, attack, 0) == 90 ? 91 : 90;
+    set(attackElement, attack, 0, attackOfFile);
+    ASSERT_EQ(api->MAPI_storeVoice(VoiceBank::kNormalUser1, 3), 0);
+    QByteArray voice;
+    ASSERT_EQ(api->MAPI_getBankVoiceParam(voice, VoiceBank::kNormalUser1, 3), 0);
+    ASSERT_FALSE(voice.isEmpty());
+    CMA::JobTools* tools = jobs()->jobTools();
+    const auto placeVoiceFile = [&]
+    {
+        ContSrv::DataFile* file =
+            tools->openContentDataFile(ContSrv::ContType_Voice, 0xFFFFFF, ContSrv::OpenMode_Write);
+        ASSERT_NE(file, nullptr);
+        auto* data = new ContSrv::Data(ContSrv::OpenMode_Write, static_cast<unsigned int>(voice.size()));
+        ASSERT_EQ(data->write(reinterpret_cast<const unsigned char*>(voice.constData()),
+                              static_cast<unsigned int>(voice.size())),
+                  static_cast<unsigned int>(voice.size()));
+        EXPECT_EQ(tools->releaseContentData(file, data), ContSrv::ContRes_Success);
+        tools->closeContentDataFile(file);
+    };
+    for (const int reset : {1, 0})
+    {
+        placeVoiceFile();
+        set(systemElement, controllerReset, 0, reset);
+        set(switchElement, sw1, 2, 1);
+        set(attackElement, attack, 2, attackOfFile - 30);
+        EXPECT_TRUE(jobs()->reflectVoiceFile(2)) << reset;
+        EXPECT_EQ(get(attackElement, attack, 2), attackOfFile) << reset;
+        EXPECT_EQ(get(switchElement, sw1, 2), reset == 1 ? 0 : 1) << reset;
+    }
+    // No voice file: the job fails and the part keeps its voice (no initial voice in its place).
+    std::string path;
+    ASSERT_EQ(api->MAPI_getR7QAssistant()->work()->getDataFilePath(ContSrv::ContType_Voice, 0xFFFFFF, path),
+              ContSrv::ContRes_Success);
+    ASSERT_EQ(ContSrv::FileLayer::standard().removeFile(path.c_str()), ContSrv::ContRes_Success);
+    set(attackElement, attack, 2, attackOfFile - 30);
+    EXPECT_FALSE(jobs()->reflectVoiceFile(2));
+    EXPECT_EQ(get(attackElement, attack, 2), attackOfFile - 30);
+    EXPECT_FALSE(jobs()->reflectVoiceFile(16));
 }
 
 // --- multis -----------------------------------------------------------------------------------------------

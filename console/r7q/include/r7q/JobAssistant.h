@@ -73,7 +73,10 @@ public:
     // Copies a stored multi to another number: the source is applied to the live model first and the
     // destination is removed only then, just before the live multi is stored under its number.
     bool copySong(int source, int destination);
-    // Applies the part's voice data file to the part.
+    // Applies the voice placed in the temporary content (the voice data file, content 0xFFFFFF) to part 0-15
+    // through a voice reflect job on the live core's models (its system node's controller reset and its
+    // additional voice node); false without job tools or such a core, or when the job fails (a temporary
+    // content that cannot be read is not replaced by an initial voice).
     bool reflectVoiceFile(int part);
 
     CMA::JobTools* jobTools() const { return m_jobTools; }
