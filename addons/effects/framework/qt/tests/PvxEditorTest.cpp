@@ -207,9 +207,13 @@ TEST_F(HostWidget, ControlClickResetsADeviceKnobWithoutAPress)
     EXPECT_THAT(api->events("undo"), IsEmpty());
     Release(*window, KnobCentre(5));
 
+    Press(*window, KnobCentre(2), Qt::ControlModifier, Qt::RightButton);
+    EXPECT_EQ(window->panel()->mouseDowns, 2) << "only the left button resets";
+    Release(*window, KnobCentre(2));
+
     window->notifierAt(2)->setNumDefaultKind(0);
     Press(*window, KnobCentre(2), Qt::ControlModifier);
-    EXPECT_EQ(window->panel()->mouseDowns, 2) << "no default to reset to";
+    EXPECT_EQ(window->panel()->mouseDowns, 3) << "no default to reset to";
 }
 
 TEST_F(HostWidget, EditModesFollowThePreferencesAndAreToldOnChange)
