@@ -184,6 +184,23 @@ TEST_F(EditorFile, AMultiModeFileHasEveryTypeInOrderWithTheEntriesOfTheLayout)
             expected.insert(type);
     types.erase(types.begin(), types.lower_bound(25));
     EXPECT_EQ(types, expected);
+    // In the file the chunks follow the type order: every entry chunk, then every data chunk (a catalogue
+    // record without chunks has none to place).
+    unsigned int lastEntryChunk = 0;
+    unsigned int lastDataChunk = 0;
+    unsigned int firstDataChunk = 0;
+    for (const auto& [type, info] : parsed.getCatalogue())
+    {
+        if (info.entryChunkOffset == 0 && info.dataChunkOffset == 0)
+            continue;
+        EXPECT_GT(info.entryChunkOffset, lastEntryChunk) << type;
+        EXPECT_GT(info.dataChunkOffset, lastDataChunk) << type;
+        lastEntryChunk = info.entryChunkOffset;
+        lastDataChunk = info.dataChunkOffset;
+        if (firstDataChunk == 0)
+            firstDataChunk = info.dataChunkOffset;
+    }
+    EXPECT_LT(lastEntryChunk, firstDataChunk);
 
     const std::map<unsigned int, std::size_t> counts{{25, 1}, {26, 1}, {27, 16}, {28, 1}, {29, 1}, {30, 8},
                                                      {31, 0}, {32, 0}, {33, 0},  {34, 1}, {35, 1}, {36, 1},
@@ -828,6 +845,19 @@ TEST_F(EditorFile, UserVoicesGoIntoTheFileAndComeBackByteForByte)
     ASSERT_EQ(source->MAPI_setBankVoiceParam("Copied", voice, VoiceBank::kNormalUser3, 127), 0);
     QByteArray file;
     ASSERT_TRUE(source->getR7QEditorFileData(file));
+    // Type 4 holds the user voices by content number: MSB 63, LSB 8 (user bank 1) program 0 and LSB 10 (user
+    // bank 3) program 127 among them.
+    {
+        auto data = record(file);
+        unsigned int result = 0;
+        ProjectFile parsed(data.get(), ContSrv::OpenMode_Read, nullptr, 1, result);
+        ASSERT_EQ(result, ContSrv::ContRes_Success);
+        std::set<unsigned int> numbers;
+        for (const auto& entry : parsed.getCatalogue().at(ContSrv::ContType_Voice).entries)
+            numbers.insert(entry.number);
+        EXPECT_EQ(numbers.count(0x3F0800u), 1u);
+        EXPECT_EQ(numbers.count(0x3F0A7Fu), 1u);
+    }
 
     // The target has a voice of its own in a slot: after the read the slot holds what the source's held.
     R7QIMemAPI* target = make();
