@@ -668,6 +668,30 @@ TEST_F(EndToEndAutoSync, SilencingTheInstrumentInTheMiddleOfABulkEndsTheSyncWith
     instrument->silence(false);
 }
 
+// Ended by the memory API in the middle of the first bulk: the sync stops below 100 % without an error, the
+// instrument is not set online and the link is free again; with the link free there is nothing to end.
+TEST_F(EndToEndAutoSync, AForcedEndInTheMiddleOfABulkStopsTheSyncBelowCompletionAndFreesTheLink)
+{
+    Receiver& receiver = device.receiver();
+    const auto dumps = [&receiver]
+    {
+        std::lock_guard lock(receiver.mutex);
+        return receiver.dumps.size();
+    };
+    const std::size_t before = dumps();
+    ASSERT_TRUE(autoSync->start());
+    ASSERT_TRUE(runUntil([&] { return dumps() > before || aborted >= 0; }));
+    ASSERT_LT(aborted, 0) << "the sync was still running";
+    EXPECT_TRUE(api->MAPI_syncForcedEnd());
+    ASSERT_TRUE(runUntil([this] { return aborted >= 0; })) << "the sync ends";
+    EXPECT_LT(aborted, 100);
+    EXPECT_EQ(errors, std::vector<int>{});
+    EXPECT_NE(online(), 2);
+    EXPECT_FALSE(api->MAPI_syncForcedEnd());
+    EXPECT_TRUE(api->MAPI_trySetSyncReadyFlag());
+    (void)api->MAPI_resetSyncReadyFlag();
+}
+
 // --- threads ----------------------------------------------------------------------------------------------
 
 TEST_F(EndToEnd, AnEditReturnsWhileTheInstrumentIsBusyAndASilencedInstrumentGoesOffline)
