@@ -14,12 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "BenchSupport.h"
+#include "ConsoleBenchSupport.h"
 #include "memapi/HostInterfaces.h"
-#include "platform/appserver/AppServer.h"
-#include "platform/com/InterfaceIds.h"
 #include "platform/midi/MidiLoopback.h"
-#include "r7q/R7QIMemAPI.h"
 #include "transport/MacMIDI.h"
 
 namespace ConsoleEditBench
@@ -64,21 +61,11 @@ public:
     std::atomic<bool> sending{false};
 };
 
-R7QIMemAPI* makeMemoryApi()
-{
-    R7QFactory* factory = MemAPI_Factory();
-    void* out = nullptr;
-    (void)factory->QueryInterface(IID_IMemAPI, &out);
-    factory->Release();
-    return dynamic_cast<R7QIMemAPI*>(static_cast<IMemAPI*>(out));
-}
-
 void editToSysEx(benchmark::State& state)
 {
-    editorEnvironment();
-    CAppServer* server = CAppServer::Instance();
-    R7QIMemAPI* api = makeMemoryApi();
     DeviceProxy proxy;
+    ConsoleBench::EditorProcess process;
+    R7QIMemAPI* api = process.api();
     if (!api || api->MAPI_associate(&proxy, nullptr, 1, nullptr) != 0)
     {
         state.SkipWithError("no memory API");
@@ -103,21 +90,18 @@ void editToSysEx(benchmark::State& state)
     // Per edit, as a share of the wire time of its 10 bytes.
     if (state.iterations() > 0)
         state.counters["of_wire_time"] = seconds / static_cast<double>(state.iterations()) / wireSeconds(10);
-    api->Release();
-    QCoreApplication::processEvents();
-    server->release();
 }
 BENCHMARK(editToSysEx)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void guiWaitWhilePacing(benchmark::State& state)
 {
     setenv("TARNLOW_MIDI_DRIVER", "loopback", 1);
-    editorEnvironment();
     Loopback::reset();
     const MIDIEndpointRef destination = Loopback::addDestination("Synth", "Port4");
-    CAppServer* server = CAppServer::Instance();
-    R7QIMemAPI* api = makeMemoryApi();
+    ConsoleBench::EditorProcess process;
+    R7QIMemAPI* api = process.api();
     TMIDITransport* transport = MIDITransportInstance(nullptr);
+    // Associated last (below): the memory API is ended before the proxy and the transport it writes to.
     SendingProxy proxy;
     proxy.transport = transport;
     if (!api || destination == 0 || transport->openOutput(1) == 0 ||
@@ -152,11 +136,9 @@ void guiWaitWhilePacing(benchmark::State& state)
     state.counters["gui_wait_ms"] = waited * 1000 / static_cast<double>(state.iterations());
     state.counters["of_wire_time"] =
         waited / static_cast<double>(state.iterations()) / wireSeconds(double(bytes));
-    api->Release();
-    QCoreApplication::processEvents();
+    process.releaseApi();
     transport->Release();
     Loopback::reset();
-    server->release();
 }
 BENCHMARK(guiWaitWhilePacing)
     ->Arg(8192)

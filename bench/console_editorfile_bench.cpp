@@ -1,6 +1,6 @@
 // The editor file (.T5E) the user waits on at Save and Open: the whole container built from the running core
-// (models, user voices, editor data, favourites) and read back into it. Measured against the wire time of the
-// same bytes as a bulk at 4096 bytes per 100 ms.
+// (models, four full user banks of voices, editor data, favourites) and read back into it. Measured against
+// the wire time of the same bytes as a bulk at 4096 bytes per 100 ms.
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
@@ -8,28 +8,15 @@
 
 #include <chrono>
 
-#include "BenchSupport.h"
-#include "platform/appserver/AppServer.h"
-#include "platform/com/InterfaceIds.h"
-#include "r7q/R7QIMemAPI.h"
+#include "ConsoleBenchSupport.h"
 
 namespace ConsoleEditorFileBench
 {
 
-R7QIMemAPI* makeMemoryApi()
-{
-    R7QFactory* factory = MemAPI_Factory();
-    void* out = nullptr;
-    (void)factory->QueryInterface(IID_IMemAPI, &out);
-    factory->Release();
-    return dynamic_cast<R7QIMemAPI*>(static_cast<IMemAPI*>(out));
-}
-
 void saveAndLoad(benchmark::State& state)
 {
-    editorEnvironment();
-    CAppServer* server = CAppServer::Instance();
-    R7QIMemAPI* api = makeMemoryApi();
+    ConsoleBench::EditorProcess process;
+    R7QIMemAPI* api = process.api();
     if (!api)
     {
         state.SkipWithError("no memory API");
@@ -37,6 +24,24 @@ void saveAndLoad(benchmark::State& state)
     }
     for (short part = 0; part < 16; ++part)
         (void)api->MAPI_setIndParam(62, 5, part, 10 + part, 0xFFFFFFFFu, IMemAPI::ePostUpdate);
+    // Full user banks: every voice of the four normal user banks is part 1's voice.
+    QByteArray voice;
+    if (api->MAPI_storeVoice(VoiceBank::kNormalUser1, 0) != 0 ||
+        api->MAPI_getBankVoiceParam(voice, VoiceBank::kNormalUser1, 0) != 0 || voice.isEmpty())
+    {
+        state.SkipWithError("no user voice");
+        return;
+    }
+    int userVoices = 0;
+    for (VoiceBank::Bank bank :
+         {VoiceBank::kNormalUser1, VoiceBank::kNormalUser2, VoiceBank::kNormalUser3, VoiceBank::kNormalUser4})
+        for (int number = 0; number < 128; ++number)
+            userVoices += api->MAPI_setBankVoiceParam("Bench", voice, bank, number) == 0 ? 1 : 0;
+    if (userVoices != 4 * 128)
+    {
+        state.SkipWithError("the user banks did not fill");
+        return;
+    }
     double save = 0;
     double load = 0;
     double bytes = 0;
@@ -66,11 +71,9 @@ void saveAndLoad(benchmark::State& state)
         state.counters["save_ms"] = save / n * 1000;
         state.counters["load_ms"] = load / n * 1000;
         state.counters["file_bytes"] = bytes;
+        state.counters["user_voices"] = userVoices;
         state.counters["of_wire_time"] = (save + load) / n / wireSeconds(bytes);
     }
-    api->Release();
-    QCoreApplication::processEvents();
-    server->release();
 }
 BENCHMARK(saveAndLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

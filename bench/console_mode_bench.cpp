@@ -10,28 +10,15 @@
 
 #include <chrono>
 
-#include "BenchSupport.h"
-#include "platform/appserver/AppServer.h"
-#include "platform/com/InterfaceIds.h"
-#include "r7q/R7QIMemAPI.h"
+#include "ConsoleBenchSupport.h"
 
 namespace ConsoleModeBench
 {
 
-R7QIMemAPI* makeMemoryApi()
-{
-    R7QFactory* factory = MemAPI_Factory();
-    void* out = nullptr;
-    (void)factory->QueryInterface(IID_IMemAPI, &out);
-    factory->Release();
-    return dynamic_cast<R7QIMemAPI*>(static_cast<IMemAPI*>(out));
-}
-
 void multiToVoiceAndBack(benchmark::State& state)
 {
-    editorEnvironment();
-    CAppServer* server = CAppServer::Instance();
-    R7QIMemAPI* api = makeMemoryApi();
+    ConsoleBench::EditorProcess process;
+    R7QIMemAPI* api = process.api();
     if (!api)
     {
         state.SkipWithError("no memory API");
@@ -83,9 +70,6 @@ void multiToVoiceAndBack(benchmark::State& state)
         state.counters["snapshot_bytes"] = bytes;
         state.counters["of_wire_time"] = (toVoice + toMulti) / n / wireSeconds(bytes);
     }
-    api->Release();
-    QCoreApplication::processEvents();
-    server->release();
 }
 BENCHMARK(multiToVoiceAndBack)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -10,10 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "BenchSupport.h"
-#include "platform/appserver/AppServer.h"
-#include "platform/com/InterfaceIds.h"
-#include "r7q/R7QIMemAPI.h"
+#include "ConsoleBenchSupport.h"
 
 namespace
 {
@@ -32,19 +29,9 @@ double residentMiB()
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-R7QIMemAPI* makeMemoryApi()
-{
-    R7QFactory* factory = MemAPI_Factory();
-    void* out = nullptr;
-    (void)factory->QueryInterface(IID_IMemAPI, &out);
-    factory->Release();
-    return dynamic_cast<R7QIMemAPI*>(static_cast<IMemAPI*>(out));
-}
-
 void startUp(benchmark::State& state)
 {
-    editorEnvironment();
-    CAppServer* server = CAppServer::Instance();
+    ConsoleBench::EditorProcess process(false);
     const int instances = static_cast<int>(state.range(0));
     // Later iterations reuse what the allocator kept of the earlier ones: the first shows what a start-up
     // adds.
@@ -54,7 +41,7 @@ void startUp(benchmark::State& state)
         const double before = residentMiB();
         std::vector<R7QIMemAPI*> apis;
         for (int i = 0; i < instances; ++i)
-            apis.push_back(makeMemoryApi());
+            apis.push_back(ConsoleBench::makeMemoryApi());
         state.PauseTiming();
         if (added < 0)
             added = residentMiB() - before;
@@ -68,7 +55,6 @@ void startUp(benchmark::State& state)
     }
     state.counters["resident_MiB_first"] = added;
     state.counters["instances"] = instances;
-    server->release();
 }
 
 } // namespace

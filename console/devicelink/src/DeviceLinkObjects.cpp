@@ -180,6 +180,14 @@ bool CDeviceLinkObjects::startAutoSync(CAutoSyncManager* manager, const AutoSync
     return manager->start();
 }
 
+void CDeviceLinkObjects::abortAutoSync(CAutoSyncManager* manager)
+{
+    if (!manager)
+        return;
+    manager->endSyncAbort(false);
+    manager->abort();
+}
+
 void CDeviceLinkObjects::startTotalRecall(CTotalRecall* recall, IMPClientProgressHandler* handler)
 {
     if (recall)

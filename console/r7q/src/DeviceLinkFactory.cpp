@@ -91,6 +91,7 @@ bool R7QDeviceLinkFactory::startAutoSync(CAutoSyncManager*, const AutoSyncSettin
 {
     return false;
 }
+void R7QDeviceLinkFactory::abortAutoSync(CAutoSyncManager*) {}
 void R7QDeviceLinkFactory::startTotalRecall(CTotalRecall*, IMPClientProgressHandler*) {}
 int R7QDeviceLinkFactory::cancelTotalRecall(CTotalRecall*)
 {

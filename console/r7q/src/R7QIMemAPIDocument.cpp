@@ -23,10 +23,12 @@
 #include "memapi/HostInterfaces.h"
 #include "platform/appserver/AppServer.h"
 #include "r7q/EditorProjectFile.h"
+#include "r7q/ImportFiles.h"
 #include "r7q/R7QAssistant.h"
 #include "r7q/R7QIMemAPI.h"
 #include "r7q/R7QQObject.h"
 #include "r7q/StorageAssistant.h"
+#include "utilities/AutoAdjustMessageBox.h"
 #include "utilities/Helpers.h"
 
 namespace r7q_document
@@ -271,11 +273,14 @@ int R7QQObject::DSL_loadViaStream(QDataStream& stream, int type)
                     (void)m_api->setR7QEditorFileData(before);
             }
         }
+        else if (type == 1)
+        {
+            result = loadMultiPartEditorFile(bytes);
+        }
         else if (type == 2)
         {
             result = loadSongFromAllData(bytes);
         }
-        // Type 1, the older sibling's multi-part file, is read by the import of older files.
         m_api->m_arpeggioBufferApplied = arpeggioApplied;
         (void)m_api->MAPI_flushUndoBuffers();
     }
@@ -299,8 +304,8 @@ int R7QQObject::loadSongFromAllData(const QByteArray& bytes)
     if (songs.isEmpty())
     {
         if (m_showDialogs)
-            QMessageBox::warning(parent, title, QStringLiteral("File open error.\nNo song data."),
-                                 QMessageBox::Ok);
+            (void)NS_Utilities::showMessageBox(QMessageBox::Warning, parent, title,
+                                               QStringLiteral("File open error.\nNo song data."));
         return 1;
     }
     bool chosen = false;
@@ -309,13 +314,7 @@ int R7QQObject::loadSongFromAllData(const QByteArray& bytes)
                              : QInputDialog::getItem(parent, title, QString(), songs, 0, false, &chosen);
     if (!chosen)
         return 1;
-    if (m_api->MAPI_getIndParam(r7q_document::kEditorState, r7q_document::kMode, 0, false, nullptr) !=
-        Mode::kMulti)
-    {
-        (void)m_api->MAPI_setIndParam(r7q_document::kEditorState, r7q_document::kMode, 0, Mode::kMulti,
-                                      r7q_document::kAllBits, IMemAPI::ePostUpdate);
-        (void)m_api->changeMode(Mode::kMulti);
-    }
+    switchToMultiMode();
     const QStringList pieces = item.split(QStringLiteral(" : "), Qt::SkipEmptyParts);
     bool number = false;
     const int multi = pieces.isEmpty() ? 0 : pieces.first().toInt(&number);
@@ -323,6 +322,57 @@ int R7QQObject::loadSongFromAllData(const QByteArray& bytes)
         return IMemAPI::kFailure;
     clearInsEffArpSw();
     return m_api->MAPI_loadAllSongFile(file, multi - 1);
+}
+
+void R7QQObject::switchToMultiMode()
+{
+    if (m_api->MAPI_getIndParam(r7q_document::kEditorState, r7q_document::kMode, 0, false, nullptr) !=
+        Mode::kMulti)
+    {
+        (void)m_api->MAPI_setIndParam(r7q_document::kEditorState, r7q_document::kMode, 0, Mode::kMulti,
+                                      r7q_document::kAllBits, IMemAPI::ePostUpdate);
+        (void)m_api->changeMode(Mode::kMulti);
+    }
+}
+
+int R7QQObject::loadMultiPartEditorFile(const QByteArray& bytes)
+{
+    // A file of a length the converter refuses costs nothing: it is refused before the mode, the switches
+    // or the user voices change.
+    if (!CMultiDataConverterD7ETOF5E::isConvertible(bytes))
+        return IMemAPI::kFailure;
+    R7QAssistant* product = m_api->MAPI_getR7QAssistant();
+    if (!product)
+        return IMemAPI::kFailure;
+    switchToMultiMode();
+    clearInsEffArpSw();
+    // Borrowed: the record only reads the bytes.
+    const R7QRawData file(const_cast<char*>(bytes.constData()), static_cast<int>(bytes.size()));
+    if (!product->setBrindleEditorVoiceData(file))
+        return IMemAPI::kFailure;
+    CMultiDataConverterD7ETOF5E converter(*m_api);
+    return converter.convert(bytes) ? IMemAPI::kSuccess : IMemAPI::kFailure;
+}
+
+int R7QQObject::DSL_newSession()
+{
+    QWidget* parent = r7q_document::mainWidget(m_api);
+    if (const int answer = DSL_discardCurrentDocument(parent, 0); answer < 0)
+        return answer;
+    int initialised = IMemAPI::kFailure;
+    {
+        r7q_document::WaitCursor cursor;
+        (void)m_api->MAPI_waitBulk();
+        (void)m_api->MAPI_changeOffline();
+        initialised = m_api->MAPI_editorDataInit();
+    }
+    if (initialised < 0)
+        return initialised;
+    m_freshDocument = true;
+    if (m_api->MAPI_getVSTHostType() == VSTHostType::kStandaloneHost)
+        emit setWindowTitleWithFileName(QString());
+    (void)m_api->MAPI_preventOpenSyncDialog(false);
+    return m_api->MAPI_openSyncDialog(false, false, false);
 }
 
 void R7QQObject::DSL_updateDocumentStatus(QString& path)
@@ -428,9 +478,8 @@ int R7QQObject::loadEditorFileFromPath(QString& path)
     if (IClientServices* services = m_api->MAPI_cs())
         (void)services->CS_reopenDefaultEditors(true);
     if (static_cast<unsigned int>(result) >= 2 && !NS_Utilities::aborted(result) && m_showDialogs)
-        QMessageBox::warning(
-            parent, QString(),
-            QStringLiteral("Load operation not complete due to an error.\n\n%1").arg(errorText(result)),
-            QMessageBox::Ok);
+        (void)NS_Utilities::showMessageBox(
+            QMessageBox::Warning, parent, QString(),
+            QStringLiteral("Load operation not complete due to an error.\n\n%1").arg(errorText(result)));
     return result;
 }

@@ -1,15 +1,18 @@
 // The memory API's side of the plug-in connection: the host type, the host's audio and MIDI output port lists
 // and the choice of ports in them, the display order of the instrument's audio ports, whether the plug-in's
 // audio and editor ports are connected, the synchronisation started without the editor window and the mode
-// change the editor server asks for. Without a plug-in connection every forwarder does nothing and answers
-// its empty value. The forwarders take no lock: the connection is set once while the editor server connects.
+// change the editor server asks for, and the user voices the host hands over. Without a plug-in connection
+// every forwarder does nothing and answers its empty value. The forwarders take no lock: the connection is
+// set once while the editor server connects.
 #include <QMutexLocker>
 #include <QRecursiveMutex>
 #include <QRegularExpression>
 
+#include "memapi/ApiLock.h"
 #include "memapi/HostInterfaces.h"
 #include "platform/appserver/AppServer.h"
 #include "r7q/DeviceLinkFactory.h"
+#include "r7q/R7QAssistant.h"
 #include "r7q/R7QIMemAPI.h"
 #include "r7q/R7QQObject.h"
 #include "utilities/Helpers.h"
@@ -39,9 +42,13 @@ constexpr int kSyncDirection[3] = {561, 563, 565};
 constexpr int kAutoSyncStart = 566;
 constexpr int kDeviceNumber = 0;
 
-// kEditorState kMode.
+// kEditorState kMode and kSelectPart.
 constexpr short kEditorState = 220;
 constexpr short kMode = 1;
+constexpr short kSelectPart = 9;
+
+// How long a user voice from the host is waited for in its part.
+constexpr int kVoiceLoadWaitMs = 5000;
 
 // The key an identifier is compared by when it is not found as it is: behind its last "|", a trailing
 // " - n" read as " n".
@@ -221,6 +228,37 @@ bool R7QIMemAPI::MAPI_isEditorPortConnection()
 {
     TMIDIProxyInOut* proxy = MAPI_ioProxy(1);
     return proxy && !proxy->portIdentity(0).isNull() && !proxy->portIdentity(1).isNull();
+}
+
+// --- user voices from the host --------------------------------------------------------------------------
+
+int R7QIMemAPI::MAPI_loadUserBankData(VoiceBank::Bank bank, unsigned int, const void* data, unsigned int size,
+                                      bool wait)
+{
+    unsigned int msb = 0;
+    unsigned int lsb = 0;
+    if (MAPI_getVoiceMSBLSBFromBank(bank, &msb, &lsb) != kSuccess)
+        return kFailure;
+    int part = 0;
+    int result = kFailure;
+    {
+        MemAPI::ApiLock lock(apiMutex());
+        part = MAPI_getIndParam(r7q_host::kEditorState, r7q_host::kSelectPart, 0, false, nullptr);
+        R7QAssistant* product = MAPI_getR7QAssistant();
+        if (!product || !product->writeUserBankDataToVce(data, size))
+            return kFailure;
+        // Cleared by the part's voice change when the core carries it out.
+        setPartVoiceChanging(part, true);
+        result = product->reflectVoiceFile(part) ? kSuccess : kFailure;
+        // A voice that never went in leaves no change pending to wait for, nor one that keeps the part's
+        // edits from counting.
+        if (result != kSuccess)
+            setPartVoiceChanging(part, false);
+    }
+    // The wait is outside the memory API's mutex: the change that ends it takes that mutex.
+    if (wait && result == kSuccess && isPartVoiceChanging(part))
+        (void)waitVoiceChangeDone(part, r7q_host::kVoiceLoadWaitMs);
+    return result;
 }
 
 // --- synchronisation without the editor window ----------------------------------------------------------

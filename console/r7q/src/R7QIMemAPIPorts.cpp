@@ -22,6 +22,8 @@
 #include "memapi/ApiLock.h"
 #include "memapi/HostInterfaces.h"
 #include "platform/appserver/AppServer.h"
+#include "r7q/DeviceLinkFactory.h"
+#include "r7q/R7QAssistant.h"
 #include "r7q/R7QIMemAPI.h"
 #include "r7q/R7QQObject.h"
 #include "transport/MIDITransport.h"
@@ -397,6 +399,18 @@ void R7QIMemAPI::MAPI_releaseMidiPort()
         if (next)
             next->MAPI_portRescan();
     }
+}
+
+bool R7QIMemAPI::MAPI_syncForcedEnd()
+{
+    ApiLock lock(apiMutex());
+    if (m_syncReady.load() || !m_autoSync || !m_deviceLink)
+        return false;
+    m_deviceLink->abortAutoSync(m_autoSync);
+    // The instrument keeps what it received before the end, unless it was sending.
+    if (R7QAssistant* product = MAPI_getR7QAssistant(); product && !product->isBulkReceive())
+        (void)product->sendStoreToFlash();
+    return true;
 }
 
 // --- the automatic setting ------------------------------------------------------------------------------

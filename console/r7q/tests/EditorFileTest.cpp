@@ -1,7 +1,17 @@
 // The editor file (.T5E): its layout, the round trip through a fresh memory API, the modes, the refusal of a
-// damaged file before anything changes, the plug-in state stream and the document commands.
+// damaged file before anything changes, the plug-in state stream and the document commands (new, save over
+// an old file, and the opening of the older sibling's multi-part file and of one multi of an all-data file).
+// The older family's file builder of the station tests (it names a parameter as Qt's keyword macro does).
+#pragma push_macro("slots")
+#undef slots
+#include "../../../content/station/tests/OlderFileBuilder.h"
+#pragma pop_macro("slots")
+
 #include <QBuffer>
 #include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -15,11 +25,17 @@
 #include "contsrv/Data.h"
 #include "contsrv/ProjectFile.h"
 #include "contsrv/Result.h"
+#include "contsrv/Work.h"
 #include "memapi/HostInterfaces.h"
 #include "r7q/EditorProjectFile.h"
+#include "r7q/ImportFiles.h"
 #include "r7q/R7QAssistant.h"
 #include "r7q/R7QQObject.h"
 #include "r7q/StorageAssistant.h"
+#include "station/StationServer.h"
+#include "utilities/AutoAdjustMessageBox.h"
+// The content server's queue of running and cancelled requests: a test cancels the editor file's build.
+#include "../../../content/contsrv/src/server/RequestQueue.h"
 
 namespace EditorFileTest
 {
@@ -168,6 +184,23 @@ TEST_F(EditorFile, AMultiModeFileHasEveryTypeInOrderWithTheEntriesOfTheLayout)
             expected.insert(type);
     types.erase(types.begin(), types.lower_bound(25));
     EXPECT_EQ(types, expected);
+    // In the file the chunks follow the type order: every entry chunk, then every data chunk (a catalogue
+    // record without chunks has none to place).
+    unsigned int lastEntryChunk = 0;
+    unsigned int lastDataChunk = 0;
+    unsigned int firstDataChunk = 0;
+    for (const auto& [type, info] : parsed.getCatalogue())
+    {
+        if (info.entryChunkOffset == 0 && info.dataChunkOffset == 0)
+            continue;
+        EXPECT_GT(info.entryChunkOffset, lastEntryChunk) << type;
+        EXPECT_GT(info.dataChunkOffset, lastDataChunk) << type;
+        lastEntryChunk = info.entryChunkOffset;
+        lastDataChunk = info.dataChunkOffset;
+        if (firstDataChunk == 0)
+            firstDataChunk = info.dataChunkOffset;
+    }
+    EXPECT_LT(lastEntryChunk, firstDataChunk);
 
     const std::map<unsigned int, std::size_t> counts{{25, 1}, {26, 1}, {27, 16}, {28, 1}, {29, 1}, {30, 8},
                                                      {31, 0}, {32, 0}, {33, 0},  {34, 1}, {35, 1}, {36, 1},
@@ -482,6 +515,413 @@ TEST_F(EditorFile, CloseConfirmAsksNothingWhileThePlugInStateIsUnedited)
     R7QIMemAPI* api = make();
     ASSERT_EQ(get(api, 219, 5, 0), 0);
     EXPECT_EQ(api->editorObject()->closeConfirm(), 0);
+}
+
+// --- the document commands with their dialogs -------------------------------------------------------------
+
+namespace commands
+{
+constexpr int kFailure = static_cast<int>(0x80000008u);
+constexpr int kCancelled = static_cast<int>(0x80000007u);
+
+// The dialogs as the user would see them: each box's title and text, answered with a given button; the save
+// dialog answers a given path.
+class RecordingSeam : public NS_Utilities::DialogSeam
+{
+public:
+    int execMessageBox(QMessageBox& box) override
+    {
+        boxes.push_back({box.windowTitle(), box.text()});
+        return answer;
+    }
+    QString getSaveFileName(const QString&, const QString&, const QString&, QString*,
+                            QFileDialog::Options) override
+    {
+        return savePath;
+    }
+    std::vector<std::pair<QString, QString>> boxes;
+    int answer = QMessageBox::Ok;
+    QString savePath;
+};
+
+// The memory API with the multi number each load of an all-data file was asked for.
+class SongRecordingMemAPI final : public R7QIMemAPI
+{
+public:
+    SongRecordingMemAPI() : R7QIMemAPI(nullptr, J_GUID(0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46), false) {}
+    int MAPI_loadAllSongFile(QByteArray& file, int multi) override
+    {
+        loaded.push_back(multi);
+        return R7QIMemAPI::MAPI_loadAllSongFile(file, multi);
+    }
+    std::vector<int> loaded;
+};
+
+int load(R7QQObject* editor, const QByteArray& bytes, int type)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QDataStream in(&buffer);
+    return editor->DSL_loadViaStream(in, type);
+}
+
+// Every voice the editor lists, the user voices among them, by content number with its name.
+std::map<unsigned int, std::string> voiceNames(R7QIMemAPI* api)
+{
+    std::map<unsigned int, std::string> voices;
+    api->MAPI_getR7QAssistant()->getVoiceList(voices);
+    return voices;
+}
+
+QMap<unsigned int, QString> userMultis(R7QIMemAPI* api)
+{
+    QMap<unsigned int, QString> multis;
+    (void)api->MAPI_getMultiList(multis);
+    return multis;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// An older sibling's multi-part editor file of the one length the converter takes: a voice container with
+// every kind of voice chunk but no voice in them (an entry without data leaves its list), then the multi part
+// data with part 1's volume (block 8, byte 13) at 99.
+QByteArray multiPartEditorFile()
+{
+    StationTest::OlderFileBuilder older;
+    older.modelCode = " 6C90";
+    std::uint32_t link = 0;
+    for (const char* kind : {"NVC", "DVC", "MXV", "PPT", "PST"})
+        older.add(kind, {{"Empty", 0x10, {}, ++link, {}}});
+    StationTest::Bytes bytes = older.build();
+    bytes.resize(CR7QStorageAssistant::kD7EVoiceBytes, 0);
+    bytes.resize(CMultiDataConverterD7ETOF5E::kFileLength, 0);
+    bytes[CMultiDataConverterD7ETOF5E::kFileLength - 1614 + 365 + 13] = 99;
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
+// An all-data file of the project's own writer: the user voices and, when asked, the multis of the work.
+QByteArray allDataFile(R7QIMemAPI* api, bool withMultis)
+{
+    R7QAssistant* product = api->MAPI_getR7QAssistant();
+    std::vector<ContSrv::_ContentInfo> voices;
+    std::vector<ContSrv::_ContentInfo> multis;
+    (void)product->work()->getContentInfoList(ContSrv::ContType_Voice, voices);
+    if (withMultis)
+        (void)product->work()->getContentInfoList(ContSrv::ContType_MultiTemplate, multis);
+    ContSrv::Data out;
+    unsigned int result = 0;
+    {
+        ProjectFile file(&out, ContSrv::OpenMode_Write, product->stationServer(), 1, result);
+        EXPECT_EQ(file.saveContentData(ContSrv::ContType_Voice, voices), ContSrv::ContRes_Success);
+        if (withMultis)
+        {
+            EXPECT_EQ(file.saveContentData(ContSrv::ContType_MultiTemplate, multis),
+                      ContSrv::ContRes_Success);
+        }
+        EXPECT_EQ(file.writeContainer(), ContSrv::ContRes_Success);
+    }
+    return QByteArray(reinterpret_cast<const char*>(out.payloadBytes()),
+                      static_cast<qsizetype>(out.payloadSize()));
+}
+} // namespace commands
+
+class Commands : public EditorFile
+{
+protected:
+    void SetUp() override
+    {
+        EditorFile::SetUp();
+        m_former = NS_Utilities::setDialogSeam(&seam);
+    }
+    void TearDown() override
+    {
+        NS_Utilities::setDialogSeam(m_former);
+        EditorFile::TearDown();
+    }
+    commands::RecordingSeam seam;
+
+private:
+    NS_Utilities::DialogSeam* m_former = nullptr;
+};
+
+TEST_F(Commands, AMultiPartFileOfAnotherLengthChangesNothingAndOneOfItsLengthBringsItsVoicesAndMulti)
+{
+    R7QIMemAPI* api = make();
+    R7QQObject* editor = api->editorObject();
+    // Voice mode, with a user voice of the editor's own.
+    set(api, 220, 1, 0, 0);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(api->MAPI_isVoiceMode());
+    ASSERT_EQ(api->MAPI_storeVoice(VoiceBank::kNormalUser2, 4), 0);
+    QByteArray own;
+    ASSERT_EQ(api->MAPI_getBankVoiceParam(own, VoiceBank::kNormalUser2, 4), 0);
+    ASSERT_FALSE(own.isEmpty());
+
+    const QByteArray good = commands::multiPartEditorFile();
+    // One byte short, and the other length a voice reader takes, which carries no multi part data here.
+    for (const QByteArray& wrong : {good.left(good.size() - 1), good.left(524676)})
+    {
+        QByteArray before;
+        ASSERT_TRUE(api->getR7QEditorFileData(before));
+        EXPECT_EQ(commands::load(editor, wrong, 1), commands::kFailure) << wrong.size();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(api->MAPI_isVoiceMode()) << wrong.size();
+        QByteArray slot;
+        ASSERT_EQ(api->MAPI_getBankVoiceParam(slot, VoiceBank::kNormalUser2, 4), 0);
+        EXPECT_EQ(slot, own) << wrong.size();
+        QByteArray after;
+        ASSERT_TRUE(api->getR7QEditorFileData(after));
+        EXPECT_TRUE(after == before) << wrong.size() << ": first difference at "
+                                     << firstDifference(after, before);
+    }
+
+    ASSERT_EQ(commands::load(editor, good, 1), 0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(api->MAPI_isVoiceMode());
+    EXPECT_EQ(get(api, 220, 1, 0), 5);
+    // kMultiPartParam8 (50) kVolume (12) of part 1.
+    EXPECT_EQ(get(api, 50, 12, 0), 99);
+    // The user voices are the file's: the editor's own is gone.
+    QByteArray slot("kept");
+    ASSERT_EQ(api->MAPI_getBankVoiceParam(slot, VoiceBank::kNormalUser2, 4), 0);
+    EXPECT_TRUE(slot.isEmpty());
+}
+
+TEST_F(Commands, AnAllDataFileWithoutMultisSaysSoAndAnswersOne)
+{
+    R7QIMemAPI* api = make();
+    R7QQObject* editor = api->editorObject();
+    const QByteArray file = commands::allDataFile(api, false);
+    bool asked = false;
+    editor->setSongChooser(
+        [&](const QStringList&, bool* chosen)
+        {
+            asked = true;
+            *chosen = true;
+            return QString();
+        });
+    const auto multis = commands::userMultis(api);
+    EXPECT_EQ(commands::load(editor, file, 2), 1);
+    EXPECT_FALSE(asked);
+    ASSERT_EQ(seam.boxes.size(), 1u);
+    EXPECT_EQ(seam.boxes[0].first, QStringLiteral("Multi data select"));
+    EXPECT_EQ(seam.boxes[0].second, QStringLiteral("File open error.\nNo song data."));
+    EXPECT_EQ(commands::userMultis(api), multis);
+}
+
+TEST_F(Commands, TheChosenItemsNumberNamesTheMultiOfTheAllDataFile)
+{
+    auto* api = new commands::SongRecordingMemAPI;
+    R7QQObject* editor = api->editorObject();
+    R7QAssistant* product = api->MAPI_getR7QAssistant();
+    ASSERT_TRUE(product->copySong(0, 0));
+    ASSERT_TRUE(product->copySong(0, 11));
+    ASSERT_TRUE(product->setUserMultiContentName(0, "Zero"));
+    ASSERT_TRUE(product->setUserMultiContentName(11, "Twelve"));
+    const QByteArray file = commands::allDataFile(api, true);
+    ASSERT_TRUE(product->setUserMultiContentName(0, "Mine"));
+    set(api, 220, 1, 0, 0);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(api->MAPI_isVoiceMode());
+
+    QStringList offered;
+    QString choice;
+    editor->setSongChooser(
+        [&](const QStringList& items, bool* chosen)
+        {
+            offered = items;
+            *chosen = true;
+            return choice;
+        });
+    // Numbers outside 1 to 128, or none: refused before anything is loaded; the multis stay the user's.
+    for (const char* bad : {"0 : Zero", "129 : x", "x : 5"})
+    {
+        choice = QString::fromLatin1(bad);
+        EXPECT_EQ(commands::load(editor, file, 2), commands::kFailure) << bad;
+    }
+    EXPECT_TRUE(api->loaded.empty());
+    EXPECT_TRUE(commands::userMultis(api).values().contains(QStringLiteral("Mine")));
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("1 : Zero"), QStringLiteral("12 : Twelve")}));
+
+    // "12 : ..." is the file's multi 11; the editor is in multi mode for it.
+    choice = QStringLiteral("12 : Twelve");
+    EXPECT_EQ(commands::load(editor, file, 2), 0);
+    EXPECT_EQ(api->loaded, std::vector<int>{11});
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(api->MAPI_isVoiceMode());
+    // The file's multis replaced the user's.
+    EXPECT_FALSE(commands::userMultis(api).values().contains(QStringLiteral("Mine")));
+
+    // Cancelled in the dialog: 1, nothing loaded.
+    editor->setSongChooser(
+        [](const QStringList&, bool* chosen)
+        {
+            *chosen = false;
+            return QString();
+        });
+    EXPECT_EQ(commands::load(editor, file, 2), 1);
+    EXPECT_EQ(api->loaded.size(), 1u);
+    api->Release();
+}
+
+TEST_F(Commands, AFailedSaveLeavesTheOldFileAsItWas)
+{
+    R7QIMemAPI* api = make();
+    R7QQObject* editor = api->editorObject();
+    QTemporaryDir folder;
+    QString path = folder.filePath(QStringLiteral("song.T5E"));
+    const QByteArray old("the old document, byte for byte");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(old), old.size());
+    }
+    editor->DSL_updateDocumentStatus(path);
+
+    // The content server cancels the build of the editor file (its request 1).
+    ContSrv::RequestQueue& requests = api->MAPI_getR7QAssistant()->stationServer()->getRequestQueue();
+    requests.addRunning(1);
+    ASSERT_TRUE(requests.markCancel(1));
+    EXPECT_EQ(editor->DSL_save(nullptr, 0), commands::kFailure);
+    requests.endRequest(1);
+    EXPECT_EQ(commands::fileBytes(path), old);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("song.T5E")});
+    EXPECT_TRUE(editor->DSL_documentDirty());
+    ASSERT_EQ(seam.boxes.size(), 1u);
+
+    // Not cancelled: the file is the editor file.
+    editor->DSL_updateDocumentStatus(path);
+    ASSERT_EQ(editor->DSL_save(nullptr, 0), 0);
+    QByteArray file;
+    ASSERT_TRUE(api->getR7QEditorFileData(file));
+    EXPECT_EQ(commands::fileBytes(path), file);
+}
+
+TEST_F(Commands, ANewDocumentStartsFromTheTemplatesUnlessTheUserKeepsTheChangedOne)
+{
+    R7QIMemAPI* fresh = make();
+    const int templateVolume = get(fresh, 50, 12, 5);
+    R7QIMemAPI* api = make();
+    R7QQObject* editor = api->editorObject();
+    ConsoleTest::RecordingConnection standalone;
+    standalone.hostType = VSTHostType::kStandaloneHost;
+    api->MAPI_setVSTConnectInterface(&standalone);
+    QStringList titles;
+    QObject::connect(editor, &R7QQObject::setWindowTitleWithFileName,
+                     [&](const QString& name) { titles.append(name); });
+    set(api, 50, 12, 5, templateVolume == 17 ? 18 : 17);
+    editor->setFreshDocument(false);
+
+    // A changed document and Cancel: nothing happens.
+    editor->dirty = true;
+    seam.answer = QMessageBox::Cancel;
+    EXPECT_EQ(editor->DSL_newSession(), commands::kCancelled);
+    EXPECT_NE(get(api, 50, 12, 5), templateVolume);
+    EXPECT_FALSE(editor->freshDocument());
+    EXPECT_TRUE(titles.isEmpty());
+
+    // No: the changes go, the editor data start from the templates. (The answer is the sync dialog's, which
+    // has no window to open here.)
+    seam.answer = QMessageBox::No;
+    (void)editor->DSL_newSession();
+    EXPECT_EQ(get(api, 50, 12, 5), templateVolume);
+    EXPECT_TRUE(editor->freshDocument());
+    EXPECT_FALSE(editor->DSL_documentDirty());
+    EXPECT_EQ(titles, QStringList{QString()});
+    api->MAPI_setVSTConnectInterface(nullptr);
+}
+
+TEST_F(EditorFile, UserVoicesGoIntoTheFileAndComeBackByteForByte)
+{
+    R7QIMemAPI* source = make();
+    ASSERT_EQ(source->MAPI_storeVoice(VoiceBank::kNormalUser1, 0), 0);
+    QByteArray voice;
+    ASSERT_EQ(source->MAPI_getBankVoiceParam(voice, VoiceBank::kNormalUser1, 0), 0);
+    ASSERT_EQ(source->MAPI_setBankVoiceParam("Copied", voice, VoiceBank::kNormalUser3, 127), 0);
+    QByteArray file;
+    ASSERT_TRUE(source->getR7QEditorFileData(file));
+    // Type 4 holds the user voices by content number: MSB 63, LSB 8 (user bank 1) program 0 and LSB 10 (user
+    // bank 3) program 127 among them.
+    {
+        auto data = record(file);
+        unsigned int result = 0;
+        ProjectFile parsed(data.get(), ContSrv::OpenMode_Read, nullptr, 1, result);
+        ASSERT_EQ(result, ContSrv::ContRes_Success);
+        std::set<unsigned int> numbers;
+        for (const auto& entry : parsed.getCatalogue().at(ContSrv::ContType_Voice).entries)
+            numbers.insert(entry.number);
+        EXPECT_EQ(numbers.count(0x3F0800u), 1u);
+        EXPECT_EQ(numbers.count(0x3F0A7Fu), 1u);
+    }
+
+    // The target has a voice of its own in a slot: after the read the slot holds what the source's held.
+    R7QIMemAPI* target = make();
+    set(target, 62, 5, 0, get(target, 62, 5, 0) > 0 ? get(target, 62, 5, 0) - 1 : 1);
+    ASSERT_EQ(target->MAPI_storeVoice(VoiceBank::kNormalUser2, 9), 0);
+    QByteArray own;
+    ASSERT_EQ(target->MAPI_getBankVoiceParam(own, VoiceBank::kNormalUser2, 9), 0);
+    QByteArray sourceSlot;
+    ASSERT_EQ(source->MAPI_getBankVoiceParam(sourceSlot, VoiceBank::kNormalUser2, 9), 0);
+    ASSERT_NE(own, sourceSlot);
+    ASSERT_TRUE(target->setR7QEditorFileData(file));
+    EXPECT_EQ(commands::voiceNames(target), commands::voiceNames(source));
+    using Slot = std::pair<VoiceBank::Bank, int>;
+    for (const auto& [bank, number] : {Slot{VoiceBank::kNormalUser1, 0}, Slot{VoiceBank::kNormalUser3, 127}})
+    {
+        QByteArray back;
+        ASSERT_EQ(target->MAPI_getBankVoiceParam(back, bank, number), 0);
+        EXPECT_TRUE(back == voice) << bank << "/" << number << ": " << firstDifference(back, voice);
+    }
+    QByteArray slot;
+    ASSERT_EQ(target->MAPI_getBankVoiceParam(slot, VoiceBank::kNormalUser2, 9), 0);
+    EXPECT_EQ(slot, sourceSlot);
+    QString name;
+    ASSERT_EQ(target->MAPI_getVoiceName(VoiceBank::kNormalUser3, 127, &name), 0);
+    EXPECT_EQ(name.trimmed(), QStringLiteral("Copied"));
+
+    // Written again, read into a third, written again: the same bytes.
+    QByteArray again;
+    ASSERT_TRUE(target->getR7QEditorFileData(again));
+    R7QIMemAPI* third = make();
+    ASSERT_TRUE(third->setR7QEditorFileData(again));
+    QByteArray onceMore;
+    ASSERT_TRUE(third->getR7QEditorFileData(onceMore));
+    EXPECT_TRUE(onceMore == again) << firstDifference(onceMore, again);
+}
+
+TEST_F(EditorFile, AMultiModeFileReadInVoiceModeFillsTheVoiceModeAndGoesBackToMultiMode)
+{
+    // The source was in voice mode with an attack time of its own, then went to multi mode: its file holds
+    // the voice-mode snapshot in 31 to 33 and the live multi in 25 to 27.
+    R7QIMemAPI* source = make();
+    ASSERT_TRUE(source->changeMode(::Mode::kVoice));
+    const int attack = get(source, 62, 5, 0) > 0 ? get(source, 62, 5, 0) - 1 : 1;
+    set(source, 62, 5, 0, attack);
+    ASSERT_TRUE(source->changeMode(::Mode::kMulti));
+    set(source, 50, 12, 5, 33);
+    ASSERT_FALSE(source->MAPI_isVoiceMode());
+    QByteArray file;
+    ASSERT_TRUE(source->getR7QEditorFileData(file));
+
+    R7QIMemAPI* target = make();
+    set(target, 220, 1, 0, 0);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(target->MAPI_isVoiceMode());
+    ASSERT_NE(get(target, 62, 5, 0), attack);
+    ASSERT_TRUE(target->setR7QEditorFileData(file));
+    QCoreApplication::processEvents();
+    // The file's mode byte: multi mode, with the file's multi live.
+    EXPECT_FALSE(target->MAPI_isVoiceMode());
+    EXPECT_EQ(get(target, 220, 1, 0), 5);
+    EXPECT_EQ(get(target, 50, 12, 5), 33);
+    // The voice mode left behind holds the file's voice-mode voice.
+    ASSERT_TRUE(target->changeMode(::Mode::kVoice));
+    EXPECT_EQ(get(target, 62, 5, 0), attack);
 }
 
 } // namespace EditorFileTest

@@ -152,6 +152,24 @@ public:
     System system;
     IMidiPortNameManager* createPortNameManager(R7QIMemAPI&) override { return new FakePortNames(system); }
     void destroy(IMidiPortNameManager* manager) override { delete manager; }
+
+    // The automatic sync: its starts with their settings and thread, its forced ends, the store request.
+    bool startAutoSync(CAutoSyncManager*, const AutoSyncSettings& settings) override
+    {
+        started.push_back(settings);
+        startedOnGuiThread.push_back(QThread::currentThread() == QCoreApplication::instance()->thread());
+        return true;
+    }
+    void abortAutoSync(CAutoSyncManager*) override { log.add("abort auto sync"); }
+    bool isBulkReceive(CR7QBulkAssistant*) override { return receiving; }
+    bool sendStoreToFlash(CR7QBulkAssistant*) override
+    {
+        log.add("store to flash");
+        return true;
+    }
+    std::vector<AutoSyncSettings> started;
+    std::vector<bool> startedOnGuiThread;
+    bool receiving = false;
 };
 
 // The preferences: every write recorded in order; getGUID as the component's preferences answer it.
@@ -586,6 +604,96 @@ TEST_F(Ports, TheHostTypeAndTheEchoOfTheEditorsOwnVoiceChange)
     bare->stampVoiceChange(3);
     EXPECT_FALSE(bare->isExecuteVoiceChange(3));
     EXPECT_TRUE(bare->isExecuteVoiceChange(3));
+}
+
+// --- the automatic sync without the editor window, its forced end, user voices from the host ------------
+
+TEST_F(Ports, TheSyncWithoutTheWindowAskedOffTheGuiThreadStartsOnItWithTheSyncPreferences)
+{
+    Instance& one = instance(false);
+    one.connection.necessary = false;
+    int translucent = 0;
+    QObject::connect(one.api->editorObject(), &R7QQObject::translucentScreenSync, [&] { ++translucent; });
+    // Global on from the editor, current off from the instrument, voices on from the instrument; device 3.
+    for (const auto& [key, value] : std::vector<std::pair<int, int>>{
+             {566, 1}, {560, 1}, {561, 0}, {562, 0}, {563, 1}, {564, 1}, {565, 1}, {0, 3}})
+        one.prefs.values[key] = value;
+
+    int answer = -1;
+    QThread* worker = QThread::create([&] { answer = one.api->MAPI_VSTNoScreenSync(); });
+    worker->start();
+    worker->wait();
+    delete worker;
+    EXPECT_EQ(answer, 0);
+    EXPECT_TRUE(ports.started.empty()); // nothing runs before the GUI thread takes the posted call
+    ASSERT_TRUE(ConsoleTest::processEventsUntil([&] { return !ports.started.empty(); }));
+    ASSERT_EQ(ports.started.size(), 1u);
+    EXPECT_TRUE(ports.startedOnGuiThread.at(0));
+    const auto& settings = ports.started.at(0);
+    EXPECT_EQ((std::vector<bool>{settings.enabled[0], settings.enabled[1], settings.enabled[2]}),
+              (std::vector<bool>{true, false, true}));
+    EXPECT_EQ((std::vector<bool>{settings.fromInstrument[0], settings.fromInstrument[1],
+                                 settings.fromInstrument[2]}),
+              (std::vector<bool>{false, true, true}));
+    EXPECT_EQ(settings.deviceNumber, 3);
+    EXPECT_EQ(translucent, 1);
+
+    // Automatic start off: nothing starts.
+    one.prefs.values[566] = 0;
+    EXPECT_EQ(one.api->MAPI_VSTNoScreenSync(), 0);
+    EXPECT_EQ(ports.started.size(), 1u);
+}
+
+TEST_F(Ports, AForcedEndStopsOnlyARunningSyncAndHasTheInstrumentKeepWhatItWasSent)
+{
+    Instance& one = instance(false);
+    // The sync-ready flag is free: no sync runs.
+    EXPECT_FALSE(one.api->MAPI_syncForcedEnd());
+    EXPECT_FALSE(ports.log.contains("abort auto sync"));
+
+    ASSERT_TRUE(one.api->MAPI_trySetSyncReadyFlag());
+    EXPECT_TRUE(one.api->MAPI_syncForcedEnd());
+    EXPECT_GE(ports.log.position("abort auto sync"), 0);
+    EXPECT_GT(ports.log.position("store to flash"), ports.log.position("abort auto sync"));
+
+    // While the instrument is the one sending, it is not asked to store.
+    ports.log.clear();
+    ports.receiving = true;
+    EXPECT_TRUE(one.api->MAPI_syncForcedEnd());
+    EXPECT_TRUE(ports.log.contains("abort auto sync"));
+    EXPECT_FALSE(ports.log.contains("store to flash"));
+    (void)one.api->MAPI_resetSyncReadyFlag();
+}
+
+TEST_F(Ports, AUserVoiceFromTheHostGoesIntoTheSelectedPartAndTheWaitEndsWithItsChange)
+{
+    Instance& one = instance(false);
+    R7QIMemAPI* api = one.api;
+    // kVoiceCommonParam8 (62) kAegAttackTime (5) of part 1's voice, stored as user voice 1 of bank 1.
+    const int now = api->MAPI_getIndParam(62, 5, 0, false, nullptr);
+    const int attack = now > 0 ? now - 1 : now + 1;
+    ASSERT_EQ(api->MAPI_setIndParam(62, 5, 0, attack, 0xFFFFFFFFu, IMemAPI::ePostUpdate), 0);
+    ASSERT_EQ(api->MAPI_storeVoice(VoiceBank::kNormalUser1, 0), 0);
+    QByteArray voice;
+    ASSERT_EQ(api->MAPI_getBankVoiceParam(voice, VoiceBank::kNormalUser1, 0), 0);
+    ASSERT_FALSE(voice.isEmpty());
+    ASSERT_NE(api->MAPI_getIndParam(62, 5, 2, false, nullptr), attack);
+
+    // kEditorState (220) kSelectPart (9): part 3.
+    ASSERT_EQ(api->MAPI_setIndParam(220, 9, 0, 2, 0xFFFFFFFFu, IMemAPI::ePostUpdate), 0);
+    EXPECT_EQ(api->MAPI_loadUserBankData(VoiceBank::kNormalUser1, 0, voice.constData(),
+                                         static_cast<unsigned int>(voice.size()), true),
+              0);
+    EXPECT_EQ(api->MAPI_getIndParam(62, 5, 2, false, nullptr), attack);
+    EXPECT_FALSE(api->isPartVoiceChanging(2));
+
+    // A bank that is none: refused, nothing pending.
+    EXPECT_EQ(api->MAPI_loadUserBankData(static_cast<VoiceBank::Bank>(40), 0, voice.constData(),
+                                         static_cast<unsigned int>(voice.size()), true),
+              static_cast<int>(0x80000008u));
+    EXPECT_EQ(api->MAPI_loadUserBankData(VoiceBank::kNormalUser1, 0, nullptr, 0, true),
+              static_cast<int>(0x80000008u));
+    EXPECT_FALSE(api->isPartVoiceChanging(2));
 }
 
 } // namespace PortsTest

@@ -3,6 +3,10 @@
 // transport open on Port4 both ways, whose received messages go to the memory API. Shared by the end-to-end
 // tests and the benchmark.
 
+#include <QMap>
+#include <QString>
+#include <QUuid>
+
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -10,6 +14,7 @@
 
 #include "memapi/HostInterfaces.h"
 #include "r7q/R7QIMemAPI.h"
+#include "transport/MIDITransport.h"
 #include "transport/MacMIDI.h"
 
 namespace SimInstrumentTest
@@ -52,7 +57,9 @@ public:
     std::vector<Bytes> acknowledges;
 };
 
-// The editor's end of the instrument's editor port: a transport open on Port4 both ways.
+// The editor's end of the instrument's editor port: a transport open on Port4 both ways. Like the component's
+// port proxy it answers, for each direction, the lasting identity of the port it has open (the null identity
+// while none is).
 class EditorPort final : public TMIDIProxyInOut
 {
 public:
@@ -63,11 +70,18 @@ public:
         m_transport->closeOutput();
         m_transport->Release();
     }
-    // Opens the endpoints by their numbers among all sources and destinations (from 1).
-    bool open(int input, int output)
+    // Opens the endpoints by their numbers among all sources and destinations (from 1). With an accessor, the
+    // ports' identities are those of its tables (a port key is the port's number, ";" and its name).
+    bool open(int input, int output, const IMIDIPortAccessor* identities = nullptr)
     {
         m_transport->registerMIDIobserver(&m_receiver);
-        return m_transport->openInput(input) != 0 && m_transport->openOutput(output) != 0;
+        const bool opened = m_transport->openInput(input) != 0 && m_transport->openOutput(output) != 0;
+        if (opened && identities != nullptr)
+        {
+            m_identities[0] = identityOf(*identities, false, input);
+            m_identities[1] = identityOf(*identities, true, output);
+        }
+        return opened;
     }
     void attach(R7QIMemAPI* api) { m_receiver.api.store(api); }
     Receiver& receiver() { return m_receiver; }
@@ -75,14 +89,28 @@ public:
     // What the memory API writes.
     int read(int, const void*, bool, bool) override { return 0; }
     bool write(int length, const void* data) override { return m_transport->outputData(length, data); }
-    QUuid portIdentity(int) const override { return QUuid(); }
+    QUuid portIdentity(int direction) const override
+    {
+        return direction == 0 || direction == 1 ? m_identities[direction] : QUuid();
+    }
     int selectPorts(const QUuid*, int) override { return 0; }
     void setReceiveChannelMessages(bool) override {}
     bool receiveChannelMessages() const override { return false; }
 
 private:
+    static QUuid identityOf(const IMIDIPortAccessor& accessor, bool output, int number)
+    {
+        const QMap<QUuid, QString> table = accessor.plugs(output);
+        for (auto entry = table.constBegin(); entry != table.constEnd(); ++entry)
+            if (entry.value().section(QLatin1Char(';'), 0, 0).toInt() == number)
+                return entry.key();
+        return QUuid();
+    }
+
     Receiver m_receiver;
     TMIDITransport* m_transport;
+    // Input and output; set by open only.
+    QUuid m_identities[2];
 };
 
 } // namespace SimInstrumentTest

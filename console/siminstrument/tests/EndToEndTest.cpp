@@ -94,16 +94,16 @@ protected:
         settings.heartbeatInterval = std::chrono::milliseconds(100);
         instrument = std::make_unique<Instrument>(settings);
         ASSERT_TRUE(instrument->plugged());
+        ports = std::make_unique<device_link_test_support::FakePortProxy>(
+            MIDIPortAccessor(QStringLiteral("Korvel"), QStringLiteral("Tarnlow End To End")));
         // The instrument's Port4 is the second source and the second destination.
-        ASSERT_TRUE(device.open(2, 2));
+        ASSERT_TRUE(device.open(2, 2, ports.get()));
         prefs.values[0] = 0;
         prefs.values[566] = 0;
         api = ConsoleTest::makeMemoryApi();
         ASSERT_NE(api, nullptr);
         connection.hostType = VSTHostType::kStandaloneHost;
         api->MAPI_setVSTConnectInterface(&connection);
-        ports = std::make_unique<device_link_test_support::FakePortProxy>(
-            MIDIPortAccessor(QStringLiteral("Korvel"), QStringLiteral("Tarnlow End To End")));
         ASSERT_EQ(api->MAPI_associate(ports.get(), &prefs, 0, nullptr), 0);
         ASSERT_EQ(api->MAPI_associate(&device, &prefs, 1, nullptr), 0);
         device.attach(api);
@@ -553,17 +553,8 @@ TEST_F(EndToEnd, ADumpDamagedOnTheWayIsNotAcknowledgedAndTheBulkWatchdogEndsTheT
 // --- the automatic sync -----------------------------------------------------------------------------------
 
 // The automatic sync as the device link runs it: global, current and voices enabled, all from the instrument,
-// in multi mode. The product memory API does not yet tell whether its editor port is connected; this test's
-// memory API says it is (the rest is the product's own).
-class EditorPortConnectedMemAPI final : public R7QIMemAPI
-{
-public:
-    EditorPortConnectedMemAPI() : R7QIMemAPI(nullptr, J_GUID(0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46), false) {}
-    bool MAPI_isEditorPortConnection() override { return true; }
-};
-
-// The automatic sync's fixture: this memory API on the same ports, global, current and voices enabled from
-// the instrument, and the manager's signals recorded.
+// in multi mode, the manager's signals recorded. The editor port is the instrument's Port4, open both ways,
+// which is what the sync checks first.
 class EndToEndAutoSync : public EndToEnd
 {
 protected:
@@ -572,15 +563,7 @@ protected:
         EndToEnd::SetUp();
         if (HasFatalFailure())
             return;
-        device.attach(nullptr);
-        (void)api->MAPI_associate(nullptr, &prefs, 1, nullptr);
-        api->Release();
-        QCoreApplication::processEvents();
-        api = new EditorPortConnectedMemAPI;
-        api->MAPI_setVSTConnectInterface(&connection);
-        ASSERT_EQ(api->MAPI_associate(ports.get(), &prefs, 0, nullptr), 0);
-        ASSERT_EQ(api->MAPI_associate(&device, &prefs, 1, nullptr), 0);
-        device.attach(api);
+        ASSERT_TRUE(api->MAPI_isEditorPortConnection());
         autoSync = api->MAPI_getAutoSyncManager();
         ASSERT_NE(autoSync, nullptr);
         for (const CSyncManager::SettingIndex index :
@@ -697,6 +680,30 @@ TEST_F(EndToEndAutoSync, SilencingTheInstrumentInTheMiddleOfABulkEndsTheSyncWith
     EXPECT_TRUE(api->MAPI_trySetSyncReadyFlag());
     (void)api->MAPI_resetSyncReadyFlag();
     instrument->silence(false);
+}
+
+// Ended by the memory API in the middle of the first bulk: the sync stops below 100 % without an error, the
+// instrument is not set online and the link is free again; with the link free there is nothing to end.
+TEST_F(EndToEndAutoSync, AForcedEndInTheMiddleOfABulkStopsTheSyncBelowCompletionAndFreesTheLink)
+{
+    Receiver& receiver = device.receiver();
+    const auto dumps = [&receiver]
+    {
+        std::lock_guard lock(receiver.mutex);
+        return receiver.dumps.size();
+    };
+    const std::size_t before = dumps();
+    ASSERT_TRUE(autoSync->start());
+    ASSERT_TRUE(runUntil([&] { return dumps() > before || aborted >= 0; }));
+    ASSERT_LT(aborted, 0) << "the sync was still running";
+    EXPECT_TRUE(api->MAPI_syncForcedEnd());
+    ASSERT_TRUE(runUntil([this] { return aborted >= 0; })) << "the sync ends";
+    EXPECT_LT(aborted, 100);
+    EXPECT_EQ(errors, std::vector<int>{});
+    EXPECT_NE(online(), 2);
+    EXPECT_FALSE(api->MAPI_syncForcedEnd());
+    EXPECT_TRUE(api->MAPI_trySetSyncReadyFlag());
+    (void)api->MAPI_resetSyncReadyFlag();
 }
 
 // --- threads ----------------------------------------------------------------------------------------------

@@ -40,6 +40,7 @@ public:
     CTotalRecall* createTotalRecall(R7QIMemAPI& api, CAutoSyncManager& autoSync) override;
     void destroy(CTotalRecall* recall) override;
     bool startAutoSync(CAutoSyncManager* manager, const AutoSyncSettings& settings) override;
+    void abortAutoSync(CAutoSyncManager* manager) override;
     void startTotalRecall(CTotalRecall* recall, IMPClientProgressHandler* handler) override;
     int cancelTotalRecall(CTotalRecall* recall) override;
     CMA::SendMessageBridge* createSendMessageBridge(ModelServiceIMemAPI* api) override;

@@ -97,6 +97,9 @@ public:
         int deviceNumber = 0;
     };
     virtual bool startAutoSync(CAutoSyncManager* manager, const AutoSyncSettings& settings);
+    // Ends a running automatic sync at once, as not complete (its end with the completion flag false, then
+    // its abort). GUI thread. The built-in factory does nothing.
+    virtual void abortAutoSync(CAutoSyncManager* manager);
     // The host's total recall with its progress handler (blocks off the GUI thread until the recall ends),
     // and its cancel, which answers the recall's status code.
     virtual void startTotalRecall(CTotalRecall* recall, IMPClientProgressHandler* handler);

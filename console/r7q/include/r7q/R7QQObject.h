@@ -62,7 +62,11 @@ public:
     void initialAllCompareData();
     void clearInsEffArpSw();
     void DSL_eraseCurrentDocument(int type) override;
-    // The document in a stream: type 0 the editor file, type 2 one multi of an all-data file (load only).
+    // A new document: the save-changes question, then the editor data from the templates, offline, with the
+    // sync dialog opened afterwards. A cancel or failure is answered as it is.
+    int DSL_newSession() override;
+    // The document in a stream: type 0 the editor file; loads only: type 1 the older sibling's multi-part
+    // editor file (its user voices and its multi), type 2 one multi of an all-data file.
     // A file is checked whole before anything changes; a load that fails part way puts the state back.
     int DSL_saveViaStream(QDataStream& stream, int type) override;
     int DSL_loadViaStream(QDataStream& stream, int type) override;
@@ -73,7 +77,8 @@ public:
     int closeConfirm();
     int postLoadEditorFileFromPath(QString& path);
     int loadEditorFileFromPath(QString& path);
-    // Tests: no message boxes, and the multi of an all-data file chosen by a function in place of the dialog.
+    // Tests: no message boxes (the boxes go through the utilities' dialog seam too), and the multi of an
+    // all-data file chosen by a function in place of the dialog.
     void setShowDialogs(bool show) { m_showDialogs = show; }
     void setSongChooser(std::function<QString(const QStringList&, bool*)> choose)
     {
@@ -165,6 +170,8 @@ private:
     static void emitBulkEnd_bridge(QObject* object, int complete);
     static void loadEditorFileFromPath_bridge(QObject* object);
     int loadSongFromAllData(const QByteArray& bytes);
+    int loadMultiPartEditorFile(const QByteArray& bytes);
+    void switchToMultiMode();
     QString errorText(int code) const;
     static void emitBulkError_bridge(QObject* object, int error);
     static void emitBulkTypeChange_bridge(QObject* object, int type);
