@@ -91,7 +91,7 @@ bool processEventsUntil(const std::function<bool()>& condition)
     timer.start();
     while (!condition())
     {
-        if (timer.elapsed() > 10000)
+        if (timer.elapsed() > 60000)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(1);

@@ -419,7 +419,8 @@ protected:
     void keyPressEvent(QKeyEvent*) override { setValue(value() + 1); }
 };
 
-// Runs the GUI thread's events until the condition holds or 10 s pass; answers the condition.
+// Runs the GUI thread's events until the condition holds or 60 s pass (a sanitizer build on a busy machine
+// can take tens of seconds for a whole list); answers the condition.
 bool processEventsUntil(const std::function<bool()>& condition);
 
 } // namespace ConsoleTest
