@@ -92,8 +92,8 @@ TEST(ControllerNames, NamedControllersAndNumbersForTheRest)
     {
         int number;
         const char* name;
-    } cases[] = {{0, "Bank Select MSB"}, {1, "Modulation"}, {2, "No.2"},       {11, "Expression"},
-                 {64, "Hold1"},          {92, "No.92"},     {122, "No.122"},    {121, "Reset All Controllers"},
+    } cases[] = {{0, "Bank Select MSB"}, {1, "Modulation"}, {2, "No.2"},     {11, "Expression"},
+                 {64, "Hold1"},          {92, "No.92"},     {122, "No.122"}, {121, "Reset All Controllers"},
                  {127, "Poly"}};
     for (const auto& c : cases)
         EXPECT_STREQ(names[c.number], c.name) << c.number;
@@ -215,12 +215,12 @@ TEST(Comp376Tables, TheInstrumentsTextsAtTheirPositions)
         int position;
         const char* text;
     } cases[] = {
-        {PvxComp376LevelTable(), 0, "   -oodB"},   {PvxComp376LevelTable(), 1, "-138.0dB"},
-        {PvxComp376LevelTable(), 20, "-60.00dB"},  {PvxComp376LevelTable(), 100, "-18.06dB"},
-        {PvxComp376LevelTable(), 199, " -0.13dB"}, {PvxComp376LevelTable(), 200, "  0.00dB"},
-        {PvxComp376AttackTable(), 0, "0.022ms"},   {PvxComp376AttackTable(), 42, "1.041ms"},
-        {PvxComp376AttackTable(), 105, "10.09ms"}, {PvxComp376AttackTable(), 200, "50.40ms"},
-        {PvxComp376ReleaseTable(), 0, " 10.88ms"}, {PvxComp376ReleaseTable(), 82, "100.54ms"},
+        {PvxComp376LevelTable(), 0, "   -oodB"},     {PvxComp376LevelTable(), 1, "-138.0dB"},
+        {PvxComp376LevelTable(), 20, "-60.00dB"},    {PvxComp376LevelTable(), 100, "-18.06dB"},
+        {PvxComp376LevelTable(), 199, " -0.13dB"},   {PvxComp376LevelTable(), 200, "  0.00dB"},
+        {PvxComp376AttackTable(), 0, "0.022ms"},     {PvxComp376AttackTable(), 42, "1.041ms"},
+        {PvxComp376AttackTable(), 105, "10.09ms"},   {PvxComp376AttackTable(), 200, "50.40ms"},
+        {PvxComp376ReleaseTable(), 0, " 10.88ms"},   {PvxComp376ReleaseTable(), 82, "100.54ms"},
         {PvxComp376ReleaseTable(), 200, "544.22ms"},
     };
     for (const auto& c : cases)
@@ -268,7 +268,8 @@ TEST(Comp376Tables, LevelStepsShrinkTowardsZeroDecibels)
 TEST(Comp376Tables, ParameterRowsAndProgram)
 {
     const KVP_VSTParam* rows = PvxComp376Parameters();
-    const char* const names[] = {"Input", "Output", "Comp Ratio", "Attack time", "Release time", "Meter", "Midi "};
+    const char* const names[] = {"Input",        "Output", "Comp Ratio", "Attack time",
+                                 "Release time", "Meter",  "Midi "};
     const int items[] = {201, 201, 5, 201, 201, 2, 128};
     for (int i = 0; i < kPvxComp376ParameterCount; ++i)
     {

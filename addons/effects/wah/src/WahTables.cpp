@@ -168,7 +168,8 @@ const KVP_ConvProcTable _SpeedConv{Speed2Str, ShortConvVSTtoJLIB, ShortConvJLIBt
 const PvxWahTables& PvxWahTouchTables()
 {
     using namespace pvx_wah_tables;
-    static const Rows<10> rows(kTouchParameters, {{4, kDirectionItems}, {5, kTypeItems}, {9, PvxControllerNames()}});
+    static const Rows<10> rows(kTouchParameters,
+                               {{4, kDirectionItems}, {5, kTypeItems}, {9, PvxControllerNames()}});
     static const PvxWahTables tables{rows.rows.data(), 10, kTouchPrograms, nullptr, 3, 9, 1, 2};
     return tables;
 }
@@ -184,7 +185,8 @@ const PvxWahTables& PvxWahAutoTables()
 const PvxWahTables& PvxWahPedalTables()
 {
     using namespace pvx_wah_tables;
-    static const Rows<8> rows(kPedalParameters, {{3, kDirectionItems}, {4, kTypeItems}, {7, PvxControllerNames()}});
+    static const Rows<8> rows(kPedalParameters,
+                              {{3, kDirectionItems}, {4, kTypeItems}, {7, PvxControllerNames()}});
     static const PvxWahTables tables{rows.rows.data(), 8, nullptr, kPedalPrograms, 3, 7, 0, 1};
     return tables;
 }

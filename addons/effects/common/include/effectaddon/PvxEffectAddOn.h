@@ -5,9 +5,9 @@
 //     class PvxWahTouchEditorAddOn final : public PvxEffectAddOn<PvxWahTouchEditorAddOn>
 //     {
 //     public:
-//         static J_GUID guid;                       // the class id, built by the library's static initialiser
-//         static constexpr const char* kName = "PVX_Wah_Touch";
-//         static constexpr int kEntryCount = 2;
+//         static J_GUID guid;                       // the class id, built by the library's static
+//         initialiser static constexpr const char* kName = "PVX_Wah_Touch"; static constexpr int kEntryCount
+//         = 2;
 //         // The binding of entry 1 .. kEntryCount over a new editor widget, told its add-on.
 //         static QWidget* createEntry(int entry, IGenericEditorPluginInterface* addOn);
 //     };
@@ -39,8 +39,8 @@ inline constexpr int kFailure = static_cast<int>(0x80000008u);
 // then the eight bytes, so that its sixteen bytes (QUuid::toRfc4122) are the id's written form.
 inline QUuid PvxClassIdOf(const J_GUID& id)
 {
-    return QUuid(id.Data1, id.Data2, id.Data3, id.Data4[0], id.Data4[1], id.Data4[2], id.Data4[3], id.Data4[4],
-                 id.Data4[5], id.Data4[6], id.Data4[7]);
+    return QUuid(id.Data1, id.Data2, id.Data3, id.Data4[0], id.Data4[1], id.Data4[2], id.Data4[3],
+                 id.Data4[4], id.Data4[5], id.Data4[6], id.Data4[7]);
 }
 
 template <class Derived>
@@ -48,7 +48,8 @@ class PvxEffectAddOn : public IGenericEditorPluginInterface, public PlatformCom:
 {
 public:
     // Count 1, no outer object, its own lookup, no factory id.
-    PvxEffectAddOn() : PlatformCom::TComObjectCore(nullptr, &NonDelegatingQueryInterface, CFUUIDBytes{}, false)
+    PvxEffectAddOn()
+        : PlatformCom::TComObjectCore(nullptr, &NonDelegatingQueryInterface, CFUUIDBytes{}, false)
     {
     }
     ~PvxEffectAddOn() override = default;
@@ -118,7 +119,8 @@ public:
     // The binding of the entry over a new editor widget; any other id: null and 0x80000008.
     QWidget* GP_create(int entry, int* status) override
     {
-        QWidget* widget = entry >= 1 && entry <= Derived::kEntryCount ? Derived::createEntry(entry, this) : nullptr;
+        QWidget* widget =
+            entry >= 1 && entry <= Derived::kEntryCount ? Derived::createEntry(entry, this) : nullptr;
         if (status)
             *status = widget ? PvxEffectAddOnStatus::kOk : PvxEffectAddOnStatus::kFailure;
         return widget;
@@ -134,15 +136,21 @@ public:
     }
 };
 
-// Inside the class body: the class's static Init_ and Destroy_ functions, kept for the class pattern (nothing in
-// the system calls them).
-#define PVX_EFFECT_ADDON_STATICS(AddOnClass)                                                                   \
-    static int Init_##AddOnClass() { return 0; }                                                               \
-    static void Destroy_##AddOnClass(AddOnClass* addOn) { delete addOn; }
+// Inside the class body: the class's static Init_ and Destroy_ functions, kept for the class pattern (nothing
+// in the system calls them).
+#define PVX_EFFECT_ADDON_STATICS(AddOnClass)                                                                 \
+    static int Init_##AddOnClass()                                                                           \
+    {                                                                                                        \
+        return 0;                                                                                            \
+    }                                                                                                        \
+    static void Destroy_##AddOnClass(AddOnClass* addOn)                                                      \
+    {                                                                                                        \
+        delete addOn;                                                                                        \
+    }
 
 // At file scope of the library: its one export, which makes the add-on object with count 1.
-#define PVX_EFFECT_ADDON_FACTORY(AddOnClass)                                                                   \
-    extern "C" __attribute__((visibility("default"))) IGenericEditorPluginInterface* r7q_factory()               \
-    {                                                                                                          \
-        return new AddOnClass;                                                                                 \
+#define PVX_EFFECT_ADDON_FACTORY(AddOnClass)                                                                 \
+    extern "C" __attribute__((visibility("default"))) IGenericEditorPluginInterface* r7q_factory()           \
+    {                                                                                                        \
+        return new AddOnClass;                                                                               \
     }

@@ -54,6 +54,6 @@ template <int N> std::vector<KVP_BankDefine> PvxBankDefines(const KVP_ProgramDef
     return banks;
 }
 
-// The MIDI controller names shared by the effects' "Midi" parameters: 128 entries, the entry's index being the
-// controller number, null-ended. Controllers without a name of their own are "No." and the number.
+// The MIDI controller names shared by the effects' "Midi" parameters: 128 entries, the entry's index being
+// the controller number, null-ended. Controllers without a name of their own are "No." and the number.
 const char* const* PvxControllerNames();

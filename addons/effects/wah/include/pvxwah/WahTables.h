@@ -1,6 +1,6 @@
 #pragma once
-// The tables of the three wah editors (touch, auto and pedal wah): parameter rows, programs, the value texts of
-// their own parameters and the conversion tables that point to them.
+// The tables of the three wah editors (touch, auto and pedal wah): parameter rows, programs, the value texts
+// of their own parameters and the conversion tables that point to them.
 //
 // Formatters take the effect's own (JLib) value, cut it to a 16-bit integer n and write a NUL-terminated
 // text into the framework's 256-byte buffer. Once an editor is bound to the instrument, its device
@@ -40,8 +40,8 @@ struct PvxWahTables
     const KVP_ProgramDefault<10>* programs10; // touch and auto wah, else null
     const KVP_ProgramDefault<8>* programs8;   // pedal wah, else null
     int programCount;
-    long midiIndex;                           // the "Midi" parameter, which names the controller
-    long bottomIndex;                         // the "Bottom" and "Top" parameters
+    long midiIndex;   // the "Midi" parameter, which names the controller
+    long bottomIndex; // the "Bottom" and "Top" parameters
     long topIndex;
 };
 
