@@ -8,15 +8,13 @@ JPVX_Comp376Storage::~JPVX_Comp376Storage() = default;
 
 // Parameters 0 .. 5 on slots 0 .. 5; "Midi " the editor's own.
 const KVP_R7QIndexInfo PvxComp376Editor::kIndexInfoList[] = {{0, 0}, {1, 1}, {2, 2},  {3, 3},
-                                                              {4, 4}, {5, 5}, {6, -1}, {-2, -1}};
-const KVP_R7QBitmapInfo PvxComp376Editor::kBitmapInfoList[] = {{140, ":/img/comp_knb.png"},
-                                                               {150, ":/img/comp_lsw.png"},
-                                                               {160, ":/img/comp_tsw.png"},
-                                                               {170, ":/img/comp_vum.png"},
-                                                               {500, ":/img/comp_bak.png"},
-                                                               {0, nullptr}};
+                                                             {4, 4}, {5, 5}, {6, -1}, {-2, -1}};
+const KVP_R7QBitmapInfo PvxComp376Editor::kBitmapInfoList[] = {
+    {140, ":/img/comp_knb.png"}, {150, ":/img/comp_lsw.png"}, {160, ":/img/comp_tsw.png"},
+    {170, ":/img/comp_vum.png"}, {500, ":/img/comp_bak.png"}, {0, nullptr}};
 
-PvxComp376Editor::PvxComp376Editor(QWidget* parent, const char* name, Qt::WindowFlags flags, EAssignBlock block)
+PvxComp376Editor::PvxComp376Editor(QWidget* parent, const char* name, Qt::WindowFlags flags,
+                                   EAssignBlock block)
     : PvxEditor(parent, name, flags, block)
 {
     auto* fx = new JPVX_Comp376Effect(&m_wrapper);

@@ -23,7 +23,8 @@ void assemble(JR7QWrapper& wrapper, JEffect*& effect, JR7QParameterStorage*& sto
     wrapper.SetEffect(fx);
     wrapper.SetParameterStorage(parameters);
     wrapper.SetGuiEditor(panel);
-    const std::vector<KVP_ParameterDefine> defines = PvxParameterDefines(tables.parameters, tables.parameterCount);
+    const std::vector<KVP_ParameterDefine> defines =
+        PvxParameterDefines(tables.parameters, tables.parameterCount);
     if (tables.programs10)
     {
         const std::vector<KVP_BankDefine> banks = PvxBankDefines(tables.programs10, tables.programCount);
@@ -55,8 +56,8 @@ float PvxWahMeterLevel(int level)
 }
 
 // The touch wah: parameters 0 .. 7 on slots 0 .. 7, "Attack" on slot 10, "Midi" the editor's own.
-const KVP_R7QIndexInfo PvxWahTouchEditor::kIndexInfoList[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3},  {4, 4},   {5, 5},
-                                                               {6, 6}, {7, 7}, {8, 10}, {9, -1}, {-2, -1}};
+const KVP_R7QIndexInfo PvxWahTouchEditor::kIndexInfoList[] = {
+    {0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}, {8, 10}, {9, -1}, {-2, -1}};
 const KVP_R7QBitmapInfo PvxWahTouchEditor::kBitmapInfoList[] = {
     {150, ":/img/pwah_knb.png"},     {160, ":/img/pwah_lsw.png"},     {170, ":/img/pwah_sld.png"},
     {171, ":/img/pwah_sld_dis.png"}, {180, ":/img/pwah_ssw.png"},     {200, ":/img/pwah_led.png"},
@@ -64,7 +65,7 @@ const KVP_R7QBitmapInfo PvxWahTouchEditor::kBitmapInfoList[] = {
 
 // The auto wah: parameters 0 .. 7 on slots 0 .. 7, "Midi" the editor's own.
 const KVP_R7QIndexInfo PvxWahAutoEditor::kIndexInfoList[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3},  {4, 4},
-                                                              {5, 5}, {6, 6}, {7, 7}, {8, -1}, {-2, -1}};
+                                                             {5, 5}, {6, 6}, {7, 7}, {8, -1}, {-2, -1}};
 const KVP_R7QBitmapInfo PvxWahAutoEditor::kBitmapInfoList[] = {
     {150, ":/img/pwah_knb.png"},     {160, ":/img/pwah_lsw.png"},     {170, ":/img/pwah_sld.png"},
     {171, ":/img/pwah_sld_dis.png"}, {180, ":/img/pwah_ssw.png"},     {200, ":/img/pwah_led.png"},
@@ -72,13 +73,14 @@ const KVP_R7QBitmapInfo PvxWahAutoEditor::kBitmapInfoList[] = {
 
 // The pedal wah: parameters 0 .. 6 on slots 1 .. 7 (slot 0 is not shown), "Midi" the editor's own.
 const KVP_R7QIndexInfo PvxWahPedalEditor::kIndexInfoList[] = {{0, 1}, {1, 2}, {2, 3},  {3, 4},  {4, 5},
-                                                               {5, 6}, {6, 7}, {7, -1}, {-2, -1}};
+                                                              {5, 6}, {6, 7}, {7, -1}, {-2, -1}};
 const KVP_R7QBitmapInfo PvxWahPedalEditor::kBitmapInfoList[] = {
     {150, ":/img/pwah_knb.png"},     {160, ":/img/pwah_lsw.png"},     {170, ":/img/pwah_sld.png"},
     {171, ":/img/pwah_sld_dis.png"}, {180, ":/img/pwah_ssw.png"},     {200, ":/img/pwah_led.png"},
     {210, ":/img/pwah_bak_top.png"}, {500, ":/img/pwah_bak_pdl.png"}, {0, nullptr}};
 
-PvxWahTouchEditor::PvxWahTouchEditor(QWidget* parent, const char* name, Qt::WindowFlags flags, EAssignBlock block)
+PvxWahTouchEditor::PvxWahTouchEditor(QWidget* parent, const char* name, Qt::WindowFlags flags,
+                                     EAssignBlock block)
     : PvxEditor(parent, name, flags, block)
 {
     long width = 0;
@@ -98,7 +100,8 @@ float PvxWahTouchEditor::R7QMeterToKVPMeter(int level)
     return PvxWahMeterLevel(level);
 }
 
-PvxWahAutoEditor::PvxWahAutoEditor(QWidget* parent, const char* name, Qt::WindowFlags flags, EAssignBlock block)
+PvxWahAutoEditor::PvxWahAutoEditor(QWidget* parent, const char* name, Qt::WindowFlags flags,
+                                   EAssignBlock block)
     : PvxEditor(parent, name, flags, block)
 {
     long width = 0;
@@ -118,7 +121,8 @@ float PvxWahAutoEditor::R7QMeterToKVPMeter(int level)
     return PvxWahMeterLevel(level);
 }
 
-PvxWahPedalEditor::PvxWahPedalEditor(QWidget* parent, const char* name, Qt::WindowFlags flags, EAssignBlock block)
+PvxWahPedalEditor::PvxWahPedalEditor(QWidget* parent, const char* name, Qt::WindowFlags flags,
+                                     EAssignBlock block)
     : PvxEditor(parent, name, flags, block)
 {
     long width = 0;

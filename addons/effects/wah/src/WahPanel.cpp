@@ -214,6 +214,9 @@ void JPVX_WahEditor::CreateAnimVu()
     const JPoint& at = layoutOf(kind).led;
     JAnimVuMeter* led = JAnimVuMeter::Create(this, JRect{at.x, at.y, at.x + 9, at.y + 9}, 0,
                                              GetBitmap(kLedStrip), 8, 9, kKVP_Point00);
+    // The LED redraws the panel under it first, so that the soft edge of a lit frame does not pile up on the
+    // frame before.
+    led->SetBackBitmap(GetBitmap(kBackground), at);
     AddVuMeter(led, 0);
 }
 

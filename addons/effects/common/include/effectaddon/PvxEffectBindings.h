@@ -21,13 +21,14 @@ template <class Widget> QWidget* PvxCreateMeterEntry(int entry, IGenericEditorPl
     switch (entry)
     {
     case 1:
-        return PvxCreateBinding<PvxInsertionEditorIEditorExtensionsWithMeter, Widget>(addOn,
-                                                                                      PvxEditor::kVoiceInsertion);
+        return PvxCreateBinding<PvxInsertionEditorIEditorExtensionsWithMeter, Widget>(
+            addOn, PvxEditor::kVoiceInsertion);
     case 2:
-        return PvxCreateBinding<PvxAdInsertionEditorIEditorExtensionsWithMeter, Widget>(addOn,
-                                                                                        PvxEditor::kADInsertion);
+        return PvxCreateBinding<PvxAdInsertionEditorIEditorExtensionsWithMeter, Widget>(
+            addOn, PvxEditor::kADInsertion);
     case 3:
-        return PvxCreateBinding<PvxMasterEditorIEditorExtensionsWithMeter, Widget>(addOn, PvxEditor::kMasterEffect);
+        return PvxCreateBinding<PvxMasterEditorIEditorExtensionsWithMeter, Widget>(addOn,
+                                                                                   PvxEditor::kMasterEffect);
     default:
         return nullptr;
     }
