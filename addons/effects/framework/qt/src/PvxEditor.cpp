@@ -157,11 +157,15 @@ void PvxEditor::setParameterNotifier(int slot, CSimpleNotifier* notifier)
     if (m_parameterStorage == nullptr)
         return;
     m_parameterStorage->SetMemProxy(slot, notifier);
-    if (m_parameterStorage->UpdateR7QParameterInfo(slot) && m_guiEditor != nullptr)
-    {
-        const long index = m_parameterStorage->R7QIndexToKVPIndex(slot);
+    if (!m_parameterStorage->UpdateR7QParameterInfo(slot))
+        return;
+    const long index = m_parameterStorage->R7QIndexToKVPIndex(slot);
+    if (m_guiEditor != nullptr)
         m_guiEditor->SetEditorProperty(pvx_editor_detail::kParameterInfoChanged, &index);
-    }
+    // The memory API reported the value while the notifier was being made, before this range was known: the
+    // effect takes it again on the new scale.
+    if (isSlotBound(slot))
+        parameterChanged(slot, notifier->getValue());
 }
 
 void PvxEditor::setMeterNotifier(CMeterNotifier* notifier)

@@ -90,6 +90,10 @@ int BlockMemAPI::MAPI_assignServer(QObject* object, int) const
     proxy->setConnected(true);
     m_bound.emplace_back(object);
     proxy->applyConnection(found->second.channel);
+    // As the memory API does, the bound proxy is refreshed with the current value.
+    ++proxy->silenceCounter();
+    proxy->process(nullptr, kProxyChanged, 1);
+    --proxy->silenceCounter();
     return 0;
 }
 
