@@ -132,7 +132,9 @@ void PvxEditor::kvpInit(int width, int height)
     kvpTerm();
     m_canvasImp = new JR7QOnscreenCanvasImp(JRect{0, 0, width, height});
     resize(width, height);
-    startTimer(kTimerMs);
+    if (m_timerId != 0)
+        killTimer(m_timerId);
+    m_timerId = startTimer(kTimerMs);
     setFocusPolicy(Qt::ClickFocus);
 }
 

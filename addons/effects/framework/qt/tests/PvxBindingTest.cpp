@@ -157,6 +157,9 @@ TEST_F(Bound, BindingTakesTheDeviceRangesIntoThePanel)
     EXPECT_FLOAT_EQ(window->storage()->GetJLibMaxValue(5), 10.0f)
         << "the editor's own parameter keeps its range";
     EXPECT_THAT(window->panel()->parameterInfoChanges, ElementsAre(0, 1, 2, 3, 4));
+    // The memory API reported each value while its notifier was made, before the range was known.
+    EXPECT_FLOAT_EQ(window->effect()->DoGetParameter(0), 10.0f / 127.0f);
+    EXPECT_FLOAT_EQ(window->effect()->DoGetParameter(3), 60.0f / 127.0f) << "slot 5 holds 60";
 }
 
 TEST_F(Bound, TheSameMemoryAPIAgainCreatesNothing)

@@ -181,6 +181,8 @@ private:
     int m_undoSlot = -1;
     unsigned long m_undoDeadline = 0;
     std::function<unsigned long()> m_clock;
+    // The repeating timer, one however often kvpInit runs.
+    int m_timerId = 0;
 
 protected:
     JR7QWrapper m_wrapper;
