@@ -1,0 +1,275 @@
+// The four effect add-on libraries as the host meets them: loaded from the stage, their one export, their
+// records and refusals, the binding each entry builds on its effect block, and the component host opening
+// every entry by class id and sub-id.
+#include <QFile>
+#include <QLibrary>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <elf.h>
+
+#include <set>
+#include <string>
+
+#include "GenericEditorTestSupport.h"
+#include "R7QTestSupport.h"
+#include "devicelink/MeterNotifier.h"
+#include "genericeditor/CompIMPInitialise.h"
+#include "genericeditor/CompIPropertyPage.h"
+#include "genericeditor/UserInterfaceServer.h"
+#include "memapi/AddOnInterface.h"
+#include "memapi/Notifiers.h"
+#include "platform/com/InterfaceIds.h"
+#include "platform/testsupport/FakeHostView.h"
+
+namespace effect_add_on_libraries_test
+{
+
+struct Library
+{
+    const char* file;
+    const char* title;
+    const char* classId; // the sixteen bytes in hex
+    int entries;
+    const char* widgetClass;
+};
+
+const Library kLibraries[] = {
+    {"libvst_tarnlow_pvxWahTouch_addon.so", "PVX_Wah_Touch", "6FF672DD60B14C8C90DBBB79C1A33738", 2,
+     "PvxWahTouchEditor"},
+    {"libvst_tarnlow_pvxWahAuto_addon.so", "PVX_Wah_Auto", "92CFD0B7155C45248EBC0384BCA441A8", 2,
+     "PvxWahAutoEditor"},
+    {"libvst_tarnlow_pvxWahPedal_addon.so", "PVX_Wah_Pedal", "6F3D7A35134B408693BA5FB9E9C0B658", 2,
+     "PvxWahPedalEditor"},
+    {"libvst_tarnlow_pvxComp376_addon.so", "PVX_Comp376", "571AC43BF1E4483FB5163DBB619A467F", 3,
+     "PvxComp376Editor"},
+};
+
+QString staged(const Library& library)
+{
+    return QStringLiteral(EFFECT_ADDON_STAGE "/") + QString::fromLatin1(library.file);
+}
+
+QUuid classIdOf(const Library& library)
+{
+    return QUuid::fromRfc4122(QByteArray::fromHex(library.classId));
+}
+
+// A new add-on object of the staged library, or null.
+IGenericEditorPluginInterface* make(const Library& library)
+{
+    QLibrary loaded(staged(library));
+    if (!loaded.load())
+    {
+        ADD_FAILURE() << loaded.errorString().toStdString();
+        return nullptr;
+    }
+    auto factory = reinterpret_cast<R7QFactoryFunction>(loaded.resolve(kAddOnFactorySymbol));
+    return factory ? factory() : nullptr;
+}
+
+// The names a shared object defines in its dynamic symbol table.
+std::set<std::string> exportedNames(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    const QByteArray image = file.readAll();
+    std::set<std::string> names;
+    if (image.size() < static_cast<qsizetype>(sizeof(Elf64_Ehdr)))
+        return names;
+    const auto* header = reinterpret_cast<const Elf64_Ehdr*>(image.constData());
+    const auto* sections = reinterpret_cast<const Elf64_Shdr*>(image.constData() + header->e_shoff);
+    for (int i = 0; i < header->e_shnum; ++i)
+    {
+        if (sections[i].sh_type != SHT_DYNSYM)
+            continue;
+        const char* strings = image.constData() + sections[sections[i].sh_link].sh_offset;
+        const auto* symbols = reinterpret_cast<const Elf64_Sym*>(image.constData() + sections[i].sh_offset);
+        const std::size_t count = sections[i].sh_size / sizeof(Elf64_Sym);
+        for (std::size_t k = 0; k < count; ++k)
+        {
+            const unsigned char binding = ELF64_ST_BIND(symbols[k].st_info);
+            if (symbols[k].st_shndx != SHN_UNDEF && (binding == STB_GLOBAL || binding == STB_WEAK))
+                names.insert(strings + symbols[k].st_name);
+        }
+    }
+    return names;
+}
+
+constexpr int kFailure = static_cast<int>(0x80000008u);
+
+TEST(EffectAddOnLibraries, EachExportsOnlyItsFactory)
+{
+    for (const Library& library : kLibraries)
+        EXPECT_EQ(exportedNames(staged(library)), std::set<std::string>{"r7q_factory"}) << library.file;
+}
+
+TEST(EffectAddOnLibraries, RecordsCountsAndRefusals)
+{
+    for (const Library& library : kLibraries)
+    {
+        IGenericEditorPluginInterface* addOn = make(library);
+        ASSERT_NE(addOn, nullptr) << library.file;
+        int status = -1;
+        EXPECT_EQ(addOn->GP_editorCount(&status), library.entries) << library.file;
+        for (int entry = 1; entry <= library.entries; ++entry)
+        {
+            TGP_Information* info = addOn->GP_rawInformation(entry, &status);
+            ASSERT_NE(info, nullptr);
+            EXPECT_EQ(info->classId.toRfc4122().toHex().toUpper(), QByteArray(library.classId))
+                << library.file;
+            ASSERT_NE(info->title, nullptr);
+            EXPECT_EQ(info->title->toStdString(), library.title);
+            EXPECT_EQ(info->menuPath, nullptr);
+            EXPECT_EQ(addOn->GP_releaseInformation(info), 0);
+        }
+        status = 0;
+        EXPECT_EQ(addOn->GP_inforamtion(library.entries + 1, &status), nullptr);
+        EXPECT_EQ(status, kFailure);
+        status = 0;
+        EXPECT_EQ(addOn->GP_create(library.entries + 1, &status), nullptr) << library.file;
+        EXPECT_EQ(status, kFailure);
+
+        void* out = reinterpret_cast<void*>(1);
+        EXPECT_EQ(addOn->QueryInterface(PlatformCom::uuid("0958ECA1-6709-4267-9696-33D56FEC4F6A"), &out),
+                  static_cast<int>(0x80000004u));
+        EXPECT_EQ(out, nullptr);
+        EXPECT_EQ(addOn->Release(), 0u);
+    }
+}
+
+// The named addresses of a window's parameter notifiers and of its meter notifier.
+struct Bound
+{
+    std::set<QString> parameters;
+    QStringList meters;
+    QString slot4;
+};
+
+Bound boundAddresses(QWidget* window)
+{
+    Bound bound;
+    for (CSimpleNotifier* notifier : window->findChildren<CSimpleNotifier*>(Qt::FindDirectChildrenOnly))
+    {
+        if (qobject_cast<CMeterNotifier*>(notifier))
+            bound.meters << notifier->namedAddress();
+        else
+            bound.parameters.insert(notifier->namedAddress());
+    }
+    return bound;
+}
+
+TEST(EffectAddOnLibraries, EachEntryBindsItsBlockWithItsMeter)
+{
+    const struct
+    {
+        int entry;
+        const char* table;
+        const char* meter;
+    } blocks[] = {{1, "FCkVoiceInsertionBlockParam16", "FCkVoiceInsertionBlockMeter/kLevelMeter"},
+                  {2, "FDkMultiInsertionBlockParam16", "FDkMultiInsertionBlockMeter/kLevelMeter"},
+                  {3, "00kMultiMasterEffectParam16", "00kMultiMasterEffectMeter/kLevelMeter"}};
+    for (const Library& library : kLibraries)
+    {
+        IGenericEditorPluginInterface* addOn = make(library);
+        ASSERT_NE(addOn, nullptr);
+        for (const auto& block : blocks)
+        {
+            if (block.entry > library.entries)
+                continue;
+            r7q_test_support::BlockMemAPIHolder api;
+            api->addBlock(QString::fromLatin1(block.table), 100, 3,
+                          QString::fromLatin1(block.meter).section(QLatin1Char('/'), 0, 0), 101);
+            int status = -1;
+            QWidget* window = addOn->GP_create(block.entry, &status);
+            ASSERT_NE(window, nullptr) << library.file << " entry " << block.entry;
+            EXPECT_EQ(status, 0);
+            EXPECT_STREQ(window->metaObject()->className(), library.widgetClass);
+            EXPECT_TRUE(window->testAttribute(Qt::WA_DeleteOnClose));
+            EXPECT_EQ(window->parentWidget(), nullptr);
+            EXPECT_EQ(window->size(), QSize(312, 166));
+            IEditorExtensions* extensions = addOn->GP_extension(window, &status);
+            ASSERT_NE(extensions, nullptr);
+            IGenericEditorPluginInterface* module = nullptr;
+            EXPECT_EQ(extensions->EX_module(&module), 0);
+            EXPECT_EQ(module, addOn);
+            EXPECT_EQ(extensions->EX_postInitialize(api.api), 0);
+
+            const Bound bound = boundAddresses(window);
+            EXPECT_EQ(bound.parameters.size(), 16u);
+            EXPECT_TRUE(
+                bound.parameters.count(QStringLiteral("%1/kParameter5").arg(QLatin1String(block.table))))
+                << library.file << " entry " << block.entry;
+            EXPECT_EQ(bound.meters, QStringList{QString::fromLatin1(block.meter)});
+            delete window;
+        }
+        addOn->Release();
+    }
+}
+
+// The component host over a temporary install tree holding the four staged libraries, its view shown in a
+// fake host window.
+class EffectAddOnsInTheHost : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const Library& library : kLibraries)
+            m_tree.addFile(QString::fromLatin1(library.file), staged(library));
+        m_component = new CompIMPInitialise(nullptr, IID_IUnknown, false);
+        m_component->createMemAPI();
+        m_component->VST_MPConnect();
+        m_page = new CompIPropertyPage(nullptr, IID_IUnknown, false);
+        m_page->VST_SetObjects(m_component);
+        m_host.window()->show();
+        void* handle = reinterpret_cast<void*>(m_host.handle());
+        const tagRECT rect{0, 0, 1014, 679};
+        ASSERT_EQ(S_OK, m_page->Activate(&handle, &rect, false));
+        ASSERT_NE(nullptr, m_page->view());
+        m_page->view()->show();
+    }
+    void TearDown() override
+    {
+        if (m_page)
+        {
+            m_page->Deactivate();
+            m_page->Release();
+        }
+        if (m_component)
+            m_component->Release();
+        GenericEditorTesting::spinUntil([] { return false; }, 20);
+    }
+
+    GenericEditorTesting::AddOnTree m_tree;
+    GenericEditorTesting::FakeFactoryScope m_factory;
+    TestSupport::FakeHostView m_host;
+    CompIMPInitialise* m_component = nullptr;
+    CompIPropertyPage* m_page = nullptr;
+};
+
+TEST_F(EffectAddOnsInTheHost, TheHostLoadsTheFourAndOpensEveryEntryByClassIdAndSubId)
+{
+    ASSERT_EQ(m_component->modules().size(), 4);
+    CUserInterfaceServer* server = m_component->ui();
+    ASSERT_NE(server, nullptr);
+    for (const Library& library : kLibraries)
+    {
+        for (int subId = 1; subId <= library.entries; ++subId)
+        {
+            QWidget* window = nullptr;
+            EXPECT_EQ(server->CS_openEditor(classIdOf(library), subId, &window, nullptr, true), 0)
+                << library.file << " sub-id " << subId;
+            ASSERT_NE(window, nullptr);
+            EXPECT_STREQ(window->metaObject()->className(), library.widgetClass);
+            EXPECT_EQ(window->size(), QSize(312, 166));
+        }
+        QWidget* none = reinterpret_cast<QWidget*>(1);
+        EXPECT_EQ(server->CS_openEditor(classIdOf(library), library.entries + 1, &none, nullptr, true),
+                  kFailure)
+            << library.file;
+        EXPECT_EQ(none, nullptr);
+    }
+}
+
+} // namespace effect_add_on_libraries_test
