@@ -124,6 +124,56 @@ TEST_F(Blocks, TheMultiAndAVoiceBlockPutBackWhatTheyHeld)
     EXPECT_EQ(get(kVoiceCommon, kAegAttack, 4), attack);
 }
 
+// The element leaves of element 9 (kVoiceElementParam8 instance 8, element 75; the param is the leaf + 1)
+// whose zero is outside their range, with the initial value of their row.
+struct FreshLeaf
+{
+    const char* name;
+    short param;
+    int value;
+};
+constexpr FreshLeaf kElement9[] = {
+    {"Element Switch", 1, 0},
+    {"Rcv Note Off", 4, 1},
+    {"Velocity Limit Low", 14, 1},
+    {"Element Reverb Send Level", 19, 127},
+    {"Key On Delay Tempo", 32, 11},
+    {"Level Scaling Break Point 1", 52, 36},
+    {"Level Scaling Break Point 2", 53, 48},
+    {"Level Scaling Break Point 3", 54, 60},
+    {"Level Scaling Break Point 4", 55, 72},
+    {"Coarse Tune", 61, 64},
+    {"EQ Low Frequency", 122, 54},
+    {"EQ High Frequency", 124, 231},
+};
+
+// A fresh part voice is a normal voice: it plays eight elements and never writes the other 65, which hold the
+// initial element all the same. Its block written back is the same voice, byte for byte, and tells the
+// instrument nothing.
+TEST_F(Blocks, AFreshVoiceBlockWrittenBackIsTheSameVoiceAndSendsNothing)
+{
+    for (short part : {0, 9, 15})
+    {
+        SCOPED_TRACE(part);
+        for (const FreshLeaf& leaf : kElement9)
+            EXPECT_EQ(get(75, leaf.param, part), leaf.value) << leaf.name;
+        EXPECT_EQ(get(139, 61, part), 64) << "Coarse Tune of element 73";
+        EXPECT_EQ(get(148, 1, part), 1) << "Wave Number of element 9";
+    }
+    for (short part = 0; part < 16; ++part)
+    {
+        SCOPED_TRACE(part);
+        QByteArray fresh;
+        ASSERT_EQ(api->MAPI_getVoiceParam(fresh, part), 0);
+        link.bridge->clear();
+        ASSERT_EQ(api->MAPI_setVoiceParam(fresh, part), 0);
+        EXPECT_TRUE(link.bridge->messages().empty()) << link.bridge->messages().size() << " messages";
+        QByteArray back;
+        ASSERT_EQ(api->MAPI_getVoiceParam(back, part), 0);
+        EXPECT_EQ(back, fresh);
+    }
+}
+
 TEST_F(Blocks, TheMultiWithVoiceBlockHoldsEighteenPartParametersAsIntegers)
 {
     QByteArray block;
