@@ -9,6 +9,7 @@
 #include "NodeNames.h"
 #include "assistant/Assistant.h"
 #include "assistant/SendMessageBridge.h"
+#include "assistant/TriggerUpdater.h"
 #include "cma/AdditionalModel.h"
 #include "cma/ArpeggioParameterModel.h"
 #include "cma/EffectNode.h"
@@ -480,10 +481,13 @@ bool R7QAssistant::setMultiParam(const void* buffer, bool withPartVoice)
     if (!core || buffer == nullptr)
         return false;
     CMA::MultiParameterModel* multi = core->getCoreModel().multi();
+    // The switches go off through their limit rule, so that the multi's count of switches that are on drops
+    // with them and the block can turn its own (up to eight) on again.
     for (unsigned short part = 0; part < multi->getPartSum(); ++part)
-        setSilently<unsigned char>(multi->part(part)->param8, kPartInsertionSwitchLeaf, 0);
+        (void)CMA::setWithoutNotice<unsigned char>(multi->part(part)->param8, kPartInsertionSwitchLeaf, 0);
     for (unsigned short input = 0; input < multi->getAudioInputPartSum(); ++input)
-        setSilently<unsigned char>(multi->audioInputPart(input)->param8, kAudioInputInsertionSwitchLeaf, 0);
+        (void)CMA::setWithoutNotice<unsigned char>(multi->audioInputPart(input)->param8,
+                                                   kAudioInputInsertionSwitchLeaf, 0);
     core->enableMultiParamCorrectAndProgramChange(false);
     (void)writePart(multi, buffer);
     if (withPartVoice)

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
+#include <vector>
 
 #include "ConsoleTestSupport.h"
 
@@ -17,12 +19,16 @@ constexpr unsigned int kAllFlags = 0xFFFFFFFFu;
 constexpr int kFailure = static_cast<int>(0x80000008u);
 
 // Addresses the tests edit: kMultiPartParam8 (50) kPartMode (3) and kPortamentoTime (22), kVoiceCommonParam8
-// (62) kAegAttackTime (5), kEditFlag (219) kVoice (4), kEditorState (220) kMode (1).
+// (62) kAegAttackTime (5), kEditFlag (219) kVoice (4), kEditorState (220) kMode (1); the insertion switches:
+// kMultiPartParam8 kInsertionSwitch (55) and kMultiAudioInputPartParam8 (51) kInsertionSwitch (8).
 constexpr short kMultiPart = 50;
 constexpr short kPartMode = 3;
 constexpr short kPortamentoTime = 22;
 constexpr short kVoiceCommon = 62;
 constexpr short kAegAttack = 5;
+constexpr short kInsertionSwitch = 55;
+constexpr short kAudioInputPart = 51;
+constexpr short kAudioInsertionSwitch = 8;
 constexpr short kEditFlag = 219;
 constexpr short kVoiceFlag = 4;
 
@@ -118,6 +124,56 @@ TEST_F(Blocks, TheMultiAndAVoiceBlockPutBackWhatTheyHeld)
     EXPECT_EQ(get(kVoiceCommon, kAegAttack, 4), attack);
 }
 
+// The element leaves of element 9 (kVoiceElementParam8 instance 8, element 75; the param is the leaf + 1)
+// whose zero is outside their range, with the initial value of their row.
+struct FreshLeaf
+{
+    const char* name;
+    short param;
+    int value;
+};
+constexpr FreshLeaf kElement9[] = {
+    {"Element Switch", 1, 0},
+    {"Rcv Note Off", 4, 1},
+    {"Velocity Limit Low", 14, 1},
+    {"Element Reverb Send Level", 19, 127},
+    {"Key On Delay Tempo", 32, 11},
+    {"Level Scaling Break Point 1", 52, 36},
+    {"Level Scaling Break Point 2", 53, 48},
+    {"Level Scaling Break Point 3", 54, 60},
+    {"Level Scaling Break Point 4", 55, 72},
+    {"Coarse Tune", 61, 64},
+    {"EQ Low Frequency", 122, 54},
+    {"EQ High Frequency", 124, 231},
+};
+
+// A fresh part voice is a normal voice: it plays eight elements and never writes the other 65, which hold the
+// initial element all the same. Its block written back is the same voice, byte for byte, and tells the
+// instrument nothing.
+TEST_F(Blocks, AFreshVoiceBlockWrittenBackIsTheSameVoiceAndSendsNothing)
+{
+    for (short part : {0, 9, 15})
+    {
+        SCOPED_TRACE(part);
+        for (const FreshLeaf& leaf : kElement9)
+            EXPECT_EQ(get(75, leaf.param, part), leaf.value) << leaf.name;
+        EXPECT_EQ(get(139, 61, part), 64) << "Coarse Tune of element 73";
+        EXPECT_EQ(get(148, 1, part), 1) << "Wave Number of element 9";
+    }
+    for (short part = 0; part < 16; ++part)
+    {
+        SCOPED_TRACE(part);
+        QByteArray fresh;
+        ASSERT_EQ(api->MAPI_getVoiceParam(fresh, part), 0);
+        link.bridge->clear();
+        ASSERT_EQ(api->MAPI_setVoiceParam(fresh, part), 0);
+        EXPECT_TRUE(link.bridge->messages().empty()) << link.bridge->messages().size() << " messages";
+        QByteArray back;
+        ASSERT_EQ(api->MAPI_getVoiceParam(back, part), 0);
+        EXPECT_EQ(back, fresh);
+    }
+}
+
 TEST_F(Blocks, TheMultiWithVoiceBlockHoldsEighteenPartParametersAsIntegers)
 {
     QByteArray block;
@@ -169,6 +225,65 @@ TEST_F(Blocks, MultiCompareOnPlaysTheReferenceAndOffRestoresTheEditsAndVoiceFlag
     EXPECT_EQ(get(kVoiceCommon, kAegAttack, 7), editedAttack);
     EXPECT_EQ(get(kEditFlag, kVoiceFlag, 7), 1);
     EXPECT_EQ(get(kEditFlag, kVoiceFlag, 2), 0);
+}
+
+// At most eight insertion switches are on at once, the A/D input's among them. A multi block holding eight
+// switches on comes back with the same eight, whatever the model held before: as a plain write, as the
+// reference a compare plays, and as the edits the compare puts back.
+TEST_F(Blocks, InsertionSwitchesComeBackWithTheMultiBlockAndTheCompare)
+{
+    auto switches = [&]
+    {
+        std::vector<int> on;
+        for (short part = 0; part < 16; ++part)
+            on.push_back(get(kMultiPart, kInsertionSwitch, part));
+        on.push_back(get(kAudioInputPart, kAudioInsertionSwitch, 0));
+        return on;
+    };
+    auto pattern = [](std::initializer_list<int> parts, bool audioInput)
+    {
+        std::vector<int> on(17, 0);
+        for (int part : parts)
+            on[static_cast<std::size_t>(part)] = 1;
+        on[16] = audioInput ? 1 : 0;
+        return on;
+    };
+    // Eight on: parts 1 to 7 and the A/D input.
+    for (short part = 0; part < 16; ++part)
+        set(kMultiPart, kInsertionSwitch, part, 0);
+    for (short part = 1; part <= 7; ++part)
+        set(kMultiPart, kInsertionSwitch, part, 1);
+    set(kAudioInputPart, kAudioInsertionSwitch, 0, 1);
+    const std::vector<int> reference = pattern({1, 2, 3, 4, 5, 6, 7}, true);
+    ASSERT_EQ(switches(), reference);
+
+    QByteArray multi;
+    ASSERT_EQ(api->MAPI_getMultiParam(multi), 0);
+    ASSERT_EQ(api->MAPI_setMultiParam(multi), 0);
+    EXPECT_EQ(switches(), reference);
+
+    ASSERT_EQ(api->MAPI_initialMultiParam(), 0);
+    // The edits: the A/D input and part 1 off, parts 9 and 15 on.
+    set(kAudioInputPart, kAudioInsertionSwitch, 0, 0);
+    set(kMultiPart, kInsertionSwitch, 1, 0);
+    set(kMultiPart, kInsertionSwitch, 9, 1);
+    set(kMultiPart, kInsertionSwitch, 15, 1);
+    const std::vector<int> edited = pattern({2, 3, 4, 5, 6, 7, 9, 15}, false);
+    ASSERT_EQ(switches(), edited);
+    // A ninth is refused.
+    set(kMultiPart, kInsertionSwitch, 0, 1);
+    ASSERT_EQ(switches(), edited);
+
+    ASSERT_EQ(api->MAPI_compareMultiParam(true), 0);
+    EXPECT_EQ(switches(), reference);
+    ASSERT_EQ(api->MAPI_compareMultiParam(false), 0);
+    EXPECT_EQ(switches(), edited);
+    // The count followed: one more switch still cannot go on, one off lets another on.
+    set(kMultiPart, kInsertionSwitch, 0, 1);
+    EXPECT_EQ(get(kMultiPart, kInsertionSwitch, 0), 0);
+    set(kMultiPart, kInsertionSwitch, 15, 0);
+    set(kMultiPart, kInsertionSwitch, 0, 1);
+    EXPECT_EQ(get(kMultiPart, kInsertionSwitch, 0), 1);
 }
 
 TEST_F(Blocks, WhenTheModeChangedDuringAMultiCompareTheReferenceStays)

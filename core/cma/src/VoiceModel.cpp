@@ -1,5 +1,7 @@
 #include "cma/VoiceModel.h"
 
+#include <cstring>
+
 #include "NodeInit.h"
 #include "ValueList.h"
 
@@ -236,6 +238,24 @@ template <typename T> void initializeEnabled(ModelParams<T>& params, bool force)
     }
 }
 
+// Writes the initial value of every leaf whose row exists in the current table straight into the memory.
+template <typename T> void fillEnabled(ModelParams<T>& params)
+{
+    ModelSrv::ParameterSpecInterface<T>& spec = params.getSpec();
+    const unsigned short count = params.getElementSum();
+    for (unsigned short i = 0; i < count; ++i)
+    {
+        void* at = params.getMemory(i);
+        if (at == nullptr || !spec.isEnableUpdate(i))
+        {
+            continue;
+        }
+        params.currentElement = i;
+        const T value = params.initial();
+        std::memcpy(at, &value, sizeof(T));
+    }
+}
+
 } // namespace voice_model
 using namespace voice_model;
 
@@ -427,12 +447,27 @@ void VoiceParameterModel::initialize(unsigned char type, bool force)
     const unsigned char voiceKind = type == 0 ? 0 : 1;
     common.initialize(voiceKind, force);
     insertion.initialize(force);
-    const unsigned short count = voiceKind == 0 && elementSum_ > 8 ? 8 : elementSum_;
+    const unsigned short count =
+        voiceKind == 0 && elementSum_ > normalElementSum ? normalElementSum : elementSum_;
     for (unsigned short i = 0; i < count; ++i)
     {
         elements.element(i)->initialize(force);
     }
     audition.initialize(voiceKind, force);
+}
+
+void VoiceParameterModel::fillElementMemory()
+{
+    if (!isServer())
+    {
+        return;
+    }
+    // The first eight are written by every voice that enters the part, normal or drum.
+    for (unsigned short i = normalElementSum; i < elements.getElementCount(); ++i)
+    {
+        fillEnabled(elements.element(i)->param8);
+        fillEnabled(elements.element(i)->param16);
+    }
 }
 
 void VoiceParameterModel::enableUpdate(bool on)
@@ -522,6 +557,7 @@ VoiceParameterModel* VoiceParameterModelMap::parts(unsigned short part)
     auto* model = new VoiceParameterModel(manager_, part, VoiceModelSpec{1, insertionBlockSum_, elementSum_});
     models_[part] = model;
     (void)model->startAsLocalServer("", false);
+    model->fillElementMemory();
     return model;
 }
 
@@ -548,20 +584,32 @@ template <class Action> void VoiceParameterModelMap::forEachPart(Action action)
 
 void VoiceParameterModelMap::startAsServer(const char* const* names, bool dynamic)
 {
-    forEachPart([&](unsigned short part, VoiceParameterModel& model)
-                { (void)model.startAsServer(names != nullptr ? names[part] : "", dynamic, nullptr); });
+    forEachPart(
+        [&](unsigned short part, VoiceParameterModel& model)
+        {
+            (void)model.startAsServer(names != nullptr ? names[part] : "", dynamic, nullptr);
+            model.fillElementMemory();
+        });
 }
 
 void VoiceParameterModelMap::startAsLocalServer(const char* const* names, bool dynamic)
 {
-    forEachPart([&](unsigned short part, VoiceParameterModel& model)
-                { (void)model.startAsLocalServer(names != nullptr ? names[part] : "", dynamic); });
+    forEachPart(
+        [&](unsigned short part, VoiceParameterModel& model)
+        {
+            (void)model.startAsLocalServer(names != nullptr ? names[part] : "", dynamic);
+            model.fillElementMemory();
+        });
 }
 
 void VoiceParameterModelMap::start()
 {
-    forEachPart([](unsigned short, VoiceParameterModel& model)
-                { (void)model.startAsLocalServer("", false); });
+    forEachPart(
+        [](unsigned short, VoiceParameterModel& model)
+        {
+            (void)model.startAsLocalServer("", false);
+            model.fillElementMemory();
+        });
 }
 
 void VoiceParameterModelMap::initialize()

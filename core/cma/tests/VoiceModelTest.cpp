@@ -333,6 +333,46 @@ TEST(VoiceModelMap, BuiltMapHoldsEveryPartAndTheMetronome)
     ModelSrv::ModelRoot::releaseModel(found);
 }
 
+// Element leaves whose zero lies outside their row, with the initial values of a normal voice's rows.
+struct ElementRow
+{
+    unsigned short index;
+    unsigned char initial;
+};
+// "Element Switch", "Rcv Note Off" (1..1), "Velocity Limit Low" (1..127), "Element Reverb Send Level"
+// (127..127), "Key On Delay Tempo" (5..21), "Level Scaling Break Point 1" to "4", "Coarse Tune" (16..112),
+// "Filter Gain", "EQ Low Gain" (32..96), "EQ High Frequency" (131..241).
+constexpr ElementRow kFreshRows[] = {{0, 0},   {3, 1},   {13, 1},  {18, 127}, {31, 11},  {51, 36},  {52, 48},
+                                     {53, 60}, {54, 72}, {60, 64}, {91, 230}, {122, 64}, {123, 231}};
+
+// A voice the map starts holds a whole initial element in the element nodes a normal voice never writes (9 to
+// 73), without a word to anyone; a model started by hand is left as it is.
+TEST(VoiceModelMap, StartedVoicesHoldInitialElementsPastTheEighth)
+{
+    EvtSrv::EventPortManager manager;
+    CMA::VoiceParameterModelMap built(&manager, CMA::VoiceModelSpec{16, 2, 73}, true);
+    built.startAsLocalServer(nullptr, false);
+    CMA::VoiceParameterModelMap onDemand(&manager, CMA::VoiceModelSpec{16, 2, 73}, false);
+    for (VoiceParameterModel* voice : {built.parts(0), built.parts(15), onDemand.parts(4)})
+    {
+        ASSERT_NE(voice, nullptr);
+        for (unsigned short e : {8, 40, 72})
+        {
+            for (const ElementRow& row : kFreshRows)
+            {
+                EXPECT_EQ(value(voice->element(e)->param8, row.index), row.initial)
+                    << "part " << voice->getPartNumber() << " element " << e << " leaf " << row.index;
+            }
+            EXPECT_EQ(
+                (value<CMA::ModelParams<unsigned short>, unsigned short>(voice->element(e)->param16, 0)), 1);
+        }
+    }
+
+    VoiceParameterModel byHand(&manager, 0, CMA::VoiceModelSpec{1, 2, 73});
+    ASSERT_EQ(byHand.startAsLocalServer("", false), ModelSrv::ModelRes_Success);
+    EXPECT_EQ(value(byHand.element(8)->param8, 60), 0);
+}
+
 } // namespace
 
 } // namespace voice_model_test

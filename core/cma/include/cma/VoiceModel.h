@@ -268,6 +268,14 @@ public:
     void initialize(unsigned char type) { initialize(type, false); }
     void enableUpdate(bool on);
     void enableReflect(bool on);
+    // Writes the initial value of every leaf of the element nodes past the eighth, under the table of the
+    // current type, into the memory of a started server model, announcing nothing. A model starts with zeroed
+    // memory, outside the range of many element rows, and a normal voice never writes its elements 9 to 73:
+    // the map fills them in the voices it starts, so that a normal voice read from the model and written back
+    // is the same voice and tells the instrument nothing.
+    void fillElementMemory();
+    // The elements a normal voice has.
+    static constexpr unsigned short normalElementSum = 8;
 
     unsigned short getElementSum() override { return elementSum_; }
     unsigned short getPartNumber() const { return partNumber_; }
@@ -292,6 +300,7 @@ CMA_EXPORT extern const char* const voiceParameterModelsName[16];
 
 // VoiceParameterModelMap: one voice model per part, owned by the map. Built with models for every part, or
 // empty for models made on first use. The metronome voice is entered under part number 16 by its builder.
+// Every model the map starts has its elements past the eighth filled with initial values (fillElementMemory).
 //
 // Threads: no lock; the core's threads must not use one map from two threads at once.
 class CMA_EXPORT VoiceParameterModelMap
