@@ -19,9 +19,11 @@
 
 class CMenuStyle;
 class CUserInterfaceServer;
+class EditorIPrefsQuery;
 class IMemAPI;
 class IPrefsQuery;
 class QWidget;
+class TInputOutput;
 
 // The editor component: made once per plug-in instance by the editor server, through which it reaches
 // everything of the editor. Construction starts the shared Qt application, makes the user-interface server
@@ -62,7 +64,15 @@ public:
     // The add-on list, in scan order.
     QList<TAddOnDescriptor*>& modules() { return m_addOns; }
     IMemAPI* memApi() const { return m_memApi; }
-    IPrefsQuery* prefs() const { return nullptr; }
+    // The preferences (made at start-up, deleted at the teardown).
+    EditorIPrefsQuery* prefs() const { return m_prefs; }
+    // The object given to MPConnect (null on the editor server's road).
+    IUnknown* hostClient() const { return m_host; }
+    // Under the mutex, the port object at index (0 the MIDI port, 1 the editor port); null outside the
+    // vector.
+    TInputOutput* inputOutput(int index);
+    // Under the mutex, rescans every port object, the last first; selects nothing again.
+    void forceUpdatePortInformationForAll();
     CUserInterfaceServer* ui() const;
     // Under the mutex, the document's dirty flag through the memory API's document object.
     void setDocumentDirty(bool dirty);
@@ -112,6 +122,11 @@ private:
     void Destroy_CompIMPInitialise();
     void scanAddOns();
     bool loadAddOn(const QString& path, QStringList& reported);
+    // Under the mutex: one port object per proxy the memory API needs, associated with it and the
+    // preferences.
+    void createPorts();
+    // Under the mutex: the memory API forgets the ports and the preferences; the port objects are released.
+    void releasePorts();
 
     QRecursiveMutex* m_mutex = nullptr;
     std::atomic<bool> m_busy{false}; // read by view calls on any thread
@@ -122,7 +137,8 @@ private:
     unsigned int m_adviseCookie = 0;
     QList<TAddOnDescriptor*> m_addOns;
     bool m_addOnsInitialized = false;
-    bool m_connected = false;
+    std::vector<TInputOutput*> m_ports; // guarded by m_mutex
+    EditorIPrefsQuery* m_prefs = nullptr;
     CMenuStyle* m_menuStyle = nullptr;
     QPointer<CUserInterfaceServer> m_ui;
     QPointer<QWidget> m_mainWidget;
