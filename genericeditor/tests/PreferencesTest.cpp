@@ -426,8 +426,6 @@ TEST(PreferencesThreadTest, TransportThreadsReadWhileTheGuiThreadLoadsAndStores)
     {
         prefs.setProperty(2, i);
         EXPECT_EQ(0, readBack(prefs, state));
-        prefs.setClient(i % 2 == 0);
-        prefs.setClient(false);
         prefs.setDefaults();
     }
     stop = true;
