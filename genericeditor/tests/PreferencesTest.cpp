@@ -491,6 +491,11 @@ TEST_F(PreferencesComponentTest, AnUnreadableSettingsFileIsKeptAsideOnceAndTheEd
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(broken, copy.readAll());
     component->Release();
+    // The editor wrote a file that reads again, with what it kept.
+    auto settings = m_home.settings();
+    EXPECT_EQ(40, settings->value(QStringLiteral("/preferences/enum531")).toInt());
+    EXPECT_EQ(QSettings::NoError, settings->status());
+    EXPECT_TRUE(settings->contains(TInputOutput::idsKey(0)));
 }
 
 } // namespace PreferencesTest
