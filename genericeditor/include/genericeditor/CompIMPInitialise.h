@@ -27,17 +27,18 @@ class TInputOutput;
 
 // The editor component: made once per plug-in instance by the editor server, through which it reaches
 // everything of the editor. Construction starts the shared Qt application, makes the user-interface server
-// and loads the add-ons from the "Plugins" folder; createMemAPI makes the memory API; VST_MPConnect
-// associates the memory API with the component and initialises the add-ons once. The menus and the editor
+// and the preferences and loads the add-ons from the "Plugins" folder; createMemAPI makes the memory API;
+// VST_MPConnect makes the two MIDI port objects, associates them and the preferences with the memory API,
+// loads the preferences from the user's settings and initialises the add-ons once. The menus and the editor
 // windows are built when the host first shows the view (CompIPropertyPage). The final Release tears it all
 // down on the GUI thread.
 //
 // Slot order (the editor server calls through it): QueryInterface, AddRef, Release, MPConnect, MPDisconnect,
 // the destructor, createMemAPI, VST_MPConnect.
 //
-// Locks: m_mutex (recursive) guards the connection state, the add-on list, menu building and the teardown;
-// re-entry from the same thread is expected. The busy flag and the reopen-pending flag are written on the GUI
-// thread and read by view calls on any thread; both are atomic.
+// Locks: m_mutex (recursive) guards the connection state, the port objects, the add-on list, menu building
+// and the teardown; re-entry from the same thread is expected. The busy flag and the reopen-pending flag are
+// written on the GUI thread and read by view calls on any thread; both are atomic.
 class GENERICEDITOR_EXPORT CompIMPInitialise : public IMPInitialise, public PlatformCom::TComObjectCore
 {
 public:
