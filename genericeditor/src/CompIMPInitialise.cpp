@@ -11,12 +11,16 @@
 #include <QMenuBar>
 #include <QPalette>
 #include <QPixmap>
+#include <QSettings>
 #include <QThread>
 #include <QWidget>
 
 #include <algorithm>
 
 #include "genericeditor/CompIPropertyPage.h"
+#include "genericeditor/EditorPrefs.h"
+#include "genericeditor/InputOutput.h"
+#include "genericeditor/Settings.h"
 #include "genericeditor/UserInterfaceServer.h"
 #include "jstd/JDebug.h"
 #include "memapi/AddOnInterface.h"
@@ -95,6 +99,7 @@ int CompIMPInitialise::Init_CompIMPInitialise()
     m_reopenPending = true;
     m_destroyed = false;
     m_addOnsInitialized = false;
+    m_prefs = new EditorIPrefsQuery(this);
     m_menuStyle = new CMenuStyle;
     m_ui = new CUserInterfaceServer(this);
     scanAddOns();
@@ -242,19 +247,69 @@ HRESULT CompIMPInitialise::VST_MPConnect()
         m_host->Release();
         m_host = nullptr;
     }
-    if (m_memApi && !m_connected)
+    if (m_prefs)
+        m_prefs->setDefaults();
+    if (m_memApi && m_ports.empty())
     {
-        // The port objects and the preferences come with the component's second stage: until then the memory
-        // API is told of the client services alone.
-        m_connected = true;
-        for (int index = 0; index < m_memApi->MAPI_proxiesNeeded(); ++index)
-            m_memApi->MAPI_associate(nullptr, nullptr, index,
-                                     m_ui ? static_cast<IClientServices*>(m_ui.data()) : nullptr);
+        createPorts();
         m_memApi->MAPI_ioProxy(0);
+        if (m_prefs)
+        {
+            const std::unique_ptr<QSettings> settings = GenericEditorSettings::open();
+            m_prefs->getDefaultPreferences(*settings);
+        }
         setDocumentDirty(false);
         initializeAddOnModules(m_ui);
     }
-    return m_memApi ? S_OK : E_FAIL;
+    const HRESULT result = m_memApi ? S_OK : E_FAIL;
+    lock.unlock();
+    if (result != S_OK)
+        releasePorts();
+    return result;
+}
+
+void CompIMPInitialise::createPorts()
+{
+    QMutexLocker lock(m_mutex);
+    if (!m_memApi)
+        return;
+    IClientServices* services = m_ui ? static_cast<IClientServices*>(m_ui.data()) : nullptr;
+    const int needed = m_memApi->MAPI_proxiesNeeded();
+    for (int index = 0; index < needed; ++index)
+    {
+        auto* port = new TInputOutput(this, nullptr, index);
+        m_ports.push_back(port);
+        m_memApi->MAPI_associate(port, m_prefs, index, services);
+        port->connect(m_memApi);
+    }
+}
+
+void CompIMPInitialise::releasePorts()
+{
+    QMutexLocker lock(m_mutex);
+    // Received data stops first, so that no transport thread is inside the memory API while it forgets the
+    // ports and the preferences.
+    for (TInputOutput* port : m_ports)
+        port->disconnect();
+    if (m_memApi)
+        for (int index = 0; index < m_memApi->MAPI_proxiesNeeded(); ++index)
+            m_memApi->MAPI_associate(nullptr, nullptr, index, nullptr);
+    for (TInputOutput* port : m_ports)
+        port->Release();
+    m_ports.clear();
+}
+
+TInputOutput* CompIMPInitialise::inputOutput(int index)
+{
+    QMutexLocker lock(m_mutex);
+    return index >= 0 && static_cast<std::size_t>(index) < m_ports.size() ? m_ports[index] : nullptr;
+}
+
+void CompIMPInitialise::forceUpdatePortInformationForAll()
+{
+    QMutexLocker lock(m_mutex);
+    for (auto port = m_ports.rbegin(); port != m_ports.rend(); ++port)
+        (*port)->updatePortInformation();
 }
 
 HRESULT CompIMPInitialise::MPConnect(IUnknown* host, IMPAsyncOutput*, _MPINITIALISE_MODE, unsigned int,
@@ -279,10 +334,7 @@ HRESULT CompIMPInitialise::MPDisconnect()
         m_host->Release();
         m_host = nullptr;
     }
-    if (m_memApi)
-        for (int index = 0; index < m_memApi->MAPI_proxiesNeeded(); ++index)
-            m_memApi->MAPI_associate(nullptr, nullptr, index, nullptr);
-    m_connected = false;
+    releasePorts();
     return S_OK;
 }
 
@@ -496,6 +548,10 @@ void CompIMPInitialise::Destroy_CompIMPInitialise()
         m_menuStyle = nullptr;
         qDeleteAll(m_addOns);
         m_addOns.clear();
+        // A memory API that was never disconnected forgets the ports and the preferences before they go.
+        releasePorts();
+        delete m_prefs;
+        m_prefs = nullptr;
         if (m_memApi)
         {
             m_memApi->Release();

@@ -19,23 +19,26 @@
 
 class CMenuStyle;
 class CUserInterfaceServer;
+class EditorIPrefsQuery;
 class IMemAPI;
 class IPrefsQuery;
 class QWidget;
+class TInputOutput;
 
 // The editor component: made once per plug-in instance by the editor server, through which it reaches
 // everything of the editor. Construction starts the shared Qt application, makes the user-interface server
-// and loads the add-ons from the "Plugins" folder; createMemAPI makes the memory API; VST_MPConnect
-// associates the memory API with the component and initialises the add-ons once. The menus and the editor
+// and the preferences and loads the add-ons from the "Plugins" folder; createMemAPI makes the memory API;
+// VST_MPConnect makes the two MIDI port objects, associates them and the preferences with the memory API,
+// loads the preferences from the user's settings and initialises the add-ons once. The menus and the editor
 // windows are built when the host first shows the view (CompIPropertyPage). The final Release tears it all
 // down on the GUI thread.
 //
 // Slot order (the editor server calls through it): QueryInterface, AddRef, Release, MPConnect, MPDisconnect,
 // the destructor, createMemAPI, VST_MPConnect.
 //
-// Locks: m_mutex (recursive) guards the connection state, the add-on list, menu building and the teardown;
-// re-entry from the same thread is expected. The busy flag and the reopen-pending flag are written on the GUI
-// thread and read by view calls on any thread; both are atomic.
+// Locks: m_mutex (recursive) guards the connection state, the port objects, the add-on list, menu building
+// and the teardown; re-entry from the same thread is expected. The busy flag and the reopen-pending flag are
+// written on the GUI thread and read by view calls on any thread; both are atomic.
 class GENERICEDITOR_EXPORT CompIMPInitialise : public IMPInitialise, public PlatformCom::TComObjectCore
 {
 public:
@@ -62,7 +65,15 @@ public:
     // The add-on list, in scan order.
     QList<TAddOnDescriptor*>& modules() { return m_addOns; }
     IMemAPI* memApi() const { return m_memApi; }
-    IPrefsQuery* prefs() const { return nullptr; }
+    // The preferences (made at start-up, deleted at the teardown).
+    EditorIPrefsQuery* prefs() const { return m_prefs; }
+    // The object given to MPConnect (null on the editor server's road).
+    IUnknown* hostClient() const { return m_host; }
+    // Under the mutex, the port object at index (0 the MIDI port, 1 the editor port); null outside the
+    // vector.
+    TInputOutput* inputOutput(int index);
+    // Under the mutex, rescans every port object, the last first; selects nothing again.
+    void forceUpdatePortInformationForAll();
     CUserInterfaceServer* ui() const;
     // Under the mutex, the document's dirty flag through the memory API's document object.
     void setDocumentDirty(bool dirty);
@@ -112,6 +123,11 @@ private:
     void Destroy_CompIMPInitialise();
     void scanAddOns();
     bool loadAddOn(const QString& path, QStringList& reported);
+    // Under the mutex: one port object per proxy the memory API needs, associated with it and the
+    // preferences.
+    void createPorts();
+    // Under the mutex: the memory API forgets the ports and the preferences; the port objects are released.
+    void releasePorts();
 
     QRecursiveMutex* m_mutex = nullptr;
     std::atomic<bool> m_busy{false}; // read by view calls on any thread
@@ -122,7 +138,8 @@ private:
     unsigned int m_adviseCookie = 0;
     QList<TAddOnDescriptor*> m_addOns;
     bool m_addOnsInitialized = false;
-    bool m_connected = false;
+    std::vector<TInputOutput*> m_ports; // guarded by m_mutex
+    EditorIPrefsQuery* m_prefs = nullptr;
     CMenuStyle* m_menuStyle = nullptr;
     QPointer<CUserInterfaceServer> m_ui;
     QPointer<QWidget> m_mainWidget;
