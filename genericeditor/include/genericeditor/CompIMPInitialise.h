@@ -18,6 +18,10 @@
 #include "platform/com/PlugInRegistry.h"
 
 class CMenuStyle;
+class CompIMPEventFilter;
+class CompIMPServices;
+class CompIPersistStream;
+class CompISpecifyPropertyPages;
 class CUserInterfaceServer;
 class IMemAPI;
 class IPrefsQuery;
@@ -33,8 +37,14 @@ class QWidget;
 // Slot order (the editor server calls through it): QueryInterface, AddRef, Release, MPConnect, MPDisconnect,
 // the destructor, createMemAPI, VST_MPConnect.
 //
-// Locks: m_mutex (recursive) guards the connection state, the add-on list, menu building and the teardown;
-// re-entry from the same thread is expected. The busy flag and the reopen-pending flag are written on the GUI
+// The host-protocol interfaces are answered by aggregated sub-objects made at start-up: services, event
+// filter, persist stream, notification sink and property-page specifier, asked in this order. MPConnect, the
+// host's road, keeps the host and advises the component's notification sink to its connection point;
+// MPDisconnect undoes that and takes the port objects back from the memory API.
+//
+// Locks: m_mutex (recursive) guards the connection state, the add-on list, menu building, the teardown and
+// the event filter's port vector; re-entry from the same thread is expected. The host's connection point is
+// called without it. The busy flag and the reopen-pending flag are written on the GUI
 // thread and read by view calls on any thread; both are atomic.
 class GENERICEDITOR_EXPORT CompIMPInitialise : public IMPInitialise, public PlatformCom::TComObjectCore
 {
@@ -58,12 +68,26 @@ public:
     virtual HRESULT VST_MPConnect();
 
     static HRESULT NonDelegatingQueryInterface(IUnknown* self, CFUUIDBytes iid, void** out);
+    // The aggregated sub-objects' interfaces, asked in order; 0x80000004 when none answers.
+    HRESULT AggrQueryInterface(CFUUIDBytes iid, void** out);
+
+    // Advises a sink to the source's connection point for the interface and fills the cookie; with
+    // keepSinkReference false the connection does not keep the sink alive. True on success.
+    static bool ConnectionAdvise(IUnknown* source, CFUUIDBytes iid, IUnknown* sink, bool keepSinkReference,
+                                 unsigned int* cookie);
+    static bool ConnectionUnadvise(IUnknown* source, CFUUIDBytes iid, IUnknown* sink, bool keepSinkReference,
+                                   unsigned int cookie);
 
     // The add-on list, in scan order.
     QList<TAddOnDescriptor*>& modules() { return m_addOns; }
     IMemAPI* memApi() const { return m_memApi; }
     IPrefsQuery* prefs() const { return nullptr; }
     CUserInterfaceServer* ui() const;
+    QRecursiveMutex* mutex() const { return m_mutex; }
+    CompIMPEventFilter* eventFilter() const { return m_eventFilter; }
+    // The host given to MPConnect (no reference added) and the cookie of its advised connection.
+    IUnknown* host() const { return m_host; }
+    unsigned int adviseCookie() const { return m_adviseCookie; }
     // Under the mutex, the document's dirty flag through the memory API's document object.
     void setDocumentDirty(bool dirty);
     bool documentDirty();
@@ -111,10 +135,17 @@ private:
     int Init_CompIMPInitialise();
     void Destroy_CompIMPInitialise();
     void scanAddOns();
+    // Under the mutex, with a memory API: associates it with the component and initialises the add-ons once.
+    void connectMemAPI();
     bool loadAddOn(const QString& path, QStringList& reported);
 
     QRecursiveMutex* m_mutex = nullptr;
     std::atomic<bool> m_busy{false}; // read by view calls on any thread
+    IUnknown* m_sink = nullptr;      // the notification sink, one reference
+    CompISpecifyPropertyPages* m_pages = nullptr;
+    CompIMPEventFilter* m_eventFilter = nullptr;
+    CompIPersistStream* m_persist = nullptr;
+    CompIMPServices* m_services = nullptr;
     IUnknown* m_memFactory = nullptr;
     IMemAPI* m_memApi = nullptr;
     IUnknown* m_host = nullptr;
