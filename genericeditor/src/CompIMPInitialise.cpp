@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QPalette>
 #include <QPixmap>
+#include <QSettings>
 #include <QThread>
 #include <QWidget>
 
@@ -19,7 +20,10 @@
 
 #include "genericeditor/CompIPersistStream.h"
 #include "genericeditor/CompIPropertyPage.h"
+#include "genericeditor/EditorPrefs.h"
 #include "genericeditor/HostServices.h"
+#include "genericeditor/InputOutput.h"
+#include "genericeditor/Settings.h"
 #include "genericeditor/UserInterfaceServer.h"
 #include "jstd/JDebug.h"
 #include "memapi/AddOnInterface.h"
@@ -98,6 +102,7 @@ int CompIMPInitialise::Init_CompIMPInitialise()
     m_reopenPending = true;
     m_destroyed = false;
     m_addOnsInitialized = false;
+    m_prefs = new EditorIPrefsQuery(this);
     m_menuStyle = new CMenuStyle;
     m_ui = new CUserInterfaceServer(this);
     scanAddOns();
@@ -105,6 +110,7 @@ int CompIMPInitialise::Init_CompIMPInitialise()
     m_memFactory = source ? source() : GenericEditor::productFactory();
     m_adviseCookie = 0;
     IUnknown* self = static_cast<IMPInitialise*>(this);
+    m_sink = new CompIMPNotificationSink(self, IID_IUnknown, false);
     m_pages = new CompISpecifyPropertyPages(self, IID_IUnknown, false);
     m_eventFilter = new CompIMPEventFilter(self, IID_IUnknown, false);
     m_persist = new CompIPersistStream(self, IID_IUnknown, false);
@@ -210,7 +216,7 @@ HRESULT CompIMPInitialise::AggrQueryInterface(CFUUIDBytes iid, void** out)
 {
     return aggregateQuery(iid, out,
                           {static_cast<IMPServices*>(m_services), static_cast<IMPEventFilter*>(m_eventFilter),
-                           static_cast<IPersistStream*>(m_persist), m_sink,
+                           static_cast<IPersistStream*>(m_persist), static_cast<IMPNotificationSink*>(m_sink),
                            static_cast<ISpecifyPropertyPages*>(m_pages)});
 }
 
@@ -256,23 +262,69 @@ HRESULT CompIMPInitialise::VST_MPConnect()
         m_host->Release();
         m_host = nullptr;
     }
-    if (m_memApi && !m_connected)
-        connectMemAPI();
-    return m_memApi ? S_OK : E_FAIL;
+    if (m_prefs)
+        m_prefs->setDefaults();
+    if (m_memApi && m_ports.empty())
+    {
+        createPorts();
+        m_memApi->MAPI_ioProxy(0);
+        if (m_prefs)
+        {
+            const std::unique_ptr<QSettings> settings = GenericEditorSettings::open();
+            m_prefs->getDefaultPreferences(*settings);
+        }
+        setDocumentDirty(false);
+        initializeAddOnModules(m_ui);
+    }
+    const HRESULT result = m_memApi ? S_OK : E_FAIL;
+    lock.unlock();
+    if (result != S_OK)
+        releasePorts();
+    return result;
 }
 
-void CompIMPInitialise::connectMemAPI()
+void CompIMPInitialise::createPorts()
 {
     QMutexLocker lock(m_mutex);
-    // The port objects and the preferences come with the component's second stage: until then the memory
-    // API is told of the client services alone.
-    m_connected = true;
-    for (int index = 0; index < m_memApi->MAPI_proxiesNeeded(); ++index)
-        m_memApi->MAPI_associate(nullptr, nullptr, index,
-                                 m_ui ? static_cast<IClientServices*>(m_ui.data()) : nullptr);
-    m_memApi->MAPI_ioProxy(0);
-    setDocumentDirty(false);
-    initializeAddOnModules(m_ui);
+    if (!m_memApi)
+        return;
+    IClientServices* services = m_ui ? static_cast<IClientServices*>(m_ui.data()) : nullptr;
+    const int needed = m_memApi->MAPI_proxiesNeeded();
+    for (int index = 0; index < needed; ++index)
+    {
+        auto* port = new TInputOutput(this, nullptr, index);
+        m_ports.push_back(port);
+        m_memApi->MAPI_associate(port, m_prefs, index, services);
+        port->connect(m_memApi);
+    }
+    if (m_eventFilter)
+        m_eventFilter->ports() = m_ports;
+}
+
+void CompIMPInitialise::releasePorts()
+{
+    QMutexLocker lock(m_mutex);
+    if (m_memApi)
+        for (int index = 0; index < m_memApi->MAPI_proxiesNeeded(); ++index)
+            m_memApi->MAPI_associate(nullptr, nullptr, index, nullptr);
+    if (m_eventFilter)
+        std::fill(m_eventFilter->ports().begin(), m_eventFilter->ports().end(), nullptr);
+    for (TInputOutput* port : m_ports)
+        port->Release();
+    m_ports.clear();
+}
+
+TInputOutput* CompIMPInitialise::inputOutput(int index)
+{
+    QMutexLocker lock(m_mutex);
+    return index >= 0 && static_cast<std::size_t>(index) < m_ports.size() ? m_ports[index] : nullptr;
+}
+
+void CompIMPInitialise::forceUpdatePortInformationForAll()
+{
+    QMutexLocker lock(m_mutex);
+    for (auto port = m_ports.rbegin(); port != m_ports.rend(); ++port)
+        (*port)->updatePortInformation();
 }
 
 HRESULT CompIMPInitialise::MPConnect(IUnknown* host, IMPAsyncOutput* output, _MPINITIALISE_MODE, unsigned int,
@@ -309,8 +361,19 @@ HRESULT CompIMPInitialise::MPConnect(IUnknown* host, IMPAsyncOutput* output, _MP
             }
         }
         // A host that connects again after MPDisconnect gets its ports back, as on the editor server's road.
-        if (m_memApi && !m_connected)
-            connectMemAPI();
+        if (m_memApi && m_ports.empty())
+        {
+            createPorts();
+            if (m_memApi->MAPI_ioProxy(0) && m_prefs)
+            {
+                const std::unique_ptr<QSettings> settings = GenericEditorSettings::open();
+                m_prefs->getDefaultPreferences(*settings);
+                if (auto* product = dynamic_cast<R7QIMemAPI*>(m_memApi))
+                    product->MAPI_setModeFromPreferences();
+            }
+            setDocumentDirty(false);
+            initializeAddOnModules(m_ui);
+        }
         if (m_memApi)
             result = S_OK;
     }
@@ -333,10 +396,7 @@ HRESULT CompIMPInitialise::MPDisconnect()
         host = std::exchange(m_host, nullptr);
         output = std::exchange(m_asyncOutput, nullptr);
         cookie = std::exchange(m_adviseCookie, 0u);
-        if (m_memApi)
-            for (int index = 0; index < m_memApi->MAPI_proxiesNeeded(); ++index)
-                m_memApi->MAPI_associate(nullptr, nullptr, index, nullptr);
-        m_connected = false;
+        releasePorts();
     }
     // The host is called without the mutex: its connection point may call back into the component.
     if (host && cookie)
@@ -610,6 +670,10 @@ void CompIMPInitialise::Destroy_CompIMPInitialise()
         m_menuStyle = nullptr;
         qDeleteAll(m_addOns);
         m_addOns.clear();
+        // A memory API that was never disconnected forgets the ports and the preferences before they go.
+        releasePorts();
+        delete m_prefs;
+        m_prefs = nullptr;
         if (m_memApi)
         {
             m_memApi->Release();

@@ -9,6 +9,7 @@
 
 #include "genericeditor/CompIMPInitialise.h"
 #include "genericeditor/CompIPropertyPage.h"
+#include "genericeditor/InputOutput.h"
 #include "memapi/IMemAPI.h"
 #include "platform/com/InterfaceIds.h"
 #include "utilities/ComHelpers.h"
@@ -315,8 +316,24 @@ HRESULT CompIMPEventFilter::MPOnEvents(IMPEventQueue* queue, tagMPQSTATUS const&
 
 void CompIMPEventFilter::deliver(const tagMPEVENT& event)
 {
-    // The port objects come with the component's second stage; until then none is listed.
-    (void)event;
+    unsigned char message[3] = {};
+    const int length =
+        event.type == kMPEventSystemExclusive ? 0 : GenericEditorServices::channelMessage(event, message);
+    for (TInputOutput* port : m_ports)
+    {
+        // Only a selected input that is present has a port number to match; an unselected one matches
+        // nothing.
+        std::uint64_t number = 0;
+        if (!port || !port->referPort(port->portIdentity(0), 0, &number) || number != event.port)
+            continue;
+        if (event.type == kMPEventSystemExclusive)
+        {
+            if (event.data && event.length)
+                (void)port->read(static_cast<int>(event.length), event.data, true, false);
+        }
+        else if (length > 0 && port->receiveChannelMessages())
+            (void)port->read(length, message, false, true);
+    }
 }
 
 // --- ClientIMPEventQueue ---------------------------------------------------------------------------------

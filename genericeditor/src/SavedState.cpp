@@ -6,6 +6,8 @@
 #include <QWidget>
 
 #include "genericeditor/CompIMPInitialise.h"
+#include "genericeditor/EditorPrefs.h"
+#include "genericeditor/InputOutput.h"
 #include "genericeditor/UserInterfaceServer.h"
 #include "jstd/JDebug.h"
 #include "memapi/AddOnInterface.h"
@@ -100,6 +102,12 @@ int CUserInterfaceServer::UI_saveLoadUIstate(bool load, QDataStream& stream)
         for (QVariant& value : values)
             entries.enqueue(value);
     }
+    if (TInputOutput* port = m_component ? m_component->inputOutput(0) : nullptr)
+        if (EditorIPrefsQuery* prefs = m_component->prefs())
+        {
+            const QUuid identities[2] = {prefs->getGUID(false), prefs->getGUID(true)};
+            port->selectPorts(identities, 0);
+        }
     lockApi(true);
     m_savedEntries = entries;
     lockApi(false);

@@ -231,8 +231,10 @@ int CUserInterfaceServer::CS_activeWindow(QWidget** window)
 
 int CUserInterfaceServer::CS_updatePortInformation()
 {
-    // The port objects come with the component's second stage.
-    return m_component ? 0 : kFailed;
+    if (!m_component)
+        return kFailed;
+    m_component->forceUpdatePortInformationForAll();
+    return 0;
 }
 
 int CUserInterfaceServer::CS_closeParent()

@@ -10,6 +10,8 @@
 #include "fixture/FixtureEditorAddOn.h"
 #include "genericeditor/CompIMPInitialise.h"
 #include "genericeditor/CompIPropertyPage.h"
+#include "genericeditor/EditorPrefs.h"
+#include "genericeditor/InputOutput.h"
 #include "genericeditor/UserInterfaceServer.h"
 #include "memapi/AddOnInterface.h"
 #include "memapi/IMemAPI.h"
@@ -164,15 +166,19 @@ TEST_F(ComponentTest, ConnectingTwiceAssociatesAndInitialisesOnce)
     EXPECT_EQ(1, GenericEditorTesting::counters(component, 0)->initializes);
     auto* api = FakeFactoryScope::lastMade;
     ASSERT_NE(nullptr, api);
-    // Null proxies and preferences until the ports exist; the client services on each of the two indexes.
+    // One port object per index, made once, with the preferences and the client services.
     ASSERT_EQ(2, api->associations.size());
     for (int index = 0; index < 2; ++index)
     {
         EXPECT_EQ(index, api->associations[index].index);
-        EXPECT_EQ(nullptr, api->associations[index].proxy);
-        EXPECT_EQ(nullptr, api->associations[index].prefs);
+        ASSERT_NE(nullptr, component->inputOutput(index));
+        EXPECT_EQ(static_cast<TMIDIProxyInOut*>(component->inputOutput(index)),
+                  api->associations[index].proxy);
+        EXPECT_EQ(static_cast<IPrefsQuery*>(component->prefs()), api->associations[index].prefs);
         EXPECT_EQ(static_cast<IClientServices*>(component->ui()), api->associations[index].services);
     }
+    EXPECT_EQ(nullptr, component->inputOutput(2));
+    EXPECT_EQ(nullptr, component->inputOutput(-1));
     component->Release();
 }
 
@@ -240,7 +246,9 @@ TEST(ProductMemoryApiTest, TheComponentMakesConnectsAndEndsTheProductMemoryApi)
     EXPECT_EQ(2, api->MAPI_proxiesNeeded());
     ASSERT_EQ(S_OK, component->VST_MPConnect());
     EXPECT_EQ(static_cast<IClientServices*>(component->ui()), api->MAPI_cs());
-    EXPECT_EQ(nullptr, api->MAPI_ioProxy(0));
+    EXPECT_EQ(static_cast<TMIDIProxyInOut*>(component->inputOutput(0)), api->MAPI_ioProxy(0));
+    EXPECT_EQ(static_cast<TMIDIProxyInOut*>(component->inputOutput(1)), api->MAPI_ioProxy(1));
+    EXPECT_EQ(static_cast<IPrefsQuery*>(component->prefs()), api->MAPI_prefs());
     const int uses = CompIMPInitialise::InstanceCount();
     EXPECT_EQ(0u, component->Release());
     EXPECT_EQ(uses - 1, CompIMPInitialise::InstanceCount());

@@ -309,12 +309,12 @@ TEST_F(HostServicesTest, ConnectKeepsTheHostAdvisesTheComponentAndDisconnectUndo
               m_component->MPConnect(host.unknown(), nullptr, _MPINITIALISE_MODE{}, 0, nullptr));
     EXPECT_EQ(static_cast<HRESULT>(0x80000003u),
               m_component->MPConnect(nullptr, nullptr, _MPINITIALISE_MODE{}, 0, &capabilities));
-    EXPECT_EQ(nullptr, m_component->host());
+    EXPECT_EQ(nullptr, m_component->hostClient());
     EXPECT_EQ(0xFFFFu, capabilities);
 
     ASSERT_EQ(S_OK, m_component->MPConnect(host.unknown(), nullptr, _MPINITIALISE_MODE{}, 0, &capabilities));
     EXPECT_EQ(0x40u, capabilities);
-    EXPECT_EQ(host.unknown(), m_component->host());
+    EXPECT_EQ(host.unknown(), m_component->hostClient());
     EXPECT_NE(nullptr, m_component->memApi());
     EXPECT_EQ(1, GenericEditorTesting::counters(m_component, 0)->initializes);
     // The component itself is the advised sink; the connection keeps a reference of it.
@@ -335,7 +335,7 @@ TEST_F(HostServicesTest, ConnectKeepsTheHostAdvisesTheComponentAndDisconnectUndo
     EXPECT_EQ(std::vector<unsigned int>{42}, second.unadvised);
     EXPECT_EQ(1, second.count);
     EXPECT_EQ(0u, m_component->adviseCookie());
-    EXPECT_EQ(nullptr, m_component->host());
+    EXPECT_EQ(nullptr, m_component->hostClient());
     // Disconnecting again changes nothing.
     EXPECT_EQ(S_OK, m_component->MPDisconnect());
     EXPECT_EQ(1u, second.unadvised.size());

@@ -160,9 +160,9 @@ QMap<QUuid, QString> UniIMIDIPortAccessor::plugs(bool direction) const
     return direction ? m_outputs : m_inputs;
 }
 
-QString MacIMIDIPortAccessor::identifierForIndex(int index, bool direction) const
+QString MIDIEndpointIdentity(bool output, int index)
 {
-    const MIDIEndpointRef endpoint = direction ? MIDIGetDestination(index) : MIDIGetSource(index);
+    const MIDIEndpointRef endpoint = output ? MIDIGetDestination(index) : MIDIGetSource(index);
     if (!endpoint)
         return QString();
     std::string text;
@@ -175,6 +175,11 @@ QString MacIMIDIPortAccessor::identifierForIndex(int index, bool direction) cons
                        : QStringLiteral("Port #%1").arg(index + 1);
     const QString prefix = device + QLatin1Char(' ');
     return prefix + name.remove(prefix);
+}
+
+QString MacIMIDIPortAccessor::identifierForIndex(int index, bool direction) const
+{
+    return MIDIEndpointIdentity(direction, index);
 }
 
 int MacIMIDIPortAccessor::getNumberOfPlugs(bool direction) const

@@ -19,13 +19,16 @@
 
 class CMenuStyle;
 class CompIMPEventFilter;
+class CompIMPNotificationSink;
 class CompIMPServices;
 class CompIPersistStream;
 class CompISpecifyPropertyPages;
 class CUserInterfaceServer;
+class EditorIPrefsQuery;
 class IMemAPI;
 class IPrefsQuery;
 class QWidget;
+class TInputOutput;
 
 // The editor component: made once per plug-in instance by the editor server, through which it reaches
 // everything of the editor. Construction starts the shared Qt application, makes the user-interface server
@@ -81,12 +84,19 @@ public:
     // The add-on list, in scan order.
     QList<TAddOnDescriptor*>& modules() { return m_addOns; }
     IMemAPI* memApi() const { return m_memApi; }
-    IPrefsQuery* prefs() const { return nullptr; }
+    // The preferences (made at start-up, deleted at the teardown).
+    EditorIPrefsQuery* prefs() const { return m_prefs; }
+    // The object given to MPConnect (null on the editor server's road).
+    IUnknown* hostClient() const { return m_host; }
+    // Under the mutex, the port object at index (0 the MIDI port, 1 the editor port); null outside the
+    // vector.
+    TInputOutput* inputOutput(int index);
+    // Under the mutex, rescans every port object, the last first; selects nothing again.
+    void forceUpdatePortInformationForAll();
     CUserInterfaceServer* ui() const;
     QRecursiveMutex* mutex() const { return m_mutex; }
     CompIMPEventFilter* eventFilter() const { return m_eventFilter; }
-    // The host given to MPConnect (no reference added) and the cookie of its advised connection.
-    IUnknown* host() const { return m_host; }
+    // The cookie of the host's advised connection; 0 when not advised.
     unsigned int adviseCookie() const { return m_adviseCookie; }
     // Under the mutex, the document's dirty flag through the memory API's document object.
     void setDocumentDirty(bool dirty);
@@ -135,13 +145,16 @@ private:
     int Init_CompIMPInitialise();
     void Destroy_CompIMPInitialise();
     void scanAddOns();
-    // Under the mutex, with a memory API: associates it with the component and initialises the add-ons once.
-    void connectMemAPI();
     bool loadAddOn(const QString& path, QStringList& reported);
+    // Under the mutex: one port object per proxy the memory API needs, associated with it and the
+    // preferences.
+    void createPorts();
+    // Under the mutex: the memory API forgets the ports and the preferences; the port objects are released.
+    void releasePorts();
 
     QRecursiveMutex* m_mutex = nullptr;
     std::atomic<bool> m_busy{false}; // read by view calls on any thread
-    IUnknown* m_sink = nullptr;      // the notification sink, one reference
+    CompIMPNotificationSink* m_sink = nullptr;
     CompISpecifyPropertyPages* m_pages = nullptr;
     CompIMPEventFilter* m_eventFilter = nullptr;
     CompIPersistStream* m_persist = nullptr;
@@ -153,7 +166,8 @@ private:
     unsigned int m_adviseCookie = 0;
     QList<TAddOnDescriptor*> m_addOns;
     bool m_addOnsInitialized = false;
-    bool m_connected = false;
+    std::vector<TInputOutput*> m_ports; // guarded by m_mutex
+    EditorIPrefsQuery* m_prefs = nullptr;
     CMenuStyle* m_menuStyle = nullptr;
     QPointer<CUserInterfaceServer> m_ui;
     QPointer<QWidget> m_mainWidget;

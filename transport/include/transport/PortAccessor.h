@@ -50,9 +50,14 @@ private:
     QString m_application;
 };
 
-// The accessor over the MIDI layer's endpoints. A display name is the device name, " " and the endpoint name
-// without that prefix ("Synth" and "Port1" or "Synth Port1" give "Synth Port1"); a nameless device is
-// "Unknown Device", a nameless endpoint "Port #" and its number.
+// The identity text of the MIDI layer's endpoint at a 0-based index among the sources (output false) or the
+// destinations (true): the device name, " " and the endpoint name without that prefix ("Synth" and "Port1" or
+// "Synth Port1" give "Synth Port1"); a nameless device is "Unknown Device", a nameless endpoint "Port #" and
+// its 1-based number. Empty when there is no such endpoint. Every accessor of lasting port ids names ports by
+// it.
+TRANSPORT_EXPORT QString MIDIEndpointIdentity(bool output, int index);
+
+// The accessor over the MIDI layer's endpoints; its display names are MIDIEndpointIdentity.
 class TRANSPORT_EXPORT MacIMIDIPortAccessor : public UniIMIDIPortAccessor
 {
 public:
