@@ -10,7 +10,9 @@
 #include "fixture/FixtureEditorAddOn.h"
 #include "genericeditor/CompIMPInitialise.h"
 #include "genericeditor/HostServices.h"
+#include "genericeditor/InputOutput.h"
 #include "platform/com/InterfaceIds.h"
+#include "platform/midi/MidiLoopback.h"
 
 namespace HostServicesTest
 {
@@ -235,6 +237,146 @@ TEST_F(HostServicesTest, TimeFormatsAndEventsWithoutAMemoryApi)
     ASSERT_EQ(S_OK, m_component->createMemAPI());
     EXPECT_EQ(S_OK, filter->MPOnEvents(nullptr, status));
     filter->Release();
+}
+
+// --- host events to the port objects ----------------------------------------------------------------------
+
+// A host queue that hands out its events in order, each with its data block, which the receiver frees.
+class ScriptedQueue final : public IMPEventQueue
+{
+public:
+    HRESULT QueryInterface(CFUUIDBytes, void** out) override
+    {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT MPQSetFilter(tagMPIDLIST*, tagMPIDLIST*) override { return E_NOTIMPL; }
+    HRESULT MPQGetFirstEvent(unsigned long* found, tagMPEVENT* event, unsigned long* more,
+                             unsigned int typeMask) override
+    {
+        next = 0;
+        return MPQGetNextEvent(found, event, more, typeMask);
+    }
+    HRESULT MPQGetNextEvent(unsigned long* found, tagMPEVENT* event, unsigned long* more,
+                            unsigned int typeMask) override
+    {
+        masks.push_back(typeMask);
+        *found = next < events.size() ? 1 : 0;
+        if (*found)
+            *event = events[next++];
+        *more = next < events.size() ? 1 : 0;
+        return S_OK;
+    }
+    HRESULT MPQGetPrevEvent(unsigned long*, tagMPEVENT*, unsigned long*, unsigned int) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT MPQReserved1() override { return E_NOTIMPL; }
+    HRESULT MPQReserved2() override { return E_NOTIMPL; }
+    HRESULT MPQReserved3() override { return E_NOTIMPL; }
+    HRESULT MPQReserved4() override { return E_NOTIMPL; }
+    virtual ~ScriptedQueue() = default;
+
+    std::vector<tagMPEVENT> events;
+    std::size_t next = 0;
+    std::vector<unsigned int> masks;
+};
+
+tagMPEVENT channelEvent(std::uint32_t type, std::uint64_t port, std::uint32_t channel, std::uint32_t first,
+                        std::uint32_t second = 0)
+{
+    tagMPEVENT made{};
+    made.type = type;
+    made.port = port;
+    made.channel = channel;
+    made.shortData = first | second << 8;
+    return made;
+}
+
+tagMPEVENT sysexEvent(std::uint64_t port, const QByteArray& bytes)
+{
+    tagMPEVENT made{};
+    made.type = 0x10000;
+    made.port = port;
+    made.length = static_cast<std::uint32_t>(bytes.size());
+    made.data = std::malloc(static_cast<std::size_t>(bytes.size()));
+    std::memcpy(made.data, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    return made;
+}
+
+TEST_F(HostServicesTest, HostEventsReachThePortObjectWhoseSelectedInputHasTheirPort)
+{
+    namespace Loopback = Platform::MidiLoopback;
+    ASSERT_TRUE(Loopback::chooseUnlessChosen());
+    Loopback::reset();
+    Loopback::addSource(std::string("USB MIDI Interface"), std::string("Port 1"));
+    Loopback::addSource(std::string("USB MIDI Interface"), std::string("Port 2"));
+    ASSERT_EQ(S_OK, m_component->createMemAPI());
+    ASSERT_EQ(S_OK, m_component->VST_MPConnect());
+    RecordingMemAPI* api = RecordingFactoryScope::lastMade;
+    TInputOutput* midi = m_component->inputOutput(0);
+    TInputOutput* editor = m_component->inputOutput(1);
+    ASSERT_TRUE(midi && editor);
+    // As the product memory API's association does: the MIDI port takes channel messages, the editor port
+    // not.
+    midi->setReceiveChannelMessages(true);
+    const QUuid first[2] = {midi->portIdentity(QStringLiteral("1;USB MIDI Interface Port 1"), false),
+                            QUuid()};
+    const QUuid second[2] = {editor->portIdentity(QStringLiteral("2;USB MIDI Interface Port 2"), false),
+                             QUuid()};
+    ASSERT_FALSE(first[0].isNull() || second[0].isNull());
+    midi->selectPorts(first, 0);
+    editor->selectPorts(second, 0);
+    ASSERT_EQ(first[0], midi->portIdentity(0));
+
+    auto* filter = ask<IMPEventFilter>(IID_IMPEventFilter);
+    ASSERT_NE(nullptr, filter);
+    tagMPQSTATUS status{};
+    ScriptedQueue queue;
+    queue.events = {
+        channelEvent(0x40, 1, 2, 60, 100),                      // note on, channel 2
+        channelEvent(0x200, 1, 0, 5),                           // program change 5, channel 0
+        channelEvent(0x400, 1, 15, 70),                         // channel pressure 70, channel 15
+        channelEvent(0x40, 3, 0, 60, 1),                        // no input has port 3
+        sysexEvent(3, QByteArray::fromHex("F07E7F0601F7")),     // dropped, its block freed
+        channelEvent(0x40, 2, 0, 61, 1),                        // the editor port takes no channel messages
+        sysexEvent(2, QByteArray::fromHex("F043107F0D0000F7")), // to the editor port
+        channelEvent(0x1000, 1, 0, 1),                          // no channel kind
+    };
+    // Nothing is fetched unless the host says events are there.
+    EXPECT_EQ(S_OK, filter->MPOnEvents(&queue, status));
+    EXPECT_TRUE(queue.masks.empty());
+    status.flags = kMPQStatusEventsAvailable;
+    EXPECT_EQ(S_OK, filter->MPOnEvents(&queue, status));
+    EXPECT_EQ(std::vector<unsigned int>(8, 0x3F0FFFu), queue.masks);
+
+    struct Expected
+    {
+        int port;
+        QByteArray bytes;
+        bool addF0;
+        bool channel;
+    };
+    const Expected expected[] = {
+        {0, QByteArray::fromHex("923C64"), true, true},
+        {0, QByteArray::fromHex("C005"), true, true},
+        {0, QByteArray::fromHex("DF46"), true, true},
+        {1, QByteArray::fromHex("F043107F0D0000F7"), false, false},
+    };
+    ASSERT_EQ(4, api->portReads.size());
+    for (int i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(expected[i].port, api->portReads[i].port);
+        EXPECT_EQ(expected[i].bytes.toHex(), api->portReads[i].data.toHex());
+        EXPECT_EQ(expected[i].addF0, api->portReads[i].addF0);
+        EXPECT_EQ(expected[i].channel, api->portReads[i].channelMessage);
+    }
+    filter->Release();
+    m_component->MPDisconnect();
+    Loopback::reset();
 }
 
 // --- the host's road: connect, advise, disconnect ----------------------------------------------------------
