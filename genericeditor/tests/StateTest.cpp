@@ -9,6 +9,8 @@
 #include "StateTestSupport.h"
 #include "genericeditor/CompIMPInitialise.h"
 #include "genericeditor/CompIPersistStream.h"
+#include "memapi/HostInterfaces.h"
+#include "memapi/IMemAPI.h"
 #include "platform/com/InterfaceIds.h"
 
 namespace StateTest
@@ -389,6 +391,68 @@ TEST(ClientIStreamDeviceTest, WithoutADeviceEveryTransferFails)
     EXPECT_EQ(static_cast<void*>(static_cast<IStream*>(bare)), asked);
     EXPECT_EQ(1u, bare->Release());
     EXPECT_EQ(0u, bare->Release());
+}
+
+} // namespace StateTest
+
+namespace StateTest
+{
+
+// The product memory API, made by the component from the staged install tree.
+TEST(ProductStateTest, SaveEditAndLoadThroughTheComponentRestoresTheDocumentAndTheRecordedPreferences)
+{
+    testing::internal::CaptureStderr();
+    auto* component = new CompIMPInitialise(nullptr, IID_IUnknown, false);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(S_OK, component->createMemAPI());
+    ASSERT_EQ(S_OK, component->VST_MPConnect());
+    IMemAPI* api = component->memApi();
+    IPrefsQuery* prefs = api->MAPI_prefs();
+    ASSERT_NE(nullptr, prefs);
+    void* asked = nullptr;
+    ASSERT_EQ(S_OK, component->QueryInterface(IID_IPersistStream, &asked));
+    auto* persist = static_cast<IPersistStream*>(asked);
+
+    auto value = [&] { return api->MAPI_getIndParam(50, 12, 5, false, nullptr); };
+    auto set = [&](int v) { (void)api->MAPI_setIndParam(50, 12, 5, v, 0xFFFFFFFFu, IMemAPI::ePostUpdate); };
+    set(41);
+    // 10 is carried by the state, 531 is not.
+    prefs->setProperty(10, 0);
+    prefs->setProperty(531, 50);
+    QByteArray saved;
+    {
+        QBuffer buffer(&saved);
+        buffer.open(QIODevice::WriteOnly);
+        auto* stream = new ClientIStream(nullptr, IID_IUnknown, false);
+        stream->Init_ClientIStream();
+        stream->setIODevice(buffer);
+        ASSERT_EQ(S_OK, persist->Save(stream, true));
+        stream->Release();
+    }
+    ASSERT_GT(saved.size(), 4);
+    const quint32 length = static_cast<quint8>(saved[0]) << 24 | static_cast<quint8>(saved[1]) << 16 |
+                           static_cast<quint8>(saved[2]) << 8 | static_cast<quint8>(saved[3]);
+    EXPECT_EQ(static_cast<quint32>(saved.size() - 4), length);
+
+    set(90);
+    prefs->setProperty(10, 1);
+    prefs->setProperty(531, 70);
+    ASSERT_EQ(90, value());
+    {
+        QBuffer buffer(&saved);
+        buffer.open(QIODevice::ReadOnly);
+        auto* stream = new ClientIStream(nullptr, IID_IUnknown, false);
+        stream->Init_ClientIStream();
+        stream->setIODevice(buffer);
+        EXPECT_EQ(S_OK, persist->Load(stream));
+        stream->Release();
+    }
+    EXPECT_EQ(41, value());
+    EXPECT_EQ(0, prefs->getProperty(10).toInt());
+    EXPECT_EQ(70, prefs->getProperty(531).toInt());
+
+    persist->Release();
+    EXPECT_EQ(0u, component->Release());
 }
 
 } // namespace StateTest
