@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "genericeditor/CompIMPInitialise.h"
@@ -169,9 +170,19 @@ HRESULT CompIPersistStream::Load(IStream* stream)
     }
     if (const int direct = api->MAPI_loadIStream(stream); direct != IMemAPI::kNotImplemented)
         return direct;
+    QByteArray payload;
+    if (const HRESULT status = readFrame(stream, payload); status != S_OK)
+        return status;
+    QDataStream data(payload);
+    data.setVersion(GenericEditorPersist::kStateStreamVersion);
+    return api->MAPI_loadViaStream(data);
+}
+
+HRESULT CompIPersistStream::readFrame(IStream* stream, QByteArray& payload)
+{
+    payload.clear();
     if (!stream)
         return E_FAIL;
-
     unsigned char field[4] = {};
     unsigned int got = 0;
     if (const HRESULT status = stream->Read(field, 4, &got); status != S_OK)
@@ -189,11 +200,11 @@ HRESULT CompIPersistStream::Load(IStream* stream)
                                 length, static_cast<long long>(left), kMaxPayload);
         return E_FAIL;
     }
-    QByteArray payload(static_cast<qsizetype>(length), '\0');
+    QByteArray bytes(static_cast<qsizetype>(length), '\0');
     if (length > 0)
     {
         got = 0;
-        if (const HRESULT status = stream->Read(payload.data(), length, &got); status != S_OK)
+        if (const HRESULT status = stream->Read(bytes.data(), length, &got); status != S_OK)
             return status;
         if (got != length)
         {
@@ -202,9 +213,8 @@ HRESULT CompIPersistStream::Load(IStream* stream)
             return E_FAIL;
         }
     }
-    QDataStream data(payload);
-    data.setVersion(GenericEditorPersist::kStateStreamVersion);
-    return api->MAPI_loadViaStream(data);
+    payload = std::move(bytes);
+    return S_OK;
 }
 
 // --- ClientIStream ---------------------------------------------------------------------------------------

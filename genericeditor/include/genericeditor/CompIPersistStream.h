@@ -7,6 +7,7 @@
 #include "platform/com/StandardInterfaces.h"
 
 class CompIMPInitialise;
+class QByteArray;
 class QDataStream;
 class QIODevice;
 
@@ -51,6 +52,11 @@ public:
 
     static HRESULT NonDelegatingQueryInterface(IUnknown* self, CFUUIDBytes iid, void** out);
     int Init_CompIPersistStream() { return 0; }
+
+    // Reads one framed state from the stream into payload: 0, the stream's failing status, or 0x80000008 for
+    // a length field cut short, a length above kMaxPayload or beyond the bytes the stream holds, or a payload
+    // that ends early (payload then empty). Any thread.
+    static HRESULT readFrame(IStream* stream, QByteArray& payload);
     static void Destroy_CompIPersistStream(CompIPersistStream* object);
 
 private:
