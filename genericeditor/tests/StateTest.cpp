@@ -438,6 +438,21 @@ TEST(ProductStateTest, SaveEditAndLoadThroughTheComponentRestoresTheDocumentAndT
     prefs->setProperty(10, 1);
     prefs->setProperty(531, 70);
     ASSERT_EQ(90, value());
+    // A state whose length runs past its bytes changes nothing, and the editor goes on.
+    {
+        QByteArray cut = saved.left(saved.size() - 1);
+        QBuffer buffer(&cut);
+        buffer.open(QIODevice::ReadOnly);
+        auto* stream = new ClientIStream(nullptr, IID_IUnknown, false);
+        stream->Init_ClientIStream();
+        stream->setIODevice(buffer);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(kFail, persist->Load(stream));
+        testing::internal::GetCapturedStderr();
+        stream->Release();
+        EXPECT_EQ(90, value());
+        EXPECT_EQ(1, prefs->getProperty(10).toInt());
+    }
     {
         QBuffer buffer(&saved);
         buffer.open(QIODevice::ReadOnly);
