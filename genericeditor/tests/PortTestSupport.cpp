@@ -1,0 +1,53 @@
+#include "PortTestSupport.h"
+
+#include "platform/com/InterfaceIds.h"
+
+namespace PortTestSupport
+{
+
+ProductDouble* ProductFactoryScope::lastMade = nullptr;
+std::atomic<int> ProductFactoryScope::hostType{VSTHostType::kOtherHost};
+
+// The factory: an IUnknown whose QueryInterface for the memory API's id makes a new ProductDouble.
+class ProductFactory final : public IUnknown
+{
+public:
+    HRESULT QueryInterface(CFUUIDBytes iid, void** out) override
+    {
+        if (iid == IID_IMemAPI)
+        {
+            auto* api = new ProductDouble;
+            api->hostType = ProductFactoryScope::hostType.load();
+            ProductFactoryScope::lastMade = api;
+            *out = static_cast<IMemAPI*>(api);
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++m_count; }
+    ULONG Release() override
+    {
+        const int count = --m_count;
+        if (count == 0)
+            delete this;
+        return count;
+    }
+
+private:
+    std::atomic<int> m_count{1};
+};
+
+ProductFactoryScope::ProductFactoryScope()
+{
+    hostType = VSTHostType::kOtherHost;
+    CompIMPInitialise::setMemAPIFactorySource([]() -> IUnknown* { return new ProductFactory; });
+}
+
+ProductFactoryScope::~ProductFactoryScope()
+{
+    CompIMPInitialise::setMemAPIFactorySource(nullptr);
+    lastMade = nullptr;
+}
+
+} // namespace PortTestSupport
