@@ -66,6 +66,7 @@ TEST_F(HostServicesTest, EachHostInterfaceIsAnsweredByItsSubObjectAndCountsOnThe
         {"services", PlatformCom::uuid("FF804522-7B40-44D4-8C42-BEB656A28101")},
         {"event filter", PlatformCom::uuid("0958ECA3-6709-4267-9696-33D56FEC4F6A")},
         {"persist stream", PlatformCom::uuid("00000109-0000-0000-C000-000000000046")},
+        {"notification sink", PlatformCom::uuid("0958ECAB-6709-4267-9696-33D56FEC4F6A")},
         {"property pages", PlatformCom::uuid("B196B28B-BAB4-101A-B69C-00AA00341D07")},
     };
     for (const Case& c : cases)
