@@ -304,6 +304,10 @@ void CompIMPInitialise::createPorts()
 void CompIMPInitialise::releasePorts()
 {
     QMutexLocker lock(m_mutex);
+    // Received data stops first, so that no transport thread is inside the memory API while it forgets the
+    // ports and the preferences.
+    for (TInputOutput* port : m_ports)
+        port->disconnect();
     if (m_memApi)
         for (int index = 0; index < m_memApi->MAPI_proxiesNeeded(); ++index)
             m_memApi->MAPI_associate(nullptr, nullptr, index, nullptr);

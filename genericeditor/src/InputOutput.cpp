@@ -101,6 +101,23 @@ void TInputOutput::connect(IMemAPI* api)
     m_memApi.store(api, std::memory_order_release);
 }
 
+void TInputOutput::disconnect()
+{
+    m_memApi.store(nullptr, std::memory_order_release);
+    std::lock_guard select(m_selectMutex);
+    bool open = false;
+    {
+        std::lock_guard tables(m_tableMutex);
+        open = m_selections[0].open;
+        m_selections[0].open = false;
+        m_selections[0].port = 0;
+    }
+    // The transport's close waits for a read under way.
+    if (open && m_transport)
+        m_transport->closeInput();
+    m_endpoints[0] = 0;
+}
+
 void TInputOutput::setRescanWaitMilliseconds(int milliseconds)
 {
     InputOutput::s_rescanWait = std::max(0, milliseconds);

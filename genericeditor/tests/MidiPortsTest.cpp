@@ -477,3 +477,32 @@ TEST_F(MidiPortComponentTest, TheSavedWindowStateSelectsTheMidiPortFromThePrefer
 }
 
 } // namespace MidiPortsTest
+
+namespace MidiPortsTest
+{
+
+TEST_F(MidiPortComponentTest, DisconnectingWhileMidiArrivesStopsTheInputBeforeTheMemoryApiForgetsThePorts)
+{
+    const MIDIEndpointRef in = Midi::addSource("USB MIDI Interface", "Port 1");
+    connect(VSTHostType::kStandaloneHost);
+    select(0, QStringLiteral("1;USB MIDI Interface Port 1"), QString());
+    std::atomic<bool> stop{false};
+    std::thread sender(
+        [&]
+        {
+            while (!stop)
+                Midi::inject(in, {{0x90, 0x3C, 0x64}});
+        });
+    ASSERT_TRUE(GenericEditorTesting::spinUntil([&] { return m_api->received().size() >= 5; }));
+    EXPECT_EQ(S_OK, m_component->MPDisconnect());
+    const std::size_t afterDisconnect = m_api->received().size();
+    stop = true;
+    sender.join();
+    Midi::waitUntilDelivered();
+    EXPECT_EQ(afterDisconnect, m_api->received().size());
+    EXPECT_EQ(nullptr, m_component->inputOutput(0));
+    EXPECT_EQ(nullptr, m_api->MAPI_prefs());
+    EXPECT_EQ(nullptr, m_api->MAPI_ioProxy(0));
+}
+
+} // namespace MidiPortsTest

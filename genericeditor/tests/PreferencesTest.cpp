@@ -11,6 +11,7 @@
 #include "genericeditor/CompIMPInitialise.h"
 #include "genericeditor/EditorPrefs.h"
 #include "platform/com/InterfaceIds.h"
+#include "r7q/R7QIMemAPI.h"
 
 namespace PreferencesTest
 {
@@ -489,6 +490,64 @@ TEST_F(PreferencesComponentTest, AnUnreadableSettingsFileIsKeptAsideOnceAndTheEd
     QFile copy(m_home.folder() + QLatin1Char('/') + kept.first());
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(broken, copy.readAll());
+    component->Release();
+    // The editor wrote a file that reads again, with what it kept.
+    auto settings = m_home.settings();
+    EXPECT_EQ(40, settings->value(QStringLiteral("/preferences/enum531")).toInt());
+    EXPECT_EQ(QSettings::NoError, settings->status());
+    EXPECT_TRUE(settings->contains(TInputOutput::idsKey(0)));
+}
+
+} // namespace PreferencesTest
+
+namespace PreferencesTest
+{
+
+// The component over the product memory API itself.
+class PreferencesProductTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { m_tree.addFixture(QStringLiteral("editor.so")); }
+    SettingsHome m_home;
+    Loopback m_midi;
+    AddOnTree m_tree;
+};
+
+TEST_F(PreferencesProductTest, TheProductMemoryApiCarriesThePreferencesAndReadsTheSameSettings)
+{
+    testing::internal::CaptureStderr();
+    auto* component = new CompIMPInitialise(nullptr, IID_IUnknown, false);
+    ASSERT_EQ(S_OK, component->createMemAPI());
+    ASSERT_EQ(S_OK, component->VST_MPConnect());
+    testing::internal::GetCapturedStderr();
+    auto* api = dynamic_cast<R7QIMemAPI*>(component->memApi());
+    ASSERT_NE(nullptr, api);
+    EditorIPrefsQuery* prefs = component->prefs();
+    EXPECT_EQ(100, prefs->getProperty(531).toInt());
+
+    // The plug-in state: saved, changed, loaded back.
+    prefs->setProperty(2, 0);
+    prefs->setProperty(531, 50);
+    QByteArray state;
+    {
+        QDataStream stream(&state, QIODevice::WriteOnly);
+        stream.setVersion(7);
+        ASSERT_EQ(0, api->MAPI_saveViaStream(stream));
+    }
+    prefs->setProperty(2, 1);
+    prefs->setProperty(531, 70);
+    {
+        QDataStream stream(state);
+        stream.setVersion(7);
+        EXPECT_EQ(0, api->MAPI_loadViaStream(stream));
+    }
+    EXPECT_EQ(0, prefs->getProperty(2).toInt());
+    EXPECT_EQ(70, prefs->getProperty(531).toInt());
+
+    // The memory API's port rescan reloads the preferences from the settings the component wrote.
+    m_home.settings()->setValue(QStringLiteral("/preferences/enum531"), 30);
+    api->MAPI_doPortRescan();
+    EXPECT_EQ(30, prefs->getProperty(531).toInt());
     component->Release();
 }
 

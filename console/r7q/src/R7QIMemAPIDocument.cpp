@@ -40,7 +40,6 @@ constexpr short kEditVst = 5;
 constexpr unsigned int kAllBits = 0xFFFFFFFFu;
 constexpr int kAudioInputPorts[4] = {542, 543, 544, 545};
 constexpr int kWorkingFolder = 537;
-const char kOrganisation[] = "Tarnlow";
 const char kApplication[] = "TarnlowEditor";
 
 // The wait cursor while the GUI thread works.
@@ -348,7 +347,7 @@ int R7QQObject::closeConfirm()
                           : nullptr;
     const int answer = DSL_discardCurrentDocument(parent, 0);
     (void)prefs->setProperty(r7q_document::kWorkingFolder, DSL_getWorkingDirectry());
-    QSettings settings(QSettings::UserScope, QLatin1String(r7q_document::kOrganisation),
+    QSettings settings(QSettings::UserScope, QLatin1String(NS_Utilities::settingsOrganization()),
                        QLatin1String(r7q_document::kApplication));
     (void)prefs->setDefaultPreferences(settings);
     return answer;

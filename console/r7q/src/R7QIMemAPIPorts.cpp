@@ -73,7 +73,6 @@ const char kNotAssigned[] = "Not Assigned";
 const char kUnknownPortName[] = "<unknown port name>";
 
 // The settings store the re-scan reloads the preferences from.
-const char kOrganisation[] = "Tarnlow";
 const char kApplication[] = "TarnlowEditor";
 
 // One registry entry and the instance it belongs to.
@@ -635,7 +634,7 @@ void R7QIMemAPI::MAPI_doPortRescan()
     if (MAPI_closingDown(false) == kSuccess || !prefs)
         return;
     {
-        QSettings settings(QSettings::UserScope, QLatin1String(ports::kOrganisation),
+        QSettings settings(QSettings::UserScope, QLatin1String(NS_Utilities::settingsOrganization()),
                            QLatin1String(ports::kApplication));
         (void)prefs->getDefaultPreferences(settings);
     }

@@ -32,8 +32,9 @@ class TInputOutput;
 
 // The editor component: made once per plug-in instance by the editor server, through which it reaches
 // everything of the editor. Construction starts the shared Qt application, makes the user-interface server
-// and loads the add-ons from the "Plugins" folder; createMemAPI makes the memory API; VST_MPConnect
-// associates the memory API with the component and initialises the add-ons once. The menus and the editor
+// and the preferences and loads the add-ons from the "Plugins" folder; createMemAPI makes the memory API;
+// VST_MPConnect makes the two MIDI port objects, associates them and the preferences with the memory API,
+// loads the preferences from the user's settings and initialises the add-ons once. The menus and the editor
 // windows are built when the host first shows the view (CompIPropertyPage). The final Release tears it all
 // down on the GUI thread.
 //
@@ -45,10 +46,10 @@ class TInputOutput;
 // host's road, keeps the host and advises the component's notification sink to its connection point;
 // MPDisconnect undoes that and takes the port objects back from the memory API.
 //
-// Locks: m_mutex (recursive) guards the connection state, the add-on list, menu building, the teardown and
-// the event filter's port vector; re-entry from the same thread is expected. The host's connection point is
-// called without it. The busy flag and the reopen-pending flag are written on the GUI
-// thread and read by view calls on any thread; both are atomic.
+// Locks: m_mutex (recursive) guards the connection state, the port objects (and the event filter's vector of
+// them), the add-on list, menu building and the teardown; re-entry from the same thread is expected. The
+// host's connection point is called without it. The busy flag and the reopen-pending flag are written on the
+// GUI thread and read by view calls on any thread; both are atomic.
 class GENERICEDITOR_EXPORT CompIMPInitialise : public IMPInitialise, public PlatformCom::TComObjectCore
 {
 public:

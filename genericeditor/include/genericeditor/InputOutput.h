@@ -103,6 +103,9 @@ public:
 
     // Stores the memory API (the component sets it when it associates the object).
     void connect(IMemAPI* api);
+    // Forgets the memory API and closes the input: once it returns, no received data reaches the memory API
+    // any more (a read under way has ended). Before the memory API forgets the object.
+    void disconnect();
     int index() const { return m_index; }
 
     // Rescans the machine's ports and rebuilds the lists and plug maps; the selections keep their ids and
