@@ -119,8 +119,8 @@ int R7QIMemAPI::MAPI_writeMIDI(const void* data, int length) const
     {
         if (m_receive && m_deviceLink && R7QMidi::isModeMessage(length, bytes))
             m_deviceLink->modeChangeCountInc(m_receive);
-        if (m_deviceProxy)
-            sent = m_deviceProxy->write(length, bytes);
+        if (TMIDIProxyInOut* proxy = m_deviceProxy.load())
+            sent = proxy->write(length, bytes);
     }
     else if (MAPI_getVSTHostType() != VSTHostType::kDAWHost)
     {

@@ -581,7 +581,9 @@ private:
     bool m_voiceMode = false;
     bool m_voiceBufferApplied = true;
     bool m_arpeggioBufferApplied = true;
-    TMIDIProxyInOut* m_deviceProxy = nullptr;
+    // Set under the API mutex, read by the threads that send; atomic, so that reading it needs no Qt mutex,
+    // which the thread sanitizer cannot follow.
+    std::atomic<TMIDIProxyInOut*> m_deviceProxy{nullptr};
     bool m_compareMulti = false;
     bool m_compareVoice = false;
     // Compare references and stores (GUI thread): the data as it was before editing and the edited data kept

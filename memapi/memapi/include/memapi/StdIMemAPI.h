@@ -39,7 +39,8 @@ struct TEditorAssociation
 // operations and may be held by a caller across several operations (MAPI_lock). The closing mutex guards the
 // closing flag alone and is only ever taken inside the API mutex, never the other way round. The online
 // value, the blink state and the ignore flag are atomics. The references set by MAPI_associate, the workspace
-// and the blink timer belong to the GUI thread.
+// and the blink timer belong to the GUI thread; the preferences pointer is atomic besides, since the MIDI
+// input threads and the device link's threads read it without the API mutex.
 class MEMAPI_EXPORT StdIMemAPI : public IMemAPI
 {
 public:
@@ -136,7 +137,7 @@ private:
     mutable QTimer* m_blinkTimer = nullptr;
     mutable MemAPITask* m_task = nullptr;
     TMIDIProxyInOut* m_midiProxy = nullptr;
-    IPrefsQuery* m_prefs = nullptr;
+    std::atomic<IPrefsQuery*> m_prefs{nullptr};
     IClientServices* m_cs = nullptr;
     // Guarded by the API mutex once it exists.
     QHash<quint32, TObserverProxy*> m_observers;
