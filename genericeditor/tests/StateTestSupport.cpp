@@ -1,14 +1,3 @@
-#if defined(__SANITIZE_THREAD__)
-// Debian's Qt is not built with ThreadSanitizer, so the sanitizer cannot see QMutex: the product memory API's
-// active-sensing thread reads the associated preferences under the memory API's recursive mutex, which the
-// association holds too, and a QThread's end wakes its waiters under Qt's own mutex. Only those are excused.
-extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions()
-{
-    return "race:QWaitCondition::wakeAll\n"
-           "race:ActiveSenseRequest::run\n";
-}
-#endif
-
 #include "StateTestSupport.h"
 
 #include <QDataStream>
