@@ -1,9 +1,12 @@
 #if defined(__SANITIZE_THREAD__)
 // Qt wakes a finished thread's waiters inside its own (uninstrumented) mutex; the sanitizer cannot see that
 // wake ordered before the thread object's destruction (the product memory API's device-link threads end so).
+// The active-sensing thread writes through the editor port under the memory API's QRecursiveMutex, which the
+// component's release of the ports also holds while the memory API forgets them: that order is hidden too.
 extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions()
 {
-    return "race:QWaitCondition::wakeAll\n";
+    return "race:QWaitCondition::wakeAll\n"
+           "race:ActiveSenseRequest::run\n";
 }
 #endif
 
