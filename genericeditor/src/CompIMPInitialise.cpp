@@ -16,9 +16,12 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
+#include "genericeditor/CompIPersistStream.h"
 #include "genericeditor/CompIPropertyPage.h"
 #include "genericeditor/EditorPrefs.h"
+#include "genericeditor/HostServices.h"
 #include "genericeditor/InputOutput.h"
 #include "genericeditor/Settings.h"
 #include "genericeditor/UserInterfaceServer.h"
@@ -106,6 +109,12 @@ int CompIMPInitialise::Init_CompIMPInitialise()
     const FactorySource source = GenericEditor::s_factorySource.load();
     m_memFactory = source ? source() : GenericEditor::productFactory();
     m_adviseCookie = 0;
+    IUnknown* self = static_cast<IMPInitialise*>(this);
+    m_sink = new CompIMPNotificationSink(self, IID_IUnknown, false);
+    m_pages = new CompISpecifyPropertyPages(self, IID_IUnknown, false);
+    m_eventFilter = new CompIMPEventFilter(self, IID_IUnknown, false);
+    m_persist = new CompIPersistStream(self, IID_IUnknown, false);
+    m_services = new CompIMPServices(self, IID_IUnknown, false);
     return 0;
 }
 
@@ -163,7 +172,7 @@ bool CompIMPInitialise::loadAddOn(const QString& path, QStringList& reported)
 void CompIMPInitialise::scanAddOns()
 {
     QStringList reported;
-    m_addOnFolder = QDir(NS_Utilities::moduleLocation()).absolutePath() + "/Plugins/";
+    m_addOnFolder = QDir(CompIMPServices::moduleLocation()).absolutePath() + "/Plugins/";
     for (m_scanPasses = 0; m_scanPasses < GenericEditor::kScanPasses && m_addOns.isEmpty();)
     {
         ++m_scanPasses;
@@ -194,15 +203,21 @@ HRESULT CompIMPInitialise::NonDelegatingQueryInterface(IUnknown* self, CFUUIDByt
         *out = static_cast<IMPInitialise*>(component);
         return S_OK;
     }
-    // The aggregated sub-objects (services, event filter, persist stream, notification sink, property-page
-    // specifier) come with the component's second stage; until then no further interface is answered.
-    const HRESULT result = aggregateQuery(iid, out, {});
+    const HRESULT result = component->AggrQueryInterface(iid, out);
     if (result != S_OK)
     {
         *out = nullptr;
         return E_NOINTERFACE;
     }
     return result;
+}
+
+HRESULT CompIMPInitialise::AggrQueryInterface(CFUUIDBytes iid, void** out)
+{
+    return aggregateQuery(iid, out,
+                          {static_cast<IMPServices*>(m_services), static_cast<IMPEventFilter*>(m_eventFilter),
+                           static_cast<IPersistStream*>(m_persist), static_cast<IMPNotificationSink*>(m_sink),
+                           static_cast<ISpecifyPropertyPages*>(m_pages)});
 }
 
 HRESULT CompIMPInitialise::QueryInterface(CFUUIDBytes iid, void** out)
@@ -282,6 +297,8 @@ void CompIMPInitialise::createPorts()
         m_memApi->MAPI_associate(port, m_prefs, index, services);
         port->connect(m_memApi);
     }
+    if (m_eventFilter)
+        m_eventFilter->ports() = m_ports;
 }
 
 void CompIMPInitialise::releasePorts()
@@ -294,6 +311,8 @@ void CompIMPInitialise::releasePorts()
     if (m_memApi)
         for (int index = 0; index < m_memApi->MAPI_proxiesNeeded(); ++index)
             m_memApi->MAPI_associate(nullptr, nullptr, index, nullptr);
+    if (m_eventFilter)
+        std::fill(m_eventFilter->ports().begin(), m_eventFilter->ports().end(), nullptr);
     for (TInputOutput* port : m_ports)
         port->Release();
     m_ports.clear();
@@ -312,30 +331,132 @@ void CompIMPInitialise::forceUpdatePortInformationForAll()
         (*port)->updatePortInformation();
 }
 
-HRESULT CompIMPInitialise::MPConnect(IUnknown* host, IMPAsyncOutput*, _MPINITIALISE_MODE, unsigned int,
+HRESULT CompIMPInitialise::MPConnect(IUnknown* host, IMPAsyncOutput* output, _MPINITIALISE_MODE, unsigned int,
                                      unsigned long* capabilities)
 {
     if (!host || !capabilities)
         return E_INVALIDARG;
-    // The host-protocol road (connection points, ports, preferences) comes with the second stage.
-    return E_NOTIMPL;
+    bool connected = false;
+    {
+        QMutexLocker lock(m_mutex);
+        connected = m_host != nullptr;
+    }
+    // The old host's connection point is called without the mutex.
+    if (connected)
+        MPDisconnect();
+    HRESULT result = S_OK;
+    {
+        QMutexLocker lock(m_mutex);
+        *capabilities &= 0x40;
+        m_host = host;
+        m_host->AddRef();
+        m_asyncOutput = output;
+        if (m_asyncOutput)
+            m_asyncOutput->AddRef();
+        if (!m_memApi)
+        {
+            if (!m_memFactory)
+                result = E_UNEXPECTED;
+            else
+            {
+                void* made = nullptr;
+                result = m_memFactory->QueryInterface(IID_IMemAPI, &made);
+                m_memApi = result == S_OK ? static_cast<IMemAPI*>(made) : nullptr;
+            }
+        }
+        // A host that connects again after MPDisconnect gets its ports back, as on the editor server's road.
+        if (m_memApi && m_ports.empty())
+        {
+            createPorts();
+            if (m_memApi->MAPI_ioProxy(0) && m_prefs)
+            {
+                const std::unique_ptr<QSettings> settings = GenericEditorSettings::open();
+                m_prefs->getDefaultPreferences(*settings);
+                if (auto* product = dynamic_cast<R7QIMemAPI*>(m_memApi))
+                    product->MAPI_setModeFromPreferences();
+            }
+            setDocumentDirty(false);
+            initializeAddOnModules(m_ui);
+        }
+        if (m_memApi)
+            result = S_OK;
+    }
+    unsigned int cookie = 0;
+    if (ConnectionAdvise(host, IID_IMPNotificationSink, static_cast<IMPInitialise*>(this), true, &cookie))
+    {
+        QMutexLocker lock(m_mutex);
+        m_adviseCookie = cookie;
+    }
+    return result;
 }
 
 HRESULT CompIMPInitialise::MPDisconnect()
 {
-    QMutexLocker lock(m_mutex);
-    if (m_asyncOutput)
+    IUnknown* host = nullptr;
+    IMPAsyncOutput* output = nullptr;
+    unsigned int cookie = 0;
     {
-        m_asyncOutput->Release();
-        m_asyncOutput = nullptr;
+        QMutexLocker lock(m_mutex);
+        host = std::exchange(m_host, nullptr);
+        output = std::exchange(m_asyncOutput, nullptr);
+        cookie = std::exchange(m_adviseCookie, 0u);
+        releasePorts();
     }
-    if (m_host)
-    {
-        m_host->Release();
-        m_host = nullptr;
-    }
-    releasePorts();
+    // The host is called without the mutex: its connection point may call back into the component.
+    if (host && cookie)
+        ConnectionUnadvise(host, IID_IMPNotificationSink, static_cast<IMPInitialise*>(this), true, cookie);
+    if (output)
+        output->Release();
+    if (host)
+        host->Release();
     return S_OK;
+}
+
+bool CompIMPInitialise::ConnectionAdvise(IUnknown* source, CFUUIDBytes iid, IUnknown* sink,
+                                         bool keepSinkReference, unsigned int* cookie)
+{
+    if (!source || !sink || !cookie)
+        return false;
+    void* asked = nullptr;
+    if (source->QueryInterface(IID_IConnectionPointContainer, &asked) != S_OK || !asked)
+        return false;
+    auto* container = static_cast<IConnectionPointContainer*>(asked);
+    IConnectionPoint* point = nullptr;
+    bool advised = false;
+    if (container->FindConnectionPoint(iid, &point) == S_OK && point)
+    {
+        advised = point->Advise(sink, cookie) == S_OK;
+        point->Release();
+    }
+    container->Release();
+    if (advised && !keepSinkReference)
+        sink->Release();
+    return advised;
+}
+
+bool CompIMPInitialise::ConnectionUnadvise(IUnknown* source, CFUUIDBytes iid, IUnknown* sink,
+                                           bool keepSinkReference, unsigned int cookie)
+{
+    if (!source || !sink)
+        return false;
+    if (!keepSinkReference)
+        sink->AddRef();
+    bool unadvised = false;
+    void* asked = nullptr;
+    if (source->QueryInterface(IID_IConnectionPointContainer, &asked) == S_OK && asked)
+    {
+        auto* container = static_cast<IConnectionPointContainer*>(asked);
+        IConnectionPoint* point = nullptr;
+        if (container->FindConnectionPoint(iid, &point) == S_OK && point)
+        {
+            unadvised = point->Unadvise(cookie) == S_OK;
+            point->Release();
+        }
+        container->Release();
+    }
+    if (!unadvised && !keepSinkReference)
+        sink->Release();
+    return unadvised;
 }
 
 void CompIMPInitialise::setDocumentDirty(bool dirty)
@@ -520,10 +641,15 @@ void CompIMPInitialise::createEditorByCLSID(unsigned int modifiers, bool embed, 
 
 void CompIMPInitialise::Destroy_CompIMPInitialise()
 {
+    bool connected = false;
     {
         QMutexLocker lock(m_mutex);
-        if (m_host)
-            MPDisconnect();
+        connected = m_host != nullptr;
+    }
+    if (connected)
+        MPDisconnect();
+    {
+        QMutexLocker lock(m_mutex);
         if (m_memApi)
             m_memApi->MAPI_closingDown(true);
     }
@@ -582,6 +708,12 @@ void CompIMPInitialise::deleteSelf()
 
 CompIMPInitialise::~CompIMPInitialise()
 {
+    // The count is 0 by now, so each sub-object's Release ends it rather than coming back here.
+    for (IUnknown* part : {static_cast<IUnknown*>(m_sink), static_cast<IUnknown*>(m_pages),
+                           static_cast<IUnknown*>(m_eventFilter), static_cast<IUnknown*>(m_persist),
+                           static_cast<IUnknown*>(m_services)})
+        if (part)
+            part->Release();
     if (m_host)
         m_host->Release();
     if (m_asyncOutput)

@@ -122,7 +122,9 @@ TEST_F(ComponentTest, TheFactoryFunctionMakesTheViewAndTheComponentByTypeOnly)
     ASSERT_NE(nullptr, component);
     EXPECT_NE(nullptr, dynamic_cast<CompIMPInitialise*>(component));
     asked = reinterpret_cast<void*>(1);
-    EXPECT_EQ(static_cast<HRESULT>(0x80000004u), component->QueryInterface(other, &asked));
+    // An interface none of the component's sub-objects answers (the stream's).
+    const CFUUIDBytes unknown = PlatformCom::uuid("0000000C-0000-0000-C000-000000000046");
+    EXPECT_EQ(static_cast<HRESULT>(0x80000004u), component->QueryInterface(unknown, &asked));
     EXPECT_EQ(nullptr, asked);
     EXPECT_EQ(S_OK, component->QueryInterface(IID_IUnknown, &asked));
     EXPECT_EQ(1u, component->Release());

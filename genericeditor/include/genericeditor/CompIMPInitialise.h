@@ -18,6 +18,11 @@
 #include "platform/com/PlugInRegistry.h"
 
 class CMenuStyle;
+class CompIMPEventFilter;
+class CompIMPNotificationSink;
+class CompIMPServices;
+class CompIPersistStream;
+class CompISpecifyPropertyPages;
 class CUserInterfaceServer;
 class EditorIPrefsQuery;
 class IMemAPI;
@@ -36,9 +41,15 @@ class TInputOutput;
 // Slot order (the editor server calls through it): QueryInterface, AddRef, Release, MPConnect, MPDisconnect,
 // the destructor, createMemAPI, VST_MPConnect.
 //
-// Locks: m_mutex (recursive) guards the connection state, the port objects, the add-on list, menu building
-// and the teardown; re-entry from the same thread is expected. The busy flag and the reopen-pending flag are
-// written on the GUI thread and read by view calls on any thread; both are atomic.
+// The host-protocol interfaces are answered by aggregated sub-objects made at start-up: services, event
+// filter, persist stream, notification sink and property-page specifier, asked in this order. MPConnect, the
+// host's road, keeps the host and advises the component's notification sink to its connection point;
+// MPDisconnect undoes that and takes the port objects back from the memory API.
+//
+// Locks: m_mutex (recursive) guards the connection state, the port objects (and the event filter's vector of
+// them), the add-on list, menu building and the teardown; re-entry from the same thread is expected. The
+// host's connection point is called without it. The busy flag and the reopen-pending flag are written on the
+// GUI thread and read by view calls on any thread; both are atomic.
 class GENERICEDITOR_EXPORT CompIMPInitialise : public IMPInitialise, public PlatformCom::TComObjectCore
 {
 public:
@@ -61,6 +72,15 @@ public:
     virtual HRESULT VST_MPConnect();
 
     static HRESULT NonDelegatingQueryInterface(IUnknown* self, CFUUIDBytes iid, void** out);
+    // The aggregated sub-objects' interfaces, asked in order; 0x80000004 when none answers.
+    HRESULT AggrQueryInterface(CFUUIDBytes iid, void** out);
+
+    // Advises a sink to the source's connection point for the interface and fills the cookie; with
+    // keepSinkReference false the connection does not keep the sink alive. True on success.
+    static bool ConnectionAdvise(IUnknown* source, CFUUIDBytes iid, IUnknown* sink, bool keepSinkReference,
+                                 unsigned int* cookie);
+    static bool ConnectionUnadvise(IUnknown* source, CFUUIDBytes iid, IUnknown* sink, bool keepSinkReference,
+                                   unsigned int cookie);
 
     // The add-on list, in scan order.
     QList<TAddOnDescriptor*>& modules() { return m_addOns; }
@@ -75,6 +95,10 @@ public:
     // Under the mutex, rescans every port object, the last first; selects nothing again.
     void forceUpdatePortInformationForAll();
     CUserInterfaceServer* ui() const;
+    QRecursiveMutex* mutex() const { return m_mutex; }
+    CompIMPEventFilter* eventFilter() const { return m_eventFilter; }
+    // The cookie of the host's advised connection; 0 when not advised.
+    unsigned int adviseCookie() const { return m_adviseCookie; }
     // Under the mutex, the document's dirty flag through the memory API's document object.
     void setDocumentDirty(bool dirty);
     bool documentDirty();
@@ -131,6 +155,11 @@ private:
 
     QRecursiveMutex* m_mutex = nullptr;
     std::atomic<bool> m_busy{false}; // read by view calls on any thread
+    CompIMPNotificationSink* m_sink = nullptr;
+    CompISpecifyPropertyPages* m_pages = nullptr;
+    CompIMPEventFilter* m_eventFilter = nullptr;
+    CompIPersistStream* m_persist = nullptr;
+    CompIMPServices* m_services = nullptr;
     IUnknown* m_memFactory = nullptr;
     IMemAPI* m_memApi = nullptr;
     IUnknown* m_host = nullptr;
