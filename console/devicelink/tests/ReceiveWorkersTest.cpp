@@ -211,7 +211,8 @@ TEST_F(ReceiveWorkers, AllProcessOnAnIdleOrUnstartedWorkerReturnsAtOnce)
 
 TEST_F(ReceiveWorkers, AllProcessReturnsOnlyAQuietWindowAfterTheLastSysExOfTheMaker)
 {
-    constexpr int kWindow = 1000; // wide enough that a busy machine stretching the 100 ms gaps keeps them inside it
+    constexpr int kWindow =
+        1000; // wide enough that a busy machine stretching the 100 ms gaps keeps them inside it
     main.setQuietWindow(kWindow);
     holdMainWorker();
     std::atomic<qint64> lastSent{0};

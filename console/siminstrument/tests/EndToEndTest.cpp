@@ -201,9 +201,15 @@ TEST_F(EndToEnd, TheFirstHeartbeatBringsTheInstrumentOnlineAndItsModeAndIdentity
     ASSERT_TRUE(waitOnline(1)) << "a heartbeat makes the instrument heard";
     EXPECT_TRUE(ConsoleTest::processEventsUntil([&] { return get(220, 2, 0) == 0; }))
         << "the mode request is answered";
+    // The editor's active sensing runs on its own thread and may ask first; past its requests, the first
+    // message is the mode request.
+    const Bytes activeSense{0xF0, 0x43, 0x30, 0x7F, 0x0D, 0x70, 0x00, 0x06, 0xF7};
     const std::vector<SimInstrument::Outcome> outcomes = instrument->outcomes();
-    ASSERT_FALSE(outcomes.empty());
-    EXPECT_EQ(outcomes.front().message, (Bytes{0xF0, 0x43, 0x30, 0x7F, 0x0D, 0x0A, 0x00, 0x01, 0xF7}));
+    const auto first =
+        std::find_if(outcomes.begin(), outcomes.end(),
+                     [&](const SimInstrument::Outcome& o) { return o.message != activeSense; });
+    ASSERT_NE(first, outcomes.end());
+    EXPECT_EQ(first->message, (Bytes{0xF0, 0x43, 0x30, 0x7F, 0x0D, 0x0A, 0x00, 0x01, 0xF7}));
 
     // The handshake of an automatic sync: the next heartbeat sends the identity request.
     CIdentityRequest* identity = api->MAPI_getIdentityRequest();
