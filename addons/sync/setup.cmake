@@ -1,0 +1,4 @@
+# The editor setup dialog, the MIDI port setup panel and the USB port preferences: their sources, headers and
+# forms (paths relative to addons/sync), compiled into the add-on's class library beside the other dialogs.
+set(SYNC_SETUP_SOURCES)
+set(SYNC_SETUP_FORMS)

@@ -1,0 +1,4 @@
+# The tests of the editor setup dialog, the MIDI port setup panel and the USB port preferences (paths relative
+# to addons/sync), and what else the add-on's test program links for them.
+set(SYNC_SETUP_TEST_SOURCES)
+set(SYNC_SETUP_TEST_LIBS)
