@@ -1,16 +1,14 @@
 // The editor setup dialog: its controls, its preferences and OK.
-#include "sync/Setup.h"
+#include "syncaddon/Setup.h"
 
-#include <QAction>
-#include <QKeySequence>
-#include <QPainter>
 #include <QSettings>
 #include <QTimerEvent>
 #include <QVariant>
 
 #include "memapi/HostInterfaces.h"
 #include "r7q/R7QIMemAPI.h"
-#include "sync/SetupUpper.h"
+#include "syncaddon/EnterHighlight.h"
+#include "syncaddon/SetupUpper.h"
 #include "utilities/FontAdjust.h"
 #include "utilities/Helpers.h"
 
@@ -19,7 +17,6 @@ namespace setup_dialog
 
 constexpr int kFirstVelocity = 1;
 constexpr int kLastVelocity = 127;
-constexpr int kEnterTickMilliseconds = 100;
 constexpr int kVoiceMode = 0;
 constexpr int kMultiMode = 5;
 const QPoint kSetupUpperPosition(225, 81);
@@ -27,25 +24,6 @@ const QPoint kSetupUpperPosition(225, 81);
 const char* applicationName()
 {
     return "TarnlowEditor";
-}
-
-// The Enter picture at an opacity of g / 255 (its own transparent parts stay transparent).
-QPixmap fade(const QPixmap& picture, int g)
-{
-    QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&image);
-    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-    painter.fillRect(image.rect(), QColor(0, 0, 0, g));
-    painter.end();
-    return QPixmap::fromImage(image);
-}
-
-void installShortcut(QWidget* dialog, const QString& key, const char* slot)
-{
-    auto* action = new QAction(dialog);
-    action->setShortcut(QKeySequence(key));
-    QObject::connect(action, SIGNAL(triggered()), dialog, slot);
-    dialog->addAction(action);
 }
 
 } // namespace setup_dialog
@@ -57,14 +35,11 @@ Setup::Setup(QWidget* parent) : QFrame(parent)
     NS_Utilities::adjustFont(this);
     txtVelocity->setRange(setup_dialog::kFirstVelocity, setup_dialog::kLastVelocity);
     txtVelocity->setValue(setup_dialog::kFirstVelocity);
-    setup_dialog::installShortcut(this, QStringLiteral("Escape"), SLOT(cancel()));
-    setup_dialog::installShortcut(this, QStringLiteral("Return"), SLOT(enter()));
-    setup_dialog::installShortcut(this, QStringLiteral("Enter"), SLOT(enter()));
-
-    enterPixmap = QPixmap(QStringLiteral(":/img/frul_bak_enter.png"));
-    for (int k = 1; k <= 9; ++k)
-        enterFades[static_cast<std::size_t>(k - 1)] = setup_dialog::fade(enterPixmap, 256 * k / 11);
-    enterTimerId = startTimer(setup_dialog::kEnterTickMilliseconds);
+    SyncDialogKeys::installShortcut(this, QStringLiteral("Escape"), SLOT(cancel()));
+    SyncDialogKeys::installShortcut(this, QStringLiteral("Return"), SLOT(enter()));
+    SyncDialogKeys::installShortcut(this, QStringLiteral("Enter"), SLOT(enter()));
+    // The frame around OK stays visible: only its picture pulses.
+    m_enter = std::make_unique<SyncEnterHighlight>(this, frameEnter);
 }
 
 Setup::~Setup() = default;
@@ -151,18 +126,6 @@ void Setup::cancel()
 
 void Setup::timerEvent(QTimerEvent* event)
 {
-    if (event->timerId() != enterTimerId)
-    {
+    if (!m_enter || !m_enter->timerEvent(event))
         QFrame::timerEvent(event);
-        return;
-    }
-    enterStep = enterStep <= 18 ? enterStep + 1 : 0;
-    if (enterStep == 0)
-        frameEnter->setBackgroundPixmap(enterPixmap);
-    else if (enterStep <= 9)
-        frameEnter->setBackgroundPixmap(enterFades[static_cast<std::size_t>(9 - enterStep)]);
-    else if (enterStep == 10)
-        frameEnter->setBackgroundPixmap(QPixmap());
-    else
-        frameEnter->setBackgroundPixmap(enterFades[static_cast<std::size_t>(enterStep - 11)]);
 }

@@ -1,6 +1,6 @@
 // The MIDI port setup panel: construction, the sync rows, the port status, and the order of loading and
 // saving its preferences. The port popups' own loading and saving live in SetupUpperPorts.cpp.
-#include "sync/SetupUpper.h"
+#include "syncaddon/SetupUpper.h"
 
 #include <QUuid>
 #include <QVariant>
@@ -8,7 +8,7 @@
 #include "devicelink/MidiPortNameManager.h"
 #include "memapi/HostInterfaces.h"
 #include "r7q/R7QIMemAPI.h"
-#include "sync/R7QUtils.h"
+#include "syncaddon/R7QUtils.h"
 #include "utilities/FontAdjust.h"
 
 namespace setup_upper

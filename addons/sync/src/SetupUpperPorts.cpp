@@ -7,7 +7,7 @@
 #include "devicelink/MidiPortNameManager.h"
 #include "memapi/HostInterfaces.h"
 #include "r7q/R7QIMemAPI.h"
-#include "sync/SetupUpper.h"
+#include "syncaddon/SetupUpper.h"
 
 namespace setup_upper_ports
 {

@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "SetupTestSupport.h"
-#include "sync/Setup.h"
-#include "sync/SetupUpper.h"
+#include "syncaddon/Setup.h"
+#include "syncaddon/SetupUpper.h"
 #include "utilities/Helpers.h"
 
 namespace setup_test

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "SetupTestSupport.h"
-#include "sync/SetupUpper.h"
+#include "syncaddon/SetupUpper.h"
 
 namespace setup_upper_test
 {

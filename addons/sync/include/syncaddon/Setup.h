@@ -11,15 +11,15 @@
 // frame around OK pulses. The dialog deletes itself when it closes. GUI thread only.
 
 #include <QFrame>
-#include <QPixmap>
 
-#include <array>
+#include <memory>
 
 #include "ui_setup.h"
 
 class QTimerEvent;
 class R7QIMemAPI;
 class SetupUpper;
+class SyncEnterHighlight;
 
 class Setup : public QFrame, public Ui::setup
 {
@@ -52,10 +52,8 @@ public:
 
     // The port setup panel once initialize has run.
     SetupUpper* setupUpper = nullptr;
-    int enterTimerId = 0;
-    int enterStep = 0;
-    QPixmap enterPixmap;
-    std::array<QPixmap, 9> enterFades;
+    // The pulse of the frame around OK, made at construction.
+    const SyncEnterHighlight& enterHighlight() const { return *m_enter; }
 
 public slots:
     // OK: stores, writes the settings, tells the host the latency may have changed, closes.
@@ -65,4 +63,7 @@ public slots:
 
 protected:
     void timerEvent(QTimerEvent* event) override;
+
+private:
+    std::unique_ptr<SyncEnterHighlight> m_enter;
 };
