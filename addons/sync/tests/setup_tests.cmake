@@ -5,6 +5,7 @@ set(SYNC_SETUP_TEST_SOURCES
   tests/SetupTestSupport.cpp
   tests/SetupTestSupport.h
   tests/SetupEndToEndTest.cpp
+  tests/SetupRenderTest.cpp
   tests/SetupTest.cpp
   tests/SetupUpperTest.cpp)
 add_library(sync_setup_test_deps INTERFACE)
