@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <map>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -184,3 +185,9 @@ protected:
 void flushEvents();
 
 } // namespace SyncTestSupport
+
+// Texts in the failure messages.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
