@@ -191,3 +191,9 @@ inline void PrintTo(const QString& text, std::ostream* out)
 {
     *out << '"' << text.toStdString() << '"';
 }
+
+namespace SyncTestSupport
+{
+// The dialog's action with that shortcut, null when it has none.
+QAction* shortcutAction(QWidget* dialog, const QString& keys);
+} // namespace SyncTestSupport
