@@ -8,6 +8,7 @@
 
 #include "SyncTestSupport.h"
 #include "platform/com/InterfaceIds.h"
+#include "syncaddon/Setup.h"
 #include "syncaddon/SyncInitAddOn.h"
 #include "syncaddon/SyncInitIEditorExtensions.h"
 
@@ -193,6 +194,8 @@ TEST(SyncAddOn, CreatesEachEntrysDialogUnderTheMainWidgetsParent)
         EXPECT_EQ(dialog->parentWidget(), &host.root);
         EXPECT_EQ(dialog->size(), QSize(1014, 655));
         EXPECT_EQ(addOn->currentDialog(), dialog.data());
+        if (id == 3)
+            EXPECT_NE(dynamic_cast<Setup*>(dialog.data()), nullptr);
         status = -1;
         IEditorExtensions* face = addOn->GP_extension(dialog, &status);
         EXPECT_NE(face, nullptr);

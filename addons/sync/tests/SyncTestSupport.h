@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QWidget>
 
@@ -186,10 +187,10 @@ void flushEvents();
 
 } // namespace SyncTestSupport
 
-// Texts in the failure messages.
-inline void PrintTo(const QString& text, std::ostream* out)
+// Lists of texts in the failure messages.
+inline void PrintTo(const QStringList& texts, std::ostream* out)
 {
-    *out << '"' << text.toStdString() << '"';
+    *out << '"' << texts.join(QStringLiteral("\", \"")).toStdString() << '"';
 }
 
 namespace SyncTestSupport
