@@ -93,7 +93,7 @@ public:
     int MAPI_registerObserver(TMemProxyBasic*, unsigned int, TObserverProxy*) override { return 0; }
     int MAPI_unregisterObserver(TMemProxyBasic*, unsigned int) override { return 0; }
     int MAPI_writeMIDI(const void* data, int length) const override;
-    IPrefsQuery* MAPI_prefs() const override { return prefs; }
+    IPrefsQuery* MAPI_prefs() const override { return prefs ? prefs : R7QIMemAPI::MAPI_prefs(); }
     int MAPI_getInitializeList(QMap<unsigned int, QString>& list) override;
     int MAPI_mixInit(bool all, bool gm, bool common, bool* parts, bool* audio, bool fromTemplate,
                      int number) override;
