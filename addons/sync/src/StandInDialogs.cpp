@@ -18,12 +18,6 @@ void SetupVSTi::accept()
     close();
 }
 
-void SetupStandIn::accept()
-{
-    record(QStringLiteral("accept"));
-    close();
-}
-
 void BulkDialog::saveState(KeepState& state) const
 {
     record(QStringLiteral("saveState"));

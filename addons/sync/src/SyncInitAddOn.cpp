@@ -7,6 +7,7 @@
 #include "memapi/HostInterfaces.h"
 #include "memapi/IMemAPI.h"
 #include "r7q/R7QIMemAPI.h"
+#include "syncaddon/Setup.h"
 #include "syncaddon/SyncInitIEditorExtensions.h"
 
 namespace SyncInitAddOn_cpp
@@ -183,7 +184,7 @@ QWidget* SyncInitAddOn::createDialog(int entry, QWidget* parent)
         return dialog;
     }
     case kSetup:
-        return makeDialog<SetupStandIn>(parent, m_services, nullptr);
+        return makeDialog<Setup>(parent, m_services, nullptr);
     case kUtility:
         return makeDialog<Utility>(parent, m_services, nullptr);
     case kSetupVSTi:

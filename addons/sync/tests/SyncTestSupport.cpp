@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeySequence>
 
 #include "memapi/MemProxy.h"
 
@@ -168,4 +169,15 @@ void flushEvents()
     }
 }
 
+} // namespace SyncTestSupport
+
+namespace SyncTestSupport
+{
+QAction* shortcutAction(QWidget* dialog, const QString& keys)
+{
+    for (QAction* action : dialog->actions())
+        if (action->shortcut() == QKeySequence(keys))
+            return action;
+    return nullptr;
+}
 } // namespace SyncTestSupport

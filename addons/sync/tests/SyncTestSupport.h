@@ -7,10 +7,12 @@
 #include <QFrame>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QWidget>
 
 #include <map>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -91,7 +93,7 @@ public:
     int MAPI_registerObserver(TMemProxyBasic*, unsigned int, TObserverProxy*) override { return 0; }
     int MAPI_unregisterObserver(TMemProxyBasic*, unsigned int) override { return 0; }
     int MAPI_writeMIDI(const void* data, int length) const override;
-    IPrefsQuery* MAPI_prefs() const override { return prefs; }
+    IPrefsQuery* MAPI_prefs() const override { return prefs ? prefs : R7QIMemAPI::MAPI_prefs(); }
     int MAPI_getInitializeList(QMap<unsigned int, QString>& list) override;
     int MAPI_mixInit(bool all, bool gm, bool common, bool* parts, bool* audio, bool fromTemplate,
                      int number) override;
@@ -183,4 +185,16 @@ protected:
 // Runs the posted events, deferred deletes included.
 void flushEvents();
 
+} // namespace SyncTestSupport
+
+// Lists of texts in the failure messages.
+inline void PrintTo(const QStringList& texts, std::ostream* out)
+{
+    *out << '"' << texts.join(QStringLiteral("\", \"")).toStdString() << '"';
+}
+
+namespace SyncTestSupport
+{
+// The dialog's action with that shortcut, null when it has none.
+QAction* shortcutAction(QWidget* dialog, const QString& keys);
 } // namespace SyncTestSupport

@@ -1,9 +1,9 @@
 #pragma once
-// Stand-ins for the dialogs of entries 3 to 7 whose own workings come later: the editor setup, the hardware
-// utility, the VSTi setup, the data sync (bulk) dialog and the sync progress dialog. Each is a frame of
-// 1014 x 655 with the interface its binding needs (a pure virtual memapi(), initialize(), terminate(), and
-// where the real dialog has them a virtual accept() and the kept state) and records the calls it receives in
-// calls(), in order ("initialize", "terminate", "accept", "loadState", "saveState"). GUI thread only.
+// Stand-ins for the dialogs of entries 4 to 7 whose own workings come later: the hardware utility, the VSTi
+// setup, the data sync (bulk) dialog and the sync progress dialog. Each is a frame of 1014 x 655 with the
+// interface its binding needs (a pure virtual memapi(), initialize(), terminate(), and where the real dialog
+// has them a virtual accept() and the kept state) and records the calls it receives in calls(), in order
+// ("initialize", "terminate", "accept", "loadState", "saveState"). GUI thread only.
 
 #include <QFrame>
 #include <QStringList>
@@ -80,19 +80,6 @@ class SyncDialog : public SyncStandInFrame
 
 public:
     explicit SyncDialog(QWidget* parent) : SyncStandInFrame(parent, "syncDialog") {}
-    virtual R7QIMemAPI* memapi() = 0;
-    void initialize() { record(QStringLiteral("initialize")); }
-    void terminate() { record(QStringLiteral("terminate")); }
-};
-
-// The editor setup dialog of entry 3 until the dialog itself is built.
-class SetupStandIn : public SyncStandInFrame
-{
-    Q_OBJECT
-
-public:
-    explicit SetupStandIn(QWidget* parent) : SyncStandInFrame(parent, "setup") {}
-    virtual void accept();
     virtual R7QIMemAPI* memapi() = 0;
     void initialize() { record(QStringLiteral("initialize")); }
     void terminate() { record(QStringLiteral("terminate")); }
