@@ -2,6 +2,8 @@
 // port objects and preferences, the instrument on the loopback MIDI driver, and the dialog bound as the host
 // binds it. Choosing the instrument's merged entry and OK reopens the ports; the instrument's heartbeat and
 // the sync that runs without a window (every sync switch off) then bring the editor online.
+#include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -16,9 +18,11 @@
 #include "PortTestSupport.h"
 #include "devicelink/AutoSyncManager.h"
 #include "genericeditor/CompIMPInitialise.h"
+#include "genericeditor/CompIPropertyPage.h"
 #include "platform/appserver/AppServer.h"
 #include "platform/com/InterfaceIds.h"
 #include "platform/midi/MidiLoopback.h"
+#include "platform/testsupport/FakeHostView.h"
 #include "r7q/R7QIMemAPI.h"
 #include "r7q/R7QQObject.h"
 #include "siminstrument/SimInstrument.h"
@@ -70,6 +74,21 @@ template <class Predicate> bool runUntil(Predicate predicate, int milliseconds)
     return true;
 }
 
+QAbstractSlider* sliderOf(QWidget* dialog, const char* name)
+{
+    return dialog->findChild<QAbstractSlider*>(QString::fromLatin1(name));
+}
+
+QAbstractButton* buttonOf(QWidget* dialog, const char* name)
+{
+    return dialog->findChild<QAbstractButton*>(QString::fromLatin1(name));
+}
+
+QStringList labelsOf(QAbstractSlider* popup)
+{
+    return popup->property("labels").toString().split(QLatin1Char(';'));
+}
+
 class SetupEndToEnd : public testing::Test
 {
 protected:
@@ -87,11 +106,26 @@ protected:
         ASSERT_NE(api, nullptr);
         api->MAPI_setVSTConnectInterface(&connection);
         ASSERT_EQ(component->VST_MPConnect(), 0);
+        // The editor's view in a host window, where the component opens the add-ons' windows.
+        page = new CompIPropertyPage(nullptr, IID_IUnknown, false);
+        page->VST_SetObjects(component);
+        host.window()->show();
+        void* handle = reinterpret_cast<void*>(host.handle());
+        const tagRECT rect{0, 0, 1014, 679};
+        ASSERT_EQ(page->Activate(&handle, &rect, false), 0);
+        ASSERT_NE(page->view(), nullptr);
+        page->view()->show();
     }
     void TearDown() override
     {
         delete window.data();
+        delete fromMenu.data();
         QCoreApplication::processEvents();
+        if (page)
+        {
+            page->Deactivate();
+            page->Release();
+        }
         if (api)
             api->MAPI_setVSTConnectInterface(nullptr);
         if (component)
@@ -102,7 +136,19 @@ protected:
             m_server->release();
     }
 
-    // Opens the dialog as the host does: made under no parent, bound with the memory API, shown.
+    // Opens the dialog as File > Setup... does: the component has the staged add-on create entry 3, binds it
+    // with the memory API and shows it. The dialog's classes are the add-on library's own, so the test
+    // reaches its widgets as Qt's (by name, properties and the Qt classes they derive from).
+    QWidget* openFromMenu()
+    {
+        QWidget* opened = nullptr;
+        if (api->MAPI_cs()->CS_openEditor(kSyncInitClass, 3, &opened, nullptr, true) != 0 || !opened)
+            return nullptr;
+        fromMenu = opened;
+        opened->show();
+        return opened;
+    }
+    // The dialog made and bound in the test, whose panel the test reads directly.
     SetupWindow* openDialog()
     {
         window = new SetupWindow(nullptr, api->MAPI_cs());
@@ -116,9 +162,12 @@ protected:
     PortTestSupport::SettingsHome settingsHome;
     PortTestSupport::Loopback loopback;
     std::unique_ptr<SimInstrument::Instrument> instrument;
+    TestSupport::FakeHostView host;
     CompIMPInitialise* component = nullptr;
+    CompIPropertyPage* page = nullptr;
     R7QIMemAPI* api = nullptr;
     QPointer<SetupWindow> window;
+    QPointer<QWidget> fromMenu;
 
 private:
     CAppServer* m_server = nullptr;
@@ -126,27 +175,25 @@ private:
 
 TEST_F(SetupEndToEnd, ChoosingTheInstrumentsMergedEntryAndOkBringsTheEditorOnline)
 {
-    SetupWindow* dialog = openDialog();
-    SetupUpper* panel = dialog->setupUpper;
-    ASSERT_NE(panel, nullptr);
-    const QStringList entries = panel->lstUSBPort->labelList();
-    ASSERT_FALSE(entries.isEmpty());
+    QWidget* dialog = openFromMenu();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->objectName(), "setup");
+    QAbstractSlider* merged = sliderOf(dialog, "lstUSBPort");
+    ASSERT_NE(merged, nullptr);
+    const QStringList entries = labelsOf(merged);
     EXPECT_EQ(entries.first(), "Not Assigned");
     const qsizetype entry = entries.indexOf(QStringLiteral("Tarnlow A"));
     ASSERT_GT(entry, 0) << "the instrument's merged entry is offered: " << entries.join(" | ").toStdString();
     EXPECT_EQ(online(), 0) << "no port is chosen yet";
 
-    panel->btnMaster->setChecked(false);
-    panel->btnCurrent->setChecked(false);
-    panel->btnVoice->setChecked(false);
-    panel->lstUSBPort->setValue(static_cast<int>(entry));
-    EXPECT_TRUE(panel->portEnable);
-    EXPECT_TRUE(panel->lblMessage2->isHidden());
+    for (const char* item : {"btnMaster", "btnCurrent", "btnVoice"})
+        buttonOf(dialog, item)->setChecked(false);
+    merged->setValue(static_cast<int>(entry));
     // As once the editor's main window stands, with a document the user has worked on: when the instrument is
     // heard, the sync runs, and without a window.
     ASSERT_EQ(api->MAPI_preventOpenSyncDialog(false), 0);
     api->editorObject()->setFreshDocument(false);
-    dialog->btnOK->click();
+    buttonOf(dialog, "btnOK")->click();
 
     IPrefsQuery* prefs = api->MAPI_prefs();
     ASSERT_NE(prefs, nullptr);
@@ -164,12 +211,40 @@ TEST_F(SetupEndToEnd, ChoosingTheInstrumentsMergedEntryAndOkBringsTheEditorOnlin
     (void)api->MAPI_cs()->CS_isEditorOpened(kSyncInitClass, 7, &syncWindow);
     EXPECT_EQ(syncWindow, nullptr);
     EXPECT_GT(instrument->heartbeats(), 0u);
-    EXPECT_TRUE(runUntil([this] { return window.isNull(); }, 5000)) << "OK closes the dialog";
+    EXPECT_TRUE(runUntil([this] { return fromMenu.isNull(); }, 5000)) << "OK closes the dialog";
+}
+
+// With a document nobody has touched yet, the instrument heard on the chosen ports opens the sync dialog of
+// this add-on (entry 7, by the add-on's class id) instead of syncing without a window.
+TEST_F(SetupEndToEnd, WithAFreshDocumentTheInstrumentHeardOpensTheAddOnsSyncDialog)
+{
+    QWidget* dialog = openFromMenu();
+    ASSERT_NE(dialog, nullptr);
+    QAbstractSlider* merged = sliderOf(dialog, "lstUSBPort");
+    ASSERT_NE(merged, nullptr);
+    const qsizetype entry = labelsOf(merged).indexOf(QStringLiteral("Tarnlow A"));
+    ASSERT_GT(entry, 0);
+    merged->setValue(static_cast<int>(entry));
+    ASSERT_EQ(api->MAPI_preventOpenSyncDialog(false), 0);
+    ASSERT_TRUE(api->editorObject()->freshDocument());
+    buttonOf(dialog, "btnOK")->click();
+    QWidget* syncWindow = nullptr;
+    EXPECT_TRUE(runUntil(
+        [&]
+        {
+            (void)api->MAPI_cs()->CS_isEditorOpened(kSyncInitClass, 7, &syncWindow);
+            return syncWindow != nullptr;
+        },
+        60000))
+        << "online state " << online();
+    EXPECT_EQ(online(), 1) << "heard, and waiting for the dialog's sync";
+    delete syncWindow;
 }
 
 TEST_F(SetupEndToEnd, NotAssignedShowsThatThePortsAreNotSetAndTheFlagIsFalse)
 {
     SetupWindow* dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
     SetupUpper* panel = dialog->setupUpper;
     ASSERT_NE(panel, nullptr);
     const qsizetype entry = panel->lstUSBPort->labelList().indexOf(QStringLiteral("Tarnlow A"));
