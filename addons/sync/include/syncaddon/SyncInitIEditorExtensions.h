@@ -45,6 +45,14 @@ public:
 
     ~SyncInitIEditorExtensions() override
     {
+        // A dialog destroyed while it shows gets no hide event of its own (Qt hides it as a plain widget):
+        // the editor is released here, or the menu bar would stay locked and the other windows' actions off.
+        if (shown)
+        {
+            shown = false;
+            release();
+            T::terminate();
+        }
         if (addOn)
         {
             addOn->saveState(static_cast<IEditorExtensions*>(this));
@@ -137,28 +145,35 @@ protected:
         if (!shown)
             return;
         shown = false;
-        if (QWidget* main = mainWidget())
-        {
-            for (QWidget* window : editorWindows(main))
-                window->removeEventFilter(this);
-            for (const QPointer<QAction>& action : disabledActions)
-                if (action)
-                    action->setEnabled(true);
-            disabledActions.clear();
-            if (memApi)
-            {
-                (void)memApi->MAPI_hideInformation();
-                (void)memApi->MAPI_lockMenuBar(false);
-            }
-            main->setFocus(Qt::OtherFocusReason);
-            if (memApi)
-                (void)memApi->MAPI_stopRecieveNoteOn(false);
-        }
+        release();
         T::terminate();
         this->close();
     }
 
 private:
+    // Undoes the show lock: the editor windows' keys and actions, the information display, the menu bar, the
+    // focus and note reception. Nothing without a main widget.
+    void release()
+    {
+        QWidget* main = mainWidget();
+        if (!main)
+            return;
+        for (QWidget* window : editorWindows(main))
+            window->removeEventFilter(this);
+        for (const QPointer<QAction>& action : disabledActions)
+            if (action)
+                action->setEnabled(true);
+        disabledActions.clear();
+        if (memApi)
+        {
+            (void)memApi->MAPI_hideInformation();
+            (void)memApi->MAPI_lockMenuBar(false);
+        }
+        main->setFocus(Qt::OtherFocusReason);
+        if (memApi)
+            (void)memApi->MAPI_stopRecieveNoteOn(false);
+    }
+
     QWidget* mainWidget() const
     {
         QWidget* main = nullptr;
