@@ -92,9 +92,11 @@ public:
     void forgetAddOn() override { addOn = nullptr; }
 
     // Key presses and releases meant for the other editor windows are swallowed while the dialog shows.
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        return event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+            return true;
+        return T::eventFilter(watched, event);
     }
 
     bool isShowLocked() const { return shown; }
