@@ -304,3 +304,17 @@ TEST(InitMixing, OffTheGuiThreadStartDoesNothing)
     EXPECT_FALSE(dialog->isHidden());
 }
 } // namespace InitMixingTest
+
+namespace InitMixingTest
+{
+TEST(InitMixing, EscapeClosesWithoutInitialising)
+{
+    MemAPIHolder api;
+    selectInEditor(*api, 0, 0, 0);
+    auto dialog = openDialog(*api);
+    dialog->show();
+    shortcutAction(dialog.get(), QStringLiteral("Escape"))->trigger();
+    EXPECT_TRUE(dialog->isHidden());
+    EXPECT_TRUE(api->mixInits.empty());
+}
+} // namespace InitMixingTest
