@@ -12,6 +12,7 @@
 #include "SetupTestSupport.h"
 #include "syncaddon/Setup.h"
 #include "syncaddon/SetupUpper.h"
+#include "syncaddon/SyncInitAddOn.h"
 #include "utilities/Helpers.h"
 
 namespace setup_test
@@ -277,6 +278,36 @@ TEST(SetupDialog, TheEscapeReturnAndEnterKeysAreTheDialogsActions)
         keys.append(action->shortcut().toString());
     EXPECT_EQ(keys, (QStringList{"Esc", "Return", "Enter"}));
     dispose(dialog);
+}
+
+// The setup dialog keeps nothing with the add-on: destroyed, it leaves the kept choices alone, and one that
+// outlives the add-on's last Release still stores and closes (the address sanitizer reports any use of the
+// freed add-on).
+TEST(SetupDialog, TheAddOnsSetupDialogKeepsNoStateAndMayOutliveTheAddOn)
+{
+    SettingsFolder settings;
+    Editor editor;
+    auto* addOn = new SyncInitAddOn;
+    ASSERT_EQ(addOn->GP_initialize(editor.api, &editor.services), 0);
+    delete addOn->GP_create(3, nullptr);
+    EXPECT_FALSE(addOn->hasMixingState());
+    EXPECT_FALSE(addOn->hasPartState());
+    EXPECT_FALSE(addOn->hasBulkState());
+
+    QPointer<QWidget> dialog = addOn->GP_create(3, nullptr);
+    auto* setup = dynamic_cast<::Setup*>(dialog.data());
+    ASSERT_NE(setup, nullptr);
+    IEditorExtensions* face = addOn->GP_extension(dialog, nullptr);
+    ASSERT_NE(face, nullptr);
+    ASSERT_EQ(face->EX_postInitialize(editor.api), 0);
+    ASSERT_NE(setup->setupUpper, nullptr);
+    dialog->show();
+    EXPECT_EQ(addOn->Release(), 0u);
+    setup->lstStartupMode->setValue(0);
+    setup->btnOK->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialog.isNull());
+    EXPECT_EQ(editor.prefs->getProperty(567), QVariant(0));
 }
 
 } // namespace setup_test

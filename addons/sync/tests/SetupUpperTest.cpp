@@ -470,6 +470,31 @@ TEST(SetupUpperPorts, DetailPopupsStorePortsOfTheUsbOrderAndTheHostPortByItsIden
         EXPECT_FALSE(editor.isSet(key)) << key;
 }
 
+TEST(SetupUpperPorts, AHostPortThatIsGoneShowsAsMissingAndOneFoundByItsNameIsSelected)
+{
+    Editor editor;
+    twoInstruments(editor);
+    (void)editor.prefs->setProperty(521, 1);
+    (void)editor.prefs->setProperty(558, "host-c");
+    (void)editor.prefs->setProperty(12, "Host Out C");
+    auto panel = makePanel(editor);
+    panel->loadPrefsFromMemAPI();
+    EXPECT_EQ(panel->lstOutPort1->labelList(),
+              (QStringList{"Not Assigned", "Host Out A", "Host Out B", "! Host Out C"}));
+    EXPECT_EQ(panel->lstOutPort1->value(), 3);
+    EXPECT_EQ(panel->lstOutPort1->foregroundColor(), QColor(255, 0, 0));
+    EXPECT_TRUE(panel->savePrefsToMemAPI());
+    EXPECT_EQ(editor.text(558), "host-c");
+    EXPECT_EQ(editor.text(12), "Host Out C");
+
+    // The host renamed its identifier; the name still finds the port.
+    (void)editor.prefs->setProperty(558, "host-b-old");
+    (void)editor.prefs->setProperty(12, "Host Out B");
+    panel->loadPrefsFromMemAPI();
+    EXPECT_EQ(panel->lstOutPort1->labelList().size(), 3);
+    EXPECT_EQ(panel->lstOutPort1->value(), 2);
+}
+
 TEST(SetupUpperPorts, MergedSavingStoresTheEntryAndThePortsItStandsFor)
 {
     struct Case
