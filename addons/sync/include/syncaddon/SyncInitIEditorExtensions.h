@@ -133,6 +133,7 @@ protected:
                 disabledActions.append(QPointer<QAction>(action));
             }
         }
+        editorLocked = true;
         if (memApi)
         {
             (void)memApi->MAPI_lockMenuBar(true);
@@ -154,24 +155,28 @@ protected:
 
 private:
     // Undoes the show lock: the editor windows' keys and actions, the information display, the menu bar, the
-    // focus and note reception. Nothing without a main widget.
+    // focus and note reception. What the show locked is undone even when the main widget has gone since (the
+    // view torn down first), so the memory API's menu-bar count and note reception come back.
     void release()
     {
         QWidget* main = mainWidget();
-        if (!main)
-            return;
-        for (QWidget* window : editorWindows(main))
-            window->removeEventFilter(this);
+        if (main)
+            for (QWidget* window : editorWindows(main))
+                window->removeEventFilter(this);
         for (const QPointer<QAction>& action : disabledActions)
             if (action)
                 action->setEnabled(true);
         disabledActions.clear();
+        if (!editorLocked)
+            return;
+        editorLocked = false;
         if (memApi)
         {
             (void)memApi->MAPI_hideInformation();
             (void)memApi->MAPI_lockMenuBar(false);
         }
-        main->setFocus(Qt::OtherFocusReason);
+        if (main)
+            main->setFocus(Qt::OtherFocusReason);
         if (memApi)
             (void)memApi->MAPI_stopRecieveNoteOn(false);
     }
@@ -203,4 +208,6 @@ private:
     IClientServices* clientServices;
     bool shown = false;
     QList<QPointer<QAction>> disabledActions;
+    // The show found the main widget and locked the editor.
+    bool editorLocked = false;
 };
