@@ -153,7 +153,8 @@ void InitPart::accept()
         return;
     if (!NS_Utilities::mainThreadRunning())
     {
-        close();
+        // Off the GUI thread the dialog only closes, and a widget closes on its own thread.
+        QMetaObject::invokeMethod(this, "close", Qt::QueuedConnection);
         return;
     }
     R7QIMemAPI* api = memapi();

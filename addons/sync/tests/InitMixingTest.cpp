@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+#include <thread>
+
 #include "SyncTestSupport.h"
 #include "syncaddon/EnterHighlight.h"
 #include "syncaddon/SyncInitAddOn.h"
@@ -285,4 +287,34 @@ TEST(InitMixing, ReopenedThroughTheAddOnShowsTheKeptChoiceUntilTheNextInitialize
     addOn->Release();
 }
 
+} // namespace InitMixingTest
+
+namespace InitMixingTest
+{
+// Called from another thread, Start initialises nothing and the dialog stays open.
+TEST(InitMixing, OffTheGuiThreadStartDoesNothing)
+{
+    MemAPIHolder api;
+    selectInEditor(*api, 0, 0, 0);
+    auto dialog = openDialog(*api);
+    dialog->show();
+    std::thread([&] { dialog->accept(); }).join();
+    flushEvents();
+    EXPECT_TRUE(api->mixInits.empty());
+    EXPECT_FALSE(dialog->isHidden());
+}
+} // namespace InitMixingTest
+
+namespace InitMixingTest
+{
+TEST(InitMixing, EscapeClosesWithoutInitialising)
+{
+    MemAPIHolder api;
+    selectInEditor(*api, 0, 0, 0);
+    auto dialog = openDialog(*api);
+    dialog->show();
+    shortcutAction(dialog.get(), QStringLiteral("Escape"))->trigger();
+    EXPECT_TRUE(dialog->isHidden());
+    EXPECT_TRUE(api->mixInits.empty());
+}
 } // namespace InitMixingTest

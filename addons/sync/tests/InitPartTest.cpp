@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QTimerEvent>
 
+#include <thread>
+
 #include "SyncTestSupport.h"
 #include "memapi/Notifiers.h"
 #include "syncaddon/EnterHighlight.h"
@@ -296,4 +298,20 @@ TEST(EnterHighlight, RunsTwentyStepsOfTheFramesPicture)
     EXPECT_EQ(enter.step(), 0);
 }
 
+} // namespace InitPartTest
+
+namespace InitPartTest
+{
+// Called from another thread, Start initialises nothing; the dialog closes on the GUI thread.
+TEST(InitPart, OffTheGuiThreadStartOnlyCloses)
+{
+    MemAPIHolder api;
+    selectPart(*api, 0, 0);
+    auto dialog = openDialog(*api);
+    dialog->show();
+    std::thread([&] { dialog->accept(); }).join();
+    flushEvents();
+    EXPECT_TRUE(api->voiceInits.empty());
+    EXPECT_TRUE(dialog->isHidden());
+}
 } // namespace InitPartTest

@@ -223,3 +223,43 @@ TEST(SyncBinding, PostInitializeFixesTheSizeInitialisesAndBindsTheDialog)
 }
 
 } // namespace SyncBindingTest
+
+namespace SyncBindingTest
+{
+// Deleted while it shows (its parent torn down, for instance), the dialog still releases the editor and ends.
+TEST(SyncBinding, ADialogDeletedWhileShownReleasesTheEditor)
+{
+    Editor editor;
+    UtilityWindow* dialog = editor.dialog(&editor.services);
+    dialog->show();
+    ASSERT_EQ(editor.api->menuBarLocks(), 1);
+    ASSERT_FALSE(editor.actions.first()->isEnabled());
+    delete dialog;
+    EXPECT_EQ(editor.api->menuBarLocks(), 0);
+    EXPECT_TRUE(editor.actions.first()->isEnabled());
+    Editor::sendKey(editor.windowA);
+    EXPECT_EQ(editor.windowA->keyPresses, 1);
+    EXPECT_EQ(editor.api->events("stopRecieveNoteOn").back(), "stopRecieveNoteOn 0");
+}
+} // namespace SyncBindingTest
+
+namespace SyncBindingTest
+{
+// The main widget gone between show and hide (the view torn down first): the menu bar lock and note
+// reception still come back.
+TEST(SyncBinding, TheLockComesOffWhenTheMainWidgetWentFirst)
+{
+    Editor editor;
+    UtilityWindow* dialog = editor.dialog(&editor.services);
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog->show();
+    ASSERT_EQ(editor.api->menuBarLocks(), 1);
+    delete editor.main;
+    editor.services.main = nullptr; // the host's guarded pointer
+    dialog->hide();
+    EXPECT_EQ(editor.api->menuBarLocks(), 0);
+    EXPECT_EQ(editor.api->events("stopRecieveNoteOn").back(), "stopRecieveNoteOn 0");
+    EXPECT_EQ(dialog->calls(), (QStringList{QStringLiteral("initialize"), QStringLiteral("terminate")}));
+    delete dialog;
+}
+} // namespace SyncBindingTest

@@ -113,3 +113,25 @@ TEST(SyncForms, InitPartPutsEveryWidgetWhereTheFormSays)
 }
 
 } // namespace SyncFormsTest
+
+namespace SyncFormsTest
+{
+// Every image the initialise dialogs name is a generated skin image.
+TEST(SyncForms, EveryImageTheDialogsNameIsASkinImage)
+{
+    for (const char* path :
+         {":/img/frul_bak_mix_init.png", ":/img/frul_bak_voi_mul_init.png", ":/img/frul_bak_voi_voi_init.png",
+          ":/img/frul_bak_init_voi_key_1.png", ":/img/frul_bak_init_voi_element.png",
+          ":/img/frul_bak_enter.png", ":/img/frul_nsw_close.png", ":/img/frul_nsw_incdec.png",
+          ":/img/frul_pdm_l.png", ":/img/frul_pdm_arw_up_l.png", ":/img/frul_pdm_arw_dow_l.png",
+          ":/img/frul_nsw_2_l.png", ":/img/frul_nsw_set_clear.png", ":/img/frul_nsw_set_all.png",
+          ":/img/frul_nsw_set_start.png"})
+    {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(QPixmap(QString::fromLatin1(path)).isNull());
+    }
+    EXPECT_EQ(QPixmap(QStringLiteral(":/img/frul_bak_enter.png")).size(), QSize(45, 21));
+    EXPECT_EQ(QPixmap(QStringLiteral(":/img/frul_bak_mix_init.png")).size(), QSize(1014, 655));
+    EXPECT_EQ(QPixmap(QStringLiteral(":/img/frul_bak_init_voi_key_1.png")).size(), QSize(689, 105));
+}
+} // namespace SyncFormsTest

@@ -45,6 +45,14 @@ public:
 
     ~SyncInitIEditorExtensions() override
     {
+        // A dialog destroyed while it shows gets no hide event of its own (Qt hides it as a plain widget):
+        // the editor is released here, or the menu bar would stay locked and the other windows' actions off.
+        if (shown)
+        {
+            shown = false;
+            release();
+            T::terminate();
+        }
         if (addOn)
         {
             addOn->saveState(static_cast<IEditorExtensions*>(this));
@@ -84,9 +92,11 @@ public:
     void forgetAddOn() override { addOn = nullptr; }
 
     // Key presses and releases meant for the other editor windows are swallowed while the dialog shows.
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        return event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+            return true;
+        return T::eventFilter(watched, event);
     }
 
     bool isShowLocked() const { return shown; }
@@ -123,6 +133,7 @@ protected:
                 disabledActions.append(QPointer<QAction>(action));
             }
         }
+        editorLocked = true;
         if (memApi)
         {
             (void)memApi->MAPI_lockMenuBar(true);
@@ -137,28 +148,39 @@ protected:
         if (!shown)
             return;
         shown = false;
-        if (QWidget* main = mainWidget())
-        {
-            for (QWidget* window : editorWindows(main))
-                window->removeEventFilter(this);
-            for (const QPointer<QAction>& action : disabledActions)
-                if (action)
-                    action->setEnabled(true);
-            disabledActions.clear();
-            if (memApi)
-            {
-                (void)memApi->MAPI_hideInformation();
-                (void)memApi->MAPI_lockMenuBar(false);
-            }
-            main->setFocus(Qt::OtherFocusReason);
-            if (memApi)
-                (void)memApi->MAPI_stopRecieveNoteOn(false);
-        }
+        release();
         T::terminate();
         this->close();
     }
 
 private:
+    // Undoes the show lock: the editor windows' keys and actions, the information display, the menu bar, the
+    // focus and note reception. What the show locked is undone even when the main widget has gone since (the
+    // view torn down first), so the memory API's menu-bar count and note reception come back.
+    void release()
+    {
+        QWidget* main = mainWidget();
+        if (main)
+            for (QWidget* window : editorWindows(main))
+                window->removeEventFilter(this);
+        for (const QPointer<QAction>& action : disabledActions)
+            if (action)
+                action->setEnabled(true);
+        disabledActions.clear();
+        if (!editorLocked)
+            return;
+        editorLocked = false;
+        if (memApi)
+        {
+            (void)memApi->MAPI_hideInformation();
+            (void)memApi->MAPI_lockMenuBar(false);
+        }
+        if (main)
+            main->setFocus(Qt::OtherFocusReason);
+        if (memApi)
+            (void)memApi->MAPI_stopRecieveNoteOn(false);
+    }
+
     QWidget* mainWidget() const
     {
         QWidget* main = nullptr;
@@ -186,4 +208,6 @@ private:
     IClientServices* clientServices;
     bool shown = false;
     QList<QPointer<QAction>> disabledActions;
+    // The show found the main widget and locked the editor.
+    bool editorLocked = false;
 };
