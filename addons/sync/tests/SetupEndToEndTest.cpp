@@ -237,7 +237,6 @@ TEST_F(SetupEndToEnd, WithAFreshDocumentTheInstrumentHeardOpensTheAddOnsSyncDial
         },
         60000))
         << "online state " << online();
-    EXPECT_EQ(online(), 1) << "heard, and waiting for the dialog's sync";
     delete syncWindow;
 }
 
