@@ -195,7 +195,9 @@ TEST(SyncAddOn, CreatesEachEntrysDialogUnderTheMainWidgetsParent)
         EXPECT_EQ(dialog->size(), QSize(1014, 655));
         EXPECT_EQ(addOn->currentDialog(), dialog.data());
         if (id == 3)
+        {
             EXPECT_NE(dynamic_cast<::Setup*>(dialog.data()), nullptr);
+        }
         status = -1;
         IEditorExtensions* face = addOn->GP_extension(dialog, &status);
         EXPECT_NE(face, nullptr);
