@@ -418,24 +418,8 @@ void MainEditorInfoArea::timerEvent(QTimerEvent* event)
     QObject::timerEvent(event);
 }
 
-// --- layout keys and window title
+// --- window title
 // ----------------------------------------------------------------------------
-
-void MainEditorInfoArea::editMode()
-{
-    if (!host || host->infoPartEditLayout())
-        return;
-    host->clearLayoutHold();
-    host->infoScreenSlide(true, 3);
-}
-
-void MainEditorInfoArea::mixerMode()
-{
-    if (!host || !host->infoPartEditLayout())
-        return;
-    host->clearLayoutHold();
-    host->infoScreenSlide(false, 3);
-}
 
 long MainEditorInfoArea::getForeignWindowWrapperID() const
 {

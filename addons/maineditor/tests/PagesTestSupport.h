@@ -117,7 +117,7 @@ public:
 };
 
 // The main window as the info area sees it: a window of the main window's size with the "info" label, the
-// selection state and the navigation asked.
+// selection state.
 class FakeInfoHost : public MainEditorInfoHost
 {
 public:
@@ -129,9 +129,6 @@ public:
     bool infoVoiceMode() const override { return voiceMode; }
     IClientServices* infoClientServices() const override { return services; }
     void enablePanelUpdates() override { ++panelUpdates; }
-    bool infoPartEditLayout() const override { return partEditLayout; }
-    void clearLayoutHold() override { layoutHold = false; }
-    void infoScreenSlide(bool open, int area) override { slides.push_back({open, area}); }
 
     QString text() const { return label->text(); }
 
@@ -142,9 +139,6 @@ public:
     bool voiceMode = false;
     IClientServices* services = nullptr;
     int panelUpdates = 0;
-    bool partEditLayout = false;
-    bool layoutHold = true;
-    std::vector<std::pair<bool, int>> slides;
 };
 
 // The plug-in connection: the host type, and whether the host must connect the instrument's audio port

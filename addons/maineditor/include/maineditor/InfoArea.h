@@ -18,9 +18,9 @@ class TMemProxy;
 
 // The main window's message surfaces: the info area (the tree-and-info panel's "info" label, telling what the
 // control under the pointer edits and its value), the start-up error overlay shown when the editor inside a
-// VST host misses its audio or editor port connection, the standalone host's window title and the two layout
-// keys. The main window owns one, connects the memory API's information, port and title signals to its slots
-// and forwards its own slots of the same names to it.
+// VST host misses its audio or editor port connection, and the standalone host's window title. The main
+// window owns one, connects the memory API's information, port and title signals to its slots and forwards
+// its own slots of the same names to it.
 //
 // What the info area shows, highest first: nothing changes while a held text stands (holdInfo); a message
 // (showInfoMessage); the text a page registered for the control (appendInfoMessageList); the composed text of
@@ -95,9 +95,6 @@ public slots:
     void initialError();
     // Re-checks the port connections while the overlay is shown.
     void initialErrorAbort();
-    // The layout keys: to the part-edit layout, and back to the mix-edit layout.
-    void editMode();
-    void mixerMode();
     // The standalone host's window title, with the name of the editor file.
     void updateWindowTitle(const QString& filePath);
 

@@ -31,8 +31,7 @@ public:
     virtual void disableKeyEvent(QWidget* widget, bool on, const QRect& rect) = 0;
 };
 
-// The info area and the message surfaces: the main window's widgets and selection state that they read, and
-// the navigation that the two layout keys trigger.
+// The info area and the message surfaces: the main window's widgets and selection state that they read.
 class MainEditorInfoHost
 {
 public:
@@ -50,9 +49,4 @@ public:
     // Turns painting on again for the trees of the tree-and-info panel, the page in the page frame and the
     // keyboard panel (called when the start-up error overlay is shown over them).
     virtual void enablePanelUpdates() = 0;
-    // The layout flag (true while the part-edit layout is shown), clearing the layout hold flag, and the
-    // slide between the layouts.
-    virtual bool infoPartEditLayout() const = 0;
-    virtual void clearLayoutHold() = 0;
-    virtual void infoScreenSlide(bool open, int area) = 0;
 };
