@@ -59,6 +59,12 @@ void ModeSync::updateOnlineButton()
     bgOnline->setBackgroundPixmap(onlinePixmap->copy(0, row * rowHeight, onlinePixmap->width(), rowHeight));
 }
 
+void ModeSync::setOnlinePixmap(const QPixmap& strip)
+{
+    *onlinePixmap = strip;
+    updateOnlineButton();
+}
+
 void ModeSync::onlineClicked()
 {
     if (!onlineNotifier || !memAPI)

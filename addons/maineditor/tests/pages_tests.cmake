@@ -2,5 +2,6 @@
 # relative to addons/maineditor/tests/.
 set(MAINEDITOR_PAGE_TEST_SOURCES
   EditorPagesTest.cpp
+  ModeSyncTest.cpp
   PagesTestSupport.cpp
   PagesTestSupport.h)

@@ -30,6 +30,9 @@ public:
     void compareMode(bool on);
     // Shows the row of the online strip for the current state.
     void updateOnlineButton();
+    // Replaces the online button's strip (four rows of equal height) and shows the current row of it; the
+    // skin's strip draws some rows alike, so tests give one whose rows differ.
+    void setOnlinePixmap(const QPixmap& strip);
 
     int currentOnlineState() const { return onlineState; }
     bool isSyncing() const { return syncing; }
