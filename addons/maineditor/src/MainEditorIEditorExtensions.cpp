@@ -18,6 +18,9 @@
 #include <cstring>
 
 #include "devicelink/TimerThread.h"
+#include "maineditor/Editor.h"
+#include "maineditor/InfoArea.h"
+#include "maineditor/ModeSync.h"
 #include "memapi/HostInterfaces.h"
 #include "memapi/Notifiers.h"
 #include "r7q/R7QIMemAPI.h"
@@ -27,6 +30,7 @@
 #include "standins/TreeAndInfo.h"
 #include "utilities/AutoAdjustMessageBox.h"
 #include "utilities/FontAdjust.h"
+#include "widgets/LabelDisplay.h"
 #include "widgets/OnOffButton.h"
 
 namespace MainEditorIEditorExtensions_cpp
@@ -140,10 +144,9 @@ MainEditorIEditorExtensions::MainEditorIEditorExtensions(bool isLocked,
     if (locked)
         setWindowTitle(QStringLiteral("%1 [Locked]").arg(windowTitle(), 0, QLatin1Char(' ')));
 
-    // The mode and online panel's place; the panel itself comes with its own class.
-    modeSync = new QFrame(this);
-    modeSync->setObjectName(QStringLiteral("ModeSync"));
-    modeSync->setGeometry(0, 3, 183, 15);
+    infoArea = new MainEditorInfoArea(this, this);
+    modeSync = new ModeSync(this, this);
+    modeSync->move(0, 3);
 
     mixerPartS = new MixerPartS(this, this);
     mixerPartS->move(0, kBandTop);
@@ -249,12 +252,13 @@ int MainEditorIEditorExtensions::EX_postInitialize(IMemAPI* memApi)
     if (static_cast<IMemAPI*>(memapi()) == memApi || !api)
         return kOk;
     memAPI = api;
+    infoArea->initialize(memAPI);
     memAPI->MAPI_lockMenuBarReset();
 
     selectedPart = memAPI->MAPI_getIndParam(kPartSoloParam8, kCurrentSelectPart, 0, false, nullptr);
     writeEditorState(kSelectPart, selectedPart);
 
-    // The mode panel binds itself when it lands.
+    modeSync->initialize(memAPI);
     for (CStandInPanel* panel :
          std::initializer_list<CStandInPanel*>{mixerPartS, mixerPartL, mixerADzNetS, mixerADzNetL,
                                                mixerVoiceS, mixerVoiceL, treeAndInfo, keyboard})
@@ -328,7 +332,13 @@ int MainEditorIEditorExtensions::EX_postInitialize(IMemAPI* memApi)
         CSimpleNotifier::Create(*memAPI, this, QStringLiteral("00kEditorState/kMode"), 0, SLOT(updateMode()));
     updateMode();
 
-    // Inside a VST host the start-up port check runs with the info area's start-up error.
+    if (hostType == kVstHost)
+    {
+        memAPI->MAPI_signalSlot(SIGNAL(portReconfigured()), this, SLOT(initialErrorAbort()), true);
+        if (hasSlot("translucentScreenSync()"))
+            QMetaObject::invokeMethod(this, "translucentScreenSync");
+        infoArea->startupPortCheck();
+    }
 
     if (hasSlot("updateMenuEnable()"))
     {
@@ -455,13 +465,7 @@ void MainEditorIEditorExtensions::timerEvent(QTimerEvent* event)
         slideStep();
         return;
     }
-    if (infoHoldTimer != 0 && id == infoHoldTimer)
-    {
-        killTimer(infoHoldTimer);
-        infoHoldTimer = 0;
-        infoUpdate(false);
-    }
-    else if (flashTimer != 0 && id == flashTimer)
+    if (flashTimer != 0 && id == flashTimer)
     {
         killTimer(flashTimer);
         flashTimer = 0;
@@ -474,11 +478,6 @@ void MainEditorIEditorExtensions::timerEvent(QTimerEvent* event)
         menuEnableTimer = 0;
         if (hasSlot("updateMenuEnable(bool)"))
             QMetaObject::invokeMethod(this, "updateMenuEnable", Q_ARG(bool, true));
-    }
-    else if (initialErrorTimer != 0 && id == initialErrorTimer)
-    {
-        killTimer(initialErrorTimer);
-        initialErrorTimer = 0;
     }
     QFrame::timerEvent(event);
 }
@@ -624,7 +623,7 @@ void MainEditorIEditorExtensions::updateMode()
 // ---------------------------------------------------------------------------------------------------------
 // Accessors
 
-QFrame* MainEditorIEditorExtensions::modeSyncPanel() const
+ModeSync* MainEditorIEditorExtensions::modeSyncPanel() const
 {
     return modeSync;
 }
@@ -664,7 +663,7 @@ Keyboard* MainEditorIEditorExtensions::getKeyboard() const
 {
     return keyboard;
 }
-QWidget* MainEditorIEditorExtensions::getCurrentPage() const
+CEditor* MainEditorIEditorExtensions::getCurrentPage() const
 {
     return currentPage;
 }
@@ -743,9 +742,70 @@ void MainEditorIEditorExtensions::decUpdatesEnabled()
         setUpdatesEnabled(true);
 }
 
-void MainEditorIEditorExtensions::infoUpdate(bool) {}
+CLabelDisplay* MainEditorIEditorExtensions::infoLabel() const
+{
+    return treeAndInfo ? treeAndInfo->info : nullptr;
+}
 
-void MainEditorIEditorExtensions::infoHide() {}
+void MainEditorIEditorExtensions::enablePanelUpdates()
+{
+    if (treeAndInfo)
+        treeAndInfo->forceUpdatesEnabled();
+    if (currentPage)
+        currentPage->setUpdatesEnabled(true);
+    if (keyboard)
+        keyboard->setUpdatesEnabled(true);
+}
+
+void MainEditorIEditorExtensions::showInfoParam(TMemProxy* proxy)
+{
+    infoArea->showInfoParam(proxy);
+}
+
+void MainEditorIEditorExtensions::hideInfo()
+{
+    infoArea->hideInfo();
+}
+
+void MainEditorIEditorExtensions::updateInfo(bool updateParam)
+{
+    infoArea->updateInfo(updateParam);
+}
+
+void MainEditorIEditorExtensions::updateInfo()
+{
+    infoArea->updateInfo();
+}
+
+void MainEditorIEditorExtensions::setInfoHideMessage(const QString& message)
+{
+    infoArea->setInfoHideMessage(message);
+}
+
+void MainEditorIEditorExtensions::appendInfoMessageList(TMemProxy* proxy, const QString& text)
+{
+    infoArea->appendInfoMessageList(proxy, text);
+}
+
+void MainEditorIEditorExtensions::removeInfoMessageList(TMemProxy* proxy)
+{
+    infoArea->removeInfoMessageList(proxy);
+}
+
+void MainEditorIEditorExtensions::initialError(int msec, const QString& message)
+{
+    infoArea->initialError(msec, message);
+}
+
+void MainEditorIEditorExtensions::initialErrorAbort()
+{
+    infoArea->initialErrorAbort();
+}
+
+void MainEditorIEditorExtensions::updateWindowTitle(const QString& filePath)
+{
+    infoArea->updateWindowTitle(filePath);
+}
 
 void MainEditorIEditorExtensions::retargetVoiceNotifiers(int part)
 {
@@ -852,6 +912,8 @@ void MainEditorIEditorExtensions::setSwitchInfo(bool opening)
                       (opening ? QStringLiteral("Part Edit Mode\n  ") : QStringLiteral("Mix Edit Mode\n  ")) +
                       QString::fromLatin1(ctrlCommandkey) +
                       (opening ? QStringLiteral("+Right") : QStringLiteral("+Left"));
+    if (treeAndInfo && treeAndInfo->slideScreenButton)
+        infoArea->appendInfoMessageList(treeAndInfo->slideScreenButton, slideSwitchInfo);
 }
 
 qint64 MainEditorIEditorExtensions::slideNow() const
@@ -1000,7 +1062,7 @@ void MainEditorIEditorExtensions::selectMultiPart(int part, bool force, bool sil
     }
     writeCurrentSelectPart(selectedPart);
     selectionEnding();
-    infoUpdate(true);
+    updateInfo(true);
 }
 
 void MainEditorIEditorExtensions::selectVoicePart(bool force)
@@ -1016,7 +1078,7 @@ void MainEditorIEditorExtensions::selectVoicePart(bool force)
         closeLibraryExternally(true);
     }
     selectionEnding();
-    infoUpdate(true);
+    updateInfo(true);
 }
 
 void MainEditorIEditorExtensions::selectADzNet(int part, bool force)
@@ -1033,7 +1095,7 @@ void MainEditorIEditorExtensions::selectADzNet(int part, bool force)
         writeEditorState(kSelectAudioInputPart, part);
     }
     selectionEnding();
-    infoUpdate(true);
+    updateInfo(true);
 }
 
 void MainEditorIEditorExtensions::partUp()
@@ -1442,16 +1504,18 @@ MainEditorIEditorExtensions::Area MainEditorIEditorExtensions::getArea(const QPo
     return AreaNone;
 }
 
-void MainEditorIEditorExtensions::edit(QWidget* page)
+void MainEditorIEditorExtensions::edit(CEditor* page)
 {
     closeLibraryExternally(false);
     if (page == currentPage)
         return;
-    if (QWidget* shown = currentPage)
+    if (CEditor* shown = currentPage)
     {
-        infoHide();
+        auto* control = dynamic_cast<QWidget*>(infoArea->currentInfoParam());
+        if (control && shown->isAncestorOf(control))
+            hideInfo();
         shown->hide();
-        if (shown->property("keepOnReplace").toBool())
+        if (shown->isKeepOnReplace())
             shown->setParent(nullptr);
         else
             delete shown;

@@ -33,10 +33,12 @@ public:
     void keyMouseEventNotification(std::int32_t, std::uint32_t) override {}
     void valueChangedNotification(std::uint32_t) override {}
     void changeLatencyTrigger() override {}
-    bool isAudioPortConnectNecessaryHost() override { return false; }
+    bool isAudioPortConnectNecessaryHost() override { return audioPortNecessary; }
     VSTHostType::HostType getVSTHostType() override { return hostType; }
 
     VSTHostType::HostType hostType = VSTHostType::kOtherHost;
+    // True: the memory API looks for an audio port connection (and finds none offline).
+    bool audioPortNecessary = false;
 };
 
 // The product memory API of the whole test program, made once through the exported factory as the component

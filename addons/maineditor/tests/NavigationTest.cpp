@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "MainEditorTestSupport.h"
+#include "maineditor/Editor.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
 #include "standins/Keyboard.h"
 #include "standins/Libraries.h"
@@ -24,6 +25,17 @@ using MainEditorTesting::param;
 using MainEditorTesting::RecordingServices;
 using MainEditorTesting::setParam;
 using Area = MainEditorIEditorExtensions::Area;
+
+// A page of the tests; keep says whether the window only detaches it when another replaces it.
+class TestPage : public CEditor
+{
+public:
+    TestPage(MainEditorPageHost* host, bool keep) : CEditor(host)
+    {
+        keepOnReplace = keep;
+        resize(515, 540);
+    }
+};
 
 QRect edges(int x1, int y1, int x2, int y2)
 {
@@ -197,9 +209,7 @@ TEST_F(NavigationTest, AreaOfAPoint)
             << row.point.x() << "," << row.point.y();
 
     window->screenShift(true, MainEditorIEditorExtensions::AreaEdit);
-    auto* page = new QWidget;
-    page->resize(515, 540);
-    window->edit(page);
+    window->edit(new TestPage(window.get(), false));
     EXPECT_EQ(Area::AreaTree, window->getArea(window->mapToGlobal(QPoint(300, 100))));
     EXPECT_EQ(Area::AreaEdit, window->getArea(window->mapToGlobal(QPoint(600, 100))));
     EXPECT_EQ(Area::AreaMixer, window->getArea(window->mapToGlobal(QPoint(100, 100))));
@@ -219,27 +229,26 @@ TEST_F(NavigationTest, AreaOfTheOpenLibrary)
 TEST_F(NavigationTest, PagesSitBesideTheTreeAndAreReplaced)
 {
     window->screenShift(true, MainEditorIEditorExtensions::AreaEdit);
-    auto* first = new QWidget;
+    auto* first = new TestPage(window.get(), true);
     window->edit(first);
     EXPECT_EQ(window->getPageFrame(), first->parentWidget());
     EXPECT_EQ(QPoint(203, 0), first->pos());
     EXPECT_FALSE(first->isHidden());
 
     // A page that asks to be kept is only detached when another replaces it; any other is deleted.
-    first->setProperty("keepOnReplace", true);
     QPointer<QWidget> kept(first);
-    auto* second = new QWidget;
+    auto* second = new TestPage(window.get(), false);
     window->edit(second);
     ASSERT_FALSE(kept.isNull());
     EXPECT_EQ(nullptr, kept->parentWidget());
     QPointer<QWidget> replaced(second);
-    window->edit(new QWidget);
+    window->edit(new TestPage(window.get(), false));
     EXPECT_TRUE(replaced.isNull());
     delete first;
 
     // In the mix-edit layout a page is placed but not shown.
     window->screenShift(false, MainEditorIEditorExtensions::AreaEdit);
-    auto* hidden = new QWidget;
+    auto* hidden = new TestPage(window.get(), false);
     window->edit(hidden);
     EXPECT_TRUE(hidden->isHidden());
 }

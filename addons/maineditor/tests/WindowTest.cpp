@@ -13,10 +13,14 @@
 #include <memory>
 
 #include "MainEditorTestSupport.h"
+#include "maineditor/InfoArea.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
+#include "maineditor/ModeSync.h"
 #include "standins/Keyboard.h"
 #include "standins/Mixers.h"
 #include "standins/TreeAndInfo.h"
+#include "widgets/LabelDisplay.h"
+#include "widgets/OnOffButton.h"
 
 namespace WindowTest
 {
@@ -132,6 +136,44 @@ TEST_F(WindowTest, EditModeSwitchInfoNamesTheLayoutAndTheControlKey)
     EXPECT_EQ(QStringLiteral("Edit Mode Switch\n  Mix Edit Mode\n  Ctrl+Left"), window->switchInfoText());
     window->screenSlide(true, MainEditorIEditorExtensions::AreaEdit);
     EXPECT_EQ(QStringLiteral("Edit Mode Switch\n  Part Edit Mode\n  Ctrl+Right"), window->switchInfoText());
+}
+
+TEST_F(WindowTest, InfoAreaShowsTheEditModeSwitchTextUnderThePointer)
+{
+    COnOffButton* slideSwitch = window->getTreeAndInfo()->slideScreenButton;
+    window->showInfoParam(slideSwitch);
+    EXPECT_EQ(QStringLiteral("Edit Mode Switch\n  Mix Edit Mode\n  Ctrl+Left"), window->infoLabel()->text());
+    window->hideInfo();
+    EXPECT_EQ(QString(), window->infoLabel()->text());
+}
+
+TEST_F(WindowTest, VstHostWithoutAudioPortShowsTheStartUpErrorOverTheWindow)
+{
+    MainEditorTesting::setHostType(VSTHostType::kDAWHost);
+    MainEditorTesting::hostConnection().audioPortNecessary = true;
+    std::unique_ptr<MainEditorIEditorExtensions> vst(makeWindow(&services, &clock));
+    MainEditorTesting::hostConnection().audioPortNecessary = false;
+    MainEditorTesting::setHostType(VSTHostType::kOtherHost);
+
+    QLabel* overlay = vst->getInfoArea()->initialErrorOverlay();
+    ASSERT_NE(nullptr, overlay);
+    EXPECT_TRUE(vst->getInfoArea()->initialErrorTimed());
+    EXPECT_EQ(QRect(0, 0, 1014, 655), overlay->geometry());
+    const QImage image = vst->grab().toImage();
+    // The red frame of the error box along x 220.
+    EXPECT_EQ(QColor(204, 0, 0), image.pixelColor(220, 450));
+
+    // In the standalone host no port check is made.
+    MainEditorTesting::setHostType(VSTHostType::kStandaloneHost);
+    MainEditorTesting::hostConnection().audioPortNecessary = true;
+    std::unique_ptr<MainEditorIEditorExtensions> standalone(makeWindow(&services, &clock));
+    MainEditorTesting::hostConnection().audioPortNecessary = false;
+    MainEditorTesting::setHostType(VSTHostType::kOtherHost);
+    EXPECT_EQ(nullptr, standalone->getInfoArea()->initialErrorOverlay());
+    vst->initialError(0, QString());
+    standalone.reset();
+    vst.reset();
+    MainEditorTesting::memoryApi().MAPI_lockMenuBarReset();
 }
 
 // --- The private-data record -------------------------------------------------------------------------------

@@ -23,9 +23,11 @@
 #include <cstdint>
 #include <functional>
 
+#include "maineditor/MainEditorHosts.h"
 #include "memapi/AddOnInterface.h"
 #include "memapi/IMemAPI.h"
 
+class CEditor;
 class CSimpleNotifier;
 class CTimerThread;
 class IClientServices;
@@ -41,7 +43,10 @@ class MixerPartL;
 class MixerPartS;
 class MixerVoiceL;
 class MixerVoiceS;
+class MainEditorInfoArea;
+class ModeSync;
 class QLabel;
+class CLabelDisplay;
 class R7QIMemAPI;
 class TMemProxy;
 class TreeAndInfo;
@@ -52,7 +57,10 @@ struct LibraryProgramKeepState
     std::int32_t view = 0;
 };
 
-class MainEditorIEditorExtensions : public QFrame, public IEditorExtensions
+class MainEditorIEditorExtensions : public QFrame,
+                                    public IEditorExtensions,
+                                    public MainEditorPageHost,
+                                    public MainEditorInfoHost
 {
     Q_OBJECT
 
@@ -91,7 +99,7 @@ public:
 
     // Key input of a widget's subtree (null rectangle: the whole subtree; otherwise the controls lying under
     // the rectangle, given in the widget's coordinates) is swallowed (on) or let through again (off).
-    void disableKeyEvent(QWidget* widget, bool on, const QRect& rect = QRect());
+    void disableKeyEvent(QWidget* widget, bool on, const QRect& rect = QRect()) override;
     // Installs a filter on a widget and all its descendant widgets, children first.
     void eventFilterInstall(QWidget* widget, QObject* filter);
     bool checkCreateEditor();
@@ -117,17 +125,28 @@ public:
     int getCopyFocus() const { return copyFocus; }
     void setCopyFocus(int focus) { copyFocus = focus; }
     int getCompareKind() const { return compareKind; }
+    int currentCompareKind() const override { return compareKind; }
+
+    // MainEditorInfoHost.
+    QWidget* infoWindow() override { return this; }
+    CLabelDisplay* infoLabel() const override;
+    int infoSelectedPart() const override { return selectedPart; }
+    bool infoVoiceMode() const override { return voiceMode; }
+    IClientServices* infoClientServices() const override { return clientServices; }
+    void enablePanelUpdates() override;
+    // The info area and message surfaces.
+    MainEditorInfoArea* getInfoArea() const { return infoArea; }
     bool isMultiCompare() const { return multiCompare; }
     bool isVoiceCompare() const { return voiceCompare; }
     bool getLayoutHold() const { return layoutHold; }
     void setLayoutHold(bool hold) { layoutHold = hold; }
     bool getKeepLibraryOnSelect() const { return keepLibraryOnSelect; }
     void setKeepLibraryOnSelect(bool keep) { keepLibraryOnSelect = keep; }
-    QWidget* getCurrentPage() const;
+    CEditor* getCurrentPage() const;
     LibrarySuperClass* getCurrentLibrary() const;
 
     // The child panels.
-    QFrame* modeSyncPanel() const;
+    ModeSync* modeSyncPanel() const;
     MixerPartS* partMixerS() const;
     MixerPartL* partMixerL() const;
     MixerVoiceS* voiceMixerS() const;
@@ -179,7 +198,7 @@ public slots:
     void updateSelectPart(bool checkSubWindow = true);
     void screenSlide(bool open = true, int target = AreaEdit);
     void screenShift(bool open = true, int target = AreaEdit);
-    void edit(QWidget* page);
+    void edit(CEditor* page);
     void voiceLibrary();
     void arpeggioLibrary(int sf);
     void waveLibrary(int element);
@@ -188,6 +207,18 @@ public slots:
     // Layout keys.
     void editMode();
     void mixerMode();
+
+    // The info area, messages and window title (see MainEditorInfoArea).
+    void showInfoParam(TMemProxy* proxy);
+    void hideInfo();
+    void updateInfo(bool updateParam);
+    void updateInfo();
+    void setInfoHideMessage(const QString& message);
+    void appendInfoMessageList(TMemProxy* proxy, const QString& text);
+    void removeInfoMessageList(TMemProxy* proxy);
+    void initialError(int msec, const QString& message);
+    void initialErrorAbort();
+    void updateWindowTitle(const QString& filePath);
 
     // The mode: reads the editor's mode parameter (0 voice mode, 5 multi mode).
     void updateMode();
@@ -243,7 +274,7 @@ private:
     LibraryProgramKeepState waveLibraryState;
     int copyFocus = 5;
 
-    QPointer<QFrame> modeSync;
+    QPointer<ModeSync> modeSync;
     QPointer<MixerPartS> mixerPartS;
     QPointer<MixerPartL> mixerPartL;
     QPointer<MixerVoiceS> mixerVoiceS;
@@ -255,7 +286,7 @@ private:
     QPointer<Keyboard> keyboard;
 
     QPointer<QWidget> slidingMixer;
-    QPointer<QWidget> currentPage;
+    QPointer<CEditor> currentPage;
     QPointer<LibrarySuperClass> currentLibrary;
     QPointer<LibraryVoice> voiceLibraryPanel;
     QPointer<LibraryArpeggio> arpeggioLibraryPanel;
@@ -270,11 +301,10 @@ private:
     CTimerThread* timerThread = nullptr;
     bool timerThreadStarted = false;
     QLabel* flashLabel = nullptr;
+    MainEditorInfoArea* infoArea = nullptr;
 
     int menuEnableTimer = 0;
     int flashTimer = 0;
-    int infoHoldTimer = 0;
-    int initialErrorTimer = 0;
 
     // Compare, lock and mode state (the compares and overlays come with the edit commands).
     int compareKind = 2;
