@@ -602,6 +602,34 @@ void MainEditorIEditorExtensions::doMultiCompare() {}
 void MainEditorIEditorExtensions::doVoiceCompare() {}
 void MainEditorIEditorExtensions::doMIDIReset() {}
 
+void MainEditorIEditorExtensions::showCompare(int kind, bool on)
+{
+    if (kind != 0 && kind != 1)
+        return;
+    compareKind = on ? kind : 2;
+    modeSync->compareMode(on);
+    if (kind == 0)
+    {
+        for (CMixerStandIn* mixer : std::initializer_list<CMixerStandIn*>{
+                 mixerPartS, mixerPartL, mixerVoiceS, mixerVoiceL, mixerADzNetS, mixerADzNetL})
+            mixer->multiCompareMode(on);
+    }
+    else
+    {
+        mixerPartS->voiceCompareMode(on);
+        mixerPartL->voiceCompareMode(on);
+        mixerVoiceS->voiceCompareMode(on);
+        mixerVoiceL->voiceCompareMode(on);
+    }
+    treeAndInfo->compareMode(on);
+    keyboard->compareMode(on);
+    if (currentPage)
+        currentPage->compareMode(on);
+    setInfoHideMessage(!on         ? QString()
+                       : kind == 0 ? QStringLiteral("Mixing Compare")
+                                   : QStringLiteral("Voice Compare"));
+}
+
 void MainEditorIEditorExtensions::updateMode()
 {
     if (!modeNotifier)

@@ -1,5 +1,7 @@
 #include "standins/Keyboard.h"
 
+#include "maineditor/MainEditorIEditorExtensions.h"
+
 Keyboard::Keyboard(QWidget* parent, MainEditorIEditorExtensions* window)
     : CStandInPanel(parent, window, QStringLiteral("Keyboard"), QSize(1014, 109))
 {
@@ -15,6 +17,7 @@ void Keyboard::setPart(int part)
 void Keyboard::compareMode(bool on)
 {
     record(QStringLiteral("compareMode(%1)").arg(on ? QStringLiteral("true") : QStringLiteral("false")));
+    setCompareTint(compareTintOf(mainWindow(), on));
 }
 
 void Keyboard::voiceMode(bool on)

@@ -2,6 +2,8 @@
 
 #include <QPushButton>
 
+#include "maineditor/CompareColors.h"
+
 namespace Mixers_cpp
 {
 
@@ -52,6 +54,7 @@ void CMixerStandIn::setFocusSelect()
 void CMixerStandIn::multiCompareMode(bool on)
 {
     record(QStringLiteral("multiCompareMode(%1)").arg(onOff(on)));
+    setCompareTint(on ? MultiCompareColor : QColor());
 }
 
 void CMixerStandIn::refresh()
@@ -83,6 +86,7 @@ void CPartMixerStandIn::setMultiCommon()
 void CPartMixerStandIn::voiceCompareMode(bool on)
 {
     record(QStringLiteral("voiceCompareMode(%1)").arg(onOff(on)));
+    setCompareTint(on ? VoiceCompareColor : QColor());
 }
 
 void CPartMixerStandIn::updateNoteOn(int part, bool on)
@@ -137,6 +141,7 @@ void CVoiceMixerStandIn::setMultiCommon()
 void CVoiceMixerStandIn::voiceCompareMode(bool on)
 {
     record(QStringLiteral("voiceCompareMode(%1)").arg(onOff(on)));
+    setCompareTint(on ? VoiceCompareColor : QColor());
 }
 
 void CVoiceMixerStandIn::updateNoteOn(bool on)

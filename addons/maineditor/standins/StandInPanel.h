@@ -5,6 +5,7 @@
 // back, and draws a labelled frame of its size, so that a picture of the window shows where each panel lies.
 // GUI thread only.
 
+#include <QColor>
 #include <QFrame>
 #include <QSize>
 #include <QString>
@@ -12,6 +13,9 @@
 
 class MainEditorIEditorExtensions;
 class R7QIMemAPI;
+
+// The tint of the window's running compare (none when off or without a window).
+QColor compareTintOf(const MainEditorIEditorExtensions* window, bool on);
 
 class CStandInPanel : public QFrame
 {
@@ -31,6 +35,10 @@ public:
 
     virtual void initialize(R7QIMemAPI* memApi);
 
+    // The tint laid over the panel while a compare runs; an invalid colour: none.
+    void setCompareTint(const QColor& tint);
+    QColor compareTint() const { return m_tint; }
+
 protected:
     void record(const QString& call);
     void paintEvent(QPaintEvent* event) override;
@@ -39,5 +47,6 @@ private:
     MainEditorIEditorExtensions* m_window = nullptr;
     R7QIMemAPI* m_memAPI = nullptr;
     QString m_label;
+    QColor m_tint;
     QStringList m_calls;
 };

@@ -66,6 +66,7 @@ void TreeAndInfo::doPaste()
 void TreeAndInfo::compareMode(bool on)
 {
     record(QStringLiteral("compareMode(%1)").arg(onOff(on)));
+    setCompareTint(compareTintOf(mainWindow(), on));
 }
 
 void TreeAndInfo::voiceMode(bool on)

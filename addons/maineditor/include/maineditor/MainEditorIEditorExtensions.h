@@ -174,6 +174,10 @@ public:
     // One slide step, as the 10 ms timer runs it; tests call it with their clock set.
     void slideStep();
 
+    // The look of a running compare (kind 0 mixing, 1 voice): the panels lay their compare masks over
+    // themselves and the idle info text names the compare; off takes both away. The compare commands call it.
+    Q_INVOKABLE void showCompare(int kind, bool on);
+
     // Commands of the "&Edit" menu that the add-on runs on the window; they come with the edit commands and
     // the compares and do nothing until then.
     virtual void doCopy();
