@@ -17,6 +17,7 @@
 #include "maineditor/MainEditorIEditorExtensions.h"
 #include "maineditor/ModeSync.h"
 #include "standins/Keyboard.h"
+#include "standins/Libraries.h"
 #include "standins/Mixers.h"
 #include "standins/TreeAndInfo.h"
 #include "widgets/LabelDisplay.h"
