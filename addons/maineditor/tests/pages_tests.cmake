@@ -2,6 +2,7 @@
 # relative to addons/maineditor/tests/.
 set(MAINEDITOR_PAGE_TEST_SOURCES
   EditorPagesTest.cpp
+  InfoAreaTest.cpp
   ModeSyncTest.cpp
   PagesTestSupport.cpp
   PagesTestSupport.h)
