@@ -359,6 +359,8 @@ void MainEditorInfoArea::initialError(int msec, const QString& message)
         painter.drawText(SyncBarRect, Qt::AlignCenter, message);
     }
     initialErrorLabel->setPixmap(overlay);
+    // The message drawn, for assistive tools.
+    initialErrorLabel->setAccessibleName(message);
     host->enablePanelUpdates();
     initialErrorLabel->show();
     initialErrorLabel->repaint();
@@ -371,7 +373,7 @@ void MainEditorInfoArea::initialError(int msec, const QString& message)
 
 void MainEditorInfoArea::startupPortCheck()
 {
-    if (!memAPI)
+    if (!memAPI || memAPI->MAPI_getVSTHostType() != VSTHostType::kDAWHost)
         return;
     if (!memAPI->MAPI_isAudioPortConnection())
         initialError(portErrorTime, QString::fromLatin1(AudioPortError));

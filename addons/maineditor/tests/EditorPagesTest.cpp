@@ -338,6 +338,7 @@ TEST_F(EditorPagesTest, ABasePageOffersNoCopyOrPasteAndStaysWithItsPanelWhenRepl
     EXPECT_FALSE(page.canCopy());
     EXPECT_FALSE(page.canPaste());
     EXPECT_TRUE(page.isKeepOnReplace());
+    EXPECT_TRUE(page.property("keepOnReplace").toBool());
     EXPECT_TRUE(page.excludeCopyParameterList().isEmpty());
     EXPECT_TRUE(page.excludeDiffModeCopyParameterList().isEmpty());
     EXPECT_EQ(page.parent(), nullptr);

@@ -162,8 +162,12 @@ QList<IMemAPI::TSingleAddress*> ParamsControl::getAddressList()
 
 bool nearColour(const QColor& actual, const QColor& expected)
 {
-    return std::abs(actual.red() - expected.red()) <= 1 && std::abs(actual.green() - expected.green()) <= 1 &&
-           std::abs(actual.blue() - expected.blue()) <= 1 && actual.alpha() == expected.alpha();
+    // A premultiplied channel keeps value * alpha / 255 rounded: read back, it is off by up to 255 / alpha
+    // / 2.
+    const int tolerance = expected.alpha() == 0 ? 255 : 255 / expected.alpha() / 2 + 1;
+    return std::abs(actual.red() - expected.red()) <= tolerance &&
+           std::abs(actual.green() - expected.green()) <= tolerance &&
+           std::abs(actual.blue() - expected.blue()) <= tolerance && actual.alpha() == expected.alpha();
 }
 
 IMemAPI::TSingleAddress address(short element, short param, short channel)

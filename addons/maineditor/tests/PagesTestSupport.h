@@ -234,7 +234,7 @@ private:
     std::vector<IMemAPI::TSingleAddress> m_addresses;
 };
 
-// Colours equal up to one unit per channel: a translucent pixel kept premultiplied loses a unit.
+// Colours equal but for the rounding of a translucent pixel kept premultiplied.
 bool nearColour(const QColor& actual, const QColor& expected);
 
 // One address (element, param, channel).

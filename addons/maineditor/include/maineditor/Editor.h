@@ -26,6 +26,8 @@ class R7QIMemAPI;
 class CEditor : public CBgFrame
 {
     Q_OBJECT
+    // Read by the main window when another page takes this one's place: kept pages are only detached.
+    Q_PROPERTY(bool keepOnReplace READ isKeepOnReplace)
 
 public:
     // The edit-flag indicators (page coordinates) and their images.

@@ -58,8 +58,8 @@ public:
     // The native view handle of the window that the host gave the editor, or 0.
     long getForeignWindowWrapperID() const;
 
-    // The start-up check inside a VST host: an error for 5000 ms (portErrorTime) when the audio port
-    // connection, or else the editor port connection, is missing.
+    // The start-up check, inside a VST host only (host type 0): an error for 5000 ms (portErrorTime) when the
+    // audio port connection, or else the editor port connection, is missing.
     void startupPortCheck();
     // The time the port errors stand (5000 ms; tests shorten it).
     void setPortErrorTime(int ms) { portErrorTime = ms; }
