@@ -1,3 +1,8 @@
+// The main editor as the user meets it at start-up: BM_CreateMainWindow makes the main window as the
+// component does (the add-on's GP_create (1), then its post-initialisation with the product memory API) and
+// paints it once; counters: create_ms per window and frame_ratio, its share of a 60 Hz frame. Start-up sends
+// nothing to the instrument, so there is no wire time to set it against.
+//
 // The main window's info area, as the user meets it while the pointer rests on a control: the text of a
 // control over the 16 parts' volumes (16 addresses, 16 paths, names and value texts from the product memory
 // API) is composed again, as every change of one of its values makes it do, and set on the "info" label.
@@ -11,6 +16,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPixmap>
 #include <QWidget>
 
 #include <chrono>
@@ -19,7 +25,10 @@
 
 #include "ConsoleBenchSupport.h"
 #include "maineditor/InfoArea.h"
+#include "maineditor/MainEditorAddOn.h"
 #include "maineditor/MainEditorHosts.h"
+#include "maineditor/MainEditorIEditorExtensions.h"
+#include "memapi/HostInterfaces.h"
 #include "memapi/MemProxy.h"
 #include "memapi/Notifiers.h"
 #include "widgets/LabelDisplay.h"
@@ -148,5 +157,72 @@ void BM_InfoEnter16(benchmark::State& state)
     recompose(state, true);
 }
 BENCHMARK(BM_InfoEnter16)->Unit(benchmark::kMicrosecond);
+
+// The component's client services as the add-on needs them to make its window: present, asked for nothing.
+class IdleServices : public IClientServices
+{
+public:
+    static constexpr int kFailed = static_cast<int>(0x80000008u);
+    int CS_mainWidget(QWidget**) override { return kFailed; }
+    int CS_modulePath(IUnknown*, QString&) override { return kFailed; }
+    int CS_iUnk(const QUuid&, IUnknown**) override { return kFailed; }
+    int CS_isEditorOpened(const QUuid&, int, QWidget**) override { return kFailed; }
+    int CS_reparent(QWidget*, QWidget*, const QPoint&, bool) override { return kFailed; }
+    int CS_openEditor(const QUuid&, int, QWidget**, const QRect*, bool) override { return kFailed; }
+    int CS_closeEditor(QWidget*) override { return kFailed; }
+    int CS_reopenDefaultEditors(bool) override { return kFailed; }
+    int CS_menuObject(const QString&, QMenu**) override { return kFailed; }
+    int CS_menuObjectFromID(int, QMenu**) override { return kFailed; }
+    int CS_activeWindow(QWidget**) override { return kFailed; }
+    int CS_updatePortInformation() override { return kFailed; }
+    int CS_closeParent() override { return kFailed; }
+    int CS_showHelp(const QString&) override { return kFailed; }
+    int CS_saveViaStream(QDataStream&) override { return kFailed; }
+    int CS_loadViaStream(QDataStream&) override { return kFailed; }
+    CompIMPInitialise* CS_compInitialize() override { return nullptr; }
+    void* CS_queryInterface(const QUuid&) override { return nullptr; }
+};
+
+void BM_CreateMainWindow(benchmark::State& state)
+{
+    ConsoleBench::EditorProcess process;
+    R7QIMemAPI* api = process.api();
+    if (!api)
+    {
+        state.SkipWithError("no memory API");
+        return;
+    }
+    IdleServices services;
+    auto* addOn = new mainEditorAddOn;
+    addOn->GP_initialize(api, &services);
+    double seconds = 0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        QWidget* window = addOn->GP_create(1, nullptr);
+        auto* extensions = addOn->GP_extension(window, nullptr);
+        if (!window || !extensions)
+        {
+            state.SkipWithError("entry 1 made no window");
+            break;
+        }
+        extensions->EX_postInitialize(api);
+        const QPixmap painted = window->grab();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        benchmark::DoNotOptimize(painted.width());
+        state.PauseTiming();
+        delete window;
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    addOn->Release();
+    if (state.iterations() > 0)
+    {
+        const double each = seconds / static_cast<double>(state.iterations());
+        state.counters["create_ms"] = each * 1e3;
+        state.counters["frame_ratio"] = each / kFrameSeconds;
+    }
+}
+BENCHMARK(BM_CreateMainWindow)->Unit(benchmark::kMillisecond);
 
 } // namespace maineditor_bench
