@@ -71,7 +71,7 @@ protected:
     std::unique_ptr<MainEditorIEditorExtensions> window;
 };
 
-// --- Selections -------------------------------------------------------------------------------------------
+// --- Selections ---
 
 TEST_F(NavigationTest, SelectingAPartWritesTheEditorStateAndTheInstrumentsPart)
 {
@@ -189,8 +189,7 @@ TEST_F(NavigationTest, FollowsTheInstrumentsPartUnlessAnotherEditorWindowIsShown
     delete other;
 }
 
-// --- Areas and pages
-// ----------------------------------------------------------------------------------------
+// --- Areas and pages ---
 
 TEST_F(NavigationTest, AreaOfAPoint)
 {
@@ -251,10 +250,14 @@ TEST_F(NavigationTest, PagesSitBesideTheTreeAndAreReplaced)
     auto* hidden = new TestPage(window.get(), false);
     window->edit(hidden);
     EXPECT_TRUE(hidden->isHidden());
+    // An empty page frame: the page goes.
+    QPointer<QWidget> last(hidden);
+    window->edit(nullptr);
+    EXPECT_TRUE(last.isNull());
+    EXPECT_EQ(nullptr, window->getCurrentPage());
 }
 
-// --- Libraries
-// ----------------------------------------------------------------------------------------------
+// --- Libraries ---
 
 TEST_F(NavigationTest, VoiceLibraryMarksThePartStripUntilItHasSlidIn)
 {
@@ -353,8 +356,7 @@ TEST_F(NavigationTest, ClosedLibraryKeepsItsViewForTheNextOpening)
     EXPECT_EQ(2, data.toByteArray()[24]);
 }
 
-// --- The slide
-// ----------------------------------------------------------------------------------------------
+// --- The slide ---
 
 TEST_F(NavigationTest, SlideFromPartEditFollowsTheClock)
 {

@@ -177,7 +177,7 @@ TEST_F(WindowTest, VstHostWithoutAudioPortShowsTheStartUpErrorOverTheWindow)
     MainEditorTesting::memoryApi().MAPI_lockMenuBarReset();
 }
 
-// --- The private-data record -------------------------------------------------------------------------------
+// --- The private-data record ---
 
 QByteArray savedRecord(MainEditorIEditorExtensions& window)
 {
@@ -311,7 +311,7 @@ TEST_F(WindowTest, RecordWithAFieldOutOfItsRangeIsVoid)
     EXPECT_FALSE(window->getKeyboard()->monitor());
 }
 
-// --- Key filtering ----------------------------------------------------------------------------------------
+// --- Key filtering ---
 
 bool keyReaches(QWidget* widget)
 {
