@@ -21,6 +21,7 @@
 #include "maineditor/Editor.h"
 #include "maineditor/InfoArea.h"
 #include "maineditor/ModeSync.h"
+#include "maineditor/ShortcutHints.h"
 #include "memapi/HostInterfaces.h"
 #include "memapi/Notifiers.h"
 #include "r7q/R7QIMemAPI.h"
@@ -72,9 +73,6 @@ constexpr int kSlideTick = 10;
 constexpr int kMenuEnableDelay = 10;
 constexpr int kWatchdogInterval = 15000;
 constexpr int kPixmapCacheKilobytes = 4368100;
-
-// The name of the control key in shortcut hints; on this platform it is Ctrl, as the mixers say too.
-const char* const ctrlCommandkey = "Ctrl";
 
 // The private-data record: a plain memory image, little-endian, 92 bytes.
 struct TPrivateRecord
@@ -505,6 +503,7 @@ void MainEditorIEditorExtensions::showEvent(QShowEvent* event)
     if (memAPI)
         memAPI->MAPI_sendCompareAuditionRequest();
     QObject* self = memAPI ? memAPI->MAPI_qself() : nullptr;
+    // The watchdog starts at the first showing and is re-armed at every later one; hiding does not stop it.
     if (self && timerThread)
     {
         if (!timerThreadStarted)
@@ -1571,6 +1570,61 @@ bool MainEditorIEditorExtensions::openLibraryPreconditions(bool needPart) const
     return memAPI && memAPI->MAPI_getIndParam(kEditorState, kOnline, 0, false, nullptr) == kOnlineValue;
 }
 
+LibrarySuperClass* MainEditorIEditorExtensions::libraryPanel(int kind, bool& made)
+{
+    made = false;
+    LibrarySuperClass* existing = kind == 0   ? static_cast<LibrarySuperClass*>(voiceLibraryPanel.data())
+                                  : kind == 1 ? static_cast<LibrarySuperClass*>(arpeggioLibraryPanel.data())
+                                  : kind == 2 ? static_cast<LibrarySuperClass*>(waveLibraryPanel.data())
+                                              : static_cast<LibrarySuperClass*>(multiLibraryPanel.data());
+    if (existing)
+        return existing;
+    LibrarySuperClass* panel = nullptr;
+    if (libraryFactory)
+        panel = libraryFactory(kind, this);
+    else if (kind == 0)
+        panel = new LibraryVoice(this, this);
+    else if (kind == 1)
+        panel = new LibraryArpeggio(this, this);
+    else if (kind == 2)
+        panel = new LibraryWave(this, this);
+    else
+        panel = new LibraryMulti(this, this);
+    // Each member takes only a panel of its own class.
+    bool fits = false;
+    if (kind == 0)
+        fits = (voiceLibraryPanel = dynamic_cast<LibraryVoice*>(panel)) != nullptr;
+    else if (kind == 1)
+        fits = (arpeggioLibraryPanel = dynamic_cast<LibraryArpeggio*>(panel)) != nullptr;
+    else if (kind == 2)
+        fits = (waveLibraryPanel = dynamic_cast<LibraryWave*>(panel)) != nullptr;
+    else
+        fits = (multiLibraryPanel = dynamic_cast<LibraryMulti*>(panel)) != nullptr;
+    if (!fits)
+    {
+        delete panel;
+        NS_Utilities::showMessageBox(
+            QMessageBox::Warning, window(), window()->windowTitle(),
+            QCoreApplication::translate("mainEditorAddOn",
+                                        "No more editor windows can be opened at this time.\n"
+                                        "Please try closing other windows, and try again."));
+        return nullptr;
+    }
+    made = true;
+    panel->move(width(), kPanelTop);
+    panel->hide();
+    if (memAPI)
+        panel->initialize(memAPI);
+    return panel;
+}
+
+void MainEditorIEditorExtensions::slideLibraryIn(LibrarySuperClass* panel)
+{
+    panel->raise();
+    currentLibrary = panel;
+    screenSlide(true, AreaLibrary);
+}
+
 void MainEditorIEditorExtensions::voiceLibrary()
 {
     if (!openLibraryPreconditions(true))
@@ -1592,37 +1646,16 @@ void MainEditorIEditorExtensions::voiceLibrary()
     setMarker(true);
     voiceLibraryPart = part;
     bool made = false;
-    if (!voiceLibraryPanel)
+    if (!libraryPanel(0, made))
     {
-        LibrarySuperClass* panel = libraryFactory ? libraryFactory(0, this) : new LibraryVoice(this, this);
-        voiceLibraryPanel = dynamic_cast<LibraryVoice*>(panel);
-        if (panel && !voiceLibraryPanel)
-            delete panel;
-        made = true;
-    }
-    if (!voiceLibraryPanel)
-    {
+        // A panel that is not made never slides in to clear its marker.
         setMarker(false);
-        NS_Utilities::showMessageBox(
-            QMessageBox::Warning, window(), window()->windowTitle(),
-            QCoreApplication::translate("mainEditorAddOn",
-                                        "No more editor windows can be opened at this time.\n"
-                                        "Please try closing other windows, and try again."));
         return;
-    }
-    if (made)
-    {
-        voiceLibraryPanel->move(width(), kPanelTop);
-        voiceLibraryPanel->hide();
-        if (memAPI)
-            voiceLibraryPanel->initialize(memAPI);
     }
     voiceLibraryPanel->setPart(part, false);
     if (made)
         voiceLibraryPanel->loadState(voiceLibraryState);
-    voiceLibraryPanel->raise();
-    currentLibrary = voiceLibraryPanel.data();
-    screenSlide(true, AreaLibrary);
+    slideLibraryIn(voiceLibraryPanel);
 }
 
 void MainEditorIEditorExtensions::arpeggioLibrary(int sf)
@@ -1631,37 +1664,15 @@ void MainEditorIEditorExtensions::arpeggioLibrary(int sf)
         return;
     treeAndInfo->arpeggioLibraryOpen(true);
     bool made = false;
-    if (!arpeggioLibraryPanel)
-    {
-        LibrarySuperClass* panel = libraryFactory ? libraryFactory(1, this) : new LibraryArpeggio(this, this);
-        arpeggioLibraryPanel = dynamic_cast<LibraryArpeggio*>(panel);
-        if (panel && !arpeggioLibraryPanel)
-            delete panel;
-        made = true;
-    }
-    if (!arpeggioLibraryPanel)
+    if (!libraryPanel(1, made))
     {
         treeAndInfo->arpeggioLibraryOpen(false);
-        NS_Utilities::showMessageBox(
-            QMessageBox::Warning, window(), window()->windowTitle(),
-            QCoreApplication::translate("mainEditorAddOn",
-                                        "No more editor windows can be opened at this time.\n"
-                                        "Please try closing other windows, and try again."));
         return;
-    }
-    if (made)
-    {
-        arpeggioLibraryPanel->move(width(), kPanelTop);
-        arpeggioLibraryPanel->hide();
-        if (memAPI)
-            arpeggioLibraryPanel->initialize(memAPI);
     }
     arpeggioLibraryPanel->setPartSF(voiceMode ? 0 : selectedPart, sf);
     if (made)
         arpeggioLibraryPanel->loadState(arpeggioLibraryState);
-    arpeggioLibraryPanel->raise();
-    currentLibrary = arpeggioLibraryPanel.data();
-    screenSlide(true, AreaLibrary);
+    slideLibraryIn(arpeggioLibraryPanel);
 }
 
 void MainEditorIEditorExtensions::waveLibrary(int element)
@@ -1670,37 +1681,15 @@ void MainEditorIEditorExtensions::waveLibrary(int element)
         return;
     treeAndInfo->waveLibraryOpen(true, element);
     bool made = false;
-    if (!waveLibraryPanel)
-    {
-        LibrarySuperClass* panel = libraryFactory ? libraryFactory(2, this) : new LibraryWave(this, this);
-        waveLibraryPanel = dynamic_cast<LibraryWave*>(panel);
-        if (panel && !waveLibraryPanel)
-            delete panel;
-        made = true;
-    }
-    if (!waveLibraryPanel)
+    if (!libraryPanel(2, made))
     {
         treeAndInfo->waveLibraryOpen(false, -1);
-        NS_Utilities::showMessageBox(
-            QMessageBox::Warning, window(), window()->windowTitle(),
-            QCoreApplication::translate("mainEditorAddOn",
-                                        "No more editor windows can be opened at this time.\n"
-                                        "Please try closing other windows, and try again."));
         return;
-    }
-    if (made)
-    {
-        waveLibraryPanel->move(width(), kPanelTop);
-        waveLibraryPanel->hide();
-        if (memAPI)
-            waveLibraryPanel->initialize(memAPI);
     }
     waveLibraryPanel->setPartElement(voiceMode ? 0 : selectedPart, element);
     if (made)
         waveLibraryPanel->loadState(waveLibraryState);
-    waveLibraryPanel->raise();
-    currentLibrary = waveLibraryPanel.data();
-    screenSlide(true, AreaLibrary);
+    slideLibraryIn(waveLibraryPanel);
 }
 
 void MainEditorIEditorExtensions::multiLibrary()
@@ -1710,34 +1699,12 @@ void MainEditorIEditorExtensions::multiLibrary()
     mixerPartS->multiLibraryOpen(true);
     mixerPartL->multiLibraryOpen(true);
     bool made = false;
-    if (!multiLibraryPanel)
-    {
-        LibrarySuperClass* panel = libraryFactory ? libraryFactory(3, this) : new LibraryMulti(this, this);
-        multiLibraryPanel = dynamic_cast<LibraryMulti*>(panel);
-        if (panel && !multiLibraryPanel)
-            delete panel;
-        made = true;
-    }
-    if (!multiLibraryPanel)
+    if (!libraryPanel(3, made))
     {
         mixerPartS->multiLibraryOpen(false);
         mixerPartL->multiLibraryOpen(false);
-        NS_Utilities::showMessageBox(
-            QMessageBox::Warning, window(), window()->windowTitle(),
-            QCoreApplication::translate("mainEditorAddOn",
-                                        "No more editor windows can be opened at this time.\n"
-                                        "Please try closing other windows, and try again."));
         return;
     }
-    if (made)
-    {
-        multiLibraryPanel->move(width(), kPanelTop);
-        multiLibraryPanel->hide();
-        if (memAPI)
-            multiLibraryPanel->initialize(memAPI);
-    }
     multiLibraryPanel->createList();
-    multiLibraryPanel->raise();
-    currentLibrary = multiLibraryPanel.data();
-    screenSlide(true, AreaLibrary);
+    slideLibraryIn(multiLibraryPanel);
 }

@@ -107,6 +107,14 @@ int RecordingServices::CS_mainWidget(QWidget** widget)
     return 0;
 }
 
+int RecordingServices::CS_menuObject(const QString& title, QMenu** menu)
+{
+    if (!menu || !editMenu || title != QStringLiteral("&Edit"))
+        return kFailed;
+    *menu = editMenu;
+    return 0;
+}
+
 int RecordingServices::CS_showHelp(const QString& name)
 {
     helpShown.append(name);

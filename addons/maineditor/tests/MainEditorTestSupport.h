@@ -3,6 +3,7 @@
 // instrument), with a plug-in connection fake that answers the host type; client services that record what
 // the add-on and the window ask of them; a clock for the slide.
 
+#include <QMenu>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -64,7 +65,7 @@ public:
     int CS_openEditor(const QUuid&, int, QWidget**, const QRect*, bool) override { return kFailed; }
     int CS_closeEditor(QWidget*) override { return kFailed; }
     int CS_reopenDefaultEditors(bool) override { return kFailed; }
-    int CS_menuObject(const QString&, QMenu**) override { return kFailed; }
+    int CS_menuObject(const QString& title, QMenu** menu) override;
     int CS_menuObjectFromID(int, QMenu**) override { return kFailed; }
     int CS_activeWindow(QWidget**) override { return kFailed; }
     int CS_updatePortInformation() override { return kFailed; }
@@ -77,6 +78,8 @@ public:
 
     static constexpr int kFailed = static_cast<int>(0x80000008u);
     QPointer<QWidget> mainWidget;
+    // The menu answered for "&Edit"; null: none.
+    QPointer<QMenu> editMenu;
     QStringList helpShown;
     int helpResult = 0;
 };

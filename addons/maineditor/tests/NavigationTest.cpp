@@ -14,6 +14,7 @@
 #include "standins/Mixers.h"
 #include "standins/TreeAndInfo.h"
 #include "utilities/AutoAdjustMessageBox.h"
+#include "widgets/LabelDisplay.h"
 #include "widgets/OnOffButton.h"
 
 namespace NavigationTest
@@ -471,6 +472,72 @@ TEST_F(NavigationTest, TheEditModeSwitchDrivesTheSlide)
     EXPECT_FALSE(window->isSliding());
     window->mixerMode();
     EXPECT_TRUE(window->isSliding());
+}
+
+TEST_F(NavigationTest, HidingTheWindowClosesAnOpenLibraryAtOnce)
+{
+    window->show();
+    window->voiceLibrary();
+    EXPECT_TRUE(window->isSliding());
+    window->hide();
+    EXPECT_FALSE(window->isSliding());
+    EXPECT_FALSE(window->isLibraryOpen());
+    EXPECT_EQ(nullptr, window->getCurrentLibrary());
+    EXPECT_TRUE(window->getVoiceLibrary()->isHidden());
+}
+
+TEST_F(NavigationTest, SelectionsKeepTheLibraryWhileTheTreeAsksForIt)
+{
+    window->selectMultiPart(1);
+    window->arpeggioLibrary(0);
+    window->screenShift(true, Area::AreaLibrary);
+    window->setKeepLibraryOnSelect(true);
+    window->selectMultiPart(2);
+    window->selectMultiCommon();
+    EXPECT_TRUE(window->isLibraryOpen());
+    window->setKeepLibraryOnSelect(false);
+    window->selectMultiPart(3);
+    EXPECT_FALSE(window->isLibraryOpen());
+}
+
+TEST_F(NavigationTest, VoiceModeUsesTheVoiceMixersAndASinglePart)
+{
+    setParam(220, 1, 0, 0);
+    EXPECT_TRUE(window->isVoiceMode());
+    EXPECT_FALSE(window->voiceMixerL()->isHidden());
+    EXPECT_TRUE(window->partMixerL()->isHidden());
+    window->selectMultiPart(4); // multi-mode parts do not exist in voice mode
+    EXPECT_EQ(0, window->getSelectedPart());
+    window->partUp();
+    EXPECT_EQ(0, window->getSelectedEditArea());
+    window->partDown();
+    EXPECT_EQ(1, window->getSelectedEditArea());
+    EXPECT_LE(1, window->voiceMixerL()->callCount(QStringLiteral("setVoicePart")));
+    window->voiceLibrary();
+    ASSERT_NE(nullptr, window->getVoiceLibrary());
+    EXPECT_TRUE(window->voiceMixerL()->voiceLibraryMarker());
+    EXPECT_EQ(1, window->getVoiceLibrary()->callCount(QStringLiteral("setPart(0,false)")));
+    window->screenShift(true, Area::AreaLibrary);
+    window->screenShift(false, Area::AreaLibrary);
+    setParam(220, 1, 0, 5);
+    EXPECT_FALSE(window->isVoiceMode());
+    EXPECT_FALSE(window->partMixerL()->isHidden());
+}
+
+TEST_F(NavigationTest, CompareLookTintsThePanelsAndNamesTheCompare)
+{
+    window->showCompare(1, true);
+    EXPECT_EQ(1, window->currentCompareKind());
+    EXPECT_EQ(QColor(125, 170, 255, 128), window->partMixerL()->compareTint());
+    EXPECT_EQ(QStringLiteral("Voice Compare"), window->infoLabel()->text());
+    window->showCompare(1, false);
+    EXPECT_EQ(2, window->currentCompareKind());
+    EXPECT_FALSE(window->partMixerL()->compareTint().isValid());
+    EXPECT_EQ(QString(), window->infoLabel()->text());
+    window->showCompare(0, true);
+    EXPECT_EQ(QColor(255, 255, 255, 128), window->adMixerL()->compareTint());
+    EXPECT_EQ(QStringLiteral("Mixing Compare"), window->infoLabel()->text());
+    window->showCompare(0, false);
 }
 
 } // namespace NavigationTest

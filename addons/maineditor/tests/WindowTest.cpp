@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPixmapCache>
 #include <QVariant>
 
@@ -175,6 +176,33 @@ TEST_F(WindowTest, VstHostWithoutAudioPortShowsTheStartUpErrorOverTheWindow)
     standalone.reset();
     vst.reset();
     MainEditorTesting::memoryApi().MAPI_lockMenuBarReset();
+}
+
+TEST_F(WindowTest, ShowingMakesTheCompareItemsCheckableAndStartsTheWatchdogOnce)
+{
+    QMenu edit;
+    for (int item = 0; item < 15; ++item)
+        edit.addAction(QStringLiteral("item %1").arg(item));
+    services.editMenu = &edit;
+    EXPECT_FALSE(window->isWatchdogStarted());
+    window->show();
+    const QList<QAction*> actions = edit.actions();
+    EXPECT_TRUE(actions[13]->isCheckable());
+    EXPECT_TRUE(actions[14]->isCheckable());
+    EXPECT_FALSE(actions[13]->isChecked());
+    EXPECT_FALSE(actions[12]->isCheckable());
+    EXPECT_TRUE(window->isWatchdogStarted());
+    window->hide();
+    window->show();
+    EXPECT_TRUE(window->isWatchdogStarted());
+
+    // A shorter menu: the missing items are skipped.
+    QMenu shorter;
+    shorter.addAction(QStringLiteral("only"));
+    services.editMenu = &shorter;
+    window->hide();
+    window->show();
+    EXPECT_FALSE(shorter.actions()[0]->isCheckable());
 }
 
 // --- The private-data record ---

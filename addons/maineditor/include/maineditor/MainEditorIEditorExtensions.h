@@ -121,6 +121,7 @@ public:
     bool isPartEditLayout() const { return partEditLayout; }
     bool isLibraryOpen() const { return libraryOpen; }
     bool isSliding() const { return slideTimer != 0; }
+    bool isWatchdogStarted() const { return timerThreadStarted; }
     bool isVoiceMode() const { return voiceMode; }
     int getCopyFocus() const { return copyFocus; }
     void setCopyFocus(int focus) { copyFocus = focus; }
@@ -249,6 +250,10 @@ private:
     void setSwitchInfo(bool opening);
     qint64 slideNow() const;
     bool openLibraryPreconditions(bool needPart) const;
+    // The library panel of kind (0 voice, 1 arpeggio, 2 wave, 3 multi), made, placed and bound when it does
+    // not exist yet (made then true); null, after the warning box, when it cannot be made.
+    LibrarySuperClass* libraryPanel(int kind, bool& made);
+    void slideLibraryIn(LibrarySuperClass* panel);
     void retargetVoiceNotifiers(int part);
     void incUpdatesEnabled();
     void decUpdatesEnabled();
