@@ -533,10 +533,12 @@ void MainEditorIEditorExtensions::hideEvent(QHideEvent* event)
     QFrame::hideEvent(event);
 }
 
-bool MainEditorIEditorExtensions::eventFilter(QObject*, QEvent* event)
+bool MainEditorIEditorExtensions::eventFilter(QObject* watched, QEvent* event)
 {
-    // The window filters the subtrees whose key input is switched off.
-    return event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+    // Key input of the filtered subtrees and overlays is swallowed; the overlays take no right click either.
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+        return true;
+    return event->type() == QEvent::ContextMenu && watched && watched == infoArea->initialErrorOverlay();
 }
 
 void MainEditorIEditorExtensions::disableKeyEvent(QWidget* widget, bool on, const QRect& rect)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -58,6 +59,15 @@ TEST_F(WindowTest, AssembledWindowShowsModePanelWidePartMixerTreeStripAndKeyboar
     EXPECT_EQ(QSize(1014, 655), window->size());
     ASSERT_NE(nullptr, window->modeSyncPanel());
     EXPECT_EQ(edges(0, 3, 182, 17), window->modeSyncPanel()->geometry());
+    ModeSync* mode = window->modeSyncPanel();
+    EXPECT_EQ(0, mode->bgMode->geometry().left());
+    EXPECT_EQ(103, mode->bgMode->geometry().right());
+    EXPECT_EQ(2, mode->btnVoice->geometry().left());
+    EXPECT_EQ(49, mode->btnVoice->geometry().right());
+    EXPECT_EQ(57, mode->btnMulti->geometry().left());
+    EXPECT_EQ(101, mode->btnMulti->geometry().right());
+    EXPECT_EQ(107, mode->bgOnline->geometry().left());
+    EXPECT_EQ(182, mode->bgOnline->geometry().right());
 
     EXPECT_FALSE(window->partMixerL()->isHidden());
     EXPECT_EQ(QPoint(0, 21), window->partMixerL()->pos());
@@ -172,6 +182,12 @@ TEST_F(WindowTest, VstHostWithoutAudioPortShowsTheStartUpErrorOverTheWindow)
     MainEditorTesting::hostConnection().audioPortNecessary = false;
     MainEditorTesting::setHostType(VSTHostType::kOtherHost);
     EXPECT_EQ(nullptr, standalone->getInfoArea()->initialErrorOverlay());
+    // The overlay takes neither keys nor a right click.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    EXPECT_TRUE(vst->eventFilter(overlay, &press));
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(10, 10));
+    EXPECT_TRUE(vst->eventFilter(overlay, &menu));
+    EXPECT_FALSE(vst->eventFilter(vst->getKeyboard(), &menu));
     vst->initialError(0, QString());
     standalone.reset();
     vst.reset();

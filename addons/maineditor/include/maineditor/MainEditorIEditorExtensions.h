@@ -228,8 +228,10 @@ public slots:
     // The mode: reads the editor's mode parameter (0 voice mode, 5 multi mode).
     void updateMode();
 
-protected:
+    // Swallows key input of every widget it watches, and right clicks on the start-up error overlay.
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+protected:
     void timerEvent(QTimerEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
