@@ -2,6 +2,8 @@
 // following the instrument's part, the areas of points, pages, the libraries and the slide on a clock.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 
 #include <memory>
@@ -538,6 +540,20 @@ TEST_F(NavigationTest, CompareLookTintsThePanelsAndNamesTheCompare)
     EXPECT_EQ(QColor(255, 255, 255, 128), window->adMixerL()->compareTint());
     EXPECT_EQ(QStringLiteral("Mixing Compare"), window->infoLabel()->text());
     window->showCompare(0, false);
+}
+
+TEST(NavigationOnTheRealClock, TheSlideRunsOnItsTimerToItsEnd)
+{
+    RecordingServices services;
+    std::unique_ptr<MainEditorIEditorExtensions> window(makeWindow(&services, nullptr));
+    window->screenSlide(true, MainEditorIEditorExtensions::AreaEdit);
+    QElapsedTimer clock;
+    clock.start();
+    while (window->isSliding() && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(window->isSliding());
+    EXPECT_EQ(296, window->getPageFrame()->x());
+    EXPECT_FALSE(window->partMixerS()->isHidden());
 }
 
 } // namespace NavigationTest
