@@ -400,6 +400,42 @@ TEST_F(NavigationTest, SlideToPartEditEndsWithTheNarrowMixerAndTheFrameAt296)
     EXPECT_TRUE(window->partMixerL()->isHidden());
 }
 
+TEST_F(NavigationTest, LayoutSlideBesideAnOpenLibraryEndsAtTheLibrary)
+{
+    window->screenShift(true, Area::AreaEdit);
+    window->voiceLibrary();
+    window->screenShift(true, Area::AreaLibrary);
+    // In the part-edit layout the page frame stays shown beside the library.
+    EXPECT_FALSE(window->getPageFrame()->isHidden());
+    startSlide(false, Area::AreaEdit);
+    EXPECT_FALSE(window->partMixerL()->isHidden());
+    stepAt(50);
+    EXPECT_EQ(396, window->getPageFrame()->x());
+    EXPECT_EQ(389, window->partMixerL()->geometry().right());
+    stepAt(102);
+    EXPECT_FALSE(window->isSliding());
+    EXPECT_EQ(edges(0, 21, 492, 542), window->partMixerL()->geometry());
+    EXPECT_TRUE(window->getPageFrame()->isHidden());
+    EXPECT_EQ(499, window->getVoiceLibrary()->x());
+}
+
+TEST_F(NavigationTest, LibraryClosingInThePartEditLayoutLeavesTheNarrowMixer)
+{
+    window->screenShift(true, Area::AreaEdit);
+    window->voiceLibrary();
+    window->screenShift(true, Area::AreaLibrary);
+    window->partMixerS()->clearCalls();
+    startSlide(false, Area::AreaLibrary);
+    stepAt(100);
+    EXPECT_EQ(699, window->getVoiceLibrary()->x());
+    EXPECT_EQ(edges(0, 21, 289, 542), window->partMixerS()->geometry());
+    stepAt(258);
+    EXPECT_FALSE(window->isSliding());
+    EXPECT_EQ(nullptr, window->getCurrentLibrary());
+    EXPECT_FALSE(window->getPageFrame()->isHidden());
+    EXPECT_EQ(296, window->getPageFrame()->x());
+}
+
 TEST_F(NavigationTest, RequestsDuringASlideAreDroppedButALibraryCloseRunsAfterIt)
 {
     window->voiceLibrary();

@@ -300,6 +300,20 @@ TEST_F(WindowTest, LoadingAnotherWindowsRecordRestoresTabsLayoutAndPanelStates)
     EXPECT_EQ(5, window->getCopyFocus());
 }
 
+TEST_F(WindowTest, InVoiceModeTheRecordsPartIsTakenWithTheVoicePart)
+{
+    std::unique_ptr<MainEditorIEditorExtensions> source(makeWindow(&services, &clock));
+    source->selectMultiPart(9);
+    QVariant data(savedRecord(*source));
+    setParam(220, 1, 0, 0);
+    window->selectMultiCommon();
+    ASSERT_TRUE(window->isVoiceMode());
+    window->ppd_load(&data);
+    EXPECT_EQ(1, window->getSelectedEditArea());
+    EXPECT_EQ(9, window->getSelectedPart());
+    setParam(220, 1, 0, 5);
+}
+
 TEST_F(WindowTest, RecordsOfOtherSizesOrTypesAreIgnored)
 {
     window->setCopyFocus(1);
