@@ -134,8 +134,9 @@ void MainEditorInfoArea::rebuildNotifiers()
         const QList<IMemAPI::TSingleAddress*> addresses = proxy->getAddressList();
         for (const IMemAPI::TSingleAddress* address : addresses)
             if (address)
-                infoNotifiers.append(
-                    CSimpleNotifier::Create(*memAPI, this, address, address->channel, SLOT(updateInfo())));
+                if (CSimpleNotifier* notifier =
+                        CSimpleNotifier::Create(*memAPI, this, address, address->channel, SLOT(updateInfo())))
+                    infoNotifiers.append(notifier);
     }
     qDeleteAll(controllerSetNotifiers);
     controllerSetNotifiers.clear();
