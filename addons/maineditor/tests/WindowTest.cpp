@@ -185,7 +185,7 @@ TEST_F(WindowTest, VstHostWithoutAudioPortShowsTheStartUpErrorOverTheWindow)
     // The overlay takes neither keys nor a right click.
     QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
     EXPECT_TRUE(vst->eventFilter(overlay, &press));
-    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(10, 10));
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(10, 10), QPoint(10, 10));
     EXPECT_TRUE(vst->eventFilter(overlay, &menu));
     EXPECT_FALSE(vst->eventFilter(vst->getKeyboard(), &menu));
     vst->initialError(0, QString());

@@ -41,7 +41,7 @@ void settle()
     }
 }
 
-QWidget* findMainWindow(QWidget* top)
+QWidget* findMainWindow()
 {
     QElapsedTimer clock;
     clock.start();
@@ -124,7 +124,7 @@ int main(int argc, char** argv)
     if (ok)
         page->Show(1);
 
-    QWidget* window = ok ? findMainWindow(&top) : nullptr;
+    QWidget* window = ok ? findMainWindow() : nullptr;
     if (ok && !window)
     {
         std::fprintf(stderr,
