@@ -1,6 +1,7 @@
 // The stereo phaser, mono phaser and flanger add-on libraries as the host meets them (loaded from the stage:
-// their one export, records and refusals, the binding each of the three entries builds, with no meter), and
-// the images their panels name, as the widgets library's skins provide them.
+// their one export, records and refusals, the binding each of the three entries builds, with no meter; the
+// component host opening every entry by class id and sub-id), and the images their panels name, as the
+// widgets library's skins provide them.
 #include <QImage>
 #include <QLibrary>
 #include <QWidget>
@@ -10,10 +11,16 @@
 #include <set>
 #include <string>
 
+#include "GenericEditorTestSupport.h"
 #include "R7QTestSupport.h"
 #include "devicelink/MeterNotifier.h"
+#include "genericeditor/CompIMPInitialise.h"
+#include "genericeditor/CompIPropertyPage.h"
+#include "genericeditor/UserInterfaceServer.h"
 #include "memapi/AddOnInterface.h"
 #include "memapi/Notifiers.h"
+#include "platform/com/InterfaceIds.h"
+#include "platform/testsupport/FakeHostView.h"
 
 // The export table reader of the first effect libraries' test (EffectAddOnLibrariesTest.cpp).
 namespace effect_add_on_libraries_test
@@ -157,6 +164,78 @@ TEST(PhaserFlangerLibraries, EntriesBindTheInsertionChorusAndADInsertionBlocksWi
             delete window;
         }
         addOn->Release();
+    }
+}
+
+// The component host over a temporary install tree holding the three staged libraries, its view shown in a
+// fake host window.
+class PhaserFlangerAddOnsInTheHost : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const Library& library : kLibraries)
+            m_tree.addFile(QString::fromLatin1(library.file), staged(library));
+        m_component = new CompIMPInitialise(nullptr, IID_IUnknown, false);
+        m_component->createMemAPI();
+        m_component->VST_MPConnect();
+        m_page = new CompIPropertyPage(nullptr, IID_IUnknown, false);
+        m_page->VST_SetObjects(m_component);
+        m_host.window()->show();
+        void* handle = reinterpret_cast<void*>(m_host.handle());
+        const tagRECT rect{0, 0, 1014, 679};
+        ASSERT_EQ(S_OK, m_page->Activate(&handle, &rect, false));
+        ASSERT_NE(nullptr, m_page->view());
+        m_page->view()->show();
+    }
+    void TearDown() override
+    {
+        if (m_page)
+        {
+            m_page->Deactivate();
+            m_page->Release();
+        }
+        if (m_component)
+            m_component->Release();
+        GenericEditorTesting::spinUntil([] { return false; }, 20);
+    }
+
+    GenericEditorTesting::AddOnTree m_tree;
+    GenericEditorTesting::FakeFactoryScope m_factory;
+    TestSupport::FakeHostView m_host;
+    CompIMPInitialise* m_component = nullptr;
+    CompIPropertyPage* m_page = nullptr;
+};
+
+TEST_F(PhaserFlangerAddOnsInTheHost, TheHostOpensEveryEntryByClassIdAndSubIdAndTheFlangersChorusHidesMix)
+{
+    ASSERT_EQ(m_component->modules().size(), 3);
+    CUserInterfaceServer* server = m_component->ui();
+    ASSERT_NE(server, nullptr);
+    for (const Library& library : kLibraries)
+    {
+        const QUuid classId = QUuid::fromRfc4122(QByteArray::fromHex(library.classId));
+        for (int subId = 1; subId <= 3; ++subId)
+        {
+            QWidget* window = nullptr;
+            EXPECT_EQ(server->CS_openEditor(classId, subId, &window, nullptr, true), 0)
+                << library.file << " sub-id " << subId;
+            ASSERT_NE(window, nullptr);
+            EXPECT_STREQ(window->metaObject()->className(), library.widgetClass);
+            ASSERT_EQ(window->size(), QSize(312, 166));
+            if (QByteArray(library.widgetClass) != "PvxFlangerEditor")
+                continue;
+            // The flanger on the chorus block (sub-id 2) shows the plate where MIX would be.
+            const QImage picture = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage plate =
+                QImage(QStringLiteral(":/img/flng_bak_mix.png")).convertToFormat(QImage::Format_RGB32);
+            ASSERT_FALSE(plate.isNull());
+            EXPECT_EQ(picture.copy(216, 80, plate.width(), plate.height()) == plate, subId == 2)
+                << "sub-id " << subId;
+        }
+        QWidget* none = reinterpret_cast<QWidget*>(1);
+        EXPECT_EQ(server->CS_openEditor(classId, 4, &none, nullptr, true), kFailure) << library.file;
+        EXPECT_EQ(none, nullptr);
     }
 }
 
