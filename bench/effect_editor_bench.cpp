@@ -25,6 +25,8 @@
 #include "R7QTestSupport.h"
 #include "effectframeworkqt/PvxEditorIEditorExtensions.h"
 #include "pvxcomp376/PvxComp376Editor.h"
+#include "pvxflanger/PvxFlangerEditor.h"
+#include "pvxphaser/PvxPhaserEditors.h"
 #include "pvxwah/PvxWahEditors.h"
 
 // The font matching library keeps a pattern of the first text drawn until the process ends; the leak check of
@@ -157,3 +159,57 @@ BENCHMARK(BM_KnobDragStep_WahPedal)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KnobDragStep_Comp376)->Unit(benchmark::kMicrosecond);
 
 } // namespace effect_editor_bench
+
+// The editors without meter (stereo and mono phaser, flanger): BM_ParameterTick is one 30 ms tick of the
+// bound widget after a parameter change from the instrument: the value reaches the widget through its
+// notifier (parameterChanged), the timer tick hands it to the panel (which, for a phaser's STAGE, decides
+// COLOR's look) and the widget paints. Each step changes the value. Reported against a 16 ms display frame
+// (share_of_frame).
+namespace effect_editor_bench_modulation
+{
+
+template <class Widget> void BM_ParameterTick(benchmark::State& state, int slot, int first, int second)
+{
+    effect_editor_bench::EnsureApplication();
+    r7q_test_support::BlockMemAPIHolder api;
+    api->addBlock(QStringLiteral("FCkVoiceInsertionBlockParam16"), 100, 3);
+    PvxInsertionEditorIEditorExtensions<Widget> widget(nullptr, nullptr, Qt::WindowFlags(),
+                                                       PvxEditor::kVoiceInsertion);
+    widget.EX_postInitialize(api.api);
+    const QString address = QStringLiteral("FCkVoiceInsertionBlockParam16/kParameter%1").arg(slot + 1);
+    QImage screen(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    long steps = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+    {
+        api->setFromInstrument(address, (steps++ & 1) ? second : first);
+        QTimerEvent tick(0);
+        QCoreApplication::sendEvent(&widget, &tick);
+        widget.render(&screen);
+    }
+    const double seconds = effect_editor_bench::Seconds(start);
+    benchmark::DoNotOptimize(screen.constBits());
+    if (state.iterations() > 0)
+        state.counters["share_of_frame"] =
+            seconds / static_cast<double>(state.iterations()) / effect_editor_bench::kFrameSeconds;
+}
+
+// STAGE between "4" and "10" (with MODE "1" COLOR greys and comes back each step); the flanger's SPEED
+// between two steps (knob frame and value text).
+void BM_ParameterTick_PhaserStereo(benchmark::State& state)
+{
+    BM_ParameterTick<PvxPhaserStereoEditor>(state, 4, 0, 3);
+}
+void BM_ParameterTick_PhaserMono(benchmark::State& state)
+{
+    BM_ParameterTick<PvxPhaserMonoEditor>(state, 4, 0, 3);
+}
+void BM_ParameterTick_Flanger(benchmark::State& state)
+{
+    BM_ParameterTick<PvxFlangerEditor>(state, 0, 17, 117);
+}
+BENCHMARK(BM_ParameterTick_PhaserStereo)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParameterTick_PhaserMono)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParameterTick_Flanger)->Unit(benchmark::kMicrosecond);
+
+} // namespace effect_editor_bench_modulation

@@ -1,0 +1,274 @@
+// The stereo phaser, mono phaser and flanger add-on libraries as the host meets them (loaded from the stage:
+// their one export, records and refusals, the binding each of the three entries builds, with no meter; the
+// component host opening every entry by class id and sub-id), and the images their panels name, as the
+// widgets library's skins provide them.
+#include <QImage>
+#include <QLibrary>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "GenericEditorTestSupport.h"
+#include "R7QTestSupport.h"
+#include "devicelink/MeterNotifier.h"
+#include "genericeditor/CompIMPInitialise.h"
+#include "genericeditor/CompIPropertyPage.h"
+#include "genericeditor/UserInterfaceServer.h"
+#include "memapi/AddOnInterface.h"
+#include "memapi/Notifiers.h"
+#include "platform/com/InterfaceIds.h"
+#include "platform/testsupport/FakeHostView.h"
+
+// The export table reader of the first effect libraries' test (EffectAddOnLibrariesTest.cpp).
+namespace effect_add_on_libraries_test
+{
+std::set<std::string> exportedNames(const QString& path);
+} // namespace effect_add_on_libraries_test
+
+namespace phaser_flanger_libraries_test
+{
+
+struct Library
+{
+    const char* file;
+    const char* title;
+    const char* classId; // the sixteen bytes in hex
+    const char* widgetClass;
+};
+
+const Library kLibraries[] = {
+    {"libvst_tarnlow_pvxPhaserStereo_addon.so", "PVX_Phaser_Stereo", "D577377B300349BBB0EC5C01694FBDA7",
+     "PvxPhaserStereoEditor"},
+    {"libvst_tarnlow_pvxPhaserMono_addon.so", "PVX_Phaser_Mono", "0B6364F75001444BA9DD8CC020E12A3B",
+     "PvxPhaserMonoEditor"},
+    {"libvst_tarnlow_pvxFlanger_addon.so", "PVX_Flanger", "0642D776AA2E4A3A95D39F619A81186E",
+     "PvxFlangerEditor"},
+};
+
+constexpr int kFailure = static_cast<int>(0x80000008u);
+
+QString staged(const Library& library)
+{
+    return QStringLiteral(EFFECT_ADDON_STAGE "/") + QString::fromLatin1(library.file);
+}
+
+// A new add-on object of the staged library, or null.
+IGenericEditorPluginInterface* make(const Library& library)
+{
+    QLibrary loaded(staged(library));
+    if (!loaded.load())
+    {
+        ADD_FAILURE() << loaded.errorString().toStdString();
+        return nullptr;
+    }
+    auto factory = reinterpret_cast<R7QFactoryFunction>(loaded.resolve(kAddOnFactorySymbol));
+    return factory ? factory() : nullptr;
+}
+
+TEST(PhaserFlangerLibraries, EachExportsOnlyItsFactory)
+{
+    for (const Library& library : kLibraries)
+        EXPECT_EQ(effect_add_on_libraries_test::exportedNames(staged(library)),
+                  std::set<std::string>{"r7q_factory"})
+            << library.file;
+}
+
+TEST(PhaserFlangerLibraries, ThreeEntriesWithOneRecordAndRefusalsAround)
+{
+    for (const Library& library : kLibraries)
+    {
+        IGenericEditorPluginInterface* addOn = make(library);
+        ASSERT_NE(addOn, nullptr) << library.file;
+        int status = -1;
+        EXPECT_EQ(addOn->GP_editorCount(&status), 3) << library.file;
+        EXPECT_EQ(status, 0);
+        for (int entry = 1; entry <= 3; ++entry)
+        {
+            status = -1;
+            TGP_Information* info = addOn->GP_inforamtion(entry, &status);
+            ASSERT_NE(info, nullptr);
+            EXPECT_EQ(status, 0);
+            EXPECT_EQ(info->classId.toRfc4122().toHex().toUpper(), QByteArray(library.classId))
+                << library.file;
+            ASSERT_NE(info->title, nullptr);
+            EXPECT_EQ(info->title->toStdString(), library.title);
+            EXPECT_EQ(info->menuPath, nullptr);
+            EXPECT_EQ(addOn->GP_releaseInformation(info), 0);
+        }
+        for (int entry : {0, 4})
+        {
+            status = 0;
+            EXPECT_EQ(addOn->GP_inforamtion(entry, &status), nullptr) << library.file << " entry " << entry;
+            EXPECT_EQ(status, kFailure);
+            status = 0;
+            EXPECT_EQ(addOn->GP_create(entry, &status), nullptr) << library.file << " entry " << entry;
+            EXPECT_EQ(status, kFailure);
+        }
+        EXPECT_EQ(addOn->Release(), 0u);
+    }
+}
+
+TEST(PhaserFlangerLibraries, EntriesBindTheInsertionChorusAndADInsertionBlocksWithoutMeter)
+{
+    const struct
+    {
+        int entry;
+        const char* table;
+    } blocks[] = {{1, "FCkVoiceInsertionBlockParam16"},
+                  {2, "00kMultiChorusParam16"},
+                  {3, "FDkMultiInsertionBlockParam16"}};
+    for (const Library& library : kLibraries)
+    {
+        IGenericEditorPluginInterface* addOn = make(library);
+        ASSERT_NE(addOn, nullptr);
+        for (const auto& block : blocks)
+        {
+            r7q_test_support::BlockMemAPIHolder api;
+            // Every block of the instrument is known, so a binding to the wrong one would show.
+            for (const auto& each : blocks)
+                api->addBlock(QString::fromLatin1(each.table), static_cast<short>(100 + each.entry), 3);
+            int status = -1;
+            QWidget* window = addOn->GP_create(block.entry, &status);
+            ASSERT_NE(window, nullptr) << library.file << " entry " << block.entry;
+            EXPECT_EQ(status, 0);
+            EXPECT_STREQ(window->metaObject()->className(), library.widgetClass);
+            EXPECT_TRUE(window->testAttribute(Qt::WA_DeleteOnClose));
+            EXPECT_EQ(window->parentWidget(), nullptr);
+            EXPECT_EQ(window->size(), QSize(312, 166));
+            IEditorExtensions* extensions = addOn->GP_extension(window, &status);
+            ASSERT_NE(extensions, nullptr);
+            EXPECT_EQ(status, 0);
+            IGenericEditorPluginInterface* module = nullptr;
+            EXPECT_EQ(extensions->EX_module(&module), 0);
+            EXPECT_EQ(module, addOn);
+            EXPECT_EQ(extensions->EX_postInitialize(api.api), 0);
+
+            std::set<QString> bound;
+            int meters = 0;
+            for (CSimpleNotifier* notifier :
+                 window->findChildren<CSimpleNotifier*>(Qt::FindDirectChildrenOnly))
+            {
+                if (qobject_cast<CMeterNotifier*>(notifier))
+                    ++meters;
+                else
+                    bound.insert(notifier->namedAddress());
+            }
+            std::set<QString> wanted;
+            for (int n = 1; n <= 16; ++n)
+                wanted.insert(QStringLiteral("%1/kParameter%2").arg(QLatin1String(block.table)).arg(n));
+            EXPECT_EQ(bound, wanted) << library.file << " entry " << block.entry;
+            EXPECT_EQ(meters, 0);
+            delete window;
+        }
+        addOn->Release();
+    }
+}
+
+// The component host over a temporary install tree holding the three staged libraries, its view shown in a
+// fake host window.
+class PhaserFlangerAddOnsInTheHost : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const Library& library : kLibraries)
+            m_tree.addFile(QString::fromLatin1(library.file), staged(library));
+        m_component = new CompIMPInitialise(nullptr, IID_IUnknown, false);
+        m_component->createMemAPI();
+        m_component->VST_MPConnect();
+        m_page = new CompIPropertyPage(nullptr, IID_IUnknown, false);
+        m_page->VST_SetObjects(m_component);
+        m_host.window()->show();
+        void* handle = reinterpret_cast<void*>(m_host.handle());
+        const tagRECT rect{0, 0, 1014, 679};
+        ASSERT_EQ(S_OK, m_page->Activate(&handle, &rect, false));
+        ASSERT_NE(nullptr, m_page->view());
+        m_page->view()->show();
+    }
+    void TearDown() override
+    {
+        if (m_page)
+        {
+            m_page->Deactivate();
+            m_page->Release();
+        }
+        if (m_component)
+            m_component->Release();
+        GenericEditorTesting::spinUntil([] { return false; }, 20);
+    }
+
+    GenericEditorTesting::AddOnTree m_tree;
+    GenericEditorTesting::FakeFactoryScope m_factory;
+    TestSupport::FakeHostView m_host;
+    CompIMPInitialise* m_component = nullptr;
+    CompIPropertyPage* m_page = nullptr;
+};
+
+TEST_F(PhaserFlangerAddOnsInTheHost, TheHostOpensEveryEntryByClassIdAndSubIdAndTheFlangersChorusHidesMix)
+{
+    ASSERT_EQ(m_component->modules().size(), 3);
+    CUserInterfaceServer* server = m_component->ui();
+    ASSERT_NE(server, nullptr);
+    for (const Library& library : kLibraries)
+    {
+        const QUuid classId = QUuid::fromRfc4122(QByteArray::fromHex(library.classId));
+        for (int subId = 1; subId <= 3; ++subId)
+        {
+            QWidget* window = nullptr;
+            EXPECT_EQ(server->CS_openEditor(classId, subId, &window, nullptr, true), 0)
+                << library.file << " sub-id " << subId;
+            ASSERT_NE(window, nullptr);
+            EXPECT_STREQ(window->metaObject()->className(), library.widgetClass);
+            ASSERT_EQ(window->size(), QSize(312, 166));
+            if (QByteArray(library.widgetClass) != "PvxFlangerEditor")
+                continue;
+            // The flanger on the chorus block (sub-id 2) shows the plate where MIX would be.
+            const QImage picture = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage plate =
+                QImage(QStringLiteral(":/img/flng_bak_mix.png")).convertToFormat(QImage::Format_RGB32);
+            ASSERT_FALSE(plate.isNull());
+            EXPECT_EQ(picture.copy(216, 80, plate.width(), plate.height()) == plate, subId == 2)
+                << "sub-id " << subId;
+        }
+        QWidget* none = reinterpret_cast<QWidget*>(1);
+        EXPECT_EQ(server->CS_openEditor(classId, 4, &none, nullptr, true), kFailure) << library.file;
+        EXPECT_EQ(none, nullptr);
+    }
+}
+
+TEST(PhaserFlangerImages, EachImageHasItsPanelsSizeAndFrames)
+{
+    const struct
+    {
+        const char* path;
+        int width;
+        int frameHeight;
+        int frames;
+        bool keyed; // the knob strips clear outside the knob
+    } images[] = {
+        {":/img/comn_knb_1.png", 24, 24, 31, true},      {":/img/comn_knb_dis.png", 24, 24, 31, true},
+        {":/img/comn_lsw_1.png", 43, 40, 6, false},      {":/img/comn_lsw_2.png", 43, 40, 3, false},
+        {":/img/phas_ssw_st.png", 27, 13, 2, false},     {":/img/phas_ssw_mo.png", 35, 13, 3, false},
+        {":/img/phas_bak_col_st.png", 34, 47, 1, false}, {":/img/phas_bak_col_mo.png", 34, 47, 1, false},
+        {":/img/phas_bak_st.png", 312, 166, 1, false},   {":/img/phas_bak_mo.png", 312, 166, 1, false},
+        {":/img/flng_bak_mix.png", 32, 47, 1, false},    {":/img/flng_bak.png", 312, 166, 1, false},
+    };
+    for (const auto& image : images)
+    {
+        const QImage loaded(QString::fromLatin1(image.path));
+        ASSERT_FALSE(loaded.isNull()) << image.path;
+        EXPECT_EQ(loaded.width(), image.width) << image.path;
+        EXPECT_EQ(loaded.height(), image.frameHeight * image.frames) << image.path;
+        if (image.keyed)
+        {
+            for (int frame = 0; frame < image.frames; ++frame)
+                EXPECT_EQ(qAlpha(loaded.pixel(0, frame * image.frameHeight)), 0)
+                    << image.path << " frame " << frame;
+        }
+    }
+}
+
+} // namespace phaser_flanger_libraries_test
