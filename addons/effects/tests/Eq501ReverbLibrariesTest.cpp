@@ -1,6 +1,7 @@
 // The EQ 501 and the room and hall reverb add-on libraries as the host meets them: loaded from the stage,
 // their one export, their records and refusals, the binding each entry builds on its effect block (the
 // reverbs without a meter notifier), and the component host opening every entry by class id and sub-id.
+#include <QImage>
 #include <QLibrary>
 #include <QWidget>
 
@@ -230,6 +231,42 @@ TEST_F(Eq501ReverbInTheHost, TheHostLoadsTheThreeAndOpensEveryEntryByClassIdAndS
             << library.file;
         EXPECT_EQ(none, nullptr);
     }
+}
+
+// The images the EQ 501 and reverb panels name, as the skins provide them: each at the size its panel draws
+// (frames stacked), and the strips the panels key on magenta clear at their corners.
+TEST(Eq501ReverbImages, EachImageHasItsPanelsSizeAndFrames)
+{
+    const struct
+    {
+        const char* path;
+        int width;
+        int frameHeight;
+        int frames;
+        bool keyed;
+    } images[] = {
+        {":/img/dneq_knb_q.png", 26, 24, 31, true},    {":/img/dneq_knb_f.png", 26, 24, 31, true},
+        {":/img/dneq_knb_g.png", 26, 24, 31, true},    {":/img/dneq_knb_vol.png", 24, 24, 31, false},
+        {":/img/dneq_bak.png", 312, 166, 1, false},    {":/img/prev_fon.png", 7, 7, 17, false},
+        {":/img/prev_bak_rom.png", 100, 12, 1, false}, {":/img/prev_bak_hal.png", 100, 12, 1, false},
+        {":/img/prev_led.png", 3, 3, 8, false},        {":/img/prev_sld.png", 9, 14, 1, true},
+        {":/img/prev_txt.png", 93, 9, 11, false},      {":/img/prev_bak.png", 312, 166, 1, false},
+    };
+    for (const auto& image : images)
+    {
+        const QImage loaded(QString::fromLatin1(image.path));
+        ASSERT_FALSE(loaded.isNull()) << image.path;
+        EXPECT_EQ(loaded.width(), image.width) << image.path;
+        EXPECT_EQ(loaded.height(), image.frameHeight * image.frames) << image.path;
+        if (image.keyed)
+            for (int frame = 0; frame < image.frames; ++frame)
+                EXPECT_EQ(qAlpha(loaded.pixel(0, frame * image.frameHeight)), 0)
+                    << image.path << " " << frame;
+    }
+    // The dot's eight frames rise from darkest to brightest.
+    const QImage dots(QStringLiteral(":/img/prev_led.png"));
+    for (int frame = 1; frame < 8; ++frame)
+        EXPECT_GT(qGray(dots.pixel(1, frame * 3 + 1)), qGray(dots.pixel(1, frame * 3 - 2))) << frame;
 }
 
 } // namespace eq501_reverb_libraries_test
