@@ -161,6 +161,32 @@ TEST(Eq501Widget, UnboundTheStorageShowsTheEffectsOwnTexts)
     EXPECT_EQ(storage->R7QIndexToKVPIndex(14), -2);
 }
 
+// The Q of an unbound panel is an item of the Q table: both ends, and values outside it, which show nothing
+// rather than reading past the table.
+TEST(Eq501Widget, QItemsAtBothEndsAndOutside)
+{
+    PvxEq501Editor widget(nullptr, nullptr, Qt::WindowFlags(), PvxEditor::kVoiceInsertion);
+    JR7QParameterStorage* storage = widget.parameterStorage();
+    char text[256];
+    const struct
+    {
+        float normalized;
+        const char* text;
+    } ends[] = {
+        {0.0f, " 0.50"}, {1.0f, "16.00"}, {-0.5f, " 0.50"}, {1.5f, "16.00"}, {30.5f / 61.0f, " 2.83"}};
+    for (const auto& e : ends)
+    {
+        storage->NormalizedToDisplay(5, e.normalized, text, 255);
+        EXPECT_STREQ(text, e.text) << e.normalized;
+    }
+    for (float item : {61.0f, 1000.0f, -1.0f, -1.0e30f, std::numeric_limits<float>::quiet_NaN()})
+    {
+        std::memset(text, 'x', sizeof text);
+        storage->JLibToDisplay(8, item, text, 255);
+        EXPECT_LT(std::strlen(text), 6u) << item;
+    }
+}
+
 TEST(Eq501Widget, BoundAnEditGoesToItsSlotAndTheInstrumentsTextsShow)
 {
     r7q_test_support::BlockMemAPIHolder api;
