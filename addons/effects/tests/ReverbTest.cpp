@@ -449,6 +449,27 @@ TEST(ReverbRenders, BothPanelsAtProgramZeroAndAtTheLongestReverbTime)
         EXPECT_EQ(outside, 0) << p.name;
         differingOutsideTheGraph(start, longest, &inside);
         EXPECT_GT(inside, 0) << p.name;
+
+        // "LPF" moved on the panel: at the next tick its name and value take the title's place.
+        widget->setClock([] { return 5000ul; });
+        widget->guiEditor()->ListenToValueChanged(4, 0.0f);
+        QTimerEvent tick(0);
+        QCoreApplication::sendEvent(widget.get(), &tick);
+        const QImage info = picture(*widget);
+        keep(info, p.name, "lpf");
+        int strip = 0;
+        outside = 0;
+        for (int y = 0; y < 166; ++y)
+            for (int x = 0; x < 312; ++x)
+                if (info.pixel(x, y) != longest.pixel(x, y))
+                {
+                    const bool inStrip = x >= 193 && x < 286 && y >= 71 && y < 90;
+                    const bool slider = x >= 95 && x < 159 && y >= 125 && y < 139;
+                    strip += inStrip;
+                    outside += !inStrip && !slider;
+                }
+        EXPECT_GT(strip, 0) << p.name;
+        EXPECT_EQ(outside, 0) << p.name;
     }
 }
 
