@@ -97,10 +97,6 @@ public:
     // The response of the high-pass and low-pass stages per frequency, 0 and up.
     void mGetFilterCurve(float* out, long count) const;
 
-    const SReverbParam& GetParam() const { return param; }
-    std::int64_t GetEnvLength() const { return envLength; }
-    const float* GetEnv() const { return env.data(); }
-
     SReverbParam param{};
     std::int64_t envLength = 0;
     std::vector<float> env;
