@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "pvxreverb/ReverbEditor.h"
@@ -27,6 +28,14 @@ std::vector<long> levels(const cSRevEnvelope& model)
         out.push_back(static_cast<long>(8.0f * v + 0.5f));
     return out;
 }
+
+// The model keeps the instrument's widths: twelve 16-bit words, a float envelope and float mapping.
+static_assert(sizeof(SReverbParam) == 24);
+static_assert(std::is_same_v<decltype(cSRevEnvelope::env)::value_type, float>);
+static_assert(std::is_same_v<decltype(cSRevEnvelope::refReverbMs), float> &&
+              std::is_same_v<decltype(cSRevEnvelope::decayScale), float> &&
+              std::is_same_v<decltype(cSRevEnvelope::envLength), std::int64_t> &&
+              std::is_same_v<decltype(cSReverbFilter::b0), float>);
 
 TEST(ReverbEnvelope, TheRoomsStartingValuesBuildItsEnvelopeAndLevels)
 {
@@ -222,6 +231,14 @@ TEST(ReverbFilter, TheModelsStagesComeFromItsRowsAt44100Hz)
 {
     cSRevEnvelope model;
     model.mSetSReverbParamAll(kRoom);
+    // The starting stages: LPF row 50 (6300 Hz), HPF row 8 (50 Hz), high ratio 7 (3600 Hz).
+    cSReverbFilter start;
+    start.mSetDcfLPF(6300.0f, 44100.0f);
+    EXPECT_EQ(model.filters[3]->b0, start.b0);
+    start.mSetDcfHPF(50.0f, 44100.0f);
+    EXPECT_EQ(model.filters[2]->b0, start.b0);
+    start.mSetDcfLPF(3600.0f, 44100.0f);
+    EXPECT_EQ(model.filters[0]->b0, start.b0);
     model.mSetLPFParam(40); // 2000 Hz
     cSReverbFilter expected;
     expected.mSetDcfLPF(2000.0f, 44100.0f);
