@@ -4,6 +4,13 @@
 //   instrument (meterChanged), the widget's timer tick (the panel's idle pass) and a paint of the widget
 //   (idle pass, the panel's update into its image, the image onto the widget). Reported against a 16 ms
 //   display frame (share_of_frame).
+// - BM_ParameterTick (EQ 501, room and hall reverb): one 30 ms tick after a parameter change from the
+//   instrument (the bound slot's notifier reports a new value, the timer tick offers it to the controls,
+//   which for a reverb recomputes its envelope graph, and a paint), against a 16 ms frame (share_of_frame).
+// - BM_ReverbTimeDragStep (room and hall): one step of a drag of the "Reverb Time" slider on the bound
+// widget,
+//   the value to the memory API, then the tick and paint that redraw the graph; against the wire time of its
+//   parameter change (ratio_to_wire) and a 16 ms frame (share_of_frame), with sent_per_step.
 // - BM_KnobDragStep: one step of a knob drag on the bound widget: the mouse move reaches the knob, the new
 //   value goes through the wrapper and the host widget to the parameter's notifier and into the memory API
 //   (a product memory API double that keeps the values, the instrument's model standing behind it in the
@@ -213,3 +220,126 @@ BENCHMARK(BM_ParameterTick_PhaserMono)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ParameterTick_Flanger)->Unit(benchmark::kMicrosecond);
 
 } // namespace effect_editor_bench_modulation
+
+// The EQ 501 and the reverbs (their headers here, with the benchmarks that use them).
+#include <QCursor>
+
+#include "pvxeq501/PvxEq501Editor.h"
+#include "pvxreverb/PvxReverbEditors.h"
+
+namespace effect_editor_bench
+{
+
+// The bound widget of an editor without meter, and the block its first slot lies in.
+template <template <class> class Binding, class Widget> struct BoundEditor
+{
+    explicit BoundEditor(const char* table, PvxEditor::EAssignBlock block)
+        : address(QStringLiteral("%1/kParameter1").arg(QLatin1String(table))),
+          widget(nullptr, nullptr, Qt::WindowFlags(), block)
+    {
+        api->addBlock(QString::fromLatin1(table), 100, 3);
+        widget.EX_postInitialize(api.api);
+        api->clearLog();
+    }
+    r7q_test_support::BlockMemAPIHolder api;
+    QString address;
+    Binding<Widget> widget;
+};
+
+template <template <class> class Binding, class Widget>
+void BM_ParameterTick(benchmark::State& state, const char* table, PvxEditor::EAssignBlock block)
+{
+    EnsureApplication();
+    BoundEditor<Binding, Widget> editor(table, block);
+    QImage screen(editor.widget.size(), QImage::Format_ARGB32_Premultiplied);
+    int value = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+    {
+        value = (value + 37) % 70;
+        editor.api->setFromInstrument(editor.address, value);
+        QTimerEvent tick(0);
+        QCoreApplication::sendEvent(&editor.widget, &tick);
+        editor.widget.render(&screen);
+    }
+    const double seconds = Seconds(start);
+    benchmark::DoNotOptimize(screen.constBits());
+    if (state.iterations() > 0)
+        state.counters["share_of_frame"] = seconds / static_cast<double>(state.iterations()) / kFrameSeconds;
+}
+
+void BM_ParameterTick_Eq501(benchmark::State& state)
+{
+    BM_ParameterTick<PvxInsertionEditorIEditorExtensions, PvxEq501Editor>(
+        state, "FCkVoiceInsertionBlockParam16", PvxEditor::kVoiceInsertion);
+}
+void BM_ParameterTick_ReverbRoom(benchmark::State& state)
+{
+    BM_ParameterTick<PvxReverbEditorIEditorExtensions, PvxReverbRoomEditor>(state, "00kMultiReverbParam16",
+                                                                            PvxEditor::kReverb);
+}
+void BM_ParameterTick_ReverbHall(benchmark::State& state)
+{
+    BM_ParameterTick<PvxReverbEditorIEditorExtensions, PvxReverbHallEditor>(state, "00kMultiReverbParam16",
+                                                                            PvxEditor::kReverb);
+}
+BENCHMARK(BM_ParameterTick_Eq501)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParameterTick_ReverbRoom)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParameterTick_ReverbHall)->Unit(benchmark::kMicrosecond);
+
+// The "Reverb Time" slider (95, 83) to (159, 97) held in the jump mode (slider preference 0) and moved
+// between two points of its track, a step each; every step is followed by the tick and paint that redraw the
+// graph.
+template <class Widget> void BM_ReverbTimeDragStep(benchmark::State& state)
+{
+    EnsureApplication();
+    r7q_test_support::BlockMemAPIHolder api;
+    api->addBlock(QStringLiteral("00kMultiReverbParam16"), 100, 3);
+    api->sliderMode = 0;
+    PvxReverbEditorIEditorExtensions<Widget> widget(nullptr, nullptr, Qt::WindowFlags(), PvxEditor::kReverb);
+    widget.EX_postInitialize(api.api);
+    QImage screen(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    const QPoint low(105, 90);
+    const QPoint high(145, 90);
+    QCursor::setPos(widget.mapToGlobal(low));
+    Move(widget, QEvent::MouseButtonPress, low, Qt::LeftButton, Qt::LeftButton);
+    api->clearLog();
+
+    long steps = 0;
+    long sent = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+    {
+        // The cursor stands where the move leaves it, as the timer's drag step reads it from there.
+        const QPoint at = (steps & 1) ? low : high;
+        QCursor::setPos(widget.mapToGlobal(at));
+        Move(widget, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
+        QTimerEvent tick(0);
+        QCoreApplication::sendEvent(&widget, &tick);
+        widget.render(&screen);
+        ++steps;
+        if ((steps & 1023) == 0)
+        {
+            state.PauseTiming();
+            sent += static_cast<long>(api->events("set").size());
+            api->clearLog();
+            state.ResumeTiming();
+        }
+    }
+    const double seconds = Seconds(start);
+    sent += static_cast<long>(api->events("set").size());
+    Move(widget, QEvent::MouseButtonRelease, low, Qt::LeftButton, Qt::NoButton);
+    benchmark::DoNotOptimize(screen.constBits());
+    if (state.iterations() > 0)
+    {
+        const double perStep = seconds / static_cast<double>(state.iterations());
+        state.counters["ratio_to_wire"] = perStep / wireSeconds(kParameterChangeBytes);
+        state.counters["share_of_frame"] = perStep / kFrameSeconds;
+        state.counters["sent_per_step"] = static_cast<double>(sent) / static_cast<double>(state.iterations());
+    }
+}
+
+BENCHMARK_TEMPLATE(BM_ReverbTimeDragStep, PvxReverbRoomEditor)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_ReverbTimeDragStep, PvxReverbHallEditor)->Unit(benchmark::kMicrosecond);
+
+} // namespace effect_editor_bench

@@ -334,16 +334,29 @@ void thumbCell(QPainter& painter, const QRect& cell)
         painter.fillRect(QRect(cell.center().x(), cell.top() + 1, 1, cell.height() - 2), kPanel);
 }
 
-void glyphCell(QPainter& painter, const QRect& cell, int row)
+// One glyph per row: the entry's "characters" in order when it names them, else digits and units.
+void glyphCell(QPainter& painter, const NS_SkinGen::SkinEntry& entry, const QRect& cell, int row)
 {
-    static const char kGlyphs[] = "0123456789.-+%dBk";
-    const int index = row % static_cast<int>(sizeof(kGlyphs) - 1);
+    QString glyphs = entry.extra.value(QStringLiteral("characters")).toString();
+    if (glyphs.isEmpty())
+        glyphs = QStringLiteral("0123456789.-+%dBk");
+    const QChar glyph = glyphs.at(row % glyphs.size());
     painter.save();
     QFont font = captionFont(cell.height() + 3);
     font.setPixelSize(cell.height());
     painter.setFont(font);
     painter.setPen(kAccent);
-    painter.drawText(cell, Qt::AlignCenter, QString(QLatin1Char(kGlyphs[index])));
+    painter.drawText(cell, Qt::AlignCenter, QString(glyph));
+    painter.restore();
+}
+
+// A knob drawn on magenta-keyed art leaves its corners clear.
+void clearCorners(QPainter& painter, const QRect& cell)
+{
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_Clear);
+    for (const QPoint& corner : {cell.topLeft(), cell.topRight(), cell.bottomLeft(), cell.bottomRight()})
+        painter.fillRect(QRect(corner, QSize(1, 1)), Qt::transparent);
     painter.restore();
 }
 
@@ -482,8 +495,10 @@ QImage NS_SkinGen::drawSkin(const SkinEntry& entry)
             else if (kind == QLatin1String("label") || kind == QLatin1String("pictures"))
             {
                 skinrecipes::box(painter, cell, skinrecipes::kPanel, skinrecipes::kPanelEdge);
-                const QString text =
-                    kind == QLatin1String("pictures") ? QString::number(row + 1) : entry.caption;
+                QString text = kind == QLatin1String("pictures") ? QString::number(row + 1) : entry.caption;
+                // A strip of labels names each row.
+                if (kind == QLatin1String("label") && row < entry.rowMeaning.size())
+                    text = entry.rowMeaning.at(row);
                 skinrecipes::caption(painter, cell, text, skinrecipes::kText);
             }
             else if (kind == QLatin1String("bar"))
@@ -517,9 +532,13 @@ QImage NS_SkinGen::drawSkin(const SkinEntry& entry)
             else if (kind == QLatin1String("lever"))
                 skinrecipes::leverCell(painter, entry, cell, row);
             else if (kind == QLatin1String("thumb"))
+            {
                 skinrecipes::thumbCell(painter, cell);
+                if (entry.extra.value(QStringLiteral("magentaKey")).toBool())
+                    skinrecipes::clearCorners(painter, cell);
+            }
             else if (kind == QLatin1String("glyphs"))
-                skinrecipes::glyphCell(painter, cell, row);
+                skinrecipes::glyphCell(painter, entry, cell, row);
             else if (kind == QLatin1String("progress"))
                 skinrecipes::progressCell(painter, cell, row);
             else if (kind == QLatin1String("icons"))

@@ -1,0 +1,272 @@
+// The EQ 501 and the room and hall reverb add-on libraries as the host meets them: loaded from the stage,
+// their one export, their records and refusals, the binding each entry builds on its effect block (the
+// reverbs without a meter notifier), and the component host opening every entry by class id and sub-id.
+#include <QImage>
+#include <QLibrary>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "GenericEditorTestSupport.h"
+#include "R7QTestSupport.h"
+#include "devicelink/MeterNotifier.h"
+#include "genericeditor/CompIMPInitialise.h"
+#include "genericeditor/CompIPropertyPage.h"
+#include "genericeditor/UserInterfaceServer.h"
+#include "memapi/AddOnInterface.h"
+#include "memapi/Notifiers.h"
+#include "platform/com/InterfaceIds.h"
+#include "platform/testsupport/FakeHostView.h"
+
+// The dynamic symbols a staged library defines, read from its ELF image (EffectAddOnLibrariesTest.cpp).
+namespace effect_add_on_libraries_test
+{
+std::set<std::string> exportedNames(const QString& path);
+} // namespace effect_add_on_libraries_test
+
+namespace eq501_reverb_libraries_test
+{
+
+struct Entry
+{
+    int number;
+    const char* table;
+};
+
+struct Library
+{
+    const char* file;
+    const char* title;
+    const char* classId; // the sixteen bytes of the record, in hex
+    const char* widgetClass;
+    int entries;
+    Entry bindings[2];
+};
+
+const Library kLibraries[] = {
+    {"libvst_tarnlow_pvxEq501_addon.so",
+     "PVX_EQ501",
+     "6CF6426E4B07453CAF0DF36444049E2F",
+     "PvxEq501Editor",
+     2,
+     {{1, "FCkVoiceInsertionBlockParam16"}, {2, "FDkMultiInsertionBlockParam16"}}},
+    {"libvst_tarnlow_pvxReverbRoom_addon.so",
+     "PVX_Reverb_Room",
+     "FE6DE772986C4181AEC59773AA39EA08",
+     "PvxReverbRoomEditor",
+     1,
+     {{1, "00kMultiReverbParam16"}, {0, nullptr}}},
+    {"libvst_tarnlow_pvxReverbHall_addon.so",
+     "PVX_Reverb_Hall",
+     "B0C4803FA6D34503B7ED5EA18B21EA4A",
+     "PvxReverbHallEditor",
+     1,
+     {{1, "00kMultiReverbParam16"}, {0, nullptr}}},
+};
+
+QString staged(const Library& library)
+{
+    return QStringLiteral(EFFECT_ADDON_STAGE "/") + QString::fromLatin1(library.file);
+}
+
+IGenericEditorPluginInterface* make(const Library& library)
+{
+    QLibrary loaded(staged(library));
+    if (!loaded.load())
+    {
+        ADD_FAILURE() << loaded.errorString().toStdString();
+        return nullptr;
+    }
+    auto factory = reinterpret_cast<R7QFactoryFunction>(loaded.resolve(kAddOnFactorySymbol));
+    return factory ? factory() : nullptr;
+}
+
+constexpr int kFailure = static_cast<int>(0x80000008u);
+
+TEST(Eq501ReverbLibraries, EachExportsOnlyItsFactory)
+{
+    for (const Library& library : kLibraries)
+        EXPECT_EQ(effect_add_on_libraries_test::exportedNames(staged(library)),
+                  std::set<std::string>{"r7q_factory"})
+            << library.file;
+}
+
+TEST(Eq501ReverbLibraries, CountsRecordsAndRefusals)
+{
+    for (const Library& library : kLibraries)
+    {
+        IGenericEditorPluginInterface* addOn = make(library);
+        ASSERT_NE(addOn, nullptr) << library.file;
+        int status = -1;
+        EXPECT_EQ(addOn->GP_editorCount(&status), library.entries) << library.file;
+        EXPECT_EQ(status, 0);
+        for (int entry = 1; entry <= library.entries; ++entry)
+        {
+            TGP_Information* info = addOn->GP_rawInformation(entry, &status);
+            ASSERT_NE(info, nullptr);
+            EXPECT_EQ(info->classId.toRfc4122().toHex().toUpper(), QByteArray(library.classId))
+                << library.file;
+            ASSERT_NE(info->title, nullptr);
+            EXPECT_EQ(info->title->toStdString(), library.title);
+            EXPECT_EQ(info->menuPath, nullptr);
+            EXPECT_EQ(addOn->GP_releaseInformation(info), 0);
+        }
+        // A reverb's entry 2, the EQ's entry 3.
+        status = 0;
+        EXPECT_EQ(addOn->GP_inforamtion(library.entries + 1, &status), nullptr) << library.file;
+        EXPECT_EQ(status, kFailure);
+        status = 0;
+        EXPECT_EQ(addOn->GP_create(library.entries + 1, &status), nullptr) << library.file;
+        EXPECT_EQ(status, kFailure);
+        EXPECT_EQ(addOn->Release(), 0u);
+    }
+}
+
+TEST(Eq501ReverbLibraries, EachEntryBindsSixteenParametersOfItsBlockAndNoMeter)
+{
+    for (const Library& library : kLibraries)
+    {
+        IGenericEditorPluginInterface* addOn = make(library);
+        ASSERT_NE(addOn, nullptr);
+        for (const Entry& entry : library.bindings)
+        {
+            if (entry.number == 0)
+                continue;
+            r7q_test_support::BlockMemAPIHolder api;
+            const QString table = QString::fromLatin1(entry.table);
+            // The block's meter is there to be bound; none of these editors binds it.
+            api->addBlock(table, 100, 3,
+                          table.section(QLatin1String("Param16"), 0, 0) + QStringLiteral("Meter"), 101);
+            int status = -1;
+            QWidget* window = addOn->GP_create(entry.number, &status);
+            ASSERT_NE(window, nullptr) << library.file << " entry " << entry.number;
+            EXPECT_STREQ(window->metaObject()->className(), library.widgetClass);
+            EXPECT_TRUE(window->testAttribute(Qt::WA_DeleteOnClose));
+            EXPECT_EQ(window->size(), QSize(312, 166));
+            IEditorExtensions* extensions = addOn->GP_extension(window, &status);
+            ASSERT_NE(extensions, nullptr);
+            EXPECT_EQ(extensions->EX_postInitialize(api.api), 0);
+
+            std::set<QString> parameters;
+            int meters = 0;
+            for (CSimpleNotifier* notifier :
+                 window->findChildren<CSimpleNotifier*>(Qt::FindDirectChildrenOnly))
+            {
+                if (qobject_cast<CMeterNotifier*>(notifier))
+                    ++meters;
+                else
+                    parameters.insert(notifier->namedAddress());
+            }
+            std::set<QString> expected;
+            for (int n = 1; n <= 16; ++n)
+                expected.insert(QStringLiteral("%1/kParameter%2").arg(table).arg(n));
+            EXPECT_EQ(parameters, expected) << library.file << " entry " << entry.number;
+            EXPECT_EQ(meters, 0) << library.file;
+            EXPECT_TRUE(window->findChildren<CMeterNotifier*>().isEmpty());
+            delete window;
+        }
+        addOn->Release();
+    }
+}
+
+class Eq501ReverbInTheHost : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const Library& library : kLibraries)
+            m_tree.addFile(QString::fromLatin1(library.file), staged(library));
+        m_component = new CompIMPInitialise(nullptr, IID_IUnknown, false);
+        m_component->createMemAPI();
+        m_component->VST_MPConnect();
+        m_page = new CompIPropertyPage(nullptr, IID_IUnknown, false);
+        m_page->VST_SetObjects(m_component);
+        m_host.window()->show();
+        void* handle = reinterpret_cast<void*>(m_host.handle());
+        const tagRECT rect{0, 0, 1014, 679};
+        ASSERT_EQ(S_OK, m_page->Activate(&handle, &rect, false));
+        ASSERT_NE(nullptr, m_page->view());
+        m_page->view()->show();
+    }
+    void TearDown() override
+    {
+        if (m_page)
+        {
+            m_page->Deactivate();
+            m_page->Release();
+        }
+        if (m_component)
+            m_component->Release();
+        GenericEditorTesting::spinUntil([] { return false; }, 20);
+    }
+
+    GenericEditorTesting::AddOnTree m_tree;
+    GenericEditorTesting::FakeFactoryScope m_factory;
+    TestSupport::FakeHostView m_host;
+    CompIMPInitialise* m_component = nullptr;
+    CompIPropertyPage* m_page = nullptr;
+};
+
+TEST_F(Eq501ReverbInTheHost, TheHostLoadsTheThreeAndOpensEveryEntryByClassIdAndSubId)
+{
+    ASSERT_EQ(m_component->modules().size(), 3);
+    CUserInterfaceServer* server = m_component->ui();
+    ASSERT_NE(server, nullptr);
+    for (const Library& library : kLibraries)
+    {
+        const QUuid classId = QUuid::fromRfc4122(QByteArray::fromHex(library.classId));
+        for (int subId = 1; subId <= library.entries; ++subId)
+        {
+            QWidget* window = nullptr;
+            EXPECT_EQ(server->CS_openEditor(classId, subId, &window, nullptr, true), 0)
+                << library.file << " sub-id " << subId;
+            ASSERT_NE(window, nullptr);
+            EXPECT_STREQ(window->metaObject()->className(), library.widgetClass);
+        }
+        QWidget* none = reinterpret_cast<QWidget*>(1);
+        EXPECT_EQ(server->CS_openEditor(classId, library.entries + 1, &none, nullptr, true), kFailure)
+            << library.file;
+        EXPECT_EQ(none, nullptr);
+    }
+}
+
+// The images the EQ 501 and reverb panels name, as the skins provide them: each at the size its panel draws
+// (frames stacked), and the strips the panels key on magenta clear at their corners.
+TEST(Eq501ReverbImages, EachImageHasItsPanelsSizeAndFrames)
+{
+    const struct
+    {
+        const char* path;
+        int width;
+        int frameHeight;
+        int frames;
+        bool keyed;
+    } images[] = {
+        {":/img/dneq_knb_q.png", 26, 24, 31, true},    {":/img/dneq_knb_f.png", 26, 24, 31, true},
+        {":/img/dneq_knb_g.png", 26, 24, 31, true},    {":/img/dneq_knb_vol.png", 24, 24, 31, false},
+        {":/img/dneq_bak.png", 312, 166, 1, false},    {":/img/prev_fon.png", 7, 7, 17, false},
+        {":/img/prev_bak_rom.png", 100, 12, 1, false}, {":/img/prev_bak_hal.png", 100, 12, 1, false},
+        {":/img/prev_led.png", 3, 3, 8, false},        {":/img/prev_sld.png", 9, 14, 1, true},
+        {":/img/prev_txt.png", 93, 9, 11, false},      {":/img/prev_bak.png", 312, 166, 1, false},
+    };
+    for (const auto& image : images)
+    {
+        const QImage loaded(QString::fromLatin1(image.path));
+        ASSERT_FALSE(loaded.isNull()) << image.path;
+        EXPECT_EQ(loaded.width(), image.width) << image.path;
+        EXPECT_EQ(loaded.height(), image.frameHeight * image.frames) << image.path;
+        if (image.keyed)
+            for (int frame = 0; frame < image.frames; ++frame)
+                EXPECT_EQ(qAlpha(loaded.pixel(0, frame * image.frameHeight)), 0)
+                    << image.path << " " << frame;
+    }
+    // The dot's eight frames rise from darkest to brightest.
+    const QImage dots(QStringLiteral(":/img/prev_led.png"));
+    for (int frame = 1; frame < 8; ++frame)
+        EXPECT_GT(qGray(dots.pixel(1, frame * 3 + 1)), qGray(dots.pixel(1, frame * 3 - 2))) << frame;
+}
+
+} // namespace eq501_reverb_libraries_test
