@@ -259,9 +259,11 @@ TEST(Eq501ReverbImages, EachImageHasItsPanelsSizeAndFrames)
         EXPECT_EQ(loaded.width(), image.width) << image.path;
         EXPECT_EQ(loaded.height(), image.frameHeight * image.frames) << image.path;
         if (image.keyed)
+        {
             for (int frame = 0; frame < image.frames; ++frame)
                 EXPECT_EQ(qAlpha(loaded.pixel(0, frame * image.frameHeight)), 0)
                     << image.path << " " << frame;
+        }
     }
     // The dot's eight frames rise from darkest to brightest.
     const QImage dots(QStringLiteral(":/img/prev_led.png"));

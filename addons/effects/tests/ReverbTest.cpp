@@ -322,7 +322,9 @@ TEST(ReverbPanel, GraphSelectAndChangesFromTheInstrumentNeverShowAName)
     for (long y = 0; y < 166; y += 3)
         for (long x = 0; x < 312; x += 3)
             if (auto* control = dynamic_cast<JControl*>(room.paneAt(JPoint{x, y})))
+            {
                 EXPECT_NE(control->GetTag(), kPvxReverbGraphSelectIndex) << x << "," << y;
+            }
 
     // A value from the instrument (into the effect, offered to the controls at the idle pass) moves the
     // slider and the graph, but names nothing.
