@@ -595,13 +595,8 @@ void MainEditorIEditorExtensions::installShortcut(const QString& keys, const cha
     addAction(action);
 }
 
-void MainEditorIEditorExtensions::refresh() {}
-
-void MainEditorIEditorExtensions::doCopy() {}
-void MainEditorIEditorExtensions::doPaste() {}
 void MainEditorIEditorExtensions::doMultiCompare() {}
 void MainEditorIEditorExtensions::doVoiceCompare() {}
-void MainEditorIEditorExtensions::doMIDIReset() {}
 
 void MainEditorIEditorExtensions::showCompare(int kind, bool on)
 {
