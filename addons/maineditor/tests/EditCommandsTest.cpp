@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -732,6 +734,58 @@ TEST_F(EffectLabelsTest, AMaximumBelowTheMinimumGivesNoLabelsAndNullsDoNothing)
     MainEditorIEditorExtensions::setEffectCategoryTypeList(popup.get(), nullptr, 0);
     MainEditorIEditorExtensions::setEffectCategoryTypeList(nullptr, api, 0);
     EXPECT_EQ(popup->labels(), QStringLiteral("old"));
+}
+
+} // namespace EditCommandsTest
+
+namespace EditCommandsTest
+{
+
+// --- Text fields keep their editing keys ---
+
+struct KeyCase
+{
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    bool field;
+};
+
+TEST_F(EditCommandsTest, AFocusedTextFieldClaimsItsEditingKeysAndLeavesTheWindowsCommands)
+{
+    window->show();
+    auto* field = new QLineEdit(window.get());
+    field->show();
+    field->setFocus();
+    const KeyCase cases[] = {
+        {Qt::Key_Escape, Qt::NoModifier, true},
+        {Qt::Key_Z, Qt::ControlModifier, true},
+        {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, true},
+        {Qt::Key_Y, Qt::ControlModifier, true},
+        {Qt::Key_C, Qt::ControlModifier, true},
+        {Qt::Key_V, Qt::ControlModifier, true},
+        {Qt::Key_Backspace, Qt::NoModifier, true},
+        {Qt::Key_Left, Qt::ControlModifier, true},
+        {Qt::Key_Right, Qt::ControlModifier, true},
+        // The window's own commands stay theirs.
+        {Qt::Key_1, Qt::ControlModifier, false},
+        {Qt::Key_L, Qt::ControlModifier, false},
+        {Qt::Key_Up, Qt::ControlModifier, false},
+        {Qt::Key_Backspace, Qt::ControlModifier, false},
+    };
+    for (const KeyCase& c : cases)
+    {
+        QKeyEvent request(QEvent::ShortcutOverride, c.key, c.modifiers);
+        request.ignore();
+        QApplication::sendEvent(field, &request);
+        EXPECT_EQ(request.isAccepted(), c.field) << "key " << c.key << " modifiers " << c.modifiers;
+    }
+
+    // A read-only field edits nothing, so Escape stays the window's.
+    field->setReadOnly(true);
+    QKeyEvent escape(QEvent::ShortcutOverride, Qt::Key_Escape, Qt::NoModifier);
+    escape.ignore();
+    QApplication::sendEvent(field, &escape);
+    EXPECT_FALSE(escape.isAccepted());
 }
 
 } // namespace EditCommandsTest
