@@ -64,7 +64,7 @@ bool copyTree(const QDir& source, QDir& destination, const std::function<bool()>
 
 QPixmap extractPixmap(const QPixmap& strip, int index, int count)
 {
-    if (count < 1)
+    if (strip.isNull() || count < 1 || index < 0 || index >= count)
         return QPixmap();
     const int height = strip.height() / count;
     return strip.copy(0, index * height, strip.width(), height);

@@ -71,6 +71,15 @@ INSTANTIATE_TEST_SUITE_P(Strips, ExtractPixmap,
                                            // The last two rows of a 62-row strip of 3 belong to no image.
                                            StripCase{62, 3, 2, 40, 20}, StripCase{5, 1, 0, 0, 5}));
 
+TEST(ExtractPixmapOutside, AnIndexOrCountOutsideTheStripGivesANullPixmap)
+{
+    const QPixmap strip = rowStrip(4, 60);
+    EXPECT_TRUE(R7Q_Utils::extractPixmap(strip, 2, 2).isNull());
+    EXPECT_TRUE(R7Q_Utils::extractPixmap(strip, -1, 2).isNull());
+    EXPECT_TRUE(R7Q_Utils::extractPixmap(strip, 0, 0).isNull());
+    EXPECT_TRUE(R7Q_Utils::extractPixmap(QPixmap(), 0, 1).isNull());
+}
+
 class DirectoryTrees : public ::testing::Test
 {
 protected:

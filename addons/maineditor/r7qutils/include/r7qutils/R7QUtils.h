@@ -17,8 +17,8 @@ namespace R7Q_Utils
 {
 
 // Image number index of a strip of count equal images stacked from top to bottom: the strip's full width,
-// height strip height / count (rows left below count images belong to no image). Callers pass count >= 1
-// and 0 <= index < count; a count below 1 answers a null pixmap.
+// height strip height / count (rows left below count images belong to no image). A null strip, a count below
+// 1 or an index outside 0 .. count - 1 answers a null pixmap.
 QPixmap extractPixmap(const QPixmap& strip, int index, int count);
 
 // Removes the directory and everything in it; true when all is gone. Hidden and system entries are not
