@@ -789,3 +789,60 @@ TEST_F(EditCommandsTest, AFocusedTextFieldClaimsItsEditingKeysAndLeavesTheWindow
 }
 
 } // namespace EditCommandsTest
+
+namespace EditCommandsTest
+{
+
+TEST_F(EditCommandsTest, SoloWritesPartAndSwitchAsOneUndoStep)
+{
+    api->write(16, 1, 0, 0);
+    api->write(16, 2, 0, 0);
+    api->MAPI_flushUndoBuffers();
+    window->soloChange(9, true);
+    settle();
+    EXPECT_EQ(read(16, 1, 0), 9);
+    EXPECT_EQ(read(16, 2, 0), 1);
+    EXPECT_EQ(api->undoDepth(true), 1);
+    window->doUndo();
+    settle();
+    EXPECT_EQ(read(16, 2, 0), 0);
+}
+
+TEST_F(EditCommandsTest, RightClickTestsMoveTheCopyFocusToTheirArea)
+{
+    window->show();
+    window->selectMultiPart(4);
+    window->setCopyFocus(5);
+    const QPoint mixer = window->mapToGlobal(QPoint(400, 100));
+    const QPoint keyboard = window->mapToGlobal(QPoint(400, 600));
+    ASSERT_EQ(window->getArea(mixer), MainEditorIEditorExtensions::AreaMixer);
+    EXPECT_TRUE(window->canCopy(mixer));
+    EXPECT_EQ(window->getCopyFocus(), 1);
+
+    auto* mime = new QMimeData;
+    mime->setData(kPartMime, payload("M", "0", "0", "0", "", "", ""));
+    QApplication::clipboard()->setMimeData(mime);
+    EXPECT_TRUE(window->canPaste(mixer));
+    QApplication::clipboard()->setMimeData(new QMimeData);
+    EXPECT_FALSE(window->canPaste(mixer));
+
+    ASSERT_EQ(window->getArea(keyboard), MainEditorIEditorExtensions::AreaKeyboard);
+    EXPECT_FALSE(window->canCopy(keyboard));
+    EXPECT_EQ(window->getCopyFocus(), 1);
+
+    // The common strip is no part: nothing to copy there.
+    window->selectMultiCommon();
+    EXPECT_FALSE(window->canCopy(mixer));
+}
+
+TEST_F(EditCommandsTest, EscapeCancelsTheOpenLibrary)
+{
+    window->selectMultiPart(2);
+    window->voiceLibrary();
+    window->screenShift(true, MainEditorIEditorExtensions::AreaLibrary);
+    ASSERT_TRUE(window->isLibraryOpen());
+    window->cancel();
+    EXPECT_EQ(window->getVoiceLibrary()->callCount(QStringLiteral("cancel")), 1);
+}
+
+} // namespace EditCommandsTest
