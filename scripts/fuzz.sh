@@ -12,7 +12,7 @@ seconds="${1:-60}"
 shift || true
 build_dir="${TARNLOW_FUZZ_DIR:-build/fuzz}"
 jobs="${TARNLOW_JOBS:-$(nproc)}"
-all=(model_events_fuzz catalogue_fuzz container_fuzz payload_text_fuzz sample_file_fuzz waveform_fuzz older_file_fuzz genericeditor_state_fuzz)
+all=(model_events_fuzz catalogue_fuzz container_fuzz payload_text_fuzz sample_file_fuzz waveform_fuzz older_file_fuzz genericeditor_state_fuzz part_clipboard_fuzz)
 targets=("${@:-${all[@]}}")
 
 scripts/install-deps.sh

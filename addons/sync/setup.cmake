@@ -2,7 +2,6 @@
 # forms (paths relative to addons/sync), compiled into the add-on's class library beside the other dialogs.
 set(SYNC_SETUP_SOURCES
   include/syncaddon/FormWidgets.h
-  include/syncaddon/R7QUtils.h
   include/syncaddon/Setup.h
   include/syncaddon/SetupUpper.h
   src/Setup.cpp

@@ -22,6 +22,7 @@
 #include "maineditor/InfoArea.h"
 #include "maineditor/ModeSync.h"
 #include "maineditor/ShortcutHints.h"
+#include "maineditor/TextFieldKeys.h"
 #include "memapi/HostInterfaces.h"
 #include "memapi/Notifiers.h"
 #include "r7q/R7QIMemAPI.h"
@@ -188,6 +189,8 @@ MainEditorIEditorExtensions::MainEditorIEditorExtensions(bool isLocked,
     keyboard->move(0, 546);
     flashLabel = new QLabel(this);
     flashLabel->hide();
+    // A focused text field keeps its editing keys from the window's and the menus' shortcuts.
+    new TextFieldKeys(this);
 
     NS_Utilities::adjustFont(this);
 
@@ -595,13 +598,8 @@ void MainEditorIEditorExtensions::installShortcut(const QString& keys, const cha
     addAction(action);
 }
 
-void MainEditorIEditorExtensions::refresh() {}
-
-void MainEditorIEditorExtensions::doCopy() {}
-void MainEditorIEditorExtensions::doPaste() {}
 void MainEditorIEditorExtensions::doMultiCompare() {}
 void MainEditorIEditorExtensions::doVoiceCompare() {}
-void MainEditorIEditorExtensions::doMIDIReset() {}
 
 void MainEditorIEditorExtensions::showCompare(int kind, bool on)
 {

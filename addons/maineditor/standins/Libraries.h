@@ -53,6 +53,18 @@ public:
     LibraryVoice(QWidget* parent, MainEditorIEditorExtensions* window);
 
     void setPart(int part, bool silent);
+
+    // Copy and paste of voices and the voice change of a drop; the tests set what the tests answer.
+    bool canCopy() const { return copyable; }
+    bool canPaste() const { return pasteable; }
+    void doCopy() { record(QStringLiteral("doCopy")); }
+    void doPaste() { record(QStringLiteral("doPaste")); }
+    void voiceChange(int bank, int number)
+    {
+        record(QStringLiteral("voiceChange(%1,%2)").arg(bank).arg(number));
+    }
+    bool copyable = false;
+    bool pasteable = false;
 };
 
 class LibraryArpeggio : public LibraryProgram

@@ -13,6 +13,7 @@
 #include "genericeditor/CompIMPInitialise.h"
 #include "genericeditor/CompIPropertyPage.h"
 #include "genericeditor/UserInterfaceServer.h"
+#include "memapi/AddOnInterface.h"
 #include "platform/com/InterfaceIds.h"
 #include "platform/testsupport/FakeHostView.h"
 

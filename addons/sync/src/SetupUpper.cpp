@@ -8,7 +8,7 @@
 #include "devicelink/MidiPortNameManager.h"
 #include "memapi/HostInterfaces.h"
 #include "r7q/R7QIMemAPI.h"
-#include "syncaddon/R7QUtils.h"
+#include "r7qutils/R7QUtils.h"
 #include "utilities/FontAdjust.h"
 
 namespace setup_upper
@@ -139,7 +139,7 @@ bool SetupUpper::showsMissingPort(PortPopup which) const
 
 void SetupUpper::setRowOnOff(QWidget* row, CExpress* arrowElement, const QPixmap* arrow, bool isOn)
 {
-    arrowElement->setBackgroundPixmap(R7Q_Utils::extractPixmap(*arrow, isOn ? 1 : 0, 2, true));
+    arrowElement->setBackgroundPixmap(R7Q_Utils::extractPixmap(*arrow, isOn ? 1 : 0, 2));
     // The row's buttons lie over the arrow element, which paints into their frame.
     for (QObject* child : row->children())
         if (auto* button = qobject_cast<QAbstractButton*>(child))

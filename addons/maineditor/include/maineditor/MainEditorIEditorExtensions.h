@@ -30,6 +30,7 @@
 class CEditor;
 class CSimpleNotifier;
 class CTimerThread;
+class CVPopup;
 class IClientServices;
 class Keyboard;
 class LibraryArpeggio;
@@ -45,7 +46,9 @@ class MixerVoiceL;
 class MixerVoiceS;
 class MainEditorInfoArea;
 class ModeSync;
+class QAction;
 class QLabel;
+class QMenu;
 class CLabelDisplay;
 class R7QIMemAPI;
 class TMemProxy;
@@ -179,8 +182,75 @@ public:
     // themselves and the idle info text names the compare; off takes both away. The compare commands call it.
     Q_INVOKABLE void showCompare(int kind, bool on);
 
-    // Commands of the "&Edit" menu that the add-on runs on the window; they come with the edit commands and
-    // the compares and do nothing until then.
+    // The edit commands' tests (see EditCommands.cpp): whether a command may run now. The position forms take
+    // a global point and are asked by the right-click menus, the copy test before the paste test; the copy
+    // tests may move copyFocus to the area they answer for.
+    bool canFile() const;
+    bool canEdit() const;
+    bool canBulk() const;
+    bool canUndo() const;
+    bool canRedo() const;
+    bool canCopy();
+    bool canCopy(const QPoint& global);
+    bool canPaste();
+    bool canPaste(const QPoint& global);
+    bool canMultiInitialize() const;
+    bool canVoiceInitialize() const;
+    bool canGlobalStore() const;
+    bool canMultiStore() const;
+    bool canVoiceStore() const;
+    bool canMultiCompare() const;
+    bool canVoiceCompare() const;
+    bool isOnline() const;
+    bool isDrumVoice() const { return drumVoice; }
+
+    // The host's menus by name (translated in the context "mainEditorAddOn") and position, separators
+    // counted: enables or disables an entry (enabling also enables the menu itself) or a whole menu
+    // recursively; nothing without client services or when the menu or entry is not there.
+    void menuEnableChange(const QString& menuName, bool enable);
+    void menuEnableChange(const QString& menuName, int position, bool enable);
+    void menuEnableChange(const QMenu* menu, bool enable);
+    QAction* getMenuAction(const QString& menuName, int position) const;
+
+    // The labels of an effect-type pop-up: "category:type" for every type value of the pop-up's effect
+    // block, joined by ";", the categories "Trem&Rotary", "Distortion" and "Compressor" in their short forms.
+    // part is the channel of every request. Nothing when the pop-up or the memory API is null.
+    static void setEffectCategoryTypeList(CVPopup* popup, R7QIMemAPI* memApi, int part);
+
+    // Element on/off of element 1-8 of the selected part's voice; other numbers do nothing.
+    void elementOnOff(int element);
+
+public slots:
+    // Edit commands. Each tests its own rule again first; a failed rule is silent.
+    void updateMenuEnable(bool immed = false);
+    bool canDrumInitialize(const QPoint& global);
+    void performUndoRedo(bool undo, const QList<IMemAPI::TSingleBaseAddress>& changes);
+    void doUndo();
+    void doRedo();
+    void doMultiInitialize();
+    void doVoiceInitialize();
+    void doGlobalStore();
+    void doMultiStore();
+    void doVoiceStore();
+    void doDrumInitializekey();
+    void doDrumInitializeKeyWithWav();
+    void muteAll();
+    void soloChange(int part, bool on);
+    void selectVoice(int part, int bank, int number);
+    void element1OnOff() { elementOnOff(1); }
+    void element2OnOff() { elementOnOff(2); }
+    void element3OnOff() { elementOnOff(3); }
+    void element4OnOff() { elementOnOff(4); }
+    void element5OnOff() { elementOnOff(5); }
+    void element6OnOff() { elementOnOff(6); }
+    void element7OnOff() { elementOnOff(7); }
+    void element8OnOff() { elementOnOff(8); }
+    void allNoteOff();
+    void cancel();
+
+public:
+    // Commands of the "&Edit" menu that the add-on runs on the window. Copy, paste and MIDI reset are the
+    // edit commands'; the compares come with them and do nothing until then.
     virtual void doCopy();
     virtual void doPaste();
     virtual void doMultiCompare();
@@ -237,6 +307,15 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // The edit commands' helpers (EditCommands.cpp).
+    void flashPartRow(int part);
+    void activateEditEntry(int position);
+    void pushUndoRecords(const QList<IMemAPI::TSingleBaseAddress>& addresses);
+    int readParam(short element, short param, short channel) const;
+    void writeParam(short element, short param, short channel, int value);
+    bool partAreaSelected() const;
+    bool partSelectionActive() const;
+
     void layoutMixers();
     QWidget* narrowMixer() const;
     QWidget* wideMixer() const;

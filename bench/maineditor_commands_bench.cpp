@@ -1,0 +1,86 @@
+// The main editor's edit commands as the user meets them.
+//
+// BM_PastePart: a part copied from the Edit menu (part 3, its multi-part, portamento, part-mode and arpeggio
+// fields and its voice) is pasted onto part 5 of the main window with the product memory API, offline: the
+// payload is checked whole, its seven fields are applied inside one batch, the part's voice becomes its
+// compare baseline and the undo history is emptied. Counters, per paste: paste_ms; payload_bytes, the size of
+// the clipboard payload; wire_ratio, the paste's time against the wire time of those bytes at 4096 bytes per
+// 100 ms (what the instrument needs to receive the same data); frame_ratio, its share of a 60 Hz frame.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QMimeData>
+
+#include <chrono>
+#include <memory>
+
+#include "ConsoleBenchSupport.h"
+#include "maineditor/MainEditorIEditorExtensions.h"
+#include "maineditor/PartClipboard.h"
+#include "r7q/R7QIMemAPI.h"
+
+// The font matching library keeps a pattern of the first text laid out until the process ends; the leak check
+// of the sanitizer build is told so (the shared runtime finds this among the program's dynamic symbols).
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
+namespace maineditor_commands_bench
+{
+
+constexpr double kFrameSeconds = 1.0 / 60.0;
+constexpr double kWireBytesPerSecond = 4096.0 / 0.1;
+
+void BM_PastePart(benchmark::State& state)
+{
+    ConsoleBench::EditorProcess process;
+    R7QIMemAPI* api = process.api();
+    if (!api)
+    {
+        state.SkipWithError("no memory API");
+        return;
+    }
+    auto window = std::make_unique<MainEditorIEditorExtensions>(false, nullptr, nullptr, nullptr, nullptr,
+                                                                Qt::WindowFlags());
+    window->EX_postInitialize(api);
+    window->selectMultiPart(3);
+    window->setCopyFocus(1);
+    window->doCopy();
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    if (!data || !data->hasFormat(QLatin1String(PartClipboard::kMimeType)))
+    {
+        state.SkipWithError("the copy put no part on the clipboard");
+        return;
+    }
+    const qsizetype bytes = data->data(QLatin1String(PartClipboard::kMimeType)).size();
+    window->selectMultiPart(5);
+    window->setCopyFocus(1);
+
+    double seconds = 0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        window->doPaste();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    window.reset();
+    QCoreApplication::processEvents();
+    if (state.iterations() > 0)
+    {
+        const double each = seconds / static_cast<double>(state.iterations());
+        state.counters["paste_ms"] = each * 1e3;
+        state.counters["payload_bytes"] = static_cast<double>(bytes);
+        state.counters["wire_ratio"] = each / (static_cast<double>(bytes) / kWireBytesPerSecond);
+        state.counters["frame_ratio"] = each / kFrameSeconds;
+    }
+}
+BENCHMARK(BM_PastePart)->Unit(benchmark::kMillisecond);
+
+} // namespace maineditor_commands_bench
