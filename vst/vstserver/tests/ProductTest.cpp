@@ -60,6 +60,7 @@ private:
 class ProductServer : public testing::Test
 {
 protected:
+    // One server for the suite: each starts a whole editor. Every test leaves it as a plug-in host's.
     static void SetUpTestSuite()
     {
         ASSERT_TRUE(Loopback::active()) << "the tests run with TARNLOW_MIDI_DRIVER=loopback";
@@ -67,23 +68,30 @@ protected:
         settings.model = 'B';
         settings.heartbeatInterval = std::chrono::milliseconds(100);
         s_instrument = new SimInstrument::Instrument(settings);
+        testing::internal::CaptureStderr();
+        s_server = new CVSTEditorConnect;
+        const std::int32_t initialized = s_server->initialize();
+        testing::internal::GetCapturedStderr();
+        ASSERT_EQ(initialized, 0);
     }
     static void TearDownTestSuite()
     {
+        if (s_server)
+            s_server->release();
+        s_server = nullptr;
+        QCoreApplication::processEvents();
         delete s_instrument;
         s_instrument = nullptr;
     }
     void SetUp() override
     {
         ASSERT_TRUE(s_instrument && s_instrument->plugged());
-        testing::internal::CaptureStderr();
-        server = new CVSTEditorConnect;
-        testing::internal::GetCapturedStderr();
+        server = s_server;
+        ASSERT_NE(server, nullptr);
         api = server->memApi();
         ASSERT_NE(api, nullptr);
         server->setVstControllerInterface(&controller);
         server->setVSTHostType(VSTHostType::kDAWHost);
-        ASSERT_EQ(server->initialize(), 0);
     }
     void TearDown() override
     {
@@ -92,7 +100,11 @@ protected:
             server->removeObserver(observer);
             observer->release();
         }
-        server->release();
+        server->setVSTHostType(VSTHostType::kDAWHost);
+        server->closeEditorWindow();
+        server->setVstControllerInterface(nullptr);
+        server->component()->setDocumentDirty(false);
+        set(219, 5, 0, 0);
         QCoreApplication::processEvents();
     }
     int get(short element, short param, short channel) const
@@ -130,6 +142,7 @@ protected:
     }
 
     static SimInstrument::Instrument* s_instrument;
+    static CVSTEditorConnect* s_server;
     Log log;
     RecordingController controller{log};
     CVSTEditorConnect* server = nullptr;
@@ -139,6 +152,7 @@ protected:
 };
 
 SimInstrument::Instrument* ProductServer::s_instrument = nullptr;
+CVSTEditorConnect* ProductServer::s_server = nullptr;
 
 TEST_F(ProductServer, TheStateSavedComesBackAfterAChangeAndTheEditFlagIsClear)
 {
@@ -239,7 +253,12 @@ TEST_F(ProductServer, OnlyTheStandaloneAsksToSaveAtCloseAndACancelKeepsTheWindow
     EXPECT_EQ(server->propertyPage(), nullptr);
 }
 
-TEST_F(ProductServer, HostAutomationReachesTheInstrumentAndTheInstrumentsChangeReachesTheHost)
+// A server of its own: its ports are chosen and the instrument heard.
+class ProductEndToEnd : public ProductServer
+{
+};
+
+TEST_F(ProductEndToEnd, HostAutomationReachesTheInstrumentAndTheInstrumentsChangeReachesTheHost)
 {
     // The standalone program's server takes the instrument's ports from the MIDI layer (a plug-in host's own
     // MIDI outputs are not simulated here); the plug-in applies them once the host is ready for ports.
