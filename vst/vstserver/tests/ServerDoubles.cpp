@@ -1,3 +1,25 @@
+// The thread sanitizer build of the server's tests: Qt's own event dispatcher in place of the GLib one, whose
+// allocator hands memory between threads in ways the sanitizer cannot follow, and the suppressions the
+// component's and the memory API's tests share.
+#if defined(__SANITIZE_THREAD__)
+#include <cstdlib>
+
+namespace ServerTest
+{
+// Before main makes the application, which chooses the dispatcher.
+[[maybe_unused]] const int withoutGlib = setenv("QT_NO_GLIB", "1", 1);
+} // namespace ServerTest
+
+// Qt wakes a finished thread's waiters inside its own (uninstrumented) mutex; the sanitizer cannot see that
+// wake ordered before the thread object's destruction. The product memory API's active-sense thread sends
+// under the memory API's lock, a Qt recursive mutex the sanitizer cannot see either.
+extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions()
+{
+    return "race:QWaitCondition::wakeAll\n"
+           "race:ActiveSenseRequest::run\n";
+}
+#endif
+
 #include "ServerDoubles.h"
 
 #include <QDataStream>
