@@ -12,11 +12,14 @@ namespace ServerTest
 
 // Qt wakes a finished thread's waiters inside its own (uninstrumented) mutex; the sanitizer cannot see that
 // wake ordered before the thread object's destruction. The product memory API's active-sense thread sends
-// under the memory API's lock, a Qt recursive mutex the sanitizer cannot see either.
+// under the memory API's lock, a Qt recursive mutex the sanitizer cannot see either. A watchdog's time-out
+// reaches its receiver as an event the watchdog's thread posts and the GUI thread delivers and frees; Qt's
+// event queue orders the two with a mutex of its own, which the sanitizer cannot see.
 extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions()
 {
     return "race:QWaitCondition::wakeAll\n"
-           "race:ActiveSenseRequest::run\n";
+           "race:ActiveSenseRequest::run\n"
+           "race:QCoreApplicationPrivate::sendPostedEvents\n";
 }
 #endif
 
