@@ -2,6 +2,7 @@
 //  - a plug-in instance's start on the test host with the staged plug-in and server: the controller's
 //    initialize opens the server (the editor component with its add-ons and the product memory API), calls
 //    its initialize and makes the 225 parameters with their observers;
+//  - a plug-in's first view: from the host's attached to the main editor's window shown;
 //  - a full editor state saved (getSaveData) and loaded (setLoadData), against the wire time of its bytes;
 //  - the 225 plug-in parameters all changed as the instrument's data changes them (group id 7, on a thread of
 //    the receive side), until the last change has reached the host as a value, against the wire time of the
@@ -10,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QWidget>
 
 #include <atomic>
 #include <chrono>
@@ -25,6 +27,13 @@
 #include "platform/testhost/TestHost.h"
 #include "platform/testsupport/Environment.h"
 #include "r7q/R7QIMemAPI.h"
+
+// The font matching library keeps a pattern of the first text drawn (the main editor's window) until the
+// process ends; the leak check of the sanitizer build is told so.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
 
 namespace vstserver_bench
 {
@@ -104,6 +113,53 @@ void StartAPlugInWithTheRealServer(benchmark::State& state)
     }
 }
 BENCHMARK(StartAPlugInWithTheRealServer)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The main editor add-on's window, once shown.
+bool mainEditorWindowShown()
+{
+    for (QWidget* widget : QApplication::allWidgets())
+        if (qstrcmp(widget->metaObject()->className(), "MainEditorIEditorExtensions") == 0 &&
+            widget->isVisible())
+            return true;
+    return false;
+}
+
+// A plug-in's first view: from the host's `attached` (inside openView) to the main editor's window shown.
+void TheFirstViewAttachedToTheMainWindowShown(benchmark::State& state)
+{
+    ensureApplication();
+    auto host = TestHost::Host::create(TestHost::kNoExtensions);
+    for (auto _ : state)
+    {
+        auto plugin = std::make_unique<TestHost::PluginInstance>(*host);
+        if (!plugin->load(Platform::Paths::pluginBundle()) || !plugin->create())
+        {
+            state.SkipWithError(plugin->error().c_str());
+            break;
+        }
+        const Clock::time_point start = Clock::now();
+        bool shown = plugin->openView() != nullptr;
+        while (shown && !mainEditorWindowShown())
+        {
+            if (Clock::now() - start > std::chrono::seconds(60))
+                shown = false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        state.SetIterationTime(seconds(Clock::now() - start));
+        if (!shown)
+        {
+            state.SkipWithError("the view did not show the main editor window");
+            break;
+        }
+        plugin->terminate();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+BENCHMARK(TheFirstViewAttachedToTheMainWindowShown)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 void SaveAndLoadAFullState(benchmark::State& state)
 {

@@ -1,7 +1,9 @@
 // The staged plug-in on the test host with the staged editor server, its ports on the loopback with the
 // simulated instrument: host automation reaches the instrument, the instrument's change reaches the host, and
 // the host's saved state brings the editor back.
+#include <QApplication>
 #include <QCoreApplication>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +89,16 @@ protected:
             },
             milliseconds);
     }
+    // The main editor add-on's window, once it is shown inside the host's view window.
+    QWidget* shownMainEditorWindow() const
+    {
+        QWidget* inside = plugin->viewWindow();
+        for (QWidget* widget : QApplication::allWidgets())
+            if (qstrcmp(widget->metaObject()->className(), "MainEditorIEditorExtensions") == 0 &&
+                widget->isVisible() && inside && inside->isAncestorOf(widget))
+                return widget;
+        return nullptr;
+    }
     std::string sent() const
     {
         std::string text;
@@ -148,6 +160,29 @@ TEST_F(HostEndToEnd, AutomationReachesTheInstrumentItsChangesReachTheHostAndTheS
     ASSERT_TRUE(plugin->setState(*saved));
     // The state loaded brings the editor's value back, and the synchronisation after it the instrument's.
     EXPECT_TRUE(runUntil([&] { return instrumentVolume() == 100; })) << "volume " << instrumentVolume();
+}
+
+TEST_F(HostEndToEnd, TheViewOpensTheMainEditorWindowAndClosingItRemovesIt)
+{
+    ASSERT_EQ(shownMainEditorWindow(), nullptr);
+    ASSERT_NE(plugin->openView(), nullptr) << plugin->error();
+    ASSERT_TRUE(runUntil([&] { return shownMainEditorWindow() != nullptr; }));
+    const QRect inView(shownMainEditorWindow()->mapTo(plugin->viewWindow(), QPoint(0, 0)),
+                       shownMainEditorWindow()->size());
+    EXPECT_TRUE(plugin->viewWindow()->rect().contains(inView))
+        << inView.x() << "," << inView.y() << " " << inView.width() << "x" << inView.height();
+
+    // Closing the view closes the window with it.
+    ASSERT_TRUE(plugin->closeView());
+    EXPECT_TRUE(runUntil(
+        [&]
+        {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            for (QWidget* widget : QApplication::allWidgets())
+                if (qstrcmp(widget->metaObject()->className(), "MainEditorIEditorExtensions") == 0)
+                    return false;
+            return true;
+        }));
 }
 
 } // namespace host_end_to_end_test

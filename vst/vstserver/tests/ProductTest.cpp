@@ -3,6 +3,7 @@
 // instrument's changes to the host.
 #include <QApplication>
 #include <QMessageBox>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -210,6 +211,31 @@ TEST_F(ProductServer, ADamagedStateChangesNothingAndTellsTheUserWhenTheWindowIsO
     EXPECT_NE(seam.texts[0].find("could not be loaded"), std::string::npos) << seam.texts[0];
     EXPECT_EQ(get(50, 12, 0), 33);
     EXPECT_EQ(server->closeEditorWindow(), 0);
+}
+
+TEST_F(ProductServer, TheMainWindowIsOpenExactlyWhileTheMainEditorAddOnsWindowIsShown)
+{
+    EXPECT_FALSE(server->isMainEditorDisplayed());
+    TestSupport::FakeHostView view;
+    const tagRECT rect{0, 0, 1014, 679};
+    ASSERT_EQ(server->createEditorWindow(reinterpret_cast<void*>(view.handle()), rect), 0);
+    ASSERT_EQ(server->showEditorWindow(), 0);
+    view.window()->show();
+    ASSERT_TRUE(spinUntil([&] { return server->isMainEditorDisplayed(); }));
+    // The window the client services answer for the main editor's entry 1 is the add-on's main window.
+    QWidget* window = nullptr;
+    api->MAPI_cs()->CS_isEditorOpened(QUuid(QStringLiteral("{95304B36-33F5-4803-B8D7-8DFFC9E2C22B}")), 1,
+                                      &window);
+    ASSERT_NE(window, nullptr);
+    EXPECT_STREQ(window->metaObject()->className(), "MainEditorIEditorExtensions");
+
+    ASSERT_EQ(server->closeEditorWindow(), 0);
+    EXPECT_TRUE(spinUntil(
+        [&]
+        {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return !server->isMainEditorDisplayed();
+        }));
 }
 
 TEST_F(ProductServer, ALoadWhileAModeChangeIsUnansweredWaits3000Ms)
