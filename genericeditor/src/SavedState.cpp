@@ -134,6 +134,17 @@ int CUserInterfaceServer::UI_saveUIState()
     return 0;
 }
 
+void CUserInterfaceServer::clearGUIStatus()
+{
+    if (!m_savedBuffer || m_savedBuffer->size() == 0)
+        return;
+    m_savedBuffer->open(QIODevice::WriteOnly | QIODevice::Truncate);
+    QDataStream stream(m_savedBuffer);
+    for (int i = 0; i < 4; ++i)
+        stream << QVariant();
+    m_savedBuffer->close();
+}
+
 int CUserInterfaceServer::UI_loadUIState()
 {
     if (NS_Utilities::mainThreadRunning())

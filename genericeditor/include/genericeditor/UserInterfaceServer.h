@@ -70,6 +70,9 @@ public:
     virtual int UI_saveLoadUIstate(bool load, QDataStream& stream);
     virtual int UI_saveUIState();
     virtual int UI_loadUIState();
+    // Forgets the saved windows: a saved state that is not empty is rewritten to hold four empty values, so
+    // that the next view reopens nothing.
+    void clearGUIStatus();
     virtual bool UI_triggerSavedUILoading(bool force);
     virtual void UI_assignContext(QMenuBar* bar, QWidget* mainWidget);
     virtual void UI_setupDefaultMenus();

@@ -5,7 +5,10 @@
 
 #include <dlfcn.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <future>
+#include <string>
 
 #include "PluginTestSupport.h"
 #include "platform/testsupport/Environment.h"
@@ -75,7 +78,14 @@ TEST(ControllerBinding, ClosesTheServerLibraryItOpenedAtTerminate)
 
 TEST(ControllerBinding, FailsInitializeWithATraceWhenNoServerIsInstalled)
 {
-    // The staged tree holds no editor server.
+    // An install tree with the staged bundles and no editor server.
+    const std::filesystem::path staged = Platform::Paths::root();
+    std::string folder = (std::filesystem::temp_directory_path() / "tarnlow-noserver.XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    std::filesystem::create_directories(std::filesystem::path(folder) / "lib");
+    std::filesystem::create_directory_symlink(staged / "lib" / "vst3",
+                                              std::filesystem::path(folder) / "lib" / "vst3");
+    const TestSupport::ScopedEnvironment root("TARNLOW_ROOT", folder);
     IPtr<TestHost::Host> host = TestHost::Host::create();
     TestHost::PluginInstance plugin(*host);
     ASSERT_TRUE(plugin.load(Platform::Paths::pluginBundle())) << plugin.error();
@@ -88,6 +98,9 @@ TEST(ControllerBinding, FailsInitializeWithATraceWhenNoServerIsInstalled)
         << errors;
     ASSERT_TRUE(plugin.controller());
     EXPECT_EQ(plugin.controller()->getParameterCount(), 0);
+    plugin.terminate();
+    std::error_code error;
+    std::filesystem::remove_all(folder, error); // the link, never the staged tree
 }
 
 // --- edits to the host

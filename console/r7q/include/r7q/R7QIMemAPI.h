@@ -45,6 +45,7 @@
 #include <vector>
 
 #include "console/console_export.h"
+#include "memapi/ApiLock.h"
 #include "modelservice/ModelServiceIMemAPI.h"
 #include "platform/com/ComObject.h"
 #include "r7q/R7QTypes.h"
@@ -395,6 +396,16 @@ public:
     // The voice-mode counterpart of a multi leaf and the multi leaf of a voice-mode leaf; no node when none.
     TMemLeaf voiceModeLeaf(const TMemLeaf& multiLeaf) const;
     TMemLeaf multiLeafOfVoiceMode(const TMemLeaf& voiceLeaf) const;
+
+    // Busy: a compare runs (multi or voice), or the instrument reports its own compare, an audition or a job;
+    // read under the memory API's mutex. Sync ready: no data synchronisation or bulk transfer holds the
+    // editor. Any thread.
+    bool isBusy() const
+    {
+        MemAPI::ApiLock lock(apiMutex());
+        return m_compareMulti || m_compareVoice || m_selfCompare || m_selfAudition || m_selfJob;
+    }
+    bool isSyncReady() const { return m_syncReady.load(); }
 
     // The device link's objects the memory API holds (null when not made).
     CMidiReceive* receiveDispatcher() const { return m_receive; }

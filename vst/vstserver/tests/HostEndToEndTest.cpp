@@ -1,0 +1,188 @@
+// The staged plug-in on the test host with the staged editor server, its ports on the loopback with the
+// simulated instrument: host automation reaches the instrument, the instrument's change reaches the host, and
+// the host's saved state brings the editor back.
+#include <QApplication>
+#include <QCoreApplication>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "ServerTestSupport.h"
+#include "assistant/Assistant.h"
+#include "assistant/CoreModel.h"
+#include "cma/MultiModel.h"
+#include "platform/midi/MidiLoopback.h"
+#include "platform/paths/InstallPaths.h"
+#include "platform/testhost/HostObjects.h"
+#include "platform/testhost/PluginInstance.h"
+#include "platform/testhost/TestHost.h"
+#include "siminstrument/SimInstrument.h"
+#include "vst3lite/HostExtensions.h"
+
+namespace host_end_to_end_test
+{
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+namespace Loopback = Platform::MidiLoopback;
+using ServerTest::spinUntil;
+
+constexpr ParamID kVolume = 50012000;
+
+class HostEndToEnd : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Loopback::active());
+        SimInstrument::Settings settings;
+        settings.model = 'B';
+        settings.heartbeatInterval = std::chrono::milliseconds(100);
+        instrument = std::make_unique<SimInstrument::Instrument>(settings);
+        // A host of the family that detects external instruments (host type 0), recent enough to route the
+        // audio returns itself: the editor synchronises at start-up.
+        TestHost::Identity identity;
+        identity.name = "Cubase";
+        identity.version = "7.5.20";
+        host = TestHost::Host::create(TestHost::kAllExtensions, identity);
+        plugin = std::make_unique<TestHost::PluginInstance>(*host);
+        ASSERT_TRUE(plugin->load(::Platform::Paths::pluginBundle())) << plugin->error();
+        testing::internal::CaptureStderr();
+        const bool made = plugin->create() && plugin->connect() && plugin->setComponentHandler() &&
+                          plugin->activate(44100.0, 512);
+        testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(made) << plugin->error();
+    }
+    void TearDown() override
+    {
+        if (plugin)
+            plugin->terminate();
+        plugin.reset();
+        QCoreApplication::processEvents();
+        instrument.reset();
+    }
+    int instrumentVolume()
+    {
+        int value = -1;
+        instrument->run(
+            [&](CMA::Assistant& core, BDA::BulkDumpAssistant&)
+            {
+                unsigned char volume = 0;
+                (void)core.getCoreModel().multi()->part(0)->param8.get(volume, 11, false);
+                value = volume;
+            });
+        return value;
+    }
+    // Runs blocks (with the host's timer) until the condition holds or the time is up.
+    template <class Condition> bool runUntil(Condition condition, int milliseconds = 20000)
+    {
+        return spinUntil(
+            [&]
+            {
+                plugin->process(TestHost::Block().samples(64));
+                host->pump(10);
+                return condition();
+            },
+            milliseconds);
+    }
+    // The main editor add-on's window, once it is shown inside the host's view window.
+    QWidget* shownMainEditorWindow() const
+    {
+        QWidget* inside = plugin->viewWindow();
+        for (QWidget* widget : QApplication::allWidgets())
+            if (qstrcmp(widget->metaObject()->className(), "MainEditorIEditorExtensions") == 0 &&
+                widget->isVisible() && inside && inside->isAncestorOf(widget))
+                return widget;
+        return nullptr;
+    }
+    std::string sent() const
+    {
+        std::string text;
+        for (const Loopback::Send& send : Loopback::sends())
+        {
+            text += "\n";
+            for (unsigned char b : send.bytes)
+                text += std::to_string(b) + " ";
+        }
+        return text;
+    }
+
+    std::unique_ptr<SimInstrument::Instrument> instrument;
+    IPtr<TestHost::Host> host;
+    std::unique_ptr<TestHost::PluginInstance> plugin;
+};
+
+TEST_F(HostEndToEnd, AutomationReachesTheInstrumentItsChangesReachTheHostAndTheStateComesBack)
+{
+    // The host offers the instrument's MIDI port as an output; once it is ready for port connections, the
+    // editor takes the instrument's ports and synchronises.
+    TestHost::PortSetup output;
+    output.id = "port-1";
+    output.name = output.displayName = "KORVEL Tarnlow B Port1";
+    output.kind = "midi";
+    output.input = false;
+    host->ports().add(output);
+    IPtr<IExternalEffectUsingSKI> ski = queryAs<IExternalEffectUsingSKI>(plugin->controller());
+    ASSERT_TRUE(ski);
+    ASSERT_EQ(ski->hostReadyForSetPortConnections(), kResultOk);
+
+    // Host values wait while the start-up synchronisation holds the editor: the host moves the fader until
+    // one arrives, ending on 0.5 each time.
+    ASSERT_TRUE(runUntil(
+        [&]
+        {
+            plugin->process(TestHost::Block().samples(64).param(kVolume, {0.45}));
+            plugin->process(TestHost::Block().samples(64).param(kVolume, {0.5}));
+            return spinUntil([&] { return instrumentVolume() == 64; }, 200);
+        }))
+        << "volume " << instrumentVolume() << sent();
+
+    host->componentHandler().clear();
+    instrument->panel([](CMA::Assistant& core)
+                      { (void)core.getCoreModel().multi()->part(0)->param8.set(100, 11, true); });
+    ASSERT_TRUE(runUntil(
+        [&]
+        {
+            for (const auto& call : host->componentHandler().calls())
+                if (call.kind == "perform" && call.id == kVolume)
+                    return call.value > 99.5 / 127 && call.value < 100.5 / 127;
+            return false;
+        }));
+
+    const std::optional<TestHost::PluginState> saved = plugin->getState();
+    ASSERT_TRUE(saved.has_value());
+    plugin->process(TestHost::Block().samples(64).param(kVolume, {0.2}));
+    ASSERT_TRUE(runUntil([&] { return instrumentVolume() == 25; }));
+    ASSERT_TRUE(plugin->setState(*saved));
+    // The state loaded brings the editor's value back, and the synchronisation after it the instrument's.
+    EXPECT_TRUE(runUntil([&] { return instrumentVolume() == 100; })) << "volume " << instrumentVolume();
+}
+
+TEST_F(HostEndToEnd, TheViewOpensTheMainEditorWindowAndClosingItRemovesIt)
+{
+    ASSERT_EQ(shownMainEditorWindow(), nullptr);
+    ASSERT_NE(plugin->openView(), nullptr) << plugin->error();
+    ASSERT_TRUE(runUntil([&] { return shownMainEditorWindow() != nullptr; }));
+    const QRect inView(shownMainEditorWindow()->mapTo(plugin->viewWindow(), QPoint(0, 0)),
+                       shownMainEditorWindow()->size());
+    EXPECT_TRUE(plugin->viewWindow()->rect().contains(inView))
+        << inView.x() << "," << inView.y() << " " << inView.width() << "x" << inView.height();
+
+    // Closing the view closes the window with it.
+    ASSERT_TRUE(plugin->closeView());
+    EXPECT_TRUE(runUntil(
+        [&]
+        {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            for (QWidget* widget : QApplication::allWidgets())
+                if (qstrcmp(widget->metaObject()->className(), "MainEditorIEditorExtensions") == 0)
+                    return false;
+            return true;
+        }));
+}
+
+} // namespace host_end_to_end_test

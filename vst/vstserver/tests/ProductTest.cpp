@@ -1,0 +1,313 @@
+// The editor server over the real component and product memory API, its ports on the loopback with the
+// simulated instrument: the state, its damage, the close question, host automation to the instrument and the
+// instrument's changes to the host.
+#include <QApplication>
+#include <QMessageBox>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ServerDoubles.h"
+#include "ServerTestSupport.h"
+#include "VSTEditorConnect.h"
+#include "VSTObserver.h"
+#include "assistant/Assistant.h"
+#include "assistant/CoreModel.h"
+#include "cma/MultiModel.h"
+#include "devicelink/MidiReceive.h"
+#include "genericeditor/CompIMPInitialise.h"
+#include "genericeditor/UserInterfaceServer.h"
+#include "platform/midi/MidiLoopback.h"
+#include "platform/testsupport/FakeHostView.h"
+#include "r7q/R7QIMemAPI.h"
+#include "siminstrument/SimInstrument.h"
+#include "utilities/AutoAdjustMessageBox.h"
+
+namespace product_test
+{
+
+namespace Loopback = Platform::MidiLoopback;
+using ServerTest::CallRecord;
+using ServerTest::Log;
+using ServerTest::ManualClock;
+using ServerTest::RecordingController;
+using ServerTest::spinUntil;
+
+constexpr std::uint32_t kVolume = 50012000; // part 1's volume
+constexpr unsigned int kAllFlags = 0xFFFFFFFFu;
+
+// Message boxes answered in the user's place, their texts kept.
+class AnsweringSeam : public NS_Utilities::DialogSeam
+{
+public:
+    explicit AnsweringSeam(int answer) : m_answer(answer), m_former(NS_Utilities::setDialogSeam(this)) {}
+    ~AnsweringSeam() override { NS_Utilities::setDialogSeam(m_former); }
+    int execMessageBox(QMessageBox& box) override
+    {
+        texts.push_back(box.text().toStdString());
+        return m_answer;
+    }
+    std::vector<std::string> texts;
+
+private:
+    int m_answer;
+    NS_Utilities::DialogSeam* m_former;
+};
+
+class ProductServer : public testing::Test
+{
+protected:
+    // One server for the suite: each starts a whole editor. Every test leaves it as a plug-in host's.
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(Loopback::active()) << "the tests run with TARNLOW_MIDI_DRIVER=loopback";
+        SimInstrument::Settings settings;
+        settings.model = 'B';
+        settings.heartbeatInterval = std::chrono::milliseconds(100);
+        s_instrument = new SimInstrument::Instrument(settings);
+        testing::internal::CaptureStderr();
+        s_server = new CVSTEditorConnect;
+        const std::int32_t initialized = s_server->initialize();
+        testing::internal::GetCapturedStderr();
+        ASSERT_EQ(initialized, 0);
+    }
+    static void TearDownTestSuite()
+    {
+        if (s_server)
+            s_server->release();
+        s_server = nullptr;
+        QCoreApplication::processEvents();
+        delete s_instrument;
+        s_instrument = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_instrument && s_instrument->plugged());
+        server = s_server;
+        ASSERT_NE(server, nullptr);
+        api = server->memApi();
+        ASSERT_NE(api, nullptr);
+        server->setVstControllerInterface(&controller);
+        server->setVSTHostType(VSTHostType::kDAWHost);
+    }
+    void TearDown() override
+    {
+        for (CVSTObserver* observer : observers)
+        {
+            server->removeObserver(observer);
+            observer->release();
+        }
+        server->setVSTHostType(VSTHostType::kDAWHost);
+        server->closeEditorWindow();
+        server->setVstControllerInterface(nullptr);
+        server->component()->setDocumentDirty(false);
+        set(219, 5, 0, 0);
+        QCoreApplication::processEvents();
+    }
+    int get(short element, short param, short channel) const
+    {
+        return api->MAPI_getIndParam(element, param, channel, false, nullptr);
+    }
+    void set(short element, short param, short channel, int value)
+    {
+        ASSERT_EQ(api->MAPI_setIndParam(element, param, channel, value, kAllFlags, IMemAPI::ePostUpdate), 0);
+    }
+    CVSTObserver* observe(std::uint32_t id)
+    {
+        auto* observer = new CVSTObserver(
+            &calls, id, static_cast<std::int32_t>(id / 1000000), static_cast<std::int32_t>(id / 1000 % 1000),
+            static_cast<std::int32_t>(id % 1000), &CallRecord::value, VstIObserver::kOutsideVoiceMode,
+            &CallRecord::begin, &CallRecord::end);
+        server->addObserver(observer);
+        observers.push_back(observer);
+        return observer;
+    }
+    int instrumentVolume(int part)
+    {
+        int value = -1;
+        s_instrument->run(
+            [&](CMA::Assistant& core, BDA::BulkDumpAssistant&)
+            {
+                unsigned char volume = 0;
+                (void)core.getCoreModel()
+                    .multi()
+                    ->part(static_cast<unsigned short>(part))
+                    ->param8.get(volume, 11, false);
+                value = volume;
+            });
+        return value;
+    }
+
+    static SimInstrument::Instrument* s_instrument;
+    static CVSTEditorConnect* s_server;
+    Log log;
+    RecordingController controller{log};
+    CVSTEditorConnect* server = nullptr;
+    R7QIMemAPI* api = nullptr;
+    CallRecord calls;
+    std::vector<CVSTObserver*> observers;
+};
+
+SimInstrument::Instrument* ProductServer::s_instrument = nullptr;
+CVSTEditorConnect* ProductServer::s_server = nullptr;
+
+TEST_F(ProductServer, TheStateSavedComesBackAfterAChangeAndTheEditFlagIsClear)
+{
+    set(50, 12, 0, 90);
+    set(219, 5, 0, 1);
+    const VstByteBlock state = *server->getSaveData();
+    ASSERT_GT(state.size(), 4u);
+    EXPECT_EQ(get(219, 5, 0), 0);
+    set(50, 12, 0, 20);
+    server->setLoadData(state.data(), static_cast<std::uint32_t>(state.size()));
+    EXPECT_EQ(server->lastLoadStatus(), 0);
+    EXPECT_EQ(get(50, 12, 0), 90);
+    EXPECT_EQ(get(219, 5, 0), 0);
+    EXPECT_EQ(server->getValueStepCount(kVolume), 127);
+}
+
+TEST_F(ProductServer, ADamagedStateChangesNothingAndTellsTheUserWhenTheWindowIsOpen)
+{
+    set(50, 12, 0, 90);
+    const VstByteBlock good = *server->getSaveData();
+    set(50, 12, 0, 33);
+    set(219, 5, 0, 1);
+    // The length runs past the data; the length is right but the payload is garbage.
+    VstByteBlock pastTheData(good.begin(), good.begin() + 4 + (good.size() - 4) / 2);
+    VstByteBlock garbage = {0x00, 0x00, 0x00, 0x08, 0xFF, 0x13, 0x00, 0x42, 0x99, 0x07, 0xAB, 0x01};
+    for (const VstByteBlock* damaged : {&pastTheData, &garbage})
+    {
+        testing::internal::CaptureStderr();
+        server->setLoadData(damaged->data(), static_cast<std::uint32_t>(damaged->size()));
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_NE(server->lastLoadStatus(), 0);
+        EXPECT_EQ(get(50, 12, 0), 33);
+        EXPECT_EQ(get(219, 5, 0), 1);
+        EXPECT_NE(errors.find("was not loaded"), std::string::npos) << errors;
+    }
+    EXPECT_FALSE(api->isStopSendMidi());
+
+    // With the editor shown, the user is told too.
+    TestSupport::FakeHostView view;
+    const tagRECT rect{0, 0, 1014, 679};
+    ASSERT_EQ(server->createEditorWindow(reinterpret_cast<void*>(view.handle()), rect), 0);
+    ASSERT_EQ(server->showEditorWindow(), 0);
+    view.window()->show();
+    ASSERT_TRUE(spinUntil(
+        [&]
+        {
+            QWidget* main = server->component()->ui()->mainWidget();
+            return main && main->isVisible();
+        }));
+    AnsweringSeam seam(QMessageBox::Ok);
+    testing::internal::CaptureStderr();
+    server->setLoadData(garbage.data(), static_cast<std::uint32_t>(garbage.size()));
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(seam.texts.size(), 1u);
+    EXPECT_NE(seam.texts[0].find("could not be loaded"), std::string::npos) << seam.texts[0];
+    EXPECT_EQ(get(50, 12, 0), 33);
+    EXPECT_EQ(server->closeEditorWindow(), 0);
+}
+
+TEST_F(ProductServer, TheMainWindowIsOpenExactlyWhileTheMainEditorAddOnsWindowIsShown)
+{
+    EXPECT_FALSE(server->isMainEditorDisplayed());
+    TestSupport::FakeHostView view;
+    const tagRECT rect{0, 0, 1014, 679};
+    ASSERT_EQ(server->createEditorWindow(reinterpret_cast<void*>(view.handle()), rect), 0);
+    ASSERT_EQ(server->showEditorWindow(), 0);
+    view.window()->show();
+    ASSERT_TRUE(spinUntil([&] { return server->isMainEditorDisplayed(); }));
+    // The window the client services answer for the main editor's entry 1 is the add-on's main window.
+    QWidget* window = nullptr;
+    api->MAPI_cs()->CS_isEditorOpened(QUuid(QStringLiteral("{95304B36-33F5-4803-B8D7-8DFFC9E2C22B}")), 1,
+                                      &window);
+    ASSERT_NE(window, nullptr);
+    EXPECT_STREQ(window->metaObject()->className(), "MainEditorIEditorExtensions");
+
+    ASSERT_EQ(server->closeEditorWindow(), 0);
+    EXPECT_TRUE(spinUntil(
+        [&]
+        {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return !server->isMainEditorDisplayed();
+        }));
+}
+
+TEST_F(ProductServer, ALoadWhileAModeChangeIsUnansweredWaits3000Ms)
+{
+    const VstByteBlock state = *server->getSaveData();
+    ManualClock clock;
+    CMidiReceive* receive = api->receiveDispatcher();
+    ASSERT_NE(receive, nullptr);
+    server->setLoadData(state.data(), static_cast<std::uint32_t>(state.size()));
+    EXPECT_EQ(clock.slept(), 0);
+    receive->modechangeCountInc();
+    server->setLoadData(state.data(), static_cast<std::uint32_t>(state.size()));
+    EXPECT_GE(clock.slept(), 3000);
+    EXPECT_EQ(receive->getModeChangeCount(), 0);
+}
+
+TEST_F(ProductServer, OnlyTheStandaloneAsksToSaveAtCloseAndACancelKeepsTheWindow)
+{
+    TestSupport::FakeHostView view;
+    const tagRECT rect{0, 0, 1014, 679};
+    ASSERT_EQ(server->createEditorWindow(reinterpret_cast<void*>(view.handle()), rect), 0);
+    set(219, 5, 0, 1);
+    server->component()->setDocumentDirty(true);
+    AnsweringSeam seam(QMessageBox::Cancel);
+    for (VSTHostType::HostType type : {VSTHostType::kDAWHost, VSTHostType::kOtherHost})
+    {
+        server->setVSTHostType(type);
+        ASSERT_EQ(server->createEditorWindow(reinterpret_cast<void*>(view.handle()), rect), 0);
+        EXPECT_EQ(server->closeEditorWindow(), 0);
+        EXPECT_EQ(server->propertyPage(), nullptr);
+    }
+    EXPECT_TRUE(seam.texts.empty());
+    server->setVSTHostType(VSTHostType::kStandaloneHost);
+    ASSERT_EQ(server->createEditorWindow(reinterpret_cast<void*>(view.handle()), rect), 0);
+    EXPECT_NE(server->closeEditorWindow(), 0);
+    EXPECT_EQ(seam.texts.size(), 1u);
+    EXPECT_NE(server->propertyPage(), nullptr);
+    set(219, 5, 0, 0);
+    server->component()->setDocumentDirty(false);
+    EXPECT_EQ(server->closeEditorWindow(), 0);
+    EXPECT_EQ(server->propertyPage(), nullptr);
+}
+
+// A server of its own: its ports are chosen and the instrument heard.
+class ProductEndToEnd : public ProductServer
+{
+};
+
+TEST_F(ProductEndToEnd, HostAutomationReachesTheInstrumentAndTheInstrumentsChangeReachesTheHost)
+{
+    // The standalone program's server takes the instrument's ports from the MIDI layer (a plug-in host's own
+    // MIDI outputs are not simulated here); the plug-in applies them once the host is ready for ports.
+    server->setVSTHostType(VSTHostType::kStandaloneHost);
+    server->reflectionMidiAudioPortPreferences(true);
+    ASSERT_TRUE(spinUntil([&] { return get(220, 4, 0) == 1; }, 30000)) << "the instrument is never heard";
+    // Heard; the synchronisation that follows would make it online.
+    set(220, 4, 0, 2);
+    observe(kVolume);
+    server->connectSimpleNotifier();
+    calls.clear();
+    server->setVSTValue(kVolume, 0.5);
+    EXPECT_EQ(get(50, 12, 0), 64);
+    ASSERT_TRUE(spinUntil([&] { return instrumentVolume(0) == 64; }));
+    // The host's own value does not come back as an edit.
+    EXPECT_TRUE(calls.calls().empty());
+
+    // The instrument's panel changes part 1's volume; with the document edited, it is an edit gesture.
+    set(219, 5, 0, 1);
+    s_instrument->panel([](CMA::Assistant& core)
+                        { (void)core.getCoreModel().multi()->part(0)->param8.set(100, 11, true); });
+    ASSERT_TRUE(spinUntil([&] { return !calls.calls().empty() && calls.calls().back() == "value 100"; }));
+    EXPECT_EQ(calls.calls().front(), "begin");
+}
+
+} // namespace product_test
