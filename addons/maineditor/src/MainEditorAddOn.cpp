@@ -134,12 +134,12 @@ TGP_Information* mainEditorAddOn::GP_inforamtion(int entry, int* status)
                           guid.Data4[3], guid.Data4[4], guid.Data4[5], guid.Data4[6], guid.Data4[7]);
     const int hostType = hostTypeOf(memAPI);
     QString title = QStringLiteral("Tarnlow A / Tarnlow B Editor VST");
-    if (hostType == kStandaloneHost)
+    if (hostType == MainEditorAddOn_cpp::kStandaloneHost)
         title.replace(QStringLiteral("VST"), QString(), Qt::CaseSensitive);
     info->title = new QString(title);
 
     const TEntry& values = kEntries[entry - 1];
-    if (values.menu && (entry != kMidiResetEntry || hostType == kStandaloneHost))
+    if (values.menu && (entry != kMidiResetEntry || hostType == MainEditorAddOn_cpp::kStandaloneHost))
     {
         info->menuPath =
             new QString(translated(values.menu) + QStringLiteral("[/]") + translated(values.item));

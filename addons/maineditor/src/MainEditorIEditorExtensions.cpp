@@ -234,7 +234,7 @@ int MainEditorIEditorExtensions::EX_module(IGenericEditorPluginInterface** resul
     if (!result)
         return kFailure;
     *result = addOn;
-    return addOn ? kOk : kFailure;
+    return addOn ? MainEditorIEditorExtensions_cpp::kOk : kFailure;
 }
 
 R7QIMemAPI* MainEditorIEditorExtensions::memapi() const
@@ -251,12 +251,14 @@ int MainEditorIEditorExtensions::EX_postInitialize(IMemAPI* memApi)
 {
     auto* api = dynamic_cast<R7QIMemAPI*>(memApi);
     if (static_cast<IMemAPI*>(memapi()) == memApi || !api)
-        return kOk;
+        return MainEditorIEditorExtensions_cpp::kOk;
     memAPI = api;
     infoArea->initialize(memAPI);
     memAPI->MAPI_lockMenuBarReset();
 
-    selectedPart = memAPI->MAPI_getIndParam(kPartSoloParam8, kCurrentSelectPart, 0, false, nullptr);
+    selectedPart =
+        memAPI->MAPI_getIndParam(MainEditorIEditorExtensions_cpp::kPartSoloParam8,
+                                 MainEditorIEditorExtensions_cpp::kCurrentSelectPart, 0, false, nullptr);
     writeEditorState(kSelectPart, selectedPart);
 
     modeSync->initialize(memAPI);
@@ -371,7 +373,7 @@ int MainEditorIEditorExtensions::EX_postInitialize(IMemAPI* memApi)
         restartMenuEnableTimer();
     }
     // The note-off callback comes with the compares.
-    return kOk;
+    return MainEditorIEditorExtensions_cpp::kOk;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -380,7 +382,7 @@ int MainEditorIEditorExtensions::EX_postInitialize(IMemAPI* memApi)
 int MainEditorIEditorExtensions::ppd_save(QVariant* data)
 {
     if (!data)
-        return kOk;
+        return MainEditorIEditorExtensions_cpp::kOk;
     TPrivateRecord record{};
     record.layout = partEditLayout ? 1 : 0;
     record.mixerTab = mixerTab;
@@ -396,20 +398,20 @@ int MainEditorIEditorExtensions::ppd_save(QVariant* data)
     if (keyboard)
         keyboard->saveState(record.keyboard);
     *data = QVariant(QByteArray(reinterpret_cast<const char*>(&record), sizeof record));
-    return kOk;
+    return MainEditorIEditorExtensions_cpp::kOk;
 }
 
 int MainEditorIEditorExtensions::ppd_load(const QVariant* data)
 {
     if (!data || data->typeId() != QMetaType::QByteArray)
-        return kOk;
+        return MainEditorIEditorExtensions_cpp::kOk;
     const QByteArray bytes = data->toByteArray();
     if (bytes.size() != kRecordSize)
-        return kOk;
+        return MainEditorIEditorExtensions_cpp::kOk;
     TPrivateRecord record{};
     std::memcpy(static_cast<void*>(&record), bytes.constData(), sizeof record);
     if (!recordIsValid(record))
-        return kOk;
+        return MainEditorIEditorExtensions_cpp::kOk;
 
     if (partTabSelection != record.partTabSelection || selectedPart != record.selectedPart)
     {
@@ -452,7 +454,7 @@ int MainEditorIEditorExtensions::ppd_load(const QVariant* data)
     if (keyboard)
         keyboard->loadState(record.keyboard);
     copyFocus = 5;
-    return kOk;
+    return MainEditorIEditorExtensions_cpp::kOk;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -489,7 +491,7 @@ void MainEditorIEditorExtensions::showEvent(QShowEvent* event)
     QMenu* menu = nullptr;
     if (clientServices &&
         clientServices->CS_menuObject(QCoreApplication::translate("mainEditorAddOn", "&Edit"), &menu) ==
-            kOk &&
+            MainEditorIEditorExtensions_cpp::kOk &&
         menu)
     {
         const QList<QAction*> actions = menu->actions();
@@ -732,15 +734,16 @@ void MainEditorIEditorExtensions::writeEditorState(int param, int value)
 {
     if (!memAPI)
         return;
-    memAPI->MAPI_setIndParam(kEditorState, static_cast<short>(param), 0, value,
-                             memAPI->MAPI_dirtyAllFlags(nullptr), IMemAPI::ePostUpdate);
+    memAPI->MAPI_setIndParam(MainEditorIEditorExtensions_cpp::kEditorState, static_cast<short>(param), 0,
+                             value, memAPI->MAPI_dirtyAllFlags(nullptr), IMemAPI::ePostUpdate);
 }
 
 void MainEditorIEditorExtensions::writeCurrentSelectPart(int part)
 {
     if (!memAPI)
         return;
-    memAPI->MAPI_setIndParam(kPartSoloParam8, kCurrentSelectPart, 0, part,
+    memAPI->MAPI_setIndParam(MainEditorIEditorExtensions_cpp::kPartSoloParam8,
+                             MainEditorIEditorExtensions_cpp::kCurrentSelectPart, 0, part,
                              memAPI->MAPI_dirtyAllFlags(nullptr), IMemAPI::ePostUpdate);
 }
 
@@ -748,7 +751,7 @@ void MainEditorIEditorExtensions::restartMenuEnableTimer()
 {
     if (menuEnableTimer != 0)
         killTimer(menuEnableTimer);
-    menuEnableTimer = startTimer(kMenuEnableDelay);
+    menuEnableTimer = startTimer(MainEditorIEditorExtensions_cpp::kMenuEnableDelay);
 }
 
 void MainEditorIEditorExtensions::selectionEnding()
@@ -1196,7 +1199,7 @@ void MainEditorIEditorExtensions::updateSelectPart(bool checkSubWindow)
     if (checkSubWindow && clientServices)
     {
         QWidget* main = nullptr;
-        if (clientServices->CS_mainWidget(&main) == kOk && main)
+        if (clientServices->CS_mainWidget(&main) == MainEditorIEditorExtensions_cpp::kOk && main)
         {
             for (QWidget* child : main->findChildren<QWidget*>())
                 if (child != this && child->isVisible() && dynamic_cast<IEditorExtensions*>(child))
@@ -1205,7 +1208,9 @@ void MainEditorIEditorExtensions::updateSelectPart(bool checkSubWindow)
     }
     if (!memAPI)
         return;
-    selectedPart = memAPI->MAPI_getIndParam(kPartSoloParam8, kCurrentSelectPart, 0, false, nullptr);
+    selectedPart =
+        memAPI->MAPI_getIndParam(MainEditorIEditorExtensions_cpp::kPartSoloParam8,
+                                 MainEditorIEditorExtensions_cpp::kCurrentSelectPart, 0, false, nullptr);
     if (!voiceMode)
     {
         if (selectedEditArea == 1)
@@ -1567,7 +1572,9 @@ bool MainEditorIEditorExtensions::openLibraryPreconditions(bool needPart) const
         return false;
     if (needPart)
         return selectedEditArea == 1;
-    return memAPI && memAPI->MAPI_getIndParam(kEditorState, kOnline, 0, false, nullptr) == kOnlineValue;
+    return memAPI && memAPI->MAPI_getIndParam(MainEditorIEditorExtensions_cpp::kEditorState,
+                                              MainEditorIEditorExtensions_cpp::kOnline, 0, false,
+                                              nullptr) == MainEditorIEditorExtensions_cpp::kOnlineValue;
 }
 
 LibrarySuperClass* MainEditorIEditorExtensions::libraryPanel(int kind, bool& made)
