@@ -318,6 +318,7 @@ int MainEditorIEditorExtensions::EX_postInitialize(IMemAPI* memApi)
         memAPI->MAPI_signalSlot(SIGNAL(modeChanging(bool)), this, SLOT(modeChanging(bool)), true);
     if (hasSlot("allNoteOff()"))
         memAPI->MAPI_signalSlot(SIGNAL(noteAllOff()), this, SLOT(allNoteOff()), true);
+    memAPI->MAPI_setNoteOffCallback(&MainEditorIEditorExtensions::noteOffCallBack, this);
 
     const int hostType = static_cast<int>(memAPI->MAPI_getVSTHostType());
     if (hostType == kVstHost && hasSlot("translucentScreenSync()"))
@@ -526,8 +527,7 @@ void MainEditorIEditorExtensions::hideEvent(QHideEvent* event)
     if (voiceCompare)
         doVoiceCompare();
     screenShift(false, AreaLibrary);
-    selfCompare = false;
-    selfAudition = false;
+    endOverlaysOnHide();
     if (memAPI)
         memAPI->MAPI_preventOpenSyncDialog(true);
     QFrame::hideEvent(event);
@@ -594,9 +594,6 @@ void MainEditorIEditorExtensions::installShortcut(const QString& keys, const cha
     connect(action, SIGNAL(triggered()), this, slot);
     addAction(action);
 }
-
-void MainEditorIEditorExtensions::doMultiCompare() {}
-void MainEditorIEditorExtensions::doVoiceCompare() {}
 
 void MainEditorIEditorExtensions::showCompare(int kind, bool on)
 {
