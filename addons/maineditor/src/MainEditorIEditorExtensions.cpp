@@ -19,6 +19,7 @@
 
 #include "devicelink/TimerThread.h"
 #include "maineditor/Editor.h"
+#include "maineditor/EventFilters.h"
 #include "maineditor/InfoArea.h"
 #include "maineditor/ModeSync.h"
 #include "maineditor/ShortcutHints.h"
@@ -143,6 +144,9 @@ MainEditorIEditorExtensions::MainEditorIEditorExtensions(bool isLocked,
         setWindowTitle(QStringLiteral("%1 [Locked]").arg(windowTitle(), 0, QLatin1Char(' ')));
 
     infoArea = new MainEditorInfoArea(this, this);
+    // The window's own right-click menu (the areas without a filter of their own).
+    mainEventFilter = new CMixerOtherEventFilter(this, this);
+    installEventFilter(mainEventFilter);
     modeSync = new ModeSync(this, this);
     modeSync->move(0, 3);
 
