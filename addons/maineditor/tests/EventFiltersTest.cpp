@@ -194,8 +194,12 @@ TEST_P(LibraryMenuTest, OffersItsRowsWithTheCurrentViewGreyed)
     rightClick(panel);
     EXPECT_EQ(texts(), c.texts);
     for (const Entry& e : shown)
+    {
         if (e.text != QLatin1String("-"))
+        {
             EXPECT_EQ(e.enabled, e.text != c.greyed) << e.text.toStdString();
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
