@@ -83,4 +83,51 @@ void BM_PastePart(benchmark::State& state)
 }
 BENCHMARK(BM_PastePart)->Unit(benchmark::kMillisecond);
 
+// BM_MixingCompare: the mixing compare switched on and back off through the main window with the product
+// memory API, offline, after an edit of each of the 16 parts: each toggle runs in its own batch, keeps or
+// restores the multi, arpeggio and voice data of all 16 parts, and puts the panels into or out of their
+// compare look. Counters, per on-and-off pair: pair_ms; frame_ratio, its share of a 60 Hz frame.
+void BM_MixingCompare(benchmark::State& state)
+{
+    ConsoleBench::EditorProcess process;
+    R7QIMemAPI* api = process.api();
+    if (!api)
+    {
+        state.SkipWithError("no memory API");
+        return;
+    }
+    auto window = std::make_unique<MainEditorIEditorExtensions>(false, nullptr, nullptr, nullptr, nullptr,
+                                                                Qt::WindowFlags());
+    window->EX_postInitialize(api);
+    constexpr short kMultiPartParam8 = 50;
+    constexpr short kVolume = 11;
+    for (short part = 0; part < 16; ++part)
+        api->MAPI_setIndParam(kMultiPartParam8, kVolume, part, 90 + part, api->MAPI_dirtyAllFlags(nullptr),
+                              IMemAPI::ePostUpdate);
+    QCoreApplication::processEvents();
+
+    double seconds = 0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        window->doMultiCompare();
+        window->doMultiCompare();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    if (window->isMultiCompare())
+        state.SkipWithError("the compare did not end");
+    window.reset();
+    QCoreApplication::processEvents();
+    if (state.iterations() > 0)
+    {
+        const double each = seconds / static_cast<double>(state.iterations());
+        state.counters["pair_ms"] = each * 1e3;
+        state.counters["frame_ratio"] = each / kFrameSeconds;
+    }
+}
+BENCHMARK(BM_MixingCompare)->Unit(benchmark::kMillisecond);
+
 } // namespace maineditor_commands_bench

@@ -538,7 +538,7 @@ void MainEditorIEditorExtensions::doPaste()
     const auto channel = static_cast<short>(part);
     flashPartRow(part);
     {
-        LateSynchronizer batch(memAPI);
+        ::LateSynchronizer batch(memAPI);
         memAPI->MAPI_setMultiPartParam(payload.multiPart, part);
         const auto msb = static_cast<unsigned int>(readParam(kMultiPartVoice, kBankSelectMsb, channel));
         const auto lsb = static_cast<unsigned int>(readParam(kMultiPartVoice, kBankSelectLsb, channel));

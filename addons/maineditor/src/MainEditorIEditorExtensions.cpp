@@ -19,6 +19,7 @@
 
 #include "devicelink/TimerThread.h"
 #include "maineditor/Editor.h"
+#include "maineditor/EventFilters.h"
 #include "maineditor/InfoArea.h"
 #include "maineditor/ModeSync.h"
 #include "maineditor/ShortcutHints.h"
@@ -144,6 +145,9 @@ MainEditorIEditorExtensions::MainEditorIEditorExtensions(bool isLocked,
         setWindowTitle(QStringLiteral("%1 [Locked]").arg(windowTitle(), 0, QLatin1Char(' ')));
 
     infoArea = new MainEditorInfoArea(this, this);
+    // The window's own right-click menu (the areas without a filter of their own).
+    mainEventFilter = new CMixerOtherEventFilter(this, this);
+    installEventFilter(mainEventFilter);
     modeSync = new ModeSync(this, this);
     modeSync->move(0, 3);
 
@@ -323,6 +327,7 @@ int MainEditorIEditorExtensions::EX_postInitialize(IMemAPI* memApi)
         memAPI->MAPI_signalSlot(SIGNAL(modeChanging(bool)), this, SLOT(modeChanging(bool)), true);
     if (hasSlot("allNoteOff()"))
         memAPI->MAPI_signalSlot(SIGNAL(noteAllOff()), this, SLOT(allNoteOff()), true);
+    memAPI->MAPI_setNoteOffCallback(&MainEditorIEditorExtensions::noteOffCallBack, this);
 
     const int hostType = static_cast<int>(memAPI->MAPI_getVSTHostType());
     if (hostType == kVstHost && hasSlot("translucentScreenSync()"))
@@ -531,8 +536,7 @@ void MainEditorIEditorExtensions::hideEvent(QHideEvent* event)
     if (voiceCompare)
         doVoiceCompare();
     screenShift(false, AreaLibrary);
-    selfCompare = false;
-    selfAudition = false;
+    endOverlaysOnHide();
     if (memAPI)
         memAPI->MAPI_preventOpenSyncDialog(true);
     QFrame::hideEvent(event);
@@ -599,9 +603,6 @@ void MainEditorIEditorExtensions::installShortcut(const QString& keys, const cha
     connect(action, SIGNAL(triggered()), this, slot);
     addAction(action);
 }
-
-void MainEditorIEditorExtensions::doMultiCompare() {}
-void MainEditorIEditorExtensions::doVoiceCompare() {}
 
 void MainEditorIEditorExtensions::showCompare(int kind, bool on)
 {

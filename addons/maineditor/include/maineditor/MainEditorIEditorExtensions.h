@@ -15,7 +15,9 @@
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QHash>
+#include <QLabel>
 #include <QList>
+#include <QPixmap>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -23,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "devicelink/BulkTypes.h"
 #include "maineditor/MainEditorHosts.h"
 #include "memapi/AddOnInterface.h"
 #include "memapi/IMemAPI.h"
@@ -257,6 +260,112 @@ public:
     virtual void doVoiceCompare();
     virtual void doMIDIReset();
 
+    // Compares, the batch and paint guards, the overlays that lock the editor while the instrument is busy,
+    // the synchronisation display and the note lamps (CompareAndLock.cpp).
+    class LateSynchronizer
+    {
+    public:
+        // wait raises the bulk-wait overlay at once; MIDI output stops until the guard ends. Online and not
+        // aborted, the end sends the solo and mute settings and the edit buffer as a bulk, the overlay up
+        // until the memory API's "bulkEnd"; otherwise the end only lowers the overlay.
+        LateSynchronizer(MainEditorIEditorExtensions* window, bool wait);
+        ~LateSynchronizer();
+        LateSynchronizer(const LateSynchronizer&) = delete;
+        LateSynchronizer& operator=(const LateSynchronizer&) = delete;
+        void abort() { active = false; }
+
+    private:
+        MainEditorIEditorExtensions* window;
+        R7QIMemAPI* api;
+        bool active = true;
+    };
+    class LateUpdater
+    {
+    public:
+        explicit LateUpdater(MainEditorIEditorExtensions* window);
+        ~LateUpdater();
+        LateUpdater(const LateUpdater&) = delete;
+        LateUpdater& operator=(const LateUpdater&) = delete;
+
+    private:
+        MainEditorIEditorExtensions* window;
+    };
+    // A single-shot timer: calls the function after msec on the GUI thread. Tests install their own.
+    using SingleShot = std::function<void(int msec, QObject* context, std::function<void()> call)>;
+    void setSingleShot(SingleShot shot);
+    static void noteOnCallBack(QObject* receiver, int channel, int note, int velocity);
+    static void noteOffCallBack(QObject* receiver, int channel, int note, int velocity);
+    bool isLockOverlay() const { return lockOverlay; }
+    bool isJobOverlay() const { return jobOverlay; }
+    bool isBulkWait() const { return bulkWait; }
+    bool isSyncWait() const { return syncWait; }
+    int getComparePart() const { return comparePart; }
+    int getUpdateNesting() const { return updateNesting; }
+    QLabel* getLockLabel() const { return lockLabel; }
+    QLabel* getJobLabel() const { return jobLabel; }
+    QLabel* getWaitLabel() const { return waitLabel; }
+    QLabel* getSyncLabel() const { return syncLabel; }
+
+public slots:
+    void selfCompare(bool on);
+    void selfAudition(bool on);
+    void selfJob(bool on);
+    void selfLock(bool on);
+    void cancelCompare();
+    void cancelLibrary();
+    void abortVoiceCompare();
+    void waitBulk(bool on = false, bool changeSyncReadyFlag = true);
+    void translucentScreenSync();
+    void waitSync(bool on = false);
+    void progressSync(int percent);
+    void errorSync(Bulk::Error error);
+    void completeSync(int percent);
+    void modeChanging(bool on);
+    void updateVoiceType();
+    void updateOnline();
+    // Called on the receive thread: the lamps are drawn on the GUI thread, in the order the notes came.
+    void noteOnReceive(int channel, int note, int velocity);
+    void noteOffReceive(int channel, int note, int velocity);
+
+private:
+    enum OverlayKind
+    {
+        OverlayLock,
+        OverlayJob,
+        OverlayBulk
+    };
+    void overlaySwitch(OverlayKind kind, bool on, bool changeSyncReadyFlag);
+    void abortEdit();
+    // The hide event: both instrument states cleared, the lock, job, bulk and sync overlays down.
+    void endOverlaysOnHide();
+    void compareToggle(bool multi);
+    void comparePanels(bool multi, bool on);
+    void showIdleCompareText(const QString& text);
+    void setCompareCheck(int position, bool on);
+    QPixmap syncPixmap(bool image) const;
+    void drawSyncFrame(QPixmap& pixmap, const QColor& frame, const QColor& text, const QString& label) const;
+    void disconnectSync();
+    void runSingleShot(int msec, std::function<void()> call);
+    void noteOnGui(int channel, int note);
+    void noteOffGui(int channel, int note, int velocity);
+
+    int comparePart = 0;
+    bool lockOverlay = false;
+    bool jobOverlay = false;
+    bool bulkWait = false;
+    bool syncWait = false;
+    bool syncConnected = false;
+    QPointer<QLabel> lockLabel;
+    QPointer<QLabel> jobLabel;
+    QPointer<QLabel> waitLabel;
+    QPointer<QLabel> syncLabel;
+    QPointer<QWidget> savedFocus[3];
+    QList<QPointer<QAction>> disabledActions[3];
+    // Written and read on the GUI thread only: the receive thread posts every note there first.
+    int voiceNoteState = -1;
+    SingleShot singleShot;
+
+public:
 public slots:
     void refresh();
 
@@ -402,8 +511,8 @@ private:
     bool drumVoice = false;
     bool multiCompare = false;
     bool voiceCompare = false;
-    bool selfCompare = false;
-    bool selfAudition = false;
+    bool selfCompareOn = false;
+    bool selfAuditionOn = false;
     int channelNoteState[16];
     int keyNoteState[88];
     int updateNesting = 0;

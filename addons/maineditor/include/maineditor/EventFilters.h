@@ -1,0 +1,251 @@
+#pragma once
+// The right-click menus of the editor's screen areas. A filter is installed on the widgets of one kind of
+// area; a context-menu request that reaches it is consumed, what lies under the cursor is selected first for
+// some kinds (a strip's part, a tree or mixer button), and a menu is built from a static table of rows
+// {label, slot, shortcut}: which rows appear is the filter's creation rule, which are greyed its mask rule,
+// both read from the main window's (or a library panel's) live state at that moment. Every other event
+// passes untouched. GUI thread only; the menu runs modally (a nested event loop), during which further
+// requests are consumed without a menu.
+
+#include <QObject>
+#include <QPoint>
+
+#include <functional>
+#include <vector>
+
+class CMenuStyle;
+class QFrame;
+class QMenu;
+class QWidget;
+class R7QIMemAPI;
+
+class CEventFilter : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Row = const char* const[3];
+
+    CEventFilter(QWidget* widget, QObject* parent);
+    ~CEventFilter() override;
+
+    void setMenuList(const Row* rows, int count);
+    void clearList();
+    int rowCount() const { return static_cast<int>(menuList.size()); }
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    static bool isActivePopupWidget();
+
+    virtual bool isMaskMenu(QWidget* widget, int row) = 0;
+    virtual void createMenu(const QPoint& globalPos) = 0;
+    virtual bool isCreateAction(QWidget* widget, int row) = 0;
+
+    QPoint menuPosition() const { return menuPos; }
+    bool isMenuOpen() const { return menuOpen; }
+
+    // Runs a built menu at a global position; the default is QMenu::exec. Tests install their own to read
+    // the menu instead of running it.
+    using MenuRunner = std::function<void(QMenu* menu, const QPoint& globalPos)>;
+    static void setMenuRunner(MenuRunner runner);
+
+protected:
+    // A kind's own step before the menu, for a context-menu event on a watched object (menu not open).
+    virtual void preStep(QObject* watched);
+    template <class T> void createMenuList(QMenu* menu, QWidget* widget);
+    void runMenu(QMenu* menu, const QPoint& globalPos);
+    bool isRow(int row, const Row* table, int tableRow) const;
+
+    QWidget* target = nullptr;
+    std::vector<const char* const*> menuList;
+    bool menuOpen = false;
+    QPoint menuPos;
+    CMenuStyle* menuStyle = nullptr;
+};
+
+// The main window's commands: 15 rows; receiver the main window.
+class CMainEditorEventFilter : public CEventFilter
+{
+    Q_OBJECT
+
+public:
+    enum MainRow
+    {
+        RowUndo = 0,
+        RowRedo = 1,
+        RowCopy = 2,
+        RowPaste = 3,
+        RowInitMixing = 5,
+        RowInitPartVoice = 6,
+        RowInitVoice = 7,
+        RowStoreGlobal = 9,
+        RowStoreMixing = 10,
+        RowStoreVoice = 11,
+        RowMixer = 13,
+        RowEdit = 14
+    };
+    CMainEditorEventFilter(QWidget* mainWindow, QObject* parent);
+    bool isMaskMenu(QWidget* widget, int row) override;
+    void createMenu(const QPoint& globalPos) override;
+    bool isCreateAction(QWidget* widget, int row) override;
+    bool isEqualMenu(int row, int column, int tableRow, int tableColumn) const;
+
+protected:
+    // The rows every main-table kind makes: undo, redo, the global and mixing stores, mixer and edit view.
+    static bool isCommonRow(int row);
+    // The selected edit area and mode of the main window (area -1 and multi mode without one).
+    static int area(QWidget* widget);
+    static bool voice(QWidget* widget);
+    // The creation rules of the editor pages and of the mixer strips, shared by the kinds that use them.
+    static bool pageRule(QWidget* widget, int row);
+    static bool stripRule(QWidget* widget, int row);
+};
+
+class CEditEventFilter : public CMainEditorEventFilter
+{
+    Q_OBJECT
+
+public:
+    using CMainEditorEventFilter::CMainEditorEventFilter;
+    bool isCreateAction(QWidget* widget, int row) override;
+};
+
+class CTreeOtherEventFilter : public CEditEventFilter
+{
+    Q_OBJECT
+
+public:
+    using CEditEventFilter::CEditEventFilter;
+};
+
+class CEditCopyableEventFilter : public CMainEditorEventFilter
+{
+    Q_OBJECT
+
+public:
+    using CMainEditorEventFilter::CMainEditorEventFilter;
+    bool isCreateAction(QWidget* widget, int row) override;
+
+protected:
+    void preStep(QObject* watched) override;
+};
+
+class CMixerOtherEventFilter : public CMainEditorEventFilter
+{
+    Q_OBJECT
+
+public:
+    using CMainEditorEventFilter::CMainEditorEventFilter;
+    bool isCreateAction(QWidget* widget, int row) override;
+};
+
+class CTreeRadioEventFilter : public CMainEditorEventFilter
+{
+    Q_OBJECT
+
+public:
+    using CMainEditorEventFilter::CMainEditorEventFilter;
+    bool isCreateAction(QWidget* widget, int row) override;
+
+protected:
+    void preStep(QObject* watched) override;
+};
+
+// The strips of the mixers; the common and voice strip kinds find their strip by the bar frame.
+class CBarEventFilter : public CMainEditorEventFilter
+{
+    Q_OBJECT
+
+public:
+    using CMainEditorEventFilter::CMainEditorEventFilter;
+    bool isCreateAction(QWidget* widget, int row) override;
+    void setBarFrame(QFrame* frame) { barFrame = frame; }
+
+protected:
+    QFrame* barFrame = nullptr;
+};
+
+// A part strip: a widget whose "partNumber" property (0 to 15) names its part, the value its setPart stored.
+class CPartBarEventFilter : public CBarEventFilter
+{
+    Q_OBJECT
+
+public:
+    using CBarEventFilter::CBarEventFilter;
+
+protected:
+    void preStep(QObject* watched) override;
+};
+
+class CMultiBarEventFilter : public CBarEventFilter
+{
+    Q_OBJECT
+
+public:
+    using CBarEventFilter::CBarEventFilter;
+
+protected:
+    void preStep(QObject* watched) override;
+};
+
+class CVoiceBarEventFilter : public CBarEventFilter
+{
+    Q_OBJECT
+
+public:
+    using CBarEventFilter::CBarEventFilter;
+
+protected:
+    void preStep(QObject* watched) override;
+};
+
+// The mixers' select buttons: the button pre-step of the tree buttons, the creation rule of the strips.
+class CMixerRadioEventFilter : public CTreeRadioEventFilter
+{
+    Q_OBJECT
+
+public:
+    using CTreeRadioEventFilter::CTreeRadioEventFilter;
+    bool isCreateAction(QWidget* widget, int row) override;
+};
+
+// The library panels: 12 rows in the standalone host, 14 (with "&Save VST Preset") in any other.
+class CLibraryEventFilter : public CEventFilter
+{
+    Q_OBJECT
+
+public:
+    CLibraryEventFilter(R7QIMemAPI* api, QWidget* panel, QObject* parent);
+    bool isMaskMenu(QWidget* widget, int row) override;
+    void createMenu(const QPoint& globalPos) override;
+    bool isCreateAction(QWidget* widget, int row) override;
+
+protected:
+    R7QIMemAPI* memApi = nullptr;
+};
+
+class CWaveARPLibraryEventFilter : public CLibraryEventFilter
+{
+    Q_OBJECT
+
+public:
+    using CLibraryEventFilter::CLibraryEventFilter;
+    bool isMaskMenu(QWidget* widget, int row) override;
+    bool isCreateAction(QWidget* widget, int row) override;
+};
+
+class CVoiceLibraryEventFilter : public CLibraryEventFilter
+{
+    Q_OBJECT
+
+public:
+    using CLibraryEventFilter::CLibraryEventFilter;
+    bool isMaskMenu(QWidget* widget, int row) override;
+};
+
+class CSimpleLibraryEventFilter : public CLibraryEventFilter
+{
+    Q_OBJECT
+
+public:
+    using CLibraryEventFilter::CLibraryEventFilter;
+    bool isCreateAction(QWidget* widget, int row) override;
+};

@@ -1,0 +1,513 @@
+// The right-click menus: the filter base, the main window's table and its kinds, the library kinds.
+#include "maineditor/EventFilters.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFrame>
+#include <QKeySequence>
+#include <QMenu>
+#include <QPointer>
+#include <QRadioButton>
+#include <QRegularExpression>
+
+#include "maineditor/MainEditorIEditorExtensions.h"
+#include "r7q/R7QIMemAPI.h"
+#include "standins/Libraries.h"
+#include "utilities/MenuStyle.h"
+
+namespace EventFilters_cpp
+{
+
+constexpr int kStandaloneHost = 1;
+
+const char* const kMainRows[15][3] = {
+    {"&Undo", "1doUndo()", "Ctrl+Z"},
+    {"&Redo", "1doRedo()", "Ctrl+Y"},
+    {"&Copy", "1doCopy()", "Ctrl+C"},
+    {"&Paste", "1doPaste()", "Ctrl+V"},
+    {"", "", ""},
+    {"&Initialize Current Mixing...", "1doMultiInitialize()", "Ctrl+Delete"},
+    {"I&nitialize Current Part Voice...", "1doVoiceInitialize()", "Delete"},
+    {"I&nitialize Current Voice...", "1doVoiceInitialize()", "Delete"},
+    {"", "", ""},
+    {"Store Global", "1doGlobalStore()", ""},
+    {"Store Mixing...", "1doMultiStore()", ""},
+    {"&Store Voice...", "1doVoiceStore()", ""},
+    {"", "", ""},
+    {"&Mixer", "1mixerMode()", "Ctrl+Right"},
+    {"&Edit", "1editMode()", "Ctrl+Left"},
+};
+
+const char* const kLibraryRows[14][3] = {
+    {"All &Open", "1allOpen()", ""},
+    {"All C&lose", "1allClose()", ""},
+    {"", "", ""},
+    {"C&ategory", "1doCategory()", ""},
+    {"&Bank", "1doBank()", ""},
+    {"", "", ""},
+    {"&Copy", "1doCopy()", ""},
+    {"&Paste", "1doPaste()", ""},
+    {"", "", ""},
+    {"&Rename", "1doRename()", ""},
+    {"", "", ""},
+    {"Clear All &Favorites", "1doClearAllFavorites()", ""},
+    {"", "", ""},
+    {"&Save VST Preset", "1doSaveVSTPreset()", ""},
+};
+
+enum LibraryRow
+{
+    LibAllOpen = 0,
+    LibAllClose = 1,
+    LibCategory = 3,
+    LibBank = 4,
+    LibCopy = 6,
+    LibPaste = 7,
+    LibRename = 9,
+    LibClearFavorites = 11,
+    LibSaveVstPreset = 13
+};
+
+CEventFilter::MenuRunner& menuRunner()
+{
+    static CEventFilter::MenuRunner runner;
+    return runner;
+}
+
+MainEditorIEditorExtensions* mainWindowOf(QWidget* widget)
+{
+    return dynamic_cast<MainEditorIEditorExtensions*>(widget);
+}
+
+bool standalone(R7QIMemAPI* api)
+{
+    return api && static_cast<int>(api->MAPI_getVSTHostType()) == kStandaloneHost;
+}
+
+// Asks a library panel a yes-or-no test that not every panel has; a panel without it answers no.
+bool askPanel(QWidget* panel, const char* test)
+{
+    bool answer = false;
+    if (panel && panel->metaObject()->indexOfMethod(QByteArray(test).append("()").constData()) >= 0)
+        QMetaObject::invokeMethod(panel, test, Qt::DirectConnection, Q_RETURN_ARG(bool, answer));
+    return answer;
+}
+
+} // namespace EventFilters_cpp
+
+using namespace EventFilters_cpp;
+
+// --- Base ----------------------------------------------------------------------------------------------
+
+CEventFilter::CEventFilter(QWidget* widget, QObject* parent)
+    : QObject(parent), target(widget), menuStyle(new CMenuStyle())
+{
+}
+
+CEventFilter::~CEventFilter()
+{
+    delete menuStyle;
+}
+
+void CEventFilter::setMenuList(const Row* rows, int count)
+{
+    menuList.clear();
+    for (int i = 0; i < count; ++i)
+        menuList.push_back(rows[i]);
+}
+
+void CEventFilter::clearList()
+{
+    menuList.clear();
+}
+
+void CEventFilter::setMenuRunner(MenuRunner runner)
+{
+    menuRunner() = std::move(runner);
+}
+
+bool CEventFilter::isActivePopupWidget()
+{
+    return QApplication::activePopupWidget() != nullptr;
+}
+
+void CEventFilter::preStep(QObject*) {}
+
+bool CEventFilter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::ContextMenu)
+        return false;
+    if (menuOpen)
+        return true;
+    if (watched)
+        preStep(watched);
+    if (target && target->window() != QApplication::activeWindow())
+        target->window()->activateWindow();
+    createMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
+    return true;
+}
+
+bool CEventFilter::isRow(int row, const Row* table, int tableRow) const
+{
+    return row >= 0 && row < rowCount() && menuList[row][0] == table[tableRow][0];
+}
+
+template <class T> void CEventFilter::createMenuList(QMenu* menu, QWidget* widget)
+{
+    if (!menu)
+        return;
+    T* receiver = dynamic_cast<T*>(widget);
+    QWidget* asWidget = dynamic_cast<QWidget*>(receiver);
+    static const QRegularExpression deleteKey(QStringLiteral("Delete"));
+    bool pendingSeparator = false;
+    for (int row = 0; row < rowCount(); ++row)
+    {
+        const char* const* cells = menuList[row];
+        if (!*cells[0])
+        {
+            pendingSeparator = true;
+            continue;
+        }
+        if (!isCreateAction(asWidget, row))
+            continue;
+        QString keys = QString::fromLatin1(cells[2]);
+        if (keys.contains(deleteKey))
+            keys = keys.remove(deleteKey) + QStringLiteral("Backspace");
+        QAction* action = menu->addAction(tr(cells[0]));
+        action->setShortcut(QKeySequence(keys));
+        if (receiver)
+            connect(action, SIGNAL(triggered()), dynamic_cast<QObject*>(receiver), cells[1]);
+        if (pendingSeparator && menu->actions().size() > 1)
+            menu->insertSeparator(action);
+        pendingSeparator = false;
+        if (isMaskMenu(asWidget, row))
+            action->setEnabled(false);
+    }
+}
+
+void CEventFilter::runMenu(QMenu* menu, const QPoint& globalPos)
+{
+    if (menuRunner())
+        menuRunner()(menu, globalPos);
+    else
+        menu->exec(globalPos);
+}
+
+// --- Main table ----------------------------------------------------------------------------------------
+
+CMainEditorEventFilter::CMainEditorEventFilter(QWidget* mainWindow, QObject* parent)
+    : CEventFilter(mainWindow, parent)
+{
+    setMenuList(kMainRows, 15);
+}
+
+bool CMainEditorEventFilter::isEqualMenu(int row, int column, int tableRow, int tableColumn) const
+{
+    if (menuList.empty() || row < 0 || row >= rowCount() || column < 0 || column > 2 || tableRow < 0 ||
+        tableRow >= 15 || tableColumn < 0 || tableColumn > 2)
+        return false;
+    return menuList[row][column] == kMainRows[tableRow][tableColumn];
+}
+
+bool CMainEditorEventFilter::isCommonRow(int row)
+{
+    return row == RowUndo || row == RowRedo || row == RowStoreGlobal || row == RowStoreMixing ||
+           row == RowMixer || row == RowEdit;
+}
+
+int CMainEditorEventFilter::area(QWidget* widget)
+{
+    MainEditorIEditorExtensions* window = mainWindowOf(widget);
+    return window ? window->getSelectedEditArea() : -1;
+}
+
+bool CMainEditorEventFilter::voice(QWidget* widget)
+{
+    MainEditorIEditorExtensions* window = mainWindowOf(widget);
+    return window && window->isVoiceMode();
+}
+
+bool CMainEditorEventFilter::isCreateAction(QWidget*, int)
+{
+    return true;
+}
+
+bool CMainEditorEventFilter::isMaskMenu(QWidget* widget, int row)
+{
+    MainEditorIEditorExtensions* window = mainWindowOf(widget);
+    if (!window)
+        return false;
+    switch (row)
+    {
+    case RowUndo:
+        return !window->canUndo();
+    case RowRedo:
+        return !window->canRedo();
+    case RowCopy:
+        return !window->canCopy(menuPos);
+    case RowPaste:
+        return !window->canPaste(menuPos);
+    case RowInitMixing:
+        return !window->canMultiInitialize();
+    case RowInitPartVoice:
+    case RowInitVoice:
+        return !window->canVoiceInitialize();
+    case RowStoreGlobal:
+        return !window->canGlobalStore();
+    case RowStoreMixing:
+        return !window->canMultiStore();
+    case RowStoreVoice:
+        return !window->canVoiceStore();
+    case RowMixer:
+        return !window->canSlideMixer();
+    case RowEdit:
+        return !window->canSlideEdit();
+    default:
+        return false;
+    }
+}
+
+void CMainEditorEventFilter::createMenu(const QPoint& globalPos)
+{
+    if (isActivePopupWidget() || !target)
+        return;
+    QPointer<QMenu> menu = new QMenu(target);
+    menuOpen = true;
+    NS_Utilities::setMenuStyle(menuStyle, menu.data());
+    menuPos = globalPos;
+    createMenuList<MainEditorIEditorExtensions>(menu, target);
+    runMenu(menu, globalPos);
+    menuOpen = false;
+    if (menu)
+    {
+        if (MainEditorIEditorExtensions* window = mainWindowOf(target))
+            window->setLayoutHold(false);
+        delete menu.data();
+    }
+}
+
+bool CEditEventFilter::isCreateAction(QWidget* widget, int row)
+{
+    return pageRule(widget, row);
+}
+
+bool CMainEditorEventFilter::pageRule(QWidget* widget, int row)
+{
+    if (isCommonRow(row))
+        return true;
+    const int selected = area(widget);
+    switch (row)
+    {
+    case RowInitPartVoice:
+        return selected == 1 && !voice(widget);
+    case RowInitVoice:
+        return selected == 1 && voice(widget);
+    case RowStoreVoice:
+        return selected == 1;
+    default:
+        return false;
+    }
+}
+
+bool CEditCopyableEventFilter::isCreateAction(QWidget* widget, int row)
+{
+    if (row == RowCopy || row == RowPaste)
+        return true;
+    if (row == RowInitMixing)
+        return false;
+    return pageRule(widget, row);
+}
+
+void CEditCopyableEventFilter::preStep(QObject* watched)
+{
+    if (auto* radio = qobject_cast<QRadioButton*>(watched); radio && mainWindowOf(target))
+        radio->click();
+}
+
+bool CMixerOtherEventFilter::isCreateAction(QWidget* widget, int row)
+{
+    if (isCommonRow(row))
+        return true;
+    return row == RowInitMixing && mainWindowOf(widget) && !voice(widget);
+}
+
+bool CTreeRadioEventFilter::isCreateAction(QWidget* widget, int row)
+{
+    if (isCommonRow(row))
+        return true;
+    if (!mainWindowOf(widget))
+        return false;
+    const int selected = area(widget);
+    switch (row)
+    {
+    case RowCopy:
+    case RowPaste:
+        return selected == 1 || (selected != 0 && selected != 2);
+    case RowInitPartVoice:
+        return selected == 1 && !voice(widget);
+    case RowInitVoice:
+        return selected == 1 && voice(widget);
+    case RowStoreVoice:
+        return selected == 1;
+    default:
+        return false;
+    }
+}
+
+void CTreeRadioEventFilter::preStep(QObject* watched)
+{
+    auto* button = qobject_cast<QAbstractButton*>(watched);
+    MainEditorIEditorExtensions* window = mainWindowOf(target);
+    if (!button || !window)
+        return;
+    window->setLayoutHold(true);
+    button->click();
+}
+
+bool CBarEventFilter::isCreateAction(QWidget* widget, int row)
+{
+    return stripRule(widget, row);
+}
+
+bool CMainEditorEventFilter::stripRule(QWidget* widget, int row)
+{
+    if (isCommonRow(row))
+        return true;
+    if (!mainWindowOf(widget))
+        return false;
+    const int selected = area(widget);
+    switch (row)
+    {
+    case RowCopy:
+    case RowPaste:
+    case RowStoreVoice:
+        return selected == 1;
+    case RowInitMixing:
+        return !voice(widget);
+    case RowInitPartVoice:
+        return selected == 1 && !voice(widget);
+    case RowInitVoice:
+        return selected == 1 && voice(widget);
+    default:
+        return false;
+    }
+}
+
+bool CMixerRadioEventFilter::isCreateAction(QWidget* widget, int row)
+{
+    return stripRule(widget, row);
+}
+
+void CPartBarEventFilter::preStep(QObject* watched)
+{
+    MainEditorIEditorExtensions* window = mainWindowOf(target);
+    if (!window)
+        return;
+    for (QObject* object = watched; object; object = object->parent())
+    {
+        const QVariant part = object->property("partNumber");
+        if (!part.isValid())
+            continue;
+        if (window->getMixerTab() == 1)
+            window->selectMultiPart(part.toInt(), false, false);
+        return;
+    }
+}
+
+void CMultiBarEventFilter::preStep(QObject* watched)
+{
+    MainEditorIEditorExtensions* window = mainWindowOf(target);
+    for (QObject* object = watched; window && barFrame && object; object = object->parent())
+        if (object == barFrame)
+        {
+            window->selectMultiCommon(false);
+            return;
+        }
+}
+
+void CVoiceBarEventFilter::preStep(QObject* watched)
+{
+    MainEditorIEditorExtensions* window = mainWindowOf(target);
+    for (QObject* object = watched; window && barFrame && object; object = object->parent())
+        if (object == barFrame)
+        {
+            window->selectVoicePart(false);
+            return;
+        }
+}
+
+// --- Libraries -----------------------------------------------------------------------------------------
+
+CLibraryEventFilter::CLibraryEventFilter(R7QIMemAPI* api, QWidget* panel, QObject* parent)
+    : CEventFilter(panel, parent), memApi(api)
+{
+    setMenuList(kLibraryRows, standalone(api) ? 12 : 14);
+}
+
+bool CLibraryEventFilter::isMaskMenu(QWidget*, int)
+{
+    return false;
+}
+
+bool CLibraryEventFilter::isCreateAction(QWidget*, int)
+{
+    return true;
+}
+
+void CLibraryEventFilter::createMenu(const QPoint& globalPos)
+{
+    if (isActivePopupWidget())
+        return;
+    QPointer<QMenu> menu = new QMenu(target);
+    if (auto* library = dynamic_cast<LibrarySuperClass*>(target))
+        library->selectGlobalPos(globalPos);
+    menuOpen = true;
+    NS_Utilities::setMenuStyle(menuStyle, menu.data());
+    menuPos = globalPos;
+    createMenuList<LibrarySuperClass>(menu, target);
+    runMenu(menu, globalPos);
+    menuOpen = false;
+    if (menu)
+        delete menu.data();
+}
+
+bool CWaveARPLibraryEventFilter::isCreateAction(QWidget*, int row)
+{
+    return isRow(row, kLibraryRows, LibAllOpen) || isRow(row, kLibraryRows, LibAllClose) ||
+           isRow(row, kLibraryRows, LibCategory) || isRow(row, kLibraryRows, LibBank);
+}
+
+bool CWaveARPLibraryEventFilter::isMaskMenu(QWidget* widget, int row)
+{
+    auto* library = dynamic_cast<LibraryProgram*>(widget);
+    if (!library || (!dynamic_cast<LibraryWave*>(widget) && !dynamic_cast<LibraryArpeggio*>(widget)))
+        return false;
+    return (isRow(row, kLibraryRows, LibCategory) && library->view == 1) ||
+           (isRow(row, kLibraryRows, LibBank) && library->view == 2);
+}
+
+bool CVoiceLibraryEventFilter::isMaskMenu(QWidget* widget, int row)
+{
+    auto* library = dynamic_cast<LibraryVoice*>(widget);
+    if (!library)
+        return false;
+    if (isRow(row, kLibraryRows, LibCategory))
+        return library->view == 1;
+    if (isRow(row, kLibraryRows, LibBank))
+        return library->view == 2;
+    if (isRow(row, kLibraryRows, LibCopy))
+        return !library->canCopy();
+    if (isRow(row, kLibraryRows, LibPaste))
+        return !library->canPaste();
+    if (isRow(row, kLibraryRows, LibRename))
+        return !askPanel(library, "canRenameAtMenu");
+    if (isRow(row, kLibraryRows, LibSaveVstPreset))
+        return !askPanel(library, "canSaveVSTPreset");
+    return false;
+}
+
+bool CSimpleLibraryEventFilter::isCreateAction(QWidget*, int row)
+{
+    return isRow(row, kLibraryRows, LibAllOpen) || isRow(row, kLibraryRows, LibAllClose);
+}

@@ -1,0 +1,461 @@
+// The main window's compares and their batches, the overlays that lock the editor, the synchronisation
+// display and the note lamps, on the product memory API offline with the sending calls watched.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QImage>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "MainEditorTestSupport.h"
+#include "PagesTestSupport.h"
+#include "devicelink/EditorMidi.h"
+#include "maineditor/MainEditorIEditorExtensions.h"
+#include "platform/appserver/AppServer.h"
+#include "r7q/R7QQObject.h"
+#include "standins/Keyboard.h"
+#include "standins/Mixers.h"
+
+namespace CompareAndLockTest
+{
+
+using PagesTestSupport::settle;
+
+// Records, in order, the calls of a batch and of the compares; the sending ones send nothing.
+class BatchMemAPI : public PagesTestSupport::SpyMemAPI
+{
+public:
+    int MAPI_setStopSendMidi(bool stop) override
+    {
+        log.push_back(stop ? "stop" : "send");
+        return SpyMemAPI::MAPI_setStopSendMidi(stop);
+    }
+    int MAPI_parameterChangeSend(const R7QEditorMidi::Address& address) override
+    {
+        log.push_back(QStringLiteral("param %1 %2 %3")
+                          .arg(address.high, 2, 16, QLatin1Char('0'))
+                          .arg(address.mid, 2, 16, QLatin1Char('0'))
+                          .arg(address.low, 2, 16, QLatin1Char('0')));
+        return 0;
+    }
+    int MAPI_abortBulk() override
+    {
+        log.push_back("abortBulk");
+        return 0;
+    }
+    int MAPI_prepareBulk(Bulk::BulkType type) override
+    {
+        log.push_back(QStringLiteral("prepareBulk %1").arg(static_cast<int>(type)));
+        return 0;
+    }
+    int MAPI_sendNextBulk() override
+    {
+        log.push_back("sendNextBulk");
+        return 0;
+    }
+    int MAPI_compareMultiParam(bool on) override
+    {
+        log.push_back(QStringLiteral("multi %1").arg(on));
+        return SpyMemAPI::MAPI_compareMultiParam(on);
+    }
+    int MAPI_compareVoiceParam(int part, bool on) override
+    {
+        log.push_back(QStringLiteral("voice %1 %2").arg(part).arg(on));
+        return SpyMemAPI::MAPI_compareVoiceParam(part, on);
+    }
+    int MAPI_compareVoiceAbort(int part) override
+    {
+        log.push_back(QStringLiteral("voiceAbort %1").arg(part));
+        return SpyMemAPI::MAPI_compareVoiceAbort(part);
+    }
+    int MAPI_lockMenuBar(bool lock) override
+    {
+        locks += lock ? 1 : -1;
+        return SpyMemAPI::MAPI_lockMenuBar(lock);
+    }
+
+    std::vector<QString> log;
+    int locks = 0;
+};
+
+// An add-on's editor window inside the main widget: the overlays take its keys and actions away.
+class AddOnWindow : public QWidget, public IEditorExtensions
+{
+public:
+    explicit AddOnWindow(QWidget* parent) : QWidget(parent) { addAction(&action); }
+    int ppd_save(QVariant*) override { return 0; }
+    int ppd_load(const QVariant*) override { return 0; }
+    int EX_postInitialize(IMemAPI*) override { return 0; }
+    int EX_execute() override { return 0; }
+    int EX_module(IGenericEditorPluginInterface**) override { return 0; }
+    QAction action;
+};
+
+class MenuServices : public MainEditorTesting::RecordingServices
+{
+public:
+    int CS_menuObject(const QString& title, QMenu** menu) override
+    {
+        if (!menu || title != QStringLiteral("&Edit"))
+            return kFailed;
+        *menu = edit;
+        return 0;
+    }
+    QMenu* edit = nullptr;
+};
+
+struct Shot
+{
+    int msec;
+    std::function<void()> call;
+};
+
+class CompareAndLockTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        server = CAppServer::Instance();
+        for (int i = 0; i < 15; ++i)
+            edit.addAction(QStringLiteral("Entry %1").arg(i));
+        services.edit = &edit;
+        hostWindow.setCentralWidget(new QWidget);
+        hostWindow.resize(1014, 655);
+        services.mainWidget = hostWindow.centralWidget();
+        addOnWindow = new AddOnWindow(hostWindow.centralWidget());
+        api = new BatchMemAPI();
+        if (R7QQObject* editor = api->editorObject())
+            editor->setShowDialogs(false);
+        window.reset(new MainEditorIEditorExtensions(false, nullptr, &services, nullptr, nullptr, {}));
+        window->setSingleShot(
+            [this](int msec, QObject*, std::function<void()> call) {
+                shots.push_back({msec, std::move(call)});
+            });
+        window->EX_postInitialize(api);
+        settle();
+        api->log.clear();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        api->Release();
+        settle();
+        server->release();
+    }
+    void online(bool on) { api->write(220, 4, 0, on ? 2 : 0); }
+    bool checked(int position) { return edit.actions().at(position)->isChecked(); }
+
+    CAppServer* server = nullptr;
+    BatchMemAPI* api = nullptr;
+    MenuServices services;
+    QMainWindow hostWindow;
+    AddOnWindow* addOnWindow = nullptr;
+    QMenu edit;
+    std::vector<Shot> shots;
+    std::unique_ptr<MainEditorIEditorExtensions> window;
+};
+
+// --- Compares ---
+
+TEST_F(CompareAndLockTest, AMixingCompareWithoutAnEditDoesNothingButItsCheckMark)
+{
+    api->write(219, 1, 0, 0);
+    window->doMultiCompare();
+    EXPECT_FALSE(window->isMultiCompare());
+    EXPECT_FALSE(checked(13));
+    EXPECT_TRUE(api->log.empty());
+}
+
+TEST_F(CompareAndLockTest, OfflineAMixingCompareOnlyLowersTheWaitOverlay)
+{
+    online(false);
+    api->write(219, 1, 0, 1);
+    window->doMultiCompare();
+    EXPECT_TRUE(window->isMultiCompare());
+    EXPECT_EQ(window->getCompareKind(), 0);
+    EXPECT_TRUE(checked(13));
+    EXPECT_EQ(api->log, (std::vector<QString>{"stop", "multi 1", "send"}));
+    EXPECT_FALSE(window->isBulkWait());
+    EXPECT_EQ(api->locks, 0);
+
+    window->doMultiCompare();
+    EXPECT_FALSE(window->isMultiCompare());
+    EXPECT_FALSE(checked(13));
+    EXPECT_EQ(window->getCompareKind(), 0) << "the kind stays until the other compare is toggled";
+}
+
+TEST_F(CompareAndLockTest, OnlineABatchSendsSoloMuteAndTheEditBufferAndWaitsForBulkEnd)
+{
+    online(true);
+    api->write(219, 1, 0, 1);
+    window->doMultiCompare();
+    EXPECT_EQ(api->log, (std::vector<QString>{"stop", "multi 1", "send", "param 64 01 00", "param 64 00 00",
+                                              "abortBulk", "prepareBulk 15", "sendNextBulk"}));
+    EXPECT_TRUE(window->isBulkWait());
+    ASSERT_TRUE(window->getWaitLabel());
+    EXPECT_FALSE(window->getWaitLabel()->isHidden());
+    EXPECT_TRUE(addOnWindow->action.isEnabled() == false);
+    EXPECT_EQ(api->locks, 1);
+
+    window->waitBulk(false, true); // "bulkEnd"
+    EXPECT_FALSE(window->isBulkWait());
+    EXPECT_TRUE(window->getWaitLabel()->isHidden());
+    EXPECT_TRUE(addOnWindow->action.isEnabled());
+    EXPECT_EQ(api->locks, 0);
+}
+
+TEST_F(CompareAndLockTest, AMixingCompareStartedInAVoiceCompareEndsItFirstEachInItsOwnBatch)
+{
+    online(false);
+    window->selectMultiPart(2, true);
+    settle();
+    api->write(219, 4, 2, 1);
+    api->write(219, 1, 0, 1);
+    window->doVoiceCompare();
+    ASSERT_TRUE(window->isVoiceCompare());
+    EXPECT_EQ(window->getComparePart(), 2);
+    EXPECT_TRUE(checked(14));
+    api->log.clear();
+
+    window->doMultiCompare();
+    EXPECT_FALSE(window->isVoiceCompare());
+    EXPECT_TRUE(window->isMultiCompare());
+    EXPECT_FALSE(checked(14));
+    EXPECT_TRUE(checked(13));
+    EXPECT_EQ(api->log, (std::vector<QString>{"stop", "voice 2 0", "send", "stop", "multi 1", "send"}));
+}
+
+TEST_F(CompareAndLockTest, AbandoningTheVoiceCompareDropsItsDataAndResendsNothing)
+{
+    online(true);
+    window->selectMultiPart(4, true);
+    settle();
+    api->write(219, 4, 4, 1);
+    window->doVoiceCompare();
+    window->waitBulk(false, true);
+    ASSERT_TRUE(window->isVoiceCompare());
+    window->selectMultiPart(7, true);
+    settle();
+    api->log.clear();
+
+    window->abortVoiceCompare();
+    EXPECT_FALSE(window->isVoiceCompare());
+    EXPECT_FALSE(checked(14));
+    EXPECT_EQ(api->log, (std::vector<QString>{"voiceAbort 4"}));
+    EXPECT_FALSE(window->isBulkWait());
+}
+
+TEST_F(CompareAndLockTest, AGuardMadeWithoutWaitOnlineShowsTheWaitOverlayAtItsEnd)
+{
+    online(true);
+    {
+        MainEditorIEditorExtensions::LateSynchronizer batch(window.get(), false);
+        EXPECT_FALSE(window->isBulkWait());
+    }
+    EXPECT_TRUE(window->isBulkWait());
+    {
+        MainEditorIEditorExtensions::LateSynchronizer batch(window.get(), false);
+        batch.abort();
+    }
+    EXPECT_FALSE(window->isBulkWait()) << "an aborted guard lowers the overlay and sends nothing";
+}
+
+// --- The instrument lock ---
+
+TEST_F(CompareAndLockTest, TheLockOverlayStaysWhileTheInstrumentComparesOrAuditions)
+{
+    window->selfCompare(true);
+    EXPECT_TRUE(window->isLockOverlay());
+    EXPECT_FALSE(addOnWindow->action.isEnabled());
+    window->selfAudition(true);
+    window->selfCompare(false);
+    EXPECT_TRUE(window->isLockOverlay());
+    ASSERT_TRUE(window->getLockLabel());
+    EXPECT_FALSE(window->getLockLabel()->isHidden());
+    EXPECT_EQ(window->getLockLabel()->geometry(),
+              QRect(0, 0, hostWindow.centralWidget()->width(), hostWindow.centralWidget()->height()));
+    window->selfAudition(false);
+    EXPECT_FALSE(window->isLockOverlay());
+    EXPECT_TRUE(window->getLockLabel()->isHidden());
+    EXPECT_EQ(api->locks, 0);
+    EXPECT_FALSE(api->MAPI_isLockMenuBar());
+    EXPECT_TRUE(addOnWindow->action.isEnabled());
+}
+
+TEST_F(CompareAndLockTest, GoingOfflineTakesTheLockOverlayDown)
+{
+    online(true);
+    settle();
+    window->selfCompare(true);
+    window->selfAudition(true);
+    online(false);
+    settle();
+    EXPECT_FALSE(window->isLockOverlay());
+    EXPECT_EQ(api->locks, 0);
+}
+
+// --- The synchronisation display ---
+
+bool near(const QColor& seen, const QColor& expected)
+{
+    const auto close = [](int a, int b) { return a - b <= 1 && b - a <= 1; };
+    const bool ok = close(seen.red(), expected.red()) && close(seen.green(), expected.green()) &&
+                    close(seen.blue(), expected.blue()) && close(seen.alpha(), expected.alpha());
+    if (!ok)
+        ADD_FAILURE() << "seen " << seen.red() << "," << seen.green() << "," << seen.blue() << ","
+                      << seen.alpha();
+    return ok;
+}
+
+class SyncDisplayTest : public CompareAndLockTest
+{
+protected:
+    QImage picture() const { return window->getSyncLabel()->pixmap().toImage(); }
+    // A pixel of the pixmap as 8-bit RGBA (a premultiplied store may round a component by one).
+    static QColor at(const QImage& image, int x, int y) { return image.pixelColor(x, y).toRgb(); }
+};
+
+TEST_F(SyncDisplayTest, HalfWayTheBarIs285PixelsWide)
+{
+    window->waitSync(true);
+    ASSERT_TRUE(window->getSyncLabel());
+    EXPECT_EQ(api->locks, 1);
+    window->progressSync(50);
+    const QImage image = picture();
+    // The bar rectangle is x 220, y 426, 571 x 35; its two frames are the outer two pixels.
+    const int y = 426 + 4;
+    EXPECT_TRUE(near(at(image, 220 + 284, y), QColor(255, 153, 0, 102)));
+    EXPECT_TRUE(near(at(image, 220 + 285, y), QColor(0, 0, 0, 128)));
+    EXPECT_TRUE(near(at(image, 220, 426), QColor(255, 153, 0, 255)));
+    EXPECT_TRUE(near(at(image, 221, 427), QColor(255, 153, 0, 255)));
+}
+
+TEST_F(SyncDisplayTest, CompletionLowersTheOverlayAfterASecond)
+{
+    window->waitSync(true);
+    window->completeSync(100);
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots[0].msec, 1000);
+    EXPECT_TRUE(near(at(picture(), 220 + 570 - 3, 426 + 4), QColor(255, 153, 0, 102)));
+    shots[0].call();
+    EXPECT_FALSE(window->isSyncWait());
+    EXPECT_EQ(api->locks, 0);
+}
+
+TEST_F(SyncDisplayTest, AnErrorIsFramedInRedAndLowersTheOverlayAfterFiveSeconds)
+{
+    window->waitSync(true);
+    window->errorSync(Bulk::kErrorFirmware);
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots[0].msec, 5000);
+    EXPECT_TRUE(near(at(picture(), 220, 426), QColor(204, 0, 0, 255)));
+    EXPECT_TRUE(near(at(picture(), 220 + 4, 426 + 4), QColor(0, 0, 0, 128)));
+    shots[0].call();
+    EXPECT_FALSE(window->isSyncWait());
+    EXPECT_EQ(api->locks, 0);
+}
+
+// An end below 100 without an error before it shows the error and ends like one: overlay and lock go.
+TEST_F(SyncDisplayTest, AnAbortBelowAHundredEndsLikeAnError)
+{
+    window->waitSync(true);
+    window->completeSync(99);
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots[0].msec, 5000);
+    EXPECT_TRUE(near(at(picture(), 220, 426), QColor(204, 0, 0, 255)));
+    shots[0].call();
+    EXPECT_FALSE(window->isSyncWait());
+    EXPECT_EQ(api->locks, 0);
+}
+
+TEST_F(SyncDisplayTest, NothingIsDrawnWithoutTheOverlay)
+{
+    window->progressSync(50);
+    window->completeSync(100);
+    window->errorSync(Bulk::kErrorSync);
+    EXPECT_TRUE(shots.empty());
+    EXPECT_FALSE(window->getSyncLabel());
+}
+
+// --- Note lamps ---
+
+class NoteLampTest : public CompareAndLockTest
+{
+protected:
+    void SetUp() override
+    {
+        CompareAndLockTest::SetUp();
+        for (int part = 0; part < 16; ++part)
+            api->write(50, 2, static_cast<short>(part), 15); // no part hears channels 0-14
+        settle();
+        window->partMixerL()->clearCalls();
+        window->voiceMixerL()->clearCalls();
+    }
+    // Runs the call on a thread of its own, as the receive worker does, then lets the GUI thread work.
+    void fromReceiveThread(const std::function<void()>& call)
+    {
+        std::thread worker(call);
+        worker.join();
+        settle();
+    }
+};
+
+TEST_F(NoteLampTest, NotesOutsideTheKeyboardNeverLightAndVelocityZeroIsAnOff)
+{
+    api->write(50, 2, 3, 9);
+    settle();
+    window->partMixerL()->clearCalls();
+    fromReceiveThread(
+        [this]
+        {
+            window->noteOnReceive(9, 20, 100);
+            window->noteOnReceive(9, 109, 100);
+            window->noteOnReceive(9, 60, 100);
+            window->noteOnReceive(9, 60, 0);
+        });
+    EXPECT_EQ(window->partMixerL()->calls(), (QStringList{"updateNoteOn(3,true)", "updateNoteOn(3,false)"}));
+}
+
+TEST_F(NoteLampTest, ManyNotesFromTheReceiveThreadArriveInTheirOrder)
+{
+    api->write(50, 2, 0, 1);
+    settle();
+    window->partMixerL()->clearCalls();
+    fromReceiveThread(
+        [this]
+        {
+            for (int i = 0; i < 200; ++i)
+            {
+                window->noteOnReceive(1, 21 + i % 88, 64);
+                window->noteOffReceive(1, 21 + i % 88, 0);
+            }
+        });
+    const QStringList& calls = window->partMixerL()->calls();
+    ASSERT_EQ(calls.size(), 400);
+    for (int i = 0; i < calls.size(); ++i)
+        ASSERT_EQ(calls[i], i % 2 == 0 ? "updateNoteOn(0,true)" : "updateNoteOn(0,false)") << i;
+}
+
+TEST_F(NoteLampTest, InVoiceModeBasicChannelSixteenHearsEveryChannel)
+{
+    api->write(220, 1, 0, 0);
+    settle();
+    ASSERT_TRUE(window->isVoiceMode());
+    api->write(1, 5, 0, 16);
+    window->voiceMixerL()->clearCalls();
+    fromReceiveThread([this] { window->noteOnReceive(11, 60, 90); });
+    EXPECT_EQ(window->voiceMixerL()->calls(), QStringList{"updateNoteOn(true)"});
+
+    api->write(1, 5, 0, 2);
+    window->voiceMixerL()->clearCalls();
+    fromReceiveThread([this] { window->noteOnReceive(11, 61, 90); });
+    EXPECT_TRUE(window->voiceMixerL()->calls().isEmpty());
+}
+
+} // namespace CompareAndLockTest
