@@ -119,7 +119,8 @@ bool MainEditorIEditorExtensions::partAreaSelected() const
 
 bool MainEditorIEditorExtensions::isOnline() const
 {
-    return memAPI && readParam(kEditorState, kOnline, 0) == kOnlineValue;
+    return memAPI && readParam(EditCommands_cpp::kEditorState, EditCommands_cpp::kOnline, 0) ==
+                         EditCommands_cpp::kOnlineValue;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -142,12 +143,14 @@ bool MainEditorIEditorExtensions::canBulk() const
 
 bool MainEditorIEditorExtensions::canUndo() const
 {
-    return memAPI && !libraryOpen && !multiCompare && !voiceCompare && memAPI->MAPI_canUndoRedo(true) == kOk;
+    return memAPI && !libraryOpen && !multiCompare && !voiceCompare &&
+           memAPI->MAPI_canUndoRedo(true) == EditCommands_cpp::kOk;
 }
 
 bool MainEditorIEditorExtensions::canRedo() const
 {
-    return memAPI && !libraryOpen && !multiCompare && !voiceCompare && memAPI->MAPI_canUndoRedo(false) == kOk;
+    return memAPI && !libraryOpen && !multiCompare && !voiceCompare &&
+           memAPI->MAPI_canUndoRedo(false) == EditCommands_cpp::kOk;
 }
 
 bool MainEditorIEditorExtensions::canCopy()
@@ -293,14 +296,16 @@ bool MainEditorIEditorExtensions::canVoiceStore() const
 
 bool MainEditorIEditorExtensions::canMultiCompare() const
 {
-    return multiCompare || (readParam(kEditFlag, kEditFlagAll, 0) != 0 && !libraryOpen && !voiceMode);
+    return multiCompare || (readParam(EditCommands_cpp::kEditFlag, EditCommands_cpp::kEditFlagAll, 0) != 0 &&
+                            !libraryOpen && !voiceMode);
 }
 
 bool MainEditorIEditorExtensions::canVoiceCompare() const
 {
     const short channel = static_cast<short>(voiceMode ? 0 : selectedPart);
     return voiceCompare ||
-           (readParam(kEditFlag, kEditFlagVoice, channel) != 0 && !libraryOpen && partSelectionActive());
+           (readParam(EditCommands_cpp::kEditFlag, EditCommands_cpp::kEditFlagVoice, channel) != 0 &&
+            !libraryOpen && partSelectionActive());
 }
 
 bool MainEditorIEditorExtensions::canDrumInitialize(const QPoint& global)
@@ -314,7 +319,7 @@ bool MainEditorIEditorExtensions::canDrumInitialize(const QPoint& global)
 QAction* MainEditorIEditorExtensions::getMenuAction(const QString& menuName, int position) const
 {
     QMenu* menu = nullptr;
-    if (!clientServices || clientServices->CS_menuObject(menuName, &menu) != kOk || !menu)
+    if (!clientServices || clientServices->CS_menuObject(menuName, &menu) != EditCommands_cpp::kOk || !menu)
         return nullptr;
     const QList<QAction*> actions = menu->actions();
     return position >= 0 && position < actions.size() ? actions[position] : nullptr;
@@ -323,7 +328,7 @@ QAction* MainEditorIEditorExtensions::getMenuAction(const QString& menuName, int
 void MainEditorIEditorExtensions::menuEnableChange(const QString& menuName, bool enable)
 {
     QMenu* menu = nullptr;
-    if (!clientServices || clientServices->CS_menuObject(menuName, &menu) != kOk || !menu)
+    if (!clientServices || clientServices->CS_menuObject(menuName, &menu) != EditCommands_cpp::kOk || !menu)
         return;
     menuEnableChange(menu, enable);
 }
@@ -331,7 +336,7 @@ void MainEditorIEditorExtensions::menuEnableChange(const QString& menuName, bool
 void MainEditorIEditorExtensions::menuEnableChange(const QString& menuName, int position, bool enable)
 {
     QMenu* menu = nullptr;
-    if (!clientServices || clientServices->CS_menuObject(menuName, &menu) != kOk || !menu)
+    if (!clientServices || clientServices->CS_menuObject(menuName, &menu) != EditCommands_cpp::kOk || !menu)
         return;
     const QList<QAction*> actions = menu->actions();
     if (position < 0 || position >= actions.size())
@@ -362,7 +367,8 @@ void MainEditorIEditorExtensions::updateMenuEnable(bool immed)
     }
     QMainWindow* host = nullptr;
     QWidget* main = nullptr;
-    if (clientServices && clientServices->CS_mainWidget(&main) == kOk && main && main->parentWidget())
+    if (clientServices && clientServices->CS_mainWidget(&main) == EditCommands_cpp::kOk && main &&
+        main->parentWidget())
         host = qobject_cast<QMainWindow*>(main->parentWidget());
     if (memAPI && memAPI->MAPI_isLockMenuBar())
     {
@@ -387,8 +393,8 @@ void MainEditorIEditorExtensions::updateMenuEnable(bool immed)
     menuEnableChange(edit, kGlobalStoreEntry, canGlobalStore());
     menuEnableChange(edit, kMultiStoreEntry, canMultiStore());
     menuEnableChange(edit, kVoiceStoreEntry, canVoiceStore());
-    menuEnableChange(edit, kMultiCompareEntry, canMultiCompare());
-    menuEnableChange(edit, kVoiceCompareEntry, canVoiceCompare());
+    menuEnableChange(edit, EditCommands_cpp::kMultiCompareEntry, canMultiCompare());
+    menuEnableChange(edit, EditCommands_cpp::kVoiceCompareEntry, canVoiceCompare());
     menuEnableChange(menuTitle("&Bulk"), canBulk());
 }
 
@@ -485,9 +491,11 @@ void MainEditorIEditorExtensions::doCopy()
 
     PartClipboard::TPart payload;
     memAPI->MAPI_getMultiPartParam(payload.multiPart, part);
-    payload.portamentoMode = readParam(kMultiPartParam8, kPortamentoMode, static_cast<short>(part));
-    payload.portamentoTime = readParam(kMultiPartParam8, kPortamentoTime, static_cast<short>(part));
-    payload.partMode = readParam(kMultiPartParam8, kPartMode, static_cast<short>(part));
+    payload.portamentoMode =
+        readParam(EditCommands_cpp::kMultiPartParam8, kPortamentoMode, static_cast<short>(part));
+    payload.portamentoTime =
+        readParam(EditCommands_cpp::kMultiPartParam8, kPortamentoTime, static_cast<short>(part));
+    payload.partMode = readParam(EditCommands_cpp::kMultiPartParam8, kPartMode, static_cast<short>(part));
     memAPI->MAPI_getArpeggioPartParam(payload.arpeggioPart, part);
     memAPI->MAPI_getArpeggioPartFlag(payload.arpeggioFlag, part);
     memAPI->MAPI_getVoiceParam(payload.voice, part);
@@ -544,12 +552,12 @@ void MainEditorIEditorExtensions::doPaste()
         const auto lsb = static_cast<unsigned int>(readParam(kMultiPartVoice, kBankSelectLsb, channel));
         const auto program = static_cast<unsigned int>(readParam(kMultiPartVoice, kProgramNumber, channel));
         memAPI->MAPI_voiceChange(part, msb, lsb, program, true, false);
-        writeParam(kMultiPartParam8, kPortamentoMode, channel, payload.portamentoMode);
-        writeParam(kMultiPartParam8, kPortamentoTime, channel, payload.portamentoTime);
-        writeParam(kMultiPartParam8, kPartMode, channel, payload.partMode);
+        writeParam(EditCommands_cpp::kMultiPartParam8, kPortamentoMode, channel, payload.portamentoMode);
+        writeParam(EditCommands_cpp::kMultiPartParam8, kPortamentoTime, channel, payload.portamentoTime);
+        writeParam(EditCommands_cpp::kMultiPartParam8, kPartMode, channel, payload.partMode);
         memAPI->MAPI_setArpeggioPartParam(payload.arpeggioPart, part);
         memAPI->MAPI_setArpeggioPartFlag(payload.arpeggioFlag, part);
-        writeParam(kEditFlag, kEditFlagVoice, channel, 0);
+        writeParam(EditCommands_cpp::kEditFlag, EditCommands_cpp::kEditFlagVoice, channel, 0);
         if (payload.hasVoice)
             memAPI->MAPI_setVoiceParam(payload.voice, part);
 
@@ -642,7 +650,7 @@ void MainEditorIEditorExtensions::muteAll()
         return;
     QList<IMemAPI::TSingleBaseAddress> addresses;
     bool anyMuted = false;
-    for (short part = 0; part < kParts; ++part)
+    for (short part = 0; part < EditCommands_cpp::kParts; ++part)
     {
         addresses.append({kPartMuteParam8, part, kMuteSwitch});
         anyMuted = anyMuted || readParam(kPartMuteParam8, kMuteSwitch, part) > 0;
@@ -655,7 +663,7 @@ void MainEditorIEditorExtensions::muteAll()
         writeParam(kPartSoloParam8, kSoloSwitch, 0, 0);
         return;
     }
-    for (short part = 0; part < kParts; ++part)
+    for (short part = 0; part < EditCommands_cpp::kParts; ++part)
         writeParam(kPartMuteParam8, kMuteSwitch, part, anyMuted ? 0 : 1);
 }
 
@@ -699,7 +707,7 @@ void MainEditorIEditorExtensions::doMIDIReset()
     memAPI->MAPI_sendMIDIReset(0);
     if (voiceMode)
         return;
-    for (int channel = 1; channel < kParts; ++channel)
+    for (int channel = 1; channel < EditCommands_cpp::kParts; ++channel)
         memAPI->MAPI_sendMIDIReset(channel);
 }
 
@@ -717,7 +725,7 @@ void MainEditorIEditorExtensions::allNoteOff()
         for (CPartMixerStandIn* mixer :
              {static_cast<CPartMixerStandIn*>(mixerPartS), static_cast<CPartMixerStandIn*>(mixerPartL)})
             if (mixer)
-                for (int part = 0; part < kParts; ++part)
+                for (int part = 0; part < EditCommands_cpp::kParts; ++part)
                     mixer->noteStatusClear(part);
     }
     if (keyboard)
