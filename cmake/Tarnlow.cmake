@@ -109,6 +109,12 @@ function(tarnlow_test_program target)
   # which then warns of every type in a named namespace that uses a type of the file's anonymous one.
   if(NOT TARNLOW_SANITIZE)
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    # At -O2 g++ 12 follows a short constant range into std::vector's insert and copy and warns of bounds it cannot
+    # reach (a 4-byte tag appended, a string prefixed). The sanitizer build runs the same test code with real
+    # bounds checks.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
+    endif()
   else()
     target_compile_options(${target} PRIVATE -O0 -Wno-subobject-linkage)
     if(NOT TARNLOW_SANITIZE STREQUAL "thread")
