@@ -114,6 +114,12 @@ bool R7QAssistant::loadAllSongFileData(const R7QRawData& file)
     return m_storageAssistant && data && m_storageAssistant->loadAllSongFileData(*data);
 }
 
+bool R7QAssistant::loadAllSongFileData(const R7QRawData& file, int multi)
+{
+    auto data = takeBytes(file);
+    return m_storageAssistant && data && m_storageAssistant->loadAllSongFileData(*data, multi);
+}
+
 bool R7QAssistant::getSongListFromFileData(const R7QRawData& file, std::list<std::string>& names)
 {
     auto data = takeBytes(file);

@@ -212,7 +212,8 @@ int R7QIMemAPI::MAPI_loadAllSongFile(QByteArray& file, int multi)
         return kSuccess;
     ApiLock lock(apiMutex());
     R7QRawData bytes(file.data(), static_cast<int>(file.size()));
-    if (!product->loadAllSongFileData(bytes))
+    // The file must hold the chosen multi: the user's voices, multis and live multi stay when it does not.
+    if (!product->loadAllSongFileData(bytes, multi))
         return kFailure;
     if (multi != 0 && !product->copySong(multi, 0))
         return kFailure;

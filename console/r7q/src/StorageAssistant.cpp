@@ -3,6 +3,7 @@
 // and checks the whole file before it removes or replaces anything of the user's.
 #include "r7q/StorageAssistant.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -30,6 +31,9 @@ constexpr unsigned int kClientIndex = 1;
 // The user banks an older sibling's editor file fills: first content number and voice count.
 constexpr std::pair<unsigned int, unsigned int> kBrindleUserBanks[] = {
     {0x3F0800, 128}, {0x3F0900, 128}, {0x3F2800, 32}};
+
+// The user multis are numbered 0 to this.
+constexpr int kLastUserMulti = 127;
 
 bool listed(unsigned int result)
 {
@@ -92,6 +96,20 @@ CR7QStorageAssistant::~CR7QStorageAssistant() = default;
 
 bool CR7QStorageAssistant::loadAllSongFileData(ContSrv::Data& data)
 {
+    return loadAllSongFileData(data, std::nullopt);
+}
+
+bool CR7QStorageAssistant::loadAllSongFileData(ContSrv::Data& data, int multi)
+{
+    return loadAllSongFileData(data, std::optional<int>(multi));
+}
+
+bool CR7QStorageAssistant::loadAllSongFileData(ContSrv::Data& data, std::optional<int> multi)
+{
+    // Only a user multi can be chosen, and only one the file holds: the multi job would apply the initial
+    // multi for any other number and so report success with nothing of the file's.
+    if (multi && (*multi < 0 || *multi > r7q_storage::kLastUserMulti))
+        return false;
     ContSrv::Work* work = m_core != nullptr ? m_core->getWork() : nullptr;
     if (work == nullptr)
         return false;
@@ -113,6 +131,10 @@ bool CR7QStorageAssistant::loadAllSongFileData(ContSrv::Data& data)
                 return false;
         }
     }
+    if (multi && std::none_of(entries[1].begin(), entries[1].end(),
+                              [chosen = static_cast<unsigned int>(*multi)](const auto& entry)
+                              { return entry.number == chosen && entry.dataSize != 0; }))
+        return false;
     if (!listed(work->removeContent(ContSrv::ContType_Voice, ContSrv::ContentNumber_All)))
         return false;
     const unsigned int removed =

@@ -508,6 +508,78 @@ TEST_F(Files, ADamagedAllDataFileLeavesTheUserVoicesAndMultis)
     }
 }
 
+// The multi chosen from an all-data file must be one the file holds: any other number is refused before the
+// user's voices and multis go, and the live multi (with its unsaved edit) stays; a number the file holds
+// loads and replaces the edit.
+TEST_F(Files, AnAllDataFileLoadsOnlyAMultiItHolds)
+{
+    R7QAssistant* product = api->MAPI_getR7QAssistant();
+    ASSERT_TRUE(catalogue(ContSrv::ContType_MultiTemplate).empty());
+    ASSERT_TRUE(product->copySong(0, 127));
+    ASSERT_TRUE(product->setUserMultiContentName(127, "Last"));
+    const Bytes only127 = allDataFile(true);
+    ASSERT_TRUE(product->copySong(0, 0));
+    ASSERT_TRUE(product->setUserMultiContentName(0, "Live Set"));
+    const Bytes both = allDataFile(true);
+    // A multi 0 in the catalogue without data: there is nothing of it to apply.
+    const Bytes emptyZero = container("3.0.0", "MLT", {{"Empty", 0, {}}});
+    const auto fileVoices = userVoices();
+    short element = 0;
+    short param = 0;
+    ASSERT_TRUE(api->searchNamedAddress(QStringLiteral("kMultiPartParam8"), QStringLiteral("kVolume"), 0,
+                                        element, param));
+    constexpr int kEdited = 37;
+    struct Case
+    {
+        const char* file;
+        const Bytes& bytes;
+        int multi;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"both", both, 127, true},         {"both", both, 0, true},
+        {"both", both, 5, false},          {"both", both, 128, false},
+        {"both", both, -1, false},         {"127 alone", only127, 0, false},
+        {"127 alone", only127, 127, true}, {"empty multi 0", emptyZero, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string what = std::string(c.file) + " / " + std::to_string(c.multi);
+        // The user's state differs from the file's: a renamed voice, a multi 9 of their own, and an unsaved
+        // volume on the live multi.
+        QByteArray other;
+        ASSERT_EQ(api->MAPI_getBankVoiceParam(other, VoiceBank::kNormalUser1, 1), 0) << what;
+        ASSERT_EQ(api->MAPI_setBankVoiceParam("Changed", other, VoiceBank::kNormalUser2, 7), 0) << what;
+        ASSERT_TRUE(product->copySong(0, 9)) << what;
+        ASSERT_EQ(api->MAPI_setIndParam(element, param, 0, kEdited, 0xFFFFFFFFu, IMemAPI::ePostUpdate), 0)
+            << what;
+        ASSERT_EQ(volume(0), kEdited) << what;
+        const auto voices = userVoices();
+        const auto multis = catalogue(ContSrv::ContType_MultiTemplate);
+        ASSERT_NE(voices, fileVoices) << what;
+
+        QByteArray file = bytesOf(c.bytes);
+        if (c.loads)
+        {
+            EXPECT_EQ(api->MAPI_loadAllSongFile(file, c.multi), 0) << what;
+            EXPECT_EQ(userVoices(), fileVoices) << what;
+            // The chosen multi is multi 0 now, beside the file's own; the user's multi 9 is gone.
+            std::vector<unsigned int> loaded;
+            for (const auto& [number, name] : catalogue(ContSrv::ContType_MultiTemplate))
+                loaded.push_back(number);
+            EXPECT_EQ(loaded, (std::vector<unsigned int>{0u, 127u})) << what;
+            EXPECT_NE(volume(0), kEdited) << what;
+        }
+        else
+        {
+            EXPECT_EQ(api->MAPI_loadAllSongFile(file, c.multi), kFailure) << what;
+            EXPECT_EQ(userVoices(), voices) << what;
+            EXPECT_EQ(catalogue(ContSrv::ContType_MultiTemplate), multis) << what;
+            EXPECT_EQ(volume(0), kEdited) << what;
+        }
+    }
+}
+
 TEST_F(Files, AnOlderEditorFileThatCannotBeReadLeavesTheUserVoices)
 {
     R7QAssistant* product = api->MAPI_getR7QAssistant();

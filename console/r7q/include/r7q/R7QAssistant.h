@@ -141,6 +141,8 @@ public:
     bool setUserMultiContentName(int number, const char* name);
     bool reflectVoiceFile(int part);
     bool loadAllSongFileData(const R7QRawData& file);
+    // The load of an all-data file for its multi `multi`, which the file must hold.
+    bool loadAllSongFileData(const R7QRawData& file, int multi);
     bool getSongListFromFileData(const R7QRawData& file, std::list<std::string>& names);
     bool setBrindleEditorVoiceData(const R7QRawData& file);
     bool getVoiceListFromFile(R7QFile::Type kind, const R7QRawData& file,

@@ -6,6 +6,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,9 @@ public:
     // entry it names was found whole. ---
     // Replaces the work's voices and multis by those of an all-data file.
     bool loadAllSongFileData(ContSrv::Data& file);
+    // The same for the load of one multi of the file (0-127), which the caller applies next: a file that
+    // does not hold that multi is refused, before anything is removed.
+    bool loadAllSongFileData(ContSrv::Data& file, int multi);
     // The multis of an all-data file as "<number + 1> : <name>", in catalogue order; the list is kept as it
     // was when the file cannot be read.
     bool getSongListFromFileData(ContSrv::Data& file, std::list<std::string>& names);
@@ -72,6 +76,8 @@ public:
     bool setR7QEditorFileData(ContSrv::Data& data, ContSrv::Work* work, std::vector<char>& editorData);
 
 private:
+    bool loadAllSongFileData(ContSrv::Data& file, std::optional<int> multi);
+
     ContSrv::Server* m_server;
     CMA::Assistant* m_core;
     std::unique_ptr<CBridgeToIMemAPI> m_bridge;

@@ -50,6 +50,13 @@ long Modifiers(Qt::KeyboardModifiers modifiers)
     return JR7QEventImp::ModifiersFromQt(modifiers);
 }
 
+// The key's Latin-1 character, or 0 when it gives none.
+char KeyCharacter(const QKeyEvent& event)
+{
+    const QString text = event.text();
+    return !text.isEmpty() && text.at(0).unicode() <= 255 ? static_cast<char>(text.at(0).unicode()) : '\0';
+}
+
 } // namespace pvx_editor_detail
 
 PvxEditor::PvxEditor(QWidget* parent, const char* name, Qt::WindowFlags flags, EAssignBlock)
@@ -485,9 +492,7 @@ void PvxEditor::keyPressEvent(QKeyEvent* qtEvent)
     JR7QEventImp imp(this, m_timeBase, m_mouseLocation, m_buttons, m_modifiers);
     JEvent event(&imp);
     beginEvent(event);
-    const QString text = qtEvent->text();
-    const char character =
-        !text.isEmpty() && text.at(0).unicode() <= 255 ? static_cast<char>(text.at(0).unicode()) : '\0';
+    const char character = pvx_editor_detail::KeyCharacter(*qtEvent);
     const long keyCode = KVPKeyCode(qtEvent->key());
     extendKeyGesture();
     const bool used = m_guiEditor != nullptr &&
@@ -506,9 +511,7 @@ void PvxEditor::keyReleaseEvent(QKeyEvent* qtEvent)
     JR7QEventImp imp(this, m_timeBase, m_mouseLocation, m_buttons, m_modifiers);
     JEvent event(&imp);
     beginEvent(event);
-    const QString text = qtEvent->text();
-    const char character =
-        !text.isEmpty() && text.at(0).unicode() <= 255 ? static_cast<char>(text.at(0).unicode()) : '\0';
+    const char character = pvx_editor_detail::KeyCharacter(*qtEvent);
     const bool used = m_guiEditor != nullptr && m_guiEditor->DoKeyUp(&event, character, m_modifiers,
                                                                      KVPKeyCode(qtEvent->key()), m_eventTime);
     endEvent();
