@@ -39,9 +39,13 @@ TEST(EffectImages, EachImageHasItsPanelsSizeAndFrames)
         EXPECT_EQ(loaded.width(), image.width) << image.path;
         EXPECT_EQ(loaded.height(), image.frameHeight * image.frames) << image.path;
         if (image.keyed)
+        {
             for (int frame = 0; frame < image.frames; ++frame)
+            {
                 EXPECT_EQ(qAlpha(loaded.pixel(0, frame * image.frameHeight)), 0)
                     << image.path << " frame " << frame;
+            }
+        }
     }
 }
 
