@@ -61,34 +61,31 @@ int FakeMemAPI::MAPI_associate(TMIDIProxyInOut* proxy, IPrefsQuery* prefs, int i
 FakeMemAPI* FakeFactoryScope::lastMade = nullptr;
 int FakeFactoryScope::factoriesMade = 0;
 
-// The factory: an IUnknown whose QueryInterface for the memory API's id makes a new memory API.
-class FakeFactory final : public IUnknown
-{
-public:
-    HRESULT QueryInterface(CFUUIDBytes iid, void** out) override
-    {
-        if (iid == IID_IMemAPI)
-        {
-            auto* api = new FakeMemAPI;
-            FakeFactoryScope::lastMade = api;
-            *out = static_cast<IMemAPI*>(api);
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_count; }
-    ULONG Release() override
-    {
-        const int count = --m_count;
-        if (count == 0)
-            delete this;
-        return count;
-    }
+MemAPIFactory::MemAPIFactory(std::function<IMemAPI*()> make) : m_make(std::move(make)) {}
 
-private:
-    std::atomic<int> m_count{1};
-};
+HRESULT MemAPIFactory::QueryInterface(CFUUIDBytes iid, void** out)
+{
+    if (iid == IID_IMemAPI)
+    {
+        *out = m_make();
+        return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG MemAPIFactory::AddRef()
+{
+    return ++m_count;
+}
+
+ULONG MemAPIFactory::Release()
+{
+    const int count = --m_count;
+    if (count == 0)
+        delete this;
+    return count;
+}
 
 FakeFactoryScope::FakeFactoryScope()
 {
@@ -96,7 +93,13 @@ FakeFactoryScope::FakeFactoryScope()
         []() -> IUnknown*
         {
             ++factoriesMade;
-            return new FakeFactory;
+            return new MemAPIFactory(
+                []() -> IMemAPI*
+                {
+                    auto* api = new FakeMemAPI;
+                    lastMade = api;
+                    return api;
+                });
         });
 }
 

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include "memapi/StdIMemAPI.h"
@@ -101,6 +102,22 @@ public:
 
     QList<Association> associations;
     std::atomic<int> references{1};
+};
+
+// The component's memory-API factory in the tests: an IUnknown whose QueryInterface for the memory API's id
+// hands out a new memory API made by `make`. Starts with one reference; the last Release deletes it.
+class MemAPIFactory final : public IUnknown
+{
+public:
+    explicit MemAPIFactory(std::function<IMemAPI*()> make);
+
+    HRESULT QueryInterface(CFUUIDBytes iid, void** out) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+
+private:
+    std::function<IMemAPI*()> m_make;
+    std::atomic<int> m_count{1};
 };
 
 // A factory whose QueryInterface with the memory API's id makes a FakeMemAPI; installed as the component's

@@ -13,6 +13,8 @@ extern "C" __attribute__((visibility("default"))) const char* __tsan_default_sup
 
 #include "PortTestSupport.h"
 
+#include "GenericEditorTestSupport.h"
+
 #include "platform/com/InterfaceIds.h"
 
 namespace PortTestSupport
@@ -21,40 +23,21 @@ namespace PortTestSupport
 ProductDouble* ProductFactoryScope::lastMade = nullptr;
 std::atomic<int> ProductFactoryScope::hostType{VSTHostType::kOtherHost};
 
-// The factory: an IUnknown whose QueryInterface for the memory API's id makes a new ProductDouble.
-class ProductFactory final : public IUnknown
-{
-public:
-    HRESULT QueryInterface(CFUUIDBytes iid, void** out) override
-    {
-        if (iid == IID_IMemAPI)
-        {
-            auto* api = new ProductDouble;
-            api->hostType = ProductFactoryScope::hostType.load();
-            ProductFactoryScope::lastMade = api;
-            *out = static_cast<IMemAPI*>(api);
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_count; }
-    ULONG Release() override
-    {
-        const int count = --m_count;
-        if (count == 0)
-            delete this;
-        return count;
-    }
-
-private:
-    std::atomic<int> m_count{1};
-};
-
 ProductFactoryScope::ProductFactoryScope()
 {
     hostType = VSTHostType::kOtherHost;
-    CompIMPInitialise::setMemAPIFactorySource([]() -> IUnknown* { return new ProductFactory; });
+    CompIMPInitialise::setMemAPIFactorySource(
+        []() -> IUnknown*
+        {
+            return new GenericEditorTesting::MemAPIFactory(
+                []() -> IMemAPI*
+                {
+                    auto* api = new ProductDouble;
+                    api->hostType = hostType.load();
+                    lastMade = api;
+                    return api;
+                });
+        });
 }
 
 ProductFactoryScope::~ProductFactoryScope()

@@ -81,38 +81,19 @@ int RecordingMemAPI::MAPI_readMIDIFromPort(int port, const void* data, int lengt
 
 RecordingMemAPI* RecordingFactoryScope::lastMade = nullptr;
 
-// An IUnknown whose QueryInterface for the memory API's id makes a new recording memory API.
-class RecordingFactory final : public IUnknown
-{
-public:
-    HRESULT QueryInterface(CFUUIDBytes iid, void** out) override
-    {
-        if (iid == IID_IMemAPI)
-        {
-            auto* api = new RecordingMemAPI;
-            RecordingFactoryScope::lastMade = api;
-            *out = static_cast<IMemAPI*>(api);
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_count; }
-    ULONG Release() override
-    {
-        const int count = --m_count;
-        if (count == 0)
-            delete this;
-        return count;
-    }
-
-private:
-    std::atomic<int> m_count{1};
-};
-
 RecordingFactoryScope::RecordingFactoryScope()
 {
-    CompIMPInitialise::setMemAPIFactorySource([]() -> IUnknown* { return new RecordingFactory; });
+    CompIMPInitialise::setMemAPIFactorySource(
+        []() -> IUnknown*
+        {
+            return new GenericEditorTesting::MemAPIFactory(
+                []() -> IMemAPI*
+                {
+                    auto* api = new RecordingMemAPI;
+                    lastMade = api;
+                    return api;
+                });
+        });
 }
 
 RecordingFactoryScope::~RecordingFactoryScope()

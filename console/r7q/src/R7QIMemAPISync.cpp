@@ -31,8 +31,9 @@
 namespace r7q_sync
 {
 
-// The data sync dialog: entry 7 of the sync add-on.
-const QUuid kSyncDialogClass(QStringLiteral("{5ac2d8e3-2ed2-314f-bc92-eb36645b1d80}"));
+// The data sync dialog: entry 7 of the sync add-on, whose class id is the sixteen bytes E3 D8 C2 5A D2 2E 4F
+// 31 BC 92 EB 36 64 5B 1D 80 in written order.
+const QUuid kSyncDialogClass(QStringLiteral("{e3d8c25a-d22e-4f31-bc92-eb36645b1d80}"));
 constexpr int kSyncDialogEntry = 7;
 
 // Preferences: the device number, the three sync-feature switches and their directions.

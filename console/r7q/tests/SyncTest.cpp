@@ -94,7 +94,7 @@ public:
         bool noRectangle;
         bool shown;
     };
-    const QUuid kSyncClass{QStringLiteral("{5ac2d8e3-2ed2-314f-bc92-eb36645b1d80}")};
+    const QUuid kSyncClass = QUuid::fromRfc4122(QByteArray::fromHex("E3D8C25AD22E4F31BC92EB36645B1D80"));
     QWidget dialog;
     bool dialogOpen = false;
     std::vector<Opening> opened;

@@ -332,6 +332,48 @@ void changeAUserVoiceOn(Instrument& instrument)
         });
 }
 
+// What a sync from the instrument must leave in the editor: the instrument's multi and system models and its
+// user voices.
+struct InstrumentHolds
+{
+    Bytes multi;
+    Bytes system;
+    std::vector<Bytes> voices;
+};
+
+// Changes the instrument's models with `change` and one of its user voices, reads what it then holds into
+// `holds`, and checks that the editor's models and voices differ from it, so that only a sync can make them
+// equal.
+void changeTheInstrument(Instrument& instrument, R7QIMemAPI& api,
+                         const std::function<void(CMA::CoreModel&)>& change, InstrumentHolds& holds)
+{
+    instrument.run([&](CMA::Assistant& core, BDA::BulkDumpAssistant&) { change(core.getCoreModel()); });
+    instrument.run(
+        [&](CMA::Assistant& core, BDA::BulkDumpAssistant&)
+        {
+            holds.multi = imageOf(*core.getCoreModel().multi());
+            holds.system = imageOf(*core.getCoreModel().system());
+        });
+    CMA::Assistant& editor = *api.MAPI_getR7QAssistant()->coreAssistant();
+    ASSERT_NE(imageOf(*editor.getCoreModel().multi()), holds.multi);
+    ASSERT_NE(imageOf(*editor.getCoreModel().system()), holds.system);
+    changeAUserVoiceOn(instrument);
+    instrument.run([&](CMA::Assistant& core, BDA::BulkDumpAssistant&)
+                   { holds.voices = userVoices(*core.getWork()); });
+    ASSERT_NE(userVoices(*editor.getWork()), holds.voices);
+}
+
+// The editor's models and user voices equal what the instrument holds, byte for byte.
+void expectTheEditorHolds(R7QIMemAPI& api, const InstrumentHolds& holds)
+{
+    CMA::Assistant& editor = *api.MAPI_getR7QAssistant()->coreAssistant();
+    (void)api.MAPI_lock(true);
+    EXPECT_EQ(imageOf(*editor.getCoreModel().multi()), holds.multi);
+    EXPECT_EQ(imageOf(*editor.getCoreModel().system()), holds.system);
+    EXPECT_EQ(userVoices(*editor.getWork()), holds.voices) << "the user voices byte for byte";
+    (void)api.MAPI_lock(false);
+}
+
 // One bulk as a sync runs it: the token, the list, the first step; the dispatcher's counting of the
 // instrument's replies makes every further step, and the end of the list ends the bulk.
 struct BulkRun
@@ -369,31 +411,16 @@ BulkRun runBulk(R7QIMemAPI* api, Bulk::BulkType type, bool receive)
 // complete, and the editor's multi and system models come out equal to the instrument's byte for byte.
 TEST_F(EndToEnd, EveryListOfASyncFromTheInstrumentLeavesTheEditorsModelsEqualToItsOwn)
 {
-    instrument->run(
-        [](CMA::Assistant& core, BDA::BulkDumpAssistant&)
+    InstrumentHolds holds;
+    ASSERT_NO_FATAL_FAILURE(changeTheInstrument(
+        *instrument, *api,
+        [](CMA::CoreModel& models)
         {
-            CMA::CoreModel& models = core.getCoreModel();
             (void)models.multi()->part(3)->param8.set(77, kPartVolume, false);
             (void)models.multi()->part(15)->param8.set(3, 1, false);
             (void)models.system()->microTuning(2)->param8.set(70, 5, false);
-        });
-    CMA::CoreModel& editorModels = api->MAPI_getR7QAssistant()->coreAssistant()->getCoreModel();
-    Bytes instrumentMulti;
-    Bytes instrumentSystem;
-    instrument->run(
-        [&](CMA::Assistant& core, BDA::BulkDumpAssistant&)
-        {
-            instrumentMulti = imageOf(*core.getCoreModel().multi());
-            instrumentSystem = imageOf(*core.getCoreModel().system());
-        });
-    ASSERT_NE(imageOf(*editorModels.multi()), instrumentMulti);
-    ASSERT_NE(imageOf(*editorModels.system()), instrumentSystem);
-    changeAUserVoiceOn(*instrument);
-    std::vector<Bytes> instrumentVoices;
-    instrument->run([&](CMA::Assistant& core, BDA::BulkDumpAssistant&)
-                    { instrumentVoices = userVoices(*core.getWork()); });
-    ContSrv::Work& editorWork = *api->MAPI_getR7QAssistant()->coreAssistant()->getWork();
-    ASSERT_NE(userVoices(editorWork), instrumentVoices);
+        },
+        holds));
 
     for (const Bulk::BulkType type :
          {Bulk::kMultiBulk, Bulk::kQuickSetupBulk, Bulk::kSystemBulk, Bulk::kMicroTuningBulk,
@@ -404,11 +431,7 @@ TEST_F(EndToEnd, EveryListOfASyncFromTheInstrumentLeavesTheEditorsModelsEqualToI
         EXPECT_TRUE(run.ended && run.complete) << type;
         EXPECT_TRUE(run.errors.empty()) << type;
     }
-    (void)api->MAPI_lock(true);
-    EXPECT_EQ(imageOf(*editorModels.multi()), instrumentMulti);
-    EXPECT_EQ(imageOf(*editorModels.system()), instrumentSystem);
-    EXPECT_EQ(userVoices(editorWork), instrumentVoices) << "the user voices byte for byte";
-    (void)api->MAPI_lock(false);
+    expectTheEditorHolds(*api, holds);
     int requests = 0;
     for (const SimInstrument::Outcome& outcome : instrument->outcomes())
     {
@@ -616,30 +639,16 @@ private:
 TEST_F(EndToEndAutoSync,
        AnAutomaticSyncOfGlobalCurrentAndVoicesRunsToTheEndAndLeavesTheEditorEqualToTheInstrument)
 {
-    instrument->run(
-        [](CMA::Assistant& core, BDA::BulkDumpAssistant&)
+    InstrumentHolds holds;
+    ASSERT_NO_FATAL_FAILURE(changeTheInstrument(
+        *instrument, *api,
+        [](CMA::CoreModel& models)
         {
-            CMA::CoreModel& models = core.getCoreModel();
             (void)models.multi()->part(1)->param8.set(64, kPartVolume, false);
             (void)models.multi()->part(12)->param8.set(2, 1, false);
             (void)models.system()->microTuning(4)->param8.set(90, 7, false);
-        });
-    CMA::CoreModel& editorModels = api->MAPI_getR7QAssistant()->coreAssistant()->getCoreModel();
-    Bytes instrumentMulti;
-    Bytes instrumentSystem;
-    instrument->run(
-        [&](CMA::Assistant& core, BDA::BulkDumpAssistant&)
-        {
-            instrumentMulti = imageOf(*core.getCoreModel().multi());
-            instrumentSystem = imageOf(*core.getCoreModel().system());
-        });
-    ASSERT_NE(imageOf(*editorModels.multi()), instrumentMulti);
-    changeAUserVoiceOn(*instrument);
-    std::vector<Bytes> instrumentVoices;
-    instrument->run([&](CMA::Assistant& core, BDA::BulkDumpAssistant&)
-                    { instrumentVoices = userVoices(*core.getWork()); });
-    ContSrv::Work& editorWork = *api->MAPI_getR7QAssistant()->coreAssistant()->getWork();
-    ASSERT_NE(userVoices(editorWork), instrumentVoices);
+        },
+        holds));
 
     ASSERT_TRUE(autoSync->start());
     ASSERT_TRUE(runUntil([this] { return aborted >= 0; })) << "the sync ends";
@@ -653,11 +662,7 @@ TEST_F(EndToEndAutoSync,
     EXPECT_EQ(autoSync->state(), CAutoSyncManager::kStateTerminated);
     EXPECT_EQ(online(), 2);
 
-    (void)api->MAPI_lock(true);
-    EXPECT_EQ(imageOf(*editorModels.multi()), instrumentMulti);
-    EXPECT_EQ(imageOf(*editorModels.system()), instrumentSystem);
-    EXPECT_EQ(userVoices(editorWork), instrumentVoices) << "the user voices byte for byte";
-    (void)api->MAPI_lock(false);
+    expectTheEditorHolds(*api, holds);
     // The link is free again.
     EXPECT_TRUE(api->MAPI_trySetSyncReadyFlag());
     (void)api->MAPI_resetSyncReadyFlag();
