@@ -97,11 +97,12 @@ void InitPart::initialize()
     R7QIMemAPI* api = memapi();
     if (!api)
         return;
-    const int mode = api->MAPI_getIndParam(kEditorState, kMode, 0, false, nullptr);
+    const int mode = api->MAPI_getIndParam(InitPart_cpp::kEditorState, kMode, 0, false, nullptr);
     setupBackground->setBackgroundPixmap(QPixmap(mode == 0
                                                      ? QStringLiteral(":/img/frul_bak_voi_voi_init.png")
                                                      : QStringLiteral(":/img/frul_bak_voi_mul_init.png")));
-    const int part = api->MAPI_getIndParam(kEditorState, kSelectPart, 0, false, nullptr);
+    const int part =
+        api->MAPI_getIndParam(InitPart_cpp::kEditorState, InitPart_cpp::kSelectPart, 0, false, nullptr);
     m_voiceTypeNotifier = CSimpleNotifier::Create(*api, this, QStringLiteral("FEkVoiceCommon/kType"), part,
                                                   SLOT(buttonChanged()));
     m_voiceType = m_voiceTypeNotifier ? m_voiceTypeNotifier->getValue() : 0;
@@ -161,7 +162,8 @@ void InitPart::accept()
     if (!api)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const int part = api->MAPI_getIndParam(kEditorState, kSelectPart, 0, false, nullptr);
+    const int part =
+        api->MAPI_getIndParam(InitPart_cpp::kEditorState, InitPart_cpp::kSelectPart, 0, false, nullptr);
     if (m_voiceType != 0)
     {
         bool keys[kDrumKeyCount] = {};
@@ -199,7 +201,8 @@ void InitPart::keyboardOn(int note, int velocity)
     if (!api)
         return;
     velocity = velocityFor(velocity);
-    const int part = api->MAPI_getIndParam(kEditorState, kSelectPart, 0, false, nullptr);
+    const int part =
+        api->MAPI_getIndParam(InitPart_cpp::kEditorState, InitPart_cpp::kSelectPart, 0, false, nullptr);
     const int channel =
         api->MAPI_getIndParam(kMultiPart, kReceiveChannel, static_cast<short>(part), false, nullptr);
     const unsigned char message[3] = {static_cast<unsigned char>(0x90 | (channel & 0x0F)),
