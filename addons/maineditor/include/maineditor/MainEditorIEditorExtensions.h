@@ -1,0 +1,349 @@
+#pragma once
+// MainEditorIEditorExtensions: the main editor window, a 1014 x 655 frame that the component's user-interface
+// server embeds in the host's view. It owns the mode and online panel, the six mixers (one shown at a time),
+// the page frame with the tree-and-info panel and the page being edited, the keyboard panel, the library
+// panels it makes on first use, and a watchdog thread. It moves between the mix-edit layout (a wide mixer,
+// only the tree strip of the page frame at the right edge) and the part-edit layout (a narrow mixer, the page
+// frame with the page) and slides a library panel in over the right part, animated on a 10 ms timer by an
+// injectable clock, or at once (screenShift).
+//
+// Made by the main editor add-on's entry 1, post-initialised once with the memory API, shown and hidden with
+// the host's view, saved and restored through a 92-byte private-data record, and deleted by the
+// user-interface server. Everything runs on the GUI thread; the watchdog's time-out arrives there through a
+// queued connection.
+
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+#include "maineditor/MainEditorHosts.h"
+#include "memapi/AddOnInterface.h"
+#include "memapi/IMemAPI.h"
+
+class CEditor;
+class CSimpleNotifier;
+class CTimerThread;
+class IClientServices;
+class Keyboard;
+class LibraryArpeggio;
+class LibraryMulti;
+class LibrarySuperClass;
+class LibraryVoice;
+class LibraryWave;
+class MixerADzNetL;
+class MixerADzNetS;
+class MixerPartL;
+class MixerPartS;
+class MixerVoiceL;
+class MixerVoiceS;
+class MainEditorInfoArea;
+class ModeSync;
+class QLabel;
+class CLabelDisplay;
+class R7QIMemAPI;
+class TMemProxy;
+class TreeAndInfo;
+
+// The view of a library panel kept while the panel is closed (1 category view, 2 bank view).
+struct LibraryProgramKeepState
+{
+    std::int32_t view = 0;
+};
+
+class MainEditorIEditorExtensions : public QFrame,
+                                    public IEditorExtensions,
+                                    public MainEditorPageHost,
+                                    public MainEditorInfoHost
+{
+    Q_OBJECT
+
+public:
+    // The screen areas; as a slide target 0 is the library area and 3 the part-edit layout.
+    enum Area
+    {
+        AreaLibrary = 0,
+        AreaMixer = 1,
+        AreaTree = 2,
+        AreaEdit = 3,
+        AreaKeyboard = 4,
+        AreaNone = 5
+    };
+
+    // The clock the slide reads: milliseconds since an arbitrary start. Tests install their own.
+    using SlideClock = std::function<qint64()>;
+
+    static constexpr int kWidth = 1014;
+    static constexpr int kHeight = 655;
+    static constexpr int kRecordSize = 92;
+
+    // locked adds " [Locked]" to the title; addOn is answered by EX_module; the services are not owned. The
+    // object name is not used; the flags are given to the frame.
+    MainEditorIEditorExtensions(bool locked, IGenericEditorPluginInterface* addOn, IClientServices* services,
+                                QWidget* parent, const char* name, Qt::WindowFlags flags);
+    ~MainEditorIEditorExtensions() override;
+
+    // IEditorExtensions.
+    int ppd_save(QVariant* data) override;
+    int ppd_load(const QVariant* data) override;
+    int EX_postInitialize(IMemAPI* memApi) override;
+    int EX_execute() override;
+    int EX_module(IGenericEditorPluginInterface** addOn) override;
+    virtual R7QIMemAPI* memapi() const;
+
+    // Key input of a widget's subtree (null rectangle: the whole subtree; otherwise the controls lying under
+    // the rectangle, given in the widget's coordinates) is swallowed (on) or let through again (off).
+    void disableKeyEvent(QWidget* widget, bool on, const QRect& rect = QRect()) override;
+    // Installs a filter on a widget and all its descendant widgets, children first.
+    void eventFilterInstall(QWidget* widget, QObject* filter);
+    bool checkCreateEditor();
+    bool checkSystemResources();
+    void installShortcut(const QString& keys, const char* slot);
+
+    // The area a global point lies in.
+    Area getArea(const QPoint& global) const;
+    bool canSlideMixer() const;
+    bool canSlideEdit() const;
+
+    // Navigation state, read by the panels, the info area and the tests.
+    int getSelectedEditArea() const { return selectedEditArea; }
+    int getMixerTab() const { return mixerTab; }
+    int getSelectedPart() const { return selectedPart; }
+    int getSelectedADPart() const { return selectedADPart; }
+    int getPartTabSelection() const { return partTabSelection; }
+    int getAdTabSelection() const { return adTabSelection; }
+    bool isPartEditLayout() const { return partEditLayout; }
+    bool isLibraryOpen() const { return libraryOpen; }
+    bool isSliding() const { return slideTimer != 0; }
+    bool isWatchdogStarted() const { return timerThreadStarted; }
+    bool isVoiceMode() const { return voiceMode; }
+    int getCopyFocus() const { return copyFocus; }
+    void setCopyFocus(int focus) { copyFocus = focus; }
+    int getCompareKind() const { return compareKind; }
+    int currentCompareKind() const override { return compareKind; }
+
+    // MainEditorInfoHost.
+    QWidget* infoWindow() override { return this; }
+    CLabelDisplay* infoLabel() const override;
+    int infoSelectedPart() const override { return selectedPart; }
+    bool infoVoiceMode() const override { return voiceMode; }
+    IClientServices* infoClientServices() const override { return clientServices; }
+    void enablePanelUpdates() override;
+    // The info area and message surfaces.
+    MainEditorInfoArea* getInfoArea() const { return infoArea; }
+    bool isMultiCompare() const { return multiCompare; }
+    bool isVoiceCompare() const { return voiceCompare; }
+    bool getLayoutHold() const { return layoutHold; }
+    void setLayoutHold(bool hold) { layoutHold = hold; }
+    bool getKeepLibraryOnSelect() const { return keepLibraryOnSelect; }
+    void setKeepLibraryOnSelect(bool keep) { keepLibraryOnSelect = keep; }
+    CEditor* getCurrentPage() const;
+    LibrarySuperClass* getCurrentLibrary() const;
+
+    // The child panels.
+    ModeSync* modeSyncPanel() const;
+    MixerPartS* partMixerS() const;
+    MixerPartL* partMixerL() const;
+    MixerVoiceS* voiceMixerS() const;
+    MixerVoiceL* voiceMixerL() const;
+    MixerADzNetS* adMixerS() const;
+    MixerADzNetL* adMixerL() const;
+    QFrame* getPageFrame() const;
+    TreeAndInfo* getTreeAndInfo() const;
+    Keyboard* getKeyboard() const;
+    LibraryVoice* getVoiceLibrary() const;
+    LibraryArpeggio* getArpeggioLibrary() const;
+    LibraryWave* getWaveLibrary() const;
+    LibraryMulti* getMultiLibrary() const;
+
+    // Makes a library panel (0 voice, 1 arpeggio, 2 wave, 3 multi) as a child of the window; null when it
+    // cannot be made. The default makes the panel classes.
+    using LibraryFactory = std::function<LibrarySuperClass*(int kind, MainEditorIEditorExtensions* window)>;
+    void setLibraryFactory(LibraryFactory factory);
+
+    // The info text registered for the edit-mode switch.
+    const QString& switchInfoText() const { return slideSwitchInfo; }
+
+    // The slide's clock (null: a steady clock of the process).
+    void setSlideClock(SlideClock clock);
+    // One slide step, as the 10 ms timer runs it; tests call it with their clock set.
+    void slideStep();
+
+    // The look of a running compare (kind 0 mixing, 1 voice): the panels lay their compare masks over
+    // themselves and the idle info text names the compare; off takes both away. The compare commands call it.
+    Q_INVOKABLE void showCompare(int kind, bool on);
+
+    // Commands of the "&Edit" menu that the add-on runs on the window; they come with the edit commands and
+    // the compares and do nothing until then.
+    virtual void doCopy();
+    virtual void doPaste();
+    virtual void doMultiCompare();
+    virtual void doVoiceCompare();
+    virtual void doMIDIReset();
+
+public slots:
+    void refresh();
+
+    // Navigation.
+    void selectPartTab(bool force = false);
+    void selectADzNetTab(bool force = false);
+    void selectMultiCommon(bool force = false);
+    void selectMultiPart(int part, bool force = false, bool silent = false);
+    void selectVoicePart(bool force = false);
+    void selectADzNet(int part, bool force = false);
+    void partUp();
+    void partDown();
+    void setFocusBarSelect();
+    void updateSelectPart(bool checkSubWindow = true);
+    void screenSlide(bool open = true, int target = AreaEdit);
+    void screenShift(bool open = true, int target = AreaEdit);
+    void edit(CEditor* page);
+    void voiceLibrary();
+    void arpeggioLibrary(int sf);
+    void waveLibrary(int element);
+    void multiLibrary();
+
+    // Layout keys.
+    void editMode();
+    void mixerMode();
+
+    // The info area, messages and window title (see MainEditorInfoArea).
+    void showInfoParam(TMemProxy* proxy);
+    void hideInfo();
+    void updateInfo(bool updateParam);
+    void updateInfo();
+    void setInfoHideMessage(const QString& message);
+    void appendInfoMessageList(TMemProxy* proxy, const QString& text);
+    void removeInfoMessageList(TMemProxy* proxy);
+    void initialError(int msec, const QString& message);
+    void initialErrorAbort();
+    void updateWindowTitle(const QString& filePath);
+
+    // The mode: reads the editor's mode parameter (0 voice mode, 5 multi mode).
+    void updateMode();
+
+    // Swallows key input of every widget it watches, and right clicks on the start-up error overlay.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void layoutMixers();
+    QWidget* narrowMixer() const;
+    QWidget* wideMixer() const;
+    void writeEditorState(int param, int value);
+    void writeCurrentSelectPart(int part);
+    void selectionEnding();
+    void restartMenuEnableTimer();
+    void closeLibraryExternally(bool keepVoiceLibrary);
+    void storeLibraryView(LibrarySuperClass* library);
+    void clearLibraryMarker(LibrarySuperClass* library);
+    void showCurrentPage(bool show);
+    void finishSlide();
+    void setSwitchInfo(bool opening);
+    qint64 slideNow() const;
+    bool openLibraryPreconditions(bool needPart) const;
+    // The library panel of kind (0 voice, 1 arpeggio, 2 wave, 3 multi), made, placed and bound when it does
+    // not exist yet (made then true); null, after the warning box, when it cannot be made.
+    LibrarySuperClass* libraryPanel(int kind, bool& made);
+    void slideLibraryIn(LibrarySuperClass* panel);
+    void retargetVoiceNotifiers(int part);
+    void incUpdatesEnabled();
+    void decUpdatesEnabled();
+    bool hasSlot(const char* slot) const;
+    // The info area (composed texts, start-up errors); wired when it lands.
+    void infoUpdate(bool updateParam);
+    void infoHide();
+
+    IClientServices* clientServices = nullptr;
+    R7QIMemAPI* memAPI = nullptr;
+    IGenericEditorPluginInterface* addOn = nullptr;
+    bool locked = false;
+
+    int selectedEditArea = 3;
+    int partTabSelection = 1;
+    int adTabSelection = 2;
+    int mixerTab = 1;
+    int selectedPart = 0;
+    int selectedADPart = 0;
+
+    CSimpleNotifier* modeNotifier = nullptr;
+    CSimpleNotifier* voiceTypeNotifier = nullptr;
+    CSimpleNotifier* bankMsbNotifier = nullptr;
+    CSimpleNotifier* bankLsbNotifier = nullptr;
+    LibraryProgramKeepState voiceLibraryState;
+    LibraryProgramKeepState arpeggioLibraryState;
+    LibraryProgramKeepState waveLibraryState;
+    int copyFocus = 5;
+
+    QPointer<ModeSync> modeSync;
+    QPointer<MixerPartS> mixerPartS;
+    QPointer<MixerPartL> mixerPartL;
+    QPointer<MixerVoiceS> mixerVoiceS;
+    QPointer<MixerVoiceL> mixerVoiceL;
+    QPointer<MixerADzNetS> mixerADzNetS;
+    QPointer<MixerADzNetL> mixerADzNetL;
+    QPointer<QFrame> pageFrame;
+    QPointer<TreeAndInfo> treeAndInfo;
+    QPointer<Keyboard> keyboard;
+
+    QPointer<QWidget> slidingMixer;
+    QPointer<CEditor> currentPage;
+    QPointer<LibrarySuperClass> currentLibrary;
+    QPointer<LibraryVoice> voiceLibraryPanel;
+    QPointer<LibraryArpeggio> arpeggioLibraryPanel;
+    QPointer<LibraryWave> waveLibraryPanel;
+    QPointer<LibraryMulti> multiLibraryPanel;
+
+    QObject* mainEventFilter = nullptr;
+    QObject* voiceLibraryFilter = nullptr;
+    QObject* arpeggioLibraryFilter = nullptr;
+    QObject* waveLibraryFilter = nullptr;
+    QObject* multiLibraryFilter = nullptr;
+    CTimerThread* timerThread = nullptr;
+    bool timerThreadStarted = false;
+    QLabel* flashLabel = nullptr;
+    MainEditorInfoArea* infoArea = nullptr;
+
+    int menuEnableTimer = 0;
+    int flashTimer = 0;
+
+    // Compare, lock and mode state (the compares and overlays come with the edit commands).
+    int compareKind = 2;
+    bool voiceMode = false;
+    bool drumVoice = false;
+    bool multiCompare = false;
+    bool voiceCompare = false;
+    bool selfCompare = false;
+    bool selfAudition = false;
+    int channelNoteState[16];
+    int keyNoteState[88];
+    int updateNesting = 0;
+
+    // Navigation and slide.
+    bool partEditLayout = false;
+    bool libraryOpen = false;
+    bool slideOpening = false;
+    bool pendingLibraryClose = false;
+    bool layoutHold = false;
+    bool keepLibraryOnSelect = false;
+    int voiceLibraryPart = 0;
+    int slideTimer = 0;
+    qint64 slideStart = 0;
+    bool slideClockStarted = false;
+    SlideClock slideClock;
+    int slideFrom = 0;
+    int slideTo = 0;
+    int slideArea = 0;
+    LibraryFactory libraryFactory;
+    QString slideSwitchInfo;
+};

@@ -1,0 +1,167 @@
+// maineditor_snapshots <folder>: assembles the editor as a host does (the component made through its factory
+// export, its memory API, the MIDI port objects, the view object on a host view over a Qt widget of
+// 1014 x 679) offscreen, with the main editor add-on loaded from the "Plugins" folder of the install tree
+// (TARNLOW_ROOT), and writes one picture per state of the main window to the folder:
+//
+//     maineditor_mix_edit.png        the mix-edit layout after start-up
+//     maineditor_part_edit.png       the part-edit layout
+//     maineditor_voice_library.png   the voice library slid in over the mix-edit layout
+//     maineditor_voice_compare.png   the voice compare's tints
+//     maineditor_startup_error.png   the start-up error "No Audio Port Connection"
+//
+// The window is driven through its meta-object, as the add-on's classes are its own. Checks the pictures'
+// size and the red frame of the error box; answers 0 when everything was written and checked, else 1 with
+// the reason on the error output.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QMetaObject>
+#include <QWidget>
+
+#include <cstdio>
+
+#include "genericeditor/CompIMPInitialise.h"
+#include "genericeditor/CompIPropertyPage.h"
+#include "platform/appserver/HostView.h"
+#include "platform/com/InterfaceIds.h"
+
+namespace MainEditorSnapshots_cpp
+{
+
+constexpr int kWidth = 1014;
+constexpr int kHeight = 679;
+
+void settle()
+{
+    for (int round = 0; round < 5; ++round)
+    {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+QWidget* findMainWindow()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 20000)
+    {
+        for (QWidget* widget : QApplication::allWidgets())
+            if (qstrcmp(widget->metaObject()->className(), "MainEditorIEditorExtensions") == 0)
+                return widget;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return nullptr;
+}
+
+bool save(QWidget* top, const QDir& folder, const char* name, QImage* image = nullptr)
+{
+    settle();
+    const QImage picture = top->grab().toImage();
+    if (picture.size() != QSize(kWidth, kHeight))
+    {
+        std::fprintf(stderr, "%s: the picture is %dx%d, not %dx%d\n", name, picture.width(), picture.height(),
+                     kWidth, kHeight);
+        return false;
+    }
+    const QString path = folder.filePath(QString::fromLatin1(name));
+    if (!picture.save(path, "PNG"))
+    {
+        std::fprintf(stderr, "%s: cannot write %s\n", name, qPrintable(path));
+        return false;
+    }
+    if (image)
+        *image = picture;
+    return true;
+}
+
+bool call(QWidget* window, const char* method, QGenericArgument a = QGenericArgument(),
+          QGenericArgument b = QGenericArgument())
+{
+    if (QMetaObject::invokeMethod(window, method, Qt::DirectConnection, a, b))
+        return true;
+    std::fprintf(stderr, "the main window has no %s\n", method);
+    return false;
+}
+
+} // namespace MainEditorSnapshots_cpp
+
+using namespace MainEditorSnapshots_cpp;
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    if (argc < 2)
+    {
+        std::fprintf(stderr, "usage: maineditor_snapshots <folder>\n");
+        return 1;
+    }
+    QDir folder(QString::fromLocal8Bit(argv[1]));
+    if (!folder.mkpath(QStringLiteral(".")))
+    {
+        std::fprintf(stderr, "cannot make %s\n", argv[1]);
+        return 1;
+    }
+
+    auto* component = new CompIMPInitialise(nullptr, IID_IUnknown, false);
+    component->createMemAPI();
+    component->VST_MPConnect();
+    QWidget top;
+    top.resize(kWidth, kHeight);
+    auto* container = new QWidget(&top);
+    container->setGeometry(0, 0, kWidth, kHeight);
+    top.show();
+    QtHostView view(container);
+    auto* page = new CompIPropertyPage(nullptr, IID_IUnknown, false);
+    page->VST_SetObjects(component);
+    void* handle = reinterpret_cast<void*>(handleOfHostView(&view));
+    const tagRECT rect{0, 0, kWidth, kHeight};
+    bool ok = page->Activate(&handle, &rect, false) == S_OK;
+    if (!ok)
+        std::fprintf(stderr, "the view did not activate\n");
+    // The host shows the view; the first showing opens the default editors.
+    if (ok)
+        page->Show(1);
+
+    QWidget* window = ok ? findMainWindow() : nullptr;
+    if (ok && !window)
+    {
+        std::fprintf(stderr,
+                     "no main editor window was opened (is the add-on staged in the Plugins folder?)\n");
+        ok = false;
+    }
+    if (ok)
+    {
+        QImage error;
+        ok = save(&top, folder, "maineditor_mix_edit.png") &&
+             call(window, "screenShift", Q_ARG(bool, true), Q_ARG(int, 3)) &&
+             save(&top, folder, "maineditor_part_edit.png") &&
+             call(window, "screenShift", Q_ARG(bool, false), Q_ARG(int, 3)) && call(window, "voiceLibrary") &&
+             call(window, "screenShift", Q_ARG(bool, true), Q_ARG(int, 0)) &&
+             save(&top, folder, "maineditor_voice_library.png") &&
+             call(window, "screenShift", Q_ARG(bool, false), Q_ARG(int, 0)) &&
+             call(window, "showCompare", Q_ARG(int, 1), Q_ARG(bool, true)) &&
+             save(&top, folder, "maineditor_voice_compare.png") &&
+             call(window, "showCompare", Q_ARG(int, 1), Q_ARG(bool, false)) &&
+             call(window, "initialError", Q_ARG(int, 5000),
+                  Q_ARG(QString, QStringLiteral("No Audio Port Connection"))) &&
+             save(&top, folder, "maineditor_startup_error.png", &error);
+        // The red frame of the error box, below the 24-pixel menu bar.
+        if (ok && error.pixelColor(220, 450) != QColor(204, 0, 0))
+        {
+            const QColor seen = error.pixelColor(220, 450);
+            std::fprintf(stderr, "the error box's frame at (220, 450) is %d, %d, %d, not 204, 0, 0\n",
+                         seen.red(), seen.green(), seen.blue());
+            ok = false;
+        }
+        if (window)
+            call(window, "initialError", Q_ARG(int, 0), Q_ARG(QString, QString()));
+    }
+
+    page->Deactivate();
+    page->Release();
+    component->Release();
+    settle();
+    return ok ? 0 : 1;
+}
