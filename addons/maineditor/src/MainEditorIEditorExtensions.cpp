@@ -322,7 +322,7 @@ int MainEditorIEditorExtensions::EX_postInitialize(IMemAPI* memApi)
     const int hostType = static_cast<int>(memAPI->MAPI_getVSTHostType());
     if (hostType == kVstHost && hasSlot("translucentScreenSync()"))
         memAPI->MAPI_signalSlot(SIGNAL(translucentScreenSync()), this, SLOT(translucentScreenSync()), true);
-    if (hostType == kStandaloneHost && hasSlot("updateWindowTitle(QString)"))
+    if (hostType == MainEditorIEditorExtensions_cpp::kStandaloneHost && hasSlot("updateWindowTitle(QString)"))
         memAPI->MAPI_signalSlot(SIGNAL(setWindowTitleWithFileName(QString)), this,
                                 SLOT(updateWindowTitle(QString)), true);
 

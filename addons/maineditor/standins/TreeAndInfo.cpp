@@ -65,13 +65,13 @@ void TreeAndInfo::doPaste()
 
 void TreeAndInfo::compareMode(bool on)
 {
-    record(QStringLiteral("compareMode(%1)").arg(onOff(on)));
+    record(QStringLiteral("compareMode(%1)").arg(TreeAndInfo_cpp::onOff(on)));
     setCompareTint(compareTintOf(mainWindow(), on));
 }
 
 void TreeAndInfo::voiceMode(bool on)
 {
-    record(QStringLiteral("voiceMode(%1)").arg(onOff(on)));
+    record(QStringLiteral("voiceMode(%1)").arg(TreeAndInfo_cpp::onOff(on)));
 }
 
 void TreeAndInfo::refresh()
@@ -86,13 +86,13 @@ void TreeAndInfo::forceUpdatesEnabled()
 
 void TreeAndInfo::arpeggioLibraryOpen(bool open)
 {
-    record(QStringLiteral("arpeggioLibraryOpen(%1)").arg(onOff(open)));
+    record(QStringLiteral("arpeggioLibraryOpen(%1)").arg(TreeAndInfo_cpp::onOff(open)));
     m_arpeggioMarker = open;
 }
 
 void TreeAndInfo::waveLibraryOpen(bool open, int element)
 {
-    record(QStringLiteral("waveLibraryOpen(%1,%2)").arg(onOff(open)).arg(element));
+    record(QStringLiteral("waveLibraryOpen(%1,%2)").arg(TreeAndInfo_cpp::onOff(open)).arg(element));
     m_waveMarker = open ? element : -1;
 }
 
