@@ -56,7 +56,8 @@ void BM_StripFaderDragStep(benchmark::State& state)
 {
     widget_bench::FakeSeams seams;
     widget_bench::RecordingMemAPI api;
-    api.addParameter(QStringLiteral("kBench/kLevel"), widget_bench::Parameter{3, 4, 0, 1023, 0});
+    api.addParameter(QStringLiteral("kBench/kLevel"),
+                     widget_bench::Parameter{3, 4, 0, 1023, 0, std::nullopt, {}});
     api.sliderMode = 1;
 
     QWidget page;

@@ -71,9 +71,12 @@ void BM_FilterParameterChange(benchmark::State& state)
     ensureApplication();
     widget_bench::FakeSeams seams;
     widget_bench::RecordingMemAPI api;
-    api.addParameter(QStringLiteral("kBench/kReso"), widget_bench::Parameter{5, 0, 0, 127, 0});
-    api.addParameter(QStringLiteral("kBench/kCutoff"), widget_bench::Parameter{5, 1, 0, 255, 0});
-    api.addParameter(QStringLiteral("kBench/kDistance"), widget_bench::Parameter{5, 2, 0, 255, 0});
+    api.addParameter(QStringLiteral("kBench/kReso"),
+                     widget_bench::Parameter{5, 0, 0, 127, 0, std::nullopt, {}});
+    api.addParameter(QStringLiteral("kBench/kCutoff"),
+                     widget_bench::Parameter{5, 1, 0, 255, 0, std::nullopt, {}});
+    api.addParameter(QStringLiteral("kBench/kDistance"),
+                     widget_bench::Parameter{5, 2, 0, 255, 0, std::nullopt, {}});
     api.setValue(5, 0, 0, 100);
     QWidget page;
     auto* filter = new CFilterEdit(&page);
@@ -111,7 +114,7 @@ void BM_LfoWaveBuild(benchmark::State& state)
     for (int i = 0; i < 4; ++i)
     {
         api.addParameter(QStringLiteral("kBench/") + QLatin1String(names[i]),
-                         widget_bench::Parameter{6, i, 0, 127, 0});
+                         widget_bench::Parameter{6, i, 0, 127, 0, std::nullopt, {}});
         api.setValue(6, i, 0, values[i]);
         addresses.append(QStringLiteral("00kBench/") + QLatin1String(names[i]));
     }

@@ -76,6 +76,32 @@ function(tarnlow_addon target)
   endif()
 endfunction()
 
+# The GoogleTest headers every test program precompiles.
+set(TARNLOW_GTEST_HEADERS <gtest/gtest.h> <gmock/gmock.h>)
+
+# tarnlow_test_compile_options(<target>): the compile options of the test programs.
+# In a sanitizer build the test programs dominate the compile time. They compile unoptimised, and without the
+# undefined-behaviour checks in the address build (the libraries under test keep every check; the test code
+# keeps AddressSanitizer, whose stack redzones catch a library writing past a test's buffer): about half
+# the time of the libraries' flags. In every build, a test file in a unity batch counts as a header to g++,
+# which then warns of every type in a named namespace that uses a type of the file's anonymous one.
+function(tarnlow_test_compile_options target)
+  if(NOT TARNLOW_SANITIZE)
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    # At -O2 g++ 12 follows a short constant range into std::vector's insert and copy and warns of bounds it cannot
+    # reach (a 4-byte tag appended, a string prefixed). The sanitizer build runs the same test code with real
+    # bounds checks.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
+    endif()
+  else()
+    target_compile_options(${target} PRIVATE -O0 -Wno-subobject-linkage)
+    if(NOT TARNLOW_SANITIZE STREQUAL "thread")
+      target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+    endif()
+  endif()
+endfunction()
+
 # tarnlow_test_program(<target> LIBS <...> [SHARDS <n>] [OWN_MAIN] [SERIAL <gtest patterns...>])
 # Creates the one GoogleTest executable of a library; its folders add their test files with
 # tarnlow_test_sources. The program is registered with CTest as <n> shards (gtest's own sharding), so a
@@ -98,23 +124,13 @@ function(tarnlow_test_program target)
   if(NOT ARG_OWN_MAIN)
     target_link_libraries(${target} PRIVATE GTest::gtest_main)
   endif()
-  # Every test file includes GoogleTest; compiling its headers once per program saves most of their cost.
-  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  # Every test file includes GoogleTest; compiling its headers once per program saves most of their cost (and
+  # tarnlow_test_settings lets programs with the same flags share one copy).
+  target_precompile_headers(${target} PRIVATE ${TARNLOW_GTEST_HEADERS})
   # Test files are compiled a few at a time; a file that must stand alone sets SKIP_UNITY_BUILD_INCLUSION.
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 4)
-  # In a sanitizer build the test programs dominate the compile time. They compile unoptimised, and without the
-  # undefined-behaviour checks in the address build (the libraries under test keep every check; the test code
-  # keeps AddressSanitizer, whose stack redzones catch a library writing past a test's buffer): about half
-  # the time of the libraries' flags. In every build, a test file in a unity batch counts as a header to g++,
-  # which then warns of every type in a named namespace that uses a type of the file's anonymous one.
-  if(NOT TARNLOW_SANITIZE)
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
-  else()
-    target_compile_options(${target} PRIVATE -O0 -Wno-subobject-linkage)
-    if(NOT TARNLOW_SANITIZE STREQUAL "thread")
-      target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
-    endif()
-  endif()
+  tarnlow_test_compile_options(${target})
+  set_property(GLOBAL APPEND PROPERTY TARNLOW_TEST_PROGRAMS ${target})
 
   set(results ${CMAKE_BINARY_DIR}/test-results)
   set(shard_filter "")
@@ -229,4 +245,67 @@ endfunction()
 # are compiled on their own, outside the unity batches.
 function(tarnlow_standalone_sources target)
   set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
+# tarnlow_usage_has_pic(<target> <variable>): whether the usage requirements that reach <target> through its
+# links carry -fPIC (Qt's do), which g++ must see alike where a precompiled header is made and where it is used.
+function(tarnlow_usage_has_pic target variable)
+  set(${variable} FALSE PARENT_SCOPE)
+  set(seen "")
+  get_target_property(queue ${target} LINK_LIBRARIES)
+  while(queue)
+    list(POP_FRONT queue item)
+    # A link-only dependency passes no compile options on.
+    if(item MATCHES "^\\$<LINK_ONLY:" OR NOT TARGET "${item}" OR item IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${item})
+    get_target_property(options ${item} INTERFACE_COMPILE_OPTIONS)
+    if("-fPIC" IN_LIST options)
+      set(${variable} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    get_target_property(next ${item} INTERFACE_LINK_LIBRARIES)
+    if(next)
+      list(APPEND queue ${next})
+    endif()
+  endwhile()
+endfunction()
+
+# tarnlow_test_settings(): applied once all folders are read. With g++, the test programs that precompile only
+# the GoogleTest headers share one precompiled copy per set of flags (one for programs without Qt, one for
+# those with Qt, which adds -fPIC), made by a small program of its own: the headers and their flags are the
+# same, so every file reads the same declarations as with a copy of its own. A program that precompiles more
+# keeps its own.
+function(tarnlow_test_settings)
+  get_property(programs GLOBAL PROPERTY TARNLOW_TEST_PROGRAMS)
+  if(NOT programs OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    return()
+  endif()
+  set(source ${CMAKE_BINARY_DIR}/tarnlow_gtest_headers.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "int main()\n{\n    return 0;\n}\n")
+  foreach(kind plain qt)
+    set(maker tarnlow_gtest_headers_${kind})
+    add_executable(${maker} ${source})
+    target_link_libraries(${maker} PRIVATE GTest::gtest GTest::gmock)
+    if(kind STREQUAL "qt")
+      target_link_libraries(${maker} PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets)
+    endif()
+    target_precompile_headers(${maker} PRIVATE ${TARNLOW_GTEST_HEADERS})
+    tarnlow_test_compile_options(${maker})
+  endforeach()
+  foreach(target IN LISTS programs)
+    get_target_property(headers ${target} PRECOMPILE_HEADERS)
+    if(NOT headers STREQUAL "${TARNLOW_GTEST_HEADERS}")
+      continue()
+    endif()
+    tarnlow_usage_has_pic(${target} pic)
+    if(pic)
+      set(maker tarnlow_gtest_headers_qt)
+    else()
+      set(maker tarnlow_gtest_headers_plain)
+    endif()
+    set_property(TARGET ${target} PROPERTY PRECOMPILE_HEADERS)
+    target_precompile_headers(${target} REUSE_FROM ${maker})
+  endforeach()
 endfunction()

@@ -5,7 +5,9 @@ cd "$(dirname "$0")/.."
 
 build_dir="${TARNLOW_BUILD_DIR:-build/release}"
 scripts/install-deps.sh
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNLOW_TESTS=OFF -DTARNLOW_UNITY=ON >/dev/null
+# A user's build never fails on a warning a newer compiler adds (CI builds with warnings as errors).
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNLOW_TESTS=OFF -DTARNLOW_UNITY=ON \
+    -DTARNLOW_WERROR=OFF >/dev/null
 cmake --build "$build_dir" -j "$(nproc)"
 
 program="$build_dir/bin/tarnlow_standalone"

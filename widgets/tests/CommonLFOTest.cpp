@@ -317,8 +317,12 @@ TEST_F(Lfo, TheDelayDropsTheWaveAndTheFadeInStartsAtTheCentre)
     EXPECT_EQ(line.first(), QPoint(22, 30));
     // Half way through the fade in the square reaches half its height.
     for (const QPoint& p : line)
+    {
         if (p.x() == 22 + 32)
+        {
             EXPECT_EQ(p.y(), 30 - 10);
+        }
+    }
     // The fade out ends at the centre, on the last handle.
     const int end = made->points().at(3).xPos;
     EXPECT_LE(line.last().x(), end);
@@ -356,8 +360,12 @@ TEST_F(Lfo, SquareEdgesAreVerticalAndPlayModeOneHoldsTheFirstLevelAfterACycle)
     lfo.changePlaymode(1);
     line = lfo.rawWave();
     for (const QPoint& p : line)
+    {
         if (p.x() > 2 + 256)
+        {
             ASSERT_EQ(p.y(), 30 - 20) << p.x();
+        }
+    }
     EXPECT_GE(line.last().x(), 599);
 }
 

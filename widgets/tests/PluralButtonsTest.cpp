@@ -230,8 +230,12 @@ TEST_P(ButtonGaps, NeighbouringButtonsLeaveFourPixelsOfBackground)
         EXPECT_EQ(at(start), cell) << i;
         EXPECT_EQ(at(start + extent - 1), cell) << i;
         if (i < 2)
+        {
             for (int g = 0; g < 4; ++g)
+            {
                 EXPECT_EQ(at(start + extent + g).alpha(), 0) << i << " gap " << g;
+            }
+        }
     }
     EXPECT_EQ(made->buttonRects().at(2).topLeft(), gap.vertical ? QPoint(0, 2 * pitch) : QPoint(40, 0));
 }

@@ -41,8 +41,10 @@ TEST(EffectImages, EachImageHasItsPanelsSizeAndFrames)
         if (image.keyed)
         {
             for (int frame = 0; frame < image.frames; ++frame)
+            {
                 EXPECT_EQ(qAlpha(loaded.pixel(0, frame * image.frameHeight)), 0)
                     << image.path << " frame " << frame;
+            }
         }
     }
 }

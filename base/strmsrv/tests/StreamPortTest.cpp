@@ -121,7 +121,10 @@ private:
     {
         std::string text = kind;
         for (std::uint8_t v : values)
-            text += " " + std::to_string(v);
+        {
+            text += ' ';
+            text += std::to_string(v);
+        }
         heard.push_back(text + " g" + std::to_string(group));
     }
 };

@@ -65,7 +65,9 @@ TEST_F(BlockFuzz, RandomAndMutatedBlocksRunClean)
             {
                 Bytes block(size);
                 if (names && size == full)
+                {
                     EXPECT_TRUE(knownAnswer(take(e, block)));
+                }
                 for (unsigned char& b : block)
                     b = (round & 1) != 0 ? byte() : static_cast<unsigned char>(byte() & 0x7F);
                 const std::uint32_t dump =

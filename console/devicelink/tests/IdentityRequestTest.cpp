@@ -107,7 +107,9 @@ TEST_F(Identity, RepliesAreJudgedByLengthMemberCodeAndWhetherOneIsAwaited)
         EXPECT_EQ(signals_, each.signal);
         // A reply of the wrong length or kind leaves the request awaited.
         if (each.signal.empty() && each.awaited)
+        {
             EXPECT_TRUE(identity.isIdentityAwaited());
+        }
         (void)offer(reply(0x3D)); // ends any request still awaited
     }
     EXPECT_EQ(identity.machineVersion(), 0);

@@ -570,6 +570,8 @@ TEST(PortNameManagerThreads, ReadersSeeWholeListsWhileRenewReplacesThem)
     source.proxy = &proxy;
     CMidiPortNameManager manager(source);
     const QStringList sorted{kNA, "KORVEL Tarnlow A Port1", "KORVEL Tarnlow A Port4", "Other"};
+    const QStringList sortedShort{kNA, "Tarnlow A Port1", "Tarnlow A Port4", "Other"};
+    const QStringList mergedNames{kNA, "Tarnlow A"};
 
     std::atomic<bool> done{false};
     std::thread refresher(
@@ -587,14 +589,13 @@ TEST(PortNameManagerThreads, ReadersSeeWholeListsWhileRenewReplacesThem)
             ++wrong;
         // Short names match the same patterns the refresh matches.
         const QStringList shortNames = manager.getUSBSortedPortNameList(false);
-        if (!shortNames.isEmpty() &&
-            shortNames != QStringList{kNA, "Tarnlow A Port1", "Tarnlow A Port4", "Other"})
+        if (!shortNames.isEmpty() && shortNames != sortedShort)
             ++wrong;
         const int position = manager.getPortIndexFromUSBSortedList(typedIdentity(false, 3), false);
         if (position != -1 && position != 3)
             ++wrong;
         const QStringList merged = manager.getMergedPortNameList();
-        if (!merged.isEmpty() && merged != QStringList{kNA, "Tarnlow A"})
+        if (!merged.isEmpty() && merged != mergedNames)
             ++wrong;
     }
     refresher.join();

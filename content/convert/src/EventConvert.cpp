@@ -22,7 +22,7 @@ unsigned int writeNoteData(Data& source, Data& target, unsigned char status, uns
                            unsigned int& lastTick)
 {
     const unsigned int extra = (status >> 4) - 0xC; // C: 0, D: 1, E: 3
-    unsigned char bytes[5];
+    unsigned char bytes[5] = {};
     const unsigned int groups = extra == 2 ? 3 : extra;
     if (!get(source, bytes, groups + 2))
         return ContRes_ReadError;

@@ -70,7 +70,9 @@ TEST_P(MidiAnalysis, TakesNoteNamesAndNumbers)
     JTextAnalyzerMidi midi;
     ASSERT_EQ(midi.Analysis(text), GetParam().accepted) << "'" << GetParam().typed << "'";
     if (GetParam().accepted)
+    {
         EXPECT_FLOAT_EQ(midi.Convert(text), GetParam().note);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, MidiAnalysis,

@@ -357,7 +357,7 @@ public:
     {
         char buffer[N] = {};
         if (text)
-            std::strncpy(buffer, text, N - 1);
+            std::memcpy(buffer, text, strnlen(text, N - 1));
         return this->setToServer(buffer, ModelPartIndex_All, this->getRoot(), force);
     }
     // Reads the text into a buffer of N bytes.

@@ -184,7 +184,10 @@ int BlockMemAPI::MAPI_getRawStringForValue(short, short, short, int shown, std::
 {
     if (!texts || out == nullptr)
         return static_cast<int>(0x80000008u);
-    *out = "v" + std::to_string(shown);
+    // Built apart and moved in: g++ 12 at -O2 misreads a literal copied into *out as overlapping copies.
+    std::string text = "v";
+    text += std::to_string(shown);
+    *out = std::move(text);
     return 0;
 }
 
