@@ -487,9 +487,16 @@ TEST_F(EndToEnd, TheCurrentVoiceOfVoiceModeComesOverWhole)
     const BulkRun run = runBulk(api, Bulk::kCurrentVoiceBulk, true);
     EXPECT_TRUE(run.ended && run.complete);
     EXPECT_TRUE(run.errors.empty());
-    (void)api->MAPI_lock(true);
-    EXPECT_EQ(imageOf(*editorModels.voice()->parts(0)), instrumentVoice);
-    (void)api->MAPI_lock(false);
+    const auto editorVoice = [&]
+    {
+        (void)api->MAPI_lock(true);
+        Bytes bytes = imageOf(*editorModels.voice()->parts(0));
+        (void)api->MAPI_lock(false);
+        return bytes;
+    };
+    // The editor's receive side may still be taking in the last units when the bulk reports its end.
+    (void)ConsoleTest::processEventsUntil([&] { return editorVoice() == instrumentVoice; });
+    EXPECT_EQ(editorVoice(), instrumentVoice);
     int requests = 0;
     for (const SimInstrument::Outcome& outcome : instrument->outcomes())
         if (outcome.code == 1)
