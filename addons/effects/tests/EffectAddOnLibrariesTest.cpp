@@ -1,17 +1,15 @@
 // The four effect add-on libraries as the host meets them: loaded from the stage, their one export, their
 // records and refusals, the binding each entry builds on its effect block, and the component host opening
 // every entry by class id and sub-id.
-#include <QFile>
 #include <QLibrary>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
-#include <elf.h>
-
 #include <set>
 #include <string>
 
+#include "EffectTestSupport.h"
 #include "GenericEditorTestSupport.h"
 #include "R7QTestSupport.h"
 #include "devicelink/MeterNotifier.h"
@@ -25,6 +23,11 @@
 
 namespace effect_add_on_libraries_test
 {
+
+using effect_test_support::exportedNames;
+using effect_test_support::kFailure;
+using effect_test_support::loadAddOn;
+using effect_test_support::staged;
 
 struct Library
 {
@@ -46,70 +49,22 @@ const Library kLibraries[] = {
      "PvxComp376Editor"},
 };
 
-QString staged(const Library& library)
-{
-    return QStringLiteral(EFFECT_ADDON_STAGE "/") + QString::fromLatin1(library.file);
-}
-
 QUuid classIdOf(const Library& library)
 {
     return QUuid::fromRfc4122(QByteArray::fromHex(library.classId));
 }
 
-// A new add-on object of the staged library, or null.
-IGenericEditorPluginInterface* make(const Library& library)
-{
-    QLibrary loaded(staged(library));
-    if (!loaded.load())
-    {
-        ADD_FAILURE() << loaded.errorString().toStdString();
-        return nullptr;
-    }
-    auto factory = reinterpret_cast<R7QFactoryFunction>(loaded.resolve(kAddOnFactorySymbol));
-    return factory ? factory() : nullptr;
-}
-
-// The names a shared object defines in its dynamic symbol table.
-std::set<std::string> exportedNames(const QString& path)
-{
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    const QByteArray image = file.readAll();
-    std::set<std::string> names;
-    if (image.size() < static_cast<qsizetype>(sizeof(Elf64_Ehdr)))
-        return names;
-    const auto* header = reinterpret_cast<const Elf64_Ehdr*>(image.constData());
-    const auto* sections = reinterpret_cast<const Elf64_Shdr*>(image.constData() + header->e_shoff);
-    for (int i = 0; i < header->e_shnum; ++i)
-    {
-        if (sections[i].sh_type != SHT_DYNSYM)
-            continue;
-        const char* strings = image.constData() + sections[sections[i].sh_link].sh_offset;
-        const auto* symbols = reinterpret_cast<const Elf64_Sym*>(image.constData() + sections[i].sh_offset);
-        const std::size_t count = sections[i].sh_size / sizeof(Elf64_Sym);
-        for (std::size_t k = 0; k < count; ++k)
-        {
-            const unsigned char binding = ELF64_ST_BIND(symbols[k].st_info);
-            if (symbols[k].st_shndx != SHN_UNDEF && (binding == STB_GLOBAL || binding == STB_WEAK))
-                names.insert(strings + symbols[k].st_name);
-        }
-    }
-    return names;
-}
-
-constexpr int kFailure = static_cast<int>(0x80000008u);
-
 TEST(EffectAddOnLibraries, EachExportsOnlyItsFactory)
 {
     for (const Library& library : kLibraries)
-        EXPECT_EQ(exportedNames(staged(library)), std::set<std::string>{"r7q_factory"}) << library.file;
+        EXPECT_EQ(exportedNames(staged(library.file)), std::set<std::string>{"r7q_factory"}) << library.file;
 }
 
 TEST(EffectAddOnLibraries, RecordsCountsAndRefusals)
 {
     for (const Library& library : kLibraries)
     {
-        IGenericEditorPluginInterface* addOn = make(library);
+        IGenericEditorPluginInterface* addOn = loadAddOn(library.file);
         ASSERT_NE(addOn, nullptr) << library.file;
         int status = -1;
         EXPECT_EQ(addOn->GP_editorCount(&status), library.entries) << library.file;
@@ -172,7 +127,7 @@ TEST(EffectAddOnLibraries, EachEntryBindsItsBlockWithItsMeter)
                   {3, "00kMultiMasterEffectParam16", "00kMultiMasterEffectMeter/kLevelMeter"}};
     for (const Library& library : kLibraries)
     {
-        IGenericEditorPluginInterface* addOn = make(library);
+        IGenericEditorPluginInterface* addOn = loadAddOn(library.file);
         ASSERT_NE(addOn, nullptr);
         for (const auto& block : blocks)
         {
@@ -208,44 +163,19 @@ TEST(EffectAddOnLibraries, EachEntryBindsItsBlockWithItsMeter)
     }
 }
 
-// The component host over a temporary install tree holding the four staged libraries, its view shown in a
-// fake host window.
-class EffectAddOnsInTheHost : public ::testing::Test
+QStringList libraryFiles()
+{
+    QStringList files;
+    for (const Library& library : kLibraries)
+        files << QString::fromLatin1(library.file);
+    return files;
+}
+
+// The component host over a temporary install tree holding these staged libraries.
+class EffectAddOnsInTheHost : public effect_test_support::AddOnsInTheHost
 {
 protected:
-    void SetUp() override
-    {
-        for (const Library& library : kLibraries)
-            m_tree.addFile(QString::fromLatin1(library.file), staged(library));
-        m_component = new CompIMPInitialise(nullptr, IID_IUnknown, false);
-        m_component->createMemAPI();
-        m_component->VST_MPConnect();
-        m_page = new CompIPropertyPage(nullptr, IID_IUnknown, false);
-        m_page->VST_SetObjects(m_component);
-        m_host.window()->show();
-        void* handle = reinterpret_cast<void*>(m_host.handle());
-        const tagRECT rect{0, 0, 1014, 679};
-        ASSERT_EQ(S_OK, m_page->Activate(&handle, &rect, false));
-        ASSERT_NE(nullptr, m_page->view());
-        m_page->view()->show();
-    }
-    void TearDown() override
-    {
-        if (m_page)
-        {
-            m_page->Deactivate();
-            m_page->Release();
-        }
-        if (m_component)
-            m_component->Release();
-        GenericEditorTesting::spinUntil([] { return false; }, 20);
-    }
-
-    GenericEditorTesting::AddOnTree m_tree;
-    GenericEditorTesting::FakeFactoryScope m_factory;
-    TestSupport::FakeHostView m_host;
-    CompIMPInitialise* m_component = nullptr;
-    CompIPropertyPage* m_page = nullptr;
+    EffectAddOnsInTheHost() : AddOnsInTheHost(libraryFiles()) {}
 };
 
 TEST_F(EffectAddOnsInTheHost, TheHostLoadsTheFourAndOpensEveryEntryByClassIdAndSubId)

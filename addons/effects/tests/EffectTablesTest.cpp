@@ -6,27 +6,15 @@
 #include <cstring>
 #include <string>
 
+#include "EffectTestSupport.h"
 #include "pvxcomp376/Comp376Tables.h"
 #include "pvxwah/WahTables.h"
 
 namespace effect_tables_test
 {
 
-std::string format(void (*formatter)(float, char*), float value)
-{
-    char text[256];
-    std::memset(text, 'x', sizeof text);
-    formatter(value, text);
-    return text;
-}
-
-int count(const char* const* items)
-{
-    int n = 0;
-    while (items && items[n])
-        ++n;
-    return n;
-}
+using effect_test_support::count;
+using effect_test_support::format;
 
 // The number a table text starts with, skipping blanks.
 double leadingNumber(const char* text)

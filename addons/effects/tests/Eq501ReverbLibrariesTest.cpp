@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "EffectTestSupport.h"
 #include "GenericEditorTestSupport.h"
 #include "R7QTestSupport.h"
 #include "devicelink/MeterNotifier.h"
@@ -21,14 +22,13 @@
 #include "platform/com/InterfaceIds.h"
 #include "platform/testsupport/FakeHostView.h"
 
-// The dynamic symbols a staged library defines, read from its ELF image (EffectAddOnLibrariesTest.cpp).
-namespace effect_add_on_libraries_test
-{
-std::set<std::string> exportedNames(const QString& path);
-} // namespace effect_add_on_libraries_test
-
 namespace eq501_reverb_libraries_test
 {
+
+using effect_test_support::exportedNames;
+using effect_test_support::kFailure;
+using effect_test_support::loadAddOn;
+using effect_test_support::staged;
 
 struct Entry
 {
@@ -67,38 +67,17 @@ const Library kLibraries[] = {
      {{1, "00kMultiReverbParam16"}, {0, nullptr}}},
 };
 
-QString staged(const Library& library)
-{
-    return QStringLiteral(EFFECT_ADDON_STAGE "/") + QString::fromLatin1(library.file);
-}
-
-IGenericEditorPluginInterface* make(const Library& library)
-{
-    QLibrary loaded(staged(library));
-    if (!loaded.load())
-    {
-        ADD_FAILURE() << loaded.errorString().toStdString();
-        return nullptr;
-    }
-    auto factory = reinterpret_cast<R7QFactoryFunction>(loaded.resolve(kAddOnFactorySymbol));
-    return factory ? factory() : nullptr;
-}
-
-constexpr int kFailure = static_cast<int>(0x80000008u);
-
 TEST(Eq501ReverbLibraries, EachExportsOnlyItsFactory)
 {
     for (const Library& library : kLibraries)
-        EXPECT_EQ(effect_add_on_libraries_test::exportedNames(staged(library)),
-                  std::set<std::string>{"r7q_factory"})
-            << library.file;
+        EXPECT_EQ(exportedNames(staged(library.file)), std::set<std::string>{"r7q_factory"}) << library.file;
 }
 
 TEST(Eq501ReverbLibraries, CountsRecordsAndRefusals)
 {
     for (const Library& library : kLibraries)
     {
-        IGenericEditorPluginInterface* addOn = make(library);
+        IGenericEditorPluginInterface* addOn = loadAddOn(library.file);
         ASSERT_NE(addOn, nullptr) << library.file;
         int status = -1;
         EXPECT_EQ(addOn->GP_editorCount(&status), library.entries) << library.file;
@@ -129,7 +108,7 @@ TEST(Eq501ReverbLibraries, EachEntryBindsSixteenParametersOfItsBlockAndNoMeter)
 {
     for (const Library& library : kLibraries)
     {
-        IGenericEditorPluginInterface* addOn = make(library);
+        IGenericEditorPluginInterface* addOn = loadAddOn(library.file);
         ASSERT_NE(addOn, nullptr);
         for (const Entry& entry : library.bindings)
         {
@@ -172,42 +151,19 @@ TEST(Eq501ReverbLibraries, EachEntryBindsSixteenParametersOfItsBlockAndNoMeter)
     }
 }
 
-class Eq501ReverbInTheHost : public ::testing::Test
+QStringList libraryFiles()
+{
+    QStringList files;
+    for (const Library& library : kLibraries)
+        files << QString::fromLatin1(library.file);
+    return files;
+}
+
+// The component host over a temporary install tree holding these staged libraries.
+class Eq501ReverbInTheHost : public effect_test_support::AddOnsInTheHost
 {
 protected:
-    void SetUp() override
-    {
-        for (const Library& library : kLibraries)
-            m_tree.addFile(QString::fromLatin1(library.file), staged(library));
-        m_component = new CompIMPInitialise(nullptr, IID_IUnknown, false);
-        m_component->createMemAPI();
-        m_component->VST_MPConnect();
-        m_page = new CompIPropertyPage(nullptr, IID_IUnknown, false);
-        m_page->VST_SetObjects(m_component);
-        m_host.window()->show();
-        void* handle = reinterpret_cast<void*>(m_host.handle());
-        const tagRECT rect{0, 0, 1014, 679};
-        ASSERT_EQ(S_OK, m_page->Activate(&handle, &rect, false));
-        ASSERT_NE(nullptr, m_page->view());
-        m_page->view()->show();
-    }
-    void TearDown() override
-    {
-        if (m_page)
-        {
-            m_page->Deactivate();
-            m_page->Release();
-        }
-        if (m_component)
-            m_component->Release();
-        GenericEditorTesting::spinUntil([] { return false; }, 20);
-    }
-
-    GenericEditorTesting::AddOnTree m_tree;
-    GenericEditorTesting::FakeFactoryScope m_factory;
-    TestSupport::FakeHostView m_host;
-    CompIMPInitialise* m_component = nullptr;
-    CompIPropertyPage* m_page = nullptr;
+    Eq501ReverbInTheHost() : AddOnsInTheHost(libraryFiles()) {}
 };
 
 TEST_F(Eq501ReverbInTheHost, TheHostLoadsTheThreeAndOpensEveryEntryByClassIdAndSubId)

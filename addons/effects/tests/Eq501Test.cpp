@@ -12,6 +12,7 @@
 #include <limits>
 #include <string>
 
+#include "EffectTestSupport.h"
 #include "R7QTestSupport.h"
 #include "effectframework/JDial.h"
 #include "effectframework/JEvent.h"
@@ -24,21 +25,8 @@
 namespace eq501_test
 {
 
-std::string format(void (*formatter)(float, char*), float value)
-{
-    char text[256];
-    std::memset(text, 'x', sizeof text);
-    formatter(value, text);
-    return text;
-}
-
-int count(const char* const* items)
-{
-    int n = 0;
-    while (items && items[n])
-        ++n;
-    return n;
-}
+using effect_test_support::count;
+using effect_test_support::format;
 
 TEST(Eq501ValueTexts, FrequencyAndGainTextsOfTheInstrument)
 {

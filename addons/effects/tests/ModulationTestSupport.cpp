@@ -76,22 +76,6 @@ bool sameInside(const QImage& a, const QImage& b, const QRect& area)
     return true;
 }
 
-std::string format(void (*formatter)(float, char*), float value)
-{
-    char text[256];
-    std::memset(text, 'x', sizeof text);
-    formatter(value, text);
-    return text;
-}
-
-int count(const char* const* items)
-{
-    int n = 0;
-    while (items && items[n])
-        ++n;
-    return n;
-}
-
 void keep(const QImage& picture, const char* name, const char* state)
 {
     const QString folder = QStringLiteral(EFFECT_EDITORS_GALLERY_DIR);

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "EffectTestSupport.h"
 #include "effectframework/JTypes.h"
 
 class PvxEditor;
@@ -27,10 +28,8 @@ QImage picture(PvxEditor& widget);
 bool holdsImage(const QImage& picture, const QString& image, const JPoint& at, const QRect& part = QRect());
 // Whether two pictures are the same inside a rectangle.
 bool sameInside(const QImage& a, const QImage& b, const QRect& area);
-// What a formatter writes for a value (into a buffer filled with 'x' first).
-std::string format(void (*formatter)(float, char*), float value);
-// The entries of a null-ended list.
-int count(const char* const* items);
+using effect_test_support::count;
+using effect_test_support::format;
 // Leaves the picture as <build>/gallery/effect_<name>_<state>.png for review.
 void keep(const QImage& picture, const char* name, const char* state);
 

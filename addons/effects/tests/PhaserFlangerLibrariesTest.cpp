@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "EffectTestSupport.h"
 #include "GenericEditorTestSupport.h"
 #include "R7QTestSupport.h"
 #include "devicelink/MeterNotifier.h"
@@ -22,14 +23,13 @@
 #include "platform/com/InterfaceIds.h"
 #include "platform/testsupport/FakeHostView.h"
 
-// The export table reader of the first effect libraries' test (EffectAddOnLibrariesTest.cpp).
-namespace effect_add_on_libraries_test
-{
-std::set<std::string> exportedNames(const QString& path);
-} // namespace effect_add_on_libraries_test
-
 namespace phaser_flanger_libraries_test
 {
+
+using effect_test_support::exportedNames;
+using effect_test_support::kFailure;
+using effect_test_support::loadAddOn;
+using effect_test_support::staged;
 
 struct Library
 {
@@ -48,39 +48,17 @@ const Library kLibraries[] = {
      "PvxFlangerEditor"},
 };
 
-constexpr int kFailure = static_cast<int>(0x80000008u);
-
-QString staged(const Library& library)
-{
-    return QStringLiteral(EFFECT_ADDON_STAGE "/") + QString::fromLatin1(library.file);
-}
-
-// A new add-on object of the staged library, or null.
-IGenericEditorPluginInterface* make(const Library& library)
-{
-    QLibrary loaded(staged(library));
-    if (!loaded.load())
-    {
-        ADD_FAILURE() << loaded.errorString().toStdString();
-        return nullptr;
-    }
-    auto factory = reinterpret_cast<R7QFactoryFunction>(loaded.resolve(kAddOnFactorySymbol));
-    return factory ? factory() : nullptr;
-}
-
 TEST(PhaserFlangerLibraries, EachExportsOnlyItsFactory)
 {
     for (const Library& library : kLibraries)
-        EXPECT_EQ(effect_add_on_libraries_test::exportedNames(staged(library)),
-                  std::set<std::string>{"r7q_factory"})
-            << library.file;
+        EXPECT_EQ(exportedNames(staged(library.file)), std::set<std::string>{"r7q_factory"}) << library.file;
 }
 
 TEST(PhaserFlangerLibraries, ThreeEntriesWithOneRecordAndRefusalsAround)
 {
     for (const Library& library : kLibraries)
     {
-        IGenericEditorPluginInterface* addOn = make(library);
+        IGenericEditorPluginInterface* addOn = loadAddOn(library.file);
         ASSERT_NE(addOn, nullptr) << library.file;
         int status = -1;
         EXPECT_EQ(addOn->GP_editorCount(&status), 3) << library.file;
@@ -122,7 +100,7 @@ TEST(PhaserFlangerLibraries, EntriesBindTheInsertionChorusAndADInsertionBlocksWi
                   {3, "FDkMultiInsertionBlockParam16"}};
     for (const Library& library : kLibraries)
     {
-        IGenericEditorPluginInterface* addOn = make(library);
+        IGenericEditorPluginInterface* addOn = loadAddOn(library.file);
         ASSERT_NE(addOn, nullptr);
         for (const auto& block : blocks)
         {
@@ -167,44 +145,19 @@ TEST(PhaserFlangerLibraries, EntriesBindTheInsertionChorusAndADInsertionBlocksWi
     }
 }
 
-// The component host over a temporary install tree holding the three staged libraries, its view shown in a
-// fake host window.
-class PhaserFlangerAddOnsInTheHost : public ::testing::Test
+QStringList libraryFiles()
+{
+    QStringList files;
+    for (const Library& library : kLibraries)
+        files << QString::fromLatin1(library.file);
+    return files;
+}
+
+// The component host over a temporary install tree holding these staged libraries.
+class PhaserFlangerAddOnsInTheHost : public effect_test_support::AddOnsInTheHost
 {
 protected:
-    void SetUp() override
-    {
-        for (const Library& library : kLibraries)
-            m_tree.addFile(QString::fromLatin1(library.file), staged(library));
-        m_component = new CompIMPInitialise(nullptr, IID_IUnknown, false);
-        m_component->createMemAPI();
-        m_component->VST_MPConnect();
-        m_page = new CompIPropertyPage(nullptr, IID_IUnknown, false);
-        m_page->VST_SetObjects(m_component);
-        m_host.window()->show();
-        void* handle = reinterpret_cast<void*>(m_host.handle());
-        const tagRECT rect{0, 0, 1014, 679};
-        ASSERT_EQ(S_OK, m_page->Activate(&handle, &rect, false));
-        ASSERT_NE(nullptr, m_page->view());
-        m_page->view()->show();
-    }
-    void TearDown() override
-    {
-        if (m_page)
-        {
-            m_page->Deactivate();
-            m_page->Release();
-        }
-        if (m_component)
-            m_component->Release();
-        GenericEditorTesting::spinUntil([] { return false; }, 20);
-    }
-
-    GenericEditorTesting::AddOnTree m_tree;
-    GenericEditorTesting::FakeFactoryScope m_factory;
-    TestSupport::FakeHostView m_host;
-    CompIMPInitialise* m_component = nullptr;
-    CompIPropertyPage* m_page = nullptr;
+    PhaserFlangerAddOnsInTheHost() : AddOnsInTheHost(libraryFiles()) {}
 };
 
 TEST_F(PhaserFlangerAddOnsInTheHost, TheHostOpensEveryEntryByClassIdAndSubIdAndTheFlangersChorusHidesMix)

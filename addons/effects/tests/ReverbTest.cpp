@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "EffectTestSupport.h"
 #include "R7QTestSupport.h"
 #include "effectframework/JEvent.h"
 #include "effectframeworkqt/JR7QBackEnds.h"
@@ -23,21 +24,8 @@
 namespace reverb_test
 {
 
-std::string format(void (*formatter)(float, char*), float value)
-{
-    char text[256];
-    std::memset(text, 'x', sizeof text);
-    formatter(value, text);
-    return text;
-}
-
-int count(const char* const* items)
-{
-    int n = 0;
-    while (items && items[n])
-        ++n;
-    return n;
-}
+using effect_test_support::count;
+using effect_test_support::format;
 
 TEST(ReverbValueTexts, EachFormatterWritesTheInstrumentsTextAndHoldsItsRow)
 {
