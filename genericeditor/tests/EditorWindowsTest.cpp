@@ -8,11 +8,9 @@
 #include "GenericEditorTestSupport.h"
 #include "fixture/FixtureEditorAddOn.h"
 #include "genericeditor/CompIMPInitialise.h"
-#include "genericeditor/CompIPropertyPage.h"
 #include "genericeditor/UserInterfaceServer.h"
 #include "platform/com/InterfaceIds.h"
 #include "platform/testsupport/Environment.h"
-#include "platform/testsupport/FakeHostView.h"
 
 namespace EditorWindowsTest
 {
@@ -29,31 +27,11 @@ protected:
     void start(const QString& entries)
     {
         m_tree.addFixture(QStringLiteral("editor.so"), entries);
-        m_component = new CompIMPInitialise(nullptr, IID_IUnknown, false);
-        m_component->createMemAPI();
-        m_component->VST_MPConnect();
-        m_page = new CompIPropertyPage(nullptr, IID_IUnknown, false);
-        m_page->VST_SetObjects(m_component);
-        m_host.window()->show();
-        void* handle = reinterpret_cast<void*>(m_host.handle());
-        const tagRECT rect{0, 0, 1014, 679};
-        ASSERT_EQ(S_OK, m_page->Activate(&handle, &rect, false));
-        ASSERT_NE(nullptr, m_page->view());
-        m_page->view()->show();
+        ASSERT_TRUE(m_hosted.open());
+        m_component = m_hosted.component;
         m_server = m_component->ui();
         m_descriptor = m_component->modules().value(0);
         ASSERT_NE(nullptr, m_descriptor);
-    }
-    void TearDown() override
-    {
-        if (m_page)
-        {
-            m_page->Deactivate();
-            m_page->Release();
-        }
-        if (m_component)
-            m_component->Release();
-        GenericEditorTesting::spinUntil([] { return false; }, 20);
     }
     FixtureEditorCounters* counters() { return GenericEditorTesting::counters(m_component, 0); }
     QWidget* open(int entry, bool batch = false)
@@ -66,9 +44,8 @@ protected:
 
     GenericEditorTesting::AddOnTree m_tree;
     GenericEditorTesting::FakeFactoryScope m_factory;
-    TestSupport::FakeHostView m_host;
+    GenericEditorTesting::HostedComponent m_hosted;
     CompIMPInitialise* m_component = nullptr;
-    CompIPropertyPage* m_page = nullptr;
     CUserInterfaceServer* m_server = nullptr;
     TAddOnDescriptor* m_descriptor = nullptr;
 };

@@ -7,8 +7,6 @@
 
 #include <cstring>
 
-#include "platform/com/InterfaceIds.h"
-
 namespace effect_test_support
 {
 
@@ -76,29 +74,8 @@ void AddOnsInTheHost::SetUp()
 {
     for (const QString& file : m_files)
         m_tree.addFile(file, staged(file.toLatin1().constData()));
-    m_component = new CompIMPInitialise(nullptr, IID_IUnknown, false);
-    m_component->createMemAPI();
-    m_component->VST_MPConnect();
-    m_page = new CompIPropertyPage(nullptr, IID_IUnknown, false);
-    m_page->VST_SetObjects(m_component);
-    m_host.window()->show();
-    void* handle = reinterpret_cast<void*>(m_host.handle());
-    const tagRECT rect{0, 0, 1014, 679};
-    ASSERT_EQ(S_OK, m_page->Activate(&handle, &rect, false));
-    ASSERT_NE(nullptr, m_page->view());
-    m_page->view()->show();
-}
-
-void AddOnsInTheHost::TearDown()
-{
-    if (m_page)
-    {
-        m_page->Deactivate();
-        m_page->Release();
-    }
-    if (m_component)
-        m_component->Release();
-    GenericEditorTesting::spinUntil([] { return false; }, 20);
+    ASSERT_TRUE(m_hosted.open());
+    m_component = m_hosted.component;
 }
 
 } // namespace effect_test_support

@@ -13,9 +13,7 @@
 
 #include "GenericEditorTestSupport.h"
 #include "genericeditor/CompIMPInitialise.h"
-#include "genericeditor/CompIPropertyPage.h"
 #include "memapi/AddOnInterface.h"
-#include "platform/testsupport/FakeHostView.h"
 
 namespace effect_test_support
 {
@@ -42,14 +40,12 @@ class AddOnsInTheHost : public ::testing::Test
 protected:
     explicit AddOnsInTheHost(QStringList files) : m_files(std::move(files)) {}
     void SetUp() override;
-    void TearDown() override;
 
     QStringList m_files;
     GenericEditorTesting::AddOnTree m_tree;
     GenericEditorTesting::FakeFactoryScope m_factory;
-    TestSupport::FakeHostView m_host;
+    GenericEditorTesting::HostedComponent m_hosted;
     CompIMPInitialise* m_component = nullptr;
-    CompIPropertyPage* m_page = nullptr;
 };
 
 } // namespace effect_test_support
