@@ -163,19 +163,11 @@ TEST(EffectAddOnLibraries, EachEntryBindsItsBlockWithItsMeter)
     }
 }
 
-QStringList libraryFiles()
-{
-    QStringList files;
-    for (const Library& library : kLibraries)
-        files << QString::fromLatin1(library.file);
-    return files;
-}
-
 // The component host over a temporary install tree holding these staged libraries.
 class EffectAddOnsInTheHost : public effect_test_support::AddOnsInTheHost
 {
 protected:
-    EffectAddOnsInTheHost() : AddOnsInTheHost(libraryFiles()) {}
+    EffectAddOnsInTheHost() : AddOnsInTheHost(effect_test_support::filesOf(kLibraries)) {}
 };
 
 TEST_F(EffectAddOnsInTheHost, TheHostLoadsTheFourAndOpensEveryEntryByClassIdAndSubId)

@@ -33,6 +33,15 @@ IGenericEditorPluginInterface* loadAddOn(const char* file);
 // The names a shared object defines in its dynamic symbol table.
 std::set<std::string> exportedNames(const QString& path);
 
+// The file names of a table of libraries (each row with a `file`).
+template <class Library, std::size_t N> QStringList filesOf(const Library (&libraries)[N])
+{
+    QStringList files;
+    for (const Library& library : libraries)
+        files << QString::fromLatin1(library.file);
+    return files;
+}
+
 // The component host over a temporary install tree holding the given staged libraries, its property page
 // activated in a fake host window.
 class AddOnsInTheHost : public ::testing::Test

@@ -151,19 +151,11 @@ TEST(Eq501ReverbLibraries, EachEntryBindsSixteenParametersOfItsBlockAndNoMeter)
     }
 }
 
-QStringList libraryFiles()
-{
-    QStringList files;
-    for (const Library& library : kLibraries)
-        files << QString::fromLatin1(library.file);
-    return files;
-}
-
 // The component host over a temporary install tree holding these staged libraries.
 class Eq501ReverbInTheHost : public effect_test_support::AddOnsInTheHost
 {
 protected:
-    Eq501ReverbInTheHost() : AddOnsInTheHost(libraryFiles()) {}
+    Eq501ReverbInTheHost() : AddOnsInTheHost(effect_test_support::filesOf(kLibraries)) {}
 };
 
 TEST_F(Eq501ReverbInTheHost, TheHostLoadsTheThreeAndOpensEveryEntryByClassIdAndSubId)

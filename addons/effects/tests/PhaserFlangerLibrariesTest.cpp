@@ -145,19 +145,11 @@ TEST(PhaserFlangerLibraries, EntriesBindTheInsertionChorusAndADInsertionBlocksWi
     }
 }
 
-QStringList libraryFiles()
-{
-    QStringList files;
-    for (const Library& library : kLibraries)
-        files << QString::fromLatin1(library.file);
-    return files;
-}
-
 // The component host over a temporary install tree holding these staged libraries.
 class PhaserFlangerAddOnsInTheHost : public effect_test_support::AddOnsInTheHost
 {
 protected:
-    PhaserFlangerAddOnsInTheHost() : AddOnsInTheHost(libraryFiles()) {}
+    PhaserFlangerAddOnsInTheHost() : AddOnsInTheHost(effect_test_support::filesOf(kLibraries)) {}
 };
 
 TEST_F(PhaserFlangerAddOnsInTheHost, TheHostOpensEveryEntryByClassIdAndSubIdAndTheFlangersChorusHidesMix)
