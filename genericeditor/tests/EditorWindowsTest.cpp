@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "GenericEditorTestSupport.h"
+#include "HostedComponent.h"
 #include "fixture/FixtureEditorAddOn.h"
 #include "genericeditor/CompIMPInitialise.h"
 #include "genericeditor/UserInterfaceServer.h"

@@ -3,15 +3,11 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <gtest/gtest.h>
-
 #include "fixture/FixtureEditorAddOn.h"
 #include "genericeditor/CompIMPInitialise.h"
-#include "genericeditor/CompIPropertyPage.h"
 #include "memapi/AddOnInterface.h"
 #include "memapi/IMemAPI.h"
 #include "platform/com/InterfaceIds.h"
-#include "platform/testsupport/FakeHostView.h"
 
 namespace GenericEditorTesting
 {
@@ -165,48 +161,6 @@ QString entryLine(const QString& path, int group, int order, int flags, const QS
         .arg(shortcut.isEmpty() ? QStringLiteral("-") : shortcut)
         .arg(createId)
         .arg(classId);
-}
-
-HostedComponent::HostedComponent() : host(std::make_unique<TestSupport::FakeHostView>()) {}
-
-HostedComponent::~HostedComponent()
-{
-    close();
-}
-
-bool HostedComponent::open()
-{
-    component = new CompIMPInitialise(nullptr, IID_IUnknown, false);
-    component->createMemAPI();
-    component->VST_MPConnect();
-    page = new CompIPropertyPage(nullptr, IID_IUnknown, false);
-    page->VST_SetObjects(component);
-    host->window()->show();
-    void* handle = reinterpret_cast<void*>(host->handle());
-    const tagRECT rect{0, 0, 1014, 679};
-    const HRESULT activated = page->Activate(&handle, &rect, false);
-    EXPECT_EQ(S_OK, activated);
-    EXPECT_NE(nullptr, page->view());
-    if (activated != S_OK || !page->view())
-        return false;
-    page->view()->show();
-    return true;
-}
-
-void HostedComponent::close()
-{
-    if (page)
-    {
-        page->Deactivate();
-        page->Release();
-        page = nullptr;
-    }
-    if (component)
-    {
-        component->Release();
-        component = nullptr;
-    }
-    spinUntil([] { return false; }, 20);
 }
 
 } // namespace GenericEditorTesting

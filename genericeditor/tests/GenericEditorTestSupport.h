@@ -13,14 +13,8 @@
 #include "platform/testsupport/Environment.h"
 
 class CompIMPInitialise;
-class CompIPropertyPage;
 class IClientServices;
 struct FixtureEditorCounters;
-
-namespace TestSupport
-{
-class FakeHostView;
-}
 
 namespace GenericEditorTesting
 {
@@ -153,23 +147,6 @@ public:
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<TestSupport::ScopedEnvironment> m_root;
-};
-
-// A component over the add-ons of the install tree, connected to its memory API (a FakeMemAPI while a
-// FakeFactoryScope lives), its property page activated at 1014 x 679 in a fake host window on screen.
-class HostedComponent
-{
-public:
-    HostedComponent();
-    ~HostedComponent();
-    // Makes, connects and activates; false (with a test failure) when the page or its view is missing.
-    bool open();
-    // Deactivates and releases both objects, then runs the posted events once; again does nothing.
-    void close();
-
-    CompIMPInitialise* component = nullptr;
-    CompIPropertyPage* page = nullptr;
-    std::unique_ptr<TestSupport::FakeHostView> host;
 };
 
 // The counters of the add-on at index in the component's list (null when there is none).

@@ -10,6 +10,7 @@
 #include "genericeditor/CompIMPInitialise.h"
 #include "genericeditor/EditorPrefs.h"
 #include "genericeditor/InputOutput.h"
+#include "genericeditor/UserInterfaceServer.h"
 #include "platform/com/InterfaceIds.h"
 #include "platform/midi/MidiLoopback.h"
 #include "transport/PortAccessor.h"

@@ -8,6 +8,7 @@
 #include "effectframework/JTextEdit.h"
 #include "effectframework/JVuBuffer.h"
 #include "pvxcomp376/Comp376Editor.h"
+#include "pvxcomp376/Comp376Tables.h"
 #include "pvxwah/WahTables.h"
 
 namespace effect_panels_test

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "GenericEditorTestSupport.h"
+#include "HostedComponent.h"
 #include "genericeditor/CompIMPInitialise.h"
 #include "memapi/AddOnInterface.h"
 
