@@ -137,6 +137,14 @@ TEST_F(StandaloneWindowEvents, KeysAndTheWheelReachTheView)
                                                          "view onWheel 1.0"}));
 }
 
+TEST_F(StandaloneWindowEvents, AnActivationChangeTellsTheViewWhetherTheApplicationIsActive)
+{
+    QEvent change(QEvent::ActivationChange);
+    QApplication::sendEvent(window, &change);
+    const std::string expected = QApplication::activeWindow() ? "view onFocus 1" : "view onFocus 0";
+    EXPECT_EQ(journal.lines(), std::vector<std::string>{expected});
+}
+
 TEST_F(StandaloneWindowEvents, CtrlWClosesThroughTerminatePlugin)
 {
     QAction* action = closeAction();

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -132,6 +133,23 @@ private:
     QTemporaryDir m_root;
     bool m_valid = false;
 };
+
+TEST(StandaloneProgram, IsStagedWithADesktopEntryThatStartsItWithAFile)
+{
+    QFile entry(QString::fromStdString(::Platform::Paths::desktopEntry()));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly)) << entry.fileName().toStdString();
+    const QString text = QString::fromUtf8(entry.readAll());
+    EXPECT_TRUE(text.startsWith(QStringLiteral("[Desktop Entry]\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\nType=Application\n")));
+    const QString program = QString::fromStdString(::Platform::Paths::standaloneProgram());
+    QString root = QString::fromStdString(::Platform::Paths::root());
+    if (root.endsWith(QLatin1Char('/')))
+        root.chop(1);
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("\nExec=env \"TARNLOW_ROOT=%1\" \"%2\" %f\n").arg(root, program)))
+        << text.toStdString();
+    EXPECT_TRUE(QFileInfo(program).isExecutable());
+}
 
 TEST(StandaloneProgram, WithoutADisplayItSaysSoAndEndsWithOne)
 {
