@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -219,6 +220,11 @@ int run(int argc, char** argv)
         const bool found = host->searchVSTModule();
         QGuiApplication::restoreOverrideCursor();
 
+        // The editor posts work for the event loop while its window closes, its own end among it, and the
+        // plug-in closes the editor's libraries when it terminates: the program keeps them loaded until that
+        // work has run.
+        void* editorLibraries =
+            found ? dlopen(Platform::Paths::serverLibrary().c_str(), RTLD_LAZY | RTLD_NOLOAD) : nullptr;
         if (found)
         {
             if (arguments.size() > 1)
@@ -229,7 +235,6 @@ int run(int argc, char** argv)
             printLine(kWindowOpenLine);
             exitCode = application.exec() != 0 ? 1 : 0;
             removeSignalHandlers();
-            // What the editor posted while its window closed (its own end among it) still runs.
             flushPostedEvents();
         }
         else
@@ -244,6 +249,8 @@ int run(int argc, char** argv)
         // The host's end: the provider (plug-in, window, position) before the module.
         host->end();
         flushPostedEvents();
+        if (editorLibraries)
+            dlclose(editorLibraries);
         VSTHost::setCurrent(nullptr);
         host->release();
         runLoop->clear();
