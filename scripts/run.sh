@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and starts the editor.
+# Installs what is missing, builds the editor (Release, without the tests) and starts the standalone program
+# from the build's stage, so that it loads the libraries and the plug-in just built. The arguments go to the
+# program (a file to open, --simulated-instrument[=A|B]); its exit code is this command's.
 set -euo pipefail
+
+here="$(pwd)"
 cd "$(dirname "$0")/.."
 
 build_dir="${TARNLOW_BUILD_DIR:-build/release}"
@@ -10,9 +14,9 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNLOW_TESTS=O
     -DTARNLOW_WERROR=OFF >/dev/null
 cmake --build "$build_dir" -j "$(nproc)"
 
-program="$build_dir/bin/tarnlow_standalone"
-if [ -x "$program" ]; then
-  exec "$program" "$@"
-fi
-echo "Built the service libraries in $build_dir/lib. The standalone editor ($program) is not built yet;"
-echo "this command will start it once it exists."
+stage="$(cd "$build_dir" && pwd)/stage"
+program="$stage/bin/tarnlow_standalone"
+echo "Starting $program"
+# A file named relative to where the command was given is found from there.
+cd "$here"
+TARNLOW_ROOT="$stage" exec "$program" "$@"

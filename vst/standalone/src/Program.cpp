@@ -1,0 +1,265 @@
+#include "Program.h"
+
+#include <QCursor>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QSocketNotifier>
+#include <QString>
+#include <QWidget>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "Application.h"
+#include "VSTHost.h"
+#include "platform/paths/InstallPaths.h"
+#include "vst3lite/hosting/QtRunLoop.h"
+
+namespace StandaloneProgram
+{
+
+namespace program
+{
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+constexpr const char* kSimulatedOption = "--simulated-instrument";
+
+// The write end of the pipe through which SIGINT and SIGTERM reach the event loop.
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = write(g_signalPipe[1], &byte, 1);
+    errno = saved;
+}
+
+// SIGINT and SIGTERM close the window through the same path as Ctrl+W (so the plug-in may refuse); without a
+// window the event loop ends.
+void installSignalHandlers(QObject* owner)
+{
+    if (pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, owner);
+    QObject::connect(notifier, &QSocketNotifier::activated, owner,
+                     []
+                     {
+                         char bytes[16];
+                         while (read(g_signalPipe[0], bytes, sizeof bytes) > 0)
+                         {
+                         }
+                         VSTHost* host = VSTHost::current();
+                         QWidget* window = host ? host->mainWindow() : nullptr;
+                         if (window && window->isVisible())
+                             window->close();
+                         else
+                             QCoreApplication::quit();
+                     });
+    struct sigaction action
+    {
+    };
+    action.sa_handler = &onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+void removeSignalHandlers()
+{
+    signal(SIGINT, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
+    for (int& fd : g_signalPipe)
+    {
+        if (fd >= 0)
+            close(fd);
+        fd = -1;
+    }
+}
+
+// Release builds keep Qt's chatter off the terminal; its critical and fatal messages still reach it.
+[[maybe_unused]] void quietMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtCriticalMsg && type != QtFatalMsg)
+        return;
+    const QByteArray text = qFormatLogMessage(type, context, message).toLocal8Bit();
+    std::fprintf(stderr, "%s\n", text.constData());
+    std::fflush(stderr);
+}
+
+void flushPostedEvents()
+{
+    for (int round = 0; round < 8; ++round)
+    {
+        QCoreApplication::sendPostedEvents(nullptr, 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+void printLine(const std::string& line)
+{
+    std::fprintf(stdout, "%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+// Where nobody can see a window, a modal box would wait for ever.
+bool canShowDialogs()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+} // namespace program
+using namespace program;
+
+Options parseOptions(const std::vector<std::string>& arguments)
+{
+    Options options;
+    for (std::size_t i = 0; i < arguments.size(); ++i)
+    {
+        const std::string& argument = arguments[i];
+        if (i > 0 && argument.compare(0, std::strlen(kSimulatedOption), kSimulatedOption) == 0)
+        {
+            const std::string rest = argument.substr(std::strlen(kSimulatedOption));
+            if (rest.empty())
+                options.simulatedInstrument = 'A';
+            else if (rest == "=A" || rest == "=B")
+                options.simulatedInstrument = rest[1];
+            else
+                options.error = "tarnlow_standalone: " + argument + ": the simulated instrument is A or B";
+            continue;
+        }
+        options.arguments.push_back(argument);
+    }
+    return options;
+}
+
+MidiChoice chooseMidi(const StartupChecks::Environment& environment, std::optional<char> forced,
+                      const std::function<std::optional<std::string>()>& findInstrument)
+{
+    MidiChoice choice;
+    if (forced)
+    {
+        const std::string model(1, *forced);
+        choice.line = "MIDI: using the simulated instrument Tarnlow " + model + " (--simulated-instrument)";
+        choice.environment = {{"TARNLOW_SIMULATED_INSTRUMENT", model}, {"TARNLOW_MIDI_DRIVER", "loopback"}};
+        return choice;
+    }
+    const auto isSet = [&](const char* name)
+    {
+        const char* value = environment(name);
+        return value && *value;
+    };
+    if (isSet("TARNLOW_MIDI_DRIVER") || isSet("TARNLOW_SIMULATED_INSTRUMENT"))
+        return choice;
+    if (const std::optional<std::string> client = findInstrument())
+    {
+        choice.line = "MIDI: " + *client + " found on ALSA";
+        return choice;
+    }
+    choice.line = kFallbackLine;
+    choice.environment = {{"TARNLOW_SIMULATED_INSTRUMENT", "A"}};
+    return choice;
+}
+
+int run(int argc, char** argv)
+{
+    std::vector<std::string> given(argv, argv + argc);
+    Options options = parseOptions(given);
+    if (!options.error.empty())
+    {
+        std::fprintf(stderr, "%s\n", options.error.c_str());
+        return 1;
+    }
+    // Qt ends the process without a word when the display it needs is missing: the check comes first.
+    if (!StartupChecks::displayReachable(options.arguments, &StartupChecks::processEnvironment,
+                                         &StartupChecks::socketAccepts))
+    {
+        std::fprintf(stderr, "%s\n", StartupChecks::kNoDisplayMessage);
+        return 1;
+    }
+    // Before anything opens the MIDI layer, which reads these variables once.
+    const MidiChoice midi = chooseMidi(&StartupChecks::processEnvironment, options.simulatedInstrument,
+                                       &StartupChecks::findInstrumentOnAlsa);
+    for (const auto& [name, value] : midi.environment)
+        setenv(name.c_str(), value.c_str(), 1);
+    if (!midi.line.empty())
+        printLine(midi.line);
+
+    std::vector<char*> qtArguments;
+    for (std::string& argument : options.arguments)
+        qtArguments.push_back(argument.data());
+    int qtCount = static_cast<int>(qtArguments.size());
+    qtArguments.push_back(nullptr);
+    int exitCode = 0;
+    {
+        CApplication application(qtCount, qtArguments.data());
+        const QStringList arguments = QCoreApplication::arguments();
+#ifdef NDEBUG
+        qInstallMessageHandler(&quietMessages);
+#endif
+        auto runLoop = IPtr<Hosting::QtRunLoop>::adopt(new Hosting::QtRunLoop());
+        auto* host = new VSTHost({arguments.isEmpty() ? std::string() : arguments.front().toStdString(),
+                                  Platform::Paths::pluginBundle()},
+                                 runLoop);
+        VSTHost::setCurrent(host);
+
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        const bool found = host->searchVSTModule();
+        QGuiApplication::restoreOverrideCursor();
+
+        // The editor posts work for the event loop while its window closes, its own end among it, and the
+        // plug-in closes the editor's libraries when it terminates: the program keeps them loaded until that
+        // work has run.
+        void* editorLibraries =
+            found ? dlopen(Platform::Paths::serverLibrary().c_str(), RTLD_LAZY | RTLD_NOLOAD) : nullptr;
+        if (found)
+        {
+            if (arguments.size() > 1)
+                CApplication::fileOpen(QFileInfo(arguments.at(1)).absoluteFilePath());
+            QObject::connect(&application, &QGuiApplication::lastWindowClosed, &application,
+                             &QCoreApplication::quit);
+            installSignalHandlers(&application);
+            printLine(kWindowOpenLine);
+            exitCode = application.exec() != 0 ? 1 : 0;
+            removeSignalHandlers();
+            flushPostedEvents();
+        }
+        else
+        {
+            std::fprintf(stderr, "Editor Open Error: %s\n", host->error().c_str());
+            std::fflush(stderr);
+            if (canShowDialogs())
+                QMessageBox::critical(nullptr, QLatin1String(kWindowTitle), QLatin1String(kOpenErrorText),
+                                      QMessageBox::Ok);
+            exitCode = 1;
+        }
+        // The host's end: the provider (plug-in, window, position) before the module.
+        host->end();
+        flushPostedEvents();
+        if (editorLibraries)
+            dlclose(editorLibraries);
+        VSTHost::setCurrent(nullptr);
+        host->release();
+        runLoop->clear();
+        runLoop.reset();
+#ifdef NDEBUG
+        qInstallMessageHandler(nullptr);
+#endif
+    }
+    return exitCode;
+}
+
+} // namespace StandaloneProgram

@@ -1,0 +1,178 @@
+// The main window's keys, wheel and close, through to the fixture's view.
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "StandaloneTestSupport.h"
+#include "VSTMainWindow.h"
+#include "platform/testhost/Journal.h"
+#include "platform/testsupport/Environment.h"
+
+namespace key_test
+{
+
+using StandaloneTest::HostHandle;
+using StandaloneTest::joined;
+using StandaloneTest::lineIndex;
+
+struct KeyCase
+{
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    int character;
+    int virtualKey;
+    int vstModifiers;
+};
+
+// Expected values as the key table and the VST 3 codes give them.
+const KeyCase kKeys[] = {
+    {Qt::Key_A, Qt::NoModifier, 0x41, 145, 0},
+    {Qt::Key_Z, Qt::NoModifier, 0x5A, 170, 0},
+    {Qt::Key_F5, Qt::NoModifier, 0, 44, 0},
+    {Qt::Key_Space, Qt::NoModifier, 0, 7, 0},
+    {Qt::Key_unknown, Qt::NoModifier, 0xFFFF, 0, 0},
+    {Qt::Key_Left, Qt::ShiftModifier, 0, 11, 1},
+    {Qt::Key_7, Qt::NoModifier, '7', 31, 0},
+    {Qt::Key_Slash, Qt::NoModifier, '/', 39, 0},
+    {Qt::Key_Equal, Qt::NoModifier, 0, 57, 0},
+    {Qt::Key_F19, Qt::NoModifier, 0, 71, 0},
+    {Qt::Key_Backspace, Qt::NoModifier, 0, 1, 0},
+    {Qt::Key_Egrave, Qt::NoModifier, 0xC8, 0, 0},
+    {Qt::Key_A, Qt::AltModifier, 0x41, 145, 2},
+    {Qt::Key_A, Qt::ControlModifier, 0x41, 145, 4},
+    {Qt::Key_A, Qt::MetaModifier, 0x41, 145, 8},
+    {Qt::Key_Down, Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier, 0, 14, 15},
+};
+
+TEST(StandaloneKeys, TranslatesQtKeysToTheVst3Form)
+{
+    VSTMainWindow window(nullptr);
+    for (const KeyCase& c : kKeys)
+    {
+        const QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers);
+        char16_t character = 0x1234;
+        std::int16_t virtualKey = -1;
+        std::int16_t modifiers = -1;
+        ASSERT_TRUE(
+            VSTMainWindow::convertQtKeyEventToVSTKeyEvent(&event, &character, &virtualKey, &modifiers));
+        EXPECT_EQ(character, c.character) << std::hex << c.key;
+        EXPECT_EQ(virtualKey, c.virtualKey) << std::hex << c.key;
+        EXPECT_EQ(modifiers, c.vstModifiers) << std::hex << c.key;
+    }
+    char16_t character = 0;
+    std::int16_t virtualKey = 0;
+    const QKeyEvent event(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    EXPECT_FALSE(VSTMainWindow::convertQtKeyEventToVSTKeyEvent(&event, &character, &virtualKey, nullptr));
+    EXPECT_FALSE(
+        VSTMainWindow::convertQtKeyEventToVSTKeyEvent(nullptr, &character, &virtualKey, &virtualKey));
+}
+
+TEST(StandaloneKeys, WheelStepsOf120AndFineStepsOf2)
+{
+    struct Case
+    {
+        QPoint pixelDelta;
+        QPoint angleDelta;
+        Qt::ScrollPhase phase;
+        float distance;
+    };
+    const Case cases[] = {
+        {{}, {0, 120}, Qt::NoScrollPhase, 1.0f}, {{}, {0, -240}, Qt::NoScrollPhase, -2.0f},
+        {{}, {0, 60}, Qt::NoScrollPhase, 0.0f},  {{0, 7}, {0, 7}, Qt::NoScrollPhase, 3.0f},
+        {{}, {0, 7}, Qt::ScrollUpdate, 3.0f},    {{0, -9}, {0, -9}, Qt::ScrollUpdate, -4.0f},
+    };
+    for (const Case& c : cases)
+    {
+        const QWheelEvent event(QPointF(5, 5), QPointF(5, 5), c.pixelDelta, c.angleDelta, Qt::NoButton,
+                                Qt::NoModifier, c.phase, false);
+        EXPECT_EQ(VSTMainWindow::wheelDistance(&event), c.distance)
+            << c.angleDelta.y() << " phase " << static_cast<int>(c.phase);
+    }
+}
+
+class StandaloneWindowEvents : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        StandaloneTest::clearPosition();
+        host = std::make_unique<HostHandle>(StandaloneTest::fixtureBundle());
+        ASSERT_TRUE((*host)->searchVSTModule()) << (*host)->error();
+        window = (*host)->mainWindow();
+        journal.clear();
+    }
+    void TearDown() override
+    {
+        host.reset();
+        StandaloneTest::clearPosition();
+    }
+    QAction* closeAction() const
+    {
+        for (QAction* action : window->actions())
+            if (action->shortcut() == QKeySequence(QStringLiteral("Ctrl+W")))
+                return action;
+        return nullptr;
+    }
+
+    TestHost::Journal journal;
+    std::unique_ptr<HostHandle> host;
+    QWidget* window = nullptr;
+};
+
+TEST_F(StandaloneWindowEvents, KeysAndTheWheelReachTheView)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Left, Qt::ShiftModifier);
+    QApplication::sendEvent(window, &press);
+    QApplication::sendEvent(window, &release);
+    QWheelEvent wheel(QPointF(10, 10), window->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(window, &wheel);
+    EXPECT_EQ(journal.lines(), (std::vector<std::string>{"view onKeyDown 65 145 0", "view onKeyUp 0 11 1",
+                                                         "view onWheel 1.0"}));
+}
+
+TEST_F(StandaloneWindowEvents, AnActivationChangeTellsTheViewWhetherTheApplicationIsActive)
+{
+    QEvent change(QEvent::ActivationChange);
+    QApplication::sendEvent(window, &change);
+    const std::string expected = QApplication::activeWindow() ? "view onFocus 1" : "view onFocus 0";
+    EXPECT_EQ(journal.lines(), std::vector<std::string>{expected});
+}
+
+TEST_F(StandaloneWindowEvents, CtrlWClosesThroughTerminatePlugin)
+{
+    QAction* action = closeAction();
+    ASSERT_NE(action, nullptr);
+    action->trigger();
+    EXPECT_FALSE(window->isVisible());
+    const std::vector<std::string> lines = journal.lines();
+    EXPECT_NE(lineIndex(lines, "view removed"), -1) << joined(lines);
+    EXPECT_NE(lineIndex(lines, "controller terminate"), -1) << joined(lines);
+    EXPECT_EQ((*host)->provider()->component(), nullptr);
+}
+
+TEST_F(StandaloneWindowEvents, ARefusedRemovalKeepsTheWindowAndThePlugIn)
+{
+    {
+        TestSupport::ScopedEnvironment refuse(StandaloneTest::kFaultVariable, "refuse-remove");
+        closeAction()->trigger();
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_NE((*host)->provider()->component(), nullptr);
+        EXPECT_NE((*host)->provider()->view(), nullptr);
+        EXPECT_EQ(lineIndex(journal.lines(), "controller terminate"), -1) << joined(journal.lines());
+        // An ordinary close is refused the same way.
+        EXPECT_FALSE(window->close());
+        EXPECT_TRUE(window->isVisible());
+    }
+    // Once the view lets go, the window closes.
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(window->isVisible());
+}
+
+} // namespace key_test

@@ -1,0 +1,199 @@
+// The host over the staged plug-in, its editor server and the main editor, with the simulated instrument on
+// the loopback: the editor hears the instrument, asks for a synchronisation, comes online once it has run,
+// and a damaged editor file changes nothing.
+#include <QApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "StandaloneTestSupport.h"
+#include "devicelink/AutoSyncManager.h"
+#include "memapi/Notifiers.h"
+#include "platform/midi/MidiLoopback.h"
+#include "r7q/R7QIMemAPI.h"
+#include "siminstrument/SimInstrument.h"
+#include "utilities/AutoAdjustMessageBox.h"
+#include "vst3lite/Streams.h"
+
+namespace real_plugin_test
+{
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using StandaloneTest::HostHandle;
+
+// Records the message boxes instead of showing them.
+class RecordingSeam : public NS_Utilities::DialogSeam
+{
+public:
+    int execMessageBox(QMessageBox& box) override
+    {
+        texts.push_back(box.text());
+        return QMessageBox::Ok;
+    }
+    std::vector<QString> texts;
+};
+
+class StandaloneRealPlugin : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Platform::MidiLoopback::active());
+        StandaloneTest::clearPosition();
+        SimInstrument::Settings settings;
+        settings.model = 'A';
+        settings.heartbeatInterval = std::chrono::milliseconds(200);
+        instrument = std::make_unique<SimInstrument::Instrument>(settings);
+        former = NS_Utilities::setDialogSeam(&seam);
+        host = std::make_unique<HostHandle>(::Platform::Paths::pluginBundle());
+        testing::internal::CaptureStderr();
+        const bool found = (*host)->searchVSTModule();
+        testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(found) << (*host)->error();
+    }
+    void TearDown() override
+    {
+        host.reset();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        NS_Utilities::setDialogSeam(former);
+        instrument.reset();
+        StandaloneTest::clearPosition();
+    }
+
+    QWidget* shownMainEditorWindow() const
+    {
+        QWidget* window = (*host)->mainWindow();
+        for (QWidget* widget : QApplication::allWidgets())
+            if (qstrcmp(widget->metaObject()->className(), "MainEditorIEditorExtensions") == 0 &&
+                widget->isVisible() && window && window->isAncestorOf(widget))
+                return widget;
+        return nullptr;
+    }
+    // The editor's online state as the main window's online button follows it (kEditorState/kOnline).
+    int online() const
+    {
+        QWidget* main = shownMainEditorWindow();
+        if (!main)
+            return -1;
+        for (QObject* object : main->findChildren<QObject*>())
+            if (auto* notifier = qobject_cast<CSimpleNotifier*>(object))
+                if (notifier->namedAddress() == QStringLiteral("00kEditorState/kOnline"))
+                    return notifier->getValue();
+        return -1;
+    }
+    // The editor's product memory API, as the online button's notifier holds it.
+    R7QIMemAPI* productMemoryApi() const
+    {
+        QWidget* main = shownMainEditorWindow();
+        if (!main)
+            return nullptr;
+        for (QObject* object : main->findChildren<QObject*>())
+            if (auto* notifier = qobject_cast<CSimpleNotifier*>(object))
+                if (notifier->namedAddress() == QStringLiteral("00kEditorState/kOnline"))
+                    return dynamic_cast<R7QIMemAPI*>(notifier->memAPI());
+        return nullptr;
+    }
+    // The windows on screen, for a failure's message.
+    static std::string shownWindows()
+    {
+        std::string text;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->isVisible())
+                text += std::string("\n  ") + widget->metaObject()->className() + " \"" +
+                        widget->windowTitle().toStdString() + "\"";
+        return text;
+    }
+    std::optional<std::vector<char>> editorState() const
+    {
+        auto stream = IPtr<MemoryStream>::adopt(new MemoryStream);
+        if ((*host)->provider()->component()->getState(stream) != kResultOk)
+            return std::nullopt;
+        return std::vector<char>(stream->getData(), stream->getData() + stream->getSize());
+    }
+
+    std::unique_ptr<SimInstrument::Instrument> instrument;
+    RecordingSeam seam;
+    NS_Utilities::DialogSeam* former = nullptr;
+    std::unique_ptr<HostHandle> host;
+};
+
+TEST_F(StandaloneRealPlugin, ShowsTheMainEditorAndComesOnlineWithTheSimulatedInstrument)
+{
+    VSTPlugProvider* provider = (*host)->provider();
+    ASSERT_NE(provider->component(), nullptr);
+    ASSERT_NE(provider->controller(), nullptr);
+    ASSERT_NE(provider->view(), nullptr);
+    ViewRect rect;
+    ASSERT_EQ(provider->view()->getSize(&rect), kResultOk);
+    EXPECT_EQ((*host)->mainWindow()->size(), QSize(rect.getWidth(), rect.getHeight()));
+    EXPECT_EQ((*host)->mainWindow()->maximumSize(), (*host)->mainWindow()->minimumSize());
+
+    ASSERT_TRUE(StandaloneTest::waitFor([&] { return shownMainEditorWindow() != nullptr; }));
+    // The editor hears the instrument on its own ports.
+    ASSERT_TRUE(StandaloneTest::waitFor([&] { return online() == 1; }, 60000))
+        << "online " << online() << shownWindows();
+    // The user starts a synchronisation from the instrument (as the data sync dialog does).
+    R7QIMemAPI* api = productMemoryApi();
+    ASSERT_NE(api, nullptr);
+    CAutoSyncManager* sync = api->MAPI_getAutoSyncManager();
+    ASSERT_NE(sync, nullptr);
+    for (const CSyncManager::SettingIndex index :
+         {CSyncManager::kSettingGlobal, CSyncManager::kSettingCurrent, CSyncManager::kSettingVoices})
+    {
+        sync->syncSettings[index].enabled = true;
+        sync->syncSettings[index].direction = R7QEditorMidi::kSyncFromInstrument;
+    }
+    ASSERT_TRUE(sync->start());
+    EXPECT_TRUE(StandaloneTest::waitFor([&] { return online() == 2; }, 120000))
+        << "online " << online() << shownWindows();
+    // The synchronisation asked the instrument for its data in bulk (F0 43 2n 7F 0D ...).
+    bool bulkRequested = false;
+    for (const SimInstrument::Outcome& outcome : instrument->outcomes())
+        if (outcome.message.size() > 5 && outcome.message[0] == 0xF0 && outcome.message[1] == 0x43 &&
+            (outcome.message[2] & 0xF0) == 0x20 && outcome.message[3] == 0x7F && outcome.message[4] == 0x0D)
+            bulkRequested = true;
+    EXPECT_TRUE(bulkRequested);
+    EXPECT_TRUE(seam.texts.empty()) << seam.texts.front().toStdString();
+}
+
+TEST_F(StandaloneRealPlugin, ADamagedEditorFileShowsTheLoadErrorAndChangesNothing)
+{
+    ASSERT_TRUE(StandaloneTest::waitFor([&] { return shownMainEditorWindow() != nullptr; }));
+    QTemporaryDir folder;
+    const QString path = folder.path() + QStringLiteral("/Damaged.T5E");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        // The container's magic, then bytes that make no chunk.
+        file.write("KORVEL-JSFC\0\0\0\0\0", 16);
+        file.write(QByteArray(200, '\x5A'));
+    }
+    const std::optional<std::vector<char>> before = editorState();
+    ASSERT_TRUE(before.has_value());
+
+    EXPECT_TRUE((*host)->applicationFileOpen(path.toStdU16String()));
+    ASSERT_TRUE(StandaloneTest::waitFor([&] { return !seam.texts.empty(); }, 20000));
+    const QString text = seam.texts.front();
+    const QString lead = QStringLiteral("Load operation not complete due to an error.\n\n");
+    EXPECT_TRUE(text.startsWith(lead)) << text.toStdString();
+    EXPECT_GT(text.size(), lead.size()) << "the error's text follows";
+
+    const std::optional<std::vector<char>> after = editorState();
+    ASSERT_TRUE(after.has_value());
+    EXPECT_TRUE(*before == *after) << "the editor's data changed";
+    // The program goes on.
+    EXPECT_TRUE((*host)->mainWindow()->isVisible());
+    EXPECT_NE((*host)->provider()->component(), nullptr);
+}
+
+} // namespace real_plugin_test
