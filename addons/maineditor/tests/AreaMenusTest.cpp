@@ -418,7 +418,9 @@ TEST_F(AreaMenusTest, AnArpeggioSwitchIsSelectedFirstAndOffersCopyAndPasteOfTheP
 {
     window->selectMultiPart(2, true);
     settle();
-    auto* page = new PartCommonArpeggiator(window.get());
+    // The tree that makes the page owns it; here the test does.
+    auto owned = std::make_unique<PartCommonArpeggiator>(window.get());
+    PartCommonArpeggiator* page = owned.get();
     page->initialize(api);
     window->edit(page);
     EXPECT_TRUE(page->arpeggioSwitches().at(0)->isChecked()) << "initialise selects the first switch";
