@@ -178,6 +178,19 @@ void MainEditorIEditorExtensions::setCompareCheck(int position, bool on)
     }
 }
 
+void MainEditorIEditorExtensions::updateModeMenus()
+{
+    const QString edit = QCoreApplication::translate("mainEditorAddOn", "&Edit");
+    for (const int position : {6, 10, 13})
+        if (QAction* action = getMenuAction(edit, position))
+            action->setVisible(!voiceMode);
+    if (QAction* action = getMenuAction(edit, 7))
+        action->setText(
+            QCoreApplication::translate("CEventFilter", voiceMode ? "I&nitialize Current Voice..."
+                                                                  : "I&nitialize Current Part Voice..."));
+    restartMenuEnableTimer();
+}
+
 void MainEditorIEditorExtensions::comparePanels(bool multi, bool on)
 {
     if (modeSync)
@@ -471,6 +484,8 @@ void MainEditorIEditorExtensions::updateVoiceType()
     if (!voiceTypeNotifier || !bankMsbNotifier || !bankLsbNotifier || !memAPI)
         return;
     drumVoice = voiceTypeNotifier->getValue() != 0;
+    if (keyboard)
+        keyboard->updateVoiceChange();
     restartMenuEnableTimer();
 }
 

@@ -413,6 +413,31 @@ void MainEditorIEditorExtensions::doRedo()
         memAPI->MAPI_performUndoRedo(false);
 }
 
+void MainEditorIEditorExtensions::redoKey()
+{
+    if (memAPI && memAPI->MAPI_isLockMenuBar())
+        return;
+    // Through the menu's own entry, whose enabled state is its rule; a window without the host's menu has
+    // only its own.
+    if (QAction* redo = getMenuAction(QCoreApplication::translate("mainEditorAddOn", "&Edit"), 1))
+    {
+        if (redo->isEnabled())
+            redo->trigger();
+        return;
+    }
+    doRedo();
+}
+
+void MainEditorIEditorExtensions::setNoteMonitor(bool enable)
+{
+    if (!memAPI)
+        return;
+    if (enable)
+        memAPI->MAPI_setNoteOnCallback(&MainEditorIEditorExtensions::noteOnCallBack, this);
+    else
+        memAPI->MAPI_clearNoteOnCallback();
+}
+
 void MainEditorIEditorExtensions::performUndoRedo(bool undo,
                                                   const QList<IMemAPI::TSingleBaseAddress>& changes)
 {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QPointer>
@@ -56,6 +57,11 @@ const char* const kLibraryRows[14][3] = {
     {"&Save VST Preset", "1doSaveVSTPreset()", ""},
 };
 
+const char* const kKeyboardRows[2][3] = {
+    {"Initialize key", "1doDrumInitializekey()", ""},
+    {"Initialize key(with Wave)", "1doDrumInitializeKeyWithWav()", ""},
+};
+
 enum LibraryRow
 {
     LibAllOpen = 0,
@@ -78,6 +84,16 @@ CEventFilter::MenuRunner& menuRunner()
 MainEditorIEditorExtensions* mainWindowOf(QWidget* widget)
 {
     return dynamic_cast<MainEditorIEditorExtensions*>(widget);
+}
+
+// The strip that a context-menu request lies in: the watched object or its nearest ancestor of one of the
+// two strip classes; null when there is none.
+QObject* enclosingStrip(QObject* watched, const char* narrow, const char* wide)
+{
+    for (QObject* object = watched; object; object = object->parent())
+        if (object->inherits(narrow) || object->inherits(wide))
+            return object;
+    return nullptr;
 }
 
 bool standalone(R7QIMemAPI* api)
@@ -402,17 +418,23 @@ bool CMixerRadioEventFilter::isCreateAction(QWidget* widget, int row)
 void CPartBarEventFilter::preStep(QObject* watched)
 {
     MainEditorIEditorExtensions* window = mainWindowOf(target);
-    if (!window)
+    QObject* strip = enclosingStrip(watched, "MixerPartSBar", "MixerPartLBar");
+    if (!window || !strip || window->getMixerTab() != 1)
         return;
-    for (QObject* object = watched; object; object = object->parent())
-    {
-        const QVariant part = object->property("partNumber");
-        if (!part.isValid())
-            continue;
-        if (window->getMixerTab() == 1)
-            window->selectMultiPart(part.toInt(), false, false);
+    const QVariant part = strip->property("partNumber");
+    if (part.isValid())
+        window->selectMultiPart(part.toInt(), false, false);
+}
+
+void CADzNetBarEventFilter::preStep(QObject* watched)
+{
+    MainEditorIEditorExtensions* window = mainWindowOf(target);
+    QObject* strip = enclosingStrip(watched, "MixerADzNetSBar", "MixerADzNetLBar");
+    if (!window || !strip || window->getMixerTab() != 2)
         return;
-    }
+    const QVariant index = strip->property("partNumber");
+    if (index.isValid())
+        window->selectADzNet(index.toInt(), false);
 }
 
 void CMultiBarEventFilter::preStep(QObject* watched)
@@ -510,4 +532,75 @@ bool CVoiceLibraryEventFilter::isMaskMenu(QWidget* widget, int row)
 bool CSimpleLibraryEventFilter::isCreateAction(QWidget*, int row)
 {
     return isRow(row, kLibraryRows, LibAllOpen) || isRow(row, kLibraryRows, LibAllClose);
+}
+
+// --- Drum keys ------------------------------------------------------------------------------------------
+
+CKeyboardEventFilter::CKeyboardEventFilter(QWidget* mainWindow, QObject* parent)
+    : CEventFilter(mainWindow, parent)
+{
+    setMenuList(kKeyboardRows, 2);
+}
+
+bool CKeyboardEventFilter::isEqualMenu(int row, int column, int tableRow, int tableColumn) const
+{
+    if (menuList.empty() || row < 0 || row >= rowCount() || column < 0 || column > 2 || tableRow < 0 ||
+        tableRow >= 2 || tableColumn < 0 || tableColumn > 2)
+        return false;
+    return menuList[row][column] == kKeyboardRows[tableRow][tableColumn];
+}
+
+bool CKeyboardEventFilter::isCreateAction(QWidget*, int)
+{
+    return true;
+}
+
+bool CKeyboardEventFilter::isMaskMenu(QWidget* widget, int)
+{
+    MainEditorIEditorExtensions* window = mainWindowOf(widget);
+    return !window || !window->canDrumInitialize(menuPos);
+}
+
+void CKeyboardEventFilter::createMenu(const QPoint& globalPos)
+{
+    if (isActivePopupWidget() || !target)
+        return;
+    QPointer<QMenu> menu = new QMenu(target);
+    menuOpen = true;
+    NS_Utilities::setMenuStyle(menuStyle, menu.data());
+    menuPos = globalPos;
+    createMenuList<MainEditorIEditorExtensions>(menu, target);
+    runMenu(menu, globalPos);
+    menuOpen = false;
+    if (menu)
+        delete menu.data();
+}
+
+// --- The context-menu key -------------------------------------------------------------------------------
+
+CContextMenuKey::CContextMenuKey(QWidget* owner) : QObject(owner), window(owner)
+{
+    if (qApp)
+        qApp->installEventFilter(this);
+}
+
+CContextMenuKey::~CContextMenuKey()
+{
+    if (qApp)
+        qApp->removeEventFilter(this);
+}
+
+bool CContextMenuKey::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Menu)
+        return false;
+    auto* control = qobject_cast<QWidget*>(watched);
+    if (!control || !window || (control != window && !window->isAncestorOf(control)))
+        return false;
+    // The key reaches the focused control first; it goes no further, so no second menu comes of it.
+    const QPoint local = control->rect().center();
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, local, control->mapToGlobal(local),
+                              static_cast<QKeyEvent*>(event)->modifiers());
+    QCoreApplication::sendEvent(control, &request);
+    return true;
 }

@@ -195,6 +195,8 @@ MainEditorIEditorExtensions::MainEditorIEditorExtensions(bool isLocked,
     flashLabel->hide();
     // A focused text field keeps its editing keys from the window's and the menus' shortcuts.
     new TextFieldKeys(this);
+    // The context-menu key opens the focused control's menu.
+    new CContextMenuKey(this);
 
     NS_Utilities::adjustFont(this);
 
@@ -375,8 +377,11 @@ int MainEditorIEditorExtensions::EX_postInitialize(IMemAPI* memApi)
     if (voiceTypeNotifier && bankMsbNotifier && bankLsbNotifier)
     {
         drumVoice = voiceTypeNotifier->getValue() != 0;
+        keyboard->updateVoiceChange();
         restartMenuEnableTimer();
     }
+    // Redo also answers the second key of redo; the menu's entry shows the first.
+    installShortcut(QStringLiteral("Ctrl+Shift+Z"), SLOT(redoKey()));
     // The note-off callback comes with the compares.
     return MainEditorIEditorExtensions_cpp::kOk;
 }
@@ -648,6 +653,7 @@ void MainEditorIEditorExtensions::updateMode()
         selectPartTab(true);
     else
         layoutMixers();
+    updateModeMenus();
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -1619,6 +1625,15 @@ LibrarySuperClass* MainEditorIEditorExtensions::libraryPanel(int kind, bool& mad
         return nullptr;
     }
     made = true;
+    // Each panel made brings its own right-click filter, a child of the window.
+    QObject*& filter = kind == 0   ? voiceLibraryFilter
+                       : kind == 1 ? arpeggioLibraryFilter
+                       : kind == 2 ? waveLibraryFilter
+                                   : multiLibraryFilter;
+    filter = kind == 0   ? static_cast<CEventFilter*>(new CVoiceLibraryEventFilter(memAPI, panel, this))
+             : kind == 3 ? static_cast<CEventFilter*>(new CSimpleLibraryEventFilter(memAPI, panel, this))
+                         : static_cast<CEventFilter*>(new CWaveARPLibraryEventFilter(memAPI, panel, this));
+    panel->installEventFilter(filter);
     panel->move(width(), kPanelTop);
     panel->hide();
     if (memAPI)

@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 #include "maineditor/CompareColors.h"
+#include "standins/MixerStrips.h"
 
 namespace Mixers_cpp
 {
@@ -119,6 +120,7 @@ MixerPartS::MixerPartS(QWidget* parent, MainEditorIEditorExtensions* window)
 MixerPartL::MixerPartL(QWidget* parent, MainEditorIEditorExtensions* window)
     : CPartMixerStandIn(parent, window, QStringLiteral("MixerPartL"), true)
 {
+    StandInStrips::buildPartMixer(this, window);
 }
 
 CVoiceMixerStandIn::CVoiceMixerStandIn(QWidget* parent, MainEditorIEditorExtensions* window,
@@ -168,6 +170,7 @@ MixerVoiceS::MixerVoiceS(QWidget* parent, MainEditorIEditorExtensions* window)
 MixerVoiceL::MixerVoiceL(QWidget* parent, MainEditorIEditorExtensions* window)
     : CVoiceMixerStandIn(parent, window, QStringLiteral("MixerVoiceL"), true)
 {
+    StandInStrips::buildVoiceMixer(this, window);
 }
 
 CADzNetMixerStandIn::CADzNetMixerStandIn(QWidget* parent, MainEditorIEditorExtensions* window,
@@ -200,4 +203,5 @@ MixerADzNetS::MixerADzNetS(QWidget* parent, MainEditorIEditorExtensions* window)
 MixerADzNetL::MixerADzNetL(QWidget* parent, MainEditorIEditorExtensions* window)
     : CADzNetMixerStandIn(parent, window, QStringLiteral("MixerADzNetL"), true)
 {
+    StandInStrips::buildADzNetMixer(this, window);
 }

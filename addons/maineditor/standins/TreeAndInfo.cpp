@@ -1,6 +1,8 @@
 #include "standins/TreeAndInfo.h"
 
+#include "maineditor/EventFilters.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
+#include "standins/Trees.h"
 #include "widgets/LabelDisplay.h"
 #include "widgets/OnOffButton.h"
 
@@ -25,6 +27,20 @@ TreeAndInfo::TreeAndInfo(QWidget* parent, MainEditorIEditorExtensions* window)
     info->setObjectName(QStringLiteral("info"));
     info->setGeometry(21, 453, 173, 77);
     info->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_panelFilter = new CTreeOtherEventFilter(window, this);
+    if (window)
+        installEventFilter(m_panelFilter);
+    m_multiCommonTree = new TreeMultiCommon(this, window);
+    m_partTree = new TreePart(this, window);
+    m_adzNetTree = new TreeADzNet(this, window);
+    showTree(m_state.selectedTree);
+}
+
+void TreeAndInfo::showTree(int tree)
+{
+    m_multiCommonTree->setVisible(tree == 0);
+    m_partTree->setVisible(tree == 1);
+    m_adzNetTree->setVisible(tree == 2);
 }
 
 TreeAndInfo::~TreeAndInfo() = default;
@@ -33,6 +49,7 @@ void TreeAndInfo::setPart(int part)
 {
     record(QStringLiteral("setPart(%1)").arg(part));
     m_state.selectedTree = 1;
+    showTree(1);
     if (mainWindow())
         mainWindow()->setCopyFocus(2);
 }
@@ -41,6 +58,7 @@ void TreeAndInfo::setMultiCommon()
 {
     record(QStringLiteral("setMultiCommon"));
     m_state.selectedTree = 0;
+    showTree(0);
     if (mainWindow())
         mainWindow()->setCopyFocus(2);
 }
@@ -49,6 +67,7 @@ void TreeAndInfo::setADzNet(int part)
 {
     record(QStringLiteral("setADzNet(%1)").arg(part));
     m_state.selectedTree = 2;
+    showTree(2);
     if (mainWindow())
         mainWindow()->setCopyFocus(2);
 }
@@ -105,4 +124,5 @@ void TreeAndInfo::loadState(const KeepState& state)
 {
     record(QStringLiteral("loadState(%1)").arg(state.selectedTree));
     m_state = state;
+    showTree(m_state.selectedTree);
 }

@@ -10,6 +10,11 @@
 
 class CLabelDisplay;
 class COnOffButton;
+class CTreeOtherEventFilter;
+class CTreeStandIn;
+class TreeADzNet;
+class TreeMultiCommon;
+class TreePart;
 
 class TreeAndInfo : public CStandInPanel
 {
@@ -49,13 +54,26 @@ public:
     int waveLibraryMarker() const { return m_waveMarker; }
     const KeepState& state() const { return m_state; }
 
+    TreeMultiCommon* multiCommonTree() const { return m_multiCommonTree; }
+    TreePart* partTree() const { return m_partTree; }
+    TreeADzNet* adzNetTree() const { return m_adzNetTree; }
+    // The panel's own right-click filter, on the panel itself when it was given a window.
+    CTreeOtherEventFilter* panelFilter() const { return m_panelFilter; }
+
     // The edit-mode switch; its toggled(bool) drives the window's screenSlide.
     COnOffButton* slideScreenButton = nullptr;
     // The info area's label.
     CLabelDisplay* info = nullptr;
 
 private:
+    // Shows the tree of the selection (0 multi common, 1 part, 2 audio-input part), hides the others.
+    void showTree(int tree);
+
     KeepState m_state;
+    CTreeOtherEventFilter* m_panelFilter = nullptr;
+    TreeMultiCommon* m_multiCommonTree = nullptr;
+    TreePart* m_partTree = nullptr;
+    TreeADzNet* m_adzNetTree = nullptr;
     bool m_arpeggioMarker = false;
     // The element whose wave library marker is shown, -1 none.
     int m_waveMarker = -1;

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
+#include <QWindow>
+#include <QtTest/QTest>
 
 #include <functional>
 #include <memory>
@@ -456,6 +459,60 @@ TEST_F(NoteLampTest, InVoiceModeBasicChannelSixteenHearsEveryChannel)
     window->voiceMixerL()->clearCalls();
     fromReceiveThread([this] { window->noteOnReceive(11, 61, 90); });
     EXPECT_TRUE(window->voiceMixerL()->calls().isEmpty());
+}
+
+TEST_F(NoteLampTest, TheMonitorSwitchDecidesWhetherTheInstrumentsNoteOnsLight)
+{
+    api->write(50, 2, 4, 6);
+    settle();
+    window->getKeyboard()->setMonitor(false);
+    window->partMixerL()->clearCalls();
+    // The memory API hands a received note-on to the registered callback on the receive worker.
+    fromReceiveThread([this] { api->receiveNoteOn(6, 64, 100); });
+    EXPECT_TRUE(window->partMixerL()->calls().isEmpty()) << "the monitor is off";
+
+    window->getKeyboard()->setMonitor(true);
+    fromReceiveThread([this] { api->receiveNoteOn(6, 64, 100); });
+    EXPECT_EQ(window->partMixerL()->calls(), QStringList{"updateNoteOn(4,true)"});
+
+    // Off again: note-ons are dropped, the note-off callback stays.
+    window->getKeyboard()->setMonitor(false);
+    window->partMixerL()->clearCalls();
+    fromReceiveThread(
+        [this]
+        {
+            api->receiveNoteOn(6, 65, 100);
+            api->receiveNoteOff(6, 64, 0);
+        });
+    EXPECT_EQ(window->partMixerL()->calls(), QStringList{"updateNoteOn(4,false)"});
+}
+
+// A compare toggle while the left mouse button is held (a button acting on press) switches nothing; the
+// check mark is refreshed all the same.
+TEST_F(CompareAndLockTest, ACompareToggleWithTheLeftButtonHeldDoesNothing)
+{
+    online(false);
+    api->write(219, 1, 0, 1);
+    api->write(219, 4, 0, 1);
+    hostWindow.show();
+    QWindow* handle = hostWindow.windowHandle();
+    ASSERT_NE(handle, nullptr);
+    edit.actions().at(13)->setCheckable(true);
+    edit.actions().at(13)->setChecked(true);
+    QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    ASSERT_TRUE(QApplication::mouseButtons() & Qt::LeftButton);
+    window->doMultiCompare();
+    window->doVoiceCompare();
+    EXPECT_FALSE(window->isMultiCompare());
+    EXPECT_FALSE(window->isVoiceCompare());
+    EXPECT_FALSE(checked(13)) << "the check mark shows the compare's real state";
+    EXPECT_TRUE(api->log.empty());
+
+    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    ASSERT_FALSE(QApplication::mouseButtons() & Qt::LeftButton);
+    window->doMultiCompare();
+    EXPECT_TRUE(window->isMultiCompare());
+    window->doMultiCompare();
 }
 
 } // namespace CompareAndLockTest

@@ -18,6 +18,7 @@
 #include "platform/appserver/AppServer.h"
 #include "r7q/R7QQObject.h"
 #include "standins/Libraries.h"
+#include "standins/MixerStrips.h"
 
 namespace EventFiltersTest
 {
@@ -104,8 +105,7 @@ protected:
 
 TEST_F(EventFiltersTest, ARightClickOnAPartStripSelectsItsPartFirst)
 {
-    auto* strip = new QFrame(window.get());
-    strip->setProperty("partNumber", 5);
+    auto* strip = new MixerPartLBar(window.get(), 5);
     auto* knob = new QPushButton(strip);
     auto* filter = new CPartBarEventFilter(window.get(), window.get());
     window->eventFilterInstall(strip, filter);

@@ -8,15 +8,22 @@
 //     maineditor_voice_library.png   the voice library slid in over the mix-edit layout
 //     maineditor_voice_compare.png   the voice compare's tints
 //     maineditor_startup_error.png   the start-up error "No Audio Port Connection"
+//     maineditor_lock_overlay.png    the lock overlay while the instrument compares
+//     maineditor_sync_50.png         the synchronisation overlay with its bar at 50 %
+//     maineditor_strip_menu.png      the right-click menu of part strip 6, drawn where it opens
 //
 // The window is driven through its meta-object, as the add-on's classes are its own. Checks the pictures'
 // size and the red frame of the error box; answers 0 when everything was written and checked, else 1 with
 // the reason on the error output.
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMenu>
 #include <QMetaObject>
+#include <QPainter>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
@@ -85,6 +92,75 @@ bool call(QWidget* window, const char* method, QGenericArgument a = QGenericArgu
     return false;
 }
 
+// The lock overlay's orange over the dark panels: red above green above blue.
+bool checkLockTint(const QImage& image)
+{
+    const QColor seen = image.pixelColor(30, 600);
+    if (seen.red() > seen.green() && seen.green() > seen.blue() && seen.red() > 120)
+        return true;
+    std::fprintf(stderr, "the lock overlay at (30, 600) is %d, %d, %d, not orange\n", seen.red(),
+                 seen.green(), seen.blue());
+    return false;
+}
+
+// The sync bar at 50 %: 285 of the 571 pixels of the bar's rectangle (x 220, y 426 in the window, 24 lower in
+// the picture) in the bar's orange, the rest darker.
+bool checkSyncBar(const QImage& image)
+{
+    const QColor bar = image.pixelColor(300, 456);
+    const QColor lastOfBar = image.pixelColor(220 + 284, 456);
+    const QColor rest = image.pixelColor(220 + 285, 456);
+    const QColor far = image.pixelColor(740, 456);
+    if (bar == lastOfBar && rest == far && bar.red() > rest.red() + 30)
+        return true;
+    std::fprintf(stderr, "the sync bar is not 285 pixels of orange: %d,%d,%d | %d,%d,%d | %d,%d,%d\n",
+                 bar.red(), bar.green(), bar.blue(), lastOfBar.red(), lastOfBar.green(), lastOfBar.blue(),
+                 rest.red(), rest.green(), rest.blue());
+    return false;
+}
+
+// Right-clicks the strip of part 6 and writes the window with the menu drawn where it opened; the menu must
+// hold the fourteen entries of a part strip in multi mode (three of them separators).
+bool saveStripMenu(QWidget* top, QWidget* window, const QDir& folder)
+{
+    QWidget* strip = window->findChild<QWidget*>(QStringLiteral("MixerPartLBar6"));
+    if (!strip)
+    {
+        std::fprintf(stderr, "the main window has no strip MixerPartLBar6\n");
+        return false;
+    }
+    bool written = false;
+    int entries = 0;
+    QTimer::singleShot(100,
+                       [&]
+                       {
+                           auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                           if (!menu)
+                               return;
+                           entries = static_cast<int>(menu->actions().size());
+                           QImage picture = top->grab().toImage();
+                           {
+                               QPainter painter(&picture);
+                               painter.drawPixmap(top->mapFromGlobal(menu->mapToGlobal(QPoint(0, 0))),
+                                                  menu->grab());
+                           }
+                           const QString path = folder.filePath(QStringLiteral("maineditor_strip_menu.png"));
+                           written = picture.save(path, "PNG");
+                           menu->hide();
+                       });
+    const QPoint local(120, 12);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, local, strip->mapToGlobal(local));
+    QCoreApplication::sendEvent(strip, &request);
+    settle();
+    if (!written || entries != 14)
+    {
+        std::fprintf(stderr, "the strip menu was %s with %d entries, not 14\n",
+                     written ? "written" : "not written", entries);
+        return false;
+    }
+    return true;
+}
+
 } // namespace MainEditorSnapshots_cpp
 
 using namespace MainEditorSnapshots_cpp;
@@ -147,6 +223,14 @@ int main(int argc, char** argv)
              call(window, "initialError", Q_ARG(int, 5000),
                   Q_ARG(QString, QStringLiteral("No Audio Port Connection"))) &&
              save(&top, folder, "maineditor_startup_error.png", &error);
+        QImage lock, sync;
+        ok = ok && call(window, "initialError", Q_ARG(int, 0), Q_ARG(QString, QString())) &&
+             call(window, "selfCompare", Q_ARG(bool, true)) &&
+             save(&top, folder, "maineditor_lock_overlay.png", &lock) && checkLockTint(lock) &&
+             call(window, "selfCompare", Q_ARG(bool, false)) && call(window, "waitSync", Q_ARG(bool, true)) &&
+             call(window, "progressSync", Q_ARG(int, 50)) &&
+             save(&top, folder, "maineditor_sync_50.png", &sync) && checkSyncBar(sync) &&
+             call(window, "waitSync", Q_ARG(bool, false)) && saveStripMenu(&top, window, folder);
         // The red frame of the error box, below the 24-pixel menu bar.
         if (ok && error.pixelColor(220, 450) != QColor(204, 0, 0))
         {

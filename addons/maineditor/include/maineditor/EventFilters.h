@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 
 #include <functional>
 #include <vector>
@@ -163,8 +164,21 @@ protected:
     QFrame* barFrame = nullptr;
 };
 
-// A part strip: a widget whose "partNumber" property (0 to 15) names its part, the value its setPart stored.
+// The strips: a part strip is a MixerPartSBar or MixerPartLBar, an audio-input strip a MixerADzNetSBar or
+// MixerADzNetLBar; each keeps the part (or index) its setPart stored in its "partNumber" property.
 class CPartBarEventFilter : public CBarEventFilter
+{
+    Q_OBJECT
+
+public:
+    using CBarEventFilter::CBarEventFilter;
+
+protected:
+    void preStep(QObject* watched) override;
+};
+
+// An audio-input strip: selects its index while the audio-input tab is the current mixer tab.
+class CADzNetBarEventFilter : public CBarEventFilter
 {
     Q_OBJECT
 
@@ -248,4 +262,34 @@ class CSimpleLibraryEventFilter : public CLibraryEventFilter
 public:
     using CLibraryEventFilter::CLibraryEventFilter;
     bool isCreateAction(QWidget* widget, int row) override;
+};
+
+// The drum keys of the on-screen keyboard: initialise the key under the pointer, with or without its wave.
+// Both rows are greyed unless the main window's drum-key test at the menu position holds.
+class CKeyboardEventFilter : public CEventFilter
+{
+    Q_OBJECT
+
+public:
+    CKeyboardEventFilter(QWidget* mainWindow, QObject* parent);
+    bool isMaskMenu(QWidget* widget, int row) override;
+    void createMenu(const QPoint& globalPos) override;
+    bool isCreateAction(QWidget* widget, int row) override;
+    bool isEqualMenu(int row, int column, int tableRow, int tableColumn) const;
+};
+
+// The context-menu key: while a control of the window (or the window itself) has the focus, the key sends
+// the focused control the context-menu request a right click in its middle would, so the area's filter
+// opens its menu there. Installed on the application by the window; acts for that window's controls only.
+class CContextMenuKey : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CContextMenuKey(QWidget* window);
+    ~CContextMenuKey() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPointer<QWidget> window;
 };

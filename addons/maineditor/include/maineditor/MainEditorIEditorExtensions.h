@@ -250,16 +250,22 @@ public slots:
     void element8OnOff() { elementOnOff(8); }
     void allNoteOff();
     void cancel();
+    // On: the note-ons the instrument sends light the note lamps; off: only note-offs are taken.
+    void setNoteMonitor(bool enable);
+    // Redo from the second key of redo (the menu shows the first): runs the Edit menu's Redo entry while it
+    // is enabled, nothing while the menu bar is locked.
+    void redoKey();
 
-public:
-    // Commands of the "&Edit" menu that the add-on runs on the window. Copy, paste and MIDI reset are the
-    // edit commands'; the compares come with them and do nothing until then.
+public slots:
+    // Commands of the "&Edit" menu that the add-on runs on the window; Copy and Paste are also the
+    // right-click menus' entries, which reach them by their slot names.
     virtual void doCopy();
     virtual void doPaste();
     virtual void doMultiCompare();
     virtual void doVoiceCompare();
     virtual void doMIDIReset();
 
+public:
     // Compares, the batch and paint guards, the overlays that lock the editor while the instrument is busy,
     // the synchronisation display and the note lamps (CompareAndLock.cpp).
     class LateSynchronizer
@@ -342,6 +348,9 @@ private:
     void comparePanels(bool multi, bool on);
     void showIdleCompareText(const QString& text);
     void setCompareCheck(int position, bool on);
+    // The Edit menu of the mode: the mixing entries (initialise, store, compare) hidden in voice mode, the
+    // voice-initialise entry labelled for the mode.
+    void updateModeMenus();
     QPixmap syncPixmap(bool image) const;
     void drawSyncFrame(QPixmap& pixmap, const QColor& frame, const QColor& text, const QString& label) const;
     void disconnectSync();
