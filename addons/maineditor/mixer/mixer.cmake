@@ -1,0 +1,10 @@
+# The mixer panel: the family contract, the select button, and the mixers with their strips. Sources of the
+# main editor's static library, relative to addons/maineditor/.
+#
+# The forms are compiled by uic into this folder's build directory (on every target's include path, see
+# pages.cmake); the files that include a form are left to that rule, not to AUTOUIC.
+set(MAINEDITOR_MIXER_SOURCES
+  mixer/MixerFamily.cpp
+  mixer/MixerFamily.h
+  mixer/MixerPartSelect.cpp
+  mixer/MixerPartSelect.h)

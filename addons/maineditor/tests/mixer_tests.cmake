@@ -1,0 +1,3 @@
+# The tests of the mixer panel: sources of maineditor_tests, relative to addons/maineditor/tests/.
+set(MAINEDITOR_MIXER_TEST_SOURCES
+  MixerPartSelectTest.cpp)
