@@ -18,6 +18,8 @@
 #include "maineditor/ModeSync.h"
 #include "memapi/HostInterfaces.h"
 #include "memapi/Notifiers.h"
+#include "mixer/MixerADzNetS.h"
+#include "mixer/MixerVoiceS.h"
 #include "r7q/R7QIMemAPI.h"
 #include "standins/Keyboard.h"
 #include "standins/Libraries.h"
@@ -184,19 +186,27 @@ void MainEditorIEditorExtensions::comparePanels(bool multi, bool on)
         modeSync->compareMode(on);
     if (multi)
     {
-        for (CMixerStandIn* mixer : std::initializer_list<CMixerStandIn*>{
-                 mixerPartS, mixerPartL, mixerADzNetS, mixerADzNetL, mixerVoiceS, mixerVoiceL})
+        auto compare = [on](auto* mixer)
+        {
             if (mixer)
                 mixer->multiCompareMode(on);
+        };
+        compare(mixerPartS.data());
+        compare(mixerPartL.data());
+        compare(mixerADzNetS.data());
+        compare(mixerADzNetL.data());
+        compare(mixerVoiceS.data());
+        compare(mixerVoiceL.data());
     }
     else
     {
         for (CPartMixerStandIn* mixer : std::initializer_list<CPartMixerStandIn*>{mixerPartS, mixerPartL})
             if (mixer)
                 mixer->voiceCompareMode(on);
-        for (CVoiceMixerStandIn* mixer : std::initializer_list<CVoiceMixerStandIn*>{mixerVoiceS, mixerVoiceL})
-            if (mixer)
-                mixer->voiceCompareMode(on);
+        if (mixerVoiceS)
+            mixerVoiceS->voiceCompareMode(on);
+        if (mixerVoiceL)
+            mixerVoiceL->voiceCompareMode(on);
     }
     if (treeAndInfo)
         treeAndInfo->compareMode(on);

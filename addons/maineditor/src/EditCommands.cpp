@@ -20,6 +20,8 @@
 #include "maineditor/PartClipboard.h"
 #include "memapi/HostInterfaces.h"
 #include "memapi/ParamInfo.h"
+#include "mixer/MixerADzNetS.h"
+#include "mixer/MixerVoiceS.h"
 #include "r7q/LateSynchronizer.h"
 #include "r7q/R7QIMemAPI.h"
 #include "standins/Keyboard.h"
@@ -715,10 +717,10 @@ void MainEditorIEditorExtensions::allNoteOff()
 {
     if (voiceMode)
     {
-        for (CVoiceMixerStandIn* mixer :
-             {static_cast<CVoiceMixerStandIn*>(mixerVoiceS), static_cast<CVoiceMixerStandIn*>(mixerVoiceL)})
-            if (mixer)
-                mixer->noteStatusClear();
+        if (mixerVoiceS)
+            mixerVoiceS->noteStatusClear();
+        if (mixerVoiceL)
+            mixerVoiceL->noteStatusClear();
     }
     else
     {
@@ -744,11 +746,15 @@ void MainEditorIEditorExtensions::cancel()
 
 void MainEditorIEditorExtensions::refresh()
 {
-    for (CMixerStandIn* mixer :
-         {static_cast<CMixerStandIn*>(mixerPartS), static_cast<CMixerStandIn*>(mixerPartL),
-          static_cast<CMixerStandIn*>(mixerVoiceS), static_cast<CMixerStandIn*>(mixerVoiceL)})
+    auto refreshMixer = [](auto* mixer)
+    {
         if (mixer)
             mixer->refresh();
+    };
+    refreshMixer(mixerPartS.data());
+    refreshMixer(mixerPartL.data());
+    refreshMixer(mixerVoiceS.data());
+    refreshMixer(mixerVoiceL.data());
     if (treeAndInfo)
         treeAndInfo->refresh();
 }

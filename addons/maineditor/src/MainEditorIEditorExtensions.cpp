@@ -26,6 +26,8 @@
 #include "maineditor/TextFieldKeys.h"
 #include "memapi/HostInterfaces.h"
 #include "memapi/Notifiers.h"
+#include "mixer/MixerADzNetS.h"
+#include "mixer/MixerVoiceS.h"
 #include "r7q/R7QIMemAPI.h"
 #include "standins/Keyboard.h"
 #include "standins/Libraries.h"
@@ -56,6 +58,15 @@ constexpr short kCurrentSelectPart = 1;
 constexpr int kOnlineValue = 2;
 
 constexpr int kModeVoice = 0;
+
+// Calls f with the mixer behind a widget of the mixer band: a mixer of the family, or a stand-in.
+template <class F> void withMixer(QWidget* widget, F&& f)
+{
+    if (IMixerFamily* mixer = mixerFamilyOf(widget))
+        f(mixer);
+    else if (auto* standIn = qobject_cast<CMixerStandIn*>(widget))
+        f(standIn);
+}
 constexpr int kVstHost = 0;
 constexpr int kStandaloneHost = 1;
 
@@ -266,11 +277,20 @@ int MainEditorIEditorExtensions::EX_postInitialize(IMemAPI* memApi)
     writeEditorState(kSelectPart, selectedPart);
 
     modeSync->initialize(memAPI);
-    for (CStandInPanel* panel :
-         std::initializer_list<CStandInPanel*>{mixerPartS, mixerPartL, mixerADzNetS, mixerADzNetL,
-                                               mixerVoiceS, mixerVoiceL, treeAndInfo, keyboard})
+    // The mixers in the order the family expects, then the other panels.
+    auto initializePanel = [this](auto* panel)
+    {
         if (panel)
             panel->initialize(memAPI);
+    };
+    initializePanel(mixerPartS.data());
+    initializePanel(mixerPartL.data());
+    initializePanel(mixerADzNetS.data());
+    initializePanel(mixerADzNetL.data());
+    initializePanel(mixerVoiceS.data());
+    initializePanel(mixerVoiceL.data());
+    initializePanel(treeAndInfo.data());
+    initializePanel(keyboard.data());
 
     selectMultiPart(selectedPart, false, false);
     mixerADzNetS->setPart(selectedADPart);
@@ -612,9 +632,9 @@ void MainEditorIEditorExtensions::showCompare(int kind, bool on)
     modeSync->compareMode(on);
     if (kind == 0)
     {
-        for (CMixerStandIn* mixer : std::initializer_list<CMixerStandIn*>{
-                 mixerPartS, mixerPartL, mixerVoiceS, mixerVoiceL, mixerADzNetS, mixerADzNetL})
-            mixer->multiCompareMode(on);
+        for (QWidget* mixer : std::initializer_list<QWidget*>{mixerPartS, mixerPartL, mixerVoiceS,
+                                                              mixerVoiceL, mixerADzNetS, mixerADzNetL})
+            withMixer(mixer, [on](auto* m) { m->multiCompareMode(on); });
     }
     else
     {
@@ -867,13 +887,14 @@ QWidget* MainEditorIEditorExtensions::wideMixer() const
 
 void MainEditorIEditorExtensions::layoutMixers()
 {
-    auto* narrow = static_cast<CMixerStandIn*>(narrowMixer());
-    auto* wide = static_cast<CMixerStandIn*>(wideMixer());
+    QWidget* narrow = narrowMixer();
+    QWidget* wide = wideMixer();
     if (!narrow || !wide)
         return;
     if (!partEditLayout)
     {
-        wide->stretch(!libraryOpen);
+        const bool stretched = !libraryOpen;
+        withMixer(wide, [stretched](auto* m) { m->stretch(stretched); });
         wide->setGeometry(bandRect(libraryOpen ? kWideLibraryRight : kWideRight));
         wide->show();
         narrow->hide();
@@ -881,7 +902,7 @@ void MainEditorIEditorExtensions::layoutMixers()
     }
     else
     {
-        narrow->stretch(false);
+        withMixer(narrow, [](auto* m) { m->stretch(false); });
         narrow->setGeometry(bandRect(kNarrowRight));
         narrow->show();
         wide->hide();
@@ -1179,18 +1200,14 @@ void MainEditorIEditorExtensions::partDown()
 
 void MainEditorIEditorExtensions::setFocusBarSelect()
 {
-    CMixerStandIn* mixer = nullptr;
+    QWidget* mixer = nullptr;
     if (voiceMode)
-        mixer = partEditLayout ? static_cast<CMixerStandIn*>(mixerVoiceS)
-                               : static_cast<CMixerStandIn*>(mixerVoiceL);
+        mixer = partEditLayout ? static_cast<QWidget*>(mixerVoiceS) : static_cast<QWidget*>(mixerVoiceL);
     else if (mixerTab == 2)
-        mixer = partEditLayout ? static_cast<CMixerStandIn*>(mixerADzNetS)
-                               : static_cast<CMixerStandIn*>(mixerADzNetL);
+        mixer = partEditLayout ? static_cast<QWidget*>(mixerADzNetS) : static_cast<QWidget*>(mixerADzNetL);
     else if (mixerTab == 1)
-        mixer = partEditLayout ? static_cast<CMixerStandIn*>(mixerPartS)
-                               : static_cast<CMixerStandIn*>(mixerPartL);
-    if (mixer)
-        mixer->setFocusSelect();
+        mixer = partEditLayout ? static_cast<QWidget*>(mixerPartS) : static_cast<QWidget*>(mixerPartL);
+    withMixer(mixer, [](auto* m) { m->setFocusSelect(); });
 }
 
 void MainEditorIEditorExtensions::updateSelectPart(bool checkSubWindow)
@@ -1294,15 +1311,15 @@ void MainEditorIEditorExtensions::screenSlide(bool open, int target)
         setUpdatesEnabled(false);
         if (slideSwitch)
             slideSwitch->setEnabled(false);
-        auto* narrow = static_cast<CMixerStandIn*>(narrowMixer());
-        auto* wide = static_cast<CMixerStandIn*>(wideMixer());
+        QWidget* narrow = narrowMixer();
+        QWidget* wide = wideMixer();
         if (narrow && wide)
         {
             if (!libraryOpen)
             {
                 if (!open)
                 {
-                    narrow->stretch(true);
+                    withMixer(narrow, [](auto* m) { m->stretch(true); });
                     narrow->setGeometry(bandRect(kNarrowRight));
                     narrow->show();
                     wide->hide();
@@ -1310,14 +1327,14 @@ void MainEditorIEditorExtensions::screenSlide(bool open, int target)
                 }
                 else
                 {
-                    wide->stretch(true);
+                    withMixer(wide, [](auto* m) { m->stretch(true); });
                     wide->setGeometry(bandRect(kWideRight));
                     slidingMixer = wide;
                 }
             }
             else
             {
-                wide->stretch(false);
+                withMixer(wide, [](auto* m) { m->stretch(false); });
                 wide->setGeometry(bandRect(open ? kWideLibraryRight : kNarrowRight));
                 wide->show();
                 narrow->hide();
@@ -1339,17 +1356,17 @@ void MainEditorIEditorExtensions::screenSlide(bool open, int target)
         setUpdatesEnabled(false);
         if (!open)
             showCurrentPage(true);
-        auto* mixer = static_cast<CMixerStandIn*>(partEditLayout ? narrowMixer() : wideMixer());
+        QWidget* mixer = partEditLayout ? narrowMixer() : wideMixer();
         if (mixer)
         {
             if (!partEditLayout)
             {
-                mixer->stretch(true);
+                withMixer(mixer, [](auto* m) { m->stretch(true); });
                 mixer->setGeometry(bandRect(open ? kWideRight : kWideLibraryRight));
             }
             else
             {
-                mixer->stretch(false);
+                withMixer(mixer, [](auto* m) { m->stretch(false); });
                 mixer->setGeometry(bandRect(kNarrowRight));
             }
         }

@@ -1,6 +1,7 @@
 #pragma once
-// Stand-ins of the six mixers: the part mixers (narrow S, wide L), the voice mixers and the audio-input
-// mixers. The window gives them their geometry; stretch switches their content between wide and narrow.
+// Stand-ins of the mixers not built yet: the part mixers (narrow S, wide L), the wide voice mixer and the
+// wide audio-input mixer. The window gives them their geometry; stretch switches their content between wide
+// and narrow.
 
 #include <QMap>
 
@@ -96,14 +97,6 @@ private:
     bool m_voiceMarker = false;
 };
 
-class MixerVoiceS : public CVoiceMixerStandIn
-{
-    Q_OBJECT
-
-public:
-    MixerVoiceS(QWidget* parent, MainEditorIEditorExtensions* window);
-};
-
 class MixerVoiceL : public CVoiceMixerStandIn
 {
     Q_OBJECT
@@ -126,14 +119,6 @@ public:
     void voiceMode(bool on);
 
     QPushButton* selectPart = nullptr;
-};
-
-class MixerADzNetS : public CADzNetMixerStandIn
-{
-    Q_OBJECT
-
-public:
-    MixerADzNetS(QWidget* parent, MainEditorIEditorExtensions* window);
 };
 
 class MixerADzNetL : public CADzNetMixerStandIn
