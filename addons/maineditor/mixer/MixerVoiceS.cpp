@@ -156,9 +156,14 @@ void MixerVoiceS::updateSelect()
 {
     if (commonSelect->isChecked())
     {
-        if (!anyShown(selectMultiOP, selectMultiS))
+        // The narrow common bar shows from construction on, before any button is on: after a layout switch
+        // in that state the bar of the other layout must give way.
+        CExpress* current = stretched ? selectMultiOP : selectMultiS;
+        CExpress* other = stretched ? selectMultiS : selectMultiOP;
+        if (current->isHidden() || !other->isHidden())
         {
-            (stretched ? selectMultiOP : selectMultiS)->show();
+            other->hide();
+            current->show();
             frameMultiCommon->repaint();
         }
         if (anyShown(selectVoiceOP, selectVoiceS))
