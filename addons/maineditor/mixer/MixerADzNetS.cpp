@@ -91,6 +91,9 @@ MixerADzNetS::MixerADzNetS(QWidget* parent, MainEditorIEditorExtensions* window)
     setupUi(this);
     backgroundOP->hide();
     selectOP->hide();
+    // Nothing is selected yet, so neither common highlight shows (the wide layout would otherwise show the
+    // narrow one while "G" is off).
+    selectS->hide();
 
     commonSelect =
         new CMixerPartSelect(this, frameMultiCommon, QStringLiteral("G"), MixerFamily::selectImageSmall(),
