@@ -19,6 +19,7 @@
 #include "memapi/HostInterfaces.h"
 #include "memapi/Notifiers.h"
 #include "mixer/MixerADzNetS.h"
+#include "mixer/MixerFamily.h"
 #include "mixer/MixerVoiceS.h"
 #include "r7q/R7QIMemAPI.h"
 #include "standins/Keyboard.h"
@@ -186,27 +187,17 @@ void MainEditorIEditorExtensions::comparePanels(bool multi, bool on)
         modeSync->compareMode(on);
     if (multi)
     {
-        auto compare = [on](auto* mixer)
-        {
+        for (IMixerFamily* mixer : std::initializer_list<IMixerFamily*>{
+                 mixerPartS, mixerPartL, mixerADzNetS, mixerADzNetL, mixerVoiceS, mixerVoiceL})
             if (mixer)
                 mixer->multiCompareMode(on);
-        };
-        compare(mixerPartS.data());
-        compare(mixerPartL.data());
-        compare(mixerADzNetS.data());
-        compare(mixerADzNetL.data());
-        compare(mixerVoiceS.data());
-        compare(mixerVoiceL.data());
     }
     else
     {
-        for (CPartMixerStandIn* mixer : std::initializer_list<CPartMixerStandIn*>{mixerPartS, mixerPartL})
+        for (IMixerFamily* mixer :
+             std::initializer_list<IMixerFamily*>{mixerPartS, mixerPartL, mixerVoiceS, mixerVoiceL})
             if (mixer)
                 mixer->voiceCompareMode(on);
-        if (mixerVoiceS)
-            mixerVoiceS->voiceCompareMode(on);
-        if (mixerVoiceL)
-            mixerVoiceL->voiceCompareMode(on);
     }
     if (treeAndInfo)
         treeAndInfo->compareMode(on);

@@ -21,6 +21,7 @@
 #include "memapi/HostInterfaces.h"
 #include "memapi/ParamInfo.h"
 #include "mixer/MixerADzNetS.h"
+#include "mixer/MixerFamily.h"
 #include "mixer/MixerVoiceS.h"
 #include "r7q/LateSynchronizer.h"
 #include "r7q/R7QIMemAPI.h"
@@ -717,15 +718,13 @@ void MainEditorIEditorExtensions::allNoteOff()
 {
     if (voiceMode)
     {
-        if (mixerVoiceS)
-            mixerVoiceS->noteStatusClear();
-        if (mixerVoiceL)
-            mixerVoiceL->noteStatusClear();
+        for (IMixerFamily* mixer : std::initializer_list<IMixerFamily*>{mixerVoiceS, mixerVoiceL})
+            if (mixer)
+                mixer->noteStatusClear();
     }
     else
     {
-        for (CPartMixerStandIn* mixer :
-             {static_cast<CPartMixerStandIn*>(mixerPartS), static_cast<CPartMixerStandIn*>(mixerPartL)})
+        for (IMixerFamily* mixer : std::initializer_list<IMixerFamily*>{mixerPartS, mixerPartL})
             if (mixer)
                 for (int part = 0; part < EditCommands_cpp::kParts; ++part)
                     mixer->noteStatusClear(part);
@@ -746,15 +745,10 @@ void MainEditorIEditorExtensions::cancel()
 
 void MainEditorIEditorExtensions::refresh()
 {
-    auto refreshMixer = [](auto* mixer)
-    {
+    for (IMixerFamily* mixer :
+         std::initializer_list<IMixerFamily*>{mixerPartS, mixerPartL, mixerVoiceS, mixerVoiceL})
         if (mixer)
             mixer->refresh();
-    };
-    refreshMixer(mixerPartS.data());
-    refreshMixer(mixerPartL.data());
-    refreshMixer(mixerVoiceS.data());
-    refreshMixer(mixerVoiceL.data());
     if (treeAndInfo)
         treeAndInfo->refresh();
 }

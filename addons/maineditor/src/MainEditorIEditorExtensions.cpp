@@ -27,6 +27,7 @@
 #include "memapi/HostInterfaces.h"
 #include "memapi/Notifiers.h"
 #include "mixer/MixerADzNetS.h"
+#include "mixer/MixerFamily.h"
 #include "mixer/MixerVoiceS.h"
 #include "r7q/R7QIMemAPI.h"
 #include "standins/Keyboard.h"
@@ -58,15 +59,6 @@ constexpr short kCurrentSelectPart = 1;
 constexpr int kOnlineValue = 2;
 
 constexpr int kModeVoice = 0;
-
-// Calls f with the mixer behind a widget of the mixer band: a mixer of the family, or a stand-in.
-template <class F> void withMixer(QWidget* widget, F&& f)
-{
-    if (IMixerFamily* mixer = mixerFamilyOf(widget))
-        f(mixer);
-    else if (auto* standIn = qobject_cast<CMixerStandIn*>(widget))
-        f(standIn);
-}
 constexpr int kVstHost = 0;
 constexpr int kStandaloneHost = 1;
 
@@ -277,20 +269,13 @@ int MainEditorIEditorExtensions::EX_postInitialize(IMemAPI* memApi)
     writeEditorState(kSelectPart, selectedPart);
 
     modeSync->initialize(memAPI);
-    // The mixers in the order the family expects, then the other panels.
-    auto initializePanel = [this](auto* panel)
-    {
+    for (IMixerFamily* mixer : std::initializer_list<IMixerFamily*>{mixerPartS, mixerPartL, mixerADzNetS,
+                                                                    mixerADzNetL, mixerVoiceS, mixerVoiceL})
+        if (mixer)
+            mixer->initialize(memAPI);
+    for (CStandInPanel* panel : std::initializer_list<CStandInPanel*>{treeAndInfo, keyboard})
         if (panel)
             panel->initialize(memAPI);
-    };
-    initializePanel(mixerPartS.data());
-    initializePanel(mixerPartL.data());
-    initializePanel(mixerADzNetS.data());
-    initializePanel(mixerADzNetL.data());
-    initializePanel(mixerVoiceS.data());
-    initializePanel(mixerVoiceL.data());
-    initializePanel(treeAndInfo.data());
-    initializePanel(keyboard.data());
 
     selectMultiPart(selectedPart, false, false);
     mixerADzNetS->setPart(selectedADPart);
@@ -632,9 +617,9 @@ void MainEditorIEditorExtensions::showCompare(int kind, bool on)
     modeSync->compareMode(on);
     if (kind == 0)
     {
-        for (QWidget* mixer : std::initializer_list<QWidget*>{mixerPartS, mixerPartL, mixerVoiceS,
-                                                              mixerVoiceL, mixerADzNetS, mixerADzNetL})
-            withMixer(mixer, [on](auto* m) { m->multiCompareMode(on); });
+        for (IMixerFamily* mixer : std::initializer_list<IMixerFamily*>{
+                 mixerPartS, mixerPartL, mixerVoiceS, mixerVoiceL, mixerADzNetS, mixerADzNetL})
+            mixer->multiCompareMode(on);
     }
     else
     {
@@ -893,8 +878,7 @@ void MainEditorIEditorExtensions::layoutMixers()
         return;
     if (!partEditLayout)
     {
-        const bool stretched = !libraryOpen;
-        withMixer(wide, [stretched](auto* m) { m->stretch(stretched); });
+        mixerFamilyOf(wide)->stretch(!libraryOpen);
         wide->setGeometry(bandRect(libraryOpen ? kWideLibraryRight : kWideRight));
         wide->show();
         narrow->hide();
@@ -902,7 +886,7 @@ void MainEditorIEditorExtensions::layoutMixers()
     }
     else
     {
-        withMixer(narrow, [](auto* m) { m->stretch(false); });
+        mixerFamilyOf(narrow)->stretch(false);
         narrow->setGeometry(bandRect(kNarrowRight));
         narrow->show();
         wide->hide();
@@ -1200,14 +1184,18 @@ void MainEditorIEditorExtensions::partDown()
 
 void MainEditorIEditorExtensions::setFocusBarSelect()
 {
-    QWidget* mixer = nullptr;
+    IMixerFamily* mixer = nullptr;
     if (voiceMode)
-        mixer = partEditLayout ? static_cast<QWidget*>(mixerVoiceS) : static_cast<QWidget*>(mixerVoiceL);
+        mixer = partEditLayout ? static_cast<IMixerFamily*>(mixerVoiceS)
+                               : static_cast<IMixerFamily*>(mixerVoiceL);
     else if (mixerTab == 2)
-        mixer = partEditLayout ? static_cast<QWidget*>(mixerADzNetS) : static_cast<QWidget*>(mixerADzNetL);
+        mixer = partEditLayout ? static_cast<IMixerFamily*>(mixerADzNetS)
+                               : static_cast<IMixerFamily*>(mixerADzNetL);
     else if (mixerTab == 1)
-        mixer = partEditLayout ? static_cast<QWidget*>(mixerPartS) : static_cast<QWidget*>(mixerPartL);
-    withMixer(mixer, [](auto* m) { m->setFocusSelect(); });
+        mixer =
+            partEditLayout ? static_cast<IMixerFamily*>(mixerPartS) : static_cast<IMixerFamily*>(mixerPartL);
+    if (mixer)
+        mixer->setFocusSelect();
 }
 
 void MainEditorIEditorExtensions::updateSelectPart(bool checkSubWindow)
@@ -1319,7 +1307,7 @@ void MainEditorIEditorExtensions::screenSlide(bool open, int target)
             {
                 if (!open)
                 {
-                    withMixer(narrow, [](auto* m) { m->stretch(true); });
+                    mixerFamilyOf(narrow)->stretch(true);
                     narrow->setGeometry(bandRect(kNarrowRight));
                     narrow->show();
                     wide->hide();
@@ -1327,14 +1315,14 @@ void MainEditorIEditorExtensions::screenSlide(bool open, int target)
                 }
                 else
                 {
-                    withMixer(wide, [](auto* m) { m->stretch(true); });
+                    mixerFamilyOf(wide)->stretch(true);
                     wide->setGeometry(bandRect(kWideRight));
                     slidingMixer = wide;
                 }
             }
             else
             {
-                withMixer(wide, [](auto* m) { m->stretch(false); });
+                mixerFamilyOf(wide)->stretch(false);
                 wide->setGeometry(bandRect(open ? kWideLibraryRight : kNarrowRight));
                 wide->show();
                 narrow->hide();
@@ -1361,12 +1349,12 @@ void MainEditorIEditorExtensions::screenSlide(bool open, int target)
         {
             if (!partEditLayout)
             {
-                withMixer(mixer, [](auto* m) { m->stretch(true); });
+                mixerFamilyOf(mixer)->stretch(true);
                 mixer->setGeometry(bandRect(open ? kWideRight : kWideLibraryRight));
             }
             else
             {
-                withMixer(mixer, [](auto* m) { m->stretch(false); });
+                mixerFamilyOf(mixer)->stretch(false);
                 mixer->setGeometry(bandRect(kNarrowRight));
             }
         }

@@ -5,23 +5,27 @@
 
 #include <QMap>
 
+#include "mixer/MixerFamily.h"
 #include "standins/StandInPanel.h"
 
 class QPushButton;
 
-class CMixerStandIn : public CStandInPanel
+class CMixerStandIn : public CStandInPanel, public IMixerFamily
 {
     Q_OBJECT
 
 public:
     CMixerStandIn(QWidget* parent, MainEditorIEditorExtensions* window, const QString& label, bool wide);
 
+    QWidget* mixerWidget() override { return this; }
+    void initialize(R7QIMemAPI* memApi) override { CStandInPanel::initialize(memApi); }
+
     void stretch(bool wide);
     void setFocusSelect();
     void multiCompareMode(bool on);
     void refresh();
 
-    bool isStretched() const { return m_stretched; }
+    bool isStretched() const override { return m_stretched; }
 
 protected:
     bool m_stretched = false;
