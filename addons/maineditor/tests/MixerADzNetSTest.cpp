@@ -326,6 +326,10 @@ TEST_F(MixerADzNetSTest, PressingASelectButtonSelectsItsRowInTheWindowAndNoButto
 
     mixer.setFocusSelect();
     EXPECT_EQ(mixer.adSelectButton(), mixer.focusWidget());
+
+    // The window's own audio-input mixer leads back to the part mixers from its bottom row.
+    window->adMixerS()->selectPart->click();
+    EXPECT_EQ(1, window->getMixerTab());
 }
 
 TEST_F(MixerADzNetSTest, VoiceModeSwapsBothBackgroundsSoALaterLayoutSwitchShowsTheVoiceVariant)

@@ -332,6 +332,11 @@ TEST_F(MixerVoiceSTest, PressingASelectButtonSelectsItsRowInTheWindow)
     window->selectMultiCommon(true);
     mixer->setFocusSelect();
     EXPECT_EQ(mixer->commonSelectButton(), window->focusWidget());
+
+    // The bottom row leads the window to the audio-input mixers.
+    mixer->selectADzNet->click();
+    EXPECT_EQ(2, window->getMixerTab());
+    EXPECT_TRUE(mixer->isHidden());
 }
 
 // Colours equal but for the rounding of a premultiplied pixmap.
