@@ -15,3 +15,18 @@ set(MAINEDITOR_MIXER_SOURCES
   mixer/MixerPartS.h
   mixer/MixerPartS.ui
   mixer/MixerPartSBar.ui)
+
+# The small audio-input mixer with its strip, and the small voice mixer.
+qt_wrap_ui(maineditor_mixer_small_forms mixer/forms/MixerADzNetS.ui mixer/forms/MixerADzNetSBar.ui
+  mixer/forms/MixerVoiceS.ui)
+set_source_files_properties(mixer/MixerADzNetS.h mixer/MixerADzNetS.cpp mixer/MixerVoiceS.h mixer/MixerVoiceS.cpp
+  PROPERTIES SKIP_AUTOUIC ON)
+list(APPEND MAINEDITOR_MIXER_SOURCES
+  ${maineditor_mixer_small_forms}
+  mixer/forms/MixerADzNetS.ui
+  mixer/forms/MixerADzNetSBar.ui
+  mixer/forms/MixerVoiceS.ui
+  mixer/MixerADzNetS.cpp
+  mixer/MixerADzNetS.h
+  mixer/MixerVoiceS.cpp
+  mixer/MixerVoiceS.h)

@@ -415,6 +415,21 @@ void CPartBarEventFilter::preStep(QObject* watched)
     }
 }
 
+void CADzNetBarEventFilter::preStep(QObject* watched)
+{
+    MainEditorIEditorExtensions* window = mainWindowOf(target);
+    if (!window || window->getMixerTab() != 2)
+        return;
+    for (QObject* object = watched; object; object = object->parent())
+    {
+        const QVariant part = object->property("partNumber");
+        if (!part.isValid())
+            continue;
+        window->selectADzNet(part.toInt(), false);
+        return;
+    }
+}
+
 void CMultiBarEventFilter::preStep(QObject* watched)
 {
     MainEditorIEditorExtensions* window = mainWindowOf(target);

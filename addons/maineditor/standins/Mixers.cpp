@@ -155,11 +155,6 @@ void CVoiceMixerStandIn::voiceLibraryOpen(bool open)
     m_voiceMarker = open;
 }
 
-MixerVoiceS::MixerVoiceS(QWidget* parent, MainEditorIEditorExtensions* window)
-    : CVoiceMixerStandIn(parent, window, QStringLiteral("MixerVoiceS"), false)
-{
-}
-
 MixerVoiceL::MixerVoiceL(QWidget* parent, MainEditorIEditorExtensions* window)
     : CVoiceMixerStandIn(parent, window, QStringLiteral("MixerVoiceL"), true)
 {
@@ -185,11 +180,6 @@ void CADzNetMixerStandIn::setMultiCommon()
 void CADzNetMixerStandIn::voiceMode(bool on)
 {
     record(QStringLiteral("voiceMode(%1)").arg(onOff(on)));
-}
-
-MixerADzNetS::MixerADzNetS(QWidget* parent, MainEditorIEditorExtensions* window)
-    : CADzNetMixerStandIn(parent, window, QStringLiteral("MixerADzNetS"), false)
-{
 }
 
 MixerADzNetL::MixerADzNetL(QWidget* parent, MainEditorIEditorExtensions* window)

@@ -1,6 +1,6 @@
 #pragma once
-// Stand-ins of the mixers not built yet (the small part mixer MixerPartS is the real one, included here): the
-// wide part mixer, the voice mixers and the audio-input mixers. The window gives them their geometry; stretch
+// Stand-ins of the mixers not built yet: the wide part mixer, the wide voice mixer and the wide audio-input
+// mixer (the small mixers are the real ones of mixer/). The window gives them their geometry; stretch
 // switches their content between wide and narrow.
 
 #include <QMap>
@@ -94,14 +94,6 @@ private:
     bool m_voiceMarker = false;
 };
 
-class MixerVoiceS : public CVoiceMixerStandIn
-{
-    Q_OBJECT
-
-public:
-    MixerVoiceS(QWidget* parent, MainEditorIEditorExtensions* window);
-};
-
 class MixerVoiceL : public CVoiceMixerStandIn
 {
     Q_OBJECT
@@ -124,14 +116,6 @@ public:
     void voiceMode(bool on);
 
     QPushButton* selectPart = nullptr;
-};
-
-class MixerADzNetS : public CADzNetMixerStandIn
-{
-    Q_OBJECT
-
-public:
-    MixerADzNetS(QWidget* parent, MainEditorIEditorExtensions* window);
 };
 
 class MixerADzNetL : public CADzNetMixerStandIn

@@ -18,6 +18,9 @@
 #include "maineditor/InfoArea.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
 #include "maineditor/ModeSync.h"
+#include "mixer/MixerADzNetS.h"
+#include "mixer/MixerPartSelect.h"
+#include "mixer/MixerVoiceS.h"
 #include "standins/Keyboard.h"
 #include "standins/Libraries.h"
 #include "standins/Mixers.h"
@@ -133,7 +136,7 @@ TEST_F(WindowTest, PostInitialisationTakesTheInstrumentsPartAndBindsThePanelsOnc
     EXPECT_EQ(&MainEditorTesting::memoryApi(), other->memapi());
     EXPECT_EQ(1, other->partMixerL()->callCount(QStringLiteral("initialize")));
     EXPECT_EQ(1, other->getKeyboard()->callCount(QStringLiteral("initialize")));
-    EXPECT_EQ(1, other->adMixerS()->callCount(QStringLiteral("setPart(0)")));
+    EXPECT_TRUE(other->adMixerS()->adSelectButton()->isChecked());
 
     // A second call with the same memory API changes nothing.
     setParam(220, 9, 0, 3);

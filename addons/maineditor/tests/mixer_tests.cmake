@@ -2,6 +2,10 @@
 set(MAINEDITOR_MIXER_TEST_SOURCES
   MixerPartSelectTest.cpp
   MixerPartSTest.cpp)
+# The small audio-input mixer and the small voice mixer.
+list(APPEND MAINEDITOR_MIXER_TEST_SOURCES
+  MixerADzNetSTest.cpp
+  MixerVoiceSTest.cpp)
 
 # The mixer panel's benchmark: note lamps from a worker thread, and the making and binding of the mixers.
 tarnlow_benchmark(maineditor_mixer_bench maineditor_mixer_bench.cpp LIBS maineditor)
