@@ -460,6 +460,63 @@ TEST_F(MixerPartSTest, UnderTheMixingMaskOnlyTheSelectButtonsAndTheBottomRowTake
         EXPECT_TRUE(keysTaken(i)) << "after the voice compare: " << cases[i].name;
 }
 
+TEST_F(MixerPartSTest, EditMarksFollowTheWholeDataAndEachPartsVoiceFlag)
+{
+    constexpr short kEditFlag = 219;
+    constexpr short kAll = 1;
+    constexpr short kVoice = 4;
+    api->write(kEditFlag, kAll, 0, 1);
+    settle();
+    EXPECT_TRUE(mixer->commonSelect()->editFlag());
+    EXPECT_TRUE(mixer->commonTwin()->editFlag());
+    api->write(kEditFlag, kAll, 0, 0);
+    settle();
+    EXPECT_FALSE(mixer->commonSelect()->editFlag());
+
+    api->write(kEditFlag, kVoice, 3, 1);
+    settle();
+    EXPECT_TRUE(mixer->partSelect(3)->editFlag());
+    EXPECT_FALSE(mixer->partSelect(2)->editFlag());
+    EXPECT_FALSE(mixer->partTwin(3)->editFlag()) << "the twins carry no voice mark";
+    api->write(kEditFlag, kVoice, 3, 0);
+    settle();
+    EXPECT_FALSE(mixer->partSelect(3)->editFlag());
+}
+
+TEST_F(MixerPartSTest, FocusGoesToTheButtonThatIsOnOrToItsTwinInTheMixingCompare)
+{
+    showMixer();
+    mixer->setPart(6);
+    mixer->setFocusSelect();
+    EXPECT_EQ(window->focusWidget(), mixer->partSelect(6));
+
+    mixer->multiCompareMode(true);
+    mixer->partTwin(2)->setChecked(true);
+    mixer->setFocusSelect();
+    EXPECT_TRUE(mixer->partTwin(6)->isChecked());
+    EXPECT_EQ(window->focusWidget(), mixer->partTwin(6));
+    mixer->multiCompareMode(false);
+
+    mixer->setMultiCommon();
+    mixer->setFocusSelect();
+    EXPECT_EQ(window->focusWidget(), mixer->commonSelect());
+}
+
+TEST_F(MixerPartSTest, AClickOnAStripsVoiceNameSelectsThePartAndOpensTheVoiceLibrary)
+{
+    showMixer();
+    window->selectMultiPart(0, true);
+    settle();
+    CLabelDisplay* name = mixer->strip(6)->labelVoiceLibrary;
+    click(name, QPoint(20, 5));
+    settle();
+    EXPECT_EQ(window->getSelectedPart(), 6);
+    ASSERT_NE(window->getVoiceLibrary(), nullptr);
+    EXPECT_EQ(static_cast<QObject*>(window->getCurrentLibrary()),
+              static_cast<QObject*>(window->getVoiceLibrary()));
+    EXPECT_FALSE(mixer->strip(6)->openVoiceLibrary->isHidden()) << "the window marks the part's library";
+}
+
 TEST_F(MixerPartSTest, LibraryMarkersAndTheOnlineCover)
 {
     mixer->voiceLibraryOpen(7, true);
