@@ -111,11 +111,6 @@ void CPartMixerStandIn::multiLibraryOpen(bool open)
     m_multiMarker = open;
 }
 
-MixerPartS::MixerPartS(QWidget* parent, MainEditorIEditorExtensions* window)
-    : CPartMixerStandIn(parent, window, QStringLiteral("MixerPartS"), false)
-{
-}
-
 MixerPartL::MixerPartL(QWidget* parent, MainEditorIEditorExtensions* window)
     : CPartMixerStandIn(parent, window, QStringLiteral("MixerPartL"), true)
 {

@@ -1,11 +1,12 @@
 #pragma once
-// Stand-ins of the mixers not built yet: the part mixers (narrow S, wide L), the wide voice mixer and the
-// wide audio-input mixer. The window gives them their geometry; stretch switches their content between wide
-// and narrow.
+// Stand-ins of the mixers not built yet (the small mixers MixerPartS, MixerVoiceS and MixerADzNetS are the
+// real ones; MixerPartS is included here): the wide part mixer, the wide voice mixer and the wide audio-input
+// mixer. The window gives them their geometry; stretch switches their content between wide and narrow.
 
 #include <QMap>
 
 #include "mixer/MixerFamily.h"
+#include "mixer/MixerPartS.h"
 #include "standins/StandInPanel.h"
 
 class QPushButton;
@@ -60,14 +61,6 @@ private:
     int m_checkedPart = -1;
     QMap<int, bool> m_voiceMarkers;
     bool m_multiMarker = false;
-};
-
-class MixerPartS : public CPartMixerStandIn
-{
-    Q_OBJECT
-
-public:
-    MixerPartS(QWidget* parent, MainEditorIEditorExtensions* window);
 };
 
 class MixerPartL : public CPartMixerStandIn

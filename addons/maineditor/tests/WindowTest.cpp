@@ -270,7 +270,7 @@ TEST_F(WindowTest, SaveThenLoadChangesNothingButTheCopyFocus)
     window->screenShift(true, MainEditorIEditorExtensions::AreaEdit);
     window->setCopyFocus(2);
     const QByteArray before = savedRecord(*window);
-    window->partMixerS()->clearCalls();
+    window->partMixerL()->clearCalls();
     window->getTreeAndInfo()->clearCalls();
 
     QVariant data(before);
@@ -278,7 +278,7 @@ TEST_F(WindowTest, SaveThenLoadChangesNothingButTheCopyFocus)
     EXPECT_EQ(5, window->getCopyFocus());
     EXPECT_EQ(before, savedRecord(*window));
     // No selection ran again.
-    EXPECT_EQ(0, window->partMixerS()->calls().filter(QStringLiteral("setPart")).size());
+    EXPECT_EQ(0, window->partMixerL()->calls().filter(QStringLiteral("setPart")).size());
     EXPECT_TRUE(window->isPartEditLayout());
 }
 
