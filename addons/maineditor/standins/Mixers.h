@@ -1,7 +1,7 @@
 #pragma once
-// Stand-ins of the mixers not built yet (the small mixers MixerPartS, MixerVoiceS and MixerADzNetS are the
-// real ones; MixerPartS is included here): the wide part mixer, the wide voice mixer and the wide audio-input
-// mixer. The window gives them their geometry; stretch switches their content between wide and narrow.
+// Stand-ins of the mixers not built yet: the wide part mixer, the wide voice mixer and the wide audio-input
+// mixer (the small mixers are the real ones of mixer/). The window gives them their geometry; stretch
+// switches their content between wide and narrow.
 
 #include <QMap>
 

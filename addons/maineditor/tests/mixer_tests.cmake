@@ -1,5 +1,6 @@
 # The tests of the mixer panel: sources of maineditor_tests, relative to addons/maineditor/tests/.
 set(MAINEDITOR_MIXER_TEST_SOURCES
+  MixerFamilyTest.cpp
   MixerPartSelectTest.cpp
   MixerPartSTest.cpp)
 # The small audio-input mixer and the small voice mixer.
