@@ -10,6 +10,11 @@
 // form, 16 strips, 34 select buttons, 32 click zones and the filters), and bound to the product memory API
 // offline (every widget of its tree, 16 strips with six notifiers each and the mixer's own five). Counters:
 // ms per construction or initialisation; frame_ratio, its share of a 60 Hz frame.
+//
+// BM_VoiceMixerConstruct and BM_VoiceMixerInitialize, BM_ADzNetMixerConstruct and BM_ADzNetMixerInitialize:
+// the same for the small voice mixer (two rows, two select buttons, four filters; seven notifiers and the
+// voice display) and the small audio-input mixer (the common row and one strip, two select buttons, four
+// filters; the strip bound to the audio-input part and one notifier).
 
 #include <benchmark/benchmark.h>
 
@@ -22,8 +27,10 @@
 
 #include "ConsoleBenchSupport.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
+#include "mixer/MixerADzNetS.h"
 #include "mixer/MixerPartS.h"
 #include "mixer/MixerPartSelect.h"
+#include "mixer/MixerVoiceS.h"
 #include "r7q/R7QIMemAPI.h"
 
 // The font matching library keeps a pattern of the first text laid out until the process ends; the leak check
@@ -156,5 +163,88 @@ void BM_MultiMixerInitialize(benchmark::State& state)
     }
 }
 BENCHMARK(BM_MultiMixerInitialize)->Unit(benchmark::kMillisecond);
+
+// The construction of one small mixer in the main window, timed alone.
+template <class Mixer> void constructSmallMixer(benchmark::State& state)
+{
+    WindowSetup setup;
+    if (!setup.window)
+    {
+        state.SkipWithError("no memory API");
+        return;
+    }
+    double seconds = 0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        auto* mixer = new Mixer(setup.window.get(), setup.window.get());
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        delete mixer;
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    if (state.iterations() > 0)
+    {
+        const double each = seconds / static_cast<double>(state.iterations());
+        state.counters["construct_ms"] = each * 1e3;
+        state.counters["frame_ratio"] = each / kFrameSeconds;
+    }
+}
+
+// The initialisation of one small mixer with the memory API, timed alone.
+template <class Mixer> void initializeSmallMixer(benchmark::State& state)
+{
+    WindowSetup setup;
+    if (!setup.window)
+    {
+        state.SkipWithError("no memory API");
+        return;
+    }
+    double seconds = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto* mixer = new Mixer(setup.window.get(), setup.window.get());
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        mixer->initialize(setup.process.api());
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        delete mixer;
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    if (state.iterations() > 0)
+    {
+        const double each = seconds / static_cast<double>(state.iterations());
+        state.counters["initialize_ms"] = each * 1e3;
+        state.counters["frame_ratio"] = each / kFrameSeconds;
+    }
+}
+
+void BM_VoiceMixerConstruct(benchmark::State& state)
+{
+    constructSmallMixer<MixerVoiceS>(state);
+}
+BENCHMARK(BM_VoiceMixerConstruct)->Unit(benchmark::kMillisecond);
+
+void BM_VoiceMixerInitialize(benchmark::State& state)
+{
+    initializeSmallMixer<MixerVoiceS>(state);
+}
+BENCHMARK(BM_VoiceMixerInitialize)->Unit(benchmark::kMillisecond);
+
+void BM_ADzNetMixerConstruct(benchmark::State& state)
+{
+    constructSmallMixer<MixerADzNetS>(state);
+}
+BENCHMARK(BM_ADzNetMixerConstruct)->Unit(benchmark::kMillisecond);
+
+void BM_ADzNetMixerInitialize(benchmark::State& state)
+{
+    initializeSmallMixer<MixerADzNetS>(state);
+}
+BENCHMARK(BM_ADzNetMixerInitialize)->Unit(benchmark::kMillisecond);
 
 } // namespace maineditor_mixer_bench
