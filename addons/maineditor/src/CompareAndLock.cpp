@@ -18,6 +18,9 @@
 #include "maineditor/ModeSync.h"
 #include "memapi/HostInterfaces.h"
 #include "memapi/Notifiers.h"
+#include "mixer/MixerADzNetS.h"
+#include "mixer/MixerFamily.h"
+#include "mixer/MixerVoiceS.h"
 #include "r7q/R7QIMemAPI.h"
 #include "standins/Keyboard.h"
 #include "standins/Libraries.h"
@@ -197,17 +200,15 @@ void MainEditorIEditorExtensions::comparePanels(bool multi, bool on)
         modeSync->compareMode(on);
     if (multi)
     {
-        for (CMixerStandIn* mixer : std::initializer_list<CMixerStandIn*>{
+        for (IMixerFamily* mixer : std::initializer_list<IMixerFamily*>{
                  mixerPartS, mixerPartL, mixerADzNetS, mixerADzNetL, mixerVoiceS, mixerVoiceL})
             if (mixer)
                 mixer->multiCompareMode(on);
     }
     else
     {
-        for (CPartMixerStandIn* mixer : std::initializer_list<CPartMixerStandIn*>{mixerPartS, mixerPartL})
-            if (mixer)
-                mixer->voiceCompareMode(on);
-        for (CVoiceMixerStandIn* mixer : std::initializer_list<CVoiceMixerStandIn*>{mixerVoiceS, mixerVoiceL})
+        for (IMixerFamily* mixer :
+             std::initializer_list<IMixerFamily*>{mixerPartS, mixerPartL, mixerVoiceS, mixerVoiceL})
             if (mixer)
                 mixer->voiceCompareMode(on);
     }

@@ -20,6 +20,9 @@
 #include "maineditor/PartClipboard.h"
 #include "memapi/HostInterfaces.h"
 #include "memapi/ParamInfo.h"
+#include "mixer/MixerADzNetS.h"
+#include "mixer/MixerFamily.h"
+#include "mixer/MixerVoiceS.h"
 #include "r7q/LateSynchronizer.h"
 #include "r7q/R7QIMemAPI.h"
 #include "standins/Keyboard.h"
@@ -740,15 +743,13 @@ void MainEditorIEditorExtensions::allNoteOff()
 {
     if (voiceMode)
     {
-        for (CVoiceMixerStandIn* mixer :
-             {static_cast<CVoiceMixerStandIn*>(mixerVoiceS), static_cast<CVoiceMixerStandIn*>(mixerVoiceL)})
+        for (IMixerFamily* mixer : std::initializer_list<IMixerFamily*>{mixerVoiceS, mixerVoiceL})
             if (mixer)
                 mixer->noteStatusClear();
     }
     else
     {
-        for (CPartMixerStandIn* mixer :
-             {static_cast<CPartMixerStandIn*>(mixerPartS), static_cast<CPartMixerStandIn*>(mixerPartL)})
+        for (IMixerFamily* mixer : std::initializer_list<IMixerFamily*>{mixerPartS, mixerPartL})
             if (mixer)
                 for (int part = 0; part < EditCommands_cpp::kParts; ++part)
                     mixer->noteStatusClear(part);
@@ -769,9 +770,8 @@ void MainEditorIEditorExtensions::cancel()
 
 void MainEditorIEditorExtensions::refresh()
 {
-    for (CMixerStandIn* mixer :
-         {static_cast<CMixerStandIn*>(mixerPartS), static_cast<CMixerStandIn*>(mixerPartL),
-          static_cast<CMixerStandIn*>(mixerVoiceS), static_cast<CMixerStandIn*>(mixerVoiceL)})
+    for (IMixerFamily* mixer :
+         std::initializer_list<IMixerFamily*>{mixerPartS, mixerPartL, mixerVoiceS, mixerVoiceL})
         if (mixer)
             mixer->refresh();
     if (treeAndInfo)

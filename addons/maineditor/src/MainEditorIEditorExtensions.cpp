@@ -26,6 +26,9 @@
 #include "maineditor/TextFieldKeys.h"
 #include "memapi/HostInterfaces.h"
 #include "memapi/Notifiers.h"
+#include "mixer/MixerADzNetS.h"
+#include "mixer/MixerFamily.h"
+#include "mixer/MixerVoiceS.h"
 #include "r7q/R7QIMemAPI.h"
 #include "standins/Keyboard.h"
 #include "standins/Libraries.h"
@@ -268,9 +271,11 @@ int MainEditorIEditorExtensions::EX_postInitialize(IMemAPI* memApi)
     writeEditorState(kSelectPart, selectedPart);
 
     modeSync->initialize(memAPI);
-    for (CStandInPanel* panel :
-         std::initializer_list<CStandInPanel*>{mixerPartS, mixerPartL, mixerADzNetS, mixerADzNetL,
-                                               mixerVoiceS, mixerVoiceL, treeAndInfo, keyboard})
+    for (IMixerFamily* mixer : std::initializer_list<IMixerFamily*>{mixerPartS, mixerPartL, mixerADzNetS,
+                                                                    mixerADzNetL, mixerVoiceS, mixerVoiceL})
+        if (mixer)
+            mixer->initialize(memAPI);
+    for (CStandInPanel* panel : std::initializer_list<CStandInPanel*>{treeAndInfo, keyboard})
         if (panel)
             panel->initialize(memAPI);
 
@@ -617,7 +622,7 @@ void MainEditorIEditorExtensions::showCompare(int kind, bool on)
     modeSync->compareMode(on);
     if (kind == 0)
     {
-        for (CMixerStandIn* mixer : std::initializer_list<CMixerStandIn*>{
+        for (IMixerFamily* mixer : std::initializer_list<IMixerFamily*>{
                  mixerPartS, mixerPartL, mixerVoiceS, mixerVoiceL, mixerADzNetS, mixerADzNetL})
             mixer->multiCompareMode(on);
     }
@@ -873,13 +878,13 @@ QWidget* MainEditorIEditorExtensions::wideMixer() const
 
 void MainEditorIEditorExtensions::layoutMixers()
 {
-    auto* narrow = static_cast<CMixerStandIn*>(narrowMixer());
-    auto* wide = static_cast<CMixerStandIn*>(wideMixer());
+    QWidget* narrow = narrowMixer();
+    QWidget* wide = wideMixer();
     if (!narrow || !wide)
         return;
     if (!partEditLayout)
     {
-        wide->stretch(!libraryOpen);
+        mixerFamilyOf(wide)->stretch(!libraryOpen);
         wide->setGeometry(bandRect(libraryOpen ? kWideLibraryRight : kWideRight));
         wide->show();
         narrow->hide();
@@ -887,7 +892,7 @@ void MainEditorIEditorExtensions::layoutMixers()
     }
     else
     {
-        narrow->stretch(false);
+        mixerFamilyOf(narrow)->stretch(false);
         narrow->setGeometry(bandRect(kNarrowRight));
         narrow->show();
         wide->hide();
@@ -1185,16 +1190,16 @@ void MainEditorIEditorExtensions::partDown()
 
 void MainEditorIEditorExtensions::setFocusBarSelect()
 {
-    CMixerStandIn* mixer = nullptr;
+    IMixerFamily* mixer = nullptr;
     if (voiceMode)
-        mixer = partEditLayout ? static_cast<CMixerStandIn*>(mixerVoiceS)
-                               : static_cast<CMixerStandIn*>(mixerVoiceL);
+        mixer = partEditLayout ? static_cast<IMixerFamily*>(mixerVoiceS)
+                               : static_cast<IMixerFamily*>(mixerVoiceL);
     else if (mixerTab == 2)
-        mixer = partEditLayout ? static_cast<CMixerStandIn*>(mixerADzNetS)
-                               : static_cast<CMixerStandIn*>(mixerADzNetL);
+        mixer = partEditLayout ? static_cast<IMixerFamily*>(mixerADzNetS)
+                               : static_cast<IMixerFamily*>(mixerADzNetL);
     else if (mixerTab == 1)
-        mixer = partEditLayout ? static_cast<CMixerStandIn*>(mixerPartS)
-                               : static_cast<CMixerStandIn*>(mixerPartL);
+        mixer =
+            partEditLayout ? static_cast<IMixerFamily*>(mixerPartS) : static_cast<IMixerFamily*>(mixerPartL);
     if (mixer)
         mixer->setFocusSelect();
 }
@@ -1300,15 +1305,15 @@ void MainEditorIEditorExtensions::screenSlide(bool open, int target)
         setUpdatesEnabled(false);
         if (slideSwitch)
             slideSwitch->setEnabled(false);
-        auto* narrow = static_cast<CMixerStandIn*>(narrowMixer());
-        auto* wide = static_cast<CMixerStandIn*>(wideMixer());
+        QWidget* narrow = narrowMixer();
+        QWidget* wide = wideMixer();
         if (narrow && wide)
         {
             if (!libraryOpen)
             {
                 if (!open)
                 {
-                    narrow->stretch(true);
+                    mixerFamilyOf(narrow)->stretch(true);
                     narrow->setGeometry(bandRect(kNarrowRight));
                     narrow->show();
                     wide->hide();
@@ -1316,14 +1321,14 @@ void MainEditorIEditorExtensions::screenSlide(bool open, int target)
                 }
                 else
                 {
-                    wide->stretch(true);
+                    mixerFamilyOf(wide)->stretch(true);
                     wide->setGeometry(bandRect(kWideRight));
                     slidingMixer = wide;
                 }
             }
             else
             {
-                wide->stretch(false);
+                mixerFamilyOf(wide)->stretch(false);
                 wide->setGeometry(bandRect(open ? kWideLibraryRight : kNarrowRight));
                 wide->show();
                 narrow->hide();
@@ -1345,17 +1350,17 @@ void MainEditorIEditorExtensions::screenSlide(bool open, int target)
         setUpdatesEnabled(false);
         if (!open)
             showCurrentPage(true);
-        auto* mixer = static_cast<CMixerStandIn*>(partEditLayout ? narrowMixer() : wideMixer());
+        QWidget* mixer = partEditLayout ? narrowMixer() : wideMixer();
         if (mixer)
         {
             if (!partEditLayout)
             {
-                mixer->stretch(true);
+                mixerFamilyOf(mixer)->stretch(true);
                 mixer->setGeometry(bandRect(open ? kWideRight : kWideLibraryRight));
             }
             else
             {
-                mixer->stretch(false);
+                mixerFamilyOf(mixer)->stretch(false);
                 mixer->setGeometry(bandRect(kNarrowRight));
             }
         }

@@ -112,11 +112,6 @@ void CPartMixerStandIn::multiLibraryOpen(bool open)
     m_multiMarker = open;
 }
 
-MixerPartS::MixerPartS(QWidget* parent, MainEditorIEditorExtensions* window)
-    : CPartMixerStandIn(parent, window, QStringLiteral("MixerPartS"), false)
-{
-}
-
 MixerPartL::MixerPartL(QWidget* parent, MainEditorIEditorExtensions* window)
     : CPartMixerStandIn(parent, window, QStringLiteral("MixerPartL"), true)
 {
@@ -162,11 +157,6 @@ void CVoiceMixerStandIn::voiceLibraryOpen(bool open)
     m_voiceMarker = open;
 }
 
-MixerVoiceS::MixerVoiceS(QWidget* parent, MainEditorIEditorExtensions* window)
-    : CVoiceMixerStandIn(parent, window, QStringLiteral("MixerVoiceS"), false)
-{
-}
-
 MixerVoiceL::MixerVoiceL(QWidget* parent, MainEditorIEditorExtensions* window)
     : CVoiceMixerStandIn(parent, window, QStringLiteral("MixerVoiceL"), true)
 {
@@ -193,11 +183,6 @@ void CADzNetMixerStandIn::setMultiCommon()
 void CADzNetMixerStandIn::voiceMode(bool on)
 {
     record(QStringLiteral("voiceMode(%1)").arg(onOff(on)));
-}
-
-MixerADzNetS::MixerADzNetS(QWidget* parent, MainEditorIEditorExtensions* window)
-    : CADzNetMixerStandIn(parent, window, QStringLiteral("MixerADzNetS"), false)
-{
 }
 
 MixerADzNetL::MixerADzNetL(QWidget* parent, MainEditorIEditorExtensions* window)

@@ -1,26 +1,32 @@
 #pragma once
-// Stand-ins of the six mixers: the part mixers (narrow S, wide L), the voice mixers and the audio-input
-// mixers. The window gives them their geometry; stretch switches their content between wide and narrow.
+// Stand-ins of the mixers not built yet: the wide part mixer, the wide voice mixer and the wide audio-input
+// mixer (the small mixers are the real ones of mixer/). The window gives them their geometry; stretch
+// switches their content between wide and narrow.
 
 #include <QMap>
 
+#include "mixer/MixerFamily.h"
+#include "mixer/MixerPartS.h"
 #include "standins/StandInPanel.h"
 
 class QPushButton;
 
-class CMixerStandIn : public CStandInPanel
+class CMixerStandIn : public CStandInPanel, public IMixerFamily
 {
     Q_OBJECT
 
 public:
     CMixerStandIn(QWidget* parent, MainEditorIEditorExtensions* window, const QString& label, bool wide);
 
+    QWidget* mixerWidget() override { return this; }
+    void initialize(R7QIMemAPI* memApi) override { CStandInPanel::initialize(memApi); }
+
     void stretch(bool wide);
     void setFocusSelect();
     void multiCompareMode(bool on);
     void refresh();
 
-    bool isStretched() const { return m_stretched; }
+    bool isStretched() const override { return m_stretched; }
 
 protected:
     bool m_stretched = false;
@@ -57,14 +63,6 @@ private:
     bool m_multiMarker = false;
 };
 
-class MixerPartS : public CPartMixerStandIn
-{
-    Q_OBJECT
-
-public:
-    MixerPartS(QWidget* parent, MainEditorIEditorExtensions* window);
-};
-
 class MixerPartL : public CPartMixerStandIn
 {
     Q_OBJECT
@@ -96,14 +94,6 @@ private:
     bool m_voiceMarker = false;
 };
 
-class MixerVoiceS : public CVoiceMixerStandIn
-{
-    Q_OBJECT
-
-public:
-    MixerVoiceS(QWidget* parent, MainEditorIEditorExtensions* window);
-};
-
 class MixerVoiceL : public CVoiceMixerStandIn
 {
     Q_OBJECT
@@ -126,14 +116,6 @@ public:
     void voiceMode(bool on);
 
     QPushButton* selectPart = nullptr;
-};
-
-class MixerADzNetS : public CADzNetMixerStandIn
-{
-    Q_OBJECT
-
-public:
-    MixerADzNetS(QWidget* parent, MainEditorIEditorExtensions* window);
 };
 
 class MixerADzNetL : public CADzNetMixerStandIn

@@ -11,6 +11,7 @@
 #include "MainEditorTestSupport.h"
 #include "maineditor/Editor.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
+#include "mixer/MixerPartSelect.h"
 #include "standins/Keyboard.h"
 #include "standins/Libraries.h"
 #include "standins/Mixers.h"
@@ -92,7 +93,7 @@ TEST_F(NavigationTest, SelectionsTellThePanelsAndEndWithTheMixerCopyFocus)
 {
     window->setCopyFocus(5);
     window->selectMultiPart(7);
-    EXPECT_EQ(7, window->partMixerS()->checkedPart());
+    EXPECT_TRUE(window->partMixerS()->partSelect(7)->isChecked());
     EXPECT_EQ(7, window->partMixerL()->checkedPart());
     EXPECT_LE(1, window->getTreeAndInfo()->callCount(QStringLiteral("setPart(7)")));
     EXPECT_LE(1, window->getKeyboard()->callCount(QStringLiteral("setPart(7)")));
@@ -267,7 +268,7 @@ TEST_F(NavigationTest, VoiceLibraryMarksThePartStripUntilItHasSlidIn)
     window->selectMultiPart(5);
     window->voiceLibrary();
     ASSERT_NE(nullptr, window->getVoiceLibrary());
-    EXPECT_TRUE(window->partMixerS()->voiceLibraryMarker(5));
+    EXPECT_FALSE(window->partMixerS()->strip(5)->openVoiceLibrary->isHidden());
     EXPECT_TRUE(window->partMixerL()->voiceLibraryMarker(5));
     EXPECT_EQ(1, window->getVoiceLibrary()->callCount(QStringLiteral("setPart(5,false)")));
     EXPECT_TRUE(window->isSliding());
@@ -340,7 +341,7 @@ TEST_F(NavigationTest, LibraryPanelThatCannotBeMadeWarnsAndLeavesNoMarker)
                   "and try again."),
               boxes.texts[0]);
     EXPECT_FALSE(window->partMixerL()->voiceLibraryMarker(5));
-    EXPECT_FALSE(window->partMixerS()->voiceLibraryMarker(5));
+    EXPECT_TRUE(window->partMixerS()->strip(5)->openVoiceLibrary->isHidden());
     EXPECT_FALSE(window->getTreeAndInfo()->arpeggioLibraryMarker());
     EXPECT_EQ(-1, window->getTreeAndInfo()->waveLibraryMarker());
     EXPECT_FALSE(window->partMixerL()->multiLibraryMarker());
@@ -424,7 +425,6 @@ TEST_F(NavigationTest, LibraryClosingInThePartEditLayoutLeavesTheNarrowMixer)
     window->screenShift(true, Area::AreaEdit);
     window->voiceLibrary();
     window->screenShift(true, Area::AreaLibrary);
-    window->partMixerS()->clearCalls();
     startSlide(false, Area::AreaLibrary);
     stepAt(100);
     EXPECT_EQ(699, window->getVoiceLibrary()->x());

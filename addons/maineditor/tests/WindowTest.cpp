@@ -18,6 +18,9 @@
 #include "maineditor/InfoArea.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
 #include "maineditor/ModeSync.h"
+#include "mixer/MixerADzNetS.h"
+#include "mixer/MixerPartSelect.h"
+#include "mixer/MixerVoiceS.h"
 #include "standins/Keyboard.h"
 #include "standins/Libraries.h"
 #include "standins/Mixers.h"
@@ -133,7 +136,7 @@ TEST_F(WindowTest, PostInitialisationTakesTheInstrumentsPartAndBindsThePanelsOnc
     EXPECT_EQ(&MainEditorTesting::memoryApi(), other->memapi());
     EXPECT_EQ(1, other->partMixerL()->callCount(QStringLiteral("initialize")));
     EXPECT_EQ(1, other->getKeyboard()->callCount(QStringLiteral("initialize")));
-    EXPECT_EQ(1, other->adMixerS()->callCount(QStringLiteral("setPart(0)")));
+    EXPECT_TRUE(other->adMixerS()->adSelectButton()->isChecked());
 
     // A second call with the same memory API changes nothing.
     setParam(220, 9, 0, 3);
@@ -267,7 +270,7 @@ TEST_F(WindowTest, SaveThenLoadChangesNothingButTheCopyFocus)
     window->screenShift(true, MainEditorIEditorExtensions::AreaEdit);
     window->setCopyFocus(2);
     const QByteArray before = savedRecord(*window);
-    window->partMixerS()->clearCalls();
+    window->partMixerL()->clearCalls();
     window->getTreeAndInfo()->clearCalls();
 
     QVariant data(before);
@@ -275,7 +278,7 @@ TEST_F(WindowTest, SaveThenLoadChangesNothingButTheCopyFocus)
     EXPECT_EQ(5, window->getCopyFocus());
     EXPECT_EQ(before, savedRecord(*window));
     // No selection ran again.
-    EXPECT_EQ(0, window->partMixerS()->calls().filter(QStringLiteral("setPart")).size());
+    EXPECT_EQ(0, window->partMixerL()->calls().filter(QStringLiteral("setPart")).size());
     EXPECT_TRUE(window->isPartEditLayout());
 }
 

@@ -5,6 +5,7 @@
 //
 //     maineditor_mix_edit.png        the mix-edit layout after start-up
 //     maineditor_part_edit.png       the part-edit layout
+//     maineditor_adznet_mixing_compare.png  the audio-input tab of the part-edit layout in a mixing compare
 //     maineditor_voice_library.png   the voice library slid in over the mix-edit layout
 //     maineditor_voice_compare.png   the voice compare's tints
 //     maineditor_startup_error.png   the start-up error "No Audio Port Connection"
@@ -213,6 +214,11 @@ int main(int argc, char** argv)
         ok = save(&top, folder, "maineditor_mix_edit.png") &&
              call(window, "screenShift", Q_ARG(bool, true), Q_ARG(int, 3)) &&
              save(&top, folder, "maineditor_part_edit.png") &&
+             call(window, "selectADzNetTab", Q_ARG(bool, false)) &&
+             call(window, "showCompare", Q_ARG(int, 0), Q_ARG(bool, true)) &&
+             save(&top, folder, "maineditor_adznet_mixing_compare.png") &&
+             call(window, "showCompare", Q_ARG(int, 0), Q_ARG(bool, false)) &&
+             call(window, "selectPartTab", Q_ARG(bool, false)) &&
              call(window, "screenShift", Q_ARG(bool, false), Q_ARG(int, 3)) && call(window, "voiceLibrary") &&
              call(window, "screenShift", Q_ARG(bool, true), Q_ARG(int, 0)) &&
              save(&top, folder, "maineditor_voice_library.png") &&

@@ -55,6 +55,8 @@ public:
     // the control is the one shown. The control's owner removes it before the control goes away.
     void appendInfoMessageList(TMemProxy* proxy, const QString& text);
     void removeInfoMessageList(TMemProxy* proxy);
+    // The text registered for a widget (empty: none).
+    QString infoMessageFor(TMemProxy* proxy) const { return infoMessageList.value(proxy); }
     // The native view handle of the window that the host gave the editor, or 0.
     long getForeignWindowWrapperID() const;
 

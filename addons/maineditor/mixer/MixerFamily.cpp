@@ -1,0 +1,160 @@
+#include "mixer/MixerFamily.h"
+
+#include <QByteArray>
+#include <QLabel>
+#include <QMimeData>
+#include <QPainter>
+#include <QWidget>
+
+#include <cstring>
+
+#include "memapi/Notifiers.h"
+#include "r7q/R7QIMemAPI.h"
+
+namespace MixerFamily_cpp
+{
+
+// The voice drag record: window id (64 bits) at 0, flag byte at 8, count (32 bits) at 16, the two values
+// naming the voice (32 bits each) at 24 and 28.
+constexpr int kRecordWindowId = 0;
+constexpr int kRecordFlag = 8;
+constexpr int kRecordCount = 16;
+constexpr int kRecordFirst = 24;
+constexpr int kRecordSecond = 28;
+constexpr int kRecordMinimum = 32;
+
+template <class T> T readField(const QByteArray& record, int offset)
+{
+    T value{};
+    std::memcpy(&value, record.constData() + offset, sizeof value);
+    return value;
+}
+
+} // namespace MixerFamily_cpp
+
+using namespace MixerFamily_cpp;
+
+IMixerFamily* mixerFamilyOf(QWidget* widget)
+{
+    return dynamic_cast<IMixerFamily*>(widget);
+}
+
+namespace MixerFamily
+{
+
+QFont familyFont()
+{
+    QFont font(QStringLiteral("Ferrule font 8"));
+    font.setPointSize(6);
+    font.setWeight(QFont::Normal);
+    font.setItalic(false);
+    font.setUnderline(false);
+    font.setStrikeOut(false);
+    return font;
+}
+
+QFont dialFont()
+{
+    QFont font(QStringLiteral("Ferrule font 7 Bold"));
+    font.setPointSize(5);
+    return font;
+}
+
+void prepareCompareMask(QLabel* mask, const QRect& rect, const QColor& color)
+{
+    mask->setGeometry(rect);
+    mask->raise();
+    QPixmap fill(rect.size());
+    fill.fill(color);
+    mask->setPixmap(fill);
+}
+
+std::optional<VoiceDrop> acceptedVoiceDrop(const QMimeData* mime, quint64 windowId)
+{
+    if (!mime || !mime->hasFormat(voiceMimeType()))
+        return std::nullopt;
+    const QByteArray record = mime->data(voiceMimeType());
+    if (record.size() < kRecordMinimum)
+        return std::nullopt;
+    if (readField<quint64>(record, kRecordWindowId) != windowId ||
+        readField<quint8>(record, kRecordFlag) != 0 || readField<qint32>(record, kRecordCount) != 1)
+        return std::nullopt;
+    return VoiceDrop{readField<qint32>(record, kRecordFirst), readField<qint32>(record, kRecordSecond)};
+}
+
+QPixmap dropHighlightPixmap(const QSize& stripSize, const QRect& nameArea)
+{
+    QPixmap pixmap(stripSize);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setPen(dropFrameColor());
+    painter.setBrush(Qt::NoBrush);
+    // The frame's right and bottom edges lie one pixel inside the area.
+    painter.drawRect(nameArea.adjusted(0, 0, -1, -1));
+    return pixmap;
+}
+
+QString categoryShortText(R7QIMemAPI* memApi, CSimpleNotifier* category)
+{
+    QString text;
+    if (memApi && category)
+        memApi->MAPI_getVoiceCategoryShortName(static_cast<unsigned int>(category->getValue()), &text);
+    return text.isEmpty() ? QStringLiteral("--") : text;
+}
+
+QString categoryLongText(R7QIMemAPI* memApi, CSimpleNotifier* category)
+{
+    QString text;
+    if (memApi && category)
+        memApi->MAPI_getVoiceCategoryName(static_cast<unsigned int>(category->getValue()), &text);
+    return text;
+}
+
+QString bankNameText(R7QIMemAPI* memApi, CSimpleNotifier* msb, CSimpleNotifier* lsb)
+{
+    if (!memApi || !msb || !lsb)
+        return QString();
+    unsigned int bank = 0;
+    if (memApi->MAPI_getVoiceBankFromMSBLSB(static_cast<unsigned int>(msb->getValue()),
+                                            static_cast<unsigned int>(lsb->getValue()), &bank) != 0)
+        return QString();
+    QString text;
+    if (memApi->MAPI_getVoiceBankName(bank, &text) != 0)
+        return QString();
+    return text;
+}
+
+bool displayString(R7QIMemAPI* memApi, CSimpleNotifier* notifier, int channel, QString* text)
+{
+    if (!memApi || !notifier)
+        return false;
+    QString shown;
+    if (memApi->MAPI_getDisplayStringForValue(static_cast<short>(channel), 0, &shown, nullptr,
+                                              notifier->getValue(), 0, notifier->element,
+                                              notifier->param) != 0)
+        return false;
+    *text = shown;
+    return true;
+}
+
+QString voiceLibraryInfoText(const QString& header, const QString& category, const QString& bank,
+                             const QString& programNumber, const QString& voiceName)
+{
+    return header + QStringLiteral("  ") + category + QStringLiteral("\n  ") + bank + QStringLiteral(" : ") +
+           programNumber + QStringLiteral("\n  ") + voiceName + QStringLiteral("\n") + commandKeyName() +
+           QStringLiteral("+L");
+}
+
+QString soloInfoText(int part, bool on)
+{
+    return QStringLiteral("Part%1\nSolo Switch\n  %2")
+        .arg(part + 1)
+        .arg(on ? QStringLiteral("on") : QStringLiteral("off"));
+}
+
+QString multiNameInfoText(const QString& name)
+{
+    return QStringLiteral("Multi Name\n  ") + name;
+}
+
+} // namespace MixerFamily

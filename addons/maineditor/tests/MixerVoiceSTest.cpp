@@ -1,0 +1,489 @@
+// The small voice mixer in the main window: its form, the voice display with its info text, the selection of
+// the two rows and what the window hears of it, the layouts, the two compare masks with the input they leave,
+// the note lamp and the edit marks of the "V" button, and its context menus.
+#include <gtest/gtest.h>
+
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+
+#include <cstdlib>
+#include <memory>
+
+#include "MainEditorTestSupport.h"
+#include "PagesTestSupport.h"
+#include "maineditor/EventFilters.h"
+#include "maineditor/MainEditorIEditorExtensions.h"
+#include "memapi/Notifiers.h"
+#include "mixer/MixerPartSelect.h"
+#include "mixer/MixerVoiceS.h"
+#include "widgets/Express.h"
+#include "widgets/Fader.h"
+#include "widgets/LabelDisplay.h"
+#include "widgets/OnOffButton.h"
+#include "widgets/PopupDial.h"
+#include "widgets/TextSlider.h"
+
+namespace MixerVoiceSTest
+{
+
+using MainEditorTesting::makeWindow;
+using MainEditorTesting::ManualClock;
+using MainEditorTesting::RecordingServices;
+using MainEditorTesting::setParam;
+using PagesTestSupport::settle;
+
+// The numbers behind a named address of part 0.
+IMemAPI::TSingleBaseAddress resolve(R7QIMemAPI& api, const char* named)
+{
+    QObject owner;
+    CSimpleNotifier* notifier = CSimpleNotifier::Create(api, &owner, QString::fromLatin1(named), 0, nullptr);
+    IMemAPI::TSingleBaseAddress address;
+    address.element = notifier->element;
+    address.param = notifier->param;
+    address.channel = notifier->channel;
+    return address;
+}
+
+// The rectangle of a form object in its parent, whether it is a widget or a windowless element.
+QRect geometryOf(const QObject* form, const char* name)
+{
+    const QObject* object = form->findChild<QObject*>(QString::fromLatin1(name));
+    if (const auto* widget = qobject_cast<const QWidget*>(object))
+        return widget->geometry();
+    if (const auto* element = qobject_cast<const CExpress*>(object))
+        return element->geometry();
+    return QRect();
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+    int paints = 0;
+};
+
+// The five bars and backgrounds that the layouts and the selection switch, shown (true) or hidden.
+struct Looks
+{
+    bool backgroundOP, backgroundS, selectMultiOP, selectMultiS, selectVoiceOP, selectVoiceS;
+    bool operator==(const Looks&) const = default;
+};
+
+Looks looksOf(const MixerVoiceS& mixer)
+{
+    return {!mixer.backgroundOP->isHidden(),  !mixer.backgroundS->isHidden(),
+            !mixer.selectMultiOP->isHidden(), !mixer.selectMultiS->isHidden(),
+            !mixer.selectVoiceOP->isHidden(), !mixer.selectVoiceS->isHidden()};
+}
+
+void PrintTo(const Looks& looks, std::ostream* out)
+{
+    *out << "backgroundOP " << looks.backgroundOP << ", backgroundS " << looks.backgroundS
+         << ", selectMultiOP " << looks.selectMultiOP << ", selectMultiS " << looks.selectMultiS
+         << ", selectVoiceOP " << looks.selectVoiceOP << ", selectVoiceS " << looks.selectVoiceS;
+}
+
+// Sees the key presses that reach a widget past the filters installed after it (filters run newest first):
+// installed before the window's input block, it sees nothing while the block stands.
+class KeyProbe : public QObject
+{
+public:
+    explicit KeyProbe(QWidget* widget) : target(widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            ++seen;
+        return false;
+    }
+    // Sends one key press; true when it got past the filters.
+    bool reaches()
+    {
+        const int before = seen;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &press);
+        return seen > before;
+    }
+    QWidget* target;
+    int seen = 0;
+};
+
+class MixerVoiceSTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setParam(16, 1, 0, 0);
+        window.reset(makeWindow(&services, &clock));
+    }
+    void TearDown() override
+    {
+        // Back to multi mode for the next test (the program's memory API is shared).
+        setParam(220, 1, 0, 5);
+        window.reset();
+        settle();
+    }
+
+    RecordingServices services;
+    ManualClock clock;
+    std::unique_ptr<MainEditorIEditorExtensions> window;
+};
+
+TEST_F(MixerVoiceSTest, TheFormHasThePartsGeometryAddressesAndFontAndStartsNarrowWithNoRowSelected)
+{
+    MixerVoiceS mixer(nullptr, window.get());
+    EXPECT_EQ(QSize(805, 522), mixer.size());
+    EXPECT_EQ(QStringLiteral("Ferrule font 8"), mixer.font().family());
+    EXPECT_EQ(6, mixer.font().pointSize());
+    EXPECT_EQ(QFont::Normal, mixer.font().weight());
+    EXPECT_FALSE(mixer.font().italic() || mixer.font().underline() || mixer.font().strikeOut());
+    EXPECT_EQ(QStringLiteral("Ferrule font 7 Bold"), mixer.dialVoicePan->font().family());
+    EXPECT_EQ(5, mixer.dialVoicePan->font().pointSize());
+
+    const struct
+    {
+        const char* name;
+        QRect rect;
+    } rows[] = {
+        {"backgroundOP", {0, 0, 805, 522}},     {"backgroundS", {0, 0, 290, 522}},
+        {"frameMultiCommon", {2, 18, 801, 27}}, {"selectMultiOP", {0, 0, 801, 27}},
+        {"selectMultiS", {0, 0, 286, 27}},      {"sliderMultiLevel", {201, 8, 54, 15}},
+        {"textMultiLevel", {252, 11, 25, 10}},  {"frameVoicePart", {2, 70, 801, 27}},
+        {"selectVoiceOP", {0, 0, 801, 27}},     {"selectVoiceS", {0, 0, 286, 27}},
+        {"openVoiceLibrary", {71, 10, 95, 11}}, {"labelCategory", {82, 11, 16, 10}},
+        {"labelVoiceName", {103, 11, 59, 10}},  {"labelVoiceLibrary", {71, 10, 95, 11}},
+        {"dialVoicePan", {173, 2, 23, 23}},     {"sliderVoiceLevel", {201, 8, 54, 15}},
+        {"textVoiceLevel", {252, 11, 25, 10}},  {"selectADzNet", {147, 507, 658, 15}},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(row.rect, geometryOf(&mixer, row.name)) << row.name;
+
+    EXPECT_EQ(QStringLiteral("00kSystemParam8/kMasterVolume"), mixer.sliderMultiLevel->namedAddress());
+    EXPECT_EQ(QStringLiteral("00kSystemParam8/kMasterVolume"), mixer.textMultiLevel->namedAddress());
+    EXPECT_EQ(QStringLiteral("00kMultiPartParam8/kPan"), mixer.dialVoicePan->namedAddress());
+    EXPECT_EQ(QStringLiteral("00kMultiPartParam8/kVolume"), mixer.sliderVoiceLevel->namedAddress());
+    EXPECT_EQ(QStringLiteral("00kMultiPartParam8/kVolume"), mixer.textVoiceLevel->namedAddress());
+    EXPECT_EQ(QStringLiteral("%.0f"), mixer.textVoiceLevel->formatLabel());
+    EXPECT_EQ(QColor(255, 153, 0), mixer.textVoiceLevel->foregroundColor());
+    EXPECT_EQ(Qt::AlignHCenter | Qt::AlignVCenter, mixer.textVoiceLevel->alignment());
+    EXPECT_EQ(QColor(255, 255, 255), mixer.labelVoiceName->foregroundColor());
+    EXPECT_EQ(Qt::AlignLeft | Qt::AlignVCenter, mixer.labelVoiceName->alignment());
+    EXPECT_FALSE(mixer.selectADzNet->isCheckable());
+
+    // Narrow, the narrow common bar, no library marker, no mask, and neither button on.
+    EXPECT_EQ((Looks{false, true, false, true, false, false}), looksOf(mixer));
+    EXPECT_TRUE(mixer.openVoiceLibrary->isHidden());
+    EXPECT_TRUE(mixer.compareMaskLabel()->isHidden());
+    CMixerPartSelect* common = mixer.commonSelectButton();
+    CMixerPartSelect* voice = mixer.voiceSelectButton();
+    EXPECT_EQ(QRect(3, 24, 26, 20), common->geometry());
+    EXPECT_EQ(QRect(3, 76, 26, 20), voice->geometry());
+    EXPECT_EQ(QStringLiteral("G"), common->label());
+    EXPECT_EQ(QStringLiteral("V"), voice->label());
+    EXPECT_FALSE(common->isChecked());
+    EXPECT_FALSE(voice->isChecked());
+    EXPECT_EQ(mixer.frameVoicePart, voice->clickZone()->parentWidget());
+}
+
+TEST_F(MixerVoiceSTest, RefreshBeforeInitialiseShowsPlaceholdersAndRegistersTheEmptyVoiceInfo)
+{
+    MixerVoiceS mixer(nullptr, window.get());
+    mixer.refresh();
+    EXPECT_EQ(QStringLiteral("--"), mixer.labelCategory->text());
+    EXPECT_EQ(QStringLiteral("---"), mixer.labelVoiceName->text());
+    window->showInfoParam(mixer.labelVoiceLibrary);
+    EXPECT_EQ(QStringLiteral("Voice\n  \n   : \n  ---\nCtrl+L"), window->infoLabel()->text());
+}
+
+TEST_F(MixerVoiceSTest, TheVoiceDisplayAndItsInfoTextFollowTheVoiceOfPartZero)
+{
+    PagesTestSupport::SpyHolder spy;
+    R7QIMemAPI& api = *spy.api;
+    const auto category = resolve(api, "00kVoiceCommonParam8/kVoiceCategory1Main");
+    const auto msb = resolve(api, "00kMultiPartVoice/kBankSelectMsb");
+    const auto lsb = resolve(api, "00kMultiPartVoice/kBankSelectLsb");
+    const auto program = resolve(api, "00kMultiPartVoice/kProgramNumber");
+    const auto name = resolve(api, "00kVoiceCommon/kName");
+    // Texts of the test's own for the program number and the voice name.
+    spy.api->write(program.element, program.param, 0, 4);
+    spy.api->displays.insert({program.element, program.param, 4}, QStringLiteral("005"));
+    const int nameValue = spy.api->read(name.element, name.param, 0);
+    spy.api->displays.insert({name.element, name.param, nameValue}, QStringLiteral("Grand"));
+    // Bank select 63 / 0 is the first preset bank.
+    spy.api->write(msb.element, msb.param, 0, 63);
+    spy.api->write(lsb.element, lsb.param, 0, 0);
+    spy.api->write(category.element, category.param, 0, 18);
+
+    MixerVoiceS mixer(nullptr, window.get());
+    mixer.initialize(spy.api);
+    window->showInfoParam(mixer.labelVoiceLibrary);
+    // A category above 17 has no short name; the info text carries what the memory API names it.
+    EXPECT_EQ(QStringLiteral("--"), mixer.labelCategory->text());
+    EXPECT_EQ(QStringLiteral("Grand"), mixer.labelVoiceName->text());
+    EXPECT_EQ(QStringLiteral("Voice\n  No Assign\n  Normal Preset 1 : 005\n  Grand\nCtrl+L"),
+              window->infoLabel()->text());
+
+    // Bank values that name no bank leave the bank name empty; the next program number follows. (The part
+    // takes the voice the new numbers name, so category and name may change with them.)
+    spy.api->displays.insert({program.element, program.param, 9}, QStringLiteral("010"));
+    spy.api->write(program.element, program.param, 0, 9);
+    spy.api->write(msb.element, msb.param, 0, 5);
+    const QStringList lines = window->infoLabel()->text().split(QLatin1Char('\n'));
+    ASSERT_EQ(5, lines.size());
+    EXPECT_EQ(QStringLiteral("   : 010"), lines[2]);
+    EXPECT_EQ(QStringLiteral("  ") + mixer.labelVoiceName->text(), lines[3]);
+
+    // A category with a short name shows it, and its long name goes to the info text.
+    spy.api->write(category.element, category.param, 0, 0);
+    QString shortName;
+    QString longName;
+    api.MAPI_getVoiceCategoryShortName(0, &shortName);
+    api.MAPI_getVoiceCategoryName(0, &longName);
+    ASSERT_EQ(2, shortName.size());
+    EXPECT_EQ(shortName, mixer.labelCategory->text());
+    EXPECT_TRUE(
+        window->infoLabel()->text().startsWith(QStringLiteral("Voice\n  ") + longName + QLatin1Char('\n')));
+}
+
+TEST_F(MixerVoiceSTest, LayoutSwitchesSwapTheBackgroundsAndOnlyTheBarsOfTheRowThatIsOn)
+{
+    MixerVoiceS mixer(nullptr, window.get());
+    mixer.resize(805, 522);
+    mixer.show();
+    settle();
+    PaintCounter counter(&mixer);
+
+    // The current layout again: nothing, not even a repaint.
+    mixer.stretch(false);
+    EXPECT_EQ(0, counter.paints);
+    EXPECT_FALSE(mixer.isStretched());
+
+    // Neither button on: only the backgrounds swap.
+    mixer.stretch(true);
+    EXPECT_EQ((Looks{true, false, false, true, false, false}), looksOf(mixer));
+    EXPECT_LE(1, counter.paints);
+
+    const struct
+    {
+        const char* step;
+        void (MixerVoiceS::*select)();
+        bool wide;
+        Looks looks;
+    } steps[] = {
+        {"common in the wide layout",
+         &MixerVoiceS::setMultiCommon,
+         true,
+         {true, false, true, false, false, false}},
+        {"common back to narrow", nullptr, false, {false, true, false, true, false, false}},
+        {"voice in the narrow layout",
+         &MixerVoiceS::setVoicePart,
+         false,
+         {false, true, false, false, false, true}},
+        {"voice to wide", nullptr, true, {true, false, false, false, true, false}},
+        {"common while wide", &MixerVoiceS::setMultiCommon, true, {true, false, true, false, false, false}},
+    };
+    for (const auto& step : steps)
+    {
+        if (step.select)
+            (mixer.*step.select)();
+        mixer.stretch(step.wide);
+        EXPECT_EQ(step.looks, looksOf(mixer)) << step.step;
+    }
+    EXPECT_TRUE(mixer.commonSelectButton()->isChecked());
+    EXPECT_FALSE(mixer.voiceSelectButton()->isChecked());
+}
+
+TEST_F(MixerVoiceSTest, PressingASelectButtonSelectsItsRowInTheWindow)
+{
+    setParam(220, 1, 0, 0);
+    ASSERT_TRUE(window->isVoiceMode());
+    MixerVoiceS* mixer = window->voiceMixerS();
+    window->selectMultiCommon(true);
+    ASSERT_TRUE(mixer->commonSelectButton()->isChecked());
+
+    mixer->voiceSelectButton()->click();
+    EXPECT_EQ(1, window->getSelectedEditArea());
+    EXPECT_TRUE(mixer->voiceSelectButton()->isChecked());
+    EXPECT_FALSE(mixer->selectVoiceS->isHidden());
+    EXPECT_TRUE(mixer->selectMultiS->isHidden());
+
+    mixer->commonSelectButton()->click();
+    EXPECT_EQ(0, window->getSelectedEditArea());
+    EXPECT_TRUE(mixer->selectVoiceS->isHidden());
+    EXPECT_FALSE(mixer->selectMultiS->isHidden());
+
+    // A click on the empty part of the voice row goes through the row's click zone.
+    mixer->voiceSelectButton()->clickZone()->click();
+    EXPECT_EQ(1, window->getSelectedEditArea());
+
+    // The focus goes to the button that is on.
+    mixer->setFocusSelect();
+    EXPECT_EQ(mixer->voiceSelectButton(), window->focusWidget());
+    window->selectMultiCommon(true);
+    mixer->setFocusSelect();
+    EXPECT_EQ(mixer->commonSelectButton(), window->focusWidget());
+
+    // The bottom row leads the window to the audio-input mixers.
+    mixer->selectADzNet->click();
+    EXPECT_EQ(2, window->getMixerTab());
+    EXPECT_TRUE(mixer->isHidden());
+}
+
+// Colours equal but for the rounding of a premultiplied pixmap.
+bool near(const QColor& expected, const QColor& actual)
+{
+    return std::abs(expected.red() - actual.red()) <= 2 && std::abs(expected.green() - actual.green()) <= 2 &&
+           std::abs(expected.blue() - actual.blue()) <= 2 && expected.alpha() == actual.alpha();
+}
+
+// The widget a click on the middle of a widget reaches.
+QWidget* clickTarget(MixerVoiceS& mixer, QWidget* widget)
+{
+    return mixer.childAt(widget->mapTo(&mixer, widget->rect().center()));
+}
+
+TEST_F(MixerVoiceSTest, TheMixingCompareLeavesTheSelectButtonsUsableAndTheVoiceCompareBlocksThem)
+{
+    MixerVoiceS mixer(nullptr, window.get());
+    mixer.initialize(&MainEditorTesting::memoryApi());
+    mixer.setVoicePart();
+    CMixerPartSelect* common = mixer.commonSelectButton();
+    CMixerPartSelect* voice = mixer.voiceSelectButton();
+    QLabel* mask = mixer.compareMaskLabel();
+    KeyProbe commonKeys(common);
+    KeyProbe voiceKeys(voice);
+    KeyProbe dialKeys(mixer.dialVoicePan);
+    KeyProbe bottomKeys(mixer.selectADzNet);
+
+    mixer.multiCompareMode(true);
+    EXPECT_FALSE(mask->isHidden());
+    EXPECT_EQ(QRect(0, 0, 805, 522), mask->geometry());
+    EXPECT_TRUE(near(QColor(255, 255, 255, 128), mask->pixmap().toImage().pixelColor(400, 300)));
+    EXPECT_TRUE(common->inCompareMode());
+    EXPECT_TRUE(voice->inCompareMode());
+    // The buttons lie above the mask and take clicks and keys; everything else lies under it.
+    EXPECT_EQ(common, clickTarget(mixer, common));
+    EXPECT_EQ(voice, clickTarget(mixer, voice));
+    EXPECT_EQ(mask, clickTarget(mixer, mixer.selectADzNet));
+    EXPECT_EQ(mask, clickTarget(mixer, mixer.dialVoicePan));
+    EXPECT_TRUE(commonKeys.reaches());
+    EXPECT_TRUE(voiceKeys.reaches());
+    EXPECT_FALSE(dialKeys.reaches());
+    EXPECT_FALSE(bottomKeys.reaches());
+
+    mixer.multiCompareMode(false);
+    EXPECT_TRUE(mask->isHidden());
+    EXPECT_FALSE(common->inCompareMode());
+    EXPECT_FALSE(voice->inCompareMode());
+    EXPECT_EQ(mixer.dialVoicePan, clickTarget(mixer, mixer.dialVoicePan));
+    EXPECT_TRUE(dialKeys.reaches());
+
+    mixer.voiceCompareMode(true);
+    EXPECT_FALSE(mask->isHidden());
+    EXPECT_EQ(QRect(0, 0, 805, 522), mask->geometry());
+    EXPECT_TRUE(near(QColor(125, 170, 255, 128), mask->pixmap().toImage().pixelColor(400, 300)));
+    EXPECT_FALSE(voice->inCompareMode());
+    EXPECT_EQ(mask, clickTarget(mixer, common));
+    EXPECT_EQ(mask, clickTarget(mixer, voice));
+    EXPECT_EQ(mask, clickTarget(mixer, mixer.selectADzNet));
+    EXPECT_FALSE(commonKeys.reaches());
+    EXPECT_FALSE(voiceKeys.reaches());
+    EXPECT_FALSE(bottomKeys.reaches());
+    mixer.voiceCompareMode(false);
+    EXPECT_TRUE(mask->isHidden());
+    EXPECT_EQ(voice, clickTarget(mixer, voice));
+    EXPECT_TRUE(voiceKeys.reaches());
+}
+
+TEST_F(MixerVoiceSTest, NotesLightTheVoiceButtonOnlyAfterInitialise)
+{
+    MixerVoiceS mixer(nullptr, window.get());
+    CMixerPartSelect* voice = mixer.voiceSelectButton();
+    mixer.updateNoteOn(true);
+    mixer.updateNoteOn(false);
+    EXPECT_FALSE(voice->noteState());
+    EXPECT_EQ(0, voice->noteCount());
+    EXPECT_FALSE(voice->noteOffTimerActive());
+
+    mixer.initialize(&MainEditorTesting::memoryApi());
+    mixer.updateNoteOn(true);
+    mixer.updateNoteOn(true);
+    EXPECT_TRUE(voice->noteState());
+    EXPECT_EQ(2, voice->noteCount());
+    EXPECT_FALSE(mixer.commonSelectButton()->noteState());
+    mixer.noteStatusClear();
+    EXPECT_FALSE(voice->noteState());
+    EXPECT_EQ(0, voice->noteCount());
+}
+
+TEST_F(MixerVoiceSTest, EditMarksFollowTheWholeAndTheVoiceEditFlags)
+{
+    R7QIMemAPI& api = MainEditorTesting::memoryApi();
+    const auto all = resolve(api, "00kEditFlag/kAll");
+    const auto voiceFlag = resolve(api, "00kEditFlag/kVoice");
+    setParam(all.element, all.param, 0, 0);
+    setParam(voiceFlag.element, voiceFlag.param, 0, 1);
+    MixerVoiceS mixer(nullptr, window.get());
+    mixer.initialize(&api);
+    EXPECT_FALSE(mixer.commonSelectButton()->editFlag());
+    EXPECT_TRUE(mixer.voiceSelectButton()->editFlag());
+
+    setParam(all.element, all.param, 0, 1);
+    setParam(voiceFlag.element, voiceFlag.param, 0, 0);
+    settle();
+    EXPECT_TRUE(mixer.commonSelectButton()->editFlag());
+    EXPECT_FALSE(mixer.voiceSelectButton()->editFlag());
+    setParam(all.element, all.param, 0, 0);
+}
+
+TEST_F(MixerVoiceSTest, TheLibraryMarkerAndAClickOnTheVoiceName)
+{
+    setParam(220, 1, 0, 0);
+    MixerVoiceS* mixer = window->voiceMixerS();
+    mixer->voiceLibraryOpen(true);
+    EXPECT_FALSE(mixer->openVoiceLibrary->isHidden());
+    mixer->voiceLibraryOpen(false);
+    EXPECT_TRUE(mixer->openVoiceLibrary->isHidden());
+
+    // The click selects the voice row first, then the window opens the voice library for it.
+    window->selectMultiCommon(true);
+    emit mixer->labelVoiceLibrary->clicked();
+    EXPECT_TRUE(mixer->voiceSelectButton()->isChecked());
+    EXPECT_EQ(1, window->getSelectedEditArea());
+    EXPECT_NE(nullptr, window->getVoiceLibrary());
+}
+
+TEST_F(MixerVoiceSTest, ARightClickInARowSelectsItBeforeTheMenu)
+{
+    setParam(220, 1, 0, 0);
+    MixerVoiceS* mixer = window->voiceMixerS();
+    int menus = 0;
+    CEventFilter::setMenuRunner([&menus](QMenu*, const QPoint&) { ++menus; });
+    window->selectMultiCommon(true);
+
+    QContextMenuEvent onDial(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
+    QCoreApplication::sendEvent(mixer->dialVoicePan, &onDial);
+    EXPECT_EQ(1, window->getSelectedEditArea());
+    QContextMenuEvent onLevel(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
+    QCoreApplication::sendEvent(mixer->sliderMultiLevel, &onLevel);
+    EXPECT_EQ(0, window->getSelectedEditArea());
+    // On the "V" button the menu's filter clicks it.
+    QContextMenuEvent onButton(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
+    QCoreApplication::sendEvent(mixer->voiceSelectButton(), &onButton);
+    EXPECT_TRUE(mixer->voiceSelectButton()->isChecked());
+    EXPECT_EQ(1, window->getSelectedEditArea());
+    EXPECT_EQ(3, menus);
+    CEventFilter::setMenuRunner(nullptr);
+}
+
+} // namespace MixerVoiceSTest

@@ -1,0 +1,16 @@
+# The tests of the mixer panel: sources of maineditor_tests, relative to addons/maineditor/tests/.
+set(MAINEDITOR_MIXER_TEST_SOURCES
+  MixerFamilyTest.cpp
+  MixerPartSelectTest.cpp
+  MixerPartSTest.cpp)
+# The small audio-input mixer and the small voice mixer.
+list(APPEND MAINEDITOR_MIXER_TEST_SOURCES
+  MixerADzNetSTest.cpp
+  MixerVoiceSTest.cpp)
+
+# The mixer panel's benchmark: note lamps from a worker thread, and the making and binding of the mixers.
+tarnlow_benchmark(maineditor_mixer_bench maineditor_mixer_bench.cpp LIBS maineditor)
+if(TARGET maineditor_mixer_bench)
+  target_include_directories(maineditor_mixer_bench PRIVATE ${PROJECT_SOURCE_DIR}/bench)
+  target_link_options(maineditor_mixer_bench PRIVATE LINKER:--export-dynamic-symbol=__lsan_default_suppressions)
+endif()
