@@ -437,21 +437,6 @@ void CADzNetBarEventFilter::preStep(QObject* watched)
         window->selectADzNet(index.toInt(), false);
 }
 
-void CADzNetBarEventFilter::preStep(QObject* watched)
-{
-    MainEditorIEditorExtensions* window = mainWindowOf(target);
-    if (!window || window->getMixerTab() != 2)
-        return;
-    for (QObject* object = watched; object; object = object->parent())
-    {
-        const QVariant part = object->property("partNumber");
-        if (!part.isValid())
-            continue;
-        window->selectADzNet(part.toInt(), false);
-        return;
-    }
-}
-
 void CMultiBarEventFilter::preStep(QObject* watched)
 {
     MainEditorIEditorExtensions* window = mainWindowOf(target);

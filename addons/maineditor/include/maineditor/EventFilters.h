@@ -211,19 +211,6 @@ protected:
     void preStep(QObject* watched) override;
 };
 
-// An audio-input strip: a widget whose "partNumber" property names the audio-input part, read while the
-// audio-input tab is current.
-class CADzNetBarEventFilter : public CBarEventFilter
-{
-    Q_OBJECT
-
-public:
-    using CBarEventFilter::CBarEventFilter;
-
-protected:
-    void preStep(QObject* watched) override;
-};
-
 // The mixers' select buttons: the button pre-step of the tree buttons, the creation rule of the strips.
 class CMixerRadioEventFilter : public CTreeRadioEventFilter
 {
