@@ -105,7 +105,7 @@ MixerADzNetS::MixerADzNetS(QWidget* parent, MainEditorIEditorExtensions* window)
     barFilter = new CADzNetBarEventFilter(editor, nullptr);
     adRadioFilter = new CMixerRadioEventFilter(editor, nullptr);
 
-    bar = new MixerADzNetSBar(this, editor, kStripX, kStripY);
+    bar = new MixerADzNetSBar(this, editor, MixerADzNetS_cpp::kStripX, kStripY);
     // The audio-input part's button never shows an edit mark: it gets no edit-flag type.
     adSelect = new CMixerPartSelect(this, bar, QStringLiteral("AD"), MixerFamily::selectImageLarge(),
                                     bar->x() + 1, bar->y() + 6);
