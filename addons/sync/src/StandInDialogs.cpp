@@ -17,15 +17,3 @@ void SetupVSTi::accept()
     record(QStringLiteral("accept"));
     close();
 }
-
-void BulkDialog::saveState(KeepState& state) const
-{
-    record(QStringLiteral("saveState"));
-    state = choices;
-}
-
-void BulkDialog::loadState(const KeepState& state)
-{
-    record(QStringLiteral("loadState"));
-    choices = state;
-}

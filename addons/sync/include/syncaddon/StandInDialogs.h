@@ -1,8 +1,8 @@
 #pragma once
-// Stand-ins for the dialogs of entries 4 to 7 whose own workings come later: the hardware utility, the VSTi
-// setup, the data sync (bulk) dialog and the sync progress dialog. Each is a frame of 1014 x 655 with the
-// interface its binding needs (a pure virtual memapi(), initialize(), terminate(), and where the real dialog
-// has them a virtual accept() and the kept state) and records the calls it receives in calls(), in order
+// Stand-ins for the dialogs of entries 4 and 5 whose own workings come later: the hardware utility and the
+// VSTi setup. Each is a frame of 1014 x 655 with the interface its binding needs (a pure virtual memapi(),
+// initialize(), terminate(), and where the real dialog has them a virtual accept() and the kept state) and
+// records the calls it receives in calls(), in order
 // ("initialize", "terminate", "accept", "loadState", "saveState"). GUI thread only.
 
 #include <QFrame>
@@ -45,41 +45,6 @@ class SetupVSTi : public SyncStandInFrame
 public:
     explicit SetupVSTi(QWidget* parent) : SyncStandInFrame(parent, "setupVSTi") {}
     virtual void accept();
-    virtual R7QIMemAPI* memapi() = 0;
-    void initialize() { record(QStringLiteral("initialize")); }
-    void terminate() { record(QStringLiteral("terminate")); }
-};
-
-class BulkDialog : public SyncStandInFrame
-{
-    Q_OBJECT
-
-public:
-    // The dialog's choices: transfer direction, its switches and the four entries of its button row.
-    struct KeepState
-    {
-        int direction = 0;
-        bool switches[3] = {};
-        bool entries[4] = {};
-    };
-
-    explicit BulkDialog(QWidget* parent) : SyncStandInFrame(parent, "bulkDialog") {}
-    virtual R7QIMemAPI* memapi() = 0;
-    void initialize() { record(QStringLiteral("initialize")); }
-    void terminate() { record(QStringLiteral("terminate")); }
-    void saveState(KeepState& state) const;
-    void loadState(const KeepState& state);
-
-    // The choices the dialog shows.
-    KeepState choices{};
-};
-
-class SyncDialog : public SyncStandInFrame
-{
-    Q_OBJECT
-
-public:
-    explicit SyncDialog(QWidget* parent) : SyncStandInFrame(parent, "syncDialog") {}
     virtual R7QIMemAPI* memapi() = 0;
     void initialize() { record(QStringLiteral("initialize")); }
     void terminate() { record(QStringLiteral("terminate")); }

@@ -20,6 +20,7 @@
 #include "syncaddon/InitMixing.h"
 #include "syncaddon/InitPart.h"
 #include "syncaddon/StandInDialogs.h"
+#include "syncaddon/SyncDialogs.h"
 #include "utilities/Helpers.h"
 
 class IClientServices;

@@ -1,0 +1,6 @@
+# The tests of the transfer dialogs (paths relative to addons/sync): the progress bar, the automatic sync
+# dialog, the data sync dialog and the automatic sync against the simulated instrument.
+set(SYNC_DIALOGS_TEST_SOURCES
+  tests/SyncDialogsTestSupport.cpp
+  tests/SyncDialogsTestSupport.h
+  tests/SyncBarTest.cpp)
