@@ -3,4 +3,5 @@
 set(SYNC_DIALOGS_TEST_SOURCES
   tests/SyncDialogsTestSupport.cpp
   tests/SyncDialogsTestSupport.h
-  tests/SyncBarTest.cpp)
+  tests/SyncBarTest.cpp
+  tests/SyncDialogTest.cpp)
