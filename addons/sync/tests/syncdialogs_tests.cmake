@@ -4,4 +4,5 @@ set(SYNC_DIALOGS_TEST_SOURCES
   tests/SyncDialogsTestSupport.cpp
   tests/SyncDialogsTestSupport.h
   tests/SyncBarTest.cpp
-  tests/SyncDialogTest.cpp)
+  tests/SyncDialogTest.cpp
+  tests/BulkDialogTest.cpp)
