@@ -41,6 +41,8 @@ class SyncEnterHighlight;
 class SyncDialog : public QFrame, public Ui::syncDialog
 {
     Q_OBJECT
+    // Read by the tests that only see the dialog through Qt (the add-on's own build of the class).
+    Q_PROPERTY(int state READ state)
 
 public:
     enum State
