@@ -6,6 +6,7 @@ set(SYNC_DIALOGS_TEST_SOURCES
   tests/SyncBarTest.cpp
   tests/SyncDialogTest.cpp
   tests/BulkDialogTest.cpp
+  tests/SyncDialogsRenderTest.cpp
   tests/SyncDialogEndToEndTest.cpp)
 # It reaches into the instrument's core, whose names clash with the add-on's in one batch.
 set(SYNC_DIALOGS_STANDALONE_TEST_SOURCES tests/SyncDialogEndToEndTest.cpp)
