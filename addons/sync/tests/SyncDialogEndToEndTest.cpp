@@ -149,7 +149,7 @@ protected:
     }
     // Chooses the instrument's merged ports and the three sync items, all from the instrument, in the setup
     // dialog and confirms it.
-    void chooseTheInstrument()
+    void chooseTheInstrument(bool syncItems = true)
     {
         QWidget* setup = nullptr;
         ASSERT_EQ(api->MAPI_cs()->CS_openEditor(kSyncInitClass, 3, &setup, nullptr, true), 0);
@@ -168,7 +168,7 @@ protected:
         {
             auto* button = setup->findChild<QAbstractButton*>(QString::fromLatin1(name));
             ASSERT_NE(button, nullptr) << name;
-            button->setChecked(true);
+            button->setChecked(syncItems);
         }
         // As once the editor's main window stands, with a document the user has worked on: the instrument
         // heard opens the sync dialog and starts the sync.
@@ -293,6 +293,48 @@ TEST_F(SyncDialogEndToEnd, AnInstrumentThatGivesNoIdentityShowsTheTimeOutAndFree
     EXPECT_NE(online(), 2);
     EXPECT_TRUE(api->MAPI_trySetSyncReadyFlag()) << "the link is free again";
     (void)api->MAPI_resetSyncReadyFlag();
+}
+
+// The data sync dialog with the data sync manager of the memory API: the instrument online in multi mode, the
+// fresh dialog's choice (Transmit, Current) sends the current multi, the bar names it, the instrument takes
+// every dump, and the dialog closes itself after the complete end.
+TEST_F(SyncDialogEndToEnd, TheDataSyncDialogSendsTheCurrentMultiAndClosesAfterTheCompleteEnd)
+{
+    // Online without the automatic sync's window: every sync item off.
+    ASSERT_NO_FATAL_FAILURE(chooseTheInstrument(false));
+    ASSERT_TRUE(runUntil([this] { return online() == 2; }, 60000)) << "online state " << online();
+    ASSERT_TRUE(runUntil(
+        [this] { return api->MAPI_getAutoSyncManager()->state() == CAutoSyncManager::kStateTerminated; },
+        60000));
+    QWidget* window = nullptr;
+    ASSERT_EQ(api->MAPI_cs()->CS_openEditor(kSyncInitClass, 6, &window, nullptr, true), 0);
+    ASSERT_NE(window, nullptr);
+    QPointer<QWidget> bulk = window;
+    window->show();
+    QWidget* bulkBar = window->findChild<QWidget*>(QStringLiteral("syncBar"));
+    auto* bulkText = bulkBar ? bulkBar->findChild<QLabel*>(QStringLiteral("lblText")) : nullptr;
+    ASSERT_NE(bulkText, nullptr);
+    CDataSyncManager* manager = api->MAPI_getDataSyncManager();
+    ASSERT_NE(manager, nullptr);
+    std::set<std::string> texts;
+    int ended = -1;
+    QObject::connect(manager, &CSyncManager::syncProgress, bulkText,
+                     [&](int) { texts.insert(bulkText->text().toStdString()); });
+    QObject::connect(manager, &CSyncManager::syncAbort, bulkText, [&](int percent) { ended = percent; });
+    instrument->clearOutcomes();
+
+    auto* start = window->findChild<QAbstractButton*>(QStringLiteral("btnStart"));
+    ASSERT_NE(start, nullptr);
+    ASSERT_FALSE(start->isHidden()) << "online in multi mode, Current on";
+    start->click();
+    EXPECT_TRUE(runUntil([&ended] { return ended >= 0; }, 60000)) << "the transfer ends";
+    EXPECT_EQ(ended, 100);
+    EXPECT_EQ(texts.count("Sending Current Mix"), 1u);
+    EXPECT_TRUE(runUntil([&bulk] { return bulk.isNull(); }, 5000)) << "the window closes by itself";
+    // The instrument took every dump of the transfer.
+    EXPECT_FALSE(instrument->outcomes().empty());
+    for (const SimInstrument::Outcome& outcome : instrument->outcomes())
+        EXPECT_LT(outcome.code, 7) << "nothing refused";
 }
 
 } // namespace sync_dialog_end_to_end_test
