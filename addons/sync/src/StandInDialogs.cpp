@@ -6,18 +6,6 @@ SyncStandInFrame::SyncStandInFrame(QWidget* parent, const char* name) : QFrame(p
     resize(1014, 655);
 }
 
-void Utility::accept()
-{
-    record(QStringLiteral("accept"));
-    close();
-}
-
-void SetupVSTi::accept()
-{
-    record(QStringLiteral("accept"));
-    close();
-}
-
 void BulkDialog::saveState(KeepState& state) const
 {
     record(QStringLiteral("saveState"));

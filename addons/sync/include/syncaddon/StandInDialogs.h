@@ -1,6 +1,6 @@
 #pragma once
-// Stand-ins for the dialogs of entries 4 to 7 whose own workings come later: the hardware utility, the VSTi
-// setup, the data sync (bulk) dialog and the sync progress dialog. Each is a frame of 1014 x 655 with the
+// Stand-ins for the dialogs of entries 6 and 7 whose own workings come later: the data sync (bulk) dialog and
+// the sync progress dialog. Each is a frame of 1014 x 655 with the
 // interface its binding needs (a pure virtual memapi(), initialize(), terminate(), and where the real dialog
 // has them a virtual accept() and the kept state) and records the calls it receives in calls(), in order
 // ("initialize", "terminate", "accept", "loadState", "saveState"). GUI thread only.
@@ -24,30 +24,6 @@ protected:
 
 private:
     mutable QStringList m_calls;
-};
-
-class Utility : public SyncStandInFrame
-{
-    Q_OBJECT
-
-public:
-    explicit Utility(QWidget* parent) : SyncStandInFrame(parent, "utility") {}
-    virtual void accept();
-    virtual R7QIMemAPI* memapi() = 0;
-    void initialize() { record(QStringLiteral("initialize")); }
-    void terminate() { record(QStringLiteral("terminate")); }
-};
-
-class SetupVSTi : public SyncStandInFrame
-{
-    Q_OBJECT
-
-public:
-    explicit SetupVSTi(QWidget* parent) : SyncStandInFrame(parent, "setupVSTi") {}
-    virtual void accept();
-    virtual R7QIMemAPI* memapi() = 0;
-    void initialize() { record(QStringLiteral("initialize")); }
-    void terminate() { record(QStringLiteral("terminate")); }
 };
 
 class BulkDialog : public SyncStandInFrame
