@@ -189,4 +189,17 @@ TEST_F(UtilityEndToEnd, StoreReachesTheInstrumentAndALostLinkClosesTheDialog)
     EXPECT_TRUE(runUntil([this] { return utility.isNull(); }, 5000)) << "online state " << online();
 }
 
+// Opened from the menu while the instrument is not online, the dialog closes at once and leaves the editor as
+// it was: the menu bar unlocked and no window of the entry left.
+TEST_F(UtilityEndToEnd, OpenedOfflineTheDialogClosesAndReleasesTheEditor)
+{
+    ASSERT_EQ(online(), 0);
+    utility = openEntry(4);
+    EXPECT_TRUE(runUntil([this] { return utility.isNull(); }, 5000));
+    EXPECT_FALSE(api->MAPI_isLockMenuBar());
+    QWidget* open = nullptr;
+    (void)api->MAPI_cs()->CS_isEditorOpened(kSyncInitClass, 4, &open);
+    EXPECT_EQ(open, nullptr);
+}
+
 } // namespace utility_end_to_end_test
