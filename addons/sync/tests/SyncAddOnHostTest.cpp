@@ -12,7 +12,7 @@
 #include "genericeditor/UserInterfaceServer.h"
 #include "platform/com/InterfaceIds.h"
 #include "platform/testsupport/FakeHostView.h"
-#include "syncaddon/StandInDialogs.h"
+#include "syncaddon/SyncDialog.h"
 
 namespace SyncAddOnHostTest
 {

@@ -11,6 +11,7 @@
 #include "syncaddon/Setup.h"
 #include "syncaddon/SyncInitAddOn.h"
 #include "syncaddon/SyncInitIEditorExtensions.h"
+#include "syncaddon/Utility.h"
 
 namespace SyncAddOnTest
 {

@@ -19,7 +19,6 @@
 #include "platform/com/ComObject.h"
 #include "syncaddon/InitMixing.h"
 #include "syncaddon/InitPart.h"
-#include "syncaddon/StandInDialogs.h"
 #include "syncaddon/SyncDialogs.h"
 #include "utilities/Helpers.h"
 
