@@ -360,11 +360,29 @@ void clearCorners(QPainter& painter, const QRect& cell)
     painter.restore();
 }
 
-void progressCell(QPainter& painter, const QRect& cell, int row)
+// A frame of a progress bar's caption strip: the outline, transparent inside so that the fill painted under
+// it shows through, and the row's caption ("captions" of the entry) when it has one.
+void progressCell(QPainter& painter, const NS_SkinGen::SkinEntry& entry, const QRect& cell, int row)
 {
-    box(painter, cell.adjusted(4, 8, -4, -8), row == 2 ? kAccent : kTrack, kPanelEdge);
-    if (row == 1)
-        caption(painter, cell, QStringLiteral("…"), kText);
+    painter.save();
+    painter.setPen(kPanelEdge);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(cell.adjusted(0, 0, -1, -1));
+    painter.restore();
+    const QJsonArray captions = entry.extra.value(QStringLiteral("captions")).toArray();
+    if (row < captions.size())
+        caption(painter, cell, captions.at(row).toString(), kText);
+}
+
+// An alert in place of a bar: opaque, a warning sign at the left and the caption in red.
+void alertCell(QPainter& painter, const NS_SkinGen::SkinEntry& entry, const QRect& cell)
+{
+    const QColor red(230, 40, 40);
+    painter.fillRect(cell, QColor(20, 20, 20));
+    const int side = cell.height() - 8;
+    const QRectF sign(cell.left() + 8, cell.top() + 4, side, side);
+    fillTriangle(painter, sign, QStringLiteral("up"), red);
+    caption(painter, cell, entry.caption, red);
 }
 
 void backgroundImage(QPainter& painter, const NS_SkinGen::SkinEntry& entry, const QRect& all)
@@ -540,7 +558,9 @@ QImage NS_SkinGen::drawSkin(const SkinEntry& entry)
             else if (kind == QLatin1String("glyphs"))
                 skinrecipes::glyphCell(painter, entry, cell, row);
             else if (kind == QLatin1String("progress"))
-                skinrecipes::progressCell(painter, cell, row);
+                skinrecipes::progressCell(painter, entry, cell, row);
+            else if (kind == QLatin1String("alert"))
+                skinrecipes::alertCell(painter, entry, cell);
             else if (kind == QLatin1String("icons"))
                 skinrecipes::buttonCell(painter, entry, cell, row > 0 ? 1 : 0, column);
             else

@@ -8,7 +8,9 @@
 #include "memapi/IMemAPI.h"
 #include "r7q/R7QIMemAPI.h"
 #include "syncaddon/Setup.h"
+#include "syncaddon/SetupVSTi.h"
 #include "syncaddon/SyncInitIEditorExtensions.h"
+#include "syncaddon/Utility.h"
 
 namespace SyncInitAddOn_cpp
 {

@@ -12,7 +12,7 @@
 #include "genericeditor/UserInterfaceServer.h"
 #include "platform/com/InterfaceIds.h"
 #include "platform/testsupport/FakeHostView.h"
-#include "syncaddon/StandInDialogs.h"
+#include "syncaddon/SyncDialog.h"
 
 namespace SyncAddOnHostTest
 {
@@ -121,7 +121,8 @@ TEST_F(SyncAddOnInTheHost, OffersSixMenuItemsAndOpensTheSyncDialogByClassId)
     ASSERT_NE(window, nullptr);
     auto* sync = dynamic_cast<SyncDialog*>(window);
     ASSERT_NE(sync, nullptr);
-    EXPECT_EQ(sync->calls(), QStringList{QStringLiteral("initialize")});
+    EXPECT_NE(sync->setupPanel(), nullptr) << "initialised";
+    EXPECT_EQ(sync->state(), SyncDialog::kIdle);
     EXPECT_EQ(sync->memapi(), static_cast<R7QIMemAPI*>(DialogFactory::lastMade));
 }
 

@@ -11,6 +11,7 @@
 #include "syncaddon/Setup.h"
 #include "syncaddon/SyncInitAddOn.h"
 #include "syncaddon/SyncInitIEditorExtensions.h"
+#include "syncaddon/Utility.h"
 
 namespace SyncAddOnTest
 {
@@ -313,16 +314,17 @@ TEST(SyncAddOn, KeepsThePartAndBulkChoicesButNothingOfTheOtherDialogs)
 
     auto* bulk = dynamic_cast<SyncInitIEditorExtensions<BulkDialog>*>(addOn->GP_create(6, nullptr));
     ASSERT_NE(bulk, nullptr);
-    EXPECT_FALSE(bulk->calls().contains(QStringLiteral("loadState")));
-    bulk->choices.direction = 1;
-    bulk->choices.entries[2] = true;
+    EXPECT_TRUE(bulk->btnTransmit->isChecked()) << "a fresh dialog";
+    EXPECT_FALSE(bulk->btnsNormalUserBank->states().at(2));
+    bulk->btnReceive->click();
+    bulk->btnsNormalUserBank->setOn(true, 2);
     delete bulk;
     ASSERT_TRUE(addOn->hasBulkState());
+    EXPECT_EQ(addOn->bulkState().direction, 1);
     bulk = dynamic_cast<SyncInitIEditorExtensions<BulkDialog>*>(addOn->GP_create(6, nullptr));
     ASSERT_NE(bulk, nullptr);
-    EXPECT_EQ(bulk->calls(), QStringList{QStringLiteral("loadState")});
-    EXPECT_EQ(bulk->choices.direction, 1);
-    EXPECT_TRUE(bulk->choices.entries[2]);
+    EXPECT_TRUE(bulk->btnReceive->isChecked());
+    EXPECT_TRUE(bulk->btnsNormalUserBank->states().at(2));
     delete bulk;
 
     // The other dialogs hand the add-on nothing.

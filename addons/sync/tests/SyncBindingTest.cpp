@@ -14,7 +14,21 @@ namespace SyncBindingTest
 {
 using namespace SyncTestSupport;
 
-using UtilityWindow = SyncInitIEditorExtensions<Utility>;
+// A dialog for the binding alone: it records the calls the binding makes, in order.
+class ProbeDialog : public QFrame
+{
+public:
+    explicit ProbeDialog(QWidget* parent) : QFrame(parent) { resize(1014, 655); }
+    virtual R7QIMemAPI* memapi() = 0;
+    void initialize() { m_calls.append(QStringLiteral("initialize")); }
+    void terminate() { m_calls.append(QStringLiteral("terminate")); }
+    const QStringList& calls() const { return m_calls; }
+
+private:
+    QStringList m_calls;
+};
+
+using ProbeWindow = SyncInitIEditorExtensions<ProbeDialog>;
 
 // A host with a main widget that holds two editor windows of other add-ons and a plain widget; the dialog
 // lies under the main widget's parent, as the add-on puts it.
@@ -43,9 +57,9 @@ struct Editor
         root.show();
     }
 
-    UtilityWindow* dialog(IClientServices* withServices)
+    ProbeWindow* dialog(IClientServices* withServices)
     {
-        auto* made = new UtilityWindow(&root, withServices);
+        auto* made = new ProbeWindow(&root, withServices);
         made->EX_postInitialize(api.api);
         api->clearLog();
         return made;
@@ -78,7 +92,7 @@ struct Editor
 TEST(SyncBinding, SwallowsKeysOfOtherEditorWindowsWhileShownButNotClicks)
 {
     Editor editor;
-    QPointer<UtilityWindow> dialog = editor.dialog(&editor.services);
+    QPointer<ProbeWindow> dialog = editor.dialog(&editor.services);
     dialog->show();
     Editor::sendKey(editor.windowA);
     Editor::sendKey(editor.windowB);
@@ -96,7 +110,7 @@ TEST(SyncBinding, SwallowsKeysOfOtherEditorWindowsWhileShownButNotClicks)
 TEST(SyncBinding, DisablesTheEnabledActionsOfEditorWindowsAndBringsOnlyThoseBack)
 {
     Editor editor;
-    QPointer<UtilityWindow> dialog = editor.dialog(&editor.services);
+    QPointer<ProbeWindow> dialog = editor.dialog(&editor.services);
     dialog->show();
     for (QAction* action : editor.actions)
         EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
@@ -116,7 +130,7 @@ TEST(SyncBinding, LocksAndReleasesOnceForEachShowAndHide)
     Editor editor;
     editor.api->MAPI_lockMenuBar(true); // another lock of the editor
     editor.api->clearLog();
-    QPointer<UtilityWindow> dialog = editor.dialog(&editor.services);
+    QPointer<ProbeWindow> dialog = editor.dialog(&editor.services);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
 
     dialog->show();
@@ -146,9 +160,9 @@ TEST(SyncBinding, LocksAndReleasesOnceForEachShowAndHide)
 TEST(SyncBinding, HideWithoutShowNeitherTerminatesNorCloses)
 {
     Editor editor;
-    UtilityWindow* dialog = editor.dialog(&editor.services);
+    ProbeWindow* dialog = editor.dialog(&editor.services);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<UtilityWindow> watch = dialog;
+    QPointer<ProbeWindow> watch = dialog;
     QHideEvent hide;
     QCoreApplication::sendEvent(dialog, &hide);
     flushEvents();
@@ -161,9 +175,9 @@ TEST(SyncBinding, HideWithoutShowNeitherTerminatesNorCloses)
 TEST(SyncBinding, HidingTheParentReleasesEndsAndClosesTheDialog)
 {
     Editor editor;
-    UtilityWindow* dialog = editor.dialog(&editor.services);
+    ProbeWindow* dialog = editor.dialog(&editor.services);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<UtilityWindow> watch = dialog;
+    QPointer<ProbeWindow> watch = dialog;
     dialog->show();
     editor.root.hide();
     EXPECT_EQ(editor.api->menuBarLocks(), 0);
@@ -183,9 +197,9 @@ TEST(SyncBinding, WithoutAMainWidgetOnlyCancelsCompareAndLibrary)
     for (IClientServices* services :
          {static_cast<IClientServices*>(nullptr), static_cast<IClientServices*>(&failing)})
     {
-        UtilityWindow* dialog = editor.dialog(services);
+        ProbeWindow* dialog = editor.dialog(services);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
-        QPointer<UtilityWindow> watch = dialog;
+        QPointer<ProbeWindow> watch = dialog;
         dialog->show();
         EXPECT_EQ(editor.api->events(), (std::vector<std::string>{"cancelCompare", "cancelLibrary"}));
         EXPECT_TRUE(editor.actions.first()->isEnabled());
@@ -202,7 +216,7 @@ TEST(SyncBinding, WithoutAMainWidgetOnlyCancelsCompareAndLibrary)
 TEST(SyncBinding, PostInitializeFixesTheSizeInitialisesAndBindsTheDialog)
 {
     MemAPIHolder api;
-    UtilityWindow dialog(nullptr, nullptr);
+    ProbeWindow dialog(nullptr, nullptr);
     EXPECT_EQ(dialog.memapi(), nullptr);
     EXPECT_EQ(dialog.EX_postInitialize(api.api), 0);
     EXPECT_EQ(dialog.memapi(), api.api);
@@ -230,7 +244,7 @@ namespace SyncBindingTest
 TEST(SyncBinding, ADialogDeletedWhileShownReleasesTheEditor)
 {
     Editor editor;
-    UtilityWindow* dialog = editor.dialog(&editor.services);
+    ProbeWindow* dialog = editor.dialog(&editor.services);
     dialog->show();
     ASSERT_EQ(editor.api->menuBarLocks(), 1);
     ASSERT_FALSE(editor.actions.first()->isEnabled());
@@ -250,7 +264,7 @@ namespace SyncBindingTest
 TEST(SyncBinding, TheLockComesOffWhenTheMainWidgetWentFirst)
 {
     Editor editor;
-    UtilityWindow* dialog = editor.dialog(&editor.services);
+    ProbeWindow* dialog = editor.dialog(&editor.services);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     dialog->show();
     ASSERT_EQ(editor.api->menuBarLocks(), 1);

@@ -174,12 +174,14 @@ R7QIMemAPI::MAPI_getSortedAudioPortList(std::vector<VSTiAudioPort::AudioPortInfo
                 swapped = true;
             }
     }
+    // The list begins with the "Not Assigned" entry: the host's own one when it lists it, else a new one.
     for (qsizetype i = 0; i < sorted.size(); ++i)
         if (sorted[i].name == r7q_host::kNotAssigned && sorted[i].id == r7q_host::kNotAssigned)
         {
             sorted.move(i, 0);
-            break;
+            return sorted;
         }
+    sorted.prepend(VSTiAudioPort::AudioPortInfo{r7q_host::kNotAssigned, r7q_host::kNotAssigned});
     return sorted;
 }
 

@@ -19,7 +19,7 @@
 #include "platform/com/ComObject.h"
 #include "syncaddon/InitMixing.h"
 #include "syncaddon/InitPart.h"
-#include "syncaddon/StandInDialogs.h"
+#include "syncaddon/SyncDialogs.h"
 #include "utilities/Helpers.h"
 
 class IClientServices;

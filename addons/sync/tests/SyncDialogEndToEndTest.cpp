@@ -1,0 +1,340 @@
+// The automatic sync dialog against the simulated instrument: the editor component with its product memory
+// API, the staged add-on, and the instrument on the loopback MIDI driver. The ports and the sync settings are
+// chosen in the setup dialog as a user does; the instrument heard then opens the sync dialog, which runs the
+// sync to its end, or shows the time-out when the instrument does not answer.
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLabel>
+#include <QPointer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "PortTestSupport.h"
+#include "assistant/Assistant.h"
+#include "assistant/CoreModel.h"
+#include "cma/MultiModel.h"
+#include "devicelink/AutoSyncManager.h"
+#include "genericeditor/CompIMPInitialise.h"
+#include "genericeditor/CompIPropertyPage.h"
+#include "platform/appserver/AppServer.h"
+#include "platform/com/InterfaceIds.h"
+#include "platform/midi/MidiLoopback.h"
+#include "platform/testsupport/FakeHostView.h"
+#include "r7q/R7QIMemAPI.h"
+#include "r7q/R7QQObject.h"
+#include "siminstrument/SimInstrument.h"
+#include "vstserver/EditorConnect.h"
+
+namespace sync_dialog_end_to_end_test
+{
+
+const QUuid kSyncInitClass(QStringLiteral("{e3d8c25a-d22e-4f31-bc92-eb36645b1d80}"));
+constexpr unsigned short kPartVolume = 11;
+constexpr int kFinishedState = 4;
+constexpr int kStoppedState = 3;
+
+class StandaloneConnection final : public VstIVstConnect
+{
+public:
+    void writeMidi(const void*, std::int32_t) override {}
+    std::vector<VSTiAudioPort::AudioPortInfo>* getAudioPortList() override { return nullptr; }
+    void setAudioPortList(const char**) override {}
+    std::vector<VSTiMidiPort::MidiOutPortInfo>* getMidiOutPortList() override { return nullptr; }
+    void setMidiOutPort(const char*) override {}
+    void editorPartSyncMidiCh(std::uint32_t) override {}
+    void storeUserBank(VoiceBank::Bank, std::int32_t) override {}
+    void keyMouseEventNotification(std::int32_t, std::uint32_t) override {}
+    void valueChangedNotification(std::uint32_t) override {}
+    void changeLatencyTrigger() override {}
+    bool isAudioPortConnectNecessaryHost() override { return false; }
+    VSTHostType::HostType getVSTHostType() override { return VSTHostType::kStandaloneHost; }
+};
+
+template <class Predicate> bool runUntil(Predicate predicate, int milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!predicate())
+    {
+        if (clock.elapsed() > milliseconds)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+// What the sync dialog showed at each signal of the manager, read after the dialog had taken it.
+struct Seen
+{
+    std::vector<int> percents;
+    std::set<std::string> texts;
+    std::vector<int> errors;
+    int endPercent = -1;
+    int endFrame = -1;
+    std::string endText = "-";
+    int endState = -1;
+    int errorState = -1;
+    bool errorStartOffered = false;
+    QImage errorFront;
+};
+
+class SyncDialogEndToEnd : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Platform::MidiLoopback::active()) << "the tests run with TARNLOW_MIDI_DRIVER=loopback";
+        m_server = CAppServer::Instance();
+        SimInstrument::Settings settings;
+        settings.heartbeatInterval = std::chrono::milliseconds(100);
+        instrument = std::make_unique<SimInstrument::Instrument>(settings);
+        ASSERT_TRUE(instrument->plugged());
+        component = new CompIMPInitialise(nullptr, IID_IUnknown, false);
+        ASSERT_EQ(component->createMemAPI(), 0);
+        api = dynamic_cast<R7QIMemAPI*>(component->memApi());
+        ASSERT_NE(api, nullptr);
+        api->MAPI_setVSTConnectInterface(&connection);
+        ASSERT_EQ(component->VST_MPConnect(), 0);
+        page = new CompIPropertyPage(nullptr, IID_IUnknown, false);
+        page->VST_SetObjects(component);
+        host.window()->show();
+        void* handle = reinterpret_cast<void*>(host.handle());
+        const tagRECT rect{0, 0, 1014, 679};
+        ASSERT_EQ(page->Activate(&handle, &rect, false), 0);
+        ASSERT_NE(page->view(), nullptr);
+        page->view()->show();
+        // As the sync dialog opens and starts, the test follows its bar.
+        QObject::connect(
+            api->editorObject(), &R7QQObject::syncDialogStart, &m_context, [this] { follow(); },
+            Qt::QueuedConnection);
+    }
+    void TearDown() override
+    {
+        if (QWidget* window = syncWindow())
+            delete window;
+        QCoreApplication::processEvents();
+        if (page)
+        {
+            page->Deactivate();
+            page->Release();
+        }
+        if (api)
+            api->MAPI_setVSTConnectInterface(nullptr);
+        if (component)
+            component->Release();
+        QCoreApplication::processEvents();
+        instrument.reset();
+        if (m_server)
+            m_server->release();
+    }
+
+    QWidget* syncWindow() const
+    {
+        QWidget* window = nullptr;
+        if (api)
+            (void)api->MAPI_cs()->CS_isEditorOpened(kSyncInitClass, 7, &window);
+        return window;
+    }
+    // Chooses the instrument's merged ports and the three sync items, all from the instrument, in the setup
+    // dialog and confirms it.
+    void chooseTheInstrument(bool syncItems = true)
+    {
+        QWidget* setup = nullptr;
+        ASSERT_EQ(api->MAPI_cs()->CS_openEditor(kSyncInitClass, 3, &setup, nullptr, true), 0);
+        ASSERT_NE(setup, nullptr);
+        setup->show();
+        auto* merged = setup->findChild<QAbstractSlider*>(QStringLiteral("lstUSBPort"));
+        ASSERT_NE(merged, nullptr);
+        const qsizetype entry = merged->property("labels")
+                                    .toString()
+                                    .split(QLatin1Char(';'))
+                                    .indexOf(QStringLiteral("Tarnlow A"));
+        ASSERT_GT(entry, 0);
+        merged->setValue(static_cast<int>(entry));
+        for (const char* name :
+             {"btnMaster", "btnCurrent", "btnVoice", "btnMasterPC", "btnCurrentPC", "btnVoicePC"})
+        {
+            auto* button = setup->findChild<QAbstractButton*>(QString::fromLatin1(name));
+            ASSERT_NE(button, nullptr) << name;
+            button->setChecked(syncItems);
+        }
+        // As once the editor's main window stands, with a document the user has worked on: the instrument
+        // heard opens the sync dialog and starts the sync.
+        ASSERT_EQ(api->MAPI_preventOpenSyncDialog(false), 0);
+        api->editorObject()->setFreshDocument(false);
+        setup->findChild<QAbstractButton*>(QStringLiteral("btnOK"))->click();
+    }
+    // Connected after the dialog's own connections, so each reads what the dialog made of the signal.
+    void follow()
+    {
+        ++followCalls;
+        QWidget* window = syncWindow();
+        CAutoSyncManager* manager = api->MAPI_getAutoSyncManager();
+        if (!window || !manager || m_following)
+            return;
+        m_following = true;
+        dialog = window;
+        bar = window->findChild<QWidget*>(QStringLiteral("syncBar"));
+        text = bar ? bar->findChild<QLabel*>(QStringLiteral("lblText")) : nullptr;
+        if (!bar || !text)
+            return;
+        const auto look = [this]
+        {
+            seen.percents.push_back(bar->property("percent").toInt());
+            if (!text->text().isEmpty())
+                seen.texts.insert(text->text().toStdString());
+        };
+        QObject::connect(manager, &CSyncManager::syncNext, &m_context, look);
+        QObject::connect(manager, &CSyncManager::syncProgress, &m_context, look);
+        QObject::connect(manager, &CSyncManager::syncAbort, &m_context,
+                         [this](int percent)
+                         {
+                             if (percent < 100 || !dialog)
+                                 return;
+                             seen.endPercent = bar->property("percent").toInt();
+                             seen.endFrame = bar->property("frameIndex").toInt();
+                             seen.endText = text->text().toStdString();
+                             seen.endState = dialog->property("state").toInt();
+                         });
+        QObject::connect(manager, &CSyncManager::syncError, &m_context,
+                         [this](Bulk::Error error)
+                         {
+                             seen.errors.push_back(static_cast<int>(error));
+                             if (!dialog)
+                                 return;
+                             seen.errorState = dialog->property("state").toInt();
+                             auto* start = dialog->findChild<QWidget*>(QStringLiteral("btnStart"));
+                             seen.errorStartOffered = start && !start->isHidden();
+                             seen.errorFront = bar->grab().toImage();
+                         });
+    }
+    int online() const { return api->MAPI_getIndParam(220, 4, 0, false, nullptr); }
+    int editorPartVolume(int part) const
+    {
+        return api->MAPI_getIndParam(50, 12, static_cast<short>(part), false, nullptr);
+    }
+
+    StandaloneConnection connection;
+    PortTestSupport::SettingsHome settingsHome;
+    PortTestSupport::Loopback loopback;
+    std::unique_ptr<SimInstrument::Instrument> instrument;
+    TestSupport::FakeHostView host;
+    CompIMPInitialise* component = nullptr;
+    CompIPropertyPage* page = nullptr;
+    R7QIMemAPI* api = nullptr;
+    QPointer<QWidget> dialog;
+    QWidget* bar = nullptr;
+    QLabel* text = nullptr;
+    Seen seen;
+    int followCalls = 0;
+
+private:
+    QObject m_context;
+    bool m_following = false;
+    CAppServer* m_server = nullptr;
+};
+
+TEST_F(SyncDialogEndToEnd, TheInstrumentHeardOpensTheDialogWhichSyncsToTheEndAndCloses)
+{
+    // Something only the sync can bring: the instrument's part 6 volume.
+    instrument->run([](CMA::Assistant& core, BDA::BulkDumpAssistant&)
+                    { (void)core.getCoreModel().multi()->part(5)->param8.set(33, kPartVolume, false); });
+    ASSERT_NE(editorPartVolume(5), 33);
+    ASSERT_NO_FATAL_FAILURE(chooseTheInstrument());
+
+    ASSERT_TRUE(runUntil([this] { return !dialog.isNull(); }, 60000))
+        << "the sync dialog opens and starts: window " << (syncWindow() != nullptr) << ", follow "
+        << followCalls << ", online " << online();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(runUntil([this] { return seen.endPercent >= 0 || !seen.errors.empty(); }, 120000))
+        << "the sync ends";
+    EXPECT_EQ(seen.errors, std::vector<int>{});
+    ASSERT_FALSE(seen.percents.empty());
+    EXPECT_TRUE(std::is_sorted(seen.percents.begin(), seen.percents.end())) << "the bar never goes back";
+    for (const char* item : {"Synchronizing Global", "Synchronizing Current Mix", "Synchronizing Voice"})
+        EXPECT_EQ(seen.texts.count(item), 1u) << item;
+    EXPECT_EQ(seen.endPercent, 100);
+    EXPECT_EQ(seen.endFrame, 2) << "the Complete frame";
+    EXPECT_EQ(seen.endText, "");
+    EXPECT_EQ(seen.endState, kFinishedState);
+    EXPECT_TRUE(runUntil([this] { return dialog.isNull(); }, 5000)) << "the window closes by itself";
+    EXPECT_EQ(online(), 2);
+    EXPECT_EQ(editorPartVolume(5), 33) << "the editor holds the instrument's data";
+    EXPECT_EQ(api->MAPI_getAutoSyncManager()->state(), CAutoSyncManager::kStateTerminated);
+}
+
+TEST_F(SyncDialogEndToEnd, AnInstrumentThatGivesNoIdentityShowsTheTimeOutAndFreesTheLink)
+{
+    instrument->setIdentityReply({});
+    ASSERT_NO_FATAL_FAILURE(chooseTheInstrument());
+
+    ASSERT_TRUE(runUntil([this] { return !dialog.isNull(); }, 60000)) << "the sync dialog opens and starts";
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(runUntil([this] { return !seen.errors.empty(); }, 60000)) << "the identity request times out";
+    EXPECT_EQ(seen.errors.front(), 1);
+    EXPECT_EQ(seen.errorState, kStoppedState);
+    EXPECT_TRUE(seen.errorStartOffered) << "Start is offered again";
+    // The bar shows the "Time Out Error" alert whole.
+    const QImage alert =
+        QImage(QStringLiteral(":/img/frul_bar_alert_bulk.png")).convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(seen.errorFront.convertToFormat(QImage::Format_ARGB32), alert);
+    EXPECT_NE(online(), 2);
+    EXPECT_TRUE(api->MAPI_trySetSyncReadyFlag()) << "the link is free again";
+    (void)api->MAPI_resetSyncReadyFlag();
+}
+
+// The data sync dialog with the data sync manager of the memory API: the instrument online in multi mode, the
+// fresh dialog's choice (Transmit, Current) sends the current multi, the bar names it, the instrument takes
+// every dump, and the dialog closes itself after the complete end.
+TEST_F(SyncDialogEndToEnd, TheDataSyncDialogSendsTheCurrentMultiAndClosesAfterTheCompleteEnd)
+{
+    // Online without the automatic sync's window: every sync item off.
+    ASSERT_NO_FATAL_FAILURE(chooseTheInstrument(false));
+    ASSERT_TRUE(runUntil([this] { return online() == 2; }, 60000)) << "online state " << online();
+    ASSERT_TRUE(runUntil(
+        [this] { return api->MAPI_getAutoSyncManager()->state() == CAutoSyncManager::kStateTerminated; },
+        60000));
+    QWidget* window = nullptr;
+    ASSERT_EQ(api->MAPI_cs()->CS_openEditor(kSyncInitClass, 6, &window, nullptr, true), 0);
+    ASSERT_NE(window, nullptr);
+    QPointer<QWidget> bulk = window;
+    window->show();
+    QWidget* bulkBar = window->findChild<QWidget*>(QStringLiteral("syncBar"));
+    auto* bulkText = bulkBar ? bulkBar->findChild<QLabel*>(QStringLiteral("lblText")) : nullptr;
+    ASSERT_NE(bulkText, nullptr);
+    CDataSyncManager* manager = api->MAPI_getDataSyncManager();
+    ASSERT_NE(manager, nullptr);
+    std::set<std::string> texts;
+    int ended = -1;
+    QObject::connect(manager, &CSyncManager::syncProgress, bulkText,
+                     [&](int) { texts.insert(bulkText->text().toStdString()); });
+    QObject::connect(manager, &CSyncManager::syncAbort, bulkText, [&](int percent) { ended = percent; });
+    instrument->clearOutcomes();
+
+    auto* start = window->findChild<QAbstractButton*>(QStringLiteral("btnStart"));
+    ASSERT_NE(start, nullptr);
+    ASSERT_FALSE(start->isHidden()) << "online in multi mode, Current on";
+    start->click();
+    EXPECT_TRUE(runUntil([&ended] { return ended >= 0; }, 60000)) << "the transfer ends";
+    EXPECT_EQ(ended, 100);
+    EXPECT_EQ(texts.count("Sending Current Mix"), 1u);
+    EXPECT_TRUE(runUntil([&bulk] { return bulk.isNull(); }, 5000)) << "the window closes by itself";
+    // The instrument took every dump of the transfer.
+    EXPECT_FALSE(instrument->outcomes().empty());
+    for (const SimInstrument::Outcome& outcome : instrument->outcomes())
+        EXPECT_LT(outcome.code, 7) << "nothing refused";
+}
+
+} // namespace sync_dialog_end_to_end_test
