@@ -113,7 +113,8 @@ void BulkDialog::installShortcut(const QString& key, const char* slot)
 int BulkDialog::editorMode()
 {
     R7QIMemAPI* api = memapi();
-    return api ? api->MAPI_getIndParam(BulkDialog_cpp::kEditorState, BulkDialog_cpp::kMode, 0, false, nullptr) : kVoiceMode;
+    return api ? api->MAPI_getIndParam(BulkDialog_cpp::kEditorState, BulkDialog_cpp::kMode, 0, false, nullptr)
+               : kVoiceMode;
 }
 
 void BulkDialog::setDirection(bool isTransmit)
