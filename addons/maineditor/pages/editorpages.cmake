@@ -9,9 +9,22 @@ set(MAINEDITOR_EDITORPAGE_SOURCES
 
 # --- the pages (one block each) ---------------------------------------------------------------------------
 
+# Oscillator and pitch.
+list(APPEND MAINEDITOR_EDITORPAGE_FORMS pages/forms/ElementOscillatorPitch.ui)
+list(APPEND MAINEDITOR_EDITORPAGE_SOURCES pages/ElementOscillatorPitch.cpp pages/ElementOscillatorPitch.h)
+# Filter key scaling.
+list(APPEND MAINEDITOR_EDITORPAGE_FORMS pages/forms/ElementFilterScale.ui)
+list(APPEND MAINEDITOR_EDITORPAGE_SOURCES pages/ElementFilterScale.cpp pages/ElementFilterScale.h)
+
 # --- end of the pages -------------------------------------------------------------------------------------
 
 if(MAINEDITOR_EDITORPAGE_FORMS)
   qt_wrap_ui(maineditor_editorpage_ui ${MAINEDITOR_EDITORPAGE_FORMS})
   list(APPEND MAINEDITOR_EDITORPAGE_SOURCES ${maineditor_editorpage_ui} ${MAINEDITOR_EDITORPAGE_FORMS})
+  # Every page source and header includes its form through the rule above.
+  foreach(source IN LISTS MAINEDITOR_EDITORPAGE_SOURCES)
+    if(source MATCHES "^pages/.*\\.(h|cpp)$")
+      set_source_files_properties(${source} PROPERTIES SKIP_AUTOUIC ON)
+    endif()
+  endforeach()
 endif()
