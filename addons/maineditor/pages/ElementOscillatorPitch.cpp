@@ -77,6 +77,11 @@ ElementOscillatorPitch::ElementOscillatorPitch(MainEditorIEditorExtensions* main
         appendHandleTarget(stages[index].levelField, index);
     }
 
+    normalBackground =
+        NS_Widgets::skinPixmap(QString::fromLatin1(ElementOscillatorPitch_cpp::kNormalBackground),
+                               ElementOscillatorPitch_cpp::kPageSize);
+    drumBackground = NS_Widgets::skinPixmap(QString::fromLatin1(ElementOscillatorPitch_cpp::kDrumBackground),
+                                            ElementOscillatorPitch_cpp::kPageSize);
     for (int i = 0; i < 6; ++i)
         routingArrowImages[i] =
             NS_Widgets::skinPixmap(QString::fromLatin1(ElementOscillatorPitch_cpp::kArrowImages[i]),
@@ -227,10 +232,10 @@ void ElementOscillatorPitch::widgetShowHide()
         insertionOff = partInsertionNotifier && partInsertionNotifier->getValue() == 0;
     }
 
-    setBackgroundPixmap(
-        NS_Widgets::skinPixmap(QString::fromLatin1(drum ? ElementOscillatorPitch_cpp::kDrumBackground
-                                                        : ElementOscillatorPitch_cpp::kNormalBackground),
-                               ElementOscillatorPitch_cpp::kPageSize));
+    // The picture is exchanged only when the voice type changed: the frame rebuilds its buffer for each.
+    const QPixmap& background = drum ? drumBackground : normalBackground;
+    if (backgroundPixmap().cacheKey() != background.cacheKey())
+        setBackgroundPixmap(background);
 
     QWidget* const normalOnly[] = {saModePopup,
                                    elmGroup,

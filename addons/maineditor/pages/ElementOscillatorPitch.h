@@ -89,6 +89,9 @@ private:
     bool elementSw = false;
     // Green, blue and orange arrows, unlit then lit.
     QPixmap routingArrowImages[6];
+    // The page's backgrounds for a normal and a drum voice.
+    QPixmap normalBackground;
+    QPixmap drumBackground;
     ElementTargetSet pitchTargetSet;
     QString waveInfo;
 };

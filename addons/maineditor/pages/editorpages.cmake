@@ -28,3 +28,11 @@ if(MAINEDITOR_EDITORPAGE_FORMS)
     endif()
   endforeach()
 endif()
+
+# The element pages' benchmark: each page built, initialised and bound, and re-bound to another element while
+# shown, against a 60 Hz frame. Each page adds its lines to the table at the end of the source.
+tarnlow_benchmark(maineditor_pages_bench maineditor_pages_bench.cpp LIBS maineditor)
+if(TARGET maineditor_pages_bench)
+  target_include_directories(maineditor_pages_bench PRIVATE ${PROJECT_SOURCE_DIR}/bench)
+  target_link_options(maineditor_pages_bench PRIVATE LINKER:--export-dynamic-symbol=__lsan_default_suppressions)
+endif()
