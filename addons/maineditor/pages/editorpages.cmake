@@ -9,6 +9,25 @@ set(MAINEDITOR_EDITORPAGE_SOURCES
 
 # --- the pages (one block each) ---------------------------------------------------------------------------
 
+# The filter type and filter envelope page, the amplitude level, pan and envelope page, and the amplitude key
+# scaling page.
+list(APPEND MAINEDITOR_EDITORPAGE_FORMS
+  pages/forms/ElementFilterTypeFEG.ui
+  pages/forms/ElementAmplitudeLevelPanAEG.ui
+  pages/forms/ElementAmplitudeScale.ui)
+list(APPEND MAINEDITOR_EDITORPAGE_SOURCES
+  pages/ElementFilterTypeFEG.cpp
+  pages/ElementFilterTypeFEG.h
+  pages/ElementAmplitudeLevelPanAEG.cpp
+  pages/ElementAmplitudeLevelPanAEG.h
+  pages/ElementAmplitudeScale.cpp
+  pages/ElementAmplitudeScale.h)
+set_source_files_properties(
+  pages/ElementFilterTypeFEG.cpp pages/ElementFilterTypeFEG.h
+  pages/ElementAmplitudeLevelPanAEG.cpp pages/ElementAmplitudeLevelPanAEG.h
+  pages/ElementAmplitudeScale.cpp pages/ElementAmplitudeScale.h
+  PROPERTIES SKIP_AUTOUIC ON)
+
 # --- end of the pages -------------------------------------------------------------------------------------
 
 if(MAINEDITOR_EDITORPAGE_FORMS)

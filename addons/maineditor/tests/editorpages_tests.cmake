@@ -4,7 +4,12 @@
 # addons/maineditor/tests/. Each page appends its test file to the list.
 set(MAINEDITOR_EDITORPAGE_TEST_SOURCES
   support/PageHarness.cpp
-  support/PageHarness.h)
+  support/PageHarness.h
+  # The filter type and filter envelope page, the amplitude level, pan and envelope page, the amplitude key
+  # scaling page: their forms, layouts, target sets and the edit road.
+  ElementFilterTypeFEGFormTest.cpp
+  PageFormRows.cpp
+  PageFormRows.h)
 
 tarnlow_test_sources(maineditor_tests ${MAINEDITOR_EDITORPAGE_TEST_SOURCES})
 if(TARNLOW_TESTS)
