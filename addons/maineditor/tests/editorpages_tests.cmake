@@ -7,6 +7,7 @@ set(MAINEDITOR_EDITORPAGE_TEST_SOURCES
   support/PageHarness.h
   # The filter type and filter envelope page, the amplitude level, pan and envelope page, the amplitude key
   # scaling page: their forms, layouts, target sets and the edit road.
+  ElementAmplitudeFormsTest.cpp
   ElementFilterTypeFEGFormTest.cpp
   PageFormRows.cpp
   PageFormRows.h)
