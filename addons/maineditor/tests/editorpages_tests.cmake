@@ -3,6 +3,7 @@
 # <build>/snapshots/). Included by tests/CMakeLists.txt after maineditor_tests is declared; paths relative to
 # addons/maineditor/tests/. Each page appends its test file to the list.
 set(MAINEDITOR_EDITORPAGE_TEST_SOURCES
+  PageKitTest.cpp
   support/PageHarness.cpp
   support/PageHarness.h
   # The filter type and filter envelope page, the amplitude level, pan and envelope page, the amplitude key
@@ -15,6 +16,7 @@ set(MAINEDITOR_EDITORPAGE_TEST_SOURCES
 tarnlow_test_sources(maineditor_tests ${MAINEDITOR_EDITORPAGE_TEST_SOURCES})
 if(TARNLOW_TESTS)
   target_link_libraries(maineditor_tests PRIVATE siminstrument)
-  target_include_directories(maineditor_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
+  target_include_directories(maineditor_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/support
+    ${PROJECT_SOURCE_DIR}/console/siminstrument/tests)
   target_compile_definitions(maineditor_tests PRIVATE MAINEDITOR_SNAPSHOT_DIR="${CMAKE_BINARY_DIR}/snapshots")
 endif()
