@@ -10,6 +10,7 @@ set(MAINEDITOR_EDITORPAGE_TEST_SOURCES
   # scaling page: their forms, layouts, target sets and the edit road.
   ElementAmplitudeFormsTest.cpp
   ElementFilterTypeFEGFormTest.cpp
+  ElementFilterTypeFEGTest.cpp
   PageFormRows.cpp
   PageFormRows.h)
 
