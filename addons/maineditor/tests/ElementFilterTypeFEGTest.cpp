@@ -234,12 +234,31 @@ TEST_F(ElementFilterTypeFEGTest, AnOpenEnvelopePopupAndTheCutoffUnderThePointerL
     EXPECT_EQ(0, page.filterGraph->spotlight());
 }
 
+// A page shown as in the given mode without the instrument changing its mode (a mode change of the rig
+// outlives the test).
+template <class Page> class ModeShown : public Page
+{
+public:
+    using Page::Page;
+    void showAs(bool voice)
+    {
+        this->voiceMode = voice;
+        this->widgetShowHide();
+    }
+};
+
 // --- bound on the simulated instrument --------------------------------------------------------------------
 
 class ElementFilterTypeFEGOnlineTest : public ::testing::Test
 {
 protected:
     void SetUp() override { ASSERT_TRUE(PageKit::OnlineRig::available()); }
+    // The rig lives across tests: part 5's voice type, which the renders switch, is switched back.
+    void TearDown() override
+    {
+        if (PageKit::OnlineRig::available())
+            kit.setDrumVoice(nullptr, 5, false);
+    }
     PageKit::PageHarness kit;
 };
 
@@ -306,12 +325,13 @@ TEST_F(ElementFilterTypeFEGOnlineTest, ATypeBeyondTheLastIsHeldAtThruAndLaidOutA
 
 TEST_F(ElementFilterTypeFEGOnlineTest, RendersNormalAndDrumInVoiceAndMultiMode)
 {
+    kit.write(kFilterType, 5, 2, 13);
     for (const bool voice : {true, false})
     {
-        kit.setVoiceMode(voice);
         for (const bool drum : {false, true})
         {
-            auto* page = kit.open<ElementFilterTypeFEG>(3, 2, drum);
+            auto* page = kit.open<ModeShown<ElementFilterTypeFEG>>(5, 2, drum);
+            page->showAs(voice);
             const QString name = QStringLiteral("page_filter_%1_%2")
                                      .arg(drum ? QStringLiteral("drum") : QStringLiteral("normal"),
                                           voice ? QStringLiteral("voice") : QStringLiteral("multi"));

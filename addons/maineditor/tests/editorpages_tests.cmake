@@ -9,6 +9,7 @@ set(MAINEDITOR_EDITORPAGE_TEST_SOURCES
   # The filter type and filter envelope page, the amplitude level, pan and envelope page, the amplitude key
   # scaling page: their forms, layouts, target sets and the edit road.
   ElementAmplitudeFormsTest.cpp
+  ElementAmplitudePagesTest.cpp
   ElementFilterTypeFEGFormTest.cpp
   ElementFilterTypeFEGTest.cpp
   PageFormRows.cpp
