@@ -10,12 +10,12 @@ ElementTargetSet::ElementTargetSet(QObject* page, CGraphEdit* graph) : m_page(pa
 
 ElementTargetSet::~ElementTargetSet()
 {
+    for (const QMetaObject::Connection& connection : m_connections)
+        QObject::disconnect(connection);
     for (const QPointer<QWidget>& target : m_attached)
     {
-        if (!target)
-            continue;
-        target->removeEventFilter(m_page);
-        QObject::disconnect(target, nullptr, m_page, nullptr);
+        if (target)
+            target->removeEventFilter(m_page);
     }
 }
 
@@ -34,9 +34,9 @@ void ElementTargetSet::appendHandleTarget(CPopupDial* dial, int index, const cha
     m_handleTargets.insert(dial, index);
     dial->installEventFilter(m_page);
     if (m_page && openedSlot)
-        QObject::connect(dial, SIGNAL(popupOpened(CPopupDial*)), m_page, openedSlot);
+        m_connections.append(QObject::connect(dial, SIGNAL(popupOpened(CPopupDial*)), m_page, openedSlot));
     if (m_page && closedSlot)
-        QObject::connect(dial, SIGNAL(popupClosed(CPopupDial*)), m_page, closedSlot);
+        m_connections.append(QObject::connect(dial, SIGNAL(popupClosed(CPopupDial*)), m_page, closedSlot));
 }
 
 void ElementTargetSet::appendHandleTarget(CTextSlider* field, int index)
@@ -106,7 +106,10 @@ void ElementTargetSet::updateTargetHandle()
         return;
     m_spotlightIndex = wanted;
     if (m_graph)
+    {
+        ++m_spotlightCalls;
         m_graph->setSpotlight(wanted);
+    }
 }
 
 bool filterTargetEvent(std::initializer_list<ElementTargetSet*> sets, QObject* watched, QEvent* event)

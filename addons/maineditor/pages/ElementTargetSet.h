@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QHash>
 #include <QList>
+#include <QMetaObject>
 #include <QPointer>
 
 #include <initializer_list>
@@ -60,6 +61,8 @@ public:
 
     // State, for the page and its tests.
     int spotlightIndex() const { return m_spotlightIndex; }
+    // How often the graph was told a handle (the graph is told only changes).
+    int spotlightCallCount() const { return m_spotlightCalls; }
     bool contains(QWidget* target) const { return m_handleTargets.contains(target); }
     int handleIndex(QWidget* target) const { return m_handleTargets.value(target, -1); }
     const QHash<QWidget*, int>& handleTargets() const { return m_handleTargets; }
@@ -70,11 +73,13 @@ private:
     QObject* m_page;
     CGraphEdit* m_graph;
     int m_spotlightIndex = -1;
+    int m_spotlightCalls = 0;
     QHash<QWidget*, int> m_handleTargets;
     QList<QWidget*> m_hoveredTargets;
     QList<CPopupDial*> m_openTargetPopups;
-    // The targets as guarded pointers, for the detaching at the end.
+    // The targets as guarded pointers and the pop-up connections, for the detaching at the end.
     QList<QPointer<QWidget>> m_attached;
+    QList<QMetaObject::Connection> m_connections;
 };
 
 // The body of an element page's eventFilter over its sets, in their order: the first set that knows the

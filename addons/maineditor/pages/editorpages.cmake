@@ -9,6 +9,12 @@ set(MAINEDITOR_EDITORPAGE_SOURCES
 
 # --- the pages (one block each) ---------------------------------------------------------------------------
 
+# Oscillator and pitch.
+list(APPEND MAINEDITOR_EDITORPAGE_FORMS pages/forms/ElementOscillatorPitch.ui)
+list(APPEND MAINEDITOR_EDITORPAGE_SOURCES pages/ElementOscillatorPitch.cpp pages/ElementOscillatorPitch.h)
+# Filter key scaling.
+list(APPEND MAINEDITOR_EDITORPAGE_FORMS pages/forms/ElementFilterScale.ui)
+list(APPEND MAINEDITOR_EDITORPAGE_SOURCES pages/ElementFilterScale.cpp pages/ElementFilterScale.h)
 # The filter type and filter envelope page, the amplitude level, pan and envelope page, and the amplitude key
 # scaling page.
 list(APPEND MAINEDITOR_EDITORPAGE_FORMS
@@ -22,15 +28,16 @@ list(APPEND MAINEDITOR_EDITORPAGE_SOURCES
   pages/ElementAmplitudeLevelPanAEG.h
   pages/ElementAmplitudeScale.cpp
   pages/ElementAmplitudeScale.h)
-set_source_files_properties(
-  pages/ElementFilterTypeFEG.cpp pages/ElementFilterTypeFEG.h
-  pages/ElementAmplitudeLevelPanAEG.cpp pages/ElementAmplitudeLevelPanAEG.h
-  pages/ElementAmplitudeScale.cpp pages/ElementAmplitudeScale.h
-  PROPERTIES SKIP_AUTOUIC ON)
 
 # --- end of the pages -------------------------------------------------------------------------------------
 
 if(MAINEDITOR_EDITORPAGE_FORMS)
   qt_wrap_ui(maineditor_editorpage_ui ${MAINEDITOR_EDITORPAGE_FORMS})
   list(APPEND MAINEDITOR_EDITORPAGE_SOURCES ${maineditor_editorpage_ui} ${MAINEDITOR_EDITORPAGE_FORMS})
+  # Every page source and header includes its form through the rule above.
+  foreach(source IN LISTS MAINEDITOR_EDITORPAGE_SOURCES)
+    if(source MATCHES "^pages/.*\\.(h|cpp)$")
+      set_source_files_properties(${source} PROPERTIES SKIP_AUTOUIC ON)
+    endif()
+  endforeach()
 endif()

@@ -3,6 +3,8 @@
 # <build>/snapshots/). Included by tests/CMakeLists.txt after maineditor_tests is declared; paths relative to
 # addons/maineditor/tests/. Each page appends its test file to the list.
 set(MAINEDITOR_EDITORPAGE_TEST_SOURCES
+  ElementFormsTest.cpp
+  ElementTargetsTest.cpp
   PageKitTest.cpp
   support/PageHarness.cpp
   support/PageHarness.h

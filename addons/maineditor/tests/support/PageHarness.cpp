@@ -38,6 +38,7 @@
 #include "siminstrument/SimInstrument.h"
 #include "transport/PortAccessor.h"
 #include "widgets/BgFrame.h"
+#include "widgets/EnvelopeEdit.h"
 #include "widgets/Express.h"
 #include "widgets/GraphEdit.h"
 #include "widgets/ProductFonts.h"
@@ -419,6 +420,10 @@ QString addressOf(QObject* object)
 {
     if (auto* twin = qobject_cast<CTwinSlider*>(object))
         return twin->lowAddress() + QLatin1Char(';') + twin->highAddress();
+    // An amplitude envelope keeps its last address (the half-damper switch) on a notifier of its own.
+    if (auto* envelope = qobject_cast<CEnvelopeEdit*>(object); envelope && envelope->amplitudeKindNotifier())
+        return envelope->namedAddressList() + QLatin1Char(';') +
+               envelope->amplitudeKindNotifier()->namedAddress();
     if (auto* graph = qobject_cast<CGraphEdit*>(object))
         return graph->namedAddressList();
     if (auto* proxy = dynamic_cast<TMemProxy*>(object))
@@ -480,7 +485,9 @@ QStringList compareWidgetTree(QWidget* page, const std::vector<WidgetRow>& rows)
         if (QLatin1String(object->metaObject()->className()) != QLatin1String(row.className))
             differences
                 << at + QStringLiteral("class %1").arg(QLatin1String(object->metaObject()->className()));
-        if (geometryOf(object) != row.geometry)
+        // A row whose place the form's table leaves open gives only the size (x and y below 0).
+        const bool sizeOnly = row.geometry.x() < 0 && row.geometry.y() < 0;
+        if (sizeOnly ? geometryOf(object).size() != row.geometry.size() : geometryOf(object) != row.geometry)
         {
             const QRect g = geometryOf(object);
             differences << at + QStringLiteral("geometry %1,%2 %3x%4")
@@ -515,7 +522,12 @@ QStringList unresolvedAddresses(R7QIMemAPI* api, QWidget* page)
         if (auto* twin = qobject_cast<CTwinSlider*>(object))
             addresses << twin->lowAddress() << twin->highAddress() << twin->namedAddress();
         else if (auto* graph = qobject_cast<CGraphEdit*>(object))
+        {
             addresses = graph->addressList();
+            if (auto* envelope = qobject_cast<CEnvelopeEdit*>(object);
+                envelope && envelope->amplitudeKindNotifier())
+                addresses << envelope->amplitudeKindNotifier()->namedAddress();
+        }
         else if (auto* proxy = dynamic_cast<TMemProxy*>(object))
             addresses << proxy->namedAddress();
         for (const QString& address : addresses)

@@ -83,7 +83,8 @@ struct Resolved
 };
 Resolved resolve(R7QIMemAPI* api, const QString& address, int part, int element);
 
-// One widget of a form as its table types it: object name, class, geometry in its parent, named address
+// One widget of a form as its table types it: object name, class, geometry in its parent (x and y both below
+// 0: a place the table leaves open, only the size compared), named address
 // (empty: none; a graph's ";"-joined list; a twin slider's low and high address joined by ";") and the
 // object name of its parent widget (empty: the page).
 struct WidgetRow
