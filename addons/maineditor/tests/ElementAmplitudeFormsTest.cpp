@@ -2,12 +2,16 @@
 // trees, places, bindings and the looks of each kind of widget, as the forms are specified (typed here by
 // hand).
 
+#include <QCoreApplication>
 #include <QPixmap>
+#include <QSet>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
 #include "ui_ElementAmplitudeLevelPanAEG.h"
 #include "ui_ElementAmplitudeScale.h"
+#include "ui_ElementFilterTypeFEG.h"
 #include "widgets/BgFrame.h"
 #include "widgets/EnvelopeEdit.h"
 #include "widgets/Fader.h"
@@ -235,6 +239,59 @@ TEST_F(ElementAmplitudeScaleFormTest, BuildsTheSeventeenWidgetsWithNoteFieldsFor
     for (CTextSlider* field : {form.textAmpbreakPointLevel1, form.textAmpbreakPointLevel2,
                                form.textAmpbreakPointLevel3, form.textAmpbreakPointLevel4})
         expectValueField(field, false);
+}
+
+// Records every lookup of the translation catalogue: (context, source).
+class LookupRecorder : public QTranslator
+{
+public:
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        lookups.insert({QString::fromLatin1(context), QString::fromUtf8(source)});
+        return {};
+    }
+    bool isEmpty() const override { return false; }
+    mutable QSet<std::pair<QString, QString>> lookups;
+};
+
+// Every address, format and note rule of the three forms is looked up under its form's name.
+TEST(ElementAmplitudeAndFilterForms, EveryStringIsLookedUpUnderItsFormsName)
+{
+    LookupRecorder recorder;
+    QCoreApplication::installTranslator(&recorder);
+    CBgFrame filterPage, levelsPage, scalePage;
+    Ui_ElementFilterTypeFEG filter;
+    filter.setupUi(&filterPage);
+    Ui_ElementAmplitudeLevelPanAEG levels;
+    levels.setupUi(&levelsPage);
+    Ui_ElementAmplitudeScale scale;
+    scale.setupUi(&scalePage);
+    QCoreApplication::removeTranslator(&recorder);
+
+    const std::vector<std::pair<const char*, const char*>> expected = {
+        {"ElementFilterTypeFEG", "FCkVoiceElementParam8/kFilterCutoffFrequency"},
+        {"ElementFilterTypeFEG", "FCkVoiceElementParam8/kFegLevelVelocityCurbe"},
+        {"ElementFilterTypeFEG", "%.0f"},
+        {"ElementFilterTypeFEG", "[A-G# \\-0-8]*"},
+        {"ElementFilterTypeFEG", "[ ]"},
+        {"ElementAmplitudeLevelPanAEG", "FCkVoiceElementParam8/kScalingPanDepth"},
+        {"ElementAmplitudeLevelPanAEG", "FCkVoiceElementParam8/kAegTimeKeyFollowAdjustment"},
+        {"ElementAmplitudeLevelPanAEG", "%.0f"},
+        {"ElementAmplitudeLevelPanAEG", "[A-G# \\-0-8]*"},
+        {"ElementAmplitudeScale", "FCkVoiceElementParam8/kLevelScalingOffset4"},
+        {"ElementAmplitudeScale", "[ ]"},
+    };
+    for (const auto& [context, source] : expected)
+        EXPECT_TRUE(recorder.lookups.contains({QString::fromLatin1(context), QString::fromLatin1(source)}))
+            << context << " " << source;
+    // No string of these forms is looked up under another name (Qt's own lookups aside).
+    const QSet<QString> contexts = {QStringLiteral("ElementFilterTypeFEG"),
+                                    QStringLiteral("ElementAmplitudeLevelPanAEG"),
+                                    QStringLiteral("ElementAmplitudeScale")};
+    for (const auto& lookup : recorder.lookups)
+        if (!lookup.first.startsWith(u'Q'))
+            EXPECT_TRUE(contexts.contains(lookup.first))
+                << lookup.first.toStdString() << " " << lookup.second.toStdString();
 }
 
 } // namespace ElementAmplitudeFormsTest
