@@ -4,6 +4,7 @@
 
 #include <QEnterEvent>
 #include <QFile>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -246,6 +247,26 @@ public:
         this->widgetShowHide();
     }
 };
+
+TEST_F(ElementFilterTypeFEGTest, APressedEnvelopeKnobAndTheCutoffUnderThePointerLightBothGraphs)
+{
+    page.filterType->setValue(0);
+    page.show();
+    const QPoint middle(15, 15);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(middle),
+                      QPointF(page.fegDecay2Level->mapToGlobal(middle)), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(page.fegDecay2Level, &press);
+    ASSERT_TRUE(page.fegDecay2Level->isOpen());
+    EXPECT_EQ(3, page.filterEG->spotlight());
+    enter(page.filterCutoff);
+    EXPECT_EQ(3, page.filterEG->spotlight());
+    EXPECT_EQ(0, page.filterGraph->spotlight());
+    leave(page.filterCutoff);
+    page.fegDecay2Level->popupAction(false);
+    EXPECT_EQ(-1, page.filterEG->spotlight());
+    EXPECT_EQ(-1, page.filterGraph->spotlight());
+}
 
 // --- bound on the simulated instrument --------------------------------------------------------------------
 
