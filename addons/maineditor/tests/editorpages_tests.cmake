@@ -4,6 +4,7 @@
 # addons/maineditor/tests/. Each page appends its test file to the list.
 set(MAINEDITOR_EDITORPAGE_TEST_SOURCES
   ElementFormsTest.cpp
+  ElementOscillatorPitchTest.cpp
   ElementTargetsTest.cpp
   PageKitTest.cpp
   support/PageHarness.cpp

@@ -828,6 +828,16 @@ void PageHarness::write(const QString& address, int part, int element, int value
         placeOf(core->getCoreModel(), api()->leafFromAddress(at.element, at.param, at.channel));
     if (place.kind == LeafPlace::None)
         return ::testing::AssertionFailure() << address.toStdString() << " lies in no model the kit reaches";
+    // A value the instrument already holds would not be sent: it goes there by way of a neighbouring one.
+    int held = -1;
+    instrument().run([&](CMA::Assistant& own, BDA::BulkDumpAssistant&)
+                     { (void)accessLeaf(own.getCoreModel(), place, held, false); });
+    if (held == value)
+    {
+        int step = value > 0 ? value - 1 : value + 1;
+        instrument().panel([&](CMA::Assistant& own)
+                           { (void)accessLeaf(own.getCoreModel(), place, step, true); });
+    }
     int written = value;
     instrument().panel([&](CMA::Assistant& own)
                        { (void)accessLeaf(own.getCoreModel(), place, written, true); });

@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 class CElementEditor;
@@ -37,6 +38,12 @@ class R7QIMemAPI;
 namespace SimInstrument
 {
 class Instrument;
+}
+
+// QStrings in the tests' messages.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
 }
 
 namespace PageKit
