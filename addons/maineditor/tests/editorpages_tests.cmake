@@ -3,6 +3,7 @@
 # <build>/snapshots/). Included by tests/CMakeLists.txt after maineditor_tests is declared; paths relative to
 # addons/maineditor/tests/. Each page appends its test file to the list.
 set(MAINEDITOR_EDITORPAGE_TEST_SOURCES
+  ElementFilterScaleTest.cpp
   ElementFormsTest.cpp
   ElementOscillatorPitchTest.cpp
   ElementTargetsTest.cpp

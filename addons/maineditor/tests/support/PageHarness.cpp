@@ -36,6 +36,7 @@
 #include "r7q/R7QQObject.h"
 #include "r7q/R7QTypes.h"
 #include "siminstrument/SimInstrument.h"
+#include "stmcsrv/StateTypes.h"
 #include "transport/PortAccessor.h"
 #include "widgets/BgFrame.h"
 #include "widgets/EnvelopeEdit.h"
@@ -615,7 +616,8 @@ PageHarness::PageHarness() : d(std::make_unique<Parts>())
     (void)d->window->EX_postInitialize(rig.api());
     d->window->show();
     d->window->screenShift(true, MainEditorIEditorExtensions::AreaEdit);
-    settle();
+    // Every test starts in multi mode on both sides, whatever the test before it left.
+    setVoiceMode(false);
 }
 
 PageHarness::~PageHarness()
@@ -665,6 +667,18 @@ void PageHarness::bind(CElementEditor* page, int part, int element)
 
 void PageHarness::setVoiceMode(bool voice)
 {
+    // The instrument first, as when the user switches it on its panel; the editor follows.
+    if (OnlineRig::available())
+    {
+        const unsigned int state = voice ? StmcSrv::StateTyp_GeneralVoice : StmcSrv::StateTyp_GeneralMulti;
+        instrument().run(
+            [state](CMA::Assistant& core, BDA::BulkDumpAssistant&)
+            {
+                if (core.currentState() != state)
+                    core.changeState(state, StmcSrv::StateTyp_GeneralMain);
+            });
+        instrument().settle();
+    }
     if (R7QIMemAPI* memory = api())
         memory->MAPI_doModeChange(voice ? Mode::kVoice : Mode::kMulti);
     settle();
@@ -801,16 +815,27 @@ void PageHarness::write(const QString& address, int part, int element, int value
     if (editor != value)
         return ::testing::AssertionFailure()
                << address.toStdString() << ": the editor's model holds " << editor << ", not " << value;
-    instrument().settle();
-    Loopback::waitUntilDelivered();
-    bool sent = false;
-    for (const Bytes& change : OnlineRig::instance().parameterChanges())
-        sent = sent || changeValue(change) == value;
-    if (!sent)
+    // The change leaves on the editor's send road, which may run after the write returned: both ends are
+    // waited for.
+    const auto sent = [&]
+    {
+        for (const Bytes& change : OnlineRig::instance().parameterChanges())
+            if (changeValue(change) == value)
+                return true;
+        return false;
+    };
+    if (!runUntil(sent, 5000))
         return ::testing::AssertionFailure() << address.toStdString() << ": no parameter change with "
                                              << value << " left for the instrument";
-    const int held = instrumentValue(address, part, element);
-    if (held != value)
+    int held = -1;
+    const bool arrived = runUntil(
+        [&]
+        {
+            held = instrumentValue(address, part, element);
+            return held == value;
+        },
+        5000);
+    if (!arrived)
         return ::testing::AssertionFailure()
                << address.toStdString() << ": the instrument holds " << held << ", not " << value;
     return ::testing::AssertionSuccess();

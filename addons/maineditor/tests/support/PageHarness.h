@@ -136,7 +136,8 @@ struct Edit
 class PageHarness
 {
 public:
-    // The main window on the online memory API, in its part-edit layout, shown offscreen.
+    // The main window on the online memory API, in its part-edit layout, shown offscreen; the instrument and
+    // the editor in multi mode.
     PageHarness();
     ~PageHarness();
     PageHarness(const PageHarness&) = delete;
@@ -160,7 +161,7 @@ public:
     void adopt(CPartEditor* page);
     // Binds the page to the part and element as the part tree does (setPartElement).
     void bind(CElementEditor* page, int part, int element);
-    // The instrument's mode: voice mode (true) or multi mode; the editor state follows and the pages hear it.
+    // The mode of the instrument and of the editor: voice mode (true) or multi mode; the pages hear it.
     void setVoiceMode(bool voice);
     // The voice type of the part's voice, and the page told as the part tree tells it.
     void setDrumVoice(CPartEditor* page, int part, bool drum);
