@@ -15,6 +15,19 @@ list(APPEND MAINEDITOR_EDITORPAGE_SOURCES pages/ElementOscillatorPitch.cpp pages
 # Filter key scaling.
 list(APPEND MAINEDITOR_EDITORPAGE_FORMS pages/forms/ElementFilterScale.ui)
 list(APPEND MAINEDITOR_EDITORPAGE_SOURCES pages/ElementFilterScale.cpp pages/ElementFilterScale.h)
+# The filter type and filter envelope page, the amplitude level, pan and envelope page, and the amplitude key
+# scaling page.
+list(APPEND MAINEDITOR_EDITORPAGE_FORMS
+  pages/forms/ElementFilterTypeFEG.ui
+  pages/forms/ElementAmplitudeLevelPanAEG.ui
+  pages/forms/ElementAmplitudeScale.ui)
+list(APPEND MAINEDITOR_EDITORPAGE_SOURCES
+  pages/ElementFilterTypeFEG.cpp
+  pages/ElementFilterTypeFEG.h
+  pages/ElementAmplitudeLevelPanAEG.cpp
+  pages/ElementAmplitudeLevelPanAEG.h
+  pages/ElementAmplitudeScale.cpp
+  pages/ElementAmplitudeScale.h)
 
 # --- end of the pages -------------------------------------------------------------------------------------
 

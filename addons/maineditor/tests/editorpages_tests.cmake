@@ -9,7 +9,15 @@ set(MAINEDITOR_EDITORPAGE_TEST_SOURCES
   ElementTargetsTest.cpp
   PageKitTest.cpp
   support/PageHarness.cpp
-  support/PageHarness.h)
+  support/PageHarness.h
+  # The filter type and filter envelope page, the amplitude level, pan and envelope page, the amplitude key
+  # scaling page: their forms, layouts, target sets and the edit road.
+  ElementAmplitudeFormsTest.cpp
+  ElementAmplitudePagesTest.cpp
+  ElementFilterTypeFEGFormTest.cpp
+  ElementFilterTypeFEGTest.cpp
+  PageFormRows.cpp
+  PageFormRows.h)
 
 tarnlow_test_sources(maineditor_tests ${MAINEDITOR_EDITORPAGE_TEST_SOURCES})
 if(TARNLOW_TESTS)
