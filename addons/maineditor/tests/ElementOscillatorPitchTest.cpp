@@ -13,6 +13,7 @@
 #include "PageHarness.h"
 #include "PagesTestSupport.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
+#include "platform/appserver/AppServer.h"
 #include "pages/ElementOscillatorPitch.h"
 #include "platform/midi/MidiLoopback.h"
 #include "r7q/R7QQObject.h"
