@@ -336,6 +336,14 @@ OnlineRig& OnlineRig::instance()
     return *rig;
 }
 
+void OnlineRig::discard()
+{
+    OnlineRig*& rig = PageHarness_cpp::rigSlot();
+    delete rig;
+    rig = nullptr;
+    QCoreApplication::processEvents();
+}
+
 bool OnlineRig::available()
 {
     return instance().d->made;

@@ -59,6 +59,10 @@ public:
     static OnlineRig& instance();
     // Whether the rig could be made (the loopback was there and the instrument plugged).
     static bool available();
+    // Ends the rig, if one was made; the next instance() makes a new one. Tests that reset the MIDI loopback
+    // (which unplugs every endpoint) call it first, so that no later page test meets a rig whose instrument
+    // is gone.
+    static void discard();
 
     R7QIMemAPI* api() const;
     SimInstrument::Instrument& instrument() const;
