@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "MainEditorTestSupport.h"
+#include "PageHarness.h"
 #include "PortTestSupport.h"
 #include "assistant/Assistant.h"
 #include "assistant/CoreModel.h"
@@ -70,6 +71,12 @@ QString kindOf(const Bytes& message)
         text += QLatin1Char(' ') + hex(message[i]);
     return text;
 }
+
+// Ends the page kit's shared rig before a fixture resets the loopback its instrument is plugged into.
+struct RigDiscarded
+{
+    RigDiscarded() { PageKit::OnlineRig::discard(); }
+};
 
 class OnlineCommandsTest : public ::testing::Test
 {
@@ -203,6 +210,8 @@ protected:
     MainEditorTesting::HostConnection connection;
     MainEditorTesting::RecordingServices services;
     PortTestSupport::SettingsHome settingsHome;
+    // The page kit's shared rig lives on the loopback that the next member resets: it ends first.
+    RigDiscarded rigDiscarded;
     PortTestSupport::Loopback loopback;
     std::unique_ptr<SimInstrument::Instrument> instrument;
     QWidget mainWidget;

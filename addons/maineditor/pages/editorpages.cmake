@@ -1,0 +1,51 @@
+# The element pages of a voice (pages/, with their forms in pages/forms/): sources of the main editor's static
+# library, relative to addons/maineditor/. Each page appends its header, source and form to the two lists
+# below; the forms are compiled by uic into this folder's build directory (on every target's include path, see
+# pages.cmake), and the files that include a form are left to that rule, not to AUTOUIC.
+set(MAINEDITOR_EDITORPAGE_FORMS)
+set(MAINEDITOR_EDITORPAGE_SOURCES
+  pages/ElementTargetSet.cpp
+  pages/ElementTargetSet.h)
+
+# --- the pages (one block each) ---------------------------------------------------------------------------
+
+# Oscillator and pitch.
+list(APPEND MAINEDITOR_EDITORPAGE_FORMS pages/forms/ElementOscillatorPitch.ui)
+list(APPEND MAINEDITOR_EDITORPAGE_SOURCES pages/ElementOscillatorPitch.cpp pages/ElementOscillatorPitch.h)
+# Filter key scaling.
+list(APPEND MAINEDITOR_EDITORPAGE_FORMS pages/forms/ElementFilterScale.ui)
+list(APPEND MAINEDITOR_EDITORPAGE_SOURCES pages/ElementFilterScale.cpp pages/ElementFilterScale.h)
+# The filter type and filter envelope page, the amplitude level, pan and envelope page, and the amplitude key
+# scaling page.
+list(APPEND MAINEDITOR_EDITORPAGE_FORMS
+  pages/forms/ElementFilterTypeFEG.ui
+  pages/forms/ElementAmplitudeLevelPanAEG.ui
+  pages/forms/ElementAmplitudeScale.ui)
+list(APPEND MAINEDITOR_EDITORPAGE_SOURCES
+  pages/ElementFilterTypeFEG.cpp
+  pages/ElementFilterTypeFEG.h
+  pages/ElementAmplitudeLevelPanAEG.cpp
+  pages/ElementAmplitudeLevelPanAEG.h
+  pages/ElementAmplitudeScale.cpp
+  pages/ElementAmplitudeScale.h)
+
+# --- end of the pages -------------------------------------------------------------------------------------
+
+if(MAINEDITOR_EDITORPAGE_FORMS)
+  qt_wrap_ui(maineditor_editorpage_ui ${MAINEDITOR_EDITORPAGE_FORMS})
+  list(APPEND MAINEDITOR_EDITORPAGE_SOURCES ${maineditor_editorpage_ui} ${MAINEDITOR_EDITORPAGE_FORMS})
+  # Every page source and header includes its form through the rule above.
+  foreach(source IN LISTS MAINEDITOR_EDITORPAGE_SOURCES)
+    if(source MATCHES "^pages/.*\\.(h|cpp)$")
+      set_source_files_properties(${source} PROPERTIES SKIP_AUTOUIC ON)
+    endif()
+  endforeach()
+endif()
+
+# The element pages' benchmark: each page built, initialised and bound, and re-bound to another element while
+# shown, against a 60 Hz frame. Each page adds its lines to the table at the end of the source.
+tarnlow_benchmark(maineditor_pages_bench maineditor_pages_bench.cpp LIBS maineditor)
+if(TARGET maineditor_pages_bench)
+  target_include_directories(maineditor_pages_bench PRIVATE ${PROJECT_SOURCE_DIR}/bench)
+  target_link_options(maineditor_pages_bench PRIVATE LINKER:--export-dynamic-symbol=__lsan_default_suppressions)
+endif()

@@ -1,0 +1,28 @@
+# The tests of the element pages and the page kit they are tested and seen with (tests/support/: the simulated
+# instrument with the memory API online, the main window, input, the edit road, renders into
+# <build>/snapshots/). Included by tests/CMakeLists.txt after maineditor_tests is declared; paths relative to
+# addons/maineditor/tests/. Each page appends its test file to the list.
+set(MAINEDITOR_EDITORPAGE_TEST_SOURCES
+  ElementFilterScaleTest.cpp
+  ElementFormsTest.cpp
+  ElementOscillatorPitchTest.cpp
+  ElementTargetsTest.cpp
+  PageKitTest.cpp
+  support/PageHarness.cpp
+  support/PageHarness.h
+  # The filter type and filter envelope page, the amplitude level, pan and envelope page, the amplitude key
+  # scaling page: their forms, layouts, target sets and the edit road.
+  ElementAmplitudeFormsTest.cpp
+  ElementAmplitudePagesTest.cpp
+  ElementFilterTypeFEGFormTest.cpp
+  ElementFilterTypeFEGTest.cpp
+  PageFormRows.cpp
+  PageFormRows.h)
+
+tarnlow_test_sources(maineditor_tests ${MAINEDITOR_EDITORPAGE_TEST_SOURCES})
+if(TARNLOW_TESTS)
+  target_link_libraries(maineditor_tests PRIVATE siminstrument)
+  target_include_directories(maineditor_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/support
+    ${PROJECT_SOURCE_DIR}/console/siminstrument/tests)
+  target_compile_definitions(maineditor_tests PRIVATE MAINEDITOR_SNAPSHOT_DIR="${CMAKE_BINARY_DIR}/snapshots")
+endif()
