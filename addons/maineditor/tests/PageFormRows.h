@@ -1,6 +1,6 @@
 #pragma once
-// What the form tests of the element pages share: a row of a form's widget tree typed from its
-// specification, and the checks of each kind of skinned widget the forms make.
+// What the form tests of the element pages share: a row of a form's widget tree as the page's layout gives
+// it, typed by hand, and the checks of each kind of skinned widget the forms make.
 
 #include <QColor>
 #include <QRect>
