@@ -225,6 +225,21 @@ protected:
     {
         return api->MAPI_getIndParam(50, 12, static_cast<short>(part), false, nullptr);
     }
+    int instrumentPartVolume(int part) const
+    {
+        int volume = -1;
+        instrument->run(
+            [part, &volume](CMA::Assistant& core, BDA::BulkDumpAssistant&)
+            {
+                unsigned char value = 0;
+                (void)core.getCoreModel()
+                    .multi()
+                    ->part(static_cast<unsigned short>(part))
+                    ->param8.get(value, kPartVolume, false);
+                volume = value;
+            });
+        return volume;
+    }
 
     StandaloneConnection connection;
     PortTestSupport::SettingsHome settingsHome;
@@ -321,6 +336,16 @@ TEST_F(SyncDialogEndToEnd, TheDataSyncDialogSendsTheCurrentMultiAndClosesAfterTh
     QObject::connect(manager, &CSyncManager::syncProgress, bulkText,
                      [&](int) { texts.insert(bulkText->text().toStdString()); });
     QObject::connect(manager, &CSyncManager::syncAbort, bulkText, [&](int percent) { ended = percent; });
+    // The instrument's part 6 volume changed where the editor cannot hear it (silenced, the instrument sends
+    // nothing): only the transfer brings the editor's value back to it.
+    const int editorVolume = editorPartVolume(5);
+    const unsigned char strayVolume = editorVolume == 33 ? 34 : 33;
+    instrument->silence(true);
+    instrument->run(
+        [strayVolume](CMA::Assistant& core, BDA::BulkDumpAssistant&)
+        { (void)core.getCoreModel().multi()->part(5)->param8.set(strayVolume, kPartVolume, false); });
+    instrument->silence(false);
+    ASSERT_EQ(instrumentPartVolume(5), strayVolume);
     instrument->clearOutcomes();
 
     auto* start = window->findChild<QAbstractButton*>(QStringLiteral("btnStart"));
@@ -335,6 +360,8 @@ TEST_F(SyncDialogEndToEnd, TheDataSyncDialogSendsTheCurrentMultiAndClosesAfterTh
     EXPECT_FALSE(instrument->outcomes().empty());
     for (const SimInstrument::Outcome& outcome : instrument->outcomes())
         EXPECT_LT(outcome.code, 7) << "nothing refused";
+    EXPECT_EQ(instrumentPartVolume(5), editorVolume) << "the instrument holds the editor's current multi";
+    EXPECT_EQ(editorPartVolume(5), editorVolume);
 }
 
 } // namespace sync_dialog_end_to_end_test
