@@ -4,75 +4,26 @@
 // the sync that runs without a window (every sync switch off) then bring the editor online.
 #include <QAbstractButton>
 #include <QAbstractSlider>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <memory>
-
-#include "PortTestSupport.h"
+#include "EndToEndTestSupport.h"
 #include "devicelink/AutoSyncManager.h"
-#include "genericeditor/CompIMPInitialise.h"
-#include "genericeditor/CompIPropertyPage.h"
-#include "platform/appserver/AppServer.h"
-#include "platform/com/InterfaceIds.h"
-#include "platform/midi/MidiLoopback.h"
-#include "platform/testsupport/FakeHostView.h"
 #include "r7q/R7QIMemAPI.h"
 #include "r7q/R7QQObject.h"
-#include "siminstrument/SimInstrument.h"
 #include "syncaddon/Setup.h"
 #include "syncaddon/SetupUpper.h"
 #include "syncaddon/SyncInitIEditorExtensions.h"
-#include "vstserver/EditorConnect.h"
 
 namespace setup_end_to_end_test
 {
 
 using SetupWindow = SyncInitIEditorExtensions<Setup>;
 
-// The class id of the sync and setup add-on.
-const QUuid kSyncInitClass(QStringLiteral("{e3d8c25a-d22e-4f31-bc92-eb36645b1d80}"));
-
-// The plug-in connection of the standalone program, whose ports the user chooses in the dialog.
-class StandaloneConnection final : public VstIVstConnect
-{
-public:
-    void writeMidi(const void*, std::int32_t) override {}
-    std::vector<VSTiAudioPort::AudioPortInfo>* getAudioPortList() override { return nullptr; }
-    void setAudioPortList(const char**) override {}
-    std::vector<VSTiMidiPort::MidiOutPortInfo>* getMidiOutPortList() override { return nullptr; }
-    void setMidiOutPort(const char*) override {}
-    void editorPartSyncMidiCh(std::uint32_t) override {}
-    void storeUserBank(VoiceBank::Bank, std::int32_t) override {}
-    void keyMouseEventNotification(std::int32_t, std::uint32_t) override {}
-    void valueChangedNotification(std::uint32_t) override {}
-    void changeLatencyTrigger() override { ++latencyTriggers; }
-    bool isAudioPortConnectNecessaryHost() override { return false; }
-    VSTHostType::HostType getVSTHostType() override { return VSTHostType::kStandaloneHost; }
-
-    int latencyTriggers = 0;
-};
-
-// Runs the GUI thread's events until the predicate holds or the time is up.
-template <class Predicate> bool runUntil(Predicate predicate, int milliseconds)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!predicate())
-    {
-        if (clock.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
+using SyncEndToEnd::kSyncInitClass;
+using SyncEndToEnd::runUntil;
 
 QAbstractSlider* sliderOf(QWidget* dialog, const char* name)
 {
@@ -89,51 +40,14 @@ QStringList labelsOf(QAbstractSlider* popup)
     return popup->property("labels").toString().split(QLatin1Char(';'));
 }
 
-class SetupEndToEnd : public testing::Test
+class SetupEndToEnd : public SyncEndToEnd::Rig
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(Platform::MidiLoopback::active()) << "the tests run with TARNLOW_MIDI_DRIVER=loopback";
-        m_server = CAppServer::Instance();
-        SimInstrument::Settings settings;
-        settings.heartbeatInterval = std::chrono::milliseconds(100);
-        instrument = std::make_unique<SimInstrument::Instrument>(settings);
-        ASSERT_TRUE(instrument->plugged());
-        component = new CompIMPInitialise(nullptr, IID_IUnknown, false);
-        ASSERT_EQ(component->createMemAPI(), 0);
-        api = dynamic_cast<R7QIMemAPI*>(component->memApi());
-        ASSERT_NE(api, nullptr);
-        api->MAPI_setVSTConnectInterface(&connection);
-        ASSERT_EQ(component->VST_MPConnect(), 0);
-        // The editor's view in a host window, where the component opens the add-ons' windows.
-        page = new CompIPropertyPage(nullptr, IID_IUnknown, false);
-        page->VST_SetObjects(component);
-        host.window()->show();
-        void* handle = reinterpret_cast<void*>(host.handle());
-        const tagRECT rect{0, 0, 1014, 679};
-        ASSERT_EQ(page->Activate(&handle, &rect, false), 0);
-        ASSERT_NE(page->view(), nullptr);
-        page->view()->show();
-    }
     void TearDown() override
     {
         delete window.data();
         delete fromMenu.data();
-        QCoreApplication::processEvents();
-        if (page)
-        {
-            page->Deactivate();
-            page->Release();
-        }
-        if (api)
-            api->MAPI_setVSTConnectInterface(nullptr);
-        if (component)
-            component->Release();
-        QCoreApplication::processEvents();
-        instrument.reset();
-        if (m_server)
-            m_server->release();
+        Rig::TearDown();
     }
 
     // Opens the dialog as File > Setup... does: the component has the staged add-on create entry 3, binds it
@@ -141,12 +55,8 @@ protected:
     // reaches its widgets as Qt's (by name, properties and the Qt classes they derive from).
     QWidget* openFromMenu()
     {
-        QWidget* opened = nullptr;
-        if (api->MAPI_cs()->CS_openEditor(kSyncInitClass, 3, &opened, nullptr, true) != 0 || !opened)
-            return nullptr;
-        fromMenu = opened;
-        opened->show();
-        return opened;
+        fromMenu = openEntry(3);
+        return fromMenu.data();
     }
     // The dialog made and bound in the test, whose panel the test reads directly.
     SetupWindow* openDialog()
@@ -156,21 +66,9 @@ protected:
         window->show();
         return window.data();
     }
-    int online() const { return api->MAPI_getIndParam(220, 4, 0, false, nullptr); }
 
-    StandaloneConnection connection;
-    PortTestSupport::SettingsHome settingsHome;
-    PortTestSupport::Loopback loopback;
-    std::unique_ptr<SimInstrument::Instrument> instrument;
-    TestSupport::FakeHostView host;
-    CompIMPInitialise* component = nullptr;
-    CompIPropertyPage* page = nullptr;
-    R7QIMemAPI* api = nullptr;
     QPointer<SetupWindow> window;
     QPointer<QWidget> fromMenu;
-
-private:
-    CAppServer* m_server = nullptr;
 };
 
 TEST_F(SetupEndToEnd, ChoosingTheInstrumentsMergedEntryAndOkBringsTheEditorOnline)

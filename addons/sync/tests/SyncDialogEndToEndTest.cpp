@@ -3,77 +3,34 @@
 // chosen in the setup dialog as a user does; the instrument heard then opens the sync dialog, which runs the
 // sync to its end, or shows the time-out when the instrument does not answer.
 #include <QAbstractButton>
-#include <QAbstractSlider>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "PortTestSupport.h"
+#include "EndToEndTestSupport.h"
 #include "assistant/Assistant.h"
 #include "assistant/CoreModel.h"
 #include "cma/MultiModel.h"
 #include "devicelink/AutoSyncManager.h"
-#include "genericeditor/CompIMPInitialise.h"
-#include "genericeditor/CompIPropertyPage.h"
-#include "platform/appserver/AppServer.h"
-#include "platform/com/InterfaceIds.h"
-#include "platform/midi/MidiLoopback.h"
-#include "platform/testsupport/FakeHostView.h"
 #include "r7q/R7QIMemAPI.h"
 #include "r7q/R7QQObject.h"
-#include "siminstrument/SimInstrument.h"
-#include "vstserver/EditorConnect.h"
 
 namespace sync_dialog_end_to_end_test
 {
 
-const QUuid kSyncInitClass(QStringLiteral("{e3d8c25a-d22e-4f31-bc92-eb36645b1d80}"));
+using SyncEndToEnd::kSyncInitClass;
+using SyncEndToEnd::runUntil;
+
 constexpr unsigned short kPartVolume = 11;
 constexpr int kFinishedState = 4;
 constexpr int kStoppedState = 3;
-
-class StandaloneConnection final : public VstIVstConnect
-{
-public:
-    void writeMidi(const void*, std::int32_t) override {}
-    std::vector<VSTiAudioPort::AudioPortInfo>* getAudioPortList() override { return nullptr; }
-    void setAudioPortList(const char**) override {}
-    std::vector<VSTiMidiPort::MidiOutPortInfo>* getMidiOutPortList() override { return nullptr; }
-    void setMidiOutPort(const char*) override {}
-    void editorPartSyncMidiCh(std::uint32_t) override {}
-    void storeUserBank(VoiceBank::Bank, std::int32_t) override {}
-    void keyMouseEventNotification(std::int32_t, std::uint32_t) override {}
-    void valueChangedNotification(std::uint32_t) override {}
-    void changeLatencyTrigger() override {}
-    bool isAudioPortConnectNecessaryHost() override { return false; }
-    VSTHostType::HostType getVSTHostType() override { return VSTHostType::kStandaloneHost; }
-};
-
-template <class Predicate> bool runUntil(Predicate predicate, int milliseconds)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!predicate())
-    {
-        if (clock.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 // What the sync dialog showed at each signal of the manager, read after the dialog had taken it.
 struct Seen
@@ -90,31 +47,14 @@ struct Seen
     QImage errorFront;
 };
 
-class SyncDialogEndToEnd : public testing::Test
+class SyncDialogEndToEnd : public SyncEndToEnd::Rig
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(Platform::MidiLoopback::active()) << "the tests run with TARNLOW_MIDI_DRIVER=loopback";
-        m_server = CAppServer::Instance();
-        SimInstrument::Settings settings;
-        settings.heartbeatInterval = std::chrono::milliseconds(100);
-        instrument = std::make_unique<SimInstrument::Instrument>(settings);
-        ASSERT_TRUE(instrument->plugged());
-        component = new CompIMPInitialise(nullptr, IID_IUnknown, false);
-        ASSERT_EQ(component->createMemAPI(), 0);
-        api = dynamic_cast<R7QIMemAPI*>(component->memApi());
-        ASSERT_NE(api, nullptr);
-        api->MAPI_setVSTConnectInterface(&connection);
-        ASSERT_EQ(component->VST_MPConnect(), 0);
-        page = new CompIPropertyPage(nullptr, IID_IUnknown, false);
-        page->VST_SetObjects(component);
-        host.window()->show();
-        void* handle = reinterpret_cast<void*>(host.handle());
-        const tagRECT rect{0, 0, 1014, 679};
-        ASSERT_EQ(page->Activate(&handle, &rect, false), 0);
-        ASSERT_NE(page->view(), nullptr);
-        page->view()->show();
+        Rig::SetUp();
+        if (HasFatalFailure())
+            return;
         // As the sync dialog opens and starts, the test follows its bar.
         QObject::connect(
             api->editorObject(), &R7QQObject::syncDialogStart, &m_context, [this] { follow(); },
@@ -122,60 +62,11 @@ protected:
     }
     void TearDown() override
     {
-        if (QWidget* window = syncWindow())
-            delete window;
-        QCoreApplication::processEvents();
-        if (page)
-        {
-            page->Deactivate();
-            page->Release();
-        }
-        if (api)
-            api->MAPI_setVSTConnectInterface(nullptr);
-        if (component)
-            component->Release();
-        QCoreApplication::processEvents();
-        instrument.reset();
-        if (m_server)
-            m_server->release();
+        delete syncWindow();
+        Rig::TearDown();
     }
 
-    QWidget* syncWindow() const
-    {
-        QWidget* window = nullptr;
-        if (api)
-            (void)api->MAPI_cs()->CS_isEditorOpened(kSyncInitClass, 7, &window);
-        return window;
-    }
-    // Chooses the instrument's merged ports and the three sync items, all from the instrument, in the setup
-    // dialog and confirms it.
-    void chooseTheInstrument(bool syncItems = true)
-    {
-        QWidget* setup = nullptr;
-        ASSERT_EQ(api->MAPI_cs()->CS_openEditor(kSyncInitClass, 3, &setup, nullptr, true), 0);
-        ASSERT_NE(setup, nullptr);
-        setup->show();
-        auto* merged = setup->findChild<QAbstractSlider*>(QStringLiteral("lstUSBPort"));
-        ASSERT_NE(merged, nullptr);
-        const qsizetype entry = merged->property("labels")
-                                    .toString()
-                                    .split(QLatin1Char(';'))
-                                    .indexOf(QStringLiteral("Tarnlow A"));
-        ASSERT_GT(entry, 0);
-        merged->setValue(static_cast<int>(entry));
-        for (const char* name :
-             {"btnMaster", "btnCurrent", "btnVoice", "btnMasterPC", "btnCurrentPC", "btnVoicePC"})
-        {
-            auto* button = setup->findChild<QAbstractButton*>(QString::fromLatin1(name));
-            ASSERT_NE(button, nullptr) << name;
-            button->setChecked(syncItems);
-        }
-        // As once the editor's main window stands, with a document the user has worked on: the instrument
-        // heard opens the sync dialog and starts the sync.
-        ASSERT_EQ(api->MAPI_preventOpenSyncDialog(false), 0);
-        api->editorObject()->setFreshDocument(false);
-        setup->findChild<QAbstractButton*>(QStringLiteral("btnOK"))->click();
-    }
+    QWidget* syncWindow() const { return openedEntry(7); }
     // Connected after the dialog's own connections, so each reads what the dialog made of the signal.
     void follow()
     {
@@ -220,7 +111,6 @@ protected:
                              seen.errorFront = bar->grab().toImage();
                          });
     }
-    int online() const { return api->MAPI_getIndParam(220, 4, 0, false, nullptr); }
     int editorPartVolume(int part) const
     {
         return api->MAPI_getIndParam(50, 12, static_cast<short>(part), false, nullptr);
@@ -241,14 +131,6 @@ protected:
         return volume;
     }
 
-    StandaloneConnection connection;
-    PortTestSupport::SettingsHome settingsHome;
-    PortTestSupport::Loopback loopback;
-    std::unique_ptr<SimInstrument::Instrument> instrument;
-    TestSupport::FakeHostView host;
-    CompIMPInitialise* component = nullptr;
-    CompIPropertyPage* page = nullptr;
-    R7QIMemAPI* api = nullptr;
     QPointer<QWidget> dialog;
     QWidget* bar = nullptr;
     QLabel* text = nullptr;
@@ -258,7 +140,6 @@ protected:
 private:
     QObject m_context;
     bool m_following = false;
-    CAppServer* m_server = nullptr;
 };
 
 TEST_F(SyncDialogEndToEnd, TheInstrumentHeardOpensTheDialogWhichSyncsToTheEndAndCloses)
@@ -267,7 +148,7 @@ TEST_F(SyncDialogEndToEnd, TheInstrumentHeardOpensTheDialogWhichSyncsToTheEndAnd
     instrument->run([](CMA::Assistant& core, BDA::BulkDumpAssistant&)
                     { (void)core.getCoreModel().multi()->part(5)->param8.set(33, kPartVolume, false); });
     ASSERT_NE(editorPartVolume(5), 33);
-    ASSERT_NO_FATAL_FAILURE(chooseTheInstrument());
+    ASSERT_NO_FATAL_FAILURE(chooseTheInstrument(true));
 
     ASSERT_TRUE(runUntil([this] { return !dialog.isNull(); }, 60000))
         << "the sync dialog opens and starts: window " << (syncWindow() != nullptr) << ", follow "
@@ -293,7 +174,7 @@ TEST_F(SyncDialogEndToEnd, TheInstrumentHeardOpensTheDialogWhichSyncsToTheEndAnd
 TEST_F(SyncDialogEndToEnd, AnInstrumentThatGivesNoIdentityShowsTheTimeOutAndFreesTheLink)
 {
     instrument->setIdentityReply({});
-    ASSERT_NO_FATAL_FAILURE(chooseTheInstrument());
+    ASSERT_NO_FATAL_FAILURE(chooseTheInstrument(true));
 
     ASSERT_TRUE(runUntil([this] { return !dialog.isNull(); }, 60000)) << "the sync dialog opens and starts";
     ASSERT_NE(bar, nullptr);

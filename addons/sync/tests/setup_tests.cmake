@@ -1,9 +1,12 @@
 # The tests of the editor setup dialog, the MIDI port setup panel and the USB port preferences (paths relative
 # to addons/sync), and what else the add-on's test program links for them: the simulated instrument of the
-# end-to-end test, and the component host's test helpers for the user's settings and the loopback MIDI layer.
+# end-to-end tests (their shared rig), and the component host's test helpers for the user's settings and the
+# loopback MIDI layer.
 set(SYNC_SETUP_TEST_SOURCES
   tests/SetupTestSupport.cpp
   tests/SetupTestSupport.h
+  tests/EndToEndTestSupport.cpp
+  tests/EndToEndTestSupport.h
   tests/SetupEndToEndTest.cpp
   tests/SetupRenderTest.cpp
   tests/SetupTest.cpp

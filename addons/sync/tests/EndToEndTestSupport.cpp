@@ -1,0 +1,131 @@
+#include "EndToEndTestSupport.h"
+
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "platform/appserver/AppServer.h"
+#include "platform/com/InterfaceIds.h"
+#include "platform/midi/MidiLoopback.h"
+#include "r7q/R7QQObject.h"
+
+namespace SyncEndToEnd
+{
+
+const QUuid kSyncInitClass(QStringLiteral("{e3d8c25a-d22e-4f31-bc92-eb36645b1d80}"));
+
+bool runUntil(const std::function<bool()>& predicate, int milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!predicate())
+    {
+        if (clock.elapsed() > milliseconds)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+void Rig::SetUp()
+{
+    ASSERT_TRUE(Platform::MidiLoopback::active()) << "the tests run with TARNLOW_MIDI_DRIVER=loopback";
+    m_server = CAppServer::Instance();
+    SimInstrument::Settings settings;
+    settings.heartbeatInterval = std::chrono::milliseconds(100);
+    instrument = std::make_unique<SimInstrument::Instrument>(settings);
+    ASSERT_TRUE(instrument->plugged());
+    component = new CompIMPInitialise(nullptr, IID_IUnknown, false);
+    ASSERT_EQ(component->createMemAPI(), 0);
+    api = dynamic_cast<R7QIMemAPI*>(component->memApi());
+    ASSERT_NE(api, nullptr);
+    api->MAPI_setVSTConnectInterface(&connection);
+    ASSERT_EQ(component->VST_MPConnect(), 0);
+    // The editor's view in a host window, where the component opens the add-ons' windows.
+    page = new CompIPropertyPage(nullptr, IID_IUnknown, false);
+    page->VST_SetObjects(component);
+    host.window()->show();
+    void* handle = reinterpret_cast<void*>(host.handle());
+    const tagRECT rect{0, 0, 1014, 679};
+    ASSERT_EQ(page->Activate(&handle, &rect, false), 0);
+    ASSERT_NE(page->view(), nullptr);
+    page->view()->show();
+}
+
+void Rig::TearDown()
+{
+    QCoreApplication::processEvents();
+    if (page)
+    {
+        page->Deactivate();
+        page->Release();
+    }
+    if (api)
+        api->MAPI_setVSTConnectInterface(nullptr);
+    if (component)
+        component->Release();
+    QCoreApplication::processEvents();
+    instrument.reset();
+    if (m_server)
+        m_server->release();
+}
+
+QWidget* Rig::openEntry(int entry)
+{
+    QWidget* opened = nullptr;
+    if (api->MAPI_cs()->CS_openEditor(kSyncInitClass, entry, &opened, nullptr, true) != 0 || !opened)
+        return nullptr;
+    opened->show();
+    return opened;
+}
+
+QWidget* Rig::openedEntry(int entry) const
+{
+    QWidget* window = nullptr;
+    if (api)
+        (void)api->MAPI_cs()->CS_isEditorOpened(kSyncInitClass, entry, &window);
+    return window;
+}
+
+void Rig::chooseTheInstrument(bool syncItems)
+{
+    QWidget* setup = openEntry(3);
+    ASSERT_NE(setup, nullptr);
+    auto* merged = setup->findChild<QAbstractSlider*>(QStringLiteral("lstUSBPort"));
+    ASSERT_NE(merged, nullptr);
+    const qsizetype entry =
+        merged->property("labels").toString().split(QLatin1Char(';')).indexOf(QStringLiteral("Tarnlow A"));
+    ASSERT_GT(entry, 0);
+    merged->setValue(static_cast<int>(entry));
+    for (const char* name :
+         {"btnMaster", "btnCurrent", "btnVoice", "btnMasterPC", "btnCurrentPC", "btnVoicePC"})
+    {
+        auto* button = setup->findChild<QAbstractButton*>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        button->setChecked(syncItems);
+    }
+    ASSERT_EQ(api->MAPI_preventOpenSyncDialog(false), 0);
+    api->editorObject()->setFreshDocument(false);
+    setup->findChild<QAbstractButton*>(QStringLiteral("btnOK"))->click();
+}
+
+int Rig::online() const
+{
+    return api->MAPI_getIndParam(220, 4, 0, false, nullptr);
+}
+
+bool Rig::instrumentGot(const SimInstrument::Bytes& message) const
+{
+    const std::vector<SimInstrument::Outcome> outcomes = instrument->outcomes();
+    return std::any_of(outcomes.begin(), outcomes.end(),
+                       [&](const SimInstrument::Outcome& outcome) { return outcome.message == message; });
+}
+
+} // namespace SyncEndToEnd

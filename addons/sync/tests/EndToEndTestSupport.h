@@ -1,0 +1,90 @@
+#pragma once
+// What the add-on's end-to-end tests share: the simulated instrument on the loopback MIDI driver (heartbeat
+// every 100 ms), the editor component with its product memory API and port objects bound to a plug-in
+// connection of the standalone program, and the editor's view in a host window, where the component opens the
+// add-on's windows. The add-on is the staged one; the tests reach its dialogs as Qt's (by name, properties
+// and the Qt classes they derive from). GUI thread only.
+
+#include <QPointer>
+#include <QUuid>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "PortTestSupport.h"
+#include "genericeditor/CompIMPInitialise.h"
+#include "genericeditor/CompIPropertyPage.h"
+#include "platform/testsupport/FakeHostView.h"
+#include "r7q/R7QIMemAPI.h"
+#include "siminstrument/SimInstrument.h"
+#include "vstserver/EditorConnect.h"
+
+class CAppServer;
+
+namespace SyncEndToEnd
+{
+
+// The class id of the sync and setup add-on.
+extern const QUuid kSyncInitClass;
+
+// The plug-in connection of the standalone program, whose ports the user chooses in the setup dialog.
+class StandaloneConnection final : public VstIVstConnect
+{
+public:
+    void writeMidi(const void*, std::int32_t) override {}
+    std::vector<VSTiAudioPort::AudioPortInfo>* getAudioPortList() override { return nullptr; }
+    void setAudioPortList(const char**) override {}
+    std::vector<VSTiMidiPort::MidiOutPortInfo>* getMidiOutPortList() override { return nullptr; }
+    void setMidiOutPort(const char*) override {}
+    void editorPartSyncMidiCh(std::uint32_t) override {}
+    void storeUserBank(VoiceBank::Bank, std::int32_t) override {}
+    void keyMouseEventNotification(std::int32_t, std::uint32_t) override {}
+    void valueChangedNotification(std::uint32_t) override {}
+    void changeLatencyTrigger() override { ++latencyTriggers; }
+    bool isAudioPortConnectNecessaryHost() override { return false; }
+    VSTHostType::HostType getVSTHostType() override { return VSTHostType::kStandaloneHost; }
+
+    int latencyTriggers = 0;
+};
+
+// Runs the GUI thread's events until the predicate holds (true) or the time is up (false).
+bool runUntil(const std::function<bool()>& predicate, int milliseconds);
+
+class Rig : public testing::Test
+{
+protected:
+    void SetUp() override;
+    // A fixture that opened windows of its own deletes them first, then calls this.
+    void TearDown() override;
+
+    // Opens the add-on's entry as its menu item does (the component has the staged add-on create it, binds it
+    // with the memory API) and shows it; null when it could not be opened.
+    QWidget* openEntry(int entry);
+    // The add-on's open window of the entry, or null.
+    QWidget* openedEntry(int entry) const;
+    // In the setup dialog: the instrument's merged ports chosen, the six sync items (from the instrument and
+    // to it) set as given, the main window's habits (the sync dialog may open; a document the user has worked
+    // on), and OK. With the items off, the instrument heard brings the editor online without a window.
+    void chooseTheInstrument(bool syncItems);
+    // The editor state's online value: 2 online.
+    int online() const;
+    // Whether the instrument was sent the message.
+    bool instrumentGot(const SimInstrument::Bytes& message) const;
+
+    StandaloneConnection connection;
+    PortTestSupport::SettingsHome settingsHome;
+    PortTestSupport::Loopback loopback;
+    std::unique_ptr<SimInstrument::Instrument> instrument;
+    TestSupport::FakeHostView host;
+    CompIMPInitialise* component = nullptr;
+    CompIPropertyPage* page = nullptr;
+    R7QIMemAPI* api = nullptr;
+
+private:
+    CAppServer* m_server = nullptr;
+};
+
+} // namespace SyncEndToEnd
