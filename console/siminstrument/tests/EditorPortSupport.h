@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "memapi/HostInterfaces.h"
@@ -44,11 +45,23 @@ public:
             std::lock_guard lock(mutex);
             acknowledges.emplace_back(bytes, bytes + length);
         }
+        // Counted while it may use the memory API, so that detaching can wait until no delivery is under way.
+        ++delivering;
         if (R7QIMemAPI* memoryApi = api.load())
             (void)memoryApi->MAPI_readMIDIFromPort(1, data, length, !status, channel);
+        --delivering;
         return length;
     }
+    // The memory API given what arrives from now on; null stops delivery and returns only once no delivery
+    // of the transport's thread can still reach the API it had (which may then be released).
+    void attach(R7QIMemAPI* memoryApi)
+    {
+        api.store(memoryApi);
+        while (memoryApi == nullptr && delivering.load() != 0)
+            std::this_thread::yield();
+    }
     std::atomic<R7QIMemAPI*> api{nullptr};
+    std::atomic<int> delivering{0};
     std::atomic<int> heartbeats{0};
     // Every byte received.
     std::atomic<std::uint64_t> bytesIn{0};
@@ -83,7 +96,7 @@ public:
         }
         return opened;
     }
-    void attach(R7QIMemAPI* api) { m_receiver.api.store(api); }
+    void attach(R7QIMemAPI* api) { m_receiver.attach(api); }
     Receiver& receiver() { return m_receiver; }
 
     // What the memory API writes.
