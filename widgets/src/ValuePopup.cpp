@@ -363,6 +363,11 @@ void CVPopup::popupSelected(int index)
     emit selected(value());
 }
 
+CVPopupPrivatePopup* CVPopup::listWindow() const
+{
+    return m_window;
+}
+
 void CVPopup::setUpward()
 {
     if (m_window)

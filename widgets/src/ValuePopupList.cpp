@@ -63,6 +63,11 @@ CVPopupPrivatePopup::CVPopupPrivatePopup(CVPopup* field) : QWidget(field, Qt::Po
 
 CVPopupPrivatePopup::~CVPopupPrivatePopup() = default;
 
+CVPopup* CVPopupPrivatePopup::field() const
+{
+    return m_field;
+}
+
 // Layout
 // -----------------------------------------------------------------------------------------------------
 

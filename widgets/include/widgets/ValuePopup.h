@@ -205,7 +205,7 @@ public:
     void setDownward();
     bool isOpen() const { return m_open; }
     CVPopupPrivateSpin* spinPart() const { return m_spin; }
-    CVPopupPrivatePopup* listWindow() const { return m_window; }
+    CVPopupPrivatePopup* listWindow() const;
     // The current label index of an unbound field.
     int currentLabelIndex() const { return m_currentLabel; }
     // The values a cancel restores, by proxy (the field and its companions).

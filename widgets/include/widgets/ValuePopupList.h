@@ -139,7 +139,7 @@ public:
     bool stripePhase() const { return m_stripePhase; }
     bool openedFromSpin() const { return m_openedFromSpin; }
     bool isInitialised() const { return m_initialised; }
-    CVPopup* field() const { return m_field; }
+    CVPopup* field() const;
 
 public slots:
     int process(const Q_UINT8* rawData, int operation, Q_UINT32 extra) override;
