@@ -16,10 +16,12 @@ HostedComponent::~HostedComponent()
     close();
 }
 
-bool HostedComponent::open()
+bool HostedComponent::open(const std::function<bool(CompIMPInitialise&)>& beforeConnect)
 {
     component = new CompIMPInitialise(nullptr, IID_IUnknown, false);
     component->createMemAPI();
+    if (beforeConnect && !beforeConnect(*component))
+        return false;
     component->VST_MPConnect();
     page = new CompIPropertyPage(nullptr, IID_IUnknown, false);
     page->VST_SetObjects(component);

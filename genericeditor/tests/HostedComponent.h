@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 class CompIMPInitialise;
@@ -20,8 +21,10 @@ class HostedComponent
 public:
     HostedComponent();
     ~HostedComponent();
-    // Makes, connects and activates; false when the page does not activate or has no view.
-    bool open();
+    // Makes, connects and activates; false when the page does not activate or has no view. Given,
+    // beforeConnect runs once the memory API exists, before the component connects to it (a test binds its
+    // plug-in connection there); false from it ends open with false.
+    bool open(const std::function<bool(CompIMPInitialise&)>& beforeConnect = {});
     // Deactivates and releases both objects, then runs the posted events once; again does nothing.
     void close();
 

@@ -10,8 +10,8 @@
 #include <chrono>
 #include <vector>
 
+#include "genericeditor/CompIMPInitialise.h"
 #include "platform/appserver/AppServer.h"
-#include "platform/com/InterfaceIds.h"
 #include "platform/midi/MidiLoopback.h"
 #include "r7q/R7QQObject.h"
 
@@ -42,36 +42,23 @@ void Rig::SetUp()
     settings.heartbeatInterval = std::chrono::milliseconds(100);
     instrument = std::make_unique<SimInstrument::Instrument>(settings);
     ASSERT_TRUE(instrument->plugged());
-    component = new CompIMPInitialise(nullptr, IID_IUnknown, false);
-    ASSERT_EQ(component->createMemAPI(), 0);
-    api = dynamic_cast<R7QIMemAPI*>(component->memApi());
-    ASSERT_NE(api, nullptr);
-    api->MAPI_setVSTConnectInterface(&connection);
-    ASSERT_EQ(component->VST_MPConnect(), 0);
-    // The editor's view in a host window, where the component opens the add-ons' windows.
-    page = new CompIPropertyPage(nullptr, IID_IUnknown, false);
-    page->VST_SetObjects(component);
-    host.window()->show();
-    void* handle = reinterpret_cast<void*>(host.handle());
-    const tagRECT rect{0, 0, 1014, 679};
-    ASSERT_EQ(page->Activate(&handle, &rect, false), 0);
-    ASSERT_NE(page->view(), nullptr);
-    page->view()->show();
+    const bool opened = hosted.open(
+        [this](CompIMPInitialise& component)
+        {
+            api = dynamic_cast<R7QIMemAPI*>(component.memApi());
+            if (api)
+                api->MAPI_setVSTConnectInterface(&connection);
+            return api != nullptr;
+        });
+    ASSERT_TRUE(opened) << "the component with the product memory API, its view in the host window";
 }
 
 void Rig::TearDown()
 {
     QCoreApplication::processEvents();
-    if (page)
-    {
-        page->Deactivate();
-        page->Release();
-    }
     if (api)
         api->MAPI_setVSTConnectInterface(nullptr);
-    if (component)
-        component->Release();
-    QCoreApplication::processEvents();
+    hosted.close();
     instrument.reset();
     if (m_server)
         m_server->release();

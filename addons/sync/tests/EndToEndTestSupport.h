@@ -14,10 +14,8 @@
 #include <functional>
 #include <memory>
 
+#include "HostedComponent.h"
 #include "PortTestSupport.h"
-#include "genericeditor/CompIMPInitialise.h"
-#include "genericeditor/CompIPropertyPage.h"
-#include "platform/testsupport/FakeHostView.h"
 #include "r7q/R7QIMemAPI.h"
 #include "siminstrument/SimInstrument.h"
 #include "vstserver/EditorConnect.h"
@@ -78,9 +76,7 @@ protected:
     PortTestSupport::SettingsHome settingsHome;
     PortTestSupport::Loopback loopback;
     std::unique_ptr<SimInstrument::Instrument> instrument;
-    TestSupport::FakeHostView host;
-    CompIMPInitialise* component = nullptr;
-    CompIPropertyPage* page = nullptr;
+    GenericEditorTesting::HostedComponent hosted;
     R7QIMemAPI* api = nullptr;
 
 private:

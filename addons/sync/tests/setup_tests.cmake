@@ -7,6 +7,7 @@ set(SYNC_SETUP_TEST_SOURCES
   tests/SetupTestSupport.h
   tests/EndToEndTestSupport.cpp
   tests/EndToEndTestSupport.h
+  ${PROJECT_SOURCE_DIR}/genericeditor/tests/HostedComponent.cpp
   tests/SetupEndToEndTest.cpp
   tests/SetupRenderTest.cpp
   tests/SetupTest.cpp
