@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "PluginConnectionStub.h"
 #include "memapi/HostInterfaces.h"
 #include "r7q/R7QIMemAPI.h"
 #include "vstserver/EditorConnect.h"
@@ -20,27 +21,8 @@ class MainEditorIEditorExtensions;
 namespace MainEditorTesting
 {
 
-// The plug-in connection: answers its host type, takes everything else.
-class HostConnection : public VstIVstConnect
-{
-public:
-    void writeMidi(const void*, std::int32_t) override {}
-    std::vector<VSTiAudioPort::AudioPortInfo>* getAudioPortList() override { return nullptr; }
-    void setAudioPortList(const char**) override {}
-    std::vector<VSTiMidiPort::MidiOutPortInfo>* getMidiOutPortList() override { return nullptr; }
-    void setMidiOutPort(const char*) override {}
-    void editorPartSyncMidiCh(std::uint32_t) override {}
-    void storeUserBank(VoiceBank::Bank, std::int32_t) override {}
-    void keyMouseEventNotification(std::int32_t, std::uint32_t) override {}
-    void valueChangedNotification(std::uint32_t) override {}
-    void changeLatencyTrigger() override {}
-    bool isAudioPortConnectNecessaryHost() override { return audioPortNecessary; }
-    VSTHostType::HostType getVSTHostType() override { return hostType; }
-
-    VSTHostType::HostType hostType = VSTHostType::kOtherHost;
-    // True: the memory API looks for an audio port connection (and finds none offline).
-    bool audioPortNecessary = false;
-};
+// The plug-in connection: answers its host type (and whether the host must connect the audio port).
+using HostConnection = GenericEditorTesting::PluginConnectionStub;
 
 // The product memory API of the whole test program, made once through the exported factory as the component
 // makes it, and released when the program ends. Its plug-in connection is the one above.

@@ -20,6 +20,7 @@
 #include <tuple>
 #include <vector>
 
+#include "PluginConnectionStub.h"
 #include "maineditor/MainEditorHosts.h"
 #include "memapi/HostInterfaces.h"
 #include "memapi/MemProxy.h"
@@ -143,25 +144,7 @@ public:
 
 // The plug-in connection: the host type, and whether the host must connect the instrument's audio port
 // (then, with no audio ports listed, the audio port connection is missing).
-class FakeConnection : public VstIVstConnect
-{
-public:
-    void writeMidi(const void*, std::int32_t) override {}
-    std::vector<VSTiAudioPort::AudioPortInfo>* getAudioPortList() override { return nullptr; }
-    void setAudioPortList(const char**) override {}
-    std::vector<VSTiMidiPort::MidiOutPortInfo>* getMidiOutPortList() override { return nullptr; }
-    void setMidiOutPort(const char*) override {}
-    void editorPartSyncMidiCh(std::uint32_t) override {}
-    void storeUserBank(VoiceBank::Bank, std::int32_t) override {}
-    void keyMouseEventNotification(std::int32_t, std::uint32_t) override {}
-    void valueChangedNotification(std::uint32_t) override {}
-    void changeLatencyTrigger() override {}
-    bool isAudioPortConnectNecessaryHost() override { return audioPortNecessary; }
-    VSTHostType::HostType getVSTHostType() override { return hostType; }
-
-    VSTHostType::HostType hostType = VSTHostType::kOtherHost;
-    bool audioPortNecessary = false;
-};
+using FakeConnection = GenericEditorTesting::PluginConnectionStub;
 
 // Preferences with a few values.
 class FakePrefs : public IPrefsQuery

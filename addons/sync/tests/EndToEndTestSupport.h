@@ -15,10 +15,10 @@
 #include <memory>
 
 #include "HostedComponent.h"
+#include "PluginConnectionStub.h"
 #include "PortTestSupport.h"
 #include "r7q/R7QIMemAPI.h"
 #include "siminstrument/SimInstrument.h"
-#include "vstserver/EditorConnect.h"
 
 class CAppServer;
 
@@ -29,23 +29,10 @@ namespace SyncEndToEnd
 extern const QUuid kSyncInitClass;
 
 // The plug-in connection of the standalone program, whose ports the user chooses in the setup dialog.
-class StandaloneConnection final : public VstIVstConnect
+class StandaloneConnection final : public GenericEditorTesting::PluginConnectionStub
 {
 public:
-    void writeMidi(const void*, std::int32_t) override {}
-    std::vector<VSTiAudioPort::AudioPortInfo>* getAudioPortList() override { return nullptr; }
-    void setAudioPortList(const char**) override {}
-    std::vector<VSTiMidiPort::MidiOutPortInfo>* getMidiOutPortList() override { return nullptr; }
-    void setMidiOutPort(const char*) override {}
-    void editorPartSyncMidiCh(std::uint32_t) override {}
-    void storeUserBank(VoiceBank::Bank, std::int32_t) override {}
-    void keyMouseEventNotification(std::int32_t, std::uint32_t) override {}
-    void valueChangedNotification(std::uint32_t) override {}
-    void changeLatencyTrigger() override { ++latencyTriggers; }
-    bool isAudioPortConnectNecessaryHost() override { return false; }
-    VSTHostType::HostType getVSTHostType() override { return VSTHostType::kStandaloneHost; }
-
-    int latencyTriggers = 0;
+    StandaloneConnection() { hostType = VSTHostType::kStandaloneHost; }
 };
 
 // Runs the GUI thread's events until the predicate holds (true) or the time is up (false).
