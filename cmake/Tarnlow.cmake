@@ -1,5 +1,10 @@
 include(GenerateExportHeader)
 
+# The static libraries are only linked inside the build (none is installed): thin archives, which name their
+# object files instead of holding a second copy of them.
+set(CMAKE_CXX_ARCHIVE_CREATE "<CMAKE_AR> qc --thin <TARGET> <LINK_FLAGS> <OBJECTS>")
+set(CMAKE_CXX_ARCHIVE_APPEND "<CMAKE_AR> q --thin <TARGET> <LINK_FLAGS> <OBJECTS>")
+
 # The install layout below ROOT (the install prefix, or TARNLOW_ROOT at run time). Every build also stages its
 # libraries, add-ons and bundles at these places under <build>/stage, which the tests use as TARNLOW_ROOT, so the
 # real loading chain runs there.
@@ -8,15 +13,15 @@ set(TARNLOW_SUPPORT_DIR "lib/korvel-vst/Tarnlow AB")
 set(TARNLOW_ADDON_DIR "${TARNLOW_SUPPORT_DIR}/Plugins")
 
 # tarnlow_stage(<target> <relative directory> [NO_INSTALL])
-# Copies the target's file after every build to <build>/stage/<directory> and installs it to the same place
-# below the install prefix (not with NO_INSTALL, for what only the tests use). A shared library with a SOVERSION
-# gets its soname link beside it.
+# Links the target's file after every build into <build>/stage/<directory> (a hard link, see StageFile.cmake) and
+# installs it to the same place below the install prefix (not with NO_INSTALL, for what only the tests use). A
+# shared library with a SOVERSION gets its soname link beside it.
 function(tarnlow_stage target directory)
   cmake_parse_arguments(ARG "NO_INSTALL" "" "" ${ARGN})
   set(stage "${TARNLOW_STAGE_DIR}/${directory}")
   add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E make_directory "${stage}"
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different "$<TARGET_FILE:${target}>" "${stage}/"
+    COMMAND ${CMAKE_COMMAND} "-DFILE=$<TARGET_FILE:${target}>" "-DSTAGE=${stage}"
+      -P ${PROJECT_SOURCE_DIR}/cmake/StageFile.cmake
     VERBATIM)
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "SHARED_LIBRARY")

@@ -3,6 +3,8 @@
 # Usage: scripts/fuzz.sh [seconds per target, default 60; 0 builds the targets and runs none] [target ...]
 #   TARNLOW_FUZZ_DIR  build folder (default build/fuzz); corpora grow in <build>/corpus/<target>
 #   TARNLOW_JOBS      build jobs (default: all cores)
+#   TARNLOW_FUZZ_DEBUG_INFO=OFF  no debug info (a build that only checks that the targets compile; a finding's
+#                     stack then names functions without file and line)
 # Each corpus starts from seeds the target's own writers make. A crash leaves its input in
 # <build>/findings/<target> and makes the script fail.
 set -euo pipefail
@@ -17,7 +19,8 @@ targets=("${@:-${all[@]}}")
 
 scripts/install-deps.sh
 CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DTARNLOW_FUZZ=ON -DTARNLOW_TESTS=OFF -DTARNLOW_BENCH=OFF >/dev/null
+    -DTARNLOW_FUZZ=ON -DTARNLOW_FUZZ_DEBUG_INFO="${TARNLOW_FUZZ_DEBUG_INFO:-ON}" -DTARNLOW_TESTS=OFF -DTARNLOW_BENCH=OFF \
+    >/dev/null
 cmake --build "$build_dir" -j "$jobs" --target "${targets[@]}"
 [ "$seconds" != 0 ] || exit 0
 

@@ -14,8 +14,6 @@ namespace ContSrv
 namespace effect_converter
 {
 
-constexpr unsigned short BlockSize = 2 * EffectConverter::NumOfParameter;
-
 // One row of the type table: older MSB, older LSB, new MSB, new LSB, parameter-conversion kind.
 struct TypeRow
 {

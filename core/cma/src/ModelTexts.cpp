@@ -61,8 +61,6 @@ std::string eqFrequencyText(int v)
     return format("%.1fkHz", hz / 1000.0);
 }
 
-const char* const noteNames[12] = {"C ", "C#", "D ", "D#", "E ", "F ", "F#", "G ", "G#", "A ", "A#", "B "};
-
 } // namespace model_texts
 using namespace model_texts;
 
