@@ -68,11 +68,13 @@ unsigned char ownerIdFromGroupId(unsigned short groupId)
     return groupId < sizeof owners ? owners[groupId] : 8;
 }
 
+// The sends read nothing of the received controllers' tool: the assistant hands it over with the others, and
+// it is not kept.
 SendMessageTools::SendMessageTools(SendMessageBridge* bridge, ActionStateManagementTool* actionState,
-                                   RecevedMidiCtrlManagementTool* receivedMidiCtrl,
+                                   [[maybe_unused]] RecevedMidiCtrlManagementTool* receivedMidiCtrl,
                                    DeviceIdManagementTool* deviceId)
-    : bridge_(bridge), actionState_(actionState), receivedMidiCtrl_(receivedMidiCtrl), deviceId_(deviceId),
-      commonBuffer_(commonBufferSize), voiceBuffer_(voiceBufferSize), waveformBuffer_(waveformBufferSize),
+    : bridge_(bridge), actionState_(actionState), deviceId_(deviceId), commonBuffer_(commonBufferSize),
+      voiceBuffer_(voiceBufferSize), waveformBuffer_(waveformBufferSize),
       sysExBuffer_(sysExHeaderFormat, sysExMessageLength)
 {
 }

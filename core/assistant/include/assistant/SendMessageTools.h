@@ -178,7 +178,6 @@ private:
 
     SendMessageBridge* bridge_;
     ActionStateManagementTool* actionState_;
-    RecevedMidiCtrlManagementTool* receivedMidiCtrl_;
     DeviceIdManagementTool* deviceId_;
     TGInterfaceBuffer commonBuffer_;
     TGInterfaceBuffer voiceBuffer_;
