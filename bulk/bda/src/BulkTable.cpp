@@ -90,9 +90,10 @@ void HeaderAddress::set(BulkBlockType type, unsigned char hi, unsigned char mid,
 
 // --- the table ---
 
-BulkTable::BulkTable(BulkExecuterCreator* creator, MessageModelInterfaceWrapper* wrapper,
+// The table reads nothing of the model wrapper the assistant hands over with the creator and the tools.
+BulkTable::BulkTable(BulkExecuterCreator* creator, [[maybe_unused]] MessageModelInterfaceWrapper* wrapper,
                      CMA::JobTools* tools)
-    : tools_(tools), wrapper_(wrapper), creator_(creator)
+    : tools_(tools), creator_(creator)
 {
     clearCurrentHeader();
     initBulkBlockHolders();

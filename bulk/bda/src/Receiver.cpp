@@ -28,10 +28,11 @@ BulkReceiverBase::~BulkReceiverBase() = default;
 
 // --- dumps ---
 
+// The receivers take the model wrapper, the tools and the work as the assistant hands them over; each keeps
+// only what it reads.
 BulkDumpReceiver::BulkDumpReceiver(BulkTable* table, CMA::JobTools* tools, BulkDumpBridge* bridge,
-                                   MessageModelInterfaceWrapper* wrapper)
-    : table_(table), tools_(tools), bridge_(bridge), acknowledge_{0xF0, 0x43, 0x60, 0x02, 0xF7},
-      wrapper_(wrapper)
+                                   [[maybe_unused]] MessageModelInterfaceWrapper* wrapper)
+    : table_(table), tools_(tools), bridge_(bridge), acknowledge_{0xF0, 0x43, 0x60, 0x02, 0xF7}
 {
 }
 
@@ -96,9 +97,9 @@ bool BulkDumpReceiver::sendAcknowledge(DevicePortNum port)
 
 // --- requests ---
 
-BulkRequestReceiver::BulkRequestReceiver(BulkTable* table, CMA::JobTools* tools, BulkDumpBridge* bridge,
-                                         ContSrv::Work* work)
-    : table_(table), tools_(tools), bridge_(bridge), work_(work)
+BulkRequestReceiver::BulkRequestReceiver(BulkTable* table, [[maybe_unused]] CMA::JobTools* tools,
+                                         BulkDumpBridge* bridge, [[maybe_unused]] ContSrv::Work* work)
+    : table_(table), bridge_(bridge)
 {
 }
 

@@ -56,7 +56,6 @@ private:
     CMA::JobTools* tools_;
     BulkDumpBridge* bridge_;
     std::vector<unsigned char> acknowledge_;
-    MessageModelInterfaceWrapper* wrapper_;
     unsigned char acknowledgeKind_ = 0x60;
 };
 
@@ -71,9 +70,7 @@ public:
 
 private:
     BulkTable* table_;
-    CMA::JobTools* tools_;
     BulkDumpBridge* bridge_;
-    ContSrv::Work* work_;
 };
 
 } // namespace BDA

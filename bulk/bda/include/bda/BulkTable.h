@@ -136,7 +136,6 @@ private:
     CMA::JobTools* tools_;
     HeaderAddress currentHeader_;
     BlockList lists_[ListSum];
-    MessageModelInterfaceWrapper* wrapper_;
     DummyBulkBlock dummy_;
     BulkExecuterCreator* creator_;
     std::vector<std::unique_ptr<BulkBlock>> owned_;
