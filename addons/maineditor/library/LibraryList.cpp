@@ -17,7 +17,6 @@
 
 #include "utilities/WidgetHelpers.h"
 #include "widgets/OnOffButton.h"
-#include "widgets/ProductFonts.h"
 #include "widgets/Skins.h"
 #include "widgets/WidgetSeams.h"
 
@@ -135,7 +134,6 @@ CLibraryList::CLibraryList(QWidget* parent, const QString& title, int width, Qt:
       m_immediateCommit(immediateCommit)
 {
     using namespace LibraryListDetail;
-    NS_Widgets::installProductFonts();
     m_headerFont = listFont("Ferrule font 10", 10);
     m_folderFont = listFont("Ferrule font 7 Bold", 7);
     m_itemFont = listFont("Ferrule font 7 Reg", 7);
@@ -882,11 +880,11 @@ void CLibraryList::moveBefore(int line, bool shift, bool command)
             m_selectedCount = 0;
             m_selectionGroup = -1;
         }
-        if (line >= 0 && line < m_lineCount && m_anchorLine < m_lineCount)
+        if (line >= 0 && line < m_lineCount)
         {
             // One walk over the line model instead of one look-up per walked line.
             const int low = std::min(m_anchorLine, line);
-            const int high = std::max(m_anchorLine, line);
+            const int high = std::min(std::max(m_anchorLine, line), m_lineCount - 1);
             QList<int> range;
             range.reserve(high - low + 1);
             int at = 0;
@@ -914,9 +912,10 @@ void CLibraryList::moveBefore(int line, bool shift, bool command)
             const int step = line > m_anchorLine ? 1 : -1;
             for (int walked = m_anchorLine; walked != line; walked += step)
             {
+                // An anchor left below the last line (the lines shrank since) walks over no item there.
                 const int position = walked - low;
                 if (position < 0 || position >= range.size())
-                    break;
+                    continue;
                 const int entry = range[position];
                 if (entry < 0)
                     continue;
