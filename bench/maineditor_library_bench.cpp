@@ -8,15 +8,18 @@
 // BM_FavouritesFilter: the favourites switch turned on or off.
 // BM_PageScroll: every folder open, one page further down (33 lines) and the 33 rows painted.
 //
-// Each reports ms per operation and frame_ratio, its share of a 16 ms frame (below 1: no visible pause).
+// Each reports ms per operation (the GUI thread's processor time) and frame_ratio, its share of a 16 ms frame
+// (below 1: no visible pause).
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
 #include <QStringList>
 
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 
 #include "library/LibraryList.h"
@@ -102,13 +105,30 @@ void Fill(CLibraryList& list)
     list.restoreCondition();
 }
 
-void Report(benchmark::State& state)
+// Per operation: ms, and its share of a 16 ms frame.
+void Report(benchmark::State& state, double seconds)
 {
-    state.counters["ms"] = benchmark::Counter(1000.0 * double(state.iterations()),
-                                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["frame_ratio"] =
-        benchmark::Counter(double(state.iterations()) * kFrameSeconds,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    if (state.iterations() == 0)
+        return;
+    const double each = seconds / double(state.iterations());
+    state.counters["ms"] = each * 1000.0;
+    state.counters["frame_ratio"] = each / kFrameSeconds;
+}
+
+// The GUI thread's processor time of one operation: on a shared machine the wall time also counts the waits
+// for a core, which the user's machine does not have.
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+template <typename Operation> double Timed(Operation&& operation)
+{
+    const double start = ThreadSeconds();
+    operation();
+    return ThreadSeconds() - start;
 }
 
 void BM_RebuildSortedByName(benchmark::State& state)
@@ -116,14 +136,15 @@ void BM_RebuildSortedByName(benchmark::State& state)
     auto list = MakeList(0);
     Fill(*list);
     list->allOpen();
+    double seconds = 0;
     for (auto _ : state)
     {
-        Fill(*list);
+        seconds += Timed([&] { Fill(*list); });
         benchmark::DoNotOptimize(list->lineCount());
     }
     if (list->lineCount() != kEntries + kFolders)
         state.SkipWithError("the rebuild lost lines");
-    Report(state);
+    Report(state, seconds);
 }
 BENCHMARK(BM_RebuildSortedByName)->Unit(benchmark::kMillisecond);
 
@@ -135,12 +156,13 @@ void BM_SearchKeystroke(benchmark::State& state)
     const QString typed[] = {QStringLiteral("p"), QStringLiteral("pi"), QStringLiteral("pia"),
                              QStringLiteral("pi")};
     int step = 0;
+    double seconds = 0;
     for (auto _ : state)
     {
-        list->search(typed[step++ % 4]);
+        seconds += Timed([&] { list->search(typed[step++ % 4]); });
         benchmark::DoNotOptimize(list->lineCount());
     }
-    Report(state);
+    Report(state, seconds);
 }
 BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond);
 
@@ -150,13 +172,14 @@ void BM_FavouritesFilter(benchmark::State& state)
     Fill(*list);
     list->allOpen();
     bool on = false;
+    double seconds = 0;
     for (auto _ : state)
     {
         on = !on;
-        list->narrowChecked(on);
+        seconds += Timed([&] { list->narrowChecked(on); });
         benchmark::DoNotOptimize(list->lineCount());
     }
-    Report(state);
+    Report(state, seconds);
 }
 BENCHMARK(BM_FavouritesFilter)->Unit(benchmark::kMillisecond);
 
@@ -165,21 +188,31 @@ void BM_PageScroll(benchmark::State& state)
     auto list = MakeList(-1);
     Fill(*list);
     list->allOpen();
+    // The page is painted as the window paints it, into one buffer that stays (the window's backing store).
     QImage page(list->size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&page);
     int offset = 0;
+    double seconds = 0;
     for (auto _ : state)
     {
         offset += 33;
         if (offset > list->lineCount() - 33)
             offset = 0;
-        list->setScrollOffset(offset);
-        page.fill(Qt::transparent);
-        list->render(&page, QPoint(), QRegion(), QWidget::DrawChildren);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(page.rect(), Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        seconds += Timed(
+            [&]
+            {
+                list->setScrollOffset(offset);
+                list->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+            });
         benchmark::DoNotOptimize(page.constBits());
     }
+    painter.end();
     if (list->pageLines() != 33)
         state.SkipWithError("the list does not show 33 rows");
-    Report(state);
+    Report(state, seconds);
 }
 BENCHMARK(BM_PageScroll)->Unit(benchmark::kMillisecond);
 

@@ -333,6 +333,7 @@ void CLibraryList::clearItem()
     m_folders.clear();
     m_items.clear();
     m_folderIndex.clear();
+    m_fitted.clear();
     m_lineCount = 0;
     m_scrollOffset = 0;
     release();
@@ -1347,6 +1348,19 @@ void CLibraryList::paintEvent(QPaintEvent*)
     }
 }
 
+QString CLibraryList::fitted(const QPainter& painter, const QString& text, int width)
+{
+    // Measuring a text costs about as much as drawing it; scrolling shows the same texts again and again.
+    const FitKey key{text, width, painter.font() == m_folderFont};
+    const auto known = m_fitted.constFind(key);
+    if (known != m_fitted.constEnd())
+        return known.value();
+    const QString shown = NS_Utilities::trimText(this, painter.font(), text, width,
+                                                 LibraryListDetail::trimLabel(), Qt::AlignRight);
+    m_fitted.insert(key, shown);
+    return shown;
+}
+
 void CLibraryList::drawFolder(QPainter& painter, int row, const Folder& shown)
 {
     using namespace LibraryListDetail;
@@ -1365,9 +1379,8 @@ void CLibraryList::drawFolder(QPainter& painter, int row, const Folder& shown)
     painter.drawPixmap(QPoint(kFolderIconX, top + (11 - m_folderIconHeight) / 2), m_folderPixmap,
                        QRect(0, image * m_folderIconHeight, m_folderIconWidth, m_folderIconHeight));
     painter.setPen(text);
-    painter.drawText(
-        QRect(QPoint(kFolderNameX, top), QPoint(m_nameWidth + 24, top + 10)), m_nameAlignment.toInt(),
-        NS_Utilities::trimText(this, painter.font(), shown.name, m_nameWidth, trimLabel(), Qt::AlignRight));
+    painter.drawText(QRect(QPoint(kFolderNameX, top), QPoint(m_nameWidth + 24, top + 10)),
+                     m_nameAlignment.toInt(), fitted(painter, shown.name, m_nameWidth));
     const int line = m_scrollOffset + row;
     if (line == m_dropLine)
         drawFrame(painter, frameRect(row, width()), frameDragColor());
@@ -1397,9 +1410,7 @@ void CLibraryList::drawItem(QPainter& painter, int row, const Item& shown, int i
                                  m_checkCellHeight));
     painter.setPen(text);
     painter.drawText(QRect(QPoint(kItemNameX, top), QPoint(m_nameWidth + 24, top + 10)),
-                     m_nameAlignment.toInt(),
-                     NS_Utilities::trimText(this, painter.font(), shown.name, m_nameWidth - 13, trimLabel(),
-                                            Qt::AlignRight));
+                     m_nameAlignment.toInt(), fitted(painter, shown.name, m_nameWidth - 13));
     int x = m_nameWidth + 32;
     for (int k = 0; k < m_columns.size(); ++k)
     {
@@ -1407,9 +1418,7 @@ void CLibraryList::drawItem(QPainter& painter, int row, const Item& shown, int i
         const QString cell = subText(shown, k);
         if (!cell.isEmpty())
             painter.drawText(QRect(QPoint(x, top), QPoint(x + column.width - 1, top + 10)),
-                             column.alignment.toInt(),
-                             NS_Utilities::trimText(this, painter.font(), cell, column.width, trimLabel(),
-                                                    Qt::AlignRight));
+                             column.alignment.toInt(), fitted(painter, cell, column.width));
         x += column.width + kColumnGap;
     }
     const int line = m_scrollOffset + row;

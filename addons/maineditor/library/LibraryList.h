@@ -245,6 +245,24 @@ private:
     void autoScrollTimeout();
     void setDropLine(int line);
     void stopAutoScroll();
+    // The text as drawn in a cell of that width with the painter's font (cut with the trim mark when it does
+    // not fit), remembered until the next rebuild.
+    QString fitted(const QPainter& painter, const QString& text, int width);
+
+    struct FitKey
+    {
+        QString text;
+        int width;
+        bool folderFont;
+        bool operator==(const FitKey& other) const
+        {
+            return width == other.width && folderFont == other.folderFont && text == other.text;
+        }
+        friend size_t qHash(const FitKey& key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.text, key.width, key.folderFont);
+        }
+    };
 
     QString m_nameTitle;
     int m_nameWidth;
@@ -303,4 +321,5 @@ private:
     NS_Widgets::CWidgetTimer* m_clickTimer = nullptr;
     std::unique_ptr<QMouseEvent> m_savedClick;
     bool m_droppedOnItem = false;
+    QHash<FitKey, QString> m_fitted;
 };
