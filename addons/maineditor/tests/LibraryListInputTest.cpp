@@ -357,6 +357,11 @@ struct KeyCase
     int lineCount;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class LibraryListKeys : public ::testing::TestWithParam<KeyCase>
 {
 };

@@ -92,6 +92,11 @@ struct SortCase
     QList<int> shown;                                   // the folder's entries, in display order
 };
 
+void PrintTo(const SortCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class LibraryListSort : public ::testing::TestWithParam<SortCase>
 {
 };
