@@ -11,6 +11,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QStaticText>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -34,6 +35,8 @@ constexpr int kNextCommitDelayMs = 110;
 constexpr int kFlashMs = 500;
 constexpr int kAutoScrollMs = 100;
 constexpr int kPageKeyLines = 10;
+// Laid-out cell texts kept for repainting.
+constexpr qsizetype kFittedTexts = 2048;
 
 // Hit areas and cell positions.
 constexpr int kFolderIconX = 5;
@@ -1348,17 +1351,36 @@ void CLibraryList::paintEvent(QPaintEvent*)
     }
 }
 
-QString CLibraryList::fitted(const QPainter& painter, const QString& text, int width)
+void CLibraryList::drawFitted(QPainter& painter, const QRect& cell, Qt::Alignment alignment,
+                              const QString& text, int width)
 {
-    // Measuring a text costs about as much as drawing it; scrolling shows the same texts again and again.
+    // Measuring and laying out a text costs far more than drawing it, and scrolling shows the same texts
+    // again and again: each is cut to its width and laid out once, until the next rebuild.
     const FitKey key{text, width, painter.font() == m_folderFont};
-    const auto known = m_fitted.constFind(key);
-    if (known != m_fitted.constEnd())
-        return known.value();
-    const QString shown = NS_Utilities::trimText(this, painter.font(), text, width,
-                                                 LibraryListDetail::trimLabel(), Qt::AlignRight);
-    m_fitted.insert(key, shown);
-    return shown;
+    auto known = m_fitted.find(key);
+    if (known == m_fitted.end())
+    {
+        // A few pages' worth is what scrolling back and forth needs; a whole long list is not kept.
+        if (m_fitted.size() >= LibraryListDetail::kFittedTexts)
+            m_fitted.clear();
+        QStaticText laidOut(NS_Utilities::trimText(this, painter.font(), text, width,
+                                                   LibraryListDetail::trimLabel(), Qt::AlignRight));
+        laidOut.setTextFormat(Qt::PlainText);
+        laidOut.prepare(QTransform(), painter.font());
+        known = m_fitted.insert(key, laidOut);
+    }
+    const QSizeF size = known->size();
+    qreal x = cell.left();
+    if (alignment & Qt::AlignRight)
+        x = cell.left() + cell.width() - size.width();
+    else if (alignment & Qt::AlignHCenter)
+        x = cell.left() + (cell.width() - size.width()) / 2;
+    qreal y = cell.top();
+    if (alignment & Qt::AlignBottom)
+        y = cell.top() + cell.height() - size.height();
+    else if (alignment & Qt::AlignVCenter)
+        y = cell.top() + (cell.height() - size.height()) / 2;
+    painter.drawStaticText(QPointF(qRound(x), qRound(y)), *known);
 }
 
 void CLibraryList::drawFolder(QPainter& painter, int row, const Folder& shown)
@@ -1379,8 +1401,8 @@ void CLibraryList::drawFolder(QPainter& painter, int row, const Folder& shown)
     painter.drawPixmap(QPoint(kFolderIconX, top + (11 - m_folderIconHeight) / 2), m_folderPixmap,
                        QRect(0, image * m_folderIconHeight, m_folderIconWidth, m_folderIconHeight));
     painter.setPen(text);
-    painter.drawText(QRect(QPoint(kFolderNameX, top), QPoint(m_nameWidth + 24, top + 10)),
-                     m_nameAlignment.toInt(), fitted(painter, shown.name, m_nameWidth));
+    drawFitted(painter, QRect(QPoint(kFolderNameX, top), QPoint(m_nameWidth + 24, top + 10)), m_nameAlignment,
+               shown.name, m_nameWidth);
     const int line = m_scrollOffset + row;
     if (line == m_dropLine)
         drawFrame(painter, frameRect(row, width()), frameDragColor());
@@ -1409,16 +1431,16 @@ void CLibraryList::drawItem(QPainter& painter, int row, const Item& shown, int i
                                  (shown.checked ? 1 : 0) * m_checkCellHeight, m_checkCellWidth,
                                  m_checkCellHeight));
     painter.setPen(text);
-    painter.drawText(QRect(QPoint(kItemNameX, top), QPoint(m_nameWidth + 24, top + 10)),
-                     m_nameAlignment.toInt(), fitted(painter, shown.name, m_nameWidth - 13));
+    drawFitted(painter, QRect(QPoint(kItemNameX, top), QPoint(m_nameWidth + 24, top + 10)), m_nameAlignment,
+               shown.name, m_nameWidth - 13);
     int x = m_nameWidth + 32;
     for (int k = 0; k < m_columns.size(); ++k)
     {
         const Column& column = m_columns[k];
         const QString cell = subText(shown, k);
         if (!cell.isEmpty())
-            painter.drawText(QRect(QPoint(x, top), QPoint(x + column.width - 1, top + 10)),
-                             column.alignment.toInt(), fitted(painter, cell, column.width));
+            drawFitted(painter, QRect(QPoint(x, top), QPoint(x + column.width - 1, top + 10)),
+                       column.alignment, cell, column.width);
         x += column.width + kColumnGap;
     }
     const int line = m_scrollOffset + row;

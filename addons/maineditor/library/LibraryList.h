@@ -32,6 +32,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
+#include <QStaticText>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -245,9 +246,10 @@ private:
     void autoScrollTimeout();
     void setDropLine(int line);
     void stopAutoScroll();
-    // The text as drawn in a cell of that width with the painter's font (cut with the trim mark when it does
-    // not fit), remembered until the next rebuild.
-    QString fitted(const QPainter& painter, const QString& text, int width);
+    // Draws a text in a cell with the painter's font and pen, cut to width with the trim mark when it does
+    // not fit; the cut text is laid out once and kept (a bounded number) until the next rebuild.
+    void drawFitted(QPainter& painter, const QRect& cell, Qt::Alignment alignment, const QString& text,
+                    int width);
 
     struct FitKey
     {
@@ -321,5 +323,5 @@ private:
     NS_Widgets::CWidgetTimer* m_clickTimer = nullptr;
     std::unique_ptr<QMouseEvent> m_savedClick;
     bool m_droppedOnItem = false;
-    QHash<FitKey, QString> m_fitted;
+    QHash<FitKey, QStaticText> m_fitted;
 };
