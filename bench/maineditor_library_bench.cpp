@@ -7,6 +7,8 @@
 // ("p", "pi", "pia", "pi", ...), the filter runs over every entry.
 // BM_FavouritesFilter: the favourites switch turned on or off.
 // BM_PageScroll: every folder open, one page further down (33 lines) and the 33 rows painted.
+// BM_CursorStep: the cursor one line down within a page (both steps of a key move) and the page painted
+// again.
 //
 // Each reports ms per operation (the GUI thread's processor time) and frame_ratio, its share of a 16 ms frame
 // (below 1: no visible pause).
@@ -215,5 +217,36 @@ void BM_PageScroll(benchmark::State& state)
     Report(state, seconds);
 }
 BENCHMARK(BM_PageScroll)->Unit(benchmark::kMillisecond);
+
+void BM_CursorStep(benchmark::State& state)
+{
+    auto list = MakeList(-1);
+    Fill(*list);
+    list->allOpen();
+    QImage page(list->size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&page);
+    int line = 1;
+    double seconds = 0;
+    for (auto _ : state)
+    {
+        line = line % 32 + 1;
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(page.rect(), Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        seconds += Timed(
+            [&]
+            {
+                list->moveBefore(line, false, false);
+                list->moveAfter(line, false, false, true);
+                list->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+            });
+        benchmark::DoNotOptimize(page.constBits());
+    }
+    painter.end();
+    if (list->scrollOffset() != 0)
+        state.SkipWithError("the cursor left the first page");
+    Report(state, seconds);
+}
+BENCHMARK(BM_CursorStep)->Unit(benchmark::kMillisecond);
 
 } // namespace maineditor_library_bench
