@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "PageHarness.h"
+#include "maineditor/InfoArea.h"
+#include "maineditor/MainEditorIEditorExtensions.h"
 #include "pages/PartCommonGeneral.h"
 #include "pages/PartCommonLFO.h"
 #include "r7q/R7QIMemAPI.h"
@@ -253,6 +255,38 @@ TEST_F(PartCommonOnline, SwitchingToAPartWithTheSameStepCountStillHandsTheCountO
     kit.bind(page, 6);
     EXPECT_EQ(12, page->lfoGraph->userStepCount());
     EXPECT_EQ(12, page->userLfo->sliderCount());
+}
+
+TEST_F(PartCommonOnline, TheTemplateButtonsAndTheScaleNameCarryInfoTextsUntilThePageGoes)
+{
+    MainEditorInfoArea* info = kit.window()->getInfoArea();
+    ASSERT_NE(nullptr, info);
+    auto* lfo = new PartCommonLFO(kit.window());
+    const std::pair<COnOffButton*, const char*> rows[] = {
+        {lfo->templateAll0, "User LFO Template\n  all 0"},
+        {lfo->templateAllMinus64, "User LFO Template\n  all -64"},
+        {lfo->templateAll63, "User LFO Template\n  all 63"},
+        {lfo->templateSawup, "User LFO Template\n  saw Up"},
+        {lfo->templateSawdown, "User LFO Template\n  saw down"},
+        {lfo->templateEvenstep, "User LFO Template\n  even step"},
+        {lfo->templateOddstep, "User LFO Template\n  odd step"},
+        {lfo->templateRandom, "User LFO Template\n  random"}};
+    for (const auto& [button, text] : rows)
+        EXPECT_EQ(QString::fromLatin1(text), info->infoMessageFor(button))
+            << button->objectName().toStdString();
+    std::vector<TMemProxy*> proxies;
+    for (const auto& row : rows)
+        proxies.push_back(row.first);
+    delete lfo;
+    for (TMemProxy* proxy : proxies)
+        EXPECT_EQ(QString(), info->infoMessageFor(proxy));
+
+    const QString scale = QStringLiteral("FEkVoiceCommonParam8/kMicroTuningScale");
+    const PageKit::Resolved at = PageKit::resolve(kit.api(), scale, 3, 0);
+    kit.write(scale, 3, 0, kit.api()->MAPI_getIndParamMin(at.element, at.param, at.channel, nullptr) + 4);
+    auto* general = kit.open<PartCommonGeneral>(3, 0);
+    EXPECT_EQ(QStringLiteral("Micro Tuning Name\n  Kirnberger"),
+              info->infoMessageFor(general->labelMicroTuningName));
 }
 
 TEST_F(PartCommonOnline, RendersOfBothPagesNormalAndDrumInVoiceAndMultiMode)
