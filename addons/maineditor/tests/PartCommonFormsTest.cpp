@@ -1,6 +1,9 @@
 // The forms of the part common general and LFO pages: the widget trees (creation order, classes, sizes,
 // parents and addresses typed from the forms' tables), and the settings that the pages' behaviour relies on.
 
+#include <QMetaProperty>
+#include <QPixmap>
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -296,6 +299,52 @@ TEST(PartCommonForms, TheLFOFormsWaveButtonsSwitchesAndStepsAreSetUp)
     EXPECT_FALSE(page.textHold->editable());
     EXPECT_TRUE(page.textDelay->editable());
     EXPECT_EQ(QStringLiteral("%.0f"), page.textLfoBox3DepthRatio8->formatLabel());
+}
+
+// Every picture property of the page and its widgets that the form set holds an image: each skin path the
+// forms name is a generated skin image (a path with no image would leave the property empty).
+QStringList emptyPictures(QWidget* page)
+{
+    QStringList out;
+    QList<QObject*> objects = page->findChildren<QObject*>();
+    objects.prepend(page);
+    for (QObject* object : objects)
+    {
+        const QMetaObject* meta = object->metaObject();
+        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i)
+        {
+            const QMetaProperty property = meta->property(i);
+            if (property.metaType().id() != QMetaType::QPixmap || !property.isReadable())
+                continue;
+            const auto picture = property.read(object).value<QPixmap>();
+            if (picture.isNull())
+                out << object->objectName() + QLatin1Char('.') + QLatin1String(property.name());
+        }
+    }
+    return out;
+}
+
+TEST(PartCommonForms, EveryPictureTheFormsNameIsASkinImage)
+{
+    PartCommonGeneral general(nullptr);
+    const QStringList generalEmpty = emptyPictures(&general);
+    // Pictures the form leaves unset are empty by design: only those the form sets are looked at.
+    for (const char* set :
+         {"band3Equalizer.handleImage", "band3Equalizer.crossCursorPixmap", "dialLowFreq.popupImage",
+          "category1.popupBackgroundPixmap", "PartCommonGeneral.backgroundPixmap", "dialMidQ.combinedImage",
+          "volume.combinedImage", "portamentTimeSlopeDial.combinedImage", "voiceELPan.combinedImage",
+          "pitchBend.sliderImage", "senseDepthSlider.thumbImage", "outputSelect.itemDownImage",
+          "partMode.popupBackgroundPixmap"})
+        EXPECT_FALSE(generalEmpty.contains(QString::fromLatin1(set))) << set;
+    PartCommonLFO lfo(nullptr);
+    const QStringList lfoEmpty = emptyPictures(&lfo);
+    for (const char* set :
+         {"userLfo.sliderImage", "userLfo.sliderBackImage", "lfoGraph.lrCursorPixmap", "lfoSlope.itemUpImage",
+          "lfoTotalStep.popupBackgroundPixmap", "PartCommonLFO.backgroundPixmap",
+          "lfoBox1SwGroupButtons.buttonImage", "triRadio.combinedImage", "sh2Radio.combinedImage",
+          "userRadio.combinedImage", "templateAll0.combinedImage", "templateRandom.combinedImage",
+          "lfoSync.combinedImage", "lfoHold.combinedImage"})
+        EXPECT_FALSE(lfoEmpty.contains(QString::fromLatin1(set))) << set;
 }
 
 } // namespace PartCommonFormsTest
