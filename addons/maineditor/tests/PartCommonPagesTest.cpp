@@ -496,6 +496,34 @@ TEST_F(GeneralBound, AUserScaleIsNamedByItsTablesNameAndFollowsItsRenames)
     EXPECT_EQ(23, page->nameNotifier()->element);
 }
 
+TEST_F(GeneralBound, ADrumVoiceEmptiesTheScaleLabelsAndHidesTheNameWithoutChangingIt)
+{
+    set(scale, minimum(scale) + 4);
+    ASSERT_EQ(QStringLiteral("Kirnberger"), page->labelMicroTuningName->text());
+    page->setVoiceType(true);
+    EXPECT_EQ(QString(), page->microTuning->labels());
+    EXPECT_TRUE(page->microTuning->isHidden());
+    EXPECT_TRUE(page->labelMicroTuningName->isHidden());
+    EXPECT_EQ(QStringLiteral("Kirnberger"), page->labelMicroTuningName->text());
+    page->setVoiceType(false);
+    EXPECT_EQ(21, page->microTuning->labelList().size());
+    EXPECT_FALSE(page->labelMicroTuningName->isHidden());
+}
+
+TEST_F(GeneralBound, AnotherPartKeepsTheLabelsAndRebindsTheScaleNotifier)
+{
+    set(scale, minimum(scale) + 4);
+    const QStringList labels = page->microTuning->labelList();
+    page->setPart(7);
+    PagesTestSupport::settle();
+    EXPECT_EQ(labels, page->microTuning->labelList());
+    EXPECT_EQ(7, page->scaleNotifier()->channel);
+    // The new part's scale reaches the page through the re-bound notifier.
+    set(scale, minimum(scale));
+    EXPECT_EQ(QStringLiteral("Equal"), page->labelMicroTuningName->text());
+    EXPECT_TRUE(page->microTuningRoot->isHidden());
+}
+
 TEST_F(GeneralBound, TheBackgroundFollowsTheMode)
 {
     api->write(220, 1, 0, 0);
