@@ -13,6 +13,7 @@
 #include "pages/PartCommonLFO.h"
 #include "widgets/CommonLFO.h"
 #include "widgets/EqCurveVariants.h"
+#include "widgets/Express.h"
 #include "widgets/OnOffButton.h"
 #include "widgets/PluralButtons.h"
 #include "widgets/PluralSliders.h"
@@ -345,6 +346,46 @@ TEST(PartCommonForms, EveryPictureTheFormsNameIsASkinImage)
           "userRadio.combinedImage", "templateAll0.combinedImage", "templateRandom.combinedImage",
           "lfoSync.combinedImage", "lfoHold.combinedImage"})
         EXPECT_FALSE(lfoEmpty.contains(QString::fromLatin1(set))) << set;
+}
+
+// Takes every picture away from the page and its widgets, as when the skin images are missing.
+int clearPictures(QWidget* page)
+{
+    int cleared = 0;
+    QList<QObject*> objects = page->findChildren<QObject*>();
+    objects.prepend(page);
+    for (QObject* object : objects)
+    {
+        const QMetaObject* meta = object->metaObject();
+        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i)
+        {
+            const QMetaProperty property = meta->property(i);
+            if (property.metaType().id() == QMetaType::QPixmap && property.isWritable() &&
+                property.write(object, QVariant::fromValue(QPixmap())))
+                ++cleared;
+        }
+    }
+    return cleared;
+}
+
+TEST(PartCommonForms, WithoutTheirPicturesBothPagesStillLayOutAndPaint)
+{
+    PartCommonGeneral general(nullptr);
+    PartCommonLFO lfo(nullptr);
+    EXPECT_GT(clearPictures(&general), 60);
+    EXPECT_GT(clearPictures(&lfo), 60);
+    for (const bool drum : {false, true, false})
+    {
+        general.setVoiceType(drum);
+        lfo.setVoiceType(drum);
+        general.showStateHandle(1);
+        lfo.lfoTotalStep->setValue(drum ? 0 : 6);
+        EXPECT_FALSE(general.grab().isNull());
+        EXPECT_FALSE(lfo.grab().isNull());
+    }
+    // The marker keeps its record's picture, which is drawn, not loaded.
+    general.showStateHandle(2);
+    EXPECT_FALSE(general.markerElement()->backgroundPixmap().isNull());
 }
 
 } // namespace PartCommonFormsTest
