@@ -17,7 +17,11 @@ set(MAINEDITOR_EDITORPAGE_TEST_SOURCES
   ElementFilterTypeFEGFormTest.cpp
   ElementFilterTypeFEGTest.cpp
   PageFormRows.cpp
-  PageFormRows.h)
+  PageFormRows.h
+  # The part common general and LFO pages with their handle markers.
+  PartCommonFormsTest.cpp
+  PartCommonPagesOnlineTest.cpp
+  PartCommonPagesTest.cpp)
 
 tarnlow_test_sources(maineditor_tests ${MAINEDITOR_EDITORPAGE_TEST_SOURCES})
 if(TARNLOW_TESTS)
