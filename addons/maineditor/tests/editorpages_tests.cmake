@@ -17,7 +17,10 @@ set(MAINEDITOR_EDITORPAGE_TEST_SOURCES
   ElementFilterTypeFEGFormTest.cpp
   ElementFilterTypeFEGTest.cpp
   PageFormRows.cpp
-  PageFormRows.h)
+  PageFormRows.h
+  # The all-elements page and its rows; the element LFO and EQ page.
+  ElementAllTest.cpp
+  ElementLFOEQTest.cpp)
 
 tarnlow_test_sources(maineditor_tests ${MAINEDITOR_EDITORPAGE_TEST_SOURCES})
 if(TARNLOW_TESTS)
