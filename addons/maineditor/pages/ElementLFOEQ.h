@@ -19,9 +19,10 @@ class CPopupDial;
 class CTextSlider;
 class QEvent;
 
-// The marker of one EQ handle: a solid square of its colour at its place on the page. The fields are those of
-// the handle-marker record of the pages with curve graphs, so that the page can take that record once it is
-// shared.
+// The marker of one EQ handle: a solid square of its colour at its place on the page. The fields (point,
+// size, color, state, pixmap) are those of the handle-marker record the part common pages share, so that this
+// page can take that record, and the target set's own curve support, once they are in: the hook is
+// handleInfoArray and applyEqHandle below.
 struct ElementLFOEQMarker
 {
     ElementLFOEQMarker() = default;

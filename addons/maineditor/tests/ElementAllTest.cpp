@@ -772,6 +772,23 @@ TEST_F(ElementAllOnline, APanTypedAroundTheCentreSetsTheRawValue)
     }
 }
 
+TEST_F(ElementAllOnline, ANoteLimitIsTypedInAnyCaseAndWithSpaces)
+{
+    const QString noteLow = QStringLiteral("FCkVoiceElementParam8/kNoteLimitLow");
+    kit.write(noteLow, 3, 1, 0);
+    ElementAll* page = open(3);
+    CTextSlider* field = page->row(1)->textLowNoteLimit;
+    ASSERT_TRUE(kit.edit(field, Edit::typed(QStringLiteral("c 3"))));
+    // The instrument's note names are padded ("C  3").
+    EXPECT_EQ(field->displayText().remove(QLatin1Char(' ')), QStringLiteral("C3"));
+    const int c3 = kit.editorValue(noteLow, 3, 1);
+    EXPECT_GT(c3, 0);
+    ASSERT_TRUE(kit.edit(field, Edit::typed(QStringLiteral("d#3"))));
+    EXPECT_EQ(field->displayText().remove(QLatin1Char(' ')), QStringLiteral("D#3"));
+    EXPECT_EQ(kit.editorValue(noteLow, 3, 1), c3 + 3);
+    EXPECT_TRUE(kit.expectWrite(noteLow, 3, 1, c3 + 3));
+}
+
 TEST_F(ElementAllOnline, AClickOnSwitchNTurnsElementNOfThePartOffAndOn)
 {
     kit.write(kElementAssign, 3, 5, 1);
