@@ -87,9 +87,12 @@ QList<int> CPluralSliders::sawUpTemplate(int count)
 
 QList<int> CPluralSliders::sawDownTemplate(int count)
 {
-    QList<int> row = sawUpTemplate(count);
-    for (int& value : row)
-        value = 127 - value;
+    // The rising steps in reverse order (not 127 minus each: the middle step of three stays 64), then 0.
+    const int n = plural_sliders::kStepCounts[arrayNoAcquiredFromSliderCount(count)];
+    const QList<int> up = sawUpTemplate(count);
+    QList<int> row;
+    for (int j = 0; j < 16; ++j)
+        row.append(j < n ? up.at(n - 1 - j) : 0);
     return row;
 }
 

@@ -110,6 +110,9 @@ TEST_F(Sliders, SawUpOnEightShownStepsRisesToTheTopAndHoldsIt)
     made->sliderStepChange(1);
     made->sliderSawup();
     EXPECT_EQ(values(4), (std::vector<int>{0, 64, 127, 127}));
+    // Saw down is the rising row reversed: the middle of three steps is 64 as on the way up.
+    made->sliderSawdown();
+    EXPECT_EQ(values(4), (std::vector<int>{127, 64, 0, 0}));
 }
 
 TEST_F(Sliders, AClickSetsTheSliderUnderThePointerAndWritesEveryValue)

@@ -13,12 +13,18 @@
 namespace ElementLFOEQ_cpp
 {
 
-const QColor Red(255, 0, 0, 255);
-const QColor Purple(204, 0, 255, 255);
-const QSize HandleSize(5, 5);
-// Above the band-1 and the band-2 knob columns.
-const QPoint handleRedPoint(304, 363);
-const QPoint handlePurplePoint(446, 363);
+// Above the band-1 and the band-2 knob columns. Pictures need the application: the records are made on the
+// table's first use, not at load.
+QList<HandleInfo> buildHandleInfoArray()
+{
+    const QColor Red(255, 0, 0, 255);
+    const QColor Purple(204, 0, 255, 255);
+    const QPoint handleRedPoint(304, 363);
+    const QPoint handlePurplePoint(446, 363);
+    const HandleInfo RedHandle(handleRedPoint, ElementLFOEQ::HandleSize, Red, 0);
+    const HandleInfo PurpleHandle(handlePurplePoint, ElementLFOEQ::HandleSize, Purple, 1);
+    return {RedHandle, PurpleHandle};
+}
 
 void showAll(std::initializer_list<QWidget*> widgets, bool visible)
 {
@@ -28,19 +34,11 @@ void showAll(std::initializer_list<QWidget*> widgets, bool visible)
 
 } // namespace ElementLFOEQ_cpp
 
-ElementLFOEQMarker::ElementLFOEQMarker(const QPoint& point, const QSize& size, const QColor& color, int state)
-    : point(point), size(size), color(color), state(state), pixmap(size)
-{
-    pixmap.fill(color);
-}
+const QSize ElementLFOEQ::HandleSize(5, 5);
 
-const QList<ElementLFOEQMarker>& ElementLFOEQ::handleInfoArray()
+HandleTable& ElementLFOEQ::handleInfoArray()
 {
-    using namespace ElementLFOEQ_cpp;
-    static const QList<ElementLFOEQMarker> table = {
-        ElementLFOEQMarker(handleRedPoint, HandleSize, Red, 0),
-        ElementLFOEQMarker(handlePurplePoint, HandleSize, Purple, 1),
-    };
+    static HandleTable table(&ElementLFOEQ_cpp::buildHandleInfoArray);
     return table;
 }
 
@@ -48,11 +46,11 @@ ElementLFOEQ::ElementLFOEQ(MainEditorPageHost* mainEditor)
     : CElementEditor(mainEditor), lfoSet(this), eqSet(this)
 {
     setupUi(this);
-    handleMarker = new CExpress(this);
-    handleMarker->setGeometry(QRect(QPoint(0, 0), ElementLFOEQ_cpp::HandleSize));
-    handleMarker->hide();
+    handleMarker = std::make_unique<HandleMarker>(this, handleInfoArray(), HandleSize);
 
     lfoSet.setGraph(lfoGraph);
+    eqSet.setEqCurve(c2BandEqCurve);
+    eqSet.setHandleChanged([this](int handle) { showStateHandle(handle); });
 
     // The curve takes a new type before the page re-lays itself for it.
     connect(eqType, SIGNAL(valueChanged(int)), c2BandEqCurve, SLOT(setTypeParameter(int)));
@@ -71,7 +69,13 @@ ElementLFOEQ::~ElementLFOEQ()
     // Nothing the widgets emit while they go may reach the half-destroyed page.
     eqType->disconnect(this);
     c2BandEqCurve->disconnect(this);
-    delete handleMarker.data();
+    eqSet.setHandleChanged(nullptr);
+    handleMarker.reset();
+}
+
+CExpress* ElementLFOEQ::marker() const
+{
+    return handleMarker ? handleMarker->element() : nullptr;
 }
 
 void ElementLFOEQ::setPartElement(int newPart, int newElement)
@@ -141,9 +145,7 @@ void ElementLFOEQ::registerTargets()
 
 bool ElementLFOEQ::eventFilter(QObject* watched, QEvent* event)
 {
-    const bool consumed = filterTargetEvent({&lfoSet, &eqSet}, watched, event);
-    applyEqHandle();
-    return consumed;
+    return filterTargetEvent({&lfoSet, &eqSet}, watched, event);
 }
 
 void ElementLFOEQ::appendHandleTargetLFO(CPopupDial* dial, int index)
@@ -176,43 +178,12 @@ void ElementLFOEQ::updateTargetLFOHandle()
 void ElementLFOEQ::updateTargetEQHandle()
 {
     eqSet.updateTargetHandle();
-    applyEqHandle();
-}
-
-void ElementLFOEQ::applyEqHandle()
-{
-    const int wanted = eqSet.spotlightIndex();
-    if (wanted == eqHandle)
-        return;
-    eqHandle = wanted;
-    c2BandEqCurve->setSpotlight(wanted);
-    showStateHandle(wanted);
 }
 
 void ElementLFOEQ::showStateHandle(int state)
 {
-    if (!handleMarker)
-        return;
-    const QList<ElementLFOEQMarker>& records = handleInfoArray();
-    // Unsigned, so that -1 and every other negative state fall outside the table too.
-    if (static_cast<unsigned int>(state) >= static_cast<unsigned int>(records.size()))
-    {
-        handleMarker->hide();
-        return;
-    }
-    for (const ElementLFOEQMarker& record : records)
-    {
-        if (record.state != state)
-            continue;
-        handleMarker->setBackgroundPixmap(record.pixmap);
-        // The marker keeps the size it was made with.
-        QRect place = handleMarker->geometry();
-        place.moveTopLeft(record.point);
-        handleMarker->setGeometry(place);
-        if (handleMarker->isHidden())
-            handleMarker->show();
-        return;
-    }
+    if (handleMarker)
+        handleMarker->showStateHandle(state);
 }
 
 void ElementLFOEQ::targetLFOPopupOpened(CPopupDial* dial)
@@ -228,11 +199,9 @@ void ElementLFOEQ::targetLFOPopupClosed(CPopupDial* dial)
 void ElementLFOEQ::targetEQPopupOpened(CPopupDial* dial)
 {
     eqSet.targetPopupOpened(dial);
-    applyEqHandle();
 }
 
 void ElementLFOEQ::targetEQPopupClosed(CPopupDial* dial)
 {
     eqSet.targetPopupClosed(dial);
-    applyEqHandle();
 }

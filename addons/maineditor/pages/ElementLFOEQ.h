@@ -1,14 +1,12 @@
 #pragma once
 
-#include <QColor>
-#include <QList>
-#include <QPixmap>
-#include <QPoint>
-#include <QPointer>
 #include <QSize>
+
+#include <memory>
 
 #include "maineditor/Editor.h"
 #include "pages/ElementTargetSet.h"
+#include "pages/HandleMarker.h"
 // The value pop-up's header needs its list window's class complete before the form uses it.
 #include "ui_ElementLFOEQ.h"
 #include "widgets/ValuePopup.h"
@@ -18,23 +16,6 @@ class CExpress;
 class CPopupDial;
 class CTextSlider;
 class QEvent;
-
-// The marker of one EQ handle: a solid square of its colour at its place on the page. The fields (point,
-// size, color, state, pixmap) are those of the handle-marker record the part common pages share, so that this
-// page can take that record, and the target set's own curve support, once they are in: the hook is
-// handleInfoArray and applyEqHandle below.
-struct ElementLFOEQMarker
-{
-    ElementLFOEQMarker() = default;
-    // Makes the picture: the size filled with the colour.
-    ElementLFOEQMarker(const QPoint& point, const QSize& size, const QColor& color, int state);
-
-    QPoint point;
-    QSize size;
-    QColor color;
-    int state = -1; // the handle (band) the record stands for
-    QPixmap pixmap;
-};
 
 // The page of one element's LFO and two-band EQ.
 //
@@ -83,11 +64,13 @@ public:
 
     const ElementTargetSet& lfoTargets() const { return lfoSet; }
     const ElementTargetSet& eqTargets() const { return eqSet; }
-    // The EQ group's marker.
-    CExpress* marker() const { return handleMarker; }
-    // The marker records of the EQ's handles in state order: band 1 red, band 2 purple. Built on first use:
-    // pictures need the application, which does not exist yet when the library is loaded.
-    static const QList<ElementLFOEQMarker>& handleInfoArray();
+    // The marker's size.
+    static const QSize HandleSize;
+
+    // The EQ group's marker element (null once the page is being destroyed).
+    CExpress* marker() const;
+    // The marker records of the EQ's handles in state order: band 1 red, band 2 purple (built on first use).
+    static HandleTable& handleInfoArray();
 
 public slots:
     // Re-lays the page for the EQ type (the type pop-up's value) and the voice type.
@@ -103,12 +86,9 @@ public slots:
 
 private:
     void registerTargets();
-    // Tells the curve and the marker the EQ group's handle when it changed since they were last told.
-    void applyEqHandle();
 
-    QPointer<CExpress> handleMarker;
+    std::unique_ptr<HandleMarker> handleMarker;
     ElementTargetSet lfoSet;
-    // The EQ group: its set has no point graph; the page lights the curve and shows the marker itself.
+    // The EQ group lights the curve; each change of its handle moves the marker too.
     ElementTargetSet eqSet;
-    int eqHandle = -1;
 };

@@ -2,6 +2,9 @@
 
 #include <QWidget>
 
+#include <utility>
+
+#include "widgets/EqCurve.h"
 #include "widgets/GraphEdit.h"
 #include "widgets/PopupDial.h"
 #include "widgets/TextSlider.h"
@@ -22,6 +25,16 @@ ElementTargetSet::~ElementTargetSet()
 void ElementTargetSet::setGraph(CGraphEdit* graph)
 {
     m_graph = graph;
+}
+
+void ElementTargetSet::setEqCurve(CEqCurve* curve)
+{
+    m_curve = curve;
+}
+
+void ElementTargetSet::setHandleChanged(std::function<void(int)> hook)
+{
+    m_handleChanged = std::move(hook);
 }
 
 void ElementTargetSet::appendHandleTarget(CPopupDial* dial, int index, const char* openedSlot,
@@ -105,11 +118,14 @@ void ElementTargetSet::updateTargetHandle()
     if (wanted == m_spotlightIndex)
         return;
     m_spotlightIndex = wanted;
-    if (m_graph)
-    {
+    if (m_graph || m_curve)
         ++m_spotlightCalls;
+    if (m_graph)
         m_graph->setSpotlight(wanted);
-    }
+    if (m_curve)
+        m_curve->setSpotlight(wanted);
+    if (m_handleChanged)
+        m_handleChanged(wanted);
 }
 
 bool filterTargetEvent(std::initializer_list<ElementTargetSet*> sets, QObject* watched, QEvent* event)

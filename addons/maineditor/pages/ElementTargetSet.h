@@ -6,8 +6,10 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include <functional>
 #include <initializer_list>
 
+class CEqCurve;
 class CGraphEdit;
 class CPopupDial;
 class CTextSlider;
@@ -28,6 +30,9 @@ class QWidget;
 // the page's widgets go, it takes the page off the targets again so that no signal or event reaches a page
 // that is half gone.
 //
+// The graph is a point graph (CGraphEdit) or an EQ curve (CEqCurve, whose handles are its bands). A page with
+// a handle marker hooks it in with setHandleChanged: the hook runs after each change told to the graph.
+//
 // Events and signals of widgets that were never registered are ignored; a repeated enter or "opened" does
 // not add a widget twice, a leave or "closed" without its counterpart changes nothing. GUI thread only.
 class ElementTargetSet
@@ -41,6 +46,11 @@ public:
 
     void setGraph(CGraphEdit* graph);
     CGraphEdit* graph() const { return m_graph; }
+    // An EQ curve in place of a point graph.
+    void setEqCurve(CEqCurve* curve);
+    CEqCurve* eqCurve() const { return m_curve; }
+    // Runs with the new handle (-1 none) after each change told to the graph or curve.
+    void setHandleChanged(std::function<void(int)> hook);
 
     // Registers a dial with its handle index, installs the page as its event filter and connects its pop-up
     // signals to the page's slots openedSlot and closedSlot (SLOT() texts), as automatic connections.
@@ -72,6 +82,8 @@ public:
 private:
     QObject* m_page;
     CGraphEdit* m_graph;
+    CEqCurve* m_curve = nullptr;
+    std::function<void(int)> m_handleChanged;
     int m_spotlightIndex = -1;
     int m_spotlightCalls = 0;
     QHash<QWidget*, int> m_handleTargets;

@@ -5,7 +5,11 @@
 set(MAINEDITOR_EDITORPAGE_FORMS)
 set(MAINEDITOR_EDITORPAGE_SOURCES
   pages/ElementTargetSet.cpp
-  pages/ElementTargetSet.h)
+  pages/ElementTargetSet.h
+  pages/HandleInfo.cpp
+  pages/HandleInfo.h
+  pages/HandleMarker.cpp
+  pages/HandleMarker.h)
 
 # --- the pages (one block each) ---------------------------------------------------------------------------
 
@@ -36,6 +40,14 @@ list(APPEND MAINEDITOR_EDITORPAGE_SOURCES
   pages/ElementAmplitudeScale.cpp
   pages/ElementAmplitudeScale.h)
 
+# The part common general page and the part common LFO page (with the handle markers of the general page).
+list(APPEND MAINEDITOR_EDITORPAGE_FORMS pages/forms/PartCommonGeneral.ui pages/forms/PartCommonLFO.ui)
+list(APPEND MAINEDITOR_EDITORPAGE_SOURCES
+  pages/PartCommonGeneral.cpp
+  pages/PartCommonGeneral.h
+  pages/PartCommonLFO.cpp
+  pages/PartCommonLFO.h)
+
 # --- end of the pages -------------------------------------------------------------------------------------
 
 if(MAINEDITOR_EDITORPAGE_FORMS)
@@ -55,4 +67,12 @@ tarnlow_benchmark(maineditor_pages_bench maineditor_pages_bench.cpp LIBS mainedi
 if(TARGET maineditor_pages_bench)
   target_include_directories(maineditor_pages_bench PRIVATE ${PROJECT_SOURCE_DIR}/bench)
   target_link_options(maineditor_pages_bench PRIVATE LINKER:--export-dynamic-symbol=__lsan_default_suppressions)
+endif()
+
+# The part common pages' benchmark: the shown general and LFO pages re-bound to the next part, and a user
+# wave template pressed and undone, against a 60 Hz frame.
+tarnlow_benchmark(maineditor_pages2_bench maineditor_pages2_bench.cpp LIBS maineditor)
+if(TARGET maineditor_pages2_bench)
+  target_include_directories(maineditor_pages2_bench PRIVATE ${PROJECT_SOURCE_DIR}/bench)
+  target_link_options(maineditor_pages2_bench PRIVATE LINKER:--export-dynamic-symbol=__lsan_default_suppressions)
 endif()

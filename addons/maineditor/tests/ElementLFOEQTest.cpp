@@ -479,14 +479,14 @@ TEST_F(ElementLFOEQPage, ThePageCopiesEveryParameterInEveryMode)
 
 TEST(ElementLFOEQMarkers, TheMarkerTableHoldsARedAndAPurpleSquareAboveTheKnobColumns)
 {
-    const QList<ElementLFOEQMarker>& table = ElementLFOEQ::handleInfoArray();
+    const QList<HandleInfo>& table = ElementLFOEQ::handleInfoArray().records();
     ASSERT_EQ(table.size(), 2);
     const std::tuple<QPoint, QColor> expected[] = {{QPoint(304, 363), QColor(255, 0, 0)},
                                                    {QPoint(446, 363), QColor(204, 0, 255)}};
     for (int state = 0; state < 2; ++state)
     {
         SCOPED_TRACE(state);
-        const ElementLFOEQMarker& r = table.at(state);
+        const HandleInfo& r = table.at(state);
         EXPECT_EQ(r.state, state);
         EXPECT_EQ(r.point, std::get<0>(expected[state]));
         EXPECT_EQ(r.size, QSize(5, 5));
@@ -497,7 +497,7 @@ TEST(ElementLFOEQMarkers, TheMarkerTableHoldsARedAndAPurpleSquareAboveTheKnobCol
         EXPECT_EQ(image.pixelColor(4, 4), std::get<1>(expected[state]));
     }
     // The same table on every call.
-    EXPECT_EQ(&ElementLFOEQ::handleInfoArray(), &table);
+    EXPECT_EQ(&ElementLFOEQ::handleInfoArray().records(), &table);
 }
 
 struct TargetRow

@@ -20,7 +20,11 @@ set(MAINEDITOR_EDITORPAGE_TEST_SOURCES
   PageFormRows.h
   # The all-elements page and its rows; the element LFO and EQ page.
   ElementAllTest.cpp
-  ElementLFOEQTest.cpp)
+  ElementLFOEQTest.cpp
+  # The part common general and LFO pages with their handle markers.
+  PartCommonFormsTest.cpp
+  PartCommonPagesOnlineTest.cpp
+  PartCommonPagesTest.cpp)
 
 tarnlow_test_sources(maineditor_tests ${MAINEDITOR_EDITORPAGE_TEST_SOURCES})
 if(TARNLOW_TESTS)

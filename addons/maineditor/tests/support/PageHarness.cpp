@@ -673,6 +673,14 @@ void PageHarness::bind(CElementEditor* page, int part, int element)
     settle();
 }
 
+void PageHarness::bind(CPartEditor* page, int part, int /*element*/)
+{
+    if (!page)
+        return;
+    page->setPart(part);
+    settle();
+}
+
 void PageHarness::setVoiceMode(bool voice)
 {
     // The instrument first, as when the user switches it on its panel; the editor follows.

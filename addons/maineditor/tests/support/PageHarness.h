@@ -165,6 +165,8 @@ public:
     void adopt(CPartEditor* page);
     // Binds the page to the part and element as the part tree does (setPartElement).
     void bind(CElementEditor* page, int part, int element);
+    // Binds a part page to the part as the part tree does (setPart); the element is not used.
+    void bind(CPartEditor* page, int part, int element = 0);
     // The mode of the instrument and of the editor: voice mode (true) or multi mode; the pages hear it.
     void setVoiceMode(bool voice);
     // The voice type of the part's voice, and the page told as the part tree tells it.
