@@ -16,7 +16,9 @@
 #include <memory>
 
 #include "ConsoleBenchSupport.h"
+#include "pages/ElementAll.h"
 #include "pages/ElementFilterScale.h"
+#include "pages/ElementLFOEQ.h"
 #include "pages/ElementOscillatorPitch.h"
 
 // The font matching library keeps a pattern of the first text laid out until the process ends; the leak check
@@ -97,10 +99,76 @@ template <class Page> void BM_PageRebind(benchmark::State& state)
     QCoreApplication::processEvents();
 }
 
+// The all-elements page, a part page: built, initialised and bound to part 0 (eight rows of nineteen bound
+// widgets, the switch column and the pan notifier); and re-bound on show to the next part, as a click on a
+// part does.
+void BM_AllElementsBuild(benchmark::State& state)
+{
+    ConsoleBench::EditorProcess process;
+    R7QIMemAPI* api = process.api();
+    if (!api)
+    {
+        state.SkipWithError("no memory API");
+        return;
+    }
+    double seconds = 0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        auto page = std::make_unique<ElementAll>(nullptr);
+        page->initialize(api);
+        page->setPart(0);
+        page.reset();
+        QCoreApplication::sendPostedEvents();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    const double each = seconds / static_cast<double>(state.iterations());
+    state.counters["build_ms"] = each * 1e3;
+    state.counters["frame_ratio"] = each / kFrameSeconds;
+}
+
+void BM_AllElementsSetPart(benchmark::State& state)
+{
+    ConsoleBench::EditorProcess process;
+    R7QIMemAPI* api = process.api();
+    if (!api)
+    {
+        state.SkipWithError("no memory API");
+        return;
+    }
+    {
+        auto page = std::make_unique<ElementAll>(nullptr);
+        page->initialize(api);
+        page->setPart(0);
+        page->show();
+        QCoreApplication::processEvents();
+        int part = 0;
+        double seconds = 0;
+        for (auto _ : state)
+        {
+            part = (part + 1) % 16;
+            const auto start = std::chrono::steady_clock::now();
+            page->setPart(part);
+            QCoreApplication::sendPostedEvents();
+            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+        if (page->currentPart() != part)
+            state.SkipWithError("the page did not follow the part");
+        const double each = seconds / static_cast<double>(state.iterations());
+        state.counters["setpart_ms"] = each * 1e3;
+        state.counters["frame_ratio"] = each / kFrameSeconds;
+    }
+    QCoreApplication::processEvents();
+}
+
 // --- the pages --------------------------------------------------------------------------------------------
 BENCHMARK_TEMPLATE(BM_PageBuild, ElementOscillatorPitch)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_PageRebind, ElementOscillatorPitch)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_PageBuild, ElementFilterScale)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_PageRebind, ElementFilterScale)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_PageBuild, ElementLFOEQ)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_PageRebind, ElementLFOEQ)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AllElementsBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AllElementsSetPart)->Unit(benchmark::kMillisecond);
 
 } // namespace maineditor_pages_bench

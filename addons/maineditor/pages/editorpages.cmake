@@ -16,6 +16,13 @@ set(MAINEDITOR_EDITORPAGE_SOURCES
 # Oscillator and pitch.
 list(APPEND MAINEDITOR_EDITORPAGE_FORMS pages/forms/ElementOscillatorPitch.ui)
 list(APPEND MAINEDITOR_EDITORPAGE_SOURCES pages/ElementOscillatorPitch.cpp pages/ElementOscillatorPitch.h)
+# The all-elements page and its element rows.
+list(APPEND MAINEDITOR_EDITORPAGE_FORMS pages/forms/ElementAll.ui pages/forms/ElementAllParam.ui)
+list(APPEND MAINEDITOR_EDITORPAGE_SOURCES pages/ElementAll.cpp pages/ElementAll.h pages/ElementAllParam.cpp
+  pages/ElementAllParam.h)
+# The element LFO and EQ page.
+list(APPEND MAINEDITOR_EDITORPAGE_FORMS pages/forms/ElementLFOEQ.ui)
+list(APPEND MAINEDITOR_EDITORPAGE_SOURCES pages/ElementLFOEQ.cpp pages/ElementLFOEQ.h)
 # Filter key scaling.
 list(APPEND MAINEDITOR_EDITORPAGE_FORMS pages/forms/ElementFilterScale.ui)
 list(APPEND MAINEDITOR_EDITORPAGE_SOURCES pages/ElementFilterScale.cpp pages/ElementFilterScale.h)

@@ -18,6 +18,9 @@ set(MAINEDITOR_EDITORPAGE_TEST_SOURCES
   ElementFilterTypeFEGTest.cpp
   PageFormRows.cpp
   PageFormRows.h
+  # The all-elements page and its rows; the element LFO and EQ page.
+  ElementAllTest.cpp
+  ElementLFOEQTest.cpp
   # The part common general and LFO pages with their handle markers.
   PartCommonFormsTest.cpp
   PartCommonPagesOnlineTest.cpp
