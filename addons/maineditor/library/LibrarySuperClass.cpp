@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QKeySequence>
 #include <QShowEvent>
+#include <QSignalBlocker>
 
 #include "library/LibraryList.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
@@ -116,7 +117,18 @@ void LibrarySuperClass::decideClose()
 
 void LibrarySuperClass::cancelClose()
 {
+    // The list's commit timer would otherwise deliver the held-back entry while (or after) the panel slides
+    // out, auditioning a choice the user has just cancelled.
+    dropHeldCommit();
     slideOut();
+}
+
+void LibrarySuperClass::dropHeldCommit()
+{
+    if (!listView)
+        return;
+    const QSignalBlocker quiet(listView);
+    listView->flushCommit();
 }
 
 void LibrarySuperClass::slideOut()
@@ -152,6 +164,7 @@ void LibrarySuperClass::showEvent(QShowEvent* event)
 void LibrarySuperClass::closeEvent(QCloseEvent* event)
 {
     searchWord->clear();
+    dropHeldCommit();
     if (listView)
     {
         listView->release();
