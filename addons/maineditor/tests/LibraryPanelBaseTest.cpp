@@ -590,7 +590,7 @@ TEST_F(LibraryPanelBaseTest, SwitchingViewsKeepsTheSearchAndTheFavouritesFilter)
     EXPECT_EQ(panel->view, 2);
     EXPECT_TRUE(panel->buttonBank->isChecked());
     EXPECT_EQ(panel->listView, panel->bankList);
-    EXPECT_GT(panel->bankBuilds, bankBuilds);
+    EXPECT_EQ(panel->bankBuilds, bankBuilds + 1) << "one rebuild per switch";
     EXPECT_FALSE(panel->bankList->isHidden());
     EXPECT_TRUE(panel->categoryList->isHidden());
     EXPECT_EQ(panel->scrollBar->focusProxy(), panel->bankList);
@@ -605,8 +605,10 @@ TEST_F(LibraryPanelBaseTest, SwitchingViewsKeepsTheSearchAndTheFavouritesFilter)
     EXPECT_EQ(panel->bankList->searchWord(), QStringLiteral("organ"));
     EXPECT_EQ(panel->categoryList->searchWord(), QStringLiteral("pi"));
 
+    const int categoryBuilds = panel->categoryBuilds;
     panel->doCategory();
     EXPECT_EQ(panel->view, 1);
+    EXPECT_EQ(panel->categoryBuilds, categoryBuilds + 1);
     EXPECT_EQ(panel->listView, panel->categoryList);
     EXPECT_EQ(panel->categoryList->searchWord(), QStringLiteral("organ"));
     EXPECT_EQ(shown(panel->categoryList), (std::vector<bool>{false, false, false, true, false}));
