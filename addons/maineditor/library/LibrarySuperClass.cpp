@@ -50,14 +50,15 @@ void LibrarySuperClass::connectListView()
 {
     if (!listView)
         return;
-    connect(listView, SIGNAL(scrollChanged()), this, SLOT(scrollUpdate()));
-    connect(listView, SIGNAL(committed(int)), this, SLOT(programChange(int)));
-    connect(listView, SIGNAL(requestClose()), this, SLOT(decideClose()));
-    connect(scrollBar, SIGNAL(valueChanged(int)), listView, SLOT(setScrollOffset(int)));
-    connect(buttonFolderUp, SIGNAL(clicked()), listView, SLOT(folderUp()));
-    connect(buttonFolderDown, SIGNAL(clicked()), listView, SLOT(folderDown()));
-    connect(searchWord, SIGNAL(textChanged(QString)), listView, SLOT(search(QString)));
-    connect(buttonFavorite, SIGNAL(toggled(bool)), listView, SLOT(narrowChecked(bool)));
+    // Unique: wiring the same list twice must not deliver its commits twice.
+    connect(listView, SIGNAL(scrollChanged()), this, SLOT(scrollUpdate()), Qt::UniqueConnection);
+    connect(listView, SIGNAL(committed(int)), this, SLOT(programChange(int)), Qt::UniqueConnection);
+    connect(listView, SIGNAL(requestClose()), this, SLOT(decideClose()), Qt::UniqueConnection);
+    connect(scrollBar, SIGNAL(valueChanged(int)), listView, SLOT(setScrollOffset(int)), Qt::UniqueConnection);
+    connect(buttonFolderUp, SIGNAL(clicked()), listView, SLOT(folderUp()), Qt::UniqueConnection);
+    connect(buttonFolderDown, SIGNAL(clicked()), listView, SLOT(folderDown()), Qt::UniqueConnection);
+    connect(searchWord, SIGNAL(textChanged(QString)), listView, SLOT(search(QString)), Qt::UniqueConnection);
+    connect(buttonFavorite, SIGNAL(toggled(bool)), listView, SLOT(narrowChecked(bool)), Qt::UniqueConnection);
     listView->show();
     for (QWidget* widget : {static_cast<QWidget*>(buttonCategory), static_cast<QWidget*>(buttonBank),
                             static_cast<QWidget*>(scrollBar), static_cast<QWidget*>(buttonFolderUp),

@@ -412,6 +412,16 @@ TEST_F(LibraryPanelBaseTest, TheScrollBarFollowsTheListAndScrollsIt)
     EXPECT_EQ(panel->scrollBar->value(), 0);
 }
 
+TEST_F(LibraryPanelBaseTest, ASecondInitializeWiresTheListOnlyOnce)
+{
+    panel->initialize(&api);
+    panel->updateListView();
+    panel->categoryList->moveCursor(0);
+    panel->categoryList->cursorCommit();
+    ASSERT_EQ(panel->commits.size(), 1u) << "one audition per commit";
+    EXPECT_EQ(panel->commits[0].index, 0);
+}
+
 // --- Return and Enter ---
 
 class DecisionKeyTest : public LibraryPanelBaseTest, public ::testing::WithParamInterface<Qt::Key>
