@@ -1,0 +1,20 @@
+# The tests of the library panels: sources of maineditor_tests, relative to addons/maineditor/tests/. Included by
+# tests/CMakeLists.txt after maineditor_tests is declared. The list widget's tests run on the widgets' test bench
+# (fake timers and modifier keys).
+set(MAINEDITOR_LIBRARY_TEST_SOURCES
+  LibraryListCursorTest.cpp
+  LibraryListInputTest.cpp
+  LibraryListModelTest.cpp
+  LibraryListTestKit.h)
+
+tarnlow_test_sources(maineditor_tests ${MAINEDITOR_LIBRARY_TEST_SOURCES})
+if(TARNLOW_TESTS)
+  target_link_libraries(maineditor_tests PRIVATE widgets_testbench)
+endif()
+
+# The list widget's benchmark: a rebuild of 4,096 entries, a search keystroke, the favourites filter and a page
+# scroll, each against a 16 ms frame.
+tarnlow_benchmark(maineditor_library_bench maineditor_library_bench.cpp LIBS maineditor)
+if(TARGET maineditor_library_bench)
+  target_link_options(maineditor_library_bench PRIVATE LINKER:--export-dynamic-symbol=__lsan_default_suppressions)
+endif()
