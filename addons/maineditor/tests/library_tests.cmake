@@ -7,6 +7,11 @@ set(MAINEDITOR_LIBRARY_TEST_SOURCES
   LibraryListModelTest.cpp
   LibraryListTestKit.h)
 
+# The panel bases' tests include the main window's header, which the widgets' test bench header cannot join in
+# one unity batch: they are compiled on their own.
+set_source_files_properties(LibraryPanelBaseTest.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+list(APPEND MAINEDITOR_LIBRARY_TEST_SOURCES LibraryPanelBaseTest.cpp)
+
 tarnlow_test_sources(maineditor_tests ${MAINEDITOR_LIBRARY_TEST_SOURCES})
 if(TARNLOW_TESTS)
   target_link_libraries(maineditor_tests PRIVATE widgets_testbench)

@@ -1,0 +1,175 @@
+#include "library/LibrarySuperClass.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QKeySequence>
+#include <QShowEvent>
+#include <QSignalBlocker>
+
+#include "library/LibraryList.h"
+#include "maineditor/MainEditorIEditorExtensions.h"
+#include "utilities/FontAdjust.h"
+
+LibrarySuperClass::LibrarySuperClass(QWidget* parent, MainEditorIEditorExtensions* mainEditor)
+    : CBgFrame(parent, nullptr), mainEditor(mainEditor)
+{
+    setupUi(this);
+    NS_Utilities::adjustFont(this);
+
+    // Queued, so that the panel closes after the button has finished its click.
+    connect(closeButton, SIGNAL(clicked()), this, SLOT(cancelClose()), Qt::QueuedConnection);
+    connect(closeCancel, SIGNAL(clicked()), this, SLOT(cancelClose()), Qt::QueuedConnection);
+    connect(closeOK, SIGNAL(clicked()), this, SLOT(decideClose()), Qt::QueuedConnection);
+
+    installShortcut(QStringLiteral("Return"), SLOT(decision()));
+    installShortcut(QStringLiteral("Enter"), SLOT(decision()));
+
+    slideBlocker = new QWidget(this);
+    slideBlocker->setGeometry(rect());
+    slideBlocker->hide();
+}
+
+LibrarySuperClass::~LibrarySuperClass() = default;
+
+void LibrarySuperClass::initialize(R7QIMemAPI* api)
+{
+    memAPI = api;
+}
+
+void LibrarySuperClass::selectGlobalPos(const QPoint&) {}
+
+void LibrarySuperClass::installShortcut(const QString& keys, const char* slot)
+{
+    auto* action = new QAction(this);
+    action->setShortcut(QKeySequence(keys));
+    connect(action, SIGNAL(triggered()), this, slot);
+    addAction(action);
+}
+
+void LibrarySuperClass::connectListView()
+{
+    if (!listView)
+        return;
+    // Unique: wiring the same list twice must not deliver its commits twice.
+    connect(listView, SIGNAL(scrollChanged()), this, SLOT(scrollUpdate()), Qt::UniqueConnection);
+    connect(listView, SIGNAL(committed(int)), this, SLOT(programChange(int)), Qt::UniqueConnection);
+    connect(listView, SIGNAL(requestClose()), this, SLOT(decideClose()), Qt::UniqueConnection);
+    connect(scrollBar, SIGNAL(valueChanged(int)), listView, SLOT(setScrollOffset(int)), Qt::UniqueConnection);
+    connect(buttonFolderUp, SIGNAL(clicked()), listView, SLOT(folderUp()), Qt::UniqueConnection);
+    connect(buttonFolderDown, SIGNAL(clicked()), listView, SLOT(folderDown()), Qt::UniqueConnection);
+    connect(searchWord, SIGNAL(textChanged(QString)), listView, SLOT(search(QString)), Qt::UniqueConnection);
+    connect(buttonFavorite, SIGNAL(toggled(bool)), listView, SLOT(narrowChecked(bool)), Qt::UniqueConnection);
+    listView->show();
+    for (QWidget* widget : {static_cast<QWidget*>(buttonCategory), static_cast<QWidget*>(buttonBank),
+                            static_cast<QWidget*>(scrollBar), static_cast<QWidget*>(buttonFolderUp),
+                            static_cast<QWidget*>(buttonFolderDown)})
+        widget->setFocusProxy(listView);
+}
+
+void LibrarySuperClass::disconnectListView()
+{
+    if (!listView)
+        return;
+    disconnect(listView, SIGNAL(scrollChanged()), this, SLOT(scrollUpdate()));
+    disconnect(listView, SIGNAL(committed(int)), this, SLOT(programChange(int)));
+    disconnect(listView, SIGNAL(requestClose()), this, SLOT(decideClose()));
+    disconnect(scrollBar, SIGNAL(valueChanged(int)), listView, SLOT(setScrollOffset(int)));
+    disconnect(buttonFolderUp, SIGNAL(clicked()), listView, SLOT(folderUp()));
+    disconnect(buttonFolderDown, SIGNAL(clicked()), listView, SLOT(folderDown()));
+    disconnect(searchWord, SIGNAL(textChanged(QString)), listView, SLOT(search(QString)));
+    disconnect(buttonFavorite, SIGNAL(toggled(bool)), listView, SLOT(narrowChecked(bool)));
+    listView->hide();
+}
+
+void LibrarySuperClass::scrollUpdate()
+{
+    if (!listView)
+        return;
+    const int last = listView->lineCount() - listView->pageLines();
+    scrollBar->setRange(0, last > 0 ? last : 0);
+    scrollBar->setPageStep(listView->pageLines());
+    scrollBar->setValue(listView->scrollOffset());
+}
+
+void LibrarySuperClass::decision()
+{
+    if (listView)
+        listView->decision();
+}
+
+void LibrarySuperClass::allOpen()
+{
+    if (listView)
+        listView->allOpen();
+}
+
+void LibrarySuperClass::allClose()
+{
+    if (listView)
+        listView->allClose();
+}
+
+void LibrarySuperClass::decideClose()
+{
+    if (listView)
+        listView->flushCommit();
+    slideOut();
+}
+
+void LibrarySuperClass::cancelClose()
+{
+    // The list's commit timer would otherwise deliver the held-back entry while (or after) the panel slides
+    // out, auditioning a choice the user has just cancelled.
+    dropHeldCommit();
+    slideOut();
+}
+
+void LibrarySuperClass::dropHeldCommit()
+{
+    if (!listView)
+        return;
+    const QSignalBlocker quiet(listView);
+    listView->flushCommit();
+}
+
+void LibrarySuperClass::slideOut()
+{
+    if (!mainEditor)
+    {
+        close();
+        return;
+    }
+    slideBlocker->raise();
+    slideBlocker->show();
+    mainEditor->screenSlide(false, MainEditorIEditorExtensions::AreaLibrary);
+}
+
+void LibrarySuperClass::externalClose()
+{
+    decideClose();
+}
+
+void LibrarySuperClass::cancel()
+{
+    cancelClose();
+}
+
+void LibrarySuperClass::showEvent(QShowEvent* event)
+{
+    CBgFrame::showEvent(event);
+    slideBlocker->hide();
+    if (listView)
+        listView->setFocus(Qt::OtherFocusReason);
+}
+
+void LibrarySuperClass::closeEvent(QCloseEvent* event)
+{
+    searchWord->clear();
+    dropHeldCommit();
+    if (listView)
+    {
+        listView->release();
+        listView->allClose();
+    }
+    CBgFrame::closeEvent(event);
+}
