@@ -12,8 +12,9 @@ constexpr int kOnlineValue = 2;
 LibraryProgram::LibraryProgram(QWidget* parent, MainEditorIEditorExtensions* mainEditor)
     : LibrarySuperClass(parent, mainEditor)
 {
-    connect(buttonCategory, SIGNAL(toggled(bool)), this, SLOT(updateListView()));
-    connect(buttonBank, SIGNAL(toggled(bool)), this, SLOT(updateListView()));
+    // A switch toggles both radio buttons; the list is built once, for the one switched on.
+    connect(buttonCategory, SIGNAL(toggled(bool)), this, SLOT(viewToggled(bool)));
+    connect(buttonBank, SIGNAL(toggled(bool)), this, SLOT(viewToggled(bool)));
     connect(buttonRefresh, SIGNAL(clicked()), this, SLOT(refreshList()));
 }
 
@@ -59,6 +60,12 @@ void LibraryProgram::updateListView()
         categoryList->narrowChecked(buttonFavorite->isChecked());
     }
     setUpdatesEnabled(true);
+}
+
+void LibraryProgram::viewToggled(bool on)
+{
+    if (on)
+        updateListView();
 }
 
 void LibraryProgram::doCategory()

@@ -59,6 +59,10 @@ protected slots:
     // A new value of "00kEditorState/kOnline": the refresh button shows while it is 2.
     virtual void updateOnlineState(int value);
 
+private slots:
+    // buttonCategory or buttonBank switched: rebuilds once per switch, for the button switched on.
+    void viewToggled(bool on);
+
 private:
     CSimpleNotifier* onlineNotifier = nullptr;
 };

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QKeySequence>
 #include <QShowEvent>
+#include <QSignalBlocker>
 
 #include "library/LibraryList.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
@@ -49,14 +50,15 @@ void LibrarySuperClass::connectListView()
 {
     if (!listView)
         return;
-    connect(listView, SIGNAL(scrollChanged()), this, SLOT(scrollUpdate()));
-    connect(listView, SIGNAL(committed(int)), this, SLOT(programChange(int)));
-    connect(listView, SIGNAL(requestClose()), this, SLOT(decideClose()));
-    connect(scrollBar, SIGNAL(valueChanged(int)), listView, SLOT(setScrollOffset(int)));
-    connect(buttonFolderUp, SIGNAL(clicked()), listView, SLOT(folderUp()));
-    connect(buttonFolderDown, SIGNAL(clicked()), listView, SLOT(folderDown()));
-    connect(searchWord, SIGNAL(textChanged(QString)), listView, SLOT(search(QString)));
-    connect(buttonFavorite, SIGNAL(toggled(bool)), listView, SLOT(narrowChecked(bool)));
+    // Unique: wiring the same list twice must not deliver its commits twice.
+    connect(listView, SIGNAL(scrollChanged()), this, SLOT(scrollUpdate()), Qt::UniqueConnection);
+    connect(listView, SIGNAL(committed(int)), this, SLOT(programChange(int)), Qt::UniqueConnection);
+    connect(listView, SIGNAL(requestClose()), this, SLOT(decideClose()), Qt::UniqueConnection);
+    connect(scrollBar, SIGNAL(valueChanged(int)), listView, SLOT(setScrollOffset(int)), Qt::UniqueConnection);
+    connect(buttonFolderUp, SIGNAL(clicked()), listView, SLOT(folderUp()), Qt::UniqueConnection);
+    connect(buttonFolderDown, SIGNAL(clicked()), listView, SLOT(folderDown()), Qt::UniqueConnection);
+    connect(searchWord, SIGNAL(textChanged(QString)), listView, SLOT(search(QString)), Qt::UniqueConnection);
+    connect(buttonFavorite, SIGNAL(toggled(bool)), listView, SLOT(narrowChecked(bool)), Qt::UniqueConnection);
     listView->show();
     for (QWidget* widget : {static_cast<QWidget*>(buttonCategory), static_cast<QWidget*>(buttonBank),
                             static_cast<QWidget*>(scrollBar), static_cast<QWidget*>(buttonFolderUp),
@@ -116,7 +118,18 @@ void LibrarySuperClass::decideClose()
 
 void LibrarySuperClass::cancelClose()
 {
+    // The list's commit timer would otherwise deliver the held-back entry while (or after) the panel slides
+    // out, auditioning a choice the user has just cancelled.
+    dropHeldCommit();
     slideOut();
+}
+
+void LibrarySuperClass::dropHeldCommit()
+{
+    if (!listView)
+        return;
+    const QSignalBlocker quiet(listView);
+    listView->flushCommit();
 }
 
 void LibrarySuperClass::slideOut()
@@ -152,6 +165,7 @@ void LibrarySuperClass::showEvent(QShowEvent* event)
 void LibrarySuperClass::closeEvent(QCloseEvent* event)
 {
     searchWord->clear();
+    dropHeldCommit();
     if (listView)
     {
         listView->release();

@@ -62,7 +62,7 @@ public:
 public slots:
     // Delivers a commit the list still holds back, then slides the panel out.
     virtual void decideClose();
-    // Slides the panel out; a commit the list holds back is dropped.
+    // Slides the panel out; a commit the list still holds back is dropped, never delivered.
     virtual void cancelClose();
     // The main window ends the panel (another area, part or mode): decides.
     virtual void externalClose();
@@ -81,8 +81,11 @@ protected slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    // Empties the search, drops cursor and selection and closes every folder; the favourites switch stays.
+    // Empties the search, drops a held-back commit, cursor and selection and closes every folder; the
+    // favourites switch stays.
     void closeEvent(QCloseEvent* event) override;
+    // Ends the list's commit timer without delivering its entry (cancelClose and closeEvent do).
+    void dropHeldCommit();
 
 private:
     // Closes the panel directly (without a main window) or covers it and asks the main window to slide it

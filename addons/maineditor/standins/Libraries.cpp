@@ -1,70 +1,67 @@
 #include "standins/Libraries.h"
 
-LibrarySuperClass::LibrarySuperClass(QWidget* parent, MainEditorIEditorExtensions* window,
-                                     const QString& label)
-    : CStandInPanel(parent, window, label, QSize(515, 540))
+#include <QPixmap>
+
+#include "library/LibraryList.h"
+
+namespace LibrariesStandInDetail
 {
+CLibraryList* makeList(QWidget* panel, const QString& title)
+{
+    auto* list = new CLibraryList(panel, title, 135, Qt::AlignLeft | Qt::AlignVCenter, false, -1, true, true);
+    list->setGeometry(LibraryListRect);
+    list->hide();
+    return list;
+}
+} // namespace LibrariesStandInDetail
+
+LibraryProgramStandIn::LibraryProgramStandIn(QWidget* parent, MainEditorIEditorExtensions* window)
+    : LibraryProgram(parent, window)
+{
+    categoryList = LibrariesStandInDetail::makeList(this, QStringLiteral("Category/Name"));
+    bankList = LibrariesStandInDetail::makeList(this, QStringLiteral("Bank/Name"));
 }
 
-LibrarySuperClass::~LibrarySuperClass() = default;
-
-void LibrarySuperClass::externalClose()
+void LibraryProgramStandIn::externalClose()
 {
     record(QStringLiteral("externalClose"));
-    if (mainWindow())
-        mainWindow()->screenSlide(false, MainEditorIEditorExtensions::AreaLibrary);
+    LibraryProgram::externalClose();
 }
 
-void LibrarySuperClass::cancel()
+void LibraryProgramStandIn::cancel()
 {
     record(QStringLiteral("cancel"));
+    LibraryProgram::cancel();
 }
 
-void LibrarySuperClass::allOpen()
+void LibraryProgramStandIn::programChange(int index)
 {
-    record(QStringLiteral("allOpen"));
+    record(QStringLiteral("programChange(%1)").arg(index));
 }
 
-void LibrarySuperClass::allClose()
+void LibraryProgramStandIn::createCategoryList()
 {
-    record(QStringLiteral("allClose"));
+    categoryList->clearItem();
+    categoryList->restoreCondition();
 }
 
-LibraryProgram::LibraryProgram(QWidget* parent, MainEditorIEditorExtensions* window, const QString& label)
-    : LibrarySuperClass(parent, window, label)
+void LibraryProgramStandIn::createBankList()
 {
+    bankList->clearItem();
+    bankList->restoreCondition();
 }
 
-void LibraryProgram::updateListView()
+void LibraryProgramStandIn::refreshList()
 {
-    record(QStringLiteral("updateListView"));
-}
-
-void LibraryProgram::saveState(KeepState& state) const
-{
-    state.view = view;
-}
-
-void LibraryProgram::loadState(const KeepState& state)
-{
-    record(QStringLiteral("loadState(%1)").arg(state.view));
-    if (state.view == 1 || state.view == 2)
-        view = state.view;
-}
-
-void LibraryProgram::doCategory()
-{
-    view = 1;
-}
-
-void LibraryProgram::doBank()
-{
-    view = 2;
+    record(QStringLiteral("refreshList"));
+    updateListView();
 }
 
 LibraryVoice::LibraryVoice(QWidget* parent, MainEditorIEditorExtensions* window)
-    : LibraryProgram(parent, window, QStringLiteral("LibraryVoice"))
+    : LibraryProgramStandIn(parent, window)
 {
+    setObjectName(QStringLiteral("LibraryVoice"));
+    label->setBackgroundPixmap(QPixmap(QStringLiteral(":/img/library/frul_txt_voice_lib.png")));
 }
 
 void LibraryVoice::setPart(int part, bool silent)
@@ -72,34 +69,68 @@ void LibraryVoice::setPart(int part, bool silent)
     record(QStringLiteral("setPart(%1,%2)")
                .arg(part)
                .arg(silent ? QStringLiteral("true") : QStringLiteral("false")));
+    if (!silent)
+        updateListView();
 }
 
 LibraryArpeggio::LibraryArpeggio(QWidget* parent, MainEditorIEditorExtensions* window)
-    : LibraryProgram(parent, window, QStringLiteral("LibraryArpeggio"))
+    : LibraryProgramStandIn(parent, window)
 {
+    setObjectName(QStringLiteral("LibraryArpeggio"));
+    label->setBackgroundPixmap(QPixmap(QStringLiteral(":/img/library/frul_txt_arp_lib.png")));
 }
 
 void LibraryArpeggio::setPartSF(int part, int sf)
 {
     record(QStringLiteral("setPartSF(%1,%2)").arg(part).arg(sf));
+    updateListView();
 }
 
 LibraryWave::LibraryWave(QWidget* parent, MainEditorIEditorExtensions* window)
-    : LibraryProgram(parent, window, QStringLiteral("LibraryWave"))
+    : LibraryProgramStandIn(parent, window)
 {
+    setObjectName(QStringLiteral("LibraryWave"));
+    label->setBackgroundPixmap(QPixmap(QStringLiteral(":/img/library/frul_txt_wave_lib.png")));
 }
 
 void LibraryWave::setPartElement(int part, int element)
 {
     record(QStringLiteral("setPartElement(%1,%2)").arg(part).arg(element));
+    updateListView();
 }
 
 LibraryMulti::LibraryMulti(QWidget* parent, MainEditorIEditorExtensions* window)
-    : LibrarySuperClass(parent, window, QStringLiteral("LibraryMulti"))
+    : LibrarySuperClass(parent, window)
 {
+    setObjectName(QStringLiteral("LibraryMulti"));
+    label->setBackgroundPixmap(QPixmap(QStringLiteral(":/img/library/frul_txt_multi_lib.png")));
+    // One list and no view selector or refresh.
+    frameCategoryBankSelect->hide();
+    frameRefresh->hide();
+    listView = LibrariesStandInDetail::makeList(this, QStringLiteral("Name"));
+    connectListView();
 }
 
 void LibraryMulti::createList()
 {
     record(QStringLiteral("createList"));
+    listView->clearItem();
+    listView->restoreCondition();
+}
+
+void LibraryMulti::externalClose()
+{
+    record(QStringLiteral("externalClose"));
+    LibrarySuperClass::externalClose();
+}
+
+void LibraryMulti::cancel()
+{
+    record(QStringLiteral("cancel"));
+    LibrarySuperClass::cancel();
+}
+
+void LibraryMulti::programChange(int index)
+{
+    record(QStringLiteral("programChange(%1)").arg(index));
 }

@@ -1,51 +1,52 @@
 #pragma once
-// Stand-ins of the four library panels (515 x 540, slid in at (499, 3) of the window). A panel that closes
-// itself calls the window's screenSlide (false, 0), as externalClose does here.
+// Stand-ins of the voice, arpeggio, wave and multi libraries on the real panel bases (form, list wiring,
+// decide and cancel through the window's slide, views and KeepState): each has the operations the window
+// calls on it, records them as text ("setPart(3,false)") for the tests, and shows empty lists until its panel
+// lands.
 
+#include <QString>
+#include <QStringList>
+
+#include "library/LibraryProgram.h"
+#include "library/LibrarySuperClass.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
-#include "standins/StandInPanel.h"
 
-class LibrarySuperClass : public CStandInPanel
+// The record of calls a library stand-in keeps.
+class LibraryStandInCalls
+{
+public:
+    // The calls made so far, oldest first.
+    const QStringList& calls() const { return m_calls; }
+    void clearCalls() { m_calls.clear(); }
+    // How often a call (its whole text, "setPart(3,false)") was made.
+    int callCount(const QString& call) const { return m_calls.count(call); }
+
+protected:
+    void record(const QString& call) { m_calls.append(call); }
+
+private:
+    QStringList m_calls;
+};
+
+// A program library stand-in: both lists exist, placed and empty.
+class LibraryProgramStandIn : public LibraryProgram, public LibraryStandInCalls
 {
     Q_OBJECT
 
 public:
-    LibrarySuperClass(QWidget* parent, MainEditorIEditorExtensions* window, const QString& label);
-    ~LibrarySuperClass() override;
+    LibraryProgramStandIn(QWidget* parent, MainEditorIEditorExtensions* window);
 
-    // Closes the panel from outside: it slides out through the window.
-    virtual void externalClose();
-    virtual void cancel();
-    void selectGlobalPos(const QPoint&) {}
+    void externalClose() override;
+    void cancel() override;
 
-public slots:
-    void allOpen();
-    void allClose();
+protected:
+    void programChange(int index) override;
+    void createCategoryList() override;
+    void createBankList() override;
+    void refreshList() override;
 };
 
-// The libraries with a list view (1 category view, 2 bank view).
-class LibraryProgram : public LibrarySuperClass
-{
-    Q_OBJECT
-
-public:
-    using KeepState = LibraryProgramKeepState;
-
-    LibraryProgram(QWidget* parent, MainEditorIEditorExtensions* window, const QString& label);
-
-    void updateListView();
-    void saveState(KeepState& state) const;
-    // 1 or 2 set the view; other values leave it.
-    void loadState(const KeepState& state);
-
-    int view = 1;
-
-public slots:
-    void doCategory();
-    void doBank();
-};
-
-class LibraryVoice : public LibraryProgram
+class LibraryVoice : public LibraryProgramStandIn
 {
     Q_OBJECT
 
@@ -67,7 +68,7 @@ public:
     bool pasteable = false;
 };
 
-class LibraryArpeggio : public LibraryProgram
+class LibraryArpeggio : public LibraryProgramStandIn
 {
     Q_OBJECT
 
@@ -77,7 +78,7 @@ public:
     void setPartSF(int part, int sf);
 };
 
-class LibraryWave : public LibraryProgram
+class LibraryWave : public LibraryProgramStandIn
 {
     Q_OBJECT
 
@@ -87,7 +88,7 @@ public:
     void setPartElement(int part, int element);
 };
 
-class LibraryMulti : public LibrarySuperClass
+class LibraryMulti : public LibrarySuperClass, public LibraryStandInCalls
 {
     Q_OBJECT
 
@@ -95,4 +96,9 @@ public:
     LibraryMulti(QWidget* parent, MainEditorIEditorExtensions* window);
 
     void createList();
+    void externalClose() override;
+    void cancel() override;
+
+protected:
+    void programChange(int index) override;
 };
