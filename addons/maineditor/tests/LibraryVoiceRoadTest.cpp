@@ -2,6 +2,7 @@
 // on the part (the instrument receives the voice change), Cancel brings the part back, a user voice renamed
 // on the instrument shows its new name after a bulk and Refresh; pictures of both views.
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMouseEvent>
 #include <QTest>
@@ -10,12 +11,18 @@
 
 #include <vector>
 
+#include "assistant/Assistant.h"
+#include "contsrv/Data.h"
+#include "contsrv/DataFile.h"
+#include "contsrv/Work.h"
+#include "jobs/JobTools.h"
 #include "library/LibraryList.h"
 #include "library/LibraryVoice.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
 #include "platform/midi/MidiLoopback.h"
 #include "r7q/R7QIMemAPI.h"
 #include "r7q/R7QQObject.h"
+#include "r7q/R7QTypes.h"
 #include "siminstrument/SimInstrument.h"
 #include "support/PageHarness.h"
 
@@ -73,6 +80,79 @@ bool clickRow(CLibraryList* list, int row)
     const QPoint at(list->getLineRect(line).center().x(), list->getLineRect(line).center().y());
     QTest::mouseClick(list, Qt::LeftButton, Qt::NoModifier, at);
     return true;
+}
+
+// Writes a new name over the start of the name of a stored voice of the instrument; false when the voice is
+// not there.
+bool renameOnInstrument(SimInstrument::Instrument& instrument, unsigned short bank, unsigned char program,
+                        const std::string& name)
+{
+    bool done = false;
+    instrument.run(
+        [&](CMA::Assistant& core, BDA::BulkDumpAssistant&)
+        {
+            ContSrv::Work& work = *core.getWork();
+            std::string path;
+            if (work.getDataFilePath(ContSrv::ContType_Voice,
+                                     CMA::JobTools::getVoiceContentNumber(bank, program),
+                                     path) != ContSrv::ContRes_Success)
+                return;
+            Bytes voice;
+            if (ContSrv::DataFile* file = work.openDataFile(path.c_str(), ContSrv::OpenMode_Read))
+            {
+                if (ContSrv::Data* data = file->openData())
+                {
+                    voice.assign(data->payloadBytes(), data->payloadBytes() + data->payloadSize());
+                    (void)file->closeData(data);
+                }
+                (void)work.closeDataFile(file, ContSrv::ContType_Void);
+            }
+            // The name follows the stored voice's four-byte header.
+            if (voice.size() < name.size() + 4)
+                return;
+            std::copy(name.begin(), name.end(), voice.begin() + 4);
+            ContSrv::DataFile* file = work.openDataFile(path.c_str(), ContSrv::OpenMode_Write);
+            if (!file)
+                return;
+            if (ContSrv::Data* data = file->openData())
+            {
+                done = data->write(voice.data(), static_cast<unsigned int>(voice.size())) == voice.size();
+                done = file->closeData(data) == ContSrv::ContRes_Success && done;
+            }
+            done = work.closeDataFile(file, ContSrv::ContType_Voice) == ContSrv::ContRes_Success && done;
+        });
+    return done;
+}
+
+// Receives one voice from the instrument by bulk, as a bulk request of the editor does; true when the bulk
+// ended complete.
+bool receiveVoice(R7QIMemAPI* api, VoiceBank::Bank bank, int number)
+{
+    bool ended = false;
+    bool complete = false;
+    const QMetaObject::Connection end = QObject::connect(api->editorObject(), &R7QQObject::bulkEnd,
+                                                         [&](bool whole)
+                                                         {
+                                                             ended = true;
+                                                             complete = whole;
+                                                         });
+    // A bulk still running (the one that brought the instrument in line after an earlier Cancel) ends first.
+    QElapsedTimer clock;
+    clock.start();
+    bool ready = false;
+    while (!(ready = api->MAPI_trySetSyncReadyFlag()) && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (!ready)
+        return false;
+    bool started = api->MAPI_prepareBulk(bank, number) == 0 && api->MAPI_requestNextBulk() == 0;
+    clock.restart();
+    while (started && !ended && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    (void)api->MAPI_allReceivedBulkProcess();
+    QCoreApplication::processEvents();
+    (void)api->MAPI_resetSyncReadyFlag();
+    QObject::disconnect(end);
+    return started && ended && complete;
 }
 
 class LibraryVoiceRoadTest : public ::testing::Test
@@ -163,6 +243,29 @@ TEST_F(LibraryVoiceRoadTest, PicturesOfBothViews)
         for (int x = rows.left(); x < rows.right() && !varied; ++x)
             varied = picture.pixel(x, y) != first;
     EXPECT_TRUE(varied);
+}
+
+// Disabled: the bulk brings the renamed voice's data into the editor, but the memory API's voice catalogue
+// keeps the old name, so Refresh reads the old entry (reported on the issue).
+TEST_F(LibraryVoiceRoadTest, DISABLED_AUserVoiceRenamedByABulkFromTheInstrumentShowsItsNewNameAfterRefresh)
+{
+    LibraryVoice* library = openBankView(harness, 2);
+    ASSERT_NE(library, nullptr);
+    const int row = int(library->bankPrograms.indexOf(LibraryVoice::VoiceProgram{9, 7}));
+    ASSERT_GE(row, 0);
+    const QString before = library->bankList->item(row)->name;
+    ASSERT_FALSE(before.startsWith(QStringLiteral("Bulk Named")));
+
+    ASSERT_TRUE(renameOnInstrument(harness.instrument(), 9, 7, "Bulk Named"));
+    ASSERT_TRUE(receiveVoice(api, VoiceBank::kNormalUser2, 7));
+    EXPECT_EQ(library->bankList->item(row)->name, before) << "the list shows what it read until Refresh";
+
+    ASSERT_TRUE(library->buttonRefresh->isVisible()) << "online";
+    library->buttonRefresh->click();
+    harness.settle();
+    ASSERT_EQ(library->bankPrograms.indexOf(LibraryVoice::VoiceProgram{9, 7}), row);
+    EXPECT_TRUE(library->bankList->item(row)->name.startsWith(QStringLiteral("Bulk Named")))
+        << library->bankList->item(row)->name.toStdString();
 }
 
 } // namespace LibraryVoiceRoadTest
