@@ -465,6 +465,33 @@ TEST_F(LibraryVoiceTest, ClosingSwitchesTheFavouritesFilterOff)
     EXPECT_FALSE(panel->buttonFavorite->isChecked());
 }
 
+TEST_F(LibraryVoiceTest, IndexesOutsideTheListsChangeNothing)
+{
+    panel->setPart(2);
+    bankView();
+    const int rows = int(panel->bankPrograms.size());
+    for (int index : {-1, rows, rows + 1000})
+    {
+        QMetaObject::invokeMethod(panel, "favoriteChangeBank", Q_ARG(int, index), Q_ARG(bool, true));
+        QMetaObject::invokeMethod(panel, "favoriteChangeCategory", Q_ARG(int, index), Q_ARG(bool, true));
+        panel->doRename(index);
+        commit(index);
+    }
+    EXPECT_EQ(panel->nameEditor, nullptr);
+    EXPECT_FALSE(panel->slideBlocker->isVisible());
+    EXPECT_TRUE(api->changes.empty());
+    EXPECT_FALSE(panel->canRename(QPoint(-5000, -5000)));
+    EXPECT_EQ(panel->renameIndex, -1);
+    // An accept without a name field only lowers the blocker.
+    QMetaObject::invokeMethod(panel, "nameEditorAccept");
+    EXPECT_TRUE(api->stores.empty());
+    // In-place updates walk the lists as built.
+    panel->updateBankList();
+    panel->doCategory();
+    panel->updateCategoryList();
+    EXPECT_EQ(panel->categoryList->items().size(), panel->categoryPrograms.size());
+}
+
 TEST(LibraryVoiceWithoutMemoryApi, DecideCancelAndClearingOnlyClose)
 {
     LibraryVoice panel(nullptr, nullptr);
