@@ -11,13 +11,13 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QStaticText>
 #include <QWheelEvent>
 
 #include <algorithm>
 
 #include "utilities/WidgetHelpers.h"
 #include "widgets/OnOffButton.h"
-#include "widgets/ProductFonts.h"
 #include "widgets/Skins.h"
 #include "widgets/WidgetSeams.h"
 
@@ -35,6 +35,8 @@ constexpr int kNextCommitDelayMs = 110;
 constexpr int kFlashMs = 500;
 constexpr int kAutoScrollMs = 100;
 constexpr int kPageKeyLines = 10;
+// Laid-out cell texts kept for repainting.
+constexpr qsizetype kFittedTexts = 2048;
 
 // Hit areas and cell positions.
 constexpr int kFolderIconX = 5;
@@ -135,7 +137,6 @@ CLibraryList::CLibraryList(QWidget* parent, const QString& title, int width, Qt:
       m_immediateCommit(immediateCommit)
 {
     using namespace LibraryListDetail;
-    NS_Widgets::installProductFonts();
     m_headerFont = listFont("Ferrule font 10", 10);
     m_folderFont = listFont("Ferrule font 7 Bold", 7);
     m_itemFont = listFont("Ferrule font 7 Reg", 7);
@@ -335,6 +336,7 @@ void CLibraryList::clearItem()
     m_folders.clear();
     m_items.clear();
     m_folderIndex.clear();
+    m_fitted.clear();
     m_lineCount = 0;
     m_scrollOffset = 0;
     release();
@@ -882,11 +884,11 @@ void CLibraryList::moveBefore(int line, bool shift, bool command)
             m_selectedCount = 0;
             m_selectionGroup = -1;
         }
-        if (line >= 0 && line < m_lineCount && m_anchorLine < m_lineCount)
+        if (line >= 0 && line < m_lineCount)
         {
             // One walk over the line model instead of one look-up per walked line.
             const int low = std::min(m_anchorLine, line);
-            const int high = std::max(m_anchorLine, line);
+            const int high = std::min(std::max(m_anchorLine, line), m_lineCount - 1);
             QList<int> range;
             range.reserve(high - low + 1);
             int at = 0;
@@ -914,9 +916,10 @@ void CLibraryList::moveBefore(int line, bool shift, bool command)
             const int step = line > m_anchorLine ? 1 : -1;
             for (int walked = m_anchorLine; walked != line; walked += step)
             {
+                // An anchor left below the last line (the lines shrank since) walks over no item there.
                 const int position = walked - low;
                 if (position < 0 || position >= range.size())
-                    break;
+                    continue;
                 const int entry = range[position];
                 if (entry < 0)
                     continue;
@@ -1348,6 +1351,38 @@ void CLibraryList::paintEvent(QPaintEvent*)
     }
 }
 
+void CLibraryList::drawFitted(QPainter& painter, const QRect& cell, Qt::Alignment alignment,
+                              const QString& text, int width)
+{
+    // Measuring and laying out a text costs far more than drawing it, and scrolling shows the same texts
+    // again and again: each is cut to its width and laid out once, until the next rebuild.
+    const FitKey key{text, width, painter.font() == m_folderFont};
+    auto known = m_fitted.find(key);
+    if (known == m_fitted.end())
+    {
+        // A few pages' worth is what scrolling back and forth needs; a whole long list is not kept.
+        if (m_fitted.size() >= LibraryListDetail::kFittedTexts)
+            m_fitted.clear();
+        QStaticText laidOut(NS_Utilities::trimText(this, painter.font(), text, width,
+                                                   LibraryListDetail::trimLabel(), Qt::AlignRight));
+        laidOut.setTextFormat(Qt::PlainText);
+        laidOut.prepare(QTransform(), painter.font());
+        known = m_fitted.insert(key, laidOut);
+    }
+    const QSizeF size = known->size();
+    qreal x = cell.left();
+    if (alignment & Qt::AlignRight)
+        x = cell.left() + cell.width() - size.width();
+    else if (alignment & Qt::AlignHCenter)
+        x = cell.left() + (cell.width() - size.width()) / 2;
+    qreal y = cell.top();
+    if (alignment & Qt::AlignBottom)
+        y = cell.top() + cell.height() - size.height();
+    else if (alignment & Qt::AlignVCenter)
+        y = cell.top() + (cell.height() - size.height()) / 2;
+    painter.drawStaticText(QPointF(qRound(x), qRound(y)), *known);
+}
+
 void CLibraryList::drawFolder(QPainter& painter, int row, const Folder& shown)
 {
     using namespace LibraryListDetail;
@@ -1366,9 +1401,8 @@ void CLibraryList::drawFolder(QPainter& painter, int row, const Folder& shown)
     painter.drawPixmap(QPoint(kFolderIconX, top + (11 - m_folderIconHeight) / 2), m_folderPixmap,
                        QRect(0, image * m_folderIconHeight, m_folderIconWidth, m_folderIconHeight));
     painter.setPen(text);
-    painter.drawText(
-        QRect(QPoint(kFolderNameX, top), QPoint(m_nameWidth + 24, top + 10)), m_nameAlignment.toInt(),
-        NS_Utilities::trimText(this, painter.font(), shown.name, m_nameWidth, trimLabel(), Qt::AlignRight));
+    drawFitted(painter, QRect(QPoint(kFolderNameX, top), QPoint(m_nameWidth + 24, top + 10)), m_nameAlignment,
+               shown.name, m_nameWidth);
     const int line = m_scrollOffset + row;
     if (line == m_dropLine)
         drawFrame(painter, frameRect(row, width()), frameDragColor());
@@ -1397,20 +1431,16 @@ void CLibraryList::drawItem(QPainter& painter, int row, const Item& shown, int i
                                  (shown.checked ? 1 : 0) * m_checkCellHeight, m_checkCellWidth,
                                  m_checkCellHeight));
     painter.setPen(text);
-    painter.drawText(QRect(QPoint(kItemNameX, top), QPoint(m_nameWidth + 24, top + 10)),
-                     m_nameAlignment.toInt(),
-                     NS_Utilities::trimText(this, painter.font(), shown.name, m_nameWidth - 13, trimLabel(),
-                                            Qt::AlignRight));
+    drawFitted(painter, QRect(QPoint(kItemNameX, top), QPoint(m_nameWidth + 24, top + 10)), m_nameAlignment,
+               shown.name, m_nameWidth - 13);
     int x = m_nameWidth + 32;
     for (int k = 0; k < m_columns.size(); ++k)
     {
         const Column& column = m_columns[k];
         const QString cell = subText(shown, k);
         if (!cell.isEmpty())
-            painter.drawText(QRect(QPoint(x, top), QPoint(x + column.width - 1, top + 10)),
-                             column.alignment.toInt(),
-                             NS_Utilities::trimText(this, painter.font(), cell, column.width, trimLabel(),
-                                                    Qt::AlignRight));
+            drawFitted(painter, QRect(QPoint(x, top), QPoint(x + column.width - 1, top + 10)),
+                       column.alignment, cell, column.width);
         x += column.width + kColumnGap;
     }
     const int line = m_scrollOffset + row;

@@ -32,6 +32,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
+#include <QStaticText>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -245,6 +246,25 @@ private:
     void autoScrollTimeout();
     void setDropLine(int line);
     void stopAutoScroll();
+    // Draws a text in a cell with the painter's font and pen, cut to width with the trim mark when it does
+    // not fit; the cut text is laid out once and kept (a bounded number) until the next rebuild.
+    void drawFitted(QPainter& painter, const QRect& cell, Qt::Alignment alignment, const QString& text,
+                    int width);
+
+    struct FitKey
+    {
+        QString text;
+        int width;
+        bool folderFont;
+        bool operator==(const FitKey& other) const
+        {
+            return width == other.width && folderFont == other.folderFont && text == other.text;
+        }
+        friend size_t qHash(const FitKey& key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.text, key.width, key.folderFont);
+        }
+    };
 
     QString m_nameTitle;
     int m_nameWidth;
@@ -303,4 +323,5 @@ private:
     NS_Widgets::CWidgetTimer* m_clickTimer = nullptr;
     std::unique_ptr<QMouseEvent> m_savedClick;
     bool m_droppedOnItem = false;
+    QHash<FitKey, QStaticText> m_fitted;
 };

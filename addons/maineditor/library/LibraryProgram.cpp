@@ -1,6 +1,7 @@
 #include "library/LibraryProgram.h"
 
 #include "library/LibraryList.h"
+#include "maineditor/MainEditorIEditorExtensions.h"
 #include "memapi/Notifiers.h"
 #include "r7q/R7QIMemAPI.h"
 

@@ -10,9 +10,10 @@
 // first view switch and before the panel is shown; until then no list is wired. GUI thread only.
 
 #include "library/LibrarySuperClass.h"
-#include "maineditor/MainEditorIEditorExtensions.h"
 
 class CSimpleNotifier;
+// The record is the main window's (maineditor/MainEditorIEditorExtensions.h), kept in its saved state.
+struct LibraryProgramKeepState;
 
 class LibraryProgram : public LibrarySuperClass
 {
