@@ -57,22 +57,6 @@ void LibraryProgramStandIn::refreshList()
     updateListView();
 }
 
-LibraryVoice::LibraryVoice(QWidget* parent, MainEditorIEditorExtensions* window)
-    : LibraryProgramStandIn(parent, window)
-{
-    setObjectName(QStringLiteral("LibraryVoice"));
-    label->setBackgroundPixmap(QPixmap(QStringLiteral(":/img/library/frul_txt_voice_lib.png")));
-}
-
-void LibraryVoice::setPart(int part, bool silent)
-{
-    record(QStringLiteral("setPart(%1,%2)")
-               .arg(part)
-               .arg(silent ? QStringLiteral("true") : QStringLiteral("false")));
-    if (!silent)
-        updateListView();
-}
-
 LibraryArpeggio::LibraryArpeggio(QWidget* parent, MainEditorIEditorExtensions* window)
     : LibraryProgramStandIn(parent, window)
 {

@@ -1,14 +1,15 @@
 #pragma once
-// Stand-ins of the voice, arpeggio, wave and multi libraries on the real panel bases (form, list wiring,
-// decide and cancel through the window's slide, views and KeepState): each has the operations the window
-// calls on it, records them as text ("setPart(3,false)") for the tests, and shows empty lists until its panel
-// lands.
+// The voice library is its own panel (library/LibraryVoice.h). Stand-ins of the arpeggio, wave and multi
+// libraries on the real panel bases (form, list wiring, decide and cancel through the window's slide, views
+// and KeepState): each has the operations the window calls on it, records them as text ("setPartSF(3,1)")
+// for the tests, and shows empty lists until its panel lands.
 
 #include <QString>
 #include <QStringList>
 
 #include "library/LibraryProgram.h"
 #include "library/LibrarySuperClass.h"
+#include "library/LibraryVoice.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
 
 // The record of calls a library stand-in keeps.
@@ -44,28 +45,6 @@ protected:
     void createCategoryList() override;
     void createBankList() override;
     void refreshList() override;
-};
-
-class LibraryVoice : public LibraryProgramStandIn
-{
-    Q_OBJECT
-
-public:
-    LibraryVoice(QWidget* parent, MainEditorIEditorExtensions* window);
-
-    void setPart(int part, bool silent);
-
-    // Copy and paste of voices and the voice change of a drop; the tests set what the tests answer.
-    bool canCopy() const { return copyable; }
-    bool canPaste() const { return pasteable; }
-    void doCopy() { record(QStringLiteral("doCopy")); }
-    void doPaste() { record(QStringLiteral("doPaste")); }
-    void voiceChange(int bank, int number)
-    {
-        record(QStringLiteral("voiceChange(%1,%2)").arg(bank).arg(number));
-    }
-    bool copyable = false;
-    bool pasteable = false;
 };
 
 class LibraryArpeggio : public LibraryProgramStandIn

@@ -604,13 +604,30 @@ TEST_F(MenuPassTest, UndoFollowsTheHistoryAndFilesEntryEightFollowsTheOnlineStat
     api->write(220, 4, 0, 0);
 }
 
+// A voice library whose copy and paste answer as the test says and count their calls.
+class TransferVoiceLibrary : public LibraryVoice
+{
+public:
+    using LibraryVoice::LibraryVoice;
+    bool canCopy() const override { return copyable; }
+    bool canPaste() const override { return pasteable; }
+    void doCopy() override { ++copies; }
+    void doPaste() override { ++pastes; }
+    bool copyable = false;
+    bool pasteable = false;
+    int copies = 0;
+    int pastes = 0;
+};
+
 TEST_F(MenuPassTest, AnOpenVoiceLibraryLeavesOnlyItsCopyAndPaste)
 {
+    window->setLibraryFactory([](int kind, MainEditorIEditorExtensions* w) -> LibrarySuperClass*
+                              { return kind == 0 ? new TransferVoiceLibrary(w, w) : nullptr; });
     window->selectMultiPart(2);
     window->voiceLibrary();
     window->screenShift(true, MainEditorIEditorExtensions::AreaLibrary);
     ASSERT_TRUE(window->isLibraryOpen());
-    LibraryVoice* library = window->getVoiceLibrary();
+    auto* library = dynamic_cast<TransferVoiceLibrary*>(window->getVoiceLibrary());
     ASSERT_NE(library, nullptr);
     library->copyable = true;
     library->pasteable = true;
@@ -629,8 +646,8 @@ TEST_F(MenuPassTest, AnOpenVoiceLibraryLeavesOnlyItsCopyAndPaste)
 
     window->doCopy();
     window->doPaste();
-    EXPECT_EQ(library->callCount(QStringLiteral("doCopy")), 1);
-    EXPECT_EQ(library->callCount(QStringLiteral("doPaste")), 1);
+    EXPECT_EQ(library->copies, 1);
+    EXPECT_EQ(library->pastes, 1);
 
     library->copyable = false;
     pass();
@@ -841,8 +858,11 @@ TEST_F(EditCommandsTest, EscapeCancelsTheOpenLibrary)
     window->voiceLibrary();
     window->screenShift(true, MainEditorIEditorExtensions::AreaLibrary);
     ASSERT_TRUE(window->isLibraryOpen());
+    ASSERT_EQ(window->getVoiceLibrary()->part, 2);
     window->cancel();
-    EXPECT_EQ(window->getVoiceLibrary()->callCount(QStringLiteral("cancel")), 1);
+    // The panel cancelled: it has no target any more and slides out.
+    EXPECT_EQ(window->getVoiceLibrary()->part, -1);
+    EXPECT_TRUE(window->isSliding());
 }
 
 } // namespace EditCommandsTest

@@ -270,7 +270,7 @@ TEST_F(NavigationTest, VoiceLibraryMarksThePartStripUntilItHasSlidIn)
     ASSERT_NE(nullptr, window->getVoiceLibrary());
     EXPECT_FALSE(window->partMixerS()->strip(5)->openVoiceLibrary->isHidden());
     EXPECT_TRUE(window->partMixerL()->voiceLibraryMarker(5));
-    EXPECT_EQ(1, window->getVoiceLibrary()->callCount(QStringLiteral("setPart(5,false)")));
+    EXPECT_EQ(5, window->getVoiceLibrary()->part);
     EXPECT_TRUE(window->isSliding());
     start = clock.now;
     stepAt(100);
@@ -554,7 +554,7 @@ TEST_F(NavigationTest, VoiceModeUsesTheVoiceMixersAndASinglePart)
     window->voiceLibrary();
     ASSERT_NE(nullptr, window->getVoiceLibrary());
     EXPECT_TRUE(window->voiceMixerL()->voiceLibraryMarker());
-    EXPECT_EQ(1, window->getVoiceLibrary()->callCount(QStringLiteral("setPart(0,false)")));
+    EXPECT_EQ(0, window->getVoiceLibrary()->part);
     window->screenShift(true, Area::AreaLibrary);
     window->screenShift(false, Area::AreaLibrary);
     setParam(220, 1, 0, 5);

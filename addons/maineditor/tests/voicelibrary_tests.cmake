@@ -1,0 +1,6 @@
+# The tests of the voice library panel and its lists: sources of maineditor_tests, relative to
+# addons/maineditor/tests/.
+set(MAINEDITOR_VOICELIBRARY_TEST_SOURCES
+  LibraryVoiceRoadTest.cpp
+  LibraryVoiceTest.cpp
+  VoiceLibraryListsTest.cpp)
