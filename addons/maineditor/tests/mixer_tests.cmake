@@ -19,3 +19,7 @@ list(APPEND MAINEDITOR_MIXER_TEST_SOURCES
   MixerFormTable.cpp
   MixerFormTable.h
   MixerFormTableTest.cpp)
+# The large audio-input mixer and the large voice mixer.
+list(APPEND MAINEDITOR_MIXER_TEST_SOURCES
+  MixerADzNetLTest.cpp
+  MixerVoiceLTest.cpp)
