@@ -9,6 +9,9 @@
 // initialisation (every widget of each tree, the notifiers of the strips and mixers, the voice displays, the
 // three effect-type lists of each large mixer). Counters: initialize_ms for all six; frame_ratio.
 //
+// BM_OneMixerConstruct<...>: one mixer made alone (the small multi mixer and the two large mixers built
+// here), to show where the six's time goes. Counters: construct_ms; frame_ratio.
+//
 // BM_LargeStripsRefresh: refresh() of the large multi mixer, which reads the voice display of its 16 strips
 // again (category, bank, program number, voice name). Counters: refresh_ms; frame_ratio.
 //
@@ -137,6 +140,8 @@ void BM_SixMixersConstruct(benchmark::State& state)
         state.SkipWithError("no memory API");
         return;
     }
+    // The first mixers load the fonts and skin images that every later one shares: made once before timing.
+    std::make_unique<Mixers>(setup.window.get()).reset();
     double seconds = 0;
     size_t count = 0;
     for (auto _ : state)
@@ -179,6 +184,33 @@ void BM_SixMixersInitialize(benchmark::State& state)
     report(state, seconds, "initialize_ms", count);
 }
 BENCHMARK(BM_SixMixersInitialize)->Unit(benchmark::kMillisecond);
+
+// One mixer made alone (after one untimed), to show where the six's time goes.
+template <class Mixer> void BM_OneMixerConstruct(benchmark::State& state)
+{
+    WindowSetup setup;
+    if (!setup.window)
+    {
+        state.SkipWithError("no memory API");
+        return;
+    }
+    delete new Mixer(setup.window.get(), setup.window.get());
+    double seconds = 0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        auto* mixer = new Mixer(setup.window.get(), setup.window.get());
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        delete mixer;
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    report(state, seconds, "construct_ms", 1);
+}
+BENCHMARK_TEMPLATE(BM_OneMixerConstruct, MixerPartS)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_OneMixerConstruct, MixerVoiceL)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_OneMixerConstruct, MixerADzNetL)->Unit(benchmark::kMillisecond);
 
 void BM_LargeStripsRefresh(benchmark::State& state)
 {
