@@ -30,3 +30,18 @@ list(APPEND MAINEDITOR_MIXER_SOURCES
   mixer/MixerADzNetS.h
   mixer/MixerVoiceS.cpp
   mixer/MixerVoiceS.h)
+
+# The large audio-input mixer with its strip, and the large voice mixer.
+qt_wrap_ui(maineditor_mixer_large_forms mixer/forms/MixerADzNetL.ui mixer/forms/MixerADzNetLBar.ui
+  mixer/forms/MixerVoiceL.ui)
+set_source_files_properties(mixer/MixerADzNetL.h mixer/MixerADzNetL.cpp mixer/MixerVoiceL.h mixer/MixerVoiceL.cpp
+  PROPERTIES SKIP_AUTOUIC ON)
+list(APPEND MAINEDITOR_MIXER_SOURCES
+  ${maineditor_mixer_large_forms}
+  mixer/forms/MixerADzNetL.ui
+  mixer/forms/MixerADzNetLBar.ui
+  mixer/forms/MixerVoiceL.ui
+  mixer/MixerADzNetL.cpp
+  mixer/MixerADzNetL.h
+  mixer/MixerVoiceL.cpp
+  mixer/MixerVoiceL.h)

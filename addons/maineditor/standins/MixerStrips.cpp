@@ -81,19 +81,6 @@ void MixerPartLBar::setPart(int part)
     m_part = part;
 }
 
-MixerADzNetLBar::MixerADzNetLBar(QWidget* parent, int index) : QFrame(parent), m_index(index)
-{
-    setObjectName(QStringLiteral("MixerADzNetLBar"));
-    setFrameShape(QFrame::Box);
-    setGeometry(kStripX, kFirstPartY, kStripWidth, kStripHeight);
-    fillStrip(this, QStringLiteral("A/D"));
-}
-
-void MixerADzNetLBar::setPart(int index)
-{
-    m_index = index;
-}
-
 void StandInStrips::buildPartMixer(CPartMixerStandIn* mixer, MainEditorIEditorExtensions* window)
 {
     auto* partFilter = new CPartBarEventFilter(window, mixer);
@@ -115,39 +102,4 @@ void StandInStrips::buildPartMixer(CPartMixerStandIn* mixer, MainEditorIEditorEx
     buildCommon(mixer, window, commonRadioFilter);
     mixer->buttonMuteAll->raise();
     mixer->selectADzNet->raise();
-}
-
-void StandInStrips::buildVoiceMixer(CVoiceMixerStandIn* mixer, MainEditorIEditorExtensions* window)
-{
-    auto* voiceFilter = new CVoiceBarEventFilter(window, mixer);
-    auto* voiceRadioFilter = new CMixerRadioEventFilter(window, mixer);
-    auto* commonRadioFilter = new CMixerRadioEventFilter(window, mixer);
-    QFrame* voice = makeFrame(mixer, QStringLiteral("frameVoicePart"), kFirstPartY);
-    fillStrip(voice, QStringLiteral("Voice"));
-    if (window)
-        window->eventFilterInstall(voice, voiceFilter);
-    voiceFilter->setBarFrame(voice);
-    QPushButton* select =
-        makeSelect(mixer, QStringLiteral("voicePartSelect"), QStringLiteral("V"), kFirstPartY);
-    select->installEventFilter(voiceRadioFilter);
-    if (window)
-        QObject::connect(select, &QPushButton::clicked, window, [window] { window->selectVoicePart(false); });
-    buildCommon(mixer, window, commonRadioFilter);
-    mixer->selectADzNet->raise();
-}
-
-void StandInStrips::buildADzNetMixer(CADzNetMixerStandIn* mixer, MainEditorIEditorExtensions* window)
-{
-    auto* adFilter = new CADzNetBarEventFilter(window, mixer);
-    auto* adRadioFilter = new CMixerRadioEventFilter(window, mixer);
-    auto* commonRadioFilter = new CMixerRadioEventFilter(window, mixer);
-    auto* strip = new MixerADzNetLBar(mixer, 0);
-    if (window)
-        window->eventFilterInstall(strip, adFilter);
-    QPushButton* select = makeSelect(mixer, QStringLiteral("adSelect"), QStringLiteral("AD"), kFirstPartY);
-    select->installEventFilter(adRadioFilter);
-    if (window)
-        QObject::connect(select, &QPushButton::clicked, window, [window] { window->selectADzNet(0, false); });
-    buildCommon(mixer, window, commonRadioFilter);
-    mixer->selectPart->raise();
 }

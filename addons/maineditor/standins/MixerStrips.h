@@ -1,16 +1,12 @@
 #pragma once
-// The strips and select buttons of the large mixer stand-ins, and the right-click filters those mixers put on
-// them as the real mixers do: the part strips (part filter), the audio-input strip (audio-input filter), the
-// voice strip (voice filter, its strip as bar frame), the common frame (multi filter, the frame as bar frame)
-// and the select buttons (one button filter on the part, audio-input or voice buttons, another on the common
-// one). A select button selects its part, its audio-input part or the multi common in the window when
-// clicked. GUI thread only.
+// The strips and select buttons of the large part mixer's stand-in, and the right-click filters it puts on
+// them as the real mixers do: the part strips (part filter), the common frame (multi filter, the frame as bar
+// frame) and the select buttons (one button filter on the part buttons, another on the common one). A select
+// button selects its part or the multi common in the window when clicked. GUI thread only.
 
 #include <QFrame>
 
 class CPartMixerStandIn;
-class CVoiceMixerStandIn;
-class CADzNetMixerStandIn;
 class MainEditorIEditorExtensions;
 
 // A part strip of the large part mixer: 801 x 27, its part in "partNumber".
@@ -28,21 +24,6 @@ private:
     int m_part = 0;
 };
 
-// The audio-input strip of the large audio-input mixer: its index (only 0 is used) in "partNumber".
-class MixerADzNetLBar : public QFrame
-{
-    Q_OBJECT
-    Q_PROPERTY(int partNumber READ part)
-
-public:
-    MixerADzNetLBar(QWidget* parent, int index);
-    void setPart(int index);
-    int part() const { return m_index; }
-
-private:
-    int m_index = 0;
-};
-
 namespace StandInStrips
 {
 
@@ -50,7 +31,5 @@ namespace StandInStrips
 // with the window as target and the mixer as parent); without a window the filters are made but act on
 // nothing.
 void buildPartMixer(CPartMixerStandIn* mixer, MainEditorIEditorExtensions* window);
-void buildVoiceMixer(CVoiceMixerStandIn* mixer, MainEditorIEditorExtensions* window);
-void buildADzNetMixer(CADzNetMixerStandIn* mixer, MainEditorIEditorExtensions* window);
 
 } // namespace StandInStrips

@@ -1,7 +1,6 @@
 #pragma once
-// Stand-ins of the mixers not built yet: the wide part mixer, the wide voice mixer and the wide audio-input
-// mixer (the small mixers are the real ones of mixer/). The window gives them their geometry; stretch
-// switches their content between wide and narrow.
+// Stand-in of the mixer not built yet: the wide part mixer (the other mixers are the real ones of mixer/).
+// The window gives it its geometry; stretch switches its content between wide and narrow.
 
 #include <QMap>
 
@@ -69,59 +68,4 @@ class MixerPartL : public CPartMixerStandIn
 
 public:
     MixerPartL(QWidget* parent, MainEditorIEditorExtensions* window);
-};
-
-// The voice mixers: the one part of voice mode.
-class CVoiceMixerStandIn : public CMixerStandIn
-{
-    Q_OBJECT
-
-public:
-    CVoiceMixerStandIn(QWidget* parent, MainEditorIEditorExtensions* window, const QString& label, bool wide);
-
-    void setVoicePart();
-    void setMultiCommon();
-    void voiceCompareMode(bool on);
-    void updateNoteOn(bool on);
-    void noteStatusClear();
-    void voiceLibraryOpen(bool open);
-
-    bool voiceLibraryMarker() const { return m_voiceMarker; }
-
-    QPushButton* selectADzNet = nullptr;
-
-private:
-    bool m_voiceMarker = false;
-};
-
-class MixerVoiceL : public CVoiceMixerStandIn
-{
-    Q_OBJECT
-
-public:
-    MixerVoiceL(QWidget* parent, MainEditorIEditorExtensions* window);
-};
-
-// The audio-input mixers.
-class CADzNetMixerStandIn : public CMixerStandIn
-{
-    Q_OBJECT
-
-public:
-    CADzNetMixerStandIn(QWidget* parent, MainEditorIEditorExtensions* window, const QString& label,
-                        bool wide);
-
-    void setPart(int part);
-    void setMultiCommon();
-    void voiceMode(bool on);
-
-    QPushButton* selectPart = nullptr;
-};
-
-class MixerADzNetL : public CADzNetMixerStandIn
-{
-    Q_OBJECT
-
-public:
-    MixerADzNetL(QWidget* parent, MainEditorIEditorExtensions* window);
 };

@@ -20,6 +20,8 @@
 #include "PagesTestSupport.h"
 #include "maineditor/EventFilters.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
+#include "mixer/MixerADzNetL.h"
+#include "mixer/MixerVoiceL.h"
 #include "platform/appserver/AppServer.h"
 #include "r7q/R7QQObject.h"
 #include "standins/Keyboard.h"
@@ -226,13 +228,13 @@ INSTANTIATE_TEST_SUITE_P(
                     w.selectMultiCommon(true);
                 },
                 [](MainEditorIEditorExtensions& w)
-                { return labelOf(w.adMixerL()->findChild<MixerADzNetLBar*>()); },
+                { return static_cast<QWidget*>(w.adMixerL()->strip()->dialPan); },
                 2, kMixingOnlyMenu},
         BarCase{"VoiceStripInVoiceMode",
                 true,
                 [](MainEditorIEditorExtensions& w) { w.selectMultiCommon(true); },
                 [](MainEditorIEditorExtensions& w)
-                { return labelOf(w.voiceMixerL()->findChild<QFrame*>(QStringLiteral("frameVoicePart"))); },
+                { return static_cast<QWidget*>(w.voiceMixerL()->labelVoiceLibrary); },
                 1,
                 {"&Undo", "&Redo", "&Copy", "&Paste", "-", "I&nitialize Current Voice...", "-",
                  "Store Global", "Store Mixing...", "&Store Voice...", "-", "&Mixer", "&Edit"}}),

@@ -20,6 +20,8 @@
 #include "PagesTestSupport.h"
 #include "devicelink/EditorMidi.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
+#include "mixer/MixerPartSelect.h"
+#include "mixer/MixerVoiceL.h"
 #include "platform/appserver/AppServer.h"
 #include "r7q/R7QQObject.h"
 #include "standins/Keyboard.h"
@@ -398,7 +400,7 @@ protected:
             api->write(50, 2, static_cast<short>(part), 15); // no part hears channels 0-14
         settle();
         window->partMixerL()->clearCalls();
-        window->voiceMixerL()->clearCalls();
+        window->voiceMixerL()->noteStatusClear();
     }
     // Runs the call on a thread of its own, as the receive worker does, then lets the GUI thread work.
     void fromReceiveThread(const std::function<void()>& call)
@@ -451,14 +453,17 @@ TEST_F(NoteLampTest, InVoiceModeBasicChannelSixteenHearsEveryChannel)
     settle();
     ASSERT_TRUE(window->isVoiceMode());
     api->write(1, 5, 0, 16);
-    window->voiceMixerL()->clearCalls();
+    CMixerPartSelect* voiceButton = window->voiceMixerL()->voiceSelectButton();
+    window->voiceMixerL()->noteStatusClear();
     fromReceiveThread([this] { window->noteOnReceive(11, 60, 90); });
-    EXPECT_EQ(window->voiceMixerL()->calls(), QStringList{"updateNoteOn(true)"});
+    EXPECT_TRUE(voiceButton->noteState());
+    EXPECT_EQ(1, voiceButton->noteCount());
 
     api->write(1, 5, 0, 2);
-    window->voiceMixerL()->clearCalls();
+    window->voiceMixerL()->noteStatusClear();
     fromReceiveThread([this] { window->noteOnReceive(11, 61, 90); });
-    EXPECT_TRUE(window->voiceMixerL()->calls().isEmpty());
+    EXPECT_FALSE(voiceButton->noteState());
+    EXPECT_EQ(0, voiceButton->noteCount());
 }
 
 TEST_F(NoteLampTest, TheMonitorSwitchDecidesWhetherTheInstrumentsNoteOnsLight)

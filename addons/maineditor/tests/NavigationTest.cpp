@@ -11,7 +11,9 @@
 #include "MainEditorTestSupport.h"
 #include "maineditor/Editor.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
+#include "mixer/MixerADzNetL.h"
 #include "mixer/MixerPartSelect.h"
+#include "mixer/MixerVoiceL.h"
 #include "standins/Keyboard.h"
 #include "standins/Libraries.h"
 #include "standins/Mixers.h"
@@ -159,10 +161,10 @@ TEST_F(NavigationTest, StepsThroughPartsStopAtTheEndsAndEnterTheCommonOrTheADPar
     EXPECT_EQ(0, window->getSelectedEditArea());
     window->partDown();
     EXPECT_EQ(2, window->getSelectedEditArea());
-    window->adMixerL()->clearCalls();
     window->partDown();
     EXPECT_EQ(2, window->getSelectedEditArea());
-    EXPECT_EQ(0, window->adMixerL()->calls().filter(QStringLiteral("setPart")).size());
+    EXPECT_TRUE(window->adMixerL()->adSelectButton()->isChecked());
+    EXPECT_TRUE(window->adMixerL()->strip()->isSelected());
     window->partUp();
     EXPECT_EQ(0, window->getSelectedEditArea());
 }
@@ -550,10 +552,10 @@ TEST_F(NavigationTest, VoiceModeUsesTheVoiceMixersAndASinglePart)
     EXPECT_EQ(0, window->getSelectedEditArea());
     window->partDown();
     EXPECT_EQ(1, window->getSelectedEditArea());
-    EXPECT_LE(1, window->voiceMixerL()->callCount(QStringLiteral("setVoicePart")));
+    EXPECT_TRUE(window->voiceMixerL()->voiceSelectButton()->isChecked());
     window->voiceLibrary();
     ASSERT_NE(nullptr, window->getVoiceLibrary());
-    EXPECT_TRUE(window->voiceMixerL()->voiceLibraryMarker());
+    EXPECT_FALSE(window->voiceMixerL()->openVoiceLibrary->isHidden());
     EXPECT_EQ(0, window->getVoiceLibrary()->part);
     window->screenShift(true, Area::AreaLibrary);
     window->screenShift(false, Area::AreaLibrary);
@@ -573,7 +575,7 @@ TEST_F(NavigationTest, CompareLookTintsThePanelsAndNamesTheCompare)
     EXPECT_FALSE(window->partMixerL()->compareTint().isValid());
     EXPECT_EQ(QString(), window->infoLabel()->text());
     window->showCompare(0, true);
-    EXPECT_EQ(QColor(255, 255, 255, 128), window->adMixerL()->compareTint());
+    EXPECT_FALSE(window->adMixerL()->compareMaskLabel()->isHidden());
     EXPECT_EQ(QStringLiteral("Mixing Compare"), window->infoLabel()->text());
     window->showCompare(0, false);
 }

@@ -14,3 +14,12 @@ if(TARGET maineditor_mixer_bench)
   target_include_directories(maineditor_mixer_bench PRIVATE ${PROJECT_SOURCE_DIR}/bench)
   target_link_options(maineditor_mixer_bench PRIVATE LINKER:--export-dynamic-symbol=__lsan_default_suppressions)
 endif()
+# The form conformance check the mixer tests share.
+list(APPEND MAINEDITOR_MIXER_TEST_SOURCES
+  MixerFormTable.cpp
+  MixerFormTable.h
+  MixerFormTableTest.cpp)
+# The large audio-input mixer and the large voice mixer.
+list(APPEND MAINEDITOR_MIXER_TEST_SOURCES
+  MixerADzNetLTest.cpp
+  MixerVoiceLTest.cpp)
