@@ -68,19 +68,6 @@ void buildCommon(QWidget* mixer, MainEditorIEditorExtensions* window, CMixerRadi
 
 using namespace MixerStrips_cpp;
 
-MixerPartLBar::MixerPartLBar(QWidget* parent, int part) : QFrame(parent), m_part(part)
-{
-    setObjectName(QStringLiteral("MixerPartLBar%1").arg(part + 1));
-    setFrameShape(QFrame::Box);
-    setGeometry(kStripX, kFirstPartY + kStripHeight * part, kStripWidth, kStripHeight);
-    fillStrip(this, QStringLiteral("Part %1").arg(part + 1));
-}
-
-void MixerPartLBar::setPart(int part)
-{
-    m_part = part;
-}
-
 MixerADzNetLBar::MixerADzNetLBar(QWidget* parent, int index) : QFrame(parent), m_index(index)
 {
     setObjectName(QStringLiteral("MixerADzNetLBar"));
@@ -92,29 +79,6 @@ MixerADzNetLBar::MixerADzNetLBar(QWidget* parent, int index) : QFrame(parent), m
 void MixerADzNetLBar::setPart(int index)
 {
     m_index = index;
-}
-
-void StandInStrips::buildPartMixer(CPartMixerStandIn* mixer, MainEditorIEditorExtensions* window)
-{
-    auto* partFilter = new CPartBarEventFilter(window, mixer);
-    auto* partRadioFilter = new CMixerRadioEventFilter(window, mixer);
-    auto* commonRadioFilter = new CMixerRadioEventFilter(window, mixer);
-    for (int part = 0; part < 16; ++part)
-    {
-        auto* strip = new MixerPartLBar(mixer, part);
-        if (window)
-            window->eventFilterInstall(strip, partFilter);
-        const int y = kFirstPartY + kStripHeight * part;
-        QPushButton* select =
-            makeSelect(mixer, QStringLiteral("partSelect%1").arg(part + 1), QString::number(part + 1), y);
-        select->installEventFilter(partRadioFilter);
-        if (window)
-            QObject::connect(select, &QPushButton::clicked, window,
-                             [window, part] { window->selectMultiPart(part, false, false); });
-    }
-    buildCommon(mixer, window, commonRadioFilter);
-    mixer->buttonMuteAll->raise();
-    mixer->selectADzNet->raise();
 }
 
 void StandInStrips::buildVoiceMixer(CVoiceMixerStandIn* mixer, MainEditorIEditorExtensions* window)

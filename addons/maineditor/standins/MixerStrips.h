@@ -1,32 +1,15 @@
 #pragma once
 // The strips and select buttons of the large mixer stand-ins, and the right-click filters those mixers put on
-// them as the real mixers do: the part strips (part filter), the audio-input strip (audio-input filter), the
-// voice strip (voice filter, its strip as bar frame), the common frame (multi filter, the frame as bar frame)
-// and the select buttons (one button filter on the part, audio-input or voice buttons, another on the common
-// one). A select button selects its part, its audio-input part or the multi common in the window when
-// clicked. GUI thread only.
+// them as the real mixers do: the audio-input strip (audio-input filter), the voice strip (voice filter, its
+// strip as bar frame), the common frame (multi filter, the frame as bar frame) and the select buttons (one
+// button filter on the audio-input or voice buttons, another on the common one). A select button selects its
+// audio-input part or the multi common in the window when clicked. GUI thread only.
 
 #include <QFrame>
 
-class CPartMixerStandIn;
 class CVoiceMixerStandIn;
 class CADzNetMixerStandIn;
 class MainEditorIEditorExtensions;
-
-// A part strip of the large part mixer: 801 x 27, its part in "partNumber".
-class MixerPartLBar : public QFrame
-{
-    Q_OBJECT
-    Q_PROPERTY(int partNumber READ part)
-
-public:
-    MixerPartLBar(QWidget* parent, int part);
-    void setPart(int part);
-    int part() const { return m_part; }
-
-private:
-    int m_part = 0;
-};
 
 // The audio-input strip of the large audio-input mixer: its index (only 0 is used) in "partNumber".
 class MixerADzNetLBar : public QFrame
@@ -49,7 +32,6 @@ namespace StandInStrips
 // Each builds the mixer's strips, common frame and select buttons and installs the mixer's filters (created
 // with the window as target and the mixer as parent); without a window the filters are made but act on
 // nothing.
-void buildPartMixer(CPartMixerStandIn* mixer, MainEditorIEditorExtensions* window);
 void buildVoiceMixer(CVoiceMixerStandIn* mixer, MainEditorIEditorExtensions* window);
 void buildADzNetMixer(CADzNetMixerStandIn* mixer, MainEditorIEditorExtensions* window);
 

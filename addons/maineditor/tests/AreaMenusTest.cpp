@@ -20,6 +20,7 @@
 #include "PagesTestSupport.h"
 #include "maineditor/EventFilters.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
+#include "mixer/MixerPartSelect.h"
 #include "platform/appserver/AppServer.h"
 #include "r7q/R7QQObject.h"
 #include "standins/Keyboard.h"
@@ -135,12 +136,7 @@ protected:
     {
         return parent ? parent->findChild<T*>(name) : nullptr;
     }
-    QWidget* stripControl(int index) const
-    {
-        return child<QPushButton>(
-            child<MixerPartLBar>(window->partMixerL(), QStringLiteral("MixerPartLBar%1").arg(index + 1)),
-            QStringLiteral("buttonSolo"));
-    }
+    QWidget* stripControl(int index) const { return window->partMixerL()->strip(index)->buttonSolo; }
 
     CAppServer* server = nullptr;
     HostMemAPI* api = nullptr;
@@ -216,9 +212,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BarCase{"CommonFrameOfThePartMixer", false,
                 [](MainEditorIEditorExtensions& w) { w.selectMultiPart(3, true); },
-                [](MainEditorIEditorExtensions& w)
-                { return labelOf(w.partMixerL()->findChild<QFrame*>(QStringLiteral("frameMultiCommon"))); },
-                0, kMixingOnlyMenu},
+                [](MainEditorIEditorExtensions& w) { return w.partMixerL()->labelMultiLibrary; }, 0,
+                kMixingOnlyMenu},
         BarCase{"AudioInputStripOnItsTab", false,
                 [](MainEditorIEditorExtensions& w)
                 {
@@ -242,7 +237,7 @@ TEST_F(AreaMenusTest, ASelectButtonIsClickedWithoutSlidingAndTheHoldEndsWithTheM
 {
     window->selectMultiPart(0, true);
     settle();
-    auto* select = child<QPushButton>(window->partMixerL(), QStringLiteral("partSelect4"));
+    QWidget* select = window->partMixerL()->partSelect(3);
     rightClick(select);
     EXPECT_EQ(window->getSelectedPart(), 3);
     EXPECT_EQ(texts(), kPartStripMenu);

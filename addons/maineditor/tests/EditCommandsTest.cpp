@@ -198,7 +198,13 @@ public:
     {
         return typeRange ? typeMax : SpyMemAPI::MAPI_getIndParamMax(element, param, channel, error);
     }
-    int MAPI_getCategoryFromType(short, short, short, short type) override { return categories.at(type); }
+    // Types without a category of the test's own (the mixers' effect lists at start-up) ask the memory API.
+    int MAPI_getCategoryFromType(short element, short param, short channel, short type) override
+    {
+        const auto found = categories.find(type);
+        return found != categories.end() ? found->second
+                                         : SpyMemAPI::MAPI_getCategoryFromType(element, param, channel, type);
+    }
     // A parameter given a name here is one whose undo is summarised.
     int MAPI_getParamName(short element, short param, short channel, QString& name, bool* flag) const override
     {

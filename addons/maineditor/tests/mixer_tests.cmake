@@ -19,3 +19,6 @@ list(APPEND MAINEDITOR_MIXER_TEST_SOURCES
   MixerFormTable.cpp
   MixerFormTable.h
   MixerFormTableTest.cpp)
+# The large multi mixer and its part strip.
+list(APPEND MAINEDITOR_MIXER_TEST_SOURCES
+  MixerPartLTest.cpp)
