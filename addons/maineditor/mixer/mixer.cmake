@@ -45,3 +45,15 @@ list(APPEND MAINEDITOR_MIXER_SOURCES
   mixer/MixerADzNetL.h
   mixer/MixerVoiceL.cpp
   mixer/MixerVoiceL.h)
+# The large multi mixer with its part strip.
+qt_wrap_ui(maineditor_mixer_part_l_forms mixer/forms/MixerPartL.ui mixer/forms/MixerPartLBar.ui)
+set_source_files_properties(mixer/MixerPartL.h mixer/MixerPartL.cpp mixer/MixerPartLBar.h mixer/MixerPartLBar.cpp
+  PROPERTIES SKIP_AUTOUIC ON)
+list(APPEND MAINEDITOR_MIXER_SOURCES
+  ${maineditor_mixer_part_l_forms}
+  mixer/forms/MixerPartL.ui
+  mixer/forms/MixerPartLBar.ui
+  mixer/MixerPartL.cpp
+  mixer/MixerPartL.h
+  mixer/MixerPartLBar.cpp
+  mixer/MixerPartLBar.h)

@@ -21,12 +21,12 @@
 #include "maineditor/EventFilters.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
 #include "mixer/MixerADzNetL.h"
+#include "mixer/MixerPartSelect.h"
 #include "mixer/MixerVoiceL.h"
 #include "platform/appserver/AppServer.h"
 #include "r7q/R7QQObject.h"
 #include "standins/Keyboard.h"
 #include "standins/Libraries.h"
-#include "standins/MixerStrips.h"
 #include "standins/Mixers.h"
 #include "standins/PartCommonArpeggiator.h"
 #include "standins/TreeAndInfo.h"
@@ -137,12 +137,7 @@ protected:
     {
         return parent ? parent->findChild<T*>(name) : nullptr;
     }
-    QWidget* stripControl(int index) const
-    {
-        return child<QPushButton>(
-            child<MixerPartLBar>(window->partMixerL(), QStringLiteral("MixerPartLBar%1").arg(index + 1)),
-            QStringLiteral("buttonSolo"));
-    }
+    QWidget* stripControl(int index) const { return window->partMixerL()->strip(index)->buttonSolo; }
 
     CAppServer* server = nullptr;
     HostMemAPI* api = nullptr;
@@ -218,9 +213,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BarCase{"CommonFrameOfThePartMixer", false,
                 [](MainEditorIEditorExtensions& w) { w.selectMultiPart(3, true); },
-                [](MainEditorIEditorExtensions& w)
-                { return labelOf(w.partMixerL()->findChild<QFrame*>(QStringLiteral("frameMultiCommon"))); },
-                0, kMixingOnlyMenu},
+                [](MainEditorIEditorExtensions& w) { return w.partMixerL()->labelMultiLibrary; }, 0,
+                kMixingOnlyMenu},
         BarCase{"AudioInputStripOnItsTab", false,
                 [](MainEditorIEditorExtensions& w)
                 {
@@ -244,7 +238,7 @@ TEST_F(AreaMenusTest, ASelectButtonIsClickedWithoutSlidingAndTheHoldEndsWithTheM
 {
     window->selectMultiPart(0, true);
     settle();
-    auto* select = child<QPushButton>(window->partMixerL(), QStringLiteral("partSelect4"));
+    QWidget* select = window->partMixerL()->partSelect(3);
     rightClick(select);
     EXPECT_EQ(window->getSelectedPart(), 3);
     EXPECT_EQ(texts(), kPartStripMenu);

@@ -198,8 +198,7 @@ public:
     {
         return typeRange ? typeMax : SpyMemAPI::MAPI_getIndParamMax(element, param, channel, error);
     }
-    // The categories a test scripts; any other type (the large mixers fill their effect lists when the window
-    // binds them) has the memory API's own.
+    // Types without a category of the test's own (the mixers' effect lists at start-up) ask the memory API.
     int MAPI_getCategoryFromType(short element, short param, short channel, short type) override
     {
         const auto found = categories.find(type);

@@ -15,10 +15,10 @@
 #include "PagesTestSupport.h"
 #include "maineditor/EventFilters.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
+#include "mixer/MixerPartLBar.h"
 #include "platform/appserver/AppServer.h"
 #include "r7q/R7QQObject.h"
 #include "standins/Libraries.h"
-#include "standins/MixerStrips.h"
 
 namespace EventFiltersTest
 {
@@ -105,7 +105,8 @@ protected:
 
 TEST_F(EventFiltersTest, ARightClickOnAPartStripSelectsItsPartFirst)
 {
-    auto* strip = new MixerPartLBar(window.get(), 5);
+    auto* strip = new MixerPartLBar(window.get(), window.get(), 0, 0);
+    strip->setPart(5);
     auto* knob = new QPushButton(strip);
     auto* filter = new CPartBarEventFilter(window.get(), window.get());
     window->eventFilterInstall(strip, filter);

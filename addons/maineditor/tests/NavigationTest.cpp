@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMessageBox>
 
 #include <memory>
@@ -125,11 +126,12 @@ TEST_F(NavigationTest, SelectionsTellThePanelsAndEndWithTheMixerCopyFocus)
 
 TEST_F(NavigationTest, SelectingTheCurrentTabAgainDoesNothingUnlessForced)
 {
-    window->partMixerL()->clearCalls();
+    // The mixer is put out of step with the window, to see whether the window tells it again.
+    window->partMixerL()->setMultiCommon();
     window->selectPartTab(false);
-    EXPECT_TRUE(window->partMixerL()->calls().isEmpty());
+    EXPECT_EQ(-1, window->partMixerL()->checkedPart());
     window->selectPartTab(true);
-    EXPECT_LE(1, window->partMixerL()->callCount(QStringLiteral("setPart(0)")));
+    EXPECT_EQ(0, window->partMixerL()->checkedPart());
 }
 
 TEST_F(NavigationTest, StepsThroughPartsStopAtTheEndsAndEnterTheCommonOrTheADPart)
@@ -143,11 +145,12 @@ TEST_F(NavigationTest, StepsThroughPartsStopAtTheEndsAndEnterTheCommonOrTheADPar
     EXPECT_EQ(0, window->getSelectedPart());
 
     window->selectMultiPart(15);
-    window->partMixerL()->clearCalls();
+    // The mixer is put out of step with the window: no selection reaches it, only the focus.
+    window->partMixerL()->setPart(3);
     window->partDown();
     EXPECT_EQ(15, window->getSelectedPart());
-    EXPECT_EQ(0, window->partMixerL()->calls().filter(QStringLiteral("setPart")).size());
-    EXPECT_EQ(1, window->partMixerL()->callCount(QStringLiteral("setFocusSelect")));
+    EXPECT_EQ(3, window->partMixerL()->checkedPart());
+    EXPECT_EQ(window->focusWidget(), window->partMixerL()->partSelect(3));
 
     window->selectMultiPart(6);
     window->partUp();
@@ -271,18 +274,18 @@ TEST_F(NavigationTest, VoiceLibraryMarksThePartStripUntilItHasSlidIn)
     window->voiceLibrary();
     ASSERT_NE(nullptr, window->getVoiceLibrary());
     EXPECT_FALSE(window->partMixerS()->strip(5)->openVoiceLibrary->isHidden());
-    EXPECT_TRUE(window->partMixerL()->voiceLibraryMarker(5));
+    EXPECT_FALSE(window->partMixerL()->strip(5)->openVoiceLibrary->isHidden());
     EXPECT_EQ(5, window->getVoiceLibrary()->part);
     EXPECT_TRUE(window->isSliding());
     start = clock.now;
     stepAt(100);
-    EXPECT_TRUE(window->partMixerL()->voiceLibraryMarker(5));
+    EXPECT_FALSE(window->partMixerL()->strip(5)->openVoiceLibrary->isHidden());
     // The library slides from the window's right edge to x 499: (1014 - 499) / 2 ms.
     EXPECT_EQ(1014 - 200, window->getVoiceLibrary()->x());
     stepAt(258);
     EXPECT_FALSE(window->isSliding());
     EXPECT_EQ(499, window->getVoiceLibrary()->x());
-    EXPECT_FALSE(window->partMixerL()->voiceLibraryMarker(5));
+    EXPECT_TRUE(window->partMixerL()->strip(5)->openVoiceLibrary->isHidden());
     EXPECT_EQ(edges(0, 21, 492, 542), window->partMixerL()->geometry());
 }
 
@@ -298,12 +301,12 @@ TEST_F(NavigationTest, LibrariesOpenOnlyForAPartAndOneAtATime)
     // The multi library needs the instrument online.
     window->multiLibrary();
     EXPECT_EQ(nullptr, window->getMultiLibrary());
-    EXPECT_FALSE(window->partMixerL()->multiLibraryMarker());
+    EXPECT_TRUE(window->partMixerL()->openMultiLibrary->isHidden());
     setParam(220, 4, 0, 2);
     window->multiLibrary();
     ASSERT_NE(nullptr, window->getMultiLibrary());
     EXPECT_EQ(1, window->getMultiLibrary()->callCount(QStringLiteral("createList")));
-    EXPECT_TRUE(window->partMixerL()->multiLibraryMarker());
+    EXPECT_FALSE(window->partMixerL()->openMultiLibrary->isHidden());
     window->voiceLibrary();
     EXPECT_EQ(nullptr, window->getVoiceLibrary()) << "one library at a time";
     window->screenShift(true, Area::AreaLibrary);
@@ -342,11 +345,11 @@ TEST_F(NavigationTest, LibraryPanelThatCannotBeMadeWarnsAndLeavesNoMarker)
                   "No more editor windows can be opened at this time.\nPlease try closing other windows, "
                   "and try again."),
               boxes.texts[0]);
-    EXPECT_FALSE(window->partMixerL()->voiceLibraryMarker(5));
+    EXPECT_TRUE(window->partMixerL()->strip(5)->openVoiceLibrary->isHidden());
     EXPECT_TRUE(window->partMixerS()->strip(5)->openVoiceLibrary->isHidden());
     EXPECT_FALSE(window->getTreeAndInfo()->arpeggioLibraryMarker());
     EXPECT_EQ(-1, window->getTreeAndInfo()->waveLibraryMarker());
-    EXPECT_FALSE(window->partMixerL()->multiLibraryMarker());
+    EXPECT_TRUE(window->partMixerL()->openMultiLibrary->isHidden());
     EXPECT_FALSE(window->isLibraryOpen());
 }
 
@@ -568,11 +571,17 @@ TEST_F(NavigationTest, CompareLookTintsThePanelsAndNamesTheCompare)
 {
     window->showCompare(1, true);
     EXPECT_EQ(1, window->currentCompareKind());
-    EXPECT_EQ(QColor(125, 170, 255, 128), window->partMixerL()->compareTint());
+    ASSERT_FALSE(window->partMixerL()->compareMask()->isHidden());
+    // The mask's voice-compare colour (the alpha round trip may move a channel by one).
+    const QColor tint = window->partMixerL()->compareMask()->pixmap().toImage().pixelColor(10, 10);
+    EXPECT_NEAR(125, tint.red(), 2);
+    EXPECT_NEAR(170, tint.green(), 2);
+    EXPECT_NEAR(255, tint.blue(), 2);
+    EXPECT_NEAR(128, tint.alpha(), 1);
     EXPECT_EQ(QStringLiteral("Voice Compare"), window->infoLabel()->text());
     window->showCompare(1, false);
     EXPECT_EQ(2, window->currentCompareKind());
-    EXPECT_FALSE(window->partMixerL()->compareTint().isValid());
+    EXPECT_TRUE(window->partMixerL()->compareMask()->isHidden());
     EXPECT_EQ(QString(), window->infoLabel()->text());
     window->showCompare(0, true);
     EXPECT_FALSE(window->adMixerL()->compareMaskLabel()->isHidden());

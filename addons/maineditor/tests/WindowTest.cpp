@@ -18,6 +18,7 @@
 #include "maineditor/InfoArea.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
 #include "maineditor/ModeSync.h"
+#include "memapi/Notifiers.h"
 #include "mixer/MixerADzNetL.h"
 #include "mixer/MixerADzNetS.h"
 #include "mixer/MixerPartSelect.h"
@@ -136,7 +137,8 @@ TEST_F(WindowTest, PostInitialisationTakesTheInstrumentsPartAndBindsThePanelsOnc
     EXPECT_EQ(6, param(220, 9));
     EXPECT_EQ(1, other->getSelectedEditArea());
     EXPECT_EQ(&MainEditorTesting::memoryApi(), other->memapi());
-    EXPECT_EQ(1, other->partMixerL()->callCount(QStringLiteral("initialize")));
+    EXPECT_EQ(&MainEditorTesting::memoryApi(), other->partMixerL()->memoryApi());
+    const auto mixerNotifiers = other->partMixerL()->findChildren<CSimpleNotifier*>().size();
     EXPECT_EQ(1, other->getKeyboard()->callCount(QStringLiteral("initialize")));
     EXPECT_TRUE(other->adMixerS()->adSelectButton()->isChecked());
 
@@ -144,7 +146,8 @@ TEST_F(WindowTest, PostInitialisationTakesTheInstrumentsPartAndBindsThePanelsOnc
     setParam(220, 9, 0, 3);
     EXPECT_EQ(0, other->EX_postInitialize(&MainEditorTesting::memoryApi()));
     EXPECT_EQ(3, param(220, 9));
-    EXPECT_EQ(1, other->partMixerL()->callCount(QStringLiteral("initialize")));
+    EXPECT_EQ(1, other->getKeyboard()->callCount(QStringLiteral("initialize")));
+    EXPECT_EQ(mixerNotifiers, other->partMixerL()->findChildren<CSimpleNotifier*>().size());
     setParam(16, 1, 0, 0);
 }
 
@@ -272,7 +275,7 @@ TEST_F(WindowTest, SaveThenLoadChangesNothingButTheCopyFocus)
     window->screenShift(true, MainEditorIEditorExtensions::AreaEdit);
     window->setCopyFocus(2);
     const QByteArray before = savedRecord(*window);
-    window->partMixerL()->clearCalls();
+    window->getKeyboard()->clearCalls();
     window->getTreeAndInfo()->clearCalls();
 
     QVariant data(before);
@@ -280,7 +283,7 @@ TEST_F(WindowTest, SaveThenLoadChangesNothingButTheCopyFocus)
     EXPECT_EQ(5, window->getCopyFocus());
     EXPECT_EQ(before, savedRecord(*window));
     // No selection ran again.
-    EXPECT_EQ(0, window->partMixerL()->calls().filter(QStringLiteral("setPart")).size());
+    EXPECT_EQ(0, window->getKeyboard()->calls().filter(QStringLiteral("setPart")).size());
     EXPECT_TRUE(window->isPartEditLayout());
 }
 

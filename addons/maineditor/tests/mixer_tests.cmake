@@ -23,3 +23,6 @@ list(APPEND MAINEDITOR_MIXER_TEST_SOURCES
 list(APPEND MAINEDITOR_MIXER_TEST_SOURCES
   MixerADzNetLTest.cpp
   MixerVoiceLTest.cpp)
+# The large multi mixer and its part strip.
+list(APPEND MAINEDITOR_MIXER_TEST_SOURCES
+  MixerPartLTest.cpp)

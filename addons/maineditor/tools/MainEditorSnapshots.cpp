@@ -112,7 +112,10 @@ bool checkSyncBar(const QImage& image)
     const QColor lastOfBar = image.pixelColor(220 + 284, 456);
     const QColor rest = image.pixelColor(220 + 285, 456);
     const QColor far = image.pixelColor(740, 456);
-    if (bar == lastOfBar && rest == far && bar.red() > rest.red() + 30)
+    // The bar is translucent over the mixer's skin, so its pixels are alike in hue, not equal.
+    auto orange = [](const QColor& c) { return c.red() > c.green() && c.green() > c.blue(); };
+    if (orange(bar) && orange(lastOfBar) && bar.red() > rest.red() + 30 &&
+        lastOfBar.red() > rest.red() + 30 && lastOfBar.red() > far.red() + 30)
         return true;
     std::fprintf(stderr, "the sync bar is not 285 pixels of orange: %d,%d,%d | %d,%d,%d | %d,%d,%d\n",
                  bar.red(), bar.green(), bar.blue(), lastOfBar.red(), lastOfBar.green(), lastOfBar.blue(),
