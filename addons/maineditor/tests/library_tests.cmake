@@ -10,6 +10,10 @@ set(MAINEDITOR_LIBRARY_TEST_SOURCES
 # The panel bases' tests include the main window's header, which the widgets' test bench header cannot join in
 # one unity batch: they are compiled on their own.
 set_source_files_properties(LibraryPanelBaseTest.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# The list widget's tests include the widgets' test bench header, which no page or window test may meet in a
+# batch either (the batches shift as test files are added): they too are compiled on their own.
+set_source_files_properties(LibraryListCursorTest.cpp LibraryListInputTest.cpp LibraryListModelTest.cpp PROPERTIES
+  SKIP_UNITY_BUILD_INCLUSION ON)
 list(APPEND MAINEDITOR_LIBRARY_TEST_SOURCES LibraryPanelBaseTest.cpp)
 
 tarnlow_test_sources(maineditor_tests ${MAINEDITOR_LIBRARY_TEST_SOURCES})
