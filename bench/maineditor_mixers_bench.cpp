@@ -9,15 +9,13 @@
 // initialisation (every widget of each tree, the notifiers of the strips and mixers, the voice displays, the
 // three effect-type lists of each large mixer). Counters: initialize_ms for all six; frame_ratio.
 //
-// BM_OneMixerConstruct<...>: one mixer made alone (the small multi mixer and the two large mixers built
-// here), to show where the six's time goes. Counters: construct_ms; frame_ratio.
+// BM_OneMixerConstruct<...>: one mixer made alone (the small multi mixer and the three large mixers), to
+// show where the six's time goes. Counters: construct_ms; frame_ratio.
 //
 // BM_LargeStripsRefresh: refresh() of the large multi mixer, which reads the voice display of its 16 strips
 // again (category, bank, program number, voice name). Counters: refresh_ms; frame_ratio.
 //
-// The large multi mixer is measured once its class is built (mixer/MixerPartL.h); until then the first two
-// measure the five others and the third reports that it has nothing to measure. The counter "mixers" says
-// how many mixers a run covered.
+// The counter "mixers" says how many mixers a run covered.
 
 #include <benchmark/benchmark.h>
 
@@ -32,17 +30,11 @@
 #include "mixer/MixerADzNetL.h"
 #include "mixer/MixerADzNetS.h"
 #include "mixer/MixerFamily.h"
+#include "mixer/MixerPartL.h"
 #include "mixer/MixerPartS.h"
 #include "mixer/MixerVoiceL.h"
 #include "mixer/MixerVoiceS.h"
 #include "r7q/R7QIMemAPI.h"
-
-#if __has_include("mixer/MixerPartL.h")
-#include "mixer/MixerPartL.h"
-#define MAINEDITOR_MIXERS_BENCH_PART_L 1
-#else
-#define MAINEDITOR_MIXERS_BENCH_PART_L 0
-#endif
 
 // The font matching library keeps a pattern of the first text laid out until the process ends; the leak check
 // of the sanitizer build is told so (the shared runtime finds this among the program's dynamic symbols).
@@ -77,14 +69,11 @@ struct WindowSetup
     std::unique_ptr<MainEditorIEditorExtensions> window;
 };
 
-// The six mixers, made in the window's order of construction (the large multi mixer once it is built).
+// The six mixers, made in the window's order of construction.
 struct Mixers
 {
     explicit Mixers(MainEditorIEditorExtensions* window)
-        : partS(new MixerPartS(window, window)),
-#if MAINEDITOR_MIXERS_BENCH_PART_L
-          partL(new MixerPartL(window, window)),
-#endif
+        : partS(new MixerPartS(window, window)), partL(new MixerPartL(window, window)),
           voiceS(new MixerVoiceS(window, window)), voiceL(new MixerVoiceL(window, window)),
           adS(new MixerADzNetS(window, window)), adL(new MixerADzNetL(window, window))
     {
@@ -99,9 +88,7 @@ struct Mixers
     std::vector<IMixerFamily*> all() const
     {
         std::vector<IMixerFamily*> mixers{partS};
-#if MAINEDITOR_MIXERS_BENCH_PART_L
         mixers.push_back(partL);
-#endif
         for (IMixerFamily* mixer : std::vector<IMixerFamily*>{adS, adL, voiceS, voiceL})
             mixers.push_back(mixer);
         return mixers;
@@ -113,9 +100,7 @@ struct Mixers
     }
 
     MixerPartS* partS;
-#if MAINEDITOR_MIXERS_BENCH_PART_L
     MixerPartL* partL;
-#endif
     MixerVoiceS* voiceS;
     MixerVoiceL* voiceL;
     MixerADzNetS* adS;
@@ -209,12 +194,12 @@ template <class Mixer> void BM_OneMixerConstruct(benchmark::State& state)
     report(state, seconds, "construct_ms", 1);
 }
 BENCHMARK_TEMPLATE(BM_OneMixerConstruct, MixerPartS)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_OneMixerConstruct, MixerPartL)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_OneMixerConstruct, MixerVoiceL)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_OneMixerConstruct, MixerADzNetL)->Unit(benchmark::kMillisecond);
 
 void BM_LargeStripsRefresh(benchmark::State& state)
 {
-#if MAINEDITOR_MIXERS_BENCH_PART_L
     WindowSetup setup;
     if (!setup.window)
     {
@@ -232,9 +217,6 @@ void BM_LargeStripsRefresh(benchmark::State& state)
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     report(state, seconds, "refresh_ms", 1);
-#else
-    state.SkipWithError("the large multi mixer is not built yet");
-#endif
 }
 BENCHMARK(BM_LargeStripsRefresh)->Unit(benchmark::kMillisecond);
 
