@@ -169,6 +169,25 @@ protected:
         harness.write(QStringLiteral("FEkMultiPartVoice/kProgramNumber"), 2, 0, 10);
         api->MAPI_setIndParam(219, 4, 2, 1, api->MAPI_dirtyAllFlags(nullptr), IMemAPI::ePostUpdate);
         harness.settle();
+        waitUntilSendsRest();
+    }
+
+    // The editor's send road runs after a write returns: the set-up's changes must have left before a test
+    // counts what its own steps send (a loaded machine delivered them after the test's clearSends).
+    void waitUntilSendsRest()
+    {
+        std::size_t seen = OnlineRig::instance().parameterChanges().size();
+        QElapsedTimer clock;
+        clock.start();
+        int quiet = 0;
+        while (quiet < 10 && clock.elapsed() < 5000)
+        {
+            harness.settle();
+            QTest::qWait(20);
+            const std::size_t now = OnlineRig::instance().parameterChanges().size();
+            quiet = now == seen ? quiet + 1 : 0;
+            seen = now;
+        }
     }
 
     PageHarness harness;

@@ -1063,7 +1063,6 @@ TEST_F(VoiceDropLTest, AnAcceptedDropOnStrip4ChangesPart4sVoiceAndEveryDropHides
     settle();
     LibraryVoice* library = window->getVoiceLibrary();
     ASSERT_NE(library, nullptr);
-    library->clearCalls();
 
     const QByteArray record = voiceRecord(ownId(), 0, 1, 9, 101);
     EXPECT_TRUE(enter(record));
@@ -1079,7 +1078,11 @@ TEST_F(VoiceDropLTest, AnAcceptedDropOnStrip4ChangesPart4sVoiceAndEveryDropHides
     EXPECT_TRUE(drop(record));
     EXPECT_FALSE(highlightShown());
     EXPECT_EQ(window->getSelectedPart(), 4);
-    EXPECT_EQ(library->callCount(QStringLiteral("voiceChange(9,101)")), 1);
+    // The open library auditions the dropped voice (bank 9 selects 63/9) on part 4.
+    EXPECT_EQ(library->part, 4);
+    EXPECT_EQ(api->MAPI_getIndParam(48, 1, 4, false, nullptr), 63);
+    EXPECT_EQ(api->MAPI_getIndParam(48, 2, 4, false, nullptr), 9);
+    EXPECT_EQ(api->MAPI_getIndParam(48, 3, 4, false, nullptr), 101);
 
     ASSERT_TRUE(enter(record));
     EXPECT_FALSE(drop(voiceRecord(ownId(), 0, 2, 9, 101)));
