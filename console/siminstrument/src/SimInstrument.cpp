@@ -32,8 +32,11 @@ namespace detail
 
 namespace Loopback = Platform::MidiLoopback;
 
-// The message-group ids of the core: what arrives from the editor, and a change on the instrument's panel.
+// The message-group ids of the core: what arrives from the editor, the editor's change requests (F0 43 4n:
+// carried out as edits, so the core reports what they changed, as the instrument does when the editor selects
+// a voice), and a change on the instrument's panel.
 constexpr unsigned short kGroupReceived = 7;
+constexpr unsigned short kGroupChangeRequest = 18;
 constexpr unsigned short kGroupPanel = 38;
 // The longest SysEx message gathered; a longer one is dropped.
 constexpr std::size_t kMaxSysEx = 1u << 20;
@@ -613,7 +616,8 @@ void Instrument::handleSysEx(const Bytes& message)
             // The rest of the link area goes to the core like any other parameter: it has receivers there
             // (the quick setup number 70 02 00, the tempo source 70 07 00) that answer their requests, and
             // passes over the addresses it does not know.
-            (void)core.receiveSystemExclusive(length, message.data(), kGroupReceived, 255);
+            (void)core.receiveSystemExclusive(length, message.data(),
+                                              kind == 0x40 ? kGroupChangeRequest : kGroupReceived, 255);
         record(static_cast<int>(code), 0, message);
         return;
     }

@@ -289,6 +289,22 @@ TEST_F(SimulatedInstrument, AnEditIsAppliedAndNotEchoedAndAPanelChangeIsSent)
               (std::vector<Bytes>{{0xF0, 0x43, 0x10, 0x7F, 0x0D, 0x37, 0x05, 0x0E, 33, 0xF7}}));
 }
 
+// A change request (F0 43 4n) is carried out as an edit on the instrument, which reports what it changed: the
+// editor learns so that a voice it asked for is on the part. A plain change of the same address is not
+// echoed.
+TEST_F(SimulatedInstrument, AChangeRequestIsCarriedOutAndReported)
+{
+    Instrument instrument(settings);
+    Wire wire(instrument);
+    EXPECT_EQ(wire.exchange({0xF0, 0x43, 0x40, 0x7F, 0x0D, 0x37, 0x03, 0x0E, 0x50, 0xF7}, instrument),
+              (std::vector<Bytes>{{0xF0, 0x43, 0x10, 0x7F, 0x0D, 0x37, 0x03, 0x0E, 0x50, 0xF7}}));
+    EXPECT_EQ(partVolume(instrument, 3), 0x50);
+    wire.clear();
+    EXPECT_TRUE(
+        wire.exchange({0xF0, 0x43, 0x10, 0x7F, 0x0D, 0x37, 0x03, 0x0E, 0x51, 0xF7}, instrument).empty());
+    EXPECT_EQ(partVolume(instrument, 3), 0x51);
+}
+
 // --- refusals ---------------------------------------------------------------------------------------------
 
 // A dump of the system block as the instrument itself makes it, with its checksum put right or wrong.

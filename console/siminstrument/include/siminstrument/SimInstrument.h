@@ -14,8 +14,10 @@
 // Dumps and requests, and the refused (codes 7 to 11), go to the engine as arriving on the editor port, which
 // acknowledges complete units and raises its notices; a request of the active-sense value, a mode message and
 // a store-multi request are answered here; other parameter changes and requests go into the core as received
-// (group id 7, so the core sends nothing back but the answers to requests). Channel messages and foreign
-// makers' messages are ignored. It sends a heartbeat at every interval.
+// (group id 7, so the core sends nothing back but the answers to requests), change requests (F0 43 4n, such
+// as the editor's voice selection) as edits made on the instrument (group id 18), which the core carries out
+// and reports back as parameter changes. Channel messages and foreign makers' messages are ignored. It sends
+// a heartbeat at every interval.
 //
 // The loopback has one responder: the instrument plugged last answers, one at a time.
 //
