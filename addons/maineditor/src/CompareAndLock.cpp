@@ -367,6 +367,8 @@ void MainEditorIEditorExtensions::overlaySwitch(OverlayKind kind, bool on, bool 
         abortEdit();
         if (kind == OverlayBulk && changeSyncReadyFlag && memAPI)
             (void)memAPI->MAPI_trySetSyncReadyFlag();
+        if (kind == OverlayBulk)
+            bulkWaitHoldsSync = changeSyncReadyFlag && memAPI;
         focus = main->focusWidget();
         if (!label)
             label = new QLabel(main);
@@ -390,6 +392,7 @@ void MainEditorIEditorExtensions::overlaySwitch(OverlayKind kind, bool on, bool 
             (void)memAPI->MAPI_allReceivedBulkProcess();
             if (changeSyncReadyFlag)
                 (void)memAPI->MAPI_resetSyncReadyFlag();
+            bulkWaitHoldsSync = false;
         }
         if (label)
         {

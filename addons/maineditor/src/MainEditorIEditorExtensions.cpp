@@ -219,6 +219,10 @@ MainEditorIEditorExtensions::~MainEditorIEditorExtensions()
     {
         memAPI->MAPI_clearNoteOnCallback();
         memAPI->MAPI_clearNoteOffCallback();
+        // A window closed while a bulk runs no longer hears its end: the sync token its wait overlay took
+        // goes back when the bulk ends, or no synchronisation could start again.
+        if (bulkWait && bulkWaitHoldsSync)
+            (void)memAPI->MAPI_resetSyncReadyFlagByBulkEnd();
     }
     delete mainEventFilter;
     mainEventFilter = nullptr;

@@ -273,6 +273,19 @@ TEST_F(CompareAndLockTest, AGuardMadeWithoutWaitOnlineShowsTheWaitOverlayAtItsEn
 
 // --- The instrument lock ---
 
+TEST_F(CompareAndLockTest, AWindowClosedWhileABulkRunsGivesTheSyncTokenBackAtTheBulksEnd)
+{
+    online(true);
+    window->waitBulk(true, true);
+    EXPECT_FALSE(api->MAPI_trySetSyncReadyFlag()) << "the wait overlay holds the token";
+    window.reset();
+    EXPECT_FALSE(api->MAPI_trySetSyncReadyFlag()) << "the bulk still runs";
+    ASSERT_NE(api->editorObject(), nullptr);
+    api->editorObject()->emitBulkEnd(true);
+    EXPECT_TRUE(api->MAPI_trySetSyncReadyFlag()) << "a synchronisation can start again";
+    (void)api->MAPI_resetSyncReadyFlag();
+}
+
 TEST_F(CompareAndLockTest, TheLockOverlayStaysWhileTheInstrumentComparesOrAuditions)
 {
     window->selfCompare(true);

@@ -84,8 +84,8 @@ bool clickRow(CLibraryList* list, int row)
     return true;
 }
 
-// Writes a new name over the start of the name of a stored voice of the instrument; false when the voice is
-// not there.
+// Renames a stored voice of the instrument as its name edit does: the new name over the start of the name in
+// the voice's data, and the name in its catalogue; false when the voice is not there.
 bool renameOnInstrument(SimInstrument::Instrument& instrument, unsigned short bank, unsigned char program,
                         const std::string& name)
 {
@@ -122,6 +122,20 @@ bool renameOnInstrument(SimInstrument::Instrument& instrument, unsigned short ba
                 done = file->closeData(data) == ContSrv::ContRes_Success && done;
             }
             done = work.closeDataFile(file, ContSrv::ContType_Voice) == ContSrv::ContRes_Success && done;
+            // The instrument's catalogue keeps the name too (its bulk of the voice carries that name); the
+            // category code before ":" stays.
+            const unsigned int number = CMA::JobTools::getVoiceContentNumber(bank, program);
+            std::string listed;
+            if (!done ||
+                work.getContentName(ContSrv::ContType_Voice, number, listed) != ContSrv::ContRes_Success)
+            {
+                done = false;
+                return;
+            }
+            const std::size_t colon = listed.rfind(':');
+            const std::string code = colon == std::string::npos ? std::string() : listed.substr(0, colon + 1);
+            done = work.setContentName(ContSrv::ContType_Voice, number, (code + name).c_str(), true) ==
+                   ContSrv::ContRes_Success;
         });
     return done;
 }
@@ -214,6 +228,14 @@ TEST_F(LibraryVoiceRoadTest, AClickOnAUserVoiceAuditionsItOnThePartAndCancelBrin
                                          {0xF0, 0x43, 0x40, 0x7F, 0x0D, 0x37, 0x02, 0x02, 0x08, 0xF7},
                                          {0xF0, 0x43, 0x40, 0x7F, 0x0D, 0x37, 0x02, 0x03, 0x05, 0xF7}};
     EXPECT_EQ(voiceChangeRequests(harness.instrument()), expected);
+    // The instrument reports the voice it took over, and the editor's part follows it.
+    QElapsedTimer clock;
+    clock.start();
+    while (param(api, 48, 3, 2) != 5 && clock.elapsed() < 2000)
+        harness.settle();
+    EXPECT_EQ(param(api, 48, 1, 2), 63);
+    EXPECT_EQ(param(api, 48, 2, 2), 8);
+    EXPECT_EQ(param(api, 48, 3, 2), 5);
     OnlineRig::instance().clearSends();
 
     library->cancelClose();
@@ -280,9 +302,7 @@ TEST_F(LibraryVoiceRoadTest, PicturesOfBothViews)
     EXPECT_TRUE(varied);
 }
 
-// Disabled: the bulk brings the renamed voice's data into the editor, but the memory API's voice catalogue
-// keeps the old name, so Refresh reads the old entry (reported on the issue).
-TEST_F(LibraryVoiceRoadTest, DISABLED_AUserVoiceRenamedByABulkFromTheInstrumentShowsItsNewNameAfterRefresh)
+TEST_F(LibraryVoiceRoadTest, AUserVoiceRenamedByABulkFromTheInstrumentShowsItsNewNameAfterRefresh)
 {
     LibraryVoice* library = openBankView(harness, 2);
     ASSERT_NE(library, nullptr);

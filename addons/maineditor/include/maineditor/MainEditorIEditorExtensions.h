@@ -362,6 +362,9 @@ private:
     bool lockOverlay = false;
     bool jobOverlay = false;
     bool bulkWait = false;
+    // Whether the raised wait overlay took the memory API's sync token, which it gives back when it is
+    // lowered (or, when the window goes first, at the end of the bulk).
+    bool bulkWaitHoldsSync = false;
     bool syncWait = false;
     bool syncConnected = false;
     QPointer<QLabel> lockLabel;
