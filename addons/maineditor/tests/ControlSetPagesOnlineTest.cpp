@@ -167,6 +167,28 @@ TEST_F(ControlSetOnline, AControllerPickedOnThePageAndOneFromTheInstrumentRedraw
     EXPECT_EQ(97, page->textFS->value());
 }
 
+TEST_F(ControlSetOnline, ADrumVoiceRenamesTheDestinations)
+{
+    // Destination 33 names a parameter of the insertion effects of a normal voice and a drum destination of
+    // a drum voice.
+    const QString destination = QStringLiteral("FEkVoiceCommonParam8/kControllerSet1Destination");
+    const PageKit::Resolved at = PageKit::resolve(kit.api(), destination, 5, 0);
+    const int lowest = kit.api()->MAPI_getIndParamMin(at.element, at.param, at.channel, nullptr);
+    kit.write(destination, 5, 0, lowest + 33);
+    kit.write(QStringLiteral("FEkMultiPartParam8/kReceiveControlChange"), 5, 0, 1);
+    auto* page = kit.open<PartCommonControlSet>(5, 0);
+    const QString normal = page->controllerSetDestination1->shownText();
+    ASSERT_FALSE(page->sustainBtn->isHidden());
+    kit.setDrumVoice(page, 5, true);
+    kit.settle();
+    QString expected;
+    (void)kit.api()->MAPI_getDisplayStringForValue(
+        at.channel, 0, &expected, nullptr, kit.editorValue(destination, 5, 0), 0, at.element, at.param);
+    EXPECT_NE(normal, expected);
+    EXPECT_EQ(expected, page->controllerSetDestination1->shownText());
+    EXPECT_TRUE(page->sustainBtn->isHidden());
+}
+
 TEST_F(ControlSetOnline, RendersOfTheThreePages)
 {
     for (const bool voice : {true, false})

@@ -4,6 +4,7 @@
 
 #include <QAbstractSlider>
 #include <QFocusEvent>
+#include <QMetaProperty>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -16,6 +17,7 @@
 #include "PagesTestSupport.h"
 #include "pages/MultiCommonControllerAssign.h"
 #include "pages/MultiCommonMultiName.h"
+#include "pages/PartCommonControlSet.h"
 #include "platform/appserver/AppServer.h"
 #include "r7q/R7QQObject.h"
 #include "widgets/NameEditor.h"
@@ -410,6 +412,47 @@ TEST_F(MultiNameBound, TypingStopsAt20CharactersAndTheEditIsOneUndoStep)
     PagesTestSupport::settle();
     EXPECT_EQ(QStringLiteral("Old"), stored().trimmed());
     EXPECT_EQ(QStringLiteral("Old"), page->multiNameEdit->text());
+}
+
+// --- missing skins ----------------------------------------------------------------------------------------
+
+// Takes every picture away from the page and its widgets, as when the skin images are missing.
+int clearPictures(QWidget* page)
+{
+    int cleared = 0;
+    QList<QObject*> objects = page->findChildren<QObject*>();
+    objects.prepend(page);
+    for (QObject* object : objects)
+    {
+        const QMetaObject* meta = object->metaObject();
+        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i)
+        {
+            const QMetaProperty property = meta->property(i);
+            if (property.metaType().id() == QMetaType::QPixmap && property.isWritable() &&
+                property.write(object, QVariant::fromValue(QPixmap())))
+                ++cleared;
+        }
+    }
+    return cleared;
+}
+
+TEST(ThirdPagesSkins, WithoutTheirPicturesTheThreePagesStillLayOutAndPaint)
+{
+    PartCommonControlSet controlSet(nullptr);
+    MultiCommonControllerAssign assign(nullptr);
+    MultiCommonMultiName name(nullptr);
+    // The knobs, pop-ups, switches and faders of the control set page, and the background.
+    EXPECT_GT(clearPictures(&controlSet), 60);
+    EXPECT_GT(clearPictures(&assign), 27);
+    EXPECT_GE(clearPictures(&name), 1);
+    for (const bool drum : {false, true, false})
+    {
+        controlSet.setVoiceType(drum);
+        controlSet.changedControlSource2(drum ? 14 : 5);
+        EXPECT_FALSE(controlSet.grab().isNull());
+    }
+    EXPECT_FALSE(assign.grab().isNull());
+    EXPECT_FALSE(name.grab().isNull());
 }
 
 } // namespace MultiCommonPagesTest

@@ -517,28 +517,33 @@ TEST_F(ControlSetBound, AnotherPartsSourcesAndDestinationsRedrawThePage)
     EXPECT_FALSE(page->elementSW3->isHidden());
 }
 
-TEST_F(ControlSetBound, SourcesBeyondTheNamedControllersGetTheNeutralScaleAndTheMemoryApisText)
+TEST_F(ControlSetBound, SourcesPastTheTwelveControllersGetTheNeutralScaleAndNoControllerName)
 {
     page->setPart(0);
     const int lowest = minimum(source(5), 0);
-    const int highest = maximum(source(5), 0) - lowest;
+    // The memory API offers the twelve controllers as 0 to 11; the instrument's own values reach 14.
+    ASSERT_EQ(11, maximum(source(5), 0) - lowest);
+    set(source(5), 0, lowest + 11);
+    EXPECT_EQ(1, page->depthGraph5->graphType());
+    const QString lastName = page->controlSource5->shownText();
+    EXPECT_FALSE(lastName.isEmpty());
+    const PageKit::Resolved a = at(source(5), 0);
     for (int value : {12, 13, 14})
     {
         SCOPED_TRACE(value);
-        if (value > highest)
-            break; // the model holds no such source
-        set(source(5), 0, lowest + value);
-        EXPECT_EQ(value, page->controlSource5->value() - page->controlSource5->minimum());
+        page->changedControlSource5(value);
         EXPECT_EQ(2, page->depthGraph5->graphType());
         EXPECT_EQ(QStringLiteral("0"), page->depthLabelLeft5->text());
+        EXPECT_EQ(QStringLiteral("64"), page->depthLabelCenter5->text());
         EXPECT_EQ(QStringLiteral("127"), page->depthLabelRight5->text());
-        QString expected;
-        const PageKit::Resolved a = at(source(5), 0);
-        (void)api->MAPI_getDisplayStringForValue(a.channel, 0, &expected, nullptr, lowest + value, 0,
-                                                 a.element, a.param);
-        EXPECT_EQ(expected, page->controlSource5->shownText());
-        EXPECT_FALSE(page->grab().isNull());
+        // Such a value has no controller name: the text stays empty or is the plain number.
+        QString text;
+        (void)api->MAPI_getDisplayStringForValue(a.channel, 0, &text, nullptr, lowest + value, 0, a.element,
+                                                 a.param);
+        EXPECT_TRUE(text.isEmpty() || text == QString::number(lowest + value)) << text.toStdString();
+        EXPECT_EQ(lastName, page->controlSource5->shownText());
     }
+    EXPECT_FALSE(page->grab().isNull());
 }
 
 TEST_F(ControlSetBound, AControllerNumberChangeRenamesTheSourcesAndNothingElse)
