@@ -242,14 +242,7 @@ TEST_F(ControllerAssignBound, EachRowShowsTheNameInThePopupAndTheSettingInTheFie
         QString text;
         field->stringForValue(field->value(), text);
         EXPECT_EQ(QString::fromLatin1(c.field), text);
-        // What the field draws is that text, or its start cut with the ligature where it does not fit.
-        const QString drawn = field->displayText();
-        if (drawn != text)
-        {
-            ASSERT_TRUE(field->trim());
-            EXPECT_TRUE(drawn.endsWith(QChar(0xFB02))) << drawn.toStdString();
-            EXPECT_TRUE(text.startsWith(drawn.chopped(1))) << drawn.toStdString();
-        }
+        EXPECT_EQ(text, field->displayText());
         EXPECT_EQ(c.value, widget<CPopupDial>(r.dial)->value());
     }
 }
