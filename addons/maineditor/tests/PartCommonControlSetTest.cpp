@@ -6,6 +6,7 @@
 
 #include <QAbstractSlider>
 #include <QPixmap>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -177,6 +178,22 @@ TEST(ControlSetForm, ReceiveSwitchesActOnThePressAndScaleLabelsStartEmpty)
     EXPECT_EQ(Qt::AlignLeft | Qt::AlignVCenter, page.depthLabelLeft3->alignment());
     EXPECT_EQ(Qt::AlignLeft | Qt::AlignHCenter | Qt::AlignVCenter, page.depthLabelCenter3->alignment());
     EXPECT_EQ(Qt::AlignLeft | Qt::AlignRight | Qt::AlignVCenter, page.depthLabelRight3->alignment());
+}
+
+TEST(ControlSetForm, AReceiveSwitchTurnsOnAndOffOnThePressNotTheRelease)
+{
+    PartCommonControlSet page(nullptr);
+    page.show();
+    const QPoint middle = page.panBtn->rect().center();
+    const bool before = page.panBtn->isChecked();
+    QTest::mousePress(page.panBtn, Qt::LeftButton, Qt::NoModifier, middle);
+    EXPECT_NE(before, page.panBtn->isChecked());
+    QTest::mouseRelease(page.panBtn, Qt::LeftButton, Qt::NoModifier, middle);
+    EXPECT_NE(before, page.panBtn->isChecked());
+    QTest::mousePress(page.panBtn, Qt::LeftButton, Qt::NoModifier, middle);
+    EXPECT_EQ(before, page.panBtn->isChecked());
+    QTest::mouseRelease(page.panBtn, Qt::LeftButton, Qt::NoModifier, middle);
+    EXPECT_EQ(before, page.panBtn->isChecked());
 }
 
 // --- graph types and scales
