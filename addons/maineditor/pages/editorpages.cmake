@@ -48,6 +48,19 @@ list(APPEND MAINEDITOR_EDITORPAGE_SOURCES
   pages/PartCommonLFO.cpp
   pages/PartCommonLFO.h)
 
+# The part common control set page; the multi common controller assign and multi name pages.
+list(APPEND MAINEDITOR_EDITORPAGE_FORMS
+  pages/forms/PartCommonControlSet.ui
+  pages/forms/MultiCommonControllerAssign.ui
+  pages/forms/MultiCommonMultiName.ui)
+list(APPEND MAINEDITOR_EDITORPAGE_SOURCES
+  pages/PartCommonControlSet.cpp
+  pages/PartCommonControlSet.h
+  pages/MultiCommonControllerAssign.cpp
+  pages/MultiCommonControllerAssign.h
+  pages/MultiCommonMultiName.cpp
+  pages/MultiCommonMultiName.h)
+
 # --- end of the pages -------------------------------------------------------------------------------------
 
 if(MAINEDITOR_EDITORPAGE_FORMS)
@@ -75,4 +88,12 @@ tarnlow_benchmark(maineditor_pages2_bench maineditor_pages2_bench.cpp LIBS maine
 if(TARGET maineditor_pages2_bench)
   target_include_directories(maineditor_pages2_bench PRIVATE ${PROJECT_SOURCE_DIR}/bench)
   target_link_options(maineditor_pages2_bench PRIVATE LINKER:--export-dynamic-symbol=__lsan_default_suppressions)
+endif()
+
+# The third part common pages' benchmark: the shown control set page (and the arpeggiator page) re-bound to
+# the next part, against a 60 Hz frame.
+tarnlow_benchmark(maineditor_pages3_bench maineditor_pages3_bench.cpp LIBS maineditor)
+if(TARGET maineditor_pages3_bench)
+  target_include_directories(maineditor_pages3_bench PRIVATE ${PROJECT_SOURCE_DIR}/bench)
+  target_link_options(maineditor_pages3_bench PRIVATE LINKER:--export-dynamic-symbol=__lsan_default_suppressions)
 endif()

@@ -24,7 +24,11 @@ set(MAINEDITOR_EDITORPAGE_TEST_SOURCES
   # The part common general and LFO pages with their handle markers.
   PartCommonFormsTest.cpp
   PartCommonPagesOnlineTest.cpp
-  PartCommonPagesTest.cpp)
+  PartCommonPagesTest.cpp
+  # The part common control set page; the controller assign and multi name pages.
+  PartCommonControlSetTest.cpp
+  MultiCommonPagesTest.cpp
+  ControlSetPagesOnlineTest.cpp)
 
 tarnlow_test_sources(maineditor_tests ${MAINEDITOR_EDITORPAGE_TEST_SOURCES})
 if(TARNLOW_TESTS)
