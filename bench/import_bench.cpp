@@ -4,6 +4,7 @@
 //
 // BM_ListAllDataFile: the file chosen: the memory API reads its voice list and both views of the import voice
 // list are filled (560 voices). Reported as ms per listing and frame_ratio, its share of a 16 ms frame.
+// BM_ReadVoiceListOnly: the memory API's share of a listing (the file read and its voice list parsed).
 // BM_ImportFullBankOffline: a whole bank of 128 voices imported into another user bank, each voice read from
 // the file again and written into the model, the target row rewritten, the document marked edited, then the
 // bulk send (which, offline, drops its queue). Reported per voice, against the time the voice's bulk would
@@ -18,7 +19,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -155,6 +158,32 @@ void BM_ListAllDataFile(benchmark::State& state)
     state.counters["frame_ratio"] = cpu / iterations / kFrameSeconds;
 }
 BENCHMARK(BM_ListAllDataFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The memory API's part of a listing alone: the file read and its voice list parsed.
+void BM_ReadVoiceListOnly(benchmark::State& state)
+{
+    Session& s = session();
+    if (!s.ok)
+    {
+        state.SkipWithError("the session did not start");
+        return;
+    }
+    double cpu = 0;
+    for (auto _ : state)
+    {
+        std::map<unsigned int, std::string> voices;
+        const double start = cpuSeconds();
+        const int status = s.api->MAPI_getVoiceListFromFile(s.path, voices);
+        cpu += cpuSeconds() - start;
+        if (status != 0)
+        {
+            state.SkipWithError("the file was not read");
+            return;
+        }
+    }
+    state.counters["ms_per_read"] = cpu / static_cast<double>(state.iterations()) * 1e3;
+}
+BENCHMARK(BM_ReadVoiceListOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ImportFullBankOffline(benchmark::State& state)
 {
