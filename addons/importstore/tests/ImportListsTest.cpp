@@ -119,6 +119,28 @@ TEST(ImportList, TheMixingRuleTakesEveryLsbFrom128AndTheLowFourBits)
     EXPECT_EQ(number, 5);
 }
 
+TEST(ImportList, ABankViewSelectionNeverJoinsDrumVoicesWithOthers)
+{
+    MemAPIHolder api;
+    api->files[kFile].entries = {{content(63, 8, 0), "0:Normal"},
+                                 {content(63, 32, 0), "0:Preset Kit"},
+                                 {content(63, 40, 0), "0:User Kit"},
+                                 {content(127, 0, 0), "0:GM Kit"},
+                                 {content(63, 128, 0), "0:Mix"}};
+    Dialog dialog(api.api);
+    ASSERT_TRUE(dialog.list().makeListFromFile(kFile));
+    QStringList bankGroups;
+    for (const CLibraryList::Item& item : dialog.list().getLibraryList(ImportList::bankView)->items())
+        bankGroups.append(item.name + QLatin1Char('=') + QString::number(item.group));
+    EXPECT_EQ(bankGroups, (QStringList{QStringLiteral("Normal=0"), QStringLiteral("Preset Kit=1"),
+                                       QStringLiteral("User Kit=1"), QStringLiteral("Mix=0"),
+                                       QStringLiteral("GM Kit=1")}));
+    for (const CLibraryList::Item& item : dialog.list().getLibraryList(ImportList::categoryView)->items())
+        EXPECT_EQ(item.group, 0) << item.name.toStdString();
+    EXPECT_TRUE(dialog.list().getLibraryList(ImportList::bankView)->multiSelect());
+    EXPECT_FALSE(dialog.list().getLibraryList(ImportList::categoryView)->multiSelect());
+}
+
 TEST(ImportList, VoicesOfNoBankAreLeftOut)
 {
     MemAPIHolder api;
