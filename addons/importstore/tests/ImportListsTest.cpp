@@ -2,6 +2,7 @@
 // import target list (its rows, and which drag data it takes where), over the memory API double.
 #include <gtest/gtest.h>
 
+#include <QDrag>
 #include <QMimeData>
 
 #include <cstring>
@@ -348,6 +349,23 @@ TEST_F(DragData, WithoutSelectionTheBankViewDragsTheFolderAndTheCategoryViewNoth
     QMimeData* untouched = reinterpret_cast<QMimeData*>(&names);
     EXPECT_EQ(dialog->list().createMimeData(&untouched, nullptr), 0);
     EXPECT_EQ(untouched, reinterpret_cast<QMimeData*>(&names));
+}
+
+TEST_F(DragData, TheListsDragHookStartsADragOnlyWithSomethingToDrag)
+{
+    dialog->list().setCurrentView(ImportList::categoryView);
+    CLibraryList* list = dialog->list().currentList();
+    ASSERT_EQ(list->dragHook, &dragVoiceCallback);
+    list->release();
+    dragVoiceCallback(list);
+    EXPECT_TRUE(dialog->list().findChildren<QDrag*>().isEmpty());
+    list->allOpen();
+    list->moveCursor(3);
+    dragVoiceCallback(list);
+    EXPECT_EQ(dialog->list().findChildren<QDrag*>().size(), 1);
+    // A list not inside an ImportList starts nothing.
+    dragVoiceCallback(nullptr);
+    flushEvents();
 }
 
 TEST(ImportDialogs, EachWindowDrawsItsOwnToken)
