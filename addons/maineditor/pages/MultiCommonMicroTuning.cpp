@@ -80,7 +80,12 @@ void MultiCommonMicroTuning::initializeMicroTuning()
         for (CTextSlider* key :
              {textC, textCs, textD, textDs, textE, textF, textFs, textG, textGs, textA, textAs, textB})
             TParamInfoWriter record(*key, key->value(), &stream);
-        TParamInfoWriter name(*editMicroTuningName, QVariant(editMicroTuningName->text()), &stream);
+        // The stored name, blanks and all: the field shows it trimmed.
+        QString stored;
+        if (memAPI->MAPI_getStringParam(editMicroTuningName->element, editMicroTuningName->param,
+                                        editMicroTuningName->channel, stored) != 0)
+            stored = editMicroTuningName->text();
+        TParamInfoWriter name(*editMicroTuningName, QVariant(stored), &stream);
     }
     buffer->close();
     memAPI->MAPI_pushUndoObject(buffer);

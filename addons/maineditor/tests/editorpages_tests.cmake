@@ -24,7 +24,10 @@ set(MAINEDITOR_EDITORPAGE_TEST_SOURCES
   # The part common general and LFO pages with their handle markers.
   PartCommonFormsTest.cpp
   PartCommonPagesOnlineTest.cpp
-  PartCommonPagesTest.cpp)
+  PartCommonPagesTest.cpp
+  # The part common arpeggiator page and the micro tuning page.
+  PartCommonArpeggiatorTest.cpp
+  PartCommonArpeggiatorOnlineTest.cpp)
 
 tarnlow_test_sources(maineditor_tests ${MAINEDITOR_EDITORPAGE_TEST_SOURCES})
 if(TARNLOW_TESTS)
