@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMetaProperty>
 #include <QMimeData>
 
 #include <gtest/gtest.h>
@@ -258,6 +259,47 @@ TEST_F(Bound, TheIndexParameterSelectsTheSwitchAndRetargetsItsWidgets)
     page->setPart(5);
     EXPECT_EQ(3, page->selectedSwitch());
     EXPECT_EQ(QStringLiteral("Mine"), page->labelName->text());
+}
+
+TEST_F(Bound, TheTabFrameShowsTheFifthOfTheStripThatHighlightsTheSelectedTab)
+{
+    const QImage strip = QPixmap(QString::fromLatin1(PartCommonArpeggiator::TabStrip)).toImage();
+    ASSERT_FALSE(strip.isNull());
+    const int h = strip.height() / 5;
+    for (int index : {3, 0, 4})
+    {
+        SCOPED_TRACE(index);
+        set(kIndex, index);
+        const QImage shown = page->selectArpBackground->backgroundPixmap().toImage();
+        EXPECT_EQ(QSize(strip.width(), h), shown.size());
+        EXPECT_EQ(strip.copy(0, index * h, strip.width(), h).convertToFormat(shown.format()), shown);
+    }
+}
+
+TEST_F(Bound, WithoutItsPicturesThePageStillSelectsFlashesAndPaints)
+{
+    int cleared = 0;
+    QList<QObject*> objects = page->findChildren<QObject*>();
+    objects.prepend(page.get());
+    for (QObject* object : objects)
+    {
+        const QMetaObject* meta = object->metaObject();
+        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i)
+        {
+            const QMetaProperty property = meta->property(i);
+            if (property.metaType().id() == QMetaType::QPixmap && property.isWritable() &&
+                property.write(object, QVariant::fromValue(QPixmap())))
+                ++cleared;
+        }
+    }
+    EXPECT_GT(cleared, 40);
+    for (int index : {2, 4, 0})
+    {
+        set(kIndex, index);
+        page->doCopy();
+        EXPECT_FALSE(page->grab().isNull());
+    }
+    EXPECT_EQ(0, page->selectedSwitch());
 }
 
 TEST_F(Bound, AnIndexOutsideTheFiveSwitchesIsIgnored)
