@@ -198,6 +198,18 @@ TEST_F(ArpeggiatorOnline, TheSwitchChosenElsewhereIsTheOneThePageShows)
     EXPECT_FALSE(PageKit::OnlineRig::instance().parameterChanges().empty());
 }
 
+TEST_F(ArpeggiatorOnline, ANoteNameTypedInLowerCaseWithBlanksSetsTheNoteLimit)
+{
+    const QString low = QStringLiteral("FEkArpeggioPartParam8/kNoteLimitLow");
+    kit.write(low, 2, 0, 0);
+    auto* page = kit.open<PartCommonArpeggiator>(2, 0);
+    ASSERT_TRUE(kit.edit(page->textNoteLimitLow, PageKit::Edit::typed(QStringLiteral("c 3"))));
+    EXPECT_NE(0, kit.editorValue(low, 2, 0));
+    EXPECT_EQ(QStringLiteral("C3"), page->textNoteLimitLow->displayText().remove(QLatin1Char(' ')));
+    ASSERT_TRUE(kit.edit(page->textNoteLimitLow, PageKit::Edit::typed(QStringLiteral("f # 2"))));
+    EXPECT_EQ(QStringLiteral("F#2"), page->textNoteLimitLow->displayText().remove(QLatin1Char(' ')));
+}
+
 TEST_F(ArpeggiatorOnline, TheTypeRowsInfoTextGoesWithThePage)
 {
     MainEditorInfoArea* info = kit.window()->getInfoArea();

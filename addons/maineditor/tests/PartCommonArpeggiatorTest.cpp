@@ -490,6 +490,118 @@ TEST_F(Bound, ThePageCopyLeavesTheVoiceNameAndACrossModePasteTheArpTypeToVoiceSw
 // --- the form
 // -----------------------------------------------------------------------------------------------
 
+QRect size(int width, int height)
+{
+    return QRect(-1, -1, width, height);
+}
+
+QString ap(const char* p)
+{
+    return QStringLiteral("FEkArpeggioPartParam8/") + QLatin1String(p);
+}
+
+TEST(ArpeggiatorForm, TheWidgetTreeHoldsTheSixtyTwoWidgetsInCreationOrder)
+{
+    const QString index = QStringLiteral("00kArpeggioCommonParam8/kIndex");
+    const QString tempo = QStringLiteral("00kArpeggioCommonParam16/kTempo");
+    const char* tabs = "selectArpBackground";
+    const char* sf = "sfBackground";
+    const std::vector<PageKit::WidgetRow> rows = {
+        {"selectArpBackground", "CBgFrame", QRect(215, 219, 294, 15), QString()},
+        {"btnArp3", "CRadioButton", QRect(120, 0, 58, 15), index, tabs},
+        {"btnArp4", "CRadioButton", QRect(178, 0, 58, 15), index, tabs},
+        {"btnArp5", "CRadioButton", QRect(236, 0, 58, 15), index, tabs},
+        {"btnArp2", "CRadioButton", QRect(62, 0, 58, 15), index, tabs},
+        {"btnArp1", "CRadioButton", QRect(0, 0, 62, 15), index, tabs},
+        {"listChangeTiming", "CVPopup", size(94, 17), ap("kChangeTiming")},
+        {"listHold", "CVPopup", size(94, 17), ap("kHold")},
+        {"textTempo", "CTextSlider", QRect(39, 108, 29, 10), tempo},
+        {"onoffArpSw", "COnOffButton", size(28, 11), ap("kSwitch")},
+        {"onoffArpToVoiceSw", "COnOffButton", size(28, 11),
+         QStringLiteral("FEkMultiPartParam8/kArpTypeToVoiceSwitch")},
+        {"velocityLimit", "CTwinSlider", size(123, 17),
+         ap("kVelocityLimitLow") + ";" + ap("kVelocityLimitHigh")},
+        {"noteLimit", "CTwinSlider", size(123, 17), ap("kNoteLimitLow") + ";" + ap("kNoteLimitHigh")},
+        {"textVeloLimitLow", "CTextSlider", size(52, 10), ap("kVelocityLimitLow")},
+        {"textVeloLimitHigh", "CTextSlider", size(52, 10), ap("kVelocityLimitHigh")},
+        {"textNoteLimitLow", "CTextSlider", size(52, 10), ap("kNoteLimitLow")},
+        {"textNoteLimitHigh", "CTextSlider", size(52, 10), ap("kNoteLimitHigh")},
+        {"dialTempo", "CPopupDial", size(31, 31), tempo},
+        {"dialOutputOctaveShift", "CPopupDial", size(31, 31), ap("kOutputOctaveShift")},
+        {"textOutputOctaveShift", "CTextSlider", size(29, 10), ap("kOutputOctaveShift")},
+        {"onoffArpCommonSw", "COnOffButton", size(28, 11), QStringLiteral("00kArpeggioCommonParam8/kSwitch")},
+        {"listSyncQuantizeValue", "CVPopup", size(72, 17),
+         QStringLiteral("00kArpeggioCommonParam8/kSynchroQuantizeValue")},
+        {"dialStrength", "CPopupDial", size(31, 31), ap("kQuantizeStrength")},
+        {"textStrength", "CTextSlider", size(29, 10), ap("kQuantizeStrength")},
+        {"dialOctaveRange", "CPopupDial", size(31, 31), ap("kOctaveRange")},
+        {"textOctaveRange", "CTextSlider", size(29, 10), ap("kOctaveRange")},
+        {"dialUnitMultiply", "CPopupDial", size(31, 31), ap("kUnitMultiply")},
+        {"textUnitMultiply", "CTextSlider", size(29, 10), ap("kUnitMultiply")},
+        {"dialVelocity", "CPopupDial", size(31, 31), ap("kVelocityRate")},
+        {"textVelocity", "CTextSlider", size(29, 10), ap("kVelocityRate")},
+        {"dialGateOffset", "CPopupDial", size(31, 31), ap("kGateTimeRate")},
+        {"textGateOffset", "CTextSlider", size(29, 10), ap("kGateTimeRate")},
+        {"dialSwing", "CPopupDial", size(31, 31), ap("kSwing")},
+        {"textSwing", "CTextSlider", size(29, 10), ap("kSwing")},
+        {"dialAccentVeloThreshold", "CPopupDial", size(31, 31), ap("kAccentVelocityThreashold")},
+        {"textAccenVeloThreshold", "CTextSlider", size(29, 10), ap("kAccentVelocityThreashold")},
+        {"onoffKeyOnControl", "COnOffButton", size(28, 11), ap("kRandomSfxKeyonControl")},
+        {"dialVeloOffset", "CPopupDial", size(31, 31), ap("kRandomSfxVelocityOffset")},
+        {"textVeloOffset", "CTextSlider", size(29, 10), ap("kRandomSfxVelocityOffset")},
+        {"listVelocityMode", "CVPopup", size(94, 17), ap("kVelocityMode")},
+        {"sfBackground", "QFrame", QRect(10, 248, 497, 82), QString()},
+        {"textVeloRate", "CTextSlider", QRect(27, 49, 31, 10), ap("kAssignVelocityRateOffsetSf1"), sf},
+        {"textGateTime", "CTextSlider", QRect(89, 49, 31, 10), ap("kAssignGateTimeRateOffsetSf1"), sf},
+        {"dialVeloRate", "CPopupDial", QRect(1, 48, 31, 31), ap("kAssignVelocityRateOffsetSf1"), sf},
+        {"dialGateTime", "CPopupDial", QRect(63, 48, 31, 31), ap("kAssignGateTimeRateOffsetSf1"), sf},
+        {"openArpLibrary", "CExpress", QRect(0, 6, 417, 11), QString(), sf},
+        {"labelCategory", "CExpress", QRect(98, 7, 76, 10), QString(), sf},
+        {"labelBank", "CExpress", QRect(11, 7, 78, 10), QString(), sf},
+        {"labelSubCategory", "CExpress", QRect(183, 7, 65, 10), QString(), sf},
+        {"labelNumber", "CExpress", QRect(257, 7, 46, 10), QString(), sf},
+        {"labelName", "CExpress", QRect(313, 7, 101, 10), QString(), sf},
+        {"labelArpLibrary", "CLabelDisplay", QRect(0, 6, 417, 11), QString(), sf},
+        {"onoffRandomSfx", "COnOffButton", size(28, 11), ap("kRandomSfx")},
+        {"listTriggerMode", "CVPopup", size(72, 17), ap("kTriggerMode")},
+        {"onoffLoop", "COnOffButton", size(28, 11), ap("kLoop")},
+        {"onoffStartQuantize", "COnOffButton", size(28, 11), ap("kAccentStartQuantize")},
+        {"onoffMidiOut", "COnOffButton", size(28, 11), ap("kMidiOutSwitch")},
+        {"listKeyMode", "CVPopup", size(94, 17), ap("kKeyMode")},
+        {"lstMidiOutCh", "CVPopup", size(72, 17), ap("kMidiOutChannel")},
+        {"listValue", "CVPopup", size(72, 17), ap("kQuantizeValue")},
+        {"labelVoiceName", "CLabelDisplay", size(127, 10), QStringLiteral("FEkVoiceCommon/kName")},
+        {"labelTempoExternal", "CLabelDisplay", QRect(39, 108, 29, 10), QString()},
+    };
+    ASSERT_EQ(62u, rows.size());
+    PartCommonArpeggiator page(nullptr);
+    EXPECT_EQ(QStringList(), PageKit::compareWidgetTree(&page, rows));
+}
+
+TEST(MicroTuningForm, TheSelectorTheTableFrameAndTheButton)
+{
+    std::vector<PageKit::WidgetRow> rows = {{"listMicroTuningNumber", "CVPopup", size(54, 17),
+                                             QStringLiteral("00kEditorState/kMicroTuningNumber")},
+                                            {"frameNumberAssign", "QFrame", size(475, 140), QString()},
+                                            {"editMicroTuningName", "CNameEditor", size(160, 15),
+                                             QStringLiteral("FDkSystemMicroTuning/kName"),
+                                             "frameNumberAssign"}};
+    const char* const fields[12] = {"textC",  "textCs", "textD",  "textDs", "textE",  "textF",
+                                    "textFs", "textG",  "textGs", "textA",  "textAs", "textB"};
+    for (const char* field : fields)
+        rows.push_back({field, "CTextSlider", size(29, 10),
+                        QStringLiteral("FDkSystemMicroTuningParam8/kKey") + QLatin1String(field + 4),
+                        "frameNumberAssign"});
+    rows.push_back({"btnMicrotuningInit", "COnOffButton", size(48, 17), QString()});
+    MultiCommonMicroTuning page(nullptr);
+    EXPECT_EQ(QStringList(), PageKit::compareWidgetTree(&page, rows));
+    EXPECT_EQ(QStringLiteral("MultiCommonMicroTuning"), page.objectName());
+    EXPECT_EQ(QSize(515, 540), page.size());
+    EXPECT_FALSE(page.btnMicrotuningInit->isCheckable());
+    EXPECT_EQ(Qt::NoFocus, page.btnMicrotuningInit->focusPolicy());
+    EXPECT_EQ(QStringLiteral("%.0f"), page.textGs->formatLabel());
+}
+
 TEST(ArpeggiatorForm, TheFiveTabsSitInTheTabFrameWithValuesFromLeftToRight)
 {
     PartCommonArpeggiator page(nullptr);
