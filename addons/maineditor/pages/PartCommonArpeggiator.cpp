@@ -87,8 +87,12 @@ void PartCommonArpeggiator::initialize(R7QIMemAPI* api)
     if (!memAPI)
         return;
     // A second initialise (the panel got a new memory API) makes the notifiers afresh.
-    for (CSimpleNotifier* old : {arpSfTypeNotifier, onlineNotifier, tempoSourceNotifier, midiSyncNotifier})
-        delete old;
+    for (CSimpleNotifier** old :
+         {&arpSfTypeNotifier, &onlineNotifier, &tempoSourceNotifier, &midiSyncNotifier})
+    {
+        delete *old;
+        *old = nullptr;
+    }
     for (CSimpleNotifier* child : findChildren<CSimpleNotifier*>(QString(), Qt::FindDirectChildrenOnly))
         if (child->namedAddress() == QLatin1String("00kArpeggioCommonParam8/kIndex"))
             delete child;

@@ -21,6 +21,7 @@
 #include "pages/MultiCommonMicroTuning.h"
 #include "pages/PartCommonArpeggiator.h"
 #include "r7q/R7QIMemAPI.h"
+#include "standins/Libraries.h"
 #include "widgets/LabelDisplay.h"
 #include "widgets/NameEditor.h"
 #include "widgets/OnOffButton.h"
@@ -208,6 +209,18 @@ TEST_F(ArpeggiatorOnline, ANoteNameTypedInLowerCaseWithBlanksSetsTheNoteLimit)
     EXPECT_EQ(QStringLiteral("C3"), page->textNoteLimitLow->displayText().remove(QLatin1Char(' ')));
     ASSERT_TRUE(kit.edit(page->textNoteLimitLow, PageKit::Edit::typed(QStringLiteral("f # 2"))));
     EXPECT_EQ(QStringLiteral("F#2"), page->textNoteLimitLow->displayText().remove(QLatin1Char(' ')));
+}
+
+TEST_F(ArpeggiatorOnline, AClickOnTheTypeRowOpensTheArpeggioLibraryForTheSelectedSwitch)
+{
+    auto* page = kit.open<PartCommonArpeggiator>(kit.window()->getSelectedPart(), 0);
+    kit.write(kIndex, 0, 0, 3);
+    ASSERT_EQ(3, page->selectedSwitch());
+    ASSERT_TRUE(kit.edit(page->labelArpLibrary, PageKit::Edit::click()));
+    ASSERT_NE(nullptr, kit.window()->getArpeggioLibrary());
+    EXPECT_TRUE(kit.window()->getArpeggioLibrary()->calls().contains(
+        QStringLiteral("setPartSF(%1,3)").arg(kit.window()->getSelectedPart())))
+        << kit.window()->getArpeggioLibrary()->calls().join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(ArpeggiatorOnline, TheTypeRowsInfoTextGoesWithThePage)

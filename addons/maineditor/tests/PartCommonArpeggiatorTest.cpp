@@ -85,7 +85,7 @@ void putOnClipboard(const QByteArray& data, const char* format = kMime)
     QApplication::clipboard()->setMimeData(mime);
 }
 
-class Bound : public ::testing::Test
+class ArpeggiatorPage : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -156,7 +156,7 @@ protected:
 // --- the type row
 // -------------------------------------------------------------------------------------------
 
-TEST_F(Bound, TheTypeRowShowsBankCategorySubCategoryNumberAndName)
+TEST_F(ArpeggiatorPage, TheTypeRowShowsBankCategorySubCategoryNumberAndName)
 {
     struct Case
     {
@@ -192,7 +192,7 @@ TEST_F(Bound, TheTypeRowShowsBankCategorySubCategoryNumberAndName)
     }
 }
 
-TEST_F(Bound, AFailingBankLookupShowsDashesAndANegativeTypeChangesNothing)
+TEST_F(ArpeggiatorPage, AFailingBankLookupShowsDashesAndANegativeTypeChangesNothing)
 {
     api->bankFails = true;
     page->arpSfTypeChanged(8192);
@@ -204,7 +204,7 @@ TEST_F(Bound, AFailingBankLookupShowsDashesAndANegativeTypeChangesNothing)
     EXPECT_EQ(info, page->infoText());
 }
 
-TEST_F(Bound, ATypeWrittenToTheSelectedSwitchOfTheBoundPartReachesTheRow)
+TEST_F(ArpeggiatorPage, ATypeWrittenToTheSelectedSwitchOfTheBoundPartReachesTheRow)
 {
     set(type(1), 8192, 2);
     EXPECT_EQ((QStringList{"USR", "Cat2", "Sub5", "1", "Mine"}), row());
@@ -213,7 +213,7 @@ TEST_F(Bound, ATypeWrittenToTheSelectedSwitchOfTheBoundPartReachesTheRow)
     EXPECT_EQ(QStringLiteral("Mine"), page->labelName->text());
 }
 
-TEST_F(Bound, TheInfoTextNamesTheSwitchAndInMultiModeThePart)
+TEST_F(ArpeggiatorPage, TheInfoTextNamesTheSwitchAndInMultiModeThePart)
 {
     set(kIndex, 2);
     ASSERT_EQ(2, page->selectedSwitch());
@@ -238,7 +238,7 @@ TEST_F(Bound, TheInfoTextNamesTheSwitchAndInMultiModeThePart)
 // --- switch selection
 // ---------------------------------------------------------------------------------------
 
-TEST_F(Bound, TheIndexParameterSelectsTheSwitchAndRetargetsItsWidgets)
+TEST_F(ArpeggiatorPage, TheIndexParameterSelectsTheSwitchAndRetargetsItsWidgets)
 {
     set(type(4), 8191, 2);
     set(velocity(4), 70, 2);
@@ -261,7 +261,7 @@ TEST_F(Bound, TheIndexParameterSelectsTheSwitchAndRetargetsItsWidgets)
     EXPECT_EQ(QStringLiteral("Mine"), page->labelName->text());
 }
 
-TEST_F(Bound, TheTabFrameShowsTheFifthOfTheStripThatHighlightsTheSelectedTab)
+TEST_F(ArpeggiatorPage, TheTabFrameShowsTheFifthOfTheStripThatHighlightsTheSelectedTab)
 {
     const QImage strip = QPixmap(QString::fromLatin1(PartCommonArpeggiator::TabStrip)).toImage();
     ASSERT_FALSE(strip.isNull());
@@ -276,7 +276,7 @@ TEST_F(Bound, TheTabFrameShowsTheFifthOfTheStripThatHighlightsTheSelectedTab)
     }
 }
 
-TEST_F(Bound, WithoutItsPicturesThePageStillSelectsFlashesAndPaints)
+TEST_F(ArpeggiatorPage, WithoutItsPicturesThePageStillSelectsFlashesAndPaints)
 {
     int cleared = 0;
     QList<QObject*> objects = page->findChildren<QObject*>();
@@ -302,7 +302,27 @@ TEST_F(Bound, WithoutItsPicturesThePageStillSelectsFlashesAndPaints)
     EXPECT_EQ(0, page->selectedSwitch());
 }
 
-TEST_F(Bound, AnIndexOutsideTheFiveSwitchesIsIgnored)
+TEST_F(ArpeggiatorPage, ASecondInitialiseKeepsOneNotifierOfEachKind)
+{
+    page->initialize(api);
+    page->setPart(2);
+    PagesTestSupport::settle();
+    int index = 0;
+    int types = 0;
+    for (CSimpleNotifier* n : page->findChildren<CSimpleNotifier*>(QString(), Qt::FindDirectChildrenOnly))
+    {
+        index += n->namedAddress() == kIndex ? 1 : 0;
+        types += n->namedAddress().startsWith(QStringLiteral("FEkArpeggioPartParam16/kAssignTypeSf")) ? 1 : 0;
+    }
+    EXPECT_EQ(1, index);
+    EXPECT_EQ(1, types);
+    set(kIndex, 4);
+    EXPECT_EQ(4, page->selectedSwitch());
+    set(type(5), 8192, 2);
+    EXPECT_EQ(QStringLiteral("Mine"), page->labelName->text());
+}
+
+TEST_F(ArpeggiatorPage, AnIndexOutsideTheFiveSwitchesIsIgnored)
 {
     set(kIndex, 1);
     for (int bad : {-1, 5, 100})
@@ -316,7 +336,7 @@ TEST_F(Bound, AnIndexOutsideTheFiveSwitchesIsIgnored)
 // --- mode and tempo
 // -----------------------------------------------------------------------------------------
 
-TEST_F(Bound, VoiceModeHidesTheMultiOnlyWidgets)
+TEST_F(ArpeggiatorPage, VoiceModeHidesTheMultiOnlyWidgets)
 {
     const std::vector<QWidget*> multiOnly = {page->onoffArpToVoiceSw, page->onoffArpCommonSw,
                                              page->listSyncQuantizeValue, page->labelVoiceName};
@@ -333,7 +353,7 @@ TEST_F(Bound, VoiceModeHidesTheMultiOnlyWidgets)
     EXPECT_FALSE(page->listKeyMode->isHidden());
 }
 
-TEST_F(Bound, TheTempoKnobGivesWayToExtOnlyOnlineWithAnOutsideClock)
+TEST_F(ArpeggiatorPage, TheTempoKnobGivesWayToExtOnlyOnlineWithAnOutsideClock)
 {
     struct Case
     {
@@ -361,7 +381,7 @@ TEST_F(Bound, TheTempoKnobGivesWayToExtOnlyOnlineWithAnOutsideClock)
 // --- the switch clipboard record
 // ----------------------------------------------------------------------------
 
-TEST_F(Bound, CopyPutsTwelveLittleEndianBytesOfTheSelectedSwitch)
+TEST_F(ArpeggiatorPage, CopyPutsTwelveLittleEndianBytesOfTheSelectedSwitch)
 {
     set(kIndex, 1);
     set(type(2), 8193, 2);
@@ -375,7 +395,7 @@ TEST_F(Bound, CopyPutsTwelveLittleEndianBytesOfTheSelectedSwitch)
     EXPECT_TRUE(page->canPaste());
 }
 
-TEST_F(Bound, PasteOnTheFifthSwitchOfAnotherPartWritesItsThreeValuesAndOneUndoRestoresThem)
+TEST_F(ArpeggiatorPage, PasteOnTheFifthSwitchOfAnotherPartWritesItsThreeValuesAndOneUndoRestoresThem)
 {
     set(type(5), 3, 6);
     set(velocity(5), 60, 6);
@@ -405,7 +425,7 @@ TEST_F(Bound, PasteOnTheFifthSwitchOfAnotherPartWritesItsThreeValuesAndOneUndoRe
     EXPECT_EQ(0, api->undoDepth(true));
 }
 
-TEST_F(Bound, ARecordUnderTwelveBytesOrOfAnotherFormatIsNotOffered)
+TEST_F(ArpeggiatorPage, ARecordUnderTwelveBytesOrOfAnotherFormatIsNotOffered)
 {
     set(kIndex, 0);
     set(type(1), 5, 2);
@@ -443,7 +463,7 @@ TEST_F(Bound, ARecordUnderTwelveBytesOrOfAnotherFormatIsNotOffered)
     EXPECT_EQ(70, get(velocity(1), 2));
 }
 
-TEST_F(Bound, PastedValuesOutsideTheirRangesAreClampedBeforeTheyAreWritten)
+TEST_F(ArpeggiatorPage, PastedValuesOutsideTheirRangesAreClampedBeforeTheyAreWritten)
 {
     set(kIndex, 2);
     // Type -5, velocity offset 1000, gate offset -1000.
@@ -460,7 +480,7 @@ TEST_F(Bound, PastedValuesOutsideTheirRangesAreClampedBeforeTheyAreWritten)
     EXPECT_EQ(range(type(3), 2).second, get(type(3), 2));
 }
 
-TEST_F(Bound, ACopyOrPasteOutlinesTheSelectedTabForHalfASecond)
+TEST_F(ArpeggiatorPage, ACopyOrPasteOutlinesTheSelectedTabForHalfASecond)
 {
     set(kIndex, 3);
     page->doCopy();
@@ -480,7 +500,7 @@ TEST_F(Bound, ACopyOrPasteOutlinesTheSelectedTabForHalfASecond)
     EXPECT_TRUE(page->flashLabel()->isHidden());
 }
 
-TEST_F(Bound, ThePageCopyLeavesTheVoiceNameAndACrossModePasteTheArpTypeToVoiceSwitch)
+TEST_F(ArpeggiatorPage, ThePageCopyLeavesTheVoiceNameAndACrossModePasteTheArpTypeToVoiceSwitch)
 {
     EXPECT_EQ(QList<QString>{QStringLiteral("FEkVoiceCommon/kName")}, page->excludeCopyParameterList());
     EXPECT_EQ(QList<QString>{QStringLiteral("FEkMultiPartParam8/kArpTypeToVoiceSwitch")},
@@ -668,7 +688,7 @@ TEST(ArpeggiatorForm, APageWithANameKeepsIt)
 // --- the micro tuning page
 // ----------------------------------------------------------------------------------
 
-class MicroTuning : public ::testing::Test
+class MicroTuningPage : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -722,7 +742,7 @@ protected:
     const QString kNumber = QStringLiteral("00kEditorState/kMicroTuningNumber");
 };
 
-TEST_F(MicroTuning, TheFieldsAddressTheTableTheEditorStateSelects)
+TEST_F(MicroTuningPage, TheFieldsAddressTheTableTheEditorStateSelects)
 {
     // Table 3 (value 2) was selected before the page was made.
     EXPECT_EQ(2, page->listMicroTuningNumber->value());
@@ -743,7 +763,7 @@ TEST_F(MicroTuning, TheFieldsAddressTheTableTheEditorStateSelects)
     EXPECT_EQ(40, page->textA->value());
 }
 
-TEST_F(MicroTuning, InitialisingATableThenOneUndoRestoresItsOffsetsAndName)
+TEST_F(MicroTuningPage, InitialisingATableThenOneUndoRestoresItsOffsetsAndName)
 {
     for (short k = 1; k <= 12; ++k)
         api->write(29, k, 0, 40 + 3 * k);
@@ -772,7 +792,7 @@ TEST_F(MicroTuning, InitialisingATableThenOneUndoRestoresItsOffsetsAndName)
     EXPECT_EQ(0, api->undoDepth(true));
 }
 
-TEST_F(MicroTuning, ASelectorOutsideTheEightTablesInitialisesNothingAndSavesNoUndoStep)
+TEST_F(MicroTuningPage, ASelectorOutsideTheEightTablesInitialisesNothingAndSavesNoUndoStep)
 {
     api->write(29, 1, 0, 30);
     PagesTestSupport::settle();
@@ -793,7 +813,7 @@ TEST_F(MicroTuning, ASelectorOutsideTheEightTablesInitialisesNothingAndSavesNoUn
     }
 }
 
-TEST_F(MicroTuning, TheNameTakesAtMostTwentyCharactersTrimmedAtBothEnds)
+TEST_F(MicroTuningPage, TheNameTakesAtMostTwentyCharactersTrimmedAtBothEnds)
 {
     EXPECT_EQ(20, page->editMicroTuningName->maxLength());
     EXPECT_EQ(CNameEditor::TrancateBothSpaces, page->editMicroTuningName->trancateMode());
