@@ -84,3 +84,11 @@ if(TARGET maineditor_pages2_bench)
   target_include_directories(maineditor_pages2_bench PRIVATE ${PROJECT_SOURCE_DIR}/bench)
   target_link_options(maineditor_pages2_bench PRIVATE LINKER:--export-dynamic-symbol=__lsan_default_suppressions)
 endif()
+
+# The third part common pages' benchmark: the shown control set page (and the arpeggiator page) re-bound to
+# the next part, against a 60 Hz frame.
+tarnlow_benchmark(maineditor_pages3_bench maineditor_pages3_bench.cpp LIBS maineditor)
+if(TARGET maineditor_pages3_bench)
+  target_include_directories(maineditor_pages3_bench PRIVATE ${PROJECT_SOURCE_DIR}/bench)
+  target_link_options(maineditor_pages3_bench PRIVATE LINKER:--export-dynamic-symbol=__lsan_default_suppressions)
+endif()
