@@ -276,11 +276,12 @@ TEST_F(ArpeggiatorPage, TheTabFrameShowsTheFifthOfTheStripThatHighlightsTheSelec
     }
 }
 
-TEST_F(ArpeggiatorPage, WithoutItsPicturesThePageStillSelectsFlashesAndPaints)
+// Takes every picture away from the page and its widgets, as when the skin images are missing.
+int clearPictures(QWidget* page)
 {
     int cleared = 0;
     QList<QObject*> objects = page->findChildren<QObject*>();
-    objects.prepend(page.get());
+    objects.prepend(page);
     for (QObject* object : objects)
     {
         const QMetaObject* meta = object->metaObject();
@@ -292,7 +293,12 @@ TEST_F(ArpeggiatorPage, WithoutItsPicturesThePageStillSelectsFlashesAndPaints)
                 ++cleared;
         }
     }
-    EXPECT_GT(cleared, 40);
+    return cleared;
+}
+
+TEST_F(ArpeggiatorPage, WithoutItsPicturesThePageStillSelectsFlashesAndPaints)
+{
+    EXPECT_GT(clearPictures(page.get()), 40);
     for (int index : {2, 4, 0})
     {
         set(kIndex, index);
@@ -620,6 +626,9 @@ TEST(MicroTuningForm, TheSelectorTheTableFrameAndTheButton)
     EXPECT_FALSE(page.btnMicrotuningInit->isCheckable());
     EXPECT_EQ(Qt::NoFocus, page.btnMicrotuningInit->focusPolicy());
     EXPECT_EQ(QStringLiteral("%.0f"), page.textGs->formatLabel());
+    // Without its pictures the page still lays out and paints.
+    EXPECT_GT(clearPictures(&page), 5);
+    EXPECT_FALSE(page.grab().isNull());
 }
 
 TEST(ArpeggiatorForm, TheFiveTabsSitInTheTabFrameWithValuesFromLeftToRight)
