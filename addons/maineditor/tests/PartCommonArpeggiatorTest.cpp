@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMetaProperty>
 #include <QMimeData>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -683,6 +684,29 @@ TEST(ArpeggiatorForm, TheSwitchGroupStartsOnTheFirstSwitchInsideItsFrame)
     EXPECT_EQ(QStringLiteral("FEkArpeggioPartParam8/kKeyMode"), page.listKeyMode->undoNamedAddressList());
     EXPECT_EQ(QString(), page.lstMidiOutCh->undoNamedAddressList());
     EXPECT_EQ(QString(), page.listSyncQuantizeValue->undoNamedAddressList());
+}
+
+TEST(ArpeggiatorForm, SwitchesAndTabsChangeOnThePress)
+{
+    PartCommonArpeggiator page(nullptr);
+    page.resize(515, 540);
+    const auto press = [](QWidget* w)
+    {
+        QMouseEvent event(QEvent::MouseButtonPress, QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &event);
+    };
+    for (COnOffButton* sw : {page.onoffLoop, page.onoffArpSw, page.onoffMidiOut})
+    {
+        SCOPED_TRACE(sw->objectName().toStdString());
+        const bool before = sw->isChecked();
+        press(sw);
+        EXPECT_NE(before, sw->isChecked()) << "switched on by the press";
+        press(sw);
+        EXPECT_EQ(before, sw->isChecked()) << "switched off by the press";
+    }
+    press(page.btnArp4);
+    EXPECT_TRUE(page.btnArp4->isChecked());
 }
 
 TEST(ArpeggiatorForm, APageWithANameKeepsIt)
