@@ -1,6 +1,6 @@
 // The arpeggiator page and the micro tuning page bound on the simulated instrument: addresses and fonts, an
 // arpeggio switch copied through the Edit menu from one part and pasted on another switch of another part
-// (the instrument gets the three values, one Undo takes them back), the page following the switch chosen
+// (three parameter changes go out, one Undo takes them back), the page following the switch chosen
 // elsewhere, the info texts the main window shows, a micro tuning table initialised and undone, the name
 // field, and renders of both pages.
 
@@ -123,7 +123,7 @@ TEST_F(ArpeggiatorOnline, EveryAddressOfBothPagesResolvesAndEveryFontIsInstalled
     kit.window()->edit(nullptr);
 }
 
-TEST_F(ArpeggiatorOnline, SwitchTwoOfOnePartPastedOnSwitchFiveOfAnotherReachesTheInstrumentAndUndoesInOneStep)
+TEST_F(ArpeggiatorOnline, SwitchTwoOfOnePartPastedOnSwitchFiveOfAnotherIsSentAndUndoesInOneStep)
 {
     kit.write(type(2), 1, 0, 8193);
     kit.write(velocity(2), 1, 0, 70);
