@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "ConsoleBenchSupport.h"
+#include "pages/PartCommonArpeggiator.h"
 #include "pages/PartCommonControlSet.h"
 #include "r7q/R7QIMemAPI.h"
 
@@ -73,5 +74,6 @@ template <class Page> void BM_SetPart(benchmark::State& state)
 }
 
 BENCHMARK_TEMPLATE(BM_SetPart, PartCommonControlSet)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_SetPart, PartCommonArpeggiator)->Unit(benchmark::kMillisecond);
 
 } // namespace maineditor_pages3_bench

@@ -60,6 +60,13 @@ list(APPEND MAINEDITOR_EDITORPAGE_SOURCES
   pages/MultiCommonControllerAssign.h
   pages/MultiCommonMultiName.cpp
   pages/MultiCommonMultiName.h)
+# The part common arpeggiator page and the micro tuning page.
+list(APPEND MAINEDITOR_EDITORPAGE_FORMS pages/forms/PartCommonArpeggiator.ui pages/forms/MultiCommonMicroTuning.ui)
+list(APPEND MAINEDITOR_EDITORPAGE_SOURCES
+  pages/PartCommonArpeggiator.cpp
+  pages/PartCommonArpeggiator.h
+  pages/MultiCommonMicroTuning.cpp
+  pages/MultiCommonMicroTuning.h)
 
 # --- end of the pages -------------------------------------------------------------------------------------
 

@@ -23,12 +23,12 @@
 #include "mixer/MixerADzNetL.h"
 #include "mixer/MixerPartSelect.h"
 #include "mixer/MixerVoiceL.h"
+#include "pages/PartCommonArpeggiator.h"
 #include "platform/appserver/AppServer.h"
 #include "r7q/R7QQObject.h"
 #include "standins/Keyboard.h"
 #include "standins/Libraries.h"
 #include "standins/Mixers.h"
-#include "standins/PartCommonArpeggiator.h"
 #include "standins/TreeAndInfo.h"
 #include "standins/Trees.h"
 #include "widgets/Keyboard.h"
@@ -419,9 +419,9 @@ TEST_F(AreaMenusTest, AnArpeggioSwitchIsSelectedFirstAndOffersCopyAndPasteOfTheP
     PartCommonArpeggiator* page = owned.get();
     page->initialize(api);
     window->edit(page);
-    EXPECT_TRUE(page->arpeggioSwitches().at(0)->isChecked()) << "initialise selects the first switch";
-    rightClick(page->arpeggioSwitches().at(2));
-    EXPECT_TRUE(page->arpeggioSwitches().at(2)->isChecked());
+    EXPECT_TRUE(page->btnArp1->isChecked()) << "initialise selects the first switch";
+    rightClick(page->btnArp3);
+    EXPECT_TRUE(page->btnArp3->isChecked());
     EXPECT_EQ(texts(),
               (QStringList{"&Undo", "&Redo", "&Copy", "&Paste", "-", "I&nitialize Current Part Voice...", "-",
                            "Store Global", "Store Mixing...", "&Store Voice...", "-", "&Mixer", "&Edit"}));

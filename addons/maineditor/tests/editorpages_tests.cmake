@@ -28,7 +28,10 @@ set(MAINEDITOR_EDITORPAGE_TEST_SOURCES
   # The part common control set page; the controller assign and multi name pages.
   PartCommonControlSetTest.cpp
   MultiCommonPagesTest.cpp
-  ControlSetPagesOnlineTest.cpp)
+  ControlSetPagesOnlineTest.cpp
+  # The part common arpeggiator page and the micro tuning page.
+  PartCommonArpeggiatorTest.cpp
+  PartCommonArpeggiatorOnlineTest.cpp)
 
 tarnlow_test_sources(maineditor_tests ${MAINEDITOR_EDITORPAGE_TEST_SOURCES})
 if(TARNLOW_TESTS)
