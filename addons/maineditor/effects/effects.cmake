@@ -1,0 +1,24 @@
+# The effect pages (effects/, with their forms in effects/forms/): sources of the main editor's static library,
+# relative to addons/maineditor/. The page base, the connection diagram and the parameter panel base come
+# first; each page or panel then appends its header, source and form to the two lists below, one block each.
+# The forms are compiled by uic into this folder's build directory (on every target's include path, see
+# pages.cmake), and the files that include a form are left to that rule, not to AUTOUIC.
+set(MAINEDITOR_EFFECT_FORMS)
+set(MAINEDITOR_EFFECT_SOURCES)
+
+# --- the bases and the system effect panels -----------------------------------------------------------------
+
+# --- the pages (one block each) -----------------------------------------------------------------------------
+
+# --- end of the pages ---------------------------------------------------------------------------------------
+
+if(MAINEDITOR_EFFECT_FORMS)
+  qt_wrap_ui(maineditor_effect_ui ${MAINEDITOR_EFFECT_FORMS})
+  list(APPEND MAINEDITOR_EFFECT_SOURCES ${maineditor_effect_ui} ${MAINEDITOR_EFFECT_FORMS})
+endif()
+# Every effect source and header includes its form through the rule above.
+foreach(source IN LISTS MAINEDITOR_EFFECT_SOURCES)
+  if(source MATCHES "^effects/.*\\.(h|cpp)$")
+    set_source_files_properties(${source} PROPERTIES SKIP_AUTOUIC ON)
+  endif()
+endforeach()
