@@ -11,6 +11,10 @@ set(MAINEDITOR_EFFECT_TEST_SOURCES)
 # unity batch: they are compiled on their own.
 list(APPEND MAINEDITOR_EFFECT_TEST_SOURCES EffectTestKit.cpp EffectTestKit.h EffectParamPanelTest.cpp)
 set_source_files_properties(EffectParamPanelTest.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# The page base and the multi common effect page (with the connection diagram they draw on).
+if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/../effects/EffectConnection.cpp)
+  list(APPEND MAINEDITOR_EFFECT_TEST_SOURCES EffectPagesTest.cpp)
+endif()
 
 # --- the pages (one block each) -----------------------------------------------------------------------------
 
