@@ -8,6 +8,10 @@ set(MAINEDITOR_EFFECT_SOURCES)
 
 # --- the bases and the system effect panels -----------------------------------------------------------------
 
+# The routing diagram every effect page shows.
+list(APPEND MAINEDITOR_EFFECT_FORMS effects/forms/EffectConnection.ui)
+list(APPEND MAINEDITOR_EFFECT_SOURCES effects/EffectConnection.cpp effects/EffectConnection.h)
+
 # --- the pages (one block each) -----------------------------------------------------------------------------
 
 # --- end of the pages ---------------------------------------------------------------------------------------

@@ -6,6 +6,9 @@ set(MAINEDITOR_EFFECT_TEST_SOURCES)
 
 # --- the bases and the system effect panels -----------------------------------------------------------------
 
+# The routing diagram.
+list(APPEND MAINEDITOR_EFFECT_TEST_SOURCES EffectConnectionTest.cpp)
+
 # --- the pages (one block each) -----------------------------------------------------------------------------
 
 # --- end of the pages ---------------------------------------------------------------------------------------
