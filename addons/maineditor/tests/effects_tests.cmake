@@ -8,6 +8,11 @@ set(MAINEDITOR_EFFECT_TEST_SOURCES)
 
 # The routing diagram.
 list(APPEND MAINEDITOR_EFFECT_TEST_SOURCES EffectConnectionTest.cpp)
+# The fixture effect add-ons and the offline memory API with chosen names; the parameter panels. The panel
+# tests include the widgets' test bench header (fake timers), which no page or window test may meet in a
+# unity batch: they are compiled on their own.
+list(APPEND MAINEDITOR_EFFECT_TEST_SOURCES EffectTestKit.cpp EffectTestKit.h EffectParamPanelTest.cpp)
+set_source_files_properties(EffectParamPanelTest.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 
 # --- the pages (one block each) -----------------------------------------------------------------------------
 
