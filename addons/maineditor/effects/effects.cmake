@@ -8,6 +8,9 @@ set(MAINEDITOR_EFFECT_SOURCES)
 
 # --- the bases and the system effect panels -----------------------------------------------------------------
 
+# The routing diagram every effect page shows.
+list(APPEND MAINEDITOR_EFFECT_FORMS effects/forms/EffectConnection.ui)
+list(APPEND MAINEDITOR_EFFECT_SOURCES effects/EffectConnection.cpp effects/EffectConnection.h)
 # The class ids of the effect add-ons; the parameter panel base (sixteen knobs or an embedded add-on editor)
 # and the chorus, reverb and master-effect panels.
 list(APPEND MAINEDITOR_EFFECT_FORMS effects/forms/EffectParamSuperClass.ui)

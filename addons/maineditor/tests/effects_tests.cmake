@@ -6,6 +6,8 @@ set(MAINEDITOR_EFFECT_TEST_SOURCES)
 
 # --- the bases and the system effect panels -----------------------------------------------------------------
 
+# The routing diagram.
+list(APPEND MAINEDITOR_EFFECT_TEST_SOURCES EffectConnectionTest.cpp)
 # The fixture effect add-ons and the offline memory API with chosen names; the parameter panels. The panel
 # tests include the widgets' test bench header (fake timers), which no page or window test may meet in a
 # unity batch: they are compiled on their own.
