@@ -22,15 +22,13 @@ list(APPEND MAINEDITOR_EFFECT_SOURCES
   effects/EffectParamSystem.h)
 
 # The effect page base (form, selectors under the compare mask, the part switches' vocoder marking) and the
-# multi common effect page. They draw on the connection diagram, and join the library once it is there.
-if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/EffectConnection.cpp)
-  list(APPEND MAINEDITOR_EFFECT_FORMS effects/forms/EffectSuperClass.ui)
-  list(APPEND MAINEDITOR_EFFECT_SOURCES
-    effects/EffectSuperClass.cpp
-    effects/EffectSuperClass.h
-    effects/MultiCommonEffect.cpp
-    effects/MultiCommonEffect.h)
-endif()
+# multi common effect page.
+list(APPEND MAINEDITOR_EFFECT_FORMS effects/forms/EffectSuperClass.ui)
+list(APPEND MAINEDITOR_EFFECT_SOURCES
+  effects/EffectSuperClass.cpp
+  effects/EffectSuperClass.h
+  effects/MultiCommonEffect.cpp
+  effects/MultiCommonEffect.h)
 
 # --- the pages (one block each) -----------------------------------------------------------------------------
 
