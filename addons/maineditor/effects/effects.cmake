@@ -44,3 +44,11 @@ foreach(source IN LISTS MAINEDITOR_EFFECT_SOURCES)
     set_source_files_properties(${source} PROPERTIES SKIP_AUTOUIC ON)
   endif()
 endforeach()
+
+# The parameter panel's benchmark: a type change to an embedded editor and back to the knobs, from the end of
+# the 10 ms coalescing, against a 60 Hz frame.
+tarnlow_benchmark(maineditor_effects_bench maineditor_effects_bench.cpp LIBS maineditor)
+if(TARGET maineditor_effects_bench)
+  target_include_directories(maineditor_effects_bench PRIVATE ${PROJECT_SOURCE_DIR}/bench)
+  target_link_options(maineditor_effects_bench PRIVATE LINKER:--export-dynamic-symbol=__lsan_default_suppressions)
+endif()
