@@ -10,6 +10,7 @@
 #include "widgets/LabelDisplay.h"
 #include "widgets/OnOffButton.h"
 #include "widgets/PopupDial.h"
+#include "widgets/Skins.h"
 #include "widgets/ValuePopup.h"
 
 namespace EffectSuperClassDetail
@@ -101,8 +102,9 @@ void EffectSuperClass::updateConnectType(int index)
     if (vocoder == vocoderConnect[index])
         return;
     vocoderConnect[index] = vocoder;
-    connectTypeSw[index]->setCombinedImage(
-        QPixmap(QString::fromLatin1(vocoder ? kVocoderSwitchImage : kPlainSwitchImage)));
+    // Two states of 28 x 11 stacked; missing art shows the placeholder of that size.
+    connectTypeSw[index]->setCombinedImage(NS_Widgets::skinPixmap(
+        QString::fromLatin1(vocoder ? kVocoderSwitchImage : kPlainSwitchImage), QSize(28, 22)));
 }
 
 void EffectSuperClass::setPart(int newPart)
