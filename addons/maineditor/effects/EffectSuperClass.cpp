@@ -72,7 +72,14 @@ EffectSuperClass::EffectSuperClass(MainEditorPageHost* mainEditor) : CPartEditor
         connectTypeSw[i] = partSwitches[i];
 }
 
-EffectSuperClass::~EffectSuperClass() = default;
+EffectSuperClass::~EffectSuperClass()
+{
+    // Open lists, the panels' among them, are closed while the page is whole (closing one puts the pop-up's
+    // spin part back, which needs the window it lies in).
+    const QList<CVPopup*> popups = findChildren<CVPopup*>();
+    for (CVPopup* popup : popups)
+        popup->popupClose();
+}
 
 void EffectSuperClass::initialize(R7QIMemAPI* api)
 {

@@ -18,6 +18,7 @@
 #include "widgets/OnOffButton.h"
 #include "widgets/PopupDial.h"
 #include "widgets/TextSlider.h"
+#include "widgets/ValuePopup.h"
 
 namespace EffectPagesTest
 {
@@ -363,6 +364,21 @@ TEST_F(MultiPage, DiagramValuesOutsideTheirRangesFromTheDialsAreIgnored)
     emit page->dialReverbPan->memoryAPIValueChange(-1);
     EXPECT_EQ(90, diagram->chorusReturnLevel());
     EXPECT_EQ(pan, diagram->reverbPanValue());
+}
+
+} // namespace EffectPagesTest
+
+namespace EffectPagesTest
+{
+
+TEST_F(MultiPage, APageDestroyedWithATypeListOpenGoesCleanly)
+{
+    page->show();
+    ASSERT_TRUE(QMetaObject::invokeMethod(page->reverbType, "openConfirm"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(page->chorusParam()->effectType, "openConfirm"));
+    EXPECT_TRUE(page->reverbType->isOpen());
+    EXPECT_TRUE(page->chorusParam()->effectType->isOpen());
+    page.reset();
 }
 
 } // namespace EffectPagesTest

@@ -176,6 +176,17 @@ TEST_F(ChorusPanel, AParameterTheTypeLacksHasAnEmptyTitleAndHidesItsDialAndField
     EXPECT_TRUE(panel->texts[2]->isVisible());
 }
 
+TEST_F(ChorusPanel, APressOnTheCategoryOpensTheTypeList)
+{
+    ASSERT_FALSE(panel->effectType->isOpen());
+    widget_bench::press(panel->effectCategory, QPoint(5, 5));
+    widget_bench::release(panel->effectCategory, QPoint(5, 5));
+    EXPECT_TRUE(panel->effectType->isOpen());
+    // A second press while it is open does nothing more.
+    widget_bench::press(panel->effectCategory, QPoint(5, 5));
+    EXPECT_TRUE(panel->effectType->isOpen());
+}
+
 TEST_F(ChorusPanel, WhileReTargetingATypeChangeActsAtOnce)
 {
     struct Retarget : EffectParamChorus
