@@ -147,6 +147,12 @@ TEST_F(EffectHostRoad, AChorusType16OpensTheFlangersChorusEditorThroughTheHostAn
     EXPECT_TRUE(editor->isVisible());
     EXPECT_FALSE(panel->effectParamBackground->isVisible());
 
+    // The type evaluated again: the host hands back the open editor of the reusable entry, which stays.
+    panel->typeChange();
+    EXPECT_EQ(editor, panel->addOnEditorWidget());
+    EXPECT_EQ(creates + 1, counters->creates);
+    EXPECT_EQ(QPoint(87, 15), editor->pos());
+
     // The reverb shown instead: the chorus panel is hidden and its editor goes.
     QPointer<QWidget> gone = editor;
     effectPage->effectSelect(kEffectSelectReverb);
