@@ -23,6 +23,14 @@ list(APPEND MAINEDITOR_EFFECT_SOURCES
 
 # --- the pages (one block each) -----------------------------------------------------------------------------
 
+# The master effect and EQ page with its handle markers.
+list(APPEND MAINEDITOR_EFFECT_FORMS effects/forms/MultiCommonMasterFXEQ.ui)
+list(APPEND MAINEDITOR_EFFECT_SOURCES effects/MultiCommonMasterFXEQ.cpp effects/MultiCommonMasterFXEQ.h)
+
+# The audio-input insertion panels.
+list(APPEND MAINEDITOR_EFFECT_FORMS effects/forms/EffectADInsertion.ui)
+list(APPEND MAINEDITOR_EFFECT_SOURCES effects/EffectADInsertion.cpp effects/EffectADInsertion.h)
+
 # --- end of the pages ---------------------------------------------------------------------------------------
 
 if(MAINEDITOR_EFFECT_FORMS)

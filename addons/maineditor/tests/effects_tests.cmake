@@ -16,6 +16,9 @@ set_source_files_properties(EffectParamPanelTest.cpp PROPERTIES SKIP_UNITY_BUILD
 
 # --- the pages (one block each) -----------------------------------------------------------------------------
 
+# The master effect and EQ page; the audio-input panels and page.
+list(APPEND MAINEDITOR_EFFECT_TEST_SOURCES MasterEffectEqPageTest.cpp AudioInputEffectTest.cpp)
+
 # --- end of the pages ---------------------------------------------------------------------------------------
 
 if(MAINEDITOR_EFFECT_TEST_SOURCES)
