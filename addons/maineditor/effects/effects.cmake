@@ -21,6 +21,15 @@ list(APPEND MAINEDITOR_EFFECT_SOURCES
   effects/EffectParamSystem.cpp
   effects/EffectParamSystem.h)
 
+# The effect page base (form, selectors under the compare mask, the part switches' vocoder marking) and the
+# multi common effect page.
+list(APPEND MAINEDITOR_EFFECT_FORMS effects/forms/EffectSuperClass.ui)
+list(APPEND MAINEDITOR_EFFECT_SOURCES
+  effects/EffectSuperClass.cpp
+  effects/EffectSuperClass.h
+  effects/MultiCommonEffect.cpp
+  effects/MultiCommonEffect.h)
+
 # --- the pages (one block each) -----------------------------------------------------------------------------
 
 # The master effect and EQ page with its handle markers.
@@ -43,3 +52,11 @@ foreach(source IN LISTS MAINEDITOR_EFFECT_SOURCES)
     set_source_files_properties(${source} PROPERTIES SKIP_AUTOUIC ON)
   endif()
 endforeach()
+
+# The parameter panel's benchmark: a type change to an embedded editor and back to the knobs, from the end of
+# the 10 ms coalescing, against a 60 Hz frame.
+tarnlow_benchmark(maineditor_effects_bench maineditor_effects_bench.cpp LIBS maineditor)
+if(TARGET maineditor_effects_bench)
+  target_include_directories(maineditor_effects_bench PRIVATE ${PROJECT_SOURCE_DIR}/bench)
+  target_link_options(maineditor_effects_bench PRIVATE LINKER:--export-dynamic-symbol=__lsan_default_suppressions)
+endif()

@@ -13,6 +13,8 @@ list(APPEND MAINEDITOR_EFFECT_TEST_SOURCES EffectConnectionTest.cpp)
 # unity batch: they are compiled on their own.
 list(APPEND MAINEDITOR_EFFECT_TEST_SOURCES EffectTestKit.cpp EffectTestKit.h EffectParamPanelTest.cpp)
 set_source_files_properties(EffectParamPanelTest.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# The page base and the multi common effect page (with the connection diagram they draw on).
+list(APPEND MAINEDITOR_EFFECT_TEST_SOURCES EffectPagesTest.cpp EffectPagesOnlineTest.cpp)
 
 # --- the pages (one block each) -----------------------------------------------------------------------------
 
