@@ -1,7 +1,10 @@
 // The audio-input effect panels on the product memory API offline: the A/D insertion panel's selectors, the
 // block panel's binding to block A or B, its title, and the modelled editors its types open.
 
+#include <QDir>
+#include <QLabel>
 #include <QSignalSpy>
+#include <QStackedWidget>
 
 #include <gtest/gtest.h>
 
@@ -9,10 +12,16 @@
 #include <vector>
 
 #include "EffectTestKit.h"
+#include "PageHarness.h"
+#include "effects/ADzNetEffect.h"
 #include "effects/EffectADInsertion.h"
+#include "effects/EffectConnection.h"
+#include "effects/EffectParamSystem.h"
 #include "platform/appserver/AppServer.h"
 #include "widgets/Express.h"
 #include "widgets/OnOffButton.h"
+#include "widgets/PopupDial.h"
+#include "widgets/TextSlider.h"
 #include "widgets/ValuePopup.h"
 
 namespace AudioInputEffectTest
@@ -262,5 +271,303 @@ TEST_F(BlockPanel, TheEmbeddedEditorIsBoundToTheSelectedBlockAndFollowsABlockCha
     panel->typeChange();
     EXPECT_FALSE(panel->addOnEditorWidget()) << "block A runs a type without an editor";
 }
+
+// --- the page
+// ------------------------------------------------------------------------------------------------
+
+const QString kInsertionSwitch = QStringLiteral("00kMultiAudioInputPartParam8/kInsertionSwitch");
+const QString kOutputSelect = QStringLiteral("FEkMultiAudioInputPartParam8/kOutputSelect");
+const QString kMode = QStringLiteral("00kEditorState/kMode");
+
+class AudioInputPage : public ::testing::Test
+{
+protected:
+    AudioInputPage()
+    {
+        server = CAppServer::Instance();
+        api = new BlockSpyMemAPI;
+        FixtureEffectHost::instance().reset();
+        FixtureEffectHost::instance().attach(api);
+        page = std::make_unique<ADzNetEffect>(&host);
+    }
+    ~AudioInputPage() override
+    {
+        page.reset();
+        FixtureEffectHost::instance().reset();
+        api->Release();
+        PagesTestSupport::settle();
+        if (server)
+            server->release();
+    }
+    static FixtureEffectHost& host_() { return FixtureEffectHost::instance(); }
+    // Initialised on the A/D input in multi mode with its insertion on, as the tree opens it.
+    void open(bool insertionOn = true)
+    {
+        EffectTestKit::write(api, kMode, 5);
+        setInsertion(insertionOn);
+        page->initialize(api);
+        page->setPart(0);
+        page->effectSelect(kEffectSelectA);
+        PagesTestSupport::settle();
+    }
+    // The A/D insertion switch. The instrument runs a limited number of insertions at once: the parts'
+    // switches are put off first so that the A/D input's can go on.
+    void setInsertion(bool on)
+    {
+        for (int part = 0; on && part < 16; ++part)
+        {
+            const PageKit::Resolved at =
+                PageKit::resolve(api, QStringLiteral("FEkMultiPartParam8/kInsertionSwitch"), part, 0);
+            api->write(at.element, at.param, at.channel, 0);
+        }
+        EffectTestKit::write(api, kInsertionSwitch, on ? 1 : 0);
+        const PageKit::Resolved at = PageKit::resolve(api, kInsertionSwitch, 0, 0);
+        ASSERT_EQ(api->read(at.element, at.param, at.channel) != 0, on);
+    }
+    // The block bindings of the block panel since the last call.
+    std::vector<int> blockCalls()
+    {
+        std::vector<int> blocks;
+        for (const auto& [root, block] : api->blockBindings)
+            if (root == page->insertionParam())
+                blocks.push_back(block);
+        api->blockBindings.clear();
+        return blocks;
+    }
+    QWidget* shownPanel() const { return page->stackEffectParam->currentWidget(); }
+    bool sendsShown() const
+    {
+        return !page->dialChorusSend->isHidden() && !page->textChorusSend->isHidden() &&
+               !page->dialReverbSend->isHidden() && !page->textReverbSend->isHidden() &&
+               !page->output()->dialDryLevel->isHidden() && !page->output()->textDryLevel->isHidden();
+    }
+    bool sendsHidden() const
+    {
+        return page->dialChorusSend->isHidden() && page->textChorusSend->isHidden() &&
+               page->dialReverbSend->isHidden() && page->textReverbSend->isHidden() &&
+               page->output()->dialDryLevel->isHidden() && page->output()->textDryLevel->isHidden();
+    }
+
+    CAppServer* server;
+    BlockSpyMemAPI* api;
+    PagesTestSupport::FakePageHost host;
+    std::unique_ptr<ADzNetEffect> page;
+};
+
+TEST_F(AudioInputPage, StartsOnBlockAWithItsSelectorLitAndTheBlockPanelShown)
+{
+    EXPECT_EQ(page->currentSelection(), kEffectSelectA);
+    EXPECT_EQ(page->insertion()->selectInsertionEffectA->currentImage(), 1);
+    EXPECT_EQ(page->insertion()->selectInsertionEffectB->currentImage(), 0);
+    EXPECT_EQ(page->selectChorus->currentImage(), 0);
+    EXPECT_EQ(page->selectReverb->currentImage(), 0);
+    EXPECT_EQ(shownPanel(), page->insertionParam());
+    EXPECT_EQ(page->insertion()->pos(), QPoint(82, 43));
+    EXPECT_EQ(page->insertion()->selectInsertionEffectA->parentWidget(), page.get())
+        << "lifted onto the page";
+    EXPECT_EQ(page->stackEffectParam->indexOf(page->chorusParam()), 1);
+    EXPECT_EQ(page->stackEffectParam->indexOf(page->reverbParam()), 2);
+    EXPECT_EQ(page->stackElementOut->indexOf(page->output()), 0);
+    EXPECT_EQ(page->drumEffectBackground, nullptr);
+    EXPECT_EQ(page->dialInsChorusSend, nullptr);
+    EXPECT_EQ(page->textInsReverbSend, nullptr);
+}
+
+TEST_F(AudioInputPage, BlocksABAReBindTheBlockPanelToBThenAAndTheChorusLeavesTheBlockAlone)
+{
+    open();
+    ASSERT_EQ(page->currentSelection(), kEffectSelectA);
+    blockCalls();
+    page->effectSelect(kEffectSelectB);
+    EXPECT_EQ(shownPanel(), page->insertionParam());
+    EXPECT_EQ(page->insertion()->selectInsertionEffectB->currentImage(), 1);
+    EXPECT_EQ(page->insertion()->selectInsertionEffectA->currentImage(), 0);
+    page->effectSelect(kEffectSelectA);
+    EXPECT_EQ(blockCalls(), (std::vector<int>{1, 0}));
+
+    page->effectSelect(kEffectSelectB);
+    blockCalls();
+    page->effectSelect(kEffectSelectChorus);
+    EXPECT_EQ(shownPanel(), page->chorusParam());
+    EXPECT_EQ(page->currentBlock(), 1);
+    page->effectSelect(kEffectSelectB);
+    EXPECT_EQ(shownPanel(), page->insertionParam());
+    EXPECT_TRUE(blockCalls().empty()) << "B again: the block never changed";
+}
+
+TEST_F(AudioInputPage, TheSelectorsPressedSelectTheirBlocks)
+{
+    open();
+    page->insertion()->selectInsertionEffectB->pressed();
+    EXPECT_EQ(page->currentSelection(), kEffectSelectB);
+    page->selectReverb->pressed();
+    EXPECT_EQ(page->currentSelection(), kEffectSelectReverb);
+    EXPECT_EQ(shownPanel(), page->reverbParam());
+    EXPECT_EQ(page->selectReverb->currentImage(), 1);
+    EXPECT_EQ(page->insertion()->selectInsertionEffectB->currentImage(), 0);
+}
+
+TEST_F(AudioInputPage, TheZNetPartSendsASelectionOfAOrBToTheChorusAndTheAdPartDoesNotBringItBack)
+{
+    open();
+    for (EffectSelect block : {kEffectSelectA, kEffectSelectB})
+    {
+        SCOPED_TRACE(static_cast<int>(block));
+        page->setPart(0);
+        page->effectSelect(block);
+        ASSERT_EQ(page->currentSelection(), block);
+        page->setPart(1);
+        EXPECT_EQ(page->currentSelection(), kEffectSelectChorus);
+        EXPECT_EQ(shownPanel(), page->chorusParam());
+        EXPECT_TRUE(page->insertion()->isHidden());
+        EXPECT_TRUE(page->insertion()->selectInsertionEffectA->isHidden());
+        EXPECT_TRUE(page->insertionEffectSwBackground->isHidden());
+        EXPECT_EQ(page->connectionDiagram()->currentType(), EffectConnection::kTypeZNet);
+        page->effectSelect(block);
+        EXPECT_EQ(page->currentSelection(), kEffectSelectChorus) << "A or B cannot be chosen for zNet";
+        page->setPart(0);
+        EXPECT_EQ(page->currentSelection(), kEffectSelectChorus);
+        EXPECT_EQ(page->connectionDiagram()->currentType(), EffectConnection::kTypeAD);
+        EXPECT_FALSE(page->insertion()->isHidden());
+    }
+}
+
+TEST_F(AudioInputPage, AnOutputSelectOtherThanMainHidesTheDryLevelAndSendsWhateverIsSelected)
+{
+    open();
+    page->effectSelect(kEffectSelectReverb);
+    ASSERT_TRUE(sendsShown());
+    EffectTestKit::write(api, kOutputSelect, 2);
+    ASSERT_EQ(page->output()->outputSelect->value(), 2);
+    EXPECT_TRUE(sendsHidden());
+    EXPECT_EQ(shownPanel(), page->reverbParam()) << "the panels stay reachable";
+    EffectTestKit::write(api, kOutputSelect, 0);
+    EXPECT_TRUE(sendsShown());
+}
+
+TEST_F(AudioInputPage, InMultiModeTheAdInsertionSwitchShowsOrHidesTheInsertionPanelAndTheDiagramWiring)
+{
+    open();
+    page->effectSelect(kEffectSelectB);
+    EXPECT_TRUE(page->connectionDiagram()->insertionSwitch());
+    setInsertion(false);
+    EXPECT_TRUE(page->insertion()->isHidden());
+    EXPECT_TRUE(page->insertion()->selectInsertionEffectA->isHidden());
+    EXPECT_TRUE(page->insertion()->selectInsertionEffectB->isHidden());
+    EXPECT_EQ(page->currentSelection(), kEffectSelectChorus);
+    EXPECT_FALSE(page->connectionDiagram()->insertionSwitch());
+    EXPECT_FALSE(page->insertionEffectSwBackground->isHidden()) << "the insertion area stays";
+    EXPECT_EQ(page->connectionDiagram()->currentType(), EffectConnection::kTypeAD);
+
+    setInsertion(true);
+    EXPECT_FALSE(page->insertion()->isHidden());
+    EXPECT_FALSE(page->insertion()->selectInsertionEffectB->isHidden());
+    EXPECT_TRUE(page->connectionDiagram()->insertionSwitch());
+    EXPECT_EQ(page->currentSelection(), kEffectSelectChorus) << "the user selects A or B again";
+}
+
+TEST_F(AudioInputPage, InVoiceModeTheInsertionPanelStaysWhateverTheSwitchSays)
+{
+    open(false);
+    EXPECT_TRUE(page->insertion()->isHidden());
+    EffectTestKit::write(api, kMode, 0);
+    ASSERT_TRUE(page->isVoiceMode());
+    EXPECT_FALSE(page->insertion()->isHidden());
+    EXPECT_TRUE(page->insertionEffectSwFrame->isHidden()) << "no part switches in voice mode";
+    page->effectSelect(kEffectSelectA);
+    EXPECT_EQ(page->currentSelection(), kEffectSelectA);
+    EffectTestKit::write(api, kMode, 5);
+    EXPECT_TRUE(page->insertion()->isHidden());
+    EXPECT_FALSE(page->insertionEffectSwFrame->isHidden());
+    EXPECT_EQ(page->currentSelection(), kEffectSelectChorus);
+}
+
+TEST_F(AudioInputPage, BeforeInitializeTheOutputAreaAndDiagramFollowButTheSelectionStays)
+{
+    page->setPart(1);
+    EXPECT_TRUE(page->insertionEffectSwBackground->isHidden());
+    EXPECT_EQ(page->connectionDiagram()->currentType(), EffectConnection::kTypeZNet);
+    EXPECT_EQ(page->currentSelection(), kEffectSelectA);
+    page->setPart(0);
+    EXPECT_FALSE(page->insertionEffectSwBackground->isHidden());
+    EXPECT_EQ(page->connectionDiagram()->currentType(), EffectConnection::kTypeAD);
+}
+
+TEST_F(AudioInputPage, TheSameSelectionTheVocoderAndUnknownValuesChangeNothingShown)
+{
+    open();
+    page->effectSelect(kEffectSelectChorus);
+    blockCalls();
+    page->effectSelect(kEffectSelectChorus);
+    EXPECT_EQ(shownPanel(), page->chorusParam());
+    for (int value : {4, 5, 7})
+    {
+        SCOPED_TRACE(value);
+        page->effectSelect(static_cast<EffectSelect>(value));
+        EXPECT_EQ(static_cast<int>(page->currentSelection()), value);
+        EXPECT_EQ(shownPanel(), page->chorusParam());
+        EXPECT_EQ(page->selectChorus->currentImage(), 1);
+        EXPECT_EQ(page->insertion()->selectInsertionEffectA->currentImage(), 0);
+    }
+    EXPECT_TRUE(blockCalls().empty());
+}
+
+TEST_F(AudioInputPage, TheConnectTypePopupDrawsTheAdWiring)
+{
+    open();
+    const QRect wiring(64, 7, 138, 80);
+    const auto shown = [&] { return page->connectionDiagram()->backgroundPixmap().toImage().copy(wiring); };
+    page->insertion()->insertionEffectConnectType->setValue(1);
+    page->insertion()->insertionEffectConnectType->setValue(2);
+    EXPECT_EQ(page->connectionDiagram()->insertionRouting(), 2);
+    const QImage ba = shown();
+    page->insertion()->insertionEffectConnectType->setValue(1);
+    EXPECT_EQ(page->connectionDiagram()->insertionRouting(), 1);
+    EXPECT_NE(shown(), ba);
+}
+
+TEST_F(AudioInputPage, ThePageBindsTheSelectedInputsSendsAndEveryAddressResolves)
+{
+    open();
+    EXPECT_EQ(page->dialChorusSend->namedAddress(),
+              QStringLiteral("FEkMultiAudioInputPartParam8/kChorusSend"));
+    EXPECT_EQ(page->textReverbSend->namedAddress(),
+              QStringLiteral("FEkMultiAudioInputPartParam8/kReverbSend"));
+    EXPECT_EQ(page->insertionEffectSwCurrent->namedAddress(), kInsertionSwitch);
+    EXPECT_EQ(page->output()->outputSelect->namedAddress(), kOutputSelect);
+    EXPECT_EQ(page->output()->size(), QSize(75, 221));
+    EXPECT_EQ(PageKit::unresolvedAddresses(api, page.get()), QStringList());
+}
+
+#ifdef MAINEDITOR_SNAPSHOT_DIR
+TEST_F(AudioInputPage, PicturesInKnobModeAndWithTheFlangerEditorInVoiceAndMultiMode)
+{
+    const QUuid flanger(QStringLiteral("{0642D776-AA2E-4A3A-95D3-9F619A81186E}"));
+    host_().install(flanger, {3}, QSize(185, 100));
+    EffectTestKit::write(api, QStringLiteral("0000kMultiInsertionBlockParam16/kTypeIndex"), 0);
+    open();
+    page->show();
+    PagesTestSupport::settle();
+    QDir().mkpath(QStringLiteral(MAINEDITOR_SNAPSHOT_DIR));
+    const QString dir = QStringLiteral(MAINEDITOR_SNAPSHOT_DIR "/");
+    for (bool voice : {false, true})
+    {
+        SCOPED_TRACE(voice);
+        EffectTestKit::write(api, kMode, voice ? 0 : 5);
+        const QString mode = voice ? QStringLiteral("voice") : QStringLiteral("multi");
+        page->effectSelect(kEffectSelectA);
+        EffectTestKit::write(api, QStringLiteral("0000kMultiInsertionBlockParam16/kTypeIndex"), 0);
+        page->insertionParam()->typeChange();
+        EXPECT_FALSE(page->insertionParam()->addOnEditorWidget());
+        EXPECT_TRUE(page->grab().save(dir + QStringLiteral("effects_audioinput_knobs_%1.png").arg(mode)));
+        EffectTestKit::write(api, QStringLiteral("0000kMultiInsertionBlockParam16/kTypeIndex"), 17);
+        page->insertionParam()->typeChange();
+        EXPECT_TRUE(page->insertionParam()->addOnEditorWidget());
+        EXPECT_TRUE(page->grab().save(dir + QStringLiteral("effects_audioinput_editor_%1.png").arg(mode)));
+    }
+    page->setPart(1);
+    EXPECT_TRUE(page->grab().save(dir + QStringLiteral("effects_audioinput_znet.png")));
+}
+#endif
 
 } // namespace AudioInputEffectTest
