@@ -19,7 +19,8 @@ list(APPEND MAINEDITOR_EFFECT_TEST_SOURCES EffectPagesTest.cpp EffectPagesOnline
 # --- the pages (one block each) -----------------------------------------------------------------------------
 
 # The master effect and EQ page; the audio-input panels and page.
-list(APPEND MAINEDITOR_EFFECT_TEST_SOURCES MasterEffectEqPageTest.cpp AudioInputEffectTest.cpp)
+list(APPEND MAINEDITOR_EFFECT_TEST_SOURCES MasterEffectEqPageTest.cpp AudioInputEffectTest.cpp
+  AudioInputMasterOnlineTest.cpp)
 
 # --- end of the pages ---------------------------------------------------------------------------------------
 
