@@ -22,6 +22,10 @@ set_source_files_properties(EffectHostRoadTest.cpp PROPERTIES SKIP_UNITY_BUILD_I
 
 # --- the pages (one block each) -----------------------------------------------------------------------------
 
+# The master effect and EQ page; the audio-input panels and page.
+list(APPEND MAINEDITOR_EFFECT_TEST_SOURCES MasterEffectEqPageTest.cpp AudioInputEffectTest.cpp
+  AudioInputMasterOnlineTest.cpp)
+
 # --- end of the pages ---------------------------------------------------------------------------------------
 
 if(MAINEDITOR_EFFECT_TEST_SOURCES)
