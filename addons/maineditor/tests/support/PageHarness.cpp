@@ -115,7 +115,15 @@ struct LeafPlace
         VoiceElement16,
         MultiPart8,
         MultiCommon8,
-        System8
+        System8,
+        // The 16-bit leaves of the multi's system effect blocks.
+        Chorus16,
+        Reverb16,
+        MasterEffect16,
+        // The audio-input parts, the A/D insertion's blocks and the master EQ.
+        AudioInputPart8,
+        ADBlock16,
+        MasterEq8
     };
     Kind kind = None;
     int part = 0;
@@ -164,6 +172,28 @@ LeafPlace placeOf(CMA::CoreModel& model, const TMemLeaf& leaf)
         place.kind = LeafPlace::MultiCommon8;
     else if (node == static_cast<void*>(&model.system()->system.param8))
         place.kind = LeafPlace::System8;
+    else if (node == static_cast<void*>(&model.multi()->chorus.param16))
+        place.kind = LeafPlace::Chorus16;
+    else if (node == static_cast<void*>(&model.multi()->reverb.param16))
+        place.kind = LeafPlace::Reverb16;
+    else if (node == static_cast<void*>(&model.multi()->masterEffect.param16))
+        place.kind = LeafPlace::MasterEffect16;
+    else if (node == static_cast<void*>(&model.multi()->masterEq.param8))
+        place.kind = LeafPlace::MasterEq8;
+    for (unsigned short p = 0; place.kind == LeafPlace::None && p < model.multi()->getAudioInputPartSum();
+         ++p)
+        if (node == static_cast<void*>(&model.multi()->audioInputPart(p)->param8))
+        {
+            place.kind = LeafPlace::AudioInputPart8;
+            place.part = p;
+        }
+    CMA::ADInsertionNode& insertion = model.multi()->adInsertion;
+    for (unsigned short b = 0; place.kind == LeafPlace::None && b < insertion.getBlockSum(); ++b)
+        if (node == static_cast<void*>(&insertion.block(b)->param16))
+        {
+            place.kind = LeafPlace::ADBlock16;
+            place.element = b;
+        }
     return place;
 }
 
@@ -176,6 +206,15 @@ bool accessLeaf(CMA::CoreModel& model, const LeafPlace& place, int& value, bool 
         if (write)
             return params.set(static_cast<unsigned char>(value), index, true) == 0;
         unsigned char v = 0;
+        const bool ok = params.get(v, index, false) == 0;
+        value = v;
+        return ok;
+    };
+    auto sixteen = [&](ModelSrv::ModelParameters<unsigned short>& params)
+    {
+        if (write)
+            return params.set(static_cast<unsigned short>(value), index, true) == 0;
+        unsigned short v = 0;
         const bool ok = params.get(v, index, false) == 0;
         value = v;
         return ok;
@@ -206,6 +245,18 @@ bool accessLeaf(CMA::CoreModel& model, const LeafPlace& place, int& value, bool 
         return eight(model.multi()->common.param8);
     case LeafPlace::System8:
         return eight(model.system()->system.param8);
+    case LeafPlace::Chorus16:
+        return sixteen(model.multi()->chorus.param16);
+    case LeafPlace::Reverb16:
+        return sixteen(model.multi()->reverb.param16);
+    case LeafPlace::MasterEffect16:
+        return sixteen(model.multi()->masterEffect.param16);
+    case LeafPlace::AudioInputPart8:
+        return eight(model.multi()->audioInputPart(static_cast<unsigned short>(place.part))->param8);
+    case LeafPlace::ADBlock16:
+        return sixteen(model.multi()->adInsertion.block(static_cast<unsigned short>(place.element))->param16);
+    case LeafPlace::MasterEq8:
+        return eight(model.multi()->masterEq.param8);
     case LeafPlace::None:
         break;
     }
