@@ -24,7 +24,9 @@ set(MAINEDITOR_EDITORPAGE_TEST_SOURCES
   # The part common general and LFO pages with their handle markers.
   PartCommonFormsTest.cpp
   PartCommonPagesOnlineTest.cpp
-  PartCommonPagesTest.cpp)
+  PartCommonPagesTest.cpp
+  # The keyboard panel, alone and in the main window, offline and on the simulated instrument.
+  KeyboardPanelTest.cpp)
 
 tarnlow_test_sources(maineditor_tests ${MAINEDITOR_EDITORPAGE_TEST_SOURCES})
 if(TARNLOW_TESTS)
