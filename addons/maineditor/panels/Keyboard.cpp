@@ -24,6 +24,7 @@
 #include "widgets/RadioButton.h"
 #include "widgets/Skins.h"
 #include "widgets/TextSlider.h"
+#include "widgets/WidgetSeams.h"
 
 namespace KeyboardPanel_cpp
 {
@@ -151,9 +152,6 @@ Keyboard::Keyboard(QWidget* parent, MainEditorIEditorExtensions* editor)
     setLedPixmap(NS_Widgets::skinPixmap(QString::fromLatin1(kLedPath), QSize(kLedWidth, 2 * kLedHeight)));
     for (CExpress* led : {ledCtrlSet1, ledCtrlSet2, ledCtrlSet3, ledCtrlSet4, ledCtrlSet5, ledCtrlSet6})
         led->setBackgroundPixmap(ledHalf(false));
-
-    // The compare blocks Shift on the keys, which switches drum keys.
-    keyboardInstrument->installEventFilter(this);
 
     connect(keyboardInstrument, SIGNAL(keyOn(int, int)), this, SLOT(keyboardOn(int, int)));
     connect(keyboardInstrument, SIGNAL(keyOff(int, int)), this, SLOT(keyboardOff(int, int)));
@@ -748,6 +746,11 @@ void Keyboard::compareMode(bool on)
         }
     }
     inCompare = on;
+    // During a compare Shift on the keys, which switches drum keys, goes no further. Installed now, the
+    // filter answers before every other filter of the keys.
+    keyboardInstrument->removeEventFilter(this);
+    if (on)
+        keyboardInstrument->installEventFilter(this);
     if (mainEditor)
     {
         mainEditor->disableKeyEvent(this, on, CompareMaskRect1);
@@ -757,7 +760,7 @@ void Keyboard::compareMode(bool on)
 
 bool Keyboard::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!inCompare || watched != keyboardInstrument)
+    if (!inCompare || watched != keyboardInstrument || !keyboardInstrument->drumMode())
         return CBgFrame::eventFilter(watched, event);
     switch (event->type())
     {
@@ -767,17 +770,9 @@ bool Keyboard::eventFilter(QObject* watched, QEvent* event)
         return static_cast<QKeyEvent*>(event)->key() == Qt::Key_Shift;
     case QEvent::MouseButtonPress:
     case QEvent::MouseMove:
-    case QEvent::MouseButtonRelease:
-    {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (!(mouse->modifiers() & Qt::ShiftModifier))
-            return false;
-        // The same input without Shift: a click selects or plays, it never switches a key.
-        QMouseEvent plain(mouse->type(), mouse->position(), mouse->scenePosition(), mouse->globalPosition(),
-                          mouse->button(), mouse->buttons(), mouse->modifiers() & ~Qt::ShiftModifier);
-        QCoreApplication::sendEvent(keyboardInstrument, &plain);
-        return true;
-    }
+        // The keyboard reads Shift from the window system, as the drum keys' switching does: a press or drag
+        // with Shift held goes no further.
+        return (NS_Widgets::modifierSource().modifiers() & Qt::ShiftModifier) != 0;
     default:
         return false;
     }

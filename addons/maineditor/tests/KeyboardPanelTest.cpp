@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@
 #include "widgets/PopupDial.h"
 #include "widgets/Skins.h"
 #include "widgets/TextSlider.h"
+#include "widgets/WidgetSeams.h"
 
 namespace KeyboardPanelTest
 {
@@ -588,6 +590,66 @@ TEST_F(KeyboardPanelTest, ADrumVoiceHidesSustainAndReleaseAndPutsTheKeyboardInDr
     EXPECT_FALSE(keyboard->keyboardInstrument->drumMode());
     EXPECT_FALSE(keyboard->dialSustain->isHidden());
     api->write(61, 2, 4, 0);
+}
+
+// A Shift+click on a drum key switches it on or off, except during a compare.
+TEST_F(KeyboardPanelTest, DuringACompareShiftClickNoLongerSwitchesDrumKeys)
+{
+    Keyboard* keyboard = makeWindow();
+    window->selectMultiPart(2, true);
+    api->write(61, 2, 2, 1);
+    keyboard->setPart(2);
+    ASSERT_TRUE(keyboard->drumVoice());
+    CKeyboard* keys = keyboard->keyboardInstrument;
+    QRect upper, lower;
+    ASSERT_TRUE(keys->getKeyRectangles(48, upper, lower));
+    const QPoint at = lower.center() + QPoint(1, 3);
+    // Shift held, as the window system reports it.
+    struct HeldShift : NS_Widgets::IModifierSource
+    {
+        Qt::KeyboardModifiers modifiers() const override { return Qt::ShiftModifier; }
+    } shift;
+    NS_Widgets::setModifierSource(&shift);
+    const auto shiftClick = [&]
+    {
+        QMouseEvent press(QEvent::MouseButtonPress, at, keys->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::ShiftModifier);
+        QCoreApplication::sendEvent(keys, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, keys->mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::ShiftModifier);
+        QCoreApplication::sendEvent(keys, &release);
+        settle();
+    };
+    const int before = keys->getElementOnOffStateValue(48);
+    shiftClick();
+    const int switched = keys->getElementOnOffStateValue(48);
+    ASSERT_NE(switched, before) << "outside a compare Shift+click switches the key";
+
+    keyboard->compareMode(true);
+    shiftClick();
+    EXPECT_EQ(keys->getElementOnOffStateValue(48), switched);
+    keyboard->compareMode(false);
+    shiftClick();
+    EXPECT_EQ(keys->getElementOnOffStateValue(48), before);
+    NS_Widgets::setModifierSource(nullptr);
+    api->write(61, 2, 2, 0);
+}
+
+// While a voice change of the part is under way the panel does not paint; its end paints again.
+TEST_F(KeyboardPanelTest, AVoiceChangeUnderWayHoldsThePanelsPainting)
+{
+    Keyboard* keyboard = makePanel();
+    keyboard->setPart(6);
+    const PageKit::Resolved change =
+        PageKit::resolve(api, QStringLiteral("FEkEditorState/kVoiceChange"), 6, 0);
+    ASSERT_TRUE(change.ok());
+    api->write(change.element, change.param, change.channel, 1);
+    EXPECT_FALSE(keyboard->updatesEnabled());
+    api->write(61, 2, 6, 1);
+    api->write(change.element, change.param, change.channel, 0);
+    EXPECT_TRUE(keyboard->updatesEnabled());
+    EXPECT_TRUE(keyboard->drumVoice()) << "the end of the change reads the new voice type";
+    api->write(61, 2, 6, 0);
 }
 
 TEST_F(KeyboardPanelTest, WithoutTheirPicturesThePanelStillDrawsEveryButton)

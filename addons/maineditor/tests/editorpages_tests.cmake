@@ -26,6 +26,7 @@ set(MAINEDITOR_EDITORPAGE_TEST_SOURCES
   PartCommonPagesOnlineTest.cpp
   PartCommonPagesTest.cpp
   # The keyboard panel, alone and in the main window, offline and on the simulated instrument.
+  KeyboardPanelFormTest.cpp
   KeyboardPanelOnlineTest.cpp
   KeyboardPanelTest.cpp)
 
