@@ -17,6 +17,7 @@
 #include "PageHarness.h"
 #include "PagesTestSupport.h"
 #include "maineditor/CompareColors.h"
+#include "maineditor/InfoArea.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
 #include "memapi/Notifiers.h"
 #include "panels/Keyboard.h"
@@ -590,6 +591,31 @@ TEST_F(KeyboardPanelTest, ADrumVoiceHidesSustainAndReleaseAndPutsTheKeyboardInDr
     EXPECT_FALSE(keyboard->keyboardInstrument->drumMode());
     EXPECT_FALSE(keyboard->dialSustain->isHidden());
     api->write(61, 2, 4, 0);
+}
+
+// The info area's texts of the panel's controls: the monitor's state, the quick-setup numbers offline, and
+// the drum keys' hint only while the part holds a drum voice.
+TEST_F(KeyboardPanelTest, TheWindowsInfoAreaHoldsThePanelsTexts)
+{
+    Keyboard* keyboard = makeWindow();
+    MainEditorInfoArea* info = window->getInfoArea();
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->infoMessageFor(keyboard->midiMonitorSw), QStringLiteral("Midi Monitor\n  on"));
+    keyboard->midiMonitorSw->setChecked(false);
+    EXPECT_EQ(info->infoMessageFor(keyboard->midiMonitorSw), QStringLiteral("Midi Monitor\n  off"));
+    EXPECT_EQ(info->infoMessageFor(keyboard->btnQuickSetup3), QStringLiteral("Quick Setup\n  3"));
+
+    window->selectMultiPart(5, true);
+    EXPECT_EQ(info->infoMessageFor(keyboard->keyboardInstrument), QString());
+    api->write(61, 2, 5, 1);
+    keyboard->updateVoiceChange();
+    EXPECT_EQ(info->infoMessageFor(keyboard->keyboardInstrument),
+              QStringLiteral("Drum Key Select -> Click \nDrum Key On/Off -> Shift+Click"));
+    EXPECT_TRUE(keyboard->isDrumKeyFilterInstalled());
+    api->write(61, 2, 5, 0);
+    keyboard->updateVoiceChange();
+    EXPECT_EQ(info->infoMessageFor(keyboard->keyboardInstrument), QString());
+    EXPECT_FALSE(keyboard->isDrumKeyFilterInstalled());
 }
 
 // A Shift+click on a drum key switches it on or off, except during a compare.
