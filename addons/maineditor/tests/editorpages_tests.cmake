@@ -31,7 +31,11 @@ set(MAINEDITOR_EDITORPAGE_TEST_SOURCES
   ControlSetPagesOnlineTest.cpp
   # The part common arpeggiator page and the micro tuning page.
   PartCommonArpeggiatorTest.cpp
-  PartCommonArpeggiatorOnlineTest.cpp)
+  PartCommonArpeggiatorOnlineTest.cpp
+  # The keyboard panel, alone and in the main window, offline and on the simulated instrument.
+  KeyboardPanelFormTest.cpp
+  KeyboardPanelOnlineTest.cpp
+  KeyboardPanelTest.cpp)
 
 tarnlow_test_sources(maineditor_tests ${MAINEDITOR_EDITORPAGE_TEST_SOURCES})
 if(TARNLOW_TESTS)
