@@ -60,9 +60,16 @@ QString mimeType()
     return QStringLiteral("application/x-korvel-vst_tarnlow-voice");
 }
 
-int voiceBlockSize(bool drum)
+bool isVoiceBlock(const char* data, qsizetype size, bool drum)
 {
-    return drum ? kDrumVoiceSize : kNormalVoiceSize;
+    const qsizetype minimum = drum ? kDrumVoiceMinimum : kNormalVoiceMinimum;
+    const qsizetype maximum = drum ? kDrumVoiceMaximum : kNormalVoiceMaximum;
+    if (!data || size < minimum || size > maximum)
+        return false;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    const quint32 common =
+        quint32(bytes[0]) << 24 | quint32(bytes[1]) << 16 | quint32(bytes[2]) << 8 | bytes[3];
+    return common == kCommonRecordSize;
 }
 
 bool isValidName(const QByteArray& name)
@@ -154,12 +161,11 @@ std::optional<Record> read(const QByteArray& bytes, Fault* fault)
     const quint32 count = read32(base + kCountAt);
     if (count == 0)
         return refuse(Fault::NoEntries, fault);
-    // Every entry takes at least its header and a zero byte: a count the data cannot hold is refused before
-    // anything is reserved for it.
-    if (quint64(count) * (kEntryHeaderSize + 1) > quint64(size - kHeaderSize))
+    // Every entry takes at least its header: a count the data cannot hold is refused before anything is
+    // reserved for it.
+    if (quint64(count) * kEntryHeaderSize > quint64(size - kHeaderSize))
         return refuse(Fault::EntryPastEnd, fault);
     record.entries.reserve(qsizetype(count));
-    const quint64 blockSize = quint64(voiceBlockSize(record.drum));
     quint64 at = kHeaderSize;
     for (quint32 i = 0; i < count; ++i)
     {
@@ -181,7 +187,7 @@ std::optional<Record> read(const QByteArray& bytes, Fault* fault)
         if (!isValidName(entry.name))
             return refuse(Fault::BadNameCharacter, fault);
         at += nameLength;
-        if (dataLength != 0 && dataLength != blockSize)
+        if (dataLength != 0 && !isVoiceBlock(base + at, qsizetype(dataLength), record.drum))
             return refuse(Fault::BadDataLength, fault);
         entry.data = QByteArray(base + at, qsizetype(dataLength));
         at += dataLength;

@@ -13,7 +13,7 @@
 // to the instrument, so the reader takes nothing on trust: the record is refused as a whole unless every one
 // of its count entries lies inside the data and the data ends with the last of them, every name is ASCII of
 // the name editor's characters (a decimal category code and ":" may come first) ending with its one zero
-// byte, every voice block is empty (an empty slot) or exactly one voice of the kind the drum flag names, and
+// byte, every voice block is empty (an empty slot) or one voice block of the kind the drum flag names, and
 // the drum flag is 0 or 1.
 //
 // windowId tells records of this editor window from those of another: a random token made once per editor
@@ -39,9 +39,15 @@ inline constexpr int kHeaderSize = 24;
 inline constexpr int kEntryHeaderSize = 16;
 // One header and one entry header: anything shorter is refused by every check.
 inline constexpr int kMinimumSize = kHeaderSize + kEntryHeaderSize;
-// The bytes of one stored voice as the memory API hands it out (a normal voice, a drum voice).
-inline constexpr int kNormalVoiceSize = 1640;
-inline constexpr int kDrumVoiceSize = 11000;
+// A voice block as the memory API hands it out is a chain of records, each a big-endian 32-bit size and its
+// bytes, led by the voice common record of kCommonRecordSize bytes; its length depends on the voice's
+// optional records but stays within the bounds of its kind (normal voices about 1.7 kB, drum voices, with
+// their 73 keys, about 11 kB).
+inline constexpr quint32 kCommonRecordSize = 124;
+inline constexpr int kNormalVoiceMinimum = 1024;
+inline constexpr int kNormalVoiceMaximum = 4096;
+inline constexpr int kDrumVoiceMinimum = 8192;
+inline constexpr int kDrumVoiceMaximum = 16384;
 // The longest name part a voice has (the name editor's limit), and the longest category code in front.
 inline constexpr int kMaximumNameLength = 20;
 inline constexpr int kMaximumCodeDigits = 5;
@@ -75,7 +81,7 @@ enum class Fault
     EmptyName,        // nameLength 0
     UnterminatedName, // the name's last byte is not its zero byte
     BadNameCharacter, // a byte outside the name editor's characters (or a second zero byte)
-    BadDataLength     // dataLength neither 0 nor one voice of the drum flag's kind
+    BadDataLength     // data neither empty nor a voice block of the drum flag's kind
 };
 
 // Whether a name text (without its zero byte) is one the record may carry: an optional decimal category
@@ -86,8 +92,9 @@ bool isValidName(const QByteArray& name);
 // kept, any other text before that ":" dropped; characters outside the name editor's become blanks, and the
 // name is cut to kMaximumNameLength.
 QByteArray cleanName(const QString& text);
-// The voice block size of a normal or drum voice.
-int voiceBlockSize(bool drum);
+// Whether the bytes are one voice block of the kind (normal or drum): a length within the kind's bounds,
+// led by the size word of the voice common record.
+bool isVoiceBlock(const char* data, qsizetype size, bool drum);
 
 // The record's bytes (count is the number of entries; the reserved bytes are zero).
 QByteArray write(const Record& record);

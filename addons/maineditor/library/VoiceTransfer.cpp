@@ -319,6 +319,8 @@ bool LibraryVoice::canItemDrop(int index, const QMimeData* mimeData, Qt::DropAct
         return false;
     if (!action)
         return true;
+    if (!bankList)
+        return false;
     const VoiceProgram target = bankPrograms.at(index);
     const bool own = record->windowId == windowId();
     if (own)
@@ -326,6 +328,20 @@ bool LibraryVoice::canItemDrop(int index, const QMimeData* mimeData, Qt::DropAct
             if (entry.bank == target.bank && entry.number == target.number)
                 return false;
     const bool move = own && !record->mixedBanks && record->entries.front().bank == target.bank;
+    if (move)
+    {
+        // A move that would lose or double voices of the bank is refused here already.
+        QList<quint32> folder;
+        for (int row : bankList->getFolderItemList(index))
+            folder.append(row >= 0 && row < bankPrograms.size() && bankPrograms.at(row).bank == target.bank
+                              ? bankPrograms.at(row).number
+                              : quint32(-1));
+        QList<quint32> moved;
+        for (const VoiceRecord::Entry& entry : record->entries)
+            moved.append(entry.bank == target.bank ? entry.number : quint32(-1));
+        if (moveOrder(folder, moved, target.number, nullptr).isEmpty())
+            return false;
+    }
     *action = move ? Qt::MoveAction : Qt::CopyAction;
     return true;
 }

@@ -3,4 +3,5 @@
 set(MAINEDITOR_VOICELIBRARY_TEST_SOURCES
   LibraryVoiceRoadTest.cpp
   LibraryVoiceTest.cpp
-  VoiceLibraryListsTest.cpp)
+  VoiceLibraryListsTest.cpp
+  VoiceTransferTest.cpp)
