@@ -14,7 +14,7 @@ set_source_files_properties(LibraryPanelBaseTest.cpp PROPERTIES SKIP_UNITY_BUILD
 # batch either (the batches shift as test files are added): they too are compiled on their own.
 set_source_files_properties(LibraryListCursorTest.cpp LibraryListInputTest.cpp LibraryListModelTest.cpp PROPERTIES
   SKIP_UNITY_BUILD_INCLUSION ON)
-list(APPEND MAINEDITOR_LIBRARY_TEST_SOURCES LibraryPanelBaseTest.cpp ArpeggioWaveLibraryTest.cpp)
+list(APPEND MAINEDITOR_LIBRARY_TEST_SOURCES LibraryPanelBaseTest.cpp ArpeggioWaveLibraryTest.cpp MultiLibraryTest.cpp)
 
 tarnlow_test_sources(maineditor_tests ${MAINEDITOR_LIBRARY_TEST_SOURCES})
 if(TARNLOW_TESTS)
