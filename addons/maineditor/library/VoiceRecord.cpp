@@ -120,7 +120,11 @@ QByteArray cleanName(const QString& text)
 QByteArray write(const Record& record)
 {
     using namespace VoiceRecordDetail;
+    qsizetype total = kHeaderSize;
+    for (const Entry& entry : record.entries)
+        total += kEntryHeaderSize + entry.name.size() + 1 + entry.data.size();
     QByteArray out(kHeaderSize, '\0');
+    out.reserve(total);
     const quint64 id = record.windowId;
     put32(out, kWindowIdAt, quint32(id & 0xFFFFFFFFu));
     put32(out, kWindowIdAt + 4, quint32(id >> 32));
