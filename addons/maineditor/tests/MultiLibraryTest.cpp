@@ -42,7 +42,21 @@ public:
         ++undoFlushes;
         return R7QIMemAPI::MAPI_flushUndoBuffers();
     }
+    using R7QIMemAPI::MAPI_prepareBulk;
+    int MAPI_prepareBulk(Bulk::BulkType type) override
+    {
+        bulks.push_back(int(type));
+        return 0;
+    }
+    // The request leaves for no instrument; the test ends the bulk itself.
+    int MAPI_requestNextBulk() override
+    {
+        ++requests;
+        return 0;
+    }
     unsigned int count = 128;
+    std::vector<int> bulks;
+    int requests = 0;
     std::vector<unsigned int> sent;
     int undoFlushes = 0;
 };
@@ -179,6 +193,28 @@ TEST_F(MultiLibraryTest, WithoutMultisTheListIsEmptyAndOkSendsNothing)
     commit(0);
     panel->decideClose();
     EXPECT_TRUE(api->sent.empty());
+}
+
+TEST_F(MultiLibraryTest, RefreshAsksForTheMultiNamesAndRebuildsOnceWhenItsBulkEnds)
+{
+    open();
+    panel->searchWord->setText(QStringLiteral("B-0"));
+    panel->buttonRefresh->click();
+    EXPECT_TRUE(panel->buttonRefresh->isHidden());
+    EXPECT_EQ(api->bulks, std::vector<int>{14});
+    EXPECT_EQ(api->requests, 1);
+    api->count = 20;
+    emit api->editorObject()->bulkEnd(false);
+    settle();
+    EXPECT_EQ(panel->multiNumbers.size(), 20);
+    EXPECT_EQ(list()->getCursorItem(), 17);
+    EXPECT_EQ(list()->searchWord(), QStringLiteral("B-0")) << "the search stays";
+    EXPECT_FALSE(panel->buttonRefresh->isHidden());
+    // A later bulk of another part of the editor leaves the list alone.
+    api->count = 5;
+    emit api->editorObject()->bulkEnd(true);
+    settle();
+    EXPECT_EQ(panel->multiNumbers.size(), 20);
 }
 
 } // namespace MultiLibraryTest
