@@ -59,6 +59,18 @@ public:
         ++voiceWrites;
         return R7QIMemAPI::MAPI_setVoiceParam(block, part);
     }
+    using R7QIMemAPI::MAPI_prepareBulk;
+    int MAPI_prepareBulk(Bulk::BulkType type) override
+    {
+        bulks.push_back(int(type));
+        return 0;
+    }
+    // The request leaves for no instrument; the test ends the bulk itself.
+    int MAPI_requestNextBulk() override
+    {
+        ++requests;
+        return 0;
+    }
     void set(short element, short param, short channel, int value)
     {
         MAPI_setIndParam(element, param, channel, value, MAPI_dirtyAllFlags(nullptr), ePostUpdate);
@@ -91,6 +103,8 @@ public:
     std::vector<std::tuple<int, int, unsigned int>> arpeggioChanges;
     int undoFlushes = 0;
     int voiceWrites = 0;
+    std::vector<int> bulks;
+    int requests = 0;
 };
 
 void settle()
@@ -276,6 +290,26 @@ TEST_F(ArpeggioLibraryTest, AnotherSelectedSwitchClosesTheShownPanelKeepingThePi
     EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(api->undoFlushes, 1) << "closed as OK";
     EXPECT_EQ(api->get(57, 1, 0), 5);
+}
+
+TEST_F(ArpeggioLibraryTest, RefreshAsksForTheUserArpeggioNamesAndRebuildsOnceWhenItsBulkEnds)
+{
+    api->arpeggioCatalogue = QMap<unsigned int, QString>{{5, QStringLiteral("Up")}};
+    panel->setPartSF(0, 0);
+    QMetaObject::invokeMethod(panel, "refreshList");
+    EXPECT_TRUE(panel->buttonRefresh->isHidden());
+    EXPECT_EQ(api->bulks, std::vector<int>{13});
+    EXPECT_EQ(api->requests, 1);
+    api->arpeggioCatalogue =
+        QMap<unsigned int, QString>{{5, QStringLiteral("Up")}, {8192, QStringLiteral("New")}};
+    emit api->editorObject()->bulkEnd(false);
+    settle();
+    EXPECT_EQ(panel->categoryKeys.size(), 3);
+    EXPECT_TRUE(panel->buttonRefresh->isHidden()) << "offline the button stays hidden";
+    api->arpeggioCatalogue = QMap<unsigned int, QString>{};
+    emit api->editorObject()->bulkEnd(true);
+    settle();
+    EXPECT_EQ(panel->categoryKeys.size(), 3) << "a later bulk leaves the list alone";
 }
 
 // --- wave
