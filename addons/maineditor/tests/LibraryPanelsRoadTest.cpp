@@ -1,15 +1,21 @@
 // The arpeggio, wave and multi libraries opened by the main window, online with the simulated instrument:
 // pictures of each in its views.
 #include <QElapsedTimer>
+#include <QMetaObject>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "library/LibraryArpeggio.h"
 #include "library/LibraryList.h"
 #include "library/LibraryMulti.h"
 #include "library/LibraryWave.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
+#include "platform/midi/MidiLoopback.h"
+#include "siminstrument/SimInstrument.h"
 #include "support/PageHarness.h"
 
 namespace LibraryPanelsRoadTest
@@ -87,6 +93,48 @@ TEST_F(LibraryPanelsRoadTest, PicturesOfTheThreeLibrariesInBothViews)
     EXPECT_FALSE(harness.render(multi, QStringLiteral("multi_library")).isEmpty());
     multi->cancelClose();
     finishSlide();
+}
+
+// The messages the editor sent the instrument since the last clearSends.
+std::vector<PageKit::Bytes> sentToInstrument(SimInstrument::Instrument& instrument)
+{
+    std::vector<PageKit::Bytes> out;
+    for (const Platform::MidiLoopback::Send& send : Platform::MidiLoopback::sends())
+        if (send.destination == instrument.destination(4))
+            out.push_back(send.bytes);
+    return out;
+}
+
+TEST_F(LibraryPanelsRoadTest, OkOnAMultiSendsTheMultiChangeToTheInstrumentAndCancelSendsNone)
+{
+    window->selectMultiCommon(true);
+    window->multiLibrary();
+    window->screenShift(true, MainEditorIEditorExtensions::AreaLibrary);
+    harness.settle();
+    LibraryMulti* multi = window->getMultiLibrary();
+    ASSERT_NE(multi, nullptr);
+    // The simulated instrument's content names no user multis: the lines are given by hand.
+    multi->multiNumbers = {3, 4, 5};
+    const PageKit::Bytes expected{0xF0, 0x43, 0x40, 0x7F, 0x0D, 0x64, 0x04, 0x00, 0x05, 0xF7};
+
+    OnlineRig::instance().clearSends();
+    QMetaObject::invokeMethod(multi, "programChange", Q_ARG(int, 2));
+    multi->closeCancel->click();
+    finishSlide();
+    std::vector<PageKit::Bytes> sent = sentToInstrument(harness.instrument());
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), expected), 0);
+
+    window->multiLibrary();
+    window->screenShift(true, MainEditorIEditorExtensions::AreaLibrary);
+    harness.settle();
+    multi->multiNumbers = {3, 4, 5};
+    OnlineRig::instance().clearSends();
+    QMetaObject::invokeMethod(multi, "programChange", Q_ARG(int, 2));
+    multi->closeOK->click();
+    finishSlide();
+    sent = sentToInstrument(harness.instrument());
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), expected), 1);
+    EXPECT_FALSE(window->isLibraryOpen());
 }
 
 } // namespace LibraryPanelsRoadTest
