@@ -10,6 +10,10 @@
 // BM_CursorStep: the cursor one line down within a page (both steps of a key move) and the page painted
 // again.
 //
+// BM_VoiceRecordWriteBank, BM_VoiceRecordReadBank: the voice record of a whole normal user bank (128 voices
+// of 1,676 bytes with their names, about 218 kB), written for the clipboard or a drag, and read back with
+// every check of the reader. BM_DragPicture: the picture of a drag of fifteen voice names.
+//
 // Each reports ms per operation (the GUI thread's processor time) and frame_ratio, its share of a 16 ms frame
 // (below 1: no visible pause).
 
@@ -25,6 +29,8 @@
 #include <memory>
 
 #include "library/LibraryList.h"
+#include "library/LibraryVoice.h"
+#include "library/VoiceRecord.h"
 
 // The font matching library keeps a pattern of the first text laid out until the process ends; the leak check
 // of the sanitizer build is told so (the shared runtime finds this among the program's dynamic symbols).
@@ -248,5 +254,80 @@ void BM_CursorStep(benchmark::State& state)
     Report(state, seconds);
 }
 BENCHMARK(BM_CursorStep)->Unit(benchmark::kMillisecond);
+
+// A whole normal user bank as the voice library copies it.
+VoiceRecord::Record UserBankRecord()
+{
+    VoiceRecord::Record record;
+    record.windowId = 0x1234567890ABCDEFull;
+    record.wholeBank = true;
+    for (quint32 number = 0; number < 128; ++number)
+    {
+        QByteArray block(1676, char(number));
+        block[0] = 0;
+        block[1] = 0;
+        block[2] = 0;
+        block[3] = char(0x7C);
+        record.entries.append(
+            {8, number, QStringLiteral("51:Us1 Voice %1").arg(number + 1, 3, 10, QLatin1Char('0')).toLatin1(),
+             block});
+    }
+    return record;
+}
+
+void BM_VoiceRecordWriteBank(benchmark::State& state)
+{
+    const VoiceRecord::Record record = UserBankRecord();
+    double seconds = 0;
+    qsizetype size = 0;
+    for (auto _ : state)
+    {
+        seconds += Timed([&] { size = VoiceRecord::write(record).size(); });
+        benchmark::DoNotOptimize(size);
+    }
+    state.counters["bytes"] = double(size);
+    Report(state, seconds);
+}
+BENCHMARK(BM_VoiceRecordWriteBank)->Unit(benchmark::kMillisecond);
+
+void BM_VoiceRecordReadBank(benchmark::State& state)
+{
+    const QByteArray bytes = VoiceRecord::write(UserBankRecord());
+    double seconds = 0;
+    bool complete = true;
+    for (auto _ : state)
+    {
+        seconds += Timed(
+            [&]
+            {
+                const std::optional<VoiceRecord::Record> record = VoiceRecord::read(bytes);
+                complete = complete && record && record->entries.size() == 128;
+            });
+    }
+    if (!complete)
+        state.SkipWithError("the record was refused");
+    Report(state, seconds);
+}
+BENCHMARK(BM_VoiceRecordReadBank)->Unit(benchmark::kMillisecond);
+
+void BM_DragPicture(benchmark::State& state)
+{
+    EnsureApplication();
+    QStringList names;
+    for (int i = 0; i < 15; ++i)
+        names.append(QStringLiteral("%1 %2").arg(QLatin1String(kWords[i % 8])).arg(i + 1));
+    double seconds = 0;
+    for (auto _ : state)
+    {
+        seconds += Timed(
+            [&]
+            {
+                const QPixmap picture = LibraryVoice::dragPixmap(names);
+                benchmark::DoNotOptimize(picture.height());
+            });
+    }
+    Report(state, seconds);
+}
+BENCHMARK(BM_DragPicture)->Unit(benchmark::kMillisecond);
 
 } // namespace maineditor_library_bench

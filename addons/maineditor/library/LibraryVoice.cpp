@@ -110,6 +110,12 @@ LibraryVoice::LibraryVoice(QWidget* parent, MainEditorIEditorExtensions* mainEdi
         }
         connect(list, SIGNAL(nameSelected(int)), this, SLOT(doRename(int)));
     }
+    categoryList->dragHook = dragVoiceCallback;
+    bankList->dragHook = dragVoiceCallback;
+    bankList->folderDragHook = folderDragCallback;
+    bankList->itemDragHook = itemDragCallback;
+    bankList->folderDropHook = folderDropCallback;
+    bankList->itemDropHook = itemDropCallback;
     connect(categoryList, SIGNAL(toggled(int, bool)), this, SLOT(favoriteChangeCategory(int, bool)));
     connect(bankList, SIGNAL(toggled(int, bool)), this, SLOT(favoriteChangeBank(int, bool)));
 }

@@ -6,6 +6,11 @@
 // decideClose) or get the part back as it was (Cancel, close, Escape: cancelClose). The panel also renames
 // user voices in place, clears every favourite mark and saves user voices as plug-in presets.
 //
+// Voices travel as voice records (library/VoiceRecord.h): copied to the clipboard (selected rows, or the
+// whole bank under the cursor in the bank view), pasted into the user banks, dragged to another row of the
+// bank list (inside one bank of this editor window a drop reorders the bank), to another editor window or to
+// a mixer strip. Every record is checked whole before any voice is written.
+//
 // Auditions never overlap: while a voice change of this panel runs (sending) or a deferred one waits
 // (changeRequested), list commits only remember the latest voice, and deciding and cancelling retry on a
 // 100 ms single-shot timer (injectable through setRetryTimer) until the audition is through.
@@ -25,9 +30,25 @@
 #include "library/LibraryProgram.h"
 #include "library/VoiceLibraryLists.h"
 
+class CLibraryList;
 class CNameEditor;
 class QDrag;
 class QLabel;
+class QMimeData;
+class QPixmap;
+
+namespace VoiceRecord
+{
+struct Record;
+}
+
+// The list hooks of the voice library (installed by its constructor): each finds its panel as the list's
+// parent; without one the drop hooks answer false and the drag hook does nothing.
+void dragVoiceCallback(CLibraryList* list);
+bool folderDragCallback(CLibraryList* list, int index, const QMimeData* mimeData, Qt::DropAction* action);
+bool itemDragCallback(CLibraryList* list, int index, const QMimeData* mimeData, Qt::DropAction* action);
+bool folderDropCallback(CLibraryList* list, int index, const QMimeData* mimeData, Qt::DropAction* action);
+bool itemDropCallback(CLibraryList* list, int index, const QMimeData* mimeData, Qt::DropAction* action);
 
 class LibraryVoice : public LibraryProgram
 {
@@ -46,10 +67,34 @@ public:
     // The retry and deferred-audition timer (null: Qt's single-shot timer).
     void setRetryTimer(RetryTimer timer);
 
-    // Copy and paste of voices (the window's Edit menu while the panel is open); this panel offers none
-    // yet.
-    virtual bool canCopy() const { return false; }
-    virtual bool canPaste() const { return false; }
+    // Copy: selected rows of the current view, or (bank view, nothing selected) the bank under the cursor.
+    virtual bool canCopy() const;
+    // Paste: a record on the clipboard that may land at the bank list's cursor.
+    virtual bool canPaste() const;
+
+    // The writer: the record of the selected rows or of the bank under the cursor; answers the number of
+    // voices and, above 0, a new MIME object owned by the caller. names (when given) gets the names shown
+    // while dragging: at most 15 voice names, or the bank's long name.
+    int createMimeData(QMimeData** mimeData, QStringList* names) const;
+    // The reader: writes the record at the bank list's row index (a whole bank into the row's bank, voices
+    // from the row on; inside one bank of this window, unless pasted, voices are moved). A record that
+    // breaks any rule, a target outside the user banks or of the other kind (normal, drum) writes nothing.
+    void setMimeData(const QMimeData* mimeData, int index, bool paste);
+    // Starts a drag of the selected rows (or of the bank under the cursor).
+    void dragVoice();
+    // Whether a drag may drop on the bank list's folder (index: its first row) or row, and with which action.
+    bool canFolderDrop(int index, const QMimeData* mimeData, Qt::DropAction* action) const;
+    bool canItemDrop(int index, const QMimeData* mimeData, Qt::DropAction* action) const;
+    // The token that tells this editor window's records from others'.
+    quint64 windowId() const;
+    // The picture of a drag: one row per name (at most 15), fading from alpha 192.
+    static QPixmap dragPixmap(const QStringList& names);
+    // The bank order a move gives: position k receives the voice now at number result[k]; empty when the
+    // moved numbers repeat or are not all numbers of the folder (folder: the bank's numbers in list order,
+    // which must be 0 .. size - 1; target: the number the moved voices land in front of). *insert gets the
+    // position of the first moved voice.
+    static QList<quint32> moveOrder(const QList<quint32>& folder, const QList<quint32>& moved, quint32 target,
+                                    int* insert);
 
     // Whether the row under the global position is a user voice whose name lies there; the row is
     // remembered for doRename() either way.
@@ -117,8 +162,10 @@ public slots:
     void cancelClose() override;
     // Escape: cancels, unless a name is being edited.
     void cancel() override;
-    virtual void doCopy() {}
-    virtual void doPaste() {}
+    virtual void doCopy();
+    virtual void doPaste();
+    void doFolderDrop(int index, const QMimeData* pMimeData);
+    void doItemDrop(int index, const QMimeData* pMimeData);
     // Opens the name field over the row (index -1: the row canRename remembered).
     void doRename(int index = -1);
     void doClearAllFavorites();
@@ -148,6 +195,13 @@ private:
     bool auditionVoice(quint32 bank, quint32 number);
     void retry(int msec, const char* slot);
     void flashOk();
+    // The acceptance checks shared by paste and drops: a user bank of the record's kind and the count rule.
+    bool acceptsAt(const VoiceRecord::Record& record, int row) const;
+    // Writes entries to the rows in order (each entry its own row) and answers the rows written to.
+    QList<int> writeEntries(const VoiceRecord::Record& record, const QList<int>& rows);
+    // Reorders the bank of row *index for a move of the record's voices; false (nothing written) when the
+    // move is refused. *index becomes the row the moved voices start at.
+    bool moveInBank(const VoiceRecord::Record& record, int* index);
 
     RetryTimer retryTimer;
 };

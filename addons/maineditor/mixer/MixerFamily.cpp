@@ -6,33 +6,9 @@
 #include <QPainter>
 #include <QWidget>
 
-#include <cstring>
-
+#include "library/VoiceRecord.h"
 #include "memapi/Notifiers.h"
 #include "r7q/R7QIMemAPI.h"
-
-namespace MixerFamily_cpp
-{
-
-// The voice drag record: window id (64 bits) at 0, flag byte at 8, count (32 bits) at 16, the two values
-// naming the voice (32 bits each) at 24 and 28.
-constexpr int kRecordWindowId = 0;
-constexpr int kRecordFlag = 8;
-constexpr int kRecordCount = 16;
-constexpr int kRecordFirst = 24;
-constexpr int kRecordSecond = 28;
-constexpr int kRecordMinimum = 32;
-
-template <class T> T readField(const QByteArray& record, int offset)
-{
-    T value{};
-    std::memcpy(&value, record.constData() + offset, sizeof value);
-    return value;
-}
-
-} // namespace MixerFamily_cpp
-
-using namespace MixerFamily_cpp;
 
 IMixerFamily* mixerFamilyOf(QWidget* widget)
 {
@@ -71,15 +47,11 @@ void prepareCompareMask(QLabel* mask, const QRect& rect, const QColor& color)
 
 std::optional<VoiceDrop> acceptedVoiceDrop(const QMimeData* mime, quint64 windowId)
 {
-    if (!mime || !mime->hasFormat(voiceMimeType()))
+    // The voice library's own reader: a record it would refuse is refused here too.
+    const std::optional<VoiceRecord::SingleVoice> voice = VoiceRecord::singleVoiceFrom(mime, windowId);
+    if (!voice)
         return std::nullopt;
-    const QByteArray record = mime->data(voiceMimeType());
-    if (record.size() < kRecordMinimum)
-        return std::nullopt;
-    if (readField<quint64>(record, kRecordWindowId) != windowId ||
-        readField<quint8>(record, kRecordFlag) != 0 || readField<qint32>(record, kRecordCount) != 1)
-        return std::nullopt;
-    return VoiceDrop{readField<qint32>(record, kRecordFirst), readField<qint32>(record, kRecordSecond)};
+    return VoiceDrop{int(voice->bank), int(voice->number)};
 }
 
 QPixmap dropHighlightPixmap(const QSize& stripSize, const QRect& nameArea)

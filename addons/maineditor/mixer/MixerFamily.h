@@ -151,12 +151,12 @@ inline QString voiceMimeType()
 }
 struct VoiceDrop
 {
-    int first = 0;  // the 32-bit value at offset 24
-    int second = 0; // the 32-bit value at offset 28
+    int first = 0;  // the voice's bank
+    int second = 0; // its number in the bank
 };
-// The record of a voice drag that a strip of this window may take: the voice format, at least 32 bytes, the
-// window id at offset 0 equal to windowId, the flag byte at offset 8 zero and the count at offset 16 one.
-// Empty for anything else.
+// The voice record of a drag that a strip of this window may take (library/VoiceRecord.h): one that the
+// record's reader accepts, from this editor window (windowId: VoiceRecord::windowToken of the window), not a
+// whole bank, of exactly one voice. Empty for anything else.
 std::optional<VoiceDrop> acceptedVoiceDrop(const QMimeData* mime, quint64 windowId);
 // The drop highlight of a strip: transparent, of the strip's size, with a one-pixel white frame around the
 // voice-name area (right and bottom edges one pixel inside).

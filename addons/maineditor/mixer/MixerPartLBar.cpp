@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMimeData>
 
+#include "library/VoiceRecord.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
 #include "memapi/Notifiers.h"
 #include "r7q/R7QIMemAPI.h"
@@ -265,7 +266,7 @@ std::optional<MixerFamily::VoiceDrop> MixerPartLBar::acceptedDrop(const QMimeDat
 {
     if (!m_memAPI || !m_window)
         return std::nullopt;
-    return MixerFamily::acceptedVoiceDrop(mime, static_cast<quint64>(m_window->winId()));
+    return MixerFamily::acceptedVoiceDrop(mime, VoiceRecord::windowToken(m_window));
 }
 
 void MixerPartLBar::dragEnterEvent(QDragEnterEvent* event)

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMimeData>
 
+#include "library/VoiceRecord.h"
 #include "maineditor/EventFilters.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
 #include "memapi/Notifiers.h"
@@ -200,7 +201,7 @@ std::optional<MixerFamily::VoiceDrop> MixerPartSBar::acceptedDrop(const QMimeDat
 {
     if (!m_memAPI || !m_window)
         return std::nullopt;
-    return MixerFamily::acceptedVoiceDrop(mime, static_cast<quint64>(m_window->winId()));
+    return MixerFamily::acceptedVoiceDrop(mime, VoiceRecord::windowToken(m_window));
 }
 
 void MixerPartSBar::dragEnterEvent(QDragEnterEvent* event)

@@ -3,6 +3,7 @@
 // voice, favourites, renaming, preset saving; and without a memory API.
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QLabel>
 #include <QMetaObject>
 
 #include <gtest/gtest.h>

@@ -20,6 +20,7 @@
 #include "MainEditorTestSupport.h"
 #include "MixerFormTable.h"
 #include "PagesTestSupport.h"
+#include "library/VoiceRecord.h"
 #include "maineditor/EventFilters.h"
 #include "maineditor/InfoArea.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
@@ -68,17 +69,28 @@ IMemAPI::TSingleBaseAddress resolve(R7QIMemAPI& api, const char* named)
     return address;
 }
 
-// A voice drag record as a library panel writes it: window id, flag byte, count and the two values.
+// A voice drag record as the voice library writes it: window id, whole-bank flag byte, count, then count
+// entries of the bank and number with the one-letter name "V" and no voice data (empty slots); cut to size
+// bytes when size is given.
 QByteArray voiceRecord(quint64 windowId, quint8 flag, qint32 count, qint32 first, qint32 second,
-                       int size = 32)
+                       int size = -1)
 {
-    QByteArray record(32, '\0');
+    QByteArray record(24, '\0');
     std::memcpy(record.data(), &windowId, sizeof windowId);
     record[8] = static_cast<char>(flag);
     std::memcpy(record.data() + 16, &count, sizeof count);
-    std::memcpy(record.data() + 24, &first, sizeof first);
-    std::memcpy(record.data() + 28, &second, sizeof second);
-    record.resize(size);
+    for (qint32 i = 0; i < count; ++i)
+    {
+        QByteArray entry(18, '\0');
+        const qint32 nameLength = 2;
+        std::memcpy(entry.data(), &first, sizeof first);
+        std::memcpy(entry.data() + 4, &second, sizeof second);
+        std::memcpy(entry.data() + 8, &nameLength, sizeof nameLength);
+        entry[16] = 'V';
+        record.append(entry);
+    }
+    if (size >= 0)
+        record.resize(size);
     return record;
 }
 
@@ -1010,7 +1022,7 @@ TEST_F(MixerPartLTest, AStripWithoutMemoryApiShowsPlaceholders)
 class VoiceDropLTest : public MixerPartLTest
 {
 protected:
-    quint64 ownId() const { return static_cast<quint64>(window->winId()); }
+    quint64 ownId() const { return VoiceRecord::windowToken(window.get()); }
 
     bool enter(const QByteArray& record)
     {

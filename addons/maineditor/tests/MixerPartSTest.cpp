@@ -18,6 +18,7 @@
 
 #include "MainEditorTestSupport.h"
 #include "PagesTestSupport.h"
+#include "library/VoiceRecord.h"
 #include "maineditor/EventFilters.h"
 #include "maineditor/InfoArea.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
@@ -78,17 +79,28 @@ private:
     QEvent::Type m_type;
 };
 
-// A voice drag record as a library panel writes it: window id, flag byte, count and the two values.
+// A voice drag record as the voice library writes it: window id, whole-bank flag byte, count, then count
+// entries of the bank and number with the one-letter name "V" and no voice data (empty slots); cut to size
+// bytes when size is given.
 QByteArray voiceRecord(quint64 windowId, quint8 flag, qint32 count, qint32 first, qint32 second,
-                       int size = 32)
+                       int size = -1)
 {
-    QByteArray record(32, '\0');
+    QByteArray record(24, '\0');
     std::memcpy(record.data(), &windowId, sizeof windowId);
     record[8] = static_cast<char>(flag);
     std::memcpy(record.data() + 16, &count, sizeof count);
-    std::memcpy(record.data() + 24, &first, sizeof first);
-    std::memcpy(record.data() + 28, &second, sizeof second);
-    record.resize(size);
+    for (qint32 i = 0; i < count; ++i)
+    {
+        QByteArray entry(18, '\0');
+        const qint32 nameLength = 2;
+        std::memcpy(entry.data(), &first, sizeof first);
+        std::memcpy(entry.data() + 4, &second, sizeof second);
+        std::memcpy(entry.data() + 8, &nameLength, sizeof nameLength);
+        entry[16] = 'V';
+        record.append(entry);
+    }
+    if (size >= 0)
+        record.resize(size);
     return record;
 }
 
@@ -573,7 +585,7 @@ TEST_F(MixerPartSTest, AStripShowsItsPartsVoiceAndItsInfoText)
 class VoiceDropTest : public MixerPartSTest
 {
 protected:
-    quint64 ownId() const { return static_cast<quint64>(window->winId()); }
+    quint64 ownId() const { return VoiceRecord::windowToken(window.get()); }
 
     // Sends a drag enter with the record to strip 4; answers whether it was taken.
     bool enter(const QByteArray& record)

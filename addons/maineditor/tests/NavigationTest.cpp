@@ -306,15 +306,16 @@ TEST_F(NavigationTest, LibrariesOpenOnlyForAPartAndOneAtATime)
     setParam(220, 4, 0, 2);
     window->multiLibrary();
     ASSERT_NE(nullptr, window->getMultiLibrary());
-    EXPECT_EQ(1, window->getMultiLibrary()->callCount(QStringLiteral("createList")));
     EXPECT_FALSE(window->partMixerL()->openMultiLibrary->isHidden());
     window->voiceLibrary();
     EXPECT_EQ(nullptr, window->getVoiceLibrary()) << "one library at a time";
     window->screenShift(true, Area::AreaLibrary);
 
+    const int multi = window->getMultiLibrary()->memAPI->MAPI_getIndParam(220, 3, 0, false, nullptr);
     window->selectMultiPart(2);
     EXPECT_FALSE(window->isLibraryOpen()) << "a part selection closes the multi library";
-    EXPECT_EQ(1, window->getMultiLibrary()->callCount(QStringLiteral("externalClose")));
+    EXPECT_EQ(window->getMultiLibrary()->memAPI->MAPI_getIndParam(220, 3, 0, false, nullptr), multi)
+        << "without a multi change";
 }
 
 // Counts the message boxes that would be shown.

@@ -14,7 +14,7 @@ set_source_files_properties(LibraryPanelBaseTest.cpp PROPERTIES SKIP_UNITY_BUILD
 # batch either (the batches shift as test files are added): they too are compiled on their own.
 set_source_files_properties(LibraryListCursorTest.cpp LibraryListInputTest.cpp LibraryListModelTest.cpp PROPERTIES
   SKIP_UNITY_BUILD_INCLUSION ON)
-list(APPEND MAINEDITOR_LIBRARY_TEST_SOURCES LibraryPanelBaseTest.cpp)
+list(APPEND MAINEDITOR_LIBRARY_TEST_SOURCES LibraryPanelBaseTest.cpp ArpeggioWaveLibraryTest.cpp MultiLibraryTest.cpp)
 
 tarnlow_test_sources(maineditor_tests ${MAINEDITOR_LIBRARY_TEST_SOURCES})
 if(TARNLOW_TESTS)
@@ -22,7 +22,7 @@ if(TARNLOW_TESTS)
 endif()
 
 # The list widget's benchmark: a rebuild of 4,096 entries, a search keystroke, the favourites filter and a page
-# scroll, each against a 16 ms frame.
+# scroll, the voice record of a whole user bank written and read, and a drag picture, each against a 16 ms frame.
 tarnlow_benchmark(maineditor_library_bench maineditor_library_bench.cpp LIBS maineditor)
 if(TARGET maineditor_library_bench)
   target_link_options(maineditor_library_bench PRIVATE LINKER:--export-dynamic-symbol=__lsan_default_suppressions)
