@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "PageHarness.h"
+#include "library/LibraryArpeggio.h"
 #include "maineditor/InfoArea.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
 #include "pages/MultiCommonMicroTuning.h"
 #include "pages/PartCommonArpeggiator.h"
 #include "r7q/R7QIMemAPI.h"
-#include "standins/Libraries.h"
 #include "widgets/LabelDisplay.h"
 #include "widgets/NameEditor.h"
 #include "widgets/OnOffButton.h"
@@ -217,10 +217,10 @@ TEST_F(ArpeggiatorOnline, AClickOnTheTypeRowOpensTheArpeggioLibraryForTheSelecte
     kit.write(kIndex, 0, 0, 3);
     ASSERT_EQ(3, page->selectedSwitch());
     ASSERT_TRUE(kit.edit(page->labelArpLibrary, PageKit::Edit::click()));
-    ASSERT_NE(nullptr, kit.window()->getArpeggioLibrary());
-    EXPECT_TRUE(kit.window()->getArpeggioLibrary()->calls().contains(
-        QStringLiteral("setPartSF(%1,3)").arg(kit.window()->getSelectedPart())))
-        << kit.window()->getArpeggioLibrary()->calls().join(QLatin1Char(' ')).toStdString();
+    LibraryArpeggio* library = kit.window()->getArpeggioLibrary();
+    ASSERT_NE(nullptr, library);
+    EXPECT_EQ(library->part, kit.window()->getSelectedPart());
+    EXPECT_EQ(library->sf, 3);
 }
 
 TEST_F(ArpeggiatorOnline, TheTypeRowsInfoTextGoesWithThePage)
