@@ -31,8 +31,8 @@
 #include "mixer/MixerFamily.h"
 #include "mixer/MixerVoiceL.h"
 #include "mixer/MixerVoiceS.h"
+#include "panels/Keyboard.h"
 #include "r7q/R7QIMemAPI.h"
-#include "standins/Keyboard.h"
 #include "standins/Libraries.h"
 #include "standins/Mixers.h"
 #include "standins/TreeAndInfo.h"
@@ -228,6 +228,10 @@ MainEditorIEditorExtensions::~MainEditorIEditorExtensions()
     TreeAndInfo* tree = treeAndInfo;
     treeAndInfo = nullptr;
     delete tree;
+    // The keyboard panel withdraws its info texts and ends a held note while the window is whole.
+    Keyboard* lower = keyboard;
+    keyboard = nullptr;
+    delete lower;
     delete timerThread;
     timerThread = nullptr;
 }
@@ -277,9 +281,10 @@ int MainEditorIEditorExtensions::EX_postInitialize(IMemAPI* memApi)
                                                                     mixerADzNetL, mixerVoiceS, mixerVoiceL})
         if (mixer)
             mixer->initialize(memAPI);
-    for (CStandInPanel* panel : std::initializer_list<CStandInPanel*>{treeAndInfo, keyboard})
-        if (panel)
-            panel->initialize(memAPI);
+    if (treeAndInfo)
+        treeAndInfo->initialize(memAPI);
+    if (keyboard)
+        keyboard->initialize(memAPI);
 
     selectMultiPart(selectedPart, false, false);
     mixerADzNetS->setPart(selectedADPart);

@@ -4,6 +4,8 @@
 // built instead of run, on the main window with the product memory API offline.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -23,9 +25,9 @@
 #include "mixer/MixerADzNetL.h"
 #include "mixer/MixerPartSelect.h"
 #include "mixer/MixerVoiceL.h"
+#include "panels/Keyboard.h"
 #include "platform/appserver/AppServer.h"
 #include "r7q/R7QQObject.h"
-#include "standins/Keyboard.h"
 #include "standins/Libraries.h"
 #include "standins/Mixers.h"
 #include "standins/PartCommonArpeggiator.h"
@@ -69,7 +71,24 @@ class HostMemAPI : public PagesTestSupport::SpyMemAPI
 {
 public:
     VSTHostType::HostType MAPI_getVSTHostType() const override { return hostType; }
+    // Records each drum-key initialise: the part, with or without the wave, the keys flagged.
+    int MAPI_voiceInitDrum(int part, bool a, bool withWave, bool c, bool* keys) override
+    {
+        DrumInit call{part, withWave, {}};
+        for (int key = 0; keys && key < 73; ++key)
+            if (keys[key])
+                call.keys.push_back(key);
+        drumInits.push_back(call);
+        return SpyMemAPI::MAPI_voiceInitDrum(part, a, withWave, c, keys);
+    }
+    struct DrumInit
+    {
+        int part;
+        bool withWave;
+        std::vector<int> keys;
+    };
     VSTHostType::HostType hostType = VSTHostType::kOtherHost;
+    std::vector<DrumInit> drumInits;
 };
 
 class AreaMenusTest : public ::testing::Test
@@ -308,7 +327,7 @@ TEST_F(AreaMenusTest, TheTreeItselfOffersTheVoiceEntryOfTheModeAndNoCopy)
 class KeyboardMenuTest : public AreaMenusTest
 {
 protected:
-    CKeyboard* keys() const { return window->getKeyboard()->onScreenKeyboard(); }
+    CKeyboard* keys() const { return window->getKeyboard()->keyboardInstrument; }
     // The middle of the lower part of a white key, or of a black key.
     QWidget* keyAt(int note, QPoint& local) const
     {
@@ -385,11 +404,14 @@ TEST_F(KeyboardMenuTest, TheDrumKeyEntryRunsThePanelsKeyInitialise)
 {
     window->selectMultiPart(1, true);
     setVoiceType(1);
-    window->getKeyboard()->clearCalls();
+    api->drumInits.clear();
     choose = QStringLiteral("Initialize key(with Wave)");
     rightClickKey(48);
-    EXPECT_EQ(window->getKeyboard()->callCount(QStringLiteral("doDrumInitializeKeyWithWav")), 1);
-    EXPECT_EQ(window->getKeyboard()->callCount(QStringLiteral("doDrumInitializekey")), 0);
+    // Key 48 is drum key 24 (the drum keys begin at note 24); only that key, with its wave.
+    ASSERT_EQ(api->drumInits.size(), 1u);
+    EXPECT_EQ(api->drumInits[0].part, 1);
+    EXPECT_TRUE(api->drumInits[0].withWave);
+    EXPECT_EQ(api->drumInits[0].keys, std::vector<int>{24});
 }
 
 TEST_F(KeyboardMenuTest, ElementTogglesDoNothingOnADrumVoice)

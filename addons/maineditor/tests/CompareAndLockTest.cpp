@@ -22,9 +22,9 @@
 #include "maineditor/MainEditorIEditorExtensions.h"
 #include "mixer/MixerPartSelect.h"
 #include "mixer/MixerVoiceL.h"
+#include "panels/Keyboard.h"
 #include "platform/appserver/AppServer.h"
 #include "r7q/R7QQObject.h"
-#include "standins/Keyboard.h"
 #include "standins/Mixers.h"
 
 namespace CompareAndLockTest
@@ -481,18 +481,18 @@ TEST_F(NoteLampTest, TheMonitorSwitchDecidesWhetherTheInstrumentsNoteOnsLight)
 {
     api->write(50, 2, 4, 6);
     settle();
-    window->getKeyboard()->setMonitor(false);
+    window->getKeyboard()->midiMonitorSw->setChecked(false);
     // The memory API hands a received note-on to the registered callback on the receive worker.
     fromReceiveThread([this] { api->receiveNoteOn(6, 64, 100); });
     EXPECT_FALSE(lit(4)) << "the monitor is off";
 
-    window->getKeyboard()->setMonitor(true);
+    window->getKeyboard()->midiMonitorSw->setChecked(true);
     fromReceiveThread([this] { api->receiveNoteOn(6, 64, 100); });
     EXPECT_TRUE(lit(4));
     EXPECT_EQ(sounding(4), 1);
 
     // Off again: note-ons are dropped, the note-off callback stays.
-    window->getKeyboard()->setMonitor(false);
+    window->getKeyboard()->midiMonitorSw->setChecked(false);
     fromReceiveThread(
         [this]
         {

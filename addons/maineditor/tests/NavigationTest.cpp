@@ -15,7 +15,7 @@
 #include "mixer/MixerADzNetL.h"
 #include "mixer/MixerPartSelect.h"
 #include "mixer/MixerVoiceL.h"
-#include "standins/Keyboard.h"
+#include "panels/Keyboard.h"
 #include "standins/Libraries.h"
 #include "standins/Mixers.h"
 #include "standins/TreeAndInfo.h"
@@ -99,7 +99,8 @@ TEST_F(NavigationTest, SelectionsTellThePanelsAndEndWithTheMixerCopyFocus)
     EXPECT_TRUE(window->partMixerS()->partSelect(7)->isChecked());
     EXPECT_EQ(7, window->partMixerL()->checkedPart());
     EXPECT_LE(1, window->getTreeAndInfo()->callCount(QStringLiteral("setPart(7)")));
-    EXPECT_LE(1, window->getKeyboard()->callCount(QStringLiteral("setPart(7)")));
+    EXPECT_EQ(7, window->getKeyboard()->currentPart());
+    EXPECT_EQ(QStringLiteral("8"), window->getKeyboard()->labelPart->text());
     EXPECT_EQ(1, window->getCopyFocus());
 
     window->selectMultiCommon();

@@ -24,7 +24,7 @@
 #include "mixer/MixerPartSelect.h"
 #include "mixer/MixerVoiceL.h"
 #include "mixer/MixerVoiceS.h"
-#include "standins/Keyboard.h"
+#include "panels/Keyboard.h"
 #include "standins/Libraries.h"
 #include "standins/Mixers.h"
 #include "standins/TreeAndInfo.h"
@@ -139,14 +139,15 @@ TEST_F(WindowTest, PostInitialisationTakesTheInstrumentsPartAndBindsThePanelsOnc
     EXPECT_EQ(&MainEditorTesting::memoryApi(), other->memapi());
     EXPECT_EQ(&MainEditorTesting::memoryApi(), other->partMixerL()->memoryApi());
     const auto mixerNotifiers = other->partMixerL()->findChildren<CSimpleNotifier*>().size();
-    EXPECT_EQ(1, other->getKeyboard()->callCount(QStringLiteral("initialize")));
+    const auto keyboardNotifiers = other->getKeyboard()->findChildren<CSimpleNotifier*>().size();
+    EXPECT_LT(0, keyboardNotifiers) << "the keyboard panel follows the memory API";
     EXPECT_TRUE(other->adMixerS()->adSelectButton()->isChecked());
 
     // A second call with the same memory API changes nothing.
     setParam(220, 9, 0, 3);
     EXPECT_EQ(0, other->EX_postInitialize(&MainEditorTesting::memoryApi()));
     EXPECT_EQ(3, param(220, 9));
-    EXPECT_EQ(1, other->getKeyboard()->callCount(QStringLiteral("initialize")));
+    EXPECT_EQ(keyboardNotifiers, other->getKeyboard()->findChildren<CSimpleNotifier*>().size());
     EXPECT_EQ(mixerNotifiers, other->partMixerL()->findChildren<CSimpleNotifier*>().size());
     setParam(16, 1, 0, 0);
 }
@@ -255,7 +256,7 @@ TEST_F(WindowTest, SavedRecordIsNinetyTwoBytesInItsLayout)
     window->selectMultiPart(9);
     window->selectADzNetTab();
     window->screenShift(true, MainEditorIEditorExtensions::AreaEdit);
-    window->getKeyboard()->setMonitor(true);
+    window->getKeyboard()->midiMonitorSw->setChecked(true);
 
     const QByteArray record = savedRecord(*window);
     ASSERT_EQ(92, record.size());
@@ -275,7 +276,8 @@ TEST_F(WindowTest, SaveThenLoadChangesNothingButTheCopyFocus)
     window->screenShift(true, MainEditorIEditorExtensions::AreaEdit);
     window->setCopyFocus(2);
     const QByteArray before = savedRecord(*window);
-    window->getKeyboard()->clearCalls();
+    // A part selection would write the part's number here.
+    window->getKeyboard()->labelPart->setText(QStringLiteral("unset"));
     window->getTreeAndInfo()->clearCalls();
 
     QVariant data(before);
@@ -283,7 +285,7 @@ TEST_F(WindowTest, SaveThenLoadChangesNothingButTheCopyFocus)
     EXPECT_EQ(5, window->getCopyFocus());
     EXPECT_EQ(before, savedRecord(*window));
     // No selection ran again.
-    EXPECT_EQ(0, window->getKeyboard()->calls().filter(QStringLiteral("setPart")).size());
+    EXPECT_EQ(QStringLiteral("unset"), window->getKeyboard()->labelPart->text());
     EXPECT_TRUE(window->isPartEditLayout());
 }
 
@@ -293,9 +295,10 @@ TEST_F(WindowTest, LoadingAnotherWindowsRecordRestoresTabsLayoutAndPanelStates)
     source->selectMultiCommon();
     source->selectADzNetTab();
     source->screenShift(true, MainEditorIEditorExtensions::AreaEdit);
-    source->getKeyboard()->setMonitor(true);
+    source->getKeyboard()->midiMonitorSw->setChecked(true);
     QVariant data(savedRecord(*source));
 
+    window->getKeyboard()->midiMonitorSw->setChecked(false);
     window->setCopyFocus(1);
     EXPECT_EQ(0, window->ppd_load(&data));
     EXPECT_EQ(0, window->getPartTabSelection());
@@ -303,7 +306,7 @@ TEST_F(WindowTest, LoadingAnotherWindowsRecordRestoresTabsLayoutAndPanelStates)
     EXPECT_EQ(2, window->getSelectedEditArea());
     EXPECT_TRUE(window->isPartEditLayout());
     EXPECT_FALSE(window->adMixerS()->isHidden());
-    EXPECT_TRUE(window->getKeyboard()->monitor());
+    EXPECT_TRUE(window->getKeyboard()->midiMonitorSw->isChecked());
     EXPECT_EQ(2, window->getTreeAndInfo()->state().selectedTree);
     EXPECT_EQ(5, window->getCopyFocus());
 }
@@ -347,8 +350,9 @@ TEST_F(WindowTest, RecordWithAFieldOutOfItsRangeIsVoid)
 {
     std::unique_ptr<MainEditorIEditorExtensions> source(makeWindow(&services, &clock));
     source->selectMultiPart(3);
-    source->getKeyboard()->setMonitor(true);
+    source->getKeyboard()->midiMonitorSw->setChecked(true);
     const QByteArray good = savedRecord(*source);
+    window->getKeyboard()->midiMonitorSw->setChecked(false);
     const BadField rows[] = {
         {"mixer tab 0", 4, 0},
         {"mixer tab 3", 4, 3},
@@ -367,14 +371,14 @@ TEST_F(WindowTest, RecordWithAFieldOutOfItsRangeIsVoid)
         const QVariant data(record);
         EXPECT_EQ(0, window->ppd_load(&data)) << row.what;
         EXPECT_EQ(1, window->getCopyFocus()) << row.what;
-        EXPECT_FALSE(window->getKeyboard()->monitor()) << row.what;
+        EXPECT_FALSE(window->getKeyboard()->midiMonitorSw->isChecked()) << row.what;
     }
     QByteArray layout = good;
     layout[0] = 2;
     const QVariant data(layout);
     window->ppd_load(&data);
     EXPECT_FALSE(window->isPartEditLayout());
-    EXPECT_FALSE(window->getKeyboard()->monitor());
+    EXPECT_FALSE(window->getKeyboard()->midiMonitorSw->isChecked());
 }
 
 // --- Key filtering ---

@@ -28,7 +28,10 @@ set(MAINEDITOR_EDITORPAGE_TEST_SOURCES
   # The part common control set page; the controller assign and multi name pages.
   PartCommonControlSetTest.cpp
   MultiCommonPagesTest.cpp
-  ControlSetPagesOnlineTest.cpp)
+  ControlSetPagesOnlineTest.cpp
+  # The keyboard panel, alone and in the main window, offline and on the simulated instrument.
+  KeyboardPanelOnlineTest.cpp
+  KeyboardPanelTest.cpp)
 
 tarnlow_test_sources(maineditor_tests ${MAINEDITOR_EDITORPAGE_TEST_SOURCES})
 if(TARNLOW_TESTS)

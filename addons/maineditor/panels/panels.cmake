@@ -1,0 +1,11 @@
+# The lower panel of the main window (panels/, its form in panels/forms/): sources of the main editor's static
+# library, relative to addons/maineditor/. The form is compiled by uic into this folder's build directory (on
+# every target's include path, see pages.cmake); the files that include it are left to that rule, not to
+# AUTOUIC.
+qt_wrap_ui(maineditor_panel_ui panels/forms/Keyboard.ui)
+set(MAINEDITOR_PANEL_SOURCES
+  ${maineditor_panel_ui}
+  panels/forms/Keyboard.ui
+  panels/Keyboard.cpp
+  panels/Keyboard.h)
+set_source_files_properties(panels/Keyboard.cpp panels/Keyboard.h PROPERTIES SKIP_AUTOUIC ON)
