@@ -31,7 +31,10 @@ set(MAINEDITOR_EDITORPAGE_TEST_SOURCES
   ControlSetPagesOnlineTest.cpp
   # The keyboard panel, alone and in the main window, offline and on the simulated instrument.
   KeyboardPanelOnlineTest.cpp
-  KeyboardPanelTest.cpp)
+  KeyboardPanelTest.cpp
+  # The centre panel and its page trees.
+  CentrePanelTest.cpp
+  PartTreeTest.cpp)
 
 tarnlow_test_sources(maineditor_tests ${MAINEDITOR_EDITORPAGE_TEST_SOURCES})
 if(TARNLOW_TESTS)
