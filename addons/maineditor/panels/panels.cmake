@@ -10,6 +10,8 @@ set(MAINEDITOR_PANEL_SOURCES
   panels/Keyboard.h
   # The centre panel and its page trees.
   panels/forms/TreeAndInfo.ui
+  panels/PageClipboard.cpp
+  panels/PageClipboard.h
   panels/TreeAndInfo.cpp
   panels/TreeAndInfo.h
   panels/Trees.cpp

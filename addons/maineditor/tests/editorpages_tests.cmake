@@ -34,7 +34,8 @@ set(MAINEDITOR_EDITORPAGE_TEST_SOURCES
   KeyboardPanelTest.cpp
   # The centre panel and its page trees.
   CentrePanelTest.cpp
-  PartTreeTest.cpp)
+  PartTreeTest.cpp
+  PageClipboardTest.cpp)
 
 tarnlow_test_sources(maineditor_tests ${MAINEDITOR_EDITORPAGE_TEST_SOURCES})
 if(TARNLOW_TESTS)
