@@ -52,7 +52,7 @@ public slots:
     // Shows (true) or hides the tree.
     virtual void selected(bool on = true);
     virtual void compareMode(bool on);
-    void voiceMode(bool on);
+    virtual void voiceMode(bool on);
 
 protected:
     virtual void pageChosen(int page);
@@ -76,6 +76,19 @@ class TreeMultiCommon : public CPageTree
     Q_OBJECT
 
 public:
+    // The page buttons after the tab, in selectionButtons() order (index + 1): the global group's three, then
+    // the multi-common group's three.
+    enum Button
+    {
+        ButtonGlobalMasterFXEQ,
+        ButtonControllerAssign,
+        ButtonMicroTuning,
+        ButtonMultiEffect,
+        ButtonMultiMasterFXEQ,
+        ButtonMultiName,
+        ButtonCount
+    };
+
     // The active group (0 global, 1 multi common, 2 none), the page last chosen in each group (3 none) and
     // the effect block of the multi-common effect page.
     struct KeepState
@@ -88,13 +101,35 @@ public:
     static_assert(sizeof(KeepState) == 16);
 
     TreeMultiCommon(QWidget* parent, MainEditorIEditorExtensions* window);
+    ~TreeMultiCommon() override;
 
+    void initialize(R7QIMemAPI* memApi);
+    void refresh();
     void saveState(KeepState& state) const { state = m_state; }
-    // Takes each value that lies in its range; a value out of range keeps the current one.
+    // Takes each value that lies in its range; a value out of range keeps the current one. In multi mode the
+    // global master effect page (hidden there) gives way to controller assign.
     void loadState(const KeepState& state);
 
+    CEditor* currentEditor() const { return m_current; }
+    QPushButton* button(Button which) const { return selectionButtons().at(which + 1); }
+
+public slots:
+    void selected(bool on = true) override;
+    void compareMode(bool on) override;
+    void voiceMode(bool on) override;
+
+protected:
+    void pageChosen(int page) override;
+
 private:
+    void choosePage();
+    CEditor* createPage(int which);
+
     KeepState m_state;
+    // Controller assign and multi name; the other pages are not part of this build.
+    QPointer<CEditor> m_controllerAssign;
+    QPointer<CEditor> m_multiName;
+    QPointer<CEditor> m_current;
 };
 
 class TreePart : public CPageTree

@@ -194,4 +194,52 @@ TEST_F(PartTreeTest, AVoiceChangeFreezesTheTreeAndItsEndOnlyThaws)
     EXPECT_FALSE(tree->isDrumVoice());
 }
 
+// --- the multi-common tree ---------------------------------------------------------------------------------
+
+TEST_F(PartTreeTest, MultiCommonInMultiModeASavedGlobalPage0ShowsControllerAssign)
+{
+    TreeAndInfo* centre = window->getTreeAndInfo();
+    TreeMultiCommon* multi = centre->multiCommonTree();
+    centre->voiceMode(false);
+    TreeMultiCommon::KeepState fresh;
+    multi->saveState(fresh);
+    EXPECT_EQ(fresh.group, 2);
+    EXPECT_EQ(fresh.globalSettingsEditor, 3);
+    EXPECT_EQ(fresh.multiCommonEditor, 3);
+    EXPECT_EQ(fresh.effectSelect, 2);
+
+    centre->setMultiCommon();
+    multi->loadState({0, 0, 3, 2});
+    TreeMultiCommon::KeepState out;
+    multi->saveState(out);
+    EXPECT_EQ(out.globalSettingsEditor, 1);
+    ASSERT_NE(multi->currentEditor(), nullptr);
+    EXPECT_STREQ(multi->currentEditor()->metaObject()->className(), "MultiCommonControllerAssign");
+    EXPECT_TRUE(multi->button(TreeMultiCommon::ButtonGlobalMasterFXEQ)->isHidden());
+
+    multi->button(TreeMultiCommon::ButtonMultiName)->click();
+    settle();
+    ASSERT_NE(multi->currentEditor(), nullptr);
+    EXPECT_STREQ(multi->currentEditor()->metaObject()->className(), "MultiCommonMultiName");
+    multi->saveState(out);
+    EXPECT_EQ(out.group, 1);
+    EXPECT_EQ(out.multiCommonEditor, 2);
+}
+
+TEST_F(PartTreeTest, MultiCommonInVoiceModeOffersTheGlobalGroupOnly)
+{
+    TreeAndInfo* centre = window->getTreeAndInfo();
+    TreeMultiCommon* multi = centre->multiCommonTree();
+    centre->setMultiCommon();
+    centre->voiceMode(true);
+    EXPECT_FALSE(multi->button(TreeMultiCommon::ButtonGlobalMasterFXEQ)->isHidden());
+    for (auto b : {TreeMultiCommon::ButtonMultiEffect, TreeMultiCommon::ButtonMultiMasterFXEQ,
+                   TreeMultiCommon::ButtonMultiName})
+        EXPECT_TRUE(multi->button(b)->isHidden()) << b;
+    TreeMultiCommon::KeepState out;
+    multi->saveState(out);
+    EXPECT_EQ(out.group, 0);
+    centre->voiceMode(false);
+}
+
 } // namespace PartTreeTest
