@@ -2,10 +2,19 @@
 # library, relative to addons/maineditor/. The form is compiled by uic into this folder's build directory (on
 # every target's include path, see pages.cmake); the files that include it are left to that rule, not to
 # AUTOUIC.
-qt_wrap_ui(maineditor_panel_ui panels/forms/Keyboard.ui)
+qt_wrap_ui(maineditor_panel_ui panels/forms/Keyboard.ui panels/forms/TreeAndInfo.ui)
 set(MAINEDITOR_PANEL_SOURCES
   ${maineditor_panel_ui}
   panels/forms/Keyboard.ui
   panels/Keyboard.cpp
-  panels/Keyboard.h)
+  panels/Keyboard.h
+  # The centre panel and its page trees.
+  panels/forms/TreeAndInfo.ui
+  panels/PageClipboard.cpp
+  panels/PageClipboard.h
+  panels/TreeAndInfo.cpp
+  panels/TreeAndInfo.h
+  panels/Trees.cpp
+  panels/Trees.h)
 set_source_files_properties(panels/Keyboard.cpp panels/Keyboard.h PROPERTIES SKIP_AUTOUIC ON)
+set_source_files_properties(panels/TreeAndInfo.cpp panels/TreeAndInfo.h PROPERTIES SKIP_AUTOUIC ON)

@@ -24,10 +24,10 @@
 #include "mixer/MixerVoiceL.h"
 #include "mixer/MixerVoiceS.h"
 #include "panels/Keyboard.h"
+#include "panels/TreeAndInfo.h"
 #include "r7q/R7QIMemAPI.h"
 #include "standins/Libraries.h"
 #include "standins/Mixers.h"
-#include "standins/TreeAndInfo.h"
 
 namespace CompareAndLock_cpp
 {

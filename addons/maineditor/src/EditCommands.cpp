@@ -26,11 +26,11 @@
 #include "mixer/MixerVoiceL.h"
 #include "mixer/MixerVoiceS.h"
 #include "panels/Keyboard.h"
+#include "panels/TreeAndInfo.h"
 #include "r7q/LateSynchronizer.h"
 #include "r7q/R7QIMemAPI.h"
 #include "standins/Libraries.h"
 #include "standins/Mixers.h"
-#include "standins/TreeAndInfo.h"
 
 namespace EditCommands_cpp
 {

@@ -1,9 +1,8 @@
 #pragma once
-// The base of the panel stand-ins: until the mixers, the tree-and-info panel, the keyboard panel and the
-// library panels land, classes of their names stand in the main window. Each has the operations the window
-// calls, records every call as text ("setPart(3)") for the tests, keeps the little state the window reads
-// back, and draws a labelled frame of its size, so that a picture of the window shows where each panel lies.
-// GUI thread only.
+// The base of the panel stand-ins: until the library panels land, classes of their names stand in the main
+// window. Each has the operations the window calls, records every call as text ("setPart(3)") for the tests,
+// keeps the little state the window reads back, and draws a labelled frame of its size, so that a picture of
+// the window shows where each panel lies. GUI thread only.
 
 #include <QColor>
 #include <QFrame>

@@ -19,9 +19,9 @@
 #include "memapi/Notifiers.h"
 #include "pages/ElementAll.h"
 #include "pages/ElementAllParam.h"
+#include "panels/TreeAndInfo.h"
 #include "platform/appserver/AppServer.h"
 #include "r7q/R7QQObject.h"
-#include "standins/TreeAndInfo.h"
 #include "widgets/Express.h"
 #include "widgets/Fader.h"
 #include "widgets/LabelDisplay.h"
@@ -850,7 +850,7 @@ TEST_F(ElementAllOnline, AClickOnARowsWaveNameOpensTheWaveLibraryForThatElement)
     ASSERT_TRUE(kit.edit(row->labelWaveLibrary, Edit::click()));
     EXPECT_TRUE(kit.window()->isLibraryOpen());
     ASSERT_NE(kit.window()->getTreeAndInfo(), nullptr);
-    EXPECT_EQ(kit.window()->getTreeAndInfo()->waveLibraryMarker(), 6);
+    EXPECT_EQ(kit.window()->getTreeAndInfo()->partTree()->waveLibraryMarker(), 6);
 }
 
 TEST_F(ElementAllOnline, RendersOfThePageNormalAndDrumInVoiceAndMultiMode)

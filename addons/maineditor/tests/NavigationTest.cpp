@@ -16,9 +16,9 @@
 #include "mixer/MixerPartSelect.h"
 #include "mixer/MixerVoiceL.h"
 #include "panels/Keyboard.h"
+#include "panels/TreeAndInfo.h"
 #include "standins/Libraries.h"
 #include "standins/Mixers.h"
-#include "standins/TreeAndInfo.h"
 #include "utilities/AutoAdjustMessageBox.h"
 #include "widgets/LabelDisplay.h"
 #include "widgets/OnOffButton.h"
@@ -98,7 +98,8 @@ TEST_F(NavigationTest, SelectionsTellThePanelsAndEndWithTheMixerCopyFocus)
     window->selectMultiPart(7);
     EXPECT_TRUE(window->partMixerS()->partSelect(7)->isChecked());
     EXPECT_EQ(7, window->partMixerL()->checkedPart());
-    EXPECT_LE(1, window->getTreeAndInfo()->callCount(QStringLiteral("setPart(7)")));
+    EXPECT_EQ(7, window->getTreeAndInfo()->partTree()->part());
+    EXPECT_EQ(1, window->getTreeAndInfo()->selectedTree());
     EXPECT_EQ(7, window->getKeyboard()->currentPart());
     EXPECT_EQ(QStringLiteral("8"), window->getKeyboard()->labelPart->text());
     EXPECT_EQ(1, window->getCopyFocus());
@@ -297,7 +298,7 @@ TEST_F(NavigationTest, LibrariesOpenOnlyForAPartAndOneAtATime)
     window->arpeggioLibrary(2);
     window->waveLibrary(3);
     EXPECT_EQ(nullptr, window->getCurrentLibrary());
-    EXPECT_FALSE(window->getTreeAndInfo()->arpeggioLibraryMarker());
+    EXPECT_FALSE(window->getTreeAndInfo()->partTree()->arpeggioLibraryMarker());
 
     // The multi library needs the instrument online.
     window->multiLibrary();
@@ -349,8 +350,8 @@ TEST_F(NavigationTest, LibraryPanelThatCannotBeMadeWarnsAndLeavesNoMarker)
               boxes.texts[0]);
     EXPECT_TRUE(window->partMixerL()->strip(5)->openVoiceLibrary->isHidden());
     EXPECT_TRUE(window->partMixerS()->strip(5)->openVoiceLibrary->isHidden());
-    EXPECT_FALSE(window->getTreeAndInfo()->arpeggioLibraryMarker());
-    EXPECT_EQ(-1, window->getTreeAndInfo()->waveLibraryMarker());
+    EXPECT_FALSE(window->getTreeAndInfo()->partTree()->arpeggioLibraryMarker());
+    EXPECT_EQ(-1, window->getTreeAndInfo()->partTree()->waveLibraryMarker());
     EXPECT_TRUE(window->partMixerL()->openMultiLibrary->isHidden());
     EXPECT_FALSE(window->isLibraryOpen());
 }

@@ -25,9 +25,9 @@
 #include "mixer/MixerVoiceL.h"
 #include "mixer/MixerVoiceS.h"
 #include "panels/Keyboard.h"
+#include "panels/TreeAndInfo.h"
 #include "standins/Libraries.h"
 #include "standins/Mixers.h"
-#include "standins/TreeAndInfo.h"
 #include "widgets/LabelDisplay.h"
 #include "widgets/OnOffButton.h"
 
@@ -278,7 +278,6 @@ TEST_F(WindowTest, SaveThenLoadChangesNothingButTheCopyFocus)
     const QByteArray before = savedRecord(*window);
     // A part selection would write the part's number here.
     window->getKeyboard()->labelPart->setText(QStringLiteral("unset"));
-    window->getTreeAndInfo()->clearCalls();
 
     QVariant data(before);
     EXPECT_EQ(0, window->ppd_load(&data));
@@ -307,7 +306,7 @@ TEST_F(WindowTest, LoadingAnotherWindowsRecordRestoresTabsLayoutAndPanelStates)
     EXPECT_TRUE(window->isPartEditLayout());
     EXPECT_FALSE(window->adMixerS()->isHidden());
     EXPECT_TRUE(window->getKeyboard()->midiMonitorSw->isChecked());
-    EXPECT_EQ(2, window->getTreeAndInfo()->state().selectedTree);
+    EXPECT_EQ(2, window->getTreeAndInfo()->selectedTree());
     EXPECT_EQ(5, window->getCopyFocus());
 }
 

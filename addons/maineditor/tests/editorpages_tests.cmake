@@ -35,7 +35,11 @@ set(MAINEDITOR_EDITORPAGE_TEST_SOURCES
   # The keyboard panel, alone and in the main window, offline and on the simulated instrument.
   KeyboardPanelFormTest.cpp
   KeyboardPanelOnlineTest.cpp
-  KeyboardPanelTest.cpp)
+  KeyboardPanelTest.cpp
+  # The centre panel and its page trees.
+  CentrePanelTest.cpp
+  PartTreeTest.cpp
+  PageClipboardTest.cpp)
 
 tarnlow_test_sources(maineditor_tests ${MAINEDITOR_EDITORPAGE_TEST_SOURCES})
 if(TARNLOW_TESTS)

@@ -1,0 +1,318 @@
+#pragma once
+// The three page trees of the centre panel (global settings and multi common, the current part, the
+// audio-input part). Each tree is a 203 x 419 panel with a tab and page buttons; it keeps its selection in
+// its own KeepState record (16, 28 and 4 bytes, inside the panel's record and so inside the window's private
+// record), follows the panel's selection (selected), the window's compare and voice or multi mode, and the
+// part it is bound to. A page button chooses its page: the copy focus moves to the centre panel and the
+// window slides to the part-edit layout. Each tree makes the three right-click filters: the tree filter on
+// itself, the button filter on each tab and page button, and the page filter kept for its pages. GUI thread
+// only.
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+#include "maineditor/Editor.h"
+#include "widgets/BgFrame.h"
+
+class CEditEventFilter;
+class CSimpleNotifier;
+class CTreeOtherEventFilter;
+class CTreeRadioEventFilter;
+class MainEditorIEditorExtensions;
+class QPushButton;
+class R7QIMemAPI;
+
+class CPageTree : public CBgFrame
+{
+    Q_OBJECT
+
+public:
+    CPageTree(QWidget* parent, MainEditorIEditorExtensions* window, const QString& name,
+              const QStringList& pages);
+    ~CPageTree() override;
+
+    void initialize(R7QIMemAPI* memApi) { m_memApi = memApi; }
+    void refresh() {}
+
+    // The tab button, then the page buttons.
+    const QList<QPushButton*>& selectionButtons() const { return m_buttons; }
+    // The page button chosen last (-1 none).
+    int selectedPage() const { return m_page; }
+    bool isSelected() const { return m_selected; }
+    bool isCompareMode() const { return m_compare; }
+    bool isVoiceMode() const { return m_voiceMode; }
+    CEditEventFilter* editFilter() const { return m_editFilter; }
+
+public slots:
+    // Shows (true) or hides the tree.
+    virtual void selected(bool on = true);
+    virtual void compareMode(bool on);
+    virtual void voiceMode(bool on);
+
+protected:
+    virtual void pageChosen(int page);
+
+    MainEditorIEditorExtensions* m_window = nullptr;
+    R7QIMemAPI* m_memApi = nullptr;
+
+private:
+    QList<QPushButton*> m_buttons;
+    CEditEventFilter* m_editFilter = nullptr;
+    CTreeOtherEventFilter* m_otherFilter = nullptr;
+    CTreeRadioEventFilter* m_radioFilter = nullptr;
+    int m_page = -1;
+    bool m_selected = false;
+    bool m_compare = false;
+    bool m_voiceMode = false;
+};
+
+class TreeMultiCommon : public CPageTree
+{
+    Q_OBJECT
+
+public:
+    // The page buttons after the tab, in selectionButtons() order (index + 1): the global group's three, then
+    // the multi-common group's three.
+    enum Button
+    {
+        ButtonGlobalMasterFXEQ,
+        ButtonControllerAssign,
+        ButtonMicroTuning,
+        ButtonMultiEffect,
+        ButtonMultiMasterFXEQ,
+        ButtonMultiName,
+        ButtonCount
+    };
+
+    // The active group (0 global, 1 multi common, 2 none), the page last chosen in each group (3 none) and
+    // the effect block of the multi-common effect page.
+    struct KeepState
+    {
+        std::int32_t group = 2;
+        std::int32_t globalSettingsEditor = 3;
+        std::int32_t multiCommonEditor = 3;
+        std::int32_t effectSelect = 2;
+    };
+    static_assert(sizeof(KeepState) == 16);
+
+    TreeMultiCommon(QWidget* parent, MainEditorIEditorExtensions* window);
+    ~TreeMultiCommon() override;
+
+    void initialize(R7QIMemAPI* memApi);
+    void refresh();
+    void saveState(KeepState& state) const { state = m_state; }
+    // Takes each value that lies in its range; a value out of range keeps the current one. In multi mode the
+    // global master effect page (hidden there) gives way to controller assign.
+    void loadState(const KeepState& state);
+
+    CEditor* currentEditor() const { return m_current; }
+    QPushButton* button(Button which) const { return selectionButtons().at(which + 1); }
+
+public slots:
+    void selected(bool on = true) override;
+    void compareMode(bool on) override;
+    void voiceMode(bool on) override;
+
+protected:
+    void pageChosen(int page) override;
+
+private:
+    void choosePage();
+    CEditor* createPage(int which);
+
+    KeepState m_state;
+    // Controller assign and multi name; the other pages are not part of this build.
+    QPointer<CEditor> m_controllerAssign;
+    QPointer<CEditor> m_multiName;
+    QPointer<CEditor> m_current;
+};
+
+class TreePart : public CPageTree
+{
+    Q_OBJECT
+
+public:
+    enum Group
+    {
+        GroupPartCommon,
+        GroupElement,
+        GroupElementAll,
+        GroupNone
+    };
+    enum PartCommonEditor
+    {
+        PartCommonGeneralEditor,
+        PartCommonArpeggiatorEditor,
+        PartCommonControlSetEditor,
+        PartCommonLFOEditor,
+        PartCommonEffectEditor,
+        PartCommonNone
+    };
+    enum ElementEditor
+    {
+        ElementOscillatorPitchEditor,
+        ElementFilterEditor,
+        ElementAmplitudeEditor,
+        ElementLFOEQEditor,
+        ElementNone
+    };
+    enum FilterEditor
+    {
+        FilterTypeFEGEditor,
+        FilterScaleEditor,
+        FilterNone
+    };
+    enum AmplitudeEditor
+    {
+        AmplitudeLevelPanAEGEditor,
+        AmplitudeScaleEditor,
+        AmplitudeNone
+    };
+    // The tree's pages; a page whose class is not in this build stays null and its button shows nothing.
+    enum Page
+    {
+        PageGeneral,
+        PageArpeggiator,
+        PageControlSet,
+        PageLFO,
+        PageEffect,
+        PageOscillatorPitch,
+        PageFilterTypeFEG,
+        PageFilterScale,
+        PageAmplitudeLevelPanAEG,
+        PageAmplitudeScale,
+        PageLFOEQ,
+        PageElementAll,
+        PageCount
+    };
+    // The buttons after the part-common tab, in selectionButtons() order (index + 1).
+    enum Button
+    {
+        ButtonGeneral,
+        ButtonArpeggiator,
+        ButtonControlSet,
+        ButtonLFO,
+        ButtonEffect,
+        ButtonElement,
+        ButtonOscillatorPitch,
+        ButtonFilterTypeFEG,
+        ButtonFilterScale,
+        ButtonAmplitudeLevelPanAEG,
+        ButtonAmplitudeScale,
+        ButtonLFOEQ,
+        ButtonElementAll,
+        ButtonCount
+    };
+
+    // The active group, the page last chosen in the part-common group and the element group, the filter and
+    // amplitude sub-pages, the element (0-7) and the effect block of the part-common effect page.
+    struct KeepState
+    {
+        std::int32_t group = GroupNone;
+        std::int32_t partCommonEditor = PartCommonNone;
+        std::int32_t elementEditor = ElementNone;
+        std::int32_t filterEditor = FilterNone;
+        std::int32_t amplitudeEditor = AmplitudeNone;
+        std::int32_t element = 0;
+        std::int32_t effectSelect = 0;
+    };
+    static_assert(sizeof(KeepState) == 28);
+
+    TreePart(QWidget* parent, MainEditorIEditorExtensions* window);
+    ~TreePart() override;
+
+    void initialize(R7QIMemAPI* memApi);
+    void refresh();
+    void saveState(KeepState& state) const { state = m_state; }
+    // Takes each value that lies in its range (a value out of range keeps the current one; a drum voice keeps
+    // its group when asked for all elements), then chooses the page again while the tree is shown.
+    void loadState(const KeepState& state);
+
+    // The part the tree is bound to (-1 before the first setPart).
+    int part() const { return m_part; }
+    bool isDrumVoice() const { return m_drum; }
+    bool isFrozen() const { return m_frozen; }
+    bool arpeggioLibraryMarker() const { return m_arpeggioMarker; }
+    // The element whose wave library marker is shown, -1 none.
+    int waveLibraryMarker() const { return m_waveMarker; }
+    CEditor* currentEditor() const { return m_current; }
+    CEditor* page(Page which) const { return m_pages[which]; }
+    QPushButton* button(Button which) const { return selectionButtons().at(which + 1); }
+    QPushButton* elementTab(int element) const { return m_elementTabs.at(element); }
+
+    // Page copy and paste: not offered yet.
+    bool canCopy() const { return false; }
+    bool canPaste() const { return false; }
+    void doCopy() {}
+    void doPaste() {}
+
+public slots:
+    void selected(bool on = true) override;
+    void compareMode(bool on) override;
+    void setPart(int part);
+    void arpeggioLibraryOpen(bool open) { m_arpeggioMarker = open; }
+    void waveLibraryOpen(bool open, int element = -1) { m_waveMarker = open ? element : -1; }
+    // Follows the part's voice type; while a voice change is under way the tree is frozen.
+    void updateVoiceChange(bool force = false);
+    void updateDrumKey();
+
+protected:
+    void pageChosen(int page) override;
+
+private:
+    void tabChosen();
+    void elementChosen(int element);
+    // Chooses the page of the state's group and editors, creating it first; hands it to the window.
+    void choosePage();
+    CEditor* createPage(Page which);
+    void bindCurrent();
+    // The element the element pages are bound to: the selected drum key for a drum voice.
+    int boundElement() const;
+    void layOut();
+
+    KeepState m_state;
+    QList<QPushButton*> m_elementTabs;
+    QPointer<CEditor> m_pages[PageCount];
+    QPointer<CEditor> m_current;
+    QHash<QObject*, int> m_assignedPart;
+    QHash<QObject*, int> m_assignedElement;
+    CSimpleNotifier* m_voiceChangeNotifier = nullptr;
+    CSimpleNotifier* m_selectElementNotifier = nullptr;
+    int m_part = -1;
+    bool m_drum = false;
+    bool m_frozen = false;
+    bool m_arpeggioMarker = false;
+    int m_waveMarker = -1;
+};
+
+class TreeADzNet : public CPageTree
+{
+    Q_OBJECT
+
+public:
+    // The effect block of the audio-input effect page (0 insertion A .. 3 reverb).
+    struct KeepState
+    {
+        std::int32_t effectSelect = 0;
+    };
+    static_assert(sizeof(KeepState) == 4);
+
+    TreeADzNet(QWidget* parent, MainEditorIEditorExtensions* window);
+
+    void saveState(KeepState& state) const { state = m_state; }
+    void loadState(const KeepState& state);
+
+    int part() const { return m_part; }
+
+public slots:
+    void setPart(int part) { m_part = part; }
+
+private:
+    KeepState m_state;
+    int m_part = -1;
+};
