@@ -32,6 +32,18 @@ list(APPEND MAINEDITOR_EFFECT_SOURCES
 
 # --- the pages (one block each) -----------------------------------------------------------------------------
 
+# The master effect and EQ page with its handle markers.
+list(APPEND MAINEDITOR_EFFECT_FORMS effects/forms/MultiCommonMasterFXEQ.ui)
+list(APPEND MAINEDITOR_EFFECT_SOURCES effects/MultiCommonMasterFXEQ.cpp effects/MultiCommonMasterFXEQ.h)
+
+# The audio-input insertion panels.
+list(APPEND MAINEDITOR_EFFECT_FORMS effects/forms/EffectADInsertion.ui)
+list(APPEND MAINEDITOR_EFFECT_SOURCES effects/EffectADInsertion.cpp effects/EffectADInsertion.h)
+
+# The audio-input effect page and its output panel.
+list(APPEND MAINEDITOR_EFFECT_FORMS effects/forms/EffectOutput.ui)
+list(APPEND MAINEDITOR_EFFECT_SOURCES effects/ADzNetEffect.cpp effects/ADzNetEffect.h)
+
 # --- end of the pages ---------------------------------------------------------------------------------------
 
 if(MAINEDITOR_EFFECT_FORMS)

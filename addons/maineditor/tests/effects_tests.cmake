@@ -18,6 +18,9 @@ list(APPEND MAINEDITOR_EFFECT_TEST_SOURCES EffectFormsTest.cpp EffectPagesTest.c
 
 # --- the pages (one block each) -----------------------------------------------------------------------------
 
+# The master effect and EQ page; the audio-input panels and page.
+list(APPEND MAINEDITOR_EFFECT_TEST_SOURCES MasterEffectEqPageTest.cpp AudioInputEffectTest.cpp)
+
 # --- end of the pages ---------------------------------------------------------------------------------------
 
 if(MAINEDITOR_EFFECT_TEST_SOURCES)
