@@ -21,6 +21,9 @@ list(APPEND MAINEDITOR_EFFECT_TEST_SOURCES EffectFormsTest.cpp EffectPagesTest.c
 # The master effect and EQ page; the audio-input panels and page.
 list(APPEND MAINEDITOR_EFFECT_TEST_SOURCES MasterEffectEqPageTest.cpp AudioInputEffectTest.cpp)
 
+# The part common effect page's panels.
+list(APPEND MAINEDITOR_EFFECT_TEST_SOURCES PartEffectPanelsTest.cpp PartCommonEffectTest.cpp)
+
 # --- end of the pages ---------------------------------------------------------------------------------------
 
 if(MAINEDITOR_EFFECT_TEST_SOURCES)
