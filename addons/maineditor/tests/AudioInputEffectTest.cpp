@@ -559,14 +559,14 @@ TEST_F(AudioInputPage, PicturesInKnobModeAndWithTheFlangerEditorInVoiceAndMultiM
         EffectTestKit::write(api, QStringLiteral("0000kMultiInsertionBlockParam16/kTypeIndex"), 0);
         page->insertionParam()->typeChange();
         EXPECT_FALSE(page->insertionParam()->addOnEditorWidget());
-        EXPECT_TRUE(page->grab().save(dir + QStringLiteral("effects_audioinput_knobs_%1.png").arg(mode)));
+        EXPECT_TRUE(page->grab().save(dir + QStringLiteral("effect_audio_input_knobs_%1.png").arg(mode)));
         EffectTestKit::write(api, QStringLiteral("0000kMultiInsertionBlockParam16/kTypeIndex"), 17);
         page->insertionParam()->typeChange();
         EXPECT_TRUE(page->insertionParam()->addOnEditorWidget());
-        EXPECT_TRUE(page->grab().save(dir + QStringLiteral("effects_audioinput_editor_%1.png").arg(mode)));
+        EXPECT_TRUE(page->grab().save(dir + QStringLiteral("effect_audio_input_editor_%1.png").arg(mode)));
     }
     page->setPart(1);
-    EXPECT_TRUE(page->grab().save(dir + QStringLiteral("effects_audioinput_znet.png")));
+    EXPECT_TRUE(page->grab().save(dir + QStringLiteral("effect_audio_input_znet.png")));
 }
 #endif
 

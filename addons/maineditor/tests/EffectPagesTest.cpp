@@ -340,11 +340,19 @@ TEST_F(MultiPage, TheCurrentPartsSwitchWritesNothing)
     const PageKit::Resolved at =
         PageKit::resolve(offline.api, QStringLiteral("FEkMultiPartParam8/kInsertionSwitch"), 0, 0);
     ASSERT_TRUE(at.ok());
-    const int before = offline.api->read(at.element, at.param, at.channel);
-    page->insertionEffectSwCurrent->setCheckable(true);
-    page->insertionEffectSwCurrent->toggle();
-    PagesTestSupport::settle();
-    EXPECT_EQ(before, offline.api->read(at.element, at.param, at.channel));
+    // Bound to part 1 as a part page would bind it, each switch toggled: only the base page's writes.
+    RecordingPage plain(&host);
+    plain.initialize(offline.api);
+    for (EffectSuperClass* on : std::initializer_list<EffectSuperClass*>{page.get(), &plain})
+    {
+        offline.api->MAPI_assignServerPart(on->insertionEffectSwCurrent, 0);
+        PagesTestSupport::settle();
+        on->insertionEffectSwCurrent->setCheckable(true);
+        const int before = offline.api->read(at.element, at.param, at.channel);
+        on->insertionEffectSwCurrent->toggle();
+        PagesTestSupport::settle();
+        EXPECT_EQ(on == page.get(), before == offline.api->read(at.element, at.param, at.channel));
+    }
 }
 
 TEST_F(MultiPage, ThePanelsKeepTheirMultiPicturesInVoiceMode)

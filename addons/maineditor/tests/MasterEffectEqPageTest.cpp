@@ -334,12 +334,12 @@ TEST_F(MasterPage, PicturesInKnobModeAndWithTheCompressorEditor)
         EffectTestKit::write(offline.api, QStringLiteral("00kMultiMasterEffectParam16/kTypeIndex"), 0);
         page->masterEffectPanel()->typeChange();
         EXPECT_FALSE(page->masterEffectPanel()->addOnEditorWidget());
-        EXPECT_TRUE(page->grab().save(dir + QStringLiteral("effects_master_knobs_%1.png").arg(mode)));
+        EXPECT_TRUE(page->grab().save(dir + QStringLiteral("effect_master_fx_eq_knobs_%1.png").arg(mode)));
         EffectTestKit::write(offline.api, QStringLiteral("00kMultiMasterEffectParam16/kTypeIndex"), 2);
         page->masterEffectPanel()->typeChange();
         EXPECT_TRUE(page->masterEffectPanel()->addOnEditorWidget());
         enter(page->midGain);
-        EXPECT_TRUE(page->grab().save(dir + QStringLiteral("effects_master_editor_%1.png").arg(mode)));
+        EXPECT_TRUE(page->grab().save(dir + QStringLiteral("effect_master_fx_eq_editor_%1.png").arg(mode)));
         leave(page->midGain);
     }
 }

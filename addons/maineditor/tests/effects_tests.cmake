@@ -15,11 +15,16 @@ list(APPEND MAINEDITOR_EFFECT_TEST_SOURCES EffectTestKit.cpp EffectTestKit.h Eff
 set_source_files_properties(EffectParamPanelTest.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 # The page base and the multi common effect page (with the connection diagram they draw on).
 list(APPEND MAINEDITOR_EFFECT_TEST_SOURCES EffectFormsTest.cpp EffectPagesTest.cpp EffectPagesOnlineTest.cpp)
+# The road to a modelled editor through the real component host, with a fixture add-on under the flanger's
+# class id (with the component's headers, compiled on its own).
+list(APPEND MAINEDITOR_EFFECT_TEST_SOURCES EffectHostRoadTest.cpp)
+set_source_files_properties(EffectHostRoadTest.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 
 # --- the pages (one block each) -----------------------------------------------------------------------------
 
 # The master effect and EQ page; the audio-input panels and page.
-list(APPEND MAINEDITOR_EFFECT_TEST_SOURCES MasterEffectEqPageTest.cpp AudioInputEffectTest.cpp)
+list(APPEND MAINEDITOR_EFFECT_TEST_SOURCES MasterEffectEqPageTest.cpp AudioInputEffectTest.cpp
+  AudioInputMasterOnlineTest.cpp)
 
 # The part common effect page's panels.
 list(APPEND MAINEDITOR_EFFECT_TEST_SOURCES PartEffectPanelsTest.cpp PartCommonEffectTest.cpp)

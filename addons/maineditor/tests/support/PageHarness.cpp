@@ -119,7 +119,11 @@ struct LeafPlace
         // The 16-bit leaves of the multi's system effect blocks.
         Chorus16,
         Reverb16,
-        MasterEffect16
+        MasterEffect16,
+        // The audio-input parts, the A/D insertion's blocks and the master EQ.
+        AudioInputPart8,
+        ADBlock16,
+        MasterEq8
     };
     Kind kind = None;
     int part = 0;
@@ -174,6 +178,22 @@ LeafPlace placeOf(CMA::CoreModel& model, const TMemLeaf& leaf)
         place.kind = LeafPlace::Reverb16;
     else if (node == static_cast<void*>(&model.multi()->masterEffect.param16))
         place.kind = LeafPlace::MasterEffect16;
+    else if (node == static_cast<void*>(&model.multi()->masterEq.param8))
+        place.kind = LeafPlace::MasterEq8;
+    for (unsigned short p = 0; place.kind == LeafPlace::None && p < model.multi()->getAudioInputPartSum();
+         ++p)
+        if (node == static_cast<void*>(&model.multi()->audioInputPart(p)->param8))
+        {
+            place.kind = LeafPlace::AudioInputPart8;
+            place.part = p;
+        }
+    CMA::ADInsertionNode& insertion = model.multi()->adInsertion;
+    for (unsigned short b = 0; place.kind == LeafPlace::None && b < insertion.getBlockSum(); ++b)
+        if (node == static_cast<void*>(&insertion.block(b)->param16))
+        {
+            place.kind = LeafPlace::ADBlock16;
+            place.element = b;
+        }
     return place;
 }
 
@@ -231,6 +251,12 @@ bool accessLeaf(CMA::CoreModel& model, const LeafPlace& place, int& value, bool 
         return sixteen(model.multi()->reverb.param16);
     case LeafPlace::MasterEffect16:
         return sixteen(model.multi()->masterEffect.param16);
+    case LeafPlace::AudioInputPart8:
+        return eight(model.multi()->audioInputPart(static_cast<unsigned short>(place.part))->param8);
+    case LeafPlace::ADBlock16:
+        return sixteen(model.multi()->adInsertion.block(static_cast<unsigned short>(place.element))->param16);
+    case LeafPlace::MasterEq8:
+        return eight(model.multi()->masterEq.param8);
     case LeafPlace::None:
         break;
     }

@@ -1,0 +1,130 @@
+// The audio-input effect page and the master effect and EQ page bound on the simulated instrument: their
+// addresses and fonts, the dry level knob's edit road, and an A/D insertion type sent by the instrument that
+// embeds the flanger's fixture editor for the audio input.
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "EffectTestKit.h"
+#include "PageHarness.h"
+#include "effects/ADzNetEffect.h"
+#include "effects/EffectADInsertion.h"
+#include "effects/EffectParamSystem.h"
+#include "effects/MultiCommonMasterFXEQ.h"
+#include "maineditor/MainEditorIEditorExtensions.h"
+#include "r7q/R7QIMemAPI.h"
+#include "widgets/PopupDial.h"
+#include "widgets/TextSlider.h"
+#include "widgets/ValuePopup.h"
+
+namespace AudioInputMasterOnlineTest
+{
+
+using EffectTestKit::FixtureEffectHost;
+
+const QUuid kFlanger(QStringLiteral("{0642D776-AA2E-4A3A-95D3-9F619A81186E}"));
+const QString kBlockAType = QStringLiteral("0000kMultiInsertionBlockParam16/kTypeIndex");
+const QString kInsertionSwitch = QStringLiteral("00kMultiAudioInputPartParam8/kInsertionSwitch");
+const QString kOutputSelect = QStringLiteral("FEkMultiAudioInputPartParam8/kOutputSelect");
+const QString kDryLevel = QStringLiteral("FEkMultiAudioInputPartParam8/kDryLevel");
+
+template <class Condition> bool waitFor(Condition condition)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition() && clock.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return condition();
+}
+
+class AudioInputOnline : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(PageKit::OnlineRig::available());
+        host().reset();
+        host().attach(kit.api());
+    }
+    void TearDown() override
+    {
+        if (PageKit::OnlineRig::available())
+        {
+            kit.write(kBlockAType, 0, 0, 0);
+            kit.write(kOutputSelect, 0, 0, 0);
+        }
+        host().reset();
+    }
+    static FixtureEffectHost& host() { return FixtureEffectHost::instance(); }
+    // The A/D insertion on: the instrument runs a limited number of insertions, so the parts' go off first.
+    void insertionOn()
+    {
+        for (int part = 0; part < 16; ++part)
+            kit.write(QStringLiteral("FEkMultiPartParam8/kInsertionSwitch"), part, 0, 0);
+        kit.write(kInsertionSwitch, 0, 0, 1);
+    }
+    PageKit::PageHarness kit;
+};
+
+TEST_F(AudioInputOnline, EveryAddressOfThePageAndItsPanelsResolvesAndEveryFontIsInstalled)
+{
+    auto* page = kit.open<ADzNetEffect>(0, 0);
+    EXPECT_EQ(QStringList(), PageKit::unresolvedAddresses(kit.api(), page));
+    EXPECT_EQ(QStringList(), PageKit::unresolvedAddresses(kit.api(), page->insertionParam()));
+    EXPECT_EQ(QStringList(), PageKit::unresolvedAddresses(kit.api(), page->output()));
+    EXPECT_EQ(QStringList(), PageKit::unmappedFonts(page));
+}
+
+TEST_F(AudioInputOnline, TheDryLevelKnobWritesTheSelectedInputsDryLevel)
+{
+    kit.write(kOutputSelect, 0, 0, 0);
+    kit.write(kDryLevel, 0, 0, 40);
+    auto* page = kit.open<ADzNetEffect>(0, 0);
+    CPopupDial* knob = page->output()->dialDryLevel;
+    ASSERT_TRUE(waitFor([&] { return knob->isVisible(); }));
+    PageKit::OnlineRig::instance().clearSends();
+    ASSERT_TRUE(kit.edit(knob, PageKit::Edit::drag(8)));
+    const int after = kit.editorValue(kDryLevel, 0, 0);
+    EXPECT_NE(40, after);
+    EXPECT_TRUE(kit.expectWrite(kDryLevel, 0, 0, after));
+}
+
+TEST_F(AudioInputOnline, AFlangerTypeFromTheInstrumentEmbedsItsAudioInputEditor)
+{
+    host().install(kFlanger, {1, 2, 3}, QSize(185, 100));
+    insertionOn();
+    kit.write(kBlockAType, 0, 0, 0);
+    auto* page = kit.open<ADzNetEffect>(0, 0);
+    page->effectSelect(kEffectSelectA);
+    EffectParamADInsertion* panel = page->insertionParam();
+    ASSERT_TRUE(waitFor([&] { return panel->isVisible(); }));
+    EXPECT_EQ(nullptr, panel->addOnEditorWidget());
+
+    ASSERT_TRUE(kit.fromInstrument(kBlockAType, 0, 0, 17));
+    ASSERT_TRUE(waitFor([&] { return panel->addOnEditorWidget() != nullptr; }));
+    auto* editor = dynamic_cast<EffectTestKit::FixtureEditor*>(panel->addOnEditorWidget());
+    ASSERT_NE(nullptr, editor);
+    EXPECT_EQ(kFlanger, editor->classId);
+    EXPECT_EQ(3, editor->subId);
+
+    QPointer<QWidget> gone = editor;
+    ASSERT_TRUE(kit.fromInstrument(kBlockAType, 0, 0, 0));
+    ASSERT_TRUE(waitFor([&] { return panel->addOnEditorWidget() == nullptr; }));
+    EXPECT_FALSE(gone);
+}
+
+TEST_F(AudioInputOnline, EveryAddressOfTheMasterPageResolvesAndEveryFontIsInstalled)
+{
+    auto page = std::make_unique<MultiCommonMasterFXEQ>(kit.window());
+    page->initialize(kit.api());
+    EXPECT_EQ(QStringList(), PageKit::unresolvedAddresses(kit.api(), page.get()));
+    EXPECT_EQ(QStringList(), PageKit::unresolvedAddresses(kit.api(), page->masterEffectPanel()));
+    EXPECT_EQ(QStringList(), PageKit::unmappedFonts(page.get()));
+}
+
+} // namespace AudioInputMasterOnlineTest
