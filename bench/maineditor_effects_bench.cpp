@@ -4,7 +4,8 @@
 // a new editor widget (here a plain 185 x 100 widget, as the tests' fixture add-ons make it), which is
 // embedded, placed and bound. BM_TypeChangeToKnobs goes from the embedded editor back to a plain type: the
 // editor is deleted and the sixteen parameters are named again from the model, their dials and fields read
-// again and shown. Both against the 60 Hz frame (16.7 ms): counters typechange_ms and frame_ratio. The 10 ms
+// again and shown; BM_TypeChangeBetweenKnobs does the same between two plain types, without an editor. All
+// against the 60 Hz frame (16.7 ms): counters typechange_ms and frame_ratio. The 10 ms
 // pause itself is not counted: it is the wait that folds a burst of changes into one. The memory API is
 // offline; a real add-on's editor costs what its own construction costs on top.
 
@@ -141,7 +142,14 @@ void BM_TypeChangeToKnobs(benchmark::State& state)
     run(state, kFlangerType, kPlainType, false);
 }
 
+// Between two plain types: the sixteen parameters named and read again, no editor involved.
+void BM_TypeChangeBetweenKnobs(benchmark::State& state)
+{
+    run(state, kPlainType + 1, kPlainType, false);
+}
+
 BENCHMARK(BM_TypeChangeToEditor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TypeChangeToKnobs)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TypeChangeBetweenKnobs)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace maineditor_effects_bench

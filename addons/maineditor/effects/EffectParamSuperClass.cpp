@@ -79,6 +79,10 @@ EffectParamSuperClass::~EffectParamSuperClass()
     if (memAPI)
         memAPI->MAPI_disconnectBeforeTypeChange(effectType);
     dropAddOnEditor();
+    // An open list is closed while the panel is whole: closing it puts the pop-up's spin part back, which
+    // needs the window it lies in.
+    effectType->popupClose();
+    effectPreset->popupClose();
 }
 
 void EffectParamSuperClass::initialize(R7QIMemAPI* api)

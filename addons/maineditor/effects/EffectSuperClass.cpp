@@ -10,6 +10,7 @@
 #include "widgets/LabelDisplay.h"
 #include "widgets/OnOffButton.h"
 #include "widgets/PopupDial.h"
+#include "widgets/Skins.h"
 #include "widgets/ValuePopup.h"
 
 namespace EffectSuperClassDetail
@@ -71,7 +72,14 @@ EffectSuperClass::EffectSuperClass(MainEditorPageHost* mainEditor) : CPartEditor
         connectTypeSw[i] = partSwitches[i];
 }
 
-EffectSuperClass::~EffectSuperClass() = default;
+EffectSuperClass::~EffectSuperClass()
+{
+    // Open lists, the panels' among them, are closed while the page is whole (closing one puts the pop-up's
+    // spin part back, which needs the window it lies in).
+    const QList<CVPopup*> popups = findChildren<CVPopup*>();
+    for (CVPopup* popup : popups)
+        popup->popupClose();
+}
 
 void EffectSuperClass::initialize(R7QIMemAPI* api)
 {
@@ -101,8 +109,9 @@ void EffectSuperClass::updateConnectType(int index)
     if (vocoder == vocoderConnect[index])
         return;
     vocoderConnect[index] = vocoder;
-    connectTypeSw[index]->setCombinedImage(
-        QPixmap(QString::fromLatin1(vocoder ? kVocoderSwitchImage : kPlainSwitchImage)));
+    // Two states of 28 x 11 stacked; missing art shows the placeholder of that size.
+    connectTypeSw[index]->setCombinedImage(NS_Widgets::skinPixmap(
+        QString::fromLatin1(vocoder ? kVocoderSwitchImage : kPlainSwitchImage), QSize(28, 22)));
 }
 
 void EffectSuperClass::setPart(int newPart)

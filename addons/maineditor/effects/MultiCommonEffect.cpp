@@ -9,6 +9,7 @@
 #include "widgets/Express.h"
 #include "widgets/OnOffButton.h"
 #include "widgets/PopupDial.h"
+#include "widgets/Skins.h"
 #include "widgets/TextSlider.h"
 
 MultiCommonEffect::MultiCommonEffect(MainEditorPageHost* mainEditor) : EffectSuperClass(mainEditor)
@@ -25,9 +26,10 @@ MultiCommonEffect::MultiCommonEffect(MainEditorPageHost* mainEditor) : EffectSup
     delete textInsReverbSend;
     textInsReverbSend = nullptr;
 
-    setBackgroundPixmap(QPixmap(QStringLiteral(":/img/editor/frul_bak_mul_com_efc.png")));
-    insertionEffectSwBackground->setBackgroundPixmap(
-        QPixmap(QStringLiteral(":/img/editor/frul_bak_insoff_efc_mul_com.png")));
+    setBackgroundPixmap(
+        NS_Widgets::skinPixmap(QStringLiteral(":/img/editor/frul_bak_mul_com_efc.png"), QSize(515, 540)));
+    insertionEffectSwBackground->setBackgroundPixmap(NS_Widgets::skinPixmap(
+        QStringLiteral(":/img/editor/frul_bak_insoff_efc_mul_com.png"), QSize(139, 221)));
 
     effectConnection->setType(EffectConnection::kTypeMultiCommon);
 

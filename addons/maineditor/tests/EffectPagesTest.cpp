@@ -18,6 +18,7 @@
 #include "widgets/OnOffButton.h"
 #include "widgets/PopupDial.h"
 #include "widgets/TextSlider.h"
+#include "widgets/ValuePopup.h"
 
 namespace EffectPagesTest
 {
@@ -339,11 +340,19 @@ TEST_F(MultiPage, TheCurrentPartsSwitchWritesNothing)
     const PageKit::Resolved at =
         PageKit::resolve(offline.api, QStringLiteral("FEkMultiPartParam8/kInsertionSwitch"), 0, 0);
     ASSERT_TRUE(at.ok());
-    const int before = offline.api->read(at.element, at.param, at.channel);
-    page->insertionEffectSwCurrent->setCheckable(true);
-    page->insertionEffectSwCurrent->toggle();
-    PagesTestSupport::settle();
-    EXPECT_EQ(before, offline.api->read(at.element, at.param, at.channel));
+    // Bound to part 1 as a part page would bind it, each switch toggled: only the base page's writes.
+    RecordingPage plain(&host);
+    plain.initialize(offline.api);
+    for (EffectSuperClass* on : std::initializer_list<EffectSuperClass*>{page.get(), &plain})
+    {
+        offline.api->MAPI_assignServerPart(on->insertionEffectSwCurrent, 0);
+        PagesTestSupport::settle();
+        on->insertionEffectSwCurrent->setCheckable(true);
+        const int before = offline.api->read(at.element, at.param, at.channel);
+        on->insertionEffectSwCurrent->toggle();
+        PagesTestSupport::settle();
+        EXPECT_EQ(on == page.get(), before == offline.api->read(at.element, at.param, at.channel));
+    }
 }
 
 TEST_F(MultiPage, ThePanelsKeepTheirMultiPicturesInVoiceMode)
@@ -363,6 +372,21 @@ TEST_F(MultiPage, DiagramValuesOutsideTheirRangesFromTheDialsAreIgnored)
     emit page->dialReverbPan->memoryAPIValueChange(-1);
     EXPECT_EQ(90, diagram->chorusReturnLevel());
     EXPECT_EQ(pan, diagram->reverbPanValue());
+}
+
+} // namespace EffectPagesTest
+
+namespace EffectPagesTest
+{
+
+TEST_F(MultiPage, APageDestroyedWithATypeListOpenGoesCleanly)
+{
+    page->show();
+    ASSERT_TRUE(QMetaObject::invokeMethod(page->reverbType, "openConfirm"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(page->chorusParam()->effectType, "openConfirm"));
+    EXPECT_TRUE(page->reverbType->isOpen());
+    EXPECT_TRUE(page->chorusParam()->effectType->isOpen());
+    page.reset();
 }
 
 } // namespace EffectPagesTest

@@ -12,6 +12,7 @@
 #include "EffectTestKit.h"
 #include "WidgetBench.h"
 #include "effects/EffectParamSystem.h"
+#include "platform/appserver/AppServer.h"
 #include "widgets/Express.h"
 #include "widgets/PopupDial.h"
 #include "widgets/TextSlider.h"
@@ -176,6 +177,17 @@ TEST_F(ChorusPanel, AParameterTheTypeLacksHasAnEmptyTitleAndHidesItsDialAndField
     EXPECT_TRUE(panel->texts[2]->isVisible());
 }
 
+TEST_F(ChorusPanel, APressOnTheCategoryOpensTheTypeList)
+{
+    ASSERT_FALSE(panel->effectType->isOpen());
+    widget_bench::press(panel->effectCategory, QPoint(5, 5));
+    widget_bench::release(panel->effectCategory, QPoint(5, 5));
+    EXPECT_TRUE(panel->effectType->isOpen());
+    // A second press while it is open does nothing more.
+    widget_bench::press(panel->effectCategory, QPoint(5, 5));
+    EXPECT_TRUE(panel->effectType->isOpen());
+}
+
 TEST_F(ChorusPanel, WhileReTargetingATypeChangeActsAtOnce)
 {
     struct Retarget : EffectParamChorus
@@ -191,6 +203,27 @@ TEST_F(ChorusPanel, WhileReTargetingATypeChangeActsAtOnce)
     EffectTestKit::write(offline.api, kChorusType, 16);
     EXPECT_FALSE(retarget->typeChangePending());
     EXPECT_NE(nullptr, retarget->addOnEditorWidget());
+}
+
+TEST(EffectParamPanel, AMemoryApiWithoutClientServicesGivesTheKnobs)
+{
+    widget_bench::FakeSeams seams;
+    CAppServer* server = CAppServer::Instance();
+    auto* api = new EffectTestKit::NamesMemAPI; // never associated with a component
+    ASSERT_EQ(nullptr, api->MAPI_cs());
+    {
+        EffectParamChorus panel(nullptr);
+        panel.initialize(api);
+        panel.show();
+        EffectTestKit::write(api, kChorusType, 16);
+        seams.timers.advance(EffectParamSuperClass::kTypeChangeDelay);
+        EXPECT_EQ(nullptr, panel.addOnEditorWidget());
+        EXPECT_TRUE(panel.effectParamBackground->isVisible());
+    }
+    api->Release();
+    PagesTestSupport::settle();
+    if (server)
+        server->release();
 }
 
 TEST(EffectParamPanel, TheDialPopupDropsTheUnitAndKeepsTheNumber)

@@ -1,5 +1,7 @@
 #include "EffectTestKit.h"
 
+#include <QPalette>
+
 #include "PageHarness.h"
 #include "platform/appserver/AppServer.h"
 #include "r7q/R7QQObject.h"
@@ -11,6 +13,11 @@ FixtureEditor::FixtureEditor(const QUuid& id, int sub, QSize size) : classId(id)
 {
     setObjectName(QStringLiteral("fixture %1 %2").arg(id.toString(QUuid::WithoutBraces)).arg(sub));
     resize(size);
+    // A solid fill, so that renders show where the editor sits.
+    setAutoFillBackground(true);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, QColor(40, 90, 160));
+    setPalette(colours);
 }
 
 FixtureEffectHost& FixtureEffectHost::instance()

@@ -14,7 +14,11 @@ list(APPEND MAINEDITOR_EFFECT_TEST_SOURCES EffectConnectionTest.cpp)
 list(APPEND MAINEDITOR_EFFECT_TEST_SOURCES EffectTestKit.cpp EffectTestKit.h EffectParamPanelTest.cpp)
 set_source_files_properties(EffectParamPanelTest.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 # The page base and the multi common effect page (with the connection diagram they draw on).
-list(APPEND MAINEDITOR_EFFECT_TEST_SOURCES EffectPagesTest.cpp EffectPagesOnlineTest.cpp)
+list(APPEND MAINEDITOR_EFFECT_TEST_SOURCES EffectFormsTest.cpp EffectPagesTest.cpp EffectPagesOnlineTest.cpp)
+# The road to a modelled editor through the real component host, with a fixture add-on under the flanger's
+# class id (with the component's headers, compiled on its own).
+list(APPEND MAINEDITOR_EFFECT_TEST_SOURCES EffectHostRoadTest.cpp)
+set_source_files_properties(EffectHostRoadTest.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 
 # --- the pages (one block each) -----------------------------------------------------------------------------
 
