@@ -493,6 +493,16 @@ TEST_F(AudioInputPage, BeforeInitializeTheOutputAreaAndDiagramFollowButTheSelect
     EXPECT_EQ(page->connectionDiagram()->currentType(), EffectConnection::kTypeAD);
 }
 
+TEST_F(AudioInputPage, AnInputIndexBeyondZNetKeepsTheAreaAndDiagramAndHidesTheBlocks)
+{
+    open();
+    page->setPart(7);
+    EXPECT_FALSE(page->insertionEffectSwBackground->isHidden());
+    EXPECT_EQ(page->connectionDiagram()->currentType(), EffectConnection::kTypeAD);
+    EXPECT_TRUE(page->insertion()->isHidden());
+    EXPECT_EQ(page->currentSelection(), kEffectSelectChorus);
+}
+
 TEST_F(AudioInputPage, TheSameSelectionTheVocoderAndUnknownValuesChangeNothingShown)
 {
     open();
