@@ -194,6 +194,7 @@ void PartCommonEffect::setPart(int newPart)
         memAPI->MAPI_assignServerPart(partOutputNotifier, part);
         memAPI->MAPI_assignServerPartElement(currentOutputNotifier, part, currentElement);
     }
+    followCurrentKey();
     widgetShowHide();
     MainEditorIEditorExtensions::setEffectCategoryTypeList(partInsertion->insertionEffectAType, memAPI, part);
     MainEditorIEditorExtensions::setEffectCategoryTypeList(partInsertion->insertionEffectBType, memAPI, part);
@@ -393,7 +394,30 @@ void PartCommonEffect::drumKeyChanged(int value)
         memAPI->MAPI_assignServerPartElement(currentElementSwNotifier, part, currentElement);
         memAPI->MAPI_assignServerPartElement(currentOutputNotifier, part, currentElement);
     }
+    followCurrentKey();
     widgetShowHide();
+}
+
+void PartCommonEffect::followCurrentKey()
+{
+    // A watcher re-targeted to another key reports nothing by itself when that key's values are other
+    // values: take them now, so that the rules and the diagram follow the key at once.
+    if (currentElementOutNotifier)
+    {
+        const int out = currentElementOutNotifier->getValue();
+        if (out >= 0 && out <= 2)
+        {
+            currentElementOut = out;
+            effectConnection->setDrumKeyOut(out);
+        }
+    }
+    if (currentElementSwNotifier)
+    {
+        // Not the watcher's marker for a value not read yet.
+        const int on = currentElementSwNotifier->getValue();
+        if (on >= 0 && on <= 127)
+            elementSwCurrentChanged(on);
+    }
 }
 
 void PartCommonEffect::elementOutCurrentChanged(int value)

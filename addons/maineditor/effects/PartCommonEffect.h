@@ -78,6 +78,9 @@ public slots:
     void elementSwChanged8(int value);
 
 private:
+    // Takes the selected key's insertion switch and element switch from their watchers (after a re-binding).
+    void followCurrentKey();
+
     int currentElement = 0;
     int connectType = 0;
     int currentElementOut = 0;

@@ -2,7 +2,9 @@
 // panel between its faces and moving the selection, the show/hide rules of mode, voice type, outputs and
 // insertion switches, the drum key, the road from a knob to the model, and input out of range.
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QStackedWidget>
 
 #include <gtest/gtest.h>
@@ -197,27 +199,33 @@ TEST_F(PartPage, VoiceModeHidesThePartSwitchesAndAlwaysShowsTheInsertionPanelAnd
     EXPECT_FALSE(page->partInsertion->isHidden());
     EXPECT_TRUE(partSendsShown());
 
+    // The same part settings in multi mode: the part switches show, the insertion panel and the sends go.
     EffectTestKit::write(offline.api, kMode, 5);
+    ASSERT_FALSE(page->isVoiceMode());
+    setInsertion(false);
+    write(kPartOutput, 2);
     EXPECT_FALSE(page->insertionEffectSwFrame->isHidden());
     EXPECT_TRUE(page->partInsertion->isHidden());
     EXPECT_FALSE(partSendsShown()) << "an assignable output in multi mode";
 }
 
-TEST_F(PartPage, ADrumPartOnTheKeyOutputsShowsTheKeySendsWhileTheKeyGoesToTheMainOutputPastTheInsertions)
+// A drum voice in voice mode goes to the per-key outputs: the key's own output and insertion switch decide.
+TEST_F(PartPage, ADrumVoiceShowsTheKeySendsWhileTheKeyGoesToTheMainOutputPastTheInsertions)
 {
-    open(5);
+    open(0);
     page->setVoiceType(true);
     setInsertion(true);
-    write(kPartOutput, 4);
     EffectTestKit::write(offline.api, kSelectElement, 30);
     write(kKeyOutput, 0, 30);
     write(kKeyInsertion, 0, 30);
     EXPECT_EQ(page->stackElementOut->currentIndex(), 1);
+    EXPECT_FALSE(page->drumEffectBackground->isHidden());
     EXPECT_TRUE(keySendsShown());
     EXPECT_TRUE(partSendsShown());
     EXPECT_FALSE(insertionSendsShown());
 
-    write(kKeyOutput, 3, 30);
+    write(kKeyOutput, 1, 30);
+    ASSERT_EQ(read(kKeyOutput, 30), 1);
     EXPECT_FALSE(keySendsShown()) << "the key on an assignable output";
     write(kKeyOutput, 0, 30);
     write(kKeyInsertion, 1, 30);
@@ -233,17 +241,23 @@ TEST_F(PartPage, ADrumPartOnTheKeyOutputsShowsTheKeySendsWhileTheKeyGoesToTheMai
 
 TEST_F(PartPage, AnotherDrumKeyReTargetsTheKeyWatchersBeforeTheRulesRun)
 {
-    open(5);
+    open(0);
     page->setVoiceType(true);
     setInsertion(true);
-    write(kPartOutput, 4);
+    write(kKeyInsertion, 0, 20);
+    write(kKeyInsertion, 0, 21);
     write(kKeyOutput, 0, 20);
-    write(kKeyOutput, 5, 21);
+    write(kKeyOutput, 1, 21);
+    ASSERT_EQ(read(kKeyOutput, 21), 1);
     EffectTestKit::write(offline.api, kSelectElement, 20);
     EXPECT_TRUE(keySendsShown());
     EffectTestKit::write(offline.api, kSelectElement, 21);
     EXPECT_EQ(page->selectedDrumKey(), 21);
     EXPECT_FALSE(keySendsShown());
+    write(kKeyInsertion, 2, 20);
+    EffectTestKit::write(offline.api, kSelectElement, 20);
+    EXPECT_EQ(page->connectionDiagram()->drumKeyOutput(), 2) << "the diagram follows the new key at once";
+    EXPECT_TRUE(insertionSendsShown());
 }
 
 TEST_F(PartPage, DrumKeyFourteenIsNamedD1InTheDiagram)
@@ -310,6 +324,7 @@ TEST_F(PartPage, InputOutOfRangeIsIgnored)
 
     open(5);
     setInsertion(true);
+    write(kConnectType, 0);
     for (int connection : {-1, 4, 255})
     {
         page->setEffectConnection(connection);
@@ -342,7 +357,7 @@ TEST_F(PartPage, PicturesOfNormalAndDrumVoiceInVoiceAndMultiModeOnBothFaces)
         {
             page->setVoiceType(drum);
             EffectTestKit::write(offline.api, kMode, voice ? 0 : 5);
-            const QString name = QStringLiteral("effects_part_common_%1_%2_")
+            const QString name = QStringLiteral("effect_part_common_%1_%2_")
                                      .arg(drum ? QStringLiteral("drum") : QStringLiteral("normal"),
                                           voice ? QStringLiteral("voice") : QStringLiteral("multi"));
             write(kConnectType, 0);
@@ -352,6 +367,48 @@ TEST_F(PartPage, PicturesOfNormalAndDrumVoiceInVoiceAndMultiModeOnBothFaces)
             EXPECT_EQ(page->currentSelection(), kEffectSelectVocoder);
             EXPECT_TRUE(page->grab().save(dir + name + QStringLiteral("vocoder.png")));
         }
+}
+
+// --- on the simulated instrument ---------------------------------------------------------------------------
+
+// Runs the GUI thread until the condition holds or a second has passed.
+template <class Condition> bool waitFor(Condition condition)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition() && clock.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return condition();
+}
+
+class PartPageOnline : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(PageKit::OnlineRig::available());
+        FixtureEffectHost::instance().reset();
+        FixtureEffectHost::instance().attach(kit.api());
+    }
+    void TearDown() override
+    {
+        if (PageKit::OnlineRig::available())
+        {
+            kit.write(kConnectType, 1, 0, 0);
+            kit.write(kBlockType, 1, 0, 0);
+        }
+        FixtureEffectHost::instance().reset();
+    }
+    PageKit::PageHarness kit;
+};
+
+TEST_F(PartPageOnline, EveryAddressOfThePageAndItsPanelsResolves)
+{
+    auto* page = kit.open<PartCommonEffect>(1, 0);
+    EXPECT_EQ(QStringList(), PageKit::unresolvedAddresses(kit.api(), page->elementOutNormal));
+    EXPECT_EQ(QStringList(), PageKit::unresolvedAddresses(kit.api(), page->partInsertion));
+    EXPECT_EQ(QStringList(), PageKit::unresolvedAddresses(kit.api(), page->vocoderPanel));
+    EXPECT_EQ(QStringList(), PageKit::unresolvedAddresses(kit.api(), page->insertionParam));
 }
 
 } // namespace PartCommonEffectTest

@@ -1,7 +1,9 @@
 // The panels of a part's effect page on the product memory API offline: the insertion parameter panel's
 // binding to a part's block A or B, its title bar and the modelled editors its types open.
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -96,7 +98,7 @@ protected:
         panel->setPartBlock(part, block);
         PagesTestSupport::settle();
     }
-    QImage title() const { return panel->effectTitleLabel->backgroundPixmap().toImage(); }
+    qint64 title() const { return panel->effectTitleLabel->backgroundPixmap().cacheKey(); }
     bool boundTo(QObject* root, int part, int block) const
     {
         for (const auto& b : api->partBlockBindings)
@@ -112,8 +114,9 @@ protected:
 
 TEST_F(InsertionParamPanel, TheTitleBarNamesBlockAOrBAndOtherBlocksKeepIt)
 {
-    const QImage a = QPixmap(QStringLiteral(":/img/editor/frul_bar_efc_ins_a.png")).toImage();
-    const QImage b = QPixmap(QStringLiteral(":/img/editor/frul_bar_efc_ins_b.png")).toImage();
+    // The pictures by their cache keys: one path gives the same picture however often it is loaded.
+    const qint64 a = QPixmap(QStringLiteral(":/img/editor/frul_bar_efc_ins_a.png")).cacheKey();
+    const qint64 b = QPixmap(QStringLiteral(":/img/editor/frul_bar_efc_ins_b.png")).cacheKey();
     ASSERT_NE(a, b);
     EXPECT_EQ(title(), a) << "block A's bar from construction on";
     EXPECT_EQ(panel->currentPart(), -1);
@@ -228,19 +231,20 @@ TEST_F(InsertionParamPanel, FromAToBWithTheSameModelledTypeTheOneEditorIsReBound
 // --- the element output panels
 // ------------------------------------------------------------------------------
 
-// The arrows by their index: 0-2 the green, blue and orange off arrows, 3-5 the same on.
-QImage arrow(int index)
+// The arrows by their index: 0-2 the green, blue and orange off arrows, 3-5 the same on; by their cache keys
+// (one path gives the same picture however often it is loaded).
+qint64 arrow(int index)
 {
     static const char* const paths[6] = {
         ":/img/editor/frul_efc_arw_gre_off.png", ":/img/editor/frul_efc_arw_blu_off.png",
         ":/img/editor/frul_efc_arw_ore_off.png", ":/img/editor/frul_efc_arw_gre_on.png",
         ":/img/editor/frul_efc_arw_blu_on.png",  ":/img/editor/frul_efc_arw_ore_on.png"};
-    return NS_Widgets::skinPixmap(QString::fromLatin1(paths[index]), QSize(11, 14)).toImage();
+    return NS_Widgets::skinPixmap(QString::fromLatin1(paths[index]), QSize(11, 14)).cacheKey();
 }
 
-QImage imageOf(const CRadioButton* button)
+qint64 imageOf(const CRadioButton* button)
 {
-    return button->combinedImage().toImage();
+    return button->combinedImage().cacheKey();
 }
 
 TEST(ElementOutputs, TheSixArrowsDiffer)
@@ -272,9 +276,9 @@ TEST(ElementOutputs, ASwitchedOnElementLightsItsRowOnceAndOnlyItsRow)
     EXPECT_EQ(imageOf(normal.btnElementOut4Thru), arrow(5));
     EXPECT_EQ(imageOf(normal.btnElementOut3A), arrow(0)) << "the neighbours stay dark";
     EXPECT_EQ(imageOf(normal.btnElementOut5Thru), arrow(2));
-    const qint64 key = normal.btnElementOut4B->combinedImage().cacheKey();
+    const CRadioButton* before = normal.btnElementOut4B;
     normal.setElementSw(3, true);
-    EXPECT_EQ(normal.btnElementOut4B->combinedImage().cacheKey(), key) << "the second call changes nothing";
+    EXPECT_EQ(imageOf(before), arrow(4)) << "the second call changes nothing";
     normal.setElementSw(3, false);
     EXPECT_EQ(imageOf(normal.btnElementOut4B), arrow(1));
 
@@ -360,13 +364,27 @@ TEST(ElementOutputs, ATypedKeyNameInAnyCaseWithBlanksSelectsTheFirstMatchingKey)
         const char* typed;
         int key;
     } rows[] = {{"d 1", 14}, {"c#1", 13}, {"  C 0", 0}, {"c6", 72}};
+    // A double-click opens the key field's text editor; the typed text is then accepted.
+    const auto type = [&drum](const QString& text)
+    {
+        const QPointF centre = QRectF(drum.textDrumKey->rect()).center();
+        for (QEvent::Type kind : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                  QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease})
+        {
+            const Qt::MouseButtons held = kind == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+            QMouseEvent event(kind, centre, drum.textDrumKey->mapToGlobal(centre), Qt::LeftButton, held,
+                              Qt::NoModifier);
+            QCoreApplication::sendEvent(drum.textDrumKey, &event);
+        }
+        drum.textDrumKey->acceptStr(text);
+    };
     for (const auto& row : rows)
     {
-        drum.textDrumKey->acceptStr(QString::fromLatin1(row.typed));
+        type(QString::fromLatin1(row.typed));
         PagesTestSupport::settle();
         EXPECT_EQ(offline.api->read(at.element, at.param, at.channel), row.key) << row.typed;
     }
-    drum.textDrumKey->acceptStr(QStringLiteral("B8"));
+    type(QStringLiteral("B8"));
     PagesTestSupport::settle();
     EXPECT_EQ(offline.api->read(at.element, at.param, at.channel), 72)
         << "no key of that name: nothing changes";
@@ -495,6 +513,7 @@ TEST(VocoderPanel, TheResetButtonSetsTheTenBandGainsToSixtyFour)
     EffectTestKit::Offline offline;
     EffectParamVocoder panel;
     offline.api->MAPI_assignServerPart(&panel, 3);
+    writeAt(offline.api, QStringLiteral("FEkVoiceInsertionParam16/kTypeIndex"), 3, 0, 1);
     const int start[10] = {46, 82, 50, 70, 60, 64, 47, 81, 55, 75};
     for (int band = 0; band < 10; ++band)
         writeAt(offline.api, QStringLiteral("FEkVoiceInsertionParam16/kParameter%1").arg(15 + band), 3, 0,
@@ -505,7 +524,8 @@ TEST(VocoderPanel, TheResetButtonSetsTheTenBandGainsToSixtyFour)
     {
         const PageKit::Resolved at = PageKit::resolve(
             offline.api, QStringLiteral("FEkVoiceInsertionParam16/kParameter%1").arg(15 + band), 3, 0);
-        EXPECT_EQ(offline.api->read(at.element, at.param, at.channel), 64) << band;
+        EXPECT_EQ(offline.api->read(at.element, at.param, at.channel), 64)
+            << band << " range " << panel.textVocoBPF01->minimum() << ".." << panel.textVocoBPF01->maximum();
     }
     EXPECT_EQ(panel.textVocoBPF03->value(), 64);
 }
