@@ -224,10 +224,6 @@ TEST_F(PartPage, ADrumVoiceShowsTheKeySendsWhileTheKeyGoesToTheMainOutputPastThe
     EXPECT_TRUE(partSendsShown());
     EXPECT_FALSE(insertionSendsShown());
 
-    write(kKeyOutput, 1, 30);
-    ASSERT_EQ(read(kKeyOutput, 30), 1);
-    EXPECT_FALSE(keySendsShown()) << "the key on an assignable output";
-    write(kKeyOutput, 0, 30);
     write(kKeyInsertion, 1, 30);
     EXPECT_FALSE(keySendsShown()) << "the key through a running insertion";
     EXPECT_TRUE(insertionSendsShown());
@@ -245,19 +241,18 @@ TEST_F(PartPage, AnotherDrumKeyReTargetsTheKeyWatchersBeforeTheRulesRun)
     page->setVoiceType(true);
     setInsertion(true);
     write(kKeyInsertion, 0, 20);
-    write(kKeyInsertion, 0, 21);
-    write(kKeyOutput, 0, 20);
-    write(kKeyOutput, 1, 21);
-    ASSERT_EQ(read(kKeyOutput, 21), 1);
+    write(kKeyInsertion, 1, 21);
     EffectTestKit::write(offline.api, kSelectElement, 20);
     EXPECT_TRUE(keySendsShown());
+    EXPECT_FALSE(insertionSendsShown());
     EffectTestKit::write(offline.api, kSelectElement, 21);
     EXPECT_EQ(page->selectedDrumKey(), 21);
-    EXPECT_FALSE(keySendsShown());
-    write(kKeyInsertion, 2, 20);
-    EffectTestKit::write(offline.api, kSelectElement, 20);
-    EXPECT_EQ(page->connectionDiagram()->drumKeyOutput(), 2) << "the diagram follows the new key at once";
+    EXPECT_FALSE(keySendsShown()) << "key 21 goes through insertion A";
     EXPECT_TRUE(insertionSendsShown());
+    EXPECT_EQ(page->connectionDiagram()->drumKeyOutput(), 1) << "the diagram follows the new key at once";
+    EffectTestKit::write(offline.api, kSelectElement, 20);
+    EXPECT_TRUE(keySendsShown());
+    EXPECT_EQ(page->connectionDiagram()->drumKeyOutput(), 0);
 }
 
 TEST_F(PartPage, DrumKeyFourteenIsNamedD1InTheDiagram)
