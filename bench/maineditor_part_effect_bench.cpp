@@ -4,7 +4,8 @@
 // again, the two type lists filled again), BM_DrumKeyChange moves the selected drum key of a drum part (the
 // key named through the model, the key panel and its three watchers re-bound, the rules run again). Both
 // against the 60 Hz frame (16.7 ms): counters each_ms and frame_ratio. The memory API is offline, the page in
-// multi mode with the part's insertions on; no modelled editor is installed, so the knobs are named.
+// multi mode; no modelled editor is installed, so the knobs are named. BM_TypeLists times the share of
+// setPart that fills the two insertion type lists.
 
 #include <benchmark/benchmark.h>
 
@@ -14,8 +15,10 @@
 #include <memory>
 
 #include "ConsoleBenchSupport.h"
+#include "effects/EffectPartInsertion.h"
 #include "effects/PartCommonEffect.h"
 #include "maineditor/MainEditorHosts.h"
+#include "maineditor/MainEditorIEditorExtensions.h"
 #include "memapi/Notifiers.h"
 #include "r7q/R7QIMemAPI.h"
 
@@ -96,7 +99,22 @@ void BM_DrumKeyChange(benchmark::State& state)
         [](PartCommonEffect& page, int round) { page.drumKeyChanged(round % 2 == 0 ? 38 : 36); });
 }
 
+// The share of setPart that fills the two insertion type lists (one label per effect type, from the model).
+void BM_TypeLists(benchmark::State& state)
+{
+    run(state, false,
+        [](PartCommonEffect& page, int round)
+        {
+            const int part = round % 2 == 0 ? 5 : 0;
+            MainEditorIEditorExtensions::setEffectCategoryTypeList(page.partInsertion->insertionEffectAType,
+                                                                   page.memoryAPI(), part);
+            MainEditorIEditorExtensions::setEffectCategoryTypeList(page.partInsertion->insertionEffectBType,
+                                                                   page.memoryAPI(), part);
+        });
+}
+
 BENCHMARK(BM_SetPart)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DrumKeyChange)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TypeLists)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace maineditor_part_effect_bench
