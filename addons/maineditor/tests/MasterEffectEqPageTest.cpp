@@ -288,7 +288,9 @@ TEST_F(MasterPage, TheFormPlacesAndBindsItsControls)
         EXPECT_TRUE(widget->inherits(row.className));
         EXPECT_EQ(widget->geometry(), row.geometry);
         if (!row.address.isEmpty())
+        {
             EXPECT_EQ(widget->property("namedAddress").toString(), row.address);
+        }
     }
     EXPECT_EQ(page->lowShape1->onValue(), 1);
     EXPECT_EQ(page->lowShape2->onValue(), 0);
