@@ -240,6 +240,25 @@ TEST_F(BlockPanel, EachModelledTypeOpensItsAddOnsAudioInputEntry)
     EXPECT_FALSE(panel->addOnEditorWidget());
 }
 
+TEST_F(BlockPanel, ATypeBeyondTheRangeIsClampedAndLeavesTheKnobs)
+{
+    host().install(QUuid(QStringLiteral("{0642D776-AA2E-4A3A-95D3-9F619A81186E}")), {3}, QSize(185, 100));
+    initialize();
+    const int maximum = panel->effectType->maximum();
+    ASSERT_GT(maximum, 48);
+    const PageKit::Resolved at = PageKit::resolve(api, kTypeA, 0, 0);
+    for (int type : {maximum + 1, maximum + 100, -5})
+    {
+        SCOPED_TRACE(type);
+        EffectTestKit::write(api, kTypeA, type);
+        const int held = api->read(at.element, at.param, at.channel);
+        EXPECT_GE(held, panel->effectType->minimum());
+        EXPECT_LE(held, maximum);
+        panel->typeChange();
+        EXPECT_EQ(panel->addOnEditorWidget() != nullptr, held == 17);
+    }
+}
+
 TEST_F(BlockPanel, TheEmbeddedEditorIsBoundToTheSelectedBlockAndFollowsABlockChangeWhenShownAgain)
 {
     const QUuid flanger(QStringLiteral("{0642D776-AA2E-4A3A-95D3-9F619A81186E}"));
