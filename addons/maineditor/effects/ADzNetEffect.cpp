@@ -38,7 +38,13 @@ EffectOutput::EffectOutput(QWidget* parent) : CBgFrame(parent)
     setupUi(this);
 }
 
-EffectOutput::~EffectOutput() = default;
+EffectOutput::~EffectOutput()
+{
+    // Open lists are closed while the panel is whole: closing one puts its spin part back into the panel.
+    const QList<CVPopup*> popups = findChildren<CVPopup*>();
+    for (CVPopup* popup : popups)
+        popup->popupClose();
+}
 
 ADzNetEffect::ADzNetEffect(MainEditorPageHost* mainEditor) : EffectSuperClass(mainEditor)
 {

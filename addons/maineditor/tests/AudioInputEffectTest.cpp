@@ -61,6 +61,22 @@ TEST(ADInsertionPanel, HidingItHidesBothSelectorsWhereverTheyLiveAndShowingRaise
     EXPECT_EQ(stack.last(), panel->selectInsertionEffectB) << "B raised last, on top";
 }
 
+TEST(ADInsertionPanel, APanelDestroyedWithItsListsOpenGoesCleanly)
+{
+    auto panel = std::make_unique<EffectADInsertion>();
+    auto output = std::make_unique<EffectOutput>();
+    panel->show();
+    output->show();
+    for (CVPopup* popup :
+         {panel->insertionEffectBType, panel->insertionEffectConnectType, output->outputSelect})
+    {
+        ASSERT_TRUE(QMetaObject::invokeMethod(popup, "openConfirm"));
+        EXPECT_TRUE(popup->isOpen()) << popup->objectName().toStdString();
+    }
+    panel.reset();
+    output.reset();
+}
+
 TEST(ADInsertionPanel, FocusMovingIntoABlockClicksItsSelector)
 {
     EffectADInsertion panel;
