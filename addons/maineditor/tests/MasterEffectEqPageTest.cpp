@@ -23,6 +23,7 @@
 #include "widgets/PopupDial.h"
 #include "widgets/RadioButton.h"
 #include "widgets/TextSlider.h"
+#include "widgets/ValuePopup.h"
 
 namespace MasterEffectEqPageTest
 {
@@ -311,6 +312,15 @@ TEST_F(MasterPage, TheFormPlacesAndBindsItsControls)
     EXPECT_TRUE(curve[11].isEmpty());
     EXPECT_TRUE(curve[15].isEmpty());
     EXPECT_EQ(curve[18], QStringLiteral("00kMultiMasterEqParam8/kEqQ5"));
+}
+
+TEST_F(MasterPage, APageDestroyedWithTheEffectTypeListOpenGoesCleanly)
+{
+    page->initialize(offline.api);
+    page->show();
+    ASSERT_TRUE(QMetaObject::invokeMethod(page->masterEffectPanel()->effectType, "openConfirm"));
+    EXPECT_TRUE(page->masterEffectPanel()->effectType->isOpen());
+    page.reset();
 }
 
 TEST_F(MasterPage, EveryAddressOfThePageResolves)
