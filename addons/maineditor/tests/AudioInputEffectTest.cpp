@@ -538,6 +538,18 @@ TEST_F(AudioInputPage, AnInputIndexBeyondZNetKeepsTheAreaAndDiagramAndHidesTheBl
     EXPECT_EQ(page->currentSelection(), kEffectSelectChorus);
 }
 
+TEST_F(AudioInputPage, APageDestroyedWithListsOpenGoesCleanly)
+{
+    open();
+    page->show();
+    for (CVPopup* popup : {page->insertion()->insertionEffectAType, page->output()->outputSelect,
+                           page->insertionParam()->effectType})
+    {
+        ASSERT_TRUE(QMetaObject::invokeMethod(popup, "openConfirm"));
+    }
+    page.reset();
+}
+
 TEST_F(AudioInputPage, TheSameSelectionTheVocoderAndUnknownValuesChangeNothingShown)
 {
     open();
