@@ -126,7 +126,14 @@ PartCommonEffect::PartCommonEffect(MainEditorPageHost* mainEditor) : EffectSuper
     stackEffectParam->setCurrentIndex(0);
 }
 
-PartCommonEffect::~PartCommonEffect() = default;
+PartCommonEffect::~PartCommonEffect()
+{
+    // Open lists are closed while the page is whole: closing one moves the focus back into its block, which
+    // clicks the block's selector and selects the block through this page's effectSelect.
+    const QList<CVPopup*> popups = findChildren<CVPopup*>();
+    for (CVPopup* popup : popups)
+        popup->popupClose();
+}
 
 void PartCommonEffect::initialize(R7QIMemAPI* api)
 {

@@ -309,6 +309,16 @@ TEST_F(PartPage, AModelledTypeOnBlockAEmbedsTheFixtureEditor)
     EXPECT_EQ(editor->parentWidget(), page->insertionParam->effectAddOnBackground);
 }
 
+TEST_F(PartPage, ThePageGoesWithTheTypeListOfBlockBOpen)
+{
+    open(5);
+    setInsertion(true);
+    QMetaObject::invokeMethod(page->partInsertion->insertionEffectBType, "openConfirm");
+    PagesTestSupport::settle();
+    page.reset();
+    PagesTestSupport::settle();
+}
+
 TEST_F(PartPage, InputOutOfRangeIsIgnored)
 {
     // Before initialize the rules run on the defaults: insertion on, vocoder type 0, main outputs.
