@@ -82,7 +82,13 @@ CFocusFrame::CFocusFrame(QWidget* parent, const char* name) : QFrame(parent)
         connect(application, &QApplication::focusChanged, this, &CFocusFrame::focusChange);
 }
 
-CFocusFrame::~CFocusFrame() = default;
+CFocusFrame::~CFocusFrame()
+{
+    // The application reports focus changes until the QObject base goes, and the QWidget base of a frame that
+    // holds the focus moves it on its way out: a frame past its own destructor hears of no change.
+    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        disconnect(application, &QApplication::focusChanged, this, &CFocusFrame::focusChange);
+}
 
 QSize CFocusFrame::sizeHint() const
 {

@@ -225,4 +225,26 @@ TEST(FocusFrame, HadFocusComesOnEveryFocusMoveInsideTheFrameAndNeverFalse)
     EXPECT_EQ(plainReports, 3);
 }
 
+TEST(FocusFrame, AFrameDestroyedWhileItHoldsTheFocusHearsNoFocusChangeOnItsWayOut)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* frame = new CFocusFrame(&window, "focus");
+    layout->addWidget(frame);
+    frame->setFocusPolicy(Qt::ClickFocus);
+    int reports = 0;
+    QObject::connect(frame, &CFocusFrame::hadFocus, [&reports](bool) { ++reports; });
+    window.show();
+    QApplication::setActiveWindow(&window);
+    widget_bench::drainEvents();
+    frame->setFocus();
+    widget_bench::drainEvents();
+    ASSERT_EQ(QApplication::focusWidget(), frame);
+    reports = 0;
+    // The QWidget base moves the focus away while the frame goes: the frame, no longer one, must not be told.
+    delete frame;
+    widget_bench::drainEvents();
+    EXPECT_EQ(reports, 0);
+}
+
 } // namespace bgframe_test

@@ -38,7 +38,13 @@ EffectOutput::EffectOutput(QWidget* parent) : CBgFrame(parent)
     setupUi(this);
 }
 
-EffectOutput::~EffectOutput() = default;
+EffectOutput::~EffectOutput()
+{
+    // Open lists are closed while the panel is whole: closing one puts its spin part back into the panel.
+    const QList<CVPopup*> popups = findChildren<CVPopup*>();
+    for (CVPopup* popup : popups)
+        popup->popupClose();
+}
 
 ADzNetEffect::ADzNetEffect(MainEditorPageHost* mainEditor) : EffectSuperClass(mainEditor)
 {
@@ -96,7 +102,14 @@ ADzNetEffect::ADzNetEffect(MainEditorPageHost* mainEditor) : EffectSuperClass(ma
     selectReverb->setCurrentImage(0);
 }
 
-ADzNetEffect::~ADzNetEffect() = default;
+ADzNetEffect::~ADzNetEffect()
+{
+    // Open lists are closed while the page is whole: closing one moves the focus back into its block, which
+    // clicks the block's selector and selects the block through this page's effectSelect.
+    const QList<CVPopup*> popups = findChildren<CVPopup*>();
+    for (CVPopup* popup : popups)
+        popup->popupClose();
+}
 
 void ADzNetEffect::initialize(R7QIMemAPI* api)
 {

@@ -6,6 +6,7 @@
 #include "r7q/R7QIMemAPI.h"
 #include "widgets/Express.h"
 #include "widgets/OnOffButton.h"
+#include "widgets/ValuePopup.h"
 
 namespace EffectADInsertion_cpp
 {
@@ -25,7 +26,13 @@ EffectADInsertion::EffectADInsertion(QWidget* parent) : CBgFrame(parent)
     setupUi(this);
 }
 
-EffectADInsertion::~EffectADInsertion() = default;
+EffectADInsertion::~EffectADInsertion()
+{
+    // Open lists are closed while the panel is whole: closing one puts its spin part back into the panel.
+    const QList<CVPopup*> popups = findChildren<CVPopup*>();
+    for (CVPopup* popup : popups)
+        popup->popupClose();
+}
 
 void EffectADInsertion::setVisible(bool visible)
 {

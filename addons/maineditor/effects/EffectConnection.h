@@ -134,9 +134,10 @@ public slots:
     void setReverbReturn(int value);
 
 private:
-    bool shows(Type first, Type second = static_cast<Type>(-1)) const
+    // Whether the current layout is one of the two (-1: none).
+    bool shows(int first, int second = -1) const
     {
-        return type == first || type == second;
+        return static_cast<int>(type) == first || static_cast<int>(type) == second;
     }
     bool knownType() const { return static_cast<unsigned int>(type) <= kTypeZNet; }
     void drawKnob(const QPixmap& strip, int x, int y, int value);

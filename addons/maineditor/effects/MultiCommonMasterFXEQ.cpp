@@ -12,6 +12,7 @@
 #include "widgets/RadioButton.h"
 #include "widgets/Skins.h"
 #include "widgets/TextSlider.h"
+#include "widgets/ValuePopup.h"
 
 namespace MultiCommonMasterFXEQ_cpp
 {
@@ -103,6 +104,11 @@ MultiCommonMasterFXEQ::MultiCommonMasterFXEQ(MainEditorPageHost* mainEditor)
 MultiCommonMasterFXEQ::~MultiCommonMasterFXEQ()
 {
     targets.setHandleChanged(nullptr);
+    // Open lists (the master effect panel's) are closed while the page is whole: closing one puts its spin
+    // part back, which needs the window it lies in.
+    const QList<CVPopup*> popups = findChildren<CVPopup*>();
+    for (CVPopup* popup : popups)
+        popup->popupClose();
 }
 
 void MultiCommonMasterFXEQ::initialize(R7QIMemAPI* api)

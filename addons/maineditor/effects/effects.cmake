@@ -44,6 +44,21 @@ list(APPEND MAINEDITOR_EFFECT_SOURCES effects/EffectADInsertion.cpp effects/Effe
 list(APPEND MAINEDITOR_EFFECT_FORMS effects/forms/EffectOutput.ui)
 list(APPEND MAINEDITOR_EFFECT_SOURCES effects/ADzNetEffect.cpp effects/ADzNetEffect.h)
 
+# The part common effect page's panels: the part insertion parameter panel.
+list(APPEND MAINEDITOR_EFFECT_SOURCES effects/EffectParamPartInsertion.cpp effects/EffectParamPartInsertion.h)
+# The part insertion panel (insertion and vocoder faces) and the vocoder's parameter panel.
+list(APPEND MAINEDITOR_EFFECT_FORMS effects/forms/EffectPartInsertion.ui effects/forms/EffectParamVocoder.ui)
+list(APPEND MAINEDITOR_EFFECT_SOURCES
+  effects/EffectPartInsertion.cpp
+  effects/EffectPartInsertion.h
+  effects/EffectParamVocoder.cpp
+  effects/EffectParamVocoder.h)
+# The element output panels (normal voice, drum key).
+list(APPEND MAINEDITOR_EFFECT_FORMS effects/forms/EffectElementOutNormal.ui effects/forms/EffectElementOutDrum.ui)
+list(APPEND MAINEDITOR_EFFECT_SOURCES effects/EffectElementOut.cpp effects/EffectElementOut.h)
+# The part common effect page.
+list(APPEND MAINEDITOR_EFFECT_SOURCES effects/PartCommonEffect.cpp effects/PartCommonEffect.h)
+
 # --- end of the pages ---------------------------------------------------------------------------------------
 
 if(MAINEDITOR_EFFECT_FORMS)
@@ -63,4 +78,11 @@ tarnlow_benchmark(maineditor_effects_bench maineditor_effects_bench.cpp LIBS mai
 if(TARGET maineditor_effects_bench)
   target_include_directories(maineditor_effects_bench PRIVATE ${PROJECT_SOURCE_DIR}/bench)
   target_link_options(maineditor_effects_bench PRIVATE LINKER:--export-dynamic-symbol=__lsan_default_suppressions)
+endif()
+
+# The part common effect page's benchmark: setPart and a drum-key change against a 60 Hz frame.
+tarnlow_benchmark(maineditor_part_effect_bench maineditor_part_effect_bench.cpp LIBS maineditor)
+if(TARGET maineditor_part_effect_bench)
+  target_include_directories(maineditor_part_effect_bench PRIVATE ${PROJECT_SOURCE_DIR}/bench)
+  target_link_options(maineditor_part_effect_bench PRIVATE LINKER:--export-dynamic-symbol=__lsan_default_suppressions)
 endif()

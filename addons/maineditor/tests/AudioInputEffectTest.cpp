@@ -61,6 +61,22 @@ TEST(ADInsertionPanel, HidingItHidesBothSelectorsWhereverTheyLiveAndShowingRaise
     EXPECT_EQ(stack.last(), panel->selectInsertionEffectB) << "B raised last, on top";
 }
 
+TEST(ADInsertionPanel, APanelDestroyedWithItsListsOpenGoesCleanly)
+{
+    auto panel = std::make_unique<EffectADInsertion>();
+    auto output = std::make_unique<EffectOutput>();
+    panel->show();
+    output->show();
+    for (CVPopup* popup :
+         {panel->insertionEffectBType, panel->insertionEffectConnectType, output->outputSelect})
+    {
+        ASSERT_TRUE(QMetaObject::invokeMethod(popup, "openConfirm"));
+        EXPECT_TRUE(popup->isOpen()) << popup->objectName().toStdString();
+    }
+    panel.reset();
+    output.reset();
+}
+
 TEST(ADInsertionPanel, FocusMovingIntoABlockClicksItsSelector)
 {
     EffectADInsertion panel;
@@ -238,6 +254,25 @@ TEST_F(BlockPanel, EachModelledTypeOpensItsAddOnsAudioInputEntry)
     panel->typeChange();
     EXPECT_TRUE(host().opens.empty());
     EXPECT_FALSE(panel->addOnEditorWidget());
+}
+
+TEST_F(BlockPanel, ATypeBeyondTheRangeIsClampedAndLeavesTheKnobs)
+{
+    host().install(QUuid(QStringLiteral("{0642D776-AA2E-4A3A-95D3-9F619A81186E}")), {3}, QSize(185, 100));
+    initialize();
+    const int maximum = panel->effectType->maximum();
+    ASSERT_GT(maximum, 48);
+    const PageKit::Resolved at = PageKit::resolve(api, kTypeA, 0, 0);
+    for (int type : {maximum + 1, maximum + 100, -5})
+    {
+        SCOPED_TRACE(type);
+        EffectTestKit::write(api, kTypeA, type);
+        const int held = api->read(at.element, at.param, at.channel);
+        EXPECT_GE(held, panel->effectType->minimum());
+        EXPECT_LE(held, maximum);
+        panel->typeChange();
+        EXPECT_EQ(panel->addOnEditorWidget() != nullptr, held == 17);
+    }
 }
 
 TEST_F(BlockPanel, TheEmbeddedEditorIsBoundToTheSelectedBlockAndFollowsABlockChangeWhenShownAgain)
@@ -491,6 +526,28 @@ TEST_F(AudioInputPage, BeforeInitializeTheOutputAreaAndDiagramFollowButTheSelect
     page->setPart(0);
     EXPECT_FALSE(page->insertionEffectSwBackground->isHidden());
     EXPECT_EQ(page->connectionDiagram()->currentType(), EffectConnection::kTypeAD);
+}
+
+TEST_F(AudioInputPage, AnInputIndexBeyondZNetKeepsTheAreaAndDiagramAndHidesTheBlocks)
+{
+    open();
+    page->setPart(7);
+    EXPECT_FALSE(page->insertionEffectSwBackground->isHidden());
+    EXPECT_EQ(page->connectionDiagram()->currentType(), EffectConnection::kTypeAD);
+    EXPECT_TRUE(page->insertion()->isHidden());
+    EXPECT_EQ(page->currentSelection(), kEffectSelectChorus);
+}
+
+TEST_F(AudioInputPage, APageDestroyedWithListsOpenGoesCleanly)
+{
+    open();
+    page->show();
+    for (CVPopup* popup : {page->insertion()->insertionEffectAType, page->output()->outputSelect,
+                           page->insertionParam()->effectType})
+    {
+        ASSERT_TRUE(QMetaObject::invokeMethod(popup, "openConfirm"));
+    }
+    page.reset();
 }
 
 TEST_F(AudioInputPage, TheSameSelectionTheVocoderAndUnknownValuesChangeNothingShown)

@@ -1,6 +1,6 @@
 // The audio-input effect page and the master effect and EQ page bound on the simulated instrument: their
-// addresses and fonts, the dry level knob's edit road, and an A/D insertion type sent by the instrument that
-// embeds the flanger's fixture editor for the audio input.
+// addresses and fonts, the edit road of the dry level knob and of a master EQ knob, and an A/D insertion type
+// sent by the instrument that embeds the flanger's fixture editor for the audio input.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -125,6 +125,26 @@ TEST_F(AudioInputOnline, EveryAddressOfTheMasterPageResolvesAndEveryFontIsInstal
     EXPECT_EQ(QStringList(), PageKit::unresolvedAddresses(kit.api(), page.get()));
     EXPECT_EQ(QStringList(), PageKit::unresolvedAddresses(kit.api(), page->masterEffectPanel()));
     EXPECT_EQ(QStringList(), PageKit::unmappedFonts(page.get()));
+}
+
+TEST_F(AudioInputOnline, AMasterEqKnobWritesItsBandsGain)
+{
+    const QString gain = QStringLiteral("00kMultiMasterEqParam8/kEqGain2");
+    kit.write(gain, 0, 0, 60);
+    // The page shown inside the main window, as the multi common tree shows it.
+    auto page = std::make_unique<MultiCommonMasterFXEQ>(kit.window());
+    page->setParent(kit.window());
+    page->initialize(kit.api());
+    page->move(0, 0);
+    page->show();
+    page->raise();
+    ASSERT_TRUE(waitFor([&] { return page->lowMidGain->isVisible(); }));
+    PageKit::OnlineRig::instance().clearSends();
+    ASSERT_TRUE(kit.edit(page->lowMidGain, PageKit::Edit::drag(8)));
+    const int after = kit.editorValue(gain, 0, 0);
+    EXPECT_NE(60, after);
+    EXPECT_TRUE(kit.expectWrite(gain, 0, 0, after));
+    kit.write(gain, 0, 0, 64);
 }
 
 } // namespace AudioInputMasterOnlineTest

@@ -23,6 +23,7 @@
 #include "widgets/PopupDial.h"
 #include "widgets/RadioButton.h"
 #include "widgets/TextSlider.h"
+#include "widgets/ValuePopup.h"
 
 namespace MasterEffectEqPageTest
 {
@@ -288,7 +289,9 @@ TEST_F(MasterPage, TheFormPlacesAndBindsItsControls)
         EXPECT_TRUE(widget->inherits(row.className));
         EXPECT_EQ(widget->geometry(), row.geometry);
         if (!row.address.isEmpty())
+        {
             EXPECT_EQ(widget->property("namedAddress").toString(), row.address);
+        }
     }
     EXPECT_EQ(page->lowShape1->onValue(), 1);
     EXPECT_EQ(page->lowShape2->onValue(), 0);
@@ -309,6 +312,15 @@ TEST_F(MasterPage, TheFormPlacesAndBindsItsControls)
     EXPECT_TRUE(curve[11].isEmpty());
     EXPECT_TRUE(curve[15].isEmpty());
     EXPECT_EQ(curve[18], QStringLiteral("00kMultiMasterEqParam8/kEqQ5"));
+}
+
+TEST_F(MasterPage, APageDestroyedWithTheEffectTypeListOpenGoesCleanly)
+{
+    page->initialize(offline.api);
+    page->show();
+    ASSERT_TRUE(QMetaObject::invokeMethod(page->masterEffectPanel()->effectType, "openConfirm"));
+    EXPECT_TRUE(page->masterEffectPanel()->effectType->isOpen());
+    page.reset();
 }
 
 TEST_F(MasterPage, EveryAddressOfThePageResolves)

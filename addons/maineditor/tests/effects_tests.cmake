@@ -26,6 +26,9 @@ set_source_files_properties(EffectHostRoadTest.cpp PROPERTIES SKIP_UNITY_BUILD_I
 list(APPEND MAINEDITOR_EFFECT_TEST_SOURCES MasterEffectEqPageTest.cpp AudioInputEffectTest.cpp
   AudioInputMasterOnlineTest.cpp)
 
+# The part common effect page's panels.
+list(APPEND MAINEDITOR_EFFECT_TEST_SOURCES PartEffectPanelsTest.cpp PartCommonEffectTest.cpp)
+
 # --- end of the pages ---------------------------------------------------------------------------------------
 
 if(MAINEDITOR_EFFECT_TEST_SOURCES)
