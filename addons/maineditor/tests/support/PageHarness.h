@@ -29,9 +29,10 @@
 #include <ostream>
 #include <vector>
 
+#include "maineditor/MainEditorIEditorExtensions.h"
+
 class CElementEditor;
 class CPartEditor;
-class MainEditorIEditorExtensions;
 class QWidget;
 class R7QIMemAPI;
 
