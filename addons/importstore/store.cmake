@@ -1,0 +1,13 @@
+# The store dialogs and their lists, compiled into the import and store add-on's classes (paths relative to
+# this folder).
+set(IMPORTSTORE_STORE_FORMS forms/storeSuperClass.ui forms/storeUserBankList.ui)
+set(IMPORTSTORE_STORE_SOURCES
+  include/importstore/StoreDialogs.h
+  include/importstore/StoreUserBankList.h
+  src/StoreDialogs.cpp
+  src/StoreUserBankLists.cpp)
+set(IMPORTSTORE_STORE_TEST_SOURCES
+  tests/StoreTestSupport.cpp
+  tests/StoreTestSupport.h
+  tests/StoreDialogsTest.cpp
+  tests/StoreUserBankListsTest.cpp)
