@@ -10,4 +10,5 @@ set(IMPORTSTORE_STORE_TEST_SOURCES
   tests/StoreTestSupport.cpp
   tests/StoreTestSupport.h
   tests/StoreDialogsTest.cpp
+  tests/StoreRealMemAPITest.cpp
   tests/StoreUserBankListsTest.cpp)
