@@ -327,7 +327,7 @@ bool Import::doImport(const QList<int>& sources, int target)
     if (!api || !m_userBankList || !m_userBankList->getVoiceBankNumber(target, &targetBank, nullptr))
         return false;
     Import_cpp::WaitCursor cursor(true);
-    const bool buttonShown = btnImport->isVisible();
+    const bool buttonShown = !btnImport->isHidden();
     btnImport->hide();
     repaint();
     bool done = true;

@@ -22,6 +22,7 @@
 #include "memapi/HostInterfaces.h"
 #include "r7q/R7QIMemAPI.h"
 #include "utilities/AutoAdjustMessageBox.h"
+#include "utilities/DocuSaveLoad.h"
 
 namespace ImportStoreTestSupport
 {
@@ -182,6 +183,19 @@ public:
 protected:
     void keyPressEvent(QKeyEvent*) override { ++keyPresses; }
     void mousePressEvent(QMouseEvent*) override { ++mousePresses; }
+};
+
+// The memory API's document object: only its working folder matters here.
+class Document final : public QObject, public NS_Utilities::TDocuSaveLoad
+{
+public:
+    QString DSL_moduleName() const override { return QStringLiteral("test"); }
+    int DSL_newSession() override { return 0; }
+    int DSL_saveViaStream(QDataStream&, int) override { return 0; }
+    int DSL_loadViaStream(QDataStream&, int) override { return 0; }
+    void DSL_eraseCurrentDocument(int) override {}
+    void DSL_updateDocumentStatus(QString&) override {}
+    const char* DSL_hostAppName() const override { return "test"; }
 };
 
 // A dialog seam that records the message boxes and answers the open dialog with a set path.
