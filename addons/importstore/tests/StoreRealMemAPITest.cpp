@@ -3,7 +3,10 @@
 // offline and on an instrument mode change, and the places of the factory content's voice list.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QPointer>
 
 #include <mutex>
@@ -219,6 +222,84 @@ TEST_F(StoreOverTheRealMemAPI, TheLastDrumUserPlaceReads32B16)
     ASSERT_TRUE(list.getCurrentVoiceBankNumber(&bank, &number));
     EXPECT_EQ(bank, VoiceBank::kDrumUser);
     EXPECT_EQ(number, 31);
+}
+
+// Starts an edit of the name field (as a click into it does) and types the text.
+void typeName(StoreSuperClass& dialog, const QString& text)
+{
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::MouseFocusReason);
+    QApplication::sendEvent(dialog.storeNameEdit, &focusIn);
+    ASSERT_TRUE(dialog.storeNameEdit->isEditing());
+    dialog.storeNameEdit->selectAll();
+    dialog.storeNameEdit->insert(text);
+}
+
+void trigger(QWidget* dialog, const char* keys)
+{
+    QAction* action = ImportStoreTestSupport::shortcutAction(dialog, QString::fromLatin1(keys));
+    ASSERT_NE(action, nullptr) << keys;
+    action->trigger();
+}
+
+// The name of the part's voice as a fresh dialog shows it.
+QString shownName(R7QIMemAPI* api)
+{
+    ImportStoreIEditorExtensions<StoreVoice> dialog(nullptr, nullptr);
+    dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog.EX_postInitialize(api);
+    return dialog.storeNameEdit->text();
+}
+
+// The first Return writes the name being typed and stores nothing; the second stores and closes.
+TEST_F(StoreOverTheRealMemAPI, ReturnFirstCommitsTheTypedNameThenStores)
+{
+    set(220, 9, 0, 2);
+    set(219, 4, 2, 1);
+    QPointer<ImportStoreIEditorExtensions<StoreVoice>> window = open<StoreVoice>();
+    window->bankList()->libraryList()->moveCursor(5);
+    static_cast<StoreSuperClass*>(window.data())->selectChanged();
+    ASSERT_FALSE(window->btnStore->isHidden());
+    typeName(*window, QStringLiteral("Typed Name"));
+    trigger(window, "Return");
+    ImportStoreTestSupport::flushEvents();
+    ASSERT_FALSE(window.isNull());
+    EXPECT_FALSE(window->storeNameEdit->isEditing());
+    EXPECT_EQ(get(219, 4, 2), 1) << "nothing was stored";
+    EXPECT_EQ(shownName(api), QStringLiteral("Typed Name"));
+    trigger(window, "Return");
+    ImportStoreTestSupport::flushEvents();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(get(219, 4, 2), 0);
+}
+
+// The first Escape discards the name being typed and keeps the dialog; the second closes it.
+TEST_F(StoreOverTheRealMemAPI, EscapeFirstDiscardsTheTypedNameThenCloses)
+{
+    const QString before = shownName(api);
+    QPointer<ImportStoreIEditorExtensions<StoreVoice>> window = open<StoreVoice>();
+    typeName(*window, QStringLiteral("Discarded"));
+    trigger(window, "Escape");
+    ImportStoreTestSupport::flushEvents();
+    ASSERT_FALSE(window.isNull());
+    EXPECT_FALSE(window->storeNameEdit->isEditing());
+    EXPECT_EQ(window->storeNameEdit->text(), before);
+    trigger(window, "Escape");
+    ImportStoreTestSupport::flushEvents();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(shownName(api), before);
+}
+
+// A mode change on the instrument while a name is typed closes the dialog without writing the name.
+TEST_F(StoreOverTheRealMemAPI, AModeChangeDiscardsANameBeingTyped)
+{
+    const QString before = shownName(api);
+    QPointer<ImportStoreIEditorExtensions<StoreVoice>> window = open<StoreVoice>();
+    typeName(*window, QStringLiteral("Lost"));
+    const int mode = get(220, 2, 0);
+    set(220, 2, 0, mode == 0 ? 5 : 0);
+    ImportStoreTestSupport::flushEvents();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(shownName(api), before);
 }
 
 } // namespace StoreRealMemAPITest
