@@ -12,3 +12,7 @@ set(IMPORTSTORE_STORE_TEST_SOURCES
   tests/StoreDialogsTest.cpp
   tests/StoreRealMemAPITest.cpp
   tests/StoreUserBankListsTest.cpp)
+list(APPEND IMPORTSTORE_STORE_TEST_SOURCES tests/StoreRenderTest.cpp)
+# The renders of the store dialogs go to the gallery.
+set_source_files_properties(tests/StoreRenderTest.cpp PROPERTIES
+  COMPILE_DEFINITIONS "STORE_GALLERY_DIR=\"${CMAKE_BINARY_DIR}/gallery\"" SKIP_UNITY_BUILD_INCLUSION ON)
