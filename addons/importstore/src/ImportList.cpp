@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cstring>
 
 #include "importstore/Import.h"
@@ -32,6 +33,7 @@ constexpr unsigned int kFirstUserContent = 0x3F0800u;
 constexpr unsigned int kLastUserContent = 0x3FFFFFu;
 constexpr int kHeaderSize = 16;
 constexpr int kMaxPictureLines = 15;
+constexpr int kMaxCategoryFolders = 256;
 
 void decode(unsigned int content, unsigned int* msb, unsigned int* lsb)
 {
@@ -136,7 +138,9 @@ bool ImportList::makeListFromFile(const QString& path)
 
     int status = 0;
     const int lowest = memApi->MAPI_getIndParamMin(kCategoryElement, kCategoryParam, 0, &status);
-    const int highest = memApi->MAPI_getIndParamMax(kCategoryElement, kCategoryParam, 0, &status);
+    int highest = memApi->MAPI_getIndParamMax(kCategoryElement, kCategoryParam, 0, &status);
+    // A range beyond any category table is cut to the codes an entry can name (one byte, / 16).
+    highest = std::min(highest, lowest + kMaxCategoryFolders - 1);
     for (int category = lowest; category <= highest; ++category)
     {
         QString name;

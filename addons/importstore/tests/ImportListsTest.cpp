@@ -501,9 +501,9 @@ TEST_F(Drops, ARefusedDropWritesNothingAndAnAcceptedOneWritesWhatItFlashes)
     EXPECT_TRUE(api->written.empty());
     EXPECT_TRUE(api->events("set ").empty());
 
-    // Two voices onto the last slot but one of Normal User 1: both slots flash and receive a voice.
+    // Three voices onto the last slot but one of Normal User 1: the two slots left flash and receive a voice.
     QMimeData mime;
-    mime.setData(ImportList::ImportMimeSignature, dragData(token(), false, 2, {0, 1}));
+    mime.setData(ImportList::ImportMimeSignature, dragData(token(), false, 3, {0, 1, 0}));
     Qt::DropAction action = Qt::IgnoreAction;
     ASSERT_TRUE(itemDropCallback(targets, 126, &mime, &action));
     EXPECT_EQ(action, Qt::CopyAction);
@@ -513,6 +513,7 @@ TEST_F(Drops, ARefusedDropWritesNothingAndAnAcceptedOneWritesWhatItFlashes)
     EXPECT_EQ(api->written[1].number, 127);
     EXPECT_EQ(api->written[1].data, QByteArray(6, '2'));
     EXPECT_EQ(targets->items().at(127).name, QStringLiteral("Two"));
+    EXPECT_EQ(targets->items().at(128).name, QStringLiteral("Init Voice"));
 }
 
 } // namespace ImportListsTest
