@@ -145,7 +145,7 @@ void StoreSuperClass::accept()
         setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (btnStore->isVisible() && doStore())
+    if (!btnStore->isHidden() && doStore())
         close();
 }
 
@@ -215,7 +215,7 @@ bool StoreVoice::doStore()
     if (!memApi || !list || !list->getCurrentVoiceBankNumber(&bank, &number))
         return false;
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    const bool storeShown = btnStore->isVisible();
+    const bool storeShown = !btnStore->isHidden();
     showStoreControls(false);
     repaint();
 
@@ -296,7 +296,7 @@ bool StoreMixing::doStore()
     if (!memApi || !list || !list->getCurrentMixingNumber(&number))
         return false;
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    const bool storeShown = btnStore->isVisible();
+    const bool storeShown = !btnStore->isHidden();
     showStoreControls(false);
     repaint();
     (void)memApi->MAPI_storeMulti(number);

@@ -37,7 +37,7 @@ void trigger(QWidget* dialog, const char* keys)
 // Store controls shown: the store button and the enter frame together.
 bool storeOffered(const StoreSuperClass& dialog)
 {
-    EXPECT_EQ(dialog.btnStore->isVisible(), !dialog.frameEnter->isHidden());
+    EXPECT_EQ(dialog.btnStore->isHidden(), dialog.frameEnter->isHidden());
     return !dialog.btnStore->isHidden();
 }
 
