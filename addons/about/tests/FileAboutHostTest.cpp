@@ -140,6 +140,13 @@ TEST_F(FileAboutInTheHost, FileAndHelpMenusHoldTheItemsInOrderWithTheirKeys)
     first->close();
     GenericEditorTesting::spinUntil([&first] { return first.isNull(); }, 2000);
     EXPECT_TRUE(first.isNull());
+    // After it closed, About builds a new box with its texts set again.
+    help[0]->trigger();
+    box = nullptr;
+    ASSERT_EQ(m_component->ui()->CS_isEditorOpened(classId, 1, &box), 0);
+    auto* second = dynamic_cast<aboutIEditorExtensions*>(box);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->labelVersion->text(), QStringLiteral("Tarnlow A / Tarnlow B Editor VST Ver.1.6.6"));
 }
 
 } // namespace FileAboutHostTest

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QKeySequence>
 #include <QLibrary>
 #include <QMessageBox>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "memapi/HostInterfaces.h"
+#include "platform/appserver/AppServer.h"
 #include "platform/com/InterfaceIds.h"
 #include "r7q/R7QIMemAPI.h"
 #include "saveloadaddon/SaveLoadAddOn.h"
@@ -554,6 +556,131 @@ TEST(SaveLoadAddOnLibrary, ExportsOnlyTheFactory)
     ASSERT_NE(addOn, nullptr);
     EXPECT_EQ(addOn->GP_editorCount(nullptr), 4);
     EXPECT_EQ(addOn->Release(), 0u);
+}
+
+// The file dialogs and boxes of the editor's own document, answered in the user's place: the save and open
+// dialogs give set paths and record the folder they were opened in; a question is answered No.
+class FileSeam final : public NS_Utilities::DialogSeam
+{
+public:
+    FileSeam() : m_former(NS_Utilities::setDialogSeam(this)) {}
+    ~FileSeam() override { NS_Utilities::setDialogSeam(m_former); }
+    int execMessageBox(QMessageBox& box) override
+    {
+        texts << box.text();
+        return box.standardButtons().testFlag(QMessageBox::No) ? QMessageBox::No : QMessageBox::Ok;
+    }
+    QString getSaveFileName(const QString&, const QString& suggestedPath, const QString&, QString*,
+                            QFileDialog::Options) override
+    {
+        saveAskedIn << suggestedPath;
+        return saveAnswer;
+    }
+    QString getOpenFileName(const QString&, const QString& folder, const QString&, QString*,
+                            QFileDialog::Options) override
+    {
+        openAskedIn << folder;
+        return openAnswer;
+    }
+
+    QString saveAnswer;
+    QString openAnswer;
+    QStringList saveAskedIn;
+    QStringList openAskedIn;
+    QStringList texts;
+
+private:
+    NS_Utilities::DialogSeam* m_former;
+};
+
+// The commands on the editor's own document object (the memory API's QObject): Save As writes an editor file
+// where the user chose, Open reads it back from there, and preference 537 follows the folder each time.
+class SaveLoadOnTheEditorsDocument : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        server = CAppServer::Instance();
+        R7QFactory* factory = MemAPI_Factory();
+        void* out = nullptr;
+        if (factory->QueryInterface(IID_IMemAPI, &out) == 0)
+            api = dynamic_cast<R7QIMemAPI*>(static_cast<IMemAPI*>(out));
+        factory->Release();
+        ASSERT_NE(api, nullptr);
+        ASSERT_TRUE(first.isValid());
+        ASSERT_TRUE(second.isValid());
+        main = new QWidget(&hostWindow);
+        services.main = main;
+        prefs.values[0] = 0;
+        ASSERT_EQ(api->MAPI_associate(nullptr, &prefs, 0, &services), 0);
+        addOn = new SaveLoadAddOn;
+        addOn->GP_initialize(api, &services);
+    }
+    void TearDown() override
+    {
+        if (addOn)
+            addOn->Release();
+        if (api)
+        {
+            (void)api->MAPI_associate(nullptr, nullptr, 0, nullptr);
+            api->Release();
+        }
+        QCoreApplication::processEvents();
+        if (server)
+            server->release();
+    }
+
+    // Runs the event loop until the settings were written count times (at most five seconds).
+    void runUntilWritten(int count)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (prefs.writes.size() < count && timer.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    static QString folderOf(const QTemporaryDir& dir)
+    {
+        return QDir(dir.path()).canonicalPath() + QLatin1Char('/');
+    }
+
+    CAppServer* server = nullptr;
+    R7QIMemAPI* api = nullptr;
+    QTemporaryDir first;
+    QTemporaryDir second;
+    QWidget hostWindow;
+    QWidget* main = nullptr;
+    Prefs prefs;
+    Services services;
+    SaveLoadAddOn* addOn = nullptr;
+};
+
+TEST_F(SaveLoadOnTheEditorsDocument, SaveAsAndOpenKeepTheFolderTheUserChoseInPreference537)
+{
+    FileSeam seam;
+    const QString path = folderOf(first) + QStringLiteral("song.T5E");
+    seam.saveAnswer = path;
+    prefs.values[537] = folderOf(second);
+    addOn->GP_create(SaveLoadAddOn::kSaveAs, nullptr);
+    runUntilWritten(1);
+    ASSERT_TRUE(QFileInfo::exists(path)) << seam.texts.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(seam.saveAskedIn.size(), 1);
+    EXPECT_TRUE(seam.saveAskedIn[0].startsWith(folderOf(second))) << seam.saveAskedIn[0].toStdString();
+    EXPECT_EQ(prefs.values.value(537).toString(), folderOf(first));
+    EXPECT_EQ(prefs.writes.size(), 1);
+
+    // The next dialog opens where the user was last; opening a file there keeps that folder.
+    prefs.values[537] = folderOf(second);
+    seam.openAnswer = path;
+    addOn->GP_create(SaveLoadAddOn::kOpen, nullptr);
+    runUntilWritten(2);
+    ASSERT_EQ(seam.openAskedIn, QStringList{folderOf(second)});
+    EXPECT_EQ(prefs.values.value(537).toString(), folderOf(first));
+    EXPECT_EQ(prefs.writes.size(), 2);
+    EXPECT_EQ(services.reopens, std::vector<bool>{true});
+    for (const QString& text : seam.texts)
+        EXPECT_FALSE(text.startsWith(QStringLiteral("Load operation"))) << text.toStdString();
 }
 
 } // namespace SaveLoadAddOnTest
