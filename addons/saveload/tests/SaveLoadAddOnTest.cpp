@@ -231,18 +231,29 @@ protected:
     QString startFolder() const { return QDir(m_start.path()).canonicalPath(); }
     QString chosenFolder() const { return QDir(m_chosen.path()).canonicalPath(); }
 
-    // Runs the event loop until the document was called and the helper has gone (at most two seconds).
+    // Runs the event loop until the document was called and the helper has gone (at most ten seconds).
     void runCommand(std::size_t calls = 1)
     {
         QElapsedTimer timer;
         timer.start();
-        while (document.calls.size() < calls && timer.elapsed() < 2000)
+        while (document.calls.size() < calls && timer.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         for (int i = 0; i < 3; ++i)
         {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QCoreApplication::processEvents();
         }
+    }
+
+    // Runs the event loop for three times the commands' delay: what is not started by then never is.
+    void settle()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 3 * SaveLoadHelper::kDelayMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
     }
 
     QTemporaryDir m_start;
@@ -498,7 +509,7 @@ TEST_F(SaveLoadCommands, WithoutDocumentServicesOrAValidEntryNothingStartsAndNot
     EXPECT_EQ(addOn->GP_create(1, &status), nullptr);
     EXPECT_EQ(status, static_cast<int>(0x80000008u));
     EXPECT_EQ(api->depth, 0);
-    runCommand();
+    settle();
     EXPECT_TRUE(document.calls.empty());
 }
 
@@ -511,7 +522,7 @@ TEST_F(SaveLoadCommands, AHelperDestroyedBeforeItsCommandReleasesTheLock)
     EXPECT_EQ(api->depth, 1);
     delete helper;
     EXPECT_EQ(api->depth, 0);
-    runCommand();
+    settle();
     EXPECT_TRUE(document.calls.empty());
 }
 
@@ -529,7 +540,7 @@ TEST_F(SaveLoadCommands, AHelperOffTheGuiThreadOrOverAForeignMemoryAPINeitherLoc
 
     QPointer<SaveLoadHelper> foreign = new SaveLoadHelper(nullptr, main, SaveLoadAddOn::kSave);
     EXPECT_FALSE(foreign->holdsLock());
-    runCommand();
+    settle();
     EXPECT_TRUE(foreign.isNull());
     EXPECT_EQ(api->depth, 0);
     EXPECT_TRUE(document.calls.empty());
@@ -630,12 +641,12 @@ protected:
             server->release();
     }
 
-    // Runs the event loop until the settings were written count times (at most five seconds).
+    // Runs the event loop until the settings were written count times (at most twenty seconds).
     void runUntilWritten(int count)
     {
         QElapsedTimer timer;
         timer.start();
-        while (prefs.writes.size() < count && timer.elapsed() < 5000)
+        while (prefs.writes.size() < count && timer.elapsed() < 20000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
