@@ -115,6 +115,13 @@ int StoreMemAPI::MAPI_getMultiList(QMap<unsigned int, QString>& multis)
     return 0;
 }
 
+int StoreMemAPI::MAPI_getVoiceBankName(unsigned int bank, QString* text)
+{
+    if (static_cast<int>(bank) == refusedBankName)
+        return static_cast<int>(0x80000008u);
+    return R7QIMemAPI::MAPI_getVoiceBankName(bank, text);
+}
+
 int StoreMemAPI::MAPI_storeVoice(VoiceBank::Bank bank, int number)
 {
     m_log.push_back("storeVoice " + std::to_string(bank) + "/" + std::to_string(number));

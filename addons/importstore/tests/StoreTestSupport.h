@@ -42,6 +42,7 @@ public:
     bool MAPI_isVoiceMode() const override { return voiceMode; }
     int MAPI_getVoiceList(QMap<unsigned int, QMap<unsigned int, QString>>& voices) override;
     int MAPI_getMultiList(QMap<unsigned int, QString>& multis) override;
+    int MAPI_getVoiceBankName(unsigned int bank, QString* text) override;
     int MAPI_storeVoice(VoiceBank::Bank bank, int number) override;
     int MAPI_storeMixVoice(int part, VoiceBank::Bank bank, int number) override;
     int MAPI_storeMulti(int multi) override;
@@ -58,6 +59,8 @@ public:
 
     bool voiceMode = false;
     int storeResult = 0;
+    // A bank whose name is refused (0x80000008), or none.
+    int refusedBankName = -1;
     QMap<unsigned int, QMap<unsigned int, QString>> voiceList;
     QMap<unsigned int, QString> multiList;
 

@@ -144,6 +144,27 @@ TEST(VoiceStoreList, AnUnknownBankSelectFollowsThePartsVoiceType)
     EXPECT_EQ(list.libraryList()->getCursorItem(), -1);
 }
 
+// A bank whose name the memory API refuses is left out with its places; the item indices close up.
+TEST(VoiceStoreList, ABankWithoutNameIsLeftOut)
+{
+    StoreMemAPIHolder api;
+    api->fillVoiceList();
+    api->voiceMode = true;
+    api->refusedBankName = VoiceBank::kNormalUser2;
+    api->selectVoice(0, 63, 10, 0); // Normal User 3, place 0
+    StoreVoiceUserBankList list(nullptr, api.api);
+    EXPECT_EQ(folderNames(*list.libraryList()),
+              (QStringList{QStringLiteral("Normal User 1"), QStringLiteral("Normal User 3"),
+                           QStringLiteral("Normal User 4")}));
+    EXPECT_EQ(list.libraryList()->items().size(), 384);
+    EXPECT_EQ(list.libraryList()->getCursorItem(), 128);
+    VoiceBank::Bank bank = VoiceBank::kMixing;
+    int number = -1;
+    ASSERT_TRUE(list.getVoiceBankNumber(128, &bank, &number));
+    EXPECT_EQ(bank, VoiceBank::kNormalUser3);
+    EXPECT_EQ(number, 0);
+}
+
 struct ItemCase
 {
     const char* text;
