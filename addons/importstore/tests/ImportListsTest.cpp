@@ -2,6 +2,7 @@
 // import target list (its rows, and which drag data it takes where), over the memory API double.
 #include <gtest/gtest.h>
 
+#include <QDrag>
 #include <QMimeData>
 
 #include <cstring>
@@ -117,6 +118,28 @@ TEST(ImportList, TheMixingRuleTakesEveryLsbFrom128AndTheLowFourBits)
     ASSERT_TRUE(dialog.list().getVoiceBankNumber(0, &bank, &number));
     EXPECT_EQ(bank, VoiceBank::kMixing);
     EXPECT_EQ(number, 5);
+}
+
+TEST(ImportList, ABankViewSelectionNeverJoinsDrumVoicesWithOthers)
+{
+    MemAPIHolder api;
+    api->files[kFile].entries = {{content(63, 8, 0), "0:Normal"},
+                                 {content(63, 32, 0), "0:Preset Kit"},
+                                 {content(63, 40, 0), "0:User Kit"},
+                                 {content(127, 0, 0), "0:GM Kit"},
+                                 {content(63, 128, 0), "0:Mix"}};
+    Dialog dialog(api.api);
+    ASSERT_TRUE(dialog.list().makeListFromFile(kFile));
+    QStringList bankGroups;
+    for (const CLibraryList::Item& item : dialog.list().getLibraryList(ImportList::bankView)->items())
+        bankGroups.append(item.name + QLatin1Char('=') + QString::number(item.group));
+    EXPECT_EQ(bankGroups, (QStringList{QStringLiteral("Normal=0"), QStringLiteral("Preset Kit=1"),
+                                       QStringLiteral("User Kit=1"), QStringLiteral("Mix=0"),
+                                       QStringLiteral("GM Kit=1")}));
+    for (const CLibraryList::Item& item : dialog.list().getLibraryList(ImportList::categoryView)->items())
+        EXPECT_EQ(item.group, 0) << item.name.toStdString();
+    EXPECT_TRUE(dialog.list().getLibraryList(ImportList::bankView)->multiSelect());
+    EXPECT_FALSE(dialog.list().getLibraryList(ImportList::categoryView)->multiSelect());
 }
 
 TEST(ImportList, VoicesOfNoBankAreLeftOut)
@@ -326,6 +349,23 @@ TEST_F(DragData, WithoutSelectionTheBankViewDragsTheFolderAndTheCategoryViewNoth
     QMimeData* untouched = reinterpret_cast<QMimeData*>(&names);
     EXPECT_EQ(dialog->list().createMimeData(&untouched, nullptr), 0);
     EXPECT_EQ(untouched, reinterpret_cast<QMimeData*>(&names));
+}
+
+TEST_F(DragData, TheListsDragHookStartsADragOnlyWithSomethingToDrag)
+{
+    dialog->list().setCurrentView(ImportList::categoryView);
+    CLibraryList* list = dialog->list().currentList();
+    ASSERT_EQ(list->dragHook, &dragVoiceCallback);
+    list->release();
+    dragVoiceCallback(list);
+    EXPECT_TRUE(dialog->list().findChildren<QDrag*>().isEmpty());
+    list->allOpen();
+    list->moveCursor(3);
+    dragVoiceCallback(list);
+    EXPECT_EQ(dialog->list().findChildren<QDrag*>().size(), 1);
+    // A list not inside an ImportList starts nothing.
+    dragVoiceCallback(nullptr);
+    flushEvents();
 }
 
 TEST(ImportDialogs, EachWindowDrawsItsOwnToken)
