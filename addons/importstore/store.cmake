@@ -11,6 +11,7 @@ set(IMPORTSTORE_STORE_TEST_SOURCES
   tests/StoreTestSupport.h
   tests/StoreDialogsTest.cpp
   tests/StoreRealMemAPITest.cpp
+  tests/StoreHostTest.cpp
   tests/StoreUserBankListsTest.cpp)
 list(APPEND IMPORTSTORE_STORE_TEST_SOURCES tests/StoreRenderTest.cpp)
 # The renders of the store dialogs go to the gallery.
