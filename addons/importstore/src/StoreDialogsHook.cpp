@@ -1,15 +1,18 @@
-// The store windows are not part of this build yet: their entries open nothing.
+// The store windows of the Edit menu, each inside the window wrapper that makes it modal.
 #include "importstore/StoreDialogsHook.h"
+
+#include "importstore/ImportStoreIEditorExtensions.h"
+#include "importstore/StoreDialogs.h"
 
 namespace ImportStoreDialogs
 {
-QWidget* makeStoreMixing(QWidget*, IClientServices*)
+QWidget* makeStoreMixing(QWidget* parent, IClientServices* services)
 {
-    return nullptr;
+    return new ImportStoreIEditorExtensions<StoreMixing>(parent, services);
 }
 
-QWidget* makeStoreVoice(QWidget*, IClientServices*)
+QWidget* makeStoreVoice(QWidget* parent, IClientServices* services)
 {
-    return nullptr;
+    return new ImportStoreIEditorExtensions<StoreVoice>(parent, services);
 }
 } // namespace ImportStoreDialogs
