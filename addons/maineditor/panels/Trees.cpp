@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+#include "effects/MultiCommonEffect.h"
+#include "effects/MultiCommonMasterFXEQ.h"
+#include "effects/PartCommonEffect.h"
 #include "maineditor/Editor.h"
 #include "maineditor/EventFilters.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
@@ -16,7 +19,9 @@
 #include "pages/ElementLFOEQ.h"
 #include "pages/ElementOscillatorPitch.h"
 #include "pages/MultiCommonControllerAssign.h"
+#include "pages/MultiCommonMicroTuning.h"
 #include "pages/MultiCommonMultiName.h"
+#include "pages/PartCommonArpeggiator.h"
 #include "pages/PartCommonControlSet.h"
 #include "pages/PartCommonGeneral.h"
 #include "pages/PartCommonLFO.h"
@@ -209,21 +214,51 @@ void TreeMultiCommon::choosePage()
 
 CEditor* TreeMultiCommon::createPage(int which)
 {
-    QPointer<CEditor>* slot = which == ButtonControllerAssign ? &m_controllerAssign
-                              : which == ButtonMultiName      ? &m_multiName
-                                                              : nullptr;
-    // The master effect, micro tuning and multi-common effect pages are not part of this build.
-    if (!slot)
+    QPointer<CEditor>* slot = nullptr;
+    switch (which)
+    {
+    case ButtonControllerAssign:
+        slot = &m_controllerAssign;
+        break;
+    case ButtonMultiName:
+        slot = &m_multiName;
+        break;
+    case ButtonMicroTuning:
+        slot = &m_microTuning;
+        break;
+    case ButtonMultiEffect:
+        slot = &m_multiEffect;
+        break;
+    case ButtonGlobalMasterFXEQ:
+    case ButtonMultiMasterFXEQ:
+        slot = &m_masterFXEQ;
+        break;
+    default:
         return nullptr;
+    }
     if (*slot)
         return *slot;
     if (!m_window || !m_window->checkCreateEditor())
         return nullptr;
     CEditor* page = nullptr;
-    if (which == ButtonControllerAssign)
+    switch (which)
+    {
+    case ButtonControllerAssign:
         page = new MultiCommonControllerAssign(m_window);
-    else
+        break;
+    case ButtonMultiName:
         page = new MultiCommonMultiName(m_window);
+        break;
+    case ButtonMicroTuning:
+        page = new MultiCommonMicroTuning(m_window);
+        break;
+    case ButtonMultiEffect:
+        page = new MultiCommonEffect(m_window);
+        break;
+    default:
+        page = new MultiCommonMasterFXEQ(m_window);
+        break;
+    }
     *slot = page;
     NS_Utilities::adjustFont(page);
     m_window->eventFilterInstall(page, editFilter());
@@ -464,6 +499,12 @@ CEditor* TreePart::createPage(Page which)
     case PageGeneral:
         page = new PartCommonGeneral(m_window);
         break;
+    case PageArpeggiator:
+        page = new PartCommonArpeggiator(m_window);
+        break;
+    case PageEffect:
+        page = new PartCommonEffect(m_window);
+        break;
     case PageControlSet:
         page = new PartCommonControlSet(m_window);
         break;
@@ -492,7 +533,6 @@ CEditor* TreePart::createPage(Page which)
         page = new ElementAll(m_window);
         break;
     default:
-        // The arpeggiator and part-common effect pages are not part of this build.
         return nullptr;
     }
     m_pages[which] = page;

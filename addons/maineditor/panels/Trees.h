@@ -126,9 +126,12 @@ private:
     CEditor* createPage(int which);
 
     KeepState m_state;
-    // Controller assign and multi name; the other pages are not part of this build.
+    // The pages, made when first chosen; the global and multi-common master effect buttons share one page.
     QPointer<CEditor> m_controllerAssign;
     QPointer<CEditor> m_multiName;
+    QPointer<CEditor> m_microTuning;
+    QPointer<CEditor> m_multiEffect;
+    QPointer<CEditor> m_masterFXEQ;
     QPointer<CEditor> m_current;
 };
 

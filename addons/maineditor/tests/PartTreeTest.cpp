@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "MainEditorTestSupport.h"
 #include "PagesTestSupport.h"
@@ -102,10 +103,10 @@ TEST_F(PartTreeTest, EachButtonShowsItsPage)
         const char* pageClass; // null: no page in this build
     };
     const Case cases[] = {{TreePart::ButtonGeneral, "PartCommonGeneral"},
-                          {TreePart::ButtonArpeggiator, nullptr},
+                          {TreePart::ButtonArpeggiator, "PartCommonArpeggiator"},
                           {TreePart::ButtonControlSet, "PartCommonControlSet"},
                           {TreePart::ButtonLFO, "PartCommonLFO"},
-                          {TreePart::ButtonEffect, nullptr},
+                          {TreePart::ButtonEffect, "PartCommonEffect"},
                           {TreePart::ButtonOscillatorPitch, "ElementOscillatorPitch"},
                           {TreePart::ButtonFilterTypeFEG, "ElementFilterTypeFEG"},
                           {TreePart::ButtonFilterScale, "ElementFilterScale"},
@@ -224,6 +225,26 @@ TEST_F(PartTreeTest, MultiCommonInMultiModeASavedGlobalPage0ShowsControllerAssig
     multi->saveState(out);
     EXPECT_EQ(out.group, 1);
     EXPECT_EQ(out.multiCommonEditor, 2);
+}
+
+TEST_F(PartTreeTest, EachMultiCommonButtonShowsItsPage)
+{
+    TreeAndInfo* centre = window->getTreeAndInfo();
+    TreeMultiCommon* multi = centre->multiCommonTree();
+    centre->setMultiCommon();
+    const std::pair<TreeMultiCommon::Button, const char*> cases[] = {
+        {TreeMultiCommon::ButtonControllerAssign, "MultiCommonControllerAssign"},
+        {TreeMultiCommon::ButtonMicroTuning, "MultiCommonMicroTuning"},
+        {TreeMultiCommon::ButtonMultiEffect, "MultiCommonEffect"},
+        {TreeMultiCommon::ButtonMultiMasterFXEQ, "MultiCommonMasterFXEQ"},
+        {TreeMultiCommon::ButtonMultiName, "MultiCommonMultiName"}};
+    for (const auto& [button, pageClass] : cases)
+    {
+        multi->button(button)->click();
+        settle();
+        ASSERT_NE(multi->currentEditor(), nullptr) << button;
+        EXPECT_STREQ(multi->currentEditor()->metaObject()->className(), pageClass);
+    }
 }
 
 TEST_F(PartTreeTest, MultiCommonInVoiceModeOffersTheGlobalGroupOnly)
