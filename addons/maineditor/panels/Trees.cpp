@@ -120,6 +120,9 @@ TreeMultiCommon::~TreeMultiCommon()
 {
     delete m_controllerAssign.data();
     delete m_multiName.data();
+    delete m_microTuning.data();
+    delete m_multiEffect.data();
+    delete m_masterFXEQ.data();
 }
 
 void TreeMultiCommon::initialize(R7QIMemAPI* memApi)

@@ -237,7 +237,9 @@ TEST_F(AddOnTest, ManualShowsTheHelpByNameAndPassesItsResultOn)
 
 TEST_F(AddOnTest, UndoAndRedoReportTheMemoryApisAnswer)
 {
-    // Nothing to undo or redo on a fresh memory API: its failure is passed on unchanged.
+    // Nothing to undo or redo (the program's memory API may hold steps of earlier tests: they are dropped
+    // first): the memory API's failure is passed on unchanged.
+    (void)memoryApi().MAPI_flushUndoBuffers();
     for (int entry : {2, 3})
     {
         int status = 0;
