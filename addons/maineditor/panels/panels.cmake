@@ -14,6 +14,9 @@ set(MAINEDITOR_PANEL_SOURCES
   panels/PageClipboard.h
   panels/TreeAndInfo.cpp
   panels/TreeAndInfo.h
+  panels/TreeLayout.h
+  panels/TreeMultiCommon.cpp
+  panels/TreePart.cpp
   panels/Trees.cpp
   panels/Trees.h)
 set_source_files_properties(panels/Keyboard.cpp panels/Keyboard.h PROPERTIES SKIP_AUTOUIC ON)
