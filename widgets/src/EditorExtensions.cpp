@@ -2,8 +2,6 @@
 
 #include <QWidget>
 
-IEditorExtensions::~IEditorExtensions() = default;
-
 namespace NS_Widgets
 {
 

@@ -1,17 +1,13 @@
 #pragma once
 
+#include "memapi/AddOnInterface.h"
 #include "widgets/widgets_export.h"
 
 class QWidget;
 
-// The interface of an editor window that an add-on creates. The add-on contract (private-data save and load,
-// post-initialise, execute, module) belongs to the editor component; the widgets only look for the window
-// that implements it, to hand it the keyboard focus after a wheel turn.
-class WIDGETS_EXPORT IEditorExtensions
-{
-public:
-    virtual ~IEditorExtensions();
-};
+// An editor window that an add-on creates implements the add-on contract's IEditorExtensions (private-data
+// save and load, post-initialise, execute, module); the widgets only look for that window, to hand it the
+// keyboard focus after a wheel turn.
 
 namespace NS_Widgets
 {

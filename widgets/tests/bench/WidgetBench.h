@@ -123,6 +123,12 @@ public:
     explicit FakeEditorWindow(QWidget* parent = nullptr) : QFrame(parent) { setFocusPolicy(Qt::ClickFocus); }
     std::vector<Qt::FocusReason> focusReasons;
 
+    int ppd_save(QVariant*) override { return 0; }
+    int ppd_load(const QVariant*) override { return 0; }
+    int EX_postInitialize(IMemAPI*) override { return 0; }
+    int EX_execute() override { return 0; }
+    int EX_module(IGenericEditorPluginInterface**) override { return 0; }
+
 protected:
     void focusInEvent(QFocusEvent* event) override
     {
