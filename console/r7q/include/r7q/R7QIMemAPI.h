@@ -78,7 +78,7 @@ public:
     static HRESULT NonDelegatingQueryInterface(IUnknown* self, CFUUIDBytes iid, void** out);
 
     // --- operations of IMemAPI and ModelServiceIMemAPI this memory API replaces, in their order ---
-    int MAPI_performUndoRedo(bool redo) override;
+    int MAPI_performUndoRedo(bool undo) override;
     int MAPI_save4undo(TMemProxy* proxy) override;
     int MAPI_pushUndoObject(QBuffer* buffer) override;
     int MAPI_flushUndoBuffers() override;

@@ -101,7 +101,8 @@ public:
     virtual int MAPI_getAssociatedEditor(short a, short b, short c, int d, QUuid& editor, int& value) = 0;
     virtual int MAPI_registerWindowControl(const char* name, const QUuid& editor, int entry) = 0;
     virtual int MAPI_sendWindowControl(const char* name, unsigned short command) = 0;
-    virtual int MAPI_performUndoRedo(bool redo) = 0;
+    // Undoes (true) or redoes (false) one step.
+    virtual int MAPI_performUndoRedo(bool undo) = 0;
     virtual int MAPI_save4undo(TMemProxy* proxy) = 0;
     virtual int MAPI_pushUndoObject(QBuffer* buffer) = 0;
     virtual int MAPI_flushUndoBuffers() = 0;

@@ -54,7 +54,7 @@ public:
     int MAPI_getAssociatedEditor(short a, short b, short c, int d, QUuid& editor, int& value) override;
     int MAPI_registerWindowControl(const char* name, const QUuid& editor, int entry) override;
     int MAPI_sendWindowControl(const char* name, unsigned short command) override;
-    int MAPI_performUndoRedo(bool redo) override;
+    int MAPI_performUndoRedo(bool undo) override;
     int MAPI_save4undo(TMemProxy* proxy) override;
     int MAPI_pushUndoObject(QBuffer* buffer) override;
     int MAPI_flushUndoBuffers() override;
