@@ -197,10 +197,27 @@ unsigned int ElementParam8SpecInterface::indexFromValue(unsigned short index, co
                                                               value);
 }
 
-bool ElementParam8SpecInterface::correct(Leaves& leaves, unsigned short index, unsigned char& value)
+// Asked for every element leaf a voice writes: the voice type is read once, and the row's limits are taken
+// from the row itself (this interface keeps the table's plain limits), maximum first as the plain clamp does.
+bool ElementParam8SpecInterface::correct(Leaves&, unsigned short index, unsigned char& value)
 {
-    const List list = elementList(index, getTypeIndx());
-    return ValueList::correct<ParamSpecTableInterface>(*this, list, leaves, index, value);
+    const unsigned char type = getTypeIndx();
+    const List list = elementList(index, type);
+    if (list.count != 0 && !list.contains(value))
+    {
+        return false;
+    }
+    const ParamSpecEntry<unsigned char>& limits =
+        voiceElementParam8SpecTable[type][index < voiceElementParam8Count ? index : 0];
+    if (value > limits.maximum)
+    {
+        value = limits.maximum;
+    }
+    if (value < limits.minimum)
+    {
+        value = limits.minimum;
+    }
+    return true;
 }
 
 unsigned char ElementParam8SpecInterface::increase(Leaves& leaves, unsigned short index, unsigned char& value)

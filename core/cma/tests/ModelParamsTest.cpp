@@ -12,6 +12,7 @@
 #include "cma/WaveParameterModel.h"
 #include "evtsrv/EventPortManager.h"
 #include "evtsrv/MemoryHolder.h"
+#include "evtsrv/MemoryPool.h"
 
 namespace model_params_test
 {
@@ -248,6 +249,31 @@ TEST_F(ModelParamsTest, TextLeafFollowsTheSwitches)
     EXPECT_EQ(model.node.text.setText("0123456789abc", false), ModelSrv::ModelRes_Success);
     ASSERT_EQ(model.node.text.getText(stored, false), ModelSrv::ModelRes_Success);
     EXPECT_STREQ(stored, "012345678");
+}
+
+// A client copy holds memory of its own, but a write on it is the server's to store and announce: the
+// client's array must not keep the value to itself.
+TEST(ModelParamsClient, AWriteOnAClientCopyIsStoredAndAnnouncedByTheServer)
+{
+    EvtSrv::EventPortManager manager{EvtSrv::ConBehave_Default};
+    TestModel server(&manager);
+    ASSERT_EQ(server.startAsServer("Model_ParamsTestServer", false, EvtSrv::MemoryPool::HeapMemory()),
+              ModelSrv::ModelRes_Success);
+    Log8 heard;
+    server.node.param8.subscribe(new CmaTest::RecordingUpdater<unsigned char>(heard), false);
+    TestModel client(&manager);
+    ASSERT_EQ(client.startAsLocalClient(false), ModelSrv::ModelRes_Success);
+    ASSERT_EQ(client.startAsClient("Model_ParamsTestServer", ModelSrv::ModelRoot::CachePeriod_Stop,
+                                   EvtSrv::ConBehave_Void),
+              ModelSrv::ModelRes_Success);
+
+    EXPECT_EQ(client.node.param8.set(200, 0, false), ModelSrv::ModelRes_Success); // "NOTE LIMIT LOW" 0..127
+    unsigned char stored = 0;
+    ASSERT_EQ(server.node.param8.get(stored, 0, false), ModelSrv::ModelRes_Success);
+    EXPECT_EQ(stored, 127);
+    ASSERT_EQ(heard.updates.size(), 1u);
+    EXPECT_EQ(heard.updates[0], (std::pair<unsigned short, unsigned char>{0, 127}));
+    EXPECT_EQ(client.stop(true), ModelSrv::ModelRes_Success);
 }
 
 TEST(ModelParamsDetached, SetWithoutARootFails)

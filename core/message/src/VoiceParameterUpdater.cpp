@@ -268,7 +268,7 @@ public:
     using VoicePart<WithIntroValue<T>>::VoicePart;
 };
 
-class VoiceElementParam8ConvertUpdater : public VoicePart<BulkBase<unsigned char, 137>>
+class VoiceElementParam8ConvertUpdater final : public VoicePart<BulkBase<unsigned char, 137>>
 {
 public:
     using VoicePart::VoicePart;

@@ -83,6 +83,34 @@ public:
         return size;
     }
 
+    // A write or read of one element in the core's own (server) tree is what every edit, initialisation and
+    // record read does, many hundred times for one voice: it goes straight to store() or to the element's
+    // bytes, with the same answers as the framework's road through setToServer / getFromServer. Every other
+    // case (no root, a client tree, switches off, reflect on, no storage) takes the framework's road.
+    unsigned int set(const T& value, unsigned short index, bool force) override
+    {
+        if (updateSwitch && !reflectSwitch && index < this->elementCount && this->memory != nullptr)
+        {
+            ModelSrv::ModelRoot* root = this->getRoot();
+            if (root != nullptr && root->isServer())
+            {
+                (void)store(reinterpret_cast<const unsigned char*>(&value), index, root, force);
+                return ModelSrv::ModelRes_Success;
+            }
+        }
+        return ModelSrv::ModelParameters<T>::set(value, index, force);
+    }
+
+    unsigned int get(T& value, unsigned short index, bool force) override
+    {
+        if (!force && index < this->elementCount && this->memory != nullptr && this->getRoot() != nullptr)
+        {
+            std::memcpy(&value, this->memory + static_cast<std::size_t>(index) * sizeof(T), sizeof(T));
+            return ModelSrv::ModelRes_Success;
+        }
+        return ModelSrv::ModelParameters<T>::get(value, index, force);
+    }
+
     unsigned int deserialize(EvtSrv::MemoryHolder& holder, unsigned short index, ModelSrv::ModelRoot* root,
                              bool force) override
     {
