@@ -9,15 +9,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QWidget>
 
-#include <chrono>
-#include <memory>
-
-#include "ConsoleBenchSupport.h"
+#include "PageBenchSupport.h"
 #include "pages/PartCommonGeneral.h"
 #include "pages/PartCommonLFO.h"
-#include "r7q/R7QIMemAPI.h"
 #include "widgets/OnOffButton.h"
 
 // The font matching library keeps a pattern of the first text laid out until the process ends; the leak check
@@ -30,77 +25,27 @@ extern "C" __attribute__((visibility("default"))) const char* __lsan_default_sup
 namespace maineditor_pages2_bench
 {
 
-constexpr double kFrameSeconds = 1.0 / 60.0;
-constexpr int kParts = 16;
-
-template <class Page> std::unique_ptr<Page> makePage(R7QIMemAPI* api)
-{
-    auto page = std::make_unique<Page>(nullptr);
-    page->initialize(api);
-    page->setVoiceType(false);
-    page->setPart(0);
-    page->show();
-    QCoreApplication::processEvents();
-    return page;
-}
-
-template <class Page> void BM_SetPart(benchmark::State& state)
-{
-    ConsoleBench::EditorProcess process;
-    R7QIMemAPI* api = process.api();
-    if (!api)
-    {
-        state.SkipWithError("no memory API");
-        return;
-    }
-    {
-        auto page = makePage<Page>(api);
-        int part = 0;
-        double seconds = 0;
-        for (auto _ : state)
-        {
-            part = (part + 1) % kParts;
-            const auto start = std::chrono::steady_clock::now();
-            page->setPart(part);
-            QCoreApplication::sendPostedEvents();
-            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        }
-        if (page->currentPart() != part)
-            state.SkipWithError("the page did not follow the part");
-        const double each = seconds / static_cast<double>(state.iterations());
-        state.counters["setpart_ms"] = each * 1e3;
-        state.counters["frame_ratio"] = each / kFrameSeconds;
-    }
-    QCoreApplication::processEvents();
-}
+using PageBench::BM_SetPart;
 
 void BM_TemplateWithUndo(benchmark::State& state)
 {
-    ConsoleBench::EditorProcess process;
-    R7QIMemAPI* api = process.api();
-    if (!api)
-    {
-        state.SkipWithError("no memory API");
-        return;
-    }
-    {
-        auto page = makePage<PartCommonLFO>(api);
-        double seconds = 0;
-        for (auto _ : state)
-        {
-            const auto start = std::chrono::steady_clock::now();
-            page->templateSawup->click();
-            QCoreApplication::sendPostedEvents();
-            (void)api->MAPI_performUndoRedo(true); // undo
-            QCoreApplication::sendPostedEvents();
-            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        }
-        const double each = seconds / static_cast<double>(state.iterations());
-        state.counters["template_ms"] = each * 1e3;
-        state.counters["frame_ratio"] = each / kFrameSeconds;
-        api->MAPI_flushUndoBuffers();
-    }
-    QCoreApplication::processEvents();
+    PageBench::withEditor(state,
+                          [&state](R7QIMemAPI* api)
+                          {
+                              auto page = PageBench::makePartPage<PartCommonLFO>(api);
+                              PageBench::StepClock clock;
+                              for (auto _ : state)
+                                  clock.measure(
+                                      [&]
+                                      {
+                                          page->templateSawup->click();
+                                          QCoreApplication::sendPostedEvents();
+                                          (void)api->MAPI_performUndoRedo(true); // undo
+                                          QCoreApplication::sendPostedEvents();
+                                      });
+                              clock.report(state, "template");
+                              api->MAPI_flushUndoBuffers();
+                          });
 }
 
 BENCHMARK_TEMPLATE(BM_SetPart, PartCommonGeneral)->Unit(benchmark::kMillisecond);

@@ -10,12 +10,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QWidget>
 
-#include <chrono>
 #include <memory>
 
-#include "ConsoleBenchSupport.h"
+#include "PageBenchSupport.h"
 #include "pages/ElementAll.h"
 #include "pages/ElementFilterScale.h"
 #include "pages/ElementLFOEQ.h"
@@ -31,7 +29,6 @@ extern "C" __attribute__((visibility("default"))) const char* __lsan_default_sup
 namespace maineditor_pages_bench
 {
 
-constexpr double kFrameSeconds = 1.0 / 60.0;
 constexpr int kElements = 8;
 
 template <class Page> std::unique_ptr<Page> makePage(R7QIMemAPI* api)
@@ -45,120 +42,64 @@ template <class Page> std::unique_ptr<Page> makePage(R7QIMemAPI* api)
 
 template <class Page> void BM_PageBuild(benchmark::State& state)
 {
-    ConsoleBench::EditorProcess process;
-    R7QIMemAPI* api = process.api();
-    if (!api)
-    {
-        state.SkipWithError("no memory API");
-        return;
-    }
-    double seconds = 0;
-    for (auto _ : state)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        auto page = makePage<Page>(api);
-        page.reset();
-        QCoreApplication::sendPostedEvents();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    const double each = seconds / static_cast<double>(state.iterations());
-    state.counters["build_ms"] = each * 1e3;
-    state.counters["frame_ratio"] = each / kFrameSeconds;
+    PageBench::withEditor(state, [&state](R7QIMemAPI* api)
+                          { PageBench::measureBuild(state, api, &makePage<Page>); });
 }
 
 template <class Page> void BM_PageRebind(benchmark::State& state)
 {
-    ConsoleBench::EditorProcess process;
-    R7QIMemAPI* api = process.api();
-    if (!api)
-    {
-        state.SkipWithError("no memory API");
-        return;
-    }
-    {
-        auto page = makePage<Page>(api);
-        page->show();
-        QCoreApplication::processEvents();
-        int element = 0;
-        double seconds = 0;
-        for (auto _ : state)
-        {
-            element = (element + 1) % kElements;
-            const auto start = std::chrono::steady_clock::now();
-            // The page repaints itself once when its layout rules end.
-            page->setPartElement(0, element);
-            QCoreApplication::sendPostedEvents();
-            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        }
-        if (page->currentElement() != element)
-            state.SkipWithError("the page did not follow the element");
-        const double each = seconds / static_cast<double>(state.iterations());
-        state.counters["rebind_ms"] = each * 1e3;
-        state.counters["frame_ratio"] = each / kFrameSeconds;
-    }
-    QCoreApplication::processEvents();
+    PageBench::withEditor(state,
+                          [&state](R7QIMemAPI* api)
+                          {
+                              auto page = makePage<Page>(api);
+                              page->show();
+                              QCoreApplication::processEvents();
+                              int element = 0;
+                              PageBench::StepClock clock;
+                              for (auto _ : state)
+                              {
+                                  element = (element + 1) % kElements;
+                                  clock.measure(
+                                      [&]
+                                      {
+                                          // The page repaints itself once when its layout rules end.
+                                          page->setPartElement(0, element);
+                                          QCoreApplication::sendPostedEvents();
+                                      });
+                              }
+                              if (page->currentElement() != element)
+                                  state.SkipWithError("the page did not follow the element");
+                              clock.report(state, "rebind");
+                          });
 }
 
 // The all-elements page, a part page: built, initialised and bound to part 0 (eight rows of nineteen bound
 // widgets, the switch column and the pan notifier); and re-bound on show to the next part, as a click on a
 // part does.
+std::unique_ptr<ElementAll> makeAllElements(R7QIMemAPI* api)
+{
+    auto page = std::make_unique<ElementAll>(nullptr);
+    page->initialize(api);
+    page->setPart(0);
+    return page;
+}
+
 void BM_AllElementsBuild(benchmark::State& state)
 {
-    ConsoleBench::EditorProcess process;
-    R7QIMemAPI* api = process.api();
-    if (!api)
-    {
-        state.SkipWithError("no memory API");
-        return;
-    }
-    double seconds = 0;
-    for (auto _ : state)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        auto page = std::make_unique<ElementAll>(nullptr);
-        page->initialize(api);
-        page->setPart(0);
-        page.reset();
-        QCoreApplication::sendPostedEvents();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    const double each = seconds / static_cast<double>(state.iterations());
-    state.counters["build_ms"] = each * 1e3;
-    state.counters["frame_ratio"] = each / kFrameSeconds;
+    PageBench::withEditor(state, [&state](R7QIMemAPI* api)
+                          { PageBench::measureBuild(state, api, &makeAllElements); });
 }
 
 void BM_AllElementsSetPart(benchmark::State& state)
 {
-    ConsoleBench::EditorProcess process;
-    R7QIMemAPI* api = process.api();
-    if (!api)
-    {
-        state.SkipWithError("no memory API");
-        return;
-    }
-    {
-        auto page = std::make_unique<ElementAll>(nullptr);
-        page->initialize(api);
-        page->setPart(0);
-        page->show();
-        QCoreApplication::processEvents();
-        int part = 0;
-        double seconds = 0;
-        for (auto _ : state)
-        {
-            part = (part + 1) % 16;
-            const auto start = std::chrono::steady_clock::now();
-            page->setPart(part);
-            QCoreApplication::sendPostedEvents();
-            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        }
-        if (page->currentPart() != part)
-            state.SkipWithError("the page did not follow the part");
-        const double each = seconds / static_cast<double>(state.iterations());
-        state.counters["setpart_ms"] = each * 1e3;
-        state.counters["frame_ratio"] = each / kFrameSeconds;
-    }
-    QCoreApplication::processEvents();
+    PageBench::withEditor(state,
+                          [&state](R7QIMemAPI* api)
+                          {
+                              auto page = makeAllElements(api);
+                              page->show();
+                              QCoreApplication::processEvents();
+                              PageBench::measureSetPart(state, *page);
+                          });
 }
 
 // --- the pages --------------------------------------------------------------------------------------------

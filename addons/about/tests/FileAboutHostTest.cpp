@@ -3,108 +3,34 @@
 #include <gtest/gtest.h>
 
 #include <QKeySequence>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPointer>
 
-#include "GenericEditorTestSupport.h"
+#include "AddOnHostTest.h"
 #include "SyncTestSupport.h"
 #include "aboutaddon/AboutAddOn.h"
 #include "genericeditor/CompIMPInitialise.h"
-#include "genericeditor/CompIPropertyPage.h"
 #include "genericeditor/UserInterfaceServer.h"
-#include "platform/com/InterfaceIds.h"
-#include "platform/testsupport/FakeHostView.h"
 
 namespace FileAboutHostTest
 {
 using SyncTestSupport::DialogMemAPI;
 
-// The component's memory API factory: each memory API asked for is a new DialogMemAPI of a host's plug-in.
-class DialogFactory final : public IUnknown
-{
-public:
-    HRESULT QueryInterface(CFUUIDBytes iid, void** out) override
-    {
-        if (iid == IID_IMemAPI)
-        {
-            auto* api = new DialogMemAPI;
-            api->hostType = VSTHostType::kDAWHost;
-            lastMade = api;
-            *out = static_cast<IMemAPI*>(api);
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_count; }
-    ULONG Release() override
-    {
-        const int count = --m_count;
-        if (count == 0)
-            delete this;
-        return static_cast<ULONG>(count);
-    }
-    static inline DialogMemAPI* lastMade = nullptr;
-
-private:
-    std::atomic<int> m_count{1};
-};
-
-class FileAboutInTheHost : public ::testing::Test
+// Each memory API the component asks for is a new DialogMemAPI of a host's plug-in.
+class FileAboutInTheHost : public AddOnTesting::AddOnHostTest
 {
 protected:
     void SetUp() override
     {
-        CompIMPInitialise::setMemAPIFactorySource([]() -> IUnknown* { return new DialogFactory; });
-        m_tree.addFile(QStringLiteral("libvst_tarnlow_saveload_addon.so"),
-                       QStringLiteral(FILE_ABOUT_ADDON_STAGE "/libvst_tarnlow_saveload_addon.so"));
-        m_tree.addFile(QStringLiteral("libvst_tarnlow_about_addon.so"),
-                       QStringLiteral(FILE_ABOUT_ADDON_STAGE "/libvst_tarnlow_about_addon.so"));
-        m_component = new CompIMPInitialise(nullptr, IID_IUnknown, false);
-        m_component->createMemAPI();
-        m_component->VST_MPConnect();
-        m_page = new CompIPropertyPage(nullptr, IID_IUnknown, false);
-        m_page->VST_SetObjects(m_component);
-        m_host.window()->show();
-        void* handle = reinterpret_cast<void*>(m_host.handle());
-        const tagRECT rect{0, 0, 1014, 679};
-        ASSERT_EQ(S_OK, m_page->Activate(&handle, &rect, false));
-        ASSERT_NE(nullptr, m_page->view());
-        m_page->view()->show();
+        ASSERT_NO_FATAL_FAILURE(
+            openHost(QStringLiteral(FILE_ABOUT_ADDON_STAGE),
+                     {"libvst_tarnlow_saveload_addon.so", "libvst_tarnlow_about_addon.so"},
+                     []
+                     {
+                         auto* api = new DialogMemAPI;
+                         api->hostType = VSTHostType::kDAWHost;
+                         return api;
+                     }));
     }
-    void TearDown() override
-    {
-        if (m_page)
-        {
-            m_page->Deactivate();
-            m_page->Release();
-        }
-        if (m_component)
-            m_component->Release();
-        CompIMPInitialise::setMemAPIFactorySource(nullptr);
-        GenericEditorTesting::spinUntil([] { return false; }, 20);
-    }
-
-    // The items of one menu of the menu bar, in menu order.
-    QList<QAction*> menuItems(const QString& title) const
-    {
-        QList<QAction*> items;
-        QMenuBar* bar = m_component->ui()->menuBar();
-        if (!bar)
-            return items;
-        for (QAction* menuAction : bar->actions())
-            if (menuAction->text() == title && menuAction->menu())
-                for (QAction* item : menuAction->menu()->actions())
-                    if (!item->isSeparator())
-                        items << item;
-        return items;
-    }
-
-    GenericEditorTesting::AddOnTree m_tree;
-    TestSupport::FakeHostView m_host;
-    CompIMPInitialise* m_component = nullptr;
-    CompIPropertyPage* m_page = nullptr;
 };
 
 TEST_F(FileAboutInTheHost, FileAndHelpMenusHoldTheItemsInOrderWithTheirKeys)

@@ -1,48 +1,13 @@
 #include "ImportStoreTestSupport.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-#include <QKeySequence>
-
 #include <cstring>
 
 namespace ImportStoreTestSupport
 {
 
-ImportMemAPI::ImportMemAPI() : R7QIMemAPI(Bare{}) {}
+ImportMemAPI::ImportMemAPI() = default;
 
 ImportMemAPI::~ImportMemAPI() = default;
-
-std::vector<std::string> ImportMemAPI::events(const std::string& prefix) const
-{
-    std::vector<std::string> found;
-    for (const std::string& event : m_log)
-        if (event.rfind(prefix, 0) == 0)
-            found.push_back(event);
-    return found;
-}
-
-int ImportMemAPI::value(short element, short param, short channel) const
-{
-    const auto found = m_values.find({element, param, channel});
-    return found == m_values.end() ? 0 : found->second;
-}
-
-int ImportMemAPI::MAPI_getIndParam(short element, short param, short channel, bool, int* error) const
-{
-    if (error)
-        *error = 0;
-    return value(element, param, channel);
-}
-
-int ImportMemAPI::MAPI_setIndParam(short element, short param, short channel, int value, unsigned int,
-                                   EPostAction)
-{
-    m_log.push_back("set " + std::to_string(element) + "/" + std::to_string(param) + "/" +
-                    std::to_string(channel) + "=" + std::to_string(value));
-    m_values[{element, param, channel}] = value;
-    return 0;
-}
 
 int ImportMemAPI::MAPI_getIndParamMin(short element, short param, short channel, int* error) const
 {
@@ -60,40 +25,9 @@ int ImportMemAPI::MAPI_getIndParamMax(short element, short param, short channel,
     return category ? 17 : 0;
 }
 
-int ImportMemAPI::MAPI_assignServer(QObject*, int, int, int)
-{
-    m_log.push_back("assignServer");
-    return 0;
-}
-
-int ImportMemAPI::MAPI_cancelCompare()
-{
-    m_log.push_back("cancelCompare");
-    return 0;
-}
-
-int ImportMemAPI::MAPI_cancelLibrary()
-{
-    m_log.push_back("cancelLibrary");
-    return 0;
-}
-
-int ImportMemAPI::MAPI_lockMenuBar(bool lock)
-{
-    m_log.push_back(std::string("lockMenuBar ") + (lock ? "1" : "0"));
-    m_locks += lock ? 1 : -1;
-    return m_locks;
-}
-
-int ImportMemAPI::MAPI_hideInformation()
-{
-    m_log.push_back("hideInformation");
-    return 0;
-}
-
 int ImportMemAPI::MAPI_storeSystem()
 {
-    m_log.push_back("storeSystem");
+    log("storeSystem");
     return storeSystemResult;
 }
 
@@ -128,7 +62,7 @@ int ImportMemAPI::MAPI_getVoiceDataFromFile(QString path, unsigned int number, Q
 int ImportMemAPI::MAPI_setBankVoiceParam(const char* name, QByteArray& block, VoiceBank::Bank bank,
                                          int number)
 {
-    m_log.push_back("setBankVoiceParam " + std::to_string(bank) + "/" + std::to_string(number));
+    log("setBankVoiceParam " + std::to_string(bank) + "/" + std::to_string(number));
     if (!name || (bank == failBank && number == failNumber))
         return static_cast<int>(0x80000008u);
     written.push_back({name, block, bank, number});
@@ -137,7 +71,7 @@ int ImportMemAPI::MAPI_setBankVoiceParam(const char* name, QByteArray& block, Vo
 
 int ImportMemAPI::MAPI_synchronousBulkSendStart()
 {
-    m_log.push_back("bulkSend");
+    log("bulkSend");
     ++bulkRuns;
     sentVoices = static_cast<int>(written.size());
     return 0;
@@ -156,14 +90,6 @@ void ImportMemAPI::fillUserBanks()
             voiceList[16][number] = QStringLiteral("Init Mixing");
     // A preset bank is listed by the memory API too; it is not a target.
     voiceList[0][0] = QStringLiteral("0:Grand Piano");
-}
-
-int FakeClientServices::CS_mainWidget(QWidget** widget)
-{
-    if (!widget || fail)
-        return kFail;
-    *widget = main;
-    return 0;
 }
 
 RecordingSeam::RecordingSeam() : m_former(NS_Utilities::setDialogSeam(this)) {}
@@ -197,23 +123,6 @@ QByteArray dragData(quint64 token, bool folder, qint32 count, const QList<qint32
     for (qint32 index : indices)
         data.append(reinterpret_cast<const char*>(&index), sizeof index);
     return data;
-}
-
-void flushEvents()
-{
-    for (int i = 0; i < 3; ++i)
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
-
-QAction* shortcutAction(QWidget* widget, const QString& keys)
-{
-    for (QAction* action : widget->actions())
-        if (action->shortcut() == QKeySequence(keys))
-            return action;
-    return nullptr;
 }
 
 } // namespace ImportStoreTestSupport

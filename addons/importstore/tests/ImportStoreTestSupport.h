@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "AddOnTestSupport.h"
 #include "memapi/AddOnInterface.h"
 #include "memapi/HostInterfaces.h"
 #include "r7q/R7QIMemAPI.h"
@@ -27,30 +28,11 @@
 namespace ImportStoreTestSupport
 {
 
-class MapPrefs final : public IPrefsQuery
-{
-public:
-    QVariant getProperty(int key) const override { return values.value(key); }
-    QUuid getGUID(bool) const override { return {}; }
-    int setProperty(int key, const QVariant& value) override
-    {
-        values[key] = value;
-        return 0;
-    }
-    int getClientInfo(IMPClientInfo**) override { return 0; }
-    int writeToStream(QDataStream&) override { return 0; }
-    int readFromStream(QDataStream&) override { return 0; }
-    int getDefaultPreferences(QSettings&) override { return 0; }
-    int setDefaultPreferences(QSettings&) override
-    {
-        ++settingsWritten;
-        return 0;
-    }
-    int setClient(bool) override { return 0; }
-
-    QMap<int, QVariant> values;
-    int settingsWritten = 0;
-};
+using AddOnTesting::EditorWindow;
+using AddOnTesting::FakeClientServices;
+using AddOnTesting::flushEvents;
+using AddOnTesting::MapPrefs;
+using AddOnTesting::shortcutAction;
 
 // One voice written by MAPI_setBankVoiceParam.
 struct WrittenVoice
@@ -63,10 +45,9 @@ struct WrittenVoice
 
 // The product memory API of these tests. The bank tables, names and error texts are the memory API's own;
 // the voice list, the files and the writes are tables here. A file is a path with a map of content number
-// to entry text and to voice data; an unknown path answers 0x80000008. Calls are logged as "lockMenuBar 1",
-// "cancelCompare", "cancelLibrary", "hideInformation", "assignServer", "storeSystem", "setBankVoiceParam
-// <bank>/<number>", "bulkSend", "set <element>/<param>/<channel>=<value>".
-class ImportMemAPI final : public R7QIMemAPI
+// to entry text and to voice data; an unknown path answers 0x80000008. Calls are logged as the recording
+// memory API logs them, and "storeSystem", "setBankVoiceParam <bank>/<number>", "bulkSend".
+class ImportMemAPI final : public AddOnTesting::RecordingMemAPI
 {
 public:
     ImportMemAPI();
@@ -78,23 +59,10 @@ public:
         std::map<unsigned int, QByteArray> data;
     };
 
-    std::vector<std::string> events(const std::string& prefix = {}) const;
-    void clearLog() { m_log.clear(); }
-    int menuBarLocks() const { return m_locks; }
-    int value(short element, short param, short channel) const;
-
-    int MAPI_getIndParam(short element, short param, short channel, bool flag, int* error) const override;
-    int MAPI_setIndParam(short element, short param, short channel, int value, unsigned int flags,
-                         EPostAction action) override;
     int MAPI_getIndParamMin(short element, short param, short channel, int* error) const override;
     int MAPI_getIndParamMax(short element, short param, short channel, int* error) const override;
-    int MAPI_assignServer(QObject* root, int channel, int elementOffset, int paramOffset) override;
     QObject* MAPI_qself() const override { return qself; }
     IPrefsQuery* MAPI_prefs() const override { return prefs; }
-    int MAPI_cancelCompare() override;
-    int MAPI_cancelLibrary() override;
-    int MAPI_lockMenuBar(bool lock) override;
-    int MAPI_hideInformation() override;
     int MAPI_storeSystem() override;
     bool MAPI_isVoiceMode() const override { return voiceMode; }
     int MAPI_getVoiceList(QMap<unsigned int, QMap<unsigned int, QString>>& voices) override;
@@ -120,70 +88,9 @@ public:
     // The writes the bulk send has taken so far, and the number of its runs.
     int sentVoices = 0;
     int bulkRuns = 0;
-
-private:
-    std::map<std::tuple<short, short, short>, int> m_values;
-    mutable std::vector<std::string> m_log;
-    int m_locks = 0;
 };
 
-struct MemAPIHolder
-{
-    MemAPIHolder() : api(new ImportMemAPI) {}
-    ~MemAPIHolder() { api->Release(); }
-    MemAPIHolder(const MemAPIHolder&) = delete;
-    MemAPIHolder& operator=(const MemAPIHolder&) = delete;
-    ImportMemAPI* operator->() const { return api; }
-    ImportMemAPI& operator*() const { return *api; }
-
-    ImportMemAPI* api;
-};
-
-class FakeClientServices final : public IClientServices
-{
-public:
-    int CS_mainWidget(QWidget** widget) override;
-    int CS_modulePath(IUnknown*, QString&) override { return kFail; }
-    int CS_iUnk(const QUuid&, IUnknown**) override { return kFail; }
-    int CS_isEditorOpened(const QUuid&, int, QWidget**) override { return kFail; }
-    int CS_reparent(QWidget*, QWidget*, const QPoint&, bool) override { return kFail; }
-    int CS_openEditor(const QUuid&, int, QWidget**, const QRect*, bool) override { return kFail; }
-    int CS_closeEditor(QWidget*) override { return kFail; }
-    int CS_reopenDefaultEditors(bool) override { return kFail; }
-    int CS_menuObject(const QString&, QMenu**) override { return kFail; }
-    int CS_menuObjectFromID(int, QMenu**) override { return kFail; }
-    int CS_activeWindow(QWidget**) override { return kFail; }
-    int CS_updatePortInformation() override { return kFail; }
-    int CS_closeParent() override { return kFail; }
-    int CS_showHelp(const QString&) override { return kFail; }
-    int CS_saveViaStream(QDataStream&) override { return kFail; }
-    int CS_loadViaStream(QDataStream&) override { return kFail; }
-    CompIMPInitialise* CS_compInitialize() override { return nullptr; }
-    void* CS_queryInterface(const QUuid&) override { return nullptr; }
-
-    static constexpr int kFail = static_cast<int>(0x80000008u);
-    QWidget* main = nullptr;
-    bool fail = false;
-};
-
-// An editor window of another add-on, counting the key and mouse presses it receives.
-class EditorWindow final : public QFrame, public IEditorExtensions
-{
-public:
-    explicit EditorWindow(QWidget* parent) : QFrame(parent) {}
-    int ppd_save(QVariant*) override { return 0; }
-    int ppd_load(const QVariant*) override { return 0; }
-    int EX_postInitialize(IMemAPI*) override { return 0; }
-    int EX_execute() override { return 0; }
-    int EX_module(IGenericEditorPluginInterface**) override { return 0; }
-
-    int keyPresses = 0;
-    int mousePresses = 0;
-
-protected:
-    void keyPressEvent(QKeyEvent*) override { ++keyPresses; }
-    void mousePressEvent(QMouseEvent*) override { ++mousePresses; }
-};
+using MemAPIHolder = AddOnTesting::MemAPIHolder<ImportMemAPI>;
 
 // The memory API's document object: only its working folder matters here.
 class Document final : public QObject, public NS_Utilities::TDocuSaveLoad
@@ -226,9 +133,5 @@ constexpr unsigned int content(unsigned int msb, unsigned int lsb, unsigned int 
 {
     return (msb << 16) | (lsb << 8) | voice;
 }
-
-void flushEvents();
-
-QAction* shortcutAction(QWidget* widget, const QString& keys);
 
 } // namespace ImportStoreTestSupport

@@ -4,118 +4,54 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPointer>
 
-#include "GenericEditorTestSupport.h"
+#include "AddOnHostTest.h"
 #include "ImportStoreTestSupport.h"
 #include "StoreTestSupport.h"
-#include "genericeditor/CompIMPInitialise.h"
-#include "genericeditor/CompIPropertyPage.h"
-#include "genericeditor/UserInterfaceServer.h"
 #include "importstore/StoreDialogs.h"
 #include "importstore/StoreUserBankList.h"
-#include "platform/com/InterfaceIds.h"
-#include "platform/testsupport/FakeHostView.h"
 
 namespace StoreHostTest
 {
 using StoreTestSupport::StoreMemAPI;
 
-// The component's memory API factory: each memory API asked for is a new StoreMemAPI with full voice lists,
-// eight mixings (the current one 2) and the selected part 1 on place 4 of "Normal User 1".
-class StoreFactory final : public IUnknown
-{
-public:
-    HRESULT QueryInterface(CFUUIDBytes iid, void** out) override
-    {
-        if (iid == IID_IMemAPI)
-        {
-            auto* api = new StoreMemAPI;
-            api->fillVoiceList();
-            api->selectVoice(1, 63, 8, 4);
-            for (unsigned int i = 0; i < 8; ++i)
-                api->multiList[i] = QStringLiteral("Mix %1").arg(i);
-            api->set(220, 3, 0, 2);
-            lastMade = api;
-            *out = static_cast<IMemAPI*>(api);
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_count; }
-    ULONG Release() override
-    {
-        const int count = --m_count;
-        if (count == 0)
-            delete this;
-        return static_cast<ULONG>(count);
-    }
-    static inline StoreMemAPI* lastMade = nullptr;
-
-private:
-    std::atomic<int> m_count{1};
-};
-
-class StoreInTheHost : public ::testing::Test
+// Each memory API the component asks for is a new StoreMemAPI with full voice lists, eight mixings (the
+// current one 2) and the selected part 1 on place 4 of "Normal User 1"; the last one made is kept.
+class StoreInTheHost : public AddOnTesting::AddOnHostTest
 {
 protected:
     void SetUp() override
     {
-        CompIMPInitialise::setMemAPIFactorySource([]() -> IUnknown* { return new StoreFactory; });
-        m_tree.addFile(QStringLiteral("libvst_tarnlow_import_store_addon.so"),
-                       QStringLiteral(IMPORTSTORE_ADDON_STAGE "/libvst_tarnlow_import_store_addon.so"));
-        m_component = new CompIMPInitialise(nullptr, IID_IUnknown, false);
-        m_component->createMemAPI();
-        m_component->VST_MPConnect();
-        m_page = new CompIPropertyPage(nullptr, IID_IUnknown, false);
-        m_page->VST_SetObjects(m_component);
-        m_host.window()->show();
-        void* handle = reinterpret_cast<void*>(m_host.handle());
-        const tagRECT rect{0, 0, 1014, 679};
-        ASSERT_EQ(S_OK, m_page->Activate(&handle, &rect, false));
-        ASSERT_NE(nullptr, m_page->view());
-        m_page->view()->show();
-    }
-    void TearDown() override
-    {
-        if (m_page)
-        {
-            m_page->Deactivate();
-            m_page->Release();
-        }
-        if (m_component)
-            m_component->Release();
-        CompIMPInitialise::setMemAPIFactorySource(nullptr);
-        GenericEditorTesting::spinUntil([] { return false; }, 20);
+        ASSERT_NO_FATAL_FAILURE(openHost(QStringLiteral(IMPORTSTORE_ADDON_STAGE),
+                                         {"libvst_tarnlow_import_store_addon.so"},
+                                         [this]
+                                         {
+                                             lastMade = new StoreMemAPI;
+                                             lastMade->fillVoiceList();
+                                             lastMade->selectVoice(1, 63, 8, 4);
+                                             for (unsigned int i = 0; i < 8; ++i)
+                                                 lastMade->multiList[i] = QStringLiteral("Mix %1").arg(i);
+                                             lastMade->set(220, 3, 0, 2);
+                                             return lastMade;
+                                         }));
     }
 
     QAction* editItem(const char* text) const
     {
-        QMenuBar* bar = m_component->ui()->menuBar();
-        if (!bar)
-            return nullptr;
-        for (QAction* menuAction : bar->actions())
-            if (menuAction->text() == QStringLiteral("&Edit") && menuAction->menu())
-                for (QAction* item : menuAction->menu()->actions())
-                    if (item->text() == QString::fromLatin1(text))
-                        return item;
+        for (QAction* item : menuItems(QStringLiteral("&Edit")))
+            if (item->text() == QString::fromLatin1(text))
+                return item;
         return nullptr;
     }
 
     QWidget* openedWindow(int entry) const
     {
-        QWidget* window = nullptr;
-        const QUuid classId = QUuid::fromRfc4122(QByteArray::fromHex("8D1172331EDFF04494AFC0DCE4C1CD2D"));
-        return m_component->ui()->CS_isEditorOpened(classId, entry, &window) == 0 ? window : nullptr;
+        return openedEditor(QUuid::fromRfc4122(QByteArray::fromHex("8D1172331EDFF04494AFC0DCE4C1CD2D")),
+                            entry);
     }
 
-    GenericEditorTesting::AddOnTree m_tree;
-    TestSupport::FakeHostView m_host;
-    CompIMPInitialise* m_component = nullptr;
-    CompIPropertyPage* m_page = nullptr;
+    StoreMemAPI* lastMade = nullptr;
 };
 
 TEST_F(StoreInTheHost, TheStoreItemsOpenTheirDialogsModallyAndAnewAfterClosing)
@@ -133,7 +69,7 @@ TEST_F(StoreInTheHost, TheStoreItemsOpenTheirDialogsModallyAndAnewAfterClosing)
         SCOPED_TRACE(c.item);
         QAction* item = editItem(c.item);
         ASSERT_NE(item, nullptr);
-        StoreMemAPI* api = StoreFactory::lastMade;
+        StoreMemAPI* api = lastMade;
         ASSERT_NE(api, nullptr);
         api->clearLog();
         item->trigger();

@@ -72,11 +72,7 @@ protected:
     void SetUp() override
     {
         server = CAppServer::Instance();
-        R7QFactory* factory = MemAPI_Factory();
-        void* out = nullptr;
-        if (factory->QueryInterface(IID_IMemAPI, &out) == 0)
-            api = dynamic_cast<R7QIMemAPI*>(static_cast<IMemAPI*>(out));
-        factory->Release();
+        api = AddOnTesting::makeProductMemAPI();
         ASSERT_NE(api, nullptr);
         prefs.values[0] = 0; // device number 0
         device.api = api;

@@ -5,57 +5,12 @@
 namespace StoreTestSupport
 {
 
-StoreMemAPI::StoreMemAPI() : R7QIMemAPI(Bare{})
+StoreMemAPI::StoreMemAPI()
 {
     set(220, 4, 0, 2); // online
 }
 
 StoreMemAPI::~StoreMemAPI() = default;
-
-void StoreMemAPI::set(short element, short param, short channel, int value)
-{
-    m_values[{element, param, channel}] = value;
-}
-
-int StoreMemAPI::value(short element, short param, short channel) const
-{
-    const auto found = m_values.find({element, param, channel});
-    return found == m_values.end() ? 0 : found->second;
-}
-
-void StoreMemAPI::setFromInstrument(short element, short param, short channel, int value)
-{
-    set(element, param, channel, value);
-    for (const QPointer<QObject>& object : std::vector<QPointer<QObject>>(m_bound))
-        if (auto* proxy = dynamic_cast<TMemProxy*>(object.data()))
-            if (proxy->element == element && proxy->param == param && proxy->channel == channel)
-                proxy->process(nullptr, kProxyChanged, 0);
-}
-
-std::vector<std::string> StoreMemAPI::events(const std::string& prefix) const
-{
-    std::vector<std::string> found;
-    for (const std::string& event : m_log)
-        if (event.rfind(prefix, 0) == 0)
-            found.push_back(event);
-    return found;
-}
-
-int StoreMemAPI::MAPI_getIndParam(short element, short param, short channel, bool, int* error) const
-{
-    if (error)
-        *error = 0;
-    return value(element, param, channel);
-}
-
-int StoreMemAPI::MAPI_setIndParam(short element, short param, short channel, int value, unsigned int,
-                                  EPostAction)
-{
-    m_log.push_back("set " + std::to_string(element) + "/" + std::to_string(param) + "/" +
-                    std::to_string(channel) + "=" + std::to_string(value));
-    set(element, param, channel, value);
-    return 0;
-}
 
 int StoreMemAPI::MAPI_assignServer(QObject* object, int channel) const
 {
@@ -75,29 +30,13 @@ int StoreMemAPI::MAPI_assignServer(QObject* object, int channel) const
         element = 61, param = 2, boundChannel = static_cast<short>(channel);
     else
         return 0;
-    proxy->setMemAPI(const_cast<StoreMemAPI*>(this));
-    proxy->element = element;
-    proxy->param = param;
-    proxy->channel = boundChannel;
-    proxy->setConnected(true);
-    proxy->applyConnection(channel);
-    m_bound.emplace_back(object);
-    ++proxy->silenceCounter();
-    proxy->process(nullptr, kProxyChanged, 1);
-    --proxy->silenceCounter();
-    return 0;
-}
-
-int StoreMemAPI::MAPI_assignServer(QObject*, int channel, int elementOffset, int paramOffset)
-{
-    m_log.push_back("assignServer " + std::to_string(channel) + " " + std::to_string(elementOffset) + " " +
-                    std::to_string(paramOffset));
+    bindNotifier(object, proxy, element, param, boundChannel, channel);
     return 0;
 }
 
 int StoreMemAPI::MAPI_assignServerPart(QObject*, int part)
 {
-    m_log.push_back("assignServerPart " + std::to_string(part));
+    log("assignServerPart " + std::to_string(part));
     return 0;
 }
 
@@ -124,50 +63,25 @@ int StoreMemAPI::MAPI_getVoiceBankName(unsigned int bank, QString* text)
 
 int StoreMemAPI::MAPI_storeVoice(VoiceBank::Bank bank, int number)
 {
-    m_log.push_back("storeVoice " + std::to_string(bank) + "/" + std::to_string(number));
+    log("storeVoice " + std::to_string(bank) + "/" + std::to_string(number));
     return storeResult;
 }
 
 int StoreMemAPI::MAPI_storeMixVoice(int part, VoiceBank::Bank bank, int number)
 {
-    m_log.push_back("storeMixVoice " + std::to_string(part) + " " + std::to_string(bank) + "/" +
-                    std::to_string(number));
+    log("storeMixVoice " + std::to_string(part) + " " + std::to_string(bank) + "/" + std::to_string(number));
     return storeResult;
 }
 
 int StoreMemAPI::MAPI_storeMulti(int multi)
 {
-    m_log.push_back("storeMulti " + std::to_string(multi));
+    log("storeMulti " + std::to_string(multi));
     return 0;
 }
 
 int StoreMemAPI::MAPI_flushUndoBuffers()
 {
-    m_log.push_back("flushUndoBuffers");
-    return 0;
-}
-
-int StoreMemAPI::MAPI_cancelCompare()
-{
-    m_log.push_back("cancelCompare");
-    return 0;
-}
-
-int StoreMemAPI::MAPI_cancelLibrary()
-{
-    m_log.push_back("cancelLibrary");
-    return 0;
-}
-
-int StoreMemAPI::MAPI_lockMenuBar(bool lock)
-{
-    m_log.push_back(std::string("lockMenuBar ") + (lock ? "1" : "0"));
-    return 0;
-}
-
-int StoreMemAPI::MAPI_hideInformation()
-{
-    m_log.push_back("hideInformation");
+    log("flushUndoBuffers");
     return 0;
 }
 

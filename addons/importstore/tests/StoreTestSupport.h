@@ -2,40 +2,25 @@
 // What the store tests share: a product memory API with nothing behind it that answers the voice and mixing
 // lists and the parameters from tables, binds the dialogs' notifiers (mode on the instrument, online state,
 // the part's voice type) so that a change "from the instrument" reaches them, and logs the stores, the
-// bindings and the modal calls.
+// bindings and the modal calls (as the recording memory API logs them, and the stores).
 
 #include <QMap>
-#include <QPointer>
 #include <QString>
 
-#include <map>
-#include <string>
-#include <tuple>
-#include <vector>
-
+#include "AddOnTestSupport.h"
 #include "r7q/R7QIMemAPI.h"
 
 namespace StoreTestSupport
 {
 
-class StoreMemAPI final : public R7QIMemAPI
+class StoreMemAPI final : public AddOnTesting::RecordingMemAPI
 {
 public:
     StoreMemAPI();
     ~StoreMemAPI() override;
 
-    void set(short element, short param, short channel, int value);
-    int value(short element, short param, short channel) const;
-    // Changes a parameter as the instrument would and tells the notifiers bound to it.
-    void setFromInstrument(short element, short param, short channel, int value);
-    std::vector<std::string> events(const std::string& prefix = {}) const;
-    void clearLog() { m_log.clear(); }
-
-    int MAPI_getIndParam(short element, short param, short channel, bool flag, int* error) const override;
-    int MAPI_setIndParam(short element, short param, short channel, int value, unsigned int flags,
-                         EPostAction action) override;
+    using AddOnTesting::RecordingMemAPI::MAPI_assignServer;
     int MAPI_assignServer(QObject* object, int channel) const override;
-    int MAPI_assignServer(QObject* root, int channel, int elementOffset, int paramOffset) override;
     int MAPI_assignServerPart(QObject* root, int part) override;
     int MAPI_registerObserver(TMemProxyBasic*, unsigned int, TObserverProxy*) override { return 0; }
     int MAPI_unregisterObserver(TMemProxyBasic*, unsigned int) override { return 0; }
@@ -47,10 +32,6 @@ public:
     int MAPI_storeMixVoice(int part, VoiceBank::Bank bank, int number) override;
     int MAPI_storeMulti(int multi) override;
     int MAPI_flushUndoBuffers() override;
-    int MAPI_cancelCompare() override;
-    int MAPI_cancelLibrary() override;
-    int MAPI_lockMenuBar(bool lock) override;
-    int MAPI_hideInformation() override;
 
     // The selected part's voice: its bank select and program number (kMultiPartVoice of that part).
     void selectVoice(int part, int msb, int lsb, int program);
@@ -63,22 +44,8 @@ public:
     int refusedBankName = -1;
     QMap<unsigned int, QMap<unsigned int, QString>> voiceList;
     QMap<unsigned int, QString> multiList;
-
-private:
-    std::map<std::tuple<short, short, short>, int> m_values;
-    mutable std::vector<QPointer<QObject>> m_bound;
-    mutable std::vector<std::string> m_log;
 };
 
-struct StoreMemAPIHolder
-{
-    StoreMemAPIHolder() : api(new StoreMemAPI) {}
-    ~StoreMemAPIHolder() { api->Release(); }
-    StoreMemAPIHolder(const StoreMemAPIHolder&) = delete;
-    StoreMemAPIHolder& operator=(const StoreMemAPIHolder&) = delete;
-    StoreMemAPI* operator->() const { return api; }
-
-    StoreMemAPI* api;
-};
+using StoreMemAPIHolder = AddOnTesting::MemAPIHolder<StoreMemAPI>;
 
 } // namespace StoreTestSupport

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "AddOnTestSupport.h"
 #include "memapi/HostInterfaces.h"
 #include "platform/appserver/AppServer.h"
 #include "platform/com/InterfaceIds.h"
@@ -612,11 +613,7 @@ protected:
     void SetUp() override
     {
         server = CAppServer::Instance();
-        R7QFactory* factory = MemAPI_Factory();
-        void* out = nullptr;
-        if (factory->QueryInterface(IID_IMemAPI, &out) == 0)
-            api = dynamic_cast<R7QIMemAPI*>(static_cast<IMemAPI*>(out));
-        factory->Release();
+        api = AddOnTesting::makeProductMemAPI();
         ASSERT_NE(api, nullptr);
         ASSERT_TRUE(first.isValid());
         ASSERT_TRUE(second.isValid());

@@ -14,32 +14,25 @@
 
 namespace SyncInitAddOn_cpp
 {
-// One menu entry: the menu word, the item, the shortcut (none: null), menu group, menu order and whether a
-// separator goes in front of it.
-struct MenuEntry
-{
-    const char* menu;
-    const char* item;
-    const char* shortcut;
-    std::uint16_t group;
-    std::uint16_t order;
-    bool separator;
-};
+constexpr const char* kTranslateContext = "SyncInitAddOn";
+constexpr std::uint16_t kFirstOfGroup = TGP_Information::kReuse | TGP_Information::kSeparator;
 
 // Entries 1 to 6; entry 7 has no menu item.
-constexpr MenuEntry kMenuEntries[6] = {
+constexpr EditorAddOnMenuItem kMenuItems[6] = {
     {QT_TRANSLATE_NOOP("SyncInitAddOn", "&Edit"),
-     QT_TRANSLATE_NOOP("SyncInitAddOn", "&Initialize Current Mixing..."), "Ctrl+Backspace", 200, 500, true},
+     QT_TRANSLATE_NOOP("SyncInitAddOn", "&Initialize Current Mixing..."), "Ctrl+Backspace", 200, 500,
+     kFirstOfGroup},
     {QT_TRANSLATE_NOOP("SyncInitAddOn", "&Edit"),
-     QT_TRANSLATE_NOOP("SyncInitAddOn", "I&nitialize Current Part Voice..."), "Backspace", 200, 600, false},
+     QT_TRANSLATE_NOOP("SyncInitAddOn", "I&nitialize Current Part Voice..."), "Backspace", 200, 600,
+     TGP_Information::kReuse},
     {QT_TRANSLATE_NOOP("SyncInitAddOn", "&File"), QT_TRANSLATE_NOOP("SyncInitAddOn", "Set&up..."), nullptr,
-     100, 600, true},
+     100, 600, kFirstOfGroup},
     {QT_TRANSLATE_NOOP("SyncInitAddOn", "&File"), QT_TRANSLATE_NOOP("SyncInitAddOn", "&Hardware Utility..."),
-     nullptr, 100, 700, false},
+     nullptr, 100, 700, TGP_Information::kReuse},
     {QT_TRANSLATE_NOOP("SyncInitAddOn", "&File"), QT_TRANSLATE_NOOP("SyncInitAddOn", "&VSTi Setup..."),
-     nullptr, 100, 800, false},
+     nullptr, 100, 800, TGP_Information::kReuse},
     {QT_TRANSLATE_NOOP("SyncInitAddOn", "&Bulk"), QT_TRANSLATE_NOOP("SyncInitAddOn", "&Data Sync..."),
-     "Ctrl+D", 300, 100, true},
+     "Ctrl+D", 300, 100, kFirstOfGroup},
 };
 
 // A binding over the entry's dialog, under the parent.
@@ -52,10 +45,7 @@ using namespace SyncInitAddOn_cpp;
 
 J_GUID SyncInitAddOn::guid(0xE3D8C25A, 0xD22E, 0x4F31, 0xBC, 0x92, 0xEB, 0x36, 0x64, 0x5B, 0x1D, 0x80);
 
-SyncInitAddOn::SyncInitAddOn()
-    : PlatformCom::TComObjectCore(nullptr, &NonDelegatingQueryInterface, CFUUIDBytes{}, false)
-{
-}
+SyncInitAddOn::SyncInitAddOn() = default;
 
 SyncInitAddOn::~SyncInitAddOn()
 {
@@ -64,26 +54,6 @@ SyncInitAddOn::~SyncInitAddOn()
     m_clients.clear();
     for (SyncInitAddOnClient* client : clients)
         client->forgetAddOn();
-}
-
-HRESULT SyncInitAddOn::QueryInterface(CFUUIDBytes iid, void** out)
-{
-    return queryInterface(this, iid, out);
-}
-
-ULONG SyncInitAddOn::AddRef()
-{
-    return addRef();
-}
-
-ULONG SyncInitAddOn::Release()
-{
-    return release([this] { delete this; });
-}
-
-HRESULT SyncInitAddOn::NonDelegatingQueryInterface(IUnknown* self, CFUUIDBytes iid, void** out)
-{
-    return answerInterface(self, iid, out, {IID_IGenericEditorPluginInterface});
 }
 
 int SyncInitAddOn::GP_initialize(IMemAPI* memApi, IClientServices* services)
@@ -96,73 +66,20 @@ int SyncInitAddOn::GP_initialize(IMemAPI* memApi, IClientServices* services)
     return SyncInitStatus::kOk;
 }
 
-int SyncInitAddOn::GP_terminate()
-{
-    return SyncInitStatus::kOk;
-}
-
-int SyncInitAddOn::GP_uiEvent(unsigned int)
-{
-    return SyncInitStatus::kOk;
-}
-
-int SyncInitAddOn::GP_editorCount(int* status)
-{
-    if (status)
-        *status = SyncInitStatus::kOk;
-    return kEntryCount;
-}
-
 TGP_Information* SyncInitAddOn::GP_inforamtion(int entry, int* status)
 {
-    if (entry < 1 || entry > kEntryCount)
-    {
-        if (status)
-            *status = SyncInitStatus::kFailure;
+    if (!checkEntry(entry, status))
         return nullptr;
-    }
-    auto* info = new TGP_Information;
     // The class id's sixteen bytes in written order: E3 D8 C2 5A D2 2E 4F 31 BC 92 EB 36 64 5B 1D 80.
-    info->classId = QUuid(guid.Data1, guid.Data2, guid.Data3, guid.Data4[0], guid.Data4[1], guid.Data4[2],
-                          guid.Data4[3], guid.Data4[4], guid.Data4[5], guid.Data4[6], guid.Data4[7]);
-    info->title = new QString(QStringLiteral("SyncInit"));
-    info->flags |= TGP_Information::kReuse;
+    TGP_Information* info = EditorAddOnRecords::newEntryRecord(guid, "SyncInit");
+    // The VSTi setup has its menu item in the standalone program only.
     const bool withMenu =
         entry <= 6 && (entry != kSetupVSTi || (m_memApi && m_memApi->MAPI_getVSTHostType() == 0));
     if (withMenu)
-    {
-        const MenuEntry& menu = kMenuEntries[entry - 1];
-        if (menu.shortcut)
-            info->shortcut = new QKeySequence(QString::fromLatin1(menu.shortcut));
-        info->menuPath =
-            new QString(QCoreApplication::translate("SyncInitAddOn", menu.menu) + QStringLiteral("[/]") +
-                        QCoreApplication::translate("SyncInitAddOn", menu.item));
-        info->menuGroup = menu.group;
-        info->menuOrder = menu.order;
-        if (menu.separator)
-            info->flags |= TGP_Information::kSeparator;
-        else
-            info->flags &= static_cast<std::uint16_t>(~TGP_Information::kSeparator);
-    }
+        EditorAddOnRecords::setMenuItem(*info, kTranslateContext, kMenuItems[entry - 1]);
     if (status)
         *status = SyncInitStatus::kOk;
     return info;
-}
-
-int SyncInitAddOn::GP_releaseInformation(TGP_Information* record)
-{
-    if (!record)
-        return SyncInitStatus::kFailure;
-    delete record;
-    return SyncInitStatus::kOk;
-}
-
-QWidget* SyncInitAddOn::parentWidget() const
-{
-    QWidget* main = nullptr;
-    if (!m_services || m_services->CS_mainWidget(&main) != SyncInitStatus::kOk || !main)
-        return nullptr;
-    return main->parentWidget();
 }
 
 QWidget* SyncInitAddOn::createDialog(int entry, QWidget* parent)
@@ -211,24 +128,13 @@ QWidget* SyncInitAddOn::GP_create(int entry, int* status)
     // At most one dialog of the add-on is open at a time: the open one closes first, whatever is asked.
     if (m_current)
         m_current->close();
-    if (entry < 1 || entry > kEntryCount)
-    {
-        if (status)
-            *status = SyncInitStatus::kFailure;
+    if (!checkEntry(entry, status))
         return nullptr;
-    }
-    QWidget* dialog = createDialog(entry, parentWidget());
+    QWidget* dialog = createDialog(entry, EditorAddOnRecords::dialogParentOf(m_services));
     m_current = dialog;
     if (status)
         *status = SyncInitStatus::kOk;
     return dialog;
-}
-
-IEditorExtensions* SyncInitAddOn::GP_extension(QWidget* widget, int* status)
-{
-    if (status)
-        *status = SyncInitStatus::kOk;
-    return widget ? dynamic_cast<IEditorExtensions*>(widget) : nullptr;
 }
 
 void SyncInitAddOn::saveState(IEditorExtensions* dialog)

@@ -2,105 +2,36 @@
 // class id only, and a dialog opened by class id and entry as the memory API opens the sync dialog.
 #include <gtest/gtest.h>
 
-#include <QMenu>
-#include <QMenuBar>
-
-#include "GenericEditorTestSupport.h"
+#include "AddOnHostTest.h"
 #include "SyncTestSupport.h"
 #include "genericeditor/CompIMPInitialise.h"
-#include "genericeditor/CompIPropertyPage.h"
 #include "genericeditor/UserInterfaceServer.h"
-#include "platform/com/InterfaceIds.h"
-#include "platform/testsupport/FakeHostView.h"
 #include "syncaddon/SyncDialog.h"
 
 namespace SyncAddOnHostTest
 {
 using namespace SyncTestSupport;
 
-// The component's memory API factory: each memory API asked for is a new DialogMemAPI.
-class DialogFactory final : public IUnknown
-{
-public:
-    HRESULT QueryInterface(CFUUIDBytes iid, void** out) override
-    {
-        if (iid == IID_IMemAPI)
-        {
-            auto* api = new DialogMemAPI;
-            api->hostType = VSTHostType::kDAWHost;
-            lastMade = api;
-            *out = static_cast<IMemAPI*>(api);
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_count; }
-    ULONG Release() override
-    {
-        const int count = --m_count;
-        if (count == 0)
-            delete this;
-        return static_cast<ULONG>(count);
-    }
-    static inline DialogMemAPI* lastMade = nullptr;
-
-private:
-    std::atomic<int> m_count{1};
-};
-
-class SyncAddOnInTheHost : public ::testing::Test
+// Each memory API the component asks for is a new DialogMemAPI of a host's plug-in; the last one made is
+// kept.
+class SyncAddOnInTheHost : public AddOnTesting::AddOnHostTest
 {
 protected:
     void SetUp() override
     {
-        CompIMPInitialise::setMemAPIFactorySource([]() -> IUnknown* { return new DialogFactory; });
-        m_tree.addFile(QStringLiteral("libvst_tarnlow_sync_addon.so"),
-                       QStringLiteral(SYNC_ADDON_STAGE "/libvst_tarnlow_sync_addon.so"));
-        m_component = new CompIMPInitialise(nullptr, IID_IUnknown, false);
-        m_component->createMemAPI();
-        m_component->VST_MPConnect();
-        m_page = new CompIPropertyPage(nullptr, IID_IUnknown, false);
-        m_page->VST_SetObjects(m_component);
-        m_host.window()->show();
-        void* handle = reinterpret_cast<void*>(m_host.handle());
-        const tagRECT rect{0, 0, 1014, 679};
-        ASSERT_EQ(S_OK, m_page->Activate(&handle, &rect, false));
-        ASSERT_NE(nullptr, m_page->view());
-        m_page->view()->show();
-    }
-    void TearDown() override
-    {
-        if (m_page)
-        {
-            m_page->Deactivate();
-            m_page->Release();
-        }
-        if (m_component)
-            m_component->Release();
-        CompIMPInitialise::setMemAPIFactorySource(nullptr);
-        GenericEditorTesting::spinUntil([] { return false; }, 20);
+        ASSERT_NO_FATAL_FAILURE(openHost(QStringLiteral(SYNC_ADDON_STAGE), {"libvst_tarnlow_sync_addon.so"},
+                                         [this]
+                                         {
+                                             lastMade = new DialogMemAPI;
+                                             lastMade->hostType = VSTHostType::kDAWHost;
+                                             return lastMade;
+                                         }));
     }
 
     // The menu bar's items by their full text, "menu/item".
-    QStringList menuItems() const
-    {
-        QStringList items;
-        QMenuBar* bar = m_component->ui()->menuBar();
-        if (!bar)
-            return items;
-        for (QAction* menuAction : bar->actions())
-            if (QMenu* menu = menuAction->menu())
-                for (QAction* item : menu->actions())
-                    if (!item->isSeparator())
-                        items << menuAction->text() + QLatin1Char('/') + item->text();
-        return items;
-    }
+    QStringList menuItems() const { return menuItemsByPath().keys(); }
 
-    GenericEditorTesting::AddOnTree m_tree;
-    TestSupport::FakeHostView m_host;
-    CompIMPInitialise* m_component = nullptr;
-    CompIPropertyPage* m_page = nullptr;
+    DialogMemAPI* lastMade = nullptr;
 };
 
 TEST_F(SyncAddOnInTheHost, OffersSixMenuItemsAndOpensTheSyncDialogByClassId)
@@ -123,7 +54,7 @@ TEST_F(SyncAddOnInTheHost, OffersSixMenuItemsAndOpensTheSyncDialogByClassId)
     ASSERT_NE(sync, nullptr);
     EXPECT_NE(sync->setupPanel(), nullptr) << "initialised";
     EXPECT_EQ(sync->state(), SyncDialog::kIdle);
-    EXPECT_EQ(sync->memapi(), static_cast<R7QIMemAPI*>(DialogFactory::lastMade));
+    EXPECT_EQ(sync->memapi(), static_cast<R7QIMemAPI*>(lastMade));
 }
 
 } // namespace SyncAddOnHostTest

@@ -22,11 +22,7 @@ protected:
     static void SetUpTestSuite()
     {
         server = CAppServer::Instance();
-        R7QFactory* factory = MemAPI_Factory();
-        void* out = nullptr;
-        if (factory->QueryInterface(IID_IMemAPI, &out) == 0)
-            api = dynamic_cast<R7QIMemAPI*>(static_cast<IMemAPI*>(out));
-        factory->Release();
+        api = AddOnTesting::makeProductMemAPI();
     }
     static void TearDownTestSuite()
     {

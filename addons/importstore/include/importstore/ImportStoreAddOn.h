@@ -10,22 +10,14 @@
 
 #include <QWidget>
 
-#include "memapi/AddOnInterface.h"
-#include "platform/com/ComObject.h"
-#include "utilities/Helpers.h"
+#include "addonkit/EditorAddOn.h"
 
 class IClientServices;
 class R7QIMemAPI;
 
-namespace ImportStoreStatus
-{
-inline constexpr int kOk = 0;
-inline constexpr int kNotImplemented = static_cast<int>(0x80000001u);
-inline constexpr int kNoInterface = static_cast<int>(0x80000004u);
-inline constexpr int kFailure = static_cast<int>(0x80000008u);
-} // namespace ImportStoreStatus
+namespace ImportStoreStatus = EditorAddOnStatus;
 
-class ImportStoreAddOn final : public IGenericEditorPluginInterface, public PlatformCom::TComObjectCore
+class ImportStoreAddOn final : public EditorAddOn<ImportStoreAddOn>
 {
 public:
     enum Entry
@@ -40,19 +32,9 @@ public:
     ImportStoreAddOn();
     ~ImportStoreAddOn() override;
 
-    HRESULT QueryInterface(CFUUIDBytes iid, void** out) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
-    static HRESULT NonDelegatingQueryInterface(IUnknown* self, CFUUIDBytes iid, void** out);
-
     int GP_initialize(IMemAPI* memApi, IClientServices* services) override;
-    int GP_terminate() override;
-    int GP_uiEvent(unsigned int event) override;
-    int GP_editorCount(int* status) override;
     TGP_Information* GP_inforamtion(int entry, int* status) override;
-    int GP_releaseInformation(TGP_Information* record) override;
     QWidget* GP_create(int entry, int* status) override;
-    IEditorExtensions* GP_extension(QWidget* widget, int* status) override;
 
     // The class id, 8D117233-1EDF-F044-94AF-C0DCE4C1CD2D.
     static J_GUID guid;
@@ -61,9 +43,6 @@ public:
     IClientServices* clientServices() const { return m_services; }
 
 private:
-    // The parent of the host's main widget; null without client services or main widget.
-    QWidget* dialogParent() const;
-
     IClientServices* m_services = nullptr;
     R7QIMemAPI* m_memApi = nullptr;
 };

@@ -16,9 +16,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "memapi/AddOnInterface.h"
-#include "platform/com/ComObject.h"
-#include "utilities/Helpers.h"
+#include "addonkit/EditorAddOn.h"
 
 class IClientServices;
 class IMemAPI;
@@ -29,14 +27,9 @@ namespace NS_Utilities
 class TDocuSaveLoad;
 }
 
-namespace SaveLoadStatus
-{
-inline constexpr int kOk = 0;
-inline constexpr int kNotImplemented = static_cast<int>(0x80000001u);
-inline constexpr int kFailure = static_cast<int>(0x80000008u);
-} // namespace SaveLoadStatus
+namespace SaveLoadStatus = EditorAddOnStatus;
 
-class SaveLoadAddOn final : public IGenericEditorPluginInterface, public PlatformCom::TComObjectCore
+class SaveLoadAddOn final : public EditorAddOn<SaveLoadAddOn>
 {
 public:
     enum Entry
@@ -52,19 +45,11 @@ public:
     SaveLoadAddOn();
     ~SaveLoadAddOn() override;
 
-    HRESULT QueryInterface(CFUUIDBytes iid, void** out) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
-    static HRESULT NonDelegatingQueryInterface(IUnknown* self, CFUUIDBytes iid, void** out);
-
     int GP_initialize(IMemAPI* memApi, IClientServices* services) override;
-    int GP_terminate() override;
-    int GP_uiEvent(unsigned int event) override;
-    int GP_editorCount(int* status) override;
     TGP_Information* GP_inforamtion(int entry, int* status) override;
-    int GP_releaseInformation(TGP_Information* record) override;
     // Starts the entry's command (a SaveLoadHelper) and answers null: the entries open no window.
     QWidget* GP_create(int entry, int* status) override;
+    // The widget's window face; null and 0x80000008 for null or a widget without one.
     IEditorExtensions* GP_extension(QWidget* widget, int* status) override;
 
     // The class id, 8B1E2D9D-F8FB-344B-8E98-DB7F619DFAEF.
@@ -74,7 +59,10 @@ public:
     // without either.
     static NS_Utilities::TDocuSaveLoad* documentOf(IMemAPI* memApi);
     // The parent of the component's main widget; null without services or main widget.
-    static QWidget* dialogParentOf(IClientServices* services);
+    static QWidget* dialogParentOf(IClientServices* services)
+    {
+        return EditorAddOnRecords::dialogParentOf(services);
+    }
 
 private:
     IClientServices* m_services = nullptr;

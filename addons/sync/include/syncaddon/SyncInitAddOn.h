@@ -15,23 +15,15 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "memapi/AddOnInterface.h"
-#include "platform/com/ComObject.h"
+#include "addonkit/EditorAddOn.h"
 #include "syncaddon/InitMixing.h"
 #include "syncaddon/InitPart.h"
 #include "syncaddon/SyncDialogs.h"
-#include "utilities/Helpers.h"
 
 class IClientServices;
 class R7QIMemAPI;
 
-namespace SyncInitStatus
-{
-inline constexpr int kOk = 0;
-inline constexpr int kNotImplemented = static_cast<int>(0x80000001u);
-inline constexpr int kNoInterface = static_cast<int>(0x80000004u);
-inline constexpr int kFailure = static_cast<int>(0x80000008u);
-} // namespace SyncInitStatus
+namespace SyncInitStatus = EditorAddOnStatus;
 
 // What a dialog made by the add-on offers the add-on: it is told to forget the add-on when the add-on ends.
 class SyncInitAddOnClient
@@ -43,7 +35,7 @@ protected:
     ~SyncInitAddOnClient() = default;
 };
 
-class SyncInitAddOn final : public IGenericEditorPluginInterface, public PlatformCom::TComObjectCore
+class SyncInitAddOn final : public EditorAddOn<SyncInitAddOn>
 {
 public:
     // The entries, numbered as the host numbers them.
@@ -63,19 +55,9 @@ public:
     SyncInitAddOn();
     ~SyncInitAddOn() override;
 
-    HRESULT QueryInterface(CFUUIDBytes iid, void** out) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
-    static HRESULT NonDelegatingQueryInterface(IUnknown* self, CFUUIDBytes iid, void** out);
-
     int GP_initialize(IMemAPI* memApi, IClientServices* services) override;
-    int GP_terminate() override;
-    int GP_uiEvent(unsigned int event) override;
-    int GP_editorCount(int* status) override;
     TGP_Information* GP_inforamtion(int entry, int* status) override;
-    int GP_releaseInformation(TGP_Information* record) override;
     QWidget* GP_create(int entry, int* status) override;
-    IEditorExtensions* GP_extension(QWidget* widget, int* status) override;
 
     // Takes the choices of a dialog that is being destroyed (InitMixing, InitPart, BulkDialog); any other
     // dialog, or null, changes nothing.
@@ -97,7 +79,6 @@ public:
     const BulkDialog::KeepState& bulkState() const { return m_bulkState; }
 
 private:
-    QWidget* parentWidget() const;
     QWidget* createDialog(int entry, QWidget* parent);
 
     IClientServices* m_services = nullptr;
