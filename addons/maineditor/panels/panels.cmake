@@ -15,6 +15,8 @@ set(MAINEDITOR_PANEL_SOURCES
   panels/TreeAndInfo.cpp
   panels/TreeAndInfo.h
   panels/TreeLayout.h
+  panels/TreeLink.cpp
+  panels/TreeLink.h
   panels/TreeMultiCommon.cpp
   panels/TreePart.cpp
   panels/Trees.cpp
