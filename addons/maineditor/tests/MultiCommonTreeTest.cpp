@@ -24,6 +24,7 @@
 #include "maineditor/MainEditorIEditorExtensions.h"
 #include "memapi/Notifiers.h"
 #include "panels/TreeAndInfo.h"
+#include "panels/TreeLink.h"
 #include "panels/Trees.h"
 #include "platform/appserver/AppServer.h"
 #include "r7q/R7QQObject.h"
@@ -292,6 +293,51 @@ TEST_F(MultiCommonTreeTest, InVoiceModeTheMasterEffectButtonIsFirstAndItsLinkOne
     EXPECT_EQ(linkPixels(tree->linkOverlay()->backgroundPixmap(), stray), runs({{{51, 50}, {63, 50}}}));
     EXPECT_EQ(stray, 0);
     centre->voiceMode(false);
+}
+
+TEST_F(MultiCommonTreeTest, TheChosenButtonPressedAgainHandsTheSamePageWithoutLinkingAgain)
+{
+    centre->voiceMode(false);
+    centre->setMultiCommon();
+    press(tree->button(TreeMultiCommon::ButtonControllerAssign));
+    CEditor* page = tree->currentEditor();
+    ASSERT_EQ(page, tree->multiCommonControllerAssign());
+    // Wiped behind the tree's back: linking again would draw it anew.
+    tree->linkOverlay()->setBackgroundPixmap(QPixmap());
+    window->edit(nullptr);
+    press(tree->button(TreeMultiCommon::ButtonControllerAssign));
+    EXPECT_EQ(tree->currentEditor(), page);
+    EXPECT_EQ(window->getCurrentPage(), page) << "handed to the window again";
+    EXPECT_TRUE(tree->linkOverlay()->backgroundPixmap().isNull());
+}
+
+TEST(TreeLink, AMissingEndGivesNoLineAndATransparentPicture)
+{
+    QWidget tree;
+    tree.resize(203, 419);
+    auto* tab = new QWidget(&tree);
+    tab->setGeometry(23, 44, 28, 13);
+    auto* pageButton = new QWidget(&tree);
+    pageButton->setGeometry(64, 43, 139, 17);
+    const NS_TreeLink::Ends none[] = {NS_TreeLink::ends(&tree, nullptr, pageButton),
+                                      NS_TreeLink::ends(&tree, tab, nullptr),
+                                      NS_TreeLink::ends(nullptr, tab, pageButton)};
+    for (const NS_TreeLink::Ends& ends : none)
+    {
+        EXPECT_EQ(ends.from, QPoint(0, 0));
+        EXPECT_EQ(ends.to, QPoint(0, 0));
+        int stray = 0;
+        EXPECT_TRUE(linkPixels(NS_TreeLink::picture(tree.size(), ends), stray).empty());
+        EXPECT_EQ(stray, 0);
+    }
+    // One end at the origin counts as missing too.
+    int stray = 0;
+    EXPECT_TRUE(linkPixels(NS_TreeLink::picture(tree.size(), {QPoint(51, 50), QPoint(0, 0)}), stray).empty());
+    const NS_TreeLink::Ends straight = NS_TreeLink::ends(&tree, tab, pageButton);
+    EXPECT_EQ(straight.from, QPoint(51, 50));
+    EXPECT_EQ(straight.to, QPoint(63, 50));
+    // Without an overlay the ends are still given.
+    EXPECT_EQ(NS_TreeLink::draw(&tree, nullptr, tab, pageButton).to, QPoint(63, 50));
 }
 
 TEST_F(MultiCommonTreeTest, AHiddenTreeDrawsNoLinkAndChoosesNothing)
