@@ -59,6 +59,15 @@ CPageTree::CPageTree(QWidget* parent, MainEditorIEditorExtensions* window, const
         button->installEventFilter(m_radioFilter);
 }
 
+CPageTree::CPageTree(QWidget* parent, MainEditorIEditorExtensions* window)
+    : CBgFrame(parent), m_window(window)
+{
+    m_editFilter = new CEditEventFilter(window, this);
+    m_otherFilter = new CTreeOtherEventFilter(window, this);
+    m_radioFilter = new CTreeRadioEventFilter(window, this);
+    installEventFilter(m_otherFilter);
+}
+
 CPageTree::~CPageTree() = default;
 
 void CPageTree::selected(bool on)
@@ -84,15 +93,4 @@ void CPageTree::pageChosen(int page)
         return;
     m_window->setCopyFocus(2);
     m_window->screenSlide(true, MainEditorIEditorExtensions::AreaEdit);
-}
-
-TreeADzNet::TreeADzNet(QWidget* parent, MainEditorIEditorExtensions* window)
-    : CPageTree(parent, window, QStringLiteral("TreeADzNet"), {QStringLiteral("Effect")})
-{
-}
-
-void TreeADzNet::loadState(const KeepState& state)
-{
-    if (PageTrees_cpp::inRange(state.effectSelect, 3))
-        m_state.effectSelect = state.effectSelect;
 }

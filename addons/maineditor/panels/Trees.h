@@ -55,6 +55,12 @@ public slots:
     virtual void voiceMode(bool on);
 
 protected:
+    // A tree built on its own form: only the three right-click filters, the tree filter installed on the
+    // tree.
+    CPageTree(QWidget* parent, MainEditorIEditorExtensions* window);
+    CTreeOtherEventFilter* otherFilter() const { return m_otherFilter; }
+    CTreeRadioEventFilter* radioFilter() const { return m_radioFilter; }
+
     virtual void pageChosen(int page);
 
     MainEditorIEditorExtensions* m_window = nullptr;
@@ -69,70 +75,6 @@ private:
     bool m_selected = false;
     bool m_compare = false;
     bool m_voiceMode = false;
-};
-
-class TreeMultiCommon : public CPageTree
-{
-    Q_OBJECT
-
-public:
-    // The page buttons after the tab, in selectionButtons() order (index + 1): the global group's three, then
-    // the multi-common group's three.
-    enum Button
-    {
-        ButtonGlobalMasterFXEQ,
-        ButtonControllerAssign,
-        ButtonMicroTuning,
-        ButtonMultiEffect,
-        ButtonMultiMasterFXEQ,
-        ButtonMultiName,
-        ButtonCount
-    };
-
-    // The active group (0 global, 1 multi common, 2 none), the page last chosen in each group (3 none) and
-    // the effect block of the multi-common effect page.
-    struct KeepState
-    {
-        std::int32_t group = 2;
-        std::int32_t globalSettingsEditor = 3;
-        std::int32_t multiCommonEditor = 3;
-        std::int32_t effectSelect = 2;
-    };
-    static_assert(sizeof(KeepState) == 16);
-
-    TreeMultiCommon(QWidget* parent, MainEditorIEditorExtensions* window);
-    ~TreeMultiCommon() override;
-
-    void initialize(R7QIMemAPI* memApi);
-    void refresh();
-    void saveState(KeepState& state) const { state = m_state; }
-    // Takes each value that lies in its range; a value out of range keeps the current one. In multi mode the
-    // global master effect page (hidden there) gives way to controller assign.
-    void loadState(const KeepState& state);
-
-    CEditor* currentEditor() const { return m_current; }
-    QPushButton* button(Button which) const { return selectionButtons().at(which + 1); }
-
-public slots:
-    void selected(bool on = true) override;
-    void compareMode(bool on) override;
-    void voiceMode(bool on) override;
-
-protected:
-    void pageChosen(int page) override;
-
-private:
-    void choosePage();
-    CEditor* createPage(int which);
-
-    KeepState m_state;
-    // The pages, made when first chosen; the global and multi-common master effect buttons share one page.
-    QPointer<CEditor> m_controllerAssign;
-    QPointer<CEditor> m_multiName;
-    QPointer<CEditor> m_microTuning;
-    QPointer<CEditor> m_multiEffect;
-    QPointer<CEditor> m_masterFXEQ;
-    QPointer<CEditor> m_current;
 };
 
 class TreePart : public CPageTree
@@ -293,29 +235,6 @@ private:
     int m_waveMarker = -1;
 };
 
-class TreeADzNet : public CPageTree
-{
-    Q_OBJECT
-
-public:
-    // The effect block of the audio-input effect page (0 insertion A .. 3 reverb).
-    struct KeepState
-    {
-        std::int32_t effectSelect = 0;
-    };
-    static_assert(sizeof(KeepState) == 4);
-
-    TreeADzNet(QWidget* parent, MainEditorIEditorExtensions* window);
-
-    void saveState(KeepState& state) const { state = m_state; }
-    void loadState(const KeepState& state);
-
-    int part() const { return m_part; }
-
-public slots:
-    void setPart(int part) { m_part = part; }
-
-private:
-    KeepState m_state;
-    int m_part = -1;
-};
+// The two trees built on their own forms.
+#include "panels/TreeADzNet.h"
+#include "panels/TreeMultiCommon.h"

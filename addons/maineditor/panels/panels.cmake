@@ -2,7 +2,8 @@
 # library, relative to addons/maineditor/. The form is compiled by uic into this folder's build directory (on
 # every target's include path, see pages.cmake); the files that include it are left to that rule, not to
 # AUTOUIC.
-qt_wrap_ui(maineditor_panel_ui panels/forms/Keyboard.ui panels/forms/TreeAndInfo.ui)
+qt_wrap_ui(maineditor_panel_ui panels/forms/Keyboard.ui panels/forms/TreeAndInfo.ui panels/forms/TreeMultiCommon.ui
+           panels/forms/TreeADzNet.ui)
 set(MAINEDITOR_PANEL_SOURCES
   ${maineditor_panel_ui}
   panels/forms/Keyboard.ui
@@ -10,14 +11,23 @@ set(MAINEDITOR_PANEL_SOURCES
   panels/Keyboard.h
   # The centre panel and its page trees.
   panels/forms/TreeAndInfo.ui
+  panels/forms/TreeADzNet.ui
+  panels/forms/TreeMultiCommon.ui
   panels/PageClipboard.cpp
   panels/PageClipboard.h
   panels/TreeAndInfo.cpp
+  panels/TreeADzNet.cpp
+  panels/TreeADzNet.h
   panels/TreeAndInfo.h
   panels/TreeLayout.h
+  panels/TreeLink.cpp
+  panels/TreeLink.h
   panels/TreeMultiCommon.cpp
+  panels/TreeMultiCommon.h
   panels/TreePart.cpp
   panels/Trees.cpp
   panels/Trees.h)
 set_source_files_properties(panels/Keyboard.cpp panels/Keyboard.h PROPERTIES SKIP_AUTOUIC ON)
 set_source_files_properties(panels/TreeAndInfo.cpp panels/TreeAndInfo.h PROPERTIES SKIP_AUTOUIC ON)
+set_source_files_properties(panels/Trees.cpp panels/Trees.h panels/TreeMultiCommon.cpp panels/TreeMultiCommon.h
+                            panels/TreeADzNet.cpp panels/TreeADzNet.h PROPERTIES SKIP_AUTOUIC ON)

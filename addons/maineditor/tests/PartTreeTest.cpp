@@ -256,7 +256,7 @@ TEST_F(PartTreeTest, MultiCommonInVoiceModeOffersTheGlobalGroupOnly)
     EXPECT_FALSE(multi->button(TreeMultiCommon::ButtonGlobalMasterFXEQ)->isHidden());
     for (auto b : {TreeMultiCommon::ButtonMultiEffect, TreeMultiCommon::ButtonMultiMasterFXEQ,
                    TreeMultiCommon::ButtonMultiName})
-        EXPECT_TRUE(multi->button(b)->isHidden()) << b;
+        EXPECT_FALSE(multi->button(b)->isVisibleTo(multi)) << b;
     TreeMultiCommon::KeepState out;
     multi->saveState(out);
     EXPECT_EQ(out.group, 0);

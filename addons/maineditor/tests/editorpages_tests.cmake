@@ -39,6 +39,7 @@ set(MAINEDITOR_EDITORPAGE_TEST_SOURCES
   # The centre panel and its page trees.
   CentrePanelTest.cpp
   PartTreeTest.cpp
+  MultiCommonTreeTest.cpp
   PageClipboardTest.cpp)
 
 tarnlow_test_sources(maineditor_tests ${MAINEDITOR_EDITORPAGE_TEST_SOURCES})
