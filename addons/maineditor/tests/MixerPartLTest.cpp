@@ -1,26 +1,21 @@
 // The large multi mixer and its part strips in the main window on the product memory API offline: the two
 // forms row by row, the start state and the two layouts, selection and the mixing compare with its twins,
 // note lamps, solo, library markers, the strips' voice display, output-dependent sends, voice type and
-// insertion connection, and the voice drop.
+// insertion connection (the voice drop on the part strips is checked in MixerPartFamilyTest.cpp).
 #include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QLabel>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPixmap>
 
-#include <cstring>
 #include <deque>
 #include <memory>
 
 #include "MainEditorTestSupport.h"
 #include "MixerFormTable.h"
 #include "PagesTestSupport.h"
-#include "library/VoiceRecord.h"
 #include "maineditor/EventFilters.h"
 #include "maineditor/InfoArea.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
@@ -67,38 +62,6 @@ IMemAPI::TSingleBaseAddress resolve(R7QIMemAPI& api, const char* named)
     address.param = notifier->param;
     address.channel = notifier->channel;
     return address;
-}
-
-// A voice drag record as the voice library writes it: window id, whole-bank flag byte, count, then count
-// entries of the bank and number with the one-letter name "V" and no voice data (empty slots); cut to size
-// bytes when size is given.
-QByteArray voiceRecord(quint64 windowId, quint8 flag, qint32 count, qint32 first, qint32 second,
-                       int size = -1)
-{
-    QByteArray record(24, '\0');
-    std::memcpy(record.data(), &windowId, sizeof windowId);
-    record[8] = static_cast<char>(flag);
-    std::memcpy(record.data() + 16, &count, sizeof count);
-    for (qint32 i = 0; i < count; ++i)
-    {
-        QByteArray entry(18, '\0');
-        const qint32 nameLength = 2;
-        std::memcpy(entry.data(), &first, sizeof first);
-        std::memcpy(entry.data() + 4, &second, sizeof second);
-        std::memcpy(entry.data() + 8, &nameLength, sizeof nameLength);
-        entry[16] = 'V';
-        record.append(entry);
-    }
-    if (size >= 0)
-        record.resize(size);
-    return record;
-}
-
-std::unique_ptr<QMimeData> voiceMime(const QByteArray& record)
-{
-    auto mime = std::make_unique<QMimeData>();
-    mime->setData(QStringLiteral("application/x-korvel-vst_tarnlow-voice"), record);
-    return mime;
 }
 
 // --- The form conformance tables --------------------------------------------------------------------------
@@ -1015,101 +978,6 @@ TEST_F(MixerPartLTest, AStripWithoutMemoryApiShowsPlaceholders)
     EXPECT_EQ(strip->labelBank->text(), QStringLiteral("---"));
     EXPECT_EQ(strip->labelVoiceName->text(), QStringLiteral("---"));
     EXPECT_EQ(infoText(strip->labelVoiceLibrary), QStringLiteral("Part5\n  \n   : \n  ---\nCtrl+L"));
-}
-
-// --- Voice drop -----------------------------------------------------------------------------------------
-
-class VoiceDropLTest : public MixerPartLTest
-{
-protected:
-    quint64 ownId() const { return VoiceRecord::windowToken(window.get()); }
-
-    bool enter(const QByteArray& record)
-    {
-        auto mime = voiceMime(record);
-        QDragEnterEvent event(QPoint(100, 10), Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton,
-                              Qt::NoModifier);
-        event.setAccepted(false);
-        QCoreApplication::sendEvent(mixer->strip(4), &event);
-        return event.isAccepted() && event.dropAction() == Qt::CopyAction;
-    }
-    bool drop(const QByteArray& record)
-    {
-        auto mime = voiceMime(record);
-        QDropEvent event(QPointF(100, 10), Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton,
-                         Qt::NoModifier);
-        event.setAccepted(false);
-        QCoreApplication::sendEvent(mixer->strip(4), &event);
-        return event.isAccepted() && event.dropAction() == Qt::CopyAction;
-    }
-    bool highlightShown() const { return !mixer->strip(4)->dropHighlight()->isHidden(); }
-};
-
-TEST_F(VoiceDropLTest, ForeignShortOrMalformedRecordsAreRefusedWithoutHighlight)
-{
-    struct Case
-    {
-        const char* name;
-        QByteArray record;
-    };
-    const Case cases[] = {
-        {"another editor window", voiceRecord(ownId() + 1, 0, 1, 3, 7)},
-        {"flag byte set", voiceRecord(ownId(), 1, 1, 3, 7)},
-        {"two voices", voiceRecord(ownId(), 0, 2, 3, 7)},
-        {"31 bytes", voiceRecord(ownId(), 0, 1, 3, 7, 31)},
-        {"17 bytes", voiceRecord(ownId(), 0, 1, 3, 7, 17)},
-        {"empty", QByteArray()},
-    };
-    for (const Case& c : cases)
-    {
-        EXPECT_FALSE(enter(c.record)) << c.name;
-        EXPECT_FALSE(highlightShown()) << c.name;
-        EXPECT_FALSE(drop(c.record)) << c.name;
-    }
-}
-
-TEST_F(VoiceDropLTest, AnAcceptedDropOnStrip4ChangesPart4sVoiceAndEveryDropHidesTheHighlight)
-{
-    window->selectMultiPart(0, true);
-    window->voiceLibrary();
-    settle();
-    LibraryVoice* library = window->getVoiceLibrary();
-    ASSERT_NE(library, nullptr);
-
-    const QByteArray record = voiceRecord(ownId(), 0, 1, 9, 101);
-    EXPECT_TRUE(enter(record));
-    EXPECT_TRUE(highlightShown());
-    // The frame lies on the border of the voice-name area (71, 10, 260, 11).
-    const QImage image = mixer->strip(4)->dropHighlight()->pixmap().toImage();
-    EXPECT_EQ(image.size(), QSize(801, 27));
-    EXPECT_EQ(image.pixelColor(71, 10), QColor(255, 255, 255));
-    EXPECT_EQ(image.pixelColor(330, 20), QColor(255, 255, 255));
-    EXPECT_EQ(image.pixelColor(331, 15).alpha(), 0);
-    EXPECT_EQ(image.pixelColor(200, 15).alpha(), 0);
-
-    EXPECT_TRUE(drop(record));
-    EXPECT_FALSE(highlightShown());
-    EXPECT_EQ(window->getSelectedPart(), 4);
-    // The open library auditions the dropped voice (bank 9 selects 63/9) on part 4.
-    EXPECT_EQ(library->part, 4);
-    EXPECT_EQ(api->MAPI_getIndParam(48, 1, 4, false, nullptr), 63);
-    EXPECT_EQ(api->MAPI_getIndParam(48, 2, 4, false, nullptr), 9);
-    EXPECT_EQ(api->MAPI_getIndParam(48, 3, 4, false, nullptr), 101);
-
-    ASSERT_TRUE(enter(record));
-    EXPECT_FALSE(drop(voiceRecord(ownId(), 0, 2, 9, 101)));
-    EXPECT_FALSE(highlightShown()) << "a refused drop";
-}
-
-TEST_F(VoiceDropLTest, AStripWithoutMemoryApiTakesNoDrop)
-{
-    MixerPartL fresh(nullptr, window.get());
-    auto mime = voiceMime(voiceRecord(ownId(), 0, 1, 9, 101));
-    QDragEnterEvent event(QPoint(100, 10), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-    event.setAccepted(false);
-    QCoreApplication::sendEvent(fresh.strip(4), &event);
-    EXPECT_FALSE(event.isAccepted());
-    EXPECT_TRUE(fresh.strip(4)->dropHighlight()->isHidden());
 }
 
 } // namespace MixerPartLTest
