@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "MainEditorTestSupport.h"
+#include "MixerTestSupport.h"
 #include "PagesTestSupport.h"
 #include "library/VoiceRecord.h"
 #include "maineditor/EventFilters.h"
@@ -23,8 +24,6 @@
 #include "mixer/MixerPartL.h"
 #include "mixer/MixerPartLBar.h"
 #include "mixer/MixerPartS.h"
-#include "platform/appserver/AppServer.h"
-#include "r7q/R7QQObject.h"
 #include "standins/Libraries.h"
 
 namespace MixerPartFamilyTest
@@ -37,7 +36,7 @@ using PagesTestSupport::settle;
 struct SmallPart
 {
     using Mixer = MixerPartS;
-    static Mixer* of(MainEditorIEditorExtensions& window) { return window.partMixerS(); }
+    static constexpr auto kOf = &MainEditorIEditorExtensions::partMixerS;
     static QRect nameArea() { return QRect(71, 10, 95, 11); }
     static QPoint inside() { return QPoint(100, 15); }
 };
@@ -45,7 +44,7 @@ struct SmallPart
 struct LargePart
 {
     using Mixer = MixerPartL;
-    static Mixer* of(MainEditorIEditorExtensions& window) { return window.partMixerL(); }
+    static constexpr auto kOf = &MainEditorIEditorExtensions::partMixerL;
     static QRect nameArea() { return QRect(71, 10, 260, 11); }
     static QPoint inside() { return QPoint(200, 15); }
 };
@@ -82,30 +81,11 @@ std::unique_ptr<QMimeData> voiceMime(const QByteArray& record)
     return mime;
 }
 
-template <typename Size> class VoiceDropTest : public ::testing::Test
+template <typename Size>
+class VoiceDropTest : public MixerTestSupport::SpyWindowTest<typename Size::Mixer, Size::kOf>
 {
 protected:
-    void SetUp() override
-    {
-        server = CAppServer::Instance();
-        api = new PagesTestSupport::SpyMemAPI();
-        if (R7QQObject* editor = api->editorObject())
-            editor->setShowDialogs(false);
-        window.reset(new MainEditorIEditorExtensions(false, nullptr, &services, nullptr, nullptr, {}));
-        window->EX_postInitialize(api);
-        settle();
-        mixer = Size::of(*window);
-    }
-    void TearDown() override
-    {
-        CEventFilter::setMenuRunner(nullptr);
-        window.reset();
-        api->Release();
-        settle();
-        server->release();
-    }
-
-    quint64 ownId() const { return VoiceRecord::windowToken(window.get()); }
+    quint64 ownId() const { return VoiceRecord::windowToken(this->window.get()); }
 
     // Sends a drag enter with the record to strip 4; answers whether it was taken.
     bool enter(const QByteArray& record)
@@ -114,7 +94,7 @@ protected:
         QDragEnterEvent event(QPoint(100, 10), Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton,
                               Qt::NoModifier);
         event.setAccepted(false);
-        QCoreApplication::sendEvent(mixer->strip(4), &event);
+        QCoreApplication::sendEvent(this->mixer->strip(4), &event);
         return event.isAccepted() && event.dropAction() == Qt::CopyAction;
     }
     bool drop(const QByteArray& record)
@@ -123,16 +103,10 @@ protected:
         QDropEvent event(QPointF(100, 10), Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton,
                          Qt::NoModifier);
         event.setAccepted(false);
-        QCoreApplication::sendEvent(mixer->strip(4), &event);
+        QCoreApplication::sendEvent(this->mixer->strip(4), &event);
         return event.isAccepted() && event.dropAction() == Qt::CopyAction;
     }
-    bool highlightShown() const { return !mixer->strip(4)->dropHighlight()->isHidden(); }
-
-    CAppServer* server = nullptr;
-    PagesTestSupport::SpyMemAPI* api = nullptr;
-    MainEditorTesting::RecordingServices services;
-    std::unique_ptr<MainEditorIEditorExtensions> window;
-    typename Size::Mixer* mixer = nullptr;
+    bool highlightShown() const { return !this->mixer->strip(4)->dropHighlight()->isHidden(); }
 };
 
 using Sizes = ::testing::Types<SmallPart, LargePart>;

@@ -367,37 +367,16 @@ std::vector<Row> stripRows()
 
 // --- Fixture ----------------------------------------------------------------------------------------------
 
-class MixerPartLTest : public ::testing::Test
+class MixerPartLTest
+    : public MixerTestSupport::SpyWindowTest<MixerPartL, &MainEditorIEditorExtensions::partMixerL>
 {
 protected:
-    void SetUp() override
-    {
-        server = CAppServer::Instance();
-        api = new PagesTestSupport::SpyMemAPI();
-        if (R7QQObject* editor = api->editorObject())
-            editor->setShowDialogs(false);
-        window.reset(new MainEditorIEditorExtensions(false, nullptr, &services, nullptr, nullptr, {}));
-        window->EX_postInitialize(api);
-        settle();
-        mixer = window->partMixerL();
-    }
-    void TearDown() override
-    {
-        CEventFilter::setMenuRunner(nullptr);
-        window.reset();
-        api->Release();
-        settle();
-        server->release();
-    }
-
     void showMixer()
     {
         window->show();
         settle();
         ASSERT_TRUE(mixer->isVisible());
     }
-
-    QString infoText(TMemProxy* proxy) const { return window->getInfoArea()->infoMessageFor(proxy); }
 
     // The eight right-hand controls of a strip, sends first.
     static std::vector<QWidget*> rightHand(MixerPartLBar* strip)
@@ -439,12 +418,6 @@ protected:
                 return false;
         return true;
     }
-
-    CAppServer* server = nullptr;
-    PagesTestSupport::SpyMemAPI* api = nullptr;
-    MainEditorTesting::RecordingServices services;
-    std::unique_ptr<MainEditorIEditorExtensions> window;
-    MixerPartL* mixer = nullptr;
 };
 
 TEST_F(MixerPartLTest, TheMixerFormMatchesItsTableRowByRow)

@@ -74,29 +74,10 @@ private:
     QEvent::Type m_type;
 };
 
-class MixerPartSTest : public ::testing::Test
+class MixerPartSTest
+    : public MixerTestSupport::SpyWindowTest<MixerPartS, &MainEditorIEditorExtensions::partMixerS>
 {
 protected:
-    void SetUp() override
-    {
-        server = CAppServer::Instance();
-        api = new PagesTestSupport::SpyMemAPI();
-        if (R7QQObject* editor = api->editorObject())
-            editor->setShowDialogs(false);
-        window.reset(new MainEditorIEditorExtensions(false, nullptr, &services, nullptr, nullptr, {}));
-        window->EX_postInitialize(api);
-        settle();
-        mixer = window->partMixerS();
-    }
-    void TearDown() override
-    {
-        CEventFilter::setMenuRunner(nullptr);
-        window.reset();
-        api->Release();
-        settle();
-        server->release();
-    }
-
     // The part-edit layout, where the small mixer shows.
     void showMixer()
     {
@@ -106,18 +87,10 @@ protected:
         ASSERT_TRUE(mixer->isVisible());
     }
 
-    QString infoText(TMemProxy* proxy) const { return window->getInfoArea()->infoMessageFor(proxy); }
-
     bool highlighted(int part) const
     {
         return !mixer->strip(part)->selectS->isHidden() || !mixer->strip(part)->selectOP->isHidden();
     }
-
-    CAppServer* server = nullptr;
-    PagesTestSupport::SpyMemAPI* api = nullptr;
-    MainEditorTesting::RecordingServices services;
-    std::unique_ptr<MainEditorIEditorExtensions> window;
-    MixerPartS* mixer = nullptr;
 };
 
 TEST_F(MixerPartSTest, TheFormHasThePartsGeometryFontsAndAddresses)

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "MainEditorTestSupport.h"
+#include "MixerTestSupport.h"
 #include "PagesTestSupport.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
 #include "memapi/Notifiers.h"
@@ -25,9 +26,11 @@
 namespace MixerVoiceFamilyTest
 {
 
-using MainEditorTesting::makeWindow;
-using MainEditorTesting::ManualClock;
-using MainEditorTesting::RecordingServices;
+using MixerTestSupport::clickTarget;
+using MixerTestSupport::KeyProbe;
+using MixerTestSupport::near;
+using MixerTestSupport::resolve;
+
 using MainEditorTesting::setParam;
 using PagesTestSupport::settle;
 
@@ -63,76 +66,9 @@ struct LargeVoice
     static QWidget* voiceControl(Mixer& mixer) { return mixer.dialEQLowGain; }
 };
 
-// The numbers behind a named address of part 0.
-IMemAPI::TSingleBaseAddress resolve(R7QIMemAPI& api, const char* named)
+// Both sizes share the fixture; the size comes in through TypeParam.
+template <typename Size> class MixerVoiceFamilyTest : public MixerTestSupport::MadeWindowTest<true>
 {
-    QObject owner;
-    CSimpleNotifier* notifier = CSimpleNotifier::Create(api, &owner, QString::fromLatin1(named), 0, nullptr);
-    IMemAPI::TSingleBaseAddress address;
-    address.element = notifier->element;
-    address.param = notifier->param;
-    address.channel = notifier->channel;
-    return address;
-}
-
-// Sees the key presses that reach a widget past the filters installed after it (filters run newest first):
-// installed before the window's input block, it sees nothing while the block stands.
-class KeyProbe : public QObject
-{
-public:
-    explicit KeyProbe(QWidget* widget) : target(widget) { widget->installEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress)
-            ++seen;
-        return false;
-    }
-    // Sends one key press; true when it got past the filters.
-    bool reaches()
-    {
-        const int before = seen;
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
-        QCoreApplication::sendEvent(target, &press);
-        return seen > before;
-    }
-    QWidget* target;
-    int seen = 0;
-};
-
-// Colours equal but for the rounding of a premultiplied pixmap.
-bool near(const QColor& expected, const QColor& actual)
-{
-    return std::abs(expected.red() - actual.red()) <= 2 && std::abs(expected.green() - actual.green()) <= 2 &&
-           std::abs(expected.blue() - actual.blue()) <= 2 && expected.alpha() == actual.alpha();
-}
-
-// The widget a click on the middle of a widget reaches.
-QWidget* clickTarget(QWidget& mixer, QWidget* widget)
-{
-    return mixer.childAt(widget->mapTo(&mixer, widget->rect().center()));
-}
-
-template <typename Size> class MixerVoiceFamilyTest : public ::testing::Test
-{
-protected:
-    using Mixer = typename Size::Mixer;
-
-    void SetUp() override
-    {
-        setParam(16, 1, 0, 0);
-        window.reset(makeWindow(&services, &clock));
-    }
-    void TearDown() override
-    {
-        // Back to multi mode for the next test (the program's memory API is shared).
-        setParam(220, 1, 0, 5);
-        window.reset();
-        settle();
-    }
-
-    RecordingServices services;
-    ManualClock clock;
-    std::unique_ptr<MainEditorIEditorExtensions> window;
 };
 
 using Sizes = ::testing::Types<SmallVoice, LargeVoice>;

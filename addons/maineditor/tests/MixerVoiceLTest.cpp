@@ -11,6 +11,7 @@
 
 #include "MainEditorTestSupport.h"
 #include "MixerFormTable.h"
+#include "MixerTestSupport.h"
 #include "PagesTestSupport.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
 #include "memapi/Notifiers.h"
@@ -27,9 +28,8 @@
 namespace MixerVoiceLTest
 {
 
-using MainEditorTesting::makeWindow;
-using MainEditorTesting::ManualClock;
-using MainEditorTesting::RecordingServices;
+using MixerTestSupport::resolve;
+
 using MainEditorTesting::setParam;
 using MixerFormTable::Image;
 using MixerFormTable::Row;
@@ -267,36 +267,8 @@ void PrintTo(const Looks& looks, std::ostream* out)
          << looks.selectVoiceL << ", selectVoiceM " << looks.selectVoiceM;
 }
 
-IMemAPI::TSingleBaseAddress resolve(R7QIMemAPI& api, const char* named)
+class MixerVoiceLTest : public MixerTestSupport::MadeWindowTest<true>
 {
-    QObject owner;
-    CSimpleNotifier* notifier = CSimpleNotifier::Create(api, &owner, QString::fromLatin1(named), 0, nullptr);
-    IMemAPI::TSingleBaseAddress address;
-    address.element = notifier->element;
-    address.param = notifier->param;
-    address.channel = notifier->channel;
-    return address;
-}
-
-class MixerVoiceLTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        setParam(16, 1, 0, 0);
-        window.reset(makeWindow(&services, &clock));
-    }
-    void TearDown() override
-    {
-        // Back to multi mode for the next test (the program's memory API is shared).
-        setParam(220, 1, 0, 5);
-        window.reset();
-        settle();
-    }
-
-    RecordingServices services;
-    ManualClock clock;
-    std::unique_ptr<MainEditorIEditorExtensions> window;
 };
 
 TEST_F(MixerVoiceLTest, TheFormMatchesItsTableAndEveryImageIsASkinOfItsSize)

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "MainEditorTestSupport.h"
+#include "MixerTestSupport.h"
 #include "PagesTestSupport.h"
 #include "maineditor/EventFilters.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
@@ -27,23 +28,11 @@
 namespace MixerVoiceSTest
 {
 
-using MainEditorTesting::makeWindow;
-using MainEditorTesting::ManualClock;
-using MainEditorTesting::RecordingServices;
+using MixerTestSupport::PaintCounter;
+using MixerTestSupport::resolve;
+
 using MainEditorTesting::setParam;
 using PagesTestSupport::settle;
-
-// The numbers behind a named address of part 0.
-IMemAPI::TSingleBaseAddress resolve(R7QIMemAPI& api, const char* named)
-{
-    QObject owner;
-    CSimpleNotifier* notifier = CSimpleNotifier::Create(api, &owner, QString::fromLatin1(named), 0, nullptr);
-    IMemAPI::TSingleBaseAddress address;
-    address.element = notifier->element;
-    address.param = notifier->param;
-    address.channel = notifier->channel;
-    return address;
-}
 
 // The rectangle of a form object in its parent, whether it is a widget or a windowless element.
 QRect geometryOf(const QObject* form, const char* name)
@@ -55,20 +44,6 @@ QRect geometryOf(const QObject* form, const char* name)
         return element->geometry();
     return QRect();
 }
-
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-    int paints = 0;
-};
 
 // The five bars and backgrounds that the layouts and the selection switch, shown (true) or hidden.
 struct Looks
@@ -91,25 +66,8 @@ void PrintTo(const Looks& looks, std::ostream* out)
          << ", selectVoiceOP " << looks.selectVoiceOP << ", selectVoiceS " << looks.selectVoiceS;
 }
 
-class MixerVoiceSTest : public ::testing::Test
+class MixerVoiceSTest : public MixerTestSupport::MadeWindowTest<true>
 {
-protected:
-    void SetUp() override
-    {
-        setParam(16, 1, 0, 0);
-        window.reset(makeWindow(&services, &clock));
-    }
-    void TearDown() override
-    {
-        // Back to multi mode for the next test (the program's memory API is shared).
-        setParam(220, 1, 0, 5);
-        window.reset();
-        settle();
-    }
-
-    RecordingServices services;
-    ManualClock clock;
-    std::unique_ptr<MainEditorIEditorExtensions> window;
 };
 
 TEST_F(MixerVoiceSTest, TheFormHasThePartsGeometryAddressesAndFontAndStartsNarrowWithNoRowSelected)

@@ -20,7 +20,8 @@ endif()
 list(APPEND MAINEDITOR_MIXER_TEST_SOURCES
   MixerFormTable.cpp
   MixerFormTable.h
-  MixerFormTableTest.cpp)
+  MixerFormTableTest.cpp
+  MixerTestSupport.h)
 # The large audio-input mixer and the large voice mixer.
 list(APPEND MAINEDITOR_MIXER_TEST_SOURCES
   MixerADzNetLTest.cpp
