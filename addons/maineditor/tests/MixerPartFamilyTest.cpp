@@ -1,6 +1,7 @@
-// The voice drop on the part strips of both multi mixers, run for the small and the large one, in the main
-// window on the product memory API offline: which drag records a strip takes, what an accepted drop changes,
-// and the highlight that frames the strip's voice-name area while a voice is dragged over it.
+// What both multi mixers do alike, run for the small and the large one, in the main window on the product
+// memory API offline: the part calls before binding and outside the sixteen parts, solo, the edit marks, and
+// the voice drop on the part strips (which drag records a strip takes, what an accepted drop changes, and the
+// highlight that frames the strip's voice-name area while a voice is dragged over it).
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -24,7 +25,9 @@
 #include "mixer/MixerPartL.h"
 #include "mixer/MixerPartLBar.h"
 #include "mixer/MixerPartS.h"
+#include "mixer/MixerPartSelect.h"
 #include "standins/Libraries.h"
+#include "widgets/OnOffButton.h"
 
 namespace MixerPartFamilyTest
 {
@@ -81,6 +84,96 @@ std::unique_ptr<QMimeData> voiceMime(const QByteArray& record)
     return mime;
 }
 
+// The solo table: current part (1) and solo switch (2) of element 16.
+constexpr short kSoloTable = 16;
+constexpr short kSoloPart = 1;
+constexpr short kSoloSwitch = 2;
+
+template <typename Size>
+class MixerPartFamilyTest : public MixerTestSupport::SpyWindowTest<typename Size::Mixer, Size::kOf>
+{
+};
+
+using Sizes = ::testing::Types<SmallPart, LargePart>;
+TYPED_TEST_SUITE(MixerPartFamilyTest, Sizes);
+
+TYPED_TEST(MixerPartFamilyTest, NotesAndEditMarksBeforeInitializeLeaveTheButtonsDark)
+{
+    typename TypeParam::Mixer fresh(nullptr, this->window.get());
+    fresh.updateNoteOn(3, true);
+    fresh.updateVoiceEditFlag(3, true);
+    EXPECT_FALSE(fresh.partSelect(3)->noteState());
+    EXPECT_FALSE(fresh.partSelect(3)->editFlag());
+    fresh.updateNoteOn(3, false);
+    fresh.updateVoiceEditFlag(3, true);
+    EXPECT_FALSE(fresh.partSelect(3)->noteState());
+    EXPECT_FALSE(fresh.partSelect(3)->noteOffTimerActive());
+    EXPECT_FALSE(fresh.partSelect(3)->editFlag());
+}
+
+TYPED_TEST(MixerPartFamilyTest, PartsOutsideTheSixteenAreIgnoredByEveryPartCall)
+{
+    auto* mixer = this->mixer;
+    for (int part : {16, -1, 1000})
+    {
+        mixer->updateNoteOn(part, true);
+        mixer->noteStatusClear(part);
+        mixer->voiceLibraryOpen(part, true);
+        mixer->updateVoiceEditFlag(part, true);
+    }
+    for (int part = 0; part < 16; ++part)
+    {
+        EXPECT_FALSE(mixer->partSelect(part)->noteState()) << part;
+        EXPECT_TRUE(mixer->strip(part)->openVoiceLibrary->isHidden()) << part;
+    }
+}
+
+TYPED_TEST(MixerPartFamilyTest, SoloShowsOnlyTheSoloPartWhileTheSwitchIsOn)
+{
+    auto* mixer = this->mixer;
+    this->api->write(kSoloTable, kSoloPart, 0, 2);
+    this->api->write(kSoloTable, kSoloSwitch, 0, 0);
+    settle();
+    for (int part = 0; part < 16; ++part)
+    {
+        EXPECT_FALSE(mixer->strip(part)->buttonSolo->isChecked()) << part;
+        EXPECT_EQ(this->infoText(mixer->strip(part)->buttonSolo),
+                  QStringLiteral("Part%1\nSolo Switch\n  off").arg(part + 1))
+            << part;
+    }
+
+    this->api->write(kSoloTable, kSoloSwitch, 0, 1);
+    settle();
+    for (int part = 0; part < 16; ++part)
+        EXPECT_EQ(mixer->strip(part)->buttonSolo->isChecked(), part == 2) << part;
+    EXPECT_EQ(this->infoText(mixer->strip(2)->buttonSolo), QStringLiteral("Part3\nSolo Switch\n  on"));
+    EXPECT_EQ(this->infoText(mixer->strip(3)->buttonSolo), QStringLiteral("Part4\nSolo Switch\n  off"));
+}
+
+TYPED_TEST(MixerPartFamilyTest, EditMarksFollowTheWholeDataAndEachPartsVoiceFlag)
+{
+    constexpr short kEditFlag = 219;
+    constexpr short kAll = 1;
+    constexpr short kVoice = 4;
+    auto* mixer = this->mixer;
+    this->api->write(kEditFlag, kAll, 0, 1);
+    settle();
+    EXPECT_TRUE(mixer->commonSelect()->editFlag());
+    EXPECT_TRUE(mixer->commonTwin()->editFlag());
+    this->api->write(kEditFlag, kAll, 0, 0);
+    settle();
+    EXPECT_FALSE(mixer->commonSelect()->editFlag());
+
+    this->api->write(kEditFlag, kVoice, 3, 1);
+    settle();
+    EXPECT_TRUE(mixer->partSelect(3)->editFlag());
+    EXPECT_FALSE(mixer->partSelect(2)->editFlag());
+    EXPECT_FALSE(mixer->partTwin(3)->editFlag()) << "the twins carry no voice mark";
+    this->api->write(kEditFlag, kVoice, 3, 0);
+    settle();
+    EXPECT_FALSE(mixer->partSelect(3)->editFlag());
+}
+
 template <typename Size>
 class VoiceDropTest : public MixerTestSupport::SpyWindowTest<typename Size::Mixer, Size::kOf>
 {
@@ -109,7 +202,6 @@ protected:
     bool highlightShown() const { return !this->mixer->strip(4)->dropHighlight()->isHidden(); }
 };
 
-using Sizes = ::testing::Types<SmallPart, LargePart>;
 TYPED_TEST_SUITE(VoiceDropTest, Sizes);
 
 TYPED_TEST(VoiceDropTest, ForeignShortOrMalformedRecordsAreRefusedWithoutHighlight)

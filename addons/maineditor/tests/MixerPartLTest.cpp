@@ -597,31 +597,6 @@ TEST_F(MixerPartLTest, NoteLampsGoToTheTwinDuringTheMixingCompareAndClearingClea
     EXPECT_FALSE(mixer->partTwin(3)->noteState());
 }
 
-TEST_F(MixerPartLTest, BeforeInitializeNotesAndEditMarksDoNothing)
-{
-    MixerPartL fresh(nullptr, window.get());
-    fresh.updateNoteOn(3, true);
-    fresh.updateVoiceEditFlag(3, true);
-    EXPECT_FALSE(fresh.partSelect(3)->noteState());
-    EXPECT_FALSE(fresh.partSelect(3)->editFlag());
-}
-
-TEST_F(MixerPartLTest, PartsOutsideTheSixteenAreIgnoredByEveryPartCall)
-{
-    for (int part : {16, -1, 1000})
-    {
-        mixer->updateNoteOn(part, true);
-        mixer->noteStatusClear(part);
-        mixer->voiceLibraryOpen(part, true);
-        mixer->updateVoiceEditFlag(part, true);
-    }
-    for (int part = 0; part < 16; ++part)
-    {
-        EXPECT_FALSE(mixer->partSelect(part)->noteState()) << part;
-        EXPECT_TRUE(mixer->strip(part)->openVoiceLibrary->isHidden()) << part;
-    }
-}
-
 TEST_F(MixerPartLTest, TheOnlineStateCoversTheMultiLibraryUnlessOnline)
 {
     struct Case
@@ -642,25 +617,6 @@ TEST_F(MixerPartLTest, TheOnlineStateCoversTheMultiLibraryUnlessOnline)
     EXPECT_FALSE(mixer->strip(7)->openVoiceLibrary->isHidden());
     mixer->voiceLibraryOpen(7, false);
     EXPECT_TRUE(mixer->strip(7)->openVoiceLibrary->isHidden());
-}
-
-TEST_F(MixerPartLTest, SoloShowsOnlyTheSoloPartWhileTheSwitchIsOn)
-{
-    api->write(kSoloTable, kSoloPart, 0, 2);
-    api->write(kSoloTable, kSoloSwitch, 0, 0);
-    settle();
-    for (int part = 0; part < 16; ++part)
-    {
-        EXPECT_FALSE(mixer->strip(part)->buttonSolo->isChecked()) << part;
-        EXPECT_EQ(infoText(mixer->strip(part)->buttonSolo),
-                  QStringLiteral("Part%1\nSolo Switch\n  off").arg(part + 1))
-            << part;
-    }
-    api->write(kSoloTable, kSoloSwitch, 0, 1);
-    settle();
-    for (int part = 0; part < 16; ++part)
-        EXPECT_EQ(mixer->strip(part)->buttonSolo->isChecked(), part == 2) << part;
-    EXPECT_EQ(infoText(mixer->strip(2)->buttonSolo), QStringLiteral("Part3\nSolo Switch\n  on"));
 }
 
 TEST_F(MixerPartLTest, AClickOnASoloButtonSolosThatPart)
@@ -694,26 +650,6 @@ TEST_F(MixerPartLTest, AClickJustAboveOrBelowAMuteButtonSelectsThePartAndLeavesI
     }
     EXPECT_EQ(mixer->childAt(43, 267), mixer->buttonsMute);
     EXPECT_EQ(mixer->childAt(43, 281), mixer->buttonsMute);
-}
-
-TEST_F(MixerPartLTest, EditMarksFollowTheWholeDataAndEachPartsVoiceFlag)
-{
-    constexpr short kEditFlag = 219;
-    constexpr short kAll = 1;
-    constexpr short kVoice = 4;
-    api->write(kEditFlag, kAll, 0, 1);
-    settle();
-    EXPECT_TRUE(mixer->commonSelect()->editFlag());
-    EXPECT_TRUE(mixer->commonTwin()->editFlag());
-    api->write(kEditFlag, kAll, 0, 0);
-    settle();
-    EXPECT_FALSE(mixer->commonSelect()->editFlag());
-
-    api->write(kEditFlag, kVoice, 3, 1);
-    settle();
-    EXPECT_TRUE(mixer->partSelect(3)->editFlag());
-    EXPECT_FALSE(mixer->partSelect(2)->editFlag());
-    EXPECT_FALSE(mixer->partTwin(3)->editFlag());
 }
 
 TEST_F(MixerPartLTest, TheMasterEffectPopupsCarryCategoriesAndTheReverbKeepsItsPlainList)

@@ -205,25 +205,6 @@ TEST_F(MixerPartSTest, AClickJustAboveOrBelowAMuteButtonSelectsThePartAndLeavesI
     EXPECT_EQ(mixer->childAt(43, 173), mixer->buttonsMute) << "and its last";
 }
 
-TEST_F(MixerPartSTest, SoloShowsOnlyTheSoloPartWhileTheSwitchIsOn)
-{
-    api->write(kSoloTable, kSoloPart, 0, 2);
-    api->write(kSoloTable, kSoloSwitch, 0, 0);
-    settle();
-    for (int part = 0; part < 16; ++part)
-    {
-        EXPECT_FALSE(mixer->strip(part)->buttonSolo->isChecked()) << part;
-        EXPECT_TRUE(infoText(mixer->strip(part)->buttonSolo).endsWith(QStringLiteral("off"))) << part;
-    }
-
-    api->write(kSoloTable, kSoloSwitch, 0, 1);
-    settle();
-    for (int part = 0; part < 16; ++part)
-        EXPECT_EQ(mixer->strip(part)->buttonSolo->isChecked(), part == 2) << part;
-    EXPECT_EQ(infoText(mixer->strip(2)->buttonSolo), QStringLiteral("Part3\nSolo Switch\n  on"));
-    EXPECT_EQ(infoText(mixer->strip(3)->buttonSolo), QStringLiteral("Part4\nSolo Switch\n  off"));
-}
-
 TEST_F(MixerPartSTest, AClickOnASoloButtonAsksTheWindowForThatPartsSolo)
 {
     showMixer();
@@ -274,33 +255,6 @@ TEST_F(MixerPartSTest, StretchSwapsTheSelectedAreasHighlightAndARepeatDoesNotRep
     EXPECT_FALSE(mixer->selectS->isHidden());
     for (int part = 0; part < 16; ++part)
         EXPECT_FALSE(highlighted(part)) << part;
-}
-
-TEST_F(MixerPartSTest, NotesAndEditMarksBeforeInitializeLeaveTheButtonsDark)
-{
-    MixerPartS fresh(nullptr, window.get());
-    fresh.updateNoteOn(3, true);
-    fresh.updateNoteOn(3, false);
-    fresh.updateVoiceEditFlag(3, true);
-    EXPECT_FALSE(fresh.partSelect(3)->noteState());
-    EXPECT_FALSE(fresh.partSelect(3)->noteOffTimerActive());
-    EXPECT_FALSE(fresh.partSelect(3)->editFlag());
-}
-
-TEST_F(MixerPartSTest, PartsOutsideTheSixteenAreIgnoredByEveryPartCall)
-{
-    for (int part : {16, -1, 1000})
-    {
-        mixer->updateNoteOn(part, true);
-        mixer->noteStatusClear(part);
-        mixer->voiceLibraryOpen(part, true);
-        mixer->updateVoiceEditFlag(part, true);
-    }
-    for (int part = 0; part < 16; ++part)
-    {
-        EXPECT_FALSE(mixer->partSelect(part)->noteState()) << part;
-        EXPECT_TRUE(mixer->strip(part)->openVoiceLibrary->isHidden()) << part;
-    }
 }
 
 TEST_F(MixerPartSTest, NoteLampsGoToTheTwinWhileTheMixingCompareShowsIt)
@@ -406,29 +360,6 @@ TEST_F(MixerPartSTest, UnderTheMixingMaskOnlyTheSelectButtonsAndTheBottomRowTake
     EXPECT_TRUE(mixer->compareMask()->isHidden());
     for (std::size_t i = 0; i < std::size(cases); ++i)
         EXPECT_TRUE(keysTaken(i)) << "after the voice compare: " << cases[i].name;
-}
-
-TEST_F(MixerPartSTest, EditMarksFollowTheWholeDataAndEachPartsVoiceFlag)
-{
-    constexpr short kEditFlag = 219;
-    constexpr short kAll = 1;
-    constexpr short kVoice = 4;
-    api->write(kEditFlag, kAll, 0, 1);
-    settle();
-    EXPECT_TRUE(mixer->commonSelect()->editFlag());
-    EXPECT_TRUE(mixer->commonTwin()->editFlag());
-    api->write(kEditFlag, kAll, 0, 0);
-    settle();
-    EXPECT_FALSE(mixer->commonSelect()->editFlag());
-
-    api->write(kEditFlag, kVoice, 3, 1);
-    settle();
-    EXPECT_TRUE(mixer->partSelect(3)->editFlag());
-    EXPECT_FALSE(mixer->partSelect(2)->editFlag());
-    EXPECT_FALSE(mixer->partTwin(3)->editFlag()) << "the twins carry no voice mark";
-    api->write(kEditFlag, kVoice, 3, 0);
-    settle();
-    EXPECT_FALSE(mixer->partSelect(3)->editFlag());
 }
 
 TEST_F(MixerPartSTest, FocusGoesToTheButtonThatIsOnOrToItsTwinInTheMixingCompare)
