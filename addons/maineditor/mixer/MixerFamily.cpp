@@ -9,6 +9,7 @@
 #include "library/VoiceRecord.h"
 #include "memapi/Notifiers.h"
 #include "r7q/R7QIMemAPI.h"
+#include "widgets/Express.h"
 
 IMixerFamily* mixerFamilyOf(QWidget* widget)
 {
@@ -17,6 +18,23 @@ IMixerFamily* mixerFamilyOf(QWidget* widget)
 
 namespace MixerFamily
 {
+
+bool LayoutPair::anyShown() const
+{
+    return !wide->isHidden() || !narrow->isHidden();
+}
+
+void LayoutPair::hideBoth() const
+{
+    wide->hide();
+    narrow->hide();
+}
+
+void LayoutPair::showFor(bool stretched) const
+{
+    other(stretched)->hide();
+    current(stretched)->show();
+}
 
 QFont familyFont()
 {
@@ -94,6 +112,21 @@ QString bankNameText(R7QIMemAPI* memApi, CSimpleNotifier* msb, CSimpleNotifier* 
     if (memApi->MAPI_getVoiceBankName(bank, &text) != 0)
         return QString();
     return text;
+}
+
+bool bankShortName(R7QIMemAPI* memApi, CSimpleNotifier* msb, CSimpleNotifier* lsb, QString* text)
+{
+    if (!memApi || !msb || !lsb)
+        return false;
+    unsigned int bank = 0;
+    if (memApi->MAPI_getVoiceBankFromMSBLSB(static_cast<unsigned int>(msb->getValue()),
+                                            static_cast<unsigned int>(lsb->getValue()), &bank) != 0)
+        return false;
+    QString shortName;
+    if (memApi->MAPI_getVoiceBankShortName(bank, &shortName) != 0)
+        return false;
+    *text = shortName;
+    return true;
 }
 
 bool displayString(R7QIMemAPI* memApi, CSimpleNotifier* notifier, int channel, QString* text)

@@ -21,6 +21,7 @@
 
 #include <optional>
 
+class CExpress;
 class CSimpleNotifier;
 class MainEditorIEditorExtensions;
 class QLabel;
@@ -135,6 +136,21 @@ inline QString selectImageLarge()
     return QStringLiteral(":/img/mixer/frul_nsw_mixr_select_l.png");
 }
 
+// The wide and the narrow copy of a background or highlight: the layout shows at most one of them.
+struct LayoutPair
+{
+    CExpress* wide = nullptr;
+    CExpress* narrow = nullptr;
+
+    // The copy of the layout (wide while stretched) and the other one.
+    CExpress* current(bool stretched) const { return stretched ? wide : narrow; }
+    CExpress* other(bool stretched) const { return stretched ? narrow : wide; }
+    bool anyShown() const;
+    void hideBoth() const;
+    // Hides the other copy, then shows the layout's.
+    void showFor(bool stretched) const;
+};
+
 // The font of every form's top widget ("Ferrule font 8", 6 pt, normal weight) and of the dials ("Ferrule font
 // 7 Bold", 5 pt).
 QFont familyFont();
@@ -168,6 +184,9 @@ QPixmap dropHighlightPixmap(const QSize& stripSize, const QRect& nameArea);
 QString categoryShortText(R7QIMemAPI* memApi, CSimpleNotifier* category);
 QString categoryLongText(R7QIMemAPI* memApi, CSimpleNotifier* category);
 QString bankNameText(R7QIMemAPI* memApi, CSimpleNotifier* msb, CSimpleNotifier* lsb);
+// The bank's short name when the two bank values name a bank and its short name can be read (true);
+// false, text untouched, otherwise.
+bool bankShortName(R7QIMemAPI* memApi, CSimpleNotifier* msb, CSimpleNotifier* lsb, QString* text);
 // The display string of the notifier's value for the channel; empty (and false) when the request fails.
 bool displayString(R7QIMemAPI* memApi, CSimpleNotifier* notifier, int channel, QString* text);
 

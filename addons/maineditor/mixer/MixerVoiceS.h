@@ -1,104 +1,15 @@
 #pragma once
-// MixerVoiceS: the narrow mixer of voice mode (805 x 522, shown 290 wide at first). Voice mode works on part
-// 0 alone, so the mixer has no strips: a multi-common row with the master level and its "G" select button,
-// and the voice-part row with the voice's category and name, pan and level, its "V" select button and the
-// voice library marker. It keeps the voice-library info text, draws the two compare masks and lights the "V"
-// button's note lamp.
-//
-// Made by the main editor window with itself as window, initialised once with the memory API, destroyed with
-// the window. The window is never owned; buttons, mask and notifiers are Qt children; the four context-menu
-// filters are not and the destructor deletes them. GUI thread only, except updateNoteOn and noteStatusClear,
-// which only read the memory API pointer set by initialize and hand the note to the "V" button (which may be
-// driven from any thread).
+// MixerVoiceS: the narrow mixer of voice mode (805 x 522, shown 290 wide at first): the rows every voice
+// mixer has (MixerVoiceBase.h), with the master level on the multi-common row and the voice's category and
+// name, pan and level on the voice-part row.
 
-#include <QFrame>
-#include <QString>
-
-#include "mixer/MixerFamily.h"
+#include "mixer/MixerVoiceBase.h"
 #include "ui_MixerVoiceS.h"
 
-class CMixerPartSelect;
-class CMixerRadioEventFilter;
-class CMultiBarEventFilter;
-class CSimpleNotifier;
-class CVoiceBarEventFilter;
-class MainEditorIEditorExtensions;
-class QLabel;
-class R7QIMemAPI;
-
-class MixerVoiceS : public QFrame, public Ui::MixerVoiceS, public IMixerFamily
+class MixerVoiceS : public MixerVoiceBase, public Ui::MixerVoiceS
 {
     Q_OBJECT
 
 public:
     MixerVoiceS(QWidget* parent, MainEditorIEditorExtensions* editor);
-    ~MixerVoiceS() override;
-
-    QWidget* mixerWidget() override { return this; }
-    // Binds the mixer's widgets to part 0, makes the seven notifiers and fills the edit marks and the voice
-    // display. Nothing for a null memory API.
-    void initialize(R7QIMemAPI* memApi) override;
-    // Reads category, bank, program number and voice name again.
-    void refresh() override;
-
-    // State for the main window and the tests.
-    R7QIMemAPI* memapi() const { return memAPI; }
-    CMixerPartSelect* commonSelectButton() const { return commonSelect; }
-    CMixerPartSelect* voiceSelectButton() const { return voiceSelect; }
-    QLabel* compareMaskLabel() const { return compareMask; }
-    bool isStretched() const override { return stretched; }
-    // The voice-library info text as last registered (empty before the first voice display update).
-    QString voiceLibraryInfo() const { return voiceInfoText; }
-
-    // The voice mixer has no part strips: the part forms of the family operations do nothing.
-    using IMixerFamily::noteStatusClear;
-    using IMixerFamily::updateNoteOn;
-    using IMixerFamily::voiceLibraryOpen;
-
-public slots:
-    void setMultiCommon() override;
-    void setVoicePart() override;
-    void multiCompareMode(bool on) override;
-    void voiceCompareMode(bool on) override;
-    void voiceLibraryOpen(bool open) override;
-    // Narrow (false) or wide (true); the current value changes nothing.
-    void stretch(bool stretched) override;
-    // A select button was pressed or clicked.
-    void partSelect();
-    void updateEditFlag();
-    void updateVoiceEditFlag();
-    void updateNoteOn(bool on) override;
-    void updateCategory();
-    void updateBank();
-    void updateProgramNumber();
-    void updateVoiceName();
-    void setFocusSelect() override;
-    void noteStatusClear() override;
-
-public:
-    void updateSelect();
-    void updateVoiceLibraryInfo();
-
-private:
-    MainEditorIEditorExtensions* editor = nullptr;
-    R7QIMemAPI* memAPI = nullptr;
-    bool stretched = false;
-    QString categoryName;
-    QString bankName;
-    QString programText;
-    CMixerPartSelect* commonSelect = nullptr;
-    CMixerPartSelect* voiceSelect = nullptr;
-    QLabel* compareMask = nullptr;
-    CSimpleNotifier* editFlagNotifier = nullptr;
-    CSimpleNotifier* voiceEditFlagNotifier = nullptr;
-    CSimpleNotifier* categoryNotifier = nullptr;
-    CSimpleNotifier* bankMsbNotifier = nullptr;
-    CSimpleNotifier* bankLsbNotifier = nullptr;
-    CSimpleNotifier* programNotifier = nullptr;
-    CSimpleNotifier* voiceNameNotifier = nullptr;
-    CVoiceBarEventFilter* voiceBarFilter = nullptr;
-    CMultiBarEventFilter* commonBarFilter = nullptr;
-    CMixerRadioEventFilter* voiceRadioFilter = nullptr;
-    CMixerRadioEventFilter* commonRadioFilter = nullptr;
-    QString voiceInfoText;
 };

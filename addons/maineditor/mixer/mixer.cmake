@@ -9,6 +9,10 @@ set(MAINEDITOR_MIXER_SOURCES
   ${maineditor_mixer_part_s_forms}
   mixer/MixerFamily.cpp
   mixer/MixerFamily.h
+  mixer/MixerPartBarBase.cpp
+  mixer/MixerPartBarBase.h
+  mixer/MixerPartBase.cpp
+  mixer/MixerPartBase.h
   mixer/MixerPartSelect.cpp
   mixer/MixerPartSelect.h
   mixer/MixerPartS.cpp
@@ -26,6 +30,12 @@ list(APPEND MAINEDITOR_MIXER_SOURCES
   mixer/forms/MixerADzNetS.ui
   mixer/forms/MixerADzNetSBar.ui
   mixer/forms/MixerVoiceS.ui
+  mixer/MixerADzNetBarBase.cpp
+  mixer/MixerADzNetBarBase.h
+  mixer/MixerADzNetRows.cpp
+  mixer/MixerADzNetRows.h
+  mixer/MixerVoiceBase.cpp
+  mixer/MixerVoiceBase.h
   mixer/MixerADzNetS.cpp
   mixer/MixerADzNetS.h
   mixer/MixerVoiceS.cpp

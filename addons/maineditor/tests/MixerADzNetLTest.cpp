@@ -16,6 +16,7 @@
 
 #include "MainEditorTestSupport.h"
 #include "MixerFormTable.h"
+#include "MixerTestSupport.h"
 #include "PagesTestSupport.h"
 #include "maineditor/EventFilters.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
@@ -32,9 +33,11 @@
 namespace MixerADzNetLTest
 {
 
-using MainEditorTesting::makeWindow;
-using MainEditorTesting::ManualClock;
-using MainEditorTesting::RecordingServices;
+using MixerTestSupport::KeyProbe;
+using MixerTestSupport::PaintCounter;
+using MixerTestSupport::resolve;
+using MixerTestSupport::showsImage;
+
 using MainEditorTesting::setParam;
 using MixerFormTable::Image;
 using MixerFormTable::Row;
@@ -270,78 +273,8 @@ void PrintTo(const Looks& looks, std::ostream* out)
          << ", strip selectM " << looks.stripSelectM;
 }
 
-bool showsImage(const CExpress* element, const char* path)
+class MixerADzNetLTest : public MixerTestSupport::MadeWindowTest<false>
 {
-    return element->backgroundPixmap().toImage().convertToFormat(QImage::Format_ARGB32) ==
-           QImage(QString::fromLatin1(path)).convertToFormat(QImage::Format_ARGB32);
-}
-
-// The numbers behind a named address.
-IMemAPI::TSingleBaseAddress resolve(R7QIMemAPI& api, const char* named, int channel = 0)
-{
-    QObject owner;
-    CSimpleNotifier* notifier =
-        CSimpleNotifier::Create(api, &owner, QString::fromLatin1(named), channel, nullptr);
-    IMemAPI::TSingleBaseAddress address;
-    address.element = notifier->element;
-    address.param = notifier->param;
-    address.channel = notifier->channel;
-    return address;
-}
-
-// Sees the key presses that reach a widget past the filters installed after it (filters run newest first).
-class KeyProbe : public QObject
-{
-public:
-    explicit KeyProbe(QWidget* widget) : target(widget) { widget->installEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress)
-            ++seen;
-        return false;
-    }
-    bool reaches()
-    {
-        const int before = seen;
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
-        QCoreApplication::sendEvent(target, &press);
-        return seen > before;
-    }
-    QWidget* target;
-    int seen = 0;
-};
-
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-    int paints = 0;
-};
-
-class MixerADzNetLTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        setParam(16, 1, 0, 0);
-        window.reset(makeWindow(&services, &clock));
-    }
-    void TearDown() override
-    {
-        window.reset();
-        settle();
-    }
-
-    RecordingServices services;
-    ManualClock clock;
-    std::unique_ptr<MainEditorIEditorExtensions> window;
 };
 
 TEST_F(MixerADzNetLTest, TheFormsMatchTheirTablesAndEveryImageIsASkinOfItsSize)

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "MainEditorTestSupport.h"
+#include "MixerTestSupport.h"
 #include "PagesTestSupport.h"
 #include "maineditor/EventFilters.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
@@ -29,10 +30,13 @@
 namespace MixerADzNetSTest
 {
 
-using MainEditorTesting::makeWindow;
-using MainEditorTesting::ManualClock;
+using MixerTestSupport::clickTarget;
+using MixerTestSupport::KeyProbe;
+using MixerTestSupport::near;
+using MixerTestSupport::PaintCounter;
+using MixerTestSupport::showsImage;
+
 using MainEditorTesting::param;
-using MainEditorTesting::RecordingServices;
 using MainEditorTesting::setParam;
 using PagesTestSupport::settle;
 
@@ -50,50 +54,6 @@ QRect geometryOf(const QObject* form, const char* name)
         return element->geometry();
     return QRect();
 }
-
-// Whether an element shows the skin image of a resource path.
-bool showsImage(const CExpress* element, const char* path)
-{
-    return element->backgroundPixmap().toImage().convertToFormat(QImage::Format_ARGB32) ==
-           QImage(QString::fromLatin1(path)).convertToFormat(QImage::Format_ARGB32);
-}
-
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-    int paints = 0;
-};
-
-// Sees the key presses that reach a widget past the filters installed after it (filters run newest first):
-// installed before the window's input block, it sees nothing while the block stands.
-class KeyProbe : public QObject
-{
-public:
-    explicit KeyProbe(QWidget* widget) : target(widget) { widget->installEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress)
-            ++seen;
-        return false;
-    }
-    bool reaches()
-    {
-        const int before = seen;
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
-        QCoreApplication::sendEvent(target, &press);
-        return seen > before;
-    }
-    QWidget* target;
-    int seen = 0;
-};
 
 // The backgrounds and highlights that layouts and selection switch, shown (true) or hidden.
 struct Looks
@@ -116,36 +76,8 @@ void PrintTo(const Looks& looks, std::ostream* out)
          << ", strip selectS " << looks.stripSelectS;
 }
 
-// Colours equal but for the rounding of a premultiplied pixmap.
-bool near(const QColor& expected, const QColor& actual)
+class MixerADzNetSTest : public MixerTestSupport::MadeWindowTest<false>
 {
-    return std::abs(expected.red() - actual.red()) <= 2 && std::abs(expected.green() - actual.green()) <= 2 &&
-           std::abs(expected.blue() - actual.blue()) <= 2 && expected.alpha() == actual.alpha();
-}
-
-// The widget a click on the middle of a widget reaches.
-QWidget* clickTarget(MixerADzNetS& mixer, QWidget* widget)
-{
-    return mixer.childAt(widget->mapTo(&mixer, widget->rect().center()));
-}
-
-class MixerADzNetSTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        setParam(16, 1, 0, 0);
-        window.reset(makeWindow(&services, &clock));
-    }
-    void TearDown() override
-    {
-        window.reset();
-        settle();
-    }
-
-    RecordingServices services;
-    ManualClock clock;
-    std::unique_ptr<MainEditorIEditorExtensions> window;
 };
 
 TEST_F(MixerADzNetSTest, TheFormsHaveThePartsGeometryImagesAddressesAndFontAndStartNarrowWithNothingSelected)

@@ -1,26 +1,21 @@
 // The large multi mixer and its part strips in the main window on the product memory API offline: the two
 // forms row by row, the start state and the two layouts, selection and the mixing compare with its twins,
 // note lamps, solo, library markers, the strips' voice display, output-dependent sends, voice type and
-// insertion connection, and the voice drop.
+// insertion connection (the voice drop on the part strips is checked in MixerPartFamilyTest.cpp).
 #include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QLabel>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPixmap>
 
-#include <cstring>
 #include <deque>
 #include <memory>
 
 #include "MainEditorTestSupport.h"
 #include "MixerFormTable.h"
 #include "PagesTestSupport.h"
-#include "library/VoiceRecord.h"
 #include "maineditor/EventFilters.h"
 #include "maineditor/InfoArea.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
@@ -67,38 +62,6 @@ IMemAPI::TSingleBaseAddress resolve(R7QIMemAPI& api, const char* named)
     address.param = notifier->param;
     address.channel = notifier->channel;
     return address;
-}
-
-// A voice drag record as the voice library writes it: window id, whole-bank flag byte, count, then count
-// entries of the bank and number with the one-letter name "V" and no voice data (empty slots); cut to size
-// bytes when size is given.
-QByteArray voiceRecord(quint64 windowId, quint8 flag, qint32 count, qint32 first, qint32 second,
-                       int size = -1)
-{
-    QByteArray record(24, '\0');
-    std::memcpy(record.data(), &windowId, sizeof windowId);
-    record[8] = static_cast<char>(flag);
-    std::memcpy(record.data() + 16, &count, sizeof count);
-    for (qint32 i = 0; i < count; ++i)
-    {
-        QByteArray entry(18, '\0');
-        const qint32 nameLength = 2;
-        std::memcpy(entry.data(), &first, sizeof first);
-        std::memcpy(entry.data() + 4, &second, sizeof second);
-        std::memcpy(entry.data() + 8, &nameLength, sizeof nameLength);
-        entry[16] = 'V';
-        record.append(entry);
-    }
-    if (size >= 0)
-        record.resize(size);
-    return record;
-}
-
-std::unique_ptr<QMimeData> voiceMime(const QByteArray& record)
-{
-    auto mime = std::make_unique<QMimeData>();
-    mime->setData(QStringLiteral("application/x-korvel-vst_tarnlow-voice"), record);
-    return mime;
 }
 
 // --- The form conformance tables --------------------------------------------------------------------------
@@ -404,37 +367,16 @@ std::vector<Row> stripRows()
 
 // --- Fixture ----------------------------------------------------------------------------------------------
 
-class MixerPartLTest : public ::testing::Test
+class MixerPartLTest
+    : public MixerTestSupport::SpyWindowTest<MixerPartL, &MainEditorIEditorExtensions::partMixerL>
 {
 protected:
-    void SetUp() override
-    {
-        server = CAppServer::Instance();
-        api = new PagesTestSupport::SpyMemAPI();
-        if (R7QQObject* editor = api->editorObject())
-            editor->setShowDialogs(false);
-        window.reset(new MainEditorIEditorExtensions(false, nullptr, &services, nullptr, nullptr, {}));
-        window->EX_postInitialize(api);
-        settle();
-        mixer = window->partMixerL();
-    }
-    void TearDown() override
-    {
-        CEventFilter::setMenuRunner(nullptr);
-        window.reset();
-        api->Release();
-        settle();
-        server->release();
-    }
-
     void showMixer()
     {
         window->show();
         settle();
         ASSERT_TRUE(mixer->isVisible());
     }
-
-    QString infoText(TMemProxy* proxy) const { return window->getInfoArea()->infoMessageFor(proxy); }
 
     // The eight right-hand controls of a strip, sends first.
     static std::vector<QWidget*> rightHand(MixerPartLBar* strip)
@@ -476,12 +418,6 @@ protected:
                 return false;
         return true;
     }
-
-    CAppServer* server = nullptr;
-    PagesTestSupport::SpyMemAPI* api = nullptr;
-    MainEditorTesting::RecordingServices services;
-    std::unique_ptr<MainEditorIEditorExtensions> window;
-    MixerPartL* mixer = nullptr;
 };
 
 TEST_F(MixerPartLTest, TheMixerFormMatchesItsTableRowByRow)
@@ -661,31 +597,6 @@ TEST_F(MixerPartLTest, NoteLampsGoToTheTwinDuringTheMixingCompareAndClearingClea
     EXPECT_FALSE(mixer->partTwin(3)->noteState());
 }
 
-TEST_F(MixerPartLTest, BeforeInitializeNotesAndEditMarksDoNothing)
-{
-    MixerPartL fresh(nullptr, window.get());
-    fresh.updateNoteOn(3, true);
-    fresh.updateVoiceEditFlag(3, true);
-    EXPECT_FALSE(fresh.partSelect(3)->noteState());
-    EXPECT_FALSE(fresh.partSelect(3)->editFlag());
-}
-
-TEST_F(MixerPartLTest, PartsOutsideTheSixteenAreIgnoredByEveryPartCall)
-{
-    for (int part : {16, -1, 1000})
-    {
-        mixer->updateNoteOn(part, true);
-        mixer->noteStatusClear(part);
-        mixer->voiceLibraryOpen(part, true);
-        mixer->updateVoiceEditFlag(part, true);
-    }
-    for (int part = 0; part < 16; ++part)
-    {
-        EXPECT_FALSE(mixer->partSelect(part)->noteState()) << part;
-        EXPECT_TRUE(mixer->strip(part)->openVoiceLibrary->isHidden()) << part;
-    }
-}
-
 TEST_F(MixerPartLTest, TheOnlineStateCoversTheMultiLibraryUnlessOnline)
 {
     struct Case
@@ -706,25 +617,6 @@ TEST_F(MixerPartLTest, TheOnlineStateCoversTheMultiLibraryUnlessOnline)
     EXPECT_FALSE(mixer->strip(7)->openVoiceLibrary->isHidden());
     mixer->voiceLibraryOpen(7, false);
     EXPECT_TRUE(mixer->strip(7)->openVoiceLibrary->isHidden());
-}
-
-TEST_F(MixerPartLTest, SoloShowsOnlyTheSoloPartWhileTheSwitchIsOn)
-{
-    api->write(kSoloTable, kSoloPart, 0, 2);
-    api->write(kSoloTable, kSoloSwitch, 0, 0);
-    settle();
-    for (int part = 0; part < 16; ++part)
-    {
-        EXPECT_FALSE(mixer->strip(part)->buttonSolo->isChecked()) << part;
-        EXPECT_EQ(infoText(mixer->strip(part)->buttonSolo),
-                  QStringLiteral("Part%1\nSolo Switch\n  off").arg(part + 1))
-            << part;
-    }
-    api->write(kSoloTable, kSoloSwitch, 0, 1);
-    settle();
-    for (int part = 0; part < 16; ++part)
-        EXPECT_EQ(mixer->strip(part)->buttonSolo->isChecked(), part == 2) << part;
-    EXPECT_EQ(infoText(mixer->strip(2)->buttonSolo), QStringLiteral("Part3\nSolo Switch\n  on"));
 }
 
 TEST_F(MixerPartLTest, AClickOnASoloButtonSolosThatPart)
@@ -758,26 +650,6 @@ TEST_F(MixerPartLTest, AClickJustAboveOrBelowAMuteButtonSelectsThePartAndLeavesI
     }
     EXPECT_EQ(mixer->childAt(43, 267), mixer->buttonsMute);
     EXPECT_EQ(mixer->childAt(43, 281), mixer->buttonsMute);
-}
-
-TEST_F(MixerPartLTest, EditMarksFollowTheWholeDataAndEachPartsVoiceFlag)
-{
-    constexpr short kEditFlag = 219;
-    constexpr short kAll = 1;
-    constexpr short kVoice = 4;
-    api->write(kEditFlag, kAll, 0, 1);
-    settle();
-    EXPECT_TRUE(mixer->commonSelect()->editFlag());
-    EXPECT_TRUE(mixer->commonTwin()->editFlag());
-    api->write(kEditFlag, kAll, 0, 0);
-    settle();
-    EXPECT_FALSE(mixer->commonSelect()->editFlag());
-
-    api->write(kEditFlag, kVoice, 3, 1);
-    settle();
-    EXPECT_TRUE(mixer->partSelect(3)->editFlag());
-    EXPECT_FALSE(mixer->partSelect(2)->editFlag());
-    EXPECT_FALSE(mixer->partTwin(3)->editFlag());
 }
 
 TEST_F(MixerPartLTest, TheMasterEffectPopupsCarryCategoriesAndTheReverbKeepsItsPlainList)
@@ -1015,101 +887,6 @@ TEST_F(MixerPartLTest, AStripWithoutMemoryApiShowsPlaceholders)
     EXPECT_EQ(strip->labelBank->text(), QStringLiteral("---"));
     EXPECT_EQ(strip->labelVoiceName->text(), QStringLiteral("---"));
     EXPECT_EQ(infoText(strip->labelVoiceLibrary), QStringLiteral("Part5\n  \n   : \n  ---\nCtrl+L"));
-}
-
-// --- Voice drop -----------------------------------------------------------------------------------------
-
-class VoiceDropLTest : public MixerPartLTest
-{
-protected:
-    quint64 ownId() const { return VoiceRecord::windowToken(window.get()); }
-
-    bool enter(const QByteArray& record)
-    {
-        auto mime = voiceMime(record);
-        QDragEnterEvent event(QPoint(100, 10), Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton,
-                              Qt::NoModifier);
-        event.setAccepted(false);
-        QCoreApplication::sendEvent(mixer->strip(4), &event);
-        return event.isAccepted() && event.dropAction() == Qt::CopyAction;
-    }
-    bool drop(const QByteArray& record)
-    {
-        auto mime = voiceMime(record);
-        QDropEvent event(QPointF(100, 10), Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton,
-                         Qt::NoModifier);
-        event.setAccepted(false);
-        QCoreApplication::sendEvent(mixer->strip(4), &event);
-        return event.isAccepted() && event.dropAction() == Qt::CopyAction;
-    }
-    bool highlightShown() const { return !mixer->strip(4)->dropHighlight()->isHidden(); }
-};
-
-TEST_F(VoiceDropLTest, ForeignShortOrMalformedRecordsAreRefusedWithoutHighlight)
-{
-    struct Case
-    {
-        const char* name;
-        QByteArray record;
-    };
-    const Case cases[] = {
-        {"another editor window", voiceRecord(ownId() + 1, 0, 1, 3, 7)},
-        {"flag byte set", voiceRecord(ownId(), 1, 1, 3, 7)},
-        {"two voices", voiceRecord(ownId(), 0, 2, 3, 7)},
-        {"31 bytes", voiceRecord(ownId(), 0, 1, 3, 7, 31)},
-        {"17 bytes", voiceRecord(ownId(), 0, 1, 3, 7, 17)},
-        {"empty", QByteArray()},
-    };
-    for (const Case& c : cases)
-    {
-        EXPECT_FALSE(enter(c.record)) << c.name;
-        EXPECT_FALSE(highlightShown()) << c.name;
-        EXPECT_FALSE(drop(c.record)) << c.name;
-    }
-}
-
-TEST_F(VoiceDropLTest, AnAcceptedDropOnStrip4ChangesPart4sVoiceAndEveryDropHidesTheHighlight)
-{
-    window->selectMultiPart(0, true);
-    window->voiceLibrary();
-    settle();
-    LibraryVoice* library = window->getVoiceLibrary();
-    ASSERT_NE(library, nullptr);
-
-    const QByteArray record = voiceRecord(ownId(), 0, 1, 9, 101);
-    EXPECT_TRUE(enter(record));
-    EXPECT_TRUE(highlightShown());
-    // The frame lies on the border of the voice-name area (71, 10, 260, 11).
-    const QImage image = mixer->strip(4)->dropHighlight()->pixmap().toImage();
-    EXPECT_EQ(image.size(), QSize(801, 27));
-    EXPECT_EQ(image.pixelColor(71, 10), QColor(255, 255, 255));
-    EXPECT_EQ(image.pixelColor(330, 20), QColor(255, 255, 255));
-    EXPECT_EQ(image.pixelColor(331, 15).alpha(), 0);
-    EXPECT_EQ(image.pixelColor(200, 15).alpha(), 0);
-
-    EXPECT_TRUE(drop(record));
-    EXPECT_FALSE(highlightShown());
-    EXPECT_EQ(window->getSelectedPart(), 4);
-    // The open library auditions the dropped voice (bank 9 selects 63/9) on part 4.
-    EXPECT_EQ(library->part, 4);
-    EXPECT_EQ(api->MAPI_getIndParam(48, 1, 4, false, nullptr), 63);
-    EXPECT_EQ(api->MAPI_getIndParam(48, 2, 4, false, nullptr), 9);
-    EXPECT_EQ(api->MAPI_getIndParam(48, 3, 4, false, nullptr), 101);
-
-    ASSERT_TRUE(enter(record));
-    EXPECT_FALSE(drop(voiceRecord(ownId(), 0, 2, 9, 101)));
-    EXPECT_FALSE(highlightShown()) << "a refused drop";
-}
-
-TEST_F(VoiceDropLTest, AStripWithoutMemoryApiTakesNoDrop)
-{
-    MixerPartL fresh(nullptr, window.get());
-    auto mime = voiceMime(voiceRecord(ownId(), 0, 1, 9, 101));
-    QDragEnterEvent event(QPoint(100, 10), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-    event.setAccepted(false);
-    QCoreApplication::sendEvent(fresh.strip(4), &event);
-    EXPECT_FALSE(event.isAccepted());
-    EXPECT_TRUE(fresh.strip(4)->dropHighlight()->isHidden());
 }
 
 } // namespace MixerPartLTest

@@ -1,24 +1,19 @@
 // The small multi mixer in the main window on the product memory API offline: its form, its start state,
 // selection and layout, the click zones between the mute buttons, solo, the compare masks with their input
-// block, note lamps, library markers, and the voice drop on its part strips.
+// block, note lamps and library markers (the voice drop on the part strips is checked in
+// MixerPartFamilyTest.cpp).
 #include <gtest/gtest.h>
 
-#include <QByteArray>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMimeData>
 #include <QMouseEvent>
 
-#include <cstring>
 #include <memory>
 
 #include "MainEditorTestSupport.h"
 #include "PagesTestSupport.h"
-#include "library/VoiceRecord.h"
 #include "maineditor/EventFilters.h"
 #include "maineditor/InfoArea.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
@@ -79,61 +74,10 @@ private:
     QEvent::Type m_type;
 };
 
-// A voice drag record as the voice library writes it: window id, whole-bank flag byte, count, then count
-// entries of the bank and number with the one-letter name "V" and no voice data (empty slots); cut to size
-// bytes when size is given.
-QByteArray voiceRecord(quint64 windowId, quint8 flag, qint32 count, qint32 first, qint32 second,
-                       int size = -1)
-{
-    QByteArray record(24, '\0');
-    std::memcpy(record.data(), &windowId, sizeof windowId);
-    record[8] = static_cast<char>(flag);
-    std::memcpy(record.data() + 16, &count, sizeof count);
-    for (qint32 i = 0; i < count; ++i)
-    {
-        QByteArray entry(18, '\0');
-        const qint32 nameLength = 2;
-        std::memcpy(entry.data(), &first, sizeof first);
-        std::memcpy(entry.data() + 4, &second, sizeof second);
-        std::memcpy(entry.data() + 8, &nameLength, sizeof nameLength);
-        entry[16] = 'V';
-        record.append(entry);
-    }
-    if (size >= 0)
-        record.resize(size);
-    return record;
-}
-
-std::unique_ptr<QMimeData> voiceMime(const QByteArray& record)
-{
-    auto mime = std::make_unique<QMimeData>();
-    mime->setData(QStringLiteral("application/x-korvel-vst_tarnlow-voice"), record);
-    return mime;
-}
-
-class MixerPartSTest : public ::testing::Test
+class MixerPartSTest
+    : public MixerTestSupport::SpyWindowTest<MixerPartS, &MainEditorIEditorExtensions::partMixerS>
 {
 protected:
-    void SetUp() override
-    {
-        server = CAppServer::Instance();
-        api = new PagesTestSupport::SpyMemAPI();
-        if (R7QQObject* editor = api->editorObject())
-            editor->setShowDialogs(false);
-        window.reset(new MainEditorIEditorExtensions(false, nullptr, &services, nullptr, nullptr, {}));
-        window->EX_postInitialize(api);
-        settle();
-        mixer = window->partMixerS();
-    }
-    void TearDown() override
-    {
-        CEventFilter::setMenuRunner(nullptr);
-        window.reset();
-        api->Release();
-        settle();
-        server->release();
-    }
-
     // The part-edit layout, where the small mixer shows.
     void showMixer()
     {
@@ -143,18 +87,10 @@ protected:
         ASSERT_TRUE(mixer->isVisible());
     }
 
-    QString infoText(TMemProxy* proxy) const { return window->getInfoArea()->infoMessageFor(proxy); }
-
     bool highlighted(int part) const
     {
         return !mixer->strip(part)->selectS->isHidden() || !mixer->strip(part)->selectOP->isHidden();
     }
-
-    CAppServer* server = nullptr;
-    PagesTestSupport::SpyMemAPI* api = nullptr;
-    MainEditorTesting::RecordingServices services;
-    std::unique_ptr<MainEditorIEditorExtensions> window;
-    MixerPartS* mixer = nullptr;
 };
 
 TEST_F(MixerPartSTest, TheFormHasThePartsGeometryFontsAndAddresses)
@@ -269,25 +205,6 @@ TEST_F(MixerPartSTest, AClickJustAboveOrBelowAMuteButtonSelectsThePartAndLeavesI
     EXPECT_EQ(mixer->childAt(43, 173), mixer->buttonsMute) << "and its last";
 }
 
-TEST_F(MixerPartSTest, SoloShowsOnlyTheSoloPartWhileTheSwitchIsOn)
-{
-    api->write(kSoloTable, kSoloPart, 0, 2);
-    api->write(kSoloTable, kSoloSwitch, 0, 0);
-    settle();
-    for (int part = 0; part < 16; ++part)
-    {
-        EXPECT_FALSE(mixer->strip(part)->buttonSolo->isChecked()) << part;
-        EXPECT_TRUE(infoText(mixer->strip(part)->buttonSolo).endsWith(QStringLiteral("off"))) << part;
-    }
-
-    api->write(kSoloTable, kSoloSwitch, 0, 1);
-    settle();
-    for (int part = 0; part < 16; ++part)
-        EXPECT_EQ(mixer->strip(part)->buttonSolo->isChecked(), part == 2) << part;
-    EXPECT_EQ(infoText(mixer->strip(2)->buttonSolo), QStringLiteral("Part3\nSolo Switch\n  on"));
-    EXPECT_EQ(infoText(mixer->strip(3)->buttonSolo), QStringLiteral("Part4\nSolo Switch\n  off"));
-}
-
 TEST_F(MixerPartSTest, AClickOnASoloButtonAsksTheWindowForThatPartsSolo)
 {
     showMixer();
@@ -338,33 +255,6 @@ TEST_F(MixerPartSTest, StretchSwapsTheSelectedAreasHighlightAndARepeatDoesNotRep
     EXPECT_FALSE(mixer->selectS->isHidden());
     for (int part = 0; part < 16; ++part)
         EXPECT_FALSE(highlighted(part)) << part;
-}
-
-TEST_F(MixerPartSTest, NotesAndEditMarksBeforeInitializeLeaveTheButtonsDark)
-{
-    MixerPartS fresh(nullptr, window.get());
-    fresh.updateNoteOn(3, true);
-    fresh.updateNoteOn(3, false);
-    fresh.updateVoiceEditFlag(3, true);
-    EXPECT_FALSE(fresh.partSelect(3)->noteState());
-    EXPECT_FALSE(fresh.partSelect(3)->noteOffTimerActive());
-    EXPECT_FALSE(fresh.partSelect(3)->editFlag());
-}
-
-TEST_F(MixerPartSTest, PartsOutsideTheSixteenAreIgnoredByEveryPartCall)
-{
-    for (int part : {16, -1, 1000})
-    {
-        mixer->updateNoteOn(part, true);
-        mixer->noteStatusClear(part);
-        mixer->voiceLibraryOpen(part, true);
-        mixer->updateVoiceEditFlag(part, true);
-    }
-    for (int part = 0; part < 16; ++part)
-    {
-        EXPECT_FALSE(mixer->partSelect(part)->noteState()) << part;
-        EXPECT_TRUE(mixer->strip(part)->openVoiceLibrary->isHidden()) << part;
-    }
 }
 
 TEST_F(MixerPartSTest, NoteLampsGoToTheTwinWhileTheMixingCompareShowsIt)
@@ -472,29 +362,6 @@ TEST_F(MixerPartSTest, UnderTheMixingMaskOnlyTheSelectButtonsAndTheBottomRowTake
         EXPECT_TRUE(keysTaken(i)) << "after the voice compare: " << cases[i].name;
 }
 
-TEST_F(MixerPartSTest, EditMarksFollowTheWholeDataAndEachPartsVoiceFlag)
-{
-    constexpr short kEditFlag = 219;
-    constexpr short kAll = 1;
-    constexpr short kVoice = 4;
-    api->write(kEditFlag, kAll, 0, 1);
-    settle();
-    EXPECT_TRUE(mixer->commonSelect()->editFlag());
-    EXPECT_TRUE(mixer->commonTwin()->editFlag());
-    api->write(kEditFlag, kAll, 0, 0);
-    settle();
-    EXPECT_FALSE(mixer->commonSelect()->editFlag());
-
-    api->write(kEditFlag, kVoice, 3, 1);
-    settle();
-    EXPECT_TRUE(mixer->partSelect(3)->editFlag());
-    EXPECT_FALSE(mixer->partSelect(2)->editFlag());
-    EXPECT_FALSE(mixer->partTwin(3)->editFlag()) << "the twins carry no voice mark";
-    api->write(kEditFlag, kVoice, 3, 0);
-    settle();
-    EXPECT_FALSE(mixer->partSelect(3)->editFlag());
-}
-
 TEST_F(MixerPartSTest, FocusGoesToTheButtonThatIsOnOrToItsTwinInTheMixingCompare)
 {
     showMixer();
@@ -580,116 +447,6 @@ TEST_F(MixerPartSTest, AStripShowsItsPartsVoiceAndItsInfoText)
         << info.toStdString();
     EXPECT_EQ(infoText(mixer->labelMultiLibrary),
               QStringLiteral("Multi Name\n  ") + mixer->labelMultiName->text());
-}
-
-class VoiceDropTest : public MixerPartSTest
-{
-protected:
-    quint64 ownId() const { return VoiceRecord::windowToken(window.get()); }
-
-    // Sends a drag enter with the record to strip 4; answers whether it was taken.
-    bool enter(const QByteArray& record)
-    {
-        auto mime = voiceMime(record);
-        QDragEnterEvent event(QPoint(100, 10), Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton,
-                              Qt::NoModifier);
-        event.setAccepted(false);
-        QCoreApplication::sendEvent(mixer->strip(4), &event);
-        return event.isAccepted() && event.dropAction() == Qt::CopyAction;
-    }
-    bool drop(const QByteArray& record)
-    {
-        auto mime = voiceMime(record);
-        QDropEvent event(QPointF(100, 10), Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton,
-                         Qt::NoModifier);
-        event.setAccepted(false);
-        QCoreApplication::sendEvent(mixer->strip(4), &event);
-        return event.isAccepted() && event.dropAction() == Qt::CopyAction;
-    }
-    bool highlightShown() const { return !mixer->strip(4)->dropHighlight()->isHidden(); }
-};
-
-TEST_F(VoiceDropTest, ForeignOrMalformedRecordsAreRefusedWithoutHighlight)
-{
-    struct Case
-    {
-        const char* name;
-        QByteArray record;
-    };
-    const Case cases[] = {
-        {"another editor window", voiceRecord(ownId() + 1, 0, 1, 3, 7)},
-        {"flag byte set", voiceRecord(ownId(), 1, 1, 3, 7)},
-        {"two voices", voiceRecord(ownId(), 0, 2, 3, 7)},
-        {"no voice", voiceRecord(ownId(), 0, 0, 3, 7)},
-        {"31 bytes", voiceRecord(ownId(), 0, 1, 3, 7, 31)},
-        {"empty", QByteArray()},
-    };
-    for (const Case& c : cases)
-    {
-        EXPECT_FALSE(enter(c.record)) << c.name;
-        EXPECT_FALSE(highlightShown()) << c.name;
-        EXPECT_FALSE(drop(c.record)) << c.name;
-    }
-}
-
-TEST_F(VoiceDropTest, AnAcceptedDropOnStrip4ChangesPart4sVoiceInTheOpenVoiceLibrary)
-{
-    window->selectMultiPart(0, true);
-    window->voiceLibrary();
-    settle();
-    LibraryVoice* library = window->getVoiceLibrary();
-    ASSERT_NE(library, nullptr);
-
-    const QByteArray record = voiceRecord(ownId(), 0, 1, 9, 101);
-    EXPECT_TRUE(enter(record));
-    EXPECT_TRUE(highlightShown());
-    EXPECT_TRUE(drop(record));
-    EXPECT_FALSE(highlightShown());
-    EXPECT_EQ(window->getSelectedPart(), 4);
-    // The open library auditions the dropped voice (bank 9 selects 63/9) on part 4.
-    EXPECT_EQ(library->part, 4);
-    EXPECT_EQ(api->MAPI_getIndParam(48, 1, 4, false, nullptr), 63);
-    EXPECT_EQ(api->MAPI_getIndParam(48, 2, 4, false, nullptr), 9);
-    EXPECT_EQ(api->MAPI_getIndParam(48, 3, 4, false, nullptr), 101);
-}
-
-TEST_F(VoiceDropTest, EveryDropAndLeaveHidesTheHighlight)
-{
-    const QByteArray good = voiceRecord(ownId(), 0, 1, 9, 101);
-    ASSERT_TRUE(enter(good));
-    EXPECT_FALSE(drop(voiceRecord(ownId(), 0, 2, 9, 101)));
-    EXPECT_FALSE(highlightShown()) << "a refused drop";
-
-    ASSERT_TRUE(enter(good));
-    QDragLeaveEvent leave;
-    QCoreApplication::sendEvent(mixer->strip(4), &leave);
-    EXPECT_FALSE(highlightShown());
-}
-
-TEST_F(VoiceDropTest, TheHighlightFramesTheVoiceNameArea)
-{
-    ASSERT_TRUE(enter(voiceRecord(ownId(), 0, 1, 9, 101)));
-    const QImage image = mixer->strip(4)->dropHighlight()->pixmap().toImage();
-    EXPECT_EQ(image.size(), QSize(801, 27));
-    // The voice-name area is (71, 10, 95, 11): the frame runs from (71, 10) to (165, 20).
-    const QColor white(255, 255, 255);
-    EXPECT_EQ(image.pixelColor(71, 10), white);
-    EXPECT_EQ(image.pixelColor(165, 20), white);
-    EXPECT_EQ(image.pixelColor(165, 15), white);
-    EXPECT_EQ(image.pixelColor(166, 15).alpha(), 0) << "right edge one pixel inside";
-    EXPECT_EQ(image.pixelColor(100, 15).alpha(), 0) << "transparent inside";
-    EXPECT_EQ(image.pixelColor(70, 10).alpha(), 0);
-}
-
-TEST_F(VoiceDropTest, AStripWithoutMemoryApiTakesNoDrop)
-{
-    MixerPartS fresh(nullptr, window.get());
-    auto mime = voiceMime(voiceRecord(ownId(), 0, 1, 9, 101));
-    QDragEnterEvent event(QPoint(100, 10), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-    event.setAccepted(false);
-    QCoreApplication::sendEvent(fresh.strip(4), &event);
-    EXPECT_FALSE(event.isAccepted());
-    EXPECT_TRUE(fresh.strip(4)->dropHighlight()->isHidden());
 }
 
 } // namespace MixerPartSTest

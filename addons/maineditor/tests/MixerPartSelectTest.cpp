@@ -14,6 +14,7 @@
 #include <memory>
 #include <thread>
 
+#include "MixerTestSupport.h"
 #include "PagesTestSupport.h"
 #include "mixer/MixerPartSelect.h"
 #include "platform/appserver/AppServer.h"
@@ -21,6 +22,8 @@
 
 namespace MixerPartSelectTest
 {
+
+using MixerTestSupport::PaintCounter;
 
 using PagesTestSupport::settle;
 
@@ -72,20 +75,6 @@ template <class Condition> bool waitFor(Condition condition)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return condition();
 }
-
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-    int paints = 0;
-};
 
 // Records the Qt warnings while it lives.
 class WarningLog

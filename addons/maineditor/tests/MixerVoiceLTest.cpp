@@ -1,17 +1,17 @@
 // The large voice mixer: its form against its table, the two layouts with what each shows, the twin master
-// controls, the voice display with the bank and program labels and the info text, the effect-type lists, the
-// selection, the compare masks and the note lamp.
+// controls, the voice display with the bank and program labels and the info text, and the effect-type lists
+// (what both voice mixers do alike is checked in MixerVoiceFamilyTest.cpp).
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QImage>
-#include <QKeyEvent>
 #include <QLabel>
 
 #include <memory>
 
 #include "MainEditorTestSupport.h"
 #include "MixerFormTable.h"
+#include "MixerTestSupport.h"
 #include "PagesTestSupport.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
 #include "memapi/Notifiers.h"
@@ -28,9 +28,8 @@
 namespace MixerVoiceLTest
 {
 
-using MainEditorTesting::makeWindow;
-using MainEditorTesting::ManualClock;
-using MainEditorTesting::RecordingServices;
+using MixerTestSupport::resolve;
+
 using MainEditorTesting::setParam;
 using MixerFormTable::Image;
 using MixerFormTable::Row;
@@ -268,57 +267,8 @@ void PrintTo(const Looks& looks, std::ostream* out)
          << looks.selectVoiceL << ", selectVoiceM " << looks.selectVoiceM;
 }
 
-IMemAPI::TSingleBaseAddress resolve(R7QIMemAPI& api, const char* named)
+class MixerVoiceLTest : public MixerTestSupport::MadeWindowTest<true>
 {
-    QObject owner;
-    CSimpleNotifier* notifier = CSimpleNotifier::Create(api, &owner, QString::fromLatin1(named), 0, nullptr);
-    IMemAPI::TSingleBaseAddress address;
-    address.element = notifier->element;
-    address.param = notifier->param;
-    address.channel = notifier->channel;
-    return address;
-}
-
-class KeyProbe : public QObject
-{
-public:
-    explicit KeyProbe(QWidget* widget) : target(widget) { widget->installEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress)
-            ++seen;
-        return false;
-    }
-    bool reaches()
-    {
-        const int before = seen;
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
-        QCoreApplication::sendEvent(target, &press);
-        return seen > before;
-    }
-    QWidget* target;
-    int seen = 0;
-};
-
-class MixerVoiceLTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        setParam(16, 1, 0, 0);
-        window.reset(makeWindow(&services, &clock));
-    }
-    void TearDown() override
-    {
-        // Back to multi mode for the next test (the program's memory API is shared).
-        setParam(220, 1, 0, 5);
-        window.reset();
-        settle();
-    }
-
-    RecordingServices services;
-    ManualClock clock;
-    std::unique_ptr<MainEditorIEditorExtensions> window;
 };
 
 TEST_F(MixerVoiceLTest, TheFormMatchesItsTableAndEveryImageIsASkinOfItsSize)
@@ -451,15 +401,14 @@ TEST_F(MixerVoiceLTest, AMasterControlAndItsTwinShowTheSameValue)
     EXPECT_EQ(switched != 0, mixer.buttonMasterEffectL->isChecked());
 }
 
-TEST_F(MixerVoiceLTest, RefreshBeforeInitialiseShowsPlaceholders)
+// The placeholders both voice mixers show are checked with the family; the large one adds its bank and
+// program labels.
+TEST_F(MixerVoiceLTest, RefreshBeforeInitialiseShowsTheBankAndProgramPlaceholders)
 {
     MixerVoiceL mixer(nullptr, window.get());
     mixer.refresh();
-    EXPECT_EQ(QStringLiteral("--"), mixer.labelCategory->text());
     EXPECT_EQ(QStringLiteral("---"), mixer.labelBank->text());
-    EXPECT_EQ(QStringLiteral("---"), mixer.labelVoiceName->text());
     EXPECT_EQ(QString(), mixer.labelProgramNumber->text());
-    EXPECT_EQ(QStringLiteral("Voice\n  \n   : \n  ---\nCtrl+L"), mixer.voiceLibraryInfo());
 }
 
 TEST_F(MixerVoiceLTest, TheBankAndProgramLabelsAndTheInfoTextFollowTheVoiceOfPartZero)
@@ -525,72 +474,6 @@ TEST_F(MixerVoiceLTest, LayoutSwitchesSwapTheBarsOfTheRowThatIsOn)
         step.act(mixer);
         EXPECT_EQ(step.looks, looksOf(mixer)) << step.step;
     }
-}
-
-TEST_F(MixerVoiceLTest, PressingASelectButtonSelectsItsRowInTheWindow)
-{
-    setParam(220, 1, 0, 0);
-    ASSERT_TRUE(window->isVoiceMode());
-    MixerVoiceL* mixer = window->voiceMixerL();
-    window->selectMultiCommon(true);
-    ASSERT_EQ(0, window->getSelectedEditArea());
-    mixer->voiceSelectButton()->click();
-    EXPECT_EQ(1, window->getSelectedEditArea());
-    EXPECT_FALSE(mixer->selectVoiceL->isHidden() && mixer->selectVoiceM->isHidden());
-    mixer->commonSelectButton()->click();
-    EXPECT_EQ(0, window->getSelectedEditArea());
-    EXPECT_TRUE(mixer->selectVoiceL->isHidden() && mixer->selectVoiceM->isHidden());
-}
-
-TEST_F(MixerVoiceLTest, TheMixingCompareLeavesTheSelectButtonsUsableAndTheVoiceCompareBlocksThem)
-{
-    MixerVoiceL mixer(nullptr, window.get());
-    mixer.initialize(&MainEditorTesting::memoryApi());
-    mixer.stretch(false);
-    QLabel* mask = mixer.compareMaskLabel();
-    KeyProbe voiceKeys(mixer.voiceSelectButton());
-    KeyProbe eqKeys(mixer.dialEQLowGain);
-    KeyProbe bottomKeys(mixer.selectADzNet);
-
-    mixer.multiCompareMode(true);
-    // The whole panel, also in the narrow form.
-    EXPECT_EQ(QRect(0, 0, 805, 522), mask->geometry());
-    EXPECT_FALSE(mask->isHidden());
-    EXPECT_TRUE(mixer.voiceSelectButton()->inCompareMode());
-    EXPECT_TRUE(voiceKeys.reaches());
-    EXPECT_FALSE(eqKeys.reaches());
-    EXPECT_FALSE(bottomKeys.reaches());
-    mixer.multiCompareMode(false);
-    EXPECT_TRUE(mask->isHidden());
-    EXPECT_TRUE(eqKeys.reaches());
-
-    mixer.voiceCompareMode(true);
-    EXPECT_EQ(QRect(0, 0, 805, 522), mask->geometry());
-    const QColor fill = mask->pixmap().toImage().pixelColor(400, 300);
-    EXPECT_NEAR(170, fill.green(), 2);
-    EXPECT_EQ(128, fill.alpha());
-    EXPECT_FALSE(mixer.voiceSelectButton()->inCompareMode());
-    EXPECT_FALSE(voiceKeys.reaches());
-    mixer.voiceCompareMode(false);
-    EXPECT_TRUE(voiceKeys.reaches());
-}
-
-TEST_F(MixerVoiceLTest, NotesLightTheVoiceButtonOnlyAfterInitialiseAndTheLibraryMarkerFollows)
-{
-    MixerVoiceL mixer(nullptr, window.get());
-    mixer.updateNoteOn(true);
-    EXPECT_FALSE(mixer.voiceSelectButton()->noteState());
-    mixer.initialize(&MainEditorTesting::memoryApi());
-    mixer.updateNoteOn(true);
-    EXPECT_TRUE(mixer.voiceSelectButton()->noteState());
-    EXPECT_FALSE(mixer.commonSelectButton()->noteState());
-    mixer.noteStatusClear();
-    EXPECT_FALSE(mixer.voiceSelectButton()->noteState());
-
-    mixer.voiceLibraryOpen(true);
-    EXPECT_FALSE(mixer.openVoiceLibrary->isHidden());
-    mixer.voiceLibraryOpen(false);
-    EXPECT_TRUE(mixer.openVoiceLibrary->isHidden());
 }
 
 } // namespace MixerVoiceLTest

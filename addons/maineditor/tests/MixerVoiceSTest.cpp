@@ -1,19 +1,17 @@
-// The small voice mixer in the main window: its form, the voice display with its info text, the selection of
-// the two rows and what the window hears of it, the layouts, the two compare masks with the input they leave,
-// the note lamp and the edit marks of the "V" button, and its context menus.
+// The small voice mixer in the main window: its form, the voice display with its info text, the layouts and
+// its context menus (what both voice mixers do alike is checked in MixerVoiceFamilyTest.cpp).
 #include <gtest/gtest.h>
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QImage>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 
-#include <cstdlib>
 #include <memory>
 
 #include "MainEditorTestSupport.h"
+#include "MixerTestSupport.h"
 #include "PagesTestSupport.h"
 #include "maineditor/EventFilters.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
@@ -30,23 +28,11 @@
 namespace MixerVoiceSTest
 {
 
-using MainEditorTesting::makeWindow;
-using MainEditorTesting::ManualClock;
-using MainEditorTesting::RecordingServices;
+using MixerTestSupport::PaintCounter;
+using MixerTestSupport::resolve;
+
 using MainEditorTesting::setParam;
 using PagesTestSupport::settle;
-
-// The numbers behind a named address of part 0.
-IMemAPI::TSingleBaseAddress resolve(R7QIMemAPI& api, const char* named)
-{
-    QObject owner;
-    CSimpleNotifier* notifier = CSimpleNotifier::Create(api, &owner, QString::fromLatin1(named), 0, nullptr);
-    IMemAPI::TSingleBaseAddress address;
-    address.element = notifier->element;
-    address.param = notifier->param;
-    address.channel = notifier->channel;
-    return address;
-}
 
 // The rectangle of a form object in its parent, whether it is a widget or a windowless element.
 QRect geometryOf(const QObject* form, const char* name)
@@ -58,20 +44,6 @@ QRect geometryOf(const QObject* form, const char* name)
         return element->geometry();
     return QRect();
 }
-
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-    int paints = 0;
-};
 
 // The five bars and backgrounds that the layouts and the selection switch, shown (true) or hidden.
 struct Looks
@@ -94,49 +66,8 @@ void PrintTo(const Looks& looks, std::ostream* out)
          << ", selectVoiceOP " << looks.selectVoiceOP << ", selectVoiceS " << looks.selectVoiceS;
 }
 
-// Sees the key presses that reach a widget past the filters installed after it (filters run newest first):
-// installed before the window's input block, it sees nothing while the block stands.
-class KeyProbe : public QObject
+class MixerVoiceSTest : public MixerTestSupport::MadeWindowTest<true>
 {
-public:
-    explicit KeyProbe(QWidget* widget) : target(widget) { widget->installEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress)
-            ++seen;
-        return false;
-    }
-    // Sends one key press; true when it got past the filters.
-    bool reaches()
-    {
-        const int before = seen;
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
-        QCoreApplication::sendEvent(target, &press);
-        return seen > before;
-    }
-    QWidget* target;
-    int seen = 0;
-};
-
-class MixerVoiceSTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        setParam(16, 1, 0, 0);
-        window.reset(makeWindow(&services, &clock));
-    }
-    void TearDown() override
-    {
-        // Back to multi mode for the next test (the program's memory API is shared).
-        setParam(220, 1, 0, 5);
-        window.reset();
-        settle();
-    }
-
-    RecordingServices services;
-    ManualClock clock;
-    std::unique_ptr<MainEditorIEditorExtensions> window;
 };
 
 TEST_F(MixerVoiceSTest, TheFormHasThePartsGeometryAddressesAndFontAndStartsNarrowWithNoRowSelected)
@@ -193,16 +124,6 @@ TEST_F(MixerVoiceSTest, TheFormHasThePartsGeometryAddressesAndFontAndStartsNarro
     EXPECT_FALSE(common->isChecked());
     EXPECT_FALSE(voice->isChecked());
     EXPECT_EQ(mixer.frameVoicePart, voice->clickZone()->parentWidget());
-}
-
-TEST_F(MixerVoiceSTest, RefreshBeforeInitialiseShowsPlaceholdersAndRegistersTheEmptyVoiceInfo)
-{
-    MixerVoiceS mixer(nullptr, window.get());
-    mixer.refresh();
-    EXPECT_EQ(QStringLiteral("--"), mixer.labelCategory->text());
-    EXPECT_EQ(QStringLiteral("---"), mixer.labelVoiceName->text());
-    window->showInfoParam(mixer.labelVoiceLibrary);
-    EXPECT_EQ(QStringLiteral("Voice\n  \n   : \n  ---\nCtrl+L"), window->infoLabel()->text());
 }
 
 TEST_F(MixerVoiceSTest, TheVoiceDisplayAndItsInfoTextFollowTheVoiceOfPartZero)
@@ -301,166 +222,6 @@ TEST_F(MixerVoiceSTest, LayoutSwitchesSwapTheBackgroundsAndOnlyTheBarsOfTheRowTh
     }
     EXPECT_TRUE(mixer.commonSelectButton()->isChecked());
     EXPECT_FALSE(mixer.voiceSelectButton()->isChecked());
-}
-
-TEST_F(MixerVoiceSTest, PressingASelectButtonSelectsItsRowInTheWindow)
-{
-    setParam(220, 1, 0, 0);
-    ASSERT_TRUE(window->isVoiceMode());
-    MixerVoiceS* mixer = window->voiceMixerS();
-    window->selectMultiCommon(true);
-    ASSERT_TRUE(mixer->commonSelectButton()->isChecked());
-
-    mixer->voiceSelectButton()->click();
-    EXPECT_EQ(1, window->getSelectedEditArea());
-    EXPECT_TRUE(mixer->voiceSelectButton()->isChecked());
-    EXPECT_FALSE(mixer->selectVoiceS->isHidden());
-    EXPECT_TRUE(mixer->selectMultiS->isHidden());
-
-    mixer->commonSelectButton()->click();
-    EXPECT_EQ(0, window->getSelectedEditArea());
-    EXPECT_TRUE(mixer->selectVoiceS->isHidden());
-    EXPECT_FALSE(mixer->selectMultiS->isHidden());
-
-    // A click on the empty part of the voice row goes through the row's click zone.
-    mixer->voiceSelectButton()->clickZone()->click();
-    EXPECT_EQ(1, window->getSelectedEditArea());
-
-    // The focus goes to the button that is on.
-    mixer->setFocusSelect();
-    EXPECT_EQ(mixer->voiceSelectButton(), window->focusWidget());
-    window->selectMultiCommon(true);
-    mixer->setFocusSelect();
-    EXPECT_EQ(mixer->commonSelectButton(), window->focusWidget());
-
-    // The bottom row leads the window to the audio-input mixers.
-    mixer->selectADzNet->click();
-    EXPECT_EQ(2, window->getMixerTab());
-    EXPECT_TRUE(mixer->isHidden());
-}
-
-// Colours equal but for the rounding of a premultiplied pixmap.
-bool near(const QColor& expected, const QColor& actual)
-{
-    return std::abs(expected.red() - actual.red()) <= 2 && std::abs(expected.green() - actual.green()) <= 2 &&
-           std::abs(expected.blue() - actual.blue()) <= 2 && expected.alpha() == actual.alpha();
-}
-
-// The widget a click on the middle of a widget reaches.
-QWidget* clickTarget(MixerVoiceS& mixer, QWidget* widget)
-{
-    return mixer.childAt(widget->mapTo(&mixer, widget->rect().center()));
-}
-
-TEST_F(MixerVoiceSTest, TheMixingCompareLeavesTheSelectButtonsUsableAndTheVoiceCompareBlocksThem)
-{
-    MixerVoiceS mixer(nullptr, window.get());
-    mixer.initialize(&MainEditorTesting::memoryApi());
-    mixer.setVoicePart();
-    CMixerPartSelect* common = mixer.commonSelectButton();
-    CMixerPartSelect* voice = mixer.voiceSelectButton();
-    QLabel* mask = mixer.compareMaskLabel();
-    KeyProbe commonKeys(common);
-    KeyProbe voiceKeys(voice);
-    KeyProbe dialKeys(mixer.dialVoicePan);
-    KeyProbe bottomKeys(mixer.selectADzNet);
-
-    mixer.multiCompareMode(true);
-    EXPECT_FALSE(mask->isHidden());
-    EXPECT_EQ(QRect(0, 0, 805, 522), mask->geometry());
-    EXPECT_TRUE(near(QColor(255, 255, 255, 128), mask->pixmap().toImage().pixelColor(400, 300)));
-    EXPECT_TRUE(common->inCompareMode());
-    EXPECT_TRUE(voice->inCompareMode());
-    // The buttons lie above the mask and take clicks and keys; everything else lies under it.
-    EXPECT_EQ(common, clickTarget(mixer, common));
-    EXPECT_EQ(voice, clickTarget(mixer, voice));
-    EXPECT_EQ(mask, clickTarget(mixer, mixer.selectADzNet));
-    EXPECT_EQ(mask, clickTarget(mixer, mixer.dialVoicePan));
-    EXPECT_TRUE(commonKeys.reaches());
-    EXPECT_TRUE(voiceKeys.reaches());
-    EXPECT_FALSE(dialKeys.reaches());
-    EXPECT_FALSE(bottomKeys.reaches());
-
-    mixer.multiCompareMode(false);
-    EXPECT_TRUE(mask->isHidden());
-    EXPECT_FALSE(common->inCompareMode());
-    EXPECT_FALSE(voice->inCompareMode());
-    EXPECT_EQ(mixer.dialVoicePan, clickTarget(mixer, mixer.dialVoicePan));
-    EXPECT_TRUE(dialKeys.reaches());
-
-    mixer.voiceCompareMode(true);
-    EXPECT_FALSE(mask->isHidden());
-    EXPECT_EQ(QRect(0, 0, 805, 522), mask->geometry());
-    EXPECT_TRUE(near(QColor(125, 170, 255, 128), mask->pixmap().toImage().pixelColor(400, 300)));
-    EXPECT_FALSE(voice->inCompareMode());
-    EXPECT_EQ(mask, clickTarget(mixer, common));
-    EXPECT_EQ(mask, clickTarget(mixer, voice));
-    EXPECT_EQ(mask, clickTarget(mixer, mixer.selectADzNet));
-    EXPECT_FALSE(commonKeys.reaches());
-    EXPECT_FALSE(voiceKeys.reaches());
-    EXPECT_FALSE(bottomKeys.reaches());
-    mixer.voiceCompareMode(false);
-    EXPECT_TRUE(mask->isHidden());
-    EXPECT_EQ(voice, clickTarget(mixer, voice));
-    EXPECT_TRUE(voiceKeys.reaches());
-}
-
-TEST_F(MixerVoiceSTest, NotesLightTheVoiceButtonOnlyAfterInitialise)
-{
-    MixerVoiceS mixer(nullptr, window.get());
-    CMixerPartSelect* voice = mixer.voiceSelectButton();
-    mixer.updateNoteOn(true);
-    mixer.updateNoteOn(false);
-    EXPECT_FALSE(voice->noteState());
-    EXPECT_EQ(0, voice->noteCount());
-    EXPECT_FALSE(voice->noteOffTimerActive());
-
-    mixer.initialize(&MainEditorTesting::memoryApi());
-    mixer.updateNoteOn(true);
-    mixer.updateNoteOn(true);
-    EXPECT_TRUE(voice->noteState());
-    EXPECT_EQ(2, voice->noteCount());
-    EXPECT_FALSE(mixer.commonSelectButton()->noteState());
-    mixer.noteStatusClear();
-    EXPECT_FALSE(voice->noteState());
-    EXPECT_EQ(0, voice->noteCount());
-}
-
-TEST_F(MixerVoiceSTest, EditMarksFollowTheWholeAndTheVoiceEditFlags)
-{
-    R7QIMemAPI& api = MainEditorTesting::memoryApi();
-    const auto all = resolve(api, "00kEditFlag/kAll");
-    const auto voiceFlag = resolve(api, "00kEditFlag/kVoice");
-    setParam(all.element, all.param, 0, 0);
-    setParam(voiceFlag.element, voiceFlag.param, 0, 1);
-    MixerVoiceS mixer(nullptr, window.get());
-    mixer.initialize(&api);
-    EXPECT_FALSE(mixer.commonSelectButton()->editFlag());
-    EXPECT_TRUE(mixer.voiceSelectButton()->editFlag());
-
-    setParam(all.element, all.param, 0, 1);
-    setParam(voiceFlag.element, voiceFlag.param, 0, 0);
-    settle();
-    EXPECT_TRUE(mixer.commonSelectButton()->editFlag());
-    EXPECT_FALSE(mixer.voiceSelectButton()->editFlag());
-    setParam(all.element, all.param, 0, 0);
-}
-
-TEST_F(MixerVoiceSTest, TheLibraryMarkerAndAClickOnTheVoiceName)
-{
-    setParam(220, 1, 0, 0);
-    MixerVoiceS* mixer = window->voiceMixerS();
-    mixer->voiceLibraryOpen(true);
-    EXPECT_FALSE(mixer->openVoiceLibrary->isHidden());
-    mixer->voiceLibraryOpen(false);
-    EXPECT_TRUE(mixer->openVoiceLibrary->isHidden());
-
-    // The click selects the voice row first, then the window opens the voice library for it.
-    window->selectMultiCommon(true);
-    emit mixer->labelVoiceLibrary->clicked();
-    EXPECT_TRUE(mixer->voiceSelectButton()->isChecked());
-    EXPECT_EQ(1, window->getSelectedEditArea());
-    EXPECT_NE(nullptr, window->getVoiceLibrary());
 }
 
 TEST_F(MixerVoiceSTest, ARightClickInARowSelectsItBeforeTheMenu)

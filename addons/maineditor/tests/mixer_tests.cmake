@@ -1,11 +1,13 @@
 # The tests of the mixer panel: sources of maineditor_tests, relative to addons/maineditor/tests/.
 set(MAINEDITOR_MIXER_TEST_SOURCES
   MixerFamilyTest.cpp
+  MixerPartFamilyTest.cpp
   MixerPartSelectTest.cpp
   MixerPartSTest.cpp)
 # The small audio-input mixer and the small voice mixer.
 list(APPEND MAINEDITOR_MIXER_TEST_SOURCES
   MixerADzNetSTest.cpp
+  MixerVoiceFamilyTest.cpp
   MixerVoiceSTest.cpp)
 
 # The mixer panel's benchmark: note lamps from a worker thread, and the making and binding of the mixers.
@@ -18,7 +20,8 @@ endif()
 list(APPEND MAINEDITOR_MIXER_TEST_SOURCES
   MixerFormTable.cpp
   MixerFormTable.h
-  MixerFormTableTest.cpp)
+  MixerFormTableTest.cpp
+  MixerTestSupport.h)
 # The large audio-input mixer and the large voice mixer.
 list(APPEND MAINEDITOR_MIXER_TEST_SOURCES
   MixerADzNetLTest.cpp
