@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QStackedWidget>
 
 #include <gtest/gtest.h>
@@ -103,6 +105,19 @@ protected:
                !page->dialInsReverbSend->isHidden() && !page->textInsReverbSend->isHidden();
     }
     int shownPanel() const { return page->stackEffectParam->currentIndex(); }
+    // A left click at the point (the middle of the widget when null), events run.
+    static void click(QWidget* widget, QPoint point = QPoint())
+    {
+        const QPointF at = point.isNull() ? QRectF(widget->rect()).center() : QPointF(point);
+        const QPointF global = widget->mapToGlobal(at);
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &release);
+        PagesTestSupport::settle();
+    }
 
     static constexpr int kPart = 2;
     EffectTestKit::Offline offline;
@@ -374,6 +389,53 @@ TEST_F(PartPage, ThePageGoesWithTheTypeListOfBlockBOpen)
     PagesTestSupport::settle();
     page.reset();
     PagesTestSupport::settle();
+}
+
+// Under a compare the selectors sit on the mask; pressing one switches the effect and lays the mask again
+// over the panel now shown, the selectors above it and still taking input.
+TEST_F(PartPage, ASelectorPressedDuringACompareSwitchesTheEffectAndLaysTheMaskAgain)
+{
+    open(5);
+    setInsertion(true);
+    host.compareKind = PagesTestSupport::FakePageHost::kVoiceCompare;
+    page->compareMode(true);
+    QLabel* mask = page->compareMaskLabel();
+    ASSERT_NE(nullptr, mask);
+    COnOffButton* const selectorB = page->partInsertion->selectInsertionEffectB;
+    ASSERT_EQ(mask, selectorB->parentWidget());
+
+    const std::size_t filters = host.keyFilters.size();
+    click(selectorB);
+    PagesTestSupport::settle();
+    EXPECT_EQ(page->currentSelection(), kEffectSelectB);
+    EXPECT_EQ(page->insertionParam->currentBlock(), 1);
+    EXPECT_EQ(selectorB->currentImage(), 1);
+    EXPECT_EQ(page->partInsertion->selectInsertionEffectA->currentImage(), 0);
+    EXPECT_FALSE(page->stackEffectParam->isHidden());
+    EXPECT_FALSE(mask->isHidden());
+    // The mask over the parameter stack, the five selectors on the mask and above it.
+    const QObjectList onPage = page->children();
+    EXPECT_GT(onPage.indexOf(mask), onPage.indexOf(page->stackEffectParam));
+    for (COnOffButton* selector :
+         {page->partInsertion->selectInsertionEffectA, selectorB, page->partInsertion->selectVocoder,
+          page->selectChorus, page->selectReverb})
+        EXPECT_EQ(mask, selector->parentWidget()) << selector->objectName().toStdString();
+    EXPECT_TRUE(page->partInsertion->selectVocoder->isHidden())
+        << "the insertion face keeps its own selectors";
+    ASSERT_GT(host.keyFilters.size(), filters) << "the mask was laid again";
+    EXPECT_FALSE(host.keyFilters.back().on) << "the selectors take input";
+
+    // The chorus from its selector on the mask, then the same selection again: that one does no mask work.
+    click(page->selectChorus, QPoint(20, 8)); // on its bar, the left part of the selector
+    EXPECT_EQ(page->currentSelection(), kEffectSelectChorus);
+    EXPECT_EQ(shownPanel(), 2);
+    const std::size_t settled = host.keyFilters.size();
+    page->effectSelect(kEffectSelectChorus);
+    EXPECT_EQ(host.keyFilters.size(), settled);
+
+    page->compareMode(false);
+    EXPECT_EQ(page.get(), selectorB->parentWidget());
+    EXPECT_FALSE(selectorB->isHidden());
 }
 
 TEST_F(PartPage, InputOutOfRangeIsIgnored)
