@@ -90,6 +90,14 @@ const std::vector<FormFact>& formFacts()
         {":/img/comn_knb_1.png", 24, 24, 31},
         {":/img/common/frul_bak_menu_bar.png", 1014, 24, 1},
         {":/img/common/frul_startup.png", 1014, 679, 1},
+        // The part insertion panel's two faces and the audio-input insertion panel (139 x 195), the
+        // audio-input insertion switch block (139 x 221) and the vocoder's parameter panel (503 x 194).
+        {":/img/editor/frul_bak_ins_efc_par_com.png", 139, 195, 1},
+        {":/img/editor/frul_bak_ins_vcd_par_com.png", 139, 195, 1},
+        {":/img/editor/frul_bak_ins_vcd_voi_com.png", 139, 195, 1},
+        {":/img/editor/frul_bak_ins_efc_ad_znet_com.png", 139, 195, 1},
+        {":/img/editor/frul_bak_insoff_efc_ad_com.png", 139, 221, 1},
+        {":/img/editor/frul_bak_vcd_detail_par_com.png", 503, 194, 1},
     };
     return facts;
 }

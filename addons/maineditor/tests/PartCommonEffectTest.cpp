@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QStackedWidget>
 
 #include <gtest/gtest.h>
@@ -103,6 +105,19 @@ protected:
                !page->dialInsReverbSend->isHidden() && !page->textInsReverbSend->isHidden();
     }
     int shownPanel() const { return page->stackEffectParam->currentIndex(); }
+    // A left click at the point (the middle of the widget when null), events run.
+    static void click(QWidget* widget, QPoint point = QPoint())
+    {
+        const QPointF at = point.isNull() ? QRectF(widget->rect()).center() : QPointF(point);
+        const QPointF global = widget->mapToGlobal(at);
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &release);
+        PagesTestSupport::settle();
+    }
 
     static constexpr int kPart = 2;
     EffectTestKit::Offline offline;
@@ -255,6 +270,63 @@ TEST_F(PartPage, AnotherDrumKeyReTargetsTheKeyWatchersBeforeTheRulesRun)
     EXPECT_EQ(page->connectionDiagram()->drumKeyOutput(), 0);
 }
 
+// A drum part in multi mode: the part's output decides first (0 "L&R", 4 "drum": each key on its own output,
+// any other an assignable output), then the key's own output and insertion switch.
+TEST_F(PartPage, InMultiModeADrumPartsOutputAndTheKeysOwnOutputAndInsertionDecideTheSends)
+{
+    struct Case
+    {
+        int partOutput;
+        int keyOutput;    // 0 "L&R", 1.. the assignable outputs
+        int keyInsertion; // 0 thru, 1 ins A, 2 ins B
+        bool partInsertion;
+        bool keySends;
+        bool insertionSends;
+        bool partSends;
+    };
+    const Case cases[] = {
+        {4, 0, 0, true, true, false, true},   // the key to the main output past the insertions
+        {4, 1, 0, true, false, false, true},  // the key on an assignable output
+        {4, 3, 0, false, false, false, true}, //   whatever the insertions do
+        {4, 0, 1, true, false, true, true},   // the key through a running insertion A
+        {4, 0, 2, true, false, true, true},   //   or B
+        {4, 0, 1, false, true, true, true},   // insertions off: the key passes them by
+        {0, 2, 0, true, true, false, true},   // the part on the main output: the key's output does not count
+        {0, 0, 1, true, false, true, true},   //   a running insertion does
+        {1, 0, 0, true, false, false, false}, // the part on an assignable output: no sends at all
+    };
+    open(5);
+    write(QStringLiteral("FEkVoiceCommon/kType"), 1);
+    page->setVoiceType(true);
+    EffectTestKit::write(offline.api, kSelectElement, 30);
+    for (const Case& c : cases)
+    {
+        setInsertion(c.partInsertion);
+        write(kPartOutput, c.partOutput);
+        write(kKeyOutput, c.keyOutput, 30);
+        write(kKeyInsertion, c.keyInsertion, 30);
+        ASSERT_EQ(read(kKeyOutput, 30), c.keyOutput) << "a drum key keeps its own output";
+        const std::string at = "part output " + std::to_string(c.partOutput) + ", key output " +
+                               std::to_string(c.keyOutput) + ", key insertion " +
+                               std::to_string(c.keyInsertion) +
+                               (c.partInsertion ? ", insertions on" : ", insertions off");
+        EXPECT_EQ(keySendsShown(), c.keySends) << at;
+        EXPECT_EQ(insertionSendsShown(), c.insertionSends) << at;
+        EXPECT_EQ(partSendsShown(), c.partSends) << at;
+    }
+}
+
+// A normal voice's elements have the main output only: the model keeps no other value for them.
+TEST_F(PartPage, OnlyADrumVoiceKeepsAnOutputOfItsOwnForAKey)
+{
+    open(5);
+    write(kKeyOutput, 2, 30);
+    EXPECT_EQ(read(kKeyOutput, 30), 0);
+    write(QStringLiteral("FEkVoiceCommon/kType"), 1);
+    write(kKeyOutput, 2, 30);
+    EXPECT_EQ(read(kKeyOutput, 30), 2);
+}
+
 TEST_F(PartPage, DrumKeyFourteenIsNamedD1InTheDiagram)
 {
     open(5);
@@ -317,6 +389,53 @@ TEST_F(PartPage, ThePageGoesWithTheTypeListOfBlockBOpen)
     PagesTestSupport::settle();
     page.reset();
     PagesTestSupport::settle();
+}
+
+// Under a compare the selectors sit on the mask; pressing one switches the effect and lays the mask again
+// over the panel now shown, the selectors above it and still taking input.
+TEST_F(PartPage, ASelectorPressedDuringACompareSwitchesTheEffectAndLaysTheMaskAgain)
+{
+    open(5);
+    setInsertion(true);
+    host.compareKind = PagesTestSupport::FakePageHost::kVoiceCompare;
+    page->compareMode(true);
+    QLabel* mask = page->compareMaskLabel();
+    ASSERT_NE(nullptr, mask);
+    COnOffButton* const selectorB = page->partInsertion->selectInsertionEffectB;
+    ASSERT_EQ(mask, selectorB->parentWidget());
+
+    const std::size_t filters = host.keyFilters.size();
+    click(selectorB);
+    PagesTestSupport::settle();
+    EXPECT_EQ(page->currentSelection(), kEffectSelectB);
+    EXPECT_EQ(page->insertionParam->currentBlock(), 1);
+    EXPECT_EQ(selectorB->currentImage(), 1);
+    EXPECT_EQ(page->partInsertion->selectInsertionEffectA->currentImage(), 0);
+    EXPECT_FALSE(page->stackEffectParam->isHidden());
+    EXPECT_FALSE(mask->isHidden());
+    // The mask over the parameter stack, the five selectors on the mask and above it.
+    const QObjectList onPage = page->children();
+    EXPECT_GT(onPage.indexOf(mask), onPage.indexOf(page->stackEffectParam));
+    for (COnOffButton* selector :
+         {page->partInsertion->selectInsertionEffectA, selectorB, page->partInsertion->selectVocoder,
+          page->selectChorus, page->selectReverb})
+        EXPECT_EQ(mask, selector->parentWidget()) << selector->objectName().toStdString();
+    EXPECT_TRUE(page->partInsertion->selectVocoder->isHidden())
+        << "the insertion face keeps its own selectors";
+    ASSERT_GT(host.keyFilters.size(), filters) << "the mask was laid again";
+    EXPECT_FALSE(host.keyFilters.back().on) << "the selectors take input";
+
+    // The chorus from its selector on the mask, then the same selection again: that one does no mask work.
+    click(page->selectChorus, QPoint(20, 8)); // on its bar, the left part of the selector
+    EXPECT_EQ(page->currentSelection(), kEffectSelectChorus);
+    EXPECT_EQ(shownPanel(), 2);
+    const std::size_t settled = host.keyFilters.size();
+    page->effectSelect(kEffectSelectChorus);
+    EXPECT_EQ(host.keyFilters.size(), settled);
+
+    page->compareMode(false);
+    EXPECT_EQ(page.get(), selectorB->parentWidget());
+    EXPECT_FALSE(selectorB->isHidden());
 }
 
 TEST_F(PartPage, InputOutOfRangeIsIgnored)
@@ -401,9 +520,31 @@ protected:
         {
             kit.write(kConnectType, 1, 0, 0);
             kit.write(kBlockType, 1, 0, 0);
+            kit.write(kBlockType, kPart, 1, 0);
+            // The insertion switches as the test found them: those going off first, so that the
+            // instrument's limit on running insertions lets the others come back on.
+            for (bool on : {false, true})
+                for (const auto& [part, value] : switches)
+                    if ((value != 0) == on)
+                        kit.write(kInsertionSwitch, part, 0, value);
         }
         FixtureEffectHost::instance().reset();
     }
+    // The part's insertion switch on (the other parts' off, so that it can go on), each switch's value kept
+    // for the end of the test.
+    void insertionOn(int part)
+    {
+        for (int other = 0; other < 16; ++other)
+        {
+            switches.emplace_back(other, kit.editorValue(kInsertionSwitch, other, 0));
+            if (other != part)
+                kit.write(kInsertionSwitch, other, 0, 0);
+        }
+        kit.write(kInsertionSwitch, part, 0, 1);
+        ASSERT_NE(0, kit.editorValue(kInsertionSwitch, part, 0));
+    }
+    static constexpr int kPart = 1;
+    std::vector<std::pair<int, int>> switches;
     PageKit::PageHarness kit;
 };
 
@@ -414,6 +555,64 @@ TEST_F(PartPageOnline, EveryAddressOfThePageAndItsPanelsResolves)
     EXPECT_EQ(QStringList(), PageKit::unresolvedAddresses(kit.api(), page->partInsertion));
     EXPECT_EQ(QStringList(), PageKit::unresolvedAddresses(kit.api(), page->vocoderPanel));
     EXPECT_EQ(QStringList(), PageKit::unresolvedAddresses(kit.api(), page->insertionParam));
+}
+
+TEST_F(PartPageOnline, TheVocoderConnectionFromTheInstrumentTurnsTheInsertionPanelToItsVocoderFace)
+{
+    kit.write(kConnectType, kPart, 0, 0);
+    insertionOn(kPart);
+    auto* page = kit.open<PartCommonEffect>(kPart, 0);
+    page->effectSelect(kEffectSelectA); // the selection the tree remembers
+    ASSERT_EQ(page->partInsertion->stackInsertionVocoder->currentIndex(), 0);
+    ASSERT_EQ(page->currentSelection(), kEffectSelectA);
+
+    ASSERT_TRUE(kit.fromInstrument(kConnectType, kPart, 0, 3));
+    ASSERT_TRUE(waitFor([&] { return page->partInsertion->stackInsertionVocoder->currentIndex() == 1; }));
+    EXPECT_EQ(page->currentConnectType(), 3);
+    EXPECT_FALSE(page->partInsertion->selectVocoder->isHidden());
+    EXPECT_TRUE(page->partInsertion->selectInsertionEffectA->isHidden());
+    EXPECT_EQ(page->currentSelection(), kEffectSelectVocoder);
+    EXPECT_EQ(page->stackEffectParam->currentIndex(), 1);
+    EXPECT_EQ(page->connectionDiagram()->insertionRouting(), 3);
+
+    // Back to a routing: the insertion face and insertion A. Another part's vocoder leaves the page alone.
+    ASSERT_TRUE(kit.fromInstrument(kConnectType, kPart, 0, 1));
+    ASSERT_TRUE(waitFor([&] { return page->partInsertion->stackInsertionVocoder->currentIndex() == 0; }));
+    EXPECT_EQ(page->currentConnectType(), 1);
+    EXPECT_EQ(page->currentSelection(), kEffectSelectA);
+    const int other = kit.editorValue(kConnectType, 0, 0);
+    ASSERT_TRUE(kit.fromInstrument(kConnectType, 0, 0, 3));
+    EXPECT_EQ(page->partInsertion->stackInsertionVocoder->currentIndex(), 0);
+    EXPECT_EQ(page->currentConnectType(), 1);
+    kit.write(kConnectType, 0, 0, other);
+}
+
+TEST_F(PartPageOnline, AModelledTypeFromTheInstrumentForInsertionAEmbedsTheFixtureEditor)
+{
+    const QUuid touchWah(QStringLiteral("{6FF672DD-60B1-4C8C-90DB-BB79C1A33738}"));
+    FixtureEffectHost::instance().install(touchWah, {1}, QSize(185, 100));
+    kit.write(kConnectType, kPart, 0, 0);
+    kit.write(kBlockType, kPart, 0, 1);
+    insertionOn(kPart);
+    auto* page = kit.open<PartCommonEffect>(kPart, 0);
+    page->effectSelect(kEffectSelectA);
+    EffectParamPartInsertion* panel = page->insertionParam;
+    ASSERT_TRUE(waitFor([&] { return panel->isVisible(); }));
+    ASSERT_EQ(nullptr, panel->addOnEditorWidget());
+
+    ASSERT_TRUE(kit.fromInstrument(kBlockType, kPart, 0, 36));
+    ASSERT_TRUE(waitFor([&] { return panel->addOnEditorWidget() != nullptr; }));
+    auto* editor = dynamic_cast<EffectTestKit::FixtureEditor*>(panel->addOnEditorWidget());
+    ASSERT_NE(nullptr, editor);
+    EXPECT_EQ(touchWah, editor->classId);
+    EXPECT_EQ(1, editor->subId);
+    EXPECT_EQ(panel->effectAddOnBackground, editor->parentWidget());
+
+    // Block B's type is not block A's: A's editor stays as it is.
+    ASSERT_TRUE(kit.fromInstrument(kBlockType, kPart, 1, 36));
+    EXPECT_EQ(editor, panel->addOnEditorWidget());
+    ASSERT_TRUE(kit.fromInstrument(kBlockType, kPart, 0, 1));
+    ASSERT_TRUE(waitFor([&] { return panel->addOnEditorWidget() == nullptr; }));
 }
 
 } // namespace PartCommonEffectTest

@@ -123,7 +123,12 @@ struct LeafPlace
         // The audio-input parts, the A/D insertion's blocks and the master EQ.
         AudioInputPart8,
         ADBlock16,
-        MasterEq8
+        MasterEq8,
+        // A part voice's insertion settings (connect type, the vocoder) and its insertion blocks (element:
+        // the block).
+        VoiceInsertion8,
+        VoiceInsertion16,
+        VoiceInsertionBlock16
     };
     Kind kind = None;
     int part = 0;
@@ -158,6 +163,25 @@ LeafPlace placeOf(CMA::CoreModel& model, const TMemLeaf& leaf)
                                                                           : LeafPlace::VoiceElement16;
                 place.part = p;
                 place.element = e;
+                return place;
+            }
+        }
+        if (node == static_cast<void*>(&voice->insertion.param8) ||
+            node == static_cast<void*>(&voice->insertion.param16))
+        {
+            place.kind = node == static_cast<void*>(&voice->insertion.param8) ? LeafPlace::VoiceInsertion8
+                                                                              : LeafPlace::VoiceInsertion16;
+            place.part = p;
+            return place;
+        }
+        for (unsigned short b = 0; b < voice->getInsBlockSum(); ++b)
+        {
+            CMA::BlockNode* block = voice->insertion.block(b);
+            if (block && node == static_cast<void*>(&block->param16))
+            {
+                place.kind = LeafPlace::VoiceInsertionBlock16;
+                place.part = p;
+                place.element = b;
                 return place;
             }
         }
@@ -257,6 +281,16 @@ bool accessLeaf(CMA::CoreModel& model, const LeafPlace& place, int& value, bool 
         return sixteen(model.multi()->adInsertion.block(static_cast<unsigned short>(place.element))->param16);
     case LeafPlace::MasterEq8:
         return eight(model.multi()->masterEq.param8);
+    case LeafPlace::VoiceInsertion8:
+        return eight(model.voice(static_cast<unsigned short>(place.part))->insertion.param8);
+    case LeafPlace::VoiceInsertion16:
+        return sixteen(model.voice(static_cast<unsigned short>(place.part))->insertion.param16);
+    case LeafPlace::VoiceInsertionBlock16:
+    {
+        CMA::BlockNode* block = model.voice(static_cast<unsigned short>(place.part))
+                                    ->insertion.block(static_cast<unsigned short>(place.element));
+        return block && sixteen(block->param16);
+    }
     case LeafPlace::None:
         break;
     }
