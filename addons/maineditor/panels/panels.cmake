@@ -17,6 +17,7 @@ set(MAINEDITOR_PANEL_SOURCES
   panels/TreeLayout.h
   panels/TreeMultiCommon.cpp
   panels/TreePart.cpp
+  panels/TreePartCopyPaste.cpp
   panels/Trees.cpp
   panels/Trees.h)
 set_source_files_properties(panels/Keyboard.cpp panels/Keyboard.h PROPERTIES SKIP_AUTOUIC ON)
