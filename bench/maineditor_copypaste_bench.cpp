@@ -4,8 +4,9 @@
 // are made, bound, read or written and deleted inside each call. The paste writes under the batch guard,
 // switches the element's correction off and on and empties the undo history; offline the guard's end sends
 // nothing (online it starts the one bulk of the edit buffer, which goes to the instrument afterwards).
-// Counters, per call: copy_ms and paste_ms, payload_bytes, and each one's share of a 60 Hz frame
-// (copy_frame_ratio, paste_frame_ratio).
+// The argument 1 runs the same with all six pages opened before (none is made inside the calls). Counters,
+// per call: copy_ms and paste_ms, payload_bytes, and each one's share of a 60 Hz frame (copy_frame_ratio,
+// paste_frame_ratio).
 
 #include <benchmark/benchmark.h>
 
@@ -56,6 +57,15 @@ void BM_WholeElementCopyPaste(benchmark::State& state)
         state.SkipWithError("no part tree");
         return;
     }
+    // With argument 1 every element page was opened once before: no page is made inside the calls.
+    if (state.range(0) == 1)
+    {
+        panel->setPart(3);
+        for (const TreePart::Button button :
+             {TreePart::ButtonOscillatorPitch, TreePart::ButtonFilterTypeFEG, TreePart::ButtonFilterScale,
+              TreePart::ButtonAmplitudeLevelPanAEG, TreePart::ButtonAmplitudeScale, TreePart::ButtonLFOEQ})
+            tree->button(button)->click();
+    }
     QCoreApplication::processEvents();
 
     double copySeconds = 0;
@@ -88,7 +98,7 @@ void BM_WholeElementCopyPaste(benchmark::State& state)
     }
     if (bytes == 0)
         state.SkipWithError("the copy put no element on the clipboard");
-    if (tree->page(TreePart::PageFilterScale))
+    if (state.range(0) == 0 && tree->page(TreePart::PageFilterScale))
         state.SkipWithError("a page made for the call was kept");
     window.reset();
     QCoreApplication::processEvents();
@@ -103,6 +113,6 @@ void BM_WholeElementCopyPaste(benchmark::State& state)
         state.counters["paste_frame_ratio"] = paste / kFrameSeconds;
     }
 }
-BENCHMARK(BM_WholeElementCopyPaste)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeElementCopyPaste)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace maineditor_copypaste_bench
