@@ -493,6 +493,47 @@ TEST_F(PageCopyPasteTest, AWholeElementFromPart3Element2LandsOnPart9Element5Only
     EXPECT_EQ(api->corrections, (std::vector<std::tuple<int, int, bool>>{{9, 5, false}, {9, 5, true}}));
 }
 
+TEST_F(PageCopyPasteTest, TheWholePartCommonAndAllElementsCarryEveryPageOfTheirGroup)
+{
+    // One key of each part-common page, the effect page aside.
+    const char* const common[] = {"FEkMultiPartParam8/kNoteShift", "FEkArpeggioPartParam8/kGateTimeRate",
+                                  "FEkMultiPartParam8/kReceiveAssignableKnob1",
+                                  "FEkVoiceCommonParam8/kLfoBox1Depth"};
+    for (const char* key : common)
+    {
+        const auto [low, high] = range(key, 2);
+        set(key, 2, 0, high);
+        set(key, 12, 0, low);
+    }
+    panel->setPart(2);
+    tree->selectionButtons().first()->click();
+    settle();
+    ASSERT_EQ(tree->copyScope(), 0);
+    tree->doCopy();
+    panel->setPart(12);
+    settle();
+    ASSERT_TRUE(tree->canPaste());
+    tree->doPaste();
+    for (const char* key : common)
+        EXPECT_EQ(get(key, 12), range(key, 12).second) << key;
+    EXPECT_TRUE(api->corrections.empty()) << "no element row: the correction stays on";
+
+    // All elements: each element's row keeps its own values.
+    for (int element = 0; element < 8; ++element)
+    {
+        set("FCkVoiceElementParam8/kCoarseTune", 2, element, 60 + element);
+        set("FCkVoiceElementParam8/kCoarseTune", 12, element, 50);
+    }
+    choose(2, TreePart::ButtonElementAll);
+    ASSERT_EQ(tree->copyScope(), 4);
+    tree->doCopy();
+    EXPECT_FALSE(clipboardBytes("application/x-korvel-vst_tarnlow-part-element-all").isEmpty());
+    choose(12, TreePart::ButtonElementAll);
+    tree->doPaste();
+    for (int element = 0; element < 8; ++element)
+        EXPECT_EQ(get("FCkVoiceElementParam8/kCoarseTune", 12, element), 60 + element) << element;
+}
+
 TEST_F(PageCopyPasteTest, AVoiceModeGeneralCopyPastedInMultiModeLeavesTheThirteenMultiPartSettings)
 {
     // Hand-typed: the multi-part settings of the general page that belong to the mode they were made in.
