@@ -216,6 +216,7 @@ protected:
     }
     void TearDown() override
     {
+        QApplication::clipboard()->clear(QClipboard::Clipboard);
         for (int part : drumParts)
             api->write(61, 2, static_cast<short>(part), 0);
         window.reset();
@@ -871,6 +872,11 @@ TEST(PageCopyPasteOnline, APasteSendsNoValueThenSoloAndMuteThenOneBulkOfTheEditB
     EXPECT_LT(mute, dump) << "the edit buffer follows the solo and mute settings";
     EXPECT_TRUE(runUntil([&] { return kit.instrumentValue(shift, 4, 0) == 70; }))
         << "the bulk brings it over";
+
+    // The rig outlives the test: both parts get their shift back, and the clipboard is left empty.
+    kit.write(shift, 3, 0, 64);
+    kit.write(shift, 4, 0, 64);
+    QApplication::clipboard()->clear(QClipboard::Clipboard);
 }
 
 } // namespace Online
