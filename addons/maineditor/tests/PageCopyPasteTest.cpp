@@ -840,6 +840,8 @@ TEST(PageCopyPasteOnline, APasteSendsNoValueThenSoloAndMuteThenOneBulkOfTheEditB
     TreeAndInfo* panel = window->getTreeAndInfo();
     TreePart* tree = panel->partTree();
     const QString shift = QStringLiteral("FEkMultiPartParam8/kNoteShift");
+    const int shift3 = kit.editorValue(shift, 3, 0);
+    const int shift4 = kit.editorValue(shift, 4, 0);
     kit.write(shift, 3, 0, 70);
     kit.write(shift, 4, 0, 60);
     panel->setPart(3);
@@ -874,8 +876,8 @@ TEST(PageCopyPasteOnline, APasteSendsNoValueThenSoloAndMuteThenOneBulkOfTheEditB
         << "the bulk brings it over";
 
     // The rig outlives the test: both parts get their shift back, and the clipboard is left empty.
-    kit.write(shift, 3, 0, 64);
-    kit.write(shift, 4, 0, 64);
+    kit.write(shift, 3, 0, shift3);
+    kit.write(shift, 4, 0, shift4);
     QApplication::clipboard()->clear(QClipboard::Clipboard);
 }
 
