@@ -93,6 +93,8 @@ void TreePart::selected(bool on)
     CPageTree::selected(on);
     if (on)
         choosePage();
+    if (on)
+        m_copyScope = 5;
 }
 
 void TreePart::compareMode(bool on)
@@ -118,6 +120,7 @@ void TreePart::setPart(int part)
 
 void TreePart::tabChosen()
 {
+    m_copyScope = 0;
     m_state.group = GroupPartCommon;
     if (m_state.partCommonEditor == PartCommonNone)
         m_state.partCommonEditor = PartCommonGeneralEditor;
@@ -128,6 +131,7 @@ void TreePart::tabChosen()
 
 void TreePart::elementChosen(int element)
 {
+    m_copyScope = 2;
     m_state.element = element;
     m_state.group = GroupElement;
     if (m_state.elementEditor == ElementNone)
@@ -138,6 +142,7 @@ void TreePart::elementChosen(int element)
 void TreePart::pageChosen(int page)
 {
     CPageTree::pageChosen(page);
+    m_copyScope = page <= ButtonEffect ? 1 : page == ButtonElement ? 2 : page == ButtonElementAll ? 4 : 3;
     if (page <= ButtonEffect)
     {
         m_state.group = GroupPartCommon;
