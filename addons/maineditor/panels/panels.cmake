@@ -2,7 +2,7 @@
 # library, relative to addons/maineditor/. The form is compiled by uic into this folder's build directory (on
 # every target's include path, see pages.cmake); the files that include it are left to that rule, not to
 # AUTOUIC.
-qt_wrap_ui(maineditor_panel_ui panels/forms/Keyboard.ui panels/forms/TreeAndInfo.ui)
+qt_wrap_ui(maineditor_panel_ui panels/forms/Keyboard.ui panels/forms/TreeAndInfo.ui panels/forms/TreePart.ui)
 set(MAINEDITOR_PANEL_SOURCES
   ${maineditor_panel_ui}
   panels/forms/Keyboard.ui
@@ -10,6 +10,7 @@ set(MAINEDITOR_PANEL_SOURCES
   panels/Keyboard.h
   # The centre panel and its page trees.
   panels/forms/TreeAndInfo.ui
+  panels/forms/TreePart.ui
   panels/PageClipboard.cpp
   panels/PageClipboard.h
   panels/TreeAndInfo.cpp
@@ -23,3 +24,4 @@ set(MAINEDITOR_PANEL_SOURCES
   panels/Trees.h)
 set_source_files_properties(panels/Keyboard.cpp panels/Keyboard.h PROPERTIES SKIP_AUTOUIC ON)
 set_source_files_properties(panels/TreeAndInfo.cpp panels/TreeAndInfo.h PROPERTIES SKIP_AUTOUIC ON)
+set_source_files_properties(panels/TreePart.cpp panels/Trees.h panels/Trees.cpp panels/TreeMultiCommon.cpp PROPERTIES SKIP_AUTOUIC ON)

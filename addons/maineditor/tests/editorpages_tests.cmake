@@ -39,6 +39,8 @@ set(MAINEDITOR_EDITORPAGE_TEST_SOURCES
   # The centre panel and its page trees.
   CentrePanelTest.cpp
   PartTreeTest.cpp
+  PartTreeFormTest.cpp
+  PartTreeRoadTest.cpp
   PageClipboardTest.cpp)
 
 tarnlow_test_sources(maineditor_tests ${MAINEDITOR_EDITORPAGE_TEST_SOURCES})
