@@ -449,6 +449,44 @@ TEST_F(PartTreeTest, TheDrumKeyLabelAndTheElementPagesFollowTheSelectedKey)
     settle();
 }
 
+TEST_F(PartTreeTest, ThePageShowsTheEditFlagsOfThePartAndTheMode)
+{
+    window->getTreeAndInfo()->setPart(2);
+    tree->button(TreePart::ButtonGeneral)->click();
+    settle();
+    CEditor* page = tree->currentEditor();
+    ASSERT_NE(page, nullptr);
+    auto flag = [&](const char* address) -> CSimpleNotifier*
+    {
+        for (CSimpleNotifier* notifier : tree->findChildren<CSimpleNotifier*>())
+            if (notifier->namedAddress() == QLatin1String(address))
+                return notifier;
+        return nullptr;
+    };
+    CSimpleNotifier* voice = flag("FEkEditFlag/kVoice");
+    CSimpleNotifier* multi = flag("FEkEditFlag/kMulti");
+    ASSERT_NE(voice, nullptr);
+    ASSERT_NE(multi, nullptr);
+    // The voice flag of part 2 shows; the same flag of another part does not.
+    api->write(voice->element, voice->param, 5, 1);
+    settle();
+    EXPECT_TRUE(page->voiceEditFlag()->isHidden());
+    api->write(voice->element, voice->param, 2, 1);
+    settle();
+    EXPECT_FALSE(page->voiceEditFlag()->isHidden());
+    api->write(voice->element, voice->param, 2, 0);
+    api->write(voice->element, voice->param, 5, 0);
+    settle();
+    EXPECT_TRUE(page->voiceEditFlag()->isHidden());
+    // The multi flag shows in multi mode only.
+    api->write(multi->element, multi->param, 0, 1);
+    settle();
+    EXPECT_EQ(page->multiEditFlag()->isHidden(), window->isVoiceMode());
+    api->write(multi->element, multi->param, 0, 0);
+    settle();
+    EXPECT_TRUE(page->multiEditFlag()->isHidden());
+}
+
 // --- the multi-common tree ---------------------------------------------------------------------------------
 
 TEST_F(PartTreeTest, MultiCommonInMultiModeASavedGlobalPage0ShowsControllerAssign)
