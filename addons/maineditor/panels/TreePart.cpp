@@ -318,6 +318,16 @@ void TreePart::setPart(int part)
     setEditorPartElement();
     m_settingPart = false;
     updateVoiceChange(true);
+    if (!m_voiceChangeNotifier)
+    {
+        // No voice-change flag to follow: the tree and its page resume here.
+        setUpdatesEnabled(true);
+        if (m_suspended)
+        {
+            m_suspended->decUpdatesEnabled();
+            m_suspended = nullptr;
+        }
+    }
 }
 
 void TreePart::suspendCurrent()
