@@ -117,6 +117,7 @@ TreePart::TreePart(QWidget* parent, MainEditorIEditorExtensions* mainEditor)
     m_linkOverlay->setGeometry(rect());
     m_flashLabel = new QLabel(this);
     m_flashLabel->setObjectName(QStringLiteral("flashLabel"));
+    m_flashLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_flashLabel->hide();
     ui.selectDrum->hide();
     m_currentElementButton = ui.selectElement1;
@@ -350,12 +351,16 @@ void TreePart::assignPartEditor(CPartEditor* page, bool force)
     m_assignedPart.insert(page, m_part);
 }
 
+int TreePart::boundElement() const
+{
+    return m_drum && m_selectElementNotifier ? m_selectElementNotifier->getValue() : m_state.element;
+}
+
 void TreePart::assignElementEditor(CElementEditor* page, bool force)
 {
     if (!m_memApi || !page)
         return;
-    const int element =
-        m_drum && m_selectElementNotifier ? m_selectElementNotifier->getValue() : m_state.element;
+    const int element = boundElement();
     if (!force && m_assignedPart.contains(page) && m_assignedPart.value(page) == m_part &&
         m_assignedElement.contains(page) && m_assignedElement.value(page) == element)
         return;

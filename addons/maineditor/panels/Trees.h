@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "maineditor/Editor.h"
+#include "panels/PageClipboard.h"
 #include "ui_TreePart.h"
 #include "widgets/BgFrame.h"
 
@@ -27,13 +28,18 @@ class CEditEventFilter;
 class CExpress;
 class CRadioButton;
 class QAbstractButton;
-class QLabel;
 class CSimpleNotifier;
 class CTreeOtherEventFilter;
 class CTreeRadioEventFilter;
 class MainEditorIEditorExtensions;
+class QLabel;
+class QMimeData;
 class QPushButton;
 class R7QIMemAPI;
+namespace NS_Widgets
+{
+class CWidgetTimer;
+}
 
 class CPageTree : public CBgFrame
 {
@@ -278,7 +284,6 @@ public:
     bool isSelected() const { return m_selected; }
     bool isCompareMode() const { return m_compare; }
     bool isVoiceMode() const { return m_voiceMode; }
-    int copyScope() const { return m_copyScope; }
     bool arpeggioLibraryMarker() const { return m_arpeggioMarker; }
     // The element whose wave library marker is shown, -1 none.
     int waveLibraryMarker() const { return m_waveMarker; }
@@ -293,15 +298,36 @@ public:
     CExpress* linkOverlay() const { return m_linkOverlay; }
     QLabel* normalCompareMask() const { return m_normalCompareMask; }
     QLabel* drumCompareMask() const { return m_drumCompareMask; }
-    QLabel* flashLabel() const { return m_flashLabel; }
     // The image file a tree button, label or frame shows now (under ":/img/center/").
     QString imageName(QObject* widget) const { return m_imageNames.value(widget); }
 
-    // Page copy and paste: not offered yet.
-    bool canCopy() const { return false; }
-    bool canPaste() const { return false; }
-    void doCopy() {}
-    void doPaste() {}
+    // Page copy and paste (TreePartCopyPaste.cpp). What is copied follows the copy scope: 0 the whole part
+    // common, 1 the part-common page, 2 the whole element (or drum key), 3 the element page, 4 all elements,
+    // 5 nothing. Values are keyed by the widgets' named addresses with "FE" and "FC" unresolved, so a copy
+    // applies to any part and element; a paste writes under the batch guard (no MIDI per value, one bulk at
+    // the end while online) and empties the undo history. Pages never opened are made for the one call.
+    int copyScope() const { return m_copyScope; }
+    bool canCopy() const;
+    bool canPaste() const;
+    void doCopy();
+    void doPaste();
+    // The data holds a payload under the type whose voice type fits the current part's.
+    bool isEnableMimeData(const QMimeData* data, const char* type) const;
+    // The payload of the list under the type, with the current mode and the part's voice type; null when
+    // the list yields no entry. The caller owns it.
+    QMimeData* createMimeData(const PageClipboard::ParameterList& list, const char* type) const;
+    PageClipboard::ParameterList parseMimeData(const QMimeData* data, const char* type,
+                                               bool* modeDiffers) const;
+    // Collects the values of the object's bound "F" widgets (graph editors left out, the first widget of a
+    // key wins), or writes the list's values through them.
+    void getParameterList(QObject* object, PageClipboard::ParameterList& list,
+                          const QList<QString>& exclude) const;
+    void setParameterList(QObject* object, const PageClipboard::ParameterList& list,
+                          const QList<QString>& exclude) const;
+    // A one-pixel frame over the widget (or the valid rectangle of it) for 500 ms; a second flash moves it.
+    void flashWidget(QWidget* widget, const QRect& rect);
+    QLabel* flashLabel() const { return m_flashLabel; }
+    bool isFlashing() const;
 
 public slots:
     // Shows (true) or hides the tree; showing it selects the checked group again.
@@ -359,11 +385,21 @@ private:
     void suspendCurrent();
     void layOut();
     bool handleKey(QObject* watched, int key);
+    // The element the element pages are bound to: the selected drum key for a drum voice.
+    int boundElement() const;
+    // Copy and paste helpers (TreePartCopyPaste.cpp).
+    void bindForCopy(CEditor* page);
+    template <class P> void collectPage(Page which, PageClipboard::ParameterList& list);
+    template <class P> void applyPage(Page which, const PageClipboard::ParameterList& list, bool modeDiffers);
+    // Collects (apply false) or applies each page of the selection's row, in the row's order.
+    void visitCopyPages(PageClipboard::ParameterList& list, bool apply, bool modeDiffers);
+    QWidget* flashTarget(QRect& rect) const;
 
     Ui::TreePart ui;
     MainEditorIEditorExtensions* m_window = nullptr;
     R7QIMemAPI* m_memApi = nullptr;
     KeepState m_state;
+    NS_Widgets::CWidgetTimer* m_flashTimer = nullptr;
     QPointer<CEditor> m_pages[PageCount];
     QPointer<CEditor> m_current;
     QPointer<CEditor> m_suspended;

@@ -20,8 +20,17 @@ set(MAINEDITOR_PANEL_SOURCES
   panels/TreeLink.h
   panels/TreeMultiCommon.cpp
   panels/TreePart.cpp
+  panels/TreePartCopyPaste.cpp
   panels/Trees.cpp
   panels/Trees.h)
 set_source_files_properties(panels/Keyboard.cpp panels/Keyboard.h PROPERTIES SKIP_AUTOUIC ON)
 set_source_files_properties(panels/TreeAndInfo.cpp panels/TreeAndInfo.h PROPERTIES SKIP_AUTOUIC ON)
 set_source_files_properties(panels/TreePart.cpp panels/Trees.h panels/Trees.cpp panels/TreeMultiCommon.cpp PROPERTIES SKIP_AUTOUIC ON)
+
+# The part tree's page copy and paste: a whole element copied and pasted (six pages, five of them made for the
+# call), against a 16 ms frame.
+tarnlow_benchmark(maineditor_copypaste_bench maineditor_copypaste_bench.cpp LIBS maineditor)
+if(TARGET maineditor_copypaste_bench)
+  target_include_directories(maineditor_copypaste_bench PRIVATE ${PROJECT_SOURCE_DIR}/bench)
+  target_link_options(maineditor_copypaste_bench PRIVATE LINKER:--export-dynamic-symbol=__lsan_default_suppressions)
+endif()

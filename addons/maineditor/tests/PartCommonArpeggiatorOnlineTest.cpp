@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QFocusEvent>
+#include <QMimeData>
 #include <QTest>
 
 #include <gtest/gtest.h>

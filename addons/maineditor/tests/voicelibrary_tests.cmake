@@ -4,5 +4,6 @@ set(MAINEDITOR_VOICELIBRARY_TEST_SOURCES
   LibraryPanelsRoadTest.cpp
   LibraryVoiceRoadTest.cpp
   LibraryVoiceTest.cpp
+  PageCopyPasteTest.cpp
   VoiceLibraryListsTest.cpp
   VoiceTransferTest.cpp)
