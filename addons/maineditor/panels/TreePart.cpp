@@ -569,7 +569,9 @@ void TreePart::updateVoiceChange(bool force)
             if (changed)
             {
                 m_state.group = GroupNone;
-                if (m_selected)
+                // Only while the tree's page is the one shown (a page another owner put in the page area
+                // stays).
+                if (m_selected && m_current && m_current->parentWidget())
                 {
                     // Showing the page again must not close an open library panel.
                     const bool keeping = m_window && m_window->getKeepLibraryOnSelect();
