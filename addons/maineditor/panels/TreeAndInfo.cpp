@@ -92,11 +92,19 @@ void TreeAndInfo::forceUpdatesEnabled()
 
 void TreeAndInfo::selectTree(int tree)
 {
-    CPageTree* trees[] = {treeMultiCommon, treePart, treeADzNet};
-    trees[tree]->selected(true);
+    auto select = [this](int which, bool on)
+    {
+        if (which == 0)
+            treeMultiCommon->selected(on);
+        else if (which == 1)
+            treePart->selected(on);
+        else
+            treeADzNet->selected(on);
+    };
+    select(tree, true);
     for (int other = 0; other < 3; ++other)
         if (other != tree)
-            trees[other]->selected(false);
+            select(other, false);
 }
 
 void TreeAndInfo::switchTo(int tree)
@@ -183,8 +191,12 @@ void TreeAndInfo::loadState(const KeepState& state)
     treePart->loadState(state.part);
     treeADzNet->loadState(state.adzNet);
     m_selectedTree = state.selectedTree;
+    // Showing a tree moves the copy area to it; a restored record leaves that to the window.
+    const int copyFocus = mainEditor ? mainEditor->getCopyFocus() : 0;
     if (m_selectedTree >= 0 && m_selectedTree <= 2)
         selectTree(m_selectedTree);
+    if (mainEditor)
+        mainEditor->setCopyFocus(copyFocus);
 }
 
 bool TreeAndInfo::canCopy() const

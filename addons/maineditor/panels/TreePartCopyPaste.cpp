@@ -416,7 +416,8 @@ QWidget* TreePart::flashTarget(QRect& rect) const
     switch (m_copyScope)
     {
     case 0:
-        return item(m_drum ? "selectDrumPartCommon" : "selectNormalPartCommon", selectionButtons().first());
+        return item(m_drum ? "selectDrumPartCommon" : "selectNormalPartCommon",
+                    m_drum ? static_cast<QWidget*>(ui.selectDrumPartCommon) : ui.selectNormalPartCommon);
     case 1:
     {
         static const char* const names[] = {"selectPartCommonGeneral", "selectPartCommonArpeggiator",

@@ -8,9 +8,12 @@
 // itself, the button filter on each tab and page button, and the page filter kept for its pages. GUI thread
 // only.
 
+#include <QColor>
 #include <QHash>
 #include <QList>
+#include <QPoint>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -18,9 +21,13 @@
 
 #include "maineditor/Editor.h"
 #include "panels/PageClipboard.h"
+#include "ui_TreePart.h"
 #include "widgets/BgFrame.h"
 
 class CEditEventFilter;
+class CExpress;
+class CRadioButton;
+class QAbstractButton;
 class CSimpleNotifier;
 class CTreeOtherEventFilter;
 class CTreeRadioEventFilter;
@@ -84,7 +91,15 @@ private:
     bool m_voiceMode = false;
 };
 
-class TreePart : public CPageTree
+// The part tree: the page selector of the current part, built on its form. The left column holds the tabs
+// (part common; the eight element tabs or, for a drum voice, the drum-key tab; all elements), the right one
+// the page buttons (five part-common pages, four element pages, two of them with a pair of sub-pages). A tab
+// and a button make one of twelve pages the window's page, bound to the part (and element, or selected drum
+// key) through the memory API; a connector line joins the chosen tab to the chosen button. The tree follows
+// the part's voice type (normal or drum layout), freezes while a voice change is under way, shows the current
+// page's edit flags, masks the element switches during a compare, names the selected drum key, lets the
+// arrow keys walk between its columns and keeps its selection in its KeepState record. GUI thread only.
+class TreePart : public CBgFrame
 {
     Q_OBJECT
 
@@ -125,7 +140,7 @@ public:
         AmplitudeScaleEditor,
         AmplitudeNone
     };
-    // The tree's pages; a page whose class is not in this build stays null and its button shows nothing.
+    // The tree's pages.
     enum Page
     {
         PageGeneral,
@@ -142,7 +157,7 @@ public:
         PageElementAll,
         PageCount
     };
-    // The buttons after the part-common tab, in selectionButtons() order (index + 1).
+    // The tree's buttons by what they choose (button() maps each to the form's button of the current layout).
     enum Button
     {
         ButtonGeneral,
@@ -160,6 +175,17 @@ public:
         ButtonElementAll,
         ButtonCount
     };
+    // What a copy takes: the whole part common, the part-common page, the whole element, the element page,
+    // all elements, nothing.
+    enum CopyScope
+    {
+        CopyPartCommon,
+        CopyPartCommonPage,
+        CopyElement,
+        CopyElementPage,
+        CopyElementAll,
+        CopyNothing
+    };
 
     // The active group, the page last chosen in the part-common group and the element group, the filter and
     // amplitude sub-pages, the element (0-7) and the effect block of the part-common effect page.
@@ -175,27 +201,47 @@ public:
     };
     static_assert(sizeof(KeepState) == 28);
 
-    TreePart(QWidget* parent, MainEditorIEditorExtensions* window);
+    static const QColor DrumKeySelectColor;
+
+    TreePart(QWidget* parent, MainEditorIEditorExtensions* mainEditor);
     ~TreePart() override;
 
     void initialize(R7QIMemAPI* memApi);
+    // Calls refresh of every page that exists.
     void refresh();
-    void saveState(KeepState& state) const { state = m_state; }
-    // Takes each value that lies in its range (a value out of range keeps the current one; a drum voice keeps
-    // its group when asked for all elements), then chooses the page again while the tree is shown.
+    void saveState(KeepState& state) const;
+    // Checks the buttons of each value that is in range and valid for the voice type (a value out of range,
+    // or all elements for a drum voice, is skipped), then chooses the page again while the tree is shown.
     void loadState(const KeepState& state);
 
-    // The part the tree is bound to (-1 before the first setPart).
+    // Binds a page to the tree's part (and element: the selected drum key for a drum voice); without force
+    // only when its recorded binding differs. Nothing without the memory API.
+    void assignPartEditor(CPartEditor* page, bool force);
+    void assignElementEditor(CElementEditor* page, bool force);
+
+    const Ui::TreePart& form() const { return ui; }
     int part() const { return m_part; }
     bool isDrumVoice() const { return m_drum; }
     bool isFrozen() const { return m_frozen; }
+    bool isSelected() const { return m_selected; }
+    bool isCompareMode() const { return m_compare; }
+    bool isVoiceMode() const { return m_voiceMode; }
     bool arpeggioLibraryMarker() const { return m_arpeggioMarker; }
     // The element whose wave library marker is shown, -1 none.
     int waveLibraryMarker() const { return m_waveMarker; }
     CEditor* currentEditor() const { return m_current; }
     CEditor* page(Page which) const { return m_pages[which]; }
-    QPushButton* button(Button which) const { return selectionButtons().at(which + 1); }
-    QPushButton* elementTab(int element) const { return m_elementTabs.at(element); }
+    QAbstractButton* button(Button which) const;
+    QAbstractButton* elementTab(int element) const;
+    // The ends of the link line in tree coordinates ((0, 0) both: no line).
+    QPoint linkStart() const { return m_linkFrom; }
+    QPoint linkEnd() const { return m_linkTo; }
+    // The picture the link line is drawn on (the tree's size), the compare masks, the flash.
+    CExpress* linkOverlay() const { return m_linkOverlay; }
+    QLabel* normalCompareMask() const { return m_normalCompareMask; }
+    QLabel* drumCompareMask() const { return m_drumCompareMask; }
+    // The image file a tree button, label or frame shows now (under ":/img/center/").
+    QString imageName(QObject* widget) const { return m_imageNames.value(widget); }
 
     // Page copy and paste (TreePartCopyPaste.cpp). What is copied follows the copy scope: 0 the whole part
     // common, 1 the part-common page, 2 the whole element (or drum key), 3 the element page, 4 all elements,
@@ -226,28 +272,63 @@ public:
     bool isFlashing() const;
 
 public slots:
-    void selected(bool on = true) override;
-    void compareMode(bool on) override;
+    // Shows (true) or hides the tree; showing it selects the checked group again.
+    void selected(bool on = true);
+    void compareMode(bool on);
+    void voiceMode(bool on);
     void setPart(int part);
-    void arpeggioLibraryOpen(bool open) { m_arpeggioMarker = open; }
-    void waveLibraryOpen(bool open, int element = -1) { m_waveMarker = open ? element : -1; }
+    void arpeggioLibraryOpen(bool open);
+    void waveLibraryOpen(bool open, int element = -1);
+
+    void partCommonSelected(bool on = true);
+    void partElementSelected(bool on = true);
+    void partElementFilterSelected(bool on = true);
+    void partElementAmplitudeSelected(bool on = true);
+    void partElementAllSelected(bool on = true);
+    void partCommonSelectClicked(bool on = true);
+    void partCommonEditorClicked(bool on = true);
+    void partElementSelectClicked(bool on = true);
+    void partElementEditorClicked(bool on = true);
+    void partElementFilterClicked(bool on = true);
+    void partElementAmplitudeClicked(bool on = true);
+    void partElementAllClicked(bool on = true);
+    void assignRelease(QObject* pObject);
+    void clickDrumKey();
+    void toggleDrumKey(bool on);
     // Follows the part's voice type; while a voice change is under way the tree is frozen.
     void updateVoiceChange(bool force = false);
+    void updateEditFlag();
     void updateDrumKey();
 
 protected:
-    void pageChosen(int page) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
 
 private:
-    void tabChosen();
-    void elementChosen(int element);
-    // Chooses the page of the state's group and editors, creating it first; hands it to the window.
-    void choosePage();
+    void editorSelected(PartCommonEditor editor);
+    void editorSelected(ElementEditor editor);
+    void editorSelected(FilterEditor editor);
+    void editorSelected(AmplitudeEditor editor);
+    void editorSelected(Group group);
+    // After a page choice, changed or not: edit flags, the voice type, the page handed to the window.
+    void showCurrent();
     CEditor* createPage(Page which);
-    void bindCurrent();
+    void initializeEditor(CEditor* page);
+    void setEditorPartElement();
+    void link(QWidget* from, QWidget* to);
+    int getSelectedElement(CRadioButton** tab) const;
+    void buttonStateChange(QAbstractButton* button, bool on, bool visible);
+    void labelStateChange(CExpress* label, bool on, bool checked);
+    void frameStateChange(CBgFrame* frame, bool on, bool checked);
+    void updateCompareMask();
+    void saveEffectSelect();
+    // The group of the checked tab chosen again (showing the tree, or after a voice type change).
+    void reselect();
+    void suspendCurrent();
+    void layOut();
+    bool handleKey(QObject* watched, int key);
     // The element the element pages are bound to: the selected drum key for a drum voice.
     int boundElement() const;
-    void layOut();
     // Copy and paste helpers (TreePartCopyPaste.cpp).
     void bindForCopy(CEditor* page);
     template <class P> void collectPage(Page which, PageClipboard::ParameterList& list);
@@ -256,19 +337,43 @@ private:
     void visitCopyPages(PageClipboard::ParameterList& list, bool apply, bool modeDiffers);
     QWidget* flashTarget(QRect& rect) const;
 
+    Ui::TreePart ui;
+    MainEditorIEditorExtensions* m_window = nullptr;
+    R7QIMemAPI* m_memApi = nullptr;
     KeepState m_state;
-    int m_copyScope = 5;
-    QPointer<QLabel> m_flashLabel;
     NS_Widgets::CWidgetTimer* m_flashTimer = nullptr;
-    QList<QPushButton*> m_elementTabs;
     QPointer<CEditor> m_pages[PageCount];
     QPointer<CEditor> m_current;
+    QPointer<CEditor> m_suspended;
+    CRadioButton* m_currentElementButton = nullptr;
     QHash<QObject*, int> m_assignedPart;
     QHash<QObject*, int> m_assignedElement;
-    CSimpleNotifier* m_voiceChangeNotifier = nullptr;
+    QHash<QObject*, QString> m_imageNames;
+    QHash<QObject*, bool> m_imageStates;
+    QLabel* m_normalCompareMask = nullptr;
+    QLabel* m_drumCompareMask = nullptr;
+    QPointer<CExpress> m_linkOverlay;
+    QPointer<QLabel> m_flashLabel;
+    QPoint m_linkFrom;
+    QPoint m_linkTo;
+    QSize m_drumSwitchCell;
     CSimpleNotifier* m_selectElementNotifier = nullptr;
-    int m_part = -1;
+    CSimpleNotifier* m_editFlagAllNotifier = nullptr;
+    CSimpleNotifier* m_editFlagGlobalNotifier = nullptr;
+    CSimpleNotifier* m_editFlagMultiNotifier = nullptr;
+    CSimpleNotifier* m_editFlagVoiceNotifier = nullptr;
+    CSimpleNotifier* m_voiceChangeNotifier = nullptr;
+    CEditEventFilter* m_editFilter = nullptr;
+    CTreeOtherEventFilter* m_otherFilter = nullptr;
+    CTreeRadioEventFilter* m_radioFilter = nullptr;
+    int m_part = 0;
+    int m_copyScope = CopyNothing;
+    int m_flashTimerId = 0;
+    bool m_selected = false;
+    bool m_compare = false;
+    bool m_voiceMode = false;
     bool m_drum = false;
+    bool m_settingPart = false;
     bool m_frozen = false;
     bool m_arpeggioMarker = false;
     int m_waveMarker = -1;

@@ -3,7 +3,7 @@
 # every target's include path, see pages.cmake); the files that include it are left to that rule, not to
 # AUTOUIC.
 qt_wrap_ui(maineditor_panel_ui panels/forms/Keyboard.ui panels/forms/TreeAndInfo.ui panels/forms/TreeMultiCommon.ui
-           panels/forms/TreeADzNet.ui)
+           panels/forms/TreeADzNet.ui panels/forms/TreePart.ui)
 set(MAINEDITOR_PANEL_SOURCES
   ${maineditor_panel_ui}
   panels/forms/Keyboard.ui
@@ -13,6 +13,7 @@ set(MAINEDITOR_PANEL_SOURCES
   panels/forms/TreeAndInfo.ui
   panels/forms/TreeADzNet.ui
   panels/forms/TreeMultiCommon.ui
+  panels/forms/TreePart.ui
   panels/PageClipboard.cpp
   panels/PageClipboard.h
   panels/TreeAndInfo.cpp
@@ -31,7 +32,8 @@ set(MAINEDITOR_PANEL_SOURCES
 set_source_files_properties(panels/Keyboard.cpp panels/Keyboard.h PROPERTIES SKIP_AUTOUIC ON)
 set_source_files_properties(panels/TreeAndInfo.cpp panels/TreeAndInfo.h PROPERTIES SKIP_AUTOUIC ON)
 set_source_files_properties(panels/Trees.cpp panels/Trees.h panels/TreeMultiCommon.cpp panels/TreeMultiCommon.h
-                            panels/TreeADzNet.cpp panels/TreeADzNet.h PROPERTIES SKIP_AUTOUIC ON)
+                            panels/TreeADzNet.cpp panels/TreeADzNet.h panels/TreePart.cpp panels/TreePartCopyPaste.cpp
+                            PROPERTIES SKIP_AUTOUIC ON)
 
 # The part tree's page copy and paste: a whole element copied and pasted (six pages, five of them made for the
 # call), against a 16 ms frame.

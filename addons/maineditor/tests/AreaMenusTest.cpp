@@ -285,9 +285,12 @@ TEST_F(AreaMenusTest, ARightClickOnAPageButtonSelectsThePageWithoutSlidingThePan
     settle();
     TreePart* tree = window->getTreeAndInfo()->partTree();
     ASSERT_TRUE(tree->isVisible());
-    QPushButton* filterPage = tree->selectionButtons().at(2);
-    rightClick(filterPage);
-    EXPECT_EQ(tree->selectedPage(), 1) << "the button was clicked before the menu";
+    QAbstractButton* arpeggiatorPage = tree->button(TreePart::ButtonArpeggiator);
+    rightClick(arpeggiatorPage);
+    TreePart::KeepState chosen;
+    tree->saveState(chosen);
+    EXPECT_EQ(chosen.partCommonEditor, TreePart::PartCommonArpeggiatorEditor)
+        << "the button was clicked before the menu";
     EXPECT_FALSE(window->isSliding());
     EXPECT_FALSE(window->isPartEditLayout());
     EXPECT_FALSE(window->getLayoutHold()) << "the menu's end lets the slides go again";
@@ -297,7 +300,8 @@ TEST_F(AreaMenusTest, ARightClickOnAPageButtonSelectsThePageWithoutSlidingThePan
         << "a tree button of the part area offers copy and paste";
 
     // A plain click on the same kind of button slides to the part-edit layout.
-    tree->selectionButtons().at(1)->click();
+    tree->button(TreePart::ButtonGeneral)->click();
+    settle();
     EXPECT_TRUE(window->isSliding() || window->isPartEditLayout());
 }
 

@@ -174,9 +174,9 @@ TEST_F(CentrePanelTest, EachSelectionShowsItsTreeOnly)
     EXPECT_EQ(centre->selectedTree(), 0);
     EXPECT_FALSE(centre->multiCommonTree()->isHidden());
     EXPECT_TRUE(centre->partTree()->isHidden());
-    for (CPageTree* tree :
-         {static_cast<CPageTree*>(centre->multiCommonTree()), static_cast<CPageTree*>(centre->partTree()),
-          static_cast<CPageTree*>(centre->adzNetTree())})
+    for (QWidget* tree :
+         {static_cast<QWidget*>(centre->multiCommonTree()), static_cast<QWidget*>(centre->partTree()),
+          static_cast<QWidget*>(centre->adzNetTree())})
         EXPECT_EQ(tree->pos(), QPoint(0, 31)) << tree->objectName().toStdString();
 }
 
@@ -229,12 +229,13 @@ TEST_F(CentrePanelTest, ModesAndLibrariesReachTheTrees)
     centre->compareMode(true);
     centre->voiceMode(true);
     for (CPageTree* tree :
-         {static_cast<CPageTree*>(centre->multiCommonTree()), static_cast<CPageTree*>(centre->partTree()),
-          static_cast<CPageTree*>(centre->adzNetTree())})
+         {static_cast<CPageTree*>(centre->multiCommonTree()), static_cast<CPageTree*>(centre->adzNetTree())})
     {
         EXPECT_TRUE(tree->isCompareMode()) << tree->objectName().toStdString();
         EXPECT_TRUE(tree->isVoiceMode()) << tree->objectName().toStdString();
     }
+    EXPECT_TRUE(centre->partTree()->isCompareMode());
+    EXPECT_TRUE(centre->partTree()->isVoiceMode());
     centre->arpeggioLibraryOpen(true);
     centre->waveLibraryOpen(true, 6);
     EXPECT_TRUE(centre->partTree()->arpeggioLibraryMarker());

@@ -422,7 +422,7 @@ TEST_F(PageCopyPasteTest, APayloadIsOfferedOnlyForItsOwnSelectionAndVoiceType)
 
     // The whole part common: offered on its tab, not on one of its pages.
     putOnClipboard("application/x-korvel-vst_tarnlow-part-common", normal);
-    tree->selectionButtons().first()->click();
+    tree->form().selectNormalPartCommon->click();
     EXPECT_EQ(tree->copyScope(), 0);
     EXPECT_TRUE(tree->canPaste());
 
@@ -507,7 +507,7 @@ TEST_F(PageCopyPasteTest, TheWholePartCommonAndAllElementsCarryEveryPageOfTheirG
         set(key, 12, 0, low);
     }
     panel->setPart(2);
-    tree->selectionButtons().first()->click();
+    tree->form().selectNormalPartCommon->click();
     settle();
     ASSERT_EQ(tree->copyScope(), 0);
     tree->doCopy();
@@ -760,7 +760,7 @@ TEST_F(PageCopyPasteTest, TwoFlashes300msApartKeepTheFrameUntil500msAfterTheSeco
     choose(2, TreePart::ButtonGeneral);
     tree->doCopy();
     ASSERT_NE(tree->flashLabel(), nullptr);
-    const QPushButton* general = tree->button(TreePart::ButtonGeneral);
+    const QAbstractButton* general = tree->button(TreePart::ButtonGeneral);
     // The page button's item rectangle: x 8, y 0, 124 x 16 in the button.
     EXPECT_EQ(tree->flashLabel()->geometry(), QRect(general->mapTo(tree, QPoint(8, 0)), QSize(124, 16)));
     EXPECT_TRUE(tree->isFlashing());
@@ -768,7 +768,7 @@ TEST_F(PageCopyPasteTest, TwoFlashes300msApartKeepTheFrameUntil500msAfterTheSeco
 
     choose(2, TreePart::ButtonArpeggiator);
     tree->doCopy();
-    const QPushButton* arpeggiator = tree->button(TreePart::ButtonArpeggiator);
+    const QAbstractButton* arpeggiator = tree->button(TreePart::ButtonArpeggiator);
     EXPECT_EQ(tree->flashLabel()->geometry(), QRect(arpeggiator->mapTo(tree, QPoint(8, 0)), QSize(124, 16)))
         << "the frame moves to the second item";
     timers.advance(499);

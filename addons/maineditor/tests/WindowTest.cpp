@@ -104,6 +104,8 @@ TEST_F(WindowTest, AssembledWindowShowsModePanelWidePartMixerTreeStripAndKeyboar
 TEST_F(WindowTest, PageFrameIsPaintedInItsGreyWhereNoPageCoversIt)
 {
     window->screenShift(true, MainEditorIEditorExtensions::AreaEdit);
+    // The part tree shows its page when the window selects it: the frame's own grey shows with none.
+    window->edit(nullptr);
     const QImage image = window->grab().toImage();
     // Right of the tree strip (x 296 + 203) lies the empty page area.
     EXPECT_EQ(QColor(51, 51, 51), image.pixelColor(700, 300));

@@ -40,6 +40,8 @@ set(MAINEDITOR_EDITORPAGE_TEST_SOURCES
   CentrePanelTest.cpp
   PartTreeTest.cpp
   MultiCommonTreeTest.cpp
+  PartTreeFormTest.cpp
+  PartTreeRoadTest.cpp
   PageClipboardTest.cpp)
 
 tarnlow_test_sources(maineditor_tests ${MAINEDITOR_EDITORPAGE_TEST_SOURCES})
