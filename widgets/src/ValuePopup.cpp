@@ -164,11 +164,14 @@ CVPopup::CVPopup(QWidget* parent) : QAbstractSlider(parent)
 
 CVPopup::~CVPopup()
 {
-    // The list window's hide calls back into the field: it closes and goes while the field is whole, and the
-    // spin part comes home first.
+    // The list window goes while the field is whole, and the spin part lying in it goes with it. Bringing the
+    // spin part home first would move it, with its focus, into the window above the field, which may itself
+    // be halfway through its destruction (a panel deleting its children).
     if (m_window)
     {
-        popupClose();
+        m_closing = true;
+        m_open = false;
+        m_window->stopScroll();
         delete m_window.data();
     }
 }

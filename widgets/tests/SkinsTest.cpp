@@ -11,6 +11,7 @@
 
 #include "SkinRecipes.h"
 #include "widgets/Dial.h"
+#include "widgets/OnOffButton.h"
 #include "widgets/ProductFonts.h"
 #include "widgets/Skins.h"
 
@@ -82,6 +83,7 @@ const std::vector<FormFact>& formFacts()
         {":/img/lower/frul_nsw_assign_sel_3.png", 48, 11, 2},
         {":/img/lower/frul_nsw_quickset_2.png", 48, 11, 4},
         {":/img/lower/frul_nsw_midi.png", 17, 16, 2},
+        {":/img/lower/frul_nsw_midi_thru.png", 9, 9, 2},
         {":/img/lower/frul_led_key.png", 6, 6, 2},
         {":/img/common/frul_nsw_1_l.png", 28, 11, 2},
         {":/img/frul_bar_sending.png", 571, 35, 3},
@@ -481,6 +483,43 @@ TEST(SkinnedDial, ADialOverAGeneratedStripShowsItsValuesRow)
                     ++differing;
         EXPECT_EQ(differing, 0) << "value " << value;
     }
+}
+
+// The keyboard panel's thru switch names its strip without the slash after the colon; the switch shows the
+// strip's upper cell while off and its lower cell while on, never the missing-art placeholder.
+TEST(SkinnedSwitch, TheThruSwitchDrawsTheOffAndOnCellsOfItsStrip)
+{
+    const QString formPath = QStringLiteral(":img/lower/frul_nsw_midi_thru.png");
+    const int before = NS_Widgets::missingSkinCount();
+    const QPixmap strip = NS_Widgets::skinPixmap(formPath, QSize(9, 18));
+    ASSERT_EQ(strip.size(), QSize(9, 18));
+    EXPECT_EQ(NS_Widgets::missingSkinCount(), before);
+    const QImage cells = strip.toImage().convertToFormat(QImage::Format_ARGB32);
+    QWidget page;
+    page.resize(20, 20);
+    auto* thru = new COnOffButton(&page, "midiThruSw");
+    thru->setGeometry(0, 0, 9, 9);
+    thru->setnSubImages(2);
+    thru->setCombinedImage(strip);
+    thru->ensurePolished();
+    QImage shown[2];
+    for (bool on : {false, true})
+    {
+        thru->setChecked(on);
+        thru->flushErasePixmap(true);
+        shown[on] = thru->doubleBufferPixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        int differing = 0;
+        for (int y = 0; y < 9; ++y)
+            for (int x = 0; x < 9; ++x)
+            {
+                EXPECT_NE(QColor(shown[on].pixel(x, y)), QColor(255, 0, 255)) << x << "," << y;
+                if (qAlpha(cells.pixel(x, y + (on ? 9 : 0))) == 255 &&
+                    shown[on].pixel(x, y) != cells.pixel(x, y + (on ? 9 : 0)))
+                    ++differing;
+            }
+        EXPECT_EQ(differing, 0) << (on ? "on" : "off");
+    }
+    EXPECT_NE(shown[0], shown[1]);
 }
 
 } // namespace skins_test

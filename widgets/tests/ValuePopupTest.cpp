@@ -307,6 +307,66 @@ TEST_F(Popup, AFieldDeletedWithItsListOpenTakesListAndSpinPartWithIt)
     EXPECT_TRUE(spin.isNull());
 }
 
+// Watches every event the field and its spin part receive, as a page's information display does.
+class CountingFilter : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        ++seen;
+        return QWidget::eventFilter(watched, event);
+    }
+    int seen = 0;
+};
+
+TEST_F(Popup, AShownPanelDeletedWithSeveralListsOpenTakesThemAll)
+{
+    auto* panel = new QWidget;
+    panel->resize(300, 400);
+    QList<QPointer<CVPopupPrivatePopup>> lists;
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* made = new CVPopup(panel);
+        made->setGeometry(20, 20 + 40 * i, 120, 20);
+        made->setSelectRect(QRect(0, 0, 100, kRowHeight));
+        made->setSpinRect(QRect(104, 2, 14, 16));
+        made->setLabels(QStringLiteral("A;B;C"));
+    }
+    panel->show();
+    for (CVPopup* made : panel->findChildren<CVPopup*>())
+    {
+        ASSERT_TRUE(QMetaObject::invokeMethod(made, "openConfirm"));
+        ASSERT_TRUE(made->isOpen());
+        lists.append(made->listWindow());
+    }
+    delete panel;
+    for (const QPointer<CVPopupPrivatePopup>& list : lists)
+        EXPECT_TRUE(list.isNull());
+}
+
+TEST_F(Popup, AParentFilteringItsFieldsEventsMayGoWhileTheListIsOpen)
+{
+    auto* parent = new CountingFilter;
+    parent->setGeometry(0, 0, 300, 400);
+    auto* made = new CVPopup(parent);
+    made->setGeometry(50, 250, 120, 20);
+    made->setSelectRect(QRect(0, 0, 100, kRowHeight));
+    made->setSpinRect(QRect(104, 2, 14, 16));
+    made->setLabels(QStringLiteral("A;B;C"));
+    made->installEventFilter(parent);
+    made->spinPart()->installEventFilter(parent);
+    made->ensurePolished();
+    parent->show();
+    made->popupOpen(false, false);
+    made->listWindow()->installEventFilter(parent);
+    QPointer<CVPopupPrivatePopup> list = made->listWindow();
+    ASSERT_TRUE(list && list->isVisible());
+    EXPECT_GT(parent->seen, 0);
+    delete parent;
+    EXPECT_TRUE(list.isNull());
+}
+
 // The list window
 // ------------------------------------------------------------------------------------------------------
 

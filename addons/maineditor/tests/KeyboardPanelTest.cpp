@@ -685,10 +685,9 @@ TEST_F(KeyboardPanelTest, WithoutTheirPicturesThePanelStillDrawsEveryButton)
         button->setCombinedImage(QPixmap());
     keyboard.setBackgroundPixmap(QPixmap());
     keyboard.setLedPixmap(QPixmap());
-    // The thru switch's picture is not among the skin's pictures: it is drawn as a placeholder from the
-    // start.
+    // The thru switch has its own strip of two 9 x 9 pictures.
     Keyboard fresh(nullptr, nullptr);
-    EXPECT_FALSE(fresh.midiThruSw->staticPixmap().isNull());
+    EXPECT_EQ(fresh.midiThruSw->combinedImage().size(), QSize(9, 18));
     // A picture the skin has is kept.
     EXPECT_NE(QColor(fresh.btnArpSw->staticPixmap().toImage().pixel(5, 5)), NS_Widgets::missingSkinColour());
     for (CPopupDial* dial : fresh.findChildren<CPopupDial*>())

@@ -156,8 +156,11 @@ TEST_F(PartCommonOnline, SawUpWithThreeStepsWrites0_64_127ThenHolds127OnTheBound
     EXPECT_EQ(std::vector<int>(16, 10), steps(3));
     EXPECT_TRUE(kit.expectWrite(stepAddress(16), 4, 0, 127));
     EXPECT_EQ(expected, instrumentSteps(4));
-    // The field of step 2 shows the value written.
+    // The fields show the values written, as offsets from the centre.
     EXPECT_EQ(64, page->textUserLFO2->value());
+    EXPECT_EQ(QStringLiteral("-64"), page->textUserLFO1->displayText());
+    EXPECT_EQ(QStringLiteral("+0"), page->textUserLFO2->displayText());
+    EXPECT_EQ(QStringLiteral("+63"), page->textUserLFO16->displayText());
 }
 
 TEST_F(PartCommonOnline, TheTemplatesWriteTheirRows)

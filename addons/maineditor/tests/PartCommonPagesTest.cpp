@@ -585,6 +585,14 @@ TEST_F(LFOLayout, TheStepCountShowsThatManyValueFieldsInStepOrder)
     EXPECT_TRUE(page.textUserLFO3->isHidden());
 }
 
+TEST_F(LFOLayout, AStepFieldWithoutTheMemoryAPIPrintsItsValueAsAWholeNumber)
+{
+    page.textUserLFO1->setValue(64);
+    page.textUserLFO16->setValue(0);
+    EXPECT_EQ(QStringLiteral("64"), page.textUserLFO1->displayText());
+    EXPECT_EQ(QStringLiteral("0"), page.textUserLFO16->displayText());
+}
+
 TEST_F(LFOLayout, AnElementDestinationShowsThatBoxsElementRow)
 {
     const std::pair<int, bool> cases[] = {{63, false}, {64, true},  {0, false},

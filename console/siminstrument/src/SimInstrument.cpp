@@ -606,6 +606,10 @@ void Instrument::handleSysEx(const Bytes& message)
         }
         else if (isAddress(message, 0x0A, 0x00, 0x01) || isAddress(message, 0x70, 0x06, 0x00))
             answerMode(message, kind);
+        else if (isAddress(message, 0x0D, 0x00, 0x00) && kind == 0x10 && message.size() >= 10)
+            // The editor's part selection is taken without an answer: the core's receiver would send it back,
+            // and the editor, which answers the same message the same way, would send it again for ever.
+            core.setPartSetControl(message[8]);
         else if (isAddress(message, 0x70, 0x00, 0x09) && kind != 0x30 && message.size() >= 10)
         {
             // A multi stored: the instrument reports it with the multi's number.

@@ -289,6 +289,20 @@ TEST_F(SimulatedInstrument, AnEditIsAppliedAndNotEchoedAndAPanelChangeIsSent)
               (std::vector<Bytes>{{0xF0, 0x43, 0x10, 0x7F, 0x0D, 0x37, 0x05, 0x0E, 33, 0xF7}}));
 }
 
+// The editor's part selection (0D 00 00) is taken without an answer: the editor answers that message with the
+// same message, so an instrument answering it too would keep the two sending it to each other.
+TEST_F(SimulatedInstrument, APartSelectionFromTheEditorIsTakenAndNotAnswered)
+{
+    Instrument instrument(settings);
+    Wire wire(instrument);
+    EXPECT_TRUE(
+        wire.exchange({0xF0, 0x43, 0x10, 0x7F, 0x0D, 0x0D, 0x00, 0x00, 0x03, 0xF7}, instrument).empty());
+    int part = -1;
+    instrument.panel([&part](CMA::Assistant& core) { part = core.getPartSetControl(); });
+    instrument.settle();
+    EXPECT_EQ(part, 3);
+}
+
 // A change request (F0 43 4n) is carried out as an edit on the instrument, which reports what it changed: the
 // editor learns so that a voice it asked for is on the part. A plain change of the same address is not
 // echoed.
