@@ -5,6 +5,8 @@
 #   TARNLOW_JOBS      build jobs (default: all cores)
 #   TARNLOW_FUZZ_DEBUG_INFO=OFF  no debug info (a build that only checks that the targets compile; a finding's
 #                     stack then names functions without file and line)
+#   TARNLOW_FUZZ_UNITY=OFF  each library source compiled on its own (default: in unity batches, as CI builds them;
+#                     about a third of the compile time)
 # Each corpus starts from seeds the target's own writers make. A crash leaves its input in
 # <build>/findings/<target> and makes the script fail.
 set -euo pipefail
@@ -19,7 +21,8 @@ targets=("${@:-${all[@]}}")
 
 scripts/install-deps.sh
 CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DTARNLOW_FUZZ=ON -DTARNLOW_FUZZ_DEBUG_INFO="${TARNLOW_FUZZ_DEBUG_INFO:-ON}" -DTARNLOW_TESTS=OFF -DTARNLOW_BENCH=OFF \
+    -DTARNLOW_FUZZ=ON -DTARNLOW_FUZZ_DEBUG_INFO="${TARNLOW_FUZZ_DEBUG_INFO:-ON}" \
+    -DTARNLOW_UNITY="${TARNLOW_FUZZ_UNITY:-ON}" -DTARNLOW_TESTS=OFF -DTARNLOW_BENCH=OFF \
     >/dev/null
 cmake --build "$build_dir" -j "$jobs" --target "${targets[@]}"
 [ "$seconds" != 0 ] || exit 0
