@@ -20,6 +20,7 @@
 #include "jobs/JobTools.h"
 #include "jobs/MasterJobs.h"
 #include "jobs/MultiCompareJobs.h"
+#include "jobs/MultiReflectJobs.h"
 #include "jobs/VoiceCompareJobs.h"
 #include "jobs/VoiceJobs.h"
 #include "stmcsrv/StateTypes.h"
@@ -281,7 +282,8 @@ private:
         for (unsigned short part = 0; part < 16; ++part)
             endEditComparePart(part, EvtTyp_JobMixVoiceRecall, false);
         {
-            MultiTryComparison scratch(&tools_, EvtTyp_TryComparisonOfMulti);
+            // The models' switch is the multi reflect's own: the try job's compare buffers are not needed.
+            MultiReflect scratch(&tools_, EvtTyp_TryComparisonOfMulti);
             scratch.changeModelsSetting(true);
         }
         (void)add_.multi.tryComparison.set(0, false);
