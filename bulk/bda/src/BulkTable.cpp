@@ -24,6 +24,12 @@ bool typeIn(BulkBlockType type, BulkBlockType first, BulkBlockType last)
     return type >= first && type <= last;
 }
 
+std::uint32_t addressKey(const Address& address)
+{
+    return static_cast<std::uint32_t>(address.getHi()) << 16 |
+           static_cast<std::uint32_t>(address.getMid()) << 8 | address.getLo();
+}
+
 } // namespace bulk_table
 using namespace bulk_table;
 
@@ -100,6 +106,11 @@ BulkTable::BulkTable(BulkExecuterCreator* creator, [[maybe_unused]] MessageModel
     initBulkControlHolders();
     initFileDumpHolders();
     initFavoriteHolders();
+    for (std::size_t list = 0; list < ListSum; ++list)
+    {
+        for (BulkBlock* block : lists_[list])
+            (void)index_[list].emplace(bulk_table::addressKey(*block), block);
+    }
 }
 
 BulkTable::~BulkTable() = default;
@@ -272,6 +283,12 @@ BulkBlock* BulkTable::getBulkBlockFromHolder(const BlockList& list, const Addres
     return nullptr;
 }
 
+BulkBlock* BulkTable::findInList(ListId list, const Address& address) const
+{
+    const auto found = index_[list].find(bulk_table::addressKey(address));
+    return found != index_[list].end() ? found->second : nullptr;
+}
+
 BulkBlock* BulkTable::getBulkBlockForBulkDump(const Address& address)
 {
     const BulkBlockType open = currentHeader_.getBulkBlockType();
@@ -279,12 +296,12 @@ BulkBlock* BulkTable::getBulkBlockForBulkDump(const Address& address)
     switch (hi)
     {
     case 0x00:
-        return getBulkBlockFromHolder(lists_[List_System], address);
+        return findInList(List_System, address);
     case 0x01:
-        return typeIn(open, 16, 17) ? getBulkBlockFromHolder(lists_[List_Remote], address) : nullptr;
+        return typeIn(open, 16, 17) ? findInList(List_Remote, address) : nullptr;
     case 0x0C:
     case 0x11:
-        return getBulkBlockFromHolder(lists_[List_FileDump], address);
+        return findInList(List_FileDump, address);
     case 0x0E:
         return findBulkDumpHeader(address);
     case 0x0F:
@@ -293,15 +310,15 @@ BulkBlock* BulkTable::getBulkBlockForBulkDump(const Address& address)
     case 0x31:
     case 0x34:
     case 0x35:
-        return typeIn(open, 12, 13) ? getBulkBlockFromHolder(lists_[List_Performance], address) : nullptr;
+        return typeIn(open, 12, 13) ? findInList(List_Performance, address) : nullptr;
     case 0x32:
     case 0x33:
-        return typeIn(open, 14, 15) ? getBulkBlockFromHolder(lists_[List_Master], address) : nullptr;
+        return typeIn(open, 14, 15) ? findInList(List_Master, address) : nullptr;
     case 0x36:
     case 0x37:
     case 0x38:
     case 0x39:
-        return open == 11 ? getBulkBlockFromHolder(lists_[List_Multi], address) : nullptr;
+        return open == 11 ? findInList(List_Multi, address) : nullptr;
     case 0x40:
     case 0x41:
     case 0x42:
@@ -310,11 +327,11 @@ BulkBlock* BulkTable::getBulkBlockForBulkDump(const Address& address)
     case 0x47:
         return findBulkDumpDVce(address);
     case 0x51:
-        return getBulkBlockFromHolder(lists_[List_ScreenCapture], address);
+        return findInList(List_ScreenCapture, address);
     case 0x70:
-        return getBulkBlockFromHolder(lists_[List_EditorName], address);
+        return findInList(List_EditorName, address);
     case 0x71:
-        return getBulkBlockFromHolder(lists_[List_Favorite], address);
+        return findInList(List_Favorite, address);
     default:
         return nullptr;
     }
@@ -322,7 +339,7 @@ BulkBlock* BulkTable::getBulkBlockForBulkDump(const Address& address)
 
 BulkBlock* BulkTable::findBulkDumpHeader(const Address& address)
 {
-    BulkBlock* block = getBulkBlockFromHolder(lists_[List_Header], address);
+    BulkBlock* block = findInList(List_Header, address);
     if (block == nullptr)
         return nullptr;
     if (block->getBulkBlockType() == 9)
@@ -340,7 +357,7 @@ BulkBlock* BulkTable::findBulkDumpHeader(const Address& address)
 
 BulkBlock* BulkTable::findBulkDumpFooter(const Address& address)
 {
-    BulkBlock* block = getBulkBlockFromHolder(lists_[List_Footer], address);
+    BulkBlock* block = findInList(List_Footer, address);
     if (block == nullptr)
         return nullptr;
     if (block->getBulkBlockType() == 27 &&
@@ -359,7 +376,7 @@ BulkBlock* BulkTable::findBulkDumpFooter(const Address& address)
 
 BulkBlock* BulkTable::findBulkDumpNVce(const Address& address)
 {
-    BulkBlock* block = getBulkBlockFromHolder(lists_[List_NormalVoice], address);
+    BulkBlock* block = findInList(List_NormalVoice, address);
     if (block == nullptr)
         return nullptr;
     const BulkBlockType open = currentHeader_.getBulkBlockType();
@@ -378,7 +395,7 @@ BulkBlock* BulkTable::findBulkDumpNVce(const Address& address)
 
 BulkBlock* BulkTable::findBulkDumpDVce(const Address& address)
 {
-    BulkBlock* block = getBulkBlockFromHolder(lists_[List_DrumVoice], address);
+    BulkBlock* block = findInList(List_DrumVoice, address);
     if (block == nullptr)
         return nullptr;
     const BulkBlockType open = currentHeader_.getBulkBlockType();

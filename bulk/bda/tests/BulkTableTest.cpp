@@ -210,4 +210,51 @@ TEST_F(BulkTable, TheTablesListsHoldTheirRows)
     EXPECT_EQ(favourite->getBulkBlockSize(), 128u);
 }
 
+// A received address finds the first block its list holds for it, in every list a dump reaches without an
+// open header, and a header address its header block (a multi-part header whose part voice is not sent
+// answers the placeholder). Addresses no list holds find nothing.
+TEST_F(BulkTable, EveryListedAddressFindsTheFirstBlockListedForIt)
+{
+    using L = BDA::BulkTable;
+    const auto firstListed = [](const L::BlockList& list, const BDA::BulkBlock& block)
+    {
+        for (BDA::BulkBlock* candidate : list)
+        {
+            if (candidate->getHi() == block.getHi() && candidate->getMid() == block.getMid() &&
+                candidate->getLo() == block.getLo())
+                return candidate;
+        }
+        return static_cast<BDA::BulkBlock*>(nullptr);
+    };
+    for (const L::ListId id :
+         {L::List_System, L::List_FileDump, L::List_ScreenCapture, L::List_EditorName, L::List_Favorite})
+    {
+        const L::BlockList& list = table().getList(id);
+        ASSERT_FALSE(list.empty()) << "list " << id;
+        for (BDA::BulkBlock* block : list)
+        {
+            const BDA::Address address(block->getHi(), block->getMid(), block->getLo());
+            EXPECT_EQ(table().getBulkBlockForBulkDump(address), firstListed(list, *block))
+                << "list " << id << " address " << int(block->getHi()) << " " << int(block->getMid()) << " "
+                << int(block->getLo());
+        }
+    }
+    std::size_t headers = 0;
+    for (BDA::BulkBlock* block : table().getList(L::List_Header))
+    {
+        const BDA::Address address(block->getHi(), block->getMid(), block->getLo());
+        BDA::BulkBlock* found = table().findBulkDumpHeader(address);
+        if (found == table().getDummyBlock())
+            continue;
+        ++headers;
+        EXPECT_EQ(found, firstListed(table().getList(L::List_Header), *block))
+            << "header " << int(block->getMid()) << " " << int(block->getLo());
+    }
+    EXPECT_GT(headers, 2000u);
+    table().clearCurrentHeader();
+    EXPECT_EQ(table().getBulkBlockForBulkDump(BDA::Address(0x00, 0x7F, 0x7F)), nullptr);
+    EXPECT_EQ(table().findBulkDumpHeader(BDA::Address(0x0E, 0x7E, 0x7F)), nullptr);
+    EXPECT_EQ(table().getBulkBlockForBulkDump(BDA::Address(0x71, 0x7F, 0x00)), nullptr);
+}
+
 } // namespace bulk_table_test

@@ -1,6 +1,8 @@
 // The assistant's state changes: general (Main, Voice, Performance, Multi, Demo) and master, with the
 // clean-up each state leaves behind and the mode change the instrument is told about.
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "assistant/Assistant.h"
@@ -18,6 +20,7 @@
 #include "jobs/JobTools.h"
 #include "jobs/MasterJobs.h"
 #include "jobs/MultiCompareJobs.h"
+#include "jobs/MultiReflectJobs.h"
 #include "jobs/VoiceCompareJobs.h"
 #include "jobs/VoiceJobs.h"
 #include "stmcsrv/StateTypes.h"
@@ -76,7 +79,18 @@ template <class T> void resend(ModelSrv::ModelParameters<T>& leaves, unsigned sh
         list->front()->update(&leaves, value, index);
         return;
     }
-    // A copy keeps the walk safe should an updater change the list while it is told.
+    // A copy keeps the walk safe should an updater change the list while it is told; a short list is copied
+    // onto the stack.
+    constexpr std::size_t shortList = 8;
+    if (list->size() <= shortList)
+    {
+        std::array<ModelSrv::ModelUpdater<T>*, shortList> updaters{};
+        const std::size_t count = list->size();
+        std::copy(list->begin(), list->end(), updaters.begin());
+        for (std::size_t k = 0; k < count; ++k)
+            updaters[k]->update(&leaves, value, index);
+        return;
+    }
     const std::vector<ModelSrv::ModelUpdater<T>*> updaters(*list);
     for (ModelSrv::ModelUpdater<T>* updater : updaters)
         updater->update(&leaves, value, index);
@@ -268,7 +282,8 @@ private:
         for (unsigned short part = 0; part < 16; ++part)
             endEditComparePart(part, EvtTyp_JobMixVoiceRecall, false);
         {
-            MultiTryComparison scratch(&tools_, EvtTyp_TryComparisonOfMulti);
+            // The models' switch is the multi reflect's own: the try job's compare buffers are not needed.
+            MultiReflect scratch(&tools_, EvtTyp_TryComparisonOfMulti);
             scratch.changeModelsSetting(true);
         }
         (void)add_.multi.tryComparison.set(0, false);

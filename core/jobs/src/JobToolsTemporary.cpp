@@ -63,6 +63,41 @@ template <class Model, class... Args> Model* initialized(Model* model, Args... a
     return model;
 }
 
+// Hands the records of a multi block to `record` (a node), `count` (the part count word) and `empty` (an
+// empty record for a missing node), in block order. A block names no more parts than the models have.
+template <class OnRecord, class OnCount, class OnEmpty>
+void writeMultiRecords(TemporaryCoreModel& model, unsigned int partCount, OnRecord&& record, OnCount&& count,
+                       OnEmpty&& empty)
+{
+    MultiParameterModel* multi = model.multi();
+    ArpeggioParameterModel* arpeggio = model.arpeggio();
+    partCount = std::min<unsigned int>(partCount, multi->getPartSum());
+    record(multi->common);
+    record(multi->reverb);
+    record(multi->chorus);
+    record(multi->adInsertion);
+    record(multi->masterEq);
+    record(multi->masterEffect);
+    count(partCount);
+    for (unsigned int part = 0; part < partCount; ++part)
+        record(*multi->part(static_cast<unsigned short>(part)));
+    for (unsigned short input = 0; input < 2; ++input)
+    {
+        if (ModelSrv::ModelPart* node = Nodes::audioInputPart(multi, input))
+            record(*node);
+        else
+            empty();
+    }
+    record(arpeggio->common);
+    for (unsigned int part = 0; part < partCount; ++part)
+    {
+        if (ModelSrv::ModelPart* node = Nodes::arpeggioPart(arpeggio, part))
+            record(*node);
+        else
+            empty();
+    }
+}
+
 // Writes the record of a node that may be missing; an empty record stands in for a missing one.
 void writeOrEmpty(ContSrv::Data& block, ModelSrv::ModelPart* node, unsigned int& length)
 {
@@ -239,25 +274,69 @@ unsigned int JobTools::serializeMultiDataFromTemporaryModel(TemporaryCoreModel* 
 {
     if (model == nullptr || data == nullptr)
         return JOB::Result_UnknownError;
-    MultiParameterModel* multi = model->multi();
-    ArpeggioParameterModel* arpeggio = model->arpeggio();
-    // A block names no more parts than the models have.
-    partCount = std::min<unsigned int>(partCount, multi->getPartSum());
     ContSrv::Data& block = *data;
-    (void)Record::write(block, multi->common, recordLength_);
-    (void)Record::write(block, multi->reverb, recordLength_);
-    (void)Record::write(block, multi->chorus, recordLength_);
-    (void)Record::write(block, multi->adInsertion, recordLength_);
-    (void)Record::write(block, multi->masterEq, recordLength_);
-    (void)Record::write(block, multi->masterEffect, recordLength_);
-    (void)Record::writeCount(block, partCount);
-    for (unsigned int part = 0; part < partCount; ++part)
-        (void)Record::write(block, *multi->part(static_cast<unsigned short>(part)), recordLength_);
-    for (unsigned short input = 0; input < 2; ++input)
-        writeOrEmpty(block, Nodes::audioInputPart(multi, input), recordLength_);
-    (void)Record::write(block, arpeggio->common, recordLength_);
-    for (unsigned int part = 0; part < partCount; ++part)
-        writeOrEmpty(block, Nodes::arpeggioPart(arpeggio, part), recordLength_);
+    job_tools_temporary::writeMultiRecords(
+        *model, partCount,
+        [&](ModelSrv::ModelPart& node) { (void)Record::write(block, node, recordLength_); },
+        [&](unsigned int count) { (void)Record::writeCount(block, count); },
+        [&] { (void)Record::writeEmpty(block, recordLength_); });
+    (void)block.seek(ContSrv::Data::HeaderSize, 0);
+    return JOB::Result_Success;
+}
+
+unsigned int JobTools::writeInitialMultiData(ContSrv::Data* data, unsigned int state, unsigned int partCount)
+{
+    if (data == nullptr)
+        return JOB::Result_UnknownError;
+    // initTemporaryMultiModel tells Voice and Performance apart from every other state.
+    unsigned short kind = 0;
+    if (state == StmcSrv::StateTyp_GeneralVoice)
+        kind = 1;
+    else if (state == StmcSrv::StateTyp_GeneralPerformance)
+        kind = 2;
+    const auto key = std::make_pair(kind, partCount);
+    auto kept = initialMultiBlocks_.find(key);
+    if (kept == initialMultiBlocks_.end())
+    {
+        std::vector<KeptRecord> records;
+        TemporaryCoreModel* initial = createTemporaryModel();
+        (void)initTemporaryMultiModel(initial, state);
+        (void)initTemporaryArpeggioModel(initial);
+        job_tools_temporary::writeMultiRecords(
+            *initial, partCount,
+            [&](ModelSrv::ModelPart& node)
+            {
+                KeptRecord record;
+                unsigned int length = 0;
+                void* image = node.createMemoryImage(length, nullptr, ModelSrv::ModelPartIndex_All);
+                record.word = length;
+                record.kind = image != nullptr ? KeptRecord::Node : KeptRecord::NodeNoImage;
+                if (image != nullptr)
+                    record.image.assign(static_cast<const unsigned char*>(image),
+                                        static_cast<const unsigned char*>(image) + length);
+                ModelSrv::ModelPart::destroyMemoryImage(image);
+                records.push_back(std::move(record));
+            },
+            [&](unsigned int count) {
+                records.push_back(KeptRecord{KeptRecord::Count, count, {}});
+            },
+            [&] {
+                records.push_back(KeptRecord{KeptRecord::Empty, 0, {}});
+            });
+        destroyTemporaryModel(initial);
+        kept = initialMultiBlocks_.emplace(key, std::move(records)).first;
+    }
+    // The same writes, in the same order, as Record::write, writeCount and writeEmpty make.
+    ContSrv::Data& block = *data;
+    for (const KeptRecord& record : kept->second)
+    {
+        const unsigned int written = block.write(record.word);
+        if (record.kind == KeptRecord::Count)
+            continue;
+        recordLength_ = record.word;
+        if (written == 1 && record.kind == KeptRecord::Node && record.word > 0)
+            (void)block.write(record.image.data(), record.word);
+    }
     (void)block.seek(ContSrv::Data::HeaderSize, 0);
     return JOB::Result_Success;
 }

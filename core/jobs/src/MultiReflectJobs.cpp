@@ -159,14 +159,8 @@ unsigned int MultiRecallBase::getMultiData(ContSrv::_ContType type, unsigned int
         },
         [&](ContSrv::Data& initialBlock)
         {
-            TemporaryCoreModel* initial = jobTools->createTemporaryModel();
-            (void)jobTools->initTemporaryMultiModel(initial, jobTools->currentState());
-            (void)jobTools->initTemporaryArpeggioModel(initial);
             const unsigned int parts = type == ContSrv::ContType_Performance ? 4 : 16;
-            const unsigned int result =
-                jobTools->serializeMultiDataFromTemporaryModel(initial, &initialBlock, parts);
-            jobTools->destroyTemporaryModel(initial);
-            return result;
+            return jobTools->writeInitialMultiData(&initialBlock, jobTools->currentState(), parts);
         });
 }
 

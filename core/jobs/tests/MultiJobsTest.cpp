@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "JobsTestSupport.h"
 #include "assistant/Assistant.h"
+#include "assistant/TemporaryCoreModel.h"
 #include "cma/MultiModel.h"
 #include "contsrv/Constants.h"
 #include "jobs/MultiReflectJobs.h"
@@ -419,6 +421,46 @@ TEST_F(MultiJobs, GetMultiDataTakesOnlyMultiPerformanceAndPresetMultiTypes)
     ASSERT_EQ(job.getMultiData(ContSrv::ContType_MultiTemplate, 9, *block, true), Success);
     EXPECT_TRUE(tools->multiSearchHead(block.get(), CMA::JobTools::SearchPos_ArpeggioPart, 15));
     EXPECT_EQ(job.getMultiData(ContSrv::ContType_PresetMultiTemplate, 9, *block, false), OpenContentsError);
+}
+
+// The initial multi stands for a multi never stored, and its insertion switches depend on the mode it is
+// asked in: Multi keeps parts 0 to 7 on and the audio input off, Voice only part 0 and the audio input on,
+// Performance parts 0 to 3 and the audio input. Asked again in a mode met before, it is that mode's again.
+TEST_F(MultiJobs, TheInitialMultiBlockFollowsTheModeItIsAskedIn)
+{
+    struct Row
+    {
+        unsigned int state;
+        unsigned char part1;
+        unsigned char part5;
+        unsigned char part9;
+        unsigned char audioInput;
+    };
+    const Row rows[] = {
+        {StmcSrv::StateTyp_GeneralMulti, 1, 1, 0, 0},       {StmcSrv::StateTyp_GeneralVoice, 0, 0, 0, 1},
+        {StmcSrv::StateTyp_GeneralPerformance, 1, 0, 0, 1}, {StmcSrv::StateTyp_GeneralMulti, 1, 1, 0, 0},
+        {StmcSrv::StateTyp_GeneralVoice, 0, 0, 0, 1},
+    };
+    CMA::MultiRecallBase job(tools.get(), CMA::EvtTyp_ReflectOfMulti);
+    for (const Row& row : rows)
+    {
+        general.changeState(row.state);
+        auto block = newBlock();
+        ASSERT_EQ(job.getMultiData(ContSrv::ContType_MultiTemplate, 9, *block, true), Success);
+        EXPECT_EQ(block->getOffset(), ContSrv::Data::HeaderSize) << "rewound to its payload";
+        std::unique_ptr<CMA::TemporaryCoreModel> read(tools->createTemporaryModel());
+        unsigned int parts = 0;
+        ASSERT_EQ(tools->deserializeMultiDataToTemporaryModel(read.get(), block.get(), parts), Success);
+        EXPECT_EQ(parts, 16u);
+        CMA::MultiParameterModel& multi = *read->multi();
+        const std::string mode = "state " + std::to_string(row.state);
+        EXPECT_EQ(get8(multi.part(0)->param8, 54), 1) << mode;
+        EXPECT_EQ(get8(multi.part(1)->param8, 54), row.part1) << mode;
+        EXPECT_EQ(get8(multi.part(5)->param8, 54), row.part5) << mode;
+        EXPECT_EQ(get8(multi.part(9)->param8, 54), row.part9) << mode;
+        EXPECT_EQ(get8(multi.audioInputPart(0)->param8, 7), row.audioInput) << mode;
+        EXPECT_EQ(get8(multi.part(3)->param8, 1), 3) << mode << ": part 3 receives on channel 4";
+    }
 }
 
 // --- reflect jobs ---

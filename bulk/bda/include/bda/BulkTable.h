@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "bda/BulkExecuter.h"
@@ -132,10 +133,16 @@ private:
     void initBulkControlHolders();
     void initFileDumpHolders();
     void initFavoriteHolders();
+    // The first block of a list with this address, as getBulkBlockFromHolder finds it, through the list's
+    // index.
+    BulkBlock* findInList(ListId list, const Address& address) const;
 
     CMA::JobTools* tools_;
     HeaderAddress currentHeader_;
     BlockList lists_[ListSum];
+    // By list, the first block of each address (hi << 16 | mid << 8 | lo). The lists and the addresses of
+    // their blocks are fixed once the constructor has built them.
+    std::unordered_map<std::uint32_t, BulkBlock*> index_[ListSum];
     DummyBulkBlock dummy_;
     BulkExecuterCreator* creator_;
     std::vector<std::unique_ptr<BulkBlock>> owned_;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cma/cma_export.h"
@@ -62,7 +64,8 @@ class WaveParameterModel;
 // asked for it and goes back through destroyTemporaryModel. Every local content data block it makes is
 // released before the operation returns.
 // Threads: none of its own and no lock. It runs on the thread of the assistant's job handling or of the bulk
-// engine's reception, one call at a time: the record-length word is shared by every record operation.
+// engine's reception, one call at a time: the record-length word is shared by every record operation, and so
+// are the kept records of the initial multi blocks.
 // Failures: job result codes (assistant/JobResult.h); nothing throws.
 class CMA_EXPORT JobTools
 {
@@ -277,6 +280,11 @@ public:
     // read from the current offset. JOB::Result_UnknownError for a null model or block.
     unsigned int serializeMultiDataFromTemporaryModel(TemporaryCoreModel* model, ContSrv::Data* data,
                                                       unsigned int partCount);
+    // The block of the initial multi and arpeggio for a general state, written as
+    // serializeMultiDataFromTemporaryModel writes it from a temporary set initialised for that state
+    // (initTemporaryMultiModel, initTemporaryArpeggioModel). Only the state's kind counts (Voice,
+    // Performance, any other): each kind's records are made once, kept, and written again word for word.
+    unsigned int writeInitialMultiData(ContSrv::Data* data, unsigned int state, unsigned int partCount);
     unsigned int serializeVoiceDataFromTemporaryModel(TemporaryCoreModel* model, ContSrv::Data* data,
                                                       unsigned short part);
     unsigned int serializeMasterDataFromTemporaryModel(TemporaryCoreModel* model, ContSrv::Data* data);
@@ -460,6 +468,24 @@ private:
     unsigned char liveVoiceType(unsigned short part) const;
     unsigned int checkVoiceBlockForBulk(unsigned char editBuffer, unsigned char voiceType);
     unsigned int sendClientEvent(unsigned int type, bool reply, EvtSrv::MemoryHolder* arguments);
+
+    // One record of a kept block: a node's image with its length word, or a word alone (a count, or the
+    // length 0 of an empty record).
+    struct KeptRecord
+    {
+        enum Kind : unsigned char
+        {
+            Node,        // the length word, then the image when there is one
+            NodeNoImage, // a node that gave no image: its length word alone
+            Count,
+            Empty,
+        };
+        Kind kind = Node;
+        unsigned int word = 0;
+        std::vector<unsigned char> image;
+    };
+    // The initial multi blocks by state kind and part count.
+    std::map<std::pair<unsigned short, unsigned int>, std::vector<KeptRecord>> initialMultiBlocks_;
 
     CoreModel* coreModel_;
     SendMessageTools* sendTools_;
