@@ -345,9 +345,7 @@ void R7QIMemAPI::deleteDeviceLinkObjects()
     m_deviceLink->dispose(m_preReceiveThread);
     if (m_editor)
         m_editor->stopActiveSense();
-    std::unique_ptr<QMutexLocker<QRecursiveMutex>> lock;
-    if (QRecursiveMutex* mutex = apiMutex())
-        lock = std::make_unique<QMutexLocker<QRecursiveMutex>>(mutex);
+    MemAPI::ApiLock lock(apiMutex());
     m_deviceLink->dispose(m_totalRecall);
     m_deviceLink->dispose(m_autoSync);
     m_deviceLink->dispose(m_dataSync);
