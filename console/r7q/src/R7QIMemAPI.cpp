@@ -207,12 +207,12 @@ int R7QIMemAPI::initialize()
         installTranslator();
         m_editor->initialize();
     }
-    else if (QObject* dispatcher = CAppServer::s_marshallDispatcher.load())
+    else
     {
         // Both calls are guarded by their target: a memory API released before the GUI thread runs them
-        // takes its editor QObject with it, and the calls are dropped.
-        QCoreApplication::postEvent(dispatcher, new TMarshallEvent(m_editor, &installTranslator_bridge));
-        QCoreApplication::postEvent(dispatcher, new TMarshallEvent(m_editor, &initialize_bridge));
+        // takes its editor QObject with it, and the calls are dropped. Without a dispatcher nothing is posted.
+        (void)CAppServer::postMarshallEvent(new TMarshallEvent(m_editor, &installTranslator_bridge));
+        (void)CAppServer::postMarshallEvent(new TMarshallEvent(m_editor, &initialize_bridge));
     }
 
     m_vstValueThread = 0;
