@@ -467,9 +467,6 @@ namespace dispatcher_test
 // its workers marks the instrument as heard in the real editor state.
 TEST(DispatcherOfAMemoryAPI, AHeartbeatThroughTheWorkersMarksTheInstrumentHeard)
 {
-#if defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the memory API's mutex is Qt's recursive mutex, which the thread sanitizer does not see";
-#endif
     CAppServer* server = CAppServer::Instance();
     R7QFactory* factory = MemAPI_Factory();
     void* made = nullptr;

@@ -149,6 +149,27 @@ TEST(CTimerThread, DestroyingAWaitingWatchdogReturnsPromptly)
     EXPECT_LT(since(start).count(), 10000);
 }
 
+TEST(CTimerThread, WatchdogsDestroyedWhileTheyFireAndAreArmedEndCleanly)
+{
+    // A short interval keeps each thread firing and re-arming while its owner destroys it.
+    std::atomic<int> fired{0};
+    for (int round = 0; round < 40; ++round)
+    {
+        CTimerThread watchdog(1);
+        QObject::connect(&watchdog, &CTimerThread::timeOut, [&fired] { ++fired; });
+        watchdog.startTimer();
+        watchdog.start();
+        for (int i = 0; i < round % 8; ++i)
+        {
+            watchdog.startTimer();
+            std::this_thread::yield();
+        }
+        if (round % 3 == 0)
+            watchdog.stopTimer();
+    }
+    // What is checked is that every destruction returns, and in the sanitizer build that nothing races.
+}
+
 // The callback side of a CTimer: counts calls, and may act on its timer from its thread.
 class Recorder : public QObject
 {

@@ -207,12 +207,12 @@ int R7QIMemAPI::initialize()
         installTranslator();
         m_editor->initialize();
     }
-    else if (QObject* dispatcher = CAppServer::s_marshallDispatcher.load())
+    else
     {
         // Both calls are guarded by their target: a memory API released before the GUI thread runs them
-        // takes its editor QObject with it, and the calls are dropped.
-        QCoreApplication::postEvent(dispatcher, new TMarshallEvent(m_editor, &installTranslator_bridge));
-        QCoreApplication::postEvent(dispatcher, new TMarshallEvent(m_editor, &initialize_bridge));
+        // takes its editor QObject with it, and the calls are dropped. Without a dispatcher nothing is posted.
+        (void)CAppServer::postMarshallEvent(new TMarshallEvent(m_editor, &installTranslator_bridge));
+        (void)CAppServer::postMarshallEvent(new TMarshallEvent(m_editor, &initialize_bridge));
     }
 
     m_vstValueThread = 0;
@@ -345,9 +345,7 @@ void R7QIMemAPI::deleteDeviceLinkObjects()
     m_deviceLink->dispose(m_preReceiveThread);
     if (m_editor)
         m_editor->stopActiveSense();
-    std::unique_ptr<QMutexLocker<QRecursiveMutex>> lock;
-    if (QRecursiveMutex* mutex = apiMutex())
-        lock = std::make_unique<QMutexLocker<QRecursiveMutex>>(mutex);
+    MemAPI::ApiLock lock(apiMutex());
     m_deviceLink->dispose(m_totalRecall);
     m_deviceLink->dispose(m_autoSync);
     m_deviceLink->dispose(m_dataSync);

@@ -191,7 +191,7 @@ int R7QIMemAPI::MAPI_getVoiceParam(QByteArray& block, int part)
 
 int R7QIMemAPI::MAPI_setVoiceParam(const QByteArray& block, int part)
 {
-    QMutexLocker<QRecursiveMutex> lock(apiMutex());
+    QMutexLocker<MemAPI::ApiMutex> lock(apiMutex());
     R7QAssistant* helper = MAPI_getR7QAssistant();
     if (!helper || !R7QBlocks::validPart(part) || helper->getVoiceParamBufferSize() == 0 ||
         block.size() != static_cast<qsizetype>(helper->getVoiceParamBufferSize()))

@@ -243,7 +243,7 @@ int R7QIMemAPI::MAPI_assignServer(QObject* root, int channel, int elementOffset,
     }
     if (MAPI_closingDown(false) == kSuccess)
         return kSuccess;
-    QRecursiveMutex* mutex = apiMutex();
+    MemAPI::ApiMutex* mutex = apiMutex();
     if (mutex)
         mutex->lock();
     QObject* own = MAPI_qself();
@@ -264,7 +264,7 @@ int R7QIMemAPI::MAPI_assignServerAddress(TMemProxy* proxy, short elementOffset, 
 {
     if (!proxy || channel < -1)
         return kFailure;
-    QRecursiveMutex* mutex = apiMutex();
+    MemAPI::ApiMutex* mutex = apiMutex();
     if (mutex)
         mutex->lock();
     const short earlierElement = proxy->element;

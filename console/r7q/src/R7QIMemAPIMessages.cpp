@@ -9,7 +9,7 @@ int R7QIMemAPI::MAPI_lockMenuBar(bool lock)
     bool disable = false;
     bool enable = false;
     {
-        QMutexLocker<QRecursiveMutex> guard(apiMutex());
+        QMutexLocker<MemAPI::ApiMutex> guard(apiMutex());
         if (lock)
         {
             disable = m_menuBarLockCount == 0;
@@ -31,7 +31,7 @@ int R7QIMemAPI::MAPI_lockMenuBar(bool lock)
 int R7QIMemAPI::MAPI_lockMenuBarReset()
 {
     {
-        QMutexLocker<QRecursiveMutex> guard(apiMutex());
+        QMutexLocker<MemAPI::ApiMutex> guard(apiMutex());
         m_menuBarLockCount = 0;
     }
     if (m_editor)
@@ -41,7 +41,7 @@ int R7QIMemAPI::MAPI_lockMenuBarReset()
 
 bool R7QIMemAPI::MAPI_isLockMenuBar() const
 {
-    QMutexLocker<QRecursiveMutex> guard(apiMutex());
+    QMutexLocker<MemAPI::ApiMutex> guard(apiMutex());
     return m_menuBarLockCount > 0;
 }
 
@@ -49,7 +49,7 @@ int R7QIMemAPI::MAPI_stopRecieveNoteOn(bool stop)
 {
     bool silence = false;
     {
-        QMutexLocker<QRecursiveMutex> guard(apiMutex());
+        QMutexLocker<MemAPI::ApiMutex> guard(apiMutex());
         silence = !m_stopReceiveNoteOn && stop;
         m_stopReceiveNoteOn = stop;
     }

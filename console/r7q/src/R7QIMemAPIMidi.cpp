@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "devicelink/EditorMidi.h"
@@ -57,9 +59,7 @@ bool isStoreToFlash(int length, const unsigned char* bytes)
 
 int R7QIMemAPI::MAPI_associate(TMIDIProxyInOut* proxy, IPrefsQuery* prefs, int index, IClientServices* cs)
 {
-    std::unique_ptr<QMutexLocker<QRecursiveMutex>> lock;
-    if (QRecursiveMutex* mutex = apiMutex())
-        lock = std::make_unique<QMutexLocker<QRecursiveMutex>>(mutex);
+    MemAPI::ApiLock lock(apiMutex());
     IClientServices* services = cs ? cs : MAPI_cs();
     switch (index)
     {
@@ -111,26 +111,52 @@ int R7QIMemAPI::MAPI_writeMIDI(const void* data, int length) const
     if (m_stopSendMidi.load())
         return 1;
 
-    std::unique_ptr<QMutexLocker<QRecursiveMutex>> lock;
-    if (QRecursiveMutex* mutex = apiMutex())
-        lock = std::make_unique<QMutexLocker<QRecursiveMutex>>(mutex);
-    bool sent = false;
-    if (bytes[0] == 0xF0)
+    // Where the message goes is decided, and its turn drawn, under the API mutex: the writes leave in the
+    // order their callers took the mutex. The write itself, which the transport paces, runs outside it.
+    TMIDIProxyInOut* proxy = nullptr;
+    VstIVstConnect* connection = nullptr;
+    bool nested = false;
+    std::uint64_t turn = 0;
     {
-        if (m_receive && m_deviceLink && R7QMidi::isModeMessage(length, bytes))
-            m_deviceLink->modeChangeCountInc(m_receive);
-        if (TMIDIProxyInOut* proxy = m_deviceProxy.load())
-            sent = proxy->write(length, bytes);
+        MemAPI::ApiLock lock(apiMutex());
+        if (bytes[0] == 0xF0)
+        {
+            if (m_receive && m_deviceLink && R7QMidi::isModeMessage(length, bytes))
+                m_deviceLink->modeChangeCountInc(m_receive);
+            proxy = m_deviceProxy.load();
+        }
+        else if (MAPI_getVSTHostType() != VSTHostType::kDAWHost)
+            proxy = ModelServiceIMemAPI::MAPI_ioProxy(0);
+        else
+            connection = m_vstConnection;
+        if (!proxy && !connection)
+            return kFailure;
+        std::lock_guard<std::mutex> order(m_writeOrderMutex);
+        nested = m_writingThread == std::this_thread::get_id();
+        if (!nested)
+            turn = m_nextWriteTurn++;
     }
-    else if (MAPI_getVSTHostType() != VSTHostType::kDAWHost)
+    if (!nested)
     {
-        if (TMIDIProxyInOut* proxy = ModelServiceIMemAPI::MAPI_ioProxy(0))
-            sent = proxy->write(length, bytes);
+        std::unique_lock<std::mutex> order(m_writeOrderMutex);
+        m_writeTurnChanged.wait(order, [&] { return m_writeTurn == turn; });
+        m_writingThread = std::this_thread::get_id();
     }
-    else if (m_vstConnection)
+
+    bool sent = true;
+    if (proxy)
+        sent = proxy->write(length, bytes);
+    else
+        connection->writeMidi(bytes, length);
+
+    if (!nested)
     {
-        m_vstConnection->writeMidi(bytes, length);
-        sent = true;
+        {
+            std::lock_guard<std::mutex> order(m_writeOrderMutex);
+            m_writingThread = std::thread::id();
+            ++m_writeTurn;
+        }
+        m_writeTurnChanged.notify_all();
     }
     return sent ? kSuccess : kFailure;
 }

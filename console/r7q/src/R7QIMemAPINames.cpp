@@ -294,7 +294,7 @@ int R7QIMemAPI::MAPI_getInitializeList(QMap<unsigned int, QString>& templates)
 
 int R7QIMemAPI::MAPI_getCategoryFromType(short element, short param, short channel, short type)
 {
-    QRecursiveMutex* mutex = apiMutex();
+    MemAPI::ApiMutex* mutex = apiMutex();
     if (mutex)
         mutex->lock();
     int category = 0;

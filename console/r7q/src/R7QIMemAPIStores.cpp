@@ -302,7 +302,7 @@ int R7QIMemAPI::MAPI_mixInit(bool all, bool b, bool c, bool* parts, bool* flags,
 namespace r7q_stores
 {
 
-template <class Job> int voiceInit(R7QIMemAPI& api, QRecursiveMutex* mutex, int part, bool* array, Job job)
+template <class Job> int voiceInit(R7QIMemAPI& api, MemAPI::ApiMutex* mutex, int part, bool* array, Job job)
 {
     R7QAssistant* product = api.MAPI_getR7QAssistant();
     if (!product || part < 0 || part > 15 || !array)

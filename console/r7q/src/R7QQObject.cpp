@@ -24,13 +24,10 @@ constexpr int kOnlineValue = 2;
 // The bulk error a stalled transfer raises.
 constexpr int kBulkTimeOutError = 1;
 
+// Through the application server, whose lock keeps the dispatcher from going while the post reaches it.
 bool post(QObject* target, TMarshallEvent::IntCall call, int value)
 {
-    QObject* dispatcher = CAppServer::s_marshallDispatcher.load();
-    if (!dispatcher)
-        return false;
-    QCoreApplication::postEvent(dispatcher, new TMarshallEvent(target, call, value));
-    return true;
+    return CAppServer::postMarshallEvent(new TMarshallEvent(target, call, value));
 }
 
 } // namespace r7qq_object

@@ -289,9 +289,6 @@ TEST_F(Assistant, EditsRunUnderGroupIdThirtyEight)
 // under the memory API's mutex, which the edit road holds.
 TEST_F(Assistant, ReceivedValuesAndEditsOnTwoThreadsKeepTheirGroupIds)
 {
-#if defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the memory API's mutex is Qt's recursive mutex, which the thread sanitizer does not see";
-#endif
     ASSERT_NE(link.bridge, nullptr);
     CMA::MultiParameterModel* multi = models().multi();
     // The message the core sends for part 2's volume is what the instrument would send back.

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "ConsoleTestSupport.h"
@@ -620,10 +621,9 @@ TEST_F(Ports, TheSyncWithoutTheWindowAskedOffTheGuiThreadStartsOnItWithTheSyncPr
         one.prefs.values[key] = value;
 
     int answer = -1;
-    QThread* worker = QThread::create([&] { answer = one.api->MAPI_VSTNoScreenSync(); });
-    worker->start();
-    worker->wait();
-    delete worker;
+    // A standard thread: its join orders the answer before the read in a way the thread sanitizer sees.
+    std::thread worker([&] { answer = one.api->MAPI_VSTNoScreenSync(); });
+    worker.join();
     EXPECT_EQ(answer, 0);
     EXPECT_TRUE(ports.started.empty()); // nothing runs before the GUI thread takes the posted call
     ASSERT_TRUE(ConsoleTest::processEventsUntil([&] { return !ports.started.empty(); }));

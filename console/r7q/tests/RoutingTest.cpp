@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "ConsoleTestSupport.h"
@@ -350,6 +353,174 @@ TEST_F(Routing, AFailedProxyWriteAndAMissingProxyAreReported)
     EXPECT_EQ(api->MAPI_writeMIDI(change.data(), 10), kFailure);
     ASSERT_EQ(api->MAPI_associate(nullptr, nullptr, 1, nullptr), 0);
     EXPECT_EQ(api->MAPI_writeMIDI(change.data(), 10), kFailure);
+}
+
+// A port that keeps a write in hand until the test lets it go, as a transport pacing a long message does. It
+// notes any write that begins while another is still under way.
+class HeldPortProxy : public RecordingPortProxy
+{
+public:
+    bool write(int length, const void* data) override
+    {
+        std::unique_lock<std::mutex> lock(m_holdMutex);
+        if (m_inWrite)
+            overlapped = true;
+        m_inWrite = true;
+        m_entered = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return !m_holding; });
+        lock.unlock();
+        const bool result = RecordingPortProxy::write(length, data);
+        lock.lock();
+        m_inWrite = false;
+        return result;
+    }
+    void waitUntilWriting()
+    {
+        std::unique_lock<std::mutex> lock(m_holdMutex);
+        m_changed.wait(lock, [this] { return m_entered; });
+    }
+    void letGo()
+    {
+        std::lock_guard<std::mutex> lock(m_holdMutex);
+        m_holding = false;
+        m_changed.notify_all();
+    }
+    // Read after the writers ended.
+    bool overlapped = false;
+
+private:
+    std::mutex m_holdMutex; // guards the three flags below and overlapped
+    std::condition_variable m_changed;
+    bool m_holding = true;
+    bool m_entered = false;
+    bool m_inWrite = false;
+};
+
+TEST_F(Routing, AWriteThePortHoldsLeavesTheMemoryApiFreeAndTheNextWriteWaitsItsTurn)
+{
+    set(50, 12, 3, 90);
+    HeldPortProxy held;
+    ASSERT_EQ(api->MAPI_associate(&held, nullptr, 1, nullptr), 0);
+    const Bytes first = {0xF0, 0x43, 0x10, 0x7F, 0x0D, 0x37, 0x03, 0x0E, 0x64, 0xF7};
+    const Bytes second = {0xF0, 0x43, 0x10, 0x7F, 0x0D, 0x37, 0x03, 0x0E, 0x65, 0xF7};
+    std::thread writer([&] { EXPECT_EQ(api->MAPI_writeMIDI(first.data(), 10), 0); });
+    held.waitUntilWriting();
+
+    const bool apiFree = api->MAPI_tryLock() == 0;
+    if (apiFree)
+        (void)api->MAPI_lock(false);
+    int error = -1;
+    const int value = apiFree ? api->MAPI_getIndParam(50, 12, 3, false, &error) : -1;
+    std::thread next([&] { EXPECT_EQ(api->MAPI_writeMIDI(second.data(), 10), 0); });
+    held.letGo();
+    writer.join();
+    next.join();
+
+    EXPECT_TRUE(apiFree) << "the memory API stayed locked while the port held the write";
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(value, 90);
+    EXPECT_EQ(held.written(), (std::vector<Bytes>{first, second}));
+    EXPECT_FALSE(held.overlapped);
+    ASSERT_EQ(api->MAPI_associate(&device, nullptr, 1, nullptr), 0);
+}
+
+// Counts the writes under way at once; every message carries its writer and its number there.
+class CountingPortProxy : public RecordingPortProxy
+{
+public:
+    bool write(int length, const void* data) override
+    {
+        if (m_active.fetch_add(1) != 0)
+            overlapped = true;
+        const bool result = RecordingPortProxy::write(length, data);
+        m_active.fetch_sub(1);
+        return result;
+    }
+    std::atomic<bool> overlapped{false};
+
+private:
+    std::atomic<int> m_active{0};
+};
+
+TEST_F(Routing, WritesFromSeveralThreadsLeaveOneAtATimeAndEachThreadsInItsOrder)
+{
+    CountingPortProxy counting;
+    ASSERT_EQ(api->MAPI_associate(&counting, nullptr, 1, nullptr), 0);
+    constexpr int kThreads = 4;
+    constexpr int kWrites = 40;
+    std::vector<std::thread> writers;
+    for (int t = 0; t < kThreads; ++t)
+        writers.emplace_back(
+            [&, t]
+            {
+                for (int n = 0; n < kWrites; ++n)
+                {
+                    const Bytes message = {0xF0,
+                                           0x43,
+                                           0x10,
+                                           0x7F,
+                                           0x0D,
+                                           0x37,
+                                           0x03,
+                                           static_cast<unsigned char>(t),
+                                           static_cast<unsigned char>(n),
+                                           0xF7};
+                    EXPECT_EQ(api->MAPI_writeMIDI(message.data(), 10), 0);
+                }
+            });
+    for (std::thread& writer : writers)
+        writer.join();
+
+    EXPECT_FALSE(counting.overlapped.load());
+    const std::vector<Bytes> written = counting.written();
+    ASSERT_EQ(written.size(), static_cast<std::size_t>(kThreads * kWrites));
+    int next[kThreads] = {};
+    for (const Bytes& message : written)
+    {
+        const int t = message[7];
+        ASSERT_LT(t, kThreads);
+        EXPECT_EQ(message[8], next[t]) << "writer " << t;
+        next[t] = message[8] + 1;
+    }
+    ASSERT_EQ(api->MAPI_associate(&device, nullptr, 1, nullptr), 0);
+}
+
+// A port whose first write sends another message through the memory API from inside, on the same thread.
+class ReenteringPortProxy : public RecordingPortProxy
+{
+public:
+    bool write(int length, const void* data) override
+    {
+        if (api && !m_reentered)
+        {
+            m_reentered = true;
+            const unsigned char note[] = {0xF0, 0x43, 0x10, 0x7F, 0x0D, 0x37, 0x03, 0x0E, 0x01, 0xF7};
+            innerResult = api->MAPI_writeMIDI(note, 10);
+        }
+        return RecordingPortProxy::write(length, data);
+    }
+    R7QIMemAPI* api = nullptr;
+    int innerResult = -1;
+
+private:
+    bool m_reentered = false;
+};
+
+TEST_F(Routing, AWriteStartedFromInsideAWriteOnItsThreadGoesOutAtOnce)
+{
+    ReenteringPortProxy reentering;
+    reentering.api = api;
+    ASSERT_EQ(api->MAPI_associate(&reentering, nullptr, 1, nullptr), 0);
+    const Bytes outer = {0xF0, 0x43, 0x10, 0x7F, 0x0D, 0x37, 0x03, 0x0E, 0x02, 0xF7};
+    EXPECT_EQ(api->MAPI_writeMIDI(outer.data(), 10), 0);
+    EXPECT_EQ(reentering.innerResult, 0);
+    ASSERT_EQ(reentering.written().size(), 2u);
+    EXPECT_EQ(reentering.written()[1], outer);
+    // The order of writes goes on after it.
+    EXPECT_EQ(api->MAPI_writeMIDI(outer.data(), 10), 0);
+    EXPECT_EQ(reentering.written().size(), 3u);
+    ASSERT_EQ(api->MAPI_associate(&device, nullptr, 1, nullptr), 0);
 }
 
 TEST_F(Routing, ReceivedNotesAndSysExReachTheirWorkersAndNothingElseIsTaken)

@@ -219,7 +219,11 @@ int TResponseHandler::wait(const void* message, int length, int timeout)
     bool sent = true;
     if (length > 0)
     {
+        // The send may wait for the port: the handler's mutex is let go meanwhile, so a reply reported during
+        // the send does not wait for it. The reply is kept in m_replied, and the wait below sees it at once.
+        m_hold.unlock();
         const int sendResult = m_api.MAPI_writeMIDI(message, length);
+        m_hold.lock();
         if (sendResult != IMemAPI::kSuccess)
         {
             provisional = sendResult;

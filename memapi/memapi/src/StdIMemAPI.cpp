@@ -22,7 +22,7 @@ StdIMemAPI::~StdIMemAPI()
 
 int StdIMemAPI::initialize()
 {
-    m_apiMutex = std::make_unique<QRecursiveMutex>();
+    m_apiMutex = std::make_unique<MemAPI::ApiMutex>();
     m_preferenceValue = 0;
     {
         std::lock_guard<std::mutex> lock(m_closingMutex);
@@ -241,7 +241,7 @@ TObserverProxy* StdIMemAPI::MAPI_findObserver(unsigned int id, int* error) const
 
 int StdIMemAPI::MAPI_lock(bool lock) const
 {
-    QRecursiveMutex* mutex = m_apiMutex.get();
+    MemAPI::ApiMutex* mutex = m_apiMutex.get();
     if (!mutex)
         return kFailure;
     if (lock)
@@ -253,13 +253,13 @@ int StdIMemAPI::MAPI_lock(bool lock) const
 
 int StdIMemAPI::MAPI_tryLock() const
 {
-    QRecursiveMutex* mutex = m_apiMutex.get();
+    MemAPI::ApiMutex* mutex = m_apiMutex.get();
     return mutex && mutex->tryLock() ? kSuccess : kFailure;
 }
 
 int StdIMemAPI::lockWithin(int milliseconds) const
 {
-    QRecursiveMutex* mutex = m_apiMutex.get();
+    MemAPI::ApiMutex* mutex = m_apiMutex.get();
     if (!mutex)
         return kFailure;
     return mutex->tryLock(milliseconds) ? kSuccess : kLockTimedOut;

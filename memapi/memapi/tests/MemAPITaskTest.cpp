@@ -331,6 +331,35 @@ TEST_F(Response, AReplyReportedBeforeTheWaitIsNotLost)
     instrument.join();
 }
 
+// A memory API whose send waits until the instrument's reply has been reported from another thread, as a
+// reply to the first bytes of a long, paced message may be.
+class ReplyDuringSendMemAPI : public FakeMemAPI
+{
+public:
+    int MAPI_writeMIDI(const void* data, int length) const override
+    {
+        reply = std::async(std::launch::async, [this] { handler->msgReceived(7); });
+        replyDuringSend = reply.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+        return FakeMemAPI::MAPI_writeMIDI(data, length);
+    }
+    TResponseHandler* handler = nullptr;
+    mutable bool replyDuringSend = false;
+    // Kept beyond the send: a reply still waiting for the handler's mutex ends inside the handler's wait.
+    mutable std::future<void> reply;
+};
+
+TEST(ResponseDuringSend, AReplyReportedWhileTheSendWaitsIsNotHeldUpAndAnswersTheWait)
+{
+    ReplyDuringSendMemAPI api;
+    api.start();
+    TResponseHandler handler(api);
+    api.handler = &handler;
+    const unsigned char request[] = {0xF0, 0x43, 0x30, 0x7F, 0xF7};
+    EXPECT_EQ(handler.wait(request, 5, 60000), 7);
+    EXPECT_TRUE(api.replyDuringSend) << "the reply waited for the handler's mutex through the send";
+    EXPECT_EQ(api.midiWrites, 1);
+}
+
 TEST_F(Response, AFailedSendEndsTheWaitAtOnce)
 {
     api.writeResult = static_cast<int>(0x80000008u);

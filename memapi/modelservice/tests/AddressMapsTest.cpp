@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "ModelServiceTestSupport.h"
@@ -189,6 +191,31 @@ TEST_F(AddressMapsTest, AnUnregisteredLeafAnswersZerosAndKeepsTheCache)
     const IMemAPI::TSingleBaseAddress cached = api.addressFromLeaf(TMemLeaf{&tree->plain8, 2});
     EXPECT_EQ(cached.element, 30);
     EXPECT_EQ(cached.channel, 2);
+}
+
+TEST_F(AddressMapsTest, ThreadsReadingDifferentAddressesEachGetTheirOwnLeaf)
+{
+    // Every read goes through the one remembered address and leaf, which each thread rewrites in turn.
+    for (short channel = 0; channel < 4; ++channel)
+        ASSERT_EQ(api.MAPI_setIndParam(30, 0, channel, 10 * (channel + 1), 0, IMemAPI::ePostUpdate), 0);
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> readers;
+    for (short first = 0; first < 2; ++first)
+        readers.emplace_back(
+            [&, first]
+            {
+                for (int n = 0; n < 400; ++n)
+                {
+                    const short channel = static_cast<short>(first + 2 * (n % 2));
+                    int error = -1;
+                    if (api.MAPI_getIndParam(30, 0, channel, false, &error) != 10 * (channel + 1) ||
+                        error != 0)
+                        ++wrong;
+                }
+            });
+    for (std::thread& reader : readers)
+        reader.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST_F(AddressMapsTest, SizesCountMappedElementsParamsAndChannels)

@@ -6,12 +6,18 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdlib>
 
 #include "jstd/JDebug.h"
 
 namespace app_server
 {
+
+// Counts the posts: a post adds one (release) before it hands its event to Qt, the dispatcher reads it
+// (acquire) before it looks at an event. Qt's event queue already orders the two, under a mutex of its own
+// that the thread sanitizer does not see; this pair lets it see that the event was made before it is read.
+std::atomic<unsigned> g_marshallPosts{0};
 
 // Receives the posted calls on the GUI thread.
 class MarshallDispatcher final : public QObject
@@ -21,6 +27,7 @@ public:
 
     bool event(QEvent* event) override
     {
+        (void)g_marshallPosts.load(std::memory_order_acquire);
         if (event->type() != TMarshallEvent::eventType())
             return QObject::event(event);
         static_cast<TMarshallEvent*>(event)->dispatch();
@@ -161,6 +168,7 @@ bool CAppServer::postMarshallEvent(TMarshallEvent* event)
         std::lock_guard lock(dispatcherMutex());
         if (QObject* dispatcher = s_marshallDispatcher.load())
         {
+            g_marshallPosts.fetch_add(1, std::memory_order_release);
             QCoreApplication::postEvent(dispatcher, event);
             return true;
         }

@@ -42,6 +42,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/console_export.h"
@@ -665,6 +666,16 @@ private:
     CIdentityRequest* m_identityRequest = nullptr;
     std::atomic<bool> m_syncReady{true};
     std::atomic<bool> m_stopSendMidi{false};
+    // The order of the writes (MAPI_writeMIDI). A write draws its turn while it holds the memory API's mutex,
+    // lets the mutex go, waits for its turn and writes with no lock held: a write the transport paces holds
+    // up the later writes, never the memory API. All four are guarded by m_writeOrderMutex.
+    mutable std::mutex m_writeOrderMutex;
+    mutable std::condition_variable m_writeTurnChanged;
+    mutable std::uint64_t m_nextWriteTurn = 0;
+    mutable std::uint64_t m_writeTurn = 0;
+    // The thread whose write is under way (none between writes); a write it starts from inside its own goes
+    // out at once, as it did when the writes were ordered by the recursive API mutex.
+    mutable std::thread::id m_writingThread;
     // Changed under the memory API's mutex (atomic also for the doubles without one): opening the sync dialog
     // is prevented unless forced; a request came while the link was busy, and its automatic argument.
     std::atomic<bool> m_preventOpenSyncDialog{true};

@@ -2,15 +2,37 @@
 
 #include <QRecursiveMutex>
 
+#include "memapi/memapi_export.h"
+
 namespace MemAPI
 {
+
+// The memory API's mutex: a recursive Qt mutex that also tells the thread sanitizer what it does. Qt takes a
+// recursive mutex inside its own library, which the sanitizer does not see, so without the telling every
+// datum the mutex guards looks unguarded in the sanitizer build. Outside that build it is the Qt mutex alone.
+class MEMAPI_EXPORT ApiMutex
+{
+public:
+    ApiMutex();
+    ~ApiMutex();
+    ApiMutex(const ApiMutex&) = delete;
+    ApiMutex& operator=(const ApiMutex&) = delete;
+
+    void lock();
+    // Waits at most that long (0: not at all, negative: without a limit); true with the mutex held.
+    bool tryLock(int milliseconds = 0);
+    void unlock();
+
+private:
+    QRecursiveMutex m_mutex;
+};
 
 // Holds the API mutex for a scope; does nothing when the mutex does not exist (before initialize, after
 // terminate).
 class ApiLock
 {
 public:
-    explicit ApiLock(QRecursiveMutex* mutex) : m_mutex(mutex)
+    explicit ApiLock(ApiMutex* mutex) : m_mutex(mutex)
     {
         if (m_mutex)
             m_mutex->lock();
@@ -24,7 +46,7 @@ public:
     ApiLock& operator=(const ApiLock&) = delete;
 
 private:
-    QRecursiveMutex* m_mutex;
+    ApiMutex* m_mutex;
 };
 
 } // namespace MemAPI

@@ -59,9 +59,9 @@ private:
 
 // Sends a MIDI message and waits, with a time-out, for the memory API to report the instrument's reply
 // (msgReceived). Registered with the memory API from construction until wait returns; waits once. The
-// handler's mutex is held by the constructing thread from construction until wait releases it inside the
-// condition wait, so a reply reported from another thread cannot be lost between the send and the wait. The
-// constructing thread must call wait.
+// handler's mutex is held by the constructing thread from construction until wait returns, except during the
+// send and inside the condition wait; a reply reported from another thread is kept in m_replied, so it cannot
+// be lost between the send and the wait. The constructing thread must call wait.
 class MEMAPI_EXPORT TResponseHandler : public QObject
 {
     Q_OBJECT
@@ -90,7 +90,7 @@ private:
     bool m_replied = false;
     std::condition_variable m_condition;
     std::mutex m_mutex;
-    // Held by the constructing thread from construction until wait returns.
+    // Held by the constructing thread from construction until wait returns (let go during the send).
     std::unique_lock<std::mutex> m_hold;
     bool m_waited = false;
 };

@@ -3,7 +3,6 @@
 #include <QHash>
 #include <QMap>
 #include <QPointer>
-#include <QRecursiveMutex>
 #include <QString>
 #include <QUuid>
 
@@ -11,6 +10,7 @@
 #include <memory>
 #include <mutex>
 
+#include "memapi/ApiLock.h"
 #include "memapi/IMemAPI.h"
 #include "memapi/memapi_export.h"
 
@@ -124,7 +124,7 @@ public:
 
 protected:
     // The API mutex, null before initialize and after terminate.
-    QRecursiveMutex* apiMutex() const { return m_apiMutex.get(); }
+    MemAPI::ApiMutex* apiMutex() const { return m_apiMutex.get(); }
     // The companion object (MAPI_qself); owned from here on and deleted by terminate.
     void setQself(QObject* companion) { m_qself = companion; }
     // The background task, made by the derived class (MAPI_memApiTaskObject); stopped by it before terminate.
@@ -132,7 +132,7 @@ protected:
     void setTask(MemAPITask* task) const { m_task = task; }
 
 private:
-    std::unique_ptr<QRecursiveMutex> m_apiMutex;
+    std::unique_ptr<MemAPI::ApiMutex> m_apiMutex;
     QObject* m_qself = nullptr;
     mutable QTimer* m_blinkTimer = nullptr;
     mutable MemAPITask* m_task = nullptr;
