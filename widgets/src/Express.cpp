@@ -28,8 +28,17 @@ QSize CExpress::minimumSizeHint() const
 
 void CExpress::lookChanged()
 {
-    updateDoubleBuffer();
+    // Only marked: the picture is built once when the element is next painted (or its picture is asked for),
+    // however many properties a form or a page sets in between.
+    m_bufferOutOfDate = true;
     update();
+}
+
+QPixmap CExpress::doubleBuffer()
+{
+    if (m_bufferOutOfDate && m_visible && m_host)
+        updateDoubleBuffer();
+    return m_buffer;
 }
 
 void CExpress::setBackgroundColor(const QColor& color)

@@ -228,6 +228,46 @@ TEST(Express, AHiddenElementIsSkippedAndRebuiltAfterShow)
     EXPECT_FALSE(label->isBufferOutOfDate());
 }
 
+// An element that counts how often its look is drawn.
+class CountingExpress : public CExpress
+{
+public:
+    using CExpress::CExpress;
+    void draw(QPainter* painter) override
+    {
+        ++draws;
+        CExpress::draw(painter);
+    }
+    int draws = 0;
+};
+
+TEST(Express, ABatchOfLookChangesIsDrawnOnceWhenNextPainted)
+{
+    PaintingHost host;
+    auto* label = new CountingExpress(&host);
+    label->setGeometry(QRect(10, 10, 60, 20));
+    label->setBackgroundColor(kRed);
+    label->setForegroundColor(Qt::white);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setText(QStringLiteral("Level"));
+    EXPECT_EQ(label->draws, 0) << "nothing is drawn before the element is painted";
+    EXPECT_EQ(pixel(shot(host), 65, 25), kRed);
+    EXPECT_EQ(label->draws, 1);
+
+    // A page setting several properties in a row: one drawing, at the next paint, with the last values.
+    label->setBackgroundColor(kBlue);
+    label->setText(QStringLiteral("Pan"));
+    label->setTrim(true);
+    label->setGeometry(QRect(10, 10, 70, 20));
+    EXPECT_EQ(label->draws, 1);
+    const QImage image = shot(host);
+    EXPECT_EQ(label->draws, 2);
+    EXPECT_EQ(pixel(image, 75, 25), kBlue);
+    // A paint without a change reuses the picture.
+    shot(host);
+    EXPECT_EQ(label->draws, 2);
+}
+
 TEST(Express, AHostFontChangeReachesTheElementsWithoutAFontOfTheirOwn)
 {
     PaintingHost host;

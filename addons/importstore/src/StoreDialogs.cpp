@@ -234,7 +234,8 @@ bool StoreVoice::doStore()
     if (result != 0)
     {
         // A refused store must not look done: the edit marks and the undo history stay, and the user is told.
-        const QString code = QStringLiteral("error code:0x%1").arg(static_cast<quint32>(result), 0, 16);
+        QString code;
+        (void)memApi->MAPI_translateErrorCode(result, &code);
         (void)NS_Utilities::showMessageBox(QMessageBox::Warning, this, QString(),
                                            tr("The voice could not be stored.\n\n%1").arg(code));
     }

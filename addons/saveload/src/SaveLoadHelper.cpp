@@ -108,8 +108,9 @@ void SaveLoadHelper::performAction()
 
 void SaveLoadHelper::showLoadError(int result) const
 {
-    // The code as the user's support sees it: unsigned, 32 bits, lower-case hexadecimal.
-    const QString code = QStringLiteral("error code:0x%1").arg(static_cast<std::uint32_t>(result), 0, 16);
+    // The code in the memory API's own words, as every other report of a failed operation gives it.
+    QString code;
+    (void)m_memApi->MAPI_translateErrorCode(result, &code);
     const QString text = QStringLiteral("Load operation not complete due to an error.\n\n%1").arg(code);
     (void)NS_Utilities::showMessageBox(QMessageBox::Warning,
                                        SaveLoadAddOn::dialogParentOf(m_memApi->MAPI_cs()), QString(), text);

@@ -480,16 +480,16 @@ TEST_P(LoadResults, OnlyARealFailureShowsTheBoxAndTheWindowsAreAlwaysRestored)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LoadResults,
-    ::testing::Values(LoadCase{"Loaded", 0, 0, nullptr}, LoadCase{"LoadedSyncBusy", 0, 1, nullptr},
-                      LoadCase{"LoadedSyncFailed", 0, static_cast<int>(0x80000008u),
-                               "Load operation not complete due to an error.\n\nerror code:0x80000008"},
-                      LoadCase{"Failed", static_cast<int>(0x80000008u), 0,
-                               "Load operation not complete due to an error.\n\nerror code:0x80000008"},
-                      LoadCase{"FailedSmallCode", 2, 0,
-                               "Load operation not complete due to an error.\n\nerror code:0x2"},
-                      LoadCase{"ResultOne", 1, 0, nullptr},
-                      LoadCase{"Cancelled", static_cast<int>(0x80000007u), 0, nullptr},
-                      LoadCase{"CancelledByUser", 1223, 0, nullptr}),
+    ::testing::Values(
+        LoadCase{"Loaded", 0, 0, nullptr}, LoadCase{"LoadedSyncBusy", 0, 1, nullptr},
+        LoadCase{"LoadedSyncFailed", 0, static_cast<int>(0x80000008u),
+                 "Load operation not complete due to an error.\n\nerror code:0xffffffff80000008"},
+        LoadCase{"Failed", static_cast<int>(0x80000008u), 0,
+                 "Load operation not complete due to an error.\n\nerror code:0xffffffff80000008"},
+        LoadCase{"FailedSmallCode", 2, 0, "Load operation not complete due to an error.\n\nerror code:0x2"},
+        LoadCase{"ResultOne", 1, 0, nullptr},
+        LoadCase{"Cancelled", static_cast<int>(0x80000007u), 0, nullptr},
+        LoadCase{"CancelledByUser", 1223, 0, nullptr}),
     [](const ::testing::TestParamInfo<LoadCase>& info) { return info.param.name; });
 
 TEST_F(SaveLoadCommands, WithoutDocumentServicesOrAValidEntryNothingStartsAndNothingIsLocked)

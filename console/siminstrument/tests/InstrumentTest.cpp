@@ -289,6 +289,47 @@ TEST_F(SimulatedInstrument, AnEditIsAppliedAndNotEchoedAndAPanelChangeIsSent)
               (std::vector<Bytes>{{0xF0, 0x43, 0x10, 0x7F, 0x0D, 0x37, 0x05, 0x0E, 33, 0xF7}}));
 }
 
+// The audio inputs' output select on the instrument's own panel: the A/D input takes 0, 8, 64, 65 and 112
+// only, the zNet input the first four; a refused value changes nothing and sends nothing.
+TEST_F(SimulatedInstrument, TheAudioInputsOutputSelectTakesItsListedValuesOnly)
+{
+    constexpr unsigned short kOutputSelect = 6;
+    Instrument instrument(settings);
+    Wire wire(instrument);
+    const auto panelSet = [&instrument](unsigned short input, unsigned char value)
+    {
+        int held = -1;
+        instrument.panel(
+            [&](CMA::Assistant& core)
+            {
+                auto& leaves = core.getCoreModel().multi()->audioInputPart(input)->param8;
+                (void)leaves.set(value, kOutputSelect, true);
+                unsigned char now = 0;
+                (void)leaves.get(now, kOutputSelect, false);
+                held = now;
+            });
+        instrument.settle();
+        Loopback::waitUntilDelivered();
+        return held;
+    };
+    EXPECT_EQ(panelSet(0, 0), 0);
+    wire.clear();
+    for (unsigned char refused : {1, 2, 3, 9, 113})
+        EXPECT_EQ(panelSet(0, refused), 0) << int(refused);
+    EXPECT_TRUE(wire.answers().empty());
+    for (unsigned char listed : {8, 64, 65, 112, 0})
+    {
+        wire.clear();
+        EXPECT_EQ(panelSet(0, listed), listed);
+        const std::vector<Bytes> sent = wire.answers();
+        ASSERT_EQ(sent.size(), 1u) << int(listed);
+        ASSERT_GE(sent[0].size(), 3u);
+        EXPECT_EQ(sent[0][sent[0].size() - 2], listed);
+    }
+    EXPECT_EQ(panelSet(1, 65), 65);
+    EXPECT_EQ(panelSet(1, 112), 65) << "the zNet input has no vocoder output";
+}
+
 // The editor's part selection (0D 00 00) is taken without an answer: the editor answers that message with the
 // same message, so an instrument answering it too would keep the two sending it to each other.
 TEST_F(SimulatedInstrument, APartSelectionFromTheEditorIsTakenAndNotAnswered)

@@ -111,11 +111,13 @@ unsigned int CommonParam8SpecInterface::indexFromValue(unsigned short index, con
     }
     if (VoiceLeaf::isControllerDestination(index))
     {
-        if (getTypeIndx() == 1 && value >= 65)
-        {
-            return static_cast<unsigned int>(value) - 32;
-        }
-        return value;
+        // A drum voice numbers its destinations 0..32 and 65..67 as positions 0..35. A value the list does
+        // not hold (a normal voice's destination kept across a type change) is taken to the last position,
+        // as a set of such a value would be clamped, so no reader is handed a position past the list.
+        const unsigned int count = destinationList(getTypeIndx()).count;
+        const unsigned int position =
+            getTypeIndx() == 1 && value >= 65 ? static_cast<unsigned int>(value) - 32 : value;
+        return position < count ? position : count - 1;
     }
     return ParamSpecTableInterface::indexFromValue(index, value);
 }

@@ -214,6 +214,42 @@ TEST_F(VoiceModelTest, DrumControllerDestinationsSkipTheGap)
     EXPECT_EQ(spec.sum(Set1Destination), 102u);
 }
 
+// A normal voice's destination kept when the part turns drum: the drum list holds 0..32 and 65..67 at
+// positions 0..35; listed values keep their own position, anything else is bounded to the list's last
+// position (as setting it would clamp it to 67), never past the 36 positions.
+struct KeptDestinationRow
+{
+    unsigned char stored;
+    unsigned int position;
+    const char* name;
+};
+
+class VoiceKeptDestinationTest : public VoiceModelTest,
+                                 public ::testing::WithParamInterface<KeptDestinationRow>
+{
+};
+
+TEST_P(VoiceKeptDestinationTest, ADrumVoiceNamesAKeptNormalDestinationWithinItsList)
+{
+    model.initialize(0, true);
+    auto& leaves = common();
+    set(leaves, Set1Destination, GetParam().stored);
+    ASSERT_EQ(model.common.type.set(1, false), ModelSrv::ModelRes_Success);
+    auto& spec = leaves.getSpec();
+    EXPECT_EQ(value(leaves, Set1Destination), GetParam().stored);
+    const unsigned int position = spec.indexFromValue(Set1Destination, GetParam().stored);
+    EXPECT_EQ(position, GetParam().position);
+    EXPECT_LT(position, spec.sum(Set1Destination));
+    EXPECT_STREQ(spec.nameFromIndex(Set1Destination, 255, 0, position), GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, VoiceKeptDestinationTest,
+    ::testing::Values(KeptDestinationRow{80, 35, "chorus send"}, KeptDestinationRow{101, 35, "chorus send"},
+                      KeptDestinationRow{68, 35, "chorus send"}, KeptDestinationRow{50, 35, "chorus send"},
+                      KeptDestinationRow{67, 35, "chorus send"}, KeptDestinationRow{65, 33, "volume"},
+                      KeptDestinationRow{32, 32, "insB-prm16"}, KeptDestinationRow{0, 0, "off"}));
+
 TEST_F(VoiceModelTest, ControllerSourcesStepThroughTheirList)
 {
     model.initialize(0, true);

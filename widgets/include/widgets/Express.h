@@ -21,8 +21,8 @@ class QPainter;
 // The element is a child object of its host and filters the host's paint events. The first element whose
 // filter sees a paint event that touches it paints every visible element it touches, in the host's child
 // order (later children over earlier ones), after the host has painted itself, with one painter. Each element
-// keeps its look in a picture of its own size, rebuilt only when a look property changed (or its font
-// followed a change of the host's).
+// keeps its look in a picture of its own size; a change of a look property (or of the host's font it follows)
+// only marks the picture out of date, and it is rebuilt once when the element is next painted.
 //
 // The host is held by a guarded pointer and owns the element; once the host is gone every operation only
 // stores values. GUI thread only.
@@ -78,8 +78,9 @@ public:
     bool isVisible() const;
     // Rebuilds the look picture; without a host or while hidden it is only marked out of date.
     void updateDoubleBuffer();
-    // The look picture as last built (null before the first build).
-    QPixmap doubleBuffer() const { return m_buffer; }
+    // The look picture, built first when a look property changed since the last build and the element can
+    // be drawn (visible, with a host); otherwise as last built (null before the first build).
+    QPixmap doubleBuffer();
     bool isBufferOutOfDate() const { return m_bufferOutOfDate; }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
