@@ -1,121 +1,8 @@
 // The right-click menus of the import and store lists.
 #include "importstore/ImportStoreEventFilters.h"
 
-#include <QAction>
-#include <QApplication>
-#include <QContextMenuEvent>
-#include <QKeySequence>
-#include <QMenu>
-#include <QPointer>
-#include <QRegularExpression>
-
 #include "importstore/ImportList.h"
 #include "importstore/UserBankList.h"
-#include "utilities/MenuStyle.h"
-
-namespace ImportStoreEventFilters_cpp
-{
-CEventFilter::MenuRunner& menuRunner()
-{
-    static CEventFilter::MenuRunner runner;
-    return runner;
-}
-
-// A "Delete" key of a menu row is shown as "Backspace".
-const QRegularExpression& deleteKey()
-{
-    static const QRegularExpression regEx(QStringLiteral("Delete"));
-    return regEx;
-}
-const QString bs = QStringLiteral("Backspace");
-} // namespace ImportStoreEventFilters_cpp
-
-// --- Base ----------------------------------------------------------------------------------------------
-
-CEventFilter::CEventFilter(QWidget* widget, QObject* parent)
-    : QObject(parent), target(widget), menuStyle(new CMenuStyle())
-{
-}
-
-CEventFilter::~CEventFilter()
-{
-    delete menuStyle;
-}
-
-void CEventFilter::setMenuList(const Row* rows, int count)
-{
-    menuList.clear();
-    for (int i = 0; i < count; ++i)
-        menuList.push_back(rows[i]);
-}
-
-void CEventFilter::clearList()
-{
-    menuList.clear();
-}
-
-void CEventFilter::setMenuRunner(MenuRunner runner)
-{
-    ImportStoreEventFilters_cpp::menuRunner() = std::move(runner);
-}
-
-bool CEventFilter::isActivePopupWidget()
-{
-    return QApplication::activePopupWidget() != nullptr;
-}
-
-bool CEventFilter::eventFilter(QObject*, QEvent* event)
-{
-    if (event->type() != QEvent::ContextMenu)
-        return false;
-    if (menuOpen)
-        return true;
-    if (target && target->window() != QApplication::activeWindow())
-        target->window()->activateWindow();
-    createMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
-    return true;
-}
-
-template <class T> void CEventFilter::createMenuList(QMenu* menu, QWidget* widget)
-{
-    if (!menu)
-        return;
-    T* receiver = dynamic_cast<T*>(widget);
-    bool pendingSeparator = false;
-    for (int row = 0; row < rowCount(); ++row)
-    {
-        const char* const* cells = menuList[row];
-        if (!cells[0] || !*cells[0])
-        {
-            pendingSeparator = true;
-            continue;
-        }
-        if (!isCreateAction(receiver, row))
-            continue;
-        QString keys = QString::fromLatin1(cells[2]);
-        if (keys.contains(ImportStoreEventFilters_cpp::deleteKey()))
-            keys = keys.remove(ImportStoreEventFilters_cpp::deleteKey()) + ImportStoreEventFilters_cpp::bs;
-        QAction* action = menu->addAction(tr(cells[0]));
-        if (!action)
-            continue;
-        action->setShortcut(QKeySequence(keys));
-        if (receiver)
-            connect(action, SIGNAL(triggered()), receiver, cells[1]);
-        if (pendingSeparator)
-            menu->insertSeparator(action);
-        pendingSeparator = false;
-        if (isMaskMenu(receiver, row))
-            action->setEnabled(false);
-    }
-}
-
-void CEventFilter::runMenu(QMenu* menu, const QPoint& globalPos)
-{
-    if (ImportStoreEventFilters_cpp::menuRunner())
-        ImportStoreEventFilters_cpp::menuRunner()(menu, globalPos);
-    else
-        menu->exec(globalPos);
-}
 
 // --- The add-on's table --------------------------------------------------------------------------------
 
@@ -147,25 +34,7 @@ bool CViewerImportStoreEventFilter::isCreateAction(QWidget*, int)
 
 bool CViewerImportStoreEventFilter::isEqualMenu(int row, int column, int tableRow, int tableColumn) const
 {
-    if (menuList.empty() || row < 0 || row >= rowCount() || column < 0 || column > 2 || tableRow < 0 ||
-        tableRow >= RowCount || tableColumn < 0 || tableColumn > 2)
-        return false;
-    return menuList[row][column] == libraryPopupMenuList[tableRow][tableColumn];
-}
-
-template <class T> void CViewerImportStoreEventFilter::showMenu(const QPoint& globalPos)
-{
-    if (isActivePopupWidget())
-        return;
-    QPointer<QMenu> menu = new QMenu(target);
-    menuOpen = true;
-    NS_Utilities::setMenuStyle(static_cast<QStyle*>(menuStyle), menu.data());
-    menuPos = globalPos;
-    createMenuList<T>(menu, target);
-    runMenu(menu, globalPos);
-    menuOpen = false;
-    if (menu)
-        delete menu.data();
+    return isTableCell(row, column, libraryPopupMenuList, RowCount, tableRow, tableColumn);
 }
 
 void CUserBankEventFilter::createMenu(const QPoint& globalPos)

@@ -21,13 +21,14 @@
 #include "mixer/MixerADzNetL.h"
 #include "mixer/MixerADzNetS.h"
 #include "mixer/MixerFamily.h"
+#include "mixer/MixerPartL.h"
+#include "mixer/MixerPartS.h"
 #include "mixer/MixerVoiceL.h"
 #include "mixer/MixerVoiceS.h"
 #include "panels/Keyboard.h"
 #include "panels/TreeAndInfo.h"
 #include "r7q/R7QIMemAPI.h"
 #include "standins/Libraries.h"
-#include "standins/Mixers.h"
 
 namespace CompareAndLock_cpp
 {

@@ -23,6 +23,8 @@
 #include "mixer/MixerADzNetL.h"
 #include "mixer/MixerADzNetS.h"
 #include "mixer/MixerFamily.h"
+#include "mixer/MixerPartL.h"
+#include "mixer/MixerPartS.h"
 #include "mixer/MixerVoiceL.h"
 #include "mixer/MixerVoiceS.h"
 #include "panels/Keyboard.h"
@@ -30,7 +32,6 @@
 #include "r7q/LateSynchronizer.h"
 #include "r7q/R7QIMemAPI.h"
 #include "standins/Libraries.h"
-#include "standins/Mixers.h"
 
 namespace EditCommands_cpp
 {

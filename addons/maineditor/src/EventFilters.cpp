@@ -1,4 +1,4 @@
-// The right-click menus: the filter base, the main window's table and its kinds, the library kinds.
+// The right-click menus: the main window's table and its kinds, the library kinds.
 #include "maineditor/EventFilters.h"
 
 #include <QAbstractButton>
@@ -8,14 +8,11 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
-#include <QPointer>
 #include <QRadioButton>
-#include <QRegularExpression>
 
 #include "maineditor/MainEditorIEditorExtensions.h"
 #include "r7q/R7QIMemAPI.h"
 #include "standins/Libraries.h"
-#include "utilities/MenuStyle.h"
 
 namespace EventFilters_cpp
 {
@@ -75,12 +72,6 @@ enum LibraryRow
     LibSaveVstPreset = 13
 };
 
-CEventFilter::MenuRunner& menuRunner()
-{
-    static CEventFilter::MenuRunner runner;
-    return runner;
-}
-
 MainEditorIEditorExtensions* mainWindowOf(QWidget* widget)
 {
     return dynamic_cast<MainEditorIEditorExtensions*>(widget);
@@ -114,102 +105,6 @@ bool askPanel(QWidget* panel, const char* test)
 
 using namespace EventFilters_cpp;
 
-// --- Base ----------------------------------------------------------------------------------------------
-
-CEventFilter::CEventFilter(QWidget* widget, QObject* parent)
-    : QObject(parent), target(widget), menuStyle(new CMenuStyle())
-{
-}
-
-CEventFilter::~CEventFilter()
-{
-    delete menuStyle;
-}
-
-void CEventFilter::setMenuList(const Row* rows, int count)
-{
-    menuList.clear();
-    for (int i = 0; i < count; ++i)
-        menuList.push_back(rows[i]);
-}
-
-void CEventFilter::clearList()
-{
-    menuList.clear();
-}
-
-void CEventFilter::setMenuRunner(MenuRunner runner)
-{
-    menuRunner() = std::move(runner);
-}
-
-bool CEventFilter::isActivePopupWidget()
-{
-    return QApplication::activePopupWidget() != nullptr;
-}
-
-void CEventFilter::preStep(QObject*) {}
-
-bool CEventFilter::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() != QEvent::ContextMenu)
-        return false;
-    if (menuOpen)
-        return true;
-    if (watched)
-        preStep(watched);
-    if (target && target->window() != QApplication::activeWindow())
-        target->window()->activateWindow();
-    createMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
-    return true;
-}
-
-bool CEventFilter::isRow(int row, const Row* table, int tableRow) const
-{
-    return row >= 0 && row < rowCount() && menuList[row][0] == table[tableRow][0];
-}
-
-template <class T> void CEventFilter::createMenuList(QMenu* menu, QWidget* widget)
-{
-    if (!menu)
-        return;
-    T* receiver = dynamic_cast<T*>(widget);
-    QWidget* asWidget = dynamic_cast<QWidget*>(receiver);
-    static const QRegularExpression deleteKey(QStringLiteral("Delete"));
-    bool pendingSeparator = false;
-    for (int row = 0; row < rowCount(); ++row)
-    {
-        const char* const* cells = menuList[row];
-        if (!*cells[0])
-        {
-            pendingSeparator = true;
-            continue;
-        }
-        if (!isCreateAction(asWidget, row))
-            continue;
-        QString keys = QString::fromLatin1(cells[2]);
-        if (keys.contains(deleteKey))
-            keys = keys.remove(deleteKey) + QStringLiteral("Backspace");
-        QAction* action = menu->addAction(tr(cells[0]));
-        action->setShortcut(QKeySequence(keys));
-        if (receiver)
-            connect(action, SIGNAL(triggered()), dynamic_cast<QObject*>(receiver), cells[1]);
-        if (pendingSeparator && menu->actions().size() > 1)
-            menu->insertSeparator(action);
-        pendingSeparator = false;
-        if (isMaskMenu(asWidget, row))
-            action->setEnabled(false);
-    }
-}
-
-void CEventFilter::runMenu(QMenu* menu, const QPoint& globalPos)
-{
-    if (menuRunner())
-        menuRunner()(menu, globalPos);
-    else
-        menu->exec(globalPos);
-}
-
 // --- Main table ----------------------------------------------------------------------------------------
 
 CMainEditorEventFilter::CMainEditorEventFilter(QWidget* mainWindow, QObject* parent)
@@ -220,10 +115,7 @@ CMainEditorEventFilter::CMainEditorEventFilter(QWidget* mainWindow, QObject* par
 
 bool CMainEditorEventFilter::isEqualMenu(int row, int column, int tableRow, int tableColumn) const
 {
-    if (menuList.empty() || row < 0 || row >= rowCount() || column < 0 || column > 2 || tableRow < 0 ||
-        tableRow >= 15 || tableColumn < 0 || tableColumn > 2)
-        return false;
-    return menuList[row][column] == kMainRows[tableRow][tableColumn];
+    return isTableCell(row, column, kMainRows, 15, tableRow, tableColumn);
 }
 
 bool CMainEditorEventFilter::isCommonRow(int row)
@@ -286,21 +178,14 @@ bool CMainEditorEventFilter::isMaskMenu(QWidget* widget, int row)
 
 void CMainEditorEventFilter::createMenu(const QPoint& globalPos)
 {
-    if (isActivePopupWidget() || !target)
+    if (!target)
         return;
-    QPointer<QMenu> menu = new QMenu(target);
-    menuOpen = true;
-    NS_Utilities::setMenuStyle(menuStyle, menu.data());
-    menuPos = globalPos;
-    createMenuList<MainEditorIEditorExtensions>(menu, target);
-    runMenu(menu, globalPos);
-    menuOpen = false;
-    if (menu)
-    {
-        if (MainEditorIEditorExtensions* window = mainWindowOf(target))
-            window->setLayoutHold(false);
-        delete menu.data();
-    }
+    showMenu<MainEditorIEditorExtensions>(globalPos,
+                                          [this]
+                                          {
+                                              if (MainEditorIEditorExtensions* window = mainWindowOf(target))
+                                                  window->setLayoutHold(false);
+                                          });
 }
 
 bool CEditEventFilter::isCreateAction(QWidget* widget, int row)
@@ -481,17 +366,9 @@ void CLibraryEventFilter::createMenu(const QPoint& globalPos)
 {
     if (isActivePopupWidget())
         return;
-    QPointer<QMenu> menu = new QMenu(target);
     if (auto* library = dynamic_cast<LibrarySuperClass*>(target))
         library->selectGlobalPos(globalPos);
-    menuOpen = true;
-    NS_Utilities::setMenuStyle(menuStyle, menu.data());
-    menuPos = globalPos;
-    createMenuList<LibrarySuperClass>(menu, target);
-    runMenu(menu, globalPos);
-    menuOpen = false;
-    if (menu)
-        delete menu.data();
+    showMenu<LibrarySuperClass>(globalPos);
 }
 
 bool CWaveARPLibraryEventFilter::isCreateAction(QWidget*, int row)
@@ -544,10 +421,7 @@ CKeyboardEventFilter::CKeyboardEventFilter(QWidget* mainWindow, QObject* parent)
 
 bool CKeyboardEventFilter::isEqualMenu(int row, int column, int tableRow, int tableColumn) const
 {
-    if (menuList.empty() || row < 0 || row >= rowCount() || column < 0 || column > 2 || tableRow < 0 ||
-        tableRow >= 2 || tableColumn < 0 || tableColumn > 2)
-        return false;
-    return menuList[row][column] == kKeyboardRows[tableRow][tableColumn];
+    return isTableCell(row, column, kKeyboardRows, 2, tableRow, tableColumn);
 }
 
 bool CKeyboardEventFilter::isCreateAction(QWidget*, int)
@@ -563,17 +437,9 @@ bool CKeyboardEventFilter::isMaskMenu(QWidget* widget, int)
 
 void CKeyboardEventFilter::createMenu(const QPoint& globalPos)
 {
-    if (isActivePopupWidget() || !target)
+    if (!target)
         return;
-    QPointer<QMenu> menu = new QMenu(target);
-    menuOpen = true;
-    NS_Utilities::setMenuStyle(menuStyle, menu.data());
-    menuPos = globalPos;
-    createMenuList<MainEditorIEditorExtensions>(menu, target);
-    runMenu(menu, globalPos);
-    menuOpen = false;
-    if (menu)
-        delete menu.data();
+    showMenu<MainEditorIEditorExtensions>(globalPos);
 }
 
 // --- The context-menu key -------------------------------------------------------------------------------

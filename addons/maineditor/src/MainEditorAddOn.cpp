@@ -1,7 +1,5 @@
 #include "maineditor/MainEditorAddOn.h"
 
-#include <QCoreApplication>
-#include <QKeySequence>
 #include <QString>
 
 #include "maineditor/MainEditorIEditorExtensions.h"
@@ -13,19 +11,9 @@
 namespace MainEditorAddOn_cpp
 {
 
-// The record of one entry: menu path (menu title and item text, both translated), shortcut text, menu group
-// and order, flags.
-struct TEntry
-{
-    const char* menu;
-    const char* item;
-    const char* shortcut;
-    std::uint16_t group;
-    std::uint16_t order;
-    std::uint16_t flags;
-};
-
-constexpr TEntry kEntries[mainEditorAddOn::kEntryCount] = {
+// The record of each entry: menu path (menu title and item text, both translated in the add-on's context),
+// shortcut text, menu group and order, flags. Entry 1, the main window, has no menu item.
+constexpr EditorAddOnMenuItem kEntries[mainEditorAddOn::kEntryCount] = {
     {nullptr, nullptr, nullptr, 2200, 2200, 0x0141},
     {"&Edit", "&Undo", "Ctrl+Z", 200, 100, 0x0011},
     {"&Edit", "&Redo", "Ctrl+Y", 200, 200, 0x0011},
@@ -40,10 +28,7 @@ constexpr TEntry kEntries[mainEditorAddOn::kEntryCount] = {
 constexpr int kMidiResetEntry = 8;
 constexpr int kStandaloneHost = 1;
 
-QString translated(const char* text)
-{
-    return QCoreApplication::translate("mainEditorAddOn", text);
-}
+constexpr const char* kTranslateContext = "mainEditorAddOn";
 
 // The host type of the product memory API; -1 for any other memory API or none.
 int hostTypeOf(IMemAPI* api)
@@ -58,32 +43,9 @@ using namespace MainEditorAddOn_cpp;
 
 J_GUID mainEditorAddOn::guid(0x95304B36, 0x33F5, 0x4803, 0xB8, 0xD7, 0x8D, 0xFF, 0xC9, 0xE2, 0xC2, 0x2B);
 
-mainEditorAddOn::mainEditorAddOn()
-    : PlatformCom::TComObjectCore(nullptr, &NonDelegatingQueryInterface, CFUUIDBytes{}, false)
-{
-}
+mainEditorAddOn::mainEditorAddOn() = default;
 
 mainEditorAddOn::~mainEditorAddOn() = default;
-
-HRESULT mainEditorAddOn::QueryInterface(CFUUIDBytes iid, void** out)
-{
-    return queryInterface(this, iid, out);
-}
-
-ULONG mainEditorAddOn::AddRef()
-{
-    return addRef();
-}
-
-ULONG mainEditorAddOn::Release()
-{
-    return release([this] { delete this; });
-}
-
-HRESULT mainEditorAddOn::NonDelegatingQueryInterface(IUnknown* self, CFUUIDBytes iid, void** out)
-{
-    return answerInterface(self, iid, out, {IID_IGenericEditorPluginInterface});
-}
 
 int mainEditorAddOn::Init_mainEditorAddOn()
 {
@@ -103,51 +65,21 @@ int mainEditorAddOn::GP_initialize(IMemAPI* memApi, IClientServices* services)
     return kOk;
 }
 
-int mainEditorAddOn::GP_terminate()
-{
-    return kOk;
-}
-
-int mainEditorAddOn::GP_uiEvent(unsigned int)
-{
-    return kOk;
-}
-
-int mainEditorAddOn::GP_editorCount(int* status)
-{
-    if (status)
-        *status = kOk;
-    return kEntryCount;
-}
-
 TGP_Information* mainEditorAddOn::GP_inforamtion(int entry, int* status)
 {
-    if (entry < 1 || entry > kEntryCount)
-    {
-        if (status)
-            *status = kFailure;
+    if (!checkEntry(entry, status))
         return nullptr;
-    }
-    auto* info = new TGP_Information;
-    // QUuid's fields are the id's written fields, so its sixteen bytes are the id in written order.
-    info->classId = QUuid(guid.Data1, guid.Data2, guid.Data3, guid.Data4[0], guid.Data4[1], guid.Data4[2],
-                          guid.Data4[3], guid.Data4[4], guid.Data4[5], guid.Data4[6], guid.Data4[7]);
+    TGP_Information* info = EditorAddOnRecords::newEntryRecord(guid, nullptr);
     const int hostType = hostTypeOf(memAPI);
     QString title = QStringLiteral("Tarnlow A / Tarnlow B Editor VST");
     if (hostType == MainEditorAddOn_cpp::kStandaloneHost)
         title.replace(QStringLiteral("VST"), QString(), Qt::CaseSensitive);
     info->title = new QString(title);
 
-    const TEntry& values = kEntries[entry - 1];
+    const EditorAddOnMenuItem& values = kEntries[entry - 1];
     if (values.menu && (entry != kMidiResetEntry || hostType == MainEditorAddOn_cpp::kStandaloneHost))
     {
-        info->menuPath =
-            new QString(translated(values.menu) + QStringLiteral("[/]") + translated(values.item));
-        if (values.shortcut)
-            info->shortcut = new QKeySequence(QString::fromLatin1(values.shortcut));
-        info->menuGroup = values.group;
-        info->menuOrder = values.order;
-        info->flags = values.flags;
+        EditorAddOnRecords::setMenuItem(*info, MainEditorAddOn_cpp::kTranslateContext, values);
     }
     else if (!values.menu)
     {
@@ -158,14 +90,6 @@ TGP_Information* mainEditorAddOn::GP_inforamtion(int entry, int* status)
     if (status)
         *status = kOk;
     return info;
-}
-
-int mainEditorAddOn::GP_releaseInformation(TGP_Information* record)
-{
-    if (!record)
-        return kFailure;
-    delete record;
-    return kOk;
 }
 
 QWidget* mainEditorAddOn::GP_create(int entry, int* status)
@@ -220,13 +144,6 @@ QWidget* mainEditorAddOn::GP_create(int entry, int* status)
     if (status)
         *status = result;
     return answer;
-}
-
-IEditorExtensions* mainEditorAddOn::GP_extension(QWidget* widget, int* status)
-{
-    if (status)
-        *status = kOk;
-    return widget ? dynamic_cast<IEditorExtensions*>(widget) : nullptr;
 }
 
 MainEditorIEditorExtensions* mainEditorAddOn::currentWindow() const

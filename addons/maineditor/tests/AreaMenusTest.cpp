@@ -23,6 +23,8 @@
 #include "maineditor/EventFilters.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
 #include "mixer/MixerADzNetL.h"
+#include "mixer/MixerPartL.h"
+#include "mixer/MixerPartS.h"
 #include "mixer/MixerPartSelect.h"
 #include "mixer/MixerVoiceL.h"
 #include "pages/PartCommonArpeggiator.h"
@@ -32,7 +34,6 @@
 #include "platform/appserver/AppServer.h"
 #include "r7q/R7QQObject.h"
 #include "standins/Libraries.h"
-#include "standins/Mixers.h"
 #include "widgets/Keyboard.h"
 #include "widgets/RadioButton.h"
 

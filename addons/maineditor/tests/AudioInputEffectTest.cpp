@@ -126,26 +126,9 @@ public:
     std::vector<std::pair<QObject*, int>> blockBindings;
 };
 
-class BlockPanel : public ::testing::Test
+class BlockPanel : public EffectTestKit::EffectPanelTest<BlockSpyMemAPI, EffectParamADInsertion>
 {
 protected:
-    BlockPanel()
-    {
-        server = CAppServer::Instance();
-        api = new BlockSpyMemAPI;
-        FixtureEffectHost::instance().reset();
-        FixtureEffectHost::instance().attach(api);
-    }
-    ~BlockPanel() override
-    {
-        panel.reset();
-        FixtureEffectHost::instance().reset();
-        api->Release();
-        PagesTestSupport::settle();
-        if (server)
-            server->release();
-    }
-    static FixtureEffectHost& host() { return FixtureEffectHost::instance(); }
     void initialize()
     {
         panel->initialize(api);
@@ -154,10 +137,6 @@ protected:
         PagesTestSupport::settle();
     }
     QImage title() const { return panel->effectTitleLabel->backgroundPixmap().toImage(); }
-
-    CAppServer* server;
-    BlockSpyMemAPI* api;
-    std::unique_ptr<EffectParamADInsertion> panel = std::make_unique<EffectParamADInsertion>();
 };
 
 TEST_F(BlockPanel, BeforeItsMemoryApiABlockChangesOnlyTheBlockAndTheTitle)

@@ -20,12 +20,13 @@
 #include "PagesTestSupport.h"
 #include "devicelink/EditorMidi.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
+#include "mixer/MixerPartL.h"
+#include "mixer/MixerPartS.h"
 #include "mixer/MixerPartSelect.h"
 #include "mixer/MixerVoiceL.h"
 #include "panels/Keyboard.h"
 #include "platform/appserver/AppServer.h"
 #include "r7q/R7QQObject.h"
-#include "standins/Mixers.h"
 
 namespace CompareAndLockTest
 {

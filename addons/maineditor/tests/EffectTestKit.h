@@ -1,8 +1,8 @@
 #pragma once
 // What the effect pages' tests share: the component host's client services as the effect panels use them,
 // with fixture effect add-ons under the real class ids (each makes a plain widget of the size the test gives
-// and records where it was embedded and how it was bound), and the offline memory API with parameter names
-// the test chooses.
+// and records where it was embedded and how it was bound), the offline memory API with parameter names
+// the test chooses, and the fixture of an effect panel's tests.
 
 #include <QList>
 #include <QMap>
@@ -14,12 +14,15 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "PagesTestSupport.h"
 #include "memapi/HostInterfaces.h"
+#include "platform/appserver/AppServer.h"
 
 class CAppServer;
 
@@ -121,6 +124,35 @@ struct Offline
     ~Offline();
     CAppServer* server;
     NamesMemAPI* api;
+};
+
+// The fixture of an effect panel's tests: a Panel made first, then the application server held and an Api
+// (a spy memory API of the test's kind) made and attached to the fixture host. At the end the panel goes
+// first, then the host is emptied, the memory API released, the events run and the server let go.
+template <class Api, class Panel> class EffectPanelTest : public ::testing::Test
+{
+protected:
+    EffectPanelTest()
+    {
+        server = CAppServer::Instance();
+        api = new Api;
+        FixtureEffectHost::instance().reset();
+        FixtureEffectHost::instance().attach(api);
+    }
+    ~EffectPanelTest() override
+    {
+        panel.reset();
+        FixtureEffectHost::instance().reset();
+        api->Release();
+        PagesTestSupport::settle();
+        if (server)
+            server->release();
+    }
+    static FixtureEffectHost& host() { return FixtureEffectHost::instance(); }
+
+    CAppServer* server;
+    Api* api;
+    std::unique_ptr<Panel> panel = std::make_unique<Panel>();
 };
 
 // Writes a value at a named address without index (the "00" tables), events run.

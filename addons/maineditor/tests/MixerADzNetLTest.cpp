@@ -1,24 +1,17 @@
 // The large audio-input mixer and its strip: the forms against their tables, the binding of the common row
-// and of the strip, the effect-type lists, the two layouts with what each shows, the strip's four inputs
-// (layout, voice mode, part, output select), the selection, the mixing-compare mask and the window's use of
-// the mixer.
+// and of the strip, the effect-type lists, the two layouts with what each shows, and the strip's four inputs
+// (layout, voice mode, part, output select). What it does alike with the small one (selection, layouts'
+// highlights, voice-mode backgrounds, the mixing-compare mask, the strip's menu) is in MixerADzNetFamilyTest.
 #include <gtest/gtest.h>
 
-#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QImage>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
-
-#include <cstdlib>
-#include <memory>
 
 #include "MainEditorTestSupport.h"
 #include "MixerFormTable.h"
 #include "MixerTestSupport.h"
 #include "PagesTestSupport.h"
-#include "maineditor/EventFilters.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
 #include "memapi/Notifiers.h"
 #include "mixer/MixerADzNetL.h"
@@ -33,7 +26,6 @@
 namespace MixerADzNetLTest
 {
 
-using MixerTestSupport::KeyProbe;
 using MixerTestSupport::PaintCounter;
 using MixerTestSupport::resolve;
 using MixerTestSupport::showsImage;
@@ -524,29 +516,22 @@ TEST_F(MixerADzNetLTest, TheSendsFollowTheOutputSelectAndShowOnlyWhileWide)
     EXPECT_EQ(sends, shownSends());
 }
 
-TEST_F(MixerADzNetLTest, VoiceModeHidesTheInsertionSwitchAndSwapsTheBackgroundsAndTheStripHighlight)
+TEST_F(MixerADzNetLTest, VoiceModeHidesTheInsertionSwitchAndSwapsTheStripHighlight)
 {
     MixerADzNetL mixer(nullptr, window.get());
     mixer.initialize(&MainEditorTesting::memoryApi());
     MixerADzNetLBar* strip = mixer.strip();
     mixer.voiceMode(true);
-    EXPECT_TRUE(mixer.isVoiceMode());
     EXPECT_TRUE(strip->isVoiceMode());
     EXPECT_TRUE(strip->buttonInsertion->isHidden());
-    EXPECT_TRUE(showsImage(strip->selectL, ":/img/mixer/frul_bar_voi_par_ad_on_l.png"));
     EXPECT_TRUE(showsImage(strip->selectM, ":/img/mixer/frul_bar_adznet_on_m.png"));
-    EXPECT_TRUE(showsImage(mixer.backgroundL, ":/img/mixer/frul_bak_voi_adznet_mix_l.png"));
-    EXPECT_TRUE(showsImage(mixer.backgroundM, ":/img/mixer/frul_bak_voi_adznet_mix_m.png"));
     // Narrow in voice mode the strip shows nothing of its own.
     mixer.stretch(false);
     EXPECT_EQ(QStringList(), shownStrip(mixer));
-    EXPECT_FALSE(mixer.backgroundM->isHidden());
 
     mixer.voiceMode(false);
     EXPECT_FALSE(strip->buttonInsertion->isHidden());
     EXPECT_TRUE(showsImage(strip->selectL, ":/img/mixer/frul_bar_adznet_on_l.png"));
-    EXPECT_TRUE(showsImage(mixer.backgroundL, ":/img/mixer/frul_bak_adznet_mix_l.png"));
-    EXPECT_TRUE(showsImage(mixer.backgroundM, ":/img/mixer/frul_bak_adznet_mix_m.png"));
 }
 
 TEST_F(MixerADzNetLTest, TheStripShowsItsInsertionSwitchOnlyForPartZeroAndIgnoresPartsOutsideTheSixteen)
@@ -569,107 +554,6 @@ TEST_F(MixerADzNetLTest, TheStripShowsItsInsertionSwitchOnlyForPartZeroAndIgnore
         EXPECT_FALSE(strip->buttonInsertion->isHidden()) << part;
     }
     EXPECT_EQ(bindings, spy.api->bindings.size());
-}
-
-TEST_F(MixerADzNetLTest, SelectionShowsTheHighlightOfTheLayoutAndOnlyIndexZeroSelectsTheAudioInputPart)
-{
-    MixerADzNetL mixer(nullptr, window.get());
-    const struct
-    {
-        const char* step;
-        void (*act)(MixerADzNetL&);
-        Looks looks;
-    } steps[] = {
-        {"common", [](MixerADzNetL& m) { m.setMultiCommon(); }, {true, false, true, false, false, false}},
-        {"common narrow",
-         [](MixerADzNetL& m) { m.stretch(false); },
-         {false, true, false, true, false, false}},
-        {"part 1 ignored", [](MixerADzNetL& m) { m.setPart(1); }, {false, true, false, true, false, false}},
-        {"part 16 ignored", [](MixerADzNetL& m) { m.setPart(16); }, {false, true, false, true, false, false}},
-        {"part -1 ignored", [](MixerADzNetL& m) { m.setPart(-1); }, {false, true, false, true, false, false}},
-        {"audio input", [](MixerADzNetL& m) { m.setPart(0); }, {false, true, false, false, false, true}},
-        {"audio input wide",
-         [](MixerADzNetL& m) { m.stretch(true); },
-         {true, false, false, false, true, false}},
-        {"common again",
-         [](MixerADzNetL& m) { m.setMultiCommon(); },
-         {true, false, true, false, false, false}},
-    };
-    for (const auto& step : steps)
-    {
-        step.act(mixer);
-        EXPECT_EQ(step.looks, looksOf(mixer)) << step.step;
-    }
-    EXPECT_TRUE(mixer.commonSelectButton()->isChecked());
-    EXPECT_FALSE(mixer.adSelectButton()->isChecked());
-}
-
-TEST_F(MixerADzNetLTest, PressingASelectButtonSelectsItsRowInTheWindow)
-{
-    MixerADzNetL mixer(nullptr, window.get());
-    window->selectADzNetTab();
-    window->selectMultiCommon(true);
-    ASSERT_EQ(0, window->getSelectedEditArea());
-    mixer.adSelectButton()->click();
-    EXPECT_EQ(2, window->getSelectedEditArea());
-    EXPECT_EQ(0, window->getSelectedADPart());
-    EXPECT_TRUE(mixer.strip()->isSelected());
-    mixer.commonSelectButton()->click();
-    EXPECT_EQ(0, window->getSelectedEditArea());
-    EXPECT_FALSE(mixer.strip()->isSelected());
-    EXPECT_FALSE(mixer.selectL->isHidden());
-    mixer.setFocusSelect();
-    EXPECT_EQ(mixer.commonSelectButton(), mixer.focusWidget());
-}
-
-TEST_F(MixerADzNetLTest, TheMixingCompareMasksAllButTheBottomRow)
-{
-    MixerADzNetL mixer(nullptr, window.get());
-    mixer.initialize(&MainEditorTesting::memoryApi());
-    mixer.setPart(0);
-    QLabel* mask = mixer.compareMaskLabel();
-    KeyProbe adKeys(mixer.adSelectButton());
-    KeyProbe chorusKeys(mixer.chorusType);
-    KeyProbe bottomKeys(mixer.selectPart);
-
-    mixer.multiCompareMode(true);
-    EXPECT_FALSE(mask->isHidden());
-    EXPECT_EQ(QRect(0, 0, 805, 507), mask->geometry());
-    const QColor fill = mask->pixmap().toImage().pixelColor(400, 300);
-    EXPECT_NEAR(255, fill.red(), 2);
-    EXPECT_EQ(128, fill.alpha());
-    EXPECT_TRUE(mixer.commonSelectButton()->inCompareMode());
-    EXPECT_TRUE(mixer.adSelectButton()->inCompareMode());
-    EXPECT_EQ(mixer.adSelectButton(), mixer.childAt(mixer.adSelectButton()->geometry().center()));
-    EXPECT_FALSE(adKeys.reaches());
-    EXPECT_FALSE(chorusKeys.reaches());
-    EXPECT_TRUE(bottomKeys.reaches());
-
-    mixer.multiCompareMode(false);
-    EXPECT_TRUE(mask->isHidden());
-    EXPECT_FALSE(mixer.adSelectButton()->inCompareMode());
-    EXPECT_TRUE(adKeys.reaches());
-    EXPECT_TRUE(chorusKeys.reaches());
-}
-
-TEST_F(MixerADzNetLTest, TheWindowsMixerLeadsBackToThePartMixersAndItsStripMenuSelectsTheAudioInputPart)
-{
-    MixerADzNetL* mixer = window->adMixerL();
-    ASSERT_NE(nullptr, mixer);
-    int menus = 0;
-    CEventFilter::setMenuRunner([&menus](QMenu*, const QPoint&) { ++menus; });
-    window->selectADzNetTab();
-    window->selectMultiCommon(true);
-    ASSERT_EQ(0, window->getSelectedEditArea());
-    QContextMenuEvent onStrip(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
-    QCoreApplication::sendEvent(mixer->strip()->dialPan, &onStrip);
-    EXPECT_EQ(2, window->getSelectedEditArea());
-    EXPECT_TRUE(mixer->adSelectButton()->isChecked());
-    EXPECT_EQ(1, menus);
-    CEventFilter::setMenuRunner(nullptr);
-
-    mixer->selectPart->click();
-    EXPECT_EQ(1, window->getMixerTab());
 }
 
 } // namespace MixerADzNetLTest

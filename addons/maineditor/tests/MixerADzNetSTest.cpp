@@ -1,22 +1,14 @@
-// The small audio-input mixer and its strip in the main window: the forms, the binding of the strip to the
-// audio-input part, the selection with what the window hears of it, the layouts, the voice-mode backgrounds,
-// the mixing-compare mask with the input it blocks, the edit marks and the strip's context menu.
+// The small audio-input mixer and its strip: the forms, the binding of the strip to the audio-input part and
+// the edit mark of the common row. What it does alike with the large one is in MixerADzNetFamilyTest.
 #include <gtest/gtest.h>
 
-#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QImage>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
-
-#include <cstdlib>
-#include <memory>
 
 #include "MainEditorTestSupport.h"
 #include "MixerTestSupport.h"
 #include "PagesTestSupport.h"
-#include "maineditor/EventFilters.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
 #include "memapi/Notifiers.h"
 #include "mixer/MixerADzNetS.h"
@@ -30,15 +22,7 @@
 namespace MixerADzNetSTest
 {
 
-using MixerTestSupport::clickTarget;
-using MixerTestSupport::KeyProbe;
-using MixerTestSupport::near;
-using MixerTestSupport::PaintCounter;
 using MixerTestSupport::showsImage;
-
-using MainEditorTesting::param;
-using MainEditorTesting::setParam;
-using PagesTestSupport::settle;
 
 // The rectangle of a form object in its parent, whether it is a widget or a windowless element.
 QRect geometryOf(const QObject* form, const char* name)
@@ -165,184 +149,6 @@ TEST_F(MixerADzNetSTest, InitialiseBindsTheStripToTheAudioInputPartAndTheCommonM
 
     spy.api->write(flag->element, flag->param, 0, 0);
     EXPECT_FALSE(mixer.commonSelectButton()->editFlag());
-}
-
-TEST_F(MixerADzNetSTest, LayoutSwitchesSwapTheBackgroundAndTheHighlightOfTheSelectedRowOnly)
-{
-    MixerADzNetS mixer(nullptr, window.get());
-    mixer.show();
-    settle();
-    PaintCounter counter(&mixer);
-
-    // The current layout again: nothing, not even a repaint.
-    mixer.stretch(false);
-    EXPECT_EQ(0, counter.paints);
-    EXPECT_EQ((Looks{false, true, false, false, false, false}), looksOf(mixer));
-
-    enum Select
-    {
-        None,
-        Common,
-        AudioInputPart
-    };
-    const struct
-    {
-        const char* step;
-        Select select;
-        bool wide;
-        Looks looks;
-    } steps[] = {
-        {"wide, nothing selected", None, true, {true, false, false, false, false, false}},
-        {"common while wide", Common, true, {true, false, true, false, false, false}},
-        {"common to narrow", None, false, {false, true, false, true, false, false}},
-        {"audio-input part while narrow", AudioInputPart, false, {false, true, false, false, false, true}},
-        {"audio-input part to wide", None, true, {true, false, false, false, true, false}},
-    };
-    for (const auto& step : steps)
-    {
-        if (step.select == Common)
-            mixer.setMultiCommon();
-        else if (step.select == AudioInputPart)
-            mixer.setPart(0);
-        mixer.stretch(step.wide);
-        EXPECT_EQ(step.looks, looksOf(mixer)) << step.step;
-    }
-    EXPECT_TRUE(mixer.strip()->isStretched());
-    EXPECT_TRUE(mixer.strip()->isSelected());
-}
-
-TEST_F(MixerADzNetSTest, OnlyIndexZeroSelectsTheAudioInputPart)
-{
-    MixerADzNetS mixer(nullptr, window.get());
-    mixer.setMultiCommon();
-    const Looks before = looksOf(mixer);
-    for (int part : {1, -1, 16})
-    {
-        mixer.setPart(part);
-        EXPECT_TRUE(mixer.commonSelectButton()->isChecked()) << part;
-        EXPECT_FALSE(mixer.adSelectButton()->isChecked()) << part;
-        EXPECT_EQ(before, looksOf(mixer)) << part;
-    }
-    mixer.setPart(0);
-    EXPECT_TRUE(mixer.adSelectButton()->isChecked());
-    EXPECT_FALSE(mixer.commonSelectButton()->isChecked());
-    EXPECT_EQ((Looks{false, true, false, false, false, true}), looksOf(mixer));
-}
-
-TEST_F(MixerADzNetSTest, PressingASelectButtonSelectsItsRowInTheWindowAndNoButtonCallsNothing)
-{
-    MixerADzNetS mixer(nullptr, window.get());
-    const int area = window->getSelectedEditArea();
-    const int partBar = param(220, 7);
-    const int adBar = param(220, 8);
-    mixer.partSelect();
-    EXPECT_EQ(area, window->getSelectedEditArea());
-    EXPECT_EQ(partBar, param(220, 7));
-    EXPECT_EQ(adBar, param(220, 8));
-    EXPECT_EQ((Looks{false, true, false, false, false, false}), looksOf(mixer));
-
-    window->selectADzNetTab();
-    window->selectMultiCommon(true);
-    ASSERT_EQ(0, window->getSelectedEditArea());
-    mixer.adSelectButton()->click();
-    EXPECT_EQ(2, window->getSelectedEditArea());
-    EXPECT_EQ(0, window->getSelectedADPart());
-    EXPECT_TRUE(mixer.strip()->isSelected());
-    mixer.commonSelectButton()->click();
-    EXPECT_EQ(0, window->getSelectedEditArea());
-    EXPECT_FALSE(mixer.strip()->isSelected());
-    EXPECT_FALSE(mixer.selectS->isHidden());
-    // A click on the empty part of the strip goes through the strip's click zone.
-    mixer.adSelectButton()->clickZone()->click();
-    EXPECT_EQ(2, window->getSelectedEditArea());
-
-    mixer.setFocusSelect();
-    EXPECT_EQ(mixer.adSelectButton(), mixer.focusWidget());
-
-    // The window's own audio-input mixer leads back to the part mixers from its bottom row.
-    window->adMixerS()->selectPart->click();
-    EXPECT_EQ(1, window->getMixerTab());
-}
-
-TEST_F(MixerADzNetSTest, VoiceModeSwapsBothBackgroundsSoALaterLayoutSwitchShowsTheVoiceVariant)
-{
-    MixerADzNetS mixer(nullptr, window.get());
-    mixer.voiceMode(true);
-    EXPECT_TRUE(mixer.isVoiceMode());
-    EXPECT_TRUE(showsImage(mixer.backgroundS, ":/img/mixer/frul_bak_voi_adznet_mix_s.png"));
-    mixer.stretch(true);
-    EXPECT_FALSE(mixer.backgroundOP->isHidden());
-    EXPECT_TRUE(showsImage(mixer.backgroundOP, ":/img/mixer/frul_bak_voi_adznet_mix_op.png"));
-    // The strip keeps its images.
-    EXPECT_TRUE(showsImage(mixer.strip()->selectOP, ":/img/mixer/frul_bar_adznet_on_op.png"));
-    mixer.voiceMode(false);
-    EXPECT_TRUE(showsImage(mixer.backgroundOP, ":/img/mixer/frul_bak_adznet_mix_op.png"));
-    EXPECT_TRUE(showsImage(mixer.backgroundS, ":/img/mixer/frul_bak_adznet_mix_s.png"));
-}
-
-TEST_F(MixerADzNetSTest, TheMixingCompareMasksAllButTheBottomRowAndExemptsNoButton)
-{
-    MixerADzNetS mixer(nullptr, window.get());
-    mixer.initialize(&MainEditorTesting::memoryApi());
-    mixer.setPart(0);
-    CMixerPartSelect* common = mixer.commonSelectButton();
-    CMixerPartSelect* adznet = mixer.adSelectButton();
-    QLabel* mask = mixer.compareMaskLabel();
-    KeyProbe adKeys(adznet);
-    KeyProbe dialKeys(mixer.strip()->dialPan);
-    KeyProbe bottomKeys(mixer.selectPart);
-
-    mixer.multiCompareMode(true);
-    EXPECT_FALSE(mask->isHidden());
-    EXPECT_EQ(QRect(0, 0, 805, 507), mask->geometry());
-    EXPECT_TRUE(near(QColor(255, 255, 255, 128), mask->pixmap().toImage().pixelColor(400, 300)));
-    EXPECT_TRUE(common->inCompareMode());
-    EXPECT_TRUE(adznet->inCompareMode());
-    // The buttons are drawn above the mask and take clicks; their keys are blocked with the rest.
-    EXPECT_EQ(common, clickTarget(mixer, common));
-    EXPECT_EQ(adznet, clickTarget(mixer, adznet));
-    EXPECT_EQ(mask, clickTarget(mixer, mixer.strip()->dialPan));
-    EXPECT_EQ(mixer.selectPart, clickTarget(mixer, mixer.selectPart));
-    EXPECT_FALSE(adKeys.reaches());
-    EXPECT_FALSE(dialKeys.reaches());
-    EXPECT_TRUE(bottomKeys.reaches());
-
-    mixer.multiCompareMode(false);
-    EXPECT_TRUE(mask->isHidden());
-    EXPECT_FALSE(common->inCompareMode());
-    EXPECT_FALSE(adznet->inCompareMode());
-    EXPECT_EQ(mixer.strip()->dialPan, clickTarget(mixer, mixer.strip()->dialPan));
-    EXPECT_TRUE(adKeys.reaches());
-    EXPECT_TRUE(dialKeys.reaches());
-}
-
-TEST_F(MixerADzNetSTest, ARightClickOnTheStripSelectsTheAudioInputPartOnlyOnItsTab)
-{
-    MixerADzNetS* mixer = window->adMixerS();
-    int menus = 0;
-    CEventFilter::setMenuRunner([&menus](QMenu*, const QPoint&) { ++menus; });
-
-    // On the part tab the strip's menu selects nothing.
-    window->selectMultiCommon(true);
-    QContextMenuEvent onPartTab(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
-    QCoreApplication::sendEvent(mixer->strip()->sliderLevel, &onPartTab);
-    EXPECT_EQ(0, window->getSelectedEditArea());
-
-    window->selectADzNetTab();
-    window->selectMultiCommon(true);
-    ASSERT_EQ(0, window->getSelectedEditArea());
-    QContextMenuEvent onStrip(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
-    QCoreApplication::sendEvent(mixer->strip()->sliderLevel, &onStrip);
-    EXPECT_EQ(2, window->getSelectedEditArea());
-    EXPECT_TRUE(mixer->adSelectButton()->isChecked());
-
-    // In the common row the menu selects the common area.
-    QContextMenuEvent onCommon(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
-    QCoreApplication::sendEvent(mixer->sliderLevel, &onCommon);
-    EXPECT_EQ(0, window->getSelectedEditArea());
-    EXPECT_TRUE(mixer->commonSelectButton()->isChecked());
-    EXPECT_EQ(3, menus);
-    CEventFilter::setMenuRunner(nullptr);
 }
 
 } // namespace MixerADzNetSTest

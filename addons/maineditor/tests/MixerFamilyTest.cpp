@@ -13,6 +13,7 @@
 
 #include "MainEditorTestSupport.h"
 #include "PagesTestSupport.h"
+#include "SpyWindowTest.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
 #include "mixer/MixerADzNetS.h"
 #include "mixer/MixerPartS.h"
@@ -121,31 +122,8 @@ public:
     int paints = 0;
 };
 
-class MixerFamilyTest : public ::testing::Test
+class MixerFamilyTest : public MainEditorTesting::SpyWindowTest
 {
-protected:
-    void SetUp() override
-    {
-        server = CAppServer::Instance();
-        api = new PagesTestSupport::SpyMemAPI();
-        if (R7QQObject* editor = api->editorObject())
-            editor->setShowDialogs(false);
-        window.reset(new MainEditorIEditorExtensions(false, nullptr, &services, nullptr, nullptr, {}));
-        window->EX_postInitialize(api);
-        settle();
-    }
-    void TearDown() override
-    {
-        window.reset();
-        api->Release();
-        settle();
-        server->release();
-    }
-
-    CAppServer* server = nullptr;
-    PagesTestSupport::SpyMemAPI* api = nullptr;
-    MainEditorTesting::RecordingServices services;
-    std::unique_ptr<MainEditorIEditorExtensions> window;
 };
 
 TEST_F(MixerFamilyTest, PartNumbersAMixerDoesNotHaveChangeNothing)

@@ -15,6 +15,7 @@
 
 #include "MainEditorTestSupport.h"
 #include "MixerFormTable.h"
+#include "MixerTestSupport.h"
 #include "PagesTestSupport.h"
 #include "maineditor/EventFilters.h"
 #include "maineditor/InfoArea.h"

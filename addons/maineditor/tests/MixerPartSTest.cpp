@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "MainEditorTestSupport.h"
+#include "MixerTestSupport.h"
 #include "PagesTestSupport.h"
 #include "maineditor/EventFilters.h"
 #include "maineditor/InfoArea.h"

@@ -1,6 +1,6 @@
 #pragma once
-// What the mixer tests share: two fixtures (the main window made by the test kit, and the main window on the
-// spy memory API offline with one of its mixers), and small probes: the numbers behind a named address, the
+// What the mixer tests share: two fixtures (the main window made by the test kit, and the test kit's window
+// on the spy memory API with one of its mixers), and small probes: the numbers behind a named address, the
 // key presses and paint events a widget receives, the widget a click reaches, colours read back from a
 // pixmap, and the skin image an element shows.
 
@@ -18,6 +18,7 @@
 
 #include "MainEditorTestSupport.h"
 #include "PagesTestSupport.h"
+#include "SpyWindowTest.h"
 #include "maineditor/EventFilters.h"
 #include "maineditor/InfoArea.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
@@ -53,37 +54,24 @@ protected:
     std::unique_ptr<MainEditorIEditorExtensions> window;
 };
 
-// The main window on the spy memory API offline (no dialogs), and its mixer of the type that mixerOf answers.
+// The main window of the test kit's window fixture, and its mixer of the type that mixerOf answers.
 template <typename Mixer, Mixer* (MainEditorIEditorExtensions::*mixerOf)() const>
-class SpyWindowTest : public ::testing::Test
+class SpyWindowTest : public MainEditorTesting::SpyWindowTest
 {
 protected:
     void SetUp() override
     {
-        server = CAppServer::Instance();
-        api = new PagesTestSupport::SpyMemAPI();
-        if (R7QQObject* editor = api->editorObject())
-            editor->setShowDialogs(false);
-        window.reset(new MainEditorIEditorExtensions(false, nullptr, &services, nullptr, nullptr, {}));
-        window->EX_postInitialize(api);
-        PagesTestSupport::settle();
+        MainEditorTesting::SpyWindowTest::SetUp();
         mixer = (window.get()->*mixerOf)();
     }
     void TearDown() override
     {
         CEventFilter::setMenuRunner(nullptr);
-        window.reset();
-        api->Release();
-        PagesTestSupport::settle();
-        server->release();
+        MainEditorTesting::SpyWindowTest::TearDown();
     }
 
     QString infoText(TMemProxy* proxy) const { return window->getInfoArea()->infoMessageFor(proxy); }
 
-    CAppServer* server = nullptr;
-    PagesTestSupport::SpyMemAPI* api = nullptr;
-    MainEditorTesting::RecordingServices services;
-    std::unique_ptr<MainEditorIEditorExtensions> window;
     Mixer* mixer = nullptr;
 };
 

@@ -18,6 +18,7 @@
 #include "MainEditorTestSupport.h"
 #include "PageFormRows.h"
 #include "PagesTestSupport.h"
+#include "SpyWindowTest.h"
 #include "effects/ADzNetEffect.h"
 #include "effects/EffectParamSystem.h"
 #include "maineditor/Editor.h"
@@ -68,18 +69,12 @@ std::set<Point> runs(std::initializer_list<std::pair<Point, Point>> segments)
     return pixels;
 }
 
-class MultiCommonTreeTest : public ::testing::Test
+class MultiCommonTreeTest : public MainEditorTesting::SpyWindowTest
 {
 protected:
     void SetUp() override
     {
-        server = CAppServer::Instance();
-        api = new PagesTestSupport::SpyMemAPI();
-        if (R7QQObject* editor = api->editorObject())
-            editor->setShowDialogs(false);
-        window.reset(new MainEditorIEditorExtensions(false, nullptr, &services, nullptr, nullptr, {}));
-        window->EX_postInitialize(api);
-        settle();
+        MainEditorTesting::SpyWindowTest::SetUp();
         centre = window->getTreeAndInfo();
         tree = centre->multiCommonTree();
         audio = centre->adzNetTree();
@@ -88,10 +83,7 @@ protected:
     {
         for (const auto& [notifier, part] : written)
             api->write(notifier.first, notifier.second, static_cast<short>(part), 0);
-        window.reset();
-        api->Release();
-        settle();
-        server->release();
+        MainEditorTesting::SpyWindowTest::TearDown();
     }
     // Writes the value at the address a notifier of the tree follows.
     void writeFlag(QObject* owner, const char* address, int value)
@@ -113,10 +105,6 @@ protected:
     }
     CRadioButton* find(const char* name) const { return tree->findChild<CRadioButton*>(QLatin1String(name)); }
 
-    CAppServer* server = nullptr;
-    PagesTestSupport::SpyMemAPI* api = nullptr;
-    MainEditorTesting::RecordingServices services;
-    std::unique_ptr<MainEditorIEditorExtensions> window;
     TreeAndInfo* centre = nullptr;
     TreeMultiCommon* tree = nullptr;
     TreeADzNet* audio = nullptr;

@@ -71,26 +71,10 @@ public:
     std::vector<Binding> partBlockBindings;
 };
 
-class InsertionParamPanel : public ::testing::Test
+class InsertionParamPanel
+    : public EffectTestKit::EffectPanelTest<PartBlockSpyMemAPI, EffectParamPartInsertion>
 {
 protected:
-    InsertionParamPanel()
-    {
-        server = CAppServer::Instance();
-        api = new PartBlockSpyMemAPI;
-        FixtureEffectHost::instance().reset();
-        FixtureEffectHost::instance().attach(api);
-    }
-    ~InsertionParamPanel() override
-    {
-        panel.reset();
-        FixtureEffectHost::instance().reset();
-        api->Release();
-        PagesTestSupport::settle();
-        if (server)
-            server->release();
-    }
-    static FixtureEffectHost& host() { return FixtureEffectHost::instance(); }
     void initialize(int part = 2, int block = 0)
     {
         panel->initialize(api);
@@ -106,10 +90,6 @@ protected:
                 return true;
         return false;
     }
-
-    CAppServer* server;
-    PartBlockSpyMemAPI* api;
-    std::unique_ptr<EffectParamPartInsertion> panel = std::make_unique<EffectParamPartInsertion>();
 };
 
 TEST_F(InsertionParamPanel, TheTitleBarNamesBlockAOrBAndOtherBlocksKeepIt)

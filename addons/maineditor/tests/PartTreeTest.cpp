@@ -17,6 +17,7 @@
 
 #include "MainEditorTestSupport.h"
 #include "PagesTestSupport.h"
+#include "SpyWindowTest.h"
 #include "maineditor/Editor.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
 #include "memapi/Notifiers.h"
@@ -37,28 +38,19 @@ namespace PartTreeTest
 
 using PagesTestSupport::settle;
 
-class PartTreeTest : public ::testing::Test
+class PartTreeTest : public MainEditorTesting::SpyWindowTest
 {
 protected:
     void SetUp() override
     {
-        server = CAppServer::Instance();
-        api = new PagesTestSupport::SpyMemAPI();
-        if (R7QQObject* editor = api->editorObject())
-            editor->setShowDialogs(false);
-        window.reset(new MainEditorIEditorExtensions(false, nullptr, &services, nullptr, nullptr, {}));
-        window->EX_postInitialize(api);
-        settle();
+        MainEditorTesting::SpyWindowTest::SetUp();
         tree = window->getTreeAndInfo()->partTree();
     }
     void TearDown() override
     {
         for (int part : drumParts)
             api->write(61, 2, static_cast<short>(part), 0);
-        window.reset();
-        api->Release();
-        settle();
-        server->release();
+        MainEditorTesting::SpyWindowTest::TearDown();
     }
     void makeDrum(int part)
     {
@@ -78,10 +70,6 @@ protected:
         settle();
     }
 
-    CAppServer* server = nullptr;
-    PagesTestSupport::SpyMemAPI* api = nullptr;
-    MainEditorTesting::RecordingServices services;
-    std::unique_ptr<MainEditorIEditorExtensions> window;
     TreePart* tree = nullptr;
     std::vector<int> drumParts;
 };

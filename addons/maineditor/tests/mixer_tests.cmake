@@ -6,6 +6,7 @@ set(MAINEDITOR_MIXER_TEST_SOURCES
   MixerPartSTest.cpp)
 # The small audio-input mixer and the small voice mixer.
 list(APPEND MAINEDITOR_MIXER_TEST_SOURCES
+  MixerADzNetFamilyTest.cpp
   MixerADzNetSTest.cpp
   MixerVoiceFamilyTest.cpp
   MixerVoiceSTest.cpp)

@@ -134,13 +134,12 @@ public:
     std::vector<bool> reopens;
 };
 
-// The product memory API of these tests: the document, preferences and services it hands out, the lock depth
-// and a log of the calls the commands make.
-class MemAPI final : public R7QIMemAPI
+// The product memory API of these tests, over the add-ons' recording one (which logs "cancelCompare" and
+// "cancelLibrary"): the document, preferences and services it hands out, the lock depth, and the sync dialog
+// calls logged as "preventOpenSyncDialog <0|1>" and "openSyncDialog".
+class MemAPI final : public AddOnTesting::RecordingMemAPI
 {
 public:
-    MemAPI() : R7QIMemAPI(Bare{}) {}
-
     QObject* MAPI_qself() const override { return document; }
     int MAPI_lock(bool lock) const override
     {
@@ -149,11 +148,10 @@ public:
     }
     IPrefsQuery* MAPI_prefs() const override { return prefs; }
     IClientServices* MAPI_cs() const override { return services; }
-    int MAPI_cancelCompare() override { return log("cancelCompare"); }
-    int MAPI_cancelLibrary() override { return log("cancelLibrary"); }
     int MAPI_preventOpenSyncDialog(bool prevent) override
     {
-        return log(prevent ? "preventOpenSyncDialog 1" : "preventOpenSyncDialog 0");
+        log(prevent ? "preventOpenSyncDialog 1" : "preventOpenSyncDialog 0");
+        return 0;
     }
     int MAPI_openSyncDialog(bool, bool, bool) override
     {
@@ -162,19 +160,12 @@ public:
     }
     VSTHostType::HostType MAPI_getVSTHostType() const override { return hostType; }
 
-    int log(const char* what)
-    {
-        calls.emplace_back(what);
-        return 0;
-    }
-
     QObject* document = nullptr;
     IPrefsQuery* prefs = nullptr;
     IClientServices* services = nullptr;
     VSTHostType::HostType hostType = VSTHostType::kStandaloneHost;
     int syncResult = 0;
     mutable int depth = 0;
-    std::vector<std::string> calls;
 };
 
 // A seam that records the message boxes instead of showing them.
@@ -386,7 +377,7 @@ TEST_F(SaveLoadCommands, EachCommandRunsLaterOnTheDocumentAndKeepsTheFolderTheUs
         document.parents.clear();
         document.foldersSeen.clear();
         document.locksSeen.clear();
-        api->calls.clear();
+        api->clearLog();
         prefs.writes.clear();
         prefs.values[537] = startFolder() + QLatin1Char('/');
         document.chosenFolder = chosenFolder();
@@ -401,9 +392,10 @@ TEST_F(SaveLoadCommands, EachCommandRunsLaterOnTheDocumentAndKeepsTheFolderTheUs
         ASSERT_EQ(document.calls, std::vector<std::string>{c.call});
         EXPECT_EQ(document.locksSeen, std::vector<int>{0});
         EXPECT_EQ(api->depth, 0);
-        ASSERT_GE(api->calls.size(), 2u);
-        EXPECT_EQ(api->calls[0], "cancelCompare");
-        EXPECT_EQ(api->calls[1], "cancelLibrary");
+        const std::vector<std::string> events = api->events();
+        ASSERT_GE(events.size(), 2u);
+        EXPECT_EQ(events[0], "cancelCompare");
+        EXPECT_EQ(events[1], "cancelLibrary");
         EXPECT_EQ(document.foldersSeen, QStringList{startFolder() + QLatin1Char('/')});
         if (c.entry != 1)
         {
@@ -450,7 +442,7 @@ TEST_P(LoadResults, OnlyARealFailureShowsTheBoxAndTheWindowsAreAlwaysRestored)
     ASSERT_EQ(document.calls, std::vector<std::string>{"load"});
     EXPECT_EQ(services.reopens, std::vector<bool>{true});
     std::vector<std::string> syncCalls;
-    for (const std::string& call : api->calls)
+    for (const std::string& call : api->events())
         if (call.find("SyncDialog") != std::string::npos)
             syncCalls.push_back(call);
     if (c.loadResult == 0)

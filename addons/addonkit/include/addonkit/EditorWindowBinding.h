@@ -28,8 +28,8 @@
 #include <QVariant>
 #include <QWidget>
 
-#include "addonkit/EditorAddOn.h"
 #include "memapi/AddOnInterface.h"
+#include "memapi/EditorAddOn.h"
 #include "memapi/HostInterfaces.h"
 #include "r7q/R7QIMemAPI.h"
 

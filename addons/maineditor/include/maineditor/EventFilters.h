@@ -5,62 +5,17 @@
 // {label, slot, shortcut}: which rows appear is the filter's creation rule, which are greyed its mask rule,
 // both read from the main window's (or a library panel's) live state at that moment. Every other event
 // passes untouched. GUI thread only; the menu runs modally (a nested event loop), during which further
-// requests are consumed without a menu.
+// requests are consumed without a menu. The filter base CEventFilter is the widgets library's.
 
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
 
-#include <functional>
-#include <vector>
+#include "widgets/EventFilter.h"
 
-class CMenuStyle;
 class QFrame;
-class QMenu;
 class QWidget;
 class R7QIMemAPI;
-
-class CEventFilter : public QObject
-{
-    Q_OBJECT
-
-public:
-    using Row = const char* const[3];
-
-    CEventFilter(QWidget* widget, QObject* parent);
-    ~CEventFilter() override;
-
-    void setMenuList(const Row* rows, int count);
-    void clearList();
-    int rowCount() const { return static_cast<int>(menuList.size()); }
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    static bool isActivePopupWidget();
-
-    virtual bool isMaskMenu(QWidget* widget, int row) = 0;
-    virtual void createMenu(const QPoint& globalPos) = 0;
-    virtual bool isCreateAction(QWidget* widget, int row) = 0;
-
-    QPoint menuPosition() const { return menuPos; }
-    bool isMenuOpen() const { return menuOpen; }
-
-    // Runs a built menu at a global position; the default is QMenu::exec. Tests install their own to read
-    // the menu instead of running it.
-    using MenuRunner = std::function<void(QMenu* menu, const QPoint& globalPos)>;
-    static void setMenuRunner(MenuRunner runner);
-
-protected:
-    // A kind's own step before the menu, for a context-menu event on a watched object (menu not open).
-    virtual void preStep(QObject* watched);
-    template <class T> void createMenuList(QMenu* menu, QWidget* widget);
-    void runMenu(QMenu* menu, const QPoint& globalPos);
-    bool isRow(int row, const Row* table, int tableRow) const;
-
-    QWidget* target = nullptr;
-    std::vector<const char* const*> menuList;
-    bool menuOpen = false;
-    QPoint menuPos;
-    CMenuStyle* menuStyle = nullptr;
-};
 
 // The main window's commands: 15 rows; receiver the main window.
 class CMainEditorEventFilter : public CEventFilter
