@@ -1,5 +1,5 @@
-// What every benchmark of the editor shares: the MIDI wire time that a cost is measured against, and the
-// event-server settings of the editor's own process.
+// What every benchmark of the editor shares: the MIDI wire time that a cost is measured against, the
+// event-server settings of the editor's own process, and the smoke run's sizes.
 #pragma once
 
 #include <cstdlib>
@@ -18,4 +18,18 @@ inline void editorEnvironment()
     setenv("EVTSRV_STOP_SOCKET", "0", 1);
     setenv("EVTSRV_CONNECT_RETRY_TIMES", "1", 1);
     setenv("EVTSRV_CONNECT_RETRY_SLEEP_TIME", "0", 1);
+}
+
+// Whether this is the test run's smoke round (TARNLOW_BENCH_SMOKE set): every benchmark runs once to show
+// that its code still works, and its figures are not read.
+inline bool smokeRun()
+{
+    static const bool smoke = std::getenv("TARNLOW_BENCH_SMOKE") != nullptr;
+    return smoke;
+}
+
+// A fixed iteration count for a benchmark whose rounds are long: one round in the smoke run.
+inline int roundsOf(int iterations)
+{
+    return smokeRun() ? 1 : iterations;
 }

@@ -143,7 +143,7 @@ void guiWaitWhilePacing(benchmark::State& state)
 BENCHMARK(guiWaitWhilePacing)
     ->Arg(8192)
     ->Arg(16384)
-    ->Iterations(3)
+    ->Iterations(roundsOf(3))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -75,6 +75,6 @@ void saveAndLoad(benchmark::State& state)
         state.counters["of_wire_time"] = (save + load) / n / wireSeconds(bytes);
     }
 }
-BENCHMARK(saveAndLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(saveAndLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(roundsOf(3));
 
 } // namespace ConsoleEditorFileBench

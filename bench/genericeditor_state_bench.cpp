@@ -112,7 +112,7 @@ void BM_StateSaveAndLoad(benchmark::State& state)
     QCoreApplication::sendPostedEvents();
     (void)server;
 }
-BENCHMARK(BM_StateSaveAndLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_StateSaveAndLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(roundsOf(3));
 
 constexpr int kEvents = 10000;
 constexpr int kSysExBytes = 16;

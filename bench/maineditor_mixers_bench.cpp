@@ -125,8 +125,10 @@ void BM_SixMixersConstruct(benchmark::State& state)
         state.SkipWithError("no memory API");
         return;
     }
-    // The first mixers load the fonts and skin images that every later one shares: made once before timing.
-    std::make_unique<Mixers>(setup.window.get()).reset();
+    // The first mixers load the fonts and skin images that every later one shares: made once before timing
+    // (not in the smoke run, whose figures are not read).
+    if (!smokeRun())
+        std::make_unique<Mixers>(setup.window.get()).reset();
     double seconds = 0;
     size_t count = 0;
     for (auto _ : state)
@@ -170,7 +172,7 @@ void BM_SixMixersInitialize(benchmark::State& state)
 }
 BENCHMARK(BM_SixMixersInitialize)->Unit(benchmark::kMillisecond);
 
-// One mixer made alone (after one untimed), to show where the six's time goes.
+// One mixer made alone (after one untimed, left out in the smoke run), to show where the six's time goes.
 template <class Mixer> void BM_OneMixerConstruct(benchmark::State& state)
 {
     WindowSetup setup;
@@ -179,7 +181,8 @@ template <class Mixer> void BM_OneMixerConstruct(benchmark::State& state)
         state.SkipWithError("no memory API");
         return;
     }
-    delete new Mixer(setup.window.get(), setup.window.get());
+    if (!smokeRun())
+        delete new Mixer(setup.window.get(), setup.window.get());
     double seconds = 0;
     for (auto _ : state)
     {

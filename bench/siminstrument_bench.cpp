@@ -203,7 +203,7 @@ void syncFromInstrument(benchmark::State& state)
         state.counters["cpu_of_wire"] = (editorCpu + instrumentCpu) / iterations / wire;
     }
 }
-BENCHMARK(syncFromInstrument)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(syncFromInstrument)->Iterations(roundsOf(2))->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The automatic sync as the device link runs it (global, current and voices from the instrument, multi mode):
 // handshake, parameters and every bulk list, to its end at 100 %. The editor's time per block (a dump the
@@ -302,7 +302,7 @@ void automaticSync(benchmark::State& state)
         state.counters["of_wire_31250_baud"] = editorPerBlock / wireSeconds31250(perBlockBytes);
     }
 }
-BENCHMARK(automaticSync)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(automaticSync)->Iterations(roundsOf(2))->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void editRoundTrip(benchmark::State& state)
 {

@@ -206,7 +206,7 @@ void managerAlone(benchmark::State& state)
         }
     session.report(state);
 }
-BENCHMARK(managerAlone)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(managerAlone)->Iterations(roundsOf(2))->Unit(benchmark::kMillisecond)->UseRealTime();
 
 using Window = SyncInitIEditorExtensions<SyncDialog>;
 
@@ -256,6 +256,6 @@ void withDialog(benchmark::State& state)
     }
     session.report(state);
 }
-BENCHMARK(withDialog)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(withDialog)->Iterations(roundsOf(2))->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace SyncDialogBench

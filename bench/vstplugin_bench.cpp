@@ -104,7 +104,7 @@ void ProcessBlock48k512(benchmark::State& state)
     state.counters["share_of_block"] = calls > 0 ? total / double(calls) / kBlockSeconds : 0;
 }
 // Each block waits for the forwarding thread off the clock: a fixed count keeps the run short.
-BENCHMARK(ProcessBlock48k512)->UseManualTime()->Iterations(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ProcessBlock48k512)->UseManualTime()->Iterations(roundsOf(1000))->Unit(benchmark::kMicrosecond);
 
 void LoadAndUnloadTheBundle(benchmark::State& state)
 {

@@ -112,7 +112,10 @@ void StartAPlugInWithTheRealServer(benchmark::State& state)
         QCoreApplication::processEvents();
     }
 }
-BENCHMARK(StartAPlugInWithTheRealServer)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(StartAPlugInWithTheRealServer)
+    ->UseManualTime()
+    ->Iterations(roundsOf(3))
+    ->Unit(benchmark::kMillisecond);
 
 // The main editor add-on's window, once shown.
 bool mainEditorWindowShown()
@@ -158,7 +161,7 @@ void TheFirstViewAttachedToTheMainWindowShown(benchmark::State& state)
 }
 BENCHMARK(TheFirstViewAttachedToTheMainWindowShown)
     ->UseManualTime()
-    ->Iterations(3)
+    ->Iterations(roundsOf(3))
     ->Unit(benchmark::kMillisecond);
 
 void SaveAndLoadAFullState(benchmark::State& state)
@@ -202,7 +205,7 @@ void SaveAndLoadAFullState(benchmark::State& state)
         state.counters["load_of_wire_time"] = load / n / wireSeconds(bytes);
     }
 }
-BENCHMARK(SaveAndLoadAFullState)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(SaveAndLoadAFullState)->UseManualTime()->Iterations(roundsOf(5))->Unit(benchmark::kMillisecond);
 
 // Counts the values that reached the host.
 struct HostValues
@@ -285,7 +288,7 @@ void All225ParametersFromTheInstrumentToTheHost(benchmark::State& state)
 }
 BENCHMARK(All225ParametersFromTheInstrumentToTheHost)
     ->UseManualTime()
-    ->Iterations(10)
+    ->Iterations(roundsOf(10))
     ->Unit(benchmark::kMillisecond);
 
 } // namespace vstserver_bench

@@ -166,8 +166,9 @@ endfunction()
 
 # tarnlow_benchmark(<name> <source> LIBS <...>): a Google Benchmark program; its source lives in bench/.
 # With the tests, every benchmark also runs once as the CTest entry <name>.smoke: each benchmark for one short
-# round (its figures are not read there), in the tests' environment. A crash, a sanitizer report or a benchmark
-# that reports an error fails it.
+# round (its figures are not read there), in the tests' environment with TARNLOW_BENCH_SMOKE set, which makes a
+# benchmark with a fixed count of long rounds run one (bench/BenchSupport.h). A crash, a sanitizer report or a
+# benchmark that reports an error fails it.
 function(tarnlow_benchmark name source)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   if(NOT TARNLOW_BENCH)
@@ -188,7 +189,7 @@ function(tarnlow_benchmark name source)
   add_test(NAME ${name}.smoke COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/run-test.sh $<TARGET_FILE:${name}>
     --benchmark_min_time=0)
   set_tests_properties(${name}.smoke PROPERTIES
-    ENVIRONMENT "${TARNLOW_TEST_ENVIRONMENT}" FAIL_REGULAR_EXPRESSION "ERROR OCCURRED")
+    ENVIRONMENT "TARNLOW_BENCH_SMOKE=1;${TARNLOW_TEST_ENVIRONMENT}" FAIL_REGULAR_EXPRESSION "ERROR OCCURRED")
 endfunction()
 
 # tarnlow_fuzzer(<name> <source> LIBS <...>): a libFuzzer target whose source lives in fuzz/; built only
