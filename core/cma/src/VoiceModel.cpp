@@ -316,9 +316,9 @@ void VoiceParameterModel::InsertionNode::initialize(bool force)
     }
 }
 
-VoiceParameterModel::ElementNode::ExceptionalParam8::ExceptionalParam8(Spec& spec, ElementNode& element,
-                                                                       const char* name)
-    : ModelParams<unsigned char>(spec, &element, name), element_(element)
+VoiceParameterModel::ElementNode::ExceptionalParam8::ExceptionalParam8(ElementParam8SpecInterface& spec,
+                                                                       ElementNode& element, const char* name)
+    : ModelParams<unsigned char>(spec, &element, name), table_(spec), element_(element)
 {
 }
 
@@ -379,7 +379,7 @@ bool VoiceParameterModel::ElementNode::ExceptionalParam8::correctMemoryChild(voi
     }
     corrected = corrected < 0 ? 0 : (corrected > 255 ? 255 : corrected);
     *value = static_cast<unsigned char>(corrected);
-    return ModelParams<unsigned char>::correctMemoryChild(element, index);
+    return table_.correct(*this, index, *value);
 }
 
 unsigned char VoiceParameterModel::ElementNode::ExceptionalParam8::initial()
@@ -388,7 +388,21 @@ unsigned char VoiceParameterModel::ElementNode::ExceptionalParam8::initial()
     {
         return 1;
     }
-    return ModelParams<unsigned char>::initial();
+    return table_.initial(currentElement);
+}
+
+unsigned int VoiceParameterModel::ElementNode::ExceptionalParam8::set(const unsigned char& value,
+                                                                      unsigned short index, bool force)
+{
+    return setAs(*this, table_, value, index, force);
+}
+
+unsigned int VoiceParameterModel::ElementNode::ExceptionalParam8::deserialize(const void* buffer,
+                                                                              unsigned short index,
+                                                                              ModelSrv::ModelRoot* root,
+                                                                              bool force)
+{
+    return deserializeAs(*this, table_, buffer, index, root, force);
 }
 
 VoiceParameterModel::ElementNode::ElementNode(ElementNodeArray& array, ElementParam8SpecInterface& spec8,

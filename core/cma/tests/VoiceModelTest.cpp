@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "CmaTestSupport.h"
 #include "cma/VoiceModel.h"
@@ -325,6 +326,117 @@ TEST_F(VoiceModelTest, TypeChangeSwitchesTablesWithoutTouchingValues)
     // The type leaf clamps: a drum type stays a drum type.
     ASSERT_EQ(model.common.type.set(5, false), ModelSrv::ModelRes_Success);
     EXPECT_EQ(model.voiceType(), 1);
+}
+
+// An element array stores and announces through its own direct road; the framework's road (setToServer, and
+// the element-by-element raw read) must give the same stored bytes and the same announcements, in the same
+// order. Each write also has the result the voice's rules give it.
+struct ElementWrite
+{
+    unsigned short leaf;
+    unsigned char value;
+    bool force;
+    unsigned char stored;
+    bool announced;
+};
+
+class ElementRoadsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (VoiceParameterModel* m : {&direct, &framework})
+        {
+            ASSERT_EQ(m->startAsLocalServer("", false), ModelSrv::ModelRes_Success);
+            m->initialize(0, true);
+        }
+        ASSERT_EQ(leaves(direct).subscribe(new CmaTest::RecordingUpdater<unsigned char>(directLog), false),
+                  ModelSrv::ModelRes_Success);
+        ASSERT_EQ(
+            leaves(framework).subscribe(new CmaTest::RecordingUpdater<unsigned char>(frameworkLog), false),
+            ModelSrv::ModelRes_Success);
+    }
+    static VoiceParameterModel::ElementNode::ExceptionalParam8& leaves(VoiceParameterModel& m)
+    {
+        return m.element(1)->param8;
+    }
+    static std::vector<unsigned char> image(VoiceParameterModel& m)
+    {
+        auto& a = leaves(m);
+        const auto* bytes = static_cast<const unsigned char*>(a.getMemory(ModelSrv::ModelPartIndex_All));
+        return std::vector<unsigned char>(bytes, bytes + a.getElementSum());
+    }
+    void expectSame()
+    {
+        EXPECT_EQ(image(direct), image(framework));
+        EXPECT_EQ(directLog.updates, frameworkLog.updates);
+    }
+
+    EvtSrv::EventPortManager manager;
+    VoiceParameterModel direct{&manager, 0, CMA::VoiceModelSpec{1, 2, 73}};
+    VoiceParameterModel framework{&manager, 0, CMA::VoiceModelSpec{1, 2, 73}};
+    CmaTest::UpdateLog<unsigned char> directLog;
+    CmaTest::UpdateLog<unsigned char> frameworkLog;
+};
+
+TEST_F(ElementRoadsTest, OneLeafWritesAgreeWithTheFrameworkRoad)
+{
+    const ElementWrite writes[] = {
+        {ElementLevel, 100, false, 100, true},
+        {ElementLevel, 100, false, 100, false}, // unchanged: stored, nobody told
+        {ElementLevel, 100, true, 100, true},   // forced: told again
+        {ElementLevel, 200, false, 127, true},  // clamped to the maximum
+        {FilterType, 9, false, 4, false},       // not a filter type: refused, the leaf keeps its value
+        {FilterType, 21, false, 21, true},
+        {LevelBreakPoint2, 30, false, 37, true}, // kept above break point 1 (36)
+        {EqLowFrequency, 200, true, 182, true},  // inside the range of EQ type 0
+    };
+    ModelSrv::ModelRoot* root = leaves(framework).getRoot();
+    for (const ElementWrite& w : writes)
+    {
+        SCOPED_TRACE(testing::Message() << "leaf " << w.leaf << " value " << int(w.value));
+        directLog.clear();
+        frameworkLog.clear();
+        EXPECT_EQ(leaves(direct).set(w.value, w.leaf, w.force), ModelSrv::ModelRes_Success);
+        EXPECT_EQ(leaves(framework).setToServer(&w.value, w.leaf, root, w.force), ModelSrv::ModelRes_Success);
+        EXPECT_EQ(value(leaves(direct), w.leaf), w.stored);
+        EXPECT_EQ(directLog.countFor(w.leaf), w.announced ? 1 : 0);
+        if (w.announced && !directLog.updates.empty())
+            EXPECT_EQ(directLog.updates.back().second, w.stored);
+        expectSame();
+    }
+}
+
+TEST_F(ElementRoadsTest, AWholeElementReadRawAgreesWithTheFrameworkRoad)
+{
+    // A record image as a file may hold it: most bytes out of range, break points descending. Read twice,
+    // forced and not: the break points are corrected against their neighbours again, so the second read
+    // changes some.
+    std::vector<unsigned char> record(leaves(direct).getElementSum());
+    for (std::size_t i = 0; i < record.size(); ++i)
+        record[i] = static_cast<unsigned char>(255 - i);
+    for (unsigned char kind : {0, 1})
+    {
+        SCOPED_TRACE(kind == 0 ? "normal voice" : "drum voice");
+        for (VoiceParameterModel* m : {&direct, &framework})
+            m->initialize(kind, true);
+        for (bool force : {true, false})
+        {
+            directLog.clear();
+            frameworkLog.clear();
+            auto& a = leaves(direct);
+            auto& b = leaves(framework);
+            EXPECT_EQ(a.deserialize(record.data(), ModelSrv::ModelPartIndex_All, a.getRoot(), force),
+                      record.size());
+            EXPECT_EQ(b.ModelSrv::ModelLeavesBase<unsigned char>::deserialize(
+                          record.data(), ModelSrv::ModelPartIndex_All, b.getRoot(), force),
+                      record.size());
+            expectSame();
+            EXPECT_EQ(value(a, ElementLevel), 127);
+            if (force)
+                EXPECT_EQ(directLog.countFor(ElementLevel), 1);
+        }
+    }
 }
 
 TEST(VoiceModelMap, PartsAreMadeOnFirstUseForRealPartsOnly)

@@ -213,12 +213,6 @@ void TGInterfaceBuffer::addParameInterface(unsigned char c0, unsigned char c1, u
 }
 
 void TGInterfaceBuffer::addParameInterface(unsigned char c0, unsigned char c1, unsigned char c2,
-                                           unsigned char c3, unsigned char value)
-{
-    addParameInterface(c0, c1, c2, c3, static_cast<unsigned int>(value));
-}
-
-void TGInterfaceBuffer::addParameInterface(unsigned char c0, unsigned char c1, unsigned char c2,
                                            unsigned char c3, unsigned short value)
 {
     addParameInterface(c0, c1, c2, c3, static_cast<unsigned int>(value));

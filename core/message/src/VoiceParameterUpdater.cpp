@@ -268,15 +268,24 @@ public:
     using VoicePart<WithIntroValue<T>>::VoicePart;
 };
 
+// Every leaf a voice element writes passes here, some 140 per element: the update reaches the record without
+// a second virtual call, and the bulk flag, the element number and the record are read and composed in place.
 class VoiceElementParam8ConvertUpdater final : public VoicePart<BulkBase<unsigned char, 137>>
 {
 public:
     using VoicePart::VoicePart;
 
+    void update(ModelSrv::ModelPart* part, const unsigned char& value, unsigned short index) override
+    {
+        if (enabled_ != 0)
+            execUpdate(part, value, index);
+    }
+    using VoicePart::update;
+
     void execUpdate(ModelSrv::ModelPart* part, const unsigned char& value, unsigned short index) override
     {
         element_ = part;
-        if (isBulk())
+        if (assistant_->getActionStateTool().check(bulkMask_))
         {
             if ((index >= controlBoxFirst && index < controlBoxLast) ||
                 (index >= lfoBoxFirst && index < lfoBoxLast))
@@ -313,7 +322,11 @@ public:
     {
         return boxByte(part, controlBoxFirst, controlBoxLast);
     }
-    unsigned short getElementNumber(ModelSrv::ModelPart* part) { return sendNodeId(part); }
+    static unsigned short getElementNumber(ModelSrv::ModelPart* part)
+    {
+        const ModelSrv::ModelNode* node = part != nullptr ? part->getParentNode() : nullptr;
+        return node != nullptr ? node->getId() : 0;
+    }
 
 private:
     unsigned char sentValue(ModelSrv::ModelPart* part, unsigned char value, unsigned short index)

@@ -188,6 +188,23 @@ TEST(TGInterfaceBuffer, RecordsFollowEachOtherAndAResetStartsANewBatch)
     EXPECT_EQ(recordAt(buffer, 0), (Bytes{9, 9, 9, 9, 0, 0, 0, 1}));
 }
 
+// A voice writes a byte record per leaf, far more than the buffer was made for: each lands behind the last,
+// through every growth of the buffer.
+TEST(TGInterfaceBuffer, ByteRecordsKeepTheirPlacesWhileTheBufferGrows)
+{
+    CMA::TGInterfaceBuffer buffer(16);
+    for (unsigned int i = 0; i < 300; ++i)
+        buffer.addParameInterface(0x41, static_cast<unsigned char>(i / 256), static_cast<unsigned char>(i),
+                                  0x07, static_cast<unsigned char>(i * 3));
+    ASSERT_EQ(buffer.recordCount(), 300u);
+    EXPECT_EQ(buffer.lastRecord(), 299);
+    EXPECT_EQ(buffer.getOffset(), 32u + 300u * 8u);
+    EXPECT_EQ(recordAt(buffer, 0), (Bytes{0x41, 0x00, 0x00, 0x07, 0, 0, 0, 0x00}));
+    EXPECT_EQ(recordAt(buffer, 1), (Bytes{0x41, 0x00, 0x01, 0x07, 0, 0, 0, 0x03}));
+    EXPECT_EQ(recordAt(buffer, 100), (Bytes{0x41, 0x00, 0x64, 0x07, 0, 0, 0, 0x2C}));
+    EXPECT_EQ(recordAt(buffer, 299), (Bytes{0x41, 0x01, 0x2B, 0x07, 0, 0, 0, 0x81}));
+}
+
 } // namespace
 
 } // namespace message_buffer_test

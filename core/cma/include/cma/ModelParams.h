@@ -41,46 +41,7 @@ public:
     unsigned int deserialize(const void* buffer, unsigned short index, ModelSrv::ModelRoot* root,
                              bool force) override
     {
-        const unsigned short count = this->getElementSum();
-        const bool all = index == ModelSrv::ModelPartIndex_All;
-        if (!all && index >= count)
-            return 0;
-        const unsigned int size = all ? static_cast<unsigned int>(count) * sizeof(T) : sizeof(T);
-        if (!updateSwitch)
-            return size;
-        if (!reflectSwitch)
-        {
-            if (buffer == nullptr || this->getMemory(ModelSrv::ModelPartIndex_All) == nullptr)
-                return ModelSrv::ModelParameters<T>::deserialize(buffer, index, root, force);
-            const auto* bytes = static_cast<const unsigned char*>(buffer);
-            if (!all)
-                return store(bytes, index, root, force);
-            unsigned int total = 0;
-            for (unsigned short i = 0; i < this->elementCount; ++i)
-                total += store(bytes + static_cast<std::size_t>(i) * sizeof(T), i, root, force);
-            return total;
-        }
-        ModelSrv::ModelUpdater<T>* first = firstUpdater();
-        if (first != nullptr && buffer != nullptr)
-        {
-            const auto* bytes = static_cast<const unsigned char*>(buffer);
-            if (all)
-            {
-                for (unsigned short i = 0; i < count; ++i)
-                {
-                    T value;
-                    std::memcpy(&value, bytes + static_cast<unsigned int>(i) * sizeof(T), sizeof(T));
-                    first->update(this, value, i);
-                }
-            }
-            else
-            {
-                T value;
-                std::memcpy(&value, bytes, sizeof(T));
-                first->update(this, value, index);
-            }
-        }
-        return size;
+        return deserializeAs(*this, this->spec, buffer, index, root, force);
     }
 
     // A write or read of one element in the core's own (server) tree is what every edit, initialisation and
@@ -89,16 +50,7 @@ public:
     // case (no root, a client tree, switches off, reflect on, no storage) takes the framework's road.
     unsigned int set(const T& value, unsigned short index, bool force) override
     {
-        if (updateSwitch && !reflectSwitch && index < this->elementCount && this->memory != nullptr)
-        {
-            ModelSrv::ModelRoot* root = this->getRoot();
-            if (root != nullptr && root->isServer())
-            {
-                (void)store(reinterpret_cast<const unsigned char*>(&value), index, root, force);
-                return ModelSrv::ModelRes_Success;
-            }
-        }
-        return ModelSrv::ModelParameters<T>::set(value, index, force);
+        return setAs(*this, this->spec, value, index, force);
     }
 
     unsigned int get(T& value, unsigned short index, bool force) override
@@ -163,23 +115,112 @@ public:
     bool isReflect() const { return reflectSwitch; }
 
 protected:
-    // One arriving element, stored as the model framework stores one (correction, then store and
-    // announcement when it differs or is forced), without its scratch image and size look-ups: every edit,
-    // initialisation and record read of a parameter passes here, many hundred times for one voice.
-    unsigned int store(const unsigned char* bytes, unsigned short index, ModelSrv::ModelRoot* root,
-                       bool force)
+    // The roads of set, raw deserialize and store, written once for every array. An arriving element is
+    // stored as the model framework stores one (correction, then store and announcement when it differs or is
+    // forced), without its scratch image and size look-ups: every edit, initialisation and record read of a
+    // parameter passes here, many hundred times for one voice. `leaves` is this array as its own class and
+    // `table` its parameter table as the table's own class: an array class and a table class that are final
+    // answer the correction and the table's questions without a virtual call (a voice element writes some 140
+    // leaves in a row); for any other pair every call stays virtual, as the framework makes it.
+    template <class Leaves, class Table>
+    static unsigned int setAs(Leaves& leaves, Table& table, const T& value, unsigned short index, bool force)
     {
-        auto* current = static_cast<unsigned char*>(this->getMemory(index));
-        if (current == nullptr)
+        if (leaves.updateSwitch && !leaves.reflectSwitch && index < leaves.elementCount &&
+            leaves.memory != nullptr)
+        {
+            ModelSrv::ModelRoot* root = leaves.getRoot();
+            if (root != nullptr && root->isServer())
+            {
+                (void)storeAs(leaves, table, reinterpret_cast<const unsigned char*>(&value), index, root,
+                              force);
+                return ModelSrv::ModelRes_Success;
+            }
+        }
+        return leaves.ModelSrv::ModelParameters<T>::set(value, index, force);
+    }
+
+    template <class Leaves, class Table>
+    static unsigned int deserializeAs(Leaves& leaves, Table& table, const void* buffer, unsigned short index,
+                                      ModelSrv::ModelRoot* root, bool force)
+    {
+        const unsigned short count = leaves.elementCount;
+        const bool all = index == ModelSrv::ModelPartIndex_All;
+        if (!all && index >= count)
             return 0;
+        const unsigned int size = all ? static_cast<unsigned int>(count) * sizeof(T) : sizeof(T);
+        if (!leaves.updateSwitch)
+            return size;
+        if (!leaves.reflectSwitch)
+        {
+            if (buffer == nullptr || leaves.memory == nullptr)
+                return leaves.ModelSrv::ModelParameters<T>::deserialize(buffer, index, root, force);
+            const auto* bytes = static_cast<const unsigned char*>(buffer);
+            if (!all)
+                return storeAs(leaves, table, bytes, index, root, force);
+            unsigned int total = 0;
+            for (unsigned short i = 0; i < leaves.elementCount; ++i)
+                total +=
+                    storeAs(leaves, table, bytes + static_cast<std::size_t>(i) * sizeof(T), i, root, force);
+            return total;
+        }
+        ModelSrv::ModelUpdater<T>* first = leaves.firstUpdater();
+        if (first != nullptr && buffer != nullptr)
+        {
+            const auto* bytes = static_cast<const unsigned char*>(buffer);
+            if (all)
+            {
+                for (unsigned short i = 0; i < count; ++i)
+                {
+                    T value;
+                    std::memcpy(&value, bytes + static_cast<unsigned int>(i) * sizeof(T), sizeof(T));
+                    first->update(&leaves, value, i);
+                }
+            }
+            else
+            {
+                T value;
+                std::memcpy(&value, bytes, sizeof(T));
+                first->update(&leaves, value, index);
+            }
+        }
+        return size;
+    }
+
+    // The store of one element, and its announcement as ModelParameters<T>::sendUpdate makes it for one
+    // element from the core's own road (no particular subscriber): nothing for a leaf whose table disables
+    // updates, the in-process updaters (and the clients, if any subscribed), then the table's type change.
+    template <class Leaves, class Table>
+    static unsigned int storeAs(Leaves& leaves, Table& table, const unsigned char* bytes,
+                                unsigned short index, ModelSrv::ModelRoot* root, bool force)
+    {
+        if (leaves.memory == nullptr || index >= leaves.elementCount)
+            return 0;
+        unsigned char* current = leaves.memory + static_cast<std::size_t>(index) * sizeof(T);
         alignas(T) unsigned char image[sizeof(T)];
         std::memcpy(image, bytes, sizeof(T));
-        if (!this->correctMemory(image, index))
+        if (!leaves.correctMemoryChild(image, index))
             return sizeof(T);
-        if (force || std::memcmp(current, image, sizeof(T)) != 0)
+        if (!force && std::memcmp(current, image, sizeof(T)) == 0)
+            return sizeof(T);
+        std::memcpy(current, image, sizeof(T));
+        if (!table.isEnableUpdate(index))
+            return sizeof(T);
+        if (leaves.hasClientSubscribers())
+            (void)leaves.ModelSrv::ModelPart::sendUpdate(image, index, root, ModelSrv::SubscriberId_Void);
+        else
+            (void)leaves.update(image, index);
+        if (table.isChangeTypeTriggerParameter(index))
         {
-            std::memcpy(current, image, sizeof(T));
-            this->sendUpdate(image, index, root, ModelSrv::SubscriberId_Void);
+            T v;
+            std::memcpy(&v, image, sizeof(T));
+            if (table.changeType(v, index, &leaves))
+            {
+                const unsigned short from = table.changeTypeParameterSum();
+                const unsigned short sum = table.parameterSum();
+                if (sum > 0)
+                    (void)leaves.initilalize(root, from, static_cast<unsigned short>(sum - 1));
+                (void)leaves.sendInitialize(root);
+            }
         }
         return sizeof(T);
     }

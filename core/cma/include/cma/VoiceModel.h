@@ -204,17 +204,27 @@ public:
     public:
         // Element parameters. While the correction switch is on, the level and filter scaling break points
         // stay strictly ascending; the EQ low frequency always stays inside the range of the current EQ type.
-        class CMA_EXPORT ExceptionalParam8 : public ModelParams<unsigned char>
+        //
+        // An element writes some 140 leaves in a row whenever a voice is initialised, recalled or received:
+        // this array and its table are final, so a write answers the correction, the table's questions and
+        // the announcement without a virtual call, in the same order and with the same results as any
+        // other parameter array.
+        class CMA_EXPORT ExceptionalParam8 final : public ModelParams<unsigned char>
         {
         public:
-            ExceptionalParam8(Spec& spec, ElementNode& element, const char* name);
+            ExceptionalParam8(ElementParam8SpecInterface& spec, ElementNode& element, const char* name);
             ~ExceptionalParam8() override;
             bool correctMemoryChild(void* element, unsigned short index) override;
             unsigned char initial() override;
+            unsigned int set(const unsigned char& value, unsigned short index, bool force) override;
+            unsigned int deserialize(const void* buffer, unsigned short index, ModelSrv::ModelRoot* root,
+                                     bool force) override;
+            using ModelParams<unsigned char>::deserialize;
             void changeCorrectType(bool on) { correction_ = on; }
             bool isCorrectType() const { return correction_; }
 
         private:
+            ElementParam8SpecInterface& table_;
             ElementNode& element_;
             bool correction_ = true;
         };

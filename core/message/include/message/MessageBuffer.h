@@ -3,6 +3,8 @@
 // tone-generator parameter records.
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "cma/cma_export.h"
@@ -104,8 +106,13 @@ public:
     void addParameInterface(const TG::Code* code, unsigned int value);
     void addParameInterface(unsigned char c0, unsigned char c1, unsigned char c2, unsigned char c3,
                             const unsigned char* value);
+    // A voice appends a byte record for nearly every leaf it writes: composed here, in the caller.
     void addParameInterface(unsigned char c0, unsigned char c1, unsigned char c2, unsigned char c3,
-                            unsigned char value);
+                            unsigned char value)
+    {
+        const unsigned char record[RecordSize] = {c0, c1, c2, c3, 0, 0, 0, value};
+        appendRecord(record);
+    }
     void addParameInterface(unsigned char c0, unsigned char c1, unsigned char c2, unsigned char c3,
                             unsigned short value);
     void addParameInterface(unsigned char c0, unsigned char c1, unsigned char c2, unsigned char c3,
@@ -131,6 +138,21 @@ public:
 
 private:
     void append(const unsigned char* code, const unsigned char* value);
+    // Places a whole record: straight behind the last while the buffer has room, else as append places it.
+    void appendRecord(const unsigned char (&record)[RecordSize])
+    {
+        const unsigned int at = m_currentOffset;
+        if (m_buffer == nullptr || std::uint64_t{at} + RecordSize > m_capacity)
+        {
+            append(record, record + 4);
+            return;
+        }
+        m_currentOffset = at + RecordSize;
+        if (m_usedSize < m_currentOffset)
+            m_usedSize = m_currentOffset;
+        std::memcpy(m_buffer + at, record, RecordSize);
+        lastRecord_ = static_cast<int>((at - HeaderSize) / RecordSize);
+    }
 
     int lastRecord_ = -1;
 };
