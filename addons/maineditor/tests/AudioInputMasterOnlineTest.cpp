@@ -1,6 +1,7 @@
 // The audio-input effect page and the master effect and EQ page bound on the simulated instrument: their
 // addresses and fonts, the edit road of the dry level knob and of a master EQ knob, and an A/D insertion type
-// sent by the instrument that embeds the flanger's fixture editor for the audio input.
+// sent by the instrument that embeds the flanger's fixture editor for the audio input, and the A/D input's
+// output select travelling both ways.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -12,12 +13,16 @@
 
 #include "EffectTestKit.h"
 #include "PageHarness.h"
+#include "assistant/Assistant.h"
+#include "assistant/CoreModel.h"
+#include "cma/MultiModel.h"
 #include "effects/ADzNetEffect.h"
 #include "effects/EffectADInsertion.h"
 #include "effects/EffectParamSystem.h"
 #include "effects/MultiCommonMasterFXEQ.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
 #include "r7q/R7QIMemAPI.h"
+#include "siminstrument/SimInstrument.h"
 #include "widgets/PopupDial.h"
 #include "widgets/TextSlider.h"
 #include "widgets/ValuePopup.h"
@@ -92,6 +97,43 @@ TEST_F(AudioInputOnline, TheDryLevelKnobWritesTheSelectedInputsDryLevel)
     const int after = kit.editorValue(kDryLevel, 0, 0);
     EXPECT_NE(40, after);
     EXPECT_TRUE(kit.expectWrite(kDryLevel, 0, 0, after));
+}
+
+// The A/D input's output select as the instrument's model holds it.
+int instrumentsADOutputSelect(PageKit::PageHarness& kit)
+{
+    int value = -1;
+    kit.instrument().settle();
+    kit.instrument().run(
+        [&](CMA::Assistant& core, BDA::BulkDumpAssistant&)
+        {
+            unsigned char held = 0;
+            (void)core.getCoreModel().multi()->audioInputPart(0)->param8.get(held, 6, false);
+            value = held;
+        });
+    return value;
+}
+
+TEST_F(AudioInputOnline, TheOutputSelectsChoicesTravelAsTheInstrumentsValues)
+{
+    // The editor offers the A/D input's outputs "L&R", "asL&R", "asL", "asR", "vocoder" as choices 0 to 4;
+    // the instrument holds them as 0, 8, 64, 65 and 112.
+    const PageKit::Resolved at = PageKit::resolve(kit.api(), kOutputSelect, 0, 0);
+    ASSERT_TRUE(at.ok());
+    EXPECT_EQ(4, kit.api()->MAPI_getIndParamMax(at.element, at.param, at.channel, nullptr));
+    kit.write(kOutputSelect, 0, 0, 1);
+    EXPECT_TRUE(kit.expectWrite(kOutputSelect, 0, 0, 1));
+    EXPECT_EQ(8, instrumentsADOutputSelect(kit));
+
+    ASSERT_TRUE(kit.fromInstrument(kOutputSelect, 0, 0, 3));
+    EXPECT_EQ(65, instrumentsADOutputSelect(kit));
+    EXPECT_EQ(3, kit.instrumentValue(kOutputSelect, 0, 0));
+    QString text;
+    ASSERT_EQ(0, kit.api()->MAPI_getDisplayStringForValue(at.channel, 0, &text, nullptr, 3, 0, at.element,
+                                                          at.param));
+    EXPECT_EQ(QStringLiteral("asR"), text);
+    ASSERT_TRUE(kit.fromInstrument(kOutputSelect, 0, 0, 4));
+    EXPECT_EQ(112, instrumentsADOutputSelect(kit));
 }
 
 TEST_F(AudioInputOnline, AFlangerTypeFromTheInstrumentEmbedsItsAudioInputEditor)

@@ -5,12 +5,14 @@
 
 #include <QMetaProperty>
 #include <QMouseEvent>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
+#include "MainEditorTestSupport.h"
 #include "PageFormRows.h"
 #include "PageHarness.h"
 #include "PagesTestSupport.h"
@@ -847,10 +849,19 @@ TEST_F(ElementAllOnline, AClickOnARowsWaveNameOpensTheWaveLibraryForThatElement)
     EXPECT_TRUE(kit.window()->infoLabel()->text().contains(QStringLiteral("Part4 - Element7")));
     kit.window()->hideInfo();
 
+    // The marker stands while the library slides in and goes when it is in: the slide runs on a clock of
+    // the test's own, so a slow machine cannot end it before the marker is looked at.
+    auto clock = std::make_shared<MainEditorTesting::ManualClock>();
+    kit.window()->setSlideClock([clock] { return clock->now; });
     ASSERT_TRUE(kit.edit(row->labelWaveLibrary, Edit::click()));
     EXPECT_TRUE(kit.window()->isLibraryOpen());
     ASSERT_NE(kit.window()->getTreeAndInfo(), nullptr);
     EXPECT_EQ(kit.window()->getTreeAndInfo()->partTree()->waveLibraryMarker(), 6);
+
+    clock->now += 10000;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return kit.window()->getTreeAndInfo()->partTree()->waveLibraryMarker() == -1; }, 5000))
+        << "the marker goes once the library is in";
 }
 
 TEST_F(ElementAllOnline, RendersOfThePageNormalAndDrumInVoiceAndMultiMode)

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QTest>
 
 #include <memory>
 
@@ -384,6 +385,10 @@ TEST_F(MixerPartSTest, FocusGoesToTheButtonThatIsOnOrToItsTwinInTheMixingCompare
 
 TEST_F(MixerPartSTest, AClickOnAStripsVoiceNameSelectsThePartAndOpensTheVoiceLibrary)
 {
+    // The marker stands while the library slides in and goes when it is in: the slide runs on a clock of
+    // the test's own, so a slow machine cannot end it before the marker is looked at.
+    auto clock = std::make_shared<MainEditorTesting::ManualClock>();
+    window->setSlideClock([clock] { return clock->now; });
     showMixer();
     window->selectMultiPart(0, true);
     settle();
@@ -395,6 +400,11 @@ TEST_F(MixerPartSTest, AClickOnAStripsVoiceNameSelectsThePartAndOpensTheVoiceLib
     EXPECT_EQ(static_cast<QObject*>(window->getCurrentLibrary()),
               static_cast<QObject*>(window->getVoiceLibrary()));
     EXPECT_FALSE(mixer->strip(6)->openVoiceLibrary->isHidden()) << "the window marks the part's library";
+
+    clock->now += 10000;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return mixer->strip(6)->openVoiceLibrary->isHidden(); }, 5000))
+        << "the marker goes once the library is in";
+    EXPECT_TRUE(window->isLibraryOpen());
 }
 
 TEST_F(MixerPartSTest, LibraryMarkersAndTheOnlineCover)

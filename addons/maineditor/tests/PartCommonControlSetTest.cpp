@@ -616,6 +616,37 @@ TEST_F(ControlSetBound, AnInsertionTypeChangeRenamesTheEffectDestinations)
     GTEST_SKIP() << "no insertion type names its first parameter differently";
 }
 
+TEST_F(ControlSetBound, AnElementDestinationKeptWhenThePartTurnsDrumShowsWithinTheDrumList)
+{
+    // Destination 80 (an element destination of a normal voice) stays stored when the part turns drum; the
+    // drum list (0..32, 65..67) has no such value, and the page shows it as a set of it would be clamped:
+    // 67, "chorus send", the list's last entry.
+    const QString type = QStringLiteral("00kVoiceCommon/kType");
+    const int lowest = minimum(destination(2), 7);
+    set(destination(2), 7, lowest + 80);
+    page->setPart(7);
+    PagesTestSupport::settle();
+    ASSERT_FALSE(page->elementSW2->isHidden());
+    const PageKit::Resolved voiceType = at(type, 7);
+    ASSERT_TRUE(voiceType.ok());
+    api->write(voiceType.element, voiceType.param, 7, 1);
+    page->setVoiceType(true);
+    PagesTestSupport::settle();
+    const int top = maximum(destination(2), 7);
+    ASSERT_EQ(35, top - lowest) << "36 drum destinations";
+    const int held = get(destination(2), 7);
+    EXPECT_GE(held, lowest);
+    EXPECT_LE(held, top);
+    EXPECT_EQ(held, page->controllerSetDestination2->value());
+    EXPECT_EQ(QStringLiteral("chorus send"), page->controllerSetDestination2->shownText());
+    EXPECT_TRUE(page->elementSW2->isHidden());
+    // Only the position shown is bounded: the voice still holds 80.
+    const PageKit::Resolved a = at(destination(2), 7);
+    int stored = -1;
+    ASSERT_EQ(0, api->MAPI_getIndParamDirectMemAPI(stored, a.element, a.param, a.channel));
+    EXPECT_EQ(80, stored);
+}
+
 TEST_F(ControlSetBound, TheBackgroundAndTheReceiveSwitchesFollowTheMode)
 {
     page->setPart(0);

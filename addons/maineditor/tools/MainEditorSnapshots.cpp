@@ -21,7 +21,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMetaObject>
 #include <QPainter>
 #include <QTimer>
@@ -123,8 +125,19 @@ bool checkSyncBar(const QImage& image)
     return false;
 }
 
+// The menu bar of the host window the editor sits in; null when there is none.
+QMenuBar* hostMenuBar(QWidget* window)
+{
+    for (QWidget* above = window; above; above = above->parentWidget())
+        if (auto* host = qobject_cast<QMainWindow*>(above))
+            return host->menuBar();
+    return nullptr;
+}
+
 // Right-clicks the strip of part 6 and writes the window with the menu drawn where it opened; the menu must
-// hold the fourteen entries of a part strip in multi mode (three of them separators).
+// hold the fourteen entries of a part strip in multi mode (three of them separators). The picture is taken
+// once the menu is open and the window has enabled the host's menu bar again (it does so a moment after the
+// synchronisation overlay goes), not after a fixed time, so the bar's titles look the same on every run.
 bool saveStripMenu(QWidget* top, QWidget* window, const QDir& folder)
 {
     QWidget* strip = window->findChild<QWidget*>(QStringLiteral("MixerPartLBar6"));
@@ -133,29 +146,46 @@ bool saveStripMenu(QWidget* top, QWidget* window, const QDir& folder)
         std::fprintf(stderr, "the main window has no strip MixerPartLBar6\n");
         return false;
     }
+    QMenuBar* bar = hostMenuBar(window);
     bool written = false;
+    bool barEnabled = false;
     int entries = 0;
-    QTimer::singleShot(100,
-                       [&]
-                       {
-                           auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-                           if (!menu)
-                               return;
-                           entries = static_cast<int>(menu->actions().size());
-                           QImage picture = top->grab().toImage();
-                           {
-                               QPainter painter(&picture);
-                               painter.drawPixmap(top->mapFromGlobal(menu->mapToGlobal(QPoint(0, 0))),
-                                                  menu->grab());
-                           }
-                           const QString path = folder.filePath(QStringLiteral("maineditor_strip_menu.png"));
-                           written = picture.save(path, "PNG");
-                           menu->hide();
-                       });
+    QElapsedTimer waited;
+    waited.start();
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout,
+                     [&]
+                     {
+                         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                         if (!menu || !menu->isVisible())
+                             return;
+                         barEnabled = !bar || bar->isEnabled();
+                         if (!barEnabled && waited.elapsed() < 10000)
+                             return;
+                         poll.stop();
+                         entries = static_cast<int>(menu->actions().size());
+                         QImage picture = top->grab().toImage();
+                         {
+                             QPainter painter(&picture);
+                             painter.drawPixmap(top->mapFromGlobal(menu->mapToGlobal(QPoint(0, 0))),
+                                                menu->grab());
+                         }
+                         const QString path = folder.filePath(QStringLiteral("maineditor_strip_menu.png"));
+                         written = barEnabled && picture.save(path, "PNG");
+                         menu->hide();
+                     });
+    poll.start();
     const QPoint local(120, 12);
     QContextMenuEvent request(QContextMenuEvent::Mouse, local, strip->mapToGlobal(local));
     QCoreApplication::sendEvent(strip, &request);
+    poll.stop();
     settle();
+    if (!barEnabled)
+    {
+        std::fprintf(stderr, "the host's menu bar was still disabled under the strip menu\n");
+        return false;
+    }
     if (!written || entries != 14)
     {
         std::fprintf(stderr, "the strip menu was %s with %d entries, not 14\n",

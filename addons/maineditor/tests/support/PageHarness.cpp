@@ -53,6 +53,45 @@ namespace PageHarness_cpp
 
 namespace Loopback = Platform::MidiLoopback;
 
+// The kit's values are the memory API's, as the widgets see them. At an address the memory API shows as
+// positions in the leaf's list of values (an output select: 0, 1, 2 for the listed 0, 8, 64), the models
+// and the wire hold the listed values: these two turn one into the other. Such an address has the range
+// 0 .. count - 1 of the leaf's list; where that is also the leaf's own range, position and value coincide.
+class ValueView
+{
+public:
+    ValueView(R7QIMemAPI* api, const Resolved& at)
+        : m_assistant(at.ok() ? api->MAPI_getR7QAssistant() : nullptr),
+          m_leaf(at.ok() ? api->leafFromAddress(at.element, at.param, at.channel) : TMemLeaf{})
+    {
+        if (!m_assistant || !m_leaf.node)
+            return;
+        const long count = m_assistant->getIndexCount(m_leaf);
+        const bool ownRange =
+            m_assistant->getMinimum(m_leaf) == 0 && m_assistant->getMaximum(m_leaf) == count - 1;
+        m_positions = count > 0 && !ownRange &&
+                      api->MAPI_getIndParamMin(at.element, at.param, at.channel, nullptr) == 0 &&
+                      api->MAPI_getIndParamMax(at.element, at.param, at.channel, nullptr) == count - 1;
+    }
+    int stored(int shown) const
+    {
+        return m_positions ? static_cast<int>(
+                                 m_assistant->getValueFromIndex(m_leaf, static_cast<unsigned long>(shown)))
+                           : shown;
+    }
+    int shown(int stored) const
+    {
+        return m_positions && stored >= 0 ? static_cast<int>(m_assistant->getIndexFromValue(
+                                                m_leaf, static_cast<unsigned long>(stored)))
+                                          : stored;
+    }
+
+private:
+    R7QAssistant* m_assistant = nullptr;
+    TMemLeaf m_leaf;
+    bool m_positions = false;
+};
+
 constexpr short kEditorState = 220;
 constexpr short kOnline = 4;
 constexpr short kVoiceType = 2;
@@ -895,7 +934,7 @@ int PageHarness::instrumentValue(const QString& address, int part, int element) 
     instrument().settle();
     instrument().run([&](CMA::Assistant& own, BDA::BulkDumpAssistant&)
                      { (void)accessLeaf(own.getCoreModel(), place, value, false); });
-    return value;
+    return ValueView(api(), at).shown(value);
 }
 
 void PageHarness::write(const QString& address, int part, int element, int value)
@@ -918,10 +957,11 @@ void PageHarness::write(const QString& address, int part, int element, int value
                << address.toStdString() << ": the editor's model holds " << editor << ", not " << value;
     // The change leaves on the editor's send road, which may run after the write returned: both ends are
     // waited for.
+    const int onTheWire = ValueView(api(), at).stored(value);
     const auto sent = [&]
     {
         for (const Bytes& change : OnlineRig::instance().parameterChanges())
-            if (changeValue(change) == value)
+            if (changeValue(change) == onTheWire)
                 return true;
         return false;
     };
@@ -955,16 +995,17 @@ void PageHarness::write(const QString& address, int part, int element, int value
     if (place.kind == LeafPlace::None)
         return ::testing::AssertionFailure() << address.toStdString() << " lies in no model the kit reaches";
     // A value the instrument already holds would not be sent: it goes there by way of a neighbouring one.
+    const ValueView view(api(), at);
     int held = -1;
     instrument().run([&](CMA::Assistant& own, BDA::BulkDumpAssistant&)
                      { (void)accessLeaf(own.getCoreModel(), place, held, false); });
-    if (held == value)
+    if (held == view.stored(value))
     {
-        int step = value > 0 ? value - 1 : value + 1;
+        int step = view.stored(value > 0 ? value - 1 : value + 1);
         instrument().panel([&](CMA::Assistant& own)
                            { (void)accessLeaf(own.getCoreModel(), place, step, true); });
     }
-    int written = value;
+    int written = view.stored(value);
     instrument().panel([&](CMA::Assistant& own)
                        { (void)accessLeaf(own.getCoreModel(), place, written, true); });
     instrument().settle();
