@@ -103,6 +103,11 @@ set(TARNLOW_QT_WIDGETS_HEADERS <QApplication> <QFrame> <QLabel> <QMenu> <QWidget
 # the time of the libraries' flags. In every build, a test file in a unity batch counts as a header to g++,
 # which then warns of every type in a named namespace that uses a type of the file's anonymous one.
 function(tarnlow_test_compile_options target)
+  # GoogleTest's assertions expand to an if-else statement: one written under an unbraced if draws g++'s
+  # ambiguous-else warning though the assertion's else cannot pair with anything of the test's.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-dangling-else)
+  endif()
   if(NOT TARNLOW_SANITIZE)
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     # At -O2 g++ 12 follows a short constant range into std::vector's insert and copy and warns of bounds it cannot

@@ -97,7 +97,7 @@ TEST_F(CentrePanelTest, AFreshPanelSavesNoTreeAndTheTreesDefaults)
 {
     TreeAndInfo* centre = makePanel();
     TreeAndInfo::KeepState state;
-    std::memset(&state, 0x55, sizeof state);
+    std::memset(static_cast<void*>(&state), 0x55, sizeof state);
     centre->saveState(state);
     const std::int32_t expected[13] = {3, 2, 3, 3, 2, 3, 5, 4, 2, 2, 0, 0, 0};
     std::int32_t words[13];

@@ -126,7 +126,9 @@ TEST_F(PartTreeTest, EachButtonShowsItsPage)
         ASSERT_NE(page, nullptr) << c.button;
         EXPECT_STREQ(page->metaObject()->className(), c.pageClass);
         if (auto* partPage = qobject_cast<CPartEditor*>(page))
+        {
             EXPECT_EQ(partPage->currentPart(), 2) << c.pageClass;
+        }
     }
 }
 
@@ -209,7 +211,9 @@ void expectMask(const QPixmap& picture, const std::vector<QRect>& rects, const Q
             if (inside != (c.alpha() > 0))
             {
                 if (wrong < 3)
+                {
                     ADD_FAILURE() << x << "," << y << " alpha " << c.alpha();
+                }
                 ++wrong;
             }
             else if (inside &&

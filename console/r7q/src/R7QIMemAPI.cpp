@@ -210,7 +210,8 @@ int R7QIMemAPI::initialize()
     else
     {
         // Both calls are guarded by their target: a memory API released before the GUI thread runs them
-        // takes its editor QObject with it, and the calls are dropped. Without a dispatcher nothing is posted.
+        // takes its editor QObject with it, and the calls are dropped. Without a dispatcher nothing is
+        // posted.
         (void)CAppServer::postMarshallEvent(new TMarshallEvent(m_editor, &installTranslator_bridge));
         (void)CAppServer::postMarshallEvent(new TMarshallEvent(m_editor, &initialize_bridge));
     }
