@@ -45,7 +45,7 @@ enum Error : std::int32_t;
 // The device link's SysEx vocabulary.
 namespace R7QEditorMidi
 {
-class Address;
+struct Address;
 } // namespace R7QEditorMidi
 
 // The device link's objects that the memory API owns or hands out.

@@ -115,6 +115,9 @@ public:
     bool isReflect() const { return reflectSwitch; }
 
 protected:
+    // The framework's own array, whose set and deserialize take over where the direct road does not apply.
+    using FrameworkLeaves = ModelSrv::ModelParameters<T>;
+
     // The roads of set, raw deserialize and store, written once for every array. An arriving element is
     // stored as the model framework stores one (correction, then store and announcement when it differs or is
     // forced), without its scratch image and size look-ups: every edit, initialisation and record read of a
@@ -136,7 +139,7 @@ protected:
                 return ModelSrv::ModelRes_Success;
             }
         }
-        return leaves.ModelSrv::ModelParameters<T>::set(value, index, force);
+        return leaves.FrameworkLeaves::set(value, index, force);
     }
 
     template <class Leaves, class Table>
@@ -153,7 +156,7 @@ protected:
         if (!leaves.reflectSwitch)
         {
             if (buffer == nullptr || leaves.memory == nullptr)
-                return leaves.ModelSrv::ModelParameters<T>::deserialize(buffer, index, root, force);
+                return leaves.FrameworkLeaves::deserialize(buffer, index, root, force);
             const auto* bytes = static_cast<const unsigned char*>(buffer);
             if (!all)
                 return storeAs(leaves, table, bytes, index, root, force);
