@@ -84,17 +84,12 @@ endfunction()
 # The GoogleTest headers every test program precompiles.
 set(TARNLOW_GTEST_HEADERS <gtest/gtest.h> <gmock/gmock.h>)
 
-# The Qt headers most sources of a Qt library or test program include, by module, and the large standard headers,
-# which the libraries precompile (tarnlow_library_settings) and the Qt test programs share with GoogleTest's
-# (tarnlow_test_settings). Precompiling changes no declaration a file sees: each file still includes what it uses.
+# The large standard headers, which the libraries precompile (tarnlow_library_settings). Precompiling changes no
+# declaration a file sees: each file still includes what it uses. Qt's headers stay out: their keyword macros
+# (`slots`, `signals`, `emit`) would reach files that never include Qt, and the unity batches already share their
+# parsing (a precompiled set of them saved about a second a batch).
 set(TARNLOW_STD_HEADERS <algorithm> <atomic> <chrono> <cstdint> <cstring> <functional> <map> <memory> <mutex>
   <sstream> <string> <thread> <vector>)
-set(TARNLOW_QT_CORE_HEADERS <QByteArray> <QCoreApplication> <QDataStream> <QDir> <QElapsedTimer> <QEvent> <QFile>
-  <QList> <QMap> <QObject> <QPoint> <QPointer> <QRect> <QSize> <QString> <QStringList> <QThread> <QTimer>
-  <QVariant>)
-set(TARNLOW_QT_GUI_HEADERS <QAction> <QColor> <QImage> <QKeyEvent> <QKeySequence> <QMouseEvent> <QPainter>
-  <QPixmap>)
-set(TARNLOW_QT_WIDGETS_HEADERS <QApplication> <QFrame> <QLabel> <QMenu> <QWidget>)
 
 # tarnlow_test_compile_options(<target>): the compile options of the test programs.
 # In a sanitizer build the test programs dominate the compile time. They compile unoptimised, and without the
@@ -267,35 +262,8 @@ function(tarnlow_library_settings)
   endforeach()
 endfunction()
 
-# tarnlow_qt_headers(<target> <variable>): the precompiled Qt headers for the Qt modules whose usage requirements
-# reach <target> through its links (none without Qt).
-function(tarnlow_qt_headers target variable)
-  set(headers "")
-  set(seen "")
-  get_target_property(queue ${target} LINK_LIBRARIES)
-  while(queue)
-    list(POP_FRONT queue item)
-    if(item MATCHES "^\\$<LINK_ONLY:" OR NOT TARGET "${item}" OR item IN_LIST seen)
-      continue()
-    endif()
-    list(APPEND seen ${item})
-    get_target_property(next ${item} INTERFACE_LINK_LIBRARIES)
-    if(next)
-      list(APPEND queue ${next})
-    endif()
-  endwhile()
-  # Qt's imported targets may be named with or without the version.
-  foreach(module Core Gui Widgets)
-    if("Qt6::${module}" IN_LIST seen OR "Qt::${module}" IN_LIST seen)
-      string(TOUPPER ${module} list)
-      list(APPEND headers ${TARNLOW_QT_${list}_HEADERS})
-    endif()
-  endforeach()
-  set(${variable} ${headers} PARENT_SCOPE)
-endfunction()
-
 # tarnlow_library_precompile(<target>): a library with at least two unity batches' worth of C++ sources compiles
-# the large standard headers and the common headers of its Qt modules once (below that, making the precompiled
+# the large standard headers once (below that, making the precompiled
 # header costs about what it saves). A library that precompiles a list of its own keeps it; one that must not
 # precompile sets the target property TARNLOW_NO_PRECOMPILE.
 function(tarnlow_library_precompile target)
@@ -312,9 +280,8 @@ function(tarnlow_library_precompile target)
   if(count LESS enough)
     return()
   endif()
-  tarnlow_qt_headers(${target} qt_headers)
   # C++ only: a C source of the library compiles as before.
-  foreach(header IN LISTS TARNLOW_STD_HEADERS qt_headers)
+  foreach(header IN LISTS TARNLOW_STD_HEADERS)
     target_precompile_headers(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${header}>")
   endforeach()
 endfunction()
@@ -352,9 +319,9 @@ endfunction()
 
 # tarnlow_test_settings(): applied once all folders are read. With g++, the test programs that precompile only
 # the GoogleTest headers share one precompiled copy per set of flags (one for programs without Qt, one for
-# those with Qt, which adds -fPIC and also precompiles the common Qt headers), made by a small program of its
-# own: the headers and their flags are the same, so every file reads the same declarations as with a copy of its
-# own. A program that precompiles more keeps its own.
+# those with Qt, which adds -fPIC), made by a small program of its own: the headers and their flags are the
+# same, so every file reads the same declarations as with a copy of its own. A program that precompiles more
+# keeps its own.
 function(tarnlow_test_settings)
   get_property(programs GLOBAL PROPERTY TARNLOW_TEST_PROGRAMS)
   if(NOT programs OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -369,8 +336,6 @@ function(tarnlow_test_settings)
     target_precompile_headers(${maker} PRIVATE ${TARNLOW_GTEST_HEADERS})
     if(kind STREQUAL "qt")
       target_link_libraries(${maker} PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets)
-      target_precompile_headers(${maker} PRIVATE ${TARNLOW_QT_CORE_HEADERS} ${TARNLOW_QT_GUI_HEADERS}
-        ${TARNLOW_QT_WIDGETS_HEADERS})
     endif()
     tarnlow_test_compile_options(${maker})
   endforeach()
