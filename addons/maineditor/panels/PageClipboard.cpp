@@ -63,7 +63,11 @@ public:
     {
         if (left() < 4)
             return false;
-        std::memcpy(&value, m_data.constData() + m_at, 4);
+        // Byte by byte into the word's own storage: g++ cannot tell that an empty array (a one-byte shared
+        // object) never gets here and would warn of a four-byte copy out of it.
+        const char* at = m_data.constData() + m_at;
+        char bytes[4] = {at[0], at[1], at[2], at[3]};
+        std::memcpy(&value, bytes, 4);
         m_at += 4;
         return true;
     }
