@@ -415,14 +415,21 @@ unsigned int VoiceParameterModel::ElementNode::ExceptionalParam8::set(const unsi
 
 // The store of one leaf of the element as storeAs makes it, for a leaf inside the array whose memory exists:
 // correction, store when changed or forced, then the announcement (the element table has no type-change
-// trigger).
-void VoiceParameterModel::ElementNode::ExceptionalParam8::storeLeaf(unsigned char type, unsigned char value,
-                                                                    unsigned short index,
-                                                                    ModelSrv::ModelRoot* root, bool force)
+// trigger). Only the whole-element roads below run it, inside their loop: a leaf that no neighbour bounds (no
+// break point while the correction is on, not the EQ low frequency) needs only its row's rule, and the
+// updaters are told as announceElement tells them.
+inline void VoiceParameterModel::ElementNode::ExceptionalParam8::storeLeaf(
+    unsigned char type, unsigned char value, unsigned short index, ModelSrv::ModelRoot* root, bool force)
 {
     unsigned char* current = memory + index;
     unsigned char image = value;
-    if (!correctLeaf(type, image, index))
+    const bool bounded =
+        (correction_ &&
+         ((index >= VoiceLeaf::ElementLevelBreakPoint1 && index < VoiceLeaf::ElementLevelBreakPoint1 + 4) ||
+          (index >= VoiceLeaf::ElementFilterBreakPoint1 &&
+           index < VoiceLeaf::ElementFilterBreakPoint1 + 4))) ||
+        index == VoiceLeaf::ElementEqLowFrequency;
+    if (!(bounded ? correctLeaf(type, image, index) : table_.correctOf(type, index, image)))
     {
         return;
     }
@@ -438,10 +445,19 @@ void VoiceParameterModel::ElementNode::ExceptionalParam8::storeLeaf(unsigned cha
     if (hasClientSubscribers())
     {
         (void)ModelSrv::ModelPart::sendUpdate(&image, index, root, ModelSrv::SubscriberId_Void);
+        return;
     }
-    else
+    if (!updaters || (status & ModelSrv::ModelPartStatus_InProcessUnsubscribe))
     {
-        announceElement(image, index);
+        return;
+    }
+    const std::vector<ModelSrv::ModelUpdater<unsigned char>*>& list = *updaters;
+    for (std::size_t k = 0; k < list.size(); ++k)
+    {
+        if (hears(k, index))
+        {
+            list[k]->update(this, image, index);
+        }
     }
 }
 
