@@ -204,9 +204,13 @@ bool ElementParam8SpecInterface::correct(Leaves&, unsigned short index, unsigned
     return correctOf(getTypeIndx(), index, value);
 }
 
+namespace voice_model
+{
+
 // Asked for every element leaf a voice writes: the row's limits are taken from the row itself (this interface
 // keeps the table's plain limits), maximum first as the plain clamp does.
-bool ElementParam8SpecInterface::correctOf(unsigned char type, unsigned short index, unsigned char& value)
+inline __attribute__((always_inline)) bool correctElementRow(unsigned char type, unsigned short index,
+                                                             unsigned char& value)
 {
     const List list = elementList(index, type);
     if (list.count != 0 && !list.contains(value))
@@ -224,6 +228,14 @@ bool ElementParam8SpecInterface::correctOf(unsigned char type, unsigned short in
         value = limits.minimum;
     }
     return true;
+}
+
+} // namespace voice_model
+using namespace voice_model;
+
+bool ElementParam8SpecInterface::correctOf(unsigned char type, unsigned short index, unsigned char& value)
+{
+    return correctElementRow(type, index, value);
 }
 
 unsigned char ElementParam8SpecInterface::increase(Leaves& leaves, unsigned short index, unsigned char& value)
@@ -418,7 +430,7 @@ unsigned int VoiceParameterModel::ElementNode::ExceptionalParam8::set(const unsi
 // trigger). Only the whole-element roads below run it, inside their loop: a leaf that no neighbour bounds (no
 // break point while the correction is on, not the EQ low frequency) needs only its row's rule, and the
 // updaters are told as announceElement tells them.
-inline void VoiceParameterModel::ElementNode::ExceptionalParam8::storeLeaf(
+inline __attribute__((always_inline)) void VoiceParameterModel::ElementNode::ExceptionalParam8::storeLeaf(
     unsigned char type, unsigned char value, unsigned short index, ModelSrv::ModelRoot* root, bool force)
 {
     unsigned char* current = memory + index;
@@ -429,7 +441,7 @@ inline void VoiceParameterModel::ElementNode::ExceptionalParam8::storeLeaf(
           (index >= VoiceLeaf::ElementFilterBreakPoint1 &&
            index < VoiceLeaf::ElementFilterBreakPoint1 + 4))) ||
         index == VoiceLeaf::ElementEqLowFrequency;
-    if (!(bounded ? correctLeaf(type, image, index) : table_.correctOf(type, index, image)))
+    if (!(bounded ? correctLeaf(type, image, index) : correctElementRow(type, index, image)))
     {
         return;
     }
