@@ -136,6 +136,103 @@ TEST_F(ModelUpdaterTest, DestroyingThePartDeletesItsUpdaters)
     EXPECT_EQ(first.destroyed, 2);
 }
 
+// --- updaters that name their leaves ---
+
+// A recording updater that reacts to the given leaves only.
+template <class T> class ChoosyUpdater : public RecordingUpdater<T>
+{
+public:
+    ChoosyUpdater(UpdaterLog& l, std::initializer_list<unsigned short> leaves)
+        : RecordingUpdater<T>(l), named(leaves)
+    {
+    }
+    const LeafSet* reactsTo() const override { return &named; }
+
+private:
+    LeafSet named;
+};
+
+// Seventy leaves: the named sets span more than one word.
+class RowRoot : public ModelRoot
+{
+public:
+    explicit RowRoot(EvtSrv::EventPortManager* m) : ModelRoot(m) {}
+    ModelLeaves<unsigned char, 70> row{this, "row"};
+};
+
+class ChoosyUpdaterTest : public ManagerFixture
+{
+protected:
+    void SetUp() override
+    {
+        root = std::make_unique<RowRoot>(&manager);
+        ASSERT_EQ(root->startAsLocalServer("Model_ChoosyUpdaters", false), ModelRes_Success);
+    }
+    void write(unsigned short index, unsigned char value)
+    {
+        ASSERT_EQ(root->row.set(value, index, false), ModelRes_Success);
+    }
+    std::unique_ptr<RowRoot> root;
+    UpdaterLog every, named, zero;
+};
+
+TEST_F(ChoosyUpdaterTest, AnUpdaterHearsOnlyTheLeavesItNamesAndOneThatNamesNoneHearsAll)
+{
+    root->row.subscribe(new RecordingUpdater<unsigned char>(every), false);
+    root->row.subscribe(new ChoosyUpdater<unsigned char>(named, {1, 65}), false);
+    root->row.subscribe(new ChoosyUpdater<unsigned char>(zero, {0}), false);
+    write(0, 10);
+    write(1, 11);
+    write(64, 12);
+    write(65, 13);
+    write(69, 14);
+    EXPECT_EQ(every.updates, (std::vector<Heard>{{10, 0}, {11, 1}, {12, 64}, {13, 65}, {14, 69}}));
+    EXPECT_EQ(named.updates, (std::vector<Heard>{{11, 1}, {13, 65}}));
+    EXPECT_EQ(zero.updates, (std::vector<Heard>{{10, 0}}));
+}
+
+TEST_F(ChoosyUpdaterTest, AWholeArrayAnnouncementTellsEachUpdaterItsLeavesInIndexOrder)
+{
+    root->row.subscribe(new ChoosyUpdater<unsigned char>(named, {65, 1}), false);
+    root->row.subscribe(new RecordingUpdater<unsigned char>(every), false);
+    unsigned char image[70];
+    for (unsigned char i = 0; i < 70; ++i)
+        image[i] = static_cast<unsigned char>(100 + i);
+    EXPECT_EQ(root->row.update(image, ModelPartIndex_All), ModelRes_Success);
+    EXPECT_EQ(named.updates, (std::vector<Heard>{{101, 1}, {165, 65}}));
+    ASSERT_EQ(every.updates.size(), 70u);
+    EXPECT_EQ(every.updates.back(), (Heard{169, 69}));
+}
+
+TEST_F(ChoosyUpdaterTest, ADeliveringSubscribeHandsOverTheNamedLeavesOnly)
+{
+    write(1, 7);
+    write(66, 8);
+    root->row.subscribe(new ChoosyUpdater<unsigned char>(named, {1, 66}), true);
+    EXPECT_EQ(named.updates, (std::vector<Heard>{{7, 1}, {8, 66}}));
+}
+
+TEST_F(ChoosyUpdaterTest, UnsubscribingOneUpdaterLeavesTheOthersTheirOwnLeaves)
+{
+    auto* first = new ChoosyUpdater<unsigned char>(zero, {0});
+    root->row.subscribe(first, false);
+    root->row.subscribe(new RecordingUpdater<unsigned char>(every), false);
+    root->row.subscribe(new ChoosyUpdater<unsigned char>(named, {1}), false);
+    ASSERT_EQ(root->row.unsubscribe(first, true), ModelRes_Success);
+    write(0, 20);
+    write(1, 21);
+    EXPECT_TRUE(zero.updates.empty());
+    EXPECT_EQ(every.updates, (std::vector<Heard>{{20, 0}, {21, 1}}));
+    EXPECT_EQ(named.updates, (std::vector<Heard>{{21, 1}}));
+
+    // Every updater gone, then a new one: it starts a fresh list.
+    ASSERT_EQ(root->row.unsubscribe(nullptr, true), ModelRes_Success);
+    root->row.subscribe(new ChoosyUpdater<unsigned char>(zero, {1}), false);
+    write(0, 30);
+    write(1, 31);
+    EXPECT_EQ(zero.updates, (std::vector<Heard>{{31, 1}}));
+}
+
 } // namespace
 
 } // namespace model_updater_test

@@ -292,7 +292,8 @@ void PartProgramChangeUpdater::exec(ModelSrv::ModelPart* array, const unsigned c
 
 // --- waveforms ---
 
-WaveSelectChangeUpdater::WaveSelectChangeUpdater(VoiceParameterModelMap& voices, JobReceiver& job) : job_(job)
+WaveSelectChangeUpdater::WaveSelectChangeUpdater(VoiceParameterModelMap& voices, JobReceiver& job)
+    : job_(job), leaves_{elementWaveSelect}
 {
     watchElements<unsigned char>(
         *this, voices,

@@ -89,6 +89,7 @@ void VoiceCommonCorrectUpdater::exec(ModelSrv::ModelPart* part, const unsigned c
 
 VoiceElementCorrectUpdater::VoiceElementCorrectUpdater(VoiceParameterModelMap& voices,
                                                        unsigned short voiceCount)
+    : leaves_{elementEqType}
 {
     for (unsigned short part = 0; part < voiceCount && part < voices.getPartSum(); ++part)
     {

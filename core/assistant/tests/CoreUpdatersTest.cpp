@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -304,6 +305,66 @@ TEST_F(CoreUpdaters, TheProgramChangeSwitchAlsoStopsTheVoiceCategoryCorrection)
     server.enableProgramChange(true);
     set8(common, 0, 4);
     EXPECT_EQ(get8(common, 1), 4) << "main category 4 has four sub-categories";
+}
+
+// --- waveforms and EQ in whole element writes ---
+
+// The waveform job: what it is asked to reflect.
+class RecordingWaveform : public CMA::WaveformReflect
+{
+public:
+    RecordingWaveform() : CMA::WaveformReflect(nullptr) {}
+    void reflectWaveform(unsigned short number, unsigned char kind, unsigned short part,
+                         unsigned short element) override
+    {
+        calls.push_back({number, kind, part, element});
+    }
+    struct Call
+    {
+        unsigned short number;
+        unsigned char kind;
+        unsigned short part;
+        unsigned short element;
+        bool operator==(const Call&) const = default;
+    };
+    std::vector<Call> calls;
+};
+
+// The wave-select rule hears of its own leaf only, and still hears of it whichever road writes it: a single
+// edit, or a whole element written at once (initialised, or read as one raw image).
+TEST_F(CoreUpdaters, TheWaveSelectRuleHearsItsLeafFromSingleEditsAndWholeElementWrites)
+{
+    RecordingWaveform waveform;
+    server.initWaveSelectChange(waveform);
+    auto& element = server.voice(1)->element(2)->param8;
+    set8(element, 2, 90); // another leaf: no waveform
+    EXPECT_TRUE(waveform.calls.empty());
+    // "Wave Select" holds 0 (preset) only; a forced write tells the rule again.
+    element.currentElement = 1;
+    ASSERT_EQ(element.set(0, 1, true), ModelSrv::ModelRes_Success);
+    ASSERT_EQ(waveform.calls.size(), 1u);
+    EXPECT_EQ(waveform.calls[0].kind, 0);
+    EXPECT_EQ(waveform.calls[0].part, 1);
+    EXPECT_EQ(waveform.calls[0].element, 2);
+
+    // The whole element written forced: the wave select is told once.
+    waveform.calls.clear();
+    element.writeInitial(true);
+    ASSERT_EQ(waveform.calls.size(), 1u);
+    EXPECT_EQ(waveform.calls[0].kind, 0);
+    EXPECT_EQ(waveform.calls[0].part, 1);
+    EXPECT_EQ(waveform.calls[0].element, 2);
+
+    // The same element read raw, forced: told once again; unforced (nothing changes): not told.
+    std::vector<unsigned char> image(element.getElementSum());
+    std::memcpy(image.data(), element.getMemory(ModelSrv::ModelPartIndex_All), image.size());
+    waveform.calls.clear();
+    element.setMemoryImage(image.data(), static_cast<unsigned int>(image.size()), true,
+                           ModelSrv::ModelPartIndex_All);
+    EXPECT_EQ(waveform.calls.size(), 1u);
+    element.setMemoryImage(image.data(), static_cast<unsigned int>(image.size()), false,
+                           ModelSrv::ModelPartIndex_All);
+    EXPECT_EQ(waveform.calls.size(), 1u);
 }
 
 // --- the assembled assistant ---

@@ -199,11 +199,19 @@ unsigned int ElementParam8SpecInterface::indexFromValue(unsigned short index, co
                                                               value);
 }
 
-// Asked for every element leaf a voice writes: the voice type is read once, and the row's limits are taken
-// from the row itself (this interface keeps the table's plain limits), maximum first as the plain clamp does.
 bool ElementParam8SpecInterface::correct(Leaves&, unsigned short index, unsigned char& value)
 {
-    const unsigned char type = getTypeIndx();
+    return correctOf(getTypeIndx(), index, value);
+}
+
+namespace voice_model
+{
+
+// Asked for every element leaf a voice writes: the row's limits are taken from the row itself (this interface
+// keeps the table's plain limits), maximum first as the plain clamp does.
+inline __attribute__((always_inline)) bool correctElementRow(unsigned char type, unsigned short index,
+                                                             unsigned char& value)
+{
     const List list = elementList(index, type);
     if (list.count != 0 && !list.contains(value))
     {
@@ -220,6 +228,14 @@ bool ElementParam8SpecInterface::correct(Leaves&, unsigned short index, unsigned
         value = limits.minimum;
     }
     return true;
+}
+
+} // namespace voice_model
+using namespace voice_model;
+
+bool ElementParam8SpecInterface::correctOf(unsigned char type, unsigned short index, unsigned char& value)
+{
+    return correctElementRow(type, index, value);
 }
 
 unsigned char ElementParam8SpecInterface::increase(Leaves& leaves, unsigned short index, unsigned char& value)
@@ -351,8 +367,14 @@ using namespace voice_model;
 bool VoiceParameterModel::ElementNode::ExceptionalParam8::correctMemoryChild(void* element,
                                                                              unsigned short index)
 {
-    auto* value = static_cast<unsigned char*>(element);
-    int corrected = *value;
+    return correctLeaf(table_.getTypeIndx(), *static_cast<unsigned char*>(element), index);
+}
+
+bool VoiceParameterModel::ElementNode::ExceptionalParam8::correctLeaf(unsigned char type,
+                                                                      unsigned char& value,
+                                                                      unsigned short index)
+{
+    int corrected = value;
     if (correction_)
     {
         if (index >= VoiceLeaf::ElementLevelBreakPoint1 && index < VoiceLeaf::ElementLevelBreakPoint1 + 4)
@@ -378,17 +400,23 @@ bool VoiceParameterModel::ElementNode::ExceptionalParam8::correctMemoryChild(voi
         }
     }
     corrected = corrected < 0 ? 0 : (corrected > 255 ? 255 : corrected);
-    *value = static_cast<unsigned char>(corrected);
-    return table_.correct(*this, index, *value);
+    value = static_cast<unsigned char>(corrected);
+    return table_.correctOf(type, index, value);
 }
 
 unsigned char VoiceParameterModel::ElementNode::ExceptionalParam8::initial()
 {
-    if (currentElement == VoiceLeaf::ElementSwitch && element_.getId() == 0)
+    return initialOf(table_.getTypeIndx(), currentElement);
+}
+
+unsigned char VoiceParameterModel::ElementNode::ExceptionalParam8::initialOf(unsigned char type,
+                                                                             unsigned short index)
+{
+    if (index == VoiceLeaf::ElementSwitch && element_.getId() == 0)
     {
         return 1;
     }
-    return table_.initial(currentElement);
+    return ElementParam8SpecInterface::rowOf(type, index).initial;
 }
 
 unsigned int VoiceParameterModel::ElementNode::ExceptionalParam8::set(const unsigned char& value,
@@ -397,11 +425,112 @@ unsigned int VoiceParameterModel::ElementNode::ExceptionalParam8::set(const unsi
     return setAs(*this, table_, value, index, force);
 }
 
+// The store of one leaf of the element as storeAs makes it, for a leaf inside the array whose memory exists:
+// correction, store when changed or forced, then the announcement (the element table has no type-change
+// trigger). Only the whole-element roads below run it, inside their loop: a leaf that no neighbour bounds (no
+// break point while the correction is on, not the EQ low frequency) needs only its row's rule, and the
+// updaters are told as announceElement tells them.
+inline __attribute__((always_inline)) void VoiceParameterModel::ElementNode::ExceptionalParam8::storeLeaf(
+    unsigned char type, unsigned char value, unsigned short index, ModelSrv::ModelRoot* root, bool force)
+{
+    unsigned char* current = memory + index;
+    unsigned char image = value;
+    const bool bounded =
+        (correction_ &&
+         ((index >= VoiceLeaf::ElementLevelBreakPoint1 && index < VoiceLeaf::ElementLevelBreakPoint1 + 4) ||
+          (index >= VoiceLeaf::ElementFilterBreakPoint1 &&
+           index < VoiceLeaf::ElementFilterBreakPoint1 + 4))) ||
+        index == VoiceLeaf::ElementEqLowFrequency;
+    if (!(bounded ? correctLeaf(type, image, index) : correctElementRow(type, index, image)))
+    {
+        return;
+    }
+    if (!force && *current == image)
+    {
+        return;
+    }
+    *current = image;
+    if (!ElementParam8SpecInterface::isEnabledOf(type, index))
+    {
+        return;
+    }
+    if (hasClientSubscribers())
+    {
+        (void)ModelSrv::ModelPart::sendUpdate(&image, index, root, ModelSrv::SubscriberId_Void);
+        return;
+    }
+    if (!updaters || (status & ModelSrv::ModelPartStatus_InProcessUnsubscribe))
+    {
+        return;
+    }
+    const std::vector<ModelSrv::ModelUpdater<unsigned char>*>& list = *updaters;
+    for (std::size_t k = 0; k < list.size(); ++k)
+    {
+        if (hears(k, index))
+        {
+            list[k]->update(this, image, index);
+        }
+    }
+}
+
+void VoiceParameterModel::ElementNode::ExceptionalParam8::writeInitial(bool force, unsigned short kept)
+{
+    ModelSrv::ModelRoot* root = memory != nullptr ? getRoot() : nullptr;
+    const unsigned short count = elementCount;
+    if (root == nullptr || !root->isServer())
+    {
+        // Not the core's own tree: every leaf takes the framework's road.
+        for (unsigned short i = 0; i < count; ++i)
+        {
+            currentElement = i;
+            unsigned char value = 0;
+            if (i == kept)
+            {
+                (void)get(value, i, false);
+            }
+            else
+            {
+                value = initial();
+            }
+            currentElement = i;
+            (void)set(value, i, force);
+        }
+        return;
+    }
+    const unsigned char* typeAt = table_.typeByte();
+    for (unsigned short i = 0; i < count; ++i)
+    {
+        const unsigned char type = ElementParam8SpecInterface::typeOf(typeAt);
+        currentElement = i;
+        const unsigned char value = i == kept ? memory[i] : initialOf(type, i);
+        if (isUpdate() && !isReflect())
+        {
+            storeLeaf(type, value, i, root, force);
+        }
+        else
+        {
+            (void)set(value, i, force);
+        }
+    }
+}
+
 unsigned int VoiceParameterModel::ElementNode::ExceptionalParam8::deserialize(const void* buffer,
                                                                               unsigned short index,
                                                                               ModelSrv::ModelRoot* root,
                                                                               bool force)
 {
+    if (index == ModelSrv::ModelPartIndex_All && buffer != nullptr && memory != nullptr && isUpdate() &&
+        !isReflect())
+    {
+        const auto* bytes = static_cast<const unsigned char*>(buffer);
+        const unsigned char* typeAt = table_.typeByte();
+        const unsigned short count = elementCount;
+        for (unsigned short i = 0; i < count; ++i)
+        {
+            storeLeaf(ElementParam8SpecInterface::typeOf(typeAt), bytes[i], i, root, force);
+        }
+        return count;
+    }
     return deserializeAs(*this, table_, buffer, index, root, force);
 }
 

@@ -439,6 +439,129 @@ TEST_F(ElementRoadsTest, AWholeElementReadRawAgreesWithTheFrameworkRoad)
     }
 }
 
+// Records, for each leaf it is told of, what the array holds one leaf further on at that moment (-1 past the
+// last leaf): a whole element must be announced leaf by leaf, each leaf before the next one is stored.
+class PeekingUpdater : public ModelSrv::ModelUpdater<unsigned char>
+{
+public:
+    explicit PeekingUpdater(std::vector<std::pair<unsigned short, int>>& log) : log_(log) {}
+    void update(ModelSrv::ModelPart* part, const unsigned char&, unsigned short index) override
+    {
+        auto* array = static_cast<ModelSrv::ModelLeavesBase<unsigned char>*>(part);
+        const auto* bytes = static_cast<const unsigned char*>(array->getMemory(ModelSrv::ModelPartIndex_All));
+        log_.emplace_back(index, index + 1 < array->getElementSum() ? bytes[index + 1] : -1);
+    }
+    using ModelSrv::ModelUpdater<unsigned char>::update;
+
+private:
+    std::vector<std::pair<unsigned short, int>>& log_;
+};
+
+struct InitialWrite
+{
+    bool force;
+    unsigned short kept;
+};
+
+TEST_F(ElementRoadsTest, AWholeElementInitialisedAgreesWithLeafByLeafWrites)
+{
+    constexpr unsigned short WaveSelect = 1;
+    std::vector<std::pair<unsigned short, int>> directPeeks;
+    std::vector<std::pair<unsigned short, int>> frameworkPeeks;
+    ASSERT_EQ(leaves(direct).subscribe(new PeekingUpdater(directPeeks), false), ModelSrv::ModelRes_Success);
+    ASSERT_EQ(leaves(framework).subscribe(new PeekingUpdater(frameworkPeeks), false),
+              ModelSrv::ModelRes_Success);
+    // Both elements first hold the same scrambled record (break points descending, most values out of range).
+    std::vector<unsigned char> record(leaves(direct).getElementSum());
+    for (std::size_t i = 0; i < record.size(); ++i)
+        record[i] = static_cast<unsigned char>(255 - i);
+    const InitialWrite writes[] = {{true, ModelSrv::ModelPartIndex_Void},
+                                   {true, WaveSelect},
+                                   {false, ModelSrv::ModelPartIndex_Void},
+                                   {false, WaveSelect}};
+    for (unsigned char kind : {0, 1})
+    {
+        for (const InitialWrite& w : writes)
+        {
+            SCOPED_TRACE(testing::Message()
+                         << (kind == 0 ? "normal" : "drum") << " force " << w.force << " kept " << w.kept);
+            for (VoiceParameterModel* m : {&direct, &framework})
+            {
+                m->initialize(kind, true);
+                auto& a = leaves(*m);
+                (void)a.ModelSrv::ModelLeavesBase<unsigned char>::deserialize(
+                    record.data(), ModelSrv::ModelPartIndex_All, a.getRoot(), true);
+            }
+            const unsigned char waveSelectBefore = value(leaves(direct), WaveSelect);
+            directLog.clear();
+            frameworkLog.clear();
+            directPeeks.clear();
+            frameworkPeeks.clear();
+
+            leaves(direct).writeInitial(w.force, w.kept);
+            auto& b = leaves(framework);
+            for (unsigned short i = 0; i < b.getElementSum(); ++i)
+            {
+                b.currentElement = i;
+                const unsigned char v = i == w.kept ? value(b, i) : b.initial();
+                ASSERT_EQ(b.setToServer(&v, i, b.getRoot(), w.force), ModelSrv::ModelRes_Success);
+            }
+
+            expectSame();
+            EXPECT_EQ(directPeeks, frameworkPeeks);
+            EXPECT_EQ(leaves(direct).currentElement, 136);
+            if (w.kept == WaveSelect)
+                EXPECT_EQ(value(leaves(direct), WaveSelect), waveSelectBefore);
+            if (kind == 0)
+            {
+                auto& a = leaves(direct);
+                EXPECT_EQ(value(a, ElementSwitch), 0);
+                EXPECT_EQ(value(a, ElementLevel), 127);
+                EXPECT_EQ(value(a, LevelBreakPoint1), 36);
+                EXPECT_EQ(value(a, LevelBreakPoint2), 48);
+                EXPECT_EQ(value(a, LevelBreakPoint3), 60);
+                EXPECT_EQ(value(a, LevelBreakPoint4), 72);
+                // The record's level (222) was clamped to 127, the initial level: only a forced write tells.
+                EXPECT_EQ(directLog.countFor(ElementLevel), w.force ? 1 : 0);
+                EXPECT_EQ(directLog.countFor(LevelBreakPoint2), 1);
+                // Told of break point 2, the element already holds break point 1 and not yet break point 3.
+                bool seen = false;
+                for (const auto& [leaf, next] : directPeeks)
+                {
+                    if (leaf != LevelBreakPoint2)
+                        continue;
+                    seen = true;
+                    EXPECT_NE(next, 60) << "break point 3 was stored before break point 2 was announced";
+                }
+                EXPECT_TRUE(seen);
+            }
+        }
+    }
+}
+
+TEST_F(ElementRoadsTest, AWholeElementInitialisedWithUpdateOffChangesNothing)
+{
+    auto& a = leaves(direct);
+    ASSERT_EQ(a.set(5, ElementLevel, false), ModelSrv::ModelRes_Success);
+    directLog.clear();
+    direct.enableUpdate(false);
+    a.writeInitial(true);
+    direct.enableUpdate(true);
+    EXPECT_EQ(value(a, ElementLevel), 5);
+    EXPECT_TRUE(directLog.updates.empty());
+}
+
+TEST_F(VoiceModelTest, OnlyTheFirstElementIsInitialisedSwitchedOn)
+{
+    model.initialize(0, true);
+    for (unsigned short e : {0, 1, 7})
+    {
+        ASSERT_EQ(element(e).set(e == 0 ? 0 : 1, ElementSwitch, false), ModelSrv::ModelRes_Success);
+        element(e).writeInitial(false);
+        EXPECT_EQ(value(element(e), ElementSwitch), e == 0 ? 1 : 0) << "element " << e;
+    }
+}
+
 TEST(VoiceModelMap, PartsAreMadeOnFirstUseForRealPartsOnly)
 {
     EvtSrv::EventPortManager manager;

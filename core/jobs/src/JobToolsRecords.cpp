@@ -424,12 +424,8 @@ void JobTools::initializeDataToVoiceElementNode(unsigned short part, unsigned sh
     node->param8.changeCorrectType(false);
     coreModel_->enableWaveformChange(false);
     coreModel_->enableVoiceElementParamCorrect(false);
-    for (unsigned short i = 0; i < node->param8.getElementSum(); ++i)
-    {
-        const unsigned char value = (i == waveSelectLeaf && !withWave) ? Record::get(node->param8, i)
-                                                                       : Record::initial(node->param8, i);
-        Record::set(node->param8, i, value, true);
-    }
+    // Every leaf its initial value, forced, in index order; without the wave the wave select keeps its value.
+    node->param8.writeInitial(true, withWave ? ModelSrv::ModelPartIndex_Void : waveSelectLeaf);
     const unsigned short wave = withWave ? Record::initial(node->param16, waveNumberLeaf)
                                          : Record::get(node->param16, waveNumberLeaf);
     Record::set(node->param16, waveNumberLeaf, wave, true);

@@ -205,25 +205,17 @@ public:
             unsigned short n = this->getElementSum();
             if (n == 0)
                 return ModelRes_DoNothing;
-            if (this->updaters && !(this->status & ModelPartStatus_InProcessUnsubscribe))
+            for (unsigned short i = 0; i < n && i < elementCount; ++i)
             {
-                for (unsigned short i = 0; i < n && i < elementCount; ++i)
-                {
-                    T value;
-                    std::memcpy(&value, element(image, i), sizeof(T));
-                    for (ModelUpdater<T>* u : *this->updaters)
-                        u->update(this, value, i);
-                }
+                T value;
+                std::memcpy(&value, element(image, i), sizeof(T));
+                announceElement(value, i);
             }
             return ModelRes_Success;
         }
-        if (this->updaters && !(this->status & ModelPartStatus_InProcessUnsubscribe))
-        {
-            T value;
-            std::memcpy(&value, image, sizeof(T));
-            for (ModelUpdater<T>* u : *this->updaters)
-                u->update(this, value, index);
-        }
+        T value;
+        std::memcpy(&value, image, sizeof(T));
+        announceElement(value, index);
         return ModelRes_Success;
     }
     unsigned int update(ModelUpdater<T>* updater, void* image, unsigned short index) override
@@ -233,14 +225,20 @@ public:
             unsigned short n = this->getElementSum();
             if (n == 0)
                 return ModelRes_DoNothing;
+            const LeafSet* leaves = updater->reactsTo();
             for (unsigned short i = 0; i < n && i < elementCount; ++i)
             {
+                if (leaves != nullptr && !leaves->has(i))
+                    continue;
                 T value;
                 std::memcpy(&value, element(image, i), sizeof(T));
                 updater->update(this, value, i);
             }
             return ModelRes_Success;
         }
+        const LeafSet* leaves = updater->reactsTo();
+        if (leaves != nullptr && !leaves->has(index))
+            return ModelRes_Success;
         T value;
         std::memcpy(&value, image, sizeof(T));
         updater->update(this, value, index);
@@ -310,6 +308,20 @@ public:
     unsigned short currentElement = 0;
 
 protected:
+    // Tells the subscribed updaters of one stored element, in subscription order, each updater only of
+    // the leaves it reacts to; nothing while the part is being unsubscribed.
+    void announceElement(const T& value, unsigned short index)
+    {
+        if (!this->updaters || (this->status & ModelPartStatus_InProcessUnsubscribe))
+            return;
+        const std::vector<ModelUpdater<T>*>& list = *this->updaters;
+        for (std::size_t k = 0; k < list.size(); ++k)
+        {
+            if (this->hears(k, index))
+                list[k]->update(this, value, index);
+        }
+    }
+
     static void* element(void* image, unsigned short i)
     {
         return static_cast<unsigned char*>(image) + static_cast<std::size_t>(i) * sizeof(T);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "krvsyssrv_export.h"
@@ -16,6 +18,33 @@ KRVSYSSRV_EXPORT bool isRootCompletedUnsubscribe(const ModelRoot* root);
 
 inline constexpr unsigned int ModelEvent_Initialize = 17; // the root's EvtTyp_Model_Initialize
 
+// LeafSet: a set of element indexes of a leaf array (the leaves an updater reacts to).
+class LeafSet
+{
+public:
+    LeafSet() = default;
+    LeafSet(std::initializer_list<unsigned short> indexes)
+    {
+        for (unsigned short index : indexes)
+            add(index);
+    }
+    void add(unsigned short index)
+    {
+        const std::size_t word = index >> 6;
+        if (word >= words.size())
+            words.resize(word + 1, 0);
+        words[word] |= std::uint64_t{1} << (index & 63u);
+    }
+    bool has(unsigned short index) const
+    {
+        const std::size_t word = index >> 6;
+        return word < words.size() && ((words[word] >> (index & 63u)) & 1u) != 0;
+    }
+
+private:
+    std::vector<std::uint64_t> words;
+};
+
 // ModelUpdater<T>: a callback object that hears about changes of one model part.
 //
 // update receives every stored change (value and element index) on the thread that stored it;
@@ -23,10 +52,16 @@ inline constexpr unsigned int ModelEvent_Initialize = 17; // the root's EvtTyp_M
 // values; postIncrease / preDecrease tell the updaters of a node vector about children coming and
 // going. Every default does nothing. An updater subscribed to a part is owned by the part's
 // update manager.
+//
+// reactsTo names the leaves of an array the updater wants to hear of (null, the default: every
+// leaf). The update manager asks once, when the updater subscribes, so the set must be ready then
+// and live as long as the updater; an array then skips the updater for every other leaf. A single
+// leaf and a node vector hear every updater as before.
 template <class T> class ModelUpdater
 {
 public:
     virtual ~ModelUpdater() = default;
+    virtual const LeafSet* reactsTo() const { return nullptr; }
     virtual void update(ModelPart* part, const T& value, unsigned short index)
     {
         (void)part, (void)value, (void)index;
@@ -118,6 +153,7 @@ public:
             updaters = std::make_unique<std::vector<Updater*>>();
         ModelRoot* root = this->getRoot();
         updaters->push_back(updater);
+        leafSets.push_back(updater->reactsTo());
         if (updaters->size() == 1)
             this->setStatus(ModelPartStatus_InProcessSubscribe);
 
@@ -164,6 +200,7 @@ public:
             auto it = std::find(updaters->begin(), updaters->end(), updater);
             if (it != updaters->end())
             {
+                leafSets.erase(leafSets.begin() + (it - updaters->begin()));
                 if (deleteUpdater)
                     delete *it;
                 updaters->erase(it);
@@ -177,6 +214,7 @@ public:
                     delete u;
             }
             updaters->clear();
+            leafSets.clear();
         }
         if (!updaters->empty())
             return ModelRes_Success;
@@ -197,7 +235,16 @@ public:
     const std::vector<Updater*>* getUpdaters() const { return updaters.get(); }
 
 protected:
+    // Whether the updater at position k of the list hears of leaf `index` (see ModelUpdater::reactsTo).
+    bool hears(std::size_t k, unsigned short index) const
+    {
+        const LeafSet* leaves = leafSets[k];
+        return leaves == nullptr || leaves->has(index);
+    }
+
     std::unique_ptr<std::vector<Updater*>> updaters;
+    // The declared leaves of each updater, in the list's order (null: every leaf).
+    std::vector<const LeafSet*> leafSets;
 
 private:
     // The behaviour of a subscribe that follows an unsubscribe: once the root counts that

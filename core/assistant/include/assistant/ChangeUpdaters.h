@@ -138,15 +138,18 @@ private:
     GeneralStateManagementTool& state_;
 };
 
-// "Wave Select" of any element of any part voice: the element's waveform reflected.
+// "Wave Select" of any element of any part voice: the element's waveform reflected. It hears of that leaf
+// only.
 class CMA_EXPORT WaveSelectChangeUpdater : public WatchingUpdater<unsigned char>
 {
 public:
     WaveSelectChangeUpdater(VoiceParameterModelMap& voices, JobReceiver& job);
     void exec(ModelSrv::ModelPart* part, const unsigned char& value, unsigned short index) override;
+    const ModelSrv::LeafSet* reactsTo() const override { return &leaves_; }
 
 private:
     JobReceiver& job_;
+    ModelSrv::LeafSet leaves_;
 };
 
 // "Wave Number" of any element of any part voice.

@@ -23,12 +23,17 @@ public:
     void exec(ModelSrv::ModelPart* part, const unsigned char& value, unsigned short index) override;
 };
 
-// An element's "EQ Type": the EQ settings of the type's preset row, each through its range rule.
+// An element's "EQ Type": the EQ settings of the type's preset row, each through its range rule. It hears of
+// that leaf only.
 class CMA_EXPORT VoiceElementCorrectUpdater : public WatchingUpdater<unsigned char>
 {
 public:
     VoiceElementCorrectUpdater(VoiceParameterModelMap& voices, unsigned short voiceCount);
     void exec(ModelSrv::ModelPart* part, const unsigned char& value, unsigned short index) override;
+    const ModelSrv::LeafSet* reactsTo() const override { return &leaves_; }
+
+private:
+    ModelSrv::LeafSet leaves_;
 };
 
 // "Performance Category 1(Main)": the sub-category written again without notice.

@@ -42,14 +42,19 @@ public:
     // Asked several times for every leaf a voice reads or writes: the type leaf's stored byte is read where
     // it lies, as an unforced get reads it (the leaf stands in the same tree as these leaves, so it has
     // memory exactly while the tree has its root).
-    unsigned char getTypeIndx()
+    unsigned char getTypeIndx() { return typeOf(typeByte()); }
+    // Where the type leaf keeps its byte (null while it has no memory): a caller that asks about many leaves
+    // in a row looks it up once and reads the type through typeOf before each leaf.
+    const unsigned char* typeByte()
     {
         if (typeSource_ == nullptr)
         {
-            return 0;
+            return nullptr;
         }
-        const auto* stored =
-            static_cast<const unsigned char*>(typeSource_->getMemory(ModelSrv::ModelPartIndex_All));
+        return static_cast<const unsigned char*>(typeSource_->getMemory(ModelSrv::ModelPartIndex_All));
+    }
+    static unsigned char typeOf(const unsigned char* stored)
+    {
         if (stored == nullptr)
         {
             return 0;
@@ -57,7 +62,16 @@ public:
         return *stored < 2 ? *stored : 0;
     }
 
-    const ParamSpecEntry<T>& row(unsigned short index) { return Pair[getTypeIndx()][index < N ? index : 0]; }
+    const ParamSpecEntry<T>& row(unsigned short index) { return rowOf(getTypeIndx(), index); }
+    static const ParamSpecEntry<T>& rowOf(unsigned char type, unsigned short index)
+    {
+        return Pair[type][index < N ? index : 0];
+    }
+    // isEnableUpdate of a leaf index under a given type.
+    static bool isEnabledOf(unsigned char type, unsigned short index)
+    {
+        return index < N && rowOf(type, index).sum != 0;
+    }
 
     void init(Leaves*) override {}
     bool changeType(T&, unsigned short, Leaves*) override { return false; }
@@ -98,7 +112,7 @@ public:
         {
             return false;
         }
-        return row(index).sum != 0;
+        return isEnabledOf(getTypeIndx(), index);
     }
     unsigned int indexFromValue(unsigned short index, const T& value) override
     {
@@ -143,6 +157,8 @@ public:
     unsigned char valueFromIndex(unsigned short index, unsigned int position) override;
     unsigned int indexFromValue(unsigned short index, const unsigned char& value) override;
     bool correct(Leaves& leaves, unsigned short index, unsigned char& value) override;
+    // correct under a given voice type (0 normal, 1 drum).
+    bool correctOf(unsigned char type, unsigned short index, unsigned char& value);
     unsigned char increase(Leaves& leaves, unsigned short index, unsigned char& value) override;
     unsigned char decrease(Leaves& leaves, unsigned short index, unsigned char& value) override;
 };
@@ -209,6 +225,13 @@ public:
         // this array and its table are final, so a write answers the correction, the table's questions and
         // the announcement without a virtual call, in the same order and with the same results as any
         // other parameter array.
+        //
+        // A whole element (every leaf of the array in index order: initialised by writeInitial, read raw as
+        // one image by deserialize) is written leaf after leaf exactly as that many single writes would write
+        // it: each leaf is corrected, stored when it differs or is forced and announced to the updaters
+        // before the next leaf's value is taken, since updaters read the leaves written before theirs. Only
+        // what cannot change between two leaves (the tree's root and role, the array's memory, where the
+        // voice type is kept) is looked up once for the element.
         class CMA_EXPORT ExceptionalParam8 final : public ModelParams<unsigned char>
         {
         public:
@@ -223,7 +246,17 @@ public:
             void changeCorrectType(bool on) { correction_ = on; }
             bool isCorrectType() const { return correction_; }
 
+            // Writes every leaf its initial value (as initial() answers it with the leaf as current index),
+            // in index order, with the given force; the leaf `kept` (none by default) is written with the
+            // value it holds instead. Each leaf becomes the current index as it is written.
+            void writeInitial(bool force, unsigned short kept = ModelSrv::ModelPartIndex_Void);
+
         private:
+            bool correctLeaf(unsigned char type, unsigned char& value, unsigned short index);
+            unsigned char initialOf(unsigned char type, unsigned short index);
+            void storeLeaf(unsigned char type, unsigned char value, unsigned short index,
+                           ModelSrv::ModelRoot* root, bool force);
+
             ElementParam8SpecInterface& table_;
             ElementNode& element_;
             bool correction_ = true;
