@@ -19,6 +19,7 @@
 #include <string>
 
 #include "ConsoleBenchSupport.h"
+#include "SharedRig.h"
 #include "r7q/R7QIMemAPI.h"
 
 namespace PageBench
@@ -27,12 +28,12 @@ namespace PageBench
 inline constexpr double kFrameSeconds = 1.0 / 60.0;
 inline constexpr int kParts = 16;
 
-// Runs body(api) inside the editor's process with its memory API; without one the benchmark is skipped. The
-// events the page left run before the process ends.
+// Runs body(api) inside the editor's process with its memory API, one for all the benchmarks of the program
+// (sharedRig: the program runs them with runBenchmarks as its main); without one the benchmark is skipped.
+// The events the page left run after the body.
 template <class Body> void withEditor(benchmark::State& state, Body&& body)
 {
-    ConsoleBench::EditorProcess process;
-    R7QIMemAPI* api = process.api();
+    R7QIMemAPI* api = sharedRig<ConsoleBench::EditorProcess>().api();
     if (!api)
     {
         state.SkipWithError("no memory API");

@@ -26,6 +26,7 @@
 #include <thread>
 
 #include "ConsoleBenchSupport.h"
+#include "SharedRig.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
 #include "mixer/MixerADzNetS.h"
 #include "mixer/MixerPartS.h"
@@ -84,7 +85,8 @@ void BM_NoteLampFromWorker(benchmark::State& state)
 }
 BENCHMARK(BM_NoteLampFromWorker)->Unit(benchmark::kMillisecond);
 
-// The main window on the product memory API, offline, whose mixers the benchmarks add to.
+// The main window on the product memory API, offline, whose mixers the benchmarks add to: one for all of
+// them (sharedRig).
 struct WindowSetup
 {
     WindowSetup() : process()
@@ -107,7 +109,7 @@ struct WindowSetup
 
 void BM_MultiMixerConstruct(benchmark::State& state)
 {
-    WindowSetup setup;
+    WindowSetup& setup = sharedRig<WindowSetup>();
     if (!setup.window)
     {
         state.SkipWithError("no memory API");
@@ -135,7 +137,7 @@ BENCHMARK(BM_MultiMixerConstruct)->Unit(benchmark::kMillisecond);
 
 void BM_MultiMixerInitialize(benchmark::State& state)
 {
-    WindowSetup setup;
+    WindowSetup& setup = sharedRig<WindowSetup>();
     if (!setup.window)
     {
         state.SkipWithError("no memory API");
@@ -167,7 +169,7 @@ BENCHMARK(BM_MultiMixerInitialize)->Unit(benchmark::kMillisecond);
 // The construction of one small mixer in the main window, timed alone.
 template <class Mixer> void constructSmallMixer(benchmark::State& state)
 {
-    WindowSetup setup;
+    WindowSetup& setup = sharedRig<WindowSetup>();
     if (!setup.window)
     {
         state.SkipWithError("no memory API");
@@ -195,7 +197,7 @@ template <class Mixer> void constructSmallMixer(benchmark::State& state)
 // The initialisation of one small mixer with the memory API, timed alone.
 template <class Mixer> void initializeSmallMixer(benchmark::State& state)
 {
-    WindowSetup setup;
+    WindowSetup& setup = sharedRig<WindowSetup>();
     if (!setup.window)
     {
         state.SkipWithError("no memory API");
@@ -248,3 +250,8 @@ void BM_ADzNetMixerInitialize(benchmark::State& state)
 BENCHMARK(BM_ADzNetMixerInitialize)->Unit(benchmark::kMillisecond);
 
 } // namespace maineditor_mixer_bench
+
+int main(int argc, char** argv)
+{
+    return runBenchmarks(argc, argv);
+}

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "ConsoleBenchSupport.h"
+#include "SharedRig.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
 #include "mixer/MixerADzNetL.h"
 #include "mixer/MixerADzNetS.h"
@@ -48,7 +49,8 @@ namespace maineditor_mixers_bench
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
 
-// The main window on the product memory API, offline; the benchmarks make mixers of their own in it.
+// The main window on the product memory API, offline; the benchmarks make mixers of their own in it, all in
+// the one window (sharedRig).
 struct WindowSetup
 {
     WindowSetup()
@@ -119,7 +121,7 @@ void report(benchmark::State& state, double seconds, const char* name, size_t mi
 
 void BM_SixMixersConstruct(benchmark::State& state)
 {
-    WindowSetup setup;
+    WindowSetup& setup = sharedRig<WindowSetup>();
     if (!setup.window)
     {
         state.SkipWithError("no memory API");
@@ -147,7 +149,7 @@ BENCHMARK(BM_SixMixersConstruct)->Unit(benchmark::kMillisecond);
 
 void BM_SixMixersInitialize(benchmark::State& state)
 {
-    WindowSetup setup;
+    WindowSetup& setup = sharedRig<WindowSetup>();
     if (!setup.window)
     {
         state.SkipWithError("no memory API");
@@ -175,7 +177,7 @@ BENCHMARK(BM_SixMixersInitialize)->Unit(benchmark::kMillisecond);
 // One mixer made alone (after one untimed, left out in the smoke run), to show where the six's time goes.
 template <class Mixer> void BM_OneMixerConstruct(benchmark::State& state)
 {
-    WindowSetup setup;
+    WindowSetup& setup = sharedRig<WindowSetup>();
     if (!setup.window)
     {
         state.SkipWithError("no memory API");
@@ -203,7 +205,7 @@ BENCHMARK_TEMPLATE(BM_OneMixerConstruct, MixerADzNetL)->Unit(benchmark::kMillise
 
 void BM_LargeStripsRefresh(benchmark::State& state)
 {
-    WindowSetup setup;
+    WindowSetup& setup = sharedRig<WindowSetup>();
     if (!setup.window)
     {
         state.SkipWithError("no memory API");
@@ -224,3 +226,8 @@ void BM_LargeStripsRefresh(benchmark::State& state)
 BENCHMARK(BM_LargeStripsRefresh)->Unit(benchmark::kMillisecond);
 
 } // namespace maineditor_mixers_bench
+
+int main(int argc, char** argv)
+{
+    return runBenchmarks(argc, argv);
+}

@@ -53,3 +53,8 @@ BENCHMARK_TEMPLATE(BM_SetPart, PartCommonLFO)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TemplateWithUndo)->Unit(benchmark::kMillisecond);
 
 } // namespace maineditor_pages2_bench
+
+int main(int argc, char** argv)
+{
+    return runBenchmarks(argc, argv);
+}

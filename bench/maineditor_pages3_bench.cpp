@@ -28,3 +28,8 @@ BENCHMARK_TEMPLATE(BM_SetPart, PartCommonControlSet)->Unit(benchmark::kMilliseco
 BENCHMARK_TEMPLATE(BM_SetPart, PartCommonArpeggiator)->Unit(benchmark::kMillisecond);
 
 } // namespace maineditor_pages3_bench
+
+int main(int argc, char** argv)
+{
+    return runBenchmarks(argc, argv);
+}

@@ -113,3 +113,8 @@ BENCHMARK(BM_AllElementsBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AllElementsSetPart)->Unit(benchmark::kMillisecond);
 
 } // namespace maineditor_pages_bench
+
+int main(int argc, char** argv)
+{
+    return runBenchmarks(argc, argv);
+}

@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "ConsoleBenchSupport.h"
+#include "SharedRig.h"
 #include "maineditor/Editor.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
 #include "panels/TreeAndInfo.h"
@@ -37,7 +38,8 @@ namespace maineditor_tree_bench
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
 
-// The main window on the product memory API, offline, shown with the part tree of part 3.
+// The main window on the product memory API, offline, shown with the part tree of part 3: one for all the
+// benchmarks (sharedRig), each of which first shows the page it starts from.
 struct WindowSetup
 {
     WindowSetup()
@@ -95,7 +97,7 @@ template <class Next> void run(benchmark::State& state, WindowSetup& setup, Next
 
 void BM_PageSwitch(benchmark::State& state)
 {
-    WindowSetup setup;
+    WindowSetup& setup = sharedRig<WindowSetup>();
     if (!setup.tree)
     {
         state.SkipWithError("no memory API");
@@ -113,7 +115,7 @@ void BM_PageSwitch(benchmark::State& state)
 
 void BM_ElementSwitch(benchmark::State& state)
 {
-    WindowSetup setup;
+    WindowSetup& setup = sharedRig<WindowSetup>();
     if (!setup.tree)
     {
         state.SkipWithError("no memory API");
@@ -127,7 +129,7 @@ void BM_ElementSwitch(benchmark::State& state)
 
 void BM_GroupSwitch(benchmark::State& state)
 {
-    WindowSetup setup;
+    WindowSetup& setup = sharedRig<WindowSetup>();
     if (!setup.tree)
     {
         state.SkipWithError("no memory API");
@@ -146,3 +148,8 @@ BENCHMARK(BM_ElementSwitch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GroupSwitch)->Unit(benchmark::kMillisecond);
 
 } // namespace maineditor_tree_bench
+
+int main(int argc, char** argv)
+{
+    return runBenchmarks(argc, argv);
+}

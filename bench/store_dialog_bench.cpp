@@ -65,11 +65,14 @@ public:
         if (!product)
             return;
         // The selected part 0 plays place 0 of "Normal User 1"; 128 mixings are stored, the current one is 5.
+        // The smoke run stores eight (each store takes a whole multi through the core): the list still holds
+        // stored and empty places, and the cursor the same one.
         set(220, 9, 0, 0);
         set(48, 1, 0, 63);
         set(48, 2, 0, 8);
         set(48, 3, 0, 0);
-        for (int number = 0; number < 128; ++number)
+        const int stored = smokeRun() ? 8 : 128;
+        for (int number = 0; number < stored; ++number)
             if (!product->copySong(0, number))
                 return;
         set(220, 3, 0, 5);

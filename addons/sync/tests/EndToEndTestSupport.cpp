@@ -10,6 +10,9 @@
 #include <chrono>
 #include <vector>
 
+#include "devicelink/DeviceLinkObjects.h"
+#include "devicelink/IdentityRequest.h"
+#include "devicelink/TimerThread.h"
 #include "genericeditor/CompIMPInitialise.h"
 #include "platform/appserver/AppServer.h"
 #include "platform/midi/MidiLoopback.h"
@@ -19,6 +22,34 @@ namespace SyncEndToEnd
 {
 
 const QUuid kSyncInitClass(QStringLiteral("{e3d8c25a-d22e-4f31-bc92-eb36645b1d80}"));
+
+// The device link as the library installs it, with the watch intervals a test chose. It lives as long as the
+// process: a memory API ends its objects through the factory that made them, whenever its last reference
+// goes.
+class WatchLink final : public CDeviceLinkObjects
+{
+public:
+    CIdentityRequest* createIdentityRequest(R7QIMemAPI& api) override
+    {
+        return identityMs > 0 ? new CIdentityRequest(&api, identityMs)
+                              : CDeviceLinkObjects::createIdentityRequest(api);
+    }
+    QThread* createWatchdog(int intervalMs) override
+    {
+        if (heartbeatMs > 0 && intervalMs == R7QQObject::kHeartBeatInterval)
+            return new CTimerThread(heartbeatMs);
+        return CDeviceLinkObjects::createWatchdog(intervalMs);
+    }
+
+    int identityMs = 0;
+    int heartbeatMs = 0;
+};
+
+WatchLink& watchLink()
+{
+    static WatchLink link;
+    return link;
+}
 
 bool runUntil(const std::function<bool()>& predicate, int milliseconds)
 {
@@ -38,6 +69,10 @@ void Rig::SetUp()
 {
     ASSERT_TRUE(Platform::MidiLoopback::active()) << "the tests run with TARNLOW_MIDI_DRIVER=loopback";
     m_server = CAppServer::Instance();
+    watchLink().identityMs = identityWatchMs;
+    watchLink().heartbeatMs = heartbeatWatchMs;
+    m_previousLink = R7QDeviceLinkFactory::install(&watchLink());
+    m_linkInstalled = true;
     SimInstrument::Settings settings;
     settings.heartbeatInterval = std::chrono::milliseconds(100);
     instrument = std::make_unique<SimInstrument::Instrument>(settings);
@@ -60,6 +95,8 @@ void Rig::TearDown()
         api->MAPI_setVSTConnectInterface(nullptr);
     hosted.close();
     instrument.reset();
+    if (m_linkInstalled)
+        R7QDeviceLinkFactory::install(m_previousLink);
     if (m_server)
         m_server->release();
 }

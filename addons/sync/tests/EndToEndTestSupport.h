@@ -21,6 +21,7 @@
 #include "siminstrument/SimInstrument.h"
 
 class CAppServer;
+class R7QDeviceLinkFactory;
 
 namespace SyncEndToEnd
 {
@@ -41,6 +42,13 @@ bool runUntil(const std::function<bool()>& predicate, int milliseconds);
 class Rig : public testing::Test
 {
 protected:
+    // A test that waits for one of the device link's watches to end may shorten it in its fixture's
+    // constructor (0 keeps the interval the library installs): the identity request's watch (two rounds,
+    // 5 s each by default) and the heartbeat watch (3 s, which takes the editor offline on its second round).
+    // The others keep the installed intervals, which a loaded machine needs for healthy transfers.
+    int identityWatchMs = 0;
+    int heartbeatWatchMs = 0;
+
     void SetUp() override;
     // A fixture that opened windows of its own deletes them first, then calls this.
     void TearDown() override;
@@ -68,6 +76,8 @@ protected:
 
 private:
     CAppServer* m_server = nullptr;
+    R7QDeviceLinkFactory* m_previousLink = nullptr;
+    bool m_linkInstalled = false;
 };
 
 } // namespace SyncEndToEnd

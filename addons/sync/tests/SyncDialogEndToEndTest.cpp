@@ -171,7 +171,14 @@ TEST_F(SyncDialogEndToEnd, TheInstrumentHeardOpensTheDialogWhichSyncsToTheEndAnd
     EXPECT_EQ(api->MAPI_getAutoSyncManager()->state(), CAutoSyncManager::kStateTerminated);
 }
 
-TEST_F(SyncDialogEndToEnd, AnInstrumentThatGivesNoIdentityShowsTheTimeOutAndFreesTheLink)
+// The identity request's watch shortened: the test shows what its time-out does, not how long it takes.
+class SyncDialogWithoutIdentityEndToEnd : public SyncDialogEndToEnd
+{
+protected:
+    SyncDialogWithoutIdentityEndToEnd() { identityWatchMs = 500; }
+};
+
+TEST_F(SyncDialogWithoutIdentityEndToEnd, AnInstrumentThatGivesNoIdentityShowsTheTimeOutAndFreesTheLink)
 {
     instrument->setIdentityReply({});
     ASSERT_NO_FATAL_FAILURE(chooseTheInstrument(true));

@@ -34,7 +34,15 @@ protected:
     QPointer<QWidget> utility;
 };
 
-TEST_F(UtilityEndToEnd, StoreReachesTheInstrumentAndALostLinkClosesTheDialog)
+// The heartbeat watch shortened from 3 s (the editor goes offline on its second round) to 1 s: the test shows
+// what the lost link does, not how long the watch takes; 1 s still spans ten heartbeats of the instrument.
+class UtilityLostLinkEndToEnd : public UtilityEndToEnd
+{
+protected:
+    UtilityLostLinkEndToEnd() { heartbeatWatchMs = 1000; }
+};
+
+TEST_F(UtilityLostLinkEndToEnd, StoreReachesTheInstrumentAndALostLinkClosesTheDialog)
 {
     ASSERT_TRUE(bringOnline()) << "online state " << online();
     utility = openEntry(4);

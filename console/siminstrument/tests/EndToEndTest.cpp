@@ -185,9 +185,24 @@ TEST_F(EndToEnd, TheFirstHeartbeatBringsTheInstrumentOnlineAndItsModeAndIdentity
     EXPECT_EQ(names->getInputPort4FromMergedPort(1), 2);
     EXPECT_EQ(names->getOutputPort4FromMergedPort(1), 2);
 
-    // The instrument may have been heard already: it goes quiet until the editor's watchdog takes it off
-    // (which makes the editor forget the mode it heard) and switches to voice mode, so that its next
-    // heartbeat is a first one and the mode the editor then hears is its answer.
+    // The editor hears the instrument first and settles: hearing it posts the automatic sync's start to this
+    // thread, and the sync's handshake watches for active sensing, in which a heartbeat asks for the identity
+    // instead of the mode. Silenced inside that watch, the editor would stay in it (two rounds of 3 s) past
+    // going offline and ask no mode when the instrument comes back; silenced before it heard a heartbeat
+    // already on its way, it would hear that one after the silence.
+    CIdentityRequest* identity = api->MAPI_getIdentityRequest();
+    ASSERT_NE(identity, nullptr);
+    CAutoSyncManager* autoSync = api->MAPI_getAutoSyncManager();
+    ASSERT_TRUE(ConsoleTest::processEventsUntil([&] { return online() != 0; }));
+    (void)ConsoleTest::processEventsUntil(
+        [start = std::chrono::steady_clock::now()]
+        { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(200); });
+    ASSERT_TRUE(ConsoleTest::processEventsUntil(
+        [&] { return !identity->isActiveSenseWatch() && !(autoSync && autoSync->isSyncRunning()); }));
+
+    // It goes quiet until the editor's watchdog takes it off (which makes the editor forget the mode it
+    // heard) and switches to voice mode, so that its next heartbeat is a first one and the mode the editor
+    // then hears is its answer.
     instrument->silence(true);
     ASSERT_TRUE(waitOnline(0));
     instrument->run([](CMA::Assistant& core, BDA::BulkDumpAssistant&)
@@ -212,8 +227,6 @@ TEST_F(EndToEnd, TheFirstHeartbeatBringsTheInstrumentOnlineAndItsModeAndIdentity
     EXPECT_EQ(first->message, (Bytes{0xF0, 0x43, 0x30, 0x7F, 0x0D, 0x0A, 0x00, 0x01, 0xF7}));
 
     // The handshake of an automatic sync: the next heartbeat sends the identity request.
-    CIdentityRequest* identity = api->MAPI_getIdentityRequest();
-    ASSERT_NE(identity, nullptr);
     std::atomic<int> version{-1};
     QObject::connect(
         identity, &CIdentityRequest::emitMachineVersion, identity, [&version](int value) { version = value; },
