@@ -172,6 +172,7 @@ TEST_F(ComponentTest, ConnectingTwiceAssociatesAndInitialisesOnce)
     {
         EXPECT_EQ(index, api->associations[index].index);
         ASSERT_NE(nullptr, component->inputOutput(index));
+        EXPECT_EQ(component, component->inputOutput(index)->owner());
         EXPECT_EQ(static_cast<TMIDIProxyInOut*>(component->inputOutput(index)),
                   api->associations[index].proxy);
         EXPECT_EQ(static_cast<IPrefsQuery*>(component->prefs()), api->associations[index].prefs);

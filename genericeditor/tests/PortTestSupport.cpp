@@ -1,13 +1,9 @@
 #if defined(__SANITIZE_THREAD__)
 // Qt wakes a finished thread's waiters inside its own (uninstrumented) mutex; the sanitizer cannot see that
 // wake ordered before the thread object's destruction (the product memory API's device-link threads end so).
-// The product memory API's active-sense thread sends under the memory API's lock, a Qt recursive mutex the
-// sanitizer cannot see either: what it reaches (the editor port, its memory-API pointer) is ordered by that
-// lock before the component has the memory API forget the port and deletes it.
 extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions()
 {
-    return "race:QWaitCondition::wakeAll\n"
-           "race:ActiveSenseRequest::run\n";
+    return "race:QWaitCondition::wakeAll\n";
 }
 #endif
 

@@ -268,6 +268,12 @@ ActiveSenseRequest* CDeviceLinkObjects::createActiveSenseRequest(R7QIMemAPI& api
     return new ActiveSenseRequest(&api);
 }
 
+void CDeviceLinkObjects::start(ActiveSenseRequest* request)
+{
+    if (request)
+        request->begin();
+}
+
 void CDeviceLinkObjects::destroy(ActiveSenseRequest* request)
 {
     delete request;

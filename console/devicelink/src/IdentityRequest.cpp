@@ -119,7 +119,11 @@ void CIdentityRequest::timeOutErr()
 
 ActiveSenseRequest::ActiveSenseRequest(R7QIMemAPI* api, int intervalMs) : m_api(api), m_interval(intervalMs)
 {
-    start(QThread::LowPriority);
+}
+
+void ActiveSenseRequest::begin()
+{
+    std::call_once(m_begun, [this] { start(QThread::LowPriority); });
 }
 
 ActiveSenseRequest::~ActiveSenseRequest()

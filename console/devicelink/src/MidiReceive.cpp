@@ -184,7 +184,7 @@ bool CMidiReceive::rcvHeartBeat(int length, const unsigned char* bytes)
         {
             bool askMode = false;
             {
-                QMutexLocker lock(&m_modeMutex);
+                std::lock_guard lock(m_modeMutex);
                 askMode = !m_modeChangeSeen && m_modeChangeCount == 0;
             }
             if (askMode)
@@ -752,13 +752,13 @@ void CMidiReceive::setClock(std::function<QTime()> clock)
 
 void CMidiReceive::modechangeCountInc()
 {
-    QMutexLocker lock(&m_modeMutex);
+    std::lock_guard lock(m_modeMutex);
     ++m_modeChangeCount;
 }
 
 void CMidiReceive::modechangeCountDec()
 {
-    QMutexLocker lock(&m_modeMutex);
+    std::lock_guard lock(m_modeMutex);
     m_modeChangeSeen = true;
     if (m_modeChangeCount != 0)
         --m_modeChangeCount;
@@ -766,25 +766,25 @@ void CMidiReceive::modechangeCountDec()
 
 int CMidiReceive::getModeChangeCount() const
 {
-    QMutexLocker lock(&m_modeMutex);
+    std::lock_guard lock(m_modeMutex);
     return m_modeChangeCount;
 }
 
 void CMidiReceive::clearModeChageCount()
 {
-    QMutexLocker lock(&m_modeMutex);
+    std::lock_guard lock(m_modeMutex);
     m_modeChangeCount = 0;
 }
 
 void CMidiReceive::clearModeChangeInit()
 {
-    QMutexLocker lock(&m_modeMutex);
+    std::lock_guard lock(m_modeMutex);
     m_modeChangeSeen = false;
 }
 
 bool CMidiReceive::modeChangeSeen() const
 {
-    QMutexLocker lock(&m_modeMutex);
+    std::lock_guard lock(m_modeMutex);
     return m_modeChangeSeen;
 }
 

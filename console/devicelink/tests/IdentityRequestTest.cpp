@@ -4,8 +4,10 @@
 #include <QElapsedTimer>
 
 #include "ReceiveTestSupport.h"
+#include "devicelink/DeviceLinkObjects.h"
 #include "devicelink/IdentityRequest.h"
 #include "devicelink/MidiReceive.h"
+#include "platform/appserver/AppServer.h"
 
 using namespace receive_test_support;
 
@@ -175,6 +177,7 @@ TEST(ActiveSense, TheRequestCarriesTheDeviceNumberAndGoesOutEveryInterval)
     api->prefs.values[0] = 3;
     {
         ActiveSenseRequest request(api.api, 20);
+        request.begin();
         ASSERT_TRUE(waitFor([&] { return api->count("write") >= 3; }));
     }
     const std::vector<std::string> writes = api->events("write");
@@ -191,11 +194,83 @@ TEST(ActiveSense, NothingGoesOutWithoutPreferencesAndAnEarlyEndDoesNotHang)
     api->withPrefs = false;
     {
         ActiveSenseRequest request(api.api, 10);
+        request.begin();
         QThread::msleep(50);
     }
     EXPECT_EQ(api->count("write"), 0);
     for (int i = 0; i < 20; ++i)
-        ActiveSenseRequest(api.api, 10); // made and ended at once
+        ActiveSenseRequest(api.api, 10).begin(); // started and ended at once
+}
+
+TEST(ActiveSense, NothingGoesOutBeforeBeginAndASecondBeginChangesNothing)
+{
+    LinkMemAPIHolder api;
+    ActiveSenseRequest request(api.api, 10);
+    QThread::msleep(60);
+    EXPECT_EQ(api->count("write"), 0) << "made idle";
+    request.begin();
+    request.begin();
+    EXPECT_TRUE(waitFor([&] { return api->count("write") >= 2; }));
+}
+
+// The product memory API with a part of its own that is built after the product's part: a thread that calls
+// the object before its constructor returns meets a half-built object. The own part takes many intervals of
+// the active-sense request (10 ms here).
+class ShortActiveSense final : public CDeviceLinkObjects
+{
+public:
+    ActiveSenseRequest* createActiveSenseRequest(R7QIMemAPI& api) override
+    {
+        return new ActiveSenseRequest(&api, 10);
+    }
+};
+
+class SlowlyBuiltMemAPI final : public R7QIMemAPI
+{
+public:
+    SlowlyBuiltMemAPI() : R7QIMemAPI(nullptr, J_GUID(0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46), false)
+    {
+        QThread::msleep(200);
+        built = true;
+    }
+    IPrefsQuery* MAPI_prefs() const override
+    {
+        if (!built.load())
+            calledWhileBuilding = true;
+        return R7QIMemAPI::MAPI_prefs();
+    }
+    int MAPI_writeMIDI(const void* data, int length) const override
+    {
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        if (length == 9 && bytes[2] == 0x30 && bytes[5] == 0x70 && bytes[6] == 0x00 && bytes[7] == 0x06)
+            ++activeSenseRequests;
+        return 0;
+    }
+    std::atomic<bool> built{false};
+    mutable std::atomic<bool> calledWhileBuilding{false};
+    mutable std::atomic<int> activeSenseRequests{0};
+};
+
+TEST(ActiveSense, NoRequestReachesAMemoryApiWhileItIsBuiltAndItsFirstPortsStartThem)
+{
+    ShortActiveSense link;
+    R7QDeviceLinkFactory* previous = R7QDeviceLinkFactory::install(&link);
+    CAppServer* server = CAppServer::Instance();
+    auto* api = new SlowlyBuiltMemAPI;
+    EXPECT_FALSE(api->calledWhileBuilding.load());
+    ASSERT_NE(api->editorObject()->activeSenseRequest(), nullptr);
+
+    // Built outside the factory: the first association lets the requests go out.
+    device_link_test_support::FakePrefs prefs;
+    prefs.values[0] = 0;
+    ASSERT_EQ(api->MAPI_associate(nullptr, &prefs, 1, nullptr), 0);
+    EXPECT_TRUE(waitFor([&] { return api->activeSenseRequests.load() >= 2; }));
+
+    (void)api->MAPI_associate(nullptr, nullptr, 1, nullptr);
+    api->Release();
+    QCoreApplication::processEvents();
+    R7QDeviceLinkFactory::install(previous);
+    server->release();
 }
 
 } // namespace identity_request_test

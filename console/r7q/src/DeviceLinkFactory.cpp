@@ -151,4 +151,5 @@ ActiveSenseRequest* R7QDeviceLinkFactory::createActiveSenseRequest(R7QIMemAPI&)
 {
     return nullptr;
 }
+void R7QDeviceLinkFactory::start(ActiveSenseRequest*) {}
 void R7QDeviceLinkFactory::destroy(ActiveSenseRequest*) {}

@@ -62,7 +62,10 @@ R7QFactory::~R7QFactory()
 IMemAPI* R7QFactory::createModelServiceIMemAPI()
 {
     const J_GUID unknownId(0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46);
-    return new R7QIMemAPI(nullptr, unknownId, false);
+    auto* api = new R7QIMemAPI(nullptr, unknownId, false);
+    // Built whole: the active-sense thread may call it from now on.
+    api->startActiveSense();
+    return api;
 }
 
 ULONG R7QFactory::Release()
@@ -274,6 +277,12 @@ void R7QIMemAPI::installTranslator()
         }
     }
     makeGuiObjects();
+}
+
+void R7QIMemAPI::startActiveSense()
+{
+    if (m_editor)
+        m_editor->startActiveSense();
 }
 
 void R7QIMemAPI::makeGuiObjects()

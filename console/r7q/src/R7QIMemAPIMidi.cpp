@@ -59,6 +59,8 @@ bool isStoreToFlash(int length, const unsigned char* bytes)
 
 int R7QIMemAPI::MAPI_associate(TMIDIProxyInOut* proxy, IPrefsQuery* prefs, int index, IClientServices* cs)
 {
+    // A memory API that associates ports is built whole (whoever made it).
+    startActiveSense();
     MemAPI::ApiLock lock(apiMutex());
     IClientServices* services = cs ? cs : MAPI_cs();
     switch (index)

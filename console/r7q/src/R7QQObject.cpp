@@ -7,6 +7,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <utility>
+
 #include "memapi/Notifiers.h"
 #include "platform/appserver/AppServer.h"
 #include "r7q/DeviceLinkFactory.h"
@@ -68,7 +70,7 @@ R7QQObject::~R7QQObject()
     m_heartBeatWatchdog = nullptr;
     delete m_bulkWatchdog;
     m_bulkWatchdog = nullptr;
-    m_deviceLink->dispose(m_activeSense);
+    stopActiveSense();
     if (m_undoTimer)
     {
         m_undoTimer->disconnect();
@@ -78,9 +80,34 @@ R7QQObject::~R7QQObject()
     }
 }
 
+ActiveSenseRequest* R7QQObject::activeSenseRequest() const
+{
+    std::lock_guard lock(m_activeSenseMutex);
+    return m_activeSense;
+}
+
+void R7QQObject::startActiveSense()
+{
+    std::lock_guard lock(m_activeSenseMutex);
+    m_activeSenseWanted = !m_activeSenseEnded;
+    if (m_activeSense && m_activeSenseWanted && !m_activeSenseStarted)
+    {
+        m_activeSenseStarted = true;
+        m_deviceLink->start(m_activeSense);
+    }
+}
+
 void R7QQObject::stopActiveSense()
 {
-    m_deviceLink->dispose(m_activeSense);
+    ActiveSenseRequest* request = nullptr;
+    {
+        std::lock_guard lock(m_activeSenseMutex);
+        request = std::exchange(m_activeSense, nullptr);
+        m_activeSenseWanted = false;
+        m_activeSenseEnded = true;
+    }
+    // Outside the lock: the end waits for the thread, which may be waiting for the memory API's mutex.
+    m_deviceLink->dispose(request);
 }
 
 void R7QQObject::initialize()
@@ -98,7 +125,20 @@ void R7QQObject::initialize()
     m_undoTimer = new QTimer;
     connect(m_undoTimer, &QTimer::timeout, this, &R7QQObject::newUndoAction);
 
-    m_activeSense = m_deviceLink->createActiveSenseRequest(*m_api);
+    {
+        // Made idle; its thread starts once the memory API is built whole (startActiveSense), which may
+        // already have been asked for when this runs as a posted call.
+        std::lock_guard lock(m_activeSenseMutex);
+        if (!m_activeSenseEnded)
+        {
+            m_activeSense = m_deviceLink->createActiveSenseRequest(*m_api);
+            if (m_activeSense && m_activeSenseWanted)
+            {
+                m_activeSenseStarted = true;
+                m_deviceLink->start(m_activeSense);
+            }
+        }
+    }
 
     m_heartBeatTimedOut = false;
     if (m_heartBeatWatchdog)

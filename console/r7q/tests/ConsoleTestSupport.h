@@ -219,6 +219,7 @@ public:
     {
         return make<ActiveSenseRequest>("active sense");
     }
+    void start(ActiveSenseRequest*) override { log.add("start active sense"); }
     void destroy(ActiveSenseRequest* object) override { end(object); }
 
     // What the memory API hands the receive workers and how often it counts a mode message.

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <thread>
 
@@ -88,6 +89,11 @@ TEST_F(Lifecycle, BuiltOnTheGuiThreadTheDeviceLinkObjectsExistWhenTheConstructor
     EXPECT_LT(link.log.position("create data sync"), link.log.position("create total recall"));
     EXPECT_LT(link.log.position("create total recall"), link.log.position("create active sense"));
     EXPECT_LT(link.log.position("create active sense"), link.log.position("create receive"));
+    // Its thread starts once the memory API is whole (it calls the object's virtual operations), after the
+    // last object of the construction, and once only.
+    EXPECT_LT(link.log.position("create bulk sender"), link.log.position("start active sense"));
+    const std::vector<std::string> events = link.log.events();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "start active sense"), 1);
 }
 
 TEST_F(Lifecycle, BuiltOnAWorkerTheGuiObjectsFollowOnceTheGuiThreadRanBothPostedCalls)
@@ -104,6 +110,8 @@ TEST_F(Lifecycle, BuiltOnAWorkerTheGuiObjectsFollowOnceTheGuiThreadRanBothPosted
     EXPECT_FALSE(api->editorObject()->isInitialized());
     // The objects of the initialisation itself were made on the worker.
     EXPECT_TRUE(link.log.contains("create receive off GUI"));
+    // The factory let the active-sense thread start, but there is no request to start yet.
+    EXPECT_FALSE(link.log.contains("start active sense"));
 
     QCoreApplication::processEvents();
 
@@ -115,6 +123,8 @@ TEST_F(Lifecycle, BuiltOnAWorkerTheGuiObjectsFollowOnceTheGuiThreadRanBothPosted
     EXPECT_TRUE(link.madeOnGuiThread("identity"));
     EXPECT_TRUE(link.madeOnGuiThread("active sense"));
     EXPECT_LT(link.log.position("create total recall"), link.log.position("create active sense"));
+    EXPECT_LT(link.log.position("create active sense"), link.log.position("start active sense"))
+        << "the request starts as the GUI thread makes it";
     api->Release();
 }
 
@@ -133,6 +143,7 @@ TEST_F(Lifecycle, ReleasedOnAWorkerBeforeTheGuiLoopRunsThePostedCallsDoNothing)
     QCoreApplication::processEvents();
     EXPECT_FALSE(link.log.contains("create identity"));
     EXPECT_FALSE(link.log.contains("create active sense"));
+    EXPECT_FALSE(link.log.contains("start active sense"));
     EXPECT_TRUE(link.log.contains("destroy receive"));
 }
 

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "../../devicelink/tests/DeviceLinkTestSupport.h"
 #include "../../r7q/tests/ConsoleTestSupport.h"
@@ -32,6 +33,7 @@
 #include "devicelink/DeviceLinkObjects.h"
 #include "devicelink/IdentityRequest.h"
 #include "devicelink/MidiPortNameManager.h"
+#include "devicelink/MidiReceive.h"
 #include "jobs/JobTools.h"
 #include "platform/midi/MidiLoopback.h"
 #include "r7q/R7QQObject.h"
@@ -185,20 +187,28 @@ TEST_F(EndToEnd, TheFirstHeartbeatBringsTheInstrumentOnlineAndItsModeAndIdentity
     EXPECT_EQ(names->getInputPort4FromMergedPort(1), 2);
     EXPECT_EQ(names->getOutputPort4FromMergedPort(1), 2);
 
-    // The editor hears the instrument first and settles: hearing it posts the automatic sync's start to this
+    // The editor hears the instrument first and settles. Hearing it posts the automatic sync's start to this
     // thread, and the sync's handshake watches for active sensing, in which a heartbeat asks for the identity
-    // instead of the mode. Silenced inside that watch, the editor would stay in it (two rounds of 3 s) past
-    // going offline and ask no mode when the instrument comes back; silenced before it heard a heartbeat
-    // already on its way, it would hear that one after the silence.
+    // instead of the mode: silenced inside that watch, the editor would stay in it (two rounds of 3 s) past going
+    // offline and ask no mode when the instrument comes back. And the mode request of that first contact is
+    // answered, so that nothing of it is still on its way when the instrument goes quiet: a request the silenced
+    // instrument dropped would stay unanswered, and the editor asks no more while one is.
     CIdentityRequest* identity = api->MAPI_getIdentityRequest();
     ASSERT_NE(identity, nullptr);
     CAutoSyncManager* autoSync = api->MAPI_getAutoSyncManager();
+    CMidiReceive* dispatcher = api->receiveDispatcher();
+    ASSERT_NE(dispatcher, nullptr);
     ASSERT_TRUE(ConsoleTest::processEventsUntil([&] { return online() != 0; }));
     (void)ConsoleTest::processEventsUntil(
         [start = std::chrono::steady_clock::now()]
         { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(200); });
     ASSERT_TRUE(ConsoleTest::processEventsUntil(
-        [&] { return !identity->isActiveSenseWatch() && !(autoSync && autoSync->isSyncRunning()); }));
+        [&]
+        {
+            return !identity->isActiveSenseWatch() && !(autoSync && autoSync->isSyncRunning()) &&
+                   dispatcher->modeChangeSeen() && dispatcher->getModeChangeCount() == 0;
+        }))
+        << "the editor has settled and the first contact's mode request is answered";
 
     // It goes quiet until the editor's watchdog takes it off (which makes the editor forget the mode it
     // heard) and switches to voice mode, so that its next heartbeat is a first one and the mode the editor
@@ -208,9 +218,9 @@ TEST_F(EndToEnd, TheFirstHeartbeatBringsTheInstrumentOnlineAndItsModeAndIdentity
     instrument->run([](CMA::Assistant& core, BDA::BulkDumpAssistant&)
                     { core.changeState(StmcSrv::StateTyp_GeneralVoice, StmcSrv::StateTyp_GeneralMain); });
     set(220, 2, 0, 3);
-    (void)ConsoleTest::processEventsUntil(
-        [start = std::chrono::steady_clock::now()]
-        { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(100); });
+    ASSERT_TRUE(ConsoleTest::processEventsUntil(
+        [&] { return !dispatcher->modeChangeSeen() && dispatcher->getModeChangeCount() == 0; }))
+        << "offline, the editor forgets the mode it heard";
     instrument->clearOutcomes();
     instrument->silence(false);
     ASSERT_TRUE(waitOnline(1)) << "a heartbeat makes the instrument heard";
@@ -589,7 +599,10 @@ TEST_F(EndToEnd, ADumpDamagedOnTheWayIsNotAcknowledgedAndTheBulkWatchdogEndsTheT
     EXPECT_TRUE(run.ended);
     EXPECT_FALSE(run.complete);
     EXPECT_EQ(run.errors, std::vector<int>{1});
-    const std::vector<SimInstrument::Outcome> outcomes = instrument->outcomes();
+    // The editor's active sensing runs on its own thread and may reach the instrument at any time; past its
+    // requests, the first message is the damaged dump.
+    std::vector<SimInstrument::Outcome> outcomes = instrument->outcomes();
+    std::erase_if(outcomes, [](const SimInstrument::Outcome& o) { return isActiveSenseRequest(o.message); });
     ASSERT_FALSE(outcomes.empty());
     EXPECT_EQ(outcomes.front().code, 7);
     EXPECT_EQ(outcomes.front().notice, 40);

@@ -107,6 +107,8 @@ public:
     // any more (a read under way has ended). Before the memory API forgets the object.
     void disconnect();
     int index() const { return m_index; }
+    // The component that made the object (and owns it).
+    CompIMPInitialise* owner() const { return m_owner; }
 
     // Rescans the machine's ports and rebuilds the lists and plug maps; the selections keep their ids and
     // open flags but their port numbers are 0 until the next selection.

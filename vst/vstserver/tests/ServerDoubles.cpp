@@ -11,14 +11,13 @@ namespace ServerTest
 } // namespace ServerTest
 
 // Qt wakes a finished thread's waiters inside its own (uninstrumented) mutex; the sanitizer cannot see that
-// wake ordered before the thread object's destruction. The product memory API's active-sense thread sends
-// under the memory API's lock, a Qt recursive mutex the sanitizer cannot see either. A watchdog's time-out
-// reaches its receiver as an event the watchdog's thread posts and the GUI thread delivers and frees; Qt's
-// event queue orders the two with a mutex of its own, which the sanitizer cannot see.
+// wake ordered before the thread object's destruction. A watchdog's time-out reaches its receiver as an event
+// the watchdog's thread posts and the GUI thread delivers and frees; Qt's event queue orders the two with a
+// mutex of its own, which the sanitizer cannot see (only the delivery loop's own frees match: uninstrumented
+// Qt appears in a stack only as the caller of an intercepted call).
 extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions()
 {
     return "race:QWaitCondition::wakeAll\n"
-           "race:ActiveSenseRequest::run\n"
            "race:QCoreApplicationPrivate::sendPostedEvents\n";
 }
 #endif

@@ -58,6 +58,7 @@ public:
     bool sendStoreToFlash(CR7QBulkAssistant* assistant) override;
     bool receiveBulk(CR7QBulkAssistant* assistant, const unsigned char* data, int length) override;
     ActiveSenseRequest* createActiveSenseRequest(R7QIMemAPI& api) override;
+    void start(ActiveSenseRequest* request) override;
     void destroy(ActiveSenseRequest* request) override;
     QThread* createWatchdog(int intervalMs) override;
     void arm(QThread* watchdog) override;

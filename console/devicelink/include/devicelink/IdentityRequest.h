@@ -75,17 +75,25 @@ private:
 // A low-priority thread that asks the instrument for its active-sense value every interval (500 ms) for the
 // whole life of the editor, whatever the online state; the answers keep the heartbeat watchdog armed.
 //
+// Life: made idle; begin starts the thread. Its owner calls begin only once the memory API is built whole,
+// because the thread calls the memory API's virtual operations (a thread started from inside the memory API's
+// constructor would meet a derived object still being built).
+//
 // Threads: its own thread holds m_mutex except while it waits; the destructor and restart wake it. The write
-// runs under the memory API's mutex.
+// runs under the memory API's mutex. begin may be called from any thread, also more than once.
 class CONSOLE_EXPORT ActiveSenseRequest : public QThread
 {
 public:
     static constexpr int kInterval = 500;
 
-    // Starts the thread at once with low priority.
+    // Makes the request without starting its thread.
     explicit ActiveSenseRequest(R7QIMemAPI* api, int intervalMs = kInterval);
-    // Sets quit, wakes the thread and waits for its end.
+    // Sets quit, wakes the thread (when it runs) and waits for its end.
     ~ActiveSenseRequest() override;
+
+    // Starts the thread with low priority; the first request goes out one interval later. Later calls do
+    // nothing.
+    void begin();
 
     // One wake-up: the interrupted wait sends nothing and a fresh wait begins.
     void restart();
@@ -100,4 +108,5 @@ private:
     std::mutex m_mutex;
     bool m_quit = false;  // guarded by m_mutex
     bool m_woken = false; // guarded by m_mutex
+    std::once_flag m_begun;
 };

@@ -2,7 +2,6 @@
 
 #include <QList>
 #include <QObject>
-#include <QRecursiveMutex>
 #include <QTime>
 
 #include <atomic>
@@ -163,8 +162,8 @@ private:
     QList<R7QEditorMidi::Address> m_ignoreList;
     QTime m_syncEndTime;
     std::function<QTime()> m_clock;
-    // Guarded by m_modeMutex.
-    mutable QRecursiveMutex m_modeMutex;
+    // Guarded by m_modeMutex (a standard mutex, which the thread sanitizer sees; it is never taken twice).
+    mutable std::mutex m_modeMutex;
     int m_modeChangeCount = 0;
     bool m_modeChangeSeen = false;
     CSimpleNotifier* m_onlineNotifier = nullptr;

@@ -132,7 +132,10 @@ public:
     virtual QThread* createWatchdog(int intervalMs);
     virtual void arm(QThread* watchdog);
     virtual void disarm(QThread* watchdog);
+    // The active-sense request is made idle; start sets its thread going (any thread; once the memory API
+    // is built whole, since that thread calls it; a second start does nothing).
     virtual ActiveSenseRequest* createActiveSenseRequest(R7QIMemAPI& api);
+    virtual void start(ActiveSenseRequest* request);
     virtual void destroy(ActiveSenseRequest* request);
 
     // Ends an object made here, when there is one, and forgets it.

@@ -335,6 +335,11 @@ public:
 
     // The translation catalogue of the user's language and the device link's GUI objects; on the GUI thread.
     void installTranslator();
+    // Lets the editor's active-sense thread start, which calls this object's virtual operations: so only
+    // once the object is built whole. The factory calls it as soon as it has made the object, and the first
+    // association of ports does (for an object built another way; nothing goes out without preferences
+    // anyway). Any thread; more calls do nothing.
+    void startActiveSense();
 
     // Switches the model between multi and voice mode, under the memory API's mutex: the data of the mode
     // left becomes its snapshot, the snapshot of the mode entered comes back (or the mode starts afresh the

@@ -114,7 +114,11 @@ public:
     QThread* heartBeatWatchdog() const { return m_heartBeatWatchdog; }
     QThread* bulkWatchdog() const { return m_bulkWatchdog; }
     QTimer* undoTimer() const { return m_undoTimer; }
-    ActiveSenseRequest* activeSenseRequest() const { return m_activeSense; }
+    ActiveSenseRequest* activeSenseRequest() const;
+    // Lets the active-sense thread start: at once when initialize has made the request, else as initialize
+    // makes it. The memory API calls it once it is built whole (the thread calls its virtual operations); any
+    // thread, any number of times; after stopActiveSense it does nothing.
+    void startActiveSense();
     // Ends the active-sense thread (waits for it); the memory API calls it before its mutex goes, which that
     // thread takes.
     void stopActiveSense();
@@ -180,7 +184,14 @@ private:
     // The factory that made the watchdogs and the active-sense request; they end through it.
     R7QDeviceLinkFactory* m_deviceLink;
     QTimer* m_undoTimer = nullptr;
+    // The active-sense request, whether its start was asked for, whether it was started and whether it ended
+    // for good: guarded by m_activeSenseMutex (initialize makes the request on the GUI thread, the memory
+    // API asks for the start from the thread that built it or associates ports).
+    mutable std::mutex m_activeSenseMutex;
     ActiveSenseRequest* m_activeSense = nullptr;
+    bool m_activeSenseWanted = false;
+    bool m_activeSenseStarted = false;
+    bool m_activeSenseEnded = false;
     QThread* m_heartBeatWatchdog = nullptr;
     QThread* m_bulkWatchdog = nullptr;
     std::atomic<int> m_lastBulkPercent{0};
