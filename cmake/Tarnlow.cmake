@@ -245,8 +245,8 @@ endfunction()
 #    it after it, writes `<namespace>::name` where another file of the batch has the same name, and undefines
 #    the macros it defines for itself. A file that must stand alone sets SKIP_UNITY_BUILD_INCLUSION
 #    (tarnlow_standalone_sources);
-#  - a library of at least two unity batches' worth of C++ sources precompiles the large standard headers and
-#    the common headers of the Qt modules it links (tarnlow_library_precompile);
+#  - a library of at least two unity batches' worth of C++ sources precompiles the large standard headers
+#    (tarnlow_library_precompile);
 #  - with TARNLOW_WERROR (CI) a warning fails the build.
 function(tarnlow_library_settings)
   tarnlow_library_targets(libraries)
