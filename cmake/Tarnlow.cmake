@@ -145,7 +145,9 @@ function(tarnlow_test_program target)
   # tarnlow_test_settings lets programs with the same flags share one copy).
   target_precompile_headers(${target} PRIVATE ${TARNLOW_GTEST_HEADERS})
   # Test files are compiled a few at a time; a file that must stand alone sets SKIP_UNITY_BUILD_INCLUSION.
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 4)
+  # Most of a batch's time goes to the headers its files share (the libraries' and Qt's): a batch of 8 costs
+  # about three quarters of two batches of 4.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TARNLOW_TEST_BATCH_SIZE})
   tarnlow_test_compile_options(${target})
   set_property(GLOBAL APPEND PROPERTY TARNLOW_TEST_PROGRAMS ${target})
 
