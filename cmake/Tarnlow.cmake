@@ -145,7 +145,9 @@ function(tarnlow_test_program target)
   # tarnlow_test_settings lets programs with the same flags share one copy).
   target_precompile_headers(${target} PRIVATE ${TARNLOW_GTEST_HEADERS})
   # Test files are compiled a few at a time; a file that must stand alone sets SKIP_UNITY_BUILD_INCLUSION.
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 4)
+  # Most of a batch's time goes to the headers its files share (the libraries' and Qt's): a batch of 8 costs
+  # about three quarters of two batches of 4.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TARNLOW_TEST_BATCH_SIZE})
   tarnlow_test_compile_options(${target})
   set_property(GLOBAL APPEND PROPERTY TARNLOW_TEST_PROGRAMS ${target})
 
@@ -245,8 +247,8 @@ endfunction()
 #    it after it, writes `<namespace>::name` where another file of the batch has the same name, and undefines
 #    the macros it defines for itself. A file that must stand alone sets SKIP_UNITY_BUILD_INCLUSION
 #    (tarnlow_standalone_sources);
-#  - a library of at least two unity batches' worth of C++ sources precompiles the large standard headers and
-#    the common headers of the Qt modules it links (tarnlow_library_precompile);
+#  - a library of at least two unity batches' worth of C++ sources precompiles the large standard headers
+#    (tarnlow_library_precompile);
 #  - with TARNLOW_WERROR (CI) a warning fails the build.
 function(tarnlow_library_settings)
   tarnlow_library_targets(libraries)

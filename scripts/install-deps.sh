@@ -4,6 +4,8 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build ccache pkg-config clang-format
+  # The linker (faster than the default one on the build's libraries and programs).
+  lld
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-qpa-plugins libasound2-dev
   # The stand-in of the product fonts, so that text in skins and widgets renders the same everywhere.
