@@ -189,10 +189,11 @@ TEST_F(EndToEnd, TheFirstHeartbeatBringsTheInstrumentOnlineAndItsModeAndIdentity
 
     // The editor hears the instrument first and settles. Hearing it posts the automatic sync's start to this
     // thread, and the sync's handshake watches for active sensing, in which a heartbeat asks for the identity
-    // instead of the mode: silenced inside that watch, the editor would stay in it (two rounds of 3 s) past going
-    // offline and ask no mode when the instrument comes back. And the mode request of that first contact is
-    // answered, so that nothing of it is still on its way when the instrument goes quiet: a request the silenced
-    // instrument dropped would stay unanswered, and the editor asks no more while one is.
+    // instead of the mode: silenced inside that watch, the editor would stay in it (two rounds of 3 s) past
+    // going offline and ask no mode when the instrument comes back. And the mode request of that first
+    // contact is answered, so that nothing of it is still on its way when the instrument goes quiet: a
+    // request the silenced instrument dropped would stay unanswered, and the editor asks no more while one
+    // is.
     CIdentityRequest* identity = api->MAPI_getIdentityRequest();
     ASSERT_NE(identity, nullptr);
     CAutoSyncManager* autoSync = api->MAPI_getAutoSyncManager();
