@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "SessionBenchSupport.h"
 #include "contsrv/ContentTypes.h"
 #include "contsrv/Data.h"
 #include "contsrv/ProjectFile.h"
@@ -54,12 +55,7 @@ constexpr double kFrameSeconds = 0.016;
 constexpr double kBlockPayload = 128.0;
 constexpr double kBlockFrame = 11.0;
 
-double cpuSeconds()
-{
-    timespec now{};
-    (void)clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
+using SessionBench::cpuSeconds;
 
 class Session
 {

@@ -16,6 +16,7 @@
 
 #include "ConsoleBenchSupport.h"
 #include "EditorPortSupport.h"
+#include "SessionBenchSupport.h"
 #include "panels/Keyboard.h"
 #include "platform/midi/MidiLoopback.h"
 #include "siminstrument/SimInstrument.h"
@@ -50,19 +51,7 @@ void ensureApplication()
 }
 
 // The device number and nothing more.
-class Prefs final : public IPrefsQuery
-{
-public:
-    QVariant getProperty(int key) const override { return key == 0 ? QVariant(0) : QVariant(); }
-    QUuid getGUID(bool) const override { return QUuid(); }
-    int setProperty(int, const QVariant&) override { return 0; }
-    int getClientInfo(IMPClientInfo**) override { return 0; }
-    int writeToStream(QDataStream&) override { return 0; }
-    int readFromStream(QDataStream&) override { return 0; }
-    int getDefaultPreferences(QSettings&) override { return 0; }
-    int setDefaultPreferences(QSettings&) override { return 0; }
-    int setClient(bool) override { return 0; }
-};
+using Prefs = SessionBench::DevicePrefs;
 
 // The simulated instrument on the loopback driver, the product memory API whose MIDI port is a transport open
 // on the instrument's port, and a keyboard panel bound to it. Ended in reverse order.

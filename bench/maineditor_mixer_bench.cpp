@@ -26,6 +26,7 @@
 #include <thread>
 
 #include "ConsoleBenchSupport.h"
+#include "MainWindowBenchSupport.h"
 #include "SharedRig.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
 #include "mixer/MixerADzNetS.h"
@@ -85,86 +86,7 @@ void BM_NoteLampFromWorker(benchmark::State& state)
 }
 BENCHMARK(BM_NoteLampFromWorker)->Unit(benchmark::kMillisecond);
 
-// The main window on the product memory API, offline, whose mixers the benchmarks add to: one for all of
-// them (sharedRig).
-struct WindowSetup
-{
-    WindowSetup() : process()
-    {
-        if (!process.api())
-            return;
-        window = std::make_unique<MainEditorIEditorExtensions>(false, nullptr, nullptr, nullptr, nullptr,
-                                                               Qt::WindowFlags());
-        window->EX_postInitialize(process.api());
-        QCoreApplication::processEvents();
-    }
-    ~WindowSetup()
-    {
-        window.reset();
-        QCoreApplication::processEvents();
-    }
-    ConsoleBench::EditorProcess process;
-    std::unique_ptr<MainEditorIEditorExtensions> window;
-};
-
-void BM_MultiMixerConstruct(benchmark::State& state)
-{
-    WindowSetup& setup = sharedRig<WindowSetup>();
-    if (!setup.window)
-    {
-        state.SkipWithError("no memory API");
-        return;
-    }
-    double seconds = 0;
-    for (auto _ : state)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        auto* mixer = new MixerPartS(setup.window.get(), setup.window.get());
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.PauseTiming();
-        delete mixer;
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-    }
-    if (state.iterations() > 0)
-    {
-        const double each = seconds / static_cast<double>(state.iterations());
-        state.counters["construct_ms"] = each * 1e3;
-        state.counters["frame_ratio"] = each / kFrameSeconds;
-    }
-}
-BENCHMARK(BM_MultiMixerConstruct)->Unit(benchmark::kMillisecond);
-
-void BM_MultiMixerInitialize(benchmark::State& state)
-{
-    WindowSetup& setup = sharedRig<WindowSetup>();
-    if (!setup.window)
-    {
-        state.SkipWithError("no memory API");
-        return;
-    }
-    double seconds = 0;
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        auto* mixer = new MixerPartS(setup.window.get(), setup.window.get());
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        mixer->initialize(setup.process.api());
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.PauseTiming();
-        delete mixer;
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-    }
-    if (state.iterations() > 0)
-    {
-        const double each = seconds / static_cast<double>(state.iterations());
-        state.counters["initialize_ms"] = each * 1e3;
-        state.counters["frame_ratio"] = each / kFrameSeconds;
-    }
-}
-BENCHMARK(BM_MultiMixerInitialize)->Unit(benchmark::kMillisecond);
+using MainWindowBench::WindowSetup;
 
 // The construction of one small mixer in the main window, timed alone.
 template <class Mixer> void constructSmallMixer(benchmark::State& state)
@@ -224,6 +146,18 @@ template <class Mixer> void initializeSmallMixer(benchmark::State& state)
         state.counters["frame_ratio"] = each / kFrameSeconds;
     }
 }
+
+void BM_MultiMixerConstruct(benchmark::State& state)
+{
+    constructSmallMixer<MixerPartS>(state);
+}
+BENCHMARK(BM_MultiMixerConstruct)->Unit(benchmark::kMillisecond);
+
+void BM_MultiMixerInitialize(benchmark::State& state)
+{
+    initializeSmallMixer<MixerPartS>(state);
+}
+BENCHMARK(BM_MultiMixerInitialize)->Unit(benchmark::kMillisecond);
 
 void BM_VoiceMixerConstruct(benchmark::State& state)
 {

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "ConsoleBenchSupport.h"
+#include "MainWindowBenchSupport.h"
 #include "SharedRig.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
 #include "mixer/MixerADzNetL.h"
@@ -49,27 +50,7 @@ namespace maineditor_mixers_bench
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
 
-// The main window on the product memory API, offline; the benchmarks make mixers of their own in it, all in
-// the one window (sharedRig).
-struct WindowSetup
-{
-    WindowSetup()
-    {
-        if (!process.api())
-            return;
-        window = std::make_unique<MainEditorIEditorExtensions>(false, nullptr, nullptr, nullptr, nullptr,
-                                                               Qt::WindowFlags());
-        window->EX_postInitialize(process.api());
-        QCoreApplication::processEvents();
-    }
-    ~WindowSetup()
-    {
-        window.reset();
-        QCoreApplication::processEvents();
-    }
-    ConsoleBench::EditorProcess process;
-    std::unique_ptr<MainEditorIEditorExtensions> window;
-};
+using MainWindowBench::WindowSetup;
 
 // The six mixers, made in the window's order of construction.
 struct Mixers

@@ -16,6 +16,7 @@
 
 #include "BenchSupport.h"
 #include "EditorPortSupport.h"
+#include "SessionBenchSupport.h"
 #include "assistant/Assistant.h"
 #include "assistant/CoreModel.h"
 #include "cma/MultiModel.h"
@@ -41,42 +42,10 @@ using SimInstrumentTest::EditorPort;
 constexpr unsigned int kAllFlags = 0xFFFFFFFFu;
 constexpr unsigned short kPartVolume = 11;
 
-// Seconds the wire takes for the bytes at 31,250 baud, ten bits a byte.
-double wireSeconds31250(double bytes)
-{
-    return bytes * 10.0 / 31250.0;
-}
-
-double cpuSeconds(clockid_t clock)
-{
-    timespec now{};
-    (void)clock_gettime(clock, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-// The device number, preference 0.
-class Prefs final : public IPrefsQuery
-{
-public:
-    QVariant getProperty(int key) const override { return key == 0 ? QVariant(0) : QVariant(); }
-    QUuid getGUID(bool) const override { return QUuid(); }
-    int setProperty(int, const QVariant&) override { return 0; }
-    int getClientInfo(IMPClientInfo**) override { return 0; }
-    int writeToStream(QDataStream&) override { return 0; }
-    int readFromStream(QDataStream&) override { return 0; }
-    int getDefaultPreferences(QSettings&) override { return 0; }
-    int setDefaultPreferences(QSettings&) override { return 0; }
-    int setClient(bool) override { return 0; }
-};
-
-// The product memory API whose editor port counts as connected (the product's own answer to that question is
-// not built yet); everything else is the product's.
-class EditorPortConnectedMemAPI final : public R7QIMemAPI
-{
-public:
-    EditorPortConnectedMemAPI() : R7QIMemAPI(nullptr, J_GUID(0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46), false) {}
-    bool MAPI_isEditorPortConnection() override { return true; }
-};
+using Prefs = SessionBench::DevicePrefs;
+using SessionBench::cpuSeconds;
+using SessionBench::EditorPortConnectedMemAPI;
+using SessionBench::wireSeconds31250;
 
 // Editor and instrument connected and online.
 class Session

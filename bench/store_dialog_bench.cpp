@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "BenchSupport.h"
+#include "SessionBenchSupport.h"
 #include "importstore/ImportStoreIEditorExtensions.h"
 #include "importstore/StoreDialogs.h"
 #include "importstore/StoreUserBankList.h"
@@ -38,12 +39,7 @@ namespace StoreDialogBench
 
 constexpr double kFrameSeconds = 0.016;
 
-double cpuSeconds()
-{
-    timespec now{};
-    (void)clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
+using SessionBench::cpuSeconds;
 
 class Session
 {

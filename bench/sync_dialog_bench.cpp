@@ -19,6 +19,7 @@
 
 #include "BenchSupport.h"
 #include "EditorPortSupport.h"
+#include "SessionBenchSupport.h"
 #include "devicelink/AutoSyncManager.h"
 #include "memapi/HostInterfaces.h"
 #include "platform/appserver/AppServer.h"
@@ -42,40 +43,15 @@ using SimInstrumentTest::EditorPort;
 
 constexpr unsigned int kAllFlags = 0xFFFFFFFFu;
 
-double wireSeconds31250(double bytes)
-{
-    return bytes * 10.0 / 31250.0;
-}
-
-double cpuSeconds(clockid_t clock)
-{
-    timespec now{};
-    (void)clock_gettime(clock, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-// The device number, preference 0; nothing is stored.
-class Prefs final : public IPrefsQuery
-{
-public:
-    QVariant getProperty(int key) const override { return key == 0 ? QVariant(0) : QVariant(); }
-    QUuid getGUID(bool) const override { return QUuid(); }
-    int setProperty(int, const QVariant&) override { return 0; }
-    int getClientInfo(IMPClientInfo**) override { return 0; }
-    int writeToStream(QDataStream&) override { return 0; }
-    int readFromStream(QDataStream&) override { return 0; }
-    int getDefaultPreferences(QSettings&) override { return 0; }
-    int setDefaultPreferences(QSettings&) override { return 0; }
-    int setClient(bool) override { return 0; }
-};
+using Prefs = SessionBench::DevicePrefs;
+using SessionBench::cpuSeconds;
+using SessionBench::wireSeconds31250;
 
 // The product memory API whose editor port counts as connected and whose ports stay as the session opened
 // them when the dialog stores its settings.
-class SessionMemAPI final : public R7QIMemAPI
+class SessionMemAPI final : public SessionBench::EditorPortConnectedMemAPI
 {
 public:
-    SessionMemAPI() : R7QIMemAPI(nullptr, J_GUID(0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46), false) {}
-    bool MAPI_isEditorPortConnection() override { return true; }
     int MAPI_setPortsFromPreferences() override { return 0; }
 };
 

@@ -1,13 +1,10 @@
 #include "ChooserSupport.h"
 
 #include <QAbstractSlider>
-#include <QDataStream>
 #include <QPixmap>
 #include <QWidget>
 
 #include <algorithm>
-
-#include "memapi/ParamInfo.h"
 
 namespace NS_Widgets::Choosers
 {
@@ -39,39 +36,6 @@ QString displayText(const TMemProxy& proxy, int tableId, int value)
                                            proxy.param) != IMemAPI::kSuccess)
         return QString();
     return text;
-}
-
-int valueForOperation(TMemProxy& proxy, const Q_UINT8* data, int operation, int current)
-{
-    IMemAPI* api = proxy.memAPI();
-    if (!api)
-        return current;
-    switch (operation)
-    {
-    case kProxyReset:
-        return api->MAPI_getIndParamDefault(proxy.element, proxy.param, proxy.channel, false, nullptr);
-    case kProxyResetAlternative:
-    {
-        int error = IMemAPI::kSuccess;
-        const int alternative =
-            api->MAPI_getIndParamDefault(proxy.element, proxy.param, proxy.channel, true, &error);
-        if (error == IMemAPI::kSuccess)
-            return alternative;
-        return api->MAPI_getIndParamDefault(proxy.element, proxy.param, proxy.channel, false, nullptr);
-    }
-    case kProxyPaste:
-    {
-        if (!data)
-            return current;
-        auto* stream = reinterpret_cast<QDataStream*>(const_cast<Q_UINT8*>(data));
-        const TParamInfoReader record(stream);
-        if (api->MAPI_identicalElements(proxy.element, proxy.param, record.param, nullptr))
-            return static_cast<int>(record.value);
-        return current;
-    }
-    default:
-        return current;
-    }
 }
 
 void assignServer(TMemProxy& proxy, QWidget* widget, IMemAPI* api, int channel,

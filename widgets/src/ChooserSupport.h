@@ -24,11 +24,7 @@ int takeRangeAndValue(TMemProxy& proxy, QAbstractSlider& slider);
 // give is dropped. Empty when the proxy has no memory API or the memory API has no text.
 QString displayText(const TMemProxy& proxy, int tableId, int value);
 
-// The value a non-refresh operation of process takes, from the current value: the default (1), the
-// alternative default or, when the parameter has none, the default (4), or the pasted value when the memory
-// API calls the record's parameter identical (2; data is the stream). Other operations keep the current
-// value.
-int valueForOperation(TMemProxy& proxy, const Q_UINT8* data, int operation, int current);
+// The value a non-refresh operation takes: NS_Widgets::valueForOperation (ValueWidgetSupport.h).
 
 // Binds a proxy to an address another widget resolved: unbinds it when it was bound, stores the memory API,
 // installs the memory API's event filter on the widget once, copies the address and the parsed entries,

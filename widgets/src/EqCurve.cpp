@@ -97,6 +97,20 @@ int CEqCurve::notifierDefault(const CSimpleNotifier* notifier) const
                                              nullptr);
 }
 
+int CEqCurve::notifierMin(const CSimpleNotifier* notifier) const
+{
+    return usable(notifier)
+               ? m_memAPI->MAPI_getIndParamMin(notifier->element, notifier->param, notifier->channel, nullptr)
+               : 0;
+}
+
+int CEqCurve::notifierMax(const CSimpleNotifier* notifier) const
+{
+    return usable(notifier)
+               ? m_memAPI->MAPI_getIndParamMax(notifier->element, notifier->param, notifier->channel, nullptr)
+               : 0;
+}
+
 QString CEqCurve::namedAddress() const
 {
     return TMemProxy::namedAddress();
@@ -273,38 +287,32 @@ int CEqCurve::getQParameter(int band) const
 
 int CEqCurve::getGainMinParameter(int band) const
 {
-    const CSimpleNotifier* n = getGainIndex(band);
-    return usable(n) ? m_memAPI->MAPI_getIndParamMin(n->element, n->param, n->channel, nullptr) : 0;
+    return notifierMin(getGainIndex(band));
 }
 
 int CEqCurve::getGainMaxParameter(int band) const
 {
-    const CSimpleNotifier* n = getGainIndex(band);
-    return usable(n) ? m_memAPI->MAPI_getIndParamMax(n->element, n->param, n->channel, nullptr) : 0;
+    return notifierMax(getGainIndex(band));
 }
 
 int CEqCurve::getQMinParameter(int band) const
 {
-    const CSimpleNotifier* n = getQIndex(band);
-    return usable(n) ? m_memAPI->MAPI_getIndParamMin(n->element, n->param, n->channel, nullptr) : 0;
+    return notifierMin(getQIndex(band));
 }
 
 int CEqCurve::getQMaxParameter(int band) const
 {
-    const CSimpleNotifier* n = getQIndex(band);
-    return usable(n) ? m_memAPI->MAPI_getIndParamMax(n->element, n->param, n->channel, nullptr) : 0;
+    return notifierMax(getQIndex(band));
 }
 
 int CEqCurve::getFreqMinParameter(int band) const
 {
-    const CSimpleNotifier* n = getFreqIndex(band);
-    return usable(n) ? m_memAPI->MAPI_getIndParamMin(n->element, n->param, n->channel, nullptr) : 0;
+    return notifierMin(getFreqIndex(band));
 }
 
 int CEqCurve::getFreqMaxParameter(int band) const
 {
-    const CSimpleNotifier* n = getFreqIndex(band);
-    return usable(n) ? m_memAPI->MAPI_getIndParamMax(n->element, n->param, n->channel, nullptr) : 0;
+    return notifierMax(getFreqIndex(band));
 }
 
 int CEqCurve::getGainDefaultParameter(int band) const

@@ -16,11 +16,6 @@ const QColor CVelocitySense::defaultOffsetLineColor(255, 128, 0, 255);
 namespace line_graphs
 {
 
-template <class Widget> bool bufferEvent(Widget& widget, QEvent* event)
-{
-    return NS_Widgets::bufferEvent(widget, event);
-}
-
 int truncated(float value)
 {
     return static_cast<int>(value);
@@ -28,27 +23,43 @@ int truncated(float value)
 
 } // namespace line_graphs
 
-// Key follow
+// Shared
 // ----------------------------------------------------------------------------------------------------------
 
-CFollow::CFollow(QWidget* parent, const char* name) : QWidget(parent)
+CLineGraph::CLineGraph(QWidget* parent, const char* name) : QWidget(parent)
 {
     if (name)
         setObjectName(QString::fromUtf8(name));
 }
 
-CFollow::~CFollow() = default;
+CLineGraph::~CLineGraph() = default;
 
-void CFollow::flushErasePixmap(bool force)
+void CLineGraph::flushErasePixmap(bool force)
 {
     NS_Widgets::flushBuffer(*this, force, m_buffer);
 }
 
-void CFollow::redraw()
+void CLineGraph::redraw()
 {
     setDoubleBufferUpdate(true);
     update();
 }
+
+bool CLineGraph::event(QEvent* event)
+{
+    if (NS_Widgets::bufferEvent(*this, event))
+        return true;
+    return QWidget::event(event);
+}
+
+void CLineGraph::paintEvent(QPaintEvent*) {}
+
+// Key follow
+// ----------------------------------------------------------------------------------------------------------
+
+CFollow::CFollow(QWidget* parent, const char* name) : CLineGraph(parent, name) {}
+
+CFollow::~CFollow() = default;
 
 void CFollow::centerNotePos(int pos)
 {
@@ -89,36 +100,12 @@ void CFollow::repaintScreenPrimitive(QPainter& painter)
     painter.drawLine(0, y(0), w, y(w));
 }
 
-bool CFollow::event(QEvent* event)
-{
-    if (line_graphs::bufferEvent(*this, event))
-        return true;
-    return QWidget::event(event);
-}
-
-void CFollow::paintEvent(QPaintEvent*) {}
-
 // Velocity sensitivity
 // --------------------------------------------------------------------------------------------------
 
-CVelocitySense::CVelocitySense(QWidget* parent, const char* name) : QWidget(parent)
-{
-    if (name)
-        setObjectName(QString::fromUtf8(name));
-}
+CVelocitySense::CVelocitySense(QWidget* parent, const char* name) : CLineGraph(parent, name) {}
 
 CVelocitySense::~CVelocitySense() = default;
-
-void CVelocitySense::flushErasePixmap(bool force)
-{
-    NS_Widgets::flushBuffer(*this, force, m_buffer);
-}
-
-void CVelocitySense::redraw()
-{
-    setDoubleBufferUpdate(true);
-    update();
-}
 
 void CVelocitySense::depthValue(int param)
 {
@@ -202,36 +189,12 @@ void CVelocitySense::repaintScreenPrimitive(QPainter& painter)
         painter.drawLine(top, QPoint(width(), 0));
 }
 
-bool CVelocitySense::event(QEvent* event)
-{
-    if (line_graphs::bufferEvent(*this, event))
-        return true;
-    return QWidget::event(event);
-}
-
-void CVelocitySense::paintEvent(QPaintEvent*) {}
-
 // Depth
 // ----------------------------------------------------------------------------------------------------------
 
-CDepth::CDepth(QWidget* parent, const char* name) : QWidget(parent)
-{
-    if (name)
-        setObjectName(QString::fromUtf8(name));
-}
+CDepth::CDepth(QWidget* parent, const char* name) : CLineGraph(parent, name) {}
 
 CDepth::~CDepth() = default;
-
-void CDepth::flushErasePixmap(bool force)
-{
-    NS_Widgets::flushBuffer(*this, force, m_buffer);
-}
-
-void CDepth::redraw()
-{
-    setDoubleBufferUpdate(true);
-    update();
-}
 
 void CDepth::setDepthParam(int param)
 {
@@ -281,12 +244,3 @@ void CDepth::repaintScreenPrimitive(QPainter& painter)
     }
     painter.drawPolyline(line);
 }
-
-bool CDepth::event(QEvent* event)
-{
-    if (line_graphs::bufferEvent(*this, event))
-        return true;
-    return QWidget::event(event);
-}
-
-void CDepth::paintEvent(QPaintEvent*) {}

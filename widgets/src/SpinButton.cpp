@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "ChooserSupport.h"
+#include "ValueWidgetSupport.h"
 #include "memapi/ParamInfo.h"
 #include "utilities/Helpers.h"
 #include "widgets/Binding.h"
@@ -121,7 +122,7 @@ int CSpinButton::process(const Q_UINT8* rawData, int operation, Q_UINT32)
                              -1);
         return IMemAPI::kSuccess;
     }
-    const int shown = NS_Widgets::Choosers::valueForOperation(*this, rawData, operation, current);
+    const int shown = NS_Widgets::valueForOperation(*this, rawData, operation, current);
     {
         const TMemSilentHelper silent(silenceCounter(), operation);
         if (shown != value())

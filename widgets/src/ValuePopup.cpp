@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 
 #include "ChooserSupport.h"
+#include "ValueWidgetSupport.h"
 #include "memapi/ParamInfo.h"
 #include "utilities/Helpers.h"
 #include "utilities/WidgetHelpers.h"
@@ -250,7 +251,7 @@ int CVPopup::process(const Q_UINT8* rawData, int operation, Q_UINT32)
         }
         return IMemAPI::kSuccess;
     }
-    const int shown = NS_Widgets::Choosers::valueForOperation(*this, rawData, operation, current);
+    const int shown = NS_Widgets::valueForOperation(*this, rawData, operation, current);
     if (m_window)
         m_window->select(shown - minimum());
     {

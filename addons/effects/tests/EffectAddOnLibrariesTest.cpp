@@ -24,6 +24,10 @@
 namespace effect_add_on_libraries_test
 {
 
+using effect_test_support::Bound;
+using effect_test_support::boundAddresses;
+using effect_test_support::expectHostOpens;
+using effect_test_support::expectRecords;
 using effect_test_support::exportedNames;
 using effect_test_support::kFailure;
 using effect_test_support::loadAddOn;
@@ -49,11 +53,6 @@ const Library kLibraries[] = {
      "PvxComp376Editor"},
 };
 
-QUuid classIdOf(const Library& library)
-{
-    return QUuid::fromRfc4122(QByteArray::fromHex(library.classId));
-}
-
 TEST(EffectAddOnLibraries, EachExportsOnlyItsFactory)
 {
     for (const Library& library : kLibraries)
@@ -68,17 +67,8 @@ TEST(EffectAddOnLibraries, RecordsCountsAndRefusals)
         ASSERT_NE(addOn, nullptr) << library.file;
         int status = -1;
         EXPECT_EQ(addOn->GP_editorCount(&status), library.entries) << library.file;
-        for (int entry = 1; entry <= library.entries; ++entry)
-        {
-            TGP_Information* info = addOn->GP_rawInformation(entry, &status);
-            ASSERT_NE(info, nullptr);
-            EXPECT_EQ(info->classId.toRfc4122().toHex().toUpper(), QByteArray(library.classId))
-                << library.file;
-            ASSERT_NE(info->title, nullptr);
-            EXPECT_EQ(info->title->toStdString(), library.title);
-            EXPECT_EQ(info->menuPath, nullptr);
-            EXPECT_EQ(addOn->GP_releaseInformation(info), 0);
-        }
+        ASSERT_NO_FATAL_FAILURE(
+            expectRecords(addOn, library.file, library.classId, library.title, library.entries));
         status = 0;
         EXPECT_EQ(addOn->GP_inforamtion(library.entries + 1, &status), nullptr);
         EXPECT_EQ(status, kFailure);
@@ -92,27 +82,6 @@ TEST(EffectAddOnLibraries, RecordsCountsAndRefusals)
         EXPECT_EQ(out, nullptr);
         EXPECT_EQ(addOn->Release(), 0u);
     }
-}
-
-// The named addresses of a window's parameter notifiers and of its meter notifier.
-struct Bound
-{
-    std::set<QString> parameters;
-    QStringList meters;
-    QString slot4;
-};
-
-Bound boundAddresses(QWidget* window)
-{
-    Bound bound;
-    for (CSimpleNotifier* notifier : window->findChildren<CSimpleNotifier*>(Qt::FindDirectChildrenOnly))
-    {
-        if (qobject_cast<CMeterNotifier*>(notifier))
-            bound.meters << notifier->namedAddress();
-        else
-            bound.parameters.insert(notifier->namedAddress());
-    }
-    return bound;
 }
 
 TEST(EffectAddOnLibraries, EachEntryBindsItsBlockWithItsMeter)
@@ -176,22 +145,9 @@ TEST_F(EffectAddOnsInTheHost, TheHostLoadsTheFourAndOpensEveryEntryByClassIdAndS
     CUserInterfaceServer* server = m_component->ui();
     ASSERT_NE(server, nullptr);
     for (const Library& library : kLibraries)
-    {
-        for (int subId = 1; subId <= library.entries; ++subId)
-        {
-            QWidget* window = nullptr;
-            EXPECT_EQ(server->CS_openEditor(classIdOf(library), subId, &window, nullptr, true), 0)
-                << library.file << " sub-id " << subId;
-            ASSERT_NE(window, nullptr);
-            EXPECT_STREQ(window->metaObject()->className(), library.widgetClass);
-            EXPECT_EQ(window->size(), QSize(312, 166));
-        }
-        QWidget* none = reinterpret_cast<QWidget*>(1);
-        EXPECT_EQ(server->CS_openEditor(classIdOf(library), library.entries + 1, &none, nullptr, true),
-                  kFailure)
-            << library.file;
-        EXPECT_EQ(none, nullptr);
-    }
+        ASSERT_NO_FATAL_FAILURE(
+            expectHostOpens(server, library.file, library.classId, library.entries, library.widgetClass,
+                            [](QWidget* window, int) { EXPECT_EQ(window->size(), QSize(312, 166)); }));
 }
 
 } // namespace effect_add_on_libraries_test

@@ -5,21 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "EffectTestSupport.h"
+
 namespace effect_images_test
 {
 
-struct Image
-{
-    const char* path;
-    int width;
-    int frameHeight;
-    int frames;
-    bool keyed;
-};
-
 // Sizes from the panels' tables: knob and switch strips by their controls, the "Top" slider's disabled area
 // by its canvas area (-2, -15) to (75, 9), the two-way switch by its canvas area (0, 0) to (28, 12).
-const Image kImages[] = {
+const effect_test_support::PanelImage kImages[] = {
     {":/img/pwah_knb.png", 22, 22, 31, true},       {":/img/pwah_lsw.png", 42, 37, 4, false},
     {":/img/pwah_sld.png", 13, 10, 1, false},       {":/img/pwah_sld_dis.png", 13, 10, 1, false},
     {":/img/pwah_ssw.png", 28, 12, 2, false},       {":/img/pwah_led.png", 9, 9, 8, false},
@@ -32,21 +25,7 @@ const Image kImages[] = {
 
 TEST(EffectImages, EachImageHasItsPanelsSizeAndFrames)
 {
-    for (const Image& image : kImages)
-    {
-        const QImage loaded(QString::fromLatin1(image.path));
-        ASSERT_FALSE(loaded.isNull()) << image.path;
-        EXPECT_EQ(loaded.width(), image.width) << image.path;
-        EXPECT_EQ(loaded.height(), image.frameHeight * image.frames) << image.path;
-        if (image.keyed)
-        {
-            for (int frame = 0; frame < image.frames; ++frame)
-            {
-                EXPECT_EQ(qAlpha(loaded.pixel(0, frame * image.frameHeight)), 0)
-                    << image.path << " frame " << frame;
-            }
-        }
-    }
+    effect_test_support::expectImages(kImages);
 }
 
 } // namespace effect_images_test

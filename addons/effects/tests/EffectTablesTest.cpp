@@ -14,21 +14,14 @@ namespace effect_tables_test
 {
 
 using effect_test_support::count;
-using effect_test_support::format;
+using effect_test_support::expectFormats;
+using effect_test_support::FormatterCase;
 
 // The number a table text starts with, skipping blanks.
 double leadingNumber(const char* text)
 {
     return std::strtod(text, nullptr);
 }
-
-struct FormatterCase
-{
-    const char* name;
-    void (*formatter)(float, char*);
-    float value;
-    const char* text;
-};
 
 TEST(WahValueTexts, EachFormatterWritesTheInstrumentsText)
 {
@@ -53,8 +46,7 @@ TEST(WahValueTexts, EachFormatterWritesTheInstrumentsText)
         {"Speed2Str", Speed2Str, 254.0f, "20.00Hz"},
         {"Speed2Str", Speed2Str, 300.0f, "20.00Hz"},
     };
-    for (const FormatterCase& c : cases)
-        EXPECT_EQ(format(c.formatter, c.value), c.text) << c.name << " of " << c.value;
+    expectFormats(cases);
 }
 
 TEST(WahValueTexts, SpeedStepsRiseWithThreeDecimalsBelowTenAndTwoFromTen)

@@ -1,11 +1,18 @@
 #include "EffectTestSupport.h"
 
 #include <QFile>
+#include <QImage>
 #include <QLibrary>
+#include <QUuid>
+#include <QWidget>
 
 #include <elf.h>
 
 #include <cstring>
+
+#include "devicelink/MeterNotifier.h"
+#include "genericeditor/UserInterfaceServer.h"
+#include "memapi/Notifiers.h"
 
 namespace effect_test_support
 {
@@ -68,6 +75,67 @@ std::set<std::string> exportedNames(const QString& path)
         }
     }
     return names;
+}
+
+void expectRecords(IGenericEditorPluginInterface* addOn, const char* file, const char* classId,
+                   const char* title, int entries)
+{
+    int status = -1;
+    for (int entry = 1; entry <= entries; ++entry)
+    {
+        TGP_Information* info = addOn->GP_rawInformation(entry, &status);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->classId.toRfc4122().toHex().toUpper(), QByteArray(classId)) << file;
+        ASSERT_NE(info->title, nullptr);
+        EXPECT_EQ(info->title->toStdString(), title);
+        EXPECT_EQ(info->menuPath, nullptr);
+        EXPECT_EQ(addOn->GP_releaseInformation(info), 0);
+    }
+}
+
+void expectImage(const PanelImage& image)
+{
+    const QImage loaded(QString::fromLatin1(image.path));
+    ASSERT_FALSE(loaded.isNull()) << image.path;
+    EXPECT_EQ(loaded.width(), image.width) << image.path;
+    EXPECT_EQ(loaded.height(), image.frameHeight * image.frames) << image.path;
+    if (!image.keyed)
+        return;
+    for (int frame = 0; frame < image.frames; ++frame)
+        EXPECT_EQ(qAlpha(loaded.pixel(0, frame * image.frameHeight)), 0) << image.path << " frame " << frame;
+}
+
+Bound boundAddresses(QWidget* window)
+{
+    Bound bound;
+    for (CSimpleNotifier* notifier : window->findChildren<CSimpleNotifier*>(Qt::FindDirectChildrenOnly))
+    {
+        if (qobject_cast<CMeterNotifier*>(notifier))
+            bound.meters << notifier->namedAddress();
+        else
+            bound.parameters.insert(notifier->namedAddress());
+    }
+    return bound;
+}
+
+void expectHostOpens(CUserInterfaceServer* server, const char* file, const char* classId, int entries,
+                     const char* widgetClass, const std::function<void(QWidget*, int)>& check)
+{
+    const QUuid id = QUuid::fromRfc4122(QByteArray::fromHex(classId));
+    for (int subId = 1; subId <= entries; ++subId)
+    {
+        QWidget* window = nullptr;
+        EXPECT_EQ(server->CS_openEditor(id, subId, &window, nullptr, true), 0) << file << " sub-id " << subId;
+        ASSERT_NE(window, nullptr);
+        EXPECT_STREQ(window->metaObject()->className(), widgetClass);
+        if (check)
+            check(window, subId);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+    QWidget* none = reinterpret_cast<QWidget*>(1);
+    EXPECT_EQ(server->CS_openEditor(id, entries + 1, &none, nullptr, true), kFailure) << file;
+    EXPECT_EQ(none, nullptr);
 }
 
 void AddOnsInTheHost::SetUp()

@@ -25,6 +25,10 @@
 namespace eq501_reverb_libraries_test
 {
 
+using effect_test_support::Bound;
+using effect_test_support::boundAddresses;
+using effect_test_support::expectHostOpens;
+using effect_test_support::expectRecords;
 using effect_test_support::exportedNames;
 using effect_test_support::kFailure;
 using effect_test_support::loadAddOn;
@@ -82,17 +86,8 @@ TEST(Eq501ReverbLibraries, CountsRecordsAndRefusals)
         int status = -1;
         EXPECT_EQ(addOn->GP_editorCount(&status), library.entries) << library.file;
         EXPECT_EQ(status, 0);
-        for (int entry = 1; entry <= library.entries; ++entry)
-        {
-            TGP_Information* info = addOn->GP_rawInformation(entry, &status);
-            ASSERT_NE(info, nullptr);
-            EXPECT_EQ(info->classId.toRfc4122().toHex().toUpper(), QByteArray(library.classId))
-                << library.file;
-            ASSERT_NE(info->title, nullptr);
-            EXPECT_EQ(info->title->toStdString(), library.title);
-            EXPECT_EQ(info->menuPath, nullptr);
-            EXPECT_EQ(addOn->GP_releaseInformation(info), 0);
-        }
+        ASSERT_NO_FATAL_FAILURE(
+            expectRecords(addOn, library.file, library.classId, library.title, library.entries));
         // A reverb's entry 2, the EQ's entry 3.
         status = 0;
         EXPECT_EQ(addOn->GP_inforamtion(library.entries + 1, &status), nullptr) << library.file;
@@ -129,21 +124,12 @@ TEST(Eq501ReverbLibraries, EachEntryBindsSixteenParametersOfItsBlockAndNoMeter)
             ASSERT_NE(extensions, nullptr);
             EXPECT_EQ(extensions->EX_postInitialize(api.api), 0);
 
-            std::set<QString> parameters;
-            int meters = 0;
-            for (CSimpleNotifier* notifier :
-                 window->findChildren<CSimpleNotifier*>(Qt::FindDirectChildrenOnly))
-            {
-                if (qobject_cast<CMeterNotifier*>(notifier))
-                    ++meters;
-                else
-                    parameters.insert(notifier->namedAddress());
-            }
+            const Bound bound = boundAddresses(window);
             std::set<QString> expected;
             for (int n = 1; n <= 16; ++n)
                 expected.insert(QStringLiteral("%1/kParameter%2").arg(table).arg(n));
-            EXPECT_EQ(parameters, expected) << library.file << " entry " << entry.number;
-            EXPECT_EQ(meters, 0) << library.file;
+            EXPECT_EQ(bound.parameters, expected) << library.file << " entry " << entry.number;
+            EXPECT_EQ(bound.meters.size(), 0) << library.file;
             EXPECT_TRUE(window->findChildren<CMeterNotifier*>().isEmpty());
             delete window;
         }
@@ -164,35 +150,15 @@ TEST_F(Eq501ReverbInTheHost, TheHostLoadsTheThreeAndOpensEveryEntryByClassIdAndS
     CUserInterfaceServer* server = m_component->ui();
     ASSERT_NE(server, nullptr);
     for (const Library& library : kLibraries)
-    {
-        const QUuid classId = QUuid::fromRfc4122(QByteArray::fromHex(library.classId));
-        for (int subId = 1; subId <= library.entries; ++subId)
-        {
-            QWidget* window = nullptr;
-            EXPECT_EQ(server->CS_openEditor(classId, subId, &window, nullptr, true), 0)
-                << library.file << " sub-id " << subId;
-            ASSERT_NE(window, nullptr);
-            EXPECT_STREQ(window->metaObject()->className(), library.widgetClass);
-        }
-        QWidget* none = reinterpret_cast<QWidget*>(1);
-        EXPECT_EQ(server->CS_openEditor(classId, library.entries + 1, &none, nullptr, true), kFailure)
-            << library.file;
-        EXPECT_EQ(none, nullptr);
-    }
+        ASSERT_NO_FATAL_FAILURE(
+            expectHostOpens(server, library.file, library.classId, library.entries, library.widgetClass));
 }
 
 // The images the EQ 501 and reverb panels name, as the skins provide them: each at the size its panel draws
 // (frames stacked), and the strips the panels key on magenta clear at their corners.
 TEST(Eq501ReverbImages, EachImageHasItsPanelsSizeAndFrames)
 {
-    const struct
-    {
-        const char* path;
-        int width;
-        int frameHeight;
-        int frames;
-        bool keyed;
-    } images[] = {
+    const effect_test_support::PanelImage images[] = {
         {":/img/dneq_knb_q.png", 26, 24, 31, true},    {":/img/dneq_knb_f.png", 26, 24, 31, true},
         {":/img/dneq_knb_g.png", 26, 24, 31, true},    {":/img/dneq_knb_vol.png", 24, 24, 31, false},
         {":/img/dneq_bak.png", 312, 166, 1, false},    {":/img/prev_fon.png", 7, 7, 17, false},
@@ -200,19 +166,7 @@ TEST(Eq501ReverbImages, EachImageHasItsPanelsSizeAndFrames)
         {":/img/prev_led.png", 3, 3, 8, false},        {":/img/prev_sld.png", 9, 14, 1, true},
         {":/img/prev_txt.png", 93, 9, 11, false},      {":/img/prev_bak.png", 312, 166, 1, false},
     };
-    for (const auto& image : images)
-    {
-        const QImage loaded(QString::fromLatin1(image.path));
-        ASSERT_FALSE(loaded.isNull()) << image.path;
-        EXPECT_EQ(loaded.width(), image.width) << image.path;
-        EXPECT_EQ(loaded.height(), image.frameHeight * image.frames) << image.path;
-        if (image.keyed)
-        {
-            for (int frame = 0; frame < image.frames; ++frame)
-                EXPECT_EQ(qAlpha(loaded.pixel(0, frame * image.frameHeight)), 0)
-                    << image.path << " " << frame;
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(effect_test_support::expectImages(images));
     // The dot's eight frames rise from darkest to brightest.
     const QImage dots(QStringLiteral(":/img/prev_led.png"));
     for (int frame = 1; frame < 8; ++frame)

@@ -26,18 +26,13 @@ namespace eq501_test
 {
 
 using effect_test_support::count;
-using effect_test_support::format;
+using effect_test_support::expectFormats;
+using effect_test_support::FormatterCase;
 
 TEST(Eq501ValueTexts, FrequencyAndGainTextsOfTheInstrument)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const struct
-    {
-        const char* name;
-        void (*formatter)(float, char*);
-        float value;
-        const char* text;
-    } cases[] = {
+    const FormatterCase cases[] = {
         {"Freq2Str", PvxEq501::Freq2Str, 48.0f, "  250Hz"},
         {"Freq2Str", PvxEq501::Freq2Str, 12.0f, " 31.5Hz"},
         {"Freq2Str", PvxEq501::Freq2Str, 124.0f, "20.0kHz"},
@@ -61,8 +56,7 @@ TEST(Eq501ValueTexts, FrequencyAndGainTextsOfTheInstrument)
         {"Gain2Str", PvxEq501::Gain2Str, 180.7f, "   0.0dB"},
         {"Gain2Str", PvxEq501::Gain2Str, -1.0e30f, "-18.0dB"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(format(c.formatter, c.value), c.text) << c.name << " of " << c.value;
+    expectFormats(cases);
 }
 
 TEST(Eq501ValueTexts, FrequencyRowsFollowTheR40SeriesFrom16HzTo40kHz)

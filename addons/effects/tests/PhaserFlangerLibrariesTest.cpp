@@ -26,6 +26,9 @@
 namespace phaser_flanger_libraries_test
 {
 
+using effect_test_support::Bound;
+using effect_test_support::boundAddresses;
+using effect_test_support::expectHostOpens;
 using effect_test_support::exportedNames;
 using effect_test_support::kFailure;
 using effect_test_support::loadAddOn;
@@ -124,21 +127,12 @@ TEST(PhaserFlangerLibraries, EntriesBindTheInsertionChorusAndADInsertionBlocksWi
             EXPECT_EQ(module, addOn);
             EXPECT_EQ(extensions->EX_postInitialize(api.api), 0);
 
-            std::set<QString> bound;
-            int meters = 0;
-            for (CSimpleNotifier* notifier :
-                 window->findChildren<CSimpleNotifier*>(Qt::FindDirectChildrenOnly))
-            {
-                if (qobject_cast<CMeterNotifier*>(notifier))
-                    ++meters;
-                else
-                    bound.insert(notifier->namedAddress());
-            }
+            const Bound bound = boundAddresses(window);
             std::set<QString> wanted;
             for (int n = 1; n <= 16; ++n)
                 wanted.insert(QStringLiteral("%1/kParameter%2").arg(QLatin1String(block.table)).arg(n));
-            EXPECT_EQ(bound, wanted) << library.file << " entry " << block.entry;
-            EXPECT_EQ(meters, 0);
+            EXPECT_EQ(bound.parameters, wanted) << library.file << " entry " << block.entry;
+            EXPECT_EQ(bound.meters.size(), 0);
             delete window;
         }
         addOn->Release();
@@ -159,17 +153,12 @@ TEST_F(PhaserFlangerAddOnsInTheHost, TheHostOpensEveryEntryByClassIdAndSubIdAndT
     ASSERT_NE(server, nullptr);
     for (const Library& library : kLibraries)
     {
-        const QUuid classId = QUuid::fromRfc4122(QByteArray::fromHex(library.classId));
-        for (int subId = 1; subId <= 3; ++subId)
+        const bool flanger = QByteArray(library.widgetClass) == "PvxFlangerEditor";
+        auto check = [flanger](QWidget* window, int subId)
         {
-            QWidget* window = nullptr;
-            EXPECT_EQ(server->CS_openEditor(classId, subId, &window, nullptr, true), 0)
-                << library.file << " sub-id " << subId;
-            ASSERT_NE(window, nullptr);
-            EXPECT_STREQ(window->metaObject()->className(), library.widgetClass);
             ASSERT_EQ(window->size(), QSize(312, 166));
-            if (QByteArray(library.widgetClass) != "PvxFlangerEditor")
-                continue;
+            if (!flanger)
+                return;
             // The flanger on the chorus block (sub-id 2) shows the plate where MIX would be.
             const QImage picture = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
             const QImage plate =
@@ -177,23 +166,16 @@ TEST_F(PhaserFlangerAddOnsInTheHost, TheHostOpensEveryEntryByClassIdAndSubIdAndT
             ASSERT_FALSE(plate.isNull());
             EXPECT_EQ(picture.copy(216, 80, plate.width(), plate.height()) == plate, subId == 2)
                 << "sub-id " << subId;
-        }
-        QWidget* none = reinterpret_cast<QWidget*>(1);
-        EXPECT_EQ(server->CS_openEditor(classId, 4, &none, nullptr, true), kFailure) << library.file;
-        EXPECT_EQ(none, nullptr);
+        };
+        ASSERT_NO_FATAL_FAILURE(
+            expectHostOpens(server, library.file, library.classId, 3, library.widgetClass, check));
     }
 }
 
 TEST(PhaserFlangerImages, EachImageHasItsPanelsSizeAndFrames)
 {
-    const struct
-    {
-        const char* path;
-        int width;
-        int frameHeight;
-        int frames;
-        bool keyed; // the knob strips clear outside the knob
-    } images[] = {
+    // The knob strips are keyed: clear outside the knob.
+    const effect_test_support::PanelImage images[] = {
         {":/img/comn_knb_1.png", 24, 24, 31, true},      {":/img/comn_knb_dis.png", 24, 24, 31, true},
         {":/img/comn_lsw_1.png", 43, 40, 6, false},      {":/img/comn_lsw_2.png", 43, 40, 3, false},
         {":/img/phas_ssw_st.png", 27, 13, 2, false},     {":/img/phas_ssw_mo.png", 35, 13, 3, false},
@@ -201,19 +183,7 @@ TEST(PhaserFlangerImages, EachImageHasItsPanelsSizeAndFrames)
         {":/img/phas_bak_st.png", 312, 166, 1, false},   {":/img/phas_bak_mo.png", 312, 166, 1, false},
         {":/img/flng_bak_mix.png", 32, 47, 1, false},    {":/img/flng_bak.png", 312, 166, 1, false},
     };
-    for (const auto& image : images)
-    {
-        const QImage loaded(QString::fromLatin1(image.path));
-        ASSERT_FALSE(loaded.isNull()) << image.path;
-        EXPECT_EQ(loaded.width(), image.width) << image.path;
-        EXPECT_EQ(loaded.height(), image.frameHeight * image.frames) << image.path;
-        if (image.keyed)
-        {
-            for (int frame = 0; frame < image.frames; ++frame)
-                EXPECT_EQ(qAlpha(loaded.pixel(0, frame * image.frameHeight)), 0)
-                    << image.path << " frame " << frame;
-        }
-    }
+    effect_test_support::expectImages(images);
 }
 
 } // namespace phaser_flanger_libraries_test

@@ -25,18 +25,13 @@ namespace reverb_test
 {
 
 using effect_test_support::count;
-using effect_test_support::format;
+using effect_test_support::expectFormats;
+using effect_test_support::FormatterCase;
 
 TEST(ReverbValueTexts, EachFormatterWritesTheInstrumentsTextAndHoldsItsRow)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const struct
-    {
-        const char* name;
-        void (*formatter)(float, char*);
-        float value;
-        const char* text;
-    } cases[] = {
+    const FormatterCase cases[] = {
         {"room ReverbTime2Str", PvxReverb::Room::ReverbTime2Str, 69.0f, "10.0s"},
         {"room ReverbTime2Str", PvxReverb::Room::ReverbTime2Str, 70.0f, "10.0s"},
         {"room ReverbTime2Str", PvxReverb::Room::ReverbTime2Str, 1000.0f, "10.0s"},
@@ -81,8 +76,7 @@ TEST(ReverbValueTexts, EachFormatterWritesTheInstrumentsTextAndHoldsItsRow)
         {"Value2Str", PvxReverb::Value2Str, 31.0f, "31"},
         {"Value2Str", PvxReverb::Value2Str, 63.5f, "63"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(format(c.formatter, c.value), c.text) << c.name << " of " << c.value;
+    expectFormats(cases);
 }
 
 TEST(ReverbValueTexts, DisplayTablesAreWholeAndOfTheirWidths)

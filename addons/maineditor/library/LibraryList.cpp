@@ -46,45 +46,44 @@ constexpr int kItemNameX = 38;
 constexpr int kRenameLeftX = 35;
 constexpr int kColumnGap = 7;
 
+// One colour object per value, made on first use.
+template <int Red, int Green, int Blue, int Alpha> const QColor& rgba()
+{
+    static const QColor colour(Red, Green, Blue, Alpha);
+    return colour;
+}
+
 const QColor& textTitleColor()
 {
-    static const QColor colour(204, 204, 204, 255);
-    return colour;
+    return rgba<204, 204, 204, 255>();
 }
 const QColor& textNormalColor()
 {
-    static const QColor colour(140, 110, 90, 255);
-    return colour;
+    return rgba<140, 110, 90, 255>();
 }
 const QColor& textSelectColor()
 {
-    static const QColor colour(255, 255, 255, 255);
-    return colour;
+    return rgba<255, 255, 255, 255>();
 }
 const QColor& frameCursorColor()
 {
-    static const QColor colour(135, 65, 15, 153);
-    return colour;
+    return rgba<135, 65, 15, 153>();
 }
 const QColor& frameDragColor()
 {
-    static const QColor colour(135, 65, 15, 153);
-    return colour;
+    return rgba<135, 65, 15, 153>();
 }
 const QColor& frameFlashColor()
 {
-    static const QColor colour(255, 255, 255, 255);
-    return colour;
+    return rgba<255, 255, 255, 255>();
 }
 const QColor& backgroundCursorColor()
 {
-    static const QColor colour(135, 65, 15, 153);
-    return colour;
+    return rgba<135, 65, 15, 153>();
 }
 const QColor& backgroundSelectColor()
 {
-    static const QColor colour(135, 65, 15, 77);
-    return colour;
+    return rgba<135, 65, 15, 77>();
 }
 
 const QString& trimLabel()

@@ -67,7 +67,7 @@ void MixerADzNetLBar::outputSelectChanged(int output)
 // --- The mixer -----------------------------------------------------------------------------------------
 
 MixerADzNetL::MixerADzNetL(QWidget* parent, MainEditorIEditorExtensions* window)
-    : CBgFrame(parent), rows(this, window, true)
+    : CBgFrame(parent), MixerADzNetFamily(this, window, true)
 {
     setupUi(this);
     rows.buildCommonRow({frameMultiCommon, {backgroundL, backgroundM}, {selectL, selectM}});

@@ -58,7 +58,7 @@ private:
     bool voiceModeOn = false;
 };
 
-class MixerADzNetL : public CBgFrame, public Ui::MixerADzNetL, public IMixerFamily
+class MixerADzNetL : public CBgFrame, public Ui::MixerADzNetL, public MixerADzNetFamily
 {
     Q_OBJECT
 
@@ -72,34 +72,22 @@ public:
     // A null memory API binds nothing and makes no notifier.
     void initialize(R7QIMemAPI* memApi) override;
 
-    // State for the main window and the tests.
-    R7QIMemAPI* memapi() const { return rows.memAPI; }
+    // The strip, for the main window and the tests.
     MixerADzNetLBar* strip() const { return bar; }
-    CMixerPartSelect* commonSelectButton() const { return rows.commonSelect; }
-    CMixerPartSelect* adSelectButton() const { return rows.adSelect; }
-    QLabel* compareMaskLabel() const { return rows.compareMask; }
-    bool isStretched() const override { return rows.stretched; }
-    bool isVoiceMode() const { return rows.voiceModeOn; }
 
 public slots:
-    void setMultiCommon() override { rows.setMultiCommon(); }
-    // Only 0 (the one audio-input part) selects; any other index is ignored.
-    void setPart(int part) override { rows.setPart(part); }
     // Swaps both backgrounds between the multi-mode and the voice-mode images and tells the strip.
     void voiceMode(bool on) override;
-    void multiCompareMode(bool on) override { rows.multiCompareMode(on); }
     // Narrow (false) or wide (true); the current value changes nothing.
     void stretch(bool stretched) override;
     // A select button was pressed or clicked.
     void partSelect() { rows.partSelect(); }
     void updateEditFlag() { rows.updateEditFlag(); }
-    void setFocusSelect() override { rows.setFocusSelect(); }
 
 private:
     // The narrow master effect and EQ copies shown (true) or hidden, and the wide effect section and master
     // level the other way round.
     void showLayoutGroups(bool narrow);
 
-    MixerADzNetRows rows;
     MixerADzNetLBar* bar = nullptr;
 };

@@ -3,11 +3,11 @@
 // multi-common row with its "G" select button and common highlight, the audio-input strip
 // (MixerADzNetBarBase.h) with its "AD" select button, the backgrounds of the layouts and of multi and voice
 // mode, and the mixing-compare mask. The two mixers are frames of different kinds, so each holds these rows
-// as a member and passes its slots on to them; each keeps its form, its strip and how it binds.
+// through MixerADzNetFamily (below), which answers the mixer family's calls with them; each mixer keeps its
+// form, its strip, its slots and how it binds.
 //
-// Made in the member list of the mixer (the compare mask then lies below the form the mixer sets up next),
-// built after the mixer's setupUi. The context-menu filters are not Qt children: the destructor deletes them.
-// GUI thread only.
+// Made before the mixer's setupUi (the compare mask then lies below the form the mixer sets up next), built
+// after it. The context-menu filters are not Qt children: the destructor deletes them. GUI thread only.
 
 #include "mixer/MixerFamily.h"
 
@@ -91,4 +91,32 @@ private:
     CMultiBarEventFilter* multiBarFilter = nullptr;
     CMixerRadioEventFilter* adRadioFilter = nullptr;
     CMixerRadioEventFilter* commonRadioFilter = nullptr;
+};
+
+// The mixer family's calls and the state the window and the tests read, as both audio-input mixers answer
+// them from their rows. A base of the mixer after its frame and form, so the rows are made before the mixer
+// sets up its form and go before the frame does.
+class MixerADzNetFamily : public IMixerFamily
+{
+public:
+    R7QIMemAPI* memapi() const { return rows.memAPI; }
+    CMixerPartSelect* commonSelectButton() const { return rows.commonSelect; }
+    CMixerPartSelect* adSelectButton() const { return rows.adSelect; }
+    QLabel* compareMaskLabel() const { return rows.compareMask; }
+    bool isStretched() const override { return rows.stretched; }
+    bool isVoiceMode() const { return rows.voiceModeOn; }
+
+    void setMultiCommon() override { rows.setMultiCommon(); }
+    // Only 0 (the one audio-input part) selects; any other index is ignored.
+    void setPart(int part) override { rows.setPart(part); }
+    void multiCompareMode(bool on) override { rows.multiCompareMode(on); }
+    void setFocusSelect() override { rows.setFocusSelect(); }
+
+protected:
+    MixerADzNetFamily(QFrame* mixer, MainEditorIEditorExtensions* editor, bool wide)
+        : rows(mixer, editor, wide)
+    {
+    }
+
+    MixerADzNetRows rows;
 };

@@ -24,7 +24,7 @@ MixerADzNetSBar::MixerADzNetSBar(QWidget* parent, MainEditorIEditorExtensions* w
 // --- The mixer -----------------------------------------------------------------------------------------
 
 MixerADzNetS::MixerADzNetS(QWidget* parent, MainEditorIEditorExtensions* window)
-    : QFrame(parent), rows(this, window, false)
+    : QFrame(parent), MixerADzNetFamily(this, window, false)
 {
     setupUi(this);
     rows.buildCommonRow({frameMultiCommon, {backgroundOP, backgroundS}, {selectOP, selectS}});

@@ -32,7 +32,7 @@ public:
     MixerADzNetSBar(QWidget* parent, MainEditorIEditorExtensions* editor, int x, int y);
 };
 
-class MixerADzNetS : public QFrame, public Ui::MixerADzNetS, public IMixerFamily
+class MixerADzNetS : public QFrame, public Ui::MixerADzNetS, public MixerADzNetFamily
 {
     Q_OBJECT
 
@@ -45,30 +45,18 @@ public:
     // Nothing for a null memory API.
     void initialize(R7QIMemAPI* memApi) override;
 
-    // State for the main window and the tests.
-    R7QIMemAPI* memapi() const { return rows.memAPI; }
+    // The strip, for the main window and the tests.
     MixerADzNetSBar* strip() const { return bar; }
-    CMixerPartSelect* commonSelectButton() const { return rows.commonSelect; }
-    CMixerPartSelect* adSelectButton() const { return rows.adSelect; }
-    QLabel* compareMaskLabel() const { return rows.compareMask; }
-    bool isStretched() const override { return rows.stretched; }
-    bool isVoiceMode() const { return rows.voiceModeOn; }
 
 public slots:
-    void setMultiCommon() override { rows.setMultiCommon(); }
-    // Only 0 (the one audio-input part) selects; any other index is ignored.
-    void setPart(int part) override { rows.setPart(part); }
     // Swaps both backgrounds between the multi-mode and the voice-mode images.
     void voiceMode(bool on) override;
-    void multiCompareMode(bool on) override { rows.multiCompareMode(on); }
     // Narrow (false) or wide (true); the current value changes nothing.
     void stretch(bool stretched) override;
     // A select button was pressed or clicked.
     void partSelect() { rows.partSelect(); }
     void updateEditFlag() { rows.updateEditFlag(); }
-    void setFocusSelect() override { rows.setFocusSelect(); }
 
 private:
-    MixerADzNetRows rows;
     MixerADzNetSBar* bar = nullptr;
 };

@@ -4,7 +4,6 @@
 #include "maineditor/Editor.h"
 #include "maineditor/EventFilters.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
-#include "memapi/Notifiers.h"
 #include "r7q/R7QIMemAPI.h"
 #include "utilities/FontAdjust.h"
 #include "widgets/Express.h"
@@ -70,12 +69,7 @@ void TreeADzNet::initialize(R7QIMemAPI* memApi)
         return;
     if (m_aDzNetEffect)
         m_aDzNetEffect->initialize(memApi);
-    editFlagAllNotifier = CSimpleNotifier::Create(*memApi, this, QStringLiteral("FEkEditFlag/kAll"), 0,
-                                                  SLOT(updateEditFlag()), editFlagAllNotifier);
-    editFlagGlobalNotifier = CSimpleNotifier::Create(*memApi, this, QStringLiteral("FEkEditFlag/kGlobal"), 0,
-                                                     SLOT(updateEditFlag()), editFlagGlobalNotifier);
-    editFlagMultiNotifier = CSimpleNotifier::Create(*memApi, this, QStringLiteral("FEkEditFlag/kMulti"), 0,
-                                                    SLOT(updateEditFlag()), editFlagMultiNotifier);
+    watchEditFlags(memApi);
     updateEditFlag();
 }
 
@@ -145,9 +139,5 @@ void TreeADzNet::selected(bool checked)
 
 void TreeADzNet::updateEditFlag()
 {
-    if (!m_currentEditor || !editFlagAllNotifier || !editFlagGlobalNotifier || !editFlagMultiNotifier)
-        return;
-    m_currentEditor->fileEditFlag()->setVisible(editFlagAllNotifier->getValue() != 0);
-    m_currentEditor->globalEditFlag()->setVisible(editFlagGlobalNotifier->getValue() != 0);
-    m_currentEditor->multiEditFlag()->setVisible(editFlagMultiNotifier->getValue() != 0 && !isVoiceMode());
+    showEditFlags(m_currentEditor);
 }

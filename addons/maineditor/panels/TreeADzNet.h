@@ -14,7 +14,6 @@
 class ADzNetEffect;
 class CEditor;
 class CPartEditor;
-class CSimpleNotifier;
 class MainEditorIEditorExtensions;
 class R7QIMemAPI;
 
@@ -60,7 +59,4 @@ private:
     int m_effectSelect = 0;
     QPointer<CEditor> m_currentEditor;
     QPointer<ADzNetEffect> m_aDzNetEffect;
-    CSimpleNotifier* editFlagAllNotifier = nullptr;
-    CSimpleNotifier* editFlagGlobalNotifier = nullptr;
-    CSimpleNotifier* editFlagMultiNotifier = nullptr;
 };

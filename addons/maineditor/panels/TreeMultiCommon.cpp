@@ -8,7 +8,6 @@
 #include "maineditor/Editor.h"
 #include "maineditor/EventFilters.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
-#include "memapi/Notifiers.h"
 #include "pages/MultiCommonControllerAssign.h"
 #include "pages/MultiCommonMicroTuning.h"
 #include "pages/MultiCommonMultiName.h"
@@ -30,6 +29,8 @@ constexpr QSize kTreeSize(203, 419);
 // A page button's strip: off and on, one above the other.
 constexpr QSize kPageButtonStrip(139, 34);
 constexpr QSize kTabStrip(28, 26);
+// Pages in each group (global settings, multi common).
+constexpr int kPagesPerGroup = 3;
 
 // The first widget of class T among the descendants of widget, each child's own descendants before the child
 // itself, the widget last; null when there is none.
@@ -311,32 +312,53 @@ void TreeMultiCommon::editorSelected(GlobalSettingsEditor index)
 {
     if (!isSelected())
         return;
+    const bool changed = m_group != 0 || globalSettingsEditor != index;
+    globalSettingsEditor = index;
+    choosePage(0, index, changed);
+}
+
+void TreeMultiCommon::editorSelected(MultiCommonEditor index)
+{
+    if (!isSelected())
+        return;
+    const bool changed = m_group != 1 || multiCommonEditor != index;
+    multiCommonEditor = index;
+    choosePage(1, index, changed);
+}
+
+// A page's button is its group's first button plus the page's place in the group.
+static_assert(int(TreeMultiCommon::GlobalSettingsNone) == TreeMultiCommon_cpp::kPagesPerGroup &&
+              int(TreeMultiCommon::MultiCommonNone) == TreeMultiCommon_cpp::kPagesPerGroup);
+static_assert(int(TreeMultiCommon::ButtonGlobalMasterFXEQ) ==
+                  int(TreeMultiCommon::GlobalSettingsMasterFXEQEditor) &&
+              int(TreeMultiCommon::ButtonControllerAssign) ==
+                  int(TreeMultiCommon::GlobalSettingsControllerAssignEditor) &&
+              int(TreeMultiCommon::ButtonMicroTuning) ==
+                  int(TreeMultiCommon::GlobalSettingsMicroTuningEditor));
+static_assert(int(TreeMultiCommon::ButtonMultiEffect) ==
+                  TreeMultiCommon_cpp::kPagesPerGroup + int(TreeMultiCommon::MultiCommonEffectEditor) &&
+              int(TreeMultiCommon::ButtonMultiMasterFXEQ) ==
+                  TreeMultiCommon_cpp::kPagesPerGroup + int(TreeMultiCommon::MultiCommonMasterFXEQEditor) &&
+              int(TreeMultiCommon::ButtonMultiName) ==
+                  TreeMultiCommon_cpp::kPagesPerGroup + int(TreeMultiCommon::MultiCommonMultiNameEditor));
+
+void TreeMultiCommon::choosePage(int group, int index, bool changed)
+{
     m_recordPending = false;
-    if (!m_currentEditor || m_group != 0 || globalSettingsEditor != index)
+    if (!m_currentEditor || changed)
     {
-        m_group = 0;
-        globalSettingsEditor = index;
-        switch (index)
+        m_group = group;
+        using TreeMultiCommon_cpp::kPagesPerGroup;
+        if (index >= 0 && index < kPagesPerGroup)
         {
-        case GlobalSettingsMicroTuningEditor:
-            link(selectGlobalSettings, selectGlobalSettingsMicroTuning);
-            createMultiCommonMicroTuning();
-            m_currentEditor = m_multiCommonMicroTuning;
-            break;
-        case GlobalSettingsControllerAssignEditor:
-            link(selectGlobalSettings, selectGlobalSettingsControllerAssign);
-            createMultiCommonControllerAssign();
-            m_currentEditor = m_multiCommonControllerAssign;
-            break;
-        case GlobalSettingsMasterFXEQEditor:
-            link(selectGlobalSettings, selectGlobalSettingsMasterFXEQ);
-            createMultiCommonMasterFXEQ();
-            m_currentEditor = m_multiCommonMasterFXEQ;
-            break;
-        default:
+            const auto which = static_cast<Button>(group * kPagesPerGroup + index);
+            link(group == 0 ? selectGlobalSettings : selectMultiCommon, button(which));
+            m_currentEditor = createPage(which);
+        }
+        else
+        {
             link(nullptr, nullptr);
             m_currentEditor = nullptr;
-            break;
         }
     }
     if (mainEditor)
@@ -346,42 +368,28 @@ void TreeMultiCommon::editorSelected(GlobalSettingsEditor index)
     }
 }
 
-void TreeMultiCommon::editorSelected(MultiCommonEditor index)
+CEditor* TreeMultiCommon::createPage(Button which)
 {
-    if (!isSelected())
-        return;
-    m_recordPending = false;
-    if (!m_currentEditor || m_group != 1 || multiCommonEditor != index)
+    switch (which)
     {
-        m_group = 1;
-        multiCommonEditor = index;
-        switch (index)
-        {
-        case MultiCommonMultiNameEditor:
-            link(selectMultiCommon, selectMultiCommonMultiName);
-            createMultiCommonMultiName();
-            m_currentEditor = m_multiCommonMultiName;
-            break;
-        case MultiCommonMasterFXEQEditor:
-            link(selectMultiCommon, selectMultiCommonMasterFXEQ);
-            createMultiCommonMasterFXEQ();
-            m_currentEditor = m_multiCommonMasterFXEQ;
-            break;
-        case MultiCommonEffectEditor:
-            link(selectMultiCommon, selectMultiCommonEffect);
-            createMultiCommonEffect();
-            m_currentEditor = m_multiCommonEffect;
-            break;
-        default:
-            link(nullptr, nullptr);
-            m_currentEditor = nullptr;
-            break;
-        }
-    }
-    if (mainEditor)
-    {
-        updateEditFlag();
-        mainEditor->edit(m_currentEditor);
+    case ButtonGlobalMasterFXEQ:
+    case ButtonMultiMasterFXEQ:
+        createMultiCommonMasterFXEQ();
+        return m_multiCommonMasterFXEQ;
+    case ButtonControllerAssign:
+        createMultiCommonControllerAssign();
+        return m_multiCommonControllerAssign;
+    case ButtonMicroTuning:
+        createMultiCommonMicroTuning();
+        return m_multiCommonMicroTuning;
+    case ButtonMultiEffect:
+        createMultiCommonEffect();
+        return m_multiCommonEffect;
+    case ButtonMultiName:
+        createMultiCommonMultiName();
+        return m_multiCommonMultiName;
+    default:
+        return nullptr;
     }
 }
 
@@ -491,22 +499,13 @@ void TreeMultiCommon::initialize(R7QIMemAPI* memApi)
         return;
     for (CEditor* page : pages())
         page->initialize(memApi);
-    editFlagAllNotifier = CSimpleNotifier::Create(*memApi, this, QStringLiteral("FEkEditFlag/kAll"), 0,
-                                                  SLOT(updateEditFlag()), editFlagAllNotifier);
-    editFlagGlobalNotifier = CSimpleNotifier::Create(*memApi, this, QStringLiteral("FEkEditFlag/kGlobal"), 0,
-                                                     SLOT(updateEditFlag()), editFlagGlobalNotifier);
-    editFlagMultiNotifier = CSimpleNotifier::Create(*memApi, this, QStringLiteral("FEkEditFlag/kMulti"), 0,
-                                                    SLOT(updateEditFlag()), editFlagMultiNotifier);
+    watchEditFlags(memApi);
     updateEditFlag();
 }
 
 void TreeMultiCommon::updateEditFlag()
 {
-    if (!m_currentEditor || !editFlagAllNotifier || !editFlagGlobalNotifier || !editFlagMultiNotifier)
-        return;
-    m_currentEditor->fileEditFlag()->setVisible(editFlagAllNotifier->getValue() != 0);
-    m_currentEditor->globalEditFlag()->setVisible(editFlagGlobalNotifier->getValue() != 0);
-    m_currentEditor->multiEditFlag()->setVisible(editFlagMultiNotifier->getValue() != 0 && !isVoiceMode());
+    showEditFlags(m_currentEditor);
 }
 
 void TreeMultiCommon::saveState(KeepState& state) const

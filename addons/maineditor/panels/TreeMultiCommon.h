@@ -21,7 +21,6 @@
 class CEditor;
 class CExpress;
 class CRadioButton;
-class CSimpleNotifier;
 class MainEditorIEditorExtensions;
 class QAbstractButton;
 class R7QIMemAPI;
@@ -126,13 +125,16 @@ private:
     // The effect block the multi-common effect page shows now.
     int pageEffectSelect() const;
     void prepareNameEditor(CEditor* page);
+    // Makes the page of the group (0 global, 1 multi common) at its place in the group current (made when
+    // needed, the link drawn) when it changed or none is current, then shows its edit flags and hands it to
+    // the window. A place outside the group's pages leaves no page and no link.
+    void choosePage(int group, int index, bool changed);
+    // The page of a page button, made first when it does not exist yet (null while the window makes none).
+    CEditor* createPage(Button which);
 
     MainEditorIEditorExtensions* mainEditor = nullptr;
     int m_effectSelect = 2;
     QPointer<CEditor> m_currentEditor;
-    CSimpleNotifier* editFlagAllNotifier = nullptr;
-    CSimpleNotifier* editFlagGlobalNotifier = nullptr;
-    CSimpleNotifier* editFlagMultiNotifier = nullptr;
     int m_group = 2;
     GlobalSettingsEditor globalSettingsEditor = GlobalSettingsNone;
     MultiCommonEditor multiCommonEditor = MultiCommonNone;

@@ -27,6 +27,7 @@
 #include "pages/PartCommonLFO.h"
 #include "r7q/R7QIMemAPI.h"
 #include "utilities/FontAdjust.h"
+#include "widgets/Express.h"
 
 #include "panels/TreeLayout.h"
 
@@ -84,6 +85,25 @@ void CPageTree::compareMode(bool on)
 void CPageTree::voiceMode(bool on)
 {
     m_voiceMode = on;
+}
+
+void CPageTree::watchEditFlags(R7QIMemAPI* memApi)
+{
+    m_editFlagAll = CSimpleNotifier::Create(*memApi, this, QStringLiteral("FEkEditFlag/kAll"), 0,
+                                            SLOT(updateEditFlag()), m_editFlagAll);
+    m_editFlagGlobal = CSimpleNotifier::Create(*memApi, this, QStringLiteral("FEkEditFlag/kGlobal"), 0,
+                                               SLOT(updateEditFlag()), m_editFlagGlobal);
+    m_editFlagMulti = CSimpleNotifier::Create(*memApi, this, QStringLiteral("FEkEditFlag/kMulti"), 0,
+                                              SLOT(updateEditFlag()), m_editFlagMulti);
+}
+
+void CPageTree::showEditFlags(CEditor* page) const
+{
+    if (!page || !m_editFlagAll || !m_editFlagGlobal || !m_editFlagMulti)
+        return;
+    page->fileEditFlag()->setVisible(m_editFlagAll->getValue() != 0);
+    page->globalEditFlag()->setVisible(m_editFlagGlobal->getValue() != 0);
+    page->multiEditFlag()->setVisible(m_editFlagMulti->getValue() != 0 && !isVoiceMode());
 }
 
 void CPageTree::pageChosen(int page)

@@ -74,6 +74,12 @@ protected:
     CPageTree(QWidget* parent, MainEditorIEditorExtensions* window);
     CTreeOtherEventFilter* otherFilter() const { return m_otherFilter; }
     CTreeRadioEventFilter* radioFilter() const { return m_radioFilter; }
+    // The notifiers of the file, global and multi edit flags on the memory API, each calling the tree's
+    // updateEditFlag() slot.
+    void watchEditFlags(R7QIMemAPI* memApi);
+    // The page's file, global and multi edit flags as the notifiers say (the multi flag hidden in voice
+    // mode); nothing without a page or before watchEditFlags.
+    void showEditFlags(CEditor* page) const;
 
     virtual void pageChosen(int page);
 
@@ -85,6 +91,9 @@ private:
     CEditEventFilter* m_editFilter = nullptr;
     CTreeOtherEventFilter* m_otherFilter = nullptr;
     CTreeRadioEventFilter* m_radioFilter = nullptr;
+    CSimpleNotifier* m_editFlagAll = nullptr;
+    CSimpleNotifier* m_editFlagGlobal = nullptr;
+    CSimpleNotifier* m_editFlagMulti = nullptr;
     int m_page = -1;
     bool m_selected = false;
     bool m_compare = false;

@@ -220,12 +220,6 @@ void BulkDialog::updateGUI()
         lblMessage2->hide();
         btnCurrentMix->show();
     }
-    for (QAction* action : actions())
-        if (action->shortcut() == QKeySequence(QStringLiteral("ESC")))
-        {
-            removeAction(action);
-            delete action;
-        }
     const char* escape = SLOT(close());
     switch (m_state)
     {
@@ -240,26 +234,18 @@ void BulkDialog::updateGUI()
             m_bar->setError(Bulk::kNoError);
         break;
     case kRunning:
-        btnStart->hide();
-        frameEnter->hide();
-        btnStop->show();
-        guiGurad->show();
-        btnClose->hide();
+        SyncDialogButtons::showTransfer(*this, true);
         m_bar->setError(Bulk::kNoError);
         escape = SLOT(cancelTransmit());
         break;
     case kFinished:
-        btnStart->hide();
-        frameEnter->hide();
-        btnStop->hide();
-        guiGurad->hide();
-        btnClose->hide();
+        SyncDialogButtons::showTransfer(*this, false);
         escape = SLOT(cancelTransmit());
         break;
     default:
         break;
     }
-    installShortcut(QStringLiteral("Escape"), escape);
+    SyncDialogKeys::replaceEscape(this, escape);
     setUpdatesEnabled(true);
     repaint();
 }

@@ -70,6 +70,17 @@ void SyncDialogKeys::installShortcut(QWidget* dialog, const QString& keys, const
     dialog->addAction(action);
 }
 
+void SyncDialogKeys::replaceEscape(QWidget* dialog, const char* slot)
+{
+    for (QAction* action : dialog->actions())
+        if (action->shortcut() == QKeySequence(QStringLiteral("ESC")))
+        {
+            dialog->removeAction(action);
+            delete action;
+        }
+    installShortcut(dialog, QStringLiteral("Escape"), slot);
+}
+
 void SyncDialogKeys::installDialogShortcuts(QWidget* dialog)
 {
     installShortcut(dialog, QStringLiteral("Escape"), SLOT(close()));

@@ -260,30 +260,16 @@ void SyncDialog::endSync(int percent)
 void SyncDialog::updateGUI()
 {
     setUpdatesEnabled(false);
-    for (QAction* action : actions())
-        if (action->shortcut() == QKeySequence(QStringLiteral("ESC")))
-        {
-            removeAction(action);
-            delete action;
-        }
     const char* escape = SLOT(close());
     switch (m_state)
     {
     case kRunning:
-        btnStart->hide();
-        frameEnter->hide();
-        btnStop->show();
-        guiGurad->show();
-        btnClose->hide();
+        SyncDialogButtons::showTransfer(*this, true);
         m_bar->setError(Bulk::kNoError);
         escape = SLOT(abortSync());
         break;
     case kFinished:
-        btnStart->hide();
-        frameEnter->hide();
-        btnStop->hide();
-        guiGurad->hide();
-        btnClose->hide();
+        SyncDialogButtons::showTransfer(*this, false);
         escape = SLOT(abortSync());
         break;
     case kIdle:
@@ -301,7 +287,7 @@ void SyncDialog::updateGUI()
     default:
         break;
     }
-    installShortcut(QStringLiteral("Escape"), escape);
+    SyncDialogKeys::replaceEscape(this, escape);
     setUpdatesEnabled(true);
     if (setupUpper)
         setupUpper->setUpdatesEnabled(true);

@@ -144,14 +144,7 @@ TEST_F(BulkDialogTest, InVoiceModeCurrentAloneSendsTheCurrentVoice)
     EXPECT_EQ(dialog->bar()->percent(), 40);
 }
 
-struct BlockNameCase
-{
-    int feature;
-    int editorMode;
-    const char* text;
-};
-
-class BulkDialogBlockNames : public BulkDialogTest, public testing::WithParamInterface<BlockNameCase>
+class BulkDialogBlockNames : public BulkDialogTest, public testing::WithParamInterface<StepTextCase>
 {
 };
 
@@ -167,12 +160,12 @@ TEST_P(BulkDialogBlockNames, TheBarNamesTheBlockOfEachStep)
 
 INSTANTIATE_TEST_SUITE_P(
     Features, BulkDialogBlockNames,
-    testing::Values(BlockNameCase{4, 5, "Sending Global"}, BlockNameCase{5, 0, "Sending Global"},
-                    BlockNameCase{6, 5, "Sending Current Mix"}, BlockNameCase{7, 0, "Sending Current Voice"},
-                    BlockNameCase{9, 5, "Sending Normal User 1"},
-                    BlockNameCase{12, 5, "Sending Normal User 4"}, BlockNameCase{13, 5, "Sending Drum User"},
-                    BlockNameCase{14, 5, "Sending Preset(Favorites)"}, BlockNameCase{8, 5, "Sending"},
-                    BlockNameCase{3, 5, "Sending"}));
+    testing::Values(StepTextCase{4, 5, "Sending Global"}, StepTextCase{5, 0, "Sending Global"},
+                    StepTextCase{6, 5, "Sending Current Mix"}, StepTextCase{7, 0, "Sending Current Voice"},
+                    StepTextCase{9, 5, "Sending Normal User 1"}, StepTextCase{12, 5, "Sending Normal User 4"},
+                    StepTextCase{13, 5, "Sending Drum User"},
+                    StepTextCase{14, 5, "Sending Preset(Favorites)"}, StepTextCase{8, 5, "Sending"},
+                    StepTextCase{3, 5, "Sending"}));
 
 TEST_F(BulkDialogTest, OfflineSaysTheConnectionIsNotEstablishedAndOffersNoStart)
 {

@@ -232,14 +232,7 @@ TEST_F(SyncDialogTest, ProgressMovesTheBarOnlyWhileRunning)
     EXPECT_EQ(dialog->bar()->percent(), 0);
 }
 
-struct ItemCase
-{
-    int feature;
-    int editorMode;
-    const char* text;
-};
-
-class SyncDialogItems : public SyncDialogTest, public testing::WithParamInterface<ItemCase>
+class SyncDialogItems : public SyncDialogTest, public testing::WithParamInterface<StepTextCase>
 {
 };
 
@@ -255,13 +248,14 @@ TEST_P(SyncDialogItems, TheBarNamesTheItemOfEachStep)
 
 INSTANTIATE_TEST_SUITE_P(
     Features, SyncDialogItems,
-    testing::Values(ItemCase{8, 5, "Synchronizing Voice"}, ItemCase{8, 0, "Synchronizing Voice"},
-                    ItemCase{6, 5, "Synchronizing Current Mix"}, ItemCase{7, 5, "Synchronizing Current Mix"},
-                    ItemCase{6, 0, "Synchronizing Current Voice"},
-                    ItemCase{7, 0, "Synchronizing Current Voice"}, ItemCase{4, 5, "Synchronizing Global"},
-                    ItemCase{5, 0, "Synchronizing Global"}, ItemCase{2, 5, "Synchronizing"},
-                    ItemCase{3, 5, "Synchronizing"}, ItemCase{0, 5, "Synchronizing"},
-                    ItemCase{14, 5, "Synchronizing"}));
+    testing::Values(StepTextCase{8, 5, "Synchronizing Voice"}, StepTextCase{8, 0, "Synchronizing Voice"},
+                    StepTextCase{6, 5, "Synchronizing Current Mix"},
+                    StepTextCase{7, 5, "Synchronizing Current Mix"},
+                    StepTextCase{6, 0, "Synchronizing Current Voice"},
+                    StepTextCase{7, 0, "Synchronizing Current Voice"},
+                    StepTextCase{4, 5, "Synchronizing Global"}, StepTextCase{5, 0, "Synchronizing Global"},
+                    StepTextCase{2, 5, "Synchronizing"}, StepTextCase{3, 5, "Synchronizing"},
+                    StepTextCase{0, 5, "Synchronizing"}, StepTextCase{14, 5, "Synchronizing"}));
 
 TEST_F(SyncDialogTest, TheNextStepAfterANamedOneClearsTheName)
 {

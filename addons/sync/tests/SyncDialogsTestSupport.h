@@ -149,6 +149,14 @@ struct Shots
     std::vector<Shot> pending;
 };
 
+// The text a dialog's bar shows for a step of the sync manager (its feature) in an editor mode.
+struct StepTextCase
+{
+    int feature;
+    int editorMode;
+    const char* text;
+};
+
 // The element 220 parameters.
 inline constexpr short kEditorState = 220;
 inline constexpr short kMode = 1;

@@ -91,6 +91,20 @@ void appendPayload(MemoryHolder& to, const MemoryHolder* payload)
                          payload->getUsedSize() - MemoryHolder::HeaderSize);
 }
 
+unsigned int takeConnectAnswer(unsigned int result, MemoryHolder& answer, std::uint64_t& first,
+                               std::uint64_t& second, unsigned int shortAnswer)
+{
+    if (result != EvtRes_Success)
+        return result;
+    std::uint64_t one = 0;
+    std::uint64_t two = 0;
+    if (!answer.readU64(one) || !answer.readU64(two))
+        return shortAnswer;
+    first = one;
+    second = two;
+    return EvtRes_Success;
+}
+
 std::vector<unsigned char> remainingBytes(const MemoryHolder& holder)
 {
     if (!holder.getBuffer() || holder.getUsedSize() <= holder.getOffset())

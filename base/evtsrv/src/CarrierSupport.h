@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,10 @@ int pid();
 
 // Appends the caller's payload bytes (those behind its header) as they are.
 void appendPayload(MemoryHolder& to, const MemoryHolder* payload);
+// A connect's result with its answer read: after a success the answer's two words go to first and second,
+// and an answer without both turns the success into shortAnswer (first and second then stay).
+unsigned int takeConnectAnswer(unsigned int result, MemoryHolder& answer, std::uint64_t& first,
+                               std::uint64_t& second, unsigned int shortAnswer);
 // The bytes of the holder from its current offset to its used size.
 std::vector<unsigned char> remainingBytes(const MemoryHolder& holder);
 // The kinds a peer may send: up to the asynchronous event, less the two this process makes for itself
@@ -58,6 +63,23 @@ bool isWireKind(unsigned short kind);
 // source words, the payload length (the holder's used size behind the header) and the type.
 void stampFrame(MemoryHolder& frame, unsigned char byteOrderMark, unsigned short kind, unsigned int behave,
                 std::uint64_t destination, std::uint64_t source, unsigned int type);
+
+// A manager's carrier of the id, or null.
+template <class Carriers> typename Carriers::mapped_type findById(const Carriers& carriers, std::uint64_t id)
+{
+    auto it = carriers.find(id);
+    return it != carriers.end() ? it->second : nullptr;
+}
+
+// Whether a manager has a carrier of the name (null: the empty name).
+template <class Carriers> bool hasCarrierNamed(const Carriers& carriers, const char* name)
+{
+    const char* wanted = name ? name : "";
+    for (const auto& [id, carrier] : carriers)
+        if (std::strcmp(carrier->getName(), wanted) == 0)
+            return true;
+    return false;
+}
 
 // An event other than a connect or disconnect that arrives while the port waits for an answer: with the
 // discard flag a sync event is answered Discard (`answer(result)` sends the empty answer to its sender),

@@ -306,8 +306,7 @@ unsigned int FifoCarrierManager::readEvent(int fd, MemoryHolder& holder)
 
 FifoCarrier* FifoCarrierManager::findCarrier(std::uint64_t id) const
 {
-    auto it = m_carriers.find(id);
-    return it != m_carriers.end() ? it->second : nullptr;
+    return CarrierSupport::findById(m_carriers, id);
 }
 
 FifoCarrier* FifoCarrierManager::findServer(const std::string& name) const
@@ -320,11 +319,7 @@ FifoCarrier* FifoCarrierManager::findServer(const std::string& name) const
 
 bool FifoCarrierManager::isExisting(const char* name) const
 {
-    const char* wanted = name ? name : "";
-    for (const auto& [id, carrier] : m_carriers)
-        if (std::strcmp(carrier->getName(), wanted) == 0)
-            return true;
-    return false;
+    return CarrierSupport::hasCarrierNamed(m_carriers, name);
 }
 
 unsigned int FifoCarrierManager::execEvent(MemoryHolder& event)
@@ -781,23 +776,11 @@ unsigned int FifoCarrier::connect(const char* serverName, MemoryHolder* payload,
 
     MemoryHolder localReturn(CarrierSupport::HolderSize);
     MemoryHolder* answer = returnHolder ? returnHolder : &localReturn;
-    unsigned int result = manager->sendEvent(getName(), m_connected, EvtKind_Connect,
-                                             static_cast<unsigned int>(manager->getSemaphoreKey()), &request,
-                                             answer, EvtBehave_Void);
-    if (result == EvtRes_Success)
-    {
-        std::uint64_t destination = 0;
-        std::uint64_t source = 0;
-        if (answer->readU64(destination) && answer->readU64(source))
-        {
-            m_connected.destination = destination;
-            m_connected.source = source;
-        }
-        else
-        {
-            result = EvtRes_IpcPortError;
-        }
-    }
+    const unsigned int result = CarrierSupport::takeConnectAnswer(
+        manager->sendEvent(getName(), m_connected, EvtKind_Connect,
+                           static_cast<unsigned int>(manager->getSemaphoreKey()), &request, answer,
+                           EvtBehave_Void),
+        *answer, m_connected.destination, m_connected.source, EvtRes_IpcPortError);
     if (result != EvtRes_Success)
     {
         manager->closeFIFO(getName(), fd);

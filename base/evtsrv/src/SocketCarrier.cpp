@@ -299,8 +299,7 @@ void SocketCarrierManager::releaseSocketCarrierId(std::uint64_t id)
 
 SocketCarrier* SocketCarrierManager::findCarrier(std::uint64_t id) const
 {
-    auto it = m_carriers.find(id);
-    return it != m_carriers.end() ? it->second : nullptr;
+    return CarrierSupport::findById(m_carriers, id);
 }
 
 SocketCarrier* SocketCarrierManager::findServer(const std::string& name) const
@@ -313,11 +312,7 @@ SocketCarrier* SocketCarrierManager::findServer(const std::string& name) const
 
 bool SocketCarrierManager::isExisting(const char* name) const
 {
-    const char* wanted = name ? name : "";
-    for (const auto& [id, carrier] : m_carriers)
-        if (std::strcmp(carrier->getName(), wanted) == 0)
-            return true;
-    return false;
+    return CarrierSupport::hasCarrierNamed(m_carriers, name);
 }
 
 void SocketCarrierManager::makeLink(const char* name)
@@ -938,21 +933,9 @@ unsigned int SocketCarrier::connectBySockInfo(const char* serverName, MemoryHold
     m_connected.regId = 0;
     MemoryHolder localReturn(CarrierSupport::HolderSize);
     MemoryHolder* answer = returnHolder ? returnHolder : &localReturn;
-    unsigned int result = manager->sendEvent(getName(), m_connected, EvtKind_Connect, 0, &request, answer, 0);
-    if (result == EvtRes_Success)
-    {
-        std::uint64_t server = 0;
-        std::uint64_t regId = 0;
-        if (answer->readU64(server) && answer->readU64(regId))
-        {
-            m_connected.peerId = server;
-            m_connected.regId = regId;
-        }
-        else
-        {
-            result = EvtRes_NetworkPortError;
-        }
-    }
+    const unsigned int result = CarrierSupport::takeConnectAnswer(
+        manager->sendEvent(getName(), m_connected, EvtKind_Connect, 0, &request, answer, 0), *answer,
+        m_connected.peerId, m_connected.regId, EvtRes_NetworkPortError);
     if (result != EvtRes_Success)
         giveIdBack();
     return result;

@@ -274,6 +274,9 @@ protected:
     int readNotifier(const CSimpleNotifier* notifier) const;
     void writeNotifier(CSimpleNotifier* notifier, int value);
     int notifierDefault(const CSimpleNotifier* notifier) const;
+    // The parameter's minimum and maximum: 0 for a notifier that is not usable.
+    int notifierMin(const CSimpleNotifier* notifier) const;
+    int notifierMax(const CSimpleNotifier* notifier) const;
     bool ready() const;
     // The gain default of a band: 0 without a gain notifier.
     int gainDefault(int band) const;

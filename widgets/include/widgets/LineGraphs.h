@@ -14,9 +14,36 @@ class QPainter;
 // and take no input. Each paints through the double buffer; a setter stores its number and repaints. GUI
 // thread only.
 
+// What the three share: a plain widget painting through the double buffer (DoubleBuffer.h).
+class WIDGETS_EXPORT CLineGraph : public QWidget
+{
+    Q_OBJECT
+
+public:
+    CLineGraph(QWidget* parent, const char* name);
+    ~CLineGraph() override;
+
+    virtual void polish() {}
+    virtual QPixmap doubleBufferPixmap() const { return m_buffer; }
+    virtual bool doubleBufferUpdate() const { return m_bufferOutOfDate.toBool(); }
+    virtual void setDoubleBufferUpdate(bool outOfDate) { m_bufferOutOfDate = outOfDate; }
+    virtual void repaintScreenPrimitive(QPainter& painter) = 0;
+    void flushErasePixmap(bool force);
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    // Marks the buffer out of date and asks for a repaint.
+    void redraw();
+
+private:
+    QPixmap m_buffer;
+    QVariant m_bufferOutOfDate;
+};
+
 // Key follow: a straight line through the centre point whose slope follows the sensitivity (H / 2 flat,
 // 0 rising by the height over the width, H falling), and an optional vertical centre line at the centre note.
-class WIDGETS_EXPORT CFollow : public QWidget
+class WIDGETS_EXPORT CFollow : public CLineGraph
 {
     Q_OBJECT
     Q_PROPERTY(bool isDrawCenterline READ isDrawCenterline WRITE setIsDrawCenterline)
@@ -31,12 +58,7 @@ public:
     explicit CFollow(QWidget* parent = nullptr, const char* name = nullptr);
     ~CFollow() override;
 
-    virtual void polish() {}
-    virtual QPixmap doubleBufferPixmap() const { return m_buffer; }
-    virtual bool doubleBufferUpdate() const { return m_bufferOutOfDate.toBool(); }
-    virtual void setDoubleBufferUpdate(bool outOfDate) { m_bufferOutOfDate = outOfDate; }
-    virtual void repaintScreenPrimitive(QPainter& painter);
-    void flushErasePixmap(bool force);
+    void repaintScreenPrimitive(QPainter& painter) override;
 
     bool isDrawCenterline() const { return m_drawCenterLine; }
     void setIsDrawCenterline(bool draw) { m_drawCenterLine = draw; }
@@ -52,15 +74,7 @@ public slots:
     void centerNotePos(int pos);
     void sensitivityParam(int param);
 
-protected:
-    bool event(QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-
 private:
-    void redraw();
-
-    QPixmap m_buffer;
-    QVariant m_bufferOutOfDate;
     int m_center = 0;
     int m_sensitivity = 0;
     bool m_drawCenterLine = true;
@@ -70,7 +84,7 @@ private:
 
 // Velocity sensitivity: the output level over velocity as a straight line set by depth and offset, clipped
 // to the graph, and a horizontal offset marker.
-class WIDGETS_EXPORT CVelocitySense : public QWidget
+class WIDGETS_EXPORT CVelocitySense : public CLineGraph
 {
     Q_OBJECT
     Q_PROPERTY(QColor lineColor READ lineColor WRITE setLineColor)
@@ -83,12 +97,8 @@ public:
     explicit CVelocitySense(QWidget* parent = nullptr, const char* name = nullptr);
     ~CVelocitySense() override;
 
-    virtual void polish() { setDoubleBufferUpdate(true); }
-    virtual QPixmap doubleBufferPixmap() const { return m_buffer; }
-    virtual bool doubleBufferUpdate() const { return m_bufferOutOfDate.toBool(); }
-    virtual void setDoubleBufferUpdate(bool outOfDate) { m_bufferOutOfDate = outOfDate; }
-    virtual void repaintScreenPrimitive(QPainter& painter);
-    void flushErasePixmap(bool force);
+    void polish() override { setDoubleBufferUpdate(true); }
+    void repaintScreenPrimitive(QPainter& painter) override;
 
     QColor lineColor() const { return m_lineColor; }
     void setLineColor(const QColor& colour) { m_lineColor = colour; }
@@ -104,15 +114,7 @@ public slots:
     // Stores the marker's y without repainting: the next repaint shows it.
     void offsetDrawLinePos(int pos);
 
-protected:
-    bool event(QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-
 private:
-    void redraw();
-
-    QPixmap m_buffer;
-    QVariant m_bufferOutOfDate;
     QColor m_lineColor = defaultLineColor;
     QColor m_offsetLineColor = defaultOffsetLineColor;
     int m_depth = 0;
@@ -122,7 +124,7 @@ private:
 
 // Depth: a line from a base point (the centre for graph type 0, else the left edge's middle) whose slope
 // follows the depth (64 flat, above rising to the right), clipped at the top or bottom edge.
-class WIDGETS_EXPORT CDepth : public QWidget
+class WIDGETS_EXPORT CDepth : public CLineGraph
 {
     Q_OBJECT
     Q_PROPERTY(QColor lineColor READ lineColor WRITE setLineColor)
@@ -131,12 +133,7 @@ public:
     explicit CDepth(QWidget* parent = nullptr, const char* name = nullptr);
     ~CDepth() override;
 
-    virtual void polish() {}
-    virtual QPixmap doubleBufferPixmap() const { return m_buffer; }
-    virtual bool doubleBufferUpdate() const { return m_bufferOutOfDate.toBool(); }
-    virtual void setDoubleBufferUpdate(bool outOfDate) { m_bufferOutOfDate = outOfDate; }
-    virtual void repaintScreenPrimitive(QPainter& painter);
-    void flushErasePixmap(bool force);
+    void repaintScreenPrimitive(QPainter& painter) override;
 
     QColor lineColor() const { return m_lineColor; }
     void setLineColor(const QColor& colour) { m_lineColor = colour; }
@@ -149,15 +146,7 @@ public slots:
     // Values outside 0 .. 127 are ignored.
     void setDepthParam(int param);
 
-protected:
-    bool event(QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-
 private:
-    void redraw();
-
-    QPixmap m_buffer;
-    QVariant m_bufferOutOfDate;
     int m_depth = 0;
     QColor m_lineColor{0, 0, 0, 255};
     int m_graphType = 0;

@@ -36,26 +36,6 @@ JPVX_Comp376Effect::JPVX_Comp376Effect(JEffectWrapper* wrapper) : JOldEffect(wra
 
 JPVX_Comp376Effect::~JPVX_Comp376Effect() = default;
 
-void JPVX_Comp376Effect::SetParameter(long index, float value)
-{
-    JEffect::SetParameter(index, value);
-}
-
-float JPVX_Comp376Effect::GetParameter(long index)
-{
-    return JEffect::GetParameter(index);
-}
-
-void JPVX_Comp376Effect::SetProgram(long program)
-{
-    JEffect::SetProgram(program);
-}
-
-void JPVX_Comp376Effect::ProgramChange()
-{
-    JEffect::ProgramChange();
-}
-
 PVX_Comp376::PVX_Comp376(JEffect* effect)
     : JOldPluginCore(effect), meters{new MyVuMater(44100.0), new MyVuMater(44100.0)}
 {
@@ -126,20 +106,6 @@ void JPVX_Comp376Editor::Open()
     CreateVuSw();
     CreateAnimVu();
     CreateTextDisp();
-}
-
-void JPVX_Comp376Editor::Close() {}
-
-void JPVX_Comp376Editor::Idle(JEvent*, const JPoint&, long, long, unsigned long) {}
-
-void JPVX_Comp376Editor::SetParameter(long index, float value)
-{
-    JGuiEditor::SetParameter(index, value);
-}
-
-void JPVX_Comp376Editor::ListenToValueChanged(long index, float value)
-{
-    JGuiEditor::ListenToValueChanged(index, value);
 }
 
 void JPVX_Comp376Editor::CreateDial()

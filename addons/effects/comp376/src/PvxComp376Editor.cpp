@@ -1,5 +1,6 @@
 #include "pvxcomp376/PvxComp376Editor.h"
 
+#include "effectaddon/PvxEditorParts.h"
 #include "pvxcomp376/Comp376Tables.h"
 
 JPVX_Comp376Storage::JPVX_Comp376Storage() = default;
@@ -20,23 +21,14 @@ PvxComp376Editor::PvxComp376Editor(QWidget* parent, const char* name, Qt::Window
     auto* fx = new JPVX_Comp376Effect(&m_wrapper);
     auto* parameters = new JPVX_Comp376Storage;
     auto* panel = new JPVX_Comp376Editor(&m_wrapper);
-    parameters->SetIndexInfoList(kIndexInfoList);
-    parameters->SetBitmapInfoList(kBitmapInfoList);
-    m_wrapper.SetEffect(fx);
-    m_wrapper.SetParameterStorage(parameters);
-    m_wrapper.SetGuiEditor(panel);
-    const std::vector<KVP_ParameterDefine> defines =
-        PvxParameterDefines(PvxComp376Parameters(), kPvxComp376ParameterCount);
-    const std::vector<KVP_BankDefine> banks = PvxBankDefines(PvxComp376Programs(), kPvxComp376ProgramCount);
-    fx->DoSetParameterStorage(parameters, defines.data(), banks.data(), kPvxComp376ProgramCount,
-                              kPvxComp376ParameterCount);
-    fx->DoCreateVuBuffer(2);
-    fx->DoCreateMidiEvent();
-    fx->DoSetPluginCore(new PVX_Comp376(fx));
-    panel->DoOpen(kKVP_Point00);
     long width = 0;
     long height = 0;
-    panel->GetSize(width, height);
+    PvxAssembleEditor(
+        m_wrapper, fx, parameters, panel,
+        {kIndexInfoList, kBitmapInfoList,
+         PvxParameterDefines(PvxComp376Parameters(), kPvxComp376ParameterCount),
+         PvxBankDefines(PvxComp376Programs(), kPvxComp376ProgramCount), 2},
+        [fx] { return new PVX_Comp376(fx); }, width, height);
     m_effect = fx;
     m_parameterStorage = parameters;
     m_guiEditor = panel;

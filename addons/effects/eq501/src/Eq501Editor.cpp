@@ -56,26 +56,6 @@ JPVX_EQ501Effect::JPVX_EQ501Effect(JEffectWrapper* wrapper) : JOldEffect(wrapper
 
 JPVX_EQ501Effect::~JPVX_EQ501Effect() = default;
 
-void JPVX_EQ501Effect::SetParameter(long index, float value)
-{
-    JEffect::SetParameter(index, value);
-}
-
-float JPVX_EQ501Effect::GetParameter(long index)
-{
-    return JEffect::GetParameter(index);
-}
-
-void JPVX_EQ501Effect::SetProgram(long program)
-{
-    JEffect::SetProgram(program);
-}
-
-void JPVX_EQ501Effect::ProgramChange()
-{
-    JEffect::ProgramChange();
-}
-
 PVX_EQ501::PVX_EQ501(JEffect* effect) : JOldPluginCore(effect) {}
 
 PVX_EQ501::~PVX_EQ501() = default;
@@ -112,20 +92,6 @@ void JPVX_EQ501Editor::Open()
     MakeBackground(pvx_eq501_panel::kBackground);
     CreateDial();
     CreateTextDisp();
-}
-
-void JPVX_EQ501Editor::Close() {}
-
-void JPVX_EQ501Editor::Idle(JEvent*, const JPoint&, long, long, unsigned long) {}
-
-void JPVX_EQ501Editor::SetParameter(long index, float value)
-{
-    JGuiEditor::SetParameter(index, value);
-}
-
-void JPVX_EQ501Editor::ListenToValueChanged(long index, float value)
-{
-    JGuiEditor::ListenToValueChanged(index, value);
 }
 
 // Fourteen knobs of 31 frames 24 high, direction 4, 30 to 330 degrees; the Q, frequency and gain strips key

@@ -1,5 +1,6 @@
 #include "pvxeq501/PvxEq501Editor.h"
 
+#include "effectaddon/PvxEditorParts.h"
 #include "pvxeq501/Eq501Tables.h"
 
 JPVX_EQ501Storage::JPVX_EQ501Storage() = default;
@@ -20,23 +21,13 @@ PvxEq501Editor::PvxEq501Editor(QWidget* parent, const char* name, Qt::WindowFlag
     auto* fx = new JPVX_EQ501Effect(&m_wrapper);
     auto* parameters = new JPVX_EQ501Storage;
     auto* panel = new JPVX_EQ501Editor(&m_wrapper);
-    parameters->SetIndexInfoList(kIndexInfoList);
-    parameters->SetBitmapInfoList(kBitmapInfoList);
-    m_wrapper.SetEffect(fx);
-    m_wrapper.SetParameterStorage(parameters);
-    m_wrapper.SetGuiEditor(panel);
-    const std::vector<KVP_ParameterDefine> defines =
-        PvxParameterDefines(PvxEq501Parameters(), kPvxEq501ParameterCount);
-    const std::vector<KVP_BankDefine> banks = PvxBankDefines(PvxEq501Programs(), kPvxEq501ProgramCount);
-    fx->DoSetParameterStorage(parameters, defines.data(), banks.data(), kPvxEq501ProgramCount,
-                              kPvxEq501ParameterCount);
-    fx->DoCreateVuBuffer(0);
-    fx->DoCreateMidiEvent();
-    fx->DoSetPluginCore(new PVX_EQ501(fx));
-    panel->DoOpen(kKVP_Point00);
     long width = 0;
     long height = 0;
-    panel->GetSize(width, height);
+    PvxAssembleEditor(
+        m_wrapper, fx, parameters, panel,
+        {kIndexInfoList, kBitmapInfoList, PvxParameterDefines(PvxEq501Parameters(), kPvxEq501ParameterCount),
+         PvxBankDefines(PvxEq501Programs(), kPvxEq501ProgramCount), 0},
+        [fx] { return new PVX_EQ501(fx); }, width, height);
     m_effect = fx;
     m_parameterStorage = parameters;
     m_guiEditor = panel;

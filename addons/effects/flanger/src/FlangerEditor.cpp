@@ -43,26 +43,6 @@ JPVX_FlangerEffect::JPVX_FlangerEffect(JEffectWrapper* wrapper) : JOldEffect(wra
 
 JPVX_FlangerEffect::~JPVX_FlangerEffect() = default;
 
-void JPVX_FlangerEffect::SetParameter(long index, float value)
-{
-    JEffect::SetParameter(index, value);
-}
-
-float JPVX_FlangerEffect::GetParameter(long index)
-{
-    return JEffect::GetParameter(index);
-}
-
-void JPVX_FlangerEffect::SetProgram(long program)
-{
-    JEffect::SetProgram(program);
-}
-
-void JPVX_FlangerEffect::ProgramChange()
-{
-    JEffect::ProgramChange();
-}
-
 JPVX_FlangerEditor::JPVX_FlangerEditor(JEditorWrapper* wrapper) : JOldGuiEditor(wrapper)
 {
     SetSize(312, 166);
@@ -83,18 +63,6 @@ void JPVX_FlangerEditor::Close()
     mixDial = nullptr;
     mixText = nullptr;
     mixBackground = nullptr;
-}
-
-void JPVX_FlangerEditor::Idle(JEvent*, const JPoint&, long, long, unsigned long) {}
-
-void JPVX_FlangerEditor::SetParameter(long index, float value)
-{
-    JGuiEditor::SetParameter(index, value);
-}
-
-void JPVX_FlangerEditor::ListenToValueChanged(long index, float value)
-{
-    JGuiEditor::ListenToValueChanged(index, value);
 }
 
 void JPVX_FlangerEditor::SetMixEnabled(bool on)

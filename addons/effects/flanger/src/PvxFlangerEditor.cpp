@@ -1,5 +1,7 @@
 #include "pvxflanger/PvxFlangerEditor.h"
 
+#include "effectaddon/PvxEditorParts.h"
+
 JPVX_FlangerStorage::JPVX_FlangerStorage() = default;
 
 JPVX_FlangerStorage::~JPVX_FlangerStorage() = default;
@@ -20,24 +22,14 @@ PvxFlangerEditor::PvxFlangerEditor(QWidget* parent, const char* name, Qt::Window
     auto* fx = new JPVX_FlangerEffect(&m_wrapper);
     auto* parameters = new JPVX_FlangerStorage;
     auto* panel = new JPVX_FlangerEditor(&m_wrapper);
-    parameters->SetIndexInfoList(kIndexInfoList);
-    parameters->SetBitmapInfoList(kBitmapInfoList);
-    m_wrapper.SetEffect(fx);
-    m_wrapper.SetParameterStorage(parameters);
-    m_wrapper.SetGuiEditor(panel);
-    const std::vector<KVP_ParameterDefine> defines =
-        PvxParameterDefines(PvxFlanger::Parameters(), PvxFlanger::kParameterCount);
-    const std::vector<KVP_BankDefine> banks =
-        PvxBankDefines(PvxFlanger::Programs(), PvxFlanger::kProgramCount);
-    fx->DoSetParameterStorage(parameters, defines.data(), banks.data(), PvxFlanger::kProgramCount,
-                              PvxFlanger::kParameterCount);
-    fx->DoCreateVuBuffer(0);
-    fx->DoCreateMidiEvent();
-    fx->DoSetPluginCore(new PVX_Flanger(fx));
-    panel->DoOpen(kKVP_Point00);
     long width = 0;
     long height = 0;
-    panel->GetSize(width, height);
+    PvxAssembleEditor(
+        m_wrapper, fx, parameters, panel,
+        {kIndexInfoList, kBitmapInfoList,
+         PvxParameterDefines(PvxFlanger::Parameters(), PvxFlanger::kParameterCount),
+         PvxBankDefines(PvxFlanger::Programs(), PvxFlanger::kProgramCount), 0},
+        [fx] { return new PVX_Flanger(fx); }, width, height);
     // MIX is not offered on the chorus block.
     panel->SetMixEnabled(block != kChorus);
     m_effect = fx;

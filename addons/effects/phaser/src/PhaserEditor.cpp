@@ -73,26 +73,6 @@ JPVX_PhaserEffect::JPVX_PhaserEffect(JEffectWrapper* wrapper) : JOldEffect(wrapp
 
 JPVX_PhaserEffect::~JPVX_PhaserEffect() = default;
 
-void JPVX_PhaserEffect::SetParameter(long index, float value)
-{
-    JEffect::SetParameter(index, value);
-}
-
-float JPVX_PhaserEffect::GetParameter(long index)
-{
-    return JEffect::GetParameter(index);
-}
-
-void JPVX_PhaserEffect::SetProgram(long program)
-{
-    JEffect::SetProgram(program);
-}
-
-void JPVX_PhaserEffect::ProgramChange()
-{
-    JEffect::ProgramChange();
-}
-
 JPVX_PhaserEditor::JPVX_PhaserEditor(JEditorWrapper* wrapper, PvxPhaser::Kind k)
     : JOldGuiEditor(wrapper), kind(k)
 {
@@ -117,8 +97,6 @@ void JPVX_PhaserEditor::Close()
     colorBackground = nullptr;
 }
 
-void JPVX_PhaserEditor::Idle(JEvent*, const JPoint&, long, long, unsigned long) {}
-
 void JPVX_PhaserEditor::SetParameter(long index, float value)
 {
     JGuiEditor::SetParameter(index, value);
@@ -140,11 +118,6 @@ void JPVX_PhaserEditor::SetParameter(long index, float value)
     colorDial->SetCanvasEnabled(enabled);
     colorText->SetCanvasEnabled(enabled);
     colorBackground->SetCanvasEnabled(enabled);
-}
-
-void JPVX_PhaserEditor::ListenToValueChanged(long index, float value)
-{
-    JGuiEditor::ListenToValueChanged(index, value);
 }
 
 void JPVX_PhaserEditor::CreateColorBackground()

@@ -1,5 +1,7 @@
 #include "pvxphaser/PvxPhaserEditors.h"
 
+#include "effectaddon/PvxEditorParts.h"
+
 JPVX_PhaserStorage::JPVX_PhaserStorage() = default;
 
 JPVX_PhaserStorage::~JPVX_PhaserStorage() = default;
@@ -17,20 +19,12 @@ void assemble(JR7QWrapper& wrapper, JEffect*& effect, JR7QParameterStorage*& sto
     auto* fx = new JPVX_PhaserEffect(&wrapper);
     auto* parameters = new JPVX_PhaserStorage;
     auto* panel = new JPVX_PhaserEditor(&wrapper, kind);
-    parameters->SetIndexInfoList(indexList);
-    parameters->SetBitmapInfoList(bitmapList);
-    wrapper.SetEffect(fx);
-    wrapper.SetParameterStorage(parameters);
-    wrapper.SetGuiEditor(panel);
-    const int count = PvxPhaser::ParameterCount(kind);
-    const std::vector<KVP_ParameterDefine> defines = PvxParameterDefines(PvxPhaser::Parameters(kind), count);
-    const std::vector<KVP_BankDefine> banks = PvxBankDefines(PvxPhaser::Programs(), PvxPhaser::kProgramCount);
-    fx->DoSetParameterStorage(parameters, defines.data(), banks.data(), PvxPhaser::kProgramCount, count);
-    fx->DoCreateVuBuffer(0);
-    fx->DoCreateMidiEvent();
-    fx->DoSetPluginCore(new Core(fx));
-    panel->DoOpen(kKVP_Point00);
-    panel->GetSize(width, height);
+    PvxAssembleEditor(
+        wrapper, fx, parameters, panel,
+        {indexList, bitmapList,
+         PvxParameterDefines(PvxPhaser::Parameters(kind), PvxPhaser::ParameterCount(kind)),
+         PvxBankDefines(PvxPhaser::Programs(), PvxPhaser::kProgramCount), 0},
+        [fx] { return new Core(fx); }, width, height);
     effect = fx;
     storage = parameters;
     editor = panel;

@@ -1,5 +1,7 @@
 #include "pvxreverb/PvxReverbEditors.h"
 
+#include "effectaddon/PvxEditorParts.h"
+
 JPVX_ReverbStorage::JPVX_ReverbStorage() = default;
 
 JPVX_ReverbStorage::~JPVX_ReverbStorage() = default;
@@ -16,24 +18,17 @@ void assemble(JR7QWrapper& wrapper, JEffect*& effect, JR7QParameterStorage*& sto
     auto* fx = new JPVX_ReverbEffect(&wrapper);
     auto* parameters = new JPVX_ReverbStorage;
     auto* panel = new JPVX_ReverbEditor(&wrapper, kind);
-    parameters->SetIndexInfoList(indexList);
-    parameters->SetBitmapInfoList(bitmapList);
-    wrapper.SetEffect(fx);
-    wrapper.SetParameterStorage(parameters);
-    wrapper.SetGuiEditor(panel);
-    const std::vector<KVP_ParameterDefine> defines =
-        PvxParameterDefines(PvxReverbParameters(kind), kPvxReverbParameterCount);
-    const std::vector<KVP_BankDefine> banks = PvxBankDefines(PvxReverbPrograms(kind), kPvxReverbProgramCount);
-    fx->DoSetParameterStorage(parameters, defines.data(), banks.data(), kPvxReverbProgramCount,
-                              kPvxReverbParameterCount);
-    fx->DoCreateVuBuffer(0);
-    fx->DoCreateMidiEvent();
-    if (kind == PvxReverbKind::Room)
-        fx->DoSetPluginCore(new PVX_RevRoom(fx));
-    else
-        fx->DoSetPluginCore(new PVX_RevHall(fx));
-    panel->DoOpen(kKVP_Point00);
-    panel->GetSize(width, height);
+    PvxAssembleEditor(
+        wrapper, fx, parameters, panel,
+        {indexList, bitmapList, PvxParameterDefines(PvxReverbParameters(kind), kPvxReverbParameterCount),
+         PvxBankDefines(PvxReverbPrograms(kind), kPvxReverbProgramCount), 0},
+        [fx, kind]() -> JPluginCore*
+        {
+            if (kind == PvxReverbKind::Room)
+                return new PVX_RevRoom(fx);
+            return new PVX_RevHall(fx);
+        },
+        width, height);
     effect = fx;
     storage = parameters;
     editor = panel;

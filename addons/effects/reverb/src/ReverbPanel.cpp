@@ -44,26 +44,6 @@ JPVX_ReverbEffect::JPVX_ReverbEffect(JEffectWrapper* wrapper) : JOldEffect(wrapp
 
 JPVX_ReverbEffect::~JPVX_ReverbEffect() = default;
 
-void JPVX_ReverbEffect::SetParameter(long index, float value)
-{
-    JEffect::SetParameter(index, value);
-}
-
-float JPVX_ReverbEffect::GetParameter(long index)
-{
-    return JEffect::GetParameter(index);
-}
-
-void JPVX_ReverbEffect::SetProgram(long program)
-{
-    JEffect::SetProgram(program);
-}
-
-void JPVX_ReverbEffect::ProgramChange()
-{
-    JEffect::ProgramChange();
-}
-
 JPVX_ReverbTextEdit::JPVX_ReverbTextEdit(JGuiEditor* editor, const JRect& frame, long tag)
     : JFontTextEdit(editor, frame, tag)
 {
@@ -143,11 +123,6 @@ void JPVX_ReverbEditor::ListenToValueChanged(long index, float value)
         changed = true;
         changedIndex = index;
     }
-}
-
-void JPVX_ReverbEditor::SetParameter(long index, float value)
-{
-    JGuiEditor::SetParameter(index, value);
 }
 
 // The reverb's name strip and the piece of background behind the information strip.

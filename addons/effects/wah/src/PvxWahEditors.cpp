@@ -1,53 +1,44 @@
 #include "pvxwah/PvxWahEditors.h"
 
+#include "effectaddon/PvxEditorParts.h"
 #include "pvxwah/WahTables.h"
 
 JPVX_WahStorage::JPVX_WahStorage() = default;
 
 JPVX_WahStorage::~JPVX_WahStorage() = default;
 
-namespace pvx_wah_editors
+PvxWahEditor::PvxWahEditor(QWidget* parent, const char* name, Qt::WindowFlags flags, EAssignBlock block,
+                           PvxWahKind kind, const PvxWahTables& tables, const KVP_R7QIndexInfo* indexList,
+                           const KVP_R7QBitmapInfo* bitmapList)
+    : PvxEditor(parent, name, flags, block)
 {
-
-// Builds the effect, storage, panel and core of one wah on the widget's wrapper, in the order every effect
-// widget does, opens the panel and answers its size.
-void assemble(JR7QWrapper& wrapper, JEffect*& effect, JR7QParameterStorage*& storage, JGuiEditor*& editor,
-              PvxWahKind kind, const PvxWahTables& tables, const KVP_R7QIndexInfo* indexList,
-              const KVP_R7QBitmapInfo* bitmapList, long& width, long& height)
-{
-    auto* fx = new JPVX_WahEffect(&wrapper);
+    auto* fx = new JPVX_WahEffect(&m_wrapper);
     auto* parameters = new JPVX_WahStorage;
-    auto* panel = new JPVX_WahEditor(&wrapper, kind);
-    parameters->SetIndexInfoList(indexList);
-    parameters->SetBitmapInfoList(bitmapList);
-    wrapper.SetEffect(fx);
-    wrapper.SetParameterStorage(parameters);
-    wrapper.SetGuiEditor(panel);
-    const std::vector<KVP_ParameterDefine> defines =
-        PvxParameterDefines(tables.parameters, tables.parameterCount);
-    if (tables.programs10)
-    {
-        const std::vector<KVP_BankDefine> banks = PvxBankDefines(tables.programs10, tables.programCount);
-        fx->DoSetParameterStorage(parameters, defines.data(), banks.data(), tables.programCount,
-                                  tables.parameterCount);
-    }
-    else
-    {
-        const std::vector<KVP_BankDefine> banks = PvxBankDefines(tables.programs8, tables.programCount);
-        fx->DoSetParameterStorage(parameters, defines.data(), banks.data(), tables.programCount,
-                                  tables.parameterCount);
-    }
-    fx->DoCreateVuBuffer(1);
-    fx->DoCreateMidiEvent();
-    fx->DoSetPluginCore(new PVX_Wah(fx, tables.midiIndex));
-    panel->DoOpen(kKVP_Point00);
-    panel->GetSize(width, height);
-    effect = fx;
-    storage = parameters;
-    editor = panel;
+    auto* panel = new JPVX_WahEditor(&m_wrapper, kind);
+    long width = 0;
+    long height = 0;
+    PvxAssembleEditor(
+        m_wrapper, fx, parameters, panel,
+        {indexList, bitmapList, PvxParameterDefines(tables.parameters, tables.parameterCount),
+         tables.programs10 ? PvxBankDefines(tables.programs10, tables.programCount)
+                           : PvxBankDefines(tables.programs8, tables.programCount),
+         1},
+        [fx, &tables] { return new PVX_Wah(fx, tables.midiIndex); }, width, height);
+    m_effect = fx;
+    m_parameterStorage = parameters;
+    m_guiEditor = panel;
+    kvpInit(static_cast<int>(width), static_cast<int>(height));
 }
 
-} // namespace pvx_wah_editors
+PvxWahEditor::~PvxWahEditor()
+{
+    PvxWahEditor::kvpTerm();
+}
+
+float PvxWahEditor::R7QMeterToKVPMeter(int level)
+{
+    return PvxWahMeterLevel(level);
+}
 
 float PvxWahMeterLevel(int level)
 {
@@ -81,63 +72,21 @@ const KVP_R7QBitmapInfo PvxWahPedalEditor::kBitmapInfoList[] = {
 
 PvxWahTouchEditor::PvxWahTouchEditor(QWidget* parent, const char* name, Qt::WindowFlags flags,
                                      EAssignBlock block)
-    : PvxEditor(parent, name, flags, block)
+    : PvxWahEditor(parent, name, flags, block, PvxWahKind::Touch, PvxWahTouchTables(), kIndexInfoList,
+                   kBitmapInfoList)
 {
-    long width = 0;
-    long height = 0;
-    pvx_wah_editors::assemble(m_wrapper, m_effect, m_parameterStorage, m_guiEditor, PvxWahKind::Touch,
-                              PvxWahTouchTables(), kIndexInfoList, kBitmapInfoList, width, height);
-    kvpInit(static_cast<int>(width), static_cast<int>(height));
-}
-
-PvxWahTouchEditor::~PvxWahTouchEditor()
-{
-    PvxWahTouchEditor::kvpTerm();
-}
-
-float PvxWahTouchEditor::R7QMeterToKVPMeter(int level)
-{
-    return PvxWahMeterLevel(level);
 }
 
 PvxWahAutoEditor::PvxWahAutoEditor(QWidget* parent, const char* name, Qt::WindowFlags flags,
                                    EAssignBlock block)
-    : PvxEditor(parent, name, flags, block)
+    : PvxWahEditor(parent, name, flags, block, PvxWahKind::Auto, PvxWahAutoTables(), kIndexInfoList,
+                   kBitmapInfoList)
 {
-    long width = 0;
-    long height = 0;
-    pvx_wah_editors::assemble(m_wrapper, m_effect, m_parameterStorage, m_guiEditor, PvxWahKind::Auto,
-                              PvxWahAutoTables(), kIndexInfoList, kBitmapInfoList, width, height);
-    kvpInit(static_cast<int>(width), static_cast<int>(height));
-}
-
-PvxWahAutoEditor::~PvxWahAutoEditor()
-{
-    PvxWahAutoEditor::kvpTerm();
-}
-
-float PvxWahAutoEditor::R7QMeterToKVPMeter(int level)
-{
-    return PvxWahMeterLevel(level);
 }
 
 PvxWahPedalEditor::PvxWahPedalEditor(QWidget* parent, const char* name, Qt::WindowFlags flags,
                                      EAssignBlock block)
-    : PvxEditor(parent, name, flags, block)
+    : PvxWahEditor(parent, name, flags, block, PvxWahKind::Pedal, PvxWahPedalTables(), kIndexInfoList,
+                   kBitmapInfoList)
 {
-    long width = 0;
-    long height = 0;
-    pvx_wah_editors::assemble(m_wrapper, m_effect, m_parameterStorage, m_guiEditor, PvxWahKind::Pedal,
-                              PvxWahPedalTables(), kIndexInfoList, kBitmapInfoList, width, height);
-    kvpInit(static_cast<int>(width), static_cast<int>(height));
-}
-
-PvxWahPedalEditor::~PvxWahPedalEditor()
-{
-    PvxWahPedalEditor::kvpTerm();
-}
-
-float PvxWahPedalEditor::R7QMeterToKVPMeter(int level)
-{
-    return PvxWahMeterLevel(level);
 }

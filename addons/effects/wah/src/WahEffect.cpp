@@ -4,26 +4,6 @@ JPVX_WahEffect::JPVX_WahEffect(JEffectWrapper* wrapper) : JOldEffect(wrapper) {}
 
 JPVX_WahEffect::~JPVX_WahEffect() = default;
 
-void JPVX_WahEffect::SetParameter(long index, float value)
-{
-    JEffect::SetParameter(index, value);
-}
-
-float JPVX_WahEffect::GetParameter(long index)
-{
-    return JEffect::GetParameter(index);
-}
-
-void JPVX_WahEffect::SetProgram(long program)
-{
-    JEffect::SetProgram(program);
-}
-
-void JPVX_WahEffect::ProgramChange()
-{
-    JEffect::ProgramChange();
-}
-
 PVX_Wah::PVX_Wah(JEffect* effect, long midi)
     : JOldPluginCore(effect), midiIndex(midi), meter(new MyVuMater(44100.0))
 {

@@ -148,8 +148,6 @@ void JPVX_WahEditor::Close()
     bottomText = nullptr;
 }
 
-void JPVX_WahEditor::Idle(JEvent*, const JPoint&, long, long, unsigned long) {}
-
 void JPVX_WahEditor::CreateDial()
 {
     using namespace pvx_wah_panel;
@@ -270,9 +268,4 @@ void JPVX_WahEditor::SetParameter(long index, float value)
         bottomText->SetSize(JRect{x, 138, x + 27, 148});
     if (index == topIndex && topText)
         topText->SetSize(JRect{x, 104, x + 27, 114});
-}
-
-void JPVX_WahEditor::ListenToValueChanged(long index, float value)
-{
-    JGuiEditor::ListenToValueChanged(index, value);
 }

@@ -63,4 +63,20 @@ namespace SyncDialogKeys
 void installShortcut(QWidget* dialog, const QString& keys, const char* slot);
 // "Escape" to close(), "Return" and "Enter" to accept().
 void installDialogShortcuts(QWidget* dialog);
+// Deletes the dialog's Escape actions, then gives Escape to the dialog's slot.
+void replaceEscape(QWidget* dialog, const char* slot);
 } // namespace SyncDialogKeys
+
+namespace SyncDialogButtons
+{
+// The buttons of a transfer dialog while the transfer runs (Stop and the guard over the choices shown) or
+// once it finished (both hidden): Start, the choices and Close hidden.
+template <class Form> void showTransfer(Form& form, bool running)
+{
+    form.btnStart->hide();
+    form.frameEnter->hide();
+    form.btnStop->setVisible(running);
+    form.guiGurad->setVisible(running);
+    form.btnClose->hide();
+}
+} // namespace SyncDialogButtons

@@ -13,12 +13,6 @@ class JPVX_Comp376Effect : public JOldEffect
 public:
     explicit JPVX_Comp376Effect(JEffectWrapper* wrapper);
     ~JPVX_Comp376Effect() override;
-
-    // Each passes straight on to the JEffect base.
-    void SetParameter(long index, float value) override;
-    float GetParameter(long index) override;
-    void SetProgram(long program) override;
-    void ProgramChange() override;
 };
 
 class PVX_Comp376 : public JOldPluginCore
@@ -55,10 +49,6 @@ public:
 
     // The background (resource 500), then the knobs, the switches, the meters and the value texts.
     void Open() override;
-    void Close() override;
-    void Idle(JEvent* event, const JPoint& point, long buttons, long modifiers, unsigned long time) override;
-    void SetParameter(long index, float value) override;
-    void ListenToValueChanged(long index, float value) override;
 
 private:
     void CreateDial();

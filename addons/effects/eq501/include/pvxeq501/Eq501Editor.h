@@ -12,12 +12,6 @@ class JPVX_EQ501Effect : public JOldEffect
 public:
     explicit JPVX_EQ501Effect(JEffectWrapper* wrapper);
     ~JPVX_EQ501Effect() override;
-
-    // Each passes straight on to the JEffect base.
-    void SetParameter(long index, float value) override;
-    float GetParameter(long index) override;
-    void SetProgram(long program) override;
-    void ProgramChange() override;
 };
 
 class PVX_EQ501 : public JOldPluginCore
@@ -51,10 +45,6 @@ public:
 
     // The background (resource 500), then the knobs and the value texts.
     void Open() override;
-    void Close() override;
-    void Idle(JEvent* event, const JPoint& point, long buttons, long modifiers, unsigned long time) override;
-    void SetParameter(long index, float value) override;
-    void ListenToValueChanged(long index, float value) override;
 
     virtual void CreateDial();
     virtual void CreateTextDisp();

@@ -18,12 +18,6 @@ class JPVX_FlangerEffect : public JOldEffect
 public:
     explicit JPVX_FlangerEffect(JEffectWrapper* wrapper);
     ~JPVX_FlangerEffect() override;
-
-    // Each passes straight on to the JEffect base.
-    void SetParameter(long index, float value) override;
-    float GetParameter(long index) override;
-    void SetProgram(long program) override;
-    void ProgramChange() override;
 };
 
 // The instrument makes the sound; the core passes audio through.
@@ -44,9 +38,6 @@ public:
     void Open() override;
     // Forgets the MIX panes.
     void Close() override;
-    void Idle(JEvent* event, const JPoint& point, long buttons, long modifiers, unsigned long time) override;
-    void SetParameter(long index, float value) override;
-    void ListenToValueChanged(long index, float value) override;
 
     // While the MIX panes are known: true shows the MIX knob and text over the panel, false hides them and
     // shows the plate (resource 170) in their place. Nothing before the panel is open or after it closed.

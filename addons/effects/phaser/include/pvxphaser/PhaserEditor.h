@@ -19,12 +19,6 @@ class JPVX_PhaserEffect : public JOldEffect
 public:
     explicit JPVX_PhaserEffect(JEffectWrapper* wrapper);
     ~JPVX_PhaserEffect() override;
-
-    // Each passes straight on to the JEffect base.
-    void SetParameter(long index, float value) override;
-    float GetParameter(long index) override;
-    void SetProgram(long program) override;
-    void ProgramChange() override;
 };
 
 // The stereo and the mono phaser's cores: the instrument makes the sound, the cores pass audio through.
@@ -52,11 +46,9 @@ public:
     void Open() override;
     // Forgets the COLOR panes.
     void Close() override;
-    void Idle(JEvent* event, const JPoint& point, long buttons, long modifiers, unsigned long time) override;
     // JGuiEditor's; then for STAGE and MODE, while the COLOR panes are known, COLOR's knob, text and plate
     // enabled exactly when the STAGE and MODE settings (each held to its items) use COLOR.
     void SetParameter(long index, float value) override;
-    void ListenToValueChanged(long index, float value) override;
 
     PvxPhaser::Kind GetKind() const { return kind; }
     JAnimDial* GetColorDial() const { return colorDial; }

@@ -19,12 +19,6 @@ class JPVX_ReverbEffect : public JOldEffect
 public:
     explicit JPVX_ReverbEffect(JEffectWrapper* wrapper);
     ~JPVX_ReverbEffect() override;
-
-    // Each passes straight on to the JEffect base.
-    void SetParameter(long index, float value) override;
-    float GetParameter(long index) override;
-    void SetProgram(long program) override;
-    void ProgramChange() override;
 };
 
 // The cores of the room and the hall, identical: a sample rate (44100 at construction) and input channels 0
@@ -146,7 +140,6 @@ public:
     // JGuiEditor's; then a change of a parameter while the panel is open is marked for the information
     // strip.
     void ListenToValueChanged(long index, float value) override;
-    void SetParameter(long index, float value) override;
 
     virtual void CreateRevName();
     virtual void CreateGraph();

@@ -7,6 +7,8 @@
 #include "effectframeworkqt/PvxEditor.h"
 #include "pvxwah/WahEditor.h"
 
+struct PvxWahTables;
+
 class JPVX_WahStorage : public JR7QParameterStorage
 {
 public:
@@ -14,41 +16,51 @@ public:
     ~JPVX_WahStorage() override;
 };
 
-class PvxWahTouchEditor : public PvxEditor
+// What the three wah widgets share: the effect, storage, panel and core built from the kind's tables and the
+// widget's lists, and the LED's level from a meter reading: (v + 0.5) x 0.125, held between 0 and 1.
+class PvxWahEditor : public PvxEditor
+{
+    Q_OBJECT
+
+public:
+    ~PvxWahEditor() override;
+
+    float R7QMeterToKVPMeter(int level) override;
+
+protected:
+    PvxWahEditor(QWidget* parent, const char* name, Qt::WindowFlags flags, EAssignBlock block,
+                 PvxWahKind kind, const PvxWahTables& tables, const KVP_R7QIndexInfo* indexList,
+                 const KVP_R7QBitmapInfo* bitmapList);
+};
+
+class PvxWahTouchEditor : public PvxWahEditor
 {
     Q_OBJECT
 
 public:
     PvxWahTouchEditor(QWidget* parent, const char* name, Qt::WindowFlags flags, EAssignBlock block);
-    ~PvxWahTouchEditor() override;
-    // (v + 0.5) x 0.125, held between 0 and 1.
-    float R7QMeterToKVPMeter(int level) override;
 
     static const KVP_R7QIndexInfo kIndexInfoList[];
     static const KVP_R7QBitmapInfo kBitmapInfoList[];
 };
 
-class PvxWahAutoEditor : public PvxEditor
+class PvxWahAutoEditor : public PvxWahEditor
 {
     Q_OBJECT
 
 public:
     PvxWahAutoEditor(QWidget* parent, const char* name, Qt::WindowFlags flags, EAssignBlock block);
-    ~PvxWahAutoEditor() override;
-    float R7QMeterToKVPMeter(int level) override;
 
     static const KVP_R7QIndexInfo kIndexInfoList[];
     static const KVP_R7QBitmapInfo kBitmapInfoList[];
 };
 
-class PvxWahPedalEditor : public PvxEditor
+class PvxWahPedalEditor : public PvxWahEditor
 {
     Q_OBJECT
 
 public:
     PvxWahPedalEditor(QWidget* parent, const char* name, Qt::WindowFlags flags, EAssignBlock block);
-    ~PvxWahPedalEditor() override;
-    float R7QMeterToKVPMeter(int level) override;
 
     static const KVP_R7QIndexInfo kIndexInfoList[];
     static const KVP_R7QBitmapInfo kBitmapInfoList[];

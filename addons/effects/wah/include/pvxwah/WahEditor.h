@@ -25,12 +25,6 @@ class JPVX_WahEffect : public JOldEffect
 public:
     explicit JPVX_WahEffect(JEffectWrapper* wrapper);
     ~JPVX_WahEffect() override;
-
-    // Each passes straight on to the JEffect base.
-    void SetParameter(long index, float value) override;
-    float GetParameter(long index) override;
-    void SetProgram(long program) override;
-    void ProgramChange() override;
 };
 
 class PVX_Wah : public JOldPluginCore
@@ -73,11 +67,9 @@ public:
     void Open() override;
     // Forgets the remembered controls.
     void Close() override;
-    void Idle(JEvent* event, const JPoint& point, long buttons, long modifiers, unsigned long time) override;
     // JGuiEditor's, then for "Bottom" and "Top": the "Top" slider and text enabled exactly when Top >=
     // Bottom, and the moved parameter's floating text placed along its slider.
     void SetParameter(long index, float value) override;
-    void ListenToValueChanged(long index, float value) override;
 
     PvxWahKind GetKind() const { return kind; }
     long GetBottomIndex() const;
