@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "ConsoleBenchSupport.h"
+#include "MainWindowBenchSupport.h"
 #include "SharedRig.h"
 #include "maineditor/Editor.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
@@ -40,27 +41,17 @@ constexpr double kFrameSeconds = 1.0 / 60.0;
 
 // The main window on the product memory API, offline, shown with the part tree of part 3: one for all the
 // benchmarks (sharedRig), each of which first shows the page it starts from.
-struct WindowSetup
+struct WindowSetup : MainWindowBench::WindowSetup
 {
     WindowSetup()
     {
-        if (!process.api())
+        if (!window)
             return;
-        window = std::make_unique<MainEditorIEditorExtensions>(false, nullptr, nullptr, nullptr, nullptr,
-                                                               Qt::WindowFlags());
-        window->EX_postInitialize(process.api());
         window->show();
         window->getTreeAndInfo()->setPart(3);
         tree = window->getTreeAndInfo()->partTree();
         QCoreApplication::processEvents();
     }
-    ~WindowSetup()
-    {
-        window.reset();
-        QCoreApplication::processEvents();
-    }
-    ConsoleBench::EditorProcess process;
-    std::unique_ptr<MainEditorIEditorExtensions> window;
     TreePart* tree = nullptr;
 };
 

@@ -127,16 +127,16 @@ CoreModelServer::~CoreModelServer()
 {
     deleteUpdaters();
     insUnitTool_.reset();
-    stopAndRelease(additional_);
-    stopAndRelease(remote_);
-    stopAndRelease(master_);
-    stopAndRelease(system_);
-    stopAndRelease(arpeggio_);
-    stopAndRelease(waveform_);
+    core_model_server::stopAndRelease(additional_);
+    core_model_server::stopAndRelease(remote_);
+    core_model_server::stopAndRelease(master_);
+    core_model_server::stopAndRelease(system_);
+    core_model_server::stopAndRelease(arpeggio_);
+    core_model_server::stopAndRelease(waveform_);
     // The map stops and releases its part voices and the metronome.
     voices_.reset();
     metronome_ = nullptr;
-    stopAndRelease(multi_);
+    core_model_server::stopAndRelease(multi_);
 }
 
 void CoreModelServer::deleteUpdaters()

@@ -53,16 +53,16 @@ TemporaryCoreModel::TemporaryCoreModel(EvtSrv::EventPortManager* manager, const 
 TemporaryCoreModel::~TemporaryCoreModel()
 {
     insUnitTool_.reset();
-    stopAndRelease(additional_);
-    stopAndRelease(remote_);
-    stopAndRelease(master_);
-    stopAndRelease(system_);
-    stopAndRelease(arpeggio_);
-    stopAndRelease(waveform_);
-    stopAndRelease(metronome_);
+    temporary_core_model::stopAndRelease(additional_);
+    temporary_core_model::stopAndRelease(remote_);
+    temporary_core_model::stopAndRelease(master_);
+    temporary_core_model::stopAndRelease(system_);
+    temporary_core_model::stopAndRelease(arpeggio_);
+    temporary_core_model::stopAndRelease(waveform_);
+    temporary_core_model::stopAndRelease(metronome_);
     voiceTypeChange.reset();
     voices_.reset();
-    stopAndRelease(multi_);
+    temporary_core_model::stopAndRelease(multi_);
 }
 
 MultiParameterModel* TemporaryCoreModel::multi()

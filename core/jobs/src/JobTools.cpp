@@ -71,13 +71,13 @@ unsigned int storeContentName(ContSrv::Work* work, ContSrv::_ContType type, unsi
             return JOB::Result_UnknownError;
         if constexpr (Categorised)
         {
-            text = textOf(node->name);
+            text = job_tools::textOf(node->name);
             main = Record::get(node->param8, categoryMainLeaf);
             sub = Record::get(node->param8, categorySubLeaf);
         }
         else
         {
-            text = textOf(*node);
+            text = job_tools::textOf(*node);
         }
     }
     if constexpr (Categorised)
@@ -384,8 +384,8 @@ unsigned int JobTools::setRemoteContentName(unsigned int number, const char* tem
         RemoteParameterModel* remote = coreModel_ != nullptr ? coreModel_->remote() : nullptr;
         if (remote == nullptr)
             return JOB::Result_UnknownError;
-        liveTemplate = textOf(remote->common.templateName);
-        liveVsti = textOf(remote->common.vstiName);
+        liveTemplate = job_tools::textOf(remote->common.templateName);
+        liveVsti = job_tools::textOf(remote->common.vstiName);
     }
     const std::string name = remoteName(templateName != nullptr ? templateName : liveTemplate.c_str(),
                                         vstiName != nullptr ? vstiName : liveVsti.c_str());

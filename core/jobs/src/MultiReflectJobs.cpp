@@ -258,7 +258,7 @@ unsigned int MultiRecallBase::recallMultiDataToCommonBlock(ContSrv::Data* data, 
         MultiParameterModel* other = jobTools->getTemporaryMultiModel(scratch);
         const Record::Item& common = items.front();
         Record::apply(*data, common.image, common.value, other->common);
-        const std::string name = textOf(other->common.name).substr(0, multiNameLength);
+        const std::string name = multi_reflect_jobs::textOf(other->common.name).substr(0, multiNameLength);
         (void)multi->common.name.setText(name.c_str(), false);
         for (unsigned short leaf = 0; leaf < keptCommonLeafSum; ++leaf)
             Record::set(multi->common.param8, leaf, Record::get(other->common.param8, leaf), false);
