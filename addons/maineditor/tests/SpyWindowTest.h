@@ -1,8 +1,8 @@
 #pragma once
 // The main editor's window fixture: the main window on the spy memory API offline (no dialogs), made and
 // post-initialised with the test kit's recording client services, the application server held meanwhile.
-// Tests that derive from it add what they look at in their own SetUp after this one's, and put back any value
-// they wrote to the spy (the program shares it) in their own TearDown before calling this one's.
+// Tests that derive from it add what they look at in their own SetUp after this one's; each test has a spy of
+// its own, made in SetUp and released in TearDown.
 
 #include <gtest/gtest.h>
 
