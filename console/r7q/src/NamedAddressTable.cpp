@@ -4,7 +4,12 @@
 
 #include <QString>
 
+#include <QSet>
+
 #include <initializer_list>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -17,6 +22,7 @@
 #include "cma/VoiceModel.h"
 #include "modelservice/ModelServiceAssistant.h"
 #include "modelservice/ModelServiceIMemAPI.h"
+#include "modelservice/SharedAddressTable.h"
 #include "r7q/R7QAssistant.h"
 #include "r7q/R7QIMemAPI.h"
 
@@ -486,29 +492,102 @@ Block block(const char* name, int instances, std::span<const char* const> names,
     return b;
 }
 
-// The table builder over one memory API: the product memory API for the product's own maps, else null.
+// How a pass over the model registers the table. Register: every leaf and name into the memory API's own
+// maps. Record: the leaves and names into a shared table being made, nothing into a memory API. Bind: only
+// the memory API's own parts (effect types, marks, plug-in parameters), collecting its nodes in the order
+// they first appear, which is the slot order of the shared table recorded from a model of the same shape.
+enum class Pass
+{
+    Register,
+    Record,
+    Bind
+};
+
 class Builder
 {
 public:
-    explicit Builder(ModelServiceIMemAPI* api) : m_api(api), m_product(dynamic_cast<R7QIMemAPI*>(api)) {}
+    // A pass into a memory API: the product memory API for the product's own maps, else null.
+    Builder(ModelServiceIMemAPI* api, Pass pass)
+        : m_pass(pass), m_api(api), m_product(dynamic_cast<R7QIMemAPI*>(api))
+    {
+    }
+    // A pass that records a shared table.
+    explicit Builder(SharedAddressTable::Builder& recorder) : m_pass(Pass::Record), m_recorder(&recorder) {}
+
+    // One leaf.
+    void leaf(const QString& block, const QString& name, short element, short param, short channel,
+              ModelSrv::ModelPart* node, int index)
+    {
+        switch (m_pass)
+        {
+        case Pass::Register:
+            m_api->addAssistantMap(block, name, element, param, channel, node, index);
+            break;
+        case Pass::Record:
+            m_recorder->addLeaf(block, name, element, param, channel, node, index);
+            break;
+        case Pass::Bind:
+            bind(node);
+            break;
+        }
+    }
+    // A named address alone.
+    void named(const QString& block, const QString& name, short element, short param)
+    {
+        if (m_pass == Pass::Register)
+            m_api->addNamedAddressMap(block, name, element, param);
+        else if (m_pass == Pass::Record)
+            m_recorder->addNamedAddress(block, name, element, param);
+    }
+    // An effect-type leaf: the product memory API also keeps it among its type leaves.
+    void typeLeaf(const QString& block, const QString& name, short element, short param, short channel,
+                  ModelSrv::ModelPart* node, int index)
+    {
+        switch (m_pass)
+        {
+        case Pass::Register:
+            if (m_product)
+                m_product->addAssistantTypeMap(block, name, element, param, channel, node, index);
+            break;
+        case Pass::Record:
+            m_recorder->addLeaf(block, name, element, param, channel, node, index);
+            break;
+        case Pass::Bind:
+            m_product->addAssistantTypeLeaf(element, param, channel, node, index);
+            bind(node);
+            break;
+        }
+    }
 
     // Every parameter of a block at one element and channel, on one node.
     void leaves(const Block& b, int element, int channel, ModelSrv::ModelPart* node)
     {
+        if (m_pass == Pass::Bind)
+        {
+            if (!b.params.empty())
+                bind(node);
+            return;
+        }
         for (const Param& p : b.params)
-            m_api->addAssistantMap(b.plain, p.name, static_cast<short>(element), p.param,
-                                   static_cast<short>(channel), node, p.index);
+            leaf(b.plain, p.name, static_cast<short>(element), p.param, static_cast<short>(channel), node,
+                 p.index);
     }
     // One instance of an instance block: element first + instance; instance 0 also names the plain block.
     void instance(const Block& b, int first, int instance, int channel, ModelSrv::ModelPart* node)
     {
+        if (m_pass == Pass::Bind)
+        {
+            if (!b.params.empty())
+                bind(node);
+            return;
+        }
         const auto element = static_cast<short>(first + instance);
         for (const Param& p : b.params)
         {
-            m_api->addAssistantMap(b.instances[static_cast<std::size_t>(instance)], p.name, element, p.param,
-                                   static_cast<short>(channel), node, p.index);
+            leaf(b.instances[static_cast<std::size_t>(instance)], p.name, element, p.param,
+                 static_cast<short>(channel), node, p.index);
             if (instance == 0)
-                m_api->addNamedAddressMap(b.plain, p.name, static_cast<short>(first), p.param);
+                named(b.plain, p.name, static_cast<short>(first), p.param);
         }
     }
     // An effect block whose param 3 is its type leaf; instance -1 for a block of one instance.
@@ -520,29 +599,28 @@ public:
         for (const Param& p : b.params)
         {
             if (p.param == 3)
-            {
-                if (m_product)
-                    m_product->addAssistantTypeMap(name, p.name, element, p.param,
-                                                   static_cast<short>(channel), node, p.index);
-            }
+                typeLeaf(name, p.name, element, p.param, static_cast<short>(channel), node, p.index);
             else
-            {
-                m_api->addAssistantMap(name, p.name, element, p.param, static_cast<short>(channel), node,
-                                       p.index);
-            }
+                leaf(name, p.name, element, p.param, static_cast<short>(channel), node, p.index);
             if (instanced && instance == 0)
-                m_api->addNamedAddressMap(b.plain, p.name, static_cast<short>(first), p.param);
+                named(b.plain, p.name, static_cast<short>(first), p.param);
         }
     }
     void inside(const char* block, const char* name, int element, int param, int channel, int minimum,
                 int maximum, int defaultValue)
     {
-        addInsideValMap(m_api, block, name, element, param, channel, minimum, maximum, defaultValue);
+        if (m_api)
+            addInsideValMap(m_api, block, name, element, param, channel, minimum, maximum, defaultValue);
     }
-    void indexUsed(int element, int param, int channel) { addIndexUsedMap(m_api, element, param, channel); }
+    void indexUsed(int element, int param, int channel)
+    {
+        if (m_api)
+            addIndexUsedMap(m_api, element, param, channel);
+    }
     void forceUpdate(int element, int param, int channel)
     {
-        addForceUpdateMap(m_api, element, param, channel);
+        if (m_api)
+            addForceUpdateMap(m_api, element, param, channel);
     }
     void vst(int element, int param, int channel, ModelSrv::ModelPart* node, int index)
     {
@@ -557,10 +635,29 @@ public:
     }
     R7QIMemAPI* product() const { return m_product; }
     ModelServiceIMemAPI* api() const { return m_api; }
+    // The nodes a bind pass met, in the order they first appeared.
+    std::vector<ModelSrv::ModelPart*>& nodes() { return m_nodes; }
 
 private:
-    ModelServiceIMemAPI* m_api;
-    R7QIMemAPI* m_product;
+    void bind(ModelSrv::ModelPart* node)
+    {
+        if (node == m_last)
+            return;
+        m_last = node;
+        if (!m_seen.contains(node))
+        {
+            m_seen.insert(node);
+            m_nodes.push_back(node);
+        }
+    }
+
+    Pass m_pass;
+    ModelServiceIMemAPI* m_api = nullptr;
+    R7QIMemAPI* m_product = nullptr;
+    SharedAddressTable::Builder* m_recorder = nullptr;
+    std::vector<ModelSrv::ModelPart*> m_nodes;
+    QSet<ModelSrv::ModelPart*> m_seen;
+    ModelSrv::ModelPart* m_last = nullptr;
 };
 
 using R7QNodeNames::set;
@@ -772,10 +869,8 @@ void voiceBlocks(Builder& t, CMA::CoreModelServer& models)
     for (unsigned short p = 0; p < kParts; ++p)
     {
         CMA::VoiceParameterModel* voice = models.voice(p);
-        t.api()->addAssistantMap(common.plain, common.params[0].name, 61, 1, static_cast<short>(p),
-                                 &voice->common.name, 0);
-        t.api()->addAssistantMap(common.plain, common.params[1].name, 61, 2, static_cast<short>(p),
-                                 &voice->common.type, 0);
+        t.leaf(common.plain, common.params[0].name, 61, 1, static_cast<short>(p), &voice->common.name, 0);
+        t.leaf(common.plain, common.params[1].name, 61, 2, static_cast<short>(p), &voice->common.type, 0);
         t.leaves(common8, 62, p, &voice->common.param8);
         for (const Param& param : common8.params)
         {
@@ -802,6 +897,8 @@ void voiceBlocks(Builder& t, CMA::CoreModelServer& models)
 
 void insideValues(Builder& t)
 {
+    if (!t.api())
+        return;
     for (int i = 0; i < 2; ++i)
         addInsideValMapEx(t.api(), "kMultiInsertionBlockMeter", "kLevelMeter", 214, 1, i, 0, 0, 65535, 0);
     t.inside("kMultiMasterEffectMeter", "kLevelMeter", 216, 1, 0, 0, 65535, 0);
@@ -898,6 +995,45 @@ void registerInstance(ModelServiceIMemAPI* api, const char* block, const char* n
                                 static_cast<short>(param));
 }
 
+// The blocks of every model in table order.
+void leafBlocks(Builder& t, CMA::CoreModelServer& models)
+{
+    systemBlocks(t, models);
+    multiBlocks(t, models);
+    arpeggioBlocks(t, models);
+    voiceBlocks(t, models);
+}
+
+// What the table's layout depends on: the elements each voice has.
+std::vector<int> tableShape(CMA::CoreModelServer& models)
+{
+    std::vector<int> shape;
+    for (unsigned short p = 0; p < kParts; ++p)
+        shape.push_back(models.voice(p)->getElementSum());
+    return shape;
+}
+
+// The table of the model's shape, recorded from this model when it is the first of its shape; null when the
+// model cannot give one (each memory API then registers its leaves). Made once per shape and process, under
+// the lock; the tables live as long as the process.
+std::shared_ptr<const SharedAddressTable> sharedTable(CMA::CoreModelServer& models)
+{
+    static std::mutex mutex;
+    // Guarded by mutex.
+    static std::map<std::vector<int>, std::shared_ptr<const SharedAddressTable>> tables;
+    std::vector<int> shape = tableShape(models);
+    std::lock_guard<std::mutex> lock(mutex);
+    auto found = tables.find(shape);
+    if (found != tables.end())
+        return found->second;
+    SharedAddressTable::Builder recorder;
+    Builder pass(recorder);
+    leafBlocks(pass, models);
+    std::shared_ptr<const SharedAddressTable> made = recorder.make();
+    tables.emplace(std::move(shape), made);
+    return made;
+}
+
 } // namespace named_address_table
 using namespace named_address_table;
 
@@ -909,12 +1045,23 @@ void assistantLUT(ModelServiceAssistant* assistant, CMA::Assistant* core)
     if (!product || !product->memoryApi() || !core)
         return;
     CMA::CoreModelServer& models = core->getCoreModel();
-    Builder table(product->memoryApi());
+    ModelServiceIMemAPI* api = product->memoryApi();
     nameNodes(models);
-    systemBlocks(table, models);
-    multiBlocks(table, models);
-    arpeggioBlocks(table, models);
-    voiceBlocks(table, models);
+    // The leaves come from the table shared by every memory API of this model shape; a memory API that
+    // already holds registrations, or that is not the product's, registers them itself.
+    bool bound = false;
+    if (dynamic_cast<R7QIMemAPI*>(api) && !api->hasAddressRegistrations())
+    {
+        if (std::shared_ptr<const SharedAddressTable> shared = sharedTable(models))
+        {
+            Builder binder(api, Pass::Bind);
+            leafBlocks(binder, models);
+            bound = api->bindAddressTable(std::move(shared), std::move(binder.nodes()));
+        }
+    }
+    Builder table(api, Pass::Register);
+    if (!bound)
+        leafBlocks(table, models);
     voiceModePairs(table, models);
     insideValues(table);
 }

@@ -47,6 +47,12 @@ void R7QIMemAPI::addAssistantTypeMap(const QString& block, const QString& name, 
                                      short channel, void* node, std::int32_t index)
 {
     addAssistantMap(block, name, element, param, channel, node, index);
+    addAssistantTypeLeaf(element, param, channel, node, index);
+}
+
+void R7QIMemAPI::addAssistantTypeLeaf(short element, short param, short channel, void* node,
+                                      std::int32_t index)
+{
     m_typeMap[element][param][channel] = node;
     m_typeIndexMap.insert(node, index);
 }

@@ -2,10 +2,13 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <algorithm>
+
 #include "ServiceLock.h"
 #include "memapi/MemProxy.h"
 #include "modelservice/ModelServiceAssistant.h"
 #include "modelservice/ModelServiceIMemAPI.h"
+#include "modelservice/SharedAddressTable.h"
 
 using ModelService::ServiceLock;
 
@@ -120,6 +123,39 @@ void ModelServiceIMemAPI::addParamNameMap(short element, short param, const char
         static_cast<quint32>(static_cast<quint16>(element)) << 16 | static_cast<quint16>(param), name);
 }
 
+bool ModelServiceIMemAPI::bindAddressTable(std::shared_ptr<const SharedAddressTable> table,
+                                           std::vector<ModelSrv::ModelPart*> nodes)
+{
+    if (!table || hasAddressRegistrations() || static_cast<std::size_t>(table->slotCount()) != nodes.size())
+        return false;
+    QHash<ModelSrv::ModelPart*, std::int32_t> nodeSlots;
+    nodeSlots.reserve(static_cast<qsizetype>(nodes.size()));
+    for (std::size_t slot = 0; slot < nodes.size(); ++slot)
+    {
+        if (!nodes[slot] || nodeSlots.contains(nodes[slot]))
+            return false;
+        nodeSlots.insert(nodes[slot], static_cast<std::int32_t>(slot));
+    }
+    m_table = std::move(table);
+    m_slotNodes = std::move(nodes);
+    m_nodeSlots = std::move(nodeSlots);
+    for (ModelSrv::ModelPart* node : m_slotNodes)
+    {
+        if (m_assistant && !m_updaterLeafSet.contains(node))
+        {
+            m_assistant->addUpdater(node);
+            m_updaterLeaves.push_back(node);
+            m_updaterLeafSet.insert(node);
+        }
+    }
+    return true;
+}
+
+bool ModelServiceIMemAPI::hasAddressRegistrations() const
+{
+    return m_table || !m_blockMap.isEmpty() || !m_assistantMap.isEmpty() || !m_leafAddressMap.isEmpty();
+}
+
 void ModelServiceIMemAPI::forgetNode(void* node)
 {
     if (!node)
@@ -134,13 +170,30 @@ void ModelServiceIMemAPI::forgetNode(void* node)
                               m_updaterLeaves.end());
     }
     auto* part = static_cast<ModelSrv::ModelPart*>(node);
-    m_leafAddressMap.remove(part);
-    for (auto& params : m_assistantMap)
+    if (auto slot = m_nodeSlots.constFind(part); slot != m_nodeSlots.constEnd())
     {
-        for (auto& channels : params)
+        m_slotNodes[static_cast<std::size_t>(*slot)] = nullptr;
+        m_nodeSlots.erase(slot);
+        m_slotForgotten = true;
+    }
+    m_leafAddressMap.remove(part);
+    SharedAddressTable::SlotLeaf shared;
+    for (auto e = m_assistantMap.begin(); e != m_assistantMap.end(); ++e)
+    {
+        for (auto p = e->begin(); p != e->end(); ++p)
         {
-            for (auto it = channels.begin(); it != channels.end();)
-                it = it->node == part ? channels.erase(it) : std::next(it);
+            for (auto c = p->begin(); c != p->end();)
+            {
+                if (c->node != part)
+                {
+                    ++c;
+                    continue;
+                }
+                // The table's leaf this registration replaced stays replaced: the address has no leaf now.
+                if (m_table && m_table->leaf(e.key(), p.key(), c.key(), shared))
+                    m_hiddenTableLeaves.insert(key(e.key(), p.key(), c.key()));
+                c = p->erase(c);
+            }
         }
     }
     for (auto it = m_pending.begin(); it != m_pending.end();)
@@ -201,10 +254,20 @@ bool ModelServiceIMemAPI::searchNamedAddress(const QString& block, const QString
                                              short& param) const
 {
     ServiceLock lock(apiMutex());
-    auto b = m_blockMap.constFind(block);
-    if (b == m_blockMap.constEnd())
-        return false;
-    element = *b;
+    short found = 0;
+    if (!(m_table && m_table->block(block, found)))
+    {
+        auto b = m_blockMap.constFind(block);
+        if (b == m_blockMap.constEnd())
+            return false;
+        found = *b;
+    }
+    element = found;
+    if (m_table && m_table->param(element, name, found))
+    {
+        param = found;
+        return true;
+    }
     auto names = m_paramNameIndex.constFind(element);
     if (names == m_paramNameIndex.constEnd())
         return false;
@@ -215,13 +278,8 @@ bool ModelServiceIMemAPI::searchNamedAddress(const QString& block, const QString
     return true;
 }
 
-TMemLeaf ModelServiceIMemAPI::leafFromAddress(short element, short param, short channel) const
+bool ModelServiceIMemAPI::findLeaf(short element, short param, short channel, TMemLeaf& out) const
 {
-    ServiceLock lock(apiMutex());
-    if (m_cacheAddress.element == element && m_cacheAddress.param == param &&
-        m_cacheAddress.channel == channel)
-        return m_cacheLeaf;
-    TMemLeaf found{nullptr, 0};
     auto e = m_assistantMap.constFind(element);
     if (e != m_assistantMap.constEnd())
     {
@@ -230,9 +288,49 @@ TMemLeaf ModelServiceIMemAPI::leafFromAddress(short element, short param, short 
         {
             auto c = p->constFind(channel);
             if (c != p->constEnd())
-                found = *c;
+            {
+                out = *c;
+                return true;
+            }
         }
     }
+    SharedAddressTable::SlotLeaf shared;
+    if (!m_table || !m_table->leaf(element, param, channel, shared))
+        return false;
+    ModelSrv::ModelPart* node = m_slotNodes[static_cast<std::size_t>(shared.slot)];
+    if (!node ||
+        (!m_hiddenTableLeaves.isEmpty() && m_hiddenTableLeaves.contains(key(element, param, channel))))
+        return false;
+    out = TMemLeaf{node, shared.index};
+    return true;
+}
+
+bool ModelServiceIMemAPI::findAddress(const TMemLeaf& leaf, TSingleBaseAddress& out) const
+{
+    if (m_table && leaf.node)
+    {
+        auto slot = m_nodeSlots.constFind(leaf.node);
+        if (slot != m_nodeSlots.constEnd() && m_table->address(*slot, leaf.index, out))
+            return true;
+    }
+    auto n = m_leafAddressMap.constFind(leaf.node);
+    if (n == m_leafAddressMap.constEnd())
+        return false;
+    auto a = n->constFind(leaf.index);
+    if (a == n->constEnd())
+        return false;
+    out = *a;
+    return true;
+}
+
+TMemLeaf ModelServiceIMemAPI::leafFromAddress(short element, short param, short channel) const
+{
+    ServiceLock lock(apiMutex());
+    if (m_cacheAddress.element == element && m_cacheAddress.param == param &&
+        m_cacheAddress.channel == channel)
+        return m_cacheLeaf;
+    TMemLeaf found{nullptr, 0};
+    (void)findLeaf(element, param, channel, found);
     m_cacheAddress.element = element;
     m_cacheAddress.param = param;
     m_cacheAddress.channel = channel;
@@ -245,16 +343,12 @@ IMemAPI::TSingleBaseAddress ModelServiceIMemAPI::addressFromLeaf(const TMemLeaf&
     ServiceLock lock(apiMutex());
     if (leaf.node && leaf == m_cacheLeaf)
         return m_cacheAddress;
-    auto n = m_leafAddressMap.constFind(leaf.node);
-    if (n != m_leafAddressMap.constEnd())
+    TSingleBaseAddress address;
+    if (findAddress(leaf, address))
     {
-        auto a = n->constFind(leaf.index);
-        if (a != n->constEnd())
-        {
-            m_cacheAddress = *a;
-            m_cacheLeaf = leaf;
-            return *a;
-        }
+        m_cacheAddress = address;
+        m_cacheLeaf = leaf;
+        return address;
     }
     TSingleBaseAddress none;
     none.element = 0;
@@ -267,20 +361,30 @@ int ModelServiceIMemAPI::MAPI_getNumElements(int* error) const
 {
     ServiceLock lock(apiMutex());
     setError(error, kSuccess);
-    return static_cast<short>(m_assistantMap.size());
+    int count = m_table ? m_table->elementCount() : 0;
+    for (auto e = m_assistantMap.constBegin(); e != m_assistantMap.constEnd(); ++e)
+        count += !(m_table && m_table->hasElement(e.key()));
+    return static_cast<short>(count);
 }
 
 int ModelServiceIMemAPI::MAPI_getNumParams(short element, int* error) const
 {
     ServiceLock lock(apiMutex());
     auto e = m_assistantMap.constFind(element);
-    if (e == m_assistantMap.constEnd())
+    const QSet<short>* shared = m_table ? m_table->params(element) : nullptr;
+    if (e == m_assistantMap.constEnd() && !shared)
     {
         setError(error, kFailure);
         return 0;
     }
     setError(error, kSuccess);
-    return static_cast<int>(e->size());
+    int count = shared ? static_cast<int>(shared->size()) : 0;
+    if (e != m_assistantMap.constEnd())
+    {
+        for (auto p = e->constBegin(); p != e->constEnd(); ++p)
+            count += !(shared && shared->contains(p.key()));
+    }
+    return count;
 }
 
 int ModelServiceIMemAPI::MAPI_getNumChannels(short element, int* error) const
@@ -293,10 +397,11 @@ int ModelServiceIMemAPI::MAPI_getNumChannels(short element, int* error) const
         return *cached;
     }
     auto e = m_assistantMap.constFind(element);
+    const bool shared = m_table && m_table->hasElement(element);
     bool inside = false;
     for (auto it = m_insideValues.constBegin(); !inside && it != m_insideValues.constEnd(); ++it)
         inside = static_cast<short>(it.key() >> 32) == element;
-    if (e == m_assistantMap.constEnd() && !inside)
+    if (e == m_assistantMap.constEnd() && !shared && !inside)
     {
         setError(error, kFailure);
         return 0;
@@ -313,6 +418,21 @@ int ModelServiceIMemAPI::MAPI_getNumChannels(short element, int* error) const
                     count = c.key() + 1;
             }
         }
+    }
+    if (shared && !m_slotForgotten && m_hiddenTableLeaves.isEmpty())
+    {
+        count = std::max(count, m_table->channelCount(element));
+    }
+    else if (shared)
+    {
+        // Forgotten nodes' leaves no longer count.
+        m_table->forEachLeaf(element,
+                             [&](short channel, Key address, const SharedAddressTable::SlotLeaf& leaf)
+                             {
+                                 if (channel >= count && m_slotNodes[static_cast<std::size_t>(leaf.slot)] &&
+                                     !m_hiddenTableLeaves.contains(address))
+                                     count = channel + 1;
+                             });
     }
     for (auto it = m_insideValues.constBegin(); it != m_insideValues.constEnd(); ++it)
     {

@@ -53,8 +53,8 @@ void ModelServiceIMemAPI::updateLeaf(void* node, std::int32_t index)
     const TMemLeaf leaf{static_cast<ModelSrv::ModelPart*>(node), index};
     if (!queueing())
     {
-        auto n = m_leafAddressMap.constFind(leaf.node);
-        if (n != m_leafAddressMap.constEnd() && n->contains(index))
+        TSingleBaseAddress found;
+        if (findAddress(leaf, found))
         {
             const TSingleBaseAddress address = addressFromLeaf(leaf);
             update(address.element, address.param, address.channel);
@@ -107,8 +107,8 @@ bool ModelServiceIMemAPI::deliveryAddress(const TMemLeaf& entry, TSingleBaseAddr
 {
     if (entry.node)
     {
-        auto n = m_leafAddressMap.constFind(entry.node);
-        if (n == m_leafAddressMap.constEnd() || !n->contains(entry.index))
+        TSingleBaseAddress found;
+        if (!findAddress(entry, found))
             return false;
         address = addressFromLeaf(entry);
         return true;

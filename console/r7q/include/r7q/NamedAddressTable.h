@@ -3,8 +3,11 @@
 // ("05kVoiceElementParam8/kWaveSelect") and a numeric one (element, param, channel) bound to its model leaf,
 // and the memory API holds the editor state, the edit flags and the meters as inside values.
 //
-// assistantLUT builds the whole table once, while the product assistant initialises, after the model server
+// assistantLUT fills the memory API's table while the product assistant initialises, after the model server
 // exists and the memory API's maps are empty; every mapped node then carries the assistant's updater. The
+// leaves and their names are recorded once per process and model shape (the elements of each voice) into a
+// table every memory API of that shape shares, binding only its own nodes to it; a memory API that already
+// holds registrations gets them registered one by one instead, with the same answers. The
 // registration functions do nothing for a null memory API, or, where they need it, for one that is not the
 // product memory API. No lock: nothing else uses the memory API while the table is built.
 

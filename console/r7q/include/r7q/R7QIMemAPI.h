@@ -378,6 +378,8 @@ public:
     // mode counterpart, and the plug-in parameters.
     void addAssistantTypeMap(const QString& block, const QString& name, short element, short param,
                              short channel, void* node, std::int32_t index);
+    // The effect-type part of addAssistantTypeMap alone, for a leaf a shared table maps.
+    void addAssistantTypeLeaf(short element, short param, short channel, void* node, std::int32_t index);
     void addVoiceModeParamMap(void* multiNode, std::int32_t multiIndex, void* voiceNode,
                               std::int32_t voiceIndex);
     void addVSTAssistantMap(short element, short param, short channel, void* node, std::int32_t index);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -21,6 +22,7 @@ class ModelPart;
 }
 class ModelServiceAssistant;
 class ModelServiceQObject;
+class SharedAddressTable;
 
 // One model leaf: the node that holds it and its index within that node. No node: no leaf.
 struct TMemLeaf
@@ -37,20 +39,22 @@ using TInsideValueName = std::string (*)(int value);
 
 // The memory API over model trees. Every parameter it serves is either a leaf of a model tree, reached
 // through the model-service assistant by the leaf its address is mapped to, or an inside value the memory API
-// holds itself (editor state, edit flags, meters). The product fills the maps once while it initialises;
-// widgets then reach the parameters by named addresses ("00kEditorState/kMode"), which MAPI_parse turns into
-// numeric ones and the binding operations resolve for the channel a page is bound to.
+// holds itself (editor state, edit flags, meters). The product fills the maps once while it initialises (or
+// binds a table of its leaves that the memory APIs of one model shape share, SharedAddressTable, and
+// registers the rest beside it); widgets then reach the parameters by named addresses
+// ("00kEditorState/kMode"), which MAPI_parse turns into numeric ones and the binding operations resolve for
+// the channel a page is bound to.
 //
 // Changes travel from the model to the widgets through the assistant's updaters into updateLeaf (and from
 // inside values into updateInside): on the GUI thread with updates enabled and nothing queued they reach the
 // observers before the write returns; otherwise they are queued (each leaf once, in the order of its last
 // change) and one commit request crosses to the GUI thread, where updateCommit delivers the batch.
 //
-// Locks: the API mutex (recursive, of StdIMemAPI) guards every map, both caches, the pending queue and the
-// update flags; value operations, lookups and binding passes hold it for their whole run. A commit takes its
-// batch under it and reaches the observers after letting it go.
-// Registrations take no lock: the product makes them before any other thread uses the memory API.
-// updatesEnabled is an atomic because MAPI_isUpdatesEnabled reads it without the lock.
+// Locks: the API mutex (recursive, of StdIMemAPI) guards every map and node slot, both caches, the pending
+// queue and the update flags; value operations, lookups and binding passes hold it for their whole run. A
+// commit takes its batch under it and reaches the observers after letting it go. Registrations take no lock:
+// the product makes them before any other thread uses the memory API. updatesEnabled is an atomic because
+// MAPI_isUpdatesEnabled reads it without the lock.
 //
 // The product derives from this class; QueryInterface, AddRef, Release and MAPI_incDecMode stay pure.
 class MODELSERVICE_EXPORT ModelServiceIMemAPI : public StdIMemAPI
@@ -152,6 +156,15 @@ public:
     // The text is kept, not copied: it must outlive the memory API.
     void addParamNameMap(short element, short param, const char* name);
 
+    // Binds a shared table to this memory API's own nodes, in slot order (a node per slot of the table), and
+    // puts the assistant's updater on each. Registrations made afterwards are kept beside the table and are
+    // consulted with it as if the table's registrations had been made first. False (nothing bound) when
+    // the node count is not the table's slot count, when a node is null, or once anything was registered.
+    bool bindAddressTable(std::shared_ptr<const SharedAddressTable> table,
+                          std::vector<ModelSrv::ModelPart*> nodes);
+    // Whether any leaf or named address was registered or a table bound.
+    bool hasAddressRegistrations() const;
+
     // Takes the assistant's updater off a node that is about to be destroyed and forgets every mapping and
     // queued change of it. GUI thread, or while no other thread uses the memory API.
     void forgetNode(void* node);
@@ -206,6 +219,10 @@ private:
     // The address at which a pending entry is delivered; false for a leaf that has no address (any more).
     bool deliveryAddress(const TMemLeaf& entry, TSingleBaseAddress& address) const;
     const InsideValue* insideValue(short element, short param, short channel) const;
+    // The leaf at an address (own registrations first, then the shared table); false when there is none.
+    bool findLeaf(short element, short param, short channel, TMemLeaf& out) const;
+    // The address a leaf was first registered at (the shared table first); false when it has none.
+    bool findAddress(const TMemLeaf& leaf, TSingleBaseAddress& out) const;
     bool indexUsed(short element, short param, short channel) const;
 
     ModelServiceAssistant* m_assistant = nullptr;
@@ -213,6 +230,15 @@ private:
     std::atomic<bool> m_updatesEnabled{true};
     // True while updateCommit walks its batch: changes made meanwhile join the next commit.
     bool m_committing = false;
+
+    // The shared table, the node of each of its slots (null once forgotten) and the slot of each node. The
+    // maps below hold the registrations made beside it.
+    std::shared_ptr<const SharedAddressTable> m_table;
+    std::vector<ModelSrv::ModelPart*> m_slotNodes;
+    QHash<ModelSrv::ModelPart*, std::int32_t> m_nodeSlots;
+    // The table's addresses that a forgotten own registration had replaced: no leaf any more.
+    QSet<Key> m_hiddenTableLeaves;
+    bool m_slotForgotten = false;
 
     QHash<QString, short> m_blockMap;
     QHash<short, QHash<QString, short>> m_paramNameIndex;
