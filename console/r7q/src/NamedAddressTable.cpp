@@ -1052,16 +1052,16 @@ void assistantLUT(ModelServiceAssistant* assistant, CMA::Assistant* core)
     bool bound = false;
     if (dynamic_cast<R7QIMemAPI*>(api) && !api->hasAddressRegistrations())
     {
-        if (std::shared_ptr<const SharedAddressTable> shared = sharedTable(models))
+        if (std::shared_ptr<const SharedAddressTable> shared = named_address_table::sharedTable(models))
         {
-            Builder binder(api, Pass::Bind);
-            leafBlocks(binder, models);
+            named_address_table::Builder binder(api, named_address_table::Pass::Bind);
+            named_address_table::leafBlocks(binder, models);
             bound = api->bindAddressTable(std::move(shared), std::move(binder.nodes()));
         }
     }
-    Builder table(api, Pass::Register);
+    named_address_table::Builder table(api, named_address_table::Pass::Register);
     if (!bound)
-        leafBlocks(table, models);
+        named_address_table::leafBlocks(table, models);
     voiceModePairs(table, models);
     insideValues(table);
 }
