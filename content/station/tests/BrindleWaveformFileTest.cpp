@@ -40,7 +40,12 @@ public:
     {
         return ContRes_Success;
     }
-    void getWorkDirectory(std::string& path, _ContType) override { path = "/"; }
+    // Built a character at a time: g++ 12 sees a false overlap in the inlined assignment from a literal.
+    void getWorkDirectory(std::string& path, _ContType) override
+    {
+        path.clear();
+        path.push_back('/');
+    }
     bool getCancelFlag(unsigned int) override { return false; }
     void sendSaveProgress(unsigned int, unsigned int, unsigned int, unsigned int, bool) override {}
     unsigned int sendWaveImageToMemory(const unsigned char* buffer, unsigned int length, unsigned int waveId,
