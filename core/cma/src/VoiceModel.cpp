@@ -4,6 +4,8 @@
 
 #include "NodeInit.h"
 #include "ValueList.h"
+#include "cma/ElementRecords.h"
+#include "message/MessageBuffer.h"
 
 namespace CMA
 {
@@ -425,13 +427,56 @@ unsigned int VoiceParameterModel::ElementNode::ExceptionalParam8::set(const unsi
     return setAs(*this, table_, value, index, force);
 }
 
+namespace voice_model
+{
+
+// What the element's send updater would do with leaf `index` in a bulk, done here: true when done (a record
+// appended, or none due), false when the updater has to be asked (no bulk running, or a leaf it composes
+// itself).
+inline __attribute__((always_inline)) bool handOverRecord(const ElementRecordSink& sink, unsigned char value,
+                                                          unsigned short index)
+{
+    if (*sink.enabled == 0)
+    {
+        return true;
+    }
+    if ((*sink.actionFlags & sink.bulkMask) == 0 || index >= sink.leafCount)
+    {
+        return false;
+    }
+    const ElementRecordSink::Leaf leaf = sink.leaves[index];
+    if (leaf.kind == ElementRecordSink::Kind_Record)
+    {
+        if (*sink.tgFlag != 0)
+        {
+            sink.buffer->addParameInterface(leaf.code0, sink.element, leaf.code2, leaf.code3, value);
+        }
+        return true;
+    }
+    return leaf.kind == ElementRecordSink::Kind_None;
+}
+
+} // namespace voice_model
+
+const ModelSrv::ModelUpdater<unsigned char>*
+VoiceParameterModel::ElementNode::ExceptionalParam8::takeRecordSink(ElementRecordSink& sink)
+{
+    if (recordSource_ == nullptr || !recordSource_->recordSink(this, sink))
+    {
+        return nullptr;
+    }
+    return recordSource_->recordUpdater();
+}
+
 // The store of one leaf of the element as storeAs makes it, for a leaf inside the array whose memory exists:
 // correction, store when changed or forced, then the announcement (the element table has no type-change
 // trigger). Only the whole-element roads below run it, inside their loop: a leaf that no neighbour bounds (no
 // break point while the correction is on, not the EQ low frequency) needs only its row's rule, and the
-// updaters are told as announceElement tells them.
+// updaters are told as announceElement tells them, but the updater of `sink` (if any) in its place by the
+// sink where the sink serves the leaf.
 inline __attribute__((always_inline)) void VoiceParameterModel::ElementNode::ExceptionalParam8::storeLeaf(
-    unsigned char type, unsigned char value, unsigned short index, ModelSrv::ModelRoot* root, bool force)
+    unsigned char type, unsigned char value, unsigned short index, ModelSrv::ModelRoot* root, bool force,
+    const ElementRecordSink& sink, const ModelSrv::ModelUpdater<unsigned char>* sinkUpdater)
 {
     unsigned char* current = memory + index;
     unsigned char image = value;
@@ -466,10 +511,16 @@ inline __attribute__((always_inline)) void VoiceParameterModel::ElementNode::Exc
     const std::vector<ModelSrv::ModelUpdater<unsigned char>*>& list = *updaters;
     for (std::size_t k = 0; k < list.size(); ++k)
     {
-        if (hears(k, index))
+        if (!hears(k, index))
         {
-            list[k]->update(this, image, index);
+            continue;
         }
+        ModelSrv::ModelUpdater<unsigned char>* updater = list[k];
+        if (updater == sinkUpdater && handOverRecord(sink, image, index))
+        {
+            continue;
+        }
+        updater->update(this, image, index);
     }
 }
 
@@ -498,6 +549,8 @@ void VoiceParameterModel::ElementNode::ExceptionalParam8::writeInitial(bool forc
         return;
     }
     const unsigned char* typeAt = table_.typeByte();
+    ElementRecordSink sink;
+    const ModelSrv::ModelUpdater<unsigned char>* sinkUpdater = takeRecordSink(sink);
     for (unsigned short i = 0; i < count; ++i)
     {
         const unsigned char type = ElementParam8SpecInterface::typeOf(typeAt);
@@ -505,7 +558,7 @@ void VoiceParameterModel::ElementNode::ExceptionalParam8::writeInitial(bool forc
         const unsigned char value = i == kept ? memory[i] : initialOf(type, i);
         if (isUpdate() && !isReflect())
         {
-            storeLeaf(type, value, i, root, force);
+            storeLeaf(type, value, i, root, force, sink, sinkUpdater);
         }
         else
         {
@@ -525,9 +578,12 @@ unsigned int VoiceParameterModel::ElementNode::ExceptionalParam8::deserialize(co
         const auto* bytes = static_cast<const unsigned char*>(buffer);
         const unsigned char* typeAt = table_.typeByte();
         const unsigned short count = elementCount;
+        ElementRecordSink sink;
+        const ModelSrv::ModelUpdater<unsigned char>* sinkUpdater = takeRecordSink(sink);
         for (unsigned short i = 0; i < count; ++i)
         {
-            storeLeaf(ElementParam8SpecInterface::typeOf(typeAt), bytes[i], i, root, force);
+            storeLeaf(ElementParam8SpecInterface::typeOf(typeAt), bytes[i], i, root, force, sink,
+                      sinkUpdater);
         }
         return count;
     }

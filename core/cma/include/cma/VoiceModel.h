@@ -21,6 +21,9 @@ class EventPortManager;
 namespace CMA
 {
 
+struct ElementRecordSink;
+class ElementRecordSource;
+
 // The voice model's size: parts (read by the map), insertion blocks per voice, element nodes per voice.
 struct VoiceModelSpec
 {
@@ -251,14 +254,24 @@ public:
             // value it holds instead. Each leaf becomes the current index as it is written.
             void writeInitial(bool force, unsigned short kept = ModelSrv::ModelPartIndex_Void);
 
+            // The send updater that takes this element's tone-generator records during a bulk (see
+            // cma/ElementRecords.h); null: none. Its owner sets it while the updater is subscribed here and
+            // clears it before the updater leaves.
+            void setRecordSource(ElementRecordSource* source) { recordSource_ = source; }
+            ElementRecordSource* recordSource() const { return recordSource_; }
+
         private:
             bool correctLeaf(unsigned char type, unsigned char& value, unsigned short index);
             unsigned char initialOf(unsigned char type, unsigned short index);
             void storeLeaf(unsigned char type, unsigned char value, unsigned short index,
-                           ModelSrv::ModelRoot* root, bool force);
+                           ModelSrv::ModelRoot* root, bool force, const ElementRecordSink& sink,
+                           const ModelSrv::ModelUpdater<unsigned char>* sinkUpdater);
+            // Asks the record source for its sink; answers the updater the sink stands for, or null.
+            const ModelSrv::ModelUpdater<unsigned char>* takeRecordSink(ElementRecordSink& sink);
 
             ElementParam8SpecInterface& table_;
             ElementNode& element_;
+            ElementRecordSource* recordSource_ = nullptr;
             bool correction_ = true;
         };
 
