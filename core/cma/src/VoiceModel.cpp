@@ -508,20 +508,85 @@ inline __attribute__((always_inline)) void VoiceParameterModel::ElementNode::Exc
     {
         return;
     }
+    if (hearing_.version != updaterListVersion || hearing_.sink != sinkUpdater)
+    {
+        workOutHearing(sinkUpdater);
+    }
+    if (hearing_.everyLeaf || ((hearing_.named[index >> 6] >> (index & 63u)) & 1u) != 0)
+    {
+        tellUpdaters(image, index, 0, sink, sinkUpdater);
+        return;
+    }
+    // Only the sink's updater hears this leaf, if anyone does.
+    const std::size_t at = hearing_.sinkAt;
+    if (at == Hearing::NoSink || handOverRecord(sink, image, index))
+    {
+        return;
+    }
+    const unsigned int version = updaterListVersion;
+    (*updaters)[at]->update(this, image, index);
+    if (updaterListVersion != version)
+    {
+        // The updater changed the list: the walk goes on behind its place, as over any list.
+        tellUpdaters(image, index, at + 1, sink, sinkUpdater);
+    }
+}
+
+void VoiceParameterModel::ElementNode::ExceptionalParam8::tellUpdaters(
+    unsigned char value, unsigned short index, std::size_t from, const ElementRecordSink& sink,
+    const ModelSrv::ModelUpdater<unsigned char>* sinkUpdater)
+{
+    if (!updaters)
+    {
+        return;
+    }
     const std::vector<ModelSrv::ModelUpdater<unsigned char>*>& list = *updaters;
-    for (std::size_t k = 0; k < list.size(); ++k)
+    for (std::size_t k = from; k < list.size(); ++k)
     {
         if (!hears(k, index))
         {
             continue;
         }
         ModelSrv::ModelUpdater<unsigned char>* updater = list[k];
-        if (updater == sinkUpdater && handOverRecord(sink, image, index))
+        if (updater == sinkUpdater && handOverRecord(sink, value, index))
         {
             continue;
         }
-        updater->update(this, image, index);
+        updater->update(this, value, index);
     }
+}
+
+// Asked again whenever the updater list or the sink changed; a leaf past the bits kept is heard by all.
+void VoiceParameterModel::ElementNode::ExceptionalParam8::workOutHearing(
+    const ModelSrv::ModelUpdater<unsigned char>* sinkUpdater)
+{
+    Hearing h;
+    h.version = updaterListVersion;
+    h.sink = sinkUpdater;
+    h.everyLeaf = elementCount > Hearing::Words * 64;
+    const std::size_t count = updaters ? updaters->size() : 0;
+    for (std::size_t k = 0; k < count && !h.everyLeaf; ++k)
+    {
+        const bool whole = leafSets[k] == nullptr;
+        if (whole && (*updaters)[k] == sinkUpdater && h.sinkAt == Hearing::NoSink)
+        {
+            h.sinkAt = k;
+            continue;
+        }
+        if (whole)
+        {
+            h.everyLeaf = true;
+            break;
+        }
+        for (unsigned short i = 0; i < elementCount; ++i)
+        {
+            if (leafSets[k]->has(i))
+            {
+                h.named[i >> 6] |= std::uint64_t{1} << (i & 63u);
+            }
+        }
+    }
+    hearing_ = h;
 }
 
 void VoiceParameterModel::ElementNode::ExceptionalParam8::writeInitial(bool force, unsigned short kept)

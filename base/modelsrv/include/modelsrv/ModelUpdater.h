@@ -154,6 +154,7 @@ public:
         ModelRoot* root = this->getRoot();
         updaters->push_back(updater);
         leafSets.push_back(updater->reactsTo());
+        ++updaterListVersion;
         if (updaters->size() == 1)
             this->setStatus(ModelPartStatus_InProcessSubscribe);
 
@@ -204,6 +205,7 @@ public:
                 if (deleteUpdater)
                     delete *it;
                 updaters->erase(it);
+                ++updaterListVersion;
             }
         }
         else
@@ -215,6 +217,7 @@ public:
             }
             updaters->clear();
             leafSets.clear();
+            ++updaterListVersion;
         }
         if (!updaters->empty())
             return ModelRes_Success;
@@ -245,6 +248,9 @@ protected:
     std::unique_ptr<std::vector<Updater*>> updaters;
     // The declared leaves of each updater, in the list's order (null: every leaf).
     std::vector<const LeafSet*> leafSets;
+    // Changes with every subscribe and unsubscribe, so that what an array works out from the list once (who
+    // hears which leaf) can be checked for being current before each leaf.
+    unsigned int updaterListVersion = 0;
 
 private:
     // The behaviour of a subscribe that follows an unsubscribe: once the root counts that

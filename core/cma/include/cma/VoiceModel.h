@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -268,10 +270,30 @@ public:
                            const ModelSrv::ModelUpdater<unsigned char>* sinkUpdater);
             // Asks the record source for its sink; answers the updater the sink stands for, or null.
             const ModelSrv::ModelUpdater<unsigned char>* takeRecordSink(ElementRecordSink& sink);
+            // Tells leaf `index` to the updaters from list position `from` on, each that hears it.
+            void tellUpdaters(unsigned char value, unsigned short index, std::size_t from,
+                              const ElementRecordSink& sink,
+                              const ModelSrv::ModelUpdater<unsigned char>* sinkUpdater);
+            void workOutHearing(const ModelSrv::ModelUpdater<unsigned char>* sinkUpdater);
+
+            // Who hears which leaf, worked out from the updater list (at updaterListVersion `version`) for
+            // the whole-element roads: the leaves some updater other than the record sink's hears (every leaf
+            // while one of them names none), and where the sink's updater stands when it hears every leaf.
+            struct Hearing
+            {
+                static constexpr unsigned short Words = 3;
+                static constexpr std::size_t NoSink = ~std::size_t{0};
+                unsigned int version = ~0u;
+                const ModelSrv::ModelUpdater<unsigned char>* sink = nullptr;
+                std::size_t sinkAt = NoSink;
+                bool everyLeaf = true;
+                std::uint64_t named[Words] = {};
+            };
 
             ElementParam8SpecInterface& table_;
             ElementNode& element_;
             ElementRecordSource* recordSource_ = nullptr;
+            Hearing hearing_;
             bool correction_ = true;
         };
 
