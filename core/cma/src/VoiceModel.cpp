@@ -557,6 +557,7 @@ void VoiceParameterModel::ElementNode::ExceptionalParam8::tellUpdaters(
 }
 
 // Asked again whenever the updater list or the sink changed; a leaf past the bits kept is heard by all.
+// Bits of the named leaves past the element's last leaf are never asked.
 void VoiceParameterModel::ElementNode::ExceptionalParam8::workOutHearing(
     const ModelSrv::ModelUpdater<unsigned char>* sinkUpdater)
 {
@@ -578,12 +579,9 @@ void VoiceParameterModel::ElementNode::ExceptionalParam8::workOutHearing(
             h.everyLeaf = true;
             break;
         }
-        for (unsigned short i = 0; i < elementCount; ++i)
+        for (unsigned short w = 0; w < Hearing::Words; ++w)
         {
-            if (leafSets[k]->has(i))
-            {
-                h.named[i >> 6] |= std::uint64_t{1} << (i & 63u);
-            }
+            h.named[w] |= leafSets[k]->word(w);
         }
     }
     hearing_ = h;

@@ -40,6 +40,9 @@ public:
         const std::size_t word = index >> 6;
         return word < words.size() && ((words[word] >> (index & 63u)) & 1u) != 0;
     }
+    // The set as bit words: bit b of word w stands for index 64 w + b; no word past wordCount has a bit.
+    std::size_t wordCount() const { return words.size(); }
+    std::uint64_t word(std::size_t w) const { return w < words.size() ? words[w] : 0; }
 
 private:
     std::vector<std::uint64_t> words;
