@@ -211,7 +211,15 @@ namespace voice_model
 
 // Asked for every element leaf a voice writes: the row's limits are taken from the row itself (this interface
 // keeps the table's plain limits), maximum first as the plain clamp does.
-inline __attribute__((always_inline)) bool correctElementRow(unsigned char type, unsigned short index,
+inline __attribute__((always_inline)) const ParamSpecEntry<unsigned char>& elementRow(unsigned char type,
+                                                                                      unsigned short index)
+{
+    return voiceElementParam8SpecTable[type][index < voiceElementParam8Count ? index : 0];
+}
+
+// The same, for a caller that has the leaf's row at hand.
+inline __attribute__((always_inline)) bool correctElementRow(const ParamSpecEntry<unsigned char>& limits,
+                                                             unsigned char type, unsigned short index,
                                                              unsigned char& value)
 {
     const List list = elementList(index, type);
@@ -219,8 +227,6 @@ inline __attribute__((always_inline)) bool correctElementRow(unsigned char type,
     {
         return false;
     }
-    const ParamSpecEntry<unsigned char>& limits =
-        voiceElementParam8SpecTable[type][index < voiceElementParam8Count ? index : 0];
     if (value > limits.maximum)
     {
         value = limits.maximum;
@@ -230,6 +236,12 @@ inline __attribute__((always_inline)) bool correctElementRow(unsigned char type,
         value = limits.minimum;
     }
     return true;
+}
+
+inline __attribute__((always_inline)) bool correctElementRow(unsigned char type, unsigned short index,
+                                                             unsigned char& value)
+{
+    return correctElementRow(elementRow(type, index), type, index, value);
 }
 
 } // namespace voice_model
@@ -480,13 +492,17 @@ inline __attribute__((always_inline)) void VoiceParameterModel::ElementNode::Exc
 {
     unsigned char* current = memory + index;
     unsigned char image = value;
+    // The leaf's row, looked up once for its rule and whether it exists (a leaf past the table takes row 0's
+    // rule and does not exist, as correctOf and isEnabledOf answer).
+    const ParamSpecEntry<unsigned char>& row = elementRow(type, index);
+    const bool exists = index < voiceElementParam8Count && row.sum != 0;
     const bool bounded =
         (correction_ &&
          ((index >= VoiceLeaf::ElementLevelBreakPoint1 && index < VoiceLeaf::ElementLevelBreakPoint1 + 4) ||
           (index >= VoiceLeaf::ElementFilterBreakPoint1 &&
            index < VoiceLeaf::ElementFilterBreakPoint1 + 4))) ||
         index == VoiceLeaf::ElementEqLowFrequency;
-    if (!(bounded ? correctLeaf(type, image, index) : correctElementRow(type, index, image)))
+    if (!(bounded ? correctLeaf(type, image, index) : correctElementRow(row, type, index, image)))
     {
         return;
     }
@@ -495,7 +511,7 @@ inline __attribute__((always_inline)) void VoiceParameterModel::ElementNode::Exc
         return;
     }
     *current = image;
-    if (!ElementParam8SpecInterface::isEnabledOf(type, index))
+    if (!exists)
     {
         return;
     }
