@@ -4,6 +4,8 @@
 
 #include "NodeInit.h"
 #include "ValueList.h"
+#include "cma/ElementRecords.h"
+#include "message/MessageBuffer.h"
 
 namespace CMA
 {
@@ -209,7 +211,15 @@ namespace voice_model
 
 // Asked for every element leaf a voice writes: the row's limits are taken from the row itself (this interface
 // keeps the table's plain limits), maximum first as the plain clamp does.
-inline __attribute__((always_inline)) bool correctElementRow(unsigned char type, unsigned short index,
+inline __attribute__((always_inline)) const ParamSpecEntry<unsigned char>& elementRow(unsigned char type,
+                                                                                      unsigned short index)
+{
+    return voiceElementParam8SpecTable[type][index < voiceElementParam8Count ? index : 0];
+}
+
+// The same, for a caller that has the leaf's row at hand.
+inline __attribute__((always_inline)) bool correctElementRow(const ParamSpecEntry<unsigned char>& limits,
+                                                             unsigned char type, unsigned short index,
                                                              unsigned char& value)
 {
     const List list = elementList(index, type);
@@ -217,8 +227,6 @@ inline __attribute__((always_inline)) bool correctElementRow(unsigned char type,
     {
         return false;
     }
-    const ParamSpecEntry<unsigned char>& limits =
-        voiceElementParam8SpecTable[type][index < voiceElementParam8Count ? index : 0];
     if (value > limits.maximum)
     {
         value = limits.maximum;
@@ -228,6 +236,12 @@ inline __attribute__((always_inline)) bool correctElementRow(unsigned char type,
         value = limits.minimum;
     }
     return true;
+}
+
+inline __attribute__((always_inline)) bool correctElementRow(unsigned char type, unsigned short index,
+                                                             unsigned char& value)
+{
+    return correctElementRow(elementRow(type, index), type, index, value);
 }
 
 } // namespace voice_model
@@ -425,23 +439,70 @@ unsigned int VoiceParameterModel::ElementNode::ExceptionalParam8::set(const unsi
     return setAs(*this, table_, value, index, force);
 }
 
+namespace voice_model
+{
+
+// What the element's send updater would do with leaf `index` in a bulk, done here: true when done (a record
+// appended, or none due), false when the updater has to be asked (no bulk running, or a leaf it composes
+// itself).
+inline __attribute__((always_inline)) bool handOverRecord(const ElementRecordSink& sink, unsigned char value,
+                                                          unsigned short index)
+{
+    if (*sink.enabled == 0)
+    {
+        return true;
+    }
+    if ((*sink.actionFlags & sink.bulkMask) == 0 || index >= sink.leafCount)
+    {
+        return false;
+    }
+    const ElementRecordSink::Leaf leaf = sink.leaves[index];
+    if (leaf.kind == ElementRecordSink::Kind_Record)
+    {
+        if (*sink.tgFlag != 0)
+        {
+            sink.buffer->addParameInterface(leaf.code0, sink.element, leaf.code2, leaf.code3, value);
+        }
+        return true;
+    }
+    return leaf.kind == ElementRecordSink::Kind_None;
+}
+
+} // namespace voice_model
+
+const ModelSrv::ModelUpdater<unsigned char>*
+VoiceParameterModel::ElementNode::ExceptionalParam8::takeRecordSink(ElementRecordSink& sink)
+{
+    if (recordSource_ == nullptr || !recordSource_->recordSink(this, sink))
+    {
+        return nullptr;
+    }
+    return recordSource_->recordUpdater();
+}
+
 // The store of one leaf of the element as storeAs makes it, for a leaf inside the array whose memory exists:
 // correction, store when changed or forced, then the announcement (the element table has no type-change
 // trigger). Only the whole-element roads below run it, inside their loop: a leaf that no neighbour bounds (no
 // break point while the correction is on, not the EQ low frequency) needs only its row's rule, and the
-// updaters are told as announceElement tells them.
+// updaters are told as announceElement tells them, but the updater of `sink` (if any) in its place by the
+// sink where the sink serves the leaf.
 inline __attribute__((always_inline)) void VoiceParameterModel::ElementNode::ExceptionalParam8::storeLeaf(
-    unsigned char type, unsigned char value, unsigned short index, ModelSrv::ModelRoot* root, bool force)
+    unsigned char type, unsigned char value, unsigned short index, ModelSrv::ModelRoot* root, bool force,
+    const ElementRecordSink& sink, const ModelSrv::ModelUpdater<unsigned char>* sinkUpdater)
 {
     unsigned char* current = memory + index;
     unsigned char image = value;
+    // The leaf's row, looked up once for its rule and whether it exists (a leaf past the table takes row 0's
+    // rule and does not exist, as correctOf and isEnabledOf answer).
+    const ParamSpecEntry<unsigned char>& row = elementRow(type, index);
+    const bool exists = index < voiceElementParam8Count && row.sum != 0;
     const bool bounded =
         (correction_ &&
          ((index >= VoiceLeaf::ElementLevelBreakPoint1 && index < VoiceLeaf::ElementLevelBreakPoint1 + 4) ||
           (index >= VoiceLeaf::ElementFilterBreakPoint1 &&
            index < VoiceLeaf::ElementFilterBreakPoint1 + 4))) ||
         index == VoiceLeaf::ElementEqLowFrequency;
-    if (!(bounded ? correctLeaf(type, image, index) : correctElementRow(type, index, image)))
+    if (!(bounded ? correctLeaf(type, image, index) : correctElementRow(row, type, index, image)))
     {
         return;
     }
@@ -450,7 +511,7 @@ inline __attribute__((always_inline)) void VoiceParameterModel::ElementNode::Exc
         return;
     }
     *current = image;
-    if (!ElementParam8SpecInterface::isEnabledOf(type, index))
+    if (!exists)
     {
         return;
     }
@@ -463,14 +524,83 @@ inline __attribute__((always_inline)) void VoiceParameterModel::ElementNode::Exc
     {
         return;
     }
-    const std::vector<ModelSrv::ModelUpdater<unsigned char>*>& list = *updaters;
-    for (std::size_t k = 0; k < list.size(); ++k)
+    if (hearing_.version != updaterListVersion || hearing_.sink != sinkUpdater)
     {
-        if (hears(k, index))
+        workOutHearing(sinkUpdater);
+    }
+    if (hearing_.everyLeaf || ((hearing_.named[index >> 6] >> (index & 63u)) & 1u) != 0)
+    {
+        tellUpdaters(image, index, 0, sink, sinkUpdater);
+        return;
+    }
+    // Only the sink's updater hears this leaf, if anyone does.
+    const std::size_t at = hearing_.sinkAt;
+    if (at == Hearing::NoSink || handOverRecord(sink, image, index))
+    {
+        return;
+    }
+    const unsigned int version = updaterListVersion;
+    (*updaters)[at]->update(this, image, index);
+    if (updaterListVersion != version)
+    {
+        // The updater changed the list: the walk goes on behind its place, as over any list.
+        tellUpdaters(image, index, at + 1, sink, sinkUpdater);
+    }
+}
+
+void VoiceParameterModel::ElementNode::ExceptionalParam8::tellUpdaters(
+    unsigned char value, unsigned short index, std::size_t from, const ElementRecordSink& sink,
+    const ModelSrv::ModelUpdater<unsigned char>* sinkUpdater)
+{
+    if (!updaters)
+    {
+        return;
+    }
+    const std::vector<ModelSrv::ModelUpdater<unsigned char>*>& list = *updaters;
+    for (std::size_t k = from; k < list.size(); ++k)
+    {
+        if (!hears(k, index))
         {
-            list[k]->update(this, image, index);
+            continue;
+        }
+        ModelSrv::ModelUpdater<unsigned char>* updater = list[k];
+        if (updater == sinkUpdater && handOverRecord(sink, value, index))
+        {
+            continue;
+        }
+        updater->update(this, value, index);
+    }
+}
+
+// Asked again whenever the updater list or the sink changed; a leaf past the bits kept is heard by all.
+// Bits of the named leaves past the element's last leaf are never asked.
+void VoiceParameterModel::ElementNode::ExceptionalParam8::workOutHearing(
+    const ModelSrv::ModelUpdater<unsigned char>* sinkUpdater)
+{
+    Hearing h;
+    h.version = updaterListVersion;
+    h.sink = sinkUpdater;
+    h.everyLeaf = elementCount > Hearing::Words * 64;
+    const std::size_t count = updaters ? updaters->size() : 0;
+    for (std::size_t k = 0; k < count && !h.everyLeaf; ++k)
+    {
+        const bool whole = leafSets[k] == nullptr;
+        if (whole && (*updaters)[k] == sinkUpdater && h.sinkAt == Hearing::NoSink)
+        {
+            h.sinkAt = k;
+            continue;
+        }
+        if (whole)
+        {
+            h.everyLeaf = true;
+            break;
+        }
+        for (unsigned short w = 0; w < Hearing::Words; ++w)
+        {
+            h.named[w] |= leafSets[k]->word(w);
         }
     }
+    hearing_ = h;
 }
 
 void VoiceParameterModel::ElementNode::ExceptionalParam8::writeInitial(bool force, unsigned short kept)
@@ -498,6 +628,8 @@ void VoiceParameterModel::ElementNode::ExceptionalParam8::writeInitial(bool forc
         return;
     }
     const unsigned char* typeAt = table_.typeByte();
+    ElementRecordSink sink;
+    const ModelSrv::ModelUpdater<unsigned char>* sinkUpdater = takeRecordSink(sink);
     for (unsigned short i = 0; i < count; ++i)
     {
         const unsigned char type = ElementParam8SpecInterface::typeOf(typeAt);
@@ -505,7 +637,7 @@ void VoiceParameterModel::ElementNode::ExceptionalParam8::writeInitial(bool forc
         const unsigned char value = i == kept ? memory[i] : initialOf(type, i);
         if (isUpdate() && !isReflect())
         {
-            storeLeaf(type, value, i, root, force);
+            storeLeaf(type, value, i, root, force, sink, sinkUpdater);
         }
         else
         {
@@ -525,9 +657,12 @@ unsigned int VoiceParameterModel::ElementNode::ExceptionalParam8::deserialize(co
         const auto* bytes = static_cast<const unsigned char*>(buffer);
         const unsigned char* typeAt = table_.typeByte();
         const unsigned short count = elementCount;
+        ElementRecordSink sink;
+        const ModelSrv::ModelUpdater<unsigned char>* sinkUpdater = takeRecordSink(sink);
         for (unsigned short i = 0; i < count; ++i)
         {
-            storeLeaf(ElementParam8SpecInterface::typeOf(typeAt), bytes[i], i, root, force);
+            storeLeaf(ElementParam8SpecInterface::typeOf(typeAt), bytes[i], i, root, force, sink,
+                      sinkUpdater);
         }
         return count;
     }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CmaTestSupport.h"
@@ -536,6 +538,96 @@ TEST_F(ElementRoadsTest, AWholeElementInitialisedAgreesWithLeafByLeafWrites)
                 EXPECT_TRUE(seen);
             }
         }
+    }
+}
+
+// Logs, under its tag, each leaf it hears of the leaves it names; `onLeaf` runs after each.
+class NamingUpdater : public ModelSrv::ModelUpdater<unsigned char>
+{
+public:
+    using Heard = std::vector<std::pair<char, unsigned short>>;
+    NamingUpdater(Heard& log, char tag, ModelSrv::LeafSet leaves,
+                  std::function<void(unsigned short)> onLeaf = {})
+        : log_(log), tag_(tag), leaves_(std::move(leaves)), onLeaf_(std::move(onLeaf))
+    {
+    }
+    const ModelSrv::LeafSet* reactsTo() const override { return &leaves_; }
+    void update(ModelSrv::ModelPart*, const unsigned char&, unsigned short index) override
+    {
+        log_.emplace_back(tag_, index);
+        if (onLeaf_)
+            onLeaf_(index);
+    }
+    using ModelSrv::ModelUpdater<unsigned char>::update;
+
+private:
+    Heard& log_;
+    char tag_;
+    ModelSrv::LeafSet leaves_;
+    std::function<void(unsigned short)> onLeaf_;
+};
+
+// With only updaters that name their leaves, a whole element tells each of them its own leaves and no other.
+// One that subscribes or unsubscribes another while the element is being written changes who hears the
+// following leaves, as for single writes.
+TEST_F(ElementRoadsTest, AWholeElementTellsNamingUpdatersTheirLeavesAsTheListChanges)
+{
+    enum Road
+    {
+        Raw,
+        Initial
+    };
+    std::vector<unsigned char> record(leaves(direct).getElementSum());
+    for (std::size_t i = 0; i < record.size(); ++i)
+        record[i] = static_cast<unsigned char>(255 - i);
+    NamingUpdater::Heard directHeard;
+    NamingUpdater::Heard frameworkHeard;
+    for (Road road : {Raw, Initial})
+    {
+        SCOPED_TRACE(road == Raw ? "raw" : "initial");
+        for (VoiceParameterModel* m : {&direct, &framework})
+        {
+            auto& a = leaves(*m);
+            NamingUpdater::Heard& heard = m == &direct ? directHeard : frameworkHeard;
+            (void)a.unsubscribe(nullptr, true);
+            m->initialize(0, true);
+            heard.clear();
+            auto* first = new NamingUpdater(heard, 'a', {ElementLevel, 64, 100, 136});
+            (void)a.subscribe(first, false);
+            (void)a.subscribe(
+                new NamingUpdater(heard, 'b', {10},
+                                  [&a, &heard](unsigned short) {
+                                      (void)a.subscribe(new NamingUpdater(heard, 'c', {11, 64, 120}), false);
+                                  }),
+                false);
+            (void)a.subscribe(new NamingUpdater(heard, 'd', {40},
+                                                [&a, first](unsigned short)
+                                                { (void)a.unsubscribe(first, true); }),
+                              false);
+        }
+        auto& a = leaves(direct);
+        auto& b = leaves(framework);
+        if (road == Raw)
+        {
+            (void)a.deserialize(record.data(), ModelSrv::ModelPartIndex_All, a.getRoot(), true);
+            (void)b.ModelSrv::ModelLeavesBase<unsigned char>::deserialize(
+                record.data(), ModelSrv::ModelPartIndex_All, b.getRoot(), true);
+        }
+        else
+        {
+            a.writeInitial(true);
+            for (unsigned short i = 0; i < b.getElementSum(); ++i)
+            {
+                b.currentElement = i;
+                const unsigned char v = b.initial();
+                ASSERT_EQ(b.setToServer(&v, i, b.getRoot(), true), ModelSrv::ModelRes_Success);
+            }
+        }
+        const NamingUpdater::Heard expected = {{'b', 10}, {'c', 11}, {'a', ElementLevel},
+                                               {'d', 40}, {'c', 64}, {'c', 120}};
+        EXPECT_EQ(directHeard, expected);
+        EXPECT_EQ(frameworkHeard, expected);
+        EXPECT_EQ(image(direct), image(framework));
     }
 }
 

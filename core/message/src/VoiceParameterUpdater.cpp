@@ -5,6 +5,7 @@
 #include "assistant/SendMessageBridge.h"
 #include "assistant/SendMessageTools.h"
 #include "cma/AdditionalModel.h"
+#include "cma/ElementRecords.h"
 #include "cma/MultiModel.h"
 #include "cma/SystemModel.h"
 #include "cma/VoiceModel.h"
@@ -270,10 +271,33 @@ public:
 
 // Every leaf a voice element writes passes here, some 140 per element: the update reaches the record without
 // a second virtual call, and the bulk flag, the element number and the record are read and composed in place.
-class VoiceElementParam8ConvertUpdater final : public VoicePart<BulkBase<unsigned char, 137>>
+// An element written as a whole in a bulk takes the plain records from the sink instead
+// (cma/ElementRecords.h): the sink's leaf table says, leaf by leaf, what the bulk branch of execUpdate does
+// with it.
+class VoiceElementParam8ConvertUpdater final : public VoicePart<BulkBase<unsigned char, 137>>,
+                                               public ElementRecordSource
 {
 public:
-    using VoicePart::VoicePart;
+    static constexpr unsigned short LeafSum = 137;
+
+    template <typename... Args>
+    explicit VoiceElementParam8ConvertUpdater(Args&&... args) : VoicePart(static_cast<Args&&>(args)...)
+    {
+        for (unsigned short i = 0; i < LeafSum; ++i)
+        {
+            ElementRecordSink::Leaf& leaf = sinkLeaves_[i];
+            const TG::Code* code = table_.code(i);
+            leaf = {0, 0, 0, ElementRecordSink::Kind_None};
+            if (isSkippedBoxLeaf(i) || code == nullptr)
+                continue;
+            if (i == elementSwitchLeaf || i == controlBoxLast || i == lfoBoxLast)
+            {
+                leaf.kind = ElementRecordSink::Kind_Updater;
+                continue;
+            }
+            leaf = {code->bytes[0], code->bytes[2], code->bytes[3], ElementRecordSink::Kind_Record};
+        }
+    }
 
     void update(ModelSrv::ModelPart* part, const unsigned char& value, unsigned short index) override
     {
@@ -282,13 +306,25 @@ public:
     }
     using VoicePart::update;
 
+    ModelSrv::ModelUpdater<unsigned char>* recordUpdater() override { return this; }
+    bool recordSink(ModelSrv::ModelPart* array, ElementRecordSink& sink) override
+    {
+        sink.actionFlags = assistant_->getActionStateTool().flagWord();
+        sink.bulkMask = bulkMask_;
+        sink.enabled = &enabled_;
+        sink.tgFlag = &tgFlag_;
+        sink.buffer = tg_;
+        sink.leaves = sinkLeaves_;
+        sink.leafCount = LeafSum;
+        sink.element = static_cast<unsigned char>(getElementNumber(array));
+        return true;
+    }
+
     void execUpdate(ModelSrv::ModelPart* part, const unsigned char& value, unsigned short index) override
     {
-        element_ = part;
         if (assistant_->getActionStateTool().check(bulkMask_))
         {
-            if ((index >= controlBoxFirst && index < controlBoxLast) ||
-                (index >= lfoBoxFirst && index < lfoBoxLast))
+            if (isSkippedBoxLeaf(index))
                 return;
             if (tgFlag_ != 0 && table_.code(index) != nullptr)
                 (void)drawUpTgIParameterCode(part, sentValue(part, value, index), index);
@@ -329,6 +365,13 @@ public:
     }
 
 private:
+    // In a bulk the box switches go out once, as the byte of their last leaf.
+    static bool isSkippedBoxLeaf(unsigned short index)
+    {
+        return (index >= controlBoxFirst && index < controlBoxLast) ||
+               (index >= lfoBoxFirst && index < lfoBoxLast);
+    }
+
     unsigned char sentValue(ModelSrv::ModelPart* part, unsigned char value, unsigned short index)
     {
         if (index >= controlBoxFirst && index <= controlBoxLast)
@@ -359,7 +402,7 @@ private:
         return value;
     }
 
-    ModelSrv::ModelPart* element_ = nullptr;
+    ElementRecordSink::Leaf sinkLeaves_[LeafSum];
 };
 
 class VoiceElementParam16ConvertUpdater : public VoicePart<BulkBase<unsigned short, 1>>
@@ -603,6 +646,7 @@ VoiceParameterUpdater::VoiceParameterUpdater(Assistant* assistant, TGInterfaceBu
         {
             VoiceParameterModel::ElementNode* element = voice->element(e);
             u.subscribe<unsigned char>(element->param8, element8);
+            element->param8.setRecordSource(element8);
             u.subscribe<unsigned short>(element->param16, element16);
         }
     }
@@ -610,6 +654,13 @@ VoiceParameterUpdater::VoiceParameterUpdater(Assistant* assistant, TGInterfaceBu
 
 VoiceParameterUpdater::~VoiceParameterUpdater()
 {
+    VoiceParameterModelMap* map = parts_->map;
+    for (unsigned short part = 0; map != nullptr && part < map->getPartSum(); ++part)
+    {
+        VoiceParameterModel* voice = map->parts(part);
+        for (unsigned short e = 0; voice != nullptr && e < voice->elements.getElementCount(); ++e)
+            voice->element(e)->param8.setRecordSource(nullptr);
+    }
     parts_->updaters.release();
 }
 

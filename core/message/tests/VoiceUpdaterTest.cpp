@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "../../assistant/tests/CoreTestSupport.h"
 #include "assistant/InsertionUnitManagementTool.h"
 #include "cma/ArpeggioParameterModel.h"
@@ -266,6 +269,142 @@ TEST(VoiceUpdater, DuringABulkEveryChangeIsCollectedAndNothingSent)
     (void)f.element8(2, 1).set(0, 23, true);
     ASSERT_EQ(f.bridge->midi.size(), 2u);
     EXPECT_EQ(f.bridge->midi[1].bytes, change(0x41, 0x01, 0x19, {0x00, 0x3D}));
+}
+
+// Switches the tone-generator bulk off when it hears leaf `at` of the array it watches.
+class BulkBreaker : public ModelSrv::ModelUpdater<unsigned char>
+{
+public:
+    BulkBreaker(CMA::ActionStateManagementTool& actions, unsigned short at) : actions_(actions), at_(at) {}
+    void update(ModelSrv::ModelPart*, const unsigned char&, unsigned short index) override
+    {
+        if (index == at_)
+            actions_.off(CMA::ActionStatus_Execut_SendTgiBulk);
+    }
+    using ModelSrv::ModelUpdater<unsigned char>::update;
+
+private:
+    CMA::ActionStateManagementTool& actions_;
+    unsigned short at_;
+};
+
+// A whole element written during a tone-generator bulk (read raw as one image, or initialised) collects the
+// very records that the framework's leaf-by-leaf road collects through the send updater: same records, same
+// order, same bytes; with the bulk switched off half-way, the rest goes out as single changes, as before.
+TEST(VoiceUpdater, AWholeElementInABulkCollectsTheRecordsOfItsSingleWrites)
+{
+    enum Road
+    {
+        Raw,
+        Initial
+    };
+    const struct
+    {
+        bool drum;
+        unsigned short element;
+        Road road;
+        bool force;
+        bool breakBulk;
+    } rows[] = {
+        {false, 0, Raw, true, false},     {false, 3, Raw, false, false},   {true, 5, Raw, true, false},
+        {false, 1, Initial, true, false}, {true, 2, Initial, true, false}, {false, 1, Raw, true, true},
+        {true, 6, Initial, true, true},
+    };
+    // Element switch on; control box switches 22 to 27 = 1 0 1 0 0 1, LFO box switches 28 to 30 = 0 1 1; the
+    // other leaves a spread of values, many out of range.
+    std::vector<unsigned char> image(137);
+    for (std::size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<unsigned char>((i * 37 + 11) & 0xFF);
+    const unsigned char boxes[] = {1, 0, 1, 0, 0, 1, 0, 1, 1};
+    image[0] = 1;
+    for (unsigned short k = 0; k < 9; ++k)
+        image[22 + k] = boxes[k];
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(testing::Message() << (row.drum ? "drum" : "normal") << " element " << row.element
+                                        << (row.road == Raw ? " raw" : " initial") << " force " << row.force
+                                        << " break " << row.breakBulk);
+        VoiceFixture whole;
+        VoiceFixture single;
+        for (VoiceFixture* f : {&whole, &single})
+        {
+            f->setState(StmcSrv::StateTyp_GeneralVoice);
+            if (row.drum)
+                f->makeDrum(2);
+            // Element solo on another element: a normal voice's element switch sounds 0.
+            f->quietly(
+                [&]
+                {
+                    (void)f->additional().part(2)->param8.set(7, 0, true);
+                    (void)f->additional().part(2)->param8.set(1, 4, true);
+                });
+            if (row.breakBulk)
+                (void)f->element8(2, row.element)
+                    .subscribe(new BulkBreaker(f->assistant->getActionStateTool(), 60), false);
+            f->assistant->startAsSendTgBulk();
+            f->bulk(true);
+        }
+        CMA::VoiceParameterModel::ElementNode::ExceptionalParam8& a =
+            whole.voice(2).element(row.element)->param8;
+        CMA::VoiceParameterModel::ElementNode::ExceptionalParam8& b =
+            single.voice(2).element(row.element)->param8;
+        const unsigned int before = whole.voiceRecords();
+        ASSERT_EQ(single.voiceRecords(), before);
+        if (row.road == Raw)
+        {
+            (void)a.deserialize(image.data(), ModelSrv::ModelPartIndex_All, a.getRoot(), row.force);
+            (void)b.ModelSrv::ModelLeavesBase<unsigned char>::deserialize(
+                image.data(), ModelSrv::ModelPartIndex_All, b.getRoot(), row.force);
+        }
+        else
+        {
+            a.writeInitial(row.force);
+            for (unsigned short i = 0; i < b.getElementSum(); ++i)
+            {
+                b.currentElement = i;
+                const unsigned char value = b.initial();
+                (void)b.set(value, i, row.force);
+            }
+        }
+
+        ASSERT_EQ(whole.voiceRecords(), single.voiceRecords());
+        for (unsigned int r = 0; r < whole.voiceRecords(); ++r)
+            EXPECT_EQ(whole.voiceRecord(r), single.voiceRecord(r)) << "record " << r;
+        if (!row.breakBulk)
+        {
+            ASSERT_GT(whole.voiceRecords(), before + 10);
+            for (unsigned int r = before; r < whole.voiceRecords(); ++r)
+                EXPECT_EQ(whole.voiceRecord(r)[1], row.element) << "record " << r;
+        }
+        ASSERT_EQ(whole.bridge->tg.size(), single.bridge->tg.size());
+        for (std::size_t m = 0; m < whole.bridge->tg.size(); ++m)
+            EXPECT_EQ(whole.bridge->tg[m], single.bridge->tg[m]) << "command " << m;
+        ASSERT_EQ(whole.bridge->midi.size(), single.bridge->midi.size());
+        for (std::size_t m = 0; m < whole.bridge->midi.size(); ++m)
+            EXPECT_EQ(whole.bridge->midi[m].bytes, single.bridge->midi[m].bytes) << "message " << m;
+        // Past the break the changes go out one by one (the first with the records collected before it), as
+        // parameter changes too.
+        if (row.breakBulk)
+            EXPECT_GT(whole.bridge->tg.size(), 10u);
+        EXPECT_EQ(whole.bridge->midi.empty(), !row.breakBulk);
+
+        if (row.road == Raw && row.force && !row.breakBulk && !row.drum)
+        {
+            // In the bulk: the control box switches as one byte, the element switch as it sounds (soloed
+            // out).
+            std::vector<unsigned char> values;
+            for (unsigned int r = before; r < whole.voiceRecords(); ++r)
+                values.push_back(whole.voiceRecord(r)[7]);
+            EXPECT_NE(std::find(values.begin(), values.end(), 0x25), values.end());
+            EXPECT_EQ(whole.voiceRecord(before)[7], 0);
+        }
+        for (VoiceFixture* f : {&whole, &single})
+        {
+            f->bulk(false);
+            f->assistant->finishAsSendTgBulk();
+        }
+    }
 }
 
 TEST(VoiceUpdater, ATypeChangeLoadsThePartAfresh)

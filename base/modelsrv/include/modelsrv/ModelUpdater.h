@@ -40,6 +40,9 @@ public:
         const std::size_t word = index >> 6;
         return word < words.size() && ((words[word] >> (index & 63u)) & 1u) != 0;
     }
+    // The set as bit words: bit b of word w stands for index 64 w + b; no word past wordCount has a bit.
+    std::size_t wordCount() const { return words.size(); }
+    std::uint64_t word(std::size_t w) const { return w < words.size() ? words[w] : 0; }
 
 private:
     std::vector<std::uint64_t> words;
@@ -154,6 +157,7 @@ public:
         ModelRoot* root = this->getRoot();
         updaters->push_back(updater);
         leafSets.push_back(updater->reactsTo());
+        ++updaterListVersion;
         if (updaters->size() == 1)
             this->setStatus(ModelPartStatus_InProcessSubscribe);
 
@@ -204,6 +208,7 @@ public:
                 if (deleteUpdater)
                     delete *it;
                 updaters->erase(it);
+                ++updaterListVersion;
             }
         }
         else
@@ -215,6 +220,7 @@ public:
             }
             updaters->clear();
             leafSets.clear();
+            ++updaterListVersion;
         }
         if (!updaters->empty())
             return ModelRes_Success;
@@ -245,6 +251,9 @@ protected:
     std::unique_ptr<std::vector<Updater*>> updaters;
     // The declared leaves of each updater, in the list's order (null: every leaf).
     std::vector<const LeafSet*> leafSets;
+    // Changes with every subscribe and unsubscribe, so that what an array works out from the list once (who
+    // hears which leaf) can be checked for being current before each leaf.
+    unsigned int updaterListVersion = 0;
 
 private:
     // The behaviour of a subscribe that follows an unsubscribe: once the root counts that

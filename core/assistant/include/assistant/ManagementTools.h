@@ -38,6 +38,8 @@ public:
     // True when any bit of the mask is set.
     bool check(unsigned int mask) const { return (flags_ & mask) != 0; }
     unsigned int flags() const { return flags_; }
+    // Where the flags are kept, for a caller that checks them before each of many leaves.
+    const unsigned int* flagWord() const { return &flags_; }
 
 private:
     unsigned int flags_;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -20,6 +22,9 @@ class EventPortManager;
 
 namespace CMA
 {
+
+struct ElementRecordSink;
+class ElementRecordSource;
 
 // The voice model's size: parts (read by the map), insertion blocks per voice, element nodes per voice.
 struct VoiceModelSpec
@@ -251,14 +256,44 @@ public:
             // value it holds instead. Each leaf becomes the current index as it is written.
             void writeInitial(bool force, unsigned short kept = ModelSrv::ModelPartIndex_Void);
 
+            // The send updater that takes this element's tone-generator records during a bulk (see
+            // cma/ElementRecords.h); null: none. Its owner sets it while the updater is subscribed here and
+            // clears it before the updater leaves.
+            void setRecordSource(ElementRecordSource* source) { recordSource_ = source; }
+            ElementRecordSource* recordSource() const { return recordSource_; }
+
         private:
             bool correctLeaf(unsigned char type, unsigned char& value, unsigned short index);
             unsigned char initialOf(unsigned char type, unsigned short index);
             void storeLeaf(unsigned char type, unsigned char value, unsigned short index,
-                           ModelSrv::ModelRoot* root, bool force);
+                           ModelSrv::ModelRoot* root, bool force, const ElementRecordSink& sink,
+                           const ModelSrv::ModelUpdater<unsigned char>* sinkUpdater);
+            // Asks the record source for its sink; answers the updater the sink stands for, or null.
+            const ModelSrv::ModelUpdater<unsigned char>* takeRecordSink(ElementRecordSink& sink);
+            // Tells leaf `index` to the updaters from list position `from` on, each that hears it.
+            void tellUpdaters(unsigned char value, unsigned short index, std::size_t from,
+                              const ElementRecordSink& sink,
+                              const ModelSrv::ModelUpdater<unsigned char>* sinkUpdater);
+            void workOutHearing(const ModelSrv::ModelUpdater<unsigned char>* sinkUpdater);
+
+            // Who hears which leaf, worked out from the updater list (at updaterListVersion `version`) for
+            // the whole-element roads: the leaves some updater other than the record sink's hears (every leaf
+            // while one of them names none), and where the sink's updater stands when it hears every leaf.
+            struct Hearing
+            {
+                static constexpr unsigned short Words = 3;
+                static constexpr std::size_t NoSink = ~std::size_t{0};
+                unsigned int version = ~0u;
+                const ModelSrv::ModelUpdater<unsigned char>* sink = nullptr;
+                std::size_t sinkAt = NoSink;
+                bool everyLeaf = true;
+                std::uint64_t named[Words] = {};
+            };
 
             ElementParam8SpecInterface& table_;
             ElementNode& element_;
+            ElementRecordSource* recordSource_ = nullptr;
+            Hearing hearing_;
             bool correction_ = true;
         };
 
