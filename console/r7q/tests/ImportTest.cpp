@@ -82,7 +82,10 @@ Bytes container(const std::string& version, const std::string& letters, const st
         putU32(item, item.size(), e.number);
         item.push_back(0);
         append(item, e.name, true);
-        append(item, "f" + std::to_string(e.number), true);
+        // Appended in two steps: g++ 12 sees a false overlap in a literal plus a temporary string.
+        std::string file(1, 'f');
+        file += std::to_string(e.number);
+        append(item, file, true);
         append(items, "Entr", false);
         putU32(items, items.size(), static_cast<std::uint32_t>(item.size()));
         items.insert(items.end(), item.begin(), item.end());
