@@ -214,6 +214,60 @@ TEST_F(Catalogue, ClaimedEntrySizeIsHeldAgainstTheFileBeforeAnythingIsAllocated)
     }
 }
 
+// Where a read stops and what it answers: after the last entry it read (bytes behind the entries stay
+// unread), at the end of an entry it could not take, at the end of the file for an entry longer than
+// the file.
+struct StopRow
+{
+    const char* name;
+    ByteBuilder bytes;
+    unsigned int result;
+    unsigned long long position;
+    size_t records;
+};
+
+class CatalogueReadStop : public Catalogue, public testing::WithParamInterface<StopRow>
+{
+};
+
+TEST_P(CatalogueReadStop, EndsAfterTheLastEntryItTookWithItsResult)
+{
+    store("cat.cfg", GetParam().bytes);
+    testing::internal::CaptureStderr();
+    Configuration configuration("cat.cfg", OpenMode_Read, nullptr);
+    (void)testing::internal::GetCapturedStderr();
+    std::vector<_ContentInfo>* list = nullptr;
+    configuration.getContentInfo(list);
+    EXPECT_EQ(configuration.getLastResult(), GetParam().result);
+    EXPECT_EQ(configuration.getPosition(), GetParam().position);
+    EXPECT_EQ(list->size(), GetParam().records);
+}
+
+ByteBuilder twoEntries(unsigned int count)
+{
+    // 12 bytes of header, then two entries of 17 bytes each.
+    ByteBuilder b = head(count);
+    b.tag("Entr").u32(9).u32(1).u8(0).text("A").text("a");
+    b.tag("Entr").u32(9).u32(2).u8(1).text("B").text("b");
+    return b;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CatalogueReadStop,
+    testing::Values(StopRow{"TrailingBytesStayUnread", twoEntries(2).tag("xyz"), ContRes_Success, 46, 2},
+                    StopRow{"EmptyCatalogue", head(0).tag("Entr"), ContRes_Success, 12, 0},
+                    StopRow{"CountPastTheEntries", twoEntries(3), ContRes_ReadError, 46, 0},
+                    StopRow{"EntryHeadCutShort", twoEntries(3).tag("Entr").u8(0).u8(0), ContRes_ReadError, 52,
+                            0},
+                    StopRow{"WrongEntryTag", twoEntries(3).tag("Ennn").u32(0), ContRes_BadFileFormat, 54, 0},
+                    StopRow{"EntryLongerThanTheFile", twoEntries(3).tag("Entr").u32(40).u32(3).u8(0),
+                            ContRes_BadFileFormat, 59, 0},
+                    StopRow{"EntryTooShort", head(1).tag("Entr").u32(3).u8(0).u8(0).u8(0).tag("zz"),
+                            ContRes_ReadError, 23, 0},
+                    StopRow{"NameNotTerminated", head(1).tag("Entr").u32(6).u32(1).u8(0).tag("a").tag("Entr"),
+                            ContRes_BadFileFormat, 26, 0}),
+    [](const testing::TestParamInfo<StopRow>& info) { return std::string(info.param.name); });
+
 TEST_F(Catalogue, FailedWriteAnswersItsCodeAndKeepsTheList)
 {
     static const char fixed[] = "PChd";

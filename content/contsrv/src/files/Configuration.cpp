@@ -1,5 +1,6 @@
 #include "contsrv/Configuration.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -142,40 +143,68 @@ unsigned int Configuration::readConfigurationFile()
     if (static_cast<unsigned long long>(count) * 8 > left)
         return fail(kCantRead, ContRes_ReadError);
 
+    // The entries are cut from one copy of the rest of the file, taken under one look-up in the store
+    // rather than several per entry; the checks, the answers and the position the read ends at are
+    // those of reading entry by entry from the file.
+    const unsigned long long start = getPosition();
+    std::vector<unsigned char> rest;
+    if (count != 0)
+    {
+        rest.resize(static_cast<size_t>(left));
+        if (!readBytes(rest.data(), rest.size(), got))
+            return fail(kCantRead, ContRes_ReadError);
+        rest.resize(static_cast<size_t>(got));
+    }
+    const unsigned char* const bytes = rest.data();
+    const size_t end = rest.size();
+    size_t at = 0;
+    auto failAt = [this, &fail, start, &at](const char* message, unsigned int code)
+    {
+        (void)setPosition(start + at);
+        return fail(message, code);
+    };
+
     std::vector<_ContentInfo> list(count);
     for (unsigned int i = 0; i < count; ++i)
     {
         _ContentInfo& record = list[i];
         record.contentNumber = 0;
-        unsigned char entryHead[8];
-        if (!readBytes(entryHead, 8, got) || got < 4)
-            return fail(kCantRead, ContRes_ReadError);
+        const size_t headSize = std::min<size_t>(8, end - at);
+        const unsigned char* const entryHead = bytes + at;
+        at += headSize;
+        if (headSize < 4)
+            return failAt(kCantRead, ContRes_ReadError);
         if (std::memcmp(entryHead, "Entr", 4) != 0)
-            return fail(kBadChunk, ContRes_BadFileFormat);
-        if (got < 8)
-            return fail(kCantRead, ContRes_ReadError);
+            return failAt(kBadChunk, ContRes_BadFileFormat);
+        if (headSize < 8)
+            return failAt(kCantRead, ContRes_ReadError);
         const unsigned int size = readU32(entryHead + 4);
         if (size == 0)
             continue;
-        std::unique_ptr<Data> entry(makeData<Data>(size, 0, 1));
-        if (!entry)
-            return fail(kCantRead, getLastResult());
-        const unsigned char* bytes = entry->payloadBytes();
+        if (size > end - at)
+        {
+            // An entry longer than what is left: the read stops at the end of the file.
+            at = end;
+            return failAt(kCantRead, ContRes_BadFileFormat);
+        }
+        const unsigned char* const entry = bytes + at;
+        at += size;
         if (size < 5)
-            return fail(kCantRead, ContRes_ReadError);
-        record.contentNumber = readU32(bytes);
-        record.favoriteFlag = static_cast<_ContFavoriteFlag>(bytes[4]);
+            return failAt(kCantRead, ContRes_ReadError);
+        record.contentNumber = readU32(entry);
+        record.favoriteFlag = static_cast<_ContFavoriteFlag>(entry[4]);
         size_t pos = 5;
-        if (!takeText(bytes, size, pos, record.contentName) || !takeText(bytes, size, pos, record.fileName))
-            return fail(kCantRead, ContRes_BadFileFormat);
+        if (!takeText(entry, size, pos, record.contentName) || !takeText(entry, size, pos, record.fileName))
+            return failAt(kCantRead, ContRes_BadFileFormat);
         while (pos < size)
         {
             std::string related;
-            if (!takeText(bytes, size, pos, related))
-                return fail(kCantRead, ContRes_BadFileFormat);
+            if (!takeText(entry, size, pos, related))
+                return failAt(kCantRead, ContRes_BadFileFormat);
             record.relatedFiles.push_back(std::move(related));
         }
     }
+    (void)setPosition(start + at);
     m_list.swap(list);
     setLastResult(ContRes_Success);
     return ContRes_Success;
