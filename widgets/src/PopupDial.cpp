@@ -205,7 +205,7 @@ void CPopupDial::setPopupLabelText(const QString& text)
         return;
     QString label = text;
     if (!m_replaceBefore.isEmpty())
-        label.replace(QRegularExpression(m_replaceBefore), m_replaceAfter);
+        label.replace(m_replacePattern, m_replaceAfter);
     m_labelText =
         NS_Utilities::trimText(this, font(), label, m_popupLabelRect.width(), m_trimLabel, Qt::AlignRight);
     if (m_popup)

@@ -390,6 +390,19 @@ INSTANTIATE_TEST_SUITE_P(
         LabelCase{"Replaced", QStringLiteral("semi$"), QStringLiteral("+12semi"), QStringLiteral("+12")}),
     [](const testing::TestParamInfo<LabelCase>& info) { return info.param.name; });
 
+TEST_F(PopupDial, ANewReplacePatternTakesOverFromTheNextLabel)
+{
+    dial->setPopupLabelRect(QRect(20, 60, 55, 14));
+    dial->setReplaceBefore(QStringLiteral("semi$"));
+    dial->setPopupLabelText(QStringLiteral("+12semi"));
+    EXPECT_EQ(dial->labelText(), QStringLiteral("+12"));
+    dial->setReplaceBefore(QStringLiteral("dB$"));
+    dial->setPopupLabelText(QStringLiteral("+3semi"));
+    EXPECT_EQ(dial->labelText(), QStringLiteral("+3semi"));
+    dial->setPopupLabelText(QStringLiteral("-6dB"));
+    EXPECT_EQ(dial->labelText(), QStringLiteral("-6"));
+}
+
 TEST_F(PopupDial, WithoutALabelRectangleNoLabelIsKept)
 {
     dial->popupAction(true);

@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QRect>
+#include <QRegularExpression>
 #include <QString>
 #include <QVariant>
 
@@ -67,7 +68,11 @@ public:
     void setPopupLabelRect(const QRect& rect) { m_popupLabelRect = rect; }
     void setPopupLabelColor(const QColor& colour) { m_popupLabelColor = colour; }
     void setTrimLabel(const QString& label) { m_trimLabel = label; }
-    void setReplaceBefore(const QString& pattern) { m_replaceBefore = pattern; }
+    void setReplaceBefore(const QString& pattern)
+    {
+        m_replaceBefore = pattern;
+        m_replacePattern.setPattern(pattern);
+    }
     void setReplaceAfter(const QString& text) { m_replaceAfter = text; }
 
     // The popup (null before the first opening), whether it is open, coupled, animating, and its label.
@@ -114,6 +119,8 @@ private:
     QString m_labelText;
     QString m_trimLabel = QStringLiteral("...");
     QString m_replaceBefore;
+    // The pattern of m_replaceBefore, compiled once and used for every label text.
+    QRegularExpression m_replacePattern;
     QString m_replaceAfter;
     QPointer<NS_Widgets::CWidgetTimer> m_animationTimer;
     qint64 m_animationStart = 0;
