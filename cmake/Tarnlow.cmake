@@ -173,9 +173,11 @@ endfunction()
 
 # tarnlow_large_batches(<targets...>): the library or test program compiles TARNLOW_LARGE_BATCH_SIZE files to a
 # unity batch instead of the default (applied with the other settings once all folders are read; a test program
-# that is not built is passed over). For the largest targets, whose files share most of their headers (Qt's
-# widgets, the memory API): a batch of 16 costs about four fifths of two batches of 8, and its compiler stays
-# well under 2 GB. Set TARNLOW_LARGE_BATCH_SIZE to the default to build them as every other target.
+# that is not built is passed over). For large targets whose files share most of their headers, where it was
+# measured to pay: there a batch of 16 costs 60 to 90 % of the CPU time of two batches of 8, and its compiler
+# stays under 1.4 GB. It does not pay everywhere (the main editor's library took longer in batches of 16, the
+# widgets' tests no less), so measure before adding a target. Set TARNLOW_LARGE_BATCH_SIZE to the default to
+# build them as every other target.
 set(TARNLOW_LARGE_BATCH_SIZE 16 CACHE STRING "Files compiled together in one unity batch of the largest targets")
 function(tarnlow_large_batches)
   foreach(target IN LISTS ARGN)
