@@ -171,6 +171,32 @@ function(tarnlow_test_program target)
   endforeach()
 endfunction()
 
+# tarnlow_large_batches(<targets...>): the library or test program compiles TARNLOW_LARGE_BATCH_SIZE files to a
+# unity batch instead of the default (applied with the other settings once all folders are read; a test program
+# that is not built is passed over). For large targets whose files share most of their headers, where it was
+# measured to pay: there a batch of 16 costs 60 to 90 % of the CPU time of two batches of 8, and its compiler
+# stays under 1.4 GB. It does not pay everywhere (the main editor's library took longer in batches of 16, the
+# widgets' tests no less), so measure before adding a target. Set TARNLOW_LARGE_BATCH_SIZE to the default to
+# build them as every other target.
+set(TARNLOW_LARGE_BATCH_SIZE 16 CACHE STRING "Files compiled together in one unity batch of the largest targets")
+function(tarnlow_large_batches)
+  foreach(target IN LISTS ARGN)
+    if(TARGET ${target})
+      set_property(TARGET ${target} PROPERTY TARNLOW_BATCH_SIZE ${TARNLOW_LARGE_BATCH_SIZE})
+    endif()
+  endforeach()
+endfunction()
+
+# tarnlow_batch_size(<target> <default> <variable>): the target's unity batch size (tarnlow_large_batches), or
+# <default>.
+function(tarnlow_batch_size target default variable)
+  get_target_property(size ${target} TARNLOW_BATCH_SIZE)
+  if(NOT size)
+    set(size ${default})
+  endif()
+  set(${variable} ${size} PARENT_SCOPE)
+endfunction()
+
 # tarnlow_test_sources(<target> <files...>): test files of one folder, added to its library's test program.
 function(tarnlow_test_sources target)
   if(TARNLOW_TESTS)
@@ -255,7 +281,8 @@ function(tarnlow_library_settings)
   foreach(target IN LISTS libraries)
     get_target_property(unity ${target} UNITY_BUILD)
     if(TARNLOW_UNITY AND NOT unity)
-      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TARNLOW_UNITY_BATCH_SIZE})
+      tarnlow_batch_size(${target} ${TARNLOW_UNITY_BATCH_SIZE} size)
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${size})
     endif()
     tarnlow_library_precompile(${target})
     if(TARNLOW_WERROR)
@@ -278,7 +305,8 @@ function(tarnlow_library_precompile target)
   get_target_property(sources ${target} SOURCES)
   list(FILTER sources INCLUDE REGEX "\\.(cpp|cc|cxx)$")
   list(LENGTH sources count)
-  math(EXPR enough "2 * ${TARNLOW_UNITY_BATCH_SIZE}")
+  tarnlow_batch_size(${target} ${TARNLOW_UNITY_BATCH_SIZE} size)
+  math(EXPR enough "2 * ${size}")
   if(count LESS enough)
     return()
   endif()
@@ -319,13 +347,17 @@ function(tarnlow_usage_has_pic target variable)
   endwhile()
 endfunction()
 
-# tarnlow_test_settings(): applied once all folders are read. With g++, the test programs that precompile only
-# the GoogleTest headers share one precompiled copy per set of flags (one for programs without Qt, one for
-# those with Qt, which adds -fPIC), made by a small program of its own: the headers and their flags are the
-# same, so every file reads the same declarations as with a copy of its own. A program that precompiles more
-# keeps its own.
+# tarnlow_test_settings(): applied once all folders are read. Each test program takes its unity batch size
+# (tarnlow_large_batches). With g++, the test programs that precompile only the GoogleTest headers share one
+# precompiled copy per set of flags (one for programs without Qt, one for those with Qt, which adds -fPIC), made
+# by a small program of its own: the headers and their flags are the same, so every file reads the same
+# declarations as with a copy of its own. A program that precompiles more keeps its own.
 function(tarnlow_test_settings)
   get_property(programs GLOBAL PROPERTY TARNLOW_TEST_PROGRAMS)
+  foreach(target IN LISTS programs)
+    tarnlow_batch_size(${target} ${TARNLOW_TEST_BATCH_SIZE} size)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD_BATCH_SIZE ${size})
+  endforeach()
   if(NOT programs OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     return()
   endif()

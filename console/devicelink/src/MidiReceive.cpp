@@ -159,7 +159,7 @@ bool CMidiReceive::preMidiReceive(int length, const unsigned char* bytes, bool c
 
 bool CMidiReceive::countReceivedReply()
 {
-    ApiLock lock(m_api);
+    midi_receive::ApiLock lock(m_api);
     ++m_receivedReplyNum;
     if (m_receivedReplyNum == m_expectedReplyNum)
         return m_api->MAPI_requestNextBulk() >= 0;
@@ -244,7 +244,7 @@ bool CMidiReceive::sysExReceive(int length, const unsigned char* bytes)
         return true;
     if (CAcknowledge::isAcknowledge(length, bytes))
     {
-        ApiLock lock(m_api);
+        midi_receive::ApiLock lock(m_api);
         ++m_receivedReplyNum;
         if (m_receivedReplyNum == m_expectedReplyNum)
             (void)m_api->MAPI_sendNextBulk();
@@ -606,7 +606,7 @@ bool& CMidiReceive::pendingFlag(BulkKind kind)
 
 bool CMidiReceive::requestBulk(BulkKind kind)
 {
-    ApiLock lock(m_api);
+    midi_receive::ApiLock lock(m_api);
     if (m_requestRunning || !m_api->MAPI_trySetSyncReadyFlag())
     {
         pendingFlag(kind) = true;
@@ -656,7 +656,7 @@ bool CMidiReceive::requestUserMultiNameBulk()
 
 void CMidiReceive::bulkEnded()
 {
-    ApiLock lock(m_api);
+    midi_receive::ApiLock lock(m_api);
     if (m_requestRunning)
     {
         m_requestRunning = false;
@@ -675,44 +675,44 @@ void CMidiReceive::bulkEnded()
 
 void CMidiReceive::setExpectedReplyNum(int count)
 {
-    ApiLock lock(m_api);
+    midi_receive::ApiLock lock(m_api);
     m_expectedReplyNum = count;
     m_receivedReplyNum = 0;
 }
 
 int CMidiReceive::expectedReplyNum() const
 {
-    ApiLock lock(m_api);
+    midi_receive::ApiLock lock(m_api);
     return m_expectedReplyNum;
 }
 
 int CMidiReceive::receivedReplyNum() const
 {
-    ApiLock lock(m_api);
+    midi_receive::ApiLock lock(m_api);
     return m_receivedReplyNum;
 }
 
 bool CMidiReceive::isRequestRunning() const
 {
-    ApiLock lock(m_api);
+    midi_receive::ApiLock lock(m_api);
     return m_requestRunning;
 }
 
 bool CMidiReceive::isMultiBulkPending() const
 {
-    ApiLock lock(m_api);
+    midi_receive::ApiLock lock(m_api);
     return m_multiBulkPending;
 }
 
 bool CMidiReceive::isVoiceBulkPending() const
 {
-    ApiLock lock(m_api);
+    midi_receive::ApiLock lock(m_api);
     return m_voiceBulkPending;
 }
 
 bool CMidiReceive::isUserMultiNameBulkPending() const
 {
-    ApiLock lock(m_api);
+    midi_receive::ApiLock lock(m_api);
     return m_userMultiNameBulkPending;
 }
 

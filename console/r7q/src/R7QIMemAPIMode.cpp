@@ -160,7 +160,7 @@ bool R7QIMemAPI::changeMode(Mode::Mode mode)
             else
             {
                 (void)readBlocks(m_multiModeSnapshot);
-                for (short part = 0; part < kParts; ++part)
+                for (short part = 0; part < R7QMode::kParts; ++part)
                     m_multiModeSnapshot.voiceFlags[part] = get(*this, kEditFlag, kVoice, part);
                 m_multiModeSaved = true;
             }
@@ -173,7 +173,7 @@ bool R7QIMemAPI::changeMode(Mode::Mode mode)
             result = product->changeMode(mode);
 
             // The mode entered: its snapshot back, or its starting state.
-            int voiceFlags[kParts] = {};
+            int voiceFlags[R7QMode::kParts] = {};
             if (toVoice && m_voiceModeSaved)
             {
                 m_voiceModeSaved = false;
@@ -193,7 +193,7 @@ bool R7QIMemAPI::changeMode(Mode::Mode mode)
             {
                 m_multiModeSaved = false;
                 (void)writeBlocks(m_multiModeSnapshot);
-                for (int part = 0; part < kParts; ++part)
+                for (int part = 0; part < R7QMode::kParts; ++part)
                     voiceFlags[part] = m_multiModeSnapshot.voiceFlags[part];
                 m_multiModeSnapshot = MultiBlocks();
             }
@@ -203,7 +203,7 @@ bool R7QIMemAPI::changeMode(Mode::Mode mode)
                 MultiBlocks initial;
                 if (readBlocks(initial) == kSuccess)
                     m_multiReference = initial;
-                for (int part = 0; part < kParts; ++part)
+                for (int part = 0; part < R7QMode::kParts; ++part)
                     (void)MAPI_initialVoiceParam(part);
             }
 
@@ -235,7 +235,7 @@ bool R7QIMemAPI::changeMode(Mode::Mode mode)
             if (toVoice)
                 set(*this, kEditFlag, kVoice, 0, voiceFlags[0]);
             else
-                for (short part = 0; part < kParts; ++part)
+                for (short part = 0; part < R7QMode::kParts; ++part)
                     set(*this, kEditFlag, kVoice, part, voiceFlags[part]);
             for (int i = 0; i < 4; ++i)
                 set(*this, kEditFlag, kKeptFlags[i], 0, keptFlags[i]);
@@ -264,9 +264,9 @@ int R7QIMemAPI::MAPI_setModeFromPreferences()
     if (!MAPI_prefs())
         return kFailure;
     const Mode::Mode mode = preference(*this, kPrefStartUpMode) == 0 ? Mode::kVoice : Mode::kMulti;
-    if (get(*this, kEditorState, kMode, 0) == mode)
+    if (get(*this, R7QMode::kEditorState, kMode, 0) == mode)
         return kSuccess;
-    set(*this, kEditorState, kMode, 0, mode);
+    set(*this, R7QMode::kEditorState, kMode, 0, mode);
     return changeMode(mode) ? kSuccess : kFailure;
 }
 
@@ -286,11 +286,11 @@ bool R7QIMemAPI::initializeModeParam()
 void R7QIMemAPI::checkSelectedBank()
 {
     ApiLock lock(apiMutex());
-    const int parts = m_voiceMode ? 1 : kParts;
+    const int parts = m_voiceMode ? 1 : R7QMode::kParts;
     for (short part = 0; part < parts; ++part)
     {
-        const int msb = get(*this, kMultiPartVoice, kBankSelectMsb, part);
-        const int lsb = get(*this, kMultiPartVoice, kBankSelectLsb, part);
+        const int msb = get(*this, R7QMode::kMultiPartVoice, R7QMode::kBankSelectMsb, part);
+        const int lsb = get(*this, R7QMode::kMultiPartVoice, R7QMode::kBankSelectLsb, part);
         if (msb < 0 || lsb < 0 ||
             MAPI_getVoiceBankFromMSBLSB(static_cast<unsigned int>(msb), static_cast<unsigned int>(lsb),
                                         nullptr) != kSuccess)
@@ -327,7 +327,7 @@ int R7QIMemAPI::MAPI_getSavedArpeggioParam(QByteArray& block) const
 int R7QIMemAPI::MAPI_getSavedVoiceParam(QByteArray& block, int part) const
 {
     ApiLock lock(apiMutex());
-    if (!validPart(part) || (m_voiceMode ? !m_multiModeSaved : !m_voiceModeSaved))
+    if (!R7QMode::validPart(part) || (m_voiceMode ? !m_multiModeSaved : !m_voiceModeSaved))
         return kFailure;
     if (m_voiceMode)
         block = m_multiModeSnapshot.voices[part];
@@ -357,7 +357,7 @@ int R7QIMemAPI::MAPI_setSavedArpeggioParam(const QByteArray& block)
 int R7QIMemAPI::MAPI_setSavedVoiceParam(const QByteArray& block, int part)
 {
     ApiLock lock(apiMutex());
-    if (!validPart(part))
+    if (!R7QMode::validPart(part))
         return kFailure;
     if (m_voiceMode)
         m_multiModeSnapshot.voices[part] = block;
@@ -377,7 +377,7 @@ void R7QIMemAPI::checkParamSaved()
     {
         bool present = product && sized(m_multiModeSnapshot.multi, product->getMultiParamBufferSize()) &&
                        sized(m_multiModeSnapshot.arpeggio, product->getArpeggioParamBufferSize());
-        for (int part = 0; part < kParts && present; ++part)
+        for (int part = 0; part < R7QMode::kParts && present; ++part)
             present = sized(m_multiModeSnapshot.voices[part], product->getVoiceParamBufferSize());
         m_multiModeSaved = present;
     }
@@ -412,14 +412,14 @@ void R7QIMemAPI::clearSavedVoiceFlags()
 int R7QIMemAPI::MAPI_voiceChange(int part, unsigned int msb, unsigned int lsb, unsigned int number, bool wait,
                                  bool force)
 {
-    if (!validPart(part) || !dataByte(msb) || !dataByte(lsb) || !dataByte(number))
+    if (!R7QMode::validPart(part) || !dataByte(msb) || !dataByte(lsb) || !dataByte(number))
         return kFailure;
     const short channel = static_cast<short>(part);
     const auto setModel = [&]
     {
-        set(*this, kMultiPartVoice, kBankSelectMsb, channel, static_cast<int>(msb));
-        set(*this, kMultiPartVoice, kBankSelectLsb, channel, static_cast<int>(lsb));
-        set(*this, kMultiPartVoice, kProgramNumber, channel, static_cast<int>(number));
+        set(*this, R7QMode::kMultiPartVoice, R7QMode::kBankSelectMsb, channel, static_cast<int>(msb));
+        set(*this, R7QMode::kMultiPartVoice, R7QMode::kBankSelectLsb, channel, static_cast<int>(lsb));
+        set(*this, R7QMode::kMultiPartVoice, kProgramNumber, channel, static_cast<int>(number));
     };
     setPartVoiceChanging(part, true);
     const bool isOnline = online(*this);
@@ -487,7 +487,7 @@ int R7QIMemAPI::MAPI_arpeggioChange(int part, int type, unsigned int number)
 {
     short element = 0;
     short param = 0;
-    if (!validPart(part) || type < 0 ||
+    if (!R7QMode::validPart(part) || type < 0 ||
         MAPI_getArpeggioAssignTypeParam(static_cast<unsigned int>(type), &element, &param) != kSuccess ||
         number > kMaxArpeggioNumber)
         return kFailure;
@@ -519,7 +519,7 @@ int R7QIMemAPI::MAPI_arpeggioChange(int part, int type, unsigned int number)
 int R7QIMemAPI::MAPI_sendModeChange()
 {
     int device = 0;
-    const int mode = get(*this, kEditorState, kMode, 0);
+    const int mode = get(*this, R7QMode::kEditorState, kMode, 0);
     if (!deviceNumber(*this, device) || mode < 0 || !dataByte(static_cast<unsigned int>(mode)))
         return kFailure;
     return send<R7QEditorMidi::CParameterChange>(*this, device, R7QEditorMidi::kModeChangeAdrs,
@@ -552,7 +552,7 @@ int R7QIMemAPI::MAPI_changeOffline()
 {
     if (!online(*this))
         return kSuccess;
-    set(*this, kEditorState, kOnline, 0, kOfflineValue);
+    set(*this, R7QMode::kEditorState, R7QMode::kOnline, 0, kOfflineValue);
     emitSelfCompare(false);
     emitSelfAudition(false);
     return kSuccess;
@@ -598,7 +598,7 @@ int R7QIMemAPI::MAPI_changeCorrectType(int part, int element, bool on)
 {
     ApiLock lock(apiMutex());
     R7QAssistant* product = MAPI_getR7QAssistant();
-    if (!product || !validPart(part) || element < 0 || element > 72)
+    if (!product || !R7QMode::validPart(part) || element < 0 || element > 72)
         return kFailure;
     return product->changeCorrectType(part, element, on) ? kSuccess : kFailure;
 }

@@ -28,7 +28,7 @@ void stopAndRelease(ModelSrv::ModelRoot*& root)
 template <class Model> void stopAndRelease(Model*& model)
 {
     ModelSrv::ModelRoot* root = model;
-    stopAndRelease(root);
+    core_model_server::stopAndRelease(root);
     model = nullptr;
 }
 

@@ -155,7 +155,9 @@ InsertionUnitManagementTool* TemporaryCoreModel::insUnitTool()
         MultiParameterModel::PartNode* node = model->part(part);
         unsigned char on = 0;
         if (node == nullptr ||
-            node->param8.get(on, insertionSwitchLeaf, false) != ModelSrv::ModelRes_Success || on != 1)
+            node->param8.get(on, temporary_core_model::insertionSwitchLeaf, false) !=
+                ModelSrv::ModelRes_Success ||
+            on != 1)
             continue;
         unsigned char unit = 0;
         if (insUnitTool_->seekUnUsed(unit))

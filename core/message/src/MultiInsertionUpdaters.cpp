@@ -90,7 +90,8 @@ void MultiAdInsParam16ConvertUpdater::execEditFlag(ModelSrv::ModelPart* part, un
 unsigned short MultiAdInsParam16ConvertUpdater::tgiFxTypeData(ModelSrv::ModelPart* part)
 {
     unsigned char bypassed = 0;
-    (void)assistant_->getCoreModel().additional()->bypass.param8.get(bypassed, bypassInsertionLeaf, false);
+    (void)assistant_->getCoreModel().additional()->bypass.param8.get(
+        bypassed, multi_insertion_updaters::bypassInsertionLeaf, false);
     if (bypassed == 1)
         return 0;
     return static_cast<unsigned short>((sendLeafValue<unsigned short>(part, effectCategoryLeaf) << 8) +
@@ -204,7 +205,7 @@ void MultiAudioInputPartParam8ConvertUpdater::resendInsertionSettings()
         if (block == nullptr)
             continue;
         block->spec.enableInitAtChangeType(false);
-        for (unsigned short k = 0; k < effectLeafSum; ++k)
+        for (unsigned short k = 0; k < multi_insertion_updaters::effectLeafSum; ++k)
         {
             if (block->spec.isEnableUpdate(k))
                 resendLeaf<unsigned short>(block->param16, k, true);

@@ -750,20 +750,20 @@ MultiParameterUpdater::MultiParameterUpdater(Assistant* assistant, TGInterfaceBu
     const MultiEditFlags flags{multiFlag, voiceFlag};
     UpdaterSubscriptions& u = p.updaters;
 
-    auto* name =
-        u.own(new MultiCommonNameConvertUpdater(flags, false, assistant, bulkAny, 0, p.nameSpec, sysEx));
+    auto* name = u.own(new MultiCommonNameConvertUpdater(
+        flags, false, assistant, multi_parameter_updater::bulkAny, 0, p.nameSpec, sysEx));
     auto* common = u.own(new MultiCommonParam8ConvertUpdater(units, flags, false, assistant,
                                                              multi_parameter_updater::bulkTg, 0, p.commonSpec,
                                                              tgiMultiCommonParam8Table, tg, sysEx));
     auto* reverb16 = u.own(new EffectReverbParam16ConvertUpdater(
-        bypassReverbLeaf, flags, true, assistant, multi_parameter_updater::bulkTg, 0, p.reverb16Spec,
-        tgiVoiceEffectReverbParam16Table, tg, sysEx));
+        multi_parameter_updater::bypassReverbLeaf, flags, true, assistant, multi_parameter_updater::bulkTg, 0,
+        p.reverb16Spec, tgiVoiceEffectReverbParam16Table, tg, sysEx));
     auto* reverb8 =
         u.own(new EffectParam8ConvertUpdater<2>(flags, true, assistant, multi_parameter_updater::bulkTg, 0,
                                                 p.reverb8Spec, tgiVoiceEffectReverbParam8Table, tg, sysEx));
     auto* chorus16 = u.own(new EffectChorusParam16ConvertUpdater(
-        bypassChorusLeaf, flags, true, assistant, multi_parameter_updater::bulkTg, 0, p.chorus16Spec,
-        tgiVoiceEffectChorusParam16Table, tg, sysEx));
+        multi_parameter_updater::bypassChorusLeaf, flags, true, assistant, multi_parameter_updater::bulkTg, 0,
+        p.chorus16Spec, tgiVoiceEffectChorusParam16Table, tg, sysEx));
     auto* chorus8 =
         u.own(new EffectParam8ConvertUpdater<3>(flags, true, assistant, multi_parameter_updater::bulkTg, 0,
                                                 p.chorus8Spec, tgiVoiceEffectChorusParam8Table, tg, sysEx));
