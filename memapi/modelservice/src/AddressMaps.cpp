@@ -50,11 +50,10 @@ bool readField(const QString& part, int at, short& out)
 } // namespace address_maps
 using namespace address_maps;
 
+// The same key as the shared table's, so that an address's keys in the two agree.
 ModelServiceIMemAPI::Key ModelServiceIMemAPI::key(short element, short param, short channel)
 {
-    return static_cast<Key>(static_cast<quint16>(element)) << 32 |
-           static_cast<Key>(static_cast<quint16>(param)) << 16 |
-           static_cast<Key>(static_cast<quint16>(channel));
+    return SharedAddressTable::key(element, param, channel);
 }
 
 // --- registration --------------------------------------------------------------------------------------
