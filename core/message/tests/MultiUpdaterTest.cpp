@@ -3,6 +3,7 @@
 #include "../../assistant/tests/CoreTestSupport.h"
 #include "assistant/InsertionUnitManagementTool.h"
 #include "cma/MultiModel.h"
+#include "cma/SystemModel.h"
 #include "cma/VoiceModel.h"
 #include "message/TgTables.h"
 #include "stmcsrv/StateTypes.h"
@@ -150,6 +151,69 @@ TEST(MultiPartUpdater, ReceiveSwitchesArePackedByGroup)
     EXPECT_EQ(f.bridge->midi.back().bytes, change(0x37, 0x04, 0x20, {0x04}));
     (void)f.part(4).set(1, 41, true);
     EXPECT_EQ(f.bridge->midi.back().bytes, change(0x37, 0x04, 0x22, {0x40}));
+}
+
+// Each physical controller plays a part's control change only while that part's "Receive Control Change"
+// (leaf 24) and the controller's own receive switch are both on; it follows every later change of either.
+TEST(MultiPartUpdater, PhysicalControllersFollowBothReceiveSwitchesOfEachPart)
+{
+    const struct
+    {
+        unsigned short numberLeaf, switchLeaf;
+        unsigned char controller;
+    } rows[] = {
+        {28, 37, 6},  // ribbon
+        {29, 35, 5},  // foot switch
+        {30, 38, 8},  // assign 1
+        {31, 39, 9},  // assign 2
+        {35, 40, 13}, // assignable switch 1
+        {36, 41, 14}, // assignable switch 2
+        {32, 36, 7},  // breath controller
+        {33, 33, 4},  // foot controller 1
+        {34, 34, 12}, // foot controller 2
+    };
+    constexpr unsigned int controllerCommand = 0x01000007;
+    constexpr unsigned char number = 85; // no controller's number at the start
+    for (const auto& row : rows)
+    {
+        MultiFixture f;
+        f.setState(StmcSrv::StateTyp_GeneralMulti);
+        f.quietly(
+            [&]
+            {
+                (void)f.multi().initialize(true);
+                (void)f.assistant->getCoreModel().system()->system.param8.set(number, row.numberLeaf, true);
+            });
+        // What part p's control change plays, as the controller's message bytes.
+        auto played = [&](unsigned char p)
+        {
+            f.bridge->clear();
+            (void)f.assistant->receiveControlChange(number, 0x40, 38, p);
+            std::vector<Bytes> out;
+            for (const TgRecord& record : f.bridge->tg)
+            {
+                if (record.command == controllerCommand)
+                    out.push_back(record.bytes);
+            }
+            return out;
+        };
+        const std::vector<Bytes> part3{{0xB3, row.controller, 0x40}};
+        const std::vector<Bytes> part5{{0xB5, row.controller, 0x40}};
+        const std::vector<Bytes> none;
+        EXPECT_EQ(played(3), part3) << row.numberLeaf;
+
+        (void)f.part(3).set(0, 24, true);
+        EXPECT_EQ(played(3), none) << row.numberLeaf;
+        EXPECT_EQ(played(5), part5) << row.numberLeaf;
+        (void)f.part(3).set(1, 24, true);
+        EXPECT_EQ(played(3), part3) << row.numberLeaf;
+
+        (void)f.part(3).set(0, row.switchLeaf, true);
+        EXPECT_EQ(played(3), none) << row.numberLeaf;
+        EXPECT_EQ(played(5), part5) << row.numberLeaf;
+        (void)f.part(3).set(1, row.switchLeaf, true);
+        EXPECT_EQ(played(3), part3) << row.numberLeaf;
+    }
 }
 
 TEST(MultiPartUpdater, DetuneAndTheInsertionSwitchSet)
