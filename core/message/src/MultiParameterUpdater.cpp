@@ -529,16 +529,19 @@ private:
                 sendTgRecords(tg_, tgiMultiPartReceiveSwitchTable.command | sendNodeId(part));
             }
         }
-        const unsigned short first = index <= 28 ? 24 : (index <= 34 ? 29 : 35);
-        const unsigned short last = index <= 28 ? 28 : (index <= 34 ? 34 : 41);
-        unsigned char bits = 0;
-        for (unsigned short leaf = first; leaf <= last; ++leaf)
-        {
-            if (sendLeafValue<unsigned char>(part, leaf) == 1)
-                bits = static_cast<unsigned char>(bits | (1u << receiveSwitchBit(leaf)));
-        }
+        // The group's byte is read from the array only for a SysEx message that carries it.
         if (isSysExAllowed())
+        {
+            const unsigned short first = index <= 28 ? 24 : (index <= 34 ? 29 : 35);
+            const unsigned short last = index <= 28 ? 28 : (index <= 34 ? 34 : 41);
+            unsigned char bits = 0;
+            for (unsigned short leaf = first; leaf <= last; ++leaf)
+            {
+                if (sendLeafValue<unsigned char>(part, leaf) == 1)
+                    bits = static_cast<unsigned char>(bits | (1u << receiveSwitchBit(leaf)));
+            }
             sendMidiMessage(part, bits, index);
+        }
         if (isEditFlagAllowed())
             execEditFlag(part, index);
     }

@@ -57,10 +57,15 @@ public:
     static constexpr unsigned short parts = 16;
     static constexpr unsigned short receiveControlChange = 24;
 
-    explicit PhysycalControlReceiveSwitchUpdater(unsigned short index) : index_(index) {}
+    explicit PhysycalControlReceiveSwitchUpdater(unsigned short index)
+        : index_(index), leaves_{receiveControlChange, index}
+    {
+    }
     ~PhysycalControlReceiveSwitchUpdater() override;
     void update(ModelSrv::ModelPart* part, const unsigned char& value, unsigned short index) override;
     using ModelSrv::ModelUpdater<unsigned char>::update;
+    // Only the two switches it follows: a part array's other leaves pass it by.
+    const ModelSrv::LeafSet* reactsTo() const override { return &leaves_; }
 
     // Both switches of the channel's part are on (a channel past the parts receives nothing).
     bool receives(unsigned char channel) const
@@ -73,6 +78,7 @@ public:
 
 private:
     unsigned short index_;
+    ModelSrv::LeafSet leaves_;
 };
 
 // PhysycalController: a controller whose number is system leaf `sysParam`, whose receive switch is multi part
