@@ -24,16 +24,16 @@ inline std::uint64_t effectLeavesSent(EffectSpecInterfaceCore& spec, unsigned sh
     if (type >= family.typeSum)
         type = 0;
     const EffectParameterSpec* slots = family.types[type].parameters;
+    const unsigned short limit = count < 64 ? count : 64;
     std::uint64_t sent = 0;
-    for (unsigned short k = 0; k < count && k < 64; ++k)
+    for (unsigned short k = 0; k < limit && k <= EffectLeaf_Preset; ++k)
+        sent |= std::uint64_t{1} << k;
+    for (unsigned short k = EffectLeaf_FirstParameter; k < limit; ++k)
     {
-        bool on = k <= EffectLeaf_Preset;
-        if (!on)
-        {
-            const unsigned int slot = k - EffectLeaf_FirstParameter;
-            on = slot < family.parameterCount && slots[slot].sum != 0;
-        }
-        if (on)
+        const unsigned int slot = k - EffectLeaf_FirstParameter;
+        if (slot >= family.parameterCount)
+            break;
+        if (slots[slot].sum != 0)
             sent |= std::uint64_t{1} << k;
     }
     return sent;
