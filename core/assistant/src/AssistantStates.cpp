@@ -23,6 +23,7 @@
 #include "jobs/MultiReflectJobs.h"
 #include "jobs/VoiceCompareJobs.h"
 #include "jobs/VoiceJobs.h"
+#include "message/EffectBlockLeaves.h"
 #include "stmcsrv/StateTypes.h"
 
 namespace CMA
@@ -293,8 +294,9 @@ private:
     template <class Node> void resendEffect(Node& node)
     {
         node.spec.enableInitAtChangeType(false);
+        const std::uint64_t sent = effectLeavesSent(node.spec, effectLeafCount);
         for (unsigned short k = 0; k < effectLeafCount; ++k)
-            if (node.spec.isEnableUpdate(k))
+            if ((sent >> k) & 1u)
                 resend(node.param16, k, true);
         (void)node.param16.sendInitialize(node.getRoot());
         node.spec.enableInitAtChangeType(true);
@@ -316,8 +318,9 @@ private:
         MasterEffectNode& effect = system->masterEffect;
         effect.spec.enableInitAtChangeType(false);
         resend(effect.param8, 0, true);
+        const std::uint64_t sent = effectLeavesSent(effect.spec, effectLeafCount);
         for (unsigned short k = 0; k < effectLeafCount; ++k)
-            if (effect.spec.isEnableUpdate(k))
+            if ((sent >> k) & 1u)
                 resend(effect.param16, k, true);
         (void)effect.param16.sendInitialize(system);
         effect.spec.enableInitAtChangeType(true);

@@ -132,6 +132,7 @@ FirstLeafChangeUpdater::FirstLeafChangeUpdater(ModelSrv::ModelParameters<unsigne
                                                JobReceiver& job)
     : job_(job)
 {
+    leaves_.add(addFirstLeaf);
     watch(leaves);
 }
 
@@ -158,6 +159,8 @@ MasterProgramChangeUpdater::MasterProgramChangeUpdater(MasterParameterModel& mas
                                                        GeneralStateManagementTool& state)
     : master_(master), additional_(additional), state_(state)
 {
+    leaves_.add(masterModeChange);
+    leaves_.add(masterProgram);
     watch(master.common.param8);
 }
 
@@ -198,6 +201,7 @@ PerformanceChangeUpdater::PerformanceChangeUpdater(AdditionalParameterModel& add
                                                    GeneralStateManagementTool&)
     : additional_(additional), job_(job)
 {
+    leaves_.add(addPerfProgram);
     watch(additional.performance.param8);
 }
 
@@ -220,6 +224,7 @@ MultiChangeUpdater::MultiChangeUpdater(AdditionalParameterModel& additional, Job
 MultiChangeUpdater::MultiChangeUpdater(ModelSrv::ModelParameters<unsigned char>& leaves, JobReceiver& job)
     : job_(job)
 {
+    leaves_.add(addMultiProgram);
     watch(leaves);
 }
 
@@ -241,6 +246,7 @@ ProgramChangeUpdater::ProgramChangeUpdater(MultiParameterModel&, AdditionalParam
                                            JobReceiver& job, GeneralStateManagementTool& state)
     : additional_(additional), job_(job), state_(state)
 {
+    leaves_.add(addVoiceProgram);
     watch(additional.voice.param8);
 }
 
@@ -271,6 +277,7 @@ PartProgramChangeUpdater::PartProgramChangeUpdater(MultiParameterModel& multi, A
                                                    JobReceiver& job, GeneralStateManagementTool& state)
     : job_(job), state_(state)
 {
+    leaves_.add(partProgram);
     for (unsigned short part = 0; part < multi.getPartSum() && part < 16; ++part)
         watch(multi.part(part)->voice);
 }
@@ -313,6 +320,7 @@ void WaveSelectChangeUpdater::exec(ModelSrv::ModelPart* array, const unsigned ch
 
 WaveNumberChangeUpdater::WaveNumberChangeUpdater(VoiceParameterModelMap& voices, JobReceiver& job) : job_(job)
 {
+    leaves_.add(elementWaveNumber);
     watchElements<unsigned short>(
         *this, voices,
         [](VoiceParameterModel::ElementNode& e) -> ModelSrv::ModelParameters<unsigned short>&
@@ -374,6 +382,7 @@ void VoiceTypeChangeUpdater::exec(ModelSrv::ModelPart* leafPart, const unsigned 
 
 MetronomeChangeUpdater::MetronomeChangeUpdater(SystemParameterModel& system, JobReceiver& job) : job_(job)
 {
+    leaves_.add(sequencerClickType);
     watch(system.sequencer.param8);
 }
 

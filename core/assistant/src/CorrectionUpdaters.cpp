@@ -71,6 +71,7 @@ using namespace correction_updaters;
 
 VoiceCommonCorrectUpdater::VoiceCommonCorrectUpdater(VoiceParameterModelMap& voices,
                                                      unsigned short voiceCount)
+    : leaves_{categoryMain}
 {
     for (unsigned short part = 0; part < voiceCount && part < voices.getPartSum(); ++part)
     {
@@ -114,7 +115,7 @@ void VoiceElementCorrectUpdater::exec(ModelSrv::ModelPart* part, const unsigned 
     }
 }
 
-MultiCommonCorrectUpdater::MultiCommonCorrectUpdater(MultiParameterModel& multi)
+MultiCommonCorrectUpdater::MultiCommonCorrectUpdater(MultiParameterModel& multi) : leaves_{categoryMain}
 {
     watch(multi.common.param8);
 }
@@ -130,7 +131,8 @@ void MultiCommonCorrectUpdater::exec(ModelSrv::ModelPart* part, const unsigned c
 MultiPartCorrectUpdater::MultiPartCorrectUpdater(MultiParameterModel& multi, VoiceParameterModelMap& voices,
                                                  GeneralStateManagementTool& state,
                                                  GroupIdManagementTool& groupId)
-    : multi_(multi), voices_(voices), state_(state), groupId_(groupId)
+    : leaves_{partMode, partReverbSend, partChorusSend}, multi_(multi), voices_(voices), state_(state),
+      groupId_(groupId)
 {
     for (unsigned short part = 0; part < multi.getPartSum(); ++part)
         watch(multi.part(part)->param8);
@@ -179,7 +181,7 @@ void MultiPartCorrectUpdater::exec(ModelSrv::ModelPart* array, const unsigned ch
     groupId_.returns();
 }
 
-MasterEqCorrectUpdater::MasterEqCorrectUpdater(CoreModel& core)
+MasterEqCorrectUpdater::MasterEqCorrectUpdater(CoreModel& core) : leaves_{eqLowShape}
 {
     if (MultiParameterModel* multi = core.multi())
         watch(multi->masterEq.param8);
@@ -197,6 +199,7 @@ void MasterEqCorrectUpdater::exec(ModelSrv::ModelPart* part, const unsigned char
 }
 
 SysSystemCorrectUpdater::SysSystemCorrectUpdater(ModelSrv::ModelParameters<unsigned char>& system)
+    : leaves_{creatorVoices[0].bank, creatorVoices[1].bank, creatorVoices[2].bank}
 {
     watch(system);
 }
@@ -219,7 +222,7 @@ void SysSystemCorrectUpdater::exec(ModelSrv::ModelPart* part, const unsigned cha
 
 AddCurrentNumberCorrectUpdater::AddCurrentNumberCorrectUpdater(ModelSrv::ModelParameters<unsigned char>& node,
                                                                unsigned short program, unsigned short current)
-    : program_(program), current_(current)
+    : leaves_{program}, program_(program), current_(current)
 {
     watch(node);
 }

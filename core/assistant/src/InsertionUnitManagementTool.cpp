@@ -29,12 +29,14 @@ unsigned char InsertionUnitManagementTool::tgiSwitchCode(unsigned char unit) con
 
 bool InsertionUnitManagementTool::seekUsed(unsigned short part, unsigned char& unit)
 {
-    for (unsigned short u = 0; u < unitSum_; ++u)
+    // The entries in key order are the units in number order: one walk instead of a look-up per unit.
+    for (const auto& [number, holder] : *this)
     {
-        const auto found = find(static_cast<unsigned char>(u));
-        if (found != end() && found->second == part)
+        if (number >= unitSum_)
+            break;
+        if (holder == part)
         {
-            unit = static_cast<unsigned char>(u);
+            unit = number;
             return true;
         }
     }

@@ -309,6 +309,55 @@ TEST_F(ChannelTest, TheRibbonFollowsItsNumberAndThePartsSwitches)
     EXPECT_EQ(bridge->tg, (std::vector<TgRecord>{{0x01000007, {0xB2, 0x06, 0x64}, {}}}));
 }
 
+// Outside Voice a physical controller reaches the tone generator for a part only while the part receives
+// control changes (leaf 24) and the controller's own receive switch is on: each switch is followed by itself,
+// off and on again.
+TEST_F(ChannelTest, APhysicalControllerFollowsEachOfThePartsTwoReceiveSwitches)
+{
+    struct Row
+    {
+        const char* name;
+        unsigned short numberLeaf; // system leaf holding the controller number
+        unsigned short ownSwitch;  // multi part leaf
+        unsigned char controller;  // second byte of the tone-generator message
+        unsigned char number;
+    };
+    const Row rows[] = {
+        {"ribbon", 28, 37, 0x06, 20},
+        {"breath", 32, 36, 0x07, 21},
+        {"foot control 1", 33, 33, 0x04, 22},
+        {"foot control 2", 34, 34, 0x0C, 23},
+    };
+    setState(StmcSrv::StateTyp_GeneralMulti);
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        (void)system().system.param8.set(row.number, row.numberLeaf, false);
+        for (const unsigned char part : {2, 11})
+        {
+            const std::vector<TgRecord> heard{
+                {0x01000007, {static_cast<unsigned char>(0xB0 | part), row.controller, 0x64}, {}}};
+            for (const unsigned short switchLeaf : {static_cast<unsigned short>(24), row.ownSwitch})
+            {
+                SCOPED_TRACE(testing::Message() << "part " << int(part) << ", switch " << switchLeaf);
+                bridge->clear();
+                EXPECT_EQ(assistant->receiveControlChange(row.number, 100, 38, part), success);
+                EXPECT_EQ(bridge->tg, heard);
+
+                partLeaf(part, switchLeaf, 0);
+                bridge->clear();
+                EXPECT_EQ(assistant->receiveControlChange(row.number, 100, 38, part), success);
+                EXPECT_TRUE(bridge->tg.empty());
+
+                partLeaf(part, switchLeaf, 1);
+                bridge->clear();
+                EXPECT_EQ(assistant->receiveControlChange(row.number, 100, 38, part), success);
+                EXPECT_EQ(bridge->tg, heard);
+            }
+        }
+    }
+}
+
 TEST_F(ChannelTest, AssignKnobWritesItsValueUnlessItCameFromThatValue)
 {
     setState(StmcSrv::StateTyp_GeneralVoice);

@@ -367,6 +367,38 @@ TEST_F(CoreUpdaters, TheWaveSelectRuleHearsItsLeafFromSingleEditsAndWholeElement
     EXPECT_EQ(waveform.calls.size(), 1u);
 }
 
+// A written wave number tells the wave-number rule: the element's waveform, with the element's wave select.
+TEST_F(CoreUpdaters, AWaveNumberReflectsTheElementsWaveform)
+{
+    RecordingWaveform waveform;
+    server.initWaveNumberChange(waveform);
+    auto& numbers = server.voice(1)->element(2)->param16;
+    numbers.currentElement = 0;
+    ASSERT_EQ(numbers.set(0, 0, true), ModelSrv::ModelRes_Success);
+    unsigned short number = 0xEEEE;
+    (void)numbers.get(number, 0, false);
+    const unsigned char select = get8(server.voice(1)->element(2)->param8, 1);
+    ASSERT_EQ(waveform.calls.size(), 1u);
+    EXPECT_EQ(waveform.calls[0], (RecordingWaveform::Call{number, select, 1, 2}));
+}
+
+// The master's "Program Number" selects, in the voice mode, the voice of the master's bank: bank leaves,
+// then the program of the additional voice node, which loads the voice. The master's bank leaves alone select
+// nothing.
+TEST_F(CoreUpdaters, AMasterProgramSelectsTheVoiceOfTheMastersBank)
+{
+    RecordingJob job;
+    server.initMasterChange(job, state);
+    ModelSrv::ModelParameters<unsigned char>& master = server.master()->common.param8;
+    set8(master, 1, 0x3F);
+    set8(master, 2, 0x08);
+    EXPECT_TRUE(voiceReflect.calls.empty());
+    set8(master, 3, 7);
+    EXPECT_EQ(get8(additional().voice.param8, 0), 0x3F);
+    EXPECT_EQ(get8(additional().voice.param8, 1), 0x08);
+    EXPECT_EQ(voiceReflect.calls, (std::vector<Reflect>{{0x3F0807, 0, true}}));
+}
+
 // --- the assembled assistant ---
 
 class AssistantVoices : public ::testing::Test, public CoreTest::CoreFixture

@@ -11,6 +11,7 @@
 #include "cma/SystemModel.h"
 #include "cma/VoiceModel.h"
 #include "jobs/JobTools.h"
+#include "message/EffectBlockLeaves.h"
 #include "message/MultiInsertionUpdaters.h"
 #include "message/StateMessageInterfaces.h"
 #include "stmcsrv/StateTypes.h"
@@ -81,9 +82,10 @@ void resendEffectBlock(Spec& spec, Array& array, unsigned short sum, bool testTy
     spec.enableInitAtChangeType(false);
     if (!testType || sendLeafValue<unsigned short>(static_cast<ModelSrv::ModelPart*>(&array), 2) != 0)
     {
+        const std::uint64_t sent = effectLeavesSent(spec, sum);
         for (unsigned short k = 0; k < sum; ++k)
         {
-            if (spec.isEnableUpdate(k))
+            if ((sent >> k) & 1u)
                 resendLeaf<unsigned short>(array, k);
         }
         (void)array.sendInitialize(array.getRoot());

@@ -5,6 +5,7 @@
 #include "cma/AdditionalModel.h"
 #include "cma/MultiModel.h"
 #include "cma/SystemModel.h"
+#include "message/EffectBlockLeaves.h"
 
 namespace CMA
 {
@@ -205,9 +206,10 @@ void MultiAudioInputPartParam8ConvertUpdater::resendInsertionSettings()
         if (block == nullptr)
             continue;
         block->spec.enableInitAtChangeType(false);
+        const std::uint64_t sent = effectLeavesSent(block->spec, multi_insertion_updaters::effectLeafSum);
         for (unsigned short k = 0; k < multi_insertion_updaters::effectLeafSum; ++k)
         {
-            if (block->spec.isEnableUpdate(k))
+            if ((sent >> k) & 1u)
                 resendLeaf<unsigned short>(block->param16, k, true);
         }
         (void)block->param16.sendInitialize(block->getRoot());

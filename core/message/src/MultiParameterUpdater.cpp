@@ -529,25 +529,28 @@ private:
                 sendTgRecords(tg_, tgiMultiPartReceiveSwitchTable.command | sendNodeId(part));
             }
         }
-        const unsigned short first = index <= 28 ? 24 : (index <= 34 ? 29 : 35);
-        const unsigned short last = index <= 28 ? 28 : (index <= 34 ? 34 : 41);
-        // The group's switches are read straight from the part's array where its own read would do the
-        // same (a stored array of a model that has its root); otherwise through that read.
-        auto* array = static_cast<ModelParams<unsigned char>*>(part);
-        const auto* stored =
-            array != nullptr && array->elementCount > last && array->getRoot() != nullptr
-                ? static_cast<const unsigned char*>(array->getMemory(ModelSrv::ModelPartIndex_All))
-                : nullptr;
-        unsigned char bits = 0;
-        for (unsigned short leaf = first; leaf <= last; ++leaf)
-        {
-            const unsigned char on =
-                stored != nullptr ? stored[leaf] : sendLeafValue<unsigned char>(part, leaf);
-            if (on == 1)
-                bits = static_cast<unsigned char>(bits | (1u << receiveSwitchBit(leaf)));
-        }
+        // The group's byte is read from the array only for a SysEx message that carries it: straight from the
+        // part's array where its own read would do the same (a stored array of a model that has its root),
+        // otherwise through that read.
         if (isSysExAllowed())
+        {
+            const unsigned short first = index <= 28 ? 24 : (index <= 34 ? 29 : 35);
+            const unsigned short last = index <= 28 ? 28 : (index <= 34 ? 34 : 41);
+            auto* array = static_cast<ModelParams<unsigned char>*>(part);
+            const auto* stored =
+                array != nullptr && array->elementCount > last && array->getRoot() != nullptr
+                    ? static_cast<const unsigned char*>(array->getMemory(ModelSrv::ModelPartIndex_All))
+                    : nullptr;
+            unsigned char bits = 0;
+            for (unsigned short leaf = first; leaf <= last; ++leaf)
+            {
+                const unsigned char on =
+                    stored != nullptr ? stored[leaf] : sendLeafValue<unsigned char>(part, leaf);
+                if (on == 1)
+                    bits = static_cast<unsigned char>(bits | (1u << receiveSwitchBit(leaf)));
+            }
             sendMidiMessage(part, bits, index);
+        }
         if (isEditFlagAllowed())
             execEditFlag(part, index);
     }

@@ -10,6 +10,7 @@
 #include "cma/SystemModel.h"
 #include "cma/VoiceModel.h"
 #include "message/BulkSendUpdater.h"
+#include "message/EffectBlockLeaves.h"
 #include "message/StateMessageInterfaces.h"
 #include "message/VoiceSendUpdaters.h"
 
@@ -66,9 +67,10 @@ template <class Spec, class Array>
 void resendEffectBlock(Spec& spec, Array& array, unsigned short sum, bool everySubscriber = false)
 {
     spec.enableInitAtChangeType(false);
+    const std::uint64_t sent = effectLeavesSent(spec, sum);
     for (unsigned short k = 0; k < sum; ++k)
     {
-        if (spec.isEnableUpdate(k))
+        if ((sent >> k) & 1u)
             resendLeaf<unsigned short>(array, k, everySubscriber);
     }
     (void)array.sendInitialize(array.getRoot());

@@ -1,10 +1,14 @@
 #include <algorithm>
+#include <cstdint>
 
 #include <gtest/gtest.h>
 
 #include "../../assistant/tests/CoreTestSupport.h"
 #include "assistant/InsertionUnitManagementTool.h"
 #include "cma/MultiModel.h"
+#include "cma/SystemModel.h"
+#include "cma/VoiceModel.h"
+#include "message/EffectBlockLeaves.h"
 #include "message/MultiInsertionUpdaters.h"
 #include "stmcsrv/StateTypes.h"
 
@@ -430,6 +434,58 @@ struct InsertionSwitchFixture : SystemFixture
 
     CMA::ModelParams<unsigned char>& part;
 };
+
+// A block sent again works out once which of its leaves reach the updaters. For every type of every effect
+// family (and a type past the last, which reads as the first) that answer is the one the block's table gives
+// leaf by leaf. Multi Band Comp (insertion type 34) uses fifteen of its sixteen parameter slots: 20 leaves.
+TEST(SystemUpdater, ABlockSentAgainSendsTheLeavesItsTypeEnables)
+{
+    SystemFixture f;
+    CMA::VoiceParameterModel& voice = *f.assistant->getCoreModel().voice(0);
+    CMA::MultiParameterModel& multi = *f.assistant->getCoreModel().multi();
+    struct Block
+    {
+        const char* name;
+        CMA::EffectSpecInterfaceCore& spec;
+        ModelSrv::ModelParameters<unsigned short>& leaves;
+        unsigned short count;
+    };
+    const Block blocks[] = {
+        {"A/D insertion", f.system().adInsertion.block(0)->spec, f.system().adInsertion.block(0)->param16,
+         21},
+        {"master effect", f.system().masterEffect.spec, f.system().masterEffect.param16, 21},
+        {"reverb", multi.reverb.spec, multi.reverb.param16, 21},
+        {"chorus", multi.chorus.spec, multi.chorus.param16, 21},
+        {"voice insertion L", voice.insertion.spec16, voice.insertion.param16, 37},
+    };
+    for (const Block& block : blocks)
+    {
+        SCOPED_TRACE(block.name);
+        block.spec.enableInitAtChangeType(false);
+        const unsigned int types = block.spec.typeSum();
+        ASSERT_GT(types, 0u);
+        for (unsigned int type = 0; type <= types; ++type)
+        {
+            SCOPED_TRACE(testing::Message() << "type " << type);
+            block.leaves.currentElement = CMA::EffectLeaf_Type;
+            (void)block.leaves.set(static_cast<unsigned short>(type), CMA::EffectLeaf_Type, true);
+            std::uint64_t byLeaf = 0;
+            for (unsigned short k = 0; k < block.count; ++k)
+                if (block.spec.isEnableUpdate(k))
+                    byLeaf |= std::uint64_t{1} << k;
+            EXPECT_EQ(CMA::effectLeavesSent(block.spec, block.count), byLeaf);
+        }
+        block.spec.enableInitAtChangeType(true);
+    }
+
+    CMA::BlockNode& ad = *f.system().adInsertion.block(0);
+    ad.spec.enableInitAtChangeType(false);
+    (void)ad.param16.set(34, CMA::EffectLeaf_Type, true);
+    const std::uint64_t multiBandComp = CMA::effectLeavesSent(ad.spec, 21);
+    EXPECT_EQ(multiBandComp & 0x1F, 0x1Fu) << "the heading leaves always go";
+    EXPECT_EQ(__builtin_popcountll(multiBandComp), 20);
+    ad.spec.enableInitAtChangeType(true);
+}
 
 TEST(AudioInputInsertionSwitch, AllotsAUnitAndConfiguresIt)
 {

@@ -35,12 +35,14 @@ class CMA_EXPORT FirstLeafChangeUpdater : public WatchingUpdater<unsigned char>
 {
 public:
     void exec(ModelSrv::ModelPart* part, const unsigned char& value, unsigned short index) override;
+    const ModelSrv::LeafSet* reactsTo() const override { return &leaves_; }
 
 protected:
     FirstLeafChangeUpdater(ModelSrv::ModelParameters<unsigned char>& leaves, JobReceiver& job);
 
 private:
     JobReceiver& job_;
+    ModelSrv::LeafSet leaves_;
 };
 
 // "Control Template Number" of the additional remote node.
@@ -67,11 +69,13 @@ public:
     MasterProgramChangeUpdater(MasterParameterModel& master, AdditionalParameterModel& additional,
                                GeneralStateManagementTool& state);
     void exec(ModelSrv::ModelPart* part, const unsigned char& value, unsigned short index) override;
+    const ModelSrv::LeafSet* reactsTo() const override { return &leaves_; }
 
 private:
     MasterParameterModel& master_;
     AdditionalParameterModel& additional_;
     GeneralStateManagementTool& state_;
+    ModelSrv::LeafSet leaves_;
 };
 
 // "Program Number" of the additional performance node: u32 ((LSB - 0x40) << 7 & 0x7FFF80) + program, u8 1.
@@ -81,10 +85,12 @@ public:
     PerformanceChangeUpdater(AdditionalParameterModel& additional, JobReceiver& job,
                              GeneralStateManagementTool& state);
     void exec(ModelSrv::ModelPart* part, const unsigned char& value, unsigned short index) override;
+    const ModelSrv::LeafSet* reactsTo() const override { return &leaves_; }
 
 private:
     AdditionalParameterModel& additional_;
     JobReceiver& job_;
+    ModelSrv::LeafSet leaves_;
 };
 
 // "Program Number" of the additional multi (or demo) node: u32 (value), u8 1.
@@ -94,12 +100,14 @@ public:
     MultiChangeUpdater(AdditionalParameterModel& additional, JobReceiver& job,
                        GeneralStateManagementTool& state);
     void exec(ModelSrv::ModelPart* part, const unsigned char& value, unsigned short index) override;
+    const ModelSrv::LeafSet* reactsTo() const override { return &leaves_; }
 
 protected:
     MultiChangeUpdater(ModelSrv::ModelParameters<unsigned char>& leaves, JobReceiver& job);
 
 private:
     JobReceiver& job_;
+    ModelSrv::LeafSet leaves_;
 };
 
 class CMA_EXPORT DemoChangeUpdater : public MultiChangeUpdater
@@ -117,11 +125,13 @@ public:
     ProgramChangeUpdater(MultiParameterModel& multi, AdditionalParameterModel& additional, JobReceiver& job,
                          GeneralStateManagementTool& state);
     void exec(ModelSrv::ModelPart* part, const unsigned char& value, unsigned short index) override;
+    const ModelSrv::LeafSet* reactsTo() const override { return &leaves_; }
 
 private:
     AdditionalParameterModel& additional_;
     JobReceiver& job_;
     GeneralStateManagementTool& state_;
+    ModelSrv::LeafSet leaves_;
 };
 
 // "Program Number" of a multi part's voice selection in the performance and multi modes: that voice into the
@@ -132,10 +142,12 @@ public:
     PartProgramChangeUpdater(MultiParameterModel& multi, AdditionalParameterModel& additional,
                              JobReceiver& job, GeneralStateManagementTool& state);
     void exec(ModelSrv::ModelPart* part, const unsigned char& value, unsigned short index) override;
+    const ModelSrv::LeafSet* reactsTo() const override { return &leaves_; }
 
 private:
     JobReceiver& job_;
     GeneralStateManagementTool& state_;
+    ModelSrv::LeafSet leaves_;
 };
 
 // "Wave Select" of any element of any part voice: the element's waveform reflected. It hears of that leaf
@@ -158,9 +170,11 @@ class CMA_EXPORT WaveNumberChangeUpdater : public WatchingUpdater<unsigned short
 public:
     WaveNumberChangeUpdater(VoiceParameterModelMap& voices, JobReceiver& job);
     void exec(ModelSrv::ModelPart* part, const unsigned short& value, unsigned short index) override;
+    const ModelSrv::LeafSet* reactsTo() const override { return &leaves_; }
 
 private:
     JobReceiver& job_;
+    ModelSrv::LeafSet leaves_;
 };
 
 // The type leaf of every voice model: "Number of Element" back to the type's initial value (8 normal, 73
@@ -186,9 +200,11 @@ class CMA_EXPORT MetronomeChangeUpdater : public WatchingUpdater<unsigned char>
 public:
     MetronomeChangeUpdater(SystemParameterModel& system, JobReceiver& job);
     void exec(ModelSrv::ModelPart* part, const unsigned char& value, unsigned short index) override;
+    const ModelSrv::LeafSet* reactsTo() const override { return &leaves_; }
 
 private:
     JobReceiver& job_;
+    ModelSrv::LeafSet leaves_;
 };
 
 } // namespace CMA

@@ -1,6 +1,7 @@
 #pragma once
 // The correction updaters: leaves that depend on others are kept in line on the live models, whoever wrote
-// the first leaf. The core model server makes them together and switches them in groups.
+// the first leaf. The core model server makes them together and switches them in groups. Each names the
+// leaves it acts on, so that the arrays it watches pass it by for every other leaf.
 
 #include "assistant/TriggerUpdater.h"
 #include "cma/cma_export.h"
@@ -21,6 +22,10 @@ class CMA_EXPORT VoiceCommonCorrectUpdater : public WatchingUpdater<unsigned cha
 public:
     VoiceCommonCorrectUpdater(VoiceParameterModelMap& voices, unsigned short voiceCount);
     void exec(ModelSrv::ModelPart* part, const unsigned char& value, unsigned short index) override;
+    const ModelSrv::LeafSet* reactsTo() const override { return &leaves_; }
+
+private:
+    ModelSrv::LeafSet leaves_;
 };
 
 // An element's "EQ Type": the EQ settings of the type's preset row, each through its range rule. It hears of
@@ -42,6 +47,10 @@ class CMA_EXPORT MultiCommonCorrectUpdater : public WatchingUpdater<unsigned cha
 public:
     explicit MultiCommonCorrectUpdater(MultiParameterModel& multi);
     void exec(ModelSrv::ModelPart* part, const unsigned char& value, unsigned short index) override;
+    const ModelSrv::LeafSet* reactsTo() const override { return &leaves_; }
+
+private:
+    ModelSrv::LeafSet leaves_;
 };
 
 // A multi part's "Part Mode", "Reverb Send" and "Chorus Send" handed to the first updater of the part voice's
@@ -53,8 +62,10 @@ public:
     MultiPartCorrectUpdater(MultiParameterModel& multi, VoiceParameterModelMap& voices,
                             GeneralStateManagementTool& state, GroupIdManagementTool& groupId);
     void exec(ModelSrv::ModelPart* part, const unsigned char& value, unsigned short index) override;
+    const ModelSrv::LeafSet* reactsTo() const override { return &leaves_; }
 
 private:
+    ModelSrv::LeafSet leaves_;
     MultiParameterModel& multi_;
     VoiceParameterModelMap& voices_;
     GeneralStateManagementTool& state_;
@@ -68,6 +79,10 @@ class CMA_EXPORT MasterEqCorrectUpdater : public WatchingUpdater<unsigned char>
 public:
     explicit MasterEqCorrectUpdater(CoreModel& core);
     void exec(ModelSrv::ModelPart* part, const unsigned char& value, unsigned short index) override;
+    const ModelSrv::LeafSet* reactsTo() const override { return &leaves_; }
+
+private:
+    ModelSrv::LeafSet leaves_;
 };
 
 // The performance creator's voice banks: a program past the new bank's last is lowered to it, without notice.
@@ -76,6 +91,10 @@ class CMA_EXPORT SysSystemCorrectUpdater : public WatchingUpdater<unsigned char>
 public:
     explicit SysSystemCorrectUpdater(ModelSrv::ModelParameters<unsigned char>& system);
     void exec(ModelSrv::ModelPart* part, const unsigned char& value, unsigned short index) override;
+    const ModelSrv::LeafSet* reactsTo() const override { return &leaves_; }
+
+private:
+    ModelSrv::LeafSet leaves_;
 };
 
 // A "Program Number" of the additional voice, multi, performance or master node is mirrored into its
@@ -86,8 +105,10 @@ public:
     AddCurrentNumberCorrectUpdater(ModelSrv::ModelParameters<unsigned char>& node, unsigned short program,
                                    unsigned short current);
     void exec(ModelSrv::ModelPart* part, const unsigned char& value, unsigned short index) override;
+    const ModelSrv::LeafSet* reactsTo() const override { return &leaves_; }
 
 private:
+    ModelSrv::LeafSet leaves_;
     unsigned short program_;
     unsigned short current_;
 };
