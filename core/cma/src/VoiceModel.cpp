@@ -305,6 +305,34 @@ template <typename T> void fillEnabled(ModelParams<T>& params)
     }
 }
 
+// The common node's initialise: every leaf whose row exists under the voice type becomes the current index
+// and is written its initial value, as initializeEnabled writes it, but the type, the rows and the table's
+// questions of the write are answered from the common table's own class, without a virtual call for each
+// (some 90 leaves for every voice a job initialises). The type is read before each leaf, as a listener may
+// change it in the middle. A class of the array family only to reach the array's write road.
+class CommonInitial final : public ModelParams<unsigned char>
+{
+public:
+    CommonInitial() = delete;
+
+    static void write(ModelParams<unsigned char>& leaves, CommonParam8SpecInterface& table, bool force)
+    {
+        const unsigned char* typeAt = table.typeByte();
+        const unsigned short count = leaves.getElementSum();
+        for (unsigned short i = 0; i < count; ++i)
+        {
+            const unsigned char voiceType = CommonParam8SpecInterface::typeOf(typeAt);
+            if (!CommonParam8SpecInterface::isEnabledOf(voiceType, i))
+            {
+                continue;
+            }
+            leaves.currentElement = i;
+            const unsigned char value = CommonParam8SpecInterface::rowOf(voiceType, i).initial;
+            (void)setAs(leaves, table, value, i, force);
+        }
+    }
+};
+
 } // namespace voice_model
 using namespace voice_model;
 
@@ -322,7 +350,7 @@ void VoiceParameterModel::CommonNode::initialize(unsigned char voiceType, bool f
     NodeInit::writeText<ModelLeafStr<21>, 21>(name, voiceType == 0 ? "Initialized Voice" : "Initialized Drum",
                                               force);
     (void)type.set(voiceType, force);
-    initializeEnabled(param8, force);
+    CommonInitial::write(param8, spec, force);
 }
 
 VoiceParameterModel::InsertionNode::InsertionNode(ModelSrv::ModelPart* parent, const char* nodeName,
