@@ -1,6 +1,7 @@
 #include "cma/VoiceModel.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "NodeInit.h"
 #include "ValueList.h"
@@ -306,18 +307,27 @@ template <typename T> void fillEnabled(ModelParams<T>& params)
 }
 
 // The common node's initialise: every leaf whose row exists under the voice type becomes the current index
-// and is written its initial value, as initializeEnabled writes it, but the type, the rows and the table's
-// questions of the write are answered from the common table's own class, without a virtual call for each
-// (some 90 leaves for every voice a job initialises). The type is read before each leaf, as a listener may
-// change it in the middle. A class of the array family only to reach the array's write road.
+// and is written its initial value, as initializeEnabled writes it, but the type, the rows, the correction
+// and the table's questions of the write are answered from the common table's own class, without a virtual
+// call for each (some 90 leaves for every voice a job initialises). The type is read before each leaf, and
+// the switches before each write, as a listener may change them in the middle. The node's array is a plain
+// ModelParams, so its correction is the table's; a write the direct road does not cover (a client tree,
+// switches off or reflecting, no memory) takes the array's own road. A class of the array family only to
+// reach that road.
 class CommonInitial final : public ModelParams<unsigned char>
 {
 public:
     CommonInitial() = delete;
 
-    static void write(ModelParams<unsigned char>& leaves, CommonParam8SpecInterface& table, bool force)
+    static void write(VoiceParameterModel::CommonNode& node, bool force)
     {
+        static_assert(std::is_same_v<decltype(node.param8), ModelParams<unsigned char>>);
+        static_assert(std::is_final_v<CommonParam8SpecInterface>);
+        ModelParams<unsigned char>& leaves = node.param8;
+        CommonParam8SpecInterface& table = node.spec;
         const unsigned char* typeAt = table.typeByte();
+        ModelSrv::ModelRoot* root = leaves.getRoot();
+        const bool server = root != nullptr && root->isServer();
         const unsigned short count = leaves.getElementSum();
         for (unsigned short i = 0; i < count; ++i)
         {
@@ -328,7 +338,30 @@ public:
             }
             leaves.currentElement = i;
             const unsigned char value = CommonParam8SpecInterface::rowOf(voiceType, i).initial;
-            (void)setAs(leaves, table, value, i, force);
+            auto* stored = static_cast<unsigned char*>(leaves.getMemory(i));
+            if (!server || !leaves.isUpdate() || leaves.isReflect() || stored == nullptr)
+            {
+                (void)setAs(leaves, table, value, i, force);
+                continue;
+            }
+            unsigned char image = value;
+            if (!table.correct(leaves, i, image) || (!force && *stored == image))
+            {
+                continue;
+            }
+            *stored = image;
+            if (!table.isEnableUpdate(i))
+            {
+                continue;
+            }
+            if (leaves.hasClientSubscribers())
+            {
+                (void)leaves.ModelSrv::ModelPart::sendUpdate(&image, i, root, ModelSrv::SubscriberId_Void);
+            }
+            else
+            {
+                (void)leaves.update(&image, i);
+            }
         }
     }
 };
@@ -350,7 +383,7 @@ void VoiceParameterModel::CommonNode::initialize(unsigned char voiceType, bool f
     NodeInit::writeText<ModelLeafStr<21>, 21>(name, voiceType == 0 ? "Initialized Voice" : "Initialized Drum",
                                               force);
     (void)type.set(voiceType, force);
-    CommonInitial::write(param8, spec, force);
+    CommonInitial::write(*this, force);
 }
 
 VoiceParameterModel::InsertionNode::InsertionNode(ModelSrv::ModelPart* parent, const char* nodeName,
