@@ -132,11 +132,24 @@ bool CommonParam8SpecInterface::correct(Leaves& leaves, unsigned short index, un
     {
         return false;
     }
-    if (VoiceLeaf::isControllerDestination(index) && getTypeIndx() == 1 && isDrumGap(value))
+    const unsigned char type = getTypeIndx();
+    if (VoiceLeaf::isControllerDestination(index) && type == 1 && isDrumGap(value))
     {
         return false;
     }
-    return ParamSpecTableInterface::correct(leaves, index, value);
+    // The row's clamp, the row looked up once (the sub-category's maximum follows the main category).
+    (void)leaves;
+    const ParamSpecEntry<unsigned char>& r = rowOf(type, index);
+    const unsigned char max = index == VoiceLeaf::CommonCategorySub ? maximum(index) : r.maximum;
+    if (value > max)
+    {
+        value = max;
+    }
+    if (value < r.minimum)
+    {
+        value = r.minimum;
+    }
+    return true;
 }
 
 unsigned char CommonParam8SpecInterface::increase(Leaves& leaves, unsigned short index, unsigned char& value)
