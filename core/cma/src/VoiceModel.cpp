@@ -127,18 +127,22 @@ unsigned int CommonParam8SpecInterface::indexFromValue(unsigned short index, con
 
 bool CommonParam8SpecInterface::correct(Leaves& leaves, unsigned short index, unsigned char& value)
 {
+    (void)leaves;
+    return correctOf(getTypeIndx(), index, value);
+}
+
+bool CommonParam8SpecInterface::correctOf(unsigned char type, unsigned short index, unsigned char& value)
+{
     if (VoiceLeaf::isControllerSource(index) &&
         !ValueList::of(commonControllerSetSourceValueTable).contains(value))
     {
         return false;
     }
-    const unsigned char type = getTypeIndx();
     if (VoiceLeaf::isControllerDestination(index) && type == 1 && isDrumGap(value))
     {
         return false;
     }
     // The row's clamp, the row looked up once (the sub-category's maximum follows the main category).
-    (void)leaves;
     const ParamSpecEntry<unsigned char>& r = rowOf(type, index);
     const unsigned char max = index == VoiceLeaf::CommonCategorySub ? maximum(index) : r.maximum;
     if (value > max)
@@ -358,12 +362,12 @@ public:
                 continue;
             }
             unsigned char image = value;
-            if (!table.correct(leaves, i, image) || (!force && *stored == image))
+            if (!table.correctOf(voiceType, i, image) || (!force && *stored == image))
             {
                 continue;
             }
             *stored = image;
-            if (!table.isEnableUpdate(i))
+            if (!CommonParam8SpecInterface::isEnabledOf(CommonParam8SpecInterface::typeOf(typeAt), i))
             {
                 continue;
             }
