@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "assistant/Assistant.h"
 #include "assistant/GeneralStateManagementTool.h"
@@ -20,6 +21,8 @@
 #include "assistant/SendMessageTools.h"
 #include "assistant/TemporaryCoreModel.h"
 #include "cma/AdditionalModel.h"
+#include "cma/MultiModel.h"
+#include "cma/VoiceModel.h"
 #include "contsrv/Data.h"
 #include "contsrv/Server.h"
 #include "evtsrv/EventPortManager.h"
@@ -28,6 +31,7 @@
 #include "jobs/MultiCopyJobs.h"
 #include "jobs/MultiReflectJobs.h"
 #include "jobs/MultiStoreJobs.h"
+#include "jobs/VoiceJobs.h"
 #include "stmcsrv/StateTypes.h"
 
 namespace
@@ -67,6 +71,10 @@ BENCHMARK(BM_CreateTemporaryModel);
 // The multi compare: the edit (the multi and two part voices under edit) saved and the stored multi shown
 // (operation 3), then the edit put back (operation 2). The share is taken of the wire time of the saved
 // multi record.
+// This core has no content server, so it measures the escape's fallback: the multi in use cannot be read,
+// the escape initialises the whole mix (every part's voice initialised) and then reflects every part's voice
+// again, and each of those voice reflects, like the recall's, initialises the voice for want of a stored one.
+// BM_MultiCompareEscapeAndRecallStored measures the same operations on the editor's usual ground.
 void BM_MultiCompareEscapeAndRecall(benchmark::State& state)
 {
     Core core;
@@ -253,5 +261,141 @@ void BM_ReflectStoredMulti(benchmark::State& state)
             seconds / static_cast<double>(state.iterations()) / wireSeconds(static_cast<double>(bytes));
 }
 BENCHMARK(BM_ReflectStoredMulti)->Unit(benchmark::kMillisecond);
+
+// The editor's usual ground for a multi compare: the live core in the multi mode over a content server in
+// the process's file store, holding the multi in use (named "Stored Multi") and the normal voices its 16
+// parts name (user bank 3F/08, programs 0 to 7, two parts each, named "Stored Voice"), all stored through
+// the core's own store jobs. The live multi is then renamed "Edited Multi", and parts 2 and 9 have their
+// voices under edit, as in BM_MultiCompareEscapeAndRecall.
+struct StoredCompareCore : ContentProcess
+{
+    static constexpr const char* StoredMultiName = "Stored Multi";
+    static constexpr const char* StoredVoiceName = "Stored Voice";
+    static constexpr const char* EditedMultiName = "Edited Multi";
+
+    StoredCompareCore() : ContentProcess("/bench-multi-compare", 8)
+    {
+        assistant =
+            std::make_unique<CMA::Assistant>(manager.get(), CMA::editorCoreModelSpec,
+                                             new CMA::SendMessageBridge, nullptr, nullptr, nullptr, true);
+        assistant->getGeneralStateTool().changeState(StmcSrv::StateTyp_GeneralMulti);
+        CMA::JobTools& tools = *assistant->getJobTools();
+        auto& model = assistant->getCoreModel();
+        (void)model.voice(0)->common.name.setText(StoredVoiceName, true);
+        CMA::VoiceReflect voices(&tools);
+        for (unsigned char program = 0; program < 8; ++program)
+        {
+            ContSrv::Data record(ContSrv::OpenMode_Write, CMA::JobTools::LocalBlockSize);
+            voices.escapeVoiceData(&record, 0);
+            (void)record.seekPayload(0);
+            stored = stored && tools.storeBlock(ContSrv::ContType_Voice,
+                                                CMA::JobTools::getVoiceContentNumber(0x3F, 0x08, program),
+                                                record) == CMA::JOB::Result_Success;
+        }
+        CMA::MultiParameterModel* multi = model.multi();
+        for (unsigned short part = 0; part < 16; ++part)
+        {
+            ModelSrv::ModelParameters<unsigned char>& voice = multi->part(part)->voice;
+            const unsigned char cells[3] = {0x3F, 0x08, static_cast<unsigned char>(part % 8)};
+            for (unsigned short leaf = 0; leaf < 3; ++leaf)
+            {
+                voice.currentElement = leaf;
+                (void)voice.set(cells[leaf], leaf, true);
+            }
+        }
+        (void)multi->common.name.setText(StoredMultiName, true);
+        // The number the compare's escape reflects: the additional model's "Current Number" of the multi.
+        CMA::AdditionalParameterModel* additional = model.additional();
+        (void)additional->multi.param8.get(multiNumber, 1, false);
+        CMA::MultiStoreBase store(&tools, CMA::EvtTyp_StoreOfMix);
+        stored = stored && store.storeMultiFile(ContSrv::ContType_MultiTemplate, multiNumber, 16) ==
+                               CMA::JOB::Result_Success;
+        (void)multi->common.name.setText(EditedMultiName, true);
+        for (unsigned short part : {2, 9})
+        {
+            ModelSrv::ModelParameters<unsigned char>& leaves = additional->part(part)->param8;
+            leaves.currentElement = 2;
+            (void)leaves.set(1, 2, false);
+        }
+    }
+    CMA::JobTools& tools() { return *assistant->getJobTools(); }
+
+    std::unique_ptr<CMA::Assistant> assistant;
+    unsigned char multiNumber = 0;
+    bool stored = true;
+};
+
+std::string nameOf(ModelSrv::ModelLeafString<21>& leaf)
+{
+    char text[21] = {};
+    (void)leaf.getFromServer(text, ModelSrv::ModelPartIndex_All, leaf.getRoot(), false);
+    return text;
+}
+
+// Empty when an escape on this core shows the stored multi and loads the part voices from their files (part
+// 5 plays a voice that no part under edit touches), and the recall then puts the edited multi back; else
+// what went wrong. A compare job of its own, so that the measured one starts as fresh as the fallback's.
+std::string storedRoadFault(StoredCompareCore& core)
+{
+    CMA::MixRecallCompare check(&core.tools());
+    auto& model = core.assistant->getCoreModel();
+    if (check.escapeEditBuffer(false, true) != CMA::JOB::Result_Success)
+        return "the escape failed";
+    if (nameOf(model.multi()->common.name) != StoredCompareCore::StoredMultiName)
+        return "the escape did not show the stored multi";
+    if (nameOf(model.voice(5)->common.name) != StoredCompareCore::StoredVoiceName)
+        return "the escape did not load the stored part voices";
+    if (check.recellEditBuffer(false, true) != CMA::JOB::Result_Success)
+        return "the recall failed";
+    if (nameOf(model.multi()->common.name) != StoredCompareCore::EditedMultiName)
+        return "the recall did not put the edited multi back";
+    return {};
+}
+
+// The multi compare of BM_MultiCompareEscapeAndRecall (same edits, same operations, same share of the wire
+// time of the saved multi record) where the multi in use and its voices are stored, as in the editor: the
+// escape reads the multi file and writes each part's voice once, from its file; the recall loads the two
+// saved voices and the other 14 from their files.
+void BM_MultiCompareEscapeAndRecallStored(benchmark::State& state)
+{
+    StoredCompareCore core;
+    if (!core.stored)
+    {
+        state.SkipWithError("the multi or its voices could not be stored");
+        return;
+    }
+    if (const std::string fault = storedRoadFault(core); !fault.empty())
+    {
+        state.SkipWithError(fault.c_str());
+        return;
+    }
+    CMA::MixRecallCompare compare(&core.tools());
+    CMA::JOB::ArgumentMemory argument;
+    (void)argument.writeU8(CMA::JOB::Operation_Escape);
+    unsigned int bytes = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+    {
+        argument.rewind();
+        if (compare.execOther(&argument, nullptr, CMA::JOB::Operation_Escape) != CMA::JOB::Result_Success)
+        {
+            state.SkipWithError("the escape failed");
+            break;
+        }
+        bytes = compare.getCompareBuffer(false)->payloadSize();
+        argument.rewind();
+        if (compare.execOther(&argument, nullptr, CMA::JOB::Operation_Recall) != CMA::JOB::Result_Success)
+        {
+            state.SkipWithError("the recall failed");
+            break;
+        }
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.counters["buffer_bytes"] = bytes;
+    if (state.iterations() > 0 && bytes > 0)
+        state.counters["share_of_wire_time"] =
+            seconds / static_cast<double>(state.iterations()) / wireSeconds(bytes);
+}
+BENCHMARK(BM_MultiCompareEscapeAndRecallStored)->Unit(benchmark::kMillisecond);
 
 } // namespace
