@@ -379,7 +379,8 @@ private:
     // routeOrder_. A PhysycalController's number does not depend on the state and changes only with its
     // number updater, which moves PhysycalControlNumberUpdater::version() on; any other controller is asked
     // at every control change. So the routes hold while that version, the maps' version and the maps' sizes
-    // are those they were built with.
+    // are those they were built with. Threads: as the maps, used by the thread that serialises control
+    // changes and model changes.
     std::vector<ControllerRoute> routeOrder_;
     std::vector<unsigned int> routeList_;
     unsigned int routeStart_[129] = {};

@@ -47,7 +47,9 @@ public:
     using ModelSrv::ModelUpdater<unsigned char>::update;
 
     // Moves on whenever the number of any updater changes (any controller, any model): a caller that keeps
-    // controller numbers compares it with the value it saw when it read them.
+    // controller numbers compares it with the value it saw when it read them. Threads: a relaxed atomic, so
+    // assistants on different threads may bump it; each one reads its own controllers' numbers on the thread
+    // that serialises its control changes and model changes, so a bump it must see is its own.
     static unsigned long long version() { return numbersVersion_.load(std::memory_order_relaxed); }
 
     unsigned char number = 0;
