@@ -436,7 +436,8 @@ unsigned int Assistant::receiveControlChange(unsigned char control, unsigned cha
                              (void)controller->sendTgMidi(value, groupId, ch, state);
                              handled = true;
                          });
-    if (groupId != GroupId_ProgramSource && groupId != 10)
+    // The fourth map has no members in this system: its walk (and the routes' check) is skipped then.
+    if (groupId != GroupId_ProgramSource && groupId != 10 && !otherControllers_.empty())
     {
         walkControllerRoutes(control, state, 1u << ControllerMap_Other,
                              [&](PhysycalControllerBase* controller)
