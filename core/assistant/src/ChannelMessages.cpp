@@ -61,6 +61,8 @@ void Assistant::initPhysicalControllers()
     continuousControllers_[6] = new BreathControl(system, multi, bridge_);
     continuousControllers_[4] = new AssignableSwitch1(system, multi, bridge_, additional);
     continuousControllers_[5] = new AssignableSwitch2(system, multi, bridge_, additional);
+    ++controllerMapsVersion_;
+    rebuildControllerRoutes(currentState());
 }
 
 void Assistant::deletePhysicalControllers()
@@ -71,6 +73,7 @@ void Assistant::deletePhysicalControllers()
             delete entry.second;
         map->clear();
     }
+    ++controllerMapsVersion_;
 }
 
 void Assistant::watchProgramNumbers()
@@ -286,6 +289,107 @@ unsigned int Assistant::programChangePart(unsigned char channel, unsigned char p
 
 // --- control change ---
 
+void Assistant::rebuildControllerRoutes(unsigned int state)
+{
+    // The version first: a number that changes while the routes are built makes them stale, never wrong.
+    routesNumbers_ = PhysycalControlNumberUpdater::version();
+    routesMaps_ = controllerMapsVersion_;
+    routeOrder_.clear();
+    const std::map<unsigned char, PhysycalControllerBase*>* maps[] = {
+        &footControllers_, &footSwitches_, &continuousControllers_, &otherControllers_};
+    for (unsigned char m = 0; m < 4; ++m)
+    {
+        routesSizes_[m] = maps[m]->size();
+        for (const auto& [key, controller] : *maps[m])
+        {
+            if (controller == nullptr)
+                continue;
+            // A controller of another kind may change its number with the state or without telling.
+            const bool asks = dynamic_cast<PhysycalController*>(controller) == nullptr;
+            routeOrder_.push_back({controller, m, asks,
+                                   asks ? static_cast<unsigned char>(0) : controller->controlNumber(state)});
+        }
+    }
+    // Counting pass, then each number's slice of routeList_ in walk order. A controller that must be asked
+    // goes in every number's slice but 0 (number 0 takes no control change).
+    unsigned int counts[128] = {};
+    for (const ControllerRoute& route : routeOrder_)
+    {
+        if (route.asks)
+        {
+            for (unsigned short n = 1; n < 128; ++n)
+                ++counts[n];
+        }
+        else if (route.number != 0 && route.number < 128)
+        {
+            ++counts[route.number];
+        }
+    }
+    routeStart_[0] = 0;
+    for (unsigned short n = 0; n < 128; ++n)
+        routeStart_[n + 1] = routeStart_[n] + counts[n];
+    routeList_.assign(routeStart_[128], 0);
+    unsigned int next[128];
+    for (unsigned short n = 0; n < 128; ++n)
+        next[n] = routeStart_[n];
+    for (std::size_t i = 0; i < routeOrder_.size(); ++i)
+    {
+        const ControllerRoute& route = routeOrder_[i];
+        if (route.asks)
+        {
+            for (unsigned short n = 1; n < 128; ++n)
+                routeList_[next[n]++] = static_cast<unsigned int>(i);
+        }
+        else if (route.number != 0 && route.number < 128)
+        {
+            routeList_[next[route.number]++] = static_cast<unsigned int>(i);
+        }
+    }
+    routesBuilt_ = true;
+}
+
+template <class Call>
+void Assistant::walkControllerRoutes(unsigned char control, unsigned int state, unsigned char maps,
+                                     Call&& call)
+{
+    const bool fit = routesBuilt_ && routesNumbers_ == PhysycalControlNumberUpdater::version() &&
+                     routesMaps_ == controllerMapsVersion_ &&
+                     routesSizes_[ControllerMap_Foot] == footControllers_.size() &&
+                     routesSizes_[ControllerMap_FootSwitch] == footSwitches_.size() &&
+                     routesSizes_[ControllerMap_Continuous] == continuousControllers_.size() &&
+                     routesSizes_[ControllerMap_Other] == otherControllers_.size();
+    if (!fit)
+        rebuildControllerRoutes(state);
+    const unsigned long long numbers = routesNumbers_;
+    for (unsigned int at = routeStart_[control]; at < routeStart_[control + 1]; ++at)
+    {
+        const unsigned int i = routeList_[at];
+        const ControllerRoute route = routeOrder_[i];
+        if ((maps & (1u << route.map)) == 0)
+            continue;
+        if (route.asks)
+        {
+            const unsigned char number = route.controller->controlNumber(state);
+            if (number == 0 || number != control)
+                continue;
+        }
+        call(route.controller);
+        if (PhysycalControlNumberUpdater::version() == numbers)
+            continue;
+        // A number changed under the walk: the controllers after this one are asked, in walk order.
+        for (std::size_t j = i + 1u; j < routeOrder_.size(); ++j)
+        {
+            const ControllerRoute later = routeOrder_[j];
+            if ((maps & (1u << later.map)) == 0)
+                continue;
+            const unsigned char number = later.controller->controlNumber(state);
+            if (number != 0 && number == control)
+                call(later.controller);
+        }
+        return;
+    }
+}
+
 unsigned int Assistant::receiveControlChange(unsigned char control, unsigned char value,
                                              unsigned short groupId, unsigned short channel)
 {
@@ -300,6 +404,14 @@ unsigned int Assistant::receiveControlChange(unsigned char control, unsigned cha
         if (convertControlChangeToModel[control](value, groupId, ch, this) == ModelRes_DoNothing)
             sendTools_.sendControlChange(control, value, groupId, ch);
     };
+    // Whether a controller of `map` takes the control; none of them is called.
+    auto taken = [&](unsigned char map)
+    {
+        bool found = false;
+        walkControllerRoutes(control, state, static_cast<unsigned char>(1u << map),
+                             [&](PhysycalControllerBase*) { found = true; });
+        return found;
+    };
     bool handled = false;
     if (control == 1)
     {
@@ -308,49 +420,31 @@ unsigned int Assistant::receiveControlChange(unsigned char control, unsigned cha
     }
     else if (control == 7 || control == 11)
     {
-        for (auto& [key, controller] : footControllers_)
-        {
-            if (controller->controlNumber(state) == control)
-            {
-                standard();
-                break;
-            }
-        }
+        if (taken(ControllerMap_Foot))
+            standard();
     }
     else if (control == 64 || control == 65 || control == 66)
     {
-        for (auto& [key, controller] : footSwitches_)
-        {
-            if (controller->controlNumber(state) == control)
-            {
-                standard();
-                break;
-            }
-        }
+        if (taken(ControllerMap_FootSwitch))
+            standard();
     }
-    for (auto* map : {&footControllers_, &footSwitches_, &continuousControllers_})
+    walkControllerRoutes(control, state,
+                         (1u << ControllerMap_Foot) | (1u << ControllerMap_FootSwitch) |
+                             (1u << ControllerMap_Continuous),
+                         [&](PhysycalControllerBase* controller)
+                         {
+                             (void)controller->sendTgMidi(value, groupId, ch, state);
+                             handled = true;
+                         });
+    // The fourth map has no members in this system: its walk (and the routes' check) is skipped then.
+    if (groupId != GroupId_ProgramSource && groupId != 10 && !otherControllers_.empty())
     {
-        for (auto& [key, controller] : *map)
-        {
-            const unsigned char number = controller->controlNumber(state);
-            if (number != 0 && number == control)
-            {
-                (void)controller->sendTgMidi(value, groupId, ch, state);
-                handled = true;
-            }
-        }
-    }
-    if (groupId != GroupId_ProgramSource && groupId != 10)
-    {
-        for (auto& [key, controller] : otherControllers_)
-        {
-            const unsigned char number = controller->controlNumber(state);
-            if (number != 0 && number == control)
-            {
-                (void)controller->paramChange(value, groupId, ch, state);
-                handled = true;
-            }
-        }
+        walkControllerRoutes(control, state, 1u << ControllerMap_Other,
+                             [&](PhysycalControllerBase* controller)
+                             {
+                                 (void)controller->paramChange(value, groupId, ch, state);
+                                 handled = true;
+                             });
     }
     if (!handled)
         standard();

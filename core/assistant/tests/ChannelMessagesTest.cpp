@@ -6,6 +6,7 @@
 #include "assistant/EventTypes.h"
 #include "cma/AdditionalModel.h"
 #include "message/ControlChangeHandlers.h"
+#include "message/PhysicalControllers.h"
 #include "modelsrv/ModelDefs.h"
 #include "stmcsrv/StateTypes.h"
 
@@ -401,6 +402,173 @@ TEST_F(ChannelTest, AssignableSwitchSetsTheAdditionalPartWhateverItsSwitches)
     EXPECT_EQ(leaf(part3, 5), 0u);
     EXPECT_TRUE(bridge->tg.empty());
     EXPECT_EQ(bridge->messages(), (std::vector<Bytes>{sysEx({0x70, 0x05, 0x00, 0x00, 0x03})}));
+}
+
+// --- which controllers a control change reaches ---
+
+constexpr unsigned int phyCommand = 0x01000007;   // a physical controller's message
+constexpr unsigned int ownerCommand = 0x01000008; // the standard conversion's message for group id 38
+constexpr unsigned int markCommand = 0x010000EE;  // a TallyController was called
+
+// A controller of another kind: it listens to 30 in the voice state and to 31 in the others, and marks each
+// call on the tone generator (key, value, 0 for sendTgMidi or 1 for paramChange). When asked to, its first
+// sendTgMidi writes a system leaf.
+class TallyController : public CMA::PhysycalControllerBase
+{
+public:
+    TallyController(CoreTest::RecordingBridge* bridge, unsigned char key) : bridge_(bridge), key_(key) {}
+    unsigned char controlNumber(unsigned int state) override
+    {
+        return state == StmcSrv::StateTyp_GeneralVoice ? 30 : 31;
+    }
+    unsigned int sendTgMidi(unsigned char value, unsigned short, unsigned char, unsigned int) override
+    {
+        mark(value, 0);
+        if (writeTo != nullptr)
+        {
+            auto* leaves = writeTo;
+            writeTo = nullptr;
+            (void)leaves->set(writeValue, writeLeaf, false);
+        }
+        return success;
+    }
+    unsigned int paramChange(unsigned char value, unsigned short, unsigned char, unsigned int) override
+    {
+        mark(value, 1);
+        return success;
+    }
+
+    CMA::ModelParams<unsigned char>* writeTo = nullptr;
+    unsigned short writeLeaf = 0;
+    unsigned char writeValue = 0;
+
+private:
+    void mark(unsigned char value, unsigned char how)
+    {
+        unsigned char bytes[4] = {key_, value, how, 0};
+        bridge_->sendTgCommand(markCommand, bytes);
+    }
+    CoreTest::RecordingBridge* bridge_;
+    unsigned char key_;
+};
+
+class ControllerRouteTest : public ChannelTest
+{
+protected:
+    // System leaves of the controller numbers.
+    static constexpr unsigned short ribbon = 28, footSwitch = 29, assign1 = 30, assign2 = 31, breath = 32,
+                                    foot1 = 33, foot2 = 34, function1 = 35, function2 = 36;
+
+    void number(unsigned short leaf, unsigned char value)
+    {
+        (void)system().system.param8.set(value, leaf, false);
+    }
+    // Control `control` = 0x64 on part 2; what reached the tone generator.
+    std::vector<TgRecord> play(unsigned char control, unsigned short group = 38)
+    {
+        bridge->clear();
+        EXPECT_EQ(assistant->receiveControlChange(control, 0x64, group, 2), success);
+        return bridge->tg;
+    }
+};
+
+TEST_F(ControllerRouteTest, AControlChangeReachesTheControllersOfItsNumberAsTheNumbersChange)
+{
+    setState(StmcSrv::StateTyp_GeneralMulti);
+    for (const auto& [leaf, value] : std::vector<std::pair<unsigned short, unsigned char>>{{ribbon, 20},
+                                                                                           {footSwitch, 0},
+                                                                                           {assign1, 0},
+                                                                                           {assign2, 0},
+                                                                                           {breath, 21},
+                                                                                           {foot1, 11},
+                                                                                           {foot2, 22},
+                                                                                           {function1, 0},
+                                                                                           {function2, 0}})
+        number(leaf, value);
+    const TgRecord ribbonMessage{phyCommand, {0xB2, 0x06, 0x64}, {}};
+    const TgRecord breathMessage{phyCommand, {0xB2, 0x07, 0x64}, {}};
+    const TgRecord foot1Message{phyCommand, {0xB2, 0x04, 0x64}, {}};
+    const TgRecord foot2Message{phyCommand, {0xB2, 0x0C, 0x64}, {}};
+    const TgRecord expression{ownerCommand, {0xB2, 0x0B, 0x64}, {}};
+    struct Step
+    {
+        unsigned short leaf; // 0: no number written before the control change
+        unsigned char value;
+        unsigned char control;
+        std::vector<TgRecord> sent;
+    };
+    const Step steps[] = {
+        {0, 0, 20, {ribbonMessage}},
+        {0, 0, 21, {breathMessage}},
+        // A foot controller on 11 runs the expression conversion first.
+        {0, 0, 11, {expression, foot1Message}},
+        {0, 0, 22, {foot2Message}},
+        // The ribbon joins the breath controller: continuous controllers in key order.
+        {ribbon, 21, 21, {ribbonMessage, breathMessage}},
+        {0, 0, 20, {}},
+        // Foot controllers come before the continuous ones.
+        {foot2, 21, 21, {foot2Message, ribbonMessage, breathMessage}},
+        {0, 0, 22, {}},
+        {breath, 0, 21, {foot2Message, ribbonMessage}},
+        // Nobody on 11: the expression conversion once, as for any message no controller took.
+        {foot1, 0, 11, {expression}},
+        {foot1, 11, 11, {expression, foot1Message}},
+        {ribbon, 11, 11, {expression, foot1Message, ribbonMessage}},
+    };
+    for (const Step& step : steps)
+    {
+        if (step.leaf != 0)
+            number(step.leaf, step.value);
+        EXPECT_EQ(play(step.control), step.sent)
+            << "leaf " << step.leaf << " = " << int(step.value) << ", control " << int(step.control);
+    }
+}
+
+TEST_F(ControllerRouteTest, ControllersAddedRemovedOrNumberedByStateAreReachedAsTheyStand)
+{
+    setState(StmcSrv::StateTyp_GeneralMulti);
+    number(ribbon, 31);
+    const TgRecord ribbonMessage{phyCommand, {0xB2, 0x06, 0x64}, {}};
+    const TgRecord sent{markCommand, {1, 0x64, 0}, {}};
+    const TgRecord changed{markCommand, {2, 0x64, 1}, {}};
+    EXPECT_EQ(play(31), std::vector<TgRecord>{ribbonMessage});
+
+    // Between the ribbon (key 0) and the first assign knob (key 2).
+    auto* tally = new TallyController(bridge, 1);
+    assistant->getContinuousControllers()[1] = tally;
+    EXPECT_EQ(play(31), (std::vector<TgRecord>{ribbonMessage, sent}));
+    EXPECT_EQ(play(30), std::vector<TgRecord>{});
+
+    setState(StmcSrv::StateTyp_GeneralVoice);
+    EXPECT_EQ(play(30), std::vector<TgRecord>{sent});
+    EXPECT_EQ(play(31), std::vector<TgRecord>{ribbonMessage});
+
+    assistant->getOtherControllers()[0] = new TallyController(bridge, 2);
+    EXPECT_EQ(play(30), (std::vector<TgRecord>{sent, changed}));
+    // Group ids 4 and 10 pass the fourth map by.
+    EXPECT_EQ(play(30, 10), std::vector<TgRecord>{sent});
+    EXPECT_EQ(play(30, 4), std::vector<TgRecord>{sent});
+
+    assistant->getContinuousControllers().erase(1);
+    delete tally;
+    EXPECT_EQ(play(30), std::vector<TgRecord>{changed});
+    setState(StmcSrv::StateTyp_GeneralMulti);
+    EXPECT_EQ(play(30), std::vector<TgRecord>{});
+    EXPECT_EQ(play(31), (std::vector<TgRecord>{ribbonMessage, changed}));
+}
+
+TEST_F(ControllerRouteTest, ANumberWrittenDuringAControlChangeCountsForTheControllersStillToCome)
+{
+    setState(StmcSrv::StateTyp_GeneralMulti);
+    number(breath, 0);
+    auto* tally = new TallyController(bridge, 1);
+    tally->writeTo = &system().system.param8;
+    tally->writeLeaf = breath;
+    tally->writeValue = 31;
+    assistant->getContinuousControllers()[1] = tally;
+    // The breath controller (key 6) comes after the tally (key 1): it takes the message it was numbered for.
+    EXPECT_EQ(play(31),
+              (std::vector<TgRecord>{{markCommand, {1, 0x64, 0}, {}}, {phyCommand, {0xB2, 0x07, 0x64}, {}}}));
 }
 
 } // namespace

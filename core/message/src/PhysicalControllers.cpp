@@ -26,6 +26,8 @@ constexpr unsigned short ReceiveFootController1 = 33, ReceiveFootController2 = 3
 } // namespace physical_controllers
 using namespace physical_controllers;
 
+std::atomic<unsigned long long> PhysycalControlNumberUpdater::numbersVersion_{0};
+
 PhysycalControllerBase::~PhysycalControllerBase() = default;
 
 unsigned int PhysycalControllerBase::sendTgMidi(unsigned char, unsigned short, unsigned char, unsigned int)
@@ -43,8 +45,11 @@ PhysycalControlNumberUpdater::~PhysycalControlNumberUpdater() = default;
 void PhysycalControlNumberUpdater::update(ModelSrv::ModelPart*, const unsigned char& value,
                                           unsigned short index)
 {
-    if (index == index_)
+    if (index == index_ && number != value)
+    {
         number = value;
+        numbersVersion_.fetch_add(1, std::memory_order_relaxed);
+    }
 }
 
 PhysycalControlReceiveSwitchUpdater::~PhysycalControlReceiveSwitchUpdater() = default;

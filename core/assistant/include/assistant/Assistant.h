@@ -253,14 +253,29 @@ public:
                                       unsigned short channel);
 
     // The physical controllers by key: continuous (ribbon 0, assign 2 and 3, assignable switches 4 and 5,
-    // breath 6), foot controllers (7, 8), a map without members, the foot switch (1).
+    // breath 6), foot controllers (7, 8), a map without members, the foot switch (1). Taking a map marks the
+    // control-change routes for rebuilding: change a map through a fresh call, not a reference kept across a
+    // control change.
     std::map<unsigned char, PhysycalControllerBase*>& getContinuousControllers()
     {
+        ++controllerMapsVersion_;
         return continuousControllers_;
     }
-    std::map<unsigned char, PhysycalControllerBase*>& getFootControllers() { return footControllers_; }
-    std::map<unsigned char, PhysycalControllerBase*>& getOtherControllers() { return otherControllers_; }
-    std::map<unsigned char, PhysycalControllerBase*>& getFootSwitches() { return footSwitches_; }
+    std::map<unsigned char, PhysycalControllerBase*>& getFootControllers()
+    {
+        ++controllerMapsVersion_;
+        return footControllers_;
+    }
+    std::map<unsigned char, PhysycalControllerBase*>& getOtherControllers()
+    {
+        ++controllerMapsVersion_;
+        return otherControllers_;
+    }
+    std::map<unsigned char, PhysycalControllerBase*>& getFootSwitches()
+    {
+        ++controllerMapsVersion_;
+        return footSwitches_;
+    }
     // The client "Port_CmaToMms" (through this port) and its index, once it has connected.
     EvtSrv::EventPort* getMmsClientPort() const { return clientPort_; }
     unsigned int getMmsClientIndex() const { return clientPortIndex_; }
@@ -305,6 +320,30 @@ private:
     unsigned int programChangePerformance(unsigned char program);
     unsigned int programChangePart(unsigned char channel, unsigned char program, unsigned short groupId);
 
+    // A controller in the order receiveControlChange walks them: the foot controllers, the foot switches,
+    // the continuous controllers (each map in key order), then the others.
+    struct ControllerRoute
+    {
+        PhysycalControllerBase* controller;
+        unsigned char map;    // ControllerMap_*
+        bool asks;            // its number may change without a version: asked at every control change
+        unsigned char number; // the number it took when the routes were built (unless it asks)
+    };
+    enum : unsigned char
+    {
+        ControllerMap_Foot,
+        ControllerMap_FootSwitch,
+        ControllerMap_Continuous,
+        ControllerMap_Other
+    };
+    void rebuildControllerRoutes(unsigned int state);
+    // The controllers of the maps in `maps` (one bit per ControllerMap_*) that take `control`, in walk order;
+    // `call` runs for each. The routes are built again first unless they still describe the maps and the
+    // controllers' numbers. A call that moves a controller number on makes the rest of the walk
+    // ask each controller again, as a walk over the maps themselves would.
+    template <class Call>
+    void walkControllerRoutes(unsigned char control, unsigned int state, unsigned char maps, Call&& call);
+
     CoreModelServer coreModel_;
     ContentsWork contentsWork_;
     std::unique_ptr<MultiParameterUpdater> multiUpdater_;
@@ -336,6 +375,20 @@ private:
     std::map<unsigned char, PhysycalControllerBase*> footControllers_;
     std::map<unsigned char, PhysycalControllerBase*> otherControllers_;
     std::map<unsigned char, PhysycalControllerBase*> footSwitches_;
+    // Control number -> controllers that take it: routeList_[routeStart_[n] .. routeStart_[n + 1]) index
+    // routeOrder_. A PhysycalController's number does not depend on the state and changes only with its
+    // number updater, which moves PhysycalControlNumberUpdater::version() on; any other controller is asked
+    // at every control change. So the routes hold while that version, the maps' version and the maps' sizes
+    // are those they were built with. Threads: as the maps, used by the thread that serialises control
+    // changes and model changes.
+    std::vector<ControllerRoute> routeOrder_;
+    std::vector<unsigned int> routeList_;
+    unsigned int routeStart_[129] = {};
+    bool routesBuilt_ = false;
+    unsigned long long routesNumbers_ = 0;
+    unsigned long long controllerMapsVersion_ = 0;
+    unsigned long long routesMaps_ = 0;
+    std::size_t routesSizes_[4] = {};
     std::unique_ptr<JobTools> jobTools_;
     std::vector<JobReceiver*> jobReceivers_;
     std::vector<JobReceiver*> reflectReceivers_;

@@ -7,6 +7,8 @@
 #include "cma/cma_export.h"
 #include "modelsrv/ModelUpdater.h"
 
+#include <atomic>
+
 namespace CMA
 {
 
@@ -40,12 +42,20 @@ class CMA_EXPORT PhysycalControlNumberUpdater : public ModelSrv::ModelUpdater<un
 public:
     explicit PhysycalControlNumberUpdater(unsigned short index) : index_(index) {}
     ~PhysycalControlNumberUpdater() override;
+    // A new number moves version() on.
     void update(ModelSrv::ModelPart* part, const unsigned char& value, unsigned short index) override;
     using ModelSrv::ModelUpdater<unsigned char>::update;
+
+    // Moves on whenever the number of any updater changes (any controller, any model): a caller that keeps
+    // controller numbers compares it with the value it saw when it read them. Threads: a relaxed atomic, so
+    // assistants on different threads may bump it; each one reads its own controllers' numbers on the thread
+    // that serialises its control changes and model changes, so a bump it must see is its own.
+    static unsigned long long version() { return numbersVersion_.load(std::memory_order_relaxed); }
 
     unsigned char number = 0;
 
 private:
+    static std::atomic<unsigned long long> numbersVersion_;
     unsigned short index_;
 };
 
@@ -96,7 +106,9 @@ public:
 
     unsigned int sendTgMidi(unsigned char value, unsigned short groupId, unsigned char channel,
                             unsigned int generalState) override;
-    unsigned char controlNumber(unsigned int) override { return numberUpdater_.number; }
+    // The number follows the system leaf only, through the number updater, whatever the state: a caller may
+    // keep it until PhysycalControlNumberUpdater::version() moves on.
+    unsigned char controlNumber(unsigned int) final { return numberUpdater_.number; }
 
 protected:
     // The common steps: unless in the voice state the part must receive; then B0|ch, controller, value goes
