@@ -1,6 +1,7 @@
 #include "cma/VoiceModel.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "NodeInit.h"
 #include "ValueList.h"
@@ -126,16 +127,33 @@ unsigned int CommonParam8SpecInterface::indexFromValue(unsigned short index, con
 
 bool CommonParam8SpecInterface::correct(Leaves& leaves, unsigned short index, unsigned char& value)
 {
+    (void)leaves;
+    return correctOf(getTypeIndx(), index, value);
+}
+
+bool CommonParam8SpecInterface::correctOf(unsigned char type, unsigned short index, unsigned char& value)
+{
     if (VoiceLeaf::isControllerSource(index) &&
         !ValueList::of(commonControllerSetSourceValueTable).contains(value))
     {
         return false;
     }
-    if (VoiceLeaf::isControllerDestination(index) && getTypeIndx() == 1 && isDrumGap(value))
+    if (VoiceLeaf::isControllerDestination(index) && type == 1 && isDrumGap(value))
     {
         return false;
     }
-    return ParamSpecTableInterface::correct(leaves, index, value);
+    // The row's clamp, the row looked up once (the sub-category's maximum follows the main category).
+    const ParamSpecEntry<unsigned char>& r = rowOf(type, index);
+    const unsigned char max = index == VoiceLeaf::CommonCategorySub ? maximum(index) : r.maximum;
+    if (value > max)
+    {
+        value = max;
+    }
+    if (value < r.minimum)
+    {
+        value = r.minimum;
+    }
+    return true;
 }
 
 unsigned char CommonParam8SpecInterface::increase(Leaves& leaves, unsigned short index, unsigned char& value)
@@ -305,6 +323,66 @@ template <typename T> void fillEnabled(ModelParams<T>& params)
     }
 }
 
+// The common node's initialise: every leaf whose row exists under the voice type becomes the current index
+// and is written its initial value, as initializeEnabled writes it, but the type, the rows, the correction
+// and the table's questions of the write are answered from the common table's own class, without a virtual
+// call for each (some 90 leaves for every voice a job initialises). The type is read before each leaf, and
+// the switches before each write, as a listener may change them in the middle. The node's array is a plain
+// ModelParams, so its correction is the table's; a write the direct road does not cover (a client tree,
+// switches off or reflecting, no memory) takes the array's own road. A class of the array family only to
+// reach that road.
+class CommonInitial final : public ModelParams<unsigned char>
+{
+public:
+    CommonInitial() = delete;
+
+    static void write(VoiceParameterModel::CommonNode& node, bool force)
+    {
+        static_assert(std::is_same_v<decltype(node.param8), ModelParams<unsigned char>>);
+        static_assert(std::is_final_v<CommonParam8SpecInterface>);
+        ModelParams<unsigned char>& leaves = node.param8;
+        CommonParam8SpecInterface& table = node.spec;
+        const unsigned char* typeAt = table.typeByte();
+        ModelSrv::ModelRoot* root = leaves.getRoot();
+        const bool server = root != nullptr && root->isServer();
+        const unsigned short count = leaves.getElementSum();
+        for (unsigned short i = 0; i < count; ++i)
+        {
+            const unsigned char voiceType = CommonParam8SpecInterface::typeOf(typeAt);
+            if (!CommonParam8SpecInterface::isEnabledOf(voiceType, i))
+            {
+                continue;
+            }
+            leaves.currentElement = i;
+            const unsigned char value = CommonParam8SpecInterface::rowOf(voiceType, i).initial;
+            auto* stored = static_cast<unsigned char*>(leaves.getMemory(i));
+            if (!server || !leaves.isUpdate() || leaves.isReflect() || stored == nullptr)
+            {
+                (void)setAs(leaves, table, value, i, force);
+                continue;
+            }
+            unsigned char image = value;
+            if (!table.correctOf(voiceType, i, image) || (!force && *stored == image))
+            {
+                continue;
+            }
+            *stored = image;
+            if (!CommonParam8SpecInterface::isEnabledOf(CommonParam8SpecInterface::typeOf(typeAt), i))
+            {
+                continue;
+            }
+            if (leaves.hasClientSubscribers())
+            {
+                (void)leaves.ModelSrv::ModelPart::sendUpdate(&image, i, root, ModelSrv::SubscriberId_Void);
+            }
+            else
+            {
+                (void)leaves.update(&image, i);
+            }
+        }
+    }
+};
+
 } // namespace voice_model
 using namespace voice_model;
 
@@ -322,7 +400,7 @@ void VoiceParameterModel::CommonNode::initialize(unsigned char voiceType, bool f
     NodeInit::writeText<ModelLeafStr<21>, 21>(name, voiceType == 0 ? "Initialized Voice" : "Initialized Drum",
                                               force);
     (void)type.set(voiceType, force);
-    initializeEnabled(param8, force);
+    CommonInitial::write(*this, force);
 }
 
 VoiceParameterModel::InsertionNode::InsertionNode(ModelSrv::ModelPart* parent, const char* nodeName,

@@ -5,6 +5,8 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "CmaTestSupport.h"
 #include "cma/CustomModelRoot.h"
@@ -336,6 +338,184 @@ TEST_F(EffectNodeTest, VocoderInterfaceServesThirtySevenLeaves)
     EXPECT_EQ(spec.initial(9, 0x0D, 0x60, 0), 1);   // "Gate Switch"
     EXPECT_EQ(spec.initial(26, 0x0D, 0x60, 0), 72); // "BPF8 Gain"
     EXPECT_EQ(spec.initial(26, 0x7F, 0x7F, 0), 0);  // unknown codes: "Thru"
+}
+
+// The twin of a block array whose re-initialisation writes each leaf through the framework's road: the
+// leaf's initial value asked of the table, then a forced write.
+class LeafByLeafParams final : public CMA::ModelParams<unsigned short>
+{
+public:
+    using CMA::ModelParams<unsigned short>::ModelParams;
+    unsigned int initilalize(ModelSrv::ModelRoot* root, unsigned short from, unsigned short to) override
+    {
+        for (unsigned int i = from; i <= to && i < getElementSum(); ++i)
+        {
+            const unsigned short value = spec.initial(static_cast<unsigned short>(i));
+            (void)setToServer(&value, static_cast<unsigned short>(i), root, true);
+        }
+        return ModelSrv::ModelRes_Success;
+    }
+};
+
+template <class Interface, class Leaves> class TwinBlock : public ModelSrv::ModelNode
+{
+public:
+    TwinBlock(ModelSrv::ModelPart* parent, const char* name)
+        : ModelSrv::ModelNode(parent, name), spec(), param16(spec, this, "param16")
+    {
+    }
+    Interface spec;
+    Leaves param16;
+};
+
+template <class Interface> class TwinModel : public CMA::CustomModelRoot
+{
+public:
+    explicit TwinModel(EvtSrv::EventPortManager* manager)
+        : CMA::CustomModelRoot(manager), block(this, "block"), twin(this, "twin")
+    {
+    }
+    ~TwinModel() override { stop(true); }
+
+    TwinBlock<Interface, CMA::EffectNodelParams<unsigned short>> block;
+    TwinBlock<Interface, LeafByLeafParams> twin;
+};
+
+enum class Act
+{
+    None,
+    Retype,    // writes the type leaf
+    Preset,    // writes the preset leaf
+    UpdateOff, // switches the array's update off
+    ReflectOn, // switches the array's reflect on
+};
+
+struct TwinRow
+{
+    const char* name;
+    unsigned short type; // written to start the re-initialisation
+    unsigned short at;   // the leaf whose announcement acts
+    Act act;
+    unsigned short argument;
+};
+
+// Hears every leaf in order (value and index) and acts once, on hearing leaf `at`.
+class ActingUpdater : public ModelSrv::ModelUpdater<unsigned short>
+{
+public:
+    ActingUpdater(std::vector<std::pair<unsigned short, unsigned short>>& heard, int& initializeEvents,
+                  const TwinRow& row)
+        : heard_(heard), initializeEvents_(initializeEvents), row_(row)
+    {
+    }
+    void update(ModelSrv::ModelPart* part, const unsigned short& value, unsigned short index) override
+    {
+        heard_.emplace_back(index, value);
+        if (done_ || index != row_.at || row_.act == Act::None)
+            return;
+        done_ = true;
+        auto* leaves = static_cast<CMA::ModelParams<unsigned short>*>(part);
+        switch (row_.act)
+        {
+        case Act::Retype:
+            (void)leaves->set(row_.argument, CMA::EffectLeaf_Type, false);
+            break;
+        case Act::Preset:
+            (void)leaves->set(row_.argument, CMA::EffectLeaf_Preset, false);
+            break;
+        case Act::UpdateOff:
+            leaves->setUpdate(false);
+            break;
+        case Act::ReflectOn:
+            leaves->setReflect(true);
+            break;
+        case Act::None:
+            break;
+        }
+    }
+    void initialize(ModelSrv::ModelPart*) override { ++initializeEvents_; }
+
+private:
+    std::vector<std::pair<unsigned short, unsigned short>>& heard_;
+    int& initializeEvents_;
+    const TwinRow& row_;
+    bool done_ = false;
+};
+
+struct Heard
+{
+    std::vector<std::pair<unsigned short, unsigned short>> updates;
+    int initializeEvents = 0;
+    std::vector<unsigned short> stored;
+};
+
+template <class Array> Heard retype(Array& array, const TwinRow& row)
+{
+    Heard heard;
+    array.subscribe(new ActingUpdater(heard.updates, heard.initializeEvents, row), false);
+    (void)array.set(row.type, CMA::EffectLeaf_Type, false);
+    for (unsigned short i = 0; i < array.getElementSum(); ++i)
+    {
+        unsigned short v = 0xEEEE;
+        EXPECT_EQ(array.get(v, i, false), ModelSrv::ModelRes_Success);
+        heard.stored.push_back(v);
+    }
+    return heard;
+}
+
+template <class Interface> void expectTwinsAgree(const TwinRow& row)
+{
+    SCOPED_TRACE(row.name);
+    EvtSrv::EventPortManager manager;
+    TwinModel<Interface> model(&manager);
+    ASSERT_EQ(model.startAsLocalServer("", true), ModelSrv::ModelRes_Success);
+    const Heard block = retype(model.block.param16, row);
+    const Heard twin = retype(model.twin.param16, row);
+    EXPECT_EQ(block.updates, twin.updates);
+    EXPECT_EQ(block.initializeEvents, twin.initializeEvents);
+    EXPECT_EQ(block.stored, twin.stored);
+    EXPECT_GE(block.initializeEvents, 1);
+    EXPECT_GT(block.updates.size(), 5u);
+}
+
+TEST(EffectBlockInitialise, AnnouncesAndStoresWhatTheLeafByLeafWriteDoes)
+{
+    const TwinRow insertionRows[] = {
+        {"Cross Delay", 4, 0, Act::None, 0},
+        {"Vantor Hall, retyped to G Chorus at leaf 8", 1, 8, Act::Retype, 12},
+        {"Vantor Hall, preset 2 at leaf 6", 1, 6, Act::Preset, 2},
+        {"Cross Delay, update off at leaf 9", 4, 9, Act::UpdateOff, 0},
+        {"Vantor Hall, reflect on at leaf 7", 1, 7, Act::ReflectOn, 0},
+    };
+    for (const TwinRow& row : insertionRows)
+        expectTwinsAgree<CMA::InsertionSpecInterface>(row);
+    expectTwinsAgree<CMA::InsertionLSpecInterface>({"Vocoder", 1, 0, Act::None, 0});
+    expectTwinsAgree<CMA::InsertionLSpecInterface>(
+        {"Vocoder, back to Thru at leaf 20", 1, 20, Act::Retype, 0});
+    expectTwinsAgree<CMA::ReverbSpecInterface>({"Reverb type 3", 3, 0, Act::None, 0});
+    expectTwinsAgree<CMA::MasterEffectSpecInterface>(
+        {"Master type 5, preset 1 at leaf 5", 5, 5, Act::Preset, 1});
+}
+
+TEST(EffectBlockInitialise, LoadsTheTemplateOfTheStoredTypeAndPreset)
+{
+    EvtSrv::EventPortManager manager;
+    TwinModel<CMA::InsertionSpecInterface> model(&manager);
+    ASSERT_EQ(model.startAsLocalServer("", true), ModelSrv::ModelRes_Success);
+    CmaTest::UpdateLog<unsigned short> log;
+    auto& array = model.block.param16;
+    array.subscribe(new CmaTest::RecordingUpdater<unsigned short>(log), false);
+    ASSERT_EQ(array.set(4, CMA::EffectLeaf_Type, false), ModelSrv::ModelRes_Success); // "Cross Delay"
+    unsigned short v = 0;
+    ASSERT_EQ(array.get(v, 5, false), ModelSrv::ModelRes_Success);
+    EXPECT_EQ(v, 3800); // "Delay Time L>R" of its first template
+    EXPECT_EQ(log.countFor(5), 1);
+    EXPECT_EQ(log.countFor(10), 0); // an empty slot is stored but not announced
+    // Written forced: the same preset again announces every used slot again.
+    log.clear();
+    ASSERT_EQ(array.set(0, CMA::EffectLeaf_Preset, true), ModelSrv::ModelRes_Success);
+    EXPECT_EQ(log.countFor(5), 1);
+    EXPECT_EQ(log.initializeEvents, 1);
 }
 
 } // namespace

@@ -736,6 +736,144 @@ TEST(VoiceModelMap, StartedVoicesHoldInitialElementsPastTheEighth)
     EXPECT_EQ(value(byHand.element(8)->param8, 60), 0);
 }
 
+// The common node's initialise writes its leaves through the array's own road; the framework's road, leaf by
+// leaf, must store and announce the same, in the same order, also when a listener changes the voice type or
+// the switches in the middle.
+enum class CommonAct
+{
+    None,
+    ToDrum,
+    ToNormal,
+    UpdateOff,
+    ReflectOn,
+};
+
+struct CommonRow
+{
+    const char* name;
+    unsigned char type;
+    bool force;
+    unsigned short at;
+    CommonAct act;
+};
+
+class CommonActingUpdater : public ModelSrv::ModelUpdater<unsigned char>
+{
+public:
+    CommonActingUpdater(VoiceParameterModel& voice,
+                        std::vector<std::pair<unsigned short, unsigned char>>& heard, const CommonRow& row)
+        : voice_(voice), heard_(heard), row_(row)
+    {
+    }
+    void update(ModelSrv::ModelPart*, const unsigned char& v, unsigned short index) override
+    {
+        heard_.emplace_back(index, v);
+        if (done_ || index != row_.at)
+            return;
+        done_ = true;
+        switch (row_.act)
+        {
+        case CommonAct::ToDrum:
+            (void)voice_.common.type.set(1, false);
+            break;
+        case CommonAct::ToNormal:
+            (void)voice_.common.type.set(0, false);
+            break;
+        case CommonAct::UpdateOff:
+            voice_.common.param8.setUpdate(false);
+            break;
+        case CommonAct::ReflectOn:
+            voice_.common.param8.setReflect(true);
+            break;
+        case CommonAct::None:
+            break;
+        }
+    }
+
+private:
+    VoiceParameterModel& voice_;
+    std::vector<std::pair<unsigned short, unsigned char>>& heard_;
+    const CommonRow& row_;
+    bool done_ = false;
+};
+
+struct CommonHeard
+{
+    std::vector<std::pair<unsigned short, unsigned char>> updates;
+    std::vector<unsigned char> stored;
+    unsigned short current = 0;
+};
+
+CommonHeard initialiseCommon(const CommonRow& row, bool leafByLeaf)
+{
+    EvtSrv::EventPortManager manager;
+    VoiceParameterModel voice{&manager, 0, CMA::VoiceModelSpec{1, 2, 73}};
+    EXPECT_EQ(voice.startAsLocalServer("", false), ModelSrv::ModelRes_Success);
+    voice.initialize(0, true);
+    auto& leaves = voice.common.param8;
+    // A few leaves away from their initial values, so that an unforced write announces just those.
+    (void)leaves.set(3, CategoryMain, false);
+    (void)leaves.set(2, NumberOfElement, false);
+    (void)leaves.set(9, NoteShift, false);
+    (void)voice.common.type.set(row.type, true);
+    CommonHeard heard;
+    leaves.subscribe(new CommonActingUpdater(voice, heard.updates, row), false);
+    if (leafByLeaf)
+    {
+        ModelSrv::ParameterSpecInterface<unsigned char>& spec = leaves.getSpec();
+        for (unsigned short i = 0; i < leaves.getElementSum(); ++i)
+        {
+            if (!spec.isEnableUpdate(i))
+                continue;
+            leaves.currentElement = i;
+            const unsigned char initial = leaves.initial();
+            (void)leaves.ModelSrv::ModelParameters<unsigned char>::set(initial, i, row.force);
+        }
+    }
+    else
+    {
+        voice.common.initialize(row.type, row.force);
+    }
+    heard.current = leaves.currentElement;
+    leaves.setUpdate(true);
+    leaves.setReflect(false);
+    for (unsigned short i = 0; i < leaves.getElementSum(); ++i)
+        heard.stored.push_back(value(leaves, i));
+    return heard;
+}
+
+TEST(CommonInitialise, StoresAndAnnouncesWhatTheLeafByLeafWriteDoes)
+{
+    const CommonRow rows[] = {
+        {"normal, forced", 0, true, 0, CommonAct::None},
+        {"drum, forced", 1, true, 0, CommonAct::None},
+        {"normal, unforced", 0, false, 0, CommonAct::None},
+        {"normal, turned drum at leaf 2", 0, true, 2, CommonAct::ToDrum},
+        {"drum, turned normal at leaf 30", 1, true, 30, CommonAct::ToNormal},
+        {"normal, update off at leaf 40", 0, true, 40, CommonAct::UpdateOff},
+        {"normal, reflect on at leaf 10", 0, true, 10, CommonAct::ReflectOn},
+    };
+    for (const CommonRow& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const CommonHeard direct = initialiseCommon(row, false);
+        const CommonHeard twin = initialiseCommon(row, true);
+        EXPECT_EQ(direct.updates, twin.updates);
+        EXPECT_EQ(direct.stored, twin.stored);
+        EXPECT_EQ(direct.current, twin.current);
+        EXPECT_FALSE(direct.updates.empty());
+    }
+}
+
+TEST(CommonInitialise, AnUnforcedWriteAnnouncesOnlyTheLeavesThatChange)
+{
+    const CommonRow row{"normal, unforced", 0, false, 0, CommonAct::None};
+    const CommonHeard heard = initialiseCommon(row, false);
+    const std::vector<std::pair<unsigned short, unsigned char>> expected = {
+        {CategoryMain, 17}, {NoteShift, 64}, {NumberOfElement, 8}};
+    EXPECT_EQ(heard.updates, expected);
+}
+
 } // namespace
 
 } // namespace voice_model_test

@@ -3,6 +3,9 @@
 // the block nodes (insertion, reverb, chorus, master effect), the audio-input insertion node and
 // the master EQ node.
 
+#include <cstddef>
+#include <cstring>
+
 #include "cma/EffectTables.h"
 #include "cma/ModelParams.h"
 #include "cma/ParamTable.h"
@@ -58,7 +61,7 @@ public:
     void init(Leaves* leaves) override;
     bool changeType(unsigned short& value, unsigned short leaf, Leaves* leaves) override;
     unsigned short changeTypeParameterSum() override;
-    bool isChangeTypeTriggerParameter(unsigned short leaf) override;
+    bool isChangeTypeTriggerParameter(unsigned short leaf) final;
     void enableInitAtChangeType(bool on) override;
     unsigned int currentType() override;
     unsigned int typeSum() override;
@@ -69,16 +72,16 @@ public:
     unsigned short parameterSum() override;
     const char* parameterName(unsigned short leaf, unsigned char selector) override;
     unsigned int sum(unsigned short leaf) override;
-    unsigned short initial(unsigned short leaf) override;
-    unsigned short maximum(unsigned short leaf) override;
-    unsigned short minimum(unsigned short leaf) override;
+    unsigned short initial(unsigned short leaf) final;
+    unsigned short maximum(unsigned short leaf) final;
+    unsigned short minimum(unsigned short leaf) final;
     unsigned short center(unsigned short leaf) override;
     bool isNeedConvertName(unsigned short leaf) override;
     const char* nameFromIndex(unsigned short leaf, unsigned char width, unsigned char format,
                               unsigned int position) override;
     const char* nameFromValue(unsigned short leaf, unsigned char width, unsigned char format,
                               const unsigned short& value) override;
-    bool isEnableUpdate(unsigned short leaf) override;
+    bool isEnableUpdate(unsigned short leaf) final;
     bool indexFromName(unsigned short leaf, unsigned char width, unsigned char format, const char* name,
                        unsigned int* position) override;
     unsigned int indexFromValue(unsigned short leaf, const unsigned short& value) override;
@@ -87,7 +90,7 @@ public:
     unsigned short valueFromIndex(unsigned short leaf, unsigned int position) override;
     unsigned short increase(Leaves& leaves, unsigned short leaf, unsigned short& value) override;
     unsigned short decrease(Leaves& leaves, unsigned short leaf, unsigned short& value) override;
-    bool correct(Leaves& leaves, unsigned short leaf, unsigned short& value) override;
+    bool correct(Leaves& leaves, unsigned short leaf, unsigned short& value) final;
 
     // Operations of the effect interface itself.
     virtual unsigned short categorySum();
@@ -154,21 +157,81 @@ using InsertionLSpecInterface =
 // EffectNodelParams: the 16-bit leaf array of an effect block. Its re-initialisation after a type
 // or preset change writes every leaf forced, so each re-initialised parameter reaches the updaters
 // (and the instrument) even when its value did not change.
+//
+// Over an effect family's own table interface, a parameter leaf of the core's own (server) tree is
+// re-initialised straight from the family's tables: the type and preset are read from the stored
+// leaves before each leaf (an updater may retype the block in the middle), the template value is
+// clamped to the slot's range, stored and announced exactly as the leaf-by-leaf write would store and
+// announce it, without the write's per-leaf look-ups of the type through the array. The correction and
+// the table's answers cannot be overridden below this class, so both roads stay the same.
 template <typename T> class EffectNodelParams : public ModelParams<T>
 {
 public:
-    using ModelParams<T>::ModelParams;
+    EffectNodelParams(typename ModelParams<T>::Spec& table, ModelSrv::ModelPart* parent, const char* name)
+        : ModelParams<T>(table, parent, name), effect_(dynamic_cast<EffectSpecInterfaceCore*>(&table))
+    {
+    }
     ~EffectNodelParams() override = default;
+
+    bool correctMemoryChild(void* element, unsigned short index) final
+    {
+        return ModelParams<T>::correctMemoryChild(element, index);
+    }
 
     unsigned int initilalize(ModelSrv::ModelRoot* root, unsigned short from, unsigned short to) override
     {
+        const bool direct = effect_ != nullptr && effect_->getLeaves() == this && root != nullptr &&
+                            root->isServer() && this->getRoot() != nullptr;
         for (unsigned int i = from; i <= to && i < this->getElementSum(); ++i)
         {
-            const T value = this->spec.initial(static_cast<unsigned short>(i));
-            this->setToServer(&value, static_cast<unsigned short>(i), root, true);
+            const auto leaf = static_cast<unsigned short>(i);
+            if (direct && this->isUpdate() && !this->isReflect() && this->memory != nullptr &&
+                initializeParameter(leaf, root))
+                continue;
+            const T value = this->spec.initial(leaf);
+            this->setToServer(&value, leaf, root, true);
         }
         return ModelSrv::ModelRes_Success;
     }
+
+private:
+    T stored(unsigned short leaf) const
+    {
+        T value;
+        std::memcpy(&value, this->memory + static_cast<std::size_t>(leaf) * sizeof(T), sizeof(T));
+        return value;
+    }
+
+    // One parameter leaf from the family's tables; false for a leaf the tables do not cover (the caller
+    // writes it leaf by leaf).
+    bool initializeParameter(unsigned short leaf, ModelSrv::ModelRoot* root)
+    {
+        const EffectFamily& family = effect_->getFamily();
+        const unsigned int slot = static_cast<unsigned int>(leaf) - EffectLeaf_FirstParameter;
+        if (leaf < EffectLeaf_FirstParameter || slot >= family.parameterCount)
+            return false;
+        const T type = stored(EffectLeaf_Type);
+        const EffectTypeRecord& record = family.types[type < family.typeSum ? type : 0];
+        const T preset = stored(EffectLeaf_Preset);
+        T value = record.templates[preset < record.templateSum ? preset : 0].values[slot];
+        const EffectParameterSpec& definition = record.parameters[slot];
+        if (value > definition.maximum)
+            value = definition.maximum;
+        else if (value < definition.minimum)
+            value = definition.minimum;
+        alignas(T) unsigned char image[sizeof(T)];
+        std::memcpy(image, &value, sizeof(T));
+        std::memcpy(this->memory + static_cast<std::size_t>(leaf) * sizeof(T), image, sizeof(T));
+        if (definition.sum == 0)
+            return true;
+        if (this->hasClientSubscribers())
+            (void)this->ModelSrv::ModelPart::sendUpdate(image, leaf, root, ModelSrv::SubscriberId_Void);
+        else
+            (void)this->update(image, leaf);
+        return true;
+    }
+
+    EffectSpecInterfaceCore* effect_;
 };
 
 // EffectNodeBase: an effect block: the family's parameter-table interface and the "param16" leaf

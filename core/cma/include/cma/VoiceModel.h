@@ -144,6 +144,8 @@ public:
     unsigned char valueFromIndex(unsigned short index, unsigned int position) override;
     unsigned int indexFromValue(unsigned short index, const unsigned char& value) override;
     bool correct(Leaves& leaves, unsigned short index, unsigned char& value) override;
+    // correct under a given voice type (0 normal, 1 drum).
+    bool correctOf(unsigned char type, unsigned short index, unsigned char& value);
     unsigned char increase(Leaves& leaves, unsigned short index, unsigned char& value) override;
     unsigned char decrease(Leaves& leaves, unsigned short index, unsigned char& value) override;
 
