@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "ModelTestSupport.h"
@@ -231,6 +233,93 @@ TEST_F(ChoosyUpdaterTest, UnsubscribingOneUpdaterLeavesTheOthersTheirOwnLeaves)
     write(0, 30);
     write(1, 31);
     EXPECT_EQ(zero.updates, (std::vector<Heard>{{31, 1}}));
+}
+
+// --- a crowded list: the walk by each leaf's hearing word ---
+
+// Logs its tag for every leaf it hears; may act on the list once, on its first update.
+class TaggedUpdater : public ModelUpdater<unsigned char>
+{
+public:
+    TaggedUpdater(std::vector<int>& log, int tag, std::initializer_list<unsigned short> leaves = {})
+        : log_(log), tag_(tag), named_(leaves), every_(leaves.size() == 0)
+    {
+    }
+    const LeafSet* reactsTo() const override { return every_ ? nullptr : &named_; }
+    void update(ModelPart* part, const unsigned char& value, unsigned short index) override
+    {
+        (void)part, (void)value, (void)index;
+        log_.push_back(tag_);
+        if (onFirst)
+        {
+            auto act = std::move(onFirst);
+            onFirst = nullptr;
+            act();
+        }
+    }
+    std::function<void()> onFirst;
+
+private:
+    std::vector<int>& log_;
+    int tag_;
+    LeafSet named_;
+    bool every_;
+};
+
+class CrowdedListTest : public ChoosyUpdaterTest
+{
+protected:
+    // Seven updaters 0 to 6; 1 names leaf 0, 4 names leaves 0 and 65, the others hear every leaf.
+    void SetUp() override
+    {
+        ChoosyUpdaterTest::SetUp();
+        for (int tag = 0; tag < 7; ++tag)
+        {
+            auto* u = tag == 1   ? new TaggedUpdater(log, tag, {0})
+                      : tag == 4 ? new TaggedUpdater(log, tag, {0, 65})
+                                 : new TaggedUpdater(log, tag);
+            tagged.push_back(u);
+            root->row.subscribe(u, false);
+        }
+    }
+    std::vector<int> heardFor(unsigned short index, unsigned char value)
+    {
+        log.clear();
+        write(index, value);
+        return log;
+    }
+    std::vector<int> log;
+    std::vector<TaggedUpdater*> tagged;
+};
+
+TEST_F(CrowdedListTest, EachLeafReachesTheUpdatersThatHearItInSubscriptionOrder)
+{
+    EXPECT_EQ(heardFor(3, 1), (std::vector<int>{0, 2, 3, 5, 6}));
+    EXPECT_EQ(heardFor(0, 1), (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(heardFor(65, 1), (std::vector<int>{0, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(heardFor(69, 1), (std::vector<int>{0, 2, 3, 5, 6}));
+}
+
+TEST_F(CrowdedListTest, AnUpdaterChangingTheListMidWalkLeavesTheRestToTheChangedList)
+{
+    // 2 unsubscribes 5: 5 is not told.
+    tagged[2]->onFirst = [this] { (void)root->row.unsubscribe(tagged[5], true); };
+    EXPECT_EQ(heardFor(3, 1), (std::vector<int>{0, 2, 3, 6}));
+    EXPECT_EQ(heardFor(3, 2), (std::vector<int>{0, 2, 3, 6}));
+
+    // 3 subscribes a newcomer that hears every leaf: it is told of the same store at the end.
+    tagged[3]->onFirst = [this] { root->row.subscribe(new TaggedUpdater(log, 7), false); };
+    EXPECT_EQ(heardFor(3, 3), (std::vector<int>{0, 2, 3, 6, 7}));
+    EXPECT_EQ(heardFor(0, 3), (std::vector<int>{0, 1, 2, 3, 4, 6, 7}));
+}
+
+TEST_F(CrowdedListTest, AnUpdaterDroppingAnEarlierOneGoesOnFromItsOwnPositionInTheShorterList)
+{
+    // 2 unsubscribes 0: the list shifts and the walk goes on at position 3 of it, which is 4 (deaf to
+    // leaf 3), so 3 is passed over for this store, as the plain walk passes it.
+    tagged[2]->onFirst = [this] { (void)root->row.unsubscribe(tagged[0], true); };
+    EXPECT_EQ(heardFor(3, 1), (std::vector<int>{0, 2, 5, 6}));
+    EXPECT_EQ(heardFor(3, 2), (std::vector<int>{2, 3, 5, 6}));
 }
 
 } // namespace

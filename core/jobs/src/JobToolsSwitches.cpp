@@ -55,6 +55,20 @@ void setFlag(ModelParams<unsigned char>& leaves, unsigned short leaf, unsigned c
         Record::set(leaves, leaf, value, false);
 }
 
+// Turns a switch off. A switch already off is only read: where the array stores and announces on its own
+// direct road (updates on, no reflect lock, a server root), a non-forced store of the value it holds
+// stores, announces and sends nothing, so the read saves the store's correction and compare.
+void clearSwitch(ModelParams<unsigned char>& leaves, unsigned short leaf)
+{
+    if (leaves.isUpdate() && !leaves.isReflect())
+    {
+        const ModelSrv::ModelRoot* root = leaves.getRoot();
+        if (root != nullptr && root->isServer() && Record::get(leaves, leaf) == off)
+            return;
+    }
+    Record::set(leaves, leaf, off, false);
+}
+
 } // namespace job_tools_switches
 using namespace job_tools_switches;
 
@@ -84,9 +98,10 @@ void JobTools::turnoffMultiMuteSoloSwitch()
     AdditionalParameterModel* additional = coreModel_->additional();
     if (additional == nullptr)
         return;
+    // Runs on leaving Multi and again on entering Voice: the second time every switch is off already.
     for (unsigned short part = 0; part < AdditionalParameterModel::partSum; ++part)
-        Record::set(additional->part(part)->param8, partMute, off, false);
-    Record::set(additional->common.param8, commonPartSolo, off, false);
+        clearSwitch(additional->part(part)->param8, partMute);
+    clearSwitch(additional->common.param8, commonPartSolo);
 }
 
 void JobTools::turnoffVoiceMuteSoloSwitch(unsigned short part)

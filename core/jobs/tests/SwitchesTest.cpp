@@ -58,6 +58,41 @@ TEST_F(SwitchesTest, MuteAndSoloSwitchesGoOff)
         EXPECT_EQ(get8(additional().part(2)->elements[e].param8, 0), 0);
 }
 
+TEST_F(SwitchesTest, MuteAndSoloGoingOffAnnounceEachSwitchThatWasOnOnce)
+{
+    set8(addPart(1), 3, 1);
+    set8(addPart(15), 3, 1);
+    set8(additional().common.param8, 3, 1);
+    listen(addPart(0), "part0");
+    listen(addPart(1), "part1");
+    listen(addPart(15), "part15");
+    listen(additional().common.param8, "common");
+    groupId.setup(40);
+
+    tools->turnoffMultiMuteSoloSwitch();
+    EXPECT_TRUE(heardOf("part0").empty());
+    EXPECT_EQ(heardOf("part1"), (std::vector<Heard>{{"part1", 3, 0, 40, 0}}));
+    EXPECT_EQ(heardOf("part15"), (std::vector<Heard>{{"part15", 3, 0, 40, 0}}));
+    EXPECT_EQ(heardOf("common"), (std::vector<Heard>{{"common", 3, 0, 40, 0}}));
+
+    // Again, with every switch off: nothing is stored or announced.
+    heard.clear();
+    tools->turnoffMultiMuteSoloSwitch();
+    EXPECT_TRUE(heard.empty());
+    EXPECT_EQ(get8(addPart(1), 3), 0);
+    EXPECT_EQ(get8(additional().common.param8, 3), 0);
+}
+
+TEST_F(SwitchesTest, MuteGoingOffUnderAReflectLockStillReachesTheFirstUpdater)
+{
+    // A locked array hands every store to its first updater, even of the value it holds.
+    listen(addPart(4), "part4");
+    additional().part(4)->param8.setReflect(true);
+    tools->turnoffMultiMuteSoloSwitch();
+    additional().part(4)->param8.setReflect(false);
+    EXPECT_EQ(heardOf("part4"), (std::vector<Heard>{{"part4", 3, 0, 38, 0}}));
+}
+
 TEST_F(SwitchesTest, HoldsOfTheMidiOutputNest)
 {
     ASSERT_EQ(tools->currentGroupId(), 38);

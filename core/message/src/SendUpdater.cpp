@@ -19,44 +19,13 @@ unsigned short sendNodeId(ModelSrv::ModelPart* part)
 
 SendUpdaterCore::SendUpdaterCore(Assistant* assistant, unsigned int bulkMask, unsigned char bridgeArgument)
     : assistant_(assistant), bulkMask_(bulkMask),
-      bridge_(assistant != nullptr ? assistant->getBridge() : nullptr), bridgeArgument_(bridgeArgument)
+      bridge_(assistant != nullptr ? assistant->getBridge() : nullptr), bridgeArgument_(bridgeArgument),
+      actions_(assistant != nullptr ? &assistant->getActionStateTool() : nullptr),
+      groups_(assistant != nullptr ? &assistant->getGroupIdTool() : nullptr)
 {
 }
 
 SendUpdaterCore::~SendUpdaterCore() = default;
-
-bool SendUpdaterCore::isBulk() const
-{
-    return assistant_->getActionStateTool().check(bulkMask_);
-}
-
-bool SendUpdaterCore::isReflect() const
-{
-    return assistant_->getActionStateTool().check(reflectMask_);
-}
-
-unsigned short SendUpdaterCore::groupId() const
-{
-    return assistant_->getGroupIdTool().current();
-}
-
-bool SendUpdaterCore::isSysExAllowed() const
-{
-    const unsigned short g = groupId();
-    return midiFlag_ != 0 && !isReflect() && g >= GroupId_SysExFloor && g != GroupId_NoSysEx &&
-           g != GroupId_Transition;
-}
-
-bool SendUpdaterCore::isTgAllowed() const
-{
-    return tgFlag_ != 0 && groupId() != GroupId_Request;
-}
-
-bool SendUpdaterCore::isEditFlagAllowed() const
-{
-    const unsigned short g = groupId();
-    return !isReflect() && g != GroupId_Transition && g != GroupId_Request;
-}
 
 unsigned int SendUpdaterCore::currentState() const
 {

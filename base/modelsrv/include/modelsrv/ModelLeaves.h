@@ -310,17 +310,41 @@ public:
 protected:
     // Tells the subscribed updaters of one stored element, in subscription order, each updater only of
     // the leaves it reacts to; nothing while the part is being unsubscribed.
+    //
+    // A list of several updaters is walked by the bits of the leaf's hearing word, so the updaters that do
+    // not hear the leaf cost nothing. Should an updater change the list while it runs, the walk goes on from
+    // the next position of the changed list, as the plain walk does.
     void announceElement(const T& value, unsigned short index)
     {
         if (!this->updaters || (this->status & ModelPartStatus_InProcessUnsubscribe))
             return;
         const std::vector<ModelUpdater<T>*>& list = *this->updaters;
-        for (std::size_t k = 0; k < list.size(); ++k)
+        std::size_t k = 0;
+        if (list.size() >= BitWalkFloor && index < elementCount)
+        {
+            if (const std::uint64_t* hearing = this->hearingOf(elementCount))
+            {
+                const unsigned int version = this->updaterListVersion;
+                for (std::uint64_t bits = hearing[index]; bits != 0; bits &= bits - 1)
+                {
+                    k = static_cast<std::size_t>(__builtin_ctzll(bits));
+                    list[k]->update(this, value, index);
+                    if (this->updaterListVersion != version)
+                        break;
+                }
+                if (this->updaterListVersion == version)
+                    return;
+                ++k;
+            }
+        }
+        for (; k < list.size(); ++k)
         {
             if (this->hears(k, index))
                 list[k]->update(this, value, index);
         }
     }
+    // Lists shorter than this are walked plainly: testing each updater costs less than the bit walk.
+    static constexpr std::size_t BitWalkFloor = 6;
 
     static void* element(void* image, unsigned short i)
     {

@@ -70,7 +70,9 @@ public:
     virtual unsigned int getMemorySize(unsigned short index);
     virtual ModelPart* getChildPart(unsigned short id);
     ModelNode* getParentNode() { return parent; }
-    ModelRoot* getRoot()
+    // Forced inline: left to the compiler, the larger callers (every array's get and set) call it out of
+    // line, through the dynamic linker's table.
+    [[gnu::always_inline]] ModelRoot* getRoot()
     {
         const std::uint64_t shape = shapeCount.load(std::memory_order_acquire);
         if (rootShape.load(std::memory_order_acquire) == shape)

@@ -57,9 +57,9 @@ private:
 // update manager.
 //
 // reactsTo names the leaves of an array the updater wants to hear of (null, the default: every
-// leaf). The update manager asks once, when the updater subscribes, so the set must be ready then
-// and live as long as the updater; an array then skips the updater for every other leaf. A single
-// leaf and a node vector hear every updater as before.
+// leaf). The update manager asks once, when the updater subscribes, so the set must be ready then,
+// stay as it is and live as long as the updater; an array then skips the updater for every other leaf. A
+// single leaf and a node vector hear every updater as before.
 template <class T> class ModelUpdater
 {
 public:
@@ -248,9 +248,34 @@ protected:
         return leaves == nullptr || leaves->has(index);
     }
 
+    // Per leaf of `count`, one bit for each position of the list whose updater hears that leaf; worked out
+    // again from the leaf sets after the list changed. Null for a list longer than 64.
+    const std::uint64_t* hearingOf(unsigned short count)
+    {
+        const std::size_t n = updaters ? updaters->size() : 0;
+        if (n > 64)
+            return nullptr;
+        if (hearingVersion == updaterListVersion && hearing.size() == count)
+            return hearing.data();
+        hearing.assign(count, 0);
+        for (std::size_t k = 0; k < n; ++k)
+        {
+            for (unsigned short i = 0; i < count; ++i)
+            {
+                if (hears(k, i))
+                    hearing[i] |= std::uint64_t{1} << k;
+            }
+        }
+        hearingVersion = updaterListVersion;
+        return hearing.data();
+    }
+
     std::unique_ptr<std::vector<Updater*>> updaters;
     // The declared leaves of each updater, in the list's order (null: every leaf).
     std::vector<const LeafSet*> leafSets;
+    // What hearingOf worked out, and the list version it was worked out for.
+    std::vector<std::uint64_t> hearing;
+    unsigned int hearingVersion = ~0u;
     // Changes with every subscribe and unsubscribe, so that what an array works out from the list once (who
     // hears which leaf) can be checked for being current before each leaf.
     unsigned int updaterListVersion = 0;

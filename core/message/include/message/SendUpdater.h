@@ -23,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+#include "assistant/ManagementTools.h"
 #include "cma/cma_export.h"
 #include "message/MessageBuffer.h"
 #include "message/SysExAddressTables.h"
@@ -95,12 +96,23 @@ public:
     unsigned char bridgeArgument() const { return bridgeArgument_; }
 
 protected:
-    bool isBulk() const;
-    bool isReflect() const;
-    unsigned short groupId() const;
-    bool isSysExAllowed() const;
-    bool isTgAllowed() const;
-    bool isEditFlagAllowed() const;
+    // The gates run for every record of every leaf: they read the assistant's action flags and group id
+    // through the pointers taken at construction, without a call.
+    bool isBulk() const { return actions_->check(bulkMask_); }
+    bool isReflect() const { return actions_->check(reflectMask_); }
+    unsigned short groupId() const { return groups_->current(); }
+    bool isSysExAllowed() const
+    {
+        const unsigned short g = groupId();
+        return midiFlag_ != 0 && !isReflect() && g >= GroupId_SysExFloor && g != GroupId_NoSysEx &&
+               g != GroupId_Transition;
+    }
+    bool isTgAllowed() const { return tgFlag_ != 0 && groupId() != GroupId_Request; }
+    bool isEditFlagAllowed() const
+    {
+        const unsigned short g = groupId();
+        return !isReflect() && g != GroupId_Transition && g != GroupId_Request;
+    }
     unsigned int currentState() const;
     bool isStateVoice() const;
     // The device byte of a parameter change (0x10 OR the device nibble); false while the device is "off".
@@ -146,6 +158,9 @@ protected:
     unsigned int bulkMask_;
     SendMessageBridge* bridge_;
     unsigned char bridgeArgument_;
+    // The assistant's action flags and message-group id (members of the assistant, which outlives us).
+    const ActionStateManagementTool* actions_;
+    const GroupIdManagementTool* groups_;
 };
 
 // ModelUpdaterCma: the update entry of a send updater; a disabled updater ignores every change.
@@ -514,15 +529,15 @@ public:
             const bool preset = marksPreset();
             if (preset)
                 word = static_cast<unsigned short>(word | 0x8000);
-            this->tg_->addParameInterface(tgiParamCode1(index), tgiParamCode2(index), tgiParamCode3(index),
-                                          tgiParamCode4(index), word);
+            const TG::Code row = codeRow(index);
+            this->tg_->addParameInterface(row.bytes[0], row.bytes[1], row.bytes[2], row.bytes[3], word);
             if (preset)
                 presetChange_ = 1;
             return true;
         }
-        this->tg_->addEffectParameInterface(tgiParamCode1(index), tgiParamCode2(index), tgiParamCode3(index),
-                                            tgiParamCode4(index), static_cast<unsigned short>(value),
-                                            isPresetChange());
+        const TG::Code row = codeRow(index);
+        this->tg_->addEffectParameInterface(row.bytes[0], row.bytes[1], row.bytes[2], row.bytes[3],
+                                            static_cast<unsigned short>(value), isPresetChange());
         return true;
     }
 
@@ -532,13 +547,24 @@ public:
         (void)part;
         return 0;
     }
-    virtual unsigned char tgiParamCode1(unsigned short index) { return codeByte(index, 0); }
+    unsigned char tgiParamCode1(unsigned short index) const { return codeByte(index, 0); }
+    // The second code byte names the tone-generator block; a block that moves between units answers it.
     virtual unsigned char tgiParamCode2(unsigned short index) { return codeByte(index, 1); }
-    virtual unsigned char tgiParamCode3(unsigned short index) { return codeByte(index, 2); }
-    virtual unsigned char tgiParamCode4(unsigned short index) { return codeByte(index, 3); }
+    unsigned char tgiParamCode3(unsigned short index) const { return codeByte(index, 2); }
+    unsigned char tgiParamCode4(unsigned short index) const { return codeByte(index, 3); }
     virtual bool isPresetChange() { return presetChange_ == 1; }
 
 protected:
+    // The leaf's code row read once (zeros without a code), its second byte from tgiParamCode2.
+    TG::Code codeRow(unsigned short index)
+    {
+        TG::Code row{};
+        if (const TG::Code* code = this->table_.code(index))
+            row = *code;
+        row.bytes[1] = tgiParamCode2(index);
+        return row;
+    }
+
     // Whether a template record now carries the preset marker.
     virtual bool marksPreset() { return true; }
 
