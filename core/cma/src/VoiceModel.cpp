@@ -461,7 +461,8 @@ inline __attribute__((always_inline)) bool handOverRecord(const ElementRecordSin
     {
         if (*sink.tgFlag != 0)
         {
-            sink.buffer->addParameInterface(leaf.code0, sink.element, leaf.code2, leaf.code3, value);
+            sink.buffer->appendByteRecord(leaf.record | sink.element |
+                                          TGInterfaceBuffer::byteRecord(0, 0, 0, 0, value));
         }
         return true;
     }

@@ -287,7 +287,7 @@ public:
         {
             ElementRecordSink::Leaf& leaf = sinkLeaves_[i];
             const TG::Code* code = table_.code(i);
-            leaf = {0, 0, 0, ElementRecordSink::Kind_None};
+            leaf = {0, ElementRecordSink::Kind_None};
             if (isSkippedBoxLeaf(i) || code == nullptr)
                 continue;
             if (i == elementSwitchLeaf || i == controlBoxLast || i == lfoBoxLast)
@@ -295,7 +295,8 @@ public:
                 leaf.kind = ElementRecordSink::Kind_Updater;
                 continue;
             }
-            leaf = {code->bytes[0], code->bytes[2], code->bytes[3], ElementRecordSink::Kind_Record};
+            leaf = {TGInterfaceBuffer::byteRecord(code->bytes[0], 0, code->bytes[2], code->bytes[3], 0),
+                    ElementRecordSink::Kind_Record};
         }
     }
 
@@ -316,7 +317,8 @@ public:
         sink.buffer = tg_;
         sink.leaves = sinkLeaves_;
         sink.leafCount = LeafSum;
-        sink.element = static_cast<unsigned char>(getElementNumber(array));
+        sink.element =
+            TGInterfaceBuffer::byteRecord(0, static_cast<unsigned char>(getElementNumber(array)), 0, 0, 0);
         return true;
     }
 
