@@ -481,71 +481,216 @@ VoiceParameterModel::ElementNode::ExceptionalParam8::takeRecordSink(ElementRecor
     return recordSource_->recordUpdater();
 }
 
-// The store of one leaf of the element as storeAs makes it, for a leaf inside the array whose memory exists:
-// correction, store when changed or forced, then the announcement (the element table has no type-change
-// trigger). Only the whole-element roads below run it, inside their loop: a leaf that no neighbour bounds (no
-// break point while the correction is on, not the EQ low frequency) needs only its row's rule, and the
-// updaters are told as announceElement tells them, but the updater of `sink` (if any) in its place by the
-// sink where the sink serves the leaf.
-inline __attribute__((always_inline)) void VoiceParameterModel::ElementNode::ExceptionalParam8::storeLeaf(
-    unsigned char type, unsigned char value, unsigned short index, ModelSrv::ModelRoot* root, bool force,
-    const ElementRecordSink& sink, const ModelSrv::ModelUpdater<unsigned char>* sinkUpdater)
+namespace voice_model
 {
-    unsigned char* current = memory + index;
-    unsigned char image = value;
-    // The leaf's row, looked up once for its rule and whether it exists (a leaf past the table takes row 0's
-    // rule and does not exist, as correctOf and isEnabledOf answer).
-    const ParamSpecEntry<unsigned char>& row = elementRow(type, index);
-    const bool exists = index < voiceElementParam8Count && row.sum != 0;
-    const bool bounded =
-        (correction_ &&
-         ((index >= VoiceLeaf::ElementLevelBreakPoint1 && index < VoiceLeaf::ElementLevelBreakPoint1 + 4) ||
-          (index >= VoiceLeaf::ElementFilterBreakPoint1 &&
-           index < VoiceLeaf::ElementFilterBreakPoint1 + 4))) ||
-        index == VoiceLeaf::ElementEqLowFrequency;
-    if (!(bounded ? correctLeaf(type, image, index) : correctElementRow(row, type, index, image)))
+
+// Bit 0: a level or filter scaling break point, kept between its neighbours while the correction is on; bit
+// 1: the EQ low frequency, kept inside the range of the EQ type.
+constexpr unsigned char elementBoundByNeighbours = 1;
+constexpr unsigned char elementBoundByEqType = 2;
+struct ElementLeafBounds
+{
+    unsigned char bits[voiceElementParam8Count] = {};
+    constexpr ElementLeafBounds()
     {
-        return;
+        for (unsigned short k = 0; k < 4; ++k)
+        {
+            bits[VoiceLeaf::ElementLevelBreakPoint1 + k] = elementBoundByNeighbours;
+            bits[VoiceLeaf::ElementFilterBreakPoint1 + k] = elementBoundByNeighbours;
+        }
+        bits[VoiceLeaf::ElementEqLowFrequency] = elementBoundByEqType;
     }
-    if (!force && *current == image)
+};
+constexpr ElementLeafBounds elementLeafBounds{};
+
+} // namespace voice_model
+
+// What the whole-element loop keeps from one leaf to the next: the voice type, which neighbour bounds apply,
+// the switches, and where a stored leaf's announcement goes. All of it changes only through code the loop
+// calls out to (an updater, the announcement to clients, the framework's set), so the loop reads it again
+// after each such call: whatever such a call changes (a bulk switched off, a client or an updater that
+// subscribes) is obeyed from the next leaf on, as by single writes.
+struct VoiceParameterModel::ElementNode::ExceptionalParam8::Route
+{
+    enum Way : unsigned char
     {
-        return;
-    }
-    *current = image;
-    if (!exists)
+        // The switches send the leaf through set (whole-element initialise only).
+        Way_Framework,
+        // Clients subscribe: the announcement goes through sendUpdate.
+        Way_Clients,
+        // No updater hears any leaf.
+        Way_Quiet,
+        // Every leaf walks the updater list.
+        Way_All,
+        // The leaves some updater names walk the list; no one else hears the others.
+        Way_Named,
+        // The same, but the sink's updater hears the others through its update (no bulk running).
+        Way_Updater,
+        // The same, but the sink serves the others as its leaf table says.
+        Way_Sink,
+    };
+    unsigned char type;
+    unsigned char bounds;
+    Way way;
+    // The sink appends its records.
+    bool records;
+};
+
+VoiceParameterModel::ElementNode::ExceptionalParam8::Route
+VoiceParameterModel::ElementNode::ExceptionalParam8::route(
+    const unsigned char* typeAt, bool viaSwitches, const ElementRecordSink& sink,
+    const ModelSrv::ModelUpdater<unsigned char>* sinkUpdater)
+{
+    Route r;
+    r.type = ElementParam8SpecInterface::typeOf(typeAt);
+    r.bounds =
+        static_cast<unsigned char>(elementBoundByEqType | (correction_ ? elementBoundByNeighbours : 0));
+    r.records = false;
+    if (viaSwitches && !(isUpdate() && !isReflect()))
     {
-        return;
+        r.way = Route::Way_Framework;
+        return r;
     }
     if (hasClientSubscribers())
     {
-        (void)ModelSrv::ModelPart::sendUpdate(&image, index, root, ModelSrv::SubscriberId_Void);
-        return;
+        r.way = Route::Way_Clients;
+        return r;
     }
     if (!updaters || (status & ModelSrv::ModelPartStatus_InProcessUnsubscribe))
     {
-        return;
+        r.way = Route::Way_Quiet;
+        return r;
     }
     if (hearing_.version != updaterListVersion || hearing_.sink != sinkUpdater)
     {
         workOutHearing(sinkUpdater);
     }
-    if (hearing_.everyLeaf || ((hearing_.named[index >> 6] >> (index & 63u)) & 1u) != 0)
+    if (hearing_.everyLeaf)
     {
-        tellUpdaters(image, index, 0, sink, sinkUpdater);
-        return;
+        r.way = Route::Way_All;
     }
-    // Only the sink's updater hears this leaf, if anyone does.
-    const std::size_t at = hearing_.sinkAt;
-    if (at == Hearing::NoSink || handOverRecord(sink, image, index))
+    else if (hearing_.sinkAt == Hearing::NoSink || *sink.enabled == 0)
     {
-        return;
+        // A switched-off updater ignores every change.
+        r.way = Route::Way_Named;
     }
-    const unsigned int version = updaterListVersion;
-    (*updaters)[at]->update(this, image, index);
-    if (updaterListVersion != version)
+    else if ((*sink.actionFlags & sink.bulkMask) == 0)
     {
-        // The updater changed the list: the walk goes on behind its place, as over any list.
-        tellUpdaters(image, index, at + 1, sink, sinkUpdater);
+        r.way = Route::Way_Updater;
+    }
+    else
+    {
+        r.way = Route::Way_Sink;
+        r.records = *sink.tgFlag != 0;
+    }
+    return r;
+}
+
+// Writes every leaf of the element in index order, each as storeAs stores it (correction, store when
+// changed or forced, then the announcement: the element table has no type-change trigger): `bytes` holds the
+// values, or null for the initial values (the leaf `kept` keeping its own). A leaf that no neighbour bounds
+// needs only its row's rule; the updaters are told as announceElement tells them, but the updater of `sink`
+// (if any) in its place by the sink where the sink serves the leaf.
+template <bool Initial>
+void VoiceParameterModel::ElementNode::ExceptionalParam8::writeWhole(const unsigned char* bytes, bool force,
+                                                                     unsigned short kept,
+                                                                     ModelSrv::ModelRoot* root)
+{
+    const unsigned char* typeAt = table_.typeByte();
+    const unsigned short count = elementCount;
+    ElementRecordSink sink;
+    const ModelSrv::ModelUpdater<unsigned char>* sinkUpdater = takeRecordSink(sink);
+    Route r = route(typeAt, Initial, sink, sinkUpdater);
+    for (unsigned short i = 0; i < count; ++i)
+    {
+        unsigned char image;
+        if constexpr (Initial)
+        {
+            currentElement = i;
+            image = i == kept ? memory[i] : initialOf(r.type, i);
+            if (r.way == Route::Way_Framework)
+            {
+                (void)set(image, i, force);
+                r = route(typeAt, Initial, sink, sinkUpdater);
+                continue;
+            }
+        }
+        else
+        {
+            image = bytes[i];
+        }
+        unsigned char* current = memory + i;
+        // The leaf's row, looked up once for its rule and whether it exists (a leaf past the table takes
+        // row 0's rule and does not exist, as correctOf and isEnabledOf answer).
+        const ParamSpecEntry<unsigned char>& row = elementRow(r.type, i);
+        const bool inTable = i < voiceElementParam8Count;
+        const bool bounded = inTable && (elementLeafBounds.bits[i] & r.bounds) != 0;
+        if (!(bounded ? correctLeaf(r.type, image, i) : correctElementRow(row, r.type, i, image)))
+        {
+            continue;
+        }
+        if (!force && *current == image)
+        {
+            continue;
+        }
+        *current = image;
+        if (!inTable || row.sum == 0)
+        {
+            continue;
+        }
+        switch (r.way)
+        {
+        case Route::Way_Framework:
+        case Route::Way_Quiet:
+            continue;
+        case Route::Way_Clients:
+            (void)ModelSrv::ModelPart::sendUpdate(&image, i, root, ModelSrv::SubscriberId_Void);
+            r = route(typeAt, Initial, sink, sinkUpdater);
+            continue;
+        case Route::Way_All:
+            tellUpdaters(image, i, 0, sink, sinkUpdater);
+            r = route(typeAt, Initial, sink, sinkUpdater);
+            continue;
+        default:
+            break;
+        }
+        if (((hearing_.named[i >> 6] >> (i & 63u)) & 1u) != 0)
+        {
+            tellUpdaters(image, i, 0, sink, sinkUpdater);
+            r = route(typeAt, Initial, sink, sinkUpdater);
+            continue;
+        }
+        if (r.way == Route::Way_Named)
+        {
+            continue;
+        }
+        if (r.way == Route::Way_Sink && i < sink.leafCount)
+        {
+            const ElementRecordSink::Leaf& leaf = sink.leaves[i];
+            if (leaf.kind == ElementRecordSink::Kind_Record)
+            {
+                if (r.records)
+                {
+                    sink.buffer->appendByteRecord(leaf.record | sink.element |
+                                                  TGInterfaceBuffer::byteRecord(0, 0, 0, 0, image));
+                }
+                continue;
+            }
+            if (leaf.kind == ElementRecordSink::Kind_None)
+            {
+                continue;
+            }
+        }
+        // The sink's updater itself.
+        const std::size_t at = hearing_.sinkAt;
+        const unsigned int version = updaterListVersion;
+        (*updaters)[at]->update(this, image, i);
+        if (updaterListVersion != version)
+        {
+            // The updater changed the list: the walk goes on behind its place, as over any list.
+            tellUpdaters(image, i, at + 1, sink, sinkUpdater);
+        }
+        r = route(typeAt, Initial, sink, sinkUpdater);
     }
 }
 
@@ -628,23 +773,7 @@ void VoiceParameterModel::ElementNode::ExceptionalParam8::writeInitial(bool forc
         }
         return;
     }
-    const unsigned char* typeAt = table_.typeByte();
-    ElementRecordSink sink;
-    const ModelSrv::ModelUpdater<unsigned char>* sinkUpdater = takeRecordSink(sink);
-    for (unsigned short i = 0; i < count; ++i)
-    {
-        const unsigned char type = ElementParam8SpecInterface::typeOf(typeAt);
-        currentElement = i;
-        const unsigned char value = i == kept ? memory[i] : initialOf(type, i);
-        if (isUpdate() && !isReflect())
-        {
-            storeLeaf(type, value, i, root, force, sink, sinkUpdater);
-        }
-        else
-        {
-            (void)set(value, i, force);
-        }
-    }
+    writeWhole<true>(nullptr, force, kept, root);
 }
 
 unsigned int VoiceParameterModel::ElementNode::ExceptionalParam8::deserialize(const void* buffer,
@@ -655,16 +784,9 @@ unsigned int VoiceParameterModel::ElementNode::ExceptionalParam8::deserialize(co
     if (index == ModelSrv::ModelPartIndex_All && buffer != nullptr && memory != nullptr && isUpdate() &&
         !isReflect())
     {
-        const auto* bytes = static_cast<const unsigned char*>(buffer);
-        const unsigned char* typeAt = table_.typeByte();
         const unsigned short count = elementCount;
-        ElementRecordSink sink;
-        const ModelSrv::ModelUpdater<unsigned char>* sinkUpdater = takeRecordSink(sink);
-        for (unsigned short i = 0; i < count; ++i)
-        {
-            storeLeaf(ElementParam8SpecInterface::typeOf(typeAt), bytes[i], i, root, force, sink,
-                      sinkUpdater);
-        }
+        writeWhole<false>(static_cast<const unsigned char*>(buffer), force, ModelSrv::ModelPartIndex_Void,
+                          root);
         return count;
     }
     return deserializeAs(*this, table_, buffer, index, root, force);

@@ -271,11 +271,16 @@ TEST(VoiceUpdater, DuringABulkEveryChangeIsCollectedAndNothingSent)
     EXPECT_EQ(f.bridge->midi[1].bytes, change(0x41, 0x01, 0x19, {0x00, 0x3D}));
 }
 
-// Switches the tone-generator bulk off when it hears leaf `at` of the array it watches.
+// Switches the tone-generator bulk off when it hears leaf `at` of the array it watches; it hears every leaf,
+// or (`naming`) only that one.
 class BulkBreaker : public ModelSrv::ModelUpdater<unsigned char>
 {
 public:
-    BulkBreaker(CMA::ActionStateManagementTool& actions, unsigned short at) : actions_(actions), at_(at) {}
+    BulkBreaker(CMA::ActionStateManagementTool& actions, unsigned short at, bool naming)
+        : actions_(actions), at_(at), naming_(naming), leaves_({at})
+    {
+    }
+    const ModelSrv::LeafSet* reactsTo() const override { return naming_ ? &leaves_ : nullptr; }
     void update(ModelSrv::ModelPart*, const unsigned char&, unsigned short index) override
     {
         if (index == at_)
@@ -286,6 +291,8 @@ public:
 private:
     CMA::ActionStateManagementTool& actions_;
     unsigned short at_;
+    bool naming_;
+    ModelSrv::LeafSet leaves_;
 };
 
 // A whole element written during a tone-generator bulk (read raw as one image, or initialised) collects the
@@ -305,10 +312,13 @@ TEST(VoiceUpdater, AWholeElementInABulkCollectsTheRecordsOfItsSingleWrites)
         Road road;
         bool force;
         bool breakBulk;
+        bool breakerNames;
     } rows[] = {
-        {false, 0, Raw, true, false},     {false, 3, Raw, false, false},   {true, 5, Raw, true, false},
-        {false, 1, Initial, true, false}, {true, 2, Initial, true, false}, {false, 1, Raw, true, true},
-        {true, 6, Initial, true, true},
+        {false, 0, Raw, true, false, false},    {false, 3, Raw, false, false, false},
+        {true, 5, Raw, true, false, false},     {false, 1, Initial, true, false, false},
+        {true, 2, Initial, true, false, false}, {false, 1, Raw, true, true, false},
+        {true, 6, Initial, true, true, false},  {false, 1, Raw, true, true, true},
+        {true, 6, Initial, true, true, true},   {false, 4, Raw, false, true, true},
     };
     // Element switch on; control box switches 22 to 27 = 1 0 1 0 0 1, LFO box switches 28 to 30 = 0 1 1; the
     // other leaves a spread of values, many out of range.
@@ -324,7 +334,7 @@ TEST(VoiceUpdater, AWholeElementInABulkCollectsTheRecordsOfItsSingleWrites)
     {
         SCOPED_TRACE(testing::Message() << (row.drum ? "drum" : "normal") << " element " << row.element
                                         << (row.road == Raw ? " raw" : " initial") << " force " << row.force
-                                        << " break " << row.breakBulk);
+                                        << " break " << row.breakBulk << " naming " << row.breakerNames);
         VoiceFixture whole;
         VoiceFixture single;
         for (VoiceFixture* f : {&whole, &single})
@@ -341,7 +351,8 @@ TEST(VoiceUpdater, AWholeElementInABulkCollectsTheRecordsOfItsSingleWrites)
                 });
             if (row.breakBulk)
                 (void)f->element8(2, row.element)
-                    .subscribe(new BulkBreaker(f->assistant->getActionStateTool(), 60), false);
+                    .subscribe(new BulkBreaker(f->assistant->getActionStateTool(), 60, row.breakerNames),
+                               false);
             f->assistant->startAsSendTgBulk();
             f->bulk(true);
         }

@@ -40,9 +40,10 @@ struct ElementRecordSink
         unsigned char kind;
     };
 
-    // Read before each leaf, as the updater reads them: the updater ignores every change while *enabled is
-    // 0; the bulk runs while *actionFlags has a bit of bulkMask; a record is appended only while *tgFlag
-    // is not 0.
+    // Read as the updater reads them, when the element starts and again after each call the array makes out
+    // of its loop (only such calls change them), so a change counts from the next leaf on: the updater
+    // ignores every change while *enabled is 0; the bulk runs while *actionFlags has a bit of bulkMask; a
+    // record is appended only while *tgFlag is not 0.
     const unsigned int* actionFlags = nullptr;
     unsigned int bulkMask = 0;
     const unsigned char* enabled = nullptr;
