@@ -1,5 +1,6 @@
 #include "cma/VoiceModel.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "NodeInit.h"
@@ -505,30 +506,35 @@ constexpr ElementLeafBounds elementLeafBounds{};
 
 } // namespace voice_model
 
-// What the whole-element loop keeps from one leaf to the next: the voice type, which neighbour bounds apply,
-// the switches, and where a stored leaf's announcement goes. All of it changes only through code the loop
-// calls out to (an updater, the announcement to clients, the framework's set), so the loop reads it again
-// after each such call: whatever such a call changes (a bulk switched off, a client or an updater that
-// subscribes) is obeyed from the next leaf on, as by single writes.
+// What the whole-element loop keeps from one leaf to the next: the array's memory, the voice type, which
+// neighbour bounds apply, the switches, where a stored leaf's announcement goes and how many records the
+// sink's buffer takes before it grows. All of it changes only through code the loop calls out to (an updater,
+// the announcement to clients, the framework's set), so the loop reads it again after each such call:
+// whatever such a call changes (a bulk switched off, a client or an updater that subscribes) is obeyed from
+// the next leaf on, as by single writes.
 struct VoiceParameterModel::ElementNode::ExceptionalParam8::Route
 {
     enum Way : unsigned char
     {
-        // The switches send the leaf through set (whole-element initialise only).
-        Way_Framework,
-        // Clients subscribe: the announcement goes through sendUpdate.
-        Way_Clients,
-        // No updater hears any leaf.
-        Way_Quiet,
-        // Every leaf walks the updater list.
-        Way_All,
         // The leaves some updater names walk the list; no one else hears the others.
         Way_Named,
         // The same, but the sink's updater hears the others through its update (no bulk running).
         Way_Updater,
         // The same, but the sink serves the others as its leaf table says.
         Way_Sink,
+        // The ways below are taken by every leaf.
+        Way_Leaf,
+        // Every leaf walks the updater list.
+        Way_All = Way_Leaf,
+        // Clients subscribe: the announcement goes through sendUpdate.
+        Way_Clients,
+        // No updater hears any leaf.
+        Way_Quiet,
+        // The switches send the leaf through set (whole-element initialise only).
+        Way_Framework,
     };
+    unsigned char* memory;
+    unsigned int room;
     unsigned char type;
     unsigned char bounds;
     Way way;
@@ -542,6 +548,8 @@ VoiceParameterModel::ElementNode::ExceptionalParam8::route(
     const ModelSrv::ModelUpdater<unsigned char>* sinkUpdater)
 {
     Route r;
+    r.memory = memory;
+    r.room = 0;
     r.type = ElementParam8SpecInterface::typeOf(typeAt);
     r.bounds =
         static_cast<unsigned char>(elementBoundByEqType | (correction_ ? elementBoundByNeighbours : 0));
@@ -582,6 +590,7 @@ VoiceParameterModel::ElementNode::ExceptionalParam8::route(
     {
         r.way = Route::Way_Sink;
         r.records = *sink.tgFlag != 0;
+        r.room = r.records ? sink.buffer->recordRoom() : 0;
     }
     return r;
 }
@@ -597,17 +606,35 @@ void VoiceParameterModel::ElementNode::ExceptionalParam8::writeWhole(const unsig
                                                                      ModelSrv::ModelRoot* root)
 {
     const unsigned char* typeAt = table_.typeByte();
-    const unsigned short count = elementCount;
     ElementRecordSink sink;
     const ModelSrv::ModelUpdater<unsigned char>* sinkUpdater = takeRecordSink(sink);
+    // The sink does not change while the element is written.
+    const ElementRecordSink::Leaf* const sinkLeaves = sink.leaves;
+    const unsigned short sinkLeafCount = sink.leafCount;
+    const std::uint64_t sinkElement = sink.element;
+    TGInterfaceBuffer* const buffer = sink.buffer;
+    // The first element starts switched on.
+    const bool firstElement = element_.getId() == 0;
     Route r = route(typeAt, Initial, sink, sinkUpdater);
+    // The element table has a row for every leaf of the array; a leaf past it (none today) takes row 0's rule
+    // and does not exist.
+    const unsigned short count = elementCount;
     for (unsigned short i = 0; i < count; ++i)
     {
+        const bool inTable = i < voiceElementParam8Count;
+        const ParamSpecEntry<unsigned char>& row = voiceElementParam8SpecTable[r.type][inTable ? i : 0];
         unsigned char image;
         if constexpr (Initial)
         {
             currentElement = i;
-            image = i == kept ? memory[i] : initialOf(r.type, i);
+            if (i == kept)
+            {
+                image = r.memory[i];
+            }
+            else
+            {
+                image = i == VoiceLeaf::ElementSwitch && firstElement ? 1 : row.initial;
+            }
             if (r.way == Route::Way_Framework)
             {
                 (void)set(image, i, force);
@@ -619,11 +646,7 @@ void VoiceParameterModel::ElementNode::ExceptionalParam8::writeWhole(const unsig
         {
             image = bytes[i];
         }
-        unsigned char* current = memory + i;
-        // The leaf's row, looked up once for its rule and whether it exists (a leaf past the table takes
-        // row 0's rule and does not exist, as correctOf and isEnabledOf answer).
-        const ParamSpecEntry<unsigned char>& row = elementRow(r.type, i);
-        const bool inTable = i < voiceElementParam8Count;
+        unsigned char* current = r.memory + i;
         const bool bounded = inTable && (elementLeafBounds.bits[i] & r.bounds) != 0;
         if (!(bounded ? correctLeaf(r.type, image, i) : correctElementRow(row, r.type, i, image)))
         {
@@ -638,21 +661,22 @@ void VoiceParameterModel::ElementNode::ExceptionalParam8::writeWhole(const unsig
         {
             continue;
         }
-        switch (r.way)
+        if (r.way >= Route::Way_Leaf)
         {
-        case Route::Way_Framework:
-        case Route::Way_Quiet:
-            continue;
-        case Route::Way_Clients:
-            (void)ModelSrv::ModelPart::sendUpdate(&image, i, root, ModelSrv::SubscriberId_Void);
+            if (r.way == Route::Way_All)
+            {
+                tellUpdaters(image, i, 0, sink, sinkUpdater);
+            }
+            else if (r.way == Route::Way_Clients)
+            {
+                (void)ModelSrv::ModelPart::sendUpdate(&image, i, root, ModelSrv::SubscriberId_Void);
+            }
+            else
+            {
+                continue;
+            }
             r = route(typeAt, Initial, sink, sinkUpdater);
             continue;
-        case Route::Way_All:
-            tellUpdaters(image, i, 0, sink, sinkUpdater);
-            r = route(typeAt, Initial, sink, sinkUpdater);
-            continue;
-        default:
-            break;
         }
         if (((hearing_.named[i >> 6] >> (i & 63u)) & 1u) != 0)
         {
@@ -660,19 +684,25 @@ void VoiceParameterModel::ElementNode::ExceptionalParam8::writeWhole(const unsig
             r = route(typeAt, Initial, sink, sinkUpdater);
             continue;
         }
-        if (r.way == Route::Way_Named)
+        if (r.way == Route::Way_Sink && i < sinkLeafCount)
         {
-            continue;
-        }
-        if (r.way == Route::Way_Sink && i < sink.leafCount)
-        {
-            const ElementRecordSink::Leaf& leaf = sink.leaves[i];
+            const ElementRecordSink::Leaf& leaf = sinkLeaves[i];
             if (leaf.kind == ElementRecordSink::Kind_Record)
             {
                 if (r.records)
                 {
-                    sink.buffer->appendByteRecord(leaf.record | sink.element |
-                                                  TGInterfaceBuffer::byteRecord(0, 0, 0, 0, image));
+                    const std::uint64_t record =
+                        leaf.record | sinkElement | TGInterfaceBuffer::byteRecord(0, 0, 0, 0, image);
+                    if (r.room != 0)
+                    {
+                        --r.room;
+                        buffer->putByteRecord(record);
+                    }
+                    else
+                    {
+                        buffer->appendByteRecord(record);
+                        r.room = buffer->recordRoom();
+                    }
                 }
                 continue;
             }
@@ -680,6 +710,10 @@ void VoiceParameterModel::ElementNode::ExceptionalParam8::writeWhole(const unsig
             {
                 continue;
             }
+        }
+        else if (r.way == Route::Way_Named)
+        {
+            continue;
         }
         // The sink's updater itself.
         const std::size_t at = hearing_.sinkAt;

@@ -246,6 +246,26 @@ TEST(TGInterfaceBuffer, AByteRecordBehindASeekBackKeepsTheUsedSize)
     EXPECT_EQ(recordAt(buffer, 2), (Bytes{0x10, 0x02, 0x00, 0x00, 0, 0, 0, 0x02}));
 }
 
+// The room counts the records that fit before the buffer grows: a buffer made for 16 payload bytes takes two.
+TEST(TGInterfaceBuffer, TheRoomCountsTheRecordsThatFitBeforeTheBufferGrows)
+{
+    using Buffer = CMA::TGInterfaceBuffer;
+    Buffer buffer(16);
+    EXPECT_EQ(buffer.recordRoom(), 2u);
+    buffer.putByteRecord(Buffer::byteRecord(1, 2, 3, 4, 5));
+    EXPECT_EQ(buffer.recordRoom(), 1u);
+    buffer.putByteRecord(Buffer::byteRecord(6, 7, 8, 9, 10));
+    EXPECT_EQ(buffer.recordRoom(), 0u);
+    buffer.appendByteRecord(Buffer::byteRecord(11, 12, 13, 14, 15));
+    EXPECT_GT(buffer.recordRoom(), 0u);
+    ASSERT_EQ(buffer.recordCount(), 3u);
+    EXPECT_EQ(buffer.lastRecord(), 2);
+    EXPECT_EQ(Bytes(buffer.records(), buffer.records() + 24),
+              (Bytes{1, 2, 3, 4, 0, 0, 0, 5, 6, 7, 8, 9, 0, 0, 0, 10, 11, 12, 13, 14, 0, 0, 0, 15}));
+    buffer.resetRecords();
+    EXPECT_EQ(buffer.recordRoom(), (buffer.getCapacity() - 32u) / 8u);
+}
+
 } // namespace
 
 } // namespace message_buffer_test

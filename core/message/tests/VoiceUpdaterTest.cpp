@@ -313,12 +313,15 @@ TEST(VoiceUpdater, AWholeElementInABulkCollectsTheRecordsOfItsSingleWrites)
         bool force;
         bool breakBulk;
         bool breakerNames;
+        // Records already in the buffer: with 240 its room runs out inside the element.
+        unsigned int fill;
     } rows[] = {
-        {false, 0, Raw, true, false, false},    {false, 3, Raw, false, false, false},
-        {true, 5, Raw, true, false, false},     {false, 1, Initial, true, false, false},
-        {true, 2, Initial, true, false, false}, {false, 1, Raw, true, true, false},
-        {true, 6, Initial, true, true, false},  {false, 1, Raw, true, true, true},
-        {true, 6, Initial, true, true, true},   {false, 4, Raw, false, true, true},
+        {false, 0, Raw, true, false, false, 0},    {false, 3, Raw, false, false, false, 0},
+        {true, 5, Raw, true, false, false, 0},     {false, 1, Initial, true, false, false, 0},
+        {true, 2, Initial, true, false, false, 0}, {false, 1, Raw, true, true, false, 0},
+        {true, 6, Initial, true, true, false, 0},  {false, 1, Raw, true, true, true, 0},
+        {true, 6, Initial, true, true, true, 0},   {false, 4, Raw, false, true, true, 0},
+        {false, 2, Raw, true, false, false, 240},  {true, 3, Initial, true, false, false, 240},
     };
     // Element switch on; control box switches 22 to 27 = 1 0 1 0 0 1, LFO box switches 28 to 30 = 0 1 1; the
     // other leaves a spread of values, many out of range.
@@ -332,9 +335,10 @@ TEST(VoiceUpdater, AWholeElementInABulkCollectsTheRecordsOfItsSingleWrites)
 
     for (const auto& row : rows)
     {
-        SCOPED_TRACE(testing::Message() << (row.drum ? "drum" : "normal") << " element " << row.element
-                                        << (row.road == Raw ? " raw" : " initial") << " force " << row.force
-                                        << " break " << row.breakBulk << " naming " << row.breakerNames);
+        SCOPED_TRACE(testing::Message()
+                     << (row.drum ? "drum" : "normal") << " element " << row.element
+                     << (row.road == Raw ? " raw" : " initial") << " force " << row.force << " break "
+                     << row.breakBulk << " naming " << row.breakerNames << " fill " << row.fill);
         VoiceFixture whole;
         VoiceFixture single;
         for (VoiceFixture* f : {&whole, &single})
@@ -355,6 +359,9 @@ TEST(VoiceUpdater, AWholeElementInABulkCollectsTheRecordsOfItsSingleWrites)
                                false);
             f->assistant->startAsSendTgBulk();
             f->bulk(true);
+            for (unsigned int k = 0; k < row.fill; ++k)
+                f->assistant->getSendTools().voiceTgiBuffer().addParameInterface(
+                    0x7E, 0x00, static_cast<unsigned char>(k), 0x00, static_cast<unsigned char>(k));
         }
         CMA::VoiceParameterModel::ElementNode::ExceptionalParam8& a =
             whole.voice(2).element(row.element)->param8;
@@ -380,6 +387,10 @@ TEST(VoiceUpdater, AWholeElementInABulkCollectsTheRecordsOfItsSingleWrites)
         }
 
         ASSERT_EQ(whole.voiceRecords(), single.voiceRecords());
+        if (row.fill != 0)
+            EXPECT_GT(whole.assistant->getSendTools().voiceTgiBuffer().getCapacity(), 32u + 2052u);
+        EXPECT_EQ(whole.assistant->getSendTools().voiceTgiBuffer().lastRecord(),
+                  single.assistant->getSendTools().voiceTgiBuffer().lastRecord());
         for (unsigned int r = 0; r < whole.voiceRecords(); ++r)
             EXPECT_EQ(whole.voiceRecord(r), single.voiceRecord(r)) << "record " << r;
         if (!row.breakBulk)

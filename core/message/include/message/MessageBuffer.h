@@ -141,12 +141,25 @@ public:
     // behind the last while the buffer has room, else growing the buffer as every append does.
     void appendByteRecord(std::uint64_t record)
     {
-        const unsigned int at = m_currentOffset;
-        if (m_buffer == nullptr || std::uint64_t{at} + RecordSize > m_capacity)
+        if (m_buffer == nullptr || std::uint64_t{m_currentOffset} + RecordSize > m_capacity)
         {
             appendGrowing(record);
             return;
         }
+        putByteRecord(record);
+    }
+    // How many records fit behind the last before the buffer has to grow.
+    unsigned int recordRoom() const
+    {
+        return m_buffer != nullptr && m_currentOffset <= m_capacity
+                   ? (m_capacity - m_currentOffset) / RecordSize
+                   : 0;
+    }
+    // appendByteRecord for a caller that knows the record fits: recordRoom() counted it, and the buffer has
+    // not changed since but by the records put here.
+    __attribute__((always_inline)) void putByteRecord(std::uint64_t record)
+    {
+        const unsigned int at = m_currentOffset;
         const unsigned int end = at + RecordSize;
         m_currentOffset = end;
         if (m_usedSize < end)
