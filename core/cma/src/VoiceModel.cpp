@@ -534,7 +534,9 @@ struct VoiceParameterModel::ElementNode::ExceptionalParam8::Route
         Way_Framework,
     };
     unsigned char* memory;
-    unsigned int room;
+    const ParamSpecEntry<unsigned char>* rows;
+    // The sink's records go here while `records`.
+    TGInterfaceBuffer::RecordRun run;
     unsigned char type;
     unsigned char bounds;
     Way way;
@@ -549,8 +551,8 @@ VoiceParameterModel::ElementNode::ExceptionalParam8::route(
 {
     Route r;
     r.memory = memory;
-    r.room = 0;
     r.type = ElementParam8SpecInterface::typeOf(typeAt);
+    r.rows = voiceElementParam8SpecTable[r.type];
     r.bounds =
         static_cast<unsigned char>(elementBoundByEqType | (correction_ ? elementBoundByNeighbours : 0));
     r.records = false;
@@ -590,7 +592,10 @@ VoiceParameterModel::ElementNode::ExceptionalParam8::route(
     {
         r.way = Route::Way_Sink;
         r.records = *sink.tgFlag != 0;
-        r.room = r.records ? sink.buffer->recordRoom() : 0;
+        if (r.records)
+        {
+            r.run = sink.buffer->openRun();
+        }
     }
     return r;
 }
@@ -622,7 +627,7 @@ void VoiceParameterModel::ElementNode::ExceptionalParam8::writeWhole(const unsig
     for (unsigned short i = 0; i < count; ++i)
     {
         const bool inTable = i < voiceElementParam8Count;
-        const ParamSpecEntry<unsigned char>& row = voiceElementParam8SpecTable[r.type][inTable ? i : 0];
+        const ParamSpecEntry<unsigned char>& row = r.rows[inTable ? i : 0];
         unsigned char image;
         if constexpr (Initial)
         {
@@ -680,6 +685,11 @@ void VoiceParameterModel::ElementNode::ExceptionalParam8::writeWhole(const unsig
         }
         if (((hearing_.named[i >> 6] >> (i & 63u)) & 1u) != 0)
         {
+            if (r.records)
+            {
+                // The records placed so far go to the buffer before anyone else is called.
+                buffer->closeRun(r.run);
+            }
             tellUpdaters(image, i, 0, sink, sinkUpdater);
             r = route(typeAt, Initial, sink, sinkUpdater);
             continue;
@@ -693,15 +703,12 @@ void VoiceParameterModel::ElementNode::ExceptionalParam8::writeWhole(const unsig
                 {
                     const std::uint64_t record =
                         leaf.record | sinkElement | TGInterfaceBuffer::byteRecord(0, 0, 0, 0, image);
-                    if (r.room != 0)
+                    if (!TGInterfaceBuffer::putByteRecord(r.run, record))
                     {
-                        --r.room;
-                        buffer->putByteRecord(record);
-                    }
-                    else
-                    {
+                        // No room left: the buffer grows as with any append.
+                        buffer->closeRun(r.run);
                         buffer->appendByteRecord(record);
-                        r.room = buffer->recordRoom();
+                        r.run = buffer->openRun();
                     }
                 }
                 continue;
@@ -716,6 +723,10 @@ void VoiceParameterModel::ElementNode::ExceptionalParam8::writeWhole(const unsig
             continue;
         }
         // The sink's updater itself.
+        if (r.records)
+        {
+            buffer->closeRun(r.run);
+        }
         const std::size_t at = hearing_.sinkAt;
         const unsigned int version = updaterListVersion;
         (*updaters)[at]->update(this, image, i);
@@ -725,6 +736,10 @@ void VoiceParameterModel::ElementNode::ExceptionalParam8::writeWhole(const unsig
             tellUpdaters(image, i, at + 1, sink, sinkUpdater);
         }
         r = route(typeAt, Initial, sink, sinkUpdater);
+    }
+    if (r.records)
+    {
+        buffer->closeRun(r.run);
     }
 }
 

@@ -246,24 +246,45 @@ TEST(TGInterfaceBuffer, AByteRecordBehindASeekBackKeepsTheUsedSize)
     EXPECT_EQ(recordAt(buffer, 2), (Bytes{0x10, 0x02, 0x00, 0x00, 0, 0, 0, 0x02}));
 }
 
-// The room counts the records that fit before the buffer grows: a buffer made for 16 payload bytes takes two.
-TEST(TGInterfaceBuffer, TheRoomCountsTheRecordsThatFitBeforeTheBufferGrows)
+// A run places records within the buffer's present room (a buffer made for 16 payload bytes takes two) and
+// leaves offset, used size and last record as appending them one by one would; an empty run changes nothing.
+TEST(TGInterfaceBuffer, ARunPlacesRecordsWithinTheRoomAndClosesAsItsAppendsWould)
 {
     using Buffer = CMA::TGInterfaceBuffer;
     Buffer buffer(16);
-    EXPECT_EQ(buffer.recordRoom(), 2u);
-    buffer.putByteRecord(Buffer::byteRecord(1, 2, 3, 4, 5));
-    EXPECT_EQ(buffer.recordRoom(), 1u);
-    buffer.putByteRecord(Buffer::byteRecord(6, 7, 8, 9, 10));
-    EXPECT_EQ(buffer.recordRoom(), 0u);
-    buffer.appendByteRecord(Buffer::byteRecord(11, 12, 13, 14, 15));
-    EXPECT_GT(buffer.recordRoom(), 0u);
-    ASSERT_EQ(buffer.recordCount(), 3u);
-    EXPECT_EQ(buffer.lastRecord(), 2);
-    EXPECT_EQ(Bytes(buffer.records(), buffer.records() + 24),
-              (Bytes{1, 2, 3, 4, 0, 0, 0, 5, 6, 7, 8, 9, 0, 0, 0, 10, 11, 12, 13, 14, 0, 0, 0, 15}));
-    buffer.resetRecords();
-    EXPECT_EQ(buffer.recordRoom(), (buffer.getCapacity() - 32u) / 8u);
+    Buffer::RecordRun run = buffer.openRun();
+    EXPECT_TRUE(Buffer::putByteRecord(run, Buffer::byteRecord(1, 2, 3, 4, 5)));
+    EXPECT_TRUE(Buffer::putByteRecord(run, Buffer::byteRecord(6, 7, 8, 9, 10)));
+    EXPECT_FALSE(Buffer::putByteRecord(run, Buffer::byteRecord(0xEE, 0xEE, 0xEE, 0xEE, 0xEE)));
+    EXPECT_EQ(buffer.recordCount(), 0u); // not closed yet
+    buffer.closeRun(run);
+    EXPECT_EQ(buffer.recordCount(), 2u);
+    EXPECT_EQ(buffer.lastRecord(), 1);
+    EXPECT_EQ(buffer.getOffset(), 48u);
+
+    buffer.appendByteRecord(Buffer::byteRecord(11, 12, 13, 14, 15)); // grows
+    run = buffer.openRun();
+    EXPECT_TRUE(Buffer::putByteRecord(run, Buffer::byteRecord(16, 17, 18, 19, 20)));
+    buffer.closeRun(run);
+    ASSERT_EQ(buffer.recordCount(), 4u);
+    EXPECT_EQ(buffer.lastRecord(), 3);
+    EXPECT_EQ(Bytes(buffer.records(), buffer.records() + 32),
+              (Bytes{1,  2,  3,  4,  0, 0, 0, 5,  6,  7,  8,  9,  0, 0, 0, 10,
+                     11, 12, 13, 14, 0, 0, 0, 15, 16, 17, 18, 19, 0, 0, 0, 20}));
+
+    // Behind a seek back: the used size stays, the last record is the run's last.
+    ASSERT_EQ(buffer.seek(32 + 8, 0), 0);
+    run = buffer.openRun();
+    EXPECT_TRUE(Buffer::putByteRecord(run, Buffer::byteRecord(0x20, 0x21, 0x22, 0x23, 0x24)));
+    buffer.closeRun(run);
+    EXPECT_EQ(buffer.recordCount(), 4u);
+    EXPECT_EQ(buffer.lastRecord(), 1);
+    EXPECT_EQ(buffer.getOffset(), 48u);
+    EXPECT_EQ(recordAt(buffer, 1), (Bytes{0x20, 0x21, 0x22, 0x23, 0, 0, 0, 0x24}));
+
+    buffer.closeRun(buffer.openRun());
+    EXPECT_EQ(buffer.lastRecord(), 1);
+    EXPECT_EQ(buffer.getOffset(), 48u);
 }
 
 } // namespace

@@ -146,19 +146,6 @@ public:
             appendGrowing(record);
             return;
         }
-        putByteRecord(record);
-    }
-    // How many records fit behind the last before the buffer has to grow.
-    unsigned int recordRoom() const
-    {
-        return m_buffer != nullptr && m_currentOffset <= m_capacity
-                   ? (m_capacity - m_currentOffset) / RecordSize
-                   : 0;
-    }
-    // appendByteRecord for a caller that knows the record fits: recordRoom() counted it, and the buffer has
-    // not changed since but by the records put here.
-    __attribute__((always_inline)) void putByteRecord(std::uint64_t record)
-    {
         const unsigned int at = m_currentOffset;
         const unsigned int end = at + RecordSize;
         m_currentOffset = end;
@@ -166,6 +153,41 @@ public:
             m_usedSize = end;
         std::memcpy(m_buffer + at, &record, RecordSize);
         lastRecord_ = static_cast<int>((at - HeaderSize) / RecordSize);
+    }
+    // A run of byte records placed straight behind the last, within the room the buffer has, for a caller
+    // that appends many in a row: once the run is closed, the buffer's offset, used size and last record are
+    // those its appends would leave. Between opening and closing, nothing else may touch the buffer.
+    struct RecordRun
+    {
+        unsigned char* next = nullptr;
+        unsigned char* end = nullptr;
+        unsigned char* start = nullptr;
+    };
+    RecordRun openRun() const
+    {
+        if (m_buffer == nullptr || m_currentOffset > m_capacity)
+            return {};
+        unsigned char* next = m_buffer + m_currentOffset;
+        return {next, m_buffer + m_capacity, next};
+    }
+    // Places a record composed as byteRecord composes it; false (nothing placed) when the room is used up.
+    static bool putByteRecord(RecordRun& run, std::uint64_t record)
+    {
+        if (run.end - run.next < static_cast<std::ptrdiff_t>(RecordSize))
+            return false;
+        std::memcpy(run.next, &record, RecordSize);
+        run.next += RecordSize;
+        return true;
+    }
+    void closeRun(const RecordRun& run)
+    {
+        if (run.next == run.start)
+            return;
+        const auto end = static_cast<unsigned int>(run.next - m_buffer);
+        m_currentOffset = end;
+        if (m_usedSize < end)
+            m_usedSize = end;
+        lastRecord_ = static_cast<int>((end - RecordSize - HeaderSize) / RecordSize);
     }
 
     // Overwrite the code or the value bytes of record `record` (0 = the first of the batch); a record that
