@@ -1,5 +1,6 @@
 #include "cma/VoiceModel.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -504,6 +505,73 @@ struct ElementLeafBounds
 };
 constexpr ElementLeafBounds elementLeafBounds{};
 
+// What a whole element needs of a leaf's row, in one word: the initial value, the plain limits, and flags
+// (the bounds above; the leaf has a list of values; the leaf exists in the table). Index
+// voiceElementParam8Count stands for every leaf past the table: row 0's values, no flag.
+constexpr unsigned char elementRuleList = 4;
+constexpr unsigned char elementRuleExists = 8;
+struct ElementLeafRule
+{
+    unsigned char initial;
+    unsigned char minimum;
+    unsigned char maximum;
+    unsigned char flags;
+};
+struct ElementLeafRules
+{
+    ElementLeafRule leaves[2][voiceElementParam8Count + 1];
+};
+
+const ElementLeafRules& elementLeafRules()
+{
+    static const ElementLeafRules rules = []
+    {
+        ElementLeafRules made{};
+        for (unsigned char type = 0; type < 2; ++type)
+        {
+            for (unsigned short i = 0; i <= voiceElementParam8Count; ++i)
+            {
+                const bool inTable = i < voiceElementParam8Count;
+                const ParamSpecEntry<unsigned char>& row = elementRow(type, i);
+                unsigned char flags = 0;
+                if (inTable)
+                {
+                    flags = elementLeafBounds.bits[i];
+                    if (elementList(i, type).count != 0)
+                    {
+                        flags |= elementRuleList;
+                    }
+                    if (row.sum != 0)
+                    {
+                        flags |= elementRuleExists;
+                    }
+                }
+                made.leaves[type][i] = {row.initial, row.minimum, row.maximum, flags};
+            }
+        }
+        return made;
+    }();
+    return rules;
+}
+
+// The first leaf from `from` on that the hearing names (0xFFFF: none).
+unsigned short nextNamedLeaf(const std::uint64_t* named, unsigned short words, unsigned short from)
+{
+    for (unsigned short w = static_cast<unsigned short>(from >> 6); w < words; ++w)
+    {
+        std::uint64_t bits = named[w];
+        if (w == (from >> 6))
+        {
+            bits &= ~std::uint64_t{0} << (from & 63u);
+        }
+        if (bits != 0)
+        {
+            return static_cast<unsigned short>(w * 64 + std::countr_zero(bits));
+        }
+    }
+    return 0xFFFF;
+}
+
 } // namespace voice_model
 
 // What the whole-element loop keeps from one leaf to the next: the array's memory, the voice type, which
@@ -535,10 +603,16 @@ struct VoiceParameterModel::ElementNode::ExceptionalParam8::Route
     };
     unsigned char* memory;
     const ParamSpecEntry<unsigned char>* rows;
+    const ElementLeafRule* rules;
+    // No leaf before this one is named (Way_Named, Way_Updater, Way_Sink).
+    unsigned short nextNamed;
     // The sink's records go here while `records`.
     TGInterfaceBuffer::RecordRun run;
     unsigned char type;
+    // The rule flags that bound a leaf by a neighbour.
     unsigned char bounds;
+    // The rule flags that need more than the plain limits.
+    unsigned char special;
     Way way;
     // The sink appends its records.
     bool records;
@@ -547,14 +621,17 @@ struct VoiceParameterModel::ElementNode::ExceptionalParam8::Route
 VoiceParameterModel::ElementNode::ExceptionalParam8::Route
 VoiceParameterModel::ElementNode::ExceptionalParam8::route(
     const unsigned char* typeAt, bool viaSwitches, const ElementRecordSink& sink,
-    const ModelSrv::ModelUpdater<unsigned char>* sinkUpdater)
+    const ModelSrv::ModelUpdater<unsigned char>* sinkUpdater, unsigned short from)
 {
     Route r;
     r.memory = memory;
     r.type = ElementParam8SpecInterface::typeOf(typeAt);
     r.rows = voiceElementParam8SpecTable[r.type];
+    r.rules = elementLeafRules().leaves[r.type];
+    r.nextNamed = 0;
     r.bounds =
         static_cast<unsigned char>(elementBoundByEqType | (correction_ ? elementBoundByNeighbours : 0));
+    r.special = static_cast<unsigned char>(r.bounds | elementRuleList);
     r.records = false;
     if (viaSwitches && !(isUpdate() && !isReflect()))
     {
@@ -597,6 +674,10 @@ VoiceParameterModel::ElementNode::ExceptionalParam8::route(
             r.run = sink.buffer->openRun();
         }
     }
+    if (r.way < Route::Way_Leaf)
+    {
+        r.nextNamed = nextNamedLeaf(hearing_.named, Hearing::Words, from);
+    }
     return r;
 }
 
@@ -620,14 +701,14 @@ void VoiceParameterModel::ElementNode::ExceptionalParam8::writeWhole(const unsig
     TGInterfaceBuffer* const buffer = sink.buffer;
     // The first element starts switched on.
     const bool firstElement = element_.getId() == 0;
-    Route r = route(typeAt, Initial, sink, sinkUpdater);
+    Route r = route(typeAt, Initial, sink, sinkUpdater, 0);
     // The element table has a row for every leaf of the array; a leaf past it (none today) takes row 0's rule
     // and does not exist.
     const unsigned short count = elementCount;
     for (unsigned short i = 0; i < count; ++i)
     {
         const bool inTable = i < voiceElementParam8Count;
-        const ParamSpecEntry<unsigned char>& row = r.rows[inTable ? i : 0];
+        const ElementLeafRule rule = r.rules[inTable ? i : voiceElementParam8Count];
         unsigned char image;
         if constexpr (Initial)
         {
@@ -638,12 +719,12 @@ void VoiceParameterModel::ElementNode::ExceptionalParam8::writeWhole(const unsig
             }
             else
             {
-                image = i == VoiceLeaf::ElementSwitch && firstElement ? 1 : row.initial;
+                image = i == VoiceLeaf::ElementSwitch && firstElement ? 1 : rule.initial;
             }
             if (r.way == Route::Way_Framework)
             {
                 (void)set(image, i, force);
-                r = route(typeAt, Initial, sink, sinkUpdater);
+                r = route(typeAt, Initial, sink, sinkUpdater, static_cast<unsigned short>(i + 1));
                 continue;
             }
         }
@@ -652,17 +733,32 @@ void VoiceParameterModel::ElementNode::ExceptionalParam8::writeWhole(const unsig
             image = bytes[i];
         }
         unsigned char* current = r.memory + i;
-        const bool bounded = inTable && (elementLeafBounds.bits[i] & r.bounds) != 0;
-        if (!(bounded ? correctLeaf(r.type, image, i) : correctElementRow(row, r.type, i, image)))
+        if ((rule.flags & r.special) != 0)
         {
-            continue;
+            if (!((rule.flags & r.bounds) != 0 ? correctLeaf(r.type, image, i)
+                                               : correctElementRow(r.rows[i], r.type, i, image)))
+            {
+                continue;
+            }
+        }
+        else
+        {
+            // The row's rule without a list: maximum first, as the plain clamp does.
+            if (image > rule.maximum)
+            {
+                image = rule.maximum;
+            }
+            if (image < rule.minimum)
+            {
+                image = rule.minimum;
+            }
         }
         if (!force && *current == image)
         {
             continue;
         }
         *current = image;
-        if (!inTable || row.sum == 0)
+        if ((rule.flags & elementRuleExists) == 0)
         {
             continue;
         }
@@ -680,19 +776,23 @@ void VoiceParameterModel::ElementNode::ExceptionalParam8::writeWhole(const unsig
             {
                 continue;
             }
-            r = route(typeAt, Initial, sink, sinkUpdater);
+            r = route(typeAt, Initial, sink, sinkUpdater, static_cast<unsigned short>(i + 1));
             continue;
         }
-        if (((hearing_.named[i >> 6] >> (i & 63u)) & 1u) != 0)
+        if (i >= r.nextNamed)
         {
-            if (r.records)
+            if (((hearing_.named[i >> 6] >> (i & 63u)) & 1u) != 0)
             {
-                // The records placed so far go to the buffer before anyone else is called.
-                buffer->closeRun(r.run);
+                if (r.records)
+                {
+                    // The records placed so far go to the buffer before anyone else is called.
+                    buffer->closeRun(r.run);
+                }
+                tellUpdaters(image, i, 0, sink, sinkUpdater);
+                r = route(typeAt, Initial, sink, sinkUpdater, static_cast<unsigned short>(i + 1));
+                continue;
             }
-            tellUpdaters(image, i, 0, sink, sinkUpdater);
-            r = route(typeAt, Initial, sink, sinkUpdater);
-            continue;
+            r.nextNamed = nextNamedLeaf(hearing_.named, Hearing::Words, static_cast<unsigned short>(i + 1));
         }
         if (r.way == Route::Way_Sink && i < sinkLeafCount)
         {
@@ -735,7 +835,7 @@ void VoiceParameterModel::ElementNode::ExceptionalParam8::writeWhole(const unsig
             // The updater changed the list: the walk goes on behind its place, as over any list.
             tellUpdaters(image, i, at + 1, sink, sinkUpdater);
         }
-        r = route(typeAt, Initial, sink, sinkUpdater);
+        r = route(typeAt, Initial, sink, sinkUpdater, static_cast<unsigned short>(i + 1));
     }
     if (r.records)
     {

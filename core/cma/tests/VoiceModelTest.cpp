@@ -751,6 +751,24 @@ TEST_F(ElementRoadsTest, AWholeElementObeysWhatAnUpdaterChangesFromTheNextLeafOn
     }
 }
 
+// A named leaf that is not written (its value unchanged) does not hide the named leaves behind it.
+TEST_F(ElementRoadsTest, AWholeElementTellsTheNamedLeavesBehindAnUnchangedOne)
+{
+    auto& a = leaves(direct);
+    (void)a.unsubscribe(nullptr, true);
+    NamingUpdater::Heard heard;
+    (void)a.subscribe(new NamingUpdater(heard, 'x', {ElementLevel, ElementLevel + 2, 100}), false);
+    std::vector<unsigned char> record = image(direct);
+    // The level stays; the two leaves behind it change, and so does leaf 100.
+    record[ElementLevel + 1] = static_cast<unsigned char>(record[ElementLevel + 1] == 0 ? 1 : 0);
+    record[ElementLevel + 2] = static_cast<unsigned char>(record[ElementLevel + 2] == 0 ? 1 : 0);
+    record[100] = static_cast<unsigned char>(record[100] == 0 ? 1 : 0);
+    (void)a.deserialize(record.data(), ModelSrv::ModelPartIndex_All, a.getRoot(), false);
+    const NamingUpdater::Heard expected = {{'x', ElementLevel + 2}, {'x', 100}};
+    EXPECT_EQ(heard, expected);
+    EXPECT_EQ(image(direct), record);
+}
+
 TEST_F(ElementRoadsTest, AWholeElementInitialisedWithUpdateOffChangesNothing)
 {
     auto& a = leaves(direct);

@@ -268,8 +268,9 @@ public:
             bool correctLeaf(unsigned char type, unsigned char& value, unsigned short index);
             unsigned char initialOf(unsigned char type, unsigned short index);
             struct Route;
+            // What the loop keeps from leaf `from` on.
             Route route(const unsigned char* typeAt, bool viaSwitches, const ElementRecordSink& sink,
-                        const ModelSrv::ModelUpdater<unsigned char>* sinkUpdater);
+                        const ModelSrv::ModelUpdater<unsigned char>* sinkUpdater, unsigned short from);
             template <bool Initial>
             void writeWhole(const unsigned char* bytes, bool force, unsigned short kept,
                             ModelSrv::ModelRoot* root);
