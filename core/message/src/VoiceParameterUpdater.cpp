@@ -345,13 +345,19 @@ public:
         return true;
     }
 
-    // Bit k: element leaf first + k is not 0.
+    // Bit k: element leaf first + k is not 0. An element array in a tree answers an unforced get from its
+    // memory: the box is read there at once.
     static unsigned char boxByte(ModelSrv::ModelPart* part, unsigned short first, unsigned short last)
     {
+        auto* leaves = static_cast<ModelSrv::ModelLeavesBase<unsigned char>*>(part);
+        const unsigned char* bytes = nullptr;
+        if (part != nullptr && leaves->isElement(last) && part->getRoot() != nullptr)
+            bytes = static_cast<const unsigned char*>(leaves->getMemory(ModelSrv::ModelPartIndex_All));
         unsigned char bits = 0;
         for (unsigned short k = first; k <= last; ++k)
         {
-            if (sendLeafValue<unsigned char>(part, k) != 0)
+            const unsigned char value = bytes != nullptr ? bytes[k] : sendLeafValue<unsigned char>(part, k);
+            if (value != 0)
                 bits = static_cast<unsigned char>(bits | (1u << (k - first)));
         }
         return bits;
