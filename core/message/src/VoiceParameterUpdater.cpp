@@ -1,5 +1,7 @@
 #include "message/VoiceParameterUpdater.h"
 
+#include <typeinfo>
+
 #include "assistant/Assistant.h"
 #include "assistant/InsertionUnitManagementTool.h"
 #include "assistant/SendMessageBridge.h"
@@ -396,7 +398,7 @@ private:
     unsigned char soundingSwitch(ModelSrv::ModelPart* part, unsigned char value)
     {
         const unsigned short element = getElementNumber(part);
-        if (sendVoiceTypeOfRoot(part) == 1 || element > lastSoloElement)
+        if (element > lastSoloElement || voiceTypeOfElement(part) == 1)
             return value;
         AdditionalParameterModel::PartNode* node =
             assistant_->getCoreModel().additional()->part(getPartNumber(part));
@@ -408,6 +410,18 @@ private:
         if (mute != nullptr && leafOf(mute->param8, additionalElementMuteLeaf) == 1)
             return 0;
         return value;
+    }
+
+    // sendVoiceTypeOfRoot for an element array: its tree is a voice model itself, told without a dynamic
+    // cast.
+    static unsigned char voiceTypeOfElement(ModelSrv::ModelPart* part)
+    {
+        ModelSrv::ModelRoot* root = part != nullptr ? part->getRoot() : nullptr;
+        if (root == nullptr || typeid(*root) != typeid(VoiceParameterModel))
+            return sendVoiceTypeOfRoot(part);
+        unsigned char type = 0;
+        (void)static_cast<VoiceParameterModel*>(root)->common.type.get(type, false);
+        return type;
     }
 
     ElementRecordSink::Leaf sinkLeaves_[LeafSum];
