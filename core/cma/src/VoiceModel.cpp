@@ -602,7 +602,6 @@ struct VoiceParameterModel::ElementNode::ExceptionalParam8::Route
         Way_Framework,
     };
     unsigned char* memory;
-    const ParamSpecEntry<unsigned char>* rows;
     const ElementLeafRule* rules;
     // No leaf before this one is named (Way_Named, Way_Updater, Way_Sink).
     unsigned short nextNamed;
@@ -626,7 +625,6 @@ VoiceParameterModel::ElementNode::ExceptionalParam8::route(
     Route r;
     r.memory = memory;
     r.type = ElementParam8SpecInterface::typeOf(typeAt);
-    r.rows = voiceElementParam8SpecTable[r.type];
     r.rules = elementLeafRules().leaves[r.type];
     r.nextNamed = 0;
     r.bounds =
@@ -736,7 +734,7 @@ void VoiceParameterModel::ElementNode::ExceptionalParam8::writeWhole(const unsig
         if ((rule.flags & r.special) != 0)
         {
             if (!((rule.flags & r.bounds) != 0 ? correctLeaf(r.type, image, i)
-                                               : correctElementRow(r.rows[i], r.type, i, image)))
+                                               : correctElementRow(elementRow(r.type, i), r.type, i, image)))
             {
                 continue;
             }
