@@ -398,10 +398,21 @@ private:
     unsigned char soundingSwitch(ModelSrv::ModelPart* part, unsigned char value)
     {
         const unsigned short element = getElementNumber(part);
-        if (element > lastSoloElement || voiceTypeOfElement(part) == 1)
+        if (element > lastSoloElement)
+            return value;
+        // The voice the element stands in, its type and its part, as sendVoiceTypeOfRoot and getPartNumber
+        // tell them.
+        VoiceParameterModel* voice = voiceOfElement(part);
+        unsigned char type = 0xFF;
+        if (voice != nullptr)
+        {
+            type = 0;
+            (void)voice->common.type.get(type, false);
+        }
+        if (type == 1)
             return value;
         AdditionalParameterModel::PartNode* node =
-            assistant_->getCoreModel().additional()->part(getPartNumber(part));
+            assistant_->getCoreModel().additional()->part(voice != nullptr ? voice->getPartNumber() : 0);
         if (node == nullptr)
             return value;
         if (leafOf(node->param8, additionalElementSoloLeaf) == 1)
@@ -412,16 +423,14 @@ private:
         return value;
     }
 
-    // sendVoiceTypeOfRoot for an element array: its tree is a voice model itself, told without a dynamic
-    // cast.
-    static unsigned char voiceTypeOfElement(ModelSrv::ModelPart* part)
+    // The voice model an element array stands in (null: none), as a dynamic cast of its root finds it: the
+    // element arrays' tree is a voice model itself, told without one.
+    static VoiceParameterModel* voiceOfElement(ModelSrv::ModelPart* part)
     {
         ModelSrv::ModelRoot* root = part != nullptr ? part->getRoot() : nullptr;
-        if (root == nullptr || typeid(*root) != typeid(VoiceParameterModel))
-            return sendVoiceTypeOfRoot(part);
-        unsigned char type = 0;
-        (void)static_cast<VoiceParameterModel*>(root)->common.type.get(type, false);
-        return type;
+        if (root != nullptr && typeid(*root) == typeid(VoiceParameterModel))
+            return static_cast<VoiceParameterModel*>(root);
+        return root != nullptr ? dynamic_cast<VoiceParameterModel*>(root) : nullptr;
     }
 
     ElementRecordSink::Leaf sinkLeaves_[LeafSum];
