@@ -1,5 +1,7 @@
 #include "cma/VoiceModel.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
@@ -539,7 +541,8 @@ inline __attribute__((always_inline)) bool handOverRecord(const ElementRecordSin
     {
         if (*sink.tgFlag != 0)
         {
-            sink.buffer->addParameInterface(leaf.code0, sink.element, leaf.code2, leaf.code3, value);
+            sink.buffer->appendByteRecord(leaf.record | sink.element |
+                                          TGInterfaceBuffer::byteRecord(0, 0, 0, 0, value));
         }
         return true;
     }
@@ -558,71 +561,361 @@ VoiceParameterModel::ElementNode::ExceptionalParam8::takeRecordSink(ElementRecor
     return recordSource_->recordUpdater();
 }
 
-// The store of one leaf of the element as storeAs makes it, for a leaf inside the array whose memory exists:
-// correction, store when changed or forced, then the announcement (the element table has no type-change
-// trigger). Only the whole-element roads below run it, inside their loop: a leaf that no neighbour bounds (no
-// break point while the correction is on, not the EQ low frequency) needs only its row's rule, and the
-// updaters are told as announceElement tells them, but the updater of `sink` (if any) in its place by the
-// sink where the sink serves the leaf.
-inline __attribute__((always_inline)) void VoiceParameterModel::ElementNode::ExceptionalParam8::storeLeaf(
-    unsigned char type, unsigned char value, unsigned short index, ModelSrv::ModelRoot* root, bool force,
-    const ElementRecordSink& sink, const ModelSrv::ModelUpdater<unsigned char>* sinkUpdater)
+namespace voice_model
 {
-    unsigned char* current = memory + index;
-    unsigned char image = value;
-    // The leaf's row, looked up once for its rule and whether it exists (a leaf past the table takes row 0's
-    // rule and does not exist, as correctOf and isEnabledOf answer).
-    const ParamSpecEntry<unsigned char>& row = elementRow(type, index);
-    const bool exists = index < voiceElementParam8Count && row.sum != 0;
-    const bool bounded =
-        (correction_ &&
-         ((index >= VoiceLeaf::ElementLevelBreakPoint1 && index < VoiceLeaf::ElementLevelBreakPoint1 + 4) ||
-          (index >= VoiceLeaf::ElementFilterBreakPoint1 &&
-           index < VoiceLeaf::ElementFilterBreakPoint1 + 4))) ||
-        index == VoiceLeaf::ElementEqLowFrequency;
-    if (!(bounded ? correctLeaf(type, image, index) : correctElementRow(row, type, index, image)))
+
+// Bit 0: a level or filter scaling break point, kept between its neighbours while the correction is on; bit
+// 1: the EQ low frequency, kept inside the range of the EQ type.
+constexpr unsigned char elementBoundByNeighbours = 1;
+constexpr unsigned char elementBoundByEqType = 2;
+struct ElementLeafBounds
+{
+    unsigned char bits[voiceElementParam8Count] = {};
+    constexpr ElementLeafBounds()
     {
-        return;
+        for (unsigned short k = 0; k < 4; ++k)
+        {
+            bits[VoiceLeaf::ElementLevelBreakPoint1 + k] = elementBoundByNeighbours;
+            bits[VoiceLeaf::ElementFilterBreakPoint1 + k] = elementBoundByNeighbours;
+        }
+        bits[VoiceLeaf::ElementEqLowFrequency] = elementBoundByEqType;
     }
-    if (!force && *current == image)
+};
+constexpr ElementLeafBounds elementLeafBounds{};
+
+// What a whole element needs of a leaf's row, in one word: the initial value, the plain limits, and flags
+// (the bounds above; the leaf has a list of values; the leaf exists in the table). Index
+// voiceElementParam8Count stands for every leaf past the table: row 0's values, no flag.
+constexpr unsigned char elementRuleList = 4;
+constexpr unsigned char elementRuleExists = 8;
+struct ElementLeafRule
+{
+    unsigned char initial;
+    unsigned char minimum;
+    unsigned char maximum;
+    unsigned char flags;
+};
+struct ElementLeafRules
+{
+    ElementLeafRule leaves[2][voiceElementParam8Count + 1];
+};
+
+const ElementLeafRules& elementLeafRules()
+{
+    static const ElementLeafRules rules = []
     {
-        return;
+        ElementLeafRules made{};
+        for (unsigned char type = 0; type < 2; ++type)
+        {
+            for (unsigned short i = 0; i <= voiceElementParam8Count; ++i)
+            {
+                const bool inTable = i < voiceElementParam8Count;
+                const ParamSpecEntry<unsigned char>& row = elementRow(type, i);
+                unsigned char flags = 0;
+                if (inTable)
+                {
+                    flags = elementLeafBounds.bits[i];
+                    if (elementList(i, type).count != 0)
+                    {
+                        flags |= elementRuleList;
+                    }
+                    if (row.sum != 0)
+                    {
+                        flags |= elementRuleExists;
+                    }
+                }
+                made.leaves[type][i] = {row.initial, row.minimum, row.maximum, flags};
+            }
+        }
+        return made;
+    }();
+    return rules;
+}
+
+// The first leaf from `from` on that the hearing names (0xFFFF: none).
+unsigned short nextNamedLeaf(const std::uint64_t* named, unsigned short words, unsigned short from)
+{
+    for (unsigned short w = static_cast<unsigned short>(from >> 6); w < words; ++w)
+    {
+        std::uint64_t bits = named[w];
+        if (w == (from >> 6))
+        {
+            bits &= ~std::uint64_t{0} << (from & 63u);
+        }
+        if (bits != 0)
+        {
+            return static_cast<unsigned short>(w * 64 + std::countr_zero(bits));
+        }
     }
-    *current = image;
-    if (!exists)
+    return 0xFFFF;
+}
+
+} // namespace voice_model
+
+// What the whole-element loop keeps from one leaf to the next: the array's memory, the voice type, which
+// neighbour bounds apply, the switches, where a stored leaf's announcement goes and how many records the
+// sink's buffer takes before it grows. All of it changes only through code the loop calls out to (an updater,
+// the announcement to clients, the framework's set), so the loop reads it again after each such call:
+// whatever such a call changes (a bulk switched off, a client or an updater that subscribes) is obeyed from
+// the next leaf on, as by single writes.
+struct VoiceParameterModel::ElementNode::ExceptionalParam8::Route
+{
+    enum Way : unsigned char
     {
-        return;
+        // The leaves some updater names walk the list; no one else hears the others.
+        Way_Named,
+        // The same, but the sink's updater hears the others through its update (no bulk running).
+        Way_Updater,
+        // The same, but the sink serves the others as its leaf table says.
+        Way_Sink,
+        // The ways below are taken by every leaf.
+        Way_Leaf,
+        // Every leaf walks the updater list.
+        Way_All = Way_Leaf,
+        // Clients subscribe: the announcement goes through sendUpdate.
+        Way_Clients,
+        // No updater hears any leaf.
+        Way_Quiet,
+        // The switches send the leaf through set (whole-element initialise only).
+        Way_Framework,
+    };
+    unsigned char* memory;
+    const ElementLeafRule* rules;
+    // No leaf before this one is named (Way_Named, Way_Updater, Way_Sink).
+    unsigned short nextNamed;
+    // The sink's records go here while `records`.
+    TGInterfaceBuffer::RecordRun run;
+    unsigned char type;
+    // The rule flags that bound a leaf by a neighbour.
+    unsigned char bounds;
+    // The rule flags that need more than the plain limits.
+    unsigned char special;
+    Way way;
+    // The sink appends its records.
+    bool records;
+};
+
+VoiceParameterModel::ElementNode::ExceptionalParam8::Route
+VoiceParameterModel::ElementNode::ExceptionalParam8::route(
+    const unsigned char* typeAt, bool viaSwitches, const ElementRecordSink& sink,
+    const ModelSrv::ModelUpdater<unsigned char>* sinkUpdater, unsigned short from)
+{
+    Route r;
+    r.memory = memory;
+    r.type = ElementParam8SpecInterface::typeOf(typeAt);
+    r.rules = elementLeafRules().leaves[r.type];
+    r.nextNamed = 0;
+    r.bounds =
+        static_cast<unsigned char>(elementBoundByEqType | (correction_ ? elementBoundByNeighbours : 0));
+    r.special = static_cast<unsigned char>(r.bounds | elementRuleList);
+    r.records = false;
+    if (viaSwitches && !(isUpdate() && !isReflect()))
+    {
+        r.way = Route::Way_Framework;
+        return r;
     }
     if (hasClientSubscribers())
     {
-        (void)ModelSrv::ModelPart::sendUpdate(&image, index, root, ModelSrv::SubscriberId_Void);
-        return;
+        r.way = Route::Way_Clients;
+        return r;
     }
     if (!updaters || (status & ModelSrv::ModelPartStatus_InProcessUnsubscribe))
     {
-        return;
+        r.way = Route::Way_Quiet;
+        return r;
     }
     if (hearing_.version != updaterListVersion || hearing_.sink != sinkUpdater)
     {
         workOutHearing(sinkUpdater);
     }
-    if (hearing_.everyLeaf || ((hearing_.named[index >> 6] >> (index & 63u)) & 1u) != 0)
+    if (hearing_.everyLeaf)
     {
-        tellUpdaters(image, index, 0, sink, sinkUpdater);
-        return;
+        r.way = Route::Way_All;
     }
-    // Only the sink's updater hears this leaf, if anyone does.
-    const std::size_t at = hearing_.sinkAt;
-    if (at == Hearing::NoSink || handOverRecord(sink, image, index))
+    else if (hearing_.sinkAt == Hearing::NoSink || *sink.enabled == 0)
     {
-        return;
+        // A switched-off updater ignores every change.
+        r.way = Route::Way_Named;
     }
-    const unsigned int version = updaterListVersion;
-    (*updaters)[at]->update(this, image, index);
-    if (updaterListVersion != version)
+    else if ((*sink.actionFlags & sink.bulkMask) == 0)
     {
-        // The updater changed the list: the walk goes on behind its place, as over any list.
-        tellUpdaters(image, index, at + 1, sink, sinkUpdater);
+        r.way = Route::Way_Updater;
+    }
+    else
+    {
+        r.way = Route::Way_Sink;
+        r.records = *sink.tgFlag != 0;
+        if (r.records)
+        {
+            r.run = sink.buffer->openRun();
+        }
+    }
+    if (r.way < Route::Way_Leaf)
+    {
+        r.nextNamed = nextNamedLeaf(hearing_.named, Hearing::Words, from);
+    }
+    return r;
+}
+
+// Writes every leaf of the element in index order, each as storeAs stores it (correction, store when
+// changed or forced, then the announcement: the element table has no type-change trigger): `bytes` holds the
+// values, or null for the initial values (the leaf `kept` keeping its own). A leaf that no neighbour bounds
+// needs only its row's rule; the updaters are told as announceElement tells them, but the updater of `sink`
+// (if any) in its place by the sink where the sink serves the leaf.
+template <bool Initial>
+void VoiceParameterModel::ElementNode::ExceptionalParam8::writeWhole(const unsigned char* bytes, bool force,
+                                                                     unsigned short kept,
+                                                                     ModelSrv::ModelRoot* root)
+{
+    const unsigned char* typeAt = table_.typeByte();
+    ElementRecordSink sink;
+    const ModelSrv::ModelUpdater<unsigned char>* sinkUpdater = takeRecordSink(sink);
+    // The sink does not change while the element is written.
+    const ElementRecordSink::Leaf* const sinkLeaves = sink.leaves;
+    const unsigned short sinkLeafCount = sink.leafCount;
+    const std::uint64_t sinkElement = sink.element;
+    TGInterfaceBuffer* const buffer = sink.buffer;
+    // The first element starts switched on.
+    const bool firstElement = element_.getId() == 0;
+    Route r = route(typeAt, Initial, sink, sinkUpdater, 0);
+    // The element table has a row for every leaf of the array; a leaf past it (none today) takes row 0's rule
+    // and does not exist.
+    const unsigned short count = elementCount;
+    for (unsigned short i = 0; i < count; ++i)
+    {
+        const bool inTable = i < voiceElementParam8Count;
+        const ElementLeafRule rule = r.rules[inTable ? i : voiceElementParam8Count];
+        unsigned char image;
+        if constexpr (Initial)
+        {
+            currentElement = i;
+            if (i == kept)
+            {
+                image = r.memory[i];
+            }
+            else
+            {
+                image = i == VoiceLeaf::ElementSwitch && firstElement ? 1 : rule.initial;
+            }
+            if (r.way == Route::Way_Framework)
+            {
+                (void)set(image, i, force);
+                r = route(typeAt, Initial, sink, sinkUpdater, static_cast<unsigned short>(i + 1));
+                continue;
+            }
+        }
+        else
+        {
+            image = bytes[i];
+        }
+        unsigned char* current = r.memory + i;
+        if ((rule.flags & r.special) != 0)
+        {
+            if (!((rule.flags & r.bounds) != 0 ? correctLeaf(r.type, image, i)
+                                               : correctElementRow(elementRow(r.type, i), r.type, i, image)))
+            {
+                continue;
+            }
+        }
+        else
+        {
+            // The row's rule without a list: maximum first, as the plain clamp does.
+            if (image > rule.maximum)
+            {
+                image = rule.maximum;
+            }
+            if (image < rule.minimum)
+            {
+                image = rule.minimum;
+            }
+        }
+        if (!force && *current == image)
+        {
+            continue;
+        }
+        *current = image;
+        if ((rule.flags & elementRuleExists) == 0)
+        {
+            continue;
+        }
+        if (r.way >= Route::Way_Leaf)
+        {
+            if (r.way == Route::Way_All)
+            {
+                tellUpdaters(image, i, 0, sink, sinkUpdater);
+            }
+            else if (r.way == Route::Way_Clients)
+            {
+                (void)ModelSrv::ModelPart::sendUpdate(&image, i, root, ModelSrv::SubscriberId_Void);
+            }
+            else
+            {
+                continue;
+            }
+            r = route(typeAt, Initial, sink, sinkUpdater, static_cast<unsigned short>(i + 1));
+            continue;
+        }
+        if (i >= r.nextNamed)
+        {
+            if (((hearing_.named[i >> 6] >> (i & 63u)) & 1u) != 0)
+            {
+                if (r.records)
+                {
+                    // The records placed so far go to the buffer before anyone else is called.
+                    buffer->closeRun(r.run);
+                }
+                tellUpdaters(image, i, 0, sink, sinkUpdater);
+                r = route(typeAt, Initial, sink, sinkUpdater, static_cast<unsigned short>(i + 1));
+                continue;
+            }
+            r.nextNamed = nextNamedLeaf(hearing_.named, Hearing::Words, static_cast<unsigned short>(i + 1));
+        }
+        if (r.way == Route::Way_Sink && i < sinkLeafCount)
+        {
+            const ElementRecordSink::Leaf& leaf = sinkLeaves[i];
+            if (leaf.kind == ElementRecordSink::Kind_Record)
+            {
+                if (r.records)
+                {
+                    const std::uint64_t record =
+                        leaf.record | sinkElement | TGInterfaceBuffer::byteRecord(0, 0, 0, 0, image);
+                    if (!TGInterfaceBuffer::putByteRecord(r.run, record))
+                    {
+                        // No room left: the buffer grows as with any append.
+                        buffer->closeRun(r.run);
+                        buffer->appendByteRecord(record);
+                        r.run = buffer->openRun();
+                    }
+                }
+                continue;
+            }
+            if (leaf.kind == ElementRecordSink::Kind_None)
+            {
+                continue;
+            }
+        }
+        else if (r.way == Route::Way_Named)
+        {
+            continue;
+        }
+        // The sink's updater itself.
+        if (r.records)
+        {
+            buffer->closeRun(r.run);
+        }
+        const std::size_t at = hearing_.sinkAt;
+        const unsigned int version = updaterListVersion;
+        (*updaters)[at]->update(this, image, i);
+        if (updaterListVersion != version)
+        {
+            // The updater changed the list: the walk goes on behind its place, as over any list.
+            tellUpdaters(image, i, at + 1, sink, sinkUpdater);
+        }
+        r = route(typeAt, Initial, sink, sinkUpdater, static_cast<unsigned short>(i + 1));
+    }
+    if (r.records)
+    {
+        buffer->closeRun(r.run);
     }
 }
 
@@ -705,23 +998,7 @@ void VoiceParameterModel::ElementNode::ExceptionalParam8::writeInitial(bool forc
         }
         return;
     }
-    const unsigned char* typeAt = table_.typeByte();
-    ElementRecordSink sink;
-    const ModelSrv::ModelUpdater<unsigned char>* sinkUpdater = takeRecordSink(sink);
-    for (unsigned short i = 0; i < count; ++i)
-    {
-        const unsigned char type = ElementParam8SpecInterface::typeOf(typeAt);
-        currentElement = i;
-        const unsigned char value = i == kept ? memory[i] : initialOf(type, i);
-        if (isUpdate() && !isReflect())
-        {
-            storeLeaf(type, value, i, root, force, sink, sinkUpdater);
-        }
-        else
-        {
-            (void)set(value, i, force);
-        }
-    }
+    writeWhole<true>(nullptr, force, kept, root);
 }
 
 unsigned int VoiceParameterModel::ElementNode::ExceptionalParam8::deserialize(const void* buffer,
@@ -732,16 +1009,9 @@ unsigned int VoiceParameterModel::ElementNode::ExceptionalParam8::deserialize(co
     if (index == ModelSrv::ModelPartIndex_All && buffer != nullptr && memory != nullptr && isUpdate() &&
         !isReflect())
     {
-        const auto* bytes = static_cast<const unsigned char*>(buffer);
-        const unsigned char* typeAt = table_.typeByte();
         const unsigned short count = elementCount;
-        ElementRecordSink sink;
-        const ModelSrv::ModelUpdater<unsigned char>* sinkUpdater = takeRecordSink(sink);
-        for (unsigned short i = 0; i < count; ++i)
-        {
-            storeLeaf(ElementParam8SpecInterface::typeOf(typeAt), bytes[i], i, root, force, sink,
-                      sinkUpdater);
-        }
+        writeWhole<false>(static_cast<const unsigned char*>(buffer), force, ModelSrv::ModelPartIndex_Void,
+                          root);
         return count;
     }
     return deserializeAs(*this, table_, buffer, index, root, force);

@@ -631,6 +631,144 @@ TEST_F(ElementRoadsTest, AWholeElementTellsNamingUpdatersTheirLeavesAsTheListCha
     }
 }
 
+// What an updater changes while it hears one leaf of a whole element (the correction, the voice type, the
+// switches, who listens) holds from the next leaf on, as for single writes: both roads store the same bytes
+// and tell the same leaves with the same values.
+TEST_F(ElementRoadsTest, AWholeElementObeysWhatAnUpdaterChangesFromTheNextLeafOn)
+{
+    enum Road
+    {
+        Raw,
+        Initial
+    };
+    enum Change
+    {
+        CorrectionOn,
+        ToDrum,
+        UpdateOff,
+        ReflectOn,
+        AnUpdaterJoins
+    };
+    const struct
+    {
+        Road road;
+        Change change;
+        bool force;
+    } rows[] = {
+        {Raw, CorrectionOn, true},    {Initial, CorrectionOn, true},   {Raw, ToDrum, true},
+        {Initial, ToDrum, true},      {Initial, UpdateOff, true},      {Initial, ReflectOn, true},
+        {Raw, AnUpdaterJoins, false}, {Initial, AnUpdaterJoins, true},
+    };
+    constexpr unsigned short At = 40;
+    // Both elements first hold one scrambled record; the raw road reads another.
+    std::vector<unsigned char> record(leaves(direct).getElementSum());
+    std::vector<unsigned char> read(record.size());
+    for (std::size_t i = 0; i < record.size(); ++i)
+    {
+        record[i] = static_cast<unsigned char>(255 - i);
+        read[i] = static_cast<unsigned char>((i * 37 + 11) & 0x3F);
+    }
+    NamingUpdater::Heard directHeard;
+    NamingUpdater::Heard frameworkHeard;
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(testing::Message() << (row.road == Raw ? "raw" : "initial") << " change " << row.change
+                                        << " force " << row.force);
+        for (VoiceParameterModel* m : {&direct, &framework})
+        {
+            auto& a = leaves(*m);
+            NamingUpdater::Heard& heard = m == &direct ? directHeard : frameworkHeard;
+            CmaTest::UpdateLog<unsigned char>& log = m == &direct ? directLog : frameworkLog;
+            (void)a.unsubscribe(nullptr, true);
+            m->enableUpdate(true);
+            m->enableReflect(false);
+            m->initialize(0, true);
+            a.changeCorrectType(row.change != CorrectionOn);
+            (void)a.ModelSrv::ModelLeavesBase<unsigned char>::deserialize(
+                record.data(), ModelSrv::ModelPartIndex_All, a.getRoot(), true);
+            heard.clear();
+            log.clear();
+            const Change change = row.change;
+            (void)a.subscribe(
+                new NamingUpdater(
+                    heard, 'x', {At, LevelBreakPoint2, FilterBreakPoint1 + 1, EqLowFrequency, 136},
+                    [m, &a, &log, change](unsigned short index)
+                    {
+                        if (index != At)
+                            return;
+                        switch (change)
+                        {
+                        case CorrectionOn:
+                            a.changeCorrectType(true);
+                            break;
+                        case ToDrum:
+                            (void)m->common.type.set(1, true);
+                            break;
+                        case UpdateOff:
+                            m->enableUpdate(false);
+                            break;
+                        case ReflectOn:
+                            m->enableReflect(true);
+                            break;
+                        case AnUpdaterJoins:
+                            (void)a.subscribe(new CmaTest::RecordingUpdater<unsigned char>(log), false);
+                            break;
+                        }
+                    }),
+                false);
+        }
+        auto& a = leaves(direct);
+        auto& b = leaves(framework);
+        if (row.road == Raw)
+        {
+            (void)a.deserialize(read.data(), ModelSrv::ModelPartIndex_All, a.getRoot(), row.force);
+            (void)b.ModelSrv::ModelLeavesBase<unsigned char>::deserialize(
+                read.data(), ModelSrv::ModelPartIndex_All, b.getRoot(), row.force);
+        }
+        else
+        {
+            a.writeInitial(row.force);
+            for (unsigned short i = 0; i < b.getElementSum(); ++i)
+            {
+                b.currentElement = i;
+                const unsigned char v = b.initial();
+                (void)b.set(v, i, row.force);
+            }
+        }
+        EXPECT_EQ(image(direct), image(framework));
+        EXPECT_EQ(directHeard, frameworkHeard);
+        EXPECT_EQ(directLog.updates, frameworkLog.updates);
+        ASSERT_FALSE(directHeard.empty());
+        EXPECT_EQ(directHeard.front(), std::make_pair('x', At));
+        if (row.change == AnUpdaterJoins)
+            EXPECT_GT(directLog.updates.size(), 20u);
+    }
+    for (VoiceParameterModel* m : {&direct, &framework})
+    {
+        m->enableUpdate(true);
+        m->enableReflect(false);
+        leaves(*m).changeCorrectType(true);
+    }
+}
+
+// A named leaf that is not written (its value unchanged) does not hide the named leaves behind it.
+TEST_F(ElementRoadsTest, AWholeElementTellsTheNamedLeavesBehindAnUnchangedOne)
+{
+    auto& a = leaves(direct);
+    (void)a.unsubscribe(nullptr, true);
+    NamingUpdater::Heard heard;
+    (void)a.subscribe(new NamingUpdater(heard, 'x', {ElementLevel, ElementLevel + 2, 100}), false);
+    std::vector<unsigned char> record = image(direct);
+    // The level stays; the two leaves behind it change, and so does leaf 100.
+    record[ElementLevel + 1] = static_cast<unsigned char>(record[ElementLevel + 1] == 0 ? 1 : 0);
+    record[ElementLevel + 2] = static_cast<unsigned char>(record[ElementLevel + 2] == 0 ? 1 : 0);
+    record[100] = static_cast<unsigned char>(record[100] == 0 ? 1 : 0);
+    (void)a.deserialize(record.data(), ModelSrv::ModelPartIndex_All, a.getRoot(), false);
+    const NamingUpdater::Heard expected = {{'x', ElementLevel + 2}, {'x', 100}};
+    EXPECT_EQ(heard, expected);
+    EXPECT_EQ(image(direct), record);
+}
+
 TEST_F(ElementRoadsTest, AWholeElementInitialisedWithUpdateOffChangesNothing)
 {
     auto& a = leaves(direct);

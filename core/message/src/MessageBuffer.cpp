@@ -171,6 +171,13 @@ void TGInterfaceBuffer::append(const unsigned char* code, const unsigned char* v
     lastRecord_ = static_cast<int>((at - HeaderSize) / RecordSize);
 }
 
+void TGInterfaceBuffer::appendGrowing(std::uint64_t record)
+{
+    unsigned char bytes[RecordSize];
+    std::memcpy(bytes, &record, RecordSize);
+    append(bytes, bytes + 4);
+}
+
 namespace message_buffer
 {
 

@@ -1,5 +1,7 @@
 #include "message/VoiceParameterUpdater.h"
 
+#include <typeinfo>
+
 #include "assistant/Assistant.h"
 #include "assistant/InsertionUnitManagementTool.h"
 #include "assistant/SendMessageBridge.h"
@@ -289,7 +291,7 @@ public:
         {
             ElementRecordSink::Leaf& leaf = sinkLeaves_[i];
             const TG::Code* code = table_.code(i);
-            leaf = {0, 0, 0, ElementRecordSink::Kind_None};
+            leaf = {0, ElementRecordSink::Kind_None};
             if (isSkippedBoxLeaf(i) || code == nullptr)
                 continue;
             if (i == elementSwitchLeaf || i == controlBoxLast || i == lfoBoxLast)
@@ -297,7 +299,8 @@ public:
                 leaf.kind = ElementRecordSink::Kind_Updater;
                 continue;
             }
-            leaf = {code->bytes[0], code->bytes[2], code->bytes[3], ElementRecordSink::Kind_Record};
+            leaf = {TGInterfaceBuffer::byteRecord(code->bytes[0], 0, code->bytes[2], code->bytes[3], 0),
+                    ElementRecordSink::Kind_Record};
         }
     }
 
@@ -318,7 +321,8 @@ public:
         sink.buffer = tg_;
         sink.leaves = sinkLeaves_;
         sink.leafCount = LeafSum;
-        sink.element = static_cast<unsigned char>(getElementNumber(array));
+        sink.element =
+            TGInterfaceBuffer::byteRecord(0, static_cast<unsigned char>(getElementNumber(array)), 0, 0, 0);
         return true;
     }
 
@@ -345,13 +349,19 @@ public:
         return true;
     }
 
-    // Bit k: element leaf first + k is not 0.
+    // Bit k: element leaf first + k is not 0. An element array in a tree answers an unforced get from its
+    // memory: the box is read there at once.
     static unsigned char boxByte(ModelSrv::ModelPart* part, unsigned short first, unsigned short last)
     {
+        auto* leaves = static_cast<ModelSrv::ModelLeavesBase<unsigned char>*>(part);
+        const unsigned char* bytes = nullptr;
+        if (part != nullptr && leaves->isElement(last) && part->getRoot() != nullptr)
+            bytes = static_cast<const unsigned char*>(leaves->getMemory(ModelSrv::ModelPartIndex_All));
         unsigned char bits = 0;
         for (unsigned short k = first; k <= last; ++k)
         {
-            if (sendLeafValue<unsigned char>(part, k) != 0)
+            const unsigned char value = bytes != nullptr ? bytes[k] : sendLeafValue<unsigned char>(part, k);
+            if (value != 0)
                 bits = static_cast<unsigned char>(bits | (1u << (k - first)));
         }
         return bits;
@@ -390,10 +400,21 @@ private:
     unsigned char soundingSwitch(ModelSrv::ModelPart* part, unsigned char value)
     {
         const unsigned short element = getElementNumber(part);
-        if (sendVoiceTypeOfRoot(part) == 1 || element > lastSoloElement)
+        if (element > lastSoloElement)
+            return value;
+        // The voice the element stands in, its type and its part, as sendVoiceTypeOfRoot and getPartNumber
+        // tell them.
+        VoiceParameterModel* voice = voiceOfElement(part);
+        unsigned char type = 0xFF;
+        if (voice != nullptr)
+        {
+            type = 0;
+            (void)voice->common.type.get(type, false);
+        }
+        if (type == 1)
             return value;
         AdditionalParameterModel::PartNode* node =
-            assistant_->getCoreModel().additional()->part(getPartNumber(part));
+            assistant_->getCoreModel().additional()->part(voice != nullptr ? voice->getPartNumber() : 0);
         if (node == nullptr)
             return value;
         if (leafOf(node->param8, additionalElementSoloLeaf) == 1)
@@ -402,6 +423,16 @@ private:
         if (mute != nullptr && leafOf(mute->param8, additionalElementMuteLeaf) == 1)
             return 0;
         return value;
+    }
+
+    // The voice model an element array stands in (null: none), as a dynamic cast of its root finds it: the
+    // element arrays' tree is a voice model itself, told without one.
+    static VoiceParameterModel* voiceOfElement(ModelSrv::ModelPart* part)
+    {
+        ModelSrv::ModelRoot* root = part != nullptr ? part->getRoot() : nullptr;
+        if (root != nullptr && typeid(*root) == typeid(VoiceParameterModel))
+            return static_cast<VoiceParameterModel*>(root);
+        return root != nullptr ? dynamic_cast<VoiceParameterModel*>(root) : nullptr;
     }
 
     ElementRecordSink::Leaf sinkLeaves_[LeafSum];

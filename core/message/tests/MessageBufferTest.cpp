@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "message/MessageBuffer.h"
@@ -203,6 +204,87 @@ TEST(TGInterfaceBuffer, ByteRecordsKeepTheirPlacesWhileTheBufferGrows)
     EXPECT_EQ(recordAt(buffer, 1), (Bytes{0x41, 0x00, 0x01, 0x07, 0, 0, 0, 0x03}));
     EXPECT_EQ(recordAt(buffer, 100), (Bytes{0x41, 0x00, 0x64, 0x07, 0, 0, 0, 0x2C}));
     EXPECT_EQ(recordAt(buffer, 299), (Bytes{0x41, 0x01, 0x2B, 0x07, 0, 0, 0, 0x81}));
+}
+
+// Records composed once from their parts (code without the element byte, the element byte, the value) and
+// appended whole land as the byte records they stand for, between records appended the usual way and
+// through a growth of the buffer.
+TEST(TGInterfaceBuffer, RecordsComposedFromTheirPartsLandAsByteRecords)
+{
+    using Buffer = CMA::TGInterfaceBuffer;
+    CMA::TGInterfaceBuffer buffer(16);
+    const std::uint64_t code = Buffer::byteRecord(0x41, 0x00, 0x2C, 0x05, 0x00);
+    const std::uint64_t element = Buffer::byteRecord(0x00, 0x03, 0x00, 0x00, 0x00);
+    buffer.appendByteRecord(code | element | Buffer::byteRecord(0, 0, 0, 0, 0x7F));
+    buffer.addParameInterfaceType2(0x01, 0x02, 0x03, 0x04, 0x0100);
+    for (unsigned char v = 0; v < 5; ++v)
+        buffer.appendByteRecord(code | element |
+                                Buffer::byteRecord(0, 0, 0, 0, static_cast<unsigned char>(v + 1)));
+
+    ASSERT_EQ(buffer.recordCount(), 7u);
+    EXPECT_EQ(buffer.lastRecord(), 6);
+    EXPECT_EQ(buffer.getOffset(), 32u + 7u * 8u);
+    EXPECT_EQ(buffer.getUsedSize(), 32u + 7u * 8u);
+    EXPECT_EQ(recordAt(buffer, 0), (Bytes{0x41, 0x03, 0x2C, 0x05, 0, 0, 0, 0x7F}));
+    EXPECT_EQ(recordAt(buffer, 1), (Bytes{0x01, 0x02, 0x03, 0x04, 0, 0, 0x02, 0x00}));
+    EXPECT_EQ(recordAt(buffer, 2), (Bytes{0x41, 0x03, 0x2C, 0x05, 0, 0, 0, 0x01}));
+    EXPECT_EQ(recordAt(buffer, 6), (Bytes{0x41, 0x03, 0x2C, 0x05, 0, 0, 0, 0x05}));
+}
+
+// Appending behind a seek back overwrites in place: the used size stays, the last record is the one written.
+TEST(TGInterfaceBuffer, AByteRecordBehindASeekBackKeepsTheUsedSize)
+{
+    CMA::TGInterfaceBuffer buffer(64);
+    for (unsigned char i = 0; i < 4; ++i)
+        buffer.addParameInterface(0x10, i, 0x00, 0x00, i);
+    ASSERT_EQ(buffer.seek(32 + 8, 0), 0);
+    buffer.appendByteRecord(CMA::TGInterfaceBuffer::byteRecord(0x20, 0x21, 0x22, 0x23, 0x24));
+    EXPECT_EQ(buffer.recordCount(), 4u);
+    EXPECT_EQ(buffer.lastRecord(), 1);
+    EXPECT_EQ(buffer.getOffset(), 32u + 16u);
+    EXPECT_EQ(recordAt(buffer, 1), (Bytes{0x20, 0x21, 0x22, 0x23, 0, 0, 0, 0x24}));
+    EXPECT_EQ(recordAt(buffer, 2), (Bytes{0x10, 0x02, 0x00, 0x00, 0, 0, 0, 0x02}));
+}
+
+// A run places records within the buffer's present room (a buffer made for 16 payload bytes takes two) and
+// leaves offset, used size and last record as appending them one by one would; an empty run changes nothing.
+TEST(TGInterfaceBuffer, ARunPlacesRecordsWithinTheRoomAndClosesAsItsAppendsWould)
+{
+    using Buffer = CMA::TGInterfaceBuffer;
+    Buffer buffer(16);
+    Buffer::RecordRun run = buffer.openRun();
+    EXPECT_TRUE(Buffer::putByteRecord(run, Buffer::byteRecord(1, 2, 3, 4, 5)));
+    EXPECT_TRUE(Buffer::putByteRecord(run, Buffer::byteRecord(6, 7, 8, 9, 10)));
+    EXPECT_FALSE(Buffer::putByteRecord(run, Buffer::byteRecord(0xEE, 0xEE, 0xEE, 0xEE, 0xEE)));
+    EXPECT_EQ(buffer.recordCount(), 0u); // not closed yet
+    buffer.closeRun(run);
+    EXPECT_EQ(buffer.recordCount(), 2u);
+    EXPECT_EQ(buffer.lastRecord(), 1);
+    EXPECT_EQ(buffer.getOffset(), 48u);
+
+    buffer.appendByteRecord(Buffer::byteRecord(11, 12, 13, 14, 15)); // grows
+    run = buffer.openRun();
+    EXPECT_TRUE(Buffer::putByteRecord(run, Buffer::byteRecord(16, 17, 18, 19, 20)));
+    buffer.closeRun(run);
+    ASSERT_EQ(buffer.recordCount(), 4u);
+    EXPECT_EQ(buffer.lastRecord(), 3);
+    EXPECT_EQ(Bytes(buffer.records(), buffer.records() + 32),
+              (Bytes{1,  2,  3,  4,  0, 0, 0, 5,  6,  7,  8,  9,  0, 0, 0, 10,
+                     11, 12, 13, 14, 0, 0, 0, 15, 16, 17, 18, 19, 0, 0, 0, 20}));
+
+    // Behind a seek back: the used size stays, the last record is the run's last.
+    ASSERT_EQ(buffer.seek(32 + 8, 0), 0);
+    run = buffer.openRun();
+    EXPECT_TRUE(Buffer::putByteRecord(run, Buffer::byteRecord(0x20, 0x21, 0x22, 0x23, 0x24)));
+    buffer.closeRun(run);
+    EXPECT_EQ(buffer.recordCount(), 4u);
+    EXPECT_EQ(buffer.lastRecord(), 1);
+    EXPECT_EQ(buffer.getOffset(), 48u);
+    EXPECT_EQ(recordAt(buffer, 1), (Bytes{0x20, 0x21, 0x22, 0x23, 0, 0, 0, 0x24}));
+
+    buffer.closeRun(buffer.openRun());
+    EXPECT_EQ(buffer.lastRecord(), 1);
+    EXPECT_EQ(buffer.getOffset(), 48u);
 }
 
 } // namespace

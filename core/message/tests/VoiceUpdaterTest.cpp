@@ -271,11 +271,16 @@ TEST(VoiceUpdater, DuringABulkEveryChangeIsCollectedAndNothingSent)
     EXPECT_EQ(f.bridge->midi[1].bytes, change(0x41, 0x01, 0x19, {0x00, 0x3D}));
 }
 
-// Switches the tone-generator bulk off when it hears leaf `at` of the array it watches.
+// Switches the tone-generator bulk off when it hears leaf `at` of the array it watches; it hears every leaf,
+// or (`naming`) only that one.
 class BulkBreaker : public ModelSrv::ModelUpdater<unsigned char>
 {
 public:
-    BulkBreaker(CMA::ActionStateManagementTool& actions, unsigned short at) : actions_(actions), at_(at) {}
+    BulkBreaker(CMA::ActionStateManagementTool& actions, unsigned short at, bool naming)
+        : actions_(actions), at_(at), naming_(naming), leaves_({at})
+    {
+    }
+    const ModelSrv::LeafSet* reactsTo() const override { return naming_ ? &leaves_ : nullptr; }
     void update(ModelSrv::ModelPart*, const unsigned char&, unsigned short index) override
     {
         if (index == at_)
@@ -286,6 +291,8 @@ public:
 private:
     CMA::ActionStateManagementTool& actions_;
     unsigned short at_;
+    bool naming_;
+    ModelSrv::LeafSet leaves_;
 };
 
 // A whole element written during a tone-generator bulk (read raw as one image, or initialised) collects the
@@ -305,10 +312,16 @@ TEST(VoiceUpdater, AWholeElementInABulkCollectsTheRecordsOfItsSingleWrites)
         Road road;
         bool force;
         bool breakBulk;
+        bool breakerNames;
+        // Records already in the buffer: with 240 its room runs out inside the element.
+        unsigned int fill;
     } rows[] = {
-        {false, 0, Raw, true, false},     {false, 3, Raw, false, false},   {true, 5, Raw, true, false},
-        {false, 1, Initial, true, false}, {true, 2, Initial, true, false}, {false, 1, Raw, true, true},
-        {true, 6, Initial, true, true},
+        {false, 0, Raw, true, false, false, 0},    {false, 3, Raw, false, false, false, 0},
+        {true, 5, Raw, true, false, false, 0},     {false, 1, Initial, true, false, false, 0},
+        {true, 2, Initial, true, false, false, 0}, {false, 1, Raw, true, true, false, 0},
+        {true, 6, Initial, true, true, false, 0},  {false, 1, Raw, true, true, true, 0},
+        {true, 6, Initial, true, true, true, 0},   {false, 4, Raw, false, true, true, 0},
+        {false, 2, Raw, true, false, false, 240},  {true, 3, Initial, true, false, false, 240},
     };
     // Element switch on; control box switches 22 to 27 = 1 0 1 0 0 1, LFO box switches 28 to 30 = 0 1 1; the
     // other leaves a spread of values, many out of range.
@@ -322,9 +335,10 @@ TEST(VoiceUpdater, AWholeElementInABulkCollectsTheRecordsOfItsSingleWrites)
 
     for (const auto& row : rows)
     {
-        SCOPED_TRACE(testing::Message() << (row.drum ? "drum" : "normal") << " element " << row.element
-                                        << (row.road == Raw ? " raw" : " initial") << " force " << row.force
-                                        << " break " << row.breakBulk);
+        SCOPED_TRACE(testing::Message()
+                     << (row.drum ? "drum" : "normal") << " element " << row.element
+                     << (row.road == Raw ? " raw" : " initial") << " force " << row.force << " break "
+                     << row.breakBulk << " naming " << row.breakerNames << " fill " << row.fill);
         VoiceFixture whole;
         VoiceFixture single;
         for (VoiceFixture* f : {&whole, &single})
@@ -341,9 +355,13 @@ TEST(VoiceUpdater, AWholeElementInABulkCollectsTheRecordsOfItsSingleWrites)
                 });
             if (row.breakBulk)
                 (void)f->element8(2, row.element)
-                    .subscribe(new BulkBreaker(f->assistant->getActionStateTool(), 60), false);
+                    .subscribe(new BulkBreaker(f->assistant->getActionStateTool(), 60, row.breakerNames),
+                               false);
             f->assistant->startAsSendTgBulk();
             f->bulk(true);
+            for (unsigned int k = 0; k < row.fill; ++k)
+                f->assistant->getSendTools().voiceTgiBuffer().addParameInterface(
+                    0x7E, 0x00, static_cast<unsigned char>(k), 0x00, static_cast<unsigned char>(k));
         }
         CMA::VoiceParameterModel::ElementNode::ExceptionalParam8& a =
             whole.voice(2).element(row.element)->param8;
@@ -369,6 +387,10 @@ TEST(VoiceUpdater, AWholeElementInABulkCollectsTheRecordsOfItsSingleWrites)
         }
 
         ASSERT_EQ(whole.voiceRecords(), single.voiceRecords());
+        if (row.fill != 0)
+            EXPECT_GT(whole.assistant->getSendTools().voiceTgiBuffer().getCapacity(), 32u + 2052u);
+        EXPECT_EQ(whole.assistant->getSendTools().voiceTgiBuffer().lastRecord(),
+                  single.assistant->getSendTools().voiceTgiBuffer().lastRecord());
         for (unsigned int r = 0; r < whole.voiceRecords(); ++r)
             EXPECT_EQ(whole.voiceRecord(r), single.voiceRecord(r)) << "record " << r;
         if (!row.breakBulk)

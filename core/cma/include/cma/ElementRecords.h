@@ -8,6 +8,8 @@
 // (and every leaf while no bulk runs) still reach the updater's update. The records, their order and their
 // bytes are those that the updater would append.
 
+#include <cstdint>
+
 namespace ModelSrv
 {
 class ModelPart;
@@ -25,22 +27,23 @@ struct ElementRecordSink
     {
         // No record in a bulk.
         Kind_None = 0,
-        // The record code0, element number, code2, code3 with the stored value.
+        // The leaf's record, with the element number and the stored value.
         Kind_Record = 1,
         // The updater composes this leaf itself: its update is called.
         Kind_Updater = 2,
     };
     struct Leaf
     {
-        unsigned char code0;
-        unsigned char code2;
-        unsigned char code3;
+        // Kind_Record: the record with element number and value 0, as TGInterfaceBuffer::byteRecord
+        // composes it.
+        std::uint64_t record;
         unsigned char kind;
     };
 
-    // Read before each leaf, as the updater reads them: the updater ignores every change while *enabled is
-    // 0; the bulk runs while *actionFlags has a bit of bulkMask; a record is appended only while *tgFlag
-    // is not 0.
+    // Read as the updater reads them, when the element starts and again after each call the array makes out
+    // of its loop (only such calls change them), so a change counts from the next leaf on: the updater
+    // ignores every change while *enabled is 0; the bulk runs while *actionFlags has a bit of bulkMask; a
+    // record is appended only while *tgFlag is not 0.
     const unsigned int* actionFlags = nullptr;
     unsigned int bulkMask = 0;
     const unsigned char* enabled = nullptr;
@@ -49,7 +52,8 @@ struct ElementRecordSink
     // One entry per leaf; a leaf at or past leafCount reaches the updater.
     const Leaf* leaves = nullptr;
     unsigned short leafCount = 0;
-    unsigned char element = 0;
+    // The element number's byte of every record (byteRecord(0, element, 0, 0, 0)).
+    std::uint64_t element = 0;
 };
 
 // Implemented by the send updater of element arrays.

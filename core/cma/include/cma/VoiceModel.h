@@ -236,9 +236,11 @@ public:
         // A whole element (every leaf of the array in index order: initialised by writeInitial, read raw as
         // one image by deserialize) is written leaf after leaf exactly as that many single writes would write
         // it: each leaf is corrected, stored when it differs or is forced and announced to the updaters
-        // before the next leaf's value is taken, since updaters read the leaves written before theirs. Only
-        // what cannot change between two leaves (the tree's root and role, the array's memory, where the
-        // voice type is kept) is looked up once for the element.
+        // before the next leaf's value is taken, since updaters read the leaves written before theirs. What
+        // cannot change between two leaves (the tree's root and role, the array's memory, where the voice
+        // type is kept) is looked up once for the element; what only a call out of the loop can change (the
+        // voice type, the switches, the correction, who hears which leaf, the record sink's flags) once and
+        // again after each such call.
         class CMA_EXPORT ExceptionalParam8 final : public ModelParams<unsigned char>
         {
         public:
@@ -267,9 +269,13 @@ public:
         private:
             bool correctLeaf(unsigned char type, unsigned char& value, unsigned short index);
             unsigned char initialOf(unsigned char type, unsigned short index);
-            void storeLeaf(unsigned char type, unsigned char value, unsigned short index,
-                           ModelSrv::ModelRoot* root, bool force, const ElementRecordSink& sink,
-                           const ModelSrv::ModelUpdater<unsigned char>* sinkUpdater);
+            struct Route;
+            // What the loop keeps from leaf `from` on.
+            Route route(const unsigned char* typeAt, bool viaSwitches, const ElementRecordSink& sink,
+                        const ModelSrv::ModelUpdater<unsigned char>* sinkUpdater, unsigned short from);
+            template <bool Initial>
+            void writeWhole(const unsigned char* bytes, bool force, unsigned short kept,
+                            ModelSrv::ModelRoot* root);
             // Asks the record source for its sink; answers the updater the sink stands for, or null.
             const ModelSrv::ModelUpdater<unsigned char>* takeRecordSink(ElementRecordSink& sink);
             // Tells leaf `index` to the updaters from list position `from` on, each that hears it.

@@ -2,6 +2,7 @@
 // The two buffers in which the core composes what it sends: SysEx and channel messages, and runs of
 // tone-generator parameter records.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -110,8 +111,7 @@ public:
     void addParameInterface(unsigned char c0, unsigned char c1, unsigned char c2, unsigned char c3,
                             unsigned char value)
     {
-        const unsigned char record[RecordSize] = {c0, c1, c2, c3, 0, 0, 0, value};
-        appendRecord(record);
+        appendByteRecord(byteRecord(c0, c1, c2, c3, value));
     }
     void addParameInterface(unsigned char c0, unsigned char c1, unsigned char c2, unsigned char c3,
                             unsigned short value);
@@ -123,6 +123,72 @@ public:
                                   unsigned short value, bool flag);
     void addParameInterfaceType3(unsigned char c0, unsigned char c1, unsigned char c2, unsigned char c3,
                                  unsigned short value);
+
+    // A byte record (code c0 c1 c2 c3, value 00 00 00 v) as the eight bytes it is kept as, read as one word
+    // of this machine. Records of parts with no byte in common may be ORed together: a caller that appends
+    // many records keeps the codes composed and adds the value (and any code byte it knows later) by OR.
+    static constexpr std::uint64_t byteRecord(unsigned char c0, unsigned char c1, unsigned char c2,
+                                              unsigned char c3, unsigned char value)
+    {
+        if constexpr (std::endian::native == std::endian::little)
+            return std::uint64_t{c0} | std::uint64_t{c1} << 8 | std::uint64_t{c2} << 16 |
+                   std::uint64_t{c3} << 24 | std::uint64_t{value} << 56;
+        else
+            return std::uint64_t{c0} << 56 | std::uint64_t{c1} << 48 | std::uint64_t{c2} << 40 |
+                   std::uint64_t{c3} << 32 | std::uint64_t{value};
+    }
+    // Appends a record composed as byteRecord composes it, as addParameInterface appends it: straight
+    // behind the last while the buffer has room, else growing the buffer as every append does.
+    void appendByteRecord(std::uint64_t record)
+    {
+        if (m_buffer == nullptr || std::uint64_t{m_currentOffset} + RecordSize > m_capacity)
+        {
+            appendGrowing(record);
+            return;
+        }
+        const unsigned int at = m_currentOffset;
+        const unsigned int end = at + RecordSize;
+        m_currentOffset = end;
+        if (m_usedSize < end)
+            m_usedSize = end;
+        std::memcpy(m_buffer + at, &record, RecordSize);
+        lastRecord_ = static_cast<int>((at - HeaderSize) / RecordSize);
+    }
+    // A run of byte records placed straight behind the last, within the room the buffer has, for a caller
+    // that appends many in a row: once the run is closed, the buffer's offset, used size and last record are
+    // those its appends would leave. Between opening and closing, nothing else may touch the buffer.
+    struct RecordRun
+    {
+        unsigned char* next = nullptr;
+        unsigned char* end = nullptr;
+        unsigned char* start = nullptr;
+    };
+    RecordRun openRun() const
+    {
+        if (m_buffer == nullptr || m_currentOffset > m_capacity)
+            return {};
+        unsigned char* next = m_buffer + m_currentOffset;
+        return {next, m_buffer + m_capacity, next};
+    }
+    // Places a record composed as byteRecord composes it; false (nothing placed) when the room is used up.
+    static bool putByteRecord(RecordRun& run, std::uint64_t record)
+    {
+        if (run.end - run.next < static_cast<std::ptrdiff_t>(RecordSize))
+            return false;
+        std::memcpy(run.next, &record, RecordSize);
+        run.next += RecordSize;
+        return true;
+    }
+    void closeRun(const RecordRun& run)
+    {
+        if (run.next == run.start)
+            return;
+        const auto end = static_cast<unsigned int>(run.next - m_buffer);
+        m_currentOffset = end;
+        if (m_usedSize < end)
+            m_usedSize = end;
+        lastRecord_ = static_cast<int>((end - RecordSize - HeaderSize) / RecordSize);
+    }
 
     // Overwrite the code or the value bytes of record `record` (0 = the first of the batch); a record that
     // does not exist is left alone.
@@ -138,21 +204,8 @@ public:
 
 private:
     void append(const unsigned char* code, const unsigned char* value);
-    // Places a whole record: straight behind the last while the buffer has room, else as append places it.
-    void appendRecord(const unsigned char (&record)[RecordSize])
-    {
-        const unsigned int at = m_currentOffset;
-        if (m_buffer == nullptr || std::uint64_t{at} + RecordSize > m_capacity)
-        {
-            append(record, record + 4);
-            return;
-        }
-        m_currentOffset = at + RecordSize;
-        if (m_usedSize < m_currentOffset)
-            m_usedSize = m_currentOffset;
-        std::memcpy(m_buffer + at, record, RecordSize);
-        lastRecord_ = static_cast<int>((at - HeaderSize) / RecordSize);
-    }
+    // appendByteRecord's road when the buffer has no room left.
+    void appendGrowing(std::uint64_t record);
 
     int lastRecord_ = -1;
 };
