@@ -68,25 +68,10 @@ void BM_CreateTemporaryModel(benchmark::State& state)
 }
 BENCHMARK(BM_CreateTemporaryModel);
 
-// The multi compare: the edit (the multi and two part voices under edit) saved and the stored multi shown
-// (operation 3), then the edit put back (operation 2). The share is taken of the wire time of the saved
-// multi record.
-// This core has no content server, so it measures the escape's fallback: the multi in use cannot be read,
-// the escape initialises the whole mix (every part's voice initialised) and then reflects every part's voice
-// again, and each of those voice reflects, like the recall's, initialises the voice for want of a stored one.
-// BM_MultiCompareEscapeAndRecallStored measures the same operations on the editor's usual ground.
-void BM_MultiCompareEscapeAndRecall(benchmark::State& state)
+// The timed part of both multi compare benchmarks: escape (operation 3) then recall (operation 2) in every
+// iteration, and the share of the wire time of the saved multi record.
+void timeEscapeAndRecall(benchmark::State& state, CMA::MixRecallCompare& compare)
 {
-    Core core;
-    core.assistant->getGeneralStateTool().changeState(StmcSrv::StateTyp_GeneralMulti);
-    CMA::AdditionalParameterModel* additional = core.assistant->getCoreModel().additional();
-    for (unsigned short part : {2, 9})
-    {
-        ModelSrv::ModelParameters<unsigned char>& leaves = additional->part(part)->param8;
-        leaves.currentElement = 2;
-        (void)leaves.set(1, 2, false);
-    }
-    CMA::MixRecallCompare compare(&core.tools());
     CMA::JOB::ArgumentMemory argument;
     (void)argument.writeU8(CMA::JOB::Operation_Escape);
     unsigned int bytes = 0;
@@ -112,6 +97,28 @@ void BM_MultiCompareEscapeAndRecall(benchmark::State& state)
     if (state.iterations() > 0 && bytes > 0)
         state.counters["share_of_wire_time"] =
             seconds / static_cast<double>(state.iterations()) / wireSeconds(bytes);
+}
+
+// The multi compare: the edit (the multi and two part voices under edit) saved and the stored multi shown
+// (operation 3), then the edit put back (operation 2). The share is taken of the wire time of the saved
+// multi record.
+// This core has no content server, so it measures the escape's fallback: the multi in use cannot be read,
+// the escape initialises the whole mix (every part's voice initialised) and then reflects every part's voice
+// again, and each of those voice reflects, like the recall's, initialises the voice for want of a stored one.
+// BM_MultiCompareEscapeAndRecallStored measures the same operations on the editor's usual ground.
+void BM_MultiCompareEscapeAndRecall(benchmark::State& state)
+{
+    Core core;
+    core.assistant->getGeneralStateTool().changeState(StmcSrv::StateTyp_GeneralMulti);
+    CMA::AdditionalParameterModel* additional = core.assistant->getCoreModel().additional();
+    for (unsigned short part : {2, 9})
+    {
+        ModelSrv::ModelParameters<unsigned char>& leaves = additional->part(part)->param8;
+        leaves.currentElement = 2;
+        (void)leaves.set(1, 2, false);
+    }
+    CMA::MixRecallCompare compare(&core.tools());
+    timeEscapeAndRecall(state, compare);
 }
 BENCHMARK(BM_MultiCompareEscapeAndRecall)->Unit(benchmark::kMillisecond);
 
@@ -370,31 +377,7 @@ void BM_MultiCompareEscapeAndRecallStored(benchmark::State& state)
         return;
     }
     CMA::MixRecallCompare compare(&core.tools());
-    CMA::JOB::ArgumentMemory argument;
-    (void)argument.writeU8(CMA::JOB::Operation_Escape);
-    unsigned int bytes = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-    {
-        argument.rewind();
-        if (compare.execOther(&argument, nullptr, CMA::JOB::Operation_Escape) != CMA::JOB::Result_Success)
-        {
-            state.SkipWithError("the escape failed");
-            break;
-        }
-        bytes = compare.getCompareBuffer(false)->payloadSize();
-        argument.rewind();
-        if (compare.execOther(&argument, nullptr, CMA::JOB::Operation_Recall) != CMA::JOB::Result_Success)
-        {
-            state.SkipWithError("the recall failed");
-            break;
-        }
-    }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    state.counters["buffer_bytes"] = bytes;
-    if (state.iterations() > 0 && bytes > 0)
-        state.counters["share_of_wire_time"] =
-            seconds / static_cast<double>(state.iterations()) / wireSeconds(bytes);
+    timeEscapeAndRecall(state, compare);
 }
 BENCHMARK(BM_MultiCompareEscapeAndRecallStored)->Unit(benchmark::kMillisecond);
 
