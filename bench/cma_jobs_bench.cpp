@@ -188,6 +188,24 @@ void BM_MultiBlockRoundTrip(benchmark::State& state)
 }
 BENCHMARK(BM_MultiBlockRoundTrip);
 
+// Part 0's live voice stored as user voices 3F/08/0..7 through the core's own jobs; false when one store
+// fails.
+bool storeUserVoices(CMA::JobTools& tools)
+{
+    CMA::VoiceReflect voices(&tools);
+    bool stored = true;
+    for (unsigned char program = 0; program < 8; ++program)
+    {
+        ContSrv::Data record(ContSrv::OpenMode_Write, CMA::JobTools::LocalBlockSize);
+        voices.escapeVoiceData(&record, 0);
+        (void)record.seekPayload(0);
+        stored = stored && tools.storeBlock(ContSrv::ContType_Voice,
+                                            CMA::JobTools::getVoiceContentNumber(0x3F, 0x08, program),
+                                            record) == CMA::JOB::Result_Success;
+    }
+    return stored;
+}
+
 // The live core in the multi mode over a content server in the process's own file store, with sixteen
 // stored normal voices (user bank 3F/08, programs 0 to 7, two parts each) and multi 0 playing them.
 struct StoredMultiCore : ContentProcess
@@ -200,16 +218,7 @@ struct StoredMultiCore : ContentProcess
         bridge->watch(assistant->getSendTools());
         assistant->getGeneralStateTool().changeState(StmcSrv::StateTyp_GeneralMulti);
         CMA::JobTools& tools = *assistant->getJobTools();
-        CMA::VoiceReflect voices(&tools);
-        for (unsigned char program = 0; program < 8; ++program)
-        {
-            ContSrv::Data record(ContSrv::OpenMode_Write, CMA::JobTools::LocalBlockSize);
-            voices.escapeVoiceData(&record, 0);
-            (void)record.seekPayload(0);
-            stored = stored && tools.storeBlock(ContSrv::ContType_Voice,
-                                                CMA::JobTools::getVoiceContentNumber(0x3F, 0x08, program),
-                                                record) == CMA::JOB::Result_Success;
-        }
+        stored = storeUserVoices(tools);
         CMA::MultiParameterModel* multi = assistant->getCoreModel().multi();
         for (unsigned short part = 0; part < 16; ++part)
         {
@@ -289,16 +298,7 @@ struct StoredCompareCore : ContentProcess
         CMA::JobTools& tools = *assistant->getJobTools();
         auto& model = assistant->getCoreModel();
         (void)model.voice(0)->common.name.setText(StoredVoiceName, true);
-        CMA::VoiceReflect voices(&tools);
-        for (unsigned char program = 0; program < 8; ++program)
-        {
-            ContSrv::Data record(ContSrv::OpenMode_Write, CMA::JobTools::LocalBlockSize);
-            voices.escapeVoiceData(&record, 0);
-            (void)record.seekPayload(0);
-            stored = stored && tools.storeBlock(ContSrv::ContType_Voice,
-                                                CMA::JobTools::getVoiceContentNumber(0x3F, 0x08, program),
-                                                record) == CMA::JOB::Result_Success;
-        }
+        stored = storeUserVoices(tools);
         CMA::MultiParameterModel* multi = model.multi();
         for (unsigned short part = 0; part < 16; ++part)
         {
