@@ -188,9 +188,9 @@ void BM_MultiBlockRoundTrip(benchmark::State& state)
 }
 BENCHMARK(BM_MultiBlockRoundTrip);
 
-// Part 0's live voice stored as user voices 3F/08/0..7 through the core's own jobs; false when one store
-// fails.
-bool storeUserVoices(CMA::JobTools& tools)
+// Part 0's live voice stored as user voices 3F/08/0..7 through the core's own jobs, and the 16 parts of
+// `multi` naming them (two parts each); false when one store fails.
+bool storeUserVoices(CMA::JobTools& tools, CMA::MultiParameterModel& multi)
 {
     CMA::VoiceReflect voices(&tools);
     bool stored = true;
@@ -202,6 +202,16 @@ bool storeUserVoices(CMA::JobTools& tools)
         stored = stored && tools.storeBlock(ContSrv::ContType_Voice,
                                             CMA::JobTools::getVoiceContentNumber(0x3F, 0x08, program),
                                             record) == CMA::JOB::Result_Success;
+    }
+    for (unsigned short part = 0; part < 16; ++part)
+    {
+        ModelSrv::ModelParameters<unsigned char>& voice = multi.part(part)->voice;
+        const unsigned char cells[3] = {0x3F, 0x08, static_cast<unsigned char>(part % 8)};
+        for (unsigned short leaf = 0; leaf < 3; ++leaf)
+        {
+            voice.currentElement = leaf;
+            (void)voice.set(cells[leaf], leaf, true);
+        }
     }
     return stored;
 }
@@ -218,18 +228,8 @@ struct StoredMultiCore : ContentProcess
         bridge->watch(assistant->getSendTools());
         assistant->getGeneralStateTool().changeState(StmcSrv::StateTyp_GeneralMulti);
         CMA::JobTools& tools = *assistant->getJobTools();
-        stored = storeUserVoices(tools);
         CMA::MultiParameterModel* multi = assistant->getCoreModel().multi();
-        for (unsigned short part = 0; part < 16; ++part)
-        {
-            ModelSrv::ModelParameters<unsigned char>& voice = multi->part(part)->voice;
-            const unsigned char cells[3] = {0x3F, 0x08, static_cast<unsigned char>(part % 8)};
-            for (unsigned short leaf = 0; leaf < 3; ++leaf)
-            {
-                voice.currentElement = leaf;
-                (void)voice.set(cells[leaf], leaf, true);
-            }
-        }
+        stored = storeUserVoices(tools, *multi);
         CMA::MultiStoreBase store(&tools, CMA::EvtTyp_StoreOfMix);
         stored = stored &&
                  store.storeMultiFile(ContSrv::ContType_MultiTemplate, 0, 16) == CMA::JOB::Result_Success;
@@ -298,18 +298,8 @@ struct StoredCompareCore : ContentProcess
         CMA::JobTools& tools = *assistant->getJobTools();
         auto& model = assistant->getCoreModel();
         (void)model.voice(0)->common.name.setText(StoredVoiceName, true);
-        stored = storeUserVoices(tools);
         CMA::MultiParameterModel* multi = model.multi();
-        for (unsigned short part = 0; part < 16; ++part)
-        {
-            ModelSrv::ModelParameters<unsigned char>& voice = multi->part(part)->voice;
-            const unsigned char cells[3] = {0x3F, 0x08, static_cast<unsigned char>(part % 8)};
-            for (unsigned short leaf = 0; leaf < 3; ++leaf)
-            {
-                voice.currentElement = leaf;
-                (void)voice.set(cells[leaf], leaf, true);
-            }
-        }
+        stored = storeUserVoices(tools, *multi);
         (void)multi->common.name.setText(StoredMultiName, true);
         // The number the compare's escape reflects: the additional model's "Current Number" of the multi.
         CMA::AdditionalParameterModel* additional = model.additional();
