@@ -109,14 +109,19 @@ void CSynchronousBulkSender::sendBulk()
     if (m_api->MAPI_getIndParam(kEditorState, kOnline, 0, false, nullptr) == kOnlineValue)
     {
         m_sending = true;
+        // Each record is taken under the mutex and prepared without it: the bulk's end takes the mutex
+        // inside the memory API's, so the memory API is never called with it held.
+        for (;;)
         {
-            std::lock_guard lock(m_mutex);
-            while (!m_queue.empty())
+            CBulkData data{};
             {
-                const CBulkData data = m_queue.front();
+                std::lock_guard lock(m_mutex);
+                if (m_queue.empty())
+                    break;
+                data = m_queue.front();
                 m_queue.pop_front();
-                (void)m_api->MAPI_prepareBulk(data.bank, data.number);
             }
+            (void)m_api->MAPI_prepareBulk(data.bank, data.number);
         }
         (void)m_api->MAPI_sendNextBulk();
         return;
@@ -143,7 +148,7 @@ void CSynchronousBulkSender::ended()
     ++m_endCount;
     m_ended.notify_all();
     for (QEventLoop* loop : m_endLoops)
-        QMetaObject::invokeMethod(loop, &QEventLoop::quit, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(loop, "quit", Qt::QueuedConnection);
 }
 
 void CSynchronousBulkSender::bulkEnded(bool result)

@@ -121,7 +121,7 @@ int R7QIMemAPI::MAPI_resetSyncReadyFlag()
     {
         std::lock_guard token(m_tokenMutex);
         for (QEventLoop* loop : m_tokenLoops)
-            QMetaObject::invokeMethod(loop, &QEventLoop::quit, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(loop, "quit", Qt::QueuedConnection);
         m_tokenFree.notify_all();
     }
     if (reopen)

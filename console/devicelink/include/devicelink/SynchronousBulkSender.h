@@ -24,10 +24,11 @@ class R7QIMemAPI;
 // Threads: prepare and bulkStart on the caller's thread, sendBulk on the sender's thread, bulkEnded on the
 // thread that ends the bulk. Only the sender's thread takes the sync token (waiting for its release, at most
 // the wait limit), so prepare never waits for it. m_mutex guards the queue, the count of ended bulks and the
-// event loops waiting for an end; it is held while the memory API's bulk preparation runs (the memory API's
-// mutex after it). On the GUI thread bulkStart waits in a local event loop, so that what the bulk posts to
-// the GUI thread (and the token's release) still runs; the end quits that loop through a posted call.
-// Teardown: the destructor ends the sender's wait for the token and then waits for its thread.
+// event loops waiting for an end; it is a leaf: taken inside the memory API's mutex (the bulk's end arrives
+// there), never held while the memory API is called. On the GUI thread bulkStart waits in a local event loop,
+// so that what the bulk posts to the GUI thread (and the token's release) still runs; the end quits that loop
+// through a posted call. Teardown: the destructor ends the sender's wait for the token and then waits for its
+// thread.
 class CONSOLE_EXPORT CSynchronousBulkSender : public QThread
 {
     Q_OBJECT
