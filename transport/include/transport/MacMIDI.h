@@ -34,8 +34,10 @@ public:
     // The most bytes one packet carries, and the least time between the packets of one message.
     static constexpr int kPieceBytes = 4096;
     static constexpr int kPieceGapMilliseconds = 100;
-    // The room of the output queue: every message waiting takes its bytes and kQueuedMessageCost more.
-    static constexpr std::size_t kOutputQueueBytes = std::size_t(1) << 20;
+    // The room of the output queue, as the input's: two of the longest SysEx messages (kMaxSysExBytes) and
+    // 64 KiB more. Every message waiting takes its bytes and kQueuedMessageCost more.
+    static constexpr std::size_t kOutputQueueBytes =
+        2 * std::size_t(TMIDITransport::kMaxSysExBytes) + (std::size_t(64) << 10);
     static constexpr std::size_t kQueuedMessageCost = 64;
     // What destruction waits for the queued output beyond the wire time of the pauses it still needs.
     static constexpr int kDrainMarginMilliseconds = 1000;
