@@ -149,14 +149,15 @@ bool dismissModalDialogs()
         found = true;
         if (auto* box = qobject_cast<QMessageBox*>(widget))
         {
-            QAbstractButton* button = box->escapeButton();
-            if (!button)
-                button = box->defaultButton();
-            if (button)
-            {
-                button->click();
-                continue;
-            }
+            // Its escape button, or what closing the box does (Qt's own escape button of the box), or, for a
+            // box that cannot be closed so, its default or first button.
+            if (QAbstractButton* escape = box->escapeButton())
+                escape->click();
+            else if (!box->close())
+                if (QAbstractButton* button =
+                        box->defaultButton() ? box->defaultButton() : box->buttons().value(0))
+                    button->click();
+            continue;
         }
         if (auto* dialog = qobject_cast<QDialog*>(widget))
             dialog->reject();
@@ -255,7 +256,8 @@ void Termination::finish()
     if (QWidget* window = m_window ? m_window() : nullptr; window && window->isVisible())
         window->close();
     report();
-    QCoreApplication::quit();
+    // Unlike quit(), not refused when a window would not close.
+    QCoreApplication::exit(0);
 }
 
 void Termination::report()

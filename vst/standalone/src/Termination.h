@@ -67,8 +67,8 @@ private:
 // QMessageBox::NoButton for a box without buttons).
 int keepingAnswer(const QMessageBox& box);
 
-// Closes the open pop-ups and modal dialogs (a message box through its escape button, or its default button
-// when it has none). True when one was open.
+// Closes the open pop-ups and modal dialogs (a message box through its escape button, or as closing its
+// window does, or else through its default button). True when one was open.
 bool dismissModalDialogs();
 
 // Owns the signal pipe and its notifier, and runs the steps above when a signal arrives. One per process.

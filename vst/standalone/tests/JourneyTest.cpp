@@ -337,30 +337,39 @@ protected:
         return child.out();
     }
 
-    // The program's windows on screen, the main window first.
-    std::vector<std::string> shownWindows()
+    // The program's dialogs on screen (message boxes and file dialogs: windows of the dialog type; the
+    // pointer's tool tips and the file name's completer are none). A search that fails while a window goes is
+    // made again.
+    std::vector<std::string> shownDialogs()
     {
-        std::vector<std::string> windows;
-        const std::optional<std::string> found =
-            tool({"search", "--onlyvisible", "--pid", std::to_string(program->pid())});
+        std::optional<std::string> found;
+        for (int attempt = 0; attempt < 3 && !found; ++attempt)
+            found = tool({"search", "--onlyvisible", "--pid", std::to_string(program->pid())});
+        std::vector<std::string> dialogs;
         std::istringstream lines(found.value_or(""));
         for (std::string line; std::getline(lines, line);)
-            if (!line.empty())
-                windows.push_back(line);
-        std::stable_partition(windows.begin(), windows.end(),
-                              [&](const std::string& id) { return id == window; });
-        return windows;
+            if (!line.empty() && line != window &&
+                run({"xprop", "-id", line, "_NET_WM_WINDOW_TYPE"})
+                        .value_or("")
+                        .find("_NET_WM_WINDOW_TYPE_DIALOG") != std::string::npos)
+                dialogs.push_back(line);
+        return dialogs;
     }
-    // Waits until the program shows that many windows.
-    bool showsWindows(std::size_t count, int ms = 20000)
+    // Whether the window is on screen (asked of the window itself: no search that a closing window can
+    // upset).
+    bool isShown(const std::string& id)
     {
-        return program->waitUntil([&] { return shownWindows().size() == count; }, ms);
+        return run({"xwininfo", "-id", id}).value_or("").find("Map State: IsViewable") != std::string::npos;
     }
-    // The window shown besides the main window.
-    std::string otherWindow()
+    // Waits until the program shows that many dialogs.
+    bool showsDialogs(std::size_t count, int ms = 20000)
     {
-        const std::vector<std::string> windows = shownWindows();
-        return windows.size() > 1 ? windows.back() : std::string();
+        return program->waitUntil([&] { return shownDialogs().size() == count; }, ms);
+    }
+    std::string shownDialog()
+    {
+        const std::vector<std::string> dialogs = shownDialogs();
+        return dialogs.empty() ? std::string() : dialogs.front();
     }
 
     // What a failed step leaves: a screenshot, the program's state and what it wrote.
@@ -428,25 +437,27 @@ protected:
         }
         return tool({"mouseup", "1"}).has_value();
     }
-    // Saves into a new file through the save dialog that Ctrl+S opens for an untitled document.
-    testing::AssertionResult saveAs(const std::string& path)
+    // Saves into a new file through the save dialog that Ctrl+S opens for an untitled document: the name
+    // typed into the folder the dialog opens in (the home folder, where the program starts its working
+    // folder).
+    testing::AssertionResult saveAs(const std::string& name)
     {
         if (!press("ctrl+s"))
             return testing::AssertionFailure() << "Ctrl+S";
-        if (!showsWindows(2))
+        if (!showsDialogs(1))
             return testing::AssertionFailure() << "no save dialog" << report("save dialog");
-        const std::string dialog = otherWindow();
+        const std::string dialog = shownDialog();
         if (!tool({"windowfocus", "--sync", dialog}) || !tool({"key", "ctrl+a"}) ||
-            !tool({"type", "--delay", "5", path}))
+            !tool({"type", "--delay", "5", name}))
             return testing::AssertionFailure() << "typing the file's name" << report("file name");
+        (void)program->waitUntil([] { return false; }, 300);
         // The file name's completer may take the first Return; a person presses it again.
-        for (int attempt = 0; attempt < 3 && shownWindows().size() > 1; ++attempt)
+        for (int attempt = 0; attempt < 3 && isShown(dialog); ++attempt)
         {
-            (void)program->waitUntil([] { return false; }, 300);
             (void)tool({"key", "Return"});
-            (void)showsWindows(1, 1500);
+            (void)program->waitUntil([&] { return !isShown(dialog); }, 1500);
         }
-        if (shownWindows().size() != 1)
+        if (isShown(dialog))
             return testing::AssertionFailure() << "the save dialog stays" << report("save");
         return testing::AssertionSuccess();
     }
@@ -471,10 +482,10 @@ TEST_F(StandaloneJourney, KeysADragASaveAndCtrlWOnTheSimulatedInstrument)
 
     // F1 opens the manual, or a box saying where it would be; Return closes the box.
     ASSERT_TRUE(press("F1"));
-    ASSERT_TRUE(showsWindows(2)) << report("F1");
-    ASSERT_TRUE(tool({"windowfocus", "--sync", otherWindow()})) << report("focus the box");
+    ASSERT_TRUE(showsDialogs(1)) << report("F1");
+    ASSERT_TRUE(tool({"windowfocus", "--sync", shownDialog()})) << report("focus the box");
     ASSERT_TRUE(press("Return"));
-    ASSERT_TRUE(showsWindows(1)) << report("Return");
+    ASSERT_TRUE(showsDialogs(0)) << report("Return");
     ASSERT_TRUE(tool({"windowfocus", "--sync", window})) << report("focus");
 
     // A knob of part 1 dragged: the value in the info area changes.
@@ -485,8 +496,10 @@ TEST_F(StandaloneJourney, KeysADragASaveAndCtrlWOnTheSimulatedInstrument)
     const std::string after = infoAreaWith(351, 130);
     EXPECT_TRUE(before != after) << "the knob's value did not change" << report("knob value");
 
-    const std::string saved = home + "/files/Journey.T5E";
-    ASSERT_TRUE(saveAs(saved));
+    ASSERT_TRUE(saveAs("Journey.T5E"));
+    // The file is written once the dialog has gone, under a temporary name renamed at the end.
+    const std::string saved = home + "/Journey.T5E";
+    (void)program->waitUntil([&] { return access(saved.c_str(), F_OK) == 0; }, kToolLimitMs);
     const std::string bytes = fileText(saved);
     EXPECT_EQ(bytes.compare(0, std::strlen(kContainerMagic), kContainerMagic), 0)
         << saved << " is no editor file (" << bytes.size() << " bytes)" << report("saved file");
@@ -502,7 +515,7 @@ TEST_F(StandaloneJourney, SigtermWhileTheLoadErrorBoxIsOpenEndsItWithinTwoSecond
     const std::string broken = home + "/files/Broken.T5E";
     std::ofstream(broken, std::ios::binary) << std::string(64, '\x5A');
     ASSERT_NO_FATAL_FAILURE(startProgram({broken}));
-    ASSERT_TRUE(showsWindows(2)) << "no box about the broken file" << report("load error box");
+    ASSERT_TRUE(showsDialogs(1)) << "no box about the broken file" << report("load error box");
     ASSERT_TRUE(program->alive());
     const auto signalled = Clock::now();
     program->signal(SIGTERM);
@@ -521,7 +534,7 @@ TEST_F(StandaloneJourney, SigtermAtTheSaveChangesQuestionSavesTheEditsToARecover
         << "the knob's value did not change" << report("knob value");
     ASSERT_TRUE(tool({"windowfocus", "--sync", window})) << report("focus");
     ASSERT_TRUE(press("ctrl+w"));
-    ASSERT_TRUE(showsWindows(2)) << "no question about the unsaved edits" << report("Ctrl+W");
+    ASSERT_TRUE(showsDialogs(1)) << "no question about the unsaved edits" << report("Ctrl+W");
     program->signal(SIGTERM);
     ASSERT_TRUE(program->waitForEnd(kSignalLimitMs)) << report("SIGTERM");
     EXPECT_EQ(program->exitCode(), 0) << report("end");
