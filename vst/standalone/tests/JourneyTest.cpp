@@ -61,6 +61,17 @@ std::string onPath(const std::string& name)
     return "";
 }
 
+// The text without its lines that hold the part.
+std::string withoutLinesHolding(const std::string& text, const std::string& part)
+{
+    std::string kept;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(part) == std::string::npos)
+            kept += line + "\n";
+    return kept;
+}
+
 std::string fileText(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -473,8 +484,11 @@ protected:
 TEST_F(StandaloneJourney, KeysADragASaveAndCtrlWOnTheSimulatedInstrument)
 {
     ASSERT_NO_FATAL_FAILURE(startProgram());
-    // A normal start says nothing on standard error.
-    EXPECT_EQ(program->err(), "") << "a normal start printed on standard error";
+    // A normal start says nothing on standard error. (The test build stages a test-only add-on without a
+    // factory among the product's add-ons; the line that it is skipped is the test build's, not a user's.)
+    const std::string said = withoutLinesHolding(
+        program->err(), std::string("/") + TARNLOW_JOURNEY_TEST_ONLY_ADDON + "\" skipped");
+    EXPECT_EQ(said, "") << "a normal start printed on standard error";
 
     for (const char* keys : {"a", "z", "shift", "shift+b", "Escape", "Tab", "Left", "Right", "Up", "Down",
                              "space", "ctrl+z", "ctrl+y"})
@@ -495,6 +509,21 @@ TEST_F(StandaloneJourney, KeysADragASaveAndCtrlWOnTheSimulatedInstrument)
     ASSERT_TRUE(program->alive()) << report("drag");
     const std::string after = infoAreaWith(351, 130);
     EXPECT_TRUE(before != after) << "the knob's value did not change" << report("knob value");
+    // The Edit menu's shortcuts work from the window: Ctrl+Z takes the value back and Ctrl+Y brings it again,
+    // each shown in the info area (which also names the command).
+    ASSERT_TRUE(press("ctrl+z"));
+    const std::string undone = infoAreaWith(351, 130);
+    EXPECT_TRUE(undone != after) << "Ctrl+Z did not undo the drag" << report("undo");
+    ASSERT_TRUE(press("ctrl+y"));
+    EXPECT_TRUE(infoAreaWith(351, 130) != undone) << "Ctrl+Y did not redo the drag" << report("redo");
+    // Ctrl+O starts opening a file (for the edited document the question whether to save it comes first);
+    // Escape cancels.
+    ASSERT_TRUE(press("ctrl+o"));
+    ASSERT_TRUE(showsDialogs(1)) << "Ctrl+O showed no dialog" << report("Ctrl+O");
+    ASSERT_TRUE(tool({"windowfocus", "--sync", shownDialog()})) << report("focus the dialog");
+    ASSERT_TRUE(press("Escape"));
+    ASSERT_TRUE(showsDialogs(0)) << report("Escape");
+    ASSERT_TRUE(tool({"windowfocus", "--sync", window})) << report("focus");
 
     ASSERT_TRUE(saveAs("Journey.T5E"));
     // The file is written once the dialog has gone, under a temporary name renamed at the end.
