@@ -431,6 +431,25 @@ protected:
             return "";
         return fileText(path);
     }
+    // The info area once it shows the same twice in a row (the pointer resting on the spot).
+    std::string settledInfoArea(int x, int y)
+    {
+        std::string last = infoAreaWith(x, y);
+        for (int attempt = 0; attempt < 10; ++attempt)
+            if (std::string now = infoAreaWith(x, y); now == last)
+                break;
+            else
+                last = std::move(now);
+        return last;
+    }
+    // Waits, bounded, until the info area shows other than `old`; answers what it shows then.
+    std::string infoAreaOtherThan(const std::string& old, int x, int y)
+    {
+        std::string now = infoAreaWith(x, y);
+        for (int attempt = 0; attempt < 15 && now == old; ++attempt)
+            now = infoAreaWith(x, y);
+        return now;
+    }
     // Drags the knob at the spot 50 pixels to the right with the left button: its dial follows the pointer's
     // angle, so the value goes toward the upper half of its range.
     bool dragKnob(int x, int y)
@@ -503,19 +522,20 @@ TEST_F(StandaloneJourney, KeysADragASaveAndCtrlWOnTheSimulatedInstrument)
     ASSERT_TRUE(tool({"windowfocus", "--sync", window})) << report("focus");
 
     // A knob of part 1 dragged: the value in the info area changes.
-    const std::string before = infoAreaWith(351, 130);
+    const std::string before = settledInfoArea(351, 130);
     ASSERT_FALSE(before.empty()) << report("info area");
     ASSERT_TRUE(dragKnob(351, 130)) << report("drag");
     ASSERT_TRUE(program->alive()) << report("drag");
-    const std::string after = infoAreaWith(351, 130);
+    const std::string after = infoAreaOtherThan(before, 351, 130);
     EXPECT_TRUE(before != after) << "the knob's value did not change" << report("knob value");
     // The Edit menu's shortcuts work from the window: Ctrl+Z takes the value back and Ctrl+Y brings it again,
     // each shown in the info area (which also names the command).
     ASSERT_TRUE(press("ctrl+z"));
-    const std::string undone = infoAreaWith(351, 130);
+    const std::string undone = infoAreaOtherThan(after, 351, 130);
     EXPECT_TRUE(undone != after) << "Ctrl+Z did not undo the drag" << report("undo");
     ASSERT_TRUE(press("ctrl+y"));
-    EXPECT_TRUE(infoAreaWith(351, 130) != undone) << "Ctrl+Y did not redo the drag" << report("redo");
+    EXPECT_TRUE(infoAreaOtherThan(undone, 351, 130) != undone)
+        << "Ctrl+Y did not redo the drag" << report("redo");
     // Ctrl+O starts opening a file (for the edited document the question whether to save it comes first);
     // Escape cancels.
     ASSERT_TRUE(press("ctrl+o"));
@@ -557,9 +577,9 @@ TEST_F(StandaloneJourney, SigtermWhileTheLoadErrorBoxIsOpenEndsItWithinTwoSecond
 TEST_F(StandaloneJourney, SigtermAtTheSaveChangesQuestionSavesTheEditsToARecoveryFile)
 {
     ASSERT_NO_FATAL_FAILURE(startProgram());
-    const std::string before = infoAreaWith(351, 130);
+    const std::string before = settledInfoArea(351, 130);
     ASSERT_TRUE(dragKnob(351, 130)) << report("drag");
-    ASSERT_TRUE(before != infoAreaWith(351, 130))
+    ASSERT_TRUE(before != infoAreaOtherThan(before, 351, 130))
         << "the knob's value did not change" << report("knob value");
     ASSERT_TRUE(tool({"windowfocus", "--sync", window})) << report("focus");
     ASSERT_TRUE(press("ctrl+w"));
