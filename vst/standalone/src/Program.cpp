@@ -146,11 +146,12 @@ int run(int argc, char** argv)
     qtArguments.push_back(nullptr);
     int exitCode = 0;
     {
-        CApplication application(qtCount, qtArguments.data());
-        const QStringList arguments = QCoreApplication::arguments();
 #ifdef NDEBUG
+        // From before the application is made: its own start has notes of its own (a missing runtime folder).
         qInstallMessageHandler(&quietMessages);
 #endif
+        CApplication application(qtCount, qtArguments.data());
+        const QStringList arguments = QCoreApplication::arguments();
         // From here on SIGINT and SIGTERM end the program through its event loop, whatever it shows.
         StandaloneTermination::Termination termination(
             []
