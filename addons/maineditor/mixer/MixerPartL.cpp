@@ -1,11 +1,13 @@
 #include "mixer/MixerPartL.h"
 
 #include "maineditor/MainEditorIEditorExtensions.h"
+#include "widgets/Captions.h"
 
 MixerPartL::MixerPartL(QWidget* parent, MainEditorIEditorExtensions* window)
     : MixerPartBase(parent, window, true)
 {
     setupUi(this);
+    NS_Widgets::CCaptionLayer::install(this);
     PanelForm form = panelOf(*this, {backgroundL, backgroundM}, {selectL, selectM});
     form.lowerZoneToButtonEnd = true;
     buildPanel(form);

@@ -16,6 +16,7 @@
 // The window is driven through its meta-object, as the add-on's classes are its own. Checks the pictures'
 // size and the red frame of the error box; answers 0 when everything was written and checked, else 1 with
 // the reason on the error output.
+#include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -35,6 +36,7 @@
 #include "genericeditor/CompIPropertyPage.h"
 #include "platform/appserver/HostView.h"
 #include "platform/com/InterfaceIds.h"
+#include "widgets/WordCheck.h"
 
 namespace MainEditorSnapshots_cpp
 {
@@ -65,9 +67,28 @@ QWidget* findMainWindow()
     return nullptr;
 }
 
+// The intended exceptions of the words check, with the reason.
+const QList<NS_Widgets::WordException> kWordExceptions = {
+    {QStringLiteral("no caption names MixerPartLBar"),
+     QStringLiteral("the strips of a mixer are named by the column headings above the first strip")},
+};
+
+// The problems of the words on every window drawn, in order.
+QStringList& wordProblems()
+{
+    static QStringList problems;
+    return problems;
+}
+
+void checkWords(QWidget* window, const QString& name)
+{
+    wordProblems() << NS_Widgets::wordProblems(window, name, kWordExceptions);
+}
+
 bool save(QWidget* top, const QDir& folder, const char* name, QImage* image = nullptr)
 {
     settle();
+    checkWords(top, QString::fromLatin1(name));
     const QImage picture = top->grab().toImage();
     if (picture.size() != QSize(kWidth, kHeight))
     {
@@ -195,6 +216,81 @@ bool saveStripMenu(QWidget* top, QWidget* window, const QDir& folder)
     return true;
 }
 
+// The dialogs the menus open, by the words of their entries, and the object names of their forms. Each is
+// opened through its menu entry as a user does, drawn at its own size to sheet_<name>.png, checked and
+// closed again.
+struct DialogEntry
+{
+    const char* entry;
+    const char* form;
+    const char* picture;
+};
+const DialogEntry kDialogs[] = {
+    {"Data Sync...", "bulkDialog", "sheet_dialog_data_sync.png"},
+    {"Hardware Utility...", "utility", "sheet_dialog_hardware_utility.png"},
+    {"VSTi Setup...", "setupVSTi", "sheet_dialog_vsti_setup.png"},
+    {"Setup...", "setup", "sheet_dialog_setup.png"},
+    {"Import...", "import", "sheet_dialog_import.png"},
+    {"Store Mixing...", "storeSuperClass", "sheet_dialog_store_mixing.png"},
+    {"Store Voice...", "storeSuperClass", "sheet_dialog_store_voice.png"},
+    {"Initialize Current Mixing...", "initMixing", "sheet_dialog_initialize_mixing.png"},
+    {"Initialize Current Part Voice...", "initPart", "sheet_dialog_initialize_part_voice.png"},
+    {"About", "about", "sheet_dialog_about.png"},
+};
+
+QAction* menuAction(QWidget* top, const QString& words)
+{
+    for (QMenu* menu : top->findChildren<QMenu*>())
+        for (QAction* action : menu->actions())
+            if (QString(action->text()).remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0) == words)
+                return action;
+    return nullptr;
+}
+
+QWidget* shownForm(const char* form)
+{
+    for (QWidget* widget : QApplication::allWidgets())
+        if (widget->objectName() == QLatin1String(form) && widget->isVisible())
+            return widget;
+    return nullptr;
+}
+
+bool saveDialogs(QWidget* top, const QDir& folder)
+{
+    bool ok = true;
+    for (const DialogEntry& dialog : kDialogs)
+    {
+        QAction* action = menuAction(top, QString::fromLatin1(dialog.entry));
+        if (!action || !action->isEnabled())
+        {
+            // An entry the host does not offer (the VSTi setup outside a plug-in host) or that the editor's
+            // state disables is not drawn; the others must be.
+            std::fprintf(stderr, "note: the menu entry %s is %s\n", dialog.entry,
+                         action ? "disabled" : "not offered");
+            continue;
+        }
+        action->trigger();
+        settle();
+        QWidget* window = shownForm(dialog.form);
+        if (!window)
+        {
+            std::fprintf(stderr, "the menu entry %s showed no %s\n", dialog.entry, dialog.form);
+            ok = false;
+            continue;
+        }
+        checkWords(window, QString::fromLatin1(dialog.picture));
+        const QImage picture = window->grab().toImage();
+        if (!picture.save(folder.filePath(QString::fromLatin1(dialog.picture)), "PNG"))
+        {
+            std::fprintf(stderr, "cannot write %s\n", dialog.picture);
+            ok = false;
+        }
+        window->close();
+        settle();
+    }
+    return ok;
+}
+
 } // namespace MainEditorSnapshots_cpp
 
 using namespace MainEditorSnapshots_cpp;
@@ -269,7 +365,8 @@ int main(int argc, char** argv)
              call(window, "selfCompare", Q_ARG(bool, false)) && call(window, "waitSync", Q_ARG(bool, true)) &&
              call(window, "progressSync", Q_ARG(int, 50)) &&
              save(&top, folder, "maineditor_sync_50.png", &sync) && checkSyncBar(sync) &&
-             call(window, "waitSync", Q_ARG(bool, false)) && saveStripMenu(&top, window, folder);
+             call(window, "waitSync", Q_ARG(bool, false)) && saveStripMenu(&top, window, folder) &&
+             saveDialogs(&top, folder);
         // The red frame of the error box, below the 24-pixel menu bar.
         if (ok && error.pixelColor(220, 450) != QColor(204, 0, 0))
         {
@@ -280,6 +377,15 @@ int main(int argc, char** argv)
         }
         if (window)
             call(window, "initialError", Q_ARG(int, 0), Q_ARG(QString, QString()));
+    }
+
+    for (const QString& problem : std::as_const(wordProblems()))
+        std::fprintf(stderr, "words: %s\n", qPrintable(problem));
+    if (!wordProblems().isEmpty())
+    {
+        std::fprintf(stderr, "%d problems with the words on the windows\n",
+                     static_cast<int>(wordProblems().size()));
+        ok = false;
     }
 
     page->Deactivate();

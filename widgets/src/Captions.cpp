@@ -1,0 +1,452 @@
+#include "widgets/Captions.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QFile>
+#include <QFontMetrics>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMetaObject>
+#include <QPainter>
+#include <QRegularExpression>
+
+#include "widgets/ProductFonts.h"
+
+namespace Captions_cpp
+{
+
+constexpr int kGap = 1;
+constexpr int kMargin = 1;
+
+// Words a caption may shorten, in the order they are tried.
+const char* const kAbbreviations[][2] = {
+    {"Velocity", "Vel"},    {"Sensitivity", "Sens"}, {"Frequency", "Freq"}, {"Resonance", "Reso"},
+    {"Controller", "Ctrl"}, {"Destination", "Dest"}, {"Source", "Src"},     {"Element", "Elem"},
+    {"Assignable", "Asgn"}, {"Portamento", "Porta"}, {"Center", "Ctr"},     {"Number", "No."},
+    {"Switch", "Sw"},       {"Select", "Sel"},       {"Follow", "Flw"},     {"Offset", "Ofs"},
+    {"Release", "Rel"},     {"Attack", "Atk"},       {"Decay", "Dcy"},      {"Level", "Lvl"},
+    {"Amplitude", "Amp"},   {"Modulation", "Mod"},   {"Insertion", "Ins"},  {"Receive", "Rcv"},
+    {"Transmit", "Trm"},    {"Channel", "Ch"},       {"Coarse", "Crs"},     {"Scaling", "Scl"},
+    {"Break Point", "BP"},  {"Sustain", "Sus"},      {"Segment", "Seg"},    {"Random", "Rnd"},
+    {"Distance", "Dist"},   {"Reverb", "Rev"},       {"Chorus", "Cho"},     {"Program", "Prg"},
+    {"Position", "Pos"},    {"Parameter", "Prm"},    {"Tempo", "Tmp"},      {"Depth", "Dpt"}};
+
+bool isContainer(const QWidget* widget)
+{
+    const char* name = widget->metaObject()->className();
+    return qstrcmp(name, "QFrame") == 0 || qstrcmp(name, "CBgFrame") == 0 || qstrcmp(name, "QWidget") == 0 ||
+           qstrcmp(name, "NS_Widgets::CCaptionLayer") == 0;
+}
+
+QString addressOf(const QWidget* widget)
+{
+    return widget->property("namedAddress").toString().trimmed();
+}
+
+QRect rectIn(const QWidget* widget, const QWidget* form)
+{
+    return QRect(widget->mapTo(form, QPoint(0, 0)), widget->size());
+}
+
+QHash<QString, NS_Widgets::CaptionTable>& compiledTables()
+{
+    static QHash<QString, NS_Widgets::CaptionTable> tables = []
+    {
+        QHash<QString, NS_Widgets::CaptionTable> read;
+        QFile file(QStringLiteral(":/captions/captions.json"));
+        QString error;
+        if (!file.open(QIODevice::ReadOnly) || !NS_Widgets::parseCaptionTables(file.readAll(), read, error))
+            qWarning("captions: the caption table cannot be read: %s", qPrintable(error));
+        return read;
+    }();
+    return tables;
+}
+
+NS_Widgets::CaptionSide sideOf(const QString& text, bool* ok)
+{
+    *ok = true;
+    if (text.isEmpty() || text == QLatin1String("above"))
+        return NS_Widgets::CaptionSide::Above;
+    if (text == QLatin1String("left"))
+        return NS_Widgets::CaptionSide::Left;
+    if (text == QLatin1String("right"))
+        return NS_Widgets::CaptionSide::Right;
+    if (text == QLatin1String("below"))
+        return NS_Widgets::CaptionSide::Below;
+    if (text == QLatin1String("on"))
+        return NS_Widgets::CaptionSide::On;
+    *ok = false;
+    return NS_Widgets::CaptionSide::Above;
+}
+
+// The places a caption of the size may take beside the cell, in the order a person looks: above (centred,
+// then from the left edge, then to the right edge), left, right, below.
+QList<QRect> candidates(const QRect& cell, const QSize& size, NS_Widgets::CaptionSide side, bool any)
+{
+    const int w = size.width();
+    const int h = size.height();
+    const int midY = cell.center().y() - h / 2 + 1;
+    QList<QRect> boxes;
+    const auto above = [&]
+    {
+        const int y = cell.top() - kGap - h;
+        boxes << QRect(cell.center().x() - w / 2 + 1, y, w, h) << QRect(cell.left(), y, w, h)
+              << QRect(cell.right() + 1 - w, y, w, h);
+    };
+    const auto below = [&]
+    {
+        const int y = cell.bottom() + 1 + kGap;
+        boxes << QRect(cell.center().x() - w / 2 + 1, y, w, h) << QRect(cell.left(), y, w, h)
+              << QRect(cell.right() + 1 - w, y, w, h);
+    };
+    const auto left = [&] { boxes << QRect(cell.left() - kGap - w, midY, w, h); };
+    const auto right = [&] { boxes << QRect(cell.right() + 1 + kGap, midY, w, h); };
+    switch (side)
+    {
+    case NS_Widgets::CaptionSide::Above:
+        above();
+        break;
+    case NS_Widgets::CaptionSide::Left:
+        left();
+        break;
+    case NS_Widgets::CaptionSide::Right:
+        right();
+        break;
+    case NS_Widgets::CaptionSide::Below:
+        below();
+        break;
+    case NS_Widgets::CaptionSide::On:
+        boxes << QRect(cell.center().x() - w / 2 + 1, cell.center().y() - h / 2 + 1, w, h);
+        break;
+    }
+    if (any)
+    {
+        boxes.clear();
+        above();
+        left();
+        right();
+        below();
+    }
+    return boxes;
+}
+
+QSize textSize(const QFont& font, const QString& text)
+{
+    const QFontMetrics metrics(font);
+    return QSize(metrics.horizontalAdvance(text) + 2 * kMargin, metrics.ascent() + metrics.descent());
+}
+
+} // namespace Captions_cpp
+using namespace Captions_cpp;
+
+bool NS_Widgets::parseCaptionTables(const QByteArray& json, QHash<QString, CaptionTable>& tables,
+                                    QString& error)
+{
+    QJsonParseError parse{};
+    const QJsonDocument document = QJsonDocument::fromJson(json, &parse);
+    if (document.isNull())
+    {
+        error = QStringLiteral("%1 at offset %2").arg(parse.errorString()).arg(parse.offset);
+        return false;
+    }
+    const QJsonObject forms = document.object().value(QStringLiteral("forms")).toObject();
+    tables.clear();
+    for (auto form = forms.begin(); form != forms.end(); ++form)
+    {
+        const QJsonObject o = form.value().toObject();
+        CaptionTable table;
+        table.automatic = o.value(QStringLiteral("automatic")).toBool();
+        for (const QJsonValue& skip : o.value(QStringLiteral("skip")).toArray())
+            table.skip << skip.toObject().value(QStringLiteral("widget")).toString();
+        for (const QJsonValue& value : o.value(QStringLiteral("captions")).toArray())
+        {
+            const QJsonObject c = value.toObject();
+            CaptionSpec spec;
+            spec.widget = c.value(QStringLiteral("widget")).toString();
+            spec.text = c.value(QStringLiteral("text")).toString();
+            spec.title = c.value(QStringLiteral("title")).toBool();
+            bool ok = false;
+            spec.side = Captions_cpp::sideOf(c.value(QStringLiteral("side")).toString(), &ok);
+            if (spec.widget.isEmpty() || spec.text.isEmpty() || !ok)
+            {
+                error = QStringLiteral("form %1: a caption needs a widget, a text and a known side")
+                            .arg(form.key());
+                return false;
+            }
+            table.captions << spec;
+        }
+        tables.insert(form.key(), table);
+    }
+    return true;
+}
+
+NS_Widgets::CaptionTable NS_Widgets::captionTable(const QString& form)
+{
+    return Captions_cpp::compiledTables().value(form);
+}
+
+QFont NS_Widgets::captionFont()
+{
+    installProductFonts();
+    QFont font(QStringLiteral("Ferrule font 8"));
+    font.setPixelSize(8);
+    return font;
+}
+
+QFont NS_Widgets::captionTitleFont()
+{
+    QFont font = captionFont();
+    font.setPixelSize(13);
+    font.setBold(true);
+    return font;
+}
+
+QColor NS_Widgets::captionColor()
+{
+    return QColor(179, 179, 179);
+}
+
+QStringList NS_Widgets::shortenedNames(const QString& name)
+{
+    QStringList names;
+    QString text = name.simplified();
+    if (text.isEmpty())
+        return names;
+    names << text;
+    for (const auto& pair : Captions_cpp::kAbbreviations)
+    {
+        const QRegularExpression word(QStringLiteral("\\b%1\\b").arg(QLatin1String(pair[0])));
+        if (!text.contains(word))
+            continue;
+        text.replace(word, QLatin1String(pair[1]));
+        if (names.last() != text)
+            names << text;
+    }
+    QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    while (words.size() > 1)
+    {
+        words.removeFirst();
+        names << words.join(QLatin1Char(' '));
+    }
+    return names;
+}
+
+QString NS_Widgets::nameOfAddress(const QString& namedAddress)
+{
+    QString first = namedAddress.section(QLatin1Char(';'), 0, 0);
+    first = first.section(QLatin1Char('/'), -1);
+    if (first.startsWith(QLatin1Char('k')) && first.size() > 1 && first.at(1).isUpper())
+        first.remove(0, 1);
+    static const QRegularExpression boundary(
+        QStringLiteral("(?<=[a-z0-9])(?=[A-Z])|(?<=[A-Z])(?=[A-Z][a-z])"));
+    return first.split(boundary, Qt::SkipEmptyParts).join(QLatin1Char(' '));
+}
+
+// --- the layer ------------------------------------------------------------------------------------------
+
+NS_Widgets::CCaptionLayer::CCaptionLayer(QWidget* form, Namer namer)
+    : QWidget(form), m_form(form), m_namer(std::move(namer))
+{
+    setObjectName(QStringLiteral("captionLayer"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+NS_Widgets::CCaptionLayer* NS_Widgets::CCaptionLayer::of(const QWidget* form)
+{
+    return form ? form->findChild<CCaptionLayer*>(QStringLiteral("captionLayer"), Qt::FindDirectChildrenOnly)
+                : nullptr;
+}
+
+NS_Widgets::CCaptionLayer* NS_Widgets::CCaptionLayer::install(QWidget* form, Namer namer)
+{
+    if (!form)
+        return nullptr;
+    CCaptionLayer* layer = of(form);
+    if (!layer)
+    {
+        layer = new CCaptionLayer(form, std::move(namer));
+        form->installEventFilter(layer);
+        for (QWidget* widget : form->findChildren<QWidget*>())
+            layer->watch(widget);
+    }
+    else if (namer)
+        layer->m_namer = std::move(namer);
+    layer->m_table = captionTable(form->objectName());
+    layer->setGeometry(form->rect());
+    layer->raise();
+    layer->show();
+    layer->relayout();
+    return layer;
+}
+
+void NS_Widgets::CCaptionLayer::watch(QWidget* widget)
+{
+    if (!widget || widget == this)
+        return;
+    widget->installEventFilter(this);
+    m_watched << widget;
+}
+
+bool NS_Widgets::CCaptionLayer::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type())
+    {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Move:
+    case QEvent::Resize:
+        if (watched == m_form && event->type() == QEvent::Resize)
+            setGeometry(m_form->rect());
+        scheduleRelayout();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void NS_Widgets::CCaptionLayer::scheduleRelayout()
+{
+    if (m_pending)
+        return;
+    m_pending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this]
+        {
+            m_pending = false;
+            relayout();
+        },
+        Qt::QueuedConnection);
+}
+
+void NS_Widgets::CCaptionLayer::relayout()
+{
+    m_placed.clear();
+    m_unplaced.clear();
+    const QRect area = m_form->rect();
+    // What a caption must not cover: every visible control of the form.
+    struct Occupant
+    {
+        QWidget* widget;
+        QRect rect;
+    };
+    QList<Occupant> occupied;
+    QList<QWidget*> controls;
+    for (QWidget* widget : m_form->findChildren<QWidget*>())
+    {
+        if (widget == this || isAncestorOf(widget) || !widget->isVisibleTo(m_form) ||
+            Captions_cpp::isContainer(widget) || widget->isWindow())
+            continue;
+        occupied.append({widget, Captions_cpp::rectIn(widget, m_form)});
+        controls << widget;
+    }
+    const auto freeAt = [&](const QRect& box, const QList<QWidget*>& own)
+    {
+        if (!area.contains(box))
+            return false;
+        for (const Occupant& o : occupied)
+            if (!own.contains(o.widget) && o.rect.intersects(box))
+                return false;
+        for (const Placed& p : std::as_const(m_placed))
+            if (!p.on && p.box.intersects(box))
+                return false;
+        return true;
+    };
+
+    QSet<QWidget*> named;
+    for (const CaptionSpec& spec : std::as_const(m_table.captions))
+    {
+        QWidget* target = m_form->findChild<QWidget*>(spec.widget);
+        if (!target || !target->isVisibleTo(m_form))
+            continue;
+        named.insert(target);
+        Placed placed;
+        placed.text = spec.text;
+        placed.font = spec.title ? captionTitleFont() : captionFont();
+        placed.color = spec.title ? QColor(255, 153, 0) : captionColor();
+        placed.target = target;
+        placed.cell = Captions_cpp::rectIn(target, m_form);
+        placed.title = spec.title;
+        placed.on = spec.side == CaptionSide::On;
+        const QList<QRect> boxes = Captions_cpp::candidates(
+            placed.cell, Captions_cpp::textSize(placed.font, spec.text), spec.side, false);
+        placed.box = boxes.first();
+        for (const QRect& box : boxes)
+            if (placed.on || freeAt(box, {target}))
+            {
+                placed.box = box;
+                break;
+            }
+        m_placed << placed;
+    }
+
+    if (m_table.automatic)
+    {
+        QSet<QString> done;
+        for (QWidget* widget : std::as_const(controls))
+        {
+            const QString address = Captions_cpp::addressOf(widget);
+            if (address.isEmpty() || address.contains(QLatin1Char(';')) || named.contains(widget) ||
+                m_table.skip.contains(widget->objectName()))
+                continue;
+            const QString groupKey = QString::number(reinterpret_cast<quintptr>(widget->parentWidget())) +
+                                     QLatin1Char('|') + address;
+            if (done.contains(groupKey))
+                continue;
+            done.insert(groupKey);
+            QList<QWidget*> group;
+            QRect cell;
+            for (QWidget* other : std::as_const(controls))
+                if (other->parentWidget() == widget->parentWidget() &&
+                    Captions_cpp::addressOf(other) == address)
+                {
+                    group << other;
+                    cell = cell.united(Captions_cpp::rectIn(other, m_form));
+                }
+            if (std::any_of(group.begin(), group.end(), [&](QWidget* w) { return named.contains(w); }))
+                continue;
+            const QString name = m_namer ? m_namer(widget) : nameOfAddress(address);
+            bool found = false;
+            for (const QString& text : shortenedNames(name))
+            {
+                const QFont font = captionFont();
+                for (const QRect& box : Captions_cpp::candidates(cell, Captions_cpp::textSize(font, text),
+                                                                 CaptionSide::Above, true))
+                    if (freeAt(box, group))
+                    {
+                        m_placed.append({text, box, font, captionColor(), widget, cell, false, false});
+                        found = true;
+                        break;
+                    }
+                if (found)
+                    break;
+            }
+            if (!found)
+                m_unplaced << widget->objectName();
+        }
+    }
+    update();
+}
+
+void NS_Widgets::CCaptionLayer::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    for (const Placed& p : std::as_const(m_placed))
+    {
+        if (!p.target || !p.target->isVisibleTo(m_form))
+            continue;
+        painter.setFont(p.font);
+        QColor color = p.color;
+        // A word on a lit button reads dark.
+        if (p.on)
+            if (auto* button = qobject_cast<QAbstractButton*>(p.target.data()))
+                color = button->isChecked() ? QColor(0, 0, 0) : QColor(220, 220, 220);
+        painter.setPen(color);
+        painter.drawText(p.box, Qt::AlignCenter | Qt::TextSingleLine, p.text);
+    }
+}

@@ -1,0 +1,184 @@
+// The caption layer: names from the table and from the controls' parameters, placed next to their controls
+// where nothing else lies, following the controls shown; and the words check that reads them.
+#include <QAbstractButton>
+#include <QFontMetrics>
+#include <QHash>
+#include <QLabel>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include "widgets/Captions.h"
+#include "widgets/WordCheck.h"
+
+namespace captions_test
+{
+
+// A control as the forms make them: a widget with a named address.
+QWidget* control(QWidget* parent, const char* name, const QRect& rect, const char* address)
+{
+    auto* widget = new QWidget(parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(rect);
+    widget->setProperty("namedAddress", QString::fromLatin1(address));
+    return widget;
+}
+
+TEST(CaptionNames, AnAddressGivesTheWordsOfItsKey)
+{
+    EXPECT_EQ(NS_Widgets::nameOfAddress(QStringLiteral("FCkVoiceElementParam8/kFilterCutoffFrequency")),
+              QStringLiteral("Filter Cutoff Frequency"));
+    EXPECT_EQ(NS_Widgets::nameOfAddress(QStringLiteral("00kSystemParam8/kMasterNoteShift;00kX/kY")),
+              QStringLiteral("Master Note Shift"));
+    EXPECT_EQ(NS_Widgets::nameOfAddress(QStringLiteral("FEkMultiPartParam8/kLFOSpeed")),
+              QStringLiteral("LFO Speed"));
+}
+
+TEST(CaptionNames, ANameShortensWordByWordThenLosesItsFirstWords)
+{
+    const QStringList names = NS_Widgets::shortenedNames(QStringLiteral("FEG Time Velocity Sensitivity"));
+    ASSERT_GE(names.size(), 4);
+    EXPECT_EQ(names.first(), QStringLiteral("FEG Time Velocity Sensitivity"));
+    EXPECT_TRUE(names.contains(QStringLiteral("FEG Time Vel Sens")));
+    EXPECT_EQ(names.last(), QStringLiteral("Sens"));
+    EXPECT_TRUE(NS_Widgets::shortenedNames(QString()).isEmpty());
+}
+
+TEST(CaptionTables, AnEntryWithoutTextOrWithAnUnknownSideIsRefusedByItsForm)
+{
+    QHash<QString, NS_Widgets::CaptionTable> tables;
+    QString error;
+    ASSERT_TRUE(NS_Widgets::parseCaptionTables(
+        R"({"forms": {"dialog": {"captions": [{"widget": "close", "text": "DATA SYNC", "side": "right",
+            "title": true}], "automatic": true}}})",
+        tables, error))
+        << error.toStdString();
+    ASSERT_EQ(tables.value(QStringLiteral("dialog")).captions.size(), 1);
+    EXPECT_TRUE(tables.value(QStringLiteral("dialog")).automatic);
+    EXPECT_EQ(tables.value(QStringLiteral("dialog")).captions.at(0).side, NS_Widgets::CaptionSide::Right);
+    EXPECT_FALSE(NS_Widgets::parseCaptionTables(
+        R"({"forms": {"dialog": {"captions": [{"widget": "close", "side": "right"}]}}})", tables, error));
+    EXPECT_TRUE(error.contains(QStringLiteral("dialog")));
+    EXPECT_FALSE(NS_Widgets::parseCaptionTables(
+        R"({"forms": {"page": {"captions": [{"widget": "k", "text": "K", "side": "inside"}]}}})", tables,
+        error));
+}
+
+// Every table the forms use is read, and its automatic pages are named.
+TEST(CaptionTables, TheCompiledTableNamesTheDialogsAndThePages)
+{
+    EXPECT_TRUE(NS_Widgets::captionTable(QStringLiteral("ElementFilterTypeFEG")).automatic);
+    const NS_Widgets::CaptionTable bulk = NS_Widgets::captionTable(QStringLiteral("bulkDialog"));
+    ASSERT_FALSE(bulk.captions.isEmpty());
+    EXPECT_EQ(bulk.captions.at(0).text, QStringLiteral("DATA SYNC"));
+    EXPECT_TRUE(bulk.captions.at(0).title);
+}
+
+// A page of automatic captions (the form's name is one the table marks automatic).
+class CaptionLayerTest : public ::testing::Test
+{
+protected:
+    CaptionLayerTest()
+    {
+        page.setObjectName(QStringLiteral("ElementFilterTypeFEG"));
+        page.resize(200, 120);
+    }
+    QWidget page;
+};
+
+TEST_F(CaptionLayerTest, AKnobAndItsValueFieldShareOneCaptionAboveThem)
+{
+    QWidget* knob = control(&page, "cutoff", QRect(20, 40, 31, 31), "FCkVoiceElementParam8/kFilterResonance");
+    control(&page, "textCutoff", QRect(48, 41, 29, 10), "FCkVoiceElementParam8/kFilterResonance");
+    NS_Widgets::CCaptionLayer* layer = NS_Widgets::CCaptionLayer::install(&page);
+    ASSERT_EQ(layer->placed().size(), 1);
+    const NS_Widgets::CCaptionLayer::Placed caption = layer->placed().at(0);
+    EXPECT_EQ(caption.text, QStringLiteral("Filter Resonance"));
+    EXPECT_EQ(caption.target, knob);
+    EXPECT_EQ(caption.cell, QRect(20, 40, 57, 31));
+    EXPECT_LE(caption.box.bottom(), 39);
+    EXPECT_GE(caption.box.bottom(), 37);
+    EXPECT_TRUE(layer->unplaced().isEmpty());
+    EXPECT_TRUE(NS_Widgets::wordProblems(&page, QStringLiteral("page"), {}).isEmpty());
+}
+
+TEST_F(CaptionLayerTest, ACaptionThatHasNoRoomAboveGoesBesideAndThenShortens)
+{
+    // A control right above the knob leaves no room there: the caption stands at its left.
+    control(&page, "above", QRect(0, 28, 200, 11), "X/kOther");
+    control(&page, "knob", QRect(120, 40, 31, 31), "X/kPan");
+    NS_Widgets::CCaptionLayer* layer = NS_Widgets::CCaptionLayer::install(&page);
+    const auto placed = layer->placed();
+    const auto pan =
+        std::find_if(placed.begin(), placed.end(), [](const auto& p) { return p.text == "Pan"; });
+    ASSERT_NE(pan, placed.end());
+    EXPECT_LE(pan->box.right(), 119);
+    EXPECT_FALSE(pan->box.intersects(QRect(0, 28, 200, 11)));
+
+    // With no room anywhere a long name is shortened; with none at all the control is reported.
+    QWidget tight;
+    tight.setObjectName(QStringLiteral("ElementFilterTypeFEG"));
+    tight.resize(40, 40);
+    control(&tight, "full", QRect(0, 0, 40, 40), "X/kAmplitudeVelocitySensitivity");
+    NS_Widgets::CCaptionLayer* none = NS_Widgets::CCaptionLayer::install(&tight);
+    EXPECT_TRUE(none->placed().isEmpty());
+    EXPECT_EQ(none->unplaced(), QStringList{QStringLiteral("full")});
+    EXPECT_FALSE(NS_Widgets::wordProblems(&tight, QStringLiteral("tight"), {}).isEmpty());
+}
+
+TEST_F(CaptionLayerTest, AHiddenControlHasNoCaptionAndAShownOneGetsItBack)
+{
+    QWidget* knob = control(&page, "knob", QRect(60, 60, 31, 31), "X/kPan");
+    knob->hide();
+    NS_Widgets::CCaptionLayer* layer = NS_Widgets::CCaptionLayer::install(&page);
+    EXPECT_TRUE(layer->placed().isEmpty());
+    knob->show();
+    layer->relayout();
+    ASSERT_EQ(layer->placed().size(), 1);
+    EXPECT_EQ(layer->placed().at(0).text, QStringLiteral("Pan"));
+    // The same layer again, not a second one.
+    EXPECT_EQ(NS_Widgets::CCaptionLayer::install(&page), layer);
+}
+
+TEST(WordCheck, ABoundControlWithoutACaptionIsReportedUnlessAnExceptionNamesIt)
+{
+    QWidget window;
+    window.setObjectName(QStringLiteral("nameless"));
+    window.resize(200, 100);
+    auto* caption = new QWidget(&window);
+    caption->setGeometry(10, 10, 20, 20);
+    caption->setProperty("namedAddress", QStringLiteral("X/kVolume"));
+    const QStringList problems = NS_Widgets::wordProblems(&window, QStringLiteral("w"), {});
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems.at(0).contains(QStringLiteral("no caption names"))) << problems.at(0).toStdString();
+    // An exception names the problem by its words.
+    EXPECT_TRUE(NS_Widgets::wordProblems(&window, QStringLiteral("w"),
+                                         {{QStringLiteral("no caption X/kVolume"), QStringLiteral("reason")}})
+                    .isEmpty());
+}
+
+TEST(WordCheck, ATextTooWideForItsBoxAndTwoOverlappingTextsAreReported)
+{
+    QWidget window;
+    window.resize(300, 100);
+    auto* wide = new QLabel(QStringLiteral("CANCEL"), &window);
+    wide->setObjectName(QStringLiteral("wide"));
+    wide->setFont(NS_Widgets::captionFont());
+    wide->setGeometry(10, 10, QFontMetrics(wide->font()).horizontalAdvance(QStringLiteral("CANCEL")) - 3, 12);
+    QStringList problems = NS_Widgets::wordProblems(&window, QStringLiteral("w"), {});
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems.at(0).contains(QStringLiteral("\"CANCEL\" of wide does not fit")))
+        << problems.at(0).toStdString();
+    wide->resize(wide->width() + 3, 12);
+    EXPECT_TRUE(NS_Widgets::wordProblems(&window, QStringLiteral("w"), {}).isEmpty());
+    auto* other = new QLabel(QStringLiteral("OK"), &window);
+    other->setObjectName(QStringLiteral("other"));
+    other->setFont(NS_Widgets::captionFont());
+    other->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    other->setGeometry(wide->geometry().center().x(), 10, 40, 12);
+    problems = NS_Widgets::wordProblems(&window, QStringLiteral("w"), {});
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems.at(0).contains(QStringLiteral("overlaps"))) << problems.at(0).toStdString();
+}
+
+} // namespace captions_test
