@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QMetaObject>
 #include <QPainter>
 #include <QRegularExpression>
@@ -33,11 +34,22 @@ const char* const kAbbreviations[][2] = {
     {"Distance", "Dist"},   {"Reverb", "Rev"},       {"Chorus", "Cho"},     {"Program", "Prg"},
     {"Position", "Pos"},    {"Parameter", "Prm"},    {"Tempo", "Tmp"},      {"Depth", "Dpt"}};
 
+// What is no control: frames and plain widgets that hold others, a widget with a visible child (a strip of a
+// mixer, a panel), and a label without text (a mask, a picture).
 bool isContainer(const QWidget* widget)
 {
     const char* name = widget->metaObject()->className();
-    return qstrcmp(name, "QFrame") == 0 || qstrcmp(name, "CBgFrame") == 0 || qstrcmp(name, "QWidget") == 0 ||
-           qstrcmp(name, "NS_Widgets::CCaptionLayer") == 0;
+    if (qstrcmp(name, "QFrame") == 0 || qstrcmp(name, "CBgFrame") == 0 || qstrcmp(name, "QWidget") == 0 ||
+        qstrcmp(name, "QStackedWidget") == 0 || qstrcmp(name, "NS_Widgets::CCaptionLayer") == 0)
+        return true;
+    if (auto* label = qobject_cast<const QLabel*>(widget))
+        if (label->text().isEmpty() && widget->property("namedAddress").toString().isEmpty())
+            return true;
+    for (const QObject* child : widget->children())
+        if (child->isWidgetType() && static_cast<const QWidget*>(child)->isVisibleTo(widget) &&
+            !static_cast<const QWidget*>(child)->isWindow())
+            return true;
+    return false;
 }
 
 QString addressOf(const QWidget* widget)
@@ -231,6 +243,11 @@ QStringList NS_Widgets::shortenedNames(const QString& name)
         names << words.join(QLatin1Char(' '));
     }
     return names;
+}
+
+bool NS_Widgets::isCaptionedControl(const QWidget* widget)
+{
+    return !Captions_cpp::isContainer(widget);
 }
 
 QString NS_Widgets::nameOfAddress(const QString& namedAddress)

@@ -154,10 +154,7 @@ QStringList NS_Widgets::wordProblems(QWidget* root, const QString& window,
     QList<QWidget*> controls;
     for (QWidget* widget : root->findChildren<QWidget*>())
     {
-        const char* kind = widget->metaObject()->className();
-        if (!WordCheck_cpp::shown(widget, root) || widget->isWindow() || qstrcmp(kind, "QFrame") == 0 ||
-            qstrcmp(kind, "CBgFrame") == 0 || qstrcmp(kind, "QWidget") == 0 ||
-            qstrcmp(kind, "QStackedWidget") == 0 || qobject_cast<CCaptionLayer*>(widget))
+        if (!WordCheck_cpp::shown(widget, root) || widget->isWindow() || !isCaptionedControl(widget))
             continue;
         controls << widget;
     }

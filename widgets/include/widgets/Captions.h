@@ -73,6 +73,9 @@ WIDGETS_EXPORT QStringList shortenedNames(const QString& name);
 // The words of a named address's key: "FCkVoiceElementParam8/kFilterCutoffFrequency" gives "Filter Cutoff
 // Frequency"; the first address of a list.
 WIDGETS_EXPORT QString nameOfAddress(const QString& namedAddress);
+// Whether a widget is a control a caption must not cover: not a frame or panel holding others, not a label
+// without text (a mask or a picture).
+WIDGETS_EXPORT bool isCaptionedControl(const QWidget* widget);
 
 class WIDGETS_EXPORT CCaptionLayer : public QWidget
 {
