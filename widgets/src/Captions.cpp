@@ -94,7 +94,7 @@ NS_Widgets::CaptionSide sideOf(const QString& text, bool* ok)
 }
 
 // The places a caption of the size may take beside the cell, in the order a person looks: above (centred,
-// then from the left edge, then to the right edge), left, right, below.
+// then from the left edge, then to the right edge), left, right (centred, then level with the top), below.
 QList<QRect> candidates(const QRect& cell, const QSize& size, NS_Widgets::CaptionSide side, bool any)
 {
     const int w = size.width();
@@ -113,8 +113,14 @@ QList<QRect> candidates(const QRect& cell, const QSize& size, NS_Widgets::Captio
         boxes << QRect(cell.center().x() - w / 2 + 1, y, w, h) << QRect(cell.left(), y, w, h)
               << QRect(cell.right() + 1 - w, y, w, h);
     };
-    const auto left = [&] { boxes << QRect(cell.left() - kGap - w, midY, w, h); };
-    const auto right = [&] { boxes << QRect(cell.right() + 1 + kGap, midY, w, h); };
+    // Beside the cell: centred on it, else level with its top (a title taller than its close square).
+    const auto left = [&] {
+        boxes << QRect(cell.left() - kGap - w, midY, w, h) << QRect(cell.left() - kGap - w, cell.top(), w, h);
+    };
+    const auto right = [&] {
+        boxes << QRect(cell.right() + 1 + kGap, midY, w, h)
+              << QRect(cell.right() + 1 + kGap, cell.top(), w, h);
+    };
     switch (side)
     {
     case NS_Widgets::CaptionSide::Above:
@@ -283,6 +289,10 @@ NS_Widgets::CCaptionLayer* NS_Widgets::CCaptionLayer::install(QWidget* form, Nam
     if (!form)
         return nullptr;
     CCaptionLayer* layer = of(form);
+    // A form the table does not name gets no layer: an empty one would only cost its parent a paint.
+    const CaptionTable table = captionTable(form->objectName());
+    if (!layer && table.captions.isEmpty() && !table.automatic)
+        return nullptr;
     if (!layer)
     {
         layer = new CCaptionLayer(form, std::move(namer));
@@ -292,7 +302,7 @@ NS_Widgets::CCaptionLayer* NS_Widgets::CCaptionLayer::install(QWidget* form, Nam
     }
     else if (namer)
         layer->m_namer = std::move(namer);
-    layer->m_table = captionTable(form->objectName());
+    layer->m_table = table;
     layer->setGeometry(form->rect());
     layer->raise();
     layer->show();

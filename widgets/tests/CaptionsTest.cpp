@@ -1,6 +1,7 @@
 // The caption layer: names from the table and from the controls' parameters, placed next to their controls
 // where nothing else lies, following the controls shown; and the words check that reads them.
 #include <QAbstractButton>
+#include <QDial>
 #include <QFontMetrics>
 #include <QHash>
 #include <QLabel>
@@ -14,10 +15,10 @@
 namespace captions_test
 {
 
-// A control as the forms make them: a widget with a named address.
+// A control as the forms make them: a control widget with a named address (a plain QWidget is a container).
 QWidget* control(QWidget* parent, const char* name, const QRect& rect, const char* address)
 {
-    auto* widget = new QWidget(parent);
+    auto* widget = new QDial(parent);
     widget->setObjectName(QString::fromLatin1(name));
     widget->setGeometry(rect);
     widget->setProperty("namedAddress", QString::fromLatin1(address));
@@ -145,7 +146,7 @@ TEST(WordCheck, ABoundControlWithoutACaptionIsReportedUnlessAnExceptionNamesIt)
     QWidget window;
     window.setObjectName(QStringLiteral("nameless"));
     window.resize(200, 100);
-    auto* caption = new QWidget(&window);
+    auto* caption = new QDial(&window);
     caption->setGeometry(10, 10, 20, 20);
     caption->setProperty("namedAddress", QStringLiteral("X/kVolume"));
     const QStringList problems = NS_Widgets::wordProblems(&window, QStringLiteral("w"), {});

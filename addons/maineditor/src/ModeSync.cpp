@@ -123,13 +123,18 @@ void ModeSync::updateOnlineButton()
     }
     shownOnlineText = shown;
     bgOnline->setBackgroundPixmap(face);
-    const QString tip = instrument.isEmpty() ? QStringLiteral("Offline: no instrument is connected")
-                                             : (onlineState == 2 ? QStringLiteral("Online with ")
-                                                                 : QStringLiteral("Offline, heard: ")) +
-                                                   instrument;
-    btnOnline->setToolTip(syncing ? QStringLiteral("Synchronising with ") +
-                                        (instrument.isEmpty() ? QStringLiteral("the instrument") : instrument)
-                                  : tip);
+    // The tooltip says the same in a sentence; the instrument is named when its port tells which it is.
+    const QString which = instrument.isEmpty() ? QStringLiteral("the instrument") : instrument;
+    QString tip;
+    if (syncing)
+        tip = QStringLiteral("Synchronising with ") + which;
+    else if (onlineState == 2)
+        tip = QStringLiteral("Online with ") + which;
+    else if (onlineState == 1)
+        tip = QStringLiteral("Offline: ") + which + QStringLiteral(" is connected, not online");
+    else
+        tip = QStringLiteral("Offline: no instrument is connected");
+    btnOnline->setToolTip(tip);
 }
 
 void ModeSync::setOnlinePixmap(const QPixmap& strip)

@@ -74,6 +74,9 @@ const QList<NS_Widgets::WordException> kWordExceptions = {
     // Not intended, left open: the mixers' headings are laid out for the large part mixer only and still
     // meet its part-select zones; the small and audio-input mixers and the multi common row have none yet.
     {QStringLiteral("Mixer"), QStringLiteral("the mixers' column headings are not finished")},
+    {QStringLiteral("Keyboard/"), QStringLiteral("the keyboard panel's captions are not finished")},
+    {QStringLiteral("insertionEffectSw"),
+     QStringLiteral("the insertion switches' captions are not finished")},
 };
 
 // The problems of the words on every window drawn, in order.

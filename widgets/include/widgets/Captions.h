@@ -98,8 +98,8 @@ public:
     };
 
     // Installs the layer of the form's table on the form (the one layer of the form: a second call gives the
-    // first layer, its table read again) and lays it out. The namer gives the automatic captions their
-    // names; without one they take the words of the named address.
+    // first layer, its table read again) and lays it out; none (null) for a form the table does not name. The
+    // namer gives the automatic captions their names; without one they take the words of the named address.
     static CCaptionLayer* install(QWidget* form, Namer namer = Namer());
     static CCaptionLayer* of(const QWidget* form);
 
