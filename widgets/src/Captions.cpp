@@ -1,6 +1,7 @@
 #include "widgets/Captions.h"
 
 #include <QAbstractButton>
+
 #include <QEvent>
 #include <QFile>
 #include <QFontMetrics>
@@ -12,7 +13,9 @@
 #include <QMetaObject>
 #include <QPainter>
 #include <QRegularExpression>
+#include <algorithm>
 
+#include "widgets/Express.h"
 #include "widgets/ProductFonts.h"
 
 namespace Captions_cpp
@@ -60,6 +63,76 @@ QString addressOf(const QWidget* widget)
 QRect rectIn(const QWidget* widget, const QWidget* form)
 {
     return QRect(widget->mapTo(form, QPoint(0, 0)), widget->size());
+}
+
+// An object a caption may name or stand by: a widget, or a windowless element through its host.
+struct Anchor
+{
+    QWidget* widget = nullptr; // the widget, or the element's host
+    CExpress* element = nullptr;
+    QRect rect; // in the form's coordinates
+    bool shown = false;
+};
+
+Anchor anchorOf(QObject* object, const QWidget* form)
+{
+    Anchor anchor;
+    if (auto* widget = qobject_cast<QWidget*>(object))
+    {
+        anchor.widget = widget;
+        anchor.rect = rectIn(widget, form);
+        anchor.shown = widget == form || widget->isVisibleTo(form);
+    }
+    else if (auto* element = qobject_cast<CExpress*>(object); element && element->host())
+    {
+        anchor.widget = element->host();
+        anchor.element = element;
+        anchor.rect = element->geometry().translated(element->host()->mapTo(form, QPoint(0, 0)));
+        anchor.shown =
+            !element->isHidden() && (element->host() == form || element->host()->isVisibleTo(form));
+    }
+    return anchor;
+}
+
+// The texts a form draws itself (windowless labels and labels bound to nothing), in the form's coordinates:
+// a caption stands clear of them, and one next to a control names it.
+struct FormText
+{
+    QRect rect;
+    QString text;
+};
+
+QList<FormText> formTexts(const QWidget* form, const QWidget* layer)
+{
+    QList<FormText> texts;
+    for (CExpress* element : form->findChildren<CExpress*>())
+    {
+        const Anchor anchor = anchorOf(element, form);
+        if (anchor.shown && !element->text().trimmed().isEmpty() && !anchor.rect.isEmpty())
+            texts.append({anchor.rect, element->text()});
+    }
+    for (QLabel* label : form->findChildren<QLabel*>())
+        if (label != layer && label->isVisibleTo(form) && !label->text().trimmed().isEmpty() &&
+            label->property("namedAddress").toString().isEmpty())
+            texts.append({rectIn(label, form), label->text()});
+    return texts;
+}
+
+// A form's own text that names the cell: just above it (a few pixels at most) and over it, or just left of
+// it and level with it.
+const FormText* namingText(const QList<FormText>& texts, const QRect& cell)
+{
+    constexpr int kNear = 5;
+    for (const FormText& t : texts)
+    {
+        const bool overlapsX = t.rect.left() <= cell.right() && t.rect.right() >= cell.left();
+        const bool overlapsY = t.rect.top() <= cell.bottom() && t.rect.bottom() >= cell.top();
+        const int above = cell.top() - t.rect.bottom() - 1;
+        const int left = cell.left() - t.rect.right() - 1;
+        if ((overlapsX && above >= 0 && above <= kNear) || (overlapsY && left >= 0 && left <= kNear))
+            return &t;
+    }
+    return nullptr;
 }
 
 QHash<QString, NS_Widgets::CaptionTable>& compiledTables()
@@ -185,6 +258,9 @@ bool NS_Widgets::parseCaptionTables(const QByteArray& json, QHash<QString, Capti
             spec.widget = c.value(QStringLiteral("widget")).toString();
             spec.text = c.value(QStringLiteral("text")).toString();
             spec.title = c.value(QStringLiteral("title")).toBool();
+            spec.row = c.value(QStringLiteral("row")).toString();
+            for (const QJsonValue& with : c.value(QStringLiteral("with")).toArray())
+                spec.with << with.toString();
             bool ok = false;
             spec.side = Captions_cpp::sideOf(c.value(QStringLiteral("side")).toString(), &ok);
             if (spec.widget.isEmpty() || spec.text.isEmpty() || !ok)
@@ -256,6 +332,18 @@ bool NS_Widgets::isCaptionedControl(const QWidget* widget)
     return !Captions_cpp::isContainer(widget);
 }
 
+QObject* NS_Widgets::findCaptionTarget(const QWidget* form, const QString& path)
+{
+    const QObject* at = form;
+    for (const QString& name : path.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+    {
+        at = at ? at->findChild<QObject*>(name) : nullptr;
+        if (!at)
+            return nullptr;
+    }
+    return at == form ? nullptr : const_cast<QObject*>(at);
+}
+
 QString NS_Widgets::nameOfAddress(const QString& namedAddress)
 {
     QString first = namedAddress.section(QLatin1Char(';'), 0, 0);
@@ -286,11 +374,16 @@ NS_Widgets::CCaptionLayer* NS_Widgets::CCaptionLayer::of(const QWidget* form)
 
 NS_Widgets::CCaptionLayer* NS_Widgets::CCaptionLayer::install(QWidget* form, Namer namer)
 {
+    return form ? install(form, captionTable(form->objectName()), std::move(namer)) : nullptr;
+}
+
+NS_Widgets::CCaptionLayer* NS_Widgets::CCaptionLayer::install(QWidget* form, const CaptionTable& table,
+                                                              Namer namer)
+{
     if (!form)
         return nullptr;
     CCaptionLayer* layer = of(form);
     // A form the table does not name gets no layer: an empty one would only cost its parent a paint.
-    const CaptionTable table = captionTable(form->objectName());
     if (!layer && table.captions.isEmpty() && !table.automatic)
         return nullptr;
     if (!layer)
@@ -351,12 +444,19 @@ void NS_Widgets::CCaptionLayer::scheduleRelayout()
         Qt::QueuedConnection);
 }
 
+bool NS_Widgets::CCaptionLayer::isShown(const Placed& placed, const QWidget* ancestor)
+{
+    if (!placed.target || !(placed.target == ancestor || placed.target->isVisibleTo(ancestor)))
+        return false;
+    return !placed.element || !placed.element->isHidden();
+}
+
 void NS_Widgets::CCaptionLayer::relayout()
 {
     m_placed.clear();
     m_unplaced.clear();
     const QRect area = m_form->rect();
-    // What a caption must not cover: every visible control of the form.
+    // What a caption must not cover: every visible control of the form, and the texts it draws itself.
     struct Occupant
     {
         QWidget* widget;
@@ -372,43 +472,82 @@ void NS_Widgets::CCaptionLayer::relayout()
         occupied.append({widget, Captions_cpp::rectIn(widget, m_form)});
         controls << widget;
     }
+    const QList<Captions_cpp::FormText> texts = Captions_cpp::formTexts(m_form, this);
+    for (const Captions_cpp::FormText& t : texts)
+        occupied.append({nullptr, t.rect});
     const auto freeAt = [&](const QRect& box, const QList<QWidget*>& own)
     {
         if (!area.contains(box))
             return false;
         for (const Occupant& o : occupied)
-            if (!own.contains(o.widget) && o.rect.intersects(box))
+            if ((!o.widget || !own.contains(o.widget)) && o.rect.intersects(box))
                 return false;
         for (const Placed& p : std::as_const(m_placed))
-            if (!p.on && p.box.intersects(box))
+            if (!p.on && !p.own && p.box.intersects(box))
                 return false;
         return true;
+    };
+
+    // The panel a control lies in: its parent, unless that is the form (then the whole form).
+    const auto panelOf = [&](const QWidget* widget)
+    {
+        const QWidget* parent = widget ? widget->parentWidget() : nullptr;
+        return parent && parent != m_form ? Captions_cpp::rectIn(parent, m_form) : area;
     };
 
     QSet<QWidget*> named;
     for (const CaptionSpec& spec : std::as_const(m_table.captions))
     {
-        QWidget* target = m_form->findChild<QWidget*>(spec.widget);
-        if (!target || !target->isVisibleTo(m_form))
+        const Captions_cpp::Anchor target =
+            Captions_cpp::anchorOf(findCaptionTarget(m_form, spec.widget), m_form);
+        if (!target.widget || !target.shown)
             continue;
-        named.insert(target);
+        if (!target.element)
+            named.insert(target.widget);
         Placed placed;
         placed.text = spec.text;
         placed.font = spec.title ? captionTitleFont() : captionFont();
         placed.color = spec.title ? QColor(255, 153, 0) : captionColor();
-        placed.target = target;
-        placed.cell = Captions_cpp::rectIn(target, m_form);
+        placed.target = target.widget;
+        placed.element = target.element;
+        placed.cell = target.rect;
+        QList<QWidget*> own = target.element ? QList<QWidget*>() : QList<QWidget*>{target.widget};
+        for (const QString& path : spec.with)
+        {
+            const Captions_cpp::Anchor also = Captions_cpp::anchorOf(findCaptionTarget(m_form, path), m_form);
+            if (!also.widget || !also.shown)
+                continue;
+            placed.cell = placed.cell.united(also.rect);
+            if (!also.element)
+            {
+                own << also.widget;
+                named.insert(also.widget);
+            }
+        }
         placed.title = spec.title;
         placed.on = spec.side == CaptionSide::On;
+        // A heading stands above its row, over its target's column.
+        QRect anchor = placed.cell;
+        if (!spec.row.isEmpty())
+        {
+            const Captions_cpp::Anchor row =
+                Captions_cpp::anchorOf(findCaptionTarget(m_form, spec.row), m_form);
+            if (row.widget)
+                anchor.moveTop(row.rect.top());
+        }
         const QList<QRect> boxes = Captions_cpp::candidates(
-            placed.cell, Captions_cpp::textSize(placed.font, spec.text), spec.side, false);
+            anchor, Captions_cpp::textSize(placed.font, spec.text), spec.side, false);
         placed.box = boxes.first();
-        for (const QRect& box : boxes)
-            if (placed.on || freeAt(box, {target}))
-            {
-                placed.box = box;
-                break;
-            }
+        // Inside the panel that holds the target when it can, else anywhere free.
+        const QRect panel = panelOf(target.element ? nullptr : target.widget);
+        bool found = false;
+        for (const bool inside : {true, false})
+            for (const QRect& box : boxes)
+                if (!found && (placed.on || (freeAt(box, own) && (!inside || panel.contains(box)))))
+                {
+                    placed.box = box;
+                    found = true;
+                }
         m_placed << placed;
     }
 
@@ -437,16 +576,44 @@ void NS_Widgets::CCaptionLayer::relayout()
                 }
             if (std::any_of(group.begin(), group.end(), [&](QWidget* w) { return named.contains(w); }))
                 continue;
+            // The form names the control itself (an effect's parameter titles above its knobs).
+            if (const Captions_cpp::FormText* own = Captions_cpp::namingText(texts, cell))
+            {
+                Placed placed;
+                placed.text = own->text;
+                placed.box = own->rect;
+                placed.font = captionFont();
+                placed.color = captionColor();
+                placed.target = widget;
+                placed.cell = cell;
+                placed.own = true;
+                m_placed << placed;
+                continue;
+            }
             const QString name = m_namer ? m_namer(widget) : nameOfAddress(address);
+            const QRect panel = panelOf(widget);
             bool found = false;
             for (const QString& text : shortenedNames(name))
             {
                 const QFont font = captionFont();
+                // Inside the control's panel when it can, else over its edge.
+                QList<QRect> boxes;
                 for (const QRect& box : Captions_cpp::candidates(cell, Captions_cpp::textSize(font, text),
                                                                  CaptionSide::Above, true))
+                    boxes << box;
+                std::stable_partition(boxes.begin(), boxes.end(),
+                                      [&](const QRect& box) { return panel.contains(box); });
+                for (const QRect& box : std::as_const(boxes))
                     if (freeAt(box, group))
                     {
-                        m_placed.append({text, box, font, captionColor(), widget, cell, false, false});
+                        Placed placed;
+                        placed.text = text;
+                        placed.box = box;
+                        placed.font = font;
+                        placed.color = captionColor();
+                        placed.target = widget;
+                        placed.cell = cell;
+                        m_placed << placed;
                         found = true;
                         break;
                     }
@@ -465,7 +632,7 @@ void NS_Widgets::CCaptionLayer::paintEvent(QPaintEvent*)
     QPainter painter(this);
     for (const Placed& p : std::as_const(m_placed))
     {
-        if (!p.target || !p.target->isVisibleTo(m_form))
+        if (p.own || !isShown(p, m_form))
             continue;
         painter.setFont(p.font);
         QColor color = p.color;

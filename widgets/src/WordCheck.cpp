@@ -8,6 +8,7 @@
 #include "widgets/Captions.h"
 #include "widgets/Express.h"
 #include "widgets/LabelDisplay.h"
+#include "widgets/OnOffButton.h"
 #include "widgets/TextSlider.h"
 #include "widgets/ValuePopup.h"
 
@@ -53,6 +54,26 @@ bool shown(const QWidget* widget, const QWidget* root)
     return widget == root || widget->isVisibleTo(root);
 }
 
+// The part of a widget a person sees, in the root's coordinates: clipped by its parents and without what
+// opaque widgets above it hide (the page over the right half of a small mixer's strips); the whole rectangle
+// while the window is not shown.
+QRect seenRect(const QWidget* widget, const QWidget* root)
+{
+    const QRect whole = rectIn(widget, root);
+    if (!widget->isVisible())
+        return whole;
+    return widget->visibleRegion().boundingRect().translated(whole.topLeft());
+}
+
+// A button that draws nothing (no picture, no words, bound to nothing): a click zone laid over other
+// controls, which a person does not see.
+bool isClickZone(const QWidget* widget)
+{
+    const auto* button = qobject_cast<const COnOffButton*>(widget);
+    return button && button->combinedImage().isNull() && button->text().isEmpty() &&
+           button->namedAddress().isEmpty();
+}
+
 } // namespace WordCheck_cpp
 using namespace WordCheck_cpp;
 
@@ -60,11 +81,14 @@ QList<NS_Widgets::ShownText> NS_Widgets::shownTexts(QWidget* root)
 {
     QList<ShownText> texts;
     const auto add = [&](const QString& text, const QRect& box, const QFont& font, Qt::Alignment alignment,
-                         const QString& owner, bool caption = false)
+                         const QString& owner, bool caption = false, bool trimmed = false)
     {
         if (text.trimmed().isEmpty() || box.isEmpty())
             return;
-        texts.append({text, box, WordCheck_cpp::inkOf(text, box, font, alignment), font, owner, caption});
+        QRect ink = WordCheck_cpp::inkOf(text, box, font, alignment);
+        if (trimmed)
+            ink &= box;
+        texts.append({text, box, ink, font, owner, caption, trimmed});
     };
     for (QWidget* widget : root->findChildren<QWidget*>())
     {
@@ -74,23 +98,19 @@ QList<NS_Widgets::ShownText> NS_Widgets::shownTexts(QWidget* root)
         const QString owner = WordCheck_cpp::pathOf(widget, root);
         if (auto* field = qobject_cast<CTextSlider*>(widget))
         {
-            if (!field->trim())
-                add(field->displayText(), r, field->font(), field->alignment(), owner);
+            add(field->displayText(), r, field->font(), field->alignment(), owner, false, field->trim());
         }
         else if (auto* label = qobject_cast<CLabelDisplay*>(widget))
         {
-            if (!label->trim() && label->lineSpace() == 0 && label->pixmap().isNull())
-                add(label->text(), r, label->font(), label->alignment(), owner);
+            if (label->lineSpace() == 0 && label->pixmap().isNull())
+                add(label->text(), r, label->font(), label->alignment(), owner, false, label->trim());
         }
         else if (auto* popup = qobject_cast<CVPopup*>(widget))
         {
-            if (!popup->trim())
-            {
-                const QRect select = popup->selectRect();
-                const QRect box(select.topLeft() + popup->textOffset(), select.bottomRight());
-                add(popup->shownText(), box.translated(r.topLeft()), popup->font(),
-                    popup->alignment() | Qt::AlignVCenter, owner);
-            }
+            const QRect select = popup->selectRect();
+            const QRect box(select.topLeft() + popup->textOffset(), select.bottomRight());
+            add(popup->shownText(), box.translated(r.topLeft()), popup->font(),
+                popup->alignment() | Qt::AlignVCenter, owner, false, popup->trim());
         }
         else if (auto* plain = qobject_cast<QLabel*>(widget))
         {
@@ -100,15 +120,17 @@ QList<NS_Widgets::ShownText> NS_Widgets::shownTexts(QWidget* root)
         else if (auto* layer = qobject_cast<CCaptionLayer*>(widget))
         {
             for (const CCaptionLayer::Placed& p : layer->placed())
-                if (p.target && WordCheck_cpp::shown(p.target, root))
+                if (!p.own && CCaptionLayer::isShown(p, root))
                     add(p.text, p.box.translated(r.topLeft()), p.font, Qt::AlignCenter,
-                        owner + QLatin1Char('/') + p.target->objectName(), true);
+                        owner + QLatin1Char('/') +
+                            (p.element ? p.element->objectName() : p.target->objectName()),
+                        true);
         }
         // The windowless elements a widget hosts.
         for (CExpress* element : widget->findChildren<CExpress*>(QString(), Qt::FindDirectChildrenOnly))
-            if (element->isVisible() && !element->trim() && element->host() == widget)
+            if (element->isVisible() && element->host() == widget)
                 add(element->text(), element->geometry().translated(r.topLeft()), element->font(),
-                    element->alignment(), WordCheck_cpp::pathOf(element, root));
+                    element->alignment(), WordCheck_cpp::pathOf(element, root), false, element->trim());
     }
     return texts;
 }
@@ -133,6 +155,8 @@ QStringList NS_Widgets::wordProblems(QWidget* root, const QString& window,
     const QList<ShownText> texts = shownTexts(root);
     for (const ShownText& t : texts)
     {
+        if (t.trimmed)
+            continue;
         const QFontMetrics metrics(t.font);
         if (metrics.horizontalAdvance(t.text) > t.box.width() ||
             metrics.ascent() + metrics.descent() > t.box.height() + 1)
@@ -158,6 +182,30 @@ QStringList NS_Widgets::wordProblems(QWidget* root, const QString& window,
             continue;
         controls << widget;
     }
+    // Two controls on each other: one hides a part of the other (alternatives that share a place are shown
+    // one at a time). A knob and its value field, bound to the same address, are one control.
+    const auto addressOf = [](const QWidget* widget)
+    { return widget->property("namedAddress").toString().trimmed(); };
+    for (int i = 0; i < controls.size(); ++i)
+        for (int j = i + 1; j < controls.size(); ++j)
+        {
+            QWidget* a = controls.at(i);
+            QWidget* b = controls.at(j);
+            // Labels are texts: their glyphs are checked above, their boxes may overlap. Click zones lie on
+            // controls by design.
+            if (qobject_cast<QLabel*>(a) || qobject_cast<QLabel*>(b) || WordCheck_cpp::isClickZone(a) ||
+                WordCheck_cpp::isClickZone(b))
+                continue;
+            const QRect ra = WordCheck_cpp::seenRect(a, root);
+            const QRect rb = WordCheck_cpp::seenRect(b, root);
+            const bool oneControl = !addressOf(a).isEmpty() && addressOf(a) == addressOf(b) &&
+                                    a->parentWidget() == b->parentWidget();
+            if (ra.intersects(rb) && !oneControl && !a->isAncestorOf(b) && !b->isAncestorOf(a))
+                report(QStringLiteral("control %1 %2 lies on control %3 %4")
+                           .arg(WordCheck_cpp::pathOf(a, root), WordCheck_cpp::boxText(ra),
+                                WordCheck_cpp::pathOf(b, root), WordCheck_cpp::boxText(rb)));
+        }
+
     for (QWidget* widget : root->findChildren<QWidget*>())
     {
         auto* layer = qobject_cast<CCaptionLayer*>(widget);
@@ -166,15 +214,15 @@ QStringList NS_Widgets::wordProblems(QWidget* root, const QString& window,
         const QPoint at = WordCheck_cpp::rectIn(layer, root).topLeft();
         for (const CCaptionLayer::Placed& p : layer->placed())
         {
-            if (p.on || !p.target || !WordCheck_cpp::shown(p.target, root))
+            if (p.on || p.own || !CCaptionLayer::isShown(p, root))
                 continue;
             const QRect box = p.box.translated(at);
             for (QWidget* control : std::as_const(controls))
                 if (control != p.target && !control->isAncestorOf(p.target) &&
-                    WordCheck_cpp::rectIn(control, root).intersects(box))
+                    WordCheck_cpp::seenRect(control, root).intersects(box))
                     report(QStringLiteral("caption \"%1\" %2 covers %3 %4")
                                .arg(p.text, WordCheck_cpp::boxText(box), WordCheck_cpp::pathOf(control, root),
-                                    WordCheck_cpp::boxText(WordCheck_cpp::rectIn(control, root))));
+                                    WordCheck_cpp::boxText(WordCheck_cpp::seenRect(control, root))));
         }
         for (const QString& name : layer->unplaced())
             report(QStringLiteral("no free place for the caption of %1/%2")

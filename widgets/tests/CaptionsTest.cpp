@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "widgets/Captions.h"
+#include "widgets/Express.h"
+#include "widgets/OnOffButton.h"
 #include "widgets/WordCheck.h"
 
 namespace captions_test
@@ -180,6 +184,150 @@ TEST(WordCheck, ATextTooWideForItsBoxAndTwoOverlappingTextsAreReported)
     problems = NS_Widgets::wordProblems(&window, QStringLiteral("w"), {});
     ASSERT_EQ(problems.size(), 1);
     EXPECT_TRUE(problems.at(0).contains(QStringLiteral("overlaps"))) << problems.at(0).toStdString();
+}
+
+// A table of the test's own, from its JSON text.
+NS_Widgets::CaptionTable tableOf(const char* json)
+{
+    QHash<QString, NS_Widgets::CaptionTable> tables;
+    QString error;
+    EXPECT_TRUE(NS_Widgets::parseCaptionTables(QByteArray(json), tables, error)) << error.toStdString();
+    return tables.value(QStringLiteral("form"));
+}
+
+std::optional<NS_Widgets::CCaptionLayer::Placed> placedText(const NS_Widgets::CCaptionLayer* layer,
+                                                            const char* text)
+{
+    for (const NS_Widgets::CCaptionLayer::Placed& p : layer->placed())
+        if (p.text == QLatin1String(text))
+            return p;
+    return std::nullopt;
+}
+
+// A mixer as the forms make it: a common row, and strips whose first one carries the column headings.
+class MixerHeadings : public ::testing::Test
+{
+protected:
+    MixerHeadings()
+    {
+        form.setObjectName(QStringLiteral("form"));
+        form.resize(300, 120);
+        for (int i = 0; i < 2; ++i)
+        {
+            auto* strip = new QFrame(&form);
+            strip->setObjectName(QStringLiteral("strip%1").arg(i + 1));
+            strip->setGeometry(0, 40 + 27 * i, 300, 27);
+            // The solo button lies lower in its strip than the fader.
+            control(strip, "buttonSolo", QRect(20, 8, 15, 15), "X/kSolo");
+            control(strip, "sliderLevel", QRect(100, 4, 54, 15), "X/kLevel");
+            control(strip, "textLevel", QRect(156, 6, 25, 10), "X/kLevel");
+            auto* name = new CExpress(strip);
+            name->setObjectName(QStringLiteral("labelVoiceName"));
+            name->setGeometry(QRect(200, 10, 60, 10));
+            name->setText(QStringLiteral("Voice 001"));
+            strips << strip;
+        }
+    }
+    QWidget form;
+    QList<QFrame*> strips;
+};
+
+TEST_F(MixerHeadings, HeadingsShareOneLineAboveTheFirstStripOverTheirColumns)
+{
+    NS_Widgets::CCaptionLayer* layer = NS_Widgets::CCaptionLayer::install(&form, tableOf(R"({"forms": {"form":
+        {"captions": [
+          {"widget": "strip1/buttonSolo", "text": "SOLO", "row": "strip1"},
+          {"widget": "strip1/sliderLevel", "text": "VOLUME", "row": "strip1", "with": ["strip1/textLevel"]},
+          {"widget": "strip1/labelVoiceName", "text": "VOICE", "row": "strip1"}]}}})"));
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(layer->placed().size(), 3);
+    for (const NS_Widgets::CCaptionLayer::Placed& p : layer->placed())
+    {
+        SCOPED_TRACE(p.text.toStdString());
+        // Above the first strip (its top at 40), not in it, all on one line.
+        EXPECT_EQ(p.box.bottom(), 38);
+    }
+    // Each over its column: the solo button's, the fader with its field, the windowless name label's.
+    const auto solo = placedText(layer, "SOLO");
+    ASSERT_TRUE(solo);
+    EXPECT_EQ(solo->target, strips[0]->findChild<QWidget*>(QStringLiteral("buttonSolo")));
+    EXPECT_NEAR(solo->box.center().x(), 27, 1);
+    const auto volume = placedText(layer, "VOLUME");
+    ASSERT_TRUE(volume);
+    EXPECT_EQ(volume->cell, QRect(100, 44, 81, 15));
+    EXPECT_NEAR(volume->box.center().x(), 140, 1);
+    const auto voice = placedText(layer, "VOICE");
+    ASSERT_TRUE(voice);
+    EXPECT_EQ(voice->cell, QRect(200, 50, 60, 10));
+    EXPECT_NE(voice->element, nullptr);
+    // The fader, its field and the solo button of the first strip are named; the word check agrees.
+    const QStringList problems = NS_Widgets::wordProblems(
+        &form, QStringLiteral("form"), {{QStringLiteral("strip2"), QStringLiteral("rows")}});
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(MixerHeadings, WithoutItsRowAHeadingStandsAboveItsOwnTargetInsideTheStrip)
+{
+    NS_Widgets::CCaptionLayer* layer =
+        NS_Widgets::CCaptionLayer::install(&form, tableOf(R"({"forms": {"form": {"captions": [
+          {"widget": "strip1/buttonSolo", "text": "SOLO"}]}}})"));
+    ASSERT_EQ(layer->placed().size(), 1);
+    // Just above the button (its top at 48): in the strip, where the heading row puts nothing.
+    EXPECT_EQ(layer->placed().at(0).box.bottom(), 46);
+}
+
+// A page whose form draws its own parameter titles next to its knobs (an effect's parameter page).
+TEST(CaptionLayerOwnTitles, AFormsOwnTitleNextToAKnobNamesItAndTheLayerDrawsNoSecondName)
+{
+    QWidget page;
+    page.setObjectName(QStringLiteral("ElementFilterTypeFEG"));
+    page.resize(200, 120);
+    auto* title = new CExpress(&page);
+    title->setGeometry(QRect(20, 20, 90, 8));
+    title->setText(QStringLiteral("LFO Speed"));
+    QWidget* titled = control(&page, "titled", QRect(18, 31, 23, 23), "X/kParameterOne");
+    // A title farther away than a few pixels names nothing.
+    auto* far = new CExpress(&page);
+    far->setGeometry(QRect(120, 20, 60, 8));
+    far->setText(QStringLiteral("Far Title"));
+    control(&page, "untitled", QRect(120, 40, 23, 23), "X/kDepth");
+    NS_Widgets::CCaptionLayer* layer = NS_Widgets::CCaptionLayer::install(&page);
+    const auto own = placedText(layer, "LFO Speed");
+    ASSERT_TRUE(own);
+    EXPECT_TRUE(own->own);
+    EXPECT_EQ(own->target, titled);
+    const auto depth = placedText(layer, "Depth");
+    ASSERT_TRUE(depth);
+    EXPECT_FALSE(depth->own);
+    // Placed clear of the far title.
+    EXPECT_FALSE(depth->box.intersects(far->geometry()));
+    EXPECT_TRUE(NS_Widgets::wordProblems(&page, QStringLiteral("page"), {}).isEmpty());
+}
+
+TEST(WordCheck, TwoControlsOnEachOtherAreReportedButAClickZoneOverThemIsNot)
+{
+    QWidget window;
+    window.resize(200, 100);
+    auto* knob = new QDial(&window);
+    knob->setObjectName(QStringLiteral("knob"));
+    knob->setGeometry(10, 10, 23, 23);
+    auto* other = new QDial(&window);
+    other->setObjectName(QStringLiteral("other"));
+    other->setGeometry(60, 10, 23, 23);
+    // A zone that selects the row, over both: it draws nothing.
+    auto* zone = new COnOffButton(&window);
+    zone->setGeometry(0, 5, 200, 30);
+    EXPECT_TRUE(NS_Widgets::wordProblems(&window, QStringLiteral("w"), {}).isEmpty());
+    other->move(30, 20);
+    const QStringList problems = NS_Widgets::wordProblems(&window, QStringLiteral("w"), {});
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems.at(0).contains(QStringLiteral("control knob (10,10 23x23) lies on control other")))
+        << problems.at(0).toStdString();
+    // A knob and its value field bound to one address are one control.
+    knob->setProperty("namedAddress", QStringLiteral("X/kPan"));
+    other->setProperty("namedAddress", QStringLiteral("X/kPan"));
+    for (const QString& problem : NS_Widgets::wordProblems(&window, QStringLiteral("w"), {}))
+        EXPECT_FALSE(problem.contains(QStringLiteral("lies on"))) << problem.toStdString();
 }
 
 } // namespace captions_test

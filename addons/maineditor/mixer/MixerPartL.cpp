@@ -7,10 +7,11 @@ MixerPartL::MixerPartL(QWidget* parent, MainEditorIEditorExtensions* window)
     : MixerPartBase(parent, window, true)
 {
     setupUi(this);
-    NS_Widgets::CCaptionLayer::install(this);
     PanelForm form = panelOf(*this, {backgroundL, backgroundM}, {selectL, selectM});
     form.lowerZoneToButtonEnd = true;
     buildPanel(form);
+    // The column headings over the common row and the first strip, once the strips are made.
+    NS_Widgets::CCaptionLayer::install(this);
 }
 
 MixerPartBarBase* MixerPartL::makeStrip(int part, int x, int y)

@@ -71,12 +71,16 @@ QWidget* findMainWindow()
 const QList<NS_Widgets::WordException> kWordExceptions = {
     {QStringLiteral("no caption names MixerPartLBar"),
      QStringLiteral("the strips of a mixer are named by the column headings above the first strip")},
-    // Not intended, left open: the mixers' headings are laid out for the large part mixer only and still
-    // meet its part-select zones; the small and audio-input mixers and the multi common row have none yet.
-    {QStringLiteral("Mixer"), QStringLiteral("the mixers' column headings are not finished")},
+    {QStringLiteral("no caption names MixerPartSBar"),
+     QStringLiteral("the strips of a mixer are named by the column headings above the first strip")},
     {QStringLiteral("Keyboard/"), QStringLiteral("the keyboard panel's captions are not finished")},
-    {QStringLiteral("insertionEffectSw"),
-     QStringLiteral("the insertion switches' captions are not finished")},
+    {QStringLiteral("selectNormalElement lies on selectElement"),
+     QStringLiteral("the part tree's element column is one radio zone behind the eight element tabs")},
+    {QStringLiteral("CLibraryList/COnOffButton lies on CLibraryList/COnOffButton"),
+     QStringLiteral("a library's two header buttons, 12 pixels apart, reach 3 pixels further for the mouse")},
+    {QStringLiteral("storeBackground/ lies on storeUserBankList/"),
+     QStringLiteral(
+         "the store dialog keeps empty scroll controls where its list brings its own, above them")},
 };
 
 // The problems of the words on every window drawn, in order.

@@ -13,6 +13,8 @@
 
 #include "widgets/widgets_export.h"
 
+class CExpress;
+
 // The captions of a form: the words a person reads beside each control (its name above or beside it), the
 // title of a dialog beside its close square and the headings of a mixer's columns. The skin images carry the
 // art; these words are laid over a form at run time by one layer, from one table (":/captions/captions.json",
@@ -42,10 +44,18 @@ enum class CaptionSide
 
 struct CaptionSpec
 {
+    // The object the caption names: a widget or a windowless element, by object name, or by a path of
+    // names ("MixerPartLBar1/sliderLevel": the first strip's fader, not the common row's).
     QString widget;
     QString text;
     CaptionSide side = CaptionSide::Above;
     bool title = false;
+    // A column heading: the caption stands above this object (a mixer's first strip) instead of above its
+    // own target, so that the headings of a row share one line outside the strips.
+    QString row;
+    // Further objects the caption names with its target (a fader and its value field, a switch and its
+    // type selector): the caption stands over them all.
+    QStringList with;
 };
 
 struct CaptionTable
@@ -76,6 +86,8 @@ WIDGETS_EXPORT QString nameOfAddress(const QString& namedAddress);
 // Whether a widget is a control a caption must not cover: not a frame or panel holding others, not a label
 // without text (a mask or a picture).
 WIDGETS_EXPORT bool isCaptionedControl(const QWidget* widget);
+// The object a caption's widget entry names under the form (a name or a path of names); null when none.
+WIDGETS_EXPORT QObject* findCaptionTarget(const QWidget* form, const QString& path);
 
 class WIDGETS_EXPORT CCaptionLayer : public QWidget
 {
@@ -90,17 +102,26 @@ public:
         QRect box; // in the form's coordinates
         QFont font;
         QColor color;
+        // The widget named, or the host of the windowless element named.
         QPointer<QWidget> target;
+        QPointer<CExpress> element;
         // The controls the caption names (a knob and its value field), in the form's coordinates united.
         QRect cell;
         bool title = false;
         bool on = false;
+        // Named by a text the form draws itself next to the controls (an effect's parameter titles): the
+        // layer draws nothing for it.
+        bool own = false;
     };
+    // Whether the caption's target is shown under the ancestor (the form, or a window holding it).
+    static bool isShown(const Placed& placed, const QWidget* ancestor);
 
     // Installs the layer of the form's table on the form (the one layer of the form: a second call gives the
     // first layer, its table read again) and lays it out; none (null) for a form the table does not name. The
     // namer gives the automatic captions their names; without one they take the words of the named address.
     static CCaptionLayer* install(QWidget* form, Namer namer = Namer());
+    // The same with a table of the caller's (a test's, read with parseCaptionTables).
+    static CCaptionLayer* install(QWidget* form, const CaptionTable& table, Namer namer = Namer());
     static CCaptionLayer* of(const QWidget* form);
 
     // Places every caption again for the widgets shown now.

@@ -12,7 +12,8 @@ class QWidget;
 
 // The check of the words on a window as a person sees them: every visible text (value fields, value labels,
 // selectors, windowless labels, captions) fits its box in its own font (QFontMetrics), no two visible texts
-// overlap, no caption covers a control, and every bound control has a caption within its cell. The windows'
+// overlap, no two visible controls lie on each other, no caption covers a control, and every bound control
+// has a caption within its cell. The windows'
 // renders (the editor's contact sheets) run it on every window they draw. GUI thread only.
 namespace NS_Widgets
 {
@@ -25,6 +26,9 @@ struct ShownText
     QFont font;
     QString owner; // the object name of the widget or element that draws it
     bool caption = false;
+    // Shortened by its owner to fit its box (with a trim label): it never overruns the box, it can still lie
+    // on another text.
+    bool trimmed = false;
 };
 
 // Every visible text under the root.
