@@ -16,7 +16,9 @@
 #include <algorithm>
 
 #include "widgets/Express.h"
+#include "widgets/OnOffButton.h"
 #include "widgets/ProductFonts.h"
+#include "widgets/ValuePopup.h"
 
 namespace Captions_cpp
 {
@@ -48,6 +50,10 @@ bool isContainer(const QWidget* widget)
     if (auto* label = qobject_cast<const QLabel*>(widget))
         if (label->text().isEmpty() && widget->property("namedAddress").toString().isEmpty())
             return true;
+    // A bound widget is a control, whatever it holds (a selector with its spin buttons).
+    if (!widget->property("namedAddress").toString().trimmed().isEmpty() ||
+        qobject_cast<const CVPopup*>(widget))
+        return false;
     for (const QObject* child : widget->children())
         if (child->isWidgetType() && static_cast<const QWidget*>(child)->isVisibleTo(widget) &&
             !static_cast<const QWidget*>(child)->isWindow())
@@ -162,6 +168,8 @@ NS_Widgets::CaptionSide sideOf(const QString& text, bool* ok)
         return NS_Widgets::CaptionSide::Below;
     if (text == QLatin1String("on"))
         return NS_Widgets::CaptionSide::On;
+    if (text == QLatin1String("inside"))
+        return NS_Widgets::CaptionSide::Inside;
     *ok = false;
     return NS_Widgets::CaptionSide::Above;
 }
@@ -210,6 +218,9 @@ QList<QRect> candidates(const QRect& cell, const QSize& size, NS_Widgets::Captio
         break;
     case NS_Widgets::CaptionSide::On:
         boxes << QRect(cell.center().x() - w / 2 + 1, cell.center().y() - h / 2 + 1, w, h);
+        break;
+    case NS_Widgets::CaptionSide::Inside:
+        boxes << QRect(cell.right() - cell.height() - w, cell.center().y() - h / 2 + 1, w, h);
         break;
     }
     if (any)
@@ -330,6 +341,31 @@ QStringList NS_Widgets::shortenedNames(const QString& name)
 bool NS_Widgets::isCaptionedControl(const QWidget* widget)
 {
     return !Captions_cpp::isContainer(widget);
+}
+
+bool NS_Widgets::isCovered(const QWidget* widget, const QWidget* root)
+{
+    const QRect own = Captions_cpp::rectIn(widget, root);
+    for (const QWidget* at = widget; at && at != root && at->parentWidget(); at = at->parentWidget())
+    {
+        const QObjectList& siblings = at->parentWidget()->children();
+        for (qsizetype i = siblings.indexOf(const_cast<QWidget*>(at)) + 1; i < siblings.size(); ++i)
+        {
+            const auto* above = qobject_cast<const QWidget*>(siblings.at(i));
+            if (!above || above->isWindow() || !above->isVisibleTo(root) ||
+                above->testAttribute(Qt::WA_TransparentForMouseEvents))
+                continue;
+            if (const auto* label = qobject_cast<const QLabel*>(above); label && label->text().isEmpty())
+                continue;
+            // A click zone draws nothing: it hides nothing.
+            if (const auto* zone = qobject_cast<const COnOffButton*>(above);
+                zone && zone->combinedImage().isNull() && zone->text().isEmpty())
+                continue;
+            if (Captions_cpp::rectIn(above, root).contains(own))
+                return true;
+        }
+    }
+    return false;
 }
 
 QObject* NS_Widgets::findCaptionTarget(const QWidget* form, const QString& path)
@@ -470,7 +506,9 @@ void NS_Widgets::CCaptionLayer::relayout()
             Captions_cpp::isContainer(widget) || widget->isWindow())
             continue;
         occupied.append({widget, Captions_cpp::rectIn(widget, m_form)});
-        controls << widget;
+        // A control under an overlay gets no caption: its words would stand on the overlay.
+        if (!isCovered(widget, m_form))
+            controls << widget;
     }
     const QList<Captions_cpp::FormText> texts = Captions_cpp::formTexts(m_form, this);
     for (const Captions_cpp::FormText& t : texts)
@@ -500,7 +538,7 @@ void NS_Widgets::CCaptionLayer::relayout()
     {
         const Captions_cpp::Anchor target =
             Captions_cpp::anchorOf(findCaptionTarget(m_form, spec.widget), m_form);
-        if (!target.widget || !target.shown)
+        if (!target.widget || !target.shown || (!target.element && isCovered(target.widget, m_form)))
             continue;
         if (!target.element)
             named.insert(target.widget);
@@ -525,16 +563,14 @@ void NS_Widgets::CCaptionLayer::relayout()
             }
         }
         placed.title = spec.title;
-        placed.on = spec.side == CaptionSide::On;
+        placed.on = spec.side == CaptionSide::On || spec.side == CaptionSide::Inside;
         // A heading stands above its row, over its target's column.
         QRect anchor = placed.cell;
-        if (!spec.row.isEmpty())
-        {
-            const Captions_cpp::Anchor row =
-                Captions_cpp::anchorOf(findCaptionTarget(m_form, spec.row), m_form);
-            if (row.widget)
-                anchor.moveTop(row.rect.top());
-        }
+        const Captions_cpp::Anchor row =
+            spec.row.isEmpty() ? Captions_cpp::Anchor()
+                               : Captions_cpp::anchorOf(findCaptionTarget(m_form, spec.row), m_form);
+        if (row.widget)
+            anchor.moveTop(row.rect.top());
         const QList<QRect> boxes = Captions_cpp::candidates(
             anchor, Captions_cpp::textSize(placed.font, spec.text), spec.side, false);
         placed.box = boxes.first();
@@ -549,6 +585,35 @@ void NS_Widgets::CCaptionLayer::relayout()
                     found = true;
                 }
         m_placed << placed;
+        // A heading names its column: the controls at the same place in the rows below (the strips of a
+        // mixer, built from one form, are siblings of one class).
+        if (row.widget && !row.element && row.widget->parentWidget())
+            for (QObject* object : row.widget->parentWidget()->children())
+            {
+                auto* other = qobject_cast<QWidget*>(object);
+                if (!other || other == row.widget || !other->isVisibleTo(m_form) ||
+                    qstrcmp(other->metaObject()->className(), row.widget->metaObject()->className()) != 0)
+                    continue;
+                const QPoint shift = Captions_cpp::rectIn(other, m_form).topLeft() - row.rect.topLeft();
+                for (QWidget* head : std::as_const(own))
+                    for (QWidget* below : other->findChildren<QWidget*>())
+                    {
+                        const QRect at = Captions_cpp::rectIn(below, m_form);
+                        if (at != Captions_cpp::rectIn(head, m_form).translated(shift) ||
+                            !below->isVisibleTo(m_form))
+                            continue;
+                        named.insert(below);
+                        Placed column;
+                        column.text = spec.text;
+                        column.box = placed.box;
+                        column.font = placed.font;
+                        column.color = placed.color;
+                        column.target = below;
+                        column.cell = at;
+                        column.own = true;
+                        m_placed << column;
+                    }
+            }
     }
 
     if (m_table.automatic)

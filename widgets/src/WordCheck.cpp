@@ -92,7 +92,7 @@ QList<NS_Widgets::ShownText> NS_Widgets::shownTexts(QWidget* root)
     };
     for (QWidget* widget : root->findChildren<QWidget*>())
     {
-        if (!WordCheck_cpp::shown(widget, root) || widget->isWindow())
+        if (!WordCheck_cpp::shown(widget, root) || widget->isWindow() || isCovered(widget, root))
             continue;
         const QRect r = WordCheck_cpp::rectIn(widget, root);
         const QString owner = WordCheck_cpp::pathOf(widget, root);
@@ -178,7 +178,8 @@ QStringList NS_Widgets::wordProblems(QWidget* root, const QString& window,
     QList<QWidget*> controls;
     for (QWidget* widget : root->findChildren<QWidget*>())
     {
-        if (!WordCheck_cpp::shown(widget, root) || widget->isWindow() || !isCaptionedControl(widget))
+        if (!WordCheck_cpp::shown(widget, root) || widget->isWindow() || !isCaptionedControl(widget) ||
+            isCovered(widget, root))
             continue;
         controls << widget;
     }

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QLabel>
+#include <QSet>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -65,7 +66,7 @@ TEST(CaptionTables, AnEntryWithoutTextOrWithAnUnknownSideIsRefusedByItsForm)
         R"({"forms": {"dialog": {"captions": [{"widget": "close", "side": "right"}]}}})", tables, error));
     EXPECT_TRUE(error.contains(QStringLiteral("dialog")));
     EXPECT_FALSE(NS_Widgets::parseCaptionTables(
-        R"({"forms": {"page": {"captions": [{"widget": "k", "text": "K", "side": "inside"}]}}})", tables,
+        R"({"forms": {"page": {"captions": [{"widget": "k", "text": "K", "side": "beside"}]}}})", tables,
         error));
 }
 
@@ -240,13 +241,27 @@ TEST_F(MixerHeadings, HeadingsShareOneLineAboveTheFirstStripOverTheirColumns)
           {"widget": "strip1/sliderLevel", "text": "VOLUME", "row": "strip1", "with": ["strip1/textLevel"]},
           {"widget": "strip1/labelVoiceName", "text": "VOICE", "row": "strip1"}]}}})"));
     ASSERT_NE(layer, nullptr);
-    ASSERT_EQ(layer->placed().size(), 3);
+    QList<NS_Widgets::CCaptionLayer::Placed> drawn;
+    QSet<QWidget*> column;
     for (const NS_Widgets::CCaptionLayer::Placed& p : layer->placed())
+    {
+        if (p.own)
+            column.insert(p.target.data());
+        else
+            drawn << p;
+    }
+    ASSERT_EQ(drawn.size(), 3);
+    for (const NS_Widgets::CCaptionLayer::Placed& p : drawn)
     {
         SCOPED_TRACE(p.text.toStdString());
         // Above the first strip (its top at 40), not in it, all on one line.
         EXPECT_EQ(p.box.bottom(), 38);
     }
+    // The headings name the second strip's controls at the same places, and draw nothing for them.
+    const QSet<QWidget*> second = {strips[1]->findChild<QWidget*>(QStringLiteral("buttonSolo")),
+                                   strips[1]->findChild<QWidget*>(QStringLiteral("sliderLevel")),
+                                   strips[1]->findChild<QWidget*>(QStringLiteral("textLevel"))};
+    EXPECT_EQ(column, second);
     // Each over its column: the solo button's, the fader with its field, the windowless name label's.
     const auto solo = placedText(layer, "SOLO");
     ASSERT_TRUE(solo);
@@ -260,9 +275,8 @@ TEST_F(MixerHeadings, HeadingsShareOneLineAboveTheFirstStripOverTheirColumns)
     ASSERT_TRUE(voice);
     EXPECT_EQ(voice->cell, QRect(200, 50, 60, 10));
     EXPECT_NE(voice->element, nullptr);
-    // The fader, its field and the solo button of the first strip are named; the word check agrees.
-    const QStringList problems = NS_Widgets::wordProblems(
-        &form, QStringLiteral("form"), {{QStringLiteral("strip2"), QStringLiteral("rows")}});
+    // Every strip's fader, field and solo button are named; the word check agrees.
+    const QStringList problems = NS_Widgets::wordProblems(&form, QStringLiteral("form"), {});
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -21,7 +21,8 @@ class CExpress;
 // widgets/skins/captions.json) keyed by the form's object name, so that the forms keep their geometry and
 // captions fit around it.
 //
-// A form's table names captions by widget (text, side: above, left, right, below or on the widget; a title
+// A form's table names captions by widget (text, side: above, left, right, below, on the widget or inside it
+// at its right end; a column heading above a row, over further widgets it names too; a title
 // in the accent colour) and may ask for automatic captions: every visible bound control (a widget with a
 // named address) then gets the name the namer gives it, shortened until it fits a free place next to it.
 // Controls bound to the same address (a knob and its value field) share one caption. Graphs bound to many
@@ -39,7 +40,9 @@ enum class CaptionSide
     Left,
     Right,
     Below,
-    On
+    On,
+    // On the control, at its right end before its arrows (a selector whose value stands at its left).
+    Inside
 };
 
 struct CaptionSpec
@@ -86,6 +89,10 @@ WIDGETS_EXPORT QString nameOfAddress(const QString& namedAddress);
 // Whether a widget is a control a caption must not cover: not a frame or panel holding others, not a label
 // without text (a mask or a picture).
 WIDGETS_EXPORT bool isCaptionedControl(const QWidget* widget);
+// Whether a widget lies wholly under a later widget that covers it (an overlay panel over a block of
+// switches), up to the root: a person does not see it. Masks (labels without text), click zones (buttons that
+// draw nothing) and widgets transparent for the mouse cover nothing.
+WIDGETS_EXPORT bool isCovered(const QWidget* widget, const QWidget* root);
 // The object a caption's widget entry names under the form (a name or a path of names); null when none.
 WIDGETS_EXPORT QObject* findCaptionTarget(const QWidget* form, const QString& path);
 
@@ -109,8 +116,8 @@ public:
         QRect cell;
         bool title = false;
         bool on = false;
-        // Named by a text the form draws itself next to the controls (an effect's parameter titles): the
-        // layer draws nothing for it.
+        // Named by a text the form draws itself next to the controls (an effect's parameter titles) or by
+        // the heading of its column (a mixer's later strips): the layer draws nothing for it.
         bool own = false;
     };
     // Whether the caption's target is shown under the ancestor (the form, or a window holding it).
