@@ -8,8 +8,9 @@ packages=(
   lld
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-qpa-plugins libasound2-dev
-  # The stand-in of the product fonts, so that text in skins and widgets renders the same everywhere.
-  fonts-dejavu-core
+  # The stand-in of the product fonts (DejaVu Sans Condensed), so that text in skins and widgets renders the
+  # same everywhere and fits the boxes the forms give it.
+  fonts-dejavu-core fonts-dejavu-extra
   # The fuzz targets: clang and its sanitizer and libFuzzer runtimes.
   clang libclang-rt-14-dev
   # The standalone program's journey test: an X server of its own, real X input, the type of a window, and

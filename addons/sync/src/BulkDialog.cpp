@@ -20,6 +20,7 @@
 #include "utilities/FontAdjust.h"
 #include "utilities/Helpers.h"
 #include "widgets/BgFrame.h"
+#include "widgets/Captions.h"
 #include "widgets/Express.h"
 #include "widgets/OnOffButton.h"
 #include "widgets/PluralButtons.h"
@@ -76,6 +77,7 @@ BulkDialog::BulkDialog(QWidget* parent)
 {
     setupUi(this);
     NS_Utilities::adjustFont(this);
+    NS_Widgets::CCaptionLayer::install(this);
     // The frame stands for the old destructive-close window flag.
     setAttribute(Qt::WA_DeleteOnClose);
     lblMessage1->hide();
