@@ -18,6 +18,12 @@
 #include <cstring>
 
 #include "devicelink/TimerThread.h"
+#include "library/LibraryArpeggio.h"
+#include "library/LibraryMulti.h"
+#include "library/LibraryProgram.h"
+#include "library/LibrarySuperClass.h"
+#include "library/LibraryVoice.h"
+#include "library/LibraryWave.h"
 #include "maineditor/Editor.h"
 #include "maineditor/EventFilters.h"
 #include "maineditor/InfoArea.h"
@@ -36,7 +42,6 @@
 #include "panels/Keyboard.h"
 #include "panels/TreeAndInfo.h"
 #include "r7q/R7QIMemAPI.h"
-#include "standins/Libraries.h"
 #include "utilities/AutoAdjustMessageBox.h"
 #include "utilities/FontAdjust.h"
 #include "widgets/LabelDisplay.h"

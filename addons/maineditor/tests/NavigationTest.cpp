@@ -10,6 +10,9 @@
 #include <memory>
 
 #include "MainEditorTestSupport.h"
+#include "library/LibraryMulti.h"
+#include "library/LibrarySuperClass.h"
+#include "library/LibraryVoice.h"
 #include "maineditor/Editor.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
 #include "mixer/MixerADzNetL.h"
@@ -19,7 +22,6 @@
 #include "mixer/MixerVoiceL.h"
 #include "panels/Keyboard.h"
 #include "panels/TreeAndInfo.h"
-#include "standins/Libraries.h"
 #include "utilities/AutoAdjustMessageBox.h"
 #include "widgets/LabelDisplay.h"
 #include "widgets/OnOffButton.h"
