@@ -12,6 +12,9 @@ packages=(
   fonts-dejavu-core
   # The fuzz targets: clang and its sanitizer and libFuzzer runtimes.
   clang libclang-rt-14-dev
+  # The standalone program's journey test: an X server of its own, real X input, the type of a window, and
+  # screenshots (of the value a knob shows, and of the screen when a step fails).
+  xvfb xdotool x11-utils imagemagick
   # A real host's VST 3 scanner for the plug-in's host test (about 58 MB to fetch, 94 packages, 2 minutes).
   ardour
 )
