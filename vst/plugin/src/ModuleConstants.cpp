@@ -1,9 +1,11 @@
 #include "vstplugin/ModuleConstants.h"
 
+#include <dlfcn.h>
 #include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <regex>
 #include <vector>
 
 #ifndef TARNLOW_INSTALL_PREFIX
@@ -26,12 +28,38 @@ std::string folder(std::string path)
     return path;
 }
 
+// The install tree this code's file lies in, read from the file's real path (links resolved, so a bundle
+// reached through a link in a host's folder names the tree it was installed to): ROOT/ for a bundle at
+// ROOT/lib/vst3/<vendor>/<name>.vst3/Contents/x86_64-linux/<name>.so; empty for a bundle that lies anywhere
+// else (copied alone into a host's folder) and for a program that links this code.
+std::string bundleTreeRoot()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<const void*>(&bundleTreeRoot), &info) == 0 || !info.dli_fname)
+        return {};
+    char* resolved = realpath(info.dli_fname, nullptr);
+    if (!resolved)
+        return {};
+    const std::string path = resolved;
+    std::free(resolved);
+    static const std::regex bundleBinary(
+        "(/.*/)lib/vst3/[^/]+/[^/]+\\.vst3/Contents/x86_64-linux/[^/]+\\.so");
+    std::smatch match;
+    if (!std::regex_match(path, match, bundleBinary))
+        return {};
+    return match[1].str();
+}
+
 std::string root()
 {
     // A relative root would make what is loaded depend on the current folder.
     const char* value = std::getenv("TARNLOW_ROOT");
     if (value && value[0] == '/')
         return folder(value);
+    // Where the bundle lies never changes while it is loaded.
+    static const std::string tree = bundleTreeRoot();
+    if (!tree.empty())
+        return tree;
     return folder(TARNLOW_INSTALL_PREFIX);
 }
 
