@@ -124,14 +124,15 @@ end
 AudioEngine:set_backend("None (Dummy)", "", "")
 
 local function refused()
-  if not ARDOUR.LuaAPI.new_plugin_info(NAME, ARDOUR.PluginType.VST3):isnil() then
-    fail("the host offers the plug-in though its libraries are missing")
-  end
-  step("the plug-in is not offered")
   if not load_session(folder, SESSION) then
     fail("the session saved with the plug-in does not open")
     return
   end
+  -- The host knows its plug-ins once a session runs.
+  if not ARDOUR.LuaAPI.new_plugin_info(NAME, ARDOUR.PluginType.VST3):isnil() then
+    fail("the host offers the plug-in though its libraries are missing")
+  end
+  step("the plug-in is not offered")
   local before = saved_states(SESSION)
   if count(before) ~= TRACKS then
     fail("the session holds " .. count(before) .. " plug-in states, not " .. TRACKS)
@@ -155,13 +156,14 @@ local function refused()
 end
 
 local function life()
+  if not create_session(folder, SESSION, 48000) then
+    fail("cannot create a session")
+    return
+  end
   local info = ARDOUR.LuaAPI.new_plugin_info(NAME, ARDOUR.PluginType.VST3)
   if info:isnil() then
     fail("the host does not offer the plug-in")
-    return
-  end
-  if not create_session(folder, SESSION, 48000) then
-    fail("cannot create a session")
+    close_session()
     return
   end
   -- Strict I/O stays off: with it, Ardour 7.3's Lua session dies adding MIDI tracks (its own synthesizer too).
