@@ -145,12 +145,16 @@ local function refused()
       break
     end
     local after = saved_states(SESSION)
+    local kept = true
     for name, state in pairs(before) do
       if after[name] ~= state then
         fail("cycle " .. cycle .. ": the host lost the state of " .. name .. "'s plug-in")
+        kept = false
       end
     end
-    step("cycle " .. cycle .. ": reopened; every plug-in state kept")
+    if kept then
+      step("cycle " .. cycle .. ": reopened; every plug-in state kept")
+    end
   end
   close_session()
 end
@@ -214,6 +218,7 @@ local function life()
     end
     step("cycle " .. cycle .. ": rolled with parameters moving and saved")
 
+    local failures_before = failures
     if not reopen() then
       break
     end
@@ -224,11 +229,18 @@ local function life()
         fail("cycle " .. cycle .. ": " .. track:name() .. " has no plug-in after reopening")
       elseif want then
         local got = values(processor)
+        local differing, first = 0, nil
         for i, value in pairs(want) do
           if got[i] ~= value then
-            fail(string.format("cycle %d: %s parameter %d is %s after reopening, %s when saved", cycle,
-              track:name(), i, tostring(got[i]), tostring(value)))
+            differing = differing + 1
+            if not first or i < first then
+              first = i
+            end
           end
+        end
+        if first then
+          fail(string.format("cycle %d: %d of %s's parameters differ after reopening; parameter %d is %s, "
+            .. "%s when saved", cycle, differing, track:name(), first, tostring(got[first]), tostring(want[first])))
         end
       end
     end
@@ -237,11 +249,14 @@ local function life()
     local again = saved_states("reopened")
     for name, state in pairs(saved) do
       if again[name] ~= state then
-        fail("cycle " .. cycle .. ": " .. name .. "'s plug-in state differs after reopening")
+        fail(string.format("cycle %d: %s's plug-in state differs after reopening (%d characters saved, %d "
+          .. "after reopening)", cycle, name, #state, #(again[name] or "")))
       end
     end
     roll(100)
-    step("cycle " .. cycle .. ": reopened; every plug-in's parameters and state as saved")
+    if failures == failures_before then
+      step("cycle " .. cycle .. ": reopened; every plug-in's parameters and state as saved")
+    end
 
     -- Two plug-ins go, two new ones come.
     local list = tracks()
