@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <regex>
 #include <vector>
 
 #include "jstd/JDebug.h"
@@ -50,11 +49,11 @@ std::string libraryTreeRoot()
         return {};
     const std::string path = resolved;
     std::free(resolved);
-    static const std::regex supportLibrary("(/.*/)lib/korvel-vst/Tarnlow AB/[^/]+");
-    std::smatch match;
-    if (!std::regex_match(path, match, supportLibrary))
+    const std::string support = std::string("/lib/korvel-vst/") + kModelFolder + "/";
+    const std::string::size_type name = path.rfind('/') + 1;
+    if (name < support.size() || path.compare(name - support.size(), support.size(), support) != 0)
         return {};
-    return match[1].str();
+    return path.substr(0, name - support.size() + 1);
 }
 
 // The root without TARNLOW_ROOT: the install tree the libraries were loaded from, else the install prefix.

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <regex>
 #include <vector>
 
 #ifndef TARNLOW_INSTALL_PREFIX
@@ -28,6 +27,12 @@ std::string folder(std::string path)
     return path;
 }
 
+bool endsWith(const std::string& text, const std::string& ending)
+{
+    return text.size() > ending.size() &&
+           text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+}
+
 // The install tree this code's file lies in, read from the file's real path (links resolved, so a bundle
 // reached through a link in a host's folder names the tree it was installed to): ROOT/ for a bundle at
 // ROOT/lib/vst3/<vendor>/<name>.vst3/Contents/x86_64-linux/<name>.so; empty for a bundle that lies anywhere
@@ -42,12 +47,21 @@ std::string bundleTreeRoot()
         return {};
     const std::string path = resolved;
     std::free(resolved);
-    static const std::regex bundleBinary(
-        "(/.*/)lib/vst3/[^/]+/[^/]+\\.vst3/Contents/x86_64-linux/[^/]+\\.so");
-    std::smatch match;
-    if (!std::regex_match(path, match, bundleBinary))
+    // From the file up: "<name>.so", "x86_64-linux", "Contents", "<name>.vst3", the vendor, "vst3", "lib".
+    std::string::size_type end = path.size();
+    std::string parts[7];
+    for (std::string& part : parts)
+    {
+        const std::string::size_type slash = path.rfind('/', end - 1);
+        if (slash == std::string::npos || slash == 0)
+            return {};
+        part = path.substr(slash + 1, end - slash - 1);
+        end = slash;
+    }
+    if (!endsWith(parts[0], ".so") || parts[1] != "x86_64-linux" || parts[2] != "Contents" ||
+        !endsWith(parts[3], ".vst3") || parts[4].empty() || parts[5] != "vst3" || parts[6] != "lib")
         return {};
-    return match[1].str();
+    return path.substr(0, end + 1);
 }
 
 std::string root()
