@@ -373,8 +373,13 @@ TEST(ControllerState, WritesNoBytesAndTakesAnyStreamUnchanged)
     auto other = IPtr<MemoryStream>::adopt(new MemoryStream(const_cast<char*>(bytes), sizeof bytes));
     plugin.control->reset();
     EXPECT_EQ(plugin.plugin.controller()->setState(other), kResultOk);
-    EXPECT_EQ(plugin.plugin.controller()->setComponentState(other), kResultOk);
     EXPECT_TRUE(plugin.control->calls().empty());
+    // The component's state is the processor's to load: the controller only reads the editor's values again.
+    EXPECT_EQ(plugin.plugin.controller()->setComponentState(other), kResultOk);
+    const Calls calls = plugin.control->calls();
+    EXPECT_EQ(calls.size(), kParameterCount);
+    for (const FakeServer::Call& call : calls)
+        EXPECT_EQ(call.operation, "getVSTValue");
 }
 
 } // namespace

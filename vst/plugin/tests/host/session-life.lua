@@ -187,15 +187,15 @@ local function life()
   step("the plug-in on " .. TRACKS .. " MIDI tracks")
 
   for cycle = 1, cycles do
-    -- Parameters move while the engine runs: three of each plug-in's parts get values on the editor's grid
-    -- (steps of 1/127), different for every track and cycle.
+    -- Parameters move while the engine runs: the volume, cutoff and resonance of three of each plug-in's parts
+    -- get values on their grid (0 to 127 in steps of 1/127), different for every track and cycle.
     Session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
     for round = 1, 4 do
       for t, track in ipairs(tracks()) do
         local processor = plugin_of(track)
         if processor then
           for part = 0, 2 do
-            local index = part * 14 + (t + cycle + round) % 3
+            local index = part * 14 + ({ 0, 2, 3 })[(t + cycle + round) % 3 + 1]
             local value = ((t * 17 + cycle * 29 + round * 7 + part * 11) % 128) / 127
             ARDOUR.LuaAPI.set_processor_param(processor, index, value)
           end
