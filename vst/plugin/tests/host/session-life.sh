@@ -30,6 +30,13 @@ if ! command -v ardour7-lua >/dev/null 2>&1 || [ ! -x "$scanner" ]; then
     echo "skipped: ardour7-lua or $scanner is not installed (Debian package ardour)"
     exit 77
 fi
+# A sanitizer build's libraries need the sanitizer's runtime loaded first into the host, and with it
+# preloaded Ardour 7's Lua session hangs at its start (in glibc's bindtextdomain, before any plug-in loads).
+if [ -n "${TARNLOW_HOST_SANITIZER:-}" ]; then
+    echo "skipped: the host cannot start with the $TARNLOW_HOST_SANITIZER sanitizer's runtime this build's" \
+        "libraries need; scripts/release-check.sh runs this test in a plain Release build"
+    exit 77
+fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tarnlow-ardour.XXXXXX") || exit 1
 manifest="$build/install_manifest.txt"
@@ -44,10 +51,6 @@ trap cleanup EXIT
 # Nothing of the test set-up steers the plug-in: it finds its libraries by itself, as for a user.
 unset TARNLOW_ROOT TARNLOW_MIDI_DRIVER TARNLOW_SIMULATED_INSTRUMENT
 
-# A sanitizer build's libraries need the sanitizer's runtime in the host (TARNLOW_HOST_PRELOAD names it);
-# the host's own leaks at its exit are not the plug-in's.
-preload=${TARNLOW_HOST_PRELOAD:-}
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 # run <home> <log> <command...>: a command with the home folder's settings, cache and data.
 run() {
@@ -58,21 +61,13 @@ run() {
         "$@" >"$log" 2>&1
 }
 
-# The host's programs, with the runtime a sanitizer build needs.
-in_host() {
-    if [ -n "$preload" ]; then
-        env LD_PRELOAD="$preload" "$@"
-    else
-        "$@"
-    fi
-}
 
 # host <home> <log> <arguments...>: the Lua session; its exit code. Ten minutes at most.
 host() {
     home=$1
     log=$2
     shift 2
-    run "$home" "$log" in_host timeout 600 ardour7-lua "$script" "$@"
+    run "$home" "$log" timeout 600 ardour7-lua "$script" "$@"
 }
 
 # scan <home> <log>: the host's scanner on the bundle in the home's ~/.vst3, as the host runs it on a new
@@ -80,7 +75,7 @@ host() {
 # host takes a cache only when it is newer than the file, to the second.
 scan() {
     find -L "$1/.vst3" -name '*.so' -exec touch -d '-1 minute' {} +
-    run "$1" "$2" in_host env LD_LIBRARY_PATH=/usr/lib/ardour7 timeout 120 "$scanner" "$1/.vst3/Tarnlow AB.vst3"
+    run "$1" "$2" env LD_LIBRARY_PATH=/usr/lib/ardour7 timeout 120 "$scanner" "$1/.vst3/Tarnlow AB.vst3"
 }
 
 # tail_of <log>: the end of a log, for a failure.
@@ -92,7 +87,6 @@ tail_of() {
 start=$(date +%s)
 home=$work/home-installed
 mkdir -p "$home"
-# Whether the host starts at all here is asked without the preload: the preload is the build's, and its faults fail.
 if ! run "$home" "$work/start.log" timeout 120 ardour7-lua /dev/null; then
     echo "skipped: ardour7-lua cannot start here:"
     tail -n 20 "$work/start.log"
