@@ -1,12 +1,14 @@
 # cmake -DMANIFEST=<build>/install_manifest.txt -P Uninstall.cmake (the target `uninstall`)
 # Removes what the last `cmake --install` of the build put, as its manifest lists it: the files and links first,
 # then the folders that install made, deepest first, each only when it is empty (a folder that holds something
-# the install did not put stays, and is named).
+# the install did not put stays, and is named). An install into a staging tree is removed with the same
+# DESTDIR set, as the manifest names its files without it.
 if(NOT EXISTS "${MANIFEST}")
   message(FATAL_ERROR "${MANIFEST} does not exist: nothing was installed from this build")
 endif()
 file(STRINGS "${MANIFEST}" entries)
 set(folders "")
+list(TRANSFORM entries PREPEND "$ENV{DESTDIR}")
 foreach(entry IN LISTS entries)
   if(IS_SYMLINK "${entry}" OR (EXISTS "${entry}" AND NOT IS_DIRECTORY "${entry}"))
     message(STATUS "Removing: ${entry}")
