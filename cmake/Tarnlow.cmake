@@ -34,7 +34,39 @@ function(tarnlow_stage target directory)
   endif()
   if(NOT ARG_NO_INSTALL)
     install(TARGETS ${target} LIBRARY DESTINATION "${directory}" RUNTIME DESTINATION "${directory}")
+    tarnlow_install_folder("${directory}")
+    set_property(GLOBAL APPEND PROPERTY TARNLOW_INSTALL_TARGETS ${target})
   endif()
+endfunction()
+
+# tarnlow_install_folder(<relative directory>): a folder below the prefix that the install puts files into, so
+# that the install notes whether it made it (cmake/InstallSteps.cmake).
+function(tarnlow_install_folder directory)
+  set_property(GLOBAL APPEND PROPERTY TARNLOW_INSTALL_DIRS "${directory}")
+endfunction()
+
+# tarnlow_install_steps(): called once every folder is read. `cmake --install <build> [--prefix <prefix>]`
+# runs the first step of cmake/InstallSteps.cmake before anything is installed (its rule comes first in the top
+# folder) and the last one after everything; `cmake --build <build> --target uninstall` removes what the last
+# install put. The target tarnlow_install_targets builds everything the install puts (and nothing else).
+function(tarnlow_install_steps)
+  get_property(folders GLOBAL PROPERTY TARNLOW_INSTALL_DIRS)
+  list(REMOVE_DUPLICATES folders)
+  get_property(bundles GLOBAL PROPERTY TARNLOW_INSTALL_BUNDLES)
+  file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/TarnlowInstallBegin.cmake" CONTENT
+"set(TARNLOW_INSTALL_DIRS \"${folders}\")
+set(TARNLOW_INSTALL_BUNDLES \"${bundles}\")
+include(\"${PROJECT_SOURCE_DIR}/cmake/InstallSteps.cmake\")
+tarnlow_install_begin()
+")
+  install(CODE "tarnlow_install_end()")
+  get_property(targets GLOBAL PROPERTY TARNLOW_INSTALL_TARGETS)
+  add_custom_target(tarnlow_install_targets)
+  add_dependencies(tarnlow_install_targets ${targets})
+  add_custom_target(uninstall
+    COMMAND ${CMAKE_COMMAND} "-DMANIFEST=${CMAKE_BINARY_DIR}/install_manifest.txt"
+      -P "${PROJECT_SOURCE_DIR}/cmake/Uninstall.cmake"
+    COMMENT "Removing what the last install of this build put" VERBATIM)
 endfunction()
 
 # tarnlow_library(<target> EXPORT_BASE <NAME> EXPORT_HEADER <relative path> [LIBS <...>] [TEST_ONLY])

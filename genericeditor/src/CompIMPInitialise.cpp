@@ -36,6 +36,7 @@
 #include "utilities/Helpers.h"
 #include "utilities/MenuStyle.h"
 #include "utilities/WidgetHelpers.h"
+#include "widgets/Skins.h"
 
 const CFUUIDBytes CompIMPInitialise::guid = PlatformCom::uuid("1C98298E-CF4A-E14C-AC50-797B3F2BC13E");
 
@@ -563,6 +564,8 @@ void CompIMPInitialise::createUIElements(CUserInterfaceServer* server)
         {
             NS_Utilities::setMenuStyle<QMenuBar>(m_menuStyle, bar);
             QPalette palette = bar->palette();
+            // The image is one of the widgets library's skins.
+            NS_Widgets::registerSkinImages();
             palette.setBrush(QPalette::Window,
                              QBrush(NS_Utilities::loadPixmap(":/img/common/frul_bak_menu_bar.png")));
             bar->setPalette(palette);

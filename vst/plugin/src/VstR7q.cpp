@@ -1,5 +1,7 @@
 #include "vstplugin/VstR7q.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -79,6 +81,15 @@ FUnknown* VstR7q::createInstance(void*)
 
 tresult PLUGIN_API VstR7q::initialize(FUnknown* context)
 {
+    // Checked before the base takes the host's context, which a host does not always terminate after a
+    // refusal.
+    const std::string server = serverLibraryPath();
+    if (access(server.c_str(), R_OK) != 0)
+    {
+        trace("cannot open the editor server \"%s\": %s; the plug-in refuses to start without its libraries",
+              server.c_str(), std::strerror(errno));
+        return kResultFalse;
+    }
     const tresult result = AudioEffect::initialize(context);
     if (result != kResultOk)
         return result;
