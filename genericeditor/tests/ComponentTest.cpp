@@ -322,7 +322,8 @@ TEST(ProductMemoryApiTest, TearingTheComponentDownWhileTheInstrumentSendsEndsThe
 {
     ASSERT_TRUE(Platform::MidiLoopback::active()) << "the tests run with TARNLOW_MIDI_DRIVER=loopback";
     SimInstrument::Settings settings;
-    settings.heartbeatInterval = std::chrono::milliseconds(5);
+    // A heartbeat every millisecond: the pre-worker reads the preferences for each one.
+    settings.heartbeatInterval = std::chrono::milliseconds(1);
     SimInstrument::Instrument instrument(settings);
     ASSERT_TRUE(instrument.plugged());
 
