@@ -274,6 +274,7 @@ function(tarnlow_fuzzer name source)
     ${ARG_SOURCES})
   target_include_directories(${name}_replay PRIVATE ${PROJECT_SOURCE_DIR}/fuzz ${ARG_INCLUDES})
   target_link_libraries(${name}_replay PRIVATE ${ARG_LIBS})
+  tarnlow_tsan_support(${name}_replay)
   add_test(NAME ${name}.replay COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/run-test.sh sh
     ${PROJECT_SOURCE_DIR}/cmake/fuzz-replay.sh $<TARGET_FILE:${name}_replay> ${PROJECT_SOURCE_DIR}/fuzz/seeds/${name})
   set_tests_properties(${name}.replay PROPERTIES ENVIRONMENT "${TARNLOW_TEST_ENVIRONMENT}")
