@@ -551,4 +551,46 @@ TEST_F(PreferencesProductTest, TheProductMemoryApiCarriesThePreferencesAndReadsT
     component->Release();
 }
 
+// The four mirrored preferences live in the product memory API: a change made there reads at once, a write
+// changes it there and nothing of the value sets, and the settings carry them both ways.
+TEST_F(PreferencesProductTest, TheMirroredPreferencesAreTheProductMemoryApisValues)
+{
+    testing::internal::CaptureStderr();
+    auto* component = new CompIMPInitialise(nullptr, IID_IUnknown, false);
+    ASSERT_EQ(S_OK, component->createMemAPI());
+    ASSERT_EQ(S_OK, component->VST_MPConnect());
+    testing::internal::GetCapturedStderr();
+    auto* api = dynamic_cast<R7QIMemAPI*>(component->memApi());
+    ASSERT_NE(nullptr, api);
+    EditorIPrefsQuery* prefs = component->prefs();
+    struct Case
+    {
+        int id;
+        short param;
+    };
+    const Case cases[] = {{5, 11}, {6, 9}, {7, 10}, {13, 12}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        ASSERT_EQ(0, api->MAPI_setIndParam(140, c.param, 0, 200 + c.id, api->MAPI_dirtyAllFlags(nullptr),
+                                           IMemAPI::ePostUpdate));
+        EXPECT_EQ(200 + c.id, prefs->getProperty(c.id).toInt());
+        EXPECT_EQ(0, prefs->setProperty(c.id, 300 + c.id));
+        EXPECT_EQ(300 + c.id, api->MAPI_getIndParam(140, c.param, 0, false, nullptr));
+        EXPECT_FALSE(prefs->propertyValueAvailable(c.id));
+    }
+    // Out to the settings and back in from them.
+    {
+        auto settings = m_home.settings();
+        ASSERT_EQ(0, prefs->setDefaultPreferences(*settings));
+        EXPECT_EQ(305, settings->value(QStringLiteral("/preferences/enum5")).toInt());
+        EXPECT_EQ(313, settings->value(QStringLiteral("/preferences/enum13")).toInt());
+        settings->setValue(QStringLiteral("/preferences/enum6"), -42);
+        ASSERT_EQ(0, prefs->getDefaultPreferences(*settings));
+    }
+    EXPECT_EQ(-42, api->MAPI_getIndParam(140, 9, 0, false, nullptr));
+    EXPECT_EQ(-42, prefs->getProperty(6).toInt());
+    component->Release();
+}
+
 } // namespace PreferencesTest

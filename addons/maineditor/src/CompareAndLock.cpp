@@ -28,7 +28,6 @@
 #include "panels/Keyboard.h"
 #include "panels/TreeAndInfo.h"
 #include "r7q/R7QIMemAPI.h"
-#include "standins/Libraries.h"
 
 namespace CompareAndLock_cpp
 {

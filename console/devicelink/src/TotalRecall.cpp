@@ -200,13 +200,9 @@ void CTotalRecall::start(IMPClientProgressHandler* handler)
     IPrefsQuery* prefs = m_api->MAPI_prefs();
     if (!prefs)
     {
-        // Nothing can be set up: the host learns it at once.
+        // Without settings no sync is started and nothing is reported; the handler is not kept, so that a
+        // later cancel does not reach it either.
         (void)m_api->MAPI_lock(false);
-        {
-            std::lock_guard lock(m_mutex);
-            m_final = QString::fromLatin1(kFailedInTheStart);
-        }
-        report(QString::fromLatin1(kFailedInTheStart), 0, true);
         totalRecallEnd(false);
         return;
     }

@@ -692,6 +692,34 @@ TEST_F(Commands, AMultiPartFileOfAnotherLengthChangesNothingAndOneOfItsLengthBri
     EXPECT_TRUE(slot.isEmpty());
 }
 
+// A file of the multi part file's length whose voice part is not an older container is refused before the
+// mode, the switches or the user voices change.
+TEST_F(Commands, AMultiPartFileOfItsLengthWithoutAVoiceContainerChangesNothing)
+{
+    R7QIMemAPI* api = make();
+    R7QQObject* editor = api->editorObject();
+    set(api, 220, 1, 0, 0);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(api->MAPI_isVoiceMode());
+    ASSERT_EQ(api->MAPI_storeVoice(VoiceBank::kNormalUser2, 4), 0);
+    QByteArray own;
+    ASSERT_EQ(api->MAPI_getBankVoiceParam(own, VoiceBank::kNormalUser2, 4), 0);
+    QByteArray before;
+    ASSERT_TRUE(api->getR7QEditorFileData(before));
+
+    QByteArray noContainer = commands::multiPartEditorFile();
+    noContainer.replace(0, 512, QByteArray(512, '\0'));
+    EXPECT_EQ(commands::load(editor, noContainer, 1), commands::kFailure);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(api->MAPI_isVoiceMode());
+    QByteArray slot;
+    ASSERT_EQ(api->MAPI_getBankVoiceParam(slot, VoiceBank::kNormalUser2, 4), 0);
+    EXPECT_EQ(slot, own);
+    QByteArray after;
+    ASSERT_TRUE(api->getR7QEditorFileData(after));
+    EXPECT_TRUE(after == before) << "first difference at " << firstDifference(after, before);
+}
+
 TEST_F(Commands, AnAllDataFileWithoutMultisSaysSoAndAnswersOne)
 {
     R7QIMemAPI* api = make();

@@ -19,8 +19,11 @@
 // more than one thread reaches; the edit road and the receive worker's dispatch into the core hold it. The
 // closing-flag mutex and the process-wide port mutex are taken only inside it.
 //
-// Results are the status codes of IMemAPI (0 success, 0x80000008 failure); nothing throws. An operation
-// whose work is not part of this build answers kNotImplemented (0x80000001), false, null or an empty result.
+// Results are the status codes of IMemAPI (0 success, 0x80000008 failure); nothing throws. Without its core
+// (a memory API made bare, for tests) an operation that needs the core answers failure or does nothing. The
+// base operations it does not take over (string lists, recursive updates, window controls, the IStream forms
+// of the state) answer kNotImplemented (0x80000001) as the memory API base does; the component then uses the
+// stream forms.
 
 #include <QBuffer>
 #include <QByteArray>

@@ -40,7 +40,8 @@ public:
     // --- files of the instrument and of the sibling and older models; each is the whole file in a data
     // buffer (32-byte header, then the file's bytes). Nothing is removed before the file was read and every
     // entry it names was found whole. ---
-    // Replaces the work's voices and multis by those of an all-data file.
+    // Replaces the work's voices and multis by those of an all-data file. When a step fails after the
+    // user's voices and multis were removed, they are brought back before the call answers false.
     bool loadAllSongFileData(ContSrv::Data& file);
     // The same for the load of one multi of the file (0-127), which the caller applies next: a file that
     // does not hold that multi is refused, before anything is removed.
@@ -77,6 +78,12 @@ public:
 
 private:
     bool loadAllSongFileData(ContSrv::Data& file, std::optional<int> multi);
+    // The work's voices and multis as a container of this model; null when they cannot all be saved.
+    std::unique_ptr<ContSrv::Data> saveUserContents();
+    // Replaces the work's voices and multis by those of a container saveUserContents made; false when any of
+    // them could not be brought back.
+    bool restoreUserContents(ContSrv::Data& kept, ContSrv::Work& work);
+    void rewriteCatalogues();
 
     ContSrv::Server* m_server;
     CMA::Assistant* m_core;
