@@ -151,6 +151,24 @@ function(tarnlow_test_compile_options target)
   endif()
 endfunction()
 
+# tarnlow_tsan_support(<target>): in the thread sanitizer build, the program carries the suppressions of
+# cmake/tsan-suppressions.txt (compiled in, for a run by hand; CTest also gives them through TSAN_OPTIONS).
+function(tarnlow_tsan_support target)
+  if(NOT TARNLOW_SANITIZE STREQUAL "thread")
+    return()
+  endif()
+  if(NOT TARGET tarnlow_tsan_suppressions)
+    set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${TARNLOW_TSAN_SUPPRESSIONS})
+    file(READ ${TARNLOW_TSAN_SUPPRESSIONS} TARNLOW_TSAN_SUPPRESSION_LIST)
+    set(source ${CMAKE_BINARY_DIR}/tarnlow_tsan_suppressions.cpp)
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/TsanSuppressions.cpp.in ${source} @ONLY)
+    add_library(tarnlow_tsan_suppressions OBJECT ${source})
+  endif()
+  target_link_libraries(${target} PRIVATE tarnlow_tsan_suppressions)
+  # The shared sanitizer runtime finds the program's suppressions only among its dynamic symbols.
+  target_link_options(${target} PRIVATE LINKER:--export-dynamic-symbol=__tsan_default_suppressions)
+endfunction()
+
 # tarnlow_test_program(<target> LIBS <...> [SHARDS <n>] [OWN_MAIN] [SERIAL <gtest patterns...>])
 # Creates the one GoogleTest executable of a library; its folders add their test files with
 # tarnlow_test_sources. The program is registered with CTest as <n> shards (gtest's own sharding), so a
@@ -181,6 +199,7 @@ function(tarnlow_test_program target)
   # about three quarters of two batches of 4.
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TARNLOW_TEST_BATCH_SIZE})
   tarnlow_test_compile_options(${target})
+  tarnlow_tsan_support(${target})
   set_property(GLOBAL APPEND PROPERTY TARNLOW_TEST_PROGRAMS ${target})
 
   set(results ${CMAKE_BINARY_DIR}/test-results)
@@ -251,6 +270,7 @@ function(tarnlow_benchmark name source)
   if(NOT TARNLOW_TESTS)
     return()
   endif()
+  tarnlow_tsan_support(${name})
   # In a sanitizer build the benchmarks only show that they still run: compiled as the test programs are.
   if(TARNLOW_SANITIZE)
     target_compile_options(${name} PRIVATE -O0)
@@ -286,6 +306,7 @@ function(tarnlow_fuzzer name source)
     ${ARG_SOURCES})
   target_include_directories(${name}_replay PRIVATE ${PROJECT_SOURCE_DIR}/fuzz ${ARG_INCLUDES})
   target_link_libraries(${name}_replay PRIVATE ${ARG_LIBS})
+  tarnlow_tsan_support(${name}_replay)
   add_test(NAME ${name}.replay COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/run-test.sh sh
     ${PROJECT_SOURCE_DIR}/cmake/fuzz-replay.sh $<TARGET_FILE:${name}_replay> ${PROJECT_SOURCE_DIR}/fuzz/seeds/${name})
   set_tests_properties(${name}.replay PROPERTIES ENVIRONMENT "${TARNLOW_TEST_ENVIRONMENT}")

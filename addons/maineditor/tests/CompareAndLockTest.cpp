@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QWindow>
 #include <QtTest/QTest>
 
@@ -305,6 +306,26 @@ TEST_F(CompareAndLockTest, TheLockOverlayStaysWhileTheInstrumentComparesOrAuditi
     EXPECT_EQ(api->locks, 0);
     EXPECT_FALSE(api->MAPI_isLockMenuBar());
     EXPECT_TRUE(addOnWindow->action.isEnabled());
+}
+
+// A host that hides the editor's view hides the main window with the overlays beside it: Qt goes on through
+// those siblings after the window's own hide, so the window's end of the overlays must delete none of them
+// then, only on the next turn of the event loop.
+TEST_F(CompareAndLockTest, HidingTheHostsViewDeletesNoOverlayWhileItsSiblingsAreBeingHidden)
+{
+    window->setParent(hostWindow.centralWidget());
+    hostWindow.show();
+    window->show();
+    window->selfCompare(true);
+    const QPointer<QLabel> overlay = window->getLockLabel();
+    ASSERT_TRUE(overlay);
+    ASSERT_EQ(overlay->parentWidget(), window->parentWidget()) << "the overlay is the window's sibling";
+
+    hostWindow.hide();
+    EXPECT_TRUE(overlay) << "an overlay was deleted while Qt was hiding the window's siblings";
+    EXPECT_FALSE(window->isLockOverlay());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(overlay) << "the overlay stays after the hide";
 }
 
 TEST_F(CompareAndLockTest, GoingOfflineTakesTheLockOverlayDown)

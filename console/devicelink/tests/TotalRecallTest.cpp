@@ -73,7 +73,7 @@ protected:
     {
         SyncFixture::SetUp();
         recall = new CTotalRecall(api.api, autoSync);
-        recall->setWaits(1, 10000);
+        recall->setLockPollInterval(1);
     }
     void TearDown() override
     {
@@ -194,7 +194,7 @@ TEST_F(TotalRecallTest, RecallDuringADataSyncIsBusy)
 TEST_F(TotalRecallTest, CancelWhileWaitingForTheLockStartsNoSync)
 {
     setPrefs(1, 1);
-    recall->setWaits(CTotalRecall::kLockPollInterval, CTotalRecall::kAbortThreadWait);
+    recall->setLockPollInterval(CTotalRecall::kLockPollInterval);
     ASSERT_EQ(api->MAPI_lock(true), 0);
     RecordingHandler handler;
     startOffGui(handler);

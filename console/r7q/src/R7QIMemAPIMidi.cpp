@@ -116,7 +116,7 @@ int R7QIMemAPI::MAPI_writeMIDI(const void* data, int length) const
     // Where the message goes is decided, and its turn drawn, under the API mutex: the writes leave in the
     // order their callers took the mutex. The write itself, which the transport paces, runs outside it.
     TMIDIProxyInOut* proxy = nullptr;
-    VstIVstConnect* connection = nullptr;
+    VstConnectionLink::Use connection;
     bool nested = false;
     std::uint64_t turn = 0;
     {
@@ -130,7 +130,7 @@ int R7QIMemAPI::MAPI_writeMIDI(const void* data, int length) const
         else if (MAPI_getVSTHostType() != VSTHostType::kDAWHost)
             proxy = ModelServiceIMemAPI::MAPI_ioProxy(0);
         else
-            connection = m_vstConnection;
+            connection = m_vstConnection.use();
         if (!proxy && !connection)
             return kFailure;
         std::lock_guard<std::mutex> order(m_writeOrderMutex);

@@ -126,35 +126,38 @@ CVSTEditorConnect::~CVSTEditorConnect() = default;
 
 void CVSTEditorConnect::release()
 {
+    if (m_api)
+    {
+        m_api->MAPI_closingDown(true);
+        // The server leaves the memory API before anything of it goes: no thread of the memory API calls into
+        // it from here on, and the calls under way have returned. One that does not return keeps the server.
+        if (!m_api->MAPI_setVSTConnectInterface(nullptr))
+        {
+            JSTD::JDebug::dumpError(
+                "!!! editor server: a call from the editor did not return within %d ms; the "
+                "server and its editor are kept\n",
+                VstConnectionLink::kLeaveWaitMs);
+            return;
+        }
+        // What the instrument sends reaches the user-voice sender on a receive worker, and the preferences
+        // there too: the workers end before either goes.
+        m_api->MAPI_stopReceiving();
+    }
     {
         std::lock_guard lock(m_lock);
         if (m_api)
-        {
-            m_api->MAPI_closingDown(true);
             m_api->MAPI_syncForcedEnd();
-        }
         delete m_userVoice;
         m_userVoice = nullptr;
         delete m_observers;
         m_observers = nullptr;
         if (m_component)
         {
-            // The memory API stays until the server has left it: a teardown carried to the GUI thread must
-            // not call back into a server that is gone.
-            IMemAPI* kept = m_component->memApi();
-            if (kept)
-                kept->AddRef();
             m_component->MPDisconnect();
             m_component->Release();
             m_component = nullptr;
-            if (kept)
-            {
-                if (m_api)
-                    m_api->MAPI_setVSTConnectInterface(nullptr);
-                kept->Release();
-            }
-            m_api = nullptr;
         }
+        m_api = nullptr;
     }
     delete this;
 }

@@ -53,6 +53,7 @@
 #include "modelservice/ModelServiceIMemAPI.h"
 #include "platform/com/ComObject.h"
 #include "r7q/R7QTypes.h"
+#include "r7q/VstConnectionLink.h"
 #include "utilities/Helpers.h"
 #include "vstserver/EditorConnect.h"
 #include "vstserver/ServerTypes.h"
@@ -304,13 +305,22 @@ public:
     // Ports.
     virtual void MAPI_releaseMidiPort();
     virtual bool MAPI_syncForcedEnd();
+    // For a teardown: ends the threads that carry what the instrument sends into the editor (the two receive
+    // workers) and the active-sense requests, and waits for them. From then on nothing received reaches the
+    // model, the preferences or the plug-in connection; what arrives later is dropped. Any thread but theirs.
+    void MAPI_stopReceiving();
 
     // The plug-in connection.
     virtual VSTHostType::HostType MAPI_getVSTHostType() const;
     virtual void MAPI_emitWaitBulk(bool on) const;
     virtual void MAPI_changeLatencyTrigger();
-    // Stores the connection (not owned); null forgets it.
-    virtual void MAPI_setVSTConnectInterface(VstIVstConnect* connection);
+    // Stores the connection (not owned); null forgets it. The calls under way into the former connection
+    // end first (at most VstConnectionLink::kLeaveWaitMs): false when some did not, and then the former
+    // connection must stay.
+    virtual bool MAPI_setVSTConnectInterface(VstIVstConnect* connection);
+    // The host type of the connection, or of the last one when it has left (kOtherHost when there was none):
+    // a teardown after the server's release still knows which host it ran in.
+    VSTHostType::HostType MAPI_lastVSTHostType() const;
     virtual void MAPI_doModeChange(Mode::Mode mode);
     virtual std::vector<VSTiAudioPort::AudioPortInfo>* MAPI_getAudioPortList();
     virtual QList<VSTiAudioPort::AudioPortInfo>
@@ -644,7 +654,9 @@ private:
     bool m_selfCompare = false;
     bool m_selfAudition = false;
     bool m_selfJob = false;
-    VstIVstConnect* m_vstConnection = nullptr;
+    // The editor server's callback interface: every call into it holds a use (VstConnectionLink).
+    VstConnectionLink m_vstConnection;
+    std::atomic<VSTHostType::HostType> m_lastHostType{VSTHostType::kOtherHost};
     QString m_hostPortName;
     bool m_initialisingEffectBypass = false;
     bool m_loadingStream = false;
