@@ -27,6 +27,7 @@
 #include "contsrv/Result.h"
 #include "contsrv/Work.h"
 #include "memapi/HostInterfaces.h"
+#include "memapi/PreferencesBlock.h"
 #include "r7q/EditorProjectFile.h"
 #include "r7q/ImportFiles.h"
 #include "r7q/R7QAssistant.h"
@@ -84,29 +85,38 @@ private:
     std::map<std::pair<unsigned int, unsigned int>, std::vector<unsigned char>> m_bytes;
 };
 
-// The preferences for the state stream: the block is a marker, or its read fails.
+// The preferences for the state stream: their block in the state's form, or a read that fails.
 class StatePrefs : public IPrefsQuery
 {
 public:
-    QVariant getProperty(int) const override { return {}; }
+    QVariant getProperty(int id) const override { return values.value(id); }
     QUuid getGUID(bool) const override { return {}; }
-    int setProperty(int, const QVariant&) override { return 0; }
+    int setProperty(int id, const QVariant& value) override
+    {
+        values.insert(id, value);
+        return 0;
+    }
     int getClientInfo(IMPClientInfo**) override { return 0; }
     int writeToStream(QDataStream& stream) override
     {
-        stream << quint32(0x50524546);
+        (void)MemAPI::writePreferencesBlock(stream, values);
         return 0;
     }
     int readFromStream(QDataStream& stream) override
     {
-        quint32 marker = 0;
-        stream >> marker;
-        return readFails ? static_cast<int>(0x80004005) : (marker == 0x50524546 ? 0 : 1);
+        QMap<int, QVariant> read;
+        if (!MemAPI::readPreferencesBlock(stream, read))
+            return 1;
+        if (readFails)
+            return static_cast<int>(0x80004005);
+        values = read;
+        return 0;
     }
     int getDefaultPreferences(QSettings&) override { return 0; }
     int setDefaultPreferences(QSettings&) override { return 0; }
     int setClient(bool) override { return 0; }
     bool readFails = false;
+    QMap<int, QVariant> values;
 };
 
 // The recording device link without a port-name manager (the state restore applies the ports).
@@ -328,12 +338,14 @@ TEST_F(EditorFile, ADamagedFileIsRefusedWholeAndChangesNothing)
         QByteArray state;
         {
             QDataStream out(&state, QIODevice::WriteOnly);
-            out << quint32(0x50524546);
+            (void)MemAPI::writePreferencesBlock(out, {{7, 1}});
             out.writeRawData(c.bytes.constData(), static_cast<int>(c.bytes.size()));
         }
         QDataStream in(state);
         EXPECT_EQ(target->MAPI_loadViaStream(in), static_cast<int>(0x80000008)) << c.what;
         EXPECT_EQ(multi(target), multiBefore) << c.what;
+        // The state's preferences were not taken either.
+        EXPECT_TRUE(prefs.values.isEmpty()) << c.what;
         (void)target->MAPI_associate(nullptr, nullptr, 0, nullptr);
     }
 }

@@ -79,7 +79,11 @@ public:
     int loadEditorFileFromPath(QString& path);
     // Tests: no message boxes (the boxes go through the utilities' dialog seam too), and the multi of an
     // all-data file chosen by a function in place of the dialog.
-    void setShowDialogs(bool show) { m_showDialogs = show; }
+    void setShowDialogs(bool show)
+    {
+        m_showDialogs = show;
+        reportLoadFailures = show;
+    }
     void setSongChooser(std::function<QString(const QStringList&, bool*)> choose)
     {
         m_chooseSong = std::move(choose);
