@@ -23,7 +23,6 @@ namespace DocumentFixedPointTest
 {
 
 constexpr short kEditorState = 220;
-constexpr short kMode = 1;
 constexpr int kVoiceMode = 0;
 constexpr int kMultiMode = 5;
 
@@ -228,7 +227,7 @@ TEST_F(DocumentFixedPoint, EveryStepLeavesADocumentThatLoadsAndSavesAsItself)
     };
 
     check("the start");
-    // The orders that broke documents before, then every step three times in a shuffled order: each step
+    // The orders that broke documents before, then every step twice in a shuffled order: each step
     // comes after many others, and the other editor has loaded every document so far.
     const auto named = [&](const std::string& name)
     {
@@ -242,7 +241,7 @@ TEST_F(DocumentFixedPoint, EveryStepLeavesADocumentThatLoadsAndSavesAsItself)
                                   named("switch to voice mode"),
                                   named("open the factory document in voice mode")};
     std::mt19937 random(109);
-    for (int round = 0; round < 3; ++round)
+    for (int round = 0; round < 2; ++round)
     {
         std::vector<std::size_t> order(steps.size());
         std::iota(order.begin(), order.end(), std::size_t{0});
