@@ -14,7 +14,8 @@ namespace AllocationMeter
 {
 
 // Whether the work's heap, at its height, exceeds what it had at its start by at most `limit` bytes; *how
-// (when given) says what was measured. The work must not start threads or wait for other threads.
+// (when given) says what was measured. The work must not start threads or wait for other threads, and it may
+// run in another process: what it changes is not to be looked at afterwards.
 bool staysWithin(std::size_t limit, const std::function<void()>& work, std::string* how = nullptr);
 
 } // namespace AllocationMeter

@@ -336,8 +336,8 @@ struct Refusal
     std::string measured;
 };
 
-// Reads the block into preferences holding 1 = 1, with its allocations measured: at most the input's size,
-// and a page for the words of the refusal.
+// Reads the block into preferences holding 1 = 1, then measures the allocations of the same read: at most the
+// input's size, and a page for the words of the refusal.
 Refusal readMeasured(const QByteArray& bytes)
 {
     Product product;
@@ -345,13 +345,17 @@ Refusal readMeasured(const QByteArray& bytes)
     target.setProperty(1, 1);
     Refusal refusal;
     testing::internal::CaptureStderr();
-    refusal.within = AllocationMeter::staysWithin(
-        static_cast<std::size_t>(bytes.size()) + 4096, [&] { refusal.result = readBack(target, bytes); },
-        &refusal.measured);
+    refusal.result = readBack(target, bytes);
     refusal.errors = testing::internal::GetCapturedStderr();
     // Refused or taken, the preferences the editor had are there unless the block brought its own.
     if (refusal.result != 0)
         EXPECT_EQ(1, target.getProperty(1).toInt());
+    Prefs measured(product.api);
+    testing::internal::CaptureStderr();
+    refusal.within = AllocationMeter::staysWithin(
+        static_cast<std::size_t>(bytes.size()) + 4096, [&] { (void)readBack(measured, bytes); },
+        &refusal.measured);
+    (void)testing::internal::GetCapturedStderr();
     return refusal;
 }
 

@@ -334,13 +334,14 @@ int TDocuSaveLoad::DSL_loadFile(QWidget* parentWidget, const QString& path, int 
         return kResultOk;
     }
     // A load the user abandoned (1) or cancelled has been answered already.
-    if (reportLoadFailures && static_cast<unsigned int>(result) >= 2u && !aborted(result))
+    if (static_cast<unsigned int>(result) >= 2u && !aborted(result))
     {
-        const QString reason =
-            loadFailureReason.isEmpty() ? QStringLiteral("the file could not be read") : loadFailureReason;
-        showMessageBox(QMessageBox::Warning, parent, DSL_moduleName(),
-                       QStringLiteral("\"%1\" was not opened: %2.\n\nThe open document is unchanged.")
-                           .arg(QDir::toNativeSeparators(path), reason));
+        if (loadFailureReason.isEmpty())
+            loadFailureReason = QStringLiteral("the file could not be read");
+        if (reportLoadFailures)
+            showMessageBox(QMessageBox::Warning, parent, DSL_moduleName(),
+                           QStringLiteral("\"%1\" was not opened: %2.\n\nThe open document is unchanged.")
+                               .arg(QDir::toNativeSeparators(path), loadFailureReason));
     }
     return result;
 }

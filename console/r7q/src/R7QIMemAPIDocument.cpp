@@ -147,12 +147,8 @@ bool apply(R7QAssistant& product, const QByteArray& file, std::vector<char>& edi
 
 bool R7QIMemAPI::applyEditorFileInMode(const QByteArray& file, int mode)
 {
-    R7QAssistant* product = MAPI_getR7QAssistant();
-    if (!product)
-        return false;
-    // The file's mode first, so that its models go where they were saved from; the snapshots of the document
-    // before it (the mode switch has just taken one) go, so that nothing of it is kept for the mode not
-    // shown.
+    // The file's mode first, so that its models go where they were saved from. The switch takes the
+    // memory API's mutex itself and tells its receivers outside it.
     const int current = MAPI_isVoiceMode() ? Mode::kVoice : Mode::kMulti;
     const int target = mode == Mode::kVoice || mode == Mode::kMulti ? mode : current;
     if (target != current)
@@ -162,6 +158,13 @@ bool R7QIMemAPI::applyEditorFileInMode(const QByteArray& file, int mode)
         if (!changeMode(static_cast<Mode::Mode>(target)))
             return false;
     }
+    ApiLock lock(apiMutex());
+    R7QAssistant* product = MAPI_getR7QAssistant();
+    if (!product || !product->storageAssistant())
+        return false;
+    product->reloadConfiguration();
+    // The snapshots of the document before (the switch has just taken one) go: nothing of it is kept for
+    // the mode not shown.
     clearAllModeParamBuffer();
     if (m_editor)
         m_editor->clearInsEffArpSw();
@@ -171,21 +174,27 @@ bool R7QIMemAPI::applyEditorFileInMode(const QByteArray& file, int mode)
 
 bool R7QIMemAPI::loadEditorFile(const QByteArray& file, int mode)
 {
-    ApiLock lock(apiMutex());
-    R7QAssistant* product = MAPI_getR7QAssistant();
-    if (!product || !product->storageAssistant())
-        return false;
-    const int modeBefore = MAPI_isVoiceMode() ? Mode::kVoice : Mode::kMulti;
+    int modeBefore = Mode::kMulti;
     QByteArray before;
-    const bool restorable = getR7QEditorFileData(before);
-
+    bool restorable = false;
+    {
+        ApiLock lock(apiMutex());
+        R7QAssistant* product = MAPI_getR7QAssistant();
+        if (!product || !product->storageAssistant())
+            return false;
+        modeBefore = MAPI_isVoiceMode() ? Mode::kVoice : Mode::kMulti;
+        restorable = getR7QEditorFileData(before);
+    }
+    // The widgets hear the loaded document once, when the updates resume.
     (void)MAPI_setUpdatesEnabled(false);
-    product->reloadConfiguration();
     const bool loaded = applyEditorFileInMode(file, mode);
     // Applying failed part way: the state taken before comes back, in its mode.
     if (!loaded && restorable)
         (void)applyEditorFileInMode(before, modeBefore);
-    checkSelectedBank();
+    {
+        ApiLock lock(apiMutex());
+        checkSelectedBank();
+    }
     (void)MAPI_setUpdatesEnabled(true);
     return loaded;
 }
@@ -286,6 +295,8 @@ int R7QIMemAPI::MAPI_loadViaStream(QDataStream& stream)
     setStreamLoading(false);
     if (loaded == kSuccess)
         m_editor->DSL_eraseCurrentDocument(0);
+    else
+        m_stateLoadFailure = m_editor->DSL_loadFailureReason();
     return loaded;
 }
 
@@ -375,7 +386,10 @@ int R7QQObject::loadSongFromAllData(const QByteArray& bytes)
     QByteArray file = bytes;
     QStringList songs;
     if (m_api->MAPI_getSongListFromFile(file, songs) < 0)
+    {
+        loadFailureReason = QStringLiteral("it is not an all-data file this editor reads");
         return IMemAPI::kFailure;
+    }
     QWidget* parent = r7q_document::mainWidget(m_api);
     const QString title = tr("Multi data select");
     if (songs.isEmpty())
@@ -391,14 +405,21 @@ int R7QQObject::loadSongFromAllData(const QByteArray& bytes)
                              : QInputDialog::getItem(parent, title, QString(), songs, 0, false, &chosen);
     if (!chosen)
         return 1;
-    switchToMultiMode();
+    // The choice is read before the mode changes: one the file does not name changes nothing.
     const QStringList pieces = item.split(QStringLiteral(" : "), Qt::SkipEmptyParts);
     bool number = false;
     const int multi = pieces.isEmpty() ? 0 : pieces.first().toInt(&number);
     if (!number || multi < 1 || multi > 128)
+    {
+        loadFailureReason = QStringLiteral("it has no multi numbered \"%1\"").arg(pieces.value(0));
         return IMemAPI::kFailure;
+    }
+    switchToMultiMode();
     clearInsEffArpSw();
-    return m_api->MAPI_loadAllSongFile(file, multi - 1);
+    const int loaded = m_api->MAPI_loadAllSongFile(file, multi - 1);
+    if (loaded != IMemAPI::kSuccess)
+        loadFailureReason = QStringLiteral("its multi %1 could not be read").arg(multi);
+    return loaded;
 }
 
 void R7QQObject::switchToMultiMode()
@@ -426,9 +447,15 @@ int R7QQObject::loadMultiPartEditorFile(const QByteArray& bytes)
     // Borrowed: the record only reads the bytes.
     const R7QRawData file(const_cast<char*>(bytes.constData()), static_cast<int>(bytes.size()));
     if (!product->setBrindleEditorVoiceData(file))
+    {
+        loadFailureReason = QStringLiteral("its voices could not be read");
         return IMemAPI::kFailure;
+    }
     CMultiDataConverterD7ETOF5E converter(*m_api);
-    return converter.convert(bytes) ? IMemAPI::kSuccess : IMemAPI::kFailure;
+    if (converter.convert(bytes))
+        return IMemAPI::kSuccess;
+    loadFailureReason = QStringLiteral("its multi could not be converted");
+    return IMemAPI::kFailure;
 }
 
 int R7QQObject::DSL_newSession()
@@ -530,21 +557,23 @@ int R7QQObject::loadEditorFileFromPath(QString& path)
         return answer;
     const bool changesForgotten = wasDirty && !dirty && !saved;
     // One message names the file and the reason when it is refused; the document then stays as it was.
-    int result = DSL_loadFile(parent, path, type, type);
-    if (result != 0)
+    const int loaded = DSL_loadFile(parent, path, type, type);
+    int result = loaded;
+    if (loaded == 0)
     {
-        if (changesForgotten)
-        {
-            dirty = wasDirty;
-            saved = wasSaved;
-        }
-        return result;
+        (void)m_api->MAPI_preventOpenSyncDialog(false);
+        result = m_api->MAPI_openSyncDialog(false, false, false);
     }
-    (void)m_api->MAPI_preventOpenSyncDialog(false);
-    result = m_api->MAPI_openSyncDialog(false, false, false);
+    else if (changesForgotten)
+    {
+        // The document stays, and with it its changes.
+        dirty = wasDirty;
+        saved = wasSaved;
+    }
     if (IClientServices* services = m_api->MAPI_cs())
         (void)services->CS_reopenDefaultEditors(true);
-    if (static_cast<unsigned int>(result) >= 2 && !NS_Utilities::aborted(result) && m_showDialogs)
+    if (loaded == 0 && static_cast<unsigned int>(result) >= 2 && !NS_Utilities::aborted(result) &&
+        m_showDialogs)
         (void)NS_Utilities::showMessageBox(
             QMessageBox::Warning, parent, DSL_moduleName(),
             QStringLiteral("The file was opened, but the editor could not start the synchronisation with the "
