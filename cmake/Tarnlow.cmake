@@ -232,17 +232,31 @@ function(tarnlow_benchmark name source)
     ENVIRONMENT "TARNLOW_BENCH_SMOKE=1;${TARNLOW_TEST_ENVIRONMENT}" FAIL_REGULAR_EXPRESSION "ERROR OCCURRED")
 endfunction()
 
-# tarnlow_fuzzer(<name> <source> LIBS <...>): a libFuzzer target whose source lives in fuzz/; built only
-# with TARNLOW_FUZZ (clang). scripts/fuzz.sh builds and runs them.
+# tarnlow_fuzzer(<name> <source> LIBS <...> [SOURCES <...>] [INCLUDES <...>]): a fuzz target whose source lives in
+# fuzz/ (SOURCES: library sources compiled into it instead of a library; INCLUDES: their header folders). With TARNLOW_FUZZ (clang)
+# it links libFuzzer's engine; scripts/fuzz.sh builds and runs those. Otherwise, with the tests, the same source is
+# built with fuzz/ReplayMain.cpp as <name>_replay, and CTest's <name>.replay runs it over the seeds the target writes
+# and over fuzz/seeds/<name>/ (cmake/fuzz-replay.sh): every target is compiled by the main build and its seeds run
+# under that build's sanitizers, so no target rots between fuzzing runs.
 function(tarnlow_fuzzer name source)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-  if(NOT TARNLOW_FUZZ)
+  cmake_parse_arguments(ARG "" "" "LIBS;SOURCES;INCLUDES" ${ARGN})
+  if(TARNLOW_FUZZ)
+    add_executable(${name} ${PROJECT_SOURCE_DIR}/fuzz/${source} ${ARG_SOURCES})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz ${ARG_INCLUDES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     return()
   endif()
-  add_executable(${name} ${PROJECT_SOURCE_DIR}/fuzz/${source})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  if(NOT TARNLOW_TESTS)
+    return()
+  endif()
+  add_executable(${name}_replay ${PROJECT_SOURCE_DIR}/fuzz/${source} ${PROJECT_SOURCE_DIR}/fuzz/ReplayMain.cpp
+    ${ARG_SOURCES})
+  target_include_directories(${name}_replay PRIVATE ${PROJECT_SOURCE_DIR}/fuzz ${ARG_INCLUDES})
+  target_link_libraries(${name}_replay PRIVATE ${ARG_LIBS})
+  add_test(NAME ${name}.replay COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/run-test.sh sh
+    ${PROJECT_SOURCE_DIR}/cmake/fuzz-replay.sh $<TARGET_FILE:${name}_replay> ${PROJECT_SOURCE_DIR}/fuzz/seeds/${name})
+  set_tests_properties(${name}.replay PROPERTIES ENVIRONMENT "${TARNLOW_TEST_ENVIRONMENT}")
 endfunction()
 
 # tarnlow_library_targets(<variable>): every library and add-on target (shared, static or module) defined in the
