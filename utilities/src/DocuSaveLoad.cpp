@@ -325,11 +325,19 @@ int TDocuSaveLoad::DSL_loadFile(QWidget* parentWidget, const QString& path, int 
     if (result == kResultOk)
     {
         loadFailureReason.clear();
-        DSL_eraseCurrentDocument(type);
         if (type == 0)
         {
+            DSL_eraseCurrentDocument(type);
             QString named = path;
             DSL_updateDocumentStatus(named);
+        }
+        else
+        {
+            // An import: the document is a new one, unnamed, with changes no file holds.
+            documentName.clear();
+            saved = false;
+            fileKnown = false;
+            dirty = true;
         }
         return kResultOk;
     }

@@ -585,12 +585,14 @@ TEST_F(Dialogue, LoadThroughTheSecondFilterImportsWithoutRenamingTheDocument)
     document.saved = true;
     dialogs.fileAnswers.push_back({dir() + QStringLiteral("multi.D7E"), kMultiFilter});
     EXPECT_EQ(document.DSL_load(nullptr, 0), 0);
-    EXPECT_EQ(document.erasedTypes, std::vector<int>{1});
+    EXPECT_TRUE(document.erasedTypes.empty());
     EXPECT_EQ(document.loadedTypes, std::vector<int>{1});
     EXPECT_EQ(document.loaded, QByteArray("multi bytes"));
-    // The owner's erase emptied the name; the import does not name the document after the file.
+    // An unnamed document with the imported changes: the import does not name it after the file.
     EXPECT_NE(document.name(), dir() + QStringLiteral("multi.D7E"));
+    EXPECT_NE(document.name(), dir() + QStringLiteral("mine.T5E"));
     EXPECT_FALSE(document.saved);
+    EXPECT_TRUE(document.dirty);
 }
 
 TEST_F(Dialogue, LoadOpensAChosenFileWhoseExtensionIsInLowerCase)

@@ -57,7 +57,7 @@ public:
     virtual int DSL_loadViaStream(QDataStream& stream, int type) = 0;
     // 0 when the file may be loaded; this one answers 0.
     virtual int DSL_loadTest(QDataStream& stream, int type);
-    // Empties the current document: after a load of any type (a file of type 0 then names it).
+    // Empties the current document: after a load of type 0, which then names it.
     virtual void DSL_eraseCurrentDocument(int type) = 0;
     // Records that the document now lives at the path (the owner names the document after it, clears dirty,
     // sets saved).
@@ -66,10 +66,11 @@ public:
     // The name of the document kind; empty here.
     virtual QString DSL_documentKind() const;
 
-    // Loads the file at path as the type, without questions: on success the document is erased and, for type
-    // 0, named after the file. A file that cannot be opened, is of another kind or is refused by the owner
-    // leaves the document exactly as it was and is reported in one box titled DSL_moduleName, which names the
-    // file and the reason. The int goes to DSL_okToLoad.
+    // Loads the file at path as the type, without questions: on success a document of type 0 is erased and
+    // named after the file; an import of another type leaves an unnamed document with unsaved changes. A file
+    // that cannot be opened, is of another kind or is refused by the owner leaves the document exactly as it
+    // was and is reported in one box titled DSL_moduleName, which names the file and the reason. The int goes
+    // to DSL_okToLoad.
     int DSL_loadFile(QWidget* parent, const QString& path, int type, int unused);
     // Why the last load failed, in words that end a sentence naming the file; empty after a load that did
     // not.
