@@ -17,6 +17,7 @@
 #include "r7q/R7QIMemAPI.h"
 #include "utilities/Helpers.h"
 #include "utilities/WidgetHelpers.h"
+#include "widgets/Captions.h"
 #include "widgets/Express.h"
 #include "widgets/Keyboard.h"
 #include "widgets/OnOffButton.h"
@@ -128,6 +129,7 @@ Keyboard::Keyboard(QWidget* parent, MainEditorIEditorExtensions* editor)
 {
     using namespace KeyboardPanel_cpp;
     setupUi(this);
+    NS_Widgets::CCaptionLayer::install(this);
     setBackgroundPixmap(NS_Widgets::skinPixmap(QString::fromLatin1(kBackgroundPath), QSize(1014, 109)));
     dressMissingPictures();
 

@@ -466,9 +466,11 @@ TEST_F(NoteLampTest, ManyNotesFromTheReceiveThreadArriveInTheirOrder)
                 window->noteOffReceive(1, 21 + i % 88, 0);
             }
         });
-    // Every note-on was matched by its off, in order: the lamp is lit and fading with nothing sounding.
-    EXPECT_TRUE(lit(0));
+    // Every note-on was matched by its off, in order: nothing sounding, and the lamp fading or (on a loaded
+    // machine, where handing 400 notes over can take longer than the fade) already dark; an off taken before
+    // its on would leave a note sounding and the lamp lit without its fade.
     EXPECT_EQ(sounding(0), 0);
+    EXPECT_EQ(lit(0), window->partMixerL()->partSelect(0)->noteOffTimerActive());
     EXPECT_FALSE(anyOtherLit(0));
 }
 
