@@ -501,7 +501,14 @@ tresult PLUGIN_API VstR7q::setState(IBStream* stream)
         trace("saved state refused: the stream ends after %d of its %d bytes", got, size);
         return kResultFalse;
     }
-    server->setLoadData(payload.data(), static_cast<std::uint32_t>(size));
+    // The editor takes a state whole or not at all; the host learns which.
+    if (const std::int32_t loaded = server->setLoadData(payload.data(), static_cast<std::uint32_t>(size));
+        loaded != VstServerStatus::kOk)
+    {
+        trace("saved state refused by the editor (status 0x%08X): the editor keeps its present state",
+              static_cast<unsigned int>(loaded));
+        return kResultFalse;
+    }
     return kResultOk;
 }
 

@@ -238,10 +238,11 @@ TEST_F(StandaloneRealPlugin, ADamagedEditorFileShowsTheLoadErrorAndChangesNothin
 
     EXPECT_TRUE((*host)->applicationFileOpen(path.toStdU16String()));
     ASSERT_TRUE(StandaloneTest::waitFor([&] { return !seam.texts.empty(); }, 20000));
-    const QString text = seam.texts.front();
-    const QString lead = QStringLiteral("Load operation not complete due to an error.\n\n");
-    EXPECT_TRUE(text.startsWith(lead)) << text.toStdString();
-    EXPECT_GT(text.size(), lead.size()) << "the error's text follows";
+    // One box that names the file and what is wrong with it.
+    ASSERT_EQ(seam.texts.size(), 1u);
+    EXPECT_EQ(seam.texts.front(), QStringLiteral("\"%1\" was not opened: the file is damaged at byte 16.\n\n"
+                                                 "The open document is unchanged.")
+                                      .arg(path));
 
     const std::optional<std::vector<char>> after = editorState();
     ASSERT_TRUE(after.has_value());

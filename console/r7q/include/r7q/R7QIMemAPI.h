@@ -27,6 +27,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QDataStream>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -52,6 +53,7 @@
 #include "memapi/ApiLock.h"
 #include "modelservice/ModelServiceIMemAPI.h"
 #include "platform/com/ComObject.h"
+#include "r7q/EditorFileVerdict.h"
 #include "r7q/R7QTypes.h"
 #include "r7q/VstConnectionLink.h"
 #include "utilities/Helpers.h"
@@ -296,7 +298,8 @@ public:
 
     virtual bool pushUndoObject(QBuffer* buffer, bool toUndo, bool clearRedo, bool unused);
 
-    // The editor file (.T5E) as bytes.
+    // The editor file (.T5E) as bytes. set: inspected whole (inspectEditorFile) and refused before anything
+    // changes, else loaded (loadEditorFile).
     virtual bool getR7QEditorFileData(QByteArray& file);
     virtual bool setR7QEditorFileData(const QByteArray& file);
 
@@ -453,8 +456,21 @@ public:
     void setWaitBulkTiming(int limitMs, int stepMs);
 
     // Whether the bytes are an editor file this memory API can load whole: the container parses and every
-    // model entry has a known number, its node's size and its data in the file. Changes nothing.
+    // model entry has a known number, its node's size and its data in the file, the editor data names a mode
+    // (or none) and that mode's models are there. Changes nothing. inspect: with the reason and the mode.
     bool checkR7QEditorFileData(const QByteArray& file);
+    EditorFileVerdict inspectEditorFile(const QByteArray& file);
+    // Loads an inspected editor file in the mode it was saved in (`mode`: 0 voice, 5 multi, else the current
+    // mode): the editor switches to that mode first, drops the snapshots of the mode not shown, then applies
+    // the file; a failure part way puts the state taken before back. The user voices, models, mode and
+    // favourites are the file's; nothing of the document before survives.
+    bool loadEditorFile(const QByteArray& file, int mode);
+    // The plug-in state's payload (the preferences block, then the editor file) checked whole without
+    // applying any of it, in the stream form given: empty when it would load, else the reason in words;
+    // *documentStart gets where the editor file begins. The last refused state's reason.
+    virtual QString checkSavedState(const QByteArray& state, int version, QDataStream::ByteOrder order,
+                                    qsizetype* documentStart = nullptr);
+    QString stateLoadFailure() const { return m_stateLoadFailure; }
 
     // --- ports: which system ports the two pairs open (proxy 0 the MIDI pair, proxy 1 the editor pair) ---
     // A process-wide registry (guarded by one recursive port mutex, taken inside the memory API's mutex)
@@ -556,6 +572,9 @@ protected:
 private:
     friend class R7QQObject;
 
+    // loadEditorFile's one pass: the mode, the snapshots, the switches, the file.
+    bool applyEditorFileInMode(const QByteArray& file, int mode);
+
     friend void MAPI_openSyncDialog_bridge(QObject* object);
     // One bulk step (MAPI_sendNextBulk, MAPI_requestNextBulk).
     int bulkStep(bool receive);
@@ -584,6 +603,8 @@ private:
     void notifyEditGesture(TMemProxy* proxy, int eventType);
 
     R7QQObject* m_editor = nullptr;
+    // Why the last plug-in state was refused (GUI or host thread of the load, which holds the memory API).
+    QString m_stateLoadFailure;
     // Undo and redo (guarded by the memory API's mutex where noted; the rest belongs to the GUI thread).
     // The two stacks, at most kUndoDepth records each, newest on top; guarded.
     QVector<QBuffer*> m_undoStack;

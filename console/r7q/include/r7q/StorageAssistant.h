@@ -69,10 +69,11 @@ public:
     CMA::Assistant* core() const { return m_core; }
     CBridgeToIMemAPI* bridge() const { return m_bridge.get(); }
 
-    // The editor file. get: the whole container into an empty write record; false (the record to be
-    // dropped) when a step or the container's build failed or was cancelled. set: the container is parsed
-    // and every entry checked before the user voices are replaced and the models, the editor data (out) and
-    // the favourites applied; false on the first failure.
+    // The editor file. get: the whole container into an empty write record, each voice image's element
+    // leaves written as a load stores them; false (the record to be dropped) when a step or the container's
+    // build failed or was cancelled. set, in the mode the editor is in (the caller sets the file's mode
+    // first): the container is parsed and every entry checked before the user voices are replaced and the
+    // models, the editor data (out) and the favourites applied; false on the first failure.
     bool getR7QEditorFileData(ContSrv::Data& data, ContSrv::Work* work, const std::vector<char>& editorData);
     bool setR7QEditorFileData(ContSrv::Data& data, ContSrv::Work* work, std::vector<char>& editorData);
 
