@@ -34,7 +34,39 @@ function(tarnlow_stage target directory)
   endif()
   if(NOT ARG_NO_INSTALL)
     install(TARGETS ${target} LIBRARY DESTINATION "${directory}" RUNTIME DESTINATION "${directory}")
+    tarnlow_install_folder("${directory}")
+    set_property(GLOBAL APPEND PROPERTY TARNLOW_INSTALL_TARGETS ${target})
   endif()
+endfunction()
+
+# tarnlow_install_folder(<relative directory>): a folder below the prefix that the install puts files into, so
+# that the install notes whether it made it (cmake/InstallSteps.cmake).
+function(tarnlow_install_folder directory)
+  set_property(GLOBAL APPEND PROPERTY TARNLOW_INSTALL_DIRS "${directory}")
+endfunction()
+
+# tarnlow_install_steps(): called once every folder is read. `cmake --install <build> [--prefix <prefix>]`
+# runs the first step of cmake/InstallSteps.cmake before anything is installed (its rule comes first in the top
+# folder) and the last one after everything; `cmake --build <build> --target uninstall` removes what the last
+# install put. The target tarnlow_install_targets builds everything the install puts (and nothing else).
+function(tarnlow_install_steps)
+  get_property(folders GLOBAL PROPERTY TARNLOW_INSTALL_DIRS)
+  list(REMOVE_DUPLICATES folders)
+  get_property(bundles GLOBAL PROPERTY TARNLOW_INSTALL_BUNDLES)
+  file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/TarnlowInstallBegin.cmake" CONTENT
+"set(TARNLOW_INSTALL_DIRS \"${folders}\")
+set(TARNLOW_INSTALL_BUNDLES \"${bundles}\")
+include(\"${PROJECT_SOURCE_DIR}/cmake/InstallSteps.cmake\")
+tarnlow_install_begin()
+")
+  install(CODE "tarnlow_install_end()")
+  get_property(targets GLOBAL PROPERTY TARNLOW_INSTALL_TARGETS)
+  add_custom_target(tarnlow_install_targets)
+  add_dependencies(tarnlow_install_targets ${targets})
+  add_custom_target(uninstall
+    COMMAND ${CMAKE_COMMAND} "-DMANIFEST=${CMAKE_BINARY_DIR}/install_manifest.txt"
+      -P "${PROJECT_SOURCE_DIR}/cmake/Uninstall.cmake"
+    COMMENT "Removing what the last install of this build put" VERBATIM)
 endfunction()
 
 # tarnlow_library(<target> EXPORT_BASE <NAME> EXPORT_HEADER <relative path> [LIBS <...>] [TEST_ONLY])
@@ -119,6 +151,24 @@ function(tarnlow_test_compile_options target)
   endif()
 endfunction()
 
+# tarnlow_tsan_support(<target>): in the thread sanitizer build, the program carries the suppressions of
+# cmake/tsan-suppressions.txt (compiled in, for a run by hand; CTest also gives them through TSAN_OPTIONS).
+function(tarnlow_tsan_support target)
+  if(NOT TARNLOW_SANITIZE STREQUAL "thread")
+    return()
+  endif()
+  if(NOT TARGET tarnlow_tsan_suppressions)
+    set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${TARNLOW_TSAN_SUPPRESSIONS})
+    file(READ ${TARNLOW_TSAN_SUPPRESSIONS} TARNLOW_TSAN_SUPPRESSION_LIST)
+    set(source ${CMAKE_BINARY_DIR}/tarnlow_tsan_suppressions.cpp)
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/TsanSuppressions.cpp.in ${source} @ONLY)
+    add_library(tarnlow_tsan_suppressions OBJECT ${source})
+  endif()
+  target_link_libraries(${target} PRIVATE tarnlow_tsan_suppressions)
+  # The shared sanitizer runtime finds the program's suppressions only among its dynamic symbols.
+  target_link_options(${target} PRIVATE LINKER:--export-dynamic-symbol=__tsan_default_suppressions)
+endfunction()
+
 # tarnlow_test_program(<target> LIBS <...> [SHARDS <n>] [OWN_MAIN] [SERIAL <gtest patterns...>])
 # Creates the one GoogleTest executable of a library; its folders add their test files with
 # tarnlow_test_sources. The program is registered with CTest as <n> shards (gtest's own sharding), so a
@@ -149,6 +199,7 @@ function(tarnlow_test_program target)
   # about three quarters of two batches of 4.
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TARNLOW_TEST_BATCH_SIZE})
   tarnlow_test_compile_options(${target})
+  tarnlow_tsan_support(${target})
   set_property(GLOBAL APPEND PROPERTY TARNLOW_TEST_PROGRAMS ${target})
 
   set(results ${CMAKE_BINARY_DIR}/test-results)
@@ -219,6 +270,7 @@ function(tarnlow_benchmark name source)
   if(NOT TARNLOW_TESTS)
     return()
   endif()
+  tarnlow_tsan_support(${name})
   # In a sanitizer build the benchmarks only show that they still run: compiled as the test programs are.
   if(TARNLOW_SANITIZE)
     target_compile_options(${name} PRIVATE -O0)
@@ -232,17 +284,32 @@ function(tarnlow_benchmark name source)
     ENVIRONMENT "TARNLOW_BENCH_SMOKE=1;${TARNLOW_TEST_ENVIRONMENT}" FAIL_REGULAR_EXPRESSION "ERROR OCCURRED")
 endfunction()
 
-# tarnlow_fuzzer(<name> <source> LIBS <...>): a libFuzzer target whose source lives in fuzz/; built only
-# with TARNLOW_FUZZ (clang). scripts/fuzz.sh builds and runs them.
+# tarnlow_fuzzer(<name> <source> LIBS <...> [SOURCES <...>] [INCLUDES <...>]): a fuzz target whose source lives in
+# fuzz/ (SOURCES: library sources compiled into it instead of a library; INCLUDES: their header folders). With TARNLOW_FUZZ (clang)
+# it links libFuzzer's engine; scripts/fuzz.sh builds and runs those. Otherwise, with the tests, the same source is
+# built with fuzz/ReplayMain.cpp as <name>_replay, and CTest's <name>.replay runs it over the seeds the target writes
+# and over fuzz/seeds/<name>/ (cmake/fuzz-replay.sh): every target is compiled by the main build and its seeds run
+# under that build's sanitizers, so no target rots between fuzzing runs.
 function(tarnlow_fuzzer name source)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-  if(NOT TARNLOW_FUZZ)
+  cmake_parse_arguments(ARG "" "" "LIBS;SOURCES;INCLUDES" ${ARGN})
+  if(TARNLOW_FUZZ)
+    add_executable(${name} ${PROJECT_SOURCE_DIR}/fuzz/${source} ${ARG_SOURCES})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz ${ARG_INCLUDES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     return()
   endif()
-  add_executable(${name} ${PROJECT_SOURCE_DIR}/fuzz/${source})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  if(NOT TARNLOW_TESTS)
+    return()
+  endif()
+  add_executable(${name}_replay ${PROJECT_SOURCE_DIR}/fuzz/${source} ${PROJECT_SOURCE_DIR}/fuzz/ReplayMain.cpp
+    ${ARG_SOURCES})
+  target_include_directories(${name}_replay PRIVATE ${PROJECT_SOURCE_DIR}/fuzz ${ARG_INCLUDES})
+  target_link_libraries(${name}_replay PRIVATE ${ARG_LIBS})
+  tarnlow_tsan_support(${name}_replay)
+  add_test(NAME ${name}.replay COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/run-test.sh sh
+    ${PROJECT_SOURCE_DIR}/cmake/fuzz-replay.sh $<TARGET_FILE:${name}_replay> ${PROJECT_SOURCE_DIR}/fuzz/seeds/${name})
+  set_tests_properties(${name}.replay PROPERTIES ENVIRONMENT "${TARNLOW_TEST_ENVIRONMENT}")
 endfunction()
 
 # tarnlow_library_targets(<variable>): every library and add-on target (shared, static or module) defined in the

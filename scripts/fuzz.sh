@@ -7,8 +7,9 @@
 #                     stack then names functions without file and line)
 #   TARNLOW_FUZZ_UNITY=OFF  each library source compiled on its own (default: in unity batches, as CI builds them;
 #                     about a third of the compile time)
-# Each corpus starts from seeds the target's own writers make. A crash leaves its input in
-# <build>/findings/<target> and makes the script fail.
+# Each corpus starts from seeds the target's own writers make and from the inputs kept for it in
+# fuzz/seeds/<target>/ (those that once showed a fault). A crash leaves its input in <build>/findings/<target>
+# and makes the script fail.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -35,6 +36,7 @@ for target in "${targets[@]}"; do
     findings="$build_dir/findings/$target"
     mkdir -p "$corpus" "$findings"
     TARNLOW_FUZZ_SEEDS="$corpus" "$build_dir/bin/$target"
+    if [ -d "fuzz/seeds/$target" ]; then cp fuzz/seeds/"$target"/* "$corpus/"; fi
     echo "== $target: ${seconds} s from $(ls "$corpus" | wc -l) inputs"
     if ! "$build_dir/bin/$target" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1 \
         -artifact_prefix="$findings/" "$corpus" 2>"$build_dir/$target.log"; then

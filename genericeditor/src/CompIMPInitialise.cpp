@@ -36,6 +36,7 @@
 #include "utilities/Helpers.h"
 #include "utilities/MenuStyle.h"
 #include "utilities/WidgetHelpers.h"
+#include "widgets/Skins.h"
 
 const CFUUIDBytes CompIMPInitialise::guid = PlatformCom::uuid("1C98298E-CF4A-E14C-AC50-797B3F2BC13E");
 
@@ -563,6 +564,8 @@ void CompIMPInitialise::createUIElements(CUserInterfaceServer* server)
         {
             NS_Utilities::setMenuStyle<QMenuBar>(m_menuStyle, bar);
             QPalette palette = bar->palette();
+            // The image is one of the widgets library's skins.
+            NS_Widgets::registerSkinImages();
             palette.setBrush(QPalette::Window,
                              QBrush(NS_Utilities::loadPixmap(":/img/common/frul_bak_menu_bar.png")));
             bar->setPalette(palette);
@@ -666,7 +669,7 @@ void CompIMPInitialise::Destroy_CompIMPInitialise()
         return;
     m_destroyed = true;
     auto* product = dynamic_cast<R7QIMemAPI*>(m_memApi);
-    const bool standalone = product && product->MAPI_getVSTHostType() == VSTHostType::kStandaloneHost;
+    const bool standalone = product && product->MAPI_lastVSTHostType() == VSTHostType::kStandaloneHost;
     {
         QMutexLocker lock(m_mutex);
         delete m_ui.data();
@@ -676,8 +679,10 @@ void CompIMPInitialise::Destroy_CompIMPInitialise()
         m_addOns.clear();
         // A memory API that was never disconnected forgets the ports and the preferences before they go.
         releasePorts();
-        delete m_prefs;
-        m_prefs = nullptr;
+        // The memory API's threads read the preferences for every message received: they end, and the
+        // memory API goes (unless another holder keeps it), before the preferences do.
+        if (auto* receiving = dynamic_cast<R7QIMemAPI*>(m_memApi))
+            receiving->MAPI_stopReceiving();
         if (m_memApi)
         {
             m_memApi->Release();
@@ -688,6 +693,8 @@ void CompIMPInitialise::Destroy_CompIMPInitialise()
             m_memFactory->Release();
             m_memFactory = nullptr;
         }
+        delete m_prefs;
+        m_prefs = nullptr;
     }
     deleteSelf();
     if (standalone && QThread::currentThread()->loopLevel() > 0)
@@ -701,8 +708,16 @@ void CompIMPInitialise::deleteSelf()
 {
     if (!NS_Utilities::mainThreadRunning())
         return;
-    if (m_mutex->tryLock())
-        m_mutex->unlock();
+    // The mutex goes with the component: a thread that holds it is waited for, and one that keeps holding it
+    // keeps the component.
+    if (!m_mutex->tryLock(kMutexWaitMs))
+    {
+        JSTD::JDebug::dumpError("!!! editor component: its lock was held elsewhere for %d ms at its end; the "
+                                "component is kept\n",
+                                kMutexWaitMs);
+        return;
+    }
+    m_mutex->unlock();
     delete this;
 }
 

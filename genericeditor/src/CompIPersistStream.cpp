@@ -21,7 +21,7 @@ namespace GenericEditorPersist
 {
 
 // The data stream version of the state's payload (the Qt 4.0 format).
-constexpr int kStateStreamVersion = 7;
+constexpr int kStateStreamVersion = CompIPersistStream::kStateStreamVersion;
 
 // The bytes left between the stream's position and its end, or -1 when the stream cannot tell (it cannot
 // seek). The position is put back.

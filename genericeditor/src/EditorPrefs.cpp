@@ -9,7 +9,9 @@
 #include <iterator>
 
 #include "genericeditor/CompIMPInitialise.h"
+#include "jstd/JDebug.h"
 #include "memapi/IMemAPI.h"
+#include "memapi/PreferencesBlock.h"
 #include "platform/com/HostProtocol.h"
 #include "platform/com/InterfaceIds.h"
 #include "r7q/R7QIMemAPI.h"
@@ -81,34 +83,6 @@ template <std::size_t N> std::pair<const int*, const int*> ids(const int (&list)
 QString nullIdText()
 {
     return QUuid().toString();
-}
-
-// The stream form of a preference map: a 32-bit count, then (32-bit id, QVariant) pairs.
-void writeMap(QDataStream& stream, const QMap<int, QVariant>& map)
-{
-    stream << static_cast<quint32>(map.size());
-    for (auto entry = map.constEnd(); entry != map.constBegin();)
-    {
-        --entry;
-        stream << static_cast<qint32>(entry.key()) << entry.value();
-    }
-}
-
-// Reads that form; false when the stream broke off or is corrupt (map then holds what was read).
-bool readMap(QDataStream& stream, QMap<int, QVariant>& map)
-{
-    quint32 count = 0;
-    stream >> count;
-    for (quint32 i = 0; i < count && stream.status() == QDataStream::Ok; ++i)
-    {
-        qint32 id = 0;
-        QVariant value;
-        stream >> id >> value;
-        if (stream.status() != QDataStream::Ok)
-            break;
-        map.insert(id, value);
-    }
-    return stream.status() == QDataStream::Ok;
 }
 
 } // namespace EditorPrefs
@@ -266,7 +240,10 @@ int EditorIPrefsQuery::writeToStream(QDataStream& stream)
     if (standalone)
         for (auto [id, end] = EditorPrefs::ids(EditorPrefs::s_standalone_fileUnRecordPrefs); id != end; ++id)
             copy.remove(*id);
-    EditorPrefs::writeMap(stream, copy);
+    const QList<int> left = MemAPI::writePreferencesBlock(stream, copy);
+    for (int id : left)
+        JSTD::JDebug::dumpError("!!! preference %d left out of the saved state: a value of type %s\n", id,
+                                copy.value(id).typeName());
     return 0;
 }
 
@@ -274,9 +251,13 @@ int EditorIPrefsQuery::readFromStream(QDataStream& stream)
 {
     const bool standalone = standaloneHost(memApi());
     QMap<int, QVariant> loaded;
-    // A block that breaks off leaves the preferences as they are: nothing recorded is lost.
-    if (!EditorPrefs::readMap(stream, loaded))
+    // A block refused whole leaves the preferences as they are: nothing recorded is lost.
+    QString why;
+    if (!MemAPI::readPreferencesBlock(stream, loaded, &why))
+    {
+        JSTD::JDebug::dumpError("!!! saved preferences refused: %s\n", why.toUtf8().constData());
         return kFailure;
+    }
     {
         QMutexLocker lock(&m_mutex);
         const QMap<int, QVariant>& current = m_values[m_current];

@@ -24,6 +24,7 @@
 #include "utilities/Helpers.h"
 #include "utilities/Layering.h"
 #include "utilities/WidgetHelpers.h"
+#include "widgets/Skins.h"
 
 namespace GenericEditor
 {
@@ -347,6 +348,8 @@ QWidget* CUserInterfaceServer::editor_helper(bool embed, unsigned int entry, TAd
                 m_placeholder->setGeometry(QRect(QPoint(0, 0), QPoint(1013, 678)));
                 m_placeholder->setAutoFillBackground(true);
                 QPalette palette = m_placeholder->palette();
+                // The image is one of the widgets library's skins.
+                NS_Widgets::registerSkinImages();
                 palette.setBrush(QPalette::Window,
                                  QBrush(NS_Utilities::loadPixmap(":/img/common/frul_startup.png")));
                 m_placeholder->setPalette(palette);

@@ -2,11 +2,23 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QLibrary>
+#include <QRecursiveMutex>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "GenericEditorTestSupport.h"
+#include "PluginConnectionStub.h"
+#include "assistant/Assistant.h"
+#include "assistant/CoreModel.h"
+#include "cma/MultiModel.h"
 #include "fixture/FixtureEditorAddOn.h"
 #include "genericeditor/CompIMPInitialise.h"
 #include "genericeditor/CompIPropertyPage.h"
@@ -17,13 +29,24 @@
 #include "memapi/IMemAPI.h"
 #include "platform/appserver/AppServer.h"
 #include "platform/com/InterfaceIds.h"
+#include "platform/midi/MidiLoopback.h"
 #include "platform/testsupport/Environment.h"
+#include "r7q/R7QIMemAPI.h"
+#include "siminstrument/SimInstrument.h"
 
 namespace ComponentTest
 {
 
 using GenericEditorTesting::AddOnTree;
 using GenericEditorTesting::FakeFactoryScope;
+
+// While it lives, what is allocated is not reported as a leak by the address sanitizer build.
+class LeaksIgnored
+{
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan::ScopedDisabler m_disabler;
+#endif
+};
 
 CompIMPInitialise* makeComponent()
 {
@@ -201,6 +224,38 @@ TEST_F(ComponentTest, AFinalReleaseDuringAModalDialogCancelsItAndEndsOnTheNextTu
     EXPECT_EQ(QDialog::Rejected, dialog.result());
 }
 
+// The component's mutex goes with it: when another thread holds it, the end waits until that thread lets it
+// go instead of deleting it under the holder.
+TEST_F(ComponentTest, ItsEndWaitsForAnotherThreadThatHoldsItsMutex)
+{
+    CompIMPInitialise* component = nullptr;
+    {
+        // Only the component object ends here, as after its last release but without the teardown proper:
+        // the parts the teardown would have ended stay with the process.
+        [[maybe_unused]] LeaksIgnored ignored;
+        component = makeComponent();
+    }
+    component->refCount = 0;
+    QRecursiveMutex* mutex = component->mutex();
+    std::atomic<bool> holding{false};
+    std::atomic<bool> letGo{false};
+    std::thread holder(
+        [&]
+        {
+            mutex->lock();
+            holding = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            letGo = true;
+            mutex->unlock();
+        });
+    while (!holding)
+        std::this_thread::yield();
+    component->deleteSelf();
+    EXPECT_TRUE(letGo.load()) << "the component ended while another thread held its mutex";
+    holder.join();
+    CompIMPInitialise::TerminateFramework();
+}
+
 } // namespace ComponentTest
 
 namespace ComponentTest
@@ -253,6 +308,78 @@ TEST(ProductMemoryApiTest, TheComponentMakesConnectsAndEndsTheProductMemoryApi)
     const int uses = CompIMPInitialise::InstanceCount();
     EXPECT_EQ(0u, component->Release());
     EXPECT_EQ(uses - 1, CompIMPInitialise::InstanceCount());
+}
+
+} // namespace ComponentTest
+
+namespace ComponentTest
+{
+
+// The component's end while the instrument sends: the memory API's receive workers read the preferences for
+// every message they take, so they end, and the memory API with them, before the preferences go. (The thread
+// sanitizer build shows the order; every build, that the end completes.)
+TEST(ProductMemoryApiTest, TearingTheComponentDownWhileTheInstrumentSendsEndsTheWorkersBeforeThePreferences)
+{
+    ASSERT_TRUE(Platform::MidiLoopback::active()) << "the tests run with TARNLOW_MIDI_DRIVER=loopback";
+    SimInstrument::Settings settings;
+    // A heartbeat every millisecond: the pre-worker reads the preferences for each one.
+    settings.heartbeatInterval = std::chrono::milliseconds(1);
+    SimInstrument::Instrument instrument(settings);
+    ASSERT_TRUE(instrument.plugged());
+
+    testing::internal::CaptureStderr();
+    CompIMPInitialise* component = makeComponent();
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(S_OK, component->createMemAPI());
+    ASSERT_EQ(S_OK, component->VST_MPConnect());
+    auto* api = dynamic_cast<R7QIMemAPI*>(component->memApi());
+    ASSERT_NE(nullptr, api);
+    // As in the standalone program: the ports are the instrument's, found on the MIDI layer.
+    GenericEditorTesting::PluginConnectionStub standalone;
+    standalone.hostType = VSTHostType::kStandaloneHost;
+    api->MAPI_setVSTConnectInterface(&standalone);
+    api->MAPI_reflectionMidiAudioPortPreferences(true);
+    ASSERT_TRUE(GenericEditorTesting::spinUntil(
+        [&] { return api->MAPI_getIndParam(220, 4, 0, false, nullptr) >= 1; }, 30000))
+        << "the instrument is never heard";
+    // Heard; the synchronisation that follows would make it online.
+    ASSERT_EQ(0, api->MAPI_setIndParam(220, 4, 0, 2, 0xFFFFFFFFu, IMemAPI::ePostUpdate));
+
+    // Part 1's volume turned on the instrument's panel, again and again, until the component has gone.
+    std::atomic<bool> stop{false};
+    std::atomic<int> turns{0};
+    std::thread knob(
+        [&]
+        {
+            for (unsigned char value = 0; !stop; value = static_cast<unsigned char>((value + 1) % 128))
+            {
+                instrument.panel(
+                    [value](CMA::Assistant& core)
+                    { (void)core.getCoreModel().multi()->part(0)->param8.set(value, 11, true); });
+                ++turns;
+            }
+        });
+    int seen = api->MAPI_getIndParam(50, 12, 0, false, nullptr);
+    int changes = 0;
+    const bool heard = GenericEditorTesting::spinUntil(
+        [&]
+        {
+            const int now = api->MAPI_getIndParam(50, 12, 0, false, nullptr);
+            changes += now != seen;
+            seen = now;
+            return changes >= 5;
+        },
+        30000);
+    EXPECT_TRUE(heard) << "the instrument's changes do not reach the editor";
+
+    api->MAPI_setVSTConnectInterface(nullptr);
+    const int uses = CompIMPInitialise::InstanceCount();
+    EXPECT_EQ(0u, component->Release());
+    EXPECT_EQ(uses - 1, CompIMPInitialise::InstanceCount()) << "the component did not end";
+    const int turnsAtTheEnd = turns.load();
+    EXPECT_TRUE(GenericEditorTesting::spinUntil([&] { return turns >= turnsAtTheEnd + 5; }));
+    stop = true;
+    knob.join();
 }
 
 } // namespace ComponentTest

@@ -1,12 +1,3 @@
-#if defined(__SANITIZE_THREAD__)
-// Qt wakes a finished thread's waiters inside its own (uninstrumented) mutex; the sanitizer cannot see that
-// wake ordered before the thread object's destruction (the product memory API's device-link threads end so).
-extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions()
-{
-    return "race:QWaitCondition::wakeAll\n";
-}
-#endif
-
 #include "PortTestSupport.h"
 
 #include "GenericEditorTestSupport.h"

@@ -1,11 +1,13 @@
 #include <QBuffer>
 #include <QDataStream>
+#include <QFile>
 #include <QSettings>
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
+#include "AllocationMeter.h"
 #include "GenericEditorTestSupport.h"
 #include "PortTestSupport.h"
 #include "genericeditor/CompIMPInitialise.h"
@@ -314,6 +316,166 @@ TEST(PreferencesStreamTest, ABlockCutShortOrCorruptChangesNothing)
     }
 }
 
+// The saved state from outside: a few bytes may declare any count or length. The reader refuses what the
+// bytes cannot hold before it makes room for it, says why, and changes nothing.
+namespace outside
+{
+
+// The bytes a file holds; empty when it cannot be read.
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct Refusal
+{
+    int result = 0;
+    std::string errors;
+    bool within = false;
+    std::string measured;
+};
+
+// Reads the block into preferences holding 1 = 1, then measures the allocations of the same read: at most the
+// input's size, and a page for the words of the refusal.
+Refusal readMeasured(const QByteArray& bytes)
+{
+    Product product;
+    Prefs target(product.api);
+    target.setProperty(1, 1);
+    Refusal refusal;
+    testing::internal::CaptureStderr();
+    refusal.result = readBack(target, bytes);
+    refusal.errors = testing::internal::GetCapturedStderr();
+    // Refused or taken, the preferences the editor had are there unless the block brought its own.
+    if (refusal.result != 0)
+        EXPECT_EQ(1, target.getProperty(1).toInt());
+    Prefs measured(product.api);
+    testing::internal::CaptureStderr();
+    refusal.within = AllocationMeter::staysWithin(
+        static_cast<std::size_t>(bytes.size()) + 4096, [&] { (void)readBack(measured, bytes); },
+        &refusal.measured);
+    (void)testing::internal::GetCapturedStderr();
+    return refusal;
+}
+
+} // namespace outside
+
+TEST(PreferencesStreamTest, TheReproducersFromOutsideAreRefusedWithTheirReasonAndNoRoomForWhatTheyDeclare)
+{
+    struct Case
+    {
+        const char* file;
+        const char* reason;
+    };
+    // Each file's first byte chooses the fuzz target's form (odd: a bare block); the block follows.
+    const Case cases[] = {
+        // 17 bytes whose count (0x09000000) and byte-array list (0x71FF06FF entries) once asked for 45 GB.
+        {"genericeditor_state_fuzz-2.bin", "it declares 150994944 preferences, but only 12 bytes follow"},
+        // A pixmap, a type the editor never writes, behind a count of 0xFFFFFEFF.
+        {"genericeditor_state_fuzz-1.bin", "it declares 4294967039 preferences, but only 8 bytes follow"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        const QByteArray input =
+            outside::fileBytes(QStringLiteral(TARNLOW_REPRODUCERS "/") + QLatin1String(c.file));
+        ASSERT_FALSE(input.isEmpty()) << "the reproducer is missing from " TARNLOW_REPRODUCERS;
+        ASSERT_EQ(static_cast<unsigned char>(input[0]) % 2, 1) << "a bare preferences block";
+        const outside::Refusal refusal = outside::readMeasured(input.mid(1));
+        EXPECT_EQ(kFailure, refusal.result);
+        EXPECT_NE(refusal.errors.find(std::string("saved preferences refused: ") + c.reason),
+                  std::string::npos)
+            << refusal.errors;
+        EXPECT_TRUE(refusal.within) << refusal.measured;
+    }
+}
+
+TEST(PreferencesStreamTest, AValueOfATypeTheEditorNeverWritesIsRefused)
+{
+    struct Case
+    {
+        const char* what;
+        const char* hex;
+        const char* reason;
+    };
+    // Version 7: a count, then the id, the 32-bit type and the value.
+    const Case cases[] = {
+        {"a pixmap", "00000001 00000015 00000041 00000000", "preference 21 holds a value of type 65"},
+        {"a list of byte arrays", "00000001 00000000 00000031 71ff06ff",
+         "preference 0 holds a value of type 49"},
+        {"a double", "00000001 00000002 00000006 4004000000000000", "preference 2 holds a value of type 6"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const outside::Refusal refusal =
+            outside::readMeasured(QByteArray::fromHex(QByteArray(c.hex).replace(' ', "")));
+        EXPECT_EQ(kFailure, refusal.result);
+        EXPECT_NE(refusal.errors.find(c.reason), std::string::npos) << refusal.errors;
+        EXPECT_NE(refusal.errors.find("which the editor never writes"), std::string::npos) << refusal.errors;
+        EXPECT_TRUE(refusal.within) << refusal.measured;
+    }
+}
+
+// Declared counts and lengths against the bytes that follow them.
+struct DeclaredCount
+{
+    const char* name;
+    const char* hex; // the block; "*" stands for the declared number, written as 8 hex digits
+    quint32 declared;
+    const char* reason; // empty: the block is taken
+};
+
+class PreferencesDeclaredCounts : public testing::TestWithParam<DeclaredCount>
+{
+};
+
+TEST_P(PreferencesDeclaredCounts, AreHeldAgainstTheBytesLeftBeforeAnythingIsMade)
+{
+    const DeclaredCount& row = GetParam();
+    QByteArray hex = QByteArray(row.hex).replace(' ', "");
+    hex.replace("*", QByteArray::number(row.declared, 16).rightJustified(8, '0'));
+    const QByteArray input = QByteArray::fromHex(hex);
+    const outside::Refusal refusal = outside::readMeasured(input);
+    if (*row.reason)
+    {
+        EXPECT_EQ(kFailure, refusal.result);
+        EXPECT_NE(refusal.errors.find(row.reason), std::string::npos) << refusal.errors;
+    }
+    else
+    {
+        EXPECT_EQ(0, refusal.result) << refusal.errors;
+    }
+    EXPECT_TRUE(refusal.within) << refusal.measured;
+}
+
+// The count of preferences; the block after it holds one integer preference (12 bytes).
+constexpr const char* kOnePreference = "* 00000003 00000002 00000007";
+// The length of a text; 4 bytes of text follow it.
+constexpr const char* kOneText = "00000001 00000222 0000000a * 00410042";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PreferencesDeclaredCounts,
+    testing::Values(
+        // No preferences: a block of its own, whatever follows it.
+        DeclaredCount{"CountZero", kOnePreference, 0, ""}, DeclaredCount{"CountOne", kOnePreference, 1, ""},
+        DeclaredCount{"CountOneMoreThanTheBytesLeft", kOnePreference, 13,
+                      "it declares 13 preferences, but only 12 bytes follow"},
+        DeclaredCount{"CountOneMoreThanFits", kOnePreference, 2,
+                      "it declares 2 preferences, but only 12 bytes follow"},
+        DeclaredCount{"CountLargestSigned", kOnePreference, 0x7FFFFFFF,
+                      "it declares 2147483647 preferences, but only 12 bytes follow"},
+        DeclaredCount{"TextLengthZero", kOneText, 0, ""},
+        DeclaredCount{"TextLengthOfTheBytesLeft", kOneText, 4, ""},
+        DeclaredCount{"TextLengthPastTheBytesLeft", kOneText, 6,
+                      "the text of preference 546 declares 6 bytes, but only 4 follow"},
+        DeclaredCount{"TextLengthOdd", kOneText, 5,
+                      "the text of preference 546 has an odd length of 5 bytes"},
+        DeclaredCount{"TextLengthLargestEven", kOneText, 0x7FFFFFFE,
+                      "the text of preference 546 declares 2147483646 bytes, but only 4 follow"}),
+    [](const testing::TestParamInfo<DeclaredCount>& info) { return info.param.name; });
+
 TEST(PreferencesStreamTest, EachValueSetIsItsOwn)
 {
     Product product;
@@ -548,6 +710,48 @@ TEST_F(PreferencesProductTest, TheProductMemoryApiCarriesThePreferencesAndReadsT
     m_home.settings()->setValue(QStringLiteral("/preferences/enum531"), 30);
     api->MAPI_doPortRescan();
     EXPECT_EQ(30, prefs->getProperty(531).toInt());
+    component->Release();
+}
+
+// The four mirrored preferences live in the product memory API: a change made there reads at once, a write
+// changes it there and nothing of the value sets, and the settings carry them both ways.
+TEST_F(PreferencesProductTest, TheMirroredPreferencesAreTheProductMemoryApisValues)
+{
+    testing::internal::CaptureStderr();
+    auto* component = new CompIMPInitialise(nullptr, IID_IUnknown, false);
+    ASSERT_EQ(S_OK, component->createMemAPI());
+    ASSERT_EQ(S_OK, component->VST_MPConnect());
+    testing::internal::GetCapturedStderr();
+    auto* api = dynamic_cast<R7QIMemAPI*>(component->memApi());
+    ASSERT_NE(nullptr, api);
+    EditorIPrefsQuery* prefs = component->prefs();
+    struct Case
+    {
+        int id;
+        short param;
+    };
+    const Case cases[] = {{5, 11}, {6, 9}, {7, 10}, {13, 12}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        ASSERT_EQ(0, api->MAPI_setIndParam(140, c.param, 0, 200 + c.id, api->MAPI_dirtyAllFlags(nullptr),
+                                           IMemAPI::ePostUpdate));
+        EXPECT_EQ(200 + c.id, prefs->getProperty(c.id).toInt());
+        EXPECT_EQ(0, prefs->setProperty(c.id, 300 + c.id));
+        EXPECT_EQ(300 + c.id, api->MAPI_getIndParam(140, c.param, 0, false, nullptr));
+        EXPECT_FALSE(prefs->propertyValueAvailable(c.id));
+    }
+    // Out to the settings and back in from them.
+    {
+        auto settings = m_home.settings();
+        ASSERT_EQ(0, prefs->setDefaultPreferences(*settings));
+        EXPECT_EQ(305, settings->value(QStringLiteral("/preferences/enum5")).toInt());
+        EXPECT_EQ(313, settings->value(QStringLiteral("/preferences/enum13")).toInt());
+        settings->setValue(QStringLiteral("/preferences/enum6"), -42);
+        ASSERT_EQ(0, prefs->getDefaultPreferences(*settings));
+    }
+    EXPECT_EQ(-42, api->MAPI_getIndParam(140, 9, 0, false, nullptr));
+    EXPECT_EQ(-42, prefs->getProperty(6).toInt());
     component->Release();
 }
 

@@ -245,13 +245,14 @@ int TDocuSaveLoad::DSL_saveAs(QWidget* parent, int unused)
     return DSL_save(parent, unused);
 }
 
-int TDocuSaveLoad::DSL_okToLoad(QWidget* parent, int, QFile& file)
+int TDocuSaveLoad::DSL_okToLoad(QWidget*, int, QFile& file)
 {
     if (file.open(QIODevice::ReadOnly))
         return kResultOk;
-    showMessageBox(
-        QMessageBox::Critical, parent, DSL_moduleName(),
-        QStringLiteral("Could not open '%1' for reading:\n%2.").arg(file.fileName(), fileErrorText(file)));
+    if (!file.exists())
+        loadFailureReason = QStringLiteral("the file does not exist");
+    else
+        loadFailureReason = QStringLiteral("it cannot be read (%1)").arg(fileErrorText(file));
     return kResultFailed;
 }
 
@@ -261,10 +262,13 @@ int TDocuSaveLoad::DSL_load(QWidget* parentWidget, int argument)
         return kResultFailed;
     const QPointer<QWidget> parent = parentWidget ? parentWidget : dynamic_cast<QWidget*>(this);
     const bool wasDirty = DSL_documentDirty();
+    const bool wasSaved = DSL_documentSaved();
 
     int result = DSL_discardCurrentDocument(parent, 0);
     if (result != kResultOk)
         return result;
+    // No to the save-changes question forgot the changes for the document about to come.
+    const bool changesForgotten = wasDirty && !dirty && !saved;
 
     reactivate(parent);
     QString selectedFilter;
@@ -282,47 +286,71 @@ int TDocuSaveLoad::DSL_load(QWidget* parentWidget, int argument)
     // are case-sensitive here).
     QString normalised = chosen;
     const int type = DSL_appendExt(normalised, selectedFilter);
-    QString path = chosen;
+    result = DSL_loadFile(parent, chosen, type, argument);
+    if (result != kResultOk && changesForgotten)
+    {
+        // The document stays, and with it its changes.
+        dirty = wasDirty;
+        saved = wasSaved;
+    }
+    reactivate(parent);
+    return result;
+}
+
+int TDocuSaveLoad::DSL_loadFile(QWidget* parentWidget, const QString& path, int type, int argument)
+{
+    const QPointer<QWidget> parent = parentWidget ? parentWidget : dynamic_cast<QWidget*>(this);
+    loadFailureReason.clear();
     QFile file(path);
-
-    result = DSL_okToLoad(parent, argument, file);
-    if (result < 0)
-    {
-        dirty = wasDirty;
-        return result;
-    }
-    {
-        QDataStream stream(&file);
-        result = DSL_loadTest(stream, type);
-    }
-    file.seek(0);
-    if (result != kResultOk)
-    {
-        showMessageBox(QMessageBox::Critical, parent, DSL_moduleName(),
-                       QStringLiteral("Different Kinds of Data!"));
-        dirty = wasDirty;
-        return kResultFailed;
-    }
-
-    DSL_eraseCurrentDocument(type);
-    if (mainThreadRunning())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    {
-        QDataStream stream(&file);
-        result = DSL_loadViaStream(stream, type);
-    }
-    file.close();
-
+    int result = DSL_okToLoad(parent, argument, file);
     if (result == kResultOk)
     {
+        {
+            QDataStream stream(&file);
+            result = DSL_loadTest(stream, type);
+        }
+        if (result != kResultOk)
+        {
+            loadFailureReason = QStringLiteral("it holds a different kind of data");
+            result = kResultFailed;
+        }
+        else
+        {
+            file.seek(0);
+            QDataStream stream(&file);
+            result = DSL_loadViaStream(stream, type);
+        }
+        file.close();
+    }
+    if (result == kResultOk)
+    {
+        loadFailureReason.clear();
         if (type == 0)
-            DSL_updateDocumentStatus(path);
-        reactivate(parent);
+        {
+            DSL_eraseCurrentDocument(type);
+            QString named = path;
+            DSL_updateDocumentStatus(named);
+        }
+        else
+        {
+            // An import: the document is a new one, unnamed, with changes no file holds.
+            documentName.clear();
+            saved = false;
+            fileKnown = false;
+            dirty = true;
+        }
         return kResultOk;
     }
-    dirty = true;
-    saved = false;
-    reactivate(parent);
+    // A load the user abandoned (1) or cancelled has been answered already.
+    if (static_cast<unsigned int>(result) >= 2u && !aborted(result))
+    {
+        if (loadFailureReason.isEmpty())
+            loadFailureReason = QStringLiteral("the file could not be read");
+        if (reportLoadFailures)
+            showMessageBox(QMessageBox::Warning, parent, DSL_moduleName(),
+                           QStringLiteral("\"%1\" was not opened: %2.\n\nThe open document is unchanged.")
+                               .arg(QDir::toNativeSeparators(path), loadFailureReason));
+    }
     return result;
 }
 

@@ -1,5 +1,6 @@
 #include "utilities/Help.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QHash>
@@ -116,8 +117,19 @@ void ShowHelpDocumentation(const QString& title, QWidget*, const QString& docume
     const QString path = document.isEmpty() ? QString() : document.toLocalFile();
     if (!path.isEmpty() && LaunchHelpSystem(path, nullptr))
         return;
+    // Over the window the user works in, so that it shows in front of it.
+    QWidget* over = QApplication::activeWindow();
+    if (path.isEmpty())
+    {
+        // Nothing to re-install from a path that is empty: the user is told what is missing and where it
+        // goes.
+        showMessageBox(QMessageBox::Warning, over, title,
+                       QStringLiteral("No help document \"%1\" is installed.\r\nIt would be \"%2\".")
+                           .arg(documentName, folder + QStringLiteral("English/") + documentName));
+        return;
+    }
     showMessageBox(
-        QMessageBox::Warning, nullptr, title,
+        QMessageBox::Warning, over, title,
         QStringLiteral("Failed to load \"%1\" help document.\r\nPlease try re-installing the package.")
             .arg(path));
 }

@@ -20,9 +20,14 @@ const QColor kItemBackground(51, 51, 51);
 const QColor kPressed(255, 102, 0);
 const QColor kSelected(113, 36, 36);
 const QColor kDisabledHighlight(102, 102, 102);
-const QColor kText(153, 153, 153);
+// Enabled items read bright, disabled ones dim: the two must differ at a glance, and a disabled item still
+// reads (black on the dark grey did not, and the grey of enabled items looked disabled).
+const QColor kText(230, 230, 230);
 const QColor kHighlightedText(255, 255, 255);
-const QColor kDisabledText(0, 0, 0);
+const QColor kDisabledText(110, 110, 110);
+const QColor kSeparator(153, 153, 153);
+// A disabled item under the mouse lies on the grey highlight: its text is black there.
+const QColor kDisabledHighlightedText(0, 0, 0);
 const QColor kMenuBarDisabledText(0, 40, 57);
 
 // The check marks, one character a pixel.
@@ -140,7 +145,8 @@ MenuItemLook CMenuStyle::menuItemLook(const QStyleOptionMenuItem& option, bool s
     }
     look.iconColumn = visual(QRect(r.left(), r.top(), look.checkColumnWidth, r.height()));
 
-    look.pen = enabled ? (selected || pressed ? kHighlightedText : kText) : kDisabledText;
+    look.pen = enabled ? (selected || pressed ? kHighlightedText : kText)
+                       : (selected || pressed ? kDisabledHighlightedText : kDisabledText);
     const QRect text(QPoint(r.left() + look.checkColumnWidth + 5, r.top() + 2),
                      QPoint(r.right() - 14 - option.reservedShortcutWidth, r.bottom() - 2));
     look.textRect = visual(text);
@@ -255,7 +261,7 @@ void CMenuStyle::drawControl(ControlElement element, const QStyleOption* option,
         if (!look.separatorText.isEmpty())
             proxy()->drawItemText(painter, look.separatorTextRect, Qt::AlignLeft | Qt::AlignVCenter,
                                   item->palette, enabled, look.separatorText, QPalette::Text);
-        painter->setPen(kText);
+        painter->setPen(kSeparator);
         painter->drawLine(look.separatorLine);
         painter->restore();
         return;

@@ -141,6 +141,8 @@ public:
     {
         loadedTypes.push_back(type);
         loaded = stream.device()->readAll();
+        if (loadAnswer != 0)
+            loadFailureReason = loadRefusal;
         return loadAnswer;
     }
     int DSL_loadTest(QDataStream& stream, int type) override
@@ -172,6 +174,8 @@ public:
     std::function<void()> duringSave;
     int saveAnswer = 0;
     int loadAnswer = 0;
+    // The reason the owner gives when it refuses a file.
+    QString loadRefusal;
     int loadTestAnswer = 0;
     QByteArray loaded;
     std::vector<int> savedTypes;
@@ -581,12 +585,14 @@ TEST_F(Dialogue, LoadThroughTheSecondFilterImportsWithoutRenamingTheDocument)
     document.saved = true;
     dialogs.fileAnswers.push_back({dir() + QStringLiteral("multi.D7E"), kMultiFilter});
     EXPECT_EQ(document.DSL_load(nullptr, 0), 0);
-    EXPECT_EQ(document.erasedTypes, std::vector<int>{1});
+    EXPECT_TRUE(document.erasedTypes.empty());
     EXPECT_EQ(document.loadedTypes, std::vector<int>{1});
     EXPECT_EQ(document.loaded, QByteArray("multi bytes"));
-    // The owner's erase emptied the name; the import does not name the document after the file.
+    // An unnamed document with the imported changes: the import does not name it after the file.
     EXPECT_NE(document.name(), dir() + QStringLiteral("multi.D7E"));
+    EXPECT_NE(document.name(), dir() + QStringLiteral("mine.T5E"));
     EXPECT_FALSE(document.saved);
+    EXPECT_TRUE(document.dirty);
 }
 
 TEST_F(Dialogue, LoadOpensAChosenFileWhoseExtensionIsInLowerCase)
@@ -612,41 +618,75 @@ TEST_F(Dialogue, CancelledLoadKeepsTheDirtyStateOfAnUnsavedDocument)
     EXPECT_EQ(dialogs.fileRequests.size(), 1u); // no dialog after Cancel
 }
 
-TEST_F(Dialogue, ARefusedLoadTestChangesNothing)
+struct RefusedLoad
 {
-    ASSERT_TRUE(writeFile(dir() + QStringLiteral("song.T5E"), "other kind"));
-    document.loadTestAnswer = 1;
-    document.dirty = false;
-    dialogs.fileAnswers.push_back({dir() + QStringLiteral("song.T5E"), kEditorFilter});
-    EXPECT_EQ(document.DSL_load(nullptr, 0), kFailed);
-    EXPECT_TRUE(document.erasedTypes.empty());
-    EXPECT_TRUE(document.loadedTypes.empty());
-    ASSERT_EQ(dialogs.boxes.size(), 1u);
-    EXPECT_EQ(dialogs.boxes[0].icon, QMessageBox::Critical);
-    EXPECT_EQ(dialogs.boxes[0].text, QStringLiteral("Different Kinds of Data!"));
-}
+    const char* name;
+    const char* file;    // written into the folder; null: the file does not exist
+    int loadTestAnswer;  // the owner's DSL_loadTest
+    int loadAnswer;      // the owner's DSL_loadViaStream
+    const char* refusal; // the owner's reason
+    int result;
+    const char* reason; // in the box
+    bool loaded;        // the owner was asked to load
+};
 
-TEST_F(Dialogue, AFileThatCannotBeReadIsReported)
+class RefusedLoads : public Dialogue, public testing::WithParamInterface<RefusedLoad>
 {
-    const QString path = dir() + QStringLiteral("gone.T5E");
+};
+
+TEST_P(RefusedLoads, LeaveTheDocumentAsItWasAndSayWhyInOneBox)
+{
+    const RefusedLoad& row = GetParam();
+    const QString path = dir() + QStringLiteral("song.T5E");
+    if (row.file)
+        ASSERT_TRUE(writeFile(path, row.file));
+    document.setName(dir() + QStringLiteral("mine.T5E"));
+    document.saved = true;
+    document.dirty = true;
+    document.loadTestAnswer = row.loadTestAnswer;
+    document.loadAnswer = row.loadAnswer;
+    document.loadRefusal = QString::fromUtf8(row.refusal);
+    dialogs.boxAnswers.push_back(QMessageBox::No); // the changes are not saved before the load
     dialogs.fileAnswers.push_back({path, kEditorFilter});
-    EXPECT_EQ(document.DSL_load(nullptr, 0), kFailed);
-    ASSERT_EQ(dialogs.boxes.size(), 1u);
-    EXPECT_EQ(dialogs.boxes[0].icon, QMessageBox::Critical);
-    EXPECT_TRUE(
-        dialogs.boxes[0].text.startsWith(QStringLiteral("Could not open '%1' for reading:\n").arg(path)));
+
+    EXPECT_EQ(document.DSL_load(nullptr, 0), row.result);
+    EXPECT_EQ(document.loadedTypes.size(), row.loaded ? 1u : 0u);
+    // Nothing of the document went: its name, its changes and its file.
     EXPECT_TRUE(document.erasedTypes.empty());
+    EXPECT_EQ(document.name(), dir() + QStringLiteral("mine.T5E"));
+    EXPECT_TRUE(document.dirty);
+    EXPECT_TRUE(document.saved);
+    // The save-changes question, then one box that names the file and the reason.
+    ASSERT_EQ(dialogs.boxes.size(), 2u);
+    const ShownBox& box = dialogs.boxes[1];
+    EXPECT_EQ(box.icon, QMessageBox::Warning);
+    EXPECT_EQ(box.title, QStringLiteral("Tarnlow A / Tarnlow B Editor"));
+    EXPECT_EQ(box.text, QStringLiteral("\"%1\" was not opened: %2.\n\nThe open document is unchanged.")
+                            .arg(path, QString::fromUtf8(row.reason)));
+    EXPECT_EQ(document.DSL_loadFailureReason(), QString::fromUtf8(row.reason));
 }
 
-TEST_F(Dialogue, AFailingLoadReturnsItsCodeAndMarksTheDocumentChanged)
+INSTANTIATE_TEST_SUITE_P(
+    Files, RefusedLoads,
+    testing::Values(RefusedLoad{"Missing", nullptr, 0, 0, "", kFailed, "the file does not exist", false},
+                    RefusedLoad{"OfAnotherKind", "other kind", 1, 0, "", kFailed,
+                                "it holds a different kind of data", false},
+                    RefusedLoad{"RefusedByTheOwner", "cut", 0, kFailed, "the file is cut short", kFailed,
+                                "the file is cut short", true},
+                    RefusedLoad{"TheOwnersOwnCode", "broken", 0, static_cast<int>(0x80000003u), "",
+                                static_cast<int>(0x80000003u), "the file could not be read", true}),
+    [](const testing::TestParamInfo<RefusedLoad>& info) { return info.param.name; });
+
+TEST_F(Dialogue, AFileThatCannotBeOpenedSaysWhy)
 {
-    ASSERT_TRUE(writeFile(dir() + QStringLiteral("song.T5E"), "broken"));
-    document.loadAnswer = static_cast<int>(0x80000003u);
-    dialogs.fileAnswers.push_back({dir() + QStringLiteral("song.T5E"), kEditorFilter});
-    EXPECT_EQ(document.DSL_load(nullptr, 0), static_cast<int>(0x80000003u));
-    EXPECT_TRUE(document.dirty);
-    EXPECT_FALSE(document.saved);
-    EXPECT_NE(document.name(), dir() + QStringLiteral("song.T5E"));
+    // A folder with an editor file's name is there but cannot be read as a file.
+    const QString path = dir() + QStringLiteral("folder.T5E");
+    ASSERT_TRUE(QDir().mkpath(path));
+    EXPECT_EQ(document.DSL_loadFile(nullptr, path, 0, 0), kFailed);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_TRUE(document.DSL_loadFailureReason().startsWith(QStringLiteral("it cannot be read (")))
+        << document.DSL_loadFailureReason().toStdString();
+    EXPECT_TRUE(document.loadedTypes.empty());
 }
 
 TEST(DocuSaveLoad, WithoutRegisteredTypesSaveAndLoadFail)

@@ -114,7 +114,7 @@ TEST_F(Help, SearchesARegisteredBundleAndTheMainResourcesForAnUnknownOne)
                                                      resources() + QStringLiteral("English/Manual.pdf")}));
 }
 
-TEST_F(Help, AMissingDocumentGivesTheFailedToLoadWarning)
+TEST_F(Help, AMissingDocumentIsSaidToBeNotInstalledWithThePlaceItWouldHave)
 {
     ShowHelpDocumentation(QStringLiteral("Tarnlow Help"), nullptr, QStringLiteral("Manual.pdf"), nullptr);
     EXPECT_TRUE(launcher.opened.empty());
@@ -122,7 +122,8 @@ TEST_F(Help, AMissingDocumentGivesTheFailedToLoadWarning)
     EXPECT_EQ(seam.icons[0], QMessageBox::Warning);
     EXPECT_EQ(seam.titles[0], QStringLiteral("Tarnlow Help"));
     EXPECT_EQ(seam.texts[0],
-              QStringLiteral("Failed to load \"\" help document.\r\nPlease try re-installing the package."));
+              QStringLiteral("No help document \"Manual.pdf\" is installed.\r\nIt would be \"%1\".")
+                  .arg(resources() + QStringLiteral("English/Manual.pdf")));
 
     // Found but not opened: the warning names the path.
     ASSERT_TRUE(place(resources() + QStringLiteral("English/Manual.pdf")));

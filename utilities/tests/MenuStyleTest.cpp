@@ -104,13 +104,13 @@ struct ColourCase
 TEST(MenuItemLook, ColoursFollowSelectionPressAndEnabledState)
 {
     const ColourCase cases[] = {
-        {"Plain", QStyle::State_Enabled, QColor(), QColor(153, 153, 153)},
+        {"Plain", QStyle::State_Enabled, QColor(), QColor(230, 230, 230)},
         {"Selected", QStyle::State_Enabled | QStyle::State_Selected, QColor(113, 36, 36),
          QColor(255, 255, 255)},
         {"Pressed", QStyle::State_Enabled | QStyle::State_Sunken | QStyle::State_Selected,
          QColor(255, 102, 0), QColor(255, 255, 255)},
         {"DisabledSelected", QStyle::State_Selected, QColor(102, 102, 102), QColor(0, 0, 0)},
-        {"Disabled", QStyle::State_None, QColor(), QColor(0, 0, 0)},
+        {"Disabled", QStyle::State_None, QColor(), QColor(110, 110, 110)},
     };
     for (const ColourCase& c : cases)
     {

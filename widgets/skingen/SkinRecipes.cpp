@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPainter>
@@ -35,7 +36,7 @@ QFont captionFont(int cellHeight)
 {
     NS_Widgets::installProductFonts();
     QFont font(QStringLiteral("Ferrule font 8"));
-    font.setPixelSize(std::clamp(cellHeight - 5, 6, 11));
+    font.setPixelSize(std::clamp(cellHeight - 5, NS_SkinGen::kSmallestCaptionPixels, 11));
     font.setHintingPreference(QFont::PreferFullHinting);
     return font;
 }
@@ -45,9 +46,23 @@ void caption(QPainter& painter, const QRect& cell, const QString& text, const QC
     if (text.isEmpty() || cell.height() < 7)
         return;
     painter.save();
-    painter.setFont(captionFont(cell.height()));
+    painter.setFont(NS_SkinGen::fittedCaptionFont(cell, text));
     painter.setPen(colour);
-    painter.drawText(cell.adjusted(2, 0, -2, 0), Qt::AlignCenter | Qt::TextSingleLine, text);
+    painter.drawText(cell.adjusted(NS_SkinGen::kCaptionMargin, 0, -NS_SkinGen::kCaptionMargin, 0),
+                     Qt::AlignCenter | Qt::TextSingleLine, text);
+    painter.restore();
+}
+
+// The close square of a window: a cross from corner to corner, inside a margin of a quarter of the side.
+void closeCross(QPainter& painter, const QRect& cell, const QColor& colour)
+{
+    const double inset = std::max(3.0, std::min(cell.width(), cell.height()) / 4.0);
+    const QRectF area = QRectF(cell).adjusted(inset, inset, -inset, -inset);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(colour, 2.0, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(area.topLeft(), area.bottomRight());
+    painter.drawLine(area.topRight(), area.bottomLeft());
     painter.restore();
 }
 
@@ -85,6 +100,89 @@ void fillTriangle(QPainter& painter, const QRectF& area, const QString& directio
     painter.restore();
 }
 
+// The caption of a button's row: "OFF/ON" gives one caption per row; strips of more than four rows name each
+// row by its meaning.
+QString buttonCaption(const NS_SkinGen::SkinEntry& entry, int row)
+{
+    QString text = entry.caption;
+    if (text.contains(QLatin1Char('/')))
+    {
+        const QStringList parts = text.split(QLatin1Char('/'));
+        text = parts.at(std::min(row, static_cast<int>(parts.size()) - 1));
+    }
+    if (entry.rows > 4 && !entry.rowMeaning.isEmpty() && row < entry.rowMeaning.size())
+        text = entry.rowMeaning.at(row);
+    return text;
+}
+
+// The caption of a label strip's row.
+QString labelCaption(const NS_SkinGen::SkinEntry& entry, int row)
+{
+    if (entry.kind == QLatin1String("pictures"))
+        return QString::number(row + 1);
+    return row < entry.rowMeaning.size() ? entry.rowMeaning.at(row) : entry.caption;
+}
+
+// The texts a background carries ("texts": text, x, y, w, h, align left, center or right, the largest pixel
+// size, and "title" for the accent colour of a heading).
+struct BackgroundText
+{
+    QString text;
+    QRect box;
+    Qt::Alignment align;
+    int largest;
+    bool title;
+};
+
+QList<BackgroundText> backgroundTexts(const NS_SkinGen::SkinEntry& entry)
+{
+    QList<BackgroundText> texts;
+    for (const QJsonValue& value : entry.extra.value(QStringLiteral("texts")).toArray())
+    {
+        const QJsonObject o = value.toObject();
+        const QString align = o.value(QStringLiteral("align")).toString(QStringLiteral("left"));
+        Qt::Alignment a = Qt::AlignLeft;
+        if (align == QLatin1String("center"))
+            a = Qt::AlignHCenter;
+        else if (align == QLatin1String("right"))
+            a = Qt::AlignRight;
+        const bool title = o.value(QStringLiteral("title")).toBool();
+        texts.append({o.value(QStringLiteral("text")).toString(),
+                      QRect(o.value(QStringLiteral("x")).toInt(), o.value(QStringLiteral("y")).toInt(),
+                            o.value(QStringLiteral("w")).toInt(), o.value(QStringLiteral("h")).toInt()),
+                      a | Qt::AlignVCenter, o.value(QStringLiteral("size")).toInt(title ? 12 : 10), title});
+    }
+    return texts;
+}
+
+void drawBackgroundTexts(QPainter& painter, const NS_SkinGen::SkinEntry& entry)
+{
+    for (const BackgroundText& t : backgroundTexts(entry))
+    {
+        painter.save();
+        QFont font = NS_SkinGen::fittedCaptionFont(t.box, t.text, t.largest);
+        font.setBold(t.title);
+        painter.setFont(font);
+        painter.setPen(t.title ? kAccent : kText);
+        painter.drawText(t.box.adjusted(NS_SkinGen::kCaptionMargin, 0, -NS_SkinGen::kCaptionMargin, 0),
+                         static_cast<int>(t.align | Qt::TextSingleLine), t.text);
+        painter.restore();
+    }
+}
+
+// A check mark for a box that is ticked.
+void tick(QPainter& painter, const QRect& cell, const QColor& colour)
+{
+    const QRectF r = QRectF(cell).adjusted(2, 2, -2, -2);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(colour, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPolyline(
+        QPolygonF({QPointF(r.left(), r.center().y()), QPointF(r.left() + r.width() / 3, r.bottom()),
+                   QPointF(r.right(), r.top())}));
+    painter.restore();
+}
+
 // Buttons, switches and lamps: the row says the state. Two rows are off, on; three rows (radio buttons) on,
 // off, pressed; a fourth row is the disabled picture. A second column is the selected category, outlined.
 void buttonCell(QPainter& painter, const NS_SkinGen::SkinEntry& entry, const QRect& cell, int row, int column)
@@ -111,16 +209,14 @@ void buttonCell(QPainter& painter, const NS_SkinGen::SkinEntry& entry, const QRe
     if (entry.rows > 4 && row > 0)
         fill = QColor::fromHsv(30, 255, 80 + (175 * row) / (entry.rows - 1));
     box(painter, cell, fill, column > 0 ? kIndicator : (lit ? kAccentDark : kOffEdge));
-    // "OFF/ON": one caption per row.
-    QString text = entry.caption;
-    if (text.contains(QLatin1Char('/')))
-    {
-        const QStringList parts = text.split(QLatin1Char('/'));
-        text = parts.at(std::min(row, static_cast<int>(parts.size()) - 1));
-    }
-    if (entry.rows > 4 && !entry.rowMeaning.isEmpty() && row < entry.rowMeaning.size())
-        text = entry.rowMeaning.at(row);
-    caption(painter, cell, text, lit ? QColor(0, 0, 0) : (disabled ? kOffEdge : kText));
+    const QString text = buttonCaption(entry, row);
+    const QColor ink = lit ? QColor(0, 0, 0) : (disabled ? kOffEdge : kText);
+    const QString glyph = entry.extra.value(QStringLiteral("glyph")).toString();
+    if (glyph == QLatin1String("cross"))
+        closeCross(painter, cell, ink);
+    else if (glyph == QLatin1String("tick") && lit)
+        tick(painter, cell, ink);
+    caption(painter, cell, text, ink);
 }
 
 void lampCell(QPainter& painter, const NS_SkinGen::SkinEntry& entry, const QRect& cell, int row)
@@ -495,6 +591,7 @@ QImage NS_SkinGen::drawSkin(const SkinEntry& entry)
     if (kind == QLatin1String("background") || kind == QLatin1String("popupList"))
     {
         skinrecipes::backgroundImage(painter, entry, all);
+        skinrecipes::drawBackgroundTexts(painter, entry);
         return image;
     }
     if (kind == QLatin1String("keyPanel"))
@@ -513,11 +610,8 @@ QImage NS_SkinGen::drawSkin(const SkinEntry& entry)
             else if (kind == QLatin1String("label") || kind == QLatin1String("pictures"))
             {
                 skinrecipes::box(painter, cell, skinrecipes::kPanel, skinrecipes::kPanelEdge);
-                QString text = kind == QLatin1String("pictures") ? QString::number(row + 1) : entry.caption;
-                // A strip of labels names each row.
-                if (kind == QLatin1String("label") && row < entry.rowMeaning.size())
-                    text = entry.rowMeaning.at(row);
-                skinrecipes::caption(painter, cell, text, skinrecipes::kText);
+                skinrecipes::caption(painter, cell, skinrecipes::labelCaption(entry, row),
+                                     skinrecipes::kText);
             }
             else if (kind == QLatin1String("bar"))
             {
@@ -571,6 +665,75 @@ QImage NS_SkinGen::drawSkin(const SkinEntry& entry)
             }
         }
     return image;
+}
+
+QFont NS_SkinGen::fittedCaptionFont(const QRect& cell, const QString& text, int largestPixels)
+{
+    QFont font = skinrecipes::captionFont(cell.height());
+    int pixels = largestPixels > 0 ? largestPixels : font.pixelSize();
+    for (; pixels > kSmallestCaptionPixels; --pixels)
+    {
+        font.setPixelSize(pixels);
+        const QFontMetrics metrics(font);
+        if (metrics.horizontalAdvance(text) <= cell.width() - 2 * kCaptionMargin &&
+            metrics.ascent() + metrics.descent() <= cell.height())
+            return font;
+    }
+    font.setPixelSize(kSmallestCaptionPixels);
+    return font;
+}
+
+QList<NS_SkinGen::DrawnText> NS_SkinGen::drawnTexts(const SkinEntry& entry)
+{
+    QList<DrawnText> texts;
+    const QString& kind = entry.kind;
+    const auto add = [&](const QString& text, const QRect& box, const QFont& font)
+    {
+        if (!text.isEmpty())
+            texts.append({text, box, font});
+    };
+    if (kind == QLatin1String("background") || kind == QLatin1String("popupList"))
+    {
+        for (const skinrecipes::BackgroundText& t : skinrecipes::backgroundTexts(entry))
+        {
+            QFont font = fittedCaptionFont(t.box, t.text, t.largest);
+            font.setBold(t.title);
+            add(t.text, t.box, font);
+        }
+        return texts;
+    }
+    for (int row = 0; row < entry.rows; ++row)
+        for (int column = 0; column < entry.columns; ++column)
+        {
+            const QRect cell(column * entry.cellWidth, row * entry.cellHeight, entry.cellWidth,
+                             entry.cellHeight);
+            if (cell.height() < 7)
+                continue;
+            QString text;
+            if (kind == QLatin1String("button") || kind == QLatin1String("radio") ||
+                kind == QLatin1String("tabs"))
+                text = skinrecipes::buttonCaption(entry, row);
+            else if (kind == QLatin1String("icons"))
+                text = skinrecipes::buttonCaption(entry, row > 0 ? 1 : 0);
+            else if (kind == QLatin1String("label") || kind == QLatin1String("pictures"))
+                text = skinrecipes::labelCaption(entry, row);
+            else if (kind == QLatin1String("progress"))
+            {
+                const QJsonArray captions = entry.extra.value(QStringLiteral("captions")).toArray();
+                text = row < captions.size() ? captions.at(row).toString() : QString();
+            }
+            else if (kind == QLatin1String("alert"))
+                text = entry.caption;
+            add(text, cell, fittedCaptionFont(cell, text));
+        }
+    return texts;
+}
+
+bool NS_SkinGen::fits(const DrawnText& text)
+{
+    const QFontMetrics metrics(text.font);
+    return metrics.horizontalAdvance(text.text) <= text.box.width() - 2 * kCaptionMargin &&
+           metrics.ascent() + metrics.descent() <= text.box.height();
 }
 
 QString NS_SkinGen::fileOf(const SkinEntry& entry)

@@ -4,9 +4,11 @@
 // layout kind. Shared by the build tool that writes the PNGs, the widget tests and the benchmark.
 
 #include <QByteArray>
+#include <QFont>
 #include <QImage>
 #include <QJsonObject>
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -29,6 +31,24 @@ struct SkinEntry
     int width() const { return cellWidth * columns; }
     int height() const { return cellHeight * rows; }
 };
+
+// Captions are drawn in the product's caption font at the largest pixel size, from a size that suits the
+// cell's height down to kSmallestCaptionPixels, at which the text fits the cell less a margin on each side.
+constexpr int kSmallestCaptionPixels = 7;
+constexpr int kCaptionMargin = 2;
+QFont fittedCaptionFont(const QRect& cell, const QString& text, int largestPixels = 0);
+
+// A text an image carries and the box it is drawn in, in the image's coordinates.
+struct DrawnText
+{
+    QString text;
+    QRect box;
+    QFont font;
+};
+// Every text the image of an entry carries: the captions of its cells and rows, the texts of a background.
+QList<DrawnText> drawnTexts(const SkinEntry& entry);
+// Whether a text fits its box: its advance within the box less the margins, its height within the box.
+bool fits(const DrawnText& text);
 
 // Reads the manifest; false with a message naming the first bad entry.
 bool readManifest(const QByteArray& json, QList<SkinEntry>& entries, QString& error);

@@ -35,6 +35,18 @@ Q_COREAPP_STARTUP_FUNCTION(installFontsAtStart)
 
 } // namespace skins
 
+// The resource's registration is declared outside every namespace.
+static void registerWidgetsSkins()
+{
+    Q_INIT_RESOURCE(widgets_skins);
+}
+
+void NS_Widgets::registerSkinImages()
+{
+    static std::once_flag once;
+    std::call_once(once, registerWidgetsSkins);
+}
+
 QColor NS_Widgets::missingSkinColour()
 {
     return QColor(255, 0, 255);

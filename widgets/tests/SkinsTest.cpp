@@ -1,6 +1,8 @@
 #include <QFile>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QPixmap>
 #include <QSet>
@@ -334,6 +336,91 @@ TEST(SkinRecipes, AThreeRowRadioStripIsOnOffPressed)
     EXPECT_EQ(centreOf(two, 1, 12), on);
 }
 
+// Every text the generated images carry (button and label captions, the texts of backgrounds) fits its cell
+// or box at a readable size: wide buttons read "CANCEL", not a clipped "ANCE".
+TEST(SkinTexts, EveryCaptionOfTheManifestFitsItsBox)
+{
+    int texts = 0;
+    for (const NS_SkinGen::SkinEntry& entry : manifest())
+        for (const NS_SkinGen::DrawnText& text : NS_SkinGen::drawnTexts(entry))
+        {
+            ++texts;
+            EXPECT_TRUE(NS_SkinGen::fits(text))
+                << entry.path.toStdString() << ": \"" << text.text.toStdString() << "\" at "
+                << text.font.pixelSize() << " px in " << text.box.width() << " x " << text.box.height();
+            EXPECT_GE(text.font.pixelSize(), NS_SkinGen::kSmallestCaptionPixels) << text.text.toStdString();
+        }
+    EXPECT_GT(texts, 100);
+}
+
+// The fit is measured, not assumed: a long text shrinks down to the smallest size and is then reported; a
+// short one keeps the size the cell's height suits.
+TEST(SkinTexts, ATextShrinksToFitAndIsReportedWhenEvenTheSmallestSizeIsTooWide)
+{
+    NS_SkinGen::SkinEntry button = entryOf("button", 2);
+    button.cellWidth = 41;
+    button.cellHeight = 17;
+    button.caption = QStringLiteral("CANCEL");
+    const QList<NS_SkinGen::DrawnText> cancel = NS_SkinGen::drawnTexts(button);
+    ASSERT_EQ(cancel.size(), 2);
+    EXPECT_TRUE(NS_SkinGen::fits(cancel.at(0)));
+    EXPECT_LE(QFontMetrics(cancel.at(0).font).horizontalAdvance(QStringLiteral("CANCEL")), 41 - 4);
+    button.caption = QStringLiteral("OK");
+    EXPECT_EQ(NS_SkinGen::drawnTexts(button).at(0).font.pixelSize(), 11);
+    button.caption = QStringLiteral("INITIALIZE EVERYTHING NOW");
+    const NS_SkinGen::DrawnText tooLong = NS_SkinGen::drawnTexts(button).at(0);
+    EXPECT_EQ(tooLong.font.pixelSize(), NS_SkinGen::kSmallestCaptionPixels);
+    EXPECT_FALSE(NS_SkinGen::fits(tooLong));
+    // "OFF/ON" names each row.
+    button.caption = QStringLiteral("ALL OFF/ALL ON");
+    const QList<NS_SkinGen::DrawnText> rows = NS_SkinGen::drawnTexts(button);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows.at(0).text, QStringLiteral("ALL OFF"));
+    EXPECT_EQ(rows.at(1).text, QStringLiteral("ALL ON"));
+    EXPECT_EQ(rows.at(1).box, QRect(0, 17, 41, 17));
+}
+
+// A background names its texts with their boxes; the text is drawn inside its box only.
+TEST(SkinTexts, ABackgroundDrawsItsTextsInsideTheirBoxes)
+{
+    NS_SkinGen::SkinEntry background = entryOf("background", 1);
+    background.cellWidth = 200;
+    background.cellHeight = 60;
+    background.extra = QJsonObject{
+        {"texts", QJsonArray{QJsonObject{
+                      {"text", "DATA SYNC"}, {"x", 10}, {"y", 5}, {"w", 120}, {"h", 16}, {"title", true}}}}};
+    const QList<NS_SkinGen::DrawnText> texts = NS_SkinGen::drawnTexts(background);
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(NS_SkinGen::fits(texts.at(0)));
+    EXPECT_TRUE(texts.at(0).font.bold());
+    const QImage image = NS_SkinGen::drawSkin(background);
+    const QColor panel = image.pixelColor(150, 40);
+    int inked = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 1; x < image.width() - 1; ++x)
+            if (image.pixelColor(x, y) != panel && y > 0 && y < image.height() - 1 && x % 16 != 0 &&
+                y % 16 != 0)
+            {
+                ++inked;
+                EXPECT_TRUE(QRect(10, 5, 120, 16).contains(x, y)) << x << "," << y;
+            }
+    EXPECT_GT(inked, 20);
+}
+
+// The close square of a window carries a cross: its diagonals are inked, its middle edges are not.
+TEST(SkinRecipes, TheCloseSquareCarriesACross)
+{
+    NS_SkinGen::SkinEntry close = entryOf("button", 2, QJsonObject{{"glyph", "cross"}});
+    close.cellWidth = close.cellHeight = 21;
+    const QImage image = NS_SkinGen::drawSkin(close);
+    const QColor ground = image.pixelColor(10, 2);
+    EXPECT_NE(image.pixelColor(10, 10), ground);
+    EXPECT_NE(image.pixelColor(7, 7), ground);
+    EXPECT_NE(image.pixelColor(13, 7), ground);
+    EXPECT_EQ(image.pixelColor(10, 5), ground);
+    EXPECT_EQ(image.pixelColor(5, 10), ground);
+}
+
 TEST(SkinRecipes, TheDisabledRowOfADialIsDesaturated)
 {
     NS_SkinGen::SkinEntry dial = entryOf("dial", 5, QJsonObject{{"disabledRow", 4}});
@@ -451,11 +538,12 @@ TEST(ProductFonts, TheFormsFamiliesRenderWithTheInstalledStandIn)
     for (const char* family : {"Ferrule font 8", "Ferrule font 7 Bold", "Ferrule font 10"})
     {
         // Mapped, not left to whatever the machine's font matching picks for an unknown family.
-        EXPECT_EQ(QFont::substitute(QString::fromLatin1(family)).toLower(), QStringLiteral("dejavu sans"))
+        EXPECT_EQ(QFont::substitute(QString::fromLatin1(family)).toLower(),
+                  QStringLiteral("dejavu sans condensed"))
             << family;
         QFont font(QString::fromLatin1(family));
         font.setPointSize(6);
-        EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("DejaVu Sans")) << family;
+        EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("DejaVu Sans Condensed")) << family;
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "r7q/R7QIMemAPI.h"
 #include "utilities/FontAdjust.h"
+#include "widgets/Captions.h"
 
 namespace About_cpp
 {
@@ -18,6 +19,7 @@ about::about(QWidget* parent) : QFrame(parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setupUi(this);
     NS_Utilities::adjustFont(this);
+    NS_Widgets::CCaptionLayer::install(this);
     installShortcut("Escape", SLOT(close()));
 }
 

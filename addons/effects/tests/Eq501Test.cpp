@@ -280,6 +280,8 @@ TEST(Eq501Panel, ThePictureAtProgramZeroIsLeftForReviewWithNoQKnobForBandOne)
     const QString folder = QStringLiteral(EFFECT_EDITORS_GALLERY_DIR);
     QDir().mkpath(folder);
     EXPECT_TRUE(picture.save(folder + QStringLiteral("/effect_PvxEq501Editor_program0.png")));
+    QDir().mkpath(QStringLiteral(EFFECT_EDITORS_SNAPSHOT_DIR));
+    EXPECT_TRUE(picture.save(QStringLiteral(EFFECT_EDITORS_SNAPSHOT_DIR "/sheet_effect_PvxEq501Editor.png")));
 
     const QImage background =
         QImage(QStringLiteral(":/img/dneq_bak.png")).convertToFormat(QImage::Format_RGB32);

@@ -370,6 +370,13 @@ void keep(const QImage& image, const char* name, const char* state)
     QDir().mkpath(folder);
     EXPECT_TRUE(image.save(
         QStringLiteral("%1/effect_%2_%3.png").arg(folder, QLatin1String(name), QLatin1String(state))));
+    // The editor at program 0 is also the editor's contact sheet beside the other windows'.
+    if (qstrcmp(state, "program0") == 0)
+    {
+        QDir().mkpath(QStringLiteral(EFFECT_EDITORS_SNAPSHOT_DIR));
+        EXPECT_TRUE(image.save(QStringLiteral("%1/sheet_effect_%2.png")
+                                   .arg(QStringLiteral(EFFECT_EDITORS_SNAPSHOT_DIR), QLatin1String(name))));
+    }
 }
 
 // Only the pixels of the graph's dot field differ between two pictures.

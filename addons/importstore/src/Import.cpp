@@ -20,6 +20,7 @@
 #include "utilities/DocuSaveLoad.h"
 #include "utilities/FontAdjust.h"
 #include "utilities/Helpers.h"
+#include "widgets/Captions.h"
 
 namespace Import_cpp
 {
@@ -74,6 +75,7 @@ Import::Import(QWidget* parent) : QFrame(parent), m_token(Import_cpp::s_nextToke
     setAttribute(Qt::WA_DeleteOnClose);
     setupUi(this);
     NS_Utilities::adjustFont(this);
+    NS_Widgets::CCaptionLayer::install(this);
     connect(btnFileOpen, SIGNAL(clicked()), this, SLOT(fileOpenClicked()));
     connect(btnImport, SIGNAL(clicked()), this, SLOT(importClicked()));
     connect(buttonBank, SIGNAL(toggled(bool)), this, SLOT(bankClicked()));

@@ -15,6 +15,7 @@
 #include "r7q/R7QIMemAPI.h"
 #include "utilities/AutoAdjustMessageBox.h"
 #include "utilities/FontAdjust.h"
+#include "widgets/Captions.h"
 #include "widgets/Express.h"
 
 namespace StoreDialogs_cpp
@@ -57,6 +58,7 @@ StoreSuperClass::StoreSuperClass(QWidget* parent) : QFrame(parent)
         setObjectName(QStringLiteral("storeSuperClass"));
     setupUi(this);
     NS_Utilities::adjustFont(this);
+    NS_Widgets::CCaptionLayer::install(this);
     btnStore->setVisible(false);
     frameEnter->hide();
     connect(btnStore, &QAbstractButton::clicked, this, &StoreSuperClass::accept);

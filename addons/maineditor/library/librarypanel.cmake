@@ -6,7 +6,7 @@
 # pages.cmake); the files that include it are left to that rule, not to AUTOUIC.
 qt_wrap_ui(maineditor_library_panel_forms library/LibrarySuperClass.ui)
 set_source_files_properties(library/LibrarySuperClass.h library/LibrarySuperClass.cpp library/LibraryProgram.h
-  library/LibraryProgram.cpp standins/Libraries.h library/LibraryArpeggio.h library/LibraryArpeggio.cpp
+  library/LibraryProgram.cpp library/LibraryArpeggio.h library/LibraryArpeggio.cpp
   library/LibraryWave.h library/LibraryWave.cpp library/LibraryMulti.h library/LibraryMulti.cpp PROPERTIES
   SKIP_AUTOUIC ON)
 set(MAINEDITOR_LIBRARYPANEL_SOURCES

@@ -6,6 +6,7 @@
 
 #include "maineditor/MainEditorIEditorExtensions.h"
 #include "r7q/R7QIMemAPI.h"
+#include "widgets/Captions.h"
 
 namespace MixerADzNetLDetail
 {
@@ -74,6 +75,7 @@ MixerADzNetL::MixerADzNetL(QWidget* parent, MainEditorIEditorExtensions* window)
     bar = new MixerADzNetLBar(this, window, MixerADzNetRows::kStripX, MixerADzNetRows::kStripY);
     rows.buildStripRow(bar);
     bar->selectL->lower();
+    NS_Widgets::CCaptionLayer::install(this);
 }
 
 MixerADzNetL::~MixerADzNetL() = default;

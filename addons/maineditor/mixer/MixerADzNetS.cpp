@@ -1,6 +1,7 @@
 #include "mixer/MixerADzNetS.h"
 
 #include "r7q/R7QIMemAPI.h"
+#include "widgets/Captions.h"
 #include "widgets/Express.h"
 
 namespace MixerADzNetSDetail
@@ -32,6 +33,7 @@ MixerADzNetS::MixerADzNetS(QWidget* parent, MainEditorIEditorExtensions* window)
     rows.buildStripRow(bar);
     bar->selectOP->lower();
     bar->selectS->lower();
+    NS_Widgets::CCaptionLayer::install(this);
 }
 
 MixerADzNetS::~MixerADzNetS() = default;

@@ -1,6 +1,7 @@
 #include "mixer/MixerPartL.h"
 
 #include "maineditor/MainEditorIEditorExtensions.h"
+#include "widgets/Captions.h"
 
 MixerPartL::MixerPartL(QWidget* parent, MainEditorIEditorExtensions* window)
     : MixerPartBase(parent, window, true)
@@ -9,6 +10,8 @@ MixerPartL::MixerPartL(QWidget* parent, MainEditorIEditorExtensions* window)
     PanelForm form = panelOf(*this, {backgroundL, backgroundM}, {selectL, selectM});
     form.lowerZoneToButtonEnd = true;
     buildPanel(form);
+    // The column headings over the common row and the first strip, once the strips are made.
+    NS_Widgets::CCaptionLayer::install(this);
 }
 
 MixerPartBarBase* MixerPartL::makeStrip(int part, int x, int y)

@@ -1,4 +1,5 @@
 #include "mixer/MixerPartS.h"
+#include "widgets/Captions.h"
 
 // --- Part strip ----------------------------------------------------------------------------------------
 
@@ -32,10 +33,14 @@ MixerPartS::MixerPartS(QWidget* parent, MainEditorIEditorExtensions* window)
     form.repaintOnStretch = true;
     form.repaintMultiLibrary = true;
     buildPanel(form);
+    // The column headings over the common row and the first strip, once the strips are made.
+    NS_Widgets::CCaptionLayer::install(this);
 }
 
 MixerPartBarBase* MixerPartS::makeStrip(int part, int x, int y)
 {
-    static_cast<void>(part);
-    return new MixerPartSBar(mixerPartSelectGroup, m_window, x, y);
+    auto* strip = new MixerPartSBar(mixerPartSelectGroup, m_window, x, y);
+    // Named by part number, as the large mixer's strips are: the column headings stand above the first.
+    strip->setObjectName(QStringLiteral("MixerPartSBar%1").arg(part + 1));
+    return strip;
 }

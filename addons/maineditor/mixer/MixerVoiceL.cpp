@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "maineditor/MainEditorIEditorExtensions.h"
+#include "widgets/Captions.h"
 
 MixerVoiceL::MixerVoiceL(QWidget* parent, MainEditorIEditorExtensions* window)
     : MixerVoiceBase(parent, window, true)
@@ -10,6 +11,7 @@ MixerVoiceL::MixerVoiceL(QWidget* parent, MainEditorIEditorExtensions* window)
     setupUi(this);
     buildRows(rowsOf(*this, {backgroundL, backgroundM}, {selectMultiL, selectMultiM},
                      {selectVoiceL, selectVoiceM}));
+    NS_Widgets::CCaptionLayer::install(this);
 }
 
 void MixerVoiceL::showLayoutGroups(bool narrow)

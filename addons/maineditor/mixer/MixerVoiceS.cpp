@@ -1,4 +1,5 @@
 #include "mixer/MixerVoiceS.h"
+#include "widgets/Captions.h"
 
 MixerVoiceS::MixerVoiceS(QWidget* parent, MainEditorIEditorExtensions* window)
     : MixerVoiceBase(parent, window, false)
@@ -6,4 +7,5 @@ MixerVoiceS::MixerVoiceS(QWidget* parent, MainEditorIEditorExtensions* window)
     setupUi(this);
     buildRows(rowsOf(*this, {backgroundOP, backgroundS}, {selectMultiOP, selectMultiS},
                      {selectVoiceOP, selectVoiceS}));
+    NS_Widgets::CCaptionLayer::install(this);
 }

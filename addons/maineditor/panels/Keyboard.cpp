@@ -17,6 +17,7 @@
 #include "r7q/R7QIMemAPI.h"
 #include "utilities/Helpers.h"
 #include "utilities/WidgetHelpers.h"
+#include "widgets/Captions.h"
 #include "widgets/Express.h"
 #include "widgets/Keyboard.h"
 #include "widgets/OnOffButton.h"
@@ -103,6 +104,32 @@ QPixmap stripPlaceholder(const QSize& cell, int rows, int columns)
     return placeholder(QSize(cell.width() * std::max(columns, 1), cell.height() * std::max(rows, 1)));
 }
 
+// The binder through which the on-screen keyboard puts its drum keys on the elements of a part: only the
+// editor's own memory API knows parts' elements. Installed while a keyboard panel exists (GUI thread), taken
+// away with the last panel, before this library can go.
+class PartElementBinder final : public NS_Widgets::IPartElementBinder
+{
+public:
+    bool bindPartElement(IMemAPI* api, QObject* notifier, int part, int element) override
+    {
+        auto* editorApi = dynamic_cast<R7QIMemAPI*>(api);
+        return editorApi &&
+               editorApi->MAPI_assignServerPartElement(notifier, part, element) == IMemAPI::kSuccess;
+    }
+};
+
+PartElementBinder& partElementBinder()
+{
+    static PartElementBinder binder;
+    return binder;
+}
+
+int& livePanels()
+{
+    static int panels = 0;
+    return panels;
+}
+
 } // namespace KeyboardPanel_cpp
 
 const char* const Keyboard::ctrlSetSourceNameTable[12] = {"PB", "MW",  "AT",  "FC",  "FS",  "RB",
@@ -127,7 +154,10 @@ Keyboard::Keyboard(QWidget* parent, MainEditorIEditorExtensions* editor)
       ctrlSetDestinationOn(KeyboardPanel_cpp::kCtrlSets, false)
 {
     using namespace KeyboardPanel_cpp;
+    if (livePanels()++ == 0 && !NS_Widgets::partElementBinder())
+        NS_Widgets::setPartElementBinder(&KeyboardPanel_cpp::partElementBinder());
     setupUi(this);
+    NS_Widgets::CCaptionLayer::install(this);
     setBackgroundPixmap(NS_Widgets::skinPixmap(QString::fromLatin1(kBackgroundPath), QSize(1014, 109)));
     dressMissingPictures();
 
@@ -179,6 +209,9 @@ Keyboard::~Keyboard()
     keyboardEventFilter = nullptr;
     delete otherEventFilter;
     otherEventFilter = nullptr;
+    if (--KeyboardPanel_cpp::livePanels() == 0 &&
+        NS_Widgets::partElementBinder() == &KeyboardPanel_cpp::partElementBinder())
+        NS_Widgets::setPartElementBinder(nullptr);
 }
 
 // A picture the skin lacks is drawn as a placeholder of the size the widget shows it in, so that every

@@ -83,6 +83,20 @@ private:
     bool m_was;
 };
 
+// A page's library-open marker: shown and drawn at once, or hidden.
+void showMarker(CExpress* marker, bool open)
+{
+    if (!marker)
+        return;
+    if (!open)
+    {
+        marker->hide();
+        return;
+    }
+    marker->show();
+    marker->repaint();
+}
+
 } // namespace TreePart_cpp
 
 const QColor TreePart::DrumKeySelectColor(255, 102, 102, 255);
@@ -521,11 +535,15 @@ void TreePart::updateEditFlag()
 void TreePart::arpeggioLibraryOpen(bool open)
 {
     m_arpeggioMarker = open;
+    if (auto* arpeggiator = qobject_cast<PartCommonArpeggiator*>(m_pages[PageArpeggiator].data()))
+        TreePart_cpp::showMarker(arpeggiator->openArpLibrary, open);
 }
 
 void TreePart::waveLibraryOpen(bool open, int element)
 {
     m_waveMarker = open ? element : -1;
+    if (auto* oscillator = qobject_cast<ElementOscillatorPitch*>(m_pages[PageOscillatorPitch].data()))
+        TreePart_cpp::showMarker(oscillator->openWaveLibrary, open);
     auto* all = qobject_cast<ElementAll*>(m_pages[PageElementAll].data());
     if (!all)
         return;
@@ -1063,6 +1081,13 @@ CEditor* TreePart::createPage(Page which)
             name->removeEventFilter(m_editFilter);
     if (which == PageEffect)
         static_cast<PartCommonEffect*>(page)->effectSelect(static_cast<EffectSelect>(m_state.effectSelect));
+    // A page made while its library is open shows the library's marker as the others do.
+    if (which == PageArpeggiator && m_arpeggioMarker)
+        TreePart_cpp::showMarker(static_cast<PartCommonArpeggiator*>(page)->openArpLibrary, true);
+    if (which == PageOscillatorPitch && m_waveMarker >= 0)
+        TreePart_cpp::showMarker(static_cast<ElementOscillatorPitch*>(page)->openWaveLibrary, true);
+    if (which == PageElementAll && m_waveMarker >= 0 && !m_drum)
+        static_cast<ElementAll*>(page)->openWaveLibrary(m_waveMarker, true);
     return page;
 }
 

@@ -28,7 +28,6 @@
 #include "panels/Keyboard.h"
 #include "panels/TreeAndInfo.h"
 #include "r7q/R7QIMemAPI.h"
-#include "standins/Libraries.h"
 
 namespace CompareAndLock_cpp
 {
@@ -504,8 +503,14 @@ void MainEditorIEditorExtensions::endOverlaysOnHide()
     selfJob(false);
     waitBulk(false, false);
     waitSync(false);
+    // The overlays are the window's siblings: a hide of the window's parent is still going through them
+    // (Qt hides a widget's children from a copy of their list), so they go on the next turn.
     for (QPointer<QLabel>* label : {&lockLabel, &jobLabel, &waitLabel})
-        delete label->data();
+        if (QLabel* overlay = label->data())
+        {
+            *label = nullptr;
+            overlay->deleteLater();
+        }
 }
 
 // --- Synchronisation display ---------------------------------------------------------------------------

@@ -14,6 +14,8 @@
 #include <QMimeData>
 #include <QPainter>
 
+#include "library/LibrarySuperClass.h"
+#include "library/LibraryVoice.h"
 #include "maineditor/Editor.h"
 #include "maineditor/InfoArea.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
@@ -31,7 +33,6 @@
 #include "panels/TreeAndInfo.h"
 #include "r7q/LateSynchronizer.h"
 #include "r7q/R7QIMemAPI.h"
-#include "standins/Libraries.h"
 
 namespace EditCommands_cpp
 {

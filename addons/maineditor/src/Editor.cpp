@@ -7,6 +7,7 @@
 #include "maineditor/CompareColors.h"
 #include "memapi/Notifiers.h"
 #include "r7q/R7QIMemAPI.h"
+#include "widgets/Captions.h"
 #include "widgets/Express.h"
 
 MainEditorPageHost::~MainEditorPageHost() = default;
@@ -187,6 +188,27 @@ void CEditor::showEvent(QShowEvent* event)
     updateNesting = 0;
     restartUpdate();
     CBgFrame::showEvent(event);
+    // The words beside the controls: laid out when the page is first shown, bound and in its layout; the
+    // layer follows the controls shown and hidden afterwards.
+    if (!NS_Widgets::CCaptionLayer::of(this))
+        installPageCaptions(this, memAPI);
+}
+
+void installPageCaptions(QWidget* form, R7QIMemAPI* api)
+{
+    // A bound control is named as the info area names it: its parameter's name in the instrument's tables.
+    NS_Widgets::CCaptionLayer::install(
+        form,
+        [api](QWidget* widget)
+        {
+            auto* proxy = dynamic_cast<TMemProxy*>(widget);
+            QString name;
+            if (api && proxy && proxy->memAPIReady())
+                (void)api->MAPI_getParamName(proxy->element, proxy->param, proxy->channel, name, nullptr);
+            if (name.isEmpty())
+                name = NS_Widgets::nameOfAddress(widget->property("namedAddress").toString());
+            return name;
+        });
 }
 
 // --- CPartEditor ----------------------------------------------------------------------------------------

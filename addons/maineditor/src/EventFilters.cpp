@@ -10,9 +10,13 @@
 #include <QMenu>
 #include <QRadioButton>
 
+#include "library/LibraryArpeggio.h"
+#include "library/LibraryProgram.h"
+#include "library/LibrarySuperClass.h"
+#include "library/LibraryVoice.h"
+#include "library/LibraryWave.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
 #include "r7q/R7QIMemAPI.h"
-#include "standins/Libraries.h"
 
 namespace EventFilters_cpp
 {

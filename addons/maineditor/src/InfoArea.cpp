@@ -174,6 +174,7 @@ void MainEditorInfoArea::updateInfo(bool updateParam)
     {
         infoMessage = registered.value();
         showText(infoMessage);
+        showTip(proxy, infoMessage);
         return;
     }
     if (updateParam)
@@ -229,6 +230,14 @@ void MainEditorInfoArea::updateInfo(bool updateParam)
         }
     }
     showText(text);
+    showTip(proxy, text);
+}
+
+void MainEditorInfoArea::showTip(TMemProxy* proxy, const QString& text)
+{
+    // The control's tooltip says what the info area says of it.
+    if (auto* widget = dynamic_cast<QWidget*>(proxy))
+        widget->setToolTip(text.trimmed());
 }
 
 void MainEditorInfoArea::appendAssignableMessage(QStringList* targets, int element, int sourceParam,

@@ -18,6 +18,12 @@
 #include <cstring>
 
 #include "devicelink/TimerThread.h"
+#include "library/LibraryArpeggio.h"
+#include "library/LibraryMulti.h"
+#include "library/LibraryProgram.h"
+#include "library/LibrarySuperClass.h"
+#include "library/LibraryVoice.h"
+#include "library/LibraryWave.h"
 #include "maineditor/Editor.h"
 #include "maineditor/EventFilters.h"
 #include "maineditor/InfoArea.h"
@@ -36,7 +42,6 @@
 #include "panels/Keyboard.h"
 #include "panels/TreeAndInfo.h"
 #include "r7q/R7QIMemAPI.h"
-#include "standins/Libraries.h"
 #include "utilities/AutoAdjustMessageBox.h"
 #include "utilities/FontAdjust.h"
 #include "widgets/LabelDisplay.h"
@@ -62,6 +67,7 @@ constexpr short kCurrentSelectPart = 1;
 constexpr int kOnlineValue = 2;
 
 constexpr int kModeVoice = 0;
+constexpr int kParts = 16;
 constexpr int kVstHost = 0;
 constexpr int kStandaloneHost = 1;
 
@@ -661,15 +667,57 @@ void MainEditorIEditorExtensions::updateMode()
     const bool voice = modeNotifier->getValue() == kModeVoice;
     if (voice == voiceMode)
         return;
+    // The window paints once, when the change is complete.
+    LateUpdater suspended(this);
+    // The note lamps of the mixers of the mode entered start dark: notes they counted before belong to
+    // the mode left.
+    if (voice)
+    {
+        mixerVoiceS->noteStatusClear();
+        mixerVoiceL->noteStatusClear();
+    }
+    else
+    {
+        for (int part = 0; part < MainEditorIEditorExtensions_cpp::kParts; ++part)
+        {
+            mixerPartS->noteStatusClear(part);
+            mixerPartL->noteStatusClear(part);
+        }
+    }
     voiceMode = voice;
-    mixerADzNetS->voiceMode(voice);
-    mixerADzNetL->voiceMode(voice);
-    treeAndInfo->voiceMode(voice);
-    keyboard->voiceMode(voice);
     if (mixerTab == 1)
         selectPartTab(true);
     else
         layoutMixers();
+    mixerADzNetS->voiceMode(voice);
+    mixerADzNetL->voiceMode(voice);
+    treeAndInfo->voiceMode(voice);
+    keyboard->voiceMode(voice);
+    // Voice mode has the one part 0; multi mode keeps the selected part.
+    const int part = voice ? 0 : selectedPart;
+    if (voice || part >= 0)
+    {
+        if (selectedEditArea == 1)
+        {
+            if (voice)
+            {
+                mixerVoiceS->setVoicePart();
+                mixerVoiceL->setVoicePart();
+            }
+            else
+            {
+                mixerPartS->setPart(part);
+                mixerPartL->setPart(part);
+            }
+            treeAndInfo->setPart(part);
+        }
+        keyboard->setPart(part);
+        retargetVoiceNotifiers(part);
+        writeEditorState(kSelectPart, part);
+    }
+    // A library opened for the mode left does not outlive it.
+    if (currentLibrary)
+        currentLibrary->externalClose();
     updateModeMenus();
 }
 

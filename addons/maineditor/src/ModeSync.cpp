@@ -1,7 +1,10 @@
 #include "maineditor/ModeSync.h"
 
+#include <QFontMetrics>
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
+#include <QRegularExpression>
 
 #include "devicelink/AutoSyncManager.h"
 #include "devicelink/IdentityRequest.h"
@@ -11,6 +14,8 @@
 #include "memapi/Notifiers.h"
 #include "r7q/R7QIMemAPI.h"
 #include "r7q/R7QQObject.h"
+#include "transport/MIDITransport.h"
+#include "widgets/Captions.h"
 
 namespace ModeSync_cpp
 {
@@ -26,6 +31,7 @@ ModeSync::ModeSync(QWidget* parent, MainEditorPageHost* mainEditor)
     : QFrame(parent, Qt::WindowFlags()), mainEditor(mainEditor)
 {
     setupUi(this);
+    NS_Widgets::CCaptionLayer::install(this);
     compareMask = new QLabel(this, Qt::WindowFlags());
     compareMask->setGeometry(0, 0, width(), height());
     compareMask->hide();
@@ -50,13 +56,85 @@ void ModeSync::initialize(R7QIMemAPI* api)
     (void)memAPI->MAPI_assignServer(this, -1, -1, -1);
 }
 
+QString ModeSync::instrumentName() const
+{
+    // The editor's port pair (1) names the instrument it opened: "KORVEL Tarnlow A Port4" is a Tarnlow A.
+    if (!memAPI)
+        return QString();
+    const auto* accessor = dynamic_cast<const IMIDIPortAccessor*>(memAPI->MAPI_ioProxy(1));
+    if (!accessor)
+        return QString();
+    static const QRegularExpression model(QStringLiteral("\\bTarnlow [AB]\\b"));
+    for (int direction = 0; direction < 2; ++direction)
+    {
+        const QRegularExpressionMatch found =
+            model.match(accessor->portName(memAPI->currentPortIdentity(1, direction)));
+        if (found.hasMatch())
+            return found.captured(0);
+    }
+    return QString();
+}
+
+QString ModeSync::onlineText() const
+{
+    if (syncing)
+        return QStringLiteral("SYNC...");
+    switch (onlineState)
+    {
+    case 2:
+        return QStringLiteral("ONLINE");
+    case 1:
+        // The instrument is heard, the editor is not online with it: a click synchronises.
+        return QStringLiteral("CONNECT");
+    default:
+        return QStringLiteral("OFFLINE");
+    }
+}
+
 void ModeSync::updateOnlineButton()
 {
     const int rowHeight = onlinePixmap->height() / kStripRows;
     int row = syncing ? kSyncingRow : onlineState;
     if (row < 0 || row >= kStripRows)
         row = 0;
-    bgOnline->setBackgroundPixmap(onlinePixmap->copy(0, row * rowHeight, onlinePixmap->width(), rowHeight));
+    QPixmap face = onlinePixmap->copy(0, row * rowHeight, onlinePixmap->width(), rowHeight);
+    // The state in words on the button, with the instrument while one is heard, shortened to what fits.
+    const QString state = onlineText();
+    const QString instrument = onlineState > 0 || syncing ? instrumentName() : QString();
+    QStringList texts;
+    if (!instrument.isEmpty())
+        texts << state + QLatin1Char(' ') + instrument.toUpper()
+              << state + QLatin1Char(' ') + instrument.right(1);
+    texts << state;
+    const QFont font = NS_Widgets::captionFont();
+    const QFontMetrics metrics(font);
+    QString shown = texts.last();
+    for (const QString& text : std::as_const(texts))
+        if (metrics.horizontalAdvance(text) <= face.width() - 4)
+        {
+            shown = text;
+            break;
+        }
+    {
+        QPainter painter(&face);
+        painter.setFont(font);
+        painter.setPen(row == 0 ? QColor(220, 220, 220) : QColor(0, 0, 0));
+        painter.drawText(face.rect(), Qt::AlignCenter | Qt::TextSingleLine, shown);
+    }
+    shownOnlineText = shown;
+    bgOnline->setBackgroundPixmap(face);
+    // The tooltip says the same in a sentence; the instrument is named when its port tells which it is.
+    const QString which = instrument.isEmpty() ? QStringLiteral("the instrument") : instrument;
+    QString tip;
+    if (syncing)
+        tip = QStringLiteral("Synchronising with ") + which;
+    else if (onlineState == 2)
+        tip = QStringLiteral("Online with ") + which;
+    else if (onlineState == 1)
+        tip = QStringLiteral("Offline: ") + which + QStringLiteral(" is connected, not online");
+    else
+        tip = QStringLiteral("Offline: no instrument is connected");
+    btnOnline->setToolTip(tip);
 }
 
 void ModeSync::setOnlinePixmap(const QPixmap& strip)

@@ -20,6 +20,10 @@
 
 #include "MainEditorTestSupport.h"
 #include "PagesTestSupport.h"
+#include "library/LibraryMulti.h"
+#include "library/LibrarySuperClass.h"
+#include "library/LibraryVoice.h"
+#include "library/LibraryWave.h"
 #include "maineditor/EventFilters.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
 #include "mixer/MixerADzNetL.h"
@@ -33,7 +37,6 @@
 #include "panels/Trees.h"
 #include "platform/appserver/AppServer.h"
 #include "r7q/R7QQObject.h"
-#include "standins/Libraries.h"
 #include "widgets/Keyboard.h"
 #include "widgets/RadioButton.h"
 

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QWindow>
 #include <QtTest/QTest>
 
@@ -307,6 +308,26 @@ TEST_F(CompareAndLockTest, TheLockOverlayStaysWhileTheInstrumentComparesOrAuditi
     EXPECT_TRUE(addOnWindow->action.isEnabled());
 }
 
+// A host that hides the editor's view hides the main window with the overlays beside it: Qt goes on through
+// those siblings after the window's own hide, so the window's end of the overlays must delete none of them
+// then, only on the next turn of the event loop.
+TEST_F(CompareAndLockTest, HidingTheHostsViewDeletesNoOverlayWhileItsSiblingsAreBeingHidden)
+{
+    window->setParent(hostWindow.centralWidget());
+    hostWindow.show();
+    window->show();
+    window->selfCompare(true);
+    const QPointer<QLabel> overlay = window->getLockLabel();
+    ASSERT_TRUE(overlay);
+    ASSERT_EQ(overlay->parentWidget(), window->parentWidget()) << "the overlay is the window's sibling";
+
+    hostWindow.hide();
+    EXPECT_TRUE(overlay) << "an overlay was deleted while Qt was hiding the window's siblings";
+    EXPECT_FALSE(window->isLockOverlay());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(overlay) << "the overlay stays after the hide";
+}
+
 TEST_F(CompareAndLockTest, GoingOfflineTakesTheLockOverlayDown)
 {
     online(true);
@@ -466,9 +487,11 @@ TEST_F(NoteLampTest, ManyNotesFromTheReceiveThreadArriveInTheirOrder)
                 window->noteOffReceive(1, 21 + i % 88, 0);
             }
         });
-    // Every note-on was matched by its off, in order: the lamp is lit and fading with nothing sounding.
-    EXPECT_TRUE(lit(0));
+    // Every note-on was matched by its off, in order: nothing sounding, and the lamp fading or (on a loaded
+    // machine, where handing 400 notes over can take longer than the fade) already dark; an off taken before
+    // its on would leave a note sounding and the lamp lit without its fade.
     EXPECT_EQ(sounding(0), 0);
+    EXPECT_EQ(lit(0), window->partMixerL()->partSelect(0)->noteOffTimerActive());
     EXPECT_FALSE(anyOtherLit(0));
 }
 

@@ -9,6 +9,7 @@
 #include "maineditor/MainEditorIEditorExtensions.h"
 #include "pages/ElementFilterScale.h"
 #include "platform/midi/MidiLoopback.h"
+#include "widgets/Captions.h"
 
 namespace element_filter_scale_test
 {
@@ -134,7 +135,9 @@ TEST_F(FilterScale, ValuesTheInstrumentSendsShowOnKnobFieldAndGraph)
 
 TEST_F(FilterScale, ADrumVoiceShowsTheSameWidgets)
 {
-    const QList<QWidget*> widgets = page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    // The form's own widgets; the caption layer over them is no widget of the form.
+    QList<QWidget*> widgets = page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    widgets.removeAll(NS_Widgets::CCaptionLayer::of(page));
     QStringList shownNormal;
     for (QWidget* widget : widgets)
         if (widget->isVisibleTo(page) && !widget->objectName().isEmpty())

@@ -13,12 +13,17 @@
 
 #include "MainEditorTestSupport.h"
 #include "PagesTestSupport.h"
+#include "library/LibraryArpeggio.h"
+#include "library/LibraryMulti.h"
+#include "library/LibraryProgram.h"
+#include "library/LibrarySuperClass.h"
+#include "library/LibraryVoice.h"
+#include "library/LibraryWave.h"
 #include "maineditor/EventFilters.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
 #include "mixer/MixerPartLBar.h"
 #include "platform/appserver/AppServer.h"
 #include "r7q/R7QQObject.h"
-#include "standins/Libraries.h"
 
 namespace EventFiltersTest
 {

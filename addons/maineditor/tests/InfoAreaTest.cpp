@@ -77,6 +77,38 @@ TEST_F(InfoAreaTest, APlainKnobShowsPathNameAndValueAndFollowsItsValue)
     EXPECT_EQ(host.text(), QStringLiteral("Part 1\nVolume\n  v90\n"));
 }
 
+// A knob on screen bound to one parameter: a widget the info area can give its tooltip.
+class WidgetControl : public QWidget, public TMemProxy
+{
+public:
+    WidgetControl(IMemAPI* api, const IMemAPI::TSingleAddress& bound) : m_address(bound)
+    {
+        setMemAPI(api);
+        setConnected(true);
+        element = bound.element;
+        param = bound.param;
+        channel = bound.channel;
+    }
+    int connectMemAPI() override { return 0; }
+    QList<IMemAPI::TSingleAddress*> getAddressList() override { return {&m_address}; }
+    int process(const Q_UINT8*, int, Q_UINT32) override { return 0; }
+
+private:
+    IMemAPI::TSingleAddress m_address;
+};
+
+TEST_F(InfoAreaTest, TheControlsTooltipSaysWhatTheInfoAreaSaysOfIt)
+{
+    WidgetControl knob(&api, volume);
+    area.showInfoParam(&knob);
+    EXPECT_EQ(knob.toolTip(), QStringLiteral("Part 1\nVolume\n  v100"));
+    api.write(volume.element, volume.param, volume.channel, 90);
+    EXPECT_EQ(knob.toolTip(), QStringLiteral("Part 1\nVolume\n  v90"));
+    // A text registered for the control is its tooltip too.
+    area.appendInfoMessageList(&knob, QStringLiteral("Part1\nSolo Switch\n  On"));
+    EXPECT_EQ(knob.toolTip(), QStringLiteral("Part1\nSolo Switch\n  On"));
+}
+
 TEST_F(InfoAreaTest, AControlOverTwoParametersOfOnePathShowsThePathOnce)
 {
     ParamsControl control(&api, {volume, pan});

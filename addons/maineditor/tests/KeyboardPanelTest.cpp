@@ -661,6 +661,74 @@ TEST_F(KeyboardPanelTest, DuringACompareShiftClickNoLongerSwitchesDrumKeys)
     api->write(61, 2, 2, 0);
 }
 
+// On a drum voice key k stands for element k - 24 of the panel's part: its lamp shows that element's switch
+// and a Shift+click switches that element, on the product memory API.
+TEST_F(KeyboardPanelTest, EachDrumKeyIsTheElementOfItsNumberInThePanelsPart)
+{
+    constexpr int kPart = 5;
+    constexpr int kOtherPart = 6;
+    Keyboard* keyboard = makeWindow();
+    window->selectMultiPart(kPart, true);
+    api->write(61, 2, kPart, 1);
+    api->write(61, 2, kOtherPart, 1);
+    keyboard->setPart(kPart);
+    ASSERT_TRUE(keyboard->drumVoice());
+    CKeyboard* keys = keyboard->keyboardInstrument;
+    const auto element = [this](int part, int index)
+    {
+        const PageKit::Resolved r =
+            PageKit::resolve(api, QStringLiteral("FCkVoiceElementParam8/kElementAssign"), part, index);
+        EXPECT_TRUE(r.ok()) << part << "/" << index;
+        return r;
+    };
+    const auto write = [this](const PageKit::Resolved& r, int value)
+    { api->write(r.element, r.param, r.channel, value); };
+    const auto read = [this](const PageKit::Resolved& r) { return api->read(r.element, r.param, r.channel); };
+    struct HeldShift : NS_Widgets::IModifierSource
+    {
+        Qt::KeyboardModifiers modifiers() const override { return Qt::ShiftModifier; }
+    } shift;
+    NS_Widgets::setModifierSource(&shift);
+    // The lowest and the highest drum key, and two between them.
+    for (const int key : {24, 25, 60, 96})
+    {
+        SCOPED_TRACE(key);
+        const PageKit::Resolved own = element(kPart, key - 24);
+        const PageKit::Resolved neighbour = element(kPart, key == 96 ? 71 : key - 24 + 1);
+        const PageKit::Resolved otherPart = element(kOtherPart, key - 24);
+        write(own, 1);
+        write(neighbour, 0);
+        write(otherPart, 0);
+        settle();
+        EXPECT_EQ(keys->getElementOnOffStateValue(key), 1);
+        write(own, 0);
+        write(neighbour, 1);
+        write(otherPart, 1);
+        settle();
+        EXPECT_EQ(keys->getElementOnOffStateValue(key), 0);
+
+        write(neighbour, 0);
+        write(otherPart, 0);
+        settle();
+        QRect upper, lower;
+        ASSERT_TRUE(keys->getKeyRectangles(key, upper, lower));
+        const QPoint at = (lower.isNull() ? upper.center() : lower.center()) + QPoint(1, 3);
+        QMouseEvent press(QEvent::MouseButtonPress, at, keys->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::ShiftModifier);
+        QCoreApplication::sendEvent(keys, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, keys->mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::ShiftModifier);
+        QCoreApplication::sendEvent(keys, &release);
+        settle();
+        EXPECT_EQ(read(own), 1) << "the key's own element is switched on";
+        EXPECT_EQ(read(neighbour), 0);
+        EXPECT_EQ(read(otherPart), 0);
+    }
+    NS_Widgets::setModifierSource(nullptr);
+    api->write(61, 2, kPart, 0);
+    api->write(61, 2, kOtherPart, 0);
+}
+
 // While a voice change of the part is under way the panel does not paint; its end paints again.
 TEST_F(KeyboardPanelTest, AVoiceChangeUnderWayHoldsThePanelsPainting)
 {

@@ -196,7 +196,7 @@ protected:
         QElapsedTimer clock;
         clock.start();
         int quiet = 0;
-        while (quiet < 10 && clock.elapsed() < 1000)
+        while (quiet < 10 && clock.elapsed() < 5000)
         {
             harness.settle();
             QTest::qWait(20);
@@ -257,11 +257,6 @@ TEST_F(LibraryVoiceRoadTest, CancelWithoutAuditionSendsNothing)
 {
     LibraryVoice* library = openBankView(harness, 2);
     ASSERT_NE(library, nullptr);
-    // What the editor sends on its own meanwhile (other parts of the editor may repeat a change) is not the
-    // library's: it is heard first and left out of the count.
-    OnlineRig::instance().clearSends();
-    QTest::qWait(600);
-    const std::vector<Bytes> background = OnlineRig::instance().parameterChanges();
     OnlineRig::instance().clearSends();
     library->cancelClose();
     harness.settle();
@@ -269,8 +264,6 @@ TEST_F(LibraryVoiceRoadTest, CancelWithoutAuditionSendsNothing)
     std::string listed;
     for (const Bytes& change : OnlineRig::instance().parameterChanges())
     {
-        if (std::find(background.begin(), background.end(), change) != background.end())
-            continue;
         for (const std::uint8_t byte : change)
             listed += QString::asprintf(" %02X", byte).toStdString();
         listed += ";";

@@ -19,6 +19,7 @@
 #include "MainEditorTestSupport.h"
 #include "MixerTestSupport.h"
 #include "PagesTestSupport.h"
+#include "library/LibraryVoice.h"
 #include "library/VoiceRecord.h"
 #include "maineditor/EventFilters.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
@@ -26,7 +27,6 @@
 #include "mixer/MixerPartLBar.h"
 #include "mixer/MixerPartS.h"
 #include "mixer/MixerPartSelect.h"
-#include "standins/Libraries.h"
 #include "widgets/OnOffButton.h"
 
 namespace MixerPartFamilyTest

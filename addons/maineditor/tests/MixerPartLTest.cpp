@@ -26,7 +26,6 @@
 #include "mixer/MixerPartSelect.h"
 #include "platform/appserver/AppServer.h"
 #include "r7q/R7QQObject.h"
-#include "standins/Libraries.h"
 #include "widgets/OnOffButton.h"
 #include "widgets/PluralButtons.h"
 #include "widgets/ValuePopup.h"

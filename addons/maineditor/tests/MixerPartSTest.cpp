@@ -16,6 +16,8 @@
 #include "MainEditorTestSupport.h"
 #include "MixerTestSupport.h"
 #include "PagesTestSupport.h"
+#include "library/LibrarySuperClass.h"
+#include "library/LibraryVoice.h"
 #include "maineditor/EventFilters.h"
 #include "maineditor/InfoArea.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
@@ -24,7 +26,6 @@
 #include "mixer/MixerPartSelect.h"
 #include "platform/appserver/AppServer.h"
 #include "r7q/R7QQObject.h"
-#include "standins/Libraries.h"
 #include "widgets/PluralButtons.h"
 #include "widgets/PopupDial.h"
 

@@ -78,9 +78,9 @@ TEST(ModeSyncFormTest, TheStripHoldsTheModeRadiosAndTheOnlineButtonAtTheirPlaces
     EXPECT_EQ(panel.btnVoice->namedAddress(), QStringLiteral("00kEditorState/kMode"));
     EXPECT_EQ(panel.btnMulti->namedAddress(), QStringLiteral("00kEditorState/kMode"));
     EXPECT_FALSE(panel.bgMode->backgroundPixmap().isNull());
-    // Offline until the first state arrives (the skin's strip is 30 x 60: a row is 30 x 15); no mask outside
-    // a compare.
-    EXPECT_EQ(panel.bgOnline->backgroundPixmap().size(), QSize(30, 15));
+    // Offline until the first state arrives (the skin's strip is as wide as the button, four rows of 15: a
+    // row is 76 x 15, room for the state in words); no mask outside a compare.
+    EXPECT_EQ(panel.bgOnline->backgroundPixmap().size(), QSize(76, 15));
     panel.setOnlinePixmap(distinctStrip());
     EXPECT_EQ(shownRow(panel), 0);
     EXPECT_TRUE(panel.compareMaskLabel()->isHidden());
@@ -164,6 +164,41 @@ TEST_F(ModeSyncTest, AClickWhileOnlineGoesOffline)
     EXPECT_EQ(api.read(220, 4, 0), 1);
     EXPECT_EQ(shownRow(panel), 1);
     EXPECT_TRUE(api.syncDialogs.empty());
+}
+
+// The state in words on the button and in its tooltip; no port names an instrument here.
+TEST_F(ModeSyncTest, TheButtonAndItsTooltipSayTheStateInWords)
+{
+    struct Case
+    {
+        int state;
+        const char* words;
+        const char* tip;
+    };
+    const Case cases[] = {{0, "OFFLINE", "Offline: no instrument is connected"},
+                          {1, "CONNECT", "Offline: the instrument is connected, not online"},
+                          {2, "ONLINE", "Online with the instrument"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.words);
+        api.write(220, 4, 0, c.state);
+        EXPECT_EQ(panel.onlineButtonText(), QLatin1String(c.words));
+        EXPECT_EQ(panel.btnOnline->toolTip(), QLatin1String(c.tip));
+    }
+
+    FakePrefs prefs;
+    prefs.values.insert(566, 1);
+    api.prefs = &prefs;
+    api.syncStarts = true;
+    api.write(220, 4, 0, 0);
+    (void)api.MAPI_resetSyncReadyFlag();
+    panel.btnOnline->click();
+    ASSERT_TRUE(panel.isSyncing());
+    EXPECT_EQ(panel.onlineButtonText(), QStringLiteral("SYNC..."));
+    EXPECT_EQ(panel.btnOnline->toolTip(), QStringLiteral("Synchronising with the instrument"));
+    api.write(220, 4, 0, 2);
+    EXPECT_EQ(panel.onlineButtonText(), QStringLiteral("ONLINE"));
+    api.prefs = nullptr;
 }
 
 TEST_F(ModeSyncTest, AClickWhileOfflineWithoutPreferencesDoesNothing)

@@ -10,6 +10,9 @@
 #include <memory>
 
 #include "MainEditorTestSupport.h"
+#include "library/LibraryMulti.h"
+#include "library/LibrarySuperClass.h"
+#include "library/LibraryVoice.h"
 #include "maineditor/Editor.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
 #include "mixer/MixerADzNetL.h"
@@ -17,9 +20,9 @@
 #include "mixer/MixerPartS.h"
 #include "mixer/MixerPartSelect.h"
 #include "mixer/MixerVoiceL.h"
+#include "mixer/MixerVoiceS.h"
 #include "panels/Keyboard.h"
 #include "panels/TreeAndInfo.h"
-#include "standins/Libraries.h"
 #include "utilities/AutoAdjustMessageBox.h"
 #include "widgets/LabelDisplay.h"
 #include "widgets/OnOffButton.h"
@@ -569,6 +572,95 @@ TEST_F(NavigationTest, VoiceModeUsesTheVoiceMixersAndASinglePart)
     setParam(220, 1, 0, 5);
     EXPECT_FALSE(window->isVoiceMode());
     EXPECT_FALSE(window->partMixerL()->isHidden());
+}
+
+// A voice library that notes, when the window closes it from outside, whether the window was painting and
+// in which mode it was.
+class ClosedVoiceLibrary : public LibraryVoice
+{
+public:
+    using LibraryVoice::LibraryVoice;
+    void externalClose() override
+    {
+        auto* window = static_cast<MainEditorIEditorExtensions*>(parentWidget());
+        closes.push_back({window->updatesEnabled(), window->isVoiceMode()});
+        LibraryVoice::externalClose();
+    }
+    struct Close
+    {
+        bool painting;
+        bool voiceMode;
+    };
+    std::vector<Close> closes;
+};
+
+// A mode change, step by step: the note lamps of the mode entered start dark, the keyboard panel and the
+// voice-type notifiers move to the mode's part (0 in voice mode, the selected part in multi mode) and the
+// editor state names it, a library open for the mode left closes, and the window paints again only at the
+// end.
+TEST_F(NavigationTest, AModeChangeMovesEveryPanelToTheModesPartAndClosesTheLibrary)
+{
+    setParam(220, 1, 0, 5);
+    ASSERT_FALSE(window->isVoiceMode());
+    setParam(61, 2, 6, 0);
+    std::vector<ClosedVoiceLibrary*> libraries;
+    window->setLibraryFactory(
+        [&libraries](int kind, MainEditorIEditorExtensions* w) -> LibrarySuperClass*
+        {
+            if (kind != 0)
+                return nullptr;
+            libraries.push_back(new ClosedVoiceLibrary(w, w));
+            return libraries.back();
+        });
+    window->selectMultiPart(6, true);
+    ASSERT_EQ(window->getKeyboard()->currentPart(), 6);
+    window->updateVoiceType();
+    ASSERT_FALSE(window->isDrumVoice());
+    window->voiceLibrary();
+    window->screenShift(true, Area::AreaLibrary);
+    ASSERT_TRUE(window->isLibraryOpen());
+    ASSERT_EQ(libraries.size(), 1u);
+    // Lamps of the voice mixers left lit from before.
+    window->voiceMixerL()->updateNoteOn(true);
+    window->voiceMixerS()->updateNoteOn(true);
+    ASSERT_TRUE(window->voiceMixerL()->voiceSelectButton()->noteState());
+
+    setParam(220, 1, 0, 0);
+    ASSERT_TRUE(window->isVoiceMode());
+    EXPECT_FALSE(window->voiceMixerL()->voiceSelectButton()->noteState());
+    EXPECT_FALSE(window->voiceMixerS()->voiceSelectButton()->noteState());
+    EXPECT_EQ(window->getKeyboard()->currentPart(), 0);
+    EXPECT_EQ(param(220, 9), 0);
+    // The voice-type notifiers follow part 0: its drum voice is the window's.
+    setParam(61, 2, 0, 1);
+    window->updateVoiceType();
+    EXPECT_TRUE(window->isDrumVoice());
+    setParam(61, 2, 0, 0);
+    EXPECT_FALSE(window->isLibraryOpen());
+    ASSERT_EQ(libraries.front()->closes.size(), 1u);
+    EXPECT_FALSE(libraries.front()->closes.front().painting) << "closed inside the suspension";
+    EXPECT_TRUE(libraries.front()->closes.front().voiceMode);
+    EXPECT_EQ(window->getUpdateNesting(), 0);
+    EXPECT_TRUE(window->updatesEnabled());
+
+    // Back to multi mode: the part mixers' lamps start dark and the selected part comes back.
+    const auto lit = [](const MixerPartBase* mixer, int part)
+    { return mixer->partSelect(part)->noteState() || mixer->partTwin(part)->noteState(); };
+    window->partMixerL()->updateNoteOn(6, true);
+    window->partMixerS()->updateNoteOn(6, true);
+    ASSERT_TRUE(lit(window->partMixerL(), 6));
+    setParam(220, 1, 0, 5);
+    ASSERT_FALSE(window->isVoiceMode());
+    EXPECT_FALSE(lit(window->partMixerL(), 6));
+    EXPECT_FALSE(lit(window->partMixerS(), 6));
+    EXPECT_EQ(window->getKeyboard()->currentPart(), 6);
+    EXPECT_EQ(param(220, 9), 6);
+    // Part 6's normal voice is the window's again, whatever part 0 holds.
+    setParam(61, 2, 0, 1);
+    window->updateVoiceType();
+    EXPECT_FALSE(window->isDrumVoice());
+    EXPECT_TRUE(window->updatesEnabled());
+    setParam(61, 2, 0, 0);
 }
 
 TEST_F(NavigationTest, CompareLookTintsThePanelsAndNamesTheCompare)

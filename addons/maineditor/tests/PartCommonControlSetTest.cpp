@@ -589,31 +589,20 @@ TEST_F(ControlSetBound, AControllerNumberChangeRenamesTheSourcesAndNothingElse)
         << page->controlSource2->shownText().toStdString();
 }
 
+// Destination 4 names insertion A's parameter 4, as the insertion's type calls it: type 0 names none of its
+// parameters, type 8 calls parameter 4 "FB Hi Damp". A type change renames the shown destination.
 TEST_F(ControlSetBound, AnInsertionTypeChangeRenamesTheEffectDestinations)
 {
     const QString typeA = QStringLiteral("FE00kVoiceInsertionBlockParam16/kTypeIndex");
-    set(destination(1), 3, minimum(destination(1), 3) + 1); // insertion A's first parameter
+    set(typeA, 3, 0);
+    set(destination(1), 3, minimum(destination(1), 3) + 4);
     page->setPart(3);
     PagesTestSupport::settle();
-    const PageKit::Resolved a = at(destination(1), 3);
-    const int held = get(destination(1), 3);
-    const int firstType = get(typeA, 3);
-    QString before;
-    (void)api->MAPI_getDisplayStringForValue(a.channel, 0, &before, nullptr, held, 0, a.element, a.param);
-    ASSERT_EQ(before, page->controllerSetDestination1->shownText());
-    // Find a type whose first parameter has another name; the page must follow it.
-    for (int type = firstType + 1; type < firstType + 40; ++type)
-    {
-        set(typeA, 3, type);
-        QString now;
-        (void)api->MAPI_getDisplayStringForValue(a.channel, 0, &now, nullptr, held, 0, a.element, a.param);
-        if (now != before)
-        {
-            EXPECT_EQ(now, page->controllerSetDestination1->shownText()) << "type " << type;
-            return;
-        }
-    }
-    GTEST_SKIP() << "no insertion type names its first parameter differently";
+    EXPECT_EQ(page->controllerSetDestination1->shownText(), QStringLiteral("InsA --- (prm 4)"));
+    set(typeA, 3, 8);
+    EXPECT_EQ(page->controllerSetDestination1->shownText(), QStringLiteral("InsA FB Hi Damp"));
+    set(typeA, 3, 0);
+    EXPECT_EQ(page->controllerSetDestination1->shownText(), QStringLiteral("InsA --- (prm 4)"));
 }
 
 TEST_F(ControlSetBound, AnElementDestinationKeptWhenThePartTurnsDrumShowsWithinTheDrumList)

@@ -21,8 +21,11 @@
 #include "maineditor/Editor.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
 #include "memapi/Notifiers.h"
+#include "pages/ElementAll.h"
+#include "pages/ElementAllParam.h"
 #include "pages/ElementFilterScale.h"
 #include "pages/ElementOscillatorPitch.h"
+#include "pages/PartCommonArpeggiator.h"
 #include "pages/PartCommonGeneral.h"
 #include "panels/TreeAndInfo.h"
 #include "panels/Trees.h"
@@ -171,6 +174,59 @@ TEST_F(PartTreeTest, TheRecordRoundTripsAndADrumVoiceLeavesAllElements)
     tree->loadState(all);
     tree->saveState(out);
     EXPECT_EQ(out.group, TreePart::GroupElement) << "a drum voice keeps its group";
+}
+
+// The arpeggio library marks the arpeggiator page, the wave library the oscillator page and, for a normal
+// voice, the all-elements row of its element; closing the wave library clears every row.
+TEST_F(PartTreeTest, OpenLibrariesMarkTheirPages)
+{
+    window->getTreeAndInfo()->setPart(2);
+    for (const TreePart::Button button :
+         {TreePart::ButtonArpeggiator, TreePart::ButtonOscillatorPitch, TreePart::ButtonElementAll})
+    {
+        tree->button(button)->click();
+        settle();
+    }
+    auto* arpeggiator = qobject_cast<PartCommonArpeggiator*>(tree->page(TreePart::PageArpeggiator));
+    auto* oscillator = qobject_cast<ElementOscillatorPitch*>(tree->page(TreePart::PageOscillatorPitch));
+    auto* all = qobject_cast<ElementAll*>(tree->page(TreePart::PageElementAll));
+    ASSERT_TRUE(arpeggiator && oscillator && all);
+    const auto rowsMarked = [all]
+    {
+        std::vector<int> rows;
+        for (int element = 0; element < 8; ++element)
+            if (!all->row(element)->openWaveLibraryElement->isHidden())
+                rows.push_back(element);
+        return rows;
+    };
+    ASSERT_TRUE(arpeggiator->openArpLibrary->isHidden());
+    ASSERT_TRUE(oscillator->openWaveLibrary->isHidden());
+    ASSERT_TRUE(rowsMarked().empty());
+
+    window->getTreeAndInfo()->arpeggioLibraryOpen(true);
+    EXPECT_FALSE(arpeggiator->openArpLibrary->isHidden());
+    EXPECT_TRUE(oscillator->openWaveLibrary->isHidden());
+    window->getTreeAndInfo()->arpeggioLibraryOpen(false);
+    EXPECT_TRUE(arpeggiator->openArpLibrary->isHidden());
+
+    window->getTreeAndInfo()->waveLibraryOpen(true, 5);
+    EXPECT_FALSE(oscillator->openWaveLibrary->isHidden());
+    EXPECT_TRUE(arpeggiator->openArpLibrary->isHidden());
+    EXPECT_EQ(rowsMarked(), std::vector<int>{5});
+    window->getTreeAndInfo()->waveLibraryOpen(true, 2);
+    EXPECT_EQ(rowsMarked(), (std::vector<int>{2, 5}));
+    window->getTreeAndInfo()->waveLibraryOpen(false, -1);
+    EXPECT_TRUE(oscillator->openWaveLibrary->isHidden());
+    EXPECT_TRUE(rowsMarked().empty());
+
+    // A drum voice marks the oscillator page alone.
+    makeDrum(2);
+    window->getTreeAndInfo()->setPart(2);
+    window->getTreeAndInfo()->waveLibraryOpen(true, 3);
+    EXPECT_FALSE(oscillator->openWaveLibrary->isHidden());
+    EXPECT_TRUE(rowsMarked().empty());
+    window->getTreeAndInfo()->waveLibraryOpen(false, -1);
+    EXPECT_TRUE(oscillator->openWaveLibrary->isHidden());
 }
 
 TEST_F(PartTreeTest, AVoiceChangeFreezesTheTreeAndItsEndOnlyThaws)

@@ -601,7 +601,11 @@ TEST_F(VoiceTransferTest, DraggingAVoiceWithinItsBankReordersTheBank)
 
 TEST_F(VoiceTransferTest, EmptySlotsTravelAndEmptyTheSlotsTheyLandOn)
 {
-    // Normal User 4 holds no voices in this model.
+    // The first two slots of Normal User 4 emptied.
+    QByteArray none;
+    for (int number : {0, 1})
+        ASSERT_EQ(api->MAPI_setBankVoiceParam("", none, VoiceBank::kNormalUser4, number), 0);
+    settle();
     ASSERT_TRUE(api->block(11, 0).isEmpty());
     const auto mime = copyRows({row(11, 0), row(11, 1)});
     ASSERT_TRUE(mime);

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "MainEditorTestSupport.h"
+#include "library/LibrarySuperClass.h"
 #include "maineditor/InfoArea.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
 #include "maineditor/ModeSync.h"
@@ -28,7 +29,6 @@
 #include "mixer/MixerVoiceS.h"
 #include "panels/Keyboard.h"
 #include "panels/TreeAndInfo.h"
-#include "standins/Libraries.h"
 #include "widgets/LabelDisplay.h"
 #include "widgets/OnOffButton.h"
 

@@ -16,6 +16,10 @@
 // The window is driven through its meta-object, as the add-on's classes are its own. Checks the pictures'
 // size and the red frame of the error box; answers 0 when everything was written and checked, else 1 with
 // the reason on the error output.
+#include <algorithm>
+
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -35,6 +39,7 @@
 #include "genericeditor/CompIPropertyPage.h"
 #include "platform/appserver/HostView.h"
 #include "platform/com/InterfaceIds.h"
+#include "widgets/WordCheck.h"
 
 namespace MainEditorSnapshots_cpp
 {
@@ -65,9 +70,43 @@ QWidget* findMainWindow()
     return nullptr;
 }
 
+// The intended exceptions of the words check, with the reason.
+const QList<NS_Widgets::WordException> kWordExceptions = {
+    {QStringLiteral("no caption names Keyboard/keyboardInstrument"),
+     QStringLiteral("the on-screen keyboard is its own picture")},
+    {QStringLiteral("selectNormalElement lies on selectElement"),
+     QStringLiteral("the part tree's element column is one radio zone behind the eight element tabs")},
+    {QStringLiteral("CLibraryList/COnOffButton lies on CLibraryList/COnOffButton"),
+     QStringLiteral("a library's two header buttons, 12 pixels apart, reach 3 pixels further for the mouse")},
+    {QStringLiteral("KeyFollowGraph lies on KeyFollowGraph2"),
+     QStringLiteral("a key-follow graph draws its second curve on a twin of the same place")},
+    {QStringLiteral("cutoffkeyFollowGraph lies on hpfkeyFollowGraph"),
+     QStringLiteral("the cutoff and high-pass key-follow curves share one graph's place")},
+    {QStringLiteral("CenterKey lies on KeyFollowSens"),
+     QStringLiteral("a key-follow graph's centre key slider runs under its sensitivity slider's foot")},
+    {QStringLiteral("no caption names ElementAllParam Limit"),
+     QStringLiteral("an element row's velocity and note ranges show their limits in the fields under them")},
+    {QStringLiteral("storeBackground/ lies on storeUserBankList/"),
+     QStringLiteral(
+         "the store dialog keeps empty scroll controls where its list brings its own, above them")},
+};
+
+// The problems of the words on every window drawn, in order.
+QStringList& wordProblems()
+{
+    static QStringList problems;
+    return problems;
+}
+
+void checkWords(QWidget* window, const QString& name)
+{
+    wordProblems() << NS_Widgets::wordProblems(window, name, kWordExceptions);
+}
+
 bool save(QWidget* top, const QDir& folder, const char* name, QImage* image = nullptr)
 {
     settle();
+    checkWords(top, QString::fromLatin1(name));
     const QImage picture = top->grab().toImage();
     if (picture.size() != QSize(kWidth, kHeight))
     {
@@ -195,6 +234,167 @@ bool saveStripMenu(QWidget* top, QWidget* window, const QDir& folder)
     return true;
 }
 
+// Clicks the main window's button of that name as a user does; false when there is none to click.
+bool clickButton(QWidget* window, const char* name)
+{
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>(QString::fromLatin1(name)))
+        if (button->isVisible() && button->isEnabled())
+        {
+            button->click();
+            settle();
+            return true;
+        }
+    std::fprintf(stderr, "the main window shows no button %s to click\n", name);
+    return false;
+}
+
+// Clicks the select button of a row of the mixer shown, counted from the top: 0 the multi common row (its
+// "G"), 1 the first part.
+bool clickMixerRow(QWidget* window, int row)
+{
+    QList<QAbstractButton*> rows;
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
+        if (qstrcmp(button->metaObject()->className(), "CMixerPartSelect") == 0 && button->isVisible())
+            rows << button;
+    std::sort(rows.begin(), rows.end(),
+              [&](QAbstractButton* a, QAbstractButton* b)
+              { return a->mapTo(window, QPoint()).y() < b->mapTo(window, QPoint()).y(); });
+    if (row >= rows.size())
+    {
+        std::fprintf(stderr, "the main window shows no mixer row %d to select\n", row);
+        return false;
+    }
+    rows.at(row)->click();
+    settle();
+    return true;
+}
+
+// The pages of the part and multi common trees, each opened by its tree button in the edit screen, and the
+// other mixers: the large audio-input mixer, and voice mode's large and small mixers.
+struct PageEntry
+{
+    const char* button;
+    const char* picture;
+};
+const PageEntry kPartPages[] = {
+    {"selectPartCommonArpeggiator", "maineditor_page_arpeggiator.png"},
+    {"selectPartCommonControlSet", "maineditor_page_control_set.png"},
+    {"selectPartCommonLFO", "maineditor_page_part_lfo.png"},
+    {"selectPartCommonEffect", "maineditor_page_part_effect.png"},
+    {"selectElementOscillatorPitch", "maineditor_page_oscillator_pitch.png"},
+    {"selectElementFilter", "maineditor_page_filter.png"},
+    {"selectElementFilterScale", "maineditor_page_filter_scale.png"},
+    {"selectElementAmplitude", "maineditor_page_amplitude.png"},
+    {"selectElementAmplitudeScale", "maineditor_page_amplitude_scale.png"},
+    {"selectElementLFOEQ", "maineditor_page_element_lfo_eq.png"},
+    {"selectNormalElementAll", "maineditor_page_element_all.png"},
+    {"selectPartCommonGeneral", nullptr},
+};
+const PageEntry kCommonPages[] = {
+    {"selectMultiCommonEffect", "maineditor_page_multi_effect.png"},
+    {"selectMultiCommonMasterFXEQ", "maineditor_page_master_fx_eq.png"},
+    {"selectMultiCommonMultiName", "maineditor_page_multi_name.png"},
+    {"selectGlobalSettings", nullptr},
+    {"selectGlobalSettingsControllerAssign", "maineditor_page_controller_assign.png"},
+    {"selectGlobalSettingsMicroTuning", "maineditor_page_micro_tuning.png"},
+};
+
+bool savePages(QWidget* top, QWidget* window, const QDir& folder)
+{
+    bool ok = call(window, "screenShift", Q_ARG(bool, true), Q_ARG(int, 3));
+    for (const PageEntry& page : kPartPages)
+        ok = ok && clickButton(window, page.button) && (!page.picture || save(top, folder, page.picture));
+    ok = ok && clickMixerRow(window, 0);
+    for (const PageEntry& page : kCommonPages)
+        ok = ok && clickButton(window, page.button) && (!page.picture || save(top, folder, page.picture));
+    ok = ok && call(window, "screenShift", Q_ARG(bool, false), Q_ARG(int, 3)) &&
+         call(window, "selectADzNetTab", Q_ARG(bool, false)) &&
+         save(top, folder, "maineditor_adznet_mixer.png") &&
+         call(window, "selectPartTab", Q_ARG(bool, false));
+    // Voice mode, as the mode button switches it: the voice mixers, large and beside a page.
+    ok = ok && clickButton(window, "btnVoice") && save(top, folder, "maineditor_voice_mode.png") &&
+         call(window, "screenShift", Q_ARG(bool, true), Q_ARG(int, 3)) &&
+         save(top, folder, "maineditor_voice_part_edit.png") &&
+         call(window, "screenShift", Q_ARG(bool, false), Q_ARG(int, 3)) && clickButton(window, "btnMulti") &&
+         clickMixerRow(window, 1);
+    return ok;
+}
+
+// The dialogs the menus open, by the words of their entries, and the object names of their forms. Each is
+// opened through its menu entry as a user does, drawn at its own size to sheet_<name>.png, checked and
+// closed again.
+struct DialogEntry
+{
+    const char* entry;
+    const char* form;
+    const char* picture;
+};
+const DialogEntry kDialogs[] = {
+    {"Data Sync...", "bulkDialog", "sheet_dialog_data_sync.png"},
+    {"Hardware Utility...", "utility", "sheet_dialog_hardware_utility.png"},
+    {"VSTi Setup...", "setupVSTi", "sheet_dialog_vsti_setup.png"},
+    {"Setup...", "setup", "sheet_dialog_setup.png"},
+    {"Import...", "import", "sheet_dialog_import.png"},
+    {"Store Mixing...", "storeSuperClass", "sheet_dialog_store_mixing.png"},
+    {"Store Voice...", "storeSuperClass", "sheet_dialog_store_voice.png"},
+    {"Initialize Current Mixing...", "initMixing", "sheet_dialog_initialize_mixing.png"},
+    {"Initialize Current Part Voice...", "initPart", "sheet_dialog_initialize_part_voice.png"},
+    {"About", "about", "sheet_dialog_about.png"},
+};
+
+QAction* menuAction(QWidget* top, const QString& words)
+{
+    for (QMenu* menu : top->findChildren<QMenu*>())
+        for (QAction* action : menu->actions())
+            if (QString(action->text()).remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0) == words)
+                return action;
+    return nullptr;
+}
+
+QWidget* shownForm(const char* form)
+{
+    for (QWidget* widget : QApplication::allWidgets())
+        if (widget->objectName() == QLatin1String(form) && widget->isVisible())
+            return widget;
+    return nullptr;
+}
+
+bool saveDialogs(QWidget* top, const QDir& folder)
+{
+    bool ok = true;
+    for (const DialogEntry& dialog : kDialogs)
+    {
+        QAction* action = menuAction(top, QString::fromLatin1(dialog.entry));
+        if (!action || !action->isEnabled())
+        {
+            // An entry the host does not offer (the VSTi setup outside a plug-in host) or that the editor's
+            // state disables is not drawn; the others must be.
+            std::fprintf(stderr, "note: the menu entry %s is %s\n", dialog.entry,
+                         action ? "disabled" : "not offered");
+            continue;
+        }
+        action->trigger();
+        settle();
+        QWidget* window = shownForm(dialog.form);
+        if (!window)
+        {
+            std::fprintf(stderr, "the menu entry %s showed no %s\n", dialog.entry, dialog.form);
+            ok = false;
+            continue;
+        }
+        checkWords(window, QString::fromLatin1(dialog.picture));
+        const QImage picture = window->grab().toImage();
+        if (!picture.save(folder.filePath(QString::fromLatin1(dialog.picture)), "PNG"))
+        {
+            std::fprintf(stderr, "cannot write %s\n", dialog.picture);
+            ok = false;
+        }
+        window->close();
+        settle();
+    }
+    return ok;
+}
+
 } // namespace MainEditorSnapshots_cpp
 
 using namespace MainEditorSnapshots_cpp;
@@ -269,7 +469,8 @@ int main(int argc, char** argv)
              call(window, "selfCompare", Q_ARG(bool, false)) && call(window, "waitSync", Q_ARG(bool, true)) &&
              call(window, "progressSync", Q_ARG(int, 50)) &&
              save(&top, folder, "maineditor_sync_50.png", &sync) && checkSyncBar(sync) &&
-             call(window, "waitSync", Q_ARG(bool, false)) && saveStripMenu(&top, window, folder);
+             call(window, "waitSync", Q_ARG(bool, false)) && saveStripMenu(&top, window, folder) &&
+             savePages(&top, window, folder) && saveDialogs(&top, folder);
         // The red frame of the error box, below the 24-pixel menu bar.
         if (ok && error.pixelColor(220, 450) != QColor(204, 0, 0))
         {
@@ -280,6 +481,15 @@ int main(int argc, char** argv)
         }
         if (window)
             call(window, "initialError", Q_ARG(int, 0), Q_ARG(QString, QString()));
+    }
+
+    for (const QString& problem : std::as_const(wordProblems()))
+        std::fprintf(stderr, "words: %s\n", qPrintable(problem));
+    if (!wordProblems().isEmpty())
+    {
+        std::fprintf(stderr, "%d problems with the words on the windows\n",
+                     static_cast<int>(wordProblems().size()));
+        ok = false;
     }
 
     page->Deactivate();

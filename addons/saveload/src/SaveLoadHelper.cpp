@@ -73,17 +73,18 @@ void SaveLoadHelper::performAction()
         break;
     case SaveLoadAddOn::kOpen:
     {
+        // A file the document refuses is reported by the document itself, in one box.
         int result = document->DSL_load(parent, 0);
         if (result == NS_Utilities::kResultOk)
         {
             // A loaded document differs from the instrument: offer the automatic sync again.
             (void)m_memApi->MAPI_preventOpenSyncDialog(false);
             result = m_memApi->MAPI_openSyncDialog(false, false, false);
+            if (static_cast<std::uint32_t>(result) >= 2u && !NS_Utilities::aborted(result))
+                showSyncError(result, document->DSL_moduleName());
         }
         if (IClientServices* services = m_memApi->MAPI_cs())
             (void)services->CS_reopenDefaultEditors(true);
-        if (static_cast<std::uint32_t>(result) >= 2u && !NS_Utilities::aborted(result))
-            showLoadError(result);
         break;
     }
     case SaveLoadAddOn::kSave:
@@ -106,12 +107,14 @@ void SaveLoadHelper::performAction()
     deleteLater();
 }
 
-void SaveLoadHelper::showLoadError(int result) const
+void SaveLoadHelper::showSyncError(int result, const QString& title) const
 {
     // The code in the memory API's own words, as every other report of a failed operation gives it.
     QString code;
     (void)m_memApi->MAPI_translateErrorCode(result, &code);
-    const QString text = QStringLiteral("Load operation not complete due to an error.\n\n%1").arg(code);
+    const QString text = QStringLiteral("The file was opened, but the editor could not start the "
+                                        "synchronisation with the instrument.\n\n%1")
+                             .arg(code);
     (void)NS_Utilities::showMessageBox(QMessageBox::Warning,
-                                       SaveLoadAddOn::dialogParentOf(m_memApi->MAPI_cs()), QString(), text);
+                                       SaveLoadAddOn::dialogParentOf(m_memApi->MAPI_cs()), title, text);
 }

@@ -430,7 +430,7 @@ class LoadResults : public SaveLoadCommands, public ::testing::WithParamInterfac
 {
 };
 
-TEST_P(LoadResults, OnlyARealFailureShowsTheBoxAndTheWindowsAreAlwaysRestored)
+TEST_P(LoadResults, OnlyAFailedSyncAfterALoadShowsTheBoxAndTheWindowsAreAlwaysRestored)
 {
     const LoadCase& c = GetParam();
     BoxSeam seam;
@@ -461,7 +461,7 @@ TEST_P(LoadResults, OnlyARealFailureShowsTheBoxAndTheWindowsAreAlwaysRestored)
     {
         ASSERT_EQ(seam.texts.size(), 1);
         EXPECT_EQ(seam.texts[0], QString::fromLatin1(c.message));
-        EXPECT_EQ(seam.titles[0], QString());
+        EXPECT_EQ(seam.titles[0], QStringLiteral("Test"));
         EXPECT_EQ(seam.icons[0], QMessageBox::Warning);
         EXPECT_EQ(seam.buttons[0], QMessageBox::StandardButtons(QMessageBox::Ok));
         EXPECT_EQ(seam.parents[0], &hostWindow);
@@ -472,16 +472,16 @@ TEST_P(LoadResults, OnlyARealFailureShowsTheBoxAndTheWindowsAreAlwaysRestored)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LoadResults,
-    ::testing::Values(
-        LoadCase{"Loaded", 0, 0, nullptr}, LoadCase{"LoadedSyncBusy", 0, 1, nullptr},
-        LoadCase{"LoadedSyncFailed", 0, static_cast<int>(0x80000008u),
-                 "Load operation not complete due to an error.\n\nerror code:0xffffffff80000008"},
-        LoadCase{"Failed", static_cast<int>(0x80000008u), 0,
-                 "Load operation not complete due to an error.\n\nerror code:0xffffffff80000008"},
-        LoadCase{"FailedSmallCode", 2, 0, "Load operation not complete due to an error.\n\nerror code:0x2"},
-        LoadCase{"ResultOne", 1, 0, nullptr},
-        LoadCase{"Cancelled", static_cast<int>(0x80000007u), 0, nullptr},
-        LoadCase{"CancelledByUser", 1223, 0, nullptr}),
+    ::testing::Values(LoadCase{"Loaded", 0, 0, nullptr}, LoadCase{"LoadedSyncBusy", 0, 1, nullptr},
+                      LoadCase{
+                          "LoadedSyncFailed", 0, static_cast<int>(0x80000008u),
+                          "The file was opened, but the editor could not start the synchronisation with the "
+                          "instrument.\n\nerror code:0xffffffff80000008"},
+                      // A refused file is the document's to report (in its own box): no second box.
+                      LoadCase{"Failed", static_cast<int>(0x80000008u), 0, nullptr},
+                      LoadCase{"FailedSmallCode", 2, 0, nullptr}, LoadCase{"ResultOne", 1, 0, nullptr},
+                      LoadCase{"Cancelled", static_cast<int>(0x80000007u), 0, nullptr},
+                      LoadCase{"CancelledByUser", 1223, 0, nullptr}),
     [](const ::testing::TestParamInfo<LoadCase>& info) { return info.param.name; });
 
 TEST_F(SaveLoadCommands, WithoutDocumentServicesOrAValidEntryNothingStartsAndNothingIsLocked)
@@ -680,7 +680,7 @@ TEST_F(SaveLoadOnTheEditorsDocument, SaveAsAndOpenKeepTheFolderTheUserChoseInPre
     EXPECT_EQ(prefs.writes.size(), 2);
     EXPECT_EQ(services.reopens, std::vector<bool>{true});
     for (const QString& text : seam.texts)
-        EXPECT_FALSE(text.startsWith(QStringLiteral("Load operation"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("not opened"))) << text.toStdString();
 }
 
 } // namespace SaveLoadAddOnTest

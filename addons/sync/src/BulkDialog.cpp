@@ -7,6 +7,9 @@
 #include <QTimerEvent>
 #include <QVariant>
 
+#include <algorithm>
+#include <chrono>
+
 #include "devicelink/AutoSyncManager.h"
 #include "memapi/HostInterfaces.h"
 #include "memapi/Notifiers.h"
@@ -17,6 +20,7 @@
 #include "utilities/FontAdjust.h"
 #include "utilities/Helpers.h"
 #include "widgets/BgFrame.h"
+#include "widgets/Captions.h"
 #include "widgets/Express.h"
 #include "widgets/OnOffButton.h"
 #include "widgets/PluralButtons.h"
@@ -30,6 +34,9 @@ constexpr int kVoiceMode = 0;
 constexpr int kMultiMode = 5;
 constexpr int kArrowFrames = 2;
 constexpr int kCloseDelayMs = 500;
+// A transfer that ends at once leaves the window, complete, on screen this long after its start, so that the
+// user reads that it is done rather than sees the window vanish.
+constexpr qint64 kShownCompleteAfterStartMs = 2000;
 constexpr int kUserBanks = 4;
 // Preference 0: the MIDI device number.
 constexpr int kPrefDeviceNumber = 0;
@@ -37,6 +44,13 @@ constexpr int kPrefDeviceNumber = 0;
 void qtSingleShot(int msec, QObject* context, std::function<void()> call)
 {
     QTimer::singleShot(msec, context, std::move(call));
+}
+
+qint64 steadyMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 bool voiceOrMultiMode(int mode)
@@ -58,10 +72,12 @@ const char* const BulkDialog::NORMAL_USER4 = "Normal User 4";
 const char* const BulkDialog::DRUM_USER = "Drum User";
 const char* const BulkDialog::PRESET_FAVORITEF_FLAG = "Preset(Favorites)";
 
-BulkDialog::BulkDialog(QWidget* parent) : QFrame(parent), m_singleShot(&qtSingleShot)
+BulkDialog::BulkDialog(QWidget* parent)
+    : QFrame(parent), m_singleShot(&qtSingleShot), m_clock(&steadyMilliseconds)
 {
     setupUi(this);
     NS_Utilities::adjustFont(this);
+    NS_Widgets::CCaptionLayer::install(this);
     // The frame stands for the old destructive-close window flag.
     setAttribute(Qt::WA_DeleteOnClose);
     lblMessage1->hide();
@@ -103,6 +119,11 @@ BulkDialog::~BulkDialog() = default;
 void BulkDialog::setSingleShot(SingleShot shot)
 {
     m_singleShot = shot ? std::move(shot) : SingleShot(&qtSingleShot);
+}
+
+void BulkDialog::setClock(Clock clock)
+{
+    m_clock = clock ? std::move(clock) : Clock(&steadyMilliseconds);
 }
 
 void BulkDialog::installShortcut(const QString& key, const char* slot)
@@ -287,6 +308,7 @@ void BulkDialog::startTransmit()
     if (m_state == kIdle)
     {
         m_state = kRunning;
+        m_startedAt = m_clock();
         updateGUI();
     }
 }
@@ -353,7 +375,8 @@ void BulkDialog::endSync(int percent)
     updateGUI();
     if (R7QIMemAPI* api = memapi())
         (void)api->MAPI_allReceivedBulkProcess();
-    m_singleShot(kCloseDelayMs, this, [this] { close(); });
+    const qint64 untilReadable = kShownCompleteAfterStartMs - (m_clock() - m_startedAt);
+    m_singleShot(static_cast<int>(std::max<qint64>(kCloseDelayMs, untilReadable)), this, [this] { close(); });
 }
 
 void BulkDialog::cancelTransmit()

@@ -9,6 +9,7 @@
 #include "syncaddon/EnterHighlight.h"
 #include "utilities/FontAdjust.h"
 #include "utilities/Helpers.h"
+#include "widgets/Captions.h"
 #include "widgets/Express.h"
 
 namespace InitMixing_cpp
@@ -25,6 +26,7 @@ using namespace InitMixing_cpp;
 InitMixing::InitMixing(QWidget* parent) : QFrame(parent)
 {
     setupUi(this);
+    NS_Widgets::CCaptionLayer::install(this);
     // The Enter frame is a picture drawn into the background, not a widget of the form.
     frameEnter = new CExpress(initMixingBackground);
     frameEnter->setObjectName(QStringLiteral("frameEnter"));

@@ -10,6 +10,7 @@
 #include "syncaddon/EnterHighlight.h"
 #include "utilities/FontAdjust.h"
 #include "utilities/Helpers.h"
+#include "widgets/Captions.h"
 #include "widgets/Express.h"
 
 namespace InitPart_cpp
@@ -29,6 +30,7 @@ using namespace InitPart_cpp;
 InitPart::InitPart(QWidget* parent) : QFrame(parent)
 {
     setupUi(this);
+    NS_Widgets::CCaptionLayer::install(this);
     frameEnter = new CExpress(setupBackground);
     frameEnter->setObjectName(QStringLiteral("frameEnter"));
     frameEnter->setGeometry(QRect(449, 447, 45, 21));

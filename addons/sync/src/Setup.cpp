@@ -11,6 +11,7 @@
 #include "syncaddon/SetupUpper.h"
 #include "utilities/FontAdjust.h"
 #include "utilities/Helpers.h"
+#include "widgets/Captions.h"
 
 namespace setup_dialog
 {
@@ -33,6 +34,7 @@ Setup::Setup(QWidget* parent) : QFrame(parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setupUi(this);
     NS_Utilities::adjustFont(this);
+    NS_Widgets::CCaptionLayer::install(this);
     txtVelocity->setRange(setup_dialog::kFirstVelocity, setup_dialog::kLastVelocity);
     txtVelocity->setValue(setup_dialog::kFirstVelocity);
     SyncDialogKeys::installShortcut(this, QStringLiteral("Escape"), SLOT(cancel()));

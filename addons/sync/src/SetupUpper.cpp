@@ -10,6 +10,7 @@
 #include "r7q/R7QIMemAPI.h"
 #include "r7qutils/R7QUtils.h"
 #include "utilities/FontAdjust.h"
+#include "widgets/Captions.h"
 
 namespace setup_upper
 {
@@ -52,6 +53,7 @@ SetupUpper::SetupUpper(QWidget* parent, R7QIMemAPI* api)
     portEnable = true;
     setupUi(this);
     NS_Utilities::adjustFont(this);
+    NS_Widgets::CCaptionLayer::install(this);
 
     if (IClientServices* services = memAPI->MAPI_cs())
     {

@@ -14,6 +14,7 @@
 #include "syncaddon/EnterHighlight.h"
 #include "utilities/FontAdjust.h"
 #include "utilities/Helpers.h"
+#include "widgets/Captions.h"
 
 namespace setup_vsti
 {
@@ -51,6 +52,7 @@ SetupVSTi::SetupVSTi(QWidget* parent) : QFrame(parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setupUi(this);
     NS_Utilities::adjustFont(this);
+    NS_Widgets::CCaptionLayer::install(this);
     installShortcut(QStringLiteral("Escape"), SLOT(close()));
     installShortcut(QStringLiteral("Return"), SLOT(accept()));
     installShortcut(QStringLiteral("Enter"), SLOT(accept()));

@@ -18,6 +18,7 @@
 #include "utilities/FontAdjust.h"
 #include "utilities/Helpers.h"
 #include "widgets/BgFrame.h"
+#include "widgets/Captions.h"
 #include "widgets/Express.h"
 #include "widgets/OnOffButton.h"
 #include "widgets/RadioButton.h"
@@ -59,6 +60,7 @@ SyncDialog::SyncDialog(QWidget* parent) : QFrame(parent), m_singleShot(&qtSingle
 {
     setupUi(this);
     NS_Utilities::adjustFont(this);
+    NS_Widgets::CCaptionLayer::install(this);
     // The frame stands for the old destructive-close window flag.
     setAttribute(Qt::WA_DeleteOnClose);
 

@@ -9,6 +9,7 @@
 #include "memapi/Notifiers.h"
 #include "r7q/R7QIMemAPI.h"
 #include "utilities/FontAdjust.h"
+#include "widgets/Captions.h"
 
 namespace utility_dialog
 {
@@ -26,6 +27,7 @@ Utility::Utility(QWidget* parent) : QFrame(parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setupUi(this);
     NS_Utilities::adjustFont(this);
+    NS_Widgets::CCaptionLayer::install(this);
     installShortcut(QStringLiteral("Escape"), SLOT(close()));
     connect(tune, SIGNAL(valueChanged(int)), this, SLOT(updateTune()));
     updateTune();

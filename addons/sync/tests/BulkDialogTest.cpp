@@ -54,6 +54,7 @@ protected:
     {
         auto* made = new Window(nullptr, nullptr, nullptr);
         made->setSingleShot(shots.seam());
+        made->setClock([this] { return now; });
         (void)made->EX_postInitialize(editor.api);
         editor.api->log.clear();
         return made;
@@ -88,6 +89,8 @@ protected:
 
     Editor editor;
     Shots shots;
+    // The dialog's clock, in milliseconds.
+    qint64 now = 1000;
     QPointer<Window> dialog;
 };
 
@@ -262,9 +265,20 @@ TEST_F(BulkDialogTest, AStartThatFailsWithAnErrorLeavesTheDialogFailed)
     EXPECT_EQ(dialog->bar()->error(), 0);
 }
 
+TEST_F(BulkDialogTest, ATransferThatEndsAtOnceStaysCompleteOnScreenTwoSecondsFromItsStart)
+{
+    start();
+    now += 300;
+    emit editor.dataSync->syncAbort(100);
+    EXPECT_EQ(dialog->state(), BulkDialog::kFinished);
+    EXPECT_EQ(dialog->bar()->frameIndex(), 2) << "the bar shows the transfer complete";
+    EXPECT_EQ(shots.delays(), std::vector<int>{1700});
+}
+
 TEST_F(BulkDialogTest, TheCompleteEndProcessesTheReceivedDataAndClosesHalfASecondLater)
 {
     start();
+    now += 1800;
     emit editor.dataSync->syncAbort(60);
     EXPECT_EQ(dialog->state(), BulkDialog::kRunning);
     EXPECT_FALSE(dialog->close()) << "closing while running is refused";

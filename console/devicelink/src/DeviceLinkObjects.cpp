@@ -79,6 +79,30 @@ void CDeviceLinkObjects::enqueue(CPreMidiReceiveThread* worker, const unsigned c
         worker->enqueue(data, length);
 }
 
+namespace device_link_objects
+{
+// Stops a worker. Its thread gives up the worker's lock as its last act: taking the lock once more after the
+// end orders everything the thread did before what the caller does next, as the worker's destructor does (the
+// thread sanitizer does not see QThread's own join).
+void stopWorker(CMidiReceiveThreadSuper* worker)
+{
+    if (!worker)
+        return;
+    worker->stop();
+    (void)worker->isStop();
+}
+} // namespace device_link_objects
+
+void CDeviceLinkObjects::stop(CMidiReceiveThread* worker)
+{
+    device_link_objects::stopWorker(worker);
+}
+
+void CDeviceLinkObjects::stop(CPreMidiReceiveThread* worker)
+{
+    device_link_objects::stopWorker(worker);
+}
+
 void CDeviceLinkObjects::modeChangeCountInc(CMidiReceive* receive)
 {
     if (receive)

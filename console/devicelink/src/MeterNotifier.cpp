@@ -20,7 +20,7 @@ constexpr int kMeterMessageBytes = 11;
 
 CMeterNotifier::CMeterNotifier(R7QIMemAPI* api, QObject* receiver, const QString& namedAddress, int channel,
                                const char* slot)
-    : CSimpleNotifier(nullptr, nullptr), m_api(api), m_timer(new QTimer(this))
+    : CSimpleNotifier(receiver, nullptr), m_api(api), m_timer(new QTimer(this))
 {
     if (!api)
         return;

@@ -66,31 +66,31 @@ CTimer::~CTimer()
     if (isRunning())
     {
         {
-            std::lock_guard lock(m_waitMutex);
+            std::lock_guard lock(m_lock);
             m_quit = true;
             m_condition.notify_one();
         }
         wait();
     }
-    // As in CTimerThread: run's last act is to give up the wait mutex.
-    std::lock_guard lock(m_waitMutex);
+    // As in CTimerThread: run's last act is to give up the lock.
+    std::lock_guard lock(m_lock);
 }
 
 void CTimer::setInterval(int msec)
 {
-    std::lock_guard lock(m_stateLock);
+    std::lock_guard lock(m_lock);
     m_interval = msec;
 }
 
 void CTimer::setSingleShot(bool singleShot)
 {
-    std::lock_guard lock(m_stateLock);
+    std::lock_guard lock(m_lock);
     m_singleShot = singleShot;
 }
 
 void CTimer::setTimeoutCallback(Callback callback, QObject* object)
 {
-    std::lock_guard lock(m_stateLock);
+    std::lock_guard lock(m_lock);
     m_callback = callback;
     m_callbackObject = object;
 }
@@ -117,14 +117,8 @@ void CTimer::expire()
 
 void CTimer::request(Request what, int msec)
 {
-    const bool ownThread = QThread::currentThread() == this;
-    // From another thread the wait mutex is free only while the timer thread waits (or has not begun); the
-    // timer's own thread holds both locks already.
-    std::unique_lock waitLock(m_waitMutex, std::defer_lock);
-    if (!ownThread)
-        waitLock.lock();
-    std::lock_guard stateLock(m_stateLock);
-    bool wake = true;
+    std::lock_guard lock(m_lock);
+    bool evaluate = true;
     switch (what)
     {
     case Request::StartWithInterval:
@@ -139,35 +133,30 @@ void CTimer::request(Request what, int msec)
         m_state = StopRequested;
         break;
     case Request::Expire:
-        wake = m_state == Running;
+        evaluate = m_state == Running;
         break;
     }
-    if (!wake || !isRunning())
+    if (!evaluate || !isRunning())
         return;
-    if (ownThread)
-        m_again = true;
-    else
-        m_condition.notify_one();
+    // The thread evaluates the state again at once: it leaves its wait, or, when the request comes while it
+    // calls out (from the callback itself or from another thread), it evaluates again before it waits.
+    m_again = true;
+    m_condition.notify_one();
 }
 
 void CTimer::run()
 {
-    // Wait mutex before state lock, as every caller takes them. The quit flag is not cleared here: a
-    // destructor that ran before this line would otherwise wait forever.
-    std::unique_lock waitLock(m_waitMutex);
-    std::unique_lock stateLock(m_stateLock);
+    // The quit flag is not cleared here: a destructor that ran before this line would otherwise wait forever.
+    std::unique_lock lock(m_lock);
     while (!m_quit)
     {
-        if (m_state == Running || m_state == Stopped)
+        if (!m_again && (m_state == Running || m_state == Stopped))
         {
-            const bool running = m_state == Running;
-            const int interval = m_interval > 0 ? m_interval : 0;
-            stateLock.unlock();
-            if (running)
-                m_condition.wait_for(waitLock, std::chrono::milliseconds(interval));
+            const auto woken = [this] { return m_quit || m_again; };
+            if (m_state == Running)
+                m_condition.wait_for(lock, std::chrono::milliseconds(m_interval > 0 ? m_interval : 0), woken);
             else
-                m_condition.wait(waitLock);
-            stateLock.lock();
+                m_condition.wait(lock, woken);
         }
         if (m_quit)
             break;
@@ -182,17 +171,22 @@ void CTimer::run()
                     m_state = Stopped;
                 break;
             }
-            if (m_active)
+            if (!m_active)
+                break;
+            if (m_singleShot)
             {
-                if (m_singleShot)
-                {
-                    m_active = false;
-                    m_state = Stopped;
-                }
-                if (m_callback != nullptr)
-                    m_callback(m_callbackObject);
-                emit timeout();
+                m_active = false;
+                m_state = Stopped;
             }
-        } while (m_again);
+            // The callback and the signal run without the lock: either may change this timer, and a slot
+            // may wait for a thread that is changing it.
+            const Callback callback = m_callback;
+            QObject* const object = m_callbackObject;
+            lock.unlock();
+            if (callback != nullptr)
+                callback(object);
+            emit timeout();
+            lock.lock();
+        } while (m_again && !m_quit);
     }
 }

@@ -56,26 +56,21 @@ const char* const CTotalRecall::kVoiceStage = " Voice : ";
 const char* const CTotalRecall::kFromInstrument = "Tarnlow A / Tarnlow B > PC";
 const char* const CTotalRecall::kToInstrument = "PC > Tarnlow A / Tarnlow B";
 
-// --- the abort thread ---
+// --- the abort ---
 
 CCallAbortThread::CCallAbortThread(CAutoSyncManager* manager) : m_manager(manager) {}
 
-CCallAbortThread::~CCallAbortThread()
-{
-    wait();
-}
-
-void CCallAbortThread::run()
+bool CCallAbortThread::post()
 {
     // The manager's state belongs to the GUI thread: the end is carried there.
-    (void)CAppServer::postMarshallEvent(
+    return CAppServer::postMarshallEvent(
         new TMarshallEvent(m_manager, &total_recall::endSync_bridge, m_complete.load() ? 1 : 0));
 }
 
 // --- the recall ---
 
 CTotalRecall::CTotalRecall(R7QIMemAPI* api, CAutoSyncManager* manager)
-    : m_api(api), m_manager(manager), m_abortThread(new CCallAbortThread(manager))
+    : m_api(api), m_manager(manager), m_abort(manager)
 {
 }
 
@@ -90,14 +85,12 @@ CTotalRecall::~CTotalRecall()
         m_ended.notify_all();
         m_ended.wait(lock, [this] { return m_starts == 0; });
     }
-    delete m_abortThread;
 }
 
-void CTotalRecall::setWaits(int lockPollMs, int abortThreadWaitMs)
+void CTotalRecall::setLockPollInterval(int ms)
 {
     std::lock_guard lock(m_mutex);
-    m_lockPollInterval = lockPollMs;
-    m_abortThreadWait = abortThreadWaitMs;
+    m_lockPollInterval = ms;
 }
 
 bool CTotalRecall::isRunning() const
@@ -144,11 +137,10 @@ void CTotalRecall::connectProgress(bool connect)
 
 void CTotalRecall::endStartedSync(bool complete)
 {
-    if (!m_abortThread || !m_started || !m_manager || !m_manager->isSyncRunning())
+    if (!m_started || !m_manager || !m_manager->isSyncRunning())
         return;
-    m_abortThread->setComplete(complete);
-    if (m_abortThread->wait(m_abortThreadWait))
-        m_abortThread->start();
+    m_abort.setComplete(complete);
+    (void)m_abort.post();
 }
 
 void CTotalRecall::start(IMPClientProgressHandler* handler)
@@ -208,13 +200,9 @@ void CTotalRecall::start(IMPClientProgressHandler* handler)
     IPrefsQuery* prefs = m_api->MAPI_prefs();
     if (!prefs)
     {
-        // Nothing can be set up: the host learns it at once.
+        // Without settings no sync is started and nothing is reported; the handler is not kept, so that a
+        // later cancel does not reach it either.
         (void)m_api->MAPI_lock(false);
-        {
-            std::lock_guard lock(m_mutex);
-            m_final = QString::fromLatin1(kFailedInTheStart);
-        }
-        report(QString::fromLatin1(kFailedInTheStart), 0, true);
         totalRecallEnd(false);
         return;
     }

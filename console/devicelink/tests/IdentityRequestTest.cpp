@@ -125,11 +125,6 @@ protected:
 
 TEST_F(IdentityTimeOut, WithoutAReplyTheRequestGoesOutTwiceThenTimesOut)
 {
-#if defined(__SANITIZE_THREAD__)
-    GTEST_SKIP()
-        << "the timer thread's signal reaches the test through Qt's posted-event queue, whose mutex the "
-           "thread sanitizer does not see";
-#endif
     identity.recieveActiveSense();
     ASSERT_TRUE(waitFor([&] { return !signals_.empty(); }));
     EXPECT_EQ(api->events(), (std::vector<std::string>{kRequestWrite, kRequestWrite}));
@@ -141,11 +136,6 @@ TEST_F(IdentityTimeOut, WithoutAReplyTheRequestGoesOutTwiceThenTimesOut)
 
 TEST_F(IdentityTimeOut, WithoutASignOfLifeTheWatchEndsInATimeOut)
 {
-#if defined(__SANITIZE_THREAD__)
-    GTEST_SKIP()
-        << "the timer thread's signal reaches the test through Qt's posted-event queue, whose mutex the "
-           "thread sanitizer does not see";
-#endif
     identity.sendSysEx();
     ASSERT_TRUE(waitFor([&] { return !signals_.empty(); }));
     EXPECT_EQ(signals_, std::vector<std::string>{"timeout 1"});

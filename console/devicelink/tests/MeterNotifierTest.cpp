@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 #include "SyncTestSupport.h"
@@ -134,6 +135,18 @@ TEST_F(MeterNotifierTest, TicksWhileOfflineSendNothing)
     receive_test_support::waitFor([&settle] { return !settle.isActive(); });
     EXPECT_EQ(api->count("write"), 0);
     delete meter;
+}
+
+// The notifier lives as long as its receiver: a Qt child of it, deleted with it and never before.
+TEST_F(MeterNotifierTest, IsAChildOfItsReceiverAndGoesWithIt)
+{
+    auto* receiver = new QObject;
+    QPointer<CMeterNotifier> meter =
+        new CMeterNotifier(api.api, receiver, QStringLiteral("meter217"), 3, nullptr);
+    EXPECT_EQ(meter->parent(), receiver);
+    EXPECT_TRUE(receiver->findChildren<CMeterNotifier*>().contains(meter.data()));
+    delete receiver;
+    EXPECT_TRUE(meter.isNull());
 }
 
 } // namespace meter_notifier_test

@@ -107,7 +107,13 @@ class CountingWatchdog : public QThread
 
 public:
     explicit CountingWatchdog(int interval) : interval(interval) {}
-    ~CountingWatchdog() override { wait(); }
+    // The thread's start reads the object (its class name names the thread): the end of run, which takes
+    // m_ran, and the destructor's taking it after the wait order that before the object goes.
+    ~CountingWatchdog() override
+    {
+        wait();
+        std::lock_guard lock(m_ran);
+    }
     void fire() { emit timeOut(); }
     const int interval;
     std::atomic<int> armed{0};
@@ -116,7 +122,10 @@ signals:
     void timeOut();
 
 protected:
-    void run() override {}
+    void run() override { std::lock_guard lock(m_ran); }
+
+private:
+    std::mutex m_ran;
 };
 
 // Makes only the editor's watchdogs, as counting ones.
@@ -151,8 +160,17 @@ public:
             std::lock_guard lock(m_logMutex);
             m_log.push_back(event);
         }
-        if (onLog)
-            onLog(event);
+        // The hook runs under its own lock, so that a test that replaces it waits for a call under way.
+        std::lock_guard hook(m_hookMutex);
+        if (m_onLog)
+            m_onLog(event);
+    }
+    // Called with every logged event, on the thread that logs it; null for none. Replacing it waits until no
+    // thread is inside the former one.
+    void setOnLog(std::function<void(const std::string&)> hook)
+    {
+        std::lock_guard lock(m_hookMutex);
+        m_onLog = std::move(hook);
     }
     std::vector<std::string> events() const
     {
@@ -315,12 +333,14 @@ public:
     std::atomic<int> stepResult{0};
     std::atomic<int> prepareResult{0};
     std::atomic<bool> updatesEnabled{true};
-    std::function<void(const std::string&)> onLog;
 
 private:
     mutable QRecursiveMutex m_apiMutex;
     mutable std::mutex m_logMutex;
     mutable std::vector<std::string> m_log;
+    // Recursive: a hook may log.
+    mutable std::recursive_mutex m_hookMutex;
+    std::function<void(const std::string&)> m_onLog; // guarded by m_hookMutex
     std::map<std::pair<short, short>, int> m_state;
 };
 

@@ -71,11 +71,14 @@ TEST_F(SendMessageBridge, CoreMessagesLeaveOnlyWhileTheInstrumentIsOnline)
     EXPECT_EQ(api->writes(), (std::vector<Bytes>{kActiveSense, kActiveSense}));
 }
 
+// Offline, a transfer that holds the sync token lets the core's messages out; with the token given back they
+// stay in again.
 TEST_F(SendMessageBridge, CoreMessagesLeaveWhileATransferHoldsTheLink)
 {
     api->online = 1;
-    if (!api->MAPI_trySetSyncReadyFlag())
-        GTEST_SKIP() << "the memory API cannot take its sync-ready flag yet";
+    bridge.sendMIDICommonMessage(*holderOf(12, 9, kActiveSense));
+    ASSERT_TRUE(api->writes().empty()) << "offline without a transfer nothing leaves";
+    ASSERT_TRUE(api->MAPI_trySetSyncReadyFlag()) << "a fresh memory API's sync token is free";
     bridge.sendMIDICommonMessage(*holderOf(12, 9, kActiveSense));
     EXPECT_EQ(api->writes(), std::vector<Bytes>{kActiveSense});
     (void)api->MAPI_resetSyncReadyFlag();

@@ -30,26 +30,33 @@ protected:
             },
             Qt::DirectConnection);
     }
-    void TearDown() override { api->onLog = nullptr; }
+    void TearDown() override
+    {
+        // The sender's thread may still be inside the hook, which uses this fixture: the replacement waits
+        // for it to return.
+        api->setOnLog(nullptr);
+        joinEnder();
+    }
     // Ends the bulk with the result on another thread as soon as its first block is sent.
     void endBulkAtFirstSend(bool result)
     {
-        api->onLog = [this, result](const std::string& event)
-        {
-            if (event != "sendNextBulk")
-                return;
-            // The ender first waits for its own thread object to be stored: the caller it wakes then finds
-            // it.
-            std::lock_guard lock(enderMutex);
-            ender = std::thread(
-                [this, result]
-                {
+        api->setOnLog(
+            [this, result](const std::string& event)
+            {
+                if (event != "sendNextBulk")
+                    return;
+                // The ender first waits for its own thread object to be stored: the caller it wakes then
+                // finds it.
+                std::lock_guard lock(enderMutex);
+                ender = std::thread(
+                    [this, result]
                     {
-                        std::lock_guard stored(enderMutex);
-                    }
-                    sender.bulkEnded(result);
-                });
-        };
+                        {
+                            std::lock_guard stored(enderMutex);
+                        }
+                        sender.bulkEnded(result);
+                    });
+            });
     }
     void joinEnder()
     {
@@ -100,12 +107,13 @@ TEST_F(SynchronousBulkSender, OnTheGuiThreadTheWaitLetsPostedWorkRun)
     sender.setWaitLimit(60000);
     sender.prepare(VoiceBank::kNormalUser1, 1);
     // The bulk's end reaches the GUI thread as a posted call, as a sync's progress does.
-    api->onLog = [this](const std::string& event)
-    {
-        if (event == "sendNextBulk")
-            QMetaObject::invokeMethod(
-                api->editor, [this] { sender.bulkEnded(true); }, Qt::QueuedConnection);
-    };
+    api->setOnLog(
+        [this](const std::string& event)
+        {
+            if (event == "sendNextBulk")
+                QMetaObject::invokeMethod(
+                    api->editor, [this] { sender.bulkEnded(true); }, Qt::QueuedConnection);
+        });
     QElapsedTimer timer;
     timer.start();
     sender.bulkStart();

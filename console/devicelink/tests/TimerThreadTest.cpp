@@ -283,6 +283,33 @@ TEST(CTimer, ExpireFiresARunningTimerAtOnceAndNotAStoppedOne)
     EXPECT_EQ(recorder.calls, 1);
 }
 
+// The callback runs without the timer's locks: another thread that stops the timer meanwhile is not held up
+// until the callback returns, and the stop holds once it has.
+TEST(CTimer, AnotherThreadStopsTheTimerWhileItsCallbackRunsWithoutWaitingForIt)
+{
+    Recorder recorder;
+    auto timer = timerFor(recorder);
+    std::atomic<bool> inside{false};
+    std::atomic<bool> stopped{false};
+    std::atomic<bool> stoppedDuringTheCallback{false};
+    recorder.onCall = [&](int call)
+    {
+        if (call != 1)
+            return;
+        inside = true;
+        stoppedDuringTheCallback = waitFor([&] { return stopped.load(); }, milliseconds(3000));
+    };
+    timer->start(20);
+    ASSERT_TRUE(waitFor([&] { return inside.load(); }));
+    timer->stop();
+    stopped = true;
+    ASSERT_TRUE(waitFor([&] { return recorder.timeouts >= 1; }));
+    EXPECT_TRUE(stoppedDuringTheCallback.load()) << "the stop waited for the callback to return";
+    std::this_thread::sleep_for(milliseconds(200));
+    EXPECT_EQ(recorder.calls, 1);
+    EXPECT_EQ(recorder.timeouts, 1);
+}
+
 TEST(CTimer, DestroyingATimerReturnsPromptlyInEveryState)
 {
     const auto start = Clock::now();

@@ -73,7 +73,7 @@ protected:
     {
         SyncFixture::SetUp();
         recall = new CTotalRecall(api.api, autoSync);
-        recall->setWaits(1, 10000);
+        recall->setLockPollInterval(1);
     }
     void TearDown() override
     {
@@ -194,7 +194,7 @@ TEST_F(TotalRecallTest, RecallDuringADataSyncIsBusy)
 TEST_F(TotalRecallTest, CancelWhileWaitingForTheLockStartsNoSync)
 {
     setPrefs(1, 1);
-    recall->setWaits(CTotalRecall::kLockPollInterval, CTotalRecall::kAbortThreadWait);
+    recall->setLockPollInterval(CTotalRecall::kLockPollInterval);
     ASSERT_EQ(api->MAPI_lock(true), 0);
     RecordingHandler handler;
     startOffGui(handler);
@@ -268,14 +268,18 @@ TEST_F(TotalRecallTest, DeletingTheRecallLetsAWaitingHostGo)
     EXPECT_TRUE(hostReturns());
 }
 
-TEST_F(TotalRecallTest, NoPreferencesTellsTheHostItFailedInTheStart)
+// Without preferences the recall returns at once without a sync and reports nothing, also to a later cancel.
+TEST_F(TotalRecallTest, NoPreferencesReturnsWithoutASyncAndReportsNothing)
 {
     api->withPrefs = false;
     RecordingHandler handler;
     startOffGui(handler);
     ASSERT_TRUE(hostReturns());
-    EXPECT_EQ(handler.calls(), (Strings{"progress 0 Failed in the start", "end 80000008"}));
+    EXPECT_TRUE(handler.calls().empty());
     EXPECT_EQ(autoSync->state(), CAutoSyncManager::kStateIdle);
+    EXPECT_TRUE(api->isSyncReady()) << "the sync token is left free";
+    (void)recall->cancel();
+    EXPECT_TRUE(handler.calls().empty());
 }
 
 } // namespace total_recall_test

@@ -57,6 +57,8 @@ void R7QDeviceLinkFactory::destroy(CPreMidiReceiveThread*) {}
 void R7QDeviceLinkFactory::enqueue(CMidiReceiveThread*, const unsigned char*, int) {}
 void R7QDeviceLinkFactory::enqueue(CPreMidiReceiveThread*, const unsigned char*, int) {}
 void R7QDeviceLinkFactory::modeChangeCountInc(CMidiReceive*) {}
+void R7QDeviceLinkFactory::stop(CMidiReceiveThread*) {}
+void R7QDeviceLinkFactory::stop(CPreMidiReceiveThread*) {}
 CSynchronousBulkSender* R7QDeviceLinkFactory::createSynchronousBulkSender(R7QIMemAPI&)
 {
     return nullptr;

@@ -4,7 +4,10 @@
 
 #include <QByteArray>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 #include "assistant/Assistant.h"
@@ -14,10 +17,12 @@
 #include "cma/MultiModel.h"
 #include "cma/SystemModel.h"
 #include "cma/VoiceModel.h"
+#include "cma/VoiceModelTables.h"
 #include "contsrv/ContentTypes.h"
 #include "contsrv/Result.h"
 #include "contsrv/Server.h"
 #include "contsrv/Work.h"
+#include "modelsrv/ModelNode.h"
 #include "r7q/BridgeToIMemAPI.h"
 #include "r7q/StorageAssistant.h"
 
@@ -57,6 +62,9 @@ const char* contentName(unsigned int code)
 }
 
 constexpr unsigned int kClientIndex = 1;
+// The mode byte of the editor data.
+constexpr char kVoiceMode = 0;
+constexpr char kMultiMode = 5;
 constexpr int kVoiceElements = 73;
 
 // A part's three voice-selection bytes (bank select MSB, LSB, program) copied between two parameter arrays.
@@ -74,6 +82,85 @@ void correctElements(CMA::VoiceParameterModel* voice, bool on)
 {
     for (unsigned short e = 0; e < kVoiceElements; ++e)
         voice->element(e)->param8.changeCorrectType(on);
+}
+
+// Where a part's image lies inside the image of a node above it: a node's image is its children's images one
+// after another, each padded to a multiple of 4 bytes.
+bool offsetIn(ModelSrv::ModelPart& above, const ModelSrv::ModelPart& part, unsigned int& offset)
+{
+    auto* node = dynamic_cast<ModelSrv::ModelNode*>(&above);
+    if (!node)
+        return false;
+    unsigned int at = 0;
+    for (ModelSrv::ModelPart* child : node->getChildren())
+    {
+        unsigned int inner = 0;
+        if (child == &part || offsetIn(*child, part, inner))
+        {
+            offset = at + inner;
+            return true;
+        }
+        at += (child->getMemorySize(ModelSrv::ModelPartIndex_All) + 3u) & ~3u;
+    }
+    return false;
+}
+
+// The places in a voice image that the element leaves depend on: the voice type, the number of elements
+// and each element's 8-bit leaves.
+struct VoiceImageLayout
+{
+    bool known = false;
+    unsigned int type = 0;
+    std::vector<unsigned int> elements;
+};
+
+VoiceImageLayout voiceImageLayout(CMA::VoiceParameterModel& voice)
+{
+    VoiceImageLayout layout;
+    layout.known = offsetIn(voice, voice.common.type, layout.type);
+    for (unsigned short e = 0; layout.known && e < kVoiceElements; ++e)
+    {
+        unsigned int at = 0;
+        layout.known = offsetIn(voice, voice.element(e)->param8, at);
+        layout.elements.push_back(at);
+    }
+    return layout;
+}
+
+// Writes each element leaf of a voice image as a load will store it, so that the image comes back byte for
+// byte whatever the editor held before. A load applies the elements with the break points kept in their
+// order and every leaf corrected for the image's voice type: a value outside its row is limited, and a
+// value its list does not hold is not stored at all (the leaf keeps what the editor had). Such values are
+// left in elements a voice does not use by a voice of the other type before it (a normal voice keeps the
+// drum keys of a drum voice it replaced); they become their row's initial value.
+void settleElements(unsigned char* image, unsigned int size, const VoiceImageLayout& layout)
+{
+    if (!layout.known || layout.type >= size)
+        return;
+    const unsigned char type = CMA::ElementParam8SpecInterface::typeOf(image + layout.type);
+    CMA::ElementParam8SpecInterface rows;
+    for (unsigned int at : layout.elements)
+    {
+        if (at + CMA::voiceElementParam8Count > size)
+            return;
+        unsigned char* leaves = image + at;
+        for (unsigned short i = 0; i < CMA::voiceElementParam8Count; ++i)
+        {
+            unsigned char value = leaves[i];
+            // The EQ's low frequency stays inside the range of the EQ type written before it.
+            if (i == CMA::VoiceLeaf::ElementEqLowFrequency)
+            {
+                const unsigned char eqType = leaves[CMA::VoiceLeaf::ElementEqType];
+                if (eqType == 0 && value >= 183)
+                    value = 182;
+                else if (eqType == 1 && value <= 82)
+                    value = 83;
+            }
+            if (!rows.correctOf(type, i, value))
+                value = CMA::ElementParam8SpecInterface::rowOf(type, i).initial;
+            leaves[i] = value;
+        }
+    }
 }
 
 } // namespace r7q_editor_file
@@ -299,37 +386,39 @@ unsigned int CEditorProjectFile::writeModelDataChunk(_ContType type, EntryElemen
         (void)node->serialize(buffer.data(), ModelSrv::ModelPartIndex_All);
         break;
     }
+    if (code == 27 || code == 33)
+        r7q_editor_file::settleElements(
+            buffer.data(), size,
+            r7q_editor_file::voiceImageLayout(*static_cast<CMA::VoiceParameterModel*>(node)));
     return writeBytes(buffer.data(), size);
 }
 
-unsigned int CEditorProjectFile::validateModelData()
+unsigned int CEditorProjectFile::validateModelData(int* mode)
 {
-    // Every editor file has all its model types: a container cut short (whose catalogue reaches past its
-    // end and so reads as empty) is not an editor file.
+    using ContSrv::ContRes_BadFileFormat;
+    using ContSrv::ContRes_Success;
+    // Every editor file has all its model types; a container with none of them is some other file.
+    unsigned int present = 0;
+    for (_ContType type : kModelTypes)
+        present += m_catalogue.count(type) != 0 ? 1 : 0;
+    if (present != std::size(kModelTypes))
+        return noteFault(ContRes_BadFileFormat, present == 0 ? 0 : HeaderSize, false);
     for (_ContType type : kModelTypes)
     {
         const unsigned int code = static_cast<unsigned int>(type);
-        const auto found = m_catalogue.find(type);
-        if (found == m_catalogue.end())
-            return ContSrv::ContRes_BadFileFormat;
-        const std::size_t count = found->second.entries.size();
+        const ContSrv::ProjectFile::_DataFileInfo& info = m_catalogue.at(type);
+        const std::size_t count = info.entries.size();
         const bool optional = code == 25 || code == 26 || code == 27 || code == 31 || code == 32;
         if (code != 33 && count != entryCount(type) && !(optional && count == 0))
-            return ContSrv::ContRes_BadFileFormat;
-    }
-    for (_ContType type : kModelTypes)
-    {
-        const auto found = m_catalogue.find(type);
-        if (found == m_catalogue.end())
-            continue;
-        for (const EntryElement& entry : found->second.entries)
+            return noteFault(ContRes_BadFileFormat, info.entryChunkOffset, false);
+        for (const EntryElement& entry : info.entries)
         {
-            if (static_cast<unsigned int>(type) == 33 && entry.number != 0)
+            if (code == 33 && entry.number != 0)
                 continue;
             ModelSrv::ModelPart* node = nodeOf(type, entry.number);
             if (!node || node->getMemorySize(ModelSrv::ModelPartIndex_All) != entry.dataSize)
-                return ContSrv::ContRes_BadFileFormat;
-            if (const unsigned int seek = seekToData(entry); seek != ContSrv::ContRes_Success)
+                return noteFault(ContRes_BadFileFormat, entry.dataOffset, false);
+            if (const unsigned int seek = seekToData(entry); seek != ContRes_Success)
                 return seek;
         }
     }
@@ -339,10 +428,168 @@ unsigned int CEditorProjectFile::validateModelData()
         if (found == m_catalogue.end())
             continue;
         for (const EntryElement& entry : found->second.entries)
-            if (const unsigned int seek = seekToData(entry); seek != ContSrv::ContRes_Success)
+            if (const unsigned int seek = seekToData(entry); seek != ContRes_Success)
                 return seek;
     }
-    return ContSrv::ContRes_Success;
+    // The editor data is the mode byte the editor writes, or nothing.
+    std::vector<char> editorData;
+    if (const unsigned int read = loadEditorData(editorData); read != ContRes_Success)
+        return read;
+    int fileMode = -1;
+    if (!editorData.empty())
+    {
+        const auto editorEntry = m_catalogue.find(r7q_editor_file::type(29));
+        const unsigned int at = editorEntry->second.entries.back().dataOffset;
+        if (editorData.size() != 1 ||
+            (editorData[0] != r7q_editor_file::kVoiceMode && editorData[0] != r7q_editor_file::kMultiMode))
+            return noteFault(ContRes_BadFileFormat, at, false);
+        fileMode = editorData[0];
+    }
+    // The models of the mode the file is loaded in are all there: nothing of another document fills a gap.
+    const bool voiceMode =
+        fileMode >= 0 ? fileMode == r7q_editor_file::kVoiceMode : m_bridge && m_bridge->MAPI_isVoiceMode();
+    static constexpr unsigned int kVoiceModeTypes[] = {31, 32, 33};
+    static constexpr unsigned int kMultiModeTypes[] = {25, 26, 27};
+    for (unsigned int code : voiceMode ? kVoiceModeTypes : kMultiModeTypes)
+    {
+        const ContSrv::ProjectFile::_DataFileInfo& info = m_catalogue.at(r7q_editor_file::type(code));
+        if (info.entries.empty() || info.entries.front().number != 0)
+            return noteFault(ContRes_BadFileFormat, info.entryChunkOffset, false);
+    }
+    if (mode)
+        *mode = fileMode;
+    return ContRes_Success;
+}
+
+namespace r7q_editor_file
+{
+std::uint32_t bigEndian32(const unsigned char* bytes)
+{
+    return std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 | std::uint32_t(bytes[2]) << 8 |
+           bytes[3];
+}
+
+// A version text "a.b.c" as its three numbers; false for any other text.
+bool versionNumbers(const std::string& text, int (&numbers)[3])
+{
+    int field = 0;
+    bool digit = false;
+    numbers[0] = numbers[1] = numbers[2] = 0;
+    for (char c : text)
+    {
+        if (c >= '0' && c <= '9')
+        {
+            if (numbers[field] > 9999)
+                return false;
+            numbers[field] = numbers[field] * 10 + (c - '0');
+            digit = true;
+        }
+        else if (c == '.' && digit && field < 2)
+        {
+            ++field;
+            digit = false;
+        }
+        else
+            return false;
+    }
+    return digit && field == 2;
+}
+} // namespace r7q_editor_file
+
+EditorFileVerdict CEditorProjectFile::inspect(ContSrv::Data& data, ContSrv::ContainerServer* server,
+                                              CMA::Assistant* core, CBridgeToIMemAPI* bridge)
+{
+    using namespace r7q_editor_file;
+    EditorFileVerdict verdict;
+    const unsigned int size = data.payloadSize();
+    const unsigned char* bytes = data.payloadBytes();
+    const auto found = [&](EditorFileVerdict::Kind kind, unsigned int offset)
+    {
+        verdict.kind = kind;
+        verdict.offset = offset;
+        return verdict;
+    };
+    if (size == 0)
+        return found(EditorFileVerdict::kEmpty, 0);
+    // The magic with its NUL, then the header.
+    if (std::memcmp(bytes, Magic, std::min<std::size_t>(size, sizeof Magic)) != 0)
+        return found(EditorFileVerdict::kNotAnEditorFile, 0);
+    if (size < HeaderSize)
+        return found(EditorFileVerdict::kCutShort, size);
+    const std::string version(reinterpret_cast<const char*>(bytes + 16),
+                              strnlen(reinterpret_cast<const char*>(bytes + 16), 16));
+    int numbers[3];
+    int current[3];
+    (void)versionNumbers(CurrentVersion, current);
+    if (!versionNumbers(version, numbers))
+        return found(EditorFileVerdict::kDamaged, 16);
+    if (std::lexicographical_compare(current, current + 3, numbers, numbers + 3))
+    {
+        verdict.version = version;
+        return found(EditorFileVerdict::kNewerVersion, 16);
+    }
+    // The catalogue: two records per type (the entry chunk's, then after all of them the data chunks'), the
+    // first chunk right behind it and every chunk after the one before.
+    const std::uint32_t catalogue = bigEndian32(bytes + 32);
+    if (catalogue == 0 || catalogue % 16 != 0 || catalogue > 16 * 43)
+        return found(EditorFileVerdict::kDamaged, 32);
+    if (catalogue > size - HeaderSize)
+        return found(EditorFileVerdict::kCutShort, size);
+    std::uint32_t last = 0;
+    for (std::uint32_t at = HeaderSize; at < HeaderSize + catalogue; at += 8)
+    {
+        const std::uint32_t offset = bigEndian32(bytes + at + 4);
+        if (getContentType(reinterpret_cast<const char*>(bytes + at)) == ContSrv::ContType_Void)
+            return found(EditorFileVerdict::kDamaged, at);
+        if (at == HeaderSize ? offset != HeaderSize + catalogue : offset <= last)
+            return found(EditorFileVerdict::kDamaged, at + 4);
+        last = offset;
+    }
+    if (last > size - 8)
+        return found(EditorFileVerdict::kCutShort, size);
+
+    (void)data.seekPayload(0);
+    unsigned int result = ContSrv::ContRes_Void;
+    CEditorProjectFile file(&data, ContSrv::OpenMode_Read, server, r7q_editor_file::kClientIndex, result,
+                            core, bridge);
+    int mode = -1;
+    if (result == ContSrv::ContRes_Success)
+        result = file.validateModelData(&mode);
+    if (result == ContSrv::ContRes_Success)
+    {
+        verdict.mode = mode;
+        return verdict;
+    }
+    const ReadFault& fault = file.getReadFault();
+    if (fault.found && fault.cutShort)
+        return found(EditorFileVerdict::kCutShort, size);
+    if (fault.found && fault.offset == 0)
+        return found(EditorFileVerdict::kNotAnEditorFile, 0);
+    return found(EditorFileVerdict::kDamaged, fault.found ? fault.offset : HeaderSize);
+}
+
+QString EditorFileVerdict::reason() const
+{
+    switch (kind)
+    {
+    case kSound:
+        return QString();
+    case kEmpty:
+        return QStringLiteral("the file is empty");
+    case kNotAnEditorFile:
+        return QStringLiteral("it is not a Tarnlow A / Tarnlow B editor file");
+    case kCutShort:
+        return QStringLiteral("the file is cut short: it ends after %1 bytes, before its contents do")
+            .arg(offset);
+    case kDamaged:
+        return QStringLiteral("the file is damaged at byte %1").arg(offset);
+    case kNewerVersion:
+        return QStringLiteral(
+                   "it was saved by a newer version of the editor (file format %1; this version reads "
+                   "files up to %2)")
+            .arg(QString::fromStdString(version), QString::fromLatin1(ContSrv::ProjectFile::CurrentVersion));
+    }
+    return QString();
 }
 
 unsigned int CEditorProjectFile::extractModelData(_ContType type, EntryElement& entry)

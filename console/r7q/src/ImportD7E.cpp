@@ -1,8 +1,15 @@
 // The older sibling's multi part data (.D7E) written into this model's live multi.
 #include <array>
 
+#include <cstring>
+#include <vector>
+
+#include "contsrv/ContentTypes.h"
+#include "contsrv/Data.h"
 #include "r7q/ImportFiles.h"
 #include "r7q/R7QIMemAPI.h"
+#include "r7q/StorageAssistant.h"
+#include "station/BrindleProjectFile.h"
 
 namespace r7q_d7e
 {
@@ -94,9 +101,41 @@ void CMultiDataConverterD7ETOF5E::convertVoice(unsigned char* msb, unsigned char
     }
 }
 
+bool CMultiDataConverterD7ETOF5E::isConvertible(const QByteArray& file)
+{
+    if (file.size() != kFileLength)
+        return false;
+    // The voice part is read as the storage assistant reads it, without a content server: nothing is
+    // converted or written here.
+    constexpr unsigned int kVoiceBytes = CR7QStorageAssistant::kD7EVoiceBytes;
+    ContSrv::Data voicePart(ContSrv::OpenMode_Read, kVoiceBytes);
+    if (voicePart.payloadSize() != kVoiceBytes)
+        return false;
+    std::memcpy(voicePart.payloadBytes(), file.constData(), kVoiceBytes);
+    voicePart.seekPayload(0);
+    unsigned int result = ContSrv::ContRes_UnknownError;
+    ContSrv::BrindleProjectFile container(&voicePart, ContSrv::OpenMode_Read, nullptr, 0, result);
+    if (result != ContSrv::ContRes_Success)
+        return false;
+    std::vector<ContSrv::ProjectFile::EntryElement> voices;
+    const unsigned int listed =
+        container.getEntryList(voices, ContSrv::ContType_Voice, ContSrv::ContentNumber_All);
+    if (listed != ContSrv::ContRes_Success && listed != ContSrv::ContRes_DoNothing)
+        return false;
+    for (const ContSrv::ProjectFile::EntryElement& voice : voices)
+    {
+        // A sample voice is built from its entry alone; every other voice's bytes lie inside the part.
+        if (voice.dataOffset == ContSrv::BrindleProjectFile::DataOffset_SampleVoice || voice.dataSize == 0)
+            continue;
+        if (voice.dataOffset > kVoiceBytes || kVoiceBytes - voice.dataOffset < voice.dataSize)
+            return false;
+    }
+    return true;
+}
+
 bool CMultiDataConverterD7ETOF5E::convert(const QByteArray& file)
 {
-    if (!isConvertible(file))
+    if (file.size() != kFileLength)
         return false;
     m_multiData = file.right(kMultiDataLength);
     for (int block = 0; block < kBlocks; ++block)

@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <initializer_list>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -914,6 +915,12 @@ void insideValues(Builder& t)
     t.inside("kEditFlag", "kVST", 219, 5, 0, 0, 1, 0);
     if (t.product())
         t.product()->addVSTInsideValMap(219, 5, 0);
+    // The values the editor preferences 6, 7, 5 and 13 mirror (element 140, params 9 to 12, channel 0): any
+    // integer, 0 until set.
+    constexpr const char* kMirrored[4] = {"kPreference6", "kPreference7", "kPreference5", "kPreference13"};
+    for (int i = 0; i < 4; ++i)
+        t.inside("kEditorPreference", kMirrored[i], 140, 9 + i, 0, std::numeric_limits<int>::min(),
+                 std::numeric_limits<int>::max(), 0);
     struct State
     {
         const char* name;

@@ -184,7 +184,7 @@ int R7QIMemAPI::initialize()
     m_selfCompare = false;
     m_selfAudition = false;
     m_selfJob = false;
-    m_vstConnection = nullptr;
+    (void)m_vstConnection.replace(nullptr);
     m_initialisingEffectBypass = false;
     m_loadingStream = false;
     m_changingMode = false;
@@ -339,10 +339,22 @@ void R7QIMemAPI::Destroy_R7QIMemAPI()
         for (void* node : voiceLeaves)
             helper->deleteUpdater(node);
     }
-    if (m_initialized)
-        (void)terminate();
+    // A background task that would not stop still reads this memory API: then it stays (terminate has said
+    // so).
+    if (m_initialized && terminate() != kSuccess)
+        return;
     m_editor = nullptr;
     delete this;
+}
+
+void R7QIMemAPI::MAPI_stopReceiving()
+{
+    if (!m_deviceLink)
+        return;
+    m_deviceLink->stop(m_preReceiveThread);
+    m_deviceLink->stop(m_receiveThread);
+    if (m_editor)
+        m_editor->stopActiveSense();
 }
 
 void R7QIMemAPI::deleteDeviceLinkObjects()
@@ -391,14 +403,24 @@ CIdentityRequest* R7QIMemAPI::MAPI_getIdentityRequest() const
     return m_identityRequest;
 }
 
-void R7QIMemAPI::MAPI_setVSTConnectInterface(VstIVstConnect* connection)
+bool R7QIMemAPI::MAPI_setVSTConnectInterface(VstIVstConnect* connection)
 {
-    m_vstConnection = connection;
+    if (const VstConnectionLink::Use former = m_vstConnection.use())
+        m_lastHostType = former->getVSTHostType();
+    return m_vstConnection.replace(connection);
+}
+
+VSTHostType::HostType R7QIMemAPI::MAPI_lastVSTHostType() const
+{
+    if (const VstConnectionLink::Use connection = m_vstConnection.use())
+        return connection->getVSTHostType();
+    return m_lastHostType.load();
 }
 
 VSTHostType::HostType R7QIMemAPI::MAPI_getVSTHostType() const
 {
-    return m_vstConnection ? m_vstConnection->getVSTHostType() : VSTHostType::kOtherHost;
+    const VstConnectionLink::Use connection = m_vstConnection.use();
+    return connection ? connection->getVSTHostType() : VSTHostType::kOtherHost;
 }
 
 int R7QIMemAPI::MAPI_setStopSendMidi(bool stop)

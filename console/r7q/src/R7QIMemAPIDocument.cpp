@@ -4,6 +4,7 @@
 // No document is lost: a file is parsed and checked whole before anything changes, a load that fails part
 // way puts back the state taken before it, and a save hands on bytes only when the container was built
 // whole.
+#include <QBuffer>
 #include <QCursor>
 #include <QDataStream>
 #include <QFile>
@@ -19,8 +20,10 @@
 #include "contsrv/Data.h"
 #include "contsrv/Result.h"
 #include "contsrv/Server.h"
+#include "jstd/JDebug.h"
 #include "memapi/ApiLock.h"
 #include "memapi/HostInterfaces.h"
+#include "memapi/PreferencesBlock.h"
 #include "platform/appserver/AppServer.h"
 #include "r7q/EditorProjectFile.h"
 #include "r7q/ImportFiles.h"
@@ -113,18 +116,24 @@ std::unique_ptr<ContSrv::Data> readRecord(const QByteArray& file)
 }
 } // namespace r7q_document
 
-bool R7QIMemAPI::checkR7QEditorFileData(const QByteArray& file)
+EditorFileVerdict R7QIMemAPI::inspectEditorFile(const QByteArray& file)
 {
     ApiLock lock(apiMutex());
     R7QAssistant* product = MAPI_getR7QAssistant();
     CR7QStorageAssistant* storage = product ? product->storageAssistant() : nullptr;
-    if (!storage || file.isEmpty())
-        return false;
+    if (!storage)
+    {
+        EditorFileVerdict refused;
+        refused.kind = EditorFileVerdict::kNotAnEditorFile;
+        return refused;
+    }
     std::unique_ptr<ContSrv::Data> data = r7q_document::readRecord(file);
-    unsigned int result = ContSrv::ContRes_Void;
-    CEditorProjectFile parsed(data.get(), ContSrv::OpenMode_Read, storage->server(), 1, result,
-                              storage->core(), storage->bridge());
-    return result == ContSrv::ContRes_Success && parsed.validateModelData() == ContSrv::ContRes_Success;
+    return CEditorProjectFile::inspect(*data, storage->server(), storage->core(), storage->bridge());
+}
+
+bool R7QIMemAPI::checkR7QEditorFileData(const QByteArray& file)
+{
+    return inspectEditorFile(file).sound();
 }
 
 namespace r7q_document
@@ -136,37 +145,65 @@ bool apply(R7QAssistant& product, const QByteArray& file, std::vector<char>& edi
 }
 } // namespace r7q_document
 
-bool R7QIMemAPI::setR7QEditorFileData(const QByteArray& file)
+bool R7QIMemAPI::applyEditorFileInMode(const QByteArray& file, int mode)
 {
+    // The file's mode first, so that its models go where they were saved from. The switch takes the
+    // memory API's mutex itself and tells its receivers outside it.
+    const int current = MAPI_isVoiceMode() ? Mode::kVoice : Mode::kMulti;
+    const int target = mode == Mode::kVoice || mode == Mode::kMulti ? mode : current;
+    if (target != current)
+    {
+        (void)MAPI_setIndParam(r7q_document::kEditorState, r7q_document::kMode, 0, target,
+                               r7q_document::kAllBits, ePostUpdate);
+        if (!changeMode(static_cast<Mode::Mode>(target)))
+            return false;
+    }
     ApiLock lock(apiMutex());
     R7QAssistant* product = MAPI_getR7QAssistant();
     if (!product || !product->storageAssistant())
         return false;
-    // A file refused whole changes nothing.
-    if (!checkR7QEditorFileData(file))
-        return false;
-    QByteArray before;
-    const bool restorable = getR7QEditorFileData(before);
-
-    (void)MAPI_setUpdatesEnabled(false);
     product->reloadConfiguration();
+    // The snapshots of the document before (the switch has just taken one) go: nothing of it is kept for
+    // the mode not shown.
+    clearAllModeParamBuffer();
+    if (m_editor)
+        m_editor->clearInsEffArpSw();
     std::vector<char> editorData;
-    bool loaded = r7q_document::apply(*product, file, editorData);
-    if (!loaded && restorable)
+    return r7q_document::apply(*product, file, editorData);
+}
+
+bool R7QIMemAPI::loadEditorFile(const QByteArray& file, int mode)
+{
+    int modeBefore = Mode::kMulti;
+    QByteArray before;
+    bool restorable = false;
     {
-        // Applying failed part way: the state taken before comes back, mode byte and all.
-        std::vector<char> previous;
-        if (r7q_document::apply(*product, before, previous))
-            editorData = previous;
-        else
-            editorData.clear();
+        ApiLock lock(apiMutex());
+        R7QAssistant* product = MAPI_getR7QAssistant();
+        if (!product || !product->storageAssistant())
+            return false;
+        modeBefore = MAPI_isVoiceMode() ? Mode::kVoice : Mode::kMulti;
+        restorable = getR7QEditorFileData(before);
     }
-    if ((loaded || restorable) && !editorData.empty())
-        (void)MAPI_setIndParam(r7q_document::kEditorState, r7q_document::kMode, 0,
-                               static_cast<signed char>(editorData[0]), r7q_document::kAllBits, ePostUpdate);
-    checkSelectedBank();
+    // The widgets hear the loaded document once, when the updates resume.
+    (void)MAPI_setUpdatesEnabled(false);
+    const bool loaded = applyEditorFileInMode(file, mode);
+    // Applying failed part way: the state taken before comes back, in its mode.
+    if (!loaded && restorable)
+        (void)applyEditorFileInMode(before, modeBefore);
+    {
+        ApiLock lock(apiMutex());
+        checkSelectedBank();
+    }
     (void)MAPI_setUpdatesEnabled(true);
     return loaded;
+}
+
+bool R7QIMemAPI::setR7QEditorFileData(const QByteArray& file)
+{
+    // A file refused whole changes nothing.
+    const EditorFileVerdict verdict = inspectEditorFile(file);
+    return verdict.sound() && loadEditorFile(file, verdict.mode);
 }
 
 // --- the plug-in state ----------------------------------------------------------------------------------
@@ -185,13 +222,50 @@ int R7QIMemAPI::MAPI_saveViaStream(QDataStream& stream)
     return kSuccess;
 }
 
+QString R7QIMemAPI::checkSavedState(const QByteArray& state, int version, QDataStream::ByteOrder order,
+                                    qsizetype* documentStart)
+{
+    QDataStream in(state);
+    in.setVersion(version);
+    in.setByteOrder(order);
+    QMap<int, QVariant> preferences;
+    QString why;
+    if (!MemAPI::readPreferencesBlock(in, preferences, &why))
+        return QStringLiteral("its preferences are refused: %1").arg(why);
+    const qsizetype start = static_cast<qsizetype>(in.device()->pos());
+    const EditorFileVerdict verdict = inspectEditorFile(state.mid(start));
+    if (!verdict.sound())
+        return QStringLiteral("its document is refused: %1").arg(verdict.reason());
+    if (documentStart)
+        *documentStart = start;
+    return QString();
+}
+
 int R7QIMemAPI::MAPI_loadViaStream(QDataStream& stream)
 {
     IPrefsQuery* prefs = MAPI_prefs();
-    if (!prefs || !m_editor)
+    QIODevice* device = stream.device();
+    if (!prefs || !m_editor || !device)
         return kFailure;
+    // The whole state is read and checked before any of it is applied: a refused one changes nothing.
+    const QByteArray state = device->readAll();
+    qsizetype documentStart = 0;
+    if (const QString why = checkSavedState(state, stream.version(), stream.byteOrder(), &documentStart);
+        !why.isEmpty())
+    {
+        JSTD::JDebug::dumpError("!!! saved editor state refused: %s\n", why.toUtf8().constData());
+        m_stateLoadFailure = why;
+        return kFailure;
+    }
+    m_stateLoadFailure.clear();
     (void)MAPI_preventOpenSyncDialog(true);
-    const int read = prefs->readFromStream(stream);
+    {
+        QDataStream preferences(state.left(documentStart));
+        preferences.setVersion(stream.version());
+        preferences.setByteOrder(stream.byteOrder());
+        if (const int read = prefs->readFromStream(preferences); read != 0)
+            return read;
+    }
     (void)MAPI_setPortsFromPreferences();
     // Without a host audio port list only the audio ports are left alone: the document is still read.
     if (std::vector<VSTiAudioPort::AudioPortInfo>* ports = MAPI_getAudioPortList())
@@ -212,12 +286,17 @@ int R7QIMemAPI::MAPI_loadViaStream(QDataStream& stream)
         }
         MAPI_setAudioPort(identifiers);
     }
-    if (read != 0)
-        return read;
+    QBuffer document;
+    document.setData(state.mid(documentStart));
+    document.open(QIODevice::ReadOnly);
+    QDataStream documentStream(&document);
     setStreamLoading(true);
-    const int loaded = m_editor->DSL_loadViaStream(stream, 0);
+    const int loaded = m_editor->DSL_loadViaStream(documentStream, 0);
     setStreamLoading(false);
-    m_editor->DSL_eraseCurrentDocument(0);
+    if (loaded == kSuccess)
+        m_editor->DSL_eraseCurrentDocument(0);
+    else
+        m_stateLoadFailure = m_editor->DSL_loadFailureReason();
     return loaded;
 }
 
@@ -246,10 +325,25 @@ int R7QQObject::DSL_saveViaStream(QDataStream& stream, int type)
 
 int R7QQObject::DSL_loadViaStream(QDataStream& stream, int type)
 {
+    loadFailureReason.clear();
     QIODevice* device = stream.device();
     const QByteArray bytes = device ? device->readAll() : QByteArray();
-    if (bytes.isEmpty())
+    // A file refused whole is refused before the editor goes offline or anything else changes.
+    EditorFileVerdict verdict;
+    if (type == 0)
+        verdict = m_api->inspectEditorFile(bytes);
+    else if (bytes.isEmpty())
+        verdict.kind = EditorFileVerdict::kEmpty;
+    else if (type == 1 && !CMultiDataConverterD7ETOF5E::isConvertible(bytes))
+        verdict.kind = EditorFileVerdict::kNotAnEditorFile;
+    if (!verdict.sound())
+    {
+        loadFailureReason =
+            type == 1 && verdict.kind == EditorFileVerdict::kNotAnEditorFile
+                ? QStringLiteral("it is not a multi-part editor file of a length this editor reads")
+                : verdict.reason();
         return IMemAPI::kFailure;
+    }
     (void)m_api->MAPI_waitBulk();
     (void)m_api->MAPI_changeOffline();
     const bool arpeggioApplied = m_api->m_arpeggioBufferApplied;
@@ -259,18 +353,11 @@ int R7QQObject::DSL_loadViaStream(QDataStream& stream, int type)
         r7q_document::WaitCursor cursor;
         if (type == 0)
         {
-            // Checked whole before the snapshots and switches change; a failure puts the state back.
-            if (m_api->checkR7QEditorFileData(bytes))
-            {
-                QByteArray before;
-                const bool restorable = m_api->getR7QEditorFileData(before);
-                m_api->clearAllModeParamBuffer();
-                clearInsEffArpSw();
-                if (m_api->setR7QEditorFileData(bytes))
-                    result = IMemAPI::kSuccess;
-                else if (restorable)
-                    (void)m_api->setR7QEditorFileData(before);
-            }
+            // Checked whole above; a failure part way puts the state back.
+            if (m_api->loadEditorFile(bytes, verdict.mode))
+                result = IMemAPI::kSuccess;
+            else
+                loadFailureReason = QStringLiteral("the editor could not apply it, and kept its document");
         }
         else if (type == 1)
         {
@@ -281,7 +368,9 @@ int R7QQObject::DSL_loadViaStream(QDataStream& stream, int type)
             result = loadSongFromAllData(bytes);
         }
         m_api->m_arpeggioBufferApplied = arpeggioApplied;
-        (void)m_api->MAPI_flushUndoBuffers();
+        // The undo history belongs to the document: it goes with a loaded one only.
+        if (result == IMemAPI::kSuccess)
+            (void)m_api->MAPI_flushUndoBuffers();
     }
     if (result != IMemAPI::kSuccess)
         return result;
@@ -297,7 +386,10 @@ int R7QQObject::loadSongFromAllData(const QByteArray& bytes)
     QByteArray file = bytes;
     QStringList songs;
     if (m_api->MAPI_getSongListFromFile(file, songs) < 0)
+    {
+        loadFailureReason = QStringLiteral("it is not an all-data file this editor reads");
         return IMemAPI::kFailure;
+    }
     QWidget* parent = r7q_document::mainWidget(m_api);
     const QString title = tr("Multi data select");
     if (songs.isEmpty())
@@ -313,14 +405,21 @@ int R7QQObject::loadSongFromAllData(const QByteArray& bytes)
                              : QInputDialog::getItem(parent, title, QString(), songs, 0, false, &chosen);
     if (!chosen)
         return 1;
-    switchToMultiMode();
+    // The choice is read before the mode changes: one the file does not name changes nothing.
     const QStringList pieces = item.split(QStringLiteral(" : "), Qt::SkipEmptyParts);
     bool number = false;
     const int multi = pieces.isEmpty() ? 0 : pieces.first().toInt(&number);
     if (!number || multi < 1 || multi > 128)
+    {
+        loadFailureReason = QStringLiteral("it has no multi numbered \"%1\"").arg(pieces.value(0));
         return IMemAPI::kFailure;
+    }
+    switchToMultiMode();
     clearInsEffArpSw();
-    return m_api->MAPI_loadAllSongFile(file, multi - 1);
+    const int loaded = m_api->MAPI_loadAllSongFile(file, multi - 1);
+    if (loaded != IMemAPI::kSuccess)
+        loadFailureReason = QStringLiteral("its multi %1 could not be read").arg(multi);
+    return loaded;
 }
 
 void R7QQObject::switchToMultiMode()
@@ -348,9 +447,15 @@ int R7QQObject::loadMultiPartEditorFile(const QByteArray& bytes)
     // Borrowed: the record only reads the bytes.
     const R7QRawData file(const_cast<char*>(bytes.constData()), static_cast<int>(bytes.size()));
     if (!product->setBrindleEditorVoiceData(file))
+    {
+        loadFailureReason = QStringLiteral("its voices could not be read");
         return IMemAPI::kFailure;
+    }
     CMultiDataConverterD7ETOF5E converter(*m_api);
-    return converter.convert(bytes) ? IMemAPI::kSuccess : IMemAPI::kFailure;
+    if (converter.convert(bytes))
+        return IMemAPI::kSuccess;
+    loadFailureReason = QStringLiteral("its multi could not be converted");
+    return IMemAPI::kFailure;
 }
 
 int R7QQObject::DSL_newSession()
@@ -447,38 +552,32 @@ int R7QQObject::loadEditorFileFromPath(QString& path)
     const int type = static_cast<int>(extensions.indexOf(path.right(4)));
     QWidget* parent = r7q_document::mainWidget(m_api);
     const bool wasDirty = dirty;
+    const bool wasSaved = saved;
     if (const int answer = DSL_discardCurrentDocument(parent, type); answer != 0)
         return answer;
-    DSL_eraseCurrentDocument(type);
-    QFile file(path);
-    int result = DSL_okToLoad(parent, type, file);
-    if (result != 0)
+    const bool changesForgotten = wasDirty && !dirty && !saved;
+    // One message names the file and the reason when it is refused; the document then stays as it was.
+    const int loaded = DSL_loadFile(parent, path, type, type);
+    int result = loaded;
+    if (loaded == 0)
     {
-        dirty = wasDirty;
+        (void)m_api->MAPI_preventOpenSyncDialog(false);
+        result = m_api->MAPI_openSyncDialog(false, false, false);
     }
-    else
+    else if (changesForgotten)
     {
-        QDataStream stream(&file);
-        result = DSL_loadViaStream(stream, type);
-        file.close();
-        if (result != 0)
-        {
-            dirty = true;
-            saved = false;
-        }
-        else
-        {
-            if (type == 0)
-                DSL_updateDocumentStatus(path);
-            (void)m_api->MAPI_preventOpenSyncDialog(false);
-            result = m_api->MAPI_openSyncDialog(false, false, false);
-        }
+        // The document stays, and with it its changes.
+        dirty = wasDirty;
+        saved = wasSaved;
     }
     if (IClientServices* services = m_api->MAPI_cs())
         (void)services->CS_reopenDefaultEditors(true);
-    if (static_cast<unsigned int>(result) >= 2 && !NS_Utilities::aborted(result) && m_showDialogs)
+    if (loaded == 0 && static_cast<unsigned int>(result) >= 2 && !NS_Utilities::aborted(result) &&
+        m_showDialogs)
         (void)NS_Utilities::showMessageBox(
-            QMessageBox::Warning, parent, QString(),
-            QStringLiteral("Load operation not complete due to an error.\n\n%1").arg(errorText(result)));
+            QMessageBox::Warning, parent, DSL_moduleName(),
+            QStringLiteral("The file was opened, but the editor could not start the synchronisation with the "
+                           "instrument.\n\n%1")
+                .arg(errorText(result)));
     return result;
 }

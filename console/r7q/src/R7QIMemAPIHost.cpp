@@ -104,42 +104,44 @@ void R7QIMemAPI::MAPI_emitWaitBulk(bool on) const
 
 void R7QIMemAPI::MAPI_changeLatencyTrigger()
 {
-    if (m_vstConnection)
-        m_vstConnection->changeLatencyTrigger();
+    if (const VstConnectionLink::Use connection = m_vstConnection.use())
+        connection->changeLatencyTrigger();
 }
 
 std::vector<VSTiAudioPort::AudioPortInfo>* R7QIMemAPI::MAPI_getAudioPortList()
 {
-    return m_vstConnection ? m_vstConnection->getAudioPortList() : nullptr;
+    const VstConnectionLink::Use connection = m_vstConnection.use();
+    return connection ? connection->getAudioPortList() : nullptr;
 }
 
 void R7QIMemAPI::MAPI_setAudioPort(const char** identifiers)
 {
-    if (m_vstConnection)
-        m_vstConnection->setAudioPortList(identifiers);
+    if (const VstConnectionLink::Use connection = m_vstConnection.use())
+        connection->setAudioPortList(identifiers);
 }
 
 std::vector<VSTiMidiPort::MidiOutPortInfo>* R7QIMemAPI::MAPI_getMidiOutPortList()
 {
-    return m_vstConnection ? m_vstConnection->getMidiOutPortList() : nullptr;
+    const VstConnectionLink::Use connection = m_vstConnection.use();
+    return connection ? connection->getMidiOutPortList() : nullptr;
 }
 
 void R7QIMemAPI::MAPI_setMidiOutPort(const char* identifier)
 {
-    if (m_vstConnection)
-        m_vstConnection->setMidiOutPort(identifier);
+    if (const VstConnectionLink::Use connection = m_vstConnection.use())
+        connection->setMidiOutPort(identifier);
 }
 
 void R7QIMemAPI::MAPI_editorPartSyncMidiCh(unsigned int part)
 {
-    if (m_vstConnection)
-        m_vstConnection->editorPartSyncMidiCh(part);
+    if (const VstConnectionLink::Use connection = m_vstConnection.use())
+        connection->editorPartSyncMidiCh(part);
 }
 
 void R7QIMemAPI::MAPI_writeUserBankToVST(VoiceBank::Bank bank, int number)
 {
-    if (m_vstConnection)
-        m_vstConnection->storeUserBank(bank, number);
+    if (const VstConnectionLink::Use connection = m_vstConnection.use())
+        connection->storeUserBank(bank, number);
 }
 
 void R7QIMemAPI::MAPI_doModeChange(Mode::Mode mode)
@@ -205,7 +207,8 @@ int R7QIMemAPI::getAudioInputPortFromIdentifier(std::vector<VSTiAudioPort::Audio
 
 bool R7QIMemAPI::MAPI_isAudioPortConnection()
 {
-    if (m_vstConnection && !m_vstConnection->isAudioPortConnectNecessaryHost())
+    if (const VstConnectionLink::Use connection = m_vstConnection.use();
+        connection && !connection->isAudioPortConnectNecessaryHost())
         return true;
     std::vector<VSTiAudioPort::AudioPortInfo>* ports = MAPI_getAudioPortList();
     IPrefsQuery* prefs = MAPI_prefs();

@@ -114,23 +114,27 @@ int R7QIMemAPI::MAPI_writeMIDI(const void* data, int length) const
     // The port proxies only queue the message for their transport's writer, which keeps their order and
     // paces long messages on the wire: the write never waits for the wire, so it runs under the API mutex,
     // which orders the writes of every thread (and the edit road holds already).
-    MemAPI::ApiLock lock(apiMutex());
-    if (bytes[0] == 0xF0)
     {
-        if (m_receive && m_deviceLink && R7QMidi::isModeMessage(length, bytes))
-            m_deviceLink->modeChangeCountInc(m_receive);
-        TMIDIProxyInOut* proxy = m_deviceProxy.load();
-        return proxy && proxy->write(length, bytes) ? kSuccess : kFailure;
+        MemAPI::ApiLock lock(apiMutex());
+        if (bytes[0] == 0xF0)
+        {
+            if (m_receive && m_deviceLink && R7QMidi::isModeMessage(length, bytes))
+                m_deviceLink->modeChangeCountInc(m_receive);
+            TMIDIProxyInOut* proxy = m_deviceProxy.load();
+            return proxy && proxy->write(length, bytes) ? kSuccess : kFailure;
+        }
+        if (MAPI_getVSTHostType() != VSTHostType::kDAWHost)
+        {
+            TMIDIProxyInOut* proxy = ModelServiceIMemAPI::MAPI_ioProxy(0);
+            return proxy && proxy->write(length, bytes) ? kSuccess : kFailure;
+        }
     }
-    if (MAPI_getVSTHostType() != VSTHostType::kDAWHost)
-    {
-        TMIDIProxyInOut* proxy = ModelServiceIMemAPI::MAPI_ioProxy(0);
-        return proxy && proxy->write(length, bytes) ? kSuccess : kFailure;
-    }
-    if (!m_vstConnection)
+    // The plug-in's notes go to its own lock-free queue for the host's MIDI output, through a use of the
+    // connection that keeps the server until the call returns, without the API mutex.
+    VstConnectionLink::Use connection = m_vstConnection.use();
+    if (!connection)
         return kFailure;
-    // The plug-in puts the notes into its own lock-free queue for the host's MIDI output.
-    m_vstConnection->writeMidi(bytes, length);
+    connection->writeMidi(bytes, length);
     return kSuccess;
 }
 

@@ -101,7 +101,7 @@ int R7QIMemAPI::MAPI_getVoiceList(QMap<unsigned int, QMap<unsigned int, QString>
     voices.clear();
     R7QAssistant* product = MAPI_getR7QAssistant();
     if (!product)
-        return kSuccess;
+        return kFailure;
     std::map<unsigned int, std::string> all;
     product->getVoiceList(all);
     for (const auto& [number, name] : all)
@@ -143,7 +143,7 @@ int R7QIMemAPI::MAPI_clearAllVoiceFavoritesFlag()
 {
     R7QAssistant* product = MAPI_getR7QAssistant();
     if (!product)
-        return kSuccess;
+        return kFailure;
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     product->clearAllVoiceFavoritesFlag(!m_stopSendMidi.load());
     (void)MAPI_setIndParam(219, 1, 0, 1, 0xFFFFFFFFu, ePostUpdate);

@@ -377,12 +377,15 @@ TMemLeaf R7QIMemAPI::leafFromParamID(quint32 id) const
 
 void R7QIMemAPI::vstParameterValueChange(short element, short param, short channel)
 {
-    if (!m_vstConnection || m_compareMulti || m_compareVoice || m_vstValueThread.load() == threadKey())
+    if (!m_vstConnection.isSet() || m_compareMulti || m_compareVoice ||
+        m_vstValueThread.load() == threadKey())
         return;
     int status = kFailure;
     const quint32 id = MAPI_getVSTParamID(element, param, channel, &status);
-    if (status == kSuccess)
-        m_vstConnection->valueChangedNotification(id);
+    if (status != kSuccess)
+        return;
+    if (const VstConnectionLink::Use connection = m_vstConnection.use())
+        connection->valueChangedNotification(id);
 }
 
 void R7QIMemAPI::setStreamLoading(bool loading)

@@ -209,7 +209,7 @@ int R7QIMemAPI::MAPI_loadAllSongFile(QByteArray& file, int multi)
 {
     R7QAssistant* product = MAPI_getR7QAssistant();
     if (!product)
-        return kSuccess;
+        return kFailure;
     ApiLock lock(apiMutex());
     R7QRawData bytes(file.data(), static_cast<int>(file.size()));
     // The file must hold the chosen multi: the user's voices, multis and live multi stay when it does not.
@@ -224,7 +224,7 @@ int R7QIMemAPI::MAPI_getSongListFromFile(QByteArray& file, QStringList& names)
 {
     R7QAssistant* product = MAPI_getR7QAssistant();
     if (!product)
-        return kSuccess;
+        return kFailure;
     std::list<std::string> texts;
     {
         ApiLock lock(apiMutex());
@@ -243,7 +243,7 @@ int R7QIMemAPI::MAPI_getVoiceListFromFile(QString path, std::map<unsigned int, s
     voices.clear();
     R7QAssistant* product = MAPI_getR7QAssistant();
     if (!product)
-        return kSuccess;
+        return kFailure;
     QByteArray bytes;
     if (!readWholeFile(path, bytes))
         return kFailure;
@@ -257,7 +257,7 @@ int R7QIMemAPI::MAPI_getVoiceDataFromFile(QString path, unsigned int number, QBy
 {
     R7QAssistant* product = MAPI_getR7QAssistant();
     if (!product)
-        return kSuccess;
+        return kFailure;
     QByteArray bytes;
     if (!readWholeFile(path, bytes))
         return kFailure;

@@ -272,12 +272,14 @@ void R7QIMemAPI::settlePendingRecord(TMemProxy* proxy)
 
 void R7QIMemAPI::notifyEditGesture(TMemProxy* proxy, int eventType)
 {
-    if (!m_vstConnection)
+    if (!m_vstConnection.isSet())
         return;
     int status = kFailure;
     const quint32 id = MAPI_getVSTParamID(proxy->element, proxy->param, proxy->channel, &status);
-    if (status == kSuccess)
-        m_vstConnection->keyMouseEventNotification(eventType, id);
+    if (status != kSuccess)
+        return;
+    if (const VstConnectionLink::Use connection = m_vstConnection.use())
+        connection->keyMouseEventNotification(eventType, id);
 }
 
 bool R7QIMemAPI::eventFilter(QObject* watched, QEvent* event)

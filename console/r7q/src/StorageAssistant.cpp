@@ -63,6 +63,30 @@ std::unique_ptr<ContSrv::Data> d7eVoicePart(ContSrv::Data& file)
     return part;
 }
 
+// The user contents an all-data load replaces, in the order they are saved and brought back.
+constexpr ContSrv::_ContType kReplacedTypes[] = {ContSrv::ContType_Voice, ContSrv::ContType_MultiTemplate};
+
+// Removes every user content of the type from the work. The work lists the preset voices among its voices,
+// so voices go at once; a content client that removes no multis at once (it answers "do nothing") has each
+// multi removed in turn.
+bool removeAll(ContSrv::Work& work, ContSrv::_ContType type)
+{
+    const unsigned int removed = work.removeContent(type, ContSrv::ContentNumber_All);
+    if (type == ContSrv::ContType_Voice)
+        return listed(removed);
+    if (!listed(removed) && removed != ContSrv::ContRes_EmptyContent)
+        return false;
+    std::vector<ContSrv::_ContentInfo> left;
+    (void)work.getContentInfoList(type, left);
+    for (const ContSrv::_ContentInfo& content : left)
+    {
+        const unsigned int one = work.removeContent(type, content.contentNumber);
+        if (!listed(one) && one != ContSrv::ContRes_EmptyContent)
+            return false;
+    }
+    return true;
+}
+
 bool validKind(R7QFile::Type kind)
 {
     return kind >= R7QFile::kFerruleEditor && kind <= R7QFile::kWendleMultiEditor;
@@ -135,22 +159,20 @@ bool CR7QStorageAssistant::loadAllSongFileData(ContSrv::Data& data, std::optiona
                               [chosen = static_cast<unsigned int>(*multi)](const auto& entry)
                               { return entry.number == chosen && entry.dataSize != 0; }))
         return false;
-    if (!listed(work->removeContent(ContSrv::ContType_Voice, ContSrv::ContentNumber_All)))
+    // The user's voices and multis are kept aside first: a step that fails after they were removed brings
+    // them back. Without that copy nothing is removed.
+    std::unique_ptr<ContSrv::Data> kept = saveUserContents();
+    if (!kept)
         return false;
-    const unsigned int removed =
-        work->removeContent(ContSrv::ContType_MultiTemplate, ContSrv::ContentNumber_All);
-    if (!listed(removed) && removed != ContSrv::ContRes_EmptyContent)
-        return false;
-    // A content client that removes no multis at once (it answers "do nothing") has each removed in turn, so
-    // that the file's multis replace the user's and none of the user's is left among them.
-    std::vector<ContSrv::_ContentInfo> multis;
-    (void)work->getContentInfoList(ContSrv::ContType_MultiTemplate, multis);
-    for (const ContSrv::_ContentInfo& multi : multis)
+    const auto failed = [&]
     {
-        const unsigned int one = work->removeContent(ContSrv::ContType_MultiTemplate, multi.contentNumber);
-        if (!listed(one) && one != ContSrv::ContRes_EmptyContent)
-            return false;
-    }
+        (void)restoreUserContents(*kept, *work);
+        return false;
+    };
+    // The file's multis replace the user's: none of the user's is left among them.
+    for (const ContSrv::_ContType type : kReplacedTypes)
+        if (!removeAll(*work, type))
+            return failed();
     // Entry by entry: an entry the content service declines (a preset's number, which has no user slot)
     // is passed over, and the entries after it are still loaded.
     for (int i = 0; i < 3; ++i)
@@ -159,16 +181,74 @@ bool CR7QStorageAssistant::loadAllSongFileData(ContSrv::Data& data, std::optiona
         {
             Entries one{entry};
             if (!listed(file.loadContentData(kTypes[i], one)))
-                return false;
+                return failed();
         }
     }
-    // The catalogues are rewritten from what was loaded, and the content clients hear of it.
-    if (m_server != nullptr)
-    {
-        (void)m_server->overwriteConfiguration(ContSrv::ContType_Voice, true);
-        (void)m_server->overwriteConfiguration(ContSrv::ContType_MultiTemplate, true);
-    }
+    rewriteCatalogues();
     return true;
+}
+
+void CR7QStorageAssistant::rewriteCatalogues()
+{
+    // The catalogues are rewritten from the work's contents, and the content clients hear of it.
+    if (m_server == nullptr)
+        return;
+    for (const ContSrv::_ContType type : kReplacedTypes)
+        (void)m_server->overwriteConfiguration(type, true);
+}
+
+std::unique_ptr<ContSrv::Data> CR7QStorageAssistant::saveUserContents()
+{
+    if (m_server == nullptr)
+        return nullptr;
+    auto kept = std::make_unique<ContSrv::Data>();
+    unsigned int result = ContSrv::ContRes_UnknownError;
+    ContSrv::ProjectFile file(kept.get(), ContSrv::OpenMode_Write, m_server, kClientIndex, result);
+    if (result != ContSrv::ContRes_Success)
+        return nullptr;
+    for (const ContSrv::_ContType type : kReplacedTypes)
+    {
+        std::vector<ContSrv::_ContentInfo> contents;
+        const unsigned int listedContents = m_server->getContentInfoList(type, contents);
+        if ((!listed(listedContents) && listedContents != ContSrv::ContRes_EmptyContent) ||
+            file.saveContentData(type, contents) != ContSrv::ContRes_Success)
+        {
+            file.discardWrite();
+            return nullptr;
+        }
+    }
+    if (file.writeContainer() != ContSrv::ContRes_Success || file.isWriteCancelled())
+        return nullptr;
+    return kept;
+}
+
+bool CR7QStorageAssistant::restoreUserContents(ContSrv::Data& kept, ContSrv::Work& work)
+{
+    kept.seekPayload(0);
+    unsigned int result = ContSrv::ContRes_UnknownError;
+    ContSrv::ProjectFile file(&kept, ContSrv::OpenMode_Read, m_server, kClientIndex, result);
+    if (result != ContSrv::ContRes_Success)
+        return false;
+    // Whatever the failed load left goes first; then every kept content is brought back, each on its own.
+    bool whole = true;
+    for (const ContSrv::_ContType type : kReplacedTypes)
+        whole = removeAll(work, type) && whole;
+    for (const ContSrv::_ContType type : kReplacedTypes)
+    {
+        Entries entries;
+        if (!listed(file.getEntryList(entries, type, ContSrv::ContentNumber_All)))
+        {
+            whole = false;
+            continue;
+        }
+        for (const auto& entry : entries)
+        {
+            Entries one{entry};
+            whole = listed(file.loadContentData(type, one)) && whole;
+        }
+    }
+    rewriteCatalogues();
+    return whole;
 }
 
 bool CR7QStorageAssistant::getSongListFromFileData(ContSrv::Data& data, std::list<std::string>& names)

@@ -129,7 +129,13 @@ class FakeWatchdog : public QThread
 
 public:
     explicit FakeWatchdog(int interval) : interval(interval) {}
-    ~FakeWatchdog() override { wait(); }
+    // The thread's start reads the object (its class name names the thread): the end of run, which takes
+    // m_ran, and the destructor's taking it after the wait order that before the object goes.
+    ~FakeWatchdog() override
+    {
+        wait();
+        std::lock_guard lock(m_ran);
+    }
     void fire() { emit timeOut(); }
     const int interval;
     std::atomic<int> armed{0};
@@ -139,7 +145,10 @@ signals:
     void timeOut();
 
 protected:
-    void run() override {}
+    void run() override { std::lock_guard lock(m_ran); }
+
+private:
+    std::mutex m_ran;
 };
 
 // Makes every device-link object as a fake and records each creation with its thread.

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -27,6 +28,8 @@
 #include "contsrv/Result.h"
 #include "contsrv/Work.h"
 #include "memapi/HostInterfaces.h"
+#include "memapi/ParamInfo.h"
+#include "memapi/PreferencesBlock.h"
 #include "r7q/EditorProjectFile.h"
 #include "r7q/ImportFiles.h"
 #include "r7q/R7QAssistant.h"
@@ -84,29 +87,38 @@ private:
     std::map<std::pair<unsigned int, unsigned int>, std::vector<unsigned char>> m_bytes;
 };
 
-// The preferences for the state stream: the block is a marker, or its read fails.
+// The preferences for the state stream: their block in the state's form, or a read that fails.
 class StatePrefs : public IPrefsQuery
 {
 public:
-    QVariant getProperty(int) const override { return {}; }
+    QVariant getProperty(int id) const override { return values.value(id); }
     QUuid getGUID(bool) const override { return {}; }
-    int setProperty(int, const QVariant&) override { return 0; }
+    int setProperty(int id, const QVariant& value) override
+    {
+        values.insert(id, value);
+        return 0;
+    }
     int getClientInfo(IMPClientInfo**) override { return 0; }
     int writeToStream(QDataStream& stream) override
     {
-        stream << quint32(0x50524546);
+        (void)MemAPI::writePreferencesBlock(stream, values);
         return 0;
     }
     int readFromStream(QDataStream& stream) override
     {
-        quint32 marker = 0;
-        stream >> marker;
-        return readFails ? static_cast<int>(0x80004005) : (marker == 0x50524546 ? 0 : 1);
+        QMap<int, QVariant> read;
+        if (!MemAPI::readPreferencesBlock(stream, read))
+            return 1;
+        if (readFails)
+            return static_cast<int>(0x80004005);
+        values = read;
+        return 0;
     }
     int getDefaultPreferences(QSettings&) override { return 0; }
     int setDefaultPreferences(QSettings&) override { return 0; }
     int setClient(bool) override { return 0; }
     bool readFails = false;
+    QMap<int, QVariant> values;
 };
 
 // The recording device link without a port-name manager (the state restore applies the ports).
@@ -328,12 +340,14 @@ TEST_F(EditorFile, ADamagedFileIsRefusedWholeAndChangesNothing)
         QByteArray state;
         {
             QDataStream out(&state, QIODevice::WriteOnly);
-            out << quint32(0x50524546);
+            (void)MemAPI::writePreferencesBlock(out, {{7, 1}});
             out.writeRawData(c.bytes.constData(), static_cast<int>(c.bytes.size()));
         }
         QDataStream in(state);
         EXPECT_EQ(target->MAPI_loadViaStream(in), static_cast<int>(0x80000008)) << c.what;
         EXPECT_EQ(multi(target), multiBefore) << c.what;
+        // The state's preferences were not taken either.
+        EXPECT_TRUE(prefs.values.isEmpty()) << c.what;
         (void)target->MAPI_associate(nullptr, nullptr, 0, nullptr);
     }
 }
@@ -539,9 +553,17 @@ public:
     {
         return savePath;
     }
+    QString getOpenFileName(const QString&, const QString&, const QString&, QString* selected,
+                            QFileDialog::Options) override
+    {
+        if (selected)
+            *selected = QStringLiteral("Tarnlow A / Tarnlow B Editor Files (*.T5E)");
+        return openPath;
+    }
     std::vector<std::pair<QString, QString>> boxes;
     int answer = QMessageBox::Ok;
     QString savePath;
+    QString openPath;
 };
 
 // The memory API with the multi number each load of an all-data file was asked for.
@@ -690,6 +712,34 @@ TEST_F(Commands, AMultiPartFileOfAnotherLengthChangesNothingAndOneOfItsLengthBri
     QByteArray slot("kept");
     ASSERT_EQ(api->MAPI_getBankVoiceParam(slot, VoiceBank::kNormalUser2, 4), 0);
     EXPECT_TRUE(slot.isEmpty());
+}
+
+// A file of the multi part file's length whose voice part is not an older container is refused before the
+// mode, the switches or the user voices change.
+TEST_F(Commands, AMultiPartFileOfItsLengthWithoutAVoiceContainerChangesNothing)
+{
+    R7QIMemAPI* api = make();
+    R7QQObject* editor = api->editorObject();
+    set(api, 220, 1, 0, 0);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(api->MAPI_isVoiceMode());
+    ASSERT_EQ(api->MAPI_storeVoice(VoiceBank::kNormalUser2, 4), 0);
+    QByteArray own;
+    ASSERT_EQ(api->MAPI_getBankVoiceParam(own, VoiceBank::kNormalUser2, 4), 0);
+    QByteArray before;
+    ASSERT_TRUE(api->getR7QEditorFileData(before));
+
+    QByteArray noContainer = commands::multiPartEditorFile();
+    noContainer.replace(0, 512, QByteArray(512, '\0'));
+    EXPECT_EQ(commands::load(editor, noContainer, 1), commands::kFailure);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(api->MAPI_isVoiceMode());
+    QByteArray slot;
+    ASSERT_EQ(api->MAPI_getBankVoiceParam(slot, VoiceBank::kNormalUser2, 4), 0);
+    EXPECT_EQ(slot, own);
+    QByteArray after;
+    ASSERT_TRUE(api->getR7QEditorFileData(after));
+    EXPECT_TRUE(after == before) << "first difference at " << firstDifference(after, before);
 }
 
 TEST_F(Commands, AnAllDataFileWithoutMultisSaysSoAndAnswersOne)
@@ -923,5 +973,248 @@ TEST_F(EditorFile, AMultiModeFileReadInVoiceModeFillsTheVoiceModeAndGoesBackToMu
     ASSERT_TRUE(target->changeMode(::Mode::kVoice));
     EXPECT_EQ(get(target, 62, 5, 0), attack);
 }
+
+// --- documents that follow one another, and files refused over an edited document -----------------------
+
+namespace refused
+{
+
+int open(R7QQObject* editor, const QByteArray& bytes)
+{
+    const int result = commands::load(editor, bytes, 0);
+    QCoreApplication::processEvents();
+    return result;
+}
+
+// A model type's entries in an editor file.
+std::size_t entries(const QByteArray& file, unsigned int type)
+{
+    auto data = record(file);
+    unsigned int result = 0;
+    ProjectFile parsed(data.get(), ContSrv::OpenMode_Read, nullptr, 1, result);
+    EXPECT_EQ(result, ContSrv::ContRes_Success);
+    const auto found = parsed.getCatalogue().find(static_cast<ContSrv::_ContType>(type));
+    return found == parsed.getCatalogue().end() ? 0 : found->second.entries.size();
+}
+
+// Where the data item of a model type's first entry begins.
+unsigned int dataItem(const QByteArray& file, unsigned int type)
+{
+    auto data = record(file);
+    unsigned int result = 0;
+    ProjectFile parsed(data.get(), ContSrv::OpenMode_Read, nullptr, 1, result);
+    return parsed.getCatalogue().at(static_cast<ContSrv::_ContType>(type)).entries.at(0).dataOffset;
+}
+
+QByteArray noise(int size, unsigned int seed)
+{
+    std::mt19937 random(seed);
+    QByteArray bytes(size, '\0');
+    for (char& byte : bytes)
+        byte = static_cast<char>(random() & 0xFF);
+    return bytes;
+}
+
+// All that makes the open document what it is for the user.
+struct Document
+{
+    QByteArray data;
+    QString name;
+    bool dirty = false;
+    bool saved = false;
+    std::vector<int> editFlags;
+    int undoDepth = 0;
+    bool operator==(const Document&) const = default;
+};
+
+Document documentOf(R7QIMemAPI* api)
+{
+    Document document;
+    EXPECT_TRUE(api->getR7QEditorFileData(document.data));
+    R7QQObject* editor = api->editorObject();
+    document.name = editor->DSL_documentName();
+    document.dirty = editor->dirty;
+    document.saved = editor->saved;
+    for (short flag : {1, 2, 3, 5})
+        document.editFlags.push_back(api->MAPI_getIndParam(219, flag, 0, false, nullptr));
+    for (short part = 0; part < 16; ++part)
+        document.editFlags.push_back(api->MAPI_getIndParam(219, 4, part, false, nullptr));
+    document.undoDepth = api->undoDepth(true);
+    return document;
+}
+
+QBuffer* undoRecord(short element, short param, short channel, int value)
+{
+    auto* buffer = new QBuffer;
+    buffer->open(QIODevice::WriteOnly);
+    {
+        QDataStream stream(buffer);
+        TParamInfo info;
+        info.element = element;
+        info.param = param;
+        info.channel = channel;
+        info.value = value;
+        info.variant = value;
+        TParamInfoWriter(info, &stream);
+    }
+    buffer->close();
+    return buffer;
+}
+
+} // namespace refused
+
+TEST_F(EditorFile, AMultiModeDocumentOpenedAfterAVoiceModeOneHoldsNothingOfIt)
+{
+    // A multi-mode document that never was in voice mode, and a voice-mode document with an edited voice.
+    R7QIMemAPI* multiSource = make();
+    QByteArray multiDocument;
+    ASSERT_TRUE(multiSource->getR7QEditorFileData(multiDocument));
+    ASSERT_EQ(refused::entries(multiDocument, 33), 0u);
+    R7QIMemAPI* voiceSource = make();
+    set(voiceSource, 220, 1, 0, 0);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(voiceSource->MAPI_isVoiceMode());
+    set(voiceSource, 67, 7, 0, 11); // element 1's pan
+    set(voiceSource, 50, 12, 0, 3); // part 1's volume, of the voice mode's multi
+    QByteArray voiceDocument;
+    ASSERT_TRUE(voiceSource->getR7QEditorFileData(voiceDocument));
+
+    R7QIMemAPI* api = make();
+    R7QQObject* editor = api->editorObject();
+    ASSERT_EQ(refused::open(editor, voiceDocument), 0);
+    ASSERT_TRUE(api->MAPI_isVoiceMode());
+    ASSERT_EQ(refused::open(editor, multiDocument), 0);
+    EXPECT_FALSE(api->MAPI_isVoiceMode());
+    QByteArray saved;
+    ASSERT_TRUE(api->getR7QEditorFileData(saved));
+    // Nothing of the voice-mode document is kept for the voice mode: the file is the multi-mode one.
+    for (unsigned int type : {31u, 32u, 33u})
+        EXPECT_EQ(refused::entries(saved, type), 0u) << type;
+    EXPECT_TRUE(saved == multiDocument) << "first difference at " << firstDifference(saved, multiDocument);
+    // And the voice mode the user switches to starts afresh.
+    set(api, 220, 1, 0, 0);
+    QCoreApplication::processEvents();
+    EXPECT_NE(get(api, 67, 7, 0), 11);
+}
+
+struct BrokenFile
+{
+    const char* name;
+    std::function<QByteArray(const QByteArray& good)> bytes; // null: no file
+    std::function<QString(const QByteArray& good)> reason;
+};
+
+class BrokenFiles : public Commands, public testing::WithParamInterface<BrokenFile>
+{
+};
+
+TEST_P(BrokenFiles, LeaveTheEditedDocumentAsItWasAndNameTheFileAndTheReasonInOneBox)
+{
+    const BrokenFile& row = GetParam();
+    R7QIMemAPI* source = make();
+    QByteArray good;
+    ASSERT_TRUE(source->getR7QEditorFileData(good));
+
+    R7QIMemAPI* api = make();
+    R7QQObject* editor = api->editorObject();
+    ConsoleTest::RecordingConnection standalone;
+    standalone.hostType = VSTHostType::kStandaloneHost;
+    api->MAPI_setVSTConnectInterface(&standalone);
+    QStringList titles;
+    QObject::connect(editor, &R7QQObject::setWindowTitleWithFileName,
+                     [&](const QString& name) { titles.append(name); });
+    QTemporaryDir folder;
+    // The open document has a file of its own, edits with their undo steps and changed voice-mode data.
+    QString mine = folder.filePath(QStringLiteral("mine.T5E"));
+    editor->DSL_updateDocumentStatus(mine);
+    set(api, 50, 12, 5, 21);
+    set(api, 1, 19, 0, 9);
+    set(api, 219, 1, 0, 1);
+    set(api, 219, 5, 0, 1);
+    set(api, 219, 4, 5, 1);
+    editor->dirty = true;
+    ASSERT_EQ(api->MAPI_pushUndoObject(refused::undoRecord(50, 12, 5, 20)), 0);
+    ASSERT_EQ(api->MAPI_pushUndoObject(refused::undoRecord(50, 12, 5, 21)), 0);
+    const refused::Document before = refused::documentOf(api);
+    ASSERT_EQ(before.undoDepth, 2);
+
+    const QString path = folder.filePath(QStringLiteral("broken.T5E"));
+    if (row.bytes)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const QByteArray bytes = row.bytes(good);
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+    const QString box = QStringLiteral("\"%1\" was not opened: %2.\n\nThe open document is unchanged.")
+                            .arg(path, row.reason(good));
+
+    // File > Open, with No to the question about the changes; then the file handed to the standalone program.
+    seam.answer = QMessageBox::No;
+    seam.openPath = path;
+    EXPECT_EQ(editor->DSL_load(nullptr, 0), commands::kFailure);
+    EXPECT_TRUE(refused::documentOf(api) == before);
+    ASSERT_EQ(seam.boxes.size(), 2u);
+    EXPECT_EQ(seam.boxes[1].first, QStringLiteral("Tarnlow A / Tarnlow B Editor"));
+    EXPECT_EQ(seam.boxes[1].second, box);
+
+    seam.boxes.clear();
+    QString handed = path;
+    EXPECT_EQ(editor->loadEditorFileFromPath(handed), commands::kFailure);
+    EXPECT_TRUE(refused::documentOf(api) == before);
+    ASSERT_EQ(seam.boxes.size(), 2u);
+    EXPECT_EQ(seam.boxes[1].first, QStringLiteral("Tarnlow A / Tarnlow B Editor"));
+    EXPECT_EQ(seam.boxes[1].second, box);
+    EXPECT_TRUE(titles.isEmpty());
+    api->MAPI_setVSTConnectInterface(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, BrokenFiles,
+    testing::Values(
+        BrokenFile{"Missing", nullptr,
+                   [](const QByteArray&) { return QStringLiteral("the file does not exist"); }},
+        BrokenFile{"Empty", [](const QByteArray&) { return QByteArray(); },
+                   [](const QByteArray&) { return QStringLiteral("the file is empty"); }},
+        BrokenFile{"RandomBytes", [](const QByteArray&) { return refused::noise(4096, 7); },
+                   [](const QByteArray&)
+                   { return QStringLiteral("it is not a Tarnlow A / Tarnlow B editor file"); }},
+        BrokenFile{"HalfASavedFile", [](const QByteArray& good) { return good.left(good.size() / 2); },
+                   [](const QByteArray& good)
+                   {
+                       return QStringLiteral(
+                                  "the file is cut short: it ends after %1 bytes, before its contents do")
+                           .arg(good.size() / 2);
+                   }},
+        // The header (magic, version, catalogue size: 64 bytes) of a saved file, then noise where its
+        // catalogue should be.
+        BrokenFile{"AValidHeaderWithGarbageAfterIt",
+                   [](const QByteArray& good) { return good.left(64) + refused::noise(200000, 11); },
+                   [](const QByteArray&) { return QStringLiteral("the file is damaged at byte 64"); }},
+        BrokenFile{
+            "DamagedInTheMiddle",
+            [](const QByteArray& good)
+            {
+                // The "Data" tag of the system model's image.
+                QByteArray bytes = good;
+                bytes[refused::dataItem(good, 28) + 1] = 'x';
+                return bytes;
+            },
+            [](const QByteArray& good)
+            { return QStringLiteral("the file is damaged at byte %1").arg(refused::dataItem(good, 28)); }},
+        BrokenFile{"OfANewerVersion",
+                   [](const QByteArray& good)
+                   {
+                       QByteArray bytes = good;
+                       bytes.replace(16, 5, "4.0.0");
+                       return bytes;
+                   },
+                   [](const QByteArray&)
+                   {
+                       return QStringLiteral(
+                           "it was saved by a newer version of the editor (file format 4.0.0; "
+                           "this version reads files up to 3.0.0)");
+                   }}),
+    [](const testing::TestParamInfo<BrokenFile>& info) { return info.param.name; });
 
 } // namespace EditorFileTest

@@ -20,8 +20,12 @@
 #include <vector>
 
 #include "ConsoleTestSupport.h"
+#include "assistant/Assistant.h"
+#include "assistant/CoreModel.h"
+#include "assistant/SendMessageBridge.h"
 #include "contsrv/ContentTypes.h"
 #include "contsrv/Data.h"
+#include "contsrv/FileLayer.h"
 #include "contsrv/ProjectFile.h"
 #include "contsrv/Work.h"
 #include "evtsrv/EventPortManager.h"
@@ -58,59 +62,82 @@ struct Entry
     Bytes bytes;
 };
 
-// A container of this product's format with one type (its three letters): header with the version,
-// catalogue, entry chunk, data chunk.
-Bytes container(const std::string& version, const std::string& letters, const std::vector<Entry>& entries)
+// The entries of one content type of a container (its three letters).
+struct TypeEntries
+{
+    std::string letters;
+    std::vector<Entry> entries;
+};
+
+// A container of this product's format: header with the version, catalogue, the entry chunks of every type,
+// then their data chunks.
+Bytes container(const std::string& version, const std::vector<TypeEntries>& types)
 {
     Bytes b;
     append(b, "KORVEL-JSFC", false);
     b.resize(16, 0);
     append(b, version, false);
     b.resize(32, 0);
-    putU32(b, 32, 16);
+    putU32(b, 32, static_cast<std::uint32_t>(16 * types.size()));
     b.resize(64, 0xFF);
     const std::size_t catalogue = b.size();
-    b.resize(catalogue + 16, 0);
-    Bytes items;
-    std::uint32_t relative = 12;
-    for (const Entry& e : entries)
+    b.resize(catalogue + 16 * types.size(), 0);
+    std::vector<std::pair<std::string, std::size_t>> chunks;
+    std::vector<std::uint32_t> dataSizes;
+    for (const TypeEntries& type : types)
     {
-        Bytes item = {0x03, 0xE8, 0x03, 0xE8};
-        putU32(item, item.size(), static_cast<std::uint32_t>(e.bytes.size()));
-        putU32(item, item.size(), 0);
-        putU32(item, item.size(), relative);
-        putU32(item, item.size(), e.number);
-        item.push_back(0);
-        append(item, e.name, true);
-        // Appended in two steps: g++ 12 sees a false overlap in a literal plus a temporary string.
-        std::string file(1, 'f');
-        file += std::to_string(e.number);
-        append(item, file, true);
-        append(items, "Entr", false);
-        putU32(items, items.size(), static_cast<std::uint32_t>(item.size()));
-        items.insert(items.end(), item.begin(), item.end());
-        relative += 8 + static_cast<std::uint32_t>(e.bytes.size());
+        Bytes items;
+        std::uint32_t relative = 12;
+        for (const Entry& e : type.entries)
+        {
+            Bytes item = {0x03, 0xE8, 0x03, 0xE8};
+            putU32(item, item.size(), static_cast<std::uint32_t>(e.bytes.size()));
+            putU32(item, item.size(), 0);
+            putU32(item, item.size(), relative);
+            putU32(item, item.size(), e.number);
+            item.push_back(0);
+            append(item, e.name, true);
+            // Appended in two steps: g++ 12 sees a false overlap in a literal plus a temporary string.
+            std::string file(1, 'f');
+            file += std::to_string(e.number);
+            append(item, file, true);
+            append(items, "Entr", false);
+            putU32(items, items.size(), static_cast<std::uint32_t>(item.size()));
+            items.insert(items.end(), item.begin(), item.end());
+            relative += 8 + static_cast<std::uint32_t>(e.bytes.size());
+        }
+        chunks.emplace_back("E" + type.letters, b.size());
+        append(b, "E" + type.letters, false);
+        putU32(b, b.size(), static_cast<std::uint32_t>(4 + items.size()));
+        putU32(b, b.size(), static_cast<std::uint32_t>(type.entries.size()));
+        b.insert(b.end(), items.begin(), items.end());
+        dataSizes.push_back(relative - 8);
     }
-    const std::size_t entryChunk = b.size();
-    append(b, "E" + letters, false);
-    putU32(b, b.size(), static_cast<std::uint32_t>(4 + items.size()));
-    putU32(b, b.size(), static_cast<std::uint32_t>(entries.size()));
-    b.insert(b.end(), items.begin(), items.end());
-    const std::size_t dataChunk = b.size();
-    append(b, "D" + letters, false);
-    putU32(b, b.size(), relative - 8);
-    putU32(b, b.size(), static_cast<std::uint32_t>(entries.size()));
-    for (const Entry& e : entries)
+    for (std::size_t t = 0; t < types.size(); ++t)
     {
-        append(b, "Data", false);
-        putU32(b, b.size(), static_cast<std::uint32_t>(e.bytes.size()));
-        b.insert(b.end(), e.bytes.begin(), e.bytes.end());
+        chunks.emplace_back("D" + types[t].letters, b.size());
+        append(b, "D" + types[t].letters, false);
+        putU32(b, b.size(), dataSizes[t]);
+        putU32(b, b.size(), static_cast<std::uint32_t>(types[t].entries.size()));
+        for (const Entry& e : types[t].entries)
+        {
+            append(b, "Data", false);
+            putU32(b, b.size(), static_cast<std::uint32_t>(e.bytes.size()));
+            b.insert(b.end(), e.bytes.begin(), e.bytes.end());
+        }
     }
-    std::memcpy(&b[catalogue], ("E" + letters).c_str(), 4);
-    putU32(b, catalogue + 4, static_cast<std::uint32_t>(entryChunk));
-    std::memcpy(&b[catalogue + 8], ("D" + letters).c_str(), 4);
-    putU32(b, catalogue + 12, static_cast<std::uint32_t>(dataChunk));
+    for (std::size_t c = 0; c < chunks.size(); ++c)
+    {
+        std::memcpy(&b[catalogue + 8 * c], chunks[c].first.c_str(), 4);
+        putU32(b, catalogue + 8 * c + 4, static_cast<std::uint32_t>(chunks[c].second));
+    }
     return b;
+}
+
+// The same with one type.
+Bytes container(const std::string& version, const std::string& letters, const std::vector<Entry>& entries)
+{
+    return container(version, std::vector<TypeEntries>{{letters, entries}});
 }
 
 QByteArray bytesOf(const Bytes& b)
@@ -174,6 +201,109 @@ protected:
     ContSrv::ServerHandle<RecordingStation> station;
     static inline int s_count = 0;
 };
+
+// --- a load that fails after the user's contents went -----------------------------------------------------
+
+// A station that refuses to take one multi number while told to, as a content server that fails half-way
+// does.
+class RefusingStation : public ContSrv::StationServer
+{
+public:
+    using ContSrv::StationServer::StationServer;
+    unsigned int setEntryInformation(ContSrv::_ContType type,
+                                     ContSrv::ProjectFile::EntryElement& entry) override
+    {
+        if (type == ContSrv::ContType_MultiTemplate && entry.number == refusedMulti)
+            return ContSrv::ContRes_WriteError;
+        return ContSrv::StationServer::setEntryInformation(type, entry);
+    }
+    static constexpr unsigned int kNone = 0xFFFFFFFFu;
+    unsigned int refusedMulti = kNone;
+};
+
+// The storage assistant over a station and a core of its own.
+class LateFailure : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const std::string root = "/late-failure-test/" + std::to_string(++s_count);
+        std::lock_guard<std::recursive_mutex> lock(manager.mutex);
+        station = ContSrv::startServer<RefusingStation>(&manager, ContSrv::StationSizes{},
+                                                        (root + "/p").c_str(), (root + "/u").c_str());
+        core = std::make_unique<CMA::Assistant>(&manager, CMA::editorCoreModelSpec,
+                                                new CMA::SendMessageBridge, nullptr, nullptr, nullptr, true);
+        storage = std::make_unique<CR7QStorageAssistant>(station.get(), core.get(), nullptr);
+    }
+    void TearDown() override
+    {
+        storage.reset();
+        core.reset();
+        station.reset();
+    }
+    // Every user content of the type: number, name and the bytes of its data file.
+    std::map<unsigned int, std::pair<std::string, Bytes>> contents(ContSrv::_ContType type)
+    {
+        std::vector<ContSrv::_ContentInfo> list;
+        (void)station->getContentInfoList(type, list);
+        std::string folder;
+        station->getWorkDirectory(folder, type);
+        std::map<unsigned int, std::pair<std::string, Bytes>> out;
+        for (const ContSrv::_ContentInfo& content : list)
+        {
+            std::vector<unsigned char> bytes;
+            (void)ContSrv::FileLayer::standard().readFile((folder + content.fileName).c_str(), bytes);
+            out[content.contentNumber] = {content.contentName, Bytes(bytes.begin(), bytes.end())};
+        }
+        return out;
+    }
+    bool load(const Bytes& file)
+    {
+        std::unique_ptr<ContSrv::Data> data = dataOf(file);
+        return storage->loadAllSongFileData(*data);
+    }
+
+    EvtSrv::EventPortManager manager{EvtSrv::ConBehave_Default};
+    ContSrv::ServerHandle<RefusingStation> station;
+    std::unique_ptr<CMA::Assistant> core;
+    std::unique_ptr<CR7QStorageAssistant> storage;
+    static inline int s_count = 0;
+};
+
+// The file's voices are taken, then its multi 0 is refused: the user's voices and multis come back whole, and
+// none of the file's stays.
+TEST_F(LateFailure, TheUserVoicesAndMultisComeBackWhenALaterStepFails)
+{
+    const Bytes mine =
+        container("3.0.0", {{"VCE", {{"Mine A", 0x3F0800, {1, 2, 3}}, {"Mine B", 0x3F0805, {4, 5}}}},
+                            {"MLT", {{"My Multi", 9, {6, 7, 8, 9}}}}});
+    const Bytes theirs = container(
+        "3.0.0", {{"VCE", {{"Theirs", 0x3F0801, {10, 11}}}}, {"MLT", {{"Their Multi", 0, {12, 13}}}}});
+    using Content = std::pair<std::string, Bytes>;
+    ASSERT_TRUE(load(mine));
+    // Every voice slot is listed: the empty ones with the name of an initialised voice and no data.
+    const auto voices = contents(ContSrv::ContType_Voice);
+    const auto multis = contents(ContSrv::ContType_MultiTemplate);
+    EXPECT_EQ(voices.at(0x3F0800), (Content{"Mine A", {1, 2, 3}}));
+    EXPECT_EQ(voices.at(0x3F0805), (Content{"Mine B", {4, 5}}));
+    EXPECT_TRUE(voices.at(0x3F0801).second.empty());
+    ASSERT_EQ(multis.size(), 1u);
+    EXPECT_EQ(multis.at(9), (Content{"My Multi", {6, 7, 8, 9}}));
+
+    station->refusedMulti = 0;
+    EXPECT_FALSE(load(theirs));
+    EXPECT_EQ(contents(ContSrv::ContType_Voice), voices);
+    EXPECT_EQ(contents(ContSrv::ContType_MultiTemplate), multis);
+
+    // Without the refusal the same file loads and replaces them.
+    station->refusedMulti = RefusingStation::kNone;
+    ASSERT_TRUE(load(theirs));
+    const auto loaded = contents(ContSrv::ContType_Voice);
+    EXPECT_EQ(loaded.at(0x3F0801), (Content{"Theirs", {10, 11}}));
+    EXPECT_NE(loaded.at(0x3F0800).first, "Mine A");
+    EXPECT_EQ(contents(ContSrv::ContType_MultiTemplate),
+              (std::map<unsigned int, Content>{{0, {"Their Multi", {12, 13}}}}));
+}
 
 TEST_F(Readers, TheSiblingsVersionChoosesTheConversion)
 {
@@ -889,6 +1019,61 @@ TEST_F(Converter, TheArpeggioGoesToTheLastFlaggedPartOnlyWhenTheCommonSwitchIsOn
     ASSERT_TRUE(none.convert(bytes));
     EXPECT_EQ(value("kArpeggioCommonParam8", "kIndex", 0), 0);
     EXPECT_EQ(value("kArpeggioPartParam16", "kAssignTypeSf1", 6), 700);
+}
+
+// A memory API whose core is not built answers failure to every file and voice-list call, and leaves what it
+// was handed as it was.
+TEST(FilesWithoutTheCore, EveryCallFailsAndKeepsItsOutput)
+{
+    struct WithoutCore : R7QIMemAPI
+    {
+        WithoutCore() : R7QIMemAPI(Bare{}) {}
+    } api;
+    ASSERT_EQ(api.MAPI_getR7QAssistant(), nullptr);
+    QByteArray file("not read");
+    EXPECT_EQ(api.MAPI_loadAllSongFile(file, 0), kFailure);
+    QStringList names{QStringLiteral("kept")};
+    EXPECT_EQ(api.MAPI_getSongListFromFile(file, names), kFailure);
+    EXPECT_EQ(names, QStringList{QStringLiteral("kept")});
+    std::map<unsigned int, std::string> voices{{1, "kept"}};
+    EXPECT_EQ(api.MAPI_getVoiceListFromFile(QStringLiteral("/nowhere/file.T5A"), voices), kFailure);
+    QByteArray voice("kept");
+    EXPECT_EQ(api.MAPI_getVoiceDataFromFile(QStringLiteral("/nowhere/file.T5A"), 0x3F0800, voice), kFailure);
+    EXPECT_EQ(voice, QByteArray("kept"));
+    QMap<unsigned int, QMap<unsigned int, QString>> banks;
+    EXPECT_EQ(api.MAPI_getVoiceList(banks), kFailure);
+    EXPECT_TRUE(banks.isEmpty());
+    EXPECT_EQ(api.MAPI_clearAllVoiceFavoritesFlag(), kFailure);
+}
+
+// A file of the converter's length is taken only when its voice part reads as an older container whose
+// voices lie inside it: all zeros, a wrong container tag and a voice pointing past the part are refused.
+TEST(ConverterCheck, AFileOfItsLengthIsTakenOnlyWithAnOlderVoiceContainer)
+{
+    StationTest::OlderFileBuilder older;
+    older.modelCode = " 6C90";
+    older.add("NVC", {{"Lead A", 0x05, olderVoice("Lead Data", false), 1, {}}});
+    const Bytes voices = older.build();
+    const auto whole = [](Bytes b)
+    {
+        b.resize(CR7QStorageAssistant::kD7EVoiceBytes, 0);
+        b.resize(CMultiDataConverterD7ETOF5E::kFileLength, 0);
+        return bytesOf(b);
+    };
+    EXPECT_TRUE(CMultiDataConverterD7ETOF5E::isConvertible(whole(voices)));
+    EXPECT_FALSE(
+        CMultiDataConverterD7ETOF5E::isConvertible(QByteArray(CMultiDataConverterD7ETOF5E::kFileLength, 0)));
+    Bytes tag = voices;
+    tag[48] = 'X';
+    EXPECT_FALSE(CMultiDataConverterD7ETOF5E::isConvertible(whole(tag)));
+    // The voice's data (offset in its data record, byte 8 of the data chunk's first record from its byte 32)
+    // moved to 20 bytes before the end of the voice part: its 956 bytes run past it.
+    Bytes outside = voices;
+    const std::size_t dataChunk =
+        static_cast<std::size_t>(outside[140]) << 24 | outside[141] << 16 | outside[142] << 8 | outside[143];
+    putU32(outside, dataChunk + 32 + 8,
+           static_cast<std::uint32_t>(CR7QStorageAssistant::kD7EVoiceBytes - 20 - dataChunk));
+    EXPECT_FALSE(CMultiDataConverterD7ETOF5E::isConvertible(whole(outside)));
 }
 
 } // namespace ImportTest

@@ -161,7 +161,8 @@ TEST_F(Lifecycle, EachInstanceHasItsOwnRootAndFilesAndTheFirstTakesOnlyItsOwnAwa
     const R7Q_MemContents::Table preset = R7Q_MemContents::presetContents();
     const R7Q_MemContents::Table user = R7Q_MemContents::userTemplateContents();
     ASSERT_EQ(preset.count, 1255u);
-    ASSERT_EQ(user.count, 417u);
+    // The user template: the catalogue, the four normal user banks and the drum user bank.
+    ASSERT_EQ(user.count, 1u + 4 * 128 + 32);
     const QString firstRoot = first->instanceRoot();
     const QString secondRoot = second->instanceRoot();
     auto path = [](const QString& root, const R7Q_MemContents::Entry& entry)
@@ -181,7 +182,7 @@ TEST_F(Lifecycle, EachInstanceHasItsOwnRootAndFilesAndTheFirstTakesOnlyItsOwnAwa
         }
     }
     EXPECT_EQ(borrowed, 2 * 1255);
-    EXPECT_EQ(owned, 2 * 417);
+    EXPECT_EQ(owned, 2 * (1 + 4 * 128 + 32));
 
     release(first);
     for (const auto* table : {&preset, &user})
@@ -238,7 +239,7 @@ TEST(FactoryContent, HasTheLayoutOfTheInstrumentsFolders)
         const bool voice = name.rfind("UserTemplate/contents/current/voice/", 0) == 0 && name[42] == '-';
         ++(voice && size == 1676 ? userNormal : voice && size == 11296 ? userDrum : userOther).count;
     }
-    EXPECT_EQ(userNormal.count, 384);
+    EXPECT_EQ(userNormal.count, 4 * 128);
     EXPECT_EQ(userDrum.count, 32);
     EXPECT_EQ(userOther.count, 0);
 }

@@ -87,7 +87,8 @@ TEST_F(Table, RegistersEveryLeafAndInsideValueOfTheTable)
         }
     }
     EXPECT_EQ(leaves, 166049);
-    EXPECT_EQ(inside, 85);
+    // The table's 85, and the 4 values the mirrored preferences 5, 6, 7 and 13 read and write.
+    EXPECT_EQ(inside, 85 + 4);
 
     // The assistant's updater sits on each mapped node exactly once.
     auto assistantUpdaters = [](ModelSrv::ModelPart* node)

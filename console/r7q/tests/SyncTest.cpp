@@ -811,11 +811,6 @@ TEST_F(RealBulk, AStalledSendIsEndedByTheWatchdog)
 // request lets the dispatcher ask for the next step, which finds the queue empty and ends the bulk.
 TEST_F(RealBulk, AReceiveTransferEndsWhenTheInstrumentHasAnsweredEveryRequest)
 {
-#if defined(__SANITIZE_THREAD__)
-    GTEST_SKIP()
-        << "the worker's reports reach the GUI thread through Qt's posted events and the memory API's "
-           "recursive mutex, which the thread sanitizer does not see";
-#endif
     // The editor's own dump of the user multi names stands in for the instrument's.
     ASSERT_EQ(api->MAPI_prepareBulk(static_cast<Bulk::BulkType>(14)), 0);
     ASSERT_EQ(api->MAPI_sendNextBulk(), 0);

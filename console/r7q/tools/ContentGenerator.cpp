@@ -232,7 +232,8 @@ std::vector<File> userTemplateFolder(Models& models)
     std::vector<File> files;
     const std::string root = "UserTemplate/contents/current/";
     VoiceFolder voices{models, root + "voice/", {}, files};
-    for (std::uint32_t bank = 0; bank < 3; ++bank)
+    // Every user bank the editor keeps and saves: the four normal banks and the drum bank.
+    for (std::uint32_t bank = 0; bank < 4; ++bank)
         voices.add(0x3F0800 + bank * 0x100, 128, false, "Us" + std::to_string(bank + 1) + " Voice ", 3);
     voices.add(0x3F2800, 32, true, "Us Drum ", 2);
     files.insert(files.begin(), File{root + "voice.cfg", ContSrv::Configuration::encode(voices.catalogue)});

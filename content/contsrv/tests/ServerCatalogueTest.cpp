@@ -107,6 +107,21 @@ TEST_F(ServerCatalogues, PresetReloadOverwritesOnlyTheEntriesItHas)
     EXPECT_EQ(element(table, 0).contentNumber, 1u);
 }
 
+TEST_F(ServerCatalogues, MissingCataloguesListNothingWithoutAWordAndADamagedOneIsNamedOnce)
+{
+    // A song catalogue that promises three entries and holds none; every other catalogue is missing.
+    const char damaged[12] = {'P', 'C', 'h', 'd', 0, 0, 0, 4, 0, 0, 0, 3};
+    ASSERT_TRUE(File::setFile((presets + "song.cfg").c_str(), damaged, sizeof damaged));
+    testing::internal::CaptureStderr();
+    build();
+    // A user catalogue gone since the start reads as empty too.
+    ASSERT_TRUE(File::remove((work + "master.cfg").c_str()));
+    server->reloadAllConfiguration();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "can't read data from configuration file[" + presets + "song.cfg].\n");
+    EXPECT_EQ(server->getModel()->presetVoices.getElementSum(), 0);
+}
+
 TEST_F(ServerCatalogues, FavouriteFileSetsCoveredFlagsAndClearsTheRest)
 {
     std::vector<_ContentInfo> eight;

@@ -13,6 +13,10 @@ const char* const OnOffSwitchStrings[2] = {
     "on",
     "off",
 };
+const char* const ControllerSetSourceStrings[12] = {
+    "PitchBend", "ModWheel", "AfterTch", "FootCtrl 1", "FootSw",   "Ribbon",
+    "Breath",    "Assign 1", "Assign 2", "FootCtrl 2", "A.Func 1", "A.Func 2",
+};
 const char* const IsntEffectiveStrings[128] = {
     "----", "----", "----", "----", "----", "----", "----", "----", "----", "----", "----", "----", "----",
     "----", "----", "----", "----", "----", "----", "----", "----", "----", "----", "----", "----", "----",

@@ -219,9 +219,6 @@ const char* const microTuningScale[21] = {
 };
 const char* const microTuningRoot[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
 const char* const portamentoTimeMode[4] = {"rate1", "time1", "rate2", "time2"};
-const char* const controllerSetSource[12] = {"PitchBend", "ModWheel",   "AfterTch", "FootCtrl 1",
-                                             "FootSw",    "Ribbon",     "Breath",   "Assign 1",
-                                             "Assign 2",  "FootCtrl 2", "A.Func 1", "A.Func 2"};
 const char* const lfoPhase[6] = {"0~", "90~", "120~", "180~", "240~", "270~"};
 const char* const lfoWave[13] = {"triangle", "triangle+", "saw up", "saw down", "squ1/4",
                                  "squ1/3",   "square",    "squ2/3", "squ3/4",   "trapezoid",

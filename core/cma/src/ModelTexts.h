@@ -66,7 +66,6 @@ extern const char* const keyOnAssign[2];
 extern const char* const microTuningScale[21];
 extern const char* const microTuningRoot[12];
 extern const char* const portamentoTimeMode[4];
-extern const char* const controllerSetSource[12];
 extern const char* const lfoPhase[6];
 extern const char* const lfoWave[13];
 extern const char* const lfoKeyOnReset[3];

@@ -75,6 +75,19 @@ INSTANTIATE_TEST_SUITE_P(
                       TextRow{"BulkIntervalLast", CMA::BulkIntervalStrings, 19, 18, "900ms"}),
     [](const ::testing::TestParamInfo<TextRow>& info) { return std::string(info.param.label); });
 
+// The twelve sources of a controller set, by value; the voice model's six source rows show them.
+TEST(DisplayStrings, ControllerSetSourcesNameEveryValue)
+{
+    const char* const expected[12] = {"PitchBend", "ModWheel",   "AfterTch", "FootCtrl 1",
+                                      "FootSw",    "Ribbon",     "Breath",   "Assign 1",
+                                      "Assign 2",  "FootCtrl 2", "A.Func 1", "A.Func 2"};
+    const CMA::DisplayStrings sources(CMA::ControllerSetSourceStrings);
+    ASSERT_EQ(sources.count, 12u);
+    for (unsigned int value = 0; value < 12; ++value)
+        EXPECT_STREQ(sources.at(value), expected[value]) << value;
+    EXPECT_STREQ(sources.at(12), "");
+}
+
 TEST(DisplayStrings, BarePointerAndNullRows)
 {
     const char* const* pointer = CMA::OffOnSwitchStrings;

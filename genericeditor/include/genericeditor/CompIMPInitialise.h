@@ -123,8 +123,10 @@ public:
     int scanPasses() const { return m_scanPasses; }
     QString addOnFolder() const { return m_addOnFolder; }
 
-    // On the GUI thread only: frees the mutex and deletes the component.
+    // On the GUI thread only: waits at most kMutexWaitMs for the mutex to be free, then deletes the component
+    // with it; a mutex held elsewhere all that time keeps the component (and says so).
     void deleteSelf();
+    static constexpr int kMutexWaitMs = 10000;
 
     static void InitializeFramework();
     static void TerminateFramework();

@@ -33,6 +33,8 @@ class GENERICEDITOR_EXPORT CompIPersistStream : public IPersistStream, public Pl
 public:
     // The largest payload a state may carry, 16 MiB.
     static constexpr std::uint32_t kMaxPayload = 0x01000000u;
+    // The QDataStream version of the payload.
+    static constexpr int kStateStreamVersion = 7;
 
     CompIPersistStream(IUnknown* outer, const CFUUIDBytes& factoryId, bool registerWithFactory);
 

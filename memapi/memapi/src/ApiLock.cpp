@@ -1,5 +1,7 @@
 #include "memapi/ApiLock.h"
 
+#include "jstd/JDebug.h"
+
 #if defined(__SANITIZE_THREAD__)
 #include <sanitizer/tsan_interface.h>
 #endif
@@ -21,6 +23,8 @@ ApiMutex::~ApiMutex()
 
 void ApiMutex::lock()
 {
+    if (retired())
+        reportLateUse();
     __tsan_mutex_pre_lock(this, 0);
     m_mutex.lock();
     __tsan_mutex_post_lock(this, 0, 0);
@@ -34,6 +38,8 @@ bool ApiMutex::tryLock(int milliseconds)
         lock();
         return true;
     }
+    if (retired())
+        reportLateUse();
     __tsan_mutex_pre_lock(this, __tsan_mutex_try_lock);
     const bool locked = m_mutex.tryLock(milliseconds);
     __tsan_mutex_post_lock(
@@ -56,11 +62,15 @@ ApiMutex::~ApiMutex() = default;
 
 void ApiMutex::lock()
 {
+    if (retired())
+        reportLateUse();
     m_mutex.lock();
 }
 
 bool ApiMutex::tryLock(int milliseconds)
 {
+    if (retired())
+        reportLateUse();
     return m_mutex.tryLock(milliseconds);
 }
 
@@ -70,5 +80,16 @@ void ApiMutex::unlock()
 }
 
 #endif
+
+void ApiMutex::retire()
+{
+    m_retired = true;
+}
+
+void ApiMutex::reportLateUse()
+{
+    if (!m_reported.exchange(true))
+        JSTD::JDebug::dumpError("!!! memory API: its lock was taken after its termination\n");
+}
 
 } // namespace MemAPI

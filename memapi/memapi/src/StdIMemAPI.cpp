@@ -45,7 +45,9 @@ int StdIMemAPI::initialize()
 
 int StdIMemAPI::terminate()
 {
-    m_apiMutex.reset();
+    // The companion goes while the mutex still guards what its end touches. The mutex itself stays with the
+    // object, retired: a thread that comes in after the termination is reported and still locks, instead of
+    // running unguarded.
     if (m_qself)
     {
         QObject* companion = m_qself;
@@ -57,6 +59,8 @@ int StdIMemAPI::terminate()
     }
     delete m_blinkTimer;
     m_blinkTimer = nullptr;
+    if (m_apiMutex)
+        m_apiMutex->retire();
     return kSuccess;
 }
 
@@ -242,7 +246,7 @@ TObserverProxy* StdIMemAPI::MAPI_findObserver(unsigned int id, int* error) const
 int StdIMemAPI::MAPI_lock(bool lock) const
 {
     MemAPI::ApiMutex* mutex = m_apiMutex.get();
-    if (!mutex)
+    if (!mutex || mutex->retired())
         return kFailure;
     if (lock)
         mutex->lock();
@@ -254,13 +258,13 @@ int StdIMemAPI::MAPI_lock(bool lock) const
 int StdIMemAPI::MAPI_tryLock() const
 {
     MemAPI::ApiMutex* mutex = m_apiMutex.get();
-    return mutex && mutex->tryLock() ? kSuccess : kFailure;
+    return mutex && !mutex->retired() && mutex->tryLock() ? kSuccess : kFailure;
 }
 
 int StdIMemAPI::lockWithin(int milliseconds) const
 {
     MemAPI::ApiMutex* mutex = m_apiMutex.get();
-    if (!mutex)
+    if (!mutex || mutex->retired())
         return kFailure;
     return mutex->tryLock(milliseconds) ? kSuccess : kLockTimedOut;
 }

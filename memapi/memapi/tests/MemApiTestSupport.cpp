@@ -15,7 +15,7 @@ FakeMemAPI::FakeMemAPI() = default;
 
 FakeMemAPI::~FakeMemAPI()
 {
-    if (apiMutex())
+    if (apiMutex() && !isTerminated())
         stop();
 }
 
@@ -330,15 +330,3 @@ void drainEvents()
 }
 
 } // namespace memapi_testing
-
-#if defined(__SANITIZE_THREAD__)
-// Debian's Qt is not built with ThreadSanitizer, so the sanitizer cannot see QMutex. A QThread's end wakes
-// the thread's own done-condition under such a mutex, and QThread::wait reads the running flag under it: a
-// task thread that ended before its owner waited therefore looks as if its last wake raced with the QThread's
-// destruction. Only that Qt-internal wake is excused; everything the task's own code does is ordered by its
-// end mark (see MemAPITask).
-extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions()
-{
-    return "race:QWaitCondition::wakeAll\n";
-}
-#endif

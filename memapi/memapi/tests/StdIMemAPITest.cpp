@@ -345,6 +345,20 @@ TEST_F(Base, LockingAfterTerminateAnswersFailureInsteadOfCrashing)
     EXPECT_EQ(api.companion(), nullptr);
 }
 
+// A thread that still comes into the memory API after terminate is a fault: its scope lock still guards the
+// registry rather than silently locking nothing, and the fault is reported, once.
+TEST_F(Base, AScopeLockAfterTerminateStillLocksAndIsReportedOnce)
+{
+    api.stop();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(api.MAPI_suspendNotifications(true), 0);
+    EXPECT_EQ(api.MAPI_suspended(), 0);
+    EXPECT_EQ(api.MAPI_suspendNotifications(false), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "!!! memory API: its lock was taken after its termination\n");
+    EXPECT_EQ(api.MAPI_lock(true), kFailure) << "an explicit lock still answers failure";
+}
+
 } // namespace
 
 } // namespace std_imemapi_test

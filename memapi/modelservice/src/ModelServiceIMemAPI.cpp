@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "ServiceLock.h"
+#include "jstd/JDebug.h"
 #include "memapi/MemAPITask.h"
 #include "modelservice/ModelServiceAssistant.h"
 #include "modelservice/ModelServiceQObject.h"
@@ -73,12 +74,19 @@ int ModelServiceIMemAPI::terminate()
     if (MemAPITask* running = task())
     {
         running->requestTermination();
-        running->wait(10000);
-        if (running->isFinished())
+        // A task that does not stop still reads the model: then nothing it reads goes, and the caller learns
+        // it.
+        const int waitMs = m_taskStopWaitMs.load();
+        if (!running->wait(static_cast<unsigned long>(waitMs)))
         {
-            delete running;
-            setTask(nullptr);
+            JSTD::JDebug::dumpError(
+                "!!! memory API: its background task did not stop within %d ms; the memory "
+                "API is kept\n",
+                waitMs);
+            return kFailure;
         }
+        delete running;
+        setTask(nullptr);
     }
     if (m_assistant)
     {

@@ -68,7 +68,7 @@ TestMemAPI::TestMemAPI() = default;
 
 TestMemAPI::~TestMemAPI()
 {
-    if (apiMutex())
+    if (apiMutex() && !isTerminated())
         stop();
 }
 
@@ -180,12 +180,3 @@ void drainEvents()
 }
 
 } // namespace modelservice_testing
-
-#if defined(__SANITIZE_THREAD__)
-// Qt wakes a finished thread's waiters inside its own (uninstrumented) mutex; the sanitizer cannot see that
-// wake ordered before the thread object's destruction.
-extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions()
-{
-    return "race:QWaitCondition::wakeAll\n";
-}
-#endif

@@ -2,6 +2,10 @@
 
 #include <QVariant>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
 #include "ModelServiceTestSupport.h"
 #include "memapi/MemAPITask.h"
 
@@ -121,6 +125,90 @@ TEST_F(ValuesTest, ASecondTaskRequestAnswersTheSameRunningTask)
     EXPECT_EQ(error, 0);
     EXPECT_EQ(api.MAPI_memApiTaskObject(nullptr), first);
     EXPECT_TRUE(first->isRunning());
+}
+
+// A memory API whose background task can be held inside its scan, where it reads the display flags.
+class HeldTaskMemAPI : public TestMemAPI
+{
+public:
+    unsigned int MAPI_lcdFlags(int* error) const override
+    {
+        {
+            std::unique_lock lock(m_gate);
+            if (m_hold)
+            {
+                m_inside = true;
+                m_changed.notify_all();
+                m_changed.wait(lock, [this] { return !m_hold; });
+            }
+        }
+        return TestMemAPI::MAPI_lcdFlags(error);
+    }
+    void hold(bool on)
+    {
+        std::lock_guard lock(m_gate);
+        m_hold = on;
+        m_changed.notify_all();
+    }
+    bool waitInside()
+    {
+        std::unique_lock lock(m_gate);
+        return m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_inside; });
+    }
+    using TestMemAPI::isTerminated;
+
+private:
+    mutable std::mutex m_gate;
+    mutable std::condition_variable m_changed;
+    bool m_hold = false;           // guarded by m_gate
+    mutable bool m_inside = false; // guarded by m_gate
+};
+
+class TaskAtTerminate : public ::testing::Test, public TreeFixture
+{
+protected:
+    void SetUp() override
+    {
+        api.start();
+        addAssistantMap(&api, "kBlock", "kByte", 10, 4, 0, &tree->plain8, 3);
+    }
+    void TearDown() override
+    {
+        api.hold(false);
+        if (!api.isTerminated())
+            api.stop();
+    }
+
+    HeldTaskMemAPI api;
+};
+
+// Terminate never deletes what the task still reads: a task that does not stop in time leaves the model and
+// the lock in place, and the caller hears of it; once the task can stop, terminate ends it all.
+TEST_F(TaskAtTerminate, ATaskThatDoesNotStopKeepsTheModelAndTheLockAndTerminateFails)
+{
+    tree->plain8.set(42, 3, false);
+    api.setTaskStopWait(50);
+    MemAPITask* task = api.MAPI_memApiTaskObject(nullptr);
+    ASSERT_NE(task, nullptr);
+    api.hold(true);
+    task->alert();
+    ASSERT_TRUE(api.waitInside());
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(api.terminate(), kFailure);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "!!! memory API: its background task did not stop within 50 ms; the memory API is kept\n");
+    EXPECT_FALSE(api.isTerminated());
+    EXPECT_EQ(api.MAPI_getIndParam(10, 4, 0, false, nullptr), 42) << "the model is still there";
+    ASSERT_EQ(api.MAPI_tryLock(), 0) << "the lock still works";
+    EXPECT_EQ(api.MAPI_lock(false), 0);
+    EXPECT_TRUE(task->isRunning());
+
+    api.hold(false);
+    api.setTaskStopWait(10000);
+    api.stop();
+    EXPECT_TRUE(api.isTerminated());
+    EXPECT_EQ(api.MAPI_tryLock(), kFailure);
 }
 
 TEST_F(ValuesTest, ParamInfoMovesIntsAndTextsAndLeavesOtherVariantsAlone)

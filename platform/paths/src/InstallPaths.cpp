@@ -1,5 +1,6 @@
 #include "platform/paths/InstallPaths.h"
 
+#include <dlfcn.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -36,6 +37,33 @@ std::string folder(std::string path)
     return path;
 }
 
+// The install tree this library's file really lies in (links resolved): ROOT/ for a library at
+// ROOT/lib/korvel-vst/Tarnlow AB/; empty anywhere else (the build folder).
+std::string libraryTreeRoot()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<const void*>(&libraryTreeRoot), &info) == 0 || !info.dli_fname)
+        return {};
+    char* resolved = realpath(info.dli_fname, nullptr);
+    if (!resolved)
+        return {};
+    const std::string path = resolved;
+    std::free(resolved);
+    const std::string support = std::string("/lib/korvel-vst/") + kModelFolder + "/";
+    const std::string::size_type name = path.rfind('/') + 1;
+    if (name < support.size() || path.compare(name - support.size(), support.size(), support) != 0)
+        return {};
+    return path.substr(0, name - support.size() + 1);
+}
+
+// The root without TARNLOW_ROOT: the install tree the libraries were loaded from, else the install prefix.
+std::string installedRoot()
+{
+    // Where the library lies never changes while it is loaded.
+    static const std::string tree = libraryTreeRoot();
+    return tree.empty() ? folder(TARNLOW_INSTALL_PREFIX) : tree;
+}
+
 } // namespace install_paths
 using namespace install_paths;
 
@@ -49,9 +77,9 @@ std::string root()
         static std::atomic<bool> reported{false};
         if (!reported.exchange(true))
             JSTD::JDebug::dumpError("!!! TARNLOW_ROOT \"%s\" is not an absolute path; using %s\n", value,
-                                    TARNLOW_INSTALL_PREFIX);
+                                    installedRoot().c_str());
     }
-    return folder(TARNLOW_INSTALL_PREFIX);
+    return installedRoot();
 }
 
 std::string bundleFolder()

@@ -41,10 +41,10 @@ public:
     virtual int DSL_newSession() = 0;
     // Saves the document; asks for a file unless it has one of its own. The int is not used.
     virtual int DSL_save(QWidget* parent, int unused);
-    // Opens the file for reading; tells the user and fails when it cannot.
+    // Opens the file for reading; when it cannot, fails and keeps the reason for the load's message.
     virtual int DSL_okToLoad(QWidget* parent, int unused, QFile& file);
     // Asks whether to keep a changed document, then for a file, and loads it as the type of the chosen
-    // filter.
+    // filter (DSL_loadFile).
     virtual int DSL_load(QWidget* parent, int unused);
     // Saves under a name asked for every time.
     virtual int DSL_saveAs(QWidget* parent, int unused);
@@ -52,11 +52,12 @@ public:
     virtual bool DSL_documentSaved() const;
     // Writes the document as the type.
     virtual int DSL_saveViaStream(QDataStream& stream, int type) = 0;
-    // Reads a file of the type.
+    // Reads a file of the type. A file it refuses changes nothing; it then keeps the reason in
+    // loadFailureReason.
     virtual int DSL_loadViaStream(QDataStream& stream, int type) = 0;
     // 0 when the file may be loaded; this one answers 0.
     virtual int DSL_loadTest(QDataStream& stream, int type);
-    // Empties the current document before a load.
+    // Empties the current document: after a load of type 0, which then names it.
     virtual void DSL_eraseCurrentDocument(int type) = 0;
     // Records that the document now lives at the path (the owner names the document after it, clears dirty,
     // sets saved).
@@ -64,6 +65,16 @@ public:
     virtual const char* DSL_hostAppName() const = 0;
     // The name of the document kind; empty here.
     virtual QString DSL_documentKind() const;
+
+    // Loads the file at path as the type, without questions: on success a document of type 0 is erased and
+    // named after the file; an import of another type leaves an unnamed document with unsaved changes. A file
+    // that cannot be opened, is of another kind or is refused by the owner leaves the document exactly as it
+    // was and is reported in one box titled DSL_moduleName, which names the file and the reason. The int goes
+    // to DSL_okToLoad.
+    int DSL_loadFile(QWidget* parent, const QString& path, int type, int unused);
+    // Why the last load failed, in words that end a sentence naming the file; empty after a load that did
+    // not.
+    QString DSL_loadFailureReason() const { return loadFailureReason; }
 
     // Appends a file type: its extension with the dot (".T5E") and its description.
     void DSL_registerExtension(const QString& extension, const QString& description);
@@ -114,6 +125,10 @@ protected:
     mutable int untitledCounter = 1;
     // Absolute, ending in "/", or empty.
     QString workingDirectory;
+    // Set by DSL_okToLoad and the owner's DSL_loadViaStream when they refuse a file.
+    QString loadFailureReason;
+    // Whether DSL_loadFile shows its box (owners that show no dialogs, in tests, clear it).
+    bool reportLoadFailures = true;
 
 private:
     int writeDocument(QWidget* parent, QString& path, int type);

@@ -56,8 +56,10 @@ UTILITIES_EXPORT QString bundleResourceFolder(const QString* identifier);
 UTILITIES_EXPORT QString moduleLocation(QString* unused = nullptr);
 
 // Opens the help document of the bundle (the main bundle without a known identifier) in the user's language,
-// or in English when there is none in that language; shows the warning "Failed to load ..." titled title when
-// there is neither or it cannot be opened. The parent is not used.
+// or in English when there is none in that language. When there is neither, a warning titled title says that
+// the document is not installed and names the English place it would have; when it cannot be opened, the
+// warning "Failed to load ..." names its path. The warning shows over the active window; the parent is not
+// used.
 UTILITIES_EXPORT void ShowHelpDocumentation(const QString& title, QWidget* parent,
                                             const QString& documentName, QString* bundleIdentifier);
 

@@ -428,13 +428,14 @@ public:
                 return 0;
             });
     }
-    void setLoadData(const void* bytes, std::uint32_t length) override
+    std::int32_t setLoadData(const void* bytes, std::uint32_t length) override
     {
         Arguments arguments;
         arguments << length;
         if (bytes && length > 0)
             arguments << std::string(static_cast<const char*>(bytes), length).c_str();
         record(18, "setLoadData", arguments.text());
+        return script([](const Script& s) { return s.loadDataStatus; });
     }
     const VstByteBlock* getSaveData() override
     {

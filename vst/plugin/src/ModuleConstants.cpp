@@ -1,5 +1,6 @@
 #include "vstplugin/ModuleConstants.h"
 
+#include <dlfcn.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -26,12 +27,53 @@ std::string folder(std::string path)
     return path;
 }
 
+bool endsWith(const std::string& text, const std::string& ending)
+{
+    return text.size() > ending.size() &&
+           text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+// The install tree this code's file lies in, read from the file's real path (links resolved, so a bundle
+// reached through a link in a host's folder names the tree it was installed to): ROOT/ for a bundle at
+// ROOT/lib/vst3/<vendor>/<name>.vst3/Contents/x86_64-linux/<name>.so; empty for a bundle that lies anywhere
+// else (copied alone into a host's folder) and for a program that links this code.
+std::string bundleTreeRoot()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<const void*>(&bundleTreeRoot), &info) == 0 || !info.dli_fname)
+        return {};
+    char* resolved = realpath(info.dli_fname, nullptr);
+    if (!resolved)
+        return {};
+    const std::string path = resolved;
+    std::free(resolved);
+    // From the file up: "<name>.so", "x86_64-linux", "Contents", "<name>.vst3", the vendor, "vst3", "lib".
+    std::string::size_type end = path.size();
+    std::string parts[7];
+    for (std::string& part : parts)
+    {
+        const std::string::size_type slash = path.rfind('/', end - 1);
+        if (slash == std::string::npos || slash == 0)
+            return {};
+        part = path.substr(slash + 1, end - slash - 1);
+        end = slash;
+    }
+    if (!endsWith(parts[0], ".so") || parts[1] != "x86_64-linux" || parts[2] != "Contents" ||
+        !endsWith(parts[3], ".vst3") || parts[4].empty() || parts[5] != "vst3" || parts[6] != "lib")
+        return {};
+    return path.substr(0, end + 1);
+}
+
 std::string root()
 {
     // A relative root would make what is loaded depend on the current folder.
     const char* value = std::getenv("TARNLOW_ROOT");
     if (value && value[0] == '/')
         return folder(value);
+    // Where the bundle lies never changes while it is loaded.
+    static const std::string tree = bundleTreeRoot();
+    if (!tree.empty())
+        return tree;
     return folder(TARNLOW_INSTALL_PREFIX);
 }
 

@@ -1,5 +1,7 @@
 #include "vstplugin/VstR7q.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -79,6 +81,15 @@ FUnknown* VstR7q::createInstance(void*)
 
 tresult PLUGIN_API VstR7q::initialize(FUnknown* context)
 {
+    // Checked before the base takes the host's context, which a host does not always terminate after a
+    // refusal.
+    const std::string server = serverLibraryPath();
+    if (access(server.c_str(), R_OK) != 0)
+    {
+        trace("cannot open the editor server \"%s\": %s; the plug-in refuses to start without its libraries",
+              server.c_str(), std::strerror(errno));
+        return kResultFalse;
+    }
     const tresult result = AudioEffect::initialize(context);
     if (result != kResultOk)
         return result;
@@ -490,7 +501,14 @@ tresult PLUGIN_API VstR7q::setState(IBStream* stream)
         trace("saved state refused: the stream ends after %d of its %d bytes", got, size);
         return kResultFalse;
     }
-    server->setLoadData(payload.data(), static_cast<std::uint32_t>(size));
+    // The editor takes a state whole or not at all; the host learns which.
+    if (const std::int32_t loaded = server->setLoadData(payload.data(), static_cast<std::uint32_t>(size));
+        loaded != VstServerStatus::kOk)
+    {
+        trace("saved state refused by the editor (status 0x%08X): the editor keeps its present state",
+              static_cast<unsigned int>(loaded));
+        return kResultFalse;
+    }
     return kResultOk;
 }
 

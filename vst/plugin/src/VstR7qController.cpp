@@ -375,6 +375,16 @@ tresult PLUGIN_API VstR7qController::getState(IBStream*)
 
 tresult PLUGIN_API VstR7qController::setComponentState(IBStream*)
 {
+    // The host hands the controller the state its processor has just loaded into the editor: the parameters
+    // take the editor's values now, and the host reads them again. A host that keeps its own copy of the
+    // values would otherwise send the ones from before the load back and overwrite the loaded document.
+    VstIEditorConnect* server = m_server.load();
+    if (!server)
+        return kResultOk;
+    for (const auto& [id, parameter] : m_parameterMap)
+        parameter->updateParemeterInfo();
+    if (getComponentHandler())
+        restartComponent(kParamValuesChanged);
     return kResultOk;
 }
 

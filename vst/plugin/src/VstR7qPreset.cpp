@@ -181,7 +181,12 @@ bool VstR7qUserBank::restoreEditControllerUserBankData(int32& bank, int32& numbe
     if (readSize < 1 || readSize > kMaxUserBankSize)
         return refuse(cause, "the user-bank voice's size " + std::to_string(readSize) +
                                  " lies outside 1 to " + std::to_string(kMaxUserBankSize));
-    // The size is bounded above, so this buffer is at most 1 MiB whatever the stream holds.
+    // Nothing is made for bytes the stream does not hold.
+    const int64 end = streamSize(getStream());
+    const int64 at = streamer.tell();
+    if (end >= 0 && at >= 0 && readSize > end - at)
+        return refuse(cause, "the user-bank voice's data is cut short: " + std::to_string(end - at) + " of " +
+                                 std::to_string(readSize) + " bytes");
     std::vector<char> block(static_cast<std::size_t>(readSize));
     const int32 got = streamer.readRaw(block.data(), readSize);
     if (got != readSize)

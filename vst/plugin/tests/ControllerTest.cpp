@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <optional>
 #include <string>
 
 #include "PluginTestSupport.h"
@@ -15,6 +16,7 @@
 #include "vst3lite/Messages.h"
 #include "vst3lite/Streams.h"
 #include "vstplugin/VstR7q.h"
+#include "vstplugin/VstR7qController.h"
 
 namespace controller_test
 {
@@ -76,31 +78,97 @@ TEST(ControllerBinding, ClosesTheServerLibraryItOpenedAtTerminate)
     EXPECT_EQ(dlopen(server.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
 }
 
-TEST(ControllerBinding, FailsInitializeWithATraceWhenNoServerIsInstalled)
+// An install tree with the staged bundles and no editor server, as TARNLOW_ROOT.
+class WithoutServer : public testing::Test
 {
-    // An install tree with the staged bundles and no editor server.
-    const std::filesystem::path staged = Platform::Paths::root();
-    std::string folder = (std::filesystem::temp_directory_path() / "tarnlow-noserver.XXXXXX").string();
-    ASSERT_NE(mkdtemp(folder.data()), nullptr);
-    std::filesystem::create_directories(std::filesystem::path(folder) / "lib");
-    std::filesystem::create_directory_symlink(staged / "lib" / "vst3",
-                                              std::filesystem::path(folder) / "lib" / "vst3");
-    const TestSupport::ScopedEnvironment root("TARNLOW_ROOT", folder);
+protected:
+    void SetUp() override
+    {
+        const std::filesystem::path staged = Platform::Paths::root();
+        m_folder = (std::filesystem::temp_directory_path() / "tarnlow-noserver.XXXXXX").string();
+        ASSERT_NE(mkdtemp(m_folder.data()), nullptr);
+        std::filesystem::create_directories(std::filesystem::path(m_folder) / "lib");
+        std::filesystem::create_directory_symlink(staged / "lib" / "vst3",
+                                                  std::filesystem::path(m_folder) / "lib" / "vst3");
+        m_root.emplace("TARNLOW_ROOT", m_folder);
+    }
+    void TearDown() override
+    {
+        m_root.reset();
+        std::error_code error;
+        std::filesystem::remove_all(m_folder, error); // the link, never the staged tree
+    }
+
+    std::string m_folder;
+    std::optional<TestSupport::ScopedEnvironment> m_root;
+};
+
+TEST_F(WithoutServer, TheProcessorRefusesToStartAndNamesTheMissingServer)
+{
     IPtr<TestHost::Host> host = TestHost::Host::create();
     TestHost::PluginInstance plugin(*host);
     ASSERT_TRUE(plugin.load(Platform::Paths::pluginBundle())) << plugin.error();
     testing::internal::CaptureStderr();
     EXPECT_FALSE(plugin.create());
     const std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(plugin.error(), "the controller refused initialize");
+    EXPECT_EQ(plugin.error(), "the component refused initialize");
+    EXPECT_NE(errors.find("cannot open the editor server \"" + Platform::Paths::serverLibrary() +
+                          "\": No such file or directory"),
+              std::string::npos)
+        << errors;
+    EXPECT_FALSE(plugin.controller());
+}
+
+TEST_F(WithoutServer, TheControllerRefusesInitializeAndHasNoParameters)
+{
+    IPtr<TestHost::Host> host = TestHost::Host::create();
+    auto controller = IPtr<VstR7qController>::adopt(new VstR7qController);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(controller->initialize(static_cast<IHostApplication*>(host.get())), kResultFalse);
+    const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_NE(errors.find("cannot open the editor server \"" + Platform::Paths::serverLibrary()),
               std::string::npos)
         << errors;
-    ASSERT_TRUE(plugin.controller());
-    EXPECT_EQ(plugin.controller()->getParameterCount(), 0);
-    plugin.terminate();
+    EXPECT_EQ(controller->getParameterCount(), 0);
+    EXPECT_EQ(controller->terminate(), kResultOk);
+}
+
+// The bundle reached through a link in the user's VST 3 folder, as an install into a prefix outside the
+// hosts' folders leaves it, opens the server of the install tree the bundle really lies in: no variable names
+// the tree.
+TEST(ControllerBinding, ThroughALinkOpensTheServerOfTheTreeTheBundleLiesIn)
+{
+    TestHost::FakeServerRoot fake;
+    ASSERT_TRUE(fake.valid()) << fake.error();
+    FakeServer::IControl* control = fake.control();
+    ASSERT_NE(control, nullptr);
+    namespace fs = std::filesystem;
+    std::string folder = (fs::temp_directory_path() / "tarnlow-tree.XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const fs::path tree = fs::path(folder) / "prefix";
+    const fs::path bundle = tree / "lib" / "vst3" / "Korvel" / "Tarnlow AB.vst3";
+    const fs::path support = tree / "lib" / "korvel-vst" / "Tarnlow AB";
+    fs::create_directories(bundle.parent_path());
+    fs::create_directories(support);
+    fs::copy(fs::canonical(Platform::Paths::pluginBundle()), bundle, fs::copy_options::recursive);
+    // The fake, as the tree's server: the same file the control opened, so the same library when loaded.
+    fs::create_symlink(fs::canonical(Platform::Paths::serverLibrary()),
+                       support / "libvst_tarnlow_vstserver.so.1");
+    const fs::path link = fs::path(folder) / "home" / ".vst3" / "Tarnlow AB.vst3";
+    fs::create_directories(link.parent_path());
+    fs::create_directory_symlink(bundle, link);
+    {
+        const TestSupport::ScopedEnvironment unset("TARNLOW_ROOT", std::nullopt);
+        IPtr<TestHost::Host> host = TestHost::Host::create();
+        TestHost::PluginInstance plugin(*host);
+        ASSERT_TRUE(plugin.load(link.string())) << plugin.error();
+        ASSERT_TRUE(plugin.create()) << plugin.error();
+        EXPECT_EQ(control->serverCount(), 1);
+        EXPECT_EQ(plugin.controller()->getParameterCount(), int32(kParameterCount));
+        EXPECT_TRUE(plugin.terminate());
+    }
     std::error_code error;
-    std::filesystem::remove_all(folder, error); // the link, never the staged tree
+    fs::remove_all(folder, error);
 }
 
 // --- edits to the host
@@ -305,8 +373,13 @@ TEST(ControllerState, WritesNoBytesAndTakesAnyStreamUnchanged)
     auto other = IPtr<MemoryStream>::adopt(new MemoryStream(const_cast<char*>(bytes), sizeof bytes));
     plugin.control->reset();
     EXPECT_EQ(plugin.plugin.controller()->setState(other), kResultOk);
-    EXPECT_EQ(plugin.plugin.controller()->setComponentState(other), kResultOk);
     EXPECT_TRUE(plugin.control->calls().empty());
+    // The component's state is the processor's to load: the controller only reads the editor's values again.
+    EXPECT_EQ(plugin.plugin.controller()->setComponentState(other), kResultOk);
+    const Calls calls = plugin.control->calls();
+    EXPECT_EQ(calls.size(), kParameterCount);
+    for (const FakeServer::Call& call : calls)
+        EXPECT_EQ(call.operation, "getVSTValue");
 }
 
 } // namespace

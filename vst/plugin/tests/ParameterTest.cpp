@@ -5,6 +5,7 @@
 
 #include "PluginTestSupport.h"
 #include "vst3lite/EditController.h"
+#include "vst3lite/Streams.h"
 
 namespace parameter_test
 {
@@ -186,6 +187,27 @@ INSTANTIATE_TEST_SUITE_P(
                       TextRow{"AsgnFuncDigit", kAsgnFunc, u"1", false, 0},
                       TextRow{"EditFlagDigit", kEditFlag, u"1", false, 0}),
     [](const ::testing::TestParamInfo<TextRow>& info) { return info.param.name; });
+
+// A host hands the controller the state its processor has just loaded: the parameters take the editor's
+// values and the host is asked to read them again, so that it does not send the values from before the load
+// back over the loaded document.
+TEST_F(ParameterTest, AComponentStateGivesTheEditorsValuesAndAsksTheHostToReadThemAgain)
+{
+    FakeServer::Script script = plugin.control->script();
+    script.values[kCutoff] = 100;
+    script.values[kVolume] = 0;
+    plugin.control->setScript(script);
+    plugin.host->componentHandler().clear();
+
+    MemoryStream state;
+    EXPECT_EQ(controller->setComponentState(&state), kResultOk);
+    EXPECT_DOUBLE_EQ(controller->getParamNormalized(kCutoff), 100.0 / 127);
+    EXPECT_DOUBLE_EQ(controller->getParamNormalized(kVolume), 0.0);
+    const std::vector<TestHost::ComponentHandler::Call> calls = plugin.host->componentHandler().calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].kind, "restart");
+    EXPECT_EQ(calls[0].flags, kParamValuesChanged);
+}
 
 TEST_F(ParameterTest, ValuesAreShownByTheServersTextsOrAsANumber)
 {

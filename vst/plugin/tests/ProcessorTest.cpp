@@ -283,6 +283,23 @@ TEST_F(ProcessorTest, AStateRoundTripHandsTheServerTheSameBytes)
     EXPECT_EQ(argumentsOf(plugin.control, "setLoadData"), Lines{"9, \"T5E-state\""});
 }
 
+TEST_F(ProcessorTest, AStateTheServerRefusesIsAnsweredKResultFalse)
+{
+    const Bytes frame = {0, 0, 0, 0, 3, 0, 0, 0, 'a', 'b', 'c'};
+    FakeServer::Script script = plugin.control->script();
+    script.loadDataStatus = VstServerStatus::kFailed;
+    plugin.control->setScript(script);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(plugin.plugin.component()->setState(streamOf(frame)), kResultFalse);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("saved state refused by the editor"), std::string::npos) << errors;
+    EXPECT_EQ(argumentsOf(plugin.control, "setLoadData"), Lines{"3, \"abc\""});
+
+    script.loadDataStatus = VstServerStatus::kOk;
+    plugin.control->setScript(script);
+    EXPECT_EQ(plugin.plugin.component()->setState(streamOf(frame)), kResultOk);
+}
+
 struct StateRow
 {
     const char* name;

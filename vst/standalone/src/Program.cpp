@@ -4,21 +4,16 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
-#include <QSocketNotifier>
 #include <QString>
 #include <QWidget>
 
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 
 #include "Application.h"
+#include "Termination.h"
 #include "VSTHost.h"
 #include "platform/paths/InstallPaths.h"
 #include "vst3lite/hosting/QtRunLoop.h"
@@ -33,60 +28,6 @@ using namespace Steinberg;
 using namespace Steinberg::Vst;
 
 constexpr const char* kSimulatedOption = "--simulated-instrument";
-
-// The write end of the pipe through which SIGINT and SIGTERM reach the event loop.
-int g_signalPipe[2] = {-1, -1};
-
-void onSignal(int)
-{
-    const int saved = errno;
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = write(g_signalPipe[1], &byte, 1);
-    errno = saved;
-}
-
-// SIGINT and SIGTERM close the window through the same path as Ctrl+W (so the plug-in may refuse); without a
-// window the event loop ends.
-void installSignalHandlers(QObject* owner)
-{
-    if (pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
-    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, owner);
-    QObject::connect(notifier, &QSocketNotifier::activated, owner,
-                     []
-                     {
-                         char bytes[16];
-                         while (read(g_signalPipe[0], bytes, sizeof bytes) > 0)
-                         {
-                         }
-                         VSTHost* host = VSTHost::current();
-                         QWidget* window = host ? host->mainWindow() : nullptr;
-                         if (window && window->isVisible())
-                             window->close();
-                         else
-                             QCoreApplication::quit();
-                     });
-    struct sigaction action
-    {
-    };
-    action.sa_handler = &onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
-
-void removeSignalHandlers()
-{
-    signal(SIGINT, SIG_DFL);
-    signal(SIGTERM, SIG_DFL);
-    for (int& fd : g_signalPipe)
-    {
-        if (fd >= 0)
-            close(fd);
-        fd = -1;
-    }
-}
 
 // Release builds keep Qt's chatter off the terminal; its critical and fatal messages still reach it.
 [[maybe_unused]] void quietMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
@@ -205,11 +146,20 @@ int run(int argc, char** argv)
     qtArguments.push_back(nullptr);
     int exitCode = 0;
     {
-        CApplication application(qtCount, qtArguments.data());
-        const QStringList arguments = QCoreApplication::arguments();
 #ifdef NDEBUG
+        // From before the application is made: its own start has notes of its own (a missing runtime folder).
         qInstallMessageHandler(&quietMessages);
 #endif
+        CApplication application(qtCount, qtArguments.data());
+        const QStringList arguments = QCoreApplication::arguments();
+        // From here on SIGINT and SIGTERM end the program through its event loop, whatever it shows.
+        StandaloneTermination::Termination termination(
+            []
+            {
+                VSTHost* current = VSTHost::current();
+                return current ? current->mainWindow() : nullptr;
+            });
+        (void)termination.install();
         auto runLoop = IPtr<Hosting::QtRunLoop>::adopt(new Hosting::QtRunLoop());
         auto* host = new VSTHost({arguments.isEmpty() ? std::string() : arguments.front().toStdString(),
                                   Platform::Paths::pluginBundle()},
@@ -231,10 +181,8 @@ int run(int argc, char** argv)
                 CApplication::fileOpen(QFileInfo(arguments.at(1)).absoluteFilePath());
             QObject::connect(&application, &QGuiApplication::lastWindowClosed, &application,
                              &QCoreApplication::quit);
-            installSignalHandlers(&application);
             printLine(kWindowOpenLine);
             exitCode = application.exec() != 0 ? 1 : 0;
-            removeSignalHandlers();
             flushPostedEvents();
         }
         else
@@ -255,6 +203,7 @@ int run(int argc, char** argv)
         host->release();
         runLoop->clear();
         runLoop.reset();
+        termination.uninstall();
 #ifdef NDEBUG
         qInstallMessageHandler(nullptr);
 #endif

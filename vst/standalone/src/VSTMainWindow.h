@@ -3,6 +3,13 @@
 // view the view is attached to) and passes keys, the wheel and the window's activation to the view in the
 // VST 3 form. It closes on Ctrl+W through the same path as any close, and the plug-in may refuse a close.
 //
+// The editor's widgets live in this window and this Qt: a key goes to the focus widget and, when no widget
+// takes it, up its parents to this window; a wheel step likewise from the widget under the pointer. The
+// window hands the view only what no widget of the editor has had (a key while the focus is on no widget in
+// the view's container, a wheel step over none), and never what comes back to it while the view hands an
+// event on: each key reaches the widgets, the view and the window once, and menu shortcuts keep working
+// from every widget, as Qt resolves them before any widget sees the key.
+//
 // GUI thread only.
 
 #include <QHash>
@@ -59,6 +66,25 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Whether an event for the receiver went through the editor's widgets (those in the view's container) on
+    // its way to this window.
+    bool passedTheEditor(const QWidget* receiver) const;
+    void forwardKey(QKeyEvent* event, bool press);
+
+    // Set while an event is handed to the view.
+    class Forwarding
+    {
+    public:
+        explicit Forwarding(bool& flag) : m_flag(flag) { m_flag = true; }
+        ~Forwarding() { m_flag = false; }
+        Forwarding(const Forwarding&) = delete;
+        Forwarding& operator=(const Forwarding&) = delete;
+
+    private:
+        bool& m_flag;
+    };
+
     Steinberg::Vst::VSTPlugProvider* m_provider;
+    bool m_forwarding = false;
     std::unique_ptr<QtHostView> m_hostView;
 };

@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -135,6 +136,35 @@ TEST_F(StandaloneWindowEvents, KeysAndTheWheelReachTheView)
     QApplication::sendEvent(window, &wheel);
     EXPECT_EQ(journal.lines(), (std::vector<std::string>{"view onKeyDown 65 145 0", "view onKeyUp 0 11 1",
                                                          "view onWheel 1.0"}));
+}
+
+TEST_F(StandaloneWindowEvents, WhatAWidgetOfTheEditorHadIsNotHandedToTheViewAgain)
+{
+    // A text field of the editor in the view's container, with the keyboard focus.
+    auto* field = new QLineEdit(static_cast<VSTMainWindow*>(window)->viewContainer());
+    field->setGeometry(0, 0, 100, 20);
+    field->show();
+    QApplication::setActiveWindow(window);
+    field->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    QApplication::processEvents();
+    journal.clear();
+    // The application offers a key the field leaves (F5) to its parents up to the window, which keeps it.
+    for (const int key : {int(Qt::Key_B), int(Qt::Key_F5)})
+    {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier,
+                        key == Qt::Key_B ? QStringLiteral("b") : QString());
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QApplication::sendEvent(field, &press);
+        QApplication::sendEvent(field, &release);
+    }
+    QWheelEvent wheel(QPointF(5, 5), field->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(field, &wheel);
+    EXPECT_EQ(field->text(), QStringLiteral("b"));
+    EXPECT_EQ(journal.lines(), std::vector<std::string>{}) << joined(journal.lines());
+    QApplication::setActiveWindow(nullptr);
+    delete field;
 }
 
 TEST_F(StandaloneWindowEvents, AnActivationChangeTellsTheViewWhetherTheApplicationIsActive)

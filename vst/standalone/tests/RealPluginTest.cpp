@@ -3,6 +3,7 @@
 // and a damaged editor file changes nothing.
 #include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -40,6 +41,19 @@ public:
         return QMessageBox::Ok;
     }
     std::vector<QString> texts;
+};
+
+// Counts the key events an object gets.
+class KeyCounter : public QObject
+{
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+            ++keys;
+        return false;
+    }
+    int keys = 0;
 };
 
 class StandaloneRealPlugin : public testing::Test
@@ -166,6 +180,47 @@ TEST_F(StandaloneRealPlugin, ShowsTheMainEditorAndComesOnlineWithTheSimulatedIns
     EXPECT_TRUE(seam.texts.empty()) << seam.texts.front().toStdString();
 }
 
+TEST_F(StandaloneRealPlugin, AKeyReachesTheFocusedWidgetOfTheEditorAtMostOnceWhetherOrNotItTakesIt)
+{
+    ASSERT_TRUE(StandaloneTest::waitFor([&] { return shownMainEditorWindow() != nullptr; }));
+    QWidget* window = (*host)->mainWindow();
+    QWidget* editor = shownMainEditorWindow();
+    QApplication::setActiveWindow(window);
+    editor->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), editor);
+    KeyCounter atEditor;
+    KeyCounter atWindow;
+    editor->installEventFilter(&atEditor);
+    window->installEventFilter(&atWindow);
+    struct Key
+    {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        const char* text;
+    };
+    const Key keys[] = {{Qt::Key_A, Qt::NoModifier, "a"},      {Qt::Key_Shift, Qt::ShiftModifier, ""},
+                        {Qt::Key_Escape, Qt::NoModifier, ""},  {Qt::Key_Left, Qt::NoModifier, ""},
+                        {Qt::Key_Down, Qt::ShiftModifier, ""}, {Qt::Key_Space, Qt::NoModifier, " "},
+                        {Qt::Key_Return, Qt::NoModifier, ""},  {Qt::Key_Z, Qt::ControlModifier, ""},
+                        {Qt::Key_F5, Qt::NoModifier, ""}};
+    for (const Key& key : keys)
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+        {
+            atEditor.keys = 0;
+            atWindow.keys = 0;
+            // Through the application's delivery, which offers a key its widget leaves to the parents.
+            QKeyEvent event(type, key.key, key.modifiers, QString::fromLatin1(key.text));
+            QApplication::sendEvent(editor, &event);
+            // A key may be taken on its way (the editor filters some); none arrives twice.
+            EXPECT_LE(atEditor.keys, 1) << std::hex << key.key << " type " << std::dec << type;
+            EXPECT_LE(atWindow.keys, 1) << std::hex << key.key << " type " << std::dec << type;
+            if (key.key == Qt::Key_A)
+                EXPECT_EQ(atEditor.keys, 1);
+        }
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(seam.texts.empty()) << seam.texts.front().toStdString();
+}
+
 TEST_F(StandaloneRealPlugin, ADamagedEditorFileShowsTheLoadErrorAndChangesNothing)
 {
     ASSERT_TRUE(StandaloneTest::waitFor([&] { return shownMainEditorWindow() != nullptr; }));
@@ -183,10 +238,11 @@ TEST_F(StandaloneRealPlugin, ADamagedEditorFileShowsTheLoadErrorAndChangesNothin
 
     EXPECT_TRUE((*host)->applicationFileOpen(path.toStdU16String()));
     ASSERT_TRUE(StandaloneTest::waitFor([&] { return !seam.texts.empty(); }, 20000));
-    const QString text = seam.texts.front();
-    const QString lead = QStringLiteral("Load operation not complete due to an error.\n\n");
-    EXPECT_TRUE(text.startsWith(lead)) << text.toStdString();
-    EXPECT_GT(text.size(), lead.size()) << "the error's text follows";
+    // One box that names the file and what is wrong with it.
+    ASSERT_EQ(seam.texts.size(), 1u);
+    EXPECT_EQ(seam.texts.front(), QStringLiteral("\"%1\" was not opened: the file is damaged at byte 16.\n\n"
+                                                 "The open document is unchanged.")
+                                      .arg(path));
 
     const std::optional<std::vector<char>> after = editorState();
     ASSERT_TRUE(after.has_value());

@@ -15,28 +15,12 @@
 
 #include <cstdint>
 
+#include "vstserver/KeyTable.h"
+
 class QWidget;
 
 namespace VstKeys
 {
-
-// The VST 3 modifier bits.
-inline constexpr std::int16_t kShift = 1;
-inline constexpr std::int16_t kAlternate = 2;
-inline constexpr std::int16_t kCommand = 4;
-inline constexpr std::int16_t kControl = 8;
-
-// One row of the key table: a VST 3 virtual key, its Qt key (Qt::Key_unknown without one) and its
-// character (0 for none).
-struct KeyRow
-{
-    std::int16_t virtualKey;
-    std::int32_t qtKey;
-    char character;
-};
-inline constexpr int kKeyRows = 71;
-// The 71 rows, one per virtual key from 1 to 71 in order.
-extern const KeyRow kKeyTable[kKeyRows];
 
 // The virtual key is taken as a signed 8-bit value in these operations, as the host's codes from 128 up are
 // told apart by being negative there.
@@ -52,7 +36,8 @@ bool isSendKeyEventToParent(std::int32_t qtKey);
 // The whole key road: type 6 (press) or 7 (release) to the application's focus widget. False while a pop-up
 // or a modal widget is open, without a focus widget, for the space key (virtual key 7), for any other type,
 // and when the widget's handling answered false; else true for the arrow keys and whether the widget accepted
-// the event for the others.
+// the event for the others. A key never comes back: one handed on while an earlier one is still on its way
+// (a window that forwards what its widgets leave, as the standalone program's does) is refused, false.
 bool sendKeyEvent(int eventType, char character, std::int16_t virtualKey, std::int16_t modifiers);
 
 // The wheel's angle: the distance times 120, truncated toward zero.
@@ -60,7 +45,7 @@ int wheelDelta(float distance);
 // A wheel step to the child of the search widget (the window that holds the editor) under the global
 // position, with those modifiers and buttons; horizontal while the alternate key is held. False while a
 // pop-up or a modal widget is open, without a search widget or a child under the position, or when the child
-// did not handle and accept the event.
+// did not handle and accept the event; false, too, for a step handed on while an earlier one is on its way.
 bool sendWheel(QWidget* searchWidget, const QPoint& globalPosition, float distance,
                Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
 

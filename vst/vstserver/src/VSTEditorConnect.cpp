@@ -82,6 +82,8 @@ const char* frameFault(const void* bytes, std::uint32_t length, std::uint32_t& d
                (std::uint32_t(data[2]) << 8) | std::uint32_t(data[3]);
     if (declared > length - 4)
         return "its length field runs past the data";
+    if (declared > CompIPersistStream::kMaxPayload)
+        return "its length field is beyond what a state may hold";
     return nullptr;
 }
 
@@ -126,35 +128,38 @@ CVSTEditorConnect::~CVSTEditorConnect() = default;
 
 void CVSTEditorConnect::release()
 {
+    if (m_api)
+    {
+        m_api->MAPI_closingDown(true);
+        // The server leaves the memory API before anything of it goes: no thread of the memory API calls into
+        // it from here on, and the calls under way have returned. One that does not return keeps the server.
+        if (!m_api->MAPI_setVSTConnectInterface(nullptr))
+        {
+            JSTD::JDebug::dumpError(
+                "!!! editor server: a call from the editor did not return within %d ms; the "
+                "server and its editor are kept\n",
+                VstConnectionLink::kLeaveWaitMs);
+            return;
+        }
+        // What the instrument sends reaches the user-voice sender on a receive worker, and the preferences
+        // there too: the workers end before either goes.
+        m_api->MAPI_stopReceiving();
+    }
     {
         std::lock_guard lock(m_lock);
         if (m_api)
-        {
-            m_api->MAPI_closingDown(true);
             m_api->MAPI_syncForcedEnd();
-        }
         delete m_userVoice;
         m_userVoice = nullptr;
         delete m_observers;
         m_observers = nullptr;
         if (m_component)
         {
-            // The memory API stays until the server has left it: a teardown carried to the GUI thread must
-            // not call back into a server that is gone.
-            IMemAPI* kept = m_component->memApi();
-            if (kept)
-                kept->AddRef();
             m_component->MPDisconnect();
             m_component->Release();
             m_component = nullptr;
-            if (kept)
-            {
-                if (m_api)
-                    m_api->MAPI_setVSTConnectInterface(nullptr);
-                kept->Release();
-            }
-            m_api = nullptr;
         }
+        m_api = nullptr;
     }
     delete this;
 }
@@ -569,16 +574,26 @@ const VstByteBlock* CVSTEditorConnect::getSaveData()
     return &m_stateBuffer;
 }
 
-void CVSTEditorConnect::setLoadData(const void* bytes, std::uint32_t length)
+std::int32_t CVSTEditorConnect::setLoadData(const void* bytes, std::uint32_t length)
 {
     VstIControllerInterface* controller = m_controller.load();
     if (controller)
         controller->setInitialStartFileLoad(true);
     if (!m_component || !m_api || isBusy())
-        return;
-    // A host already ready for port connections synchronises with the load; otherwise startAutoSync does.
-    m_startSyncPending = controller ? !controller->isHostReadyForSetPort() : true;
-    doLoadData(bytes, length);
+        return kFailed;
+    return doLoadData(bytes, length);
+}
+
+QString CVSTEditorConnect::stateFault(const void* bytes, std::uint32_t length) const
+{
+    std::uint32_t declared = 0;
+    if (const char* cause = frameFault(bytes, length, declared))
+        return QStringLiteral("%1 (%2 bytes declared, %3 held)")
+            .arg(QString::fromLatin1(cause))
+            .arg(declared)
+            .arg(length);
+    const QByteArray payload(static_cast<const char*>(bytes) + 4, static_cast<qsizetype>(declared));
+    return m_api->checkSavedState(payload, CompIPersistStream::kStateStreamVersion, QDataStream::BigEndian);
 }
 
 std::int32_t CVSTEditorConnect::doLoadData(const void* bytes, std::uint32_t length)
@@ -589,11 +604,24 @@ std::int32_t CVSTEditorConnect::doLoadData(const void* bytes, std::uint32_t leng
     if (!persist)
         return kFailed;
     std::lock_guard lock(m_lock);
-    auto* stream = new ClientIStream(nullptr, IID_IUnknown, false);
-    stream->Init_ClientIStream();
     std::int32_t status = kOk;
     if (m_api)
     {
+        // The whole state is read and checked first: one the editor refuses changes nothing, not even a
+        // running compare or synchronisation.
+        if (const QString fault = stateFault(bytes, length); !fault.isEmpty())
+        {
+            JSTD::JDebug::dumpError(
+                "!!! editor server: the saved editor state (%u bytes) was not loaded: %s\n", length,
+                fault.toUtf8().constData());
+            showLoadError(fault);
+            persist->Release();
+            m_lastLoadStatus = kFailed;
+            return kFailed;
+        }
+        VstIControllerInterface* controller = m_controller.load();
+        // A host already ready for port connections synchronises with the load; otherwise startAutoSync does.
+        m_startSyncPending = controller ? !controller->isHostReadyForSetPort() : true;
         m_api->MAPI_syncForcedEnd();
         m_api->MAPI_cancelCompare();
         m_api->MAPI_cancelLibrary();
@@ -609,43 +637,36 @@ std::int32_t CVSTEditorConnect::doLoadData(const void* bytes, std::uint32_t leng
         buffer.setData(bytes ? QByteArray(static_cast<const char*>(bytes), static_cast<qsizetype>(length))
                              : QByteArray());
         buffer.open(QIODevice::ReadOnly);
+        auto* stream = new ClientIStream(nullptr, IID_IUnknown, false);
+        stream->Init_ClientIStream();
         stream->setIODevice(buffer);
         m_api->MAPI_setStopSendMidi(true);
         const HRESULT loaded = persist->Load(stream);
         m_api->MAPI_setStopSendMidi(false);
         buffer.close();
         stream->Release();
-        stream = nullptr;
         m_api->MAPI_preventOpenSyncDialog(false);
         if (loaded != S_OK)
         {
             setParam(kEditFlag, kEditFlagVst, 0, editFlag);
-            std::uint32_t declared = 0;
-            const char* cause = frameFault(bytes, length, declared);
-            if (cause)
-                JSTD::JDebug::dumpError(
-                    "!!! editor server: the saved editor state (%u bytes) was not loaded: %s "
-                    "(%u bytes declared)\n",
-                    length, cause, declared);
-            else
-                JSTD::JDebug::dumpError(
-                    "!!! editor server: the saved editor state (%u bytes) was not loaded: "
-                    "the editor could not read its contents (status 0x%08X)\n",
-                    length, static_cast<unsigned int>(loaded));
-            showLoadError(cause ? cause : "the editor could not read its contents");
+            const QString cause = m_api->stateLoadFailure().isEmpty()
+                                      ? QStringLiteral("the editor could not read its contents")
+                                      : m_api->stateLoadFailure();
+            JSTD::JDebug::dumpError("!!! editor server: the saved editor state (%u bytes) was not loaded: %s "
+                                    "(status 0x%08X)\n",
+                                    length, cause.toUtf8().constData(), static_cast<unsigned int>(loaded));
+            showLoadError(cause);
             status = static_cast<std::int32_t>(loaded);
         }
         else
             vstSyncronizing();
     }
-    if (stream)
-        stream->Release();
     persist->Release();
     m_lastLoadStatus = status;
     return status;
 }
 
-void CVSTEditorConnect::showLoadError(const char* cause)
+void CVSTEditorConnect::showLoadError(const QString& cause)
 {
     if (!NS_Utilities::mainThreadRunning())
         return;
@@ -656,7 +677,7 @@ void CVSTEditorConnect::showLoadError(const char* cause)
         QMessageBox::Warning, widget->window(), QStringLiteral("Tarnlow Editor"),
         QStringLiteral("The editor settings saved with the project could not be loaded:\n%1.\n"
                        "The editor keeps its present settings.")
-            .arg(QString::fromLatin1(cause)));
+            .arg(cause));
 }
 
 std::int32_t CVSTEditorConnect::vstSyncronizing()

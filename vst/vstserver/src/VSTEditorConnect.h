@@ -14,6 +14,8 @@
 // type and the two flags are atomic: they are set on the host's main thread and read on the editor's threads.
 // The buffers handed out belong to the thread that asked, until its next call of the same kind.
 
+#include <QString>
+
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -53,7 +55,7 @@ public:
     std::int32_t getParamMin(std::uint32_t parameterId) override;
     std::int32_t getParamMax(std::uint32_t parameterId) override;
     void getDisplayStringForValue(std::uint32_t parameterId, std::int32_t value, std::string& text) override;
-    void setLoadData(const void* bytes, std::uint32_t length) override;
+    std::int32_t setLoadData(const void* bytes, std::uint32_t length) override;
     const VstByteBlock* getSaveData() override;
     void sendNoteData(const void* bytes, std::uint32_t length) override;
     const VstVoiceList* getVoiceList() override;
@@ -106,6 +108,9 @@ public:
     void releaseMidiPort();
     // A state block into the editor; 0, or the failure that left the editor as it was.
     std::int32_t doLoadData(const void* bytes, std::uint32_t length);
+    // Why the state block would not load (its frame, its preferences, its document), checked without
+    // applying any of it; empty when it would.
+    QString stateFault(const void* bytes, std::uint32_t length) const;
     std::int32_t vstSyncronizing();
     bool isMainEditorDisplayed() const;
     bool isHostReadyForSetPort() const;
@@ -136,7 +141,7 @@ private:
     void beginVoicePreset();
     void endVoicePreset();
     // Tells the user in the editor's window, when it is open, that a state could not be loaded.
-    void showLoadError(const char* cause);
+    void showLoadError(const QString& cause);
 
     std::recursive_mutex m_lock;
     CompIMPInitialise* m_component = nullptr;

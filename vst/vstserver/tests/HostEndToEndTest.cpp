@@ -3,6 +3,9 @@
 // the host's saved state brings the editor back.
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDataStream>
+#include <QMap>
+#include <QVariant>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -15,6 +18,7 @@
 #include "assistant/Assistant.h"
 #include "assistant/CoreModel.h"
 #include "cma/MultiModel.h"
+#include "memapi/PreferencesBlock.h"
 #include "platform/midi/MidiLoopback.h"
 #include "platform/paths/InstallPaths.h"
 #include "platform/testhost/HostObjects.h"
@@ -160,6 +164,49 @@ TEST_F(HostEndToEnd, AutomationReachesTheInstrumentItsChangesReachTheHostAndTheS
     ASSERT_TRUE(plugin->setState(*saved));
     // The state loaded brings the editor's value back, and the synchronisation after it the instrument's.
     EXPECT_TRUE(runUntil([&] { return instrumentVolume() == 100; })) << "volume " << instrumentVolume();
+}
+
+TEST_F(HostEndToEnd, TheHostLearnsThatADamagedStateIsRefusedAndTheEditorKeepsItsOwn)
+{
+    // The plug-in's frame (0, n, then the editor's block: a length and the payload of the preferences and
+    // the document).
+    const std::optional<TestHost::PluginState> saved = plugin->getState();
+    ASSERT_TRUE(saved.has_value());
+    ASSERT_GT(saved->component.size(), 12u);
+    const QByteArray payload(saved->component.data() + 12,
+                             static_cast<qsizetype>(saved->component.size() - 12));
+    QDataStream in(payload);
+    in.setVersion(7);
+    QMap<int, QVariant> preferences;
+    ASSERT_TRUE(MemAPI::readPreferencesBlock(in, preferences));
+    const std::size_t document = 12 + static_cast<std::size_t>(in.device()->pos());
+
+    // The host moves part 1's volume: the editor's state is no longer the one saved.
+    std::optional<TestHost::PluginState> edited;
+    ASSERT_TRUE(runUntil(
+        [&]
+        {
+            plugin->process(TestHost::Block().samples(64).param(kVolume, {0.2}));
+            edited = plugin->getState();
+            return edited && edited->component != saved->component;
+        }));
+
+    // The document's first catalogue record, damaged: the component answers kResultFalse.
+    TestHost::PluginState damaged = *saved;
+    damaged.component[document + 64 + 1] = 'x';
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(plugin->setState(damaged));
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("the file is damaged at byte 64"), std::string::npos) << errors;
+    const std::optional<TestHost::PluginState> after = plugin->getState();
+    ASSERT_TRUE(after.has_value());
+    EXPECT_TRUE(after->component == edited->component);
+
+    // The state as it was saved loads.
+    EXPECT_TRUE(plugin->setState(*saved)) << plugin->error();
+    const std::optional<TestHost::PluginState> again = plugin->getState();
+    ASSERT_TRUE(again.has_value());
+    EXPECT_TRUE(again->component == saved->component);
 }
 
 TEST_F(HostEndToEnd, TheViewOpensTheMainEditorWindowAndClosingItRemovesIt)

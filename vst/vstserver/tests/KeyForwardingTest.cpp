@@ -211,6 +211,45 @@ TEST_F(KeyForwarding, AWheelStepIsTheDistanceTimes120TruncatedAndHorizontalWithA
     EXPECT_EQ(child.wheels.size(), 5u);
 }
 
+// A window that hands on what its widgets leave, as the standalone program's main window does: every event it
+// gets goes back into the key road, which must not deliver it a second time.
+class Echo : public Target
+{
+public:
+    using Target::Target;
+    std::vector<bool> echoed;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        Target::keyPressEvent(event);
+        echoed.push_back(VstKeys::sendKeyEvent(6, 'a', 0, 0));
+    }
+    void wheelEvent(QWheelEvent* event) override
+    {
+        Target::wheelEvent(event);
+        echoed.push_back(VstKeys::sendWheel(this, mapToGlobal(QPoint(30, 30)), 1.0f, {}, {}));
+    }
+};
+
+TEST_F(KeyForwarding, AKeyOrAWheelStepThatComesBackOnItsWayIsNotSentAgain)
+{
+    Echo echo(&window);
+    echo.setGeometry(20, 20, 50, 50);
+    echo.show();
+    echo.setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), &echo);
+    EXPECT_TRUE(VstKeys::sendKeyEvent(6, 'a', 0, 0));
+    EXPECT_TRUE(VstKeys::sendWheel(&window, window.mapToGlobal(QPoint(30, 30)), 1.0f, {}, {}));
+    EXPECT_EQ(echo.keys.size(), 1u);
+    EXPECT_EQ(echo.wheels.size(), 1u);
+    EXPECT_EQ(echo.echoed, (std::vector<bool>{false, false}));
+    // Once the first has arrived, the road is open again.
+    EXPECT_TRUE(VstKeys::sendKeyEvent(7, 'a', 0, 0));
+    EXPECT_EQ(echo.keys.size(), 2u);
+}
+
 TEST(KeyTranslation, ModifierBitsAndCharactersTranslateAsTheTableSays)
 {
     EXPECT_EQ(VstKeys::translateKeyboardModifiers(0, 0, 1 | 2 | 4 | 8),

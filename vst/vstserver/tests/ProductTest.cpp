@@ -2,6 +2,8 @@
 // simulated instrument: the state, its damage, the close question, host automation to the instrument and the
 // instrument's changes to the host.
 #include <QApplication>
+#include <QBuffer>
+#include <QDataStream>
 #include <QMessageBox>
 #include <QUuid>
 
@@ -23,6 +25,8 @@
 #include "devicelink/MidiReceive.h"
 #include "genericeditor/CompIMPInitialise.h"
 #include "genericeditor/UserInterfaceServer.h"
+#include "memapi/ParamInfo.h"
+#include "memapi/PreferencesBlock.h"
 #include "platform/midi/MidiLoopback.h"
 #include "platform/testsupport/FakeHostView.h"
 #include "r7q/R7QIMemAPI.h"
@@ -213,6 +217,147 @@ TEST_F(ProductServer, ADamagedStateChangesNothingAndTellsTheUserWhenTheWindowIsO
     EXPECT_NE(seam.texts[0].find("could not be loaded"), std::string::npos) << seam.texts[0];
     EXPECT_EQ(get(50, 12, 0), 33);
     EXPECT_EQ(server->closeEditorWindow(), 0);
+}
+
+namespace damaged_state
+{
+
+// All of the editor a host's state could change.
+struct Editor
+{
+    QByteArray document;
+    QByteArray preferences;
+    std::vector<int> editFlags;
+    int undoDepth = 0;
+    bool operator==(const Editor&) const = default;
+};
+
+// One parameter value as the widgets record it for undo.
+QBuffer* undoRecord(short element, short param, short channel, int value)
+{
+    auto* buffer = new QBuffer;
+    buffer->open(QIODevice::WriteOnly);
+    {
+        QDataStream stream(buffer);
+        TParamInfo info;
+        info.element = element;
+        info.param = param;
+        info.channel = channel;
+        info.value = value;
+        info.variant = value;
+        TParamInfoWriter(info, &stream);
+    }
+    buffer->close();
+    return buffer;
+}
+
+// A state block of the component's frame around a payload.
+VstByteBlock framed(const QByteArray& payload)
+{
+    const auto length = static_cast<std::uint32_t>(payload.size());
+    VstByteBlock block{static_cast<std::uint8_t>(length >> 24), static_cast<std::uint8_t>(length >> 16),
+                       static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)};
+    block.insert(block.end(), payload.begin(), payload.end());
+    return block;
+}
+
+} // namespace damaged_state
+
+TEST_F(ProductServer, ADamagedStateIsRefusedWholeAndTheGoodOneAfterItLoads)
+{
+    using damaged_state::Editor;
+    IPrefsQuery* prefs = api->MAPI_prefs();
+    ASSERT_NE(prefs, nullptr);
+    const auto editor = [&]
+    {
+        Editor now;
+        EXPECT_TRUE(api->getR7QEditorFileData(now.document));
+        QDataStream out(&now.preferences, QIODevice::WriteOnly);
+        out.setVersion(7);
+        (void)prefs->writeToStream(out);
+        for (short flag : {1, 2, 3, 5})
+            now.editFlags.push_back(get(219, flag, 0));
+        for (short part = 0; part < 16; ++part)
+            now.editFlags.push_back(get(219, 4, part));
+        now.undoDepth = api->undoDepth(true);
+        return now;
+    };
+
+    // The good state: part 1's volume 90 and preference 2 at 0.
+    set(50, 12, 0, 90);
+    ASSERT_EQ(prefs->setProperty(2, 0), 0);
+    const VstByteBlock good = *server->getSaveData();
+    const QByteArray payload(reinterpret_cast<const char*>(good.data()) + 4,
+                             static_cast<qsizetype>(good.size() - 4));
+    qsizetype documentAt = 0;
+    {
+        QDataStream in(payload);
+        in.setVersion(7);
+        QMap<int, QVariant> values;
+        ASSERT_TRUE(MemAPI::readPreferencesBlock(in, values));
+        ASSERT_TRUE(values.contains(2));
+        documentAt = static_cast<qsizetype>(in.device()->pos());
+    }
+    QByteArray pixmapValue = payload;
+    pixmapValue[8 + 3] = 0x41; // the first preference's value type: a pixmap
+    QByteArray hugeCount = payload;
+    hugeCount.replace(0, 4, QByteArray::fromHex("7fffffff"));
+    QByteArray damagedDocument = payload;
+    damagedDocument[documentAt + 64 + 1] = 'x'; // the first chunk id of the document's catalogue
+
+    // The editor as the user left it: other values, edited, with undo steps.
+    set(50, 12, 0, 33);
+    ASSERT_EQ(prefs->setProperty(2, 1), 0);
+    set(219, 1, 0, 1);
+    set(219, 5, 0, 1);
+    set(219, 4, 3, 1);
+    ASSERT_EQ(api->MAPI_pushUndoObject(damaged_state::undoRecord(50, 12, 0, 32)), 0);
+    ASSERT_EQ(api->MAPI_pushUndoObject(damaged_state::undoRecord(50, 12, 0, 33)), 0);
+    const Editor before = editor();
+
+    struct Case
+    {
+        const char* what;
+        VstByteBlock state;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"the frame cut inside its length", VstByteBlock(good.begin(), good.begin() + 3),
+         "shorter than its length field"},
+        {"the frame cut inside its payload", VstByteBlock(good.begin(), good.end() - 1),
+         "its length field runs past the data"},
+        {"a frame whose length is too small", damaged_state::framed(payload.left(2)),
+         "its preferences are refused"},
+        {"the preferences cut", damaged_state::framed(payload.left(documentAt - 2)),
+         "its preferences are refused"},
+        {"a preference of a type never written", damaged_state::framed(pixmapValue),
+         "which the editor never writes"},
+        {"the preferences' count damaged", damaged_state::framed(hugeCount),
+         "it declares 2147483647 preferences"},
+        {"the document cut",
+         damaged_state::framed(payload.left(documentAt + (payload.size() - documentAt) / 2)),
+         "its document is refused: the file is cut short"},
+        {"the document damaged", damaged_state::framed(damagedDocument),
+         "its document is refused: the file is damaged at byte 64"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        testing::internal::CaptureStderr();
+        EXPECT_NE(server->setLoadData(c.state.data(), static_cast<std::uint32_t>(c.state.size())), 0);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_NE(errors.find(c.cause), std::string::npos) << errors;
+        EXPECT_TRUE(editor() == before);
+        EXPECT_EQ(get(50, 12, 0), 33);
+        EXPECT_EQ(prefs->getProperty(2).toInt(), 1);
+    }
+
+    // The good state after them all loads whole.
+    EXPECT_EQ(server->setLoadData(good.data(), static_cast<std::uint32_t>(good.size())), 0);
+    EXPECT_EQ(get(50, 12, 0), 90);
+    EXPECT_EQ(prefs->getProperty(2).toInt(), 0);
+    EXPECT_EQ(api->undoDepth(true), 0);
+    EXPECT_EQ(get(219, 5, 0), 0);
 }
 
 TEST_F(ProductServer, TheMainWindowIsOpenExactlyWhileTheMainEditorAddOnsWindowIsShown)

@@ -1,27 +1,3 @@
-// The thread sanitizer build of the server's tests: Qt's own event dispatcher in place of the GLib one, whose
-// allocator hands memory between threads in ways the sanitizer cannot follow, and the suppressions the
-// component's and the memory API's tests share.
-#if defined(__SANITIZE_THREAD__)
-#include <cstdlib>
-
-namespace ServerTest
-{
-// Before main makes the application, which chooses the dispatcher.
-[[maybe_unused]] const int withoutGlib = setenv("QT_NO_GLIB", "1", 1);
-} // namespace ServerTest
-
-// Qt wakes a finished thread's waiters inside its own (uninstrumented) mutex; the sanitizer cannot see that
-// wake ordered before the thread object's destruction. A watchdog's time-out reaches its receiver as an event
-// the watchdog's thread posts and the GUI thread delivers and frees; Qt's event queue orders the two with a
-// mutex of its own, which the sanitizer cannot see (only the delivery loop's own frees match: uninstrumented
-// Qt appears in a stack only as the caller of an intercepted call).
-extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions()
-{
-    return "race:QWaitCondition::wakeAll\n"
-           "race:QCoreApplicationPrivate::sendPostedEvents\n";
-}
-#endif
-
 #include "ServerDoubles.h"
 
 #include <QDataStream>

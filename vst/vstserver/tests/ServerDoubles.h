@@ -124,6 +124,11 @@ public:
 
     int MAPI_saveViaStream(QDataStream& stream) override;
     int MAPI_loadViaStream(QDataStream& stream) override;
+    // Takes every state unless told to refuse it with a reason.
+    QString checkSavedState(const QByteArray&, int, QDataStream::ByteOrder, qsizetype*) override
+    {
+        return stateRefusal;
+    }
     int MAPI_readMIDIFromPort(int port, const void* data, int length, bool addF0,
                               bool channelMessage) override;
 
@@ -168,7 +173,8 @@ public:
     std::atomic<int> voiceChangeStatus{0};
     // The names MAPI_getVoiceName answers, by (bank, number).
     std::map<std::pair<unsigned int, unsigned int>, QString> voiceNames;
-    QByteArray loaded; // what the last successful load read
+    QByteArray loaded;    // what the last successful load read
+    QString stateRefusal; // set by the test on the thread that loads, before the load
 
 private:
     mutable std::mutex m_mutex;

@@ -250,9 +250,28 @@ TEST_F(Server, SavingClearsTheEditFlagAndTellsTheController)
     EXPECT_EQ(length + 4, state->size());
 
     const VstByteBlock copy = *state;
-    server->setLoadData(copy.data(), static_cast<std::uint32_t>(copy.size()));
+    EXPECT_EQ(server->setLoadData(copy.data(), static_cast<std::uint32_t>(copy.size())), 0);
     EXPECT_EQ(api->loaded, QByteArray("editor state"));
     EXPECT_EQ(server->lastLoadStatus(), 0);
+}
+
+TEST_F(Server, AStateTheEditorRefusesChangesNothingAndIsAnsweredAsRefused)
+{
+    const VstByteBlock state = *server->getSaveData();
+    api->setParam(219, 5, 0, 1);
+    controller.hostReady = false;
+    const bool pending = server->isStartSyncPending();
+    api->stateRefusal = QStringLiteral("its document is refused: the file is damaged at byte 70");
+    log.clear();
+    testing::internal::CaptureStderr();
+    EXPECT_NE(server->setLoadData(state.data(), static_cast<std::uint32_t>(state.size())), 0);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    // Not even a running synchronisation, compare or library operation was ended for it.
+    EXPECT_EQ(log.entries(), (Lines{"controller setInitialStartFileLoad true"}));
+    EXPECT_EQ(api->param(219, 5, 0), 1);
+    EXPECT_EQ(server->isStartSyncPending(), pending);
+    EXPECT_NE(errors.find("the file is damaged at byte 70"), std::string::npos) << errors;
+    api->stateRefusal.clear();
 }
 
 TEST_F(Server, ALoadRunsInOrderWithMidiStoppedAndSyncsWithoutAWindow)
@@ -304,7 +323,7 @@ TEST_F(Server, ALoadWhileBusyIsDroppedAfterTellingTheController)
     const VstByteBlock state = *server->getSaveData();
     api->emitSelfJob(true);
     log.clear();
-    server->setLoadData(state.data(), static_cast<std::uint32_t>(state.size()));
+    EXPECT_NE(server->setLoadData(state.data(), static_cast<std::uint32_t>(state.size())), 0);
     api->emitSelfJob(false);
     EXPECT_EQ(log.entries(), (Lines{"controller setInitialStartFileLoad true"}));
 }
@@ -334,8 +353,16 @@ TEST_P(DamagedState, KeepsTheEditFlagRunsNoSyncAndNamesTheCause)
     EXPECT_TRUE(syncCalls().empty());
     EXPECT_NE(server->lastLoadStatus(), 0);
     EXPECT_NE(errors.find(row.cause), std::string::npos) << errors;
-    // MIDI is sent again.
-    EXPECT_EQ(log.starting("setStopSendMidi").back(), "setStopSendMidi false");
+    // A damaged frame is refused before the editor stops anything; a load the memory API refuses sends MIDI
+    // again.
+    const Lines stops = log.starting("setStopSendMidi");
+    if (row.memoryApiRefuses)
+    {
+        ASSERT_FALSE(stops.empty());
+        EXPECT_EQ(stops.back(), "setStopSendMidi false");
+    }
+    else
+        EXPECT_EQ(log.entries(), (Lines{"controller setInitialStartFileLoad true"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

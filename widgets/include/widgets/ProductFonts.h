@@ -1,8 +1,10 @@
 #pragma once
 
 // The product's own font families, named by the page forms, are not shipped: each maps to a Debian font
-// that the set-up script installs (fonts-dejavu-core), so text in skins and widgets renders the same on every
-// machine. Header-only: the skin generator installs the same mapping without the widget library.
+// that the set-up script installs (fonts-dejavu-extra), so text in skins and widgets renders the same on
+// every machine. The product's fonts are narrow device fonts drawn for boxes of a few pixels: the condensed
+// face keeps their texts inside the boxes the forms give them. Header-only: the skin generator installs the
+// same mapping without the widget library.
 
 #include <QFont>
 #include <QString>
@@ -14,7 +16,7 @@ namespace NS_Widgets
 // The Debian family that stands in for the product's families.
 inline QString productFontStandIn()
 {
-    return QStringLiteral("DejaVu Sans");
+    return QStringLiteral("DejaVu Sans Condensed");
 }
 
 inline QStringList productFontFamilies()

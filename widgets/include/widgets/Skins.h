@@ -23,4 +23,9 @@ WIDGETS_EXPORT QPixmap skinPixmap(const QString& path, const QSize& declaredSize
 // How many distinct missing paths were reported so far.
 WIDGETS_EXPORT int missingSkinCount();
 
+// Makes sure the skin images are registered under their paths. The images come with this library, which the
+// linker leaves out of a module that only names their paths: a module that loads them without calling another
+// function of this library calls this first. Any thread may call; registering again changes nothing.
+WIDGETS_EXPORT void registerSkinImages();
+
 } // namespace NS_Widgets

@@ -175,3 +175,7 @@ public:
 protected:
     int element = 0;
 };
+
+// Lays the caption layer of the form's table (widgets/Captions.h) over a form of the main editor; its
+// automatic captions name each bound control as the info area does, by its parameter's name.
+void installPageCaptions(QWidget* form, R7QIMemAPI* api);

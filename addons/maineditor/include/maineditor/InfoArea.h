@@ -111,6 +111,8 @@ private:
     void clearNotifiers();
     // The text the composition ends with; nothing without the label.
     void showText(const QString& text);
+    // Gives the shown control the info text as its tooltip.
+    void showTip(TMemProxy* proxy, const QString& text);
 
     MainEditorInfoHost* host;
     R7QIMemAPI* memAPI = nullptr;

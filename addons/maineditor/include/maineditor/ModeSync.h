@@ -28,8 +28,12 @@ public:
     void initialize(R7QIMemAPI* api);
     // Shows the compare mask in the running compare's tint (on) or hides it.
     void compareMode(bool on);
-    // Shows the row of the online strip for the current state.
+    // Shows the row of the online strip for the current state, with the state in words on it ("OFFLINE",
+    // "CONNECT" while the instrument is heard but not online, "ONLINE", "SYNC..." while synchronising) and,
+    // while an instrument is heard, which one (from the editor port's name); its tooltip says the same.
     void updateOnlineButton();
+    // The words on the online button now.
+    QString onlineButtonText() const { return shownOnlineText; }
     // Replaces the online button's strip (four rows of equal height) and shows the current row of it; the
     // skin's strip draws some rows alike, so tests give one whose rows differ.
     void setOnlinePixmap(const QPixmap& strip);
@@ -49,6 +53,9 @@ public slots:
 private:
     // Connects (true) or disconnects the two signals that end a running synchronisation.
     void watchSynchronisation(bool on);
+    QString onlineText() const;
+    // "Tarnlow A" or "Tarnlow B" from the name of the port the editor opened; empty when unknown.
+    QString instrumentName() const;
 
     MainEditorPageHost* mainEditor;
     R7QIMemAPI* memAPI = nullptr;
@@ -57,4 +64,5 @@ private:
     QPointer<CSimpleNotifier> onlineNotifier;
     QPixmap* onlinePixmap = nullptr;
     QLabel* compareMask = nullptr;
+    QString shownOnlineText;
 };

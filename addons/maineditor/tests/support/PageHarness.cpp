@@ -15,6 +15,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
+#include <string>
 
 #include "EditorPortSupport.h"
 #include "MainEditorTestSupport.h"
@@ -389,12 +391,40 @@ OnlineRig*& rigSlot()
     return rig;
 }
 
+// A parameter change the editor sends twice or more while no test runs: something a test left behind keeps
+// sending it (a repeating timer, a loop through the instrument). Such a change fails the program, named.
+void expectNothingRepeats(OnlineRig& rig)
+{
+    rig.clearSends();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 750)
+    {
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
+    std::map<Bytes, int> counts;
+    for (const Bytes& change : rig.parameterChanges())
+        ++counts[change];
+    for (const auto& [change, count] : counts)
+    {
+        if (count < 2)
+            continue;
+        std::string bytes;
+        for (const std::uint8_t byte : change)
+            bytes += QString::asprintf(" %02X", byte).toStdString();
+        ADD_FAILURE() << "after the last test the editor sent" << bytes << " " << count << " times in 750 ms";
+    }
+}
+
 // The rig ends after the last test, while the application still exists.
 class RigEnvironment : public ::testing::Environment
 {
 public:
     void TearDown() override
     {
+        if (rigSlot() && OnlineRig::available() && rigSlot()->isOnline())
+            expectNothingRepeats(*rigSlot());
         delete rigSlot();
         rigSlot() = nullptr;
         QCoreApplication::processEvents();

@@ -93,7 +93,8 @@ public slots:
     void performAction();
 
 private:
-    void showLoadError(int result) const;
+    // A file that was opened but whose synchronisation with the instrument could not start.
+    void showSyncError(int result, const QString& title) const;
 
     R7QIMemAPI* m_memApi = nullptr;
     QPointer<QWidget> m_parent;

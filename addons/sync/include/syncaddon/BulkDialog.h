@@ -74,6 +74,8 @@ public:
     static const char* const PRESET_FAVORITEF_FLAG;
 
     using SingleShot = std::function<void(int msec, QObject* context, std::function<void()> call)>;
+    // Milliseconds on a steady clock.
+    using Clock = std::function<qint64()>;
 
     explicit BulkDialog(QWidget* parent);
     ~BulkDialog() override;
@@ -88,6 +90,8 @@ public:
     void installShortcut(const QString& key, const char* slot);
     // Replaces the single-shot timer of the close after completion (null restores Qt's).
     void setSingleShot(SingleShot shot);
+    // Replaces the clock that times a transfer from its start (null restores the steady clock).
+    void setClock(Clock clock);
 
     int state() const { return m_state; }
     int online() const { return m_online; }
@@ -128,4 +132,7 @@ private:
     int m_hardwareMode = 0;
     std::unique_ptr<SyncEnterHighlight> m_enter;
     SingleShot m_singleShot;
+    Clock m_clock;
+    // When the running transfer started, on m_clock.
+    qint64 m_startedAt = 0;
 };

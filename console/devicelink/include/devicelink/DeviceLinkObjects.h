@@ -24,6 +24,8 @@ public:
     void enqueue(CMidiReceiveThread* worker, const unsigned char* data, int length) override;
     void enqueue(CPreMidiReceiveThread* worker, const unsigned char* data, int length) override;
     void modeChangeCountInc(CMidiReceive* receive) override;
+    void stop(CMidiReceiveThread* worker) override;
+    void stop(CPreMidiReceiveThread* worker) override;
     CSynchronousBulkSender* createSynchronousBulkSender(R7QIMemAPI& api) override;
     void destroy(CSynchronousBulkSender* sender) override;
     void bulkEnded(CSynchronousBulkSender* sender, bool complete) override;

@@ -19,6 +19,8 @@ class R7QIMemAPI;
 //   214 -> 62 40 00, 215 -> 63 40 00, 216 -> 61 00 00, 217 -> 62 cc 00, 218 -> 63 cc 00 (cc = channel);
 // any other element, or a negative channel with 217 or 218, requests nothing.
 //
+// The notifier is a Qt child of its receiver and goes with it.
+//
 // GUI thread: the timer and both connections are made there; the requests are written with MAPI_writeMIDI,
 // which serialises writes itself.
 class CONSOLE_EXPORT CMeterNotifier : public CSimpleNotifier

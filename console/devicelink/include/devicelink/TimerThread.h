@@ -60,11 +60,10 @@ private:
 // period from the moment of the call. stop() stops; expire() makes a running timer fire at once and go on
 // with a fresh interval, and does nothing to a stopped one.
 //
-// Threads: the four slots work from any thread. From another thread they hand the request over under the wait
-// mutex (waiting until the timer thread waits) and wake it; on the timer's own thread (in the callback or a
-// slot it runs) they take the state lock it already holds and have the request evaluated at once. The
-// callback and timeout run on the timer thread with both locks held; the callback may change its own timer
-// but must not wait for the timer's destruction. Lock order: the wait mutex before the state lock.
+// Threads: the setters and the four slots work from any thread, the timer's own included (the callback, or a
+// slot it runs, may change its own timer). m_lock guards every setting and the state; the timer thread holds
+// it except while it waits and while it calls out. The callback and timeout run on the timer thread with no
+// lock of the timer held; the callback must not wait for the timer's destruction.
 class CONSOLE_EXPORT CTimer : public QThread
 {
     Q_OBJECT
@@ -111,8 +110,7 @@ private:
 
     void request(Request what, int msec);
 
-    std::recursive_mutex m_stateLock; // guards every field below but m_quit
-    std::mutex m_waitMutex;           // held by the timer thread except while it waits
+    std::mutex m_lock; // guards every field below but m_quit
     std::condition_variable m_condition;
     int m_state = Stopped;
     bool m_again = false;

@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QThread>
 
 #include <atomic>
 #include <condition_variable>
@@ -15,22 +14,20 @@ class CAutoSyncManager;
 class IMPClientProgressHandler;
 class R7QIMemAPI;
 
-// Ends a total recall's sync for a host's cancel without waiting for the GUI thread's turn: its run hands the
+// Ends a total recall's sync for a host's cancel without waiting for the GUI thread's turn: post hands the
 // end (endSyncAbort with the completion flag, then abort) to the GUI thread, where the manager lives, and
-// finishes. The destructor waits until the thread has finished.
-class CONSOLE_EXPORT CCallAbortThread : public QThread
+// returns at once. The end does nothing when the sync has stopped meanwhile or the manager has gone.
+//
+// Threads: any thread may post; the completion flag is atomic.
+class CONSOLE_EXPORT CCallAbortThread
 {
-    Q_OBJECT
-
 public:
     explicit CCallAbortThread(CAutoSyncManager* manager);
-    ~CCallAbortThread() override;
 
     void setComplete(bool complete) { m_complete = complete; }
     bool complete() const { return m_complete.load(); }
-
-protected:
-    void run() override;
+    // Posts the end with the completion flag as it is now; false when no GUI thread takes posted calls.
+    bool post();
 
 private:
     CAutoSyncManager* m_manager;
@@ -66,9 +63,8 @@ public:
     static const char* const kVoiceStage;
     static const char* const kFromInstrument;
     static const char* const kToInstrument;
-    // The waits: between two tries for the memory API's lock, and for an earlier run of the abort thread.
+    // The wait between two tries for the memory API's lock.
     static constexpr int kLockPollInterval = 500;
-    static constexpr int kAbortThreadWait = 10000;
 
     CTotalRecall(R7QIMemAPI* api, CAutoSyncManager* manager);
     ~CTotalRecall() override;
@@ -80,12 +76,11 @@ public:
     void setProgressMessage(const QString& message, int percent);
     void totalRecallEnd(bool complete);
 
-    // Shorter waits (tests).
-    void setWaits(int lockPollMs, int abortThreadWaitMs);
+    // A shorter wait between two tries for the memory API's lock (tests).
+    void setLockPollInterval(int ms);
     // Whether a handler is registered (a recall runs).
     bool isRunning() const;
     QString stageText() const;
-    CCallAbortThread* abortThread() const { return m_abortThread; }
 
 public slots:
     void setNext(CSyncManager::SyncFeature feature, R7QEditorMidi::SyncDirection direction);
@@ -99,8 +94,8 @@ private:
     void report(const QString& message, int percent, bool withEnd);
     void connectSync(bool connect, bool started);
     void connectProgress(bool connect);
-    // With m_mutex held: a sync this recall started and that still runs is ended, on the GUI thread, by the
-    // abort thread.
+    // With m_mutex held: a sync this recall started and that still runs is ended on the GUI thread (posted
+    // there through the abort object).
     void endStartedSync(bool complete);
     static void errorOccured_bridge(QObject* target, int error);
 
@@ -118,7 +113,6 @@ private:
     // The calls of start under way, and the destructor's mark that lets them go.
     int m_starts = 0;
     bool m_closing = false;
-    CCallAbortThread* m_abortThread;
+    CCallAbortThread m_abort;
     int m_lockPollInterval = kLockPollInterval;
-    int m_abortThreadWait = kAbortThreadWait;
 };

@@ -65,6 +65,10 @@ public:
     virtual void enqueue(CMidiReceiveThread* worker, const unsigned char* data, int length);
     virtual void enqueue(CPreMidiReceiveThread* worker, const unsigned char* data, int length);
     virtual void modeChangeCountInc(CMidiReceive* receive);
+    // Stops a receive worker and waits until its thread has ended; what it is handed afterwards is dropped.
+    // The worker object stays until its destroy. The built-in factory does nothing.
+    virtual void stop(CMidiReceiveThread* worker);
+    virtual void stop(CPreMidiReceiveThread* worker);
     virtual CSynchronousBulkSender* createSynchronousBulkSender(R7QIMemAPI& api);
     virtual void destroy(CSynchronousBulkSender* sender);
     // Queues a voice written into a user bank for the synchronous bulk send (it waits until no other bulk or

@@ -13,6 +13,7 @@
 
 #include "console/console_export.h"
 #include "contsrv/ProjectFile.h"
+#include "r7q/EditorFileVerdict.h"
 
 class CBridgeToIMemAPI;
 
@@ -49,9 +50,18 @@ public:
 
     // Before anything is applied: every entry of the model types has a number its type knows (type 33
     // other than 0 is skipped on reading and not checked), the size of its node, and data the container
-    // holds; the editor and favourite entries' data are there. ContRes_BadFileFormat or the positioning
-    // error otherwise.
-    unsigned int validateModelData();
+    // holds; the editor and favourite entries' data are there; the editor data is empty or the mode byte
+    // (0 or 5), which goes to *mode (-1 without one); and the models of that mode (of the editor's current
+    // mode when the file names none) have their entries. ContRes_BadFileFormat or the positioning error
+    // otherwise, with the place kept as the read fault.
+    unsigned int validateModelData(int* mode = nullptr);
+
+    // The whole look before a load: the container's header and catalogue as the editor writes them, the
+    // checks of validateModelData, the editor data's mode byte, and the models of that mode (or of the
+    // editor's current mode, when the file does not name one) present. `data` is the file in a read record
+    // at the start of its payload; it is read, never changed.
+    static EditorFileVerdict inspect(ContSrv::Data& data, ContSrv::ContainerServer* server,
+                                     CMA::Assistant* core, CBridgeToIMemAPI* bridge);
 
     // The node of a model type and entry number; null for a type without one or a number out of range.
     ModelSrv::ModelPart* nodeOf(ContSrv::_ContType type, unsigned int number) const;

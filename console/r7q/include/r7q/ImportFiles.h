@@ -62,9 +62,10 @@ public:
 
     explicit CMultiDataConverterD7ETOF5E(R7QIMemAPI& api) : m_api(api) {}
 
-    // Whether a file's bytes have the one length the converter takes. A document load asks this before it
-    // replaces anything, so that a file the converter would refuse costs the user nothing.
-    static bool isConvertible(const QByteArray& file) { return file.size() == kFileLength; }
+    // Whether a whole file can be taken: the one length the converter takes, and a voice part that reads as
+    // an older-generation container whose every voice lies inside it. A document load asks this before it
+    // switches the mode or replaces anything, so that a file it would refuse costs the user nothing.
+    static bool isConvertible(const QByteArray& file);
 
     // The file's multi into the live multi; false (nothing written) for any other length than kFileLength.
     bool convert(const QByteArray& file);

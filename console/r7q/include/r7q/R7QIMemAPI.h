@@ -19,11 +19,15 @@
 // more than one thread reaches; the edit road and the receive worker's dispatch into the core hold it. The
 // closing-flag mutex and the process-wide port mutex are taken only inside it.
 //
-// Results are the status codes of IMemAPI (0 success, 0x80000008 failure); nothing throws. An operation
-// whose work is not part of this build answers kNotImplemented (0x80000001), false, null or an empty result.
+// Results are the status codes of IMemAPI (0 success, 0x80000008 failure); nothing throws. Without its core
+// (a memory API made bare, for tests) an operation that needs the core answers failure or does nothing. The
+// base operations it does not take over (string lists, recursive updates, window controls, the IStream forms
+// of the state) answer kNotImplemented (0x80000001) as the memory API base does; the component then uses the
+// stream forms.
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QDataStream>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -49,7 +53,9 @@
 #include "memapi/ApiLock.h"
 #include "modelservice/ModelServiceIMemAPI.h"
 #include "platform/com/ComObject.h"
+#include "r7q/EditorFileVerdict.h"
 #include "r7q/R7QTypes.h"
+#include "r7q/VstConnectionLink.h"
 #include "utilities/Helpers.h"
 #include "vstserver/EditorConnect.h"
 #include "vstserver/ServerTypes.h"
@@ -297,7 +303,8 @@ public:
 
     virtual bool pushUndoObject(QBuffer* buffer, bool toUndo, bool clearRedo, bool unused);
 
-    // The editor file (.T5E) as bytes.
+    // The editor file (.T5E) as bytes. set: inspected whole (inspectEditorFile) and refused before anything
+    // changes, else loaded (loadEditorFile).
     virtual bool getR7QEditorFileData(QByteArray& file);
     virtual bool setR7QEditorFileData(const QByteArray& file);
 
@@ -306,13 +313,22 @@ public:
     // Ports.
     virtual void MAPI_releaseMidiPort();
     virtual bool MAPI_syncForcedEnd();
+    // For a teardown: ends the threads that carry what the instrument sends into the editor (the two receive
+    // workers) and the active-sense requests, and waits for them. From then on nothing received reaches the
+    // model, the preferences or the plug-in connection; what arrives later is dropped. Any thread but theirs.
+    void MAPI_stopReceiving();
 
     // The plug-in connection.
     virtual VSTHostType::HostType MAPI_getVSTHostType() const;
     virtual void MAPI_emitWaitBulk(bool on) const;
     virtual void MAPI_changeLatencyTrigger();
-    // Stores the connection (not owned); null forgets it.
-    virtual void MAPI_setVSTConnectInterface(VstIVstConnect* connection);
+    // Stores the connection (not owned); null forgets it. The calls under way into the former connection
+    // end first (at most VstConnectionLink::kLeaveWaitMs): false when some did not, and then the former
+    // connection must stay.
+    virtual bool MAPI_setVSTConnectInterface(VstIVstConnect* connection);
+    // The host type of the connection, or of the last one when it has left (kOtherHost when there was none):
+    // a teardown after the server's release still knows which host it ran in.
+    VSTHostType::HostType MAPI_lastVSTHostType() const;
     virtual void MAPI_doModeChange(Mode::Mode mode);
     virtual std::vector<VSTiAudioPort::AudioPortInfo>* MAPI_getAudioPortList();
     virtual QList<VSTiAudioPort::AudioPortInfo>
@@ -449,8 +465,21 @@ public:
     void setWaitBulkLimit(int limitMs);
 
     // Whether the bytes are an editor file this memory API can load whole: the container parses and every
-    // model entry has a known number, its node's size and its data in the file. Changes nothing.
+    // model entry has a known number, its node's size and its data in the file, the editor data names a mode
+    // (or none) and that mode's models are there. Changes nothing. inspect: with the reason and the mode.
     bool checkR7QEditorFileData(const QByteArray& file);
+    EditorFileVerdict inspectEditorFile(const QByteArray& file);
+    // Loads an inspected editor file in the mode it was saved in (`mode`: 0 voice, 5 multi, else the current
+    // mode): the editor switches to that mode first, drops the snapshots of the mode not shown, then applies
+    // the file; a failure part way puts the state taken before back. The user voices, models, mode and
+    // favourites are the file's; nothing of the document before survives.
+    bool loadEditorFile(const QByteArray& file, int mode);
+    // The plug-in state's payload (the preferences block, then the editor file) checked whole without
+    // applying any of it, in the stream form given: empty when it would load, else the reason in words;
+    // *documentStart gets where the editor file begins. The last refused state's reason.
+    virtual QString checkSavedState(const QByteArray& state, int version, QDataStream::ByteOrder order,
+                                    qsizetype* documentStart = nullptr);
+    QString stateLoadFailure() const { return m_stateLoadFailure; }
 
     // --- ports: which system ports the two pairs open (proxy 0 the MIDI pair, proxy 1 the editor pair) ---
     // A process-wide registry (guarded by one recursive port mutex, taken inside the memory API's mutex)
@@ -552,6 +581,9 @@ protected:
 private:
     friend class R7QQObject;
 
+    // loadEditorFile's one pass: the mode, the snapshots, the switches, the file.
+    bool applyEditorFileInMode(const QByteArray& file, int mode);
+
     friend void MAPI_openSyncDialog_bridge(QObject* object);
     // One bulk step (MAPI_sendNextBulk, MAPI_requestNextBulk).
     int bulkStep(bool receive);
@@ -580,6 +612,8 @@ private:
     void notifyEditGesture(TMemProxy* proxy, int eventType);
 
     R7QQObject* m_editor = nullptr;
+    // Why the last plug-in state was refused (GUI or host thread of the load, which holds the memory API).
+    QString m_stateLoadFailure;
     // Undo and redo (guarded by the memory API's mutex where noted; the rest belongs to the GUI thread).
     // The two stacks, at most kUndoDepth records each, newest on top; guarded.
     QVector<QBuffer*> m_undoStack;
@@ -650,7 +684,9 @@ private:
     bool m_selfCompare = false;
     bool m_selfAudition = false;
     bool m_selfJob = false;
-    VstIVstConnect* m_vstConnection = nullptr;
+    // The editor server's callback interface: every call into it holds a use (VstConnectionLink).
+    VstConnectionLink m_vstConnection;
+    std::atomic<VSTHostType::HostType> m_lastHostType{VSTHostType::kOtherHost};
     QString m_hostPortName;
     bool m_initialisingEffectBypass = false;
     bool m_loadingStream = false;

@@ -67,7 +67,10 @@ public:
     int DSL_newSession() override;
     // The document in a stream: type 0 the editor file; loads only: type 1 the older sibling's multi-part
     // editor file (its user voices and its multi), type 2 one multi of an all-data file.
-    // A file is checked whole before anything changes; a load that fails part way puts the state back.
+    // An editor file or a multi-part file is checked whole before anything changes, the online state
+    // included; a refused file of any type leaves the document, its undo history and flags as they were and
+    // keeps the reason in words (DSL_loadFailureReason); a load that fails part way puts the state back. The
+    // undo history goes with a loaded document only.
     int DSL_saveViaStream(QDataStream& stream, int type) override;
     int DSL_loadViaStream(QDataStream& stream, int type) override;
     void DSL_updateDocumentStatus(QString& path) override;
@@ -79,7 +82,11 @@ public:
     int loadEditorFileFromPath(QString& path);
     // Tests: no message boxes (the boxes go through the utilities' dialog seam too), and the multi of an
     // all-data file chosen by a function in place of the dialog.
-    void setShowDialogs(bool show) { m_showDialogs = show; }
+    void setShowDialogs(bool show)
+    {
+        m_showDialogs = show;
+        reportLoadFailures = show;
+    }
     void setSongChooser(std::function<QString(const QStringList&, bool*)> choose)
     {
         m_chooseSong = std::move(choose);

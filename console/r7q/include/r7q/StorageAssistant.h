@@ -40,7 +40,8 @@ public:
     // --- files of the instrument and of the sibling and older models; each is the whole file in a data
     // buffer (32-byte header, then the file's bytes). Nothing is removed before the file was read and every
     // entry it names was found whole. ---
-    // Replaces the work's voices and multis by those of an all-data file.
+    // Replaces the work's voices and multis by those of an all-data file. When a step fails after the
+    // user's voices and multis were removed, they are brought back before the call answers false.
     bool loadAllSongFileData(ContSrv::Data& file);
     // The same for the load of one multi of the file (0-127), which the caller applies next: a file that
     // does not hold that multi is refused, before anything is removed.
@@ -68,15 +69,22 @@ public:
     CMA::Assistant* core() const { return m_core; }
     CBridgeToIMemAPI* bridge() const { return m_bridge.get(); }
 
-    // The editor file. get: the whole container into an empty write record; false (the record to be
-    // dropped) when a step or the container's build failed or was cancelled. set: the container is parsed
-    // and every entry checked before the user voices are replaced and the models, the editor data (out) and
-    // the favourites applied; false on the first failure.
+    // The editor file. get: the whole container into an empty write record, each voice image's element
+    // leaves written as a load stores them; false (the record to be dropped) when a step or the container's
+    // build failed or was cancelled. set, in the mode the editor is in (the caller sets the file's mode
+    // first): the container is parsed and every entry checked before the user voices are replaced and the
+    // models, the editor data (out) and the favourites applied; false on the first failure.
     bool getR7QEditorFileData(ContSrv::Data& data, ContSrv::Work* work, const std::vector<char>& editorData);
     bool setR7QEditorFileData(ContSrv::Data& data, ContSrv::Work* work, std::vector<char>& editorData);
 
 private:
     bool loadAllSongFileData(ContSrv::Data& file, std::optional<int> multi);
+    // The work's voices and multis as a container of this model; null when they cannot all be saved.
+    std::unique_ptr<ContSrv::Data> saveUserContents();
+    // Replaces the work's voices and multis by those of a container saveUserContents made; false when any of
+    // them could not be brought back.
+    bool restoreUserContents(ContSrv::Data& kept, ContSrv::Work& work);
+    void rewriteCatalogues();
 
     ContSrv::Server* m_server;
     CMA::Assistant* m_core;

@@ -147,6 +147,18 @@ public:
     unsigned int getVersionIndex() const { return m_versionIndex; }
     const Catalogue& getCatalogue() const { return m_catalogue; }
 
+    // The first place where reading the container found it wanting: the offset (from the start of the
+    // file) of the part it could not take, and whether that part runs past the end of the file (the
+    // file is cut short) or holds bytes that make no sense there. Also kept where a short catalogue
+    // or entry chunk is read as empty rather than refused.
+    struct ReadFault
+    {
+        bool found = false;
+        bool cutShort = false;
+        unsigned int offset = 0;
+    };
+    const ReadFault& getReadFault() const { return m_readFault; }
+
     // Set by the server around a load: whether a performance of the container uses user voices.
     bool userVoiceFound = false;
     bool warnUserVoice = false;
@@ -168,6 +180,8 @@ protected:
     // set, and `data` stays null.
     unsigned int readEntryData(_ContType type, EntryElement& entry, std::unique_ptr<Data>& data);
     std::string workDirectory(_ContType type) const;
+    // Keeps the first fault and answers `result`.
+    unsigned int noteFault(unsigned int result, unsigned int offset, bool cutShort);
 
     Catalogue m_catalogue;
     bool m_writeOnDestroy = false;
@@ -177,6 +191,7 @@ protected:
     unsigned int m_versionIndex = 3;
     unsigned int m_writeResult = ContRes_Void;
     bool m_writeCancelled = false;
+    ReadFault m_readFault;
 };
 
 } // namespace ContSrv

@@ -256,14 +256,21 @@ unsigned int ProjectFile::getContentNumber(_ContType type, const char* fileName)
 // ---------------------------------------------------------------------------------------------
 // Reading
 
+unsigned int ProjectFile::noteFault(unsigned int result, unsigned int offset, bool cutShort)
+{
+    if (!m_readFault.found)
+        m_readFault = {true, cutShort, offset};
+    return result;
+}
+
 unsigned int ProjectFile::readJSFCubeFile()
 {
     unsigned char header[HeaderSize];
     if (m_openMode != OpenMode_Read || !m_data || m_data->read(header, HeaderSize) != HeaderSize)
-        return m_lastResult = ContRes_ReadError;
+        return m_lastResult = noteFault(ContRes_ReadError, 0, true);
     // The magic is compared as a terminated text: the bytes after its NUL are not looked at.
     if (std::memcmp(header, Magic, sizeof Magic) != 0)
-        return m_lastResult = ContRes_BadFileFormat;
+        return m_lastResult = noteFault(ContRes_BadFileFormat, 0, false);
 
     const std::string version(reinterpret_cast<const char*>(header + 16),
                               strnlen(reinterpret_cast<const char*>(header + 16), 16));
@@ -298,24 +305,26 @@ unsigned int ProjectFile::readJSFCubeChunkInformation(unsigned int size)
     if (!records)
     {
         // A catalogue reaching past the end of the file: a container without types.
+        (void)noteFault(ContRes_Success, HeaderSize, true);
         m_lastResult = ContRes_Success;
         return ContRes_Success;
     }
     while (records->payloadOffset() < size)
     {
+        const unsigned int at = HeaderSize + records->payloadOffset();
         char id[4];
         if (records->read(reinterpret_cast<unsigned char*>(id), 4) != 4)
-            return ContRes_ReadError;
+            return noteFault(ContRes_ReadError, at, false);
         const _ContType type = getContentType(id);
         if (type == ContType_Void)
         {
             if (records->seek(4, 1) != 0)
-                return ContRes_SeekError;
+                return noteFault(ContRes_SeekError, at, false);
             continue;
         }
         unsigned int offset = 0;
         if (records->read(&offset) != 1)
-            return ContRes_ReadError;
+            return noteFault(ContRes_ReadError, at, false);
         _DataFileInfo& info = m_catalogue[type];
         if (id[0] == 'E')
             info.entryChunkOffset = offset;
@@ -335,46 +344,51 @@ unsigned int ProjectFile::readJSFCubeChunkInformation(unsigned int size)
 
 unsigned int ProjectFile::readJSFCubeEntryInformation(_ContType type, _DataFileInfo& info)
 {
-    if (!seekData(info.entryChunkOffset, 0))
-        return ContRes_SeekError;
+    const unsigned int at = info.entryChunkOffset;
+    if (!seekData(at, 0))
+        return noteFault(ContRes_SeekError, at, true);
     char id[4];
     if (m_openMode != OpenMode_Read || m_data->read(reinterpret_cast<unsigned char*>(id), 4) != 4)
-        return ContRes_ReadError;
+        return noteFault(ContRes_ReadError, at, true);
     if (std::memcmp(id, getEntryChunkId(type), 4) != 0)
-        return ContRes_BadFileFormat;
+        return noteFault(ContRes_BadFileFormat, at, false);
     unsigned int chunkSize = 0;
     if (m_data->read(&chunkSize) != 1)
-        return ContRes_ReadError;
+        return noteFault(ContRes_ReadError, at, true);
 
     std::unique_ptr<Data> chunk(makeData<Data>(chunkSize, 0, 1));
     if (!chunk)
     {
         // An entry chunk reaching past the end of the file: the type keeps no entries.
+        (void)noteFault(ContRes_Success, at, true);
         m_lastResult = ContRes_Success;
         return ContRes_Success;
     }
+    // Where a part of the chunk lies in the file.
+    const auto place = [&](size_t inChunk) { return at + 8 + static_cast<unsigned int>(inChunk); };
     unsigned int count = 0;
     if (chunk->read(&count) != 1)
-        return ContRes_ReadError;
+        return noteFault(ContRes_ReadError, at, false);
 
     const unsigned char* bytes = chunk->payloadBytes();
     const size_t chunkEnd = chunk->payloadSize();
     for (unsigned int i = 0; i < count; ++i)
     {
+        const unsigned int item = place(chunk->payloadOffset());
         char tag[4];
         if (chunk->read(reinterpret_cast<unsigned char*>(tag), 4) != 4)
-            return ContRes_ReadError;
+            return noteFault(ContRes_ReadError, item, false);
         if (std::memcmp(tag, "Entr", 4) != 0)
-            return ContRes_BadFileFormat;
+            return noteFault(ContRes_BadFileFormat, item, false);
         unsigned int itemSize = 0;
         if (chunk->read(&itemSize) != 1)
-            return ContRes_ReadError;
+            return noteFault(ContRes_ReadError, item, false);
         const size_t itemStart = chunk->payloadOffset();
         if (chunkEnd - itemStart < 21)
-            return ContRes_ReadError;
+            return noteFault(ContRes_ReadError, item, false);
         // The item must hold its fixed fields and two names, and end inside its chunk.
         if (itemSize < 23 || itemSize > chunkEnd - itemStart)
-            return ContRes_BadFileFormat;
+            return noteFault(ContRes_BadFileFormat, item, false);
         const size_t itemEnd = itemStart + itemSize;
 
         EntryElement entry;
@@ -382,7 +396,7 @@ unsigned int ProjectFile::readJSFCubeEntryInformation(_ContType type, _DataFileI
         unsigned int fields[4];
         unsigned char flag = 0;
         if (chunk->read(ids, 2) != 2 || chunk->read(fields, 4) != 4 || chunk->read(&flag, 1) != 1)
-            return ContRes_ReadError;
+            return noteFault(ContRes_ReadError, item, false);
         entry.uid = ids[0];
         entry.gid = ids[1];
         entry.dataSize = fields[0];
@@ -392,17 +406,17 @@ unsigned int ProjectFile::readJSFCubeEntryInformation(_ContType type, _DataFileI
 
         size_t pos = chunk->payloadOffset();
         if (!takeText(bytes, itemEnd, pos, entry.name) || !takeText(bytes, itemEnd, pos, entry.fileName))
-            return ContRes_BadFileFormat;
+            return noteFault(ContRes_BadFileFormat, item, false);
         while (pos < itemEnd)
         {
             std::string related;
             if (!takeText(bytes, itemEnd, pos, related))
-                return ContRes_BadFileFormat;
+                return noteFault(ContRes_BadFileFormat, item, false);
             if (!related.empty())
                 entry.relatedFiles.push_back(std::move(related));
         }
         if (!chunk->seekPayload(static_cast<unsigned int>(itemEnd)))
-            return ContRes_ReadError;
+            return noteFault(ContRes_ReadError, item, false);
 
         if (type == ContType_WaveImage)
         {
@@ -442,17 +456,18 @@ unsigned int ProjectFile::readJSFCubeWaveImageSize(EntryElement& entry)
 
 unsigned int ProjectFile::seekToData(const EntryElement& entry)
 {
-    if (!m_data || !seekData(entry.dataOffset, 0))
-        return m_lastResult = ContRes_SeekError;
+    const unsigned int at = entry.dataOffset;
+    if (!m_data || !seekData(at, 0))
+        return m_lastResult = noteFault(ContRes_SeekError, at, true);
     char tag[4];
     unsigned int size = 0;
     if (m_openMode != OpenMode_Read || m_data->read(reinterpret_cast<unsigned char*>(tag), 4) != 4 ||
         m_data->read(&size) != 1)
-        return m_lastResult = ContRes_ReadError;
+        return m_lastResult = noteFault(ContRes_ReadError, at, true);
     if (std::memcmp(tag, "Data", 4) != 0 || size != entry.dataSize)
-        return m_lastResult = ContRes_BadFileFormat;
+        return m_lastResult = noteFault(ContRes_BadFileFormat, at, false);
     if (size > m_data->getRemainingSize())
-        return m_lastResult = ContRes_BadFileFormat;
+        return m_lastResult = noteFault(ContRes_BadFileFormat, at, true);
     return m_lastResult = ContRes_Success;
 }
 

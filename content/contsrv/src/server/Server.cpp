@@ -378,8 +378,13 @@ void Server::reloadAllConfiguration()
     reloadFavoriteFile();
 }
 
+// A catalogue that does not exist lists nothing: the table is left as it is without a word (the editor's
+// factory content has no catalogue of the types it has no presets of, and a type's contents may all be gone).
+// One that exists and cannot be read is named by the reader.
 void Server::reloadConfiguration(PresetContentsTable& table, const std::string& path)
 {
+    if (!File::exists(path.c_str()))
+        return;
     Configuration catalogue(path.c_str(), OpenMode_Read, nullptr);
     std::vector<_ContentInfo>* list = nullptr;
     (void)catalogue.getContentInfo(list);
@@ -403,6 +408,8 @@ void Server::reloadConfiguration(PresetContentsTable& table, const std::string& 
 
 void Server::reloadConfiguration(_ContType type, const std::string& path)
 {
+    if (!File::exists(path.c_str()))
+        return;
     Configuration catalogue(path.c_str(), OpenMode_Read, nullptr);
     std::vector<_ContentInfo>* list = nullptr;
     (void)catalogue.getContentInfo(list);

@@ -52,6 +52,9 @@ CMA_EXPORT extern const char* const KnobFunctionSelectStrings[5];
 CMA_EXPORT extern const char* const SliderFunctionSelectStrings[4];
 CMA_EXPORT extern const char* const MEqFrequencyStrings[61];
 CMA_EXPORT extern const char* const MEqShapeStrings[2];
+// The source of a controller set, by its value: 0 "PitchBend" to 11 "A.Func 2" (7 and 8 the assignable knobs,
+// 10 and 11 the assignable function switches).
+CMA_EXPORT extern const char* const ControllerSetSourceStrings[12];
 
 namespace RMT
 {

@@ -2,6 +2,8 @@
 
 #include <QRecursiveMutex>
 
+#include <atomic>
+
 #include "memapi/memapi_export.h"
 
 namespace MemAPI
@@ -23,12 +25,21 @@ public:
     bool tryLock(int milliseconds = 0);
     void unlock();
 
+    // The memory API has been terminated: the mutex still locks, but a lock taken from now on is a fault of
+    // its caller (a thread still inside a memory API that is going), reported once.
+    void retire();
+    bool retired() const { return m_retired.load(std::memory_order_relaxed); }
+
 private:
+    void reportLateUse();
+
     QRecursiveMutex m_mutex;
+    std::atomic<bool> m_retired{false};
+    std::atomic<bool> m_reported{false};
 };
 
-// Holds the API mutex for a scope; does nothing when the mutex does not exist (before initialize, after
-// terminate).
+// Holds the API mutex for a scope; does nothing when the mutex does not exist (before initialize, when only
+// the constructing thread knows the memory API).
 class ApiLock
 {
 public:

@@ -30,8 +30,10 @@ struct TEditorAssociation
 // implemented (or no) here.
 //
 // Life: construct, initialize (before anything else), work, MAPI_closingDown(true), terminate, destroy.
-// initialize creates the API mutex; terminate deletes it and the companion object (on the companion's thread,
-// the GUI thread); the destructor deletes the registered TObserverProxy objects. A derived class sets the
+// initialize creates the API mutex; terminate deletes the companion object (on the companion's thread, the
+// GUI thread) and retires the mutex, which the destructor deletes: after terminate the explicit locks
+// (MAPI_lock, MAPI_tryLock, lockWithin) answer failure, and a scope lock still locks but is reported as the
+// fault it is. The destructor deletes the registered TObserverProxy objects. A derived class sets the
 // companion (setQself) after initialize, and stops its task before terminate.
 //
 // Locks: the API mutex (recursive) guards the observer registry, the suspend count and the associations, and
@@ -123,8 +125,10 @@ public:
     quint8 preferenceValue() const { return m_preferenceValue; }
 
 protected:
-    // The API mutex, null before initialize and after terminate.
+    // The API mutex, null before initialize; retired by terminate.
     MemAPI::ApiMutex* apiMutex() const { return m_apiMutex.get(); }
+    // Whether terminate has run.
+    bool isTerminated() const { return m_apiMutex && m_apiMutex->retired(); }
     // The companion object (MAPI_qself); owned from here on and deleted by terminate.
     void setQself(QObject* companion) { m_qself = companion; }
     // The background task, made by the derived class (MAPI_memApiTaskObject); stopped by it before terminate.

@@ -123,7 +123,13 @@ public:
     int MAPI_showInformation(TMemProxy* proxy) override;
     int MAPI_hideInformation(TMemProxy* proxy) override;
     int initialize() override;
+    // Stops the background task (waiting at most kTaskStopWaitMs), removes the updaters, deletes the
+    // assistant and terminates the base. A task that does not stop in time leaves everything as it is
+    // (reported): kFailure, and the memory API must then stay.
     int terminate() override;
+    static constexpr int kTaskStopWaitMs = 10000;
+    // A shorter wait for the task at terminate (tests).
+    void setTaskStopWait(int ms) { m_taskStopWaitMs = ms; }
 
     // Operations this memory API adds, in this order.
     virtual int MAPI_hideInformation();
@@ -195,6 +201,8 @@ protected:
 private:
     using Key = quint64;
     static Key key(short element, short param, short channel);
+
+    std::atomic<int> m_taskStopWaitMs{kTaskStopWaitMs};
 
     struct InsideValue
     {

@@ -63,8 +63,9 @@ struct Script
     // When set, getVSTHostType answers hostType; otherwise the type the plug-in set (2 until it sets one).
     bool overrideHostType = false;
     VSTHostType::HostType hostType = VSTHostType::kOtherHost;
-    // What getSaveData hands out.
+    // What getSaveData hands out, and what setLoadData answers.
     VstByteBlock savePayload;
+    std::int32_t loadDataStatus = VstServerStatus::kOk;
     VstVoiceList voiceList;
     std::map<std::pair<std::int32_t, std::int32_t>, VstByteBlock> voiceData;       // by (bank, number)
     std::map<std::pair<std::int32_t, std::int32_t>, std::string> voiceNames;       // by (bank, number)

@@ -3,9 +3,11 @@
 // names of the server's two exports, and the host device and track names the routing relies on.
 //
 // The server library lies where Platform::Paths::serverLibrary() says, computed here without linking the
-// paths layer (a bundle links no library of the project): ROOT is "TARNLOW_ROOT" when it is an absolute path,
-// else the install prefix the bundle was built for. The environment is read at every call. Any thread may
-// call.
+// paths layer (a bundle links no library of the project): ROOT is "TARNLOW_ROOT" when it is an absolute path;
+// else the install tree the bundle's file really lies in (ROOT/lib/vst3/Korvel/Tarnlow AB.vst3/..., also when
+// the host reached it through a link, as an install into a prefix outside the hosts' folders leaves one in
+// ~/.vst3); else, for a bundle copied alone elsewhere, the install prefix it was built for. The environment
+// is read at every call. Any thread may call.
 
 #include <string>
 

@@ -55,7 +55,9 @@ public:
     // The factory's creation function: a new processor answered as its audio-processor interface.
     static Steinberg::FUnknown* createInstance(void* context);
 
-    // The busses; the forwarding thread starts.
+    // The busses; the forwarding thread starts. Refused (false, with a trace naming the path) when the editor
+    // server's library is not installed where the controller will open it: a host then offers no instrument
+    // that could never edit, save or restore anything (hosts go on with a controller that refuses).
     Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
     // Lets the server go (as a disconnect message does) and ends the forwarding thread.
     Steinberg::tresult PLUGIN_API terminate() override;

@@ -76,6 +76,8 @@ public:
     Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* stream) override;
     // Writes nothing: the plug-in's state travels through the processor.
     Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* stream) override;
+    // The host hands over the state its processor has just loaded: every parameter takes the editor's value
+    // from the server and the host is asked to read them again (the stream itself is the processor's).
     Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* stream) override;
     // Under the parameter's lock (setParamNormalized takes it through the parameter).
     Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID id) override;

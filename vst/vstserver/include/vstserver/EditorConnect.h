@@ -44,7 +44,9 @@ public:
     // 17: the display text of a value; the text is unchanged when there is none.
     virtual void getDisplayStringForValue(std::uint32_t parameterId, std::int32_t value,
                                           std::string& text) = 0;
-    virtual void setLoadData(const void* bytes, std::uint32_t length) = 0;  // 18
+    // 18: VstServerStatus::kOk once the state is loaded; a state refused whole (or not taken now) changes
+    // nothing and answers a failure.
+    virtual std::int32_t setLoadData(const void* bytes, std::uint32_t length) = 0;
     virtual const VstByteBlock* getSaveData() = 0;                          // 19: valid until the next call
     virtual void sendNoteData(const void* bytes, std::uint32_t length) = 0; // 20
     virtual const VstVoiceList* getVoiceList() = 0;                         // 21: valid until the next call

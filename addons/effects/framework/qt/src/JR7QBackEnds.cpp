@@ -6,6 +6,8 @@
 #include <QRectF>
 #include <QWidget>
 
+#include "widgets/Skins.h"
+
 namespace jr7q_detail
 {
 
@@ -53,6 +55,8 @@ int KVP_QtAlignment(long flags)
 
 JR7QBitmapImp::JR7QBitmapImp(long id, const QString& pixmapName) : resourceId(id)
 {
+    // The panels' images are the widgets library's skins.
+    NS_Widgets::registerSkinImages();
     image.load(pixmapName);
 }
 

@@ -6,10 +6,12 @@
 
 // Where the editor's parts are installed and where it keeps the user's files.
 //
-// ROOT is the value of the environment variable "TARNLOW_ROOT" when it is an absolute path, else the install
-// prefix the libraries were built for. A TARNLOW_ROOT that is not absolute is ignored (and reported once): a
-// relative root would make what gets loaded depend on the current folder. The tests point TARNLOW_ROOT at the
-// staged tree in the build folder.
+// ROOT is the value of the environment variable "TARNLOW_ROOT" when it is an absolute path; else the install
+// tree the libraries were loaded from (this library's real place is ROOT/lib/korvel-vst/Tarnlow AB/), so that
+// a tree installed into any prefix, or moved whole, finds itself; else (libraries loaded from the build
+// folder) the install prefix the libraries were built for. A TARNLOW_ROOT that is not absolute is ignored
+// (and reported once): a relative root would make what gets loaded depend on the current folder. The tests
+// point TARNLOW_ROOT at the staged tree in the build folder.
 //
 // Every function reads the environment when called, so a change of TARNLOW_ROOT or HOME takes effect at once.
 // Folders end in "/"; nothing is created. Any thread may call.

@@ -90,11 +90,9 @@ protected:
         R7QIMemAPI* api = this->memAPI();
         if (api == nullptr)
             return;
-        auto* meter = new CMeterNotifier(api, this, QString::fromLatin1(address), 0, "1meterChanged( int )");
-        // The notifier stays a child of the window whatever its own constructor made of its parent.
-        if (meter->parent() != this)
-            meter->setParent(this);
-        this->setMeterNotifier(meter);
+        // A child of the window: it goes with the window.
+        this->setMeterNotifier(
+            new CMeterNotifier(api, this, QString::fromLatin1(address), 0, "1meterChanged( int )"));
     }
 
     // EX_postInitialize of every block variant: nothing for the memory API already bound, else the block's

@@ -1,0 +1,32 @@
+# cmake -DMANIFEST=<build>/install_manifest.txt -P Uninstall.cmake (the target `uninstall`)
+# Removes what the last `cmake --install` of the build put, as its manifest lists it: the files and links first,
+# then the folders that install made, deepest first, each only when it is empty (a folder that holds something
+# the install did not put stays, and is named). An install into a staging tree is removed with the same
+# DESTDIR set, as the manifest names its files without it.
+if(NOT EXISTS "${MANIFEST}")
+  message(FATAL_ERROR "${MANIFEST} does not exist: nothing was installed from this build")
+endif()
+file(STRINGS "${MANIFEST}" entries)
+set(folders "")
+list(TRANSFORM entries PREPEND "$ENV{DESTDIR}")
+foreach(entry IN LISTS entries)
+  if(IS_SYMLINK "${entry}" OR (EXISTS "${entry}" AND NOT IS_DIRECTORY "${entry}"))
+    message(STATUS "Removing: ${entry}")
+    file(REMOVE "${entry}")
+  elseif(IS_DIRECTORY "${entry}")
+    list(APPEND folders "${entry}")
+  endif()
+endforeach()
+# A folder sorts after every folder above it: in reverse order the deepest come first.
+list(SORT folders)
+list(REVERSE folders)
+foreach(folder IN LISTS folders)
+  file(GLOB left LIST_DIRECTORIES true "${folder}/*" "${folder}/.*")
+  if(left)
+    message(STATUS "Keeping: ${folder} (it holds files this install did not put)")
+  else()
+    message(STATUS "Removing: ${folder}")
+    file(REMOVE_RECURSE "${folder}")
+  endif()
+endforeach()
+file(REMOVE "${MANIFEST}")

@@ -1,0 +1,33 @@
+#pragma once
+// EditorFileVerdict: what a look at the bytes of an editor file (.T5E) found before anything of it is
+// applied, with the reason in words for the user.
+#include <QString>
+
+#include <string>
+
+#include "console/console_export.h"
+
+struct CONSOLE_EXPORT EditorFileVerdict
+{
+    enum Kind
+    {
+        kSound,
+        kEmpty,
+        kNotAnEditorFile,
+        kCutShort,
+        kDamaged,
+        kNewerVersion
+    };
+    Kind kind = kSound;
+    // kDamaged: the byte where the damage was found; kCutShort: the length of the file.
+    unsigned int offset = 0;
+    // kNewerVersion: the file's format version.
+    std::string version;
+    // kSound: the mode the file was saved in (0 voice, 5 multi), or -1 when it does not say.
+    int mode = -1;
+
+    bool sound() const { return kind == kSound; }
+    // The reason in words, as the end of a sentence naming the file ("... was not opened: the file is
+    // empty"); empty for a sound file.
+    QString reason() const;
+};

@@ -1,0 +1,105 @@
+#pragma once
+// The standalone program's end on SIGINT or SIGTERM, whatever dialog is open, without dropping unsaved edits.
+//
+// The signal handler only writes the signal's number into a pipe (and arms a last-resort alarm); the GUI
+// thread reads it through a socket notifier, in whichever event loop runs, the nested loop of a modal dialog
+// included. It then:
+//   1. answers every later dialog of the editor in the user's place (the editor's dialogs all run through the
+//      utilities' dialog seam): a question as a person keeping their work would, Yes (so "Save changes?"
+//      saves the document), else the box's default button; the file to save under is a new file in the
+//      recovery folder; an open-file dialog is cancelled; what a box says is written to standard error;
+//   2. closes the pop-ups and the modal dialogs open now (a message box through its escape button), so that
+//      their event loops unwind;
+//   3. once no modal dialog is left, closes the main window through its ordinary path (the plug-in's close
+//      question is answered as in 1) and ends the event loop, whether or not the plug-in refused the close:
+//      the host's end then takes it down all the same.
+// An untitled document with edits is saved to "<recovery folder>/<document name> <date and time>.T5E"
+// (<recovery folder> is TarnlowEditor/recovery in the user's data folder, ~/.local/share by default); a
+// document with a file of its own is saved to that file, as "Yes" saves it. Standard error names the file.
+// A program that is still running kHardLimitSeconds after the first signal is ended at once with exit code 1
+// and a line on standard error.
+//
+// GUI thread only, but for the signal handler.
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+#include "utilities/AutoAdjustMessageBox.h"
+
+class QWidget;
+
+namespace StandaloneTermination
+{
+
+inline constexpr unsigned kHardLimitSeconds = 5;
+
+// The folder recovered documents are saved in (no "/" at its end).
+QString recoveryFolder();
+// A file in the recovery folder for a document named so (its folder and extension are dropped): the name,
+// the date and time and ".T5E"; a number is added while such a file exists.
+QString recoveryPath(const QString& documentName);
+
+// The seam through which the editor's dialogs are answered while the program ends.
+class ClosingSeam : public NS_Utilities::DialogSeam
+{
+public:
+    int execMessageBox(QMessageBox& box) override;
+    QString getSaveFileName(const QString& caption, const QString& suggestedPath, const QString& filter,
+                            QString* selectedFilter, QFileDialog::Options options) override;
+    QString getOpenFileName(const QString& caption, const QString& folder, const QString& filter,
+                            QString* selectedFilter, QFileDialog::Options options) override;
+
+    // The recovery file handed out, empty when none was asked for.
+    const QString& recoveryFile() const { return m_recoveryFile; }
+    // Whether a question was answered Yes.
+    bool answeredYes() const { return m_answeredYes; }
+
+private:
+    QString m_recoveryFile;
+    bool m_answeredYes = false;
+};
+
+// The button a person keeping their work presses: Yes or Save when the box has one, else its default
+// button, else its escape button, else its first button (a QMessageBox::StandardButton, or
+// QMessageBox::NoButton for a box without buttons).
+int keepingAnswer(const QMessageBox& box);
+
+// Closes the open pop-ups and modal dialogs (a message box through its escape button, or as closing its
+// window does, or else through its default button). True when one was open.
+bool dismissModalDialogs();
+
+// Owns the signal pipe and its notifier, and runs the steps above when a signal arrives. One per process.
+class Termination : public QObject
+{
+    Q_OBJECT
+
+public:
+    // `window` gives the main window at the time of the signal, or null.
+    explicit Termination(std::function<QWidget*()> window, QObject* parent = nullptr);
+    ~Termination() override;
+
+    // Installs the handlers of SIGINT and SIGTERM; false when the pipe cannot be made.
+    bool install();
+    // Puts the default handlers back and the former seam (after the host has ended).
+    void uninstall();
+    // Whether a signal started the end.
+    bool ending() const { return m_signal != 0; }
+    // Runs the steps for the signal as if it had arrived.
+    void begin(int signal);
+
+private:
+    void readPipe();
+    void finish();
+    void report();
+
+    std::function<QWidget*()> m_window;
+    std::unique_ptr<ClosingSeam> m_seam;
+    NS_Utilities::DialogSeam* m_former = nullptr;
+    int m_signal = 0;
+    bool m_reported = false;
+};
+
+} // namespace StandaloneTermination

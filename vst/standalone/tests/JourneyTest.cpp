@@ -1,0 +1,603 @@
+// The staged program in a person's hands: started as scripts/run.sh starts it (TARNLOW_ROOT at the stage, the
+// staged program, --simulated-instrument), on an X display of its own (Xvfb picks a free one and says which
+// through -displayfd, so runs side by side never meet), driven by real X input through xdotool. After every
+// step the program must still run; a failed step leaves a screenshot of the display under <build>/journey/.
+// The tests are skipped, saying why, only where Xvfb cannot start.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/paths/InstallPaths.h"
+
+extern char** environ;
+
+namespace journey_test
+{
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// A sanitizer build starts in a few seconds; the limit only stops a hang.
+constexpr int kStartLimitMs = 120000;
+constexpr int kToolLimitMs = 20000;
+constexpr int kEndLimitMs = 20000;
+// The signal's promise is an end within two seconds (a Release build ends in a fraction of one); a sanitizer
+// build on a loaded machine takes longer, so the test waits past the program's own last resort (an exit with
+// code 1 five seconds after the signal), which the exit code then shows, and records how long the end took.
+constexpr int kSignalLimitMs = 10000;
+const std::string kTitle = "Tarnlow A / Tarnlow B Editor";
+const char kContainerMagic[] = "KORVEL-JSFC";
+
+std::string environmentValue(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// A program found on PATH, or an empty text.
+std::string onPath(const std::string& name)
+{
+    std::istringstream folders(environmentValue("PATH"));
+    for (std::string folder; std::getline(folders, folder, ':');)
+        if (const std::string path = folder + "/" + name; access(path.c_str(), X_OK) == 0)
+            return path;
+    return "";
+}
+
+// The text without its lines that hold the part.
+std::string withoutLinesHolding(const std::string& text, const std::string& part)
+{
+    std::string kept;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(part) == std::string::npos)
+            kept += line + "\n";
+    return kept;
+}
+
+std::string fileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A child process with its standard output and error read through pipes and its end seen through a pidfd, so
+// that every wait is a poll with a bound.
+class Child
+{
+public:
+    Child() = default;
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child()
+    {
+        if (m_pid > 0 && !m_ended)
+        {
+            ::kill(m_pid, SIGKILL);
+            (void)waitForEnd(kEndLimitMs);
+        }
+        for (int fd : {m_out, m_err, m_pidfd})
+            if (fd >= 0)
+                close(fd);
+    }
+
+    // Starts the program (found on PATH unless named with a folder); `extraFd`, when given, becomes the
+    // child's descriptor 3.
+    bool start(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+               int extraFd = -1)
+    {
+        int out[2];
+        int err[2];
+        if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
+            return false;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+        if (extraFd >= 0)
+            posix_spawn_file_actions_adddup2(&actions, extraFd, 3);
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (const std::string& entry : environment)
+            envp.push_back(const_cast<char*>(entry.c_str()));
+        envp.push_back(nullptr);
+        const int spawned = posix_spawnp(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        close(err[1]);
+        m_out = out[0];
+        m_err = err[0];
+        if (spawned != 0)
+        {
+            m_pid = -1;
+            return false;
+        }
+        m_pidfd = static_cast<int>(syscall(SYS_pidfd_open, m_pid, 0));
+        return m_pidfd >= 0;
+    }
+
+    pid_t pid() const { return m_pid; }
+    const std::string& out() const { return m_outText; }
+    const std::string& err() const { return m_errText; }
+    bool ended() const { return m_ended; }
+    bool exitedNormally() const { return m_ended && WIFEXITED(m_status); }
+    int exitCode() const { return exitedNormally() ? WEXITSTATUS(m_status) : -1; }
+    std::string how() const
+    {
+        if (!m_ended)
+            return "still running";
+        if (WIFSIGNALED(m_status))
+            return "killed by signal " + std::to_string(WTERMSIG(m_status));
+        return "exit code " + std::to_string(WEXITSTATUS(m_status));
+    }
+    void signal(int number) const
+    {
+        if (m_pid > 0 && !m_ended)
+            ::kill(m_pid, number);
+    }
+
+    // Reads what the child wrote, waiting up to `ms` for something to happen; notes its end.
+    void pump(int ms)
+    {
+        pollfd fds[3] = {{m_out, POLLIN, 0}, {m_err, POLLIN, 0}, {m_ended ? -1 : m_pidfd, POLLIN, 0}};
+        if (poll(fds, 3, ms) <= 0)
+            return;
+        drain(m_out, m_outText);
+        drain(m_err, m_errText);
+        if (!m_ended && (fds[2].revents & POLLIN) && waitpid(m_pid, &m_status, WNOHANG) == m_pid)
+        {
+            m_ended = true;
+            drain(m_out, m_outText);
+            drain(m_err, m_errText);
+        }
+    }
+    bool alive()
+    {
+        pump(0);
+        return !m_ended;
+    }
+    // Until the condition holds, the child ends or the time is up; answers the condition.
+    template <class Condition> bool waitUntil(Condition condition, int ms)
+    {
+        const auto end = Clock::now() + milliseconds(ms);
+        while (!condition())
+        {
+            const auto left = std::chrono::duration_cast<milliseconds>(end - Clock::now()).count();
+            if (left <= 0 || m_ended)
+                return condition();
+            pump(static_cast<int>(std::min<long long>(left, 100)));
+        }
+        return true;
+    }
+    bool waitForOutput(const std::string& text, int ms)
+    {
+        return waitUntil([&] { return m_outText.find(text) != std::string::npos; }, ms);
+    }
+    bool waitForEnd(int ms)
+    {
+        return waitUntil([&] { return m_ended; }, ms);
+    }
+
+private:
+    static void drain(int fd, std::string& text)
+    {
+        char buffer[4096];
+        for (;;)
+        {
+            pollfd one{fd, POLLIN, 0};
+            if (poll(&one, 1, 0) <= 0 || !(one.revents & (POLLIN | POLLHUP)))
+                return;
+            const ssize_t got = read(fd, buffer, sizeof buffer);
+            if (got <= 0)
+                return;
+            text.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+
+    pid_t m_pid = -1;
+    int m_pidfd = -1;
+    int m_out = -1;
+    int m_err = -1;
+    int m_status = 0;
+    bool m_ended = false;
+    std::string m_outText;
+    std::string m_errText;
+};
+
+// An Xvfb server on the first free display, for the life of the object.
+class Display
+{
+public:
+    // Empty on success, else why the server could not start.
+    std::string start()
+    {
+        const std::string xvfb = onPath("Xvfb");
+        if (xvfb.empty())
+            return "Xvfb is not installed (scripts/install-deps.sh installs it)";
+        int ready[2];
+        if (pipe2(ready, O_CLOEXEC) != 0)
+            return "no pipe for Xvfb's display number";
+        const bool started =
+            m_server.start({xvfb, "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+                           {"PATH=" + environmentValue("PATH")}, ready[1]);
+        close(ready[1]);
+        std::string number;
+        const auto end = Clock::now() + milliseconds(kToolLimitMs);
+        while (started && number.find('\n') == std::string::npos && Clock::now() < end && m_server.alive())
+        {
+            pollfd one{ready[0], POLLIN, 0};
+            if (poll(&one, 1, 100) > 0)
+            {
+                char buffer[32];
+                const ssize_t got = read(ready[0], buffer, sizeof buffer);
+                if (got <= 0)
+                    break;
+                number.append(buffer, static_cast<std::size_t>(got));
+            }
+        }
+        close(ready[0]);
+        if (number.find('\n') == std::string::npos)
+            return "Xvfb did not start (" + m_server.how() + "): " + m_server.err();
+        m_name = ":" + number.substr(0, number.find('\n'));
+        return "";
+    }
+    ~Display()
+    {
+        m_server.signal(SIGTERM);
+        (void)m_server.waitForEnd(kEndLimitMs);
+    }
+    const std::string& name() const { return m_name; }
+
+private:
+    Child m_server;
+    std::string m_name;
+};
+
+class StandaloneJourney : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (const std::string why = display.start(); !why.empty())
+            GTEST_SKIP() << "no X display for the journey: " << why;
+        xdotool = onPath("xdotool");
+        ASSERT_FALSE(xdotool.empty()) << "xdotool is not installed (scripts/install-deps.sh installs it)";
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/tarnlow-journey.XXXXXX";
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        ASSERT_NE(mkdtemp(buffer.data()), nullptr) << pattern;
+        home = buffer.data();
+        for (const char* sub : {"/.config", "/runtime", "/files"})
+            ASSERT_EQ(mkdir((home + sub).c_str(), 0700), 0) << home << sub;
+        // The leaks the system's libraries keep until the process ends (the D-Bus connection of the
+        // desktop integration, the font matcher's first pattern) are not the program's.
+        std::ofstream(home + "/lsan.supp") << "leak:libdbus-1.so\nleak:libfontconfig.so\n";
+    }
+    void TearDown() override
+    {
+        program.reset();
+        if (!home.empty())
+            (void)std::system(("rm -rf '" + home + "'").c_str());
+    }
+
+    // The program as scripts/run.sh starts it, with a home of its own.
+    void startProgram(std::vector<std::string> arguments = {})
+    {
+        std::vector<std::string> environment = {
+            "PATH=" + environmentValue("PATH"),
+            "HOME=" + home,
+            "XDG_CONFIG_HOME=" + home + "/.config",
+            "XDG_RUNTIME_DIR=" + home + "/runtime",
+            "DISPLAY=" + display.name(),
+            "QT_QPA_PLATFORM=xcb",
+            "TARNLOW_ROOT=" + Platform::Paths::root(),
+            "LSAN_OPTIONS=suppressions=" + home + "/lsan.supp:print_suppressions=0",
+        };
+        for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"})
+            if (const std::string value = environmentValue(name); !value.empty())
+                environment.push_back(std::string(name) + "=" + value);
+        arguments.insert(arguments.begin(), {Platform::Paths::standaloneProgram(), "--simulated-instrument"});
+        program = std::make_unique<Child>();
+        ASSERT_TRUE(program->start(arguments, environment)) << arguments.front();
+        ASSERT_TRUE(program->waitForOutput("Editor window open.", kStartLimitMs)) << report("start");
+        const std::optional<std::string> found =
+            tool({"search", "--sync", "--onlyvisible", "--name", "^" + kTitle + "$"});
+        ASSERT_TRUE(found && !found->empty()) << report("the main window");
+        window = found->substr(0, found->find('\n'));
+        ASSERT_TRUE(tool({"windowfocus", "--sync", window})) << report("focus");
+        ASSERT_TRUE(tool({"mousemove", "--window", window, "500", "300"})) << report("pointer");
+        // The window is up before the editor has drawn and bound all of its panels.
+        (void)program->waitUntil([] { return false; }, 1000);
+    }
+
+    // Runs xdotool on the display: its output, or nothing when it failed or hung.
+    std::optional<std::string> tool(const std::vector<std::string>& arguments)
+    {
+        std::vector<std::string> command{xdotool};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return run(command);
+    }
+    std::optional<std::string> run(const std::vector<std::string>& command)
+    {
+        Child child;
+        if (!child.start(command, {"PATH=" + environmentValue("PATH"), "DISPLAY=" + display.name()}))
+            return std::nullopt;
+        if (!child.waitForEnd(kToolLimitMs) || child.exitCode() != 0)
+            return std::nullopt;
+        return child.out();
+    }
+
+    // The program's dialogs on screen (message boxes and file dialogs: windows of the dialog type; the
+    // pointer's tool tips and the file name's completer are none). A search that fails while a window goes is
+    // made again.
+    std::vector<std::string> shownDialogs()
+    {
+        std::optional<std::string> found;
+        for (int attempt = 0; attempt < 3 && !found; ++attempt)
+            found = tool({"search", "--onlyvisible", "--pid", std::to_string(program->pid())});
+        std::vector<std::string> dialogs;
+        std::istringstream lines(found.value_or(""));
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty() && line != window &&
+                run({"xprop", "-id", line, "_NET_WM_WINDOW_TYPE"})
+                        .value_or("")
+                        .find("_NET_WM_WINDOW_TYPE_DIALOG") != std::string::npos)
+                dialogs.push_back(line);
+        return dialogs;
+    }
+    // Whether the window is on screen (asked of the window itself: no search that a closing window can
+    // upset).
+    bool isShown(const std::string& id)
+    {
+        return run({"xwininfo", "-id", id}).value_or("").find("Map State: IsViewable") != std::string::npos;
+    }
+    // Waits until the program shows that many dialogs.
+    bool showsDialogs(std::size_t count, int ms = 20000)
+    {
+        return program->waitUntil([&] { return shownDialogs().size() == count; }, ms);
+    }
+    std::string shownDialog()
+    {
+        const std::vector<std::string> dialogs = shownDialogs();
+        return dialogs.empty() ? std::string() : dialogs.front();
+    }
+
+    // What a failed step leaves: a screenshot, the program's state and what it wrote.
+    std::string report(const std::string& step)
+    {
+        std::string shot = std::string(TARNLOW_JOURNEY_SHOTS) + "/" +
+                           testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + step +
+                           ".png";
+        std::replace(shot.begin(), shot.end(), ' ', '_');
+        (void)run({"mkdir", "-p", TARNLOW_JOURNEY_SHOTS});
+        const bool taken = run({"import", "-window", "root", shot}).has_value();
+        return "\nstep: " + step + "\nprogram: " + (program ? program->how() : "not started") +
+               "\nscreenshot: " + (taken ? shot : "none") + "\nstdout:\n" + (program ? program->out() : "") +
+               "\nstderr:\n" + (program ? program->err() : "");
+    }
+    // One step: the key or keys pressed, then the program must still run.
+    testing::AssertionResult press(const std::string& keys)
+    {
+        if (!tool({"key", keys}))
+            return testing::AssertionFailure() << "xdotool key " << keys << report("key " + keys);
+        // Let the program take the key before looking.
+        (void)program->waitUntil([] { return false; }, 150);
+        if (!program->alive())
+            return testing::AssertionFailure() << "the program ended on " << keys << report("key " + keys);
+        return testing::AssertionSuccess();
+    }
+
+    // The info area (the lower right panel), as a picture, with the pointer resting on the given spot.
+    std::string infoAreaWith(int x, int y)
+    {
+        (void)tool({"mousemove", "--window", window, std::to_string(x), std::to_string(y)});
+        (void)program->waitUntil([] { return false; }, 300);
+        const std::string path = home + "/info-" + std::to_string(++shots) + ".png";
+        const std::optional<std::string> where = tool({"getwindowgeometry", "--shell", window});
+        int originX = 0;
+        int originY = 0;
+        std::istringstream lines(where.value_or(""));
+        for (std::string line; std::getline(lines, line);)
+        {
+            if (line.rfind("X=", 0) == 0)
+                originX = std::stoi(line.substr(2));
+            if (line.rfind("Y=", 0) == 0)
+                originY = std::stoi(line.substr(2));
+        }
+        const std::string crop =
+            "190x90+" + std::to_string(originX + 818) + "+" + std::to_string(originY + 478);
+        if (!run({"import", "-window", "root", "-crop", crop, path}))
+            return "";
+        return fileText(path);
+    }
+    // The info area once it shows the same twice in a row (the pointer resting on the spot).
+    std::string settledInfoArea(int x, int y)
+    {
+        std::string last = infoAreaWith(x, y);
+        for (int attempt = 0; attempt < 10; ++attempt)
+            if (std::string now = infoAreaWith(x, y); now == last)
+                break;
+            else
+                last = std::move(now);
+        return last;
+    }
+    // Waits, bounded, until the info area shows other than `old`; answers what it shows then.
+    std::string infoAreaOtherThan(const std::string& old, int x, int y)
+    {
+        std::string now = infoAreaWith(x, y);
+        for (int attempt = 0; attempt < 15 && now == old; ++attempt)
+            now = infoAreaWith(x, y);
+        return now;
+    }
+    // Drags the knob at the spot 50 pixels to the right with the left button: its dial follows the pointer's
+    // angle, so the value goes toward the upper half of its range.
+    bool dragKnob(int x, int y)
+    {
+        if (!tool({"mousemove", "--window", window, std::to_string(x), std::to_string(y)}) ||
+            !tool({"mousedown", "1"}))
+            return false;
+        // At a person's pace: the knob opens its dial on the press.
+        (void)program->waitUntil([] { return false; }, 200);
+        for (int step = 1; step <= 10; ++step)
+        {
+            if (!tool({"mousemove", "--window", window, std::to_string(x + 5 * step), std::to_string(y)}))
+                return false;
+            (void)program->waitUntil([] { return false; }, 30);
+        }
+        return tool({"mouseup", "1"}).has_value();
+    }
+    // Saves into a new file through the save dialog that Ctrl+S opens for an untitled document: the name
+    // typed into the folder the dialog opens in (the home folder, where the program starts its working
+    // folder).
+    testing::AssertionResult saveAs(const std::string& name)
+    {
+        if (!press("ctrl+s"))
+            return testing::AssertionFailure() << "Ctrl+S";
+        if (!showsDialogs(1))
+            return testing::AssertionFailure() << "no save dialog" << report("save dialog");
+        const std::string dialog = shownDialog();
+        if (!tool({"windowfocus", "--sync", dialog}) || !tool({"key", "ctrl+a"}) ||
+            !tool({"type", "--delay", "5", name}))
+            return testing::AssertionFailure() << "typing the file's name" << report("file name");
+        (void)program->waitUntil([] { return false; }, 300);
+        // The file name's completer may take the first Return; a person presses it again.
+        for (int attempt = 0; attempt < 3 && isShown(dialog); ++attempt)
+        {
+            (void)tool({"key", "Return"});
+            (void)program->waitUntil([&] { return !isShown(dialog); }, 1500);
+        }
+        if (isShown(dialog))
+            return testing::AssertionFailure() << "the save dialog stays" << report("save");
+        return testing::AssertionSuccess();
+    }
+
+    Display display;
+    std::string xdotool;
+    std::string home;
+    std::unique_ptr<Child> program;
+    std::string window;
+    int shots = 0;
+};
+
+TEST_F(StandaloneJourney, KeysADragASaveAndCtrlWOnTheSimulatedInstrument)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    // A normal start says nothing on standard error. (The test build stages a test-only add-on without a
+    // factory among the product's add-ons; the line that it is skipped is the test build's, not a user's.)
+    const std::string said = withoutLinesHolding(
+        program->err(), std::string("/") + TARNLOW_JOURNEY_TEST_ONLY_ADDON + "\" skipped");
+    EXPECT_EQ(said, "") << "a normal start printed on standard error";
+
+    for (const char* keys : {"a", "z", "shift", "shift+b", "Escape", "Tab", "Left", "Right", "Up", "Down",
+                             "space", "ctrl+z", "ctrl+y"})
+        ASSERT_TRUE(press(keys));
+
+    // F1 opens the manual, or a box saying where it would be; Return closes the box.
+    ASSERT_TRUE(press("F1"));
+    ASSERT_TRUE(showsDialogs(1)) << report("F1");
+    ASSERT_TRUE(tool({"windowfocus", "--sync", shownDialog()})) << report("focus the box");
+    ASSERT_TRUE(press("Return"));
+    ASSERT_TRUE(showsDialogs(0)) << report("Return");
+    ASSERT_TRUE(tool({"windowfocus", "--sync", window})) << report("focus");
+
+    // A knob of part 1 dragged: the value in the info area changes.
+    const std::string before = settledInfoArea(351, 130);
+    ASSERT_FALSE(before.empty()) << report("info area");
+    ASSERT_TRUE(dragKnob(351, 130)) << report("drag");
+    ASSERT_TRUE(program->alive()) << report("drag");
+    const std::string after = infoAreaOtherThan(before, 351, 130);
+    EXPECT_TRUE(before != after) << "the knob's value did not change" << report("knob value");
+    // The Edit menu's shortcuts work from the window: Ctrl+Z takes the value back and Ctrl+Y brings it again,
+    // each shown in the info area (which also names the command).
+    ASSERT_TRUE(press("ctrl+z"));
+    const std::string undone = infoAreaOtherThan(after, 351, 130);
+    EXPECT_TRUE(undone != after) << "Ctrl+Z did not undo the drag" << report("undo");
+    ASSERT_TRUE(press("ctrl+y"));
+    EXPECT_TRUE(infoAreaOtherThan(undone, 351, 130) != undone)
+        << "Ctrl+Y did not redo the drag" << report("redo");
+    // Ctrl+O starts opening a file (for the edited document the question whether to save it comes first);
+    // Escape cancels.
+    ASSERT_TRUE(press("ctrl+o"));
+    ASSERT_TRUE(showsDialogs(1)) << "Ctrl+O showed no dialog" << report("Ctrl+O");
+    ASSERT_TRUE(tool({"windowfocus", "--sync", shownDialog()})) << report("focus the dialog");
+    ASSERT_TRUE(press("Escape"));
+    ASSERT_TRUE(showsDialogs(0)) << report("Escape");
+    ASSERT_TRUE(tool({"windowfocus", "--sync", window})) << report("focus");
+
+    ASSERT_TRUE(saveAs("Journey.T5E"));
+    // The file is written once the dialog has gone, under a temporary name renamed at the end.
+    const std::string saved = home + "/Journey.T5E";
+    (void)program->waitUntil([&] { return access(saved.c_str(), F_OK) == 0; }, kToolLimitMs);
+    const std::string bytes = fileText(saved);
+    EXPECT_EQ(bytes.compare(0, std::strlen(kContainerMagic), kContainerMagic), 0)
+        << saved << " is no editor file (" << bytes.size() << " bytes)" << report("saved file");
+
+    ASSERT_TRUE(tool({"windowfocus", "--sync", window})) << report("focus");
+    ASSERT_TRUE(tool({"key", "ctrl+w"})) << report("Ctrl+W");
+    ASSERT_TRUE(program->waitForEnd(kEndLimitMs)) << report("Ctrl+W");
+    EXPECT_EQ(program->exitCode(), 0) << report("end");
+}
+
+TEST_F(StandaloneJourney, SigtermWhileTheLoadErrorBoxIsOpenEndsItWithinTwoSeconds)
+{
+    const std::string broken = home + "/files/Broken.T5E";
+    std::ofstream(broken, std::ios::binary) << std::string(64, '\x5A');
+    ASSERT_NO_FATAL_FAILURE(startProgram({broken}));
+    ASSERT_TRUE(showsDialogs(1)) << "no box about the broken file" << report("load error box");
+    ASSERT_TRUE(program->alive());
+    const auto signalled = Clock::now();
+    program->signal(SIGTERM);
+    ASSERT_TRUE(program->waitForEnd(kSignalLimitMs)) << report("SIGTERM");
+    const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - signalled).count();
+    RecordProperty("ended_ms_after_signal", static_cast<int>(took));
+    EXPECT_TRUE(program->exitedNormally()) << program->how();
+    EXPECT_EQ(program->exitCode(), 0) << report("end") << "\nended " << took << " ms after SIGTERM";
+}
+
+TEST_F(StandaloneJourney, SigtermAtTheSaveChangesQuestionSavesTheEditsToARecoveryFile)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    const std::string before = settledInfoArea(351, 130);
+    ASSERT_TRUE(dragKnob(351, 130)) << report("drag");
+    ASSERT_TRUE(before != infoAreaOtherThan(before, 351, 130))
+        << "the knob's value did not change" << report("knob value");
+    ASSERT_TRUE(tool({"windowfocus", "--sync", window})) << report("focus");
+    ASSERT_TRUE(press("ctrl+w"));
+    ASSERT_TRUE(showsDialogs(1)) << "no question about the unsaved edits" << report("Ctrl+W");
+    program->signal(SIGTERM);
+    ASSERT_TRUE(program->waitForEnd(kSignalLimitMs)) << report("SIGTERM");
+    EXPECT_EQ(program->exitCode(), 0) << report("end");
+
+    const std::string said = "tarnlow_standalone: unsaved edits saved to ";
+    const std::size_t at = program->err().find(said);
+    ASSERT_NE(at, std::string::npos) << report("recovery");
+    const std::string rest = program->err().substr(at + said.size());
+    const std::string path = rest.substr(0, rest.find('\n'));
+    EXPECT_EQ(path.rfind(home + "/.local/share/TarnlowEditor/recovery/Untitled 1 ", 0), 0u) << path;
+    EXPECT_EQ(fileText(path).compare(0, std::strlen(kContainerMagic), kContainerMagic), 0) << path;
+}
+
+} // namespace journey_test

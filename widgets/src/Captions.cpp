@@ -1,0 +1,711 @@
+#include "widgets/Captions.h"
+
+#include <QAbstractButton>
+
+#include <QEvent>
+#include <QFile>
+#include <QFontMetrics>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMetaObject>
+#include <QPainter>
+#include <QRegularExpression>
+#include <algorithm>
+
+#include "widgets/Express.h"
+#include "widgets/OnOffButton.h"
+#include "widgets/ProductFonts.h"
+#include "widgets/ValuePopup.h"
+
+namespace Captions_cpp
+{
+
+constexpr int kGap = 1;
+constexpr int kMargin = 1;
+
+// Words a caption may shorten, in the order they are tried.
+const char* const kAbbreviations[][2] = {
+    {"Velocity", "Vel"},    {"Sensitivity", "Sens"}, {"Frequency", "Freq"}, {"Resonance", "Reso"},
+    {"Controller", "Ctrl"}, {"Destination", "Dest"}, {"Source", "Src"},     {"Element", "Elem"},
+    {"Assignable", "Asgn"}, {"Portamento", "Porta"}, {"Center", "Ctr"},     {"Number", "No."},
+    {"Switch", "Sw"},       {"Select", "Sel"},       {"Follow", "Flw"},     {"Offset", "Ofs"},
+    {"Release", "Rel"},     {"Attack", "Atk"},       {"Decay", "Dcy"},      {"Level", "Lvl"},
+    {"Amplitude", "Amp"},   {"Modulation", "Mod"},   {"Insertion", "Ins"},  {"Receive", "Rcv"},
+    {"Transmit", "Trm"},    {"Channel", "Ch"},       {"Coarse", "Crs"},     {"Scaling", "Scl"},
+    {"Break Point", "BP"},  {"Sustain", "Sus"},      {"Segment", "Seg"},    {"Random", "Rnd"},
+    {"Distance", "Dist"},   {"Reverb", "Rev"},       {"Chorus", "Cho"},     {"Program", "Prg"},
+    {"Position", "Pos"},    {"Parameter", "Prm"},    {"Tempo", "Tmp"},      {"Depth", "Dpt"}};
+
+// What is no control: frames and plain widgets that hold others, a widget with a visible child (a strip of a
+// mixer, a panel), and a label without text (a mask, a picture).
+bool isContainer(const QWidget* widget)
+{
+    const char* name = widget->metaObject()->className();
+    if (qstrcmp(name, "QFrame") == 0 || qstrcmp(name, "CBgFrame") == 0 || qstrcmp(name, "QWidget") == 0 ||
+        qstrcmp(name, "QStackedWidget") == 0 || qstrcmp(name, "NS_Widgets::CCaptionLayer") == 0)
+        return true;
+    if (auto* label = qobject_cast<const QLabel*>(widget))
+        if (label->text().isEmpty() && widget->property("namedAddress").toString().isEmpty())
+            return true;
+    // A bound widget is a control, whatever it holds (a selector with its spin buttons).
+    if (!widget->property("namedAddress").toString().trimmed().isEmpty() ||
+        qobject_cast<const CVPopup*>(widget))
+        return false;
+    for (const QObject* child : widget->children())
+        if (child->isWidgetType() && static_cast<const QWidget*>(child)->isVisibleTo(widget) &&
+            !static_cast<const QWidget*>(child)->isWindow())
+            return true;
+    return false;
+}
+
+QString addressOf(const QWidget* widget)
+{
+    return widget->property("namedAddress").toString().trimmed();
+}
+
+QRect rectIn(const QWidget* widget, const QWidget* form)
+{
+    return QRect(widget->mapTo(form, QPoint(0, 0)), widget->size());
+}
+
+// An object a caption may name or stand by: a widget, or a windowless element through its host.
+struct Anchor
+{
+    QWidget* widget = nullptr; // the widget, or the element's host
+    CExpress* element = nullptr;
+    QRect rect; // in the form's coordinates
+    bool shown = false;
+};
+
+Anchor anchorOf(QObject* object, const QWidget* form)
+{
+    Anchor anchor;
+    if (auto* widget = qobject_cast<QWidget*>(object))
+    {
+        anchor.widget = widget;
+        anchor.rect = rectIn(widget, form);
+        anchor.shown = widget == form || widget->isVisibleTo(form);
+    }
+    else if (auto* element = qobject_cast<CExpress*>(object); element && element->host())
+    {
+        anchor.widget = element->host();
+        anchor.element = element;
+        anchor.rect = element->geometry().translated(element->host()->mapTo(form, QPoint(0, 0)));
+        anchor.shown =
+            !element->isHidden() && (element->host() == form || element->host()->isVisibleTo(form));
+    }
+    return anchor;
+}
+
+// The texts a form draws itself (windowless labels and labels bound to nothing), in the form's coordinates:
+// a caption stands clear of them, and one next to a control names it.
+struct FormText
+{
+    QRect rect;
+    QString text;
+};
+
+QList<FormText> formTexts(const QWidget* form, const QWidget* layer)
+{
+    QList<FormText> texts;
+    for (CExpress* element : form->findChildren<CExpress*>())
+    {
+        const Anchor anchor = anchorOf(element, form);
+        if (anchor.shown && !element->text().trimmed().isEmpty() && !anchor.rect.isEmpty())
+            texts.append({anchor.rect, element->text()});
+    }
+    for (QLabel* label : form->findChildren<QLabel*>())
+        if (label != layer && label->isVisibleTo(form) && !label->text().trimmed().isEmpty() &&
+            label->property("namedAddress").toString().isEmpty())
+            texts.append({rectIn(label, form), label->text()});
+    return texts;
+}
+
+// A form's own text that names the cell: just above it (a few pixels at most) and over it, or just left of
+// it and level with it.
+const FormText* namingText(const QList<FormText>& texts, const QRect& cell)
+{
+    constexpr int kNear = 5;
+    for (const FormText& t : texts)
+    {
+        const bool overlapsX = t.rect.left() <= cell.right() && t.rect.right() >= cell.left();
+        const bool overlapsY = t.rect.top() <= cell.bottom() && t.rect.bottom() >= cell.top();
+        const int above = cell.top() - t.rect.bottom() - 1;
+        const int left = cell.left() - t.rect.right() - 1;
+        if ((overlapsX && above >= 0 && above <= kNear) || (overlapsY && left >= 0 && left <= kNear))
+            return &t;
+    }
+    return nullptr;
+}
+
+QHash<QString, NS_Widgets::CaptionTable>& compiledTables()
+{
+    static QHash<QString, NS_Widgets::CaptionTable> tables = []
+    {
+        QHash<QString, NS_Widgets::CaptionTable> read;
+        QFile file(QStringLiteral(":/captions/captions.json"));
+        QString error;
+        if (!file.open(QIODevice::ReadOnly) || !NS_Widgets::parseCaptionTables(file.readAll(), read, error))
+            qWarning("captions: the caption table cannot be read: %s", qPrintable(error));
+        return read;
+    }();
+    return tables;
+}
+
+NS_Widgets::CaptionSide sideOf(const QString& text, bool* ok)
+{
+    *ok = true;
+    if (text.isEmpty() || text == QLatin1String("above"))
+        return NS_Widgets::CaptionSide::Above;
+    if (text == QLatin1String("left"))
+        return NS_Widgets::CaptionSide::Left;
+    if (text == QLatin1String("right"))
+        return NS_Widgets::CaptionSide::Right;
+    if (text == QLatin1String("below"))
+        return NS_Widgets::CaptionSide::Below;
+    if (text == QLatin1String("on"))
+        return NS_Widgets::CaptionSide::On;
+    if (text == QLatin1String("inside"))
+        return NS_Widgets::CaptionSide::Inside;
+    *ok = false;
+    return NS_Widgets::CaptionSide::Above;
+}
+
+// The places a caption of the size may take beside the cell, in the order a person looks: above (centred,
+// then from the left edge, then to the right edge), left, right (centred, then level with the top), below.
+QList<QRect> candidates(const QRect& cell, const QSize& size, NS_Widgets::CaptionSide side, bool any)
+{
+    const int w = size.width();
+    const int h = size.height();
+    const int midY = cell.center().y() - h / 2 + 1;
+    QList<QRect> boxes;
+    const auto above = [&]
+    {
+        const int y = cell.top() - kGap - h;
+        boxes << QRect(cell.center().x() - w / 2 + 1, y, w, h) << QRect(cell.left(), y, w, h)
+              << QRect(cell.right() + 1 - w, y, w, h);
+    };
+    const auto below = [&]
+    {
+        const int y = cell.bottom() + 1 + kGap;
+        boxes << QRect(cell.center().x() - w / 2 + 1, y, w, h) << QRect(cell.left(), y, w, h)
+              << QRect(cell.right() + 1 - w, y, w, h);
+    };
+    // Beside the cell: centred on it, else level with its top (a title taller than its close square).
+    const auto left = [&] {
+        boxes << QRect(cell.left() - kGap - w, midY, w, h) << QRect(cell.left() - kGap - w, cell.top(), w, h);
+    };
+    const auto right = [&] {
+        boxes << QRect(cell.right() + 1 + kGap, midY, w, h)
+              << QRect(cell.right() + 1 + kGap, cell.top(), w, h);
+    };
+    switch (side)
+    {
+    case NS_Widgets::CaptionSide::Above:
+        above();
+        break;
+    case NS_Widgets::CaptionSide::Left:
+        left();
+        break;
+    case NS_Widgets::CaptionSide::Right:
+        right();
+        break;
+    case NS_Widgets::CaptionSide::Below:
+        below();
+        break;
+    case NS_Widgets::CaptionSide::On:
+        boxes << QRect(cell.center().x() - w / 2 + 1, cell.center().y() - h / 2 + 1, w, h);
+        break;
+    case NS_Widgets::CaptionSide::Inside:
+        boxes << QRect(cell.right() - cell.height() - w, cell.center().y() - h / 2 + 1, w, h);
+        break;
+    }
+    if (any)
+    {
+        boxes.clear();
+        above();
+        left();
+        right();
+        below();
+    }
+    return boxes;
+}
+
+QSize textSize(const QFont& font, const QString& text)
+{
+    const QFontMetrics metrics(font);
+    return QSize(metrics.horizontalAdvance(text) + 2 * kMargin, metrics.ascent() + metrics.descent());
+}
+
+} // namespace Captions_cpp
+using namespace Captions_cpp;
+
+bool NS_Widgets::parseCaptionTables(const QByteArray& json, QHash<QString, CaptionTable>& tables,
+                                    QString& error)
+{
+    QJsonParseError parse{};
+    const QJsonDocument document = QJsonDocument::fromJson(json, &parse);
+    if (document.isNull())
+    {
+        error = QStringLiteral("%1 at offset %2").arg(parse.errorString()).arg(parse.offset);
+        return false;
+    }
+    const QJsonObject forms = document.object().value(QStringLiteral("forms")).toObject();
+    tables.clear();
+    for (auto form = forms.begin(); form != forms.end(); ++form)
+    {
+        const QJsonObject o = form.value().toObject();
+        CaptionTable table;
+        table.automatic = o.value(QStringLiteral("automatic")).toBool();
+        for (const QJsonValue& skip : o.value(QStringLiteral("skip")).toArray())
+            table.skip << skip.toObject().value(QStringLiteral("widget")).toString();
+        for (const QJsonValue& value : o.value(QStringLiteral("captions")).toArray())
+        {
+            const QJsonObject c = value.toObject();
+            CaptionSpec spec;
+            spec.widget = c.value(QStringLiteral("widget")).toString();
+            spec.text = c.value(QStringLiteral("text")).toString();
+            spec.title = c.value(QStringLiteral("title")).toBool();
+            spec.row = c.value(QStringLiteral("row")).toString();
+            for (const QJsonValue& with : c.value(QStringLiteral("with")).toArray())
+                spec.with << with.toString();
+            bool ok = false;
+            spec.side = Captions_cpp::sideOf(c.value(QStringLiteral("side")).toString(), &ok);
+            if (spec.widget.isEmpty() || spec.text.isEmpty() || !ok)
+            {
+                error = QStringLiteral("form %1: a caption needs a widget, a text and a known side")
+                            .arg(form.key());
+                return false;
+            }
+            table.captions << spec;
+        }
+        tables.insert(form.key(), table);
+    }
+    return true;
+}
+
+NS_Widgets::CaptionTable NS_Widgets::captionTable(const QString& form)
+{
+    return Captions_cpp::compiledTables().value(form);
+}
+
+QFont NS_Widgets::captionFont()
+{
+    installProductFonts();
+    QFont font(QStringLiteral("Ferrule font 8"));
+    font.setPixelSize(8);
+    return font;
+}
+
+QFont NS_Widgets::captionTitleFont()
+{
+    QFont font = captionFont();
+    font.setPixelSize(13);
+    font.setBold(true);
+    return font;
+}
+
+QColor NS_Widgets::captionColor()
+{
+    return QColor(179, 179, 179);
+}
+
+QStringList NS_Widgets::shortenedNames(const QString& name)
+{
+    QStringList names;
+    QString text = name.simplified();
+    if (text.isEmpty())
+        return names;
+    names << text;
+    for (const auto& pair : Captions_cpp::kAbbreviations)
+    {
+        const QRegularExpression word(QStringLiteral("\\b%1\\b").arg(QLatin1String(pair[0])));
+        if (!text.contains(word))
+            continue;
+        text.replace(word, QLatin1String(pair[1]));
+        if (names.last() != text)
+            names << text;
+    }
+    QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    while (words.size() > 1)
+    {
+        words.removeFirst();
+        names << words.join(QLatin1Char(' '));
+    }
+    return names;
+}
+
+bool NS_Widgets::isCaptionedControl(const QWidget* widget)
+{
+    return !Captions_cpp::isContainer(widget);
+}
+
+bool NS_Widgets::isCovered(const QWidget* widget, const QWidget* root)
+{
+    const QRect own = Captions_cpp::rectIn(widget, root);
+    for (const QWidget* at = widget; at && at != root && at->parentWidget(); at = at->parentWidget())
+    {
+        const QObjectList& siblings = at->parentWidget()->children();
+        for (qsizetype i = siblings.indexOf(const_cast<QWidget*>(at)) + 1; i < siblings.size(); ++i)
+        {
+            const auto* above = qobject_cast<const QWidget*>(siblings.at(i));
+            if (!above || above->isWindow() || !above->isVisibleTo(root) ||
+                above->testAttribute(Qt::WA_TransparentForMouseEvents))
+                continue;
+            if (const auto* label = qobject_cast<const QLabel*>(above); label && label->text().isEmpty())
+                continue;
+            // A click zone draws nothing: it hides nothing.
+            if (const auto* zone = qobject_cast<const COnOffButton*>(above);
+                zone && zone->combinedImage().isNull() && zone->text().isEmpty())
+                continue;
+            if (Captions_cpp::rectIn(above, root).contains(own))
+                return true;
+        }
+    }
+    return false;
+}
+
+QObject* NS_Widgets::findCaptionTarget(const QWidget* form, const QString& path)
+{
+    const QObject* at = form;
+    for (const QString& name : path.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+    {
+        at = at ? at->findChild<QObject*>(name) : nullptr;
+        if (!at)
+            return nullptr;
+    }
+    return at == form ? nullptr : const_cast<QObject*>(at);
+}
+
+QString NS_Widgets::nameOfAddress(const QString& namedAddress)
+{
+    QString first = namedAddress.section(QLatin1Char(';'), 0, 0);
+    first = first.section(QLatin1Char('/'), -1);
+    if (first.startsWith(QLatin1Char('k')) && first.size() > 1 && first.at(1).isUpper())
+        first.remove(0, 1);
+    static const QRegularExpression boundary(
+        QStringLiteral("(?<=[a-z0-9])(?=[A-Z])|(?<=[A-Z])(?=[A-Z][a-z])"));
+    return first.split(boundary, Qt::SkipEmptyParts).join(QLatin1Char(' '));
+}
+
+// --- the layer ------------------------------------------------------------------------------------------
+
+NS_Widgets::CCaptionLayer::CCaptionLayer(QWidget* form, Namer namer)
+    : QWidget(form), m_form(form), m_namer(std::move(namer))
+{
+    setObjectName(QStringLiteral("captionLayer"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+NS_Widgets::CCaptionLayer* NS_Widgets::CCaptionLayer::of(const QWidget* form)
+{
+    return form ? form->findChild<CCaptionLayer*>(QStringLiteral("captionLayer"), Qt::FindDirectChildrenOnly)
+                : nullptr;
+}
+
+NS_Widgets::CCaptionLayer* NS_Widgets::CCaptionLayer::install(QWidget* form, Namer namer)
+{
+    return form ? install(form, captionTable(form->objectName()), std::move(namer)) : nullptr;
+}
+
+NS_Widgets::CCaptionLayer* NS_Widgets::CCaptionLayer::install(QWidget* form, const CaptionTable& table,
+                                                              Namer namer)
+{
+    if (!form)
+        return nullptr;
+    CCaptionLayer* layer = of(form);
+    // A form the table does not name gets no layer: an empty one would only cost its parent a paint.
+    if (!layer && table.captions.isEmpty() && !table.automatic)
+        return nullptr;
+    if (!layer)
+    {
+        layer = new CCaptionLayer(form, std::move(namer));
+        form->installEventFilter(layer);
+        for (QWidget* widget : form->findChildren<QWidget*>())
+            layer->watch(widget);
+    }
+    else if (namer)
+        layer->m_namer = std::move(namer);
+    layer->m_table = table;
+    layer->setGeometry(form->rect());
+    layer->raise();
+    layer->show();
+    layer->relayout();
+    return layer;
+}
+
+void NS_Widgets::CCaptionLayer::watch(QWidget* widget)
+{
+    if (!widget || widget == this)
+        return;
+    widget->installEventFilter(this);
+    m_watched << widget;
+}
+
+bool NS_Widgets::CCaptionLayer::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type())
+    {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Move:
+    case QEvent::Resize:
+        if (watched == m_form && event->type() == QEvent::Resize)
+            setGeometry(m_form->rect());
+        scheduleRelayout();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void NS_Widgets::CCaptionLayer::scheduleRelayout()
+{
+    if (m_pending)
+        return;
+    m_pending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this]
+        {
+            m_pending = false;
+            relayout();
+        },
+        Qt::QueuedConnection);
+}
+
+bool NS_Widgets::CCaptionLayer::isShown(const Placed& placed, const QWidget* ancestor)
+{
+    if (!placed.target || !(placed.target == ancestor || placed.target->isVisibleTo(ancestor)))
+        return false;
+    return !placed.element || !placed.element->isHidden();
+}
+
+void NS_Widgets::CCaptionLayer::relayout()
+{
+    m_placed.clear();
+    m_unplaced.clear();
+    const QRect area = m_form->rect();
+    // What a caption must not cover: every visible control of the form, and the texts it draws itself.
+    struct Occupant
+    {
+        QWidget* widget;
+        QRect rect;
+    };
+    QList<Occupant> occupied;
+    QList<QWidget*> controls;
+    for (QWidget* widget : m_form->findChildren<QWidget*>())
+    {
+        if (widget == this || isAncestorOf(widget) || !widget->isVisibleTo(m_form) ||
+            Captions_cpp::isContainer(widget) || widget->isWindow())
+            continue;
+        occupied.append({widget, Captions_cpp::rectIn(widget, m_form)});
+        // A control under an overlay gets no caption: its words would stand on the overlay.
+        if (!isCovered(widget, m_form))
+            controls << widget;
+    }
+    const QList<Captions_cpp::FormText> texts = Captions_cpp::formTexts(m_form, this);
+    for (const Captions_cpp::FormText& t : texts)
+        occupied.append({nullptr, t.rect});
+    const auto freeAt = [&](const QRect& box, const QList<QWidget*>& own)
+    {
+        if (!area.contains(box))
+            return false;
+        for (const Occupant& o : occupied)
+            if ((!o.widget || !own.contains(o.widget)) && o.rect.intersects(box))
+                return false;
+        for (const Placed& p : std::as_const(m_placed))
+            if (!p.on && !p.own && p.box.intersects(box))
+                return false;
+        return true;
+    };
+
+    // The panel a control lies in: its parent, unless that is the form (then the whole form).
+    const auto panelOf = [&](const QWidget* widget)
+    {
+        const QWidget* parent = widget ? widget->parentWidget() : nullptr;
+        return parent && parent != m_form ? Captions_cpp::rectIn(parent, m_form) : area;
+    };
+
+    QSet<QWidget*> named;
+    for (const CaptionSpec& spec : std::as_const(m_table.captions))
+    {
+        const Captions_cpp::Anchor target =
+            Captions_cpp::anchorOf(findCaptionTarget(m_form, spec.widget), m_form);
+        if (!target.widget || !target.shown || (!target.element && isCovered(target.widget, m_form)))
+            continue;
+        if (!target.element)
+            named.insert(target.widget);
+        Placed placed;
+        placed.text = spec.text;
+        placed.font = spec.title ? captionTitleFont() : captionFont();
+        placed.color = spec.title ? QColor(255, 153, 0) : captionColor();
+        placed.target = target.widget;
+        placed.element = target.element;
+        placed.cell = target.rect;
+        QList<QWidget*> own = target.element ? QList<QWidget*>() : QList<QWidget*>{target.widget};
+        for (const QString& path : spec.with)
+        {
+            const Captions_cpp::Anchor also = Captions_cpp::anchorOf(findCaptionTarget(m_form, path), m_form);
+            if (!also.widget || !also.shown)
+                continue;
+            placed.cell = placed.cell.united(also.rect);
+            if (!also.element)
+            {
+                own << also.widget;
+                named.insert(also.widget);
+            }
+        }
+        placed.title = spec.title;
+        placed.on = spec.side == CaptionSide::On || spec.side == CaptionSide::Inside;
+        // A heading stands above its row, over its target's column.
+        QRect anchor = placed.cell;
+        const Captions_cpp::Anchor row =
+            spec.row.isEmpty() ? Captions_cpp::Anchor()
+                               : Captions_cpp::anchorOf(findCaptionTarget(m_form, spec.row), m_form);
+        if (row.widget)
+            anchor.moveTop(row.rect.top());
+        const QList<QRect> boxes = Captions_cpp::candidates(
+            anchor, Captions_cpp::textSize(placed.font, spec.text), spec.side, false);
+        placed.box = boxes.first();
+        // Inside the panel that holds the target when it can, else anywhere free.
+        const QRect panel = panelOf(target.element ? nullptr : target.widget);
+        bool found = false;
+        for (const bool inside : {true, false})
+            for (const QRect& box : boxes)
+                if (!found && (placed.on || (freeAt(box, own) && (!inside || panel.contains(box)))))
+                {
+                    placed.box = box;
+                    found = true;
+                }
+        m_placed << placed;
+        // A heading names its column: the controls at the same place in the rows below (the strips of a
+        // mixer, built from one form, are siblings of one class).
+        if (row.widget && !row.element && row.widget->parentWidget())
+            for (QObject* object : row.widget->parentWidget()->children())
+            {
+                auto* other = qobject_cast<QWidget*>(object);
+                if (!other || other == row.widget || !other->isVisibleTo(m_form) ||
+                    qstrcmp(other->metaObject()->className(), row.widget->metaObject()->className()) != 0)
+                    continue;
+                const QPoint shift = Captions_cpp::rectIn(other, m_form).topLeft() - row.rect.topLeft();
+                for (QWidget* head : std::as_const(own))
+                    for (QWidget* below : other->findChildren<QWidget*>())
+                    {
+                        const QRect at = Captions_cpp::rectIn(below, m_form);
+                        if (at != Captions_cpp::rectIn(head, m_form).translated(shift) ||
+                            !below->isVisibleTo(m_form))
+                            continue;
+                        named.insert(below);
+                        Placed column;
+                        column.text = spec.text;
+                        column.box = placed.box;
+                        column.font = placed.font;
+                        column.color = placed.color;
+                        column.target = below;
+                        column.cell = at;
+                        column.own = true;
+                        m_placed << column;
+                    }
+            }
+    }
+
+    if (m_table.automatic)
+    {
+        QSet<QString> done;
+        for (QWidget* widget : std::as_const(controls))
+        {
+            const QString address = Captions_cpp::addressOf(widget);
+            if (address.isEmpty() || address.contains(QLatin1Char(';')) || named.contains(widget) ||
+                m_table.skip.contains(widget->objectName()))
+                continue;
+            const QString groupKey = QString::number(reinterpret_cast<quintptr>(widget->parentWidget())) +
+                                     QLatin1Char('|') + address;
+            if (done.contains(groupKey))
+                continue;
+            done.insert(groupKey);
+            QList<QWidget*> group;
+            QRect cell;
+            for (QWidget* other : std::as_const(controls))
+                if (other->parentWidget() == widget->parentWidget() &&
+                    Captions_cpp::addressOf(other) == address)
+                {
+                    group << other;
+                    cell = cell.united(Captions_cpp::rectIn(other, m_form));
+                }
+            if (std::any_of(group.begin(), group.end(), [&](QWidget* w) { return named.contains(w); }))
+                continue;
+            // The form names the control itself (an effect's parameter titles above its knobs).
+            if (const Captions_cpp::FormText* own = Captions_cpp::namingText(texts, cell))
+            {
+                Placed placed;
+                placed.text = own->text;
+                placed.box = own->rect;
+                placed.font = captionFont();
+                placed.color = captionColor();
+                placed.target = widget;
+                placed.cell = cell;
+                placed.own = true;
+                m_placed << placed;
+                continue;
+            }
+            const QString name = m_namer ? m_namer(widget) : nameOfAddress(address);
+            const QRect panel = panelOf(widget);
+            bool found = false;
+            for (const QString& text : shortenedNames(name))
+            {
+                const QFont font = captionFont();
+                // Inside the control's panel when it can, else over its edge.
+                QList<QRect> boxes;
+                for (const QRect& box : Captions_cpp::candidates(cell, Captions_cpp::textSize(font, text),
+                                                                 CaptionSide::Above, true))
+                    boxes << box;
+                std::stable_partition(boxes.begin(), boxes.end(),
+                                      [&](const QRect& box) { return panel.contains(box); });
+                for (const QRect& box : std::as_const(boxes))
+                    if (freeAt(box, group))
+                    {
+                        Placed placed;
+                        placed.text = text;
+                        placed.box = box;
+                        placed.font = font;
+                        placed.color = captionColor();
+                        placed.target = widget;
+                        placed.cell = cell;
+                        m_placed << placed;
+                        found = true;
+                        break;
+                    }
+                if (found)
+                    break;
+            }
+            if (!found)
+                m_unplaced << widget->objectName();
+        }
+    }
+    update();
+}
+
+void NS_Widgets::CCaptionLayer::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    for (const Placed& p : std::as_const(m_placed))
+    {
+        if (p.own || !isShown(p, m_form))
+            continue;
+        painter.setFont(p.font);
+        QColor color = p.color;
+        // A word on a lit button reads dark.
+        if (p.on)
+            if (auto* button = qobject_cast<QAbstractButton*>(p.target.data()))
+                color = button->isChecked() ? QColor(0, 0, 0) : QColor(220, 220, 220);
+        painter.setPen(color);
+        painter.drawText(p.box, Qt::AlignCenter | Qt::TextSingleLine, p.text);
+    }
+}

@@ -1,0 +1,255 @@
+#include "widgets/WordCheck.h"
+
+#include <QAbstractButton>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QWidget>
+
+#include "widgets/Captions.h"
+#include "widgets/Express.h"
+#include "widgets/LabelDisplay.h"
+#include "widgets/OnOffButton.h"
+#include "widgets/TextSlider.h"
+#include "widgets/ValuePopup.h"
+
+namespace WordCheck_cpp
+{
+
+QRect rectIn(const QWidget* widget, const QWidget* root)
+{
+    return QRect(widget->mapTo(root, QPoint(0, 0)), widget->size());
+}
+
+// Where the glyphs of a single line lie in the box, aligned as Qt draws it.
+QRect inkOf(const QString& text, const QRect& box, const QFont& font, Qt::Alignment alignment)
+{
+    const QFontMetrics metrics(font);
+    const int width = metrics.horizontalAdvance(text);
+    const int height = metrics.ascent() + metrics.descent();
+    int x = box.left();
+    if (alignment & Qt::AlignHCenter)
+        x = box.left() + (box.width() - width) / 2;
+    else if (alignment & Qt::AlignRight)
+        x = box.right() + 1 - width;
+    const int y = box.top() + (box.height() - height) / 2;
+    return QRect(x, y, width, height);
+}
+
+QString pathOf(const QObject* object, const QWidget* root)
+{
+    QStringList names;
+    for (const QObject* o = object; o && o != root; o = o->parent())
+        names.prepend(o->objectName().isEmpty() ? QString::fromLatin1(o->metaObject()->className())
+                                                : o->objectName());
+    return names.join(QLatin1Char('/'));
+}
+
+QString boxText(const QRect& r)
+{
+    return QStringLiteral("(%1,%2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+bool shown(const QWidget* widget, const QWidget* root)
+{
+    return widget == root || widget->isVisibleTo(root);
+}
+
+// The part of a widget a person sees, in the root's coordinates: clipped by its parents and without what
+// opaque widgets above it hide (the page over the right half of a small mixer's strips); the whole rectangle
+// while the window is not shown.
+QRect seenRect(const QWidget* widget, const QWidget* root)
+{
+    const QRect whole = rectIn(widget, root);
+    if (!widget->isVisible())
+        return whole;
+    return widget->visibleRegion().boundingRect().translated(whole.topLeft());
+}
+
+// A button that draws nothing (no picture, no words, bound to nothing): a click zone laid over other
+// controls, which a person does not see.
+bool isClickZone(const QWidget* widget)
+{
+    const auto* button = qobject_cast<const COnOffButton*>(widget);
+    return button && button->combinedImage().isNull() && button->text().isEmpty() &&
+           button->namedAddress().isEmpty();
+}
+
+} // namespace WordCheck_cpp
+using namespace WordCheck_cpp;
+
+QList<NS_Widgets::ShownText> NS_Widgets::shownTexts(QWidget* root)
+{
+    QList<ShownText> texts;
+    const auto add = [&](const QString& text, const QRect& box, const QFont& font, Qt::Alignment alignment,
+                         const QString& owner, bool caption = false, bool trimmed = false)
+    {
+        if (text.trimmed().isEmpty() || box.isEmpty())
+            return;
+        QRect ink = WordCheck_cpp::inkOf(text, box, font, alignment);
+        if (trimmed)
+            ink &= box;
+        texts.append({text, box, ink, font, owner, caption, trimmed});
+    };
+    for (QWidget* widget : root->findChildren<QWidget*>())
+    {
+        if (!WordCheck_cpp::shown(widget, root) || widget->isWindow() || isCovered(widget, root))
+            continue;
+        const QRect r = WordCheck_cpp::rectIn(widget, root);
+        const QString owner = WordCheck_cpp::pathOf(widget, root);
+        if (auto* field = qobject_cast<CTextSlider*>(widget))
+        {
+            add(field->displayText(), r, field->font(), field->alignment(), owner, false, field->trim());
+        }
+        else if (auto* label = qobject_cast<CLabelDisplay*>(widget))
+        {
+            if (label->lineSpace() == 0 && label->pixmap().isNull())
+                add(label->text(), r, label->font(), label->alignment(), owner, false, label->trim());
+        }
+        else if (auto* popup = qobject_cast<CVPopup*>(widget))
+        {
+            const QRect select = popup->selectRect();
+            const QRect box(select.topLeft() + popup->textOffset(), select.bottomRight());
+            add(popup->shownText(), box.translated(r.topLeft()), popup->font(),
+                popup->alignment() | Qt::AlignVCenter, owner, false, popup->trim());
+        }
+        else if (auto* plain = qobject_cast<QLabel*>(widget))
+        {
+            if (plain->pixmap().isNull() && !plain->wordWrap() && !plain->text().contains(QLatin1Char('\n')))
+                add(plain->text(), r, plain->font(), plain->alignment(), owner);
+        }
+        else if (auto* layer = qobject_cast<CCaptionLayer*>(widget))
+        {
+            for (const CCaptionLayer::Placed& p : layer->placed())
+                if (!p.own && CCaptionLayer::isShown(p, root))
+                    add(p.text, p.box.translated(r.topLeft()), p.font, Qt::AlignCenter,
+                        owner + QLatin1Char('/') +
+                            (p.element ? p.element->objectName() : p.target->objectName()),
+                        true);
+        }
+        // The windowless elements a widget hosts.
+        for (CExpress* element : widget->findChildren<CExpress*>(QString(), Qt::FindDirectChildrenOnly))
+            if (element->isVisible() && element->host() == widget)
+                add(element->text(), element->geometry().translated(r.topLeft()), element->font(),
+                    element->alignment(), WordCheck_cpp::pathOf(element, root), false, element->trim());
+    }
+    return texts;
+}
+
+QStringList NS_Widgets::wordProblems(QWidget* root, const QString& window,
+                                     const QList<WordException>& exceptions)
+{
+    QStringList problems;
+    const auto report = [&](const QString& problem)
+    {
+        for (const WordException& e : exceptions)
+        {
+            bool all = true;
+            for (const QString& word : e.match.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                all = all && problem.contains(word);
+            if (all)
+                return;
+        }
+        problems << window + QStringLiteral(": ") + problem;
+    };
+
+    const QList<ShownText> texts = shownTexts(root);
+    for (const ShownText& t : texts)
+    {
+        if (t.trimmed)
+            continue;
+        const QFontMetrics metrics(t.font);
+        if (metrics.horizontalAdvance(t.text) > t.box.width() ||
+            metrics.ascent() + metrics.descent() > t.box.height() + 1)
+            report(QStringLiteral("\"%1\" of %2 does not fit: %3 x %4 in %5")
+                       .arg(t.text, t.owner)
+                       .arg(metrics.horizontalAdvance(t.text))
+                       .arg(metrics.ascent() + metrics.descent())
+                       .arg(WordCheck_cpp::boxText(t.box)));
+    }
+    for (int i = 0; i < texts.size(); ++i)
+        for (int j = i + 1; j < texts.size(); ++j)
+            if (texts.at(i).ink.intersects(texts.at(j).ink))
+                report(QStringLiteral("\"%1\" of %2 %3 overlaps \"%4\" of %5 %6")
+                           .arg(texts.at(i).text, texts.at(i).owner, WordCheck_cpp::boxText(texts.at(i).ink),
+                                texts.at(j).text, texts.at(j).owner,
+                                WordCheck_cpp::boxText(texts.at(j).ink)));
+
+    // Captions lie beside controls, never on one (unless the table puts the word on its own button).
+    QList<QWidget*> controls;
+    for (QWidget* widget : root->findChildren<QWidget*>())
+    {
+        if (!WordCheck_cpp::shown(widget, root) || widget->isWindow() || !isCaptionedControl(widget) ||
+            isCovered(widget, root))
+            continue;
+        controls << widget;
+    }
+    // Two controls on each other: one hides a part of the other (alternatives that share a place are shown
+    // one at a time). A knob and its value field, bound to the same address, are one control.
+    const auto addressOf = [](const QWidget* widget)
+    { return widget->property("namedAddress").toString().trimmed(); };
+    for (int i = 0; i < controls.size(); ++i)
+        for (int j = i + 1; j < controls.size(); ++j)
+        {
+            QWidget* a = controls.at(i);
+            QWidget* b = controls.at(j);
+            // Labels are texts: their glyphs are checked above, their boxes may overlap. Click zones lie on
+            // controls by design.
+            if (qobject_cast<QLabel*>(a) || qobject_cast<QLabel*>(b) || WordCheck_cpp::isClickZone(a) ||
+                WordCheck_cpp::isClickZone(b))
+                continue;
+            const QRect ra = WordCheck_cpp::seenRect(a, root);
+            const QRect rb = WordCheck_cpp::seenRect(b, root);
+            const bool oneControl = !addressOf(a).isEmpty() && addressOf(a) == addressOf(b) &&
+                                    a->parentWidget() == b->parentWidget();
+            if (ra.intersects(rb) && !oneControl && !a->isAncestorOf(b) && !b->isAncestorOf(a))
+                report(QStringLiteral("control %1 %2 lies on control %3 %4")
+                           .arg(WordCheck_cpp::pathOf(a, root), WordCheck_cpp::boxText(ra),
+                                WordCheck_cpp::pathOf(b, root), WordCheck_cpp::boxText(rb)));
+        }
+
+    for (QWidget* widget : root->findChildren<QWidget*>())
+    {
+        auto* layer = qobject_cast<CCaptionLayer*>(widget);
+        if (!layer || !WordCheck_cpp::shown(layer, root))
+            continue;
+        const QPoint at = WordCheck_cpp::rectIn(layer, root).topLeft();
+        for (const CCaptionLayer::Placed& p : layer->placed())
+        {
+            if (p.on || p.own || !CCaptionLayer::isShown(p, root))
+                continue;
+            const QRect box = p.box.translated(at);
+            for (QWidget* control : std::as_const(controls))
+                if (control != p.target && !control->isAncestorOf(p.target) &&
+                    WordCheck_cpp::seenRect(control, root).intersects(box))
+                    report(QStringLiteral("caption \"%1\" %2 covers %3 %4")
+                               .arg(p.text, WordCheck_cpp::boxText(box), WordCheck_cpp::pathOf(control, root),
+                                    WordCheck_cpp::boxText(WordCheck_cpp::seenRect(control, root))));
+        }
+        for (const QString& name : layer->unplaced())
+            report(QStringLiteral("no free place for the caption of %1/%2")
+                       .arg(WordCheck_cpp::pathOf(layer->parentWidget(), root), name));
+    }
+
+    // Every bound control (a widget with a named address; graphs of many addresses name themselves) has a
+    // caption whose cell holds it.
+    for (QWidget* control : std::as_const(controls))
+    {
+        const QString address = control->property("namedAddress").toString().trimmed();
+        if (address.isEmpty() || address.contains(QLatin1Char(';')))
+            continue;
+        bool named = false;
+        for (QWidget* form = control->parentWidget(); form && !named; form = form->parentWidget())
+            if (CCaptionLayer* layer = CCaptionLayer::of(form))
+                for (const CCaptionLayer::Placed& p : layer->placed())
+                    if (p.target == control ||
+                        p.cell.contains(QRect(control->mapTo(form, QPoint(0, 0)), control->size())))
+                    {
+                        named = true;
+                        break;
+                    }
+        if (!named)
+            report(QStringLiteral("no caption names %1 (%2)")
+                       .arg(WordCheck_cpp::pathOf(control, root), address));
+    }
+    return problems;
+}

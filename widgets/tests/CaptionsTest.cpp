@@ -1,0 +1,347 @@
+// The caption layer: names from the table and from the controls' parameters, placed next to their controls
+// where nothing else lies, following the controls shown; and the words check that reads them.
+#include <QAbstractButton>
+#include <QDial>
+#include <QFontMetrics>
+#include <QHash>
+#include <QLabel>
+#include <QSet>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "widgets/Captions.h"
+#include "widgets/Express.h"
+#include "widgets/OnOffButton.h"
+#include "widgets/WordCheck.h"
+
+namespace captions_test
+{
+
+// A control as the forms make them: a control widget with a named address (a plain QWidget is a container).
+QWidget* control(QWidget* parent, const char* name, const QRect& rect, const char* address)
+{
+    auto* widget = new QDial(parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(rect);
+    widget->setProperty("namedAddress", QString::fromLatin1(address));
+    return widget;
+}
+
+TEST(CaptionNames, AnAddressGivesTheWordsOfItsKey)
+{
+    EXPECT_EQ(NS_Widgets::nameOfAddress(QStringLiteral("FCkVoiceElementParam8/kFilterCutoffFrequency")),
+              QStringLiteral("Filter Cutoff Frequency"));
+    EXPECT_EQ(NS_Widgets::nameOfAddress(QStringLiteral("00kSystemParam8/kMasterNoteShift;00kX/kY")),
+              QStringLiteral("Master Note Shift"));
+    EXPECT_EQ(NS_Widgets::nameOfAddress(QStringLiteral("FEkMultiPartParam8/kLFOSpeed")),
+              QStringLiteral("LFO Speed"));
+}
+
+TEST(CaptionNames, ANameShortensWordByWordThenLosesItsFirstWords)
+{
+    const QStringList names = NS_Widgets::shortenedNames(QStringLiteral("FEG Time Velocity Sensitivity"));
+    ASSERT_GE(names.size(), 4);
+    EXPECT_EQ(names.first(), QStringLiteral("FEG Time Velocity Sensitivity"));
+    EXPECT_TRUE(names.contains(QStringLiteral("FEG Time Vel Sens")));
+    EXPECT_EQ(names.last(), QStringLiteral("Sens"));
+    EXPECT_TRUE(NS_Widgets::shortenedNames(QString()).isEmpty());
+}
+
+TEST(CaptionTables, AnEntryWithoutTextOrWithAnUnknownSideIsRefusedByItsForm)
+{
+    QHash<QString, NS_Widgets::CaptionTable> tables;
+    QString error;
+    ASSERT_TRUE(NS_Widgets::parseCaptionTables(
+        R"({"forms": {"dialog": {"captions": [{"widget": "close", "text": "DATA SYNC", "side": "right",
+            "title": true}], "automatic": true}}})",
+        tables, error))
+        << error.toStdString();
+    ASSERT_EQ(tables.value(QStringLiteral("dialog")).captions.size(), 1);
+    EXPECT_TRUE(tables.value(QStringLiteral("dialog")).automatic);
+    EXPECT_EQ(tables.value(QStringLiteral("dialog")).captions.at(0).side, NS_Widgets::CaptionSide::Right);
+    EXPECT_FALSE(NS_Widgets::parseCaptionTables(
+        R"({"forms": {"dialog": {"captions": [{"widget": "close", "side": "right"}]}}})", tables, error));
+    EXPECT_TRUE(error.contains(QStringLiteral("dialog")));
+    EXPECT_FALSE(NS_Widgets::parseCaptionTables(
+        R"({"forms": {"page": {"captions": [{"widget": "k", "text": "K", "side": "beside"}]}}})", tables,
+        error));
+}
+
+// Every table the forms use is read, and its automatic pages are named.
+TEST(CaptionTables, TheCompiledTableNamesTheDialogsAndThePages)
+{
+    EXPECT_TRUE(NS_Widgets::captionTable(QStringLiteral("ElementFilterTypeFEG")).automatic);
+    const NS_Widgets::CaptionTable bulk = NS_Widgets::captionTable(QStringLiteral("bulkDialog"));
+    ASSERT_FALSE(bulk.captions.isEmpty());
+    EXPECT_EQ(bulk.captions.at(0).text, QStringLiteral("DATA SYNC"));
+    EXPECT_TRUE(bulk.captions.at(0).title);
+}
+
+// A page of automatic captions (the form's name is one the table marks automatic).
+class CaptionLayerTest : public ::testing::Test
+{
+protected:
+    CaptionLayerTest()
+    {
+        page.setObjectName(QStringLiteral("ElementFilterTypeFEG"));
+        page.resize(200, 120);
+    }
+    QWidget page;
+};
+
+TEST_F(CaptionLayerTest, AKnobAndItsValueFieldShareOneCaptionAboveThem)
+{
+    QWidget* knob = control(&page, "cutoff", QRect(20, 40, 31, 31), "FCkVoiceElementParam8/kFilterResonance");
+    control(&page, "textCutoff", QRect(48, 41, 29, 10), "FCkVoiceElementParam8/kFilterResonance");
+    NS_Widgets::CCaptionLayer* layer = NS_Widgets::CCaptionLayer::install(&page);
+    ASSERT_EQ(layer->placed().size(), 1);
+    const NS_Widgets::CCaptionLayer::Placed caption = layer->placed().at(0);
+    EXPECT_EQ(caption.text, QStringLiteral("Filter Resonance"));
+    EXPECT_EQ(caption.target, knob);
+    EXPECT_EQ(caption.cell, QRect(20, 40, 57, 31));
+    EXPECT_LE(caption.box.bottom(), 39);
+    EXPECT_GE(caption.box.bottom(), 37);
+    EXPECT_TRUE(layer->unplaced().isEmpty());
+    EXPECT_TRUE(NS_Widgets::wordProblems(&page, QStringLiteral("page"), {}).isEmpty());
+}
+
+TEST_F(CaptionLayerTest, ACaptionThatHasNoRoomAboveGoesBesideAndThenShortens)
+{
+    // A control right above the knob leaves no room there: the caption stands at its left.
+    control(&page, "above", QRect(0, 28, 200, 11), "X/kOther");
+    control(&page, "knob", QRect(120, 40, 31, 31), "X/kPan");
+    NS_Widgets::CCaptionLayer* layer = NS_Widgets::CCaptionLayer::install(&page);
+    const auto placed = layer->placed();
+    const auto pan =
+        std::find_if(placed.begin(), placed.end(), [](const auto& p) { return p.text == "Pan"; });
+    ASSERT_NE(pan, placed.end());
+    EXPECT_LE(pan->box.right(), 119);
+    EXPECT_FALSE(pan->box.intersects(QRect(0, 28, 200, 11)));
+
+    // With no room anywhere a long name is shortened; with none at all the control is reported.
+    QWidget tight;
+    tight.setObjectName(QStringLiteral("ElementFilterTypeFEG"));
+    tight.resize(40, 40);
+    control(&tight, "full", QRect(0, 0, 40, 40), "X/kAmplitudeVelocitySensitivity");
+    NS_Widgets::CCaptionLayer* none = NS_Widgets::CCaptionLayer::install(&tight);
+    EXPECT_TRUE(none->placed().isEmpty());
+    EXPECT_EQ(none->unplaced(), QStringList{QStringLiteral("full")});
+    EXPECT_FALSE(NS_Widgets::wordProblems(&tight, QStringLiteral("tight"), {}).isEmpty());
+}
+
+TEST_F(CaptionLayerTest, AHiddenControlHasNoCaptionAndAShownOneGetsItBack)
+{
+    QWidget* knob = control(&page, "knob", QRect(60, 60, 31, 31), "X/kPan");
+    knob->hide();
+    NS_Widgets::CCaptionLayer* layer = NS_Widgets::CCaptionLayer::install(&page);
+    EXPECT_TRUE(layer->placed().isEmpty());
+    knob->show();
+    layer->relayout();
+    ASSERT_EQ(layer->placed().size(), 1);
+    EXPECT_EQ(layer->placed().at(0).text, QStringLiteral("Pan"));
+    // The same layer again, not a second one.
+    EXPECT_EQ(NS_Widgets::CCaptionLayer::install(&page), layer);
+}
+
+TEST(WordCheck, ABoundControlWithoutACaptionIsReportedUnlessAnExceptionNamesIt)
+{
+    QWidget window;
+    window.setObjectName(QStringLiteral("nameless"));
+    window.resize(200, 100);
+    auto* caption = new QDial(&window);
+    caption->setGeometry(10, 10, 20, 20);
+    caption->setProperty("namedAddress", QStringLiteral("X/kVolume"));
+    const QStringList problems = NS_Widgets::wordProblems(&window, QStringLiteral("w"), {});
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems.at(0).contains(QStringLiteral("no caption names"))) << problems.at(0).toStdString();
+    // An exception names the problem by its words.
+    EXPECT_TRUE(NS_Widgets::wordProblems(&window, QStringLiteral("w"),
+                                         {{QStringLiteral("no caption X/kVolume"), QStringLiteral("reason")}})
+                    .isEmpty());
+}
+
+TEST(WordCheck, ATextTooWideForItsBoxAndTwoOverlappingTextsAreReported)
+{
+    QWidget window;
+    window.resize(300, 100);
+    auto* wide = new QLabel(QStringLiteral("CANCEL"), &window);
+    wide->setObjectName(QStringLiteral("wide"));
+    wide->setFont(NS_Widgets::captionFont());
+    wide->setGeometry(10, 10, QFontMetrics(wide->font()).horizontalAdvance(QStringLiteral("CANCEL")) - 3, 12);
+    QStringList problems = NS_Widgets::wordProblems(&window, QStringLiteral("w"), {});
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems.at(0).contains(QStringLiteral("\"CANCEL\" of wide does not fit")))
+        << problems.at(0).toStdString();
+    wide->resize(wide->width() + 3, 12);
+    EXPECT_TRUE(NS_Widgets::wordProblems(&window, QStringLiteral("w"), {}).isEmpty());
+    auto* other = new QLabel(QStringLiteral("OK"), &window);
+    other->setObjectName(QStringLiteral("other"));
+    other->setFont(NS_Widgets::captionFont());
+    other->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    other->setGeometry(wide->geometry().center().x(), 10, 40, 12);
+    problems = NS_Widgets::wordProblems(&window, QStringLiteral("w"), {});
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems.at(0).contains(QStringLiteral("overlaps"))) << problems.at(0).toStdString();
+}
+
+// A table of the test's own, from its JSON text.
+NS_Widgets::CaptionTable tableOf(const char* json)
+{
+    QHash<QString, NS_Widgets::CaptionTable> tables;
+    QString error;
+    EXPECT_TRUE(NS_Widgets::parseCaptionTables(QByteArray(json), tables, error)) << error.toStdString();
+    return tables.value(QStringLiteral("form"));
+}
+
+std::optional<NS_Widgets::CCaptionLayer::Placed> placedText(const NS_Widgets::CCaptionLayer* layer,
+                                                            const char* text)
+{
+    for (const NS_Widgets::CCaptionLayer::Placed& p : layer->placed())
+        if (p.text == QLatin1String(text))
+            return p;
+    return std::nullopt;
+}
+
+// A mixer as the forms make it: a common row, and strips whose first one carries the column headings.
+class MixerHeadings : public ::testing::Test
+{
+protected:
+    MixerHeadings()
+    {
+        form.setObjectName(QStringLiteral("form"));
+        form.resize(300, 120);
+        for (int i = 0; i < 2; ++i)
+        {
+            auto* strip = new QFrame(&form);
+            strip->setObjectName(QStringLiteral("strip%1").arg(i + 1));
+            strip->setGeometry(0, 40 + 27 * i, 300, 27);
+            // The solo button lies lower in its strip than the fader.
+            control(strip, "buttonSolo", QRect(20, 8, 15, 15), "X/kSolo");
+            control(strip, "sliderLevel", QRect(100, 4, 54, 15), "X/kLevel");
+            control(strip, "textLevel", QRect(156, 6, 25, 10), "X/kLevel");
+            auto* name = new CExpress(strip);
+            name->setObjectName(QStringLiteral("labelVoiceName"));
+            name->setGeometry(QRect(200, 10, 60, 10));
+            name->setText(QStringLiteral("Voice 001"));
+            strips << strip;
+        }
+    }
+    QWidget form;
+    QList<QFrame*> strips;
+};
+
+TEST_F(MixerHeadings, HeadingsShareOneLineAboveTheFirstStripOverTheirColumns)
+{
+    NS_Widgets::CCaptionLayer* layer = NS_Widgets::CCaptionLayer::install(&form, tableOf(R"({"forms": {"form":
+        {"captions": [
+          {"widget": "strip1/buttonSolo", "text": "SOLO", "row": "strip1"},
+          {"widget": "strip1/sliderLevel", "text": "VOLUME", "row": "strip1", "with": ["strip1/textLevel"]},
+          {"widget": "strip1/labelVoiceName", "text": "VOICE", "row": "strip1"}]}}})"));
+    ASSERT_NE(layer, nullptr);
+    QList<NS_Widgets::CCaptionLayer::Placed> drawn;
+    QSet<QWidget*> column;
+    for (const NS_Widgets::CCaptionLayer::Placed& p : layer->placed())
+    {
+        if (p.own)
+            column.insert(p.target.data());
+        else
+            drawn << p;
+    }
+    ASSERT_EQ(drawn.size(), 3);
+    for (const NS_Widgets::CCaptionLayer::Placed& p : drawn)
+    {
+        SCOPED_TRACE(p.text.toStdString());
+        // Above the first strip (its top at 40), not in it, all on one line.
+        EXPECT_EQ(p.box.bottom(), 38);
+    }
+    // The headings name the second strip's controls at the same places, and draw nothing for them.
+    const QSet<QWidget*> second = {strips[1]->findChild<QWidget*>(QStringLiteral("buttonSolo")),
+                                   strips[1]->findChild<QWidget*>(QStringLiteral("sliderLevel")),
+                                   strips[1]->findChild<QWidget*>(QStringLiteral("textLevel"))};
+    EXPECT_EQ(column, second);
+    // Each over its column: the solo button's, the fader with its field, the windowless name label's.
+    const auto solo = placedText(layer, "SOLO");
+    ASSERT_TRUE(solo);
+    EXPECT_EQ(solo->target, strips[0]->findChild<QWidget*>(QStringLiteral("buttonSolo")));
+    EXPECT_NEAR(solo->box.center().x(), 27, 1);
+    const auto volume = placedText(layer, "VOLUME");
+    ASSERT_TRUE(volume);
+    EXPECT_EQ(volume->cell, QRect(100, 44, 81, 15));
+    EXPECT_NEAR(volume->box.center().x(), 140, 1);
+    const auto voice = placedText(layer, "VOICE");
+    ASSERT_TRUE(voice);
+    EXPECT_EQ(voice->cell, QRect(200, 50, 60, 10));
+    EXPECT_NE(voice->element, nullptr);
+    // Every strip's fader, field and solo button are named; the word check agrees.
+    const QStringList problems = NS_Widgets::wordProblems(&form, QStringLiteral("form"), {});
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(MixerHeadings, WithoutItsRowAHeadingStandsAboveItsOwnTargetInsideTheStrip)
+{
+    NS_Widgets::CCaptionLayer* layer =
+        NS_Widgets::CCaptionLayer::install(&form, tableOf(R"({"forms": {"form": {"captions": [
+          {"widget": "strip1/buttonSolo", "text": "SOLO"}]}}})"));
+    ASSERT_EQ(layer->placed().size(), 1);
+    // Just above the button (its top at 48): in the strip, where the heading row puts nothing.
+    EXPECT_EQ(layer->placed().at(0).box.bottom(), 46);
+}
+
+// A page whose form draws its own parameter titles next to its knobs (an effect's parameter page).
+TEST(CaptionLayerOwnTitles, AFormsOwnTitleNextToAKnobNamesItAndTheLayerDrawsNoSecondName)
+{
+    QWidget page;
+    page.setObjectName(QStringLiteral("ElementFilterTypeFEG"));
+    page.resize(200, 120);
+    auto* title = new CExpress(&page);
+    title->setGeometry(QRect(20, 20, 90, 8));
+    title->setText(QStringLiteral("LFO Speed"));
+    QWidget* titled = control(&page, "titled", QRect(18, 31, 23, 23), "X/kParameterOne");
+    // A title farther away than a few pixels names nothing.
+    auto* far = new CExpress(&page);
+    far->setGeometry(QRect(120, 20, 60, 8));
+    far->setText(QStringLiteral("Far Title"));
+    control(&page, "untitled", QRect(120, 40, 23, 23), "X/kDepth");
+    NS_Widgets::CCaptionLayer* layer = NS_Widgets::CCaptionLayer::install(&page);
+    const auto own = placedText(layer, "LFO Speed");
+    ASSERT_TRUE(own);
+    EXPECT_TRUE(own->own);
+    EXPECT_EQ(own->target, titled);
+    const auto depth = placedText(layer, "Depth");
+    ASSERT_TRUE(depth);
+    EXPECT_FALSE(depth->own);
+    // Placed clear of the far title.
+    EXPECT_FALSE(depth->box.intersects(far->geometry()));
+    EXPECT_TRUE(NS_Widgets::wordProblems(&page, QStringLiteral("page"), {}).isEmpty());
+}
+
+TEST(WordCheck, TwoControlsOnEachOtherAreReportedButAClickZoneOverThemIsNot)
+{
+    QWidget window;
+    window.resize(200, 100);
+    auto* knob = new QDial(&window);
+    knob->setObjectName(QStringLiteral("knob"));
+    knob->setGeometry(10, 10, 23, 23);
+    auto* other = new QDial(&window);
+    other->setObjectName(QStringLiteral("other"));
+    other->setGeometry(60, 10, 23, 23);
+    // A zone that selects the row, over both: it draws nothing.
+    auto* zone = new COnOffButton(&window);
+    zone->setGeometry(0, 5, 200, 30);
+    EXPECT_TRUE(NS_Widgets::wordProblems(&window, QStringLiteral("w"), {}).isEmpty());
+    other->move(30, 20);
+    const QStringList problems = NS_Widgets::wordProblems(&window, QStringLiteral("w"), {});
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems.at(0).contains(QStringLiteral("control knob (10,10 23x23) lies on control other")))
+        << problems.at(0).toStdString();
+    // A knob and its value field bound to one address are one control.
+    knob->setProperty("namedAddress", QStringLiteral("X/kPan"));
+    other->setProperty("namedAddress", QStringLiteral("X/kPan"));
+    for (const QString& problem : NS_Widgets::wordProblems(&window, QStringLiteral("w"), {}))
+        EXPECT_FALSE(problem.contains(QStringLiteral("lies on"))) << problem.toStdString();
+}
+
+} // namespace captions_test
