@@ -128,7 +128,8 @@ void BM_KeyPressToNoteOn(benchmark::State& state)
         QMouseEvent press(QEvent::MouseButtonPress, rig.at, global, Qt::LeftButton, Qt::LeftButton,
                           Qt::NoModifier);
         QCoreApplication::sendEvent(keys, &press);
-        const bool sent = rig.noteOnSent();
+        // The note leaves through the port's writer thread: timed until it is on the wire.
+        const bool sent = rig.port->waitForOutput(30000) && rig.noteOnSent();
         const double each = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(each);
         seconds += each;

@@ -6,7 +6,11 @@
 //  - a full editor state saved (getSaveData) and loaded (setLoadData), against the wire time of its bytes;
 //  - the 225 plug-in parameters all changed as the instrument's data changes them (group id 7, on a thread of
 //    the receive side), until the last change has reached the host as a value, against the wire time of the
-//    225 parameter changes that carry them (10 bytes each).
+//    225 parameter changes that carry them (10 bytes each);
+//  - host automation through the plug-in's processor (its queue and forwarding thread) into the real server
+//    while a 64 KB bulk leaves the same memory API at the wire's pace: 32 parameters changed in every block
+//    of 512 frames at 48 kHz, in real time, for the bulk's whole wire time; none may be dropped, and every
+//    parameter ends on the host's last value.
 
 #include <benchmark/benchmark.h>
 
@@ -15,18 +19,27 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstring>
 #include <memory>
 #include <thread>
 #include <vector>
 
 #include "BenchSupport.h"
+#include "ProcessBlock.h"
+#include "ServerRegistry.h"
 #include "VSTEditorConnect.h"
 #include "VSTObserver.h"
+#include "memapi/HostInterfaces.h"
+#include "platform/midi/MidiLoopback.h"
 #include "platform/paths/InstallPaths.h"
 #include "platform/testhost/PluginInstance.h"
 #include "platform/testhost/TestHost.h"
 #include "platform/testsupport/Environment.h"
 #include "r7q/R7QIMemAPI.h"
+#include "transport/MacMIDI.h"
+#include "vst3lite/Messages.h"
+#include "vstplugin/VstR7q.h"
 
 // The font matching library keeps a pattern of the first text drawn (the main editor's window) until the
 // process ends; the leak check of the sanitizer build is told so.
@@ -290,5 +303,209 @@ BENCHMARK(All225ParametersFromTheInstrumentToTheHost)
     ->UseManualTime()
     ->Iterations(roundsOf(10))
     ->Unit(benchmark::kMillisecond);
+
+// --- host automation while a bulk leaves
+
+// The part of the plug-in's controller the server asks for host values: the host's normalized value over the
+// parameter's range, rounded. Any thread.
+class AutomationController final : public VstIControllerInterface
+{
+public:
+    explicit AutomationController(VstIEditorConnect* server) : m_server(server) {}
+    std::vector<VSTiAudioPort::AudioPortInfo>* getAudioPortList() override { return &m_audioPorts; }
+    void setAudioPortList(const char**) override {}
+    std::vector<VSTiMidiPort::MidiOutPortInfo>* getMidiOutPortList() override { return &m_midiPorts; }
+    void setMidiOutPort(const char*) override {}
+    void editorPartSyncMidiCh(std::uint32_t) override {}
+    void storeUserBank(VoiceBank::Bank, std::int32_t) override {}
+    void setVSTManageParameter(std::uint32_t, std::int32_t) override {}
+    void setInitialStartFileLoad(bool) override {}
+    bool isConnectAudioPort() override { return false; }
+    bool isSetVSTValue(std::uint32_t parameterId, double normalized, std::int32_t& editorValue) override
+    {
+        const std::int32_t minimum = m_server->getParamMin(parameterId);
+        const std::int32_t maximum = m_server->getParamMax(parameterId);
+        editorValue =
+            minimum + static_cast<std::int32_t>(std::lround(normalized * double(maximum - minimum)));
+        return true;
+    }
+    void changeLatencyTrigger() override {}
+    bool isConnectAudioPortHost() override { return false; }
+    bool isHostReadyForSetPort() override { return true; }
+
+private:
+    VstIEditorConnect* const m_server;
+    std::vector<VSTiAudioPort::AudioPortInfo> m_audioPorts;
+    std::vector<VSTiMidiPort::MidiOutPortInfo> m_midiPorts;
+};
+
+// The memory API's device proxy for the run: its bytes leave through a transport on the loopback.
+class LoopbackProxy final : public TMIDIProxyInOut
+{
+public:
+    int read(int, const void*, bool, bool) override { return 0; }
+    bool write(int length, const void* data) override { return transport->outputData(length, data); }
+    QUuid portIdentity(int) const override { return QUuid(); }
+    int selectPorts(const QUuid*, int) override { return 0; }
+    void setReceiveChannelMessages(bool) override {}
+    bool receiveChannelMessages() const override { return false; }
+    TMIDITransport* transport = nullptr;
+};
+
+void HostAutomationWhileA64KBulkLeaves(benchmark::State& state)
+{
+    namespace Loopback = Platform::MidiLoopback;
+    using namespace Steinberg;
+    using namespace Steinberg::Vst;
+    ensureApplication();
+    Loopback::chooseUnlessChosen();
+    Loopback::reset();
+    const MIDIEndpointRef destination = Loopback::addDestination("Synth", "Port4");
+    std::atomic<int> pieces{0};
+    Loopback::setResponder([&pieces](MIDIEndpointRef, const std::vector<std::uint8_t>& bytes)
+                           { pieces += bytes.size() == 4096 ? 1 : 0; });
+    Server made;
+    R7QIMemAPI* api = made.server->memApi();
+    TMIDITransport* transport = MIDITransportInstance(nullptr);
+    LoopbackProxy proxy;
+    proxy.transport = transport;
+    TMIDIProxyInOut* componentProxy = api ? api->MAPI_ioProxy(1) : nullptr;
+    if (!made.ready || !api || destination == 0 || transport->openOutput(1) == 0 ||
+        api->MAPI_associate(&proxy, api->MAPI_prefs(), 1, nullptr) != 0)
+    {
+        state.SkipWithError("no loopback MIDI or no server with a memory API");
+        transport->Release();
+        return;
+    }
+    // 32 parameters: every part's volume and pan.
+    std::vector<std::uint32_t> ids;
+    for (std::uint32_t part = 0; part < 16; ++part)
+        for (std::uint32_t id : {50012000u, 50013000u})
+            ids.push_back(id + part);
+    std::vector<CVSTObserver*> observers;
+    for (std::uint32_t id : ids)
+    {
+        auto* observer =
+            new CVSTObserver(nullptr, id, std::int32_t(id / 1000000), std::int32_t(id / 1000 % 1000),
+                             std::int32_t(id % 1000), nullptr, VstIObserver::kAlways, nullptr, nullptr);
+        made.server->addObserver(observer);
+        observers.push_back(observer);
+    }
+    AutomationController controller(made.server);
+    made.server->setVstControllerInterface(&controller);
+
+    // The plug-in's processor, connected to the server as the controller's message connects it.
+    auto* processor = new VstR7q;
+    (void)processor->initialize(nullptr);
+    ProcessSetup setup{kRealtime, kSample32, 512, 48000.0};
+    (void)processor->setupProcessing(setup);
+    (void)processor->setActive(true);
+    VstIEditorConnect* server = made.server;
+    VstR7qModule::ServerRegistry::add(server);
+    {
+        auto message = IPtr<IMessage>::adopt(new Message);
+        message->setMessageID(VstR7qModule::kConnectMessage);
+        message->getAttributes()->setBinary(VstR7qModule::kConnectBinary, &server, sizeof server);
+        (void)processor->notify(message);
+    }
+    process_block::Block block(512, 0, 0, 0, 0);
+    for (std::uint32_t id : ids)
+    {
+        int32 index = 0;
+        IParamValueQueue* queue = block.changes.addParameterData(id, index);
+        queue->addPoint(0, 0.0, index);
+    }
+
+    constexpr std::size_t kBulkBytes = 65536;
+    constexpr int kPieces = static_cast<int>(kBulkBytes / 4096);
+    std::vector<unsigned char> bulk(kBulkBytes, 0x11);
+    bulk.front() = 0xF0;
+    bulk[1] = 0x43;
+    bulk.back() = 0xF7;
+    const auto blockTime = std::chrono::microseconds(10667);
+    std::int64_t fed = 0;
+    std::int64_t blocks = 0;
+    std::vector<std::int32_t> last(ids.size(), -1);
+    // The values the host's last points become, worked out as the controller works them out: the audio
+    // thread asks the server nothing.
+    std::vector<std::pair<double, double>> ranges;
+    for (std::uint32_t id : ids)
+        ranges.emplace_back(made.server->getParamMin(id), made.server->getParamMax(id));
+    for (auto _ : state)
+    {
+        pieces = 0;
+        std::thread bulkStep(
+            [&]
+            {
+                (void)api->MAPI_lock(true);
+                (void)api->MAPI_writeMIDI(bulk.data(), static_cast<int>(kBulkBytes));
+                (void)api->MAPI_lock(false);
+            });
+        while (pieces.load() == 0)
+            std::this_thread::yield();
+        // The host's audio thread: one block every 10.67 ms while the bulk is on the wire.
+        Clock::time_point next = Clock::now();
+        const Clock::time_point started = next;
+        while (pieces.load() < kPieces && next - started < std::chrono::seconds(30))
+        {
+            for (std::size_t k = 0; k < ids.size(); ++k)
+            {
+                const double normalized = double((blocks + std::int64_t(k)) % 128) / 127.0;
+                block.changes.queues[k].values[0] = normalized;
+                last[k] =
+                    ranges[k].first +
+                    static_cast<std::int32_t>(std::lround(normalized * (ranges[k].second - ranges[k].first)));
+            }
+            (void)processor->process(block.data);
+            fed += std::int64_t(ids.size());
+            ++blocks;
+            next += blockTime;
+            std::this_thread::sleep_until(next);
+        }
+        bulkStep.join();
+        // Every parameter ends on the host's last value once the forwarding thread has passed them on.
+        const auto arrived = [&]
+        {
+            for (std::size_t k = 0; k < ids.size(); ++k)
+                if (api->MAPI_getVSTParam(ids[k], nullptr) != last[k])
+                    return false;
+            return true;
+        };
+        const Clock::time_point waited = Clock::now();
+        while (!arrived() && Clock::now() - waited < std::chrono::seconds(30))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (processor->droppedHostEvents() != 0)
+        {
+            state.SkipWithError("host automation was dropped while the bulk left");
+            break;
+        }
+        if (!arrived())
+        {
+            state.SkipWithError("a parameter did not end on the host's last value");
+            break;
+        }
+    }
+    state.counters["host_events"] = double(fed);
+    state.counters["blocks"] = double(blocks);
+    state.counters["dropped"] = double(processor->droppedHostEvents());
+
+    (void)processor->setActive(false);
+    (void)processor->terminate();
+    processor->release();
+    VstR7qModule::ServerRegistry::remove(server);
+    made.server->setVstControllerInterface(nullptr);
+    for (CVSTObserver* observer : observers)
+    {
+        made.server->removeObserver(observer);
+        observer->release();
+    }
+    (void)api->MAPI_associate(componentProxy, api->MAPI_prefs(), 1, nullptr);
+    transport->Release();
+    Loopback::reset();
+}
+BENCHMARK(HostAutomationWhileA64KBulkLeaves)
+    ->Iterations(roundsOf(3))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace vstserver_bench

@@ -23,8 +23,6 @@
 namespace InputOutput
 {
 
-std::atomic<int> s_rescanWait{50};
-
 const char kUnknownPortName[] = "<unknown port name>";
 
 // The port number in front of a port value "n;identity"; 0 when there is none.
@@ -116,16 +114,6 @@ void TInputOutput::disconnect()
     if (open && m_transport)
         m_transport->closeInput();
     m_endpoints[0] = 0;
-}
-
-void TInputOutput::setRescanWaitMilliseconds(int milliseconds)
-{
-    InputOutput::s_rescanWait = std::max(0, milliseconds);
-}
-
-int TInputOutput::rescanWaitMilliseconds()
-{
-    return InputOutput::s_rescanWait.load();
 }
 
 QString TInputOutput::namesKey(int direction)
@@ -242,7 +230,6 @@ void TInputOutput::updatePortsList()
     settings->sync();
     if (settings->status() == QSettings::AccessError)
         GenericEditorSettings::keepAside(*settings, "cannot be written (the MIDI port ids are not kept)");
-    NS_Utilities::milisecondDelay(rescanWaitMilliseconds());
 }
 
 void TInputOutput::MPGetPorts(int direction, TIOPORTLIST* list) const
@@ -299,9 +286,10 @@ void TInputOutput::freePortList(TIOPORTLIST& list)
 
 void TInputOutput::updatePortInformation()
 {
+    // The MIDI layer answers every question about the endpoints from the system's present state, so the
+    // lists built here are settled as soon as they are built: a rescan has nothing to wait for.
     std::lock_guard select(m_selectMutex);
     updatePortsList();
-    NS_Utilities::milisecondDelay(rescanWaitMilliseconds());
     for (int direction = 0; direction < 2; ++direction)
     {
         TIOPORTLIST list;
@@ -326,8 +314,6 @@ void TInputOutput::updatePortInformation()
                     id, QStringLiteral("%1;%2").arg(static_cast<qulonglong>(entry.port)).arg(name));
             }
         }
-        if (direction == 0)
-            NS_Utilities::milisecondDelay(rescanWaitMilliseconds());
     }
 }
 
@@ -500,6 +486,16 @@ bool TInputOutput::write(int length, const void* data)
     if (m_selections[1].port.load() == 0 || !m_transport)
         return false;
     return m_transport->outputData(length, data);
+}
+
+bool TInputOutput::waitForOutput(int limitMs) const
+{
+    return !m_transport || m_transport->waitForOutput(limitMs);
+}
+
+int TInputOutput::lostOutput() const
+{
+    return m_transport ? m_transport->lostOutput() : 0;
 }
 
 int TInputOutput::read(int length, const void* data, bool complete, bool channel)

@@ -1,8 +1,9 @@
 #include "genericeditor/Marshaller.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QThread>
+
+#include <chrono>
 
 #include "genericeditor/CompIPropertyPage.h"
 #include "platform/appserver/AppServer.h"
@@ -33,7 +34,10 @@ TSimpleMarshaller::~TSimpleMarshaller()
 
 void TSimpleMarshaller::releaseWaitCondition()
 {
+    // Woken under the lock: a poster that waits may free the record as soon as it sees the flag.
+    std::lock_guard lock(m_doneMutex);
     InterlockedExchangeAdd(&m_done, 1);
+    m_doneChanged.notify_all();
 }
 
 bool TSimpleMarshaller::done() const
@@ -59,11 +63,9 @@ int TSimpleMarshaller::statusCode(bool noWait)
         result = 0;
         if (!noWait)
         {
-            QElapsedTimer clock;
-            clock.start();
-            const int limit = s_waitLimitMs;
-            while (!done() && clock.elapsed() < limit)
-                NS_Utilities::milisecondDelay(10);
+            std::unique_lock lock(m_doneMutex);
+            (void)m_doneChanged.wait_for(lock, std::chrono::milliseconds(s_waitLimitMs.load()),
+                                         [this] { return done(); });
         }
         if (done())
             result = m_status;

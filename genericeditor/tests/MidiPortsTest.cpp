@@ -263,8 +263,11 @@ protected:
                               output.isEmpty() ? QUuid() : port(index)->portIdentity(output, true)};
         port(index)->selectPorts(ids, 0);
     }
+    // What reached the destination once every port object's output has left.
     std::vector<std::vector<std::uint8_t>> sentTo(MIDIEndpointRef destination)
     {
+        for (int index = 0; m_component && port(index); ++index)
+            EXPECT_TRUE(port(index)->waitForOutput(30000));
         std::vector<std::vector<std::uint8_t>> bytes;
         for (const Midi::Send& send : Midi::sends())
             if (send.destination == destination)

@@ -76,7 +76,7 @@ private:
     TestSupport::ScopedEnvironment m_environment;
 };
 
-// The loopback MIDI layer, empty at the start and the end of a test; rescans do not wait.
+// The loopback MIDI layer, empty at the start and the end of a test.
 class Loopback
 {
 public:
@@ -84,19 +84,10 @@ public:
     {
         Platform::MidiLoopback::chooseUnlessChosen();
         Platform::MidiLoopback::reset();
-        m_wait = TInputOutput::rescanWaitMilliseconds();
-        TInputOutput::setRescanWaitMilliseconds(0);
     }
-    ~Loopback()
-    {
-        Platform::MidiLoopback::reset();
-        TInputOutput::setRescanWaitMilliseconds(m_wait);
-    }
+    ~Loopback() { Platform::MidiLoopback::reset(); }
     Loopback(const Loopback&) = delete;
     Loopback& operator=(const Loopback&) = delete;
-
-private:
-    int m_wait = 50;
 };
 
 // One MAPI_readMIDIFromPort call.

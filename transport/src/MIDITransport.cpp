@@ -246,6 +246,16 @@ TMIDITransport::~TMIDITransport()
     delete m_private;
 }
 
+bool TMIDITransport::waitForOutput(int)
+{
+    return true;
+}
+
+int TMIDITransport::lostOutput() const
+{
+    return 0;
+}
+
 int TMIDITransport::AddRef()
 {
     return InterlockedExchangeAdd(&m_referenceCount, 1) + 1;

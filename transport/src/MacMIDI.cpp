@@ -2,13 +2,22 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
 
-#include "utilities/Helpers.h"
+#include "jstd/JDebug.h"
 
 namespace mac_midi
 {
+
+using Clock = std::chrono::steady_clock;
 
 QUuid portOfNumber(const IMIDIPortAccessor* accessor, bool direction, int port)
 {
@@ -24,28 +33,232 @@ QUuid portOfNumber(const IMIDIPortAccessor* accessor, bool direction, int port)
     return QUuid();
 }
 
-// Sleeps until at least the gap has passed since start.
-void pauseSince(std::chrono::steady_clock::time_point start, int milliseconds)
+// One packet of length bytes (at most 4096) to the destination.
+bool sendPacket(MIDIPortRef port, MIDIEndpointRef destination, const unsigned char* data, int length)
 {
-    using namespace std::chrono;
-    for (;;)
-    {
-        const auto elapsed = duration_cast<std::chrono::milliseconds>(steady_clock::now() - start).count();
-        if (elapsed >= milliseconds)
-            return;
-        NS_Utilities::milisecondDelay(milliseconds - static_cast<int>(elapsed));
-    }
+    MIDIPacketList list;
+    list.numPackets = 1;
+    MIDIPacket& packet = list.packet[0];
+    packet.timeStamp = 0;
+    packet.length = static_cast<std::uint16_t>(length);
+    if (length > 0)
+        std::memcpy(packet.data, data, static_cast<std::size_t>(length));
+    return MIDISend(port, destination, &list) == kMIDINoError;
+}
+
+// The pauses a message of that many bytes needs between its pieces.
+std::size_t pausesOf(std::size_t bytes)
+{
+    return bytes == 0 ? 0 : (bytes - 1) / std::size_t(TMacMIDI::kPieceBytes);
 }
 
 } // namespace mac_midi
 using namespace mac_midi;
+
+// The output queue and the thread that empties it onto the wire.
+//
+// m_mutex guards the queue and its room, the counts of messages taken and finished (sent, failed or
+// dropped), the pauses still ahead, the stop and abandon flags, the run of refusals and the thread object;
+// the thread takes a message out under it and sends with no lock held. The pause between the pieces of a
+// long message is a wait on m_changed with the pause as its bound, which only abandoning ends early. The
+// lost count is atomic; the run of failed sends is the writer thread's own.
+class TMacMIDI::Writer
+{
+public:
+    struct Message
+    {
+        MIDIPortRef port;
+        MIDIEndpointRef destination;
+        std::vector<unsigned char> bytes; // the prefix byte, if any, then the data
+        bool onePacket;                   // leaves whole as one packet
+    };
+
+    ~Writer() { finish(); }
+
+    // Queues the message unless it finds no room or the writer is stopping; starts the thread at the first.
+    bool queue(Message message)
+    {
+        const std::size_t cost = costOf(message);
+        bool refused = false;
+        bool refusalsBegin = false;
+        int refusedBefore = 0;
+        std::size_t waiting = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_stop || m_queuedBytes + cost > kOutputQueueBytes)
+            {
+                refused = true;
+                refusalsBegin = !m_stop && m_refused++ == 0;
+                waiting = m_queuedBytes;
+            }
+            else
+            {
+                refusedBefore = std::exchange(m_refused, 0);
+                m_pausesAhead += message.onePacket ? 0 : pausesOf(message.bytes.size());
+                m_queuedBytes += cost;
+                m_queue.push_back(std::move(message));
+                ++m_taken;
+                if (!m_thread.joinable())
+                    m_thread = std::thread([this] { run(); });
+            }
+        }
+        if (refused)
+        {
+            m_lost.fetch_add(1);
+            if (refusalsBegin)
+                JSTD::JDebug::dumpError(
+                    "!!! MIDI output: the output queue is full (%zu bytes wait for the wire); "
+                    "messages are not sent until it has room\n",
+                    waiting);
+            return false;
+        }
+        if (refusedBefore > 0)
+            JSTD::JDebug::dumpError(
+                "!!! MIDI output: %d messages were not sent while the output queue was full\n",
+                refusedBefore);
+        m_changed.notify_all();
+        return true;
+    }
+
+    // Waits until every message taken before the call has finished, at most limit.
+    bool waitFor(std::chrono::milliseconds limit)
+    {
+        std::unique_lock lock(m_mutex);
+        const std::uint64_t target = m_taken;
+        return m_done.wait_for(lock, limit, [&] { return m_finished >= target; });
+    }
+
+    // Refuses further messages, lets the queued ones leave (at most the wire time of their pauses and a
+    // margin), drops what is left after that and joins the thread. Owner's thread.
+    void finish()
+    {
+        std::size_t pauses = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+            pauses = m_pausesAhead;
+        }
+        m_changed.notify_all();
+        const auto bound = std::chrono::milliseconds(static_cast<long long>(pauses) * kPieceGapMilliseconds +
+                                                     kDrainMarginMilliseconds);
+        if (!waitFor(bound))
+        {
+            {
+                std::lock_guard lock(m_mutex);
+                m_abandon = true;
+            }
+            m_changed.notify_all();
+        }
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    int lost() const { return m_lost.load(); }
+
+private:
+    static std::size_t costOf(const Message& message) { return message.bytes.size() + kQueuedMessageCost; }
+
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;)
+        {
+            m_changed.wait(lock, [this] { return m_stop || m_abandon || !m_queue.empty(); });
+            if (m_abandon || m_queue.empty())
+                break;
+            Message message = std::move(m_queue.front());
+            m_queue.pop_front();
+            m_queuedBytes -= costOf(message);
+            lock.unlock();
+            const bool sent = send(message);
+            noteSend(sent, message.bytes.size());
+            lock.lock();
+            m_pausesAhead -= message.onePacket ? 0 : pausesOf(message.bytes.size());
+            ++m_finished;
+            m_done.notify_all();
+        }
+        const int dropped = static_cast<int>(m_queue.size());
+        m_queue.clear();
+        m_queuedBytes = 0;
+        m_pausesAhead = 0;
+        m_finished += static_cast<std::uint64_t>(dropped);
+        m_done.notify_all();
+        lock.unlock();
+        if (dropped > 0)
+        {
+            m_lost.fetch_add(dropped);
+            JSTD::JDebug::dumpError(
+                "!!! MIDI output: %d messages were still waiting for the wire when the port "
+                "was closed and are not sent\n",
+                dropped);
+        }
+    }
+
+    // Sends a message: in one packet, or in pieces of 4096 bytes paced at the wire's speed. False when a
+    // send failed (the rest is not sent) or the writer was abandoned between two pieces.
+    bool send(const Message& message)
+    {
+        const unsigned char* at = message.bytes.data();
+        int left = static_cast<int>(message.bytes.size());
+        if (message.onePacket)
+            return sendPacket(message.port, message.destination, at, left);
+        for (;;)
+        {
+            const int piece = std::min(left, kPieceBytes);
+            const bool sent = sendPacket(message.port, message.destination, at, piece);
+            const Clock::time_point sentAt = Clock::now();
+            left -= piece;
+            at += piece;
+            if (left == 0 || !sent)
+                return sent;
+            // The instrument takes a long message at the wire's pace: its next piece leaves no sooner than
+            // the gap after this one. Only abandoning the output ends the pause early.
+            std::unique_lock lock(m_mutex);
+            if (m_changed.wait_until(lock, sentAt + std::chrono::milliseconds(kPieceGapMilliseconds),
+                                     [this] { return m_abandon; }))
+                return false;
+        }
+    }
+
+    // Counts a failed message and reports the first of a run of failures, and the run's length when a
+    // message leaves again. Writer thread.
+    void noteSend(bool sent, std::size_t bytes)
+    {
+        if (sent)
+        {
+            if (m_failed > 0)
+                JSTD::JDebug::dumpError("!!! MIDI output: %d messages could not be sent\n", m_failed);
+            m_failed = 0;
+            return;
+        }
+        m_lost.fetch_add(1);
+        if (m_failed++ == 0)
+            JSTD::JDebug::dumpError("!!! MIDI output: a message of %zu bytes could not be sent\n", bytes);
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed; // a message queued, the stop, the abandon
+    std::condition_variable m_done;    // a message finished
+    std::deque<Message> m_queue;
+    std::size_t m_queuedBytes = 0;
+    std::size_t m_pausesAhead = 0; // of the queued messages and the one being sent
+    std::uint64_t m_taken = 0;
+    std::uint64_t m_finished = 0;
+    bool m_stop = false;
+    bool m_abandon = false;
+    int m_refused = 0;
+    std::thread m_thread;
+    std::atomic<int> m_lost{0};
+    int m_failed = 0;
+};
 
 TMIDITransport* MIDITransportInstance(IMIDIPortAccessor* accessor)
 {
     return new TMacMIDI(accessor);
 }
 
-TMacMIDI::TMacMIDI(IMIDIPortAccessor* accessor) : TMIDITransport(accessor), m_handles(new Handles)
+TMacMIDI::TMacMIDI(IMIDIPortAccessor* accessor)
+    : TMIDITransport(accessor), m_handles(new Handles), m_writer(new Writer)
 {
     MIDIClientRef client = 0;
     if (MIDIClientCreate("MIDI Client", nullptr, nullptr, &client) == kMIDINoError)
@@ -61,6 +274,8 @@ TMacMIDI::~TMacMIDI()
     m_handles->source = 0;
     stopPusherThread();
     closeOutput();
+    // The output still queued leaves (within its bound) before the ports it goes through are disposed of.
+    delete m_writer;
     if (m_handles->client)
         MIDIClientDispose(m_handles->client);
     delete m_handles;
@@ -150,28 +365,20 @@ bool TMacMIDI::outputData(int length, const void* data)
     return outputData(length, static_cast<const unsigned char*>(data), 0);
 }
 
-bool TMacMIDI::sendPacket(MIDIPortRef port, MIDIEndpointRef destination, const unsigned char* prefix,
-                          const unsigned char* data, int length)
+bool TMacMIDI::queue(MIDIPortRef port, MIDIEndpointRef destination, const unsigned char* prefix,
+                     const unsigned char* data, int length, bool onePacket)
 {
-    MIDIPacketList list;
-    list.numPackets = 1;
-    MIDIPacket& packet = list.packet[0];
-    packet.timeStamp = 0;
-    packet.length = static_cast<std::uint16_t>(length);
-    unsigned char* into = packet.data;
+    Writer::Message message{port, destination, {}, onePacket};
+    message.bytes.reserve(static_cast<std::size_t>(length) + (prefix ? 1 : 0));
     if (prefix)
-    {
-        *into++ = *prefix;
-        --length;
-    }
+        message.bytes.push_back(*prefix);
     if (length > 0)
-        std::memcpy(into, data, static_cast<std::size_t>(length));
-    return MIDISend(port, destination, &list) == kMIDINoError;
+        message.bytes.insert(message.bytes.end(), data, data + length);
+    return m_writer->queue(std::move(message));
 }
 
 bool TMacMIDI::outputData(int length, const unsigned char* data, unsigned int prefix)
 {
-    std::lock_guard send(m_sendMutex);
     const MIDIPortRef port = m_handles->outputPort.load();
     const MIDIEndpointRef destination = m_handles->destination.load();
     if (!port || !destination)
@@ -179,22 +386,10 @@ bool TMacMIDI::outputData(int length, const unsigned char* data, unsigned int pr
     if (length > 0 && !data)
         return false;
     const unsigned char prefixByte = static_cast<unsigned char>(prefix);
-    bool prefixDue = prefix != 0;
-    int total = length + (prefixDue ? 1 : 0);
-    if (total <= 0)
+    const bool withPrefix = prefix != 0;
+    if (length + (withPrefix ? 1 : 0) <= 0)
         return false;
-    for (;;)
-    {
-        const int piece = std::min(total, kPieceBytes);
-        const bool sent = sendPacket(port, destination, prefixDue ? &prefixByte : nullptr, data, piece);
-        const auto sentAt = std::chrono::steady_clock::now();
-        total -= piece;
-        if (total == 0 || !sent)
-            return sent;
-        pauseSince(sentAt, kPieceGapMilliseconds);
-        data += prefixDue ? piece - 1 : piece;
-        prefixDue = false;
-    }
+    return queue(port, destination, withPrefix ? &prefixByte : nullptr, data, length, false);
 }
 
 bool TMacMIDI::outputData2(int length, const unsigned char* data, unsigned int prefix)
@@ -204,9 +399,18 @@ bool TMacMIDI::outputData2(int length, const unsigned char* data, unsigned int p
     if (length > kPieceBytes || length < (withPrefix ? 1 : 0) || (length > (withPrefix ? 1 : 0) && !data))
         return false;
     const unsigned char prefixByte = static_cast<unsigned char>(prefix);
-    std::lock_guard send(m_sendMutex);
-    return sendPacket(m_handles->outputPort.load(), m_handles->destination.load(),
-                      withPrefix ? &prefixByte : nullptr, data, length);
+    return queue(m_handles->outputPort.load(), m_handles->destination.load(),
+                 withPrefix ? &prefixByte : nullptr, data, withPrefix ? length - 1 : length, true);
+}
+
+bool TMacMIDI::waitForOutput(int limitMilliseconds)
+{
+    return m_writer->waitFor(std::chrono::milliseconds(std::max(0, limitMilliseconds)));
+}
+
+int TMacMIDI::lostOutput() const
+{
+    return m_writer->lost();
 }
 
 void TMacMIDI::midiReadearProc(const MIDIPacketList* list, void*, void* connectionRefCon)

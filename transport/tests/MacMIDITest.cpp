@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <numeric>
 #include <sstream>
 #include <string>
@@ -81,6 +83,7 @@ TEST_P(Pacing, CutsLongMessagesIntoPiecesAtLeast100MillisecondsApart)
     ASSERT_NE(transport->openOutput(1), 0u);
     const Bytes data = pattern(std::size_t(row.length), 3);
     ASSERT_TRUE(mac().outputData(row.length, data.data(), row.prefix));
+    ASSERT_TRUE(transport->waitForOutput(30000));
 
     const std::vector<Loopback::Send> sends = Loopback::sends();
     ASSERT_EQ(sends.size(), row.pieces.size());
@@ -130,15 +133,20 @@ TEST_F(MacMIDI, NothingIsSentWithoutBytesOrAnOpenOutput)
     EXPECT_TRUE(Loopback::sends().empty());
 }
 
-TEST_F(MacMIDI, AFailedPieceEndsTheMessageAndThePiecesSentStaySent)
+TEST_F(MacMIDI, AFailedPieceEndsTheMessageThePiecesSentStaySentAndTheLossIsCounted)
 {
     ASSERT_NE(transport->openOutput(1), 0u);
     const Bytes data = pattern(10000, 0);
+    const Bytes next = pattern(9, 5);
     Loopback::failSend(2);
-    EXPECT_FALSE(transport->outputData(10000, data.data()));
+    EXPECT_TRUE(transport->outputData(10000, data.data()));
+    EXPECT_TRUE(transport->outputData(9, next.data()));
+    ASSERT_TRUE(transport->waitForOutput(30000));
     const std::vector<Loopback::Send> sends = Loopback::sends();
-    ASSERT_EQ(sends.size(), 1u);
+    ASSERT_EQ(sends.size(), 2u);
     EXPECT_EQ(sends[0].bytes, Bytes(data.begin(), data.begin() + 4096));
+    EXPECT_EQ(sends[1].bytes, next) << "the next message leaves as usual";
+    EXPECT_EQ(transport->lostOutput(), 1);
 }
 
 TEST_F(MacMIDI, TwoThreadsSendingLongMessagesNeverInterleaveTheirPieces)
@@ -154,6 +162,7 @@ TEST_F(MacMIDI, TwoThreadsSendingLongMessagesNeverInterleaveTheirPieces)
     second.join();
     EXPECT_TRUE(aSent);
     EXPECT_TRUE(bSent);
+    ASSERT_TRUE(transport->waitForOutput(30000));
     const std::vector<Loopback::Send> sends = Loopback::sends();
     ASSERT_EQ(sends.size(), 6u);
     for (std::size_t message = 0; message < 2; ++message)
@@ -163,6 +172,157 @@ TEST_F(MacMIDI, TwoThreadsSendingLongMessagesNeverInterleaveTheirPieces)
             EXPECT_EQ(sends[i].bytes, Bytes(sends[i].bytes.size(), fill)) << "send " << i;
     }
     EXPECT_NE(sends[0].bytes.at(0), sends[3].bytes.at(0));
+}
+
+// The loopback's wire, held by the test: every send waits in it until the test lets go, and notes its
+// thread.
+class HeldWire
+{
+public:
+    HeldWire()
+    {
+        Loopback::setResponder(
+            [this](MIDIEndpointRef, const std::vector<std::uint8_t>&)
+            {
+                std::unique_lock lock(m_mutex);
+                m_threads.push_back(std::this_thread::get_id());
+                m_changed.notify_all();
+                m_changed.wait(lock, [this] { return !m_holding; });
+            });
+    }
+    ~HeldWire()
+    {
+        letGo();
+        Loopback::setResponder({});
+    }
+    void waitForFirstSend()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_threads.empty(); });
+    }
+    void letGo()
+    {
+        std::lock_guard lock(m_mutex);
+        m_holding = false;
+        m_changed.notify_all();
+    }
+    std::vector<std::thread::id> threads()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_threads;
+    }
+
+private:
+    std::mutex m_mutex; // guards the two below
+    std::condition_variable m_changed;
+    bool m_holding = true;
+    std::vector<std::thread::id> m_threads;
+};
+
+TEST_F(MacMIDI, OutputReturnsAtOnceWhileTheWireHoldsAMessageAndLeavesInOrderFromTheWriter)
+{
+    ASSERT_NE(transport->openOutput(1), 0u);
+    const Bytes first = pattern(10000, 1);
+    const Bytes second = pattern(9, 2);
+    const Bytes third = pattern(5000, 3);
+    HeldWire wire;
+    // Were a caller to wait for the wire, these would never return: the wire is let go below.
+    EXPECT_TRUE(transport->outputData(10000, first.data()));
+    wire.waitForFirstSend();
+    EXPECT_TRUE(transport->outputData(9, second.data()));
+    EXPECT_TRUE(mac().outputData(4999, third.data() + 1, third[0]));
+    EXPECT_FALSE(transport->waitForOutput(0)) << "the held message has not left";
+    wire.letGo();
+    ASSERT_TRUE(transport->waitForOutput(30000));
+
+    const std::vector<Loopback::Send> sends = Loopback::sends();
+    std::vector<std::size_t> sizes;
+    Bytes sent;
+    for (const Loopback::Send& send : sends)
+    {
+        sizes.push_back(send.bytes.size());
+        sent.insert(sent.end(), send.bytes.begin(), send.bytes.end());
+    }
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{4096, 4096, 1808, 9, 4096, 904}));
+    Bytes expected = first;
+    expected.insert(expected.end(), second.begin(), second.end());
+    expected.insert(expected.end(), third.begin(), third.end());
+    EXPECT_EQ(sent, expected);
+    for (const std::thread::id thread : wire.threads())
+        EXPECT_NE(thread, std::this_thread::get_id()) << "sent by the writer's thread";
+    EXPECT_EQ(transport->lostOutput(), 0);
+}
+
+TEST_F(MacMIDI, AMessageTheQueueHasNoRoomForIsRefusedAndCountedAndTheRestLeavesWhole)
+{
+    ASSERT_NE(transport->openOutput(1), 0u);
+    HeldWire wire;
+    const Bytes held = pattern(9, 0);
+    ASSERT_TRUE(transport->outputData(9, held.data()));
+    wire.waitForFirstSend();
+    // Messages of 4000 bytes, each counted with its cost, fill the queue behind the held one.
+    const std::size_t fit = TMacMIDI::kOutputQueueBytes / (4000 + TMacMIDI::kQueuedMessageCost);
+    std::vector<Bytes> accepted;
+    for (std::size_t i = 0; i < fit; ++i)
+    {
+        accepted.push_back(pattern(4000, static_cast<std::uint8_t>(i)));
+        ASSERT_TRUE(transport->outputData(4000, accepted.back().data())) << i;
+    }
+    const Bytes refused = pattern(4000, 99);
+    EXPECT_FALSE(transport->outputData(4000, refused.data()));
+    EXPECT_EQ(transport->lostOutput(), 1);
+    wire.letGo();
+    ASSERT_TRUE(transport->waitForOutput(30000));
+    const Bytes after = pattern(9, 7);
+    EXPECT_TRUE(transport->outputData(9, after.data())) << "room again once the queue emptied";
+    ASSERT_TRUE(transport->waitForOutput(30000));
+
+    const std::vector<Loopback::Send> sends = Loopback::sends();
+    ASSERT_EQ(sends.size(), fit + 2);
+    EXPECT_EQ(sends.front().bytes, held);
+    for (std::size_t i = 0; i < fit; ++i)
+        EXPECT_EQ(sends[i + 1].bytes, accepted[i]) << i;
+    EXPECT_EQ(sends.back().bytes, after);
+    EXPECT_EQ(transport->lostOutput(), 1);
+}
+
+TEST_F(MacMIDI, ClosingTheOutputRefusesNewMessagesAndTheQueuedOnesLeaveForTheirDestination)
+{
+    const MIDIEndpointRef other = Loopback::addDestination("Synth", "Port2");
+    ASSERT_NE(transport->openOutput(1), 0u);
+    HeldWire wire;
+    const Bytes first = pattern(9, 1);
+    const Bytes second = pattern(9, 2);
+    ASSERT_TRUE(transport->outputData(9, first.data()));
+    wire.waitForFirstSend();
+    ASSERT_TRUE(transport->outputData(9, second.data()));
+    EXPECT_EQ(transport->closeOutput(), 0);
+    EXPECT_FALSE(transport->outputData(9, first.data()));
+    ASSERT_NE(transport->openOutput(2), 0u);
+    const Bytes third = pattern(9, 3);
+    ASSERT_TRUE(transport->outputData(9, third.data()));
+    wire.letGo();
+    ASSERT_TRUE(transport->waitForOutput(30000));
+    const std::vector<Loopback::Send> sends = Loopback::sends();
+    ASSERT_EQ(sends.size(), 3u);
+    EXPECT_EQ(sends[0].destination, destination);
+    EXPECT_EQ(sends[1].destination, destination);
+    EXPECT_EQ(sends[1].bytes, second);
+    EXPECT_EQ(sends[2].destination, other);
+    EXPECT_EQ(sends[2].bytes, third);
+}
+
+TEST_F(MacMIDI, TheLastReleaseLetsTheQueuedOutputLeaveBeforeTheTransportGoes)
+{
+    ASSERT_NE(transport->openOutput(1), 0u);
+    const Bytes first = pattern(10000, 4);
+    const Bytes last = pattern(13, 5);
+    ASSERT_TRUE(transport->outputData(10000, first.data()));
+    ASSERT_TRUE(transport->outputData(13, last.data()));
+    transport.reset();
+    const std::vector<Loopback::Send> sends = Loopback::sends();
+    ASSERT_EQ(sends.size(), 4u);
+    EXPECT_EQ(sends.back().bytes, last);
 }
 
 TEST_F(MacMIDI, OutputData2SendsOnePacketOfAtMost4096Bytes)
@@ -175,6 +335,7 @@ TEST_F(MacMIDI, OutputData2SendsOnePacketOfAtMost4096Bytes)
 
     EXPECT_TRUE(mac().outputData2(4096, data.data(), 0));
     EXPECT_TRUE(mac().outputData2(3, data.data(), 0xF0)) << "the prefix is counted in the length";
+    ASSERT_TRUE(transport->waitForOutput(30000));
     const std::vector<Loopback::Send> sends = Loopback::sends();
     ASSERT_EQ(sends.size(), 2u);
     EXPECT_EQ(sends[0].bytes, Bytes(data.begin(), data.begin() + 4096));

@@ -72,6 +72,8 @@ int wideStrLen(const unsigned short* text)
     return length;
 }
 
+// Sleeps for a fixed time: for a pause whose length is the point, never as a wait for something to happen
+// (those wait on the event itself).
 void milisecondDelay(int milliseconds)
 {
     if (milliseconds > 0)

@@ -17,6 +17,8 @@ namespace EvtSrv
 namespace event_port
 {
 
+// The fixed pause between two connection attempts (the manager's connect-retry sleep): the carrier to
+// connect to may not exist yet, and nothing announces when it comes, so there is no event to wait for.
 void sleepMilliseconds(int ms)
 {
     if (ms > 0)

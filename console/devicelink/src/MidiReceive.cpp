@@ -6,6 +6,7 @@
 #include <QThread>
 #include <QVariant>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -754,6 +755,7 @@ void CMidiReceive::modechangeCountInc()
 {
     std::lock_guard lock(m_modeMutex);
     ++m_modeChangeCount;
+    m_modeChangeSentAt = m_modeClock ? m_modeClock() : std::chrono::steady_clock::now();
 }
 
 void CMidiReceive::modechangeCountDec()
@@ -762,6 +764,7 @@ void CMidiReceive::modechangeCountDec()
     m_modeChangeSeen = true;
     if (m_modeChangeCount != 0)
         --m_modeChangeCount;
+    m_modeChangesAnswered.notify_all();
 }
 
 int CMidiReceive::getModeChangeCount() const
@@ -774,6 +777,22 @@ void CMidiReceive::clearModeChageCount()
 {
     std::lock_guard lock(m_modeMutex);
     m_modeChangeCount = 0;
+    m_modeChangesAnswered.notify_all();
+}
+
+bool CMidiReceive::waitModeChangesAnswered(int limitMs)
+{
+    std::unique_lock lock(m_modeMutex);
+    const auto now = m_modeClock ? m_modeClock() : std::chrono::steady_clock::now();
+    const auto left = m_modeChangeSentAt + std::chrono::milliseconds(limitMs) - now;
+    return m_modeChangesAnswered.wait_for(lock, std::max(left, std::chrono::steady_clock::duration::zero()),
+                                          [this] { return m_modeChangeCount == 0; });
+}
+
+void CMidiReceive::setModeClock(std::function<std::chrono::steady_clock::time_point()> clock)
+{
+    std::lock_guard lock(m_modeMutex);
+    m_modeClock = std::move(clock);
 }
 
 void CMidiReceive::clearModeChangeInit()

@@ -1,6 +1,9 @@
 #include "devicelink/MidiReceiveThread.h"
 
+#include <utility>
+
 #include "devicelink/MidiReceive.h"
+#include "jstd/JDebug.h"
 
 using namespace R7QEditorMidi;
 
@@ -20,6 +23,11 @@ bool isParameterChangeTo(const Address& address, const unsigned char* bytes, int
     pattern.initialize();
     pattern.setAddress(address);
     return pattern.compareAddress(length, bytes);
+}
+
+std::size_t costOf(int length)
+{
+    return static_cast<std::size_t>(length) + CMidiReceiveThreadSuper::kMessageCost;
 }
 
 } // namespace midi_receive_thread
@@ -64,6 +72,7 @@ CMidiReceiveThreadSuper::~CMidiReceiveThreadSuper()
     stop();
     Lock lock(m_mutex);
     m_queue.clear();
+    m_queuedBytes = 0;
 }
 
 void CMidiReceiveThreadSuper::thinOutBeforeEnqueue(const unsigned char*, int) {}
@@ -72,11 +81,27 @@ void CMidiReceiveThreadSuper::enqueue(const unsigned char* bytes, int length)
 {
     if (bytes == nullptr || length <= 0 || isStop() || !isNeededEnqueueData(bytes, length))
         return;
+    int dropsBefore = 0;
     {
         Lock lock(m_mutex);
         if (m_stop)
             return;
         thinOutBeforeEnqueue(bytes, length);
+        if (m_queuedBytes + costOf(length) > kQueueBytes)
+        {
+            const bool dropsBegin = m_dropsInRun++ == 0;
+            const std::size_t waiting = m_queuedBytes;
+            lock.unlock();
+            m_overflowed.fetch_add(1);
+            if (dropsBegin)
+                JSTD::JDebug::dumpError(
+                    "!!! MIDI receive: the worker's queue is full (%zu bytes wait); received "
+                    "messages are dropped until it has room\n",
+                    waiting);
+            return;
+        }
+        dropsBefore = std::exchange(m_dropsInRun, 0);
+        m_queuedBytes += costOf(length);
         m_queue.push_back(std::make_unique<CMidiReceiveData>(bytes, length));
         if (m_drainRequested)
         {
@@ -85,6 +110,11 @@ void CMidiReceiveThreadSuper::enqueue(const unsigned char* bytes, int length)
             m_wake.notify_all();
         }
     }
+    if (dropsBefore > 0)
+        JSTD::JDebug::dumpError(
+            "!!! MIDI receive: %d received messages were dropped while the worker's queue "
+            "was full\n",
+            dropsBefore);
     if (isRunning())
         m_wake.notify_all();
     else
@@ -142,7 +172,14 @@ std::unique_ptr<CMidiReceiveData> CMidiReceiveThreadSuper::takeOldest()
 {
     std::unique_ptr<CMidiReceiveData> oldest = std::move(m_queue.front());
     m_queue.pop_front();
+    m_queuedBytes -= costOf(oldest->length());
     return oldest;
+}
+
+void CMidiReceiveThreadSuper::eraseQueued(std::deque<std::unique_ptr<CMidiReceiveData>>::iterator message)
+{
+    m_queuedBytes -= costOf((*message)->length());
+    m_queue.erase(message);
 }
 
 void CMidiReceiveThreadSuper::waitForData(Lock& lock)
@@ -243,7 +280,7 @@ void CMidiReceiveThread::thinOutBeforeEnqueue(const unsigned char* bytes, int le
     {
         if (pattern.compareAddress((*queued)->length(), (*queued)->data()))
         {
-            m_queue.erase(queued);
+            eraseQueued(queued);
             return;
         }
     }
@@ -303,6 +340,6 @@ void CMidiReceiveThread::thinOutOneData(std::size_t index)
         if (!m_queue[i]->thinOutOk())
             break;
         if (pattern.compareAddress(m_queue[i]->length(), m_queue[i]->data()))
-            m_queue.erase(m_queue.begin() + static_cast<std::ptrdiff_t>(i));
+            eraseQueued(m_queue.begin() + static_cast<std::ptrdiff_t>(i));
     }
 }

@@ -1,11 +1,11 @@
 #include "devicelink/SynchronousBulkSender.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
 #include "devicelink/BulkTypes.h"
+#include "jstd/JDebug.h"
 #include "r7q/R7QIMemAPI.h"
 #include "r7q/R7QQObject.h"
 #include "utilities/Helpers.h"
@@ -15,8 +15,6 @@ namespace synchronous_bulk_sender
 constexpr short kEditorState = 220;
 constexpr short kOnline = 4;
 constexpr int kOnlineValue = 2;
-// How often the local event loop of the GUI thread looks whether the bulk ended.
-constexpr int kLoopCheckMs = 10;
 } // namespace synchronous_bulk_sender
 
 using namespace synchronous_bulk_sender;
@@ -25,23 +23,20 @@ CSynchronousBulkSender::CSynchronousBulkSender(R7QIMemAPI* api) : m_api(api) {}
 
 CSynchronousBulkSender::~CSynchronousBulkSender()
 {
+    // A sender still waiting for the token gives up at once: what it reads goes with this object.
+    m_ending = true;
+    m_api->wakeSyncReadyWaiters();
     wait();
-}
-
-void CSynchronousBulkSender::takeSyncReadyFlag()
-{
-    while (!m_api->MAPI_trySetSyncReadyFlag())
-        QThread::msleep(static_cast<unsigned long>(m_pollMs.load()));
 }
 
 void CSynchronousBulkSender::prepare(VoiceBank::Bank bank, int number)
 {
-    takeSyncReadyFlag();
+    // Only the queue is touched here: the sender's own thread takes the sync token before it reads the
+    // queue, so the caller (the GUI thread, where the token's holders give it back) never waits for it.
     if (auto* editor = qobject_cast<R7QQObject*>(m_api->MAPI_qself()))
         emit editor->waitBulk(true);
     std::lock_guard lock(m_mutex);
     m_queue.push_back(CBulkData{bank, number});
-    (void)m_api->MAPI_resetSyncReadyFlag();
 }
 
 bool CSynchronousBulkSender::isQueueEmpty() const
@@ -54,8 +49,7 @@ void CSynchronousBulkSender::bulkStart()
 {
     if (m_api->MAPI_getIndParam(kEditorState, kOnline, 0, false, nullptr) != kOnlineValue)
     {
-        std::lock_guard lock(m_mutex);
-        m_queue.clear();
+        (void)dropQueue();
         return;
     }
     unsigned int endsBefore = 0;
@@ -68,20 +62,24 @@ void CSynchronousBulkSender::bulkStart()
     const int limit = m_waitLimitMs.load();
     if (NS_Utilities::mainThreadRunning())
     {
-        // The GUI thread keeps working while it waits: the bulk's progress and end are posted to it.
-        QElapsedTimer elapsed;
-        elapsed.start();
+        // The GUI thread keeps working while it waits: the bulk's progress and end are posted to it, and the
+        // token it waits for is given back there. The end quits the loop through a posted call, the limit
+        // through the timer.
         QEventLoop loop;
-        QTimer check;
-        QObject::connect(&check, &QTimer::timeout, &loop,
-                         [&]
-                         {
-                             std::lock_guard lock(m_mutex);
-                             if (m_endCount != endsBefore || elapsed.elapsed() >= limit)
-                                 loop.quit();
-                         });
-        check.start(kLoopCheckMs);
-        loop.exec();
+        QTimer bound;
+        bound.setSingleShot(true);
+        bound.setTimerType(Qt::PreciseTimer); // never before the limit
+        QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_endCount != endsBefore)
+                return;
+            m_endLoops.push_back(&loop);
+        }
+        bound.start(limit);
+        (void)loop.exec();
+        std::lock_guard lock(m_mutex);
+        std::erase(m_endLoops, &loop);
         return;
     }
     QCoreApplication::processEvents();
@@ -97,29 +95,60 @@ void CSynchronousBulkSender::run()
 
 void CSynchronousBulkSender::sendBulk()
 {
-    takeSyncReadyFlag();
+    if (!m_api->takeSyncReadyFlag(m_waitLimitMs.load(), &m_ending))
+    {
+        // The link stayed busy longer than the caller waits (or the sender ends): the voices are not sent.
+        JSTD::JDebug::dumpError("!!! bulk sender: the link stayed busy for %d ms; %zu queued voices are not "
+                                "sent\n",
+                                m_waitLimitMs.load(), dropQueue());
+        if (auto* editor = qobject_cast<R7QQObject*>(m_api->MAPI_qself()))
+            emit editor->waitBulk(false);
+        ended();
+        return;
+    }
     if (m_api->MAPI_getIndParam(kEditorState, kOnline, 0, false, nullptr) == kOnlineValue)
     {
         m_sending = true;
+        // Each record is taken under the mutex and prepared without it: the bulk's end takes the mutex
+        // inside the memory API's, so the memory API is never called with it held.
+        for (;;)
         {
-            std::lock_guard lock(m_mutex);
-            while (!m_queue.empty())
+            CBulkData data{};
             {
-                const CBulkData data = m_queue.front();
+                std::lock_guard lock(m_mutex);
+                if (m_queue.empty())
+                    break;
+                data = m_queue.front();
                 m_queue.pop_front();
-                (void)m_api->MAPI_prepareBulk(data.bank, data.number);
             }
+            (void)m_api->MAPI_prepareBulk(data.bank, data.number);
         }
         (void)m_api->MAPI_sendNextBulk();
         return;
     }
-    {
-        std::lock_guard lock(m_mutex);
-        m_queue.clear();
-    }
+    (void)dropQueue();
     if (auto* editor = qobject_cast<R7QQObject*>(m_api->MAPI_qself()))
         emit editor->waitBulk(false);
     (void)m_api->MAPI_resetSyncReadyFlag();
+    // Nothing was sent, so no bulk will end: the caller waiting in bulkStart is woken here.
+    ended();
+}
+
+std::size_t CSynchronousBulkSender::dropQueue()
+{
+    std::lock_guard lock(m_mutex);
+    const std::size_t dropped = m_queue.size();
+    m_queue.clear();
+    return dropped;
+}
+
+void CSynchronousBulkSender::ended()
+{
+    std::lock_guard lock(m_mutex);
+    ++m_endCount;
+    m_ended.notify_all();
+    for (QEventLoop* loop : m_endLoops)
+        QMetaObject::invokeMethod(loop, "quit", Qt::QueuedConnection);
 }
 
 void CSynchronousBulkSender::bulkEnded(bool result)
@@ -131,7 +160,5 @@ void CSynchronousBulkSender::bulkEnded(bool result)
     (void)m_api->MAPI_allReceivedBulkProcess();
     (void)m_api->MAPI_abortBulk();
     (void)m_api->MAPI_resetSyncReadyFlag();
-    std::lock_guard lock(m_mutex);
-    ++m_endCount;
-    m_ended.notify_all();
+    ended();
 }

@@ -1,6 +1,10 @@
 // The receive dispatcher: online detection, the dispatch chain, bulk pacing and the bulk requests.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "ReceiveTestSupport.h"
 #include "devicelink/IdentityRequest.h"
 #include "devicelink/MidiReceive.h"
@@ -102,6 +106,41 @@ TEST_F(Dispatcher, WithAnOwnModeChangeOutstandingTheFirstHeartbeatOnlyOpensTheDi
     setOnline(0);
     EXPECT_TRUE(pre(change(0x70, 0x01, 0x00, {0x00})));
     EXPECT_EQ(api->events("write"), std::vector<std::string>{"write F0 43 30 7F 0D 0A 00 01 F7"});
+}
+
+TEST_F(Dispatcher, TheInstrumentsAnswerEndsTheWaitForTheEditorsModeChanges)
+{
+    EXPECT_TRUE(receive.waitModeChangesAnswered(3600000)) << "nothing unanswered: no wait";
+    receive.modechangeCountInc();
+    receive.modechangeCountInc();
+    std::thread instrument(
+        [this]
+        {
+            receive.modechangeCountDec();
+            receive.modechangeCountDec();
+        });
+    // Bounded at an hour: only the answers end this wait.
+    EXPECT_TRUE(receive.waitModeChangesAnswered(3600000));
+    instrument.join();
+    EXPECT_EQ(receive.getModeChangeCount(), 0);
+}
+
+TEST_F(Dispatcher, AModeChangeUnansweredForTheWholeBoundIsNotWaitedFor)
+{
+    std::atomic<std::int64_t> nowMs{1000};
+    receive.setModeClock(
+        [&nowMs] { return std::chrono::steady_clock::time_point(std::chrono::milliseconds(nowMs.load())); });
+    receive.modechangeCountInc();
+    nowMs += 3600000;
+    // Sent an hour ago: a bound of an hour from its sending is over, so this returns at once.
+    EXPECT_FALSE(receive.waitModeChangesAnswered(3600000));
+    EXPECT_EQ(receive.getModeChangeCount(), 1) << "the waiter decides what to forget";
+    // A newer one is given its own time: answered from another thread, it ends the wait.
+    receive.modechangeCountInc();
+    std::thread instrument([this] { receive.clearModeChageCount(); });
+    EXPECT_TRUE(receive.waitModeChangesAnswered(3600000));
+    instrument.join();
+    receive.setModeClock(nullptr);
 }
 
 TEST_F(Dispatcher, AHeartbeatWhileOnlineOnlyRearmsTheWatchdog)

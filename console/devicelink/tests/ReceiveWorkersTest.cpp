@@ -132,6 +132,38 @@ TEST_F(ReceiveWorkers, AQueuedVoiceNumberChangeIsReplacedByTheNextOfTheSamePart)
                                         "F0 43 10 7F 0D 65 00 02 07 F7"}));
 }
 
+TEST_F(ReceiveWorkers, AHeldWorkersQueueTakesNoMoreThanItsRoomAndCountsWhatItDrops)
+{
+    holdMainWorker();
+    // Messages of 64 KiB, each counted with its cost, fill the queue behind the held one.
+    constexpr std::size_t kLength = 65536;
+    const std::size_t fit =
+        CMidiReceiveThreadSuper::kQueueBytes / (kLength + CMidiReceiveThreadSuper::kMessageCost);
+    const auto message = [](std::size_t number)
+    {
+        Bytes bytes(kLength, 0x01);
+        bytes[0] = 0xF0;
+        bytes[1] = 0x43;
+        bytes[2] = 0x10;
+        bytes[3] = static_cast<unsigned char>(number);
+        bytes.back() = 0xF7;
+        return bytes;
+    };
+    for (std::size_t i = 0; i < fit; ++i)
+        enqueue(main, message(i));
+    EXPECT_EQ(main.overflowed(), 0);
+    enqueue(main, message(fit));
+    EXPECT_EQ(main.overflowed(), 1) << "no room for one more";
+
+    const std::vector<std::string> seen = releaseAndCollect(fit);
+    ASSERT_EQ(seen.size(), fit);
+    for (std::size_t i = 0; i < fit; ++i)
+        EXPECT_EQ(seen[i], hex(message(i))) << i;
+    enqueue(main, message(fit + 1));
+    EXPECT_TRUE(waitFor([&] { return receive.mainSeen().size() == fit + 2; })) << "room again";
+    EXPECT_EQ(main.overflowed(), 1);
+}
+
 TEST_F(ReceiveWorkers, HeartbeatsAndActiveSenseRepliesReachThePreWorkerOnly)
 {
     const std::vector<Bytes> messages{change(0x70, 0x01, 0x00, {0x00}), change(0x70, 0x00, 0x06, {0x01}),

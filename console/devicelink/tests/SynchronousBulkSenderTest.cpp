@@ -21,7 +21,6 @@ protected:
     void SetUp() override
     {
         api->setStateQuietly(220, 4, 2);
-        sender.setPollInterval(5);
         QObject::connect(
             api->editor, &R7QQObject::waitBulk, api->editor,
             [this](bool on)
@@ -161,23 +160,46 @@ TEST_F(SynchronousBulkSender, ABulkItDidNotStartChangesNothing)
     EXPECT_EQ(api->state(220, 4), 2);
 }
 
-TEST_F(SynchronousBulkSender, PrepareWaitsUntilTheTransferHoldingTheLinkFreesIt)
+TEST_F(SynchronousBulkSender, PrepareQueuesAtOnceWhileAnotherTransferHoldsTheLinkAndLeavesTheTokenAlone)
 {
     ASSERT_TRUE(api->MAPI_trySetSyncReadyFlag());
-    std::atomic<bool> prepared{false};
-    std::thread importer(
-        [&]
-        {
-            sender.prepare(VoiceBank::kNormalUser3, 4);
-            prepared = true;
-        });
-    QThread::msleep(60);
-    EXPECT_FALSE(prepared.load());
-    (void)api->MAPI_resetSyncReadyFlag();
-    importer.join();
-    EXPECT_TRUE(prepared.load());
+    sender.prepare(VoiceBank::kNormalUser3, 4);
     EXPECT_FALSE(sender.isQueueEmpty());
-    EXPECT_TRUE(api->MAPI_trySetSyncReadyFlag()); // prepare gave the flag back
+    EXPECT_EQ(waitMarks(), (std::vector<bool>{true}));
+    EXPECT_FALSE(api->MAPI_trySetSyncReadyFlag()) << "still the other transfer's";
+    EXPECT_TRUE(api->events().empty());
+    (void)api->MAPI_resetSyncReadyFlag();
+}
+
+TEST_F(SynchronousBulkSender, TheSendersThreadWaitsForTheTokenAndSendsOnceItIsFree)
+{
+    sender.setWaitLimit(3600000);
+    sender.prepare(VoiceBank::kNormalUser3, 4);
+    ASSERT_TRUE(api->MAPI_trySetSyncReadyFlag());
+    endBulkAtFirstSend(true);
+    // The caller waits off the GUI thread; with a limit of an hour only the bulk's end wakes it.
+    std::thread caller([this] { sender.bulkStart(); });
+    (void)api->MAPI_resetSyncReadyFlag();
+    caller.join();
+    joinEnder();
+    EXPECT_EQ(api->events(), (std::vector<std::string>{"prepareBulk 10 4", "sendNextBulk",
+                                                       "allReceivedBulkProcess", "abortBulk"}));
+    EXPECT_TRUE(api->MAPI_trySetSyncReadyFlag()); // the bulk's end gave the token back
+}
+
+TEST_F(SynchronousBulkSender, ALinkThatStaysBusyForTheWholeLimitDropsTheVoicesAndWakesTheCaller)
+{
+    sender.setWaitLimit(100);
+    sender.prepare(VoiceBank::kNormalUser1, 1);
+    ASSERT_TRUE(api->MAPI_trySetSyncReadyFlag());
+    std::thread caller([this] { sender.bulkStart(); });
+    caller.join();
+    ASSERT_TRUE(sender.wait(5000));
+    EXPECT_TRUE(sender.isQueueEmpty());
+    EXPECT_TRUE(api->events("prepareBulk").empty());
+    EXPECT_EQ(waitMarks(), (std::vector<bool>{true, false}));
+    EXPECT_FALSE(api->MAPI_trySetSyncReadyFlag()) << "the token stays with its holder";
+    (void)api->MAPI_resetSyncReadyFlag();
 }
 
 TEST_F(SynchronousBulkSender, GoingOfflineBeforeTheThreadRunsDropsTheQueueAndFreesTheLink)

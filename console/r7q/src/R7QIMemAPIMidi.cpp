@@ -5,8 +5,6 @@
 
 #include <cstring>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "devicelink/EditorMidi.h"
@@ -113,54 +111,31 @@ int R7QIMemAPI::MAPI_writeMIDI(const void* data, int length) const
     if (m_stopSendMidi.load())
         return 1;
 
-    // Where the message goes is decided, and its turn drawn, under the API mutex: the writes leave in the
-    // order their callers took the mutex. The write itself, which the transport paces, runs outside it.
-    TMIDIProxyInOut* proxy = nullptr;
-    VstConnectionLink::Use connection;
-    bool nested = false;
-    std::uint64_t turn = 0;
+    // The port proxies only queue the message for their transport's writer, which keeps their order and
+    // paces long messages on the wire: the write never waits for the wire, so it runs under the API mutex,
+    // which orders the writes of every thread (and the edit road holds already).
     {
         MemAPI::ApiLock lock(apiMutex());
         if (bytes[0] == 0xF0)
         {
             if (m_receive && m_deviceLink && R7QMidi::isModeMessage(length, bytes))
                 m_deviceLink->modeChangeCountInc(m_receive);
-            proxy = m_deviceProxy.load();
+            TMIDIProxyInOut* proxy = m_deviceProxy.load();
+            return proxy && proxy->write(length, bytes) ? kSuccess : kFailure;
         }
-        else if (MAPI_getVSTHostType() != VSTHostType::kDAWHost)
-            proxy = ModelServiceIMemAPI::MAPI_ioProxy(0);
-        else
-            connection = m_vstConnection.use();
-        if (!proxy && !connection)
-            return kFailure;
-        std::lock_guard<std::mutex> order(m_writeOrderMutex);
-        nested = m_writingThread == std::this_thread::get_id();
-        if (!nested)
-            turn = m_nextWriteTurn++;
-    }
-    if (!nested)
-    {
-        std::unique_lock<std::mutex> order(m_writeOrderMutex);
-        m_writeTurnChanged.wait(order, [&] { return m_writeTurn == turn; });
-        m_writingThread = std::this_thread::get_id();
-    }
-
-    bool sent = true;
-    if (proxy)
-        sent = proxy->write(length, bytes);
-    else
-        connection->writeMidi(bytes, length);
-
-    if (!nested)
-    {
+        if (MAPI_getVSTHostType() != VSTHostType::kDAWHost)
         {
-            std::lock_guard<std::mutex> order(m_writeOrderMutex);
-            m_writingThread = std::thread::id();
-            ++m_writeTurn;
+            TMIDIProxyInOut* proxy = ModelServiceIMemAPI::MAPI_ioProxy(0);
+            return proxy && proxy->write(length, bytes) ? kSuccess : kFailure;
         }
-        m_writeTurnChanged.notify_all();
     }
-    return sent ? kSuccess : kFailure;
+    // The plug-in's notes go to its own lock-free queue for the host's MIDI output, through a use of the
+    // connection that keeps the server until the call returns, without the API mutex.
+    VstConnectionLink::Use connection = m_vstConnection.use();
+    if (!connection)
+        return kFailure;
+    connection->writeMidi(bytes, length);
+    return kSuccess;
 }
 
 int R7QIMemAPI::MAPI_readMIDIFromPort(int port, const void* data, int length, bool addF0, bool channelMessage)

@@ -8,14 +8,15 @@
 // is given back by these operations, so that their receivers and the bulk end's wait for the receive worker
 // do not run under it (a caller may of course hold it itself).
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMutexLocker>
 #include <QRecursiveMutex>
 #include <QThread>
+#include <QTimer>
 #include <QUuid>
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
 
 #include "devicelink/EditorMidi.h"
@@ -117,10 +118,39 @@ int R7QIMemAPI::MAPI_resetSyncReadyFlag()
         reopen = m_syncDialogPending.exchange(false);
         automatic = m_pendingAutomaticSync.load();
     }
+    {
+        std::lock_guard token(m_tokenMutex);
+        for (QEventLoop* loop : m_tokenLoops)
+            QMetaObject::invokeMethod(loop, "quit", Qt::QueuedConnection);
+        m_tokenFree.notify_all();
+    }
     if (reopen)
         (void)MAPI_openSyncDialog(automatic, false, false);
     m_resetSyncAtBulkEnd = false;
     return kSuccess;
+}
+
+bool R7QIMemAPI::takeSyncReadyFlag(int limitMs, const std::atomic<bool>* abandon)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    const auto abandoned = [abandon] { return abandon && abandon->load(); };
+    for (;;)
+    {
+        // Tried without m_tokenMutex: the try takes the memory API's mutex.
+        if (abandoned())
+            return false;
+        if (MAPI_trySetSyncReadyFlag())
+            return true;
+        std::unique_lock token(m_tokenMutex);
+        if (!m_tokenFree.wait_until(token, deadline, [&] { return m_syncReady.load() || abandoned(); }))
+            return false;
+    }
+}
+
+void R7QIMemAPI::wakeSyncReadyWaiters()
+{
+    std::lock_guard token(m_tokenMutex);
+    m_tokenFree.notify_all();
 }
 
 int R7QIMemAPI::MAPI_resetSyncReadyFlagByBulkEnd()
@@ -354,26 +384,42 @@ int R7QIMemAPI::MAPI_abortBulk()
     return kSuccess;
 }
 
-void R7QIMemAPI::setWaitBulkTiming(int limitMs, int stepMs)
+void R7QIMemAPI::setWaitBulkLimit(int limitMs)
 {
     m_waitBulkLimitMs = limitMs;
-    m_waitBulkStepMs = stepMs;
 }
 
 int R7QIMemAPI::MAPI_waitBulk()
 {
     if (m_syncReady.load())
         return kSuccess;
-    QElapsedTimer elapsed;
-    elapsed.start();
     const int limit = m_waitBulkLimitMs.load();
-    const int step = m_waitBulkStepMs.load();
-    while (elapsed.elapsed() < limit)
+    if (!NS_Utilities::mainThreadRunning())
     {
-        QThread::msleep(static_cast<unsigned long>(step));
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        if (m_syncReady.load())
-            break;
+        std::unique_lock token(m_tokenMutex);
+        (void)m_tokenFree.wait_for(token, std::chrono::milliseconds(limit),
+                                   [this] { return m_syncReady.load(); });
+        return kSuccess;
+    }
+    // The GUI thread goes on with everything but user input while it waits (the token's holders give it
+    // back there); the token's release ends the wait through a posted quit, the limit through the timer.
+    QEventLoop loop;
+    QTimer bound;
+    bound.setSingleShot(true);
+    bound.setTimerType(Qt::PreciseTimer); // never before the limit
+    QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
+    {
+        std::lock_guard token(m_tokenMutex);
+        m_tokenLoops.push_back(&loop);
+    }
+    if (!m_syncReady.load())
+    {
+        bound.start(limit);
+        (void)loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    {
+        std::lock_guard token(m_tokenMutex);
+        std::erase(m_tokenLoops, &loop);
     }
     return kSuccess;
 }

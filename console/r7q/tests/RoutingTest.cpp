@@ -107,6 +107,7 @@ TEST_F(Routing, AnEditLeavesOnTheInstrumentsEditorPortThroughTheTransport)
     set(220, 4, 0, 2);
     Loopback::clearSends();
     set(50, 12, 3, 100);
+    ASSERT_TRUE(transport->waitForOutput(30000));
     const std::vector<Loopback::Send> sends = Loopback::sends();
     ASSERT_EQ(sends.size(), 1u);
     EXPECT_EQ(sends[0].destination, port4);
@@ -355,74 +356,70 @@ TEST_F(Routing, AFailedProxyWriteAndAMissingProxyAreReported)
     EXPECT_EQ(api->MAPI_writeMIDI(change.data(), 10), kFailure);
 }
 
-// A port that keeps a write in hand until the test lets it go, as a transport pacing a long message does. It
-// notes any write that begins while another is still under way.
-class HeldPortProxy : public RecordingPortProxy
+// The wire keeps the first piece of a long message in hand until the test lets it go, as a slow port does:
+// the write returns at once, the memory API stays free for reads and edits, and what was written after the
+// long message leaves after it, in order.
+TEST_F(Routing, AWriteTheWireHoldsLeavesTheMemoryApiFreeAndLaterWritesLeaveAfterIt)
 {
-public:
-    bool write(int length, const void* data) override
-    {
-        std::unique_lock<std::mutex> lock(m_holdMutex);
-        if (m_inWrite)
-            overlapped = true;
-        m_inWrite = true;
-        m_entered = true;
-        m_changed.notify_all();
-        m_changed.wait(lock, [this] { return !m_holding; });
-        lock.unlock();
-        const bool result = RecordingPortProxy::write(length, data);
-        lock.lock();
-        m_inWrite = false;
-        return result;
-    }
-    void waitUntilWriting()
-    {
-        std::unique_lock<std::mutex> lock(m_holdMutex);
-        m_changed.wait(lock, [this] { return m_entered; });
-    }
-    void letGo()
-    {
-        std::lock_guard<std::mutex> lock(m_holdMutex);
-        m_holding = false;
-        m_changed.notify_all();
-    }
-    // Read after the writers ended.
-    bool overlapped = false;
-
-private:
-    std::mutex m_holdMutex; // guards the three flags below and overlapped
-    std::condition_variable m_changed;
-    bool m_holding = true;
-    bool m_entered = false;
-    bool m_inWrite = false;
-};
-
-TEST_F(Routing, AWriteThePortHoldsLeavesTheMemoryApiFreeAndTheNextWriteWaitsItsTurn)
-{
+    namespace Loopback = Platform::MidiLoopback;
+    ASSERT_TRUE(Loopback::active()) << "the tests run with TARNLOW_MIDI_DRIVER=loopback";
+    Loopback::reset();
+    Loopback::addDestination("Tarnlow", "Port4");
+    TMIDITransport* transport = MIDITransportInstance(nullptr);
+    ASSERT_NE(transport->openOutput(1), 0u);
+    TransportProxy proxy(transport);
+    ASSERT_EQ(api->MAPI_associate(&proxy, nullptr, 1, nullptr), 0);
     set(50, 12, 3, 90);
-    HeldPortProxy held;
-    ASSERT_EQ(api->MAPI_associate(&held, nullptr, 1, nullptr), 0);
-    const Bytes first = {0xF0, 0x43, 0x10, 0x7F, 0x0D, 0x37, 0x03, 0x0E, 0x64, 0xF7};
-    const Bytes second = {0xF0, 0x43, 0x10, 0x7F, 0x0D, 0x37, 0x03, 0x0E, 0x65, 0xF7};
-    std::thread writer([&] { EXPECT_EQ(api->MAPI_writeMIDI(first.data(), 10), 0); });
-    held.waitUntilWriting();
+    set(220, 4, 0, 2);
+    Loopback::clearSends();
 
+    std::mutex holdMutex; // guards the two flags
+    std::condition_variable changed;
+    bool holding = true;
+    bool onTheWire = false;
+    Loopback::setResponder(
+        [&](MIDIEndpointRef, const std::vector<std::uint8_t>&)
+        {
+            std::unique_lock lock(holdMutex);
+            onTheWire = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return !holding; });
+        });
+    Bytes bulk(10000, 0x11);
+    bulk.front() = 0xF0;
+    bulk[1] = 0x43;
+    bulk.back() = 0xF7;
+    // A write that waited for the wire would never return here: the wire is let go below.
+    EXPECT_EQ(api->MAPI_writeMIDI(bulk.data(), static_cast<int>(bulk.size())), 0);
+    {
+        std::unique_lock lock(holdMutex);
+        changed.wait(lock, [&] { return onTheWire; });
+    }
     const bool apiFree = api->MAPI_tryLock() == 0;
     if (apiFree)
         (void)api->MAPI_lock(false);
-    int error = -1;
-    const int value = apiFree ? api->MAPI_getIndParam(50, 12, 3, false, &error) : -1;
-    std::thread next([&] { EXPECT_EQ(api->MAPI_writeMIDI(second.data(), 10), 0); });
-    held.letGo();
-    writer.join();
-    next.join();
+    EXPECT_TRUE(apiFree) << "the memory API stayed locked while the wire held the write";
+    EXPECT_EQ(get(50, 12, 3), 90);
+    set(50, 12, 3, 100);
+    {
+        std::lock_guard lock(holdMutex);
+        holding = false;
+    }
+    changed.notify_all();
+    ASSERT_TRUE(transport->waitForOutput(30000));
 
-    EXPECT_TRUE(apiFree) << "the memory API stayed locked while the port held the write";
-    EXPECT_EQ(error, 0);
-    EXPECT_EQ(value, 90);
-    EXPECT_EQ(held.written(), (std::vector<Bytes>{first, second}));
-    EXPECT_FALSE(held.overlapped);
+    const std::vector<Loopback::Send> sends = Loopback::sends();
+    std::vector<Bytes> sent;
+    for (const Loopback::Send& send : sends)
+        sent.push_back(send.bytes);
+    const std::vector<Bytes> expected = {Bytes(bulk.begin(), bulk.begin() + 4096),
+                                         Bytes(bulk.begin() + 4096, bulk.begin() + 8192),
+                                         Bytes(bulk.begin() + 8192, bulk.end()),
+                                         {0xF0, 0x43, 0x10, 0x7F, 0x0D, 0x37, 0x03, 0x0E, 0x64, 0xF7}};
+    EXPECT_EQ(sent, expected);
     ASSERT_EQ(api->MAPI_associate(&device, nullptr, 1, nullptr), 0);
+    transport->Release();
+    Loopback::reset();
 }
 
 // Counts the writes under way at once; every message carries its writer and its number there.

@@ -493,7 +493,7 @@ TEST_F(Sync, TheTokenGoesBackAtTheBulkEndWhenAskedAndTakingItClearsTheRequest)
 
 TEST_F(Sync, WaitingForTheTokenEndsWhenItComesBackOrAtTheLimit)
 {
-    api->setWaitBulkTiming(200, 10);
+    api->setWaitBulkLimit(200);
     EXPECT_EQ(api->MAPI_waitBulk(), 0); // free: at once
     ASSERT_TRUE(api->MAPI_trySetSyncReadyFlag());
     QElapsedTimer timer;
@@ -501,12 +501,36 @@ TEST_F(Sync, WaitingForTheTokenEndsWhenItComesBackOrAtTheLimit)
     EXPECT_EQ(api->MAPI_waitBulk(), 0);
     EXPECT_GE(timer.elapsed(), 200);
 
-    // Given back by a call the GUI thread runs while it waits.
-    api->setWaitBulkTiming(60000, 10);
+    // Given back by a call the GUI thread runs while it waits: with a limit of an hour, only the token's
+    // release ends the wait.
+    api->setWaitBulkLimit(3600000);
     QObject::connect(editor, &R7QQObject::bulkTypeChange, [&] { (void)api->MAPI_resetSyncReadyFlag(); });
     std::thread([&] { editor->emitBulkTypeChange(static_cast<Bulk::BulkType>(0)); }).join();
     (void)api->MAPI_waitBulk();
     EXPECT_FALSE(editor->isBulkTransmitting());
+}
+
+TEST_F(Sync, AThreadWaitingForTheTokenTakesItWhenItIsGivenBackAndOnlyThen)
+{
+    ASSERT_TRUE(api->MAPI_trySetSyncReadyFlag());
+    EXPECT_FALSE(api->takeSyncReadyFlag(50)) << "held elsewhere for the whole limit";
+
+    std::atomic<bool> taken{false};
+    // With a limit of an hour, only the release ends the wait.
+    std::thread sender([&] { taken = api->takeSyncReadyFlag(3600000); });
+    (void)api->MAPI_resetSyncReadyFlag();
+    sender.join();
+    EXPECT_TRUE(taken.load());
+    EXPECT_TRUE(editor->isBulkTransmitting()) << "the waiter holds the token now";
+
+    // A waiter told to give up does so before the limit.
+    std::atomic<bool> abandon{false};
+    std::thread leaving([&] { taken = api->takeSyncReadyFlag(3600000, &abandon); });
+    abandon = true;
+    api->wakeSyncReadyWaiters();
+    leaving.join();
+    EXPECT_FALSE(taken.load());
+    (void)api->MAPI_resetSyncReadyFlag();
 }
 
 TEST_F(Sync, ATotalRecallGoesToTheRecallObjectWithTheHostsHandler)

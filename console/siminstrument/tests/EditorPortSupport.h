@@ -97,6 +97,8 @@ public:
         return opened;
     }
     void attach(R7QIMemAPI* api) { m_receiver.attach(api); }
+    // Waits until what the memory API wrote so far has left the transport's queue for the wire.
+    bool waitForOutput(int limitMs) { return m_transport->waitForOutput(limitMs); }
     Receiver& receiver() { return m_receiver; }
 
     // What the memory API writes.

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,12 @@ protected:
     {
         ASSERT_EQ(api->MAPI_setIndParam(element, param, channel, value, kAllFlags, IMemAPI::ePostUpdate), 0);
     }
+    // Waits until what the editor wrote so far has left for the wire and the instrument has answered it.
+    void settle()
+    {
+        EXPECT_TRUE(device.waitForOutput(30000));
+        instrument->settle();
+    }
     int online() const { return get(220, 4, 0); }
     bool waitOnline(int state)
     {
@@ -254,10 +261,10 @@ TEST_F(EndToEnd, EditsReachTheInstrumentAndItsPanelChangesReachTheEditorWithoutA
     ASSERT_TRUE(waitOnline(1));
     set(220, 4, 0, 2);
     set(50, 12, 3, 100);
-    instrument->settle();
+    settle();
     EXPECT_EQ(instrumentVolume(3), 100);
     set(50, 12, 3, 90);
-    instrument->settle();
+    settle();
     EXPECT_EQ(instrumentVolume(3), 90);
 
     // A request gets the instrument's current value.
@@ -275,7 +282,7 @@ TEST_F(EndToEnd, EditsReachTheInstrumentAndItsPanelChangesReachTheEditorWithoutA
     instrument->panel([](CMA::Assistant& core)
                       { (void)core.getCoreModel().multi()->part(5)->param8.set(33, kPartVolume, true); });
     EXPECT_TRUE(ConsoleTest::processEventsUntil([&] { return get(50, 12, 5) == 33 && volume.alerts > 0; }));
-    instrument->settle();
+    settle();
     Loopback::waitUntilDelivered();
     QCoreApplication::processEvents();
     EXPECT_TRUE(editorSends().empty());
@@ -481,13 +488,13 @@ TEST_F(EndToEnd, TheCurrentVoiceOfVoiceModeComesOverWhole)
     while (!asked && waited.elapsed() < 30000)
     {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        instrument->settle();
+        settle();
         for (const SimInstrument::Outcome& outcome : instrument->outcomes())
             asked = asked || (outcome.message.size() >= 8 && outcome.message[5] == 0x0A &&
                               outcome.message[6] == 0x00 && outcome.message[7] == 0x01);
     }
     ASSERT_TRUE(asked) << "the editor asks the instrument for its mode";
-    instrument->settle();
+    settle();
     Platform::MidiLoopback::waitUntilDelivered();
     for (int turn = 0; turn < 10; ++turn)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -558,7 +565,7 @@ TEST_F(EndToEnd, EveryListSentToTheInstrumentIsAcknowledgedUnitByUnitAndLeavesIt
         EXPECT_TRUE(run.ended && run.complete) << type;
         EXPECT_TRUE(run.errors.empty()) << type;
     }
-    instrument->settle();
+    settle();
     std::vector<Bytes> acknowledges;
     {
         std::lock_guard lock(receiver.mutex);
@@ -774,13 +781,57 @@ TEST_F(EndToEnd, AnEditReturnsWhileTheInstrumentIsBusyAndASilencedInstrumentGoes
     set(50, 12, 2, 55);
     release.set_value();
     blocker.join();
-    instrument->settle();
+    settle();
     EXPECT_EQ(instrumentVolume(2), 55);
 
     instrument->silence(true);
     EXPECT_TRUE(waitOnline(0)) << "two silent watchdog periods take the instrument off";
     instrument->silence(false);
     EXPECT_TRUE(waitOnline(1)) << "and the next heartbeat brings it back";
+}
+
+// A voice imported (written into a user bank, then sent as the import dialog does on the GUI thread) while
+// another transfer holds the link: the GUI thread goes on with its events, one of which gives the token back
+// as the sync managers do, and the voice reaches the instrument once the token is free.
+TEST_F(EndToEnd, AVoiceImportedWhileTheLinkIsHeldElsewhereLeavesOnceItIsFreeAndTheGuiThreadGoesOn)
+{
+    ASSERT_TRUE(waitOnline(1));
+    set(220, 4, 0, 2);
+    QByteArray voice;
+    ASSERT_EQ(api->MAPI_getBankVoiceParam(voice, VoiceBank::kNormalPreset1, 7), 0);
+    const unsigned int number = CMA::JobTools::getVoiceContentNumber(10, 5);
+    ContSrv::Work& editorWork = *api->MAPI_getR7QAssistant()->coreAssistant()->getWork();
+
+    ASSERT_TRUE(api->MAPI_trySetSyncReadyFlag()) << "another transfer holds the link";
+    int ticks = 0;
+    QTimer holder;
+    QObject::connect(&holder, &QTimer::timeout,
+                     [&]
+                     {
+                         if (++ticks == 5)
+                             (void)api->MAPI_resetSyncReadyFlag();
+                     });
+    holder.start(10);
+    ASSERT_EQ(api->MAPI_setBankVoiceParam("Imported", voice, VoiceBank::kNormalUser3, 5), 0);
+    (void)api->MAPI_lock(true);
+    const Bytes imported = voiceData(editorWork, number);
+    (void)api->MAPI_lock(false);
+    Bytes before;
+    instrument->run([&](CMA::Assistant& core, BDA::BulkDumpAssistant&)
+                    { before = voiceData(*core.getWork(), number); });
+    ASSERT_FALSE(imported.empty());
+    ASSERT_NE(before, imported);
+
+    ASSERT_EQ(api->MAPI_synchronousBulkSendStart(), 0);
+    holder.stop();
+    EXPECT_GE(ticks, 5) << "the GUI thread went on with its events while the voice waited for the link";
+    settle();
+    Bytes after;
+    instrument->run([&](CMA::Assistant& core, BDA::BulkDumpAssistant&)
+                    { after = voiceData(*core.getWork(), number); });
+    EXPECT_EQ(after, imported);
+    EXPECT_TRUE(api->MAPI_trySetSyncReadyFlag()) << "the bulk's end gave the link back";
+    (void)api->MAPI_resetSyncReadyFlag();
 }
 
 TEST_F(EndToEnd, TheInstrumentsEndLeavesTheEditorsPortsAndFilesAsTheyWere)

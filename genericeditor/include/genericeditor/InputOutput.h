@@ -82,7 +82,8 @@ public:
     // index), or passed through the output first when MIDI thru applies; the length when the memory API took
     // it, else 0.
     int read(int length, const void* data, bool complete, bool channel) override;
-    // Sends on the selected output; false without memory API or while the output port is absent.
+    // Hands the data to the transport's output, which queues it for the wire and returns at once; false
+    // without memory API, while the output port is absent or when the transport's queue has no room.
     bool write(int length, const void* data) override;
     // The id of the input (0) or output (1) selection while it is open; null otherwise.
     QUuid portIdentity(int direction) const override;
@@ -107,6 +108,11 @@ public:
     // any more (a read under way has ended). Before the memory API forgets the object.
     void disconnect();
     int index() const { return m_index; }
+    // Waits until what was written before the call has left the transport's queue, at most limitMs; true
+    // when it has. Any thread.
+    bool waitForOutput(int limitMs) const;
+    // Messages written that never reached the wire (no room in the queue, or a failed send).
+    int lostOutput() const;
     // The component that made the object (and owns it).
     CompIMPInitialise* owner() const { return m_owner; }
 
@@ -134,10 +140,6 @@ public:
 
     // A malloc-allocated zero-terminated UTF-16 copy of a text; null when the allocation fails.
     static unsigned short* PrivateCreateOLEString(const QString& text);
-
-    // The pause of a rescan (50 ms; tests shorten it).
-    static void setRescanWaitMilliseconds(int milliseconds);
-    static int rescanWaitMilliseconds();
 
     // The settings keys and tags of a direction.
     static QString namesKey(int direction);

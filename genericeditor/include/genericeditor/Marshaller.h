@@ -3,6 +3,8 @@
 #include <QObject>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #include "genericeditor/genericeditor_export.h"
 #include "platform/com/HostRecords.h"
@@ -19,8 +21,9 @@ class IStream;
 // leaks once it ran. statusCode(false) waits for the call instead; its caller keeps the record and frees it
 // (delete, or statusCode(true) afterwards).
 //
-// Threads: the done flag and the hand-off count are the only members two threads touch; both are atomic.
-// Everything else is written before posting and read on the GUI thread.
+// Threads: the done flag and the hand-off count are the only members two threads touch; both are atomic, and
+// the done flag is raised under m_doneMutex, on whose condition a waiting poster sleeps. Everything else is
+// written before posting and read on the GUI thread.
 class GENERICEDITOR_EXPORT TSimpleMarshaller : public QObject
 {
     Q_OBJECT
@@ -32,9 +35,9 @@ public:
     // Raises the done flag.
     void releaseWaitCondition();
     // The carried call's result. On the GUI thread 0x80000008 without waiting. Elsewhere: with noWait false,
-    // waits (10 ms steps) until the call finished or the wait limit passed, then answers its status (0 when
-    // it never ran); with noWait true reads the flag once. With noWait true the record is handed over for
-    // freeing (in every case, also on the GUI thread).
+    // waits until the call finished (woken when it does) or the wait limit passed, then answers its status
+    // (0 when it never ran); with noWait true reads the flag once. With noWait true the record is handed over
+    // for freeing (in every case, also on the GUI thread).
     int statusCode(bool noWait);
 
     // Posts the record to the dispatcher with its marshall function and collects it with statusCode(true):
@@ -60,7 +63,9 @@ protected:
 private:
     void handOver();
 
-    int m_done = 0;                 // changed with atomic adds only
+    int m_done = 0;         // changed with atomic adds only, under m_doneMutex
+    std::mutex m_doneMutex; // a leaf; pairs the raising of m_done with the waits on m_doneChanged
+    std::condition_variable m_doneChanged;
     std::atomic<int> m_handOffs{0}; // 1 for the poster's statusCode(true), 1 for the run
     static std::atomic<int> s_waitLimitMs;
 };

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -16,6 +17,7 @@
 
 #include "AlsaCoding.h"
 #include "MidiSystem.h"
+#include "WalkedTable.h"
 #include "jstd/JDebug.h"
 
 namespace Platform::Midi
@@ -75,12 +77,17 @@ struct AlsaClient
     std::thread reader;
     std::unique_ptr<EventReceiver> receiver; // reader thread only
 
-    std::atomic<const PortTable*> ports{nullptr}; // the current table, read by the reader
-    std::mutex portsMutex;                        // guards tables and the replacing of ports
-    // Every table published: the reader may still hold an old one, so they stay until the reader has ended.
-    std::vector<std::unique_ptr<const PortTable>> tables;
+    // The input ports, walked by the reader without a lock; portsMutex serialises the writers.
+    WalkedTable<PortTable> ports;
+    std::mutex portsMutex;
 
-    std::mutex sendMutex; // serialises the output of every port of the client
+    // One send through the client at a time, so that the events of two sends never interleave: a send
+    // takes the turn (sending) under sendMutex, lets the mutex go while its events leave, and gives the
+    // turn back. Closing a port waits for the turn too. The mutex is never held while an event is written
+    // or while a send waits for room in the kernel's pool.
+    std::mutex sendMutex;
+    std::condition_variable sendTurnFree;
+    bool sending = false; // guarded by sendMutex
 
     std::atomic<bool> detached{false}; // the reader was left to end by itself and closes the handle
 };
@@ -88,9 +95,37 @@ struct AlsaClient
 struct AlsaPort
 {
     int port = -1;
-    snd_midi_event_t* encoder = nullptr; // guarded by the client's sendMutex
-    bool inSysEx = false;                // guarded by the client's sendMutex
+    snd_midi_event_t* encoder = nullptr; // touched only with the client's send turn
+    bool inSysEx = false;                // touched only with the client's send turn
 };
+
+// Holds the client's send turn for its life.
+class SendTurn
+{
+public:
+    explicit SendTurn(AlsaClient& client) : m_client(client)
+    {
+        std::unique_lock lock(client.sendMutex);
+        client.sendTurnFree.wait(lock, [&] { return !client.sending; });
+        client.sending = true;
+    }
+    ~SendTurn()
+    {
+        {
+            std::lock_guard lock(m_client.sendMutex);
+            m_client.sending = false;
+        }
+        m_client.sendTurnFree.notify_one();
+    }
+    SendTurn(const SendTurn&) = delete;
+    SendTurn& operator=(const SendTurn&) = delete;
+
+private:
+    AlsaClient& m_client;
+};
+
+// The longest one send waits for room in the kernel's pool, all its events together.
+constexpr int kRoomWaitMs = 2000;
 
 class AlsaDriver final : public MidiDriver
 {
@@ -117,7 +152,6 @@ public:
         state->id = snd_seq_client_id(seq);
         state->wake = eventfd(0, EFD_CLOEXEC);
         state->receiver = std::make_unique<EventReceiver>();
-        publishPorts(*state, PortTable{});
         if (state->id < 0 || state->wake < 0 || !state->receiver->valid())
         {
             release(*state);
@@ -186,9 +220,9 @@ public:
         if (port.input)
         {
             std::lock_guard lock(owner->portsMutex);
-            PortTable table = *owner->ports.load();
+            PortTable table = owner->ports.current();
             table.push_back(PortEntry{state->port, port.weak_from_this()});
-            publishPorts(*owner, std::move(table));
+            owner->ports.publish(std::move(table));
         }
         port.driverData = state;
         return kMIDINoError;
@@ -202,11 +236,11 @@ public:
             return;
         {
             std::lock_guard lock(owner->portsMutex);
-            PortTable table = *owner->ports.load();
+            PortTable table = owner->ports.current();
             std::erase_if(table, [&](const PortEntry& entry) { return entry.port == state->port; });
-            publishPorts(*owner, std::move(table));
+            owner->ports.publish(std::move(table));
         }
-        std::lock_guard lock(owner->sendMutex);
+        const SendTurn turn(*owner);
         snd_seq_delete_simple_port(owner->seq, state->port);
         if (state->encoder)
             snd_midi_event_free(state->encoder);
@@ -320,9 +354,10 @@ public:
             return kMIDIUnknownEndpoint;
         auto owner = std::static_pointer_cast<AlsaClient>(port.client->driverData);
         auto state = std::static_pointer_cast<AlsaPort>(port.driverData);
-        std::lock_guard lock(owner->sendMutex);
+        const SendTurn turn(*owner);
         if (!state->encoder)
             return kMIDIInvalidPort;
+        const auto roomUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRoomWaitMs);
         const MIDIPacket* packet = list.packet;
         for (std::uint32_t i = 0; i < list.numPackets; ++i, packet = MIDIPacketNext(packet))
         {
@@ -335,7 +370,7 @@ public:
                     snd_seq_ev_clear(&event);
                     snd_seq_ev_set_sysex(&event, static_cast<unsigned int>(run.end - run.begin),
                                          const_cast<std::uint8_t*>(data + run.begin));
-                    if (!output(*owner, *state, client, destinationPort, event))
+                    if (!output(*owner, *state, client, destinationPort, event, roomUntil))
                         return kMIDISendFailed;
                     snd_midi_event_reset_encode(state->encoder); // SysEx ends a running status
                     continue;
@@ -345,7 +380,7 @@ public:
                     snd_seq_ev_clear(&event);
                     if (snd_midi_event_encode_byte(state->encoder, data[at], &event) == 1 &&
                         event.type != SND_SEQ_EVENT_NONE &&
-                        !output(*owner, *state, client, destinationPort, event))
+                        !output(*owner, *state, client, destinationPort, event, roomUntil))
                         return kMIDISendFailed;
                 }
             }
@@ -387,14 +422,6 @@ private:
         return m_query;
     }
 
-    // Publishes a new port table; portsMutex held, or the client not yet shared.
-    static void publishPorts(AlsaClient& state, PortTable table)
-    {
-        auto published = std::make_unique<const PortTable>(std::move(table));
-        state.ports.store(published.get(), std::memory_order_release);
-        state.tables.push_back(std::move(published));
-    }
-
     static void release(AlsaClient& state)
     {
         state.receiver.reset();
@@ -406,25 +433,32 @@ private:
         state.seq = nullptr;
     }
 
-    // Sends one event directly to the destination; waits while the kernel's pool is full. sendMutex held.
+    // Sends one event directly to the destination. While the kernel's pool is full it waits for room (the
+    // sequencer's descriptors turning writable), until the send's deadline at most. With the client's send
+    // turn, no lock.
     static bool output(AlsaClient& owner, AlsaPort& port, int client, int destinationPort,
-                       snd_seq_event_t& event)
+                       snd_seq_event_t& event, std::chrono::steady_clock::time_point deadline)
     {
         snd_seq_ev_set_source(&event, port.port);
         snd_seq_ev_set_dest(&event, client, destinationPort);
         snd_seq_ev_set_direct(&event);
-        for (int attempt = 0; attempt < 100; ++attempt)
+        for (;;)
         {
             const int result = snd_seq_event_output_direct(owner.seq, &event);
             if (result >= 0)
                 return true;
             if (result != -EAGAIN)
                 return false;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  deadline - std::chrono::steady_clock::now())
+                                  .count();
+            if (left <= 0)
+                return false;
             pollfd fds[4];
             const int count = snd_seq_poll_descriptors(owner.seq, fds, 4, POLLOUT);
-            poll(fds, static_cast<nfds_t>(count), 20);
+            if (poll(fds, static_cast<nfds_t>(count), static_cast<int>(left)) < 0 && errno != EINTR)
+                return false;
         }
-        return false;
     }
 
     // The reader of one client: waits on the sequencer and the stop signal, hands every event on.
@@ -474,9 +508,10 @@ private:
             return;
         }
         std::shared_ptr<PortState> port;
-        for (const PortEntry& entry : *state.ports.load(std::memory_order_acquire))
+        for (const PortEntry& entry : state.ports.beginWalk())
             if (entry.port == event.dest.port)
                 port = entry.state.lock();
+        state.ports.endWalk();
         if (!port)
             return;
         const MIDIEndpointRef source = endpointOf(event.source.client, event.source.port);
@@ -486,9 +521,11 @@ private:
 
     static void lostInput(AlsaClient& state)
     {
-        for (const PortEntry& entry : *state.ports.load(std::memory_order_acquire))
+        // A port disposed of by a callback below leaves the table walked here in place until the walk ends.
+        for (const PortEntry& entry : state.ports.beginWalk())
             if (std::shared_ptr<PortState> port = entry.state.lock())
                 MidiSystem::reportLost(*port);
+        state.ports.endWalk();
     }
 
     MidiSystem& m_system;

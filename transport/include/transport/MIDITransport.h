@@ -108,13 +108,13 @@ class TMIDIEventPushThread;
 //
 // Threads. The owner's thread creates, opens, closes, registers and releases; the MIDI layer's read thread
 // calls read and lost; the push thread delivers SysEx and losses; any thread may call outputData (the binding
-// serialises sends). read takes no lock and allocates nothing: the gathering state is the read thread's own
-// (the MIDI layer never runs two callbacks of one port at once, and the binding disconnects its source before
-// it stops the push thread), complete SysEx messages go into a queue made with the transport, and the
-// observer list is published through an atomic pointer to a list that never changes: registering builds a
-// new list and swaps it in, and the lists replaced are kept until the transport ends, so a walker never finds
-// its list freed. Observers called from read run on the read thread and must not wait for a thread that
-// needs the transport's input closed.
+// keeps the order of the messages it takes). read takes no lock and allocates nothing: the gathering state is
+// the read thread's own (the MIDI layer never runs two callbacks of one port at once, and the binding
+// disconnects its source before it stops the push thread), complete SysEx messages go into a queue made with
+// the transport, and the observer list is published through an atomic pointer to a list that never changes:
+// registering builds a new list and swaps it in, and the lists replaced are kept until the transport ends, so
+// a walker never finds its list freed. Observers called from read run on the read thread and must not wait
+// for a thread that needs the transport's input closed.
 class TRANSPORT_EXPORT TMIDITransport : public QObject, public TMIDIReaderRefConInterface
 {
 public:
@@ -141,6 +141,8 @@ public:
     virtual int closeInput() = 0;
     virtual unsigned int openOutput(int port) = 0;
     virtual int closeOutput() = 0;
+    // Hands a message to the output; true when it was taken (the binding says whether that means sent or
+    // queued).
     virtual bool outputData(int length, const void* data) = 0;
     // Takes in one packet's bytes (status flag set for everything that comes from a port; with it clear, data
     // bytes at the start begin a SysEx message whose start came earlier, unless a SysEx or a running status
@@ -173,6 +175,12 @@ public:
     // complete without a push thread or still queued when the push thread stopped, and the messages the
     // system reported lost. Any thread may ask.
     int droppedMessages() const { return m_dropped.load(); }
+
+    // Waits until the output taken before the call has left (or failed), at most limitMilliseconds; true
+    // when it has. A binding that sends on the caller's thread has nothing to wait for.
+    virtual bool waitForOutput(int limitMilliseconds);
+    // Messages of the output that never reached the wire, for want of room or because their send failed.
+    virtual int lostOutput() const;
 
 protected:
     IMIDIPortAccessor* accessor() const { return m_accessor; }

@@ -625,11 +625,11 @@ std::int32_t CVSTEditorConnect::doLoadData(const void* bytes, std::uint32_t leng
         m_api->MAPI_syncForcedEnd();
         m_api->MAPI_cancelCompare();
         m_api->MAPI_cancelLibrary();
-        if (CMidiReceive* receive = m_api->receiveDispatcher(); receive && receive->getModeChangeCount() != 0)
-        {
-            VstServer::clock().sleepMs(VstServer::kModeChangeWaitMs);
+        // The instrument has kModeChangeWaitMs from the editor's newest mode change to answer; its answer
+        // ends the wait, and what is unanswered by then is forgotten.
+        if (CMidiReceive* receive = m_api->receiveDispatcher();
+            receive && !receive->waitModeChangesAnswered(VstServer::kModeChangeWaitMs))
             receive->clearModeChageCount();
-        }
         // The edit flag as it was: a state the editor refuses leaves the document's changes to be saved.
         const int editFlag = getParam(kEditFlag, kEditFlagVst, 0);
         setParam(kEditFlag, kEditFlagVst, 0, 0);

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -383,18 +385,21 @@ TEST_F(ProductServer, TheMainWindowIsOpenExactlyWhileTheMainEditorAddOnsWindowIs
         }));
 }
 
-TEST_F(ProductServer, ALoadWhileAModeChangeIsUnansweredWaits3000Ms)
+// A mode change the instrument left unanswered for the whole wait is forgotten by the load that finds it, so
+// it costs no later load anything; the mode clock is moved instead of waiting.
+TEST_F(ProductServer, ALoadForgetsAModeChangeLeftUnansweredLongerThanTheWait)
 {
     const VstByteBlock state = *server->getSaveData();
-    ManualClock clock;
     CMidiReceive* receive = api->receiveDispatcher();
     ASSERT_NE(receive, nullptr);
-    server->setLoadData(state.data(), static_cast<std::uint32_t>(state.size()));
-    EXPECT_EQ(clock.slept(), 0);
+    std::atomic<std::int64_t> nowMs{3600000};
+    receive->setModeClock(
+        [&nowMs] { return std::chrono::steady_clock::time_point(std::chrono::milliseconds(nowMs.load())); });
     receive->modechangeCountInc();
+    nowMs += 3000;
     server->setLoadData(state.data(), static_cast<std::uint32_t>(state.size()));
-    EXPECT_GE(clock.slept(), 3000);
     EXPECT_EQ(receive->getModeChangeCount(), 0);
+    receive->setModeClock(nullptr);
 }
 
 TEST_F(ProductServer, OnlyTheStandaloneAsksToSaveAtCloseAndACancelKeepsTheWindow)

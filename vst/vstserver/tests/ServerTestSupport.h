@@ -18,24 +18,17 @@
 namespace ServerTest
 {
 
-// A clock that stands still until the test moves it; a sleep moves it by the time slept and is recorded.
+// A clock that stands still until the test moves it.
 class ManualClock final : public VstServer::Clock
 {
 public:
     ManualClock() { VstServer::installClock(this); }
     ~ManualClock() override { VstServer::installClock(nullptr); }
     std::int64_t nowMs() const override { return m_now.load(); }
-    void sleepMs(int milliseconds) override
-    {
-        m_slept += milliseconds;
-        m_now += milliseconds;
-    }
     void advance(std::int64_t milliseconds) { m_now += milliseconds; }
-    std::int64_t slept() const { return m_slept.load(); }
 
 private:
     std::atomic<std::int64_t> m_now{1000000};
-    std::atomic<std::int64_t> m_slept{0};
 };
 
 // What an observer told the plug-in, in order: "begin", "end" or "value N", each with the clock's time.

@@ -532,11 +532,17 @@ bool OnlineRig::waitOnline(int milliseconds)
     return runUntil([this] { return isOnline(); }, milliseconds);
 }
 
+bool OnlineRig::waitForOutput(int milliseconds) const
+{
+    return !d->made || d->device.waitForOutput(milliseconds);
+}
+
 std::vector<Bytes> OnlineRig::parameterChanges() const
 {
     std::vector<Bytes> out;
     if (!d->instrument)
         return out;
+    (void)waitForOutput();
     for (const Loopback::Send& send : Loopback::sends())
         if (send.destination == d->instrument->destination(4) && isParameterChange(send.bytes))
             out.push_back(send.bytes);
@@ -1069,11 +1075,18 @@ QString PageHarness::render(QWidget* widget, const QString& name)
 
 void PageHarness::settle()
 {
+    // What the editor writes leaves through its port's writer: settled once it has left, also what the
+    // events run here wrote.
+    OnlineRig* rig = rigSlot();
+    if (rig)
+        (void)rig->waitForOutput();
     for (int i = 0; i < 3; ++i)
     {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
+    if (rig)
+        (void)rig->waitForOutput();
 }
 
 } // namespace PageKit

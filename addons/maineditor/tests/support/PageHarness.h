@@ -71,8 +71,10 @@ public:
     bool isOnline() const;
     bool waitOnline(int milliseconds = 10000);
 
+    // Waits until what the editor wrote so far has left its port's queue for the wire.
+    bool waitForOutput(int milliseconds = 30000) const;
     // The SysEx parameter changes the editor sent the instrument since the last clearSends (the editor's
-    // own requests and active sensing left out).
+    // own requests and active sensing left out), once its output has left.
     std::vector<Bytes> parameterChanges() const;
     void clearSends();
 

@@ -5,6 +5,8 @@
 #include <QTime>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 
@@ -70,13 +72,20 @@ public:
 
     bool isOnline() const;
 
-    // The mode changes the editor sent and the instrument has not reported yet.
+    // The mode changes the editor sent and the instrument has not reported yet. Each one sent stamps the
+    // time (the mode clock's); each report, and the clearing, wakes those who wait for the answers.
     void modechangeCountInc();
     void modechangeCountDec();
     int getModeChangeCount() const;
     void clearModeChageCount();
     void clearModeChangeInit();
     bool modeChangeSeen() const;
+    // Waits until every mode change sent has been reported, but not past limitMs after the newest was sent
+    // (so an unanswered one older than that costs no wait); true when none is unanswered. Any thread but
+    // the receive workers'.
+    bool waitModeChangesAnswered(int limitMs);
+    // The steady clock of those stamps (tests set their own; null restores the system's).
+    void setModeClock(std::function<std::chrono::steady_clock::time_point()> clock);
 
     // The parameter sync sender marks the time of day its queue completed; the instrument's echo of a changed
     // mix or voice starts no bulk for 3 s after it.
@@ -166,5 +175,8 @@ private:
     mutable std::mutex m_modeMutex;
     int m_modeChangeCount = 0;
     bool m_modeChangeSeen = false;
+    std::chrono::steady_clock::time_point m_modeChangeSentAt;
+    std::function<std::chrono::steady_clock::time_point()> m_modeClock;
+    std::condition_variable m_modeChangesAnswered;
     CSimpleNotifier* m_onlineNotifier = nullptr;
 };

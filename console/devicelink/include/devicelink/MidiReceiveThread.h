@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -54,23 +55,33 @@ private:
 // The base of both workers: the queue, its lock, the stop and the wait until everything received was
 // processed.
 //
+// The queue is bounded like the transport's own ring: it holds at most kQueueBytes, each message counted
+// with its bytes and kMessageCost more. A message that finds no room is dropped and counted (overflowed),
+// and reported once when the drops begin and once with their number when the queue takes messages again.
+//
 // Threads: enqueue may be called from any thread; each worker alone takes from its own queue. m_mutex (a
-// leaf: nothing else is locked while it is held) guards the queue, the stop flag, the busy flag and the drain
-// state. The dispatcher is called without it.
+// leaf: nothing else is locked while it is held) guards the queue and its room, the stop flag, the busy flag,
+// the drain state and the run of drops. The dispatcher is called without it.
 class CONSOLE_EXPORT CMidiReceiveThreadSuper : public QThread
 {
 public:
     // The quiet window of allProcess and the longest it waits.
     static constexpr int kQuietWindowMs = 500;
     static constexpr int kDrainLimitMs = 30000;
+    // The room of the queue: two of the longest SysEx messages the transport gathers (1 MiB each) and
+    // 64 KiB more, as the transport's ring; and what each queued message costs beyond its bytes.
+    static constexpr std::size_t kQueueBytes = 2 * (std::size_t(1) << 20) + (std::size_t(64) << 10);
+    static constexpr std::size_t kMessageCost = 64;
 
     explicit CMidiReceiveThreadSuper(CMidiReceive* receive);
     // Stops a running worker, then deletes what is still queued.
     ~CMidiReceiveThreadSuper() override;
 
-    // Queues a copy of a message and wakes (or starts) the worker; dropped after stop or when the worker does
-    // not want it.
+    // Queues a copy of a message and wakes (or starts) the worker; dropped after stop, when the worker does
+    // not want it, or (counted) when the queue has no room for it.
     void enqueue(const unsigned char* bytes, int length);
+    // The messages dropped because the queue had no room. Any thread.
+    int overflowed() const { return m_overflowed.load(); }
     // Sets the stop flag, wakes the worker and waits until its thread has ended.
     void stop();
     bool isStop() const;
@@ -93,6 +104,8 @@ protected:
 
     // Takes the oldest message; the caller holds m_mutex and the queue is not empty.
     std::unique_ptr<CMidiReceiveData> takeOldest();
+    // Removes a queued message and gives its room back; the caller holds m_mutex.
+    void eraseQueued(std::deque<std::unique_ptr<CMidiReceiveData>>::iterator message);
     // The wait on the wake condition while nothing is queued (step 3 of the main worker): with a drain
     // requested, until the quiet window has passed since the last SysEx message, then the drained condition
     // is signalled.
@@ -103,10 +116,13 @@ protected:
     std::condition_variable m_wake;
     std::condition_variable m_drained;
     std::deque<std::unique_ptr<CMidiReceiveData>> m_queue; // guarded by m_mutex
-    bool m_stop = false;                                   // guarded by m_mutex
-    bool m_busy = false;                                   // guarded by m_mutex
-    bool m_drainRequested = false;                         // guarded by m_mutex
-    QElapsedTimer m_quietWindow;                           // guarded by m_mutex
+    std::size_t m_queuedBytes = 0;                         // guarded by m_mutex
+    int m_dropsInRun = 0;                                  // guarded by m_mutex
+    std::atomic<int> m_overflowed{0};
+    bool m_stop = false;           // guarded by m_mutex
+    bool m_busy = false;           // guarded by m_mutex
+    bool m_drainRequested = false; // guarded by m_mutex
+    QElapsedTimer m_quietWindow;   // guarded by m_mutex
     std::atomic<int> m_quietWindowMs{kQuietWindowMs};
     std::atomic<int> m_drainLimitMs{kDrainLimitMs};
 };

@@ -4,12 +4,15 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 #include "console/console_export.h"
 #include "vstserver/ServerTypes.h"
 
+class QEventLoop;
 class R7QIMemAPI;
 
 // CSynchronousBulkSender: sends the voices written into user banks while the instrument is online as bulk
@@ -19,16 +22,19 @@ class R7QIMemAPI;
 // from every other bulk and sync.
 //
 // Threads: prepare and bulkStart on the caller's thread, sendBulk on the sender's thread, bulkEnded on the
-// thread that ends the bulk. m_mutex guards the queue and the count of ended bulks; it is held while the
-// memory API's bulk preparation runs (the memory API's mutex after it). On the GUI thread bulkStart waits in
-// a local event loop, so that what the bulk posts to the GUI thread still runs.
+// thread that ends the bulk. Only the sender's thread takes the sync token (waiting for its release, at most
+// the wait limit), so prepare never waits for it. m_mutex guards the queue, the count of ended bulks and the
+// event loops waiting for an end; it is a leaf: taken inside the memory API's mutex (the bulk's end arrives
+// there), never held while the memory API is called. On the GUI thread bulkStart waits in a local event loop,
+// so that what the bulk posts to the GUI thread (and the token's release) still runs; the end quits that loop
+// through a posted call. Teardown: the destructor ends the sender's wait for the token and then waits for its
+// thread.
 class CONSOLE_EXPORT CSynchronousBulkSender : public QThread
 {
     Q_OBJECT
 
 public:
     static constexpr int kWaitLimitMs = 120000;
-    static constexpr int kPollMs = 200;
 
     struct CBulkData
     {
@@ -39,19 +45,20 @@ public:
     explicit CSynchronousBulkSender(R7QIMemAPI* api);
     ~CSynchronousBulkSender() override;
 
-    // Queues one voice; waits (polling) until no other bulk or sync holds the link.
+    // Queues one voice and shows the editor's wait state; never waits.
     void prepare(VoiceBank::Bank bank, int number);
     // Sends everything queued and blocks the caller until the bulk has ended or the limit has passed. Offline
     // it drops the queue and returns at once.
     void bulkStart();
-    // Hands the queued voices to the bulk machinery and sends the first block (on the sender's thread).
+    // Takes the sync token, then hands the queued voices to the bulk machinery and sends the first block (on
+    // the sender's thread). When the token stays taken for the wait limit, or the instrument went offline,
+    // the queue is dropped, the wait state ends and the waiting caller is woken.
     void sendBulk();
     bool isQueueEmpty() const;
     bool isSending() const { return m_sending.load(); }
 
-    // The limit of bulkStart and the poll interval of the sync-ready flag (tests shorten them).
+    // The limit of bulkStart and of the wait for the sync token (tests shorten it).
     void setWaitLimit(int ms) { m_waitLimitMs = ms; }
-    void setPollInterval(int ms) { m_pollMs = ms; }
 
 public slots:
     // Whenever a bulk ends; acts only while this sender's bulk runs.
@@ -61,14 +68,18 @@ protected:
     void run() override;
 
 private:
-    void takeSyncReadyFlag();
+    // Empties the queue; answers how many voices it held.
+    std::size_t dropQueue();
+    // Counts an end and wakes every caller waiting in bulkStart.
+    void ended();
 
     R7QIMemAPI* m_api;
     mutable std::mutex m_mutex;
     std::condition_variable m_ended;
-    std::deque<CBulkData> m_queue; // guarded by m_mutex
-    unsigned int m_endCount = 0;   // guarded by m_mutex
+    std::deque<CBulkData> m_queue;       // guarded by m_mutex
+    unsigned int m_endCount = 0;         // guarded by m_mutex
+    std::vector<QEventLoop*> m_endLoops; // guarded by m_mutex
     std::atomic<bool> m_sending{false};
+    std::atomic<bool> m_ending{false}; // set by the destructor: the wait for the token gives up
     std::atomic<int> m_waitLimitMs{kWaitLimitMs};
-    std::atomic<int> m_pollMs{kPollMs};
 };

@@ -62,6 +62,7 @@
 
 class QBuffer;
 class QEvent;
+class QEventLoop;
 class QTranslator;
 class R7QAssistant;
 class R7QQObject;
@@ -94,6 +95,10 @@ public:
     int MAPI_recallFeatureSet(unsigned int* a, unsigned short** name, unsigned int* b, bool* c,
                               unsigned int* d) override;
     int MAPI_cancelRecall() override;
+    // Hands a message to its port proxy (SysEx to the editor port, channel messages to the MIDI port or the
+    // plug-in), under the memory API's mutex. The component's proxies queue it for their transport's writer
+    // and return at once, so no caller waits for the wire here; 0 when it was taken, 0x80000008 when it was
+    // refused (no proxy, no open output, or no room in the queue), 1 while sending is stopped.
     int MAPI_writeMIDI(const void* data, int length) const override;
     int MAPI_associate(TMIDIProxyInOut* proxy, IPrefsQuery* prefs, int index, IClientServices* cs) override;
     TMIDIProxyInOut* MAPI_ioProxy(int index) const override;
@@ -430,6 +435,11 @@ public:
         return m_compareMulti || m_compareVoice || m_selfCompare || m_selfAudition || m_selfJob;
     }
     bool isSyncReady() const { return m_syncReady.load(); }
+    // Takes the sync token as soon as it is free, waiting for its release (woken by MAPI_resetSyncReadyFlag)
+    // at most limitMs, or until abandon (when given) is set and wakeSyncReadyWaiters called; true when taken.
+    // Never on the GUI thread, whose holders give the token back there.
+    bool takeSyncReadyFlag(int limitMs, const std::atomic<bool>* abandon = nullptr);
+    void wakeSyncReadyWaiters();
 
     // The device link's objects the memory API holds (null when not made).
     CMidiReceive* receiveDispatcher() const { return m_receive; }
@@ -451,9 +461,8 @@ public:
     // The bulk type a preparation queues: the current edit buffer (15) is the voice bulk (4) in voice mode
     // and the multi bulk (0) in multi mode; any other type stays.
     Bulk::BulkType bulkTypeChecker(Bulk::BulkType type) const;
-    // The waits of MAPI_waitBulk: the limit (30000 ms) and the step between two looks at the flag (100 ms);
-    // tests shorten them. Set before the wait.
-    void setWaitBulkTiming(int limitMs, int stepMs);
+    // The limit of MAPI_waitBulk (30000 ms); tests shorten it. Set before the wait.
+    void setWaitBulkLimit(int limitMs);
 
     // Whether the bytes are an editor file this memory API can load whole: the container parses and every
     // model entry has a known number, its node's size and its data in the file, the editor data names a mode
@@ -709,16 +718,6 @@ private:
     CIdentityRequest* m_identityRequest = nullptr;
     std::atomic<bool> m_syncReady{true};
     std::atomic<bool> m_stopSendMidi{false};
-    // The order of the writes (MAPI_writeMIDI). A write draws its turn while it holds the memory API's mutex,
-    // lets the mutex go, waits for its turn and writes with no lock held: a write the transport paces holds
-    // up the later writes, never the memory API. All four are guarded by m_writeOrderMutex.
-    mutable std::mutex m_writeOrderMutex;
-    mutable std::condition_variable m_writeTurnChanged;
-    mutable std::uint64_t m_nextWriteTurn = 0;
-    mutable std::uint64_t m_writeTurn = 0;
-    // The thread whose write is under way (none between writes); a write it starts from inside its own goes
-    // out at once, as it did when the writes were ordered by the recursive API mutex.
-    mutable std::thread::id m_writingThread;
     // Changed under the memory API's mutex (atomic also for the doubles without one): opening the sync dialog
     // is prevented unless forced; a request came while the link was busy, and its automatic argument.
     std::atomic<bool> m_preventOpenSyncDialog{true};
@@ -728,7 +727,13 @@ private:
     // taken by the bulk end on the GUI thread. Kept here, so that those threads need not reach the editor.
     std::atomic<bool> m_resetSyncAtBulkEnd{false};
     std::atomic<int> m_waitBulkLimitMs{30000};
-    std::atomic<int> m_waitBulkStepMs{100};
+    // The release of the sync token wakes those who wait for it: threads on m_tokenFree, and the event loops
+    // of MAPI_waitBulk on the GUI thread through a posted quit. m_tokenMutex (a leaf, which may be taken
+    // inside the memory API's mutex, never the other way round) guards m_tokenLoops and pairs the release
+    // with the waits.
+    std::mutex m_tokenMutex;
+    std::condition_variable m_tokenFree;
+    std::vector<QEventLoop*> m_tokenLoops;
     QString m_instanceRoot;
     // Guarded by the memory API's mutex.
     bool m_stopReceiveNoteOn = false;

@@ -23,7 +23,9 @@ class QWidget;
 
 // A MIDI port pair of the component (one input, one output), lent to the memory API. read receives what the
 // input port delivers (length, data, whether the data begins with its status byte, whether it is one channel
-// message); write sends bytes on the output port. Ports are selected by their persistent identities.
+// message); write hands bytes to the output port and must not wait for the wire (the memory API calls it
+// under its lock): the component's proxy queues them for its transport's writer. Ports are selected by their
+// persistent identities.
 class MEMAPI_EXPORT TMIDIProxyInOut
 {
 public:

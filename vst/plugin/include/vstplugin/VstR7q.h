@@ -75,6 +75,8 @@ public:
 
     VstIEditorConnect* server() const { return m_server.load(); }
     bool isUnicodeHost() const { return m_unicodeHost.load(); }
+    // The host events process found no room for in the queue to the forwarding thread. Any thread.
+    std::uint64_t droppedHostEvents() const { return m_dropped.load(std::memory_order_relaxed); }
 
 private:
     void attach(VstIEditorConnect* server);
