@@ -2,7 +2,9 @@
 // staged program, --simulated-instrument), on an X display of its own (Xvfb picks a free one and says which
 // through -displayfd, so runs side by side never meet), driven by real X input through xdotool. After every
 // step the program must still run; a failed step leaves a screenshot of the display under <build>/journey/.
-// The tests are skipped, saying why, only where Xvfb cannot start.
+// The test follows the display's windows through the X server's own events (a window mapped or gone), so a
+// wait for a window wakes when it shows, with a bound. The tests are skipped, saying why, only where Xvfb
+// cannot start.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -26,6 +28,8 @@
 #include <thread>
 #include <vector>
 
+#include <xcb/xcb.h>
+
 #include "platform/paths/InstallPaths.h"
 
 extern char** environ;
@@ -45,6 +49,7 @@ constexpr int kEndLimitMs = 20000;
 // code 1 five seconds after the signal), which the exit code then shows, and records how long the end took.
 constexpr int kSignalLimitMs = 10000;
 const std::string kTitle = "Tarnlow A / Tarnlow B Editor";
+const std::string kReadyLine = "Editor ready.";
 const char kContainerMagic[] = "KORVEL-JSFC";
 
 std::string environmentValue(const char* name)
@@ -158,11 +163,13 @@ public:
             ::kill(m_pid, number);
     }
 
-    // Reads what the child wrote, waiting up to `ms` for something to happen; notes its end.
-    void pump(int ms)
+    // Reads what the child wrote, waiting up to `ms` for something to happen (or for `alsoFd` to become
+    // readable); notes its end.
+    void pump(int ms, int alsoFd = -1)
     {
-        pollfd fds[3] = {{m_out, POLLIN, 0}, {m_err, POLLIN, 0}, {m_ended ? -1 : m_pidfd, POLLIN, 0}};
-        if (poll(fds, 3, ms) <= 0)
+        pollfd fds[4] = {
+            {m_out, POLLIN, 0}, {m_err, POLLIN, 0}, {m_ended ? -1 : m_pidfd, POLLIN, 0}, {alsoFd, POLLIN, 0}};
+        if (poll(fds, 4, ms) <= 0)
             return;
         drain(m_out, m_outText);
         drain(m_err, m_errText);
@@ -275,6 +282,165 @@ private:
     std::string m_name;
 };
 
+// The top-level windows on a display as the X server's events tell them: a window counts from its MapNotify
+// to its UnmapNotify or DestroyNotify (there is no window manager, so top-level windows are the root's
+// children). Whose a window is, its type and its name are asked of the server when a test looks.
+class WindowWatch
+{
+public:
+    WindowWatch() = default;
+    WindowWatch(const WindowWatch&) = delete;
+    WindowWatch& operator=(const WindowWatch&) = delete;
+    ~WindowWatch()
+    {
+        if (m_connection)
+            xcb_disconnect(m_connection);
+    }
+
+    // Empty on success, else why the display could not be watched.
+    std::string connect(const std::string& display)
+    {
+        m_connection = xcb_connect(display.c_str(), nullptr);
+        if (xcb_connection_has_error(m_connection))
+            return "no connection to " + display;
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
+        m_pidAtom = atom("_NET_WM_PID");
+        m_typeAtom = atom("_NET_WM_WINDOW_TYPE");
+        m_dialogAtom = atom("_NET_WM_WINDOW_TYPE_DIALOG");
+        m_nameAtom = atom("_NET_WM_NAME");
+        // The windows on screen before the watch began.
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr);
+        if (tree)
+        {
+            const xcb_window_t* children = xcb_query_tree_children(tree);
+            for (int i = 0; i < xcb_query_tree_children_length(tree); ++i)
+                if (xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+                        m_connection, xcb_get_window_attributes(m_connection, children[i]), nullptr))
+                {
+                    if (attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+                        m_shown.push_back(children[i]);
+                    free(attributes);
+                }
+            free(tree);
+        }
+        xcb_flush(m_connection);
+        return "";
+    }
+    // The descriptor that becomes readable when the server has sent something.
+    int fd() const { return m_connection ? xcb_get_file_descriptor(m_connection) : -1; }
+
+    // Takes in the events that have come; true when there was one.
+    bool take()
+    {
+        bool took = false;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection))
+        {
+            took = true;
+            switch (event->response_type & ~0x80)
+            {
+            case XCB_MAP_NOTIFY:
+                forget(reinterpret_cast<xcb_map_notify_event_t*>(event)->window);
+                m_shown.push_back(reinterpret_cast<xcb_map_notify_event_t*>(event)->window);
+                break;
+            case XCB_UNMAP_NOTIFY:
+                forget(reinterpret_cast<xcb_unmap_notify_event_t*>(event)->window);
+                break;
+            case XCB_DESTROY_NOTIFY:
+                forget(reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window);
+                break;
+            default:
+                break;
+            }
+            free(event);
+        }
+        return took;
+    }
+
+    // The windows of the process on screen, in the order they showed: its dialogs (windows of the dialog
+    // type: message boxes and file dialogs, not tool tips or completers) or those with the name.
+    std::vector<std::string> dialogsOf(pid_t pid)
+    {
+        std::vector<std::string> found;
+        for (const xcb_window_t window : m_shown)
+            if (pidOf(window) == pid && isDialog(window))
+                found.push_back(std::to_string(window));
+        return found;
+    }
+    std::vector<std::string> namedOf(pid_t pid, const std::string& name)
+    {
+        std::vector<std::string> found;
+        for (const xcb_window_t window : m_shown)
+            if (pidOf(window) == pid && nameOf(window) == name)
+                found.push_back(std::to_string(window));
+        return found;
+    }
+    bool shown(const std::string& window) const
+    {
+        return std::find(m_shown.begin(), m_shown.end(), static_cast<xcb_window_t>(std::stoul(window))) !=
+               m_shown.end();
+    }
+
+private:
+    xcb_atom_t atom(const char* name)
+    {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            m_connection,
+            xcb_intern_atom(m_connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t found = reply ? reply->atom : XCB_ATOM_NONE;
+        free(reply);
+        return found;
+    }
+    // The property's bytes (up to 4 KiB), empty when the window has none.
+    std::string property(xcb_window_t window, xcb_atom_t name)
+    {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, window, name, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
+            nullptr);
+        std::string bytes;
+        if (reply)
+            bytes.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+                         static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+        free(reply);
+        return bytes;
+    }
+    pid_t pidOf(xcb_window_t window)
+    {
+        const std::string bytes = property(window, m_pidAtom);
+        std::uint32_t pid = 0;
+        if (bytes.size() >= sizeof pid)
+            std::memcpy(&pid, bytes.data(), sizeof pid);
+        return static_cast<pid_t>(pid);
+    }
+    bool isDialog(xcb_window_t window)
+    {
+        const std::string bytes = property(window, m_typeAtom);
+        for (std::size_t at = 0; at + sizeof(xcb_atom_t) <= bytes.size(); at += sizeof(xcb_atom_t))
+        {
+            xcb_atom_t type = XCB_ATOM_NONE;
+            std::memcpy(&type, bytes.data() + at, sizeof type);
+            if (type == m_dialogAtom)
+                return true;
+        }
+        return false;
+    }
+    std::string nameOf(xcb_window_t window) { return property(window, m_nameAtom); }
+    void forget(xcb_window_t window)
+    {
+        m_shown.erase(std::remove(m_shown.begin(), m_shown.end(), window), m_shown.end());
+    }
+
+    xcb_connection_t* m_connection = nullptr;
+    xcb_window_t m_root = 0;
+    xcb_atom_t m_pidAtom = XCB_ATOM_NONE;
+    xcb_atom_t m_typeAtom = XCB_ATOM_NONE;
+    xcb_atom_t m_dialogAtom = XCB_ATOM_NONE;
+    xcb_atom_t m_nameAtom = XCB_ATOM_NONE;
+    std::vector<xcb_window_t> m_shown;
+};
+
 class StandaloneJourney : public testing::Test
 {
 protected:
@@ -282,6 +448,7 @@ protected:
     {
         if (const std::string why = display.start(); !why.empty())
             GTEST_SKIP() << "no X display for the journey: " << why;
+        ASSERT_EQ(watch.connect(display.name()), "");
         xdotool = onPath("xdotool");
         ASSERT_FALSE(xdotool.empty()) << "xdotool is not installed (scripts/install-deps.sh installs it)";
         const char* base = std::getenv("TMPDIR");
@@ -303,8 +470,9 @@ protected:
             (void)std::system(("rm -rf '" + home + "'").c_str());
     }
 
-    // The program as scripts/run.sh starts it, with a home of its own.
-    void startProgram(std::vector<std::string> arguments = {})
+    // The program as scripts/run.sh starts it, with a home of its own, until its window is up and has the
+    // focus and, unless `untilReady` is false, until the editor in it takes keys.
+    void startProgram(std::vector<std::string> arguments = {}, bool untilReady = true)
     {
         std::vector<std::string> environment = {
             "PATH=" + environmentValue("PATH"),
@@ -323,14 +491,34 @@ protected:
         program = std::make_unique<Child>();
         ASSERT_TRUE(program->start(arguments, environment)) << arguments.front();
         ASSERT_TRUE(program->waitForOutput("Editor window open.", kStartLimitMs)) << report("start");
-        const std::optional<std::string> found =
-            tool({"search", "--sync", "--onlyvisible", "--name", "^" + kTitle + "$"});
-        ASSERT_TRUE(found && !found->empty()) << report("the main window");
-        window = found->substr(0, found->find('\n'));
+        ASSERT_TRUE(waitFor([&] { return !watch.namedOf(program->pid(), kTitle).empty(); }, kToolLimitMs))
+            << report("the main window");
+        window = watch.namedOf(program->pid(), kTitle).front();
         ASSERT_TRUE(tool({"windowfocus", "--sync", window})) << report("focus");
         ASSERT_TRUE(tool({"mousemove", "--window", window, "500", "300"})) << report("pointer");
-        // The window is up before the editor has drawn and bound all of its panels.
-        (void)program->waitUntil([] { return false; }, 1000);
+        // The window is up before the editor in it has bound its panels and enabled its menus.
+        if (untilReady)
+            ASSERT_TRUE(program->waitForOutput(kReadyLine, kStartLimitMs)) << report("ready");
+    }
+
+    // Until the condition holds, the program ends or the time is up, waking on what the X server or the
+    // program sends; answers the condition.
+    template <class Condition> bool waitFor(Condition condition, int ms)
+    {
+        const auto end = Clock::now() + milliseconds(ms);
+        for (;;)
+        {
+            watch.take();
+            if (condition())
+                return true;
+            const auto left = std::chrono::duration_cast<milliseconds>(end - Clock::now()).count();
+            if (left <= 0 || !program || program->ended())
+                return condition();
+            // The questions the condition asked may have brought events that the descriptor no longer shows:
+            // those are looked at before any wait.
+            if (!watch.take())
+                program->pump(static_cast<int>(left), watch.fd());
+        }
     }
 
     // Runs xdotool on the display: its output, or nothing when it failed or hung.
@@ -351,33 +539,29 @@ protected:
     }
 
     // The program's dialogs on screen (message boxes and file dialogs: windows of the dialog type; the
-    // pointer's tool tips and the file name's completer are none). A search that fails while a window goes is
-    // made again.
+    // pointer's tool tips and the file name's completer are none).
     std::vector<std::string> shownDialogs()
     {
-        std::optional<std::string> found;
-        for (int attempt = 0; attempt < 3 && !found; ++attempt)
-            found = tool({"search", "--onlyvisible", "--pid", std::to_string(program->pid())});
-        std::vector<std::string> dialogs;
-        std::istringstream lines(found.value_or(""));
-        for (std::string line; std::getline(lines, line);)
-            if (!line.empty() && line != window &&
-                run({"xprop", "-id", line, "_NET_WM_WINDOW_TYPE"})
-                        .value_or("")
-                        .find("_NET_WM_WINDOW_TYPE_DIALOG") != std::string::npos)
-                dialogs.push_back(line);
-        return dialogs;
+        watch.take();
+        return watch.dialogsOf(program->pid());
     }
-    // Whether the window is on screen (asked of the window itself: no search that a closing window can
-    // upset).
     bool isShown(const std::string& id)
     {
-        return run({"xwininfo", "-id", id}).value_or("").find("Map State: IsViewable") != std::string::npos;
+        watch.take();
+        return watch.shown(id);
     }
     // Waits until the program shows that many dialogs.
     bool showsDialogs(std::size_t count, int ms = 20000)
     {
-        return program->waitUntil([&] { return shownDialogs().size() == count; }, ms);
+        return waitFor([&] { return watch.dialogsOf(program->pid()).size() == count; }, ms);
+    }
+    // The title of a window, as the X server has it.
+    std::string titleOf(const std::string& id)
+    {
+        std::string name = tool({"getwindowname", id}).value_or("");
+        while (!name.empty() && name.back() == '\n')
+            name.pop_back();
+        return name;
     }
     std::string shownDialog()
     {
@@ -487,7 +671,7 @@ protected:
         for (int attempt = 0; attempt < 3 && isShown(dialog); ++attempt)
         {
             (void)tool({"key", "Return"});
-            (void)program->waitUntil([&] { return !isShown(dialog); }, 1500);
+            (void)waitFor([&] { return !watch.shown(dialog); }, 1500);
         }
         if (isShown(dialog))
             return testing::AssertionFailure() << "the save dialog stays" << report("save");
@@ -495,6 +679,8 @@ protected:
     }
 
     Display display;
+    // After the display: it goes before the server does.
+    WindowWatch watch;
     std::string xdotool;
     std::string home;
     std::unique_ptr<Child> program;
@@ -515,9 +701,11 @@ TEST_F(StandaloneJourney, KeysADragASaveAndCtrlWOnTheSimulatedInstrument)
                              "space", "ctrl+z", "ctrl+y"})
         ASSERT_TRUE(press(keys));
 
-    // F1 opens the manual, or a box saying where it would be; Return closes the box.
+    // F1 opens the manual, or a box saying where it would be, titled with the editor's name; Return closes
+    // the box.
     ASSERT_TRUE(press("F1"));
     ASSERT_TRUE(showsDialogs(1)) << report("F1");
+    EXPECT_EQ(titleOf(shownDialog()), kTitle) << report("the help box's title");
     ASSERT_TRUE(tool({"windowfocus", "--sync", shownDialog()})) << report("focus the box");
     ASSERT_TRUE(press("Return"));
     ASSERT_TRUE(showsDialogs(0)) << report("Return");
@@ -565,7 +753,8 @@ TEST_F(StandaloneJourney, SigtermWhileTheLoadErrorBoxIsOpenEndsItWithinTwoSecond
 {
     const std::string broken = home + "/files/Broken.T5E";
     std::ofstream(broken, std::ios::binary) << std::string(64, '\x5A');
-    ASSERT_NO_FATAL_FAILURE(startProgram({broken}));
+    // The box may show before the editor behind it takes keys: no wait for that.
+    ASSERT_NO_FATAL_FAILURE(startProgram({broken}, false));
     ASSERT_TRUE(showsDialogs(1)) << "no box about the broken file" << report("load error box");
     ASSERT_TRUE(program->alive());
     const auto signalled = Clock::now();
@@ -574,6 +763,26 @@ TEST_F(StandaloneJourney, SigtermWhileTheLoadErrorBoxIsOpenEndsItWithinTwoSecond
     const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - signalled).count();
     RecordProperty("ended_ms_after_signal", static_cast<int>(took));
     EXPECT_TRUE(program->exitedNormally()) << program->how();
+    EXPECT_EQ(program->exitCode(), 0) << report("end") << "\nended " << took << " ms after SIGTERM";
+}
+
+// F1 at once, before the editor in the window is ready: the key is held and handed on when it is, so the
+// help box shows; SIGTERM while it is open ends the program.
+TEST_F(StandaloneJourney, F1BeforeTheEditorIsReadyShowsTheHelpAndSigtermThenEndsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram({}, false));
+    const bool beforeReady = program->out().find(kReadyLine) == std::string::npos;
+    ASSERT_TRUE(tool({"key", "F1"})) << report("F1");
+    RecordProperty("f1_before_ready", beforeReady ? 1 : 0);
+    ASSERT_TRUE(program->waitForOutput(kReadyLine, kStartLimitMs)) << report("ready");
+    ASSERT_TRUE(showsDialogs(1)) << "the F1 typed early was lost" << report("F1 before ready");
+    EXPECT_EQ(titleOf(shownDialog()), kTitle) << report("the help box's title");
+    ASSERT_TRUE(program->alive());
+    const auto signalled = Clock::now();
+    program->signal(SIGTERM);
+    ASSERT_TRUE(program->waitForEnd(kSignalLimitMs)) << report("SIGTERM");
+    const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - signalled).count();
+    RecordProperty("ended_ms_after_signal", static_cast<int>(took));
     EXPECT_EQ(program->exitCode(), 0) << report("end") << "\nended " << took << " ms after SIGTERM";
 }
 

@@ -169,6 +169,26 @@ TEST(StandaloneProgram, WithoutADisplayItSaysSoAndEndsWithOne)
     EXPECT_FALSE(child.out().contains(QStringLiteral("Editor window open.")));
 }
 
+// A display that the program's own check cannot rule out (on another machine) but that nobody answers: the
+// start fails in Qt, and says why, in every build type, and ends with exit code 1.
+TEST(StandaloneProgram, AWindowSystemThatDoesNotAnswerIsNamedAndTheStartEndsWithOne)
+{
+    Child child;
+    child.set("QT_QPA_PLATFORM", QStringLiteral("xcb"));
+    child.set("DISPLAY", QStringLiteral("127.0.0.1:5999"));
+    child.unset("WAYLAND_DISPLAY");
+    ASSERT_TRUE(child.start());
+    ASSERT_TRUE(child.finish()) << child.report();
+    EXPECT_TRUE(child.exitedNormally()) << "no abort, no core file" << child.report();
+    EXPECT_EQ(child.exitCode(), 1) << child.report();
+    EXPECT_TRUE(child.err().contains(QStringLiteral("could not connect to display 127.0.0.1:5999")))
+        << child.report();
+    EXPECT_TRUE(child.err().contains(
+        QStringLiteral("tarnlow_standalone: the window system did not start (the lines above say why)")))
+        << child.report();
+    EXPECT_FALSE(child.out().contains(QStringLiteral("Editor window open.")));
+}
+
 TEST(StandaloneProgram, OffscreenWithoutAnInstrumentItRunsTheSimulatedOneAndEndsCleanlyOnSigterm)
 {
     Child child;
