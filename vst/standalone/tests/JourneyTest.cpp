@@ -276,6 +276,12 @@ public:
         (void)m_server.waitForEnd(kEndLimitMs);
     }
     const std::string& name() const { return m_name; }
+    // The server's state and what it wrote (a server that ended under the program is a cause of its own).
+    std::string state()
+    {
+        (void)m_server.alive();
+        return m_server.how() + (m_server.err().empty() ? "" : ", wrote:\n" + m_server.err());
+    }
 
 private:
     Child m_server;
@@ -363,19 +369,11 @@ public:
     // type: message boxes and file dialogs, not tool tips or completers) or those with the name.
     std::vector<std::string> dialogsOf(pid_t pid)
     {
-        std::vector<std::string> found;
-        for (const xcb_window_t window : m_shown)
-            if (pidOf(window) == pid && isDialog(window))
-                found.push_back(std::to_string(window));
-        return found;
+        return windowsOf(pid, [this](xcb_window_t window) { return isDialog(window); });
     }
     std::vector<std::string> namedOf(pid_t pid, const std::string& name)
     {
-        std::vector<std::string> found;
-        for (const xcb_window_t window : m_shown)
-            if (pidOf(window) == pid && nameOf(window) == name)
-                found.push_back(std::to_string(window));
-        return found;
+        return windowsOf(pid, [&](xcb_window_t window) { return nameOf(window) == name; });
     }
     bool shown(const std::string& window) const
     {
@@ -384,6 +382,14 @@ public:
     }
 
 private:
+    template <class Which> std::vector<std::string> windowsOf(pid_t pid, Which which)
+    {
+        std::vector<std::string> found;
+        for (const xcb_window_t window : m_shown)
+            if (pidOf(window) == pid && which(window))
+                found.push_back(std::to_string(window));
+        return found;
+    }
     xcb_atom_t atom(const char* name)
     {
         xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
@@ -578,7 +584,8 @@ protected:
         std::replace(shot.begin(), shot.end(), ' ', '_');
         (void)run({"mkdir", "-p", TARNLOW_JOURNEY_SHOTS});
         const bool taken = run({"import", "-window", "root", shot}).has_value();
-        return "\nstep: " + step + "\nprogram: " + (program ? program->how() : "not started") +
+        return "\nstep: " + step + "\ndisplay " + display.name() + ": Xvfb " + display.state() +
+               "\nprogram: " + (program ? program->how() : "not started") +
                "\nscreenshot: " + (taken ? shot : "none") + "\nstdout:\n" + (program ? program->out() : "") +
                "\nstderr:\n" + (program ? program->err() : "");
     }
