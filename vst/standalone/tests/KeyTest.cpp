@@ -182,6 +182,7 @@ protected:
         main = static_cast<VSTMainWindow*>(window);
         bar = new QMenuBar(main->viewContainer());
         bar->setEnabled(false);
+        bar->show();
         QObject::connect(main, &VSTMainWindow::editorReady, main, [this] { ++readyTold; });
         main->holdKeysUntilReady();
         QApplication::processEvents();
