@@ -250,6 +250,9 @@ void VSTMainWindow::stopHolding()
 
 void VSTMainWindow::deliverHeldKey()
 {
+    // A hand-over posted before holdKeysUntilReady began again waits for the editor to be ready again.
+    if (!m_ready)
+        return;
     if (m_held.empty())
     {
         stopHolding();
