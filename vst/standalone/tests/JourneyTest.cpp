@@ -10,10 +10,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,6 +28,7 @@
 #include <xcb/xcb.h>
 
 #include "platform/paths/InstallPaths.h"
+#include "platform/testsupport/ChildProcess.h"
 
 extern char** environ;
 
@@ -85,153 +83,8 @@ std::string fileText(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// A child process with its standard output and error read through pipes and its end seen through a pidfd, so
-// that every wait is a poll with a bound.
-class Child
-{
-public:
-    Child() = default;
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-    ~Child()
-    {
-        if (m_pid > 0 && !m_ended)
-        {
-            ::kill(m_pid, SIGKILL);
-            (void)waitForEnd(kEndLimitMs);
-        }
-        for (int fd : {m_out, m_err, m_pidfd})
-            if (fd >= 0)
-                close(fd);
-    }
-
-    // Starts the program (found on PATH unless named with a folder); `extraFd`, when given, becomes the
-    // child's descriptor 3.
-    bool start(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-               int extraFd = -1)
-    {
-        int out[2];
-        int err[2];
-        if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
-            return false;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-        if (extraFd >= 0)
-            posix_spawn_file_actions_adddup2(&actions, extraFd, 3);
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (const std::string& entry : environment)
-            envp.push_back(const_cast<char*>(entry.c_str()));
-        envp.push_back(nullptr);
-        const int spawned = posix_spawnp(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        close(err[1]);
-        m_out = out[0];
-        m_err = err[0];
-        if (spawned != 0)
-        {
-            m_pid = -1;
-            return false;
-        }
-        m_pidfd = static_cast<int>(syscall(SYS_pidfd_open, m_pid, 0));
-        return m_pidfd >= 0;
-    }
-
-    pid_t pid() const { return m_pid; }
-    const std::string& out() const { return m_outText; }
-    const std::string& err() const { return m_errText; }
-    bool ended() const { return m_ended; }
-    bool exitedNormally() const { return m_ended && WIFEXITED(m_status); }
-    int exitCode() const { return exitedNormally() ? WEXITSTATUS(m_status) : -1; }
-    std::string how() const
-    {
-        if (!m_ended)
-            return "still running";
-        if (WIFSIGNALED(m_status))
-            return "killed by signal " + std::to_string(WTERMSIG(m_status));
-        return "exit code " + std::to_string(WEXITSTATUS(m_status));
-    }
-    void signal(int number) const
-    {
-        if (m_pid > 0 && !m_ended)
-            ::kill(m_pid, number);
-    }
-
-    // Reads what the child wrote, waiting up to `ms` for something to happen (or for `alsoFd` to become
-    // readable); notes its end.
-    void pump(int ms, int alsoFd = -1)
-    {
-        pollfd fds[4] = {
-            {m_out, POLLIN, 0}, {m_err, POLLIN, 0}, {m_ended ? -1 : m_pidfd, POLLIN, 0}, {alsoFd, POLLIN, 0}};
-        if (poll(fds, 4, ms) <= 0)
-            return;
-        drain(m_out, m_outText);
-        drain(m_err, m_errText);
-        if (!m_ended && (fds[2].revents & POLLIN) && waitpid(m_pid, &m_status, WNOHANG) == m_pid)
-        {
-            m_ended = true;
-            drain(m_out, m_outText);
-            drain(m_err, m_errText);
-        }
-    }
-    bool alive()
-    {
-        pump(0);
-        return !m_ended;
-    }
-    // Until the condition holds, the child ends or the time is up; answers the condition.
-    template <class Condition> bool waitUntil(Condition condition, int ms)
-    {
-        const auto end = Clock::now() + milliseconds(ms);
-        while (!condition())
-        {
-            const auto left = std::chrono::duration_cast<milliseconds>(end - Clock::now()).count();
-            if (left <= 0 || m_ended)
-                return condition();
-            pump(static_cast<int>(std::min<long long>(left, 100)));
-        }
-        return true;
-    }
-    bool waitForOutput(const std::string& text, int ms)
-    {
-        return waitUntil([&] { return m_outText.find(text) != std::string::npos; }, ms);
-    }
-    bool waitForEnd(int ms)
-    {
-        return waitUntil([&] { return m_ended; }, ms);
-    }
-
-private:
-    static void drain(int fd, std::string& text)
-    {
-        char buffer[4096];
-        for (;;)
-        {
-            pollfd one{fd, POLLIN, 0};
-            if (poll(&one, 1, 0) <= 0 || !(one.revents & (POLLIN | POLLHUP)))
-                return;
-            const ssize_t got = read(fd, buffer, sizeof buffer);
-            if (got <= 0)
-                return;
-            text.append(buffer, static_cast<std::size_t>(got));
-        }
-    }
-
-    pid_t m_pid = -1;
-    int m_pidfd = -1;
-    int m_out = -1;
-    int m_err = -1;
-    int m_status = 0;
-    bool m_ended = false;
-    std::string m_outText;
-    std::string m_errText;
-};
+// Every program the journey starts (Xvfb, the editor, xdotool) is a child started with posix_spawn.
+using Child = TestSupport::ChildProcess;
 
 // An Xvfb server on the first free display, for the life of the object.
 class Display
