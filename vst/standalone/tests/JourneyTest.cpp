@@ -496,6 +496,21 @@ protected:
             now = infoAreaWith(x, y);
         return now;
     }
+    // The window's picture once it shows the same twice in a row, a third of a second apart (bounded).
+    std::string settledPicture(const std::string& id)
+    {
+        const std::string path = home + "/window.png";
+        std::string last;
+        for (int attempt = 0; attempt < 20; ++attempt)
+        {
+            (void)program->waitUntil([] { return false; }, 300);
+            std::string now = run({"import", "-window", id, path}) ? fileText(path) : std::string();
+            if (!now.empty() && now == last)
+                break;
+            last = std::move(now);
+        }
+        return last;
+    }
     // Drags the knob at the spot 50 pixels to the right with the left button: its dial follows the pointer's
     // angle, so the value goes toward the upper half of its range.
     bool dragKnob(int x, int y)
@@ -523,6 +538,9 @@ protected:
         if (!showsDialogs(1))
             return testing::AssertionFailure() << "no save dialog" << report("save dialog");
         const std::string dialog = shownDialog();
+        // The dialog sets its suggested name again once it has read the folder (which takes seconds in a
+        // sanitizer build), dropping a selection made before: a person waits until it stands still.
+        (void)settledPicture(dialog);
         if (!tool({"windowfocus", "--sync", dialog}) || !tool({"key", "ctrl+a"}) ||
             !tool({"type", "--delay", "5", name}))
             return testing::AssertionFailure() << "typing the file's name" << report("file name");
@@ -601,7 +619,10 @@ TEST_F(StandaloneJourney, KeysADragASaveAndCtrlWOnTheSimulatedInstrument)
     (void)program->waitUntil([&] { return access(saved.c_str(), F_OK) == 0; }, kToolLimitMs);
     const std::string bytes = fileText(saved);
     EXPECT_EQ(bytes.compare(0, std::strlen(kContainerMagic), kContainerMagic), 0)
-        << saved << " is no editor file (" << bytes.size() << " bytes)" << report("saved file");
+        << saved << " is no editor file (" << bytes.size() << " bytes); the home folder holds:\n"
+        << run({"find", home, "-path", home + "/runtime", "-prune", "-o", "-print"})
+               .value_or("(unreadable)\n")
+        << report("saved file");
 
     ASSERT_TRUE(tool({"windowfocus", "--sync", window})) << report("focus");
     ASSERT_TRUE(tool({"key", "ctrl+w"})) << report("Ctrl+W");
