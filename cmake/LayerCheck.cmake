@@ -22,7 +22,8 @@ set(TARNLOW_LAYERS
 
 # Known exceptions: a folder whose files may include headers of any layer, with the reason. Each is a debt.
 #   folder | reason
-set(TARNLOW_LAYER_EXCEPTIONS)
+set(TARNLOW_LAYER_EXCEPTIONS
+  "platform/testhost | the test host (tests only) runs the staged plug-in bundles with the editor server or its fake: it includes their contract and the fake's control, and its place is beside the plug-in's tests")
 
 # Top folders that hold no layered code, and why.
 set(TARNLOW_LAYER_UNCHECKED
@@ -56,7 +57,7 @@ foreach(line IN LISTS TARNLOW_LAYERS)
   endforeach()
   math(EXPR index "${index} + 1")
 endforeach()
-# Longest first, so that "content/contsrv" is found before a shorter folder that holds it.
+# Longest first, so that a listed folder inside another listed one is found before it.
 list(SORT listed_folders)
 list(REVERSE listed_folders)
 
@@ -173,12 +174,11 @@ foreach(file IN LISTS files)
     list(GET TARNLOW_LAYERS ${from_layer} from_line)
     list(GET TARNLOW_LAYERS ${to_layer} to_line)
     list(APPEND problems
-      "${file}:${number}: includes \"${name}\" of ${to_folder}/ (layer ${to_layer}: ${to_line}) from layer ${from_layer} (${from_line})")
+      "${file}:${number}: includes \"${name}\" of ${target} (layer ${to_layer}: ${to_line}) from layer ${from_layer} (${from_line})")
   endforeach()
 endforeach()
 
 list(LENGTH files checked)
-list(LENGTH TARNLOW_LAYER_EXCEPTIONS exceptions)
 if(problems)
   list(LENGTH problems count)
   string(REPLACE ";" "\n  " text "${problems}")
@@ -186,5 +186,7 @@ if(problems)
   message(FATAL_ERROR "The layers, from the ground up, are listed in cmake/LayerCheck.cmake: an include runs only "
     "downward or within its layer. Move the header down, or the including file up.")
 endif()
-message(STATUS "layers: ${checked} files, every include runs downward"
-  " (${excepted} upward include(s) in the ${exceptions} folder(s) of the exception table)")
+message(STATUS "layers: ${checked} files, every include runs downward but ${excepted} in the exception table:")
+foreach(row IN LISTS TARNLOW_LAYER_EXCEPTIONS)
+  message(STATUS "  ${row}")
+endforeach()
