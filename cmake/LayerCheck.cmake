@@ -32,7 +32,7 @@ set(TARNLOW_LAYER_UNCHECKED
   "build"  # build folders
   "cmake"  # build scripts and this check's own test
   "docs"   # pictures
-  "scripts")
+  "scripts") # shell scripts
 
 # A header is found the way the build finds it: by a path below an `include` folder of a listed folder
 # ("cma/Model.h" is <folder>/include/cma/Model.h), or, as a relative path, next to the including file. Other
@@ -57,7 +57,8 @@ foreach(line IN LISTS TARNLOW_LAYERS)
   endforeach()
   math(EXPR index "${index} + 1")
 endforeach()
-# Longest first, so that a listed folder inside another listed one is found before it.
+# In reverse order, so that a listed folder inside another listed one ("platform/testhost" in "platform") is
+# found before it.
 list(SORT listed_folders)
 list(REVERSE listed_folders)
 
@@ -141,7 +142,10 @@ foreach(file IN LISTS files)
   get_filename_component(dir "${ROOT}/${file}" DIRECTORY)
   file(STRINGS "${ROOT}/${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"][^>\"]+[>\"]")
   foreach(line IN LISTS includes)
-    string(REGEX MATCH "[<\"]([^>\"]+)[>\"]" ignored "${line}")
+    # (A line that holds a semicolon comes as two entries; its second part is no include.)
+    if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"]")
+      continue()
+    endif()
     set(name "${CMAKE_MATCH_1}")
     set(target "")
     if(NOT IS_DIRECTORY "${dir}/${name}" AND EXISTS "${dir}/${name}")
@@ -167,7 +171,10 @@ foreach(file IN LISTS files)
     # The line number, for the message: the newlines before the include's first place in the file.
     file(READ "${ROOT}/${file}" content)
     string(FIND "${content}" "${line}" offset)
-    string(SUBSTRING "${content}" 0 ${offset} before)
+    set(before "")
+    if(offset GREATER 0)
+      string(SUBSTRING "${content}" 0 ${offset} before)
+    endif()
     string(REGEX MATCHALL "\n" newlines "${before}")
     list(LENGTH newlines number)
     math(EXPR number "${number} + 1")
