@@ -608,4 +608,3 @@ void CDial::drawDial(QPainter& painter)
     }
     painter.drawImage(0, 0, NS_Utilities::applyGreyTransformation(picture));
 }
-

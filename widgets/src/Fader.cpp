@@ -26,7 +26,8 @@ constexpr int kMaxSubImages = 31;
 
 } // namespace fader_detail
 
-CFader::CFader(QWidget* parent, const char* name) : TDoubleBuffered(0, 1023, 10, 0, Qt::Vertical, parent, name)
+CFader::CFader(QWidget* parent, const char* name)
+    : TDoubleBuffered(0, 1023, 10, 0, Qt::Vertical, parent, name)
 {
     setFocusPolicy(Qt::ClickFocus);
     setMouseTracking(true);

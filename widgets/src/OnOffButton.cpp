@@ -31,7 +31,8 @@ COnOffButton_PD::COnOffButton_PD(const QString& key) : TCachedData(key) {}
 COnOffButton_PD::~COnOffButton_PD() = default;
 
 COnOffButton::COnOffButton(QWidget* parent, const char* name)
-    : TDoubleBuffered(parent), m_pd(std::make_shared<COnOffButton_PD>(name ? QString::fromUtf8(name) : QString()))
+    : TDoubleBuffered(parent),
+      m_pd(std::make_shared<COnOffButton_PD>(name ? QString::fromUtf8(name) : QString()))
 {
     if (name)
         setObjectName(QString::fromUtf8(name));

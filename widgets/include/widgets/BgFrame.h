@@ -38,7 +38,6 @@ public slots:
     void setBackgroundPixmap(const QPixmap& pixmap);
 
 protected:
-
 private:
     QPixmap m_background;
 };

@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "memapi/MemProxy.h"
-#include "widgets/DoubleBuffer.h"
 #include "widgets/Binding.h"
+#include "widgets/DoubleBuffer.h"
 #include "widgets/widgets_export.h"
 
 class CDial;
@@ -59,7 +59,8 @@ public:
 // position rows shows row 0.
 //
 // GUI thread only; process re-posts itself from other threads.
-class WIDGETS_EXPORT CDial : public NS_Widgets::TDoubleBuffered<QAbstractSlider>, public NS_Widgets::TWidgetProxy
+class WIDGETS_EXPORT CDial : public NS_Widgets::TDoubleBuffered<QAbstractSlider>,
+                             public NS_Widgets::TWidgetProxy
 {
     Q_OBJECT
     Q_PROPERTY(QPixmap combinedImage READ combinedImage WRITE setCombinedImage)

@@ -8,8 +8,8 @@
 #include <QVariant>
 
 #include "memapi/MemProxy.h"
-#include "widgets/DoubleBuffer.h"
 #include "widgets/Binding.h"
+#include "widgets/DoubleBuffer.h"
 #include "widgets/Slider.h"
 #include "widgets/widgets_export.h"
 

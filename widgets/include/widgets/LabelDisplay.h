@@ -10,8 +10,8 @@
 
 #include "memapi/MemProxy.h"
 #include "utilities/EditFields.h"
-#include "widgets/DoubleBuffer.h"
 #include "widgets/Binding.h"
+#include "widgets/DoubleBuffer.h"
 #include "widgets/widgets_export.h"
 
 class QEnterEvent;
@@ -30,7 +30,8 @@ class QPainter;
 // model's; a refresh never writes.
 //
 // GUI thread only; process re-posts itself from other threads.
-class WIDGETS_EXPORT CLabelDisplay : public NS_Widgets::TDoubleBuffered<QLabel>, public NS_Widgets::TWidgetProxy
+class WIDGETS_EXPORT CLabelDisplay : public NS_Widgets::TDoubleBuffered<QLabel>,
+                                     public NS_Widgets::TWidgetProxy
 {
     Q_OBJECT
     Q_PROPERTY(QColor focusColor READ focusColor WRITE setFocusColor)

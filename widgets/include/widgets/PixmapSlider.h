@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "memapi/MemProxy.h"
-#include "widgets/DoubleBuffer.h"
 #include "widgets/Binding.h"
+#include "widgets/DoubleBuffer.h"
 #include "widgets/widgets_export.h"
 
 class QEnterEvent;
@@ -33,7 +33,8 @@ class TBlankCursor;
 // reports each value's display text (valueChanged(QString)).
 //
 // GUI thread only; process re-posts itself from other threads.
-class WIDGETS_EXPORT CPixmapSlider : public NS_Widgets::TDoubleBuffered<QAbstractSlider>, public NS_Widgets::TWidgetProxy
+class WIDGETS_EXPORT CPixmapSlider : public NS_Widgets::TDoubleBuffered<QAbstractSlider>,
+                                     public NS_Widgets::TWidgetProxy
 {
     Q_OBJECT
     Q_PROPERTY(QPixmap combinedImage READ combinedImage WRITE setCombinedImage)

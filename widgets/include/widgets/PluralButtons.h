@@ -11,8 +11,8 @@
 
 #include "memapi/MemProxy.h"
 #include "memapi/Notifiers.h"
-#include "widgets/DoubleBuffer.h"
 #include "widgets/Binding.h"
+#include "widgets/DoubleBuffer.h"
 #include "widgets/widgets_export.h"
 
 class QMouseEvent;
@@ -101,7 +101,6 @@ public:
     // Shows the information display over a button, hides it elsewhere.
     void infoState(const QPoint& pos);
     bool isDragging() const { return m_dragging; }
-
 
 public slots:
     int process(const Q_UINT8* rawData, int operation, Q_UINT32 extra) override;

@@ -39,7 +39,9 @@ class CWidgetTimer;
 // stepChanged report the slope and the step index. The layout is built once, at polish, from sliderCount,
 // startSliderPoint, sliderRect and sliderInterval; later sliderCount is only the number shown. Mouse
 // positions are taken 1 pixel left and 3 pixels up. GUI thread only.
-class WIDGETS_EXPORT CPluralSliders : public NS_Widgets::TDoubleBuffered<QWidget>, public RangeControl, public TMemProxy
+class WIDGETS_EXPORT CPluralSliders : public NS_Widgets::TDoubleBuffered<QWidget>,
+                                      public RangeControl,
+                                      public TMemProxy
 {
     Q_OBJECT
     Q_PROPERTY(QString namedAddress READ namedAddressList WRITE setNamedAddress)

@@ -9,8 +9,8 @@
 #include <QString>
 #include <QVariant>
 
-#include "widgets/DoubleBuffer.h"
 #include "widgets/Dial.h"
+#include "widgets/DoubleBuffer.h"
 #include "widgets/widgets_export.h"
 
 class CPopupDialChildPopup;

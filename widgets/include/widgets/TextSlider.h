@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "memapi/MemProxy.h"
-#include "widgets/DoubleBuffer.h"
 #include "widgets/Binding.h"
+#include "widgets/DoubleBuffer.h"
 #include "widgets/widgets_export.h"
 
 class CTextSliderPrivate;
@@ -34,7 +34,8 @@ class QWheelEvent;
 // expression) is replaced by replaceAfter.
 //
 // GUI thread only; process re-posts itself from other threads.
-class WIDGETS_EXPORT CTextSlider : public NS_Widgets::TDoubleBuffered<QAbstractSlider>, public NS_Widgets::TWidgetProxy
+class WIDGETS_EXPORT CTextSlider : public NS_Widgets::TDoubleBuffered<QAbstractSlider>,
+                                   public NS_Widgets::TWidgetProxy
 {
     Q_OBJECT
     Q_PROPERTY(TEditType editType READ editType WRITE setEditType)

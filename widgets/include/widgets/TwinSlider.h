@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "memapi/MemProxy.h"
-#include "widgets/DoubleBuffer.h"
 #include "widgets/Binding.h"
+#include "widgets/DoubleBuffer.h"
 #include "widgets/widgets_export.h"
 
 class CSliderChild;
@@ -41,7 +41,8 @@ class TBlankCursor;
 //
 // The twin's own namedAddress must resolve too: reset, copy and the address list work only while it is
 // bound. GUI thread only; process drops calls from other threads (the halves re-post their own).
-class WIDGETS_EXPORT CTwinSlider : public NS_Widgets::TDoubleBuffered<QWidget>, public NS_Widgets::TWidgetProxy
+class WIDGETS_EXPORT CTwinSlider : public NS_Widgets::TDoubleBuffered<QWidget>,
+                                   public NS_Widgets::TWidgetProxy
 {
     Q_OBJECT
     Q_PROPERTY(QString namedAddress READ namedAddress WRITE setNamedAddress)

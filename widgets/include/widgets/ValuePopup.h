@@ -13,8 +13,8 @@
 #include <QVariant>
 
 #include "memapi/MemProxy.h"
-#include "widgets/DoubleBuffer.h"
 #include "widgets/Binding.h"
+#include "widgets/DoubleBuffer.h"
 #include "widgets/SpinButton.h"
 #include "widgets/widgets_export.h"
 
