@@ -316,18 +316,23 @@ TEST_F(KeyboardPanelTest, TheBoundPartsSourceReachesItsLabel)
     EXPECT_EQ(sourceLabel(keyboard, 3), QStringLiteral("MW"));
 }
 
-TEST_F(KeyboardPanelTest, TheBoundPartsDestinationLightsItsSetsLamp)
+// Each set's destination notifier reaches its own lamp, and no other.
+TEST_F(KeyboardPanelTest, EachBoundDestinationLightsOnlyItsOwnSetsLamp)
 {
     Keyboard* keyboard = makePanel();
     keyboard->setPart(2);
-    const PageKit::Resolved destination =
-        PageKit::resolve(api, QStringLiteral("FEkVoiceCommonParam8/kControllerSet6Destination"), 2, 0);
-    ASSERT_TRUE(destination.ok());
-    api->write(destination.element, destination.param, destination.channel, 3);
-    EXPECT_TRUE(keyboard->isLedLit(5));
-    EXPECT_FALSE(keyboard->isLedLit(4));
-    api->write(destination.element, destination.param, destination.channel, 0);
-    EXPECT_FALSE(keyboard->isLedLit(5));
+    for (int set = 0; set < 6; ++set)
+    {
+        const QString address =
+            QStringLiteral("FEkVoiceCommonParam8/kControllerSet%1Destination").arg(set + 1);
+        const PageKit::Resolved destination = PageKit::resolve(api, address, 2, 0);
+        ASSERT_TRUE(destination.ok()) << set;
+        api->write(destination.element, destination.param, destination.channel, 3);
+        for (int other = 0; other < 6; ++other)
+            EXPECT_EQ(keyboard->isLedLit(other), other == set) << "set " << set << ", lamp " << other;
+        api->write(destination.element, destination.param, destination.channel, 0);
+        EXPECT_FALSE(keyboard->isLedLit(set)) << set;
+    }
 }
 
 // The source reaches 14 while the short names end at 11: the parameter's own display text stands in.
