@@ -52,7 +52,7 @@
 #include "platform/appserver/HostView.h"
 #include "platform/com/InterfaceIds.h"
 #include "r7q/R7QIMemAPI.h"
-#include "vstserver/EditorConnect.h"
+#include "vstapi/EditorConnect.h"
 #include "widgets/Captions.h"
 #include "widgets/WordCheck.h"
 
