@@ -1,29 +1,32 @@
 #!/usr/bin/env bash
-# The build type users build, checked where it differs from the test build: a plain Release build with the
-# default options (no unity batches, no sanitizer, -O2 -DNDEBUG) of the test programs of the user interface,
-# which is where a fault that shows only in such a build has been found (resources of a static library left
-# uninitialised without the batches, teardown order under the optimiser), and of what a host loads; then their
-# tests and the real host's whole life with the installed plug-in (vstplugin_ardour_session_life).
+# The build type users build, checked where it differs from the test build: a Release build without sanitizers
+# (-O2 -DNDEBUG) of the test programs of the user interface, which is where a fault that shows only in such a
+# build has been found (resources of a static library left uninitialised without the unity batches, teardown
+# order under the optimiser), and of what a host loads; then their tests and the real host's whole life with the
+# installed plug-in (vstplugin_ardour_session_life, which the sanitizer build cannot run). Every test here must
+# run: a skipped one fails the check.
 # Usage: scripts/release-check.sh [extra ctest arguments]
-# TARNLOW_BUILD_DIR chooses the folder (build/release-check), TARNLOW_JOBS the jobs (all cores).
+# TARNLOW_BUILD_DIR chooses the folder (build/release-check), TARNLOW_JOBS the jobs (all cores). By default the
+# build has CMake's default options (no unity batches); TARNLOW_UNITY=ON compiles the libraries in unity batches
+# as scripts/run.sh does, which CI uses to keep its time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build_dir="${TARNLOW_BUILD_DIR:-build/release-check}"
 jobs="${TARNLOW_JOBS:-$(nproc)}"
 
-# The test programs of the user interface, and the host test.
+# The test programs of the user interface (the staged standalone program's journey included), and the host test.
 programs=(
   qtoptserver_tests utilities_tests widgets_tests effectframework_qt_tests effect_editors_tests genericeditor_tests
   maineditor_tests sync_addon_tests import_store_addon_tests file_about_addons_tests vstserver_tests
-  standalone_tests
+  vstplugin_tests standalone_tests standalone_journey
 )
 tests="^($(IFS='|'; echo "${programs[*]}"))\\.|^vstplugin_ardour_session_life$"
 
 scripts/install-deps.sh
 
 start=$(date +%s)
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNLOW_UNITY="${TARNLOW_UNITY:-OFF}" >/dev/null
 # Everything the install puts (the host test installs it), and the programs.
 cmake --build "$build_dir" -j "$jobs" --target tarnlow_install_targets "${programs[@]}"
 built=$(date +%s)
@@ -31,6 +34,13 @@ echo "release check build: $((built - start)) s"
 
 rm -rf "$build_dir/test-results"
 status=0
-ctest --test-dir "$build_dir" -j "$jobs" --output-on-failure --timeout 600 -R "$tests" "$@" || status=$?
+log="$build_dir/release-check-ctest.log"
+ctest --test-dir "$build_dir" -j "$jobs" --output-on-failure --timeout 600 -R "$tests" "$@" 2>&1 | tee "$log" ||
+    status=1
+if grep -q '\*\*\*Skipped\|Not Run' "$log"; then
+    echo "release check: a test was skipped or did not run; each of these must run here:"
+    grep '\*\*\*Skipped\|Not Run' "$log"
+    status=1
+fi
 echo "release check tests: $(($(date +%s) - built)) s"
 exit $status

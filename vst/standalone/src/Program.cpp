@@ -6,7 +6,9 @@
 #include <QGuiApplication>
 #include <QList>
 #include <QMessageBox>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
@@ -224,15 +226,25 @@ int run(int argc, char** argv)
                 CApplication::fileOpen(QFileInfo(arguments.at(1)).absoluteFilePath());
             QObject::connect(&application, &QGuiApplication::lastWindowClosed, &application,
                              &QCoreApplication::quit);
-            printLine(kWindowOpenLine);
-            if (VSTMainWindow* window = host->provider() ? host->provider()->window() : nullptr)
-            {
-                if (window->editorIsReady())
-                    printLine(kEditorReadyLine);
-                else
-                    QObject::connect(window, &VSTMainWindow::editorReady, &application,
-                                     [] { printLine(kEditorReadyLine); });
-            }
+            // The window shows with its editor still empty: the plug-in builds the editor's pages in work it
+            // posted while the window showed, which runs first in the event loop and holds the loop as long
+            // as it takes (seconds in a sanitizer build); input and signals wait behind it. The line is
+            // posted after that work, so it says the editor is open once it is and the loop is free for
+            // whoever waits for it to use the program or to end it. "Editor ready." follows it once the
+            // editor takes keys.
+            const QPointer<VSTMainWindow> window = host->provider() ? host->provider()->window() : nullptr;
+            QTimer::singleShot(0, &application,
+                               [window, &application]
+                               {
+                                   printLine(kWindowOpenLine);
+                                   if (!window)
+                                       return;
+                                   if (window->editorIsReady())
+                                       printLine(kEditorReadyLine);
+                                   else
+                                       QObject::connect(window, &VSTMainWindow::editorReady, &application,
+                                                        [] { printLine(kEditorReadyLine); });
+                               });
             exitCode = application.exec() != 0 ? 1 : 0;
             flushPostedEvents();
         }

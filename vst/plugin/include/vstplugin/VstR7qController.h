@@ -32,7 +32,7 @@
 #include "vst3lite/AssistantInterfaces.h"
 #include "vst3lite/EditController.h"
 #include "vst3lite/HostExtensions.h"
-#include "vstserver/EditorConnect.h"
+#include "vstapi/EditorConnect.h"
 
 class EditorParameter;
 class VstTimer;
