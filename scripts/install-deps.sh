@@ -13,9 +13,10 @@ packages=(
   fonts-dejavu-core fonts-dejavu-extra
   # The fuzz targets: clang and its sanitizer and libFuzzer runtimes.
   clang libclang-rt-14-dev
-  # The standalone program's journey test: an X server of its own, real X input, the type of a window, and
-  # screenshots (of the value a knob shows, and of the screen when a step fails).
-  xvfb xdotool x11-utils imagemagick
+  # The standalone program's journey test: an X server of its own, real X input, the type of a window,
+  # screenshots (of the value a knob shows, and of the screen when a step fails), and the X server's events
+  # (through libxcb).
+  xvfb xdotool x11-utils imagemagick libxcb1-dev
   # A real host's VST 3 scanner for the plug-in's host test (about 58 MB to fetch, 94 packages, 2 minutes).
   ardour
 )

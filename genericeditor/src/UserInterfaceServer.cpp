@@ -33,6 +33,8 @@ constexpr int kFailed = static_cast<int>(0x80000008u);
 constexpr unsigned int kControlModifier = 0x04000000u;
 // The editor's bundle identifier, under which its help documents are found.
 const QString kBundleIdentifier = QStringLiteral("com.korvel.vst.tarnlow-ab");
+// The title of the help's boxes: the editor's name, as the editor's other boxes have it.
+const QString kEditorName = QStringLiteral("Tarnlow A / Tarnlow B Editor");
 
 IEditorExtensions* extensionsOf(QObject* object)
 {
@@ -254,7 +256,8 @@ int CUserInterfaceServer::CS_closeParent()
 int CUserInterfaceServer::CS_showHelp(const QString& name)
 {
     QString identifier = GenericEditor::kBundleIdentifier;
-    NS_Utilities::ShowHelpDocumentation(identifier, nullptr, QStringLiteral("%1.pdf").arg(name), &identifier);
+    NS_Utilities::ShowHelpDocumentation(GenericEditor::kEditorName, nullptr,
+                                        QStringLiteral("%1.pdf").arg(name), &identifier);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include <QBuffer>
 #include <QDataStream>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include "genericeditor/UserInterfaceServer.h"
 #include "platform/com/InterfaceIds.h"
 #include "platform/testsupport/Environment.h"
+#include "utilities/AutoAdjustMessageBox.h"
+#include "utilities/Help.h"
 
 namespace EditorWindowsTest
 {
@@ -73,6 +76,32 @@ TEST_F(EditorWindowsTest, AskingWhetherAnEditorIsOpen)
     EXPECT_EQ(opened, window);
     EXPECT_EQ(mainWidget(), opened->parentWidget());
     EXPECT_TRUE(opened->isVisible());
+}
+
+// The manual's box (none installed, or none that opens) is titled with the editor's name, as the editor's
+// other boxes are.
+TEST_F(EditorWindowsTest, TheManualsBoxIsTitledWithTheEditorsName)
+{
+    struct Seam : NS_Utilities::DialogSeam
+    {
+        int execMessageBox(QMessageBox& box) override
+        {
+            titles.push_back(box.windowTitle().toStdString());
+            return QMessageBox::Ok;
+        }
+        std::vector<std::string> titles;
+    } seam;
+    struct FailingLauncher : NS_Utilities::DocumentLauncher
+    {
+        NS_Utilities::OSStatus openDocument(const QString&) override { return -43; }
+    } launcher;
+    start(entryLine(QStringLiteral("-"), 2200, 2200, 0x0001));
+    NS_Utilities::DialogSeam* formerSeam = NS_Utilities::setDialogSeam(&seam);
+    NS_Utilities::DocumentLauncher* formerLauncher = NS_Utilities::setDocumentLauncher(&launcher);
+    EXPECT_EQ(0, m_server->CS_showHelp(QStringLiteral("VST_TarnlowA_TarnlowB")));
+    NS_Utilities::setDocumentLauncher(formerLauncher);
+    NS_Utilities::setDialogSeam(formerSeam);
+    EXPECT_EQ(seam.titles, std::vector<std::string>{"Tarnlow A / Tarnlow B Editor"});
 }
 
 TEST_F(EditorWindowsTest, AReuseEntryBringsBackItsWindowAnotherMakesASecond)

@@ -36,6 +36,8 @@ const char* const kAlertImages[] = {
     ":/img/frul_bar_alert_incorrect.png",
 };
 constexpr int kLastAlert = 6;
+// A transfer refused because another one holds the link has no alert image: the bar says why in words.
+const char* const kBusyText = "Busy: another transfer with the instrument is running; try again when it ends";
 } // namespace SyncBar_cpp
 using namespace SyncBar_cpp;
 
@@ -84,6 +86,17 @@ void SyncBar::updateFront()
         if (m_shownError != m_error)
             lblFront->setBackgroundPixmap(m_alerts.value(m_error));
         lblText->setText(QString());
+        m_shownError = m_error;
+        return;
+    }
+    if (m_error == Bulk::kErrorBusy)
+    {
+        if (m_shownError != m_error || m_frameIndex != 0)
+        {
+            m_frameIndex = 0;
+            showStripFrame(0);
+        }
+        lblText->setText(QString::fromLatin1(kBusyText));
         m_shownError = m_error;
         return;
     }

@@ -265,6 +265,22 @@ TEST_F(BulkDialogTest, AStartThatFailsWithAnErrorLeavesTheDialogFailed)
     EXPECT_EQ(dialog->bar()->error(), 0);
 }
 
+TEST_F(BulkDialogTest, AStartRefusedWhileTheLinkIsBusySaysSoInWordsUntilTheNextStart)
+{
+    editor.dataSync->startResult = false;
+    editor.dataSync->errorOnStart = Bulk::kErrorBusy;
+    dialog->btnStart->click();
+    EXPECT_EQ(dialog->state(), BulkDialog::kFailed);
+    EXPECT_EQ(dialog->bar()->shownText(),
+              "Busy: another transfer with the instrument is running; try again when it ends");
+    EXPECT_TRUE(startOffered()) << "the user may try again";
+    EXPECT_FALSE(dialog->btnClose->isHidden());
+    editor.dataSync->startResult = true;
+    editor.dataSync->errorOnStart = Bulk::kNoError;
+    start();
+    EXPECT_EQ(dialog->bar()->shownText(), "") << "a new start clears the words";
+}
+
 TEST_F(BulkDialogTest, ATransferThatEndsAtOnceStaysCompleteOnScreenTwoSecondsFromItsStart)
 {
     start();

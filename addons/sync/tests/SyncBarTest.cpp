@@ -126,14 +126,33 @@ TEST(SyncBar, ErrorsTwoAndThreeShareOneImageAndTheAlertsAreOpaqueFullBars)
     }
 }
 
-TEST(SyncBar, AnErrorAboveSixChangesNothingShown)
+TEST(SyncBar, AnUnknownErrorChangesNothingShown)
 {
     SyncBar bar(nullptr, SyncBar::TypeSync);
     bar.setError(Bulk::kErrorPort);
     const QImage before = bar.frontImage().toImage();
-    bar.setError(static_cast<Bulk::Error>(7));
+    bar.setError(static_cast<Bulk::Error>(8));
     EXPECT_EQ(bar.frontImage().toImage(), before);
     EXPECT_EQ(bar.lblText->text(), QString());
+}
+
+// A transfer refused because another holds the link: the empty outline with the reason in words, no fill;
+// error 0 takes the words away.
+TEST(SyncBar, TheBusyErrorSaysInWordsWhyNothingStarted)
+{
+    for (const SyncBar::Type type : {SyncBar::TypeSync, SyncBar::TypeBulk})
+    {
+        SyncBar bar(nullptr, type);
+        bar.setPercent(40);
+        bar.setError(Bulk::kErrorPort);
+        bar.setError(Bulk::kErrorBusy);
+        EXPECT_EQ(bar.lblText->text(),
+                  "Busy: another transfer with the instrument is running; try again when it ends");
+        EXPECT_EQ(bar.frameIndex(), 0);
+        EXPECT_EQ(columnColour(bar, 100), kBlack);
+        bar.setError(Bulk::kNoError);
+        EXPECT_EQ(bar.lblText->text(), QString());
+    }
 }
 
 TEST(SyncBar, ABulkBarSendsOrReceivesInItsOwnColours)

@@ -196,6 +196,18 @@ TEST_F(SyncDialogTest, AnErrorReportedByTheStartStopsTheDialogWithItsAlert)
     EXPECT_TRUE(startOffered());
 }
 
+// A start refused because another transfer holds the link says so in words on the bar.
+TEST_F(SyncDialogTest, AStartRefusedWhileTheLinkIsBusySaysSoInWords)
+{
+    editor.autoSync->startResult = false;
+    editor.autoSync->errorOnStart = Bulk::kErrorBusy;
+    dialog->btnStart->click();
+    EXPECT_EQ(dialog->state(), SyncDialog::kStopped);
+    EXPECT_EQ(dialog->bar()->shownText(),
+              "Busy: another transfer with the instrument is running; try again when it ends");
+    EXPECT_TRUE(startOffered());
+}
+
 // --- the manager's signals --------------------------------------------------------------------------------
 
 TEST_F(SyncDialogTest, AnEndBelowOneHundredIsIgnoredAndTheCompleteEndClosesTheWindowHalfASecondLater)

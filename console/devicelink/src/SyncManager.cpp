@@ -356,8 +356,15 @@ void CSyncManager::syncErrorForcibly()
 
 bool CSyncManager::claimSync()
 {
-    if (!m_api || !m_api->MAPI_trySetSyncReadyFlag())
+    if (!m_api)
         return false;
+    if (!m_api->MAPI_trySetSyncReadyFlag())
+    {
+        // The user asked for a transfer and gets none: the dialog that asked says why.
+        if (!m_running)
+            emit syncError(Bulk::kErrorBusy);
+        return false;
+    }
     m_running = true;
     m_lastPercent = 0;
     return true;

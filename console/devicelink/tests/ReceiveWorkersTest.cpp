@@ -16,6 +16,8 @@ using namespace receive_test_support;
 namespace receive_workers_test
 {
 
+constexpr int kHangMs = 60000;
+
 // A dispatcher that records what each worker hands it. With the gate closed, the main worker's first message
 // holds it inside midiReceive until the test opens the gate, so that the test can fill the queue behind it.
 class RecordingReceive : public CMidiReceive
@@ -47,6 +49,13 @@ public:
         std::lock_guard lock(mutex);
         return main;
     }
+    // What a wait polls: a copy of every message seen (64 KiB ones among them) under the mutex, every few
+    // milliseconds, would keep the worker from adding the next one.
+    std::size_t mainCount()
+    {
+        std::lock_guard lock(mutex);
+        return main.size();
+    }
     std::vector<std::string> preSeen()
     {
         std::lock_guard lock(mutex);
@@ -77,11 +86,12 @@ protected:
         enqueue(main, change(0x00, 0x00, 0x00, {0x7F}));
         ASSERT_TRUE(waitFor([&] { return receive.held.load(); }));
     }
-    // Opens the gate and waits until the main worker has handed on count messages after the held one.
+    // Opens the gate and waits until the main worker has handed on count messages after the held one (the
+    // bound only stops a hang: a sanitizer build on a loaded machine takes seconds for a full queue).
     std::vector<std::string> releaseAndCollect(std::size_t count)
     {
         receive.opener.set_value();
-        EXPECT_TRUE(waitFor([&] { return receive.mainSeen().size() >= count + 1; }));
+        EXPECT_TRUE(waitFor([&] { return receive.mainCount() >= count + 1; }, kHangMs));
         main.allProcess();
         std::vector<std::string> seen = receive.mainSeen();
         seen.erase(seen.begin());
@@ -160,7 +170,7 @@ TEST_F(ReceiveWorkers, AHeldWorkersQueueTakesNoMoreThanItsRoomAndCountsWhatItDro
     for (std::size_t i = 0; i < fit; ++i)
         EXPECT_EQ(seen[i], hex(message(i))) << i;
     enqueue(main, message(fit + 1));
-    EXPECT_TRUE(waitFor([&] { return receive.mainSeen().size() == fit + 2; })) << "room again";
+    EXPECT_TRUE(waitFor([&] { return receive.mainCount() == fit + 2; }, kHangMs)) << "room again";
     EXPECT_EQ(main.overflowed(), 1);
 }
 

@@ -131,7 +131,7 @@ TEST_F(SyncManagerTest, ErrorWithoutASyncOfItsOwnChangesNothing)
     EXPECT_EQ(api->count("abortBulk"), 0);
 }
 
-TEST_F(SyncManagerTest, EitherManagerRefusesWhileTheOtherRuns)
+TEST_F(SyncManagerTest, EitherManagerRefusesWhileTheOtherRunsAndSaysTheLinkIsBusy)
 {
     struct Case
     {
@@ -145,10 +145,16 @@ TEST_F(SyncManagerTest, EitherManagerRefusesWhileTheOtherRuns)
         CSyncManager& first = c.autoFirst ? static_cast<CSyncManager&>(*autoSync) : *dataSync;
         CSyncManager& second = c.autoFirst ? static_cast<CSyncManager&>(*dataSync) : *autoSync;
         SignalRecorder recorder(second);
+        SignalRecorder running(first);
         ASSERT_TRUE(first.start());
+        running.events.clear();
+        // The refused start says why (busy) and leaves the running sync and its flag alone.
         EXPECT_FALSE(second.start());
-        EXPECT_TRUE(recorder.events.empty());
+        EXPECT_EQ(recorder.events, Strings{"error 7"});
+        EXPECT_TRUE(running.events.empty());
         EXPECT_TRUE(first.isSyncRunning());
+        EXPECT_FALSE(second.isSyncRunning());
+        EXPECT_TRUE(flagHeld());
         first.endSyncAbort(false);
         EXPECT_FALSE(flagHeld());
     }

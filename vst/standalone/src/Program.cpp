@@ -1,9 +1,12 @@
 #include "Program.h"
 
+#include <QByteArray>
 #include <QCursor>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QList>
 #include <QMessageBox>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -16,6 +19,7 @@
 #include "Application.h"
 #include "Termination.h"
 #include "VSTHost.h"
+#include "VSTMainWindow.h"
 #include "platform/paths/InstallPaths.h"
 #include "vst3lite/hosting/QtRunLoop.h"
 
@@ -30,14 +34,47 @@ using namespace Steinberg::Vst;
 
 constexpr const char* kSimulatedOption = "--simulated-instrument";
 
+// While the application object is made: Qt's notes of its start, held back. A start that fails ends with a
+// fatal message, and the notes before it name the cause (a display Qt could not connect to, a platform
+// plug-in it could not load); a start that succeeds drops them.
+bool g_starting = false;
+QList<QByteArray>& startNotes()
+{
+    static QList<QByteArray> notes;
+    return notes;
+}
+
 // Release builds keep Qt's chatter off the terminal; its critical and fatal messages still reach it.
 [[maybe_unused]] void quietMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (type != QtCriticalMsg && type != QtFatalMsg)
-        return;
     const QByteArray text = qFormatLogMessage(type, context, message).toLocal8Bit();
+    if (type != QtCriticalMsg && type != QtFatalMsg)
+    {
+        if (g_starting)
+            startNotes().append(text);
+        return;
+    }
+    for (const QByteArray& note : startNotes())
+        std::fprintf(stderr, "%s\n", note.constData());
+    startNotes().clear();
     std::fprintf(stderr, "%s\n", text.constData());
     std::fflush(stderr);
+}
+
+// The handler the start's own hands its messages on to.
+QtMessageHandler g_formerHandler = nullptr;
+
+// While the application object is made: Qt ends a start it cannot make (no window system, no platform
+// plug-in) with a fatal message and an abort. The program ends with exit code 1 instead, after the messages.
+void startMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (g_formerHandler)
+        g_formerHandler(type, context, message);
+    if (type != QtFatalMsg)
+        return;
+    std::fprintf(stderr, "tarnlow_standalone: the window system did not start (the lines above say why)\n");
+    std::fflush(stderr);
+    std::_Exit(1);
 }
 
 void flushPostedEvents()
@@ -150,8 +187,15 @@ int run(int argc, char** argv)
 #ifdef NDEBUG
         // From before the application is made: its own start has notes of its own (a missing runtime folder).
         qInstallMessageHandler(&quietMessages);
+        g_starting = true;
 #endif
+        g_formerHandler = qInstallMessageHandler(&startMessages);
         CApplication application(qtCount, qtArguments.data());
+        qInstallMessageHandler(g_formerHandler);
+#ifdef NDEBUG
+        g_starting = false;
+        startNotes().clear();
+#endif
         const QStringList arguments = QCoreApplication::arguments();
         // From here on SIGINT and SIGTERM end the program through its event loop, whatever it shows.
         StandaloneTermination::Termination termination(
@@ -186,8 +230,21 @@ int run(int argc, char** argv)
             // posted while the window showed, which runs first in the event loop and holds the loop as long
             // as it takes (seconds in a sanitizer build); input and signals wait behind it. The line is
             // posted after that work, so it says the editor is open once it is and the loop is free for
-            // whoever waits for it to use the program or to end it.
-            QTimer::singleShot(0, &application, [] { printLine(kWindowOpenLine); });
+            // whoever waits for it to use the program or to end it. "Editor ready." follows it once the
+            // editor takes keys.
+            const QPointer<VSTMainWindow> window = host->provider() ? host->provider()->window() : nullptr;
+            QTimer::singleShot(0, &application,
+                               [window, &application]
+                               {
+                                   printLine(kWindowOpenLine);
+                                   if (!window)
+                                       return;
+                                   if (window->editorIsReady())
+                                       printLine(kEditorReadyLine);
+                                   else
+                                       QObject::connect(window, &VSTMainWindow::editorReady, &application,
+                                                        [] { printLine(kEditorReadyLine); });
+                               });
             exitCode = application.exec() != 0 ? 1 : 0;
             flushPostedEvents();
         }

@@ -14,6 +14,8 @@ namespace StandaloneProgram
 {
 
 inline constexpr const char* kWindowOpenLine = "Editor window open.";
+// Printed once the editor in the window takes keys (the keys typed before are handed on then).
+inline constexpr const char* kEditorReadyLine = "Editor ready.";
 inline constexpr const char* kFallbackLine =
     "MIDI: no Tarnlow A or B found, using the simulated instrument (TARNLOW_MIDI_DRIVER=alsa waits for one)";
 inline constexpr const char* kOpenErrorText = "Editor Open Error.";

@@ -214,7 +214,9 @@ void Termination::uninstall()
         return;
     signal(SIGINT, SIG_DFL);
     signal(SIGTERM, SIG_DFL);
-    // The alarm stays armed until the program has ended: its clean-up is part of the end.
+    // The end the last resort guards has come: what follows (the process's own exit) must not be cut off.
+    alarm(0);
+    g_signals = 0;
     for (int& fd : g_pipe)
     {
         close(fd);

@@ -83,7 +83,8 @@ public:
 
     // Installs the handlers of SIGINT and SIGTERM; false when the pipe cannot be made.
     bool install();
-    // Puts the default handlers back and the former seam (after the host has ended).
+    // Puts the default handlers back and the former seam (after the host has ended), and disarms the last
+    // resort's alarm.
     void uninstall();
     // Whether a signal started the end.
     bool ending() const { return m_signal != 0; }

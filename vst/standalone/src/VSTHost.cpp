@@ -187,6 +187,8 @@ bool VSTPlugProvider::setupPlugin()
 
     // 13.
     m_mainWindow->setWindowTitle(QLatin1String(kWindowTitle));
+    // A person may type as soon as the window shows, before the editor in it can take a key.
+    m_mainWindow->holdKeysUntilReady();
     m_mainWindow->show();
     return true;
 }

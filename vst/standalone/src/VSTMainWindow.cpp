@@ -5,7 +5,11 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include "VSTHost.h"
 #include "platform/appserver/HostView.h"
@@ -44,6 +48,7 @@ VSTMainWindow::VSTMainWindow(Steinberg::Vst::VSTPlugProvider* provider)
 
 VSTMainWindow::~VSTMainWindow()
 {
+    stopHolding();
     if (--g_windows == 0)
         qtKeyPair().clear();
     m_hostView.reset();
@@ -164,4 +169,107 @@ void VSTMainWindow::changeEvent(QEvent* event)
     if (event->type() == QEvent::ActivationChange && m_provider)
         (void)m_provider->notifyFocus(QApplication::activeWindow() != nullptr);
     QMainWindow::changeEvent(event);
+}
+
+void VSTMainWindow::holdKeysUntilReady()
+{
+    m_ready = false;
+    if (!m_holding)
+    {
+        m_holding = true;
+        // Application-wide: a key reaches the window's native window and its focus widget before this
+        // window, and its shortcut is looked for before either.
+        qApp->installEventFilter(this);
+    }
+    QTimer::singleShot(0, this,
+                       [this]
+                       {
+                           if (m_holding && !m_ready)
+                               (void)checkReady();
+                       });
+}
+
+bool VSTMainWindow::inThisWindow(const QObject* object) const
+{
+    if (const auto* widget = qobject_cast<const QWidget*>(object))
+        return widget == this || isAncestorOf(widget);
+    return object && object == windowHandle();
+}
+
+bool VSTMainWindow::checkReady()
+{
+    if (m_ready)
+        return true;
+    if (const QWidget* container = viewContainer())
+        for (const QMenuBar* bar : container->findChildren<QMenuBar*>())
+            if (bar->isVisibleTo(this) && !bar->isEnabled())
+                return false;
+    m_ready = true;
+    QTimer::singleShot(0, this, &VSTMainWindow::deliverHeldKey);
+    emit editorReady();
+    return true;
+}
+
+bool VSTMainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::EnabledChange)
+    {
+        if (m_holding && !m_ready && qobject_cast<QMenuBar*>(watched) && inThisWindow(watched))
+            (void)checkReady();
+        return false;
+    }
+    if ((type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride) ||
+        !m_holding || m_delivering > 0 || !inThisWindow(watched))
+        return false;
+    // Ready with nothing held: the key goes its way at once.
+    if (m_held.empty() && checkReady())
+    {
+        stopHolding();
+        return false;
+    }
+    if (type == QEvent::ShortcutOverride)
+    {
+        // Taken here, so that no shortcut is looked for: the key itself comes next and is held.
+        event->accept();
+        return true;
+    }
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    m_held.push_back({type, key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+                      key->nativeScanCode(), key->nativeVirtualKey(), key->nativeModifiers()});
+    return true;
+}
+
+void VSTMainWindow::stopHolding()
+{
+    if (!m_holding)
+        return;
+    m_holding = false;
+    qApp->removeEventFilter(this);
+}
+
+void VSTMainWindow::deliverHeldKey()
+{
+    // A hand-over posted before holdKeysUntilReady began again waits for the editor to be ready again.
+    if (!m_ready)
+        return;
+    if (m_held.empty())
+    {
+        stopHolding();
+        return;
+    }
+    const HeldKey held = m_held.front();
+    m_held.pop_front();
+    // The next one on the next turn of the event loop, which a key that opens a modal dialog runs too: the
+    // keys after it go where the focus is then, as they would have gone when pressed now.
+    QTimer::singleShot(0, this, &VSTMainWindow::deliverHeldKey);
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : this;
+    QKeyEvent event(held.type, held.key, held.modifiers, held.nativeScanCode, held.nativeVirtualKey,
+                    held.nativeModifiers, held.text, held.autoRepeat);
+    const QPointer<VSTMainWindow> self(this);
+    ++m_delivering;
+    // A press the system did not send looks for its shortcut first, as a typed one does.
+    QApplication::sendEvent(target, &event);
+    if (self)
+        --m_delivering;
 }

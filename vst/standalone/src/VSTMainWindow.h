@@ -10,12 +10,19 @@
 // event on: each key reaches the widgets, the view and the window once, and menu shortcuts keep working
 // from every widget, as Qt resolves them before any widget sees the key.
 //
+// Until the editor is ready (while its menu bar, in the view's container, is disabled after the view was
+// attached) the window holds the keys pressed in it, shortcuts included, and hands them on in order once the
+// editor is ready, as if they were pressed then: a key typed before is neither lost nor given to an editor
+// that cannot take it yet. A view without a menu bar is ready at once. The window tells once that the editor
+// is ready (editorReady).
+//
 // GUI thread only.
 
 #include <QHash>
 #include <QMainWindow>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 
 class QKeyEvent;
@@ -58,6 +65,21 @@ public:
     QtHostView* hostView() const { return m_hostView.get(); }
     QWidget* viewContainer() const { return centralWidget(); }
 
+    // From now until the editor is ready, the keys pressed in the window are held (called once the view is
+    // attached). Whether the editor is ready is looked at again on the next turn of the event loop, on every
+    // key and whenever a menu bar in the window is enabled.
+    void holdKeysUntilReady();
+    // Whether the editor was ready (once ready, the window holds no key again).
+    bool editorIsReady() const { return m_ready; }
+    // The keys held now.
+    std::size_t heldKeys() const { return m_held.size(); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+signals:
+    // Once, when the editor is ready after holdKeysUntilReady.
+    void editorReady();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
@@ -70,6 +92,14 @@ private:
     // its way to this window.
     bool passedTheEditor(const QWidget* receiver) const;
     void forwardKey(QKeyEvent* event, bool press);
+    // Whether the object is this window or a widget in it.
+    bool inThisWindow(const QObject* object) const;
+    // True, and the editor counted ready, when no menu bar in the view's container (one that shows with the
+    // window) is disabled.
+    bool checkReady();
+    // Hands the oldest held key on (to the focus widget, else this window), the next one on the next turn.
+    void deliverHeldKey();
+    void stopHolding();
 
     // Set while an event is handed to the view.
     class Forwarding
@@ -84,7 +114,26 @@ private:
         bool& m_flag;
     };
 
+    // A key held until the editor is ready.
+    struct HeldKey
+    {
+        QEvent::Type type;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+        bool autoRepeat;
+        quint32 nativeScanCode;
+        quint32 nativeVirtualKey;
+        quint32 nativeModifiers;
+    };
+
     Steinberg::Vst::VSTPlugProvider* m_provider;
     bool m_forwarding = false;
+    // Set by holdKeysUntilReady, cleared once the editor is ready and every held key was handed on.
+    bool m_holding = false;
+    bool m_ready = false;
+    // Set while a held key is handed on, so that the filter lets it pass.
+    int m_delivering = 0;
+    std::deque<HeldKey> m_held;
     std::unique_ptr<QtHostView> m_hostView;
 };

@@ -2,16 +2,15 @@
 // staged program, --simulated-instrument), on an X display of its own (Xvfb picks a free one and says which
 // through -displayfd, so runs side by side never meet), driven by real X input through xdotool. After every
 // step the program must still run; a failed step leaves a screenshot of the display under <build>/journey/.
-// The tests are skipped, saying why, only where Xvfb cannot start.
+// The test follows the display's windows through the X server's own events (a window mapped or gone), so a
+// wait for a window wakes when it shows, with a bound. The tests are skipped, saying why, only where Xvfb
+// cannot start.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,7 +25,10 @@
 #include <thread>
 #include <vector>
 
+#include <xcb/xcb.h>
+
 #include "platform/paths/InstallPaths.h"
+#include "platform/testsupport/ChildProcess.h"
 
 extern char** environ;
 
@@ -45,6 +47,7 @@ constexpr int kEndLimitMs = 20000;
 // code 1 five seconds after the signal), which the exit code then shows, and records how long the end took.
 constexpr int kSignalLimitMs = 10000;
 const std::string kTitle = "Tarnlow A / Tarnlow B Editor";
+const std::string kReadyLine = "Editor ready.";
 const char kContainerMagic[] = "KORVEL-JSFC";
 
 std::string environmentValue(const char* name)
@@ -80,151 +83,8 @@ std::string fileText(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// A child process with its standard output and error read through pipes and its end seen through a pidfd, so
-// that every wait is a poll with a bound.
-class Child
-{
-public:
-    Child() = default;
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-    ~Child()
-    {
-        if (m_pid > 0 && !m_ended)
-        {
-            ::kill(m_pid, SIGKILL);
-            (void)waitForEnd(kEndLimitMs);
-        }
-        for (int fd : {m_out, m_err, m_pidfd})
-            if (fd >= 0)
-                close(fd);
-    }
-
-    // Starts the program (found on PATH unless named with a folder); `extraFd`, when given, becomes the
-    // child's descriptor 3.
-    bool start(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-               int extraFd = -1)
-    {
-        int out[2];
-        int err[2];
-        if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
-            return false;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-        if (extraFd >= 0)
-            posix_spawn_file_actions_adddup2(&actions, extraFd, 3);
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (const std::string& entry : environment)
-            envp.push_back(const_cast<char*>(entry.c_str()));
-        envp.push_back(nullptr);
-        const int spawned = posix_spawnp(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        close(err[1]);
-        m_out = out[0];
-        m_err = err[0];
-        if (spawned != 0)
-        {
-            m_pid = -1;
-            return false;
-        }
-        m_pidfd = static_cast<int>(syscall(SYS_pidfd_open, m_pid, 0));
-        return m_pidfd >= 0;
-    }
-
-    pid_t pid() const { return m_pid; }
-    const std::string& out() const { return m_outText; }
-    const std::string& err() const { return m_errText; }
-    bool ended() const { return m_ended; }
-    bool exitedNormally() const { return m_ended && WIFEXITED(m_status); }
-    int exitCode() const { return exitedNormally() ? WEXITSTATUS(m_status) : -1; }
-    std::string how() const
-    {
-        if (!m_ended)
-            return "still running";
-        if (WIFSIGNALED(m_status))
-            return "killed by signal " + std::to_string(WTERMSIG(m_status));
-        return "exit code " + std::to_string(WEXITSTATUS(m_status));
-    }
-    void signal(int number) const
-    {
-        if (m_pid > 0 && !m_ended)
-            ::kill(m_pid, number);
-    }
-
-    // Reads what the child wrote, waiting up to `ms` for something to happen; notes its end.
-    void pump(int ms)
-    {
-        pollfd fds[3] = {{m_out, POLLIN, 0}, {m_err, POLLIN, 0}, {m_ended ? -1 : m_pidfd, POLLIN, 0}};
-        if (poll(fds, 3, ms) <= 0)
-            return;
-        drain(m_out, m_outText);
-        drain(m_err, m_errText);
-        if (!m_ended && (fds[2].revents & POLLIN) && waitpid(m_pid, &m_status, WNOHANG) == m_pid)
-        {
-            m_ended = true;
-            drain(m_out, m_outText);
-            drain(m_err, m_errText);
-        }
-    }
-    bool alive()
-    {
-        pump(0);
-        return !m_ended;
-    }
-    // Until the condition holds, the child ends or the time is up; answers the condition.
-    template <class Condition> bool waitUntil(Condition condition, int ms)
-    {
-        const auto end = Clock::now() + milliseconds(ms);
-        while (!condition())
-        {
-            const auto left = std::chrono::duration_cast<milliseconds>(end - Clock::now()).count();
-            if (left <= 0 || m_ended)
-                return condition();
-            pump(static_cast<int>(std::min<long long>(left, 100)));
-        }
-        return true;
-    }
-    bool waitForOutput(const std::string& text, int ms)
-    {
-        return waitUntil([&] { return m_outText.find(text) != std::string::npos; }, ms);
-    }
-    bool waitForEnd(int ms)
-    {
-        return waitUntil([&] { return m_ended; }, ms);
-    }
-
-private:
-    static void drain(int fd, std::string& text)
-    {
-        char buffer[4096];
-        for (;;)
-        {
-            pollfd one{fd, POLLIN, 0};
-            if (poll(&one, 1, 0) <= 0 || !(one.revents & (POLLIN | POLLHUP)))
-                return;
-            const ssize_t got = read(fd, buffer, sizeof buffer);
-            if (got <= 0)
-                return;
-            text.append(buffer, static_cast<std::size_t>(got));
-        }
-    }
-
-    pid_t m_pid = -1;
-    int m_pidfd = -1;
-    int m_out = -1;
-    int m_err = -1;
-    int m_status = 0;
-    bool m_ended = false;
-    std::string m_outText;
-    std::string m_errText;
-};
+// Every program the journey starts (Xvfb, the editor, xdotool) is a child started with posix_spawn.
+using Child = TestSupport::ChildProcess;
 
 // An Xvfb server on the first free display, for the life of the object.
 class Display
@@ -269,10 +129,175 @@ public:
         (void)m_server.waitForEnd(kEndLimitMs);
     }
     const std::string& name() const { return m_name; }
+    // The server's state and what it wrote (a server that ended under the program is a cause of its own).
+    std::string state()
+    {
+        (void)m_server.alive();
+        return m_server.how() + (m_server.err().empty() ? "" : ", wrote:\n" + m_server.err());
+    }
 
 private:
     Child m_server;
     std::string m_name;
+};
+
+// The top-level windows on a display as the X server's events tell them: a window counts from its MapNotify
+// to its UnmapNotify or DestroyNotify (there is no window manager, so top-level windows are the root's
+// children). Whose a window is, its type and its name are asked of the server when a test looks.
+class WindowWatch
+{
+public:
+    WindowWatch() = default;
+    WindowWatch(const WindowWatch&) = delete;
+    WindowWatch& operator=(const WindowWatch&) = delete;
+    ~WindowWatch()
+    {
+        if (m_connection)
+            xcb_disconnect(m_connection);
+    }
+
+    // Empty on success, else why the display could not be watched.
+    std::string connect(const std::string& display)
+    {
+        m_connection = xcb_connect(display.c_str(), nullptr);
+        if (xcb_connection_has_error(m_connection))
+            return "no connection to " + display;
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
+        m_pidAtom = atom("_NET_WM_PID");
+        m_typeAtom = atom("_NET_WM_WINDOW_TYPE");
+        m_dialogAtom = atom("_NET_WM_WINDOW_TYPE_DIALOG");
+        m_nameAtom = atom("_NET_WM_NAME");
+        // The windows on screen before the watch began.
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr);
+        if (tree)
+        {
+            const xcb_window_t* children = xcb_query_tree_children(tree);
+            for (int i = 0; i < xcb_query_tree_children_length(tree); ++i)
+                if (xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+                        m_connection, xcb_get_window_attributes(m_connection, children[i]), nullptr))
+                {
+                    if (attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+                        m_shown.push_back(children[i]);
+                    free(attributes);
+                }
+            free(tree);
+        }
+        xcb_flush(m_connection);
+        return "";
+    }
+    // The descriptor that becomes readable when the server has sent something.
+    int fd() const { return m_connection ? xcb_get_file_descriptor(m_connection) : -1; }
+
+    // Takes in the events that have come; true when there was one.
+    bool take()
+    {
+        bool took = false;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection))
+        {
+            took = true;
+            switch (event->response_type & ~0x80)
+            {
+            case XCB_MAP_NOTIFY:
+                forget(reinterpret_cast<xcb_map_notify_event_t*>(event)->window);
+                m_shown.push_back(reinterpret_cast<xcb_map_notify_event_t*>(event)->window);
+                break;
+            case XCB_UNMAP_NOTIFY:
+                forget(reinterpret_cast<xcb_unmap_notify_event_t*>(event)->window);
+                break;
+            case XCB_DESTROY_NOTIFY:
+                forget(reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window);
+                break;
+            default:
+                break;
+            }
+            free(event);
+        }
+        return took;
+    }
+
+    // The windows of the process on screen, in the order they showed: its dialogs (windows of the dialog
+    // type: message boxes and file dialogs, not tool tips or completers) or those with the name.
+    std::vector<std::string> dialogsOf(pid_t pid)
+    {
+        return windowsOf(pid, [this](xcb_window_t window) { return isDialog(window); });
+    }
+    std::vector<std::string> namedOf(pid_t pid, const std::string& name)
+    {
+        return windowsOf(pid, [&](xcb_window_t window) { return nameOf(window) == name; });
+    }
+    bool shown(const std::string& window) const
+    {
+        return std::find(m_shown.begin(), m_shown.end(), static_cast<xcb_window_t>(std::stoul(window))) !=
+               m_shown.end();
+    }
+
+private:
+    template <class Which> std::vector<std::string> windowsOf(pid_t pid, Which which)
+    {
+        std::vector<std::string> found;
+        for (const xcb_window_t window : m_shown)
+            if (pidOf(window) == pid && which(window))
+                found.push_back(std::to_string(window));
+        return found;
+    }
+    xcb_atom_t atom(const char* name)
+    {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            m_connection,
+            xcb_intern_atom(m_connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t found = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        free(reply);
+        return found;
+    }
+    // The property's bytes (up to 4 KiB), empty when the window has none.
+    std::string property(xcb_window_t window, xcb_atom_t name)
+    {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, window, name, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
+            nullptr);
+        std::string bytes;
+        if (reply)
+            bytes.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+                         static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+        free(reply);
+        return bytes;
+    }
+    pid_t pidOf(xcb_window_t window)
+    {
+        const std::string bytes = property(window, m_pidAtom);
+        std::uint32_t pid = 0;
+        if (bytes.size() >= sizeof pid)
+            std::memcpy(&pid, bytes.data(), sizeof pid);
+        return static_cast<pid_t>(pid);
+    }
+    bool isDialog(xcb_window_t window)
+    {
+        const std::string bytes = property(window, m_typeAtom);
+        for (std::size_t at = 0; at + sizeof(xcb_atom_t) <= bytes.size(); at += sizeof(xcb_atom_t))
+        {
+            xcb_atom_t type = XCB_ATOM_NONE;
+            std::memcpy(&type, bytes.data() + at, sizeof type);
+            if (type == m_dialogAtom)
+                return true;
+        }
+        return false;
+    }
+    std::string nameOf(xcb_window_t window) { return property(window, m_nameAtom); }
+    void forget(xcb_window_t window)
+    {
+        m_shown.erase(std::remove(m_shown.begin(), m_shown.end(), window), m_shown.end());
+    }
+
+    xcb_connection_t* m_connection = nullptr;
+    xcb_window_t m_root = 0;
+    xcb_atom_t m_pidAtom = XCB_ATOM_NONE;
+    xcb_atom_t m_typeAtom = XCB_ATOM_NONE;
+    xcb_atom_t m_dialogAtom = XCB_ATOM_NONE;
+    xcb_atom_t m_nameAtom = XCB_ATOM_NONE;
+    std::vector<xcb_window_t> m_shown;
 };
 
 class StandaloneJourney : public testing::Test
@@ -282,6 +307,7 @@ protected:
     {
         if (const std::string why = display.start(); !why.empty())
             GTEST_SKIP() << "no X display for the journey: " << why;
+        ASSERT_EQ(watch.connect(display.name()), "");
         xdotool = onPath("xdotool");
         ASSERT_FALSE(xdotool.empty()) << "xdotool is not installed (scripts/install-deps.sh installs it)";
         const char* base = std::getenv("TMPDIR");
@@ -303,8 +329,9 @@ protected:
             (void)std::system(("rm -rf '" + home + "'").c_str());
     }
 
-    // The program as scripts/run.sh starts it, with a home of its own.
-    void startProgram(std::vector<std::string> arguments = {})
+    // The program as scripts/run.sh starts it, with a home of its own, until its window is up and has the
+    // focus and, unless `untilReady` is false, until the editor in it takes keys.
+    void startProgram(std::vector<std::string> arguments = {}, bool untilReady = true)
     {
         std::vector<std::string> environment = {
             "PATH=" + environmentValue("PATH"),
@@ -323,14 +350,34 @@ protected:
         program = std::make_unique<Child>();
         ASSERT_TRUE(program->start(arguments, environment)) << arguments.front();
         ASSERT_TRUE(program->waitForOutput("Editor window open.", kStartLimitMs)) << report("start");
-        const std::optional<std::string> found =
-            tool({"search", "--sync", "--onlyvisible", "--name", "^" + kTitle + "$"});
-        ASSERT_TRUE(found && !found->empty()) << report("the main window");
-        window = found->substr(0, found->find('\n'));
+        ASSERT_TRUE(waitFor([&] { return !watch.namedOf(program->pid(), kTitle).empty(); }, kToolLimitMs))
+            << report("the main window");
+        window = watch.namedOf(program->pid(), kTitle).front();
         ASSERT_TRUE(tool({"windowfocus", "--sync", window})) << report("focus");
         ASSERT_TRUE(tool({"mousemove", "--window", window, "500", "300"})) << report("pointer");
-        // The window is up before the editor has drawn and bound all of its panels.
-        (void)program->waitUntil([] { return false; }, 1000);
+        // The window is up before the editor in it has bound its panels and enabled its menus.
+        if (untilReady)
+            ASSERT_TRUE(program->waitForOutput(kReadyLine, kStartLimitMs)) << report("ready");
+    }
+
+    // Until the condition holds, the program ends or the time is up, waking on what the X server or the
+    // program sends; answers the condition.
+    template <class Condition> bool waitFor(Condition condition, int ms)
+    {
+        const auto end = Clock::now() + milliseconds(ms);
+        for (;;)
+        {
+            watch.take();
+            if (condition())
+                return true;
+            const auto left = std::chrono::duration_cast<milliseconds>(end - Clock::now()).count();
+            if (left <= 0 || !program || program->ended())
+                return condition();
+            // The questions the condition asked may have brought events that the descriptor no longer shows:
+            // those are looked at before any wait.
+            if (!watch.take())
+                program->pump(static_cast<int>(left), watch.fd());
+        }
     }
 
     // Runs xdotool on the display: its output, or nothing when it failed or hung.
@@ -351,33 +398,29 @@ protected:
     }
 
     // The program's dialogs on screen (message boxes and file dialogs: windows of the dialog type; the
-    // pointer's tool tips and the file name's completer are none). A search that fails while a window goes is
-    // made again.
+    // pointer's tool tips and the file name's completer are none).
     std::vector<std::string> shownDialogs()
     {
-        std::optional<std::string> found;
-        for (int attempt = 0; attempt < 3 && !found; ++attempt)
-            found = tool({"search", "--onlyvisible", "--pid", std::to_string(program->pid())});
-        std::vector<std::string> dialogs;
-        std::istringstream lines(found.value_or(""));
-        for (std::string line; std::getline(lines, line);)
-            if (!line.empty() && line != window &&
-                run({"xprop", "-id", line, "_NET_WM_WINDOW_TYPE"})
-                        .value_or("")
-                        .find("_NET_WM_WINDOW_TYPE_DIALOG") != std::string::npos)
-                dialogs.push_back(line);
-        return dialogs;
+        watch.take();
+        return watch.dialogsOf(program->pid());
     }
-    // Whether the window is on screen (asked of the window itself: no search that a closing window can
-    // upset).
     bool isShown(const std::string& id)
     {
-        return run({"xwininfo", "-id", id}).value_or("").find("Map State: IsViewable") != std::string::npos;
+        watch.take();
+        return watch.shown(id);
     }
     // Waits until the program shows that many dialogs.
     bool showsDialogs(std::size_t count, int ms = 20000)
     {
-        return program->waitUntil([&] { return shownDialogs().size() == count; }, ms);
+        return waitFor([&] { return watch.dialogsOf(program->pid()).size() == count; }, ms);
+    }
+    // The title of a window, as the X server has it.
+    std::string titleOf(const std::string& id)
+    {
+        std::string name = tool({"getwindowname", id}).value_or("");
+        while (!name.empty() && name.back() == '\n')
+            name.pop_back();
+        return name;
     }
     std::string shownDialog()
     {
@@ -394,7 +437,8 @@ protected:
         std::replace(shot.begin(), shot.end(), ' ', '_');
         (void)run({"mkdir", "-p", TARNLOW_JOURNEY_SHOTS});
         const bool taken = run({"import", "-window", "root", shot}).has_value();
-        return "\nstep: " + step + "\nprogram: " + (program ? program->how() : "not started") +
+        return "\nstep: " + step + "\ndisplay " + display.name() + ": Xvfb " + display.state() +
+               "\nprogram: " + (program ? program->how() : "not started") +
                "\nscreenshot: " + (taken ? shot : "none") + "\nstdout:\n" + (program ? program->out() : "") +
                "\nstderr:\n" + (program ? program->err() : "");
     }
@@ -452,6 +496,21 @@ protected:
             now = infoAreaWith(x, y);
         return now;
     }
+    // The window's picture once it shows the same twice in a row, a third of a second apart (bounded).
+    std::string settledPicture(const std::string& id)
+    {
+        const std::string path = home + "/window.png";
+        std::string last;
+        for (int attempt = 0; attempt < 20; ++attempt)
+        {
+            (void)program->waitUntil([] { return false; }, 300);
+            std::string now = run({"import", "-window", id, path}) ? fileText(path) : std::string();
+            if (!now.empty() && now == last)
+                break;
+            last = std::move(now);
+        }
+        return last;
+    }
     // Drags the knob at the spot 50 pixels to the right with the left button: its dial follows the pointer's
     // angle, so the value goes toward the upper half of its range.
     bool dragKnob(int x, int y)
@@ -479,6 +538,9 @@ protected:
         if (!showsDialogs(1))
             return testing::AssertionFailure() << "no save dialog" << report("save dialog");
         const std::string dialog = shownDialog();
+        // The dialog sets its suggested name again once it has read the folder (which takes seconds in a
+        // sanitizer build), dropping a selection made before: a person waits until it stands still.
+        (void)settledPicture(dialog);
         if (!tool({"windowfocus", "--sync", dialog}) || !tool({"key", "ctrl+a"}) ||
             !tool({"type", "--delay", "5", name}))
             return testing::AssertionFailure() << "typing the file's name" << report("file name");
@@ -487,7 +549,7 @@ protected:
         for (int attempt = 0; attempt < 3 && isShown(dialog); ++attempt)
         {
             (void)tool({"key", "Return"});
-            (void)program->waitUntil([&] { return !isShown(dialog); }, 1500);
+            (void)waitFor([&] { return !watch.shown(dialog); }, 1500);
         }
         if (isShown(dialog))
             return testing::AssertionFailure() << "the save dialog stays" << report("save");
@@ -495,6 +557,8 @@ protected:
     }
 
     Display display;
+    // After the display: it goes before the server does.
+    WindowWatch watch;
     std::string xdotool;
     std::string home;
     std::unique_ptr<Child> program;
@@ -515,9 +579,11 @@ TEST_F(StandaloneJourney, KeysADragASaveAndCtrlWOnTheSimulatedInstrument)
                              "space", "ctrl+z", "ctrl+y"})
         ASSERT_TRUE(press(keys));
 
-    // F1 opens the manual, or a box saying where it would be; Return closes the box.
+    // F1 opens the manual, or a box saying where it would be, titled with the editor's name; Return closes
+    // the box.
     ASSERT_TRUE(press("F1"));
     ASSERT_TRUE(showsDialogs(1)) << report("F1");
+    EXPECT_EQ(titleOf(shownDialog()), kTitle) << report("the help box's title");
     ASSERT_TRUE(tool({"windowfocus", "--sync", shownDialog()})) << report("focus the box");
     ASSERT_TRUE(press("Return"));
     ASSERT_TRUE(showsDialogs(0)) << report("Return");
@@ -553,7 +619,10 @@ TEST_F(StandaloneJourney, KeysADragASaveAndCtrlWOnTheSimulatedInstrument)
     (void)program->waitUntil([&] { return access(saved.c_str(), F_OK) == 0; }, kToolLimitMs);
     const std::string bytes = fileText(saved);
     EXPECT_EQ(bytes.compare(0, std::strlen(kContainerMagic), kContainerMagic), 0)
-        << saved << " is no editor file (" << bytes.size() << " bytes)" << report("saved file");
+        << saved << " is no editor file (" << bytes.size() << " bytes); the home folder holds:\n"
+        << run({"find", home, "-path", home + "/runtime", "-prune", "-o", "-print"})
+               .value_or("(unreadable)\n")
+        << report("saved file");
 
     ASSERT_TRUE(tool({"windowfocus", "--sync", window})) << report("focus");
     ASSERT_TRUE(tool({"key", "ctrl+w"})) << report("Ctrl+W");
@@ -565,7 +634,8 @@ TEST_F(StandaloneJourney, SigtermWhileTheLoadErrorBoxIsOpenEndsItWithinTwoSecond
 {
     const std::string broken = home + "/files/Broken.T5E";
     std::ofstream(broken, std::ios::binary) << std::string(64, '\x5A');
-    ASSERT_NO_FATAL_FAILURE(startProgram({broken}));
+    // The box may show before the editor behind it takes keys: no wait for that.
+    ASSERT_NO_FATAL_FAILURE(startProgram({broken}, false));
     ASSERT_TRUE(showsDialogs(1)) << "no box about the broken file" << report("load error box");
     ASSERT_TRUE(program->alive());
     const auto signalled = Clock::now();
@@ -574,6 +644,26 @@ TEST_F(StandaloneJourney, SigtermWhileTheLoadErrorBoxIsOpenEndsItWithinTwoSecond
     const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - signalled).count();
     RecordProperty("ended_ms_after_signal", static_cast<int>(took));
     EXPECT_TRUE(program->exitedNormally()) << program->how();
+    EXPECT_EQ(program->exitCode(), 0) << report("end") << "\nended " << took << " ms after SIGTERM";
+}
+
+// F1 at once, before the editor in the window is ready: the key is held and handed on when it is, so the
+// help box shows; SIGTERM while it is open ends the program.
+TEST_F(StandaloneJourney, F1BeforeTheEditorIsReadyShowsTheHelpAndSigtermThenEndsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram({}, false));
+    const bool beforeReady = program->out().find(kReadyLine) == std::string::npos;
+    ASSERT_TRUE(tool({"key", "F1"})) << report("F1");
+    RecordProperty("f1_before_ready", beforeReady ? 1 : 0);
+    ASSERT_TRUE(program->waitForOutput(kReadyLine, kStartLimitMs)) << report("ready");
+    ASSERT_TRUE(showsDialogs(1)) << "the F1 typed early was lost" << report("F1 before ready");
+    EXPECT_EQ(titleOf(shownDialog()), kTitle) << report("the help box's title");
+    ASSERT_TRUE(program->alive());
+    const auto signalled = Clock::now();
+    program->signal(SIGTERM);
+    ASSERT_TRUE(program->waitForEnd(kSignalLimitMs)) << report("SIGTERM");
+    const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - signalled).count();
+    RecordProperty("ended_ms_after_signal", static_cast<int>(took));
     EXPECT_EQ(program->exitCode(), 0) << report("end") << "\nended " << took << " ms after SIGTERM";
 }
 

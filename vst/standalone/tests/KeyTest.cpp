@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "StandaloneTestSupport.h"
 #include "VSTMainWindow.h"
@@ -165,6 +168,110 @@ TEST_F(StandaloneWindowEvents, WhatAWidgetOfTheEditorHadIsNotHandedToTheViewAgai
     EXPECT_EQ(journal.lines(), std::vector<std::string>{}) << joined(journal.lines());
     QApplication::setActiveWindow(nullptr);
     delete field;
+}
+
+// An editor not ready yet: a menu bar of the editor's, disabled, in the view's container.
+class StandaloneKeysBeforeTheEditorIsReady : public StandaloneWindowEvents
+{
+protected:
+    void SetUp() override
+    {
+        StandaloneWindowEvents::SetUp();
+        if (HasFatalFailure())
+            return;
+        main = static_cast<VSTMainWindow*>(window);
+        bar = new QMenuBar(main->viewContainer());
+        bar->setEnabled(false);
+        bar->show();
+        QObject::connect(main, &VSTMainWindow::editorReady, main, [this] { ++readyTold; });
+        main->holdKeysUntilReady();
+        QApplication::processEvents();
+        // A shortcut of the window, as the editor's menus have theirs.
+        help = new QAction(main);
+        help->setShortcut(QKeySequence(Qt::Key_F1));
+        QObject::connect(help, &QAction::triggered, main, [this] { order.push_back("F1 shortcut"); });
+        main->addAction(help);
+        QApplication::setActiveWindow(main);
+        journal.clear();
+    }
+    void TearDown() override
+    {
+        QApplication::setActiveWindow(nullptr);
+        StandaloneWindowEvents::TearDown();
+    }
+    void type(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = QString())
+    {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+        QApplication::sendEvent(main, &press);
+        QApplication::sendEvent(main, &release);
+    }
+
+    VSTMainWindow* main = nullptr;
+    QMenuBar* bar = nullptr;
+    QAction* help = nullptr;
+    int readyTold = 0;
+    std::vector<std::string> order;
+};
+
+TEST_F(StandaloneKeysBeforeTheEditorIsReady, AreHeldAndHandedOnInOrderOnceTheMenuBarIsEnabled)
+{
+    type(Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    type(Qt::Key_F1);
+    type(Qt::Key_Left, Qt::ShiftModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(journal.lines(), std::vector<std::string>{}) << joined(journal.lines());
+    EXPECT_TRUE(order.empty()) << "no shortcut fires before the editor is ready";
+    EXPECT_EQ(main->heldKeys(), 6u);
+    EXPECT_FALSE(main->editorIsReady());
+    EXPECT_EQ(readyTold, 0);
+
+    bar->setEnabled(true);
+    EXPECT_TRUE(main->editorIsReady());
+    EXPECT_EQ(readyTold, 1);
+    ASSERT_TRUE(StandaloneTest::waitFor([&] { return main->heldKeys() == 0; }));
+    QApplication::processEvents();
+    // The letter and the arrow reach the view as typed; F1's press triggers its shortcut once instead (its
+    // release, which no shortcut takes, reaches the view as a typed one does).
+    EXPECT_EQ(journal.lines(), (std::vector<std::string>{"view onKeyDown 65 145 0", "view onKeyUp 65 145 0",
+                                                         "view onKeyUp 0 40 0", "view onKeyDown 0 11 1",
+                                                         "view onKeyUp 0 11 1"}))
+        << joined(journal.lines());
+    EXPECT_EQ(order, std::vector<std::string>{"F1 shortcut"});
+
+    // Once ready, keys pass at once, also while the menu bar is disabled again (a dialog of the editor).
+    bar->setEnabled(false);
+    journal.clear();
+    type(Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
+    EXPECT_EQ(journal.lines(),
+              (std::vector<std::string>{"view onKeyDown 66 146 0", "view onKeyUp 66 146 0"}));
+    EXPECT_EQ(main->heldKeys(), 0u);
+    EXPECT_EQ(readyTold, 1) << "told once";
+}
+
+TEST_F(StandaloneKeysBeforeTheEditorIsReady, AViewWithoutAMenuBarIsReadyAtOnce)
+{
+    delete bar;
+    bar = nullptr;
+    main->holdKeysUntilReady();
+    type(Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    EXPECT_TRUE(main->editorIsReady());
+    ASSERT_TRUE(StandaloneTest::waitFor([&] { return main->heldKeys() == 0; }));
+    EXPECT_EQ(journal.lines(),
+              (std::vector<std::string>{"view onKeyDown 65 145 0", "view onKeyUp 65 145 0"}));
+    EXPECT_EQ(readyTold, 1);
+}
+
+TEST_F(StandaloneKeysBeforeTheEditorIsReady, TheWindowEndingWithKeysHeldEndsCleanly)
+{
+    type(Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    ASSERT_EQ(main->heldKeys(), 2u);
+    host.reset();
+    QApplication::processEvents();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_C, Qt::NoModifier, QStringLiteral("c"));
+    QLineEdit field;
+    QApplication::sendEvent(&field, &press);
+    EXPECT_EQ(field.text(), QStringLiteral("c")) << "no filter is left behind";
 }
 
 TEST_F(StandaloneWindowEvents, AnActivationChangeTellsTheViewWhetherTheApplicationIsActive)

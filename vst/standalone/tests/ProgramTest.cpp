@@ -1,11 +1,10 @@
 // The staged program run as a child process: without a display, offscreen against the real plug-in and the
 // simulated instrument, on the fixture with a refused set-up and with a file to open. Each child gets an
-// environment of its own (a temporary home, no DISPLAY) and ends within its time limit, or is killed.
+// environment of its own (a temporary home, no DISPLAY) and ends within its time limit, or is killed. It is
+// started with posix_spawn (TestSupport::ChildProcess), not QProcess's fork of this threaded program.
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -13,10 +12,14 @@
 
 #include <signal.h>
 
+#include <cstdlib>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "StandaloneTestSupport.h"
 #include "platform/testhost/Journal.h"
+#include "platform/testsupport/ChildProcess.h"
 
 namespace program_test
 {
@@ -37,80 +40,61 @@ public:
         QDir(home).mkpath(QStringLiteral("runtime"));
         QFile::setPermissions(home + QStringLiteral("/runtime"),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        const QProcessEnvironment mine = QProcessEnvironment::systemEnvironment();
         for (const char* name :
              {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS", "EVTSRV_STOP_THREAD",
               "EVTSRV_STOP_FIFO", "EVTSRV_STOP_SOCKET", "EVTSRV_STOP_CGCP"})
-            if (mine.contains(QLatin1String(name)))
-                m_environment.insert(QLatin1String(name), mine.value(QLatin1String(name)));
-        m_environment.insert(QStringLiteral("HOME"), home);
-        m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-        m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
-        m_environment.insert(QStringLiteral("TARNLOW_ROOT"),
-                             QString::fromStdString(::Platform::Paths::root()));
-        m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    }
-    ~Child()
-    {
-        if (m_process.state() != QProcess::NotRunning)
-        {
-            m_process.kill();
-            m_process.waitForFinished(kEndLimitMs);
-        }
+            if (const char* value = std::getenv(name))
+                m_environment[name] = value;
+        m_environment["HOME"] = home.toStdString();
+        m_environment["XDG_CONFIG_HOME"] = (home + QStringLiteral("/.config")).toStdString();
+        m_environment["XDG_RUNTIME_DIR"] = (home + QStringLiteral("/runtime")).toStdString();
+        m_environment["TARNLOW_ROOT"] = ::Platform::Paths::root();
+        m_environment["QT_QPA_PLATFORM"] = "offscreen";
     }
 
-    void set(const char* name, const QString& value) { m_environment.insert(QLatin1String(name), value); }
-    void unset(const char* name) { m_environment.remove(QLatin1String(name)); }
+    void set(const char* name, const QString& value) { m_environment[name] = value.toStdString(); }
+    void unset(const char* name) { m_environment.erase(name); }
     QString configFolder() const { return m_home.path() + QStringLiteral("/.config"); }
 
     bool start(const QStringList& arguments = {})
     {
-        m_process.setProcessEnvironment(m_environment);
-        m_process.setProgram(QString::fromStdString(::Platform::Paths::standaloneProgram()));
-        m_process.setArguments(arguments);
-        m_process.start();
-        return m_process.waitForStarted(kEndLimitMs);
+        std::vector<std::string> command{::Platform::Paths::standaloneProgram()};
+        for (const QString& argument : arguments)
+            command.push_back(argument.toStdString());
+        std::vector<std::string> environment;
+        for (const auto& [name, value] : m_environment)
+            environment.push_back(name + "=" + value);
+        return m_process.start(command, environment);
     }
     // Reads standard output until a line holds the text; false when the program ends or the time is up.
     bool waitForLine(const QString& text)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (!m_out.contains(text))
-        {
-            if (m_process.state() == QProcess::NotRunning || timer.elapsed() > kStartLimitMs)
-                return false;
-            m_process.waitForReadyRead(200);
-            m_out += QString::fromLocal8Bit(m_process.readAllStandardOutput());
-        }
-        return true;
+        return m_process.waitForOutput(text.toStdString(), kStartLimitMs);
     }
-    void signal(int number) { ::kill(static_cast<pid_t>(m_process.processId()), number); }
+    void signal(int number) { m_process.signal(number); }
     // Waits for the end; false (and the child killed) when it does not come.
     bool finish()
     {
-        if (!m_process.waitForFinished(kEndLimitMs))
+        if (!m_process.waitForEnd(kEndLimitMs))
         {
-            m_process.kill();
-            m_process.waitForFinished(kEndLimitMs);
+            (void)m_process.kill(kEndLimitMs);
             return false;
         }
-        m_out += QString::fromLocal8Bit(m_process.readAllStandardOutput());
-        m_err += QString::fromLocal8Bit(m_process.readAllStandardError());
         return true;
     }
-    bool exitedNormally() const { return m_process.exitStatus() == QProcess::NormalExit; }
+    bool exitedNormally() const { return m_process.exitedNormally(); }
     int exitCode() const { return m_process.exitCode(); }
-    const QString& out() const { return m_out; }
-    const QString& err() const { return m_err; }
-    std::string report() const { return ("\nstdout:\n" + m_out + "\nstderr:\n" + m_err).toStdString(); }
+    QString out() const { return QString::fromStdString(m_process.out()); }
+    QString err() const { return QString::fromStdString(m_process.err()); }
+    std::string report() const
+    {
+        return m_process.how() + "\nstdout:\n" + m_process.out() + "\nstderr:\n" + m_process.err();
+    }
 
 private:
     QTemporaryDir m_home;
-    QProcessEnvironment m_environment;
-    QProcess m_process;
-    QString m_out;
-    QString m_err;
+    std::map<std::string, std::string> m_environment;
+    TestSupport::ChildProcess m_process;
 };
 
 // An install tree whose plug-in bundle is the fixture.
@@ -165,6 +149,26 @@ TEST(StandaloneProgram, WithoutADisplayItSaysSoAndEndsWithOne)
         child.err().contains(QStringLiteral("tarnlow_standalone: no graphical display; start it in a desktop "
                                             "session (DISPLAY or WAYLAND_DISPLAY), "
                                             "or with QT_QPA_PLATFORM=offscreen to run without a window")))
+        << child.report();
+    EXPECT_FALSE(child.out().contains(QStringLiteral("Editor window open.")));
+}
+
+// A display that the program's own check cannot rule out (on another machine) but that nobody answers: the
+// start fails in Qt, and says why, in every build type, and ends with exit code 1.
+TEST(StandaloneProgram, AWindowSystemThatDoesNotAnswerIsNamedAndTheStartEndsWithOne)
+{
+    Child child;
+    child.set("QT_QPA_PLATFORM", QStringLiteral("xcb"));
+    child.set("DISPLAY", QStringLiteral("127.0.0.1:5999"));
+    child.unset("WAYLAND_DISPLAY");
+    ASSERT_TRUE(child.start());
+    ASSERT_TRUE(child.finish()) << child.report();
+    EXPECT_TRUE(child.exitedNormally()) << "no abort, no core file" << child.report();
+    EXPECT_EQ(child.exitCode(), 1) << child.report();
+    EXPECT_TRUE(child.err().contains(QStringLiteral("could not connect to display 127.0.0.1:5999")))
+        << child.report();
+    EXPECT_TRUE(child.err().contains(
+        QStringLiteral("tarnlow_standalone: the window system did not start (the lines above say why)")))
         << child.report();
     EXPECT_FALSE(child.out().contains(QStringLiteral("Editor window open.")));
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "StandaloneTestSupport.h"
+#include "VSTMainWindow.h"
 #include "devicelink/AutoSyncManager.h"
 #include "memapi/Notifiers.h"
 #include "platform/midi/MidiLoopback.h"
@@ -185,6 +186,8 @@ TEST_F(StandaloneRealPlugin, AKeyReachesTheFocusedWidgetOfTheEditorAtMostOnceWhe
     ASSERT_TRUE(StandaloneTest::waitFor([&] { return shownMainEditorWindow() != nullptr; }));
     QWidget* window = (*host)->mainWindow();
     QWidget* editor = shownMainEditorWindow();
+    // Until the editor takes keys the window holds them (the key test's): this test is about the keys after.
+    ASSERT_TRUE(StandaloneTest::waitFor([&] { return (*host)->provider()->window()->editorIsReady(); }));
     QApplication::setActiveWindow(window);
     editor->setFocus(Qt::OtherFocusReason);
     ASSERT_EQ(QApplication::focusWidget(), editor);

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/time.h>
 
 #include <memory>
 #include <string>
@@ -128,6 +129,29 @@ TEST(StandaloneTermination, OpenModalDialogsAndPopupsAreClosedSoThatTheirLoopsEn
     EXPECT_EQ(dialogAnswer, QDialog::Rejected);
     EXPECT_EQ(boxAnswer, QMessageBox::Ok);
     EXPECT_FALSE(StandaloneTermination::dismissModalDialogs()) << "none is left";
+}
+
+// The signal arms the last resort (an exit after a few seconds); the end of the program disarms it, so that
+// the process's own exit, however slow, is never cut off with exit code 1.
+TEST(StandaloneTermination, TheLastResortIsDisarmedWhenTheEndIsDone)
+{
+    const auto armed = []
+    {
+        itimerval left{};
+        (void)getitimer(ITIMER_REAL, &left);
+        return left.it_value.tv_sec != 0 || left.it_value.tv_usec != 0;
+    };
+    ASSERT_FALSE(armed());
+    {
+        StandaloneTermination::Termination termination([] { return nullptr; });
+        ASSERT_TRUE(termination.install());
+        ASSERT_EQ(raise(SIGTERM), 0);
+        EXPECT_TRUE(armed()) << "the signal arms the last resort";
+        termination.uninstall();
+        EXPECT_FALSE(armed());
+    }
+    // A failed check must not end the test program a few seconds later.
+    (void)alarm(0);
 }
 
 class StandaloneTerminationOfTheHost : public testing::Test

@@ -2,8 +2,9 @@
 // SyncBar: the progress bar of the add-on's transfers (571 x 35). It fills from the left in the colour of its
 // type, shows the running action ("Sending", "Receiving" or "Synchronizing") and the item being transferred
 // as a text over the empty outline, the Complete frame of its caption strip at 100 %, and an alert image in
-// place of everything when the transfer fails (errors 1 to 6; an error above 6 changes nothing, 0 clears the
-// alert).
+// place of everything when the transfer fails (errors 1 to 6; 0 clears the alert). A transfer refused because
+// another one holds the link (error 7) shows the empty outline with a text that says so; an error above 7
+// changes nothing.
 //
 // The front image and the text are chosen from the level (0 nothing done, 1 in progress, 2 complete), the
 // percent and the error; the fill is painted by the bar under them. Every change that the user must see at

@@ -151,7 +151,9 @@ public slots:
     void slotSyncError();
 
 protected:
-    // Claims the memory API's sync-ready flag for this manager; false when a transfer holds it.
+    // Claims the memory API's sync-ready flag for this manager; false when a transfer holds it. A start
+    // refused so, while this manager runs nothing itself, is reported as syncError(kErrorBusy) and changes
+    // nothing else: the transfer that holds the link goes on.
     bool claimSync();
     // Connects (or disconnects) the editor object's bulk progress, error and end to this manager.
     void connectBulkSignals(bool connect);
