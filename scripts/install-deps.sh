@@ -8,6 +8,8 @@ packages=(
   lld
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-qpa-plugins libasound2-dev
+  # The X connection of the editor embedded in a host's window.
+  libxcb1-dev
   # The stand-in of the product fonts (DejaVu Sans Condensed), so that text in skins and widgets renders the
   # same everywhere and fits the boxes the forms give it.
   fonts-dejavu-core fonts-dejavu-extra
@@ -16,7 +18,8 @@ packages=(
   # The standalone program's journey test: an X server of its own, real X input, the type of a window, and
   # screenshots (of the value a knob shows, and of the screen when a step fails).
   xvfb xdotool x11-utils imagemagick
-  # A real host's VST 3 scanner for the plug-in's host test (about 58 MB to fetch, 94 packages, 2 minutes).
+  # A real host (its VST 3 scanner, its Lua session and its GUI) for the plug-in's host tests (about 58 MB to
+  # fetch, 94 packages, 2 minutes).
   ardour
 )
 

@@ -1,0 +1,158 @@
+#!/bin/sh
+# The plug-in's editor in a real host's GUI: Ardour 7 (Debian's ardour) on an Xvfb display of its own with the
+# Dummy back end, driven through xdotool as a user drives it. The build is installed into a new prefix (which
+# links the bundle into the home's ~/.vst3), the host's scanner caches it, and editor-gui.lua makes a session
+# with the plug-in on a MIDI track. Then, in the GUI:
+#  1. the mixer strip's context menu "Edit..." opens the plug-in's window, which holds the editor's own X
+#     window (window tree) and shows it painted (screenshot, left as <build>/snapshots/ardour-editor.png);
+#  2. a knob of the editor is dragged; the session saved then holds exactly that parameter's new value (read
+#     back by editor-gui.lua);
+#  3. the editor's window is closed and opened again, and still holds the editor;
+#  4. the plug-in is removed while its editor is open: the window goes;
+#  5. the session is closed and the host quits, with exit code 0.
+# The host must be alive after every step. Exits 77 (skipped) only where Xvfb or Ardour cannot start.
+#
+# Usage: editor-gui.sh <cmake> <build folder> <editor-gui.lua> <snapshots folder>
+set -u
+cmake=$1
+build=$2
+script=$3
+snapshots=$4
+scanner=/usr/lib/ardour7/ardour-vst3-scanner
+
+skip() {
+    echo "skipped: $*"
+    exit 77
+}
+for tool in ardour ardour7-lua Xvfb xdotool xwininfo import; do
+    command -v $tool >/dev/null 2>&1 || skip "$tool is not installed (scripts/install-deps.sh installs it)"
+done
+[ -x "$scanner" ] || skip "$scanner is not installed (Debian package ardour)"
+# A sanitizer build's libraries need the sanitizer's runtime preloaded into the host, and with it Ardour 7
+# hangs at its start (in glibc's bindtextdomain, before any plug-in loads).
+if [ -n "${TARNLOW_HOST_SANITIZER:-}" ]; then
+    skip "Ardour cannot start with the $TARNLOW_HOST_SANITIZER sanitizer's runtime this build's libraries need;" \
+        "scripts/release-check.sh runs this test in a plain Release build"
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tarnlow-ardour-gui.XXXXXX") || exit 1
+manifest="$build/install_manifest.txt"
+xvfb=""
+host_pid=""
+cleanup() {
+    [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+    if [ -f "$work/manifest" ]; then
+        cp "$work/manifest" "$manifest"
+    fi
+    [ -n "$prefix_installed" ] && "$cmake" --build "$build" --target uninstall >/dev/null 2>&1
+    rm -rf "$work"
+}
+prefix_installed=""
+trap cleanup EXIT
+unset TARNLOW_ROOT TARNLOW_MIDI_DRIVER TARNLOW_SIMULATED_INSTRUMENT QT_QPA_PLATFORM
+start=$(date +%s)
+status=0
+fail() {
+    echo "FAILED: $*"
+    status=1
+}
+tail_of() {
+    echo "--- last lines of $(basename "$1"):"
+    tail -n 30 "$1"
+}
+
+home=$work/home
+mkdir -p "$home/.config/ardour7"
+run() {
+    log=$1
+    shift
+    HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" XDG_DATA_HOME="$home/.local/share" \
+        "$@" >"$log" 2>&1
+}
+
+# The build installed, the bundle scanned, the session made.
+prefix=$work/prefix
+[ -f "$manifest" ] && cp "$manifest" "$work/manifest"
+if ! run "$work/install.log" "$cmake" --install "$build" --prefix "$prefix"; then
+    tail_of "$work/install.log"
+    echo "FAILED: the install failed"
+    exit 1
+fi
+prefix_installed=1
+find -L "$home/.vst3" -name '*.so' -exec touch -d '-1 minute' {} +
+run "$work/scan.log" env LD_LIBRARY_PATH=/usr/lib/ardour7 timeout 120 "$scanner" "$home/.vst3/Tarnlow AB.vst3"
+if ! run "$work/make.log" timeout 300 ardour7-lua "$script" "$work/session" make "$work/values"; then
+    if grep -q FAILED "$work/make.log"; then
+        tail_of "$work/make.log"
+        echo "FAILED: the session with the plug-in could not be made"
+        exit 1
+    fi
+    tail_of "$work/make.log"
+    skip "ardour7-lua cannot start here"
+fi
+
+# The host's settings: past its first-run wizard, the Dummy back end started by itself.
+touch "$home/.config/ardour7/.a7"
+cat >"$home/.config/ardour7/config" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<Ardour>
+  <Config>
+    <Option name="try-autostart-engine" value="1"/>
+    <Option name="hide-dummy-backend" value="0"/>
+  </Config>
+  <Extra>
+    <AudioMIDISetup>
+      <EngineStates>
+        <State backend="None (Dummy)" driver="Normal Speed" device="Silence" input-device="" output-device=""
+          sample-rate="48000" buffer-size="1024" n-periods="0" input-latency="0" output-latency="0" lm-input=""
+          lm-output="" active="1" use-buffered-io="0" midi-option="1 in, 1 out, Silence" lru="1"/>
+      </EngineStates>
+    </AudioMIDISetup>
+  </Extra>
+</Ardour>
+XML
+
+# An X server of its own; it names its display through a pipe.
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+[ -s "$work/display" ] || skip "Xvfb did not start: $(tail -n 3 "$work/xvfb.log")"
+DISPLAY=:$(head -n 1 "$work/display")
+export DISPLAY
+
+HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" XDG_DATA_HOME="$home/.local/share" \
+    ardour --no-splash -a "$work/session/gui.ardour" >"$work/host.log" 2>&1 &
+host_pid=$!
+
+# alive <step>: the host still runs.
+alive() {
+    if ! kill -0 "$host_pid" 2>/dev/null; then
+        fail "the host died ($1)"
+        tail_of "$work/host.log"
+        exit 1
+    fi
+}
+# window <name pattern> [seconds]: the id of the first visible window whose name matches, waited for.
+window() {
+    for _ in $(seq $((${2:-30} * 5))); do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.2
+    done
+    return 1
+}
+# gone <window id> [seconds]: true once the window is no longer viewable.
+gone() {
+    for _ in $(seq $((${2:-10} * 5))); do
+        xwininfo -id "$1" 2>/dev/null | grep -q "IsViewable" || return 0
+        sleep 0.2
+    done
+    return 1
+}
+shot() {
+    import -window root "$work/$1.png" 2>/dev/null
+}
