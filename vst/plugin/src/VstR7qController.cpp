@@ -478,6 +478,11 @@ void VstR7qController::returnRunLoop(IRunLoop* runLoop)
     m_lentRunLoop = nullptr;
 }
 
+bool VstR7qController::isTimerRunning() const
+{
+    return m_timer && m_timer->isRunning();
+}
+
 GetVSTEmbeddedWindowObjectFunction VstR7qController::embeddedWindowFactory() const
 {
     if (!m_libraryHandle)

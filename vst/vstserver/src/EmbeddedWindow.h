@@ -12,13 +12,13 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
+#include <QWindow>
 
 #include <memory>
 
 #include "vstserver/EditorConnect.h"
 
-class QWidget;
-class QWindow;
 class QtHostView;
 
 class CEmbeddedWindow final : public QObject, public VstIEmbeddedWindow

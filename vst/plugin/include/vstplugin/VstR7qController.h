@@ -33,6 +33,7 @@
 #include "vst3lite/AssistantInterfaces.h"
 #include "vst3lite/EditController.h"
 #include "vst3lite/HostExtensions.h"
+#include "vst3lite/RunLoop.h"
 #include "vstserver/EditorConnect.h"
 
 class EditorParameter;
@@ -155,7 +156,7 @@ public:
     // runs. A view lends it while attached and takes it back at its removal.
     void lendRunLoop(Steinberg::IRunLoop* runLoop);
     void returnRunLoop(Steinberg::IRunLoop* runLoop);
-    bool isTimerRunning() const { return m_timer && m_timer->isRunning(); }
+    bool isTimerRunning() const;
     // The server library's maker of the editor's place in a host's native window; null without one (a lent
     // server's library or an old one may lack it).
     GetVSTEmbeddedWindowObjectFunction embeddedWindowFactory() const;
