@@ -3,7 +3,8 @@
 # default options (no unity batches, no sanitizer, -O2 -DNDEBUG) of the test programs of the user interface,
 # which is where a fault that shows only in such a build has been found (resources of a static library left
 # uninitialised without the batches, teardown order under the optimiser), and of what a host loads; then their
-# tests and the real host's whole life with the installed plug-in (vstplugin_ardour_session_life).
+# tests and the real host's whole life with the installed plug-in (vstplugin_ardour_session_life), and its
+# editor in the host's GUI (vstplugin_ardour_editor_gui).
 # Usage: scripts/release-check.sh [extra ctest arguments]
 # TARNLOW_BUILD_DIR chooses the folder (build/release-check), TARNLOW_JOBS the jobs (all cores).
 set -euo pipefail
@@ -18,14 +19,14 @@ programs=(
   maineditor_tests sync_addon_tests import_store_addon_tests file_about_addons_tests vstserver_tests
   standalone_tests
 )
-tests="^($(IFS='|'; echo "${programs[*]}"))\\.|^vstplugin_ardour_session_life$"
+tests="^($(IFS='|'; echo "${programs[*]}"))\\.|^vstplugin_ardour_(session_life|editor_gui)$|^vstserver_x11_embed$"
 
 scripts/install-deps.sh
 
 start=$(date +%s)
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 # Everything the install puts (the host test installs it), and the programs.
-cmake --build "$build_dir" -j "$jobs" --target tarnlow_install_targets "${programs[@]}"
+cmake --build "$build_dir" -j "$jobs" --target tarnlow_install_targets x11_close_window "${programs[@]}"
 built=$(date +%s)
 echo "release check build: $((built - start)) s"
 

@@ -12,12 +12,13 @@
 #  5. the session is closed and the host quits, with exit code 0.
 # The host must be alive after every step. Exits 77 (skipped) only where Xvfb or Ardour cannot start.
 #
-# Usage: editor-gui.sh <cmake> <build folder> <editor-gui.lua> <snapshots folder>
+# Usage: editor-gui.sh <cmake> <build folder> <editor-gui.lua> <snapshots folder> <close-window program>
 set -u
 cmake=$1
 build=$2
 script=$3
 snapshots=$4
+close_window=$5
 scanner=/usr/lib/ardour7/ardour-vst3-scanner
 
 skip() {
@@ -42,10 +43,11 @@ host_pid=""
 cleanup() {
     [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null
     [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+    # What the install put goes; a manifest of the user's own install from this build is put back.
+    [ -n "$prefix_installed" ] && "$cmake" --build "$build" --target uninstall >/dev/null 2>&1
     if [ -f "$work/manifest" ]; then
         cp "$work/manifest" "$manifest"
     fi
-    [ -n "$prefix_installed" ] && "$cmake" --build "$build" --target uninstall >/dev/null 2>&1
     rm -rf "$work"
 }
 prefix_installed=""
@@ -114,7 +116,7 @@ cat >"$home/.config/ardour7/config" <<'XML'
 XML
 
 # An X server of its own; it names its display through a pipe.
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 2200x1400x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
 for _ in $(seq 100); do
     [ -s "$work/display" ] && break
@@ -156,3 +158,130 @@ gone() {
 shot() {
     import -window root "$work/$1.png" 2>/dev/null
 }
+# colours <window id>: how many colours the window shows.
+colours() {
+    import -window "$1" "$work/colours.png" 2>/dev/null && identify -format '%k' "$work/colours.png" 2>/dev/null || echo 0
+}
+# holds_editor <window id>: the window's tree holds the editor's own X window (Qt names its windows' class
+# after the application, "TarnlowEditor"), and the window shows more than a few colours.
+holds_editor() {
+    xwininfo -tree -id "$1" 2>/dev/null | grep -q '"TarnlowEditor"' || {
+        echo "no editor window in the tree of $1:"
+        xwininfo -tree -id "$1" 2>&1 | head -n 20
+        return 1
+    }
+    shown=$(colours "$1")
+    [ "$shown" -gt 40 ] || { echo "the window shows $shown colours"; return 1; }
+}
+# The strip's plug-in entry and its context menu's items, where Ardour 7.3 puts them on this screen.
+entry_x=340
+entry_y=187
+# open_editor: the entry's context menu, "Edit..."; the plug-in window's id, moved off the mixer strip.
+open_editor() {
+    xdotool mousemove $entry_x $entry_y click 3
+    sleep 1.5
+    xdotool mousemove $((entry_x + 34)) $((entry_y + 26)) click 1
+    id=$(window "Tarnlow" 30) || return 1
+    xdotool windowmove "$id" 420 40
+    sleep 1
+    echo "$id"
+}
+
+main=$(window " - Ardour" 120)
+if [ -z "$main" ]; then
+    alive "start"
+    fail "Ardour's window did not show"
+    tail_of "$work/host.log"
+    exit 1
+fi
+echo "the host runs: $(($(date +%s) - start)) s"
+# The mixer.
+xdotool mousemove 1326 72 click 1
+sleep 3
+alive "mixer"
+
+# 1. "Edit..." opens the editor inside the plug-in window.
+editor=$(open_editor)
+if [ -z "$editor" ]; then
+    shot failed-open
+    fail "the strip's \"Edit...\" opened no plug-in window"
+    tail_of "$work/host.log"
+    exit 1
+fi
+alive "editor opened"
+sleep 3
+holds_editor "$editor" || fail "the plug-in window does not show the editor"
+mkdir -p "$snapshots"
+import -window root "$snapshots/ardour-editor.png" 2>/dev/null
+echo "the editor is open: $(($(date +%s) - start)) s"
+
+# 2. A knob dragged; the saved session holds its parameter's new value.
+xdotool key --window "$main" ctrl+s
+sleep 2
+cp -a "$work/session" "$work/before"
+geometry=$(xwininfo -id "$editor" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}')
+set -- $geometry
+knob_x=$(($1 + ${TARNLOW_KNOB_X:-200}))
+knob_y=$(($2 + ${TARNLOW_KNOB_Y:-200}))
+xdotool mousemove $knob_x $knob_y mousedown 1
+for step in 1 2 3 4 5 6 7 8; do
+    xdotool mousemove $knob_x $((knob_y - step * 8))
+    sleep 0.1
+done
+xdotool mouseup 1
+sleep 2
+alive "knob dragged"
+import -window root "$snapshots/ardour-editor-dragged.png" 2>/dev/null
+xdotool key --window "$main" ctrl+s
+sleep 3
+cp -a "$work/session" "$work/dragged"
+run "$work/changed.log" timeout 300 ardour7-lua "$script" "$work/dragged" changed "$work/values"
+changed=$(grep -c '^changed:' "$work/changed.log")
+grep '^changed:' "$work/changed.log"
+[ "$changed" -ge 1 ] || { fail "the dragged knob changed no parameter the host saved"; tail_of "$work/changed.log"; }
+
+# 3. Closed and opened again.
+"$close_window" "$editor" || fail "the plug-in window cannot be asked to close"
+gone "$editor" || fail "the plug-in window stays open when asked to close"
+alive "editor closed"
+sleep 1
+again=$(open_editor)
+if [ -z "$again" ]; then
+    fail "the editor does not open again"
+else
+    sleep 3
+    holds_editor "$again" || fail "the plug-in window opened again does not show the editor"
+    editor=$again
+fi
+alive "editor reopened"
+
+# 4. The plug-in removed while its editor is open: the window goes with it.
+xdotool mousemove $entry_x $entry_y click 3
+sleep 1.5
+xdotool mousemove $((entry_x + 40)) $((entry_y + 390)) click 1
+sleep 2
+alive "plug-in removed"
+gone "$editor" || fail "the editor's window stays after the plug-in was removed"
+xdotool search --name "Tarnlow" >/dev/null 2>&1 && fail "a window of the plug-in is left: $(xdotool search --name Tarnlow)"
+
+# 5. Saved, closed, quit.
+xdotool key --window "$main" ctrl+s
+sleep 2
+alive "saved"
+xdotool key --window "$main" ctrl+q
+for _ in $(seq 150); do
+    kill -0 "$host_pid" 2>/dev/null || break
+    sleep 0.2
+done
+if kill -0 "$host_pid" 2>/dev/null; then
+    shot failed-quit
+    fail "the host does not quit"
+else
+    wait "$host_pid"
+    result=$?
+    host_pid=""
+    [ $result -eq 0 ] || { fail "the host ended with $result"; tail_of "$work/host.log"; }
+fi
+[ $status -ne 0 ] && [ -d "$snapshots" ] && cp "$work"/*.png "$snapshots/" 2>/dev/null
+[ $status -eq 0 ] && echo "1 passed, 0 failed ($(($(date +%s) - start)) s)"
+exit $status
