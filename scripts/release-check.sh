@@ -5,7 +5,9 @@
 # uninitialised without the batches, teardown order under the optimiser), and of what a host loads; then their
 # tests and the real host's whole life with the installed plug-in (vstplugin_ardour_session_life), and its
 # editor in the host's GUI (vstplugin_ardour_editor_gui).
-# Usage: scripts/release-check.sh [extra ctest arguments]
+# Usage: scripts/release-check.sh [--host] [extra ctest arguments]
+# --host: only what the install puts and the real host's two tests, which cannot run in the sanitizer build
+# (the host hangs with the sanitizer's runtime); .ci/run runs this after the test command.
 # TARNLOW_BUILD_DIR chooses the folder (build/release-check), TARNLOW_JOBS the jobs (all cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,6 +22,11 @@ programs=(
   standalone_tests
 )
 tests="^($(IFS='|'; echo "${programs[*]}"))\\.|^vstplugin_ardour_(session_life|editor_gui)$|^vstserver_x11_embed$"
+if [ "${1:-}" = "--host" ]; then
+  shift
+  programs=()
+  tests="^vstplugin_ardour_(session_life|editor_gui)$"
+fi
 
 scripts/install-deps.sh
 
