@@ -142,14 +142,18 @@ bool CEmbeddedWindow::eventFilter(QObject* watched, QEvent* event)
     {
         // The editor's window placed in the container is watched for a size of its own.
         if (event->type() == QEvent::ChildAdded)
-            if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
+            if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child());
+                child && child->inherits("CForeignWindowWrapper"))
                 child->installEventFilter(this);
         return false;
     }
     if (event->type() != QEvent::Resize || !m_container)
         return false;
     auto* child = qobject_cast<QWidget*>(watched);
-    if (!child || child->parentWidget() != m_container || child->isHidden())
+    // Only the editor's window: popups, dialogs and value balloons the editor parents to the container (its
+    // top-level widget) have sizes of their own.
+    if (!child || !child->inherits("CForeignWindowWrapper") || child->parentWidget() != m_container ||
+        child->isHidden())
         return false;
     const QSize size = static_cast<QResizeEvent*>(event)->size();
     if (size == m_container->size() || size.isEmpty())

@@ -5,8 +5,8 @@
 # with the plug-in on a MIDI track. Then, in the GUI:
 #  1. the mixer strip's context menu "Edit..." opens the plug-in's window, which holds the editor's own X
 #     window (window tree) and shows it painted (screenshot, left as <build>/snapshots/ardour-editor.png);
-#  2. a knob of the editor is dragged; the session saved then holds exactly that parameter's new value (read
-#     back by editor-gui.lua);
+#  2. part 1's Cutoff knob is dragged; the session saved then holds that parameter's new value and no other
+#     change (read back by editor-gui.lua);
 #  3. the editor's window is closed and opened again, and still holds the editor;
 #  4. the plug-in is removed while its editor is open: the window goes;
 #  5. the session is closed and the host quits, with exit code 0.
@@ -215,30 +215,32 @@ mkdir -p "$snapshots"
 import -window root "$snapshots/ardour-editor.png" 2>/dev/null
 echo "the editor is open: $(($(date +%s) - start)) s"
 
-# 2. A knob dragged; the saved session holds its parameter's new value.
+# 2. Part 1's Cutoff knob dragged as a person drags it (its dial follows the pointer's angle: to the right, up
+#    its range); the saved session holds the new, higher value of that parameter and of no other.
 xdotool key --window "$main" ctrl+s
 sleep 2
-cp -a "$work/session" "$work/before"
 geometry=$(xwininfo -id "$editor" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}')
 set -- $geometry
-knob_x=$(($1 + ${TARNLOW_KNOB_X:-200}))
-knob_y=$(($2 + ${TARNLOW_KNOB_Y:-200}))
+knob_x=$(($1 + 328))
+knob_y=$(($2 + 632))
 xdotool mousemove $knob_x $knob_y mousedown 1
-for step in 1 2 3 4 5 6 7 8; do
-    xdotool mousemove $knob_x $((knob_y - step * 8))
-    sleep 0.1
+sleep 0.2
+for step in 1 2 3 4 5 6 7 8 9 10; do
+    xdotool mousemove $((knob_x + step * 5)) $knob_y
+    sleep 0.03
 done
 xdotool mouseup 1
 sleep 2
 alive "knob dragged"
-import -window root "$snapshots/ardour-editor-dragged.png" 2>/dev/null
 xdotool key --window "$main" ctrl+s
 sleep 3
 cp -a "$work/session" "$work/dragged"
 run "$work/changed.log" timeout 300 ardour7-lua "$script" "$work/dragged" changed "$work/values"
-changed=$(grep -c '^changed:' "$work/changed.log")
 grep '^changed:' "$work/changed.log"
-[ "$changed" -ge 1 ] || { fail "the dragged knob changed no parameter the host saved"; tail_of "$work/changed.log"; }
+changed=$(grep '^changed:' "$work/changed.log")
+echo "$changed" | awk '$3 == "Cutoff" && $4 == 1 && $6 > $5 {found = 1} END {exit !found}' &&
+    [ "$(echo "$changed" | grep -c .)" -eq 1 ] ||
+    { fail "the dragged Cutoff knob of part 1 is not the one parameter the saved session changed"; tail_of "$work/changed.log"; }
 
 # 3. Closed and opened again.
 "$close_window" "$editor" || fail "the plug-in window cannot be asked to close"
