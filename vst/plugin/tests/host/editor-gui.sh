@@ -9,7 +9,7 @@
 #     change (read back by editor-gui.lua);
 #  3. the editor's window is closed and opened again, and still holds the editor;
 #  4. the plug-in is removed while its editor is open: the window goes;
-#  5. the session is closed and the host quits, with exit code 0.
+#  5. the session is closed (the host stays, with its session dialog) and the host quits, with exit code 0.
 # The host must be alive after every step. Exits 77 (skipped) only where Xvfb or Ardour cannot start.
 #
 # Usage: editor-gui.sh <cmake> <build folder> <editor-gui.lua> <snapshots folder> <close-window program>
@@ -266,10 +266,22 @@ alive "plug-in removed"
 gone "$editor" || fail "the editor's window stays after the plug-in was removed"
 xdotool search --name "Tarnlow" >/dev/null 2>&1 && fail "a window of the plug-in is left: $(xdotool search --name Tarnlow)"
 
-# 5. Saved, closed, quit.
+# 5. Saved, the session closed (Session > Close): the host stays, offering its session dialog; then it quits.
 xdotool key --window "$main" ctrl+s
 sleep 2
 alive "saved"
+xdotool mousemove 29 11 click 1
+sleep 1.5
+xdotool mousemove 43 87 click 1
+setup=$(window "Session Setup" 60)
+alive "session closed"
+if [ -z "$setup" ]; then
+    shot failed-close
+    fail "closing the session did not bring the host's session dialog"
+else
+    xdotool key --window "$setup" Escape
+    sleep 2
+fi
 xdotool key --window "$main" ctrl+q
 for _ in $(seq 150); do
     kill -0 "$host_pid" 2>/dev/null || break
