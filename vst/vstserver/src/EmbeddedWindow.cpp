@@ -100,6 +100,8 @@ CEmbeddedWindow::~CEmbeddedWindow()
     }
     // A foreign window's end leaves the host's window alone.
     delete m_foreign.data();
+    if (xcb_connection_t* connection = xcbConnection())
+        xcb_flush(connection);
 }
 
 void CEmbeddedWindow::release()
@@ -133,6 +135,9 @@ void CEmbeddedWindow::processEvents()
     QCoreApplication::sendPostedEvents();
     if (!hostIteratesQtContext())
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // Qt sends its X requests when its loop is about to wait, which it never is here.
+    if (xcb_connection_t* connection = xcbConnection())
+        xcb_flush(connection);
     running = false;
 }
 

@@ -40,13 +40,15 @@ public:
         if (xcb_connection_has_error(m_connection))
             return;
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        m_root = screen->root;
         m_window = xcb_generate_id(m_connection);
         const std::uint32_t values[] = {kBackground};
         xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0,
                           static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
         xcb_map_window(m_connection, m_window);
-        xcb_flush(m_connection);
+        // A round trip: the server has made the window before the id goes to another connection.
+        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
     }
     ~HostWindow()
     {
@@ -77,7 +79,8 @@ public:
         std::free(attributes);
         return shown;
     }
-    // The colours of the host window's pixels as they are on the screen, and how many are not its background.
+    // The colours of the host window's pixels as they are on the screen (it lies at the screen's corner), and
+    // how many are not its background.
     std::set<std::uint32_t> colours(int width, int height, int& painted) const
     {
         std::set<std::uint32_t> seen;
@@ -104,6 +107,7 @@ public:
 
 private:
     xcb_connection_t* m_connection = nullptr;
+    xcb_window_t m_root = 0;
     xcb_window_t m_window = 0;
 };
 
