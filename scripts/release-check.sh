@@ -21,7 +21,7 @@ programs=(
   maineditor_tests sync_addon_tests import_store_addon_tests file_about_addons_tests vstserver_tests
   standalone_tests
 )
-tests="^($(IFS='|'; echo "${programs[*]}"))\\.|^vstplugin_ardour_(session_life|editor_gui)$"
+tests="^($(IFS='|'; echo "${programs[*]}"))\\.|^vstplugin_ardour_(session_life|editor_gui)$|^vstserver_x11_embed$"
 if [ "${1:-}" = "--host" ]; then
   shift
   programs=()

@@ -1,6 +1,8 @@
 #!/bin/sh
 # Runs a command on an Xvfb display of its own (Xvfb picks a free display and names it through a pipe) with
-# Qt's X11 platform. Exits 77 (skipped) where Xvfb cannot start.
+# Qt's X11 platform and Qt's own event dispatcher in place of GLib's: nothing runs Qt's events but what the
+# program itself calls, as in a host whose loop is not GLib's (a GTK host's loop runs them by itself). Exits 77
+# (skipped) where Xvfb cannot start.
 # Usage: on-xvfb.sh <command> [arguments...]
 if ! command -v Xvfb >/dev/null 2>&1; then
     echo "skipped: Xvfb is not installed (scripts/install-deps.sh installs it)"
@@ -19,7 +21,7 @@ if [ ! -s "$pipe" ]; then
     echo "skipped: Xvfb did not start"
     exit 77
 fi
-DISPLAY=:$(head -n 1 "$pipe") QT_QPA_PLATFORM=xcb "$@"
+DISPLAY=:$(head -n 1 "$pipe") QT_QPA_PLATFORM=xcb QT_NO_GLIB=1 "$@"
 status=$?
 kill "$server" 2>/dev/null
 wait "$server" 2>/dev/null
