@@ -189,6 +189,10 @@ open_editor() {
 
 main=$(window " - Ardour" 120)
 if [ -z "$main" ]; then
+    if grep -q "could not initialize Ardour" "$work/host.log"; then
+        tail_of "$work/host.log"
+        skip "Ardour cannot start here (it could not initialise, before any plug-in loads)"
+    fi
     alive "start"
     fail "Ardour's window did not show"
     tail_of "$work/host.log"
