@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "vstserver/EditorConnect.h"
+#include "vstapi/EditorConnect.h"
 
 namespace GenericEditorTesting
 {

@@ -303,9 +303,32 @@ void arrowCell(QPainter& painter, const NS_SkinGen::SkinEntry& entry, const QRec
     if (boxed)
         box(painter, cell, kOff, kOffEdge);
     const QString direction = entry.extra.value(QStringLiteral("direction")).toString(QStringLiteral("up"));
+    const QColor colour = row == 1 ? kAccent : kText;
+    // A long flat cell pointing along its length: a shaft across the cell and a head as high as the cell.
+    const bool across = direction == QLatin1String("left") || direction == QLatin1String("right");
+    if (!boxed && across && cell.width() >= 2 * cell.height())
+    {
+        const bool right = direction == QLatin1String("right");
+        const int head = cell.height();
+        const int mid = cell.top() + cell.height() / 2;
+        const QRect shaft = right ? QRect(cell.left() + 1, mid - 1, cell.width() - head, 2)
+                                  : QRect(cell.left() + head - 1, mid - 1, cell.width() - head, 2);
+        painter.fillRect(shaft, colour);
+        const QRectF tip = right ? QRectF(cell.right() + 1 - head, cell.top(), head, cell.height())
+                                 : QRectF(cell.left(), cell.top(), head, cell.height());
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        painter.drawPolygon(
+            right ? QPolygonF({tip.topLeft(), tip.bottomLeft(), QPointF(tip.right(), tip.center().y())})
+                  : QPolygonF({tip.topRight(), tip.bottomRight(), QPointF(tip.left(), tip.center().y())}));
+        painter.restore();
+        return;
+    }
     const double side = std::min(cell.width(), cell.height());
     const QRectF area(cell.center().x() + 0.5 - side / 2.0, cell.y(), side, cell.height());
-    fillTriangle(painter, area.adjusted(1, 1, -1, -1), direction, row == 1 ? kAccent : kText);
+    fillTriangle(painter, area.adjusted(1, 1, -1, -1), direction, colour);
 }
 
 void scrollPiece(QPainter& painter, const NS_SkinGen::SkinEntry& entry, const QRect& cell)

@@ -90,6 +90,13 @@ const std::vector<FormFact>& formFacts()
         {":/img/common/frul_nsw_1_l.png", 28, 11, 2},
         {":/img/frul_bar_sending.png", 571, 35, 3},
         {":/img/frul_nsw_set_off_on.png", 41, 17, 2},
+        // The dialogs' check boxes (15 x 15), also the boxes of their button rows, which stand 23 or 29
+        // pixels apart from (3, 3) in rows 22 high.
+        {":/img/frul_nsw_2_l.png", 15, 15, 2},
+        // A value field's spin part (17 x 17): idle, up held and down held, once for the closed field and
+        // once for its open list (the field draws the second column there).
+        {":/img/common/frul_nsw_incdec.png", 17, 17, 6},
+        {":/img/frul_nsw_incdec.png", 17, 17, 6},
         {":/img/comn_lsw_1.png", 43, 40, 6},
         {":/img/comn_knb_1.png", 24, 24, 31},
         {":/img/common/frul_bak_menu_bar.png", 1014, 24, 1},

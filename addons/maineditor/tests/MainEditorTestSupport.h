@@ -14,7 +14,7 @@
 #include "PluginConnectionStub.h"
 #include "memapi/HostInterfaces.h"
 #include "r7q/R7QIMemAPI.h"
-#include "vstserver/EditorConnect.h"
+#include "vstapi/EditorConnect.h"
 
 class MainEditorIEditorExtensions;
 

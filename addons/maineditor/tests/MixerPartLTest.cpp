@@ -83,7 +83,7 @@ std::vector<Row> mixerRows()
     const Image knob{"combinedImage", ":/img/common/frul_knb_s_center.png", 23, 23, 121};
     const Image sw{"combinedImage", ":/img/common/frul_nsw_3.png", 0, 15, 2};
     const Image listL{"popupBackgroundPixmap", ":/img/common/frul_pdm_ll.png", 186, 249, 1};
-    const Image spin{"spinImage", ":/img/common/frul_nsw_incdec.png", 17, 17, 3};
+    const Image spin{"spinImage", ":/img/common/frul_nsw_incdec.png", 17, 17, 6};
     const char* const masterTypeUndo =
         kept(MixerFormTable::numbered("00kMultiMasterEffectParam16/kParameter", 1, 16));
     const char* const chorusUndo = kept(QStringLiteral("00kMultiChorusParam16/kTemplateNumber;") +
@@ -273,7 +273,7 @@ std::vector<Row> stripRows()
     const Image center{"combinedImage", ":/img/common/frul_knb_s_center.png", 23, 23, 121};
     const Image left{"combinedImage", ":/img/common/frul_knb_s_left.png", 23, 23, 121};
     const Image sw{"combinedImage", ":/img/common/frul_nsw_1_l.png", 28, 11, 2};
-    const Image spin{"spinImage", ":/img/common/frul_nsw_incdec.png", 17, 17, 3};
+    const Image spin{"spinImage", ":/img/common/frul_nsw_incdec.png", 17, 17, 6};
     return {
         {"selectL",
          "CExpress",

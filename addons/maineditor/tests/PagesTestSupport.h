@@ -25,7 +25,7 @@
 #include "memapi/HostInterfaces.h"
 #include "memapi/MemProxy.h"
 #include "r7q/R7QIMemAPI.h"
-#include "vstserver/EditorConnect.h"
+#include "vstapi/EditorConnect.h"
 #include "widgets/LabelDisplay.h"
 
 class CAppServer;

@@ -12,6 +12,13 @@
 //     maineditor_lock_overlay.png    the lock overlay while the instrument compares
 //     maineditor_sync_50.png         the synchronisation overlay with its bar at 50 %
 //     maineditor_strip_menu.png      the right-click menu of part strip 6, drawn where it opens
+//     maineditor_page_*.png          every page of the part and multi common trees, the other mixers
+//     sheet_dialog_*.png             every dialog the menus open, at its own size: first those of the offline
+//                                    editor, then, with the editor online, those of the instrument's memory
+//
+// With --daw-host the plug-in's connection names a host of the DAW family, and the program draws only the
+// dialog offered there alone (sheet_dialog_vsti_setup.png). Every picture's words are checked (widgets/
+// WordCheck.h) with the table of intended exceptions below.
 //
 // The window is driven through its meta-object, as the add-on's classes are its own. Checks the pictures'
 // size and the red frame of the error box; answers 0 when everything was written and checked, else 1 with
@@ -24,12 +31,16 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaObject>
 #include <QPainter>
+#include <QSet>
 #include <QTimer>
 #include <QWidget>
 
@@ -37,8 +48,12 @@
 
 #include "genericeditor/CompIMPInitialise.h"
 #include "genericeditor/CompIPropertyPage.h"
+#include "memapi/IMemAPI.h"
 #include "platform/appserver/HostView.h"
 #include "platform/com/InterfaceIds.h"
+#include "r7q/R7QIMemAPI.h"
+#include "vstapi/EditorConnect.h"
+#include "widgets/Captions.h"
 #include "widgets/WordCheck.h"
 
 namespace MainEditorSnapshots_cpp
@@ -98,10 +113,33 @@ QStringList& wordProblems()
     return problems;
 }
 
+// The forms shown in at least one picture, by object name and class.
+QSet<QString>& drawnForms()
+{
+    static QSet<QString> forms;
+    return forms;
+}
+
 void checkWords(QWidget* window, const QString& name)
 {
     wordProblems() << NS_Widgets::wordProblems(window, name, kWordExceptions);
+    // A form is known by its object name, or by its class where its owner renamed it.
+    QList<QWidget*> widgets = window->findChildren<QWidget*>();
+    widgets << window;
+    for (QWidget* widget : std::as_const(widgets))
+        if (widget->isVisible())
+            drawnForms() << widget->objectName() << QString::fromLatin1(widget->metaObject()->className());
 }
+
+// Forms the pictures do not show yet, with what showing them takes; every other form of the caption table
+// must be in a picture.
+const QList<NS_Widgets::WordException> kNotYetDrawn = {
+    {QStringLiteral("EffectADInsertion"), QStringLiteral("the audio-input tree's effect page")},
+    {QStringLiteral("EffectElementOutDrum"), QStringLiteral("a drum voice in the selected part")},
+    {QStringLiteral("EffectParamVocoder"), QStringLiteral("the vocoder as the part's insertion effect")},
+    {QStringLiteral("syncDialog"),
+     QStringLiteral("an instrument that answers the automatic synchronisation")},
+};
 
 bool save(QWidget* top, const QDir& folder, const char* name, QImage* image = nullptr)
 {
@@ -320,6 +358,15 @@ bool savePages(QWidget* top, QWidget* window, const QDir& folder)
     return ok;
 }
 
+// When a dialog's menu entry is offered and enabled: in the offline editor, once the editor is online (the
+// instrument answered), or only in a host of the DAW family (the tool's second run, --daw-host).
+enum class Offered
+{
+    Offline,
+    Online,
+    DawHost
+};
+
 // The dialogs the menus open, by the words of their entries, and the object names of their forms. Each is
 // opened through its menu entry as a user does, drawn at its own size to sheet_<name>.png, checked and
 // closed again.
@@ -328,18 +375,20 @@ struct DialogEntry
     const char* entry;
     const char* form;
     const char* picture;
+    Offered offered;
 };
 const DialogEntry kDialogs[] = {
-    {"Data Sync...", "bulkDialog", "sheet_dialog_data_sync.png"},
-    {"Hardware Utility...", "utility", "sheet_dialog_hardware_utility.png"},
-    {"VSTi Setup...", "setupVSTi", "sheet_dialog_vsti_setup.png"},
-    {"Setup...", "setup", "sheet_dialog_setup.png"},
-    {"Import...", "import", "sheet_dialog_import.png"},
-    {"Store Mixing...", "storeSuperClass", "sheet_dialog_store_mixing.png"},
-    {"Store Voice...", "storeSuperClass", "sheet_dialog_store_voice.png"},
-    {"Initialize Current Mixing...", "initMixing", "sheet_dialog_initialize_mixing.png"},
-    {"Initialize Current Part Voice...", "initPart", "sheet_dialog_initialize_part_voice.png"},
-    {"About", "about", "sheet_dialog_about.png"},
+    {"Data Sync...", "bulkDialog", "sheet_dialog_data_sync.png", Offered::Offline},
+    {"Setup...", "setup", "sheet_dialog_setup.png", Offered::Offline},
+    {"Import...", "import", "sheet_dialog_import.png", Offered::Offline},
+    {"Store Voice...", "storeSuperClass", "sheet_dialog_store_voice.png", Offered::Offline},
+    {"Initialize Current Mixing...", "initMixing", "sheet_dialog_initialize_mixing.png", Offered::Offline},
+    {"Initialize Current Part Voice...", "initPart", "sheet_dialog_initialize_part_voice.png",
+     Offered::Offline},
+    {"About", "about", "sheet_dialog_about.png", Offered::Offline},
+    {"Hardware Utility...", "utility", "sheet_dialog_hardware_utility.png", Offered::Online},
+    {"Store Mixing...", "storeSuperClass", "sheet_dialog_store_mixing.png", Offered::Online},
+    {"VSTi Setup...", "setupVSTi", "sheet_dialog_vsti_setup.png", Offered::DawHost},
 };
 
 QAction* menuAction(QWidget* top, const QString& words)
@@ -359,18 +408,34 @@ QWidget* shownForm(const char* form)
     return nullptr;
 }
 
-bool saveDialogs(QWidget* top, const QDir& folder)
+// The menu entry, once the editor has enabled it (it enables its menus a moment after a change of state);
+// null when it is not offered or stays disabled.
+QAction* enabledEntry(QWidget* top, const char* entry)
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (;;)
+    {
+        QAction* action = menuAction(top, QString::fromLatin1(entry));
+        if ((action && action->isEnabled()) || waited.elapsed() > 5000)
+            return action && action->isEnabled() ? action : nullptr;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+}
+
+// Draws every dialog offered in this state; each must be offered and enabled, and show its form.
+bool saveDialogs(QWidget* top, const QDir& folder, Offered state)
 {
     bool ok = true;
     for (const DialogEntry& dialog : kDialogs)
     {
-        QAction* action = menuAction(top, QString::fromLatin1(dialog.entry));
-        if (!action || !action->isEnabled())
+        if (dialog.offered != state)
+            continue;
+        QAction* action = enabledEntry(top, dialog.entry);
+        if (!action)
         {
-            // An entry the host does not offer (the VSTi setup outside a plug-in host) or that the editor's
-            // state disables is not drawn; the others must be.
-            std::fprintf(stderr, "note: the menu entry %s is %s\n", dialog.entry,
-                         action ? "disabled" : "not offered");
+            std::fprintf(stderr, "the menu entry %s is not offered or stays disabled\n", dialog.entry);
+            ok = false;
             continue;
         }
         action->trigger();
@@ -395,6 +460,68 @@ bool saveDialogs(QWidget* top, const QDir& folder)
     return ok;
 }
 
+// The editor's online state (the editor's state element 220, parameter 4: 2 online, 0 offline), as the
+// instrument's answer to the editor's request sets it.
+constexpr short kEditorState = 220;
+constexpr short kOnline = 4;
+constexpr int kOnlineValue = 2;
+
+void setOnline(IMemAPI* api, bool online)
+{
+    (void)api->MAPI_setIndParam(kEditorState, kOnline, 0, online ? kOnlineValue : 0, 0xFFFFFFFFu,
+                                IMemAPI::ePostUpdate);
+    settle();
+}
+
+// The plug-in's connection in a host of the DAW family, which offers its audio inputs for the instrument's
+// outputs; nothing is sent anywhere.
+class DawHostConnection : public VstIVstConnect
+{
+public:
+    void writeMidi(const void*, std::int32_t) override {}
+    std::vector<VSTiAudioPort::AudioPortInfo>* getAudioPortList() override { return &m_ports; }
+    void setAudioPortList(const char**) override {}
+    std::vector<VSTiMidiPort::MidiOutPortInfo>* getMidiOutPortList() override { return nullptr; }
+    void setMidiOutPort(const char*) override {}
+    void editorPartSyncMidiCh(std::uint32_t) override {}
+    void storeUserBank(VoiceBank::Bank, std::int32_t) override {}
+    void keyMouseEventNotification(std::int32_t, std::uint32_t) override {}
+    void valueChangedNotification(std::uint32_t) override {}
+    void changeLatencyTrigger() override {}
+    bool isAudioPortConnectNecessaryHost() override { return false; }
+    VSTHostType::HostType getVSTHostType() override { return VSTHostType::kDAWHost; }
+
+private:
+    std::vector<VSTiAudioPort::AudioPortInfo> m_ports{{"Audio Input 1/2 (Stereo Bus)", "in-1"},
+                                                      {"Audio Input 3/4 (Stereo Bus)", "in-2"},
+                                                      {"Audio Input 5", "in-3"},
+                                                      {"Audio Input 6", "in-4"}};
+};
+
+// The forms of the caption table that no picture shows; every form must be drawn in some picture.
+QStringList undrawnForms()
+{
+    QFile file(QStringLiteral(":/captions/captions.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {QStringLiteral("the caption table cannot be read")};
+    const QJsonObject forms =
+        QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("forms")).toObject();
+    QStringList undrawn;
+    for (const QString& form : forms.keys())
+    {
+        // The dialogs of the DAW host's run are drawn there.
+        bool elsewhere = false;
+        for (const DialogEntry& dialog : kDialogs)
+            elsewhere =
+                elsewhere || (dialog.offered == Offered::DawHost && form == QLatin1String(dialog.form));
+        for (const NS_Widgets::WordException& later : kNotYetDrawn)
+            elsewhere = elsewhere || form == later.match;
+        if (!drawnForms().contains(form) && !elsewhere)
+            undrawn << QStringLiteral("the form %1 is drawn in no picture").arg(form);
+    }
+    return undrawn;
+}
+
 } // namespace MainEditorSnapshots_cpp
 
 using namespace MainEditorSnapshots_cpp;
@@ -402,9 +529,10 @@ using namespace MainEditorSnapshots_cpp;
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    if (argc < 2)
+    const bool dawHost = argc == 3 && qstrcmp(argv[2], "--daw-host") == 0;
+    if (argc < 2 || (argc == 3 && !dawHost) || argc > 3)
     {
-        std::fprintf(stderr, "usage: maineditor_snapshots <folder>\n");
+        std::fprintf(stderr, "usage: maineditor_snapshots <folder> [--daw-host]\n");
         return 1;
     }
     QDir folder(QString::fromLocal8Bit(argv[1]));
@@ -416,6 +544,11 @@ int main(int argc, char** argv)
 
     auto* component = new CompIMPInitialise(nullptr, IID_IUnknown, false);
     component->createMemAPI();
+    // In a DAW host the plug-in hands its connection to the memory API before the view opens.
+    DawHostConnection connection;
+    auto* product = dynamic_cast<R7QIMemAPI*>(component->memApi());
+    if (dawHost && product)
+        product->MAPI_setVSTConnectInterface(&connection);
     component->VST_MPConnect();
     QWidget top;
     top.resize(kWidth, kHeight);
@@ -441,7 +574,9 @@ int main(int argc, char** argv)
                      "no main editor window was opened (is the add-on staged in the Plugins folder?)\n");
         ok = false;
     }
-    if (ok)
+    if (ok && dawHost)
+        ok = saveDialogs(&top, folder, Offered::DawHost);
+    else if (ok)
     {
         QImage error;
         ok = save(&top, folder, "maineditor_mix_edit.png") &&
@@ -470,7 +605,14 @@ int main(int argc, char** argv)
              call(window, "progressSync", Q_ARG(int, 50)) &&
              save(&top, folder, "maineditor_sync_50.png", &sync) && checkSyncBar(sync) &&
              call(window, "waitSync", Q_ARG(bool, false)) && saveStripMenu(&top, window, folder) &&
-             savePages(&top, window, folder) && saveDialogs(&top, folder);
+             savePages(&top, window, folder) && saveDialogs(&top, folder, Offered::Offline);
+        // The dialogs of the instrument's own memory, offered once the editor is online.
+        if (ok && component->memApi())
+        {
+            setOnline(component->memApi(), true);
+            ok = saveDialogs(&top, folder, Offered::Online);
+            setOnline(component->memApi(), false);
+        }
         // The red frame of the error box, below the 24-pixel menu bar.
         if (ok && error.pixelColor(220, 450) != QColor(204, 0, 0))
         {
@@ -483,6 +625,8 @@ int main(int argc, char** argv)
             call(window, "initialError", Q_ARG(int, 0), Q_ARG(QString, QString()));
     }
 
+    if (ok && !dawHost)
+        wordProblems() << undrawnForms();
     for (const QString& problem : std::as_const(wordProblems()))
         std::fprintf(stderr, "words: %s\n", qPrintable(problem));
     if (!wordProblems().isEmpty())
@@ -493,6 +637,8 @@ int main(int argc, char** argv)
     }
 
     page->Deactivate();
+    if (dawHost && product)
+        product->MAPI_setVSTConnectInterface(nullptr);
     page->Release();
     component->Release();
     settle();

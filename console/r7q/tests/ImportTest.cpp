@@ -4,7 +4,7 @@
 // The older family's file builder of the station tests (it names a parameter as Qt's keyword macro does).
 #pragma push_macro("slots")
 #undef slots
-#include "../../../content/station/tests/OlderFileBuilder.h"
+#include "../../../appcs/station/tests/OlderFileBuilder.h"
 #pragma pop_macro("slots")
 
 #include <QByteArray>

@@ -2,9 +2,9 @@
 
 #include <dlfcn.h>
 
+#include "vstapi/EditorConnect.h"
 #include "vstplugin/ModuleConstants.h"
 #include "vstplugin/PluginTrace.h"
-#include "vstserver/EditorConnect.h"
 
 using namespace Steinberg;
 

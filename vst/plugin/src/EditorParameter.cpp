@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "vstserver/EditorConnect.h"
+#include "vstapi/EditorConnect.h"
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "vstapi/EditorConnect.h"
 #include "vstplugin/VstR7qController.h"
-#include "vstserver/EditorConnect.h"
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;

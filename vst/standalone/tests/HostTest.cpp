@@ -4,8 +4,8 @@
 #include <string>
 
 #include "StandaloneTestSupport.h"
+#include "vstapi/ServerTypes.h"
 #include "vstplugin/DAWInfo.h"
-#include "vstserver/ServerTypes.h"
 
 namespace host_test
 {

@@ -17,7 +17,7 @@
 
 #include <memory>
 
-#include "vstserver/EditorConnect.h"
+#include "vstapi/EditorConnect.h"
 
 class QtHostView;
 

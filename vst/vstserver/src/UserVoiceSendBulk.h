@@ -18,7 +18,7 @@
 #include <mutex>
 
 #include "devicelink/EditorMidi.h"
-#include "vstserver/ServerTypes.h"
+#include "vstapi/ServerTypes.h"
 
 class CTimerThread;
 class R7QIMemAPI;

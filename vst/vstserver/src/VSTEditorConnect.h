@@ -21,7 +21,7 @@
 #include <mutex>
 #include <string>
 
-#include "vstserver/EditorConnect.h"
+#include "vstapi/EditorConnect.h"
 
 class CompIMPInitialise;
 class CompIPropertyPage;

@@ -28,7 +28,7 @@
 #include <mutex>
 #include <string>
 
-#include "vstserver/EditorConnect.h"
+#include "vstapi/EditorConnect.h"
 
 class R7QIMemAPI;
 

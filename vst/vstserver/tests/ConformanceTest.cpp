@@ -12,7 +12,7 @@
 #include "ServerDoubles.h"
 #include "platform/paths/DynamicLibrary.h"
 #include "platform/paths/InstallPaths.h"
-#include "vstserver/EditorConnect.h"
+#include "vstapi/EditorConnect.h"
 
 namespace conformance_test
 {

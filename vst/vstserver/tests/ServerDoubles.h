@@ -17,7 +17,7 @@
 #include "memapi/HostInterfaces.h"
 #include "platform/testsupport/Environment.h"
 #include "r7q/R7QIMemAPI.h"
-#include "vstserver/EditorConnect.h"
+#include "vstapi/EditorConnect.h"
 
 class CVSTEditorConnect;
 

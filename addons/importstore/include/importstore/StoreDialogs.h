@@ -17,7 +17,7 @@
 
 #include <array>
 
-#include "vstserver/ServerTypes.h"
+#include "vstapi/ServerTypes.h"
 
 #include "ui_storeSuperClass.h"
 

@@ -20,7 +20,7 @@
 #include <QWidget>
 
 #include "library/LibraryList.h"
-#include "vstserver/ServerTypes.h"
+#include "vstapi/ServerTypes.h"
 
 #include "ui_importUserBankList.h"
 

@@ -23,7 +23,7 @@
 #include <memory>
 
 #include "ui_setupVSTi.h"
-#include "vstserver/ServerTypes.h"
+#include "vstapi/ServerTypes.h"
 
 class QTimerEvent;
 class R7QIMemAPI;

@@ -6,7 +6,7 @@
 #include "console/console_export.h"
 #include "devicelink/BulkTypes.h"
 #include "devicelink/EditorMidi.h"
-#include "vstserver/ServerTypes.h"
+#include "vstapi/ServerTypes.h"
 
 class CBridgeToIMemAPI;
 class CEditorSendBulk;

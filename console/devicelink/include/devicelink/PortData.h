@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "console/console_export.h"
-#include "vstserver/ServerTypes.h"
+#include "vstapi/ServerTypes.h"
 
 class TMIDIProxyInOut;
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/console_export.h"
-#include "vstserver/ServerTypes.h"
+#include "vstapi/ServerTypes.h"
 
 class QEventLoop;
 class R7QIMemAPI;

@@ -18,7 +18,7 @@
 
 #include "console/console_export.h"
 #include "r7q/R7QTypes.h"
-#include "vstserver/ServerTypes.h"
+#include "vstapi/ServerTypes.h"
 
 class IMPClientProgressHandler;
 class ModelServiceIMemAPI;

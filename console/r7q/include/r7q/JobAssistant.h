@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "console/console_export.h"
-#include "vstserver/ServerTypes.h"
+#include "vstapi/ServerTypes.h"
 
 namespace CMA
 {

@@ -23,7 +23,7 @@
 #include "modelservice/ModelServiceAssistant.h"
 #include "modelservice/ModelServiceIMemAPI.h"
 #include "r7q/R7QTypes.h"
-#include "vstserver/ServerTypes.h"
+#include "vstapi/ServerTypes.h"
 
 class CR7QJobAssistant;
 class CR7QStorageAssistant;

@@ -57,8 +57,8 @@
 #include "r7q/R7QTypes.h"
 #include "r7q/VstConnectionLink.h"
 #include "utilities/Helpers.h"
-#include "vstserver/EditorConnect.h"
-#include "vstserver/ServerTypes.h"
+#include "vstapi/EditorConnect.h"
+#include "vstapi/ServerTypes.h"
 
 class QBuffer;
 class QEvent;

@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "vstserver/EditorConnect.h"
+#include "vstapi/EditorConnect.h"
 
 namespace FakeServer
 {

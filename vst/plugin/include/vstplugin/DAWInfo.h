@@ -9,7 +9,7 @@
 #include <string>
 
 #include "vst3lite/HostExtensions.h"
-#include "vstserver/ServerTypes.h"
+#include "vstapi/ServerTypes.h"
 
 class CharacterConvert;
 

@@ -26,7 +26,7 @@
 #include <thread>
 
 #include "vst3lite/ComponentBase.h"
-#include "vstserver/EditorConnect.h"
+#include "vstapi/EditorConnect.h"
 
 namespace VstR7qModule
 {

@@ -34,7 +34,7 @@
 #include "vst3lite/EditController.h"
 #include "vst3lite/HostExtensions.h"
 #include "vst3lite/RunLoop.h"
-#include "vstserver/EditorConnect.h"
+#include "vstapi/EditorConnect.h"
 
 class EditorParameter;
 class VstTimer;

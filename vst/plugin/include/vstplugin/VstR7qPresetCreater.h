@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "vst3lite/Streams.h"
-#include "vstserver/EditorConnect.h"
+#include "vstapi/EditorConnect.h"
 
 namespace Steinberg::Vst
 {

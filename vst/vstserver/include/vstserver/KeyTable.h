@@ -1,8 +1,8 @@
 #pragma once
 // The key table that joins the VST 3 form of a key to Qt's: the editor server reads it from virtual key to Qt
 // key when a host hands it a key, and the standalone program's main window reads it the other way when it
-// hands a Qt key to the plug-in's view. It is the one copy of the table; unlike the rest of this folder it
-// needs Qt's headers (not its libraries).
+// hands a Qt key to the plug-in's view. It is the one copy of the table; unlike the plug-in's contract
+// (memapi/vstapi) it needs Qt's headers (not its libraries).
 
 #include <QtCore/qnamespace.h>
 

@@ -98,6 +98,9 @@ public:
     virtual JPane* GetPaneByMouseDragged();
     virtual JPane* GetPaneByMouseOver();
     virtual JPane* GetPaneByLastEdit();
+    // The controls the editor built, in the order it added them (the checks of a panel's layout read them).
+    long GetNumControls() const { return controls.GetNumObjects(); }
+    JControl* GetControlByIndex(long index) const { return controls.GetObjectByIndex(index); }
     virtual void SetValueByTag(long tag, float value);
     virtual void ShowByTag(long tag);
     virtual void HideByTag(long tag);

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "vstserver/ServerTypes.h"
+#include "vstapi/ServerTypes.h"
 
 // The plug-in's controller as the server sees it. Called on the editor's threads.
 class VstIControllerInterface

@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-#include "../../contsrv/tests/ServerTestSupport.h"
+#include "../../../content/contsrv/tests/ServerTestSupport.h"
 #include "cma/SystemModel.h"
 #include "contsrv/Data.h"
 #include "contsrv/Result.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../../contsrv/tests/ServerTestSupport.h"
+#include "../../../content/contsrv/tests/ServerTestSupport.h"
 #include "assistant/CoreModel.h"
 #include "assistant/JobResult.h"
 #include "assistant/TemporaryCoreModel.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../../contsrv/tests/ServerTestSupport.h"
+#include "../../../content/contsrv/tests/ServerTestSupport.h"
 #include "CommandTestSupport.h"
 #include "contsrv/ContentTypes.h"
 #include "station/ModuleEntry.h"

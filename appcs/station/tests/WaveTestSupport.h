@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../../contsrv/tests/ServerTestSupport.h"
+#include "../../../content/contsrv/tests/ServerTestSupport.h"
 #include "contsrv/File.h"
 #include "contsrv/Server.h"
 

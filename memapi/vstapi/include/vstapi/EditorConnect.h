@@ -16,8 +16,8 @@
 #include <string>
 
 #include "platform/com/HostRecords.h"
-#include "vstserver/PluginInterfaces.h"
-#include "vstserver/ServerTypes.h"
+#include "vstapi/PluginInterfaces.h"
+#include "vstapi/ServerTypes.h"
 
 class VstIObserver;
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../../contsrv/tests/ServerTestSupport.h"
+#include "../../../content/contsrv/tests/ServerTestSupport.h"
 #include "OlderFileBuilder.h"
 #include "contsrv/File.h"
 #include "contsrv/Server.h"

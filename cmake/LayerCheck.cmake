@@ -1,0 +1,199 @@
+# Every include runs downward: no file of a lower layer includes a header of a higher one.
+#
+# Usage: cmake -DROOT=<source folder> -P cmake/LayerCheck.cmake
+# (CTest runs it as layers_check; cmake/tests/LayerCheckTest.cmake shows that it catches an upward include.)
+#
+# The layers, from the ground up. The folders of one line form one layer: they may include each other and
+# everything below them, never what stands above. A folder's files are its sources, headers and tests alike,
+# and a folder below a listed one belongs to it unless it is listed itself.
+set(TARNLOW_LAYERS
+  "base"
+  "platform"
+  "utilities"
+  "content/contsrv"
+  "core"
+  "bulk memapi transport"
+  "appcs"
+  "console widgets"
+  "genericeditor"
+  "vst"
+  "addons"
+  "bench fuzz")
+
+# Known exceptions: a folder whose files may include headers of any layer, with the reason. Each is a debt.
+#   folder | reason
+set(TARNLOW_LAYER_EXCEPTIONS
+  "platform/testhost | the test host (tests only) runs the staged plug-in bundles with the editor server or its fake: it includes their contract and the fake's control, and its place is beside the plug-in's tests")
+
+# Top folders that hold no layered code, and why.
+set(TARNLOW_LAYER_UNCHECKED
+  ".git"   # the repository
+  ".ci"    # the CI entry
+  "build"  # build folders
+  "cmake"  # build scripts and this check's own test
+  "docs"   # pictures
+  "scripts") # shell scripts
+
+# A header is found the way the build finds it: by a path below an `include` folder of a listed folder
+# ("cma/Model.h" is <folder>/include/cma/Model.h), or, as a relative path, next to the including file. Other
+# includes (the system's, Qt's, generated export headers) belong to no layer.
+
+cmake_minimum_required(VERSION 3.25)
+if(NOT ROOT)
+  message(FATAL_ERROR "usage: cmake -DROOT=<source folder> -P LayerCheck.cmake")
+endif()
+get_filename_component(ROOT "${ROOT}" ABSOLUTE)
+
+set(source_patterns *.h *.hpp *.cpp *.cc *.c *.inl)
+
+# The layer of a path below ROOT: the number of the line of its longest listed folder, or "" when none lists it.
+set(listed_folders)
+set(index 0)
+foreach(line IN LISTS TARNLOW_LAYERS)
+  string(REPLACE " " ";" folders "${line}")
+  foreach(folder IN LISTS folders)
+    set(layer_of_${folder} ${index})
+    list(APPEND listed_folders ${folder})
+  endforeach()
+  math(EXPR index "${index} + 1")
+endforeach()
+# In reverse order, so that a listed folder inside another listed one ("platform/testhost" in "platform") is
+# found before it.
+list(SORT listed_folders)
+list(REVERSE listed_folders)
+
+function(layer_of path out_layer out_folder)
+  foreach(folder IN LISTS listed_folders)
+    if(path STREQUAL folder OR path MATCHES "^${folder}/")
+      set(${out_layer} ${layer_of_${folder}} PARENT_SCOPE)
+      set(${out_folder} ${folder} PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${out_layer} "" PARENT_SCOPE)
+  set(${out_folder} "" PARENT_SCOPE)
+endfunction()
+
+set(problems)
+
+# Every file of the top folders; a file that no listed folder holds is a problem of its own. The headers below
+# an `include` folder give the names they are included by.
+file(GLOB top_entries LIST_DIRECTORIES true RELATIVE "${ROOT}" "${ROOT}/*")
+set(globs)
+foreach(entry IN LISTS top_entries)
+  if(IS_DIRECTORY "${ROOT}/${entry}" AND NOT entry IN_LIST TARNLOW_LAYER_UNCHECKED
+     AND NOT EXISTS "${ROOT}/${entry}/CMakeCache.txt")
+    foreach(pattern IN LISTS source_patterns)
+      list(APPEND globs "${ROOT}/${entry}/${pattern}")
+    endforeach()
+  endif()
+endforeach()
+file(GLOB_RECURSE found RELATIVE "${ROOT}" ${globs})
+set(files)
+set(unplaced_folders)
+foreach(file IN LISTS found)
+  layer_of("${file}" layer folder)
+  if(NOT layer STREQUAL "")
+    list(APPEND files "${file}")
+    continue()
+  endif()
+  # The shortest folder of its path that neither is listed nor holds a listed folder.
+  string(REPLACE "/" ";" parts "${file}")
+  set(folder "")
+  foreach(part IN LISTS parts)
+    string(APPEND folder "${part}")
+    set(holds_listed FALSE)
+    foreach(listed IN LISTS listed_folders)
+      if(listed MATCHES "^${folder}/")
+        set(holds_listed TRUE)
+      endif()
+    endforeach()
+    if(NOT holds_listed)
+      break()
+    endif()
+    string(APPEND folder "/")
+  endforeach()
+  if(NOT folder IN_LIST unplaced_folders)
+    list(APPEND unplaced_folders "${folder}")
+    list(APPEND problems "${file}: the folder ${folder}/ has no place in the layer table of cmake/LayerCheck.cmake")
+  endif()
+endforeach()
+foreach(file IN LISTS files)
+  if(file MATCHES "^(.*)/include/(.*)$")
+    set(owner_${CMAKE_MATCH_2} ${CMAKE_MATCH_1})
+  endif()
+endforeach()
+
+set(exception_folders)
+foreach(row IN LISTS TARNLOW_LAYER_EXCEPTIONS)
+  string(REGEX REPLACE "[ ]*\\|.*$" "" folder "${row}")
+  list(APPEND exception_folders ${folder})
+endforeach()
+set(excepted 0)
+
+foreach(file IN LISTS files)
+  layer_of("${file}" from_layer from_folder)
+  set(exempt FALSE)
+  foreach(folder IN LISTS exception_folders)
+    if(file MATCHES "^${folder}/")
+      set(exempt TRUE)
+    endif()
+  endforeach()
+  get_filename_component(dir "${ROOT}/${file}" DIRECTORY)
+  file(STRINGS "${ROOT}/${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"][^>\"]+[>\"]")
+  foreach(line IN LISTS includes)
+    # (A line that holds a semicolon comes as two entries; its second part is no include.)
+    if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"]")
+      continue()
+    endif()
+    set(name "${CMAKE_MATCH_1}")
+    set(target "")
+    if(NOT IS_DIRECTORY "${dir}/${name}" AND EXISTS "${dir}/${name}")
+      get_filename_component(path "${dir}/${name}" ABSOLUTE)
+      file(RELATIVE_PATH path "${ROOT}" "${path}")
+      if(NOT path MATCHES "^\\.\\./")
+        set(target "${path}")
+      endif()
+    elseif(DEFINED "owner_${name}")
+      set(target "${owner_${name}}")
+    endif()
+    if(target STREQUAL "")
+      continue()
+    endif()
+    layer_of("${target}" to_layer to_folder)
+    if(to_layer STREQUAL "" OR NOT to_layer GREATER from_layer)
+      continue()
+    endif()
+    if(exempt)
+      math(EXPR excepted "${excepted} + 1")
+      continue()
+    endif()
+    # The line number, for the message: the newlines before the include's first place in the file.
+    file(READ "${ROOT}/${file}" content)
+    string(FIND "${content}" "${line}" offset)
+    set(before "")
+    if(offset GREATER 0)
+      string(SUBSTRING "${content}" 0 ${offset} before)
+    endif()
+    string(REGEX MATCHALL "\n" newlines "${before}")
+    list(LENGTH newlines number)
+    math(EXPR number "${number} + 1")
+    list(GET TARNLOW_LAYERS ${from_layer} from_line)
+    list(GET TARNLOW_LAYERS ${to_layer} to_line)
+    list(APPEND problems
+      "${file}:${number}: includes \"${name}\" of ${target} (layer ${to_layer}: ${to_line}) from layer ${from_layer} (${from_line})")
+  endforeach()
+endforeach()
+
+list(LENGTH files checked)
+if(problems)
+  list(LENGTH problems count)
+  string(REPLACE ";" "\n  " text "${problems}")
+  message("${count} problem(s) with the layers:\n  ${text}")
+  message(FATAL_ERROR "The layers, from the ground up, are listed in cmake/LayerCheck.cmake: an include runs only "
+    "downward or within its layer. Move the header down, or the including file up.")
+endif()
+message(STATUS "layers: ${checked} files, every include runs downward but ${excepted} in the exception table:")
+foreach(row IN LISTS TARNLOW_LAYER_EXCEPTIONS)
+  message(STATUS "  ${row}")
+endforeach()
