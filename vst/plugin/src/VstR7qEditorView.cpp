@@ -119,17 +119,21 @@ tresult VstR7qEditorView::attachToX11Window(void* parent)
     if (m_embedded || !parent || !m_server || !m_owner)
         return kResultFalse;
     GetVSTEmbeddedWindowObjectFunction make = m_owner->embeddedWindowFactory();
-    if (!make || m_server->readyCreateEditorWindow() != VstServerStatus::kOk)
-        return kResultFalse;
     tagRECT rect{};
-    if (m_server->getEditorWindowRect(&rect) != VstServerStatus::kOk)
+    if (!make || m_server->getEditorWindowRect(&rect) != VstServerStatus::kOk)
         return kResultFalse;
+    // The place first: the server's page, once made ready, lives until the editor window is closed.
     const ViewRect& size = getRect();
     VstIEmbeddedWindow* window = nullptr;
     make(&window, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(parent)), size.getWidth(),
          size.getHeight(), &VstR7qEditorView::editorResized, this);
     if (!window)
         return kResultFalse;
+    if (m_server->readyCreateEditorWindow() != VstServerStatus::kOk)
+    {
+        window->release();
+        return kResultFalse;
+    }
     m_embedded = window;
 
     // The frame's run loop, else none: a host without one runs the editor's events by its own loop, or not.
