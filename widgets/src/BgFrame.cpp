@@ -8,30 +8,13 @@
 
 // CBgFrame -------------------------------------------------------------------------------------------------
 
-CBgFrame::CBgFrame(QWidget* parent, const char* name) : QFrame(parent)
+CBgFrame::CBgFrame(QWidget* parent, const char* name) : TDoubleBuffered(parent)
 {
     if (name)
         setObjectName(QString::fromUtf8(name));
 }
 
 CBgFrame::~CBgFrame() = default;
-
-void CBgFrame::polish() {}
-
-QPixmap CBgFrame::doubleBufferPixmap() const
-{
-    return m_buffer;
-}
-
-bool CBgFrame::doubleBufferUpdate() const
-{
-    return m_bufferOutOfDate.toBool();
-}
-
-void CBgFrame::setDoubleBufferUpdate(bool outOfDate)
-{
-    m_bufferOutOfDate = outOfDate;
-}
 
 void CBgFrame::repaintScreenPrimitive(QPainter& painter)
 {
@@ -53,23 +36,6 @@ void CBgFrame::setBackgroundPixmap(const QPixmap& pixmap)
     m_background = pixmap;
     updateErasePixmap();
     update();
-}
-
-void CBgFrame::updateErasePixmap()
-{
-    setDoubleBufferUpdate(true);
-}
-
-void CBgFrame::flushErasePixmap(bool force)
-{
-    NS_Widgets::flushBuffer(*this, force, m_buffer);
-}
-
-bool CBgFrame::event(QEvent* event)
-{
-    if (NS_Widgets::bufferEvent(*this, event))
-        return true;
-    return QFrame::event(event);
 }
 
 // CFocusFrame ----------------------------------------------------------------------------------------------

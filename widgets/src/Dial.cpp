@@ -65,7 +65,7 @@ void CDialTip::setTipText(const QString& text)
 // -------------------------------------------------------------------------------------------------------------
 
 CDial::CDial(QWidget* parent)
-    : QAbstractSlider(parent), m_blankCursor(std::make_unique<NS_Widgets::TBlankCursor>())
+    : TDoubleBuffered(parent), m_blankCursor(std::make_unique<NS_Widgets::TBlankCursor>())
 {
     setFocusPolicy(Qt::ClickFocus);
     connect(this, &QAbstractSlider::valueChanged, this, &CDial::valueChange);
@@ -573,33 +573,6 @@ void CDial::sliderChange(SliderChange change)
 // Double buffer
 // ----------------------------------------------------------------------------------------------
 
-void CDial::polish() {}
-
-QPixmap CDial::doubleBufferPixmap() const
-{
-    return m_buffer;
-}
-
-bool CDial::doubleBufferUpdate() const
-{
-    return m_bufferOutOfDate.toBool();
-}
-
-void CDial::setDoubleBufferUpdate(bool outOfDate)
-{
-    m_bufferOutOfDate = outOfDate;
-}
-
-void CDial::updateErasePixmap()
-{
-    setDoubleBufferUpdate(true);
-}
-
-void CDial::flushErasePixmap(bool force)
-{
-    NS_Widgets::flushBuffer(*this, force, m_buffer);
-}
-
 void CDial::repaintScreenPrimitive(QPainter& painter)
 {
     drawDial(painter);
@@ -634,11 +607,4 @@ void CDial::drawDial(QPainter& painter)
         NS_Utilities::drawPartialPixmap(cellPainter, QPoint(m_category, row), m_combinedImage, grid);
     }
     painter.drawImage(0, 0, NS_Utilities::applyGreyTransformation(picture));
-}
-
-bool CDial::event(QEvent* event)
-{
-    if (NS_Widgets::bufferEvent(*this, event))
-        return true;
-    return QAbstractSlider::event(event);
 }

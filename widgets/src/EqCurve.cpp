@@ -48,7 +48,7 @@ void freeEqData(SEqData* data)
     delete data;
 }
 
-CEqCurve::CEqCurve(QWidget* parent, const char*) : QWidget(parent)
+CEqCurve::CEqCurve(QWidget* parent, const char*) : TDoubleBuffered(parent)
 {
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);
@@ -492,42 +492,10 @@ QSize CEqCurve::sizeHint() const
     return m_pixmap.size();
 }
 
-QPixmap CEqCurve::doubleBufferPixmap() const
-{
-    return m_buffer;
-}
-
-bool CEqCurve::doubleBufferUpdate() const
-{
-    return m_bufferOutOfDate.toBool();
-}
-
-void CEqCurve::setDoubleBufferUpdate(bool outOfDate)
-{
-    m_bufferOutOfDate = outOfDate;
-}
-
-void CEqCurve::updateErasePixmap()
-{
-    setDoubleBufferUpdate(true);
-}
-
-void CEqCurve::flushErasePixmap(bool force)
-{
-    NS_Widgets::flushBuffer(*this, force, m_buffer);
-}
-
 void CEqCurve::redraw()
 {
     updateErasePixmap();
     update();
-}
-
-bool CEqCurve::event(QEvent* event)
-{
-    if (NS_Widgets::bufferEvent(*this, event))
-        return true;
-    return QWidget::event(event);
 }
 
 void CEqCurve::paintEvent(QPaintEvent*) {}

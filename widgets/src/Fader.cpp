@@ -26,7 +26,8 @@ constexpr int kMaxSubImages = 31;
 
 } // namespace fader_detail
 
-CFader::CFader(QWidget* parent, const char* name) : CSlider(0, 1023, 10, 0, Qt::Vertical, parent, name)
+CFader::CFader(QWidget* parent, const char* name)
+    : TDoubleBuffered(0, 1023, 10, 0, Qt::Vertical, parent, name)
 {
     setFocusPolicy(Qt::ClickFocus);
     setMouseTracking(true);
@@ -413,44 +414,12 @@ void CFader::changeEvent(QEvent* event)
     CSlider::changeEvent(event);
 }
 
-bool CFader::event(QEvent* event)
-{
-    if (NS_Widgets::bufferEvent(*this, event))
-        return true;
-    return CSlider::event(event);
-}
-
 // Double buffer
 // ----------------------------------------------------------------------------------------------
 
 void CFader::polish()
 {
     emit_textualValueChange();
-}
-
-QPixmap CFader::doubleBufferPixmap() const
-{
-    return m_buffer;
-}
-
-bool CFader::doubleBufferUpdate() const
-{
-    return m_bufferOutOfDate.toBool();
-}
-
-void CFader::setDoubleBufferUpdate(bool outOfDate)
-{
-    m_bufferOutOfDate = outOfDate;
-}
-
-void CFader::updateErasePixmap()
-{
-    setDoubleBufferUpdate(true);
-}
-
-void CFader::flushErasePixmap(bool force)
-{
-    NS_Widgets::flushBuffer(*this, force, m_buffer);
 }
 
 int CFader::stripFrame() const

@@ -38,7 +38,7 @@ bool resolved(const CSimpleNotifier* notifier)
 
 const QColor CGraphEdit::kInnerHandleColor(0, 0, 0, 255);
 
-CGraphEdit::CGraphEdit(QWidget* parent, const char* name) : QWidget(parent)
+CGraphEdit::CGraphEdit(QWidget* parent, const char* name) : TDoubleBuffered(parent)
 {
     if (name)
         setObjectName(QString::fromUtf8(name));
@@ -322,31 +322,6 @@ void CGraphEdit::polish()
     setDoubleBufferUpdate(true);
 }
 
-QPixmap CGraphEdit::doubleBufferPixmap() const
-{
-    return m_buffer;
-}
-
-bool CGraphEdit::doubleBufferUpdate() const
-{
-    return m_bufferOutOfDate.toBool();
-}
-
-void CGraphEdit::setDoubleBufferUpdate(bool outOfDate)
-{
-    m_bufferOutOfDate = outOfDate;
-}
-
-void CGraphEdit::flushErasePixmap(bool force)
-{
-    NS_Widgets::flushBuffer(*this, force, m_buffer);
-}
-
-void CGraphEdit::updateErasePixmap()
-{
-    setDoubleBufferUpdate(true);
-}
-
 void CGraphEdit::redraw()
 {
     updateErasePixmap();
@@ -444,13 +419,6 @@ void CGraphEdit::createValueText(const GraphPoint& point, QString& text)
     {
         text += displayString(point.yNotifier, point.yTextKind, point.yValue);
     }
-}
-
-bool CGraphEdit::event(QEvent* event)
-{
-    if (NS_Widgets::bufferEvent(*this, event))
-        return true;
-    return QWidget::event(event);
 }
 
 void CGraphEdit::paintEvent(QPaintEvent*) {}

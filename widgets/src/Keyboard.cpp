@@ -53,7 +53,7 @@ void NS_Widgets::setPartElementBinder(IPartElementBinder* binder)
     keyboard::binder() = binder;
 }
 
-CKeyboard::CKeyboard(QWidget* parent, const char* name) : QWidget(parent)
+CKeyboard::CKeyboard(QWidget* parent, const char* name) : TDoubleBuffered(parent)
 {
     if (name)
         setObjectName(QString::fromUtf8(name));
@@ -561,26 +561,6 @@ void CKeyboard::polish()
     polishKeys();
 }
 
-QPixmap CKeyboard::doubleBufferPixmap() const
-{
-    return m_buffer;
-}
-
-bool CKeyboard::doubleBufferUpdate() const
-{
-    return m_bufferOutOfDate.toBool();
-}
-
-void CKeyboard::setDoubleBufferUpdate(bool outOfDate)
-{
-    m_bufferOutOfDate = outOfDate;
-}
-
-void CKeyboard::flushErasePixmap(bool force)
-{
-    NS_Widgets::flushBuffer(*this, force, m_buffer);
-}
-
 void CKeyboard::reDraw()
 {
     setDoubleBufferUpdate(true);
@@ -636,13 +616,6 @@ void CKeyboard::repaintScreenPrimitive(QPainter& painter)
                     getElementOnOffStateValue(selected) == 1 ? QColor(Qt::black) : m_elementSelectKeyColor);
     }
     drawLitKeys(painter);
-}
-
-bool CKeyboard::event(QEvent* event)
-{
-    if (NS_Widgets::bufferEvent(*this, event))
-        return true;
-    return QWidget::event(event);
 }
 
 void CKeyboard::paintEvent(QPaintEvent*) {}
@@ -781,31 +754,6 @@ void CKeyboard::leaveEvent(QEvent* event)
 CDrumKeyboard::CDrumKeyboard(QWidget* parent, const char* name) : CKeyboard(parent, name)
 {
     setDrumMode(true);
-}
-
-void CDrumKeyboard::polish()
-{
-    polishKeys();
-}
-
-QPixmap CDrumKeyboard::doubleBufferPixmap() const
-{
-    return m_drumBuffer;
-}
-
-bool CDrumKeyboard::doubleBufferUpdate() const
-{
-    return m_drumBufferOutOfDate.toBool();
-}
-
-void CDrumKeyboard::setDoubleBufferUpdate(bool outOfDate)
-{
-    m_drumBufferOutOfDate = outOfDate;
-}
-
-void CDrumKeyboard::flushErasePixmap(bool force)
-{
-    NS_Widgets::flushBuffer(*this, force, m_drumBuffer);
 }
 
 void CDrumKeyboard::repaintScreenPrimitive(QPainter& painter)

@@ -23,7 +23,7 @@ const QColor kDisabledGround(52, 54, 63);
 
 } // namespace label_display_detail
 
-CLabelDisplay::CLabelDisplay(QWidget* parent, const char* name) : QLabel(parent)
+CLabelDisplay::CLabelDisplay(QWidget* parent, const char* name) : TDoubleBuffered(parent)
 {
     if (name)
         setObjectName(QString::fromUtf8(name));
@@ -291,42 +291,8 @@ void CLabelDisplay::changeEvent(QEvent* event)
     QLabel::changeEvent(event);
 }
 
-bool CLabelDisplay::event(QEvent* event)
-{
-    if (NS_Widgets::bufferEvent(*this, event))
-        return true;
-    return QLabel::event(event);
-}
-
 // Double buffer
 // ----------------------------------------------------------------------------------------------
-
-void CLabelDisplay::polish() {}
-
-QPixmap CLabelDisplay::doubleBufferPixmap() const
-{
-    return m_buffer;
-}
-
-bool CLabelDisplay::doubleBufferUpdate() const
-{
-    return m_bufferOutOfDate.toBool();
-}
-
-void CLabelDisplay::setDoubleBufferUpdate(bool outOfDate)
-{
-    m_bufferOutOfDate = outOfDate;
-}
-
-void CLabelDisplay::updateErasePixmap()
-{
-    setDoubleBufferUpdate(true);
-}
-
-void CLabelDisplay::flushErasePixmap(bool force)
-{
-    NS_Widgets::flushBuffer(*this, force, m_buffer);
-}
 
 void CLabelDisplay::repaintScreenPrimitive(QPainter& painter)
 {

@@ -26,7 +26,7 @@ int truncated(float value)
 // Shared
 // ----------------------------------------------------------------------------------------------------------
 
-CLineGraph::CLineGraph(QWidget* parent, const char* name) : QWidget(parent)
+CLineGraph::CLineGraph(QWidget* parent, const char* name) : TDoubleBuffered(parent)
 {
     if (name)
         setObjectName(QString::fromUtf8(name));
@@ -34,22 +34,10 @@ CLineGraph::CLineGraph(QWidget* parent, const char* name) : QWidget(parent)
 
 CLineGraph::~CLineGraph() = default;
 
-void CLineGraph::flushErasePixmap(bool force)
-{
-    NS_Widgets::flushBuffer(*this, force, m_buffer);
-}
-
 void CLineGraph::redraw()
 {
     setDoubleBufferUpdate(true);
     update();
-}
-
-bool CLineGraph::event(QEvent* event)
-{
-    if (NS_Widgets::bufferEvent(*this, event))
-        return true;
-    return QWidget::event(event);
 }
 
 void CLineGraph::paintEvent(QPaintEvent*) {}

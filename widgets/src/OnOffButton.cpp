@@ -31,7 +31,8 @@ COnOffButton_PD::COnOffButton_PD(const QString& key) : TCachedData(key) {}
 COnOffButton_PD::~COnOffButton_PD() = default;
 
 COnOffButton::COnOffButton(QWidget* parent, const char* name)
-    : QPushButton(parent), m_pd(std::make_shared<COnOffButton_PD>(name ? QString::fromUtf8(name) : QString()))
+    : TDoubleBuffered(parent),
+      m_pd(std::make_shared<COnOffButton_PD>(name ? QString::fromUtf8(name) : QString()))
 {
     if (name)
         setObjectName(QString::fromUtf8(name));
@@ -476,21 +477,6 @@ void COnOffButton::polish()
     updateErasePixmap();
 }
 
-QPixmap COnOffButton::doubleBufferPixmap() const
-{
-    return m_buffer;
-}
-
-bool COnOffButton::doubleBufferUpdate() const
-{
-    return m_bufferOutOfDate.toBool();
-}
-
-void COnOffButton::setDoubleBufferUpdate(bool outOfDate)
-{
-    m_bufferOutOfDate = outOfDate;
-}
-
 void COnOffButton::repaintScreenPrimitive(QPainter& painter)
 {
     painter.drawPixmap(0, 0, staticPixmap());
@@ -520,18 +506,6 @@ void COnOffButton::updateErasePixmap()
 void COnOffButton::updateErasePixmapSlot()
 {
     updateErasePixmap();
-}
-
-void COnOffButton::flushErasePixmap(bool force)
-{
-    NS_Widgets::flushBuffer(*this, force, m_buffer);
-}
-
-bool COnOffButton::event(QEvent* event)
-{
-    if (NS_Widgets::bufferEvent(*this, event))
-        return true;
-    return QPushButton::event(event);
 }
 
 void COnOffButton::paintEvent(QPaintEvent*) {}

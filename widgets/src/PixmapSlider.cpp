@@ -17,7 +17,7 @@
 #include "widgets/WidgetSeams.h"
 
 CPixmapSlider::CPixmapSlider(QWidget* parent)
-    : QAbstractSlider(parent), m_blankCursor(std::make_unique<NS_Widgets::TBlankCursor>())
+    : TDoubleBuffered(parent), m_blankCursor(std::make_unique<NS_Widgets::TBlankCursor>())
 {
     setFocusPolicy(Qt::ClickFocus);
     connect(this, &QAbstractSlider::valueChanged, this, &CPixmapSlider::valueChange);
@@ -235,42 +235,8 @@ void CPixmapSlider::leaveEvent(QEvent* event)
 
 void CPixmapSlider::paintEvent(QPaintEvent*) {}
 
-bool CPixmapSlider::event(QEvent* event)
-{
-    if (NS_Widgets::bufferEvent(*this, event))
-        return true;
-    return QAbstractSlider::event(event);
-}
-
 // Double buffer
 // ----------------------------------------------------------------------------------------------
-
-void CPixmapSlider::polish() {}
-
-QPixmap CPixmapSlider::doubleBufferPixmap() const
-{
-    return m_buffer;
-}
-
-bool CPixmapSlider::doubleBufferUpdate() const
-{
-    return m_bufferOutOfDate.toBool();
-}
-
-void CPixmapSlider::setDoubleBufferUpdate(bool outOfDate)
-{
-    m_bufferOutOfDate = outOfDate;
-}
-
-void CPixmapSlider::updateErasePixmap()
-{
-    setDoubleBufferUpdate(true);
-}
-
-void CPixmapSlider::flushErasePixmap(bool force)
-{
-    NS_Widgets::flushBuffer(*this, force, m_buffer);
-}
 
 void CPixmapSlider::repaintScreenPrimitive(QPainter& painter)
 {

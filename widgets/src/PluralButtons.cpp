@@ -27,7 +27,7 @@ bool ready(const CSimpleNotifier* notifier)
 
 } // namespace plural_buttons
 
-CPluralButtons::CPluralButtons(QWidget* parent, const char* name) : QWidget(parent)
+CPluralButtons::CPluralButtons(QWidget* parent, const char* name) : TDoubleBuffered(parent)
 {
     if (name)
         setObjectName(QString::fromUtf8(name));
@@ -320,21 +320,6 @@ void CPluralButtons::polish()
     }
 }
 
-QPixmap CPluralButtons::doubleBufferPixmap() const
-{
-    return m_buffer;
-}
-
-bool CPluralButtons::doubleBufferUpdate() const
-{
-    return m_bufferOutOfDate.toBool();
-}
-
-void CPluralButtons::setDoubleBufferUpdate(bool outOfDate)
-{
-    m_bufferOutOfDate = outOfDate;
-}
-
 void CPluralButtons::repaintScreenPrimitive(QPainter& painter)
 {
     if (m_image.isNull() || m_subImages < 1)
@@ -350,27 +335,10 @@ void CPluralButtons::repaintScreenPrimitive(QPainter& painter)
     }
 }
 
-void CPluralButtons::updateErasePixmap()
-{
-    setDoubleBufferUpdate(true);
-}
-
-void CPluralButtons::flushErasePixmap(bool force)
-{
-    NS_Widgets::flushBuffer(*this, force, m_buffer);
-}
-
 void CPluralButtons::redraw()
 {
     updateErasePixmap();
     update();
-}
-
-bool CPluralButtons::event(QEvent* event)
-{
-    if (NS_Widgets::bufferEvent(*this, event))
-        return true;
-    return QWidget::event(event);
 }
 
 void CPluralButtons::paintEvent(QPaintEvent*) {}

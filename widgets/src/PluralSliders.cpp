@@ -50,7 +50,7 @@ const QColor CPluralSliders::defaultLineColor(255, 153, 0, 255);
 const QColor CPluralSliders::defaultFirstAuxLineColor(153, 51, 0, 255);
 const QColor CPluralSliders::lineModeColor(150, 150, 150, 255);
 
-CPluralSliders::CPluralSliders(QWidget* parent, const char* name) : QWidget(parent)
+CPluralSliders::CPluralSliders(QWidget* parent, const char* name) : TDoubleBuffered(parent)
 {
     if (name)
         setObjectName(QString::fromUtf8(name));
@@ -423,31 +423,6 @@ int CPluralSliders::knobAt(QPoint point) const
 // Painting
 // ---------------------------------------------------------------------------------------------------------
 
-QPixmap CPluralSliders::doubleBufferPixmap() const
-{
-    return m_buffer;
-}
-
-bool CPluralSliders::doubleBufferUpdate() const
-{
-    return m_bufferOutOfDate.toBool();
-}
-
-void CPluralSliders::setDoubleBufferUpdate(bool outOfDate)
-{
-    m_bufferOutOfDate = outOfDate;
-}
-
-void CPluralSliders::flushErasePixmap(bool force)
-{
-    NS_Widgets::flushBuffer(*this, force, m_buffer);
-}
-
-void CPluralSliders::updateErasePixmap()
-{
-    setDoubleBufferUpdate(true);
-}
-
 void CPluralSliders::redraw()
 {
     updateErasePixmap();
@@ -532,13 +507,6 @@ void CPluralSliders::repaintScreenPrimitive(QPainter& painter)
         painter.setPen(lineModeColor);
         painter.drawLine(m_lineStart, m_lineEnd);
     }
-}
-
-bool CPluralSliders::event(QEvent* event)
-{
-    if (NS_Widgets::bufferEvent(*this, event))
-        return true;
-    return QWidget::event(event);
 }
 
 void CPluralSliders::paintEvent(QPaintEvent*) {}

@@ -284,28 +284,6 @@ CPopupDialChildPopup::CPopupDialChildPopup(QWidget* parent, CPopupDial* owner) :
 
 CPopupDialChildPopup::~CPopupDialChildPopup() = default;
 
-void CPopupDialChildPopup::polish() {}
-
-QPixmap CPopupDialChildPopup::doubleBufferPixmap() const
-{
-    return m_buffer;
-}
-
-bool CPopupDialChildPopup::doubleBufferUpdate() const
-{
-    return m_bufferOutOfDate.toBool();
-}
-
-void CPopupDialChildPopup::setDoubleBufferUpdate(bool outOfDate)
-{
-    m_bufferOutOfDate = outOfDate;
-}
-
-void CPopupDialChildPopup::flushErasePixmap(bool force)
-{
-    NS_Widgets::flushBuffer(*this, force, m_buffer);
-}
-
 void CPopupDialChildPopup::repaintScreenPrimitive(QPainter& painter)
 {
     if (m_scale <= 0)

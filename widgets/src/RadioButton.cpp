@@ -28,7 +28,7 @@ QMouseEvent correctedEvent(const QMouseEvent& event)
 } // namespace radio_button
 using namespace radio_button;
 
-CRadioButton::CRadioButton(QWidget* parent, const char* name) : QRadioButton(parent)
+CRadioButton::CRadioButton(QWidget* parent, const char* name) : TDoubleBuffered(parent)
 {
     if (name)
         setObjectName(QString::fromUtf8(name));
@@ -288,42 +288,10 @@ void CRadioButton::polish()
     updateErasePixmap();
 }
 
-QPixmap CRadioButton::doubleBufferPixmap() const
-{
-    return m_buffer;
-}
-
-bool CRadioButton::doubleBufferUpdate() const
-{
-    return m_bufferOutOfDate.toBool();
-}
-
-void CRadioButton::setDoubleBufferUpdate(bool outOfDate)
-{
-    m_bufferOutOfDate = outOfDate;
-}
-
-void CRadioButton::updateErasePixmap()
-{
-    setDoubleBufferUpdate(true);
-}
-
 void CRadioButton::redraw()
 {
     updateErasePixmap();
     update();
-}
-
-void CRadioButton::flushErasePixmap(bool force)
-{
-    NS_Widgets::flushBuffer(*this, force, m_buffer);
-}
-
-bool CRadioButton::event(QEvent* event)
-{
-    if (NS_Widgets::bufferEvent(*this, event))
-        return true;
-    return QRadioButton::event(event);
 }
 
 void CRadioButton::paintEvent(QPaintEvent*) {}

@@ -34,7 +34,7 @@ int wheelDelta(const QWheelEvent& event)
 
 } // namespace spin_button
 
-CSpinButton::CSpinButton(QWidget* parent) : QAbstractSlider(parent)
+CSpinButton::CSpinButton(QWidget* parent) : TDoubleBuffered(parent)
 {
     setOrientation(Qt::Vertical);
     m_clickTimer = NS_Widgets::timerSource().create(this);
@@ -192,23 +192,6 @@ int CSpinButton::partAt(const QPoint& pos) const
     }
 }
 
-void CSpinButton::polish() {}
-
-QPixmap CSpinButton::doubleBufferPixmap() const
-{
-    return m_buffer;
-}
-
-bool CSpinButton::doubleBufferUpdate() const
-{
-    return m_bufferOutOfDate.toBool();
-}
-
-void CSpinButton::setDoubleBufferUpdate(bool outOfDate)
-{
-    m_bufferOutOfDate = outOfDate;
-}
-
 void CSpinButton::repaintScreenPrimitive(QPainter& painter)
 {
     if (m_combinedImage.isNull())
@@ -236,16 +219,6 @@ QSize CSpinButton::minimumSizeHint() const
     return QSize(0, 0);
 }
 
-void CSpinButton::updateErasePixmap()
-{
-    setDoubleBufferUpdate(true);
-}
-
-void CSpinButton::flushErasePixmap(bool force)
-{
-    NS_Widgets::flushBuffer(*this, force, m_buffer);
-}
-
 void CSpinButton::redraw()
 {
     updateErasePixmap();
@@ -256,13 +229,6 @@ void CSpinButton::restartClickTimer()
 {
     if (m_clickTimer)
         m_clickTimer->start(spin_button::kClickDelayMs);
-}
-
-bool CSpinButton::event(QEvent* event)
-{
-    if (NS_Widgets::bufferEvent(*this, event))
-        return true;
-    return QAbstractSlider::event(event);
 }
 
 // Mouse and timers

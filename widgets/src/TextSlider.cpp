@@ -94,7 +94,7 @@ QString printed(const QString& format, double value)
 } // namespace text_slider_detail
 
 CTextSlider::CTextSlider(QWidget* parent, const char*, Qt::WindowFlags flags)
-    : QAbstractSlider(parent), d(std::make_unique<CTextSliderPrivate>())
+    : TDoubleBuffered(parent), d(std::make_unique<CTextSliderPrivate>())
 {
     setWindowFlags(flags);
     setFocusPolicy(Qt::ClickFocus);
@@ -538,13 +538,6 @@ void CTextSlider::changeEvent(QEvent* event)
     QAbstractSlider::changeEvent(event);
 }
 
-bool CTextSlider::event(QEvent* event)
-{
-    if (NS_Widgets::bufferEvent(*this, event))
-        return true;
-    return QAbstractSlider::event(event);
-}
-
 QSize CTextSlider::sizeHint() const
 {
     return QSize(50, 13);
@@ -561,31 +554,6 @@ QSize CTextSlider::minimumSizeHint() const
 void CTextSlider::polish()
 {
     rebuildDisplayText(value());
-}
-
-QPixmap CTextSlider::doubleBufferPixmap() const
-{
-    return m_buffer;
-}
-
-bool CTextSlider::doubleBufferUpdate() const
-{
-    return m_bufferOutOfDate.toBool();
-}
-
-void CTextSlider::setDoubleBufferUpdate(bool outOfDate)
-{
-    m_bufferOutOfDate = outOfDate;
-}
-
-void CTextSlider::updateErasePixmap()
-{
-    setDoubleBufferUpdate(true);
-}
-
-void CTextSlider::flushErasePixmap(bool force)
-{
-    NS_Widgets::flushBuffer(*this, force, m_buffer);
 }
 
 void CTextSlider::repaintScreenPrimitive(QPainter& painter)

@@ -33,7 +33,7 @@ bool halfReady(const CSliderChild* half)
 } // namespace twin_slider_detail
 
 CTwinSlider::CTwinSlider(QWidget* parent, const char*)
-    : QWidget(parent), m_low(new CSliderChild(this)), m_high(new CSliderChild(this)),
+    : TDoubleBuffered(parent), m_low(new CSliderChild(this)), m_high(new CSliderChild(this)),
       m_blankCursor(std::make_unique<NS_Widgets::TBlankCursor>())
 {
     // The halves are never seen and never hit: the twin draws them and hands them its input.
@@ -367,42 +367,8 @@ void CTwinSlider::leaveEvent(QEvent* event)
 
 void CTwinSlider::paintEvent(QPaintEvent*) {}
 
-bool CTwinSlider::event(QEvent* event)
-{
-    if (NS_Widgets::bufferEvent(*this, event))
-        return true;
-    return QWidget::event(event);
-}
-
 // Double buffer
 // ----------------------------------------------------------------------------------------------
-
-void CTwinSlider::polish() {}
-
-QPixmap CTwinSlider::doubleBufferPixmap() const
-{
-    return m_buffer;
-}
-
-bool CTwinSlider::doubleBufferUpdate() const
-{
-    return m_bufferOutOfDate.toBool();
-}
-
-void CTwinSlider::setDoubleBufferUpdate(bool outOfDate)
-{
-    m_bufferOutOfDate = outOfDate;
-}
-
-void CTwinSlider::updateErasePixmap()
-{
-    setDoubleBufferUpdate(true);
-}
-
-void CTwinSlider::flushErasePixmap(bool force)
-{
-    NS_Widgets::flushBuffer(*this, force, m_buffer);
-}
 
 void CTwinSlider::repaintScreenPrimitive(QPainter& painter)
 {

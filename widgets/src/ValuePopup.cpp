@@ -154,7 +154,7 @@ void CVPopupPrivateSpin::leaveEvent(QEvent* event)
 
 // CVPopup ------------------------------------------------------------------------------------------------
 
-CVPopup::CVPopup(QWidget* parent) : QAbstractSlider(parent)
+CVPopup::CVPopup(QWidget* parent) : TDoubleBuffered(parent)
 {
     m_spin = new CVPopupPrivateSpin(this);
     m_spin->setProperty("nImageCategories", 2);
@@ -514,21 +514,6 @@ void CVPopup::polish()
     updateErasePixmap();
 }
 
-QPixmap CVPopup::doubleBufferPixmap() const
-{
-    return m_buffer;
-}
-
-bool CVPopup::doubleBufferUpdate() const
-{
-    return m_bufferOutOfDate.toBool();
-}
-
-void CVPopup::setDoubleBufferUpdate(bool outOfDate)
-{
-    m_bufferOutOfDate = outOfDate;
-}
-
 void CVPopup::repaintScreenPrimitive(QPainter& painter)
 {
     if (!m_selectRect.isValid())
@@ -555,27 +540,10 @@ QSize CVPopup::minimumSizeHint() const
     return QSize(0, 0);
 }
 
-void CVPopup::updateErasePixmap()
-{
-    setDoubleBufferUpdate(true);
-}
-
-void CVPopup::flushErasePixmap(bool force)
-{
-    NS_Widgets::flushBuffer(*this, force, m_buffer);
-}
-
 void CVPopup::redraw()
 {
     updateErasePixmap();
     update();
-}
-
-bool CVPopup::event(QEvent* event)
-{
-    if (NS_Widgets::bufferEvent(*this, event))
-        return true;
-    return QAbstractSlider::event(event);
 }
 
 // Input

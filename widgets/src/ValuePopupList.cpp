@@ -50,7 +50,7 @@ int rowAt(int y, int top, int rowHeight, int spacer)
 
 } // namespace value_popup_list
 
-CVPopupPrivatePopup::CVPopupPrivatePopup(CVPopup* field) : QWidget(field, Qt::Popup), m_field(field)
+CVPopupPrivatePopup::CVPopupPrivatePopup(CVPopup* field) : TDoubleBuffered(field, Qt::Popup), m_field(field)
 {
     if (field)
         setFocusPolicy(field->focusPolicy());
@@ -573,44 +573,10 @@ void CVPopupPrivatePopup::repaintScreenPrimitive(QPainter& painter)
     drawRows(painter);
 }
 
-void CVPopupPrivatePopup::polish() {}
-
-QPixmap CVPopupPrivatePopup::doubleBufferPixmap() const
-{
-    return m_buffer;
-}
-
-bool CVPopupPrivatePopup::doubleBufferUpdate() const
-{
-    return m_bufferOutOfDate.toBool();
-}
-
-void CVPopupPrivatePopup::setDoubleBufferUpdate(bool outOfDate)
-{
-    m_bufferOutOfDate = outOfDate;
-}
-
-void CVPopupPrivatePopup::updateErasePixmap()
-{
-    setDoubleBufferUpdate(true);
-}
-
-void CVPopupPrivatePopup::flushErasePixmap(bool force)
-{
-    NS_Widgets::flushBuffer(*this, force, m_buffer);
-}
-
 void CVPopupPrivatePopup::redraw()
 {
     updateErasePixmap();
     update();
-}
-
-bool CVPopupPrivatePopup::event(QEvent* event)
-{
-    if (NS_Widgets::bufferEvent(*this, event))
-        return true;
-    return QWidget::event(event);
 }
 
 // Timers

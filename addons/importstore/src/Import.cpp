@@ -13,6 +13,7 @@
 #include "importstore/ImportStoreAddOn.h"
 #include "importstore/PlaceText.h"
 #include "importstore/UserBankList.h"
+#include "memapi/EditorAddresses.h"
 #include "memapi/HostInterfaces.h"
 #include "platform/appserver/AppServer.h"
 #include "r7q/R7QIMemAPI.h"
@@ -27,8 +28,8 @@ namespace Import_cpp
 const QRect kImportListGeometry(79, 98, 491, 461);
 const QPoint kUserBankListPosition(581, 98);
 // "00kEditFlag/kAll": the editor's data is edited.
-constexpr short kEditFlagTable = 219;
-constexpr short kEditFlagAll = 1;
+constexpr short kEditFlagTable = EditorAddresses::kEditFlag;
+using namespace EditorAddresses;
 
 // The drag tokens: one per window, never 0, never repeated in the process.
 std::atomic<quint64> s_nextToken{1};

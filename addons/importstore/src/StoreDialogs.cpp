@@ -11,6 +11,7 @@
 #include <QTimerEvent>
 
 #include "importstore/StoreUserBankList.h"
+#include "memapi/EditorAddresses.h"
 #include "memapi/Notifiers.h"
 #include "r7q/R7QIMemAPI.h"
 #include "utilities/AutoAdjustMessageBox.h"
@@ -21,11 +22,7 @@
 namespace StoreDialogs_cpp
 {
 // Addresses the dialogs read or set by number: kEditorState (220), kEditFlag (219).
-constexpr short kEditorState = 220;
-constexpr short kSelectPart = 9;
-constexpr short kEditFlag = 219;
-constexpr short kEditFlagAll = 1;
-constexpr short kEditFlagVoice = 4;
+using namespace EditorAddresses;
 
 // A copy of the image whose alpha is the image's own scaled by grey / 255: an opaque image becomes a plain
 // alpha of grey, its transparent parts stay transparent.

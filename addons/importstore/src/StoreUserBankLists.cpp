@@ -3,20 +3,15 @@
 
 #include "importstore/PlaceText.h"
 #include "importstore/StoreUserBankList.h"
+#include "memapi/EditorAddresses.h"
 #include "r7q/R7QIMemAPI.h"
 #include "utilities/FontAdjust.h"
 
 namespace StoreUserBankLists_cpp
 {
 // Addresses read by number: kEditorState (220) and kMultiPartVoice (48, channel = part).
-constexpr short kEditorState = 220;
+using namespace EditorAddresses;
 constexpr short kMultiNumber = 3;
-constexpr short kSelectPart = 9;
-constexpr short kMultiPartVoice = 48;
-constexpr short kBankSelectMsb = 1;
-constexpr short kBankSelectLsb = 2;
-constexpr short kProgramNumber = 3;
-constexpr short kVoiceCommon = 61;
 constexpr short kVoiceType = 2;
 } // namespace StoreUserBankLists_cpp
 

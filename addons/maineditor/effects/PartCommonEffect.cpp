@@ -11,6 +11,7 @@
 #include "effects/EffectParamVocoder.h"
 #include "effects/EffectPartInsertion.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
+#include "memapi/EditorAddresses.h"
 #include "memapi/Notifiers.h"
 #include "r7q/R7QIMemAPI.h"
 #include "widgets/Express.h"
@@ -28,7 +29,7 @@ constexpr int kVocoderConnect = 3;
 constexpr int kDrumOutput = 4;
 constexpr int kLastDrumKey = 72;
 // The selected drum key: "00kEditorState/kSelectElement".
-constexpr short kEditorStateTable = 220;
+constexpr short kEditorStateTable = EditorAddresses::kEditorState;
 constexpr short kSelectElementParam = 11;
 // The voice insertion table ("kVoiceInsertionParam16"): "kParameter" n is number n + 5.
 constexpr short kVoiceInsertionTable = 64;

@@ -7,17 +7,13 @@
 #include "library/CatalogueEntry.h"
 #include "library/LibraryList.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
+#include "memapi/EditorAddresses.h"
 #include "memapi/Notifiers.h"
 #include "r7q/R7QIMemAPI.h"
 
 namespace LibraryArpeggioDetail
 {
-constexpr short kEditFlag = 219;
-constexpr short kEditFlagVoice = 4;
-constexpr short kMultiPartVoice = 48;
-constexpr short kBankSelectMsb = 1;
-constexpr short kBankSelectLsb = 2;
-constexpr short kProgramNumber = 3;
+using namespace EditorAddresses;
 // The bulk of the user arpeggios' names.
 constexpr int kUserArpeggioNamesBulk = 13;
 

@@ -6,14 +6,14 @@
 
 #include "library/LibraryList.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
+#include "memapi/EditorAddresses.h"
 #include "memapi/Notifiers.h"
 #include "r7q/R7QIMemAPI.h"
 
 namespace LibraryMultiDetail
 {
-constexpr short kEditorState = 220;
+using namespace EditorAddresses;
 constexpr short kMultiNumber = 3;
-constexpr int kOnlineValue = 2;
 // The bulk of the user multis' names.
 constexpr int kUserMultiNamesBulk = 14;
 } // namespace LibraryMultiDetail

@@ -2,12 +2,13 @@
 
 #include "library/LibraryList.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
+#include "memapi/EditorAddresses.h"
 #include "memapi/Notifiers.h"
 #include "r7q/R7QIMemAPI.h"
 
 namespace LibraryProgramDetail
 {
-constexpr int kOnlineValue = 2;
+using namespace EditorAddresses;
 } // namespace LibraryProgramDetail
 
 LibraryProgram::LibraryProgram(QWidget* parent, MainEditorIEditorExtensions* mainEditor)

@@ -12,6 +12,7 @@
 
 #include "library/LibraryList.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
+#include "memapi/EditorAddresses.h"
 #include "memapi/HostInterfaces.h"
 #include "platform/appserver/ForeignWindowWrapper.h"
 #include "r7q/R7QIMemAPI.h"
@@ -29,16 +30,7 @@ constexpr int kOkFlashMs = 200;
 constexpr int kNameLength = 20;
 
 // Parameter addresses the panel reads and writes.
-constexpr short kEditFlag = 219;
-constexpr short kEditFlagVoice = 4;
-constexpr short kMultiPartVoice = 48;
-constexpr short kBankSelectMsb = 1;
-constexpr short kBankSelectLsb = 2;
-constexpr short kProgramNumber = 3;
-constexpr short kEditorState = 220;
-constexpr short kOnline = 4;
-constexpr int kOnlineValue = 2;
-constexpr short kVoiceCommon = 61;
+using namespace EditorAddresses;
 constexpr short kName = 1;
 // The bulk that covers every voice bank.
 constexpr int kAllVoiceBanksBulk = 11;

@@ -9,13 +9,13 @@
 #include "library/CatalogueEntry.h"
 #include "library/LibraryList.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
+#include "memapi/EditorAddresses.h"
 #include "memapi/ParamInfo.h"
 #include "r7q/R7QIMemAPI.h"
 
 namespace LibraryWaveDetail
 {
-constexpr short kEditFlag = 219;
-constexpr short kEditFlagVoice = 4;
+using namespace EditorAddresses;
 constexpr short kWaveSelect = 2;
 constexpr short kWaveNumber = 1;
 

@@ -160,11 +160,7 @@ QFont dialFont();
 // caller shows it.
 void prepareCompareMask(QLabel* mask, const QRect& rect, const QColor& color);
 
-// The voice drag format and the two values a drop passes on.
-inline QString voiceMimeType()
-{
-    return QStringLiteral("application/x-korvel-vst_tarnlow-voice");
-}
+// The two values a voice drop passes on (the drag format is VoiceRecord::mimeType()).
 struct VoiceDrop
 {
     int first = 0;  // the voice's bank

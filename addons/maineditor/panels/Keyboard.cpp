@@ -12,6 +12,7 @@
 #include "maineditor/CompareColors.h"
 #include "maineditor/EventFilters.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
+#include "memapi/EditorAddresses.h"
 #include "memapi/HostInterfaces.h"
 #include "memapi/Notifiers.h"
 #include "r7q/R7QIMemAPI.h"
@@ -31,14 +32,10 @@ namespace KeyboardPanel_cpp
 {
 
 // Parameters read by number (element, parameter).
-constexpr short kEditorState = 220;
-constexpr short kSelectPart = 9;
+using namespace EditorAddresses;
 constexpr short kSelectQuickSetup = 13;
-constexpr short kVoiceCommon = 61;
 constexpr short kVoiceType = 2;
-constexpr short kMultiPartParam8 = 50;
 constexpr short kReceiveChannel = 2;
-constexpr short kSystemParam8 = 1;
 constexpr short kBasicReceiveChannel = 5;
 // Quick setup b's name lies at element 5 + b, its four settings at element 8 + b.
 constexpr short kQuickSetupNameElement = 5;
@@ -73,13 +70,6 @@ const char* const kDestinationAddresses[kCtrlSets] = {
     "FEkVoiceCommonParam8/kControllerSet1Destination", "FEkVoiceCommonParam8/kControllerSet2Destination",
     "FEkVoiceCommonParam8/kControllerSet3Destination", "FEkVoiceCommonParam8/kControllerSet4Destination",
     "FEkVoiceCommonParam8/kControllerSet5Destination", "FEkVoiceCommonParam8/kControllerSet6Destination"};
-const char* const kSourceSlots[kCtrlSets] = {
-    SLOT(ctrlSet1SourceChanged(int)), SLOT(ctrlSet2SourceChanged(int)), SLOT(ctrlSet3SourceChanged(int)),
-    SLOT(ctrlSet4SourceChanged(int)), SLOT(ctrlSet5SourceChanged(int)), SLOT(ctrlSet6SourceChanged(int))};
-const char* const kDestinationSlots[kCtrlSets] = {
-    SLOT(ctrlSet1DestinationChanged(int)), SLOT(ctrlSet2DestinationChanged(int)),
-    SLOT(ctrlSet3DestinationChanged(int)), SLOT(ctrlSet4DestinationChanged(int)),
-    SLOT(ctrlSet5DestinationChanged(int)), SLOT(ctrlSet6DestinationChanged(int))};
 const char* const kQuickSetupAddresses[5] = {
     "FDkSystemQuickSetup/kName", "FDkSystemQuickSetupParam8/kLocalSwitch",
     "FDkSystemQuickSetupParam8/kMidiSync", "FDkSystemQuickSetupParam8/kMidiClockOut",
@@ -290,12 +280,23 @@ void Keyboard::initialize(R7QIMemAPI* api)
     knobFunctionNotifier =
         CSimpleNotifier::Create(*memApi, this, QStringLiteral("00kMultiCommonParam8/kKnobFunctionSelect"),
                                 part, SLOT(selectFunction(int)));
+    // Each set's notifiers are wired before they are bound, so that the first value reaches the panel.
     for (int set = 0; set < kCtrlSets; ++set)
+    {
+        auto* source = new CSimpleNotifier(this);
+        connect(source, &CSimpleNotifier::valueChanged, this,
+                [this, set](int value) { ctrlSetSourceChanged(set, value); });
         sourceNotifiers.append(CSimpleNotifier::Create(
-            *memApi, this, QString::fromLatin1(kSourceAddresses[set]), part, kSourceSlots[set]));
+            *memApi, this, QString::fromLatin1(kSourceAddresses[set]), part, nullptr, source));
+    }
     for (int set = 0; set < kCtrlSets; ++set)
+    {
+        auto* destination = new CSimpleNotifier(this);
+        connect(destination, &CSimpleNotifier::valueChanged, this,
+                [this, set](int value) { ctrlSetDestinationChanged(set, value); });
         destinationNotifiers.append(CSimpleNotifier::Create(
-            *memApi, this, QString::fromLatin1(kDestinationAddresses[set]), part, kDestinationSlots[set]));
+            *memApi, this, QString::fromLatin1(kDestinationAddresses[set]), part, nullptr, destination));
+    }
     (void)CSimpleNotifier::Create(*memApi, this, QStringLiteral("00kEditorState/kSelectQuickSetup"), 0,
                                   SLOT(updateSelectQuickSetup(int)));
     (void)CSimpleNotifier::Create(*memApi, this, QStringLiteral("00kEditorState/kOnline"), 0,
@@ -493,55 +494,6 @@ void Keyboard::ctrlSetDestinationChanged(int ctrlSetNum, int destination)
     ctrlSetDestinationOn[set] = lit;
     CExpress* leds[] = {ledCtrlSet1, ledCtrlSet2, ledCtrlSet3, ledCtrlSet4, ledCtrlSet5, ledCtrlSet6};
     leds[ctrlSetNum]->setBackgroundPixmap(ledHalf(lit));
-}
-
-void Keyboard::ctrlSet1SourceChanged(int source)
-{
-    ctrlSetSourceChanged(0, source);
-}
-void Keyboard::ctrlSet2SourceChanged(int source)
-{
-    ctrlSetSourceChanged(1, source);
-}
-void Keyboard::ctrlSet3SourceChanged(int source)
-{
-    ctrlSetSourceChanged(2, source);
-}
-void Keyboard::ctrlSet4SourceChanged(int source)
-{
-    ctrlSetSourceChanged(3, source);
-}
-void Keyboard::ctrlSet5SourceChanged(int source)
-{
-    ctrlSetSourceChanged(4, source);
-}
-void Keyboard::ctrlSet6SourceChanged(int source)
-{
-    ctrlSetSourceChanged(5, source);
-}
-void Keyboard::ctrlSet1DestinationChanged(int destination)
-{
-    ctrlSetDestinationChanged(0, destination);
-}
-void Keyboard::ctrlSet2DestinationChanged(int destination)
-{
-    ctrlSetDestinationChanged(1, destination);
-}
-void Keyboard::ctrlSet3DestinationChanged(int destination)
-{
-    ctrlSetDestinationChanged(2, destination);
-}
-void Keyboard::ctrlSet4DestinationChanged(int destination)
-{
-    ctrlSetDestinationChanged(3, destination);
-}
-void Keyboard::ctrlSet5DestinationChanged(int destination)
-{
-    ctrlSetDestinationChanged(4, destination);
-}
-void Keyboard::ctrlSet6DestinationChanged(int destination)
-{
-    ctrlSetDestinationChanged(5, destination);
 }
 
 // --- notes ------------------------------------------------------------------------------------------------

@@ -112,18 +112,6 @@ public slots:
     void selectFunction(int function);
     void ctrlSetSourceChanged(int ctrlSetNum, int source);
     void ctrlSetDestinationChanged(int ctrlSetNum, int destination);
-    void ctrlSet1SourceChanged(int source);
-    void ctrlSet2SourceChanged(int source);
-    void ctrlSet3SourceChanged(int source);
-    void ctrlSet4SourceChanged(int source);
-    void ctrlSet5SourceChanged(int source);
-    void ctrlSet6SourceChanged(int source);
-    void ctrlSet1DestinationChanged(int destination);
-    void ctrlSet2DestinationChanged(int destination);
-    void ctrlSet3DestinationChanged(int destination);
-    void ctrlSet4DestinationChanged(int destination);
-    void ctrlSet5DestinationChanged(int destination);
-    void ctrlSet6DestinationChanged(int destination);
     void keyboardOn(int key, int velocity);
     void keyboardOff(int key, int velocity);
     void quickSetup(int setupType);

@@ -2,6 +2,7 @@
 
 // Geometry and helpers the three page trees share.
 
+#include "memapi/EditorAddresses.h"
 #include <cstdint>
 
 namespace PageTrees_cpp
@@ -17,7 +18,7 @@ constexpr int kTabY = 44;
 constexpr int kElementTabsY = 300;
 constexpr int kElementTabWidth = 20;
 // The voice type of a part: voice common, parameter 2 (non-zero: drum voice).
-constexpr short kVoiceCommon = 61;
+constexpr short kVoiceCommon = EditorAddresses::kVoiceCommon;
 constexpr short kVoiceType = 2;
 
 inline bool inRange(std::int32_t value, int last)

@@ -16,6 +16,7 @@
 #include "maineditor/InfoArea.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
 #include "maineditor/ModeSync.h"
+#include "memapi/EditorAddresses.h"
 #include "memapi/HostInterfaces.h"
 #include "memapi/Notifiers.h"
 #include "mixer/MixerADzNetL.h"
@@ -33,16 +34,9 @@ namespace CompareAndLock_cpp
 {
 
 constexpr int kOk = 0;
-constexpr short kSystemParam8 = 1;
+using namespace EditorAddresses;
 constexpr short kBasicReceiveChannel = 5;
-constexpr short kMultiPartParam8 = 50;
 constexpr short kReceiveChannel = 2;
-constexpr short kEditFlag = 219;
-constexpr short kEditFlagAll = 1;
-constexpr short kEditFlagVoice = 4;
-constexpr short kEditorState = 220;
-constexpr short kOnline = 4;
-constexpr int kOnlineValue = 2;
 constexpr int kAllChannels = 16;
 constexpr int kLowestNote = 21;
 constexpr int kHighestNote = 108;

@@ -20,6 +20,7 @@
 #include "maineditor/InfoArea.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
 #include "maineditor/PartClipboard.h"
+#include "memapi/EditorAddresses.h"
 #include "memapi/HostInterfaces.h"
 #include "memapi/ParamInfo.h"
 #include "mixer/MixerADzNetL.h"
@@ -40,27 +41,16 @@ namespace EditCommands_cpp
 constexpr int kOk = 0;
 
 // Model addresses (element, parameter).
-constexpr short kPartSoloParam8 = 16;
+using namespace EditorAddresses;
 constexpr short kCurrentSelectPart = 1;
 constexpr short kSoloSwitch = 2;
 constexpr short kPartMuteParam8 = 17;
 constexpr short kMuteSwitch = 1;
-constexpr short kMultiPartVoice = 48;
-constexpr short kBankSelectMsb = 1;
-constexpr short kBankSelectLsb = 2;
-constexpr short kProgramNumber = 3;
-constexpr short kMultiPartParam8 = 50;
 constexpr short kPartMode = 3;
 constexpr short kPortamentoTime = 22;
 constexpr short kPortamentoMode = 23;
 constexpr short kVoiceElementBase = 66; // + element 1-8
 constexpr short kElementAssign = 1;
-constexpr short kEditFlag = 219;
-constexpr short kEditFlagAll = 1;
-constexpr short kEditFlagVoice = 4;
-constexpr short kEditorState = 220;
-constexpr short kOnline = 4;
-constexpr int kOnlineValue = 2;
 constexpr int kStandaloneHost = 1;
 constexpr int kParts = 16;
 

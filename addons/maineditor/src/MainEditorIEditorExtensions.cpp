@@ -30,6 +30,7 @@
 #include "maineditor/ModeSync.h"
 #include "maineditor/ShortcutHints.h"
 #include "maineditor/TextFieldKeys.h"
+#include "memapi/EditorAddresses.h"
 #include "memapi/HostInterfaces.h"
 #include "memapi/Notifiers.h"
 #include "mixer/MixerADzNetL.h"
@@ -55,16 +56,12 @@ constexpr int kNotImplemented = static_cast<int>(0x80000001u);
 constexpr int kFailure = static_cast<int>(0x80000008u);
 
 // The editor-state parameters (element 220) and the instrument's current part (element 16, parameter 1).
-constexpr short kEditorState = 220;
-constexpr short kOnline = 4;
+using namespace EditorAddresses;
 constexpr short kSelectTab = 6;
 constexpr short kSelectPartBar = 7;
 constexpr short kSelectAudioInputPartBar = 8;
-constexpr short kSelectPart = 9;
 constexpr short kSelectAudioInputPart = 10;
-constexpr short kPartSoloParam8 = 16;
 constexpr short kCurrentSelectPart = 1;
-constexpr int kOnlineValue = 2;
 
 constexpr int kModeVoice = 0;
 constexpr int kParts = 16;

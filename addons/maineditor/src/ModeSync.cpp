@@ -10,6 +10,7 @@
 #include "devicelink/IdentityRequest.h"
 #include "maineditor/CompareColors.h"
 #include "maineditor/MainEditorHosts.h"
+#include "memapi/EditorAddresses.h"
 #include "memapi/HostInterfaces.h"
 #include "memapi/Notifiers.h"
 #include "r7q/R7QIMemAPI.h"
@@ -20,7 +21,7 @@
 namespace ModeSync_cpp
 {
 // The preference that says whether a synchronisation opened from the online button runs automatically.
-constexpr int kAutoSyncPreference = 566;
+constexpr int kAutoSyncPreference = EditorAddresses::kPrefAutoSyncStart;
 // The online button's strip: rows 0 to 2 for the online states, row 3 while synchronising.
 constexpr int kStripRows = 4;
 constexpr int kSyncingRow = 3;

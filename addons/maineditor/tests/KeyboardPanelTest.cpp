@@ -296,10 +296,10 @@ TEST_F(KeyboardPanelTest, TheFirstSourceZeroOfASetShowsPBAndARepeatChangesNothin
 {
     auto fresh = std::make_unique<Keyboard>(nullptr, nullptr);
     EXPECT_EQ(sourceLabel(fresh.get(), 2), QString());
-    fresh->ctrlSet3SourceChanged(0);
+    fresh->ctrlSetSourceChanged(2, 0);
     EXPECT_EQ(sourceLabel(fresh.get(), 2), QStringLiteral("PB"));
     fresh->labelCtrlSet3->setText(QStringLiteral("marker"));
-    fresh->ctrlSet3SourceChanged(0);
+    fresh->ctrlSetSourceChanged(2, 0);
     EXPECT_EQ(sourceLabel(fresh.get(), 2), QStringLiteral("marker"));
 }
 
@@ -314,6 +314,25 @@ TEST_F(KeyboardPanelTest, TheBoundPartsSourceReachesItsLabel)
     EXPECT_EQ(sourceLabel(keyboard, 3), QStringLiteral("FC2"));
     api->write(source.element, source.param, source.channel, 1);
     EXPECT_EQ(sourceLabel(keyboard, 3), QStringLiteral("MW"));
+}
+
+// Each set's destination notifier reaches its own lamp, and no other.
+TEST_F(KeyboardPanelTest, EachBoundDestinationLightsOnlyItsOwnSetsLamp)
+{
+    Keyboard* keyboard = makePanel();
+    keyboard->setPart(2);
+    for (int set = 0; set < 6; ++set)
+    {
+        const QString address =
+            QStringLiteral("FEkVoiceCommonParam8/kControllerSet%1Destination").arg(set + 1);
+        const PageKit::Resolved destination = PageKit::resolve(api, address, 2, 0);
+        ASSERT_TRUE(destination.ok()) << set;
+        api->write(destination.element, destination.param, destination.channel, 3);
+        for (int other = 0; other < 6; ++other)
+            EXPECT_EQ(keyboard->isLedLit(other), other == set) << "set " << set << ", lamp " << other;
+        api->write(destination.element, destination.param, destination.channel, 0);
+        EXPECT_FALSE(keyboard->isLedLit(set)) << set;
+    }
 }
 
 // The source reaches 14 while the short names end at 11: the parameter's own display text stands in.
@@ -354,19 +373,19 @@ TEST_F(KeyboardPanelTest, TheLampIsLitWhileTheSetHasADestination)
     ASSERT_NE(unlit, lit);
     EXPECT_EQ(keyboard.ledCtrlSet2->backgroundPixmap().toImage(), unlit);
 
-    keyboard.ctrlSet2DestinationChanged(0);
+    keyboard.ctrlSetDestinationChanged(1, 0);
     EXPECT_FALSE(keyboard.isLedLit(1));
-    keyboard.ctrlSet2DestinationChanged(5);
+    keyboard.ctrlSetDestinationChanged(1, 5);
     EXPECT_TRUE(keyboard.isLedLit(1));
     EXPECT_EQ(keyboard.ledCtrlSet2->backgroundPixmap().toImage(), lit);
     // Another destination while lit changes nothing; destination 0 always draws the unlit lamp.
     keyboard.ledCtrlSet2->setBackgroundPixmap(QPixmap());
-    keyboard.ctrlSet2DestinationChanged(7);
+    keyboard.ctrlSetDestinationChanged(1, 7);
     EXPECT_TRUE(keyboard.ledCtrlSet2->backgroundPixmap().isNull());
-    keyboard.ctrlSet2DestinationChanged(0);
+    keyboard.ctrlSetDestinationChanged(1, 0);
     EXPECT_EQ(keyboard.ledCtrlSet2->backgroundPixmap().toImage(), unlit);
     keyboard.ledCtrlSet2->setBackgroundPixmap(QPixmap());
-    keyboard.ctrlSet2DestinationChanged(0);
+    keyboard.ctrlSetDestinationChanged(1, 0);
     EXPECT_EQ(keyboard.ledCtrlSet2->backgroundPixmap().toImage(), unlit);
     // The other sets stay as they were.
     EXPECT_FALSE(keyboard.isLedLit(0));
@@ -379,15 +398,15 @@ TEST_F(KeyboardPanelTest, AMissingLampPictureDrawsPlaceholderLamps)
     for (const QPixmap& missing : {QPixmap(), QPixmap(6, 1)})
     {
         keyboard.setLedPixmap(missing);
-        keyboard.ctrlSet1DestinationChanged(3);
-        keyboard.ctrlSet4DestinationChanged(0);
+        keyboard.ctrlSetDestinationChanged(0, 3);
+        keyboard.ctrlSetDestinationChanged(3, 0);
         for (CExpress* led : {keyboard.ledCtrlSet1, keyboard.ledCtrlSet4})
         {
             const QImage shown = led->backgroundPixmap().toImage();
             ASSERT_EQ(shown.size(), QSize(6, 6));
             EXPECT_EQ(QColor(shown.pixel(3, 3)), NS_Widgets::missingSkinColour());
         }
-        keyboard.ctrlSet1DestinationChanged(0);
+        keyboard.ctrlSetDestinationChanged(0, 0);
     }
     EXPECT_FALSE(keyboard.grab().isNull());
 }

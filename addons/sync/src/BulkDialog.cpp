@@ -11,6 +11,7 @@
 #include <chrono>
 
 #include "devicelink/AutoSyncManager.h"
+#include "memapi/EditorAddresses.h"
 #include "memapi/HostInterfaces.h"
 #include "memapi/Notifiers.h"
 #include "r7q/R7QIMemAPI.h"
@@ -28,8 +29,7 @@
 
 namespace BulkDialog_cpp
 {
-constexpr short kEditorState = 220;
-constexpr short kMode = 1;
+using namespace EditorAddresses;
 constexpr int kVoiceMode = 0;
 constexpr int kMultiMode = 5;
 constexpr int kArrowFrames = 2;

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTimerEvent>
 
+#include "memapi/EditorAddresses.h"
 #include "r7q/R7QIMemAPI.h"
 #include "syncaddon/EnterHighlight.h"
 #include "utilities/FontAdjust.h"
@@ -15,10 +16,9 @@
 namespace InitMixing_cpp
 {
 // kEditorState and the parameters the dialog reads there.
-constexpr short kEditorState = 220;
+using namespace EditorAddresses;
 constexpr short kSelectTab = 6;
 constexpr short kSelectPartBar = 7;
-constexpr short kSelectPart = 9;
 constexpr int kPartCount = 16;
 } // namespace InitMixing_cpp
 using namespace InitMixing_cpp;

@@ -4,6 +4,7 @@
 #include <QTimerEvent>
 #include <QVariant>
 
+#include "memapi/EditorAddresses.h"
 #include "memapi/HostInterfaces.h"
 #include "memapi/Notifiers.h"
 #include "r7q/R7QIMemAPI.h"
@@ -15,9 +16,7 @@
 
 namespace InitPart_cpp
 {
-constexpr short kEditorState = 220;
-constexpr short kMode = 1;
-constexpr short kSelectPart = 9;
+using namespace EditorAddresses;
 // kReceiveChannel of kMultiPartParam8, per part.
 constexpr short kMultiPart = 50;
 constexpr short kReceiveChannel = 2;

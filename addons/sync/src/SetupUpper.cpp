@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include "devicelink/MidiPortNameManager.h"
+#include "memapi/EditorAddresses.h"
 #include "memapi/HostInterfaces.h"
 #include "r7q/R7QIMemAPI.h"
 #include "r7qutils/R7QUtils.h"
@@ -16,8 +17,7 @@ namespace setup_upper
 {
 
 // The editor's online state: kEditorState / kOnline, and its offline value.
-constexpr short kEditorState = 220;
-constexpr short kOnline = 4;
+using namespace EditorAddresses;
 constexpr int kOffline = 0;
 
 // The merged popup's place on the backgrounds of the hosts that integrate external instruments.

@@ -9,6 +9,7 @@
 #include <QTimerEvent>
 
 #include "devicelink/AutoSyncManager.h"
+#include "memapi/EditorAddresses.h"
 #include "memapi/HostInterfaces.h"
 #include "r7q/R7QIMemAPI.h"
 #include "r7q/R7QQObject.h"
@@ -27,8 +28,7 @@
 namespace SyncDialog_cpp
 {
 // The editor mode, "00kEditorState/kMode": 0 voice mode, 5 multi mode.
-constexpr short kEditorState = 220;
-constexpr short kMode = 1;
+using namespace EditorAddresses;
 constexpr int kVoiceMode = 0;
 constexpr int kRestartDelayMs = 1;
 constexpr int kCloseDelayMs = 500;

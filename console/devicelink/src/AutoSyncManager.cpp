@@ -1,14 +1,13 @@
 #include "devicelink/AutoSyncManager.h"
 
 #include "devicelink/IdentityRequest.h"
+#include "memapi/EditorAddresses.h"
 #include "r7q/R7QAssistant.h"
 #include "r7q/R7QIMemAPI.h"
 
 namespace auto_sync_manager
 {
-constexpr short kEditorState = 220;
-constexpr short kOnline = 4;
-constexpr int kOnlineValue = 2;
+using namespace EditorAddresses;
 } // namespace auto_sync_manager
 
 // --- the automatic sync ---

@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <QVariant>
 
+#include "memapi/EditorAddresses.h"
 #include "memapi/HostInterfaces.h"
 #include "r7q/R7QIMemAPI.h"
 #include "utilities/Helpers.h"
@@ -11,9 +12,7 @@ using namespace R7QEditorMidi;
 
 namespace meter_notifier
 {
-constexpr short kEditorState = 220;
-constexpr short kOnline = 4;
-constexpr int kOnlineValue = 2;
+using namespace EditorAddresses;
 // The reading is bytes 8 and 9 of a message of at least this many bytes.
 constexpr int kMeterMessageBytes = 11;
 } // namespace meter_notifier

@@ -14,6 +14,7 @@
 #include "contsrv/Work.h"
 #include "devicelink/AutoSyncManager.h"
 #include "devicelink/IdentityRequest.h"
+#include "memapi/EditorAddresses.h"
 #include "memapi/HostInterfaces.h"
 #include "memapi/Notifiers.h"
 #include "r7q/R7QAssistant.h"
@@ -31,7 +32,7 @@ constexpr int kVoiceMode = 0;
 constexpr int kMultiMode = 5;
 // The sync dialog's first argument when the instrument is first heard.
 constexpr int kPrefDevice = 0;
-constexpr int kPrefSyncDialogFirst = 566;
+constexpr int kPrefSyncDialogFirst = EditorAddresses::kPrefAutoSyncStart;
 // The length of the head of a meter message handed to the meters.
 constexpr int kMeterBytes = 11;
 // The fixed sizes of the names bulks: names from byte 10, 20 characters for a multi, 28 for an arpeggio.

@@ -8,6 +8,7 @@
 
 #include "devicelink/MidiReceive.h"
 #include "devicelink/SyncParamSender.h"
+#include "memapi/EditorAddresses.h"
 #include "platform/appserver/AppServer.h"
 #include "r7q/R7QIMemAPI.h"
 #include "r7q/R7QQObject.h"
@@ -17,8 +18,7 @@ using namespace R7QEditorMidi;
 
 namespace sync_manager
 {
-constexpr short kEditorState = 220;
-constexpr short kMode = 1;
+using namespace EditorAddresses;
 
 // The signal types the managers carry across threads, by the names their string connections use.
 void registerTypes()

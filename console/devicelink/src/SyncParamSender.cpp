@@ -3,6 +3,7 @@
 #include <QTime>
 
 #include "devicelink/MidiReceive.h"
+#include "memapi/EditorAddresses.h"
 #include "r7q/R7QIMemAPI.h"
 #include "r7q/R7QQObject.h"
 
@@ -11,10 +12,8 @@ using namespace R7QEditorMidi;
 namespace sync_param_sender
 {
 // The editor's mode (kEditorState/kMode) and the voice number of part 1 (kMultiPartVoice/kProgramNumber).
-constexpr short kEditorState = 220;
-constexpr short kMode = 1;
+using namespace EditorAddresses;
 constexpr short kPartVoice = 48;
-constexpr short kProgramNumber = 3;
 // The instrument's modes the editor serves.
 constexpr int kVoiceMode = 0;
 constexpr int kMultiMode = 5;

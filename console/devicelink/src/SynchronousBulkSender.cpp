@@ -6,15 +6,14 @@
 
 #include "devicelink/BulkTypes.h"
 #include "jstd/JDebug.h"
+#include "memapi/EditorAddresses.h"
 #include "r7q/R7QIMemAPI.h"
 #include "r7q/R7QQObject.h"
 #include "utilities/Helpers.h"
 
 namespace synchronous_bulk_sender
 {
-constexpr short kEditorState = 220;
-constexpr short kOnline = 4;
-constexpr int kOnlineValue = 2;
+using namespace EditorAddresses;
 } // namespace synchronous_bulk_sender
 
 using namespace synchronous_bulk_sender;

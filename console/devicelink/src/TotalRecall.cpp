@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "devicelink/AutoSyncManager.h"
+#include "memapi/EditorAddresses.h"
 #include "memapi/HostInterfaces.h"
 #include "platform/appserver/AppServer.h"
 #include "platform/com/HostProtocol.h"
@@ -15,10 +16,7 @@
 
 namespace total_recall
 {
-constexpr short kEditorState = 220;
-constexpr short kMode = 1;
-constexpr short kOnline = 4;
-constexpr int kOnlineValue = 2;
+using namespace EditorAddresses;
 constexpr HRESULT kEndFailed = static_cast<HRESULT>(0x80000008u);
 
 // The preferences of the sync settings.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "memapi/EditorAddresses.h"
 #include "r7q/R7QIMemAPI.h"
 #include "r7q/R7QQObject.h"
 
@@ -18,11 +19,7 @@ bool succeeded(int status)
 }
 
 // kEditorState/kOnline, kMultiPartVoice kBankSelectMsb and kBankSelectLsb.
-constexpr short kEditorState = 220;
-constexpr short kOnline = 4;
-constexpr short kMultiPartVoice = 48;
-constexpr short kBankSelectMsb = 1;
-constexpr short kBankSelectLsb = 2;
+using namespace EditorAddresses;
 
 void copyOut(const QByteArray& block, void* buffer, int capacity)
 {

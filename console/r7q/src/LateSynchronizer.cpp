@@ -1,14 +1,13 @@
 #include "r7q/LateSynchronizer.h"
 
 #include "devicelink/EditorMidi.h"
+#include "memapi/EditorAddresses.h"
 #include "r7q/R7QIMemAPI.h"
 #include "r7q/R7QQObject.h"
 
 namespace r7q_late_synchronizer
 {
-constexpr short kEditorState = 220;
-constexpr short kOnline = 4;
-constexpr int kOnlineValue = 2;
+using namespace EditorAddresses;
 // The current edit buffer: the voice bulk in voice mode, the multi bulk otherwise.
 constexpr int kCurrentBulk = 15;
 } // namespace r7q_late_synchronizer

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "memapi/EditorAddresses.h"
 #include "r7q/R7QAssistant.h"
 #include "r7q/R7QIMemAPI.h"
 
@@ -15,11 +16,8 @@ constexpr int kFailure = IMemAPI::kFailure;
 constexpr int kSuccess = IMemAPI::kSuccess;
 constexpr unsigned int kAllFlags = 0xFFFFFFFFu;
 
-constexpr short kSystemParam8 = 1;
-constexpr short kMultiPartParam8 = 50;
-constexpr short kEditFlag = 219;
+using namespace EditorAddresses;
 constexpr short kVoiceFlag = 4;
-constexpr short kEditorState = 220;
 constexpr short kModeParam = 1;
 
 // The parameters of one part that make the multi-with-voice block, in block order: kPartMode, the pitch bend

@@ -7,6 +7,7 @@
 
 #include "DisplayTables.h"
 #include "memapi/ApiLock.h"
+#include "memapi/EditorAddresses.h"
 #include "modelservice/ModelServiceAssistant.h"
 #include "r7q/R7QIMemAPI.h"
 
@@ -15,18 +16,13 @@ namespace R7QDisplay
 
 using namespace R7QTables;
 
-constexpr short kSystemParam8 = 1;
+using namespace EditorAddresses;
 constexpr short kSystemParam16 = 2;
 constexpr short kMasterTune = 1;
 constexpr short kMultiCommonParam8 = 38;
 constexpr short kMultiMasterEffectParam16 = 47;
-constexpr short kMultiPartVoice = 48;
-constexpr short kProgramNumber = 3;
-constexpr short kMultiPartParam8 = 50;
 constexpr short kOutputSelect = 24;
 constexpr short kArpeggioCommonParam8 = 54;
-constexpr short kArpeggioPartParam8 = 56;
-constexpr short kVoiceCommon = 61;
 constexpr short kType = 2;
 constexpr short kVoiceCommonParam8 = 62;
 constexpr short kVoiceInsertionParam8 = 63;

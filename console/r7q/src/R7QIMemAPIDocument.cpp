@@ -22,6 +22,7 @@
 #include "contsrv/Server.h"
 #include "jstd/JDebug.h"
 #include "memapi/ApiLock.h"
+#include "memapi/EditorAddresses.h"
 #include "memapi/HostInterfaces.h"
 #include "memapi/PreferencesBlock.h"
 #include "platform/appserver/AppServer.h"
@@ -38,9 +39,7 @@ namespace r7q_document
 {
 
 // kEditorState kMode: the editor data's one byte.
-constexpr short kEditorState = 220;
-constexpr short kMode = 1;
-constexpr short kEditFlag = 219;
+using namespace EditorAddresses;
 constexpr short kEditVst = 5;
 constexpr unsigned int kAllBits = 0xFFFFFFFFu;
 constexpr int kAudioInputPorts[4] = {542, 543, 544, 545};

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include "memapi/ApiLock.h"
+#include "memapi/EditorAddresses.h"
 #include "memapi/HostInterfaces.h"
 #include "platform/appserver/AppServer.h"
 #include "r7q/DeviceLinkFactory.h"
@@ -39,13 +40,11 @@ constexpr int kFirstAudioPort = 542;
 constexpr int kLastAudioPort = 557;
 constexpr int kSyncSwitch[3] = {560, 562, 564};
 constexpr int kSyncDirection[3] = {561, 563, 565};
-constexpr int kAutoSyncStart = 566;
+constexpr int kAutoSyncStart = EditorAddresses::kPrefAutoSyncStart;
 constexpr int kDeviceNumber = 0;
 
 // kEditorState kMode and kSelectPart.
-constexpr short kEditorState = 220;
-constexpr short kMode = 1;
-constexpr short kSelectPart = 9;
+using namespace EditorAddresses;
 
 // How long a user voice from the host is waited for in its part.
 constexpr int kVoiceLoadWaitMs = 5000;

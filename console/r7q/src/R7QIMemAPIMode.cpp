@@ -21,6 +21,7 @@
 #include "r7q/R7QQObject.h"
 
 #include "MemAPISupport.h"
+#include "memapi/EditorAddresses.h"
 
 namespace R7QMode
 {
@@ -35,23 +36,9 @@ constexpr unsigned int kAllFlags = 0xFFFFFFFFu;
 constexpr int kParts = 16;
 
 // Named parameters.
-constexpr short kMultiPartVoice = 48;
-constexpr short kBankSelectMsb = 1;
-constexpr short kBankSelectLsb = 2;
-constexpr short kProgramNumber = 3;
+using namespace EditorAddresses;
 constexpr short kArpeggioPartParam16 = 57;
-constexpr short kVoiceCommon = 61;
 constexpr short kType = 2;
-constexpr short kEditFlag = 219;
-constexpr short kAll = 1;
-constexpr short kGlobal = 2;
-constexpr short kMulti = 3;
-constexpr short kVoice = 4;
-constexpr short kVST = 5;
-constexpr short kEditorState = 220;
-constexpr short kMode = 1;
-constexpr short kOnline = 4;
-constexpr int kOnlineValue = 2;
 constexpr int kOfflineValue = 1;
 
 // Preference properties.
@@ -154,17 +141,17 @@ bool R7QIMemAPI::changeMode(Mode::Mode mode)
                 (void)MAPI_getMultiParam(m_voiceModeSnapshot.multi);
                 (void)MAPI_getArpeggioParam(m_voiceModeSnapshot.arpeggio);
                 (void)MAPI_getVoiceParam(m_voiceModeSnapshot.voice, 0);
-                m_voiceModeSnapshotFlag = get(*this, kEditFlag, kVoice, 0);
+                m_voiceModeSnapshotFlag = get(*this, kEditFlag, kEditFlagVoice, 0);
                 m_voiceModeSaved = true;
             }
             else
             {
                 (void)readBlocks(m_multiModeSnapshot);
                 for (short part = 0; part < R7QMode::kParts; ++part)
-                    m_multiModeSnapshot.voiceFlags[part] = get(*this, kEditFlag, kVoice, part);
+                    m_multiModeSnapshot.voiceFlags[part] = get(*this, kEditFlag, kEditFlagVoice, part);
                 m_multiModeSaved = true;
             }
-            const short kKeptFlags[4] = {kAll, kGlobal, kMulti, kVST};
+            const short kKeptFlags[4] = {kEditFlagAll, kEditFlagGlobal, kEditFlagMulti, kEditFlagVst};
             int keptFlags[4] = {};
             for (int i = 0; i < 4; ++i)
                 keptFlags[i] = get(*this, kEditFlag, kKeptFlags[i], 0);
@@ -233,10 +220,10 @@ bool R7QIMemAPI::changeMode(Mode::Mode mode)
             checkSelectedBank();
 
             if (toVoice)
-                set(*this, kEditFlag, kVoice, 0, voiceFlags[0]);
+                set(*this, kEditFlag, kEditFlagVoice, 0, voiceFlags[0]);
             else
                 for (short part = 0; part < R7QMode::kParts; ++part)
-                    set(*this, kEditFlag, kVoice, part, voiceFlags[part]);
+                    set(*this, kEditFlag, kEditFlagVoice, part, voiceFlags[part]);
             for (int i = 0; i < 4; ++i)
                 set(*this, kEditFlag, kKeptFlags[i], 0, keptFlags[i]);
             (void)MAPI_flushUndoBuffers();

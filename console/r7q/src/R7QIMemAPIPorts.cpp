@@ -20,6 +20,7 @@
 
 #include "devicelink/MidiPortNameManager.h"
 #include "memapi/ApiLock.h"
+#include "memapi/EditorAddresses.h"
 #include "memapi/HostInterfaces.h"
 #include "platform/appserver/AppServer.h"
 #include "r7q/DeviceLinkFactory.h"
@@ -45,7 +46,7 @@ constexpr int kVstMode2Choice = 527;
 constexpr int kVstMode2MidiOutName = 535;
 constexpr int kVstMidiOut = 558;
 constexpr int kVstMode2MidiOut = 559;
-constexpr int kAutoSyncStart = 566;
+constexpr int kAutoSyncStart = EditorAddresses::kPrefAutoSyncStart;
 constexpr int kMidiIn = 569;
 constexpr int kMidiOut = 570;
 constexpr int kMidiInName = 571;
@@ -64,9 +65,8 @@ constexpr int kMode2MidiOutName = 585;
 constexpr int kAudioInputPorts[4] = {542, 543, 544, 545};
 
 // kSystemParam8 kDeviceNumber, and the edit flags kAll and kMulti.
-constexpr short kSystemParam8 = 1;
+using namespace EditorAddresses;
 constexpr short kDeviceNumberParam = 19;
-constexpr short kEditFlag = 219;
 constexpr short kEditAll = 1;
 constexpr short kEditMulti = 3;
 constexpr unsigned int kAllBits = 0xFFFFFFFFu;

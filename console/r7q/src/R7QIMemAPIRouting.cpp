@@ -11,6 +11,7 @@
 
 #include "ArpeggioToVoiceTable.h"
 #include "memapi/ApiLock.h"
+#include "memapi/EditorAddresses.h"
 #include "memapi/MemProxy.h"
 #include "r7q/R7QAssistant.h"
 #include "r7q/R7QIMemAPI.h"
@@ -20,39 +21,25 @@ namespace R7QRouting
 {
 
 // Element and parameter numbers of the memory API.
-constexpr short kSystemParam8 = 1;
+using namespace EditorAddresses;
 constexpr short kSystemVoicePartParam8 = 4;
 constexpr short kChangeExecute = 1;
 constexpr short kChangeTrigger = 2;
-constexpr short kPartSoloParam8 = 16;
 constexpr short kSoloSwitch = 2;
 constexpr short kPartMuteParam8 = 17;
 constexpr short kMuteSwitch = 1;
 constexpr short kMultiCommonParam8 = 38;
 constexpr short kAnalogInsertionConnectType = 29;
-constexpr short kMultiPartVoice = 48;
-constexpr short kBankSelectMsb = 1;
-constexpr short kBankSelectLsb = 2;
-constexpr short kMultiPartParam8 = 50;
 constexpr short kArpTypeToVoiceSwitch = 20;
 constexpr short kArpeggioCommonParam8 = 54;
 constexpr short kIndex = 7;
-constexpr short kArpeggioPartParam8 = 56;
 constexpr short kArpeggioPartParam16 = 57;
 constexpr short kArpeggioCommonFlagParam8 = 58;
 constexpr short kReflect = 1;
-constexpr short kVoiceCommon = 61;
 constexpr short kType = 2;
 constexpr short kVoiceCommonParam8 = 62;
 constexpr short kVoiceCategory1Main = 1;
 constexpr short kVoiceCategory1Sub = 2;
-constexpr short kEditFlag = 219;
-constexpr short kAll = 1;
-constexpr short kGlobal = 2;
-constexpr short kMulti = 3;
-constexpr short kVoice = 4;
-constexpr short kVST = 5;
-constexpr short kEditorState = 220;
 constexpr short kVoiceChange = 15;
 constexpr int kParts = 16;
 
@@ -190,7 +177,7 @@ void R7QIMemAPI::updateLeaf(void* node, std::int32_t index)
         else if (param == kChangeExecute)
         {
             (void)MAPI_initialVoiceParam(channel);
-            (void)MAPI_setIndParam(R7QRouting::kEditFlag, R7QRouting::kVoice, channel, 0,
+            (void)MAPI_setIndParam(R7QRouting::kEditFlag, R7QRouting::kEditFlagVoice, channel, 0,
                                    R7QRouting::kAllFlags, ePostUpdate);
             (void)MAPI_setIndParam(R7QRouting::kEditorState, kVoiceChange, channel, 0, R7QRouting::kAllFlags,
                                    ePostUpdate);
@@ -262,24 +249,24 @@ void R7QIMemAPI::updateLeaf(void* node, std::int32_t index)
         { (void)MAPI_setIndParam(R7QRouting::kEditFlag, flag, part, 1, R7QRouting::kAllFlags, ePostUpdate); };
         if (element == kSystemParam8 && globalSystemParam(param))
         {
-            mark(R7QRouting::kAll, 0);
+            mark(R7QRouting::kEditFlagAll, 0);
             if (!suppressed)
-                mark(R7QRouting::kVST, 0);
-            mark(R7QRouting::kGlobal, 0);
+                mark(R7QRouting::kEditFlagVst, 0);
+            mark(R7QRouting::kEditFlagGlobal, 0);
         }
         else if (element >= 14 && element <= 212)
         {
-            mark(R7QRouting::kAll, 0);
+            mark(R7QRouting::kEditFlagAll, 0);
             if (!suppressed)
-                mark(R7QRouting::kVST, 0);
+                mark(R7QRouting::kEditFlagVst, 0);
             if (element >= 19 && element <= 34)
-                mark(R7QRouting::kGlobal, 0);
+                mark(R7QRouting::kEditFlagGlobal, 0);
             else if (element >= 37 && element <= 59)
             {
                 if (!m_voiceMode)
-                    mark(R7QRouting::kMulti, 0);
+                    mark(R7QRouting::kEditFlagMulti, 0);
                 else if (redirected && globalInVoiceMode(element, param))
-                    mark(R7QRouting::kGlobal, 0);
+                    mark(R7QRouting::kEditFlagGlobal, 0);
             }
         }
 
@@ -289,7 +276,7 @@ void R7QIMemAPI::updateLeaf(void* node, std::int32_t index)
         if (part < 0 && m_voiceMode && voiceOfPartZeroInVoiceMode(element, param))
             part = 0;
         if (R7QRouting::validPart(part) && !isPartVoiceChanging(part))
-            mark(R7QRouting::kVoice, static_cast<short>(part));
+            mark(R7QRouting::kEditFlagVoice, static_cast<short>(part));
     }
 
     vstParameterValueChange(element, param, channel);
@@ -313,7 +300,8 @@ void R7QIMemAPI::applyArpeggioVoice(short part, int type)
 
 void R7QIMemAPI::updateInside(short element, short param, short channel)
 {
-    if (element == R7QRouting::kEditFlag && param == R7QRouting::kVST && channel == 0 && m_loadingStream)
+    if (element == R7QRouting::kEditFlag && param == R7QRouting::kEditFlagVst && channel == 0 &&
+        m_loadingStream)
         return;
     vstParameterValueChange(element, param, channel);
     ModelServiceIMemAPI::updateInside(element, param, channel);

@@ -26,6 +26,7 @@
 #include "r7q/R7QQObject.h"
 
 #include "MemAPISupport.h"
+#include "memapi/EditorAddresses.h"
 
 namespace r7q_stores
 {
@@ -38,14 +39,8 @@ constexpr int kFailure = IMemAPI::kFailure;
 constexpr int kSuccess = IMemAPI::kSuccess;
 constexpr unsigned int kAllFlags = 0xFFFFFFFFu;
 
-constexpr short kEditFlag = 219;
-constexpr short kGlobal = 2;
-constexpr short kVoice = 4;
-constexpr short kEditorState = 220;
-constexpr short kOnline = 4;
-constexpr int kOnlineValue = 2;
+using namespace EditorAddresses;
 // The master volume, which a new start puts back to its default.
-constexpr short kSystemParam8 = 1;
 constexpr short kMasterVolume = 1;
 constexpr const char* kUserTemplatePath = "/UserTemplate";
 
@@ -103,7 +98,7 @@ int R7QIMemAPI::MAPI_storeSystem()
     const int result = MAPI_writeMIDI(message.getMessage(), message.size());
     // Only settings the instrument was told to store count as saved.
     if (result >= 0)
-        clearFlag(*this, kGlobal, 0);
+        clearFlag(*this, kEditFlagGlobal, 0);
     return result;
 }
 
@@ -292,7 +287,7 @@ int R7QIMemAPI::MAPI_mixInit(bool all, bool b, bool c, bool* parts, bool* flags,
     for (short part = 0; part < 16; ++part)
     {
         if (all || (parts && parts[part]))
-            clearFlag(*this, kVoice, part);
+            clearFlag(*this, kEditFlagVoice, part);
     }
     (void)MAPI_flushUndoBuffers();
     lateSynchronise(*this);
@@ -312,7 +307,7 @@ template <class Job> int voiceInit(R7QIMemAPI& api, MemAPI::ApiMutex* mutex, int
         if (!job(*product))
             return kFailure;
     }
-    clearFlag(api, kVoice, static_cast<short>(part));
+    clearFlag(api, kEditFlagVoice, static_cast<short>(part));
     (void)api.MAPI_flushUndoBuffers();
     (void)api.MAPI_initialVoiceParam(part);
     lateSynchronise(api);

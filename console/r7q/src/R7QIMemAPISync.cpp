@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "devicelink/EditorMidi.h"
+#include "memapi/EditorAddresses.h"
 #include "memapi/HostInterfaces.h"
 #include "platform/appserver/AppServer.h"
 #include "r7q/DeviceLinkFactory.h"
@@ -43,10 +44,7 @@ constexpr int kPrefSwitch[3] = {560, 562, 564};
 constexpr int kPrefDirection[3] = {561, 563, 565};
 
 // Named parameters of the editor state and the edit flags.
-constexpr short kEditorState = 220;
-constexpr short kOnline = 4;
-constexpr int kOnlineValue = 2;
-constexpr short kEditFlag = 219;
+using namespace EditorAddresses;
 constexpr short kEditAll = 1;
 
 // Bulk types.

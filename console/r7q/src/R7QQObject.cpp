@@ -9,6 +9,7 @@
 
 #include <utility>
 
+#include "memapi/EditorAddresses.h"
 #include "memapi/Notifiers.h"
 #include "platform/appserver/AppServer.h"
 #include "r7q/DeviceLinkFactory.h"
@@ -19,9 +20,7 @@ namespace r7qq_object
 {
 
 // Named parameters of the editor state and the edit flags.
-constexpr short kEditorState = 220;
-constexpr short kOnline = 4;
-constexpr int kOnlineValue = 2;
+using namespace EditorAddresses;
 
 // The bulk error a stalled transfer raises.
 constexpr int kBulkTimeOutError = 1;

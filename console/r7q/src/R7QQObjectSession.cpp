@@ -1,18 +1,17 @@
 // The editor QObject's document session: the edit flags, the compare reference and the switches that a new,
 // loaded or erased document starts from.
+#include "memapi/EditorAddresses.h"
 #include "r7q/R7QIMemAPI.h"
 #include "r7q/R7QQObject.h"
 
 namespace r7q_session
 {
 // kEditFlag (219): kAll 1, kGlobal 2, kMulti 3, kVoice 4 (one per part), kVST 5.
-constexpr short kEditFlag = 219;
+using namespace EditorAddresses;
 constexpr short kDocumentFlags[] = {1, 2, 3, 5};
 constexpr short kVoiceFlag = 4;
 // kMultiPartParam8 (50) kInsertionSwitch (55) and kArpeggioPartParam8 (56) kSwitch (1), one per part.
-constexpr short kMultiPartParam8 = 50;
 constexpr short kInsertionSwitch = 55;
-constexpr short kArpeggioPartParam8 = 56;
 constexpr short kArpeggioSwitch = 1;
 constexpr unsigned int kAllBits = 0xFFFFFFFFu;
 } // namespace r7q_session

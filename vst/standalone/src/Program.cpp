@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
@@ -181,7 +182,12 @@ int run(int argc, char** argv)
                 CApplication::fileOpen(QFileInfo(arguments.at(1)).absoluteFilePath());
             QObject::connect(&application, &QGuiApplication::lastWindowClosed, &application,
                              &QCoreApplication::quit);
-            printLine(kWindowOpenLine);
+            // The window shows with its editor still empty: the plug-in builds the editor's pages in work it
+            // posted while the window showed, which runs first in the event loop and holds the loop as long
+            // as it takes (seconds in a sanitizer build); input and signals wait behind it. The line is
+            // posted after that work, so it says the editor is open once it is and the loop is free for
+            // whoever waits for it to use the program or to end it.
+            QTimer::singleShot(0, &application, [] { printLine(kWindowOpenLine); });
             exitCode = application.exec() != 0 ? 1 : 0;
             flushPostedEvents();
         }

@@ -8,6 +8,7 @@
 #include "devicelink/BulkTypes.h"
 #include "devicelink/MidiReceive.h"
 #include "devicelink/TimerThread.h"
+#include "memapi/EditorAddresses.h"
 #include "platform/appserver/AppServer.h"
 #include "r7q/R7QIMemAPI.h"
 #include "utilities/Helpers.h"
@@ -15,8 +16,7 @@
 namespace user_voice_send_bulk
 {
 
-constexpr short kEditorState = 220;
-constexpr short kSelectPart = 9;
+using namespace EditorAddresses;
 // The single shot after which the waiting display's bulk starts when no bulk runs.
 constexpr int kStartDelayMs = 10;
 

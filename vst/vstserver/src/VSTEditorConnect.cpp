@@ -24,6 +24,7 @@
 #include "genericeditor/CompIPropertyPage.h"
 #include "genericeditor/UserInterfaceServer.h"
 #include "jstd/JDebug.h"
+#include "memapi/EditorAddresses.h"
 #include "memapi/HostInterfaces.h"
 #include "memapi/IMemAPI.h"
 #include "memapi/MemProxy.h"
@@ -42,17 +43,12 @@ constexpr std::int32_t kOk = VstServerStatus::kOk;
 constexpr std::int32_t kFailed = VstServerStatus::kFailed;
 
 // Editor parameters the server reads and writes (element, parameter).
-constexpr short kEditorState = 220;
-constexpr short kMode = 1;
-constexpr short kOnline = 4;
-constexpr short kSelectPart = 9;
+using namespace EditorAddresses;
 constexpr short kPartSolo = 16;
 constexpr short kCurrentSelectPart = 1;
-constexpr short kEditFlag = 219;
-constexpr short kEditFlagVst = 5;
 
 // Preferences read here.
-constexpr int kAutoSync = 566;
+constexpr int kAutoSync = EditorAddresses::kPrefAutoSyncStart;
 constexpr int kStartMode = 567;
 constexpr int kConnectTypeHost = 521;
 constexpr int kConnectTypeStandalone = 573;

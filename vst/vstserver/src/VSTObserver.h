@@ -28,6 +28,7 @@
 #include <mutex>
 #include <string>
 
+#include "memapi/EditorAddresses.h"
 #include "vstapi/EditorConnect.h"
 
 class R7QIMemAPI;
@@ -157,7 +158,7 @@ public:
     // How many id searches missed the cache and looked at the table (for tests).
     int tableLookups() const;
 
-    static constexpr std::uint32_t kEditFlagElement = 219;
+    static constexpr std::uint32_t kEditFlagElement = EditorAddresses::kEditFlag;
     static constexpr std::uint32_t kEditFlagIndex = 5;
 
 private:

@@ -5,6 +5,7 @@
 #include <QSize>
 #include <QVariant>
 
+#include "widgets/DoubleBuffer.h"
 #include "widgets/widgets_export.h"
 
 class QEvent;
@@ -14,7 +15,7 @@ class QPainter;
 // into the buffer once per change and the buffer is drawn on every paint, with the frame drawn over it. The
 // polish event is the frame's own (it marks the buffer out of date and runs polish()); Qt's base classes and
 // the style never see it. The base of the editor's pages. GUI thread only.
-class WIDGETS_EXPORT CBgFrame : public QFrame
+class WIDGETS_EXPORT CBgFrame : public NS_Widgets::TDoubleBuffered<QFrame>
 {
     Q_OBJECT
     Q_PROPERTY(QPixmap backgroundPixmap READ backgroundPixmap WRITE setBackgroundPixmap)
@@ -23,10 +24,6 @@ public:
     CBgFrame(QWidget* parent = nullptr, const char* name = nullptr);
     ~CBgFrame() override;
 
-    virtual void polish();
-    virtual QPixmap doubleBufferPixmap() const;
-    virtual bool doubleBufferUpdate() const;
-    virtual void setDoubleBufferUpdate(bool outOfDate);
     // Draws the background picture at (0, 0).
     virtual void repaintScreenPrimitive(QPainter& painter);
 
@@ -35,19 +32,13 @@ public:
 
     QPixmap backgroundPixmap() const { return m_background; }
     // Marks the buffer out of date.
-    void updateErasePixmap();
     // Rebuilds the buffer when it is out of date; without force not while the frame is hidden.
-    void flushErasePixmap(bool force);
 
 public slots:
     void setBackgroundPixmap(const QPixmap& pixmap);
 
 protected:
-    bool event(QEvent* event) override;
-
 private:
-    QPixmap m_buffer;
-    QVariant m_bufferOutOfDate;
     QPixmap m_background;
 };
 

@@ -12,6 +12,7 @@
 
 #include "memapi/MemProxy.h"
 #include "widgets/Binding.h"
+#include "widgets/DoubleBuffer.h"
 #include "widgets/widgets_export.h"
 
 class CDial;
@@ -58,7 +59,8 @@ public:
 // position rows shows row 0.
 //
 // GUI thread only; process re-posts itself from other threads.
-class WIDGETS_EXPORT CDial : public QAbstractSlider, public NS_Widgets::TWidgetProxy
+class WIDGETS_EXPORT CDial : public NS_Widgets::TDoubleBuffered<QAbstractSlider>,
+                             public NS_Widgets::TWidgetProxy
 {
     Q_OBJECT
     Q_PROPERTY(QPixmap combinedImage READ combinedImage WRITE setCombinedImage)
@@ -88,16 +90,10 @@ public:
     virtual void mouseRelease();
 
     // The double buffer.
-    virtual void polish();
-    virtual QPixmap doubleBufferPixmap() const;
-    virtual bool doubleBufferUpdate() const;
-    virtual void setDoubleBufferUpdate(bool outOfDate);
     // Draws the row of the current value (or the disabled picture) of the current column at (0, 0).
     virtual void repaintScreenPrimitive(QPainter& painter);
     // Rebuilds the buffer when it is out of date; without force not while the dial is hidden.
-    virtual void flushErasePixmap(bool force);
     // Marks the buffer out of date.
-    void updateErasePixmap();
 
     QPixmap combinedImage() const { return m_combinedImage; }
     int nSubImages() const { return m_nSubImages; }
@@ -181,7 +177,6 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
-    bool event(QEvent* event) override;
     // A new range redraws the dial (a new value does through valueChange).
     void sliderChange(SliderChange change) override;
 
@@ -199,8 +194,6 @@ protected:
 private:
     void setFine(bool on);
 
-    QPixmap m_buffer;
-    QVariant m_bufferOutOfDate;
     QPixmap m_combinedImage;
     int m_nSubImages = 1;
     int m_nImageCategories = 1;

@@ -11,10 +11,9 @@
 class QWidget;
 
 // The double buffer every widget of this library paints through: each widget keeps an off-screen picture of
-// its own look, rebuilt only when it is marked out of date, and draws that picture on every paint event. The
-// widgets declare the buffer members themselves (doubleBufferPixmap, doubleBufferUpdate,
-// setDoubleBufferUpdate, repaintScreenPrimitive, polish, flushErasePixmap); these helpers are what they
-// share. GUI thread only.
+// its own look, rebuilt only when it is marked out of date, and draws that picture on every paint event. A
+// widget derives from TDoubleBuffered over its Qt base class and draws its look in repaintScreenPrimitive;
+// the helpers below are what the mix-in runs. GUI thread only.
 namespace NS_Widgets
 {
 
@@ -63,5 +62,39 @@ template <class Widget> bool bufferEvent(Widget& widget, QEvent* event)
         return false;
     }
 }
+
+// The double-buffer members of a widget over the Qt class QtBase (QWidget or one derived from it, with its
+// constructors): the buffer, its out-of-date mark and the event handler that paints through them. A widget
+// overrides repaintScreenPrimitive (its look), and polish (run on the polish event) where it prepares
+// anything; updateErasePixmap marks the buffer out of date unless overridden. The Qt base's paint handler
+// still runs after the buffer is drawn: a widget whose base draws anything overrides paintEvent with an empty
+// one.
+template <class QtBase> class TDoubleBuffered : public QtBase
+{
+public:
+    using QtBase::QtBase;
+
+    virtual void polish() {}
+    virtual QPixmap doubleBufferPixmap() const { return m_buffer; }
+    virtual bool doubleBufferUpdate() const { return m_bufferOutOfDate; }
+    virtual void setDoubleBufferUpdate(bool outOfDate) { m_bufferOutOfDate = outOfDate; }
+    // Draws the widget's look from its top left.
+    virtual void repaintScreenPrimitive(QPainter& painter) = 0;
+    virtual void flushErasePixmap(bool force) { flushBuffer(*this, force, m_buffer); }
+    virtual void updateErasePixmap() { setDoubleBufferUpdate(true); }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (bufferEvent(*this, event))
+            return true;
+        return QtBase::event(event);
+    }
+
+    QPixmap m_buffer;
+
+private:
+    bool m_bufferOutOfDate = false;
+};
 
 } // namespace NS_Widgets

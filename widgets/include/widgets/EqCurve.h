@@ -12,6 +12,7 @@
 
 #include "memapi/MemProxy.h"
 #include "memapi/Notifiers.h"
+#include "widgets/DoubleBuffer.h"
 #include "widgets/EqResponse.h"
 #include "widgets/widgets_export.h"
 
@@ -33,7 +34,7 @@ class QPainter;
 // indices 0 .. 254 span its width; gainMin .. gainMax (gain steps around the band's default gain, 512
 // response units each) span its height. Mouse positions are taken 1 pixel left and 3 up. A zero gain span
 // draws flat. GUI thread only; notifications from other threads are re-posted to it.
-class WIDGETS_EXPORT CEqCurve : public QWidget, public TMemProxy
+class WIDGETS_EXPORT CEqCurve : public NS_Widgets::TDoubleBuffered<QWidget>, public TMemProxy
 {
     Q_OBJECT
     Q_PROPERTY(QString namedAddress READ namedAddressList WRITE setNamedAddress)
@@ -181,12 +182,7 @@ public:
 
     // The double buffer.
     virtual void polish();
-    virtual QPixmap doubleBufferPixmap() const;
-    virtual bool doubleBufferUpdate() const;
-    virtual void setDoubleBufferUpdate(bool outOfDate);
     virtual void repaintScreenPrimitive(QPainter& painter);
-    void updateErasePixmap();
-    void flushErasePixmap(bool force);
 
     // Hooks of the variants.
     virtual void drawBoostLine(QPainter& painter);
@@ -257,7 +253,6 @@ signals:
     void mouseOnHandle(int band);
 
 protected:
-    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -294,8 +289,6 @@ private:
     bool validLength() const;
     void computeAndDraw(SEqData* data, const QColor& colour, QPainter& painter);
 
-    QPixmap m_buffer;
-    QVariant m_bufferOutOfDate;
     QString m_addressList;
     QPixmap m_pixmap;
     QPixmap m_handleImage;

@@ -9,6 +9,7 @@
 
 #include "memapi/MemProxy.h"
 #include "widgets/Binding.h"
+#include "widgets/DoubleBuffer.h"
 #include "widgets/Slider.h"
 #include "widgets/widgets_export.h"
 
@@ -33,7 +34,7 @@ class CWidgetTimer;
 // Unbound, it is a plain slider over its own range (0 .. 1023 at first).
 //
 // GUI thread only; process re-posts itself from other threads.
-class WIDGETS_EXPORT CFader : public CSlider, public NS_Widgets::TWidgetProxy
+class WIDGETS_EXPORT CFader : public NS_Widgets::TDoubleBuffered<CSlider>, public NS_Widgets::TWidgetProxy
 {
     Q_OBJECT
     Q_PROPERTY(int nSubImages READ nSubImages WRITE setnSubImages)
@@ -63,13 +64,8 @@ public:
 
     // The double buffer.
     virtual void polish();
-    virtual QPixmap doubleBufferPixmap() const;
-    virtual bool doubleBufferUpdate() const;
-    virtual void setDoubleBufferUpdate(bool outOfDate);
     // Draws the strip's frame of the value, or the background and the knob.
     virtual void repaintScreenPrimitive(QPainter& painter);
-    void flushErasePixmap(bool force);
-    void updateErasePixmap();
 
     // The slider's hooks.
     int applyFlipedTransformation(int value, int minimum, int maximum) const override;
@@ -132,7 +128,6 @@ protected:
     void valueChange() override;
     // The knob moves with the range: the look is redrawn.
     void rangeChange() override;
-    bool event(QEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
@@ -146,8 +141,6 @@ protected:
     bool inInformationArea(const QPoint& position) const;
 
 private:
-    QPixmap m_buffer;
-    QVariant m_bufferOutOfDate;
     int m_nSubImages = 1;
     bool m_flipValues = false;
     bool m_useDisabledImage = false;

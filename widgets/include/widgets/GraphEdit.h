@@ -12,6 +12,7 @@
 
 #include "memapi/MemProxy.h"
 #include "memapi/Notifiers.h"
+#include "widgets/DoubleBuffer.h"
 #include "widgets/widgets_export.h"
 
 class QFocusEvent;
@@ -54,7 +55,7 @@ using PointList = QList<GraphPoint>;
 // Mouse positions are hit-tested 1 pixel left and 3 pixels above where the event says. A drag that pushes a
 // value past a limit holds it there until the pointer comes back to where it crossed. GUI thread only:
 // changes from other threads reach the graph through its notifiers.
-class WIDGETS_EXPORT CGraphEdit : public QWidget, public TMemProxy
+class WIDGETS_EXPORT CGraphEdit : public NS_Widgets::TDoubleBuffered<QWidget>, public TMemProxy
 {
     Q_OBJECT
     Q_PROPERTY(QString namedAddress READ namedAddressList WRITE setNamedAddress)
@@ -120,12 +121,7 @@ public:
     virtual void UpdatePoints(PointList& list);
     virtual void DrawLines(QPainter& painter, PointList& list);
     virtual void polish();
-    virtual QPixmap doubleBufferPixmap() const;
-    virtual bool doubleBufferUpdate() const;
-    virtual void setDoubleBufferUpdate(bool outOfDate);
     virtual void repaintScreenPrimitive(QPainter& painter);
-    void flushErasePixmap(bool force);
-    void updateErasePixmap();
 
     // Dragging.
     virtual void checkHandleValue();
@@ -205,7 +201,6 @@ protected slots:
 protected:
     virtual void createValueText(const GraphPoint& point, QString& text);
     virtual void drawHandle(QPainter& painter);
-    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -235,8 +230,6 @@ protected:
     bool m_dragging = false;
 
 private:
-    QPixmap m_buffer;
-    QVariant m_bufferOutOfDate;
     QString m_addressText;
     QPoint m_press;
     QPoint m_last;

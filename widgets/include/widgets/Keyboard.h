@@ -14,6 +14,7 @@
 
 #include "memapi/MemProxy.h"
 #include "memapi/Notifiers.h"
+#include "widgets/DoubleBuffer.h"
 #include "widgets/KeyGeometry.h"
 #include "widgets/widgets_export.h"
 
@@ -55,7 +56,7 @@ WIDGETS_EXPORT void setPartElementBinder(IPartElementBinder* binder);
 //
 // Mouse positions are taken 1 pixel left and 3 up. Everything but the received-note slots runs on the GUI
 // thread.
-class WIDGETS_EXPORT CKeyboard : public QWidget, public TMemProxy
+class WIDGETS_EXPORT CKeyboard : public NS_Widgets::TDoubleBuffered<QWidget>, public TMemProxy
 {
     Q_OBJECT
     Q_PROPERTY(QString namedAddress READ namedAddress WRITE setNamedAddress)
@@ -99,11 +100,7 @@ public:
 
     // The double buffer.
     virtual void polish();
-    virtual QPixmap doubleBufferPixmap() const;
-    virtual bool doubleBufferUpdate() const;
-    virtual void setDoubleBufferUpdate(bool outOfDate);
     virtual void repaintScreenPrimitive(QPainter& painter);
-    virtual void flushErasePixmap(bool force);
 
     QString elementNamedAddress() const { return m_elementNamedAddress; }
     // A non-empty text makes a new element-select notifier bound to it.
@@ -214,7 +211,6 @@ protected slots:
     void slotSelectElement();
 
 protected:
-    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -243,8 +239,6 @@ protected:
 private:
     void setLit(int note, bool lit);
 
-    QPixmap m_buffer;
-    QVariant m_bufferOutOfDate;
     int m_selected = kNoKey;
     int m_noteNumMin = 0;
     int m_noteNumMax = 127;
@@ -291,21 +285,12 @@ class WIDGETS_EXPORT CDrumKeyboard : public CKeyboard
 public:
     CDrumKeyboard(QWidget* parent = nullptr, const char* name = nullptr);
 
-    void polish() override;
-    QPixmap doubleBufferPixmap() const override;
-    bool doubleBufferUpdate() const override;
-    void setDoubleBufferUpdate(bool outOfDate) override;
     void repaintScreenPrimitive(QPainter& painter) override;
-    void flushErasePixmap(bool force) override;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    QPixmap m_drumBuffer;
-    QVariant m_drumBufferOutOfDate;
 };
 
 namespace NS_Widgets

@@ -11,6 +11,7 @@
 #include "memapi/MemProxy.h"
 #include "utilities/EditFields.h"
 #include "widgets/Binding.h"
+#include "widgets/DoubleBuffer.h"
 #include "widgets/widgets_export.h"
 
 class QEnterEvent;
@@ -29,7 +30,8 @@ class QPainter;
 // model's; a refresh never writes.
 //
 // GUI thread only; process re-posts itself from other threads.
-class WIDGETS_EXPORT CLabelDisplay : public QLabel, public NS_Widgets::TWidgetProxy
+class WIDGETS_EXPORT CLabelDisplay : public NS_Widgets::TDoubleBuffered<QLabel>,
+                                     public NS_Widgets::TWidgetProxy
 {
     Q_OBJECT
     Q_PROPERTY(QColor focusColor READ focusColor WRITE setFocusColor)
@@ -56,15 +58,9 @@ public:
     ~CLabelDisplay() override;
 
     // The double buffer.
-    virtual void polish();
-    virtual QPixmap doubleBufferPixmap() const;
-    virtual bool doubleBufferUpdate() const;
-    virtual void setDoubleBufferUpdate(bool outOfDate);
     // Draws the ground and the shown text (nothing while the number field is open).
     virtual void repaintScreenPrimitive(QPainter& painter);
-    void flushErasePixmap(bool force);
     // Marks the buffer out of date.
-    void updateErasePixmap();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -133,7 +129,6 @@ signals:
     void clicked();
 
 protected:
-    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
@@ -142,8 +137,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    QPixmap m_buffer;
-    QVariant m_bufferOutOfDate;
     int m_altDepth = 0;
     QString m_normalText;
     QString m_alternativeText;

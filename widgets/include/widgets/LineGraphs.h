@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <QWidget>
 
+#include "widgets/DoubleBuffer.h"
 #include "widgets/widgets_export.h"
 
 class QPainter;
@@ -15,7 +16,7 @@ class QPainter;
 // thread only.
 
 // What the three share: a plain widget painting through the double buffer (DoubleBuffer.h).
-class WIDGETS_EXPORT CLineGraph : public QWidget
+class WIDGETS_EXPORT CLineGraph : public NS_Widgets::TDoubleBuffered<QWidget>
 {
     Q_OBJECT
 
@@ -23,22 +24,10 @@ public:
     CLineGraph(QWidget* parent, const char* name);
     ~CLineGraph() override;
 
-    virtual void polish() {}
-    virtual QPixmap doubleBufferPixmap() const { return m_buffer; }
-    virtual bool doubleBufferUpdate() const { return m_bufferOutOfDate.toBool(); }
-    virtual void setDoubleBufferUpdate(bool outOfDate) { m_bufferOutOfDate = outOfDate; }
-    virtual void repaintScreenPrimitive(QPainter& painter) = 0;
-    void flushErasePixmap(bool force);
-
 protected:
-    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     // Marks the buffer out of date and asks for a repaint.
     void redraw();
-
-private:
-    QPixmap m_buffer;
-    QVariant m_bufferOutOfDate;
 };
 
 // Key follow: a straight line through the centre point whose slope follows the sensitivity (H / 2 flat,

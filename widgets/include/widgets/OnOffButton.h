@@ -13,6 +13,7 @@
 
 #include "memapi/MemProxy.h"
 #include "memapi/Notifiers.h"
+#include "widgets/DoubleBuffer.h"
 #include "widgets/PictureCache.h"
 #include "widgets/widgets_export.h"
 
@@ -32,7 +33,7 @@ class QPainter;
 // widgetPicDrawPoint and takes clicks only there (after moving the pointer 1 pixel left and 3 up).
 //
 // GUI thread only; process re-posts itself from other threads.
-class WIDGETS_EXPORT COnOffButton : public QPushButton, public TMemProxy
+class WIDGETS_EXPORT COnOffButton : public NS_Widgets::TDoubleBuffered<QPushButton>, public TMemProxy
 {
     Q_OBJECT
     Q_PROPERTY(bool invertedLogic READ invertedLogic WRITE setInvertedLogic)
@@ -80,9 +81,6 @@ public:
 
     // The double buffer.
     virtual void polish();
-    virtual QPixmap doubleBufferPixmap() const;
-    virtual bool doubleBufferUpdate() const;
-    virtual void setDoubleBufferUpdate(bool outOfDate);
     // Draws staticPixmap() at (0, 0).
     virtual void repaintScreenPrimitive(QPainter& painter);
     // The picture for the current state.
@@ -117,7 +115,6 @@ public:
     void disconnectAutomaticObserver();
     // Marks the look out of date and rebuilds it at once.
     void updateErasePixmap();
-    void flushErasePixmap(bool force);
     // The cell on a transparent picture of the button's size, at widgetPicDrawPoint.
     QPixmap createPixmap(const QPixmap& cell) const;
     CSimpleNotifier* selectionObject() const { return m_selection; }
@@ -169,7 +166,6 @@ protected:
     void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
     QPoint correctedPosition(const QPoint& pos) const;
@@ -177,8 +173,6 @@ private:
     int currentValue() const;
     void showPicture(const QPixmap& picture);
 
-    QPixmap m_buffer;
-    QVariant m_bufferOutOfDate;
     std::shared_ptr<COnOffButton_PD> m_pd;
     bool m_fromCache = false;
     bool m_pressed = false;

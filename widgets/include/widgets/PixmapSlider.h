@@ -11,6 +11,7 @@
 
 #include "memapi/MemProxy.h"
 #include "widgets/Binding.h"
+#include "widgets/DoubleBuffer.h"
 #include "widgets/widgets_export.h"
 
 class QEnterEvent;
@@ -32,7 +33,8 @@ class TBlankCursor;
 // reports each value's display text (valueChanged(QString)).
 //
 // GUI thread only; process re-posts itself from other threads.
-class WIDGETS_EXPORT CPixmapSlider : public QAbstractSlider, public NS_Widgets::TWidgetProxy
+class WIDGETS_EXPORT CPixmapSlider : public NS_Widgets::TDoubleBuffered<QAbstractSlider>,
+                                     public NS_Widgets::TWidgetProxy
 {
     Q_OBJECT
     Q_PROPERTY(QPixmap combinedImage READ combinedImage WRITE setCombinedImage)
@@ -53,14 +55,8 @@ public:
     int numDefaultKind() const override { return TMemProxy::numDefaultKind(); }
 
     // The double buffer.
-    virtual void polish();
-    virtual QPixmap doubleBufferPixmap() const;
-    virtual bool doubleBufferUpdate() const;
-    virtual void setDoubleBufferUpdate(bool outOfDate);
     // Draws the value's frame at the top left.
     virtual void repaintScreenPrimitive(QPainter& painter);
-    void flushErasePixmap(bool force);
-    void updateErasePixmap();
 
     QPixmap combinedImage() const { return m_combinedImage; }
     void setCombinedImage(const QPixmap& strip);
@@ -89,7 +85,6 @@ protected slots:
     virtual void valueChange(int value);
 
 protected:
-    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -104,8 +99,6 @@ private:
     // Moves the pointer to the centre unless it is there; the centre is the last pointer position.
     void holdPointerAtCentre(const QPoint& position);
 
-    QPixmap m_buffer;
-    QVariant m_bufferOutOfDate;
     QPixmap m_combinedImage;
     int m_nSubImages = 0;
     int m_tableId = 0;

@@ -12,6 +12,7 @@
 #include "memapi/MemProxy.h"
 #include "memapi/Notifiers.h"
 #include "widgets/Binding.h"
+#include "widgets/DoubleBuffer.h"
 #include "widgets/widgets_export.h"
 
 class QMouseEvent;
@@ -29,7 +30,7 @@ class QPainter;
 //
 // The layout is built once, by setButtonInterval: set the image, buttonCount, subImages, startButtonPoint and
 // vertical before it. Mouse positions are taken 1 pixel left and 3 up. GUI thread only.
-class WIDGETS_EXPORT CPluralButtons : public QWidget, public TMemProxy
+class WIDGETS_EXPORT CPluralButtons : public NS_Widgets::TDoubleBuffered<QWidget>, public TMemProxy
 {
     Q_OBJECT
     Q_PROPERTY(QString namedAddress READ namedAddressList WRITE setNamedAddress)
@@ -57,9 +58,6 @@ public:
 
     // The double buffer.
     virtual void polish();
-    virtual QPixmap doubleBufferPixmap() const;
-    virtual bool doubleBufferUpdate() const;
-    virtual void setDoubleBufferUpdate(bool outOfDate);
     // Draws each button's cell at its rectangle.
     virtual void repaintScreenPrimitive(QPainter& painter);
 
@@ -104,9 +102,6 @@ public:
     void infoState(const QPoint& pos);
     bool isDragging() const { return m_dragging; }
 
-    void updateErasePixmap();
-    void flushErasePixmap(bool force);
-
 public slots:
     int process(const Q_UINT8* rawData, int operation, Q_UINT32 extra) override;
     void setNamedAddress(const QString& text) override;
@@ -119,7 +114,6 @@ signals:
     void onOffChanged();
 
 protected:
-    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -133,8 +127,6 @@ private:
     int buttonAt(const QPoint& pos) const;
     void redraw();
 
-    QPixmap m_buffer;
-    QVariant m_bufferOutOfDate;
     QString m_addressList;
     QPixmap m_image;
     int m_buttonCount = 0;

@@ -12,6 +12,7 @@
 
 #include "memapi/MemProxy.h"
 #include "memapi/Notifiers.h"
+#include "widgets/DoubleBuffer.h"
 #include "widgets/RangeControl.h"
 #include "widgets/widgets_export.h"
 
@@ -38,7 +39,9 @@ class CWidgetTimer;
 // stepChanged report the slope and the step index. The layout is built once, at polish, from sliderCount,
 // startSliderPoint, sliderRect and sliderInterval; later sliderCount is only the number shown. Mouse
 // positions are taken 1 pixel left and 3 pixels up. GUI thread only.
-class WIDGETS_EXPORT CPluralSliders : public QWidget, public RangeControl, public TMemProxy
+class WIDGETS_EXPORT CPluralSliders : public NS_Widgets::TDoubleBuffered<QWidget>,
+                                      public RangeControl,
+                                      public TMemProxy
 {
     Q_OBJECT
     Q_PROPERTY(QString namedAddress READ namedAddressList WRITE setNamedAddress)
@@ -100,12 +103,7 @@ public:
 
     // The double buffer.
     virtual void polish();
-    virtual QPixmap doubleBufferPixmap() const;
-    virtual bool doubleBufferUpdate() const;
-    virtual void setDoubleBufferUpdate(bool outOfDate);
     virtual void repaintScreenPrimitive(QPainter& painter);
-    void flushErasePixmap(bool force);
-    void updateErasePixmap();
 
     // Values and layout.
     const QList<int>& values() const { return m_values; }
@@ -189,7 +187,6 @@ signals:
     void stepChanged(int step);
 
 protected:
-    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -212,8 +209,6 @@ private:
     int knobAt(QPoint point) const;
     void drawAuxiliaryLines(QPainter& painter, int shown);
 
-    QPixmap m_buffer;
-    QVariant m_bufferOutOfDate;
     QString m_addressText;
     QList<QPointer<CSimpleNotifier>> m_notifiers;
     QList<int> m_values;

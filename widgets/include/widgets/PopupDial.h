@@ -10,6 +10,7 @@
 #include <QVariant>
 
 #include "widgets/Dial.h"
+#include "widgets/DoubleBuffer.h"
 #include "widgets/widgets_export.h"
 
 class CPopupDialChildPopup;
@@ -145,14 +146,9 @@ public:
     CPopupDialChildPopup(QWidget* parent, CPopupDial* owner);
     ~CPopupDialChildPopup() override;
 
-    void polish() override;
-    QPixmap doubleBufferPixmap() const override;
-    bool doubleBufferUpdate() const override;
-    void setDoubleBufferUpdate(bool outOfDate) override;
     // Nothing at scale 0; else the dial's picture with the label, scaled between the owner's size and the
     // popup's own by the scale, centred.
     void repaintScreenPrimitive(QPainter& painter) override;
-    void flushErasePixmap(bool force) override;
 
     // Binds the popup directly to a parameter: the memory API, the address and its parse (copied), bound,
     // then applyConnection (shown and registered). The memory API's input filter is installed once.
@@ -182,8 +178,6 @@ private:
     // Closes the popup and hides the owner's information display.
     void closeFromPointer();
 
-    QPixmap m_buffer;
-    QVariant m_bufferOutOfDate;
     QPointer<CPopupDial> m_owner;
     QString m_labelText;
     double m_scale = 0;

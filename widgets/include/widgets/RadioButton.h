@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include "memapi/MemProxy.h"
+#include "widgets/DoubleBuffer.h"
 #include "widgets/widgets_export.h"
 
 class QEnterEvent;
@@ -31,7 +32,7 @@ class CWidgetTimer;
 // takes clicks only there (after moving the pointer 1 pixel left and 3 up).
 //
 // GUI thread only; process re-posts itself from other threads.
-class WIDGETS_EXPORT CRadioButton : public QRadioButton, public TMemProxy
+class WIDGETS_EXPORT CRadioButton : public NS_Widgets::TDoubleBuffered<QRadioButton>, public TMemProxy
 {
     Q_OBJECT
     Q_PROPERTY(QPixmap offState READ offState WRITE setOffState)
@@ -68,9 +69,6 @@ public:
 
     // The double buffer.
     virtual void polish();
-    virtual QPixmap doubleBufferPixmap() const;
-    virtual bool doubleBufferUpdate() const;
-    virtual void setDoubleBufferUpdate(bool outOfDate);
     // Draws the current look (drawButton).
     virtual void repaintScreenPrimitive(QPainter& painter);
 
@@ -93,9 +91,7 @@ public:
     // The point lies inside radioDrawWidgetRect (always, while that is empty).
     bool isContains(const QPoint& point) const;
     // Rebuilds the buffer when it is out of date; without force not while the button is hidden.
-    void flushErasePixmap(bool force);
     // Marks the buffer out of date.
-    void updateErasePixmap();
 
 public slots:
     int process(const Q_UINT8* rawData, int operation, Q_UINT32 extra) override;
@@ -134,7 +130,6 @@ protected:
     void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
     // Sets the checked state exactly, also off for the checked button of an exclusive row.
@@ -144,8 +139,6 @@ private:
     int parameterValue() const;
     void redraw();
 
-    QPixmap m_buffer;
-    QVariant m_bufferOutOfDate;
     QPixmap m_offState;
     QPixmap m_trackingState;
     QPixmap m_onState;

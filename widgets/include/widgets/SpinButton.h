@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include "memapi/MemProxy.h"
+#include "widgets/DoubleBuffer.h"
 #include "widgets/widgets_export.h"
 
 class QEnterEvent;
@@ -39,7 +40,7 @@ class CWidgetTimer;
 //
 // GUI thread only; process re-posts itself from other threads. The timers are the widget's own (through the
 // widget timer seam) and go with it.
-class WIDGETS_EXPORT CSpinButton : public QAbstractSlider, public TMemProxy
+class WIDGETS_EXPORT CSpinButton : public NS_Widgets::TDoubleBuffered<QAbstractSlider>, public TMemProxy
 {
     Q_OBJECT
     Q_PROPERTY(QPixmap combinedImage READ combinedImage WRITE setCombinedImage)
@@ -86,10 +87,6 @@ public:
     void applyConnection(int channel) override;
 
     // The double buffer.
-    virtual void polish();
-    virtual QPixmap doubleBufferPixmap() const;
-    virtual bool doubleBufferUpdate() const;
-    virtual void setDoubleBufferUpdate(bool outOfDate);
     // Draws the cell of the lit row and the current image at (0, 0).
     virtual void repaintScreenPrimitive(QPainter& painter);
 
@@ -118,9 +115,7 @@ public:
     int litState() const { return m_lit; }
 
     // Marks the buffer out of date.
-    void updateErasePixmap();
     // Rebuilds the buffer when it is out of date; without force not while the button is hidden.
-    void flushErasePixmap(bool force);
 
 public slots:
     int process(const Q_UINT8* rawData, int operation, Q_UINT32 extra) override;
@@ -145,7 +140,6 @@ protected slots:
     void repeatOperation();
 
 protected:
-    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -165,8 +159,6 @@ private:
     // repeated key), else a step and its lit row.
     void stepOnce(bool up, bool repeated);
 
-    QPixmap m_buffer;
-    QVariant m_bufferOutOfDate;
     int m_pressedPart = kNoPart;
     int m_lit = kLitNone;
     int m_axisHitOffset = -3;

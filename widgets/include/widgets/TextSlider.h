@@ -12,6 +12,7 @@
 
 #include "memapi/MemProxy.h"
 #include "widgets/Binding.h"
+#include "widgets/DoubleBuffer.h"
 #include "widgets/widgets_export.h"
 
 class CTextSliderPrivate;
@@ -33,7 +34,8 @@ class QWheelEvent;
 // expression) is replaced by replaceAfter.
 //
 // GUI thread only; process re-posts itself from other threads.
-class WIDGETS_EXPORT CTextSlider : public QAbstractSlider, public NS_Widgets::TWidgetProxy
+class WIDGETS_EXPORT CTextSlider : public NS_Widgets::TDoubleBuffered<QAbstractSlider>,
+                                   public NS_Widgets::TWidgetProxy
 {
     Q_OBJECT
     Q_PROPERTY(TEditType editType READ editType WRITE setEditType)
@@ -80,14 +82,9 @@ public:
 
     // The double buffer.
     virtual void polish();
-    virtual QPixmap doubleBufferPixmap() const;
-    virtual bool doubleBufferUpdate() const;
-    virtual void setDoubleBufferUpdate(bool outOfDate);
     // Draws the ground, the display text and, with the focus and enableFocusRect, the focus rectangle.
     virtual void repaintScreenPrimitive(QPainter& painter);
-    void flushErasePixmap(bool force);
     // Marks the buffer out of date.
-    void updateErasePixmap();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -181,7 +178,6 @@ protected slots:
     void updateValue();
 
 protected:
-    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -204,7 +200,5 @@ private:
     // last cursor position of the drag.
     void holdPointerAtCentre(const QPoint& pointer);
 
-    QPixmap m_buffer;
-    QVariant m_bufferOutOfDate;
     std::unique_ptr<CTextSliderPrivate> d;
 };

@@ -12,6 +12,7 @@
 
 #include "memapi/MemProxy.h"
 #include "widgets/Binding.h"
+#include "widgets/DoubleBuffer.h"
 #include "widgets/widgets_export.h"
 
 class CSliderChild;
@@ -40,7 +41,8 @@ class TBlankCursor;
 //
 // The twin's own namedAddress must resolve too: reset, copy and the address list work only while it is
 // bound. GUI thread only; process drops calls from other threads (the halves re-post their own).
-class WIDGETS_EXPORT CTwinSlider : public QWidget, public NS_Widgets::TWidgetProxy
+class WIDGETS_EXPORT CTwinSlider : public NS_Widgets::TDoubleBuffered<QWidget>,
+                                   public NS_Widgets::TWidgetProxy
 {
     Q_OBJECT
     Q_PROPERTY(QString namedAddress READ namedAddress WRITE setNamedAddress)
@@ -73,14 +75,8 @@ public:
     QList<IMemAPI::TSingleAddress*> getAddressList() override;
 
     // The double buffer.
-    virtual void polish();
-    virtual QPixmap doubleBufferPixmap() const;
-    virtual bool doubleBufferUpdate() const;
-    virtual void setDoubleBufferUpdate(bool outOfDate);
     // Draws the track, the fill and both knobs.
     virtual void repaintScreenPrimitive(QPainter& painter);
-    void flushErasePixmap(bool force);
-    void updateErasePixmap();
 
     QPixmap sliderImage() const { return m_sliderImage; }
     // The knob picture of both halves; turns them horizontal.
@@ -124,7 +120,6 @@ public slots:
     void valueChange();
 
 protected:
-    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -147,8 +142,6 @@ private:
     void forward(CSliderChild* half, const QMouseEvent& event,
                  void (CSliderChild::*handler)(QMouseEvent*)) const;
 
-    QPixmap m_buffer;
-    QVariant m_bufferOutOfDate;
     QPixmap m_sliderImage;
     QPixmap m_sliderBackImage;
     QRect m_moveDomain;

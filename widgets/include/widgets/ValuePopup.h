@@ -14,6 +14,7 @@
 
 #include "memapi/MemProxy.h"
 #include "widgets/Binding.h"
+#include "widgets/DoubleBuffer.h"
 #include "widgets/SpinButton.h"
 #include "widgets/widgets_export.h"
 
@@ -84,7 +85,7 @@ private:
 // The field owns its spin part and its list window (made at the first opening and kept); both are bound to
 // the field's parameter when the field is. Property setters only store their value, except setLabels and
 // setUndoNamedAddressList. GUI thread only; process re-posts itself from other threads.
-class WIDGETS_EXPORT CVPopup : public QAbstractSlider, public TMemProxy
+class WIDGETS_EXPORT CVPopup : public NS_Widgets::TDoubleBuffered<QAbstractSlider>, public TMemProxy
 {
     Q_OBJECT
     Q_PROPERTY(Qt::Alignment alignment READ alignment WRITE setAlignment)
@@ -175,9 +176,6 @@ public:
 
     // The double buffer.
     virtual void polish();
-    virtual QPixmap doubleBufferPixmap() const;
-    virtual bool doubleBufferUpdate() const;
-    virtual void setDoubleBufferUpdate(bool outOfDate);
     // Fills the select rectangle and draws the shown text in it.
     virtual void repaintScreenPrimitive(QPainter& painter);
 
@@ -215,8 +213,6 @@ public:
     void writeCompanionRecords(QDataStream& stream) const { m_companions.writeRecords(stream); }
 
     // Marks the buffer out of date.
-    void updateErasePixmap();
-    void flushErasePixmap(bool force);
 
     Qt::Alignment alignment() const { return m_alignment; }
     void setAlignment(Qt::Alignment value) { m_alignment = value; }
@@ -326,7 +322,6 @@ protected slots:
     void openConfirm(bool openFromSpin = false, bool containsSelectRect = false);
 
 protected:
-    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -338,8 +333,6 @@ private:
     void redraw();
     bool listVisible() const;
 
-    QPixmap m_buffer;
-    QVariant m_bufferOutOfDate;
     QPointer<CVPopupPrivateSpin> m_spin;
     QPointer<CVPopupPrivatePopup> m_window;
     QString m_shownText;

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "memapi/MemProxy.h"
+#include "widgets/DoubleBuffer.h"
 #include "widgets/widgets_export.h"
 
 class CVPopup;
@@ -43,7 +44,7 @@ class CWidgetTimer;
 // row i. Items with higher indexes lie below; "forward" is towards them.
 //
 // GUI thread only; process re-posts itself from other threads.
-class WIDGETS_EXPORT CVPopupPrivatePopup : public QWidget, public TMemProxy
+class WIDGETS_EXPORT CVPopupPrivatePopup : public NS_Widgets::TDoubleBuffered<QWidget>, public TMemProxy
 {
     Q_OBJECT
 
@@ -92,13 +93,7 @@ public:
     int connectMemAPI() override;
 
     // The double buffer.
-    virtual void polish();
-    virtual QPixmap doubleBufferPixmap() const;
-    virtual bool doubleBufferUpdate() const;
-    virtual void setDoubleBufferUpdate(bool outOfDate);
     virtual void repaintScreenPrimitive(QPainter& painter);
-    void updateErasePixmap();
-    void flushErasePixmap(bool force);
 
     // The code of the part under a point (window coordinates).
     int hitTest(const QPoint& pos) const;
@@ -145,7 +140,6 @@ public slots:
     int process(const Q_UINT8* rawData, int operation, Q_UINT32 extra) override;
 
 protected:
-    bool event(QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -175,8 +169,6 @@ private:
     void drawRows(QPainter& painter) const;
     QColor colour(int which) const;
 
-    QPixmap m_buffer;
-    QVariant m_bufferOutOfDate;
     QPointer<CVPopup> m_field;
     QPointer<CVPopupPrivateSpin> m_spin;
     QStringList m_items;

@@ -10,9 +10,28 @@ template <class T> bool Contains(const std::vector<T*>& list, const T* p)
     return std::find(list.begin(), list.end(), p) != list.end();
 }
 
-template <class T> void Erase(std::vector<T*>& list, const T* p)
+// One end of a two-way link: puts other on this end's list and has the other end link back to self (which
+// returns here and stops, other being on the list by then). False for a null or an existing link.
+template <class T, class Self>
+bool Link(std::vector<T*>& list, T* other, Self* self, bool (T::*linkBack)(Self*))
 {
-    list.erase(std::find(list.begin(), list.end(), p));
+    if (other == nullptr || Contains(list, other))
+        return false;
+    list.push_back(other);
+    (other->*linkBack)(self);
+    return true;
+}
+
+// The reverse of Link: takes other off this end's list and has the other end unlink self. False when there
+// was no such link.
+template <class T, class Self>
+bool Unlink(std::vector<T*>& list, T* other, Self* self, bool (T::*unlinkBack)(Self*))
+{
+    if (other == nullptr || !Contains(list, other))
+        return false;
+    list.erase(std::find(list.begin(), list.end(), other));
+    (other->*unlinkBack)(self);
+    return true;
 }
 
 } // namespace jbroadcaster_detail
@@ -25,35 +44,17 @@ JBroadcaster::~JBroadcaster()
 
 bool JBroadcaster::AddListener(JListener* l)
 {
-    if (l == nullptr || jbroadcaster_detail::Contains(listeners, l))
-        return false;
-    listeners.push_back(l);
-    l->AddBroadcaster(this);
-    return true;
+    return jbroadcaster_detail::Link(listeners, l, this, &JListener::AddBroadcaster);
 }
 
 bool JBroadcaster::RemoveListener(JListener* l)
 {
-    if (l == nullptr || !jbroadcaster_detail::Contains(listeners, l))
-        return false;
-    jbroadcaster_detail::Erase(listeners, l);
-    l->RemoveBroadcaster(this);
-    return true;
+    return jbroadcaster_detail::Unlink(listeners, l, this, &JListener::RemoveBroadcaster);
 }
 
 bool JBroadcaster::HasListener(const JListener* l) const
 {
     return l != nullptr && jbroadcaster_detail::Contains(listeners, l);
-}
-
-void JBroadcaster::SetBroadcasting(bool on)
-{
-    broadcasting = on;
-}
-
-bool JBroadcaster::IsBroadcasting() const
-{
-    return broadcasting;
 }
 
 void JBroadcaster::BroadcastValueChanged(long index, float value)
@@ -84,35 +85,17 @@ JListener::~JListener()
 
 bool JListener::AddBroadcaster(JBroadcaster* b)
 {
-    if (b == nullptr || jbroadcaster_detail::Contains(broadcasters, b))
-        return false;
-    broadcasters.push_back(b);
-    b->AddListener(this);
-    return true;
+    return jbroadcaster_detail::Link(broadcasters, b, this, &JBroadcaster::AddListener);
 }
 
 bool JListener::RemoveBroadcaster(JBroadcaster* b)
 {
-    if (b == nullptr || !jbroadcaster_detail::Contains(broadcasters, b))
-        return false;
-    jbroadcaster_detail::Erase(broadcasters, b);
-    b->RemoveListener(this);
-    return true;
+    return jbroadcaster_detail::Unlink(broadcasters, b, this, &JBroadcaster::RemoveListener);
 }
 
 bool JListener::HasBroadcaster(const JBroadcaster* b) const
 {
     return b != nullptr && jbroadcaster_detail::Contains(broadcasters, b);
-}
-
-void JListener::SetListening(bool on)
-{
-    listening = on;
-}
-
-bool JListener::IsListening() const
-{
-    return listening;
 }
 
 void JListener::ListenToValueChanged(long, float) {}

@@ -28,6 +28,7 @@
 #include <QStringList>
 #include <QUuid>
 
+#include "memapi/EditorAddresses.h"
 #include "ui_setupUpper.h"
 
 class CVPopup;
@@ -58,7 +59,7 @@ public:
         kPrefCurrentFromInstrument = 563,
         kPrefVoiceOn = 564,
         kPrefVoiceFromInstrument = 565,
-        kPrefAutoStart = 566,
+        kPrefAutoStart = EditorAddresses::kPrefAutoSyncStart,
         kPrefStandaloneInput1 = 569,
         kPrefStandaloneOutput1 = 570,
         kPrefStandaloneInput1Name = 571,

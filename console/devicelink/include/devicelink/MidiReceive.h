@@ -12,6 +12,7 @@
 
 #include "console/console_export.h"
 #include "devicelink/EditorMidi.h"
+#include "memapi/EditorAddresses.h"
 
 class CSimpleNotifier;
 class R7QIMemAPI;
@@ -37,16 +38,16 @@ class CONSOLE_EXPORT CMidiReceive : public QObject
 
 public:
     // The editor-state parameters it reads and writes (element, parameter).
-    static constexpr short kEditorState = 220;
-    static constexpr short kMode = 1;
+    static constexpr short kEditorState = EditorAddresses::kEditorState;
+    static constexpr short kMode = EditorAddresses::kMode;
     static constexpr short kModeOnHardwareSide = 2;
     static constexpr short kMultiNumber = 3;
-    static constexpr short kOnline = 4;
+    static constexpr short kOnline = EditorAddresses::kOnline;
     static constexpr short kTempoInternalExternal = 5;
     static constexpr short kSelectQuickSetup = 13;
-    static constexpr short kEditFlag = 219;
-    static constexpr short kEditFlagAll = 1;
-    static constexpr short kEditFlagMulti = 3;
+    static constexpr short kEditFlag = EditorAddresses::kEditFlag;
+    static constexpr short kEditFlagAll = EditorAddresses::kEditFlagAll;
+    static constexpr short kEditFlagMulti = EditorAddresses::kEditFlagMulti;
     // The user arpeggios whose names the instrument sends: 16 blocks of 16 names.
     static constexpr int kUserArpeggioCount = 256;
     static constexpr int kUserMultiCount = 128;

@@ -25,8 +25,8 @@ public:
     // Unlinks l on both sides; false for null or for a listener not linked.
     virtual bool RemoveListener(JListener* l);
     virtual bool HasListener(const JListener* l) const;
-    virtual void SetBroadcasting(bool on);
-    virtual bool IsBroadcasting() const;
+    virtual void SetBroadcasting(bool on) { broadcasting = on; }
+    virtual bool IsBroadcasting() const { return broadcasting; }
     // While broadcasting: ListenToValueChanged on every linked listener that is listening, in link order.
     virtual void BroadcastValueChanged(long index, float value);
     // While broadcasting: ListenToMessage on every linked listener that is listening, in link order.
@@ -49,8 +49,8 @@ public:
     virtual bool AddBroadcaster(JBroadcaster* b);
     virtual bool RemoveBroadcaster(JBroadcaster* b);
     virtual bool HasBroadcaster(const JBroadcaster* b) const;
-    virtual void SetListening(bool on);
-    virtual bool IsListening() const;
+    virtual void SetListening(bool on) { listening = on; }
+    virtual bool IsListening() const { return listening; }
     // Receivers override these two; the base ignores what it is told.
     virtual void ListenToValueChanged(long index, float value);
     virtual void ListenToMessage(long message, void* data);

@@ -27,22 +27,34 @@ public:
     JDrawBack() = default;
     virtual ~JDrawBack() = default;
 
-    virtual void SetBackBitmap(JBitmap* bitmap, const JPoint& position);
-    virtual void SetDisableBackBitmap(JBitmap* bitmap, const JPoint& position);
+    virtual void SetBackBitmap(JBitmap* bitmap, const JPoint& position)
+    {
+        SetBackBitmap(bitmap, position, backInfo);
+    }
+    virtual void SetDisableBackBitmap(JBitmap* bitmap, const JPoint& position)
+    {
+        SetBackBitmap(bitmap, position, disableBackInfo);
+    }
     virtual void SetBackColor(const JColor& color);
     virtual void SetDisableBackColor(const JColor& color);
-    virtual void SetBackDrawInfo(const KVP_DrawBack_DrawInfo& info);
-    virtual void SetDisableBackDrawInfo(const KVP_DrawBack_DrawInfo& info);
-    virtual void GetBackDrawInfo(KVP_DrawBack_DrawInfo& info);
-    virtual void GetDisableBackDrawInfo(KVP_DrawBack_DrawInfo& info);
+    virtual void SetBackDrawInfo(const KVP_DrawBack_DrawInfo& info) { backInfo = info; }
+    virtual void SetDisableBackDrawInfo(const KVP_DrawBack_DrawInfo& info) { disableBackInfo = info; }
+    virtual void GetBackDrawInfo(KVP_DrawBack_DrawInfo& info) { info = backInfo; }
+    virtual void GetDisableBackDrawInfo(KVP_DrawBack_DrawInfo& info) { info = disableBackInfo; }
     virtual void DrawBackOff();
     virtual void DrawBackBitmap();
     virtual void DrawBackColor();
     virtual void DisableDrawBackOff();
     virtual void DisableDrawBackBitmap();
     virtual void DisableDrawBackColor();
-    virtual void Draw_DrawBack(JCanvas* canvas, unsigned long time, const JRect& r);
-    virtual void DisableDraw_DrawBack(JCanvas* canvas, unsigned long time, const JRect& r);
+    virtual void Draw_DrawBack(JCanvas* canvas, unsigned long time, const JRect& r)
+    {
+        Draw_DrawBack(canvas, time, r, backInfo);
+    }
+    virtual void DisableDraw_DrawBack(JCanvas* canvas, unsigned long time, const JRect& r)
+    {
+        Draw_DrawBack(canvas, time, r, disableBackInfo);
+    }
 
     static void SetBackBitmap(JBitmap* bitmap, const JPoint& position, KVP_DrawBack_DrawInfo& info);
     static void Draw_DrawBack(JCanvas* canvas, unsigned long time, const JRect& r,
@@ -68,19 +80,31 @@ public:
     JDrawLine() = default;
     virtual ~JDrawLine() = default;
 
-    virtual void SetLineInfo(const JColor& color, long penWidth, long penStyle);
-    virtual void SetDisableLineInfo(const JColor& color, long penWidth, long penStyle);
-    virtual void SetLineDrawInfo(const KVP_DrawLine_DrawInfo& info);
-    virtual void SetDisableLineDrawInfo(const KVP_DrawLine_DrawInfo& info);
-    virtual void GetLineDrawInfo(KVP_DrawLine_DrawInfo& info);
-    virtual void GetDisableLineDrawInfo(KVP_DrawLine_DrawInfo& info);
-    virtual void DrawLineOff();
-    virtual void DrawLineOn();
-    virtual void DisableDrawLineOff();
-    virtual void DisableDrawLineOn();
-    virtual void Draw_DrawLine(JCanvas* canvas, unsigned long time, const JPoint& from, const JPoint& to);
+    virtual void SetLineInfo(const JColor& color, long penWidth, long penStyle)
+    {
+        SetLineInfo(color, penWidth, penStyle, lineInfo);
+    }
+    virtual void SetDisableLineInfo(const JColor& color, long penWidth, long penStyle)
+    {
+        SetLineInfo(color, penWidth, penStyle, disableLineInfo);
+    }
+    virtual void SetLineDrawInfo(const KVP_DrawLine_DrawInfo& info) { lineInfo = info; }
+    virtual void SetDisableLineDrawInfo(const KVP_DrawLine_DrawInfo& info) { disableLineInfo = info; }
+    virtual void GetLineDrawInfo(KVP_DrawLine_DrawInfo& info) { info = lineInfo; }
+    virtual void GetDisableLineDrawInfo(KVP_DrawLine_DrawInfo& info) { info = disableLineInfo; }
+    virtual void DrawLineOff() { lineInfo.kind = 0; }
+    virtual void DrawLineOn() { lineInfo.kind = 1; }
+    virtual void DisableDrawLineOff() { disableLineInfo.kind = 0; }
+    virtual void DisableDrawLineOn() { disableLineInfo.kind = 1; }
+    virtual void Draw_DrawLine(JCanvas* canvas, unsigned long time, const JPoint& from, const JPoint& to)
+    {
+        Draw_DrawLine(canvas, time, from, to, lineInfo);
+    }
     virtual void DisableDraw_DrawLine(JCanvas* canvas, unsigned long time, const JPoint& from,
-                                      const JPoint& to);
+                                      const JPoint& to)
+    {
+        Draw_DrawLine(canvas, time, from, to, disableLineInfo);
+    }
 
     static void SetLineInfo(const JColor& color, long penWidth, long penStyle, KVP_DrawLine_DrawInfo& info);
     static void Draw_DrawLine(JCanvas* canvas, unsigned long time, const JPoint& from, const JPoint& to,
@@ -107,18 +131,30 @@ public:
     JDrawText() = default;
     virtual ~JDrawText() = default;
 
-    virtual void SetTextInfo(const JColor& color, long textFlags, long font1, long font2);
-    virtual void SetDisableTextInfo(const JColor& color, long textFlags, long font1, long font2);
-    virtual void SetTextDrawInfo(const KVP_DrawText_DrawInfo& info);
-    virtual void SetDisableTextDrawInfo(const KVP_DrawText_DrawInfo& info);
-    virtual void GetTextDrawInfo(KVP_DrawText_DrawInfo& info);
-    virtual void GetDisableTextDrawInfo(KVP_DrawText_DrawInfo& info);
-    virtual void DrawTextOff();
-    virtual void DrawTextOn();
-    virtual void DisableDrawTextOff();
-    virtual void DisableDrawTextOn();
-    virtual void Draw_DrawText(JCanvas* canvas, unsigned long time, const JRect& r, const char* text);
-    virtual void DisableDraw_DrawText(JCanvas* canvas, unsigned long time, const JRect& r, const char* text);
+    virtual void SetTextInfo(const JColor& color, long textFlags, long font1, long font2)
+    {
+        SetTextInfo(color, textFlags, font1, font2, textInfo);
+    }
+    virtual void SetDisableTextInfo(const JColor& color, long textFlags, long font1, long font2)
+    {
+        SetTextInfo(color, textFlags, font1, font2, disableTextInfo);
+    }
+    virtual void SetTextDrawInfo(const KVP_DrawText_DrawInfo& info) { textInfo = info; }
+    virtual void SetDisableTextDrawInfo(const KVP_DrawText_DrawInfo& info) { disableTextInfo = info; }
+    virtual void GetTextDrawInfo(KVP_DrawText_DrawInfo& info) { info = textInfo; }
+    virtual void GetDisableTextDrawInfo(KVP_DrawText_DrawInfo& info) { info = disableTextInfo; }
+    virtual void DrawTextOff() { textInfo.kind = 0; }
+    virtual void DrawTextOn() { textInfo.kind = 1; }
+    virtual void DisableDrawTextOff() { disableTextInfo.kind = 0; }
+    virtual void DisableDrawTextOn() { disableTextInfo.kind = 1; }
+    virtual void Draw_DrawText(JCanvas* canvas, unsigned long time, const JRect& r, const char* text)
+    {
+        Draw_DrawText(canvas, time, r, text, textInfo);
+    }
+    virtual void DisableDraw_DrawText(JCanvas* canvas, unsigned long time, const JRect& r, const char* text)
+    {
+        Draw_DrawText(canvas, time, r, text, disableTextInfo);
+    }
 
     static void SetTextInfo(const JColor& color, long textFlags, long font1, long font2,
                             KVP_DrawText_DrawInfo& info);
@@ -144,18 +180,30 @@ public:
     JDrawKnob() = default;
     virtual ~JDrawKnob() = default;
 
-    virtual void SetKnobBitmap(JBitmap* bitmap, const JPoint& position);
-    virtual void SetDisableKnobBitmap(JBitmap* bitmap, const JPoint& position);
-    virtual void SetKnobDrawInfo(const KVP_DrawKnob_DrawInfo& info);
-    virtual void SetDisableKnobDrawInfo(const KVP_DrawKnob_DrawInfo& info);
-    virtual void GetKnobDrawInfo(KVP_DrawKnob_DrawInfo& info);
-    virtual void GetDisableKnobDrawInfo(KVP_DrawKnob_DrawInfo& info);
-    virtual void DrawKnobOff();
-    virtual void DrawKnobOn();
-    virtual void DisableDrawKnobOff();
-    virtual void DisableDrawKnobOn();
-    virtual void Draw_DrawKnob(JCanvas* canvas, unsigned long time, const JRect& r);
-    virtual void DisableDraw_DrawKnob(JCanvas* canvas, unsigned long time, const JRect& r);
+    virtual void SetKnobBitmap(JBitmap* bitmap, const JPoint& position)
+    {
+        SetKnobBitmap(bitmap, position, knobInfo);
+    }
+    virtual void SetDisableKnobBitmap(JBitmap* bitmap, const JPoint& position)
+    {
+        SetKnobBitmap(bitmap, position, disableKnobInfo);
+    }
+    virtual void SetKnobDrawInfo(const KVP_DrawKnob_DrawInfo& info) { knobInfo = info; }
+    virtual void SetDisableKnobDrawInfo(const KVP_DrawKnob_DrawInfo& info) { disableKnobInfo = info; }
+    virtual void GetKnobDrawInfo(KVP_DrawKnob_DrawInfo& info) { info = knobInfo; }
+    virtual void GetDisableKnobDrawInfo(KVP_DrawKnob_DrawInfo& info) { info = disableKnobInfo; }
+    virtual void DrawKnobOff() { knobInfo.kind = 0; }
+    virtual void DrawKnobOn() { knobInfo.kind = 1; }
+    virtual void DisableDrawKnobOff() { disableKnobInfo.kind = 0; }
+    virtual void DisableDrawKnobOn() { disableKnobInfo.kind = 1; }
+    virtual void Draw_DrawKnob(JCanvas* canvas, unsigned long time, const JRect& r)
+    {
+        Draw_DrawKnob(canvas, time, r, knobInfo);
+    }
+    virtual void DisableDraw_DrawKnob(JCanvas* canvas, unsigned long time, const JRect& r)
+    {
+        Draw_DrawKnob(canvas, time, r, disableKnobInfo);
+    }
 
     static void SetKnobBitmap(JBitmap* bitmap, const JPoint& position, KVP_DrawKnob_DrawInfo& info);
     static void Draw_DrawKnob(JCanvas* canvas, unsigned long time, const JRect& r,
@@ -187,19 +235,28 @@ public:
     virtual ~JDrawFont() = default;
 
     virtual void SetFontBitmap(JBitmap* bitmap, const char* characterSet, long characterWidth,
-                               long characterHeight, long alignment, const JPoint& position);
+                               long characterHeight, long alignment, const JPoint& position)
+    {
+        SetFontBitmap(bitmap, characterSet, characterWidth, characterHeight, alignment, position, fontInfo);
+    }
     virtual void SetDisableFontBitmap(JBitmap* bitmap, const char* characterSet, long characterWidth,
                                       long characterHeight, long alignment, const JPoint& position);
-    virtual void SetFontDrawInfo(const KVP_DrawFont_DrawInfo& info);
-    virtual void SetDisableFontDrawInfo(const KVP_DrawFont_DrawInfo& info);
-    virtual void GetFontDrawInfo(KVP_DrawFont_DrawInfo& info);
-    virtual void GetDisableFontDrawInfo(KVP_DrawFont_DrawInfo& info);
-    virtual void DrawFontOff();
-    virtual void DrawFontOn();
-    virtual void DisableDrawFontOff();
-    virtual void DisableDrawFontOn();
-    virtual void Draw_DrawFont(JCanvas* canvas, unsigned long time, const JRect& r, const char* text);
-    virtual void DisableDraw_DrawFont(JCanvas* canvas, unsigned long time, const JRect& r, const char* text);
+    virtual void SetFontDrawInfo(const KVP_DrawFont_DrawInfo& info) { fontInfo = info; }
+    virtual void SetDisableFontDrawInfo(const KVP_DrawFont_DrawInfo& info) { disableFontInfo = info; }
+    virtual void GetFontDrawInfo(KVP_DrawFont_DrawInfo& info) { info = fontInfo; }
+    virtual void GetDisableFontDrawInfo(KVP_DrawFont_DrawInfo& info) { info = disableFontInfo; }
+    virtual void DrawFontOff() { fontInfo.kind = 0; }
+    virtual void DrawFontOn() { fontInfo.kind = 1; }
+    virtual void DisableDrawFontOff() { disableFontInfo.kind = 0; }
+    virtual void DisableDrawFontOn() { disableFontInfo.kind = 1; }
+    virtual void Draw_DrawFont(JCanvas* canvas, unsigned long time, const JRect& r, const char* text)
+    {
+        Draw_DrawFont(canvas, time, r, text, fontInfo);
+    }
+    virtual void DisableDraw_DrawFont(JCanvas* canvas, unsigned long time, const JRect& r, const char* text)
+    {
+        Draw_DrawFont(canvas, time, r, text, disableFontInfo);
+    }
 
     static void SetFontBitmap(JBitmap* bitmap, const char* characterSet, long characterWidth,
                               long characterHeight, long alignment, const JPoint& position,
@@ -229,19 +286,31 @@ public:
     JDrawAnim() = default;
     virtual ~JDrawAnim() = default;
 
-    virtual void SetAnimBitmap(JBitmap* bitmap, long frameCount, long frameHeight, const JPoint& position);
+    virtual void SetAnimBitmap(JBitmap* bitmap, long frameCount, long frameHeight, const JPoint& position)
+    {
+        SetAnimBitmap(bitmap, frameCount, frameHeight, position, animInfo);
+    }
     virtual void SetDisableAnimBitmap(JBitmap* bitmap, long frameCount, long frameHeight,
-                                      const JPoint& position);
-    virtual void SetAnimDrawInfo(const KVP_DrawAnim_DrawInfo& info);
-    virtual void SetDisableAnimDrawInfo(const KVP_DrawAnim_DrawInfo& info);
-    virtual void GetAnimDrawInfo(KVP_DrawAnim_DrawInfo& info);
-    virtual void GetDisableAnimDrawInfo(KVP_DrawAnim_DrawInfo& info);
-    virtual void DrawAnimOff();
-    virtual void DrawAnimOn();
-    virtual void DisableDrawAnimOff();
-    virtual void DisableDrawAnimOn();
-    virtual void Draw_DrawAnim(JCanvas* canvas, unsigned long time, const JRect& r, long frame);
-    virtual void DisableDraw_DrawAnim(JCanvas* canvas, unsigned long time, const JRect& r, long frame);
+                                      const JPoint& position)
+    {
+        SetAnimBitmap(bitmap, frameCount, frameHeight, position, disableAnimInfo);
+    }
+    virtual void SetAnimDrawInfo(const KVP_DrawAnim_DrawInfo& info) { animInfo = info; }
+    virtual void SetDisableAnimDrawInfo(const KVP_DrawAnim_DrawInfo& info) { disableAnimInfo = info; }
+    virtual void GetAnimDrawInfo(KVP_DrawAnim_DrawInfo& info) { info = animInfo; }
+    virtual void GetDisableAnimDrawInfo(KVP_DrawAnim_DrawInfo& info) { info = disableAnimInfo; }
+    virtual void DrawAnimOff() { animInfo.kind = 0; }
+    virtual void DrawAnimOn() { animInfo.kind = 1; }
+    virtual void DisableDrawAnimOff() { disableAnimInfo.kind = 0; }
+    virtual void DisableDrawAnimOn() { disableAnimInfo.kind = 1; }
+    virtual void Draw_DrawAnim(JCanvas* canvas, unsigned long time, const JRect& r, long frame)
+    {
+        Draw_DrawAnim(canvas, time, r, frame, animInfo);
+    }
+    virtual void DisableDraw_DrawAnim(JCanvas* canvas, unsigned long time, const JRect& r, long frame)
+    {
+        Draw_DrawAnim(canvas, time, r, frame, disableAnimInfo);
+    }
 
     static void SetAnimBitmap(JBitmap* bitmap, long frameCount, long frameHeight, const JPoint& position,
                               KVP_DrawAnim_DrawInfo& info);
@@ -272,20 +341,32 @@ public:
     virtual ~JDrawPile() = default;
 
     virtual void SetPileBitmap(JBitmap* firstBitmap, const JPoint& firstPosition, JBitmap* secondBitmap,
-                               const JPoint& secondPosition);
+                               const JPoint& secondPosition)
+    {
+        SetPileBitmap(firstBitmap, firstPosition, secondBitmap, secondPosition, pileInfo);
+    }
     virtual void SetDisablePileBitmap(JBitmap* firstBitmap, const JPoint& firstPosition,
-                                      JBitmap* secondBitmap, const JPoint& secondPosition);
-    virtual void SetPileDrawInfo(const KVP_DrawPile_DrawInfo& info);
-    virtual void SetDisablePileDrawInfo(const KVP_DrawPile_DrawInfo& info);
-    virtual void GetPileDrawInfo(KVP_DrawPile_DrawInfo& info);
-    virtual void GetDisablePileDrawInfo(KVP_DrawPile_DrawInfo& info);
-    virtual void DrawPileOff();
-    virtual void DrawPileOn();
-    virtual void DisableDrawPileOff();
-    virtual void DisableDrawPileOn();
-    virtual void Draw_DrawPile(JCanvas* canvas, unsigned long time, const JRect& r, long mode, long length);
+                                      JBitmap* secondBitmap, const JPoint& secondPosition)
+    {
+        SetPileBitmap(firstBitmap, firstPosition, secondBitmap, secondPosition, disablePileInfo);
+    }
+    virtual void SetPileDrawInfo(const KVP_DrawPile_DrawInfo& info) { pileInfo = info; }
+    virtual void SetDisablePileDrawInfo(const KVP_DrawPile_DrawInfo& info) { disablePileInfo = info; }
+    virtual void GetPileDrawInfo(KVP_DrawPile_DrawInfo& info) { info = pileInfo; }
+    virtual void GetDisablePileDrawInfo(KVP_DrawPile_DrawInfo& info) { info = disablePileInfo; }
+    virtual void DrawPileOff() { pileInfo.kind = 0; }
+    virtual void DrawPileOn() { pileInfo.kind = 1; }
+    virtual void DisableDrawPileOff() { disablePileInfo.kind = 0; }
+    virtual void DisableDrawPileOn() { disablePileInfo.kind = 1; }
+    virtual void Draw_DrawPile(JCanvas* canvas, unsigned long time, const JRect& r, long mode, long length)
+    {
+        Draw_DrawPile(canvas, time, r, mode, length, pileInfo);
+    }
     virtual void DisableDraw_DrawPile(JCanvas* canvas, unsigned long time, const JRect& r, long mode,
-                                      long length);
+                                      long length)
+    {
+        Draw_DrawPile(canvas, time, r, mode, length, disablePileInfo);
+    }
 
     static void SetPileBitmap(JBitmap* firstBitmap, const JPoint& firstPosition, JBitmap* secondBitmap,
                               const JPoint& secondPosition, KVP_DrawPile_DrawInfo& info);

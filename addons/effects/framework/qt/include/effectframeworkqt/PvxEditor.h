@@ -131,22 +131,6 @@ public:
     virtual float R7QMeterToKVPMeter(int level);
 
 protected slots:
-    virtual void parameter1Changed(int value);
-    virtual void parameter2Changed(int value);
-    virtual void parameter3Changed(int value);
-    virtual void parameter4Changed(int value);
-    virtual void parameter5Changed(int value);
-    virtual void parameter6Changed(int value);
-    virtual void parameter7Changed(int value);
-    virtual void parameter8Changed(int value);
-    virtual void parameter9Changed(int value);
-    virtual void parameter10Changed(int value);
-    virtual void parameter11Changed(int value);
-    virtual void parameter12Changed(int value);
-    virtual void parameter13Changed(int value);
-    virtual void parameter14Changed(int value);
-    virtual void parameter15Changed(int value);
-    virtual void parameter16Changed(int value);
     // The first channel's level in bits 0 to 6, the second's in bits 8 to 14.
     virtual void meterChanged(int word);
 

@@ -78,10 +78,12 @@ protected:
         for (int i = 1; i <= kKVP_R7QSlots; ++i)
         {
             const QString address = QStringLiteral("%1/kParameter%2").arg(QLatin1String(table)).arg(i);
-            const QByteArray slot =
-                QByteArrayLiteral("1parameter") + QByteArray::number(i) + QByteArrayLiteral("Changed( int )");
+            // Wired before it is bound, so that the first value reaches the slot.
+            auto* notifier = new CSimpleNotifier(this);
+            QObject::connect(notifier, &CSimpleNotifier::valueChanged, this,
+                             [this, slot = i - 1](int value) { this->parameterChanged(slot, value); });
             this->setParameterNotifier(i - 1,
-                                       CSimpleNotifier::Create(*api, this, address, 0, slot.constData()));
+                                       CSimpleNotifier::Create(*api, this, address, 0, nullptr, notifier));
         }
     }
     // The meter notifier of a variant with meter, on the bound memory API.
