@@ -8,6 +8,8 @@ packages=(
   lld
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-qpa-plugins libasound2-dev
+  # The X connection of the editor embedded in a host's window.
+  libxcb1-dev
   # The stand-in of the product fonts (DejaVu Sans Condensed), so that text in skins and widgets renders the
   # same everywhere and fits the boxes the forms give it.
   fonts-dejavu-core fonts-dejavu-extra
@@ -17,7 +19,8 @@ packages=(
   # screenshots (of the value a knob shows, and of the screen when a step fails), and the X server's events
   # (through libxcb).
   xvfb xdotool x11-utils imagemagick libxcb1-dev
-  # A real host's VST 3 scanner for the plug-in's host test (about 58 MB to fetch, 94 packages, 2 minutes).
+  # A real host (its VST 3 scanner, its Lua session and its GUI) for the plug-in's host tests (about 58 MB to
+  # fetch, 94 packages, 2 minutes).
   ardour
 )
 

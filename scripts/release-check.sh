@@ -3,8 +3,9 @@
 # (-O2 -DNDEBUG) of the test programs of the user interface, which is where a fault that shows only in such a
 # build has been found (resources of a static library left uninitialised without the unity batches, teardown
 # order under the optimiser), and of what a host loads; then their tests and the real host's whole life with the
-# installed plug-in (vstplugin_ardour_session_life, which the sanitizer build cannot run). Every test here must
-# run: a skipped one fails the check.
+# installed plug-in (vstplugin_ardour_session_life) and the plug-in's editor in that host's GUI
+# (vstplugin_ardour_editor_gui), which the sanitizer build cannot run, and the editor in a host's X11 window on the
+# test host (vstserver_x11_embed). Every test here must run: a skipped one fails the check.
 # Usage: scripts/release-check.sh [extra ctest arguments]
 # TARNLOW_BUILD_DIR chooses the folder (build/release-check), TARNLOW_JOBS the jobs (all cores). By default the
 # build has CMake's default options (no unity batches); TARNLOW_UNITY=ON compiles the libraries in unity batches
@@ -21,14 +22,14 @@ programs=(
   maineditor_tests sync_addon_tests import_store_addon_tests file_about_addons_tests vstserver_tests
   vstplugin_tests standalone_tests standalone_journey
 )
-tests="^($(IFS='|'; echo "${programs[*]}"))\\.|^vstplugin_ardour_session_life$"
+tests="^($(IFS='|'; echo "${programs[*]}"))\\.|^vstplugin_ardour_(session_life|editor_gui)$|^vstserver_x11_embed$"
 
 scripts/install-deps.sh
 
 start=$(date +%s)
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNLOW_UNITY="${TARNLOW_UNITY:-OFF}" >/dev/null
 # Everything the install puts (the host test installs it), and the programs.
-cmake --build "$build_dir" -j "$jobs" --target tarnlow_install_targets "${programs[@]}"
+cmake --build "$build_dir" -j "$jobs" --target tarnlow_install_targets x11_close_window "${programs[@]}"
 built=$(date +%s)
 echo "release check build: $((built - start)) s"
 

@@ -637,6 +637,8 @@ tresult PLUGIN_API PlugFrame::queryInterface(const TUID iid, void** obj)
     if (!obj)
         return kInvalidArgument;
     VST3LITE_QUERY_INTERFACE(iid, obj, IPlugFrame)
+    if (runLoop && iidEqual(iid, IRunLoop::iid))
+        return runLoop->queryInterface(iid, obj);
     return FObject::queryInterface(iid, obj);
 }
 

@@ -470,6 +470,32 @@ IPlugView* PluginInstance::openView(FIDString name)
     return m_view.get();
 }
 
+IPlugView* PluginInstance::openX11View(std::uint64_t window, IRunLoop* runLoop, FIDString name)
+{
+    if (!m_controller || m_view)
+        return nullptr;
+    IPtr<IPlugView> view = IPtr<IPlugView>::adopt(m_controller->createView(name));
+    if (!view)
+        return nullptr;
+    m_module->track(view);
+    ViewRect rect;
+    auto frame = IPtr<PlugFrame>::adopt(new PlugFrame);
+    frame->runLoop = runLoop;
+    if (view->isPlatformTypeSupported("X11EmbedWindowID") != kResultTrue ||
+        view->getSize(&rect) != kResultOk || view->setFrame(frame) != kResultOk ||
+        view->attached(reinterpret_cast<void*>(static_cast<std::uintptr_t>(window)), "X11EmbedWindowID") !=
+            kResultOk)
+    {
+        view->setFrame(nullptr);
+        view.reset();
+        collect();
+        return nullptr;
+    }
+    m_view = std::move(view);
+    m_frame = std::move(frame);
+    return m_view.get();
+}
+
 bool PluginInstance::closeView()
 {
     if (!m_view)

@@ -215,6 +215,7 @@ tresult PLUGIN_API VstR7qController::terminate()
     }
     m_observers.clear();
     m_timer.reset();
+    m_lentRunLoop = nullptr;
     if (server)
         ServerRegistry::remove(server);
     if (m_serverLent == 0)
@@ -401,6 +402,93 @@ void VstR7qController::notificationGuiEvent(int32 kind, ParamID id, double value
     }
     std::lock_guard lock(m_guiEventMutex);
     m_guiEvents.push_back({kind, id, kind == kPerformEdit ? value : 0.0});
+    if (m_guiEvents.size() >= kGuiEventFoldSize)
+        foldGuiEvents();
+}
+
+void VstR7qController::foldGuiEvents()
+{
+    struct Folded
+    {
+        bool begin = false;
+        bool perform = false;
+        double value = 0.0;
+        bool end = false; // the last gesture event was an end
+    };
+    std::vector<ParamID> order;
+    std::map<ParamID, Folded> folded;
+    for (const GuiEventRecord& event : m_guiEvents)
+    {
+        auto [it, added] = folded.try_emplace(event.id);
+        if (added)
+            order.push_back(event.id);
+        Folded& f = it->second;
+        switch (event.kind)
+        {
+        case kBeginEdit:
+            f.begin = true;
+            f.end = false;
+            break;
+        case kEndEdit:
+            f.end = true;
+            break;
+        default:
+            f.perform = true;
+            f.value = event.value;
+            break;
+        }
+    }
+    m_guiEvents.clear();
+    for (ParamID id : order)
+    {
+        const Folded& f = folded[id];
+        if (f.begin)
+            m_guiEvents.push_back({kBeginEdit, id, 0.0});
+        if (f.perform)
+            m_guiEvents.push_back({kPerformEdit, id, f.value});
+        if (f.end)
+            m_guiEvents.push_back({kEndEdit, id, 0.0});
+    }
+}
+
+std::size_t VstR7qController::queuedGuiEventCount()
+{
+    std::lock_guard lock(m_guiEventMutex);
+    return m_guiEvents.size();
+}
+
+void VstR7qController::lendRunLoop(IRunLoop* runLoop)
+{
+    if (!runLoop || m_lentRunLoop || !m_server.load() || (m_timer && m_timer->isRunning()))
+        return;
+    auto timer = std::make_unique<VstTimer>(this, runLoop, kTimerPeriodMs);
+    if (!timer->timerStart())
+        return;
+    m_timer = std::move(timer);
+    m_lentRunLoop = runLoop;
+}
+
+void VstR7qController::returnRunLoop(IRunLoop* runLoop)
+{
+    if (!runLoop || runLoop != m_lentRunLoop)
+        return;
+    // Edits made from now on wait for a run loop again.
+    m_timer->timerStop();
+    m_timer.reset();
+    m_lentRunLoop = nullptr;
+}
+
+bool VstR7qController::isTimerRunning() const
+{
+    return m_timer && m_timer->isRunning();
+}
+
+GetVSTEmbeddedWindowObjectFunction VstR7qController::embeddedWindowFactory() const
+{
+    if (!m_libraryHandle)
+        return nullptr;
+    return reinterpret_cast<GetVSTEmbeddedWindowObjectFunction>(
+        dlsym(m_libraryHandle, kGetVSTEmbeddedWindowObjectName));
 }
 
 void VstR7qController::notificationEvent()

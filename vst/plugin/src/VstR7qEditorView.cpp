@@ -1,5 +1,6 @@
 #include "vstplugin/VstR7qEditorView.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "vstapi/EditorConnect.h"
@@ -8,8 +9,49 @@
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
+namespace editor_view
+{
+
+constexpr FIDString kPlatformTypeX11EmbedWindowID = "X11EmbedWindowID";
+// The editor's events run at least this often while it is embedded: about a frame of the screen.
+constexpr TimerInterval kPumpPeriodMs = 16;
+
+} // namespace editor_view
+using namespace editor_view;
+
+// Runs the embedded editor's events on the host's run loop: on its timer and when the X connection has input.
+class VstR7qEditorView::Pump : public FObject, public ITimerHandler, public IEventHandler
+{
+public:
+    explicit Pump(VstIEmbeddedWindow* window) : m_window(window) {}
+
+    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
+    {
+        if (!obj)
+            return kInvalidArgument;
+        VST3LITE_QUERY_INTERFACE(iid, obj, ITimerHandler)
+        VST3LITE_QUERY_INTERFACE(iid, obj, IEventHandler)
+        return FObject::queryInterface(iid, obj);
+    }
+    VST3LITE_FOBJECT_REFCOUNT
+
+    void PLUGIN_API onTimer() override { run(); }
+    void PLUGIN_API onFDIsSet(FileDescriptor) override { run(); }
+    // After this no call reaches the window.
+    void stop() { m_window = nullptr; }
+
+private:
+    void run()
+    {
+        if (m_window)
+            m_window->processEvents();
+    }
+
+    VstIEmbeddedWindow* m_window;
+};
+
 VstR7qEditorView::VstR7qEditorView(VstR7qController* controller, VstIEditorConnect* server)
-    : EditorView(controller), m_server(server)
+    : EditorView(controller), m_server(server), m_owner(controller)
 {
     if (!m_server)
         return;
@@ -26,13 +68,28 @@ tresult PLUGIN_API VstR7qEditorView::queryInterface(const TUID iid, void** obj)
     return EditorView::queryInterface(iid, obj);
 }
 
-tresult PLUGIN_API VstR7qEditorView::isPlatformTypeSupported(FIDString type)
+VstR7qEditorView::~VstR7qEditorView()
 {
-    return type && std::strcmp(type, kPlatformTypeHostView) == 0 ? kResultOk : kNotImplemented;
+    // A host that lets the view go without removing it.
+    removeFromX11Window();
 }
 
-tresult PLUGIN_API VstR7qEditorView::attached(void* parent, FIDString)
+tresult PLUGIN_API VstR7qEditorView::isPlatformTypeSupported(FIDString type)
 {
+    if (!type)
+        return kNotImplemented;
+    if (std::strcmp(type, kPlatformTypeHostView) == 0)
+        return kResultOk;
+    if (std::strcmp(type, kPlatformTypeX11EmbedWindowID) == 0 && m_server && m_owner &&
+        m_owner->embeddedWindowFactory())
+        return kResultOk;
+    return kNotImplemented;
+}
+
+tresult PLUGIN_API VstR7qEditorView::attached(void* parent, FIDString type)
+{
+    if (type && std::strcmp(type, kPlatformTypeX11EmbedWindowID) == 0)
+        return attachToX11Window(parent);
     if (!m_server)
         return kResultOk;
     if (m_server->readyCreateEditorWindow() != VstServerStatus::kOk)
@@ -47,9 +104,91 @@ tresult PLUGIN_API VstR7qEditorView::attached(void* parent, FIDString)
 
 tresult PLUGIN_API VstR7qEditorView::removed()
 {
+    if (m_embedded)
+    {
+        removeFromX11Window();
+        return kResultOk;
+    }
     if (!m_server)
         return kResultOk;
     return m_server->closeEditorWindow() == VstServerStatus::kOk ? kResultOk : kResultFalse;
+}
+
+tresult VstR7qEditorView::attachToX11Window(void* parent)
+{
+    if (m_embedded || !parent || !m_server || !m_owner)
+        return kResultFalse;
+    GetVSTEmbeddedWindowObjectFunction make = m_owner->embeddedWindowFactory();
+    tagRECT rect{};
+    if (!make || m_server->getEditorWindowRect(&rect) != VstServerStatus::kOk)
+        return kResultFalse;
+    // The place first: the server's page, once made ready, lives until the editor window is closed.
+    const ViewRect& size = getRect();
+    VstIEmbeddedWindow* window = nullptr;
+    make(&window, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(parent)), size.getWidth(),
+         size.getHeight(), &VstR7qEditorView::editorResized, this);
+    if (!window)
+        return kResultFalse;
+    if (m_server->readyCreateEditorWindow() != VstServerStatus::kOk)
+    {
+        window->release();
+        return kResultFalse;
+    }
+    m_embedded = window;
+
+    // The frame's run loop, else none: a host without one runs the editor's events by its own loop, or not.
+    if (IPlugFrame* frame = getFrame())
+        m_runLoop = queryAs<IRunLoop>(frame);
+    if (m_runLoop)
+    {
+        m_pump = IPtr<Pump>::adopt(new Pump(window));
+        m_runLoop->registerTimer(m_pump, kPumpPeriodMs);
+        if (const int32 fd = window->displayDescriptor(); fd >= 0)
+            m_runLoop->registerEventHandler(m_pump, fd);
+        m_owner->lendRunLoop(m_runLoop);
+    }
+    m_server->createEditorWindow(window->hostView(), rect);
+    m_server->showEditorWindow();
+    return kResultOk;
+}
+
+void VstR7qEditorView::removeFromX11Window()
+{
+    if (!m_embedded)
+        return;
+    if (m_runLoop)
+    {
+        m_owner->returnRunLoop(m_runLoop);
+        if (m_pump)
+        {
+            m_pump->stop();
+            m_runLoop->unregisterTimer(m_pump);
+            m_runLoop->unregisterEventHandler(m_pump);
+        }
+    }
+    m_pump.reset();
+    m_runLoop.reset();
+    if (m_server)
+        m_server->closeEditorWindow();
+    m_embedded->release();
+    m_embedded = nullptr;
+}
+
+void VstR7qEditorView::editorResized(void* user, int32 width, int32 height)
+{
+    auto* view = static_cast<VstR7qEditorView*>(user);
+    ViewRect size(0, 0, width, height);
+    view->setRect(size);
+    if (IPlugFrame* frame = view->getFrame())
+        frame->resizeView(view, &size);
+}
+
+tresult PLUGIN_API VstR7qEditorView::onSize(ViewRect* newSize)
+{
+    const tresult result = EditorView::onSize(newSize);
+    if (result == kResultOk && m_embedded && newSize)
+        m_embedded->setSize(newSize->getWidth(), newSize->getHeight());
+    return result;
 }
 
 tresult PLUGIN_API VstR7qEditorView::onFocus(TBool state)

@@ -362,6 +362,75 @@ TEST(ControllerEdits, NoTickComesAfterTerminate)
     EXPECT_TRUE(plugin.host->componentHandler().calls().empty());
 }
 
+// A host whose context offers no run loop (a Linux host whose run loop comes with a view's frame): the
+// editor's edits wait for one, folded once 4096 are queued into each parameter's gesture and last value, and
+// reach the host in order on the run loop a view lends; with the loop given back they wait again.
+TEST(ControllerEdits, WithoutARunLoopWaitFoldedForTheLoopAViewLends)
+{
+    TestHost::Identity identity;
+    identity.textKind = 1;
+    PluginOnTestHost plugin(TestHost::kAllExtensions & ~TestHost::kRunLoop, identity);
+    ASSERT_TRUE(plugin.root.valid()) << plugin.root.error();
+    FakeServer::IControl* control = plugin.root.control();
+    ASSERT_NE(control, nullptr);
+    control->setScript(scriptWithRanges());
+    auto controller = IPtr<VstR7qController>::adopt(new VstR7qController);
+    ASSERT_EQ(controller->initialize(static_cast<IHostApplication*>(plugin.host.get())), kResultOk);
+    ASSERT_EQ(controller->setComponentHandler(&plugin.host->componentHandler()), kResultOk);
+    EXPECT_FALSE(controller->isTimerRunning());
+
+    // Three gestures of 2000 values on the volume; the fold comes inside the third. The cutoff's gesture
+    // stays open.
+    for (int gesture = 0; gesture < 3; ++gesture)
+    {
+        control->fireBegin(kVolume);
+        for (int value = 0; value < 2000; ++value)
+            control->fireValue(kVolume, value % 128);
+        control->fireEnd(kVolume);
+    }
+    control->fireBegin(kCutoff);
+    control->fireValue(kCutoff, 7);
+    const std::size_t queued = controller->queuedGuiEventCount();
+    EXPECT_LT(queued, 4096u);
+    plugin.host->pump(500);
+    EXPECT_TRUE(plugin.host->componentHandler().calls().empty());
+
+    controller->lendRunLoop(&plugin.host->runLoop());
+    EXPECT_TRUE(controller->isTimerRunning());
+    plugin.host->pump(50);
+    const std::vector<ComponentHandler::Call> calls = plugin.host->componentHandler().calls();
+    ASSERT_EQ(calls.size(), queued);
+    int begins = 0;
+    int ends = 0;
+    double last = -1;
+    for (const ComponentHandler::Call& call : calls)
+    {
+        if (call.id != kVolume)
+            continue;
+        begins += call.kind == "begin";
+        ends += call.kind == "end";
+        if (call.kind == "perform")
+            last = call.value;
+    }
+    EXPECT_EQ(begins, ends);
+    EXPECT_GE(begins, 1);
+    EXPECT_DOUBLE_EQ(last, (1999 % 128) / 127.0);
+    EXPECT_DOUBLE_EQ(controller->getParamNormalized(kVolume), (1999 % 128) / 127.0);
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[calls.size() - 2].kind, "begin");
+    EXPECT_EQ(calls[calls.size() - 2].id, kCutoff);
+    EXPECT_EQ(calls.back().kind, "perform");
+    EXPECT_DOUBLE_EQ(calls.back().value, 7 / 127.0);
+
+    controller->returnRunLoop(&plugin.host->runLoop());
+    EXPECT_FALSE(controller->isTimerRunning());
+    EXPECT_EQ(plugin.host->runLoop().timerCount(), 0);
+    control->fireEnd(kCutoff);
+    plugin.host->pump(100);
+    EXPECT_EQ(plugin.host->componentHandler().calls().size(), queued);
+    EXPECT_EQ(controller->terminate(), kResultOk);
+}
+
 TEST(ControllerState, WritesNoBytesAndTakesAnyStreamUnchanged)
 {
     PluginOnTestHost plugin;

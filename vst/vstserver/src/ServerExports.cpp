@@ -1,5 +1,6 @@
-// The server library's two exports, found by their plain names when the library is loaded at run time.
+// The server library's exports, found by their plain names when the library is loaded at run time.
 
+#include "EmbeddedWindow.h"
 #include "VSTEditorConnect.h"
 #include "VSTObserver.h"
 #include "vstserver/vstserver_export.h"
@@ -19,4 +20,13 @@ getVSTObserverObject(VstIObserver** observer, void* userData, std::uint32_t para
     if (observer)
         *observer = new CVSTObserver(userData, parameterId, element, index, channel, valueCallback, mode,
                                      beginCallback, endCallback);
+}
+
+extern "C" VSTSERVER_EXPORT void getVSTEmbeddedWindowObject(VstIEmbeddedWindow** window,
+                                                            std::uint64_t nativeWindow, std::int32_t width,
+                                                            std::int32_t height,
+                                                            VstEmbeddedResizeCallback resized, void* userData)
+{
+    if (window)
+        *window = CEmbeddedWindow::create(nativeWindow, width, height, resized, userData);
 }

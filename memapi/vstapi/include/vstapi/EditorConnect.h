@@ -1,7 +1,8 @@
 #pragma once
 // The editor server's interfaces: VstIEditorConnect, through which a plug-in instance drives its editor;
 // VstIVstConnect, through which the memory API calls back and the server passes the calls on to the plug-in;
-// and VstIObserver, the server-side observer of one plug-in parameter. Also the server library's two exports.
+// VstIObserver, the server-side observer of one plug-in parameter; and VstIEmbeddedWindow, the editor's place
+// inside a host's native window. Also the server library's exports.
 //
 // The library (libvst_tarnlow_vstserver) is loaded at run time and found by the plain names of its exports.
 // None of the interfaces is reference counted and none has a destructor in its table: each ends with its own
@@ -135,9 +136,33 @@ protected:
 using VstObserverValueCallback = void (*)(void* userData, std::uint32_t parameterId, std::int32_t value);
 using VstObserverEditCallback = void (*)(void* userData, std::uint32_t parameterId);
 
+// The editor's place inside a host's native window (on Linux an X11 window id, the parent a host gives for
+// "X11EmbedWindowID"): a window of the editor's own made a child of the host's window, which the server takes
+// as the parent view of createEditorWindow. Made by getVSTEmbeddedWindowObject, ended by its release after
+// the editor window in it is closed. On the host's GUI thread, the Qt application's, only.
+class VstIEmbeddedWindow
+{
+public:
+    virtual void release() = 0;   // 0: takes the window out of the host's window and destroys it
+    virtual void* hostView() = 0; // 1: the parent view to give createEditorWindow
+    // 2: the host gave the view a new size.
+    virtual void setSize(std::int32_t width, std::int32_t height) = 0;
+    virtual std::int32_t displayDescriptor() = 0; // 3: the file descriptor of the X connection, -1 without
+    // 4: runs the editor's pending events without waiting for more; the host's run loop calls it on its timer
+    // and when the X connection has input. It returns at once when called inside itself.
+    virtual void processEvents() = 0;
+
+protected:
+    ~VstIEmbeddedWindow() = default;
+};
+
+// Called (on the GUI thread) when the editor's window takes a new size of its own.
+using VstEmbeddedResizeCallback = void (*)(void* userData, std::int32_t width, std::int32_t height);
+
 // The server library's exports, by their plain names.
 inline constexpr const char* kGetVSTEditorConnectObjectName = "getVSTEditorConnectObject";
 inline constexpr const char* kGetVSTObserverObjectName = "getVSTObserverObject";
+inline constexpr const char* kGetVSTEmbeddedWindowObjectName = "getVSTEmbeddedWindowObject";
 
 // Creates a server and stores it in *server; the caller ends it with release.
 using GetVSTEditorConnectObjectFunction = void (*)(VstIEditorConnect** server);
@@ -149,3 +174,8 @@ using GetVSTObserverObjectFunction = void (*)(VstIObserver** observer, void* use
                                               VstIObserver::ParamModeType mode,
                                               VstObserverEditCallback beginCallback,
                                               VstObserverEditCallback endCallback);
+// Creates the editor's place inside the native window, of the size given, and stores it in *window (null when
+// there is no such window or no display); the caller ends it with release.
+using GetVSTEmbeddedWindowObjectFunction = void (*)(VstIEmbeddedWindow** window, std::uint64_t nativeWindow,
+                                                    std::int32_t width, std::int32_t height,
+                                                    VstEmbeddedResizeCallback resized, void* userData);

@@ -22,6 +22,7 @@
 // m_portIdMutex guards it and is held only to copy it.
 
 #include <atomic>
+#include <cstddef>
 #include <deque>
 #include <map>
 #include <memory>
@@ -32,6 +33,7 @@
 #include "vst3lite/AssistantInterfaces.h"
 #include "vst3lite/EditController.h"
 #include "vst3lite/HostExtensions.h"
+#include "vst3lite/RunLoop.h"
 #include "vstapi/EditorConnect.h"
 
 class EditorParameter;
@@ -144,6 +146,20 @@ public:
     void notificationGuiEvent(Steinberg::int32 kind, Steinberg::Vst::ParamID id, double value);
     // The timer's tick: every observer's checkTimeOut, then the queued edits, in order, with no lock held.
     void notificationEvent();
+    // Queued edits at which the queue is folded: while no run loop ticks (a host that offers none to the
+    // controller, before a view gives one), each parameter's edits fold into its gesture's begin, its last
+    // value and its end, in the order the parameters were first touched.
+    static constexpr std::size_t kGuiEventFoldSize = 4096;
+    std::size_t queuedGuiEventCount();
+
+    // --- the run loop a view's frame offers: the timer runs on it while the host context gave none that
+    // runs. A view lends it while attached and takes it back at its removal.
+    void lendRunLoop(Steinberg::IRunLoop* runLoop);
+    void returnRunLoop(Steinberg::IRunLoop* runLoop);
+    bool isTimerRunning() const;
+    // The server library's maker of the editor's place in a host's native window; null without one (a lent
+    // server's library or an old one may lack it).
+    GetVSTEmbeddedWindowObjectFunction embeddedWindowFactory() const;
 
     // --- host identification (computed anew at each call)
     VSTHostType::HostType getVSTHostType() const;
@@ -196,6 +212,8 @@ private:
     bool isSameIValueString(Steinberg::IValue* value, const char* text) const;
     void midiChSyncEditorPart() const;
     void applyGuiEvent(const GuiEventRecord& event);
+    // Folds m_guiEvents (m_guiEventMutex held).
+    void foldGuiEvents();
 
     void createVSTPartParameter(Steinberg::Vst::UnitID unitId, Steinberg::int32 part,
                                 VstIObserver::ParamModeType mode);
@@ -218,6 +236,7 @@ private:
     std::vector<VstIObserver*> m_observers;
     std::map<Steinberg::Vst::ParamID, EditorParameter*> m_parameterMap;
     std::unique_ptr<VstTimer> m_timer;
+    Steinberg::IRunLoop* m_lentRunLoop = nullptr; // the view's, while m_timer runs on it; main thread only
     std::atomic<bool> m_connecting{false};
     bool m_hostVersionFlag = false;
     std::atomic<bool> m_initialStartFileLoad{false};

@@ -24,6 +24,7 @@
 #include "vst3lite/EditController.h"
 #include "vst3lite/HostExtensions.h"
 #include "vst3lite/PlugView.h"
+#include "vst3lite/RunLoop.h"
 
 namespace TestHost
 {
@@ -441,6 +442,8 @@ public:
     // Called with the granted size before the view is told.
     std::function<void(const Steinberg::ViewRect&)> onResize;
     std::vector<Steinberg::ViewRect> requests;
+    // The run loop the frame offers, as a Linux host's frame does (none when null).
+    Steinberg::IPtr<Steinberg::IRunLoop> runLoop;
 };
 
 } // namespace TestHost

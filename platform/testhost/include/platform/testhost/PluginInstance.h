@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -138,6 +139,11 @@ public:
     // Asks the controller for the view, which must support the host-view platform type, and attaches it to a
     // QtHostView over a new offscreen window of the view's size. Null (and nothing kept) when any step fails.
     Steinberg::IPlugView* openView(Steinberg::FIDString name = "editor");
+    // As a Linux host does: asks for the view, which must support "X11EmbedWindowID", gives it a frame that
+    // offers the run loop (none when null) and attaches it to the host's X11 window. Null (and nothing kept)
+    // when any step fails. closeView removes it.
+    Steinberg::IPlugView* openX11View(std::uint64_t window, Steinberg::IRunLoop* runLoop,
+                                      Steinberg::FIDString name = "editor");
     Steinberg::IPlugView* view() const { return m_view.get(); }
     QWidget* viewWindow() const { return m_viewWindow.get(); }
     INativeHostView* hostView() const { return m_hostView.get(); }

@@ -1,0 +1,305 @@
+#!/bin/sh
+# The plug-in's editor in a real host's GUI: Ardour 7 (Debian's ardour) on an Xvfb display of its own with the
+# Dummy back end, driven through xdotool as a user drives it. The build is installed into a new prefix (which
+# links the bundle into the home's ~/.vst3), the host's scanner caches it, and editor-gui.lua makes a session
+# with the plug-in on a MIDI track. Then, in the GUI:
+#  1. the mixer strip's context menu "Edit..." opens the plug-in's window, which holds the editor's own X
+#     window (window tree) and shows it painted (screenshot, left as <build>/snapshots/ardour-editor.png);
+#  2. part 1's Cutoff knob is dragged; the session saved then holds that parameter's new value and no other
+#     change (read back by editor-gui.lua);
+#  3. the editor's window is closed and opened again, and still holds the editor;
+#  4. the plug-in is removed while its editor is open: the window goes;
+#  5. the session is closed (the host stays, with its session dialog) and the host quits, with exit code 0.
+# The host must be alive after every step. Exits 77 (skipped) only where Xvfb or Ardour cannot start.
+#
+# Usage: editor-gui.sh <cmake> <build folder> <editor-gui.lua> <snapshots folder> <close-window program>
+set -u
+cmake=$1
+build=$2
+script=$3
+snapshots=$4
+close_window=$5
+scanner=/usr/lib/ardour7/ardour-vst3-scanner
+
+skip() {
+    echo "skipped: $*"
+    exit 77
+}
+for tool in ardour ardour7-lua Xvfb xdotool xwininfo import; do
+    command -v $tool >/dev/null 2>&1 || skip "$tool is not installed (scripts/install-deps.sh installs it)"
+done
+[ -x "$scanner" ] || skip "$scanner is not installed (Debian package ardour)"
+# A sanitizer build's libraries need the sanitizer's runtime preloaded into the host, and with it Ardour 7
+# hangs at its start (in glibc's bindtextdomain, before any plug-in loads).
+if [ -n "${TARNLOW_HOST_SANITIZER:-}" ]; then
+    skip "Ardour cannot start with the $TARNLOW_HOST_SANITIZER sanitizer's runtime this build's libraries need;" \
+        "scripts/release-check.sh runs this test in a plain Release build"
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tarnlow-ardour-gui.XXXXXX") || exit 1
+manifest="$build/install_manifest.txt"
+xvfb=""
+host_pid=""
+cleanup() {
+    [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+    # What the install put goes; a manifest of the user's own install from this build is put back.
+    [ -n "$prefix_installed" ] && "$cmake" --build "$build" --target uninstall >/dev/null 2>&1
+    if [ -f "$work/manifest" ]; then
+        cp "$work/manifest" "$manifest"
+    fi
+    rm -rf "$work"
+}
+prefix_installed=""
+trap cleanup EXIT
+unset TARNLOW_ROOT TARNLOW_MIDI_DRIVER TARNLOW_SIMULATED_INSTRUMENT QT_QPA_PLATFORM
+start=$(date +%s)
+status=0
+fail() {
+    echo "FAILED: $*"
+    status=1
+}
+tail_of() {
+    echo "--- last lines of $(basename "$1"):"
+    tail -n 30 "$1"
+}
+
+home=$work/home
+mkdir -p "$home/.config/ardour7"
+run() {
+    log=$1
+    shift
+    HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" XDG_DATA_HOME="$home/.local/share" \
+        "$@" >"$log" 2>&1
+}
+
+# The build installed, the bundle scanned, the session made.
+prefix=$work/prefix
+[ -f "$manifest" ] && cp "$manifest" "$work/manifest"
+if ! run "$work/install.log" "$cmake" --install "$build" --prefix "$prefix"; then
+    tail_of "$work/install.log"
+    echo "FAILED: the install failed"
+    exit 1
+fi
+prefix_installed=1
+find -L "$home/.vst3" -name '*.so' -exec touch -d '-1 minute' {} +
+run "$work/scan.log" env LD_LIBRARY_PATH=/usr/lib/ardour7 timeout 120 "$scanner" "$home/.vst3/Tarnlow AB.vst3"
+if ! run "$work/make.log" timeout 300 ardour7-lua "$script" "$work/session" make "$work/values"; then
+    if grep -q FAILED "$work/make.log"; then
+        tail_of "$work/make.log"
+        echo "FAILED: the session with the plug-in could not be made"
+        exit 1
+    fi
+    tail_of "$work/make.log"
+    skip "ardour7-lua cannot start here"
+fi
+
+# The host's settings: past its first-run wizard, the Dummy back end started by itself.
+touch "$home/.config/ardour7/.a7"
+cat >"$home/.config/ardour7/config" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<Ardour>
+  <Config>
+    <Option name="try-autostart-engine" value="1"/>
+    <Option name="hide-dummy-backend" value="0"/>
+  </Config>
+  <Extra>
+    <AudioMIDISetup>
+      <EngineStates>
+        <State backend="None (Dummy)" driver="Normal Speed" device="Silence" input-device="" output-device=""
+          sample-rate="48000" buffer-size="1024" n-periods="0" input-latency="0" output-latency="0" lm-input=""
+          lm-output="" active="1" use-buffered-io="0" midi-option="1 in, 1 out, Silence" lru="1"/>
+      </EngineStates>
+    </AudioMIDISetup>
+  </Extra>
+</Ardour>
+XML
+
+# An X server of its own; it names its display through a pipe.
+Xvfb -displayfd 3 -screen 0 2200x1400x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+[ -s "$work/display" ] || skip "Xvfb did not start: $(tail -n 3 "$work/xvfb.log")"
+DISPLAY=:$(head -n 1 "$work/display")
+export DISPLAY
+
+HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" XDG_DATA_HOME="$home/.local/share" \
+    ardour --no-splash -a "$work/session/gui.ardour" >"$work/host.log" 2>&1 &
+host_pid=$!
+
+# alive <step>: the host still runs.
+alive() {
+    if ! kill -0 "$host_pid" 2>/dev/null; then
+        fail "the host died ($1)"
+        tail_of "$work/host.log"
+        exit 1
+    fi
+}
+# window <name pattern> [seconds]: the id of the first visible window whose name matches, waited for.
+window() {
+    for _ in $(seq $((${2:-30} * 5))); do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.2
+    done
+    return 1
+}
+# gone <window id> [seconds]: true once the window is no longer viewable.
+gone() {
+    for _ in $(seq $((${2:-10} * 5))); do
+        xwininfo -id "$1" 2>/dev/null | grep -q "IsViewable" || return 0
+        sleep 0.2
+    done
+    return 1
+}
+shot() {
+    import -window root "$work/$1.png" 2>/dev/null
+}
+# colours <window id>: how many colours the window shows.
+colours() {
+    import -window "$1" "$work/colours.png" 2>/dev/null && identify -format '%k' "$work/colours.png" 2>/dev/null || echo 0
+}
+# holds_editor <window id>: the window's tree holds the editor's own X window (Qt names its windows' class
+# after the application, "TarnlowEditor"), and the window shows more than a few colours.
+holds_editor() {
+    xwininfo -tree -id "$1" 2>/dev/null | grep -q '"TarnlowEditor"' || {
+        echo "no editor window in the tree of $1:"
+        xwininfo -tree -id "$1" 2>&1 | head -n 20
+        return 1
+    }
+    shown=$(colours "$1")
+    [ "$shown" -gt 40 ] || { echo "the window shows $shown colours"; return 1; }
+}
+# The strip's plug-in entry and its context menu's items, where Ardour 7.3 puts them on this screen.
+entry_x=340
+entry_y=187
+# open_editor: the entry's context menu, "Edit..."; the plug-in window's id, moved off the mixer strip.
+open_editor() {
+    xdotool mousemove $entry_x $entry_y click 3
+    sleep 1.5
+    xdotool mousemove $((entry_x + 34)) $((entry_y + 26)) click 1
+    id=$(window "Tarnlow" 30) || return 1
+    xdotool windowmove "$id" 420 40
+    sleep 1
+    echo "$id"
+}
+
+main=$(window " - Ardour" 120)
+if [ -z "$main" ]; then
+    if grep -q "could not initialize Ardour" "$work/host.log"; then
+        tail_of "$work/host.log"
+        skip "Ardour cannot start here (it could not initialise, before any plug-in loads)"
+    fi
+    alive "start"
+    fail "Ardour's window did not show"
+    tail_of "$work/host.log"
+    exit 1
+fi
+echo "the host runs: $(($(date +%s) - start)) s"
+# The mixer.
+xdotool mousemove 1326 72 click 1
+sleep 3
+alive "mixer"
+
+# 1. "Edit..." opens the editor inside the plug-in window.
+editor=$(open_editor)
+if [ -z "$editor" ]; then
+    shot failed-open
+    fail "the strip's \"Edit...\" opened no plug-in window"
+    tail_of "$work/host.log"
+    exit 1
+fi
+alive "editor opened"
+sleep 3
+holds_editor "$editor" || fail "the plug-in window does not show the editor"
+mkdir -p "$snapshots"
+import -window root "$snapshots/ardour-editor.png" 2>/dev/null
+echo "the editor is open: $(($(date +%s) - start)) s"
+
+# 2. Part 1's Cutoff knob dragged as a person drags it (its dial follows the pointer's angle: to the right, up
+#    its range); the saved session holds the new, higher value of that parameter and of no other.
+xdotool key --window "$main" ctrl+s
+sleep 2
+geometry=$(xwininfo -id "$editor" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}')
+set -- $geometry
+knob_x=$(($1 + 328))
+knob_y=$(($2 + 632))
+xdotool mousemove $knob_x $knob_y mousedown 1
+sleep 0.2
+for step in 1 2 3 4 5 6 7 8 9 10; do
+    xdotool mousemove $((knob_x + step * 5)) $knob_y
+    sleep 0.03
+done
+xdotool mouseup 1
+sleep 2
+alive "knob dragged"
+xdotool key --window "$main" ctrl+s
+sleep 3
+cp -a "$work/session" "$work/dragged"
+run "$work/changed.log" timeout 300 ardour7-lua "$script" "$work/dragged" changed "$work/values"
+grep '^changed:' "$work/changed.log"
+changed=$(grep '^changed:' "$work/changed.log")
+echo "$changed" | awk '$3 == "Cutoff" && $4 == 1 && $6 > $5 {found = 1} END {exit !found}' &&
+    [ "$(echo "$changed" | grep -c .)" -eq 1 ] ||
+    { fail "the dragged Cutoff knob of part 1 is not the one parameter the saved session changed"; tail_of "$work/changed.log"; }
+
+# 3. Closed and opened again.
+"$close_window" "$editor" || fail "the plug-in window cannot be asked to close"
+gone "$editor" || fail "the plug-in window stays open when asked to close"
+alive "editor closed"
+sleep 1
+again=$(open_editor)
+if [ -z "$again" ]; then
+    fail "the editor does not open again"
+else
+    sleep 3
+    holds_editor "$again" || fail "the plug-in window opened again does not show the editor"
+    editor=$again
+fi
+alive "editor reopened"
+
+# 4. The plug-in removed while its editor is open: the window goes with it.
+xdotool mousemove $entry_x $entry_y click 3
+sleep 1.5
+xdotool mousemove $((entry_x + 40)) $((entry_y + 390)) click 1
+sleep 2
+alive "plug-in removed"
+gone "$editor" || fail "the editor's window stays after the plug-in was removed"
+xdotool search --name "Tarnlow" >/dev/null 2>&1 && fail "a window of the plug-in is left: $(xdotool search --name Tarnlow)"
+
+# 5. Saved, the session closed (Session > Close): the host stays, offering its session dialog; then it quits.
+xdotool key --window "$main" ctrl+s
+sleep 2
+alive "saved"
+xdotool mousemove 29 11 click 1
+sleep 1.5
+xdotool mousemove 43 87 click 1
+setup=$(window "Session Setup" 60)
+alive "session closed"
+if [ -z "$setup" ]; then
+    shot failed-close
+    fail "closing the session did not bring the host's session dialog"
+else
+    xdotool key --window "$setup" Escape
+    sleep 2
+fi
+xdotool key --window "$main" ctrl+q
+for _ in $(seq 150); do
+    kill -0 "$host_pid" 2>/dev/null || break
+    sleep 0.2
+done
+if kill -0 "$host_pid" 2>/dev/null; then
+    shot failed-quit
+    fail "the host does not quit"
+else
+    wait "$host_pid"
+    result=$?
+    host_pid=""
+    [ $result -eq 0 ] || { fail "the host ended with $result"; tail_of "$work/host.log"; }
+fi
+[ $status -ne 0 ] && [ -d "$snapshots" ] && cp "$work"/*.png "$snapshots/" 2>/dev/null
+[ $status -eq 0 ] && echo "1 passed, 0 failed ($(($(date +%s) - start)) s)"
+exit $status

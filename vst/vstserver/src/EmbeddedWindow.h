@@ -1,0 +1,52 @@
+#pragma once
+// CEmbeddedWindow: the editor's place inside a host's X11 window. A plain widget with a native window of its
+// own whose parent is the host's window (a foreign QWindow); a QtHostView over it is the parent view the
+// editor's page is activated in. When the editor's window inside changes its size, the container follows and
+// the host is told through the resize callback.
+//
+// Qt runs on the host's GUI thread. Where the host's thread already iterates the GLib context Qt's event
+// dispatcher works on (GTK hosts), Qt's timers, sockets and X events run there by themselves, and
+// processEvents only delivers posted events: iterating that context from inside the host's own dispatch
+// would run the host's handlers within the plug-in's call. Everywhere else processEvents runs Qt's pending
+// events once, without waiting, from the host's run loop. GUI thread only.
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+
+#include <memory>
+
+#include "vstapi/EditorConnect.h"
+
+class QtHostView;
+
+class CEmbeddedWindow final : public QObject, public VstIEmbeddedWindow
+{
+public:
+    // Null when the application is not on X11 or the window does not exist.
+    static CEmbeddedWindow* create(std::uint64_t nativeWindow, std::int32_t width, std::int32_t height,
+                                   VstEmbeddedResizeCallback resized, void* userData);
+
+    void release() override;
+    void* hostView() override;
+    void setSize(std::int32_t width, std::int32_t height) override;
+    std::int32_t displayDescriptor() override;
+    void processEvents() override;
+
+    QWidget* container() const { return m_container.data(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    CEmbeddedWindow(QWindow* foreign, std::int32_t width, std::int32_t height,
+                    VstEmbeddedResizeCallback resized, void* userData);
+    ~CEmbeddedWindow() override;
+
+    QPointer<QWindow> m_foreign;
+    QPointer<QWidget> m_container;
+    std::unique_ptr<QtHostView> m_hostView;
+    VstEmbeddedResizeCallback m_resized;
+    void* m_userData;
+};
