@@ -169,6 +169,8 @@ function(tarnlow_tsan_support target)
   target_link_options(${target} PRIVATE LINKER:--export-dynamic-symbol=__tsan_default_suppressions)
 endfunction()
 
+set(TARNLOW_TSAN_SHARD_FACTOR 3 CACHE STRING "Shards of each test program in the thread sanitizer build, per shard of the others")
+
 # tarnlow_test_program(<target> LIBS <...> [SHARDS <n>] [OWN_MAIN] [SERIAL <gtest patterns...>])
 # Creates the one GoogleTest executable of a library; its folders add their test files with
 # tarnlow_test_sources. The program is registered with CTest as <n> shards (gtest's own sharding), so a
@@ -185,6 +187,12 @@ function(tarnlow_test_program target)
   endif()
   if(NOT ARG_SHARDS)
     set(ARG_SHARDS 4)
+  endif()
+  # The shard counts suit the address sanitizer's pace. The thread sanitizer runs the same cases several times
+  # slower, which took the largest programs' shards past the test command's time limit: there each program is
+  # cut into TARNLOW_TSAN_SHARD_FACTOR times as many shards (every case still runs once, in one of them).
+  if(TARNLOW_SANITIZE STREQUAL "thread")
+    math(EXPR ARG_SHARDS "${ARG_SHARDS} * ${TARNLOW_TSAN_SHARD_FACTOR}")
   endif()
   add_executable(${target})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)

@@ -21,7 +21,14 @@ echo "build: $((built - start)) s"
 # Each shard leaves its results here; the old ones must not count again.
 rm -rf "$build_dir/test-results"
 status=0
-ctest --test-dir "$build_dir" -j "$jobs" --output-on-failure --timeout 600 "$@" || status=$?
+# A test entry that runs longer than this is taken for hung. The thread sanitizer runs the same code several times
+# slower than the address sanitizer (its programs are also cut into more shards, cmake/Tarnlow.cmake), so its
+# limit is scaled with it.
+timeout=600
+if [ "${TARNLOW_SANITIZE:-ON}" = thread ]; then
+    timeout=1800
+fi
+ctest --test-dir "$build_dir" -j "$jobs" --output-on-failure --timeout "$timeout" "$@" || status=$?
 echo "tests: $(($(date +%s) - built)) s"
 cases=$(cat "$build_dir"/test-results/*.xml 2>/dev/null | grep -o '<testsuites tests="[0-9]*"' | grep -o '[0-9]*' |
     awk '{ n += $1 } END { print n + 0 }')
