@@ -151,9 +151,12 @@ function(tarnlow_test_compile_options target)
   endif()
 endfunction()
 
-# tarnlow_tsan_support(<target>): in the thread sanitizer build, the program carries the suppressions of
-# cmake/tsan-suppressions.txt (compiled in, for a run by hand; CTest also gives them through TSAN_OPTIONS).
+# tarnlow_tsan_support(<target> [KEEP_GLIB]): in the thread sanitizer build, the program carries the
+# suppressions of cmake/tsan-suppressions.txt (compiled in, for a run by hand; CTest also gives them through
+# TSAN_OPTIONS), and runs Qt's own event dispatcher in place of the GLib one (cmake/TsanWithoutGlib.cpp). A
+# program that KEEP_GLIB (the staged program, which the tests run as a person starts it) keeps GLib's.
 function(tarnlow_tsan_support target)
+  cmake_parse_arguments(ARG "KEEP_GLIB" "" "" ${ARGN})
   if(NOT TARNLOW_SANITIZE STREQUAL "thread")
     return()
   endif()
@@ -163,8 +166,12 @@ function(tarnlow_tsan_support target)
     set(source ${CMAKE_BINARY_DIR}/tarnlow_tsan_suppressions.cpp)
     configure_file(${PROJECT_SOURCE_DIR}/cmake/TsanSuppressions.cpp.in ${source} @ONLY)
     add_library(tarnlow_tsan_suppressions OBJECT ${source})
+    add_library(tarnlow_tsan_without_glib OBJECT ${PROJECT_SOURCE_DIR}/cmake/TsanWithoutGlib.cpp)
   endif()
   target_link_libraries(${target} PRIVATE tarnlow_tsan_suppressions)
+  if(NOT ARG_KEEP_GLIB)
+    target_link_libraries(${target} PRIVATE tarnlow_tsan_without_glib)
+  endif()
   # The shared sanitizer runtime finds the program's suppressions only among its dynamic symbols.
   target_link_options(${target} PRIVATE LINKER:--export-dynamic-symbol=__tsan_default_suppressions)
 endfunction()
