@@ -46,10 +46,21 @@ void caption(QPainter& painter, const QRect& cell, const QString& text, const QC
     if (text.isEmpty() || cell.height() < 7)
         return;
     painter.save();
-    painter.setFont(NS_SkinGen::fittedCaptionFont(cell, text));
+    const QFont font = NS_SkinGen::fittedCaptionFont(cell, text);
+    painter.setFont(font);
     painter.setPen(colour);
-    painter.drawText(cell.adjusted(NS_SkinGen::kCaptionMargin, 0, -NS_SkinGen::kCaptionMargin, 0),
-                     Qt::AlignCenter | Qt::TextSingleLine, text);
+    const QFontMetrics metrics(font);
+    if (metrics.ascent() + metrics.descent() <= cell.height())
+        painter.drawText(cell.adjusted(NS_SkinGen::kCaptionMargin, 0, -NS_SkinGen::kCaptionMargin, 0),
+                         Qt::AlignCenter | Qt::TextSingleLine, text);
+    else
+    {
+        // A cell lower than a line: the glyphs themselves are centred (capitals fill the cell).
+        const QRect ink = metrics.tightBoundingRect(text);
+        painter.drawText(QPoint(cell.left() + (cell.width() - metrics.horizontalAdvance(text)) / 2,
+                                cell.top() + (cell.height() - ink.height()) / 2 - ink.top()),
+                         text);
+    }
     painter.restore();
 }
 
@@ -702,6 +713,16 @@ QFont NS_SkinGen::fittedCaptionFont(const QRect& cell, const QString& text, int 
             metrics.ascent() + metrics.descent() <= cell.height())
             return font;
     }
+    // No line fits: the largest size whose glyphs fit (words in capitals in a cell lower than a line).
+    for (pixels = largestPixels > 0 ? largestPixels : skinrecipes::captionFont(cell.height()).pixelSize() + 3;
+         pixels > kSmallestCaptionPixels; --pixels)
+    {
+        font.setPixelSize(pixels);
+        const QFontMetrics metrics(font);
+        if (metrics.horizontalAdvance(text) <= cell.width() - 2 * kCaptionMargin &&
+            metrics.tightBoundingRect(text).height() <= cell.height())
+            return font;
+    }
     font.setPixelSize(kSmallestCaptionPixels);
     return font;
 }
@@ -756,7 +777,8 @@ bool NS_SkinGen::fits(const DrawnText& text)
 {
     const QFontMetrics metrics(text.font);
     return metrics.horizontalAdvance(text.text) <= text.box.width() - 2 * kCaptionMargin &&
-           metrics.ascent() + metrics.descent() <= text.box.height();
+           (metrics.ascent() + metrics.descent() <= text.box.height() ||
+            metrics.tightBoundingRect(text.text).height() <= text.box.height());
 }
 
 QString NS_SkinGen::fileOf(const SkinEntry& entry)

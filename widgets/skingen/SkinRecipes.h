@@ -33,7 +33,8 @@ struct SkinEntry
 };
 
 // Captions are drawn in the product's caption font at the largest pixel size, from a size that suits the
-// cell's height down to kSmallestCaptionPixels, at which the text fits the cell less a margin on each side.
+// cell's height down to kSmallestCaptionPixels, at which the text fits the cell less a margin on each side;
+// where no line fits the cell's height, the largest at which the glyphs themselves do.
 constexpr int kSmallestCaptionPixels = 7;
 constexpr int kCaptionMargin = 2;
 QFont fittedCaptionFont(const QRect& cell, const QString& text, int largestPixels = 0);
@@ -47,7 +48,8 @@ struct DrawnText
 };
 // Every text the image of an entry carries: the captions of its cells and rows, the texts of a background.
 QList<DrawnText> drawnTexts(const SkinEntry& entry);
-// Whether a text fits its box: its advance within the box less the margins, its height within the box.
+// Whether a text fits its box: its advance within the box less the margins, its line's height (or, in a box
+// lower than a line, its glyphs' height) within the box.
 bool fits(const DrawnText& text);
 
 // Reads the manifest; false with a message naming the first bad entry.

@@ -18,7 +18,9 @@
 #include "widgets/Express.h"
 #include "widgets/OnOffButton.h"
 #include "widgets/ProductFonts.h"
+#include "widgets/RadioButton.h"
 #include "widgets/ValuePopup.h"
+#include "widgets/WordCheck.h"
 
 namespace Captions_cpp
 {
@@ -100,8 +102,9 @@ Anchor anchorOf(QObject* object, const QWidget* form)
     return anchor;
 }
 
-// The texts a form draws itself (windowless labels and labels bound to nothing), in the form's coordinates:
-// a caption stands clear of them, and one next to a control names it.
+// The texts a form draws itself (windowless labels and labels bound to nothing, in words or in a skin picture
+// that carries words), in the form's coordinates: a caption stands clear of them, and one next to a control
+// names it.
 struct FormText
 {
     QRect rect;
@@ -114,13 +117,25 @@ QList<FormText> formTexts(const QWidget* form, const QWidget* layer)
     for (CExpress* element : form->findChildren<CExpress*>())
     {
         const Anchor anchor = anchorOf(element, form);
-        if (anchor.shown && !element->text().trimmed().isEmpty() && !anchor.rect.isEmpty())
-            texts.append({anchor.rect, element->text()});
+        if (!anchor.shown || anchor.rect.isEmpty())
+            continue;
+        const QString words = element->text().trimmed().isEmpty()
+                                  ? NS_Widgets::wordsOfPicture(element->backgroundPixmap()).words
+                                  : element->text();
+        if (!words.isEmpty())
+            texts.append({anchor.rect, words});
     }
     for (QLabel* label : form->findChildren<QLabel*>())
-        if (label != layer && label->isVisibleTo(form) && !label->text().trimmed().isEmpty() &&
-            label->property("namedAddress").toString().isEmpty())
-            texts.append({rectIn(label, form), label->text()});
+    {
+        if (label == layer || !label->isVisibleTo(form) ||
+            !label->property("namedAddress").toString().isEmpty())
+            continue;
+        const QString words = label->text().trimmed().isEmpty()
+                                  ? NS_Widgets::wordsOfPicture(label->pixmap()).words
+                                  : label->text();
+        if (!words.isEmpty())
+            texts.append({rectIn(label, form), words});
+    }
     return texts;
 }
 
@@ -238,6 +253,20 @@ QSize textSize(const QFont& font, const QString& text)
 {
     const QFontMetrics metrics(font);
     return QSize(metrics.horizontalAdvance(text) + 2 * kMargin, metrics.ascent() + metrics.descent());
+}
+
+// Whether a button's picture spans its width, so that a word on the button lies on the picture.
+bool pictureSpans(const QAbstractButton* button)
+{
+    if (const auto* onOff = qobject_cast<const COnOffButton*>(button))
+        return onOff->getMouseJudgeRect().width() >= button->width();
+    if (const auto* radio = qobject_cast<const CRadioButton*>(button))
+    {
+        const int width =
+            radio->onState().isNull() ? radio->combinedImage().width() : radio->onState().width();
+        return width >= button->width();
+    }
+    return true;
 }
 
 } // namespace Captions_cpp
@@ -564,6 +593,17 @@ void NS_Widgets::CCaptionLayer::relayout()
         }
         placed.title = spec.title;
         placed.on = spec.side == CaptionSide::On || spec.side == CaptionSide::Inside;
+        // Where the form's own words name the control in this state (the mixing store's name picture over
+        // the name field), they are its caption.
+        if (!placed.title && !placed.on && spec.row.isEmpty())
+            if (const Captions_cpp::FormText* own = Captions_cpp::namingText(texts, placed.cell))
+            {
+                placed.text = own->text;
+                placed.box = own->rect;
+                placed.own = true;
+                m_placed << placed;
+                continue;
+            }
         // A heading stands above its row, over its target's column.
         QRect anchor = placed.cell;
         const Captions_cpp::Anchor row =
@@ -701,10 +741,12 @@ void NS_Widgets::CCaptionLayer::paintEvent(QPaintEvent*)
             continue;
         painter.setFont(p.font);
         QColor color = p.color;
-        // A word on a lit button reads dark.
+        // A word on a lit button reads dark; one beside a button's smaller picture (a check box with its word
+        // to its right) stands on the ground.
         if (p.on)
             if (auto* button = qobject_cast<QAbstractButton*>(p.target.data()))
-                color = button->isChecked() ? QColor(0, 0, 0) : QColor(220, 220, 220);
+                color = button->isChecked() && Captions_cpp::pictureSpans(button) ? QColor(0, 0, 0)
+                                                                                  : QColor(220, 220, 220);
         painter.setPen(color);
         painter.drawText(p.box, Qt::AlignCenter | Qt::TextSingleLine, p.text);
     }

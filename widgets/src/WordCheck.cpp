@@ -1,14 +1,24 @@
 #include "widgets/WordCheck.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QFile>
 #include <QFontMetrics>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QWidget>
 
 #include "widgets/Captions.h"
 #include "widgets/Express.h"
 #include "widgets/LabelDisplay.h"
 #include "widgets/OnOffButton.h"
+#include "widgets/Skins.h"
 #include "widgets/TextSlider.h"
 #include "widgets/ValuePopup.h"
 
@@ -74,8 +84,118 @@ bool isClickZone(const QWidget* widget)
            button->namedAddress().isEmpty();
 }
 
+// A skin picture that carries words: its image as the screen holds it, and the words.
+struct WordPicture
+{
+    QImage image;
+    QString words;
+    QRect ink;
+};
+
+// Where the words lie in a label picture: the pixels inside its frame that differ from its ground (the colour
+// just inside the frame at the left end).
+QRect inkOfWords(const QImage& image)
+{
+    if (image.width() < 3 || image.height() < 3)
+        return image.rect();
+    const QRgb ground = image.pixel(1, image.height() / 2);
+    QRect ink;
+    for (int y = 1; y < image.height() - 1; ++y)
+        for (int x = 1; x < image.width() - 1; ++x)
+            if (image.pixel(x, y) != ground)
+                ink |= QRect(x, y, 1, 1);
+    return ink.isEmpty() ? image.rect() : ink;
+}
+
+// The label pictures of the skin manifest, read once.
+const QList<WordPicture>& wordPictures()
+{
+    static const QList<WordPicture> pictures = []
+    {
+        QList<WordPicture> found;
+        NS_Widgets::registerSkinImages();
+        QFile file(QStringLiteral(":/skins/manifest.json"));
+        if (!file.open(QIODevice::ReadOnly))
+            return found;
+        const QJsonArray entries =
+            QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("entries")).toArray();
+        for (const QJsonValue& value : entries)
+        {
+            const QJsonObject entry = value.toObject();
+            const QString words = entry.value(QStringLiteral("caption")).toString();
+            if (entry.value(QStringLiteral("kind")).toString() != QLatin1String("label") ||
+                words.trimmed().isEmpty())
+                continue;
+            const QImage image(entry.value(QStringLiteral("path")).toString());
+            if (!image.isNull())
+            {
+                const QImage shown = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                found.append({shown, words, inkOfWords(shown)});
+            }
+        }
+        return found;
+    }();
+    return pictures;
+}
+
+// A button Qt's style draws with its words: a Qt button class itself, not one of the skinned buttons, which
+// paint their pictures only.
+bool drawsItsWords(const QAbstractButton* button)
+{
+    return button->metaObject()->className()[0] == 'Q' && !button->text().trimmed().isEmpty();
+}
+
+// A button's words as drawn: "&&" shows one ampersand, a single one marks the next letter.
+QString buttonWords(const QString& text)
+{
+    QString shown;
+    for (int i = 0; i < text.size(); ++i)
+    {
+        if (text.at(i) == QLatin1Char('&') && i + 1 < text.size())
+            ++i;
+        shown += text.at(i);
+    }
+    return shown;
+}
+
+// Where the style draws a button's words, in the button's coordinates, and how they are aligned.
+QRect buttonWordsRect(const QAbstractButton* button, Qt::Alignment* alignment)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    option.icon = button->icon();
+    option.iconSize = button->iconSize();
+    QStyle::SubElement element = QStyle::SE_PushButtonContents;
+    *alignment = Qt::AlignCenter;
+    if (qobject_cast<const QCheckBox*>(button))
+        element = QStyle::SE_CheckBoxContents;
+    else if (qobject_cast<const QRadioButton*>(button))
+        element = QStyle::SE_RadioButtonContents;
+    if (element != QStyle::SE_PushButtonContents)
+        *alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    return button->style()->subElementRect(element, &option, button);
+}
+
 } // namespace WordCheck_cpp
 using namespace WordCheck_cpp;
+
+NS_Widgets::PictureWords NS_Widgets::wordsOfPicture(const QPixmap& picture)
+{
+    if (picture.isNull())
+        return {};
+    QImage shown;
+    for (const WordPicture& known : wordPictures())
+    {
+        if (known.image.size() != picture.size())
+            continue;
+        if (shown.isNull())
+            shown = picture.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        if (shown == known.image)
+            return {known.words, known.ink};
+    }
+    return {};
+}
 
 QList<NS_Widgets::ShownText> NS_Widgets::shownTexts(QWidget* root)
 {
@@ -88,8 +208,31 @@ QList<NS_Widgets::ShownText> NS_Widgets::shownTexts(QWidget* root)
         QRect ink = WordCheck_cpp::inkOf(text, box, font, alignment);
         if (trimmed)
             ink &= box;
-        texts.append({text, box, ink, font, owner, caption, trimmed});
+        texts.append({text, box, ink, font, owner, caption, trimmed, QSize()});
     };
+    // A picture label: the picture's words lie in the part of the picture its box shows.
+    const auto addPicture = [&](const QPixmap& picture, const QRect& box, const QString& owner)
+    {
+        const PictureWords words = wordsOfPicture(picture);
+        if (words.words.isEmpty() || box.isEmpty())
+            return;
+        const QRect ink = words.ink.translated(box.topLeft()) & box;
+        texts.append({words.words, box, ink, QFont(), owner, false, false, picture.size()});
+    };
+    // The windowless elements a widget hosts.
+    const auto addElements = [&](QWidget* host, const QPoint& at)
+    {
+        for (CExpress* element : host->findChildren<CExpress*>(QString(), Qt::FindDirectChildrenOnly))
+            if (element->isVisible() && element->host() == host)
+            {
+                const QRect box = element->geometry().translated(at);
+                add(element->text(), box, element->font(), element->alignment(),
+                    WordCheck_cpp::pathOf(element, root), false, element->trim());
+                if (element->text().trimmed().isEmpty())
+                    addPicture(element->backgroundPixmap(), box, WordCheck_cpp::pathOf(element, root));
+            }
+    };
+    addElements(root, QPoint(0, 0));
     for (QWidget* widget : root->findChildren<QWidget*>())
     {
         if (!WordCheck_cpp::shown(widget, root) || widget->isWindow() || isCovered(widget, root))
@@ -104,6 +247,8 @@ QList<NS_Widgets::ShownText> NS_Widgets::shownTexts(QWidget* root)
         {
             if (label->lineSpace() == 0 && label->pixmap().isNull())
                 add(label->text(), r, label->font(), label->alignment(), owner, false, label->trim());
+            if (label->shownText().trimmed().isEmpty())
+                addPicture(label->bgPixmap(), r, owner);
         }
         else if (auto* popup = qobject_cast<CVPopup*>(widget))
         {
@@ -116,6 +261,14 @@ QList<NS_Widgets::ShownText> NS_Widgets::shownTexts(QWidget* root)
         {
             if (plain->pixmap().isNull() && !plain->wordWrap() && !plain->text().contains(QLatin1Char('\n')))
                 add(plain->text(), r, plain->font(), plain->alignment(), owner);
+            else
+                addPicture(plain->pixmap(), r, owner);
+        }
+        else if (auto* button = qobject_cast<QAbstractButton*>(widget); button && drawsItsWords(button))
+        {
+            Qt::Alignment alignment;
+            const QRect box = buttonWordsRect(button, &alignment).translated(r.topLeft());
+            add(buttonWords(button->text()), box, button->font(), alignment, owner);
         }
         else if (auto* layer = qobject_cast<CCaptionLayer*>(widget))
         {
@@ -126,11 +279,7 @@ QList<NS_Widgets::ShownText> NS_Widgets::shownTexts(QWidget* root)
                             (p.element ? p.element->objectName() : p.target->objectName()),
                         true);
         }
-        // The windowless elements a widget hosts.
-        for (CExpress* element : widget->findChildren<CExpress*>(QString(), Qt::FindDirectChildrenOnly))
-            if (element->isVisible() && element->host() == widget)
-                add(element->text(), element->geometry().translated(r.topLeft()), element->font(),
-                    element->alignment(), WordCheck_cpp::pathOf(element, root), false, element->trim());
+        addElements(widget, r.topLeft());
     }
     return texts;
 }
@@ -157,6 +306,16 @@ QStringList NS_Widgets::wordProblems(QWidget* root, const QString& window,
     {
         if (t.trimmed)
             continue;
+        if (!t.picture.isEmpty())
+        {
+            if (t.picture.width() > t.box.width() || t.picture.height() > t.box.height())
+                report(QStringLiteral("the picture of \"%1\" of %2 does not fit: %3 x %4 in %5")
+                           .arg(t.text, t.owner)
+                           .arg(t.picture.width())
+                           .arg(t.picture.height())
+                           .arg(WordCheck_cpp::boxText(t.box)));
+            continue;
+        }
         const QFontMetrics metrics(t.font);
         if (metrics.horizontalAdvance(t.text) > t.box.width() ||
             metrics.ascent() + metrics.descent() > t.box.height() + 1)
@@ -206,6 +365,21 @@ QStringList NS_Widgets::wordProblems(QWidget* root, const QString& window,
                            .arg(WordCheck_cpp::pathOf(a, root), WordCheck_cpp::boxText(ra),
                                 WordCheck_cpp::pathOf(b, root), WordCheck_cpp::boxText(rb)));
         }
+
+    // A picture label lies beside controls too.
+    for (const ShownText& t : texts)
+    {
+        if (t.picture.isEmpty())
+            continue;
+        // A button laid exactly over a picture label shows the label as its face.
+        for (QWidget* control : std::as_const(controls))
+            if (!qobject_cast<QLabel*>(control) && WordCheck_cpp::rectIn(control, root) != t.box &&
+                WordCheck_cpp::seenRect(control, root).intersects(t.ink))
+                report(QStringLiteral("picture label \"%1\" of %2 %3 covers %4 %5")
+                           .arg(t.text, t.owner, WordCheck_cpp::boxText(t.ink),
+                                WordCheck_cpp::pathOf(control, root),
+                                WordCheck_cpp::boxText(WordCheck_cpp::seenRect(control, root))));
+    }
 
     for (QWidget* widget : root->findChildren<QWidget*>())
     {

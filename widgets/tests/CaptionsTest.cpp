@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QLabel>
+#include <QPushButton>
 #include <QSet>
 #include <QWidget>
 
@@ -15,6 +16,7 @@
 #include "widgets/Captions.h"
 #include "widgets/Express.h"
 #include "widgets/OnOffButton.h"
+#include "widgets/Skins.h"
 #include "widgets/WordCheck.h"
 
 namespace captions_test
@@ -342,6 +344,108 @@ TEST(WordCheck, TwoControlsOnEachOtherAreReportedButAClickZoneOverThemIsNot)
     other->setProperty("namedAddress", QStringLiteral("X/kPan"));
     for (const QString& problem : NS_Widgets::wordProblems(&window, QStringLiteral("w"), {}))
         EXPECT_FALSE(problem.contains(QStringLiteral("lies on"))) << problem.toStdString();
+}
+
+TEST(WordCheck, AButtonsOwnWordsMustFitWhereTheStyleDrawsThem)
+{
+    QWidget window;
+    window.resize(300, 100);
+    auto* button = new QPushButton(QStringLiteral("&CANCEL"), &window);
+    button->setObjectName(QStringLiteral("cancel"));
+    const int words = QFontMetrics(button->font()).horizontalAdvance(QStringLiteral("CANCEL"));
+    // As wide as its words: the frame's margins leave too little room for them.
+    button->setGeometry(10, 10, words, 24);
+    QStringList problems = NS_Widgets::wordProblems(&window, QStringLiteral("w"), {});
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems.at(0).contains(QStringLiteral("\"CANCEL\" of cancel does not fit")))
+        << problems.at(0).toStdString();
+    button->setGeometry(10, 10, words + 40, 24);
+    EXPECT_TRUE(NS_Widgets::wordProblems(&window, QStringLiteral("w"), {}).isEmpty());
+    // A label whose words run into the button's.
+    auto* label = new QLabel(QStringLiteral("CANCEL"), &window);
+    label->setObjectName(QStringLiteral("label"));
+    label->setGeometry(button->geometry().center().x(), 10, words + 10, 24);
+    problems = NS_Widgets::wordProblems(&window, QStringLiteral("w"), {});
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems.at(0).contains(QStringLiteral("overlaps"))) << problems.at(0).toStdString();
+}
+
+// The mixing store's name picture (54 x 10) as its form shows it, over the name field.
+CExpress* namePicture(QWidget* host, const QRect& where)
+{
+    NS_Widgets::registerSkinImages();
+    auto* picture = new CExpress(host);
+    picture->setObjectName(QStringLiteral("multiNameLabel"));
+    picture->setGeometry(where);
+    picture->setBackgroundPixmap(QPixmap(QStringLiteral(":/img/frul_txt_multiname.png")));
+    return picture;
+}
+
+TEST(WordCheck, APictureLabelIsWordsThatMustShowWholeAndStandClearOfTextsAndControls)
+{
+    QWidget window;
+    window.resize(300, 100);
+    CExpress* picture = namePicture(&window, QRect(114, 68, 54, 10));
+    // Windowless elements count while their host is shown.
+    window.show();
+    ASSERT_FALSE(NS_Widgets::wordsOfPicture(picture->backgroundPixmap()).words.isEmpty());
+    // A plain picture carries no words.
+    QPixmap plain(54, 10);
+    plain.fill(Qt::darkGray);
+    EXPECT_TRUE(NS_Widgets::wordsOfPicture(plain).words.isEmpty());
+    EXPECT_TRUE(NS_Widgets::wordProblems(&window, QStringLiteral("w"), {}).isEmpty());
+
+    // A title next to the close square, where the picture lies.
+    auto* title = new QLabel(QStringLiteral("STORE"), &window);
+    title->setObjectName(QStringLiteral("title"));
+    title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    title->setGeometry(100, 62, 60, 20);
+    title->show();
+    QStringList problems = NS_Widgets::wordProblems(&window, QStringLiteral("w"), {});
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems.at(0).contains(QStringLiteral("of multiNameLabel (")) &&
+                problems.at(0).contains(QStringLiteral("overlaps \"STORE\" of title")))
+        << problems.at(0).toStdString();
+    title->move(100, 40);
+    EXPECT_TRUE(NS_Widgets::wordProblems(&window, QStringLiteral("w"), {}).isEmpty());
+
+    // Cut short by its element, and lying on a knob.
+    picture->setGeometry(QRect(114, 68, 40, 10));
+    QWidget* knob = control(&window, "knob", QRect(150, 60, 23, 23), "X/kPan");
+    knob->setProperty("namedAddress", QString());
+    knob->show();
+    problems = NS_Widgets::wordProblems(&window, QStringLiteral("w"), {});
+    ASSERT_EQ(problems.size(), 2) << problems.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(problems.at(0).contains(QStringLiteral("the picture of")) &&
+                problems.at(0).contains(QStringLiteral("does not fit: 54 x 10 in (114,68 40x10)")))
+        << problems.at(0).toStdString();
+    EXPECT_TRUE(problems.at(1).contains(QStringLiteral("picture label")) &&
+                problems.at(1).contains(QStringLiteral("covers knob")))
+        << problems.at(1).toStdString();
+}
+
+TEST(CaptionLayerOwnTitles, APictureLabelThatNamesAFieldStandsForItsCaptionWhileItIsShown)
+{
+    QWidget form;
+    form.setObjectName(QStringLiteral("form"));
+    form.resize(300, 120);
+    CExpress* picture = namePicture(&form, QRect(114, 68, 54, 10));
+    QWidget* field = control(&form, "storeNameEdit", QRect(118, 78, 128, 11), "X/kName");
+    NS_Widgets::CCaptionLayer* layer = NS_Widgets::CCaptionLayer::install(&form, tableOf(R"({"forms": {"form":
+        {"captions": [{"widget": "storeNameEdit", "text": "NAME", "side": "above"}]}}})"));
+    ASSERT_EQ(layer->placed().size(), 1);
+    EXPECT_TRUE(layer->placed().at(0).own);
+    EXPECT_EQ(layer->placed().at(0).target, field);
+    EXPECT_EQ(layer->placed().at(0).box, QRect(114, 68, 54, 10));
+    EXPECT_TRUE(NS_Widgets::wordProblems(&form, QStringLiteral("form"), {}).isEmpty());
+    // Without the picture (the voice store hides it) the table's caption names the field, above it.
+    picture->hide();
+    layer->relayout();
+    const auto name = placedText(layer, "NAME");
+    ASSERT_TRUE(name);
+    EXPECT_FALSE(name->own);
+    EXPECT_LE(name->box.bottom(), 77);
+    EXPECT_TRUE(NS_Widgets::wordProblems(&form, QStringLiteral("form"), {}).isEmpty());
 }
 
 } // namespace captions_test

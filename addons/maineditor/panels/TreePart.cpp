@@ -32,6 +32,7 @@
 #include "panels/Trees.h"
 #include "r7q/R7QIMemAPI.h"
 #include "utilities/FontAdjust.h"
+#include "widgets/Captions.h"
 #include "widgets/Express.h"
 #include "widgets/NameEditor.h"
 #include "widgets/OnOffButton.h"
@@ -222,6 +223,8 @@ TreePart::TreePart(QWidget* parent, MainEditorIEditorExtensions* mainEditor)
     for (const Wiring& w : wiring)
         if (w.button != ui.selectNormalElementAll && w.button != ui.selectDrumKey)
             w.button->installEventFilter(this);
+    // The element switches and the drum key's selector are named by the caption table.
+    NS_Widgets::CCaptionLayer::install(this);
     // Pages are made when first chosen (the window makes many trees in its life; most pages are never shown).
 }
 

@@ -12,9 +12,12 @@
 //     maineditor_lock_overlay.png    the lock overlay while the instrument compares
 //     maineditor_sync_50.png         the synchronisation overlay with its bar at 50 %
 //     maineditor_strip_menu.png      the right-click menu of part strip 6, drawn where it opens
-//     maineditor_page_*.png          every page of the part and multi common trees, the other mixers
+//     maineditor_page_*.png          every page of the part and multi common trees, the other mixers, and the
+//                                    effect panels a part shows only in some states: a drum voice's element
+//                                    outputs, the vocoder, the audio input's insertion
 //     sheet_dialog_*.png             every dialog the menus open, at its own size: first those of the offline
-//                                    editor, then, with the editor online, those of the instrument's memory
+//                                    editor, then, with the editor online, those of the instrument's memory,
+//                                    and the synchronisation dialog the online button opens
 //
 // With --daw-host the plug-in's connection names a host of the DAW family, and the program draws only the
 // dialog offered there alone (sheet_dialog_vsti_setup.png). Every picture's words are checked (widgets/
@@ -49,6 +52,7 @@
 #include "genericeditor/CompIMPInitialise.h"
 #include "genericeditor/CompIPropertyPage.h"
 #include "memapi/IMemAPI.h"
+#include "memapi/Notifiers.h"
 #include "platform/appserver/HostView.h"
 #include "platform/com/InterfaceIds.h"
 #include "r7q/R7QIMemAPI.h"
@@ -132,16 +136,6 @@ void checkWords(QWidget* window, const QString& name)
         if (widget->isVisible())
             drawnForms() << widget->objectName() << QString::fromLatin1(widget->metaObject()->className());
 }
-
-// Forms the pictures do not show yet, with what showing them takes; every other form of the caption table
-// must be in a picture.
-const QList<NS_Widgets::WordException> kNotYetDrawn = {
-    {QStringLiteral("EffectADInsertion"), QStringLiteral("the audio-input tree's effect page")},
-    {QStringLiteral("EffectElementOutDrum"), QStringLiteral("a drum voice in the selected part")},
-    {QStringLiteral("EffectParamVocoder"), QStringLiteral("the vocoder as the part's insertion effect")},
-    {QStringLiteral("syncDialog"),
-     QStringLiteral("an instrument that answers the automatic synchronisation")},
-};
 
 bool save(QWidget* top, const QDir& folder, const char* name, QImage* image = nullptr)
 {
@@ -360,6 +354,56 @@ bool savePages(QWidget* top, QWidget* window, const QDir& folder)
     return ok;
 }
 
+// Sets a parameter as an edit does, by its named address (channel: the part, or 0); false when the model
+// does not take the value.
+bool setParameter(IMemAPI* api, const char* address, int channel, int value)
+{
+    QObject holder;
+    CSimpleNotifier* parameter =
+        api ? CSimpleNotifier::Create(*api, &holder, QString::fromLatin1(address), channel, nullptr)
+            : nullptr;
+    if (parameter)
+        parameter->setValue(value);
+    settle();
+    if (parameter && parameter->getValue() == value)
+        return true;
+    std::fprintf(stderr, "the parameter %s did not take %d\n", address, value);
+    return false;
+}
+
+// The part of the first mixer row, which savePages leaves selected.
+constexpr int kFirstPart = 0;
+
+// The effect panels a part shows only in some states, each drawn in its state, which is then undone: the
+// vocoder as the first part's insertion, the element outputs of a drum voice, and the audio input's insertion
+// (always shown in voice mode).
+bool saveEffectStates(QWidget* top, QWidget* window, IMemAPI* api, const QDir& folder)
+{
+    constexpr const char* kInsertionType = "FEkVoiceInsertionParam16/kTypeIndex";
+    constexpr const char* kConnectType = "FEkVoiceInsertionParam8/kConnectType";
+    constexpr const char* kVoiceType = "FEkVoiceCommon/kType";
+    constexpr int kVocoderConnect = 3;
+    bool ok =
+        call(window, "screenShift", Q_ARG(bool, true), Q_ARG(int, 3)) &&
+        clickButton(window, "selectPartCommonEffect") && setParameter(api, kInsertionType, kFirstPart, 1) &&
+        setParameter(api, kConnectType, kFirstPart, kVocoderConnect) &&
+        clickButton(window, "selectVocoder") && save(top, folder, "maineditor_page_part_vocoder.png") &&
+        setParameter(api, kConnectType, kFirstPart, 0) && setParameter(api, kInsertionType, kFirstPart, 0);
+    ok = ok && setParameter(api, kVoiceType, kFirstPart, 1) &&
+         clickButton(window, "selectPartCommonEffect") &&
+         save(top, folder, "maineditor_page_part_effect_drum.png") &&
+         setParameter(api, kVoiceType, kFirstPart, 0);
+    // Voice mode shows the audio input's insertion without its switch.
+    ok = ok && call(window, "screenShift", Q_ARG(bool, false), Q_ARG(int, 3)) &&
+         clickButton(window, "btnVoice") && call(window, "screenShift", Q_ARG(bool, true), Q_ARG(int, 3)) &&
+         call(window, "selectADzNetTab", Q_ARG(bool, false)) &&
+         save(top, folder, "maineditor_page_audio_input_insertion.png") &&
+         call(window, "selectPartTab", Q_ARG(bool, false)) &&
+         call(window, "screenShift", Q_ARG(bool, false), Q_ARG(int, 3)) && clickButton(window, "btnMulti") &&
+         clickMixerRow(window, 1);
+    return ok;
+}
+
 // When a dialog's menu entry is offered and enabled: in the offline editor, once the editor is online (the
 // instrument answered), or only in a host of the DAW family (the tool's second run, --daw-host).
 enum class Offered
@@ -425,6 +469,25 @@ QAction* enabledEntry(QWidget* top, const char* entry)
     }
 }
 
+// Draws the form a user's action has just shown at its own size, checks its words and closes it.
+bool saveShownForm(const QDir& folder, const char* form, const char* picture, const char* action)
+{
+    settle();
+    QWidget* window = shownForm(form);
+    if (!window)
+    {
+        std::fprintf(stderr, "%s showed no %s\n", action, form);
+        return false;
+    }
+    checkWords(window, QString::fromLatin1(picture));
+    bool ok = window->grab().toImage().save(folder.filePath(QString::fromLatin1(picture)), "PNG");
+    if (!ok)
+        std::fprintf(stderr, "cannot write %s\n", picture);
+    window->close();
+    settle();
+    return ok;
+}
+
 // Draws every dialog offered in this state; each must be offered and enabled, and show its form.
 bool saveDialogs(QWidget* top, const QDir& folder, Offered state)
 {
@@ -441,23 +504,7 @@ bool saveDialogs(QWidget* top, const QDir& folder, Offered state)
             continue;
         }
         action->trigger();
-        settle();
-        QWidget* window = shownForm(dialog.form);
-        if (!window)
-        {
-            std::fprintf(stderr, "the menu entry %s showed no %s\n", dialog.entry, dialog.form);
-            ok = false;
-            continue;
-        }
-        checkWords(window, QString::fromLatin1(dialog.picture));
-        const QImage picture = window->grab().toImage();
-        if (!picture.save(folder.filePath(QString::fromLatin1(dialog.picture)), "PNG"))
-        {
-            std::fprintf(stderr, "cannot write %s\n", dialog.picture);
-            ok = false;
-        }
-        window->close();
-        settle();
+        ok = saveShownForm(folder, dialog.form, dialog.picture, dialog.entry) && ok;
     }
     return ok;
 }
@@ -516,8 +563,6 @@ QStringList undrawnForms()
         for (const DialogEntry& dialog : kDialogs)
             elsewhere =
                 elsewhere || (dialog.offered == Offered::DawHost && form == QLatin1String(dialog.form));
-        for (const NS_Widgets::WordException& later : kNotYetDrawn)
-            elsewhere = elsewhere || form == later.match;
         if (!drawnForms().contains(form) && !elsewhere)
             undrawn << QStringLiteral("the form %1 is drawn in no picture").arg(form);
     }
@@ -607,7 +652,11 @@ int main(int argc, char** argv)
              call(window, "progressSync", Q_ARG(int, 50)) &&
              save(&top, folder, "maineditor_sync_50.png", &sync) && checkSyncBar(sync) &&
              call(window, "waitSync", Q_ARG(bool, false)) && saveStripMenu(&top, window, folder) &&
-             savePages(&top, window, folder) && saveDialogs(&top, folder, Offered::Offline);
+             savePages(&top, window, folder) && saveEffectStates(&top, window, component->memApi(), folder) &&
+             saveDialogs(&top, folder, Offered::Offline);
+        // The offline editor's online button opens the synchronisation dialog.
+        ok = ok && clickButton(window, "btnOnline") &&
+             saveShownForm(folder, "syncDialog", "sheet_dialog_sync.png", "the online button");
         // The dialogs of the instrument's own memory, offered once the editor is online.
         if (ok && component->memApi())
         {
