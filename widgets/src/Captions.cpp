@@ -255,18 +255,20 @@ QSize textSize(const QFont& font, const QString& text)
     return QSize(metrics.horizontalAdvance(text) + 2 * kMargin, metrics.ascent() + metrics.descent());
 }
 
-// Whether a button's picture spans its width, so that a word on the button lies on the picture.
-bool pictureSpans(const QAbstractButton* button)
+// Where a button draws its picture, in the button's coordinates.
+QRect pictureRect(const QAbstractButton* button)
 {
     if (const auto* onOff = qobject_cast<const COnOffButton*>(button))
-        return onOff->getMouseJudgeRect().width() >= button->width();
+        return onOff->getMouseJudgeRect();
     if (const auto* radio = qobject_cast<const CRadioButton*>(button))
     {
-        const int width =
-            radio->onState().isNull() ? radio->combinedImage().width() : radio->onState().width();
-        return width >= button->width();
+        if (!radio->radioDrawWidgetRect().isEmpty())
+            return radio->radioDrawWidgetRect();
+        const QPixmap picture = radio->onState().isNull() ? radio->combinedImage() : radio->onState();
+        return QRect(QPoint(0, 0),
+                     picture.width() > 0 ? QSize(picture.width(), button->height()) : button->size());
     }
-    return true;
+    return button->rect();
 }
 
 } // namespace Captions_cpp
@@ -742,11 +744,14 @@ void NS_Widgets::CCaptionLayer::paintEvent(QPaintEvent*)
         painter.setFont(p.font);
         QColor color = p.color;
         // A word on a lit button reads dark; one beside a button's smaller picture (a check box with its word
-        // to its right) stands on the ground.
+        // to its right) stands on the ground and reads light.
         if (p.on)
             if (auto* button = qobject_cast<QAbstractButton*>(p.target.data()))
-                color = button->isChecked() && Captions_cpp::pictureSpans(button) ? QColor(0, 0, 0)
-                                                                                  : QColor(220, 220, 220);
+                color = button->isChecked() && Captions_cpp::pictureRect(button)
+                                                   .translated(button->mapTo(m_form, QPoint(0, 0)))
+                                                   .contains(p.box.center())
+                            ? QColor(0, 0, 0)
+                            : QColor(220, 220, 220);
         painter.setPen(color);
         painter.drawText(p.box, Qt::AlignCenter | Qt::TextSingleLine, p.text);
     }

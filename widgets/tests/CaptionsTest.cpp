@@ -11,11 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "widgets/Captions.h"
 #include "widgets/Express.h"
 #include "widgets/OnOffButton.h"
+#include "widgets/RadioButton.h"
 #include "widgets/Skins.h"
 #include "widgets/WordCheck.h"
 
@@ -446,6 +448,63 @@ TEST(CaptionLayerOwnTitles, APictureLabelThatNamesAFieldStandsForItsCaptionWhile
     EXPECT_FALSE(name->own);
     EXPECT_LE(name->box.bottom(), 77);
     EXPECT_TRUE(NS_Widgets::wordProblems(&form, QStringLiteral("form"), {}).isEmpty());
+}
+
+// The lightest grey level of the pixels in the box.
+int lightest(const QImage& image, const QRect& box)
+{
+    int level = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            level = std::max(level, qGray(image.pixel(x, y)));
+    return level;
+}
+
+TEST(CaptionLayerOnButtons, AWordOnALitPictureReadsDarkAndOneBesideASmallerPictureReadsLight)
+{
+    QWidget form;
+    form.setObjectName(QStringLiteral("form"));
+    form.resize(200, 60);
+    QPalette ground = form.palette();
+    ground.setColor(QPalette::Window, QColor(40, 40, 40));
+    form.setPalette(ground);
+    form.setAutoFillBackground(true);
+    // Two switched-on buttons: a 15 x 15 lit square on the left of a wider button whose word stands to its
+    // right (the setup's keyboard velocity), and a lit bar in the drawing rectangle of a slightly wider
+    // button with its word on it (the import's category switch).
+    QPixmap lit(15, 30);
+    lit.fill(QColor(255, 153, 0));
+    auto* beside = new CRadioButton(&form);
+    beside->setObjectName(QStringLiteral("beside"));
+    beside->setGeometry(10, 20, 50, 15);
+    beside->setCombinedImage(lit);
+    beside->setnSubImages(2);
+    beside->setChecked(true);
+    QPixmap bar(55, 18);
+    bar.fill(QColor(255, 153, 0));
+    auto* on = new CRadioButton(&form);
+    on->setObjectName(QStringLiteral("on"));
+    on->setGeometry(100, 20, 57, 15);
+    on->setRadioDrawWidgetRect(QRect(1, 3, 55, 9));
+    on->setCombinedImage(bar);
+    on->setnSubImages(2);
+    on->setChecked(true);
+    NS_Widgets::CCaptionLayer* layer = NS_Widgets::CCaptionLayer::install(&form, tableOf(R"({"forms": {"form":
+        {"captions": [{"widget": "beside", "text": "FREE", "side": "on"},
+                      {"widget": "on", "text": "ALL", "side": "on"}]}}})"));
+    const auto free = placedText(layer, "FREE");
+    const auto all = placedText(layer, "ALL");
+    ASSERT_TRUE(free && all);
+    const QImage image = form.grab().toImage();
+    // The word beside the square stands on the dark ground: its glyphs are light.
+    EXPECT_GT(lightest(image, free->box & QRect(26, 20, 34, 15)), 150);
+    // The word on the lit bar is dark: its glyphs are the darkest pixels on the orange.
+    const QRect onBox = all->box & QRect(101, 23, 55, 9);
+    int darkest = 255;
+    for (int y = onBox.top(); y <= onBox.bottom(); ++y)
+        for (int x = onBox.left(); x <= onBox.right(); ++x)
+            darkest = std::min(darkest, qGray(image.pixel(x, y)));
+    EXPECT_LT(darkest, 60);
 }
 
 } // namespace captions_test
