@@ -330,6 +330,10 @@ TEST_F(EditCommandsTest, PasteChangesToTheBankOfFieldOneAndEmptiesTheHistory)
     ASSERT_EQ(api->undoDepth(true), 1);
     api->voiceChanges.clear();
     window->doPaste();
+    // The row flashes for half a second: looked at before any event runs, so that a slow machine cannot let
+    // the flash end first.
+    ASSERT_NE(flash(), nullptr);
+    EXPECT_EQ(flash()->geometry(), QRect(2, 96 + 27 * 5, 801, 22));
     settle();
 
     ASSERT_EQ(api->voiceChanges.size(), 1u);
@@ -339,8 +343,6 @@ TEST_F(EditCommandsTest, PasteChangesToTheBankOfFieldOneAndEmptiesTheHistory)
     EXPECT_EQ(read(50, 3, 5), 1);
     EXPECT_EQ(read(219, 4, 5), 0);
     EXPECT_EQ(api->undoDepth(true), 0);
-    ASSERT_NE(flash(), nullptr);
-    EXPECT_EQ(flash()->geometry(), QRect(2, 96 + 27 * 5, 801, 22));
 }
 
 TEST_F(EditCommandsTest, AVoiceFieldOfLengthZeroKeepsThePartsVoiceAndAFilledOneReplacesIt)
