@@ -137,6 +137,12 @@ function(tarnlow_test_compile_options target)
   endif()
   if(NOT TARNLOW_SANITIZE)
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    # The test files themselves are compiled at -O1 in an optimising build: the libraries, add-ons and programs
+    # they drive keep the build type's flags, which is where a fault of the optimised build lies, and the test
+    # files cost about a third less CPU to compile than at -O3 (what -O0 costs, with the code still optimised).
+    if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+      target_compile_options(${target} PRIVATE -O1)
+    endif()
     # At -O2 g++ 12 follows a short constant range into std::vector's insert and copy and warns of bounds it cannot
     # reach (a 4-byte tag appended, a string prefixed). The sanitizer build runs the same test code with real
     # bounds checks.

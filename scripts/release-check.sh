@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The build type users build, checked where it differs from the test build: a Release build without sanitizers
-# (-O2 -DNDEBUG) of the test programs of the user interface, which is where a fault that shows only in such a
-# build has been found (resources of a static library left uninitialised without the unity batches, teardown
-# order under the optimiser), and of what a host loads; then their tests and the real host's whole life with the
-# installed plug-in (vstplugin_ardour_session_life) and the plug-in's editor in that host's GUI
+# The build type users build, checked where it differs from the test build: a Release build without sanitizers (-O3
+# -DNDEBUG; the test files themselves at -O1) of the test programs of the user interface, which is where a fault that
+# shows only in such a build has been found (resources of a static library left uninitialised without the unity
+# batches, teardown order under the optimiser), and of what a host loads; then their tests and the real host's whole
+# life with the installed plug-in (vstplugin_ardour_session_life) and the plug-in's editor in that host's GUI
 # (vstplugin_ardour_editor_gui), which the sanitizer build cannot run, and the editor in a host's X11 window on the
 # test host (vstserver_x11_embed). Every test here must run: a skipped one fails the check.
 # Usage: scripts/release-check.sh [extra ctest arguments]
