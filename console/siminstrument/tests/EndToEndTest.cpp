@@ -285,7 +285,7 @@ TEST_F(EndToEnd, EditsReachTheInstrumentAndItsPanelChangesReachTheEditorWithoutA
     settle();
     Loopback::waitUntilDelivered();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(editorSends().empty());
+    EXPECT_EQ(editorSends(), std::vector<Bytes>{}) << "what the editor sent after the change on the panel";
 }
 
 // --- bulk -------------------------------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace StandaloneTermination
 {
@@ -33,6 +34,8 @@ constexpr int kRetryMs = 10;
 // The pipe through which the signal handler reaches the GUI thread; written only by the handler.
 int g_pipe[2] = {-1, -1};
 volatile sig_atomic_t g_signals = 0;
+// The last resort's line, written before any signal can come; read only by the alarm's handler.
+char g_alarmText[128] = {};
 
 void onSignal(int number)
 {
@@ -49,10 +52,7 @@ void onSignal(int number)
 
 void onAlarm(int)
 {
-    static const char text[] = "tarnlow_standalone: still running 5 s after the signal; ended without "
-                               "closing the editor\n";
-    static_assert(kHardLimitSeconds == 5, "the text names the limit");
-    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, text, sizeof text - 1);
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, g_alarmText, std::strlen(g_alarmText));
     _exit(1);
 }
 
@@ -183,6 +183,9 @@ bool Termination::install()
         return true;
     if (pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return false;
+    std::snprintf(g_alarmText, sizeof g_alarmText,
+                  "%s: still running %u s after the signal; ended without closing the editor\n", kProgram,
+                  kHardLimitSeconds);
     auto* notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, &Termination::readPipe);
     struct sigaction action

@@ -34,7 +34,13 @@ class QWidget;
 namespace StandaloneTermination
 {
 
+// A sanitizer build (a test build) runs several times slower, on a loaded machine slower still; a last resort
+// of a few seconds there ends healthy closes that a person would never have waited for.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr unsigned kHardLimitSeconds = 30;
+#else
 inline constexpr unsigned kHardLimitSeconds = 5;
+#endif
 
 // The folder recovered documents are saved in (no "/" at its end).
 QString recoveryFolder();

@@ -42,10 +42,12 @@ using std::chrono::milliseconds;
 constexpr int kStartLimitMs = 120000;
 constexpr int kToolLimitMs = 20000;
 constexpr int kEndLimitMs = 20000;
-// The signal's promise is an end within two seconds (a Release build ends in a fraction of one); a sanitizer
-// build on a loaded machine takes longer, so the test waits past the program's own last resort (an exit with
-// code 1 five seconds after the signal), which the exit code then shows, and records how long the end took.
-constexpr int kSignalLimitMs = 10000;
+// The signal's promise is an end within two seconds (a Release build ends in a fraction of one). A sanitizer
+// build takes longer, and on a loaded machine much longer: once the program is done, the leak check at its
+// exit scans half a gigabyte of heap, which took 10 s with half a core. The test therefore waits for the
+// end past the program's own last resort (an exit with code 1, which the exit code then shows) and past that
+// check, as long as for a start: the limit only stops a hang. It records how long the end took.
+constexpr int kSignalLimitMs = kStartLimitMs;
 const std::string kTitle = "Tarnlow A / Tarnlow B Editor";
 const std::string kReadyLine = "Editor ready.";
 const char kContainerMagic[] = "KORVEL-JSFC";
@@ -626,7 +628,11 @@ TEST_F(StandaloneJourney, KeysADragASaveAndCtrlWOnTheSimulatedInstrument)
 
     ASSERT_TRUE(tool({"windowfocus", "--sync", window})) << report("focus");
     ASSERT_TRUE(tool({"key", "ctrl+w"})) << report("Ctrl+W");
-    ASSERT_TRUE(program->waitForEnd(kEndLimitMs)) << report("Ctrl+W");
+    // The window goes at once; the process ends after the program's own end and, in a sanitizer build, the
+    // leak check at its exit, as long as after a signal.
+    ASSERT_TRUE(waitFor([&] { return !watch.shown(window) || !program->alive(); }, kEndLimitMs))
+        << report("Ctrl+W: the window");
+    ASSERT_TRUE(program->waitForEnd(kSignalLimitMs)) << report("Ctrl+W");
     EXPECT_EQ(program->exitCode(), 0) << report("end");
 }
 
