@@ -18,6 +18,7 @@
 //
 // GUI thread only.
 
+#include <QEvent>
 #include <QHash>
 #include <QMainWindow>
 
