@@ -71,11 +71,13 @@ void settle()
     }
 }
 
+// The editor opens its window from posted events; on a loaded machine under the sanitizers that has taken
+// more than 20 s, so the bound is only a last resort against a window that never comes.
 QWidget* findMainWindow()
 {
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 20000)
+    while (clock.elapsed() < 120000)
     {
         for (QWidget* widget : QApplication::allWidgets())
             if (qstrcmp(widget->metaObject()->className(), "MainEditorIEditorExtensions") == 0)
