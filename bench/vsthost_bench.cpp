@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "platform/paths/InstallPaths.h"
-#include "platform/testhost/Fixture.h"
-#include "platform/testhost/PluginInstance.h"
+#include "testhost/Fixture.h"
+#include "testhost/PluginInstance.h"
 
 namespace
 {

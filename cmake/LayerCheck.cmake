@@ -20,11 +20,6 @@ set(TARNLOW_LAYERS
   "addons"
   "bench fuzz")
 
-# Known exceptions: a folder whose files may include headers of any layer, with the reason. Each is a debt.
-#   folder | reason
-set(TARNLOW_LAYER_EXCEPTIONS
-  "platform/testhost | the test host (tests only) runs the staged plug-in bundles with the editor server or its fake: it includes their contract and the fake's control, and its place is beside the plug-in's tests")
-
 # Top folders that hold no layered code, and why.
 set(TARNLOW_LAYER_UNCHECKED
   ".git"   # the repository
@@ -57,8 +52,8 @@ foreach(line IN LISTS TARNLOW_LAYERS)
   endforeach()
   math(EXPR index "${index} + 1")
 endforeach()
-# In reverse order, so that a listed folder inside another listed one ("platform/testhost" in "platform") is
-# found before it.
+# In reverse order, so that a listed folder inside another listed one (say "core/cma" in "core") is found
+# before it.
 list(SORT listed_folders)
 list(REVERSE listed_folders)
 
@@ -124,21 +119,8 @@ foreach(file IN LISTS files)
   endif()
 endforeach()
 
-set(exception_folders)
-foreach(row IN LISTS TARNLOW_LAYER_EXCEPTIONS)
-  string(REGEX REPLACE "[ ]*\\|.*$" "" folder "${row}")
-  list(APPEND exception_folders ${folder})
-endforeach()
-set(excepted 0)
-
 foreach(file IN LISTS files)
   layer_of("${file}" from_layer from_folder)
-  set(exempt FALSE)
-  foreach(folder IN LISTS exception_folders)
-    if(file MATCHES "^${folder}/")
-      set(exempt TRUE)
-    endif()
-  endforeach()
   get_filename_component(dir "${ROOT}/${file}" DIRECTORY)
   file(STRINGS "${ROOT}/${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"][^>\"]+[>\"]")
   foreach(line IN LISTS includes)
@@ -162,10 +144,6 @@ foreach(file IN LISTS files)
     endif()
     layer_of("${target}" to_layer to_folder)
     if(to_layer STREQUAL "" OR NOT to_layer GREATER from_layer)
-      continue()
-    endif()
-    if(exempt)
-      math(EXPR excepted "${excepted} + 1")
       continue()
     endif()
     # The line number, for the message: the newlines before the include's first place in the file.
@@ -193,7 +171,4 @@ if(problems)
   message(FATAL_ERROR "The layers, from the ground up, are listed in cmake/LayerCheck.cmake: an include runs only "
     "downward or within its layer. Move the header down, or the including file up.")
 endif()
-message(STATUS "layers: ${checked} files, every include runs downward but ${excepted} in the exception table:")
-foreach(row IN LISTS TARNLOW_LAYER_EXCEPTIONS)
-  message(STATUS "  ${row}")
-endforeach()
+message(STATUS "layers: ${checked} files, every include runs downward")

@@ -7,10 +7,10 @@
 
 #include "fakeserver/FakeServerControl.h"
 #include "platform/paths/InstallPaths.h"
-#include "platform/testhost/FakeServerRoot.h"
-#include "platform/testhost/Fixture.h"
-#include "platform/testhost/Journal.h"
-#include "platform/testhost/PluginInstance.h"
+#include "testhost/FakeServerRoot.h"
+#include "testhost/Fixture.h"
+#include "testhost/Journal.h"
+#include "testhost/PluginInstance.h"
 
 namespace fake_server_test
 {

@@ -15,7 +15,7 @@
 
 #include "PluginTestSupport.h"
 #include "ProcessBlock.h"
-#include "platform/testhost/Fixture.h"
+#include "testhost/Fixture.h"
 
 namespace audio_thread_test
 {

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "PluginTestSupport.h"
-#include "platform/testhost/TestHost.h"
+#include "testhost/TestHost.h"
 #include "vstplugin/CharacterConvert.h"
 #include "vstplugin/DAWInfo.h"
 

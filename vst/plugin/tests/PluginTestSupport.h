@@ -12,8 +12,8 @@
 
 #include "fakeserver/FakeServerControl.h"
 #include "platform/paths/InstallPaths.h"
-#include "platform/testhost/FakeServerRoot.h"
-#include "platform/testhost/PluginInstance.h"
+#include "testhost/FakeServerRoot.h"
+#include "testhost/PluginInstance.h"
 
 namespace plugin_test_support
 {

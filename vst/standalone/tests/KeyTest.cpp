@@ -14,8 +14,8 @@
 
 #include "StandaloneTestSupport.h"
 #include "VSTMainWindow.h"
-#include "platform/testhost/Journal.h"
 #include "platform/testsupport/Environment.h"
+#include "testhost/Journal.h"
 
 namespace key_test
 {

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "StandaloneTestSupport.h"
-#include "platform/testhost/Journal.h"
 #include "platform/testsupport/ChildProcess.h"
+#include "testhost/Journal.h"
 
 namespace program_test
 {

@@ -12,8 +12,8 @@
 #include "Application.h"
 #include "StandaloneTestSupport.h"
 #include "VSTMainWindow.h"
-#include "platform/testhost/Journal.h"
 #include "platform/testsupport/Environment.h"
+#include "testhost/Journal.h"
 
 namespace setup_test
 {

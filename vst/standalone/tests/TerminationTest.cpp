@@ -21,8 +21,8 @@
 
 #include "StandaloneTestSupport.h"
 #include "Termination.h"
-#include "platform/testhost/Journal.h"
 #include "platform/testsupport/Environment.h"
+#include "testhost/Journal.h"
 
 namespace termination_test
 {

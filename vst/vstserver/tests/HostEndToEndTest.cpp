@@ -21,10 +21,10 @@
 #include "memapi/PreferencesBlock.h"
 #include "platform/midi/MidiLoopback.h"
 #include "platform/paths/InstallPaths.h"
-#include "platform/testhost/HostObjects.h"
-#include "platform/testhost/PluginInstance.h"
-#include "platform/testhost/TestHost.h"
 #include "siminstrument/SimInstrument.h"
+#include "testhost/HostObjects.h"
+#include "testhost/PluginInstance.h"
+#include "testhost/TestHost.h"
 #include "vst3lite/HostExtensions.h"
 
 namespace host_end_to_end_test

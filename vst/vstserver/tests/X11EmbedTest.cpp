@@ -19,9 +19,9 @@
 #include "ServerTestSupport.h"
 #include "platform/midi/MidiLoopback.h"
 #include "platform/paths/InstallPaths.h"
-#include "platform/testhost/HostObjects.h"
-#include "platform/testhost/PluginInstance.h"
-#include "platform/testhost/TestHost.h"
+#include "testhost/HostObjects.h"
+#include "testhost/PluginInstance.h"
+#include "testhost/TestHost.h"
 
 namespace x11_embed_test
 {

@@ -1,4 +1,4 @@
-#include "platform/testhost/PluginInstance.h"
+#include "testhost/PluginInstance.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "platform/testhost/HostObjects.h"
+#include "testhost/HostObjects.h"
 
 #include <algorithm>
 #include <cstring>

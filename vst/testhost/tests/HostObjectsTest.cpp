@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "platform/paths/InstallPaths.h"
-#include "platform/testhost/Fixture.h"
-#include "platform/testhost/PluginInstance.h"
-#include "platform/testhost/TestHost.h"
+#include "testhost/Fixture.h"
+#include "testhost/PluginInstance.h"
+#include "testhost/TestHost.h"
 #include "vst3lite/AssistantInterfaces.h"
 #include "vst3lite/Messages.h"
 

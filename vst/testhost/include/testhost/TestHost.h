@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/testhost/HostObjects.h"
+#include "testhost/HostObjects.h"
 #include "vst3lite/hosting/HostApplication.h"
 #include "vst3lite/hosting/QtRunLoop.h"
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "platform/paths/InstallPaths.h"
-#include "platform/testhost/Fixture.h"
-#include "platform/testhost/Journal.h"
 #include "platform/testsupport/Environment.h"
+#include "testhost/Fixture.h"
+#include "testhost/Journal.h"
 #include "vst3lite/Processor.h"
 #include "vst3lite/hosting/Module.h"
 

@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/testhost/Fixture.h"
+#include "testhost/Fixture.h"
 #include "vst3lite/ComponentBase.h"
 #include "vst3lite/EditController.h"
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "platform/appserver/HostView.h"
-#include "platform/testhost/TestHost.h"
+#include "testhost/TestHost.h"
 #include "vst3lite/Processor.h"
 #include "vst3lite/hosting/Module.h"
 

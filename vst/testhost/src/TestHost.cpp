@@ -1,4 +1,4 @@
-#include "platform/testhost/TestHost.h"
+#include "testhost/TestHost.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "platform/testhost/FakeServerRoot.h"
+#include "testhost/FakeServerRoot.h"
 
 #include <cstdlib>
 #include <filesystem>

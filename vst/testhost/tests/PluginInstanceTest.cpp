@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/paths/InstallPaths.h"
-#include "platform/testhost/Fixture.h"
-#include "platform/testhost/Journal.h"
-#include "platform/testhost/PluginInstance.h"
+#include "testhost/Fixture.h"
+#include "testhost/Journal.h"
+#include "testhost/PluginInstance.h"
 #include "vst3lite/PlugView.h"
 #include "vst3lite/hosting/Module.h"
 

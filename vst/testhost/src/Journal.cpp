@@ -1,11 +1,11 @@
-#include "platform/testhost/Journal.h"
+#include "testhost/Journal.h"
 
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 
-#include "platform/testhost/Fixture.h"
+#include "testhost/Fixture.h"
 
 namespace TestHost
 {
