@@ -35,9 +35,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QImage>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -51,6 +50,7 @@
 
 #include "genericeditor/CompIMPInitialise.h"
 #include "genericeditor/CompIPropertyPage.h"
+#include "memapi/EditorAddresses.h"
 #include "memapi/IMemAPI.h"
 #include "memapi/Notifiers.h"
 #include "platform/appserver/HostView.h"
@@ -509,14 +509,10 @@ bool saveDialogs(QWidget* top, const QDir& folder, Offered state)
     return ok;
 }
 
-// The editor's online state (the editor's state element 220, parameter 4: 2 online, 0 offline), as the
-// instrument's answer to the editor's request sets it.
-constexpr short kEditorState = 220;
-constexpr short kOnline = 4;
-constexpr int kOnlineValue = 2;
-
+// The editor's online state, as the instrument's answer to the editor's request sets it.
 void setOnline(IMemAPI* api, bool online)
 {
+    using namespace EditorAddresses;
     (void)api->MAPI_setIndParam(kEditorState, kOnline, 0, online ? kOnlineValue : 0, 0xFFFFFFFFu,
                                 IMemAPI::ePostUpdate);
     settle();
@@ -551,12 +547,14 @@ private:
 QStringList undrawnForms()
 {
     QFile file(QStringLiteral(":/captions/captions.json"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {QStringLiteral("the caption table cannot be read")};
-    const QJsonObject forms =
-        QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("forms")).toObject();
+    QHash<QString, NS_Widgets::CaptionTable> forms;
+    QString error;
+    if (!file.open(QIODevice::ReadOnly) || !NS_Widgets::parseCaptionTables(file.readAll(), forms, error))
+        return {QStringLiteral("the caption table cannot be read: %1").arg(error)};
+    QStringList names = forms.keys();
+    names.sort();
     QStringList undrawn;
-    for (const QString& form : forms.keys())
+    for (const QString& form : std::as_const(names))
     {
         // The dialogs of the DAW host's run are drawn there.
         bool elsewhere = false;

@@ -47,13 +47,13 @@ QList<QByteArray>& startNotes()
 // Release builds keep Qt's chatter off the terminal; its critical and fatal messages still reach it.
 [[maybe_unused]] void quietMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    const QByteArray text = qFormatLogMessage(type, context, message).toLocal8Bit();
     if (type != QtCriticalMsg && type != QtFatalMsg)
     {
         if (g_starting)
-            startNotes().append(text);
+            startNotes().append(qFormatLogMessage(type, context, message).toLocal8Bit());
         return;
     }
+    const QByteArray text = qFormatLogMessage(type, context, message).toLocal8Bit();
     for (const QByteArray& note : startNotes())
         std::fprintf(stderr, "%s\n", note.constData());
     startNotes().clear();
