@@ -752,6 +752,7 @@ void CompIMPInitialise::doTerminateFramework(QObject* object, int count)
             new TMarshallEvent(object, &CompIMPInitialise::doTerminateFramework, count + 1));
         return;
     }
+    CAppServer::runPostedCalls();
     QCoreApplication::sendPostedEvents();
     TerminateFramework();
     if (object)

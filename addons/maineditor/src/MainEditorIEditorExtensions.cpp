@@ -42,6 +42,7 @@
 #include "mixer/MixerVoiceS.h"
 #include "panels/Keyboard.h"
 #include "panels/TreeAndInfo.h"
+#include "platform/appserver/AppServer.h"
 #include "r7q/R7QIMemAPI.h"
 #include "utilities/AutoAdjustMessageBox.h"
 #include "utilities/FontAdjust.h"
@@ -543,8 +544,16 @@ void MainEditorIEditorExtensions::showEvent(QShowEvent* event)
     {
         if (!timerThreadStarted)
         {
-            connect(timerThread, SIGNAL(timeOut()), self, SLOT(callOffPreventOpenSyncDialog()),
-                    Qt::QueuedConnection);
+            // The watchdog fires on its own thread; the memory API's slot runs on the GUI thread.
+            connect(
+                timerThread, &CTimerThread::timeOut, self,
+                [self]
+                {
+                    CAppServer::postCall(
+                        self, [](QObject* target)
+                        { QMetaObject::invokeMethod(target, "callOffPreventOpenSyncDialog"); });
+                },
+                Qt::DirectConnection);
             timerThread->start(QThread::InheritPriority);
             timerThreadStarted = true;
         }

@@ -6,6 +6,7 @@
 #include "devicelink/EditorMidi.h"
 #include "devicelink/TimerThread.h"
 #include "memapi/HostInterfaces.h"
+#include "platform/appserver/AppServer.h"
 #include "r7q/R7QIMemAPI.h"
 #include "r7q/R7QQObject.h"
 
@@ -15,10 +16,22 @@ CIdentityRequest::CIdentityRequest(R7QIMemAPI* api, int identityInterval, int ac
     : m_api(api), m_identityWatchdog(new CTimerThread(identityInterval)),
       m_activeSenseWatchdog(new CTimerThread(activeSenseInterval))
 {
-    connect(m_identityWatchdog, &CTimerThread::timeOut, this, &CIdentityRequest::timeOutErr,
-            Qt::AutoConnection);
-    connect(m_activeSenseWatchdog, &CTimerThread::timeOut, this, &CIdentityRequest::activeSenseTimeOut,
-            Qt::AutoConnection);
+    // The watchdogs fire on their own threads; the time-outs are handled on the GUI thread.
+    connect(
+        m_identityWatchdog, &CTimerThread::timeOut, this,
+        [this] {
+            CAppServer::postCall(this,
+                                 [](QObject* self) { static_cast<CIdentityRequest*>(self)->timeOutErr(); });
+        },
+        Qt::DirectConnection);
+    connect(
+        m_activeSenseWatchdog, &CTimerThread::timeOut, this,
+        [this]
+        {
+            CAppServer::postCall(this, [](QObject* self)
+                                 { static_cast<CIdentityRequest*>(self)->activeSenseTimeOut(); });
+        },
+        Qt::DirectConnection);
 }
 
 CIdentityRequest::~CIdentityRequest()

@@ -4,7 +4,9 @@
 
 #include <QMutexLocker>
 #include <QRecursiveMutex>
+#include <QThread>
 
+#include "platform/appserver/AppServer.h"
 #include "r7q/R7QQObject.h"
 
 namespace r7q_device_link
@@ -55,6 +57,16 @@ void R7QIMemAPI::emitSelfCompare(bool on)
         QMutexLocker lock(apiMutex());
         m_selfCompare = on;
     }
-    if (auto* editor = qobject_cast<R7QQObject*>(MAPI_qself()))
+    auto* editor = qobject_cast<R7QQObject*>(MAPI_qself());
+    if (!editor)
+        return;
+    // The instrument's report comes on the receive thread: the signal is raised on the GUI thread, where its
+    // receivers live, through the application server's queue.
+    if (QThread::currentThread() == editor->thread() ||
+        !CAppServer::postMarshallEvent(new TMarshallEvent(
+            editor,
+            [](QObject* target, int value)
+            { emit static_cast<R7QQObject*>(target)->selfCompare(value != 0); },
+            on ? 1 : 0)))
         emit editor->selfCompare(on);
 }

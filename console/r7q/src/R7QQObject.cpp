@@ -9,6 +9,7 @@
 
 #include <utility>
 
+#include "devicelink/TimerThread.h"
 #include "memapi/EditorAddresses.h"
 #include "memapi/Notifiers.h"
 #include "platform/appserver/AppServer.h"
@@ -51,7 +52,18 @@ R7QQObject::R7QQObject(R7QIMemAPI* api)
     m_heartBeatWatchdog = m_deviceLink->createWatchdog(kHeartBeatInterval);
     if (m_heartBeatWatchdog)
     {
-        connect(m_heartBeatWatchdog, SIGNAL(timeOut()), this, SLOT(heartBeatTimeOut()), Qt::AutoConnection);
+        // The device link's watchdog fires on its own thread; the time-out is handled on the GUI thread.
+        if (auto* timer = qobject_cast<CTimerThread*>(m_heartBeatWatchdog))
+            connect(
+                timer, &CTimerThread::timeOut, this,
+                [this] {
+                    CAppServer::postCall(this, [](QObject* self)
+                                         { static_cast<R7QQObject*>(self)->heartBeatTimeOut(); });
+                },
+                Qt::DirectConnection);
+        else
+            connect(m_heartBeatWatchdog, SIGNAL(timeOut()), this, SLOT(heartBeatTimeOut()),
+                    Qt::AutoConnection);
         m_heartBeatWatchdog->start(QThread::InheritPriority);
         m_deviceLink->arm(m_heartBeatWatchdog);
     }

@@ -3,36 +3,132 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdlib>
+#include <deque>
 
 #include "jstd/JDebug.h"
 
 namespace app_server
 {
 
-// Counts the posts: a post adds one (release) before it hands its event to Qt, the dispatcher reads it
-// (acquire) before it looks at an event. Qt's event queue already orders the two, under a mutex of its own
-// that the thread sanitizer does not see; this pair lets it see that the event was made before it is read.
-std::atomic<unsigned> g_marshallPosts{0};
+// The calls posted for the GUI thread, in posting order, and how the GUI thread is told of them. Lives as
+// long as the process.
+struct PostedCalls
+{
+    std::mutex mutex; // guards calls, wakeWritten and notePosted
+    std::deque<TMarshallEvent*> calls;
+    // A post from a worker has written the eventfd and the GUI thread has not yet read it.
+    bool wakeWritten = false;
+    // A post on the GUI thread has posted the dispatcher its note to run the calls, not yet delivered.
+    bool notePosted = false;
+    // Readable while wakeWritten; watched by the dispatcher's notifier on the GUI thread.
+    const int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+};
+
+PostedCalls& postedCalls()
+{
+    static auto* calls = new PostedCalls;
+    return *calls;
+}
+
+// The note a post on the GUI thread leaves in Qt's queue for the dispatcher (the GUI thread's own queue,
+// touched by no other thread for it), and the one that sets up the notifier of a dispatcher made on another
+// thread.
+QEvent::Type runCallsEventType()
+{
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+QEvent::Type watchEventType()
+{
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+// Runs the queued calls on the GUI thread, one at a time and without the lock, so that a call may post more
+// (they run in this turn) or run an event loop of its own (which runs the rest).
+void runCalls(QObject* dispatcher)
+{
+    PostedCalls& posted = postedCalls();
+    for (;;)
+    {
+        TMarshallEvent* call = nullptr;
+        {
+            std::lock_guard lock(posted.mutex);
+            if (posted.calls.empty())
+                return;
+            call = posted.calls.front();
+            posted.calls.pop_front();
+        }
+        QCoreApplication::sendEvent(dispatcher, call);
+        delete call;
+    }
+}
 
 // Receives the posted calls on the GUI thread.
 class MarshallDispatcher final : public QObject
 {
 public:
-    MarshallDispatcher() { setObjectName(QStringLiteral("CAppServer::s_marshallDispatcher")); }
+    MarshallDispatcher()
+    {
+        setObjectName(QStringLiteral("CAppServer::s_marshallDispatcher"));
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            watch();
+    }
+
+    // Watches the eventfd of the posts from workers; on the GUI thread.
+    void watch()
+    {
+        if (m_notifier || postedCalls().wakeFd < 0)
+            return;
+        m_notifier = new QSocketNotifier(postedCalls().wakeFd, QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this,
+                [this]
+                {
+                    PostedCalls& posted = postedCalls();
+                    {
+                        std::lock_guard lock(posted.mutex);
+                        eventfd_t count = 0;
+                        (void)eventfd_read(posted.wakeFd, &count);
+                        posted.wakeWritten = false;
+                    }
+                    runCalls(this);
+                });
+    }
 
     bool event(QEvent* event) override
     {
-        (void)g_marshallPosts.load(std::memory_order_acquire);
+        if (event->type() == runCallsEventType())
+        {
+            {
+                std::lock_guard lock(postedCalls().mutex);
+                postedCalls().notePosted = false;
+            }
+            runCalls(this);
+            return true;
+        }
+        if (event->type() == watchEventType())
+        {
+            watch();
+            return true;
+        }
         if (event->type() != TMarshallEvent::eventType())
             return QObject::event(event);
         static_cast<TMarshallEvent*>(event)->dispatch();
         return true;
     }
+
+private:
+    QSocketNotifier* m_notifier = nullptr;
 };
 
 // Held from reading the dispatcher to the end of a post to it, and while the dispatcher is taken away: a
@@ -48,11 +144,21 @@ std::mutex& dispatcherMutex()
 void deleteDispatcher()
 {
     QObject* dispatcher = nullptr;
+    std::deque<TMarshallEvent*> undelivered;
     {
         std::lock_guard lock(dispatcherMutex());
         dispatcher = CAppServer::s_marshallDispatcher.exchange(nullptr);
+        PostedCalls& posted = postedCalls();
+        std::lock_guard callsLock(posted.mutex);
+        undelivered.swap(posted.calls);
+        eventfd_t count = 0;
+        (void)eventfd_read(posted.wakeFd, &count);
+        posted.wakeWritten = false;
+        posted.notePosted = false;
     }
     delete dispatcher;
+    for (TMarshallEvent* call : undelivered)
+        delete call;
 }
 
 bool hasDisplay()
@@ -111,7 +217,10 @@ CAppServer* CAppServer::Instance()
     {
         auto* dispatcher = new MarshallDispatcher;
         if (dispatcher->thread() != application->thread())
+        {
             dispatcher->moveToThread(application->thread());
+            QCoreApplication::postEvent(dispatcher, new QEvent(watchEventType()));
+        }
         std::lock_guard dispatcherLock(dispatcherMutex());
         s_marshallDispatcher.store(dispatcher);
         qAddPostRoutine(deleteDispatcher);
@@ -168,13 +277,45 @@ bool CAppServer::postMarshallEvent(TMarshallEvent* event)
         std::lock_guard lock(dispatcherMutex());
         if (QObject* dispatcher = s_marshallDispatcher.load())
         {
-            g_marshallPosts.fetch_add(1, std::memory_order_release);
-            QCoreApplication::postEvent(dispatcher, event);
+            const bool onGuiThread = QThread::currentThread() == dispatcher->thread();
+            PostedCalls& posted = postedCalls();
+            bool postNote = false;
+            {
+                std::lock_guard callsLock(posted.mutex);
+                posted.calls.push_back(event);
+                if (onGuiThread && !posted.notePosted)
+                    postNote = posted.notePosted = true;
+                if (!onGuiThread && !posted.wakeWritten)
+                {
+                    posted.wakeWritten = true;
+                    (void)eventfd_write(posted.wakeFd, 1);
+                }
+            }
+            if (postNote)
+                QCoreApplication::postEvent(dispatcher, new QEvent(runCallsEventType()));
             return true;
         }
     }
     delete event;
     return false;
+}
+
+void CAppServer::postCall(QObject* target, void (*call)(QObject* target))
+{
+    if (!postMarshallEvent(new TMarshallEvent(target, call)) && target)
+        QMetaObject::invokeMethod(
+            target, [target, call] { call(target); }, Qt::QueuedConnection);
+}
+
+void CAppServer::runPostedCalls()
+{
+    QObject* dispatcher = nullptr;
+    {
+        std::lock_guard lock(dispatcherMutex());
+        dispatcher = s_marshallDispatcher.load();
+    }
+    if (dispatcher && QThread::currentThread() == dispatcher->thread())
+        runCalls(dispatcher);
 }
 
 QThread* CAppServer::guiThread()

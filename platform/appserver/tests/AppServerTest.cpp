@@ -171,14 +171,13 @@ TEST(AppServer, ABusyActionAnnouncedElsewhereIsCarriedToTheGuiThread)
 
     // Posted after the worker's call, this one runs right after it, before the next turn of the loop.
     g_seenCursor = Qt::ArrowCursor;
-    QCoreApplication::postEvent(CAppServer::s_marshallDispatcher,
-                                new TMarshallEvent(nullptr,
-                                                   [](QObject*)
-                                                   {
-                                                       if (QGuiApplication::overrideCursor())
-                                                           g_seenCursor =
-                                                               QGuiApplication::overrideCursor()->shape();
-                                                   }));
+    CAppServer::postMarshallEvent(new TMarshallEvent(nullptr,
+                                                     [](QObject*)
+                                                     {
+                                                         if (QGuiApplication::overrideCursor())
+                                                             g_seenCursor =
+                                                                 QGuiApplication::overrideCursor()->shape();
+                                                     }));
     for (int turn = 0; turn < 3; ++turn)
         QCoreApplication::processEvents();
     EXPECT_EQ(g_seenCursor, Qt::WaitCursor);

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QThread>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -71,7 +72,7 @@ void countDead(QObject*)
 
 void post(TMarshallEvent* event)
 {
-    QCoreApplication::postEvent(CAppServer::s_marshallDispatcher, event);
+    ASSERT_TRUE(CAppServer::postMarshallEvent(event));
 }
 
 void processUntil(const std::function<bool()>& done)
@@ -148,6 +149,46 @@ TEST_F(Marshall, CallsPostedFromAWorkerRunOnTheGuiThreadInPostingOrderOnceEach)
     EXPECT_EQ(recorder.calls, expected);
     for (QThread* thread : recorder.threads)
         ASSERT_EQ(thread, qApp->thread());
+}
+
+TEST_F(Marshall, ACallPostedOnTheGuiThreadRunsAfterTheWorkersEarlierOnesAndUnderSendPostedEvents)
+{
+    Recorder recorder;
+    std::thread worker([&recorder] { post(new TMarshallEvent(&recorder, withInt, 1)); });
+    worker.join();
+    post(new TMarshallEvent(&recorder, withInt, 2));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"int 1", "int 2"}));
+}
+
+// The GUI thread keeps posting Qt events of its own (low and normal priorities, as widgets post their
+// updates and moves) while a worker posts calls: the worker never touches the GUI thread's Qt queue, which
+// the thread sanitizer build would report as a race.
+TEST_F(Marshall, AWorkerPostsWhileTheGuiThreadFillsItsOwnEventQueue)
+{
+    constexpr int kCalls = 2000;
+    Recorder recorder;
+    QObject sink;
+    std::atomic<bool> done{false};
+    std::thread worker(
+        [&]
+        {
+            for (int i = 0; i < kCalls; ++i)
+                post(new TMarshallEvent(&recorder, withInt, i));
+            done = true;
+        });
+    for (int i = 0; !done || i < kCalls; ++i)
+    {
+        QCoreApplication::postEvent(&sink, new QEvent(QEvent::User),
+                                    i % 2 ? Qt::LowEventPriority : Qt::NormalEventPriority);
+        if (i % 64 == 0)
+            QCoreApplication::processEvents();
+    }
+    worker.join();
+    processUntil([&] { return recorder.calls.size() >= kCalls; });
+    ASSERT_EQ(recorder.calls.size(), std::size_t{kCalls});
+    for (int i = 0; i < kCalls; ++i)
+        ASSERT_EQ(recorder.calls[i], "int " + std::to_string(i));
 }
 
 TEST_F(Marshall, TheIntFormPassesItsValueOnce)

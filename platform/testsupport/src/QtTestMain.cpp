@@ -58,15 +58,20 @@ void checkQtsPoolAgain()
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    // A child without an application makes and deletes its own, whose end also ends the pool's threads: its
+    // pool stays as Qt made it.
+    const bool withApplication = !std::getenv("TARNLOW_TEST_NO_APPLICATION");
 #if defined(__SANITIZE_THREAD__)
-    keepQtsPoolOutOfTheSanitizersSight();
+    if (withApplication)
+        keepQtsPoolOutOfTheSanitizersSight();
 #endif
     std::unique_ptr<QApplication> application;
-    if (!std::getenv("TARNLOW_TEST_NO_APPLICATION"))
+    if (withApplication)
         application = std::make_unique<QApplication>(argc, argv);
     const int result = RUN_ALL_TESTS();
 #if defined(__SANITIZE_THREAD__)
-    checkQtsPoolAgain();
+    if (withApplication)
+        checkQtsPoolAgain();
 #endif
     application.reset();
     return result;

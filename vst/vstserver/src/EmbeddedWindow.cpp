@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 
+#include "platform/appserver/AppServer.h"
 #include "platform/appserver/HostView.h"
 
 namespace embedded_window
@@ -133,6 +134,7 @@ void CEmbeddedWindow::processEvents()
         return;
     running = true;
     QCoreApplication::sendPostedEvents();
+    CAppServer::runPostedCalls();
     if (!hostIteratesQtContext())
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     // Qt sends its X requests when its loop is about to wait, which it never is here.

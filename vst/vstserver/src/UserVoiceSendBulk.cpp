@@ -65,7 +65,15 @@ void CUserVoiceSendBulk::connectSignals()
     if (m_api && m_api->receiveDispatcher())
         connect(m_api->receiveDispatcher(), &CMidiReceive::parameterChangeReceive, this,
                 &CUserVoiceSendBulk::rcvParamChange, Qt::DirectConnection);
-    connect(m_watchdog, &CTimerThread::timeOut, this, &CUserVoiceSendBulk::userVoiceChangeTimeout);
+    // The watchdog fires on its own thread; the time-out is handled on the GUI thread.
+    connect(
+        m_watchdog, &CTimerThread::timeOut, this,
+        [this]
+        {
+            CAppServer::postCall(this, [](QObject* self)
+                                 { static_cast<CUserVoiceSendBulk*>(self)->userVoiceChangeTimeout(); });
+        },
+        Qt::DirectConnection);
 }
 
 int CUserVoiceSendBulk::selectedPart() const

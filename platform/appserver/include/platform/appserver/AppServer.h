@@ -27,6 +27,12 @@ class TMarshallEvent;
 // Instance, release and usageCount may be called from any thread; one lock guards the count and the created
 // application, and it is not held while the application is deleted. A lock of its own guards the dispatcher
 // from a post under way to its deletion; it is held for neither more nor less than that.
+//
+// Posted calls wait for the GUI thread in a queue of the server's own, under a std::mutex, and never in Qt's
+// queue of posted events: a worker thread hands a call over without touching the GUI thread's Qt queue (whose
+// lock the thread sanitizer cannot see, so that every such hand-over looked like a race to it). A post from a
+// worker wakes the GUI thread through an eventfd that the dispatcher watches; a post on the GUI thread itself
+// has Qt post the dispatcher a note to run the queue, so that QCoreApplication::sendPostedEvents runs it too.
 class QTOPTSERVER_EXPORT CAppServer
 {
 public:
@@ -44,10 +50,18 @@ public:
     // postMarshallEvent, which holds the dispatcher while it posts.
     static std::atomic<QObject*> s_marshallDispatcher;
 
-    // Posts the event to the dispatcher (QCoreApplication::postEvent), from any thread, even while the
-    // application goes away: true when posted; false, with the event deleted, when there is no dispatcher.
-    // The dispatcher is not deleted while a post to it is under way.
+    // Queues the event for the dispatcher, from any thread, even while the application goes away: true when
+    // queued; false, with the event deleted, when there is no dispatcher. The dispatcher is not deleted while
+    // a post to it is under way. The GUI thread sends each queued event to the dispatcher (through its event
+    // filters) in posting order, when its event loop runs or it processes events; events still queued when
+    // the dispatcher goes are deleted undelivered.
     static bool postMarshallEvent(TMarshallEvent* event);
+    // Has call(target) run on the GUI thread, for a worker that would otherwise emit a queued signal:
+    // through postMarshallEvent, or, before there is a dispatcher, as a queued call on the target's thread.
+    static void postCall(QObject* target, void (*call)(QObject* target));
+    // Runs the calls queued so far, on the GUI thread (elsewhere it does nothing), for a caller that needs
+    // them done before it goes on.
+    static void runPostedCalls();
     // The GUI thread (the dispatcher's), or null when there is no dispatcher.
     static QThread* guiThread();
 
@@ -60,8 +74,9 @@ private:
 };
 
 // A call carried to the GUI thread: a target object and a plain function taking it, with no further argument,
-// an int, three ints or a text. Posted to CAppServer::s_marshallDispatcher, it calls the function once on the
-// GUI thread. The event queue owns the event and deletes it; the target is not owned.
+// an int, three ints or a text. Posted with CAppServer::postMarshallEvent (or given to
+// CAppServer::s_marshallDispatcher as a Qt event), it calls the function once on the GUI thread. The queue
+// owns the event and deletes it; the target is not owned.
 //
 // The target is held by a guarded pointer: when a target given at posting has been destroyed before the event
 // is delivered, the function is not called (it would get a dangling pointer). A null target posted on purpose
