@@ -5,11 +5,13 @@
 #include <QMouseEvent>
 #include <QMutexLocker>
 #include <QPainter>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "memapi/ParamInfo.h"
+#include "platform/appserver/AppServer.h"
 #include "utilities/Helpers.h"
 #include "widgets/DoubleBuffer.h"
 #include "widgets/WidgetSeams.h"
@@ -505,8 +507,11 @@ void CKeyboard::allNoteOff()
         m_noteOnPending = false;
         m_noteOffPending = false;
     }
-    // The repaint is posted, so that a call from another thread draws on the GUI thread.
-    QMetaObject::invokeMethod(this, &CKeyboard::reDraw, Qt::AutoConnection);
+    // A call from another thread has the GUI thread draw.
+    if (QThread::currentThread() == thread())
+        reDraw();
+    else
+        CAppServer::postCall(this, [this] { reDraw(); });
 }
 
 void CKeyboard::slotRecieveNoteOn()

@@ -689,16 +689,14 @@ void MainEditorIEditorExtensions::noteOnReceive(int channel, int note, int veloc
         noteOffReceive(channel, note, 0);
         return;
     }
-    QMetaObject::invokeMethod(
-        this, [this, channel, note] { noteOnGui(channel, note); }, Qt::QueuedConnection);
+    CAppServer::postCall(this, [this, channel, note] { noteOnGui(channel, note); });
 }
 
 void MainEditorIEditorExtensions::noteOffReceive(int channel, int note, int velocity)
 {
     if (note < kLowestNote || note > kHighestNote)
         return;
-    QMetaObject::invokeMethod(
-        this, [this, channel, note, velocity] { noteOffGui(channel, note, velocity); }, Qt::QueuedConnection);
+    CAppServer::postCall(this, [this, channel, note, velocity] { noteOffGui(channel, note, velocity); });
 }
 
 void MainEditorIEditorExtensions::noteOnGui(int channel, int note)

@@ -547,11 +547,9 @@ void MainEditorIEditorExtensions::showEvent(QShowEvent* event)
             // The watchdog fires on its own thread; the memory API's slot runs on the GUI thread.
             connect(
                 timerThread, &CTimerThread::timeOut, self,
-                [self]
-                {
+                [self] {
                     CAppServer::postCall(
-                        self, [](QObject* target)
-                        { QMetaObject::invokeMethod(target, "callOffPreventOpenSyncDialog"); });
+                        self, [self] { QMetaObject::invokeMethod(self, "callOffPreventOpenSyncDialog"); });
                 },
                 Qt::DirectConnection);
             timerThread->start(QThread::InheritPriority);

@@ -19,19 +19,10 @@ CIdentityRequest::CIdentityRequest(R7QIMemAPI* api, int identityInterval, int ac
     // The watchdogs fire on their own threads; the time-outs are handled on the GUI thread.
     connect(
         m_identityWatchdog, &CTimerThread::timeOut, this,
-        [this] {
-            CAppServer::postCall(this,
-                                 [](QObject* self) { static_cast<CIdentityRequest*>(self)->timeOutErr(); });
-        },
-        Qt::DirectConnection);
+        [this] { CAppServer::postCall(this, [this] { timeOutErr(); }); }, Qt::DirectConnection);
     connect(
         m_activeSenseWatchdog, &CTimerThread::timeOut, this,
-        [this]
-        {
-            CAppServer::postCall(this, [](QObject* self)
-                                 { static_cast<CIdentityRequest*>(self)->activeSenseTimeOut(); });
-        },
-        Qt::DirectConnection);
+        [this] { CAppServer::postCall(this, [this] { activeSenseTimeOut(); }); }, Qt::DirectConnection);
 }
 
 CIdentityRequest::~CIdentityRequest()

@@ -491,7 +491,7 @@ bool CMidiReceive::rcvPVXMeter(int length, const unsigned char* bytes)
     if (QThread::currentThread() == editor->thread())
         emitReading();
     else
-        QMetaObject::invokeMethod(editor, std::move(emitReading), Qt::QueuedConnection);
+        CAppServer::postCall(editor, std::move(emitReading));
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "devicelink/BulkTypes.h"
 #include "jstd/JDebug.h"
 #include "memapi/EditorAddresses.h"
+#include "platform/appserver/AppServer.h"
 #include "r7q/R7QIMemAPI.h"
 #include "r7q/R7QQObject.h"
 #include "utilities/Helpers.h"
@@ -147,7 +148,7 @@ void CSynchronousBulkSender::ended()
     ++m_endCount;
     m_ended.notify_all();
     for (QEventLoop* loop : m_endLoops)
-        QMetaObject::invokeMethod(loop, "quit", Qt::QueuedConnection);
+        CAppServer::postCall(loop, [loop] { loop->quit(); });
 }
 
 void CSynchronousBulkSender::bulkEnded(bool result)

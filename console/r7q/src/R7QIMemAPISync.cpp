@@ -119,7 +119,7 @@ int R7QIMemAPI::MAPI_resetSyncReadyFlag()
     {
         std::lock_guard token(m_tokenMutex);
         for (QEventLoop* loop : m_tokenLoops)
-            QMetaObject::invokeMethod(loop, "quit", Qt::QueuedConnection);
+            CAppServer::postCall(loop, [loop] { loop->quit(); });
         m_tokenFree.notify_all();
     }
     if (reopen)

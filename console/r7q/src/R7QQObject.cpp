@@ -56,11 +56,7 @@ R7QQObject::R7QQObject(R7QIMemAPI* api)
         if (auto* timer = qobject_cast<CTimerThread*>(m_heartBeatWatchdog))
             connect(
                 timer, &CTimerThread::timeOut, this,
-                [this] {
-                    CAppServer::postCall(this, [](QObject* self)
-                                         { static_cast<R7QQObject*>(self)->heartBeatTimeOut(); });
-                },
-                Qt::DirectConnection);
+                [this] { CAppServer::postCall(this, [this] { heartBeatTimeOut(); }); }, Qt::DirectConnection);
         else
             connect(m_heartBeatWatchdog, SIGNAL(timeOut()), this, SLOT(heartBeatTimeOut()),
                     Qt::AutoConnection);

@@ -23,7 +23,8 @@ ModelServiceQObject::ModelServiceQObject(ModelServiceIMemAPI* api) : QObject(nul
             moveToThread(app->thread());
         (void)CAppServer::postMarshallEvent(new TMarshallEvent(this, &ModelServiceQObject::moveToQAppThread));
     }
-    connect(this, SIGNAL(updateRequest()), this, SLOT(updateCommit()), Qt::QueuedConnection);
+    // Raised through the application server's queue (ModelServiceIMemAPI::updateRequest), on this thread.
+    connect(this, SIGNAL(updateRequest()), this, SLOT(updateCommit()), Qt::DirectConnection);
 }
 
 ModelServiceQObject::~ModelServiceQObject()

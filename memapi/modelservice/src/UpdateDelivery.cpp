@@ -99,8 +99,9 @@ void ModelServiceIMemAPI::requestCommit()
 
 void ModelServiceIMemAPI::updateRequest()
 {
+    // The request is raised on the companion's (GUI) thread, later, also when it comes from there.
     if (ModelServiceQObject* own = companion())
-        emit own->updateRequest();
+        CAppServer::postCall(own, [own] { emit own->updateRequest(); });
 }
 
 bool ModelServiceIMemAPI::deliveryAddress(const TMemLeaf& entry, TSingleBaseAddress& address) const

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <deque>
+#include <utility>
 
 #include "jstd/JDebug.h"
 
@@ -59,12 +60,14 @@ QEvent::Type watchEventType()
 void runCalls(QObject* dispatcher)
 {
     PostedCalls& posted = postedCalls();
+    // A call may end the application, and the dispatcher with it.
+    const QPointer<QObject> alive(dispatcher);
     for (;;)
     {
         TMarshallEvent* call = nullptr;
         {
             std::lock_guard lock(posted.mutex);
-            if (posted.calls.empty())
+            if (!alive || posted.calls.empty())
                 return;
             call = posted.calls.front();
             posted.calls.pop_front();
@@ -300,11 +303,10 @@ bool CAppServer::postMarshallEvent(TMarshallEvent* event)
     return false;
 }
 
-void CAppServer::postCall(QObject* target, void (*call)(QObject* target))
+void CAppServer::postCall(QObject* target, std::function<void()> call)
 {
     if (!postMarshallEvent(new TMarshallEvent(target, call)) && target)
-        QMetaObject::invokeMethod(
-            target, [target, call] { call(target); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(target, std::move(call), Qt::QueuedConnection);
 }
 
 void CAppServer::runPostedCalls()

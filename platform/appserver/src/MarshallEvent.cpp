@@ -1,5 +1,7 @@
 #include "platform/appserver/AppServer.h"
 
+#include <utility>
+
 TMarshallEvent::TMarshallEvent(QObject* target, Call call)
     : QEvent(eventType()), m_target(target), m_withTarget(target != nullptr), m_call(call)
 {
@@ -18,6 +20,11 @@ TMarshallEvent::TMarshallEvent(QObject* target, ThreeIntCall call, int first, in
 
 TMarshallEvent::TMarshallEvent(QObject* target, TextCall call, const QString& text)
     : QEvent(eventType()), m_target(target), m_withTarget(target != nullptr), m_textCall(call), m_text(text)
+{
+}
+
+TMarshallEvent::TMarshallEvent(QObject* target, std::function<void()> function)
+    : QEvent(eventType()), m_target(target), m_withTarget(target != nullptr), m_function(std::move(function))
 {
 }
 
@@ -45,4 +52,6 @@ void TMarshallEvent::dispatch()
         m_threeIntCall(target, m_values[0], m_values[1], m_values[2]);
     else if (m_textCall)
         m_textCall(target, m_text);
+    else if (m_function)
+        m_function();
 }

@@ -68,12 +68,7 @@ void CUserVoiceSendBulk::connectSignals()
     // The watchdog fires on its own thread; the time-out is handled on the GUI thread.
     connect(
         m_watchdog, &CTimerThread::timeOut, this,
-        [this]
-        {
-            CAppServer::postCall(this, [](QObject* self)
-                                 { static_cast<CUserVoiceSendBulk*>(self)->userVoiceChangeTimeout(); });
-        },
-        Qt::DirectConnection);
+        [this] { CAppServer::postCall(this, [this] { userVoiceChangeTimeout(); }); }, Qt::DirectConnection);
 }
 
 int CUserVoiceSendBulk::selectedPart() const

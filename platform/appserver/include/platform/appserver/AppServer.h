@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 
 #include "platform/qtoptserver_export.h"
@@ -56,9 +57,10 @@ public:
     // filters) in posting order, when its event loop runs or it processes events; events still queued when
     // the dispatcher goes are deleted undelivered.
     static bool postMarshallEvent(TMarshallEvent* event);
-    // Has call(target) run on the GUI thread, for a worker that would otherwise emit a queued signal:
-    // through postMarshallEvent, or, before there is a dispatcher, as a queued call on the target's thread.
-    static void postCall(QObject* target, void (*call)(QObject* target));
+    // Has `call` run on the GUI thread while `target` lives, for a worker that would otherwise make a queued
+    // call (a queued signal, QMetaObject::invokeMethod): through postMarshallEvent, or, before there is a
+    // dispatcher, as a queued call on the target's thread.
+    static void postCall(QObject* target, std::function<void()> call);
     // Runs the calls queued so far, on the GUI thread (elsewhere it does nothing), for a caller that needs
     // them done before it goes on.
     static void runPostedCalls();
@@ -74,9 +76,9 @@ private:
 };
 
 // A call carried to the GUI thread: a target object and a plain function taking it, with no further argument,
-// an int, three ints or a text. Posted with CAppServer::postMarshallEvent (or given to
-// CAppServer::s_marshallDispatcher as a Qt event), it calls the function once on the GUI thread. The queue
-// owns the event and deletes it; the target is not owned.
+// an int, three ints or a text, or a function object that needs the target alive. Posted with
+// CAppServer::postMarshallEvent (or given to CAppServer::s_marshallDispatcher as a Qt event), it calls the
+// function once on the GUI thread. The queue owns the event and deletes it; the target is not owned.
 //
 // The target is held by a guarded pointer: when a target given at posting has been destroyed before the event
 // is delivered, the function is not called (it would get a dangling pointer). A null target posted on purpose
@@ -94,6 +96,7 @@ public:
     TMarshallEvent(QObject* target, IntCall call, int value);
     TMarshallEvent(QObject* target, ThreeIntCall call, int first, int second, int third);
     TMarshallEvent(QObject* target, TextCall call, const QString& text);
+    TMarshallEvent(QObject* target, std::function<void()> function);
     ~TMarshallEvent() override;
 
     // The event type of every TMarshallEvent.
@@ -109,6 +112,7 @@ private:
     IntCall m_intCall = nullptr;
     ThreeIntCall m_threeIntCall = nullptr;
     TextCall m_textCall = nullptr;
+    std::function<void()> m_function;
     int m_values[3] = {0, 0, 0};
     QString m_text;
     bool m_dispatched = false;
