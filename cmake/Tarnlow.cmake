@@ -159,8 +159,9 @@ endfunction()
 
 # tarnlow_tsan_support(<target> [KEEP_GLIB]): in the thread sanitizer build, the program carries the
 # suppressions of cmake/tsan-suppressions.txt (compiled in, for a run by hand; CTest also gives them through
-# TSAN_OPTIONS), and runs Qt's own event dispatcher in place of the GLib one (cmake/TsanWithoutGlib.cpp). A
-# program that KEEP_GLIB (the staged program, which the tests run as a person starts it) keeps GLib's.
+# TSAN_OPTIONS), leaves Qt's global thread pool unchecked while an application exists (cmake/TsanQtPool.cpp),
+# and runs Qt's own event dispatcher in place of the GLib one (cmake/TsanWithoutGlib.cpp). A program that
+# KEEP_GLIB (the staged program, which the tests run as a person starts it) keeps GLib's.
 function(tarnlow_tsan_support target)
   cmake_parse_arguments(ARG "KEEP_GLIB" "" "" ${ARGN})
   if(NOT TARNLOW_SANITIZE STREQUAL "thread")
@@ -173,8 +174,10 @@ function(tarnlow_tsan_support target)
     configure_file(${PROJECT_SOURCE_DIR}/cmake/TsanSuppressions.cpp.in ${source} @ONLY)
     add_library(tarnlow_tsan_suppressions OBJECT ${source})
     add_library(tarnlow_tsan_without_glib OBJECT ${PROJECT_SOURCE_DIR}/cmake/TsanWithoutGlib.cpp)
+    add_library(tarnlow_tsan_qt_pool OBJECT ${PROJECT_SOURCE_DIR}/cmake/TsanQtPool.cpp)
+    target_link_libraries(tarnlow_tsan_qt_pool PUBLIC Qt6::Core)
   endif()
-  target_link_libraries(${target} PRIVATE tarnlow_tsan_suppressions)
+  target_link_libraries(${target} PRIVATE tarnlow_tsan_suppressions tarnlow_tsan_qt_pool)
   if(NOT ARG_KEEP_GLIB)
     target_link_libraries(${target} PRIVATE tarnlow_tsan_without_glib)
   endif()

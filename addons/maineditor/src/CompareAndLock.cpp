@@ -28,6 +28,7 @@
 #include "mixer/MixerVoiceS.h"
 #include "panels/Keyboard.h"
 #include "panels/TreeAndInfo.h"
+#include "platform/appserver/AppServer.h"
 #include "r7q/R7QIMemAPI.h"
 
 namespace CompareAndLock_cpp

@@ -3,6 +3,8 @@
 #include <QMutexLocker>
 #include <QVariant>
 
+#include <utility>
+
 #include "devicelink/EditorMidi.h"
 #include "devicelink/TimerThread.h"
 #include "memapi/HostInterfaces.h"
@@ -69,6 +71,16 @@ int CIdentityRequest::sendIdentityRequest()
     return writeRequest();
 }
 
+// The instrument's answer comes on the receive thread: its signals are raised on this object's (the GUI)
+// thread, where their receivers live, through the application server's queue.
+void CIdentityRequest::raiseOnGuiThread(std::function<void()> raise)
+{
+    if (QThread::currentThread() == thread())
+        raise();
+    else
+        CAppServer::postCall(this, std::move(raise));
+}
+
 bool CIdentityRequest::isIdentityRequest(int length, const unsigned char* bytes)
 {
     if (bytes == nullptr || length != 15 || bytes[1] != 0x7E || !m_identityAwaited.load())
@@ -77,13 +89,14 @@ bool CIdentityRequest::isIdentityRequest(int length, const unsigned char* bytes)
     if ((bytes[8] & 0xFE) != 0x3C || bytes[9] != 0x06)
     {
         m_identityWatchdog->stopTimer();
-        emit emitIncorrectHardware();
+        raiseOnGuiThread([this] { emit emitIncorrectHardware(); });
         return false;
     }
     QMutexLocker lock(&m_mutex);
     m_machineVersion = bytes[10];
     m_identityWatchdog->stopTimer();
-    emit emitMachineVersion(m_machineVersion);
+    const int version = m_machineVersion;
+    raiseOnGuiThread([this, version] { emit emitMachineVersion(version); });
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include "memapi/EditorAddresses.h"
 #include "memapi/HostInterfaces.h"
 #include "memapi/Notifiers.h"
+#include "platform/appserver/AppServer.h"
 #include "r7q/R7QAssistant.h"
 #include "r7q/R7QIMemAPI.h"
 #include "r7q/R7QQObject.h"

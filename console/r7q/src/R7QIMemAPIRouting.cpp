@@ -13,6 +13,7 @@
 #include "memapi/ApiLock.h"
 #include "memapi/EditorAddresses.h"
 #include "memapi/MemProxy.h"
+#include "platform/appserver/AppServer.h"
 #include "r7q/R7QAssistant.h"
 #include "r7q/R7QIMemAPI.h"
 #include "r7q/R7QQObject.h"
@@ -182,8 +183,15 @@ void R7QIMemAPI::updateLeaf(void* node, std::int32_t index)
             (void)MAPI_setIndParam(R7QRouting::kEditorState, kVoiceChange, channel, 0, R7QRouting::kAllFlags,
                                    ePostUpdate);
             setPartVoiceChanging(channel, false);
-            if (m_editor)
-                emit m_editor->voiceChanged(channel);
+            // The instrument's voice change comes on the receive thread: the signal is raised on the editor
+            // object's (GUI) thread, through the application server's queue.
+            if (R7QQObject* editor = m_editor)
+            {
+                if (QThread::currentThread() == editor->thread())
+                    emit editor->voiceChanged(channel);
+                else
+                    CAppServer::postCall(editor, [editor, channel] { emit editor->voiceChanged(channel); });
+            }
         }
         break;
     case kPartMuteParam8:

@@ -23,8 +23,11 @@ ModelServiceQObject::ModelServiceQObject(ModelServiceIMemAPI* api) : QObject(nul
             moveToThread(app->thread());
         (void)CAppServer::postMarshallEvent(new TMarshallEvent(this, &ModelServiceQObject::moveToQAppThread));
     }
-    // Raised through the application server's queue (ModelServiceIMemAPI::updateRequest), on this thread.
-    connect(this, SIGNAL(updateRequest()), this, SLOT(updateCommit()), Qt::DirectConnection);
+    // The request may come from any thread; the commit runs later on this (the GUI) thread, through the
+    // application server's queue.
+    connect(
+        this, &ModelServiceQObject::updateRequest, this,
+        [this] { CAppServer::postCall(this, [this] { updateCommit(); }); }, Qt::DirectConnection);
 }
 
 ModelServiceQObject::~ModelServiceQObject()

@@ -99,9 +99,8 @@ void ModelServiceIMemAPI::requestCommit()
 
 void ModelServiceIMemAPI::updateRequest()
 {
-    // The request is raised on the companion's (GUI) thread, later, also when it comes from there.
     if (ModelServiceQObject* own = companion())
-        CAppServer::postCall(own, [own] { emit own->updateRequest(); });
+        emit own->updateRequest();
 }
 
 bool ModelServiceIMemAPI::deliveryAddress(const TMemLeaf& entry, TSingleBaseAddress& address) const

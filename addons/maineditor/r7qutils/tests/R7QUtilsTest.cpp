@@ -212,7 +212,7 @@ TEST(WidgetShow, ShowsTheWidgetOnlyOnceTheGuiThreadHandlesThePost)
     std::thread other([&widget] { R7Q_Utils::widgetShow(widget); });
     other.join();
     EXPECT_FALSE(widget.isVisible());
-    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_TRUE(widget.isVisible());
 
     // A widget gone before the post is handled is left alone.

@@ -9,9 +9,10 @@ class ModelServiceIMemAPI;
 class TMemProxy;
 
 // The companion object of the memory API over model trees. It lives on the GUI thread and carries the memory
-// API's signals: updateRequest, connected queued to its own updateCommit slot, which commits the batched
-// updates on the GUI thread; and the requests to show and hide a widget's information display. It mixes in
-// the document mixin with document hooks that do nothing; the editor's own QObject replaces them.
+// API's signals: updateRequest, raised on any thread, after which its own updateCommit slot commits the
+// batched updates on the GUI thread (called through the application server's queue); and the requests to show
+// and hide a widget's information display. It mixes in the document mixin with document hooks that do
+// nothing; the editor's own QObject replaces them.
 //
 // Made on another thread it moves itself to the application's thread at once and also posts a move request
 // to the GUI thread's dispatcher (moveToQAppThread). The memory API is not owned; the memory API's terminate
