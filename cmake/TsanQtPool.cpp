@@ -50,6 +50,6 @@ void leaveThePoolUnchecked()
     qAddPostRoutine(checkThePoolAgain);
 }
 } // namespace
-} // namespace tarnlow_tsan_qt_pool
 
-Q_COREAPP_STARTUP_FUNCTION(tarnlow_tsan_qt_pool::leaveThePoolUnchecked)
+Q_COREAPP_STARTUP_FUNCTION(leaveThePoolUnchecked)
+} // namespace tarnlow_tsan_qt_pool
