@@ -25,6 +25,7 @@ const QColor kPanelEdge(72, 72, 72);
 const QColor kAccent(255, 153, 0);
 const QColor kAccentDark(170, 90, 0);
 const QColor kText(220, 220, 220);
+const QColor kPlate(236, 236, 236);
 const QColor kOff(58, 58, 58);
 const QColor kOffEdge(96, 96, 96);
 const QColor kKnob(66, 66, 66);
@@ -532,7 +533,16 @@ void backgroundImage(QPainter& painter, const NS_SkinGen::SkinEntry& entry, cons
         for (int y = 16; y < all.height() - 1; y += 16)
             painter.drawLine(1, y, all.width() - 2, y);
     }
-    (void)entry;
+    // Light plates under texts a form draws in a dark colour ("plates": x, y, w, h), edged like the panel.
+    for (const QJsonValue& value : entry.extra.value(QStringLiteral("plates")).toArray())
+    {
+        const QJsonObject o = value.toObject();
+        const QRect plate(o.value(QStringLiteral("x")).toInt(), o.value(QStringLiteral("y")).toInt(),
+                          o.value(QStringLiteral("w")).toInt(), o.value(QStringLiteral("h")).toInt());
+        painter.fillRect(plate, kPlate);
+        painter.setPen(kPanelEdge);
+        painter.drawRect(plate.adjusted(0, 0, -1, -1));
+    }
 }
 
 void keyPanelImage(QPainter& painter, const NS_SkinGen::SkinEntry& entry, const QRect& all)
