@@ -112,6 +112,29 @@ void fillTriangle(QPainter& painter, const QRectF& area, const QString& directio
     painter.restore();
 }
 
+// A warning sign (an amber triangle with an exclamation mark) just before a caption centred in the cell, for
+// the labels that say why something cannot be done ("warning": true).
+void warningSign(QPainter& painter, const QRect& cell, const QString& text)
+{
+    const QFontMetrics metrics(NS_SkinGen::fittedCaptionFont(cell, text));
+    const int side = cell.height() - 4;
+    const int left = cell.center().x() - metrics.horizontalAdvance(text) / 2 - side - 4;
+    if (side < 6 || left < cell.left() + 1)
+        return;
+    const QRectF sign(left, cell.top() + 2, side, side);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kAccent);
+    painter.drawPolygon(
+        QPolygonF({QPointF(sign.center().x(), sign.top()), sign.bottomRight(), sign.bottomLeft()}));
+    painter.setPen(QPen(kPanel, 1.5));
+    painter.drawLine(QPointF(sign.center().x(), sign.top() + side * 0.35),
+                     QPointF(sign.center().x(), sign.top() + side * 0.7));
+    painter.drawPoint(QPointF(sign.center().x(), sign.bottom() - 1.5));
+    painter.restore();
+}
+
 // The caption of a button's row: "OFF/ON" gives one caption per row; strips of more than four rows name each
 // row by its meaning.
 QString buttonCaption(const NS_SkinGen::SkinEntry& entry, int row)
@@ -656,6 +679,8 @@ QImage NS_SkinGen::drawSkin(const SkinEntry& entry)
                 skinrecipes::box(painter, cell, skinrecipes::kPanel, skinrecipes::kPanelEdge);
                 skinrecipes::caption(painter, cell, skinrecipes::labelCaption(entry, row),
                                      skinrecipes::kText);
+                if (entry.extra.value(QStringLiteral("warning")).toBool())
+                    skinrecipes::warningSign(painter, cell, skinrecipes::labelCaption(entry, row));
             }
             else if (kind == QLatin1String("bar"))
             {
