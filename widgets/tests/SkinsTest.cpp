@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "SkinRecipes.h"
@@ -412,6 +413,50 @@ TEST(SkinTexts, ABackgroundDrawsItsTextsInsideTheirBoxes)
                 EXPECT_TRUE(QRect(10, 5, 120, 16).contains(x, y)) << x << "," << y;
             }
     EXPECT_GT(inked, 20);
+}
+
+// A label that says why something cannot be done carries a warning sign in the accent colour just before its
+// words; a plain label carries none.
+TEST(SkinRecipes, AWarningLabelCarriesItsSignBeforeItsWords)
+{
+    NS_SkinGen::SkinEntry label = entryOf("label", 1);
+    label.cellWidth = 406;
+    label.cellHeight = 16;
+    label.caption = QStringLiteral("Ports have not been properly set.");
+    auto amber = [](const QColor& c)
+    { return c.red() > 200 && c.green() > 110 && c.green() < 190 && c.blue() < 80; };
+    // The columns of the sign's amber, and the first column of the words' light ink.
+    auto look = [&](const QImage& image, int& amberLeft, int& amberRight, int& wordsLeft)
+    {
+        amberLeft = image.width();
+        amberRight = -1;
+        wordsLeft = image.width();
+        for (int y = 1; y < image.height() - 1; ++y)
+            for (int x = 1; x < image.width() - 1; ++x)
+            {
+                const QColor c = image.pixelColor(x, y);
+                if (amber(c))
+                {
+                    amberLeft = std::min(amberLeft, x);
+                    amberRight = std::max(amberRight, x);
+                }
+                else if (c.lightness() > 150)
+                    wordsLeft = std::min(wordsLeft, x);
+            }
+    };
+    int amberLeft = 0;
+    int amberRight = 0;
+    int wordsLeft = 0;
+    look(NS_SkinGen::drawSkin(label), amberLeft, amberRight, wordsLeft);
+    EXPECT_EQ(amberRight, -1) << "a plain label has no sign";
+
+    label.extra = QJsonObject{{"warning", true}};
+    look(NS_SkinGen::drawSkin(label), amberLeft, amberRight, wordsLeft);
+    ASSERT_GE(amberRight, 0) << "no sign drawn";
+    EXPECT_LT(amberRight, wordsLeft);
+    EXPECT_GT(wordsLeft - amberRight, 1);
+    EXPECT_LT(wordsLeft - amberRight, 10) << "the sign stands just before the words";
+    EXPECT_GE(amberRight - amberLeft, 6) << "the sign is large enough to see";
 }
 
 // The close square of a window carries a cross: its diagonals are inked, its middle edges are not.
