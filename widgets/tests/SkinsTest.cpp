@@ -110,6 +110,12 @@ const std::vector<FormFact>& formFacts()
         {":/img/editor/frul_bak_ins_efc_ad_znet_com.png", 139, 195, 1},
         {":/img/editor/frul_bak_insoff_efc_ad_com.png", 139, 221, 1},
         {":/img/editor/frul_bak_vcd_detail_par_com.png", 503, 194, 1},
+        // The effect blocks' selectors (138 x 13): off and on, once plain and once for the selected block.
+        {":/img/editor/frul_nsw_efc_ins_a.png", 138, 13, 4},
+        {":/img/editor/frul_nsw_efc_ins_b.png", 138, 13, 4},
+        {":/img/editor/frul_nsw_efc_voco.png", 138, 13, 4},
+        {":/img/editor/frul_nsw_efc_cho.png", 138, 13, 4},
+        {":/img/editor/frul_nsw_efc_rev.png", 138, 13, 4},
     };
     return facts;
 }
