@@ -25,6 +25,7 @@ const QColor kPanelEdge(72, 72, 72);
 const QColor kAccent(255, 153, 0);
 const QColor kAccentDark(170, 90, 0);
 const QColor kText(220, 220, 220);
+const QColor kPlate(236, 236, 236);
 const QColor kOff(58, 58, 58);
 const QColor kOffEdge(96, 96, 96);
 const QColor kKnob(66, 66, 66);
@@ -108,6 +109,29 @@ void fillTriangle(QPainter& painter, const QRectF& area, const QString& directio
     painter.setPen(Qt::NoPen);
     painter.setBrush(colour);
     painter.drawPolygon(triangle(area, direction));
+    painter.restore();
+}
+
+// A warning sign (an amber triangle with an exclamation mark) just before a caption centred in the cell, for
+// the labels that say why something cannot be done ("warning": true).
+void warningSign(QPainter& painter, const QRect& cell, const QString& text)
+{
+    const QFontMetrics metrics(NS_SkinGen::fittedCaptionFont(cell, text));
+    const int side = cell.height() - 4;
+    const int left = cell.center().x() - metrics.horizontalAdvance(text) / 2 - side - 4;
+    if (side < 6 || left < cell.left() + 1)
+        return;
+    const QRectF sign(left, cell.top() + 2, side, side);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kAccent);
+    painter.drawPolygon(
+        QPolygonF({QPointF(sign.center().x(), sign.top()), sign.bottomRight(), sign.bottomLeft()}));
+    painter.setPen(QPen(kPanel, 1.5));
+    painter.drawLine(QPointF(sign.center().x(), sign.top() + side * 0.35),
+                     QPointF(sign.center().x(), sign.top() + side * 0.7));
+    painter.drawPoint(QPointF(sign.center().x(), sign.bottom() - 1.5));
     painter.restore();
 }
 
@@ -532,7 +556,16 @@ void backgroundImage(QPainter& painter, const NS_SkinGen::SkinEntry& entry, cons
         for (int y = 16; y < all.height() - 1; y += 16)
             painter.drawLine(1, y, all.width() - 2, y);
     }
-    (void)entry;
+    // Light plates under texts a form draws in a dark colour ("plates": x, y, w, h), edged like the panel.
+    for (const QJsonValue& value : entry.extra.value(QStringLiteral("plates")).toArray())
+    {
+        const QJsonObject o = value.toObject();
+        const QRect plate(o.value(QStringLiteral("x")).toInt(), o.value(QStringLiteral("y")).toInt(),
+                          o.value(QStringLiteral("w")).toInt(), o.value(QStringLiteral("h")).toInt());
+        painter.fillRect(plate, kPlate);
+        painter.setPen(kPanelEdge);
+        painter.drawRect(plate.adjusted(0, 0, -1, -1));
+    }
 }
 
 void keyPanelImage(QPainter& painter, const NS_SkinGen::SkinEntry& entry, const QRect& all)
@@ -646,6 +679,8 @@ QImage NS_SkinGen::drawSkin(const SkinEntry& entry)
                 skinrecipes::box(painter, cell, skinrecipes::kPanel, skinrecipes::kPanelEdge);
                 skinrecipes::caption(painter, cell, skinrecipes::labelCaption(entry, row),
                                      skinrecipes::kText);
+                if (entry.extra.value(QStringLiteral("warning")).toBool())
+                    skinrecipes::warningSign(painter, cell, skinrecipes::labelCaption(entry, row));
             }
             else if (kind == QLatin1String("bar"))
             {

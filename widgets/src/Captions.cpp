@@ -261,13 +261,7 @@ QRect pictureRect(const QAbstractButton* button)
     if (const auto* onOff = qobject_cast<const COnOffButton*>(button))
         return onOff->getMouseJudgeRect();
     if (const auto* radio = qobject_cast<const CRadioButton*>(button))
-    {
-        if (!radio->radioDrawWidgetRect().isEmpty())
-            return radio->radioDrawWidgetRect();
-        const QPixmap picture = radio->onState().isNull() ? radio->combinedImage() : radio->onState();
-        return QRect(QPoint(0, 0),
-                     picture.width() > 0 ? QSize(picture.width(), button->height()) : button->size());
-    }
+        return radio->pictureRect();
     return button->rect();
 }
 

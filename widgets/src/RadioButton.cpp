@@ -1,5 +1,7 @@
 #include "widgets/RadioButton.h"
 
+#include <algorithm>
+
 #include <QDataStream>
 #include <QEnterEvent>
 #include <QFocusEvent>
@@ -253,20 +255,7 @@ void CRadioButton::drawButton(QPainter* painter)
     else
         row = m_pressed ? 2 : (isChecked() ? 0 : 1);
 
-    const QRect area = m_drawRect.isEmpty() ? QRect(origin, size()) : m_drawRect;
-    const int stripWidth = m_combinedImage.width();
-    const int rowHeight = m_combinedImage.height() / m_nSubImages;
-    int x = area.x();
-    if (m_alignment & Qt::AlignHCenter)
-        x += (area.width() - stripWidth) / 2;
-    else if (m_alignment & Qt::AlignRight)
-        x += area.width() - stripWidth;
-    int y = area.y();
-    if (m_alignment & Qt::AlignVCenter)
-        y += (area.height() - rowHeight) / 2;
-    else if (m_alignment & Qt::AlignBottom)
-        y += area.height() - rowHeight;
-    const QPoint at(x, y);
+    const QPoint at = pictureRect().topLeft();
     const QSize grid(1, m_nSubImages);
     if (isEnabled())
         NS_Utilities::drawPartialPixmap(*painter, QPoint(0, row), m_combinedImage, grid, &at);
@@ -274,6 +263,25 @@ void CRadioButton::drawButton(QPainter* painter)
         NS_Utilities::drawPartialPixmap(
             *painter, QPoint(0, row),
             QPixmap::fromImage(NS_Utilities::applyGreyTransformation(m_combinedImage)), grid, &at);
+}
+
+QRect CRadioButton::pictureRect() const
+{
+    const QRect area = m_drawRect.isEmpty() ? rect() : m_drawRect;
+    if (m_combinedImage.isNull())
+        return QRect(area.topLeft(), m_onState.size());
+    const QSize picture(m_combinedImage.width(), m_combinedImage.height() / std::max(m_nSubImages, 1));
+    int x = area.x();
+    if (m_alignment & Qt::AlignHCenter)
+        x += (area.width() - picture.width()) / 2;
+    else if (m_alignment & Qt::AlignRight)
+        x += area.width() - picture.width();
+    int y = area.y();
+    if (m_alignment & Qt::AlignVCenter)
+        y += (area.height() - picture.height()) / 2;
+    else if (m_alignment & Qt::AlignBottom)
+        y += area.height() - picture.height();
+    return QRect(QPoint(x, y), picture);
 }
 
 void CRadioButton::repaintScreenPrimitive(QPainter& painter)

@@ -489,6 +489,16 @@ TEST(CaptionLayerOnButtons, AWordOnALitPictureReadsDarkAndOneBesideASmallerPictu
     on->setCombinedImage(bar);
     on->setnSubImages(2);
     on->setChecked(true);
+    // Polished as a shown form is: a button without a drawing rectangle of its own then draws in its whole
+    // rectangle, which its smaller picture still fills only in part.
+    form.ensurePolished();
+    ASSERT_EQ(beside->radioDrawWidgetRect(), QRect(0, 0, 50, 15));
+    // Both on at once: they are not one group's.
+    beside->setAutoExclusive(false);
+    on->setAutoExclusive(false);
+    beside->setChecked(true);
+    on->setChecked(true);
+    ASSERT_TRUE(beside->isChecked() && on->isChecked());
     NS_Widgets::CCaptionLayer* layer = NS_Widgets::CCaptionLayer::install(&form, tableOf(R"({"forms": {"form":
         {"captions": [{"widget": "beside", "text": "FREE", "side": "on"},
                       {"widget": "on", "text": "ALL", "side": "on"}]}}})"));

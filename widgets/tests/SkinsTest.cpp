@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "SkinRecipes.h"
@@ -109,6 +110,12 @@ const std::vector<FormFact>& formFacts()
         {":/img/editor/frul_bak_ins_efc_ad_znet_com.png", 139, 195, 1},
         {":/img/editor/frul_bak_insoff_efc_ad_com.png", 139, 221, 1},
         {":/img/editor/frul_bak_vcd_detail_par_com.png", 503, 194, 1},
+        // The effect blocks' selectors (138 x 13): off and on, once plain and once for the selected block.
+        {":/img/editor/frul_nsw_efc_ins_a.png", 138, 13, 4},
+        {":/img/editor/frul_nsw_efc_ins_b.png", 138, 13, 4},
+        {":/img/editor/frul_nsw_efc_voco.png", 138, 13, 4},
+        {":/img/editor/frul_nsw_efc_cho.png", 138, 13, 4},
+        {":/img/editor/frul_nsw_efc_rev.png", 138, 13, 4},
     };
     return facts;
 }
@@ -412,6 +419,50 @@ TEST(SkinTexts, ABackgroundDrawsItsTextsInsideTheirBoxes)
                 EXPECT_TRUE(QRect(10, 5, 120, 16).contains(x, y)) << x << "," << y;
             }
     EXPECT_GT(inked, 20);
+}
+
+// A label that says why something cannot be done carries a warning sign in the accent colour just before its
+// words; a plain label carries none.
+TEST(SkinRecipes, AWarningLabelCarriesItsSignBeforeItsWords)
+{
+    NS_SkinGen::SkinEntry label = entryOf("label", 1);
+    label.cellWidth = 406;
+    label.cellHeight = 16;
+    label.caption = QStringLiteral("Ports have not been properly set.");
+    auto amber = [](const QColor& c)
+    { return c.red() > 200 && c.green() > 110 && c.green() < 190 && c.blue() < 80; };
+    // The columns of the sign's amber, and the first column of the words' light ink.
+    auto look = [&](const QImage& image, int& amberLeft, int& amberRight, int& wordsLeft)
+    {
+        amberLeft = image.width();
+        amberRight = -1;
+        wordsLeft = image.width();
+        for (int y = 1; y < image.height() - 1; ++y)
+            for (int x = 1; x < image.width() - 1; ++x)
+            {
+                const QColor c = image.pixelColor(x, y);
+                if (amber(c))
+                {
+                    amberLeft = std::min(amberLeft, x);
+                    amberRight = std::max(amberRight, x);
+                }
+                else if (c.lightness() > 150)
+                    wordsLeft = std::min(wordsLeft, x);
+            }
+    };
+    int amberLeft = 0;
+    int amberRight = 0;
+    int wordsLeft = 0;
+    look(NS_SkinGen::drawSkin(label), amberLeft, amberRight, wordsLeft);
+    EXPECT_EQ(amberRight, -1) << "a plain label has no sign";
+
+    label.extra = QJsonObject{{"warning", true}};
+    look(NS_SkinGen::drawSkin(label), amberLeft, amberRight, wordsLeft);
+    ASSERT_GE(amberRight, 0) << "no sign drawn";
+    EXPECT_LT(amberRight, wordsLeft);
+    EXPECT_GT(wordsLeft - amberRight, 1);
+    EXPECT_LT(wordsLeft - amberRight, 10) << "the sign stands just before the words";
+    EXPECT_GE(amberRight - amberLeft, 6) << "the sign is large enough to see";
 }
 
 // The close square of a window carries a cross: its diagonals are inked, its middle edges are not.

@@ -9,6 +9,7 @@
 #include "library/LibraryList.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
 #include "utilities/FontAdjust.h"
+#include "widgets/Captions.h"
 
 LibrarySuperClass::LibrarySuperClass(QWidget* parent, MainEditorIEditorExtensions* mainEditor)
     : CBgFrame(parent, nullptr), mainEditor(mainEditor)
@@ -158,6 +159,11 @@ void LibrarySuperClass::showEvent(QShowEvent* event)
 {
     CBgFrame::showEvent(event);
     slideBlocker->hide();
+    // Every library shares the form's words; laid out when the panel first shows, over its list, and then
+    // following the switches its kind hides.
+    if (!NS_Widgets::CCaptionLayer::of(this))
+        NS_Widgets::CCaptionLayer::install(this,
+                                           NS_Widgets::captionTable(QStringLiteral("LibrarySuperClass")));
     if (listView)
         listView->setFocus(Qt::OtherFocusReason);
 }

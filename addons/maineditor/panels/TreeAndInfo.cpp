@@ -7,6 +7,7 @@
 #include "memapi/HostInterfaces.h"
 #include "r7q/R7QIMemAPI.h"
 #include "utilities/Helpers.h"
+#include "widgets/Captions.h"
 #include "widgets/Skins.h"
 
 namespace TreeAndInfoPanel_cpp
@@ -50,6 +51,8 @@ TreeAndInfo::TreeAndInfo(QWidget* parent, MainEditorIEditorExtensions* window)
     treeADzNet->hide();
 
     connect(infoButton, &QAbstractButton::toggled, this, &TreeAndInfo::infoVisible);
+    // The names of the edit-mode switch and the info switch, over the trees made above.
+    NS_Widgets::CCaptionLayer::install(this);
 
     treeOtherEventFilter = new CTreeOtherEventFilter(window, this);
     if (window)

@@ -1,6 +1,7 @@
 // The centre panel alone and in the main window: its saved record, tree switching (what a repeated selection
 // does not do), the info switch and its preference, copy and paste with no part tree shown.
 
+#include <QHash>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "panels/Trees.h"
 #include "platform/appserver/AppServer.h"
 #include "r7q/R7QQObject.h"
+#include "widgets/Captions.h"
 #include "widgets/LabelDisplay.h"
 #include "widgets/OnOffButton.h"
 
@@ -290,6 +292,34 @@ TEST_F(CentrePanelTest, WithoutPreferencesTheSwitchStillShowsAndHides)
     EXPECT_FALSE(centre->info->isHidden());
     EXPECT_EQ(prefs.writes, 0);
     EXPECT_TRUE(prefs.values.isEmpty());
+}
+
+// The two switches of the panel say what they are: the edit-mode switch its name at its right, the info
+// switch its name above it, clear of the info area whose texts come and go.
+TEST_F(CentrePanelTest, TheEditModeAndInfoSwitchesSayWhatTheyAre)
+{
+    TreeAndInfo* centre = makePanel();
+    centre->show();
+    settle();
+    const NS_Widgets::CCaptionLayer* layer = NS_Widgets::CCaptionLayer::of(centre);
+    ASSERT_NE(layer, nullptr);
+    QHash<QWidget*, NS_Widgets::CCaptionLayer::Placed> byControl;
+    for (const NS_Widgets::CCaptionLayer::Placed& caption : layer->placed())
+        if (NS_Widgets::CCaptionLayer::isShown(caption, centre))
+            byControl.insert(caption.target, caption);
+
+    ASSERT_TRUE(byControl.contains(centre->slideScreenButton));
+    const NS_Widgets::CCaptionLayer::Placed mode = byControl.value(centre->slideScreenButton);
+    EXPECT_EQ(mode.text, QStringLiteral("EDIT MODE"));
+    EXPECT_GT(mode.box.left(), centre->slideScreenButton->geometry().right());
+
+    ASSERT_TRUE(byControl.contains(centre->infoButton));
+    const NS_Widgets::CCaptionLayer::Placed info = byControl.value(centre->infoButton);
+    EXPECT_EQ(info.text, QStringLiteral("INFO"));
+    EXPECT_LT(info.box.bottom(), centre->infoButton->geometry().top());
+    EXPECT_FALSE(info.box.intersects(centre->info->geometry()));
+    for (const NS_Widgets::CCaptionLayer::Placed& caption : {mode, info})
+        EXPECT_TRUE(centre->rect().contains(caption.box)) << caption.text.toStdString();
 }
 
 TEST_F(CentrePanelTest, TheFormPlacesItsWidgets)

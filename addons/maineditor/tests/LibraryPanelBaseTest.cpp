@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QVariant>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "library/LibrarySuperClass.h"
 #include "library/LibraryVoice.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
+#include "widgets/Captions.h"
 #include "widgets/Express.h"
 #include "widgets/NameEditor.h"
 #include "widgets/OnOffButton.h"
@@ -334,6 +336,43 @@ TEST(LibraryPanelFormTest, EveryWidgetSitsWhereTheLayoutPutsIt)
     for (const QAction* action : panel.actions())
         keys.append(action->shortcut());
     EXPECT_EQ(keys, (QList<QKeySequence>{QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}));
+}
+
+// The words a person reads on the view switches and the favourites switch, and beside the search field: each
+// caption names its own control and stands where it is looked for, on the switch or on the field's line to
+// its left, inside the panel.
+TEST_F(LibraryPanelBaseTest, TheSwitchesAndTheSearchFieldSayWhatTheyAre)
+{
+    showActive();
+    const NS_Widgets::CCaptionLayer* layer = NS_Widgets::CCaptionLayer::of(panel.get());
+    ASSERT_NE(layer, nullptr);
+    struct Named
+    {
+        QWidget* control;
+        const char* words;
+        bool onIt;
+    };
+    const Named named[] = {{panel->buttonCategory, "CATEGORY", true},
+                           {panel->buttonBank, "BANK", true},
+                           {panel->buttonFavorite, "FAVORITES", true},
+                           {panel->searchWord, "SEARCH", false}};
+    const QList<NS_Widgets::CCaptionLayer::Placed> placed = layer->placed();
+    for (const Named& n : named)
+    {
+        const auto caption = std::find_if(placed.cbegin(), placed.cend(),
+                                          [&](const auto& p) { return p.target == n.control; });
+        ASSERT_NE(caption, placed.cend()) << n.words;
+        EXPECT_EQ(caption->text, QString::fromLatin1(n.words));
+        EXPECT_TRUE(NS_Widgets::CCaptionLayer::isShown(*caption, panel.get())) << n.words;
+        EXPECT_TRUE(panel->rect().contains(caption->box)) << n.words;
+        const QRect control(n.control->mapTo(panel.get(), QPoint()), n.control->size());
+        if (n.onIt)
+            EXPECT_TRUE(control.contains(caption->box.center())) << n.words;
+        else
+            EXPECT_TRUE(caption->box.right() < control.left() && caption->box.top() < control.bottom() &&
+                        caption->box.bottom() > control.top())
+                << n.words;
+    }
 }
 
 TEST(LibraryPanelFormTest, BeforeInitializeNoListIsWired)

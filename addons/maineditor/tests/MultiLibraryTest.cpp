@@ -13,6 +13,7 @@
 #include "platform/appserver/AppServer.h"
 #include "r7q/R7QIMemAPI.h"
 #include "r7q/R7QQObject.h"
+#include "widgets/Captions.h"
 
 namespace MultiLibraryTest
 {
@@ -169,6 +170,20 @@ TEST_F(MultiLibraryTest, TheSearchB0ShowsMultis16To24)
         if (items[i].visible)
             shown.push_back(i);
     EXPECT_EQ(shown, (std::vector<int>{16, 17, 18, 19, 20, 21, 22, 23, 24}));
+}
+
+// The multi library hides the view and favourites switches, and their words with them; the search field
+// keeps its caption.
+TEST_F(MultiLibraryTest, OnlyTheSearchFieldIsCaptioned)
+{
+    open();
+    const NS_Widgets::CCaptionLayer* layer = NS_Widgets::CCaptionLayer::of(panel);
+    ASSERT_NE(layer, nullptr);
+    QStringList shown;
+    for (const NS_Widgets::CCaptionLayer::Placed& caption : layer->placed())
+        if (NS_Widgets::CCaptionLayer::isShown(caption, panel))
+            shown << caption.text;
+    EXPECT_EQ(shown, QStringList{QStringLiteral("SEARCH")});
 }
 
 TEST_F(MultiLibraryTest, GoingOfflineClosesTheOpenPanelWithoutAChange)

@@ -6,7 +6,8 @@
 //     maineditor_mix_edit.png        the mix-edit layout after start-up
 //     maineditor_part_edit.png       the part-edit layout
 //     maineditor_adznet_mixing_compare.png  the audio-input tab of the part-edit layout in a mixing compare
-//     maineditor_voice_library.png   the voice library slid in over the mix-edit layout
+//     maineditor_*_library.png       each library slid in over the mix-edit layout (the multi library with
+//                                    the editor online), and maineditor_*_library_bank.png in its bank view
 //     maineditor_voice_compare.png   the voice compare's tints
 //     maineditor_startup_error.png   the start-up error "No Audio Port Connection"
 //     maineditor_lock_overlay.png    the lock overlay while the instrument compares
@@ -14,7 +15,7 @@
 //     maineditor_strip_menu.png      the right-click menu of part strip 6, drawn where it opens
 //     maineditor_page_*.png          every page of the part and multi common trees, the other mixers, and the
 //                                    effect panels a part shows only in some states: a drum voice's element
-//                                    outputs, the vocoder, the audio input's insertion
+//                                    outputs, the vocoder, the audio input's insertion in both modes
 //     sheet_dialog_*.png             every dialog the menus open, at its own size: first those of the offline
 //                                    editor, then, with the editor online, those of the instrument's memory,
 //                                    and the synchronisation dialog the online button opens
@@ -129,12 +130,17 @@ QSet<QString>& drawnForms()
 void checkWords(QWidget* window, const QString& name)
 {
     wordProblems() << NS_Widgets::wordProblems(window, name, kWordExceptions);
-    // A form is known by its object name, or by its class where its owner renamed it.
+    // A form is known by its object name, or by its class or a class it derives from (the libraries share
+    // their base's form) where its owner renamed it.
     QList<QWidget*> widgets = window->findChildren<QWidget*>();
     widgets << window;
     for (QWidget* widget : std::as_const(widgets))
         if (widget->isVisible())
-            drawnForms() << widget->objectName() << QString::fromLatin1(widget->metaObject()->className());
+        {
+            drawnForms() << widget->objectName();
+            for (const QMetaObject* meta = widget->metaObject(); meta; meta = meta->superClass())
+                drawnForms() << QString::fromLatin1(meta->className());
+        }
 }
 
 bool save(QWidget* top, const QDir& folder, const char* name, QImage* image = nullptr)
@@ -303,6 +309,44 @@ bool clickMixerRow(QWidget* window, int row)
     return true;
 }
 
+// The libraries, each opened by its slot (the arpeggio library on the first arpeggio slot, the wave library
+// on the first element) and slid in over the mix-edit layout, drawn in the view it opens in and, for those
+// that have one, in the bank view its bank switch shows; the category switch then gives the view back. The
+// multi library opens only while the editor is online.
+struct LibraryEntry
+{
+    const char* slot;
+    bool numbered;
+    const char* picture;
+    const char* bankPicture;
+};
+const LibraryEntry kLibraries[] = {
+    {"voiceLibrary", false, "maineditor_voice_library.png", "maineditor_voice_library_bank.png"},
+    {"arpeggioLibrary", true, "maineditor_arpeggio_library.png", "maineditor_arpeggio_library_bank.png"},
+    {"waveLibrary", true, "maineditor_wave_library.png", "maineditor_wave_library_bank.png"},
+};
+const LibraryEntry kMultiLibrary = {"multiLibrary", false, "maineditor_multi_library.png", nullptr};
+
+bool saveLibrary(QWidget* top, QWidget* window, const QDir& folder, const LibraryEntry& library)
+{
+    const bool opened =
+        library.numbered ? call(window, library.slot, Q_ARG(int, 0)) : call(window, library.slot);
+    bool ok = opened && call(window, "screenShift", Q_ARG(bool, true), Q_ARG(int, 0)) &&
+              save(top, folder, library.picture);
+    if (ok && library.bankPicture)
+        ok = clickButton(window, "buttonBank") && save(top, folder, library.bankPicture) &&
+             clickButton(window, "buttonCategory");
+    return ok && call(window, "screenShift", Q_ARG(bool, false), Q_ARG(int, 0));
+}
+
+bool saveLibraries(QWidget* top, QWidget* window, const QDir& folder)
+{
+    bool ok = true;
+    for (const LibraryEntry& library : kLibraries)
+        ok = ok && saveLibrary(top, window, folder, library);
+    return ok;
+}
+
 // The pages of the part and multi common trees, each opened by its tree button in the edit screen, and the
 // other mixers: the large audio-input mixer, and voice mode's large and small mixers.
 struct PageEntry
@@ -371,12 +415,46 @@ bool setParameter(IMemAPI* api, const char* address, int channel, int value)
     return false;
 }
 
+// A parameter's value by its named address; -1 when the model does not know it.
+int parameterValue(IMemAPI* api, const char* address, int channel)
+{
+    QObject holder;
+    CSimpleNotifier* parameter =
+        api ? CSimpleNotifier::Create(*api, &holder, QString::fromLatin1(address), channel, nullptr)
+            : nullptr;
+    return parameter ? parameter->getValue() : -1;
+}
+
+// Switches the audio input's insertion on or off in multi mode. The instrument runs a limited number of
+// insertions at once, so the parts' switches go off first (their values kept in parts) and come back after.
+bool setAudioInsertion(IMemAPI* api, bool on, QList<int>& parts)
+{
+    constexpr const char* kPartSwitch = "FEkMultiPartParam8/kInsertionSwitch";
+    constexpr const char* kAudioSwitch = "00kMultiAudioInputPartParam8/kInsertionSwitch";
+    constexpr int kParts = 16;
+    bool ok = true;
+    if (on)
+    {
+        parts.clear();
+        for (int part = 0; part < kParts; ++part)
+        {
+            parts << parameterValue(api, kPartSwitch, part);
+            ok = ok && setParameter(api, kPartSwitch, part, 0);
+        }
+        return ok && setParameter(api, kAudioSwitch, 0, 1);
+    }
+    ok = setParameter(api, kAudioSwitch, 0, 0);
+    for (int part = 0; part < static_cast<int>(parts.size()); ++part)
+        ok = ok && setParameter(api, kPartSwitch, part, parts.at(part));
+    return ok;
+}
+
 // The part of the first mixer row, which savePages leaves selected.
 constexpr int kFirstPart = 0;
 
 // The effect panels a part shows only in some states, each drawn in its state, which is then undone: the
 // vocoder as the first part's insertion, the element outputs of a drum voice, and the audio input's insertion
-// (always shown in voice mode).
+// (always shown in voice mode, in multi mode while its switch is on).
 bool saveEffectStates(QWidget* top, QWidget* window, IMemAPI* api, const QDir& folder)
 {
     constexpr const char* kInsertionType = "FEkVoiceInsertionParam16/kTypeIndex";
@@ -401,6 +479,13 @@ bool saveEffectStates(QWidget* top, QWidget* window, IMemAPI* api, const QDir& f
          call(window, "selectPartTab", Q_ARG(bool, false)) &&
          call(window, "screenShift", Q_ARG(bool, false), Q_ARG(int, 3)) && clickButton(window, "btnMulti") &&
          clickMixerRow(window, 1);
+    // Multi mode shows it while the audio input's insertion switch is on.
+    QList<int> partSwitches;
+    ok = ok && call(window, "screenShift", Q_ARG(bool, true), Q_ARG(int, 3)) &&
+         call(window, "selectADzNetTab", Q_ARG(bool, false)) && setAudioInsertion(api, true, partSwitches) &&
+         save(top, folder, "maineditor_page_audio_input_insertion_multi.png") &&
+         setAudioInsertion(api, false, partSwitches) && call(window, "selectPartTab", Q_ARG(bool, false)) &&
+         call(window, "screenShift", Q_ARG(bool, false), Q_ARG(int, 3)) && clickMixerRow(window, 1);
     return ok;
 }
 
@@ -632,10 +717,8 @@ int main(int argc, char** argv)
              save(&top, folder, "maineditor_adznet_mixing_compare.png") &&
              call(window, "showCompare", Q_ARG(int, 0), Q_ARG(bool, false)) &&
              call(window, "selectPartTab", Q_ARG(bool, false)) &&
-             call(window, "screenShift", Q_ARG(bool, false), Q_ARG(int, 3)) && call(window, "voiceLibrary") &&
-             call(window, "screenShift", Q_ARG(bool, true), Q_ARG(int, 0)) &&
-             save(&top, folder, "maineditor_voice_library.png") &&
-             call(window, "screenShift", Q_ARG(bool, false), Q_ARG(int, 0)) &&
+             call(window, "screenShift", Q_ARG(bool, false), Q_ARG(int, 3)) &&
+             saveLibraries(&top, window, folder) &&
              call(window, "showCompare", Q_ARG(int, 1), Q_ARG(bool, true)) &&
              save(&top, folder, "maineditor_voice_compare.png") &&
              call(window, "showCompare", Q_ARG(int, 1), Q_ARG(bool, false)) &&
@@ -659,7 +742,8 @@ int main(int argc, char** argv)
         if (ok && component->memApi())
         {
             setOnline(component->memApi(), true);
-            ok = saveDialogs(&top, folder, Offered::Online);
+            ok = saveLibrary(&top, window, folder, kMultiLibrary) &&
+                 saveDialogs(&top, folder, Offered::Online);
             setOnline(component->memApi(), false);
         }
         // The red frame of the error box, below the 24-pixel menu bar.

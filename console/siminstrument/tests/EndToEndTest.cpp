@@ -37,6 +37,7 @@
 #include "devicelink/MidiReceive.h"
 #include "jobs/JobTools.h"
 #include "platform/midi/MidiLoopback.h"
+#include "r7q/R7QAssistant.h"
 #include "r7q/R7QQObject.h"
 #include "r7q/R7QTypes.h"
 #include "r7q/SimulatedInstrument.h"
@@ -81,6 +82,13 @@ bool waitsForAWatchdog()
 bool isActiveSenseRequest(const Bytes& bytes)
 {
     return bytes.size() == 9 && bytes[2] == 0x30 && bytes[5] == 0x70 && bytes[6] == 0x00 && bytes[7] == 0x06;
+}
+
+// The editor asks the instrument's mode whenever it hears the instrument again after taking it off, which a
+// starved machine can make it do at any time.
+bool isModeRequest(const Bytes& bytes)
+{
+    return bytes == Bytes{0xF0, 0x43, 0x30, 0x7F, 0x0D, 0x0A, 0x00, 0x01, 0xF7};
 }
 
 class EndToEnd : public testing::Test
@@ -155,12 +163,14 @@ protected:
             });
         return value;
     }
-    // What the editor sent the instrument since the last clearSends, the active-sense requests left out.
+    // What the editor sent the instrument since the last clearSends, leaving out the requests with which it
+    // keeps watch on the instrument whatever the user does: the active sense and the mode.
     std::vector<Bytes> editorSends() const
     {
         std::vector<Bytes> out;
         for (const Loopback::Send& send : Loopback::sends())
-            if (send.destination == instrument->destination(4) && !isActiveSenseRequest(send.bytes))
+            if (send.destination == instrument->destination(4) && !isActiveSenseRequest(send.bytes) &&
+                !isModeRequest(send.bytes))
                 out.push_back(send.bytes);
         return out;
     }
@@ -267,9 +277,16 @@ TEST_F(EndToEnd, EditsReachTheInstrumentAndItsPanelChangesReachTheEditorWithoutA
     settle();
     EXPECT_EQ(instrumentVolume(3), 90);
 
-    // A request gets the instrument's current value.
-    instrument->run([](CMA::Assistant& core, BDA::BulkDumpAssistant&)
-                    { (void)core.getCoreModel().multi()->part(3)->param8.set(77, kPartVolume, false); });
+    // A request gets the instrument's current value. The value is changed as a received one, which the
+    // instrument's core does not report (a change under run's own group id it would send at once), so that
+    // only the answer brings it to the editor: once the editor holds it, the request has left.
+    instrument->run(
+        [](CMA::Assistant& core, BDA::BulkDumpAssistant&)
+        {
+            core.getGroupIdTool().setup(R7QAssistant::kGroupReceived);
+            (void)core.getCoreModel().multi()->part(3)->param8.set(77, kPartVolume, false);
+            core.getGroupIdTool().returns();
+        });
     const unsigned char request[] = {0xF0, 0x43, 0x30, 0x7F, 0x0D, 0x37, 0x03, 0x0E, 0xF7};
     ASSERT_EQ(api->MAPI_writeMIDI(request, sizeof request), 0);
     EXPECT_TRUE(ConsoleTest::processEventsUntil([&] { return get(50, 12, 3) == 77; }));

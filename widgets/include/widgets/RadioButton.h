@@ -88,6 +88,8 @@ public:
 
     // Draws the current look with the drawing rectangle's top left as origin.
     void drawButton(QPainter* painter);
+    // Where the picture of a strip's row (or the on picture) is drawn, in the button's coordinates.
+    QRect pictureRect() const;
     // The point lies inside radioDrawWidgetRect (always, while that is empty).
     bool isContains(const QPoint& point) const;
     // Rebuilds the buffer when it is out of date; without force not while the button is hidden.
