@@ -9,7 +9,6 @@
 
 #include <utility>
 
-#include "devicelink/TimerThread.h"
 #include "memapi/EditorAddresses.h"
 #include "memapi/Notifiers.h"
 #include "platform/appserver/AppServer.h"
@@ -52,14 +51,10 @@ R7QQObject::R7QQObject(R7QIMemAPI* api)
     m_heartBeatWatchdog = m_deviceLink->createWatchdog(kHeartBeatInterval);
     if (m_heartBeatWatchdog)
     {
-        // The device link's watchdog fires on its own thread; the time-out is handled on the GUI thread.
-        if (auto* timer = qobject_cast<CTimerThread*>(m_heartBeatWatchdog))
-            connect(
-                timer, &CTimerThread::timeOut, this,
-                [this] { CAppServer::postCall(this, [this] { heartBeatTimeOut(); }); }, Qt::DirectConnection);
-        else
-            connect(m_heartBeatWatchdog, SIGNAL(timeOut()), this, SLOT(heartBeatTimeOut()),
-                    Qt::AutoConnection);
+        // The device link's watchdog fires on its own thread; the time-out is handled on the GUI thread,
+        // unless a heartbeat came in between (heartBeatWatchdogFired).
+        connect(m_heartBeatWatchdog, SIGNAL(timeOut()), this, SLOT(heartBeatWatchdogFired()),
+                Qt::DirectConnection);
         m_heartBeatWatchdog->start(QThread::InheritPriority);
         m_deviceLink->arm(m_heartBeatWatchdog);
     }
@@ -162,6 +157,7 @@ void R7QQObject::emitPerformedUndoRedo(bool redo, QList<IMemAPI::TSingleBaseAddr
 
 void R7QQObject::startHeartBeatTimer()
 {
+    ++m_heartBeatsSeen;
     m_heartBeatTimedOut = false;
     if (m_heartBeatWatchdog)
         m_deviceLink->arm(m_heartBeatWatchdog);
@@ -191,6 +187,20 @@ void R7QQObject::startUndoTimer()
         return;
     m_undoTimer->stop();
     m_undoTimer->start(QApplication::cursorFlashTime() / 2 + 1);
+}
+
+// On the watchdog's thread: the time-out goes to the GUI thread with the count of heartbeats seen when it
+// fired, so that a time-out a heartbeat overtook on its way is dropped there instead of counting as a silent
+// period.
+void R7QQObject::heartBeatWatchdogFired()
+{
+    const unsigned seen = m_heartBeatsSeen.load();
+    CAppServer::postCall(this,
+                         [this, seen]
+                         {
+                             if (seen == m_heartBeatsSeen.load())
+                                 heartBeatTimeOut();
+                         });
 }
 
 void R7QQObject::heartBeatTimeOut()

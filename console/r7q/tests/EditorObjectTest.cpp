@@ -95,6 +95,22 @@ TEST_F(EditorObject, TwoSilentHeartbeatPeriodsTakeTheEditorOffline)
     EXPECT_EQ(selfJobs, 1);
 }
 
+// A heartbeat that comes in after the watchdog fired, before the GUI thread has handled the time-out, cancels
+// it: the next silent period is the first, and one silent period keeps the editor online.
+TEST_F(EditorObject, AHeartbeatThatOvertakesATimeOutCancelsIt)
+{
+    setOnline(2);
+    std::thread([&] { heartBeat->fire(); }).join();
+    std::thread([&] { editor->startHeartBeatTimer(); }).join();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(editor->heartBeatTimedOut());
+
+    std::thread([&] { heartBeat->fire(); }).join();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(editor->heartBeatTimedOut());
+    EXPECT_EQ(online(), 2);
+}
+
 TEST_F(EditorObject, TheModeAndEditFlagNotifiersReachTheEditor)
 {
     CMA::Assistant* core = api->MAPI_getR7QAssistant()->coreAssistant();

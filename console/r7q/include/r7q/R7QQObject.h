@@ -177,6 +177,9 @@ public slots:
     void partChanged(int part);
     void portRescan();
 
+private slots:
+    void heartBeatWatchdogFired();
+
 private:
     static void emitBulkEnd_bridge(QObject* object, int complete);
     static void loadEditorFileFromPath_bridge(QObject* object);
@@ -208,6 +211,9 @@ private:
     bool m_freshDocument = true;
     // Written on the GUI thread by the watchdog's slot and by startHeartBeatTimer (the receive worker).
     std::atomic<bool> m_heartBeatTimedOut{false};
+    // Heartbeats seen (startHeartBeatTimer, on the receive worker); read by the watchdog's thread when it
+    // fires.
+    std::atomic<unsigned> m_heartBeatsSeen{0};
     bool m_initialized = false;
     bool m_showDialogs = true;
     std::function<QString(const QStringList&, bool*)> m_chooseSong;
