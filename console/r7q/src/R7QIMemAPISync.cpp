@@ -180,14 +180,17 @@ int R7QIMemAPI::MAPI_openSyncDialog(bool automatic, bool unconditional, bool for
 {
     IClientServices* services = MAPI_cs();
     QWidget* dialog = nullptr;
-    const bool open = r7q_sync::syncDialogOpen(services, &dialog);
+    // The user interface server's windows belong to the GUI thread: a worker (the receive thread, on a
+    // heartbeat) does not look at them but posts the call, which asks again there.
+    const bool onGuiThread = NS_Utilities::mainThreadRunning();
+    const bool open = onGuiThread && r7q_sync::syncDialogOpen(services, &dialog);
     if (open && !m_syncReady.load())
         return 1;
     {
         QMutexLocker lock(apiMutex());
         if (!force && m_preventOpenSyncDialog)
             return 1;
-        if (!NS_Utilities::mainThreadRunning())
+        if (!onGuiThread)
         {
             m_pendingAutomaticSync = automatic;
             lock.unlock();

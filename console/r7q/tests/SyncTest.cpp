@@ -3,10 +3,12 @@
 // same steps through the device link's own bulk assistant down to the bytes on the device port.
 #include <QCoreApplication>
 #include <QRect>
+#include <QThread>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <thread>
 
@@ -62,6 +64,10 @@ public:
     int CS_iUnk(const QUuid&, IUnknown**) override { return 0; }
     int CS_isEditorOpened(const QUuid& classId, int number, QWidget** widget) override
     {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            ++askedOnGuiThread;
+        else
+            ++askedOffGuiThread;
         *widget = dialogOpen && classId == kSyncClass && number == 7 ? &dialog : nullptr;
         return 0;
     }
@@ -98,6 +104,9 @@ public:
     QWidget dialog;
     bool dialogOpen = false;
     std::vector<Opening> opened;
+    // Where the windows were asked about: they are the GUI thread's.
+    int askedOnGuiThread = 0;
+    std::atomic<int> askedOffGuiThread{0};
 };
 
 // The recording device link with a scripted bulk assistant and recorded sync starts: each step takes the next
@@ -363,6 +372,18 @@ TEST_F(Sync, ARequestOffTheGuiThreadOpensOnTheGuiThreadWithItsAutomaticFlag)
     // here (online, edited document).
     EXPECT_EQ(syncLink.count("auto sync"), 1);
     EXPECT_TRUE(services.opened.empty());
+}
+
+// A request from a worker (the receive thread, on a heartbeat) leaves the component's windows alone: they are
+// looked at when its call runs on the GUI thread.
+TEST_F(Sync, ARequestOffTheGuiThreadLooksAtTheWindowsOnlyOnTheGuiThread)
+{
+    ASSERT_EQ(api->MAPI_preventOpenSyncDialog(false), 0);
+    services.dialogOpen = true;
+    std::thread([&] { (void)api->MAPI_openSyncDialog(true, false, false); }).join();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(services.askedOffGuiThread.load(), 0);
+    EXPECT_GT(services.askedOnGuiThread, 0);
 }
 
 // --- bulk steps -----------------------------------------------------------------------------------------
