@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
 #include <deque>
 #include <utility>
@@ -55,14 +56,21 @@ QEvent::Type watchEventType()
     return type;
 }
 
-// Runs the queued calls on the GUI thread, one at a time and without the lock, so that a call may post more
-// (they run in this turn) or run an event loop of its own (which runs the rest).
+// Runs the calls queued when it starts, on the GUI thread, one at a time and without the lock, so that a call
+// may run an event loop of its own (which runs the rest). What is posted meanwhile, by a call or by a worker,
+// waits for the next turn (its post has woken the GUI thread again): a worker that posts without pause cannot
+// hold the GUI thread here.
 void runCalls(QObject* dispatcher)
 {
     PostedCalls& posted = postedCalls();
     // A call may end the application, and the dispatcher with it.
     const QPointer<QObject> alive(dispatcher);
-    for (;;)
+    std::size_t left = 0;
+    {
+        std::lock_guard lock(posted.mutex);
+        left = posted.calls.size();
+    }
+    for (; left > 0; --left)
     {
         TMarshallEvent* call = nullptr;
         {
