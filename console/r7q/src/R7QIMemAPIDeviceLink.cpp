@@ -62,11 +62,8 @@ void R7QIMemAPI::emitSelfCompare(bool on)
         return;
     // The instrument's report comes on the receive thread: the signal is raised on the GUI thread, where its
     // receivers live, through the application server's queue.
-    if (QThread::currentThread() == editor->thread() ||
-        !CAppServer::postMarshallEvent(new TMarshallEvent(
-            editor,
-            [](QObject* target, int value)
-            { emit static_cast<R7QQObject*>(target)->selfCompare(value != 0); },
-            on ? 1 : 0)))
+    if (QThread::currentThread() == editor->thread())
         emit editor->selfCompare(on);
+    else
+        CAppServer::postCall(editor, [editor, on] { emit editor->selfCompare(on); });
 }
