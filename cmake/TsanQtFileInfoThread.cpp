@@ -1,0 +1,69 @@
+// Linked into every program of the thread sanitizer build (tarnlow_tsan_support).
+//
+// Qt's file dialog lists folders on a thread of its own (Qt's QFileInfoGatherer). That thread runs only Qt's
+// code (this project gives the dialog no icon provider or model of its own) and hands its results to the GUI
+// thread as queued signals: it inserts them into the GUI thread's list of posted events while the GUI thread
+// inserts its own, and drops its copies of the file information the GUI thread has read, each under Qt's
+// futex mutexes and atomic counts, which the sanitizer cannot see, in functions of Qt Core it cannot name (so
+// no suppression can match them without matching this project's code as well). The sanitizer leaves that one
+// thread's reads and writes unchecked (its synchronisation still counts); every other thread stays checked,
+// and what the GUI thread does with the results is checked there.
+//
+// Qt names each of its threads after its class, on the thread itself, as the thread starts (prctl
+// PR_SET_NAME); this program's prctl sees that name and passes the call on to the sanitizer's, which passes
+// it to the C library's.
+
+#include <dlfcn.h>
+#include <sys/prctl.h>
+
+#include <cstdarg>
+#include <cstring>
+
+extern "C" void __tsan_ignore_thread_begin();
+extern "C" void __tsan_ignore_thread_end();
+
+namespace tarnlow_tsan_qt_file_info_thread
+{
+namespace
+{
+constexpr const char* kGathererClass = "QFileInfoGatherer";
+
+// The sanitizer ends a program whose thread finishes with its checks off: the check goes back on in this
+// thread-local object's destructor, which the C library runs as the thread ends, after Qt's own end of the
+// thread and before the sanitizer's.
+struct UncheckedUntilTheThreadEnds
+{
+    UncheckedUntilTheThreadEnds() { __tsan_ignore_thread_begin(); }
+    ~UncheckedUntilTheThreadEnds() { __tsan_ignore_thread_end(); }
+    UncheckedUntilTheThreadEnds(const UncheckedUntilTheThreadEnds&) = delete;
+    UncheckedUntilTheThreadEnds& operator=(const UncheckedUntilTheThreadEnds&) = delete;
+};
+
+void leaveThisThreadUnchecked()
+{
+    thread_local UncheckedUntilTheThreadEnds unchecked;
+    (void)unchecked;
+}
+
+using Prctl = int (*)(int, ...);
+} // namespace
+} // namespace tarnlow_tsan_qt_file_info_thread
+
+extern "C" __attribute__((visibility("default"))) int prctl(int option, ...) noexcept
+{
+    using namespace tarnlow_tsan_qt_file_info_thread;
+    va_list arguments;
+    va_start(arguments, option);
+    const unsigned long second = va_arg(arguments, unsigned long);
+    const unsigned long third = va_arg(arguments, unsigned long);
+    const unsigned long fourth = va_arg(arguments, unsigned long);
+    const unsigned long fifth = va_arg(arguments, unsigned long);
+    va_end(arguments);
+
+    if (option == PR_SET_NAME && second != 0 &&
+        std::strcmp(reinterpret_cast<const char*>(second), kGathererClass) == 0)
+        leaveThisThreadUnchecked();
+
+    static const auto next = reinterpret_cast<Prctl>(dlsym(RTLD_NEXT, "prctl"));
+    return next(option, second, third, fourth, fifth);
+}
