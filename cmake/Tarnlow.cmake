@@ -160,7 +160,7 @@ endfunction()
 # tarnlow_tsan_support(<target> [KEEP_GLIB]): in the thread sanitizer build, the program carries the
 # suppressions of cmake/tsan-suppressions.txt (compiled in, for a run by hand; CTest also gives them through
 # TSAN_OPTIONS), leaves Qt's global thread pool unchecked while an application exists (cmake/TsanQtPool.cpp),
-# leaves the file dialog's own thread unchecked (cmake/TsanQtFileInfoThread.cpp),
+# leaves the threads of Qt that run only Qt's code unchecked (cmake/TsanQtOwnThreads.cpp),
 # and runs Qt's own event dispatcher in place of the GLib one (cmake/TsanWithoutGlib.cpp). A program that
 # KEEP_GLIB (the staged program, which the tests run as a person starts it) keeps GLib's.
 function(tarnlow_tsan_support target)
@@ -177,16 +177,16 @@ function(tarnlow_tsan_support target)
     add_library(tarnlow_tsan_without_glib OBJECT ${PROJECT_SOURCE_DIR}/cmake/TsanWithoutGlib.cpp)
     add_library(tarnlow_tsan_qt_pool OBJECT ${PROJECT_SOURCE_DIR}/cmake/TsanQtPool.cpp)
     target_link_libraries(tarnlow_tsan_qt_pool PUBLIC Qt6::Core)
-    add_library(tarnlow_tsan_qt_file_info_thread OBJECT ${PROJECT_SOURCE_DIR}/cmake/TsanQtFileInfoThread.cpp)
+    add_library(tarnlow_tsan_qt_own_threads OBJECT ${PROJECT_SOURCE_DIR}/cmake/TsanQtOwnThreads.cpp)
   endif()
   target_link_libraries(${target} PRIVATE tarnlow_tsan_suppressions tarnlow_tsan_qt_pool
-    tarnlow_tsan_qt_file_info_thread)
+    tarnlow_tsan_qt_own_threads)
   if(NOT ARG_KEEP_GLIB)
     target_link_libraries(${target} PRIVATE tarnlow_tsan_without_glib)
   endif()
   # The shared sanitizer runtime finds the program's suppressions only among its dynamic symbols.
   target_link_options(${target} PRIVATE LINKER:--export-dynamic-symbol=__tsan_default_suppressions)
-  # Qt Core's calls to prctl come to the program's own (cmake/TsanQtFileInfoThread.cpp).
+  # Qt Core's calls to prctl come to the program's own (cmake/TsanQtOwnThreads.cpp).
   target_link_options(${target} PRIVATE LINKER:--export-dynamic-symbol=prctl)
 endfunction()
 
