@@ -26,8 +26,15 @@ namespace StoreRealMemAPITest
 {
 using Bytes = std::vector<unsigned char>;
 
-// The instrument's port: records what the editor writes and answers a multi store at once, as an instrument
-// that stored the mixing would.
+// The editor's active sensing: a request for the parameter 70 00 06, which the editor sends on its own timer
+// while the instrument is online, whatever a dialog does.
+bool isActiveSensing(const unsigned char* bytes, int length)
+{
+    return length == 9 && bytes[2] == 0x30 && bytes[5] == 0x70 && bytes[6] == 0x00 && bytes[7] == 0x06;
+}
+
+// The instrument's port: records what the editor writes (but its active sensing, which a slow machine may
+// send at any moment) and answers a multi store at once, as an instrument that stored the mixing would.
 class InstrumentPort final : public TMIDIProxyInOut
 {
 public:
@@ -35,6 +42,7 @@ public:
     bool write(int length, const void* data) override
     {
         const auto* bytes = static_cast<const unsigned char*>(data);
+        if (!isActiveSensing(bytes, length))
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_written.emplace_back(bytes, bytes + length);

@@ -1,10 +1,16 @@
 // The editor QObject: its document types and watchdogs, the notifiers its initialisation binds, the heartbeat
 // watch and the bulk reports on the GUI thread.
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEvent>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "ConsoleTestSupport.h"
 #include "assistant/Assistant.h"
@@ -163,6 +169,50 @@ TEST_F(EditorObject, BulkProgressIsReportedOncePerValueAndAHundredEndsTheBulk)
     const std::vector<int> expected = {37, 64, 100};
     EXPECT_EQ(progress, expected);
     EXPECT_EQ(ends, std::vector<bool>{true});
+}
+
+// A transfer's steps are reported on the receive thread while the GUI thread goes on posting and handling its
+// own events (a widget's repaint request waits at low priority; what is posted later goes before it): each
+// step reaches the receivers on the GUI thread, in order, and the end after the last. The receive thread
+// never touches the GUI thread's Qt queue, which the thread sanitizer build would report as a race.
+TEST_F(EditorObject, TheStepsOfATransferOnTheReceiveThreadReachTheGuiThreadInOrderBeforeItsEnd)
+{
+    std::vector<std::string> events;
+    QObject receiver;
+    const auto where = []
+    { return QThread::currentThread() == QCoreApplication::instance()->thread() ? " on GUI" : " off GUI"; };
+    QObject::connect(editor, &R7QQObject::bulkProgress, &receiver,
+                     [&](int percent) { events.push_back(std::to_string(percent) + where()); });
+    QObject::connect(editor, &R7QQObject::bulkEnd, &receiver,
+                     [&](bool complete)
+                     { events.push_back(std::string(complete ? "end complete" : "end failed") + where()); });
+
+    std::atomic<bool> reported{false};
+    std::thread receiveThread(
+        [&]
+        {
+            for (int percent = 1; percent <= 100; ++percent)
+                editor->emitBulkProgress(percent);
+            reported = true;
+        });
+    QObject gui;
+    for (int i = 0; !reported.load(); ++i)
+    {
+        QCoreApplication::postEvent(&gui, new QEvent(QEvent::User),
+                                    i % 2 ? Qt::LowEventPriority : Qt::NormalEventPriority);
+        if (i % 64 == 0)
+            QCoreApplication::processEvents();
+    }
+    receiveThread.join();
+    const QDeadlineTimer deadline(10'000);
+    while (events.size() < 101 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+
+    std::vector<std::string> expected;
+    for (int percent = 1; percent <= 100; ++percent)
+        expected.push_back(std::to_string(percent) + " on GUI");
+    expected.push_back("end complete on GUI");
+    EXPECT_EQ(events, expected);
 }
 
 TEST_F(EditorObject, TheUndoSignalCarriesACopyOfTheAddresses)
