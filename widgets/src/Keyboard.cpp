@@ -5,7 +5,6 @@
 #include <QMouseEvent>
 #include <QMutexLocker>
 #include <QPainter>
-#include <QThread>
 
 #include <algorithm>
 #include <cstdlib>
@@ -508,10 +507,7 @@ void CKeyboard::allNoteOff()
         m_noteOffPending = false;
     }
     // A call from another thread has the GUI thread draw.
-    if (QThread::currentThread() == thread())
-        reDraw();
-    else
-        CAppServer::postCall(this, [this] { reDraw(); });
+    CAppServer::runOrPostCall(this, [this] { reDraw(); });
 }
 
 void CKeyboard::slotRecieveNoteOn()

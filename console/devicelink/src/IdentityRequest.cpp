@@ -3,8 +3,6 @@
 #include <QMutexLocker>
 #include <QVariant>
 
-#include <utility>
-
 #include "devicelink/EditorMidi.h"
 #include "devicelink/TimerThread.h"
 #include "memapi/HostInterfaces.h"
@@ -19,12 +17,10 @@ CIdentityRequest::CIdentityRequest(R7QIMemAPI* api, int identityInterval, int ac
       m_activeSenseWatchdog(new CTimerThread(activeSenseInterval))
 {
     // The watchdogs fire on their own threads; the time-outs are handled on the GUI thread.
-    connect(
-        m_identityWatchdog, &CTimerThread::timeOut, this,
-        [this] { CAppServer::postCall(this, [this] { timeOutErr(); }); }, Qt::DirectConnection);
-    connect(
-        m_activeSenseWatchdog, &CTimerThread::timeOut, this,
-        [this] { CAppServer::postCall(this, [this] { activeSenseTimeOut(); }); }, Qt::DirectConnection);
+    CAppServer::connectToGuiThread(m_identityWatchdog, &CTimerThread::timeOut, this,
+                                   &CIdentityRequest::timeOutErr);
+    CAppServer::connectToGuiThread(m_activeSenseWatchdog, &CTimerThread::timeOut, this,
+                                   &CIdentityRequest::activeSenseTimeOut);
 }
 
 CIdentityRequest::~CIdentityRequest()
@@ -71,16 +67,6 @@ int CIdentityRequest::sendIdentityRequest()
     return writeRequest();
 }
 
-// The instrument's answer comes on the receive thread: its signals are raised on this object's (the GUI)
-// thread, where their receivers live, through the application server's queue.
-void CIdentityRequest::raiseOnGuiThread(std::function<void()> raise)
-{
-    if (QThread::currentThread() == thread())
-        raise();
-    else
-        CAppServer::postCall(this, std::move(raise));
-}
-
 bool CIdentityRequest::isIdentityRequest(int length, const unsigned char* bytes)
 {
     if (bytes == nullptr || length != 15 || bytes[1] != 0x7E || !m_identityAwaited.load())
@@ -89,14 +75,16 @@ bool CIdentityRequest::isIdentityRequest(int length, const unsigned char* bytes)
     if ((bytes[8] & 0xFE) != 0x3C || bytes[9] != 0x06)
     {
         m_identityWatchdog->stopTimer();
-        raiseOnGuiThread([this] { emit emitIncorrectHardware(); });
+        // The instrument's answer comes on the receive thread: its signals are raised on this object's (the
+        // GUI) thread, where their receivers live.
+        CAppServer::runOrPostCall(this, [this] { emit emitIncorrectHardware(); });
         return false;
     }
     QMutexLocker lock(&m_mutex);
     m_machineVersion = bytes[10];
     m_identityWatchdog->stopTimer();
     const int version = m_machineVersion;
-    raiseOnGuiThread([this, version] { emit emitMachineVersion(version); });
+    CAppServer::runOrPostCall(this, [this, version] { emit emitMachineVersion(version); });
     return true;
 }
 

@@ -489,10 +489,7 @@ bool CMidiReceive::rcvPVXMeter(int length, const unsigned char* bytes)
         emit editor->meterLevelReceived(static_cast<int>(reading.size()),
                                         reinterpret_cast<unsigned char*>(reading.data()));
     };
-    if (QThread::currentThread() == editor->thread())
-        emitReading();
-    else
-        CAppServer::postCall(editor, std::move(emitReading));
+    CAppServer::runOrPostCall(editor, std::move(emitReading));
     return true;
 }
 

@@ -47,9 +47,8 @@ CSyncManager::CSyncManager(R7QIMemAPI* api)
     connect(m_sender, &CSyncParamSender::progress, this, &CSyncManager::progressed);
     // A refusal may come from the receive worker and always comes in the middle of a step: it fails the sync
     // later, on this thread.
-    connect(
-        m_sender, &CSyncParamSender::requestRefused, this,
-        [this] { CAppServer::postCall(this, [this] { slotSyncError(); }); }, Qt::DirectConnection);
+    CAppServer::connectToGuiThread(m_sender, &CSyncParamSender::requestRefused, this,
+                                   &CSyncManager::slotSyncError);
     m_weights.insert(kFeatureMode, kWeight1);
     m_weights.insert(kFeatureSystemParameters, kWeight1);
     m_weights.insert(kFeatureNames, kWeight2);

@@ -4,7 +4,6 @@
 
 #include <QMutexLocker>
 #include <QRecursiveMutex>
-#include <QThread>
 
 #include "platform/appserver/AppServer.h"
 #include "r7q/R7QQObject.h"
@@ -62,8 +61,5 @@ void R7QIMemAPI::emitSelfCompare(bool on)
         return;
     // The instrument's report comes on the receive thread: the signal is raised on the GUI thread, where its
     // receivers live, through the application server's queue.
-    if (QThread::currentThread() == editor->thread())
-        emit editor->selfCompare(on);
-    else
-        CAppServer::postCall(editor, [editor, on] { emit editor->selfCompare(on); });
+    CAppServer::runOrPostCall(editor, [editor, on] { emit editor->selfCompare(on); });
 }

@@ -186,12 +186,7 @@ void R7QIMemAPI::updateLeaf(void* node, std::int32_t index)
             // The instrument's voice change comes on the receive thread: the signal is raised on the editor
             // object's (GUI) thread, through the application server's queue.
             if (R7QQObject* editor = m_editor)
-            {
-                if (QThread::currentThread() == editor->thread())
-                    emit editor->voiceChanged(channel);
-                else
-                    CAppServer::postCall(editor, [editor, channel] { emit editor->voiceChanged(channel); });
-            }
+                CAppServer::runOrPostCall(editor, [editor, channel] { emit editor->voiceChanged(channel); });
         }
         break;
     case kPartMuteParam8:

@@ -248,10 +248,7 @@ void R7QQObject::emitBulkProgress(int percent)
     // A transfer's steps come on the receive thread: the signal is raised on the GUI thread, where its
     // receivers live, through the application server's queue, in order with the transfer's end, which goes
     // the same way.
-    if (QThread::currentThread() == thread())
-        emit bulkProgress(percent);
-    else
-        CAppServer::postCall(this, [this, percent] { emit bulkProgress(percent); });
+    CAppServer::runOrPostCall(this, [this, percent] { emit bulkProgress(percent); });
     if (percent >= 100)
         emitBulkEnd(true);
 }

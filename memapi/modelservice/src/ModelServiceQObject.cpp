@@ -25,9 +25,8 @@ ModelServiceQObject::ModelServiceQObject(ModelServiceIMemAPI* api) : QObject(nul
     }
     // The request may come from any thread; the commit runs later on this (the GUI) thread, through the
     // application server's queue.
-    connect(
-        this, &ModelServiceQObject::updateRequest, this,
-        [this] { CAppServer::postCall(this, [this] { updateCommit(); }); }, Qt::DirectConnection);
+    CAppServer::connectToGuiThread(this, &ModelServiceQObject::updateRequest, this,
+                                   &ModelServiceQObject::updateCommit);
 }
 
 ModelServiceQObject::~ModelServiceQObject()

@@ -317,6 +317,14 @@ void CAppServer::postCall(QObject* target, std::function<void()> call)
         QMetaObject::invokeMethod(target, std::move(call), Qt::QueuedConnection);
 }
 
+void CAppServer::runOrPostCall(QObject* target, std::function<void()> call)
+{
+    if (target && QThread::currentThread() == target->thread())
+        call();
+    else
+        postCall(target, std::move(call));
+}
+
 void CAppServer::runPostedCalls()
 {
     QObject* dispatcher = nullptr;

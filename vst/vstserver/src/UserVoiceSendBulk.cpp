@@ -66,9 +66,8 @@ void CUserVoiceSendBulk::connectSignals()
         connect(m_api->receiveDispatcher(), &CMidiReceive::parameterChangeReceive, this,
                 &CUserVoiceSendBulk::rcvParamChange, Qt::DirectConnection);
     // The watchdog fires on its own thread; the time-out is handled on the GUI thread.
-    connect(
-        m_watchdog, &CTimerThread::timeOut, this,
-        [this] { CAppServer::postCall(this, [this] { userVoiceChangeTimeout(); }); }, Qt::DirectConnection);
+    CAppServer::connectToGuiThread(m_watchdog, &CTimerThread::timeOut, this,
+                                   &CUserVoiceSendBulk::userVoiceChangeTimeout);
 }
 
 int CUserVoiceSendBulk::selectedPart() const

@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <functional>
 #include <mutex>
 
 #include "console/console_export.h"
@@ -61,8 +60,6 @@ private slots:
 
 private:
     int writeRequest();
-    // Emits at once on this object's thread; from another, has the GUI thread emit.
-    void raiseOnGuiThread(std::function<void()> raise);
 
     R7QIMemAPI* m_api;
     int m_machineVersion = -1; // guarded by m_mutex

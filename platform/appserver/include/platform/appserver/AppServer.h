@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QEvent>
+#include <QObject>
 #include <QPointer>
 #include <QString>
 
@@ -10,7 +11,6 @@
 
 #include "platform/qtoptserver_export.h"
 
-class QObject;
 class QApplication;
 class QThread;
 class TMarshallEvent;
@@ -61,6 +61,20 @@ public:
     // call (a queued signal, QMetaObject::invokeMethod): through postMarshallEvent, or, before there is a
     // dispatcher, as a queued call on the target's thread.
     static void postCall(QObject* target, std::function<void()> call);
+    // Runs `call` at once when the caller is on `target`'s thread, and from any other thread as postCall: for
+    // a signal a worker raises whose receivers live on the GUI thread.
+    static void runOrPostCall(QObject* target, std::function<void()> call);
+    // Connects `signal`, raised on any thread (a watchdog's time-out), so that each emission has `slot` run
+    // on the GUI thread while `receiver` lives, through postCall.
+    template <typename Sender, typename Signal, typename Receiver>
+    static QMetaObject::Connection connectToGuiThread(const Sender* sender, Signal signal, Receiver* receiver,
+                                                      void (Receiver::*slot)())
+    {
+        return QObject::connect(
+            sender, signal, receiver,
+            [receiver, slot] { postCall(receiver, [receiver, slot] { (receiver->*slot)(); }); },
+            Qt::DirectConnection);
+    }
     // Runs the calls queued so far, on the GUI thread (elsewhere it does nothing), for a caller that needs
     // them done before it goes on.
     static void runPostedCalls();
