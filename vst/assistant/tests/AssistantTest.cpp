@@ -5,6 +5,8 @@
 
 #include <dlfcn.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "PluginTestSupport.h"
@@ -203,6 +205,55 @@ TEST(AssistantServiceWithoutHostClasses, UnloadsAtOnce)
     ASSERT_EQ(VSTEditorHelper_SKI::currentInstance()->RegisterPlugin(&plugin), kResultOk);
     EXPECT_EQ(service->terminate(), kResultOk);
     EXPECT_EQ(control->server(0), nullptr);
+}
+
+// Installed beside the libraries, out of the folders hosts scan for plug-ins, the assistant bundle opens the
+// server of the install tree it lies in: no variable names the tree.
+TEST(AssistantInstalled, BesideTheLibrariesOpensTheServerOfItsTree)
+{
+    TestHost::FakeServerRoot fake;
+    ASSERT_TRUE(fake.valid()) << fake.error();
+    FakeServer::IControl* control = fake.control();
+    ASSERT_NE(control, nullptr);
+    namespace fs = std::filesystem;
+    std::string folder = (fs::temp_directory_path() / "tarnlow-tree.XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const fs::path support = fs::path(folder) / "prefix" / "lib" / "korvel-vst" / "Tarnlow AB";
+    const fs::path bundle = support / "tarnlow_vst_assistant.vst3";
+    fs::create_directories(support);
+    fs::copy(fs::canonical(Platform::Paths::assistantBundle()), bundle, fs::copy_options::recursive);
+    // The fake, as the tree's server: the same file the control opened, so the same library when loaded.
+    fs::create_symlink(fs::canonical(Platform::Paths::serverLibrary()),
+                       support / "libvst_tarnlow_vstserver.so.1");
+    {
+        const TestSupport::ScopedEnvironment unset("TARNLOW_ROOT", std::nullopt);
+        std::string error;
+        std::unique_ptr<Module> module = Module::load(bundle.string(), &error);
+        ASSERT_TRUE(module) << error;
+        IPtr<TestHost::Host> host = TestHost::Host::create(TestHost::kNoExtensions);
+        IPtr<IPluginBase> service = module->createInstance<IPluginBase>(kServiceClassUID);
+        ASSERT_TRUE(service);
+        ASSERT_EQ(service->initialize(static_cast<Vst::IHostApplication*>(host.get())), kResultOk);
+        IPtr<IExtensionVSTServiceGetter> getter =
+            module->createInstance<IExtensionVSTServiceGetter>(kServiceGetterClassUID);
+        ASSERT_TRUE(getter);
+        IExtensionVSTService* face = getter->GetExtensionVSTService();
+        ASSERT_NE(face, nullptr);
+        LentPlugin plugin;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(face->RegisterPlugin(&plugin), kResultOk);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(errors.find("cannot open the editor server"), std::string::npos) << errors;
+        EXPECT_EQ(control->serverCount(), 1);
+        EXPECT_EQ(plugin.server, control->server(0));
+        EXPECT_EQ(face->UnregisterPlugin(&plugin), kResultOk);
+        EXPECT_EQ(service->terminate(), kResultOk);
+        getter.reset();
+        service.reset();
+        EXPECT_TRUE(module->unload());
+    }
+    std::error_code error;
+    fs::remove_all(folder, error);
 }
 
 // --- a plug-in borrowing the server through the host
