@@ -19,21 +19,8 @@
 #   TARNLOW_INSTALL_DIRS     the folders below the prefix that the install puts files into
 #   TARNLOW_INSTALL_BUNDLES  the names of the bundles hosts scan ("<name>.vst3" in lib/vst3/Korvel)
 
-# A CMake list does not split inside square brackets, and a prefix may hold them ("Apps [beta"): the lists of
-# paths below hold each path with its brackets stood in for by control characters, which no path of the install
-# holds, and give it back with them.
-string(ASCII 1 _tarnlow_open_bracket)
-string(ASCII 2 _tarnlow_close_bracket)
-function(tarnlow_install_list_item variable path)
-  string(REPLACE "[" "${_tarnlow_open_bracket}" path "${path}")
-  string(REPLACE "]" "${_tarnlow_close_bracket}" path "${path}")
-  set(${variable} "${path}" PARENT_SCOPE)
-endfunction()
-function(tarnlow_install_list_path variable item)
-  string(REPLACE "${_tarnlow_open_bracket}" "[" item "${item}")
-  string(REPLACE "${_tarnlow_close_bracket}" "]" item "${item}")
-  set(${variable} "${item}" PARENT_SCOPE)
-endfunction()
+# The lists of paths below hold them as tarnlow_path_item gives them (a prefix may hold brackets).
+include("${CMAKE_CURRENT_LIST_DIR}/InstallPathList.cmake")
 
 # The folder into which the bundles are linked, or empty.
 function(tarnlow_install_link_folder variable)
@@ -47,7 +34,7 @@ endfunction()
 
 # Notes a folder that does not exist yet (as the manifest names files, without DESTDIR), once.
 macro(tarnlow_install_note_new_folder folder)
-  tarnlow_install_list_item(_tarnlow_item "${folder}")
+  tarnlow_path_item(_tarnlow_item "${folder}")
   # The install script runs without the project's policies: no IN_LIST.
   list(FIND _tarnlow_new_folders "${_tarnlow_item}" _tarnlow_index)
   if(NOT EXISTS "$ENV{DESTDIR}${folder}" AND _tarnlow_index EQUAL -1)
@@ -55,9 +42,29 @@ macro(tarnlow_install_note_new_folder folder)
   endif()
 endmacro()
 
+# An install of an earlier build put the assistant bundle where hosts scan, and linked it into the link folder:
+# a host lists it there as an error. Its library and its link go, and its folders once they are empty (rmdir
+# leaves a folder that holds anything else).
+function(tarnlow_install_remove_old_assistant links)
+  set(bundle "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/lib/vst3/Korvel/tarnlow_vst_assistant.vst3")
+  set(library "${bundle}/Contents/x86_64-linux/tarnlow_vst_assistant.so")
+  if(EXISTS "${library}" AND NOT IS_DIRECTORY "${library}")
+    message(STATUS "Removing: ${library} (the assistant bundle lies beside the libraries now)")
+    file(REMOVE "${library}")
+    foreach(folder "${bundle}/Contents/x86_64-linux" "${bundle}/Contents" "${bundle}")
+      execute_process(COMMAND rmdir -- "${folder}" OUTPUT_QUIET ERROR_QUIET)
+    endforeach()
+  endif()
+  if(links AND IS_SYMLINK "${links}/tarnlow_vst_assistant.vst3")
+    message(STATUS "Removing: ${links}/tarnlow_vst_assistant.vst3")
+    file(REMOVE "${links}/tarnlow_vst_assistant.vst3")
+  endif()
+endfunction()
+
 # Before anything is installed: makes the prefix absolute, refuses to replace a bundle the user put into the link
-# folder by hand (a copy is not the install's to remove), and notes which folders do not exist yet, so that an
-# uninstall removes the folders this install made and no other.
+# folder by hand (a copy is not the install's to remove), removes the assistant of an earlier build from where
+# hosts scan, and notes which folders do not exist yet, so that an uninstall removes the folders this install made
+# and no other.
 macro(tarnlow_install_begin)
   get_filename_component(CMAKE_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
   tarnlow_install_link_folder(_tarnlow_links)
@@ -72,11 +79,12 @@ macro(tarnlow_install_begin)
     endforeach()
     tarnlow_install_note_new_folder("${_tarnlow_links}")
   endif()
+  tarnlow_install_remove_old_assistant("${_tarnlow_links}")
   # The folders above the prefix that the install makes, from the top down.
   set(_tarnlow_path "${CMAKE_INSTALL_PREFIX}")
   set(_tarnlow_above "")
   while(NOT EXISTS "$ENV{DESTDIR}${_tarnlow_path}")
-    tarnlow_install_list_item(_tarnlow_item "${_tarnlow_path}")
+    tarnlow_path_item(_tarnlow_item "${_tarnlow_path}")
     list(INSERT _tarnlow_above 0 "${_tarnlow_item}")
     get_filename_component(_tarnlow_parent "${_tarnlow_path}" DIRECTORY)
     if(_tarnlow_parent STREQUAL _tarnlow_path)
@@ -85,7 +93,7 @@ macro(tarnlow_install_begin)
     set(_tarnlow_path "${_tarnlow_parent}")
   endwhile()
   foreach(_tarnlow_item IN LISTS _tarnlow_above)
-    tarnlow_install_list_path(_tarnlow_path "${_tarnlow_item}")
+    tarnlow_item_path(_tarnlow_path "${_tarnlow_item}")
     tarnlow_install_note_new_folder("${_tarnlow_path}")
   endforeach()
   foreach(_tarnlow_folder IN LISTS TARNLOW_INSTALL_DIRS)
@@ -117,7 +125,7 @@ macro(tarnlow_install_end)
   endif()
   # CMake writes the manifest by joining the list's text with line ends: a bracket in an entry does no harm there.
   foreach(_tarnlow_item IN LISTS _tarnlow_new_folders)
-    tarnlow_install_list_path(_tarnlow_folder "${_tarnlow_item}")
+    tarnlow_item_path(_tarnlow_folder "${_tarnlow_item}")
     if(IS_DIRECTORY "$ENV{DESTDIR}${_tarnlow_folder}")
       list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${_tarnlow_folder}")
     endif()

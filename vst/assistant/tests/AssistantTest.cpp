@@ -5,7 +5,6 @@
 
 #include <dlfcn.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -215,16 +214,10 @@ TEST(AssistantInstalled, BesideTheLibrariesOpensTheServerOfItsTree)
     ASSERT_TRUE(fake.valid()) << fake.error();
     FakeServer::IControl* control = fake.control();
     ASSERT_NE(control, nullptr);
-    namespace fs = std::filesystem;
-    std::string folder = (fs::temp_directory_path() / "tarnlow-tree.XXXXXX").string();
-    ASSERT_NE(mkdtemp(folder.data()), nullptr);
-    const fs::path support = fs::path(folder) / "prefix" / "lib" / "korvel-vst" / "Tarnlow AB";
-    const fs::path bundle = support / "tarnlow_vst_assistant.vst3";
-    fs::create_directories(support);
-    fs::copy(fs::canonical(Platform::Paths::assistantBundle()), bundle, fs::copy_options::recursive);
-    // The fake, as the tree's server: the same file the control opened, so the same library when loaded.
-    fs::create_symlink(fs::canonical(Platform::Paths::serverLibrary()),
-                       support / "libvst_tarnlow_vstserver.so.1");
+    FakeInstallTree tree;
+    ASSERT_TRUE(tree.valid());
+    const std::filesystem::path bundle = tree.copyBundle(
+        Platform::Paths::assistantBundle(), "lib/korvel-vst/Tarnlow AB/tarnlow_vst_assistant.vst3");
     {
         const TestSupport::ScopedEnvironment unset("TARNLOW_ROOT", std::nullopt);
         std::string error;
@@ -252,8 +245,6 @@ TEST(AssistantInstalled, BesideTheLibrariesOpensTheServerOfItsTree)
         service.reset();
         EXPECT_TRUE(module->unload());
     }
-    std::error_code error;
-    fs::remove_all(folder, error);
 }
 
 // --- a plug-in borrowing the server through the host

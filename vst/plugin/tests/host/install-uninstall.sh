@@ -10,7 +10,8 @@
 # Prefixes: absolute with "[", "]" and a space in its name; absolute with an unmatched "["; relative with
 # brackets, under folders that do not exist yet (taken from the folder the install runs in, which the uninstall
 # does not run in). The relative one is then installed again and uninstalled with nothing of the user's in the
-# way: everything the install made goes, the folders above the prefix included.
+# way: everything the install made goes, the folders above the prefix included. Last, an install over one of an
+# earlier build, which put the assistant bundle where hosts scan, takes that bundle and its link away.
 #
 # Usage: install-uninstall.sh <cmake> <build folder>
 set -u
@@ -137,10 +138,41 @@ check_case() {
     [ -e "$home/.vst3" ] && fail "$name: the uninstall left ~/.vst3: $(ls -A "$home/.vst3" | tr '\n' ' ')"
 }
 
+# check_upgrade: an install over one of an earlier build, which put the assistant bundle into the prefix's
+# lib/vst3 and linked it into ~/.vst3, leaves the plug-in alone where hosts scan; then the uninstall leaves what
+# was there before.
+check_upgrade() {
+    echo "--- upgrade: the assistant of an earlier install where hosts scan"
+    cwd=$work/upgrade
+    prefix=$cwd/prefix
+    home=$work/home-upgrade
+    old="$prefix/lib/vst3/Korvel/tarnlow_vst_assistant.vst3"
+    user_file "$old/Contents/x86_64-linux/tarnlow_vst_assistant.so" "an earlier build's assistant"
+    mkdir -p "$home/.vst3"
+    ln -s "$old" "$home/.vst3/tarnlow_vst_assistant.vst3"
+    if ! (cd "$cwd" && HOME="$home" "$cmake" --install "$build" --prefix "$prefix") >"$work/upgrade-install.log" 2>&1; then
+        fail "upgrade: the install failed"
+        tail_of "$work/upgrade-install.log"
+        return
+    fi
+    [ "$(ls -A "$home/.vst3")" = "Tarnlow AB.vst3" ] ||
+        fail "upgrade: ~/.vst3 holds more than the plug-in: $(ls -A "$home/.vst3" | tr '\n' ' ')"
+    bundles=$(cd "$prefix/lib/vst3" && find . -name '*.vst3' | sort | tr '\n' ' ')
+    [ "$bundles" = "./Korvel/Tarnlow AB.vst3 " ] || fail "upgrade: the hosts' folder lib/vst3 holds: $bundles"
+    if ! (cd / && "$cmake" --build "$build" --target uninstall) >"$work/upgrade-uninstall.log" 2>&1; then
+        fail "upgrade: the uninstall failed"
+        tail_of "$work/upgrade-uninstall.log"
+    fi
+    left=$(listing "$prefix" | tr '\n' ' ')
+    [ "$left" = "./lib ./lib/vst3 ./lib/vst3/Korvel " ] || fail "upgrade: the prefix holds after the uninstall: $left"
+    [ "$(ls -A "$home/.vst3")" = "" ] || fail "upgrade: ~/.vst3 holds after the uninstall: $(ls -A "$home/.vst3")"
+}
+
 start=$(date +%s)
 check_case brackets "$work/brackets/Apps [beta]" "$work/brackets"
 check_case unmatched "$work/unmatched/Apps [beta" "$work/unmatched"
 check_case relative "made [here]/prefix" "$work/relative" again
+check_upgrade
 
 [ $status -eq 0 ] && echo "1 passed, 0 failed ($(($(date +%s) - start)) s)"
 exit $status
