@@ -73,11 +73,12 @@ host() {
 }
 
 # scan <home> <log> [bundle]: the host's scanner on a bundle (the plug-in's in the home's ~/.vst3 by default), as
-# the host runs it on a new bundle; it caches what it finds for the Lua session. The bundle's file is dated a
-# minute back first: the host takes a cache only when it is newer than the file, to the second.
+# the host runs it on a new bundle, even where an earlier scan cached it; it caches what it finds for the Lua
+# session. The bundle's file is dated a minute back first: the host takes a cache only when it is newer than the
+# file, to the second.
 scan() {
     find -L "$1/.vst3" -name '*.so' -exec touch -d '-1 minute' {} +
-    run "$1" "$2" env LD_LIBRARY_PATH=/usr/lib/ardour7 timeout 120 "$scanner" "${3:-$1/.vst3/Tarnlow AB.vst3}"
+    run "$1" "$2" env LD_LIBRARY_PATH=/usr/lib/ardour7 timeout 120 "$scanner" -f "${3:-$1/.vst3/Tarnlow AB.vst3}"
 }
 
 # tail_of <log>: the end of a log, for a failure.
@@ -110,7 +111,7 @@ link="$home/.vst3/Tarnlow AB.vst3"
     fail "the install did not link Tarnlow AB.vst3 into ~/.vst3"
 # Every bundle where hosts scan is a plug-in: a host's plug-in manager lists any other as an error. The prefix's
 # lib/vst3 is where the bundles lie for the prefixes /usr and /usr/local, which hosts scan themselves.
-find "$home/.vst3" "$prefix/lib/vst3" -name '*.vst3' -prune >"$work/bundles"
+find "$home/.vst3" "$prefix/lib/vst3" -mindepth 1 -name '*.vst3' -prune >"$work/bundles"
 count=0
 while IFS= read -r bundle; do
     count=$((count + 1))
