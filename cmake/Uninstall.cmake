@@ -37,10 +37,12 @@ endforeach()
 # A folder sorts after every folder above it: in reverse order the deepest come first.
 list(SORT folders)
 list(REVERSE folders)
+# rmdir's reasons in words this script reads.
+set(ENV{LC_ALL} C)
 foreach(item IN LISTS folders)
   tarnlow_item_path(path "${item}")
   set(folder "$ENV{DESTDIR}${path}")
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C rmdir -- "${folder}"
+  execute_process(COMMAND rmdir -- "${folder}"
     RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE why ERROR_STRIP_TRAILING_WHITESPACE)
   if(result EQUAL 0)
     message(STATUS "Removing: ${folder}")
