@@ -3,30 +3,70 @@
 # collects what it puts, which CMake writes to <build>/install_manifest.txt at the end and
 # `cmake --build <build> --target uninstall` (cmake/Uninstall.cmake) removes.
 #
-# The bundles go to PREFIX/lib/vst3/Korvel/ and the libraries to PREFIX/lib/korvel-vst/Tarnlow AB/, where each
-# finds the other from its own real place. Linux hosts look for VST 3 bundles in ~/.vst3, /usr/local/lib/vst3
-# and /usr/lib/vst3 (and below): with the prefix /usr/local or /usr the bundles are there already; with any
-# other prefix (~/.local, /opt/...) the install also links each bundle into the installing user's ~/.vst3.
-# Nothing is linked into a staging tree (DESTDIR set), which a package installs where hosts look.
+# The plug-in bundle goes to PREFIX/lib/vst3/Korvel/ and the libraries to PREFIX/lib/korvel-vst/Tarnlow AB/, where
+# each finds the other from its own real place. The assistant bundle, a service module that only a host which
+# supports service modules loads (and no Linux host does), lies beside the libraries: hosts list every bundle in
+# their folders as a plug-in or as an error, and it has no plug-in class. Linux hosts look for VST 3 bundles in
+# ~/.vst3, /usr/local/lib/vst3 and /usr/lib/vst3 (and below): with the prefix /usr/local or /usr the plug-in is
+# there already; with any other prefix (~/.local, /opt/...) the install also links it into the installing user's
+# ~/.vst3. Nothing is linked into a staging tree (DESTDIR set), which a package installs where hosts look.
+#
+# A relative prefix is taken from the folder the install runs in, as CMake takes it for the files it installs:
+# the first step makes CMAKE_INSTALL_PREFIX absolute for every later step, so that the links, the desktop entry
+# and the folders noted for the uninstall name the place the files went to.
 #
 # The install generated in the build folder sets, before including this file:
 #   TARNLOW_INSTALL_DIRS     the folders below the prefix that the install puts files into
-#   TARNLOW_INSTALL_BUNDLES  the names of the bundles ("<name>.vst3" in lib/vst3/Korvel)
+#   TARNLOW_INSTALL_BUNDLES  the names of the bundles hosts scan ("<name>.vst3" in lib/vst3/Korvel)
+
+# The lists of paths below hold them as tarnlow_path_item gives them (a prefix may hold brackets).
+include("${CMAKE_CURRENT_LIST_DIR}/InstallPathList.cmake")
 
 # The folder into which the bundles are linked, or empty.
 function(tarnlow_install_link_folder variable)
   set(folder "")
-  get_filename_component(prefix "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
-  if("$ENV{DESTDIR}" STREQUAL "" AND NOT prefix MATCHES "^/usr(/local)?/?$" AND NOT "$ENV{HOME}" STREQUAL "")
+  if("$ENV{DESTDIR}" STREQUAL "" AND NOT CMAKE_INSTALL_PREFIX MATCHES "^/usr(/local)?/?$"
+     AND NOT "$ENV{HOME}" STREQUAL "")
     set(folder "$ENV{HOME}/.vst3")
   endif()
   set(${variable} "${folder}" PARENT_SCOPE)
 endfunction()
 
-# Before anything is installed: refuses to replace a bundle the user put into the link folder by hand (a copy
-# is not the install's to remove), and notes which folders do not exist yet, so that an uninstall removes the
-# folders this install made and no other.
+# Notes a folder that does not exist yet (as the manifest names files, without DESTDIR), once.
+macro(tarnlow_install_note_new_folder folder)
+  tarnlow_path_item(_tarnlow_item "${folder}")
+  # The install script runs without the project's policies: no IN_LIST.
+  list(FIND _tarnlow_new_folders "${_tarnlow_item}" _tarnlow_index)
+  if(NOT EXISTS "$ENV{DESTDIR}${folder}" AND _tarnlow_index EQUAL -1)
+    list(APPEND _tarnlow_new_folders "${_tarnlow_item}")
+  endif()
+endmacro()
+
+# An install of an earlier build put the assistant bundle where hosts scan, and linked it into the link folder:
+# a host lists it there as an error. Its library and its link go, and its folders once they are empty (rmdir
+# leaves a folder that holds anything else).
+function(tarnlow_install_remove_old_assistant links)
+  set(bundle "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/lib/vst3/Korvel/tarnlow_vst_assistant.vst3")
+  set(library "${bundle}/Contents/x86_64-linux/tarnlow_vst_assistant.so")
+  if(EXISTS "${library}" AND NOT IS_DIRECTORY "${library}")
+    message(STATUS "Removing: ${library} (the assistant bundle lies beside the libraries now)")
+    file(REMOVE "${library}")
+    foreach(folder "${bundle}/Contents/x86_64-linux" "${bundle}/Contents" "${bundle}")
+      execute_process(COMMAND rmdir -- "${folder}" OUTPUT_QUIET ERROR_QUIET)
+    endforeach()
+  endif()
+  if(links AND IS_SYMLINK "${links}/tarnlow_vst_assistant.vst3")
+    message(STATUS "Removing: ${links}/tarnlow_vst_assistant.vst3")
+    file(REMOVE "${links}/tarnlow_vst_assistant.vst3")
+  endif()
+endfunction()
+
+# Before anything is installed: makes the prefix absolute, refuses to replace a bundle the user put into the link
+# folder by hand (a copy is not the install's to remove), removes the assistant of an earlier build from where
+# hosts scan, and notes which folders do not exist yet, so that an uninstall removes the folders this install made
+# and no other.
 macro(tarnlow_install_begin)
+  get_filename_component(CMAKE_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
   tarnlow_install_link_folder(_tarnlow_links)
   set(_tarnlow_new_folders "")
   if(_tarnlow_links)
@@ -37,23 +77,33 @@ macro(tarnlow_install_begin)
           "hand?): move it away and install again")
       endif()
     endforeach()
-    if(NOT EXISTS "${_tarnlow_links}")
-      list(APPEND _tarnlow_new_folders "${_tarnlow_links}")
-    endif()
+    tarnlow_install_note_new_folder("${_tarnlow_links}")
   endif()
+  tarnlow_install_remove_old_assistant("${_tarnlow_links}")
+  # The folders above the prefix that the install makes, from the top down (never the root: a staging tree that
+  # does not exist yet is made whole).
+  set(_tarnlow_path "${CMAKE_INSTALL_PREFIX}")
+  set(_tarnlow_above "")
+  while(NOT EXISTS "$ENV{DESTDIR}${_tarnlow_path}")
+    get_filename_component(_tarnlow_parent "${_tarnlow_path}" DIRECTORY)
+    if(_tarnlow_parent STREQUAL _tarnlow_path)
+      break()
+    endif()
+    tarnlow_path_item(_tarnlow_item "${_tarnlow_path}")
+    list(INSERT _tarnlow_above 0 "${_tarnlow_item}")
+    set(_tarnlow_path "${_tarnlow_parent}")
+  endwhile()
+  foreach(_tarnlow_item IN LISTS _tarnlow_above)
+    tarnlow_item_path(_tarnlow_path "${_tarnlow_item}")
+    tarnlow_install_note_new_folder("${_tarnlow_path}")
+  endforeach()
   foreach(_tarnlow_folder IN LISTS TARNLOW_INSTALL_DIRS)
-    # Every folder on the way down from the prefix; noted as the manifest names files, without DESTDIR.
+    # Every folder on the way down from the prefix.
     set(_tarnlow_path "${CMAKE_INSTALL_PREFIX}")
     string(REPLACE "/" ";" _tarnlow_parts "${_tarnlow_folder}")
-    foreach(_tarnlow_part IN ITEMS "" ${_tarnlow_parts})
-      if(_tarnlow_part)
-        set(_tarnlow_path "${_tarnlow_path}/${_tarnlow_part}")
-      endif()
-      # The install script runs without the project's policies: no IN_LIST.
-      list(FIND _tarnlow_new_folders "${_tarnlow_path}" _tarnlow_index)
-      if(NOT EXISTS "$ENV{DESTDIR}${_tarnlow_path}" AND _tarnlow_index EQUAL -1)
-        list(APPEND _tarnlow_new_folders "${_tarnlow_path}")
-      endif()
+    foreach(_tarnlow_part IN LISTS _tarnlow_parts)
+      set(_tarnlow_path "${_tarnlow_path}/${_tarnlow_part}")
+      tarnlow_install_note_new_folder("${_tarnlow_path}")
     endforeach()
   endforeach()
 endmacro()
@@ -65,15 +115,18 @@ macro(tarnlow_install_end)
     file(MAKE_DIRECTORY "${_tarnlow_links}")
     foreach(_tarnlow_bundle IN LISTS TARNLOW_INSTALL_BUNDLES)
       set(_tarnlow_link "${_tarnlow_links}/${_tarnlow_bundle}.vst3")
+      set(_tarnlow_target "${CMAKE_INSTALL_PREFIX}/lib/vst3/Korvel/${_tarnlow_bundle}.vst3")
       if(IS_SYMLINK "${_tarnlow_link}")
         file(REMOVE "${_tarnlow_link}")
       endif()
-      message(STATUS "Linking: ${_tarnlow_link} -> ${CMAKE_INSTALL_PREFIX}/lib/vst3/Korvel/${_tarnlow_bundle}.vst3")
-      file(CREATE_LINK "${CMAKE_INSTALL_PREFIX}/lib/vst3/Korvel/${_tarnlow_bundle}.vst3" "${_tarnlow_link}" SYMBOLIC)
+      message(STATUS "Linking: ${_tarnlow_link} -> ${_tarnlow_target}")
+      file(CREATE_LINK "${_tarnlow_target}" "${_tarnlow_link}" SYMBOLIC)
       list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${_tarnlow_link}")
     endforeach()
   endif()
-  foreach(_tarnlow_folder IN LISTS _tarnlow_new_folders)
+  # CMake writes the manifest by joining the list's text with line ends: a bracket in an entry does no harm there.
+  foreach(_tarnlow_item IN LISTS _tarnlow_new_folders)
+    tarnlow_item_path(_tarnlow_folder "${_tarnlow_item}")
     if(IS_DIRECTORY "$ENV{DESTDIR}${_tarnlow_folder}")
       list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${_tarnlow_folder}")
     endif()

@@ -21,6 +21,7 @@ namespace install_paths
 {
 
 constexpr const char* kModelFolder = "Tarnlow AB";
+constexpr const char* kAssistantName = "tarnlow_vst_assistant";
 
 bool isAbsolute(const char* path)
 {
@@ -64,6 +65,12 @@ std::string installedRoot()
     return tree.empty() ? folder(TARNLOW_INSTALL_PREFIX) : tree;
 }
 
+// The library inside the bundle "<folder><name>.vst3/".
+std::string binaryIn(const std::string& place, const std::string& name)
+{
+    return place + name + ".vst3/Contents/x86_64-linux/" + name + ".so";
+}
+
 } // namespace install_paths
 using namespace install_paths;
 
@@ -94,7 +101,7 @@ std::string bundle(const std::string& name)
 
 std::string bundleBinary(const std::string& name)
 {
-    return bundle(name) + "Contents/x86_64-linux/" + name + ".so";
+    return binaryIn(bundleFolder(), name);
 }
 
 std::string pluginBundle()
@@ -109,12 +116,12 @@ std::string pluginBinary()
 
 std::string assistantBundle()
 {
-    return bundle("tarnlow_vst_assistant");
+    return supportFolder() + kAssistantName + ".vst3/";
 }
 
 std::string assistantBinary()
 {
-    return bundleBinary("tarnlow_vst_assistant");
+    return binaryIn(supportFolder(), kAssistantName);
 }
 
 std::string supportRoot()

@@ -44,21 +44,23 @@ TEST_P(InstallPlace, LiesUnderTheRootGiven)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, InstallPlace,
-    testing::Values(PathRow{"Server", Paths::serverLibrary,
-                            "/tmp/r/lib/korvel-vst/Tarnlow AB/libvst_tarnlow_vstserver.so.1"},
-                    PathRow{"SupportFolder", Paths::supportFolder, "/tmp/r/lib/korvel-vst/Tarnlow AB/"},
-                    PathRow{"AddOns", Paths::addOnFolder, "/tmp/r/lib/korvel-vst/Tarnlow AB/Plugins/"},
-                    PathRow{"PluginBundle", Paths::pluginBundle, "/tmp/r/lib/vst3/Korvel/Tarnlow AB.vst3/"},
-                    PathRow{"PluginBinary", Paths::pluginBinary,
-                            "/tmp/r/lib/vst3/Korvel/Tarnlow AB.vst3/Contents/x86_64-linux/Tarnlow AB.so"},
-                    PathRow{"AssistantBinary", Paths::assistantBinary,
-                            "/tmp/r/lib/vst3/Korvel/tarnlow_vst_assistant.vst3/Contents/x86_64-linux/"
-                            "tarnlow_vst_assistant.so"},
-                    PathRow{"Standalone", Paths::standaloneProgram, "/tmp/r/bin/tarnlow_standalone"},
-                    PathRow{"DesktopEntry", Paths::desktopEntry,
-                            "/tmp/r/share/applications/tarnlow_standalone.desktop"},
-                    PathRow{"Resources", Paths::resourceFolder, "/tmp/r/share/korvel-vst/Tarnlow AB/"},
-                    PathRow{"SystemPresets", Paths::systemPresetRoot, "/tmp/r/share/vst3/presets/"}),
+    testing::Values(
+        PathRow{"Server", Paths::serverLibrary,
+                "/tmp/r/lib/korvel-vst/Tarnlow AB/libvst_tarnlow_vstserver.so.1"},
+        PathRow{"SupportFolder", Paths::supportFolder, "/tmp/r/lib/korvel-vst/Tarnlow AB/"},
+        PathRow{"AddOns", Paths::addOnFolder, "/tmp/r/lib/korvel-vst/Tarnlow AB/Plugins/"},
+        PathRow{"PluginBundle", Paths::pluginBundle, "/tmp/r/lib/vst3/Korvel/Tarnlow AB.vst3/"},
+        PathRow{"PluginBinary", Paths::pluginBinary,
+                "/tmp/r/lib/vst3/Korvel/Tarnlow AB.vst3/Contents/x86_64-linux/Tarnlow AB.so"},
+        PathRow{"AssistantBundle", Paths::assistantBundle,
+                "/tmp/r/lib/korvel-vst/Tarnlow AB/tarnlow_vst_assistant.vst3/"},
+        PathRow{"AssistantBinary", Paths::assistantBinary,
+                "/tmp/r/lib/korvel-vst/Tarnlow AB/tarnlow_vst_assistant.vst3/Contents/x86_64-linux/"
+                "tarnlow_vst_assistant.so"},
+        PathRow{"Standalone", Paths::standaloneProgram, "/tmp/r/bin/tarnlow_standalone"},
+        PathRow{"DesktopEntry", Paths::desktopEntry, "/tmp/r/share/applications/tarnlow_standalone.desktop"},
+        PathRow{"Resources", Paths::resourceFolder, "/tmp/r/share/korvel-vst/Tarnlow AB/"},
+        PathRow{"SystemPresets", Paths::systemPresetRoot, "/tmp/r/share/vst3/presets/"}),
     [](const testing::TestParamInfo<PathRow>& info) { return std::string(info.param.name); });
 
 TEST(UserFolders, FollowHomeAndTheConfigurationVariable)

@@ -5,6 +5,7 @@
 
 #include <dlfcn.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "PluginTestSupport.h"
@@ -203,6 +204,47 @@ TEST(AssistantServiceWithoutHostClasses, UnloadsAtOnce)
     ASSERT_EQ(VSTEditorHelper_SKI::currentInstance()->RegisterPlugin(&plugin), kResultOk);
     EXPECT_EQ(service->terminate(), kResultOk);
     EXPECT_EQ(control->server(0), nullptr);
+}
+
+// Installed beside the libraries, out of the folders hosts scan for plug-ins, the assistant bundle opens the
+// server of the install tree it lies in: no variable names the tree.
+TEST(AssistantInstalled, BesideTheLibrariesOpensTheServerOfItsTree)
+{
+    TestHost::FakeServerRoot fake;
+    ASSERT_TRUE(fake.valid()) << fake.error();
+    FakeServer::IControl* control = fake.control();
+    ASSERT_NE(control, nullptr);
+    FakeInstallTree tree;
+    ASSERT_TRUE(tree.valid());
+    const std::filesystem::path bundle = tree.copyBundle(
+        Platform::Paths::assistantBundle(), "lib/korvel-vst/Tarnlow AB/tarnlow_vst_assistant.vst3");
+    {
+        const TestSupport::ScopedEnvironment unset("TARNLOW_ROOT", std::nullopt);
+        std::string error;
+        std::unique_ptr<Module> module = Module::load(bundle.string(), &error);
+        ASSERT_TRUE(module) << error;
+        IPtr<TestHost::Host> host = TestHost::Host::create(TestHost::kNoExtensions);
+        IPtr<IPluginBase> service = module->createInstance<IPluginBase>(kServiceClassUID);
+        ASSERT_TRUE(service);
+        ASSERT_EQ(service->initialize(static_cast<Vst::IHostApplication*>(host.get())), kResultOk);
+        IPtr<IExtensionVSTServiceGetter> getter =
+            module->createInstance<IExtensionVSTServiceGetter>(kServiceGetterClassUID);
+        ASSERT_TRUE(getter);
+        IExtensionVSTService* face = getter->GetExtensionVSTService();
+        ASSERT_NE(face, nullptr);
+        LentPlugin plugin;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(face->RegisterPlugin(&plugin), kResultOk);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(errors.find("cannot open the editor server"), std::string::npos) << errors;
+        EXPECT_EQ(control->serverCount(), 1);
+        EXPECT_EQ(plugin.server, control->server(0));
+        EXPECT_EQ(face->UnregisterPlugin(&plugin), kResultOk);
+        EXPECT_EQ(service->terminate(), kResultOk);
+        getter.reset();
+        service.reset();
+        EXPECT_TRUE(module->unload());
+    }
 }
 
 // --- a plug-in borrowing the server through the host

@@ -35,8 +35,10 @@ bool endsWith(const std::string& text, const std::string& ending)
 
 // The install tree this code's file lies in, read from the file's real path (links resolved, so a bundle
 // reached through a link in a host's folder names the tree it was installed to): ROOT/ for a bundle at
-// ROOT/lib/vst3/<vendor>/<name>.vst3/Contents/x86_64-linux/<name>.so; empty for a bundle that lies anywhere
-// else (copied alone into a host's folder) and for a program that links this code.
+// ROOT/lib/vst3/<vendor>/<name>.vst3/Contents/x86_64-linux/<name>.so (the plug-in, where hosts scan) or at
+// ROOT/lib/korvel-vst/<model folder>/<name>.vst3/Contents/x86_64-linux/<name>.so (the assistant, beside the
+// libraries); empty for a bundle that lies anywhere else (copied alone into a host's folder) and for a
+// program that links this code.
 std::string bundleTreeRoot()
 {
     Dl_info info{};
@@ -47,7 +49,8 @@ std::string bundleTreeRoot()
         return {};
     const std::string path = resolved;
     std::free(resolved);
-    // From the file up: "<name>.so", "x86_64-linux", "Contents", "<name>.vst3", the vendor, "vst3", "lib".
+    // From the file up: "<name>.so", "x86_64-linux", "Contents", "<name>.vst3", the vendor or the model
+    // folder, "vst3" or "korvel-vst", "lib".
     std::string::size_type end = path.size();
     std::string parts[7];
     for (std::string& part : parts)
@@ -58,8 +61,10 @@ std::string bundleTreeRoot()
         part = path.substr(slash + 1, end - slash - 1);
         end = slash;
     }
+    const bool hostFolder = !parts[4].empty() && parts[5] == "vst3";
+    const bool supportFolder = parts[4] == modelFolder && parts[5] == "korvel-vst";
     if (!endsWith(parts[0], ".so") || parts[1] != "x86_64-linux" || parts[2] != "Contents" ||
-        !endsWith(parts[3], ".vst3") || parts[4].empty() || parts[5] != "vst3" || parts[6] != "lib")
+        !endsWith(parts[3], ".vst3") || !(hostFolder || supportFolder) || parts[6] != "lib")
         return {};
     return path.substr(0, end + 1);
 }

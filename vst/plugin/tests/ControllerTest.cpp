@@ -143,18 +143,11 @@ TEST(ControllerBinding, ThroughALinkOpensTheServerOfTheTreeTheBundleLiesIn)
     FakeServer::IControl* control = fake.control();
     ASSERT_NE(control, nullptr);
     namespace fs = std::filesystem;
-    std::string folder = (fs::temp_directory_path() / "tarnlow-tree.XXXXXX").string();
-    ASSERT_NE(mkdtemp(folder.data()), nullptr);
-    const fs::path tree = fs::path(folder) / "prefix";
-    const fs::path bundle = tree / "lib" / "vst3" / "Korvel" / "Tarnlow AB.vst3";
-    const fs::path support = tree / "lib" / "korvel-vst" / "Tarnlow AB";
-    fs::create_directories(bundle.parent_path());
-    fs::create_directories(support);
-    fs::copy(fs::canonical(Platform::Paths::pluginBundle()), bundle, fs::copy_options::recursive);
-    // The fake, as the tree's server: the same file the control opened, so the same library when loaded.
-    fs::create_symlink(fs::canonical(Platform::Paths::serverLibrary()),
-                       support / "libvst_tarnlow_vstserver.so.1");
-    const fs::path link = fs::path(folder) / "home" / ".vst3" / "Tarnlow AB.vst3";
+    FakeInstallTree tree;
+    ASSERT_TRUE(tree.valid());
+    const fs::path bundle =
+        tree.copyBundle(Platform::Paths::pluginBundle(), "lib/vst3/Korvel/Tarnlow AB.vst3");
+    const fs::path link = tree.folder() / "home" / ".vst3" / "Tarnlow AB.vst3";
     fs::create_directories(link.parent_path());
     fs::create_directory_symlink(bundle, link);
     {
@@ -167,8 +160,6 @@ TEST(ControllerBinding, ThroughALinkOpensTheServerOfTheTreeTheBundleLiesIn)
         EXPECT_EQ(plugin.controller()->getParameterCount(), int32(kParameterCount));
         EXPECT_TRUE(plugin.terminate());
     }
-    std::error_code error;
-    fs::remove_all(folder, error);
 }
 
 // --- edits to the host

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -137,6 +140,56 @@ private:
         return false;
     }
     std::string m_error;
+};
+
+// A temporary install tree, <folder>/prefix/, as an install leaves it but for the bundles, which a test
+// copies in: its server library is a link to the fake at the server's place (the same file the control
+// opened, so the same library when loaded). Made while a TestHost::FakeServerRoot is in place; removed with
+// all in <folder> at its end.
+class FakeInstallTree
+{
+public:
+    FakeInstallTree()
+    {
+        namespace fs = std::filesystem;
+        std::string folder = (fs::temp_directory_path() / "tarnlow-tree.XXXXXX").string();
+        if (!mkdtemp(folder.data()))
+            return;
+        m_folder = folder;
+        std::error_code error;
+        fs::create_directories(supportFolder(), error);
+        if (!error)
+            fs::create_symlink(fs::canonical(Platform::Paths::serverLibrary(), error),
+                               supportFolder() / "libvst_tarnlow_vstserver.so.1", error);
+        m_valid = !error;
+    }
+    ~FakeInstallTree()
+    {
+        std::error_code error;
+        if (!m_folder.empty())
+            std::filesystem::remove_all(m_folder, error);
+    }
+    FakeInstallTree(const FakeInstallTree&) = delete;
+    FakeInstallTree& operator=(const FakeInstallTree&) = delete;
+
+    bool valid() const { return m_valid; }
+    // The temporary folder, which holds the tree and whatever else a test puts beside it.
+    const std::filesystem::path& folder() const { return m_folder; }
+    std::filesystem::path prefix() const { return m_folder / "prefix"; }
+    std::filesystem::path supportFolder() const { return prefix() / "lib" / "korvel-vst" / "Tarnlow AB"; }
+    // A copy of a staged bundle (its real files) at <prefix>/<place>; the copy's path.
+    std::filesystem::path copyBundle(const std::string& staged, const std::filesystem::path& place) const
+    {
+        namespace fs = std::filesystem;
+        const fs::path bundle = prefix() / place;
+        fs::create_directories(bundle.parent_path());
+        fs::copy(fs::canonical(staged), bundle, fs::copy_options::recursive);
+        return bundle;
+    }
+
+private:
+    std::filesystem::path m_folder;
+    bool m_valid = false;
 };
 
 } // namespace plugin_test_support

@@ -3,9 +3,10 @@
 # makes and initialises its processor, lists its classes and busses, terminates and unloads it. The check
 # also makes sure the staged bundles link no library of the project and no Qt.
 #
-# Usage: host-scan.sh <folder of the staged bundles> <folder of the bundles to scan>
-# (the same folder, except in a sanitizer build, whose staged bundles need a sanitizer runtime that the
-# scanner does not have: it scans copies built without the sanitizers).
+# Usage: host-scan.sh <stage> <tree of the bundles to scan>
+# (the stage, except in a sanitizer build, whose staged bundles need a sanitizer runtime that the scanner does
+# not have: it scans copies built without the sanitizers, laid out as in the stage). The plug-in lies in
+# lib/vst3/Korvel/, the assistant beside the libraries in lib/korvel-vst/Tarnlow AB/.
 # Exits 77 (skipped) when the scanner is not installed.
 set -u
 staged=$1
@@ -18,8 +19,16 @@ fail() {
     status=1
 }
 
+# place <bundle>: the bundle's folder below a tree.
+place() {
+    case $1 in
+    "Tarnlow AB") echo "lib/vst3/Korvel/$1.vst3" ;;
+    *) echo "lib/korvel-vst/Tarnlow AB/$1.vst3" ;;
+    esac
+}
+
 binary() {
-    echo "$1/$2.vst3/Contents/x86_64-linux/$2.so"
+    echo "$1/$(place "$2")/Contents/x86_64-linux/$2.so"
 }
 
 for bundle in "Tarnlow AB" "tarnlow_vst_assistant"; do
@@ -44,7 +53,7 @@ trap 'rm -rf "$home"' EXIT
 # Runs the scanner on one bundle; its output goes to $home/out.
 scan() {
     HOME="$home" XDG_CACHE_HOME="$home/cache" LD_LIBRARY_PATH=/usr/lib/ardour7 \
-        timeout 120 "$scanner" -f -v "$scanned/$1.vst3" >"$home/out" 2>&1
+        timeout 120 "$scanner" -f -v "$scanned/$(place "$1")" >"$home/out" 2>&1
 }
 
 expect() {

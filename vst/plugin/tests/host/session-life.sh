@@ -1,8 +1,10 @@
 #!/bin/sh
 # A real host's whole life with the plug-in: Ardour 7's Lua session (ardour7-lua, Debian's ardour package) on
 # the Dummy back end, in a fresh home folder, as a user runs it:
-#  1. the build is installed with `cmake --install` into a new prefix (which links the bundles into the home's
-#     ~/.vst3), the host's scanner caches the bundle found there, and session-life.lua runs its cycles: the
+#  1. the build is installed with `cmake --install` into a new prefix (which links the plug-in's bundle into the
+#     home's ~/.vst3), the host's scanner lists every bundle the install put or linked where hosts scan (the
+#     home's ~/.vst3 and the prefix's lib/vst3) as a plug-in and caches the one found in ~/.vst3, and
+#     session-life.lua runs its cycles: the
 #     plug-in on four MIDI tracks, the engine rolling with parameters moving, save, close, reopen (parameters
 #     and state chunks as saved), two plug-ins removed and two added. `cmake --build --target uninstall` then
 #     removes exactly what the install put;
@@ -70,12 +72,13 @@ host() {
     run "$home" "$log" timeout 600 ardour7-lua "$script" "$@"
 }
 
-# scan <home> <log>: the host's scanner on the bundle in the home's ~/.vst3, as the host runs it on a new
-# bundle; it caches what it finds for the Lua session. The bundle's file is dated a minute back first: the
-# host takes a cache only when it is newer than the file, to the second.
+# scan <home> <log> [bundle]: the host's scanner on a bundle (the plug-in's in the home's ~/.vst3 by default), as
+# the host runs it on a new bundle, even where an earlier scan cached it; it caches what it finds for the Lua
+# session. The bundle's file is dated a minute back first: the host takes a cache only when it is newer than the
+# file, to the second.
 scan() {
     find -L "$1/.vst3" -name '*.so' -exec touch -d '-1 minute' {} +
-    run "$1" "$2" env LD_LIBRARY_PATH=/usr/lib/ardour7 timeout 120 "$scanner" "$1/.vst3/Tarnlow AB.vst3"
+    run "$1" "$2" env LD_LIBRARY_PATH=/usr/lib/ardour7 timeout 120 "$scanner" -f "${3:-$1/.vst3/Tarnlow AB.vst3}"
 }
 
 # tail_of <log>: the end of a log, for a failure.
@@ -103,11 +106,21 @@ if ! run "$home" "$work/install.log" "$cmake" --install "$build" --prefix "$pref
     tail_of "$work/install.log"
     exit 1
 fi
-for bundle in "Tarnlow AB" tarnlow_vst_assistant; do
-    link=$home/.vst3/$bundle.vst3
-    [ -L "$link" ] && [ "$(readlink "$link")" = "$prefix/lib/vst3/Korvel/$bundle.vst3" ] ||
-        fail "the install did not link $bundle.vst3 into ~/.vst3"
-done
+link="$home/.vst3/Tarnlow AB.vst3"
+[ -L "$link" ] && [ "$(readlink "$link")" = "$prefix/lib/vst3/Korvel/Tarnlow AB.vst3" ] ||
+    fail "the install did not link Tarnlow AB.vst3 into ~/.vst3"
+# Every bundle where hosts scan is a plug-in: a host's plug-in manager lists any other as an error. The prefix's
+# lib/vst3 is where the bundles lie for the prefixes /usr and /usr/local, which hosts scan themselves.
+find "$home/.vst3" "$prefix/lib/vst3" -mindepth 1 -name '*.vst3' -prune >"$work/bundles"
+count=0
+while IFS= read -r bundle; do
+    count=$((count + 1))
+    scan "$home" "$work/scan-$count.log" "$bundle" </dev/null
+    grep -q "Found Plugin: " "$work/scan-$count.log" ||
+        { fail "the host's scanner does not list $bundle as a plug-in"; tail_of "$work/scan-$count.log"; }
+done <"$work/bundles"
+echo "scanned where hosts look: $(tr '\n' ' ' <"$work/bundles")"
+[ "$count" -eq 2 ] || fail "expected the plug-in's bundle in ~/.vst3 and in the prefix's lib/vst3, found $count"
 scan "$home" "$work/scan-installed.log"
 grep -q "Found Plugin: Tarnlow A / Tarnlow B VST" "$work/scan-installed.log" ||
     { fail "the scanner does not find the installed plug-in"; tail_of "$work/scan-installed.log"; }

@@ -26,9 +26,11 @@ PLATFORM_EXPORT std::string bundleFolder();
 // "<folder><name>.vst3/Contents/x86_64-linux/<name>.so".
 PLATFORM_EXPORT std::string bundle(const std::string& name);
 PLATFORM_EXPORT std::string bundleBinary(const std::string& name);
-// The plug-in bundle "Tarnlow AB" and the assistant bundle "tarnlow_vst_assistant".
+// The plug-in bundle "Tarnlow AB" in that folder.
 PLATFORM_EXPORT std::string pluginBundle();
 PLATFORM_EXPORT std::string pluginBinary();
+// The assistant bundle "tarnlow_vst_assistant", beside the libraries (supportFolder()), out of the folders
+// hosts scan for plug-ins: it has no plug-in class, and only a host that supports service modules loads it.
 PLATFORM_EXPORT std::string assistantBundle();
 PLATFORM_EXPORT std::string assistantBinary();
 

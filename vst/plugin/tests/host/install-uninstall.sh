@@ -1,0 +1,178 @@
+#!/bin/sh
+# The install and the uninstall as a user runs them: `cmake --install <build> --prefix <prefix>` in a fresh home
+# folder, then `cmake --build <build> --target uninstall`, for each prefix of the table below. After the install,
+# the folders hosts scan (the home's ~/.vst3 and the prefix's lib/vst3) hold the plug-in bundle only, linked by an
+# absolute path that resolves, and the assistant bundle lies beside the libraries; the desktop entry starts the
+# installed program by its absolute path. The user then puts files of their own into the installed tree and the
+# home's ~/.vst3. The uninstall removes every file and link the install put and every folder it made that is
+# empty; the user's files, and the folders that hold them, stay as they were. Needs no host: never skipped.
+#
+# Prefixes: absolute with "[", "]" and a space in its name; absolute with an unmatched "["; relative with
+# brackets, under folders that do not exist yet (taken from the folder the install runs in, which the uninstall
+# does not run in). The relative one is then installed again and uninstalled with nothing of the user's in the
+# way: everything the install made goes, the folders above the prefix included. Last, an install over one of an
+# earlier build, which put the assistant bundle where hosts scan, takes that bundle and its link away.
+#
+# Usage: install-uninstall.sh <cmake> <build folder>
+set -u
+cmake=$1
+build=$(cd "$2" && pwd)
+status=0
+
+fail() {
+    echo "FAILED: $*"
+    status=1
+}
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tarnlow-install.XXXXXX") || exit 1
+manifest="$build/install_manifest.txt"
+cleanup() {
+    # A manifest of the user's own install from this build is put back.
+    rm -f "$manifest"
+    if [ -f "$work/manifest" ]; then
+        cp "$work/manifest" "$manifest"
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+[ -f "$manifest" ] && cp "$manifest" "$work/manifest"
+
+tail_of() {
+    echo "--- last lines of $(basename "$1"):"
+    tail -n 30 "$1"
+}
+
+# listing <folder>: every path below the folder, relative to it, one a line, sorted.
+listing() {
+    (cd "$1" && find . -mindepth 1 | sort)
+}
+
+# user_file <path> <text>: a file of the user's own.
+user_file() {
+    mkdir -p "$(dirname "$1")"
+    printf '%s\n' "$2" >"$1"
+}
+
+# kept <path> <text>: the user's file is still there with its text.
+kept() {
+    [ -f "$1" ] && [ "$(cat "$1")" = "$2" ] || fail "the uninstall removed or changed the user's $1"
+}
+
+# check_case <name> <prefix as given> <folder the install runs in> [again]
+check_case() {
+    name=$1
+    given=$2
+    cwd=$3
+    again=${4:-}
+    echo "--- $name: --prefix \"$given\""
+    home=$work/home-$name
+    mkdir -p "$home" "$cwd"
+    case $given in
+    /*) prefix=$given ;;
+    *) prefix=$cwd/$given ;;
+    esac
+    log=$work/$name
+    if ! (cd "$cwd" && HOME="$home" "$cmake" --install "$build" --prefix "$given") >"$log-install.log" 2>&1; then
+        fail "$name: the install failed (the build must have built the target tarnlow_install_targets)"
+        tail_of "$log-install.log"
+        return
+    fi
+    cp "$manifest" "$log-manifest"
+
+    # What hosts see: the plug-in alone, through a link by absolute path that resolves into the install.
+    link="$home/.vst3/Tarnlow AB.vst3"
+    target=$(readlink "$link")
+    [ "$target" = "$prefix/lib/vst3/Korvel/Tarnlow AB.vst3" ] ||
+        fail "$name: the link in ~/.vst3 points to \"$target\", not to the installed bundle by its absolute path"
+    [ -f "$link/Contents/x86_64-linux/Tarnlow AB.so" ] || fail "$name: the link in ~/.vst3 does not resolve"
+    [ "$(ls -A "$home/.vst3")" = "Tarnlow AB.vst3" ] ||
+        fail "$name: ~/.vst3 holds more than the plug-in: $(ls -A "$home/.vst3" | tr '\n' ' ')"
+    bundles=$(cd "$prefix/lib/vst3" && find . -name '*.vst3' | sort | tr '\n' ' ')
+    [ "$bundles" = "./Korvel/Tarnlow AB.vst3 " ] || fail "$name: the hosts' folder lib/vst3 holds: $bundles"
+    [ -f "$prefix/lib/korvel-vst/Tarnlow AB/tarnlow_vst_assistant.vst3/Contents/x86_64-linux/tarnlow_vst_assistant.so" ] ||
+        fail "$name: the assistant bundle is not beside the libraries"
+    grep -qxF "Exec=\"$prefix/bin/tarnlow_standalone\" %f" "$prefix/share/applications/tarnlow_standalone.desktop" ||
+        fail "$name: the desktop entry does not start $prefix/bin/tarnlow_standalone:" \
+            "$(grep '^Exec=' "$prefix/share/applications/tarnlow_standalone.desktop")"
+
+    # The user's own files, put after the install: beside the installed files, deep in the tree, in the prefix
+    # itself (which the install made), and another plug-in in ~/.vst3 (which the install made too).
+    user_file "$prefix/Strings [pad].T5E" "a voice of mine"
+    user_file "$prefix/lib/korvel-vst/Tarnlow AB/Plugins/notes.txt" "my notes"
+    user_file "$prefix/share/applications/other.desktop" "[Desktop Entry]"
+    user_file "$home/.vst3/Other [x].vst3/Contents/x86_64-linux/Other.so" "another plug-in"
+
+    if ! (cd / && "$cmake" --build "$build" --target uninstall) >"$log-uninstall.log" 2>&1; then
+        fail "$name: the uninstall failed"
+        tail_of "$log-uninstall.log"
+    fi
+    kept "$prefix/Strings [pad].T5E" "a voice of mine"
+    kept "$prefix/lib/korvel-vst/Tarnlow AB/Plugins/notes.txt" "my notes"
+    kept "$prefix/share/applications/other.desktop" "[Desktop Entry]"
+    kept "$home/.vst3/Other [x].vst3/Contents/x86_64-linux/Other.so" "another plug-in"
+    # Nothing else of the install is left: only the user's files and the folders that hold them.
+    left=$(listing "$prefix" | tr '\n' '|')
+    expected="./Strings [pad].T5E|./lib|./lib/korvel-vst|./lib/korvel-vst/Tarnlow AB|./lib/korvel-vst/Tarnlow AB/Plugins|./lib/korvel-vst/Tarnlow AB/Plugins/notes.txt|./share|./share/applications|./share/applications/other.desktop|"
+    [ "$left" = "$expected" ] || fail "$name: the prefix holds after the uninstall: $left"
+    [ "$(ls -A "$home/.vst3")" = "Other [x].vst3" ] ||
+        fail "$name: ~/.vst3 holds after the uninstall: $(ls -A "$home/.vst3" | tr '\n' ' ')"
+    grep -qF "Keeping: $prefix (it holds files this install did not put)" "$log-uninstall.log" ||
+        fail "$name: the uninstall does not name the prefix it kept"
+    [ -e "$manifest" ] && fail "$name: the uninstall left the manifest"
+
+    # Installed again and uninstalled with nothing of the user's in the way: everything the install made goes,
+    # up to the first folder that was there before it.
+    [ -n "$again" ] || return
+    find "$cwd" -mindepth 1 -delete
+    rm -rf "$home/.vst3"
+    if ! (cd "$cwd" && HOME="$home" "$cmake" --install "$build" --prefix "$given") >"$log-install2.log" 2>&1; then
+        fail "$name: the second install failed"
+        tail_of "$log-install2.log"
+        return
+    fi
+    if ! (cd / && "$cmake" --build "$build" --target uninstall) >"$log-uninstall2.log" 2>&1; then
+        fail "$name: the second uninstall failed"
+        tail_of "$log-uninstall2.log"
+    fi
+    [ -z "$(listing "$cwd")" ] || fail "$name: left in $cwd: $(listing "$cwd" | tr '\n' ' ')"
+    [ -e "$home/.vst3" ] && fail "$name: the uninstall left ~/.vst3: $(ls -A "$home/.vst3" | tr '\n' ' ')"
+}
+
+# check_upgrade: an install over one of an earlier build, which put the assistant bundle into the prefix's
+# lib/vst3 and linked it into ~/.vst3, leaves the plug-in alone where hosts scan; then the uninstall leaves what
+# was there before.
+check_upgrade() {
+    echo "--- upgrade: the assistant of an earlier install where hosts scan"
+    cwd=$work/upgrade
+    prefix=$cwd/prefix
+    home=$work/home-upgrade
+    old="$prefix/lib/vst3/Korvel/tarnlow_vst_assistant.vst3"
+    user_file "$old/Contents/x86_64-linux/tarnlow_vst_assistant.so" "an earlier build's assistant"
+    mkdir -p "$home/.vst3"
+    ln -s "$old" "$home/.vst3/tarnlow_vst_assistant.vst3"
+    if ! (cd "$cwd" && HOME="$home" "$cmake" --install "$build" --prefix "$prefix") >"$work/upgrade-install.log" 2>&1; then
+        fail "upgrade: the install failed"
+        tail_of "$work/upgrade-install.log"
+        return
+    fi
+    [ "$(ls -A "$home/.vst3")" = "Tarnlow AB.vst3" ] ||
+        fail "upgrade: ~/.vst3 holds more than the plug-in: $(ls -A "$home/.vst3" | tr '\n' ' ')"
+    bundles=$(cd "$prefix/lib/vst3" && find . -name '*.vst3' | sort | tr '\n' ' ')
+    [ "$bundles" = "./Korvel/Tarnlow AB.vst3 " ] || fail "upgrade: the hosts' folder lib/vst3 holds: $bundles"
+    if ! (cd / && "$cmake" --build "$build" --target uninstall) >"$work/upgrade-uninstall.log" 2>&1; then
+        fail "upgrade: the uninstall failed"
+        tail_of "$work/upgrade-uninstall.log"
+    fi
+    left=$(listing "$prefix" | tr '\n' ' ')
+    [ "$left" = "./lib ./lib/vst3 ./lib/vst3/Korvel " ] || fail "upgrade: the prefix holds after the uninstall: $left"
+    [ "$(ls -A "$home/.vst3")" = "" ] || fail "upgrade: ~/.vst3 holds after the uninstall: $(ls -A "$home/.vst3")"
+}
+
+start=$(date +%s)
+check_case brackets "$work/brackets/Apps [beta]" "$work/brackets"
+check_case unmatched "$work/unmatched/Apps [beta" "$work/unmatched"
+check_case relative "made [here]/prefix" "$work/relative" again
+check_upgrade
+
+[ $status -eq 0 ] && echo "1 passed, 0 failed ($(($(date +%s) - start)) s)"
+exit $status
