@@ -48,6 +48,14 @@ constexpr int kEndLimitMs = 20000;
 // end past the program's own last resort (an exit with code 1, which the exit code then shows) and past that
 // check, as long as for a start: the limit only stops a hang. It records how long the end took.
 constexpr int kSignalLimitMs = kStartLimitMs;
+// The README's promise, from the signal to the process's exit: two seconds. A build without sanitizers (the
+// product's build, where the Release suite runs these tests) is held to it; a sanitizer build only to the
+// limit above (its exit code still shows that the program's own last resort did not end it).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr long kSignalPromiseMs = kSignalLimitMs;
+#else
+constexpr long kSignalPromiseMs = 2000;
+#endif
 const std::string kTitle = "Tarnlow A / Tarnlow B Editor";
 const std::string kReadyLine = "Editor ready.";
 const char kContainerMagic[] = "KORVEL-JSFC";
@@ -636,7 +644,7 @@ TEST_F(StandaloneJourney, KeysADragASaveAndCtrlWOnTheSimulatedInstrument)
     EXPECT_EQ(program->exitCode(), 0) << report("end");
 }
 
-TEST_F(StandaloneJourney, SigtermWhileTheLoadErrorBoxIsOpenEndsItWithinTwoSeconds)
+TEST_F(StandaloneJourney, SigtermWhileTheLoadErrorBoxIsOpenEndsItInTime)
 {
     const std::string broken = home + "/files/Broken.T5E";
     std::ofstream(broken, std::ios::binary) << std::string(64, '\x5A');
@@ -651,6 +659,7 @@ TEST_F(StandaloneJourney, SigtermWhileTheLoadErrorBoxIsOpenEndsItWithinTwoSecond
     RecordProperty("ended_ms_after_signal", static_cast<int>(took));
     EXPECT_TRUE(program->exitedNormally()) << program->how();
     EXPECT_EQ(program->exitCode(), 0) << report("end") << "\nended " << took << " ms after SIGTERM";
+    EXPECT_LE(took, kSignalPromiseMs) << "ended " << took << " ms after SIGTERM";
 }
 
 // F1 at once, before the editor in the window is ready: the key is held and handed on when it is, so the
@@ -671,6 +680,7 @@ TEST_F(StandaloneJourney, F1BeforeTheEditorIsReadyShowsTheHelpAndSigtermThenEnds
     const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - signalled).count();
     RecordProperty("ended_ms_after_signal", static_cast<int>(took));
     EXPECT_EQ(program->exitCode(), 0) << report("end") << "\nended " << took << " ms after SIGTERM";
+    EXPECT_LE(took, kSignalPromiseMs) << "ended " << took << " ms after SIGTERM";
 }
 
 TEST_F(StandaloneJourney, SigtermAtTheSaveChangesQuestionSavesTheEditsToARecoveryFile)
@@ -683,9 +693,13 @@ TEST_F(StandaloneJourney, SigtermAtTheSaveChangesQuestionSavesTheEditsToARecover
     ASSERT_TRUE(tool({"windowfocus", "--sync", window})) << report("focus");
     ASSERT_TRUE(press("ctrl+w"));
     ASSERT_TRUE(showsDialogs(1)) << "no question about the unsaved edits" << report("Ctrl+W");
+    const auto signalled = Clock::now();
     program->signal(SIGTERM);
     ASSERT_TRUE(program->waitForEnd(kSignalLimitMs)) << report("SIGTERM");
+    const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - signalled).count();
+    RecordProperty("ended_ms_after_signal", static_cast<int>(took));
     EXPECT_EQ(program->exitCode(), 0) << report("end");
+    EXPECT_LE(took, kSignalPromiseMs) << "ended " << took << " ms after SIGTERM";
 
     const std::string said = "tarnlow_standalone: unsaved edits saved to ";
     const std::size_t at = program->err().find(said);
