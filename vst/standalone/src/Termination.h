@@ -11,10 +11,10 @@
 //   2. closes the pop-ups and the modal dialogs open now (a message box through its escape button), so that
 //      their event loops unwind;
 //   3. once no modal dialog is left, closes the main window through its ordinary path and ends the event
-//   loop,
-//      whether or not the plug-in refused the close: the host's end then takes it down all the same. While
-//      the seam is installed the editor knows the program ends (DialogSeam::programEnding): it saves the
-//      edits first (the question answered as in 1), then ends a transfer that holds the link, and closes.
+//      loop, whether or not the plug-in refused the close: the host's end then takes it down all the same.
+//      While the seam is installed the editor knows that the program ends (DialogSeam::programEnding): it
+//      saves the edits first (the question answered as in 1), then ends a transfer that holds the link, and
+//      closes.
 // A document with a file of its own is saved to that file, as "Yes" saves it; an untitled one, or one whose
 // own file cannot be written (its folder gone, its disk full), to
 // "<recovery folder>/<document name> <date and time>.T5E" (<recovery folder> is TarnlowEditor/recovery in the
