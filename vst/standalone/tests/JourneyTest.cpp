@@ -710,4 +710,44 @@ TEST_F(StandaloneJourney, SigtermAtTheSaveChangesQuestionSavesTheEditsToARecover
     EXPECT_EQ(fileText(path).compare(0, std::strlen(kContainerMagic), kContainerMagic), 0) << path;
 }
 
+// A document saved under a name of 240 bytes, edited, its folder removed (a stick pulled): SIGTERM saves the
+// edits to a recovery file, whose name is cut to fit the file system's 255 bytes, and standard error names
+// it.
+TEST_F(StandaloneJourney, SigtermWithTheDocumentsFolderGoneSavesTheEditsToARecoveryFileThatFits)
+{
+    const std::string name(240, 'n');
+    const std::string folder = home + "/files/own";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0) << folder;
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_TRUE(saveAs(folder + "/" + name + ".T5E"));
+    const std::string own = folder + "/" + name + ".T5E";
+    ASSERT_TRUE(program->waitUntil([&] { return access(own.c_str(), F_OK) == 0; }, kToolLimitMs))
+        << report("own file");
+    ASSERT_TRUE(tool({"windowfocus", "--sync", window})) << report("focus");
+    const std::string before = settledInfoArea(351, 130);
+    ASSERT_TRUE(dragKnob(351, 130)) << report("drag");
+    ASSERT_TRUE(before != infoAreaOtherThan(before, 351, 130))
+        << "the knob's value did not change" << report("knob value");
+    ASSERT_EQ(std::system(("rm -rf '" + folder + "'").c_str()), 0);
+
+    const auto signalled = Clock::now();
+    program->signal(SIGTERM);
+    ASSERT_TRUE(program->waitForEnd(kSignalLimitMs)) << report("SIGTERM");
+    const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - signalled).count();
+    RecordProperty("ended_ms_after_signal", static_cast<int>(took));
+    EXPECT_EQ(program->exitCode(), 0) << report("end");
+    EXPECT_LE(took, kSignalPromiseMs) << "ended " << took << " ms after SIGTERM";
+
+    const std::string said = "tarnlow_standalone: unsaved edits saved to ";
+    const std::size_t at = program->err().find(said);
+    ASSERT_NE(at, std::string::npos) << report("recovery");
+    const std::string rest = program->err().substr(at + said.size());
+    const std::string path = rest.substr(0, rest.find('\n'));
+    // 231 bytes of the name, a space, the date and time (19 bytes) and ".T5E": 255 bytes.
+    const std::string recovery = home + "/.local/share/TarnlowEditor/recovery/";
+    ASSERT_EQ(path.rfind(recovery + std::string(231, 'n') + " ", 0), 0u) << path;
+    EXPECT_EQ(path.size() - recovery.size(), 255u) << path;
+    EXPECT_EQ(fileText(path).compare(0, std::strlen(kContainerMagic), kContainerMagic), 0) << path;
+}
+
 } // namespace journey_test
