@@ -464,6 +464,30 @@ protected:
         return testing::AssertionSuccess();
     }
 
+    // SIGTERM, then the end: within the promise, with exit code 0; how long it took is recorded with the
+    // test.
+    void endOnSigterm()
+    {
+        const auto signalled = Clock::now();
+        program->signal(SIGTERM);
+        ASSERT_TRUE(program->waitForEnd(kSignalLimitMs)) << report("SIGTERM");
+        const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - signalled).count();
+        RecordProperty("ended_ms_after_signal", static_cast<int>(took));
+        EXPECT_TRUE(program->exitedNormally()) << program->how();
+        EXPECT_EQ(program->exitCode(), 0) << report("end") << "\nended " << took << " ms after SIGTERM";
+        EXPECT_LE(took, kSignalPromiseMs) << "ended " << took << " ms after SIGTERM";
+    }
+    // The file standard error names as holding the unsaved edits, empty when it names none.
+    std::string fileNamedForTheEdits() const
+    {
+        const std::string said = "tarnlow_standalone: unsaved edits saved to ";
+        const std::size_t at = program->err().find(said);
+        if (at == std::string::npos)
+            return "";
+        const std::string rest = program->err().substr(at + said.size());
+        return rest.substr(0, rest.find('\n'));
+    }
+
     // The info area (the lower right panel), as a picture, with the pointer resting on the given spot.
     std::string infoAreaWith(int x, int y)
     {
@@ -652,14 +676,7 @@ TEST_F(StandaloneJourney, SigtermWhileTheLoadErrorBoxIsOpenEndsItInTime)
     ASSERT_NO_FATAL_FAILURE(startProgram({broken}, false));
     ASSERT_TRUE(showsDialogs(1)) << "no box about the broken file" << report("load error box");
     ASSERT_TRUE(program->alive());
-    const auto signalled = Clock::now();
-    program->signal(SIGTERM);
-    ASSERT_TRUE(program->waitForEnd(kSignalLimitMs)) << report("SIGTERM");
-    const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - signalled).count();
-    RecordProperty("ended_ms_after_signal", static_cast<int>(took));
-    EXPECT_TRUE(program->exitedNormally()) << program->how();
-    EXPECT_EQ(program->exitCode(), 0) << report("end") << "\nended " << took << " ms after SIGTERM";
-    EXPECT_LE(took, kSignalPromiseMs) << "ended " << took << " ms after SIGTERM";
+    endOnSigterm();
 }
 
 // F1 at once, before the editor in the window is ready: the key is held and handed on when it is, so the
@@ -674,13 +691,7 @@ TEST_F(StandaloneJourney, F1BeforeTheEditorIsReadyShowsTheHelpAndSigtermThenEnds
     ASSERT_TRUE(showsDialogs(1)) << "the F1 typed early was lost" << report("F1 before ready");
     EXPECT_EQ(titleOf(shownDialog()), kTitle) << report("the help box's title");
     ASSERT_TRUE(program->alive());
-    const auto signalled = Clock::now();
-    program->signal(SIGTERM);
-    ASSERT_TRUE(program->waitForEnd(kSignalLimitMs)) << report("SIGTERM");
-    const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - signalled).count();
-    RecordProperty("ended_ms_after_signal", static_cast<int>(took));
-    EXPECT_EQ(program->exitCode(), 0) << report("end") << "\nended " << took << " ms after SIGTERM";
-    EXPECT_LE(took, kSignalPromiseMs) << "ended " << took << " ms after SIGTERM";
+    endOnSigterm();
 }
 
 TEST_F(StandaloneJourney, SigtermAtTheSaveChangesQuestionSavesTheEditsToARecoveryFile)
@@ -693,19 +704,10 @@ TEST_F(StandaloneJourney, SigtermAtTheSaveChangesQuestionSavesTheEditsToARecover
     ASSERT_TRUE(tool({"windowfocus", "--sync", window})) << report("focus");
     ASSERT_TRUE(press("ctrl+w"));
     ASSERT_TRUE(showsDialogs(1)) << "no question about the unsaved edits" << report("Ctrl+W");
-    const auto signalled = Clock::now();
-    program->signal(SIGTERM);
-    ASSERT_TRUE(program->waitForEnd(kSignalLimitMs)) << report("SIGTERM");
-    const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - signalled).count();
-    RecordProperty("ended_ms_after_signal", static_cast<int>(took));
-    EXPECT_EQ(program->exitCode(), 0) << report("end");
-    EXPECT_LE(took, kSignalPromiseMs) << "ended " << took << " ms after SIGTERM";
+    ASSERT_NO_FATAL_FAILURE(endOnSigterm());
 
-    const std::string said = "tarnlow_standalone: unsaved edits saved to ";
-    const std::size_t at = program->err().find(said);
-    ASSERT_NE(at, std::string::npos) << report("recovery");
-    const std::string rest = program->err().substr(at + said.size());
-    const std::string path = rest.substr(0, rest.find('\n'));
+    const std::string path = fileNamedForTheEdits();
+    ASSERT_FALSE(path.empty()) << report("recovery");
     EXPECT_EQ(path.rfind(home + "/.local/share/TarnlowEditor/recovery/Untitled 1 ", 0), 0u) << path;
     EXPECT_EQ(fileText(path).compare(0, std::strlen(kContainerMagic), kContainerMagic), 0) << path;
 }
@@ -729,20 +731,10 @@ TEST_F(StandaloneJourney, SigtermWithTheDocumentsFolderGoneSavesTheEditsToARecov
     ASSERT_TRUE(before != infoAreaOtherThan(before, 351, 130))
         << "the knob's value did not change" << report("knob value");
     ASSERT_EQ(std::system(("rm -rf '" + folder + "'").c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(endOnSigterm());
 
-    const auto signalled = Clock::now();
-    program->signal(SIGTERM);
-    ASSERT_TRUE(program->waitForEnd(kSignalLimitMs)) << report("SIGTERM");
-    const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - signalled).count();
-    RecordProperty("ended_ms_after_signal", static_cast<int>(took));
-    EXPECT_EQ(program->exitCode(), 0) << report("end");
-    EXPECT_LE(took, kSignalPromiseMs) << "ended " << took << " ms after SIGTERM";
-
-    const std::string said = "tarnlow_standalone: unsaved edits saved to ";
-    const std::size_t at = program->err().find(said);
-    ASSERT_NE(at, std::string::npos) << report("recovery");
-    const std::string rest = program->err().substr(at + said.size());
-    const std::string path = rest.substr(0, rest.find('\n'));
+    const std::string path = fileNamedForTheEdits();
+    ASSERT_FALSE(path.empty()) << report("recovery");
     // 231 bytes of the name, a space, the date and time (19 bytes) and ".T5E": 255 bytes.
     const std::string recovery = home + "/.local/share/TarnlowEditor/recovery/";
     ASSERT_EQ(path.rfind(recovery + std::string(231, 'n') + " ", 0), 0u) << path;

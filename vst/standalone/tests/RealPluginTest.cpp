@@ -77,9 +77,7 @@ protected:
     }
     void TearDown() override
     {
-        host.reset();
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        StandaloneTest::endHost(host);
         NS_Utilities::setDialogSeam(former);
         instrument.reset();
         StandaloneTest::clearPosition();

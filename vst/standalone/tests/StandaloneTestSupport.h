@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -65,6 +66,15 @@ private:
     Steinberg::IPtr<Steinberg::Vst::Hosting::QtRunLoop> m_runLoop;
     Steinberg::Vst::VSTHost* m_host = nullptr;
 };
+
+// Ends the host as a test over the real plug-in does: then the work the editor posted while it ended runs,
+// and what it deleted later goes.
+inline void endHost(std::unique_ptr<HostHandle>& host)
+{
+    host.reset();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 inline QSettings positionSettings()
 {

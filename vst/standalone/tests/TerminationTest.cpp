@@ -364,9 +364,7 @@ protected:
     }
     void TearDown() override
     {
-        host.reset();
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        StandaloneTest::endHost(host);
         NS_Utilities::setDialogSeam(former);
         instrument.reset();
         dataHome.reset();
