@@ -37,6 +37,13 @@ QString DialogSeam::getOpenFileName(const QString& caption, const QString& folde
     return QFileDialog::getOpenFileName(nullptr, caption, folder, filter, selectedFilter, options);
 }
 
+bool DialogSeam::programEnding() const
+{
+    return false;
+}
+
+void DialogSeam::documentWriteEnded(const QString&, bool) {}
+
 DialogSeam& dialogSeam()
 {
     DialogSeam* seam = s_seam.load();

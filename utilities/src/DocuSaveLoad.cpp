@@ -207,6 +207,7 @@ int TDocuSaveLoad::writeDocument(QWidget* parent, QString& path, int type)
         showMessageBox(
             QMessageBox::Warning, parent, DSL_moduleName(),
             QStringLiteral("Could not open '%1' for writing:\r\n%2.").arg(path, fileErrorText(file)));
+        dialogSeam().documentWriteEnded(path, false);
         return kResultFailed;
     }
     int result;
@@ -221,6 +222,7 @@ int TDocuSaveLoad::writeDocument(QWidget* parent, QString& path, int type)
                        QStringLiteral("'%1' save operation failed.\n").arg(path));
         dirty = true;
         saved = false;
+        dialogSeam().documentWriteEnded(path, false);
         return result;
     }
     if (!file.commit())
@@ -229,8 +231,10 @@ int TDocuSaveLoad::writeDocument(QWidget* parent, QString& path, int type)
                        QStringLiteral("Document \"%1\" not saved.").arg(path));
         dirty = true;
         saved = false;
+        dialogSeam().documentWriteEnded(path, false);
         return kResultFailed;
     }
+    dialogSeam().documentWriteEnded(path, true);
     if (type == 0)
     {
         DSL_updateDocumentStatus(path);

@@ -11,6 +11,7 @@
 
 #include <deque>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/testsupport/Environment.h"
@@ -93,10 +94,16 @@ public:
         return answerFile({false, caption, folder, filter, options}, selected);
     }
 
+    void documentWriteEnded(const QString& path, bool written) override
+    {
+        writeEnds.push_back({path, written});
+    }
+
     std::deque<int> boxAnswers;
     std::deque<FileAnswer> fileAnswers;
     std::vector<ShownBox> boxes;
     std::vector<FileRequest> fileRequests;
+    std::vector<std::pair<QString, bool>> writeEnds;
 
 private:
     QString answerFile(const FileRequest& request, QString* selected)
@@ -524,6 +531,45 @@ TEST_F(Dialogue, AFileThatCannotBeOpenedForWritingIsReported)
     EXPECT_TRUE(
         dialogs.boxes[0].text.startsWith(QStringLiteral("Could not open '%1' for writing:\r\n").arg(path)));
     EXPECT_TRUE(document.savedTypes.empty());
+}
+
+// Whoever runs the dialogs learns which file a save wrote, or that it wrote none: a program that saves in the
+// user's place (on its end) names the file or says that the edits are in none.
+TEST_F(Dialogue, TheSeamIsToldWhetherEachWriteEndedInAFile)
+{
+    struct Case
+    {
+        const char* name;
+        QString answer;
+        int saveAnswer;
+        bool removeFolderDuringSave;
+        int result;
+        bool written;
+    };
+    const QString songs = dir() + QStringLiteral("songs/");
+    const Case cases[] = {
+        {"written", dir() + QStringLiteral("song"), 0, false, 0, true},
+        {"its folder is missing", dir() + QStringLiteral("no such folder/song"), 0, false, kFailed, false},
+        {"the stream operation fails", dir() + QStringLiteral("song"), static_cast<int>(0x80000003u), false,
+         static_cast<int>(0x80000003u), false},
+        {"its folder goes while it is written", songs + QStringLiteral("song"), 0, true, kFailed, false},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(QDir().mkpath(songs));
+        TestDocument fresh;
+        fresh.saveAnswer = c.saveAnswer;
+        if (c.removeFolderDuringSave)
+            fresh.duringSave = [songs] { QDir(songs).removeRecursively(); };
+        dialogs.writeEnds.clear();
+        dialogs.fileAnswers.push_back({c.answer, kEditorFilter});
+        // An existing file is overwritten (Yes).
+        dialogs.boxAnswers.assign({QMessageBox::Yes});
+        EXPECT_EQ(fresh.DSL_save(nullptr, 0), c.result) << c.name;
+        ASSERT_EQ(dialogs.writeEnds.size(), 1u) << c.name;
+        EXPECT_EQ(dialogs.writeEnds[0].first, c.answer + QStringLiteral(".T5E")) << c.name;
+        EXPECT_EQ(dialogs.writeEnds[0].second, c.written) << c.name;
+    }
 }
 
 TEST_F(Dialogue, TheSaveChangesQuestionSavesForgetsOrCancels)

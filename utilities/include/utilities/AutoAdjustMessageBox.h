@@ -26,6 +26,15 @@ public:
                                     QFileDialog::Options options);
     virtual QString getOpenFileName(const QString& caption, const QString& folder, const QString& filter,
                                     QString* selectedFilter, QFileDialog::Options options);
+
+    // Whether the program is ending and this seam answers in the user's place: a close is then not refused
+    // for work in progress, and a document whose save failed is saved again under a file the seam hands out.
+    // The standard seam: false.
+    virtual bool programEnding() const;
+    // Told of the end of every write of a document file: written in full under its final name, or failed
+    // (the old file, if any, untouched); the user has been told why through a message box. The standard
+    // seam: nothing.
+    virtual void documentWriteEnded(const QString& path, bool written);
 };
 
 // The current seam.

@@ -267,6 +267,9 @@ int run(int argc, char** argv)
         runLoop->clear();
         runLoop.reset();
         termination.uninstall();
+        // An end on a signal that found edits no file could take fails, even where the loop ended cleanly.
+        if (termination.savingFailed())
+            exitCode = 1;
 #ifdef NDEBUG
         qInstallMessageHandler(nullptr);
 #endif

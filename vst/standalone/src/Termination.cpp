@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QSocketNotifier>
@@ -67,6 +68,20 @@ void printLine(const QString& text)
     std::fflush(stderr);
 }
 
+// The name cut at its end, a whole character at a time, until it takes at most `bytes` bytes in the local
+// encoding (file names are stored in it).
+QString fittedName(QString name, qsizetype bytes)
+{
+    while (!name.isEmpty() && QFile::encodeName(name).size() > bytes)
+    {
+        qsizetype cut = name.size() - 1;
+        if (cut > 0 && name.at(cut).isLowSurrogate() && name.at(cut - 1).isHighSurrogate())
+            --cut;
+        name.truncate(cut);
+    }
+    return name;
+}
+
 } // namespace termination
 using namespace termination;
 
@@ -82,10 +97,15 @@ QString recoveryPath(const QString& documentName)
     if (name.isEmpty())
         name = QStringLiteral("Untitled");
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh-mm-ss"));
-    const QString base = recoveryFolder() + QLatin1Char('/') + name + QLatin1Char(' ') + stamp;
-    QString path = base + QLatin1String(kExtension);
-    for (int number = 2; QFileInfo::exists(path); ++number)
-        path = base + QStringLiteral(" (%1)").arg(number) + QLatin1String(kExtension);
+    const QString folder = recoveryFolder() + QLatin1Char('/');
+    QString path;
+    for (int number = 1; number == 1 || QFileInfo::exists(path); ++number)
+    {
+        const QString tail = QLatin1Char(' ') + stamp +
+                             (number == 1 ? QString() : QStringLiteral(" (%1)").arg(number)) +
+                             QLatin1String(kExtension);
+        path = folder + fittedName(name, kFileNameBytes - QFile::encodeName(tail).size()) + tail;
+    }
     return path;
 }
 
@@ -117,14 +137,22 @@ QString ClosingSeam::getSaveFileName(const QString&, const QString& suggestedPat
 {
     if (!QDir().mkpath(recoveryFolder()))
     {
-        printLine(QStringLiteral("cannot make the recovery folder %1; the unsaved edits are lost")
-                      .arg(recoveryFolder()));
+        if (!m_triedSave)
+            printLine(QStringLiteral("cannot make the recovery folder %1").arg(recoveryFolder()));
+        m_triedSave = true;
         return QString();
     }
     m_recoveryFile = recoveryPath(suggestedPath);
     if (selectedFilter)
         *selectedFilter = filter;
     return m_recoveryFile;
+}
+
+void ClosingSeam::documentWriteEnded(const QString& path, bool written)
+{
+    m_triedSave = true;
+    if (written)
+        m_writtenFile = path;
 }
 
 QString ClosingSeam::getOpenFileName(const QString&, const QString&, const QString&, QString*,
@@ -262,23 +290,23 @@ void Termination::finish()
         window->close();
     report();
     // Unlike quit(), not refused when a window would not close.
-    QCoreApplication::exit(0);
+    QCoreApplication::exit(m_savingFailed ? 1 : 0);
 }
 
 void Termination::report()
 {
     if (!m_seam || m_reported)
         return;
-    const QString& file = m_seam->recoveryFile();
-    if (!file.isEmpty() && QFileInfo::exists(file))
+    if (const QString& file = m_seam->writtenFile(); !file.isEmpty())
     {
         m_reported = true;
         printLine(QStringLiteral("unsaved edits saved to %1").arg(file));
     }
-    else if (m_seam->answeredYes() && file.isEmpty())
+    else if (m_seam->saveFailed())
     {
         m_reported = true;
-        printLine(QStringLiteral("unsaved edits saved to the document's own file"));
+        m_savingFailed = true;
+        printLine(QStringLiteral("the unsaved edits could not be saved: no file holds them"));
     }
 }
 

@@ -10,12 +10,16 @@
 //      recovery folder; an open-file dialog is cancelled; what a box says is written to standard error;
 //   2. closes the pop-ups and the modal dialogs open now (a message box through its escape button), so that
 //      their event loops unwind;
-//   3. once no modal dialog is left, closes the main window through its ordinary path (the plug-in's close
-//      question is answered as in 1) and ends the event loop, whether or not the plug-in refused the close:
-//      the host's end then takes it down all the same.
-// An untitled document with edits is saved to "<recovery folder>/<document name> <date and time>.T5E"
-// (<recovery folder> is TarnlowEditor/recovery in the user's data folder, ~/.local/share by default); a
-// document with a file of its own is saved to that file, as "Yes" saves it. Standard error names the file.
+//   3. once no modal dialog is left, closes the main window through its ordinary path and ends the event
+//      loop, whether or not the plug-in refused the close: the host's end then takes it down all the same.
+//      While the seam is installed the editor knows that the program ends (DialogSeam::programEnding): it
+//      saves the edits first (the question answered as in 1), then ends a transfer that holds the link, and
+//      closes.
+// A document with a file of its own is saved to that file, as "Yes" saves it; an untitled one, or one whose
+// own file cannot be written (its folder gone, its disk full), to
+// "<recovery folder>/<document name> <date and time>.T5E" (<recovery folder> is TarnlowEditor/recovery in the
+// user's data folder, ~/.local/share by default). Standard error names the file written, or says that no file
+// holds the edits; the exit code is then 1.
 // A program that is still running kHardLimitSeconds after the first signal is ended at once with exit code 1
 // and a line on standard error.
 //
@@ -42,10 +46,14 @@ inline constexpr unsigned kHardLimitSeconds = 30;
 inline constexpr unsigned kHardLimitSeconds = 5;
 #endif
 
+// The longest file name, in bytes of the local encoding, that the file systems here take.
+inline constexpr int kFileNameBytes = 255;
+
 // The folder recovered documents are saved in (no "/" at its end).
 QString recoveryFolder();
 // A file in the recovery folder for a document named so (its folder and extension are dropped): the name,
-// the date and time and ".T5E"; a number is added while such a file exists.
+// the date and time and ".T5E"; a number is added while such a file exists. The name is cut, at a character
+// boundary, so that the file's name fits kFileNameBytes.
 QString recoveryPath(const QString& documentName);
 
 // The seam through which the editor's dialogs are answered while the program ends.
@@ -58,14 +66,23 @@ public:
     QString getOpenFileName(const QString& caption, const QString& folder, const QString& filter,
                             QString* selectedFilter, QFileDialog::Options options) override;
 
+    bool programEnding() const override { return true; }
+    void documentWriteEnded(const QString& path, bool written) override;
+
     // The recovery file handed out, empty when none was asked for.
     const QString& recoveryFile() const { return m_recoveryFile; }
     // Whether a question was answered Yes.
     bool answeredYes() const { return m_answeredYes; }
+    // The last document file written in full, empty when none was.
+    const QString& writtenFile() const { return m_writtenFile; }
+    // Whether a save was tried (a write, or a file asked for) and no file was written.
+    bool saveFailed() const { return m_triedSave && m_writtenFile.isEmpty(); }
 
 private:
     QString m_recoveryFile;
+    QString m_writtenFile;
     bool m_answeredYes = false;
+    bool m_triedSave = false;
 };
 
 // The button a person keeping their work presses: Yes or Save when the box has one, else its default
@@ -94,6 +111,8 @@ public:
     void uninstall();
     // Whether a signal started the end.
     bool ending() const { return m_signal != 0; }
+    // Whether the end found edits to save and no file holds them (the program's exit code is then 1).
+    bool savingFailed() const { return m_savingFailed; }
     // Runs the steps for the signal as if it had arrived.
     void begin(int signal);
 
@@ -107,6 +126,7 @@ private:
     NS_Utilities::DialogSeam* m_former = nullptr;
     int m_signal = 0;
     bool m_reported = false;
+    bool m_savingFailed = false;
 };
 
 } // namespace StandaloneTermination

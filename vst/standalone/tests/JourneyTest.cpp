@@ -48,6 +48,14 @@ constexpr int kEndLimitMs = 20000;
 // end past the program's own last resort (an exit with code 1, which the exit code then shows) and past that
 // check, as long as for a start: the limit only stops a hang. It records how long the end took.
 constexpr int kSignalLimitMs = kStartLimitMs;
+// The README's promise, from the signal to the process's exit: two seconds. A build without sanitizers (the
+// product's build, where the Release suite runs these tests) is held to it; a sanitizer build only to the
+// limit above (its exit code still shows that the program's own last resort did not end it).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr long kSignalPromiseMs = kSignalLimitMs;
+#else
+constexpr long kSignalPromiseMs = 2000;
+#endif
 const std::string kTitle = "Tarnlow A / Tarnlow B Editor";
 const std::string kReadyLine = "Editor ready.";
 const char kContainerMagic[] = "KORVEL-JSFC";
@@ -456,6 +464,30 @@ protected:
         return testing::AssertionSuccess();
     }
 
+    // SIGTERM, then the end: within the promise, with exit code 0; how long it took is recorded with the
+    // test.
+    void endOnSigterm()
+    {
+        const auto signalled = Clock::now();
+        program->signal(SIGTERM);
+        ASSERT_TRUE(program->waitForEnd(kSignalLimitMs)) << report("SIGTERM");
+        const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - signalled).count();
+        RecordProperty("ended_ms_after_signal", static_cast<int>(took));
+        EXPECT_TRUE(program->exitedNormally()) << program->how();
+        EXPECT_EQ(program->exitCode(), 0) << report("end") << "\nended " << took << " ms after SIGTERM";
+        EXPECT_LE(took, kSignalPromiseMs) << "ended " << took << " ms after SIGTERM";
+    }
+    // The file standard error names as holding the unsaved edits, empty when it names none.
+    std::string fileNamedForTheEdits() const
+    {
+        const std::string said = "tarnlow_standalone: unsaved edits saved to ";
+        const std::size_t at = program->err().find(said);
+        if (at == std::string::npos)
+            return "";
+        const std::string rest = program->err().substr(at + said.size());
+        return rest.substr(0, rest.find('\n'));
+    }
+
     // The info area (the lower right panel), as a picture, with the pointer resting on the given spot.
     std::string infoAreaWith(int x, int y)
     {
@@ -636,7 +668,7 @@ TEST_F(StandaloneJourney, KeysADragASaveAndCtrlWOnTheSimulatedInstrument)
     EXPECT_EQ(program->exitCode(), 0) << report("end");
 }
 
-TEST_F(StandaloneJourney, SigtermWhileTheLoadErrorBoxIsOpenEndsItWithinTwoSeconds)
+TEST_F(StandaloneJourney, SigtermWhileTheLoadErrorBoxIsOpenEndsItInTime)
 {
     const std::string broken = home + "/files/Broken.T5E";
     std::ofstream(broken, std::ios::binary) << std::string(64, '\x5A');
@@ -644,13 +676,7 @@ TEST_F(StandaloneJourney, SigtermWhileTheLoadErrorBoxIsOpenEndsItWithinTwoSecond
     ASSERT_NO_FATAL_FAILURE(startProgram({broken}, false));
     ASSERT_TRUE(showsDialogs(1)) << "no box about the broken file" << report("load error box");
     ASSERT_TRUE(program->alive());
-    const auto signalled = Clock::now();
-    program->signal(SIGTERM);
-    ASSERT_TRUE(program->waitForEnd(kSignalLimitMs)) << report("SIGTERM");
-    const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - signalled).count();
-    RecordProperty("ended_ms_after_signal", static_cast<int>(took));
-    EXPECT_TRUE(program->exitedNormally()) << program->how();
-    EXPECT_EQ(program->exitCode(), 0) << report("end") << "\nended " << took << " ms after SIGTERM";
+    endOnSigterm();
 }
 
 // F1 at once, before the editor in the window is ready: the key is held and handed on when it is, so the
@@ -665,12 +691,7 @@ TEST_F(StandaloneJourney, F1BeforeTheEditorIsReadyShowsTheHelpAndSigtermThenEnds
     ASSERT_TRUE(showsDialogs(1)) << "the F1 typed early was lost" << report("F1 before ready");
     EXPECT_EQ(titleOf(shownDialog()), kTitle) << report("the help box's title");
     ASSERT_TRUE(program->alive());
-    const auto signalled = Clock::now();
-    program->signal(SIGTERM);
-    ASSERT_TRUE(program->waitForEnd(kSignalLimitMs)) << report("SIGTERM");
-    const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - signalled).count();
-    RecordProperty("ended_ms_after_signal", static_cast<int>(took));
-    EXPECT_EQ(program->exitCode(), 0) << report("end") << "\nended " << took << " ms after SIGTERM";
+    endOnSigterm();
 }
 
 TEST_F(StandaloneJourney, SigtermAtTheSaveChangesQuestionSavesTheEditsToARecoveryFile)
@@ -683,16 +704,41 @@ TEST_F(StandaloneJourney, SigtermAtTheSaveChangesQuestionSavesTheEditsToARecover
     ASSERT_TRUE(tool({"windowfocus", "--sync", window})) << report("focus");
     ASSERT_TRUE(press("ctrl+w"));
     ASSERT_TRUE(showsDialogs(1)) << "no question about the unsaved edits" << report("Ctrl+W");
-    program->signal(SIGTERM);
-    ASSERT_TRUE(program->waitForEnd(kSignalLimitMs)) << report("SIGTERM");
-    EXPECT_EQ(program->exitCode(), 0) << report("end");
+    ASSERT_NO_FATAL_FAILURE(endOnSigterm());
 
-    const std::string said = "tarnlow_standalone: unsaved edits saved to ";
-    const std::size_t at = program->err().find(said);
-    ASSERT_NE(at, std::string::npos) << report("recovery");
-    const std::string rest = program->err().substr(at + said.size());
-    const std::string path = rest.substr(0, rest.find('\n'));
+    const std::string path = fileNamedForTheEdits();
+    ASSERT_FALSE(path.empty()) << report("recovery");
     EXPECT_EQ(path.rfind(home + "/.local/share/TarnlowEditor/recovery/Untitled 1 ", 0), 0u) << path;
+    EXPECT_EQ(fileText(path).compare(0, std::strlen(kContainerMagic), kContainerMagic), 0) << path;
+}
+
+// A document saved under a name of 240 bytes, edited, its folder removed (a stick pulled): SIGTERM saves the
+// edits to a recovery file, whose name is cut to fit the file system's 255 bytes, and standard error names
+// it.
+TEST_F(StandaloneJourney, SigtermWithTheDocumentsFolderGoneSavesTheEditsToARecoveryFileThatFits)
+{
+    const std::string name(240, 'n');
+    const std::string folder = home + "/files/own";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0) << folder;
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_TRUE(saveAs(folder + "/" + name + ".T5E"));
+    const std::string own = folder + "/" + name + ".T5E";
+    ASSERT_TRUE(program->waitUntil([&] { return access(own.c_str(), F_OK) == 0; }, kToolLimitMs))
+        << report("own file");
+    ASSERT_TRUE(tool({"windowfocus", "--sync", window})) << report("focus");
+    const std::string before = settledInfoArea(351, 130);
+    ASSERT_TRUE(dragKnob(351, 130)) << report("drag");
+    ASSERT_TRUE(before != infoAreaOtherThan(before, 351, 130))
+        << "the knob's value did not change" << report("knob value");
+    ASSERT_EQ(std::system(("rm -rf '" + folder + "'").c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(endOnSigterm());
+
+    const std::string path = fileNamedForTheEdits();
+    ASSERT_FALSE(path.empty()) << report("recovery");
+    // 231 bytes of the name, a space, the date and time (19 bytes) and ".T5E": 255 bytes.
+    const std::string recovery = home + "/.local/share/TarnlowEditor/recovery/";
+    ASSERT_EQ(path.rfind(recovery + std::string(231, 'n') + " ", 0), 0u) << path;
+    EXPECT_EQ(path.size() - recovery.size(), 255u) << path;
     EXPECT_EQ(fileText(path).compare(0, std::strlen(kContainerMagic), kContainerMagic), 0) << path;
 }
 

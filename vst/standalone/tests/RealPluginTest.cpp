@@ -77,47 +77,20 @@ protected:
     }
     void TearDown() override
     {
-        host.reset();
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        StandaloneTest::endHost(host);
         NS_Utilities::setDialogSeam(former);
         instrument.reset();
         StandaloneTest::clearPosition();
     }
 
-    QWidget* shownMainEditorWindow() const
-    {
-        QWidget* window = (*host)->mainWindow();
-        for (QWidget* widget : QApplication::allWidgets())
-            if (qstrcmp(widget->metaObject()->className(), "MainEditorIEditorExtensions") == 0 &&
-                widget->isVisible() && window && window->isAncestorOf(widget))
-                return widget;
-        return nullptr;
-    }
+    QWidget* shownMainEditorWindow() const { return StandaloneTest::shownMainEditor((*host)->mainWindow()); }
     // The editor's online state as the main window's online button follows it (kEditorState/kOnline).
     int online() const
     {
-        QWidget* main = shownMainEditorWindow();
-        if (!main)
-            return -1;
-        for (QObject* object : main->findChildren<QObject*>())
-            if (auto* notifier = qobject_cast<CSimpleNotifier*>(object))
-                if (notifier->namedAddress() == QStringLiteral("00kEditorState/kOnline"))
-                    return notifier->getValue();
-        return -1;
+        CSimpleNotifier* notifier = StandaloneTest::onlineNotifier((*host)->mainWindow());
+        return notifier ? notifier->getValue() : -1;
     }
-    // The editor's product memory API, as the online button's notifier holds it.
-    R7QIMemAPI* productMemoryApi() const
-    {
-        QWidget* main = shownMainEditorWindow();
-        if (!main)
-            return nullptr;
-        for (QObject* object : main->findChildren<QObject*>())
-            if (auto* notifier = qobject_cast<CSimpleNotifier*>(object))
-                if (notifier->namedAddress() == QStringLiteral("00kEditorState/kOnline"))
-                    return dynamic_cast<R7QIMemAPI*>(notifier->memAPI());
-        return nullptr;
-    }
+    R7QIMemAPI* productMemoryApi() const { return StandaloneTest::productMemoryApi((*host)->mainWindow()); }
     // The windows on screen, for a failure's message.
     static std::string shownWindows()
     {

@@ -2,17 +2,22 @@
 // What the standalone program's tests share: the fixture bundle, a host made and ended as the program does,
 // the settings of the window's position, and waiting on Qt's events.
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QSettings>
+#include <QWidget>
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "VSTHost.h"
+#include "memapi/Notifiers.h"
 #include "platform/paths/InstallPaths.h"
+#include "r7q/R7QIMemAPI.h"
 #include "vst3lite/hosting/QtRunLoop.h"
 
 namespace StandaloneTest
@@ -62,6 +67,15 @@ private:
     Steinberg::Vst::VSTHost* m_host = nullptr;
 };
 
+// Ends the host as a test over the real plug-in does: then the work the editor posted while it ended runs,
+// and what it deleted later goes.
+inline void endHost(std::unique_ptr<HostHandle>& host)
+{
+    host.reset();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 inline QSettings positionSettings()
 {
     return QSettings(QSettings::UserScope, QStringLiteral("Korvel"), QStringLiteral("TarnlowEditor"));
@@ -86,6 +100,36 @@ template <class Condition> bool waitFor(Condition condition, int milliseconds = 
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+}
+
+// The main editor shown in the host's window, or null.
+inline QWidget* shownMainEditor(const QWidget* window)
+{
+    for (QWidget* widget : QApplication::allWidgets())
+        if (qstrcmp(widget->metaObject()->className(), "MainEditorIEditorExtensions") == 0 &&
+            widget->isVisible() && window && window->isAncestorOf(widget))
+            return widget;
+    return nullptr;
+}
+
+// The notifier of the editor's online state (kEditorState/kOnline) in the main editor shown, or null.
+inline CSimpleNotifier* onlineNotifier(const QWidget* window)
+{
+    QWidget* main = shownMainEditor(window);
+    if (!main)
+        return nullptr;
+    for (QObject* object : main->findChildren<QObject*>())
+        if (auto* notifier = qobject_cast<CSimpleNotifier*>(object))
+            if (notifier->namedAddress() == QStringLiteral("00kEditorState/kOnline"))
+                return notifier;
+    return nullptr;
+}
+
+// The editor's product memory API, as the online notifier holds it; null while the main editor is not shown.
+inline R7QIMemAPI* productMemoryApi(const QWidget* window)
+{
+    CSimpleNotifier* notifier = onlineNotifier(window);
+    return notifier ? dynamic_cast<R7QIMemAPI*>(notifier->memAPI()) : nullptr;
 }
 
 // The index of the first line that begins with `prefix`, or -1.

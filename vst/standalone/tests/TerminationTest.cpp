@@ -1,28 +1,39 @@
 // The end on SIGINT or SIGTERM: how the editor's dialogs are answered meanwhile, where unsaved edits go, and
-// the close of the window through the plug-in's own path, refused or not. (The whole program under real
-// signals is the journey test's.)
+// the close of the window through the plug-in's own path, refused or not; and, over the real plug-in and
+// editor on the simulated instrument, a real SIGTERM with unsaved edits in the ways that stand in their way.
+// (The staged program under real signals is the journey test's.)
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <signal.h>
 #include <sys/time.h>
 
+#include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "StandaloneTestSupport.h"
 #include "Termination.h"
+#include "platform/midi/MidiLoopback.h"
 #include "platform/testsupport/Environment.h"
+#include "r7q/R7QQObject.h"
+#include "siminstrument/SimInstrument.h"
 #include "testhost/Journal.h"
+#include "utilities/AutoAdjustMessageBox.h"
 
 namespace termination_test
 {
@@ -93,6 +104,46 @@ TEST(StandaloneTermination, TheFileToSaveUnderIsANewFileOfTheRecoveryFolder)
     QDir(folder).removeRecursively();
 }
 
+// The file system takes names of at most 255 bytes: a long document name is cut, a whole UTF-8 character at a
+// time, so that "<name> <yyyy-MM-dd hh-mm-ss>.T5E" (24 bytes after the name) fits.
+TEST(StandaloneTermination, ARecoveryNameFitsTheFileSystemCutAtACharacterBoundary)
+{
+    struct Case
+    {
+        const char* name;
+        QString document;
+        QString kept;
+    };
+    const QString e = QString::fromUtf8("\xC3\xA9");             // 2 bytes
+    const QString ideograph = QString::fromUtf8("\xE9\x9F\xB3"); // 3 bytes
+    const QString note = QString::fromUtf8("\xF0\x9D\x85\x9E");  // 4 bytes, a surrogate pair
+    const Case cases[] = {
+        {"short", QStringLiteral("/x/Song.T5E"), QStringLiteral("Song")},
+        {"231 bytes fit", QStringLiteral("/x/") + QString(231, QLatin1Char('a')) + QStringLiteral(".T5E"),
+         QString(231, QLatin1Char('a'))},
+        {"240 bytes", QStringLiteral("/x/") + QString(240, QLatin1Char('a')) + QStringLiteral(".T5E"),
+         QString(231, QLatin1Char('a'))},
+        {"2-byte characters", QStringLiteral("/x/") + e.repeated(120), e.repeated(115)},
+        {"3-byte characters", QStringLiteral("/x/") + ideograph.repeated(80), ideograph.repeated(77)},
+        {"4-byte characters", QStringLiteral("/x/") + note.repeated(60), note.repeated(57)},
+        {"a 2-byte character across the limit", QStringLiteral("/x/") + QString(230, QLatin1Char('b')) + e,
+         QString(230, QLatin1Char('b'))},
+    };
+    const QString folder = StandaloneTermination::recoveryFolder() + QLatin1Char('/');
+    for (const Case& c : cases)
+    {
+        const QString path = StandaloneTermination::recoveryPath(c.document);
+        ASSERT_TRUE(path.startsWith(folder)) << c.name;
+        const QString file = path.mid(folder.size());
+        EXPECT_LE(QFile::encodeName(file).size(), 255) << c.name;
+        EXPECT_TRUE(file.startsWith(c.kept + QLatin1Char(' '))) << c.name << ": " << file.toStdString();
+        EXPECT_EQ(file.size() - c.kept.size(), 24) << c.name << ": " << file.toStdString();
+        EXPECT_TRUE(file.endsWith(QStringLiteral(".T5E"))) << c.name;
+        // Whole characters only: the name reads back as it was written.
+        EXPECT_EQ(QFile::decodeName(QFile::encodeName(file)), file) << c.name;
+    }
+}
+
 TEST(StandaloneTermination, TheSaveChangesQuestionIsAnsweredYesAndANoticeIsWrittenOut)
 {
     ClosingSeam seam;
@@ -154,6 +205,25 @@ TEST(StandaloneTermination, TheLastResortIsDisarmedWhenTheEndIsDone)
     (void)alarm(0);
 }
 
+constexpr int kNoEnd = -100;
+
+// Runs the application's event loop, as the program does, until the end exits it, at most limitMs; answers
+// its exit code, or kNoEnd. (A nested QEventLoop would return at once once an end before it has called
+// QCoreApplication::exit; the application's own loop starts afresh.)
+int runTheApplication(int limitMs)
+{
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(kNoEnd); });
+    bound.start(limitMs);
+    // The program ends on its own terms, not on Qt's when its window closes.
+    const bool quitOnLastWindow = QGuiApplication::quitOnLastWindowClosed();
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    const int code = QCoreApplication::exec();
+    QGuiApplication::setQuitOnLastWindowClosed(quitOnLastWindow);
+    return code;
+}
+
 class StandaloneTerminationOfTheHost : public testing::Test
 {
 protected:
@@ -173,17 +243,8 @@ protected:
     // Runs the end for SIGTERM; true when it ended the event loop.
     bool endOnSigterm(StandaloneTermination::Termination& termination)
     {
-        QEventLoop loop;
-        bool timedOut = false;
-        QTimer::singleShot(10000, &loop,
-                           [&]
-                           {
-                               timedOut = true;
-                               loop.quit();
-                           });
         termination.begin(SIGTERM);
-        loop.exec();
-        return !timedOut;
+        return runTheApplication(10000) != kNoEnd;
     }
 
     TestHost::Journal journal;
@@ -221,5 +282,233 @@ TEST_F(StandaloneTerminationOfTheHost, ARefusedCloseStillEndsTheLoop)
     EXPECT_NE((*host)->provider()->component(), nullptr);
     termination.uninstall();
 }
+
+// Part 1's volume (multi part parameters, element 50, parameter 12, channel = part), a value the editor file
+// keeps.
+constexpr short kPartElement = 50;
+constexpr short kVolume = 12;
+// The document's edit mark for the host (kEditFlag/kVST).
+constexpr short kEditFlag = 219;
+constexpr short kEditFlagVst = 5;
+constexpr const char* kSavedLine = "tarnlow_standalone: unsaved edits saved to ";
+constexpr const char* kLostLine =
+    "tarnlow_standalone: the unsaved edits could not be saved: no file holds them";
+
+// The editor's dialogs before the end: a save dialog answers the path set, a box is recorded.
+class EditorSeam : public NS_Utilities::DialogSeam
+{
+public:
+    int execMessageBox(QMessageBox& box) override
+    {
+        texts.push_back(box.text().toStdString());
+        return QMessageBox::Ok;
+    }
+    QString getSaveFileName(const QString&, const QString&, const QString&, QString*,
+                            QFileDialog::Options) override
+    {
+        return saveAs;
+    }
+    std::vector<std::string> texts;
+    QString saveAs;
+};
+
+struct EndCase
+{
+    const char* name;
+    // The document's own file (in a folder of its own), without its extension; empty: untitled.
+    QString ownName;
+    bool removeOwnFolder;
+    bool transferHoldsTheLink;
+    // The user's data folder lies under a plain file, so the recovery folder cannot be made.
+    bool recoveryFolderFails;
+    // The value the edit gives part 1's volume, which the file must hold.
+    int volume;
+    // What holds the edits: the own file, a recovery file whose name begins with recoveryNameStart, or none.
+    enum Leaves
+    {
+        kOwnFile,
+        kRecoveryFile,
+        kNothing
+    } leaves;
+    QString recoveryNameStart;
+};
+
+void PrintTo(const EndCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class StandaloneTerminationOfTheEditor : public testing::TestWithParam<EndCase>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Platform::MidiLoopback::active());
+        ASSERT_TRUE(folder.isValid());
+        StandaloneTest::clearPosition();
+        // Before the plug-in starts: no thread of it reads the environment while it changes.
+        QString data = folder.path() + QStringLiteral("/data");
+        if (GetParam().recoveryFolderFails)
+        {
+            QFile plain(folder.path() + QStringLiteral("/plain"));
+            ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+            data = plain.fileName() + QStringLiteral("/data");
+        }
+        dataHome = std::make_unique<TestSupport::ScopedEnvironment>("XDG_DATA_HOME", data.toStdString());
+        former = NS_Utilities::setDialogSeam(&seam);
+        SimInstrument::Settings settings;
+        settings.model = 'A';
+        instrument = std::make_unique<SimInstrument::Instrument>(settings);
+        ASSERT_NO_FATAL_FAILURE(startHost());
+    }
+    void TearDown() override
+    {
+        StandaloneTest::endHost(host);
+        NS_Utilities::setDialogSeam(former);
+        instrument.reset();
+        dataHome.reset();
+        StandaloneTest::clearPosition();
+    }
+    void startHost()
+    {
+        host = std::make_unique<StandaloneTest::HostHandle>(::Platform::Paths::pluginBundle());
+        testing::internal::CaptureStderr();
+        const bool found = (*host)->searchVSTModule();
+        testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(found) << (*host)->error();
+        ASSERT_TRUE(StandaloneTest::waitFor([&] { return memoryApi() != nullptr; })) << "no editor shown";
+    }
+    R7QIMemAPI* memoryApi() const { return StandaloneTest::productMemoryApi((*host)->mainWindow()); }
+    int volume() const
+    {
+        R7QIMemAPI* api = memoryApi();
+        return api ? api->MAPI_getIndParam(kPartElement, kVolume, 0, false, nullptr) : -1;
+    }
+
+    static void flushPostedEvents()
+    {
+        for (int round = 0; round < 8; ++round)
+        {
+            QCoreApplication::sendPostedEvents(nullptr, 0);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+    }
+
+    // The end on a real SIGTERM as the program runs it: its event loop ends, then the host's end (the
+    // editor's libraries kept loaded until the work they posted has run), then the handlers go. Answers the
+    // loop's exit code (kNoEnd when it did not end within 20 s, well before the last resort of the sanitizer
+    // build) and what the end wrote on standard error.
+    std::pair<int, std::string> endOnSigterm(bool& savingFailed)
+    {
+        StandaloneTermination::Termination termination([this] { return (*host)->mainWindow(); });
+        EXPECT_TRUE(termination.install());
+        void* editorLibraries = dlopen(::Platform::Paths::serverLibrary().c_str(), RTLD_LAZY | RTLD_NOLOAD);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(raise(SIGTERM), 0);
+        const int code = runTheApplication(20000);
+        flushPostedEvents();
+        host.reset();
+        flushPostedEvents();
+        if (editorLibraries)
+            dlclose(editorLibraries);
+        termination.uninstall();
+        savingFailed = termination.savingFailed();
+        return {code, testing::internal::GetCapturedStderr()};
+    }
+
+    QTemporaryDir folder;
+    std::unique_ptr<TestSupport::ScopedEnvironment> dataHome;
+    std::unique_ptr<SimInstrument::Instrument> instrument;
+    EditorSeam seam;
+    NS_Utilities::DialogSeam* former = nullptr;
+    std::unique_ptr<StandaloneTest::HostHandle> host;
+};
+
+// Unsaved edits, then SIGTERM: whatever stands in the way (a transfer that holds the link, a document whose
+// own folder is gone, a name too long for a recovery file), a file holds the edits, standard error names
+// it, and the file opens with them; where no file can be written, standard error says so and the exit code
+// is 1.
+TEST_P(StandaloneTerminationOfTheEditor, SigtermLeavesAFileThatOpensWithTheEditsAndNamesIt)
+{
+    const EndCase& c = GetParam();
+    R7QIMemAPI* api = memoryApi();
+    ASSERT_NE(api, nullptr);
+    const QString ownFolder = folder.path() + QStringLiteral("/own");
+    const QString own = ownFolder + QLatin1Char('/') + c.ownName + QStringLiteral(".T5E");
+    if (!c.ownName.isEmpty())
+    {
+        ASSERT_TRUE(QDir().mkpath(ownFolder));
+        seam.saveAs = own;
+        ASSERT_EQ(api->editorObject()->DSL_saveAs(nullptr, 0), 0) << testing::PrintToString(seam.texts);
+        ASSERT_TRUE(QFileInfo::exists(own));
+    }
+    ASSERT_NE(volume(), c.volume);
+    ASSERT_EQ(api->MAPI_setIndParam(kPartElement, kVolume, 0, c.volume, 0xFFFFFFFFu, IMemAPI::ePostUpdate),
+              0);
+    ASSERT_NE(api->MAPI_getIndParam(kEditFlag, kEditFlagVst, 0, false, nullptr), 0) << "the edit is unsaved";
+    if (c.removeOwnFolder)
+        ASSERT_TRUE(QDir(ownFolder).removeRecursively());
+    // A transfer (a data sync, a bulk, a voice store) holds the sync token while it runs; this one never
+    // gives it back, as a stuck one would not.
+    if (c.transferHoldsTheLink)
+        ASSERT_TRUE(api->MAPI_trySetSyncReadyFlag());
+    const QString recovery = StandaloneTermination::recoveryFolder();
+    seam.texts.clear();
+
+    bool savingFailed = false;
+    const auto [code, said] = endOnSigterm(savingFailed);
+    ASSERT_FALSE(host) << "the host has ended";
+    if (c.leaves == EndCase::kNothing)
+    {
+        // Nothing could take the edits.
+        EXPECT_EQ(code, 1) << said;
+        EXPECT_TRUE(savingFailed);
+        EXPECT_NE(said.find(kLostLine), std::string::npos) << said;
+        EXPECT_EQ(said.find(kSavedLine), std::string::npos) << said;
+        return;
+    }
+    EXPECT_EQ(code, 0) << said;
+    EXPECT_FALSE(savingFailed);
+    const std::size_t at = said.find(kSavedLine);
+    ASSERT_NE(at, std::string::npos) << said;
+    const std::string rest = said.substr(at + std::strlen(kSavedLine));
+    const QString path = QString::fromLocal8Bit(rest.substr(0, rest.find('\n')));
+    if (c.leaves == EndCase::kRecoveryFile)
+    {
+        EXPECT_EQ(QFileInfo(path).absolutePath(), recovery) << path.toStdString();
+        EXPECT_TRUE(QFileInfo(path).fileName().startsWith(c.recoveryNameStart)) << path.toStdString();
+        EXPECT_LE(QFile::encodeName(QFileInfo(path).fileName()).size(), 255) << path.toStdString();
+    }
+    else
+        EXPECT_EQ(path, own);
+    ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+
+    // The file opens, in a fresh editor, with the edit.
+    ASSERT_NO_FATAL_FAILURE(startHost());
+    ASSERT_NE(volume(), c.volume) << "the fresh editor has the value already";
+    ASSERT_TRUE((*host)->applicationFileOpen(path.toStdU16String()));
+    EXPECT_TRUE(StandaloneTest::waitFor([&] { return volume() == c.volume; }))
+        << "volume " << volume() << "; boxes: " << testing::PrintToString(seam.texts);
+}
+
+// A recovery name keeps 231 bytes of the name: with " <yyyy-MM-dd hh-mm-ss>.T5E" it takes 255.
+const QString kLongName(240, QLatin1Char('n'));
+const QString kLongNameKept = QString(231, QLatin1Char('n')) + QLatin1Char(' ');
+
+INSTANTIATE_TEST_SUITE_P(Ends, StandaloneTerminationOfTheEditor,
+                         testing::Values(EndCase{"ATransferHoldsTheLink", QString(), false, true, false, 11,
+                                                 EndCase::kRecoveryFile, QStringLiteral("Untitled ")},
+                                         EndCase{"TheOwnFolderIsRemoved", QStringLiteral("Song"), true, false,
+                                                 false, 22, EndCase::kRecoveryFile, QStringLiteral("Song ")},
+                                         EndCase{"ANameOf240BytesWhoseFolderIsRemoved", kLongName, true,
+                                                 false, false, 33, EndCase::kRecoveryFile, kLongNameKept},
+                                         EndCase{"ATransferHoldsTheLinkOfADocumentWithItsOwnFile",
+                                                 QStringLiteral("Kept"), false, true, false, 44,
+                                                 EndCase::kOwnFile, QString()},
+                                         EndCase{"NoFileCanBeWritten", QString(), false, false, true, 55,
+                                                 EndCase::kNothing, QString()}),
+                         [](const testing::TestParamInfo<EndCase>& info)
+                         { return std::string(info.param.name); });
 
 } // namespace termination_test

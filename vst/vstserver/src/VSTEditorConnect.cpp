@@ -377,12 +377,23 @@ std::int32_t CVSTEditorConnect::closeEditorWindow()
 {
     if (m_hostType.load() == VSTHostType::kStandaloneHost)
     {
-        if ((m_api && !m_api->isSyncReady()) || NS_Utilities::isActiveModalWidget())
+        // A program that ends (on a signal) closes whatever runs: the edits are saved first, then a transfer
+        // that holds the sync token is ended, and the close is never refused.
+        const bool ending = NS_Utilities::dialogSeam().programEnding();
+        if (!ending && ((m_api && !m_api->isSyncReady()) || NS_Utilities::isActiveModalWidget()))
             return kFailed;
         closePopup();
         if (auto* editor = m_api ? qobject_cast<R7QQObject*>(m_api->MAPI_qself()) : nullptr)
-            if (const int answer = editor->closeConfirm(); answer != 0)
+        {
+            if (ending)
+                saveBeforeTheEnd(*editor);
+            else if (const int answer = editor->closeConfirm(); answer != 0)
                 return answer;
+        }
+        // A data sync ends as the host's preset change ends it; any other holder (a bulk transfer, a voice
+        // store) through the bulk's own end.
+        if (ending && m_api && !m_api->isSyncReady() && !m_api->MAPI_syncForcedEnd())
+            (void)m_api->MAPI_abortBulk();
     }
     if (m_page)
     {
@@ -391,6 +402,19 @@ std::int32_t CVSTEditorConnect::closeEditorWindow()
         m_page = nullptr;
     }
     return kOk;
+}
+
+void CVSTEditorConnect::saveBeforeTheEnd(R7QQObject& editor)
+{
+    // Answered Yes in the user's place: saved to the document's own file, or an untitled one to the file the
+    // seam hands out.
+    if (editor.closeConfirm() == 0)
+        return;
+    if (m_api->MAPI_getIndParam(kEditFlag, kEditFlagVst, 0, false, nullptr) == 0)
+        return;
+    // The document's own file could not be written (its folder gone, its disk full): the edits go to a new
+    // file the seam hands out instead.
+    (void)editor.DSL_saveAs(mainWidget(), 0);
 }
 
 QWidget* CVSTEditorConnect::mainWidget() const

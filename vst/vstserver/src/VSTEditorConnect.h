@@ -30,6 +30,7 @@ class CVSTObserverManager;
 class QIODevice;
 class QWidget;
 class R7QIMemAPI;
+class R7QQObject;
 
 class CVSTEditorConnect final : public VstIEditorConnect, public VstIVstConnect
 {
@@ -135,6 +136,9 @@ private:
     int getParam(short element, short param, short channel) const;
     // The component's main widget and the window that holds it (null when the editor is not shown).
     QWidget* mainWidget() const;
+    // While the program ends: the save-changes question answered in the user's place and, when the
+    // document's own file could not be written, a save under the file the dialog seam hands out.
+    void saveBeforeTheEnd(R7QQObject& editor);
     bool sendKeyEvent(int eventType, char character, std::int16_t key, std::int16_t modifiers);
     // Ends a running sync, cancels a library operation, stops MIDI and changes to voice mode; and the
     // reverse with the sync that follows a host preset.
