@@ -1131,6 +1131,15 @@ struct BrokenFile
     std::function<QString(const QByteArray& good)> reason;
 };
 
+// A row whose file has the first entry of a type claiming 2,048 bytes more than its data holds.
+BrokenFile claimingMoreRow(const char* name, unsigned int type)
+{
+    return BrokenFile{
+        name, [type](const QByteArray& good) { return refused::claimingMore(good, type, 2048); },
+        [type](const QByteArray& good)
+        { return QStringLiteral("the file is damaged at byte %1").arg(refused::dataItem(good, type)); }};
+}
+
 class BrokenFiles : public Commands, public testing::WithParamInterface<BrokenFile>
 {
 };
@@ -1231,26 +1240,10 @@ INSTANTIATE_TEST_SUITE_P(
             { return QStringLiteral("the file is damaged at byte %1").arg(refused::dataItem(good, 28)); }},
         // Each kind of entry the load reads claiming more bytes than its data holds (the user voice
         // first: the check made before anything changes once left it out).
-        BrokenFile{
-            "AUserVoiceClaimingMoreThanItHolds",
-            [](const QByteArray& good) { return refused::claimingMore(good, 4, 2048); },
-            [](const QByteArray& good)
-            { return QStringLiteral("the file is damaged at byte %1").arg(refused::dataItem(good, 4)); }},
-        BrokenFile{
-            "TheEditorDataClaimingMoreThanItHolds",
-            [](const QByteArray& good) { return refused::claimingMore(good, 29, 2048); },
-            [](const QByteArray& good)
-            { return QStringLiteral("the file is damaged at byte %1").arg(refused::dataItem(good, 29)); }},
-        BrokenFile{
-            "TheFavouritesClaimingMoreThanTheyHold",
-            [](const QByteArray& good) { return refused::claimingMore(good, 40, 2048); },
-            [](const QByteArray& good)
-            { return QStringLiteral("the file is damaged at byte %1").arg(refused::dataItem(good, 40)); }},
-        BrokenFile{
-            "AVoiceModelClaimingMoreThanItHolds",
-            [](const QByteArray& good) { return refused::claimingMore(good, 27, 2048); },
-            [](const QByteArray& good)
-            { return QStringLiteral("the file is damaged at byte %1").arg(refused::dataItem(good, 27)); }},
+        claimingMoreRow("AUserVoiceClaimingMoreThanItHolds", 4),
+        claimingMoreRow("TheEditorDataClaimingMoreThanItHolds", 29),
+        claimingMoreRow("TheFavouritesClaimingMoreThanTheyHold", 40),
+        claimingMoreRow("AVoiceModelClaimingMoreThanItHolds", 27),
         BrokenFile{"OfANewerVersion",
                    [](const QByteArray& good)
                    {
