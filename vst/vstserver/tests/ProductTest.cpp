@@ -233,6 +233,22 @@ struct Editor
     bool operator==(const Editor&) const = default;
 };
 
+// The editor now, as far as a host's state could change it.
+Editor editorOf(R7QIMemAPI* api)
+{
+    Editor now;
+    EXPECT_TRUE(api->getR7QEditorFileData(now.document));
+    QDataStream out(&now.preferences, QIODevice::WriteOnly);
+    out.setVersion(7);
+    (void)api->MAPI_prefs()->writeToStream(out);
+    for (short flag : {1, 2, 3, 5})
+        now.editFlags.push_back(api->MAPI_getIndParam(219, flag, 0, false, nullptr));
+    for (short part = 0; part < 16; ++part)
+        now.editFlags.push_back(api->MAPI_getIndParam(219, 4, part, false, nullptr));
+    now.undoDepth = api->undoDepth(true);
+    return now;
+}
+
 // One parameter value as the widgets record it for undo.
 QBuffer* undoRecord(short element, short param, short channel, int value)
 {
@@ -269,20 +285,7 @@ TEST_F(ProductServer, ADamagedStateIsRefusedWholeAndTheGoodOneAfterItLoads)
     using damaged_state::Editor;
     IPrefsQuery* prefs = api->MAPI_prefs();
     ASSERT_NE(prefs, nullptr);
-    const auto editor = [&]
-    {
-        Editor now;
-        EXPECT_TRUE(api->getR7QEditorFileData(now.document));
-        QDataStream out(&now.preferences, QIODevice::WriteOnly);
-        out.setVersion(7);
-        (void)prefs->writeToStream(out);
-        for (short flag : {1, 2, 3, 5})
-            now.editFlags.push_back(get(219, flag, 0));
-        for (short part = 0; part < 16; ++part)
-            now.editFlags.push_back(get(219, 4, part));
-        now.undoDepth = api->undoDepth(true);
-        return now;
-    };
+    const auto editor = [&] { return damaged_state::editorOf(api); };
 
     // The good state: part 1's volume 90 and preference 2 at 0.
     set(50, 12, 0, 90);
@@ -384,20 +387,7 @@ TEST_F(ProductServer, AStateWithAUserVoiceClaimingMoreThanItHoldsIsRefusedBefore
     set(219, 1, 0, 1);
     set(219, 4, 3, 1);
     set(219, 5, 0, 1);
-    const auto editor = [&]
-    {
-        damaged_state::Editor now;
-        EXPECT_TRUE(api->getR7QEditorFileData(now.document));
-        QDataStream out(&now.preferences, QIODevice::WriteOnly);
-        out.setVersion(7);
-        (void)prefs->writeToStream(out);
-        for (short flag : {1, 2, 3, 5})
-            now.editFlags.push_back(get(219, flag, 0));
-        for (short part = 0; part < 16; ++part)
-            now.editFlags.push_back(get(219, 4, part));
-        now.undoDepth = api->undoDepth(true);
-        return now;
-    };
+    const auto editor = [&] { return damaged_state::editorOf(api); };
     const damaged_state::Editor before = editor();
     const int online = get(220, 4, 0);
     const bool voiceMode = api->MAPI_isVoiceMode();
