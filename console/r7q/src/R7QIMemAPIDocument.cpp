@@ -17,6 +17,7 @@
 #include <cstring>
 #include <memory>
 
+#include "MemAPISupport.h"
 #include "contsrv/Data.h"
 #include "contsrv/File.h"
 #include "contsrv/Result.h"
@@ -43,7 +44,6 @@ namespace r7q_document
 using namespace EditorAddresses;
 constexpr short kEditVst = 5;
 constexpr unsigned int kAllBits = 0xFFFFFFFFu;
-constexpr int kAudioInputPorts[4] = {542, 543, 544, 545};
 constexpr int kWorkingFolder = 537;
 const char kApplication[] = "TarnlowEditor";
 
@@ -334,24 +334,7 @@ int R7QIMemAPI::MAPI_loadViaStream(QDataStream& stream)
             return read;
         (void)MAPI_setPortsFromPreferences();
         // Without a host audio port list only the audio ports are left alone: the document is still read.
-        if (std::vector<VSTiAudioPort::AudioPortInfo>* ports = MAPI_getAudioPortList())
-        {
-            // The host is handed its identifiers as it now names them (what setAudioPortList takes).
-            QByteArray texts[4];
-            const char* identifiers[4];
-            for (int i = 0; i < 4; ++i)
-            {
-                const QString stored = prefs->getProperty(r7q_document::kAudioInputPorts[i]).toString();
-                if (!stored.isEmpty())
-                {
-                    const int index = getAudioInputPortFromIdentifier(ports, stored);
-                    if (index >= 0)
-                        texts[i] = QByteArray::fromStdString((*ports)[static_cast<std::size_t>(index)].id);
-                }
-                identifiers[i] = texts[i].constData();
-            }
-            MAPI_setAudioPort(identifiers);
-        }
+        r7q_support::setAudioPortsFromPreferences(*this, *prefs);
         return kSuccess;
     };
     // The preferences as they are, to go back to should the document, checked whole, still not be applied.
