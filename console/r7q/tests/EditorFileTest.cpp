@@ -1529,6 +1529,35 @@ TEST_F(Commands, AFileLargerThanAnyEditorFileIsRefusedUnreadAndADeviceNoFurtherT
               QStringLiteral("\"%1\" was not opened: %2.\n\nThe open document is unchanged.")
                   .arg(huge, sizeReason));
 
+    // The other types have bounds of their own: the multi-part file its one length, the all-data file the
+    // instrument's wave memory (1 GiB) and 64 MiB.
+    struct Other
+    {
+        int type;
+        qint64 size;
+        const char* reason;
+    };
+    const Other others[] = {
+        {1, 524751,
+         "the file is 524751 bytes long, more than any multi-part editor file (at most 524750 bytes)"},
+        {2, 1140850689,
+         "the file is 1140850689 bytes long, more than any all-data file (at most 1140850688 bytes)"}};
+    for (const Other& other : others)
+    {
+        const QString path = folder.filePath(QStringLiteral("other%1").arg(other.type));
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(file.resize(other.size));
+        }
+        claims::CountingDevice device(path);
+        ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+        QDataStream in(&device);
+        EXPECT_EQ(editor->DSL_loadViaStream(in, other.type), commands::kFailure) << other.type;
+        EXPECT_EQ(device.read, 0) << other.type;
+        EXPECT_EQ(editor->DSL_loadFailureReason(), QString::fromLatin1(other.reason));
+    }
+
     for (const bool state : {false, true})
     {
         claims::CountingDevice device(QStringLiteral("/dev/zero"));
