@@ -46,19 +46,13 @@ bool sendPacket(MIDIPortRef port, MIDIEndpointRef destination, const unsigned ch
     return MIDISend(port, destination, &list) == kMIDINoError;
 }
 
-// The pauses a message of that many bytes needs between its pieces.
-std::size_t pausesOf(std::size_t bytes)
-{
-    return bytes == 0 ? 0 : (bytes - 1) / std::size_t(TMacMIDI::kPieceBytes);
-}
-
 } // namespace mac_midi
 using namespace mac_midi;
 
 // The output queue and the thread that empties it onto the wire.
 //
 // m_mutex guards the queue and its room, the counts of messages taken and finished (sent, failed or
-// dropped), the pauses still ahead, the stop and abandon flags, the run of refusals and the thread object;
+// dropped), the stop and abandon flags, the run of refusals and the thread object;
 // the thread takes a message out under it and sends with no lock held. The pause between the pieces of a
 // long message is a wait on m_changed with the pause as its bound, which only abandoning ends early. The
 // lost count is atomic; the run of failed sends is the writer thread's own.
@@ -94,7 +88,6 @@ public:
             else
             {
                 refusedBefore = std::exchange(m_refused, 0);
-                m_pausesAhead += message.onePacket ? 0 : pausesOf(message.bytes.size());
                 m_queuedBytes += cost;
                 m_queue.push_back(std::move(message));
                 ++m_taken;
@@ -128,20 +121,18 @@ public:
         return m_done.wait_for(lock, limit, [&] { return m_finished >= target; });
     }
 
-    // Refuses further messages, lets the queued ones leave (at most the wire time of their pauses and a
-    // margin), drops what is left after that and joins the thread. Owner's thread.
+    // Refuses further messages, lets the queued ones leave for at most kFinishMilliseconds, drops what is
+    // left after that (a long message between two of its pieces) and joins the thread; the dropped messages
+    // count as lost output. The bound keeps the end of the program off the wire: the queue may hold a minute
+    // of paced output. Owner's thread.
     void finish()
     {
-        std::size_t pauses = 0;
         {
             std::lock_guard lock(m_mutex);
             m_stop = true;
-            pauses = m_pausesAhead;
         }
         m_changed.notify_all();
-        const auto bound = std::chrono::milliseconds(static_cast<long long>(pauses) * kPieceGapMilliseconds +
-                                                     kDrainMarginMilliseconds);
-        if (!waitFor(bound))
+        if (!waitFor(std::chrono::milliseconds(kFinishMilliseconds)))
         {
             {
                 std::lock_guard lock(m_mutex);
@@ -160,6 +151,7 @@ private:
 
     void run()
     {
+        int cutShort = 0; // the message abandoned between two of its pieces
         std::unique_lock lock(m_mutex);
         for (;;)
         {
@@ -170,18 +162,22 @@ private:
             m_queue.pop_front();
             m_queuedBytes -= costOf(message);
             lock.unlock();
-            const bool sent = send(message);
-            noteSend(sent, message.bytes.size());
+            const Outcome outcome = send(message);
+            if (outcome != Outcome::Abandoned)
+                noteSend(outcome == Outcome::Sent, message.bytes.size());
             lock.lock();
-            m_pausesAhead -= message.onePacket ? 0 : pausesOf(message.bytes.size());
             ++m_finished;
             m_done.notify_all();
+            if (outcome == Outcome::Abandoned)
+            {
+                ++cutShort;
+                break;
+            }
         }
-        const int dropped = static_cast<int>(m_queue.size());
+        const int dropped = static_cast<int>(m_queue.size()) + cutShort;
+        m_finished += m_queue.size();
         m_queue.clear();
         m_queuedBytes = 0;
-        m_pausesAhead = 0;
-        m_finished += static_cast<std::uint64_t>(dropped);
         m_done.notify_all();
         lock.unlock();
         if (dropped > 0)
@@ -189,19 +185,26 @@ private:
             m_lost.fetch_add(dropped);
             JSTD::JDebug::dumpError(
                 "!!! MIDI output: %d messages were still waiting for the wire when the port "
-                "was closed and are not sent\n",
+                "was closed and are not sent (or not sent whole)\n",
                 dropped);
         }
     }
 
-    // Sends a message: in one packet, or in pieces of 4096 bytes paced at the wire's speed. False when a
-    // send failed (the rest is not sent) or the writer was abandoned between two pieces.
-    bool send(const Message& message)
+    enum class Outcome
+    {
+        Sent,
+        Failed,
+        Abandoned
+    };
+
+    // Sends a message: in one packet, or in pieces of 4096 bytes paced at the wire's speed. Failed when a
+    // send failed (the rest is not sent), Abandoned when the writer was abandoned between two pieces.
+    Outcome send(const Message& message)
     {
         const unsigned char* at = message.bytes.data();
         int left = static_cast<int>(message.bytes.size());
         if (message.onePacket)
-            return sendPacket(message.port, message.destination, at, left);
+            return sendPacket(message.port, message.destination, at, left) ? Outcome::Sent : Outcome::Failed;
         for (;;)
         {
             const int piece = std::min(left, kPieceBytes);
@@ -209,14 +212,16 @@ private:
             const Clock::time_point sentAt = Clock::now();
             left -= piece;
             at += piece;
-            if (left == 0 || !sent)
-                return sent;
+            if (!sent)
+                return Outcome::Failed;
+            if (left == 0)
+                return Outcome::Sent;
             // The instrument takes a long message at the wire's pace: its next piece leaves no sooner than
             // the gap after this one. Only abandoning the output ends the pause early.
             std::unique_lock lock(m_mutex);
             if (m_changed.wait_until(lock, sentAt + std::chrono::milliseconds(kPieceGapMilliseconds),
                                      [this] { return m_abandon; }))
-                return false;
+                return Outcome::Abandoned;
         }
     }
 
@@ -241,7 +246,6 @@ private:
     std::condition_variable m_done;    // a message finished
     std::deque<Message> m_queue;
     std::size_t m_queuedBytes = 0;
-    std::size_t m_pausesAhead = 0; // of the queued messages and the one being sent
     std::uint64_t m_taken = 0;
     std::uint64_t m_finished = 0;
     bool m_stop = false;

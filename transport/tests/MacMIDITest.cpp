@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -323,6 +324,38 @@ TEST_F(MacMIDI, TheLastReleaseLetsTheQueuedOutputLeaveBeforeTheTransportGoes)
     const std::vector<Loopback::Send> sends = Loopback::sends();
     ASSERT_EQ(sends.size(), 4u);
     EXPECT_EQ(sends.back().bytes, last);
+}
+
+// Two messages of 1 MiB need about 51 s of paced wire time; the release lets them leave for a short while
+// only, then drops the rest, so the end of the program never waits on the wire. What left is whole pieces
+// from the front of the first message; the drop is reported with its number.
+TEST_F(MacMIDI, TheLastReleaseWith2MiBQueuedReturnsWithinASecondAndReportsWhatItDropped)
+{
+    ASSERT_NE(transport->openOutput(1), 0u);
+    const Bytes first = pattern(std::size_t(1) << 20, 6);
+    const Bytes second = pattern(std::size_t(1) << 20, 7);
+    ASSERT_TRUE(transport->outputData(static_cast<int>(first.size()), first.data()));
+    ASSERT_TRUE(transport->outputData(static_cast<int>(second.size()), second.data()));
+    EXPECT_EQ(transport->lostOutput(), 0);
+
+    testing::internal::CaptureStderr();
+    const auto start = std::chrono::steady_clock::now();
+    transport.reset();
+    const auto took = std::chrono::steady_clock::now() - start;
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_LT(took, 1s) << "the release waited "
+                        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    EXPECT_NE(errors.find("2 messages were still waiting for the wire"), std::string::npos) << errors;
+
+    Bytes sent;
+    for (const Loopback::Send& send : Loopback::sends())
+    {
+        EXPECT_EQ(send.bytes.size(), std::size_t(TMacMIDI::kPieceBytes));
+        sent.insert(sent.end(), send.bytes.begin(), send.bytes.end());
+    }
+    ASSERT_FALSE(sent.empty()) << "the first piece leaves at once";
+    ASSERT_LT(sent.size(), first.size());
+    EXPECT_TRUE(std::equal(sent.begin(), sent.end(), first.begin()));
 }
 
 TEST_F(MacMIDI, OutputData2SendsOnePacketOfAtMost4096Bytes)

@@ -431,6 +431,12 @@ unsigned int CEditorProjectFile::validateModelData(int* mode)
             if (const unsigned int seek = seekToData(entry); seek != ContRes_Success)
                 return seek;
     }
+    // The user voices are read by the same load: an entry that claims more bytes than its data holds is
+    // found here, before the voices of the open document go.
+    if (const auto voices = m_catalogue.find(ContSrv::ContType_Voice); voices != m_catalogue.end())
+        for (const EntryElement& entry : voices->second.entries)
+            if (const unsigned int seek = seekToData(entry); seek != ContRes_Success)
+                return seek;
     // The editor data is the mode byte the editor writes, or nothing.
     std::vector<char> editorData;
     if (const unsigned int read = loadEditorData(editorData); read != ContRes_Success)

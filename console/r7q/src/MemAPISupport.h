@@ -1,5 +1,5 @@
-// Small helpers shared by the product memory API's operation files: the device number of the preferences and
-// the wait cursor of a long operation.
+// Small helpers shared by the product memory API's operation files: the device number of the preferences,
+// the audio input ports they name handed to the host, and the wait cursor of a long operation.
 #pragma once
 
 #include <QCoreApplication>
@@ -10,6 +10,7 @@
 
 #include "memapi/HostInterfaces.h"
 #include "memapi/IMemAPI.h"
+#include "r7q/R7QIMemAPI.h"
 
 namespace r7q_support
 {
@@ -25,6 +26,29 @@ inline bool deviceNumber(const IMemAPI& api, int& number)
     bool ok = true;
     number = value.isValid() ? value.toInt(&ok) : 0;
     return ok && number >= 0 && number <= 15;
+}
+
+// Hands the host the four audio input ports the preferences name (keys 542 to 545), by the identifiers the
+// host now gives them; a port the host does not list goes as none. Nothing without a host audio port list.
+inline void setAudioPortsFromPreferences(R7QIMemAPI& api, const IPrefsQuery& prefs)
+{
+    std::vector<VSTiAudioPort::AudioPortInfo>* list = api.MAPI_getAudioPortList();
+    if (!list)
+        return;
+    QByteArray texts[4];
+    const char* identifiers[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        const QString stored = prefs.getProperty(542 + i).toString();
+        if (!stored.isEmpty())
+        {
+            const int index = api.getAudioInputPortFromIdentifier(list, stored);
+            if (index >= 0)
+                texts[i] = QByteArray::fromStdString((*list)[static_cast<std::size_t>(index)].id);
+        }
+        identifiers[i] = texts[i].constData();
+    }
+    api.MAPI_setAudioPort(identifiers);
 }
 
 // The wait cursor for the scope, shown on the GUI thread of a GUI application only and restored on every

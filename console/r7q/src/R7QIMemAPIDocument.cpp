@@ -17,7 +17,9 @@
 #include <cstring>
 #include <memory>
 
+#include "MemAPISupport.h"
 #include "contsrv/Data.h"
+#include "contsrv/File.h"
 #include "contsrv/Result.h"
 #include "contsrv/Server.h"
 #include "jstd/JDebug.h"
@@ -42,7 +44,6 @@ namespace r7q_document
 using namespace EditorAddresses;
 constexpr short kEditVst = 5;
 constexpr unsigned int kAllBits = 0xFFFFFFFFu;
-constexpr int kAudioInputPorts[4] = {542, 543, 544, 545};
 constexpr int kWorkingFolder = 537;
 const char kApplication[] = "TarnlowEditor";
 
@@ -76,6 +77,69 @@ QWidget* mainWidget(IMemAPI* api)
     if (services && services->CS_mainWidget(&widget) != 0)
         widget = nullptr;
     return widget;
+}
+
+// The largest editor file, and saved editor state, the editor reads, with a margin: an editor file is the
+// document of a saved state, and a whole state (its preferences and its document) carries at most 16 MiB;
+// twice that leaves room. Anything larger is refused unread.
+constexpr qint64 kLargestEditorFile = qint64(32) << 20;
+
+// The largest file of a load type: the editor file; the older sibling's multi-part file, which has one
+// length; an all-data file, which may carry the instrument's wave memory.
+qint64 largestOfType(int type)
+{
+    switch (type)
+    {
+    case 0:
+        return kLargestEditorFile;
+    case 1:
+        return CMultiDataConverterD7ETOF5E::kFileLength;
+    default:
+        return static_cast<qint64>(ContSrv::File::kLargestDiskFile);
+    }
+}
+
+// Reads what is left of the device when it holds at most `limit` bytes. A device that knows its size (a
+// file) and holds more is refused without a byte read; one that does not (a pipe, a character device) is
+// read no further than one byte past the limit. False, with the reason in words ("the file is ... bytes
+// long, more than any <what>"), when it is larger or a read fails.
+bool readBounded(QIODevice& device, qint64 limit, const char* what, QByteArray& bytes, QString& why)
+{
+    bytes.clear();
+    if (!device.isSequential() && device.size() - device.pos() > limit)
+    {
+        why = QStringLiteral("the file is %1 bytes long, more than any %2 (at most %3 bytes)")
+                  .arg(device.size())
+                  .arg(QLatin1String(what))
+                  .arg(limit);
+        return false;
+    }
+    if (!device.isSequential())
+        bytes.reserve(device.size() - device.pos());
+    constexpr qint64 kPiece = qint64(1) << 16;
+    QByteArray piece(kPiece, Qt::Uninitialized);
+    for (;;)
+    {
+        const qint64 read = device.read(piece.data(), kPiece);
+        if (read < 0)
+        {
+            bytes.clear();
+            why = QStringLiteral("it could not be read (%1)").arg(device.errorString());
+            return false;
+        }
+        if (read == 0)
+            return true;
+        bytes.append(piece.constData(), read);
+        if (bytes.size() > limit)
+        {
+            bytes.clear();
+            bytes.squeeze();
+            why = QStringLiteral("it goes on past %1 bytes, more than any %2")
+                      .arg(limit)
+                      .arg(QLatin1String(what));
+            return false;
+        }
+    }
 }
 
 } // namespace r7q_document
@@ -247,10 +311,12 @@ int R7QIMemAPI::MAPI_loadViaStream(QDataStream& stream)
     if (!prefs || !m_editor || !device)
         return kFailure;
     // The whole state is read and checked before any of it is applied: a refused one changes nothing.
-    const QByteArray state = device->readAll();
+    QByteArray state;
+    QString why;
     qsizetype documentStart = 0;
-    if (const QString why = checkSavedState(state, stream.version(), stream.byteOrder(), &documentStart);
-        !why.isEmpty())
+    if (!r7q_document::readBounded(*device, r7q_document::kLargestEditorFile, "saved editor state", state,
+                                   why) ||
+        !(why = checkSavedState(state, stream.version(), stream.byteOrder(), &documentStart)).isEmpty())
     {
         JSTD::JDebug::dumpError("!!! saved editor state refused: %s\n", why.toUtf8().constData());
         m_stateLoadFailure = why;
@@ -258,33 +324,30 @@ int R7QIMemAPI::MAPI_loadViaStream(QDataStream& stream)
     }
     m_stateLoadFailure.clear();
     (void)MAPI_preventOpenSyncDialog(true);
+    // The preferences block taken, with the ports, the device number and the audio ports it names.
+    const auto takePreferences = [&](const QByteArray& block)
     {
-        QDataStream preferences(state.left(documentStart));
+        QDataStream preferences(block);
         preferences.setVersion(stream.version());
         preferences.setByteOrder(stream.byteOrder());
         if (const int read = prefs->readFromStream(preferences); read != 0)
             return read;
-    }
-    (void)MAPI_setPortsFromPreferences();
-    // Without a host audio port list only the audio ports are left alone: the document is still read.
-    if (std::vector<VSTiAudioPort::AudioPortInfo>* ports = MAPI_getAudioPortList())
+        (void)MAPI_setPortsFromPreferences();
+        // Without a host audio port list only the audio ports are left alone: the document is still read.
+        r7q_support::setAudioPortsFromPreferences(*this, *prefs);
+        return kSuccess;
+    };
+    // The preferences as they are, to go back to should the document, checked whole, still not be applied.
+    QByteArray preferencesBefore;
     {
-        // The host is handed its identifiers as it now names them (what setAudioPortList takes).
-        QByteArray texts[4];
-        const char* identifiers[4];
-        for (int i = 0; i < 4; ++i)
-        {
-            const QString stored = prefs->getProperty(r7q_document::kAudioInputPorts[i]).toString();
-            if (!stored.isEmpty())
-            {
-                const int index = getAudioInputPortFromIdentifier(ports, stored);
-                if (index >= 0)
-                    texts[i] = QByteArray::fromStdString((*ports)[static_cast<std::size_t>(index)].id);
-            }
-            identifiers[i] = texts[i].constData();
-        }
-        MAPI_setAudioPort(identifiers);
+        QDataStream out(&preferencesBefore, QIODevice::WriteOnly);
+        out.setVersion(stream.version());
+        out.setByteOrder(stream.byteOrder());
+        if (prefs->writeToStream(out) != 0)
+            preferencesBefore.clear();
     }
+    if (const int taken = takePreferences(state.left(documentStart)); taken != kSuccess)
+        return taken;
     QBuffer document;
     document.setData(state.mid(documentStart));
     document.open(QIODevice::ReadOnly);
@@ -293,9 +356,13 @@ int R7QIMemAPI::MAPI_loadViaStream(QDataStream& stream)
     const int loaded = m_editor->DSL_loadViaStream(documentStream, 0);
     setStreamLoading(false);
     if (loaded == kSuccess)
+    {
         m_editor->DSL_eraseCurrentDocument(0);
-    else
-        m_stateLoadFailure = m_editor->DSL_loadFailureReason();
+        return kSuccess;
+    }
+    m_stateLoadFailure = m_editor->DSL_loadFailureReason();
+    if (!preferencesBefore.isEmpty())
+        (void)takePreferences(preferencesBefore);
     return loaded;
 }
 
@@ -326,8 +393,18 @@ int R7QQObject::DSL_loadViaStream(QDataStream& stream, int type)
 {
     loadFailureReason.clear();
     QIODevice* device = stream.device();
-    const QByteArray bytes = device ? device->readAll() : QByteArray();
-    // A file refused whole is refused before the editor goes offline or anything else changes.
+    // A file larger than any of its type is refused unread, and any file whole before the editor goes
+    // offline or anything else changes.
+    QByteArray bytes;
+    if (device && !r7q_document::readBounded(*device, r7q_document::largestOfType(type),
+                                             type == 0   ? "editor file"
+                                             : type == 1 ? "multi-part editor file"
+                                                         : "all-data file",
+                                             bytes, loadFailureReason))
+    {
+        JSTD::JDebug::dumpError("!!! editor file refused: %s\n", loadFailureReason.toUtf8().constData());
+        return IMemAPI::kFailure;
+    }
     EditorFileVerdict verdict;
     if (type == 0)
         verdict = m_api->inspectEditorFile(bytes);
@@ -341,6 +418,7 @@ int R7QQObject::DSL_loadViaStream(QDataStream& stream, int type)
             type == 1 && verdict.kind == EditorFileVerdict::kNotAnEditorFile
                 ? QStringLiteral("it is not a multi-part editor file of a length this editor reads")
                 : verdict.reason();
+        JSTD::JDebug::dumpError("!!! editor file refused: %s\n", loadFailureReason.toUtf8().constData());
         return IMemAPI::kFailure;
     }
     (void)m_api->MAPI_waitBulk();

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "MemAPISupport.h"
 #include "devicelink/MidiPortNameManager.h"
 #include "memapi/ApiLock.h"
 #include "memapi/EditorAddresses.h"
@@ -62,7 +63,6 @@ constexpr int kMode2MidiIn = 582;
 constexpr int kMode2MidiOut = 583;
 constexpr int kMode2MidiInName = 584;
 constexpr int kMode2MidiOutName = 585;
-constexpr int kAudioInputPorts[4] = {542, 543, 544, 545};
 
 // kSystemParam8 kDeviceNumber, and the edit flags kAll and kMulti.
 using namespace EditorAddresses;
@@ -598,24 +598,8 @@ void R7QIMemAPI::MAPI_reflectionMidiAudioPortPreferences(bool autoSet)
     (void)MAPI_setIndParam(ports::kEditFlag, ports::kEditMulti, 0, 0, ports::kAllBits, ePostUpdate);
     (void)MAPI_setPortsFromPreferences(checkOthers);
 
-    IPrefsQuery* prefs = MAPI_prefs();
-    std::vector<VSTiAudioPort::AudioPortInfo>* list = MAPI_getAudioPortList();
-    if (!prefs || !list)
-        return;
-    QByteArray texts[4];
-    const char* identifiers[4];
-    for (int i = 0; i < 4; ++i)
-    {
-        const QString stored = ports::textOf(*prefs, ports::kAudioInputPorts[i]);
-        if (!stored.isEmpty())
-        {
-            const int index = getAudioInputPortFromIdentifier(list, stored);
-            if (index >= 0)
-                texts[i] = QByteArray::fromStdString((*list)[static_cast<std::size_t>(index)].id);
-        }
-        identifiers[i] = texts[i].constData();
-    }
-    MAPI_setAudioPort(identifiers);
+    if (IPrefsQuery* prefs = MAPI_prefs())
+        r7q_support::setAudioPortsFromPreferences(*this, *prefs);
 }
 
 // --- the re-scan ----------------------------------------------------------------------------------------

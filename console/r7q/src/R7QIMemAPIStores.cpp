@@ -14,7 +14,9 @@
 
 #include <chrono>
 #include <list>
+#include <vector>
 
+#include "contsrv/File.h"
 #include "devicelink/EditorMidi.h"
 #include "memapi/ApiLock.h"
 #include "memapi/HostInterfaces.h"
@@ -59,16 +61,16 @@ void clearFlag(R7QIMemAPI& api, short flag, short channel)
     (void)api.MAPI_setIndParam(kEditFlag, flag, channel, 0, kAllFlags, IMemAPI::ePostUpdate);
 }
 
-// The whole file at the path; false when it cannot be opened.
+// The whole file at the path; false when it cannot be opened or read, or is larger than any file voices
+// are taken from (an all-data file with the instrument's wave memory): that one is not read.
 bool readWholeFile(const QString& path, QByteArray& bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    std::vector<unsigned char> read;
+    if (ContSrv::File::readDiskFile(QFile::encodeName(path).toStdString(), read) !=
+        ContSrv::File::DiskRead::Read)
         return false;
-    bytes = file.readAll();
-    const bool complete = file.error() == QFileDevice::NoError;
-    file.close();
-    return complete;
+    bytes = QByteArray(reinterpret_cast<const char*>(read.data()), static_cast<qsizetype>(read.size()));
+    return true;
 }
 
 // The late synchronisation of an initialisation, made and ended at once.

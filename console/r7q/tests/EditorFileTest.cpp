@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -1006,6 +1007,32 @@ unsigned int dataItem(const QByteArray& file, unsigned int type)
     return parsed.getCatalogue().at(static_cast<ContSrv::_ContType>(type)).entries.at(0).dataOffset;
 }
 
+std::uint32_t bigEndian32(const QByteArray& bytes, qsizetype at)
+{
+    std::uint32_t value = 0;
+    for (qsizetype i = 0; i < 4; ++i)
+        value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+// The file with the first entry of a type claiming `extra` bytes more than its data item holds: the record
+// in the entry chunk says so, the data item (tag, size, bytes) stays as it was.
+QByteArray claimingMore(const QByteArray& file, unsigned int type, std::uint32_t extra)
+{
+    auto data = record(file);
+    unsigned int result = 0;
+    ProjectFile parsed(data.get(), ContSrv::OpenMode_Read, nullptr, 1, result);
+    EXPECT_EQ(result, ContSrv::ContRes_Success);
+    // The chunk's tag, size and entry count; the entry's tag, size and two 16-bit ids; then its data size.
+    const qsizetype at =
+        parsed.getCatalogue().at(static_cast<ContSrv::_ContType>(type)).entryChunkOffset + 12 + 8 + 4;
+    const std::uint32_t claimed = bigEndian32(file, at) + extra;
+    QByteArray bytes = file;
+    for (qsizetype i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<char>(claimed >> (24 - 8 * i));
+    return bytes;
+}
+
 QByteArray noise(int size, unsigned int seed)
 {
     std::mt19937 random(seed);
@@ -1103,6 +1130,15 @@ struct BrokenFile
     std::function<QByteArray(const QByteArray& good)> bytes; // null: no file
     std::function<QString(const QByteArray& good)> reason;
 };
+
+// A row whose file has the first entry of a type claiming 2,048 bytes more than its data holds.
+BrokenFile claimingMoreRow(const char* name, unsigned int type)
+{
+    return BrokenFile{
+        name, [type](const QByteArray& good) { return refused::claimingMore(good, type, 2048); },
+        [type](const QByteArray& good)
+        { return QStringLiteral("the file is damaged at byte %1").arg(refused::dataItem(good, type)); }};
+}
 
 class BrokenFiles : public Commands, public testing::WithParamInterface<BrokenFile>
 {
@@ -1202,6 +1238,12 @@ INSTANTIATE_TEST_SUITE_P(
             },
             [](const QByteArray& good)
             { return QStringLiteral("the file is damaged at byte %1").arg(refused::dataItem(good, 28)); }},
+        // Each kind of entry the load reads claiming more bytes than its data holds (the user voice
+        // first: the check made before anything changes once left it out).
+        claimingMoreRow("AUserVoiceClaimingMoreThanItHolds", 4),
+        claimingMoreRow("TheEditorDataClaimingMoreThanItHolds", 29),
+        claimingMoreRow("TheFavouritesClaimingMoreThanTheyHold", 40),
+        claimingMoreRow("AVoiceModelClaimingMoreThanItHolds", 27),
         BrokenFile{"OfANewerVersion",
                    [](const QByteArray& good)
                    {
@@ -1216,5 +1258,323 @@ INSTANTIATE_TEST_SUITE_P(
                            "this version reads files up to 3.0.0)");
                    }}),
     [](const testing::TestParamInfo<BrokenFile>& info) { return info.param.name; });
+
+namespace claims
+{
+
+// What a refused load must leave as it was beyond the document: the preferences (the device number and the
+// ports among them), the device number in use and the online state.
+struct Surroundings
+{
+    QMap<int, QVariant> preferences;
+    int deviceNumber = 0;
+    int online = 0;
+    bool operator==(const Surroundings&) const = default;
+};
+
+// A memory API with a document of its own: an edit, edit marks, a device number of 16, ports in its
+// preferences, and online.
+class Target
+{
+public:
+    explicit Target(R7QIMemAPI* api) : m_api(api)
+    {
+        prefs.values = {{0, 16},
+                        {570, QStringLiteral("{00000000-0000-0000-0000-000000000570}")},
+                        {572, QStringLiteral("Synth Port1")},
+                        {558, QStringLiteral("Synth Port2")}};
+        (void)api->MAPI_associate(nullptr, &prefs, 0, nullptr);
+        struct Edit
+        {
+            short element, param, channel;
+            int value;
+        };
+        // The device number, an edit, the edit marks (global, the plug-in's, part 6's voice) and online.
+        const Edit edits[] = {{1, 19, 0, 16}, {50, 12, 5, 21}, {219, 1, 0, 1},
+                              {219, 5, 0, 1}, {219, 4, 5, 1},  {220, 4, 0, 2}};
+        for (const Edit& edit : edits)
+            (void)api->MAPI_setIndParam(edit.element, edit.param, edit.channel, edit.value, 0xFFFFFFFFu,
+                                        IMemAPI::ePostUpdate);
+        QCoreApplication::processEvents();
+    }
+    ~Target() { (void)m_api->MAPI_associate(nullptr, nullptr, 0, nullptr); }
+    Target(const Target&) = delete;
+    Target& operator=(const Target&) = delete;
+
+    Surroundings surroundings() const
+    {
+        return {prefs.values, m_api->MAPI_getIndParam(1, 19, 0, false, nullptr),
+                m_api->MAPI_getIndParam(220, 4, 0, false, nullptr)};
+    }
+    // A saved state in the form the server hands to the component: the preferences block (device number 0,
+    // other ports), then the document.
+    static QByteArray state(const QByteArray& document)
+    {
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(kStateVersion);
+        out.setByteOrder(QDataStream::BigEndian);
+        (void)MemAPI::writePreferencesBlock(
+            out, {{0, 0}, {570, QStringLiteral("{00000000-0000-0000-0000-0000000000ff}")}});
+        out.writeRawData(document.constData(), static_cast<int>(document.size()));
+        return bytes;
+    }
+    int load(QIODevice& device) const
+    {
+        QDataStream in(&device);
+        in.setVersion(kStateVersion);
+        in.setByteOrder(QDataStream::BigEndian);
+        return m_api->MAPI_loadViaStream(in);
+    }
+    int load(const QByteArray& state) const
+    {
+        QBuffer buffer;
+        buffer.setData(state);
+        buffer.open(QIODevice::ReadOnly);
+        return load(buffer);
+    }
+
+    static constexpr int kStateVersion = 7; // the component's state stream
+    StatePrefs prefs;
+
+private:
+    R7QIMemAPI* m_api;
+};
+
+// A device over a file that counts the bytes read from it.
+class CountingDevice : public QIODevice
+{
+public:
+    explicit CountingDevice(const QString& path) : m_file(path) {}
+    bool open(OpenMode mode) override { return m_file.open(mode) && QIODevice::open(mode); }
+    bool isSequential() const override { return m_file.isSequential(); }
+    qint64 size() const override { return m_file.size(); }
+    qint64 read = 0;
+
+protected:
+    qint64 readData(char* data, qint64 most) override
+    {
+        const qint64 got = m_file.read(data, most);
+        read += std::max<qint64>(got, 0);
+        return got;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QFile m_file;
+};
+
+} // namespace claims
+
+// Through the load a host's saved state takes (the server's setLoadData hands it on): a state whose document
+// has an entry of any kind claiming more bytes than it holds is refused whole, and changes nothing.
+TEST_F(EditorFile, AStateWithAnEntryClaimingMoreThanItHoldsIsRefusedAndChangesNothing)
+{
+    R7QIMemAPI* source = make();
+    ASSERT_EQ(source->MAPI_storeVoice(VoiceBank::kNormalUser1, 0), 0);
+    QByteArray good;
+    ASSERT_TRUE(source->getR7QEditorFileData(good));
+
+    R7QIMemAPI* api = make();
+    claims::Target target(api);
+    const refused::Document before = refused::documentOf(api);
+    const claims::Surroundings around = target.surroundings();
+    ASSERT_EQ(around.deviceNumber, 16);
+    ASSERT_EQ(around.online, 2);
+    struct Claim
+    {
+        const char* kind;
+        unsigned int type;
+    };
+    const Claim rows[] = {{"user voice", 4},    {"multi", 25},       {"voice model", 27},
+                          {"system model", 28}, {"editor data", 29}, {"favourites", 40}};
+    for (const Claim& row : rows)
+    {
+        const QByteArray document = refused::claimingMore(good, row.type, 2048);
+        EXPECT_EQ(target.load(claims::Target::state(document)), commands::kFailure) << row.kind;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(api->stateLoadFailure(),
+                  QStringLiteral("its document is refused: the file is damaged at byte %1")
+                      .arg(refused::dataItem(good, row.type)))
+            << row.kind;
+        EXPECT_TRUE(refused::documentOf(api) == before) << row.kind;
+        EXPECT_TRUE(target.surroundings() == around) << row.kind;
+    }
+    // The sound document in the same state is taken, with its preferences.
+    EXPECT_EQ(target.load(claims::Target::state(good)), 0);
+    EXPECT_EQ(target.prefs.values.value(0).toInt(), 0);
+}
+
+namespace claims
+{
+// A memory API whose look at a saved state stops after the preferences, so that a document the load finds
+// wrong is found only after the preferences were taken.
+class PreferencesOnlyCheck final : public R7QIMemAPI
+{
+public:
+    PreferencesOnlyCheck() : R7QIMemAPI(nullptr, J_GUID(0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46), false) {}
+    QString checkSavedState(const QByteArray& state, int version, QDataStream::ByteOrder order,
+                            qsizetype* documentStart) override
+    {
+        QDataStream in(state);
+        in.setVersion(version);
+        in.setByteOrder(order);
+        QMap<int, QVariant> preferences;
+        if (!MemAPI::readPreferencesBlock(in, preferences))
+            return QStringLiteral("its preferences are refused");
+        if (documentStart)
+            *documentStart = static_cast<qsizetype>(in.device()->pos());
+        return QString();
+    }
+};
+} // namespace claims
+
+// Should the document of a state still fail after its preferences were taken, the preferences, the ports
+// and the device number they set go back to what they were, with the document.
+TEST_F(EditorFile, AStateWhoseDocumentFailsAfterItsPreferencesWereTakenPutsThemBack)
+{
+    R7QIMemAPI* source = make();
+    QByteArray good;
+    ASSERT_TRUE(source->getR7QEditorFileData(good));
+    auto* api = new claims::PreferencesOnlyCheck;
+    {
+        claims::Target target(api);
+        const refused::Document before = refused::documentOf(api);
+        const claims::Surroundings around = target.surroundings();
+        EXPECT_EQ(target.load(claims::Target::state(refused::claimingMore(good, 4, 2048))),
+                  commands::kFailure);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(refused::documentOf(api) == before);
+        EXPECT_TRUE(target.surroundings() == around);
+        EXPECT_EQ(target.surroundings().deviceNumber, 16);
+    }
+    api->Release();
+}
+
+// The server's own saved state with one byte changed, so that a user-voice entry claims 2,048 bytes more
+// than it holds: refused through the state's load and, its document alone, through File > Open, before
+// the editor goes offline or anything else changes.
+TEST_F(EditorFile, TheServersStateWithAUserVoiceClaimingMoreIsRefusedBeforeAnythingChanges)
+{
+    QFile fixture(QStringLiteral(TARNLOW_CONSOLE_TEST_DATA "/server-state-user-voice-overrun.bin"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly)) << fixture.fileName().toStdString();
+    // The state's length field, then its payload: the preferences block and the document.
+    const QByteArray payload = fixture.readAll().mid(4);
+    const qsizetype documentStart = payload.indexOf(QByteArray(ProjectFile::Magic));
+    ASSERT_GT(documentStart, 0);
+
+    R7QIMemAPI* api = make();
+    claims::Target target(api);
+    const refused::Document before = refused::documentOf(api);
+    const claims::Surroundings around = target.surroundings();
+
+    const QString why = api->checkSavedState(payload, claims::Target::kStateVersion, QDataStream::BigEndian);
+    EXPECT_TRUE(why.startsWith(QStringLiteral("its document is refused: the file is damaged at byte ")))
+        << why.toStdString();
+    EXPECT_EQ(target.load(payload), commands::kFailure);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(refused::documentOf(api) == before);
+    EXPECT_TRUE(target.surroundings() == around);
+
+    EXPECT_EQ(commands::load(api->editorObject(), payload.mid(documentStart), 0), commands::kFailure);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(api->editorObject()->DSL_loadFailureReason().startsWith(
+        QStringLiteral("the file is damaged at byte ")));
+    EXPECT_TRUE(refused::documentOf(api) == before);
+    EXPECT_TRUE(target.surroundings() == around);
+}
+
+// A document larger than any editor file (32 MiB: a saved state carries at most 16 MiB, and a margin) is
+// refused with its size in words and not a byte of it read; a device without a size (/dev/zero) is read no
+// further than the bound. The same for a saved state.
+TEST_F(Commands, AFileLargerThanAnyEditorFileIsRefusedUnreadAndADeviceNoFurtherThanTheBound)
+{
+    R7QIMemAPI* api = make();
+    R7QQObject* editor = api->editorObject();
+    claims::Target target(api);
+    const refused::Document before = refused::documentOf(api);
+    const claims::Surroundings around = target.surroundings();
+
+    QTemporaryDir folder;
+    const QString huge = folder.filePath(QStringLiteral("huge.T5E"));
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(qint64(3) << 30)); // sparse: no room on the disk is taken
+    }
+    const QString sizeReason = QStringLiteral(
+        "the file is 3221225472 bytes long, more than any editor file (at most 33554432 bytes)");
+    {
+        claims::CountingDevice device(huge);
+        ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+        QDataStream in(&device);
+        EXPECT_EQ(editor->DSL_loadViaStream(in, 0), commands::kFailure);
+        EXPECT_EQ(device.read, 0);
+        EXPECT_EQ(editor->DSL_loadFailureReason(), sizeReason);
+    }
+    {
+        claims::CountingDevice device(huge);
+        ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+        EXPECT_EQ(target.load(device), commands::kFailure);
+        EXPECT_EQ(device.read, 0);
+        EXPECT_EQ(api->stateLoadFailure(), QStringLiteral("the file is 3221225472 bytes long, more than any "
+                                                          "saved editor state (at most 33554432 bytes)"));
+    }
+    // File > Open shows the reason in its box.
+    seam.openPath = huge;
+    seam.answer = QMessageBox::No;
+    EXPECT_EQ(editor->DSL_load(nullptr, 0), commands::kFailure);
+    ASSERT_FALSE(seam.boxes.empty());
+    EXPECT_EQ(seam.boxes.back().second,
+              QStringLiteral("\"%1\" was not opened: %2.\n\nThe open document is unchanged.")
+                  .arg(huge, sizeReason));
+
+    // The other types have bounds of their own: the multi-part file its one length, the all-data file the
+    // instrument's wave memory (1 GiB) and 64 MiB.
+    struct Other
+    {
+        int type;
+        qint64 size;
+        const char* reason;
+    };
+    const Other others[] = {
+        {1, 524751,
+         "the file is 524751 bytes long, more than any multi-part editor file (at most 524750 bytes)"},
+        {2, 1140850689,
+         "the file is 1140850689 bytes long, more than any all-data file (at most 1140850688 bytes)"}};
+    for (const Other& other : others)
+    {
+        const QString path = folder.filePath(QStringLiteral("other%1").arg(other.type));
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(file.resize(other.size));
+        }
+        claims::CountingDevice device(path);
+        ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+        QDataStream in(&device);
+        EXPECT_EQ(editor->DSL_loadViaStream(in, other.type), commands::kFailure) << other.type;
+        EXPECT_EQ(device.read, 0) << other.type;
+        EXPECT_EQ(editor->DSL_loadFailureReason(), QString::fromLatin1(other.reason));
+    }
+
+    for (const bool state : {false, true})
+    {
+        claims::CountingDevice device(QStringLiteral("/dev/zero"));
+        ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(device.isSequential());
+        QDataStream in(&device);
+        EXPECT_EQ(state ? target.load(device) : editor->DSL_loadViaStream(in, 0), commands::kFailure);
+        EXPECT_LE(device.read, (qint64(32) << 20) + (qint64(128) << 10)) << state;
+        EXPECT_GT(device.read, qint64(32) << 20) << state;
+        const QString reason = state ? api->stateLoadFailure() : editor->DSL_loadFailureReason();
+        EXPECT_EQ(reason,
+                  QStringLiteral("it goes on past 33554432 bytes, more than any %1")
+                      .arg(state ? QStringLiteral("saved editor state") : QStringLiteral("editor file")));
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(refused::documentOf(api) == before);
+    EXPECT_TRUE(target.surroundings() == around);
+}
 
 } // namespace EditorFileTest

@@ -228,6 +228,55 @@ TEST_F(Disk, FileClassesReadADiskFileTheStoreDoesNotHold)
     EXPECT_EQ(readDisk(path("disk.cfg")), "PChd");
 }
 
+// Bytes this process has read through read calls so far (the kernel's count).
+long long bytesReadSoFar()
+{
+    std::ifstream io("/proc/self/io");
+    std::string name;
+    long long value = 0;
+    while (io >> name >> value)
+        if (name == "rchar:")
+            return value;
+    return -1;
+}
+
+// A disk file larger than any the editor reads whole (the instrument's wave memory of 1 GiB, which an
+// all-data file may carry, and 64 MiB) is refused by every whole-file reader without being read.
+TEST_F(Disk, AFileLargerThanAnyTheEditorReadsIsRefusedWithoutBeingRead)
+{
+    const std::string huge = path("huge.T5A");
+    {
+        const int fd = ::open(huge.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        // Sparse: one byte more than the bound, and no room on the disk taken.
+        ASSERT_EQ(::ftruncate(fd, 1140850689), 0);
+        ::close(fd);
+    }
+    const long long readBefore = bytesReadSoFar();
+    ASSERT_GE(readBefore, 0) << "no /proc/self/io";
+
+    std::vector<unsigned char> bytes{1, 2, 3};
+    errno = 0;
+    EXPECT_EQ(File::readDiskFile(huge, bytes), File::DiskRead::TooLarge);
+    EXPECT_EQ(errno, EFBIG);
+    EXPECT_TRUE(bytes.empty());
+    bytes = {1, 2, 3};
+    EXPECT_EQ(FileLayer::standard().readFile(huge.c_str(), bytes), ContRes_BadFileFormat);
+    EXPECT_TRUE(bytes.empty());
+    Data* loaded = nullptr;
+    EXPECT_EQ(FileLayer::standard().loadData(huge.c_str(), loaded), ContRes_BadFileFormat);
+    EXPECT_EQ(loaded, nullptr);
+    DataFile reader(huge.c_str(), OpenMode_Read);
+    EXPECT_FALSE(reader.isOpen());
+    EXPECT_LT(bytesReadSoFar() - readBefore, 1 << 20) << "the file was read";
+
+    // A small one is read as it is.
+    const std::string small = path("small.T5A");
+    writeDisk(small, "JSFC");
+    EXPECT_EQ(File::readDiskFile(small, bytes), File::DiskRead::Read);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "JSFC");
+}
+
 TEST_F(Disk, CopyRoutes)
 {
     writeDisk(path("a"), std::string(10000, 'a'));

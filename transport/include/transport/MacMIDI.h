@@ -26,8 +26,9 @@
 //
 // Open, close and destruction run on the owner's thread; outputData and waitForOutput on any thread. Closing
 // the output refuses later messages; those already queued still leave for the destination they were queued
-// for. Destruction first waits for the queued output to leave (at most its wire time and a second), then
-// stops the writer, joins it and only then disposes of the client and its ports.
+// for. Destruction lets the queued output go on leaving for at most kFinishMilliseconds, drops what is left
+// (counted as lost output and reported with its number), stops the writer, joins it and only then disposes
+// of the client and its ports.
 class TRANSPORT_EXPORT TMacMIDI : public TMIDITransport
 {
 public:
@@ -39,8 +40,8 @@ public:
     static constexpr std::size_t kOutputQueueBytes =
         2 * std::size_t(TMIDITransport::kMaxSysExBytes) + (std::size_t(64) << 10);
     static constexpr std::size_t kQueuedMessageCost = 64;
-    // What destruction waits for the queued output beyond the wire time of the pauses it still needs.
-    static constexpr int kDrainMarginMilliseconds = 1000;
+    // The longest destruction lets the queued output go on leaving; what has not left by then is dropped.
+    static constexpr int kFinishMilliseconds = 500;
 
     explicit TMacMIDI(IMIDIPortAccessor* accessor);
     ~TMacMIDI() override;

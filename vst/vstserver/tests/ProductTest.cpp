@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDataStream>
+#include <QFile>
 #include <QMessageBox>
 #include <QUuid>
 
@@ -232,6 +233,22 @@ struct Editor
     bool operator==(const Editor&) const = default;
 };
 
+// The editor now, as far as a host's state could change it.
+Editor editorOf(R7QIMemAPI* api)
+{
+    Editor now;
+    EXPECT_TRUE(api->getR7QEditorFileData(now.document));
+    QDataStream out(&now.preferences, QIODevice::WriteOnly);
+    out.setVersion(7);
+    (void)api->MAPI_prefs()->writeToStream(out);
+    for (short flag : {1, 2, 3, 5})
+        now.editFlags.push_back(api->MAPI_getIndParam(219, flag, 0, false, nullptr));
+    for (short part = 0; part < 16; ++part)
+        now.editFlags.push_back(api->MAPI_getIndParam(219, 4, part, false, nullptr));
+    now.undoDepth = api->undoDepth(true);
+    return now;
+}
+
 // One parameter value as the widgets record it for undo.
 QBuffer* undoRecord(short element, short param, short channel, int value)
 {
@@ -268,20 +285,7 @@ TEST_F(ProductServer, ADamagedStateIsRefusedWholeAndTheGoodOneAfterItLoads)
     using damaged_state::Editor;
     IPrefsQuery* prefs = api->MAPI_prefs();
     ASSERT_NE(prefs, nullptr);
-    const auto editor = [&]
-    {
-        Editor now;
-        EXPECT_TRUE(api->getR7QEditorFileData(now.document));
-        QDataStream out(&now.preferences, QIODevice::WriteOnly);
-        out.setVersion(7);
-        (void)prefs->writeToStream(out);
-        for (short flag : {1, 2, 3, 5})
-            now.editFlags.push_back(get(219, flag, 0));
-        for (short part = 0; part < 16; ++part)
-            now.editFlags.push_back(get(219, 4, part));
-        now.undoDepth = api->undoDepth(true);
-        return now;
-    };
+    const auto editor = [&] { return damaged_state::editorOf(api); };
 
     // The good state: part 1's volume 90 and preference 2 at 0.
     set(50, 12, 0, 90);
@@ -358,6 +362,53 @@ TEST_F(ProductServer, ADamagedStateIsRefusedWholeAndTheGoodOneAfterItLoads)
     EXPECT_EQ(prefs->getProperty(2).toInt(), 0);
     EXPECT_EQ(api->undoDepth(true), 0);
     EXPECT_EQ(get(219, 5, 0), 0);
+}
+
+// The server's own saved state (taken in voice mode) with one byte changed, so that an empty user-voice entry
+// claims 2,048 bytes it does not hold. Refused whole before anything is applied: the document, the
+// preferences with the ports in them, the device number, the edit marks with the plug-in's and the online
+// state stay as they were.
+TEST_F(ProductServer, AStateWithAUserVoiceClaimingMoreThanItHoldsIsRefusedBeforeAnythingChanges)
+{
+    const std::string source = __FILE__;
+    QFile fixture(
+        QString::fromStdString(source.substr(0, source.rfind('/')) +
+                               "/../../../console/r7q/tests/data/server-state-user-voice-overrun.bin"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly)) << fixture.fileName().toStdString();
+    const QByteArray bytes = fixture.readAll();
+    const VstByteBlock state(bytes.begin(), bytes.end());
+
+    IPrefsQuery* prefs = api->MAPI_prefs();
+    ASSERT_NE(prefs, nullptr);
+    const int deviceNumber = get(1, 19, 0);
+    const QVariant devicePreference = prefs->getProperty(0);
+    set(1, 19, 0, 16);
+    ASSERT_EQ(prefs->setProperty(0, 16), 0);
+    set(219, 1, 0, 1);
+    set(219, 4, 3, 1);
+    set(219, 5, 0, 1);
+    const auto editor = [&] { return damaged_state::editorOf(api); };
+    const damaged_state::Editor before = editor();
+    const int online = get(220, 4, 0);
+    const bool voiceMode = api->MAPI_isVoiceMode();
+
+    testing::internal::CaptureStderr();
+    EXPECT_NE(server->setLoadData(state.data(), static_cast<std::uint32_t>(state.size())), 0);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("its document is refused: the file is damaged at byte "), std::string::npos)
+        << errors;
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(editor() == before);
+    EXPECT_EQ(get(1, 19, 0), 16);
+    EXPECT_EQ(prefs->getProperty(0).toInt(), 16);
+    EXPECT_EQ(get(220, 4, 0), online);
+    EXPECT_EQ(api->MAPI_isVoiceMode(), voiceMode);
+
+    for (const auto& [flag, part] : {std::pair<short, short>{1, 0}, {5, 0}})
+        set(219, flag, part, 0);
+    set(219, 4, 3, 0);
+    set(1, 19, 0, deviceNumber);
+    ASSERT_EQ(prefs->setProperty(0, devicePreference), 0);
 }
 
 TEST_F(ProductServer, TheMainWindowIsOpenExactlyWhileTheMainEditorAddOnsWindowIsShown)

@@ -106,6 +106,10 @@ public:
     int MAPI_getDisplayStringForValue(short channel, int table, QString* text, QPixmap* pixmap, int value,
                                       int unused, short element, short param) const override;
     int MAPI_saveViaStream(QDataStream& stream) override;
+    // The plug-in state: read no further than 32 MiB (a larger one is refused) and checked whole
+    // (checkSavedState) before anything is applied; then its preferences with the ports and the device
+    // number, then its document. A document that still fails part way puts back the document and the
+    // preferences, ports and device number as they were.
     int MAPI_loadViaStream(QDataStream& stream) override;
     int MAPI_readMIDIFromPort(int port, const void* data, int length, bool addF0,
                               bool channelMessage) override;

@@ -67,10 +67,13 @@ public:
     int DSL_newSession() override;
     // The document in a stream: type 0 the editor file; loads only: type 1 the older sibling's multi-part
     // editor file (its user voices and its multi), type 2 one multi of an all-data file.
-    // An editor file or a multi-part file is checked whole before anything changes, the online state
-    // included; a refused file of any type leaves the document, its undo history and flags as they were and
-    // keeps the reason in words (DSL_loadFailureReason); a load that fails part way puts the state back. The
-    // undo history goes with a loaded document only.
+    // A file larger than any of its type (an editor file 32 MiB, a multi-part file its one length, an
+    // all-data file the instrument's wave memory and a margin) is refused without being read; a device
+    // without a size is read no further than that. An editor file (every entry the load reads, user voices
+    // included) or a multi-part file is checked whole before anything changes, the online state included; a
+    // refused file of any type leaves the document, its undo history and flags as they were and keeps the
+    // reason in words (DSL_loadFailureReason); a load that fails part way puts the state back. The undo
+    // history goes with a loaded document only.
     int DSL_saveViaStream(QDataStream& stream, int type) override;
     int DSL_loadViaStream(QDataStream& stream, int type) override;
     void DSL_updateDocumentStatus(QString& path) override;

@@ -22,6 +22,7 @@
 // the static operations answer only true or false.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "contsrv/Constants.h"
 #include "contsrv/Result.h"
@@ -40,6 +41,22 @@ struct FixedEntry;
 class CONTSRV_EXPORT File
 {
 public:
+    // The largest file of the disk read whole: the instrument's wave memory (1 GiB), which an all-data
+    // file may carry, and a margin for the rest of it. A larger file, or a pipe or device that goes on
+    // past it, is refused (errno EFBIG) without being read, or after that many bytes.
+    static constexpr unsigned long long kLargestDiskFile = (1ull << 30) + (64ull << 20);
+
+    enum class DiskRead
+    {
+        Read,
+        NotOpened, // errno says why
+        Failed,    // a read failed; errno says why
+        TooLarge   // errno is EFBIG
+    };
+    // Reads a whole file of the disk (never the store) into `out`, at most kLargestDiskFile bytes. `out`
+    // is emptied first, and left empty unless it was read.
+    static DiskRead readDiskFile(const std::string& path, std::vector<unsigned char>& out);
+
     // Opens the file in `mode` (OpenMode_Read, OpenMode_ReadWrite, OpenMode_Write); the bool has no
     // effect. The object is usable only when isOpen(); otherwise getLastResult() tells why.
     File(const char* path, unsigned int mode, bool = false);

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include "contsrv/Data.h"
 #include "contsrv/Utility.h"
 #include "files/FileStore.h"
@@ -28,31 +30,54 @@ namespace files_file
 
 using detail::FileStore;
 
-// Reads a whole regular file of the disk. Sets errno on failure.
-bool readDiskFile(const std::string& path, std::vector<unsigned char>& out)
+} // namespace files_file
+using namespace files_file;
+
+File::DiskRead File::readDiskFile(const std::string& path, std::vector<unsigned char>& out)
 {
+    out.clear();
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f)
-        return false;
-    out.clear();
+        return DiskRead::NotOpened;
+    // A regular file says its size: one larger than any the editor reads is refused unread. A pipe or a
+    // device says nothing, and is read no further than one byte past the bound.
+    struct stat status;
+    if (::fstat(::fileno(f), &status) == 0 && S_ISREG(status.st_mode) &&
+        static_cast<unsigned long long>(status.st_size) > kLargestDiskFile)
+    {
+        std::fclose(f);
+        errno = EFBIG;
+        return DiskRead::TooLarge;
+    }
     unsigned char block[4096];
-    bool ok = true;
+    DiskRead read = DiskRead::Read;
     for (;;)
     {
-        size_t n = std::fread(block, 1, sizeof block, f);
+        const size_t n = std::fread(block, 1, sizeof block, f);
         out.insert(out.end(), block, block + n);
+        if (out.size() > kLargestDiskFile)
+        {
+            out.clear();
+            out.shrink_to_fit();
+            std::fclose(f);
+            errno = EFBIG;
+            return DiskRead::TooLarge;
+        }
         if (n < sizeof block)
         {
-            ok = std::ferror(f) == 0;
+            if (std::ferror(f))
+            {
+                read = DiskRead::Failed;
+                out.clear();
+            }
             break;
         }
     }
+    const int error = errno;
     std::fclose(f);
-    return ok;
+    errno = error;
+    return read;
 }
-
-} // namespace files_file
-using namespace files_file;
 
 File::File(const char* path, unsigned int mode, bool) : m_path(path ? path : ""), m_mode(mode)
 {
@@ -77,7 +102,7 @@ void File::open()
         if (!held)
         {
             fromDisk = std::make_shared<detail::OwnedEntry>();
-            if (!readDiskFile(m_path, fromDisk->bytes))
+            if (readDiskFile(m_path, fromDisk->bytes) != DiskRead::Read)
                 fromDisk.reset();
             errno = 0;
         }
@@ -138,7 +163,7 @@ void File::open()
     {
         // Not in the store: the same path may name a file of the disk.
         auto snapshot = std::make_shared<detail::OwnedEntry>();
-        if (readDiskFile(m_path, snapshot->bytes))
+        if (readDiskFile(m_path, snapshot->bytes) == DiskRead::Read)
         {
             m_owned = snapshot;
             m_fromDisk = true;

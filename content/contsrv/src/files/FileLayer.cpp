@@ -50,25 +50,18 @@ unsigned int FileLayer::readFile(const char* path, std::vector<unsigned char>& o
         delete data;
         return ContRes_Success;
     }
-    FILE* f = std::fopen(path, "rb");
-    if (!f)
-        return Utility::getError(ContRes_OpenError);
-    out.clear();
-    unsigned char block[4096];
-    unsigned int result = ContRes_Success;
-    for (;;)
+    switch (File::readDiskFile(path, out))
     {
-        const size_t n = std::fread(block, 1, sizeof block, f);
-        out.insert(out.end(), block, block + n);
-        if (n < sizeof block)
-        {
-            if (std::ferror(f))
-                result = Utility::getError(ContRes_ReadError);
-            break;
-        }
+    case File::DiskRead::Read:
+        return ContRes_Success;
+    case File::DiskRead::NotOpened:
+        return Utility::getError(ContRes_OpenError);
+    case File::DiskRead::TooLarge:
+        return ContRes_BadFileFormat;
+    case File::DiskRead::Failed:
+        break;
     }
-    std::fclose(f);
-    return result;
+    return Utility::getError(ContRes_ReadError);
 }
 
 unsigned int FileLayer::loadData(const char* path, Data*& data)
