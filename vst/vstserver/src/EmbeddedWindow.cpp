@@ -133,12 +133,19 @@ protected:
         }
         QWindow* handle = m_container->windowHandle();
         xcb_connection_t* connection = xcbConnection();
-        if (!handle || !connection || QGuiApplication::focusWindow() == handle)
+        if (!handle || !connection)
+            return false;
+        // Asked of the X server: Qt's own idea of the active window follows the host's focus calls too.
+        const auto window = static_cast<xcb_window_t>(handle->winId());
+        xcb_get_input_focus_reply_t* focus =
+            xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+        const bool ours = focus && focus->focus == window;
+        std::free(focus);
+        if (ours)
             return false;
         // The current time, not the click's: a host or window manager that hands the focus to a window of its
         // own in answer to the same click, with the click's time, comes too late then.
-        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(handle->winId()),
-                            XCB_CURRENT_TIME);
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
         xcb_flush(connection);
         return false;
     }
