@@ -25,7 +25,7 @@ skip() {
     echo "skipped: $*"
     exit 77
 }
-for tool in ardour ardour7-lua Xvfb xdotool xwininfo import; do
+for tool in ardour ardour7-lua Xvfb openbox xdotool xwininfo import compare; do
     command -v $tool >/dev/null 2>&1 || skip "$tool is not installed (scripts/install-deps.sh installs it)"
 done
 [ -x "$scanner" ] || skip "$scanner is not installed (Debian package ardour)"
@@ -39,9 +39,11 @@ fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/tarnlow-ardour-gui.XXXXXX") || exit 1
 manifest="$build/install_manifest.txt"
 xvfb=""
+wm=""
 host_pid=""
 cleanup() {
     [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null
+    [ -n "$wm" ] && kill "$wm" 2>/dev/null
     [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
     # What the install put goes; a manifest of the user's own install from this build is put back.
     [ -n "$prefix_installed" ] && "$cmake" --build "$build" --target uninstall >/dev/null 2>&1
@@ -125,6 +127,19 @@ done
 [ -s "$work/display" ] || skip "Xvfb did not start: $(tail -n 3 "$work/xvfb.log")"
 DISPLAY=:$(head -n 1 "$work/display")
 export DISPLAY
+# A window manager, as on a desktop: it hands the keyboard to the window clicked, and the host keeps it on a
+# window of its own. Without frames, so that the host's windows lie where they do on a bare display.
+mkdir -p "$home/.config/openbox"
+cat >"$home/.config/openbox/rc.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <applications>
+    <application class="*"><decor>no</decor><position force="yes"><x>0</x><y>0</y></position></application>
+  </applications>
+</openbox_config>
+XML
+HOME="$home" XDG_CONFIG_HOME="$home/.config" openbox --sm-disable >"$work/wm.log" 2>&1 &
+wm=$!
 
 HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" XDG_DATA_HOME="$home/.local/share" \
     ardour --no-splash -a "$work/session/gui.ardour" >"$work/host.log" 2>&1 &
@@ -182,7 +197,7 @@ open_editor() {
     sleep 1.5
     xdotool mousemove $((entry_x + 34)) $((entry_y + 26)) click 1
     id=$(window "Tarnlow" 30) || return 1
-    xdotool windowmove "$id" 420 40
+    xdotool windowmove "$id" 420 120
     sleep 1
     echo "$id"
 }
@@ -219,6 +234,48 @@ mkdir -p "$snapshots"
 import -window root "$snapshots/ardour-editor.png" 2>/dev/null
 echo "the editor is open: $(($(date +%s) - start)) s"
 
+# 1b. The keyboard. The host hands no keys on to the view: a click in the editor gives its own window the
+#     keyboard. With no text field in focus the keys the editor leaves are the host's: Space rolls the
+#     transport (its clocks move) and stops it. A word typed into the voice library's SEARCH field shows there
+#     (its pixels change) and leaves the transport where it was.
+set -- $(xwininfo -id "$(xwininfo -tree -id "$editor" | awk '/"TarnlowEditor"/ {print $1; exit}')" |
+    awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}')
+inner_x=$1
+inner_y=$2
+# clocks <name>: the host's two clocks in its main window's toolbar; moved <a> <b>: whether they differ.
+clocks() {
+    import -window root -crop 320x34+495+28 "$work/clocks-$1.png" 2>/dev/null
+}
+differ() {
+    count=$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1)
+    [ "${count%%.*}" -gt "${3:-0}" ] 2>/dev/null
+}
+xdotool mousemove $((inner_x + 920)) $((inner_y + 526)) click 1
+sleep 0.5
+clocks still
+xdotool key space
+sleep 2
+clocks rolling
+xdotool key space
+sleep 1
+differ clocks-still clocks-rolling || { shot failed-space; fail "Space in the editor without a text field in focus did not roll the host's transport"; }
+alive "space"
+xdotool mousemove $((inner_x + 213)) $((inner_y + 130)) click 1
+sleep 2
+import -window root -crop 110x16+$((inner_x + 535))+$((inner_y + 529)) "$work/search-empty.png" 2>/dev/null
+clocks before-typing
+xdotool mousemove $((inner_x + 588)) $((inner_y + 537)) click 1
+sleep 0.5
+xdotool type --delay 80 pad
+sleep 1.5
+import -window root -crop 110x16+$((inner_x + 535))+$((inner_y + 529)) "$work/search-typed.png" 2>/dev/null
+clocks after-typing
+differ search-empty search-typed 20 || { shot failed-typing; fail "the word typed into the SEARCH field does not show there"; }
+differ clocks-before-typing clocks-after-typing && { shot failed-typing; fail "typing into the SEARCH field moved the host's transport"; }
+import -window root "$snapshots/ardour-editor-search.png" 2>/dev/null
+alive "typed"
+echo "the editor took the keys: $(($(date +%s) - start)) s"
+
 # 2. Part 1's Cutoff knob dragged as a person drags it (its dial follows the pointer's angle: to the right, up
 #    its range); the saved session holds the new, higher value of that parameter and of no other.
 xdotool key --window "$main" ctrl+s
@@ -246,7 +303,10 @@ echo "$changed" | awk '$3 == "Cutoff" && $4 == 1 && $6 > $5 {found = 1} END {exi
     [ "$(echo "$changed" | grep -c .)" -eq 1 ] ||
     { fail "the dragged Cutoff knob of part 1 is not the one parameter the saved session changed"; tail_of "$work/changed.log"; }
 
-# 3. Closed and opened again.
+# 3. Closed and opened again; the session saved before is not modified by that.
+case $(xdotool getwindowname "$main") in
+'*'*) fail "the session saved is modified before the editor closes: $(xdotool getwindowname "$main")" ;;
+esac
 "$close_window" "$editor" || fail "the plug-in window cannot be asked to close"
 gone "$editor" || fail "the plug-in window stays open when asked to close"
 alive "editor closed"
@@ -259,6 +319,9 @@ else
     holds_editor "$again" || fail "the plug-in window opened again does not show the editor"
     editor=$again
 fi
+case $(xdotool getwindowname "$main") in
+'*'*) fail "opening and closing the editor modified the saved session: $(xdotool getwindowname "$main")" ;;
+esac
 alive "editor reopened"
 
 # 4. The plug-in removed while its editor is open: the window goes with it.
