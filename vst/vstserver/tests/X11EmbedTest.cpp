@@ -287,12 +287,16 @@ TEST_F(X11Embed, TheEditorBecomesAChildOfTheHostsWindowPaintsAndGoesAtRemoval)
             << window.children().size() << " children, " << colours << " colours, " << painted
             << " pixels painted";
 
-        // Every view shows the editor alike: its pages start right under its menu bar, at the same place.
+        // Every view shows the editor alike: the main editor window fills the area right under the menu bar.
         QMainWindow* editor = editorWindow();
         ASSERT_NE(editor, nullptr);
         ASSERT_NE(editor->centralWidget(), nullptr);
-        const QRect place(editor->centralWidget()->mapTo(editor->window(), QPoint(0, 0)),
-                          editor->centralWidget()->size());
+        QWidget* main = nullptr;
+        for (QObject* child : editor->centralWidget()->children())
+            if (child->isWidgetType() && static_cast<QWidget*>(child)->isVisible())
+                main = static_cast<QWidget*>(child);
+        ASSERT_NE(main, nullptr);
+        const QRect place(main->mapTo(editor, QPoint(0, 0)), main->size());
         EXPECT_EQ(place.top(), editor->menuBar()->geometry().bottom() + 1);
         if (round == 1)
             firstPlace = place;

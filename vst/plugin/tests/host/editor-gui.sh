@@ -1,13 +1,16 @@
 #!/bin/sh
 # The plug-in's editor in a real host's GUI: Ardour 7 (Debian's ardour) on an Xvfb display of its own with the
-# Dummy back end, driven through xdotool as a user drives it. The build is installed into a new prefix (which
-# links the bundle into the home's ~/.vst3), the host's scanner caches it, and editor-gui.lua makes a session
-# with the plug-in on a MIDI track. Then, in the GUI:
+# Dummy back end and a window manager (openbox), driven through xdotool as a user drives it. The build is
+# installed into a new prefix (which links the bundle into the home's ~/.vst3), the host's scanner caches it,
+# and editor-gui.lua makes a session with the plug-in on a MIDI track. Then, in the GUI:
 #  1. the mixer strip's context menu "Edit..." opens the plug-in's window, which holds the editor's own X
 #     window (window tree) and shows it painted (screenshot, left as <build>/snapshots/ardour-editor.png);
+#  1b. a click in the editor gives it the keyboard: Space rolls the host's transport where no text field has
+#     the focus, a word typed into the voice library's SEARCH field shows there and leaves the transport;
 #  2. part 1's Cutoff knob is dragged; the session saved then holds that parameter's new value and no other
 #     change (read back by editor-gui.lua);
-#  3. the editor's window is closed and opened again, and still holds the editor;
+#  3. the editor's window is closed and opened again, and still holds the editor, the session saved before
+#     not modified by that; then the generic controls and back: the editor where and as at its first opening;
 #  4. the plug-in is removed while its editor is open: the window goes;
 #  5. the session is closed (the host stays, with its session dialog) and the host quits, with exit code 0.
 # The host must be alive after every step. Exits 77 (skipped) only where Xvfb or Ardour cannot start.
@@ -238,10 +241,21 @@ echo "the editor is open: $(($(date +%s) - start)) s"
 #     keyboard. With no text field in focus the keys the editor leaves are the host's: Space rolls the
 #     transport (its clocks move) and stops it. A word typed into the voice library's SEARCH field shows there
 #     (its pixels change) and leaves the transport where it was.
-set -- $(xwininfo -id "$(xwininfo -tree -id "$editor" | awk '/"TarnlowEditor"/ {print $1; exit}')" |
-    awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}')
+# inner <plug-in window id>: the place and size of the editor's own window, "x y width height" on the screen.
+inner() {
+    xwininfo -id "$(xwininfo -tree -id "$1" | awk '/"TarnlowEditor"/ {print $1; exit}')" 2>/dev/null |
+        awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2}
+             END {print x, y, w, h}'
+}
+# top <name>: the editor's tabs right under its menu bar (VOICE, MULTI, OFFLINE), which every page shows.
+top() {
+    import -window root -crop 190x16+$((inner_x))+$((inner_y + 26)) "$work/$1.png" 2>/dev/null
+}
+first_place=$(inner "$editor")
+set -- $first_place
 inner_x=$1
 inner_y=$2
+top top-first
 # clocks <name>: the host's two clocks in its main window's toolbar; moved <a> <b>: whether they differ.
 clocks() {
     import -window root -crop 320x34+495+28 "$work/clocks-$1.png" 2>/dev/null
@@ -323,6 +337,37 @@ case $(xdotool getwindowname "$main") in
 '*'*) fail "opening and closing the editor modified the saved session: $(xdotool getwindowname "$main")" ;;
 esac
 alive "editor reopened"
+
+# 3b. Switched to the host's generic controls and back: the host makes a new view, and the editor's window is
+#     where and as large as at its first opening, its pages right under its menu bar as then.
+xdotool mousemove $entry_x $entry_y click 3
+sleep 1.5
+xdotool mousemove $((entry_x + 60)) $((entry_y + 44)) click 1
+gone "$editor" || fail "the editor's window stays when the generic controls are asked for"
+generic=$(window "Tarnlow" 30)
+if [ -z "$generic" ]; then
+    shot failed-generic
+    fail "the strip's \"Edit with generic controls...\" opened no window"
+else
+    sleep 2
+    "$close_window" "$generic"
+    gone "$generic" || fail "the generic controls' window stays open when asked to close"
+fi
+alive "generic controls"
+sleep 1
+back=$(open_editor)
+if [ -z "$back" ]; then
+    fail "the editor does not open after the generic controls"
+else
+    sleep 3
+    holds_editor "$back" || fail "the plug-in window opened after the generic controls does not show the editor"
+    editor=$back
+    [ "$(inner "$editor")" = "$first_place" ] ||
+        fail "the editor's window lies at $(inner "$editor"), at its first opening at $first_place"
+    top top-back
+    differ top-first top-back 40 && { shot failed-generic-back; fail "the editor is drawn lower than at its first opening"; }
+fi
+alive "editor back from the generic controls"
 
 # 4. The plug-in removed while its editor is open: the window goes with it.
 xdotool mousemove $entry_x $entry_y click 3
