@@ -6,7 +6,8 @@
 #  1. the mixer strip's context menu "Edit..." opens the plug-in's window, which holds the editor's own X
 #     window (window tree) and shows it painted (screenshot, left as <build>/snapshots/ardour-editor.png);
 #  1b. a click in the editor gives it the keyboard: Space rolls the host's transport where no text field has
-#     the focus, a word typed into the voice library's SEARCH field shows there and leaves the transport;
+#     the focus, Escape closes the About box, a word typed into the voice library's SEARCH field shows there
+#     and leaves the transport;
 #  2. part 1's Cutoff knob is dragged; the session saved then holds that parameter's new value and no other
 #     change (read back by editor-gui.lua);
 #  3. the editor's window is closed and opened again, and still holds the editor, the session saved before
@@ -239,8 +240,8 @@ echo "the editor is open: $(($(date +%s) - start)) s"
 
 # 1b. The keyboard. The host hands no keys on to the view: a click in the editor gives its own window the
 #     keyboard. With no text field in focus the keys the editor leaves are the host's: Space rolls the
-#     transport (its clocks move) and stops it. A word typed into the voice library's SEARCH field shows there
-#     (its pixels change) and leaves the transport where it was.
+#     transport (its clocks move) and stops it. Escape closes the About box. A word typed into the voice
+#     library's SEARCH field shows there (its pixels change) and leaves the transport where it was.
 # inner <plug-in window id>: the place and size of the editor's own window, "x y width height" on the screen.
 inner() {
     xwininfo -id "$(xwininfo -tree -id "$1" | awk '/"TarnlowEditor"/ {print $1; exit}')" 2>/dev/null |
@@ -274,6 +275,18 @@ xdotool key space
 sleep 1
 differ clocks-still clocks-rolling || { shot failed-space; fail "Space in the editor without a text field in focus did not roll the host's transport"; }
 alive "space"
+# Help > About shows the About box in place of the editor's pages (its tabs go); Escape closes it again.
+xdotool mousemove $((inner_x + 103)) $((inner_y + 9)) click 1
+sleep 1.5
+xdotool mousemove $((inner_x + 128)) $((inner_y + 44)) click 1
+sleep 2
+top about-open
+differ top-first about-open 40 || { shot failed-about; fail "Help > About showed no About box"; }
+xdotool key Escape
+sleep 1.5
+top about-closed
+differ top-first about-closed 40 && { shot failed-escape; fail "Escape did not close the About box"; }
+alive "about"
 xdotool mousemove $((inner_x + 213)) $((inner_y + 130)) click 1
 sleep 2
 import -window root -crop 110x16+$((inner_x + 535))+$((inner_y + 529)) "$work/search-empty.png" 2>/dev/null
