@@ -206,6 +206,18 @@ open_editor() {
     echo "$id"
 }
 
+# reopen <when>: "Edit..." again; the plug-in window it opens holds the editor and is $editor from then on.
+reopen() {
+    again=$(open_editor)
+    if [ -z "$again" ]; then
+        fail "the editor does not open $1"
+        return 1
+    fi
+    sleep 3
+    holds_editor "$again" || fail "the plug-in window opened $1 does not show the editor"
+    editor=$again
+}
+
 main=$(window " - Ardour" 120)
 if [ -z "$main" ]; then
     if grep -q "could not initialize Ardour" "$work/host.log"; then
@@ -338,14 +350,7 @@ esac
 gone "$editor" || fail "the plug-in window stays open when asked to close"
 alive "editor closed"
 sleep 1
-again=$(open_editor)
-if [ -z "$again" ]; then
-    fail "the editor does not open again"
-else
-    sleep 3
-    holds_editor "$again" || fail "the plug-in window opened again does not show the editor"
-    editor=$again
-fi
+reopen "again"
 case $(xdotool getwindowname "$main") in
 '*'*) fail "opening and closing the editor modified the saved session: $(xdotool getwindowname "$main")" ;;
 esac
@@ -368,13 +373,7 @@ else
 fi
 alive "generic controls"
 sleep 1
-back=$(open_editor)
-if [ -z "$back" ]; then
-    fail "the editor does not open after the generic controls"
-else
-    sleep 3
-    holds_editor "$back" || fail "the plug-in window opened after the generic controls does not show the editor"
-    editor=$back
+if reopen "after the generic controls"; then
     [ "$(inner "$editor")" = "$first_place" ] ||
         fail "the editor's window lies at $(inner "$editor"), at its first opening at $first_place"
     top top-back
