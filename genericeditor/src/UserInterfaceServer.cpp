@@ -522,7 +522,9 @@ bool CUserInterfaceServer::eventFilter(QObject* watched, QEvent* event)
         const QString key = window ? m_registry.key(window) : QString();
         if (window && !key.isEmpty())
         {
-            const QPoint at = window->parentWidget() ? window->parentWidget()->pos() : QPoint(0, 0);
+            // The window's own place in its parent, where a reopening moves it: the parent's place is not
+            // the window's (the main widget lies below the menu bar).
+            const QPoint at = window->parentWidget() ? window->pos() : QPoint(0, 0);
             m_closedGeometries[key] = QRect(at, window->size());
             m_toDelete.append(QPointer<QObject>(window));
             CAppServer::postMarshallEvent(

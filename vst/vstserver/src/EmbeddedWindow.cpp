@@ -3,6 +3,7 @@
 #include <QAbstractEventDispatcher>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QResizeEvent>
 #include <QWidget>
 #include <QWindow>
@@ -11,6 +12,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <set>
 
 #include "platform/appserver/AppServer.h"
 #include "platform/appserver/HostView.h"
@@ -27,18 +29,130 @@ xcb_connection_t* xcbConnection()
     return x11 ? x11->connection() : nullptr;
 }
 
-bool windowExists(xcb_connection_t* connection, std::uint64_t window)
+// The root window of the window's screen; none when the window does not exist.
+xcb_window_t rootOf(xcb_connection_t* connection, std::uint64_t window)
 {
     if (window == 0 || window > 0xFFFFFFFFu)
-        return false;
+        return XCB_NONE;
     xcb_generic_error_t* error = nullptr;
     xcb_get_geometry_reply_t* reply = xcb_get_geometry_reply(
         connection, xcb_get_geometry(connection, static_cast<xcb_window_t>(window)), &error);
-    const bool exists = reply != nullptr;
+    const xcb_window_t root = reply ? reply->root : XCB_NONE;
     std::free(reply);
     std::free(error);
-    return exists;
+    return root;
 }
+
+// The editor's place. A key press that reaches it was left alone by every widget inside: it is sent on to the
+// host's window, where the host handles it as one of its own. Only keys from the X server are (they carry the
+// X key code): one that came through the view's key calls is answered to the host as not used. The release
+// of a key whose press went on follows it (handOnRelease), wherever in the container it is delivered.
+class Container final : public QWidget
+{
+public:
+    Container(xcb_window_t host, xcb_window_t root)
+        : QWidget(nullptr, Qt::FramelessWindowHint), m_host(host), m_root(root)
+    {
+    }
+
+    void handOnRelease(QKeyEvent& event)
+    {
+        if (m_pressed.erase(event.nativeScanCode()) != 0)
+            send(event, XCB_KEY_RELEASE);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const quint32 code = event->nativeScanCode();
+        if (code < 8 || code > 255 || !send(*event, XCB_KEY_PRESS))
+        {
+            QWidget::keyPressEvent(event);
+            return;
+        }
+        m_pressed.insert(code);
+        event->accept();
+    }
+
+private:
+    bool send(const QKeyEvent& event, std::uint8_t kind)
+    {
+        xcb_connection_t* connection = xcbConnection();
+        if (!connection)
+            return false;
+        xcb_key_press_event_t key{};
+        key.response_type = kind;
+        key.detail = static_cast<xcb_keycode_t>(event.nativeScanCode());
+        key.time = static_cast<xcb_timestamp_t>(event.timestamp());
+        key.root = m_root;
+        key.event = m_host;
+        key.child = XCB_NONE;
+        key.state = static_cast<std::uint16_t>(event.nativeModifiers());
+        key.same_screen = 1;
+        // Propagated: the host may listen for keys on an ancestor of the window it gave, as toolkits do.
+        xcb_send_event(connection, 1, m_host,
+                       kind == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
+                       reinterpret_cast<const char*>(&key));
+        xcb_flush(connection);
+        return true;
+    }
+
+    const xcb_window_t m_host;
+    const xcb_window_t m_root;
+    std::set<quint32> m_pressed; // the key codes whose press went to the host
+};
+
+// Watches the application's events for the container: a mouse press on a widget in it gives the container the
+// X input focus; a key release there goes to the container, which sends it on when its press went on.
+class ClickWatcher final : public QObject
+{
+public:
+    explicit ClickWatcher(Container* container) : m_container(container)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~ClickWatcher() override
+    {
+        if (QCoreApplication* application = QCoreApplication::instance())
+            application->removeEventFilter(this);
+    }
+    ClickWatcher(const ClickWatcher&) = delete;
+    ClickWatcher& operator=(const ClickWatcher&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::MouseButtonPress && type != QEvent::KeyRelease) || !m_container ||
+            !watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != m_container)
+            return false;
+        if (type == QEvent::KeyRelease)
+        {
+            static_cast<Container*>(m_container.data())->handOnRelease(*static_cast<QKeyEvent*>(event));
+            return false;
+        }
+        QWindow* handle = m_container->windowHandle();
+        xcb_connection_t* connection = xcbConnection();
+        if (!handle || !connection)
+            return false;
+        // Asked of the X server: Qt's own idea of the active window follows the host's focus calls too.
+        const auto window = static_cast<xcb_window_t>(handle->winId());
+        xcb_get_input_focus_reply_t* focus =
+            xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+        const bool ours = focus && focus->focus == window;
+        std::free(focus);
+        if (ours)
+            return false;
+        // The current time, not the click's: a host or window manager that hands the focus to a window of its
+        // own in answer to the same click, with the click's time, comes too late then.
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
+        xcb_flush(connection);
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_container;
+};
 
 // Whether this thread is inside an iteration of the GLib context Qt's dispatcher works on: Qt's dispatcher is
 // GLib's, and on the application's thread it uses the default context, which this thread then owns. GLib is
@@ -63,18 +177,20 @@ CEmbeddedWindow* CEmbeddedWindow::create(std::uint64_t nativeWindow, std::int32_
                                          VstEmbeddedResizeCallback resized, void* userData)
 {
     xcb_connection_t* connection = xcbConnection();
-    if (!connection || !windowExists(connection, nativeWindow))
+    const xcb_window_t root = connection ? rootOf(connection, nativeWindow) : XCB_NONE;
+    if (root == XCB_NONE)
         return nullptr;
     QWindow* foreign = QWindow::fromWinId(static_cast<WId>(nativeWindow));
     if (!foreign)
         return nullptr;
-    return new CEmbeddedWindow(foreign, width, height, resized, userData);
+    return new CEmbeddedWindow(foreign, root, width, height, resized, userData);
 }
 
-CEmbeddedWindow::CEmbeddedWindow(QWindow* foreign, std::int32_t width, std::int32_t height,
-                                 VstEmbeddedResizeCallback resized, void* userData)
-    : m_foreign(foreign), m_container(new QWidget(nullptr, Qt::FramelessWindowHint)), m_resized(resized),
-      m_userData(userData)
+CEmbeddedWindow::CEmbeddedWindow(QWindow* foreign, std::uint32_t root, std::int32_t width,
+                                 std::int32_t height, VstEmbeddedResizeCallback resized, void* userData)
+    : m_foreign(foreign), m_container(new Container(static_cast<xcb_window_t>(foreign->winId()),
+                                                    static_cast<xcb_window_t>(root))),
+      m_resized(resized), m_userData(userData)
 {
     m_container->setObjectName(QStringLiteral("EmbeddedEditorContainer"));
     m_container->setAttribute(Qt::WA_NativeWindow);
@@ -85,10 +201,12 @@ CEmbeddedWindow::CEmbeddedWindow(QWindow* foreign, std::int32_t width, std::int3
     m_container->installEventFilter(this);
     m_container->show();
     m_hostView = std::make_unique<QtHostView>(m_container.data());
+    m_clicks = std::make_unique<ClickWatcher>(static_cast<Container*>(m_container.data()));
 }
 
 CEmbeddedWindow::~CEmbeddedWindow()
 {
+    m_clicks.reset();
     m_hostView.reset();
     if (m_container)
     {

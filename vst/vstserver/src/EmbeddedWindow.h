@@ -4,6 +4,14 @@
 // editor's page is activated in. When the editor's window inside changes its size, the container follows and
 // the host is told through the resize callback.
 //
+// The keyboard: a host that embeds a foreign X window keeps the X input focus on a window of its own, and not
+// every host hands the keys on through the view's key calls. A mouse press in the editor therefore gives the
+// container the X input focus, as a click gives a top-level window the keyboard; keys then reach the editor's
+// focus widget as they do in the standalone program. A key that no widget of the editor uses comes back to
+// the container, which sends it on to the host's window (a press, and the release of a press sent on), so the
+// host's own keys (its transport's Space) still work while the editor has the keyboard. Keys that came
+// through the view's key calls are not sent back: the host has the answer of those calls.
+//
 // Qt runs on the host's GUI thread. Where the host's thread already iterates the GLib context Qt's event
 // dispatcher works on (GTK hosts), Qt's timers, sockets and X events run there by themselves, and
 // processEvents only delivers posted events: iterating that context from inside the host's own dispatch
@@ -20,6 +28,10 @@
 #include "vstapi/EditorConnect.h"
 
 class QtHostView;
+namespace embedded_window
+{
+class ClickWatcher;
+}
 
 class CEmbeddedWindow final : public QObject, public VstIEmbeddedWindow
 {
@@ -40,13 +52,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    CEmbeddedWindow(QWindow* foreign, std::int32_t width, std::int32_t height,
+    CEmbeddedWindow(QWindow* foreign, std::uint32_t root, std::int32_t width, std::int32_t height,
                     VstEmbeddedResizeCallback resized, void* userData);
     ~CEmbeddedWindow() override;
 
     QPointer<QWindow> m_foreign;
     QPointer<QWidget> m_container;
     std::unique_ptr<QtHostView> m_hostView;
+    std::unique_ptr<embedded_window::ClickWatcher> m_clicks;
     VstEmbeddedResizeCallback m_resized;
     void* m_userData;
 };

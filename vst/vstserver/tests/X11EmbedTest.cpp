@@ -3,7 +3,14 @@
 // and attaches the view to the window as "X11EmbedWindowID". Only the run loop's timer runs the editor's
 // events. Needs an X display: the entry vstserver_x11_embed runs it on an Xvfb of its own; elsewhere it says
 // so and is skipped.
+#include <QApplication>
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include "EmbeddedWindow.h"
+#include "KeyForwarding.h"
 #include "ServerTestSupport.h"
 #include "platform/midi/MidiLoopback.h"
 #include "platform/paths/InstallPaths.h"
@@ -58,6 +67,87 @@ public:
     }
     bool valid() const { return m_window != 0; }
     xcb_window_t id() const { return m_window; }
+
+    // As a toolkit does: the host listens for keys on its window and keeps the X input focus on a small
+    // window of its own inside it, which is no ancestor of the editor's.
+    void takeFocus()
+    {
+        const std::uint32_t keys[] = {XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE};
+        xcb_change_window_attributes(m_connection, m_window, XCB_CW_EVENT_MASK, keys);
+        m_focus = xcb_generate_id(m_connection);
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_focus, m_window, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, keys);
+        xcb_map_window(m_connection, m_focus);
+        xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_PARENT, m_focus, XCB_CURRENT_TIME);
+        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    }
+    xcb_window_t focus() const
+    {
+        xcb_get_input_focus_reply_t* reply =
+            xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr);
+        const xcb_window_t window = reply ? reply->focus : XCB_NONE;
+        std::free(reply);
+        return window;
+    }
+    // The key code the server's keyboard map gives the key symbol, 0 for none.
+    xcb_keycode_t keycode(std::uint32_t symbol) const
+    {
+        const xcb_setup_t* setup = xcb_get_setup(m_connection);
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        xcb_get_keyboard_mapping_reply_t* map = xcb_get_keyboard_mapping_reply(
+            m_connection, xcb_get_keyboard_mapping(m_connection, setup->min_keycode, count), nullptr);
+        xcb_keycode_t found = 0;
+        if (map)
+        {
+            const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(map);
+            for (int i = 0; i < count * map->keysyms_per_keycode && !found; ++i)
+                if (symbols[i] == symbol)
+                    found = static_cast<xcb_keycode_t>(setup->min_keycode + i / map->keysyms_per_keycode);
+        }
+        std::free(map);
+        return found;
+    }
+    // A press and a release of the key as the X server routes the keyboard: to the window that has the
+    // input focus (the event window is the one a real key names there).
+    void type(xcb_keycode_t code, xcb_window_t eventWindow)
+    {
+        for (const std::uint8_t kind : {XCB_KEY_PRESS, XCB_KEY_RELEASE})
+        {
+            xcb_key_press_event_t key{};
+            key.response_type = kind;
+            key.time = m_time += 10;
+            key.detail = code;
+            key.root = m_root;
+            key.event = eventWindow;
+            key.same_screen = 1;
+            xcb_send_event(m_connection, 0, XCB_SEND_EVENT_DEST_ITEM_FOCUS,
+                           kind == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
+                           reinterpret_cast<const char*>(&key));
+        }
+        xcb_flush(m_connection);
+    }
+    // The key events the host has received so far: (press or release, key code).
+    std::vector<std::pair<std::uint8_t, xcb_keycode_t>> keys()
+    {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection))
+        {
+            const std::uint8_t kind = event->response_type & 0x7F;
+            if (kind == XCB_KEY_PRESS || kind == XCB_KEY_RELEASE)
+                m_keys.emplace_back(kind, reinterpret_cast<xcb_key_press_event_t*>(event)->detail);
+            std::free(event);
+        }
+        return m_keys;
+    }
+    // Where a window lies inside the host's window.
+    std::pair<int, int> placeOf(xcb_window_t window) const
+    {
+        xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
+            m_connection, xcb_translate_coordinates(m_connection, window, m_window, 0, 0), nullptr);
+        const std::pair<int, int> place =
+            reply ? std::pair<int, int>(reply->dst_x, reply->dst_y) : std::pair<int, int>(-1, -1);
+        std::free(reply);
+        return place;
+    }
 
     std::vector<xcb_window_t> children() const
     {
@@ -109,7 +199,19 @@ private:
     xcb_connection_t* m_connection = nullptr;
     xcb_window_t m_root = 0;
     xcb_window_t m_window = 0;
+    xcb_window_t m_focus = 0;
+    xcb_timestamp_t m_time = 1000;
+    std::vector<std::pair<std::uint8_t, xcb_keycode_t>> m_keys;
 };
+
+// The editor's main window inside the embedded place, found among the application's widgets.
+QMainWindow* editorWindow()
+{
+    for (QWidget* widget : QApplication::allWidgets())
+        if (widget->inherits("CForeignWindowWrapper") && widget->isVisible())
+            return static_cast<QMainWindow*>(widget);
+    return nullptr;
+}
 
 class X11Embed : public testing::Test
 {
@@ -158,6 +260,7 @@ TEST_F(X11Embed, TheEditorBecomesAChildOfTheHostsWindowPaintsAndGoesAtRemoval)
     ASSERT_TRUE(window.valid());
     // The controller's timer runs on the host context's run loop already; the view adds the editor's.
     const int timers = host->runLoop().timerCount();
+    QRect firstPlace;
     for (int round = 1; round <= 2; ++round)
     {
         SCOPED_TRACE(round);
@@ -184,6 +287,22 @@ TEST_F(X11Embed, TheEditorBecomesAChildOfTheHostsWindowPaintsAndGoesAtRemoval)
             << window.children().size() << " children, " << colours << " colours, " << painted
             << " pixels painted";
 
+        // Every view shows the editor alike: the main editor window fills the area right under the menu bar.
+        QMainWindow* editor = editorWindow();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_NE(editor->centralWidget(), nullptr);
+        QWidget* main = nullptr;
+        for (QObject* child : editor->centralWidget()->children())
+            if (child->isWidgetType() && static_cast<QWidget*>(child)->isVisible())
+                main = static_cast<QWidget*>(child);
+        ASSERT_NE(main, nullptr);
+        const QRect place(main->mapTo(editor, QPoint(0, 0)), main->size());
+        EXPECT_EQ(place.top(), editor->menuBar()->geometry().bottom() + 1);
+        if (round == 1)
+            firstPlace = place;
+        else
+            EXPECT_EQ(place, firstPlace);
+
         ASSERT_TRUE(plugin->closeView());
         EXPECT_EQ(host->runLoop().timerCount(), timers);
         EXPECT_TRUE(runLoopUntil([&] { return window.children().empty(); }))
@@ -198,6 +317,121 @@ TEST_F(X11Embed, AWindowThatDoesNotExistIsRefused)
     const int timers = host->runLoop().timerCount();
     EXPECT_EQ(plugin->openX11View(window.id() + 0x1000, &host->runLoop()), nullptr);
     EXPECT_EQ(host->runLoop().timerCount(), timers);
+}
+
+// The editor's place alone in a host window, with a text field in it.
+class X11EmbedKeyboard : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X display: the entry vstserver_x11_embed runs it on Xvfb";
+        ASSERT_TRUE(host.valid());
+        host.takeFocus();
+        place = CEmbeddedWindow::create(host.id(), 400, 200, nullptr, nullptr);
+        ASSERT_NE(place, nullptr);
+        field = new QLineEdit(place->container());
+        field->setGeometry(10, 10, 200, 24);
+        field->show();
+        ASSERT_TRUE(runUntil([&] { return field->isVisible() && host.viewable(containerWindow()); }));
+    }
+    void TearDown() override
+    {
+        if (place)
+            place->release();
+        QCoreApplication::processEvents();
+    }
+    template <class Condition> bool runUntil(Condition condition)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!condition())
+        {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            place->processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+    void click(QWidget* widget)
+    {
+        const QPointF at(5, 5);
+        QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &release);
+    }
+    xcb_window_t containerWindow() const { return static_cast<xcb_window_t>(place->container()->winId()); }
+
+    HostWindow host{400, 200};
+    CEmbeddedWindow* place = nullptr;
+    QLineEdit* field = nullptr;
+};
+
+TEST_F(X11EmbedKeyboard, AClickTakesTheKeyboardFromTheHostAndTextLandsInTheField)
+{
+    const xcb_keycode_t p = host.keycode('p');
+    const xcb_keycode_t a = host.keycode('a');
+    const xcb_keycode_t d = host.keycode('d');
+    ASSERT_TRUE(p && a && d);
+    // Before any click the host has the keyboard.
+    host.type(p, host.focus());
+    EXPECT_TRUE(runUntil([&] { return host.keys().size() == 2; }));
+
+    click(field);
+    EXPECT_TRUE(runUntil([&] { return host.focus() == containerWindow() && field->hasFocus(); }))
+        << "the X input focus is on " << host.focus() << ", the editor's window is " << containerWindow();
+    for (const xcb_keycode_t code : {p, a, d})
+        host.type(code, containerWindow());
+    EXPECT_TRUE(runUntil([&] { return field->text() == QStringLiteral("pad"); }))
+        << field->text().toStdString();
+    // Nothing of the word reached the host.
+    EXPECT_EQ(host.keys().size(), 2u);
+}
+
+TEST_F(X11EmbedKeyboard, KeysNoWidgetUsesGoBackToTheHostPressAndRelease)
+{
+    const xcb_keycode_t escape = host.keycode(0xFF1B);
+    const xcb_keycode_t f5 = host.keycode(0xFFC2);
+    const xcb_keycode_t space = host.keycode(' ');
+    ASSERT_TRUE(escape && f5 && space);
+    click(field);
+    ASSERT_TRUE(runUntil([&] { return host.focus() == containerWindow() && field->hasFocus(); }));
+
+    // The field leaves Escape and F5 alone: each comes to the host, pressed and released. A space it types.
+    host.type(escape, containerWindow());
+    host.type(space, containerWindow());
+    host.type(f5, containerWindow());
+    using Key = std::pair<std::uint8_t, xcb_keycode_t>;
+    const std::vector<Key> expected = {Key(XCB_KEY_PRESS, escape), Key(XCB_KEY_RELEASE, escape),
+                                       Key(XCB_KEY_PRESS, f5), Key(XCB_KEY_RELEASE, f5)};
+    EXPECT_TRUE(runUntil([&] { return host.keys().size() >= expected.size() && field->text() == " "; }))
+        << field->text().toStdString();
+    EXPECT_EQ(host.keys(), expected);
+    EXPECT_EQ(field->text(), QStringLiteral(" "));
+
+    // Without a widget in focus the space, too, is the host's (its transport's key).
+    field->clearFocus();
+    host.type(space, containerWindow());
+    EXPECT_TRUE(runUntil([&] { return host.keys().size() == expected.size() + 2; }));
+    EXPECT_EQ(host.keys().back(), Key(XCB_KEY_RELEASE, space));
+    EXPECT_EQ(field->text(), QStringLiteral(" "));
+}
+
+TEST_F(X11EmbedKeyboard, AKeyThatCameThroughTheViewsKeyCallsIsNotSentToTheHostAgain)
+{
+    click(field);
+    ASSERT_TRUE(runUntil([&] { return host.focus() == containerWindow() && field->hasFocus(); }));
+    // Escape (virtual key 6), which the field leaves: the host hears "not used" and nothing else.
+    EXPECT_FALSE(VstKeys::sendKeyEvent(6, 0, 6, 0));
+    (void)VstKeys::sendKeyEvent(7, 0, 6, 0);
+    // A round trip on the host's connection after the editor's flush: anything sent would be there now.
+    place->processEvents();
+    EXPECT_EQ(host.focus(), containerWindow());
+    EXPECT_TRUE(host.keys().empty());
 }
 
 } // namespace x11_embed_test

@@ -1,13 +1,17 @@
 #!/bin/sh
 # The plug-in's editor in a real host's GUI: Ardour 7 (Debian's ardour) on an Xvfb display of its own with the
-# Dummy back end, driven through xdotool as a user drives it. The build is installed into a new prefix (which
-# links the bundle into the home's ~/.vst3), the host's scanner caches it, and editor-gui.lua makes a session
-# with the plug-in on a MIDI track. Then, in the GUI:
+# Dummy back end and a window manager (openbox), driven through xdotool as a user drives it. The build is
+# installed into a new prefix (which links the bundle into the home's ~/.vst3), the host's scanner caches it,
+# and editor-gui.lua makes a session with the plug-in on a MIDI track. Then, in the GUI:
 #  1. the mixer strip's context menu "Edit..." opens the plug-in's window, which holds the editor's own X
 #     window (window tree) and shows it painted (screenshot, left as <build>/snapshots/ardour-editor.png);
+#  1b. a click in the editor gives it the keyboard: Space rolls the host's transport where no text field has
+#     the focus, Escape closes the About box, a word typed into the voice library's SEARCH field shows there
+#     and leaves the transport;
 #  2. part 1's Cutoff knob is dragged; the session saved then holds that parameter's new value and no other
 #     change (read back by editor-gui.lua);
-#  3. the editor's window is closed and opened again, and still holds the editor;
+#  3. the editor's window is closed and opened again, and still holds the editor, the session saved before
+#     not modified by that; then the generic controls and back: the editor where and as at its first opening;
 #  4. the plug-in is removed while its editor is open: the window goes;
 #  5. the session is closed (the host stays, with its session dialog) and the host quits, with exit code 0.
 # The host must be alive after every step. Exits 77 (skipped) only where Xvfb or Ardour cannot start.
@@ -25,7 +29,7 @@ skip() {
     echo "skipped: $*"
     exit 77
 }
-for tool in ardour ardour7-lua Xvfb xdotool xwininfo import; do
+for tool in ardour ardour7-lua Xvfb openbox xdotool xwininfo import compare; do
     command -v $tool >/dev/null 2>&1 || skip "$tool is not installed (scripts/install-deps.sh installs it)"
 done
 [ -x "$scanner" ] || skip "$scanner is not installed (Debian package ardour)"
@@ -39,9 +43,11 @@ fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/tarnlow-ardour-gui.XXXXXX") || exit 1
 manifest="$build/install_manifest.txt"
 xvfb=""
+wm=""
 host_pid=""
 cleanup() {
     [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null
+    [ -n "$wm" ] && kill "$wm" 2>/dev/null
     [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
     # What the install put goes; a manifest of the user's own install from this build is put back.
     [ -n "$prefix_installed" ] && "$cmake" --build "$build" --target uninstall >/dev/null 2>&1
@@ -125,6 +131,19 @@ done
 [ -s "$work/display" ] || skip "Xvfb did not start: $(tail -n 3 "$work/xvfb.log")"
 DISPLAY=:$(head -n 1 "$work/display")
 export DISPLAY
+# A window manager, as on a desktop: it hands the keyboard to the window clicked, and the host keeps it on a
+# window of its own. Without frames, so that the host's windows lie where they do on a bare display.
+mkdir -p "$home/.config/openbox"
+cat >"$home/.config/openbox/rc.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <applications>
+    <application class="*"><decor>no</decor><position force="yes"><x>0</x><y>0</y></position></application>
+  </applications>
+</openbox_config>
+XML
+HOME="$home" XDG_CONFIG_HOME="$home/.config" openbox --sm-disable >"$work/wm.log" 2>&1 &
+wm=$!
 
 HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" XDG_DATA_HOME="$home/.local/share" \
     ardour --no-splash -a "$work/session/gui.ardour" >"$work/host.log" 2>&1 &
@@ -182,9 +201,21 @@ open_editor() {
     sleep 1.5
     xdotool mousemove $((entry_x + 34)) $((entry_y + 26)) click 1
     id=$(window "Tarnlow" 30) || return 1
-    xdotool windowmove "$id" 420 40
+    xdotool windowmove "$id" 420 120
     sleep 1
     echo "$id"
+}
+
+# reopen <when>: "Edit..." again; the plug-in window it opens holds the editor and is $editor from then on.
+reopen() {
+    again=$(open_editor)
+    if [ -z "$again" ]; then
+        fail "the editor does not open $1"
+        return 1
+    fi
+    sleep 3
+    holds_editor "$again" || fail "the plug-in window opened $1 does not show the editor"
+    editor=$again
 }
 
 main=$(window " - Ardour" 120)
@@ -219,6 +250,71 @@ mkdir -p "$snapshots"
 import -window root "$snapshots/ardour-editor.png" 2>/dev/null
 echo "the editor is open: $(($(date +%s) - start)) s"
 
+# 1b. The keyboard. The host hands no keys on to the view: a click in the editor gives its own window the
+#     keyboard. With no text field in focus the keys the editor leaves are the host's: Space rolls the
+#     transport (its clocks move) and stops it. Escape closes the About box. A word typed into the voice
+#     library's SEARCH field shows there (its pixels change) and leaves the transport where it was.
+# inner <plug-in window id>: the place and size of the editor's own window, "x y width height" on the screen.
+inner() {
+    xwininfo -id "$(xwininfo -tree -id "$1" | awk '/"TarnlowEditor"/ {print $1; exit}')" 2>/dev/null |
+        awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2}
+             END {print x, y, w, h}'
+}
+# top <name>: the editor's tabs right under its menu bar (VOICE, MULTI, OFFLINE), which every page shows.
+top() {
+    import -window root -crop 190x16+$((inner_x))+$((inner_y + 26)) "$work/$1.png" 2>/dev/null
+}
+first_place=$(inner "$editor")
+set -- $first_place
+inner_x=$1
+inner_y=$2
+top top-first
+# clocks <name>: the host's two clocks in its main window's toolbar; moved <a> <b>: whether they differ.
+clocks() {
+    import -window root -crop 320x34+495+28 "$work/clocks-$1.png" 2>/dev/null
+}
+differ() {
+    count=$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1)
+    [ "${count%%.*}" -gt "${3:-0}" ] 2>/dev/null
+}
+xdotool mousemove $((inner_x + 920)) $((inner_y + 526)) click 1
+sleep 0.5
+clocks still
+xdotool key space
+sleep 2
+clocks rolling
+xdotool key space
+sleep 1
+differ clocks-still clocks-rolling || { shot failed-space; fail "Space in the editor without a text field in focus did not roll the host's transport"; }
+alive "space"
+# Help > About shows the About box in place of the editor's pages (its tabs go); Escape closes it again.
+xdotool mousemove $((inner_x + 103)) $((inner_y + 9)) click 1
+sleep 1.5
+xdotool mousemove $((inner_x + 128)) $((inner_y + 44)) click 1
+sleep 2
+top about-open
+differ top-first about-open 40 || { shot failed-about; fail "Help > About showed no About box"; }
+xdotool key Escape
+sleep 1.5
+top about-closed
+differ top-first about-closed 40 && { shot failed-escape; fail "Escape did not close the About box"; }
+alive "about"
+xdotool mousemove $((inner_x + 213)) $((inner_y + 130)) click 1
+sleep 2
+import -window root -crop 110x16+$((inner_x + 535))+$((inner_y + 529)) "$work/search-empty.png" 2>/dev/null
+clocks before-typing
+xdotool mousemove $((inner_x + 588)) $((inner_y + 537)) click 1
+sleep 0.5
+xdotool type --delay 80 pad
+sleep 1.5
+import -window root -crop 110x16+$((inner_x + 535))+$((inner_y + 529)) "$work/search-typed.png" 2>/dev/null
+clocks after-typing
+differ search-empty search-typed 20 || { shot failed-typing; fail "the word typed into the SEARCH field does not show there"; }
+differ clocks-before-typing clocks-after-typing && { shot failed-typing; fail "typing into the SEARCH field moved the host's transport"; }
+import -window root "$snapshots/ardour-editor-search.png" 2>/dev/null
+alive "typed"
+echo "the editor took the keys: $(($(date +%s) - start)) s"
+
 # 2. Part 1's Cutoff knob dragged as a person drags it (its dial follows the pointer's angle: to the right, up
 #    its range); the saved session holds the new, higher value of that parameter and of no other.
 xdotool key --window "$main" ctrl+s
@@ -246,20 +342,44 @@ echo "$changed" | awk '$3 == "Cutoff" && $4 == 1 && $6 > $5 {found = 1} END {exi
     [ "$(echo "$changed" | grep -c .)" -eq 1 ] ||
     { fail "the dragged Cutoff knob of part 1 is not the one parameter the saved session changed"; tail_of "$work/changed.log"; }
 
-# 3. Closed and opened again.
+# 3. Closed and opened again; the session saved before is not modified by that.
+case $(xdotool getwindowname "$main") in
+'*'*) fail "the session saved is modified before the editor closes: $(xdotool getwindowname "$main")" ;;
+esac
 "$close_window" "$editor" || fail "the plug-in window cannot be asked to close"
 gone "$editor" || fail "the plug-in window stays open when asked to close"
 alive "editor closed"
 sleep 1
-again=$(open_editor)
-if [ -z "$again" ]; then
-    fail "the editor does not open again"
-else
-    sleep 3
-    holds_editor "$again" || fail "the plug-in window opened again does not show the editor"
-    editor=$again
-fi
+reopen "again"
+case $(xdotool getwindowname "$main") in
+'*'*) fail "opening and closing the editor modified the saved session: $(xdotool getwindowname "$main")" ;;
+esac
 alive "editor reopened"
+
+# 3b. Switched to the host's generic controls and back: the host makes a new view, and the editor's window is
+#     where and as large as at its first opening, its pages right under its menu bar as then.
+xdotool mousemove $entry_x $entry_y click 3
+sleep 1.5
+xdotool mousemove $((entry_x + 60)) $((entry_y + 44)) click 1
+gone "$editor" || fail "the editor's window stays when the generic controls are asked for"
+generic=$(window "Tarnlow" 30)
+if [ -z "$generic" ]; then
+    shot failed-generic
+    fail "the strip's \"Edit with generic controls...\" opened no window"
+else
+    sleep 2
+    "$close_window" "$generic"
+    gone "$generic" || fail "the generic controls' window stays open when asked to close"
+fi
+alive "generic controls"
+sleep 1
+if reopen "after the generic controls"; then
+    [ "$(inner "$editor")" = "$first_place" ] ||
+        fail "the editor's window lies at $(inner "$editor"), at its first opening at $first_place"
+    top top-back
+    differ top-first top-back 40 && { shot failed-generic-back; fail "the editor is drawn lower than at its first opening"; }
+fi
+alive "editor back from the generic controls"
 
 # 4. The plug-in removed while its editor is open: the window goes with it.
 xdotool mousemove $entry_x $entry_y click 3
