@@ -5,7 +5,8 @@
 # batches, teardown order under the optimiser), and of what a host loads; then their tests and the real host's whole
 # life with the installed plug-in (vstplugin_ardour_session_life) and the plug-in's editor in that host's GUI
 # (vstplugin_ardour_editor_gui), which the sanitizer build cannot run, and the editor in a host's X11 window on the
-# test host (vstserver_x11_embed). Every test here must run: a skipped one fails the check.
+# test host (vstserver_x11_embed). Every test here must run: a skipped one fails the check, a ctest entry or a
+# case inside a test program alike.
 # Usage: scripts/release-check.sh [extra ctest arguments]
 # TARNLOW_BUILD_DIR chooses the folder (build/release-check), TARNLOW_JOBS the jobs (all cores). By default the
 # build has CMake's default options (no unity batches); TARNLOW_UNITY=ON compiles the libraries in unity batches
@@ -41,6 +42,14 @@ ctest --test-dir "$build_dir" -j "$jobs" --output-on-failure --timeout 600 -R "$
 if grep -q '\*\*\*Skipped\|Not Run' "$log"; then
     echo "release check: a test was skipped or did not run; each of these must run here:"
     grep '\*\*\*Skipped\|Not Run' "$log"
+    status=1
+fi
+# A case that skips itself inside a test program (GTEST_SKIP: no display, Xvfb missing or slow) leaves the
+# program's exit code 0, and ctest says "Passed": the results each program writes name it.
+skipped=$(scripts/skipped-cases.sh "$build_dir/test-results") || status=1
+if [ -n "$skipped" ]; then
+    echo "release check: cases inside these test programs skipped; each must run here:"
+    echo "$skipped"
     status=1
 fi
 echo "release check tests: $(($(date +%s) - built)) s"

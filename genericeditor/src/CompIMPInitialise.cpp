@@ -15,6 +15,8 @@
 #include <QThread>
 #include <QWidget>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -98,7 +100,7 @@ CompIMPInitialise::CompIMPInitialise(IUnknown* outer, const CFUUIDBytes& factory
 int CompIMPInitialise::Init_CompIMPInitialise()
 {
     InitializeFramework();
-    m_mutex = new QRecursiveMutex;
+    m_mutex = std::make_shared<QRecursiveMutex>();
     m_busy = false;
     m_reopenPending = true;
     m_destroyed = false;
@@ -252,7 +254,7 @@ HRESULT CompIMPInitialise::createMemAPI()
 
 HRESULT CompIMPInitialise::VST_MPConnect()
 {
-    QMutexLocker lock(m_mutex);
+    QMutexLocker lock(m_mutex.get());
     if (m_asyncOutput)
     {
         m_asyncOutput->Release();
@@ -286,7 +288,7 @@ HRESULT CompIMPInitialise::VST_MPConnect()
 
 void CompIMPInitialise::createPorts()
 {
-    QMutexLocker lock(m_mutex);
+    QMutexLocker lock(m_mutex.get());
     if (!m_memApi)
         return;
     IClientServices* services = m_ui ? static_cast<IClientServices*>(m_ui.data()) : nullptr;
@@ -304,7 +306,7 @@ void CompIMPInitialise::createPorts()
 
 void CompIMPInitialise::releasePorts()
 {
-    QMutexLocker lock(m_mutex);
+    QMutexLocker lock(m_mutex.get());
     // Received data stops first, so that no transport thread is inside the memory API while it forgets the
     // ports and the preferences.
     for (TInputOutput* port : m_ports)
@@ -321,13 +323,13 @@ void CompIMPInitialise::releasePorts()
 
 TInputOutput* CompIMPInitialise::inputOutput(int index)
 {
-    QMutexLocker lock(m_mutex);
+    QMutexLocker lock(m_mutex.get());
     return index >= 0 && static_cast<std::size_t>(index) < m_ports.size() ? m_ports[index] : nullptr;
 }
 
 void CompIMPInitialise::forceUpdatePortInformationForAll()
 {
-    QMutexLocker lock(m_mutex);
+    QMutexLocker lock(m_mutex.get());
     for (auto port = m_ports.rbegin(); port != m_ports.rend(); ++port)
         (*port)->updatePortInformation();
 }
@@ -339,7 +341,7 @@ HRESULT CompIMPInitialise::MPConnect(IUnknown* host, IMPAsyncOutput* output, _MP
         return E_INVALIDARG;
     bool connected = false;
     {
-        QMutexLocker lock(m_mutex);
+        QMutexLocker lock(m_mutex.get());
         connected = m_host != nullptr;
     }
     // The old host's connection point is called without the mutex.
@@ -347,7 +349,7 @@ HRESULT CompIMPInitialise::MPConnect(IUnknown* host, IMPAsyncOutput* output, _MP
         MPDisconnect();
     HRESULT result = S_OK;
     {
-        QMutexLocker lock(m_mutex);
+        QMutexLocker lock(m_mutex.get());
         *capabilities &= 0x40;
         m_host = host;
         m_host->AddRef();
@@ -385,7 +387,7 @@ HRESULT CompIMPInitialise::MPConnect(IUnknown* host, IMPAsyncOutput* output, _MP
     unsigned int cookie = 0;
     if (ConnectionAdvise(host, IID_IMPNotificationSink, static_cast<IMPInitialise*>(this), true, &cookie))
     {
-        QMutexLocker lock(m_mutex);
+        QMutexLocker lock(m_mutex.get());
         m_adviseCookie = cookie;
     }
     return result;
@@ -397,7 +399,7 @@ HRESULT CompIMPInitialise::MPDisconnect()
     IMPAsyncOutput* output = nullptr;
     unsigned int cookie = 0;
     {
-        QMutexLocker lock(m_mutex);
+        QMutexLocker lock(m_mutex.get());
         host = std::exchange(m_host, nullptr);
         output = std::exchange(m_asyncOutput, nullptr);
         cookie = std::exchange(m_adviseCookie, 0u);
@@ -462,7 +464,7 @@ bool CompIMPInitialise::ConnectionUnadvise(IUnknown* source, CFUUIDBytes iid, IU
 
 void CompIMPInitialise::setDocumentDirty(bool dirty)
 {
-    QMutexLocker lock(m_mutex);
+    QMutexLocker lock(m_mutex.get());
     if (!m_memApi)
         return;
     if (auto* document = dynamic_cast<NS_Utilities::TDocuSaveLoad*>(m_memApi->MAPI_qself()))
@@ -471,7 +473,7 @@ void CompIMPInitialise::setDocumentDirty(bool dirty)
 
 bool CompIMPInitialise::documentDirty()
 {
-    QMutexLocker lock(m_mutex);
+    QMutexLocker lock(m_mutex.get());
     if (!m_memApi)
         return false;
     auto* document = dynamic_cast<NS_Utilities::TDocuSaveLoad*>(m_memApi->MAPI_qself());
@@ -502,7 +504,7 @@ QWidget* CompIMPInitialise::mainWidget(QWidget* parent)
 
 void CompIMPInitialise::initializeAddOnModules(CUserInterfaceServer* server)
 {
-    QMutexLocker lock(m_mutex);
+    QMutexLocker lock(m_mutex.get());
     // Marked only once they were really initialised: without a memory API a later call still initialises.
     if (m_addOnsInitialized || !m_memApi)
         return;
@@ -515,7 +517,7 @@ void CompIMPInitialise::initializeAddOnModules(CUserInterfaceServer* server)
 
 void CompIMPInitialise::createUIElements(CUserInterfaceServer* server)
 {
-    QMutexLocker lock(m_mutex);
+    QMutexLocker lock(m_mutex.get());
     initializeAddOnModules(server);
     if (!server)
         return;
@@ -617,7 +619,7 @@ void CompIMPInitialise::createUIElements(CUserInterfaceServer* server)
 
 void CompIMPInitialise::doNotifyAboutUIEvent(unsigned int event)
 {
-    QMutexLocker lock(m_mutex);
+    QMutexLocker lock(m_mutex.get());
     for (TAddOnDescriptor* descriptor : m_addOns)
         if (descriptor->addOn)
             descriptor->addOn->GP_uiEvent(event);
@@ -646,13 +648,13 @@ void CompIMPInitialise::Destroy_CompIMPInitialise()
 {
     bool connected = false;
     {
-        QMutexLocker lock(m_mutex);
+        QMutexLocker lock(m_mutex.get());
         connected = m_host != nullptr;
     }
     if (connected)
         MPDisconnect();
     {
-        QMutexLocker lock(m_mutex);
+        QMutexLocker lock(m_mutex.get());
         if (m_memApi)
             m_memApi->MAPI_closingDown(true);
     }
@@ -661,6 +663,8 @@ void CompIMPInitialise::Destroy_CompIMPInitialise()
     if (!m_destroyed && m_ui && m_ui->modalDialogObserver().moreProcessingNeeded())
     {
         m_ui->modalDialogObserver().cancelAllDialogs();
+        // The call runs after the server has gone, and the plug-in may close the libraries by then.
+        keepModuleLoaded(reinterpret_cast<const void*>(&CompIMPInitialise::doReleaseSelf));
         CAppServer::postMarshallEvent(
             new TMarshallEvent(new ObjectWrapper(this), &CompIMPInitialise::doReleaseSelf));
         return;
@@ -671,7 +675,7 @@ void CompIMPInitialise::Destroy_CompIMPInitialise()
     auto* product = dynamic_cast<R7QIMemAPI*>(m_memApi);
     const bool standalone = product && product->MAPI_lastVSTHostType() == VSTHostType::kStandaloneHost;
     {
-        QMutexLocker lock(m_mutex);
+        QMutexLocker lock(m_mutex.get());
         delete m_ui.data();
         delete m_menuStyle;
         m_menuStyle = nullptr;
@@ -698,27 +702,49 @@ void CompIMPInitialise::Destroy_CompIMPInitialise()
     }
     deleteSelf();
     if (standalone && QThread::currentThread()->loopLevel() > 0)
+    {
+        // The call runs on a later turn of the loop, by when the plug-in may have closed the libraries.
+        keepModuleLoaded(reinterpret_cast<const void*>(&CompIMPInitialise::doTerminateFramework));
         CAppServer::postMarshallEvent(
             new TMarshallEvent(new ObjectWrapper(nullptr), &CompIMPInitialise::doTerminateFramework, 1));
+    }
     else
         TerminateFramework();
+}
+
+void CompIMPInitialise::keepModuleLoaded(const void* code)
+{
+    Dl_info info{};
+    if (!code || dladdr(code, &info) == 0 || !info.dli_fname)
+        return;
+    // The handle is never closed. Code of the program itself is not found this way, and needs no keeping.
+    (void)dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 void CompIMPInitialise::deleteSelf()
 {
     if (!NS_Utilities::mainThreadRunning())
         return;
-    // The mutex goes with the component: a thread that holds it is waited for, and one that keeps holding it
-    // keeps the component.
-    if (!m_mutex->tryLock(kMutexWaitMs))
+    // A thread that holds the mutex is waited for, and one that keeps holding it keeps the component. The
+    // component goes with the mutex held here, so that no thread takes it in between; the mutex outlives the
+    // component, in this frame and in every holder that took a reference to it. What the host gave is let go
+    // after the unlock: its release is the host's code.
+    const std::shared_ptr<QRecursiveMutex> mutex = m_mutex;
+    if (!mutex->tryLock(kMutexWaitMs))
     {
         JSTD::JDebug::dumpError("!!! editor component: its lock was held elsewhere for %d ms at its end; the "
                                 "component is kept\n",
                                 kMutexWaitMs);
         return;
     }
-    m_mutex->unlock();
+    IUnknown* host = std::exchange(m_host, nullptr);
+    IMPAsyncOutput* output = std::exchange(m_asyncOutput, nullptr);
     delete this;
+    mutex->unlock();
+    if (host)
+        host->Release();
+    if (output)
+        output->Release();
 }
 
 CompIMPInitialise::~CompIMPInitialise()
@@ -733,7 +759,6 @@ CompIMPInitialise::~CompIMPInitialise()
         m_host->Release();
     if (m_asyncOutput)
         m_asyncOutput->Release();
-    delete m_mutex;
 }
 
 void CompIMPInitialise::doReleaseSelf(QObject* object)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "genericeditor/CompIMPInitialise.h"
 #include "genericeditor/CompIPropertyPage.h"
@@ -288,7 +289,9 @@ HRESULT CompIMPEventFilter::MPOnEvents(IMPEventQueue* queue, tagMPQSTATUS const&
     if (!owner || !queue || (status.flags & kMPQStatusEventsAvailable) == 0 ||
         api->MAPI_closingDown(false) == 0)
         return S_OK;
-    QMutexLocker lock(owner->mutex());
+    // Its own reference: the mutex outlives the component if the component ends meanwhile.
+    const std::shared_ptr<QRecursiveMutex> mutex = owner->mutex();
+    QMutexLocker lock(mutex.get());
     if (m_ports.empty())
         return S_OK;
     tagMPEVENT event{};

@@ -1,16 +1,23 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
+#include <QFile>
 #include <QLibrary>
 #include <QRecursiveMutex>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 
 #if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -224,36 +231,100 @@ TEST_F(ComponentTest, AFinalReleaseDuringAModalDialogCancelsItAndEndsOnTheNextTu
     EXPECT_EQ(QDialog::Rejected, dialog.result());
 }
 
-// The component's mutex goes with it: when another thread holds it, the end waits until that thread lets it
-// go instead of deleting it under the holder.
+// A component whose teardown proper has not run, as after its last release: only the object ends.
+CompIMPInitialise* makeBareComponent()
+{
+    // The parts the teardown would have ended stay with the process.
+    [[maybe_unused]] LeaksIgnored ignored;
+    CompIMPInitialise* component = makeComponent();
+    component->refCount = 0;
+    return component;
+}
+
+// When another thread holds the component's mutex, the end waits until that thread lets it go instead of
+// deleting the component under the holder. The holder lets go once the end has been called and has not come
+// for a while; an end that does not wait comes at once and is seen.
 TEST_F(ComponentTest, ItsEndWaitsForAnotherThreadThatHoldsItsMutex)
 {
-    CompIMPInitialise* component = nullptr;
-    {
-        // Only the component object ends here, as after its last release but without the teardown proper:
-        // the parts the teardown would have ended stay with the process.
-        [[maybe_unused]] LeaksIgnored ignored;
-        component = makeComponent();
-    }
-    component->refCount = 0;
-    QRecursiveMutex* mutex = component->mutex();
-    std::atomic<bool> holding{false};
-    std::atomic<bool> letGo{false};
+    CompIMPInitialise* component = makeBareComponent();
+    const auto mutex = component->mutex();
+    std::promise<void> holding;
+    std::promise<void> ending;
+    std::promise<void> ended;
+    std::shared_future<void> endedSeen = ended.get_future().share();
+    std::atomic<bool> endedWhileHeld{false};
     std::thread holder(
         [&]
         {
             mutex->lock();
-            holding = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            letGo = true;
+            holding.set_value();
+            ending.get_future().wait();
+            endedWhileHeld = endedSeen.wait_for(std::chrono::milliseconds(300)) == std::future_status::ready;
             mutex->unlock();
         });
-    while (!holding)
-        std::this_thread::yield();
+    holding.get_future().wait();
+    ending.set_value();
     component->deleteSelf();
-    EXPECT_TRUE(letGo.load()) << "the component ended while another thread held its mutex";
+    ended.set_value();
     holder.join();
+    EXPECT_FALSE(endedWhileHeld.load()) << "the component ended while another thread held its mutex";
     CompIMPInitialise::TerminateFramework();
+}
+
+// A thread that took the component's mutex before the end still locks and unlocks it after the component
+// has gone: the mutex outlives the component for as long as any holder keeps it.
+TEST_F(ComponentTest, ItsMutexOutlivesTheComponentForAThreadThatKeepsIt)
+{
+    CompIMPInitialise* component = makeBareComponent();
+    const auto mutex = component->mutex();
+    component->deleteSelf();
+#if defined(__SANITIZE_ADDRESS__)
+    // Qt's own code is not instrumented: a mutex freed under the holder is seen here.
+    ASSERT_FALSE(__asan_address_is_poisoned(&*mutex)) << "the mutex went with the component";
+#endif
+    std::thread late(
+        [mutex]
+        {
+            mutex->lock();
+            mutex->unlock();
+        });
+    late.join();
+    CompIMPInitialise::TerminateFramework();
+}
+
+// A call posted at the component's end runs on a later turn of the event loop, by when the plug-in may have
+// closed the library the call's code is in (a segmentation fault in the dispatch of the posted event, seen in
+// a fixture). A library kept by keepModuleLoaded stays loaded when its last handle closes; a copy of the same
+// library not kept is unloaded by the same close.
+TEST(ModuleKeepingTest, AKeptLibraryStaysLoadedWhenItsLastHandleClosesAndAnotherIsUnloaded)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString kept = folder.filePath(QStringLiteral("kept.so"));
+    const QString notKept = folder.filePath(QStringLiteral("not-kept.so"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(GENERICEDITOR_FIXTURE_ADDON), kept));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(GENERICEDITOR_FIXTURE_ADDON), notKept));
+    struct Row
+    {
+        QString path;
+        bool keep;
+    };
+    for (const Row& row : {Row{notKept, false}, Row{kept, true}})
+    {
+        SCOPED_TRACE(row.path.toStdString());
+        const QByteArray path = QFile::encodeName(row.path);
+        void* handle = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(nullptr, handle) << dlerror();
+        void* code = dlsym(handle, "r7q_factory");
+        ASSERT_NE(nullptr, code);
+        if (row.keep)
+            CompIMPInitialise::keepModuleLoaded(code);
+        dlclose(handle);
+        void* still = dlopen(path.constData(), RTLD_NOW | RTLD_NOLOAD);
+        EXPECT_EQ(row.keep, still != nullptr);
+        if (still)
+            dlclose(still);
+    }
 }
 
 } // namespace ComponentTest

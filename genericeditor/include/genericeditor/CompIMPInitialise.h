@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 #include "genericeditor/AddOns.h"
@@ -95,7 +96,9 @@ public:
     // Under the mutex, rescans every port object, the last first; selects nothing again.
     void forceUpdatePortInformationForAll();
     CUserInterfaceServer* ui() const;
-    QRecursiveMutex* mutex() const { return m_mutex; }
+    // Shared: a holder keeps its reference while it holds the mutex, which thus outlives the component if
+    // need be.
+    std::shared_ptr<QRecursiveMutex> mutex() const { return m_mutex; }
     CompIMPEventFilter* eventFilter() const { return m_eventFilter; }
     // The cookie of the host's advised connection; 0 when not advised.
     unsigned int adviseCookie() const { return m_adviseCookie; }
@@ -124,9 +127,13 @@ public:
     QString addOnFolder() const { return m_addOnFolder; }
 
     // On the GUI thread only: waits at most kMutexWaitMs for the mutex to be free, then deletes the component
-    // with it; a mutex held elsewhere all that time keeps the component (and says so).
+    // while it holds the mutex; a mutex held elsewhere all that time keeps the component (and says so).
     void deleteSelf();
     static constexpr int kMutexWaitMs = 10000;
+
+    // Keeps the library that holds `code` loaded until the process ends, for a call posted or left running
+    // past the moment its library may be closed. Code of the program itself stays anyway.
+    static void keepModuleLoaded(const void* code);
 
     static void InitializeFramework();
     static void TerminateFramework();
@@ -155,7 +162,7 @@ private:
     // Under the mutex: the memory API forgets the ports and the preferences; the port objects are released.
     void releasePorts();
 
-    QRecursiveMutex* m_mutex = nullptr;
+    std::shared_ptr<QRecursiveMutex> m_mutex;
     std::atomic<bool> m_busy{false}; // read by view calls on any thread
     CompIMPNotificationSink* m_sink = nullptr;
     CompISpecifyPropertyPages* m_pages = nullptr;

@@ -197,6 +197,11 @@ void VstR7qController::registerForMixerSelection(FUnknown* context)
 
 tresult PLUGIN_API VstR7qController::terminate()
 {
+    // A host may end the controller before it removes its view: the editor leaves every view now, while the
+    // server and its library are still here, and the views call nothing of them afterwards.
+    const std::vector<VstR7qEditorView*> views = m_views;
+    for (VstR7qEditorView* view : views)
+        view->detachFromServer();
     if (m_timer)
         m_timer->timerStop();
     VstIEditorConnect* server = m_server.load();
@@ -481,6 +486,16 @@ void VstR7qController::returnRunLoop(IRunLoop* runLoop)
 bool VstR7qController::isTimerRunning() const
 {
     return m_timer && m_timer->isRunning();
+}
+
+void VstR7qController::enterView(VstR7qEditorView* view)
+{
+    m_views.push_back(view);
+}
+
+void VstR7qController::leaveView(VstR7qEditorView* view)
+{
+    std::erase(m_views, view);
 }
 
 GetVSTEmbeddedWindowObjectFunction VstR7qController::embeddedWindowFactory() const

@@ -53,6 +53,8 @@ private:
 VstR7qEditorView::VstR7qEditorView(VstR7qController* controller, VstIEditorConnect* server)
     : EditorView(controller), m_server(server), m_owner(controller)
 {
+    if (m_owner)
+        m_owner->enterView(this);
     if (!m_server)
         return;
     tagRECT rect{};
@@ -72,6 +74,8 @@ VstR7qEditorView::~VstR7qEditorView()
 {
     // A host that lets the view go without removing it.
     removeFromX11Window();
+    if (m_owner)
+        m_owner->leaveView(this);
 }
 
 tresult PLUGIN_API VstR7qEditorView::isPlatformTypeSupported(FIDString type)
@@ -97,6 +101,7 @@ tresult PLUGIN_API VstR7qEditorView::attached(void* parent, FIDString type)
     tagRECT rect{};
     if (m_server->getEditorWindowRect(&rect) != VstServerStatus::kOk)
         return kResultOk;
+    m_windowMade = true;
     m_server->createEditorWindow(parent, rect);
     m_server->showEditorWindow();
     return kResultOk;
@@ -111,7 +116,20 @@ tresult PLUGIN_API VstR7qEditorView::removed()
     }
     if (!m_server)
         return kResultOk;
-    return m_server->closeEditorWindow() == VstServerStatus::kOk ? kResultOk : kResultFalse;
+    if (m_server->closeEditorWindow() != VstServerStatus::kOk)
+        return kResultFalse;
+    m_windowMade = false;
+    return kResultOk;
+}
+
+void VstR7qEditorView::detachFromServer()
+{
+    if (m_embedded)
+        removeFromX11Window();
+    else if (m_windowMade && m_server)
+        m_server->closeEditorWindow();
+    m_windowMade = false;
+    m_server = nullptr;
 }
 
 tresult VstR7qEditorView::attachToX11Window(void* parent)

@@ -156,6 +156,42 @@ TEST_F(ViewTest, FindsTheParameterUnderAPointThroughTheServer)
     EXPECT_EQ(finder->findParameter(1, 1, found), kResultFalse);
 }
 
+// A host that ends the controller while its view is attached, and removes the view only afterwards: the
+// editor window is closed before the server is released, once, and neither that view nor another view made
+// but never attached calls the released server again (the fake frees a released server, so a later call
+// through the view is a use of freed memory).
+TEST_F(ViewTest, AControllerEndedUnderAnAttachedViewClosesTheWindowFirstAndTheViewsCallNothingAfter)
+{
+    start();
+    IPlugView* view = plugin.plugin.openView();
+    ASSERT_NE(view, nullptr);
+    IPtr<IPlugView> unattached = IPtr<IPlugView>::adopt(plugin.plugin.controller()->createView("editor"));
+    ASSERT_TRUE(unattached);
+    plugin.control->reset();
+
+    ASSERT_EQ(plugin.plugin.controller()->terminate(), kResultOk);
+    const Lines ended = operationsOf(plugin.control, 0, {"removeObserver"});
+    ASSERT_FALSE(ended.empty());
+    EXPECT_EQ(ended.front(), "closeEditorWindow");
+    EXPECT_EQ(ended.back(), "release");
+    EXPECT_EQ(std::count(ended.begin(), ended.end(), "closeEditorWindow"), 1);
+    ASSERT_EQ(plugin.control->server(0), nullptr);
+
+    const std::size_t callsAtEnd = plugin.control->calls().size();
+    for (IPlugView* each : {view, unattached.get()})
+    {
+        EXPECT_EQ(each->onKeyDown(u'a', 0, 0), kResultFalse);
+        EXPECT_EQ(each->onWheel(1), kResultFalse);
+        EXPECT_EQ(each->onFocus(true), kResultOk);
+        ParamID found = 7;
+        EXPECT_EQ(queryAs<IParameterFinder>(each)->findParameter(0, 0, found), kResultFalse);
+        EXPECT_EQ(each->removed(), kResultOk);
+    }
+    unattached.reset();
+    ASSERT_TRUE(plugin.plugin.closeView());
+    EXPECT_EQ(plugin.control->calls().size(), callsAtEnd);
+}
+
 TEST(ViewWithoutServer, AnswersFalseForKeysWheelAndParametersAndAttachesNothing)
 {
     // No server is installed in the staged tree, so the controller has none.

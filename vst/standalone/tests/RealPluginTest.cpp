@@ -2,13 +2,17 @@
 // the loopback: the editor hears the instrument, asks for a synchronisation, comes online once it has run,
 // and a damaged editor file changes nothing.
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
 
 #include <memory>
 #include <optional>
@@ -19,6 +23,7 @@
 #include "VSTMainWindow.h"
 #include "devicelink/AutoSyncManager.h"
 #include "memapi/Notifiers.h"
+#include "platform/appserver/AppServer.h"
 #include "platform/midi/MidiLoopback.h"
 #include "r7q/R7QIMemAPI.h"
 #include "siminstrument/SimInstrument.h"
@@ -226,6 +231,44 @@ TEST_F(StandaloneRealPlugin, ADamagedEditorFileShowsTheLoadErrorAndChangesNothin
     // The program goes on.
     EXPECT_TRUE((*host)->mainWindow()->isVisible());
     EXPECT_NE((*host)->provider()->component(), nullptr);
+}
+
+// The program ended from inside its running event loop (a window closed, a signal handled): the editor posts
+// the end of its framework for a later turn of the loop, and the plug-in closes the editor's libraries before
+// that turn comes. The posted end still runs, and runs code that is still there (this test program keeps
+// none of the editor's libraries loaded itself).
+TEST_F(StandaloneRealPlugin, EndedInsideTheRunningLoopItsPostedEndRunsAfterTheLibrariesAreClosed)
+{
+    ASSERT_TRUE(StandaloneTest::waitFor([&] { return shownMainEditorWindow() != nullptr; }));
+    const std::string server = ::Platform::Paths::serverLibrary();
+    CAppServer* framework = CAppServer::Instance();
+    QEventLoop loop;
+    bool closed = false;
+    int usesAfterEnd = -1;
+    QTimer::singleShot(0, &loop,
+                       [&]
+                       {
+                           host->end();
+                           // What ends at once has ended; the framework's use left is the posted end's.
+                           usesAfterEnd = framework->usageCount();
+                           void* still = dlopen(server.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+                           closed = still == nullptr;
+                           if (still)
+                               dlclose(still);
+                       });
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop,
+                     [&]
+                     {
+                         if (usesAfterEnd >= 0 && framework->usageCount() < usesAfterEnd)
+                             loop.quit();
+                     });
+    poll.start(5);
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_TRUE(closed) << "the editor server's library is still loaded: the test shows nothing";
+    EXPECT_EQ(framework->usageCount(), usesAfterEnd - 1) << "the posted end of the framework did not run";
+    framework->release();
 }
 
 } // namespace real_plugin_test

@@ -135,6 +135,8 @@ void CVSTEditorConnect::release()
                 "!!! editor server: a call from the editor did not return within %d ms; the "
                 "server and its editor are kept\n",
                 VstConnectionLink::kLeaveWaitMs);
+            // That call still runs in this library: it stays loaded when the plug-in closes it.
+            CompIMPInitialise::keepModuleLoaded(reinterpret_cast<const void*>(&closePopup));
             return;
         }
         // What the instrument sends reaches the user-voice sender on a receive worker, and the preferences

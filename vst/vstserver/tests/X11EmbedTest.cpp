@@ -434,4 +434,26 @@ TEST_F(X11EmbedKeyboard, AKeyThatCameThroughTheViewsKeyCallsIsNotSentToTheHostAg
     EXPECT_TRUE(host.keys().empty());
 }
 
+// A host that ends the controller while the editor is in its window, and removes the view only afterwards:
+// the editor leaves the host's window at the controller's end, while the server and its library are still
+// there, and the view's pump and its removal call nothing of the server after it.
+TEST_F(X11Embed, AControllerEndedUnderItsAttachedViewTakesTheEditorOutFirstAndTheViewCallsNothingAfter)
+{
+    HostWindow window(1200, 900);
+    ASSERT_TRUE(window.valid());
+    IPlugView* view = plugin->openX11View(window.id(), &host->runLoop());
+    ASSERT_NE(view, nullptr) << plugin->error();
+    ASSERT_TRUE(runLoopUntil([&] { return window.children().size() == 1; }));
+
+    ASSERT_EQ(plugin->controller()->terminate(), kResultOk);
+    // The run loop goes on as the host's does; the view's pump is gone with the editor.
+    for (int turn = 0; turn < 20; ++turn)
+        host->runLoop().advance(16);
+    EXPECT_TRUE(runLoopUntil([&] { return window.children().empty(); }))
+        << window.children().size() << " windows left in the host's";
+    EXPECT_EQ(view->removed(), kResultOk);
+    EXPECT_EQ(view->onKeyDown(u'a', 0, 0), kResultFalse);
+    EXPECT_TRUE(plugin->closeView());
+}
+
 } // namespace x11_embed_test

@@ -37,6 +37,7 @@
 #include "vstapi/EditorConnect.h"
 
 class EditorParameter;
+class VstR7qEditorView;
 class VstTimer;
 
 class VstR7qController : public Steinberg::Vst::EditController,
@@ -161,6 +162,13 @@ public:
     // server's library or an old one may lack it).
     GetVSTEmbeddedWindowObjectFunction embeddedWindowFactory() const;
 
+    // --- the views made by createView: each enters itself at its construction and leaves at its destruction
+    // (it holds a reference to the controller meanwhile). terminate takes the editor out of every view first,
+    // so that no view, its pump or a later removed() calls into the server or its library once they are gone.
+    // Main thread only.
+    void enterView(VstR7qEditorView* view);
+    void leaveView(VstR7qEditorView* view);
+
     // --- host identification (computed anew at each call)
     VSTHostType::HostType getVSTHostType() const;
     bool isUnicodeAppHost() const;
@@ -237,6 +245,7 @@ private:
     std::map<Steinberg::Vst::ParamID, EditorParameter*> m_parameterMap;
     std::unique_ptr<VstTimer> m_timer;
     Steinberg::IRunLoop* m_lentRunLoop = nullptr; // the view's, while m_timer runs on it; main thread only
+    std::vector<VstR7qEditorView*> m_views;       // the live views, not owned; main thread only
     std::atomic<bool> m_connecting{false};
     bool m_hostVersionFlag = false;
     std::atomic<bool> m_initialStartFileLoad{false};

@@ -11,8 +11,8 @@
 // controller's timer runs on that run loop too while the host context gave none. removed takes it all away
 // again.
 //
-// The server is borrowed from the controller (null when the controller has none); the view holds a reference
-// to the controller. Used on the host's GUI thread only.
+// The server is borrowed from the controller (null when the controller has none) and forgotten when the
+// controller ends; the view holds a reference to the controller. Used on the host's GUI thread only.
 
 #include "vst3lite/PlugView.h"
 #include "vst3lite/RunLoop.h"
@@ -54,6 +54,11 @@ public:
 
     ~VstR7qEditorView() override;
 
+    // Takes the editor out of the view (the X11 place and its pump, or the editor window in the host view)
+    // and forgets the server: every later call answers as without a server. The controller calls it at its
+    // terminate, before the server and its library go.
+    void detachFromServer();
+
     // For tests: the place in the host's X11 window while attached there.
     VstIEmbeddedWindow* embeddedWindow() const { return m_embedded; }
 
@@ -64,9 +69,10 @@ private:
     void removeFromX11Window();
     static void editorResized(void* user, Steinberg::int32 width, Steinberg::int32 height);
 
-    VstIEditorConnect* const m_server;
+    VstIEditorConnect* m_server; // null once detached
     VstR7qController* const m_owner;
     VstIEmbeddedWindow* m_embedded = nullptr;
+    bool m_windowMade = false; // the server was asked for the editor window in the host view, not yet closed
     Steinberg::IPtr<Pump> m_pump;
     Steinberg::IPtr<Steinberg::IRunLoop> m_runLoop;
 };
