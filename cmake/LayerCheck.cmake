@@ -4,7 +4,8 @@
 # folder holds only for the files of that folder (its sources and its tests).
 #
 # Usage: cmake -DROOT=<source folder> -P cmake/LayerCheck.cmake
-# (CTest runs it as layers_check; cmake/tests/LayerCheckTest.cmake shows that it catches an upward include.)
+# (CTest runs it as layers_check; cmake/tests/LayerCheckTest.cmake shows that it catches an upward include and an
+# include into another folder's src/.)
 #
 # The layers, from the ground up. The folders of one line form one layer: they may include each other and
 # everything below them, never what stands above. A folder's files are its sources, headers and tests alike,
