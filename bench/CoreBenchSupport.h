@@ -10,11 +10,11 @@
 #include <string>
 
 #include "BenchSupport.h"
-#include "assistant/SendMessageBridge.h"
-#include "assistant/SendMessageTools.h"
 #include "contsrv/Server.h"
 #include "evtsrv/EventPortManager.h"
 #include "evtsrv/MemoryHolder.h"
+#include "message/SendMessageBridge.h"
+#include "message/SendMessageTools.h"
 
 // The record length (u32 at offset 32: the message plus two bytes) stands before the message.
 inline std::uint32_t holderMessageBytes(EvtSrv::MemoryHolder& holder)

@@ -15,10 +15,6 @@
 #include <vector>
 
 #include "assistant/Assistant.h"
-#include "assistant/CoreModel.h"
-#include "assistant/GeneralStateManagementTool.h"
-#include "assistant/JobResult.h"
-#include "assistant/SendMessageBridge.h"
 #include "bda/BulkDumpAssistant.h"
 #include "bda/BulkTable.h"
 #include "bda/FileDumpCoding.h"
@@ -29,6 +25,10 @@
 #include "evtsrv/EventPortManager.h"
 #include "jobs/JobTools.h"
 #include "jobs/VoiceJobs.h"
+#include "message/CoreModel.h"
+#include "message/GeneralStateManagementTool.h"
+#include "message/JobResult.h"
+#include "message/SendMessageBridge.h"
 #include "stmcsrv/StateTypes.h"
 
 namespace

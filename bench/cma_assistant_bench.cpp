@@ -15,10 +15,10 @@
 #include <mutex>
 
 #include "assistant/Assistant.h"
-#include "assistant/SendMessageBridge.h"
 #include "contsrv/Server.h"
 #include "evtsrv/EventPortManager.h"
 #include "evtsrv/MemoryHolder.h"
+#include "message/SendMessageBridge.h"
 #include "stmcsrv/StateTypes.h"
 
 namespace

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "assistant/Assistant.h"
-#include "assistant/EventTypes.h"
-#include "assistant/JobReceiver.h"
-#include "assistant/JobResult.h"
-#include "assistant/SendMessageBridge.h"
 #include "evtsrv/EventPort.h"
 #include "evtsrv/EventPortManager.h"
+#include "message/EventTypes.h"
+#include "message/JobReceiver.h"
+#include "message/JobResult.h"
+#include "message/SendMessageBridge.h"
 #include "message/SysExHolder.h"
 
 namespace
@@ -44,13 +44,16 @@ public:
 class CountingArea : public CMA::MIDIBase
 {
 public:
-    unsigned int parameterChange(CMA::Assistant*, const unsigned char*, const unsigned char* data,
+    unsigned int parameterChange(CMA::AssistantAccess*, const unsigned char*, const unsigned char* data,
                                  unsigned int) override
     {
         sum += data[0];
         return CMA::JOB::Result_Success;
     }
-    unsigned int request(CMA::Assistant*, const unsigned char*) override { return CMA::JOB::Result_Success; }
+    unsigned int request(CMA::AssistantAccess*, const unsigned char*) override
+    {
+        return CMA::JOB::Result_Success;
+    }
     std::uint64_t sum = 0;
 };
 

@@ -15,11 +15,6 @@
 #include <string>
 
 #include "assistant/Assistant.h"
-#include "assistant/GeneralStateManagementTool.h"
-#include "assistant/JobResult.h"
-#include "assistant/SendMessageBridge.h"
-#include "assistant/SendMessageTools.h"
-#include "assistant/TemporaryCoreModel.h"
 #include "cma/AdditionalModel.h"
 #include "cma/MultiModel.h"
 #include "cma/VoiceModel.h"
@@ -31,7 +26,12 @@
 #include "jobs/MultiCopyJobs.h"
 #include "jobs/MultiReflectJobs.h"
 #include "jobs/MultiStoreJobs.h"
+#include "jobs/TemporaryCoreModel.h"
 #include "jobs/VoiceJobs.h"
+#include "message/GeneralStateManagementTool.h"
+#include "message/JobResult.h"
+#include "message/SendMessageBridge.h"
+#include "message/SendMessageTools.h"
 #include "stmcsrv/StateTypes.h"
 
 namespace

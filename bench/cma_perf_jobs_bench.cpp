@@ -15,17 +15,17 @@
 #include <mutex>
 
 #include "assistant/Assistant.h"
-#include "assistant/GeneralStateManagementTool.h"
-#include "assistant/JobResult.h"
 #include "assistant/PerformanceJobs.h"
-#include "assistant/SendMessageBridge.h"
-#include "assistant/SendMessageTools.h"
 #include "cma/MultiModel.h"
 #include "contsrv/Data.h"
 #include "contsrv/Server.h"
 #include "evtsrv/EventPortManager.h"
 #include "jobs/JobTools.h"
 #include "jobs/VoiceJobs.h"
+#include "message/GeneralStateManagementTool.h"
+#include "message/JobResult.h"
+#include "message/SendMessageBridge.h"
+#include "message/SendMessageTools.h"
 #include "stmcsrv/StateTypes.h"
 
 namespace

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "assistant/Assistant.h"
-#include "assistant/SendMessageBridge.h"
 #include "evtsrv/EventPortManager.h"
 #include "evtsrv/MemoryHolder.h"
+#include "message/SendMessageBridge.h"
 #include "stmcsrv/StateTypes.h"
 
 namespace

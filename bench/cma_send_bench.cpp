@@ -12,11 +12,11 @@
 #include <string>
 
 #include "assistant/Assistant.h"
-#include "assistant/SendMessageBridge.h"
 #include "cma/MasterParameterModel.h"
 #include "cma/SystemModel.h"
 #include "evtsrv/EventPortManager.h"
 #include "evtsrv/MemoryHolder.h"
+#include "message/SendMessageBridge.h"
 
 namespace
 {

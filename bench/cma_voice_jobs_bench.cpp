@@ -10,12 +10,12 @@
 #include <memory>
 
 #include "assistant/Assistant.h"
-#include "assistant/JobResult.h"
-#include "assistant/SendMessageBridge.h"
 #include "contsrv/Data.h"
 #include "evtsrv/EventPortManager.h"
 #include "jobs/JobTools.h"
 #include "jobs/VoiceJobs.h"
+#include "message/JobResult.h"
+#include "message/SendMessageBridge.h"
 #include "stmcsrv/StateTypes.h"
 
 namespace

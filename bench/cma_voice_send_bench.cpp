@@ -12,11 +12,11 @@
 #include <memory>
 
 #include "assistant/Assistant.h"
-#include "assistant/SendMessageBridge.h"
 #include "cma/MultiModel.h"
 #include "cma/VoiceModel.h"
 #include "evtsrv/EventPortManager.h"
 #include "evtsrv/MemoryHolder.h"
+#include "message/SendMessageBridge.h"
 #include "stmcsrv/StateTypes.h"
 
 namespace

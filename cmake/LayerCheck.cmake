@@ -1,7 +1,11 @@
 # Every include runs downward: no file of a lower layer includes a header of a higher one.
 #
+# And no file reaches into another folder's private headers: a relative include that lands in the src/ of a
+# folder holds only for the files of that folder (its sources and its tests).
+#
 # Usage: cmake -DROOT=<source folder> -P cmake/LayerCheck.cmake
-# (CTest runs it as layers_check; cmake/tests/LayerCheckTest.cmake shows that it catches an upward include.)
+# (CTest runs it as layers_check; cmake/tests/LayerCheckTest.cmake shows that it catches an upward include and an
+# include into another folder's src/.)
 #
 # The layers, from the ground up. The folders of one line form one layer: they may include each other and
 # everything below them, never what stands above. A folder's files are its sources, headers and tests alike,
@@ -11,10 +15,15 @@ set(TARNLOW_LAYERS
   "platform"
   "utilities"
   "content/contsrv"
-  "core"
+  "core/cma"
+  "core/message"
+  "core/jobs"
+  "core/assistant"
   "bulk memapi transport"
   "appcs"
-  "console widgets"
+  "console/r7q widgets"
+  "console/devicelink"
+  "console/siminstrument"
   "genericeditor"
   "vst"
   "addons"
@@ -67,6 +76,20 @@ function(layer_of path out_layer out_folder)
   endforeach()
   set(${out_layer} "" PARENT_SCOPE)
   set(${out_folder} "" PARENT_SCOPE)
+endfunction()
+
+# The number of the line of `file` on which `line` first stands, for the messages.
+function(line_of file line out_number)
+  file(READ "${ROOT}/${file}" content)
+  string(FIND "${content}" "${line}" offset)
+  set(before "")
+  if(offset GREATER 0)
+    string(SUBSTRING "${content}" 0 ${offset} before)
+  endif()
+  string(REGEX MATCHALL "\n" newlines "${before}")
+  list(LENGTH newlines number)
+  math(EXPR number "${number} + 1")
+  set(${out_number} ${number} PARENT_SCOPE)
 endfunction()
 
 set(problems)
@@ -135,6 +158,16 @@ foreach(file IN LISTS files)
       file(RELATIVE_PATH path "${ROOT}" "${path}")
       if(NOT path MATCHES "^\\.\\./")
         set(target "${path}")
+        # Into the src/ of a folder the including file is not part of.
+        string(FIND "${path}" "/src/" private)
+        if(private GREATER 0)
+          string(SUBSTRING "${path}" 0 ${private} owner)
+          if(NOT file MATCHES "^${owner}/")
+            line_of("${file}" "${line}" number)
+            list(APPEND problems
+              "${file}:${number}: includes \"${name}\", a private header of ${owner}/: include what the folder publishes under include/")
+          endif()
+        endif()
       endif()
     elseif(DEFINED "owner_${name}")
       set(target "${owner_${name}}")
@@ -146,16 +179,7 @@ foreach(file IN LISTS files)
     if(to_layer STREQUAL "" OR NOT to_layer GREATER from_layer)
       continue()
     endif()
-    # The line number, for the message: the newlines before the include's first place in the file.
-    file(READ "${ROOT}/${file}" content)
-    string(FIND "${content}" "${line}" offset)
-    set(before "")
-    if(offset GREATER 0)
-      string(SUBSTRING "${content}" 0 ${offset} before)
-    endif()
-    string(REGEX MATCHALL "\n" newlines "${before}")
-    list(LENGTH newlines number)
-    math(EXPR number "${number} + 1")
+    line_of("${file}" "${line}" number)
     list(GET TARNLOW_LAYERS ${from_layer} from_line)
     list(GET TARNLOW_LAYERS ${to_layer} to_line)
     list(APPEND problems
@@ -169,6 +193,7 @@ if(problems)
   string(REPLACE ";" "\n  " text "${problems}")
   message("${count} problem(s) with the layers:\n  ${text}")
   message(FATAL_ERROR "The layers, from the ground up, are listed in cmake/LayerCheck.cmake: an include runs only "
-    "downward or within its layer. Move the header down, or the including file up.")
+    "downward or within its layer, and into another folder only through its include folder. Move the header down, "
+    "or the including file up.")
 endif()
-message(STATUS "layers: ${checked} files, every include runs downward")
+message(STATUS "layers: ${checked} files, every include runs downward and none into another folder's src/")

@@ -17,10 +17,16 @@ file(WRITE "${tree}/content/contsrv/include/contsrv/Store.h" "#pragma once\n#inc
 file(WRITE "${tree}/core/cma/include/cma/Model.h" "#pragma once\n#include <jstd/Trace.h>\n#include \"contsrv/Store.h\"\n")
 file(WRITE "${tree}/core/cma/src/Tables.h" "#pragma once\n")
 file(WRITE "${tree}/core/cma/src/Model.cpp" "#include \"cma/Model.h\"\n\n#include <vector>\n#include \"Tables.h\"\n")
+# Inside core/, each folder a layer of its own; a folder's sources and tests reach its own src/.
+file(WRITE "${tree}/core/message/include/message/Sender.h" "#pragma once\n#include \"cma/Model.h\"\n")
+file(WRITE "${tree}/core/jobs/src/NodeRecord.h" "#pragma once\n#include \"message/Sender.h\"\n")
+file(WRITE "${tree}/core/jobs/src/Jobs.cpp" "#include \"NodeRecord.h\"\n")
+file(WRITE "${tree}/core/jobs/tests/JobsTest.cpp" "#include \"../src/NodeRecord.h\"\n")
+file(WRITE "${tree}/core/assistant/include/assistant/Assistant.h" "#pragma once\n#include \"message/Sender.h\"\n")
 file(WRITE "${tree}/memapi/memapi/include/memapi/IMemAPI.h" "#pragma once\n#include \"cma/Model.h\"\n")
 file(WRITE "${tree}/bulk/bda/src/Bulk.cpp" "#include \"memapi/IMemAPI.h\"\n#include \"bda/bda_export.h\"\n")
 file(WRITE "${tree}/vst/plugin/include/vstplugin/Plugin.h" "#pragma once\n#include <memapi/IMemAPI.h>\n#include <QtCore/QString>\n")
-file(WRITE "${tree}/vst/plugin/tests/PluginTest.cpp" "#include \"../../../core/cma/src/Tables.h\"\n#include \"vstplugin/Plugin.h\"\n")
+file(WRITE "${tree}/vst/plugin/tests/PluginTest.cpp" "#include \"../../../core/cma/include/cma/Model.h\"\n#include \"vstplugin/Plugin.h\"\n")
 file(WRITE "${tree}/build/include/memapi/memapi_export.h" "#include \"vstplugin/Plugin.h\"\n")
 file(WRITE "${tree}/scripts/probe.cpp" "#include \"vstplugin/Plugin.h\"\n")
 
@@ -43,7 +49,11 @@ set(cases
   "an upward include by a relative path|core/cma/src/Reach.cpp|#include \"../../../vst/plugin/include/vstplugin/Plugin.h\"\n|core/cma/src/Reach.cpp:1: includes \"[./]*vst/plugin/include/vstplugin/Plugin.h\" of vst/"
   "a test file that includes upward|memapi/memapi/tests/ApiTest.cpp|#include <vstplugin/Plugin.h>\n|memapi/memapi/tests/ApiTest.cpp:1: includes \"vstplugin/Plugin.h\" of vst/"
   "a folder the table does not place|tools/src/Tool.cpp|#include \"jstd/Trace.h\"\n|the folder tools/ has no place"
-  "a folder beside a listed one|content/extra/src/Extra.cpp|#include \"jstd/Trace.h\"\n|the folder content/extra/ has no place")
+  "a folder beside a listed one|content/extra/src/Extra.cpp|#include \"jstd/Trace.h\"\n|the folder content/extra/ has no place"
+  "an upward include between the folders of core|core/message/src/Up.cpp|#include \"assistant/Assistant.h\"\n|core/message/src/Up.cpp:1: includes \"assistant/Assistant.h\" of core/assistant \\(layer [0-9]+: core/assistant\\) from layer [0-9]+ \\(core/message\\)"
+  "an include of a folder above from core's lowest folder|core/cma/src/Sends.cpp|#include \"message/Sender.h\"\n|core/cma/src/Sends.cpp:1: includes \"message/Sender.h\" of core/message"
+  "a relative include into another folder's src/|core/assistant/src/Reach.cpp|#include \"../../jobs/src/NodeRecord.h\"\n|core/assistant/src/Reach.cpp:1: includes \"../../jobs/src/NodeRecord.h\", a private header of core/jobs/"
+  "a test that reaches into another folder's src/|bulk/bda/tests/BulkTest.cpp|#include \"../../../core/jobs/src/NodeRecord.h\"\n|bulk/bda/tests/BulkTest.cpp:1: includes \"[./]*core/jobs/src/NodeRecord.h\", a private header of core/jobs/")
 foreach(row IN LISTS cases)
   string(REPLACE "|" ";" fields "${row}")
   list(GET fields 0 name)

@@ -11,7 +11,6 @@
 #include <QTimer>
 
 #include "devicelink/AutoSyncManager.h"
-#include "devicelink/EditorMidi.h"
 #include "maineditor/Editor.h"
 #include "maineditor/InfoArea.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
@@ -29,6 +28,7 @@
 #include "panels/Keyboard.h"
 #include "panels/TreeAndInfo.h"
 #include "platform/appserver/AppServer.h"
+#include "r7q/EditorMidi.h"
 #include "r7q/R7QIMemAPI.h"
 
 namespace CompareAndLock_cpp
@@ -55,7 +55,6 @@ const QColor kSyncFrameColor(255, 153, 0, 255);
 const QColor kSyncBarColor(255, 153, 0, 102);
 const QColor kSyncTextColor(255, 153, 0, 255);
 const QColor kSyncErrorColor(204, 0, 0, 255);
-const QRect kSyncBarRect(220, 426, 571, 35);
 
 QString syncErrorText(Bulk::Error error)
 {
@@ -593,7 +592,7 @@ void MainEditorIEditorExtensions::drawSyncFrame(QPixmap& pixmap, const QColor& f
 {
     QPainter painter(&pixmap);
     painter.setPen(frame);
-    const QRect outer = kSyncBarRect;
+    const QRect outer = MainEditorInfoArea::SyncBarRect;
     painter.drawRect(outer.adjusted(0, 0, -1, -1));
     painter.drawRect(outer.adjusted(1, 1, -2, -2));
     painter.setRenderHint(QPainter::TextAntialiasing, false);
@@ -607,14 +606,16 @@ void MainEditorIEditorExtensions::progressSync(int percent)
     if (!syncWait || !syncLabel)
         return;
     QPixmap pixmap = syncPixmap(true);
-    const int bar = static_cast<int>(kSyncBarRect.width() * percent * 0.01);
+    const int bar = static_cast<int>(MainEditorInfoArea::SyncBarRect.width() * percent * 0.01);
     {
         QPainter painter(&pixmap);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(QRect(kSyncBarRect.left() + bar, kSyncBarRect.top(), kSyncBarRect.width() - bar,
-                               kSyncBarRect.height()),
-                         kSyncBackgroundColor);
-        painter.fillRect(QRect(kSyncBarRect.left(), kSyncBarRect.top(), bar, kSyncBarRect.height()),
+        painter.fillRect(
+            QRect(MainEditorInfoArea::SyncBarRect.left() + bar, MainEditorInfoArea::SyncBarRect.top(),
+                  MainEditorInfoArea::SyncBarRect.width() - bar, MainEditorInfoArea::SyncBarRect.height()),
+            kSyncBackgroundColor);
+        painter.fillRect(QRect(MainEditorInfoArea::SyncBarRect.left(), MainEditorInfoArea::SyncBarRect.top(),
+                               bar, MainEditorInfoArea::SyncBarRect.height()),
                          kSyncBarColor);
     }
     drawSyncFrame(pixmap, kSyncFrameColor, kSyncTextColor, QStringLiteral("Synchronizing"));
@@ -638,7 +639,7 @@ void MainEditorIEditorExtensions::completeSync(int percent)
     {
         QPainter painter(&pixmap);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(kSyncBarRect, kSyncBarColor);
+        painter.fillRect(MainEditorInfoArea::SyncBarRect, kSyncBarColor);
     }
     drawSyncFrame(pixmap, kSyncFrameColor, kSyncTextColor, QStringLiteral("Complete"));
     syncLabel->setPixmap(pixmap);
@@ -656,7 +657,7 @@ void MainEditorIEditorExtensions::errorSync(Bulk::Error error)
     {
         QPainter painter(&pixmap);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(kSyncBarRect, kSyncBackgroundColor);
+        painter.fillRect(MainEditorInfoArea::SyncBarRect, kSyncBackgroundColor);
     }
     drawSyncFrame(pixmap, kSyncErrorColor, kSyncErrorColor, syncErrorText(error));
     syncLabel->raise();

@@ -19,7 +19,6 @@
 
 #include "MainEditorTestSupport.h"
 #include "PagesTestSupport.h"
-#include "devicelink/EditorMidi.h"
 #include "maineditor/MainEditorIEditorExtensions.h"
 #include "mixer/MixerPartL.h"
 #include "mixer/MixerPartS.h"
@@ -27,6 +26,7 @@
 #include "mixer/MixerVoiceL.h"
 #include "panels/Keyboard.h"
 #include "platform/appserver/AppServer.h"
+#include "r7q/EditorMidi.h"
 #include "r7q/R7QQObject.h"
 
 namespace CompareAndLockTest

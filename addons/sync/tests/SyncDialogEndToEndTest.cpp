@@ -16,9 +16,9 @@
 
 #include "EndToEndTestSupport.h"
 #include "assistant/Assistant.h"
-#include "assistant/CoreModel.h"
 #include "cma/MultiModel.h"
 #include "devicelink/AutoSyncManager.h"
+#include "message/CoreModel.h"
 #include "r7q/R7QIMemAPI.h"
 #include "r7q/R7QQObject.h"
 

@@ -12,9 +12,6 @@
 #include <vector>
 
 #include "../../../content/contsrv/tests/ServerTestSupport.h"
-#include "assistant/CoreModel.h"
-#include "assistant/JobResult.h"
-#include "assistant/TemporaryCoreModel.h"
 #include "cma/ArpeggioParameterModel.h"
 #include "cma/MasterParameterModel.h"
 #include "cma/MultiModel.h"
@@ -24,6 +21,9 @@
 #include "convert/ContentConverter.h"
 #include "evtsrv/EventPortManager.h"
 #include "jobs/JobTools.h"
+#include "jobs/TemporaryCoreModel.h"
+#include "message/CoreModel.h"
+#include "message/JobResult.h"
 
 namespace conversion_test_support
 {

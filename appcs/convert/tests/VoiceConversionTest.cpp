@@ -6,9 +6,6 @@
 #include <vector>
 
 #include "../../../content/contsrv/tests/ServerTestSupport.h"
-#include "assistant/CoreModel.h"
-#include "assistant/JobResult.h"
-#include "assistant/TemporaryCoreModel.h"
 #include "cma/ArpeggioParameterModel.h"
 #include "cma/MultiModel.h"
 #include "cma/SystemModel.h"
@@ -20,6 +17,9 @@
 #include "convert/FerruleStructures.h"
 #include "evtsrv/EventPortManager.h"
 #include "jobs/JobTools.h"
+#include "jobs/TemporaryCoreModel.h"
+#include "message/CoreModel.h"
+#include "message/JobResult.h"
 
 namespace voice_conversion_test
 {

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "../../station/tests/StationTestSupport.h"
-#include "assistant/CoreModel.h"
-#include "assistant/JobResult.h"
-#include "assistant/TemporaryCoreModel.h"
 #include "cma/VoiceModel.h"
 #include "contsrv/Data.h"
 #include "contsrv/Result.h"
 #include "jobs/JobTools.h"
+#include "jobs/TemporaryCoreModel.h"
+#include "message/CoreModel.h"
+#include "message/JobResult.h"
 #include "station/StationServer.h"
 
 namespace voice_import_test

@@ -6,9 +6,9 @@
 #include <cstdint>
 
 #include "Report.h"
-#include "assistant/CoreModel.h"
 #include "bda/BulkExecuter.h"
 #include "jobs/JobTools.h"
+#include "message/CoreModel.h"
 
 namespace BDA::Detail
 {

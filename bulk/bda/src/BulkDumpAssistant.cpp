@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "Report.h"
-#include "assistant/CoreModel.h"
-#include "assistant/JobResult.h"
 #include "bda/BulkReceivers.h"
 #include "bda/BulkTable.h"
 #include "bda/JobBulkBDA.h"
@@ -12,6 +10,8 @@
 #include "cma/MessageModel.h"
 #include "contsrv/Work.h"
 #include "jobs/JobTools.h"
+#include "message/CoreModel.h"
+#include "message/JobResult.h"
 
 namespace BDA
 {

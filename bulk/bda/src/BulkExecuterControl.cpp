@@ -1,9 +1,9 @@
 #include "Report.h"
-#include "assistant/CoreModel.h"
-#include "assistant/JobResult.h"
 #include "bda/BulkExecuter.h"
 #include "cma/VoiceModel.h"
 #include "jobs/JobTools.h"
+#include "message/CoreModel.h"
+#include "message/JobResult.h"
 #include "stmcsrv/StateTypes.h"
 
 namespace BDA

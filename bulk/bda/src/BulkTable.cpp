@@ -3,10 +3,10 @@
 #include <array>
 
 #include "Report.h"
-#include "assistant/CoreModel.h"
 #include "cma/MultiModel.h"
 #include "cma/MultiModelTables.h"
 #include "jobs/JobTools.h"
+#include "message/CoreModel.h"
 #include "modelsrv/ModelParameters.h"
 
 namespace BDA

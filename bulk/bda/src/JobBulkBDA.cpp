@@ -1,9 +1,9 @@
 #include "bda/JobBulkBDA.h"
 
 #include "Report.h"
-#include "assistant/JobResult.h"
 #include "bda/BulkDumpAssistant.h"
 #include "cma/MessageModel.h"
+#include "message/JobResult.h"
 
 namespace BDA
 {

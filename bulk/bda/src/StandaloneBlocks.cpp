@@ -4,10 +4,10 @@
 #include <string>
 
 #include "BlockModels.h"
-#include "assistant/JobResult.h"
 #include "contsrv/ContentTypes.h"
 #include "contsrv/Result.h"
 #include "contsrv/Work.h"
+#include "message/JobResult.h"
 
 namespace BDA
 {

@@ -3,9 +3,9 @@
 #include "BlockModels.h"
 #include "BlockTransfer.h"
 #include "Report.h"
-#include "assistant/CoreModel.h"
 #include "cma/SystemModel.h"
 #include "jobs/JobTools.h"
+#include "message/CoreModel.h"
 
 namespace BDA
 {

@@ -1,8 +1,8 @@
 #include "Report.h"
-#include "assistant/CoreModel.h"
 #include "bda/BulkTypes.h"
 #include "cma/SystemModel.h"
 #include "jobs/JobTools.h"
+#include "message/CoreModel.h"
 #include "message/SysExCheck.h"
 
 namespace BDA

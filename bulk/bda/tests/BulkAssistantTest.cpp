@@ -5,9 +5,9 @@
 
 #include <random>
 
-#include "../../../content/contsrv/src/server/RequestQueue.h"
 #include "BdaTestSupport.h"
 #include "bda/BulkReceivers.h"
+#include "contsrv/RequestQueue.h"
 
 namespace bulk_assistant_test
 {

@@ -1,8 +1,8 @@
 #include "devicelink/BulkAssistant.h"
 
 #include "assistant/Assistant.h"
-#include "assistant/EventTypes.h"
 #include "devicelink/SendBridges.h"
+#include "message/EventTypes.h"
 #include "modelservice/ModelServiceIMemAPI.h"
 #include "r7q/BridgeToIMemAPI.h"
 

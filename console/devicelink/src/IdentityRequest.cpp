@@ -3,10 +3,10 @@
 #include <QMutexLocker>
 #include <QVariant>
 
-#include "devicelink/EditorMidi.h"
 #include "devicelink/TimerThread.h"
 #include "memapi/HostInterfaces.h"
 #include "platform/appserver/AppServer.h"
+#include "r7q/EditorMidi.h"
 #include "r7q/R7QIMemAPI.h"
 #include "r7q/R7QQObject.h"
 

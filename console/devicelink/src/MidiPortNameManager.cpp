@@ -186,8 +186,6 @@ QStringList shortNames(const IMidiPortNameManager& manager, const QStringList& n
 } // namespace midi_port_name_manager
 using namespace midi_port_name_manager;
 
-IMidiPortNameManager::~IMidiPortNameManager() = default;
-
 struct CMidiPortNameManager::Lists
 {
     // By slot: inputs, outputs, VST outputs.

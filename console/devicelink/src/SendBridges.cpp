@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "devicelink/BulkTypes.h"
 #include "evtsrv/MemoryHolder.h"
 #include "r7q/BridgeToIMemAPI.h"
+#include "r7q/BulkTypes.h"
 
 namespace send_bridges
 {

@@ -4,10 +4,10 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include "devicelink/BulkTypes.h"
 #include "jstd/JDebug.h"
 #include "memapi/EditorAddresses.h"
 #include "platform/appserver/AppServer.h"
+#include "r7q/BulkTypes.h"
 #include "r7q/R7QIMemAPI.h"
 #include "r7q/R7QQObject.h"
 #include "utilities/Helpers.h"

@@ -18,9 +18,9 @@
 #include <optional>
 #include <vector>
 
-#include "devicelink/BulkTypes.h"
 #include "devicelink/PortData.h"
 #include "memapi/HostInterfaces.h"
+#include "r7q/BulkTypes.h"
 #include "r7q/DeviceLinkFactory.h"
 #include "r7q/R7QIMemAPI.h"
 #include "r7q/R7QQObject.h"

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "DeviceLinkTestSupport.h"
-#include "devicelink/BulkTypes.h"
-#include "devicelink/EditorMidi.h"
+#include "r7q/BulkTypes.h"
 #include "r7q/DeviceLinkFactory.h"
+#include "r7q/EditorMidi.h"
 #include "r7q/R7QIMemAPI.h"
 #include "r7q/R7QQObject.h"
 

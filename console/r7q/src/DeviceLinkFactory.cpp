@@ -4,7 +4,8 @@
 
 #include <atomic>
 
-#include "assistant/SendMessageBridge.h"
+#include "message/SendMessageBridge.h"
+#include "r7q/IMidiPortNameManager.h"
 
 namespace device_link_factory
 {
@@ -22,6 +23,8 @@ R7QDeviceLinkFactory& builtIn()
 using namespace device_link_factory;
 
 R7QDeviceLinkFactory::~R7QDeviceLinkFactory() = default;
+
+IMidiPortNameManager::~IMidiPortNameManager() = default;
 
 R7QDeviceLinkFactory& R7QDeviceLinkFactory::current()
 {

@@ -5,10 +5,6 @@
 
 #include "assistant/Assistant.h"
 #include "assistant/ClientInterface.h"
-#include "assistant/CoreModel.h"
-#include "assistant/EventTypes.h"
-#include "assistant/JobReceiver.h"
-#include "assistant/JobResult.h"
 #include "cma/AdditionalModel.h"
 #include "contsrv/ContentTypes.h"
 #include "contsrv/Data.h"
@@ -16,6 +12,10 @@
 #include "contsrv/Work.h"
 #include "jobs/JobTools.h"
 #include "jobs/VoiceJobs.h"
+#include "message/CoreModel.h"
+#include "message/EventTypes.h"
+#include "message/JobReceiver.h"
+#include "message/JobResult.h"
 
 namespace r7q_jobs
 {

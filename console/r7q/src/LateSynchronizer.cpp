@@ -1,7 +1,7 @@
 #include "r7q/LateSynchronizer.h"
 
-#include "devicelink/EditorMidi.h"
 #include "memapi/EditorAddresses.h"
+#include "r7q/EditorMidi.h"
 #include "r7q/R7QIMemAPI.h"
 #include "r7q/R7QQObject.h"
 

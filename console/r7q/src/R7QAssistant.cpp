@@ -8,8 +8,6 @@
 
 #include "NodeNames.h"
 #include "assistant/Assistant.h"
-#include "assistant/SendMessageBridge.h"
-#include "assistant/TriggerUpdater.h"
 #include "cma/AdditionalModel.h"
 #include "cma/ArpeggioParameterModel.h"
 #include "cma/EffectNode.h"
@@ -21,6 +19,8 @@
 #include "contsrv/File.h"
 #include "contsrv/Work.h"
 #include "evtsrv/EventPortManager.h"
+#include "message/SendMessageBridge.h"
+#include "message/TriggerUpdater.h"
 #include "modelsrv/ModelParameters.h"
 #include "r7q/DeviceLinkFactory.h"
 #include "r7q/JobAssistant.h"

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "devicelink/EditorMidi.h"
 #include "memapi/HostInterfaces.h"
 #include "r7q/DeviceLinkFactory.h"
+#include "r7q/EditorMidi.h"
 #include "r7q/R7QIMemAPI.h"
 
 namespace R7QMidi

@@ -13,9 +13,9 @@
 
 #include <initializer_list>
 
-#include "devicelink/EditorMidi.h"
 #include "memapi/ApiLock.h"
 #include "memapi/HostInterfaces.h"
+#include "r7q/EditorMidi.h"
 #include "r7q/R7QAssistant.h"
 #include "r7q/R7QIMemAPI.h"
 #include "r7q/R7QQObject.h"

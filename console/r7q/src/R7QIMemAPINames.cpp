@@ -8,6 +8,7 @@
 #include <string>
 
 #include "DisplayTables.h"
+#include "memapi/EditorAddresses.h"
 #include "r7q/R7QAssistant.h"
 #include "r7q/R7QIMemAPI.h"
 
@@ -135,7 +136,8 @@ int R7QIMemAPI::MAPI_setVoiceFavoritesFlag(unsigned int bank, unsigned int progr
     if (!product || MAPI_getVoiceMSBLSBFromBank(bank, &msb, &lsb) != kSuccess)
         return kFailure;
     product->setVoiceFavoritesFlag(msb << 16 | lsb << 8 | program, on);
-    (void)MAPI_setIndParam(219, 1, 0, 1, 0xFFFFFFFFu, ePostUpdate);
+    (void)MAPI_setIndParam(EditorAddresses::kEditFlag, EditorAddresses::kEditFlagAll, 0, 1, 0xFFFFFFFFu,
+                           ePostUpdate);
     return kSuccess;
 }
 
@@ -146,7 +148,8 @@ int R7QIMemAPI::MAPI_clearAllVoiceFavoritesFlag()
         return kFailure;
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     product->clearAllVoiceFavoritesFlag(!m_stopSendMidi.load());
-    (void)MAPI_setIndParam(219, 1, 0, 1, 0xFFFFFFFFu, ePostUpdate);
+    (void)MAPI_setIndParam(EditorAddresses::kEditFlag, EditorAddresses::kEditFlagAll, 0, 1, 0xFFFFFFFFu,
+                           ePostUpdate);
     QApplication::restoreOverrideCursor();
     return kSuccess;
 }

@@ -19,12 +19,12 @@
 #include <utility>
 
 #include "MemAPISupport.h"
-#include "devicelink/MidiPortNameManager.h"
 #include "memapi/ApiLock.h"
 #include "memapi/EditorAddresses.h"
 #include "memapi/HostInterfaces.h"
 #include "platform/appserver/AppServer.h"
 #include "r7q/DeviceLinkFactory.h"
+#include "r7q/IMidiPortNameManager.h"
 #include "r7q/R7QAssistant.h"
 #include "r7q/R7QIMemAPI.h"
 #include "r7q/R7QQObject.h"

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "contsrv/File.h"
-#include "devicelink/EditorMidi.h"
 #include "memapi/ApiLock.h"
 #include "memapi/HostInterfaces.h"
 #include "r7q/DeviceLinkFactory.h"
+#include "r7q/EditorMidi.h"
 #include "r7q/LateSynchronizer.h"
 #include "r7q/MemContents.h"
 #include "r7q/R7QAssistant.h"

@@ -19,11 +19,11 @@
 #include <chrono>
 #include <memory>
 
-#include "devicelink/EditorMidi.h"
 #include "memapi/EditorAddresses.h"
 #include "memapi/HostInterfaces.h"
 #include "platform/appserver/AppServer.h"
 #include "r7q/DeviceLinkFactory.h"
+#include "r7q/EditorMidi.h"
 #include "r7q/R7QAssistant.h"
 #include "r7q/R7QIMemAPI.h"
 #include "r7q/R7QQObject.h"

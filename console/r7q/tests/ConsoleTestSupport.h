@@ -16,11 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "assistant/SendMessageBridge.h"
-#include "devicelink/SendBridges.h"
 #include "evtsrv/MemoryHolder.h"
 #include "memapi/HostInterfaces.h"
 #include "memapi/MemProxy.h"
+#include "message/SendMessageBridge.h"
 #include "platform/appserver/AppServer.h"
 #include "platform/com/InterfaceIds.h"
 #include "r7q/DeviceLinkFactory.h"
@@ -202,13 +201,15 @@ public:
     CMA::SendMessageBridge* createSendMessageBridge(ModelServiceIMemAPI* api) override
     {
         log.add("create bridge");
-        if (realSendBridge)
-            return new CEditorSendMessage(api);
+        if (realSendBridge && deviceLink)
+            return deviceLink->createSendMessageBridge(api);
         bridge = new RecordingBridge(log, api);
         return bridge;
     }
-    // Makes the device link's own send bridge, so that the core's SysEx reaches MAPI_writeMIDI.
+    // Makes the device link's own send bridge, so that the core's SysEx reaches MAPI_writeMIDI: through the
+    // device link's factory, which was installed before this one.
     bool realSendBridge = false;
+    R7QDeviceLinkFactory* deviceLink = nullptr;
     // The last bridge made (owned by its assistant).
     RecordingBridge* bridge = nullptr;
     CR7QBulkAssistant* createBulkAssistant(CMA::Assistant*, EvtSrv::EventPortManager*,
@@ -293,6 +294,7 @@ protected:
     {
         m_server = CAppServer::Instance();
         m_previous = R7QDeviceLinkFactory::install(&link);
+        link.deviceLink = m_previous;
     }
     void TearDown() override
     {

@@ -39,7 +39,7 @@
 #include "station/StationServer.h"
 #include "utilities/AutoAdjustMessageBox.h"
 // The content server's queue of running and cancelled requests: a test cancels the editor file's build.
-#include "../../../content/contsrv/src/server/RequestQueue.h"
+#include "contsrv/RequestQueue.h"
 
 namespace EditorFileTest
 {

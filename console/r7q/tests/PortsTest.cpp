@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "ConsoleTestSupport.h"
-#include "devicelink/MidiPortNameManager.h"
 #include "memapi/HostInterfaces.h"
+#include "r7q/IMidiPortNameManager.h"
 #include "r7q/R7QQObject.h"
 #include "transport/MIDITransport.h"
 

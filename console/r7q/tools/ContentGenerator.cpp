@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "assistant/TemporaryCoreModel.h"
 #include "cma/ArpeggioParameterModel.h"
 #include "cma/MultiModel.h"
 #include "cma/VoiceModel.h"
 #include "contsrv/Configuration.h"
 #include "contsrv/ContentTypes.h"
 #include "evtsrv/EventPortManager.h"
+#include "jobs/TemporaryCoreModel.h"
 #include "modelsrv/ModelPart.h"
 
 namespace

@@ -8,9 +8,6 @@
 #include <utility>
 
 #include "assistant/Assistant.h"
-#include "assistant/CoreModel.h"
-#include "assistant/EventTypes.h"
-#include "assistant/SendMessageBridge.h"
 #include "bda/BulkDumpAssistant.h"
 #include "bda/BulkTypes.h"
 #include "cma/ArpeggioParameterModel.h"
@@ -19,6 +16,9 @@
 #include "contsrv/File.h"
 #include "evtsrv/EventPortManager.h"
 #include "evtsrv/MemoryHolder.h"
+#include "message/CoreModel.h"
+#include "message/EventTypes.h"
+#include "message/SendMessageBridge.h"
 #include "platform/midi/MidiLoopback.h"
 #include "r7q/MemContents.h"
 #include "station/StationServer.h"

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "assistant/Assistant.h"
-#include "assistant/CoreModel.h"
 #include "bda/BulkDumpAssistant.h"
 #include "cma/MultiModel.h"
 #include "contsrv/File.h"
+#include "message/CoreModel.h"
 #include "platform/midi/MidiLoopback.h"
 #include "platform/midi/MidiServices.h"
 #include "siminstrument/SimInstrument.h"

@@ -1,4 +1,4 @@
-#include "server/RequestQueue.h"
+#include "contsrv/RequestQueue.h"
 #include "contsrv/ServerParameter.h"
 
 #include <gtest/gtest.h>

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "contsrv/RequestQueue.h"
 #include "contsrv/Server.h"
 #include "evtsrv/EventPort.h"
 #include "evtsrv/EventPortManager.h"
 #include "evtsrv/MemoryHolder.h"
-#include "server/RequestQueue.h"
 #include "server/ServerWorker.h"
 
 namespace ContSrvTest

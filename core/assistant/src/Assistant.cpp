@@ -3,14 +3,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "assistant/EventTypes.h"
-#include "assistant/JobReceiver.h"
-#include "assistant/JobResult.h"
 #include "assistant/PerformanceJobs.h"
 #include "assistant/PvxMonitorManagementTool.h"
-#include "assistant/SendMessageBridge.h"
 #include "cma/AdditionalModel.h"
 #include "cma/MultiModel.h"
+#include "cma/SysExFormat.h"
 #include "cma/SystemModel.h"
 #include "contsrv/Result.h"
 #include "jobs/JobTools.h"
@@ -27,11 +24,14 @@
 #include "jstd/JDebug.h"
 #include "message/AdditionalParameterUpdater.h"
 #include "message/ArpeggioParameterUpdater.h"
+#include "message/EventTypes.h"
+#include "message/JobReceiver.h"
+#include "message/JobResult.h"
 #include "message/MasterParameterUpdater.h"
 #include "message/MetronomeParameterUpdater.h"
 #include "message/MultiParameterUpdater.h"
 #include "message/RemoteParameterUpdater.h"
-#include "message/SysExFormat.h"
+#include "message/SendMessageBridge.h"
 #include "message/SystemParameterUpdater.h"
 #include "message/VoiceParameterUpdater.h"
 #include "message/WaveParameterUpdater.h"
@@ -338,6 +338,17 @@ void Assistant::initPvxMonitors()
             *coreModel_.voice(), &system->adInsertion, &multi->adInsertion, &system->masterEffect,
             &multi->masterEffect, cycleLimit);
     }
+}
+
+void Assistant::setCompareStateFlag(bool on)
+{
+    if (jobTools_)
+        (void)jobTools_->setCompareStateFlag(on);
+}
+
+unsigned int Assistant::voiceContentNumber(unsigned short bankIndex, unsigned char program) const
+{
+    return JobTools::getVoiceContentNumber(bankIndex, program);
 }
 
 void Assistant::cyclePvxMonitoring()

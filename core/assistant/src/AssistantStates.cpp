@@ -6,12 +6,7 @@
 #include <cstring>
 
 #include "assistant/Assistant.h"
-#include "assistant/CoreModel.h"
-#include "assistant/EventTypes.h"
-#include "assistant/JobReceiver.h"
-#include "assistant/JobResult.h"
 #include "assistant/PerformanceJobs.h"
-#include "assistant/SendMessageBridge.h"
 #include "cma/AdditionalModel.h"
 #include "cma/EffectNode.h"
 #include "cma/MultiModel.h"
@@ -23,7 +18,12 @@
 #include "jobs/MultiReflectJobs.h"
 #include "jobs/VoiceCompareJobs.h"
 #include "jobs/VoiceJobs.h"
+#include "message/CoreModel.h"
 #include "message/EffectBlockLeaves.h"
+#include "message/EventTypes.h"
+#include "message/JobReceiver.h"
+#include "message/JobResult.h"
+#include "message/SendMessageBridge.h"
 #include "stmcsrv/StateTypes.h"
 
 namespace CMA
@@ -35,7 +35,6 @@ namespace assistant_states
 // Leaves of the additional model's "param8" arrays.
 constexpr unsigned short commonSelectPart = 0;
 constexpr unsigned short commonSelectAudioPart = 1;
-constexpr unsigned short modeEditCompare = 2; // common and part
 constexpr unsigned short partAssignSwitch1 = 5;
 constexpr unsigned short partAssignSwitch2 = 6;
 constexpr unsigned short voiceMsb = 0, voiceLsb = 1, voiceProgram = 2, voiceCurrent = 3;
@@ -224,13 +223,13 @@ private:
     void endEditCompare(ModelSrv::ModelParameters<unsigned char>& leaves, bool force, unsigned int recall,
                         int part)
     {
-        if (read(leaves, modeEditCompare) == 2)
-            (void)leaves.set(1, modeEditCompare, force);
-        if (read(leaves, modeEditCompare) != 1)
+        if (read(leaves, ADD::ModeEditCompareIndex) == 2)
+            (void)leaves.set(1, ADD::ModeEditCompareIndex, force);
+        if (read(leaves, ADD::ModeEditCompareIndex) != 1)
             return;
         if (recall != 0)
             escape(recall, part);
-        (void)leaves.set(0, modeEditCompare, force);
+        (void)leaves.set(0, ADD::ModeEditCompareIndex, force);
     }
 
     void endEditComparePart(unsigned short part, unsigned int recall, bool bracketVoice)

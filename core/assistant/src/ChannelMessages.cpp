@@ -4,11 +4,11 @@
 // tools that watch the program numbers.
 
 #include "assistant/Assistant.h"
-#include "assistant/EventTypes.h"
-#include "assistant/JobResult.h"
 #include "cma/AdditionalModel.h"
 #include "cma/MultiModelTables.h"
 #include "message/ControlChangeHandlers.h"
+#include "message/EventTypes.h"
+#include "message/JobResult.h"
 #include "message/PhysicalControllers.h"
 #include "modelsrv/ModelDefs.h"
 #include "stmcsrv/StateTypes.h"

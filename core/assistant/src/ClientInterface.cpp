@@ -1,13 +1,13 @@
 #include "assistant/ClientInterface.h"
 
 #include "assistant/Assistant.h"
-#include "assistant/EventTypes.h"
-#include "assistant/JobResult.h"
 #include "cma/MultiModelTables.h"
 #include "cma/VoiceModel.h"
 #include "evtsrv/EvtResult.h"
 #include "evtsrv/EvtTypes.h"
 #include "evtsrv/MemoryHolder.h"
+#include "message/EventTypes.h"
+#include "message/JobResult.h"
 
 namespace CMA
 {

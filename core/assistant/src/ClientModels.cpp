@@ -2,9 +2,6 @@
 
 #include "assistant/Assistant.h"
 #include "assistant/ClientInterface.h"
-#include "assistant/CoreModel.h"
-#include "assistant/EventTypes.h"
-#include "assistant/JobResult.h"
 #include "cma/AdditionalModel.h"
 #include "cma/ArpeggioParameterModel.h"
 #include "cma/MasterParameterModel.h"
@@ -17,6 +14,9 @@
 #include "evtsrv/EvtResult.h"
 #include "evtsrv/EvtTypes.h"
 #include "evtsrv/MemoryHolder.h"
+#include "message/CoreModel.h"
+#include "message/EventTypes.h"
+#include "message/JobResult.h"
 #include "modelsrv/ModelRoot.h"
 
 namespace CMA

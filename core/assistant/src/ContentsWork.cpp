@@ -2,9 +2,6 @@
 
 #include <initializer_list>
 
-#include "assistant/CoreModel.h"
-#include "assistant/GeneralStateManagementTool.h"
-#include "assistant/JobResult.h"
 #include "cma/AdditionalModel.h"
 #include "cma/ArpeggioParameterModel.h"
 #include "cma/SystemModel.h"
@@ -12,6 +9,9 @@
 #include "jobs/MultiStoreJobs.h"
 #include "jobs/SystemJobs.h"
 #include "jobs/VoiceJobs.h"
+#include "message/CoreModel.h"
+#include "message/GeneralStateManagementTool.h"
+#include "message/JobResult.h"
 #include "stmcsrv/StateTypes.h"
 
 namespace CMA

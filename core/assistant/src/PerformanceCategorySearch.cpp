@@ -2,14 +2,7 @@
 // from the Voice state by building a new performance around the voice played there.
 #include <cstdint>
 
-#include "../../jobs/src/ContentBlock.h"
-#include "../../jobs/src/JobToolsNodes.h"
-#include "../../jobs/src/MultiJobTools.h"
-#include "../../jobs/src/MultiLeaves.h"
-#include "../../jobs/src/NodeRecord.h"
 #include "PerformanceLeaves.h"
-#include "assistant/JobResult.h"
-#include "assistant/ManagementTools.h"
 #include "assistant/PerformanceJobs.h"
 #include "cma/AdditionalModel.h"
 #include "cma/ArpeggioParameterModel.h"
@@ -19,7 +12,14 @@
 #include "cma/VoiceModel.h"
 #include "contsrv/Data.h"
 #include "evtsrv/MemoryHolder.h"
+#include "jobs/ContentBlock.h"
 #include "jobs/JobTools.h"
+#include "jobs/JobToolsNodes.h"
+#include "jobs/MultiJobTools.h"
+#include "jobs/MultiLeaves.h"
+#include "jobs/NodeRecord.h"
+#include "message/JobResult.h"
+#include "message/ManagementTools.h"
 
 namespace CMA
 {
@@ -143,7 +143,7 @@ unsigned int PerfTryComparisonOfVoiceCtgrySrch::execEscape(EvtSrv::MemoryHolder*
         if (flag != 0)
         {
             AdditionalParameterModel::PartNode* node = additional->part(part);
-            if (node != nullptr && Record::get(node->param8, PartModeEditCompare) == 1)
+            if (node != nullptr && Record::get(node->param8, ADD::ModeEditCompareIndex) == 1)
                 escapeVoiceData(voice, part);
             (void)escapeBankProgramNumber(part);
         }
@@ -157,7 +157,7 @@ unsigned int PerfTryComparisonOfVoiceCtgrySrch::execEscape(EvtSrv::MemoryHolder*
         Block::clear(*buffer);
         escapeMultiData(buffer, PerformancePartSum);
         (void)buffer->write(
-            static_cast<unsigned int>(Record::get(additional->common.param8, CommonModeEditCompare)));
+            static_cast<unsigned int>(Record::get(additional->common.param8, ADD::ModeEditCompareIndex)));
     }
     unsigned char partner = PartLimit;
     switch (type)
@@ -306,12 +306,12 @@ void PerfTryComparisonOfVoiceCtgrySrch::initFromStateVoice(bool drum)
 
     // 1. The performance numbers saved; the new performance is the first of the first user bank.
     jobTools->enablePerfChangeFromParamUpdate(false);
-    savedPerfMsb_ = Record::get(perf, PerfBankMsb);
-    savedPerfLsb_ = Record::get(perf, PerfBankLsb);
-    savedPerfNumber_ = Record::get(perf, PerfCurrentNumber);
-    set8(perf, PerfBankMsb, multiBankSelTable[0].msb, false);
-    set8(perf, PerfBankLsb, multiBankSelTable[0].lsb, false);
-    set8(perf, PerfCurrentNumber, 0, true);
+    savedPerfMsb_ = Record::get(perf, ADD::BankLeaf::Msb);
+    savedPerfLsb_ = Record::get(perf, ADD::BankLeaf::Lsb);
+    savedPerfNumber_ = Record::get(perf, ADD::BankLeaf::Current);
+    set8(perf, ADD::BankLeaf::Msb, multiBankSelTable[0].msb, false);
+    set8(perf, ADD::BankLeaf::Lsb, multiBankSelTable[0].lsb, false);
+    set8(perf, ADD::BankLeaf::Current, 0, true);
     jobTools->enablePerfChangeFromParamUpdate(true);
 
     // 2. The target.
@@ -330,9 +330,9 @@ void PerfTryComparisonOfVoiceCtgrySrch::initFromStateVoice(bool drum)
     }
 
     // 4. The voice of the Voice state.
-    savedVoiceMsb_ = Record::get(additional->voice.param8, VoiceBankMsb);
-    savedVoiceLsb_ = Record::get(additional->voice.param8, VoiceBankLsb);
-    savedVoiceProgram_ = Record::get(additional->voice.param8, VoiceCurrentNumber);
+    savedVoiceMsb_ = Record::get(additional->voice.param8, ADD::BankLeaf::Msb);
+    savedVoiceLsb_ = Record::get(additional->voice.param8, ADD::BankLeaf::Lsb);
+    savedVoiceProgram_ = Record::get(additional->voice.param8, ADD::BankLeaf::Current);
     const unsigned int content =
         JobTools::getVoiceContentNumber(savedVoiceMsb_, savedVoiceLsb_, savedVoiceProgram_);
 
@@ -498,9 +498,9 @@ unsigned int PerfTryComparisonOfVoiceCtgrySrch::execRecall(EvtSrv::MemoryHolder*
             if (origin_ == OriginVoice)
             {
                 jobTools->enablePerfChangeFromParamUpdate(false);
-                set8(additional->performance.param8, PerfBankMsb, savedPerfMsb_, false);
-                set8(additional->performance.param8, PerfBankLsb, savedPerfLsb_, false);
-                set8(additional->performance.param8, PerfCurrentNumber, savedPerfNumber_, false);
+                set8(additional->performance.param8, ADD::BankLeaf::Msb, savedPerfMsb_, false);
+                set8(additional->performance.param8, ADD::BankLeaf::Lsb, savedPerfLsb_, false);
+                set8(additional->performance.param8, ADD::BankLeaf::Current, savedPerfNumber_, false);
                 jobTools->enablePerfChangeFromParamUpdate(true);
             }
             if (b != 0 && !isEmpty(*buffer))
@@ -508,8 +508,8 @@ unsigned int PerfTryComparisonOfVoiceCtgrySrch::execRecall(EvtSrv::MemoryHolder*
                 result = recallPerformanceContents(buffer);
                 unsigned int mode = 0;
                 if (result == JOB::Result_Success && buffer->read(&mode) == 1)
-                    set8(additional->common.param8, CommonModeEditCompare, static_cast<unsigned char>(mode),
-                         false);
+                    set8(additional->common.param8, ADD::ModeEditCompareIndex,
+                         static_cast<unsigned char>(mode), false);
             }
             set8(additional->common.param8, CommonCurrentSelectPart, part_, false);
         }

@@ -1,18 +1,18 @@
 // Trying other performances against the one being edited, and the bracket of a performance category search.
 #include <cstdint>
 
-#include "../../jobs/src/CompareBrackets.h"
-#include "../../jobs/src/CompareDispatch.h"
-#include "../../jobs/src/ContentBlock.h"
-#include "../../jobs/src/MultiLeaves.h"
-#include "../../jobs/src/NodeRecord.h"
 #include "PerformanceLeaves.h"
-#include "assistant/JobResult.h"
 #include "assistant/PerformanceJobs.h"
 #include "cma/AdditionalModel.h"
 #include "contsrv/Data.h"
 #include "evtsrv/MemoryHolder.h"
+#include "jobs/CompareBrackets.h"
+#include "jobs/CompareDispatch.h"
+#include "jobs/ContentBlock.h"
 #include "jobs/JobTools.h"
+#include "jobs/MultiLeaves.h"
+#include "jobs/NodeRecord.h"
+#include "message/JobResult.h"
 
 namespace CMA
 {
@@ -39,9 +39,9 @@ unsigned int saveNumbers(AdditionalParameterModel* additional, unsigned char& ms
 {
     if (additional == nullptr)
         return JOB::Result_UnknownError;
-    msb = getPerf(*additional, PerfBankMsb);
-    lsb = getPerf(*additional, PerfBankLsb);
-    number = getPerf(*additional, PerfCurrentNumber);
+    msb = getPerf(*additional, ADD::BankLeaf::Msb);
+    lsb = getPerf(*additional, ADD::BankLeaf::Lsb);
+    number = getPerf(*additional, ADD::BankLeaf::Current);
     return JOB::Result_Success;
 }
 
@@ -73,9 +73,9 @@ unsigned int PerfTryComparison::execEvent(EvtSrv::MemoryHolder* argument, EvtSrv
     return CompareBrackets::trySelect(*this, active_, trying, argument, reply,
                                       [&]
                                       {
-                                          setPerf(*additional, PerfBankMsb, msb, true);
-                                          setPerf(*additional, PerfBankLsb, lsb, true);
-                                          setPerf(*additional, PerfProgramNumber, number, true);
+                                          setPerf(*additional, ADD::BankLeaf::Msb, msb, true);
+                                          setPerf(*additional, ADD::BankLeaf::Lsb, lsb, true);
+                                          setPerf(*additional, ADD::BankLeaf::Program, number, true);
                                       });
 }
 
@@ -101,7 +101,7 @@ unsigned int PerfTryComparison::execRecall(EvtSrv::MemoryHolder*, EvtSrv::Memory
                                        if (!isStatePerformance() || additional == nullptr)
                                            return JOB::Result_Success;
                                        (void)jobTools->setCurrentMultiNumber(
-                                           getPerf(*additional, PerfCurrentNumber));
+                                           getPerf(*additional, ADD::BankLeaf::Current));
                                        if (isEmpty(buffer))
                                        {
                                            (void)recellBankProgramNumber(true);
@@ -119,12 +119,12 @@ unsigned int PerfTryComparison::recellBankProgramNumber(bool load)
         return JOB::Result_UnknownError;
     jobTools->enableCurrentNumberParamCorrect(false);
     jobTools->enablePerfChangeFromParamUpdate(load);
-    setPerf(*additional, PerfBankMsb, savedMsb_, true);
-    setPerf(*additional, PerfBankLsb, savedLsb_, true);
+    setPerf(*additional, ADD::BankLeaf::Msb, savedMsb_, true);
+    setPerf(*additional, ADD::BankLeaf::Lsb, savedLsb_, true);
     if (load)
-        setPerf(*additional, PerfProgramNumber, savedNumber_, true);
+        setPerf(*additional, ADD::BankLeaf::Program, savedNumber_, true);
     else
-        setPerf(*additional, PerfCurrentNumber, savedNumber_, false);
+        setPerf(*additional, ADD::BankLeaf::Current, savedNumber_, false);
     jobTools->enablePerfChangeFromParamUpdate(true);
     jobTools->enableCurrentNumberParamCorrect(true);
     return JOB::Result_Success;
@@ -151,7 +151,7 @@ unsigned int PerfTryComparisonOfCtgrySrch::execEscape(EvtSrv::MemoryHolder* argu
         return JOB::Result_ArgumentError;
     AdditionalParameterModel* additional = getAddModel();
     if (flag != 0 && additional != nullptr &&
-        Record::get(additional->common.param8, CommonModeEditCompare) == 1)
+        Record::get(additional->common.param8, ADD::ModeEditCompareIndex) == 1)
     {
         Block::clear(*buffer);
         escapeMultiData(buffer, PerformancePartSum);
@@ -195,9 +195,9 @@ unsigned int PerfTryComparisonOfCtgrySrch::recellBankProgramNumber(bool load)
     if (additional == nullptr)
         return JOB::Result_UnknownError;
     jobTools->enablePerfChangeFromParamUpdate(load);
-    setPerf(*additional, PerfBankMsb, savedMsb_, true);
-    setPerf(*additional, PerfBankLsb, savedLsb_, true);
-    setPerf(*additional, load ? PerfProgramNumber : PerfCurrentNumber, savedNumber_, true);
+    setPerf(*additional, ADD::BankLeaf::Msb, savedMsb_, true);
+    setPerf(*additional, ADD::BankLeaf::Lsb, savedLsb_, true);
+    setPerf(*additional, load ? ADD::BankLeaf::Program : ADD::BankLeaf::Current, savedNumber_, true);
     jobTools->enablePerfChangeFromParamUpdate(true);
     return JOB::Result_Success;
 }

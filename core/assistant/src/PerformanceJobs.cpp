@@ -4,16 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "../../jobs/src/CompareBrackets.h"
-#include "../../jobs/src/CompareDispatch.h"
-#include "../../jobs/src/ContentBlock.h"
-#include "../../jobs/src/JobToolsNodes.h"
-#include "../../jobs/src/MultiJobTools.h"
-#include "../../jobs/src/MultiLeaves.h"
-#include "../../jobs/src/NodeRecord.h"
 #include "PerformanceLeaves.h"
-#include "assistant/JobResult.h"
-#include "assistant/ManagementTools.h"
 #include "cma/AdditionalModel.h"
 #include "cma/ArpeggioParameterModel.h"
 #include "cma/EffectNode.h"
@@ -22,7 +13,16 @@
 #include "contsrv/Constants.h"
 #include "contsrv/Data.h"
 #include "evtsrv/MemoryHolder.h"
+#include "jobs/CompareBrackets.h"
+#include "jobs/CompareDispatch.h"
+#include "jobs/ContentBlock.h"
 #include "jobs/JobTools.h"
+#include "jobs/JobToolsNodes.h"
+#include "jobs/MultiJobTools.h"
+#include "jobs/MultiLeaves.h"
+#include "jobs/NodeRecord.h"
+#include "message/JobResult.h"
+#include "message/ManagementTools.h"
 
 namespace CMA
 {
@@ -244,12 +244,14 @@ unsigned int JobPerformanceStore::execEvent(EvtSrv::MemoryHolder* argument, EvtS
     jobTools->clearEditFlagToMulti();
     if (AdditionalParameterModel* additional = getAddModel())
     {
-        Record::set(additional->performance.param8, PerfBankMsb, static_cast<unsigned char>(cells[0]), true);
-        Record::set(additional->performance.param8, PerfBankLsb, static_cast<unsigned char>(cells[1]), true);
-        Record::set(additional->performance.param8, PerfCurrentNumber, static_cast<unsigned char>(cells[2]),
+        Record::set(additional->performance.param8, ADD::BankLeaf::Msb, static_cast<unsigned char>(cells[0]),
                     true);
+        Record::set(additional->performance.param8, ADD::BankLeaf::Lsb, static_cast<unsigned char>(cells[1]),
+                    true);
+        Record::set(additional->performance.param8, ADD::BankLeaf::Current,
+                    static_cast<unsigned char>(cells[2]), true);
         if (select != 0)
-            Record::set(additional->performance.param8, PerfProgramNumber,
+            Record::set(additional->performance.param8, ADD::BankLeaf::Program,
                         static_cast<unsigned char>(cells[2]), true);
     }
     return result;
@@ -295,14 +297,14 @@ unsigned int PerformanceRecallCompare::escapeEditBuffer(bool withMode, bool refl
     AdditionalParameterModel* additional = getAddModel();
     if (withMode)
         (void)buffer->write(static_cast<unsigned int>(
-            additional != nullptr ? Record::get(additional->common.param8, CommonModeEditCompare) : 0));
+            additional != nullptr ? Record::get(additional->common.param8, ADD::ModeEditCompareIndex) : 0));
     unsigned int result = JOB::Result_Success;
     if (reflectStored && additional != nullptr)
     {
         unsigned int content = 0;
-        if (userPerformance(Record::get(additional->performance.param8, PerfBankMsb),
-                            Record::get(additional->performance.param8, PerfBankLsb),
-                            Record::get(additional->performance.param8, PerfCurrentNumber), content))
+        if (userPerformance(Record::get(additional->performance.param8, ADD::BankLeaf::Msb),
+                            Record::get(additional->performance.param8, ADD::BankLeaf::Lsb),
+                            Record::get(additional->performance.param8, ADD::BankLeaf::Current), content))
             result = reflectMultiContents(ContSrv::ContType_Performance, content, false);
     }
     changeModelsSetting(false);
@@ -321,8 +323,8 @@ unsigned int PerformanceRecallCompare::recellEditBuffer(bool withMode, bool clea
         unsigned int mode = 0;
         AdditionalParameterModel* additional = getAddModel();
         if (withMode && result == JOB::Result_Success && additional != nullptr && buffer->read(&mode) == 1)
-            Record::set(additional->common.param8, CommonModeEditCompare, static_cast<unsigned char>(mode),
-                        false);
+            Record::set(additional->common.param8, ADD::ModeEditCompareIndex,
+                        static_cast<unsigned char>(mode), false);
     }
     if (clear)
         delCompareBuffer();

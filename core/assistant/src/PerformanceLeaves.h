@@ -14,18 +14,6 @@ namespace CMA::PerfLeaf
 // A performance has four parts.
 inline constexpr unsigned short PerformancePartSum = 4;
 
-// Additional "performance" node.
-inline constexpr unsigned short PerfBankMsb = 0;
-inline constexpr unsigned short PerfBankLsb = 1;
-inline constexpr unsigned short PerfProgramNumber = 2;
-inline constexpr unsigned short PerfCurrentNumber = 3;
-// Additional "voice" node.
-inline constexpr unsigned short VoiceBankMsb = 0;
-inline constexpr unsigned short VoiceBankLsb = 1;
-inline constexpr unsigned short VoiceCurrentNumber = 3;
-// Additional part: "Mode Edit/Compare".
-inline constexpr unsigned short PartModeEditCompare = 2;
-
 // Multi part (8-bit).
 inline constexpr unsigned short PartVolume = 11;
 inline constexpr unsigned short PartPan = 12;

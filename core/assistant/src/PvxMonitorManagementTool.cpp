@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "assistant/GeneralStateManagementTool.h"
-#include "assistant/InsertionUnitManagementTool.h"
-#include "assistant/SendMessageTools.h"
 #include "cma/EffectNode.h"
 #include "cma/VoiceModel.h"
+#include "message/GeneralStateManagementTool.h"
+#include "message/InsertionUnitManagementTool.h"
+#include "message/SendMessageTools.h"
 
 namespace CMA
 {

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "CoreTestSupport.h"
-#include "assistant/EventTypes.h"
 #include "assistant/PerformanceJobs.h"
 #include "assistant/PvxMonitorManagementTool.h"
 #include "cma/AdditionalModel.h"
+#include "cma/ArpeggioParameterModel.h"
 #include "cma/MultiModel.h"
 #include "jobs/MasterJobs.h"
 #include "jobs/MultiCompareJobs.h"
@@ -30,6 +30,7 @@
 #include "jobs/SystemJobs.h"
 #include "jobs/VoiceCompareJobs.h"
 #include "jobs/VoiceJobs.h"
+#include "message/EventTypes.h"
 #include "message/SendUpdater.h"
 #include "modelsrv/ModelPart.h"
 #include "modelsrv/ModelUpdater.h"

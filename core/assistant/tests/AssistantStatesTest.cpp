@@ -8,14 +8,14 @@
 #include <gtest/gtest.h>
 
 #include "CoreTestSupport.h"
-#include "assistant/EventTypes.h"
-#include "assistant/JobReceiver.h"
-#include "assistant/JobResult.h"
-#include "assistant/SendMessageTools.h"
 #include "cma/AdditionalModel.h"
 #include "cma/MultiModel.h"
 #include "cma/SystemModel.h"
 #include "evtsrv/EventPort.h"
+#include "message/EventTypes.h"
+#include "message/JobReceiver.h"
+#include "message/JobResult.h"
+#include "message/SendMessageTools.h"
 #include "stmcsrv/StateTypes.h"
 
 namespace assistant_states_test

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "CoreTestSupport.h"
-#include "assistant/EventTypes.h"
-#include "assistant/JobResult.h"
+#include "message/EventTypes.h"
+#include "message/JobResult.h"
 #include "message/SysExHolder.h"
 
 namespace assistant_test
@@ -37,14 +37,14 @@ class RecordingArea : public CMA::MIDIBase
 {
 public:
     explicit RecordingArea(std::vector<Arrival>& log) : log_(log) {}
-    unsigned int parameterChange(CMA::Assistant* assistant, const unsigned char* address,
+    unsigned int parameterChange(CMA::AssistantAccess* assistant, const unsigned char* address,
                                  const unsigned char* data, unsigned int dataLength) override
     {
         log_.push_back({false, Bytes(address, address + 3), Bytes(data, data + dataLength),
                         assistant->getGroupIdTool().current()});
         return CMA::JOB::Result_Success;
     }
-    unsigned int request(CMA::Assistant* assistant, const unsigned char* address) override
+    unsigned int request(CMA::AssistantAccess* assistant, const unsigned char* address) override
     {
         log_.push_back({true, Bytes(address, address + 4), {}, assistant->getGroupIdTool().current()});
         return CMA::JOB::Result_Success;

@@ -8,9 +8,6 @@
 
 #include "CoreTestSupport.h"
 #include "assistant/Assistant.h"
-#include "assistant/CoreModel.h"
-#include "assistant/JobResult.h"
-#include "assistant/ManagementTools.h"
 #include "cma/AdditionalModel.h"
 #include "cma/MultiModel.h"
 #include "cma/VoiceModel.h"
@@ -18,6 +15,9 @@
 #include "jobs/JobTools.h"
 #include "jobs/VoiceCompareJobs.h"
 #include "jobs/VoiceJobs.h"
+#include "message/CoreModel.h"
+#include "message/JobResult.h"
+#include "message/ManagementTools.h"
 #include "stmcsrv/StateTypes.h"
 
 namespace assistant_voice_send_test

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "CoreTestSupport.h"
-#include "assistant/EventTypes.h"
 #include "cma/AdditionalModel.h"
 #include "message/ControlChangeHandlers.h"
+#include "message/EventTypes.h"
 #include "message/PhysicalControllers.h"
 #include "modelsrv/ModelDefs.h"
 #include "stmcsrv/StateTypes.h"

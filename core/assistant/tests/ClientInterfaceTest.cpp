@@ -11,7 +11,6 @@
 
 #include "CoreTestSupport.h"
 #include "assistant/ClientInterface.h"
-#include "assistant/JobResult.h"
 #include "cma/AdditionalModel.h"
 #include "cma/MultiModel.h"
 #include "cma/VoiceModel.h"
@@ -19,6 +18,7 @@
 #include "evtsrv/EvtResult.h"
 #include "evtsrv/EvtTypes.h"
 #include "evtsrv/MemoryHolder.h"
+#include "message/JobResult.h"
 
 namespace client_interface_test
 {

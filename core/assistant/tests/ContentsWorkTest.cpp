@@ -14,8 +14,6 @@
 
 #include "CoreTestSupport.h"
 #include "assistant/ContentsWork.h"
-#include "assistant/EventTypes.h"
-#include "assistant/GeneralStateManagementTool.h"
 #include "cma/AdditionalModel.h"
 #include "cma/ArpeggioParameterModel.h"
 #include "cma/SystemModel.h"
@@ -25,6 +23,8 @@
 #include "contsrv/ContentTypes.h"
 #include "contsrv/Server.h"
 #include "evtsrv/MemoryHolder.h"
+#include "message/EventTypes.h"
+#include "message/GeneralStateManagementTool.h"
 #include "modelsrv/ModelUpdater.h"
 #include "stmcsrv/StateMachine.h"
 #include "stmcsrv/StateTypes.h"

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "assistant/CoreModel.h"
-#include "assistant/InsertionUnitManagementTool.h"
-#include "assistant/TemporaryCoreModel.h"
 #include "cma/AdditionalModel.h"
 #include "cma/ArpeggioParameterModel.h"
 #include "evtsrv/EventPortManager.h"
+#include "jobs/TemporaryCoreModel.h"
+#include "message/CoreModel.h"
+#include "message/InsertionUnitManagementTool.h"
 #include "stmcsrv/StateTypes.h"
 
 namespace core_model_server_test

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "CoreTestSupport.h"
-#include "assistant/EventTypes.h"
-#include "assistant/JobReceiver.h"
-#include "assistant/JobResult.h"
 #include "jstd/JDebug.h"
+#include "message/EventTypes.h"
+#include "message/JobReceiver.h"
+#include "message/JobResult.h"
 
 namespace job_dispatch_test
 {

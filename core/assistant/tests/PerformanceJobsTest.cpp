@@ -11,8 +11,6 @@
 
 #include "../../jobs/tests/JobsTestSupport.h"
 #include "CoreTestSupport.h"
-#include "assistant/EventTypes.h"
-#include "assistant/JobResult.h"
 #include "assistant/PerformanceJobs.h"
 #include "cma/AdditionalModel.h"
 #include "cma/ArpeggioParameterModel.h"
@@ -24,6 +22,8 @@
 #include "contsrv/Server.h"
 #include "evtsrv/EventPort.h"
 #include "jobs/JobTools.h"
+#include "message/EventTypes.h"
+#include "message/JobResult.h"
 #include "stmcsrv/StateTypes.h"
 
 namespace performance_jobs_test

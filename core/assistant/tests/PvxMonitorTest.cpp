@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "CoreTestSupport.h"
-#include "assistant/InsertionUnitManagementTool.h"
 #include "assistant/PvxMonitorManagementTool.h"
 #include "cma/AdditionalModel.h"
 #include "cma/EffectNode.h"
 #include "cma/MultiModel.h"
 #include "cma/SystemModel.h"
+#include "message/InsertionUnitManagementTool.h"
 #include "stmcsrv/StateTypes.h"
 
 namespace pvx_monitor_test

@@ -8,10 +8,10 @@
 
 #include "CoreTestSupport.h"
 #include "assistant/Assistant.h"
-#include "assistant/ManagementTools.h"
-#include "assistant/SendMessageTools.h"
 #include "cma/SystemModel.h"
 #include "evtsrv/EventPortManager.h"
+#include "message/ManagementTools.h"
+#include "message/SendMessageTools.h"
 
 namespace send_message_tools_test
 {

@@ -8,7 +8,7 @@
 #include "NodeInit.h"
 #include "ValueList.h"
 #include "cma/ElementRecords.h"
-#include "message/MessageBuffer.h"
+#include "cma/MessageBuffer.h"
 
 namespace CMA
 {

@@ -1,6 +1,6 @@
 #include "jobs/BulkJobBases.h"
 
-#include "assistant/JobResult.h"
+#include "message/JobResult.h"
 
 namespace CMA
 {

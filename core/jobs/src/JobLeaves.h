@@ -1,8 +1,8 @@
 #pragma once
 // The master and additional-model leaves the master and remote jobs use, and how a new master takes effect.
 
-#include "NodeRecord.h"
 #include "cma/MasterParameterModel.h"
+#include "jobs/NodeRecord.h"
 
 namespace CMA::JobLeaf
 {
@@ -23,7 +23,6 @@ inline constexpr unsigned short AddCurrentNumber = 1;
 // Additional "remote" node.
 inline constexpr unsigned short AddControlTemplateNumber = 0;
 inline constexpr unsigned short AddCurrentTemplateStore = 1;
-inline constexpr unsigned short AddModeEdit = 2;
 
 // The zones a master block carries.
 inline constexpr unsigned short StoredZoneSum = 4;

@@ -1,12 +1,12 @@
 // What every job has from its base: the live models, the device state and the voice a part plays.
-#include "NodeRecord.h"
-#include "assistant/CoreModel.h"
-#include "assistant/JobReceiver.h"
-#include "assistant/JobResult.h"
 #include "cma/AdditionalModel.h"
 #include "cma/MultiModel.h"
 #include "cma/MultiModelTables.h"
 #include "jobs/JobTools.h"
+#include "jobs/NodeRecord.h"
+#include "message/CoreModel.h"
+#include "message/JobReceiver.h"
+#include "message/JobResult.h"
 #include "stmcsrv/StateTypes.h"
 
 namespace CMA

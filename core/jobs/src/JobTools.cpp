@@ -4,18 +4,18 @@
 
 #include <cstring>
 
-#include "NodeRecord.h"
-#include "assistant/CoreModel.h"
-#include "assistant/GeneralStateManagementTool.h"
-#include "assistant/JobResult.h"
-#include "assistant/ManagementTools.h"
-#include "assistant/SendMessageTools.h"
 #include "cma/MultiModelTables.h"
 #include "contsrv/Constants.h"
 #include "contsrv/DataFile.h"
 #include "contsrv/Result.h"
 #include "contsrv/WaveformData.h"
 #include "contsrv/Work.h"
+#include "jobs/NodeRecord.h"
+#include "message/CoreModel.h"
+#include "message/GeneralStateManagementTool.h"
+#include "message/JobResult.h"
+#include "message/ManagementTools.h"
+#include "message/SendMessageTools.h"
 #include "modelsrv/ModelDefs.h"
 
 namespace CMA

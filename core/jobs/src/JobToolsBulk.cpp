@@ -1,15 +1,15 @@
 // Received bulk: whether a block or request may be served in the current mode, and what the footer of a
 // received group stores or reflects and what the header of a requested group loads.
 
-#include "assistant/CoreModel.h"
-#include "assistant/JobResult.h"
-#include "assistant/ManagementTools.h"
 #include "cma/AdditionalModel.h"
 #include "cma/VoiceModel.h"
 #include "contsrv/Constants.h"
 #include "contsrv/Result.h"
 #include "contsrv/Work.h"
 #include "jobs/JobTools.h"
+#include "message/CoreModel.h"
+#include "message/JobResult.h"
+#include "message/ManagementTools.h"
 
 namespace CMA
 {

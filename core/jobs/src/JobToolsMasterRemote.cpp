@@ -1,13 +1,13 @@
 // Temporary masters and remotes: reflected into the live models through the master and remote jobs, and
 // loaded from stored content.
-#include "ContentBlock.h"
 #include "JobLeaves.h"
-#include "assistant/CoreModel.h"
-#include "assistant/JobResult.h"
-#include "assistant/TemporaryCoreModel.h"
+#include "jobs/ContentBlock.h"
 #include "jobs/JobTools.h"
 #include "jobs/MasterJobs.h"
 #include "jobs/RemoteJobs.h"
+#include "jobs/TemporaryCoreModel.h"
+#include "message/CoreModel.h"
+#include "message/JobResult.h"
 
 namespace CMA
 {

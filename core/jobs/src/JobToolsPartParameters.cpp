@@ -4,12 +4,13 @@
 // announce hands a value to the first updater subscribed to the array and leaves the model as it is.
 #include <span>
 
-#include "JobToolsNodes.h"
-#include "NodeRecord.h"
-#include "assistant/CoreModel.h"
-#include "assistant/ManagementTools.h"
-#include "assistant/SendMessageTools.h"
+#include "cma/AdditionalModel.h"
 #include "jobs/JobTools.h"
+#include "jobs/JobToolsNodes.h"
+#include "jobs/NodeRecord.h"
+#include "message/CoreModel.h"
+#include "message/ManagementTools.h"
+#include "message/SendMessageTools.h"
 
 namespace CMA
 {
@@ -35,7 +36,6 @@ constexpr unsigned short multiReverbSend = 24;
 constexpr unsigned short multiChorusSend = 25;
 constexpr unsigned short partPartMode = 2;
 constexpr unsigned int sendLevelDivisor = 127;
-constexpr unsigned short partSum = 16;
 
 // Where a value comes from.
 enum class From : unsigned char
@@ -120,7 +120,7 @@ struct PartVoice
 
 PartVoice partVoice(CoreModel* model, unsigned short part)
 {
-    if (model == nullptr || part >= partSum)
+    if (model == nullptr || part >= AdditionalParameterModel::partSum)
         return {nullptr, nullptr};
     return {Nodes::multiPart(model->multi(), part), model->voice(part)};
 }
@@ -322,7 +322,7 @@ void JobTools::copyPartParamWithDrumVoiceStore(unsigned short part)
 
 void JobTools::initPhysicalControllerForVoiceMode(unsigned short part)
 {
-    VoiceParameterModel* voice = part < partSum ? coreModel_->voice(part) : nullptr;
+    VoiceParameterModel* voice = part < AdditionalParameterModel::partSum ? coreModel_->voice(part) : nullptr;
     if (voice == nullptr)
         return;
     actionState_->on(ActionStatus_Execut_AsgnValFromPC);
@@ -336,7 +336,7 @@ void JobTools::initPhysicalControllerForMultiMode(unsigned short)
 {
     MultiParameterModel* multi = coreModel_->multi();
     actionState_->on(ActionStatus_Execut_AsgnValFromPC);
-    for (unsigned short part = 0; part < partSum; ++part)
+    for (unsigned short part = 0; part < AdditionalParameterModel::partSum; ++part)
     {
         MultiParameterModel::PartNode* node = Nodes::multiPart(multi, part);
         if (node == nullptr)

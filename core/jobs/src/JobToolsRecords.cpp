@@ -1,12 +1,13 @@
 // Node records on the live models: write, read, pass over while announcing the live node, initialise, and
 // find a record in a multi or voice block.
-#include "JobToolsNodes.h"
-#include "NodeRecord.h"
-#include "assistant/CoreModel.h"
-#include "assistant/JobResult.h"
-#include "assistant/SendMessageTools.h"
 #include "cma/ArpeggioParameterModel.h"
+#include "cma/EffectNode.h"
 #include "jobs/JobTools.h"
+#include "jobs/JobToolsNodes.h"
+#include "jobs/NodeRecord.h"
+#include "message/CoreModel.h"
+#include "message/JobResult.h"
+#include "message/SendMessageTools.h"
 
 namespace CMA
 {
@@ -19,8 +20,6 @@ using Record::MultiStep::AudioInputPart1;
 using Record::MultiStep::Parts;
 
 // The leaves a skip announces: effect blocks 0 to 20, the voice insertion's own array 0 to 36.
-constexpr unsigned short effectLeafSum = 21;
-constexpr unsigned short insertionLLeafSum = 37;
 
 // Writes a node that may be missing; a missing node writes nothing.
 unsigned int writeNode(ContSrv::Data* data, ModelSrv::ModelPart* node, unsigned int& length)
@@ -209,7 +208,7 @@ template <class Node> unsigned int skipEffectBlock(ContSrv::Data* data, unsigned
         return JOB::Result_OpenContentsError;
     if (node == nullptr)
         return JOB::Result_UnknownError;
-    announceEffect(*node, effectLeafSum);
+    announceEffect(*node, EffectLeaf_Sum);
     announceEvery(node->param8);
     return JOB::Result_Success;
 }
@@ -340,7 +339,7 @@ unsigned int JobTools::skipDataToVoiceInsertionNode(ContSrv::Data* data, unsigne
     VoiceParameterModel::InsertionNode& insertion = voice->insertion;
     Record::announceAll(insertion.param8, 0, Record::get(insertion.param8, 0));
     insertion.spec16.enableInitAtChangeType(false);
-    for (unsigned short i = 0; i < insertionLLeafSum && i < insertion.param16.getElementSum(); ++i)
+    for (unsigned short i = 0; i < EffectLeaf_InsertionLSum && i < insertion.param16.getElementSum(); ++i)
     {
         if (insertion.spec16.isEnableUpdate(i))
             Record::announceAll(insertion.param16, i, Record::get(insertion.param16, i));
@@ -350,7 +349,7 @@ unsigned int JobTools::skipDataToVoiceInsertionNode(ContSrv::Data* data, unsigne
     for (unsigned short b = 0; b < 2; ++b)
     {
         if (BlockNode* block = insertion.block(b))
-            announceEffect(*block, effectLeafSum);
+            announceEffect(*block, EffectLeaf_Sum);
     }
     sendTools_->sendTgBulkCategoryInsertion(part);
     return JOB::Result_Success;

@@ -1,16 +1,16 @@
 // Performance switches, controller reset, MIDI output hold, action status, edit flags, the core model's
 // automatic reactions, general-operate messages and the events to the client "Port_CmaToMms".
-#include "JobToolsNodes.h"
-#include "NodeRecord.h"
-#include "assistant/CoreModel.h"
-#include "assistant/EventTypes.h"
-#include "assistant/ManagementTools.h"
-#include "assistant/SendMessageTools.h"
 #include "cma/AdditionalModel.h"
 #include "evtsrv/EventPort.h"
 #include "evtsrv/EvtTypes.h"
 #include "evtsrv/MemoryHolder.h"
 #include "jobs/JobTools.h"
+#include "jobs/JobToolsNodes.h"
+#include "jobs/NodeRecord.h"
+#include "message/CoreModel.h"
+#include "message/EventTypes.h"
+#include "message/ManagementTools.h"
+#include "message/SendMessageTools.h"
 
 namespace CMA
 {
@@ -22,17 +22,13 @@ constexpr unsigned char off = 0;
 constexpr unsigned char on = 1;
 
 // Additional model leaves.
-constexpr unsigned short commonModeEditCompare = 2;
 constexpr unsigned short commonPartSolo = 3;
 constexpr unsigned short commonCompareState = 6;
-constexpr unsigned short partModeEditCompare = 2;
 constexpr unsigned short partMute = 3;
 constexpr unsigned short partElementSolo = 4;
 constexpr unsigned short partAssignable1 = 5;
 constexpr unsigned short partAssignable2 = 6;
 constexpr unsigned short elementMute = 0;
-constexpr unsigned short masterModeEdit = 2;
-constexpr unsigned short remoteModeEdit = 2;
 constexpr unsigned short remoteReflectFlag = 3;
 // System leaf.
 constexpr unsigned short systemControllerReset = 2;
@@ -298,54 +294,54 @@ bool JobTools::isStatusReflectMasterExecut() const
 void JobTools::setEditFlagToMulti()
 {
     if (AdditionalParameterModel* additional = coreModel_->additional())
-        setFlag(additional->common.param8, commonModeEditCompare, on);
+        setFlag(additional->common.param8, ADD::ModeEditCompareIndex, on);
 }
 
 void JobTools::clearEditFlagToMulti()
 {
     if (AdditionalParameterModel* additional = coreModel_->additional())
-        setFlag(additional->common.param8, commonModeEditCompare, off);
+        setFlag(additional->common.param8, ADD::ModeEditCompareIndex, off);
 }
 
 void JobTools::setEditFlagToVoice(unsigned short part)
 {
     if (AdditionalParameterModel::PartNode* node = additionalPart(coreModel_, part))
-        setFlag(node->param8, partModeEditCompare, on);
+        setFlag(node->param8, ADD::ModeEditCompareIndex, on);
 }
 
 void JobTools::clearEditFlagToVoice(unsigned short part)
 {
     if (AdditionalParameterModel::PartNode* node = additionalPart(coreModel_, part))
-        setFlag(node->param8, partModeEditCompare, off);
+        setFlag(node->param8, ADD::ModeEditCompareIndex, off);
 }
 
 // "Mode Edit" of the master and the remote is 0 or 1: set only from 0, clear from anything else.
 void JobTools::setEditFlagToMaster()
 {
     AdditionalParameterModel* additional = coreModel_->additional();
-    if (additional != nullptr && Record::get(additional->master.param8, masterModeEdit) == off)
-        Record::set(additional->master.param8, masterModeEdit, on, false);
+    if (additional != nullptr && Record::get(additional->master.param8, ADD::ModeEditIndex) == off)
+        Record::set(additional->master.param8, ADD::ModeEditIndex, on, false);
 }
 
 void JobTools::clearEditFlagToMaster()
 {
     AdditionalParameterModel* additional = coreModel_->additional();
-    if (additional != nullptr && Record::get(additional->master.param8, masterModeEdit) != off)
-        Record::set(additional->master.param8, masterModeEdit, off, false);
+    if (additional != nullptr && Record::get(additional->master.param8, ADD::ModeEditIndex) != off)
+        Record::set(additional->master.param8, ADD::ModeEditIndex, off, false);
 }
 
 void JobTools::setEditFlagToRemote()
 {
     AdditionalParameterModel* additional = coreModel_->additional();
-    if (additional != nullptr && Record::get(additional->remote.param8, remoteModeEdit) == off)
-        Record::set(additional->remote.param8, remoteModeEdit, on, false);
+    if (additional != nullptr && Record::get(additional->remote.param8, ADD::ModeEditIndex) == off)
+        Record::set(additional->remote.param8, ADD::ModeEditIndex, on, false);
 }
 
 void JobTools::clearEditFlagToRemote()
 {
     AdditionalParameterModel* additional = coreModel_->additional();
-    if (additional != nullptr && Record::get(additional->remote.param8, remoteModeEdit) != off)
-        Record::set(additional->remote.param8, remoteModeEdit, off, false);
+    if (additional != nullptr && Record::get(additional->remote.param8, ADD::ModeEditIndex) != off)
+        Record::set(additional->remote.param8, ADD::ModeEditIndex, off, false);
 }
 
 bool JobTools::setCompareStateFlag(bool value)

@@ -2,18 +2,18 @@
 // between them and content data.
 #include <cstring>
 
-#include "ContentBlock.h"
-#include "JobToolsNodes.h"
-#include "NodeRecord.h"
-#include "assistant/JobResult.h"
-#include "assistant/TemporaryCoreModel.h"
 #include "cma/AdditionalModel.h"
 #include "contsrv/Constants.h"
 #include "contsrv/DataFile.h"
 #include "contsrv/File.h"
 #include "contsrv/Result.h"
 #include "contsrv/Work.h"
+#include "jobs/ContentBlock.h"
 #include "jobs/JobTools.h"
+#include "jobs/JobToolsNodes.h"
+#include "jobs/NodeRecord.h"
+#include "jobs/TemporaryCoreModel.h"
+#include "message/JobResult.h"
 #include "stmcsrv/StateTypes.h"
 
 namespace CMA

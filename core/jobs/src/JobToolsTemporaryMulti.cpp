@@ -2,18 +2,18 @@
 // voice jobs' own record operations.
 #include <algorithm>
 
-#include "ContentBlock.h"
-#include "MultiLeaves.h"
-#include "NodeRecord.h"
-#include "assistant/JobResult.h"
-#include "assistant/ManagementTools.h"
-#include "assistant/TemporaryCoreModel.h"
 #include "cma/AdditionalModel.h"
 #include "cma/ArpeggioParameterModel.h"
 #include "cma/MultiModel.h"
+#include "jobs/ContentBlock.h"
 #include "jobs/JobTools.h"
+#include "jobs/MultiLeaves.h"
 #include "jobs/MultiReflectJobs.h"
+#include "jobs/NodeRecord.h"
+#include "jobs/TemporaryCoreModel.h"
 #include "jobs/VoiceJobs.h"
+#include "message/JobResult.h"
+#include "message/ManagementTools.h"
 
 namespace CMA
 {
@@ -26,8 +26,8 @@ using namespace MultiJobLeaf;
 // "Mode Edit/Compare" becomes 1 unless it already is.
 void markEdited(ModelSrv::ModelParameters<unsigned char>& leaves)
 {
-    if (Record::get(leaves, CommonModeEditCompare) != 1)
-        Record::set(leaves, CommonModeEditCompare, static_cast<unsigned char>(1), false);
+    if (Record::get(leaves, ADD::ModeEditCompareIndex) != 1)
+        Record::set(leaves, ADD::ModeEditCompareIndex, static_cast<unsigned char>(1), false);
 }
 
 } // namespace job_tools_temporary_multi

@@ -4,15 +4,15 @@
 #include <cstdint>
 #include <vector>
 
-#include "ContentBlock.h"
 #include "JobLeaves.h"
-#include "assistant/CoreModel.h"
-#include "assistant/JobResult.h"
-#include "assistant/ManagementTools.h"
-#include "assistant/TemporaryCoreModel.h"
 #include "cma/AdditionalModel.h"
 #include "evtsrv/MemoryHolder.h"
+#include "jobs/ContentBlock.h"
 #include "jobs/JobTools.h"
+#include "jobs/TemporaryCoreModel.h"
+#include "message/CoreModel.h"
+#include "message/JobResult.h"
+#include "message/ManagementTools.h"
 
 namespace CMA
 {

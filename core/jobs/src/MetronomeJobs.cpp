@@ -3,14 +3,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "ContentBlock.h"
-#include "NodeRecord.h"
 #include "VoiceLeaves.h"
-#include "assistant/CoreModel.h"
-#include "assistant/JobResult.h"
-#include "assistant/SendMessageTools.h"
+#include "jobs/ContentBlock.h"
 #include "jobs/JobTools.h"
+#include "jobs/NodeRecord.h"
 #include "jobs/VoiceJobs.h"
+#include "message/CoreModel.h"
+#include "message/JobResult.h"
+#include "message/SendMessageTools.h"
 
 namespace CMA
 {

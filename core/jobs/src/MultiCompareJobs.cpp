@@ -3,19 +3,19 @@
 
 #include <cstdint>
 
-#include "CompareBrackets.h"
-#include "CompareDispatch.h"
-#include "ContentBlock.h"
-#include "JobToolsNodes.h"
-#include "MultiLeaves.h"
-#include "NodeRecord.h"
-#include "assistant/JobResult.h"
-#include "assistant/ManagementTools.h"
 #include "cma/AdditionalModel.h"
 #include "cma/MultiModel.h"
 #include "contsrv/Constants.h"
 #include "contsrv/Data.h"
+#include "jobs/CompareBrackets.h"
+#include "jobs/CompareDispatch.h"
+#include "jobs/ContentBlock.h"
 #include "jobs/JobTools.h"
+#include "jobs/JobToolsNodes.h"
+#include "jobs/MultiLeaves.h"
+#include "jobs/NodeRecord.h"
+#include "message/JobResult.h"
+#include "message/ManagementTools.h"
 
 namespace CMA
 {
@@ -24,9 +24,6 @@ namespace multi_compare_jobs
 {
 
 using namespace MultiJobLeaf;
-
-// Additional "parts" element: "Mode Edit/Compare".
-constexpr unsigned short PartModeEditCompare = 2;
 
 std::unique_ptr<ContSrv::Data> newBuffer()
 {
@@ -37,13 +34,13 @@ std::unique_ptr<ContSrv::Data> newBuffer()
 
 unsigned char modeEditCompare(AdditionalParameterModel* additional)
 {
-    return additional != nullptr ? Record::get(additional->common.param8, CommonModeEditCompare) : 0;
+    return additional != nullptr ? Record::get(additional->common.param8, ADD::ModeEditCompareIndex) : 0;
 }
 
 void setModeEditCompare(AdditionalParameterModel* additional, unsigned char mode)
 {
     if (additional != nullptr)
-        Record::set(additional->common.param8, CommonModeEditCompare, mode, false);
+        Record::set(additional->common.param8, ADD::ModeEditCompareIndex, mode, false);
 }
 
 unsigned char currentMultiNumber(AdditionalParameterModel* additional)
@@ -130,7 +127,7 @@ unsigned int MixRecallCompare::escapeMixContents(ContSrv::Data* data)
         ContSrv::Data* voice = getCompareBuffer(part, true);
         Block::clear(*voice);
         AdditionalParameterModel::PartNode* node = additional != nullptr ? additional->part(part) : nullptr;
-        if (node != nullptr && Record::get(node->param8, multi_compare_jobs::PartModeEditCompare) == 1)
+        if (node != nullptr && Record::get(node->param8, ADD::ModeEditCompareIndex) == 1)
             escapeVoiceData(voice, part);
     }
     return JOB::Result_Success;

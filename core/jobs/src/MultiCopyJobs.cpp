@@ -4,14 +4,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "CompareBrackets.h"
-#include "ContentBlock.h"
-#include "JobToolsNodes.h"
-#include "MultiJobTools.h"
-#include "MultiLeaves.h"
-#include "NodeRecord.h"
-#include "assistant/JobResult.h"
-#include "assistant/TemporaryCoreModel.h"
 #include "cma/AdditionalModel.h"
 #include "cma/ArpeggioParameterModel.h"
 #include "cma/MultiModel.h"
@@ -19,7 +11,15 @@
 #include "cma/SystemModel.h"
 #include "contsrv/Constants.h"
 #include "contsrv/Data.h"
+#include "jobs/CompareBrackets.h"
+#include "jobs/ContentBlock.h"
 #include "jobs/JobTools.h"
+#include "jobs/JobToolsNodes.h"
+#include "jobs/MultiJobTools.h"
+#include "jobs/MultiLeaves.h"
+#include "jobs/NodeRecord.h"
+#include "jobs/TemporaryCoreModel.h"
+#include "message/JobResult.h"
 
 namespace CMA
 {

@@ -5,25 +5,25 @@
 #include <cstring>
 #include <vector>
 
-#include "CompareBrackets.h"
-#include "ContentBlock.h"
-#include "JobToolsNodes.h"
-#include "MultiJobTools.h"
-#include "MultiLeaves.h"
-#include "NodeRecord.h"
-#include "assistant/CoreModel.h"
-#include "assistant/JobResult.h"
-#include "assistant/ManagementTools.h"
-#include "assistant/TemporaryCoreModel.h"
 #include "cma/AdditionalModel.h"
 #include "cma/ArpeggioParameterModel.h"
 #include "cma/MultiModel.h"
 #include "cma/VoiceModel.h"
 #include "contsrv/Constants.h"
 #include "contsrv/DataFile.h"
+#include "jobs/CompareBrackets.h"
+#include "jobs/ContentBlock.h"
 #include "jobs/JobTools.h"
+#include "jobs/JobToolsNodes.h"
+#include "jobs/MultiJobTools.h"
+#include "jobs/MultiLeaves.h"
 #include "jobs/MultiReflectJobs.h"
 #include "jobs/MultiStoreJobs.h"
+#include "jobs/NodeRecord.h"
+#include "jobs/TemporaryCoreModel.h"
+#include "message/CoreModel.h"
+#include "message/JobResult.h"
+#include "message/ManagementTools.h"
 #include "message/SendUpdater.h"
 
 namespace CMA
@@ -338,7 +338,7 @@ unsigned int MultiReflect::preReflect(bool full)
     }
     AdditionalParameterModel* additional = getAddModel();
     if (!isStateCompare() && !isStateMaster() && additional != nullptr &&
-        Record::get(additional->common.param8, CommonModeEditCompare) == 1)
+        Record::get(additional->common.param8, ADD::ModeEditCompareIndex) == 1)
     {
         // The edited multi (or performance) is saved into its recall job's buffer first.
         unsigned int recallType = 0;

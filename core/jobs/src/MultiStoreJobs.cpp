@@ -3,22 +3,22 @@
 #include <cstdint>
 #include <string>
 
-#include "ContentBlock.h"
-#include "JobToolsNodes.h"
-#include "MultiJobTools.h"
-#include "MultiLeaves.h"
-#include "NodeRecord.h"
-#include "assistant/JobResult.h"
-#include "assistant/ManagementTools.h"
 #include "cma/AdditionalModel.h"
 #include "cma/ArpeggioParameterModel.h"
 #include "cma/EffectNode.h"
 #include "cma/MultiModel.h"
 #include "contsrv/Constants.h"
 #include "evtsrv/MemoryHolder.h"
+#include "jobs/ContentBlock.h"
 #include "jobs/JobTools.h"
+#include "jobs/JobToolsNodes.h"
+#include "jobs/MultiJobTools.h"
+#include "jobs/MultiLeaves.h"
 #include "jobs/MultiStoreJobs.h"
+#include "jobs/NodeRecord.h"
 #include "jobs/VoiceJobs.h"
+#include "message/JobResult.h"
+#include "message/ManagementTools.h"
 
 namespace CMA
 {

@@ -1,4 +1,4 @@
-#include "NodeRecord.h"
+#include "jobs/NodeRecord.h"
 
 #include "modelsrv/ModelDefs.h"
 

@@ -3,14 +3,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "ContentBlock.h"
 #include "JobLeaves.h"
-#include "assistant/CoreModel.h"
-#include "assistant/JobResult.h"
-#include "assistant/TemporaryCoreModel.h"
 #include "cma/AdditionalModel.h"
 #include "evtsrv/MemoryHolder.h"
+#include "jobs/ContentBlock.h"
 #include "jobs/JobTools.h"
+#include "jobs/TemporaryCoreModel.h"
+#include "message/CoreModel.h"
+#include "message/JobResult.h"
 
 namespace CMA
 {
@@ -95,7 +95,7 @@ unsigned int RemoteReflect::reflectRemoteContents(unsigned int number)
     if (result != JOB::Result_Success)
         remote->initialize(true);
     if (AdditionalParameterModel* additional = getAddModel())
-        Record::set(additional->remote.param8, AddModeEdit, static_cast<unsigned char>(0), false);
+        Record::set(additional->remote.param8, ADD::ModeEditIndex, static_cast<unsigned char>(0), false);
     jobTools->changeStatusReflectRemoteExecut(false);
     return result;
 }
@@ -125,7 +125,7 @@ unsigned int JobRemoteStore::execEvent(EvtSrv::MemoryHolder* argument, EvtSrv::M
     jobTools->enableRemoteChangeFromParamUpdate(false);
     Record::set(additional->remote.param8, AddControlTemplateNumber, number, false);
     jobTools->enableRemoteChangeFromParamUpdate(true);
-    Record::set(additional->remote.param8, AddModeEdit, static_cast<unsigned char>(0), false);
+    Record::set(additional->remote.param8, ADD::ModeEditIndex, static_cast<unsigned char>(0), false);
     return result;
 }
 

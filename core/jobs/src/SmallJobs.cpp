@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
-#include "assistant/CoreModel.h"
-#include "assistant/JobResult.h"
 #include "cma/AdditionalModel.h"
 #include "evtsrv/MemoryHolder.h"
 #include "jobs/JobTools.h"
+#include "message/CoreModel.h"
+#include "message/JobResult.h"
 
 namespace CMA
 {

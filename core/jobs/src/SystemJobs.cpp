@@ -3,19 +3,19 @@
 #include <string>
 #include <vector>
 
-#include "ContentBlock.h"
-#include "JobToolsNodes.h"
-#include "NodeRecord.h"
-#include "assistant/JobResult.h"
 #include "cma/AdditionalModel.h"
 #include "cma/SystemModel.h"
 #include "contsrv/Constants.h"
 #include "contsrv/DataFile.h"
 #include "contsrv/File.h"
 #include "contsrv/Result.h"
+#include "jobs/ContentBlock.h"
 #include "jobs/JobTools.h"
+#include "jobs/JobToolsNodes.h"
+#include "jobs/NodeRecord.h"
 #include "jobs/VoiceJobs.h"
 #include "jstd/JDebug.h"
+#include "message/JobResult.h"
 
 namespace CMA
 {

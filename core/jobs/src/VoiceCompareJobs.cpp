@@ -3,16 +3,16 @@
 
 #include <cstdint>
 
-#include "CompareDispatch.h"
-#include "ContentBlock.h"
-#include "NodeRecord.h"
 #include "VoiceLeaves.h"
-#include "assistant/JobResult.h"
 #include "cma/AdditionalModel.h"
 #include "cma/ArpeggioParameterModel.h"
 #include "cma/MultiModel.h"
 #include "contsrv/Data.h"
+#include "jobs/CompareDispatch.h"
+#include "jobs/ContentBlock.h"
 #include "jobs/JobTools.h"
+#include "jobs/NodeRecord.h"
+#include "message/JobResult.h"
 
 namespace CMA
 {
@@ -21,8 +21,6 @@ namespace voice_compare_jobs
 {
 
 using namespace VoiceLeaf;
-
-constexpr unsigned short partSum = 16;
 
 AdditionalParameterModel::PartNode* additionalPart(JobReceiver& job, unsigned short part)
 {
@@ -54,7 +52,7 @@ VoiceRecallCompare::~VoiceRecallCompare() = default;
 bool VoiceRecallCompare::readPart(EvtSrv::MemoryHolder& argument, unsigned short& part)
 {
     std::uint16_t value = 0;
-    if (!argument.readU16(value) || value >= partSum)
+    if (!argument.readU16(value) || value >= AdditionalParameterModel::partSum)
         return false;
     part = value;
     return true;
@@ -185,7 +183,7 @@ unsigned int VoiceTryComparison::execEscape(EvtSrv::MemoryHolder* argument, EvtS
     ContSrv::Data* buffer = getCompareBuffer(part, true);
     escapeVoiceData(buffer, part);
     AdditionalParameterModel::PartNode* node = additionalPart(*this, part);
-    const unsigned int mode = node != nullptr ? Record::get(node->param8, PartModeEditCompare) : 0;
+    const unsigned int mode = node != nullptr ? Record::get(node->param8, ADD::ModeEditCompareIndex) : 0;
     (void)buffer->write(mode);
     endHere(*buffer);
     changeModelsSetting(false, part);
@@ -206,7 +204,7 @@ unsigned int VoiceTryComparison::execRecall(EvtSrv::MemoryHolder* argument, EvtS
         unsigned int mode = 0;
         AdditionalParameterModel::PartNode* node = additionalPart(*this, part);
         if (buffer->read(&mode) == 1 && node != nullptr)
-            Record::set(node->param8, PartModeEditCompare, static_cast<unsigned char>(mode), false);
+            Record::set(node->param8, ADD::ModeEditCompareIndex, static_cast<unsigned char>(mode), false);
     }
     delCompareBuffer(part);
     if (jobTools != nullptr)
@@ -232,7 +230,7 @@ unsigned int VoiceTryComparisonOfCtgrySrch::execEscape(EvtSrv::MemoryHolder* arg
     if (flag != 0)
     {
         AdditionalParameterModel::PartNode* node = additionalPart(*this, part);
-        if (node != nullptr && Record::get(node->param8, PartModeEditCompare) == 1)
+        if (node != nullptr && Record::get(node->param8, ADD::ModeEditCompareIndex) == 1)
         {
             escapeVoiceData(buffer, part);
             endHere(*buffer);
@@ -279,9 +277,9 @@ unsigned int VoiceTryComparisonOfCtgrySrch::recellBankProgramNumber(unsigned sho
         return JOB::Result_UnknownError;
     jobTools->enableProgramChangeFromParamUpdate(part, load);
     jobTools->suspendOutputMidi(41);
-    Record::set(additional->voice.param8, VoiceBankMsb, savedMsb_, true);
-    Record::set(additional->voice.param8, VoiceBankLsb, savedLsb_, true);
-    Record::set(additional->voice.param8, VoiceProgramNumber, savedNumber_, true);
+    Record::set(additional->voice.param8, ADD::BankLeaf::Msb, savedMsb_, true);
+    Record::set(additional->voice.param8, ADD::BankLeaf::Lsb, savedLsb_, true);
+    Record::set(additional->voice.param8, ADD::BankLeaf::Program, savedNumber_, true);
     if (!load)
         (void)jobTools->sendSysExGeneralOperateChangeVoice();
     jobTools->resumeOutputMidi();
@@ -293,9 +291,9 @@ unsigned int VoiceTryComparisonOfCtgrySrch::escapeBankProgramNumber(unsigned sho
 {
     if (AdditionalParameterModel* additional = getAddModel())
     {
-        savedMsb_ = Record::get(additional->voice.param8, VoiceBankMsb);
-        savedLsb_ = Record::get(additional->voice.param8, VoiceBankLsb);
-        savedNumber_ = Record::get(additional->voice.param8, VoiceCurrentNumber);
+        savedMsb_ = Record::get(additional->voice.param8, ADD::BankLeaf::Msb);
+        savedLsb_ = Record::get(additional->voice.param8, ADD::BankLeaf::Lsb);
+        savedNumber_ = Record::get(additional->voice.param8, ADD::BankLeaf::Current);
     }
     return JOB::Result_Success;
 }

@@ -3,20 +3,20 @@
 #include <cstdint>
 #include <vector>
 
-#include "ContentBlock.h"
-#include "JobToolsNodes.h"
-#include "NodeRecord.h"
 #include "VoiceLeaves.h"
-#include "assistant/CoreModel.h"
-#include "assistant/JobResult.h"
 #include "cma/AdditionalModel.h"
 #include "cma/ArpeggioParameterModel.h"
 #include "cma/MultiModel.h"
 #include "cma/MultiModelTables.h"
 #include "cma/SystemModel.h"
 #include "contsrv/Constants.h"
+#include "jobs/ContentBlock.h"
 #include "jobs/JobTools.h"
+#include "jobs/JobToolsNodes.h"
+#include "jobs/NodeRecord.h"
 #include "jobs/VoiceJobs.h"
+#include "message/CoreModel.h"
+#include "message/JobResult.h"
 
 namespace CMA
 {
@@ -135,7 +135,7 @@ void VoiceReflect::preReflect(unsigned short part, bool pre)
     {
         AdditionalParameterModel::PartNode* first = voice_jobs::additionalPart(*this, 0);
         if (!isStateMaster() && isStateVoice() && first != nullptr &&
-            Record::get(first->param8, PartModeEditCompare) == 1)
+            Record::get(first->param8, ADD::ModeEditCompareIndex) == 1)
         {
             if (JobReceiver* recall = getSubReceiver(EvtTyp_JobVoiceRecall))
             {
@@ -542,8 +542,8 @@ unsigned int JobMixVoiceStore::execEvent(EvtSrv::MemoryHolder* argument, EvtSrv:
             JobTools::getVoiceContentNumber(otherMsb, otherLsb, otherProgram) != content)
             continue;
         AdditionalParameterModel::PartNode* node = voice_jobs::additionalPart(*this, other);
-        if (node != nullptr && Record::get(node->param8, PartModeEditCompare) == 0)
-            Record::set(node->param8, PartModeEditCompare, static_cast<unsigned char>(1), false);
+        if (node != nullptr && Record::get(node->param8, ADD::ModeEditCompareIndex) == 0)
+            Record::set(node->param8, ADD::ModeEditCompareIndex, static_cast<unsigned char>(1), false);
     }
     (void)jobTools->sendSysExGeneralOperateStoreInformationMessage(static_cast<unsigned char>(part), lsb,
                                                                    program);

@@ -3,23 +3,17 @@
 
 #include <vector>
 
-#include "NodeRecord.h"
 #include "cma/VoiceModel.h"
+#include "jobs/NodeRecord.h"
 
 namespace CMA::VoiceLeaf
 {
 
 // Additional model, part p.
-inline constexpr unsigned short PartModeEditCompare = 2;
 inline constexpr unsigned short PartProgramChangeBegins = 7;
 inline constexpr unsigned short PartProgramChangeFinish = 8;
 // Additional model, common.
 inline constexpr unsigned short CommonCurrentSelectPart = 0;
-// Additional model, voice node.
-inline constexpr unsigned short VoiceBankMsb = 0;
-inline constexpr unsigned short VoiceBankLsb = 1;
-inline constexpr unsigned short VoiceProgramNumber = 2;
-inline constexpr unsigned short VoiceCurrentNumber = 3;
 // System model, system node.
 inline constexpr unsigned short ControllerReset = 2;
 // Voice common and element.

@@ -4,19 +4,19 @@
 #include <cstdint>
 #include <vector>
 
-#include "ContentBlock.h"
-#include "JobToolsNodes.h"
-#include "NodeRecord.h"
 #include "VoiceLeaves.h"
-#include "assistant/CoreModel.h"
-#include "assistant/JobResult.h"
-#include "assistant/SendMessageTools.h"
-#include "assistant/TemporaryCoreModel.h"
 #include "cma/ArpeggioParameterModel.h"
 #include "cma/MultiModel.h"
 #include "cma/WaveParameterModel.h"
+#include "jobs/ContentBlock.h"
 #include "jobs/JobTools.h"
+#include "jobs/JobToolsNodes.h"
+#include "jobs/NodeRecord.h"
+#include "jobs/TemporaryCoreModel.h"
 #include "jobs/VoiceJobs.h"
+#include "message/CoreModel.h"
+#include "message/JobResult.h"
+#include "message/SendMessageTools.h"
 #include "stmcsrv/StateTypes.h"
 
 namespace CMA
@@ -250,7 +250,8 @@ void WaveformReflect::setKeybankTotalCount(unsigned short part, unsigned short e
     if (selected == nullptr)
         return;
     Record::set(selected->common.param16, KeybankTotalCount, static_cast<unsigned short>(count), true);
-    Record::set(selected->common.param16, NotePitchOffsetTable, static_cast<unsigned short>(0), true);
+    Record::set(selected->common.param16, VoiceLeaf::NotePitchOffsetTable, static_cast<unsigned short>(0),
+                true);
 }
 
 unsigned int WaveformReflect::reflectUserWaveformFile(unsigned short, unsigned short, unsigned short number)

@@ -14,12 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "../../assistant/tests/CoreTestSupport.h"
-#include "assistant/GeneralStateManagementTool.h"
-#include "assistant/JobResult.h"
-#include "assistant/ManagementTools.h"
-#include "assistant/SendMessageTools.h"
-#include "assistant/TemporaryCoreModel.h"
+#include "../../message/tests/CoreTestDoubles.h"
 #include "cma/AdditionalModel.h"
 #include "cma/ArpeggioParameterModel.h"
 #include "contsrv/Configuration.h"
@@ -29,6 +24,11 @@
 #include "contsrv/Server.h"
 #include "contsrv/Work.h"
 #include "jobs/JobTools.h"
+#include "jobs/TemporaryCoreModel.h"
+#include "message/GeneralStateManagementTool.h"
+#include "message/JobResult.h"
+#include "message/ManagementTools.h"
+#include "message/SendMessageTools.h"
 #include "modelsrv/ModelUpdater.h"
 #include "stmcsrv/StateTypes.h"
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "JobsTestSupport.h"
-#include "assistant/EventTypes.h"
 #include "cma/MultiModel.h"
 #include "jobs/MultiStoreJobs.h"
+#include "message/EventTypes.h"
 
 namespace JobsTest
 {

@@ -1,19 +1,26 @@
 #include "message/AdditionalParameterUpdater.h"
 
-#include "assistant/Assistant.h"
-#include "assistant/EventTypes.h"
-#include "assistant/InsertionUnitManagementTool.h"
-#include "assistant/JobResult.h"
-#include "assistant/SendMessageTools.h"
 #include "cma/AdditionalModel.h"
 #include "cma/ArpeggioParameterModel.h"
+#include "cma/EffectNode.h"
+#include "cma/MessageBuffer.h"
 #include "cma/MultiModel.h"
 #include "cma/SystemModel.h"
 #include "cma/VoiceModel.h"
-#include "jobs/JobTools.h"
+#include "evtsrv/EventPort.h"
+#include "message/AssistantAccess.h"
+#include "message/BankSelectTools.h"
+#include "message/CoreModel.h"
 #include "message/EffectBlockLeaves.h"
+#include "message/EventTypes.h"
+#include "message/GeneralStateManagementTool.h"
+#include "message/InsertionUnitManagementTool.h"
+#include "message/JobResult.h"
+#include "message/ManagementTools.h"
 #include "message/MultiInsertionUpdaters.h"
+#include "message/SendMessageTools.h"
 #include "message/StateMessageInterfaces.h"
+#include "message/SysExHolder.h"
 #include "stmcsrv/StateTypes.h"
 
 namespace CMA
@@ -27,7 +34,6 @@ constexpr unsigned int bulkAny = ActionStatus_Execut_SendTgiBulk | ActionStatus_
 
 // Common leaves.
 constexpr unsigned short selectPartLeaf = 0;
-constexpr unsigned short modeEditCompareLeaf = 2;
 constexpr unsigned short partSoloLeaf = 3;
 constexpr unsigned short compareStateLeaf = 6;
 // Part leaves.
@@ -44,27 +50,17 @@ constexpr unsigned short bypassChorusLeaf = 1;
 constexpr unsigned short bypassInsertionLeaf = 2;
 constexpr unsigned short bypassMasterEqLeaf = 3;
 
-constexpr unsigned short partSum = 16;
 constexpr unsigned short soloElementSum = 8;
 constexpr unsigned char compareBegins = 3;
 constexpr unsigned char compareEnds = 2;
-constexpr unsigned short effectLeafSum = 21;
-constexpr unsigned short insertionLLeafSum = 37;
 constexpr unsigned short masterEqLeafSum = 18;
 constexpr unsigned char connectTypeVocoder = 3;
-
-unsigned char leafOf(ModelSrv::ModelLeavesBase<unsigned char>& array, unsigned short index)
-{
-    unsigned char value = 0;
-    (void)array.get(value, index, false);
-    return value;
-}
 
 // Under group id 40 (only the tone generator hears what is re-sent); the previous id comes back.
 class TransitionGroup
 {
 public:
-    explicit TransitionGroup(Assistant* assistant) : groupIds_(assistant->getGroupIdTool())
+    explicit TransitionGroup(AssistantAccess* assistant) : groupIds_(assistant->getGroupIdTool())
     {
         groupIds_.setup(GroupId_Transition);
     }
@@ -94,7 +90,7 @@ void resendEffectBlock(Spec& spec, Array& array, unsigned short sum, bool testTy
 }
 
 // Runs a compare job with its operation (and part) and no reply.
-void runCompare(Assistant* assistant, unsigned int type, unsigned char operation, bool withPart,
+void runCompare(AssistantAccess* assistant, unsigned int type, unsigned char operation, bool withPart,
                 unsigned short part)
 {
     JOB::ArgumentMemory argument;
@@ -136,7 +132,7 @@ public:
               sysExAddVoiceParam8AddrTable, sysExAddVoiceParam8AddrTable, sysExAddVoiceParam8SpecTable, 7)
     {
     }
-    void initAssistant(Assistant* assistant) override { assistant_ = assistant; }
+    void initAssistant(AssistantAccess* assistant) override { assistant_ = assistant; }
     void init(ModelSrv::ModelPart* part, unsigned int state) override
     {
         (void)part, (void)state;
@@ -144,7 +140,7 @@ public:
     }
 
 private:
-    Assistant* assistant_ = nullptr;
+    AssistantAccess* assistant_ = nullptr;
 };
 
 // --- updaters ---
@@ -161,10 +157,10 @@ public:
         {
         case selectPartLeaf:
             sendMessageTail(part, value, index);
-            if (leafOf(array, partSoloLeaf) == 1)
+            if (sendLeafValue<unsigned char>(&array, partSoloLeaf) == 1)
                 updateToSoloSwitch(array, 1);
             break;
-        case modeEditCompareLeaf:
+        case ADD::ModeEditCompareIndex:
             updateToModeEditCompare(value);
             break;
         case partSoloLeaf:
@@ -203,7 +199,8 @@ private:
                     resendLeaf<unsigned char>(node->param8, 0);
             }
         }
-        const auto value = static_cast<unsigned char>(solo * 128 + leafOf(array, selectPartLeaf));
+        const auto value =
+            static_cast<unsigned char>(solo * 128 + sendLeafValue<unsigned char>(&array, selectPartLeaf));
         sendMessageTail(&array, value, partSoloLeaf);
     }
 
@@ -229,8 +226,7 @@ private:
                 additional->demo.enableUpdate(false);
             }
             enableModels(false);
-            if (JobTools* tools = assistant_->getJobTools())
-                (void)tools->setCompareStateFlag(true);
+            assistant_->setCompareStateFlag(true);
         }
         else if (was == 2 && value == 1)
         {
@@ -242,8 +238,7 @@ private:
                 runCompare(assistant_, EvtTyp_RecallCompareOfPerf, compareEnds, false, 0);
             else if (multiOrDemo)
                 runCompare(assistant_, EvtTyp_RecallCompareOfMulti, compareEnds, false, 0);
-            if (JobTools* tools = assistant_->getJobTools())
-                (void)tools->setCompareStateFlag(false);
+            assistant_->setCompareStateFlag(false);
         }
     }
 
@@ -254,13 +249,13 @@ private:
         if (on)
         {
             core.arpeggio()->enableUpdate(true);
-            for (unsigned short p = 0; p < partSum; ++p)
+            for (unsigned short p = 0; p < AdditionalParameterModel::partSum; ++p)
                 core.voice(p)->enableUpdate(true);
             core.multi()->enableUpdate(true);
             return;
         }
         core.multi()->enableUpdate(false);
-        for (unsigned short p = 0; p < partSum; ++p)
+        for (unsigned short p = 0; p < AdditionalParameterModel::partSum; ++p)
             core.voice(p)->enableUpdate(false);
         core.arpeggio()->enableUpdate(false);
     }
@@ -281,10 +276,10 @@ public:
         switch (index)
         {
         case selectElementLeaf:
-            if (leafOf(array, elementSoloLeaf) == 1)
+            if (sendLeafValue<unsigned char>(&array, elementSoloLeaf) == 1)
                 updateToSoloSwitch(p);
             break;
-        case modeEditCompareLeaf:
+        case ADD::ModeEditCompareIndex:
             updateToModeEditCompare(p, value);
             break;
         case partMuteLeaf:
@@ -336,9 +331,9 @@ private:
                                   unsigned short index)
     {
         unsigned char bits = 0;
-        if (leafOf(array, assignableSwitch1Leaf) == 1)
+        if (sendLeafValue<unsigned char>(&array, assignableSwitch1Leaf) == 1)
             bits |= 1;
-        if (leafOf(array, assignableSwitch2Leaf) == 1)
+        if (sendLeafValue<unsigned char>(&array, assignableSwitch2Leaf) == 1)
             bits |= 2;
         const auto data = static_cast<unsigned char>((bits << 4) | (p & 0x0F));
         if (isBulk())
@@ -348,7 +343,7 @@ private:
 
     void updateToModeEditCompare(unsigned short p, unsigned char value)
     {
-        if (p >= partSum)
+        if (p >= AdditionalParameterModel::partSum)
             return;
         const unsigned char was = remembered_[p];
         remembered_[p] = value;
@@ -370,8 +365,7 @@ private:
                 node->voice.setUpdate(false);
             }
             voice->enableUpdate(false);
-            if (JobTools* tools = assistant_->getJobTools())
-                (void)tools->setCompareStateFlag(true);
+            assistant_->setCompareStateFlag(true);
         }
         else if (was == 2 && value == 1)
         {
@@ -380,8 +374,7 @@ private:
             core.multi()->enableUpdate(true);
             core.additional()->voice.enableUpdate(true);
             runCompare(assistant_, EvtTyp_RecallCompareOfVoice, compareEnds, true, p);
-            if (JobTools* tools = assistant_->getJobTools())
-                (void)tools->setCompareStateFlag(false);
+            assistant_->setCompareStateFlag(false);
         }
     }
 
@@ -470,13 +463,13 @@ public:
             case bypassReverbLeaf:
             {
                 MultiParameterModel* multi = assistant_->getCoreModel().multi();
-                resendEffectBlock(multi->reverb.spec, multi->reverb.param16, effectLeafSum, false);
+                resendEffectBlock(multi->reverb.spec, multi->reverb.param16, EffectLeaf_Sum, false);
                 break;
             }
             case bypassChorusLeaf:
             {
                 MultiParameterModel* multi = assistant_->getCoreModel().multi();
-                resendEffectBlock(multi->chorus.spec, multi->chorus.param16, effectLeafSum, false);
+                resendEffectBlock(multi->chorus.spec, multi->chorus.param16, EffectLeaf_Sum, false);
                 break;
             }
             case bypassInsertionLeaf:
@@ -496,16 +489,17 @@ public:
         VoiceParameterModel* voice = assistant_->getCoreModel().voice(p);
         if (voice == nullptr)
             return;
-        if (leafOf(voice->insertion.param8, 0) == connectTypeVocoder)
+        if (sendLeafValue<unsigned char>(&voice->insertion.param8, 0) == connectTypeVocoder)
         {
-            resendEffectBlock(voice->insertion.spec16, voice->insertion.param16, insertionLLeafSum, false);
+            resendEffectBlock(voice->insertion.spec16, voice->insertion.param16, EffectLeaf_InsertionLSum,
+                              false);
         }
         else
         {
             for (unsigned short b = 0; b < 2; ++b)
             {
                 if (BlockNode* block = voice->insertion.block(b))
-                    resendEffectBlock(block->spec, block->param16, effectLeafSum, true);
+                    resendEffectBlock(block->spec, block->param16, EffectLeaf_Sum, true);
             }
         }
         if (tools_ != nullptr)
@@ -520,7 +514,7 @@ public:
         for (unsigned short b = 0; b < 2; ++b)
         {
             if (BlockNode* block = node.block(b))
-                resendEffectBlock(block->spec, block->param16, effectLeafSum, true);
+                resendEffectBlock(block->spec, block->param16, EffectLeaf_Sum, true);
         }
         if (tools_ != nullptr)
             tools_->sendSetBoxControlValue(static_cast<unsigned char>(InsertionOwner_AdInput));
@@ -530,13 +524,13 @@ private:
     static unsigned char bypassByte(ModelSrv::ModelLeavesBase<unsigned char>& array)
     {
         unsigned char bits = 0;
-        if (leafOf(array, bypassInsertionLeaf) == 1)
+        if (sendLeafValue<unsigned char>(&array, bypassInsertionLeaf) == 1)
             bits |= 0x01;
-        if (leafOf(array, bypassReverbLeaf) == 1)
+        if (sendLeafValue<unsigned char>(&array, bypassReverbLeaf) == 1)
             bits |= 0x04;
-        if (leafOf(array, bypassChorusLeaf) == 1)
+        if (sendLeafValue<unsigned char>(&array, bypassChorusLeaf) == 1)
             bits |= 0x08;
-        if (leafOf(array, bypassMasterEqLeaf) == 1)
+        if (sendLeafValue<unsigned char>(&array, bypassMasterEqLeaf) == 1)
             bits |= 0x10;
         return bits;
     }
@@ -546,7 +540,7 @@ private:
         if (units_ == nullptr)
             return;
         unsigned char unit = 0;
-        for (unsigned short p = 0; p < partSum; ++p)
+        for (unsigned short p = 0; p < AdditionalParameterModel::partSum; ++p)
         {
             if (units_->seekUsed(p, unit))
                 partInsertionBypassSwitch(p);
@@ -577,7 +571,7 @@ private:
 class AdditionalSendToolUpdater : public ModelUpdaterCma<unsigned char>
 {
 public:
-    AdditionalSendToolUpdater(Assistant* assistant, SendMessageTools* tools)
+    AdditionalSendToolUpdater(AssistantAccess* assistant, SendMessageTools* tools)
         : ModelUpdaterCma<unsigned char>(assistant, ActionStatus_Void, 0), tools_(tools)
     {
     }
@@ -623,15 +617,16 @@ public:
         if (index != 3)
             return;
         auto* array = static_cast<ModelSrv::ModelLeavesBase<unsigned char>*>(part);
-        tools_->sendSysExFavoriteOperateFavoriteFlag(leafOf(*array, 0), leafOf(*array, 1), leafOf(*array, 2),
-                                                     value);
+        tools_->sendSysExFavoriteOperateFavoriteFlag(sendLeafValue<unsigned char>(&*array, 0),
+                                                     sendLeafValue<unsigned char>(&*array, 1),
+                                                     sendLeafValue<unsigned char>(&*array, 2), value);
     }
 };
 
 class AdditionalTempoParam16Updater : public ModelUpdaterCma<unsigned short>
 {
 public:
-    AdditionalTempoParam16Updater(Assistant* assistant, SendMessageTools* tools)
+    AdditionalTempoParam16Updater(AssistantAccess* assistant, SendMessageTools* tools)
         : ModelUpdaterCma<unsigned short>(assistant, ActionStatus_Void, 0), tools_(tools)
     {
     }
@@ -669,7 +664,7 @@ struct AdditionalParameterUpdater::Parts
     UpdaterSubscriptions updaters;
 };
 
-AdditionalParameterUpdater::AdditionalParameterUpdater(Assistant* assistant, TGInterfaceBuffer* tg,
+AdditionalParameterUpdater::AdditionalParameterUpdater(AssistantAccess* assistant, TGInterfaceBuffer* tg,
                                                        SysExMessageBuffer* sysEx, SendMessageTools* tools)
     : parts_(std::make_unique<Parts>())
 {

@@ -1,9 +1,17 @@
 #include "message/ArpeggioParameterUpdater.h"
 
-#include "assistant/Assistant.h"
 #include "cma/AdditionalModel.h"
 #include "cma/ArpeggioParameterModel.h"
+#include "cma/MessageBuffer.h"
+#include "evtsrv/EventPort.h"
+#include "message/AssistantAccess.h"
+#include "message/BankSelectTools.h"
+#include "message/CoreModel.h"
+#include "message/GeneralStateManagementTool.h"
+#include "message/ManagementTools.h"
+#include "message/SendMessageTools.h"
 #include "message/StateMessageInterfaces.h"
+#include "message/SysExHolder.h"
 
 namespace CMA
 {
@@ -12,13 +20,12 @@ namespace arpeggio_parameter_updater
 {
 
 constexpr unsigned int bulkAny = ActionStatus_Execut_SendTgiBulk | ActionStatus_Execut_SendTgiBulkWave;
-constexpr unsigned short additionalModeEditLeaf = 2;
 
 // Marks part 0 edited in Voice and the multi (additional common) in every other state.
 template <typename T> class ArpeggioUpdaterToSendMIDIMeassage : public UpdaterToSendMIDIMeassage<T>
 {
 public:
-    ArpeggioUpdaterToSendMIDIMeassage(Assistant* assistant, MeassageSpecInterface<T>& spec,
+    ArpeggioUpdaterToSendMIDIMeassage(AssistantAccess* assistant, MeassageSpecInterface<T>& spec,
                                       SysExMessageBuffer* sysEx)
         : UpdaterToSendMIDIMeassage<T>(assistant, bulkAny, 0, spec, sysEx)
     {
@@ -31,7 +38,7 @@ public:
     {
         (void)part, (void)index;
         auto* flags = this->isStateVoice() ? part0_ : common_;
-        (void)flags->set(1, additionalModeEditLeaf, false);
+        (void)flags->set(1, ADD::ModeEditCompareIndex, false);
     }
 
 private:
@@ -77,7 +84,7 @@ struct ArpeggioParameterUpdater::Parts
     UpdaterSubscriptions updaters;
 };
 
-ArpeggioParameterUpdater::ArpeggioParameterUpdater(Assistant* assistant, TGInterfaceBuffer* tg,
+ArpeggioParameterUpdater::ArpeggioParameterUpdater(AssistantAccess* assistant, TGInterfaceBuffer* tg,
                                                    SysExMessageBuffer* sysEx)
     : parts_(std::make_unique<Parts>())
 {

@@ -1,8 +1,16 @@
 #include "message/ControlChangeHandlers.h"
 
-#include "assistant/Assistant.h"
 #include "cma/AdditionalModel.h"
+#include "cma/MessageBuffer.h"
+#include "evtsrv/EventPort.h"
+#include "message/AssistantAccess.h"
+#include "message/BankSelectTools.h"
+#include "message/CoreModel.h"
+#include "message/GeneralStateManagementTool.h"
+#include "message/ManagementTools.h"
 #include "message/PhysicalControllers.h"
+#include "message/SendMessageTools.h"
+#include "message/SysExHolder.h"
 #include "modelsrv/ModelDefs.h"
 
 namespace CMA
@@ -28,7 +36,7 @@ constexpr unsigned short BasicReceiveChannel = 6;
 constexpr unsigned short noLeaf = 0xFFFF;
 
 // Multi, demo or performance: the states where the parts' receive switches count.
-bool partStates(Assistant* assistant)
+bool partStates(AssistantAccess* assistant)
 {
     return assistant->isStateMulti() || assistant->isStateDemo() || assistant->isStatePerformance();
 }
@@ -40,14 +48,14 @@ unsigned char readLeaf(ModelParams<unsigned char>& leaves, unsigned short leaf)
     return value;
 }
 
-MultiParameterModel::PartNode* multiPart(Assistant* assistant, unsigned char part)
+MultiParameterModel::PartNode* multiPart(AssistantAccess* assistant, unsigned char part)
 {
     MultiParameterModel* multi = assistant->getCoreModel().multi();
     return multi == nullptr ? nullptr : multi->part(part);
 }
 
 // Part p receives control changes (and, with a second leaf, that switch is on too).
-bool gateOpen(Assistant* assistant, unsigned char part, unsigned short extra = noLeaf)
+bool gateOpen(AssistantAccess* assistant, unsigned char part, unsigned short extra = noLeaf)
 {
     MultiParameterModel::PartNode* node = multiPart(assistant, part);
     if (node == nullptr || readLeaf(node->param8, ReceiveControlChange) != 1)
@@ -55,7 +63,7 @@ bool gateOpen(Assistant* assistant, unsigned char part, unsigned short extra = n
     return extra == noLeaf || readLeaf(node->param8, extra) == 1;
 }
 
-void sendToTg(Assistant* assistant, unsigned int command, unsigned char part, unsigned char control,
+void sendToTg(AssistantAccess* assistant, unsigned int command, unsigned char part, unsigned char control,
               unsigned char value)
 {
     unsigned char bytes[4] = {static_cast<unsigned char>(0xB0 | (part & 0x0F)), control, value, 0x00};
@@ -73,7 +81,7 @@ struct SoundTarget
 };
 
 unsigned int soundParameter(const SoundTarget& target, unsigned char value, unsigned short groupId,
-                            unsigned char part, Assistant* assistant)
+                            unsigned char part, AssistantAccess* assistant)
 {
     if (part >= partCount)
         return ModelRes_Void;
@@ -97,20 +105,21 @@ unsigned int soundParameter(const SoundTarget& target, unsigned char value, unsi
 
 template <unsigned short VoiceLeaf, unsigned short PartLeaf, unsigned short CommonLeaf,
           unsigned short Extra = noLeaf>
-unsigned int sound(unsigned char value, unsigned short groupId, unsigned char part, Assistant* assistant)
+unsigned int sound(unsigned char value, unsigned short groupId, unsigned char part,
+                   AssistantAccess* assistant)
 {
     return soundParameter({VoiceLeaf, PartLeaf, CommonLeaf, Extra}, value, groupId, part, assistant);
 }
 
-unsigned int fixedSuccess(unsigned char, unsigned short, unsigned char, Assistant*)
+unsigned int fixedSuccess(unsigned char, unsigned short, unsigned char, AssistantAccess*)
 {
     return ModelRes_Success;
 }
-unsigned int fixedDoNothing(unsigned char, unsigned short, unsigned char, Assistant*)
+unsigned int fixedDoNothing(unsigned char, unsigned short, unsigned char, AssistantAccess*)
 {
     return ModelRes_DoNothing;
 }
-unsigned int controlChangeNone(unsigned char, unsigned short, unsigned char, Assistant*)
+unsigned int controlChangeNone(unsigned char, unsigned short, unsigned char, AssistantAccess*)
 {
     return ModelRes_Void;
 }
@@ -118,7 +127,8 @@ unsigned int controlChangeNone(unsigned char, unsigned short, unsigned char, Ass
 // --- bank select: remembered for the next program change ---
 
 template <bool Msb>
-unsigned int bankSelect(unsigned char value, unsigned short groupId, unsigned char part, Assistant* assistant)
+unsigned int bankSelect(unsigned char value, unsigned short groupId, unsigned char part,
+                        AssistantAccess* assistant)
 {
     if (part >= partCount)
         return ModelRes_Void;
@@ -142,7 +152,7 @@ unsigned int bankSelect(unsigned char value, unsigned short groupId, unsigned ch
 }
 
 unsigned int controlChangeMsbModulation(unsigned char value, unsigned short, unsigned char part,
-                                        Assistant* assistant)
+                                        AssistantAccess* assistant)
 {
     if (part >= partCount)
         return ModelRes_Void;
@@ -154,7 +164,7 @@ unsigned int controlChangeMsbModulation(unsigned char value, unsigned short, uns
 
 // Pass on to the tone generator when the part receives it.
 template <unsigned short Extra>
-unsigned int passOn(unsigned char, unsigned short, unsigned char part, Assistant* assistant)
+unsigned int passOn(unsigned char, unsigned short, unsigned char part, AssistantAccess* assistant)
 {
     if (part >= partCount)
         return ModelRes_Void;
@@ -174,7 +184,8 @@ enum class Number
 };
 
 template <Number Which>
-unsigned int parameterNumber(unsigned char value, unsigned short, unsigned char part, Assistant* assistant)
+unsigned int parameterNumber(unsigned char value, unsigned short, unsigned char part,
+                             AssistantAccess* assistant)
 {
     if (part >= partCount)
         return ModelRes_Void;
@@ -208,7 +219,7 @@ struct BendRange
     unsigned short lower = 0;
 };
 
-BendRange bendRange(Assistant* assistant, unsigned char part)
+BendRange bendRange(AssistantAccess* assistant, unsigned char part)
 {
     BendRange range;
     if (assistant->isStateVoice())
@@ -231,7 +242,7 @@ enum class Selected
     PassOn
 };
 
-Selected selected(Assistant* assistant, unsigned char part)
+Selected selected(AssistantAccess* assistant, unsigned char part)
 {
     unsigned short number = 0;
     if (!assistant->getRegisterdParameterTool(part).isRPN(number))
@@ -242,7 +253,7 @@ Selected selected(Assistant* assistant, unsigned char part)
 }
 
 unsigned int controlChangeMsbDataEntry(unsigned char value, unsigned short, unsigned char part,
-                                       Assistant* assistant)
+                                       AssistantAccess* assistant)
 {
     if (part >= partCount)
         return ModelRes_Void;
@@ -270,7 +281,7 @@ unsigned int controlChangeMsbDataEntry(unsigned char value, unsigned short, unsi
 }
 
 unsigned int controlChangeLsbDataEntry(unsigned char, unsigned short, unsigned char part,
-                                       Assistant* assistant)
+                                       AssistantAccess* assistant)
 {
     if (part >= partCount)
         return ModelRes_Void;
@@ -280,7 +291,7 @@ unsigned int controlChangeLsbDataEntry(unsigned char, unsigned short, unsigned c
 }
 
 template <bool Increment>
-unsigned int dataStep(unsigned char, unsigned short, unsigned char part, Assistant* assistant)
+unsigned int dataStep(unsigned char, unsigned short, unsigned char part, AssistantAccess* assistant)
 {
     if (part >= partCount)
         return ModelRes_Void;
@@ -315,24 +326,24 @@ unsigned int dataStep(unsigned char, unsigned short, unsigned char part, Assista
 // --- channel-mode messages ---
 
 unsigned int controlChangeAllNoteOff(unsigned char, unsigned short groupId, unsigned char part,
-                                     Assistant* assistant)
+                                     AssistantAccess* assistant)
 {
     if (part >= partCount)
         return ModelRes_Void;
     if (partStates(assistant) && !gateOpen(assistant, part))
         return ModelRes_Success;
-    sendToTg(assistant, Assistant::tgiMidiCommand(groupId), part, 0x7B, 0x00);
+    sendToTg(assistant, assistant->getTgiMidiCommand(groupId), part, 0x7B, 0x00);
     return ModelRes_Success;
 }
 
 unsigned int controlChangePortamento(unsigned char value, unsigned short groupId, unsigned char part,
-                                     Assistant* assistant)
+                                     AssistantAccess* assistant)
 {
     return soundParameter({31, 20, 23, noLeaf}, value > 63 ? 1 : 0, groupId, part, assistant);
 }
 
 unsigned int controlChangeResetAllController(unsigned char, unsigned short groupId, unsigned char part,
-                                             Assistant* assistant)
+                                             AssistantAccess* assistant)
 {
     if (part >= partCount)
         return ModelRes_Void;
@@ -355,7 +366,7 @@ unsigned int controlChangeResetAllController(unsigned char, unsigned short group
 }
 
 template <unsigned char Channel>
-unsigned int omni(unsigned char value, unsigned short groupId, unsigned char part, Assistant* assistant)
+unsigned int omni(unsigned char value, unsigned short groupId, unsigned char part, AssistantAccess* assistant)
 {
     if (part >= partCount)
         return ModelRes_Void;
@@ -374,7 +385,7 @@ unsigned int omni(unsigned char value, unsigned short groupId, unsigned char par
 }
 
 template <unsigned char Mode>
-unsigned int monoPoly(unsigned char value, unsigned short, unsigned char part, Assistant* assistant)
+unsigned int monoPoly(unsigned char value, unsigned short, unsigned char part, AssistantAccess* assistant)
 {
     if (part >= partCount)
         return ModelRes_Void;

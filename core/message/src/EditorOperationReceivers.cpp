@@ -4,11 +4,11 @@
 // the bytes a receiver needs answers JOB::Result_DoNothing.
 
 #include "Receivers.h"
-#include "assistant/EventTypes.h"
 #include "cma/AdditionalModel.h"
 #include "cma/MultiModelTables.h"
 #include "contsrv/ContentTypes.h"
-#include "jobs/JobTools.h"
+#include "contsrv/Work.h"
+#include "message/EventTypes.h"
 #include "message/SysExAddressTables.h"
 #include "stmcsrv/StateTypes.h"
 
@@ -24,7 +24,7 @@ bool has(unsigned int dataLength, unsigned int count)
     return dataLength > count;
 }
 
-AdditionalParameterModel* additionalModel(Assistant* assistant)
+AdditionalParameterModel* additionalModel(AssistantAccess* assistant)
 {
     return assistant->getCoreModel().additional();
 }
@@ -32,7 +32,7 @@ AdditionalParameterModel* additionalModel(Assistant* assistant)
 // Starts a job as a client would: the execute byte, then the arguments, one cell each.
 struct JobStart
 {
-    explicit JobStart(Assistant* a) : assistant(a) { (void)argument.writeU8(JOB::Operation_Execute); }
+    explicit JobStart(AssistantAccess* a) : assistant(a) { (void)argument.writeU8(JOB::Operation_Execute); }
     JobStart& u8(unsigned char v)
     {
         (void)argument.writeU8(v);
@@ -49,7 +49,7 @@ struct JobStart
         (void)assistant->receiveMain("", type, &argument, nullptr);
     }
 
-    Assistant* assistant;
+    AssistantAccess* assistant;
     JOB::ArgumentMemory argument;
 };
 
@@ -60,7 +60,7 @@ template <auto... Path> using InAdditional = Place<CoreNode<&CoreModel::addition
 template <class Leaves, unsigned short RequestLeaf> class ReceiveOperateLeaf : public MIDIBase
 {
 public:
-    unsigned int request(Assistant* assistant, const unsigned char*) override
+    unsigned int request(AssistantAccess* assistant, const unsigned char*) override
     {
         auto* leaves = Leaves::get(assistant);
         return leaves == nullptr ? JOB::Result_DoNothing : requestLeaf(*leaves, RequestLeaf);
@@ -72,7 +72,7 @@ template <class Leaves, unsigned short WriteLeaf, unsigned short RequestLeaf>
 class ReceiveOperateWrite : public ReceiveOperateLeaf<Leaves, RequestLeaf>
 {
 public:
-    unsigned int parameterChange(Assistant* assistant, const unsigned char*, const unsigned char* data,
+    unsigned int parameterChange(AssistantAccess* assistant, const unsigned char*, const unsigned char* data,
                                  unsigned int dataLength) override
     {
         auto* leaves = Leaves::get(assistant);
@@ -109,7 +109,7 @@ class ReceiveModeChange : public MIDIBase
 public:
     explicit ReceiveModeChange(GeneralStateManagementTool* tool) : tool_(tool) {}
 
-    unsigned int parameterChange(Assistant* assistant, const unsigned char* address,
+    unsigned int parameterChange(AssistantAccess* assistant, const unsigned char* address,
                                  const unsigned char* data, unsigned int dataLength) override
     {
         if (address[1] != 0x00 || !has(dataLength, 1) || tool_ == nullptr)
@@ -131,7 +131,7 @@ public:
         return JOB::Result_Success;
     }
 
-    unsigned int request(Assistant* assistant, const unsigned char* address) override
+    unsigned int request(AssistantAccess* assistant, const unsigned char* address) override
     {
         if (address[1] != 0x00)
             return JOB::Result_Success;
@@ -162,7 +162,7 @@ public:
     }
 
 private:
-    unsigned int modeChange(Assistant* assistant, unsigned char v)
+    unsigned int modeChange(AssistantAccess* assistant, unsigned char v)
     {
         if (assistant->isStateMaster())
         {
@@ -213,7 +213,7 @@ private:
 class ReceivePartSetControl : public MIDIBase
 {
 public:
-    unsigned int parameterChange(Assistant* assistant, const unsigned char* address,
+    unsigned int parameterChange(AssistantAccess* assistant, const unsigned char* address,
                                  const unsigned char* data, unsigned int dataLength) override
     {
         if (address[1] != 0x00 || address[2] != 0x00 || !has(dataLength, 1))
@@ -221,7 +221,7 @@ public:
         assistant->setPartSetControl(data[0]);
         return request(assistant, address);
     }
-    unsigned int request(Assistant* assistant, const unsigned char* address) override
+    unsigned int request(AssistantAccess* assistant, const unsigned char* address) override
     {
         if (address[1] != 0x00 || address[2] != 0x00)
             return JOB::Result_Success;
@@ -235,7 +235,7 @@ public:
 class ReceiveMultiOperateMute : public MIDIBase
 {
 public:
-    unsigned int parameterChange(Assistant* assistant, const unsigned char*, const unsigned char* data,
+    unsigned int parameterChange(AssistantAccess* assistant, const unsigned char*, const unsigned char* data,
                                  unsigned int dataLength) override
     {
         AdditionalParameterModel* additional = additionalModel(assistant);
@@ -248,7 +248,7 @@ public:
         writeLeaf<unsigned char>(part->param8, data[0], 3);
         return JOB::Result_Success;
     }
-    unsigned int request(Assistant* assistant, const unsigned char*) override
+    unsigned int request(AssistantAccess* assistant, const unsigned char*) override
     {
         AdditionalParameterModel* additional = additionalModel(assistant);
         if (additional == nullptr)
@@ -261,7 +261,7 @@ public:
 class ReceiveMultiOperateSolo : public ReceiveOperateLeaf<AdditionalCommon, 3>
 {
 public:
-    unsigned int parameterChange(Assistant* assistant, const unsigned char*, const unsigned char* data,
+    unsigned int parameterChange(AssistantAccess* assistant, const unsigned char*, const unsigned char* data,
                                  unsigned int dataLength) override
     {
         AdditionalParameterModel* additional = additionalModel(assistant);
@@ -286,18 +286,18 @@ public:
 class ReceiveMultiOperateSetup : public MIDIBase
 {
 public:
-    unsigned int parameterChange(Assistant*, const unsigned char*, const unsigned char*,
+    unsigned int parameterChange(AssistantAccess*, const unsigned char*, const unsigned char*,
                                  unsigned int) override
     {
         return JOB::Result_Success;
     }
-    unsigned int request(Assistant*, const unsigned char*) override { return JOB::Result_Success; }
+    unsigned int request(AssistantAccess*, const unsigned char*) override { return JOB::Result_Success; }
 };
 
 class ReceiveMultiOperateSelectedPart : public ReceiveOperateLeaf<AdditionalCommon, 0>
 {
 public:
-    unsigned int parameterChange(Assistant* assistant, const unsigned char*, const unsigned char* data,
+    unsigned int parameterChange(AssistantAccess* assistant, const unsigned char*, const unsigned char* data,
                                  unsigned int dataLength) override
     {
         AdditionalParameterModel* additional = additionalModel(assistant);
@@ -317,7 +317,7 @@ using ReceiveMultiOperateMultiChange =
 class ReceiveVoiceOperateVoiceChange : public MIDIBase
 {
 public:
-    unsigned int parameterChange(Assistant* assistant, const unsigned char* address,
+    unsigned int parameterChange(AssistantAccess* assistant, const unsigned char* address,
                                  const unsigned char* data, unsigned int dataLength) override
     {
         AdditionalParameterModel* additional = additionalModel(assistant);
@@ -359,7 +359,7 @@ public:
             writeLeaf<unsigned char>(voice, program, 2);
         return JOB::Result_Success;
     }
-    unsigned int request(Assistant* assistant, const unsigned char* address) override
+    unsigned int request(AssistantAccess* assistant, const unsigned char* address) override
     {
         AdditionalParameterModel* additional = additionalModel(assistant);
         if (additional == nullptr || address[2] > 2)
@@ -375,7 +375,7 @@ public:
 class ReceiveGeneralOperateStoreInformationMessage : public MIDIBase
 {
 public:
-    unsigned int parameterChange(Assistant* assistant, const unsigned char*, const unsigned char* data,
+    unsigned int parameterChange(AssistantAccess* assistant, const unsigned char*, const unsigned char* data,
                                  unsigned int dataLength) override
     {
         const bool voiceState = assistant->isStateVoice();
@@ -407,7 +407,7 @@ public:
         job.u16(part).u8(0x3F).u8(lsb).u8(data[2]).run(EvtTyp_StoreOfMixVoice);
         return JOB::Result_Success;
     }
-    unsigned int request(Assistant* assistant, const unsigned char*) override
+    unsigned int request(AssistantAccess* assistant, const unsigned char*) override
     {
         return assistant->isStateVoice() || assistant->isStateMulti() ? JOB::Result_Success
                                                                       : JOB::Result_CurrentStateError;
@@ -418,12 +418,12 @@ public:
 class ReceiveGeneralOperateCopyMixVoice : public MIDIBase
 {
 public:
-    unsigned int parameterChange(Assistant* assistant, const unsigned char*, const unsigned char*,
+    unsigned int parameterChange(AssistantAccess* assistant, const unsigned char*, const unsigned char*,
                                  unsigned int) override
     {
         return assistant->isStateMulti() ? JOB::Result_Success : JOB::Result_CurrentStateError;
     }
-    unsigned int request(Assistant* assistant, const unsigned char*) override
+    unsigned int request(AssistantAccess* assistant, const unsigned char*) override
     {
         return assistant->isStateMulti() ? JOB::Result_Success : JOB::Result_CurrentStateError;
     }
@@ -436,19 +436,19 @@ class ReceiveGeneralOperateChangeMix : public ReceiveGeneralOperateCopyMixVoice
 class ReceiveGeneralOperateStoreSystem : public MIDIBase
 {
 public:
-    unsigned int parameterChange(Assistant* assistant, const unsigned char*, const unsigned char*,
+    unsigned int parameterChange(AssistantAccess* assistant, const unsigned char*, const unsigned char*,
                                  unsigned int) override
     {
         (void)assistant->receiveMain("", EvtTyp_StoreOfSystem, nullptr, nullptr);
         return JOB::Result_Success;
     }
-    unsigned int request(Assistant*, const unsigned char*) override { return JOB::Result_Success; }
+    unsigned int request(AssistantAccess*, const unsigned char*) override { return JOB::Result_Success; }
 };
 
 class ReceiveGeneralOperateStoreMultiNumber : public MIDIBase
 {
 public:
-    unsigned int parameterChange(Assistant* assistant, const unsigned char*, const unsigned char* data,
+    unsigned int parameterChange(AssistantAccess* assistant, const unsigned char*, const unsigned char* data,
                                  unsigned int dataLength) override
     {
         if (!assistant->isStateMulti())
@@ -463,7 +463,7 @@ public:
         tools.sendPopupPleaseKeepPowerOn(false);
         return JOB::Result_Success;
     }
-    unsigned int request(Assistant*, const unsigned char*) override { return JOB::Result_Success; }
+    unsigned int request(AssistantAccess*, const unsigned char*) override { return JOB::Result_Success; }
 };
 
 using ReceiveGeneralOperateQuickSetupNumber =
@@ -473,7 +473,7 @@ class ReceiveGeneralOperateFxBypassSw
     : public ReceiveOperateLeaf<InAdditional<&Additional::bypass, &decltype(Additional::bypass)::param8>, 0>
 {
 public:
-    unsigned int parameterChange(Assistant* assistant, const unsigned char*, const unsigned char* data,
+    unsigned int parameterChange(AssistantAccess* assistant, const unsigned char*, const unsigned char* data,
                                  unsigned int dataLength) override
     {
         AdditionalParameterModel* additional = additionalModel(assistant);
@@ -492,7 +492,7 @@ public:
 class ReceiveGeneralOperateAsgnFuncSw : public MIDIBase
 {
 public:
-    unsigned int parameterChange(Assistant* assistant, const unsigned char*, const unsigned char* data,
+    unsigned int parameterChange(AssistantAccess* assistant, const unsigned char*, const unsigned char* data,
                                  unsigned int dataLength) override
     {
         AdditionalParameterModel* additional = additionalModel(assistant);
@@ -517,7 +517,7 @@ public:
         sendControl(assistant, p, 0x0E, switch2);
         return JOB::Result_Success;
     }
-    unsigned int request(Assistant* assistant, const unsigned char*) override
+    unsigned int request(AssistantAccess* assistant, const unsigned char*) override
     {
         AdditionalParameterModel* additional = additionalModel(assistant);
         if (additional == nullptr)
@@ -536,7 +536,8 @@ public:
     }
 
 private:
-    static void sendControl(Assistant* assistant, unsigned char part, unsigned char control, unsigned char on)
+    static void sendControl(AssistantAccess* assistant, unsigned char part, unsigned char control,
+                            unsigned char on)
     {
         unsigned char bytes[4] = {static_cast<unsigned char>(0xB0 | (part & 0x0F)), control,
                                   static_cast<unsigned char>(on ? 0x7F : 0x00), 0x00};
@@ -550,7 +551,7 @@ class ReceiveFavoriteOperateTempoIntExt
     : public ReceiveOperateLeaf<InAdditional<&Additional::tempo, &decltype(Additional::tempo)::param8>, 0>
 {
 public:
-    unsigned int parameterChange(Assistant*, const unsigned char*, const unsigned char*,
+    unsigned int parameterChange(AssistantAccess*, const unsigned char*, const unsigned char*,
                                  unsigned int) override
     {
         return JOB::Result_Success;
@@ -565,7 +566,7 @@ public:
     using SysExLowBase::SysExLowBase;
     static constexpr unsigned char lastTemplate = 49;
 
-    unsigned int parameterChange(Assistant* assistant, const unsigned char*, const unsigned char* data,
+    unsigned int parameterChange(AssistantAccess* assistant, const unsigned char*, const unsigned char* data,
                                  unsigned int) override
     {
         AdditionalParameterModel* additional = additionalModel(assistant);
@@ -582,7 +583,7 @@ public:
         JobStart(assistant).u8(data[0]).u8(0).run(EvtTyp_StoreOfRemote);
         return JOB::Result_Success;
     }
-    unsigned int request(Assistant* assistant, const unsigned char*) override
+    unsigned int request(AssistantAccess* assistant, const unsigned char*) override
     {
         AdditionalParameterModel* additional = additionalModel(assistant);
         if (additional == nullptr || index() != 0)
@@ -602,7 +603,7 @@ class ReceiveFvrtOperateNormalVoicePre1 : public SysExMidBase
 public:
     explicit ReceiveFvrtOperateNormalVoicePre1(unsigned short bank = 0) : bank_(bank) {}
 
-    unsigned int parameterChange(Assistant* assistant, const unsigned char* address,
+    unsigned int parameterChange(AssistantAccess* assistant, const unsigned char* address,
                                  const unsigned char* data, unsigned int dataLength) override
     {
         if (!has(dataLength, 1))
@@ -610,17 +611,16 @@ public:
         setContentFavoriteFlag(assistant, bank_, address[2], data[0]);
         return JOB::Result_Success;
     }
-    unsigned int request(Assistant*, const unsigned char*) override { return JOB::Result_Success; }
+    unsigned int request(AssistantAccess*, const unsigned char*) override { return JOB::Result_Success; }
 
     // Sets the favourite flag of a voice of a bank (an index into the voice bank table) when the program is
     // inside the bank and the flag one of the four.
-    void setContentFavoriteFlag(Assistant* assistant, unsigned short bank, unsigned short program,
+    void setContentFavoriteFlag(AssistantAccess* assistant, unsigned short bank, unsigned short program,
                                 unsigned char flag)
     {
         if (bank >= voiceBankSelCount || program >= voiceProgramNumberSum[bank] || flag >= 4)
             return;
-        const unsigned int number =
-            JobTools::getVoiceContentNumber(bank, static_cast<unsigned char>(program));
+        const unsigned int number = assistant->voiceContentNumber(bank, static_cast<unsigned char>(program));
         (void)assistant->getWork()->setContentFavoriteFlag(
             ContSrv::ContType_Voice, number, static_cast<ContSrv::_ContFavoriteFlag>(flag), true);
     }

@@ -1,9 +1,17 @@
 #include "message/MasterParameterUpdater.h"
 
-#include "assistant/Assistant.h"
 #include "cma/AdditionalModel.h"
 #include "cma/MasterParameterModel.h"
+#include "cma/MessageBuffer.h"
+#include "evtsrv/EventPort.h"
+#include "message/AssistantAccess.h"
+#include "message/BankSelectTools.h"
+#include "message/CoreModel.h"
+#include "message/GeneralStateManagementTool.h"
+#include "message/ManagementTools.h"
+#include "message/SendMessageTools.h"
 #include "message/SendUpdater.h"
+#include "message/SysExHolder.h"
 
 namespace CMA
 {
@@ -12,7 +20,6 @@ namespace master_parameter_updater
 {
 
 constexpr unsigned int bulkAny = ActionStatus_Execut_SendTgiBulk | ActionStatus_Execut_SendTgiBulkWave;
-constexpr unsigned short masterModeEditLeaf = 2;
 constexpr unsigned short masterProhibitedLeaf = 3;
 
 constexpr unsigned short knobFunctionLeaf = 5;
@@ -113,7 +120,7 @@ struct MasterParameterUpdater::Parts
     UpdaterSubscriptions updaters;
 };
 
-MasterParameterUpdater::MasterParameterUpdater(Assistant* assistant, TGInterfaceBuffer* tg,
+MasterParameterUpdater::MasterParameterUpdater(AssistantAccess* assistant, TGInterfaceBuffer* tg,
                                                SysExMessageBuffer* sysEx, SendMessageTools* tools)
     : parts_(std::make_unique<Parts>())
 {
@@ -122,7 +129,7 @@ MasterParameterUpdater::MasterParameterUpdater(Assistant* assistant, TGInterface
     CoreModelServer& core = assistant->getCoreModel();
     p.model = core.master();
     MasterParameterModel& master = *p.model;
-    const EditFlag flag{&core.additional()->master.param8, masterModeEditLeaf, masterProhibitedLeaf};
+    const EditFlag flag{&core.additional()->master.param8, ADD::ModeEditIndex, masterProhibitedLeaf};
     UpdaterSubscriptions& u = p.updaters;
 
     auto* name = u.own(new MasterCommonNameConvertUpdater(flag, assistant, master_parameter_updater::bulkAny,

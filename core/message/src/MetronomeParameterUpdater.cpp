@@ -1,8 +1,16 @@
 #include "message/MetronomeParameterUpdater.h"
 
-#include "assistant/Assistant.h"
+#include "cma/MessageBuffer.h"
 #include "cma/VoiceModel.h"
+#include "evtsrv/EventPort.h"
+#include "message/AssistantAccess.h"
+#include "message/BankSelectTools.h"
 #include "message/BulkSendUpdater.h"
+#include "message/CoreModel.h"
+#include "message/GeneralStateManagementTool.h"
+#include "message/ManagementTools.h"
+#include "message/SendMessageTools.h"
+#include "message/SysExHolder.h"
 
 namespace CMA
 {
@@ -102,7 +110,7 @@ public:
 class MetronomeElementParam8ConvertUpdater : public MetronomeBulk<unsigned char, 137>
 {
 public:
-    MetronomeElementParam8ConvertUpdater(VoiceParameterModel* model, Assistant* assistant,
+    MetronomeElementParam8ConvertUpdater(VoiceParameterModel* model, AssistantAccess* assistant,
                                          MeassageSpecInterface<unsigned char>& spec, TGInterfaceBuffer* tg,
                                          SysExMessageBuffer* sysEx)
         : MetronomeBulk(assistant, bulkTg, 0, spec, tgiVoiceElementParam8Table, tg, sysEx), model_(model)
@@ -198,7 +206,7 @@ struct MetronomeParameterUpdater::Parts
     UpdaterSubscriptions updaters;
 };
 
-MetronomeParameterUpdater::MetronomeParameterUpdater(Assistant* assistant, TGInterfaceBuffer* tg,
+MetronomeParameterUpdater::MetronomeParameterUpdater(AssistantAccess* assistant, TGInterfaceBuffer* tg,
                                                      SysExMessageBuffer* sysEx)
     : parts_(std::make_unique<Parts>())
 {

@@ -1,11 +1,20 @@
 #include "message/MultiInsertionUpdaters.h"
 
-#include "assistant/Assistant.h"
-#include "assistant/InsertionUnitManagementTool.h"
 #include "cma/AdditionalModel.h"
+#include "cma/EffectNode.h"
+#include "cma/MessageBuffer.h"
 #include "cma/MultiModel.h"
 #include "cma/SystemModel.h"
+#include "evtsrv/EventPort.h"
+#include "message/AssistantAccess.h"
+#include "message/BankSelectTools.h"
+#include "message/CoreModel.h"
 #include "message/EffectBlockLeaves.h"
+#include "message/GeneralStateManagementTool.h"
+#include "message/InsertionUnitManagementTool.h"
+#include "message/ManagementTools.h"
+#include "message/SendMessageTools.h"
+#include "message/SysExHolder.h"
 
 namespace CMA
 {
@@ -16,7 +25,6 @@ namespace multi_insertion_updaters
 constexpr unsigned short bypassInsertionLeaf = 2;
 constexpr unsigned short effectCategoryLeaf = 0;
 constexpr unsigned short effectTypeLeaf = 1;
-constexpr unsigned short effectLeafSum = 21;
 constexpr unsigned short systemConnectTypeLeaf = 25;
 constexpr unsigned short multiConnectTypeLeaf = 40;
 constexpr unsigned char switchOffValue = 127;
@@ -43,12 +51,10 @@ bool drawConnectTypeRecord(InsertionUnitManagementTool* units, TGInterfaceBuffer
 
 // --- A/D insertion blocks ---
 
-MultiAdInsParam16ConvertUpdater::MultiAdInsParam16ConvertUpdater(Assistant* assistant, unsigned int bulkMask,
-                                                                 MeassageSpecInterface<unsigned short>& spec,
-                                                                 const TgTable& table, TGInterfaceBuffer* tg,
-                                                                 SysExMessageBuffer* sysEx,
-                                                                 const EditFlag& editFlag,
-                                                                 InsertionUnitManagementTool* units)
+MultiAdInsParam16ConvertUpdater::MultiAdInsParam16ConvertUpdater(
+    AssistantAccess* assistant, unsigned int bulkMask, MeassageSpecInterface<unsigned short>& spec,
+    const TgTable& table, TGInterfaceBuffer* tg, SysExMessageBuffer* sysEx, const EditFlag& editFlag,
+    InsertionUnitManagementTool* units)
     : EffectUpdaterToSendMeassage<unsigned short, 21>(assistant, bulkMask, 0, spec, table, tg, sysEx),
       editFlag_(editFlag), units_(units)
 {
@@ -108,7 +114,7 @@ unsigned char MultiAdInsParam16ConvertUpdater::tgiParamCode2(unsigned short inde
 // --- audio-input part ---
 
 MultiAudioInputPartParam8ConvertUpdater::MultiAudioInputPartParam8ConvertUpdater(
-    Assistant* assistant, unsigned int bulkMask, MeassageSpecInterface<unsigned char>& spec,
+    AssistantAccess* assistant, unsigned int bulkMask, MeassageSpecInterface<unsigned char>& spec,
     const TgTable& table, TGInterfaceBuffer* tg, SysExMessageBuffer* sysEx, const EditFlag& editFlag,
     InsertionUnitManagementTool* units)
     : UpdaterToSendMeassage<unsigned char, 8>(assistant, bulkMask, 0, spec, table, tg, sysEx),
@@ -206,8 +212,8 @@ void MultiAudioInputPartParam8ConvertUpdater::resendInsertionSettings()
         if (block == nullptr)
             continue;
         block->spec.enableInitAtChangeType(false);
-        const std::uint64_t sent = effectLeavesSent(block->spec, multi_insertion_updaters::effectLeafSum);
-        for (unsigned short k = 0; k < multi_insertion_updaters::effectLeafSum; ++k)
+        const std::uint64_t sent = effectLeavesSent(block->spec, EffectLeaf_Sum);
+        for (unsigned short k = 0; k < EffectLeaf_Sum; ++k)
         {
             if ((sent >> k) & 1u)
                 resendLeaf<unsigned short>(block->param16, k, true);

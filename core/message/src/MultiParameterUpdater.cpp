@@ -1,14 +1,21 @@
 #include "message/MultiParameterUpdater.h"
 
-#include "assistant/Assistant.h"
-#include "assistant/InsertionUnitManagementTool.h"
-#include "assistant/SendMessageTools.h"
 #include "cma/AdditionalModel.h"
+#include "cma/MessageBuffer.h"
 #include "cma/MultiModel.h"
 #include "cma/SystemModel.h"
 #include "cma/VoiceModel.h"
+#include "evtsrv/EventPort.h"
+#include "message/AssistantAccess.h"
+#include "message/BankSelectTools.h"
+#include "message/CoreModel.h"
+#include "message/GeneralStateManagementTool.h"
+#include "message/InsertionUnitManagementTool.h"
+#include "message/ManagementTools.h"
 #include "message/MultiInsertionUpdaters.h"
+#include "message/SendMessageTools.h"
 #include "message/StateMessageInterfaces.h"
+#include "message/SysExHolder.h"
 #include "message/VoiceSendUpdaters.h"
 
 namespace CMA
@@ -20,7 +27,6 @@ namespace multi_parameter_updater
 constexpr unsigned int bulkTg = ActionStatus_Execut_SendTgiBulk;
 constexpr unsigned int bulkAny = ActionStatus_Execut_SendTgiBulk | ActionStatus_Execut_SendTgiBulkWave;
 
-constexpr unsigned short modeEditLeaf = 2;
 constexpr unsigned short bypassReverbLeaf = 0;
 constexpr unsigned short bypassChorusLeaf = 1;
 constexpr unsigned short bypassMasterEqLeaf = 3;
@@ -51,13 +57,6 @@ constexpr CommonTarget commonTargets[] = {
 constexpr unsigned short commonConnectTypeLeaf = 40;
 constexpr unsigned short commonEqFirst = 14;
 
-unsigned char leafOf(ModelSrv::ModelLeavesBase<unsigned char>& array, unsigned short index)
-{
-    unsigned char value = 0;
-    (void)array.get(value, index, false);
-    return value;
-}
-
 unsigned short effectType(ModelSrv::ModelPart* part)
 {
     return static_cast<unsigned short>((sendLeafValue<unsigned short>(part, 0) << 8) +
@@ -75,7 +74,7 @@ struct MultiEditFlags
     EditFlag multi;
     EditFlag voice;
 
-    void mark(Assistant* assistant, bool voiceInVoice) const
+    void mark(AssistantAccess* assistant, bool voiceInVoice) const
     {
         if (!assistant->isStateVoice())
             multi.mark();
@@ -193,7 +192,8 @@ public:
     unsigned short tgiFxTypeData(ModelSrv::ModelPart* part) override
     {
         if (bypassLeaf_ != EditFlag::NoLeaf &&
-            leafOf(assistant_->getCoreModel().additional()->bypass.param8, bypassLeaf_) == 1)
+            sendLeafValue<unsigned char>(&assistant_->getCoreModel().additional()->bypass.param8,
+                                         bypassLeaf_) == 1)
             return 0;
         return effectType(part);
     }
@@ -234,7 +234,8 @@ public:
     using MultiMarked::MultiMarked;
     void sendTgInterface(ModelSrv::ModelPart* part, unsigned char value, unsigned short index) override
     {
-        if (leafOf(assistant_->getCoreModel().additional()->bypass.param8, bypassMasterEqLeaf) != 0 &&
+        if (sendLeafValue<unsigned char>(&assistant_->getCoreModel().additional()->bypass.param8,
+                                         bypassMasterEqLeaf) != 0 &&
             part != nullptr)
         {
             auto* array = static_cast<ModelSrv::ModelParameters<unsigned char>*>(part);
@@ -301,8 +302,8 @@ public:
             sendMessageToNormal(part, value, index);
             return;
         }
-        const unsigned char offset =
-            leafOf(multi_->common.param8, static_cast<unsigned short>(commonEqFirst + index));
+        const unsigned char offset = sendLeafValue<unsigned char>(
+            &multi_->common.param8, static_cast<unsigned short>(commonEqFirst + index));
         const unsigned int sum = static_cast<unsigned int>(value) + offset;
         unsigned int top = 127;
         if (index == 0)
@@ -447,7 +448,7 @@ private:
         if (!assistant_->isStatePerformance())
             return neutralOffset;
         MultiParameterModel* multi = sendMultiOfRoot(part);
-        return multi != nullptr ? leafOf(multi->common.param8, leaf) : neutralOffset;
+        return multi != nullptr ? sendLeafValue<unsigned char>(&multi->common.param8, leaf) : neutralOffset;
     }
 
     // value * share / maximum; outside Performance the share is the maximum.
@@ -459,7 +460,8 @@ private:
             return value;
         const unsigned short shareLeaf = index == 11 ? 21 : (index == 14 ? 24 : 25);
         MultiParameterModel* multi = sendMultiOfRoot(part);
-        const unsigned int share = multi != nullptr ? leafOf(multi->common.param8, shareLeaf) : top;
+        const unsigned int share =
+            multi != nullptr ? sendLeafValue<unsigned char>(&multi->common.param8, shareLeaf) : top;
         return static_cast<unsigned char>(value * share / top);
     }
 
@@ -490,10 +492,10 @@ private:
             const unsigned short p = sendNodeId(part);
             AdditionalParameterModel* additional = assistant_->getCoreModel().additional();
             bool sounds = true;
-            if (leafOf(additional->common.param8, addPartSoloLeaf) == 1)
-                sounds = leafOf(additional->common.param8, addSelectPartLeaf) == p;
+            if (sendLeafValue<unsigned char>(&additional->common.param8, addPartSoloLeaf) == 1)
+                sounds = sendLeafValue<unsigned char>(&additional->common.param8, addSelectPartLeaf) == p;
             else if (AdditionalParameterModel::PartNode* node = additional->part(p))
-                sounds = leafOf(node->param8, addPartMuteLeaf) != 1;
+                sounds = sendLeafValue<unsigned char>(&node->param8, addPartMuteLeaf) != 1;
             if (!sounds || value == 0)
             {
                 assistant_->getSendTools().sendDamp(static_cast<unsigned char>(p));
@@ -735,7 +737,7 @@ struct MultiParameterUpdater::Parts
     UpdaterSubscriptions updaters;
 };
 
-MultiParameterUpdater::MultiParameterUpdater(Assistant* assistant, TGInterfaceBuffer* tg,
+MultiParameterUpdater::MultiParameterUpdater(AssistantAccess* assistant, TGInterfaceBuffer* tg,
                                              TGInterfaceBuffer* voiceTg, SysExMessageBuffer* sysEx)
     : parts_(std::make_unique<Parts>())
 {
@@ -757,8 +759,8 @@ MultiParameterUpdater::MultiParameterUpdater(Assistant* assistant, TGInterfaceBu
     MultiParameterModel& multi = *p.model;
     AdditionalParameterModel* additional = core.additional();
     InsertionUnitManagementTool* units = core.insUnitTool();
-    const EditFlag multiFlag{&additional->common.param8, modeEditLeaf};
-    const EditFlag voiceFlag{&additional->part(0)->param8, modeEditLeaf};
+    const EditFlag multiFlag{&additional->common.param8, ADD::ModeEditCompareIndex};
+    const EditFlag voiceFlag{&additional->part(0)->param8, ADD::ModeEditCompareIndex};
     const MultiEditFlags flags{multiFlag, voiceFlag};
     UpdaterSubscriptions& u = p.updaters;
 

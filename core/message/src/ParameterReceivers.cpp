@@ -20,7 +20,7 @@ bool RecevedName::readText(ModelSrv::ModelPart* leaf, char* buffer)
     return true;
 }
 
-unsigned int RecevedName::parameterChange(Assistant* assistant, const unsigned char* address,
+unsigned int RecevedName::parameterChange(AssistantAccess* assistant, const unsigned char* address,
                                           const unsigned char* data, unsigned int)
 {
     ModelSrv::ModelPart* leaf = text(assistant, address);
@@ -37,7 +37,7 @@ unsigned int RecevedName::parameterChange(Assistant* assistant, const unsigned c
     return JOB::Result_Success;
 }
 
-unsigned int RecevedName::request(Assistant* assistant, const unsigned char* address)
+unsigned int RecevedName::request(AssistantAccess* assistant, const unsigned char* address)
 {
     ModelSrv::ModelPart* leaf = text(assistant, address);
     char name[64] = {};
@@ -61,7 +61,7 @@ using Multi = MultiParameterModel;
 using Voice = VoiceParameterModel;
 template <auto... Path> using InMulti = Place<CoreNode<&CoreModel::multi>, Path...>;
 
-MultiParameterModel* multiModel(Assistant* assistant)
+MultiParameterModel* multiModel(AssistantAccess* assistant)
 {
     return assistant->getCoreModel().multi();
 }
@@ -100,7 +100,7 @@ using RecevedMultiInsertionParam16 =
 using RecevedMultiInsertionAParam16 = RecevedMultiInsertionParam16<0>;
 using RecevedMultiInsertionBParam16 = RecevedMultiInsertionParam16<1>;
 
-MultiParameterModel::PartNode* multiPart(Assistant* assistant, unsigned char part)
+MultiParameterModel::PartNode* multiPart(AssistantAccess* assistant, unsigned char part)
 {
     MultiParameterModel* multi = multiModel(assistant);
     return multi == nullptr ? nullptr : multi->part(part);
@@ -116,7 +116,7 @@ class RecevedMultiPartVoice : public RecevedPartAt<RecevedParam8, InMultiPart<&M
 public:
     using RecevedPartAt::RecevedPartAt;
 
-    unsigned int parameterChange(Assistant* assistant, const unsigned char* address,
+    unsigned int parameterChange(AssistantAccess* assistant, const unsigned char* address,
                                  const unsigned char* data, unsigned int) override
     {
         MultiParameterModel::PartNode* part = multiPart(assistant, address[1]);
@@ -164,7 +164,7 @@ class RecevedMultiPartParam8 : public RecevedPartAt<RecevedParam8, InMultiPart<&
 public:
     using RecevedPartAt::RecevedPartAt;
 
-    unsigned int parameterChange(Assistant* assistant, const unsigned char* address,
+    unsigned int parameterChange(AssistantAccess* assistant, const unsigned char* address,
                                  const unsigned char* data, unsigned int dataLength) override
     {
         if (index() != insertionSwitch)
@@ -199,7 +199,7 @@ protected:
     static constexpr unsigned short receiveSwitch3 = 35;
     static constexpr unsigned short insertionSwitch = 54;
 
-    unsigned int write(Assistant* assistant, Leaves& target, const unsigned char* data) override
+    unsigned int write(AssistantAccess* assistant, Leaves& target, const unsigned char* data) override
     {
         const unsigned char d0 = data[0];
         switch (index())
@@ -268,8 +268,8 @@ using RecevedMultiPartEqParam8 =
     RecevedPartAt<RecevedParam8, InMultiPart<&Multi::PartNode::eq, &decltype(Multi::PartNode::eq)::param8>>;
 using RecevedMultiPartEqParam8ForVoiceMode = PartZero<RecevedMultiPartEqParam8>;
 
-MultiParameterModel::AudioInputPartNode* multiAudioInPart(Assistant* assistant, const unsigned char* address,
-                                                          bool)
+MultiParameterModel::AudioInputPartNode* multiAudioInPart(AssistantAccess* assistant,
+                                                          const unsigned char* address, bool)
 {
     MultiParameterModel* multi = assistant->getCoreModel().multi();
     return multi == nullptr ? nullptr : multi->audioInputPart(SysExLowBase::getPartIndx(address[1], 0x40));
@@ -282,7 +282,7 @@ using RecevedMultiAudioInPartParam8 =
 // The voice a change writes (part 0 for a request).
 struct EditedVoice
 {
-    static VoiceParameterModel* get(Assistant* assistant, const unsigned char*, bool request)
+    static VoiceParameterModel* get(AssistantAccess* assistant, const unsigned char*, bool request)
     {
         return editedVoice(assistant, request);
     }
@@ -300,7 +300,7 @@ public:
     using RecevedCommonParam8::RecevedCommonParam8;
 
 protected:
-    unsigned int write(Assistant* assistant, Leaves& target, const unsigned char* data) override
+    unsigned int write(AssistantAccess* assistant, Leaves& target, const unsigned char* data) override
     {
         // The controller-set destinations carry their value in the second byte.
         const unsigned short leaf = index();
@@ -324,7 +324,7 @@ using RecevedVoiceInsertionBlockParam16 =
 using RecevedVoiceInsertionAParam16 = RecevedVoiceInsertionBlockParam16<0>;
 using RecevedVoiceInsertionBParam16 = RecevedVoiceInsertionBlockParam16<1>;
 
-VoiceParameterModel::ElementNode* voiceElement(Assistant* assistant, const unsigned char* address,
+VoiceParameterModel::ElementNode* voiceElement(AssistantAccess* assistant, const unsigned char* address,
                                                bool request)
 {
     VoiceParameterModel* voice = editedVoice(assistant, request);
@@ -340,7 +340,7 @@ public:
     using RecevedAt::RecevedAt;
 
 protected:
-    unsigned int write(Assistant* assistant, Leaves& target, const unsigned char* data) override
+    unsigned int write(AssistantAccess* assistant, Leaves& target, const unsigned char* data) override
     {
         unsigned short count = 0;
         if (index() == 22)

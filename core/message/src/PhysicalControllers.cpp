@@ -1,11 +1,11 @@
 #include "message/PhysicalControllers.h"
 
-#include "assistant/ManagementTools.h"
-#include "assistant/SendMessageBridge.h"
 #include "cma/AdditionalModel.h"
 #include "cma/MultiModel.h"
 #include "cma/SystemModel.h"
 #include "cma/VoiceModel.h"
+#include "message/ManagementTools.h"
+#include "message/SendMessageBridge.h"
 #include "modelsrv/ModelDefs.h"
 #include "stmcsrv/StateTypes.h"
 

@@ -3,9 +3,16 @@
 // decodes the data bytes and writes the block's leaves under the message's group id; a request makes the
 // leaf's send updater send the stored value again (requests run under group id 41).
 
-#include "assistant/Assistant.h"
-#include "assistant/JobResult.h"
+#include "cma/MessageBuffer.h"
 #include "cma/ModelParams.h"
+#include "evtsrv/EventPort.h"
+#include "message/AssistantAccess.h"
+#include "message/BankSelectTools.h"
+#include "message/CoreModel.h"
+#include "message/GeneralStateManagementTool.h"
+#include "message/JobResult.h"
+#include "message/ManagementTools.h"
+#include "message/SendMessageTools.h"
 #include "message/SysExHolder.h"
 
 namespace CMA
@@ -19,7 +26,7 @@ template <typename T> inline void writeLeaf(ModelParams<T>& leaves, T value, uns
 
 // Writes one leaf of a packed data byte that is not its last: under group id 39, so no SysEx goes out for it.
 template <typename T>
-inline void writePackedLeaf(Assistant* assistant, ModelParams<T>& leaves, T value, unsigned short leaf)
+inline void writePackedLeaf(AssistantAccess* assistant, ModelParams<T>& leaves, T value, unsigned short leaf)
 {
     GroupIdManagementTool& group = assistant->getGroupIdTool();
     group.setup(GroupId_NoSysEx);
@@ -50,7 +57,7 @@ public:
     using Leaves = ModelParams<T>;
     using SysExLowBase::SysExLowBase;
 
-    unsigned int parameterChange(Assistant* assistant, const unsigned char* address,
+    unsigned int parameterChange(AssistantAccess* assistant, const unsigned char* address,
                                  const unsigned char* data, unsigned int) override
     {
         Leaves* target = leaves(assistant, address, false);
@@ -59,7 +66,7 @@ public:
         return write(assistant, *target, data);
     }
 
-    unsigned int request(Assistant* assistant, const unsigned char* address) override
+    unsigned int request(AssistantAccess* assistant, const unsigned char* address) override
     {
         Leaves* target = leaves(assistant, address, true);
         if (target == nullptr)
@@ -69,9 +76,9 @@ public:
 
 protected:
     // The array the address names, or null when the instance (part, element, ...) does not exist.
-    virtual Leaves* leaves(Assistant* assistant, const unsigned char* address, bool request) = 0;
+    virtual Leaves* leaves(AssistantAccess* assistant, const unsigned char* address, bool request) = 0;
 
-    virtual unsigned int write(Assistant*, Leaves& target, const unsigned char* data)
+    virtual unsigned int write(AssistantAccess*, Leaves& target, const unsigned char* data)
     {
         T value;
         if (dataSize() == 1)
@@ -97,7 +104,7 @@ class RecevedEffectParam16 : public RecevedParam16
 public:
     using RecevedParam16::RecevedParam16;
 
-    unsigned int request(Assistant* assistant, const unsigned char* address) override
+    unsigned int request(AssistantAccess* assistant, const unsigned char* address) override
     {
         Leaves* target = leaves(assistant, address, true);
         if (target == nullptr)
@@ -109,7 +116,7 @@ public:
     }
 
 protected:
-    unsigned int write(Assistant* assistant, Leaves& target, const unsigned char* data) override
+    unsigned int write(AssistantAccess* assistant, Leaves& target, const unsigned char* data) override
     {
         if (index() <= 1)
         {
@@ -135,14 +142,14 @@ template <class Base> class VoiceModeOnly : public Base
 public:
     using Base::Base;
 
-    unsigned int parameterChange(Assistant* assistant, const unsigned char* address,
+    unsigned int parameterChange(AssistantAccess* assistant, const unsigned char* address,
                                  const unsigned char* data, unsigned int dataLength) override
     {
         if (!assistant->isStateVoice())
             return JOB::Result_CurrentStateError;
         return Base::parameterChange(assistant, address, data, dataLength);
     }
-    unsigned int request(Assistant* assistant, const unsigned char* address) override
+    unsigned int request(AssistantAccess* assistant, const unsigned char* address) override
     {
         if (!assistant->isStateVoice())
             return JOB::Result_CurrentStateError;
@@ -161,12 +168,12 @@ public:
     {
     }
 
-    unsigned int parameterChange(Assistant* assistant, const unsigned char* address,
+    unsigned int parameterChange(AssistantAccess* assistant, const unsigned char* address,
                                  const unsigned char* data, unsigned int dataLength) override;
-    unsigned int request(Assistant* assistant, const unsigned char* address) override;
+    unsigned int request(AssistantAccess* assistant, const unsigned char* address) override;
 
 protected:
-    virtual ModelSrv::ModelPart* text(Assistant* assistant, const unsigned char* address) = 0;
+    virtual ModelSrv::ModelPart* text(AssistantAccess* assistant, const unsigned char* address) = 0;
 
 private:
     bool readText(ModelSrv::ModelPart* leaf, char* buffer);
@@ -195,7 +202,7 @@ template <class Node, auto... Path> struct Place
 // One of the core's models (Model: a member function of CoreModel).
 template <auto Model> struct CoreNode
 {
-    template <class... Unused> static auto* get(Assistant* assistant, Unused...)
+    template <class... Unused> static auto* get(AssistantAccess* assistant, Unused...)
     {
         return (assistant->getCoreModel().*Model)();
     }
@@ -224,7 +231,8 @@ public:
     using Base::Base;
 
 protected:
-    typename Base::Leaves* leaves(Assistant* assistant, const unsigned char* address, bool request) override
+    typename Base::Leaves* leaves(AssistantAccess* assistant, const unsigned char* address,
+                                  bool request) override
     {
         return At::get(assistant, address, request);
     }
@@ -241,7 +249,7 @@ public:
     }
 
 protected:
-    ModelSrv::ModelPart* text(Assistant* assistant, const unsigned char* address) override
+    ModelSrv::ModelPart* text(AssistantAccess* assistant, const unsigned char* address) override
     {
         return At::get(assistant, address, false);
     }
@@ -255,14 +263,14 @@ public:
     using Leaves = typename Base::Leaves;
     using Base::Base;
 
-    unsigned int paramChgToModel(Assistant* assistant, unsigned char part, const unsigned char* data)
+    unsigned int paramChgToModel(AssistantAccess* assistant, unsigned char part, const unsigned char* data)
     {
         Leaves* target = At::get(assistant, part);
         if (target == nullptr || this->index() >= target->getElementSum())
             return JOB::Result_DoNothing;
         return this->write(assistant, *target, data);
     }
-    unsigned int requestToModel(Assistant* assistant, unsigned char part)
+    unsigned int requestToModel(AssistantAccess* assistant, unsigned char part)
     {
         Leaves* target = At::get(assistant, part);
         return target == nullptr ? JOB::Result_DoNothing : requestLeaf(*target, this->index());
@@ -270,7 +278,7 @@ public:
 
 protected:
     virtual unsigned char part(const unsigned char* address) { return address[1]; }
-    Leaves* leaves(Assistant* assistant, const unsigned char* address, bool) override
+    Leaves* leaves(AssistantAccess* assistant, const unsigned char* address, bool) override
     {
         return At::get(assistant, part(address));
     }
@@ -295,7 +303,7 @@ public:
     using RecevedAt<RecevedParam8, At>::RecevedAt;
 
 protected:
-    unsigned int write(Assistant* assistant, ModelParams<unsigned char>& target,
+    unsigned int write(AssistantAccess* assistant, ModelParams<unsigned char>& target,
                        const unsigned char* data) override
     {
         if (this->index() != KnobSlider)
@@ -308,7 +316,7 @@ protected:
 
 // The voice model a voice receiver writes: part 0 in the voice state, else the part-set part; requests
 // always answer from part 0.
-inline VoiceParameterModel* editedVoice(Assistant* assistant, bool request)
+inline VoiceParameterModel* editedVoice(AssistantAccess* assistant, bool request)
 {
     return assistant->getCoreModel().voice(request ? 0 : SysExLowBase::getPartSetControl(assistant));
 }

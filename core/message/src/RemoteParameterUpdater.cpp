@@ -1,9 +1,17 @@
 #include "message/RemoteParameterUpdater.h"
 
-#include "assistant/Assistant.h"
 #include "cma/AdditionalModel.h"
+#include "cma/MessageBuffer.h"
 #include "cma/RemoteParameterModel.h"
+#include "evtsrv/EventPort.h"
+#include "message/AssistantAccess.h"
+#include "message/BankSelectTools.h"
+#include "message/CoreModel.h"
+#include "message/GeneralStateManagementTool.h"
+#include "message/ManagementTools.h"
+#include "message/SendMessageTools.h"
 #include "message/SendUpdater.h"
+#include "message/SysExHolder.h"
 
 namespace CMA
 {
@@ -13,7 +21,6 @@ namespace remote_parameter_updater
 
 constexpr unsigned int bulkAny = ActionStatus_Execut_SendTgiBulk | ActionStatus_Execut_SendTgiBulkWave;
 constexpr unsigned char remotePort = 1;
-constexpr unsigned short remoteModeEditLeaf = 2;
 constexpr unsigned char controllerMid = 0x10;
 constexpr unsigned short parameterIdLength = 9;
 
@@ -142,7 +149,7 @@ struct RemoteParameterUpdater::Parts
     UpdaterSubscriptions updaters;
 };
 
-RemoteParameterUpdater::RemoteParameterUpdater(Assistant* assistant, TGInterfaceBuffer* tg,
+RemoteParameterUpdater::RemoteParameterUpdater(AssistantAccess* assistant, TGInterfaceBuffer* tg,
                                                SysExMessageBuffer* sysEx, SendMessageTools* tools)
     : parts_(std::make_unique<Parts>())
 {
@@ -150,7 +157,7 @@ RemoteParameterUpdater::RemoteParameterUpdater(Assistant* assistant, TGInterface
     Parts& p = *parts_;
     CoreModelServer& core = assistant->getCoreModel();
     RemoteParameterModel& remote = *core.remote();
-    const EditFlag flag{&core.additional()->remote.param8, remoteModeEditLeaf};
+    const EditFlag flag{&core.additional()->remote.param8, ADD::ModeEditIndex};
     UpdaterSubscriptions& u = p.updaters;
 
     auto* templateName = u.own(new RemoteTemplateNameConvertUpdater(

@@ -1,9 +1,17 @@
 #include "message/SendUpdater.h"
 
-#include "assistant/Assistant.h"
-#include "assistant/SendMessageBridge.h"
+#include "cma/MessageBuffer.h"
+#include "cma/SysExFormat.h"
+#include "evtsrv/EventPort.h"
+#include "message/AssistantAccess.h"
+#include "message/BankSelectTools.h"
+#include "message/CoreModel.h"
+#include "message/GeneralStateManagementTool.h"
+#include "message/ManagementTools.h"
+#include "message/SendMessageBridge.h"
+#include "message/SendMessageTools.h"
 #include "message/SysExCheck.h"
-#include "message/SysExFormat.h"
+#include "message/SysExHolder.h"
 #include "modelsrv/ModelNode.h"
 
 namespace CMA
@@ -17,7 +25,8 @@ unsigned short sendNodeId(ModelSrv::ModelPart* part)
     return node != nullptr ? node->getId() : 0;
 }
 
-SendUpdaterCore::SendUpdaterCore(Assistant* assistant, unsigned int bulkMask, unsigned char bridgeArgument)
+SendUpdaterCore::SendUpdaterCore(AssistantAccess* assistant, unsigned int bulkMask,
+                                 unsigned char bridgeArgument)
     : assistant_(assistant), bulkMask_(bulkMask),
       bridge_(assistant != nullptr ? assistant->getBridge() : nullptr), bridgeArgument_(bridgeArgument),
       actions_(assistant != nullptr ? &assistant->getActionStateTool() : nullptr),

@@ -1,8 +1,16 @@
 #include "message/StateMessageInterfaces.h"
 
-#include "assistant/Assistant.h"
+#include "cma/MessageBuffer.h"
 #include "cma/MultiModel.h"
 #include "cma/VoiceModel.h"
+#include "evtsrv/EventPort.h"
+#include "message/AssistantAccess.h"
+#include "message/BankSelectTools.h"
+#include "message/CoreModel.h"
+#include "message/GeneralStateManagementTool.h"
+#include "message/ManagementTools.h"
+#include "message/SendMessageTools.h"
+#include "message/SysExHolder.h"
 #include "modelsrv/ModelNode.h"
 #include "stmcsrv/StateTypes.h"
 
@@ -62,7 +70,7 @@ unsigned char sendVoiceTypeOfRoot(ModelSrv::ModelPart* part)
     return voiceTypeOf(part != nullptr ? dynamic_cast<VoiceParameterModel*>(part->getRoot()) : nullptr);
 }
 
-unsigned char sendVoiceTypeOfPart(Assistant* assistant, unsigned short part)
+unsigned char sendVoiceTypeOfPart(AssistantAccess* assistant, unsigned short part)
 {
     return voiceTypeOf(assistant->getCoreModel().voice(part));
 }

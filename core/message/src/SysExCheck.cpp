@@ -1,6 +1,6 @@
 #include "message/SysExCheck.h"
 
-#include "message/SysExFormat.h"
+#include "cma/SysExFormat.h"
 
 namespace CMA
 {

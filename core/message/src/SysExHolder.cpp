@@ -1,9 +1,16 @@
 #include "message/SysExHolder.h"
 
-#include "assistant/Assistant.h"
-#include "assistant/JobResult.h"
+#include "cma/MessageBuffer.h"
+#include "cma/SysExFormat.h"
+#include "evtsrv/EventPort.h"
+#include "message/AssistantAccess.h"
+#include "message/BankSelectTools.h"
+#include "message/CoreModel.h"
+#include "message/GeneralStateManagementTool.h"
+#include "message/JobResult.h"
+#include "message/ManagementTools.h"
+#include "message/SendMessageTools.h"
 #include "message/SysExAddressTables.h"
-#include "message/SysExFormat.h"
 
 namespace CMA
 {
@@ -39,7 +46,7 @@ bool SysExLowBase::checkEndStatus(const unsigned char* data, unsigned int dataLe
     return data != nullptr && dataSize_ < dataLength && data[dataSize_] == 0xF7;
 }
 
-unsigned char SysExLowBase::getPartSetControl(Assistant* assistant)
+unsigned char SysExLowBase::getPartSetControl(AssistantAccess* assistant)
 {
     return assistant->isStateVoice() ? 0 : assistant->getPartSetControl();
 }
@@ -61,7 +68,7 @@ SysExMidBase::~SysExMidBase()
     size_ = 0;
 }
 
-unsigned int SysExMidBase::parameterChange(Assistant* assistant, const unsigned char* address,
+unsigned int SysExMidBase::parameterChange(AssistantAccess* assistant, const unsigned char* address,
                                            const unsigned char* data, unsigned int dataLength)
 {
     MIDIBase* child = children_[address[2]];
@@ -70,7 +77,7 @@ unsigned int SysExMidBase::parameterChange(Assistant* assistant, const unsigned 
     return child->parameterChange(assistant, address, data, dataLength);
 }
 
-unsigned int SysExMidBase::request(Assistant* assistant, const unsigned char* address)
+unsigned int SysExMidBase::request(AssistantAccess* assistant, const unsigned char* address)
 {
     MIDIBase* child = children_[address[2]];
     if (child == nullptr || address[3] != 0xF7)
@@ -88,7 +95,7 @@ void SysExMidBase::add(unsigned char key, MIDIBase* child)
 
 SysExHighBase::~SysExHighBase() = default;
 
-unsigned int SysExHighBase::parameterChange(Assistant* assistant, const unsigned char* address,
+unsigned int SysExHighBase::parameterChange(AssistantAccess* assistant, const unsigned char* address,
                                             const unsigned char* data, unsigned int dataLength)
 {
     if (checkState(assistant) != JOB::Result_Success)
@@ -99,7 +106,7 @@ unsigned int SysExHighBase::parameterChange(Assistant* assistant, const unsigned
     return child->parameterChange(assistant, address, data, dataLength);
 }
 
-unsigned int SysExHighBase::request(Assistant* assistant, const unsigned char* address)
+unsigned int SysExHighBase::request(AssistantAccess* assistant, const unsigned char* address)
 {
     if (checkState(assistant) != JOB::Result_Success)
         return JOB::Result_CurrentStateError;
@@ -109,32 +116,32 @@ unsigned int SysExHighBase::request(Assistant* assistant, const unsigned char* a
     return child->request(assistant, address);
 }
 
-unsigned int SysExHigh::checkState(Assistant*)
+unsigned int SysExHigh::checkState(AssistantAccess*)
 {
     return JOB::Result_Success;
 }
 
-unsigned int SysExHighRemote::checkState(Assistant*)
+unsigned int SysExHighRemote::checkState(AssistantAccess*)
 {
     return JOB::Result_Success;
 }
 
-unsigned int SysExHighMaster::checkState(Assistant* assistant)
+unsigned int SysExHighMaster::checkState(AssistantAccess* assistant)
 {
     return assistant->isStateMaster() ? JOB::Result_Success : JOB::Result_CurrentStateError;
 }
 
-unsigned int SysExHighPerformance::checkState(Assistant* assistant)
+unsigned int SysExHighPerformance::checkState(AssistantAccess* assistant)
 {
     return assistant->isStatePerformance() ? JOB::Result_Success : JOB::Result_CurrentStateError;
 }
 
-unsigned int SysExHighMulti::checkState(Assistant* assistant)
+unsigned int SysExHighMulti::checkState(AssistantAccess* assistant)
 {
     return assistant->isStateMulti() ? JOB::Result_Success : JOB::Result_CurrentStateError;
 }
 
-unsigned int SysExHighVoice::checkState(Assistant* assistant)
+unsigned int SysExHighVoice::checkState(AssistantAccess* assistant)
 {
     return assistant->isStateVoice() ? JOB::Result_Success : JOB::Result_CurrentStateError;
 }
@@ -143,7 +150,7 @@ namespace sys_ex_holder
 {
 
 // The voice area is open in the voice and multi states when the edited part holds a voice of that type.
-unsigned int checkVoiceType(Assistant* assistant, unsigned char type)
+unsigned int checkVoiceType(AssistantAccess* assistant, unsigned char type)
 {
     if (!assistant->isStateVoice() && !assistant->isStateMulti())
         return JOB::Result_CurrentStateError;
@@ -156,12 +163,12 @@ unsigned int checkVoiceType(Assistant* assistant, unsigned char type)
 } // namespace sys_ex_holder
 using namespace sys_ex_holder;
 
-unsigned int SysExHighNormalVoice::checkState(Assistant* assistant)
+unsigned int SysExHighNormalVoice::checkState(AssistantAccess* assistant)
 {
     return checkVoiceType(assistant, 0);
 }
 
-unsigned int SysExHighDrumVoice::checkState(Assistant* assistant)
+unsigned int SysExHighDrumVoice::checkState(AssistantAccess* assistant)
 {
     return checkVoiceType(assistant, 1);
 }
@@ -186,7 +193,7 @@ SystemExclusiveHolder::~SystemExclusiveHolder()
     clear();
 }
 
-unsigned int SystemExclusiveHolder::receivedParameterChange(Assistant* assistant,
+unsigned int SystemExclusiveHolder::receivedParameterChange(AssistantAccess* assistant,
                                                             const unsigned char* address,
                                                             const unsigned char* data,
                                                             unsigned int dataLength)
@@ -197,7 +204,7 @@ unsigned int SystemExclusiveHolder::receivedParameterChange(Assistant* assistant
     return found->second->parameterChange(assistant, address, data, dataLength);
 }
 
-unsigned int SystemExclusiveHolder::receivedRequest(Assistant* assistant, const unsigned char* address)
+unsigned int SystemExclusiveHolder::receivedRequest(AssistantAccess* assistant, const unsigned char* address)
 {
     const auto found = find(address[0]);
     if (found == end() || found->second == nullptr)

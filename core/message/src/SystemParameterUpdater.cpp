@@ -1,12 +1,19 @@
 #include "message/SystemParameterUpdater.h"
 
-#include "assistant/Assistant.h"
-#include "assistant/InsertionUnitManagementTool.h"
-#include "assistant/SendMessageTools.h"
 #include "cma/AdditionalModel.h"
+#include "cma/MessageBuffer.h"
 #include "cma/SystemModel.h"
+#include "evtsrv/EventPort.h"
+#include "message/AssistantAccess.h"
+#include "message/BankSelectTools.h"
+#include "message/CoreModel.h"
+#include "message/GeneralStateManagementTool.h"
+#include "message/InsertionUnitManagementTool.h"
+#include "message/ManagementTools.h"
 #include "message/MultiInsertionUpdaters.h"
+#include "message/SendMessageTools.h"
 #include "message/SendUpdater.h"
+#include "message/SysExHolder.h"
 
 namespace CMA
 {
@@ -139,7 +146,7 @@ public:
 class SystemAutoloadPathConvertUpdater : public ModelUpdaterCma<char*>
 {
 public:
-    SystemAutoloadPathConvertUpdater(Assistant* assistant, const EditFlag& flag)
+    SystemAutoloadPathConvertUpdater(AssistantAccess* assistant, const EditFlag& flag)
         : ModelUpdaterCma<char*>(assistant, bulkNone, 0), flag_(flag)
     {
     }
@@ -169,12 +176,13 @@ public:
 class SystemParam8ConvertUpdater : public EditMarking<UpdaterToSendMeassage<unsigned char, 53>>
 {
 public:
-    SystemParam8ConvertUpdater(const EditFlag& flag, Assistant* assistant,
+    SystemParam8ConvertUpdater(const EditFlag& flag, AssistantAccess* assistant,
                                MeassageSpecInterface<unsigned char>& spec, TGInterfaceBuffer* tg,
                                SysExMessageBuffer* sysEx, InsertionUnitManagementTool* units,
                                SendMessageTools* tools)
-        : EditMarking(flag, assistant, bulkTg, 0, spec, tgiSystemParam8Table, tg, sysEx), units_(units),
-          connectBuffer_(12), tools_(tools)
+        : EditMarking(flag, assistant, system_parameter_updater::bulkTg, 0, spec, tgiSystemParam8Table, tg,
+                      sysEx),
+          units_(units), connectBuffer_(12), tools_(tools)
     {
     }
 
@@ -273,7 +281,8 @@ public:
     void sendTgInterface(ModelSrv::ModelPart* part, unsigned char value, unsigned short index) override
     {
         unsigned char bypassed = 0;
-        (void)assistant_->getCoreModel().additional()->bypass.param8.get(bypassed, bypassMasterEqLeaf, false);
+        (void)assistant_->getCoreModel().additional()->bypass.param8.get(
+            bypassed, system_parameter_updater::bypassMasterEqLeaf, false);
         if (bypassed != 0 && part != nullptr)
         {
             auto* array = static_cast<ModelSrv::ModelParameters<unsigned char>*>(part);
@@ -409,7 +418,7 @@ struct SystemParameterUpdater::Parts
     UpdaterSubscriptions updaters;
 };
 
-SystemParameterUpdater::SystemParameterUpdater(Assistant* assistant, TGInterfaceBuffer* tg,
+SystemParameterUpdater::SystemParameterUpdater(AssistantAccess* assistant, TGInterfaceBuffer* tg,
                                                SysExMessageBuffer* sysEx, SendMessageTools* tools)
     : parts_(std::make_unique<Parts>())
 {
@@ -422,34 +431,43 @@ SystemParameterUpdater::SystemParameterUpdater(Assistant* assistant, TGInterface
     UpdaterSubscriptions& u = p.updaters;
 
     auto* autoload = u.own(new SystemAutoloadPathConvertUpdater(assistant, flag));
-    auto* microTuningName =
-        u.own(new MicroTuningNameConvertUpdater(flag, assistant, bulkAny, 0, p.microTuningNameSpec, sysEx));
-    auto* quickSetupName =
-        u.own(new QuickSetupNameConvertUpdater(flag, assistant, bulkAny, 0, p.quickSetupNameSpec, sysEx));
+    auto* microTuningName = u.own(new MicroTuningNameConvertUpdater(
+        flag, assistant, system_parameter_updater::bulkAny, 0, p.microTuningNameSpec, sysEx));
+    auto* quickSetupName = u.own(new QuickSetupNameConvertUpdater(
+        flag, assistant, system_parameter_updater::bulkAny, 0, p.quickSetupNameSpec, sysEx));
     auto* param8 =
         u.own(new SystemParam8ConvertUpdater(flag, assistant, p.param8Spec, tg, sysEx, units, tools));
-    auto* param16 = u.own(new SystemParam16ConvertUpdater(flag, assistant, bulkTg, 0, p.param16Spec,
-                                                          tgiSystemParam16Table, tg, sysEx));
-    auto* masterEq = u.own(new SystemMasterEqParam8ConvertUpdater(flag, assistant, bulkTg, 0, p.masterEqSpec,
-                                                                  tgiMasterEqParam8Table, tg, sysEx));
+    auto* param16 =
+        u.own(new SystemParam16ConvertUpdater(flag, assistant, system_parameter_updater::bulkTg, 0,
+                                              p.param16Spec, tgiSystemParam16Table, tg, sysEx));
+    auto* masterEq =
+        u.own(new SystemMasterEqParam8ConvertUpdater(flag, assistant, system_parameter_updater::bulkTg, 0,
+                                                     p.masterEqSpec, tgiMasterEqParam8Table, tg, sysEx));
     auto* masterEffect8 = u.own(new SystemMasterEffectParam8ConvertUpdater(
-        flag, assistant, bulkTg, 0, p.masterEffect8Spec, tgiMasterEffectParam8Table, tg, sysEx));
+        flag, assistant, system_parameter_updater::bulkTg, 0, p.masterEffect8Spec, tgiMasterEffectParam8Table,
+        tg, sysEx));
     auto* masterEffect16 = u.own(new SystemMasterEffectParam16ConvertUpdater(
-        flag, assistant, bulkTg, 0, p.masterEffect16Spec, tgiMasterEffectParam16Table, tg, sysEx));
-    auto* insA = u.own(new SystemAdInsAParam16ConvertUpdater(
-        assistant, bulkTg, p.insASpec, tgiEffectInsertionAParam16Table, tg, sysEx, flag, units));
-    auto* insB = u.own(new SystemAdInsBParam16ConvertUpdater(
-        assistant, bulkTg, p.insBSpec, tgiEffectInsertionBParam16Table, tg, sysEx, flag, units));
+        flag, assistant, system_parameter_updater::bulkTg, 0, p.masterEffect16Spec,
+        tgiMasterEffectParam16Table, tg, sysEx));
+    auto* insA =
+        u.own(new SystemAdInsAParam16ConvertUpdater(assistant, system_parameter_updater::bulkTg, p.insASpec,
+                                                    tgiEffectInsertionAParam16Table, tg, sysEx, flag, units));
+    auto* insB =
+        u.own(new SystemAdInsBParam16ConvertUpdater(assistant, system_parameter_updater::bulkTg, p.insBSpec,
+                                                    tgiEffectInsertionBParam16Table, tg, sysEx, flag, units));
     auto* audioPart = u.own(new SystemAudioInputPartParam8ConvertUpdater(
-        assistant, bulkTg, p.audioPartSpec, tgiAudioInputPartParam8Table, tg, sysEx, flag, units));
+        assistant, system_parameter_updater::bulkTg, p.audioPartSpec, tgiAudioInputPartParam8Table, tg, sysEx,
+        flag, units));
     auto* microTuning = u.own(new SystemMicroTuningParam8ConvertUpdater(
-        flag, assistant, bulkTg, 0, p.microTuningSpec, tgiSystemMicroTuningParam8Table, tg, sysEx));
-    auto* quickSetup =
-        u.own(new SystemQuickSetupParam8ConvertUpdater(flag, assistant, bulkAny, 0, p.quickSetupSpec, sysEx));
-    auto* seqSetup = u.own(new SystemSeqSetupParam8ConvertUpdater(flag, assistant, bulkTg, 0, p.seqSetupSpec,
-                                                                  tgiSystemSequencerParam8Table, tg, sysEx));
-    auto* remote =
-        u.own(new SystemRemoteParam8ConvertUpdater(flag, assistant, bulkAny, 0, p.remoteSpec, sysEx));
+        flag, assistant, system_parameter_updater::bulkTg, 0, p.microTuningSpec,
+        tgiSystemMicroTuningParam8Table, tg, sysEx));
+    auto* quickSetup = u.own(new SystemQuickSetupParam8ConvertUpdater(
+        flag, assistant, system_parameter_updater::bulkAny, 0, p.quickSetupSpec, sysEx));
+    auto* seqSetup = u.own(
+        new SystemSeqSetupParam8ConvertUpdater(flag, assistant, system_parameter_updater::bulkTg, 0,
+                                               p.seqSetupSpec, tgiSystemSequencerParam8Table, tg, sysEx));
+    auto* remote = u.own(new SystemRemoteParam8ConvertUpdater(
+        flag, assistant, system_parameter_updater::bulkAny, 0, p.remoteSpec, sysEx));
 
     u.subscribe<char*>(system.system.autoloadPath, autoload);
     u.subscribe<unsigned char>(system.system.param8, param8);

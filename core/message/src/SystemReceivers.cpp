@@ -31,7 +31,7 @@ using RecevedArpeggioCommonParam16 =
 using RecevedArpeggioCommonParam8ForVoiceMode = VoiceModeOnly<RecevedArpeggioCommonParam8>;
 using RecevedArpeggioCommonParam16ForVoiceMode = VoiceModeOnly<RecevedArpeggioCommonParam16>;
 
-ArpeggioParameterModel::PartNode* arpeggioPart(Assistant* assistant, unsigned char part)
+ArpeggioParameterModel::PartNode* arpeggioPart(AssistantAccess* assistant, unsigned char part)
 {
     ArpeggioParameterModel* arpeggio = assistant->getCoreModel().arpeggio();
     return arpeggio == nullptr ? nullptr : arpeggio->parts.getElement(part);
@@ -60,7 +60,7 @@ public:
     using RecevedAt::RecevedAt;
 
 protected:
-    unsigned int write(Assistant* assistant, Leaves& target, const unsigned char* data) override
+    unsigned int write(AssistantAccess* assistant, Leaves& target, const unsigned char* data) override
     {
         const unsigned char d0 = data[0];
         switch (index())
@@ -99,7 +99,7 @@ public:
     using RecevedAt::RecevedAt;
 
 protected:
-    unsigned int write(Assistant* assistant, Leaves& target, const unsigned char* data) override
+    unsigned int write(AssistantAccess* assistant, Leaves& target, const unsigned char* data) override
     {
         if (dataSize() != 4)
             return RecevedParam16::write(assistant, target, data);
@@ -111,7 +111,7 @@ protected:
     }
 };
 
-auto* systemAudioInPart(Assistant* assistant, const unsigned char* address, bool)
+auto* systemAudioInPart(AssistantAccess* assistant, const unsigned char* address, bool)
 {
     SystemParameterModel* system = assistant->getCoreModel().system();
     auto* part = system == nullptr
@@ -141,7 +141,8 @@ using RecevedSystemRemoteParam8 =
     RecevedAt<RecevedParam8, InSystem<&System::remote, &decltype(System::remote)::param8>>;
 
 // A micro tuning; its parameters stand from mid byte 30, its name from 50.
-template <unsigned char First> auto* microTuning(Assistant* assistant, const unsigned char* address, bool)
+template <unsigned char First>
+auto* microTuning(AssistantAccess* assistant, const unsigned char* address, bool)
 {
     SystemParameterModel* system = assistant->getCoreModel().system();
     return system == nullptr ? nullptr
@@ -153,7 +154,8 @@ using RecevedSystemMicroTuningParam8 =
 using RecevedMicroTuningName =
     RecevedNameAt<Place<FoundNode<microTuning<0x50>>, &MicroTuningNode::name>, 20, false, false>;
 
-SystemParameterModel::QuickSetupNode* quickSetup(Assistant* assistant, const unsigned char* address, bool)
+SystemParameterModel::QuickSetupNode* quickSetup(AssistantAccess* assistant, const unsigned char* address,
+                                                 bool)
 {
     SystemParameterModel* system = assistant->getCoreModel().system();
     return system == nullptr ? nullptr
@@ -179,7 +181,7 @@ struct ZoneBit
     unsigned char bit;
 };
 
-auto* masterZone(Assistant* assistant, const unsigned char* address, bool)
+auto* masterZone(AssistantAccess* assistant, const unsigned char* address, bool)
 {
     MasterParameterModel* master = assistant->getCoreModel().master();
     auto* zone = master == nullptr ? nullptr : master->zone.getElement(address[1]);
@@ -192,7 +194,7 @@ public:
     using RecevedAt::RecevedAt;
 
 protected:
-    unsigned int write(Assistant* assistant, Leaves& target, const unsigned char* data) override
+    unsigned int write(AssistantAccess* assistant, Leaves& target, const unsigned char* data) override
     {
         static constexpr ZoneBit channel[] = {{0, 0xFF}, {1, 4}, {2, 5}};
         static constexpr ZoneBit transmit1[] = {{12, 0}, {13, 1}, {14, 3}, {15, 4}, {16, 2}};
@@ -216,8 +218,8 @@ protected:
     }
 
 private:
-    static unsigned int writeBits(Assistant* assistant, Leaves& target, unsigned char d0, const ZoneBit* bits,
-                                  unsigned short count)
+    static unsigned int writeBits(AssistantAccess* assistant, Leaves& target, unsigned char d0,
+                                  const ZoneBit* bits, unsigned short count)
     {
         for (unsigned short i = 0; i < count; ++i)
         {
@@ -235,8 +237,8 @@ private:
 
 // --- remote ---
 
-RemoteParameterModel::ControllerNode* remoteController(Assistant* assistant, const unsigned char* address,
-                                                       bool)
+RemoteParameterModel::ControllerNode* remoteController(AssistantAccess* assistant,
+                                                       const unsigned char* address, bool)
 {
     RemoteParameterModel* remote = assistant->getCoreModel().remote();
     return remote == nullptr ? nullptr
@@ -262,7 +264,7 @@ public:
     using SysExLowBase::SysExLowBase;
     static constexpr unsigned int idLength = 9;
 
-    unsigned int parameterChange(Assistant* assistant, const unsigned char* address,
+    unsigned int parameterChange(AssistantAccess* assistant, const unsigned char* address,
                                  const unsigned char* data, unsigned int) override
     {
         RemoteParameterModel::ControllerNode* controller = remoteController(assistant, address, false);
@@ -276,7 +278,7 @@ public:
     }
 
     // Writing the id back under the request's group makes its send updater send it.
-    unsigned int request(Assistant* assistant, const unsigned char* address) override
+    unsigned int request(AssistantAccess* assistant, const unsigned char* address) override
     {
         RemoteParameterModel::ControllerNode* controller = remoteController(assistant, address, false);
         if (controller == nullptr)

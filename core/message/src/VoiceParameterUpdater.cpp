@@ -2,18 +2,26 @@
 
 #include <typeinfo>
 
-#include "assistant/Assistant.h"
-#include "assistant/InsertionUnitManagementTool.h"
-#include "assistant/SendMessageBridge.h"
-#include "assistant/SendMessageTools.h"
 #include "cma/AdditionalModel.h"
+#include "cma/EffectNode.h"
 #include "cma/ElementRecords.h"
+#include "cma/MessageBuffer.h"
 #include "cma/MultiModel.h"
 #include "cma/SystemModel.h"
 #include "cma/VoiceModel.h"
+#include "evtsrv/EventPort.h"
+#include "message/AssistantAccess.h"
+#include "message/BankSelectTools.h"
 #include "message/BulkSendUpdater.h"
+#include "message/CoreModel.h"
 #include "message/EffectBlockLeaves.h"
+#include "message/GeneralStateManagementTool.h"
+#include "message/InsertionUnitManagementTool.h"
+#include "message/ManagementTools.h"
+#include "message/SendMessageBridge.h"
+#include "message/SendMessageTools.h"
 #include "message/StateMessageInterfaces.h"
+#include "message/SysExHolder.h"
 #include "message/VoiceSendUpdaters.h"
 
 namespace CMA
@@ -25,7 +33,6 @@ namespace voice_parameter_updater
 constexpr unsigned int bulkTg = ActionStatus_Execut_SendTgiBulk;
 constexpr unsigned int bulkAny = ActionStatus_Execut_SendTgiBulk | ActionStatus_Execut_SendTgiBulkWave;
 
-constexpr unsigned short additionalModeEditLeaf = 2;
 constexpr unsigned short additionalSelectElementLeaf = 0;
 constexpr unsigned short additionalElementSoloLeaf = 4;
 constexpr unsigned short additionalElementMuteLeaf = 0;
@@ -53,15 +60,6 @@ constexpr unsigned short lfoBoxLast = 30;
 constexpr unsigned short lastSoloElement = 7;
 
 constexpr unsigned char connectTypeVocoder = 3;
-constexpr unsigned short effectLeafSum = 21;
-constexpr unsigned short insertionLLeafSum = 37;
-
-unsigned char leafOf(ModelSrv::ModelLeavesBase<unsigned char>& array, unsigned short index)
-{
-    unsigned char value = 0;
-    (void)array.get(value, index, false);
-    return value;
-}
 
 // Re-sends every enabled leaf of an effect block through its first subscriber, then announces the block
 // initialised; its spec interface's init-at-type-change is off meanwhile.
@@ -90,7 +88,7 @@ unsigned short voicePartNumber(ModelSrv::ModelPart* part)
     return voice != nullptr ? voice->getPartNumber() : 0;
 }
 
-void sendVoicePartSelect(Assistant* assistant, SysExMessageBuffer* sysEx, unsigned short part,
+void sendVoicePartSelect(AssistantAccess* assistant, SysExMessageBuffer* sysEx, unsigned short part,
                          unsigned char device, unsigned char bridgeArgument)
 {
     if (!assistant->isStateMulti())
@@ -104,13 +102,13 @@ void sendVoicePartSelect(Assistant* assistant, SysExMessageBuffer* sysEx, unsign
         bridge->sendMIDICommonMessage(*sysEx, bridgeArgument);
 }
 
-void markVoicePartEdited(Assistant* assistant, unsigned short part)
+void markVoicePartEdited(AssistantAccess* assistant, unsigned short part)
 {
     if (AdditionalParameterModel::PartNode* node = assistant->getCoreModel().additional()->part(part))
-        (void)node->param8.set(1, additionalModeEditLeaf, false);
+        (void)node->param8.set(1, ADD::ModeEditCompareIndex, false);
 }
 
-void playAssignableKnob(Assistant* assistant, unsigned short part, unsigned char value,
+void playAssignableKnob(AssistantAccess* assistant, unsigned short part, unsigned char value,
                         unsigned short systemLeaf, bool fromVoice)
 {
     if (assistant->getActionStateTool().check(ActionStatus_Execut_AsgnValFromCC))
@@ -120,7 +118,8 @@ void playAssignableKnob(Assistant* assistant, unsigned short part, unsigned char
     if (!fromVoice && !assistant->isStatePerformance() && !assistant->isStateMulti() &&
         !assistant->isStateDemo())
         return;
-    const unsigned char control = leafOf(assistant->getCoreModel().system()->system.param8, systemLeaf);
+    const unsigned char control =
+        sendLeafValue<unsigned char>(&assistant->getCoreModel().system()->system.param8, systemLeaf);
     if (control == 0)
         return;
     (void)assistant->receiveControlChange(control, value, GroupId_Edit, part);
@@ -189,7 +188,7 @@ public:
 class VoiceCommonTypeConvertUpdater : public ModelUpdaterCma<unsigned char>
 {
 public:
-    VoiceCommonTypeConvertUpdater(Assistant* assistant, SendMessageTools* tools)
+    VoiceCommonTypeConvertUpdater(AssistantAccess* assistant, SendMessageTools* tools)
         : ModelUpdaterCma<unsigned char>(assistant, ActionStatus_Void, 0), tools_(tools)
     {
     }
@@ -417,10 +416,11 @@ private:
             assistant_->getCoreModel().additional()->part(voice != nullptr ? voice->getPartNumber() : 0);
         if (node == nullptr)
             return value;
-        if (leafOf(node->param8, additionalElementSoloLeaf) == 1)
-            return leafOf(node->param8, additionalSelectElementLeaf) == element ? value : 0;
+        if (sendLeafValue<unsigned char>(&node->param8, additionalElementSoloLeaf) == 1)
+            return sendLeafValue<unsigned char>(&node->param8, additionalSelectElementLeaf) == element ? value
+                                                                                                       : 0;
         AdditionalParameterModel::PartNode::ElementNode* mute = node->elements.getElement(element);
-        if (mute != nullptr && leafOf(mute->param8, additionalElementMuteLeaf) == 1)
+        if (mute != nullptr && sendLeafValue<unsigned char>(&mute->param8, additionalElementMuteLeaf) == 1)
             return 0;
         return value;
     }
@@ -498,14 +498,14 @@ public:
         groupIds.setup(GroupId_Transition);
         if (value == connectTypeVocoder)
         {
-            resendEffectBlock(voice->insertion.spec16, voice->insertion.param16, insertionLLeafSum);
+            resendEffectBlock(voice->insertion.spec16, voice->insertion.param16, EffectLeaf_InsertionLSum);
         }
         else
         {
             for (unsigned short b = 0; b < 2; ++b)
             {
                 if (BlockNode* block = voice->insertion.block(b))
-                    resendEffectBlock(block->spec, block->param16, effectLeafSum);
+                    resendEffectBlock(block->spec, block->param16, EffectLeaf_Sum);
             }
         }
         groupIds.returns();
@@ -548,7 +548,8 @@ public:
     }
     unsigned short tgiFxTypeData(ModelSrv::ModelPart* part) override
     {
-        if (leafOf(this->assistant_->getCoreModel().additional()->bypass.param8, bypassInsertionLeaf) == 1)
+        if (sendLeafValue<unsigned char>(&this->assistant_->getCoreModel().additional()->bypass.param8,
+                                         bypassInsertionLeaf) == 1)
             return 0;
         return static_cast<unsigned short>((sendLeafValue<unsigned short>(part, 0) << 8) +
                                            sendLeafValue<unsigned short>(part, 1));
@@ -619,7 +620,7 @@ struct VoiceParameterUpdater::Parts
     UpdaterSubscriptions updaters;
 };
 
-VoiceParameterUpdater::VoiceParameterUpdater(Assistant* assistant, TGInterfaceBuffer* tg,
+VoiceParameterUpdater::VoiceParameterUpdater(AssistantAccess* assistant, TGInterfaceBuffer* tg,
                                              SysExMessageBuffer* sysEx)
     : parts_(std::make_unique<Parts>())
 {

@@ -1,8 +1,16 @@
 #include "message/WaveParameterUpdater.h"
 
-#include "assistant/Assistant.h"
+#include "cma/MessageBuffer.h"
 #include "cma/WaveParameterModel.h"
+#include "evtsrv/EventPort.h"
+#include "message/AssistantAccess.h"
+#include "message/BankSelectTools.h"
+#include "message/CoreModel.h"
+#include "message/GeneralStateManagementTool.h"
+#include "message/ManagementTools.h"
+#include "message/SendMessageTools.h"
 #include "message/SendUpdater.h"
+#include "message/SysExHolder.h"
 
 namespace CMA
 {
@@ -20,7 +28,8 @@ using namespace wave_parameter_updater;
 template <typename T, unsigned short N> class WaveUpdater : public UpdaterToSendTGInterface<T, N>
 {
 public:
-    WaveUpdater(Assistant* assistant, const TgTable& table, TGInterfaceBuffer* tg, WaveParameterModel* model)
+    WaveUpdater(AssistantAccess* assistant, const TgTable& table, TGInterfaceBuffer* tg,
+                WaveParameterModel* model)
         : UpdaterToSendTGInterface<T, N>(assistant, bulkWave, 0, table, tg), model_(model)
     {
     }
@@ -37,7 +46,8 @@ protected:
 class WaveCommonParam16ConvertUpdater : public WaveUpdater<unsigned short, 2>
 {
 public:
-    WaveCommonParam16ConvertUpdater(Assistant* assistant, TGInterfaceBuffer* tg, WaveParameterModel* model)
+    WaveCommonParam16ConvertUpdater(AssistantAccess* assistant, TGInterfaceBuffer* tg,
+                                    WaveParameterModel* model)
         : WaveUpdater(assistant, tgiWaveCommonParam16Table, tg, model)
     {
     }
@@ -78,7 +88,8 @@ protected:
 class WaveKeybankParam8ConvertUpdater : public WaveKeybankUpdater<unsigned char, 19>
 {
 public:
-    WaveKeybankParam8ConvertUpdater(Assistant* assistant, TGInterfaceBuffer* tg, WaveParameterModel* model)
+    WaveKeybankParam8ConvertUpdater(AssistantAccess* assistant, TGInterfaceBuffer* tg,
+                                    WaveParameterModel* model)
         : WaveKeybankUpdater(assistant, tgiWaveKeybankParam8Table, tg, model)
     {
     }
@@ -87,7 +98,8 @@ public:
 class WaveKeybankParam16ConvertUpdater : public WaveKeybankUpdater<unsigned short, 6>
 {
 public:
-    WaveKeybankParam16ConvertUpdater(Assistant* assistant, TGInterfaceBuffer* tg, WaveParameterModel* model)
+    WaveKeybankParam16ConvertUpdater(AssistantAccess* assistant, TGInterfaceBuffer* tg,
+                                     WaveParameterModel* model)
         : WaveKeybankUpdater(assistant, tgiWaveKeybankParam16Table, tg, model)
     {
     }
@@ -96,7 +108,8 @@ public:
 class WaveKeybankParam32ConvertUpdater : public WaveKeybankUpdater<unsigned int, 9>
 {
 public:
-    WaveKeybankParam32ConvertUpdater(Assistant* assistant, TGInterfaceBuffer* tg, WaveParameterModel* model)
+    WaveKeybankParam32ConvertUpdater(AssistantAccess* assistant, TGInterfaceBuffer* tg,
+                                     WaveParameterModel* model)
         : WaveKeybankUpdater(assistant, tgiWaveKeybankParam32Table, tg, model)
     {
     }
@@ -108,7 +121,7 @@ struct WaveParameterUpdater::Parts
     UpdaterSubscriptions updaters;
 };
 
-WaveParameterUpdater::WaveParameterUpdater(Assistant* assistant, TGInterfaceBuffer* tg,
+WaveParameterUpdater::WaveParameterUpdater(AssistantAccess* assistant, TGInterfaceBuffer* tg,
                                            SysExMessageBuffer* sysEx)
     : parts_(std::make_unique<Parts>())
 {

@@ -5,7 +5,7 @@
 #include <set>
 #include <vector>
 
-#include "message/TgCodes.h"
+#include "cma/TgCodes.h"
 #include "message/TgTables.h"
 
 namespace tg_tables_test

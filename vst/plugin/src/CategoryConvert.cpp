@@ -5,53 +5,6 @@
 namespace Steinberg::Vst
 {
 
-namespace KorvelSynth
-{
-
-const char* const VoiceCategoryName[kCategoryCount] = {
-    "Acoustic Piano",
-    "Keyboard",
-    "Organ",
-    "Guitar",
-    "Bass",
-    "Strings",
-    "Brass",
-    "Sax / Woodwind",
-    "Synth Lead",
-    "SynthPad/Choir",
-    "Synth Comp",
-    "Chromatic Percussion",
-    "Drum / Percussion",
-    "Sound Effect",
-    "Musical Effect",
-    "Ethnic",
-    "Vocoder",
-    "No Assign",
-};
-
-const char* const VoiceSubCategoryName[kCategoryCount][kSubCategoryCount] = {
-    {"Acoustic", "Layer", "Modern", "Vintage", "Arpeggio", "No Assign"},
-    {"Electric Piano", "FM Piano", "Clavi", "Synth", "Arpeggio", "No Assign"},
-    {"Tone Wheel", "Combo", "Pipe", "Synth", "Arpeggio", "No Assign"},
-    {"Acoustic", "Electric Clean", "Electric Distortion", "Synth", "Arpeggio", "No Assign"},
-    {"Acoustic", "Electric", "Synth", "Arpeggio", "No Assign", ""},
-    {"Solo", "Ensemble", "Pizzicato", "Synth", "Arpeggio", "No Assign"},
-    {"Solo", "Brass Ensemble", "Orchestra", "Synth", "Arpeggio", "No Assign"},
-    {"Saxophone", "Flute", "Woodwind", "Reed / Pipe", "Arpeggio", "No Assign"},
-    {"Analog", "Digital", "Hip Hop", "Dance", "Arpeggio", "No Assign"},
-    {"Analog", "Warm", "Bright", "Choir", "Arpeggio", "No Assign"},
-    {"Analog", "Digital", "Fade", "Hook", "Arpeggio", "No Assign"},
-    {"Mallet Percussion", "Bell", "Synth Bell", "Pitched Drum", "Arpeggio", "No Assign"},
-    {"Drums", "Percussion", "Synth", "Arpeggio", "No Assign", ""},
-    {"Moving", "Ambient", "Nature", "Sci-Fi", "Arpeggio", "No Assign"},
-    {"Moving", "Ambient", "Sweep", "Hit", "Arpeggio", "No Assign"},
-    {"Bowed", "Plucked", "Struck", "Blown", "Arpeggio", "No Assign"},
-    {"No Assign", "", "", "", "", ""},
-    {"No Assign", "", "", "", "", ""},
-};
-
-} // namespace KorvelSynth
-
 namespace Cubase
 {
 
@@ -289,7 +242,7 @@ int VSTR7qKrvSynthConverter::getKorvelSynthCategorySubCategoryIndex(int* main, i
             continue;
         for (int s = 0; s < KorvelSynth::kSubCategoryCount; ++s)
         {
-            const char* name = KorvelSynth::VoiceSubCategoryName[m][s];
+            const char* name = KorvelSynth::VoiceSubCategoryName[m * KorvelSynth::kSubCategoryCount + s];
             if (*name && subCategoryName == name)
             {
                 if (main)

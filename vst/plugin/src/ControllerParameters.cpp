@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "memapi/EditorAddresses.h"
 #include "vstplugin/EditorParameter.h"
 #include "vstplugin/ModuleConstants.h"
 #include "vstplugin/VstR7qController.h"
@@ -50,9 +51,6 @@ constexpr PartParameterRow kPartParameters[VstR7qController::kPartParameterCount
     {"Asgn Knob %d-1", 50, 56, Steps::None, parsePlusMinusValue, 64},
     {"Asgn Knob %d-2", 50, 57, Steps::None, parsePlusMinusValue, 64},
 };
-
-constexpr int32 kEditFlagElement = 219;
-constexpr int32 kEditFlagIndex = 5;
 
 VstR7qController* controllerOf(void* user)
 {
@@ -120,8 +118,9 @@ void VstR7qController::createVSTPartParameter(UnitID unitId, int32 part, VstIObs
 void VstR7qController::createVSTNotAutomationParameter()
 {
     VstIEditorConnect* server = m_server.load();
-    const ParamID id = createObserverParameter(
-        kEditFlagElement, kEditFlagIndex, 0, &VstR7qController::editorEditFlagChange, VstIObserver::kAlways);
+    const ParamID id =
+        createObserverParameter(EditorAddresses::kEditFlag, EditorAddresses::kEditFlagVst, 0,
+                                &VstR7qController::editorEditFlagChange, VstIObserver::kAlways);
     const int32 steps = server ? server->getValueStepCount(id) : 0;
     addEditorParameter(new EditorParameter(server, ParameterInfo::kNoFlags, id, -1, steps, ""));
 }

@@ -5,11 +5,11 @@
 #include <QTimer>
 
 #include "ServerWindows.h"
-#include "devicelink/BulkTypes.h"
 #include "devicelink/MidiReceive.h"
 #include "devicelink/TimerThread.h"
 #include "memapi/EditorAddresses.h"
 #include "platform/appserver/AppServer.h"
+#include "r7q/BulkTypes.h"
 #include "r7q/R7QIMemAPI.h"
 #include "utilities/Helpers.h"
 

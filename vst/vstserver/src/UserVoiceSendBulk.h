@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "devicelink/EditorMidi.h"
+#include "r7q/EditorMidi.h"
 #include "vstapi/ServerTypes.h"
 
 class CTimerThread;

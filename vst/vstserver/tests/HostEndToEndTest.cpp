@@ -16,9 +16,9 @@
 
 #include "ServerTestSupport.h"
 #include "assistant/Assistant.h"
-#include "assistant/CoreModel.h"
 #include "cma/MultiModel.h"
 #include "memapi/PreferencesBlock.h"
+#include "message/CoreModel.h"
 #include "platform/midi/MidiLoopback.h"
 #include "platform/paths/InstallPaths.h"
 #include "siminstrument/SimInstrument.h"

@@ -14,8 +14,8 @@
 #include "VSTEditorConnect.h"
 #include "VSTObserver.h"
 #include "assistant/Assistant.h"
-#include "assistant/CoreModel.h"
 #include "cma/MultiModel.h"
+#include "message/CoreModel.h"
 #include "platform/midi/MidiLoopback.h"
 #include "siminstrument/SimInstrument.h"
 

@@ -15,7 +15,7 @@
 #include "UserVoiceSendBulk.h"
 #include "VSTEditorConnect.h"
 #include "VSTObserver.h"
-#include "devicelink/EditorMidi.h"
+#include "r7q/EditorMidi.h"
 
 namespace server_test
 {

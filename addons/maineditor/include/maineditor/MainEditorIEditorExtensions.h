@@ -25,10 +25,10 @@
 #include <cstdint>
 #include <functional>
 
-#include "devicelink/BulkTypes.h"
 #include "maineditor/MainEditorHosts.h"
 #include "memapi/AddOnInterface.h"
 #include "memapi/IMemAPI.h"
+#include "r7q/BulkTypes.h"
 
 class CEditor;
 class CSimpleNotifier;

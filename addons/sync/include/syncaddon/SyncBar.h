@@ -18,7 +18,7 @@
 
 #include <memory>
 
-#include "devicelink/BulkTypes.h"
+#include "r7q/BulkTypes.h"
 #include "ui_syncBar.h"
 
 class QPaintEvent;

@@ -25,9 +25,9 @@
 #include <functional>
 #include <memory>
 
-#include "devicelink/BulkTypes.h"
-#include "devicelink/EditorMidi.h"
 #include "devicelink/SyncManager.h"
+#include "r7q/BulkTypes.h"
+#include "r7q/EditorMidi.h"
 #include "ui_syncDialog.h"
 
 class QCloseEvent;

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "console/console_export.h"
-#include "devicelink/BulkTypes.h"
-#include "devicelink/EditorMidi.h"
+#include "r7q/BulkTypes.h"
+#include "r7q/EditorMidi.h"
 #include "vstapi/ServerTypes.h"
 
 class CBridgeToIMemAPI;

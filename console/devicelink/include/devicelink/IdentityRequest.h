@@ -9,7 +9,7 @@
 #include <mutex>
 
 #include "console/console_export.h"
-#include "devicelink/BulkTypes.h"
+#include "r7q/BulkTypes.h"
 
 class CTimerThread;
 class R7QIMemAPI;

@@ -4,8 +4,8 @@
 #include <QString>
 
 #include "console/console_export.h"
-#include "devicelink/EditorMidi.h"
 #include "memapi/Notifiers.h"
+#include "r7q/EditorMidi.h"
 
 class QTimer;
 class R7QIMemAPI;

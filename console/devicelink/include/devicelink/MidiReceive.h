@@ -11,8 +11,8 @@
 #include <mutex>
 
 #include "console/console_export.h"
-#include "devicelink/EditorMidi.h"
 #include "memapi/EditorAddresses.h"
+#include "r7q/EditorMidi.h"
 
 class CSimpleNotifier;
 class R7QIMemAPI;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "console/console_export.h"
-#include "devicelink/EditorMidi.h"
+#include "r7q/EditorMidi.h"
 
 class CMidiReceive;
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "assistant/SendMessageBridge.h"
 #include "console/console_export.h"
+#include "message/SendMessageBridge.h"
 
 // The engine's header names a member "slots", which Qt's keywords turn into nothing.
 #pragma push_macro("slots")

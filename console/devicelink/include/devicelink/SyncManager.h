@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "console/console_export.h"
-#include "devicelink/BulkTypes.h"
-#include "devicelink/EditorMidi.h"
+#include "r7q/BulkTypes.h"
+#include "r7q/EditorMidi.h"
 
 class CSyncParamSender;
 class R7QIMemAPI;

@@ -7,8 +7,8 @@
 #include <mutex>
 
 #include "console/console_export.h"
-#include "devicelink/BulkTypes.h"
-#include "devicelink/EditorMidi.h"
+#include "r7q/BulkTypes.h"
+#include "r7q/EditorMidi.h"
 
 class R7QIMemAPI;
 class R7QQObject;

@@ -16,8 +16,8 @@
 // from the owner's thread, never from the worker's own (a job or a notice it sends).
 #include <atomic>
 
+#include "contsrv/RequestQueue.h"
 #include "contsrv/contsrv_export.h"
-#include "server/RequestQueue.h"
 
 namespace EvtSrv
 {

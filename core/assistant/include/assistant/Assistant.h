@@ -4,15 +4,16 @@
 #include <memory>
 #include <vector>
 
-#include "assistant/BankSelectTools.h"
 #include "assistant/ContentsWork.h"
-#include "assistant/CoreModel.h"
-#include "assistant/GeneralStateManagementTool.h"
-#include "assistant/ManagementTools.h"
-#include "assistant/SendMessageTools.h"
+#include "cma/MessageBuffer.h"
 #include "cma/cma_export.h"
 #include "evtsrv/EventPort.h"
-#include "message/MessageBuffer.h"
+#include "message/AssistantAccess.h"
+#include "message/BankSelectTools.h"
+#include "message/CoreModel.h"
+#include "message/GeneralStateManagementTool.h"
+#include "message/ManagementTools.h"
+#include "message/SendMessageTools.h"
 #include "message/SysExHolder.h"
 
 namespace StmcSrv
@@ -62,7 +63,7 @@ inline constexpr const char* CmaToMmsEventPortName = "Port_CmaToMms";
 // receives the job result, and a job of the job list publishes its outcome in the additional model's
 // "Execute" (0 running, 1 success, 2 error). Threads: no thread and no lock of its own. The embedding program
 // builds it under the event port manager's mutex and serialises its calls into it.
-class CMA_EXPORT Assistant : public EvtSrv::EventPort
+class CMA_EXPORT Assistant : public EvtSrv::EventPort, public AssistantAccess
 {
 public:
     Assistant(EvtSrv::EventPortManager* manager, const CoreModelSpec& spec, SendMessageBridge* bridge,
@@ -104,21 +105,23 @@ public:
     // --- getters ---
     // The one tool box of every job and of the bulk engine; the assistant owns it.
     JobTools* getJobTools() const { return jobTools_.get(); }
-    ContSrv::Work* getWork() { return &contentsWork_; }
-    unsigned char getDeviceId() const { return deviceId_.get(); }
-    bool checkDeviceId() const { return deviceId_.check(); }
-    unsigned char getPartSetControl() const
+    void setCompareStateFlag(bool on) override;
+    unsigned int voiceContentNumber(unsigned short bankIndex, unsigned char program) const override;
+    ContSrv::Work* getWork() override { return &contentsWork_; }
+    unsigned char getDeviceId() const override { return deviceId_.get(); }
+    bool checkDeviceId() const override { return deviceId_.check(); }
+    unsigned char getPartSetControl() const override
     {
         return static_cast<unsigned char>(receivedMidiCtrl_.getPartSetCtrl() & 0xFF);
     }
-    void setPartSetControl(unsigned char part) { (void)receivedMidiCtrl_.setPartSetCtrl(part); }
+    void setPartSetControl(unsigned char part) override { (void)receivedMidiCtrl_.setPartSetCtrl(part); }
 
-    unsigned int currentState() const { return generalState_.current(); }
-    bool isStateVoice() const { return generalState_.isStateVoice(); }
-    bool isStatePerformance() const { return generalState_.isStatePerformance(); }
-    bool isStateMulti() const { return generalState_.isStateMulti(); }
-    bool isStateDemo() const { return generalState_.isStateDemo(); }
-    bool isStateMaster() const { return generalState_.isStateMaster(); }
+    unsigned int currentState() const override { return generalState_.current(); }
+    bool isStateVoice() const override { return generalState_.isStateVoice(); }
+    bool isStatePerformance() const override { return generalState_.isStatePerformance(); }
+    bool isStateMulti() const override { return generalState_.isStateMulti(); }
+    bool isStateDemo() const override { return generalState_.isStateDemo(); }
+    bool isStateMaster() const override { return generalState_.isStateMaster(); }
     // Moves the general state: the old state's exit actions, the mode change for the instrument (at once or
     // pending), the new state's entry actions, all under group id 40; then StopAll to the client when the
     // old state was not Main. A change to the current state does nothing. The argument is not used.
@@ -136,9 +139,12 @@ public:
     // Owner codes and tone-generator MIDI command words of message-group ids.
     static unsigned char ownerIdFromGroupId(unsigned short groupId);
     static unsigned int tgiMidiCommand(unsigned short groupId);
-    unsigned int getTgiMidiCommand(unsigned short groupId) const { return tgiMidiCommand(groupId); }
+    unsigned int getTgiMidiCommand(unsigned short groupId) const override { return tgiMidiCommand(groupId); }
     // The physical controllers' own word (owner 7), whatever the group.
-    unsigned int tgiMidiCommandOfPhyController(unsigned short) const { return tgMidiInterfaceCommand | 7; }
+    unsigned int tgiMidiCommandOfPhyController(unsigned short) const override
+    {
+        return tgMidiInterfaceCommand | 7;
+    }
 
     // --- tone-generator bulk, on the send tools' buffers ---
     void startAsSendTgBulk() { sendTools_.startAsSendTgBulk(); }
@@ -184,20 +190,20 @@ public:
     ModelUpdaterCma<unsigned char>* getPartVoiceUpdater() const;
 
     // --- the parts of the core ---
-    CoreModelServer& getCoreModel() { return coreModel_; }
+    CoreModelServer& getCoreModel() override { return coreModel_; }
     GeneralStateManagementTool& getGeneralStateTool() { return generalState_; }
-    ActionStateManagementTool& getActionStateTool() { return actionState_; }
-    GroupIdManagementTool& getGroupIdTool() { return groupId_; }
+    ActionStateManagementTool& getActionStateTool() override { return actionState_; }
+    GroupIdManagementTool& getGroupIdTool() override { return groupId_; }
     RecevedMidiCtrlManagementTool& getReceivedMidiCtrlTool() { return receivedMidiCtrl_; }
     DeviceIdManagementTool& getDeviceIdTool() { return deviceId_; }
-    SendMessageBridge* getBridge() const { return bridge_; }
-    SendMessageTools& getSendTools() { return sendTools_; }
+    SendMessageBridge* getBridge() const override { return bridge_; }
+    SendMessageTools& getSendTools() override { return sendTools_; }
     // The buffer the model updaters share.
     SysExMessageBuffer& getSysExBuffer() { return updaterSysExBuffer_; }
     SystemExclusiveHolder& getSysExHolder() { return receiveTree_; }
     // The bank bytes a SysEx bank select left for the next SysEx program number: the voice tool in the voice
     // state, else the tool of part (part AND 0x0F).
-    BankSelectManagementTool& getSysExBankSelectTools(unsigned char part)
+    BankSelectManagementTool& getSysExBankSelectTools(unsigned char part) override
     {
         if (isStateVoice())
             return voiceSysExBankSelect_;
@@ -213,11 +219,11 @@ public:
             return voiceMidiBankSelect_;
         return partMidiBankSelect_[part & 0x0F];
     }
-    void setPartBankSelectMsb(unsigned char part, unsigned char v)
+    void setPartBankSelectMsb(unsigned char part, unsigned char v) override
     {
         (void)getPartBankSelectTool(part).setMsb(v);
     }
-    void setPartBankSelectLsb(unsigned char part, unsigned char v)
+    void setPartBankSelectLsb(unsigned char part, unsigned char v) override
     {
         (void)getPartBankSelectTool(part).setLsb(v);
     }
@@ -225,10 +231,10 @@ public:
     unsigned char getPartBankSelectLsb(unsigned char part) { return getPartBankSelectTool(part).getLsb(); }
     void resetPartBankSelect(unsigned char part) { getPartBankSelectTool(part).reset(); }
     bool isEffectivePartBankSelect(unsigned char part) { return getPartBankSelectTool(part).isEffective(); }
-    void setPerfBankSelectMsb(unsigned char v) { (void)perfBankSelect_.setMsb(v); }
-    void setPerfBankSelectLsb(unsigned char v) { (void)perfBankSelect_.setLsb(v); }
+    void setPerfBankSelectMsb(unsigned char v) override { (void)perfBankSelect_.setMsb(v); }
+    void setPerfBankSelectLsb(unsigned char v) override { (void)perfBankSelect_.setLsb(v); }
     BankSelectManagementTool& getPerfBankSelectTool() { return perfBankSelect_; }
-    RegisterdParameterManagementTool& getRegisterdParameterTool(unsigned char channel)
+    RegisterdParameterManagementTool& getRegisterdParameterTool(unsigned char channel) override
     {
         return registerdParameter_[channel & 0x0F];
     }
@@ -250,7 +256,7 @@ public:
     // A control change from the instrument, or played by an assignable-knob updater: the physical controllers
     // first, then the control-change handlers; what neither takes goes on to the tone generator.
     unsigned int receiveControlChange(unsigned char control, unsigned char value, unsigned short groupId,
-                                      unsigned short channel);
+                                      unsigned short channel) override;
 
     // The physical controllers by key: continuous (ribbon 0, assign 2 and 3, assignable switches 4 and 5,
     // breath 6), foot controllers (7, 8), a map without members, the foot switch (1). Taking a map marks the

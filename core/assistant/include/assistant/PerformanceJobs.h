@@ -13,12 +13,12 @@
 #include <memory>
 #include <string>
 
-#include "assistant/EventTypes.h"
 #include "cma/MultiModel.h"
 #include "cma/cma_export.h"
 #include "contsrv/ContentTypes.h"
 #include "jobs/MultiReflectJobs.h"
 #include "jobs/MultiStoreJobs.h"
+#include "message/EventTypes.h"
 #include "modelsrv/ModelUpdater.h"
 
 namespace ContSrv

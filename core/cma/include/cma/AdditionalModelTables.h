@@ -54,6 +54,7 @@ CMA_EXPORT extern const ParamSpecEntry<unsigned char> asgnSwParam8Spec[asgnSwPar
 
 // Leaf indexes the model's rules refer to.
 inline constexpr unsigned short ModeEditCompareIndex = 2; // common and part "Mode Edit/Compare"
+inline constexpr unsigned short ModeEditIndex = 2;        // master and remote "Mode Edit"
 namespace BankLeaf
 {
 inline constexpr unsigned short Msb = 0;

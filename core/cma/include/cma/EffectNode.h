@@ -35,6 +35,9 @@ inline constexpr unsigned short EffectLeaf_Type = 2;
 inline constexpr unsigned short EffectLeaf_Category = 3;
 inline constexpr unsigned short EffectLeaf_Preset = 4;
 inline constexpr unsigned short EffectLeaf_FirstParameter = 5;
+// The leaves of a whole block: the heading and 16 parameters, or 32 for the insertion-L block.
+inline constexpr unsigned short EffectLeaf_Sum = EffectLeaf_FirstParameter + 16;
+inline constexpr unsigned short EffectLeaf_InsertionLSum = EffectLeaf_FirstParameter + 32;
 
 // EffectSpecInterfaceCore: the effect parameter-table interface of one family, shared by every
 // instance of EffectParameterSpecTableInterface. It answers every question about a block leaf by

@@ -8,9 +8,9 @@
 // operation keeps its own name (the engine's jobs and the tests override it by that name), declared by a
 // small interface of its own.
 
-#include "assistant/EventTypes.h"
-#include "assistant/JobReceiver.h"
 #include "cma/cma_export.h"
+#include "message/EventTypes.h"
+#include "message/JobReceiver.h"
 
 namespace CMA
 {

@@ -66,7 +66,7 @@ class WaveParameterModel;
 // Threads: none of its own and no lock. It runs on the thread of the assistant's job handling or of the bulk
 // engine's reception, one call at a time: the record-length word is shared by every record operation, and so
 // are the kept records of the initial multi blocks.
-// Failures: job result codes (assistant/JobResult.h); nothing throws.
+// Failures: job result codes (message/JobResult.h); nothing throws.
 class CMA_EXPORT JobTools
 {
 public:

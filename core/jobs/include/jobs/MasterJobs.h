@@ -2,9 +2,9 @@
 // The master jobs: recalling a stored master, storing the live one, and initialising it whole or with a
 // ready zone layout.
 
-#include "assistant/EventTypes.h"
-#include "assistant/JobReceiver.h"
 #include "cma/cma_export.h"
+#include "message/EventTypes.h"
+#include "message/JobReceiver.h"
 
 namespace ContSrv
 {

@@ -7,10 +7,10 @@
 #include <map>
 #include <memory>
 
-#include "assistant/EventTypes.h"
 #include "cma/cma_export.h"
 #include "jobs/MultiReflectJobs.h"
 #include "jobs/VoiceCompareJobs.h"
+#include "message/EventTypes.h"
 
 namespace ContSrv
 {

@@ -4,11 +4,11 @@
 // run inside a compare bracket: operation 3 saves the edit and locks the models, every copy (operation 1)
 // starts again from the saved edit, operation 2 puts the saved edit back.
 
-#include "assistant/EventTypes.h"
 #include "cma/cma_export.h"
 #include "contsrv/ContentTypes.h"
 #include "jobs/MultiCompareJobs.h"
 #include "jobs/MultiReflectJobs.h"
+#include "message/EventTypes.h"
 
 namespace ContSrv
 {

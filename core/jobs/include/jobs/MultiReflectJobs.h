@@ -10,10 +10,10 @@
 // within the bytes left, and every record that is read holding exactly the image of the node it is for.
 // Anything else is refused before a single leaf is written. Parts past the models' sixteen are passed over.
 
-#include "assistant/EventTypes.h"
 #include "cma/cma_export.h"
 #include "contsrv/ContentTypes.h"
 #include "jobs/VoiceJobs.h"
+#include "message/EventTypes.h"
 
 namespace ContSrv
 {

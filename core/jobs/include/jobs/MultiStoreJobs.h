@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "assistant/EventTypes.h"
-#include "assistant/JobReceiver.h"
 #include "cma/MultiModel.h"
 #include "cma/cma_export.h"
 #include "jobs/MultiReflectJobs.h"
+#include "message/EventTypes.h"
+#include "message/JobReceiver.h"
 
 namespace CMA
 {

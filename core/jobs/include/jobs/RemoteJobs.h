@@ -1,9 +1,9 @@
 #pragma once
 // The remote jobs: recalling a stored control template and storing the live one.
 
-#include "assistant/EventTypes.h"
-#include "assistant/JobReceiver.h"
 #include "cma/cma_export.h"
+#include "message/EventTypes.h"
+#include "message/JobReceiver.h"
 
 namespace ContSrv
 {

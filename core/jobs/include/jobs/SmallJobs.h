@@ -2,9 +2,9 @@
 // The small jobs: what the models were built with, the master-model lock, and the insertion and arpeggio
 // switches off at once.
 
-#include "assistant/EventTypes.h"
-#include "assistant/JobReceiver.h"
 #include "cma/cma_export.h"
+#include "message/EventTypes.h"
+#include "message/JobReceiver.h"
 
 namespace CMA
 {

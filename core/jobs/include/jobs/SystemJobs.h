@@ -9,9 +9,9 @@
 // within the block and at least as long as its node's image, and the last record ending exactly at the end
 // of the block; any other block counts as unreadable and nothing of it is loaded.
 
-#include "assistant/EventTypes.h"
-#include "assistant/JobReceiver.h"
 #include "cma/cma_export.h"
+#include "message/EventTypes.h"
+#include "message/JobReceiver.h"
 
 namespace ContSrv
 {

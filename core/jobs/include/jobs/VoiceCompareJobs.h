@@ -5,8 +5,8 @@
 #include <map>
 #include <memory>
 
-#include "assistant/EventTypes.h"
 #include "jobs/VoiceJobs.h"
+#include "message/EventTypes.h"
 
 namespace CMA
 {

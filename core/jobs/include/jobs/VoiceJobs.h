@@ -12,9 +12,9 @@
 
 #include <functional>
 
-#include "assistant/EventTypes.h"
-#include "assistant/JobReceiver.h"
 #include "cma/cma_export.h"
+#include "message/EventTypes.h"
+#include "message/JobReceiver.h"
 
 namespace ContSrv
 {
@@ -28,7 +28,7 @@ class SystemParameterModel;
 
 // WaveformReflect: the root of the voice jobs; brings one element's waveform in line with the tone generator.
 // Event: u16 part, u16 element, u16 waveform number, u8 kind (0 preset, 1 user).
-class CMA_EXPORT WaveformReflect : public JobReceiver
+class CMA_EXPORT WaveformReflect : public JobReceiver, public WaveformReflector
 {
 public:
     explicit WaveformReflect(JobTools* tools, unsigned int type = EvtTyp_ReflectOfWaveform);
@@ -39,8 +39,8 @@ public:
     // Kind 1: a user waveform that is gone (no file, no data) leaves the element without keybanks; kind 0
     // sends the preset waveform's record; any other kind does nothing. Virtual: the change updaters call it,
     // and tests watch it there.
-    virtual void reflectWaveform(unsigned short number, unsigned char kind, unsigned short part,
-                                 unsigned short element);
+    void reflectWaveform(unsigned short number, unsigned char kind, unsigned short part,
+                         unsigned short element) override;
     // Selects (part, element, keybank 0) in the waveform model and forces "KEYBANK TOTAL COUNT" to count and
     // "NOTE -> PITCH OFFSET TABLE NUMBER" to 0.
     void setKeybankTotalCount(unsigned short part, unsigned short element, unsigned int count);
@@ -85,7 +85,7 @@ public:
 // VoiceReflect: event u32 content, u16 part, u8 pre. Loads a stored voice into a part; a voice never stored
 // loads the initial voice of its bank's type. The temporary content (where the editor places a voice file to
 // load) has no such fallback: a temporary content that cannot be read answers JOB::Result_OpenContentsError.
-class CMA_EXPORT VoiceReflect : public VoiceRecallBase
+class CMA_EXPORT VoiceReflect : public VoiceRecallBase, public VoiceContentsReflector
 {
 public:
     explicit VoiceReflect(JobTools* tools, unsigned int type = EvtTyp_ReflectOfVoice);
@@ -94,7 +94,7 @@ public:
     unsigned int execEvent(EvtSrv::MemoryHolder* argument, EvtSrv::MemoryHolder* reply) override;
 
     // Virtual: the program change updaters call it, and tests watch it there.
-    virtual unsigned int reflectVoiceContents(unsigned int content, unsigned short part, bool pre);
+    unsigned int reflectVoiceContents(unsigned int content, unsigned short part, bool pre) override;
     // Touches "Program Change Begins"; with pre: saves the edits of voice 0 for recall (Voice state, the part
     // edited) and turns the part's assignable, mute and solo switches off.
     void preReflect(unsigned short part, bool pre);
@@ -192,7 +192,7 @@ public:
 
 // MetronomeReflect: event u16 part, u8 MSB, u8 LSB, u8 program. Loads the common and the elements (at most
 // the metronome model's) of a stored voice; nothing stored answers JOB::Result_OpenContentsError.
-class CMA_EXPORT MetronomeReflect : public VoiceRecallBase
+class CMA_EXPORT MetronomeReflect : public VoiceRecallBase, public MetronomeContentsReflector
 {
 public:
     explicit MetronomeReflect(JobTools* tools, unsigned int type = EvtTyp_ReflectOfMetronome);
@@ -200,7 +200,7 @@ public:
 
     unsigned int execEvent(EvtSrv::MemoryHolder* argument, EvtSrv::MemoryHolder* reply) override;
     // Virtual: the metronome change updater calls it, and tests watch it there.
-    virtual unsigned int reflectMetronomeContents(unsigned int content, unsigned short part);
+    unsigned int reflectMetronomeContents(unsigned int content, unsigned short part) override;
     unsigned int reflectMetronomeFile(unsigned int content, unsigned short part);
     unsigned int recallMetronomeData(ContSrv::Data* data, unsigned short part);
 };

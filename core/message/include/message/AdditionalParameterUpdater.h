@@ -7,7 +7,7 @@
 namespace CMA
 {
 
-class Assistant;
+class AssistantAccess;
 class SendMessageTools;
 class SysExMessageBuffer;
 class TGInterfaceBuffer;
@@ -24,7 +24,7 @@ class TGInterfaceBuffer;
 class CMA_EXPORT AdditionalParameterUpdater
 {
 public:
-    AdditionalParameterUpdater(Assistant* assistant, TGInterfaceBuffer* tg, SysExMessageBuffer* sysEx,
+    AdditionalParameterUpdater(AssistantAccess* assistant, TGInterfaceBuffer* tg, SysExMessageBuffer* sysEx,
                                SendMessageTools* tools);
     ~AdditionalParameterUpdater();
     AdditionalParameterUpdater(const AdditionalParameterUpdater&) = delete;

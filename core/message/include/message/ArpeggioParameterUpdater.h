@@ -7,7 +7,7 @@
 namespace CMA
 {
 
-class Assistant;
+class AssistantAccess;
 class SysExMessageBuffer;
 class TGInterfaceBuffer;
 
@@ -22,7 +22,7 @@ class TGInterfaceBuffer;
 class CMA_EXPORT ArpeggioParameterUpdater
 {
 public:
-    ArpeggioParameterUpdater(Assistant* assistant, TGInterfaceBuffer* tg, SysExMessageBuffer* sysEx);
+    ArpeggioParameterUpdater(AssistantAccess* assistant, TGInterfaceBuffer* tg, SysExMessageBuffer* sysEx);
     ~ArpeggioParameterUpdater();
     ArpeggioParameterUpdater(const ArpeggioParameterUpdater&) = delete;
     ArpeggioParameterUpdater& operator=(const ArpeggioParameterUpdater&) = delete;

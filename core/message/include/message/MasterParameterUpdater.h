@@ -7,7 +7,7 @@
 namespace CMA
 {
 
-class Assistant;
+class AssistantAccess;
 class SendMessageTools;
 class SysExMessageBuffer;
 class TGInterfaceBuffer;
@@ -22,7 +22,7 @@ class TGInterfaceBuffer;
 class CMA_EXPORT MasterParameterUpdater
 {
 public:
-    MasterParameterUpdater(Assistant* assistant, TGInterfaceBuffer* tg, SysExMessageBuffer* sysEx,
+    MasterParameterUpdater(AssistantAccess* assistant, TGInterfaceBuffer* tg, SysExMessageBuffer* sysEx,
                            SendMessageTools* tools);
     ~MasterParameterUpdater();
     MasterParameterUpdater(const MasterParameterUpdater&) = delete;

@@ -7,7 +7,7 @@
 namespace CMA
 {
 
-class Assistant;
+class AssistantAccess;
 class SysExMessageBuffer;
 class TGInterfaceBuffer;
 
@@ -22,7 +22,7 @@ class TGInterfaceBuffer;
 class CMA_EXPORT MetronomeParameterUpdater
 {
 public:
-    MetronomeParameterUpdater(Assistant* assistant, TGInterfaceBuffer* tg, SysExMessageBuffer* sysEx);
+    MetronomeParameterUpdater(AssistantAccess* assistant, TGInterfaceBuffer* tg, SysExMessageBuffer* sysEx);
     ~MetronomeParameterUpdater();
     MetronomeParameterUpdater(const MetronomeParameterUpdater&) = delete;
     MetronomeParameterUpdater& operator=(const MetronomeParameterUpdater&) = delete;

@@ -27,7 +27,7 @@ bool drawConnectTypeRecord(InsertionUnitManagementTool* units, TGInterfaceBuffer
 class CMA_EXPORT MultiAdInsParam16ConvertUpdater : public EffectUpdaterToSendMeassage<unsigned short, 21>
 {
 public:
-    MultiAdInsParam16ConvertUpdater(Assistant* assistant, unsigned int bulkMask,
+    MultiAdInsParam16ConvertUpdater(AssistantAccess* assistant, unsigned int bulkMask,
                                     MeassageSpecInterface<unsigned short>& spec, const TgTable& table,
                                     TGInterfaceBuffer* tg, SysExMessageBuffer* sysEx,
                                     const EditFlag& editFlag, InsertionUnitManagementTool* units);
@@ -69,7 +69,7 @@ class CMA_EXPORT MultiAudioInputPartParam8ConvertUpdater : public UpdaterToSendM
 public:
     static constexpr unsigned short InsertionSwitchLeaf = 7;
 
-    MultiAudioInputPartParam8ConvertUpdater(Assistant* assistant, unsigned int bulkMask,
+    MultiAudioInputPartParam8ConvertUpdater(AssistantAccess* assistant, unsigned int bulkMask,
                                             MeassageSpecInterface<unsigned char>& spec, const TgTable& table,
                                             TGInterfaceBuffer* tg, SysExMessageBuffer* sysEx,
                                             const EditFlag& editFlag, InsertionUnitManagementTool* units);

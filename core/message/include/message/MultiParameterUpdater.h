@@ -7,7 +7,7 @@
 namespace CMA
 {
 
-class Assistant;
+class AssistantAccess;
 class SysExMessageBuffer;
 class TGInterfaceBuffer;
 template <typename T> class ModelUpdaterCma;
@@ -25,7 +25,7 @@ template <typename T> class ModelUpdaterCma;
 class CMA_EXPORT MultiParameterUpdater
 {
 public:
-    MultiParameterUpdater(Assistant* assistant, TGInterfaceBuffer* tg, TGInterfaceBuffer* voiceTg,
+    MultiParameterUpdater(AssistantAccess* assistant, TGInterfaceBuffer* tg, TGInterfaceBuffer* voiceTg,
                           SysExMessageBuffer* sysEx);
     ~MultiParameterUpdater();
     MultiParameterUpdater(const MultiParameterUpdater&) = delete;

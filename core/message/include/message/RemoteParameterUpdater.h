@@ -7,7 +7,7 @@
 namespace CMA
 {
 
-class Assistant;
+class AssistantAccess;
 class SendMessageTools;
 class SysExMessageBuffer;
 class TGInterfaceBuffer;
@@ -23,7 +23,7 @@ class TGInterfaceBuffer;
 class CMA_EXPORT RemoteParameterUpdater
 {
 public:
-    RemoteParameterUpdater(Assistant* assistant, TGInterfaceBuffer* tg, SysExMessageBuffer* sysEx,
+    RemoteParameterUpdater(AssistantAccess* assistant, TGInterfaceBuffer* tg, SysExMessageBuffer* sysEx,
                            SendMessageTools* tools);
     ~RemoteParameterUpdater();
     RemoteParameterUpdater(const RemoteParameterUpdater&) = delete;

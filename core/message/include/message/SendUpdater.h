@@ -23,9 +23,9 @@
 #include <memory>
 #include <vector>
 
-#include "assistant/ManagementTools.h"
+#include "cma/MessageBuffer.h"
 #include "cma/cma_export.h"
-#include "message/MessageBuffer.h"
+#include "message/ManagementTools.h"
 #include "message/SysExAddressTables.h"
 #include "message/TgTables.h"
 #include "modelsrv/ModelLeaves.h"
@@ -34,7 +34,7 @@
 namespace CMA
 {
 
-class Assistant;
+class AssistantAccess;
 class SendMessageBridge;
 template <typename T> class MeassageSpecInterface;
 
@@ -83,7 +83,7 @@ class CMA_EXPORT SendUpdaterCore
 public:
     static constexpr unsigned int ReflectMask = 0x7C;
 
-    SendUpdaterCore(Assistant* assistant, unsigned int bulkMask, unsigned char bridgeArgument);
+    SendUpdaterCore(AssistantAccess* assistant, unsigned int bulkMask, unsigned char bridgeArgument);
     virtual ~SendUpdaterCore();
 
     void setEnabled(bool on) { enabled_ = on ? 1 : 0; }
@@ -150,7 +150,7 @@ protected:
         sendSysExMessage(buffer);
     }
 
-    Assistant* assistant_;
+    AssistantAccess* assistant_;
     unsigned char enabled_ = 1;
     unsigned char tgFlag_ = 1;
     unsigned char midiFlag_ = 1;
@@ -172,7 +172,7 @@ class ModelUpdaterCma : public ModelSrv::ModelUpdater<T>,
 public:
     using Value = T;
 
-    ModelUpdaterCma(Assistant* assistant, unsigned int bulkMask, unsigned char bridgeArgument)
+    ModelUpdaterCma(AssistantAccess* assistant, unsigned int bulkMask, unsigned char bridgeArgument)
         : SendUpdaterCore(assistant, bulkMask, bridgeArgument)
     {
     }
@@ -206,7 +206,7 @@ public:
 
     // Leaves (characters of a name) this spec interface serves.
     virtual unsigned short parameterSum() = 0;
-    virtual void initAssistant(Assistant* assistant) { (void)assistant; }
+    virtual void initAssistant(AssistantAccess* assistant) { (void)assistant; }
     // Called before every message with the changed array, so this spec interface can read its instance.
     virtual void init(ModelSrv::ModelPart* part, unsigned int state) { (void)part, (void)state; }
     virtual bool isCommandToModeExists(unsigned int state)
@@ -331,7 +331,7 @@ private:
 template <typename T> class UpdaterToSendMIDIMeassage : public ModelUpdaterCma<T>
 {
 public:
-    UpdaterToSendMIDIMeassage(Assistant* assistant, unsigned int bulkMask, unsigned char bridgeArgument,
+    UpdaterToSendMIDIMeassage(AssistantAccess* assistant, unsigned int bulkMask, unsigned char bridgeArgument,
                               MeassageSpecInterface<T>& spec, SysExMessageBuffer* sysEx)
         : ModelUpdaterCma<T>(assistant, bulkMask, bridgeArgument), spec_(spec), sysEx_(sysEx)
     {
@@ -389,8 +389,9 @@ protected:
 template <typename T = unsigned char> class StringUpdaterToSendMIDIMeassage : public ModelUpdaterCma<char*>
 {
 public:
-    StringUpdaterToSendMIDIMeassage(Assistant* assistant, unsigned int bulkMask, unsigned char bridgeArgument,
-                                    MeassageSpecInterface<T>& spec, SysExMessageBuffer* sysEx)
+    StringUpdaterToSendMIDIMeassage(AssistantAccess* assistant, unsigned int bulkMask,
+                                    unsigned char bridgeArgument, MeassageSpecInterface<T>& spec,
+                                    SysExMessageBuffer* sysEx)
         : ModelUpdaterCma<char*>(assistant, bulkMask, bridgeArgument), spec_(spec), sysEx_(sysEx)
     {
     }
@@ -454,7 +455,7 @@ protected:
 template <typename T, unsigned short N> class UpdaterToSendMeassage : public UpdaterToSendMIDIMeassage<T>
 {
 public:
-    UpdaterToSendMeassage(Assistant* assistant, unsigned int bulkMask, unsigned char bridgeArgument,
+    UpdaterToSendMeassage(AssistantAccess* assistant, unsigned int bulkMask, unsigned char bridgeArgument,
                           MeassageSpecInterface<T>& spec, const TgTable& table, TGInterfaceBuffer* tg,
                           SysExMessageBuffer* sysEx)
         : UpdaterToSendMIDIMeassage<T>(assistant, bulkMask, bridgeArgument, spec, sysEx), table_(table),
@@ -590,7 +591,7 @@ public:
 template <typename T, unsigned short N> class UpdaterToSendTGInterface : public ModelUpdaterCma<T>
 {
 public:
-    UpdaterToSendTGInterface(Assistant* assistant, unsigned int bulkMask, unsigned char bridgeArgument,
+    UpdaterToSendTGInterface(AssistantAccess* assistant, unsigned int bulkMask, unsigned char bridgeArgument,
                              const TgTable& table, TGInterfaceBuffer* tg)
         : ModelUpdaterCma<T>(assistant, bulkMask, bridgeArgument), table_(table), tg_(tg)
     {

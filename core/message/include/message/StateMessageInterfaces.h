@@ -26,7 +26,7 @@ class MultiParameterModel;
 // The type (0 normal, 1 drum) of the voice model a leaf array belongs to; 0xFF without a voice model.
 CMA_EXPORT unsigned char sendVoiceTypeOfRoot(ModelSrv::ModelPart* part);
 // The type of part 0's voice, read through the assistant's core model server.
-CMA_EXPORT unsigned char sendVoiceTypeOfPart(Assistant* assistant, unsigned short part);
+CMA_EXPORT unsigned char sendVoiceTypeOfPart(AssistantAccess* assistant, unsigned short part);
 // The general states Voice, Multi and Performance.
 CMA_EXPORT bool sendIsStateVoice(unsigned int state);
 CMA_EXPORT bool sendIsStateMulti(unsigned int state);
@@ -147,10 +147,10 @@ class InsParamsSysExSpecIFaceTableForVoiceMode : public InsLParamsSysExSpecIFace
 public:
     using InsLParamsSysExSpecIFaceTableForVoiceMode<T>::InsLParamsSysExSpecIFaceTableForVoiceMode;
 
-    void initAssistant(Assistant* assistant) override { assistant_ = assistant; }
+    void initAssistant(AssistantAccess* assistant) override { assistant_ = assistant; }
 
 private:
-    Assistant* assistant_ = nullptr;
+    AssistantAccess* assistant_ = nullptr;
 };
 
 // Voice common "param8": "Slider Function Select" (3) and "Knob Function Select" (4) share one byte, the
@@ -219,7 +219,7 @@ public:
     }
 
     unsigned short parameterSum() override { return sum_; }
-    void initAssistant(Assistant* assistant) override { assistant_ = assistant; }
+    void initAssistant(AssistantAccess* assistant) override { assistant_ = assistant; }
     void init(ModelSrv::ModelPart* part, unsigned int state) override
     {
         (void)part;
@@ -266,7 +266,7 @@ protected:
     const SysExSpecTable& sizes_;
     unsigned short sum_;
     unsigned char voiceType_ = 0;
-    Assistant* assistant_ = nullptr;
+    AssistantAccess* assistant_ = nullptr;
 };
 
 // A part's leaves in every mode: the part number (the id of the node holding the leaf, or with `up` 1 of

@@ -8,7 +8,7 @@
 namespace CMA
 {
 
-class Assistant;
+class AssistantAccess;
 class GeneralStateManagementTool;
 
 // MIDIBase: the root of every node and receiver of the receive tree.
@@ -25,9 +25,9 @@ class CMA_EXPORT MIDIBase
 {
 public:
     virtual ~MIDIBase();
-    virtual unsigned int parameterChange(Assistant* assistant, const unsigned char* address,
+    virtual unsigned int parameterChange(AssistantAccess* assistant, const unsigned char* address,
                                          const unsigned char* data, unsigned int dataLength) = 0;
-    virtual unsigned int request(Assistant* assistant, const unsigned char* address) = 0;
+    virtual unsigned int request(AssistantAccess* assistant, const unsigned char* address) = 0;
     // True when the data bytes end where the receiver expects them to; the base accepts any message.
     virtual bool checkEndStatus(const unsigned char* data, unsigned int dataLength);
     // Node operations; a leaf has no children.
@@ -53,7 +53,7 @@ public:
     unsigned char dataSize() const { return dataSize_; }
 
     // The edited part: 0 in the voice state, else the part chosen by the part-set control.
-    static unsigned char getPartSetControl(Assistant* assistant);
+    static unsigned char getPartSetControl(AssistantAccess* assistant);
     static unsigned char getPartIndx(unsigned char a, unsigned char b)
     {
         return static_cast<unsigned char>(a - b);
@@ -93,16 +93,16 @@ public:
 
     // Routes by address[2]; a change whose data do not end where the child expects is refused (DoNothing),
     // and so is a request whose address[3] is not F7.
-    unsigned int parameterChange(Assistant* assistant, const unsigned char* address,
+    unsigned int parameterChange(AssistantAccess* assistant, const unsigned char* address,
                                  const unsigned char* data, unsigned int dataLength) override;
-    unsigned int request(Assistant* assistant, const unsigned char* address) override;
+    unsigned int request(AssistantAccess* assistant, const unsigned char* address) override;
     // A key already taken keeps its child.
     void add(unsigned char key, MIDIBase* child) override;
     bool isNext(unsigned char key) override { return children_[key] != nullptr; }
     unsigned int nextSize() override { return size_; }
     MIDIBase* next(unsigned char key) override { return children_[key]; }
 
-    static unsigned char getPartSetControl(Assistant* assistant)
+    static unsigned char getPartSetControl(AssistantAccess* assistant)
     {
         return SysExLowBase::getPartSetControl(assistant);
     }
@@ -119,10 +119,10 @@ public:
     ~SysExHighBase() override;
     // A failing checkState answers JOB::Result_CurrentStateError; a missing mid byte DoNothing. The child
     // sees the message whatever its low byte and length (the favourite receivers stand here directly).
-    unsigned int parameterChange(Assistant* assistant, const unsigned char* address,
+    unsigned int parameterChange(AssistantAccess* assistant, const unsigned char* address,
                                  const unsigned char* data, unsigned int dataLength) override;
-    unsigned int request(Assistant* assistant, const unsigned char* address) override;
-    virtual unsigned int checkState(Assistant* assistant) = 0;
+    unsigned int request(AssistantAccess* assistant, const unsigned char* address) override;
+    virtual unsigned int checkState(AssistantAccess* assistant) = 0;
 };
 
 // The areas: system and general operations (always open), remote (always), master (master state),
@@ -131,42 +131,42 @@ public:
 class CMA_EXPORT SysExHigh : public SysExHighBase
 {
 public:
-    unsigned int checkState(Assistant* assistant) override;
+    unsigned int checkState(AssistantAccess* assistant) override;
 };
 class CMA_EXPORT SysExHighRemote : public SysExHighBase
 {
 public:
-    unsigned int checkState(Assistant* assistant) override;
+    unsigned int checkState(AssistantAccess* assistant) override;
 };
 class CMA_EXPORT SysExHighMaster : public SysExHighBase
 {
 public:
-    unsigned int checkState(Assistant* assistant) override;
+    unsigned int checkState(AssistantAccess* assistant) override;
 };
 class CMA_EXPORT SysExHighPerformance : public SysExHighBase
 {
 public:
-    unsigned int checkState(Assistant* assistant) override;
+    unsigned int checkState(AssistantAccess* assistant) override;
 };
 class CMA_EXPORT SysExHighMulti : public SysExHighBase
 {
 public:
-    unsigned int checkState(Assistant* assistant) override;
+    unsigned int checkState(AssistantAccess* assistant) override;
 };
 class CMA_EXPORT SysExHighVoice : public SysExHighBase
 {
 public:
-    unsigned int checkState(Assistant* assistant) override;
+    unsigned int checkState(AssistantAccess* assistant) override;
 };
 class CMA_EXPORT SysExHighNormalVoice : public SysExHighBase
 {
 public:
-    unsigned int checkState(Assistant* assistant) override;
+    unsigned int checkState(AssistantAccess* assistant) override;
 };
 class CMA_EXPORT SysExHighDrumVoice : public SysExHighBase
 {
 public:
-    unsigned int checkState(Assistant* assistant) override;
+    unsigned int checkState(AssistantAccess* assistant) override;
 };
 
 struct SysExAddrTable;
@@ -182,9 +182,9 @@ public:
     SystemExclusiveHolder& operator=(const SystemExclusiveHolder&) = delete;
 
     // Routes by address[0]: the child's answer, or JOB::Result_DoNothing when no child stands there.
-    unsigned int receivedParameterChange(Assistant* assistant, const unsigned char* address,
+    unsigned int receivedParameterChange(AssistantAccess* assistant, const unsigned char* address,
                                          const unsigned char* data, unsigned int dataLength);
-    unsigned int receivedRequest(Assistant* assistant, const unsigned char* address);
+    unsigned int receivedRequest(AssistantAccess* assistant, const unsigned char* address);
 
     // True when entry `index` of the table exists, lies under (high, mid) and its low byte is still free in
     // the node: the first registration of a low byte wins.

@@ -7,7 +7,7 @@
 namespace CMA
 {
 
-class Assistant;
+class AssistantAccess;
 class SendMessageTools;
 class SysExMessageBuffer;
 class TGInterfaceBuffer;
@@ -24,7 +24,7 @@ class TGInterfaceBuffer;
 class CMA_EXPORT SystemParameterUpdater
 {
 public:
-    SystemParameterUpdater(Assistant* assistant, TGInterfaceBuffer* tg, SysExMessageBuffer* sysEx,
+    SystemParameterUpdater(AssistantAccess* assistant, TGInterfaceBuffer* tg, SysExMessageBuffer* sysEx,
                            SendMessageTools* tools);
     ~SystemParameterUpdater();
     SystemParameterUpdater(const SystemParameterUpdater&) = delete;

@@ -2,8 +2,8 @@
 // Tone-generator tables: for each leaf array that has tone-generator parameters, the command word and the
 // parameter code of every leaf; and the small byte tables that go with them.
 
+#include "cma/TgCodes.h"
 #include "cma/cma_export.h"
-#include "message/TgCodes.h"
 
 namespace CMA
 {

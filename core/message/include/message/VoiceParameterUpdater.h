@@ -7,7 +7,7 @@
 namespace CMA
 {
 
-class Assistant;
+class AssistantAccess;
 class SysExMessageBuffer;
 class TGInterfaceBuffer;
 
@@ -26,7 +26,7 @@ class TGInterfaceBuffer;
 class CMA_EXPORT VoiceParameterUpdater
 {
 public:
-    VoiceParameterUpdater(Assistant* assistant, TGInterfaceBuffer* tg, SysExMessageBuffer* sysEx);
+    VoiceParameterUpdater(AssistantAccess* assistant, TGInterfaceBuffer* tg, SysExMessageBuffer* sysEx);
     ~VoiceParameterUpdater();
     VoiceParameterUpdater(const VoiceParameterUpdater&) = delete;
     VoiceParameterUpdater& operator=(const VoiceParameterUpdater&) = delete;

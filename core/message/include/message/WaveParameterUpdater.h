@@ -7,7 +7,7 @@
 namespace CMA
 {
 
-class Assistant;
+class AssistantAccess;
 class SysExMessageBuffer;
 class TGInterfaceBuffer;
 
@@ -22,7 +22,7 @@ class TGInterfaceBuffer;
 class CMA_EXPORT WaveParameterUpdater
 {
 public:
-    WaveParameterUpdater(Assistant* assistant, TGInterfaceBuffer* tg, SysExMessageBuffer* sysEx);
+    WaveParameterUpdater(AssistantAccess* assistant, TGInterfaceBuffer* tg, SysExMessageBuffer* sysEx);
     ~WaveParameterUpdater();
     WaveParameterUpdater(const WaveParameterUpdater&) = delete;
     WaveParameterUpdater& operator=(const WaveParameterUpdater&) = delete;

@@ -8,16 +8,18 @@
 
 #include <string>
 
+#include "memapi/VoiceCategories.h"
+
 namespace Steinberg::Vst
 {
 
 namespace KorvelSynth
 {
-inline constexpr int kCategoryCount = 18;
-inline constexpr int kSubCategoryCount = 6;
-// The synth's own names; the places of a row beyond its named sub categories hold "".
-extern const char* const VoiceCategoryName[kCategoryCount];
-extern const char* const VoiceSubCategoryName[kCategoryCount][kSubCategoryCount];
+inline constexpr int kCategoryCount = VoiceCategories::kMainCount;
+inline constexpr int kSubCategoryCount = VoiceCategories::kSubCount;
+// The synth's own names (main category x kSubCategoryCount + sub category for the sub categories).
+inline constexpr const auto& VoiceCategoryName = VoiceCategories::kMainName;
+inline constexpr const auto& VoiceSubCategoryName = VoiceCategories::kSubName;
 } // namespace KorvelSynth
 
 namespace Cubase
