@@ -349,8 +349,13 @@ QStringList NS_Widgets::wordProblems(QWidget* root, const QString& window,
     };
     for (int i = 0; i < texts.size(); ++i)
         for (int j = i + 1; j < texts.size(); ++j)
-            if (texts.at(i).ink.intersects(texts.at(j).ink) || runTogether(texts.at(i), texts.at(j)))
-                report(QStringLiteral("\"%1\" of %2 %3 overlaps or runs into \"%4\" of %5 %6")
+            if (texts.at(i).ink.intersects(texts.at(j).ink))
+                report(QStringLiteral("\"%1\" of %2 %3 overlaps \"%4\" of %5 %6")
+                           .arg(texts.at(i).text, texts.at(i).owner, WordCheck_cpp::boxText(texts.at(i).ink),
+                                texts.at(j).text, texts.at(j).owner,
+                                WordCheck_cpp::boxText(texts.at(j).ink)));
+            else if (runTogether(texts.at(i), texts.at(j)))
+                report(QStringLiteral("\"%1\" of %2 %3 runs into \"%4\" of %5 %6")
                            .arg(texts.at(i).text, texts.at(i).owner, WordCheck_cpp::boxText(texts.at(i).ink),
                                 texts.at(j).text, texts.at(j).owner,
                                 WordCheck_cpp::boxText(texts.at(j).ink)));

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "effects/EffectConnection.h"
@@ -375,7 +376,28 @@ public:
                     m_art[index(x, y)] = true;
     }
 
-    bool joined(const QRect& from, const QRect& to) const
+    bool joined(const QRect& from, const QRect& to) const { return reached(from).contains(to); }
+
+    // Every place art leads to from the rectangle, as rectangles a target can be looked up in.
+    class Reached
+    {
+    public:
+        Reached(std::vector<bool> seen, int width) : m_seen(std::move(seen)), m_width(width) {}
+        bool contains(const QRect& target) const
+        {
+            for (int y = target.top(); y <= target.bottom(); ++y)
+                for (int x = target.left(); x <= target.right(); ++x)
+                    if (m_seen[static_cast<std::size_t>(y * m_width + x)])
+                        return true;
+            return false;
+        }
+
+    private:
+        std::vector<bool> m_seen;
+        int m_width;
+    };
+
+    Reached reached(const QRect& from) const
     {
         std::vector<bool> seen(m_art.size(), false);
         std::vector<QPoint> open;
@@ -390,8 +412,6 @@ public:
         {
             const QPoint p = open.back();
             open.pop_back();
-            if (to.contains(p))
-                return true;
             for (const QPoint& step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)})
             {
                 const QPoint q = p + step;
@@ -402,7 +422,7 @@ public:
                 open.push_back(q);
             }
         }
-        return false;
+        return Reached(std::move(seen), m_image.width());
     }
 
     // Whether a pixel of the colour lies in the rectangle.
@@ -497,10 +517,13 @@ TEST_F(Diagram, EveryLayoutLeadsItsInputsThroughEveryRoutingToTheSendsReturnsAnd
                                                                                              : routing);
             const Routes routes(whole(), c.pieces);
             for (const QRect& source : c.sources)
+            {
+                const Routes::Reached reached = routes.reached(source);
                 for (const QRect& target : c.reached)
-                    EXPECT_TRUE(routes.joined(source, target))
+                    EXPECT_TRUE(reached.contains(target))
                         << "nothing leads from " << source.x() << "," << source.y() << " to " << target.x()
                         << "," << target.y();
+            }
         }
     }
 }
