@@ -29,9 +29,9 @@ namespace Captions_cpp
 constexpr int kGap = 1;
 constexpr int kMargin = 1;
 // The clear pixels a caption keeps from the form's left and right edges, and between two captions on a line
-// (with the margins of both boxes, a space of the caption font).
+// (with the margins of both boxes, more than two spaces of the caption font).
 constexpr int kEdge = 3;
-constexpr int kWordSpace = 1;
+constexpr int kWordSpace = 3;
 
 // Words a caption may shorten, in the order they are tried.
 const char* const kAbbreviations[][2] = {

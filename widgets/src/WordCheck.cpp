@@ -336,8 +336,8 @@ QStringList NS_Widgets::wordProblems(QWidget* root, const QString& window,
                        .arg(metrics.ascent() + metrics.descent())
                        .arg(WordCheck_cpp::boxText(t.box)));
     }
-    // Two captions on one line need more than a space between them, or they read as one name ("AEG Sustain
-    // LevelAEG Release Time").
+    // Two captions on one line need more than two spaces between them, or they read as one name ("AEG
+    // Sustain Level AEG Release Time").
     const auto runTogether = [](const ShownText& a, const ShownText& b)
     {
         if (!a.caption || !b.caption || a.ink.bottom() < b.ink.top() || b.ink.bottom() < a.ink.top())
@@ -345,7 +345,7 @@ QStringList NS_Widgets::wordProblems(QWidget* root, const QString& window,
         const int gap = std::max(a.ink.left() - b.ink.right(), b.ink.left() - a.ink.right()) - 1;
         const int space = std::max(QFontMetrics(a.font).horizontalAdvance(QLatin1Char(' ')),
                                    QFontMetrics(b.font).horizontalAdvance(QLatin1Char(' ')));
-        return gap <= space;
+        return gap <= 2 * space;
     };
     for (int i = 0; i < texts.size(); ++i)
         for (int j = i + 1; j < texts.size(); ++j)

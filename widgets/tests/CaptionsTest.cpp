@@ -577,16 +577,16 @@ TwoWords twoWords(int apart)
     return words;
 }
 
-TEST(WordCheck, TwoCaptionsWithoutMoreThanASpaceBetweenThemReadAsOneAndAreReported)
+TEST(WordCheck, TwoCaptionsWithoutMoreThanTwoSpacesBetweenThemReadAsOneAndAreReported)
 {
     const int space = QFontMetrics(NS_Widgets::captionFont()).horizontalAdvance(QLatin1Char(' '));
     const int touching = twoWords(0).gap;
-    // A space between the words is too little ("AEG Sustain LevelAEG Release Time"); one pixel more is not.
-    const TwoWords tight = twoWords(space - touching);
-    EXPECT_EQ(tight.gap, space);
+    // Two spaces between the words are too few ("AEG Sustain Level AEG Release Time"); one pixel more is not.
+    const TwoWords tight = twoWords(2 * space - touching);
+    EXPECT_EQ(tight.gap, 2 * space);
     EXPECT_TRUE(tight.reported);
-    const TwoWords clear = twoWords(space - touching + 1);
-    EXPECT_EQ(clear.gap, space + 1);
+    const TwoWords clear = twoWords(2 * space - touching + 1);
+    EXPECT_EQ(clear.gap, 2 * space + 1);
     EXPECT_FALSE(clear.reported);
     EXPECT_TRUE(twoWords(-touching).reported) << "words that meet";
 }
