@@ -21,10 +21,9 @@ about::about(QWidget* parent) : QFrame(parent)
     NS_Utilities::adjustFont(this);
     // The device font's seven unsmoothed pixels are a bitmap face on the instrument; the stand-in's outlines
     // lose strokes at that size ("Editor" reads "Edicor"), so the box's three lines take the largest size
-    // their 11-pixel boxes hold, smoothed.
+    // their 11-pixel boxes hold.
     QFont lines = aboutBackground->font();
     lines.setPixelSize(9);
-    lines.setStyleStrategy(QFont::PreferDefault);
     for (CExpress* label : {labelVersion, labelCopyright, labelPlugInInfo})
         label->setFont(lines);
     NS_Widgets::CCaptionLayer::install(this);
