@@ -169,18 +169,24 @@ struct BackgroundText
     bool title;
 };
 
+// A text's "align" of the manifest (left, center or right; the default when it names none) as Qt's.
+Qt::Alignment alignmentOf(const QJsonObject& o, const QString& fallback)
+{
+    const QString align = o.value(QStringLiteral("align")).toString(fallback);
+    if (align == QLatin1String("center"))
+        return Qt::AlignHCenter;
+    if (align == QLatin1String("right"))
+        return Qt::AlignRight;
+    return Qt::AlignLeft;
+}
+
 QList<BackgroundText> backgroundTexts(const NS_SkinGen::SkinEntry& entry)
 {
     QList<BackgroundText> texts;
     for (const QJsonValue& value : entry.extra.value(QStringLiteral("texts")).toArray())
     {
         const QJsonObject o = value.toObject();
-        const QString align = o.value(QStringLiteral("align")).toString(QStringLiteral("left"));
-        Qt::Alignment a = Qt::AlignLeft;
-        if (align == QLatin1String("center"))
-            a = Qt::AlignHCenter;
-        else if (align == QLatin1String("right"))
-            a = Qt::AlignRight;
+        const Qt::Alignment a = alignmentOf(o, QStringLiteral("left"));
         const bool title = o.value(QStringLiteral("title")).toBool();
         texts.append({o.value(QStringLiteral("text")).toString(),
                       QRect(o.value(QStringLiteral("x")).toInt(), o.value(QStringLiteral("y")).toInt(),
@@ -705,12 +711,7 @@ QList<LcdText> lcdTexts(const NS_SkinGen::SkinEntry& entry)
     for (const QJsonValue& value : entry.extra.value(QStringLiteral("labels")).toArray())
     {
         const QJsonObject o = value.toObject();
-        const QString align = o.value(QStringLiteral("align")).toString(QStringLiteral("center"));
-        Qt::Alignment a = Qt::AlignHCenter;
-        if (align == QLatin1String("left"))
-            a = Qt::AlignLeft;
-        else if (align == QLatin1String("right"))
-            a = Qt::AlignRight;
+        const Qt::Alignment a = alignmentOf(o, QStringLiteral("center"));
         texts.append({o.value(QStringLiteral("text")).toString(), rectOf(o), a | Qt::AlignVCenter, false,
                       lcdColour(o, dim)});
     }
