@@ -169,18 +169,24 @@ struct BackgroundText
     bool title;
 };
 
+// A text's "align" of the manifest (left, center or right; the default when it names none) as Qt's.
+Qt::Alignment alignmentOf(const QJsonObject& o, const QString& fallback)
+{
+    const QString align = o.value(QStringLiteral("align")).toString(fallback);
+    if (align == QLatin1String("center"))
+        return Qt::AlignHCenter;
+    if (align == QLatin1String("right"))
+        return Qt::AlignRight;
+    return Qt::AlignLeft;
+}
+
 QList<BackgroundText> backgroundTexts(const NS_SkinGen::SkinEntry& entry)
 {
     QList<BackgroundText> texts;
     for (const QJsonValue& value : entry.extra.value(QStringLiteral("texts")).toArray())
     {
         const QJsonObject o = value.toObject();
-        const QString align = o.value(QStringLiteral("align")).toString(QStringLiteral("left"));
-        Qt::Alignment a = Qt::AlignLeft;
-        if (align == QLatin1String("center"))
-            a = Qt::AlignHCenter;
-        else if (align == QLatin1String("right"))
-            a = Qt::AlignRight;
+        const Qt::Alignment a = alignmentOf(o, QStringLiteral("left"));
         const bool title = o.value(QStringLiteral("title")).toBool();
         texts.append({o.value(QStringLiteral("text")).toString(),
                       QRect(o.value(QStringLiteral("x")).toInt(), o.value(QStringLiteral("y")).toInt(),
@@ -218,6 +224,60 @@ void tick(QPainter& painter, const QRect& cell, const QColor& colour)
     painter.restore();
 }
 
+// An LFO wave's picture on its button: one period and a half of the shape ("wave" of the entry) across the
+// cell inside a margin of 3 pixels.
+void waveGlyph(QPainter& painter, const QRect& cell, const QString& wave, const QColor& colour)
+{
+    const QRectF r = QRectF(cell).adjusted(3.5, 4.5, -3.5, -4.5);
+    const double top = r.top();
+    const double bottom = r.bottom();
+    // The shape as points over one period from 0 to 1 (x) and 0 top to 1 bottom (y).
+    QList<QPointF> period;
+    const auto square = [&](double duty) { period = {{0, 1}, {0, 0}, {duty, 0}, {duty, 1}, {1, 1}}; };
+    if (wave == QLatin1String("tri"))
+        period = {{0, 0.5}, {0.25, 0}, {0.75, 1}, {1, 0.5}};
+    else if (wave == QLatin1String("tri+"))
+        period = {{0, 0.5}, {0.15, 0}, {0.35, 0}, {0.65, 1}, {0.85, 1}, {1, 0.5}};
+    else if (wave == QLatin1String("sawUp"))
+        period = {{0, 1}, {1, 0}, {1, 1}};
+    else if (wave == QLatin1String("sawDown"))
+        period = {{0, 0}, {1, 1}, {1, 0}};
+    else if (wave == QLatin1String("squ14"))
+        square(0.25);
+    else if (wave == QLatin1String("squ13"))
+        square(1.0 / 3.0);
+    else if (wave == QLatin1String("squ"))
+        square(0.5);
+    else if (wave == QLatin1String("squ23"))
+        square(2.0 / 3.0);
+    else if (wave == QLatin1String("squ34"))
+        square(0.75);
+    else if (wave == QLatin1String("trapezoid"))
+        period = {{0, 1}, {0.15, 0}, {0.45, 0}, {0.6, 1}, {1, 1}};
+    else if (wave == QLatin1String("sh1"))
+        period = {{0, 0.7},   {0.25, 0.7}, {0.25, 0.1}, {0.5, 0.1},
+                  {0.5, 0.9}, {0.75, 0.9}, {0.75, 0.4}, {1, 0.4}};
+    else if (wave == QLatin1String("sh2"))
+        period = {{0, 0.3}, {0.2, 0.9}, {0.4, 0.2}, {0.6, 0.6}, {0.8, 0.0}, {1, 0.8}};
+    if (period.isEmpty())
+        return;
+    QPolygonF line;
+    const double width = r.width() / 1.5;
+    for (int turn = 0; turn < 2; ++turn)
+        for (const QPointF& p : std::as_const(period))
+        {
+            const double x = r.left() + (turn + p.x()) * width;
+            if (x > r.right() + 0.01)
+                break;
+            line << QPointF(x, top + p.y() * (bottom - top));
+        }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(colour, 1.2, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    painter.drawPolyline(line);
+    painter.restore();
+}
+
 // Buttons, switches and lamps: the row says the state. Two rows are off, on; three rows (radio buttons) on,
 // off, pressed; a fourth row is the disabled picture. A second column is the selected category, outlined.
 void buttonCell(QPainter& painter, const NS_SkinGen::SkinEntry& entry, const QRect& cell, int row, int column)
@@ -251,6 +311,8 @@ void buttonCell(QPainter& painter, const NS_SkinGen::SkinEntry& entry, const QRe
         closeCross(painter, cell, ink);
     else if (glyph == QLatin1String("tick") && lit)
         tick(painter, cell, ink);
+    else if (glyph == QLatin1String("wave"))
+        waveGlyph(painter, cell, entry.extra.value(QStringLiteral("wave")).toString(), ink);
     caption(painter, cell, text, ink);
 }
 
@@ -584,6 +646,183 @@ void keyPanelImage(QPainter& painter, const NS_SkinGen::SkinEntry& entry, const 
     painter.restore();
 }
 
+// The routing diagram's pictures, in the look of the instrument's display: light line art on a dark ground,
+// with no antialiasing, so that an overlay's pixels are either clear or opaque. The wiring is data of the
+// entry: "lines" (polylines of axis-parallel segments; "colour" thru, insA or insB for the three routes an
+// element's output arrow chooses), "heads" (an arrowhead whose tip is at the point), "blocks" (a framed
+// box named by its words) and "labels"; "ground" false leaves the picture clear under the art (an overlay),
+// "dim" draws it unlit (a label coloured "dim" alone is unlit).
+const QColor kLcdGround(16, 20, 24);
+const QColor kLcdInk(205, 210, 200);
+const QColor kLcdDim(92, 96, 92);
+
+QColor lcdColour(const QJsonObject& o, bool dim)
+{
+    const QString name = o.value(QStringLiteral("colour")).toString();
+    QColor colour = kLcdInk;
+    if (name == QLatin1String("thru"))
+        colour = QColor(255, 102, 0);
+    else if (name == QLatin1String("insA"))
+        colour = QColor(15, 164, 71);
+    else if (name == QLatin1String("insB"))
+        colour = QColor(51, 113, 255);
+    else if (name == QLatin1String("dim"))
+        colour = kLcdDim;
+    return dim ? kLcdDim : colour;
+}
+
+QFont lcdFont(int pixels)
+{
+    NS_Widgets::installProductFonts();
+    QFont font(QStringLiteral("Ferrule font 7 Reg"));
+    font.setPixelSize(pixels);
+    font.setStyleStrategy(QFont::NoAntialias);
+    font.setHintingPreference(QFont::PreferFullHinting);
+    return font;
+}
+
+QRect rectOf(const QJsonObject& o)
+{
+    return QRect(o.value(QStringLiteral("x")).toInt(), o.value(QStringLiteral("y")).toInt(),
+                 o.value(QStringLiteral("w")).toInt(), o.value(QStringLiteral("h")).toInt());
+}
+
+// A block's or label's words: the font at the largest pixel size up to 8 at which they fit the box less its
+// frame.
+struct LcdText
+{
+    QString text;
+    QRect box;
+    Qt::Alignment align;
+    bool framed;
+    QColor colour;
+};
+
+QList<LcdText> lcdTexts(const NS_SkinGen::SkinEntry& entry)
+{
+    const bool dim = entry.extra.value(QStringLiteral("dim")).toBool();
+    QList<LcdText> texts;
+    for (const QJsonValue& value : entry.extra.value(QStringLiteral("blocks")).toArray())
+    {
+        const QJsonObject o = value.toObject();
+        texts.append({o.value(QStringLiteral("text")).toString(), rectOf(o), Qt::AlignCenter, true,
+                      lcdColour(o, dim)});
+    }
+    for (const QJsonValue& value : entry.extra.value(QStringLiteral("labels")).toArray())
+    {
+        const QJsonObject o = value.toObject();
+        const Qt::Alignment a = alignmentOf(o, QStringLiteral("center"));
+        texts.append({o.value(QStringLiteral("text")).toString(), rectOf(o), a | Qt::AlignVCenter, false,
+                      lcdColour(o, dim)});
+    }
+    return texts;
+}
+
+QFont lcdTextFont(const LcdText& t)
+{
+    const QRect inner = t.framed ? t.box.adjusted(2, 1, -2, -1) : t.box.adjusted(2, 0, -2, 0);
+    for (int pixels = 8; pixels > 6; --pixels)
+    {
+        const QFont font = lcdFont(pixels);
+        const QFontMetrics metrics(font);
+        if (metrics.horizontalAdvance(t.text) <= inner.width() &&
+            metrics.ascent() + metrics.descent() <= inner.height())
+            return font;
+    }
+    return lcdFont(6);
+}
+
+void lcdHead(QPainter& painter, const QPoint& tip, const QString& direction, const QColor& colour)
+{
+    for (int step = 0; step < 3; ++step)
+    {
+        if (direction == QLatin1String("right"))
+            painter.fillRect(QRect(tip.x() - step, tip.y() - step, 1, 2 * step + 1), colour);
+        else if (direction == QLatin1String("left"))
+            painter.fillRect(QRect(tip.x() + step, tip.y() - step, 1, 2 * step + 1), colour);
+        else if (direction == QLatin1String("down"))
+            painter.fillRect(QRect(tip.x() - step, tip.y() - step, 2 * step + 1, 1), colour);
+        else
+            painter.fillRect(QRect(tip.x() - step, tip.y() + step, 2 * step + 1, 1), colour);
+    }
+}
+
+void lcdImage(QPainter& painter, const NS_SkinGen::SkinEntry& entry, const QRect& all)
+{
+    const bool dim = entry.extra.value(QStringLiteral("dim")).toBool();
+    if (entry.extra.value(QStringLiteral("ground")).toBool(true))
+        painter.fillRect(all, kLcdGround);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    for (const QJsonValue& value : entry.extra.value(QStringLiteral("lines")).toArray())
+    {
+        const QJsonObject o = value.toObject();
+        const QJsonArray p = o.value(QStringLiteral("p")).toArray();
+        const QColor colour = lcdColour(o, dim);
+        for (int i = 0; i + 3 < p.size(); i += 2)
+        {
+            const QPoint a(p.at(i).toInt(), p.at(i + 1).toInt());
+            const QPoint b(p.at(i + 2).toInt(), p.at(i + 3).toInt());
+            painter.fillRect(QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                                   QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y()))),
+                             colour);
+        }
+    }
+    for (const QJsonValue& value : entry.extra.value(QStringLiteral("heads")).toArray())
+    {
+        const QJsonObject o = value.toObject();
+        lcdHead(painter, QPoint(o.value(QStringLiteral("x")).toInt(), o.value(QStringLiteral("y")).toInt()),
+                o.value(QStringLiteral("to")).toString(), lcdColour(o, dim));
+    }
+    for (const LcdText& t : lcdTexts(entry))
+    {
+        if (t.framed)
+        {
+            if (entry.extra.value(QStringLiteral("ground")).toBool(true))
+                painter.fillRect(t.box, kLcdGround);
+            painter.setPen(t.colour);
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(t.box.adjusted(0, 0, -1, -1));
+        }
+        painter.setFont(lcdTextFont(t));
+        painter.setPen(t.colour);
+        painter.drawText(t.framed ? t.box.adjusted(2, 1, -2, -1) : t.box.adjusted(2, 0, -2, 0),
+                         static_cast<int>(t.align | Qt::TextSingleLine), t.text);
+    }
+}
+
+// An output arrow of the diagram: the same right-pointing shape in both halves (only the lower one is shown),
+// in the entry's colour, lit or dimmed.
+void lcdArrowImage(QPainter& painter, const NS_SkinGen::SkinEntry& entry)
+{
+    QColor colour = lcdColour(entry.extra, false);
+    if (!entry.extra.value(QStringLiteral("lit")).toBool())
+        colour = QColor(colour.red() * 2 / 5, colour.green() * 2 / 5, colour.blue() * 2 / 5);
+    for (int half = 0; half < entry.rows; ++half)
+    {
+        const int top = half * entry.cellHeight;
+        const int mid = top + entry.cellHeight / 2;
+        painter.fillRect(QRect(0, mid - 1, entry.cellWidth - 4, 3), colour);
+        for (int step = 0; step < 4; ++step)
+            painter.fillRect(QRect(entry.cellWidth - 1 - step, mid - step, 1, 2 * step + 1), colour);
+    }
+}
+
+// The diagram's two-state switch: an empty frame (off) above a frame with a filled centre (on), opaque.
+void lcdSwitchImage(QPainter& painter, const NS_SkinGen::SkinEntry& entry)
+{
+    for (int half = 0; half < entry.rows; ++half)
+    {
+        const QRect cell(0, half * entry.cellHeight, entry.cellWidth, entry.cellHeight);
+        painter.fillRect(cell, kLcdGround);
+        painter.setPen(kLcdInk);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(cell.adjusted(0, 0, -1, -1));
+        if (half == 1)
+            painter.fillRect(cell.adjusted(2, 2, -2, -2), QColor(255, 102, 0));
+    }
+}
+
 void placeholder(QImage& image)
 {
     image.fill(QColor(255, 0, 255));
@@ -664,6 +903,21 @@ QImage NS_SkinGen::drawSkin(const SkinEntry& entry)
     if (kind == QLatin1String("keyPanel"))
     {
         skinrecipes::keyPanelImage(painter, entry, all);
+        return image;
+    }
+    if (kind == QLatin1String("lcd"))
+    {
+        skinrecipes::lcdImage(painter, entry, all);
+        return image;
+    }
+    if (kind == QLatin1String("lcdArrow"))
+    {
+        skinrecipes::lcdArrowImage(painter, entry);
+        return image;
+    }
+    if (kind == QLatin1String("lcdSwitch"))
+    {
+        skinrecipes::lcdSwitchImage(painter, entry);
         return image;
     }
     for (int row = 0; row < entry.rows; ++row)
@@ -779,6 +1033,12 @@ QList<NS_SkinGen::DrawnText> NS_SkinGen::drawnTexts(const SkinEntry& entry)
             font.setBold(t.title);
             add(t.text, t.box, font);
         }
+        return texts;
+    }
+    if (kind == QLatin1String("lcd"))
+    {
+        for (const skinrecipes::LcdText& t : skinrecipes::lcdTexts(entry))
+            add(t.text, t.box, skinrecipes::lcdTextFont(t));
         return texts;
     }
     for (int row = 0; row < entry.rows; ++row)

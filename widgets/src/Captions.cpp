@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QFile>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QHash>
 #include <QJsonArray>
@@ -27,6 +28,10 @@ namespace Captions_cpp
 
 constexpr int kGap = 1;
 constexpr int kMargin = 1;
+// The clear pixels a caption keeps from the form's left and right edges, and between two captions on a line
+// (with the margins of both boxes, more than two spaces of the caption font).
+constexpr int kEdge = 3;
+constexpr int kWordSpace = 3;
 
 // Words a caption may shorten, in the order they are tried.
 const char* const kAbbreviations[][2] = {
@@ -267,6 +272,53 @@ QRect pictureRect(const QAbstractButton* button)
 
 } // namespace Captions_cpp
 using namespace Captions_cpp;
+
+QRect NS_Widgets::captionFace(const QWidget* control)
+{
+    // A picture beside the middle of the button (a check box's square) leaves the word on the button's
+    // ground; one under its middle carries the word.
+    if (const auto* button = qobject_cast<const QAbstractButton*>(control))
+    {
+        const QRect picture = Captions_cpp::pictureRect(button) & button->rect();
+        return picture.contains(button->rect().center()) ? picture : button->rect();
+    }
+    return control ? control->rect() : QRect();
+}
+
+QRect NS_Widgets::glyphsInBox(const QString& text, const QRect& box, const QFont& font,
+                              Qt::Alignment alignment)
+{
+    const QFontMetrics metrics(font);
+    const int width = metrics.horizontalAdvance(text);
+    int x = box.left();
+    if (alignment & Qt::AlignHCenter)
+        x = box.left() + (box.width() - width) / 2;
+    else if (alignment & Qt::AlignRight)
+        x = box.right() + 1 - width;
+    int baseline = box.top() + metrics.ascent();
+    if (alignment & Qt::AlignVCenter)
+        baseline = box.top() + (box.height() - metrics.height()) / 2 + metrics.ascent();
+    else if (alignment & Qt::AlignBottom)
+        baseline = box.bottom() + 1 - metrics.descent();
+    const QRect tight = metrics.tightBoundingRect(text);
+    return QRect(x + tight.left(), baseline + tight.top(), tight.width(), tight.height());
+}
+
+QFont NS_Widgets::onCaptionFont(const QFont& font, const QString& text, const QRect& face)
+{
+    QFont fitted = font;
+    const int largest = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    for (int pixels = largest; pixels >= 6; --pixels)
+    {
+        fitted.setPixelSize(pixels);
+        const QSize size = Captions_cpp::textSize(fitted, text);
+        const QRect box(face.center().x() - size.width() / 2 + 1, face.center().y() - size.height() / 2 + 1,
+                        size.width(), size.height());
+        if (face.contains(glyphsInBox(text, box, fitted, Qt::AlignCenter)))
+            return fitted;
+    }
+    return fitted;
+}
 
 bool NS_Widgets::parseCaptionTables(const QByteArray& json, QHash<QString, CaptionTable>& tables,
                                     QString& error)
@@ -538,15 +590,18 @@ void NS_Widgets::CCaptionLayer::relayout()
     const QList<Captions_cpp::FormText> texts = Captions_cpp::formTexts(m_form, this);
     for (const Captions_cpp::FormText& t : texts)
         occupied.append({nullptr, t.rect});
+    // A caption keeps clear of the form's edges (a word touching the edge reads as cut by it) and leaves
+    // a word's space to the next caption on its line.
+    const QRect inner = area.adjusted(kEdge, 0, -kEdge, 0);
     const auto freeAt = [&](const QRect& box, const QList<QWidget*>& own)
     {
-        if (!area.contains(box))
+        if (!inner.contains(box))
             return false;
         for (const Occupant& o : occupied)
             if ((!o.widget || !own.contains(o.widget)) && o.rect.intersects(box))
                 return false;
         for (const Placed& p : std::as_const(m_placed))
-            if (!p.on && !p.own && p.box.intersects(box))
+            if (!p.on && !p.own && p.box.adjusted(-kWordSpace, 0, kWordSpace, 0).intersects(box))
                 return false;
         return true;
     };
@@ -589,6 +644,18 @@ void NS_Widgets::CCaptionLayer::relayout()
         }
         placed.title = spec.title;
         placed.on = spec.side == CaptionSide::On || spec.side == CaptionSide::Inside;
+        // A word on a control stands inside its face, in a size whose glyphs the face holds whole.
+        if (spec.side == CaptionSide::On && !target.element)
+        {
+            const QRect face =
+                captionFace(target.widget).translated(Captions_cpp::rectIn(target.widget, m_form).topLeft());
+            placed.font = onCaptionFont(placed.font, spec.text, face);
+            const QSize size = Captions_cpp::textSize(placed.font, spec.text);
+            placed.box = QRect(face.center().x() - size.width() / 2 + 1,
+                               face.center().y() - size.height() / 2 + 1, size.width(), size.height());
+            m_placed << placed;
+            continue;
+        }
         // Where the form's own words name the control in this state (the mixing store's name picture over
         // the name field), they are its caption.
         if (!placed.title && !placed.on && spec.row.isEmpty())

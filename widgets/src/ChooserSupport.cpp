@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "widgets/ProductFonts.h"
+
 namespace NS_Widgets::Choosers
 {
 
@@ -35,7 +37,7 @@ QString displayText(const TMemProxy& proxy, int tableId, int value)
                                            &picture, value, 0, proxy.element,
                                            proxy.param) != IMemAPI::kSuccess)
         return QString();
-    return text;
+    return standInText(text);
 }
 
 void assignServer(TMemProxy& proxy, QWidget* widget, IMemAPI* api, int channel,

@@ -6,6 +6,7 @@
 #include <QPixmap>
 
 #include "memapi/ParamInfo.h"
+#include "widgets/ProductFonts.h"
 #include "widgets/WidgetSeams.h"
 
 namespace NS_Widgets
@@ -39,7 +40,7 @@ QString displayText(const TMemProxy& proxy, int tableId, int value)
     const auto channel = static_cast<short>(proxy.channel + proxy.first);
     api->MAPI_getDisplayStringForValue(channel, tableId, &text, &picture, value, 0, proxy.element,
                                        proxy.param);
-    return text;
+    return standInText(text);
 }
 
 int valueForOperation(TMemProxy& proxy, const Q_UINT8* data, int operation, int current)

@@ -1,9 +1,13 @@
 #include "widgets/WordCheck.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QFile>
+#include <QFontInfo>
 #include <QFontMetrics>
+#include <QHash>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,6 +22,7 @@
 #include "widgets/Express.h"
 #include "widgets/LabelDisplay.h"
 #include "widgets/OnOffButton.h"
+#include "widgets/RadioButton.h"
 #include "widgets/Skins.h"
 #include "widgets/TextSlider.h"
 #include "widgets/ValuePopup.h"
@@ -316,6 +321,12 @@ QStringList NS_Widgets::wordProblems(QWidget* root, const QString& window,
                            .arg(WordCheck_cpp::boxText(t.box)));
             continue;
         }
+        // The stand-in's outlines drawn without smoothing below 8 pixels lose strokes ("Editor" reads
+        // "Edicor"): such a text cannot be read.
+        if ((t.font.styleStrategy() & QFont::NoAntialias) && QFontInfo(t.font).pixelSize() < 8)
+            report(QStringLiteral("\"%1\" of %2 is drawn at %3 pixels without smoothing, too small to read")
+                       .arg(t.text, t.owner)
+                       .arg(QFontInfo(t.font).pixelSize()));
         const QFontMetrics metrics(t.font);
         if (metrics.horizontalAdvance(t.text) > t.box.width() ||
             metrics.ascent() + metrics.descent() > t.box.height() + 1)
@@ -325,10 +336,26 @@ QStringList NS_Widgets::wordProblems(QWidget* root, const QString& window,
                        .arg(metrics.ascent() + metrics.descent())
                        .arg(WordCheck_cpp::boxText(t.box)));
     }
+    // Two captions on one line need more than two spaces between them, or they read as one name ("AEG
+    // Sustain Level AEG Release Time").
+    const auto runTogether = [](const ShownText& a, const ShownText& b)
+    {
+        if (!a.caption || !b.caption || a.ink.bottom() < b.ink.top() || b.ink.bottom() < a.ink.top())
+            return false;
+        const int gap = std::max(a.ink.left() - b.ink.right(), b.ink.left() - a.ink.right()) - 1;
+        const int space = std::max(QFontMetrics(a.font).horizontalAdvance(QLatin1Char(' ')),
+                                   QFontMetrics(b.font).horizontalAdvance(QLatin1Char(' ')));
+        return gap <= 2 * space;
+    };
     for (int i = 0; i < texts.size(); ++i)
         for (int j = i + 1; j < texts.size(); ++j)
             if (texts.at(i).ink.intersects(texts.at(j).ink))
                 report(QStringLiteral("\"%1\" of %2 %3 overlaps \"%4\" of %5 %6")
+                           .arg(texts.at(i).text, texts.at(i).owner, WordCheck_cpp::boxText(texts.at(i).ink),
+                                texts.at(j).text, texts.at(j).owner,
+                                WordCheck_cpp::boxText(texts.at(j).ink)));
+            else if (runTogether(texts.at(i), texts.at(j)))
+                report(QStringLiteral("\"%1\" of %2 %3 runs into \"%4\" of %5 %6")
                            .arg(texts.at(i).text, texts.at(i).owner, WordCheck_cpp::boxText(texts.at(i).ink),
                                 texts.at(j).text, texts.at(j).owner,
                                 WordCheck_cpp::boxText(texts.at(j).ink)));
@@ -366,6 +393,15 @@ QStringList NS_Widgets::wordProblems(QWidget* root, const QString& window,
                                 WordCheck_cpp::pathOf(b, root), WordCheck_cpp::boxText(rb)));
         }
 
+    // A radio button shows one row of its picture whole: a row wider or higher than the button is cut.
+    for (QWidget* control : std::as_const(controls))
+        if (const auto* radio = qobject_cast<const CRadioButton*>(control);
+            radio && !radio->combinedImage().isNull() && !radio->rect().contains(radio->pictureRect()))
+            report(QStringLiteral("the picture of %1 %2 is cut by the button %3")
+                       .arg(WordCheck_cpp::pathOf(control, root),
+                            WordCheck_cpp::boxText(radio->pictureRect()),
+                            WordCheck_cpp::boxText(radio->rect())));
+
     // A picture label lies beside controls too.
     for (const ShownText& t : texts)
     {
@@ -387,10 +423,53 @@ QStringList NS_Widgets::wordProblems(QWidget* root, const QString& window,
         if (!layer || !WordCheck_cpp::shown(layer, root))
             continue;
         const QPoint at = WordCheck_cpp::rectIn(layer, root).topLeft();
+        // The layer draws what it placed at its last layout: a layout still to come would draw other words
+        // than those measured here.
+        if (layer->relayoutPending())
+            report(QStringLiteral("the captions of %1 are measured before their layout")
+                       .arg(WordCheck_cpp::pathOf(layer->parentWidget(), root)));
+        // The part of the form a person sees: a caption beyond it is cut at the form's edge.
+        const QRect seenForm =
+            layer->parentWidget() ? WordCheck_cpp::seenRect(layer->parentWidget(), root) : QRect();
+        QHash<QString, QString> namedOnce;
         for (const CCaptionLayer::Placed& p : layer->placed())
         {
-            if (p.on || p.own || !CCaptionLayer::isShown(p, root))
+            if (p.own || !CCaptionLayer::isShown(p, root))
                 continue;
+            const QRect glyphs = glyphsInBox(p.text, p.box.translated(at), p.font, Qt::AlignCenter);
+            if (p.on && p.target && !p.element)
+            {
+                // A word on a control must stand whole inside its face.
+                const QRect face =
+                    captionFace(p.target).translated(WordCheck_cpp::rectIn(p.target, root).topLeft());
+                if (!face.contains(glyphs))
+                    report(QStringLiteral("caption \"%1\" %2 is cut by the face of %3 %4")
+                               .arg(p.text, WordCheck_cpp::boxText(glyphs),
+                                    WordCheck_cpp::pathOf(p.target, root), WordCheck_cpp::boxText(face)));
+                continue;
+            }
+            if (p.on)
+                continue;
+            // Glyphs touching the form's left or right edge read as cut by it.
+            if (!seenForm.isEmpty() && !seenForm.adjusted(2, 0, -2, 0).contains(glyphs))
+                report(QStringLiteral("caption \"%1\" %2 runs to the edge of %3 %4")
+                           .arg(p.text, WordCheck_cpp::boxText(glyphs),
+                                WordCheck_cpp::pathOf(layer->parentWidget(), root),
+                                WordCheck_cpp::boxText(seenForm)));
+            // One name read twice on a form for one parameter: the second stands over other controls of it.
+            const QString address =
+                p.target ? p.target->property("namedAddress").toString().trimmed() : QString();
+            if (!address.isEmpty() && !p.title)
+            {
+                const QString key = address + QLatin1Char('|') + p.text;
+                if (namedOnce.contains(key))
+                    report(QStringLiteral("caption \"%1\" names %2 of %3 a second time (first %4)")
+                               .arg(p.text, p.target->objectName(),
+                                    WordCheck_cpp::pathOf(layer->parentWidget(), root),
+                                    namedOnce.value(key)));
+                else
+                    namedOnce.insert(key, p.target->objectName());
+            }
             const QRect box = p.box.translated(at);
             for (QWidget* control : std::as_const(controls))
                 if (control != p.target && !control->isAncestorOf(p.target) &&

@@ -1,8 +1,10 @@
 // The caption layer: names from the table and from the controls' parameters, placed next to their controls
 // where nothing else lies, following the controls shown; and the words check that reads them.
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QDial>
 #include <QFontMetrics>
+#include <QFrame>
 #include <QHash>
 #include <QLabel>
 #include <QPushButton>
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 #include "widgets/Captions.h"
@@ -515,6 +518,203 @@ TEST(CaptionLayerOnButtons, AWordOnALitPictureReadsDarkAndOneBesideASmallerPictu
         for (int x = onBox.left(); x <= onBox.right(); ++x)
             darkest = std::min(darkest, qGray(image.pixel(x, y)));
     EXPECT_LT(darkest, 60);
+}
+
+// --- what a person cannot read ---------------------------------------------------------------------------
+
+// The problems of the form whose words contain the needle.
+QStringList problemsWith(QWidget* form, const char* needle)
+{
+    QStringList found;
+    for (const QString& problem : NS_Widgets::wordProblems(form, QStringLiteral("w"), {}))
+        if (problem.contains(QLatin1String(needle)))
+            found << problem;
+    return found;
+}
+
+// A skinned button with a picture of two frames of the size, drawn in the rectangle.
+CRadioButton* skinnedButton(QWidget* parent, const char* name, const QRect& rect, const QSize& frame,
+                            const QRect& drawn = QRect())
+{
+    QPixmap strip(frame.width(), 2 * frame.height());
+    strip.fill(QColor(255, 153, 0));
+    auto* button = new CRadioButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(rect);
+    if (!drawn.isEmpty())
+        button->setRadioDrawWidgetRect(drawn);
+    button->setCombinedImage(strip);
+    button->setnSubImages(2);
+    button->setAutoExclusive(false);
+    return button;
+}
+
+// Two words standing on two buttons side by side, the second button moved by the distance: the pixels
+// between the words' advances, and whether the check reports them running together.
+struct TwoWords
+{
+    int gap = 0;
+    bool reported = false;
+};
+TwoWords twoWords(int apart)
+{
+    QWidget form;
+    form.setObjectName(QStringLiteral("form"));
+    form.resize(300, 60);
+    const int width =
+        QFontMetrics(NS_Widgets::captionFont()).horizontalAdvance(QStringLiteral("SUSTAIN")) + 4;
+    skinnedButton(&form, "left", QRect(20, 20, width, 15), QSize(width, 15));
+    skinnedButton(&form, "right", QRect(20 + width + apart, 20, width, 15), QSize(width, 15));
+    NS_Widgets::CCaptionLayer::install(&form, tableOf(R"({"forms": {"form":
+        {"captions": [{"widget": "left", "text": "SUSTAIN", "side": "on"},
+                      {"widget": "right", "text": "SUSTAIN", "side": "on"}]}}})"));
+    const QList<NS_Widgets::ShownText> texts = NS_Widgets::shownTexts(&form);
+    EXPECT_EQ(texts.size(), 2);
+    TwoWords words;
+    if (texts.size() == 2)
+        words.gap = std::abs(texts.at(1).ink.left() - texts.at(0).ink.left()) - texts.at(0).ink.width();
+    words.reported = !problemsWith(&form, "runs into").isEmpty();
+    return words;
+}
+
+TEST(WordCheck, TwoCaptionsWithoutMoreThanTwoSpacesBetweenThemReadAsOneAndAreReported)
+{
+    const int space = QFontMetrics(NS_Widgets::captionFont()).horizontalAdvance(QLatin1Char(' '));
+    const int touching = twoWords(0).gap;
+    // Two spaces between the words are too few ("AEG Sustain Level AEG Release Time"); one pixel more is not.
+    const TwoWords tight = twoWords(2 * space - touching);
+    EXPECT_EQ(tight.gap, 2 * space);
+    EXPECT_TRUE(tight.reported);
+    const TwoWords clear = twoWords(2 * space - touching + 1);
+    EXPECT_EQ(clear.gap, 2 * space + 1);
+    EXPECT_FALSE(clear.reported);
+    EXPECT_TRUE(twoWords(-touching).reported) << "words that meet";
+}
+
+TEST(WordCheck, ACaptionAtTheEdgeOfItsFormIsReportedAndTheLayerKeepsAutomaticOnesClear)
+{
+    QWidget form;
+    form.setObjectName(QStringLiteral("form"));
+    form.resize(200, 60);
+    control(&form, "knob", QRect(0, 30, 31, 20), "X/kFilterCutoffFrequency");
+    // Asked to stand left of a control at the form's left edge, the caption has no room and is cut.
+    NS_Widgets::CCaptionLayer::install(&form, tableOf(R"({"forms": {"form":
+        {"captions": [{"widget": "knob", "text": "Cutoff", "side": "left"}]}}})"));
+    EXPECT_EQ(problemsWith(&form, "runs to the edge").size(), 1);
+
+    // An automatic caption wider than its control at the edge is moved clear of it.
+    QWidget page;
+    page.setObjectName(QStringLiteral("ElementFilterTypeFEG"));
+    page.resize(200, 60);
+    control(&page, "knob", QRect(0, 30, 31, 20), "X/kFilterCutoffFrequency");
+    NS_Widgets::CCaptionLayer* layer = NS_Widgets::CCaptionLayer::install(&page);
+    ASSERT_EQ(layer->placed().size(), 1);
+    EXPECT_GE(layer->placed().at(0).box.left(), 2);
+    EXPECT_TRUE(NS_Widgets::wordProblems(&page, QStringLiteral("w"), {}).isEmpty());
+}
+
+TEST(WordCheck, AWordOnAButtonMustStandWholeInsideTheButtonsPicture)
+{
+    // A 9-pixel bar in a 15-pixel button (the import's category switch): the layer makes the word small
+    // enough for the bar; a bar of 4 pixels holds no word.
+    struct Case
+    {
+        int barHeight;
+        bool cut;
+    };
+    for (const Case c : {Case{9, false}, Case{3, true}})
+    {
+        SCOPED_TRACE(c.barHeight);
+        QWidget form;
+        form.setObjectName(QStringLiteral("form"));
+        form.resize(200, 60);
+        // The bar lies across the button's middle row.
+        skinnedButton(&form, "category", QRect(20, 20, 57, 15), QSize(55, c.barHeight),
+                      QRect(1, 7 - c.barHeight / 2, 55, c.barHeight));
+        NS_Widgets::CCaptionLayer* layer =
+            NS_Widgets::CCaptionLayer::install(&form, tableOf(R"({"forms": {"form":
+            {"captions": [{"widget": "category", "text": "CATEGORY", "side": "on"}]}}})"));
+        ASSERT_EQ(layer->placed().size(), 1);
+        EXPECT_EQ(problemsWith(&form, "is cut by the face").size(), c.cut ? 1 : 0);
+        if (!c.cut)
+            EXPECT_TRUE(
+                QRect(21, 23, 55, 9)
+                    .contains(NS_Widgets::glyphsInBox(QStringLiteral("CATEGORY"), layer->placed().at(0).box,
+                                                      layer->placed().at(0).font, Qt::AlignCenter)));
+    }
+}
+
+TEST(WordCheck, OneParametersNameReadTwiceOnAFormIsReported)
+{
+    // The same parameter as a selector and as a row of buttons in a frame of their own: two automatic
+    // captions name it.
+    QWidget page;
+    page.setObjectName(QStringLiteral("ElementFilterTypeFEG"));
+    page.resize(300, 150);
+    control(&page, "waveSelector", QRect(20, 30, 94, 17), "X/kLfoWave");
+    auto* buttons = new QFrame(&page);
+    buttons->setGeometry(150, 90, 100, 30);
+    control(buttons, "waveButton", QRect(0, 0, 19, 19), "X/kLfoWave");
+    NS_Widgets::CCaptionLayer::install(&page);
+    EXPECT_EQ(problemsWith(&page, "a second time").size(), 1);
+}
+
+TEST(WordCheck, ARadioButtonsPictureWiderOrHigherThanTheButtonIsReported)
+{
+    struct Case
+    {
+        QSize frame;
+        bool cut;
+    };
+    for (const Case c : {Case{QSize(19, 19), false}, Case{QSize(29, 17), true}, Case{QSize(19, 21), true}})
+    {
+        SCOPED_TRACE(c.frame.width() * 100 + c.frame.height());
+        QWidget window;
+        window.resize(100, 60);
+        skinnedButton(&window, "wave", QRect(10, 10, 19, 19), c.frame)
+            ->setProperty("namedAddress", QString());
+        EXPECT_EQ(problemsWith(&window, "is cut by the button").size(), c.cut ? 1 : 0);
+    }
+}
+
+TEST(WordCheck, UnsmoothedTextUnderEightPixelsIsTooSmallToRead)
+{
+    struct Case
+    {
+        int pixels;
+        bool smoothed;
+        bool reported;
+    };
+    for (const Case c : {Case{7, false, true}, Case{8, false, false}, Case{7, true, false}})
+    {
+        SCOPED_TRACE(c.pixels * 10 + c.smoothed);
+        QWidget window;
+        window.resize(300, 60);
+        auto* label = new QLabel(QStringLiteral("Editor"), &window);
+        QFont font = NS_Widgets::captionFont();
+        font.setPixelSize(c.pixels);
+        font.setStyleStrategy(c.smoothed ? QFont::PreferDefault : QFont::NoAntialias);
+        label->setFont(font);
+        label->setGeometry(10, 10, 200, 14);
+        EXPECT_EQ(problemsWith(&window, "too small to read").size(), c.reported ? 1 : 0);
+    }
+}
+
+TEST(WordCheck, CaptionsMeasuredBeforeTheirLayoutAreReported)
+{
+    QWidget page;
+    page.setObjectName(QStringLiteral("ElementFilterTypeFEG"));
+    page.resize(200, 120);
+    QWidget* knob = control(&page, "knob", QRect(60, 60, 31, 31), "X/kPan");
+    NS_Widgets::CCaptionLayer::install(&page);
+    page.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(problemsWith(&page, "before their layout").isEmpty());
+    // A control that moves asks for a layout, which comes with the next turn of the event loop.
+    knob->move(100, 60);
+    EXPECT_EQ(problemsWith(&page, "before their layout").size(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(NS_Widgets::wordProblems(&page, QStringLiteral("w"), {}).isEmpty());
 }
 
 } // namespace captions_test

@@ -19,6 +19,13 @@ about::about(QWidget* parent) : QFrame(parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setupUi(this);
     NS_Utilities::adjustFont(this);
+    // The device font's seven unsmoothed pixels are a bitmap face on the instrument; the stand-in's outlines
+    // lose strokes at that size ("Editor" reads "Edicor"), so the box's three lines take the largest size
+    // their 11-pixel boxes hold.
+    QFont lines = aboutBackground->font();
+    lines.setPixelSize(9);
+    for (CExpress* label : {labelVersion, labelCopyright, labelPlugInInfo})
+        label->setFont(lines);
     NS_Widgets::CCaptionLayer::install(this);
     installShortcut("Escape", SLOT(close()));
 }

@@ -15,6 +15,7 @@
 #include "r7q/R7QIMemAPI.h"
 #include "utilities/FontAdjust.h"
 #include "widgets/LabelDisplay.h"
+#include "widgets/ProductFonts.h"
 
 namespace InfoArea_cpp
 {
@@ -209,7 +210,7 @@ void MainEditorInfoArea::updateInfo(bool updateParam)
         QPixmap unused;
         (void)memAPI->MAPI_getDisplayStringForValue(channel, 0, &valueText, &unused, value, 0, element,
                                                     param);
-        text += QStringLiteral("  ") + valueText + QLatin1Char('\n');
+        text += QStringLiteral("  ") + NS_Widgets::standInText(valueText) + QLatin1Char('\n');
     }
 
     if (const AssignableControl* control = assignableControl(proxy))

@@ -562,6 +562,17 @@ TEST_F(AudioInputPage, TheConnectTypePopupDrawsTheAdWiring)
     EXPECT_NE(shown(), ba);
 }
 
+TEST_F(AudioInputPage, TheConnectTypeReadsWithAnArrowFromTheFirstInsertionToTheSecond)
+{
+    // The instrument writes "ins A \ B" and "ins B \ A", whose mark the product font draws as an arrow.
+    open();
+    CVPopup* connect = page->insertion()->insertionEffectConnectType;
+    connect->setValue(1);
+    EXPECT_EQ(connect->shownText(), QStringLiteral("ins A \u2192 B"));
+    connect->setValue(2);
+    EXPECT_EQ(connect->shownText(), QStringLiteral("ins B \u2192 A"));
+}
+
 TEST_F(AudioInputPage, ThePageBindsTheSelectedInputsSendsAndEveryAddressResolves)
 {
     open();

@@ -2,6 +2,7 @@
 // compared pixel by pixel with the artwork, the layouts, the insertion wiring and the vocoder wire that
 // follows the part, and values outside their ranges.
 
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "effects/EffectConnection.h"
 
@@ -338,6 +341,276 @@ TEST_F(Diagram, TheDrumKeyNameIsCutAtItsLabelAndAnEmptyNameShowsTheCleanPicture)
         << "nothing beyond the label's edge";
     diagram->setDrumKeyName(QString());
     EXPECT_EQ(shown(*diagram, label), part(diagram->basePicture(), label));
+}
+
+// --- the picture reads as a signal flow ------------------------------------------------------------------
+
+// The routes of a picture: its art is every pixel that differs from its ground (the colour most of the
+// picture has), and a piece the diagram draws (a knob, a switch, an arrow) counts as art over its whole
+// rectangle, as the signal runs through it. Two places are joined when art leads from one to the other.
+class Routes
+{
+public:
+    Routes(const QImage& picture, const QList<QRect>& pieces)
+        : m_image(picture.convertToFormat(QImage::Format_RGB32))
+    {
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < m_image.height(); ++y)
+            for (int x = 0; x < m_image.width(); ++x)
+                ++counts[m_image.pixel(x, y)];
+        QRgb ground = 0;
+        int most = -1;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() > most)
+            {
+                most = it.value();
+                ground = it.key();
+            }
+        m_art.resize(static_cast<std::size_t>(m_image.width() * m_image.height()));
+        for (int y = 0; y < m_image.height(); ++y)
+            for (int x = 0; x < m_image.width(); ++x)
+                m_art[index(x, y)] = m_image.pixel(x, y) != ground;
+        for (const QRect& piece : pieces)
+            for (int y = piece.top(); y <= piece.bottom(); ++y)
+                for (int x = piece.left(); x <= piece.right(); ++x)
+                    m_art[index(x, y)] = true;
+    }
+
+    bool joined(const QRect& from, const QRect& to) const { return reached(from).contains(to); }
+
+    // Every place art leads to from the rectangle, as rectangles a target can be looked up in.
+    class Reached
+    {
+    public:
+        Reached(std::vector<bool> seen, int width) : m_seen(std::move(seen)), m_width(width) {}
+        bool contains(const QRect& target) const
+        {
+            for (int y = target.top(); y <= target.bottom(); ++y)
+                for (int x = target.left(); x <= target.right(); ++x)
+                    if (m_seen[static_cast<std::size_t>(y * m_width + x)])
+                        return true;
+            return false;
+        }
+
+    private:
+        std::vector<bool> m_seen;
+        int m_width;
+    };
+
+    Reached reached(const QRect& from) const
+    {
+        std::vector<bool> seen(m_art.size(), false);
+        std::vector<QPoint> open;
+        for (int y = from.top(); y <= from.bottom(); ++y)
+            for (int x = from.left(); x <= from.right(); ++x)
+                if (m_art[index(x, y)])
+                {
+                    seen[index(x, y)] = true;
+                    open.push_back(QPoint(x, y));
+                }
+        while (!open.empty())
+        {
+            const QPoint p = open.back();
+            open.pop_back();
+            for (const QPoint& step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)})
+            {
+                const QPoint q = p + step;
+                if (q.x() < 0 || q.y() < 0 || q.x() >= m_image.width() || q.y() >= m_image.height() ||
+                    seen[index(q.x(), q.y())] || !m_art[index(q.x(), q.y())])
+                    continue;
+                seen[index(q.x(), q.y())] = true;
+                open.push_back(q);
+            }
+        }
+        return Reached(std::move(seen), m_image.width());
+    }
+
+    // Whether a pixel of the colour lies in the rectangle.
+    bool shows(const QRect& area, const QColor& colour) const
+    {
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (QColor(m_image.pixel(x, y)) == colour)
+                    return true;
+        return false;
+    }
+
+private:
+    std::size_t index(int x, int y) const { return static_cast<std::size_t>(y * m_image.width() + x); }
+
+    QImage m_image;
+    std::vector<bool> m_art;
+};
+
+QRect knob(int x, int y)
+{
+    return QRect(x, y, 11, 11);
+}
+
+// The places of the pieces.
+QList<QRect> elementSwitches()
+{
+    QList<QRect> r;
+    for (int i = 0; i < 8; ++i)
+        r << QRect(5, 4 + 11 * i, 9, 9);
+    return r;
+}
+QList<QRect> elementOutputs()
+{
+    QList<QRect> r;
+    for (int i = 0; i < 8; ++i)
+        r << QRect(32, 5 + 11 * i, 11, 7);
+    return r;
+}
+const QRect kDrumKeySwitch(5, 4, 9, 9);
+const QRect kDrumKeyOutput(41, 5, 11, 7);
+const QList<QRect> kCommonKnobs = {knob(346, 54), knob(363, 34), knob(363, 74), knob(387, 34), knob(387, 74)};
+const QList<QRect> kSends = {knob(243, 34), knob(243, 74)};
+const QList<QRect> kDrumSends = {knob(217, 27), knob(217, 67), knob(230, 41),
+                                 knob(230, 81), knob(258, 34), knob(258, 74)};
+
+struct FlowCase
+{
+    const char* name;
+    Type type;
+    QList<QRect> sources; // where the signal enters the picture
+    QList<QRect> pieces;  // the pieces the layout draws
+    QList<QRect> reached; // the knobs every source must reach
+};
+
+QList<FlowCase> flowCases()
+{
+    const QList<QRect> normalPieces = elementSwitches() + elementOutputs() + kSends + kCommonKnobs;
+    const QList<QRect> drumPieces =
+        QList<QRect>{kDrumKeySwitch, QRect(18, 5, 18, 8), kDrumKeyOutput} + kDrumSends + kCommonKnobs;
+    const QList<QRect> inputPieces = kSends + kCommonKnobs;
+    return {
+        {"normal", EffectConnection::kTypeNormal, elementOutputs(), normalPieces, kSends + kCommonKnobs},
+        {"drum", EffectConnection::kTypeDrum, {kDrumKeyOutput}, drumPieces, kDrumSends + kCommonKnobs},
+        // The multi's own layout: what its overlay shows feeds chorus and reverb.
+        {"multi common",
+         EffectConnection::kTypeMultiCommon,
+         {QRect(28, 7, 174, 80)},
+         kCommonKnobs,
+         kCommonKnobs},
+        // The A/D input enters left of its insertion wiring.
+        {"audio input", EffectConnection::kTypeAD, {QRect(0, 0, 64, 94)}, inputPieces, inputPieces},
+        {"network input", EffectConnection::kTypeZNet, {QRect(8, 38, 209, 19)}, inputPieces, inputPieces},
+        {"sample", EffectConnection::kTypeSample, {QRect(8, 38, 209, 19)}, inputPieces, inputPieces},
+    };
+}
+
+TEST_F(Diagram, EveryLayoutLeadsItsInputsThroughEveryRoutingToTheSendsReturnsAndPans)
+{
+    for (const FlowCase& c : flowCases())
+    {
+        // Each routing of the insertions, then the insertions off (the straight wire).
+        for (const int routing : {0, 1, 2, 3, -1})
+        {
+            SCOPED_TRACE(
+                QStringLiteral("%1, routing %2").arg(QLatin1String(c.name)).arg(routing).toStdString());
+            diagram = std::make_unique<EffectConnection>();
+            diagram->setType(c.type);
+            diagram->setInsertionEffectSw(routing >= 0);
+            // The audio input's routings are 1 and 2.
+            diagram->setEffectConnection(c.type == EffectConnection::kTypeAD && routing >= 0 ? 1 + routing % 2
+                                                                                             : routing);
+            const Routes routes(whole(), c.pieces);
+            for (const QRect& source : c.sources)
+            {
+                const Routes::Reached reached = routes.reached(source);
+                for (const QRect& target : c.reached)
+                    EXPECT_TRUE(reached.contains(target))
+                        << "nothing leads from " << source.x() << "," << source.y() << " to " << target.x()
+                        << "," << target.y();
+            }
+        }
+    }
+}
+
+TEST_F(Diagram, TheInsertionWiringIsOnThePathFromTheElementsAndTheInputToTheSends)
+{
+    struct Case
+    {
+        Type type;
+        QRect wiring;
+        QList<QRect> sources;
+        QList<QRect> pieces;
+    };
+    const Case cases[] = {
+        {EffectConnection::kTypeNormal, kPartWiring, elementOutputs(),
+         elementSwitches() + elementOutputs() + kSends + kCommonKnobs},
+        {EffectConnection::kTypeAD, kInputWiring, {QRect(0, 0, 64, 94)}, kSends + kCommonKnobs},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(c.type));
+        diagram = std::make_unique<EffectConnection>();
+        diagram->setType(c.type);
+        diagram->setInsertionEffectSw(true);
+        diagram->setEffectConnection(1);
+        QImage cut = whole();
+        const QRgb ground = cut.pixel(cut.width() - 1, cut.height() - 1);
+        cut.convertTo(QImage::Format_RGB32);
+        QPainter(&cut).fillRect(c.wiring, QColor(ground));
+        const Routes routes(cut, c.pieces);
+        for (const QRect& source : c.sources)
+            EXPECT_FALSE(routes.joined(source, kSends.first())) << "a route passes by the insertion stage";
+    }
+}
+
+TEST_F(Diagram, TheRoutesIntoTheInsertionsCarryTheColoursOfTheOutputArrows)
+{
+    // Output 0 (through) orange, 1 (insertion A) green, 2 (insertion B) blue, lit, between the element
+    // outputs and the wiring of the insertions, in both layouts of a part.
+    for (Type type : {EffectConnection::kTypeNormal, EffectConnection::kTypeDrum})
+    {
+        SCOPED_TRACE(static_cast<int>(type));
+        diagram->setType(type);
+        const Routes routes(whole(), {});
+        const QRect between(52, 0, 56, 94);
+        EXPECT_TRUE(routes.shows(between, QColor(255, 102, 0)));
+        EXPECT_TRUE(routes.shows(between, QColor(15, 164, 71)));
+        EXPECT_TRUE(routes.shows(between, QColor(51, 113, 255)));
+    }
+}
+
+TEST(DiagramArt, EachRoutingHasItsOwnWiringAndTheOverlaysAreClearOrOpaque)
+{
+    const auto path = [](const char* name) { return QString::fromLatin1(name); };
+    const QStringList part = {path(kWire1),
+                              path(":/img/editor/frul_efc_lcd_wire_2.png"),
+                              path(":/img/editor/frul_efc_lcd_wire_3.png"),
+                              path(kWire4),
+                              path(kWire9),
+                              path(kWire9Off)};
+    const QStringList input = {path(kWire6), path(":/img/editor/frul_efc_lcd_wire_7.png"), path(kWire8)};
+    for (const QStringList& family : {part, input})
+        for (int i = 0; i < family.size(); ++i)
+            for (int j = i + 1; j < family.size(); ++j)
+                EXPECT_NE(QImage(family.at(i)), QImage(family.at(j)))
+                    << qPrintable(family.at(i)) << " " << qPrintable(family.at(j));
+    QStringList overlays = part + input;
+    overlays << QStringLiteral(":/img/editor/frul_efc_lcd_wire_5.png")
+             << QStringLiteral(":/img/editor/frul_efc_arw_normal.png")
+             << QStringLiteral(":/img/editor/frul_efc_arw_sample.png")
+             << QStringLiteral(":/img/editor/frul_efc_arw_znet.png");
+    for (const QString& overlay : overlays)
+    {
+        const QImage image = QImage(overlay).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(image.isNull()) << qPrintable(overlay);
+        int art = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+            {
+                const int alpha = qAlpha(image.pixel(x, y));
+                EXPECT_TRUE(alpha == 0 || alpha == 255) << qPrintable(overlay) << " at " << x << "," << y;
+                art += alpha == 255;
+                if (alpha != 0 && alpha != 255)
+                    return;
+            }
+        EXPECT_GT(art, 0) << qPrintable(overlay) << " carries nothing";
+    }
 }
 
 } // namespace EffectConnectionTest

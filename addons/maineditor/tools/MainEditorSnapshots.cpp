@@ -366,13 +366,13 @@ const PageEntry kPartPages[] = {
     {"selectElementAmplitudeScale", "maineditor_page_amplitude_scale.png"},
     {"selectElementLFOEQ", "maineditor_page_element_lfo_eq.png"},
     {"selectNormalElementAll", "maineditor_page_element_all.png"},
-    {"selectPartCommonGeneral", nullptr},
+    {"selectPartCommonGeneral", "maineditor_page_part_general.png"},
 };
 const PageEntry kCommonPages[] = {
     {"selectMultiCommonEffect", "maineditor_page_multi_effect.png"},
     {"selectMultiCommonMasterFXEQ", "maineditor_page_master_fx_eq.png"},
     {"selectMultiCommonMultiName", "maineditor_page_multi_name.png"},
-    {"selectGlobalSettings", nullptr},
+    {"selectGlobalSettings", "maineditor_page_global_settings.png"},
     {"selectGlobalSettingsControllerAssign", "maineditor_page_controller_assign.png"},
     {"selectGlobalSettingsMicroTuning", "maineditor_page_micro_tuning.png"},
 };

@@ -93,6 +93,16 @@ WIDGETS_EXPORT bool isCaptionedControl(const QWidget* widget);
 // switches), up to the root: a person does not see it. Masks (labels without text), click zones (buttons that
 // draw nothing) and widgets transparent for the mouse cover nothing.
 WIDGETS_EXPORT bool isCovered(const QWidget* widget, const QWidget* root);
+// Where a word standing on a control is drawn, in the control's own coordinates: a skinned button's picture
+// when it lies under the button's middle, else the whole widget (a check box's word beside its square).
+WIDGETS_EXPORT QRect captionFace(const QWidget* control);
+// The font of a caption standing on a control: the caption font, made smaller (down to 6 pixels) until the
+// word's glyphs, centred on the face, lie inside it.
+WIDGETS_EXPORT QFont onCaptionFont(const QFont& font, const QString& text, const QRect& face);
+// Where the glyphs of a single line drawn into the box with the alignment lie (their ink, as Qt places the
+// line: its advance, and its ascent and descent centred in the box).
+WIDGETS_EXPORT QRect glyphsInBox(const QString& text, const QRect& box, const QFont& font,
+                                 Qt::Alignment alignment);
 // The object a caption's widget entry names under the form (a name or a path of names); null when none.
 WIDGETS_EXPORT QObject* findCaptionTarget(const QWidget* form, const QString& path);
 
@@ -136,6 +146,8 @@ public:
     QList<Placed> placed() const { return m_placed; }
     // Automatic captions that found no free place (named by their widgets), from the last layout.
     QStringList unplaced() const { return m_unplaced; }
+    // Whether a layout is asked for and not yet made (the widgets moved, showed or hid since the last one).
+    bool relayoutPending() const { return m_pending; }
     const CaptionTable& table() const { return m_table; }
 
 protected:

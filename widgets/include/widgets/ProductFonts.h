@@ -34,4 +34,14 @@ inline void installProductFonts()
             QFont::insertSubstitution(family, productFontStandIn());
 }
 
+// The value texts of the memory API are written for the product's fonts, which draw a few marks in place of
+// Latin-1 letters: an insertion's connect type comes as "ins A", the masculine ordinal, "B", and the product
+// font draws an arrow there. The stand-in draws the letter itself, so a text shown in it takes the
+// character the mark means.
+inline QString standInText(QString text)
+{
+    text.replace(QChar(0x00BA), QChar(0x2192));
+    return text;
+}
+
 } // namespace NS_Widgets
