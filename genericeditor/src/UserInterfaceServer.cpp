@@ -522,7 +522,8 @@ bool CUserInterfaceServer::eventFilter(QObject* watched, QEvent* event)
         const QString key = window ? m_registry.key(window) : QString();
         if (window && !key.isEmpty())
         {
-            const QPoint at = window->parentWidget() ? window->parentWidget()->pos() : QPoint(0, 0);
+            // The window's own rectangle, in its parent's coordinates, where the next opening puts it.
+            const QPoint at = window->parentWidget() ? window->pos() : QPoint(0, 0);
             m_closedGeometries[key] = QRect(at, window->size());
             m_toDelete.append(QPointer<QObject>(window));
             CAppServer::postMarshallEvent(
