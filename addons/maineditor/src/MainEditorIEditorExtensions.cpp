@@ -403,6 +403,9 @@ int MainEditorIEditorExtensions::EX_postInitialize(IMemAPI* memApi)
     }
     // Redo also answers the second key of redo; the menu's entry shows the first.
     installShortcut(QStringLiteral("Ctrl+Shift+Z"), SLOT(redoKey()));
+    // The initialise entries' key is the delete key, shown "Del (BS)": Delete answers as Backspace does.
+    installShortcut(QStringLiteral("Delete"), SLOT(deleteKey()));
+    installShortcut(QStringLiteral("Ctrl+Delete"), SLOT(ctrlDeleteKey()));
     // The note-off callback comes with the compares.
     return MainEditorIEditorExtensions_cpp::kOk;
 }
