@@ -277,6 +277,7 @@ int MainEditorIEditorExtensions::EX_postInitialize(IMemAPI* memApi)
     if (static_cast<IMemAPI*>(memapi()) == memApi || !api)
         return MainEditorIEditorExtensions_cpp::kOk;
     memAPI = api;
+    memApiObject = memAPI->MAPI_qself();
     infoArea->initialize(memAPI);
     memAPI->MAPI_lockMenuBarReset();
 
@@ -560,6 +561,9 @@ void MainEditorIEditorExtensions::showEvent(QShowEvent* event)
         }
         timerThread->startTimer();
     }
+    // The standalone program's start (once).
+    if (modeSync)
+        modeSync->beginStart();
     lower();
     QFrame::showEvent(event);
 }
@@ -572,7 +576,8 @@ void MainEditorIEditorExtensions::hideEvent(QHideEvent* event)
         doVoiceCompare();
     screenShift(false, AreaLibrary);
     endOverlaysOnHide();
-    if (memAPI)
+    // A window that outlives its memory API (its host ended the editor first) touches it no more.
+    if (memAPI && memApiObject)
         memAPI->MAPI_preventOpenSyncDialog(true);
     QFrame::hideEvent(event);
 }

@@ -472,6 +472,8 @@ private:
 
     IClientServices* clientServices = nullptr;
     R7QIMemAPI* memAPI = nullptr;
+    // The memory API's QObject, which goes with it: whether memAPI still lives.
+    QPointer<QObject> memApiObject;
     IGenericEditorPluginInterface* addOn = nullptr;
     bool locked = false;
 
