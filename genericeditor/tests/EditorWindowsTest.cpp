@@ -173,6 +173,31 @@ TEST_F(EditorWindowsTest, CloseAllClosesEveryEmbeddedEditorAndCloseTheFocusedOne
     ASSERT_TRUE(GenericEditorTesting::spinUntil([&] { return !a; }));
 }
 
+// A window closed and opened again comes back where it was and as large as it was, in the main widget's
+// coordinates: a dialog that covered the whole view the first time covers it the second time.
+TEST_F(EditorWindowsTest, AWindowOpenedAgainComesBackWhereItWasClosed)
+{
+    start(entryLine(QStringLiteral("-"), 2200, 2200, 0x0001));
+    QPointer<QWidget> first = open(1);
+    ASSERT_TRUE(first);
+    ASSERT_EQ(mainWidget(), first->parentWidget());
+    const QRect where(0, 0, 1014, 655);
+    first->setGeometry(where);
+    first->close();
+    ASSERT_TRUE(GenericEditorTesting::spinUntil([&] { return !first; }));
+
+    QPointer<QWidget> second = open(1);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->geometry(), where) << "the main widget lies at " << mainWidget()->pos().x() << ", "
+                                         << mainWidget()->pos().y() << " in its window";
+    second->move(7, 11);
+    second->close();
+    ASSERT_TRUE(GenericEditorTesting::spinUntil([&] { return !second; }));
+    QPointer<QWidget> third = open(1);
+    ASSERT_TRUE(third);
+    EXPECT_EQ(third->geometry(), QRect(QPoint(7, 11), where.size()));
+}
+
 // --- the saved user-interface state ----------------------------------------------------------------------
 
 QByteArray record(const QVariant& key, const QVariant& rect, const QVariant& data = QVariant(), int state = 0)

@@ -6,8 +6,11 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPalette>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
+#include <QToolTip>
+#include <QValidator>
+
+#include <algorithm>
+#include <functional>
 
 #include "memapi/ParamInfo.h"
 #include "modelservice/ModelServiceIMemAPI.h"
@@ -17,9 +20,92 @@
 namespace name_editor
 {
 
-// What the instrument can show: letters, digits and the punctuation of printable ASCII except the colon, and
-// white space; any number of them.
-const QString kAllowed = QStringLiteral(R"re([A-Za-z0-9\s!"#$%&'()*+,\-./;<=>?@\[\\\]^_`{|}~]*)re");
+// What the instrument's names hold: the printable ASCII characters but the colon, and the ASCII white space.
+bool storable(char32_t c)
+{
+    if (c == U':')
+        return false;
+    return (c >= 0x20 && c <= 0x7E) || c == U'\t' || c == U'\n' || c == U'\v' || c == U'\f' || c == U'\r';
+}
+
+// The character the instrument has nearest to one it has not, or 0: a letter with marks (an accent, an
+// umlaut, a cedilla) or a compatibility form (a full-width letter, a non-breaking space) becomes its plain
+// ASCII base; typographic quotes and dashes become the ASCII ones. A character with no such one-character
+// counterpart ("ß", "Ø", "€", "½") has none.
+char32_t nearest(char32_t c)
+{
+    switch (c)
+    {
+    case 0x2018:
+    case 0x2019:
+    case 0x201A:
+    case 0x201B:
+    case 0x2032:
+        return U'\'';
+    case 0x201C:
+    case 0x201D:
+    case 0x201E:
+    case 0x201F:
+    case 0x2033:
+        return U'"';
+    case 0x2010:
+    case 0x2011:
+    case 0x2012:
+    case 0x2013:
+    case 0x2014:
+    case 0x2015:
+    case 0x2212:
+        return U'-';
+    default:
+        break;
+    }
+    const QString decomposed = QString::fromUcs4(&c, 1).normalized(QString::NormalizationForm_KD);
+    if (decomposed.isEmpty() || decomposed.at(0).isSurrogate())
+        return 0;
+    const char32_t base = decomposed.at(0).unicode();
+    if (!storable(base) || base == U':')
+        return 0;
+    for (qsizetype i = 1; i < decomposed.size(); ++i)
+        if (!decomposed.at(i).isMark())
+            return 0;
+    return base;
+}
+
+// The name field's validator: a text the instrument can hold passes as it is; characters it has not are
+// replaced by their nearest (see nearest); a text with a character that has none is refused whole, and the
+// refused character is handed to `refused` (never silently dropped).
+class InstrumentNameValidator final : public QValidator
+{
+public:
+    InstrumentNameValidator(QObject* parent, std::function<void(const QString&)> refused)
+        : QValidator(parent), m_refused(std::move(refused))
+    {
+    }
+
+    State validate(QString& input, int& position) const override
+    {
+        const NS_Widgets::NameEntry entry = NS_Widgets::instrumentName(input);
+        if (!entry.refused.isEmpty())
+        {
+            if (m_refused)
+                m_refused(entry.refused);
+            return Invalid;
+        }
+        if (entry.text != input)
+        {
+            // Each character of two UTF-16 units before the cursor became one.
+            int pairs = 0;
+            for (qsizetype i = 0; i < position && i < input.size(); ++i)
+                pairs += input.at(i).isHighSurrogate() ? 1 : 0;
+            input = entry.text;
+            position = std::max(0, position - pairs);
+        }
+        return Acceptable;
+    }
+
+private:
+    std::function<void(const QString&)> m_refused;
+};
 
 bool endsAnEdit(int key)
 {
@@ -40,11 +126,43 @@ void setPaletteColour(QWidget& widget, QPalette::ColorRole role, const QColor& c
 
 } // namespace name_editor
 
+namespace NS_Widgets
+{
+
+NameEntry instrumentName(const QString& typed)
+{
+    NameEntry entry;
+    entry.text.reserve(typed.size());
+    for (const char32_t c : typed.toUcs4())
+    {
+        if (name_editor::storable(c))
+            entry.text += QChar(static_cast<char16_t>(c));
+        else if (const char32_t replacement = name_editor::nearest(c))
+            entry.text += QChar(static_cast<char16_t>(replacement));
+        else
+        {
+            entry.refused = QString::fromUcs4(&c, 1);
+            entry.text.clear();
+            return entry;
+        }
+    }
+    return entry;
+}
+
+QString refusalText(const QString& character)
+{
+    return QStringLiteral("\u201C%1\u201D cannot be part of a name: the instrument has no such character.")
+        .arg(character);
+}
+
+} // namespace NS_Widgets
+
 CNameEditor::CNameEditor(QWidget* parent, const char* name) : NS_Utilities::CCustomLineEdit(parent, name)
 {
     setFocusPolicy(Qt::ClickFocus);
     // No focus rectangle to switch off on this platform.
-    setValidator(new QRegularExpressionValidator(QRegularExpression(name_editor::kAllowed), this));
+    setValidator(new name_editor::InstrumentNameValidator(this, [this](const QString& character)
+                                                          { refuseCharacter(character); }));
     setMouseTracking(true);
 }
 
@@ -181,7 +299,9 @@ void CNameEditor::setText(const QString& text)
             service->MAPI_setStringParam(element, param, channel, text);
         }
     }
+    m_showingName = true;
     QLineEdit::setText(trancated(text));
+    m_showingName = false;
 }
 
 void CNameEditor::finishEditing()
@@ -201,6 +321,16 @@ void CNameEditor::forceAbort()
         service->MAPI_getStringParam(element, param, channel, name);
         setText(name);
     }
+}
+
+void CNameEditor::refuseCharacter(const QString& character)
+{
+    // Only what the user types or pastes is answered; a name shown from the model is the model's.
+    if (m_showingName || !hasFocus())
+        return;
+    const QString text = NS_Widgets::refusalText(character);
+    QToolTip::showText(mapToGlobal(QPoint(0, height())), text, this, rect(), 4000);
+    emit characterRefused(text);
 }
 
 void CNameEditor::leaveField()

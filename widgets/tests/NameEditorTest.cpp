@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QToolTip>
 #include <QValidator>
 
 #include <gtest/gtest.h>
@@ -20,14 +21,15 @@ using widget_bench::NameMemAPI;
 constexpr short kElement = 20;
 constexpr short kVoiceName = 1;
 
-// Types the text key by key, as the keyboard does.
+// Types the text key by key, as the keyboard does (a character outside the basic plane is one key).
 void type(QWidget* widget, const QString& text)
 {
-    for (const QChar c : text)
+    for (const char32_t c : text.toUcs4())
     {
-        QKeyEvent down(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        const QString key = QString::fromUcs4(&c, 1);
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, key);
         QCoreApplication::sendEvent(widget, &down);
-        QKeyEvent up(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QKeyEvent up(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, key);
         QCoreApplication::sendEvent(widget, &up);
     }
 }
@@ -117,7 +119,7 @@ class NameCharacters : public Names, public testing::WithParamInterface<Characte
 {
 };
 
-TEST_P(NameCharacters, OnlyPrintableAsciiWithoutTheColonAndWhiteSpacePass)
+TEST_P(NameCharacters, OnlyPrintableAsciiWithoutTheColonAndWhiteSpacePassOrTheirNearestLetters)
 {
     CNameEditor* made = editor();
     QString text = GetParam().text;
@@ -131,18 +133,122 @@ INSTANTIATE_TEST_SUITE_P(
                     CharacterCase{"Empty", QString(), true},
                     CharacterCase{"Punctuation", QStringLiteral(R"(!"#$%&'()*+,-./;<=>?@[\]^_`{|}~)"), true},
                     CharacterCase{"Colon", QStringLiteral("A:B"), false},
-                    CharacterCase{"Accent", QString::fromUtf8("Caf\u00e9"), false},
+                    CharacterCase{"Accent", QString::fromUtf8("Caf\u00e9"), true},
                     CharacterCase{"Greek", QString::fromUtf8("\u03b1"), false},
                     CharacterCase{"Tab", QStringLiteral("a\tb"), true}),
     [](const testing::TestParamInfo<CharacterCase>& info) { return info.param.name; });
 
-TEST_F(Names, TypingAColonOrANonAsciiLetterChangesNothingAndASpaceIsTaken)
+TEST_F(Names, TypingAColonIsRefusedWithAWordAnAccentedLetterGivesItsPlainOneAndASpaceIsTaken)
 {
     CNameEditor* made = editor();
+    QStringList refusals;
+    QObject::connect(made, &CNameEditor::characterRefused, [&](const QString& text) { refusals << text; });
     focus(made);
     made->selectAll();
     type(made, QString::fromUtf8("A:\u00e9 B"));
-    EXPECT_EQ(made->text(), QStringLiteral("A B"));
+    EXPECT_EQ(made->text(), QStringLiteral("Ae B"));
+    EXPECT_EQ(refusals,
+              QStringList{QString::fromUtf8(
+                  "\u201C:\u201D cannot be part of a name: the instrument has no such character.")});
+}
+
+// Name entry as the user types, key by key, what the instrument's names cannot hold: each such character
+// becomes the nearest one the instrument has, or is refused with a word that names it; none goes without
+// either. What is written on Return is what the field shows.
+struct EntryCase
+{
+    const char* name;
+    QString typed;
+    QString shown;
+    QStringList refused; // the characters named by the words, in order
+};
+
+class NameEntry : public Names, public testing::WithParamInterface<EntryCase>
+{
+};
+
+TEST_P(NameEntry, ACharacterTheInstrumentCannotHoldIsMappedOrRefusedWithAWord)
+{
+    const EntryCase& row = GetParam();
+    CNameEditor* made = editor();
+    QStringList words;
+    QObject::connect(made, &CNameEditor::characterRefused, [&](const QString& text) { words << text; });
+    focus(made);
+    made->selectAll();
+    type(made, row.typed);
+    EXPECT_EQ(made->text(), row.shown);
+    QStringList expectedWords;
+    for (const QString& character : row.refused)
+        expectedWords << QString::fromUtf8("\u201C%1\u201D cannot be part of a name: the instrument has no "
+                                           "such character.")
+                             .arg(character);
+    EXPECT_EQ(words, expectedWords);
+    if (!row.refused.isEmpty())
+        EXPECT_EQ(QToolTip::text(), expectedWords.last()) << "the word is shown under the field";
+    widget_bench::key(made, Qt::Key_Return);
+    EXPECT_EQ(api.writes, (std::vector<QString>{row.shown}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NameEntry,
+    testing::Values(
+        EntryCase{"PlainAscii", QStringLiteral("Init Voice"), QStringLiteral("Init Voice"), {}},
+        EntryCase{"UmlautCapital", QString::fromUtf8("\u00DCber"), QStringLiteral("Uber"), {}},
+        EntryCase{"UmlautSmall", QString::fromUtf8("M\u00FCll"), QStringLiteral("Mull"), {}},
+        EntryCase{"AcuteAndGrave", QString::fromUtf8("Caf\u00E9 \u00C0"), QStringLiteral("Cafe A"), {}},
+        EntryCase{"Tilde", QString::fromUtf8("Se\u00F1or"), QStringLiteral("Senor"), {}},
+        EntryCase{"RingAndCedilla", QString::fromUtf8("\u00C5\u00E7"), QStringLiteral("Ac"), {}},
+        EntryCase{"FullWidth", QString::fromUtf8("\uFF30\uFF21\uFF24"), QStringLiteral("PAD"), {}},
+        EntryCase{"NoBreakSpace", QString::fromUtf8("A\u00A0B"), QStringLiteral("A B"), {}},
+        EntryCase{"TypographicQuotes",
+                  QString::fromUtf8("\u2018a\u2019 \u201Cb\u201D"),
+                  QStringLiteral("'a' \"b\""),
+                  {}},
+        EntryCase{"Dashes", QString::fromUtf8("A\u2013B\u2014C"), QStringLiteral("A-B-C"), {}},
+        EntryCase{"SharpS",
+                  QString::fromUtf8("Stra\u00DFe"),
+                  QStringLiteral("Strae"),
+                  {QString::fromUtf8("\u00DF")}},
+        EntryCase{
+            "SlashedO", QString::fromUtf8("\u00D8rn"), QStringLiteral("rn"), {QString::fromUtf8("\u00D8")}},
+        EntryCase{"Euro", QString::fromUtf8("5\u20AC"), QStringLiteral("5"), {QString::fromUtf8("\u20AC")}},
+        EntryCase{"Colon", QStringLiteral("Pf:Grand"), QStringLiteral("PfGrand"), {QStringLiteral(":")}},
+        EntryCase{"Greek",
+                  QString::fromUtf8("A\u03B1\u03B2"),
+                  QStringLiteral("A"),
+                  {QString::fromUtf8("\u03B1"), QString::fromUtf8("\u03B2")}},
+        EntryCase{"OutsideTheBasicPlane",
+                  QString::fromUtf8("Key\U0001F3B9"),
+                  QStringLiteral("Key"),
+                  {QString::fromUtf8("\U0001F3B9")}}),
+    [](const testing::TestParamInfo<EntryCase>& info) { return info.param.name; });
+
+// A pasted text goes through the same door: mapped as a whole, or refused as a whole with a word.
+TEST_F(Names, APastedNameIsMappedOrRefusedWholeWithAWord)
+{
+    CNameEditor* made = editor();
+    QStringList words;
+    QObject::connect(made, &CNameEditor::characterRefused, [&](const QString& text) { words << text; });
+    focus(made);
+    made->selectAll();
+    made->insert(QString::fromUtf8("\u00DCberflug"));
+    EXPECT_EQ(made->text(), QStringLiteral("Uberflug"));
+    EXPECT_TRUE(words.isEmpty());
+    made->insert(QString::fromUtf8(" Gro\u00DF"));
+    EXPECT_EQ(made->text(), QStringLiteral("Uberflug"));
+    ASSERT_EQ(words.size(), 1);
+    EXPECT_TRUE(words[0].startsWith(QString::fromUtf8("\u201C\u00DF\u201D"))) << words[0].toStdString();
+}
+
+// The name shown from the model is not the user's input: nothing is said about it.
+TEST_F(Names, ANameShownFromTheModelIsNeverAnsweredWithAWord)
+{
+    api.setText(kElement, kVoiceName, QStringLiteral("Pf:Grand"));
+    CNameEditor* made = editor();
+    QStringList words;
+    QObject::connect(made, &CNameEditor::characterRefused, [&](const QString& text) { words << text; });
+    made->process(nullptr, 0, 0);
+    EXPECT_TRUE(words.isEmpty());
 }
 
 TEST_F(Names, EscapeRestoresTheModelsNameAndAborts)

@@ -425,6 +425,26 @@ void MainEditorIEditorExtensions::redoKey()
     doRedo();
 }
 
+void MainEditorIEditorExtensions::deleteKey()
+{
+    editEntryKey(kVoiceInitializeEntry);
+}
+
+void MainEditorIEditorExtensions::ctrlDeleteKey()
+{
+    editEntryKey(kMultiInitializeEntry);
+}
+
+void MainEditorIEditorExtensions::editEntryKey(int position)
+{
+    if (memAPI && memAPI->MAPI_isLockMenuBar())
+        return;
+    // Through the menu's own entry, as its Backspace key does: only while the entry is shown and enabled.
+    if (QAction* action = getMenuAction(menuTitle("&Edit"), position))
+        if (action->isVisible() && action->isEnabled())
+            action->trigger();
+}
+
 void MainEditorIEditorExtensions::setNoteMonitor(bool enable)
 {
     if (!memAPI)

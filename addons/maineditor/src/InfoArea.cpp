@@ -451,7 +451,8 @@ void MainEditorInfoArea::updateWindowTitle(const QString& filePath)
     if (!memAPI || memAPI->MAPI_getVSTHostType() != VSTHostType::kStandaloneHost)
         return;
     const long view = getForeignWindowWrapperID();
-    const QString title = QString::fromLatin1(kEditorTitle).replace(QStringLiteral("VST"), QString());
+    // The plug-in's name without "VST", and without the blank that stood before it.
+    const QString title = QString::fromLatin1(kEditorTitle).remove(QStringLiteral("VST")).trimmed();
     (void)NS_Utilities::setWindowTitle(
         view, filePath.isEmpty() ? title : QFileInfo(filePath).fileName() + QStringLiteral(" - ") + title);
 }

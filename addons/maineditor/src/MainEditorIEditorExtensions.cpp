@@ -277,6 +277,7 @@ int MainEditorIEditorExtensions::EX_postInitialize(IMemAPI* memApi)
     if (static_cast<IMemAPI*>(memapi()) == memApi || !api)
         return MainEditorIEditorExtensions_cpp::kOk;
     memAPI = api;
+    memApiObject = memAPI->MAPI_qself();
     infoArea->initialize(memAPI);
     memAPI->MAPI_lockMenuBarReset();
 
@@ -403,6 +404,9 @@ int MainEditorIEditorExtensions::EX_postInitialize(IMemAPI* memApi)
     }
     // Redo also answers the second key of redo; the menu's entry shows the first.
     installShortcut(QStringLiteral("Ctrl+Shift+Z"), SLOT(redoKey()));
+    // The initialise entries' key is the delete key, shown "Del (BS)": Delete answers as Backspace does.
+    installShortcut(QStringLiteral("Delete"), SLOT(deleteKey()));
+    installShortcut(QStringLiteral("Ctrl+Delete"), SLOT(ctrlDeleteKey()));
     // The note-off callback comes with the compares.
     return MainEditorIEditorExtensions_cpp::kOk;
 }
@@ -557,6 +561,9 @@ void MainEditorIEditorExtensions::showEvent(QShowEvent* event)
         }
         timerThread->startTimer();
     }
+    // The standalone program's start (once).
+    if (modeSync)
+        modeSync->beginStart();
     lower();
     QFrame::showEvent(event);
 }
@@ -569,7 +576,8 @@ void MainEditorIEditorExtensions::hideEvent(QHideEvent* event)
         doVoiceCompare();
     screenShift(false, AreaLibrary);
     endOverlaysOnHide();
-    if (memAPI)
+    // A window that outlives its memory API (its host ended the editor first) touches it no more.
+    if (memAPI && memApiObject)
         memAPI->MAPI_preventOpenSyncDialog(true);
     QFrame::hideEvent(event);
 }

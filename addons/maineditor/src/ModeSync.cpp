@@ -1,10 +1,14 @@
 #include "maineditor/ModeSync.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QRegularExpression>
+#include <QTimer>
+
+#include <cstdio>
 
 #include "devicelink/AutoSyncManager.h"
 #include "devicelink/IdentityRequest.h"
@@ -25,6 +29,11 @@ constexpr int kAutoSyncPreference = EditorAddresses::kPrefAutoSyncStart;
 // The online button's strip: rows 0 to 2 for the online states, row 3 while synchronising.
 constexpr int kStripRows = 4;
 constexpr int kSyncingRow = 3;
+// While a box of the start is open, the start's synchronisation looks again after this time.
+constexpr int kStartRetryMs = 100;
+// How long the start waits with a locked menu bar for the instrument to be heard (two heartbeat periods of
+// the watchdog).
+constexpr int kStartWaitMs = 6000;
 } // namespace ModeSync_cpp
 using namespace ModeSync_cpp;
 
@@ -172,6 +181,64 @@ void ModeSync::onlineClicked()
     }
 }
 
+void ModeSync::beginStart()
+{
+    if (startAsked || !memAPI || memAPI->MAPI_getVSTHostType() != VSTHostType::kStandaloneHost)
+        return;
+    startAsked = true;
+    startWaiting = true;
+    // The menu bar stays locked until the start's synchronisation has its own dialog (or is not wanted), so
+    // that the editor counts as ready for keys only after the start.
+    startLocked = true;
+    (void)memAPI->MAPI_lockMenuBar(true);
+    // Waiting for an instrument that is not there ends after the heartbeat watchdog's time; one heard later
+    // is synchronised then.
+    QTimer::singleShot(kStartWaitMs, this, [this] { endStartLock(); });
+    // Posted: behind the load of the file the program handed over at its start.
+    QMetaObject::invokeMethod(
+        this, [this] { runStartSynchronisation(); }, Qt::QueuedConnection);
+}
+
+void ModeSync::endStartLock()
+{
+    if (!startLocked || !memAPI)
+        return;
+    startLocked = false;
+    (void)memAPI->MAPI_lockMenuBar(false);
+}
+
+void ModeSync::runStartSynchronisation()
+{
+    if (!startWaiting || !memAPI)
+        return;
+    // Until the instrument is heard the opening stays prevented: a heartbeat then marks it heard (1) and
+    // opens nothing, and the start goes on from onlineChanged.
+    const int state = onlineNotifier ? onlineNotifier->getValue() : onlineState;
+    if (state == 2)
+    {
+        startWaiting = false;
+        endStartLock();
+        return;
+    }
+    if (state != 1)
+        return;
+    // A box of the start (a file that could not be opened) is answered first.
+    if (QApplication::activeModalWidget())
+    {
+        QTimer::singleShot(kStartRetryMs, this, [this] { runStartSynchronisation(); });
+        return;
+    }
+    startWaiting = false;
+    if (IPrefsQuery* prefs = memAPI->MAPI_prefs())
+    {
+        (void)memAPI->MAPI_preventOpenSyncDialog(false);
+        // Unconditional: the start synchronises the document it opened with, a new one included.
+        (void)memAPI->MAPI_openSyncDialog(prefs->getProperty(kAutoSyncPreference).toInt() != 0, true, false);
+    }
+    // The synchronisation's dialog holds the bar now, as long as it shows.
+    endStartLock();
+}
+
 void ModeSync::watchSynchronisation(bool on)
 {
     if (!memAPI)
@@ -196,7 +263,22 @@ void ModeSync::watchSynchronisation(bool on)
 
 void ModeSync::onlineChanged(int state)
 {
+    // The standalone program's standard output says when the editor comes online and when it leaves, for a
+    // person at the terminal and for the scripts that start it.
+    if (memAPI && memAPI->MAPI_getVSTHostType() == VSTHostType::kStandaloneHost &&
+        (state == 2) != (onlineState == 2))
+    {
+        const QString instrument = instrumentName();
+        const QString line =
+            state == 2 ? QStringLiteral("Online with %1.")
+                             .arg(instrument.isEmpty() ? QStringLiteral("the instrument") : instrument)
+                       : QStringLiteral("Offline.");
+        std::fprintf(stdout, "%s\n", line.toLocal8Bit().constData());
+        std::fflush(stdout);
+    }
     onlineState = state;
+    if (startWaiting && state == 1)
+        QTimer::singleShot(0, this, [this] { runStartSynchronisation(); });
     if (state != 0 && syncing)
     {
         watchSynchronisation(false);

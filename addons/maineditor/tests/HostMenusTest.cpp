@@ -54,8 +54,10 @@ constexpr short kMultiPart = 50, kVolume = 12;
 // Commands (flag 0x0008), a separator before the entries that start a group (0x0002).
 QString storeEntries()
 {
-    return entryLine(QStringLiteral("&Edit[/]Initialize Mixing"), 200, 500, 0x000B, {}, 6, kStoreClass) +
-           entryLine(QStringLiteral("&Edit[/]Initialize Voice"), 200, 600, 0x0009, {}, 7, kStoreClass) +
+    return entryLine(QStringLiteral("&Edit[/]Initialize Mixing"), 200, 500, 0x000B,
+                     QStringLiteral("Ctrl+Backspace"), 6, kStoreClass) +
+           entryLine(QStringLiteral("&Edit[/]Initialize Voice"), 200, 600, 0x0009,
+                     QStringLiteral("Backspace"), 7, kStoreClass) +
            entryLine(QStringLiteral("&Edit[/]Store Global"), 200, 700, 0x000B, {}, 9, kStoreClass) +
            entryLine(QStringLiteral("&Edit[/]Store Mixing"), 200, 800, 0x0009, {}, 10, kStoreClass) +
            entryLine(QStringLiteral("&Edit[/]Store Voice"), 200, 900, 0x0009, {}, 11, kStoreClass);
@@ -340,6 +342,52 @@ TEST_F(HostMenusTest, UndoAndRedoKeysGoThroughTheMenuAndNothingWhileTheBarIsLock
     key(Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(get(kMultiPart, kVolume), before);
     api->MAPI_lockMenuBar(false);
+}
+
+// The initialise entries carry Backspace and Ctrl+Backspace (shown "Del (BS)"); the Delete key is the delete
+// key on a Linux keyboard, and both run them, never while the menu bar is locked or the entry hidden.
+TEST_F(HostMenusTest, DeleteAndBackspaceBothRunTheInitialiseEntries)
+{
+    struct Press
+    {
+        const char* what;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* created;
+    };
+    const Press presses[] = {
+        {"Backspace", Qt::Key_Backspace, Qt::NoModifier, "create 7"},
+        {"Delete", Qt::Key_Delete, Qt::NoModifier, "create 7"},
+        {"Ctrl+Backspace", Qt::Key_Backspace, Qt::ControlModifier, "create 6"},
+        {"Ctrl+Delete", Qt::Key_Delete, Qt::ControlModifier, "create 6"},
+    };
+    ASSERT_TRUE(
+        spinUntil([&] { return at(edit, kInitMixing)->isEnabled() && at(edit, kInitVoice)->isEnabled(); }));
+    for (const Press& press : presses)
+    {
+        const QStringList before = created();
+        key(press.key, press.modifiers);
+        EXPECT_EQ(created(), before + QStringList{QString::fromLatin1(press.created)}) << press.what;
+    }
+
+    api->MAPI_lockMenuBar(true);
+    QMenuBar* bar = menuBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return !bar->isEnabled(); }));
+    QStringList before = created();
+    key(Qt::Key_Delete, Qt::NoModifier);
+    key(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(created(), before) << "a locked bar takes no keys";
+    api->MAPI_lockMenuBar(false);
+    ASSERT_TRUE(spinUntil([&] { return bar->isEnabled(); }));
+
+    // Voice mode hides the mixing entry: Ctrl+Delete then runs nothing.
+    set(220, 1, 0, 0);
+    ASSERT_TRUE(spinUntil([&] { return !at(edit, kInitMixing)->isVisible(); }));
+    before = created();
+    key(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(created(), before);
+    set(220, 1, 0, 5);
 }
 
 // The initialise and store commands of the right-click menus run the other add-ons' Edit entries.

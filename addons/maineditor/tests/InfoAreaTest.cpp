@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "platform/appserver/ForeignWindowWrapper.h"
 #include "platform/appserver/HostView.h"
 #include "r7q/R7QQObject.h"
+#include "utilities/AutoAdjustMessageBox.h"
 
 namespace InfoAreaTest
 {
@@ -472,26 +474,78 @@ protected:
     FakeConnection connection;
 };
 
-TEST_F(WindowTitleTest, TheStandaloneTitleCarriesTheFileNameWithoutItsFolder)
+TEST_F(WindowTitleTest, TheStandaloneTitleCarriesTheFileNameWithoutItsFolderAndNothingAfterTheName)
 {
     EXPECT_EQ(area.getForeignWindowWrapperID(), handleOfHostView(&view));
     area.updateWindowTitle(QStringLiteral("/x/song.T5E"));
-    EXPECT_EQ(container.windowTitle(), QStringLiteral("song.T5E - Tarnlow A / Tarnlow B Editor "));
+    EXPECT_EQ(container.windowTitle(), QStringLiteral("song.T5E - Tarnlow A / Tarnlow B Editor"));
     area.updateWindowTitle(QString());
-    EXPECT_EQ(container.windowTitle(), QStringLiteral("Tarnlow A / Tarnlow B Editor "));
+    EXPECT_EQ(container.windowTitle(), QStringLiteral("Tarnlow A / Tarnlow B Editor"));
 }
 
-TEST_F(WindowTitleTest, SavingAnEditorFileRetitlesTheWindow)
+// The file dialogs answered with the paths the test chooses; every question answered No, every box kept.
+struct TitleSeam : NS_Utilities::DialogSeam
+{
+    int execMessageBox(QMessageBox& box) override
+    {
+        boxes.append(box.text());
+        return QMessageBox::No;
+    }
+    QString getSaveFileName(const QString&, const QString&, const QString&, QString*,
+                            QFileDialog::Options) override
+    {
+        return savePath;
+    }
+    QString getOpenFileName(const QString&, const QString&, const QString&, QString*,
+                            QFileDialog::Options) override
+    {
+        return openPath;
+    }
+    QString savePath;
+    QString openPath;
+    QStringList boxes;
+};
+
+// The title follows the document through the File menu's commands as the user gives them: Save As of an
+// untitled document, New, Open, and an Open the editor refuses, which leaves the open document and its title.
+TEST_F(WindowTitleTest, TheTitleFollowsTheDocumentThroughSaveAsNewOpenAndARefusedOpen)
 {
     ASSERT_EQ(api.MAPI_signalSlot(SIGNAL(setWindowTitleWithFileName(QString)), &area,
                                   SLOT(updateWindowTitle(QString)), true),
               0);
+    R7QQObject* editor = api.editorObject();
+    ASSERT_NE(editor, nullptr);
+    TitleSeam seam;
+    NS_Utilities::DialogSeam* former = NS_Utilities::setDialogSeam(&seam);
     QTemporaryDir folder;
-    QFile file(folder.filePath(QStringLiteral("song.T5E")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    QDataStream stream(&file);
-    ASSERT_EQ(api.editorObject()->DSL_saveViaStream(stream, 0), 0);
-    EXPECT_EQ(container.windowTitle(), QStringLiteral("song.T5E - Tarnlow A / Tarnlow B Editor "));
+    const QString plain = QStringLiteral("Tarnlow A / Tarnlow B Editor");
+
+    seam.savePath = folder.filePath(QStringLiteral("title-check2.T5E"));
+    EXPECT_EQ(editor->DSL_saveAs(nullptr, 0), 0);
+    EXPECT_EQ(container.windowTitle(), QStringLiteral("title-check2.T5E - ") + plain);
+
+    seam.savePath = folder.filePath(QStringLiteral("other.T5E"));
+    EXPECT_EQ(editor->DSL_saveAs(nullptr, 0), 0);
+    EXPECT_EQ(container.windowTitle(), QStringLiteral("other.T5E - ") + plain);
+
+    (void)editor->DSL_newSession();
+    EXPECT_EQ(container.windowTitle(), plain);
+
+    seam.openPath = folder.filePath(QStringLiteral("title-check2.T5E"));
+    EXPECT_EQ(editor->DSL_load(nullptr, 0), 0);
+    EXPECT_EQ(container.windowTitle(), QStringLiteral("title-check2.T5E - ") + plain);
+
+    const QString broken = folder.filePath(QStringLiteral("broken.T5E"));
+    {
+        QFile file(broken);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write("not an editor file"), 18);
+    }
+    seam.openPath = broken;
+    EXPECT_NE(editor->DSL_load(nullptr, 0), 0);
+    EXPECT_EQ(container.windowTitle(), QStringLiteral("title-check2.T5E - ") + plain);
+    EXPECT_EQ(editor->DSL_documentName(), folder.filePath(QStringLiteral("title-check2.T5E")));
+    NS_Utilities::setDialogSeam(former);
 }
 
 TEST_F(WindowTitleTest, OutsideTheStandaloneHostOrWithoutAViewTheTitleStays)

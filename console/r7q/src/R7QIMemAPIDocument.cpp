@@ -382,10 +382,9 @@ int R7QQObject::DSL_saveViaStream(QDataStream& stream, int type)
     }
     if (!saved)
         return IMemAPI::kFailure;
+    // The window takes the file's name once the file is complete and the document named after it
+    // (DSL_updateDocumentStatus), not while it is still being written.
     m_freshDocument = false;
-    if (m_api->MAPI_getVSTHostType() == VSTHostType::kStandaloneHost)
-        if (auto* file = qobject_cast<QFile*>(stream.device()))
-            emit setWindowTitleWithFileName(file->fileName());
     return IMemAPI::kSuccess;
 }
 
@@ -452,9 +451,11 @@ int R7QQObject::DSL_loadViaStream(QDataStream& stream, int type)
     if (result != IMemAPI::kSuccess)
         return result;
     m_freshDocument = false;
-    if (m_api->MAPI_getVSTHostType() == VSTHostType::kStandaloneHost)
-        if (auto* file = qobject_cast<QFile*>(device))
-            emit setWindowTitleWithFileName(file->fileName());
+    // An editor file names the document (DSL_updateDocumentStatus retitles the window); an imported file
+    // leaves an untitled document, and an untitled window.
+    if (type != 0 && m_api->MAPI_getVSTHostType() == VSTHostType::kStandaloneHost &&
+        qobject_cast<QFileDevice*>(device))
+        emit setWindowTitleWithFileName(QString());
     return IMemAPI::kSuccess;
 }
 
@@ -563,6 +564,8 @@ void R7QQObject::DSL_updateDocumentStatus(QString& path)
     saved = true;
     clearAllEditFlags();
     initialAllCompareData();
+    if (m_api->MAPI_getVSTHostType() == VSTHostType::kStandaloneHost)
+        emit setWindowTitleWithFileName(path);
 }
 
 int R7QQObject::closeConfirm()

@@ -1156,13 +1156,14 @@ TEST_P(BrokenFiles, LeaveTheEditedDocumentAsItWasAndNameTheFileAndTheReasonInOne
     ConsoleTest::RecordingConnection standalone;
     standalone.hostType = VSTHostType::kStandaloneHost;
     api->MAPI_setVSTConnectInterface(&standalone);
-    QStringList titles;
-    QObject::connect(editor, &R7QQObject::setWindowTitleWithFileName,
-                     [&](const QString& name) { titles.append(name); });
     QTemporaryDir folder;
     // The open document has a file of its own, edits with their undo steps and changed voice-mode data.
     QString mine = folder.filePath(QStringLiteral("mine.T5E"));
     editor->DSL_updateDocumentStatus(mine);
+    // From here on the window keeps the open document's title.
+    QStringList titles;
+    QObject::connect(editor, &R7QQObject::setWindowTitleWithFileName,
+                     [&](const QString& name) { titles.append(name); });
     set(api, 50, 12, 5, 21);
     set(api, 1, 19, 0, 9);
     set(api, 219, 1, 0, 1);

@@ -37,6 +37,10 @@ public:
     virtual void documentWriteEnded(const QString& path, bool written);
 };
 
+// The property (a bool) of an editor dialog that shows over the editor, locks its menu bar and takes the keys
+// meanwhile: a host that holds keys while the editor's menu bar is disabled hands them on while one shows.
+inline constexpr const char* kEditorDialogProperty = "editorDialog";
+
 // The current seam.
 UTILITIES_EXPORT DialogSeam& dialogSeam();
 // Installs a seam (not owned) and answers the former one; null puts the standard seam back.

@@ -13,6 +13,7 @@
 
 #include "VSTHost.h"
 #include "platform/appserver/HostView.h"
+#include "utilities/AutoAdjustMessageBox.h"
 #include "vstserver/KeyTable.h"
 
 namespace vst_main_window
@@ -196,6 +197,15 @@ bool VSTMainWindow::inThisWindow(const QObject* object) const
     return object && object == windowHandle();
 }
 
+bool VSTMainWindow::dialogShows() const
+{
+    if (const QWidget* container = viewContainer())
+        for (const QWidget* widget : container->findChildren<QWidget*>())
+            if (widget->isVisible() && widget->property(NS_Utilities::kEditorDialogProperty).toBool())
+                return true;
+    return false;
+}
+
 bool VSTMainWindow::checkReady()
 {
     if (m_ready)
@@ -228,6 +238,11 @@ bool VSTMainWindow::eventFilter(QObject* watched, QEvent* event)
         stopHolding();
         return false;
     }
+    // Escape, Return and Enter typed while a dialog of the editor shows (the start's synchronisation) are the
+    // dialog's: its Cancel and its Start. Every other key stays held for the editor, as the keys before.
+    const int typed = static_cast<const QKeyEvent*>(event)->key();
+    if ((typed == Qt::Key_Escape || typed == Qt::Key_Return || typed == Qt::Key_Enter) && dialogShows())
+        return false;
     if (type == QEvent::ShortcutOverride)
     {
         // Taken here, so that no shortcut is looked for: the key itself comes next and is held.

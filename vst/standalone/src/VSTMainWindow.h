@@ -13,8 +13,10 @@
 // Until the editor is ready (while its menu bar, in the view's container, is disabled after the view was
 // attached) the window holds the keys pressed in it, shortcuts included, and hands them on in order once the
 // editor is ready, as if they were pressed then: a key typed before is neither lost nor given to an editor
-// that cannot take it yet. A view without a menu bar is ready at once. The window tells once that the editor
-// is ready (editorReady).
+// that cannot take it yet. A view without a menu bar is ready at once. Escape, Return and Enter typed while a
+// dialog of the editor shows (a widget with NS_Utilities::kEditorDialogProperty, which locks the bar while it
+// shows: the start's synchronisation) go to the dialog at once, its Cancel and Start; other keys stay held.
+// The window tells once that the editor is ready (editorReady).
 //
 // GUI thread only.
 
@@ -98,6 +100,8 @@ private:
     // True, and the editor counted ready, when no menu bar in the view's container (one that shows with the
     // window) is disabled.
     bool checkReady();
+    // Whether a dialog of the editor shows in the view's container.
+    bool dialogShows() const;
     // Hands the oldest held key on (to the focus widget, else this window), the next one on the next turn.
     void deliverHeldKey();
     void stopHolding();

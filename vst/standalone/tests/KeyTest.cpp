@@ -16,6 +16,7 @@
 #include "VSTMainWindow.h"
 #include "platform/testsupport/Environment.h"
 #include "testhost/Journal.h"
+#include "utilities/AutoAdjustMessageBox.h"
 
 namespace key_test
 {
@@ -247,6 +248,42 @@ TEST_F(StandaloneKeysBeforeTheEditorIsReady, AreHeldAndHandedOnInOrderOnceTheMen
               (std::vector<std::string>{"view onKeyDown 66 146 0", "view onKeyUp 66 146 0"}));
     EXPECT_EQ(main->heldKeys(), 0u);
     EXPECT_EQ(readyTold, 1) << "told once";
+}
+
+// A dialog of the editor that shows while the bar is still disabled (the start's synchronisation locks it)
+// takes the keys typed while it shows: Escape reaches it at once. A key typed before it showed stays held for
+// the editor, which is ready only once its bar is enabled.
+TEST_F(StandaloneKeysBeforeTheEditorIsReady, ADialogOfTheEditorShownBeforeTheBarIsEnabledTakesEscape)
+{
+    type(Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    ASSERT_EQ(main->heldKeys(), 2u);
+    auto* dialog = new QLineEdit(main->viewContainer());
+    int escapes = 0;
+    auto* cancel = new QAction(dialog);
+    cancel->setShortcut(QKeySequence(Qt::Key_Escape));
+    cancel->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(cancel, &QAction::triggered, dialog, [&] { ++escapes; });
+    dialog->addAction(cancel);
+    dialog->setProperty(NS_Utilities::kEditorDialogProperty, true);
+    dialog->show();
+    dialog->setFocus(Qt::OtherFocusReason);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(dialog, &press);
+    EXPECT_EQ(escapes, 1) << "Escape typed while the dialog shows reaches it";
+    type(Qt::Key_F1);
+    EXPECT_EQ(main->heldKeys(), 4u) << "the key typed before and another key than the dialog's stay held";
+    EXPECT_FALSE(main->editorIsReady());
+    EXPECT_EQ(readyTold, 0);
+
+    delete dialog;
+    bar->setEnabled(true);
+    EXPECT_TRUE(main->editorIsReady());
+    ASSERT_TRUE(StandaloneTest::waitFor([&] { return main->heldKeys() == 0; }));
+    QApplication::processEvents();
+    EXPECT_EQ(journal.lines(), (std::vector<std::string>{"view onKeyDown 65 145 0", "view onKeyUp 65 145 0",
+                                                         "view onKeyUp 0 40 0"}))
+        << joined(journal.lines());
+    EXPECT_EQ(order, std::vector<std::string>{"F1 shortcut"}) << "F1 handed on once the editor is ready";
 }
 
 TEST_F(StandaloneKeysBeforeTheEditorIsReady, AViewWithoutAMenuBarIsReadyAtOnce)

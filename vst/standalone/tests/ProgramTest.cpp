@@ -12,13 +12,21 @@
 
 #include <signal.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "StandaloneTestSupport.h"
+#include "platform/appserver/AppServer.h"
+#include "platform/com/InterfaceIds.h"
 #include "platform/testsupport/ChildProcess.h"
+#include "r7q/R7QIMemAPI.h"
 #include "testhost/Journal.h"
 
 namespace program_test
@@ -81,6 +89,10 @@ public:
             return false;
         }
         return true;
+    }
+    bool waitForLine(const QString& text, int milliseconds)
+    {
+        return m_process.waitForOutput(text.toStdString(), milliseconds);
     }
     bool exitedNormally() const { return m_process.exitedNormally(); }
     int exitCode() const { return m_process.exitCode(); }
@@ -232,6 +244,112 @@ TEST(StandaloneProgram, AFileOnTheCommandLineReachesThePlugInAfterTheWindowShows
     EXPECT_TRUE(attached >= 0 && attached < opened) << joined(lines);
     EXPECT_LT(opened, lineIndex(lines, "view removed")) << joined(lines);
     EXPECT_EQ(lines.back(), "close") << joined(lines);
+}
+
+// A machine under load: one thread per core spinning until the object ends (the test that makes it bounds
+// its life).
+class BusyCores
+{
+public:
+    BusyCores()
+    {
+        const unsigned count = std::max(2u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < count; ++i)
+            m_threads.emplace_back(
+                [this]
+                {
+                    volatile unsigned long long spin = 0;
+                    while (!m_stop.load(std::memory_order_relaxed))
+                        spin = spin + 1;
+                });
+    }
+    ~BusyCores()
+    {
+        m_stop = true;
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+    BusyCores(const BusyCores&) = delete;
+    BusyCores& operator=(const BusyCores&) = delete;
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_threads;
+};
+
+// An editor file of the editor's own, written by its product memory API.
+bool writeEditorFile(const QString& path)
+{
+    CAppServer* server = CAppServer::Instance();
+    R7QFactory* factory = MemAPI_Factory();
+    void* out = nullptr;
+    const HRESULT made = factory ? factory->QueryInterface(IID_IMemAPI, &out) : E_FAIL;
+    if (factory)
+        factory->Release();
+    auto* api = made == S_OK ? dynamic_cast<R7QIMemAPI*>(static_cast<IMemAPI*>(out)) : nullptr;
+    QByteArray bytes;
+    const bool got = api && api->getR7QEditorFileData(bytes);
+    if (api)
+        api->Release();
+    QCoreApplication::processEvents();
+    if (server)
+        server->release();
+    QFile file(path);
+    return got && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The start on the simulated instrument, twenty times, with and without a file, four programs at a time
+// beside a busy thread on every core: each start takes the same steps to the same end: the window, the
+// editor online with the simulated Tarnlow A (the start's synchronisation ran by itself, its dialog closed
+// after it, nothing asked), ready for keys, and a clean end on SIGTERM. What each printed is the same.
+TEST(StandaloneProgram, StartsTheSameWayEveryTimeWithAndWithoutAFileOnALoadedMachine)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("Start.T5E"));
+    ASSERT_TRUE(writeEditorFile(file));
+    const QString fallback = QStringLiteral("MIDI: no Tarnlow A or B found, using the simulated instrument "
+                                            "(TARNLOW_MIDI_DRIVER=alsa waits for one)");
+    const std::set<QString> expected{fallback, QStringLiteral("Editor window open."),
+                                     QStringLiteral("Online with Tarnlow A."),
+                                     QStringLiteral("Editor ready.")};
+    constexpr int kStarts = 20;
+    constexpr int kAtOnce = 4;
+    BusyCores load;
+    for (int first = 0; first < kStarts; first += kAtOnce)
+    {
+        std::vector<std::unique_ptr<Child>> children;
+        for (int i = first; i < first + kAtOnce; ++i)
+        {
+            auto child = std::make_unique<Child>();
+            child->unset("TARNLOW_MIDI_DRIVER");
+            child->unset("TARNLOW_SIMULATED_INSTRUMENT");
+            ASSERT_TRUE(i % 2 == 0 ? child->start() : child->start({file}));
+            children.push_back(std::move(child));
+        }
+        for (std::size_t k = 0; k < children.size(); ++k)
+        {
+            Child& child = *children[k];
+            const std::string which = "start " + std::to_string(first + static_cast<int>(k)) +
+                                      ((first + k) % 2 == 0 ? " without a file" : " with a file");
+            EXPECT_TRUE(child.waitForLine(QStringLiteral("Online with Tarnlow A.")))
+                << which << child.report();
+            EXPECT_TRUE(child.waitForLine(QStringLiteral("Editor ready."))) << which << child.report();
+        }
+        for (std::unique_ptr<Child>& child : children)
+            child->signal(SIGTERM);
+        for (std::size_t k = 0; k < children.size(); ++k)
+        {
+            Child& child = *children[k];
+            const std::string which = "start " + std::to_string(first + static_cast<int>(k));
+            ASSERT_TRUE(child.finish()) << which << child.report();
+            EXPECT_EQ(child.exitCode(), 0) << which << child.report();
+            std::set<QString> lines;
+            for (const QString& line : child.out().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                lines.insert(line);
+            EXPECT_EQ(lines, expected) << which << child.report();
+            EXPECT_FALSE(child.err().contains(QStringLiteral("was not opened"))) << which << child.report();
+        }
+    }
 }
 
 } // namespace program_test

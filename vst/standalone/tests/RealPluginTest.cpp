@@ -132,8 +132,9 @@ TEST_F(StandaloneRealPlugin, ShowsTheMainEditorAndComesOnlineWithTheSimulatedIns
     EXPECT_EQ((*host)->mainWindow()->maximumSize(), (*host)->mainWindow()->minimumSize());
 
     ASSERT_TRUE(StandaloneTest::waitFor([&] { return shownMainEditorWindow() != nullptr; }));
-    // The editor hears the instrument on its own ports.
-    ASSERT_TRUE(StandaloneTest::waitFor([&] { return online() == 1; }, 60000))
+    // The editor hears the instrument on its own ports (and the start's synchronisation may have brought it
+    // online already).
+    ASSERT_TRUE(StandaloneTest::waitFor([&] { return online() >= 1; }, 60000))
         << "online " << online() << shownWindows();
     // The user starts a synchronisation from the instrument (as the data sync dialog does).
     R7QIMemAPI* api = productMemoryApi();
@@ -205,6 +206,17 @@ TEST_F(StandaloneRealPlugin, AKeyReachesTheFocusedWidgetOfTheEditorAtMostOnceWhe
 TEST_F(StandaloneRealPlugin, ADamagedEditorFileShowsTheLoadErrorAndChangesNothing)
 {
     ASSERT_TRUE(StandaloneTest::waitFor([&] { return shownMainEditorWindow() != nullptr; }));
+    // The start's synchronisation ends first (online, its dialog closed): the file comes after the start.
+    ASSERT_TRUE(StandaloneTest::waitFor(
+        [&]
+        {
+            for (QWidget* widget : QApplication::allWidgets())
+                if (widget->isVisible() && widget->property(NS_Utilities::kEditorDialogProperty).toBool())
+                    return false;
+            return online() == 2;
+        },
+        60000))
+        << "online " << online() << shownWindows();
     QTemporaryDir folder;
     const QString path = folder.path() + QStringLiteral("/Damaged.T5E");
     {

@@ -147,6 +147,14 @@ void CVSTEditorConnect::release()
         std::lock_guard lock(m_lock);
         if (m_api)
             m_api->MAPI_syncForcedEnd();
+        // A view the host ended although its removal was refused (a synchronisation ran when the program was
+        // told to end): its editor windows go now, before the component and the memory API they use.
+        if (m_page)
+        {
+            m_page->Deactivate();
+            m_page->Release();
+            m_page = nullptr;
+        }
         delete m_userVoice;
         m_userVoice = nullptr;
         delete m_observers;

@@ -12,10 +12,30 @@ class QFocusEvent;
 class QKeyEvent;
 class ModelServiceIMemAPI;
 
+namespace NS_Widgets
+{
+
+// A text as the instrument's names can hold it: printable ASCII without the colon, and white space. A
+// character outside that set becomes the nearest one the instrument has (a letter with an accent or umlaut
+// its plain letter, a full-width form its ASCII one, a typographic quote or dash the ASCII one); a character
+// with no such counterpart refuses the whole text: `refused` names it and `text` is empty.
+struct NameEntry
+{
+    QString text;
+    QString refused;
+};
+WIDGETS_EXPORT NameEntry instrumentName(const QString& typed);
+// The sentence that says a character was refused.
+WIDGETS_EXPORT QString refusalText(const QString& character);
+
+} // namespace NS_Widgets
+
 // The one-line field in which the user edits a name held by the instrument's memory (a voice, multi or
 // micro-tuning name). It is bound to a string parameter, read and written as text through the model-service
 // memory API (any other memory API: the field edits locally and writes nothing). It takes only what the
-// instrument can show: printable ASCII without the colon, and white space.
+// instrument can show: printable ASCII without the colon, and white space. A character typed or pasted that
+// the instrument has not becomes its nearest (NS_Widgets::instrumentName); one without a nearest is refused
+// with a word: a tooltip under the field and characterRefused.
 //
 // Editing starts when the field gets the focus and ends with Return or Enter or the focus moving away (the
 // name is written when it changed, as one undo step, and acceptEdit is emitted), with Escape or a change of
@@ -81,6 +101,8 @@ public slots:
 
 signals:
     void acceptEdit();
+    // The user typed or pasted a character the instrument cannot hold; the text says which.
+    void characterRefused(const QString& text);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -95,7 +117,11 @@ private:
     ModelServiceIMemAPI* nameService() const;
     // Gives the focus to the parent widget, as the end of an edit does.
     void leaveField();
+    // Says that a character typed or pasted was refused (only while the field has the focus).
+    void refuseCharacter(const QString& character);
 
     TrancateMode m_trancateMode = TrancateNone;
     bool m_editing = false;
+    // While setText shows a name: the validator's refusals are not the user's.
+    bool m_showingName = false;
 };

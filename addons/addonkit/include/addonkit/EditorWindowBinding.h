@@ -32,6 +32,7 @@
 #include "memapi/EditorAddOn.h"
 #include "memapi/HostInterfaces.h"
 #include "r7q/R7QIMemAPI.h"
+#include "utilities/AutoAdjustMessageBox.h"
 
 // What sets one add-on's windows apart.
 struct EditorWindowRules
@@ -54,7 +55,12 @@ struct EditorWindowRules
 template <class T, EditorWindowRules kRules> class EditorWindowBinding : public T, public IEditorExtensions
 {
 public:
-    EditorWindowBinding(QWidget* parent, IClientServices* services) : T(parent), m_services(services) {}
+    EditorWindowBinding(QWidget* parent, IClientServices* services) : T(parent), m_services(services)
+    {
+        // While it shows it takes the keys, even with the menu bar locked (a host that holds keys until the
+        // editor's bar is enabled hands them on to it).
+        this->setProperty(NS_Utilities::kEditorDialogProperty, true);
+    }
 
     ~EditorWindowBinding() override { endShow(); }
 

@@ -255,6 +255,10 @@ public slots:
     // Redo from the second key of redo (the menu shows the first): runs the Edit menu's Redo entry while it
     // is enabled, nothing while the menu bar is locked.
     void redoKey();
+    // Delete and Ctrl+Delete: the Edit menu's voice and mixing initialise entries, as Backspace and
+    // Ctrl+Backspace run them (shown "Del (BS)"), while the entry is shown and enabled and the bar unlocked.
+    void deleteKey();
+    void ctrlDeleteKey();
 
 public slots:
     // Commands of the "&Edit" menu that the add-on runs on the window; Copy and Paste are also the
@@ -431,6 +435,8 @@ private:
     // The edit commands' helpers (EditCommands.cpp).
     void flashPartRow(int part);
     void activateEditEntry(int position);
+    // The key of an Edit entry: runs it when it is shown and enabled and the menu bar is not locked.
+    void editEntryKey(int position);
     void pushUndoRecords(const QList<IMemAPI::TSingleBaseAddress>& addresses);
     int readParam(short element, short param, short channel) const;
     void writeParam(short element, short param, short channel, int value);
@@ -466,6 +472,8 @@ private:
 
     IClientServices* clientServices = nullptr;
     R7QIMemAPI* memAPI = nullptr;
+    // The memory API's QObject, which goes with it: whether memAPI still lives.
+    QPointer<QObject> memApiObject;
     IGenericEditorPluginInterface* addOn = nullptr;
     bool locked = false;
 

@@ -38,6 +38,15 @@ public:
     // skin's strip draws some rows alike, so tests give one whose rows differ.
     void setOnlinePixmap(const QPixmap& strip);
 
+    // The standalone program's start, asked once at the first showing of the main window: the
+    // synchronisation that brings the editor online with the instrument, as preference 566 says (on: at once;
+    // off: the dialog waits for START), in the same order every time: posted behind the load of the file the
+    // program handed over at its start, and as soon as the instrument is heard. Until then the menu bar stays
+    // locked (the editor is not ready for keys), for at most kStartWaitMs while no instrument is heard; one
+    // heard later is synchronised then. Only in the standalone host, only once.
+    void beginStart();
+    bool startSynchronisationPending() const { return startWaiting; }
+
     int currentOnlineState() const { return onlineState; }
     bool isSyncing() const { return syncing; }
     QLabel* compareMaskLabel() const { return compareMask; }
@@ -57,9 +66,17 @@ private:
     // "Tarnlow A" or "Tarnlow B" from the name of the port the editor opened; empty when unknown.
     QString instrumentName() const;
 
+    // The start's synchronisation, once the instrument is heard and no modal box is open.
+    void runStartSynchronisation();
+    // Gives back the start's lock of the menu bar (once).
+    void endStartLock();
+
     MainEditorPageHost* mainEditor;
     R7QIMemAPI* memAPI = nullptr;
     int onlineState = 0;
+    bool startAsked = false;
+    bool startWaiting = false;
+    bool startLocked = false;
     bool syncing = false;
     QPointer<CSimpleNotifier> onlineNotifier;
     QPixmap* onlinePixmap = nullptr;
