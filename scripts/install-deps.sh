@@ -18,7 +18,7 @@ packages=(
   # The standalone program's journey test: an X server of its own, real X input, the type of a window,
   # screenshots (of the value a knob shows, and of the screen when a step fails), and the X server's events
   # (through libxcb).
-  xvfb xdotool x11-utils imagemagick
+  xvfb xdotool x11-utils x11-xkb-utils imagemagick
   # The host GUI test's window manager, which hands the keyboard to the window clicked as a desktop does.
   openbox
   # A real host (its VST 3 scanner, its Lua session and its GUI) for the plug-in's host tests (about 58 MB to

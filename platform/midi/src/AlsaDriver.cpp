@@ -1,4 +1,5 @@
 #include <alsa/asoundlib.h>
+#include <dlfcn.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdarg>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -32,6 +34,42 @@ constexpr MIDIEndpointRef kAddressTag = 0x10000;
 MIDIEndpointRef endpointOf(int client, int port)
 {
     return kAddressTag | static_cast<MIDIEndpointRef>(client) << 8 | static_cast<MIDIEndpointRef>(port);
+}
+
+// ALSA's library prints its own line for every failed open ("ALSA lib seq_hw.c:...") through its default
+// error handler; the driver says what failed once, in words, and keeps ALSA quiet meanwhile. The quiet
+// handler is this thread's own and for the open only: ALSA's default handler consults it, while a
+// process-wide handler the host may have installed is neither replaced nor bypassed.
+void quietAlsa(const char*, int, const char*, int, const char*, va_list) {}
+
+// ALSA's header declares the setter outside its C linkage block, so it is looked up by its C name.
+int openSequencer(snd_seq_t** sequencer)
+{
+    using SetLocal = snd_local_error_handler_t (*)(snd_local_error_handler_t);
+    static const auto setLocal = reinterpret_cast<SetLocal>(dlsym(RTLD_DEFAULT, "snd_lib_error_set_local"));
+    const snd_local_error_handler_t former = setLocal ? setLocal(&quietAlsa) : nullptr;
+    const int error = snd_seq_open(sequencer, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK);
+    if (setLocal)
+        setLocal(former);
+    return error;
+}
+
+// Said once per process, whichever open fails first.
+void reportNoSequencer(int error)
+{
+    static std::atomic<bool> reported{false};
+    if (reported.exchange(true))
+        return;
+    if (error == -ENOENT)
+        JSTD::JDebug::dumpError(
+            "MIDI: this machine has no ALSA sequencer (/dev/snd/seq is missing; the kernel "
+            "module snd-seq makes it), so no MIDI port is offered and the editor works "
+            "without the instrument\n");
+    else
+        JSTD::JDebug::dumpError(
+            "MIDI: the ALSA sequencer cannot be opened (%s), so no MIDI port is offered and "
+            "the editor works without the instrument\n",
+            snd_strerror(error));
 }
 
 bool addressOf(MIDIEndpointRef endpoint, int& client, int& port)
@@ -139,10 +177,10 @@ public:
         auto state = std::make_shared<AlsaClient>();
         state->ref = client.ref;
         snd_seq_t* seq = nullptr;
-        const int error = snd_seq_open(&seq, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK);
+        const int error = openSequencer(&seq);
         if (error < 0)
         {
-            reportOnce("!!! cannot open the ALSA sequencer: %s\n", snd_strerror(error));
+            reportNoSequencer(error);
             return kMIDIClientFailed;
         }
         state->seq = seq;
@@ -389,13 +427,6 @@ public:
     }
 
 private:
-    template <class... Args> static void reportOnce(const char* format, Args... args)
-    {
-        static std::atomic<bool> reported{false};
-        if (!reported.exchange(true))
-            JSTD::JDebug::dumpError(format, args...);
-    }
-
     static OSStatus take(const char* text, std::string* name)
     {
         if (!text || !*text)
@@ -409,12 +440,12 @@ private:
     {
         if (!m_query && !m_queryFailed)
         {
-            const int error = snd_seq_open(&m_query, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK);
+            const int error = openSequencer(&m_query);
             if (error < 0)
             {
                 m_query = nullptr;
                 m_queryFailed = true;
-                reportOnce("!!! cannot open the ALSA sequencer: %s\n", snd_strerror(error));
+                reportNoSequencer(error);
             }
             else
                 snd_seq_set_client_name(m_query, "Tarnlow MIDI ports");

@@ -51,16 +51,24 @@ TEST(MidiDriver, AnUnknownDriverIsReportedOnceAndMakesNoClient)
     std::exit(failed ? 0 : 1);
 }
 
-TEST(MidiDriver, AlsaWithoutASequencerMakesNoClientAndSaysWhyOnce)
+// Two clients and a port listing each open the sequencer: one line in words says it, and ALSA's library
+// prints nothing of its own (it would name its source file and line).
+TEST(MidiDriver, AlsaWithoutASequencerMakesNoClientAndSaysWhyOnceInWords)
 {
     if (access("/dev/snd/seq", F_OK) == 0)
-        GTEST_SKIP() << "this machine has an ALSA sequencer";
+        GTEST_SKIP() << "this machine has an ALSA sequencer: the open does not fail";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     TestSupport::ScopedEnvironment driver("TARNLOW_MIDI_DRIVER", "alsa");
     EXPECT_EXIT(
         useAlsaWithoutSequencer(), testing::ExitedWithCode(0),
-        testing::Truly([](const std::string& errors)
-                       { return TestSupport::occurrences(errors, "cannot open the ALSA sequencer") == 1; }));
+        testing::Truly(
+            [](const std::string& errors)
+            {
+                return TestSupport::occurrences(errors, "MIDI: this machine has no ALSA sequencer") == 1 &&
+                       TestSupport::occurrences(errors, "the editor works without the instrument") == 1 &&
+                       TestSupport::occurrences(errors, "ALSA lib") == 0 &&
+                       TestSupport::occurrences(errors, "!!!") == 0;
+            }));
 }
 
 TEST(MidiDriver, TheTestsRunOnTheLoopback)

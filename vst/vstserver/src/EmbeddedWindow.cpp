@@ -5,12 +5,14 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QResizeEvent>
+#include <QString>
 #include <QWidget>
 #include <QWindow>
 
 #include <dlfcn.h>
 #include <xcb/xcb.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <set>
 
@@ -154,6 +156,51 @@ private:
     QPointer<QWidget> m_container;
 };
 
+// Qt makes every menu, dialog and tooltip of the editor a transient of the editor's top-level widget, the
+// container; its window lies inside the host's window and so cannot be one. Qt refuses with a warning naming
+// the container's window ("... must be a top level window.") when such a popup is made and again when a menu
+// shows, and the popup goes on without a transient parent, as it must here. Qt asks for that transient parent
+// itself, at the popup's creation, whatever was set before, so the refusal's words are all there is to hold
+// back: while an embedded window exists, Qt's messages pass through a handler that drops that one warning
+// about the container's window and hands every other message to the handler that was there before (the host's
+// own, or Qt's). The handler is put back when the last embedded window goes, unless another one was installed
+// over ours meanwhile: that one stays, and ours stays beneath it, still passing messages on. Installed and
+// put back on the GUI thread; Qt calls the handler on any thread, which reads only the atomic former handler.
+constexpr const char* kContainerName = "EmbeddedEditorContainer";
+std::atomic<QtMessageHandler> formerHandler{nullptr};
+bool handlerInstalled = false; // GUI thread only
+int embeddedWindows = 0;       // GUI thread only
+
+void passMessagesOn(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    static const QString container = QStringLiteral("name=\"%1Window\")").arg(QLatin1String(kContainerName));
+    if (type == QtWarningMsg && text.endsWith(QLatin1String(" must be a top level window.")) &&
+        text.contains(container))
+        return;
+    if (const QtMessageHandler former = formerHandler.load())
+        former(type, context, text);
+}
+
+void holdContainerWarnings()
+{
+    if (embeddedWindows++ == 0 && !handlerInstalled)
+    {
+        formerHandler = qInstallMessageHandler(&passMessagesOn);
+        handlerInstalled = true;
+    }
+}
+
+void releaseContainerWarnings()
+{
+    if (--embeddedWindows != 0 || !handlerInstalled)
+        return;
+    const QtMessageHandler current = qInstallMessageHandler(formerHandler.load());
+    if (current == &passMessagesOn)
+        handlerInstalled = false;
+    else
+        qInstallMessageHandler(current);
+}
+
 // Whether this thread is inside an iteration of the GLib context Qt's dispatcher works on: Qt's dispatcher is
 // GLib's, and on the application's thread it uses the default context, which this thread then owns. GLib is
 // asked through the symbols Qt's own library brings in; without them Qt is no GLib one.
@@ -192,7 +239,8 @@ CEmbeddedWindow::CEmbeddedWindow(QWindow* foreign, std::uint32_t root, std::int3
                                                     static_cast<xcb_window_t>(root))),
       m_resized(resized), m_userData(userData)
 {
-    m_container->setObjectName(QStringLiteral("EmbeddedEditorContainer"));
+    holdContainerWarnings();
+    m_container->setObjectName(QLatin1String(kContainerName));
     m_container->setAttribute(Qt::WA_NativeWindow);
     m_container->setAutoFillBackground(true);
     (void)m_container->winId();
@@ -221,6 +269,7 @@ CEmbeddedWindow::~CEmbeddedWindow()
     delete m_foreign.data();
     if (xcb_connection_t* connection = xcbConnection())
         xcb_flush(connection);
+    releaseContainerWarnings();
 }
 
 void CEmbeddedWindow::release()

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QWidget>
@@ -16,6 +17,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -106,6 +108,32 @@ public:
         }
         std::free(map);
         return found;
+    }
+    // A key code the server's keyboard map gives no symbol, from the top; 0 for none.
+    xcb_keycode_t spareKeycode() const
+    {
+        const xcb_setup_t* setup = xcb_get_setup(m_connection);
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        xcb_get_keyboard_mapping_reply_t* map = xcb_get_keyboard_mapping_reply(
+            m_connection, xcb_get_keyboard_mapping(m_connection, setup->min_keycode, count), nullptr);
+        xcb_keycode_t found = 0;
+        if (map)
+        {
+            const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(map);
+            const int width = map->keysyms_per_keycode;
+            for (int key = count - 1; key >= 0 && !found; --key)
+                if (std::all_of(symbols + key * width, symbols + (key + 1) * width,
+                                [](xcb_keysym_t symbol) { return symbol == 0; }))
+                    found = static_cast<xcb_keycode_t>(setup->min_keycode + key);
+        }
+        std::free(map);
+        return found;
+    }
+    // Gives the key one symbol (0: none again), as a keyboard layout does; the server tells every client.
+    void mapKey(xcb_keycode_t code, xcb_keysym_t symbol)
+    {
+        xcb_change_keyboard_mapping(m_connection, 1, code, 1, &symbol);
+        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
     }
     // A press and a release of the key as the X server routes the keyboard: to the window that has the
     // input focus (the event window is the one a real key names there).
@@ -454,6 +482,105 @@ TEST_F(X11Embed, AControllerEndedUnderItsAttachedViewTakesTheEditorOutFirstAndTh
     EXPECT_EQ(view->removed(), kResultOk);
     EXPECT_EQ(view->onKeyDown(u'a', 0, 0), kResultFalse);
     EXPECT_TRUE(plugin->closeView());
+}
+
+// A letter outside ASCII that the keyboard has (here é, given to a key of its own as a French keyboard has
+// it) lands in the field as that letter: the editor's window reads keys through the keyboard the X server
+// holds.
+TEST_F(X11EmbedKeyboard, ALetterOutsideAsciiLandsInTheField)
+{
+    const xcb_keycode_t p = host.keycode('p');
+    ASSERT_NE(p, 0);
+    const xcb_keycode_t spare = host.spareKeycode();
+    ASSERT_NE(spare, 0) << "the server's keyboard map has no key without a symbol";
+    host.mapKey(spare, 0x00E9); // eacute
+    click(field);
+    ASSERT_TRUE(runUntil([&] { return host.focus() == containerWindow() && field->hasFocus(); }));
+    host.type(p, containerWindow());
+    host.type(spare, containerWindow());
+    EXPECT_TRUE(runUntil([&] { return field->text().size() >= 2; }));
+    host.mapKey(spare, 0);
+    EXPECT_EQ(field->text(), QString::fromUtf8("p\u00E9")) << field->text().toStdString();
+    EXPECT_TRUE(host.keys().empty());
+}
+
+// The host's terminal: Qt's messages go to the handler the host has; a menu of the editor opened and closed
+// there leaves none about the editor's window, while any other message still reaches the host's handler,
+// which is the one in place again once the editor's window is gone.
+std::vector<QString> g_messages;
+void recordMessage(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    g_messages.push_back(text);
+}
+
+class HostsMessageHandler
+{
+public:
+    HostsMessageHandler() : m_before(qInstallMessageHandler(&recordMessage)) { g_messages.clear(); }
+    ~HostsMessageHandler() { qInstallMessageHandler(m_before); }
+    HostsMessageHandler(const HostsMessageHandler&) = delete;
+    HostsMessageHandler& operator=(const HostsMessageHandler&) = delete;
+
+private:
+    QtMessageHandler m_before;
+};
+
+TEST(X11EmbedMessages, AMenuOfTheEditorLeavesNoWarningAndOtherMessagesReachTheHostsHandler)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X display: the entry vstserver_x11_embed runs it on Xvfb";
+    HostsMessageHandler hosts;
+    HostWindow host(400, 200);
+    ASSERT_TRUE(host.valid());
+    CEmbeddedWindow* place = CEmbeddedWindow::create(host.id(), 400, 200, nullptr, nullptr);
+    ASSERT_NE(place, nullptr);
+    const auto runUntil = [&](auto condition)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!condition() && std::chrono::steady_clock::now() < end)
+        {
+            place->processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return condition();
+    };
+    auto* field = new QLineEdit(place->container());
+    field->setGeometry(10, 10, 200, 24);
+    field->show();
+    EXPECT_TRUE(runUntil(
+        [&] {
+            return field->isVisible() &&
+                   host.viewable(static_cast<xcb_window_t>(place->container()->winId()));
+        }));
+    // Twice, as a user opens Help and then another menu: each popup's window is made and shown.
+    for (int round = 1; round <= 2; ++round)
+    {
+        QMenu menu(field);
+        menu.addAction(QStringLiteral("About"));
+        menu.popup(field->mapToGlobal(QPoint(0, 24)));
+        EXPECT_TRUE(runUntil([&] { return menu.isVisible(); })) << round;
+        menu.close();
+        place->processEvents();
+    }
+    qWarning("a message of the host's own");
+    place->release();
+    QCoreApplication::processEvents();
+    qInfo("after the editor's window");
+
+    std::vector<QString> unexpected;
+    int own = 0;
+    int after = 0;
+    for (const QString& message : g_messages)
+    {
+        if (message.contains(QLatin1String("must be a top level window")))
+            unexpected.push_back(message);
+        own += message == QLatin1String("a message of the host's own") ? 1 : 0;
+        after += message == QLatin1String("after the editor's window") ? 1 : 0;
+    }
+    for (const QString& message : unexpected)
+        ADD_FAILURE() << message.toStdString();
+    EXPECT_EQ(own, 1);
+    EXPECT_EQ(after, 1);
 }
 
 } // namespace x11_embed_test

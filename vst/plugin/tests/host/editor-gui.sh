@@ -7,13 +7,15 @@
 #     window (window tree) and shows it painted (screenshot, left as <build>/snapshots/ardour-editor.png);
 #  1b. a click in the editor gives it the keyboard: Space rolls the host's transport where no text field has
 #     the focus, Escape closes the About box, a word typed into the voice library's SEARCH field shows there
-#     and leaves the transport;
+#     and leaves the transport; "é" typed after it on a French keyboard layout is refused there (the field
+#     takes the characters of the instrument's names only) and leaves the transport too;
 #  2. part 1's Cutoff knob is dragged; the session saved then holds that parameter's new value and no other
 #     change (read back by editor-gui.lua);
 #  3. the editor's window is closed and opened again, and still holds the editor, the session saved before
 #     not modified by that; then the generic controls and back: the editor where and as at its first opening;
 #  4. the plug-in is removed while its editor is open: the window goes;
-#  5. the session is closed (the host stays, with its session dialog) and the host quits, with exit code 0.
+#  5. the session is closed (the host stays, with its session dialog) and the host quits, with exit code 0;
+#     the host's terminal shows no warning of Qt's and, where the machine has no ALSA sequencer, says so once.
 # The host must be alive after every step. Exits 77 (skipped) only where Xvfb or Ardour cannot start.
 #
 # Usage: editor-gui.sh <cmake> <build folder> <editor-gui.lua> <snapshots folder> <close-window program>
@@ -29,7 +31,7 @@ skip() {
     echo "skipped: $*"
     exit 77
 }
-for tool in ardour ardour7-lua Xvfb openbox xdotool xwininfo import compare; do
+for tool in ardour ardour7-lua Xvfb openbox xdotool xwininfo import compare setxkbmap; do
     command -v $tool >/dev/null 2>&1 || skip "$tool is not installed (scripts/install-deps.sh installs it)"
 done
 [ -x "$scanner" ] || skip "$scanner is not installed (Debian package ardour)"
@@ -308,8 +310,18 @@ sleep 0.5
 xdotool type --delay 80 pad
 sleep 1.5
 import -window root -crop 110x16+$((inner_x + 535))+$((inner_y + 529)) "$work/search-typed.png" 2>/dev/null
+# Then "é" from a keyboard that has it, as a French one has (on its own key, unshifted, so that xdotool need not
+# lend the letter a spare key for a moment). The field takes only the characters the instrument's names hold,
+# as in the standalone program: it keeps "pad", and the key does not go on to the host.
+setxkbmap -layout fr
+sleep 1
+xdotool type --delay 80 'é'
+sleep 1.5
+setxkbmap -layout us
+import -window root -crop 110x16+$((inner_x + 535))+$((inner_y + 529)) "$work/search-accented.png" 2>/dev/null
 clocks after-typing
 differ search-empty search-typed 20 || { shot failed-typing; fail "the word typed into the SEARCH field does not show there"; }
+differ search-typed search-accented 30 && { shot failed-accented; fail "the SEARCH field took \"é\", which no name of the instrument holds"; }
 differ clocks-before-typing clocks-after-typing && { shot failed-typing; fail "typing into the SEARCH field moved the host's transport"; }
 import -window root "$snapshots/ardour-editor-search.png" 2>/dev/null
 alive "typed"
@@ -419,6 +431,16 @@ else
     result=$?
     host_pid=""
     [ $result -eq 0 ] || { fail "the host ended with $result"; tail_of "$work/host.log"; }
+fi
+# The host's terminal: no warning of Qt's, nothing of the plug-in's MIDI but one line in words where the machine
+# has no sequencer.
+if grep -q "must be a top level window" "$work/host.log"; then
+    fail "Qt warned in the host's terminal: $(grep -m 1 "must be a top level window" "$work/host.log")"
+fi
+grep -q "cannot open the ALSA sequencer" "$work/host.log" && fail "the host's terminal shows: $(grep -m 1 "cannot open the ALSA sequencer" "$work/host.log")"
+if [ ! -e /dev/snd/seq ]; then
+    said=$(grep -c "MIDI: this machine has no ALSA sequencer" "$work/host.log")
+    [ "$said" -eq 1 ] || fail "the missing ALSA sequencer is said $said times in the host's terminal, not once"
 fi
 [ $status -ne 0 ] && [ -d "$snapshots" ] && cp "$work"/*.png "$snapshots/" 2>/dev/null
 [ $status -eq 0 ] && echo "1 passed, 0 failed ($(($(date +%s) - start)) s)"
