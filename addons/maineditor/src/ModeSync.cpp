@@ -19,6 +19,7 @@
 #include "memapi/Notifiers.h"
 #include "r7q/R7QIMemAPI.h"
 #include "r7q/R7QQObject.h"
+#include "r7q/SimulatedInstrument.h"
 #include "transport/MIDITransport.h"
 #include "widgets/Captions.h"
 
@@ -232,8 +233,14 @@ void ModeSync::runStartSynchronisation()
     if (IPrefsQuery* prefs = memAPI->MAPI_prefs())
     {
         (void)memAPI->MAPI_preventOpenSyncDialog(false);
-        // Unconditional: the start synchronises the document it opened with, a new one included.
-        (void)memAPI->MAPI_openSyncDialog(prefs->getProperty(kAutoSyncPreference).toInt() != 0, true, false);
+        // The simulated instrument holds nothing of a person's: the start synchronises it with the document
+        // it opened, a new one included, so the editor comes online at once. A real instrument gets the
+        // opening's own rules: a new, untouched document is never sent to it unasked (the dialog waits for
+        // START).
+        const bool simulated =
+            R7QSimulatedInstrument::startFromEnvironment() == R7QSimulatedInstrument::Outcome::Started;
+        (void)memAPI->MAPI_openSyncDialog(prefs->getProperty(kAutoSyncPreference).toInt() != 0, simulated,
+                                          false);
     }
     // The synchronisation's dialog holds the bar now, as long as it shows.
     endStartLock();

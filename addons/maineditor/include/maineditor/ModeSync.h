@@ -40,7 +40,8 @@ public:
 
     // The standalone program's start, asked once at the first showing of the main window: the
     // synchronisation that brings the editor online with the instrument, as preference 566 says (on: at once;
-    // off: the dialog waits for START), in the same order every time: posted behind the load of the file the
+    // off: the dialog waits for START; a real instrument is never sent a new, untouched document unasked, the
+    // dialog waits for START then), in the same order every time: posted behind the load of the file the
     // program handed over at its start, and as soon as the instrument is heard. Until then the menu bar stays
     // locked (the editor is not ready for keys), for at most kStartWaitMs while no instrument is heard; one
     // heard later is synchronised then. Only in the standalone host, only once.
