@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstring>
 
 #include "devicelink/AutoSyncManager.h"
 #include "devicelink/IdentityRequest.h"
@@ -17,9 +18,9 @@
 #include "memapi/EditorAddresses.h"
 #include "memapi/HostInterfaces.h"
 #include "memapi/Notifiers.h"
+#include "platform/midi/MidiServices.h"
 #include "r7q/R7QIMemAPI.h"
 #include "r7q/R7QQObject.h"
-#include "r7q/SimulatedInstrument.h"
 #include "transport/MIDITransport.h"
 #include "widgets/Captions.h"
 
@@ -30,7 +31,8 @@ constexpr int kAutoSyncPreference = EditorAddresses::kPrefAutoSyncStart;
 // The online button's strip: rows 0 to 2 for the online states, row 3 while synchronising.
 constexpr int kStripRows = 4;
 constexpr int kSyncingRow = 3;
-// While a box of the start is open, the start's synchronisation looks again after this time.
+// While a box of the start is open, or the instrument is not heard yet, the start looks again after this
+// time.
 constexpr int kStartRetryMs = 100;
 // How long the start waits with a locked menu bar for the instrument to be heard (two heartbeat periods of
 // the watchdog).
@@ -213,7 +215,9 @@ void ModeSync::runStartSynchronisation()
     if (!startWaiting || !memAPI)
         return;
     // Until the instrument is heard the opening stays prevented: a heartbeat then marks it heard (1) and
-    // opens nothing, and the start goes on from onlineChanged.
+    // opens nothing. While the start holds the menu bar it looks at the state again after a short time (the
+    // notifier's call for a change of the state is not promised to come); later, the start goes on from
+    // onlineChanged.
     const int state = onlineNotifier ? onlineNotifier->getValue() : onlineState;
     if (state == 2)
     {
@@ -222,7 +226,11 @@ void ModeSync::runStartSynchronisation()
         return;
     }
     if (state != 1)
+    {
+        if (startLocked)
+            QTimer::singleShot(kStartRetryMs, this, [this] { runStartSynchronisation(); });
         return;
+    }
     // A box of the start (a file that could not be opened) is answered first.
     if (QApplication::activeModalWidget())
     {
@@ -233,12 +241,12 @@ void ModeSync::runStartSynchronisation()
     if (IPrefsQuery* prefs = memAPI->MAPI_prefs())
     {
         (void)memAPI->MAPI_preventOpenSyncDialog(false);
-        // The simulated instrument holds nothing of a person's: the start synchronises it with the document
-        // it opened, a new one included, so the editor comes online at once. A real instrument gets the
-        // opening's own rules: a new, untouched document is never sent to it unasked (the dialog waits for
-        // START).
-        const bool simulated =
-            R7QSimulatedInstrument::startFromEnvironment() == R7QSimulatedInstrument::Outcome::Started;
+        // What answers on the loopback (the simulated instrument) holds nothing of a person's: the start
+        // synchronises it with the document it opened, a new one included, so the editor comes online at
+        // once. A real instrument gets the opening's own rules: a new, untouched document is never sent to it
+        // unasked (the dialog waits for START).
+        const char* driver = MIDIDriverName();
+        const bool simulated = driver && std::strcmp(driver, "loopback") == 0;
         (void)memAPI->MAPI_openSyncDialog(prefs->getProperty(kAutoSyncPreference).toInt() != 0, simulated,
                                           false);
     }

@@ -208,14 +208,7 @@ TEST_F(StandaloneRealPlugin, ADamagedEditorFileShowsTheLoadErrorAndChangesNothin
     ASSERT_TRUE(StandaloneTest::waitFor([&] { return shownMainEditorWindow() != nullptr; }));
     // The start's synchronisation ends first (online, its dialog closed): the file comes after the start.
     ASSERT_TRUE(StandaloneTest::waitFor(
-        [&]
-        {
-            for (QWidget* widget : QApplication::allWidgets())
-                if (widget->isVisible() && widget->property(NS_Utilities::kEditorDialogProperty).toBool())
-                    return false;
-            return online() == 2;
-        },
-        60000))
+        [&] { return StandaloneTest::startSynchronisationEnded((*host)->mainWindow()); }, 60000))
         << "online " << online() << shownWindows();
     QTemporaryDir folder;
     const QString path = folder.path() + QStringLiteral("/Damaged.T5E");

@@ -18,6 +18,7 @@
 #include "memapi/Notifiers.h"
 #include "platform/paths/InstallPaths.h"
 #include "r7q/R7QIMemAPI.h"
+#include "utilities/AutoAdjustMessageBox.h"
 #include "vst3lite/hosting/QtRunLoop.h"
 
 namespace StandaloneTest
@@ -130,6 +131,16 @@ inline R7QIMemAPI* productMemoryApi(const QWidget* window)
 {
     CSimpleNotifier* notifier = onlineNotifier(window);
     return notifier ? dynamic_cast<R7QIMemAPI*>(notifier->memAPI()) : nullptr;
+}
+
+// The start's synchronisation has ended: the editor is online and no dialog of the editor shows.
+inline bool startSynchronisationEnded(const QWidget* window)
+{
+    for (QWidget* widget : QApplication::allWidgets())
+        if (widget->isVisible() && widget->property(NS_Utilities::kEditorDialogProperty).toBool())
+            return false;
+    CSimpleNotifier* notifier = onlineNotifier(window);
+    return notifier && notifier->getValue() == 2;
 }
 
 // The index of the first line that begins with `prefix`, or -1.

@@ -377,6 +377,13 @@ protected:
         testing::internal::GetCapturedStderr();
         ASSERT_TRUE(found) << (*host)->error();
         ASSERT_TRUE(StandaloneTest::waitFor([&] { return memoryApi() != nullptr; })) << "no editor shown";
+        // The start's synchronisation ends first: the edits and the files come after the start.
+        ASSERT_TRUE(StandaloneTest::waitFor(
+            [&] { return StandaloneTest::startSynchronisationEnded((*host)->mainWindow()); }, 60000))
+            << "the start's synchronisation did not end: online "
+            << (StandaloneTest::onlineNotifier((*host)->mainWindow())
+                    ? StandaloneTest::onlineNotifier((*host)->mainWindow())->getValue()
+                    : -1);
     }
     R7QIMemAPI* memoryApi() const { return StandaloneTest::productMemoryApi((*host)->mainWindow()); }
     int volume() const
