@@ -78,8 +78,7 @@ void CFader::valueChange()
     CSlider::valueChange();
     if (m_memAPI && memAPIReady())
     {
-        if (silence() == 0)
-            NS_Widgets::writeValue(*m_memAPI, *this, value());
+        NS_Widgets::writeValue(*this, value());
         if (signalsBlocked())
         {
             if (!m_textTimer)
