@@ -39,7 +39,8 @@ WIDGETS_EXPORT bool mayWrite(const TMemProxy& proxy);
 WIDGETS_EXPORT bool writeValue(TMemProxy& proxy, int value);
 
 // Writes a value to an address with the same flags and post action, without those checks: for the handles
-// of a widget with several (its notifiers), which the widget has checked itself.
+// of a widget with several (its notifiers) and for writes with rules of their own (the editable label, the
+// value popup's restore), which the widget has checked itself.
 WIDGETS_EXPORT void writeValue(IMemAPI& api, const IMemAPI::TSingleAddress& address, int value);
 
 // A notifier child of parent bound to address at the next binding of the page; its valueChanged(int) goes to
