@@ -63,10 +63,14 @@ bool writeValue(TMemProxy& proxy, int value)
 {
     if (!mayWrite(proxy))
         return false;
-    IMemAPI* api = proxy.memAPI();
-    api->MAPI_setIndParam(proxy.element, proxy.param, proxy.channel, value, api->MAPI_dirtyAllFlags(nullptr),
-                          IMemAPI::ePostUpdate);
+    writeValue(*proxy.memAPI(), proxy, value);
     return true;
+}
+
+void writeValue(IMemAPI& api, const IMemAPI::TSingleAddress& address, int value)
+{
+    api.MAPI_setIndParam(address.element, address.param, address.channel, value,
+                         api.MAPI_dirtyAllFlags(nullptr), IMemAPI::ePostUpdate);
 }
 
 CSimpleNotifier* makeNotifier(QObject* parent, const QString& address, const char* slot)

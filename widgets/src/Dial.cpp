@@ -79,21 +79,6 @@ CDial::~CDial()
 // Binding
 // ----------------------------------------------------------------------------------------------------
 
-void CDial::setNamedAddress(const QString& address)
-{
-    TMemProxy::setNamedAddress(address);
-}
-
-void CDial::setUndoEnable(bool enable)
-{
-    TMemProxy::setUndoEnable(enable);
-}
-
-void CDial::setNumDefaultKind(int kind)
-{
-    TMemProxy::setNumDefaultKind(kind);
-}
-
 void CDial::setUndoNamedAddressList(const QString& text)
 {
     m_companions.set(this, text);

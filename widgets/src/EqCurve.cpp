@@ -85,8 +85,7 @@ void CEqCurve::writeNotifier(CSimpleNotifier* notifier, int value)
 {
     if (!usable(notifier))
         return;
-    m_memAPI->MAPI_setIndParam(notifier->element, notifier->param, notifier->channel, value,
-                               m_memAPI->MAPI_dirtyAllFlags(nullptr), IMemAPI::ePostUpdate);
+    NS_Widgets::writeValue(*m_memAPI, *notifier, value);
 }
 
 int CEqCurve::notifierDefault(const CSimpleNotifier* notifier) const
@@ -111,35 +110,10 @@ int CEqCurve::notifierMax(const CSimpleNotifier* notifier) const
                : 0;
 }
 
-QString CEqCurve::namedAddress() const
-{
-    return TMemProxy::namedAddress();
-}
-
-bool CEqCurve::isUndoEnable() const
-{
-    return TMemProxy::isUndoEnable();
-}
-
-int CEqCurve::numDefaultKind() const
-{
-    return TMemProxy::numDefaultKind();
-}
-
 void CEqCurve::setNamedAddress(const QString& text)
 {
     m_addressList = text;
     TMemProxy::setNamedAddress(text);
-}
-
-void CEqCurve::setUndoEnable(bool enable)
-{
-    TMemProxy::setUndoEnable(enable);
-}
-
-void CEqCurve::setNumDefaultKind(int kind)
-{
-    TMemProxy::setNumDefaultKind(kind);
 }
 
 int CEqCurve::connectMemAPI()
@@ -163,11 +137,6 @@ int CEqCurve::disconnectMemAPI()
                 m_memAPI->MAPI_unregisterObserver(this, notifier->observerId());
     setConnected(false);
     return IMemAPI::kSuccess;
-}
-
-void CEqCurve::applyConnection(int channel)
-{
-    NS_Widgets::applyConnection(*this, channel);
 }
 
 void CEqCurve::memapiChangeEvent(int) {}

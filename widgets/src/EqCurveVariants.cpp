@@ -180,16 +180,6 @@ void CMasterEqCurve::setNamedAddress(const QString& text)
     TMemProxy::setNamedAddress(parts.value(0));
 }
 
-void CMasterEqCurve::setUndoEnable(bool enable)
-{
-    TMemProxy::setUndoEnable(enable);
-}
-
-void CMasterEqCurve::setNumDefaultKind(int kind)
-{
-    TMemProxy::setNumDefaultKind(kind);
-}
-
 const CMasterEqCurve::SINMPE_NOTIFIER* CMasterEqCurve::record(int band) const
 {
     if (band < 0 || band >= bandCount() || band >= m_records.size())
@@ -354,16 +344,6 @@ void C3BandEqCurve::setNamedAddress(const QString& text)
     TMemProxy::setNamedAddress(m_notifiers.set(this, text));
 }
 
-void C3BandEqCurve::setUndoEnable(bool enable)
-{
-    TMemProxy::setUndoEnable(enable);
-}
-
-void C3BandEqCurve::setNumDefaultKind(int kind)
-{
-    TMemProxy::setNumDefaultKind(kind);
-}
-
 CSimpleNotifier* C3BandEqCurve::getGainIndex(int band) const
 {
     const auto* r = band < bandCount() ? m_notifiers.band(band) : nullptr;
@@ -459,16 +439,6 @@ void C2BandEqCurve::setNamedAddress(const QString& text)
 {
     setAddressListText(text);
     TMemProxy::setNamedAddress(m_notifiers.set(this, text));
-}
-
-void C2BandEqCurve::setUndoEnable(bool enable)
-{
-    TMemProxy::setUndoEnable(enable);
-}
-
-void C2BandEqCurve::setNumDefaultKind(int kind)
-{
-    TMemProxy::setNumDefaultKind(kind);
 }
 
 void C2BandEqCurve::setTypeParameter(int type)

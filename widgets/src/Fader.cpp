@@ -43,21 +43,6 @@ int CFader::connectMemAPI()
     return TWidgetProxy::connectMemAPI();
 }
 
-void CFader::setNamedAddress(const QString& address)
-{
-    TMemProxy::setNamedAddress(address);
-}
-
-void CFader::setUndoEnable(bool enable)
-{
-    TMemProxy::setUndoEnable(enable);
-}
-
-void CFader::setNumDefaultKind(int kind)
-{
-    TMemProxy::setNumDefaultKind(kind);
-}
-
 int CFader::process(const Q_UINT8* rawData, int operation, Q_UINT32)
 {
     if (!isConnected() || !m_memAPI)
@@ -93,9 +78,7 @@ void CFader::valueChange()
     CSlider::valueChange();
     if (m_memAPI && memAPIReady())
     {
-        if (silence() == 0)
-            m_memAPI->MAPI_setIndParam(element, param, channel, value(),
-                                       m_memAPI->MAPI_dirtyAllFlags(nullptr), IMemAPI::ePostUpdate);
+        NS_Widgets::writeValue(*this, value());
         if (signalsBlocked())
         {
             if (!m_textTimer)

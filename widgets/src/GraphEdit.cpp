@@ -54,31 +54,6 @@ CGraphEdit::~CGraphEdit()
 // Binding
 // ----------------------------------------------------------------------------------------------------
 
-QString CGraphEdit::namedAddress() const
-{
-    return TMemProxy::namedAddress();
-}
-
-bool CGraphEdit::isUndoEnable() const
-{
-    return TMemProxy::isUndoEnable();
-}
-
-int CGraphEdit::numDefaultKind() const
-{
-    return TMemProxy::numDefaultKind();
-}
-
-void CGraphEdit::setUndoEnable(bool enable)
-{
-    TMemProxy::setUndoEnable(enable);
-}
-
-void CGraphEdit::setNumDefaultKind(int kind)
-{
-    TMemProxy::setNumDefaultKind(kind);
-}
-
 void CGraphEdit::setNamedAddress(const QString& text)
 {
     m_addressText = text;
@@ -204,15 +179,13 @@ int CGraphEdit::process(const Q_UINT8* rawData, int operation, Q_UINT32)
     else if (operation == kProxyReset)
     {
         ++silenceCounter();
-        const unsigned int flags = m_memAPI->MAPI_dirtyAllFlags(nullptr);
-        auto reset = [this, flags](CSimpleNotifier* notifier)
+        auto reset = [this](CSimpleNotifier* notifier)
         {
             if (!graph_edit::resolved(notifier))
                 return;
             const int value = m_memAPI->MAPI_getIndParamDefault(notifier->element, notifier->param,
                                                                 notifier->channel, false, nullptr);
-            m_memAPI->MAPI_setIndParam(notifier->element, notifier->param, notifier->channel, value, flags,
-                                       IMemAPI::ePostUpdate);
+            NS_Widgets::writeValue(*m_memAPI, *notifier, value);
         };
         for (const GraphPoint& point : std::as_const(m_points))
             reset(point.xNotifier);

@@ -85,31 +85,6 @@ bool CKeyboard::bound() const
     return m_memAPI && isConnected();
 }
 
-QString CKeyboard::namedAddress() const
-{
-    return TMemProxy::namedAddress();
-}
-
-bool CKeyboard::isUndoEnable() const
-{
-    return TMemProxy::isUndoEnable();
-}
-
-int CKeyboard::numDefaultKind() const
-{
-    return TMemProxy::numDefaultKind();
-}
-
-void CKeyboard::setUndoEnable(bool enable)
-{
-    TMemProxy::setUndoEnable(enable);
-}
-
-void CKeyboard::setNumDefaultKind(int kind)
-{
-    TMemProxy::setNumDefaultKind(kind);
-}
-
 QList<CSimpleNotifier*> CKeyboard::keyNotifiers() const
 {
     QList<CSimpleNotifier*> notifiers;
@@ -291,10 +266,8 @@ void CKeyboard::setElementOnOffStateValue(int note, int value)
         if (index >= m_keyNotifiers.size() || !keyboard::ready(m_keyNotifiers.at(index)))
             return;
         const CSimpleNotifier* notifier = m_keyNotifiers.at(index);
-        const unsigned int flags = m_memAPI->MAPI_dirtyAllFlags(nullptr);
         ++silenceCounter();
-        m_memAPI->MAPI_setIndParam(notifier->element, notifier->param, notifier->channel, value, flags,
-                                   IMemAPI::ePostUpdate);
+        NS_Widgets::writeValue(*m_memAPI, *notifier, value);
         --silenceCounter();
         return;
     }
@@ -330,10 +303,8 @@ void CKeyboard::setSelectElementValue(int note)
         m_selected = note;
         return;
     }
-    const unsigned int flags = m_memAPI->MAPI_dirtyAllFlags(nullptr);
     ++silenceCounter();
-    m_memAPI->MAPI_setIndParam(m_selectNotifier->element, m_selectNotifier->param, m_selectNotifier->channel,
-                               note - m_drumKeyMin, flags, IMemAPI::ePostUpdate);
+    NS_Widgets::writeValue(*m_memAPI, *m_selectNotifier, note - m_drumKeyMin);
     --silenceCounter();
 }
 

@@ -37,21 +37,6 @@ CLabelDisplay::~CLabelDisplay() = default;
 // Binding
 // ----------------------------------------------------------------------------------------------------
 
-void CLabelDisplay::setNamedAddress(const QString& address)
-{
-    TMemProxy::setNamedAddress(address);
-}
-
-void CLabelDisplay::setUndoEnable(bool enable)
-{
-    TMemProxy::setUndoEnable(enable);
-}
-
-void CLabelDisplay::setNumDefaultKind(int kind)
-{
-    TMemProxy::setNumDefaultKind(kind);
-}
-
 void CLabelDisplay::setUndoNamedAddressList(const QString& text)
 {
     m_companions.set(this, text);
@@ -83,8 +68,7 @@ int CLabelDisplay::process(const Q_UINT8* rawData, int operation, Q_UINT32)
         const bool userOperation =
             operation == kProxyReset || operation == kProxyPaste || operation == kProxyResetAlternative;
         if (userOperation || shown != current)
-            m_memAPI->MAPI_setIndParam(element, param, channel, shown, m_memAPI->MAPI_dirtyAllFlags(nullptr),
-                                       IMemAPI::ePostUpdate);
+            NS_Widgets::writeValue(*m_memAPI, *this, shown);
     }
     setText(NS_Widgets::displayText(*this, m_tableId, shown));
     return IMemAPI::kSuccess;

@@ -171,46 +171,6 @@ CNameEditor::~CNameEditor() = default;
 // Binding
 // ----------------------------------------------------------------------------------------------------
 
-int CNameEditor::connectMemAPI()
-{
-    return NS_Widgets::connectProxy(*this);
-}
-
-QString CNameEditor::namedAddress() const
-{
-    return TMemProxy::namedAddress();
-}
-
-bool CNameEditor::isUndoEnable() const
-{
-    return TMemProxy::isUndoEnable();
-}
-
-int CNameEditor::numDefaultKind() const
-{
-    return TMemProxy::numDefaultKind();
-}
-
-void CNameEditor::applyConnection(int channel)
-{
-    NS_Widgets::applyConnection(*this, channel);
-}
-
-void CNameEditor::setNamedAddress(const QString& address)
-{
-    TMemProxy::setNamedAddress(address);
-}
-
-void CNameEditor::setUndoEnable(bool enable)
-{
-    TMemProxy::setUndoEnable(enable);
-}
-
-void CNameEditor::setNumDefaultKind(int kind)
-{
-    TMemProxy::setNumDefaultKind(kind);
-}
-
 ModelServiceIMemAPI* CNameEditor::nameService() const
 {
     if (!m_memAPI || !isConnected() || !memAPIReady())

@@ -47,56 +47,6 @@ COnOffButton::~COnOffButton() = default;
 // Binding
 // ----------------------------------------------------------------------------------------------------
 
-int COnOffButton::connectMemAPI()
-{
-    return NS_Widgets::connectProxy(*this);
-}
-
-int COnOffButton::disconnectMemAPI()
-{
-    return TMemProxy::disconnectMemAPI();
-}
-
-QString COnOffButton::namedAddress() const
-{
-    return TMemProxy::namedAddress();
-}
-
-bool COnOffButton::isUndoEnable() const
-{
-    return TMemProxy::isUndoEnable();
-}
-
-int COnOffButton::numDefaultKind() const
-{
-    return TMemProxy::numDefaultKind();
-}
-
-void COnOffButton::applyConnection(int channel)
-{
-    NS_Widgets::applyConnection(*this, channel);
-}
-
-void COnOffButton::setNamedAddress(const QString& address)
-{
-    TMemProxy::setNamedAddress(address);
-}
-
-void COnOffButton::setUndoEnable(bool enable)
-{
-    TMemProxy::setUndoEnable(enable);
-}
-
-void COnOffButton::setNumDefaultKind(int kind)
-{
-    TMemProxy::setNumDefaultKind(kind);
-}
-
-bool COnOffButton::disabledUI() const
-{
-    return TMemProxy::disabledUI();
-}
-
 void COnOffButton::setDisabledUI(bool disabled)
 {
     TMemProxy::setDisabledUI(disabled);

@@ -33,26 +33,6 @@ int CPixmapSlider::connectMemAPI()
     return TWidgetProxy::connectMemAPI();
 }
 
-int CPixmapSlider::disconnectMemAPI()
-{
-    return TMemProxy::disconnectMemAPI();
-}
-
-void CPixmapSlider::setNamedAddress(const QString& address)
-{
-    TMemProxy::setNamedAddress(address);
-}
-
-void CPixmapSlider::setUndoEnable(bool enable)
-{
-    TMemProxy::setUndoEnable(enable);
-}
-
-void CPixmapSlider::setNumDefaultKind(int kind)
-{
-    TMemProxy::setNumDefaultKind(kind);
-}
-
 int CPixmapSlider::process(const Q_UINT8* rawData, int operation, Q_UINT32)
 {
     if (!m_memAPI || !memAPIReady())

@@ -62,16 +62,6 @@ QList<CSimpleNotifier*> CPluralButtons::buttonNotifiers() const
     return notifiers;
 }
 
-QString CPluralButtons::namedAddress() const
-{
-    return TMemProxy::namedAddress();
-}
-
-bool CPluralButtons::isUndoEnable() const
-{
-    return TMemProxy::isUndoEnable();
-}
-
 void CPluralButtons::setNamedAddress(const QString& text)
 {
     m_addressList = text;
@@ -87,16 +77,6 @@ void CPluralButtons::setNamedAddress(const QString& text)
         m_notifiers.append(notifier);
     }
     TMemProxy::setNamedAddress(parts.value(0));
-}
-
-void CPluralButtons::setUndoEnable(bool enable)
-{
-    TMemProxy::setUndoEnable(enable);
-}
-
-void CPluralButtons::setNumDefaultKind(int kind)
-{
-    TMemProxy::setNumDefaultKind(kind);
 }
 
 void CPluralButtons::setUndoNamedAddressList(const QString& list)
@@ -124,11 +104,6 @@ int CPluralButtons::disconnectMemAPI()
     }
     setConnected(false);
     return IMemAPI::kSuccess;
-}
-
-void CPluralButtons::applyConnection(int channel)
-{
-    NS_Widgets::applyConnection(*this, channel);
 }
 
 QList<IMemAPI::TSingleAddress*> CPluralButtons::getAddressList()
@@ -189,7 +164,6 @@ void CPluralButtons::setValue()
 {
     if (!bound())
         return;
-    const unsigned int flags = m_memAPI->MAPI_dirtyAllFlags(nullptr);
     ++silenceCounter();
     const int paired = pairedCount();
     for (int i = 0; i < paired; ++i)
@@ -197,8 +171,7 @@ void CPluralButtons::setValue()
         CSimpleNotifier* notifier = m_notifiers.at(i);
         if (!plural_buttons::ready(notifier))
             continue;
-        m_memAPI->MAPI_setIndParam(notifier->element, notifier->param, notifier->channel,
-                                   m_states.at(i) ? 1 : 0, flags, IMemAPI::ePostUpdate);
+        NS_Widgets::writeValue(*m_memAPI, *notifier, m_states.at(i) ? 1 : 0);
     }
     --silenceCounter();
 }

@@ -99,26 +99,6 @@ QList<int> CPluralSliders::sawDownTemplate(int count)
 // Binding
 // ----------------------------------------------------------------------------------------------------
 
-QString CPluralSliders::namedAddress() const
-{
-    return TMemProxy::namedAddress();
-}
-
-bool CPluralSliders::isUndoEnable() const
-{
-    return TMemProxy::isUndoEnable();
-}
-
-void CPluralSliders::setUndoEnable(bool enable)
-{
-    TMemProxy::setUndoEnable(enable);
-}
-
-void CPluralSliders::setNumDefaultKind(int kind)
-{
-    TMemProxy::setNumDefaultKind(kind);
-}
-
 void CPluralSliders::setNamedAddress(const QString& text)
 {
     m_addressText = text;
@@ -174,11 +154,6 @@ int CPluralSliders::disconnectMemAPI()
     }
     setConnected(false);
     return IMemAPI::kSuccess;
-}
-
-void CPluralSliders::applyConnection(int channel)
-{
-    NS_Widgets::applyConnection(*this, channel);
 }
 
 QList<IMemAPI::TSingleAddress*> CPluralSliders::getAddressList()
@@ -260,15 +235,13 @@ void CPluralSliders::setValue()
 {
     if (!m_memAPI)
         return;
-    const unsigned int flags = m_memAPI->MAPI_dirtyAllFlags(nullptr);
     ++silenceCounter();
     const int paired = pairedCount();
     for (int i = 0; i < paired; ++i)
     {
         CSimpleNotifier* notifier = m_notifiers.at(i);
         if (plural_sliders::ready(notifier))
-            m_memAPI->MAPI_setIndParam(notifier->element, notifier->param, notifier->channel, m_values.at(i),
-                                       flags, IMemAPI::ePostUpdate);
+            NS_Widgets::writeValue(*m_memAPI, *notifier, m_values.at(i));
     }
     --silenceCounter();
 }

@@ -44,46 +44,6 @@ CRadioButton::~CRadioButton() = default;
 // Binding
 // ----------------------------------------------------------------------------------------------------
 
-int CRadioButton::connectMemAPI()
-{
-    return NS_Widgets::connectProxy(*this);
-}
-
-QString CRadioButton::namedAddress() const
-{
-    return TMemProxy::namedAddress();
-}
-
-bool CRadioButton::isUndoEnable() const
-{
-    return TMemProxy::isUndoEnable();
-}
-
-int CRadioButton::numDefaultKind() const
-{
-    return TMemProxy::numDefaultKind();
-}
-
-void CRadioButton::applyConnection(int channel)
-{
-    NS_Widgets::applyConnection(*this, channel);
-}
-
-void CRadioButton::setNamedAddress(const QString& address)
-{
-    TMemProxy::setNamedAddress(address);
-}
-
-void CRadioButton::setUndoEnable(bool enable)
-{
-    TMemProxy::setUndoEnable(enable);
-}
-
-void CRadioButton::setNumDefaultKind(int kind)
-{
-    TMemProxy::setNumDefaultKind(kind);
-}
-
 int CRadioButton::parameterValue() const
 {
     return m_memAPI->MAPI_getIndParam(element, param, channel, false, nullptr);

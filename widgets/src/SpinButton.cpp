@@ -63,51 +63,6 @@ void CSpinButton::stepBy(int n)
 // Binding
 // ----------------------------------------------------------------------------------------------------
 
-int CSpinButton::connectMemAPI()
-{
-    return NS_Widgets::connectProxy(*this);
-}
-
-int CSpinButton::disconnectMemAPI()
-{
-    return TMemProxy::disconnectMemAPI();
-}
-
-QString CSpinButton::namedAddress() const
-{
-    return TMemProxy::namedAddress();
-}
-
-bool CSpinButton::isUndoEnable() const
-{
-    return TMemProxy::isUndoEnable();
-}
-
-int CSpinButton::numDefaultKind() const
-{
-    return TMemProxy::numDefaultKind();
-}
-
-void CSpinButton::applyConnection(int channel)
-{
-    NS_Widgets::applyConnection(*this, channel);
-}
-
-void CSpinButton::setNamedAddress(const QString& address)
-{
-    TMemProxy::setNamedAddress(address);
-}
-
-void CSpinButton::setUndoEnable(bool enable)
-{
-    TMemProxy::setUndoEnable(enable);
-}
-
-void CSpinButton::setNumDefaultKind(int kind)
-{
-    TMemProxy::setNumDefaultKind(kind);
-}
-
 int CSpinButton::process(const Q_UINT8* rawData, int operation, Q_UINT32)
 {
     if (!memAPIReady() || !m_memAPI)

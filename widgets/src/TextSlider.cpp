@@ -106,21 +106,6 @@ CTextSlider::~CTextSlider() = default;
 // Binding
 // ----------------------------------------------------------------------------------------------------
 
-void CTextSlider::setNamedAddress(const QString& address)
-{
-    TMemProxy::setNamedAddress(address);
-}
-
-void CTextSlider::setUndoEnable(bool enable)
-{
-    TMemProxy::setUndoEnable(enable);
-}
-
-void CTextSlider::setNumDefaultKind(int kind)
-{
-    TMemProxy::setNumDefaultKind(kind);
-}
-
 int CTextSlider::process(const Q_UINT8* rawData, int operation, Q_UINT32)
 {
     if (!memAPIReady() || !m_memAPI)

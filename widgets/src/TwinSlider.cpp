@@ -145,21 +145,6 @@ CSliderChild* CTwinSlider::nearerHalf(int x) const
 // Binding
 // ----------------------------------------------------------------------------------------------------
 
-void CTwinSlider::setNamedAddress(const QString& address)
-{
-    TMemProxy::setNamedAddress(address);
-}
-
-void CTwinSlider::setUndoEnable(bool enable)
-{
-    TMemProxy::setUndoEnable(enable);
-}
-
-void CTwinSlider::setNumDefaultKind(int kind)
-{
-    TMemProxy::setNumDefaultKind(kind);
-}
-
 int CTwinSlider::connectMemAPI()
 {
     if (!m_memAPI || !isConnected() || !memAPIReady())

@@ -189,46 +189,6 @@ int CVPopup::connectMemAPI()
     return IMemAPI::kSuccess;
 }
 
-int CVPopup::disconnectMemAPI()
-{
-    return TMemProxy::disconnectMemAPI();
-}
-
-QString CVPopup::namedAddress() const
-{
-    return TMemProxy::namedAddress();
-}
-
-bool CVPopup::isUndoEnable() const
-{
-    return TMemProxy::isUndoEnable();
-}
-
-int CVPopup::numDefaultKind() const
-{
-    return TMemProxy::numDefaultKind();
-}
-
-void CVPopup::applyConnection(int channel)
-{
-    NS_Widgets::applyConnection(*this, channel);
-}
-
-void CVPopup::setNamedAddress(const QString& address)
-{
-    TMemProxy::setNamedAddress(address);
-}
-
-void CVPopup::setUndoEnable(bool enable)
-{
-    TMemProxy::setUndoEnable(enable);
-}
-
-void CVPopup::setNumDefaultKind(int kind)
-{
-    TMemProxy::setNumDefaultKind(kind);
-}
-
 void CVPopup::setUndoNamedAddressList(const QString& list)
 {
     m_companions.set(this, list);
@@ -475,13 +435,11 @@ void CVPopup::selectCancel()
         m_window->stopScroll();
     if (m_saved.isEmpty() || !m_memAPI || !memAPIReady())
         return;
-    const unsigned int flags = m_memAPI->MAPI_dirtyAllFlags(nullptr);
-    const auto restore = [this, flags](TMemProxy& proxy)
+    const auto restore = [this](TMemProxy& proxy)
     {
         const auto saved = m_saved.constFind(&proxy);
         if (saved != m_saved.constEnd() && proxy.memAPIReady())
-            m_memAPI->MAPI_setIndParam(proxy.element, proxy.param, proxy.channel, *saved, flags,
-                                       IMemAPI::ePostUpdate);
+            NS_Widgets::writeValue(*m_memAPI, proxy, *saved);
     };
     restore(*this);
     for (const QPointer<CSimpleNotifier>& companion : m_companions.companions())

@@ -9,8 +9,17 @@
 #include "WidgetBench.h"
 #include "utilities/Helpers.h"
 #include "widgets/Binding.h"
+#include "widgets/Dial.h"
+#include "widgets/Fader.h"
+#include "widgets/Keyboard.h"
+#include "widgets/LabelDisplay.h"
+#include "widgets/NameEditor.h"
 #include "widgets/OnOffButton.h"
+#include "widgets/PixmapSlider.h"
 #include "widgets/RadioButton.h"
+#include "widgets/SpinButton.h"
+#include "widgets/TextSlider.h"
+#include "widgets/ValuePopup.h"
 
 namespace binding_test
 {
@@ -145,6 +154,77 @@ INSTANTIATE_TEST_SUITE_P(Cases, BindingKeys,
                                          KeyCase{"Channel2048", "FEkTest/kSwitch", 2048, false, 0u},
                                          KeyCase{"Element1024", "00kTest/kWideElement", 0, false, 0u}),
                          [](const testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
+
+// Every widget bound to one address follows the same binding rules.
+struct WidgetKind
+{
+    const char* name;
+    std::function<QWidget*(QWidget*)> make;
+    bool properties; // the name editor has the setters as slots but no binding properties
+    // The keyboard's key notifiers are notifiers of the memory API and register their own keys; its refusal
+    // shows in its own state and in the writes.
+    bool ownKeysOnly = true;
+};
+
+const WidgetKind kWidgetKinds[] = {
+    {"OnOffButton", [](QWidget* page) { return new COnOffButton(page); }, true},
+    {"RadioButton", [](QWidget* page) { return new CRadioButton(page); }, true},
+    {"Dial", [](QWidget* page) { return new CDial(page); }, true},
+    {"LabelDisplay", [](QWidget* page) { return new CLabelDisplay(page); }, true},
+    {"TextSlider", [](QWidget* page) { return new CTextSlider(page); }, true},
+    {"SpinButton", [](QWidget* page) { return new CSpinButton(page); }, true},
+    {"ValuePopup", [](QWidget* page) { return new CVPopup(page); }, true},
+    {"Fader", [](QWidget* page) { return new CFader(page); }, true},
+    {"PixmapSlider", [](QWidget* page) { return new CPixmapSlider(page); }, true},
+    {"NameEditor", [](QWidget* page) { return new CNameEditor(page); }, false},
+    {"Keyboard", [](QWidget* page) { return new CKeyboard(page); }, true, false},
+};
+
+class BoundWidgets : public Binding, public testing::WithParamInterface<WidgetKind>
+{
+};
+
+TEST_P(BoundWidgets, AnAddressBeyondTheObserverKeyLeavesTheWidgetUnboundHiddenAndSilent)
+{
+    QWidget* widget = GetParam().make(&page);
+    auto* proxy = dynamic_cast<TMemProxy*>(widget);
+    ASSERT_NE(proxy, nullptr);
+    proxy->setNamedAddress(QStringLiteral("00kTest/kWideElement"));
+    ASSERT_FALSE(widget->isHidden());
+    bind();
+    EXPECT_FALSE(proxy->isConnected());
+    EXPECT_TRUE(widget->isHidden());
+    if (GetParam().ownKeysOnly)
+        EXPECT_TRUE(api.registrations().empty());
+    proxy->reset2defaults(0);
+    EXPECT_TRUE(api.writes().empty());
+}
+
+TEST_P(BoundWidgets, TheBindingSettersAreSlotsAndTheValuesReadBack)
+{
+    QWidget* widget = GetParam().make(&page);
+    auto* proxy = dynamic_cast<TMemProxy*>(widget);
+    ASSERT_NE(proxy, nullptr);
+    const QMetaObject* meta = widget->metaObject();
+    for (const char* slot : {"process(const Q_UINT8*,int,Q_UINT32)", "setNamedAddress(QString)",
+                             "setUndoEnable(bool)", "setNumDefaultKind(int)"})
+        EXPECT_GE(meta->indexOfSlot(slot), 0) << slot;
+    ASSERT_TRUE(QMetaObject::invokeMethod(widget, "setNamedAddress",
+                                          Q_ARG(QString, QStringLiteral("00kTest/kMode"))));
+    ASSERT_TRUE(QMetaObject::invokeMethod(widget, "setUndoEnable", Q_ARG(bool, false)));
+    ASSERT_TRUE(QMetaObject::invokeMethod(widget, "setNumDefaultKind", Q_ARG(int, 3)));
+    EXPECT_EQ(proxy->namedAddress(), QStringLiteral("00kTest/kMode"));
+    EXPECT_FALSE(proxy->isUndoEnable());
+    EXPECT_EQ(proxy->numDefaultKind(), 3);
+    if (!GetParam().properties)
+        return; // the name editor offers the setters as slots only
+    EXPECT_EQ(widget->property("namedAddress").toString(), QStringLiteral("00kTest/kMode"));
+    EXPECT_EQ(widget->property("undoEnable").toBool(), false);
+    EXPECT_EQ(widget->property("numDefaultKind").toInt(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BoundWidgets, testing::ValuesIn(kWidgetKinds),
+                         [](const testing::TestParamInfo<WidgetKind>& info) { return info.param.name; });
 
 // Refresh, reset, copy --------------------------------------------------------------------------------------
 

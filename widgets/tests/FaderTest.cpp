@@ -720,6 +720,24 @@ TEST_F(Fader, UnboundItWritesNothingAndItsPolishTextIsTheNumber)
     EXPECT_TRUE(api.writes().empty());
 }
 
+TEST_F(Fader, AFaderGivenANewAddressWritesNothingUntilItIsBoundAgain)
+{
+    // A new address unbinds the fader; the old address stays until the next binding and must not be written.
+    CFader* made = fader(true, QStringLiteral("00kTest/kLevel"));
+    bind();
+    api.clearRecords();
+    made->setNamedAddress(QStringLiteral("00kTest/kWide"));
+    ASSERT_FALSE(made->isConnected());
+    made->setValue(17);
+    EXPECT_TRUE(api.writes().empty());
+    EXPECT_EQ(api.value(kElement, kLevel, 0), 30);
+    bind();
+    api.clearRecords();
+    made->setValue(18);
+    EXPECT_EQ(api.writtenValues(), (std::vector<int>{18}));
+    EXPECT_EQ(api.value(kElement, kWide, 0), 18);
+}
+
 TEST_F(Fader, ARefreshShowsTheModelWithoutWritingAndAResetWritesTheDefault)
 {
     CFader* made = fader(true, QStringLiteral("00kTest/kLevel"));

@@ -38,6 +38,11 @@ WIDGETS_EXPORT bool mayWrite(const TMemProxy& proxy);
 // written, when the widget may not write.
 WIDGETS_EXPORT bool writeValue(TMemProxy& proxy, int value);
 
+// Writes a value to an address with the same flags and post action, without those checks: for the handles
+// of a widget with several (its notifiers) and for writes with rules of their own (the editable label, the
+// value popup's restore), which the widget has checked itself.
+WIDGETS_EXPORT void writeValue(IMemAPI& api, const IMemAPI::TSingleAddress& address, int value);
+
 // A notifier child of parent bound to address at the next binding of the page; its valueChanged(int) goes to
 // the parent's slot (when one is given) through Qt::AutoConnection, so a change on the GUI thread reaches the
 // slot at once.
@@ -62,9 +67,10 @@ private:
     QList<QPointer<CSimpleNotifier>> m_companions;
 };
 
-// The memory proxy of a bound widget, mixed in after its Qt class: it registers as connectProxy does and
-// binds through applyConnection above. The widget class itself declares the binding slots (process and the
-// setters), which forward to TMemProxy.
+// The memory proxy of every bound widget, mixed in after its Qt class: it registers as connectProxy does and
+// binds through applyConnection above; the getters are TMemProxy's. The widget class itself declares the
+// binding slots (process and the setters), in its own order; a setter that does nothing more forwards to
+// TMemProxy inline. A widget with several handles overrides connectMemAPI (and disconnectMemAPI) itself.
 class WIDGETS_EXPORT TWidgetProxy : public TMemProxy
 {
 public:

@@ -152,9 +152,9 @@ public:
 
 public slots:
     int process(const Q_UINT8* rawData, int operation, Q_UINT32 extra) override;
-    void setNamedAddress(const QString& address) override;
-    void setUndoEnable(bool enable) override;
-    void setNumDefaultKind(int kind) override;
+    void setNamedAddress(const QString& address) override { TMemProxy::setNamedAddress(address); }
+    void setUndoEnable(bool enable) override { TMemProxy::setUndoEnable(enable); }
+    void setNumDefaultKind(int kind) override { TMemProxy::setNumDefaultKind(kind); }
     // Writes a changed value to the memory API (see the class comment), then redraws.
     virtual void valueChange(int value);
     // Marks the buffer out of date and updates.

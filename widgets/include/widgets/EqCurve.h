@@ -12,6 +12,7 @@
 
 #include "memapi/MemProxy.h"
 #include "memapi/Notifiers.h"
+#include "widgets/Binding.h"
 #include "widgets/DoubleBuffer.h"
 #include "widgets/EqResponse.h"
 #include "widgets/widgets_export.h"
@@ -34,7 +35,7 @@ class QPainter;
 // indices 0 .. 254 span its width; gainMin .. gainMax (gain steps around the band's default gain, 512
 // response units each) span its height. Mouse positions are taken 1 pixel left and 3 up. A zero gain span
 // draws flat. GUI thread only; notifications from other threads are re-posted to it.
-class WIDGETS_EXPORT CEqCurve : public NS_Widgets::TDoubleBuffered<QWidget>, public TMemProxy
+class WIDGETS_EXPORT CEqCurve : public NS_Widgets::TDoubleBuffered<QWidget>, public NS_Widgets::TWidgetProxy
 {
     Q_OBJECT
     Q_PROPERTY(QString namedAddress READ namedAddressList WRITE setNamedAddress)
@@ -93,10 +94,6 @@ public:
     // Binding: the own proxy is bound to the first address and observes every band notifier.
     int connectMemAPI() override;
     int disconnectMemAPI() override;
-    void applyConnection(int channel) override;
-    QString namedAddress() const override;
-    bool isUndoEnable() const override;
-    int numDefaultKind() const override;
     // The whole address list as the form gave it (namedAddress answers the own proxy's first address).
     QString namedAddressList() const { return m_addressList; }
 
@@ -243,8 +240,8 @@ public:
 public slots:
     int process(const Q_UINT8* rawData, int operation, Q_UINT32 extra) override;
     void setNamedAddress(const QString& text) override;
-    void setUndoEnable(bool enable) override;
-    void setNumDefaultKind(int kind) override;
+    void setUndoEnable(bool enable) override { TMemProxy::setUndoEnable(enable); }
+    void setNumDefaultKind(int kind) override { TMemProxy::setNumDefaultKind(kind); }
     void memapiChangeEvent(int value);
     void forceUpdateRecalc();
 

@@ -98,8 +98,8 @@ public:
 
 public slots:
     void setNamedAddress(const QString& text) override;
-    void setUndoEnable(bool enable) override;
-    void setNumDefaultKind(int kind) override;
+    void setUndoEnable(bool enable) override { TMemProxy::setUndoEnable(enable); }
+    void setNumDefaultKind(int kind) override { TMemProxy::setNumDefaultKind(kind); }
 
 private:
     const SINMPE_NOTIFIER* record(int band) const;
@@ -133,8 +133,8 @@ public:
 
 public slots:
     void setNamedAddress(const QString& text) override;
-    void setUndoEnable(bool enable) override;
-    void setNumDefaultKind(int kind) override;
+    void setUndoEnable(bool enable) override { TMemProxy::setUndoEnable(enable); }
+    void setNumDefaultKind(int kind) override { TMemProxy::setNumDefaultKind(kind); }
 
 private:
     NS_EqCurve::TSharedQNotifiers m_notifiers;
@@ -179,8 +179,8 @@ public:
 
 public slots:
     void setNamedAddress(const QString& text) override;
-    void setUndoEnable(bool enable) override;
-    void setNumDefaultKind(int kind) override;
+    void setUndoEnable(bool enable) override { TMemProxy::setUndoEnable(enable); }
+    void setNumDefaultKind(int kind) override { TMemProxy::setNumDefaultKind(kind); }
     void setTypeParameter(int type);
 
 private:

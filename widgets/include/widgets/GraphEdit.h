@@ -12,6 +12,7 @@
 
 #include "memapi/MemProxy.h"
 #include "memapi/Notifiers.h"
+#include "widgets/Binding.h"
 #include "widgets/DoubleBuffer.h"
 #include "widgets/widgets_export.h"
 
@@ -55,7 +56,7 @@ using PointList = QList<GraphPoint>;
 // Mouse positions are hit-tested 1 pixel left and 3 pixels above where the event says. A drag that pushes a
 // value past a limit holds it there until the pointer comes back to where it crossed. GUI thread only:
 // changes from other threads reach the graph through its notifiers.
-class WIDGETS_EXPORT CGraphEdit : public NS_Widgets::TDoubleBuffered<QWidget>, public TMemProxy
+class WIDGETS_EXPORT CGraphEdit : public NS_Widgets::TDoubleBuffered<QWidget>, public NS_Widgets::TWidgetProxy
 {
     Q_OBJECT
     Q_PROPERTY(QString namedAddress READ namedAddressList WRITE setNamedAddress)
@@ -96,9 +97,6 @@ public:
 
     // Binding.
     int connectMemAPI() override;
-    QString namedAddress() const override;
-    bool isUndoEnable() const override;
-    int numDefaultKind() const override;
     QString namedAddressList() const { return m_addressText; }
     QStringList addressList() const { return m_addresses; }
     QList<CSimpleNotifier*> getSimpleNotifireList() const { return m_notifiers; }
@@ -190,8 +188,8 @@ public slots:
     int process(const Q_UINT8* rawData, int operation, Q_UINT32 extra) override;
     void setNamedAddress(const QString& text) override;
     void reloadMemoryAPIValues() {}
-    void setUndoEnable(bool enable) override;
-    void setNumDefaultKind(int kind) override;
+    void setUndoEnable(bool enable) override { TMemProxy::setUndoEnable(enable); }
+    void setNumDefaultKind(int kind) override { TMemProxy::setNumDefaultKind(kind); }
     void applyConnection(int channel) override;
 
 protected slots:

@@ -14,6 +14,7 @@
 
 #include "memapi/MemProxy.h"
 #include "memapi/Notifiers.h"
+#include "widgets/Binding.h"
 #include "widgets/DoubleBuffer.h"
 #include "widgets/KeyGeometry.h"
 #include "widgets/widgets_export.h"
@@ -56,7 +57,7 @@ WIDGETS_EXPORT void setPartElementBinder(IPartElementBinder* binder);
 //
 // Mouse positions are taken 1 pixel left and 3 up. Everything but the received-note slots runs on the GUI
 // thread.
-class WIDGETS_EXPORT CKeyboard : public NS_Widgets::TDoubleBuffered<QWidget>, public TMemProxy
+class WIDGETS_EXPORT CKeyboard : public NS_Widgets::TDoubleBuffered<QWidget>, public NS_Widgets::TWidgetProxy
 {
     Q_OBJECT
     Q_PROPERTY(QString namedAddress READ namedAddress WRITE setNamedAddress)
@@ -91,9 +92,6 @@ public:
     ~CKeyboard() override;
 
     // Binding.
-    QString namedAddress() const override;
-    bool isUndoEnable() const override;
-    int numDefaultKind() const override;
     // Registers the keyboard under the key of every key notifier and of the element-select notifier.
     int connectMemAPI() override;
     int disconnectMemAPI() override;
@@ -184,8 +182,8 @@ public:
 public slots:
     int process(const Q_UINT8* rawData, int operation, Q_UINT32 extra) override;
     void setNamedAddress(const QString& text) override;
-    void setUndoEnable(bool enable) override;
-    void setNumDefaultKind(int kind) override;
+    void setUndoEnable(bool enable) override { TMemProxy::setUndoEnable(enable); }
+    void setNumDefaultKind(int kind) override { TMemProxy::setNumDefaultKind(kind); }
     // Any thread: light or unlight a note; the first change of a burst emits the repaint signal.
     void receiveNoteOn(int ch, int note, int velocity);
     void receiveNoteOff(int ch, int note, int velocity);

@@ -5,6 +5,7 @@
 
 #include "memapi/MemProxy.h"
 #include "utilities/EditFields.h"
+#include "widgets/Binding.h"
 #include "widgets/widgets_export.h"
 
 class QEnterEvent;
@@ -43,7 +44,7 @@ WIDGETS_EXPORT QString refusalText(const QString& character);
 // utilities' line edit's and does not end an edit. trancateMode removes spaces from the shown name only.
 //
 // GUI thread only; process re-posts itself from other threads.
-class WIDGETS_EXPORT CNameEditor : public NS_Utilities::CCustomLineEdit, public TMemProxy
+class WIDGETS_EXPORT CNameEditor : public NS_Utilities::CCustomLineEdit, public NS_Widgets::TWidgetProxy
 {
     Q_OBJECT
     Q_PROPERTY(TrancateMode trancateMode READ trancateMode WRITE setTrancateMode)
@@ -65,13 +66,6 @@ public:
     CNameEditor(QWidget* parent = nullptr, const char* name = nullptr);
     ~CNameEditor() override;
 
-    // Binding (the memory proxy's operations; disconnectMemAPI is the proxy's own).
-    int connectMemAPI() override;
-    QString namedAddress() const override;
-    bool isUndoEnable() const override;
-    int numDefaultKind() const override;
-    void applyConnection(int channel) override;
-
     TrancateMode trancateMode() const { return m_trancateMode; }
     void setTrancateMode(TrancateMode mode) { m_trancateMode = mode; }
     QColor baseColor() const;
@@ -89,9 +83,9 @@ public:
 
 public slots:
     int process(const Q_UINT8* rawData, int operation, Q_UINT32 extra) override;
-    void setNamedAddress(const QString& address) override;
-    void setUndoEnable(bool enable) override;
-    void setNumDefaultKind(int kind) override;
+    void setNamedAddress(const QString& address) override { TMemProxy::setNamedAddress(address); }
+    void setUndoEnable(bool enable) override { TMemProxy::setUndoEnable(enable); }
+    void setNumDefaultKind(int kind) override { TMemProxy::setNumDefaultKind(kind); }
     // Ends the edit without writing: abortEdit, and the model's name is shown again.
     void forceAbort();
     // Ends the edit: the text is written when it differs from the model's name; acceptEdit.

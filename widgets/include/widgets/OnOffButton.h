@@ -13,6 +13,7 @@
 
 #include "memapi/MemProxy.h"
 #include "memapi/Notifiers.h"
+#include "widgets/Binding.h"
 #include "widgets/DoubleBuffer.h"
 #include "widgets/PictureCache.h"
 #include "widgets/widgets_export.h"
@@ -33,7 +34,8 @@ class QPainter;
 // widgetPicDrawPoint and takes clicks only there (after moving the pointer 1 pixel left and 3 up).
 //
 // GUI thread only; process re-posts itself from other threads.
-class WIDGETS_EXPORT COnOffButton : public NS_Widgets::TDoubleBuffered<QPushButton>, public TMemProxy
+class WIDGETS_EXPORT COnOffButton : public NS_Widgets::TDoubleBuffered<QPushButton>,
+                                    public NS_Widgets::TWidgetProxy
 {
     Q_OBJECT
     Q_PROPERTY(bool invertedLogic READ invertedLogic WRITE setInvertedLogic)
@@ -66,15 +68,6 @@ public:
     COnOffButton(QWidget* parent = nullptr, const char* name = nullptr);
     ~COnOffButton() override;
 
-    // Binding (the memory proxy's operations).
-    int connectMemAPI() override;
-    int disconnectMemAPI() override;
-    QString namedAddress() const override;
-    bool isUndoEnable() const override;
-    int numDefaultKind() const override;
-    void applyConnection(int channel) override;
-
-    bool disabledUI() const override;
     bool disableAutoHide() const override;
     virtual TOnOffStateTrigger onStateTrigger() const;
     virtual TOnOffStateTrigger offStateTrigger() const;
@@ -124,9 +117,9 @@ public:
 
 public slots:
     int process(const Q_UINT8* rawData, int operation, Q_UINT32 extra) override;
-    void setNamedAddress(const QString& address) override;
-    void setUndoEnable(bool enable) override;
-    void setNumDefaultKind(int kind) override;
+    void setNamedAddress(const QString& address) override { TMemProxy::setNamedAddress(address); }
+    void setUndoEnable(bool enable) override { TMemProxy::setUndoEnable(enable); }
+    void setNumDefaultKind(int kind) override { TMemProxy::setNumDefaultKind(kind); }
     virtual void handleStateChanged(bool on);
     void setDisabledUI(bool disabled) override;
     void setInvertedLogic(bool inverted);

@@ -49,7 +49,6 @@ public:
     ~CPixmapSlider() override;
 
     int connectMemAPI() override;
-    int disconnectMemAPI() override;
     QString namedAddress() const override { return TMemProxy::namedAddress(); }
     bool isUndoEnable() const override { return TMemProxy::isUndoEnable(); }
     int numDefaultKind() const override { return TMemProxy::numDefaultKind(); }
@@ -72,9 +71,9 @@ public:
 
 public slots:
     int process(const Q_UINT8* rawData, int operation, Q_UINT32 extra) override;
-    void setNamedAddress(const QString& address) override;
-    void setUndoEnable(bool enable) override;
-    void setNumDefaultKind(int kind) override;
+    void setNamedAddress(const QString& address) override { TMemProxy::setNamedAddress(address); }
+    void setUndoEnable(bool enable) override { TMemProxy::setUndoEnable(enable); }
+    void setNumDefaultKind(int kind) override { TMemProxy::setNumDefaultKind(kind); }
 
 signals:
     // The display text of the value, after every process call.

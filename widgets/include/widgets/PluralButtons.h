@@ -30,7 +30,8 @@ class QPainter;
 //
 // The layout is built once, by setButtonInterval: set the image, buttonCount, subImages, startButtonPoint and
 // vertical before it. Mouse positions are taken 1 pixel left and 3 up. GUI thread only.
-class WIDGETS_EXPORT CPluralButtons : public NS_Widgets::TDoubleBuffered<QWidget>, public TMemProxy
+class WIDGETS_EXPORT CPluralButtons : public NS_Widgets::TDoubleBuffered<QWidget>,
+                                      public NS_Widgets::TWidgetProxy
 {
     Q_OBJECT
     Q_PROPERTY(QString namedAddress READ namedAddressList WRITE setNamedAddress)
@@ -49,12 +50,9 @@ public:
     ~CPluralButtons() override;
 
     // Binding: the own proxy answers the first address; namedAddressList the whole list.
-    QString namedAddress() const override;
-    bool isUndoEnable() const override;
     // Registers the own proxy under the key of every bound button notifier.
     int connectMemAPI() override;
     int disconnectMemAPI() override;
-    void applyConnection(int channel) override;
 
     // The double buffer.
     virtual void polish();
@@ -105,8 +103,8 @@ public:
 public slots:
     int process(const Q_UINT8* rawData, int operation, Q_UINT32 extra) override;
     void setNamedAddress(const QString& text) override;
-    void setUndoEnable(bool enable) override;
-    void setNumDefaultKind(int kind) override;
+    void setUndoEnable(bool enable) override { TMemProxy::setUndoEnable(enable); }
+    void setNumDefaultKind(int kind) override { TMemProxy::setNumDefaultKind(kind); }
     // Reads every button's state from its parameter (when bound and not silenced); emits onOffChanged.
     void valueChange();
 

@@ -12,6 +12,7 @@
 
 #include "memapi/MemProxy.h"
 #include "memapi/Notifiers.h"
+#include "widgets/Binding.h"
 #include "widgets/DoubleBuffer.h"
 #include "widgets/RangeControl.h"
 #include "widgets/widgets_export.h"
@@ -41,7 +42,7 @@ class CWidgetTimer;
 // positions are taken 1 pixel left and 3 pixels up. GUI thread only.
 class WIDGETS_EXPORT CPluralSliders : public NS_Widgets::TDoubleBuffered<QWidget>,
                                       public RangeControl,
-                                      public TMemProxy
+                                      public NS_Widgets::TWidgetProxy
 {
     Q_OBJECT
     Q_PROPERTY(QString namedAddress READ namedAddressList WRITE setNamedAddress)
@@ -92,11 +93,8 @@ public:
     static QList<int> sawDownTemplate(int count);
 
     // Binding.
-    QString namedAddress() const override;
-    bool isUndoEnable() const override;
     int connectMemAPI() override;
     int disconnectMemAPI() override;
-    void applyConnection(int channel) override;
     // The address of the first shown slider whose reaction domain holds the information point.
     QList<IMemAPI::TSingleAddress*> getAddressList() override;
     QList<CSimpleNotifier*> sliderNotifiers() const;
@@ -163,8 +161,8 @@ public:
 
 public slots:
     void setNamedAddress(const QString& text) override;
-    void setUndoEnable(bool enable) override;
-    void setNumDefaultKind(int kind) override;
+    void setUndoEnable(bool enable) override { TMemProxy::setUndoEnable(enable); }
+    void setNumDefaultKind(int kind) override { TMemProxy::setNumDefaultKind(kind); }
     int process(const Q_UINT8* rawData, int operation, Q_UINT32 extra) override;
     // Reads every value; reports them at once, or (singleShot) once per 10 ms.
     void valueChange(bool singleShot);

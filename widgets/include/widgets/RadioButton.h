@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include "memapi/MemProxy.h"
+#include "widgets/Binding.h"
 #include "widgets/DoubleBuffer.h"
 #include "widgets/widgets_export.h"
 
@@ -32,7 +33,8 @@ class CWidgetTimer;
 // takes clicks only there (after moving the pointer 1 pixel left and 3 up).
 //
 // GUI thread only; process re-posts itself from other threads.
-class WIDGETS_EXPORT CRadioButton : public NS_Widgets::TDoubleBuffered<QRadioButton>, public TMemProxy
+class WIDGETS_EXPORT CRadioButton : public NS_Widgets::TDoubleBuffered<QRadioButton>,
+                                    public NS_Widgets::TWidgetProxy
 {
     Q_OBJECT
     Q_PROPERTY(QPixmap offState READ offState WRITE setOffState)
@@ -59,13 +61,6 @@ public:
 
     CRadioButton(QWidget* parent = nullptr, const char* name = nullptr);
     ~CRadioButton() override;
-
-    // Binding (the memory proxy's operations; disconnectMemAPI is the proxy's own).
-    int connectMemAPI() override;
-    QString namedAddress() const override;
-    bool isUndoEnable() const override;
-    int numDefaultKind() const override;
-    void applyConnection(int channel) override;
 
     // The double buffer.
     virtual void polish();
@@ -97,9 +92,9 @@ public:
 
 public slots:
     int process(const Q_UINT8* rawData, int operation, Q_UINT32 extra) override;
-    void setNamedAddress(const QString& address) override;
-    void setUndoEnable(bool enable) override;
-    void setNumDefaultKind(int kind) override;
+    void setNamedAddress(const QString& address) override { TMemProxy::setNamedAddress(address); }
+    void setUndoEnable(bool enable) override { TMemProxy::setUndoEnable(enable); }
+    void setNumDefaultKind(int kind) override { TMemProxy::setNumDefaultKind(kind); }
     void setOffState(const QPixmap& picture);
     void setTrackingState(const QPixmap& picture);
     void setOnState(const QPixmap& picture);

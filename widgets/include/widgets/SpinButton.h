@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include "memapi/MemProxy.h"
+#include "widgets/Binding.h"
 #include "widgets/DoubleBuffer.h"
 #include "widgets/widgets_export.h"
 
@@ -40,7 +41,8 @@ class CWidgetTimer;
 //
 // GUI thread only; process re-posts itself from other threads. The timers are the widget's own (through the
 // widget timer seam) and go with it.
-class WIDGETS_EXPORT CSpinButton : public NS_Widgets::TDoubleBuffered<QAbstractSlider>, public TMemProxy
+class WIDGETS_EXPORT CSpinButton : public NS_Widgets::TDoubleBuffered<QAbstractSlider>,
+                                   public NS_Widgets::TWidgetProxy
 {
     Q_OBJECT
     Q_PROPERTY(QPixmap combinedImage READ combinedImage WRITE setCombinedImage)
@@ -78,14 +80,6 @@ public:
     // value inside the range.
     virtual void stepBy(int n);
 
-    // Binding (the memory proxy's operations).
-    int connectMemAPI() override;
-    int disconnectMemAPI() override;
-    QString namedAddress() const override;
-    bool isUndoEnable() const override;
-    int numDefaultKind() const override;
-    void applyConnection(int channel) override;
-
     // The double buffer.
     // Draws the cell of the lit row and the current image at (0, 0).
     virtual void repaintScreenPrimitive(QPainter& painter);
@@ -119,9 +113,9 @@ public:
 
 public slots:
     int process(const Q_UINT8* rawData, int operation, Q_UINT32 extra) override;
-    void setNamedAddress(const QString& address) override;
-    void setUndoEnable(bool enable) override;
-    void setNumDefaultKind(int kind) override;
+    void setNamedAddress(const QString& address) override { TMemProxy::setNamedAddress(address); }
+    void setUndoEnable(bool enable) override { TMemProxy::setUndoEnable(enable); }
+    void setNumDefaultKind(int kind) override { TMemProxy::setNumDefaultKind(kind); }
     // Selects the image column.
     void setCurrentImage(int index);
 

@@ -85,7 +85,8 @@ private:
 // The field owns its spin part and its list window (made at the first opening and kept); both are bound to
 // the field's parameter when the field is. Property setters only store their value, except setLabels and
 // setUndoNamedAddressList. GUI thread only; process re-posts itself from other threads.
-class WIDGETS_EXPORT CVPopup : public NS_Widgets::TDoubleBuffered<QAbstractSlider>, public TMemProxy
+class WIDGETS_EXPORT CVPopup : public NS_Widgets::TDoubleBuffered<QAbstractSlider>,
+                               public NS_Widgets::TWidgetProxy
 {
     Q_OBJECT
     Q_PROPERTY(Qt::Alignment alignment READ alignment WRITE setAlignment)
@@ -168,11 +169,6 @@ public:
 
     // Binding (the memory proxy's operations).
     int connectMemAPI() override;
-    int disconnectMemAPI() override;
-    QString namedAddress() const override;
-    bool isUndoEnable() const override;
-    int numDefaultKind() const override;
-    void applyConnection(int channel) override;
 
     // The double buffer.
     virtual void polish();
@@ -303,9 +299,9 @@ public:
 
 public slots:
     int process(const Q_UINT8* rawData, int operation, Q_UINT32 extra) override;
-    void setNamedAddress(const QString& address) override;
-    void setUndoEnable(bool enable) override;
-    void setNumDefaultKind(int kind) override;
+    void setNamedAddress(const QString& address) override { TMemProxy::setNamedAddress(address); }
+    void setUndoEnable(bool enable) override { TMemProxy::setUndoEnable(enable); }
+    void setNumDefaultKind(int kind) override { TMemProxy::setNumDefaultKind(kind); }
     // Writes the value of a bound field when it came from the user; shows the label of an unbound one; keeps
     // an unbound spin part in step.
     void valueChange(int value);
