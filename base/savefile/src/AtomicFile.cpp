@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <iterator>
 #include <system_error>
 #include <utility>
 
@@ -22,30 +23,18 @@ std::string folderOf(const std::string& path)
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// What a step did, for the words of its failure.
-const char* stepWords(Step step)
-{
-    switch (step)
-    {
-    case Step::None:
-        break;
-    case Step::Examine:
-        return "cannot replace";
-    case Step::Create:
-        return "could not make a temporary file for";
-    case Step::Write:
-        return "could not write";
-    case Step::Flush:
-        return "could not flush to the disk";
-    case Step::Close:
-        return "could not close";
-    case Step::Rename:
-        return "could not put the new file in the place of";
-    case Step::FlushFolder:
-        return "could not flush the folder of";
-    }
-    return "";
-}
+// What each step did, in the order of Step, for the words of its failure.
+constexpr const char* stepWords[] = {
+    "",
+    "cannot replace",
+    "could not make a temporary file for",
+    "could not write",
+    "could not flush to the disk",
+    "could not close",
+    "could not put the new file in the place of",
+    "could not flush the folder of",
+};
+static_assert(std::size(stepWords) == static_cast<std::size_t>(Step::FlushFolder) + 1);
 
 } // namespace atomic_file
 using namespace atomic_file;
@@ -54,7 +43,7 @@ std::string Outcome::words(const std::string& path) const
 {
     if (ok())
         return {};
-    std::string text = std::string(stepWords(failed)) + " '" + path + "'";
+    std::string text = std::string(stepWords[static_cast<std::size_t>(failed)]) + " '" + path + "'";
     if (const std::string why = reason(); !why.empty())
         text += ": " + why;
     return text;

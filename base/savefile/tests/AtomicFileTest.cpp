@@ -214,6 +214,8 @@ TEST_F(AtomicFileTest, AFolderThatCannotBeFlushedIsReportedButTheNewFileStays)
         disk.error = row.error;
         const Outcome outcome = SaveFile::writeFile(target, "new", 3, disk);
         EXPECT_EQ(outcome.failed, row.reported ? Step::FlushFolder : Step::None);
+        EXPECT_EQ(outcome.words(target),
+                  row.reported ? "could not flush the folder of '" + target + "': Input/output error" : "");
         EXPECT_EQ(get(target), "new");
         EXPECT_EQ(listing(), std::vector<std::string>{"song.T5E"});
     }
