@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <iterator>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -35,6 +36,19 @@ constexpr const char* stepWords[] = {
     "could not flush the folder of",
 };
 static_assert(std::size(stepWords) == static_cast<std::size_t>(Step::FlushFolder) + 1);
+
+// The temporary's name: the target's own name and a random ending, with the name cut short where the whole
+// would pass the longest name a folder holds (so that a target of a long name can still be replaced).
+std::string temporaryPattern(const std::string& target)
+{
+    static constexpr std::string_view ending = ".tmp-XXXXXX";
+    const std::size_t slash = target.rfind('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    std::string pattern = target;
+    if (pattern.size() - nameStart + ending.size() > NAME_MAX)
+        pattern.resize(nameStart + NAME_MAX - ending.size());
+    return pattern.append(ending);
+}
 
 } // namespace atomic_file
 using namespace atomic_file;
@@ -134,7 +148,7 @@ Outcome AtomicFile::open()
     if (exists && !S_ISREG(status.st_mode))
         return Outcome{Step::Examine, 0};
 
-    m_temporary = m_target + ".tmp-XXXXXX";
+    m_temporary = temporaryPattern(m_target);
     const int fd = ::mkostemp(m_temporary.data(), O_CLOEXEC);
     if (fd < 0)
     {

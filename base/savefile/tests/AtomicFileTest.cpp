@@ -270,6 +270,17 @@ TEST_F(AtomicFileTest, OnlyARegularFileIsReplaced)
     EXPECT_EQ(listing(), (std::vector<std::string>{"folder", "pipe"}));
 }
 
+TEST_F(AtomicFileTest, AFileWithTheLongestNameAFolderHoldsIsReplaced)
+{
+    // 255 bytes: the temporary's name cannot be the target's with an ending.
+    const std::string name(251, 'n');
+    const std::string target = path(name + ".T5E");
+    put(target, "old contents");
+    EXPECT_TRUE(SaveFile::writeFile(target, "new", 3).ok());
+    EXPECT_EQ(get(target), "new");
+    EXPECT_EQ(listing(), std::vector<std::string>{name + ".T5E"});
+}
+
 TEST_F(AtomicFileTest, AMissingFolderIsSaidInWords)
 {
     const std::string target = path("no such folder/song.T5E");
