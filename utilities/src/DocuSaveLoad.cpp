@@ -1,5 +1,6 @@
 #include "utilities/DocuSaveLoad.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDir>
@@ -8,13 +9,13 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QVariant>
 #include <QWidget>
 
 #include <cmath>
 
+#include "savefile/AtomicFile.h"
 #include "utilities/AutoAdjustMessageBox.h"
 #include "utilities/Helpers.h"
 #include "utilities/WidgetHelpers.h"
@@ -201,23 +202,28 @@ int TDocuSaveLoad::DSL_save(QWidget* parentWidget, int)
 
 int TDocuSaveLoad::writeDocument(QWidget* parent, QString& path, int type)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // The document goes to a temporary file beside the old one, which keeps its place until the new one is
+    // complete on the disk.
+    SaveFile::AtomicFile file(QFile::encodeName(path).toStdString());
+    if (const SaveFile::Outcome opened = file.open(); !opened.ok())
     {
-        showMessageBox(
-            QMessageBox::Warning, parent, DSL_moduleName(),
-            QStringLiteral("Could not open '%1' for writing:\r\n%2.").arg(path, fileErrorText(file)));
+        showMessageBox(QMessageBox::Warning, parent, DSL_moduleName(),
+                       QStringLiteral("Could not open '%1' for writing:\r\n%2.")
+                           .arg(path, QString::fromStdString(opened.reason())));
         dialogSeam().documentWriteEnded(path, false);
         return kResultFailed;
     }
+    QByteArray contents;
     int result;
     {
-        QDataStream stream(&file);
+        QBuffer buffer(&contents);
+        buffer.open(QIODevice::WriteOnly);
+        QDataStream stream(&buffer);
         result = DSL_saveViaStream(stream, type);
     }
     if (result != kResultOk)
     {
-        file.cancelWriting();
+        file.discard();
         showMessageBox(QMessageBox::Warning, parent, DSL_moduleName(),
                        QStringLiteral("'%1' save operation failed.\n").arg(path));
         dirty = true;
@@ -225,8 +231,12 @@ int TDocuSaveLoad::writeDocument(QWidget* parent, QString& path, int type)
         dialogSeam().documentWriteEnded(path, false);
         return result;
     }
-    if (!file.commit())
+    SaveFile::Outcome written = file.write(contents.constData(), static_cast<std::size_t>(contents.size()));
+    if (written.ok())
+        written = file.commit();
+    if (!written.ok())
     {
+        file.discard();
         showMessageBox(QMessageBox::Critical, parent, DSL_moduleName(),
                        QStringLiteral("Document \"%1\" not saved.").arg(path));
         dirty = true;

@@ -228,6 +228,24 @@ TEST(FileStreamTest, WriteReplacesTheFileOnlyWhenCommitted)
     EXPECT_EQ(leftovers, 0u);
 }
 
+TEST(FileStreamTest, AWrittenFileKeepsTheModeOfTheFileItReplaces)
+{
+    const auto path = scratchDir() / "shared-preset.bin";
+    for (const auto permissions : {std::filesystem::perms(0640), std::filesystem::perms(0600)})
+    {
+        SCOPED_TRACE(static_cast<int>(permissions));
+        writeFile(path, "old");
+        std::filesystem::permissions(path, permissions);
+        FileStream* stream = FileStream::open(path.c_str(), "wb");
+        ASSERT_NE(stream, nullptr);
+        ASSERT_EQ(stream->write(const_cast<char*>("new"), 3), kResultOk);
+        EXPECT_TRUE(stream->commit());
+        stream->release();
+        EXPECT_EQ(readFile(path), "new");
+        EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::mask, permissions);
+    }
+}
+
 TEST(FileStreamTest, OpenRefusesUnknownModesAndMissingPlaces)
 {
     const auto dir = scratchDir();

@@ -30,6 +30,11 @@
 
 #include "contsrv/contsrv_export.h"
 
+namespace SaveFile
+{
+class AtomicFile;
+}
+
 namespace ContSrv
 {
 
@@ -102,12 +107,16 @@ protected:
     virtual int diskSyncDirectory(const char* directory);
 
 private:
+    class DiskSeam;
+
     unsigned int writeDiskFile(const char* path, const unsigned char* bytes, std::size_t n);
     unsigned int copyDiskFile(const char* from, const char* to);
-    // The whole-file write of the disk: `fill` writes the new contents into the temporary file (through
-    // writeAll) and answers a content result; the rest is as the class comment says.
-    unsigned int replaceDiskFile(const char* path, const std::function<unsigned int(int fd)>& fill);
-    unsigned int writeAll(int fd, const unsigned char* bytes, std::size_t n);
+    // The whole-file write of the disk, made by the atomic writer on this layer's disk primitives: `fill`
+    // writes the new contents into the temporary file (through writeAll) and answers a content result; the
+    // rest is as the class comment says.
+    unsigned int replaceDiskFile(const char* path,
+                                 const std::function<unsigned int(SaveFile::AtomicFile& file)>& fill);
+    unsigned int writeAll(SaveFile::AtomicFile& file, const unsigned char* bytes, std::size_t n);
 };
 
 } // namespace ContSrv

@@ -16,6 +16,7 @@
 #include "contsrv/Result.h"
 #include "contsrv/Utility.h"
 #include "files/FileStore.h"
+#include "savefile/AtomicFile.h"
 
 namespace ContSrv
 {
@@ -117,67 +118,81 @@ unsigned int FileLayer::storeData(const char* path, const Data& data)
     return writeFile(path, data.payloadBytes(), data.payloadSize());
 }
 
+// The layer's disk primitives as the atomic writer's disk, so that a derived layer's primitives take part.
+class FileLayer::DiskSeam : public SaveFile::Disk
+{
+public:
+    explicit DiskSeam(FileLayer& layer) : m_layer(layer) {}
+    ssize_t write(int fd, const void* bytes, std::size_t n) override
+    {
+        return m_layer.diskWrite(fd, bytes, n);
+    }
+    int sync(int fd) override { return m_layer.diskSync(fd); }
+    int close(int fd) override { return m_layer.diskClose(fd); }
+    int rename(const char* from, const char* to) override { return m_layer.diskRename(from, to); }
+    int syncFolder(const char* folder) override { return m_layer.diskSyncDirectory(folder); }
+
+private:
+    FileLayer& m_layer;
+};
+
 unsigned int FileLayer::writeDiskFile(const char* path, const unsigned char* bytes, std::size_t n)
 {
-    return replaceDiskFile(path, [&](int fd) { return writeAll(fd, bytes, n); });
+    return replaceDiskFile(path, [&](SaveFile::AtomicFile& file) { return writeAll(file, bytes, n); });
 }
 
-unsigned int FileLayer::writeAll(int fd, const unsigned char* bytes, std::size_t n)
+unsigned int FileLayer::writeAll(SaveFile::AtomicFile& file, const unsigned char* bytes, std::size_t n)
 {
-    size_t done = 0;
-    while (done < n)
-    {
-        const ssize_t written = diskWrite(fd, bytes + done, n - done);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return Utility::getError(ContRes_WriteError);
-        done += static_cast<size_t>(written);
-    }
-    return ContRes_Success;
+    const SaveFile::Outcome written = file.write(bytes, n);
+    if (written.ok())
+        return ContRes_Success;
+    errno = written.error;
+    return Utility::getError(ContRes_WriteError);
 }
 
-unsigned int FileLayer::replaceDiskFile(const char* path, const std::function<unsigned int(int fd)>& fill)
+unsigned int FileLayer::replaceDiskFile(const char* path,
+                                        const std::function<unsigned int(SaveFile::AtomicFile& file)>& fill)
 {
-    // Only a regular file is replaced: a rename over a device, a pipe or a directory would put a plain
-    // file in its place (or fail late).
-    struct stat old
+    DiskSeam disk(*this);
+    unsigned int filled = ContRes_Success;
+    const SaveFile::Outcome outcome = SaveFile::replaceFile(
+        path,
+        [&](SaveFile::AtomicFile& file)
+        {
+            filled = fill(file);
+            return filled == ContRes_Success;
+        },
+        disk);
+    unsigned int fallback = ContRes_Success;
+    switch (outcome.failed)
     {
-    };
-    const bool exists = ::stat(path, &old) == 0;
-    errno = 0;
-    if (exists && !S_ISREG(old.st_mode))
-        return ContRes_IllegalFileName;
-
-    std::string temporary = std::string(path) + ".tmpXXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        return Utility::getError(ContRes_OpenError);
-    // Keep the permissions of a file that is replaced; a new one gets the usual 0644.
-    ::fchmod(fd, exists ? (old.st_mode & 07777) : 0644);
-
-    unsigned int result = fill(fd);
-    if (result == ContRes_Success && diskSync(fd) != 0)
-        result = Utility::getError(ContRes_WriteError);
-    if (diskClose(fd) != 0 && result == ContRes_Success)
-        result = Utility::getError(ContRes_CloseError);
-    if (result == ContRes_Success && diskRename(temporary.c_str(), path) != 0)
-        result = Utility::getError(ContRes_RenameError);
-    if (result != ContRes_Success)
-    {
-        ::unlink(temporary.c_str());
+    case SaveFile::Step::None:
         errno = 0;
-        return result;
+        return ContRes_Success;
+    case SaveFile::Step::Examine:
+        if (outcome.error == 0)
+            return ContRes_IllegalFileName;
+        fallback = ContRes_OpenError;
+        break;
+    case SaveFile::Step::Create:
+        fallback = ContRes_OpenError;
+        break;
+    case SaveFile::Step::Write:
+        errno = 0;
+        return filled;
+    case SaveFile::Step::Flush:
+    case SaveFile::Step::FlushFolder:
+        fallback = ContRes_WriteError;
+        break;
+    case SaveFile::Step::Close:
+        fallback = ContRes_CloseError;
+        break;
+    case SaveFile::Step::Rename:
+        fallback = ContRes_RenameError;
+        break;
     }
-    // The new name is durable only once its directory is. A file system that cannot flush a directory
-    // (EINVAL) keeps its names by other means.
-    const std::string text(path);
-    const std::size_t slash = text.rfind('/');
-    const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : text.substr(0, slash);
-    if (diskSyncDirectory(directory.c_str()) != 0 && errno != EINVAL)
-        return Utility::getError(ContRes_WriteError);
-    errno = 0;
-    return ContRes_Success;
+    errno = outcome.error;
+    return Utility::getError(fallback);
 }
 
 namespace file_layer
@@ -209,7 +224,7 @@ unsigned int FileLayer::copyDiskFile(const char* from, const char* to)
         return Utility::getError(ContRes_OpenError);
     const unsigned int result = replaceDiskFile(
         to,
-        [&](int fd)
+        [&](SaveFile::AtomicFile& file)
         {
             unsigned char block[4096];
             for (;;)
@@ -217,7 +232,7 @@ unsigned int FileLayer::copyDiskFile(const char* from, const char* to)
                 const size_t n = std::fread(block, 1, sizeof block, in);
                 if (n == 0)
                     return std::ferror(in) ? Utility::getError(ContRes_ReadError) : ContRes_Success;
-                const unsigned int written = writeAll(fd, block, n);
+                const unsigned int written = writeAll(file, block, n);
                 if (written != ContRes_Success)
                     return written;
             }
@@ -386,34 +401,27 @@ unsigned int FileLayer::listDirectory(const char* directory, std::vector<Directo
 
 ssize_t FileLayer::diskWrite(int fd, const void* bytes, std::size_t n)
 {
-    return ::write(fd, bytes, n);
+    return SaveFile::Disk::standard().write(fd, bytes, n);
 }
 
 int FileLayer::diskSync(int fd)
 {
-    return ::fsync(fd);
+    return SaveFile::Disk::standard().sync(fd);
 }
 
 int FileLayer::diskClose(int fd)
 {
-    return ::close(fd);
+    return SaveFile::Disk::standard().close(fd);
 }
 
 int FileLayer::diskRename(const char* from, const char* to)
 {
-    return ::rename(from, to);
+    return SaveFile::Disk::standard().rename(from, to);
 }
 
 int FileLayer::diskSyncDirectory(const char* directory)
 {
-    const int fd = ::open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    const int rc = ::fsync(fd);
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-    return rc;
+    return SaveFile::Disk::standard().syncFolder(directory);
 }
 
 } // namespace ContSrv

@@ -7,6 +7,10 @@
 #include <cstring>
 #include <unistd.h>
 
+#include <utility>
+
+#include "savefile/AtomicFile.h"
+
 namespace Steinberg
 {
 
@@ -161,22 +165,24 @@ FileStream* FileStream::open(const char8* path, const char8* mode)
     }
     if (std::strcmp(mode, "wb") != 0)
         return nullptr;
-    std::string temporary = std::string(path) + ".tmp-XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
+    auto atomic = std::make_unique<SaveFile::AtomicFile>(path);
+    if (!atomic->open().ok())
         return nullptr;
-    std::FILE* file = ::fdopen(fd, "w+b");
+    // The stream's buffer writes through its own descriptor of the same open file, which the atomic file
+    // flushes and closes on commit.
+    const int fd = ::dup(atomic->fd());
+    std::FILE* file = fd >= 0 ? ::fdopen(fd, "w+b") : nullptr;
     if (!file)
     {
-        ::close(fd);
-        ::unlink(temporary.c_str());
+        if (fd >= 0)
+            ::close(fd);
         return nullptr;
     }
-    return new FileStream(file, path, temporary);
+    return new FileStream(file, path, std::move(atomic));
 }
 
-FileStream::FileStream(std::FILE* file, std::string path, std::string temporary)
-    : m_file(file), m_path(std::move(path)), m_temporary(std::move(temporary))
+FileStream::FileStream(std::FILE* file, std::string path, std::unique_ptr<SaveFile::AtomicFile> atomic)
+    : m_file(file), m_path(std::move(path)), m_atomic(std::move(atomic))
 {
 }
 
@@ -184,7 +190,7 @@ FileStream::~FileStream()
 {
     if (!m_file)
         return;
-    if (m_temporary.empty() || !m_failed)
+    if (!m_atomic || !m_failed)
         commit();
     else
         discard();
@@ -215,7 +221,7 @@ tresult PLUGIN_API FileStream::write(void* buffer, int32 numBytes, int32* numByt
     setCount(numBytesWritten, 0);
     if (numBytes < 0 || (!buffer && numBytes > 0))
         return kInvalidArgument;
-    if (!m_file || m_temporary.empty())
+    if (!m_file || !m_atomic)
         return kResultFalse;
     const auto n = static_cast<int32>(std::fwrite(buffer, 1, std::size_t(numBytes), m_file));
     setCount(numBytesWritten, n);
@@ -261,16 +267,18 @@ bool FileStream::commit()
 {
     if (!m_file)
         return false;
-    std::FILE* file = m_file;
-    m_file = nullptr;
-    if (m_temporary.empty())
+    std::FILE* file = std::exchange(m_file, nullptr);
+    if (!m_atomic)
         return std::fclose(file) == 0;
-    bool ok = !m_failed && std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+    const std::unique_ptr<SaveFile::AtomicFile> atomic = std::move(m_atomic);
+    bool ok = !m_failed && std::fflush(file) == 0;
     ok = std::fclose(file) == 0 && ok;
-    ok = ok && std::rename(m_temporary.c_str(), m_path.c_str()) == 0;
     if (!ok)
-        ::unlink(m_temporary.c_str());
-    return ok;
+    {
+        atomic->discard();
+        return false;
+    }
+    return atomic->commit().ok();
 }
 
 void FileStream::discard()
@@ -279,8 +287,7 @@ void FileStream::discard()
         return;
     std::fclose(m_file);
     m_file = nullptr;
-    if (!m_temporary.empty())
-        ::unlink(m_temporary.c_str());
+    m_atomic.reset();
 }
 
 // --- ReadOnlyBStream

@@ -8,10 +8,16 @@
 // stream at a time.
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "vst3lite/FObject.h"
+
+namespace SaveFile
+{
+class AtomicFile;
+}
 
 namespace Steinberg
 {
@@ -69,8 +75,9 @@ private:
 };
 
 // A stream over a file. Opened for reading ("rb") the file is read as it is. Opened for writing ("wb") the
-// bytes go to a temporary file beside the target, which `commit` syncs and renames over the target, so a
-// failed write leaves the old file intact. A stream released without commit renames only when no write, seek
+// bytes go to a temporary file beside the target, which `commit` replaces the target with as the atomic file
+// writer does (the old file's mode kept, the file and its folder flushed), so a failed write leaves the old
+// file intact. A stream released without commit renames only when no write, seek
 // or sync failed; otherwise the temporary file is removed and the target is untouched.
 class FileStream : public FObject, public IBStream
 {
@@ -93,12 +100,12 @@ public:
     void discard();
 
 private:
-    FileStream(std::FILE* file, std::string path, std::string temporary);
+    FileStream(std::FILE* file, std::string path, std::unique_ptr<SaveFile::AtomicFile> atomic);
     ~FileStream() override;
 
     std::FILE* m_file;
     std::string m_path;
-    std::string m_temporary; // empty for reading streams
+    std::unique_ptr<SaveFile::AtomicFile> m_atomic; // null for reading streams
     bool m_failed = false;
 };
 
