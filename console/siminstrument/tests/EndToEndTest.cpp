@@ -624,12 +624,13 @@ TEST_F(EndToEnd, ADumpDamagedOnTheWayIsNotAcknowledgedAndTheBulkWatchdogEndsTheT
     EXPECT_TRUE(run.ended);
     EXPECT_FALSE(run.complete);
     EXPECT_EQ(run.errors, std::vector<int>{1});
-    // The editor's active sensing runs on its own thread and may reach the instrument at any time; past its
-    // requests, the first message is the damaged dump.
+    // The editor's active sensing runs on its own thread and may reach the instrument at any time, and so may
+    // its mode request on a starved machine; past those requests, the first message is the damaged dump.
     std::vector<SimInstrument::Outcome> outcomes = instrument->outcomes();
-    std::erase_if(outcomes, [](const SimInstrument::Outcome& o) { return isActiveSenseRequest(o.message); });
+    std::erase_if(outcomes, [](const SimInstrument::Outcome& o)
+                  { return isActiveSenseRequest(o.message) || isModeRequest(o.message); });
     ASSERT_FALSE(outcomes.empty());
-    EXPECT_EQ(outcomes.front().code, 7);
+    EXPECT_EQ(outcomes.front().code, 7) << testing::PrintToString(outcomes.front().message);
     EXPECT_EQ(outcomes.front().notice, 40);
     Bytes after;
     instrument->run([&](CMA::Assistant& core, BDA::BulkDumpAssistant&)
