@@ -7,8 +7,8 @@
 #     window (window tree) and shows it painted (screenshot, left as <build>/snapshots/ardour-editor.png);
 #  1b. a click in the editor gives it the keyboard: Space rolls the host's transport where no text field has
 #     the focus, Escape closes the About box, a word typed into the voice library's SEARCH field shows there
-#     and leaves the transport; "é" typed after it on a French keyboard layout lands there as the nearest
-#     letter the instrument's names hold, "e", and leaves the transport too;
+#     and leaves the transport; "éé" typed after it on a French keyboard layout lands there as the nearest
+#     letters the instrument's names hold, "ee", and leaves the transport too;
 #  2. part 1's Cutoff knob is dragged; the session saved then holds that parameter's new value and no other
 #     change (read back by editor-gui.lua);
 #  3. the editor's window is closed and opened again, and still holds the editor, the session saved before
@@ -312,16 +312,17 @@ sleep 1.5
 import -window root -crop 110x16+$((inner_x + 535))+$((inner_y + 529)) "$work/search-typed.png" 2>/dev/null
 # Then "é" from a keyboard that has it, as a French one has (on its own key, unshifted, so that xdotool need not
 # lend the letter a spare key for a moment). The field writes the nearest character the instrument's names hold,
-# as in the standalone program: it shows "pade", and the key does not go on to the host.
+# as in the standalone program: it shows "padee", and the key does not go on to the host. Two letters, so that
+# they change more of the field than the blinking cursor alone can (a bar of about 10 pixels).
 setxkbmap -layout fr
 sleep 1
-xdotool type --delay 80 'é'
+xdotool type --delay 80 'éé'
 sleep 1.5
 setxkbmap -layout us
 import -window root -crop 110x16+$((inner_x + 535))+$((inner_y + 529)) "$work/search-accented.png" 2>/dev/null
 clocks after-typing
 differ search-empty search-typed 20 || { shot failed-typing; fail "the word typed into the SEARCH field does not show there"; }
-differ search-typed search-accented 30 || { shot failed-accented; fail "\"é\" typed into the SEARCH field left no letter there"; }
+differ search-typed search-accented 18 || { shot failed-accented; cp "$work/search-typed.png" "$work/search-accented.png" "$snapshots/" 2>/dev/null; fail "\"é\" typed into the SEARCH field left no letter there ($(compare -metric AE "$work/search-typed.png" "$work/search-accented.png" null: 2>&1) pixels changed)"; }
 differ clocks-before-typing clocks-after-typing && { shot failed-typing; fail "typing into the SEARCH field moved the host's transport"; }
 import -window root "$snapshots/ardour-editor-search.png" 2>/dev/null
 alive "typed"
