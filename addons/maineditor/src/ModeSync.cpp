@@ -37,6 +37,9 @@ constexpr int kStartRetryMs = 100;
 // How long the start waits with a locked menu bar for the instrument to be heard (two heartbeat periods of
 // the watchdog).
 constexpr int kStartWaitMs = 6000;
+// How long the start looks for the instrument to be heard (a machine under load, or a checking build, hears
+// it well after the menu bar was given back).
+constexpr int kStartLookMs = 120000;
 } // namespace ModeSync_cpp
 using namespace ModeSync_cpp;
 
@@ -190,6 +193,7 @@ void ModeSync::beginStart()
         return;
     startAsked = true;
     startWaiting = true;
+    startDeadline.setRemainingTime(kStartLookMs);
     // The menu bar stays locked until the start's synchronisation has its own dialog (or is not wanted), so
     // that the editor counts as ready for keys only after the start.
     startLocked = true;
@@ -215,9 +219,9 @@ void ModeSync::runStartSynchronisation()
     if (!startWaiting || !memAPI)
         return;
     // Until the instrument is heard the opening stays prevented: a heartbeat then marks it heard (1) and
-    // opens nothing. While the start holds the menu bar it looks at the state again after a short time (the
-    // notifier's call for a change of the state is not promised to come); later, the start goes on from
-    // onlineChanged.
+    // opens nothing. Until kStartLookMs after the start it looks at the state again after a short time (the
+    // notifier's call for a change of the state is not promised to come: a slow machine hears the instrument
+    // late); later, the start goes on from onlineChanged.
     const int state = onlineNotifier ? onlineNotifier->getValue() : onlineState;
     if (state == 2)
     {
@@ -227,7 +231,7 @@ void ModeSync::runStartSynchronisation()
     }
     if (state != 1)
     {
-        if (startLocked)
+        if (!startDeadline.hasExpired())
             QTimer::singleShot(kStartRetryMs, this, [this] { runStartSynchronisation(); });
         return;
     }

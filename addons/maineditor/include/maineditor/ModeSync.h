@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QFrame>
 #include <QPointer>
 
@@ -78,6 +79,8 @@ private:
     bool startAsked = false;
     bool startWaiting = false;
     bool startLocked = false;
+    // Until when the start looks again for the instrument to be heard.
+    QDeadlineTimer startDeadline;
     bool syncing = false;
     QPointer<CSimpleNotifier> onlineNotifier;
     QPixmap* onlinePixmap = nullptr;
