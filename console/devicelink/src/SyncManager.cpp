@@ -44,7 +44,12 @@ CSyncManager::CSyncManager(R7QIMemAPI* api)
       m_sender(new CSyncParamSender(api, m_editor))
 {
     sync_manager::registerTypes();
-    connect(m_sender, &CSyncParamSender::progress, this, &CSyncManager::progressed);
+    // The sender's steps end on the receive thread when the instrument answers: each reaches this thread
+    // through the application server's queue, in order with a refusal.
+    connect(
+        m_sender, &CSyncParamSender::progress, this,
+        [this](int percent) { CAppServer::runOrPostCall(this, [this, percent] { progressed(percent); }); },
+        Qt::DirectConnection);
     // A refusal may come from the receive worker and always comes in the middle of a step: it fails the sync
     // later, on this thread.
     CAppServer::connectToGuiThread(m_sender, &CSyncParamSender::requestRefused, this,
