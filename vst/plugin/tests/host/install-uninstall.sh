@@ -7,11 +7,12 @@
 # home's ~/.vst3. The uninstall removes every file and link the install put and every folder it made that is
 # empty; the user's files, and the folders that hold them, stay as they were. Needs no host: never skipped.
 #
-# Prefixes: absolute with "[", "]" and a space in its name; absolute with an unmatched "["; relative with
-# brackets, under folders that do not exist yet (taken from the folder the install runs in, which the uninstall
-# does not run in). The relative one is then installed again and uninstalled with nothing of the user's in the
-# way: everything the install made goes, the folders above the prefix included. Last, an install over one of an
-# earlier build, which put the assistant bundle where hosts scan, takes that bundle and its link away.
+# Prefixes: absolute with "[", "]" and a space in its name; absolute with an unmatched "["; absolute with the
+# characters the desktop entry's Exec value escapes (quotes, "$", "`", "%", a tab and a carriage return); relative
+# with brackets, under folders that do not exist yet (taken from the folder the install runs in, which the uninstall
+# does not run in). The relative one is then installed again and uninstalled with nothing of the user's in the way:
+# everything the install made goes, the folders above the prefix included. Last, an install over one of an earlier
+# build, which put the assistant bundle where hosts scan, takes that bundle and its link away.
 #
 # Usage: install-uninstall.sh <cmake> <build folder>
 set -u
@@ -58,6 +59,100 @@ kept() {
     [ -f "$1" ] && [ "$(cat "$1")" = "$2" ] || fail "the uninstall removed or changed the user's $1"
 }
 
+# exec_argv <entry> <file>: the command the desktop entry's Exec key starts for the file, one argument a line, read
+# as the Desktop Entry format says: first the escapes of a string value ("\s", "\n", "\t", "\r", "\\"; any other
+# backslash is an error), then the arguments, split at spaces, where one in double quotes takes a backslash before
+# a double quote, "`", "$" and "\" (before anything else it is an error) and an unquoted one holds none of the
+# reserved characters; then the field codes: "%%" is "%", an unquoted argument "%f" is the file, any other "%" is an
+# error. Prints "ERROR: <why>" for an entry that breaks these rules.
+exec_argv() {
+    awk -v file="$2" '
+    function error(why) {
+        print "ERROR: " why
+        exit
+    }
+    # One argument, its field codes replaced.
+    function add(arg, quoted,    out, i, c) {
+        if (!quoted && arg == "%f") {
+            argv[n++] = file
+            return
+        }
+        out = ""
+        for (i = 1; i <= length(arg); i++) {
+            c = substr(arg, i, 1)
+            if (c == "%") {
+                i++
+                if (substr(arg, i, 1) != "%")
+                    error("a field code %" substr(arg, i, 1) " inside the argument \"" arg "\"")
+            }
+            out = out c
+        }
+        argv[n++] = out
+    }
+    /^Exec=/ {
+        value = substr($0, 6)
+        text = ""
+        for (i = 1; i <= length(value); i++) {
+            c = substr(value, i, 1)
+            if (c == "\\") {
+                i++
+                d = substr(value, i, 1)
+                if (d == "s") c = " "
+                else if (d == "n") c = "\n"
+                else if (d == "t") c = "\t"
+                else if (d == "r") c = "\r"
+                else if (d == "\\") c = "\\"
+                else error("\\" d " is no escape of a string value")
+            }
+            text = text c
+        }
+        reserved = "\t\n\"" sprintf("%c", 39) "\\><~|&;$*?#`()"
+        n = 0
+        arg = ""
+        started = 0
+        quoted = 0
+        inside = 0
+        for (i = 1; i <= length(text); i++) {
+            c = substr(text, i, 1)
+            if (inside) {
+                if (c == "\"") {
+                    inside = 0
+                } else if (c == "\\") {
+                    i++
+                    d = substr(text, i, 1)
+                    if (index("\"`$\\", d) == 0)
+                        error("\\" d " inside a quoted argument")
+                    arg = arg d
+                } else {
+                    arg = arg c
+                }
+            } else if (c == " ") {
+                if (started)
+                    add(arg, quoted)
+                arg = ""
+                started = 0
+                quoted = 0
+            } else if (c == "\"") {
+                inside = 1
+                started = 1
+                quoted = 1
+            } else if (index(reserved, c) != 0) {
+                error("\"" c "\" outside quotes")
+            } else {
+                arg = arg c
+                started = 1
+            }
+        }
+        if (inside)
+            error("a quote that is not closed")
+        if (started)
+            add(arg, quoted)
+        for (i = 0; i < n; i++)
+            print argv[i]
+        exit
+    }' "$1"
+}
+
 # check_case <name> <prefix as given> <folder the install runs in> [again]
 check_case() {
     name=$1
@@ -91,9 +186,13 @@ check_case() {
     [ "$bundles" = "./Korvel/Tarnlow AB.vst3 " ] || fail "$name: the hosts' folder lib/vst3 holds: $bundles"
     [ -f "$prefix/lib/korvel-vst/Tarnlow AB/tarnlow_vst_assistant.vst3/Contents/x86_64-linux/tarnlow_vst_assistant.so" ] ||
         fail "$name: the assistant bundle is not beside the libraries"
-    grep -qxF "Exec=\"$prefix/bin/tarnlow_standalone\" %f" "$prefix/share/applications/tarnlow_standalone.desktop" ||
-        fail "$name: the desktop entry does not start $prefix/bin/tarnlow_standalone:" \
-            "$(grep '^Exec=' "$prefix/share/applications/tarnlow_standalone.desktop")"
+    # The desktop entry, as a desktop reads it, starts the installed program with the file it is given.
+    entry="$prefix/share/applications/tarnlow_standalone.desktop"
+    [ -x "$prefix/bin/tarnlow_standalone" ] || fail "$name: the program is not installed at $prefix/bin"
+    argv=$(exec_argv "$entry" "/my voices/Pad %f.T5E")
+    [ "$argv" = "$prefix/bin/tarnlow_standalone
+/my voices/Pad %f.T5E" ] || fail "$name: the desktop entry's $(grep '^Exec=' "$entry") starts (one argument a line):" \
+        "$argv"
 
     # The user's own files, put after the install: beside the installed files, deep in the tree, in the prefix
     # itself (which the install made), and another plug-in in ~/.vst3 (which the install made too).
@@ -168,9 +267,12 @@ check_upgrade() {
     [ "$(ls -A "$home/.vst3")" = "" ] || fail "upgrade: ~/.vst3 holds after the uninstall: $(ls -A "$home/.vst3")"
 }
 
+tab=$(printf '\t')
+cr=$(printf '\r')
 start=$(date +%s)
 check_case brackets "$work/brackets/Apps [beta]" "$work/brackets"
 check_case unmatched "$work/unmatched/Apps [beta" "$work/unmatched"
+check_case escaped "$work/escaped/Apps \"beta\" \$HOME 100%u \`id\` 'q'${tab}tab${cr}cr" "$work/escaped"
 check_case relative "made [here]/prefix" "$work/relative" again
 check_upgrade
 
