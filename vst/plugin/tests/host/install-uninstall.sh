@@ -9,10 +9,15 @@
 #
 # Prefixes: absolute with "[", "]" and a space in its name; absolute with an unmatched "["; absolute with the
 # characters the desktop entry's Exec value escapes (quotes, "$", "`", "%", a tab and a carriage return); relative
-# with brackets, under folders that do not exist yet (taken from the folder the install runs in, which the uninstall
-# does not run in). The relative one is then installed again and uninstalled with nothing of the user's in the way:
-# everything the install made goes, the folders above the prefix included. Last, an install over one of an earlier
-# build, which put the assistant bundle where hosts scan, takes that bundle and its link away.
+# with brackets, under folders that do not exist yet (taken from the folder the install runs in, which the
+# uninstall does not run in). The relative one is then installed again and uninstalled with nothing of the user's
+# in the way: everything the install made goes, the folders above the prefix included. Then an install over one of
+# an earlier build, which put the assistant bundle where hosts scan, takes that bundle and its link away; an
+# install twice into the same prefix, then the uninstall, leaves nothing but the user's file beside it, and an
+# install into a staging tree before that into the same prefix does not make the uninstall take the folders that
+# were there before. Last, a prefix, or a HOME, that holds a ";" or a line end, which the list of installed files
+# cannot hold (the uninstall removed a file of the user's named by a piece of such a path): the install refuses it
+# in words before it puts anything.
 #
 # Usage: install-uninstall.sh <cmake> <build folder>
 set -u
@@ -27,16 +32,21 @@ fail() {
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tarnlow-install.XXXXXX") || exit 1
 manifest="$build/install_manifest.txt"
+destdir_record="$build/install_destdir.txt"
 cleanup() {
-    # A manifest of the user's own install from this build is put back.
-    rm -f "$manifest"
+    # A manifest of the user's own install from this build, and the record of its DESTDIR, are put back.
+    rm -f "$manifest" "$destdir_record"
     if [ -f "$work/manifest" ]; then
         cp "$work/manifest" "$manifest"
+    fi
+    if [ -f "$work/destdir" ]; then
+        cp "$work/destdir" "$destdir_record"
     fi
     rm -rf "$work"
 }
 trap cleanup EXIT
 [ -f "$manifest" ] && cp "$manifest" "$work/manifest"
+[ -f "$destdir_record" ] && cp "$destdir_record" "$work/destdir"
 
 tail_of() {
     echo "--- last lines of $(basename "$1"):"
@@ -267,6 +277,100 @@ check_upgrade() {
     [ "$(ls -A "$home/.vst3")" = "" ] || fail "upgrade: ~/.vst3 holds after the uninstall: $(ls -A "$home/.vst3")"
 }
 
+# check_twice: installed twice into the same prefix, whose folders do not exist yet (nor ~/.vst3), then
+# uninstalled: the second install finds the folders the first made, and the uninstall still removes them all, up
+# to the user's folder that holds the user's own file.
+check_twice() {
+    echo "--- twice: install, install again, uninstall"
+    dir=$work/twice
+    home=$work/home-twice
+    user_file "$dir/mine.txt" "my own file"
+    mkdir -p "$home"
+    for step in 1 2; do
+        if ! (cd / && HOME="$home" "$cmake" --install "$build" --prefix "$dir/Apps [2]/prefix") \
+            >"$work/twice-install$step.log" 2>&1; then
+            fail "twice: install $step failed"
+            tail_of "$work/twice-install$step.log"
+            return
+        fi
+    done
+    if ! (cd / && "$cmake" --build "$build" --target uninstall) >"$work/twice-uninstall.log" 2>&1; then
+        fail "twice: the uninstall failed"
+        tail_of "$work/twice-uninstall.log"
+    fi
+    kept "$dir/mine.txt" "my own file"
+    [ "$(listing "$dir")" = "./mine.txt" ] || fail "twice: left in $dir: $(listing "$dir" | tr '\n' ' ')"
+    [ -e "$home/.vst3" ] && fail "twice: the uninstall left ~/.vst3: $(ls -A "$home/.vst3" | tr '\n' ' ')"
+}
+
+# check_staged: an install into a staging tree that does not exist yet (DESTDIR, which makes the tree whole, the
+# folders above the prefix included), then one into the same prefix without DESTDIR, where the folder above the
+# prefix is the user's, empty: the uninstall removes what the second install made and leaves the user's folder.
+check_staged() {
+    echo "--- staged: an install into a staging tree, then into the same prefix without it"
+    dir=$work/staged
+    home=$work/home-staged
+    mkdir -p "$dir" "$home"
+    if ! (cd / && DESTDIR="$work/staging" HOME="$home" "$cmake" --install "$build" --prefix "$dir/prefix") \
+        >"$work/staged-install1.log" 2>&1; then
+        fail "staged: the install into the staging tree failed"
+        tail_of "$work/staged-install1.log"
+        return
+    fi
+    if ! (cd / && HOME="$home" "$cmake" --install "$build" --prefix "$dir/prefix") >"$work/staged-install2.log" 2>&1
+    then
+        fail "staged: the install failed"
+        tail_of "$work/staged-install2.log"
+        return
+    fi
+    if ! (cd / && "$cmake" --build "$build" --target uninstall) >"$work/staged-uninstall.log" 2>&1; then
+        fail "staged: the uninstall failed"
+        tail_of "$work/staged-uninstall.log"
+    fi
+    if [ ! -d "$dir" ]; then
+        fail "staged: the uninstall removed the user's empty folder $dir"
+    elif [ -n "$(listing "$dir")" ]; then
+        fail "staged: left in $dir: $(listing "$dir" | tr '\n' ' ')"
+    fi
+    [ -e "$home/.vst3" ] && fail "staged: the uninstall left ~/.vst3: $(ls -A "$home/.vst3" | tr '\n' ' ')"
+    rm -rf "$work/staging"
+}
+
+# check_refused <name> <prefix> <home> <words> <left>: an install with a prefix or HOME the manifest cannot hold
+# runs from the folder <work>/<name>, which holds the user's own files "Apps" and "me" (a piece of such a path
+# names them). It is refused with the words given (the log's lines joined) before it puts anything: no manifest,
+# no ~/.vst3, and the folder holds what it held (<left>: its listing, "|" after each path).
+check_refused() {
+    name=$1
+    prefix=$2
+    home=$3
+    dir=$work/$name
+    echo "--- $name: refused"
+    user_file "$dir/Apps" "my own file named Apps"
+    user_file "$dir/me" "my own file named me"
+    mkdir -p "$home"
+    rm -f "$manifest"
+    log=$work/$name-install.log
+    if (cd "$dir" && HOME="$home" "$cmake" --install "$build" --prefix "$prefix") >"$log" 2>&1; then
+        fail "$name: the install was not refused"
+        # What the uninstall of such an install does.
+        (cd / && "$cmake" --build "$build" --target uninstall) >"$work/$name-uninstall.log" 2>&1
+    else
+        said=$(tr '\n' ' ' <"$log" | tr -s ' ')
+        case $said in
+        *"Nothing was installed: $4"*) ;;
+        *) fail "$name: the install did not say why in words: $said" ;;
+        esac
+        [ -e "$manifest" ] && fail "$name: the refused install wrote a manifest"
+    fi
+    kept "$dir/Apps" "my own file named Apps"
+    kept "$dir/me" "my own file named me"
+    [ "$(listing "$dir" | tr '\n' '|')" = "$5" ] || fail "$name: the folder holds: $(listing "$dir" | tr '\n' '|')"
+    [ -e "$home/.vst3" ] && fail "$name: ~/.vst3 was made"
+}
+
+nl='
+'
 tab=$(printf '\t')
 cr=$(printf '\r')
 start=$(date +%s)
@@ -275,6 +379,14 @@ check_case unmatched "$work/unmatched/Apps [beta" "$work/unmatched"
 check_case escaped "$work/escaped/Apps \"beta\" \$HOME 100%u \`id\` 'q'${tab}tab${cr}cr" "$work/escaped"
 check_case relative "made [here]/prefix" "$work/relative" again
 check_upgrade
+check_twice
+check_staged
+check_refused semicolon "$work/semicolon/Apps;beta" "$work/home-semicolon" \
+    "the prefix \"$work/semicolon/Apps;beta\" holds a \";\"." "./Apps|./me|"
+check_refused line-end "$work/line-end/Apps${nl}beta" "$work/home-line-end" \
+    "the prefix \"$work/line-end/Apps beta\" holds a line end." "./Apps|./me|"
+check_refused home "$work/home/prefix" "$work/home/me;x" "HOME \"$work/home/me;x\" holds a \";\"." \
+    "./Apps|./me|./me;x|"
 
 [ $status -eq 0 ] && echo "1 passed, 0 failed ($(($(date +%s) - start)) s)"
 exit $status
