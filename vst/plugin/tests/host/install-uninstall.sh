@@ -7,17 +7,17 @@
 # home's ~/.vst3. The uninstall removes every file and link the install put and every folder it made that is
 # empty; the user's files, and the folders that hold them, stay as they were. Needs no host: never skipped.
 #
-# Prefixes: absolute with "[", "]" and a space in its name; absolute with an unmatched "["; absolute with the
-# characters the desktop entry's Exec value escapes (quotes, "$", "`", "%", a tab and a carriage return); relative
-# with brackets, under folders that do not exist yet (taken from the folder the install runs in, which the
-# uninstall does not run in). The relative one is then installed again and uninstalled with nothing of the user's
-# in the way: everything the install made goes, the folders above the prefix included. Then an install over one of
-# an earlier build, which put the assistant bundle where hosts scan, takes that bundle and its link away; an
-# install twice into the same prefix, then the uninstall, leaves nothing but the user's file beside it, and an
-# install into a staging tree before that into the same prefix does not make the uninstall take the folders that
-# were there before. Last, a prefix, or a HOME, that holds a ";" or a line end, which the list of installed files
-# cannot hold (the uninstall removed a file of the user's named by a piece of such a path): the install refuses it
-# in words before it puts anything.
+# Prefixes: absolute with "[", "]" and a space in its name; absolute with an unmatched "[" and the characters the
+# desktop entry's Exec value escapes (quotes, "$", "`", "%", a tab and a carriage return); relative with brackets,
+# under folders that do not exist yet (taken from the folder the install runs in, which the uninstall does not run
+# in). The relative one is then installed again and uninstalled with nothing of the user's in the way: everything
+# the install made goes, the folders above the prefix included. Then an install over one of an earlier build, which
+# put the assistant bundle where hosts scan, takes that bundle and its link away; an install twice into the same
+# prefix, then the uninstall, leaves nothing but the user's file beside it, and an install into a staging tree
+# before that into the same prefix does not make the uninstall take the folders that were there before. Last, a
+# prefix, or a HOME, that holds a ";" or a line end, which the list of installed files cannot hold (the uninstall
+# removed a file of the user's named by a piece of such a path): the install refuses it in words before it puts
+# anything.
 #
 # Usage: install-uninstall.sh <cmake> <build folder>
 set -u
@@ -71,8 +71,8 @@ kept() {
 
 # exec_argv <entry> <file>: the command the desktop entry's Exec key starts for the file, one argument a line, read
 # as the Desktop Entry format says: first the escapes of a string value ("\s", "\n", "\t", "\r", "\\"; any other
-# backslash is an error), then the arguments, split at spaces, where one in double quotes takes a backslash before
-# a double quote, "`", "$" and "\" (before anything else it is an error) and an unquoted one holds none of the
+# backslash, and a control character, is an error), then the arguments, split at spaces, where one in double quotes has a backslash before
+# each double quote, "`", "$" and "\" it holds (and before nothing else) and an unquoted one holds none of the
 # reserved characters; then the field codes: "%%" is "%", an unquoted argument "%f" is the file, any other "%" is an
 # error. Prints "ERROR: <why>" for an entry that breaks these rules.
 exec_argv() {
@@ -101,9 +101,14 @@ exec_argv() {
     }
     /^Exec=/ {
         value = substr($0, 6)
+        controls = ""
+        for (i = 1; i < 32; i++)
+            controls = controls sprintf("%c", i)
         text = ""
         for (i = 1; i <= length(value); i++) {
             c = substr(value, i, 1)
+            if (index(controls, c) != 0)
+                error("a control character (" index(controls, c) ") in a string value")
             if (c == "\\") {
                 i++
                 d = substr(value, i, 1)
@@ -133,6 +138,8 @@ exec_argv() {
                     if (index("\"`$\\", d) == 0)
                         error("\\" d " inside a quoted argument")
                     arg = arg d
+                } else if (c == "`" || c == "$") {
+                    error("\"" c "\" without a backslash inside a quoted argument")
                 } else {
                     arg = arg c
                 }
@@ -375,8 +382,7 @@ tab=$(printf '\t')
 cr=$(printf '\r')
 start=$(date +%s)
 check_case brackets "$work/brackets/Apps [beta]" "$work/brackets"
-check_case unmatched "$work/unmatched/Apps [beta" "$work/unmatched"
-check_case escaped "$work/escaped/Apps \"beta\" \$HOME 100%u \`id\` 'q'${tab}tab${cr}cr" "$work/escaped"
+check_case unmatched "$work/unmatched/Apps [beta \"q\" \$HOME 100%u \`id\` 'q'${tab}tab${cr}cr" "$work/unmatched"
 check_case relative "made [here]/prefix" "$work/relative" again
 check_upgrade
 check_twice
