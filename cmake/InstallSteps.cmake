@@ -15,9 +15,20 @@
 # the first step makes CMAKE_INSTALL_PREFIX absolute for every later step, so that the links, the desktop entry
 # and the folders noted for the uninstall name the place the files went to.
 #
+# A prefix, or the HOME whose ~/.vst3 the install links into, that holds a ";" or a line end is refused before
+# anything is put: CMake joins the paths it installs into a list, which splits at ";", and writes the manifest one
+# path a line, so that an uninstall would read the pieces of such a path, remove what they name (a file of the
+# user's) and leave the install.
+#
+# An install again into the same place (the same prefix, HOME and DESTDIR) finds the folders it puts files into
+# there already: those that the last install of this build made, as its manifest names them, stay noted, so that
+# the uninstall still removes them. The DESTDIR of that install is kept beside the manifest
+# (<build>/install_destdir.txt): a folder an install into a staging tree made says nothing of the same path outside.
+#
 # The install generated in the build folder sets, before including this file:
-#   TARNLOW_INSTALL_DIRS     the folders below the prefix that the install puts files into
-#   TARNLOW_INSTALL_BUNDLES  the names of the bundles hosts scan ("<name>.vst3" in lib/vst3/Korvel)
+#   TARNLOW_INSTALL_DIRS      the folders below the prefix that the install puts files into
+#   TARNLOW_INSTALL_BUNDLES   the names of the bundles hosts scan ("<name>.vst3" in lib/vst3/Korvel)
+#   TARNLOW_INSTALL_MANIFEST  the manifest the install writes (<build>/install_manifest.txt)
 
 # The lists of paths below hold them as tarnlow_path_item gives them (a prefix may hold brackets).
 include("${CMAKE_CURRENT_LIST_DIR}/InstallPathList.cmake")
@@ -32,12 +43,57 @@ function(tarnlow_install_link_folder variable)
   set(${variable} "${folder}" PARENT_SCOPE)
 endfunction()
 
-# Notes a folder that does not exist yet (as the manifest names files, without DESTDIR), once.
+# tarnlow_install_check_path(<what> <path> <remedy>...): refuses a path the manifest cannot hold, in words, before
+# anything is put; <what> names the path, the remedy's pieces say what the user may do instead.
+function(tarnlow_install_check_path what path)
+  string(CONCAT remedy ${ARGN})
+  if(path MATCHES "[;\n]")
+    if(CMAKE_MATCH_0 STREQUAL ";")
+      set(character "a \";\"")
+    else()
+      set(character "a line end")
+    endif()
+    message(FATAL_ERROR "Nothing was installed: ${what} \"${path}\" holds ${character}. The install records the "
+      "paths it puts in a list that splits at \";\" and at line ends, so that an uninstall would remove other "
+      "files and leave the install. ${remedy}")
+  endif()
+endfunction()
+
+# The folders the last install of this build made, as items (its manifest names them after its files), when it
+# put its files into the same tree (the same DESTDIR); else none.
+function(tarnlow_install_folders_made_before variable)
+  set(items "")
+  get_filename_component(build "${TARNLOW_INSTALL_MANIFEST}" DIRECTORY)
+  if(EXISTS "${TARNLOW_INSTALL_MANIFEST}" AND EXISTS "${build}/install_destdir.txt")
+    file(READ "${build}/install_destdir.txt" destdir)
+    if(destdir STREQUAL "$ENV{DESTDIR}")
+      file(READ "${TARNLOW_INSTALL_MANIFEST}" content)
+      tarnlow_path_item(content "${content}")
+      string(REPLACE "\n" ";" items "${content}")
+    endif()
+  endif()
+  set(${variable} "${items}" PARENT_SCOPE)
+endfunction()
+
+# Whether this install makes the folder (named as the manifest names files, without DESTDIR): one that does not
+# exist yet, or one that the last install into the same place made (_tarnlow_made_before).
+function(tarnlow_install_makes variable folder)
+  tarnlow_path_item(item "${folder}")
+  # The install script runs without the project's policies: no IN_LIST.
+  list(FIND _tarnlow_made_before "${item}" index)
+  if(NOT EXISTS "$ENV{DESTDIR}${folder}" OR NOT index EQUAL -1)
+    set(${variable} TRUE PARENT_SCOPE)
+  else()
+    set(${variable} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Notes a folder that this install makes, once.
 macro(tarnlow_install_note_new_folder folder)
   tarnlow_path_item(_tarnlow_item "${folder}")
-  # The install script runs without the project's policies: no IN_LIST.
   list(FIND _tarnlow_new_folders "${_tarnlow_item}" _tarnlow_index)
-  if(NOT EXISTS "$ENV{DESTDIR}${folder}" AND _tarnlow_index EQUAL -1)
+  tarnlow_install_makes(_tarnlow_makes "${folder}")
+  if(_tarnlow_makes AND _tarnlow_index EQUAL -1)
     list(APPEND _tarnlow_new_folders "${_tarnlow_item}")
   endif()
 endmacro()
@@ -61,13 +117,20 @@ function(tarnlow_install_remove_old_assistant links)
   endif()
 endfunction()
 
-# Before anything is installed: makes the prefix absolute, refuses to replace a bundle the user put into the link
-# folder by hand (a copy is not the install's to remove), removes the assistant of an earlier build from where
-# hosts scan, and notes which folders do not exist yet, so that an uninstall removes the folders this install made
-# and no other.
+# Before anything is installed: makes the prefix absolute, refuses a prefix or HOME the manifest cannot hold and
+# to replace a bundle the user put into the link folder by hand (a copy is not the install's to remove), removes the
+# assistant of an earlier build from where hosts scan, and notes which folders this install makes (those that do
+# not exist yet, and those the last install into the same place made), so that an uninstall removes the folders
+# the install made and no other.
 macro(tarnlow_install_begin)
   get_filename_component(CMAKE_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
+  tarnlow_install_check_path("the prefix" "${CMAKE_INSTALL_PREFIX}" "Choose a prefix without them.")
   tarnlow_install_link_folder(_tarnlow_links)
+  if(_tarnlow_links)
+    tarnlow_install_check_path("HOME" "$ENV{HOME}" "The plug-in is linked into HOME's .vst3: install with HOME "
+      "set to a folder without them, or into /usr/local, where hosts find the plug-in by themselves.")
+  endif()
+  tarnlow_install_folders_made_before(_tarnlow_made_before)
   set(_tarnlow_new_folders "")
   if(_tarnlow_links)
     foreach(_tarnlow_bundle IN LISTS TARNLOW_INSTALL_BUNDLES)
@@ -84,7 +147,8 @@ macro(tarnlow_install_begin)
   # does not exist yet is made whole).
   set(_tarnlow_path "${CMAKE_INSTALL_PREFIX}")
   set(_tarnlow_above "")
-  while(NOT EXISTS "$ENV{DESTDIR}${_tarnlow_path}")
+  tarnlow_install_makes(_tarnlow_makes "${_tarnlow_path}")
+  while(_tarnlow_makes)
     get_filename_component(_tarnlow_parent "${_tarnlow_path}" DIRECTORY)
     if(_tarnlow_parent STREQUAL _tarnlow_path)
       break()
@@ -92,6 +156,7 @@ macro(tarnlow_install_begin)
     tarnlow_path_item(_tarnlow_item "${_tarnlow_path}")
     list(INSERT _tarnlow_above 0 "${_tarnlow_item}")
     set(_tarnlow_path "${_tarnlow_parent}")
+    tarnlow_install_makes(_tarnlow_makes "${_tarnlow_path}")
   endwhile()
   foreach(_tarnlow_item IN LISTS _tarnlow_above)
     tarnlow_item_path(_tarnlow_path "${_tarnlow_item}")
@@ -109,7 +174,8 @@ macro(tarnlow_install_begin)
 endmacro()
 
 # After everything is installed: the links into the host folder, and the folders the install made, are added to
-# the manifest (folders after the files, so that an uninstall empties them first).
+# the manifest (folders after the files, so that an uninstall empties them first), and the DESTDIR is kept beside
+# it for the next install.
 macro(tarnlow_install_end)
   if(_tarnlow_links)
     file(MAKE_DIRECTORY "${_tarnlow_links}")
@@ -131,4 +197,6 @@ macro(tarnlow_install_end)
       list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${_tarnlow_folder}")
     endif()
   endforeach()
+  get_filename_component(_tarnlow_build "${TARNLOW_INSTALL_MANIFEST}" DIRECTORY)
+  file(WRITE "${_tarnlow_build}/install_destdir.txt" "$ENV{DESTDIR}")
 endmacro()

@@ -56,6 +56,7 @@ function(tarnlow_install_steps)
   file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/TarnlowInstallBegin.cmake" CONTENT
 "set(TARNLOW_INSTALL_DIRS \"${folders}\")
 set(TARNLOW_INSTALL_BUNDLES \"${bundles}\")
+set(TARNLOW_INSTALL_MANIFEST \"${CMAKE_BINARY_DIR}/install_manifest.txt\")
 include(\"${PROJECT_SOURCE_DIR}/cmake/InstallSteps.cmake\")
 tarnlow_install_begin()
 ")

@@ -5,7 +5,8 @@
 # no path is ever read as a pattern, so a prefix with "[", "]", "*" or spaces in its name is the folder it names.
 # An entry that is not an absolute path (an install of an older build recorded some) is left alone: taken from
 # the build folder, it could name something else. An install into a staging tree is removed with the same DESTDIR
-# set, as the manifest names its files without it.
+# set, as the manifest names its files without it. The record of that install's DESTDIR beside the manifest
+# (cmake/InstallSteps.cmake) goes with the manifest.
 if(NOT EXISTS "${MANIFEST}")
   message(FATAL_ERROR "${MANIFEST} does not exist: nothing was installed from this build")
 endif()
@@ -52,4 +53,5 @@ foreach(item IN LISTS folders)
     message(STATUS "Keeping: ${folder} (${why})")
   endif()
 endforeach()
-file(REMOVE "${MANIFEST}")
+get_filename_component(build "${MANIFEST}" DIRECTORY)
+file(REMOVE "${MANIFEST}" "${build}/install_destdir.txt")

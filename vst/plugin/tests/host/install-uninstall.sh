@@ -7,11 +7,17 @@
 # home's ~/.vst3. The uninstall removes every file and link the install put and every folder it made that is
 # empty; the user's files, and the folders that hold them, stay as they were. Needs no host: never skipped.
 #
-# Prefixes: absolute with "[", "]" and a space in its name; absolute with an unmatched "["; relative with
-# brackets, under folders that do not exist yet (taken from the folder the install runs in, which the uninstall
-# does not run in). The relative one is then installed again and uninstalled with nothing of the user's in the
-# way: everything the install made goes, the folders above the prefix included. Last, an install over one of an
-# earlier build, which put the assistant bundle where hosts scan, takes that bundle and its link away.
+# Prefixes: absolute with "[", "]" and a space in its name; absolute with an unmatched "[" and the characters the
+# desktop entry's Exec value escapes (quotes, "$", "`", "%", a tab and a carriage return); relative with brackets,
+# under folders that do not exist yet (taken from the folder the install runs in, which the uninstall does not run
+# in). The relative one is then installed again and uninstalled with nothing of the user's in the way: everything
+# the install made goes, the folders above the prefix included. Then an install over one of an earlier build, which
+# put the assistant bundle where hosts scan, takes that bundle and its link away; an install twice into the same
+# prefix, then the uninstall, leaves nothing but the user's file beside it, and an install into a staging tree
+# before that into the same prefix does not make the uninstall take the folders that were there before. Last, a
+# prefix, or a HOME, that holds a ";" or a line end, which the list of installed files cannot hold (the uninstall
+# removed a file of the user's named by a piece of such a path): the install refuses it in words before it puts
+# anything.
 #
 # Usage: install-uninstall.sh <cmake> <build folder>
 set -u
@@ -26,16 +32,21 @@ fail() {
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tarnlow-install.XXXXXX") || exit 1
 manifest="$build/install_manifest.txt"
+destdir_record="$build/install_destdir.txt"
 cleanup() {
-    # A manifest of the user's own install from this build is put back.
-    rm -f "$manifest"
+    # A manifest of the user's own install from this build, and the record of its DESTDIR, are put back.
+    rm -f "$manifest" "$destdir_record"
     if [ -f "$work/manifest" ]; then
         cp "$work/manifest" "$manifest"
+    fi
+    if [ -f "$work/destdir" ]; then
+        cp "$work/destdir" "$destdir_record"
     fi
     rm -rf "$work"
 }
 trap cleanup EXIT
 [ -f "$manifest" ] && cp "$manifest" "$work/manifest"
+[ -f "$destdir_record" ] && cp "$destdir_record" "$work/destdir"
 
 tail_of() {
     echo "--- last lines of $(basename "$1"):"
@@ -56,6 +67,107 @@ user_file() {
 # kept <path> <text>: the user's file is still there with its text.
 kept() {
     [ -f "$1" ] && [ "$(cat "$1")" = "$2" ] || fail "the uninstall removed or changed the user's $1"
+}
+
+# exec_argv <entry> <file>: the command the desktop entry's Exec key starts for the file, one argument a line, read
+# as the Desktop Entry format says: first the escapes of a string value ("\s", "\n", "\t", "\r", "\\"; any other
+# backslash, and a control character, is an error), then the arguments, split at spaces, where one in double quotes has a backslash before
+# each double quote, "`", "$" and "\" it holds (and before nothing else) and an unquoted one holds none of the
+# reserved characters; then the field codes: "%%" is "%", an unquoted argument "%f" is the file, any other "%" is an
+# error. Prints "ERROR: <why>" for an entry that breaks these rules.
+exec_argv() {
+    awk -v file="$2" '
+    function error(why) {
+        print "ERROR: " why
+        exit
+    }
+    # One argument, its field codes replaced.
+    function add(arg, quoted,    out, i, c) {
+        if (!quoted && arg == "%f") {
+            argv[n++] = file
+            return
+        }
+        out = ""
+        for (i = 1; i <= length(arg); i++) {
+            c = substr(arg, i, 1)
+            if (c == "%") {
+                i++
+                if (substr(arg, i, 1) != "%")
+                    error("a field code %" substr(arg, i, 1) " inside the argument \"" arg "\"")
+            }
+            out = out c
+        }
+        argv[n++] = out
+    }
+    /^Exec=/ {
+        value = substr($0, 6)
+        controls = ""
+        for (i = 1; i < 32; i++)
+            controls = controls sprintf("%c", i)
+        text = ""
+        for (i = 1; i <= length(value); i++) {
+            c = substr(value, i, 1)
+            if (index(controls, c) != 0)
+                error("a control character (" index(controls, c) ") in a string value")
+            if (c == "\\") {
+                i++
+                d = substr(value, i, 1)
+                if (d == "s") c = " "
+                else if (d == "n") c = "\n"
+                else if (d == "t") c = "\t"
+                else if (d == "r") c = "\r"
+                else if (d == "\\") c = "\\"
+                else error("\\" d " is no escape of a string value")
+            }
+            text = text c
+        }
+        reserved = "\t\n\"" sprintf("%c", 39) "\\><~|&;$*?#`()"
+        n = 0
+        arg = ""
+        started = 0
+        quoted = 0
+        inside = 0
+        for (i = 1; i <= length(text); i++) {
+            c = substr(text, i, 1)
+            if (inside) {
+                if (c == "\"") {
+                    inside = 0
+                } else if (c == "\\") {
+                    i++
+                    d = substr(text, i, 1)
+                    if (index("\"`$\\", d) == 0)
+                        error("\\" d " inside a quoted argument")
+                    arg = arg d
+                } else if (c == "`" || c == "$") {
+                    error("\"" c "\" without a backslash inside a quoted argument")
+                } else {
+                    arg = arg c
+                }
+            } else if (c == " ") {
+                if (started)
+                    add(arg, quoted)
+                arg = ""
+                started = 0
+                quoted = 0
+            } else if (c == "\"") {
+                inside = 1
+                started = 1
+                quoted = 1
+            } else if (index(reserved, c) != 0) {
+                error("\"" c "\" outside quotes")
+            } else {
+                arg = arg c
+                started = 1
+            }
+        }
+        if (inside)
+            error("a quote that is not closed")
+        if (started)
+            add(arg, quoted)
+        for (i = 0; i < n; i++)
+            print argv[i]
+        exit
+    }' "$1"
 }
 
 # check_case <name> <prefix as given> <folder the install runs in> [again]
@@ -91,9 +203,13 @@ check_case() {
     [ "$bundles" = "./Korvel/Tarnlow AB.vst3 " ] || fail "$name: the hosts' folder lib/vst3 holds: $bundles"
     [ -f "$prefix/lib/korvel-vst/Tarnlow AB/tarnlow_vst_assistant.vst3/Contents/x86_64-linux/tarnlow_vst_assistant.so" ] ||
         fail "$name: the assistant bundle is not beside the libraries"
-    grep -qxF "Exec=\"$prefix/bin/tarnlow_standalone\" %f" "$prefix/share/applications/tarnlow_standalone.desktop" ||
-        fail "$name: the desktop entry does not start $prefix/bin/tarnlow_standalone:" \
-            "$(grep '^Exec=' "$prefix/share/applications/tarnlow_standalone.desktop")"
+    # The desktop entry, as a desktop reads it, starts the installed program with the file it is given.
+    entry="$prefix/share/applications/tarnlow_standalone.desktop"
+    [ -x "$prefix/bin/tarnlow_standalone" ] || fail "$name: the program is not installed at $prefix/bin"
+    argv=$(exec_argv "$entry" "/my voices/Pad %f.T5E")
+    [ "$argv" = "$prefix/bin/tarnlow_standalone
+/my voices/Pad %f.T5E" ] || fail "$name: the desktop entry's $(grep '^Exec=' "$entry") starts (one argument a line):" \
+        "$argv"
 
     # The user's own files, put after the install: beside the installed files, deep in the tree, in the prefix
     # itself (which the install made), and another plug-in in ~/.vst3 (which the install made too).
@@ -168,11 +284,115 @@ check_upgrade() {
     [ "$(ls -A "$home/.vst3")" = "" ] || fail "upgrade: ~/.vst3 holds after the uninstall: $(ls -A "$home/.vst3")"
 }
 
+# check_twice: installed twice into the same prefix, whose folders do not exist yet (nor ~/.vst3), then
+# uninstalled: the second install finds the folders the first made, and the uninstall still removes them all, up
+# to the user's folder that holds the user's own file.
+check_twice() {
+    echo "--- twice: install, install again, uninstall"
+    dir=$work/twice
+    home=$work/home-twice
+    user_file "$dir/mine.txt" "my own file"
+    mkdir -p "$home"
+    for step in 1 2; do
+        if ! (cd / && HOME="$home" "$cmake" --install "$build" --prefix "$dir/Apps [2]/prefix") \
+            >"$work/twice-install$step.log" 2>&1; then
+            fail "twice: install $step failed"
+            tail_of "$work/twice-install$step.log"
+            return
+        fi
+    done
+    if ! (cd / && "$cmake" --build "$build" --target uninstall) >"$work/twice-uninstall.log" 2>&1; then
+        fail "twice: the uninstall failed"
+        tail_of "$work/twice-uninstall.log"
+    fi
+    kept "$dir/mine.txt" "my own file"
+    [ "$(listing "$dir")" = "./mine.txt" ] || fail "twice: left in $dir: $(listing "$dir" | tr '\n' ' ')"
+    [ -e "$home/.vst3" ] && fail "twice: the uninstall left ~/.vst3: $(ls -A "$home/.vst3" | tr '\n' ' ')"
+}
+
+# check_staged: an install into a staging tree that does not exist yet (DESTDIR, which makes the tree whole, the
+# folders above the prefix included), then one into the same prefix without DESTDIR, where the folder above the
+# prefix is the user's, empty: the uninstall removes what the second install made and leaves the user's folder.
+check_staged() {
+    echo "--- staged: an install into a staging tree, then into the same prefix without it"
+    dir=$work/staged
+    home=$work/home-staged
+    mkdir -p "$dir" "$home"
+    if ! (cd / && DESTDIR="$work/staging" HOME="$home" "$cmake" --install "$build" --prefix "$dir/prefix") \
+        >"$work/staged-install1.log" 2>&1; then
+        fail "staged: the install into the staging tree failed"
+        tail_of "$work/staged-install1.log"
+        return
+    fi
+    if ! (cd / && HOME="$home" "$cmake" --install "$build" --prefix "$dir/prefix") >"$work/staged-install2.log" 2>&1
+    then
+        fail "staged: the install failed"
+        tail_of "$work/staged-install2.log"
+        return
+    fi
+    if ! (cd / && "$cmake" --build "$build" --target uninstall) >"$work/staged-uninstall.log" 2>&1; then
+        fail "staged: the uninstall failed"
+        tail_of "$work/staged-uninstall.log"
+    fi
+    if [ ! -d "$dir" ]; then
+        fail "staged: the uninstall removed the user's empty folder $dir"
+    elif [ -n "$(listing "$dir")" ]; then
+        fail "staged: left in $dir: $(listing "$dir" | tr '\n' ' ')"
+    fi
+    [ -e "$home/.vst3" ] && fail "staged: the uninstall left ~/.vst3: $(ls -A "$home/.vst3" | tr '\n' ' ')"
+    rm -rf "$work/staging"
+}
+
+# check_refused <name> <prefix> <home> <words> <left>: an install with a prefix or HOME the manifest cannot hold
+# runs from the folder <work>/<name>, which holds the user's own files "Apps" and "me" (a piece of such a path
+# names them). It is refused with the words given (the log's lines joined) before it puts anything: no manifest,
+# no ~/.vst3, and the folder holds what it held (<left>: its listing, "|" after each path).
+check_refused() {
+    name=$1
+    prefix=$2
+    home=$3
+    dir=$work/$name
+    echo "--- $name: refused"
+    user_file "$dir/Apps" "my own file named Apps"
+    user_file "$dir/me" "my own file named me"
+    mkdir -p "$home"
+    rm -f "$manifest"
+    log=$work/$name-install.log
+    if (cd "$dir" && HOME="$home" "$cmake" --install "$build" --prefix "$prefix") >"$log" 2>&1; then
+        fail "$name: the install was not refused"
+        # What the uninstall of such an install does.
+        (cd / && "$cmake" --build "$build" --target uninstall) >"$work/$name-uninstall.log" 2>&1
+    else
+        said=$(tr '\n' ' ' <"$log" | tr -s ' ')
+        case $said in
+        *"Nothing was installed: $4"*) ;;
+        *) fail "$name: the install did not say why in words: $said" ;;
+        esac
+        [ -e "$manifest" ] && fail "$name: the refused install wrote a manifest"
+    fi
+    kept "$dir/Apps" "my own file named Apps"
+    kept "$dir/me" "my own file named me"
+    [ "$(listing "$dir" | tr '\n' '|')" = "$5" ] || fail "$name: the folder holds: $(listing "$dir" | tr '\n' '|')"
+    [ -e "$home/.vst3" ] && fail "$name: ~/.vst3 was made"
+}
+
+nl='
+'
+tab=$(printf '\t')
+cr=$(printf '\r')
 start=$(date +%s)
 check_case brackets "$work/brackets/Apps [beta]" "$work/brackets"
-check_case unmatched "$work/unmatched/Apps [beta" "$work/unmatched"
+check_case unmatched "$work/unmatched/Apps [beta \"q\" \$HOME 100%u \`id\` 'q'${tab}tab${cr}cr" "$work/unmatched"
 check_case relative "made [here]/prefix" "$work/relative" again
 check_upgrade
+check_twice
+check_staged
+check_refused semicolon "$work/semicolon/Apps;beta" "$work/home-semicolon" \
+    "the prefix \"$work/semicolon/Apps;beta\" holds a \";\"." "./Apps|./me|"
+check_refused line-end "$work/line-end/Apps${nl}beta" "$work/home-line-end" \
+    "the prefix \"$work/line-end/Apps beta\" holds a line end." "./Apps|./me|"
+check_refused home "$work/home/prefix" "$work/home/me;x" "HOME \"$work/home/me;x\" holds a \";\"." \
+    "./Apps|./me|./me;x|"
 
 [ $status -eq 0 ] && echo "1 passed, 0 failed ($(($(date +%s) - start)) s)"
 exit $status
