@@ -436,7 +436,7 @@ protected:
     // editor built, the document saved to its own file and edited, the file made read-only, then the end as
     // an ordinary user (in CI the tests run as root, where a mode refuses nothing). What it did goes to
     // standard error between two marks, the folders written as "<folder>" and "<recovery>" and the date and
-    // time of a recovery file's name as "<date and time>".
+    // time of a recovery file's name as "<date and time>"; then the child removes its folder and ends.
     [[noreturn]] void endAsAnOrdinaryUser(const EndCase& c)
     {
         const auto contents = [](const QString& path)
@@ -488,6 +488,7 @@ protected:
                      QStringLiteral("<date and time>"));
         std::fprintf(stderr, "report:\n%s\nend of report\n", report.toLocal8Bit().constData());
         std::fflush(stderr);
+        QDir(folder.path()).removeRecursively();
         std::_Exit(0);
     }
 
