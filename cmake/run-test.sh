@@ -5,6 +5,9 @@
 # Usage: run-test.sh <program> [arguments...]
 home=$(mktemp -d "${TMPDIR:-/tmp}/tarnlow-test.XXXXXX") || exit 1
 mkdir -p "$home/.config" "$home/runtime" "$home/tmp" && chmod 700 "$home/runtime"
+# Others may pass through (not list) the home and its temporary folder: a test of file permissions runs its case
+# as another, ordinary user, in a folder of that user's inside TMPDIR.
+chmod 711 "$home" "$home/tmp"
 HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/runtime" TMPDIR="$home/tmp" "$@"
 status=$?
 rm -rf "$home"

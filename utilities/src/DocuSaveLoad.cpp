@@ -207,9 +207,12 @@ int TDocuSaveLoad::writeDocument(QWidget* parent, QString& path, int type)
     SaveFile::AtomicFile file(QFile::encodeName(path).toStdString());
     if (const SaveFile::Outcome opened = file.open(); !opened.ok())
     {
+        // A file the user made read-only is refused in the words the save always gave it.
+        const QString why = opened.failed == SaveFile::Step::Permission
+                                ? QStringLiteral("Existing file %1 is not writable").arg(path)
+                                : QString::fromStdString(opened.reason());
         showMessageBox(QMessageBox::Warning, parent, DSL_moduleName(),
-                       QStringLiteral("Could not open '%1' for writing:\r\n%2.")
-                           .arg(path, QString::fromStdString(opened.reason())));
+                       QStringLiteral("Could not open '%1' for writing:\r\n%2.").arg(path, why));
         dialogSeam().documentWriteEnded(path, false);
         return kResultFailed;
     }
@@ -234,7 +237,10 @@ int TDocuSaveLoad::writeDocument(QWidget* parent, QString& path, int type)
     SaveFile::Outcome written = file.write(contents.constData(), static_cast<std::size_t>(contents.size()));
     if (written.ok())
         written = file.commit();
-    if (!written.ok())
+    // A folder that cannot be flushed after the rename (a drop box the user may write but not read) holds
+    // the new file all the same: saved, with a warning that its name may not survive a power cut.
+    const bool inPlace = written.ok() || written.failed == SaveFile::Step::FlushFolder;
+    if (!inPlace)
     {
         file.discard();
         showMessageBox(QMessageBox::Critical, parent, DSL_moduleName(),
@@ -244,12 +250,20 @@ int TDocuSaveLoad::writeDocument(QWidget* parent, QString& path, int type)
         dialogSeam().documentWriteEnded(path, false);
         return kResultFailed;
     }
+    const QString warning =
+        written.ok()
+            ? QString()
+            : QStringLiteral("Document \"%1\" saved, but its folder could not be flushed to the disk:"
+                             "\r\n%2.\r\nA power cut soon may lose the new file.")
+                  .arg(path, QString::fromStdString(written.reason()));
     dialogSeam().documentWriteEnded(path, true);
     if (type == 0)
     {
         DSL_updateDocumentStatus(path);
         fileKnown = true;
     }
+    if (!warning.isEmpty())
+        showMessageBox(QMessageBox::Warning, parent, DSL_moduleName(), warning);
     return kResultOk;
 }
 

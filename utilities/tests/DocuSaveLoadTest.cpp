@@ -9,12 +9,17 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <utility>
 #include <vector>
 
 #include "platform/testsupport/Environment.h"
+#include "platform/testsupport/OrdinaryUser.h"
 #include "utilities/AutoAdjustMessageBox.h"
 #include "utilities/DocuSaveLoad.h"
 
@@ -531,6 +536,128 @@ TEST_F(Dialogue, AFileThatCannotBeOpenedForWritingIsReported)
     EXPECT_TRUE(
         dialogs.boxes[0].text.startsWith(QStringLiteral("Could not open '%1' for writing:\r\n").arg(path)));
     EXPECT_TRUE(document.savedTypes.empty());
+}
+
+// The case as an ordinary user, in a death test's child (the test program started afresh, so none of its
+// threads is lost): the test's folder becomes that user's, then `body` runs and what it answers goes to
+// standard error between two marks, the folder written as "<folder>" and line ends within a line as "|".
+// The child then removes the folder (the body gives back any mode it took away) and ends with code 0.
+[[noreturn]] void reportAsAnOrdinaryUser(const QString& folder, const std::function<QString()>& body)
+{
+    const std::string why = TestSupport::becomeAnOrdinaryUser(QFile::encodeName(folder).toStdString());
+    QString said =
+        why.empty() ? body() : QStringLiteral("not an ordinary user: ") + QString::fromStdString(why);
+    said.replace(folder, QStringLiteral("<folder>")).replace(QStringLiteral("\r\n"), QStringLiteral("|"));
+    std::fprintf(stderr, "report:\n%s\nend of report\n", said.toLocal8Bit().constData());
+    std::fflush(stderr);
+    QDir(folder).removeRecursively();
+    std::_Exit(0);
+}
+
+QString describe(const ShownBox& box)
+{
+    return (box.icon == QMessageBox::Warning ? QStringLiteral("warning: ") : QStringLiteral("other box: ")) +
+           box.text;
+}
+
+QString modeOf(const QString& path)
+{
+    struct stat status
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return QStringLiteral("missing");
+    return QString::number(status.st_mode & 07777, 8).rightJustified(4, QLatin1Char('0'));
+}
+
+// As an ordinary user (in CI the tests run as root, where a mode refuses nothing): Ctrl+S of an edited
+// document whose file the user made read-only refuses it, says so, and leaves the file as it was; the
+// document keeps its edits.
+TEST_F(Dialogue, AFileTheUserMadeReadOnlyIsRefusedAndKeptAsItWas)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QString path = dir() + QStringLiteral("song.T5E");
+    const auto save = [&]
+    {
+        reportAsAnOrdinaryUser(
+            folder.path(),
+            [&]
+            {
+                if (!writeFile(path, "old content") ||
+                    !QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther))
+                    return QStringLiteral("cannot make the read-only file");
+                document.setName(path);
+                document.saved = document.fileKnown = document.dirty = true;
+                const int result = document.DSL_save(nullptr, 0);
+                QStringList lines{QStringLiteral("result: %1").arg(static_cast<unsigned>(result), 0, 16)};
+                for (const ShownBox& box : dialogs.boxes)
+                    lines << describe(box);
+                lines << QStringLiteral("file: ") + QString::fromLatin1(readFile(path)) + QLatin1Char(' ') +
+                             modeOf(path)
+                      << QStringLiteral("folder: ") + filesInFolder().join(QLatin1Char(' '))
+                      << QStringLiteral("edits kept: %1").arg(document.dirty ? "yes" : "no");
+                for (const auto& [written, inFile] : dialogs.writeEnds)
+                    lines << QStringLiteral("write ended: %1 %2")
+                                 .arg(written, inFile ? "in the file" : "in none");
+                return lines.join(QLatin1Char('\n'));
+            });
+    };
+    EXPECT_EXIT(save(), testing::ExitedWithCode(0),
+                testing::HasSubstr("report:\n"
+                                   "result: 80000008\n"
+                                   "warning: Could not open '<folder>/song.T5E' for writing:|"
+                                   "Existing file <folder>/song.T5E is not writable.\n"
+                                   "file: old content 0444\n"
+                                   "folder: song.T5E\n"
+                                   "edits kept: yes\n"
+                                   "write ended: <folder>/song.T5E in none\n"
+                                   "end of report\n"));
+}
+
+// As an ordinary user: a drop box (a folder the user may write into but not read) cannot be flushed after
+// the new file took its name there. The file is written all the same, so the document counts as saved, with
+// a warning.
+TEST_F(Dialogue, AFolderThatCannotBeFlushedAfterTheRenameIsAWarningAndTheDocumentIsSaved)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QString box = dir() + QStringLiteral("drop box");
+    const QString path = box + QStringLiteral("/song.T5E");
+    const auto save = [&]
+    {
+        reportAsAnOrdinaryUser(
+            folder.path(),
+            [&]
+            {
+                if (!QDir().mkpath(box) || !QFile::setPermissions(box, QFile::WriteOwner | QFile::ExeOwner))
+                    return QStringLiteral("cannot make the drop box");
+                dialogs.fileAnswers.push_back({box + QStringLiteral("/song"), kEditorFilter});
+                document.dirty = true;
+                const int result = document.DSL_save(nullptr, 0);
+                QStringList lines{QStringLiteral("result: %1").arg(result)};
+                for (const ShownBox& shown : dialogs.boxes)
+                    lines << describe(shown);
+                lines << QStringLiteral("file: ") + QString::fromLatin1(readFile(path))
+                      << QStringLiteral("document: %1, %2, %3")
+                             .arg(document.dirty ? "edited" : "not edited",
+                                  document.saved ? "saved" : "not saved", document.name());
+                for (const auto& [written, inFile] : dialogs.writeEnds)
+                    lines << QStringLiteral("write ended: %1 %2")
+                                 .arg(written, inFile ? "in the file" : "in none");
+                QFile::setPermissions(box, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+                return lines.join(QLatin1Char('\n'));
+            });
+    };
+    EXPECT_EXIT(
+        save(), testing::ExitedWithCode(0),
+        testing::HasSubstr("report:\n"
+                           "result: 0\n"
+                           "warning: Document \"<folder>/drop box/song.T5E\" saved, but its folder could "
+                           "not be flushed to the disk:|Permission denied.|A power cut soon may lose the "
+                           "new file.\n"
+                           "file: new content\n"
+                           "document: not edited, saved, <folder>/drop box/song.T5E\n"
+                           "write ended: <folder>/drop box/song.T5E in the file\n"
+                           "end of report\n"));
 }
 
 // Whoever runs the dialogs learns which file a save wrote, or that it wrote none: a program that saves in the

@@ -1,7 +1,9 @@
 #include "savefile/AtomicFile.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,6 +30,7 @@ std::string folderOf(const std::string& path)
 constexpr const char* stepWords[] = {
     "",
     "cannot replace",
+    "may not write",
     "could not make a temporary file for",
     "could not write",
     "could not flush to the disk",
@@ -37,17 +40,96 @@ constexpr const char* stepWords[] = {
 };
 static_assert(std::size(stepWords) == static_cast<std::size_t>(Step::FlushFolder) + 1);
 
-// The temporary's name: the target's own name and a random ending, with the name cut short where the whole
-// would pass the longest name a folder holds (so that a target of a long name can still be replaced).
-std::string temporaryPattern(const std::string& target)
+constexpr std::string_view temporaryEnding = ".tmp-";
+constexpr std::size_t randomLetters = 6;
+// The links followed one after another before the chain counts as a loop (the kernel's own bound).
+constexpr int linkHops = 40;
+
+// The temporary's name without its random letters: the target's own name and an ending, with the name cut
+// short where the whole would pass the longest name the folder holds (so that a target of a long name can
+// still be replaced). The cut never splits a UTF-8 character: a name that is not valid UTF-8 is refused by
+// some file systems (vfat, exfat).
+std::string temporaryStem(const std::string& target, long nameLimit)
 {
-    static constexpr std::string_view ending = ".tmp-XXXXXX";
     const std::size_t slash = target.rfind('/');
     const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    std::string pattern = target;
-    if (pattern.size() - nameStart + ending.size() > NAME_MAX)
-        pattern.resize(nameStart + NAME_MAX - ending.size());
-    return pattern.append(ending);
+    const std::size_t limit = nameLimit > 0 ? static_cast<std::size_t>(nameLimit) : NAME_MAX;
+    const std::size_t ending = temporaryEnding.size() + randomLetters;
+    std::string stem = target;
+    if (stem.size() - nameStart + ending > limit)
+    {
+        std::size_t keep = limit > ending ? limit - ending : 0;
+        // A byte 10xxxxxx continues the character before it.
+        while (keep > 0 && (static_cast<unsigned char>(stem[nameStart + keep]) & 0xC0) == 0x80)
+            --keep;
+        stem.resize(nameStart + keep);
+    }
+    return stem.append(temporaryEnding);
+}
+
+// Random letters for a temporary's name.
+void fillRandomLetters(char* letters)
+{
+    static constexpr std::string_view alphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char bytes[randomLetters] = {};
+    // Waits only before the system has gathered its first randomness, early in its start.
+    if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes))
+    {
+        // A signal during that wait, or a kernel without the call: the clock tells names apart well enough
+        // (O_EXCL keeps them unique).
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        for (std::size_t i = 0; i < randomLetters; ++i)
+            bytes[i] = static_cast<unsigned char>(now.tv_nsec >> (5 * i));
+    }
+    for (std::size_t i = 0; i < randomLetters; ++i)
+        letters[i] = alphabet[bytes[i] % alphabet.size()];
+}
+
+// Makes a new file of a name not yet taken: `stem` followed by random letters, opened for reading and writing
+// with `mode` (the umask applies, and the folder's default access list). mkostemp would do, but it always
+// makes its file 0600. Answers the descriptor, or -1 and errno; `path` is the name made.
+int createTemporary(const std::string& stem, mode_t mode, std::string& path)
+{
+    path = stem;
+    path.append(randomLetters, 'X');
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        fillRandomLetters(path.data() + stem.size());
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Where the chain of links at `path` ends, when its end does not exist (a dangling link): each link's text,
+// read against the folder of the link, until a name that is no link. Answers 0, or the error that stopped
+// the walk (ELOOP for a chain that does not end).
+int danglingLinkEnd(const std::string& path, std::string& end)
+{
+    end = path;
+    for (int hop = 0; hop <= linkHops; ++hop)
+    {
+        struct stat status
+        {
+        };
+        if (::lstat(end.c_str(), &status) != 0)
+            return errno == ENOENT ? 0 : errno;
+        if (!S_ISLNK(status.st_mode))
+            return 0;
+        char text[PATH_MAX];
+        const ssize_t n = ::readlink(end.c_str(), text, sizeof text);
+        if (n < 0)
+            return errno;
+        if (n == 0 || static_cast<std::size_t>(n) == sizeof text)
+            return n == 0 ? ENOENT : ENAMETOOLONG;
+        const std::string link(text, static_cast<std::size_t>(n));
+        end = link.front() == '/' ? link : folderOf(end) + "/" + link;
+    }
+    return ELOOP;
 }
 
 } // namespace atomic_file
@@ -110,6 +192,11 @@ int Disk::syncFolder(const char* folder)
     return rc;
 }
 
+long Disk::nameLimit(const char* folder)
+{
+    return ::pathconf(folder, _PC_NAME_MAX);
+}
+
 AtomicFile::AtomicFile(std::string path, Disk& disk) : m_path(std::move(path)), m_disk(disk) {}
 
 AtomicFile::~AtomicFile()
@@ -130,7 +217,8 @@ Outcome AtomicFile::open()
     m_target = m_path;
     if (m_path.empty())
         return Outcome{Step::Create, ENOENT};
-    // A link is followed, so that the link stays and the file it names is replaced.
+    // A link is followed, so that the link stays and the file it names is replaced, or made when there is
+    // none yet (as opening the link for writing would make it).
     struct stat status
     {
     };
@@ -139,6 +227,10 @@ Outcome AtomicFile::open()
         char resolved[PATH_MAX];
         if (::realpath(m_path.c_str(), resolved))
             m_target = resolved;
+        else if (errno != ENOENT)
+            return Outcome{Step::Examine, errno};
+        else if (const int error = danglingLinkEnd(m_path, m_target); error != 0)
+            return Outcome{Step::Examine, error};
     }
     const bool exists = ::stat(m_target.c_str(), &status) == 0;
     if (!exists && errno != ENOENT)
@@ -147,9 +239,15 @@ Outcome AtomicFile::open()
     // its place (or fail late).
     if (exists && !S_ISREG(status.st_mode))
         return Outcome{Step::Examine, 0};
+    // The rename asks only the folder: a file the user made read-only would be replaced all the same. The
+    // effective ids decide, as they do for a write into the file.
+    if (exists && ::faccessat(AT_FDCWD, m_target.c_str(), W_OK, AT_EACCESS) != 0)
+        return Outcome{Step::Permission, errno};
 
-    m_temporary = temporaryPattern(m_target);
-    const int fd = ::mkostemp(m_temporary.data(), O_CLOEXEC);
+    // The temporary of a file that is replaced is private until it has the old file's mode, which it takes
+    // before anything is written; a new file gets what the umask leaves of 0666.
+    const std::string stem = temporaryStem(m_target, m_disk.nameLimit(folderOf(m_target).c_str()));
+    const int fd = createTemporary(stem, exists ? 0600 : 0666, m_temporary);
     if (fd < 0)
     {
         const int error = errno;
@@ -157,7 +255,7 @@ Outcome AtomicFile::open()
         return Outcome{Step::Create, error};
     }
     m_fd = fd;
-    if (::fchmod(fd, exists ? (status.st_mode & 07777) : 0644) != 0)
+    if (exists && ::fchmod(fd, status.st_mode & 07777) != 0)
         return fail(Step::Create, errno);
     errno = 0;
     return {};

@@ -1,14 +1,21 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/testsupport/OrdinaryUser.h"
 #include "savefile/AtomicFile.h"
 
 namespace atomic_file_test
@@ -58,6 +65,12 @@ public:
         calls.push_back(std::string("flush ") + folder);
         return fail == Step::FlushFolder ? failWith<int>() : Disk::syncFolder(folder);
     }
+    long nameLimit(const char* folder) override
+    {
+        return folderNameLimit > 0 ? folderNameLimit : Disk::nameLimit(folder);
+    }
+    // The longest name the folder holds as its file system would say it (eCryptfs: 143); 0: the real one.
+    long folderNameLimit = 0;
 
 private:
     template <typename T> T failWith()
@@ -105,6 +118,55 @@ protected:
         };
         EXPECT_EQ(::stat(file.c_str(), &status), 0);
         return status.st_mode & 07777;
+    }
+    static std::string octal(mode_t mode)
+    {
+        char text[8];
+        std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode));
+        return text;
+    }
+
+    // Runs `body` in a child process of this program (which has no threads, so a fork is safe), as an
+    // ordinary user, whose own the test's folder becomes; answers what the body answered, or why it did not
+    // run. The child keeps its umask to itself.
+    std::string asAnOrdinaryUser(const std::function<std::string()>& body) const
+    {
+        int report[2];
+        if (::pipe2(report, O_CLOEXEC) != 0)
+            return "no pipe";
+        const pid_t child = ::fork();
+        if (child < 0)
+            return "no child";
+        if (child == 0)
+        {
+            ::close(report[0]);
+            std::string said = TestSupport::becomeAnOrdinaryUser(dir.string());
+            said = said.empty() ? body() : "not an ordinary user: " + said;
+            for (std::size_t done = 0; done < said.size();)
+            {
+                const ssize_t n = ::write(report[1], said.data() + done, said.size() - done);
+                if (n <= 0)
+                    break;
+                done += static_cast<std::size_t>(n);
+            }
+            ::_exit(0);
+        }
+        ::close(report[1]);
+        std::string said;
+        char block[512];
+        for (ssize_t n; (n = ::read(report[0], block, sizeof block)) != 0;)
+            if (n > 0)
+                said.append(block, static_cast<std::size_t>(n));
+            else if (errno != EINTR)
+                break;
+        ::close(report[0]);
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR)
+        {
+        }
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return "the child ended abnormally (status " + std::to_string(status) + ") after: " + said;
+        return said;
     }
 
     std::filesystem::path dir;
@@ -221,21 +283,51 @@ TEST_F(AtomicFileTest, AFolderThatCannotBeFlushedIsReportedButTheNewFileStays)
     }
 }
 
-TEST_F(AtomicFileTest, TheReplacedFileKeepsItsModeAndANewOneGets0644)
+// As an ordinary user: a file is replaced with the mode it had, one the user may not write is refused before
+// anything is made (the rename would need only the folder), and a new file gets 0666 less the umask.
+TEST_F(AtomicFileTest, AReplacedFileKeepsItsModeAReadOnlyOneIsRefusedAndANewOneFollowsTheUmask)
 {
-    const std::string target = path("song.T5E");
-    for (const mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0755), mode_t(0444)})
+    struct Row
     {
-        SCOPED_TRACE(mode);
-        put(target, "old contents");
-        ASSERT_EQ(::chmod(target.c_str(), mode), 0);
-        EXPECT_TRUE(SaveFile::writeFile(target, "new", 3).ok());
-        EXPECT_EQ(modeOf(target), mode);
-        EXPECT_EQ(get(target), "new");
+        const char* name;
+        int mode; // of the file there before; -1: none
+        mode_t umask;
+        const char* result; // what the save says, then the file's mode and contents
+    };
+    const Row rows[] = {
+        {"a 0600 file", 0600, 022, "saved; 0600 new"},
+        {"a 0640 file", 0640, 077, "saved; 0640 new"},
+        {"a 0755 file", 0755, 022, "saved; 0755 new"},
+        {"a 0444 file", 0444, 022, "may not write '%': Permission denied; 0444 old contents"},
+        {"a 0400 file", 0400, 077, "may not write '%': Permission denied; 0400 old contents"},
+        {"a new file under umask 077", -1, 077, "saved; 0600 new"},
+        {"a new file under umask 022", -1, 022, "saved; 0644 new"},
+        {"a new file under umask 027", -1, 027, "saved; 0640 new"},
+    };
+    const std::string target = path("song.T5E");
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
         std::filesystem::remove(target);
+        if (row.mode >= 0)
+        {
+            put(target, "old contents");
+            ASSERT_EQ(::chmod(target.c_str(), static_cast<mode_t>(row.mode)), 0);
+        }
+        const std::string said = asAnOrdinaryUser(
+            [&]
+            {
+                ::umask(row.umask);
+                const Outcome outcome = SaveFile::writeFile(target, "new", 3);
+                return (outcome.ok() ? std::string("saved") : outcome.words(target)) + "; " +
+                       octal(modeOf(target)) + " " + get(target);
+            });
+        std::string expected = row.result;
+        if (const std::size_t at = expected.find('%'); at != std::string::npos)
+            expected.replace(at, 1, target);
+        EXPECT_EQ(said, expected);
+        EXPECT_EQ(listing(), std::vector<std::string>{"song.T5E"}) << "no temporary is left";
     }
-    EXPECT_TRUE(SaveFile::writeFile(path("fresh.T5E"), "new", 3).ok());
-    EXPECT_EQ(modeOf(path("fresh.T5E")), mode_t(0644));
 }
 
 TEST_F(AtomicFileTest, ALinkStaysAndTheFileItNamesIsReplaced)
@@ -252,6 +344,74 @@ TEST_F(AtomicFileTest, ALinkStaysAndTheFileItNamesIsReplaced)
     // The temporary was made, and the folder flushed, where the file really is.
     EXPECT_EQ(disk.calls.back(), "flush " + std::filesystem::canonical(dir / "real").string());
     EXPECT_EQ(listing(), (std::vector<std::string>{"link.T5E", "real"}));
+}
+
+// A link that names no file yet is written through: the file is made where the link points, as opening the
+// link for writing would make it, and the link stays. Where that cannot be, the save says why and changes
+// nothing.
+TEST_F(AtomicFileTest, ADanglingLinkIsWrittenThroughToWhereItPoints)
+{
+    struct Link
+    {
+        const char* name;
+        const char* pointsTo;
+    };
+    struct Row
+    {
+        const char* name;
+        std::vector<Link> links; // the first is the target
+        const char* made;        // the file that holds the new contents; "" when none
+        const char* words;       // what the save says; "" when it saves
+    };
+    const Row rows[] = {
+        {"to an absolute path", {{"link.T5E", "%/real/song.T5E"}}, "real/song.T5E", ""},
+        {"through a second link, both relative",
+         {{"link.T5E", "hop.T5E"}, {"hop.T5E", "real/../real/song.T5E"}},
+         "real/song.T5E",
+         ""},
+        {"into a missing folder",
+         {{"link.T5E", "gone/song.T5E"}},
+         "",
+         "could not make a temporary file for '%/link.T5E': No such file or directory"},
+        {"in a loop",
+         {{"link.T5E", "loop.T5E"}, {"loop.T5E", "link.T5E"}},
+         "",
+         "cannot replace '%/link.T5E': Too many levels of symbolic links"},
+    };
+    const auto filled = [&](std::string text)
+    {
+        if (const std::size_t at = text.find('%'); at != std::string::npos)
+            text.replace(at, 1, dir.string());
+        return text;
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir / "real");
+        std::vector<std::string> names{"real"};
+        for (const Link& link : row.links)
+        {
+            std::filesystem::create_symlink(filled(link.pointsTo), dir / link.name);
+            names.push_back(link.name);
+        }
+        std::sort(names.begin(), names.end());
+        const Outcome outcome = SaveFile::writeFile(path("link.T5E"), "new", 3);
+        EXPECT_EQ(outcome.words(path("link.T5E")), filled(row.words));
+        for (const Link& link : row.links)
+        {
+            EXPECT_TRUE(std::filesystem::is_symlink(dir / link.name)) << link.name;
+            EXPECT_EQ(std::filesystem::read_symlink(dir / link.name).string(), filled(link.pointsTo));
+        }
+        EXPECT_EQ(listing(), names);
+        if (*row.made)
+        {
+            EXPECT_EQ(get(path(row.made)), "new");
+            EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path(row.made))));
+            EXPECT_EQ(get(path("link.T5E")), "new");
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(dir / "real") == !*row.made);
+    }
 }
 
 TEST_F(AtomicFileTest, OnlyARegularFileIsReplaced)
@@ -279,6 +439,63 @@ TEST_F(AtomicFileTest, AFileWithTheLongestNameAFolderHoldsIsReplaced)
     EXPECT_TRUE(SaveFile::writeFile(target, "new", 3).ok());
     EXPECT_EQ(get(target), "new");
     EXPECT_EQ(listing(), std::vector<std::string>{name + ".T5E"});
+}
+
+// The temporary's name is the target's with ".tmp-" and six random letters; a long name is cut, a whole UTF-8
+// character at a time, so that the whole fits the longest name the folder holds (255 bytes here; eCryptfs
+// takes 143). vfat and exfat refuse a name that is not valid UTF-8.
+TEST_F(AtomicFileTest, ATemporarysNameIsCutAtACharacterBoundaryWithinTheFoldersLimit)
+{
+    ASSERT_EQ(::pathconf(dir.c_str(), _PC_NAME_MAX), 255) << "the test's folder takes names of 255 bytes";
+    const auto repeated = [](const std::string& text, int times)
+    {
+        std::string all;
+        for (int i = 0; i < times; ++i)
+            all += text;
+        return all;
+    };
+    const std::string e = "\xC3\xA9"; // two bytes
+    // 250 bytes, each two-byte letter starting at an odd byte.
+    const std::string twoByteName = "a" + repeated(e, 124) + "b";
+    struct Row
+    {
+        const char* name;
+        std::string target;
+        long limit; // the folder's, as its file system says it; 0: this folder's own
+        std::string kept;
+    };
+    const Row rows[] = {
+        {"250 bytes of two-byte letters", twoByteName, 0, "a" + repeated(e, 121)},
+        {"the same where names take 143 bytes", twoByteName, 143, "a" + repeated(e, 65)},
+        {"a name that fits", "song.T5E", 143, "song.T5E"},
+        {"three-byte letters after two ASCII ones where names take 143 bytes",
+         "ab" + repeated("\xE9\x9F\xB3", 60), 143, "ab" + repeated("\xE9\x9F\xB3", 43)},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        put(path(row.target), "old contents");
+        FailingDisk disk;
+        disk.folderNameLimit = row.limit;
+        std::string temporary;
+        const Outcome outcome = SaveFile::replaceFile(
+            path(row.target),
+            [&](AtomicFile& file)
+            {
+                temporary = std::filesystem::path(file.temporaryPath()).filename().string();
+                return file.write("new", 3).ok();
+            },
+            disk);
+        EXPECT_TRUE(outcome.ok()) << outcome.words(row.target);
+        EXPECT_EQ(temporary.size(), row.kept.size() + 11) << temporary;
+        EXPECT_EQ(temporary.substr(0, row.kept.size() + 5), row.kept + ".tmp-");
+        for (const char letter : temporary.substr(row.kept.size() + 5))
+            EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(letter))) << temporary;
+        EXPECT_EQ(get(path(row.target)), "new");
+        EXPECT_EQ(listing(), std::vector<std::string>{row.target});
+    }
 }
 
 TEST_F(AtomicFileTest, AMissingFolderIsSaidInWords)

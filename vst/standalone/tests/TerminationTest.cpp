@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -19,6 +20,8 @@
 #include <signal.h>
 #include <sys/time.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <ostream>
@@ -30,6 +33,7 @@
 #include "Termination.h"
 #include "platform/midi/MidiLoopback.h"
 #include "platform/testsupport/Environment.h"
+#include "platform/testsupport/OrdinaryUser.h"
 #include "r7q/R7QQObject.h"
 #include "siminstrument/SimInstrument.h"
 #include "testhost/Journal.h"
@@ -331,6 +335,8 @@ struct EndCase
         kNothing
     } leaves;
     QString recoveryNameStart;
+    // The own file is made read-only before the end, which runs as an ordinary user.
+    bool ownFileReadOnly = false;
 };
 
 void PrintTo(const EndCase& c, std::ostream* out)
@@ -359,7 +365,9 @@ protected:
         SimInstrument::Settings settings;
         settings.model = 'A';
         instrument = std::make_unique<SimInstrument::Instrument>(settings);
-        ASSERT_NO_FATAL_FAILURE(startHost());
+        // A case of an ordinary user builds the editor in its child only.
+        if (!GetParam().ownFileReadOnly)
+            ASSERT_NO_FATAL_FAILURE(startHost());
     }
     void TearDown() override
     {
@@ -424,6 +432,66 @@ protected:
         return {code, testing::internal::GetCapturedStderr()};
     }
 
+    // In a death test's child (the test program started afresh, so none of the editor's threads is lost): the
+    // editor built, the document saved to its own file and edited, the file made read-only, then the end as
+    // an ordinary user (in CI the tests run as root, where a mode refuses nothing). What it did goes to
+    // standard error between two marks, the folders written as "<folder>" and "<recovery>" and the date and
+    // time of a recovery file's name as "<date and time>"; then the child removes its folder and ends.
+    [[noreturn]] void endAsAnOrdinaryUser(const EndCase& c)
+    {
+        const auto contents = [](const QString& path)
+        {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QString own = folder.path() + QStringLiteral("/own/") + c.ownName + QStringLiteral(".T5E");
+        seam.saveAs = own;
+        startHost();
+        R7QIMemAPI* api = host ? memoryApi() : nullptr;
+        QStringList lines;
+        std::string why;
+        if (!api || !QDir().mkpath(QFileInfo(own).path()) || api->editorObject()->DSL_saveAs(nullptr, 0) != 0)
+            lines << QStringLiteral("the document was not saved to its own file");
+        else if (api->MAPI_setIndParam(kPartElement, kVolume, 0, c.volume, 0xFFFFFFFFu,
+                                       IMemAPI::ePostUpdate) != 0)
+            lines << QStringLiteral("the document was not edited");
+        else if (why = TestSupport::becomeAnOrdinaryUser(folder.path().toStdString()); !why.empty())
+            lines << QStringLiteral("not an ordinary user: ") + QString::fromStdString(why);
+        else if (!QFile::setPermissions(own, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther))
+            lines << QStringLiteral("the file was not made read-only");
+        else
+        {
+            const QByteArray before = contents(own);
+            bool savingFailed = false;
+            const auto [code, said] = endOnSigterm(savingFailed);
+            lines << QStringLiteral("exit code: %1").arg(code);
+            QString saved;
+            for (const QString& line : QString::fromLocal8Bit(said).split(QLatin1Char('\n')))
+            {
+                if (line.contains(QLatin1String("Could not open")) ||
+                    line.startsWith(QLatin1String(kSavedLine)))
+                    lines << line;
+                if (line.startsWith(QLatin1String(kSavedLine)))
+                    saved = line.mid(qsizetype(std::strlen(kSavedLine)));
+            }
+            if (!saved.isEmpty())
+                lines << QStringLiteral("that file: %1")
+                             .arg(contents(saved).isEmpty() ? "empty" : "holds bytes");
+            lines << QStringLiteral("own file: %1 %2")
+                         .arg(contents(own) == before ? "unchanged" : "changed",
+                              QFileInfo(own).isWritable() ? "writable" : "read-only");
+        }
+        QString report = lines.join(QLatin1Char('\n'));
+        report.replace(StandaloneTermination::recoveryFolder(), QStringLiteral("<recovery>"))
+            .replace(folder.path(), QStringLiteral("<folder>"))
+            .replace(QRegularExpression(QStringLiteral("\\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d-\\d\\d")),
+                     QStringLiteral("<date and time>"));
+        std::fprintf(stderr, "report:\n%s\nend of report\n", report.toLocal8Bit().constData());
+        std::fflush(stderr);
+        QDir(folder.path()).removeRecursively();
+        std::_Exit(0);
+    }
+
     QTemporaryDir folder;
     std::unique_ptr<TestSupport::ScopedEnvironment> dataHome;
     std::unique_ptr<SimInstrument::Instrument> instrument;
@@ -439,6 +507,22 @@ protected:
 TEST_P(StandaloneTerminationOfTheEditor, SigtermLeavesAFileThatOpensWithTheEditsAndNamesIt)
 {
     const EndCase& c = GetParam();
+    if (c.ownFileReadOnly)
+    {
+        // The save refuses the file and changes nothing; the end saves the edits to a recovery file instead.
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        EXPECT_EXIT(endAsAnOrdinaryUser(c), testing::ExitedWithCode(0),
+                    testing::HasSubstr("report:\n"
+                                       "exit code: 0\n"
+                                       "tarnlow_standalone: Could not open '<folder>/own/ReadOnly.T5E' for "
+                                       "writing: Existing file <folder>/own/ReadOnly.T5E is not writable.\n"
+                                       "tarnlow_standalone: unsaved edits saved to <recovery>/ReadOnly <date "
+                                       "and time>.T5E\n"
+                                       "that file: holds bytes\n"
+                                       "own file: unchanged read-only\n"
+                                       "end of report\n"));
+        return;
+    }
     R7QIMemAPI* api = memoryApi();
     ASSERT_NE(api, nullptr);
     const QString ownFolder = folder.path() + QStringLiteral("/own");
@@ -503,6 +587,10 @@ TEST_P(StandaloneTerminationOfTheEditor, SigtermLeavesAFileThatOpensWithTheEdits
 const QString kLongName(240, QLatin1Char('n'));
 const QString kLongNameKept = QString(231, QLatin1Char('n')) + QLatin1Char(' ');
 
+// The document's own file is read-only, and the end runs as an ordinary user.
+const EndCase kReadOnlyOwnFile{"TheOwnFileIsReadOnly", QStringLiteral("ReadOnly"),  false, false, false, 66,
+                               EndCase::kRecoveryFile, QStringLiteral("ReadOnly "), true};
+
 INSTANTIATE_TEST_SUITE_P(Ends, StandaloneTerminationOfTheEditor,
                          testing::Values(EndCase{"ATransferHoldsTheLink", QString(), false, true, false, 11,
                                                  EndCase::kRecoveryFile, QStringLiteral("Untitled ")},
@@ -514,7 +602,8 @@ INSTANTIATE_TEST_SUITE_P(Ends, StandaloneTerminationOfTheEditor,
                                                  QStringLiteral("Kept"), false, true, false, 44,
                                                  EndCase::kOwnFile, QString()},
                                          EndCase{"NoFileCanBeWritten", QString(), false, false, true, 55,
-                                                 EndCase::kNothing, QString()}),
+                                                 EndCase::kNothing, QString()},
+                                         kReadOnlyOwnFile),
                          [](const testing::TestParamInfo<EndCase>& info)
                          { return std::string(info.param.name); });
 

@@ -2,11 +2,16 @@
 // Atomic replacement of a file on the disk: the one way this system writes a user's file.
 //
 // The new contents go to a temporary file in the target's own folder (so that the rename cannot cross file
-// systems). The temporary takes the permission bits of the file it replaces (a new file gets 0644). Once
+// systems), named after the target with a random ending; a long name is cut, a whole UTF-8 character at a
+// time, so that the temporary's name fits the folder's own limit. The temporary takes the permission bits of
+// the file it replaces; a new file gets 0666 less the process's umask, as any file the user makes there. Once
 // every byte is written, the temporary is flushed to the disk (fsync), closed with its result checked, and
 // renamed over the target; then the folder is flushed, so that the new name survives a power cut too. A
-// target that is a symbolic link is followed: the file it names is replaced and the link stays. A target that
-// exists but is not a regular file (a folder, a device, a pipe) is never replaced.
+// target that is a symbolic link is followed: the file it names is replaced and the link stays; a link that
+// names no file yet (a dangling one) is written through, so the file is made where it points. A target that
+// exists but is not a regular file (a folder, a device, a pipe), or that the user may not write (a read-only
+// file, a read-only file system), is never replaced: the rename needs only the folder's permission, so the
+// file's own is asked first.
 //
 // On a failure before the rename the temporary is removed and the old file is left exactly as it was. A
 // folder that cannot be flushed after the rename leaves the new file in place but is still reported, since
@@ -31,6 +36,7 @@ enum class Step
 {
     None,        // no failure
     Examine,     // the target exists but is not a regular file, or cannot be examined
+    Permission,  // the target exists and the user may not write it
     Create,      // the temporary file could not be made
     Write,       // a write into the temporary failed, or the caller's contents failed
     Flush,       // the temporary could not be flushed to the disk
@@ -47,8 +53,8 @@ struct Outcome
     bool ok() const { return failed == Step::None; }
     // "could not flush to the disk '<path>': Input/output error", or "" on success.
     std::string words(const std::string& path) const;
-    // Why the step failed, in words: "Input/output error", "it is not a regular file"; "" when the caller's
-    // own contents failed or on success.
+    // Why the step failed, in words: "Input/output error", "it is not a regular file", "Permission denied";
+    // "" when the caller's own contents failed or on success.
     std::string reason() const;
 };
 
@@ -64,6 +70,8 @@ public:
     virtual int close(int fd);
     virtual int rename(const char* from, const char* to);
     virtual int syncFolder(const char* folder);
+    // The longest name the folder holds, in bytes (pathconf's _PC_NAME_MAX); -1 when it says none.
+    virtual long nameLimit(const char* folder);
 };
 
 // One replacement in progress: open() makes the temporary, write() fills it (or the caller writes to fd()

@@ -174,6 +174,7 @@ unsigned int FileLayer::replaceDiskFile(const char* path,
             return ContRes_IllegalFileName;
         fallback = ContRes_OpenError;
         break;
+    case SaveFile::Step::Permission: // a read-only file: its error number says so
     case SaveFile::Step::Create:
         fallback = ContRes_OpenError;
         break;
