@@ -545,6 +545,8 @@ TEST_F(X11EmbedKeyboard, ANameWithCapitalsLandsInANameFieldAndNoKeyReachesTheHos
     clickOn(name);
     ASSERT_TRUE(runUntil([&] { return editorHasTheKeyboard() && name->hasFocus(); }));
 
+    // A letter at a time, as a person types: the host answers each key that reaches it before the next.
+    QString typed;
     for (const QChar letter : QStringLiteral("Warm Pad"))
     {
         const xcb_keycode_t code = host.keycode(letter.toLower().unicode());
@@ -553,10 +555,14 @@ TEST_F(X11EmbedKeyboard, ANameWithCapitalsLandsInANameFieldAndNoKeyReachesTheHos
             host.chord({shift, code});
         else
             host.type(code);
+        typed += letter;
+        if (!runUntil([&] { return name->text() == typed; }))
+            break;
+        runFor(std::chrono::milliseconds(20));
     }
     host.type(enter);
     EXPECT_TRUE(runUntil([&] { return !name->hasFocus(); })) << "Return did not end the entry";
-    EXPECT_EQ(name->text(), QStringLiteral("Warm Pad"));
+    EXPECT_EQ(name->text().toStdString(), "Warm Pad");
 
     clickOn(name, QPoint(150, 5));
     ASSERT_TRUE(runUntil([&] { return name->hasFocus(); }));
