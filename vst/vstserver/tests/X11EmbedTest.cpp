@@ -22,6 +22,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -734,20 +735,21 @@ TEST_F(X11EmbedKeyboard, ALetterOutsideAsciiLandsInTheField)
 // Another part of the process (a Qt host, another Qt plug-in) installs a message handler over the editor's
 // while an editor window exists, and passes each message on to the handler it found, the editor's. The
 // editor's window closes and the plug-in lets the editor's library go; a message afterwards still reaches
-// code that is there.
-QtMessageHandler g_beneath = nullptr;
-int g_callsIntoNothing = 0;
+// code that is there. (Qt calls a handler on any thread.)
+std::atomic<QtMessageHandler> g_beneath{nullptr};
+std::atomic<int> g_callsIntoNothing{0};
 void passOnBeneath(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
+    const QtMessageHandler beneath = g_beneath;
     Dl_info info{};
-    if (g_beneath && dladdr(reinterpret_cast<void*>(g_beneath), &info) == 0)
+    if (beneath && dladdr(reinterpret_cast<void*>(beneath), &info) == 0)
     {
         // Calling it would run whatever is mapped there now, if anything.
         ++g_callsIntoNothing;
         return;
     }
-    if (g_beneath)
-        g_beneath(type, context, text);
+    if (beneath)
+        beneath(type, context, text);
 }
 
 TEST_F(X11Embed, AHandlerInstalledOverTheEditorsPassesMessagesOnAfterTheEditorsLibraryIsGone)
@@ -758,7 +760,7 @@ TEST_F(X11Embed, AHandlerInstalledOverTheEditorsPassesMessagesOnAfterTheEditorsL
     g_callsIntoNothing = 0;
     g_beneath = qInstallMessageHandler(&passOnBeneath);
     Dl_info info{};
-    ASSERT_NE(dladdr(reinterpret_cast<void*>(g_beneath), &info), 0);
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(g_beneath.load()), &info), 0);
     ASSERT_NE(std::string(info.dli_fname).find("vstserver"), std::string::npos)
         << "the handler beneath is not the editor library's but " << info.dli_fname;
 
@@ -767,7 +769,7 @@ TEST_F(X11Embed, AHandlerInstalledOverTheEditorsPassesMessagesOnAfterTheEditorsL
     plugin.reset();
     qInfo("a message after the editor's library was let go");
     EXPECT_EQ(g_callsIntoNothing, 0) << "the editor's handler was called after its library was unloaded";
-    qInstallMessageHandler(g_callsIntoNothing == 0 ? g_beneath : nullptr);
+    qInstallMessageHandler(g_callsIntoNothing == 0 ? g_beneath.load() : nullptr);
 }
 
 // The host's terminal: Qt's messages go to the handler the host has; a menu of the editor opened and closed
