@@ -8,8 +8,9 @@ packages=(
   lld
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-qpa-plugins libasound2-dev
-  # The X connection of the editor embedded in a host's window.
-  libxcb1-dev
+  # The X connection of the editor embedded in a host's window, and the keyboard and mouse its tests drive there
+  # (XTEST).
+  libxcb1-dev libxcb-xtest0-dev
   # The stand-in of the product fonts (DejaVu Sans Condensed), so that text in skins and widgets renders the
   # same everywhere and fits the boxes the forms give it.
   fonts-dejavu-core fonts-dejavu-extra

@@ -1,6 +1,8 @@
 #include "EmbeddedWindow.h"
 
 #include <QAbstractEventDispatcher>
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -12,8 +14,10 @@
 #include <dlfcn.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <deque>
 #include <set>
 
 #include "platform/appserver/AppServer.h"
@@ -45,10 +49,78 @@ xcb_window_t rootOf(xcb_connection_t* connection, std::uint64_t window)
     return root;
 }
 
+// Where the key events of the container's windows came from, in the order the X server delivered them: Qt
+// hands a key event to its widgets later than it reads it from the X connection, and keeps only its code,
+// state and time, not whether the keyboard made it or another client sent it (XSendEvent sets the event's
+// send_event bit). A host that gets a key the editor left may send it straight back into the editor's window;
+// a key the editor handed on comes back so too, with that bit set. Each key event read for a window of the
+// container is noted here with that bit, and so is the container's loss of the X input focus; Qt's key event
+// is matched to the oldest note of its kind, code and time when it reaches the container's window. GUI thread
+// only.
+class KeyOrigins
+{
+public:
+    enum class Kind : std::uint8_t
+    {
+        press,
+        release,
+        focusLost
+    };
+    struct Note
+    {
+        Kind kind;
+        quint32 code;
+        quint32 time;
+        bool sent;
+    };
+
+    void note(const Note& note)
+    {
+        // Bounded: key events Qt drops (while a modal window blocks the editor's) are never matched.
+        if (m_notes.size() == kMostNotes)
+        {
+            m_focusLostBefore = m_focusLostBefore || m_notes.front().kind == Kind::focusLost;
+            m_notes.pop_front();
+        }
+        m_notes.push_back(note);
+    }
+
+    // Whether the key event came from the keyboard, and whether the container lost the X input focus before
+    // it (after the one matched before). An event without a note (Qt's own, or one sent within the program)
+    // did not come from the keyboard.
+    bool fromKeyboard(const QKeyEvent& event, bool& focusLost)
+    {
+        const Kind kind = event.type() == QEvent::KeyPress ? Kind::press : Kind::release;
+        const auto code = static_cast<quint32>(event.nativeScanCode());
+        const auto time = static_cast<quint32>(event.timestamp());
+        focusLost = false;
+        const auto match = std::find_if(
+            m_notes.begin(), m_notes.end(),
+            [&](const Note& note) { return note.kind == kind && note.code == code && note.time == time; });
+        if (match == m_notes.end())
+            return false;
+        focusLost =
+            m_focusLostBefore || std::any_of(m_notes.begin(), match,
+                                             [](const Note& note) { return note.kind == Kind::focusLost; });
+        m_focusLostBefore = false;
+        const bool sent = match->sent;
+        m_notes.erase(m_notes.begin(), match + 1);
+        return !sent;
+    }
+
+private:
+    static constexpr std::size_t kMostNotes = 256;
+    std::deque<Note> m_notes;
+    bool m_focusLostBefore = false; // a loss of the focus noted before the oldest note kept
+};
+
 // The editor's place. A key press that reaches it was left alone by every widget inside: it is sent on to the
-// host's window, where the host handles it as one of its own. Only keys from the X server are (they carry the
-// X key code): one that came through the view's key calls is answered to the host as not used. The release
-// of a key whose press went on follows it (handOnRelease), wherever in the container it is delivered.
+// host's window, where the host handles it as one of its own, once, unless a text entry has the keyboard.
+// Only a key that came from the keyboard goes on: never one another client sent into the editor's window,
+// which a host that sends back what it gets would return without end (the editor's own among them), nor one
+// that came through the view's key calls (the host has the answer of those). The release of a key goes on
+// when its press went on, and only then: a new press of the key that stays in the editor, or the container's
+// loss of the X input focus, forgets the press sent before.
 class Container final : public QWidget
 {
 public:
@@ -57,17 +129,35 @@ public:
     {
     }
 
-    void handOnRelease(QKeyEvent& event)
+    // A key event of the X server as it reaches the container's window, before any widget has it.
+    void keyArrives(const QKeyEvent& event)
     {
-        if (m_pressed.erase(event.nativeScanCode()) != 0)
+        bool focusLost = false;
+        const bool fromKeyboard = m_origins.fromKeyboard(event, focusLost);
+        if (focusLost)
+            m_pressed.clear();
+        m_fromKeyboard =
+            fromKeyboard ? Delivery{&event, event.nativeScanCode(), event.timestamp()} : Delivery{};
+        if (!fromKeyboard)
+            return;
+        const quint32 code = event.nativeScanCode();
+        if (event.type() == QEvent::KeyPress)
+            m_pressed.erase(code);
+        else if (m_pressed.erase(code) != 0)
             send(event, XCB_KEY_RELEASE);
     }
+
+    KeyOrigins& origins() { return m_origins; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
         const quint32 code = event->nativeScanCode();
-        if (code < 8 || code > 255 || !send(*event, XCB_KEY_PRESS))
+        const bool fromKeyboard = m_fromKeyboard.event == event && m_fromKeyboard.code == code &&
+                                  m_fromKeyboard.time == event->timestamp();
+        m_fromKeyboard = Delivery{};
+        if (!fromKeyboard || code < 8 || code > 255 || textEntryHasTheKeyboard() ||
+            !send(*event, XCB_KEY_PRESS))
         {
             QWidget::keyPressEvent(event);
             return;
@@ -77,6 +167,17 @@ protected:
     }
 
 private:
+    // A widget that takes typed text (Qt enables input methods on editable line edits, text edits, spin boxes
+    // and combo boxes) has the keyboard: every key is then the entry's, as in the standalone program, and one
+    // the entry leaves (a lone Shift for a capital, a shortcut) does not go on either. A host handed a key
+    // may give the editor's main widget the focus again (Ardour's plug-in window calls the view's onFocus),
+    // which would end the entry in the middle of a word.
+    bool textEntryHasTheKeyboard() const
+    {
+        const QWidget* focus = focusWidget();
+        return focus && focus->testAttribute(Qt::WA_InputMethodEnabled);
+    }
+
     bool send(const QKeyEvent& event, std::uint8_t kind)
     {
         xcb_connection_t* connection = xcbConnection();
@@ -101,38 +202,95 @@ private:
 
     const xcb_window_t m_host;
     const xcb_window_t m_root;
+    // The key event from the keyboard on its way through the container's widgets.
+    struct Delivery
+    {
+        const QKeyEvent* event = nullptr;
+        quint32 code = 0;
+        quint64 time = 0;
+    };
+
+    KeyOrigins m_origins;
+    Delivery m_fromKeyboard;
     std::set<quint32> m_pressed; // the key codes whose press went to the host
 };
 
-// Watches the application's events for the container: a mouse press on a widget in it gives the container the
-// X input focus; a key release there goes to the container, which sends it on when its press went on.
-class ClickWatcher final : public QObject
+// The container's window or one inside it.
+bool inContainer(const Container* container, xcb_window_t window)
+{
+    const QWidget* widget = QWidget::find(static_cast<WId>(window));
+    return widget && widget->window() == container;
+}
+
+// Watches the application's events for the container: notes where each key event of its windows came from and
+// when it loses the X input focus (the X events as Qt reads them); hands each key event to the container as
+// it reaches the container's window; and gives the container the X input focus at a mouse press on a widget
+// in it.
+class InputWatcher final : public QObject, public QAbstractNativeEventFilter
 {
 public:
-    explicit ClickWatcher(Container* container) : m_container(container)
+    explicit InputWatcher(Container* container) : m_container(container)
     {
         QCoreApplication::instance()->installEventFilter(this);
+        QCoreApplication::instance()->installNativeEventFilter(this);
     }
-    ~ClickWatcher() override
+    ~InputWatcher() override
     {
         if (QCoreApplication* application = QCoreApplication::instance())
+        {
+            application->removeNativeEventFilter(this);
             application->removeEventFilter(this);
+        }
     }
-    ClickWatcher(const ClickWatcher&) = delete;
-    ClickWatcher& operator=(const ClickWatcher&) = delete;
+    InputWatcher(const InputWatcher&) = delete;
+    InputWatcher& operator=(const InputWatcher&) = delete;
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (!m_container || type != QByteArrayLiteral("xcb_generic_event_t"))
+            return false;
+        auto* container = static_cast<Container*>(m_container.data());
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        const std::uint8_t kind = event->response_type & 0x7F;
+        if (kind == XCB_KEY_PRESS || kind == XCB_KEY_RELEASE)
+        {
+            const auto* key = static_cast<const xcb_key_press_event_t*>(message);
+            if (inContainer(container, key->event))
+                container->origins().note(
+                    {kind == XCB_KEY_PRESS ? KeyOrigins::Kind::press : KeyOrigins::Kind::release, key->detail,
+                     key->time, (event->response_type & 0x80) != 0});
+        }
+        else if (kind == XCB_FOCUS_OUT)
+        {
+            // Into a window inside it the focus stays the container's.
+            const auto* focus = static_cast<const xcb_focus_out_event_t*>(message);
+            if (focus->detail != XCB_NOTIFY_DETAIL_INFERIOR && focus->detail != XCB_NOTIFY_DETAIL_POINTER &&
+                m_container->internalWinId() == static_cast<WId>(focus->event))
+                container->origins().note({KeyOrigins::Kind::focusLost, 0, 0, false});
+        }
+        return false;
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         const QEvent::Type type = event->type();
-        if ((type != QEvent::MouseButtonPress && type != QEvent::KeyRelease) || !m_container ||
-            !watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != m_container)
+        if (!m_container)
             return false;
-        if (type == QEvent::KeyRelease)
+        if (type == QEvent::KeyPress || type == QEvent::KeyRelease)
         {
-            static_cast<Container*>(m_container.data())->handOnRelease(*static_cast<QKeyEvent*>(event));
+            // Qt gives an event of the X server to its window first, then to the widgets in it.
+            auto* window = qobject_cast<QWindow*>(watched);
+            if (window && event->spontaneous() && window->handle() &&
+                inContainer(static_cast<Container*>(m_container.data()),
+                            static_cast<xcb_window_t>(window->winId())))
+                static_cast<Container*>(m_container.data())->keyArrives(*static_cast<QKeyEvent*>(event));
             return false;
         }
+        // The second press of a double click comes to the widget as the double click alone.
+        if ((type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick) ||
+            !watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != m_container)
+            return false;
         QWindow* handle = m_container->windowHandle();
         xcb_connection_t* connection = xcbConnection();
         if (!handle || !connection)
@@ -164,8 +322,10 @@ private:
 // back: while an embedded window exists, Qt's messages pass through a handler that drops that one warning
 // about the container's window and hands every other message to the handler that was there before (the host's
 // own, or Qt's). The handler is put back when the last embedded window goes, unless another one was installed
-// over ours meanwhile: that one stays, and ours stays beneath it, still passing messages on. Installed and
-// put back on the GUI thread; Qt calls the handler on any thread, which reads only the atomic former handler.
+// over ours meanwhile: that one stays, and ours stays beneath it, still passing messages on. That one may
+// call ours at any later message, after the plug-in has let this library go: the library is then kept loaded
+// for the rest of the process. Installed and put back on the GUI thread; Qt calls the handler on any thread,
+// which reads only the atomic former handler.
 constexpr const char* kContainerName = "EmbeddedEditorContainer";
 std::atomic<QtMessageHandler> formerHandler{nullptr};
 bool handlerInstalled = false; // GUI thread only
@@ -196,9 +356,15 @@ void releaseContainerWarnings()
         return;
     const QtMessageHandler current = qInstallMessageHandler(formerHandler.load());
     if (current == &passMessagesOn)
+    {
         handlerInstalled = false;
-    else
-        qInstallMessageHandler(current);
+        return;
+    }
+    qInstallMessageHandler(current);
+    // The handle is never closed: the library stays while the process lives, whoever closes theirs.
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<const void*>(&passMessagesOn), &info) != 0 && info.dli_fname)
+        (void)dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 // Whether this thread is inside an iteration of the GLib context Qt's dispatcher works on: Qt's dispatcher is
@@ -249,12 +415,12 @@ CEmbeddedWindow::CEmbeddedWindow(QWindow* foreign, std::uint32_t root, std::int3
     m_container->installEventFilter(this);
     m_container->show();
     m_hostView = std::make_unique<QtHostView>(m_container.data());
-    m_clicks = std::make_unique<ClickWatcher>(static_cast<Container*>(m_container.data()));
+    m_input = std::make_unique<InputWatcher>(static_cast<Container*>(m_container.data()));
 }
 
 CEmbeddedWindow::~CEmbeddedWindow()
 {
-    m_clicks.reset();
+    m_input.reset();
     m_hostView.reset();
     if (m_container)
     {

@@ -9,8 +9,12 @@
 // container the X input focus, as a click gives a top-level window the keyboard; keys then reach the editor's
 // focus widget as they do in the standalone program. A key that no widget of the editor uses comes back to
 // the container, which sends it on to the host's window (a press, and the release of a press sent on), so the
-// host's own keys (its transport's Space) still work while the editor has the keyboard. Keys that came
-// through the view's key calls are not sent back: the host has the answer of those calls.
+// host's own keys (its transport's Space) still work while the editor has the keyboard; while a text entry
+// has the focus every key stays in the editor, as in the standalone program. A key goes on at most once: only
+// one the keyboard made goes on, never one another client sent into the editor's window (a host may send back
+// every key it gets, the editor's own among them), nor one that came through the view's key calls (the host
+// has the answer of those calls). The presses sent on are forgotten when the container loses the X input
+// focus, and a press that stays in the editor forgets the one of its key sent before.
 //
 // Qt runs on the host's GUI thread. Where the host's thread already iterates the GLib context Qt's event
 // dispatcher works on (GTK hosts), Qt's timers, sockets and X events run there by themselves, and
@@ -30,7 +34,7 @@
 class QtHostView;
 namespace embedded_window
 {
-class ClickWatcher;
+class InputWatcher;
 }
 
 class CEmbeddedWindow final : public QObject, public VstIEmbeddedWindow
@@ -59,7 +63,7 @@ private:
     QPointer<QWindow> m_foreign;
     QPointer<QWidget> m_container;
     std::unique_ptr<QtHostView> m_hostView;
-    std::unique_ptr<embedded_window::ClickWatcher> m_clicks;
+    std::unique_ptr<embedded_window::InputWatcher> m_input;
     VstEmbeddedResizeCallback m_resized;
     void* m_userData;
 };

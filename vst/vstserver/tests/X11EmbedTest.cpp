@@ -10,18 +10,28 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QWidget>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <initializer_list>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -33,6 +43,7 @@
 #include "testhost/HostObjects.h"
 #include "testhost/PluginInstance.h"
 #include "testhost/TestHost.h"
+#include "widgets/NameEditor.h"
 
 namespace x11_embed_test
 {
@@ -63,6 +74,9 @@ public:
     }
     ~HostWindow()
     {
+        // A key a failed test left down would repeat into the next one.
+        for (const xcb_keycode_t code : std::set<xcb_keycode_t>(m_held))
+            release(code);
         if (m_window)
             xcb_destroy_window(m_connection, m_window);
         xcb_disconnect(m_connection);
@@ -135,25 +149,43 @@ public:
         xcb_change_keyboard_mapping(m_connection, 1, code, 1, &symbol);
         std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
     }
-    // A press and a release of the key as the X server routes the keyboard: to the window that has the
-    // input focus (the event window is the one a real key names there).
-    void type(xcb_keycode_t code, xcb_window_t eventWindow)
+    // The keyboard and the mouse (the X server's XTEST extension): the X server routes a key to the window
+    // that has the input focus, as it does a real one, and the event bears no mark of a client's.
+    void press(xcb_keycode_t code)
     {
-        for (const std::uint8_t kind : {XCB_KEY_PRESS, XCB_KEY_RELEASE})
-        {
-            xcb_key_press_event_t key{};
-            key.response_type = kind;
-            key.time = m_time += 10;
-            key.detail = code;
-            key.root = m_root;
-            key.event = eventWindow;
-            key.same_screen = 1;
-            xcb_send_event(m_connection, 0, XCB_SEND_EVENT_DEST_ITEM_FOCUS,
-                           kind == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
-                           reinterpret_cast<const char*>(&key));
-        }
-        xcb_flush(m_connection);
+        fake(XCB_KEY_PRESS, code);
+        m_held.insert(code);
     }
+    void release(xcb_keycode_t code)
+    {
+        fake(XCB_KEY_RELEASE, code);
+        m_held.erase(code);
+    }
+    void type(xcb_keycode_t code)
+    {
+        press(code);
+        release(code);
+    }
+    // Keys held down in turn and let go in reverse, as for Ctrl+Z.
+    void chord(std::initializer_list<xcb_keycode_t> codes)
+    {
+        for (const xcb_keycode_t code : codes)
+            press(code);
+        for (auto code = std::rbegin(codes); code != std::rend(codes); ++code)
+            release(*code);
+    }
+    // A click of the left button at a place of the screen (the host's window lies at its corner).
+    void click(int x, int y)
+    {
+        fake(XCB_MOTION_NOTIFY, 0, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y));
+        fake(XCB_BUTTON_PRESS, 1);
+        fake(XCB_BUTTON_RELEASE, 1);
+    }
+    // From now on the host sends every key event that reaches its window back into the view's window, as
+    // Ardour's plug-in window does with the keys it does not use itself.
+    void sendKeysBackInto(xcb_window_t view) { m_backInto = view; }
+    // And runs this for each key that reaches its window.
+    void whenAKeyArrives(std::function<void()> answer) { m_answer = std::move(answer); }
     // The key events the host has received so far: (press or release, key code).
     std::vector<std::pair<std::uint8_t, xcb_keycode_t>> keys()
     {
@@ -161,7 +193,23 @@ public:
         {
             const std::uint8_t kind = event->response_type & 0x7F;
             if (kind == XCB_KEY_PRESS || kind == XCB_KEY_RELEASE)
-                m_keys.emplace_back(kind, reinterpret_cast<xcb_key_press_event_t*>(event)->detail);
+            {
+                auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
+                m_keys.emplace_back(kind, key->detail);
+                if (m_backInto != XCB_NONE)
+                {
+                    key->response_type = kind;
+                    key->event = m_backInto;
+                    key->child = XCB_NONE;
+                    xcb_send_event(m_connection, 0, m_backInto,
+                                   kind == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS
+                                                         : XCB_EVENT_MASK_KEY_RELEASE,
+                                   reinterpret_cast<const char*>(key));
+                    xcb_flush(m_connection);
+                }
+                if (m_answer)
+                    m_answer();
+            }
             std::free(event);
         }
         return m_keys;
@@ -224,11 +272,21 @@ public:
     }
 
 private:
+    void fake(std::uint8_t kind, std::uint8_t detail, std::int16_t x = 0, std::int16_t y = 0)
+    {
+        xcb_test_fake_input(m_connection, kind, detail, XCB_CURRENT_TIME,
+                            kind == XCB_MOTION_NOTIFY ? m_root : XCB_NONE, x, y, 0);
+        // A round trip, so that the server has routed the event before the test looks for it.
+        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    }
+
     xcb_connection_t* m_connection = nullptr;
     xcb_window_t m_root = 0;
     xcb_window_t m_window = 0;
     xcb_window_t m_focus = 0;
-    xcb_timestamp_t m_time = 1000;
+    xcb_window_t m_backInto = XCB_NONE;
+    std::set<xcb_keycode_t> m_held;
+    std::function<void()> m_answer;
     std::vector<std::pair<std::uint8_t, xcb_keycode_t>> m_keys;
 };
 
@@ -370,6 +428,7 @@ protected:
             place->release();
         QCoreApplication::processEvents();
     }
+    // The editor's events run as the host's loop runs them, and the host reads what reaches its window.
     template <class Condition> bool runUntil(Condition condition)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -378,10 +437,24 @@ protected:
             if (std::chrono::steady_clock::now() > end)
                 return false;
             place->processEvents();
+            (void)host.keys();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return true;
     }
+    void runFor(std::chrono::milliseconds time)
+    {
+        const auto end = std::chrono::steady_clock::now() + time;
+        (void)runUntil([&] { return std::chrono::steady_clock::now() > end; });
+    }
+    // A real click on a widget of the container (which lies at the corner of the host's window, and that at
+    // the screen's).
+    void clickOn(QWidget* widget, QPoint at = QPoint(5, 5))
+    {
+        const QPoint place = widget->mapTo(this->place->container(), at);
+        host.click(place.x(), place.y());
+    }
+    bool editorHasTheKeyboard() { return host.focus() == containerWindow(); }
     void click(QWidget* widget)
     {
         const QPointF at(5, 5);
@@ -399,6 +472,8 @@ protected:
     QLineEdit* field = nullptr;
 };
 
+using Key = std::pair<std::uint8_t, xcb_keycode_t>;
+
 TEST_F(X11EmbedKeyboard, AClickTakesTheKeyboardFromTheHostAndTextLandsInTheField)
 {
     const xcb_keycode_t p = host.keycode('p');
@@ -406,47 +481,97 @@ TEST_F(X11EmbedKeyboard, AClickTakesTheKeyboardFromTheHostAndTextLandsInTheField
     const xcb_keycode_t d = host.keycode('d');
     ASSERT_TRUE(p && a && d);
     // Before any click the host has the keyboard.
-    host.type(p, host.focus());
+    host.type(p);
     EXPECT_TRUE(runUntil([&] { return host.keys().size() == 2; }));
 
     click(field);
     EXPECT_TRUE(runUntil([&] { return host.focus() == containerWindow() && field->hasFocus(); }))
         << "the X input focus is on " << host.focus() << ", the editor's window is " << containerWindow();
     for (const xcb_keycode_t code : {p, a, d})
-        host.type(code, containerWindow());
+        host.type(code);
     EXPECT_TRUE(runUntil([&] { return field->text() == QStringLiteral("pad"); }))
         << field->text().toStdString();
     // Nothing of the word reached the host.
     EXPECT_EQ(host.keys().size(), 2u);
 }
 
-TEST_F(X11EmbedKeyboard, KeysNoWidgetUsesGoBackToTheHostPressAndRelease)
+// Where no widget takes the keyboard, the keys the editor leaves are the host's (its transport's Space among
+// them), each pressed and released there. While a text field has the keyboard every key is the field's: the
+// space it types, and Escape and F5, which it leaves, stay in the editor too.
+TEST_F(X11EmbedKeyboard, KeysNoWidgetUsesGoToTheHostAndATextFieldKeepsEveryKey)
 {
     const xcb_keycode_t escape = host.keycode(0xFF1B);
     const xcb_keycode_t f5 = host.keycode(0xFFC2);
     const xcb_keycode_t space = host.keycode(' ');
     ASSERT_TRUE(escape && f5 && space);
-    click(field);
-    ASSERT_TRUE(runUntil([&] { return host.focus() == containerWindow() && field->hasFocus(); }));
-
-    // The field leaves Escape and F5 alone: each comes to the host, pressed and released. A space it types.
-    host.type(escape, containerWindow());
-    host.type(space, containerWindow());
-    host.type(f5, containerWindow());
-    using Key = std::pair<std::uint8_t, xcb_keycode_t>;
+    field->setFocusPolicy(Qt::ClickFocus);
+    host.click(300, 150);
+    ASSERT_TRUE(runUntil([&] { return editorHasTheKeyboard(); }));
+    ASSERT_EQ(QApplication::focusWidget(), nullptr);
+    for (const xcb_keycode_t code : {escape, space, f5})
+        host.type(code);
     const std::vector<Key> expected = {Key(XCB_KEY_PRESS, escape), Key(XCB_KEY_RELEASE, escape),
-                                       Key(XCB_KEY_PRESS, f5), Key(XCB_KEY_RELEASE, f5)};
-    EXPECT_TRUE(runUntil([&] { return host.keys().size() >= expected.size() && field->text() == " "; }))
-        << field->text().toStdString();
+                                       Key(XCB_KEY_PRESS, space),  Key(XCB_KEY_RELEASE, space),
+                                       Key(XCB_KEY_PRESS, f5),     Key(XCB_KEY_RELEASE, f5)};
+    EXPECT_TRUE(runUntil([&] { return host.keys().size() >= expected.size(); }));
     EXPECT_EQ(host.keys(), expected);
-    EXPECT_EQ(field->text(), QStringLiteral(" "));
 
-    // Without a widget in focus the space, too, is the host's (its transport's key).
-    field->clearFocus();
-    host.type(space, containerWindow());
-    EXPECT_TRUE(runUntil([&] { return host.keys().size() == expected.size() + 2; }));
-    EXPECT_EQ(host.keys().back(), Key(XCB_KEY_RELEASE, space));
-    EXPECT_EQ(field->text(), QStringLiteral(" "));
+    clickOn(field);
+    ASSERT_TRUE(runUntil([&] { return field->hasFocus(); }));
+    for (const xcb_keycode_t code : {escape, space, f5})
+        host.type(code);
+    EXPECT_TRUE(runUntil([&] { return field->text() == QStringLiteral(" "); }))
+        << field->text().toStdString();
+    runFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(host.keys(), expected);
+}
+
+// A name field in a host like Ardour: the host sends every key it gets back into the editor's window, and
+// gives the editor's main widget the keyboard focus again for each (its plug-in window calls the view's
+// onFocus). A name with capitals typed into the field lands there whole and Return ends the entry; "x" typed
+// after a click into the field again and Escape end it too. No key of it reaches the host.
+TEST_F(X11EmbedKeyboard, ANameWithCapitalsLandsInANameFieldAndNoKeyReachesTheHost)
+{
+    const xcb_keycode_t shift = host.keycode(0xFFE1);
+    const xcb_keycode_t enter = host.keycode(0xFF0D);
+    const xcb_keycode_t escape = host.keycode(0xFF1B);
+    ASSERT_TRUE(shift && enter && escape);
+    auto* main = new QWidget(place->container());
+    main->setGeometry(0, 40, 400, 160);
+    auto* name = new CNameEditor(main, "voiceName");
+    name->setGeometry(10, 10, 200, 20);
+    main->show();
+    host.sendKeysBackInto(containerWindow());
+    host.whenAKeyArrives([main] { main->setFocus(Qt::OtherFocusReason); });
+    clickOn(name);
+    ASSERT_TRUE(runUntil([&] { return editorHasTheKeyboard() && name->hasFocus(); }));
+
+    // A letter at a time, as a person types: the host answers each key that reaches it before the next.
+    QString typed;
+    for (const QChar letter : QStringLiteral("Warm Pad"))
+    {
+        const xcb_keycode_t code = host.keycode(letter.toLower().unicode());
+        ASSERT_NE(code, 0) << letter.toLatin1();
+        if (letter.isUpper())
+            host.chord({shift, code});
+        else
+            host.type(code);
+        typed += letter;
+        if (!runUntil([&] { return name->text() == typed; }))
+            break;
+        runFor(std::chrono::milliseconds(20));
+    }
+    host.type(enter);
+    EXPECT_TRUE(runUntil([&] { return !name->hasFocus(); })) << "Return did not end the entry";
+    EXPECT_EQ(name->text().toStdString(), "Warm Pad");
+
+    clickOn(name, QPoint(150, 5));
+    ASSERT_TRUE(runUntil([&] { return name->hasFocus(); }));
+    host.type(host.keycode('x'));
+    host.type(escape);
+    EXPECT_TRUE(runUntil([&] { return !name->hasFocus(); })) << "Escape did not end the entry";
+    runFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(host.keys().empty()) << host.keys().size() << " key events reached the host";
 }
 
 TEST_F(X11EmbedKeyboard, AKeyThatCameThroughTheViewsKeyCallsIsNotSentToTheHostAgain)
@@ -460,6 +585,109 @@ TEST_F(X11EmbedKeyboard, AKeyThatCameThroughTheViewsKeyCallsIsNotSentToTheHostAg
     place->processEvents();
     EXPECT_EQ(host.focus(), containerWindow());
     EXPECT_TRUE(host.keys().empty());
+}
+
+// A host whose window sends every key it gets back into the editor's, as Ardour's plug-in window does: each
+// key the editor leaves reaches the host once, a lone modifier and a shortcut alike, and the editor goes on
+// answering the mouse.
+TEST_F(X11EmbedKeyboard, AHostThatSendsKeysBackGetsEachKeyTheEditorLeavesOnce)
+{
+    const xcb_keycode_t control = host.keycode(0xFFE3); // Control_L
+    const xcb_keycode_t shift = host.keycode(0xFFE1);   // Shift_L
+    const xcb_keycode_t z = host.keycode('z');
+    const xcb_keycode_t q = host.keycode('q');
+    ASSERT_TRUE(control && shift && z && q);
+    // As the editor's name fields: the keyboard only on a click into the field.
+    field->setFocusPolicy(Qt::ClickFocus);
+    auto* button = new QPushButton(QStringLiteral("Store"), place->container());
+    button->setGeometry(250, 10, 100, 24);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->show();
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+    host.sendKeysBackInto(containerWindow());
+
+    // A click where no widget takes the keyboard.
+    host.click(300, 150);
+    ASSERT_TRUE(runUntil([&] { return editorHasTheKeyboard(); }));
+    ASSERT_EQ(QApplication::focusWidget(), nullptr);
+    host.chord({control, z});
+    host.type(shift);
+    host.type(q);
+    runFor(std::chrono::seconds(3));
+
+    std::map<Key, int> reached;
+    for (const Key& key : host.keys())
+        ++reached[key];
+    for (const xcb_keycode_t code : {control, z, shift, q})
+        for (const std::uint8_t kind : {XCB_KEY_PRESS, XCB_KEY_RELEASE})
+            EXPECT_EQ(reached[Key(kind, code)], 1)
+                << (kind == XCB_KEY_PRESS ? "press" : "release") << " of key " << int(code);
+    EXPECT_EQ(host.keys().size(), 8u);
+
+    host.click(260, 15);
+    EXPECT_TRUE(runUntil([&] { return clicks == 1; })) << "the editor's button did not answer a click";
+}
+
+// 'a' pressed where no widget takes it goes to the host; the host takes the keyboard before the key is let
+// go, so its release is the host's own. The same key typed into the field afterwards is the field's: no
+// release of it reaches the host.
+TEST_F(X11EmbedKeyboard, AReleaseWhosePressStayedInTheEditorStaysThere)
+{
+    const xcb_keycode_t a = host.keycode('a');
+    ASSERT_NE(a, 0);
+    field->setFocusPolicy(Qt::ClickFocus);
+    host.click(300, 150);
+    ASSERT_TRUE(runUntil([&] { return editorHasTheKeyboard(); }));
+    host.press(a);
+    ASSERT_TRUE(runUntil([&] { return host.keys().size() == 1; }));
+    host.takeFocus();
+    host.release(a);
+    const std::vector<Key> before = {Key(XCB_KEY_PRESS, a), Key(XCB_KEY_RELEASE, a)};
+    ASSERT_TRUE(runUntil([&] { return host.keys().size() == 2; }));
+    ASSERT_EQ(host.keys(), before);
+
+    clickOn(field);
+    ASSERT_TRUE(runUntil([&] { return editorHasTheKeyboard() && field->hasFocus(); }));
+    host.type(a);
+    EXPECT_TRUE(runUntil([&] { return field->text() == QStringLiteral("a"); }))
+        << field->text().toStdString();
+    runFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(host.keys(), before);
+}
+
+// A press that went on is forgotten when the host takes the keyboard: a release that later reaches the editor
+// after a press the host had itself does not go on.
+TEST_F(X11EmbedKeyboard, PressesSentOnAreForgottenWhenTheHostTakesTheKeyboard)
+{
+    const xcb_keycode_t a = host.keycode('a');
+    ASSERT_NE(a, 0);
+    field->setFocusPolicy(Qt::ClickFocus);
+    host.click(300, 150);
+    ASSERT_TRUE(runUntil([&] { return editorHasTheKeyboard(); }));
+    host.press(a);
+    ASSERT_TRUE(runUntil([&] { return host.keys().size() == 1; }));
+    host.takeFocus();
+    host.release(a);
+    host.press(a);
+    ASSERT_TRUE(runUntil([&] { return host.keys().size() == 3; }));
+    host.click(320, 170);
+    ASSERT_TRUE(runUntil([&] { return editorHasTheKeyboard(); }));
+    host.release(a);
+    runFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(host.keys(),
+              (std::vector<Key>{Key(XCB_KEY_PRESS, a), Key(XCB_KEY_RELEASE, a), Key(XCB_KEY_PRESS, a)}));
+}
+
+// Two clicks on the editor in quick succession, the host taking the keyboard in between: the second comes to
+// the widget as a double click, and takes the keyboard back as a click does.
+TEST_F(X11EmbedKeyboard, TheSecondClickOfADoubleClickTakesTheKeyboardBackFromTheHost)
+{
+    host.click(300, 150);
+    ASSERT_TRUE(runUntil([&] { return editorHasTheKeyboard(); }));
+    host.takeFocus();
+    host.click(300, 150);
+    EXPECT_TRUE(runUntil([&] { return editorHasTheKeyboard(); }));
 }
 
 // A host that ends the controller while the editor is in its window, and removes the view only afterwards:
@@ -496,12 +724,52 @@ TEST_F(X11EmbedKeyboard, ALetterOutsideAsciiLandsInTheField)
     host.mapKey(spare, 0x00E9); // eacute
     click(field);
     ASSERT_TRUE(runUntil([&] { return host.focus() == containerWindow() && field->hasFocus(); }));
-    host.type(p, containerWindow());
-    host.type(spare, containerWindow());
+    host.type(p);
+    host.type(spare);
     EXPECT_TRUE(runUntil([&] { return field->text().size() >= 2; }));
     host.mapKey(spare, 0);
     EXPECT_EQ(field->text(), QString::fromUtf8("p\u00E9")) << field->text().toStdString();
     EXPECT_TRUE(host.keys().empty());
+}
+
+// Another part of the process (a Qt host, another Qt plug-in) installs a message handler over the editor's
+// while an editor window exists, and passes each message on to the handler it found, the editor's. The
+// editor's window closes and the plug-in lets the editor's library go; a message afterwards still reaches
+// code that is there. (Qt calls a handler on any thread.)
+std::atomic<QtMessageHandler> g_beneath{nullptr};
+std::atomic<int> g_callsIntoNothing{0};
+void passOnBeneath(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    const QtMessageHandler beneath = g_beneath;
+    Dl_info info{};
+    if (beneath && dladdr(reinterpret_cast<void*>(beneath), &info) == 0)
+    {
+        // Calling it would run whatever is mapped there now, if anything.
+        ++g_callsIntoNothing;
+        return;
+    }
+    if (beneath)
+        beneath(type, context, text);
+}
+
+TEST_F(X11Embed, AHandlerInstalledOverTheEditorsPassesMessagesOnAfterTheEditorsLibraryIsGone)
+{
+    HostWindow window(1200, 900);
+    ASSERT_TRUE(window.valid());
+    ASSERT_NE(plugin->openX11View(window.id(), &host->runLoop()), nullptr) << plugin->error();
+    g_callsIntoNothing = 0;
+    g_beneath = qInstallMessageHandler(&passOnBeneath);
+    Dl_info info{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(g_beneath.load()), &info), 0);
+    ASSERT_NE(std::string(info.dli_fname).find("vstserver"), std::string::npos)
+        << "the handler beneath is not the editor library's but " << info.dli_fname;
+
+    ASSERT_TRUE(plugin->closeView());
+    ASSERT_TRUE(plugin->terminate());
+    plugin.reset();
+    qInfo("a message after the editor's library was let go");
+    EXPECT_EQ(g_callsIntoNothing, 0) << "the editor's handler was called after its library was unloaded";
+    qInstallMessageHandler(g_callsIntoNothing == 0 ? g_beneath.load() : nullptr);
 }
 
 // The host's terminal: Qt's messages go to the handler the host has; a menu of the editor opened and closed

@@ -9,6 +9,11 @@
 #     the focus, Escape closes the About box, a word typed into the voice library's SEARCH field shows there
 #     and leaves the transport; "éé" typed after it on a French keyboard layout lands there as the nearest
 #     letters the instrument's names hold, "ee", and leaves the transport too;
+#  1c. keys the editor leaves go to the host once, though the host's plug-in window sends every key it gets back
+#     into the editor's window: after a click on the General page where no text field is, Ctrl+Z and then Shift
+#     alone each leave the host's CPU time over 3 s near idle and only a handful of key events on its plug-in
+#     window; "Warm Pad" typed into the page's voice name field (capitals and all) names part 1's voice so (read
+#     from the plug-in's state in the session saved in step 2) and leaves the transport;
 #  2. part 1's Cutoff knob is dragged; the session saved then holds that parameter's new value and no other
 #     change (read back by editor-gui.lua);
 #  3. the editor's window is closed and opened again, and still holds the editor, the session saved before
@@ -31,7 +36,7 @@ skip() {
     echo "skipped: $*"
     exit 77
 }
-for tool in ardour ardour7-lua Xvfb openbox xdotool xwininfo import compare setxkbmap; do
+for tool in ardour ardour7-lua Xvfb openbox xdotool xwininfo xev import compare setxkbmap; do
     command -v $tool >/dev/null 2>&1 || skip "$tool is not installed (scripts/install-deps.sh installs it)"
 done
 [ -x "$scanner" ] || skip "$scanner is not installed (Debian package ardour)"
@@ -328,10 +333,65 @@ import -window root "$snapshots/ardour-editor-search.png" 2>/dev/null
 alive "typed"
 echo "the editor took the keys: $(($(date +%s) - start)) s"
 
+# 1c. The host's plug-in window sends each key it gets back into the editor's window. A key the editor leaves
+#     must reach the host once and stop there; one that ran between the two would keep the host busy (its CPU time
+#     over 3 s far above idle) and flood its plug-in window with key events. The voice library closed (CANCEL), the
+#     General page, a click where no text field is; then each key, counted on the plug-in window by xev.
+xdotool mousemove $((inner_x + 934)) $((inner_y + 537)) click 1
+sleep 1
+xdotool mousemove $((inner_x + 943)) $((inner_y + 109)) click 1
+sleep 2
+xdotool mousemove $((inner_x + 980)) $((inner_y + 200)) click 1
+sleep 1
+# ticks: the host's CPU time so far, in clock ticks (a hundredth of a second).
+ticks() {
+    awk '{print $14 + $15}' "/proc/$host_pid/stat"
+}
+idle_from=$(ticks)
+sleep 3
+idle=$(($(ticks) - idle_from))
+# lone_key <name> <xdotool key>: the key pressed; the host's CPU ticks and the key events on its plug-in window
+# over the 3 s after.
+lone_key() {
+    xev -id "$editor" -event keyboard >"$work/xev-$1.log" 2>&1 &
+    listener=$!
+    sleep 0.5
+    from=$(ticks)
+    xdotool key "$2"
+    sleep 3
+    used=$(($(ticks) - from))
+    kill "$listener" 2>/dev/null
+    wait "$listener" 2>/dev/null
+    events=$(grep -c '^Key\(Press\|Release\) event' "$work/xev-$1.log")
+    echo "$1: the host used $used ticks of CPU in 3 s (idle: $idle), its plug-in window had $events key events"
+    [ "$used" -le $((idle + 45)) ] || fail "$1 in the editor kept the host busy: $used ticks of CPU in 3 s, $idle idle"
+    [ "$events" -le 8 ] || fail "$1 in the editor ran between it and the host: $events key events in 3 s"
+    alive "$1"
+}
+lone_key Ctrl+Z ctrl+z
+lone_key Shift shift
+# The voice name, typed over the one there: the field keeps the Shift of each capital, and nothing reaches the host.
+clocks before-name
+xdotool mousemove $((inner_x + 600)) $((inner_y + 46)) click 1
+sleep 0.5
+xdotool key ctrl+a
+xdotool type --delay 80 'Warm Pad'
+xdotool key Return
+sleep 1.5
+clocks after-name
+import -window root -crop 210x16+$((inner_x + 514))+$((inner_y + 38)) "$snapshots/ardour-editor-name.png" 2>/dev/null
+differ clocks-before-name clocks-after-name && { shot failed-name; fail "typing the voice name moved the host's transport"; }
+alive "named"
+
 # 2. Part 1's Cutoff knob dragged as a person drags it (its dial follows the pointer's angle: to the right, up
 #    its range); the saved session holds the new, higher value of that parameter and of no other.
 xdotool key --window "$main" ctrl+s
 sleep 2
+# The plug-in's state in the session saved holds part 1's voice name as typed in 1c, the rest of the name's room
+# empty.
+sed -n 's:.*<chunk>\(.*\)</chunk>.*:\1:p' "$work/session/gui.ardour" | base64 -d 2>/dev/null >"$work/state.bin"
+LC_ALL=C grep -a -q -P 'Warm Pad\x00' "$work/state.bin" ||
+    { shot failed-name; fail "the plug-in's state does not name part 1's voice \"Warm Pad\" ($(LC_ALL=C grep -a -o -P '[ -~]{0,4}arm Pad[ -~]{0,4}' "$work/state.bin" | head -n 1))"; }
 geometry=$(xwininfo -id "$editor" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}')
 set -- $geometry
 knob_x=$(($1 + 328))
