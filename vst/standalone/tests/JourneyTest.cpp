@@ -688,21 +688,36 @@ TEST_F(StandaloneJourney, SigtermWhileTheLoadErrorBoxIsOpenEndsItInTime)
 
 // SIGTERM the moment the program prints its first line (the MIDI it uses), before Qt or the editor has
 // started: the program holds the signal from its first step and ends once the editor is built, with exit code
-// 0. Ten starts, so that the signal meets the start at slightly different steps.
+// 0. Ten starts, so that the signal meets the start at slightly different steps; two at a time (each
+// signalled the moment its own first line shows, while the one before ends), which halves the test's time on
+// two cores.
 TEST_F(StandaloneJourney, SigtermTheMomentTheFirstLineShowsEndsItCleanlyEveryTime)
 {
+    std::unique_ptr<Child> ending;
+    std::string endingName;
+    const auto ended = [&]
+    {
+        Child& child = *ending;
+        ASSERT_TRUE(child.waitForEnd(kSignalLimitMs)) << endingName << ": " << child.how() << "\nstderr:\n"
+                                                      << child.err();
+        EXPECT_TRUE(child.exitedNormally()) << endingName << ": " << child.how();
+        EXPECT_EQ(child.exitCode(), 0) << endingName << ": " << child.how() << "\nstderr:\n" << child.err();
+        EXPECT_NE(child.err().find("tarnlow_standalone: SIGTERM: closing\n"), std::string::npos)
+            << endingName << ": " << child.how() << "\nstderr:\n"
+            << child.err();
+    };
     for (int start = 1; start <= 10; ++start)
     {
         ASSERT_NO_FATAL_FAILURE(launch({}));
-        const std::string which = "start " + std::to_string(start);
-        ASSERT_TRUE(program->waitForOutput("MIDI: ", kStartLimitMs)) << which << report("first line");
+        const std::string name = "start " + std::to_string(start);
+        ASSERT_TRUE(program->waitForOutput("MIDI: ", kStartLimitMs)) << name << report("first line");
         program->signal(SIGTERM);
-        ASSERT_TRUE(program->waitForEnd(kSignalLimitMs)) << which << report("SIGTERM");
-        EXPECT_TRUE(program->exitedNormally()) << which << ": " << program->how();
-        EXPECT_EQ(program->exitCode(), 0) << which << report("end");
-        EXPECT_NE(program->err().find("tarnlow_standalone: SIGTERM: closing\n"), std::string::npos)
-            << which << report("end");
+        if (ending)
+            ASSERT_NO_FATAL_FAILURE(ended());
+        ending = std::move(program);
+        endingName = name;
     }
+    ASSERT_NO_FATAL_FAILURE(ended());
 }
 
 // F1 at once, before the editor in the window is ready: the key is held and handed on when it is, so the
