@@ -541,8 +541,12 @@ struct EndCase
         kNothing
     } leaves;
     QString recoveryNameStart;
-    // The signal that ends the program.
-    int signal = SIGTERM;
+    // The signal that ends the program (a type of its own: no other field's value can slip into it).
+    enum class Signal
+    {
+        kTerm = SIGTERM,
+        kHup = SIGHUP
+    } signal = Signal::kTerm;
 };
 
 void PrintTo(const EndCase& c, std::ostream* out)
@@ -687,7 +691,7 @@ TEST_P(StandaloneTerminationOfTheEditor, SigtermLeavesAFileThatOpensWithTheEdits
     seam.texts.clear();
 
     bool savingFailed = false;
-    const auto [code, said] = endOnSigterm(savingFailed, c.signal);
+    const auto [code, said] = endOnSigterm(savingFailed, static_cast<int>(c.signal));
     ASSERT_FALSE(host) << "the host has ended";
     if (c.leaves == EndCase::kNothing)
     {
@@ -747,7 +751,7 @@ INSTANTIATE_TEST_SUITE_P(Ends, StandaloneTerminationOfTheEditor,
                                                  .volume = 66,
                                                  .leaves = EndCase::kOwnFile,
                                                  .recoveryNameStart = QString(),
-                                                 .signal = SIGHUP}),
+                                                 .signal = EndCase::Signal::kHup}),
                          [](const testing::TestParamInfo<EndCase>& info)
                          { return std::string(info.param.name); });
 
