@@ -42,6 +42,8 @@ bool DialogSeam::programEnding() const
     return false;
 }
 
+void DialogSeam::documentWriteStarted(const QString&, const std::string&) {}
+
 void DialogSeam::documentWriteEnded(const QString&, bool) {}
 
 DialogSeam& dialogSeam()

@@ -216,6 +216,7 @@ int TDocuSaveLoad::writeDocument(QWidget* parent, QString& path, int type)
         dialogSeam().documentWriteEnded(path, false);
         return kResultFailed;
     }
+    dialogSeam().documentWriteStarted(path, file.temporaryPath());
     QByteArray contents;
     int result;
     {

@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QString>
 
+#include <string>
+
 #include "utilities/utilities_export.h"
 
 namespace NS_Utilities
@@ -31,6 +33,10 @@ public:
     // for work in progress, and a document whose save failed is saved again under a file the seam hands out.
     // The standard seam: false.
     virtual bool programEnding() const;
+    // Told that a write of a document file has made its temporary file (its name in the file system's bytes),
+    // which takes the file's name once it is complete; documentWriteEnded follows. The standard seam:
+    // nothing.
+    virtual void documentWriteStarted(const QString& path, const std::string& temporary);
     // Told of the end of every write of a document file: written in full under its final name, or failed
     // (the old file, if any, untouched); the user has been told why through a message box. The standard
     // seam: nothing.

@@ -197,7 +197,9 @@ int run(int argc, char** argv)
         startNotes().clear();
 #endif
         const QStringList arguments = QCoreApplication::arguments();
-        // From here on SIGINT and SIGTERM end the program through its event loop, whatever it shows.
+        // From here on the end signals (held since main began) end the program through its event loop,
+        // whatever it shows; one that came during the start is taken here and handled once the editor is
+        // built.
         StandaloneTermination::Termination termination(
             []
             {
@@ -234,8 +236,9 @@ int run(int argc, char** argv)
             // editor takes keys.
             const QPointer<VSTMainWindow> window = host->provider() ? host->provider()->window() : nullptr;
             QTimer::singleShot(0, &application,
-                               [window, &application]
+                               [window, &application, &termination]
                                {
+                                   termination.markStarted();
                                    printLine(kWindowOpenLine);
                                    if (!window)
                                        return;

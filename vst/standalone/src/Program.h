@@ -1,8 +1,8 @@
 #pragma once
 // The standalone program's start and end: the display check, the choice of MIDI, the application object, the
 // host with the plug-in set up in its window, the file given on the command line, the event loop, and the
-// host's end. SIGINT and SIGTERM end it within seconds whatever it shows, saving unsaved edits
-// (Termination.h).
+// host's end. SIGINT, SIGTERM, SIGHUP and SIGQUIT end it within seconds whatever it shows, saving unsaved
+// edits (Termination.h).
 
 #include <optional>
 #include <string>

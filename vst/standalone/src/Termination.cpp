@@ -14,12 +14,16 @@
 #include <QWidget>
 
 #include <fcntl.h>
+#include <limits.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace StandaloneTermination
 {
@@ -32,34 +36,133 @@ constexpr const char* kExtension = ".T5E";
 // How often the end looks again for a modal dialog that has not gone yet.
 constexpr int kRetryMs = 10;
 
+// The signals that end the program.
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr std::size_t kEndSignalCount = sizeof kEndSignals / sizeof kEndSignals[0];
+
+// The end signals holdSignals() blocked (those the program was not started with blocked). Written before any
+// thread is made; read by install() and in forked children.
+sigset_t g_held;
+bool g_holding = false;
+
 // The pipe through which the signal handler reaches the GUI thread; written only by the handler.
 int g_pipe[2] = {-1, -1};
-volatile sig_atomic_t g_signals = 0;
-// The last resort's line, written before any signal can come; read only by the alarm's handler.
-char g_alarmText[128] = {};
+// Whether the first end signal has come (the handler's own; lock-free, so the handlers of two threads agree).
+std::atomic<int> g_signals{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+// Set once the start is over; read by the handler to choose the last resort's bound.
+volatile sig_atomic_t g_started = 0;
+// The bound the last resort was armed with last: 1 the start's, 0 the end's.
+volatile sig_atomic_t g_armedForStart = 0;
+// The handlers the signals had before install(), and whether install() replaced them.
+struct sigaction g_formerActions[kEndSignalCount] = {};
+bool g_handled[kEndSignalCount] = {};
+
+// The last resort's first line, for either bound, without its line end; written before any signal can come
+// and read only by the alarm's handler.
+char g_alarmHead[2][160] = {};
+
+// What the last resort says of the edits, and the unfinished temporary file it removes (empty when none),
+// in the file system's bytes. Written on the GUI thread into the record the handler is not reading (there
+// are two, taken in turn) and then published through g_lastWords; -1 while none is.
+struct LastWords
+{
+    char text[2 * PATH_MAX + 256];
+    char temporary[PATH_MAX];
+};
+LastWords g_words[2] = {};
+std::atomic<int> g_lastWords{-1};
+
+void publishLastWords(const QByteArray& text, const std::string& temporary = std::string())
+{
+    const int next = g_lastWords.load() == 0 ? 1 : 0;
+    LastWords& words = g_words[next];
+    std::snprintf(words.text, sizeof words.text, "%s", text.constData());
+    // A name the buffer cannot hold whole is not removed: a cut one could name another file.
+    if (temporary.size() < sizeof words.temporary)
+        std::memcpy(words.temporary, temporary.c_str(), temporary.size() + 1);
+    else
+        words.temporary[0] = '\0';
+    g_lastWords.store(next);
+}
+
+// No save is running and none has been made by the end.
+void noSaveInProgress()
+{
+    publishLastWords("any unsaved edits were not saved");
+}
+
+void saveInProgress(const QString& path, const std::string& temporary)
+{
+    publishLastWords("the edits being saved to " + QFile::encodeName(path) +
+                         " were not saved (that file was left as it was)",
+                     temporary);
+}
+
+void writeText(const char* text)
+{
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, text, std::strlen(text));
+}
 
 void onSignal(int number)
 {
     const int saved = errno;
-    if (g_signals == 0)
+    if (g_signals.exchange(1) == 0)
     {
-        g_signals = 1;
         const unsigned char byte = static_cast<unsigned char>(number);
         [[maybe_unused]] const ssize_t written = write(g_pipe[1], &byte, 1);
-        alarm(kHardLimitSeconds);
+        g_armedForStart = g_started ? 0 : 1;
+        alarm(g_started ? kHardLimitSeconds : kStartLimitSeconds);
     }
     errno = saved;
 }
 
+// Says why the program ends and what became of the edits, removes the temporary file of a save that did not
+// finish, and ends the process.
 void onAlarm(int)
 {
-    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, g_alarmText, std::strlen(g_alarmText));
+    writeText(g_alarmHead[g_armedForStart ? 1 : 0]);
+    const int index = g_lastWords.load();
+    if (index < 0)
+    {
+        writeText("\n");
+        _exit(1);
+    }
+    const LastWords& words = g_words[index];
+    writeText(": ");
+    writeText(words.text);
+    writeText("\n");
+    if (words.temporary[0] != '\0' && unlink(words.temporary) != 0 && errno != ENOENT)
+    {
+        writeText(kProgram);
+        writeText(": the unfinished file ");
+        writeText(words.temporary);
+        writeText(" could not be removed\n");
+    }
     _exit(1);
+}
+
+// In a child forked by any thread: the end signals as the program was started with them.
+void releaseInChild()
+{
+    pthread_sigmask(SIG_UNBLOCK, &g_held, nullptr);
 }
 
 const char* signalName(int number)
 {
-    return number == SIGINT ? "SIGINT" : number == SIGTERM ? "SIGTERM" : "a signal";
+    switch (number)
+    {
+    case SIGINT:
+        return "SIGINT";
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGHUP:
+        return "SIGHUP";
+    case SIGQUIT:
+        return "SIGQUIT";
+    default:
+        return "a signal";
+    }
 }
 
 void printLine(const QString& text)
@@ -84,6 +187,23 @@ QString fittedName(QString name, qsizetype bytes)
 
 } // namespace termination
 using namespace termination;
+
+void holdSignals()
+{
+    if (!g_holding)
+    {
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
+        sigemptyset(&g_held);
+        for (const int number : kEndSignals)
+            if (sigismember(&blocked, number) == 0)
+                sigaddset(&g_held, number);
+        pthread_atfork(nullptr, nullptr, &releaseInChild);
+        g_holding = true;
+    }
+    pthread_sigmask(SIG_BLOCK, &g_held, nullptr);
+}
 
 QString recoveryFolder()
 {
@@ -148,11 +268,57 @@ QString ClosingSeam::getSaveFileName(const QString&, const QString& suggestedPat
     return m_recoveryFile;
 }
 
+void ClosingSeam::documentWriteStarted(const QString& path, const std::string& temporary)
+{
+    saveInProgress(path, temporary);
+}
+
 void ClosingSeam::documentWriteEnded(const QString& path, bool written)
 {
     m_triedSave = true;
     if (written)
+    {
         m_writtenFile = path;
+        publishLastWords("the unsaved edits were saved to " + QFile::encodeName(path));
+    }
+    else
+        noSaveInProgress();
+}
+
+int WatchingSeam::execMessageBox(QMessageBox& box)
+{
+    return m_next.execMessageBox(box);
+}
+
+QString WatchingSeam::getSaveFileName(const QString& caption, const QString& suggestedPath,
+                                      const QString& filter, QString* selectedFilter,
+                                      QFileDialog::Options options)
+{
+    return m_next.getSaveFileName(caption, suggestedPath, filter, selectedFilter, options);
+}
+
+QString WatchingSeam::getOpenFileName(const QString& caption, const QString& folder, const QString& filter,
+                                      QString* selectedFilter, QFileDialog::Options options)
+{
+    return m_next.getOpenFileName(caption, folder, filter, selectedFilter, options);
+}
+
+bool WatchingSeam::programEnding() const
+{
+    return m_next.programEnding();
+}
+
+void WatchingSeam::documentWriteStarted(const QString& path, const std::string& temporary)
+{
+    saveInProgress(path, temporary);
+    m_next.documentWriteStarted(path, temporary);
+}
+
+void WatchingSeam::documentWriteEnded(const QString& path, bool written)
+{
+    // A save of the user's own: the edits made after it are not in the file.
+    noSaveInProgress();
+    m_next.documentWriteEnded(path, written);
 }
 
 QString ClosingSeam::getOpenFileName(const QString&, const QString&, const QString&, QString*,
@@ -211,26 +377,49 @@ bool Termination::install()
         return true;
     if (pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return false;
-    std::snprintf(g_alarmText, sizeof g_alarmText,
-                  "%s: still running %u s after the signal; ended without closing the editor\n", kProgram,
-                  kHardLimitSeconds);
+    const unsigned bounds[2] = {kHardLimitSeconds, kStartLimitSeconds};
+    for (int forStart = 0; forStart < 2; ++forStart)
+        std::snprintf(g_alarmHead[forStart], sizeof g_alarmHead[forStart],
+                      "%s: still running %u s after the signal; ended without closing the editor", kProgram,
+                      bounds[forStart]);
+    noSaveInProgress();
+    m_watch = std::make_unique<WatchingSeam>(NS_Utilities::dialogSeam());
+    m_watchFormer = NS_Utilities::setDialogSeam(m_watch.get());
     auto* notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, &Termination::readPipe);
-    struct sigaction action
-    {
-    };
-    action.sa_handler = &onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
     struct sigaction alarmAction
     {
     };
     alarmAction.sa_handler = &onAlarm;
     sigemptyset(&alarmAction.sa_mask);
     sigaction(SIGALRM, &alarmAction, nullptr);
+    struct sigaction action
+    {
+    };
+    action.sa_handler = &onSignal;
+    sigemptyset(&action.sa_mask);
+    for (const int number : kEndSignals)
+        sigaddset(&action.sa_mask, number);
+    action.sa_flags = SA_RESTART;
+    for (std::size_t i = 0; i < kEndSignalCount; ++i)
+    {
+        struct sigaction& former = g_formerActions[i];
+        sigaction(kEndSignals[i], nullptr, &former);
+        // Started under nohup, the program is to outlive its terminal. (A shell also starts a job in the
+        // background with SIGINT and SIGQUIT ignored; those still end the program, as SIGINT always has.)
+        g_handled[i] = kEndSignals[i] != SIGHUP || former.sa_handler != SIG_IGN;
+        if (g_handled[i])
+            sigaction(kEndSignals[i], &action, nullptr);
+    }
+    // A signal that came while they were held is taken here, by this thread.
+    if (g_holding)
+        pthread_sigmask(SIG_UNBLOCK, &g_held, nullptr);
     return true;
+}
+
+void Termination::markStarted()
+{
+    g_started = 1;
 }
 
 void Termination::uninstall()
@@ -241,13 +430,21 @@ void Termination::uninstall()
         report();
         m_seam.reset();
     }
+    if (m_watch)
+    {
+        NS_Utilities::setDialogSeam(m_watchFormer);
+        m_watch.reset();
+    }
     if (g_pipe[0] < 0)
         return;
-    signal(SIGINT, SIG_DFL);
-    signal(SIGTERM, SIG_DFL);
+    for (std::size_t i = 0; i < kEndSignalCount; ++i)
+        if (std::exchange(g_handled[i], false))
+            sigaction(kEndSignals[i], &g_formerActions[i], nullptr);
     // The end the last resort guards has come: what follows (the process's own exit) must not be cut off.
     alarm(0);
     g_signals = 0;
+    g_started = 0;
+    g_lastWords = -1;
     for (int& fd : g_pipe)
     {
         close(fd);
@@ -271,6 +468,13 @@ void Termination::begin(int number)
     if (m_signal != 0)
         return;
     m_signal = number;
+    // The end begins now: the last resort counts from here (a signal of the start was held until the editor
+    // was built).
+    if (g_pipe[0] >= 0)
+    {
+        g_armedForStart = 0;
+        alarm(kHardLimitSeconds);
+    }
     printLine(QStringLiteral("%1: closing").arg(QLatin1String(signalName(number))));
     m_seam = std::make_unique<ClosingSeam>();
     m_former = NS_Utilities::setDialogSeam(m_seam.get());

@@ -1,5 +1,12 @@
 #pragma once
-// The standalone program's end on SIGINT or SIGTERM, whatever dialog is open, without dropping unsaved edits.
+// The standalone program's end on a signal (SIGINT, SIGTERM, SIGHUP when the terminal it was started from
+// closes, SIGQUIT), whatever dialog is open, without dropping unsaved edits.
+//
+// From the program's first step, before any thread is made, holdSignals() blocks those signals, so that every
+// thread inherits the mask and one that arrives during the start waits. install() sets the handler and
+// unblocks them in its own thread (the GUI thread): one that arrived meanwhile is taken then, and is handled
+// once the editor is built, as any later one is. SIGHUP stays ignored when the program was started with it
+// ignored (under nohup). A child process forked by any thread gets the mask the program was started with.
 //
 // The signal handler only writes the signal's number into a pipe (and arms a last-resort alarm); the GUI
 // thread reads it through a socket notifier, in whichever event loop runs, the nested loop of a modal dialog
@@ -20,16 +27,22 @@
 // "<recovery folder>/<document name> <date and time>.T5E" (<recovery folder> is TarnlowEditor/recovery in the
 // user's data folder, ~/.local/share by default). Standard error names the file written, or says that no file
 // holds the edits; the exit code is then 1.
-// A program that is still running kHardLimitSeconds after the first signal is ended at once with exit code 1
-// and a line on standard error.
 //
-// GUI thread only, but for the signal handler.
+// The last resort: a program that is still running kHardLimitSeconds after the end began (after the signal
+// once the start is over, kStartLimitSeconds after it during the start) is ended at once with exit code 1.
+// It says so on standard error, and says what became of the edits: the file a save in progress was writing
+// (that file is left as it was, and the save's unfinished temporary file beside it is removed), the file
+// the end saved them to, or that any unsaved edits were not saved. From install() on, every document write
+// the editor starts tells the seam its temporary file, which is kept for the alarm's handler.
+//
+// GUI thread only, but for the signal handlers and holdSignals().
 
 #include <QObject>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "utilities/AutoAdjustMessageBox.h"
 
@@ -40,11 +53,19 @@ namespace StandaloneTermination
 
 // A sanitizer build (a test build) runs several times slower, on a loaded machine slower still; a last resort
 // of a few seconds there ends healthy closes that a person would never have waited for.
+// The start (the plug-in loaded, the editor built) takes seconds; its bound only ends a start that hangs.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 inline constexpr unsigned kHardLimitSeconds = 30;
+inline constexpr unsigned kStartLimitSeconds = 180;
 #else
 inline constexpr unsigned kHardLimitSeconds = 5;
+inline constexpr unsigned kStartLimitSeconds = 60;
 #endif
+
+// Blocks SIGINT, SIGTERM, SIGHUP and SIGQUIT in the calling thread (those not blocked already) until
+// install() takes them, and has every child forked from now on start with the mask the program was started
+// with. The program's first step, before any thread is made.
+void holdSignals();
 
 // The longest file name, in bytes of the local encoding, that the file systems here take.
 inline constexpr int kFileNameBytes = 255;
@@ -55,6 +76,26 @@ QString recoveryFolder();
 // the date and time and ".T5E"; a number is added while such a file exists. The name is cut, at a character
 // boundary, so that the file's name fits kFileNameBytes.
 QString recoveryPath(const QString& documentName);
+
+// The seam installed from install() until the end begins: it hands everything on to the seam it replaced, and
+// keeps the file a document write in progress is writing, for the last resort.
+class WatchingSeam : public NS_Utilities::DialogSeam
+{
+public:
+    explicit WatchingSeam(NS_Utilities::DialogSeam& next) : m_next(next) {}
+
+    int execMessageBox(QMessageBox& box) override;
+    QString getSaveFileName(const QString& caption, const QString& suggestedPath, const QString& filter,
+                            QString* selectedFilter, QFileDialog::Options options) override;
+    QString getOpenFileName(const QString& caption, const QString& folder, const QString& filter,
+                            QString* selectedFilter, QFileDialog::Options options) override;
+    bool programEnding() const override;
+    void documentWriteStarted(const QString& path, const std::string& temporary) override;
+    void documentWriteEnded(const QString& path, bool written) override;
+
+private:
+    NS_Utilities::DialogSeam& m_next;
+};
 
 // The seam through which the editor's dialogs are answered while the program ends.
 class ClosingSeam : public NS_Utilities::DialogSeam
@@ -67,6 +108,7 @@ public:
                             QString* selectedFilter, QFileDialog::Options options) override;
 
     bool programEnding() const override { return true; }
+    void documentWriteStarted(const QString& path, const std::string& temporary) override;
     void documentWriteEnded(const QString& path, bool written) override;
 
     // The recovery file handed out, empty when none was asked for.
@@ -104,9 +146,14 @@ public:
     explicit Termination(std::function<QWidget*()> window, QObject* parent = nullptr);
     ~Termination() override;
 
-    // Installs the handlers of SIGINT and SIGTERM; false when the pipe cannot be made.
+    // Installs the handlers of the signals and the watching seam, then unblocks the signals that
+    // holdSignals() blocked in the calling thread (one that came meanwhile is taken now); false when the pipe
+    // cannot be made.
     bool install();
-    // Puts the default handlers back and the former seam (after the host has ended), and disarms the last
+    // The start is over (the editor is built and the event loop runs): from now on the last resort counts
+    // kHardLimitSeconds from the signal.
+    void markStarted();
+    // Puts the former handlers back and the former seam (after the host has ended), and disarms the last
     // resort's alarm.
     void uninstall();
     // Whether a signal started the end.
@@ -124,6 +171,8 @@ private:
     std::function<QWidget*()> m_window;
     std::unique_ptr<ClosingSeam> m_seam;
     NS_Utilities::DialogSeam* m_former = nullptr;
+    std::unique_ptr<WatchingSeam> m_watch;
+    NS_Utilities::DialogSeam* m_watchFormer = nullptr;
     int m_signal = 0;
     bool m_reported = false;
     bool m_savingFailed = false;

@@ -345,6 +345,20 @@ protected:
     // focus and, unless `untilReady` is false, until the editor in it takes keys.
     void startProgram(std::vector<std::string> arguments = {}, bool untilReady = true)
     {
+        ASSERT_NO_FATAL_FAILURE(launch(std::move(arguments)));
+        ASSERT_TRUE(program->waitForOutput("Editor window open.", kStartLimitMs)) << report("start");
+        ASSERT_TRUE(waitFor([&] { return !watch.namedOf(program->pid(), kTitle).empty(); }, kToolLimitMs))
+            << report("the main window");
+        window = watch.namedOf(program->pid(), kTitle).front();
+        ASSERT_TRUE(tool({"windowfocus", "--sync", window})) << report("focus");
+        ASSERT_TRUE(tool({"mousemove", "--window", window, "500", "300"})) << report("pointer");
+        // The window is up before the editor in it has bound its panels and enabled its menus.
+        if (untilReady)
+            ASSERT_TRUE(program->waitForOutput(kReadyLine, kStartLimitMs)) << report("ready");
+    }
+    // The program as scripts/run.sh starts it, with a home of its own; no wait.
+    void launch(std::vector<std::string> arguments)
+    {
         std::vector<std::string> environment = {
             "PATH=" + environmentValue("PATH"),
             "HOME=" + home,
@@ -361,15 +375,6 @@ protected:
         arguments.insert(arguments.begin(), {Platform::Paths::standaloneProgram(), "--simulated-instrument"});
         program = std::make_unique<Child>();
         ASSERT_TRUE(program->start(arguments, environment)) << arguments.front();
-        ASSERT_TRUE(program->waitForOutput("Editor window open.", kStartLimitMs)) << report("start");
-        ASSERT_TRUE(waitFor([&] { return !watch.namedOf(program->pid(), kTitle).empty(); }, kToolLimitMs))
-            << report("the main window");
-        window = watch.namedOf(program->pid(), kTitle).front();
-        ASSERT_TRUE(tool({"windowfocus", "--sync", window})) << report("focus");
-        ASSERT_TRUE(tool({"mousemove", "--window", window, "500", "300"})) << report("pointer");
-        // The window is up before the editor in it has bound its panels and enabled its menus.
-        if (untilReady)
-            ASSERT_TRUE(program->waitForOutput(kReadyLine, kStartLimitMs)) << report("ready");
     }
 
     // Until the condition holds, the program ends or the time is up, waking on what the X server or the
@@ -679,6 +684,40 @@ TEST_F(StandaloneJourney, SigtermWhileTheLoadErrorBoxIsOpenEndsItInTime)
     ASSERT_TRUE(showsDialogs(1)) << "no box about the broken file" << report("load error box");
     ASSERT_TRUE(program->alive());
     endOnSigterm();
+}
+
+// SIGTERM the moment the program prints its first line (the MIDI it uses), before Qt or the editor has
+// started: the program holds the signal from its first step and ends once the editor is built, with exit code
+// 0. Ten starts, so that the signal meets the start at slightly different steps; two at a time (each
+// signalled the moment its own first line shows, while the one before ends), which halves the test's time on
+// two cores.
+TEST_F(StandaloneJourney, SigtermTheMomentTheFirstLineShowsEndsItCleanlyEveryTime)
+{
+    std::unique_ptr<Child> ending;
+    std::string endingName;
+    const auto ended = [&]
+    {
+        Child& child = *ending;
+        ASSERT_TRUE(child.waitForEnd(kSignalLimitMs)) << endingName << ": " << child.how() << "\nstderr:\n"
+                                                      << child.err();
+        EXPECT_TRUE(child.exitedNormally()) << endingName << ": " << child.how();
+        EXPECT_EQ(child.exitCode(), 0) << endingName << ": " << child.how() << "\nstderr:\n" << child.err();
+        EXPECT_NE(child.err().find("tarnlow_standalone: SIGTERM: closing\n"), std::string::npos)
+            << endingName << ": " << child.how() << "\nstderr:\n"
+            << child.err();
+    };
+    for (int start = 1; start <= 10; ++start)
+    {
+        ASSERT_NO_FATAL_FAILURE(launch({}));
+        const std::string name = "start " + std::to_string(start);
+        ASSERT_TRUE(program->waitForOutput("MIDI: ", kStartLimitMs)) << name << report("first line");
+        program->signal(SIGTERM);
+        if (ending)
+            ASSERT_NO_FATAL_FAILURE(ended());
+        ending = std::move(program);
+        endingName = name;
+    }
+    ASSERT_NO_FATAL_FAILURE(ended());
 }
 
 // F1 at once, before the editor in the window is ready: the key is held and handed on when it is, so the

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -20,6 +22,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "StandaloneTestSupport.h"
@@ -64,7 +67,8 @@ public:
     void unset(const char* name) { m_environment.erase(name); }
     QString configFolder() const { return m_home.path() + QStringLiteral("/.config"); }
 
-    bool start(const QStringList& arguments = {})
+    // `extraFd`, when given, becomes the program's descriptor 3.
+    bool start(const QStringList& arguments = {}, int extraFd = -1)
     {
         std::vector<std::string> command{::Platform::Paths::standaloneProgram()};
         for (const QString& argument : arguments)
@@ -72,7 +76,7 @@ public:
         std::vector<std::string> environment;
         for (const auto& [name, value] : m_environment)
             environment.push_back(name + "=" + value);
-        return m_process.start(command, environment);
+        return m_process.start(command, environment, extraFd);
     }
     // Reads standard output until a line holds the text; false when the program ends or the time is up.
     bool waitForLine(const QString& text)
@@ -277,8 +281,13 @@ private:
     std::vector<std::thread> m_threads;
 };
 
-// An editor file of the editor's own, written by its product memory API.
-bool writeEditorFile(const QString& path)
+// Part volume (multi part parameters, element 50, parameter 12, channel = part).
+constexpr short kPartElement = 50;
+constexpr short kVolume = 12;
+
+// An editor file of the editor's own, written by its product memory API; the parts given (channel, volume)
+// at those volumes, the rest at the editor's defaults.
+bool writeEditorFile(const QString& path, const std::vector<std::pair<int, int>>& partVolumes = {})
 {
     CAppServer* server = CAppServer::Instance();
     R7QFactory* factory = MemAPI_Factory();
@@ -287,8 +296,14 @@ bool writeEditorFile(const QString& path)
     if (factory)
         factory->Release();
     auto* api = made == S_OK ? dynamic_cast<R7QIMemAPI*>(static_cast<IMemAPI*>(out)) : nullptr;
+    bool set = api != nullptr;
+    for (const auto& [part, volume] : partVolumes)
+        set = set &&
+              api->MAPI_setIndParam(kPartElement, kVolume, part, volume, 0xFFFFFFFFu, IMemAPI::ePostUpdate) ==
+                  0 &&
+              api->MAPI_getIndParam(kPartElement, kVolume, part, false, nullptr) == volume;
     QByteArray bytes;
-    const bool got = api && api->getR7QEditorFileData(bytes);
+    const bool got = set && api->getR7QEditorFileData(bytes);
     if (api)
         api->Release();
     QCoreApplication::processEvents();
@@ -296,6 +311,99 @@ bool writeEditorFile(const QString& path)
         server->release();
     QFile file(path);
     return got && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A copy of the stage made of links to it, whose simulated instrument's library is the probe
+// (tests/fixture/InstrumentProbe.cpp): the staged program, plug-in and editor, with an instrument the test
+// can ask what it holds.
+class ProbedRoot
+{
+public:
+    ProbedRoot()
+    {
+        QString stage = QString::fromStdString(::Platform::Paths::root());
+        if (stage.endsWith(QLatin1Char('/')))
+            stage.chop(1);
+        const QString support = QString::fromStdString(::Platform::Paths::supportFolder());
+        const QString library = QStringLiteral("libvst_tarnlow_siminstrument") +
+                                QString::fromStdString(::Platform::Paths::libraryExtension());
+        if (!m_root.isValid() || !support.startsWith(stage + QLatin1Char('/')))
+            return;
+        // Down the support folder's path, each folder a real one holding links to the stage's entries but the
+        // next folder of the path; in the support folder, the probe in the library's place.
+        const QStringList steps = support.mid(stage.size() + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        QString from = stage;
+        QString to = m_root.path();
+        for (int depth = 0; depth <= steps.size(); ++depth)
+        {
+            const QString kept = depth < steps.size() ? steps.at(depth) : QString();
+            const QStringList entries =
+                QDir(from).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+            for (const QString& entry : entries)
+            {
+                if (entry == kept)
+                    continue;
+                const QString target = depth == steps.size() && entry == library
+                                           ? QStringLiteral(STANDALONE_INSTRUMENT_PROBE)
+                                           : from + QLatin1Char('/') + entry;
+                if (!QFile::link(target, to + QLatin1Char('/') + entry))
+                    return;
+            }
+            if (depth < steps.size())
+            {
+                from += QLatin1Char('/') + kept;
+                to += QLatin1Char('/') + kept;
+                if (!QDir().mkdir(to))
+                    return;
+            }
+        }
+        m_valid =
+            QFileInfo(m_root.path() + QLatin1Char('/') + support.mid(stage.size() + 1) + library)
+                .symLinkTarget() == QFileInfo(QStringLiteral(STANDALONE_INSTRUMENT_PROBE)).absoluteFilePath();
+    }
+    bool valid() const { return m_valid; }
+    QString path() const { return m_root.path(); }
+
+private:
+    QTemporaryDir m_root;
+    bool m_valid = false;
+};
+
+// The mixing of the file given on the command line goes to the instrument at the start: once the program says
+// it is online with the simulated instrument, the instrument holds the file's part volumes (none of them its
+// default).
+TEST(StandaloneProgram, OnlineWithTheSimulatedInstrumentItHoldsTheMixingOfTheFileGiven)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("Mixing.T5E"));
+    // Parts 1, 9 and 16.
+    ASSERT_TRUE(writeEditorFile(file, {{0, 33}, {8, 77}, {15, 5}}));
+    ProbedRoot root;
+    ASSERT_TRUE(root.valid()) << root.path().toStdString();
+    int requests[2];
+    ASSERT_EQ(pipe2(requests, O_CLOEXEC), 0);
+    Child child;
+    child.set("TARNLOW_ROOT", root.path());
+    child.set("TARNLOW_INSTRUMENT_PROBE_FD", QStringLiteral("3"));
+    const bool started = child.start({QStringLiteral("--simulated-instrument"), file}, requests[0]);
+    close(requests[0]);
+    ASSERT_TRUE(started);
+    const bool online = child.waitForLine(QStringLiteral("Online with Tarnlow A."));
+    const QString asked = QStringLiteral("instrument: part volumes ");
+    const bool answered = online && write(requests[1], "mixing\n", 7) == 7 && child.waitForLine(asked);
+    close(requests[1]);
+    ASSERT_TRUE(answered) << child.report();
+    const QString out = child.out();
+    const qsizetype at = out.indexOf(asked) + asked.size();
+    const QStringList volumes = out.mid(at, out.indexOf(QLatin1Char('\n'), at) - at).split(QLatin1Char(' '));
+    ASSERT_EQ(volumes.size(), 16) << child.report();
+    EXPECT_EQ(volumes.at(0), QStringLiteral("33")) << child.report();
+    EXPECT_EQ(volumes.at(8), QStringLiteral("77")) << child.report();
+    EXPECT_EQ(volumes.at(15), QStringLiteral("5")) << child.report();
+    EXPECT_FALSE(child.err().contains(QStringLiteral("was not opened"))) << child.report();
+    child.signal(SIGTERM);
+    ASSERT_TRUE(child.finish()) << child.report();
+    EXPECT_EQ(child.exitCode(), 0) << child.report();
 }
 
 // The start on the simulated instrument, twenty times, with and without a file, four programs at a time

@@ -1,7 +1,8 @@
-// The end on SIGINT or SIGTERM: how the editor's dialogs are answered meanwhile, where unsaved edits go, and
-// the close of the window through the plug-in's own path, refused or not; and, over the real plug-in and
-// editor on the simulated instrument, a real SIGTERM with unsaved edits in the ways that stand in their way.
-// (The staged program under real signals is the journey test's.)
+// The end on a signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT): how a signal of the start is held until the handler
+// takes it, how the editor's dialogs are answered meanwhile, where unsaved edits go, the close of the window
+// through the plug-in's own path, refused or not, and the last resort while a save hangs; and, over the real
+// plug-in and editor on the simulated instrument, a real signal with unsaved edits in the ways that stand in
+// their way. (The staged program under real signals is the journey test's.)
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -16,13 +17,17 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <dlfcn.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -38,6 +43,7 @@
 #include "siminstrument/SimInstrument.h"
 #include "testhost/Journal.h"
 #include "utilities/AutoAdjustMessageBox.h"
+#include "utilities/DocuSaveLoad.h"
 
 namespace termination_test
 {
@@ -209,6 +215,210 @@ TEST(StandaloneTermination, TheLastResortIsDisarmedWhenTheEndIsDone)
     (void)alarm(0);
 }
 
+// The program holds the end signals from its first step: one that comes before the handler is installed
+// (during the start) waits, and is taken by the thread that installs it; the signals are then no longer
+// blocked there, so that a child it starts gets them as the program was given them.
+TEST(StandaloneTermination, ASignalHeldSinceTheFirstStepIsTakenOnceTheHandlerIsInstalled)
+{
+    const auto blocked = []
+    {
+        sigset_t mask;
+        sigemptyset(&mask);
+        pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+        std::vector<int> numbers;
+        for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+            if (sigismember(&mask, number) == 1)
+                numbers.push_back(number);
+        return numbers;
+    };
+    ASSERT_EQ(blocked(), std::vector<int>{}) << "the test starts with none blocked";
+    StandaloneTermination::holdSignals();
+    EXPECT_EQ(blocked(), (std::vector<int>{SIGINT, SIGTERM, SIGHUP, SIGQUIT}));
+    // To this thread only, where it waits: unhandled, its default would end the test program.
+    ASSERT_EQ(raise(SIGHUP), 0);
+    {
+        StandaloneTermination::Termination termination([] { return nullptr; });
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(termination.install());
+        const bool ended = StandaloneTest::waitFor([&] { return termination.ending(); }, 10000);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(ended) << "the held signal was lost";
+        EXPECT_EQ(said, "tarnlow_standalone: SIGHUP: closing\n");
+        EXPECT_EQ(blocked(), std::vector<int>{}) << "the installing thread takes the signals from now on";
+        termination.uninstall();
+    }
+    (void)alarm(0);
+}
+
+// Under nohup the program is started with SIGHUP ignored, to outlive its terminal: SIGHUP stays ignored. A
+// job a shell starts in the background gets SIGINT ignored: SIGINT still ends the program.
+TEST(StandaloneTermination, SighupIgnoredWhenTheProgramStartsStaysIgnoredAndSigintDoesNot)
+{
+    struct sigaction ignore
+    {
+    };
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    struct sigaction formerHup
+    {
+    };
+    struct sigaction formerInt
+    {
+    };
+    ASSERT_EQ(sigaction(SIGHUP, &ignore, &formerHup), 0);
+    ASSERT_EQ(sigaction(SIGINT, &ignore, &formerInt), 0);
+    {
+        StandaloneTermination::Termination termination([] { return nullptr; });
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(termination.install());
+        ASSERT_EQ(raise(SIGHUP), 0);
+        // Whatever the handler wrote is in the pipe by now: the notifier sees it at the first look.
+        for (int round = 0; round < 4; ++round)
+            QCoreApplication::processEvents();
+        EXPECT_FALSE(termination.ending()) << "SIGHUP began the end";
+        ASSERT_EQ(raise(SIGINT), 0);
+        EXPECT_TRUE(StandaloneTest::waitFor([&] { return termination.ending(); }, 10000));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "tarnlow_standalone: SIGINT: closing\n");
+        termination.uninstall();
+        struct sigaction after
+        {
+        };
+        ASSERT_EQ(sigaction(SIGHUP, nullptr, &after), 0);
+        EXPECT_EQ(after.sa_handler, SIG_IGN) << "the end puts the former handling back";
+        ASSERT_EQ(sigaction(SIGINT, nullptr, &after), 0);
+        EXPECT_EQ(after.sa_handler, SIG_IGN) << "the end puts the former handling back";
+    }
+    (void)alarm(0);
+    ASSERT_EQ(sigaction(SIGHUP, &formerHup, nullptr), 0);
+    ASSERT_EQ(sigaction(SIGINT, &formerInt, nullptr), 0);
+}
+
+// A document as the editor's is, to the document save and load of the utilities: its write stops while it
+// hangs (the file system stopped answering), with the temporary file beside its target open.
+class HangingDocument final : public NS_Utilities::TDocuSaveLoad
+{
+public:
+    explicit HangingDocument(std::function<void()> hang) : m_hang(std::move(hang))
+    {
+        DSL_registerExtension(QStringLiteral(".T5E"), QStringLiteral("Tarnlow A / Tarnlow B Editor Files"));
+    }
+    void ownFile(const QString& path)
+    {
+        documentName = path;
+        saved = true;
+        dirty = true;
+    }
+    QString DSL_moduleName() const override { return QStringLiteral("Tarnlow A / Tarnlow B Editor"); }
+    int DSL_newSession() override { return 0; }
+    int DSL_saveViaStream(QDataStream& stream, int) override
+    {
+        stream.writeRawData("new", 3);
+        m_hang();
+        return 0;
+    }
+    int DSL_loadViaStream(QDataStream&, int) override { return 0; }
+    void DSL_eraseCurrentDocument(int) override {}
+    void DSL_updateDocumentStatus(QString& path) override { documentName = path; }
+    const char* DSL_hostAppName() const override { return "Tarnlow Editor"; }
+
+private:
+    std::function<void()> m_hang;
+};
+
+// The names in a folder, "." and ".." left out.
+std::vector<std::string> folderNames(const QString& path)
+{
+    std::vector<std::string> names;
+    if (DIR* folder = opendir(QFile::encodeName(path).constData()))
+    {
+        while (const dirent* entry = readdir(folder))
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names.emplace_back(entry->d_name);
+        closedir(folder);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The last resort while a save hangs, with its temporary file made: the save the end makes of an untitled
+// document (to a recovery file), and the user's own save of a document with a file of its own, which hung
+// before the signal came. The program ends with exit code 1 and says that the edits being saved were not;
+// the save's target is as it was (absent, or with its old contents) and no temporary file is left beside it.
+// (The alarm's expiry is the one thing the test brings about itself: the arming is the test above.)
+TEST(StandaloneTermination, TheLastResortRemovesTheTemporaryFileOfAHungSaveAndSaysTheEditsWereNotSaved)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child runs this test again from its start: it takes the parent's folder through the environment.
+    const char* kFolderVariable = "TARNLOW_TEST_LAST_RESORT_FOLDER";
+    std::unique_ptr<QTemporaryDir> made;
+    std::unique_ptr<TestSupport::ScopedEnvironment> shared;
+    QString folder = QString::fromLocal8Bit(qgetenv(kFolderVariable));
+    if (folder.isEmpty())
+    {
+        made = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(made->isValid());
+        folder = made->path();
+        shared = std::make_unique<TestSupport::ScopedEnvironment>(kFolderVariable, folder.toStdString());
+    }
+    const QString data = folder + QStringLiteral("/data");
+    const QString recovery = data + QStringLiteral("/TarnlowEditor/recovery");
+    const QString own = folder + QStringLiteral("/own/Song.T5E");
+    TestSupport::ScopedEnvironment dataHome("XDG_DATA_HOME", data.toStdString());
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(own).path()));
+    {
+        QFile old(own);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        ASSERT_EQ(old.write("old", 3), 3);
+    }
+    // The hang: the signal comes meanwhile (for the user's own save), then the last resort's alarm goes off.
+    const auto hang = [](bool signal)
+    {
+        return [signal]
+        {
+            if (signal)
+                (void)raise(SIGTERM);
+            (void)raise(SIGALRM);
+        };
+    };
+
+    // The end's own save of an untitled document.
+    EXPECT_EXIT(
+        {
+            StandaloneTermination::Termination termination([] { return nullptr; });
+            (void)termination.install();
+            termination.begin(SIGTERM);
+            HangingDocument document(hang(false));
+            (void)document.DSL_save(nullptr, 0);
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(1),
+        "tarnlow_standalone: SIGTERM: closing\n"
+        "tarnlow_standalone: still running [0-9]+ s after the signal; ended without closing the editor: the "
+        "edits "
+        "being saved to [^\n]*/TarnlowEditor/recovery/Untitled 1 [^\n]*\\.T5E were not saved \\(that file "
+        "was "
+        "left as it was\\)\n$");
+    EXPECT_EQ(folderNames(recovery), std::vector<std::string>{}) << "nothing is left in the recovery folder";
+
+    // The user's own save, hung before the signal.
+    EXPECT_EXIT(
+        {
+            StandaloneTermination::Termination termination([] { return nullptr; });
+            (void)termination.install();
+            HangingDocument document(hang(true));
+            document.ownFile(own);
+            (void)document.DSL_save(nullptr, 0);
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(1),
+        "tarnlow_standalone: still running [0-9]+ s after the signal; ended without closing the editor: the "
+        "edits being saved to [^\n]*/own/Song\\.T5E were not saved \\(that file was left as it was\\)\n$");
+    EXPECT_EQ(folderNames(QFileInfo(own).path()), std::vector<std::string>{"Song.T5E"});
+    QFile kept(own);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("old"));
+}
+
 constexpr int kNoEnd = -100;
 
 // Runs the application's event loop, as the program does, until the end exits it, at most limitMs; answers
@@ -337,6 +547,12 @@ struct EndCase
     QString recoveryNameStart;
     // The own file is made read-only before the end, which runs as an ordinary user.
     bool ownFileReadOnly = false;
+    // The signal that ends the program (a type of its own: no other field's value can slip into it).
+    enum class Signal
+    {
+        kTerm = SIGTERM,
+        kHup = SIGHUP
+    } signal = Signal::kTerm;
 };
 
 void PrintTo(const EndCase& c, std::ostream* out)
@@ -410,17 +626,27 @@ protected:
         }
     }
 
-    // The end on a real SIGTERM as the program runs it: its event loop ends, then the host's end (the
+    // The end on a real signal as the program runs it: its event loop ends, then the host's end (the
     // editor's libraries kept loaded until the work they posted has run), then the handlers go. Answers the
     // loop's exit code (kNoEnd when it did not end within 20 s, well before the last resort of the sanitizer
     // build) and what the end wrote on standard error.
-    std::pair<int, std::string> endOnSigterm(bool& savingFailed)
+    std::pair<int, std::string> endOnSigterm(bool& savingFailed, int signal = SIGTERM)
     {
+        // As a program started from a terminal has it (a test run under nohup would ignore SIGHUP).
+        struct sigaction standard
+        {
+        };
+        standard.sa_handler = SIG_DFL;
+        sigemptyset(&standard.sa_mask);
+        struct sigaction former
+        {
+        };
+        EXPECT_EQ(sigaction(signal, &standard, &former), 0);
         StandaloneTermination::Termination termination([this] { return (*host)->mainWindow(); });
         EXPECT_TRUE(termination.install());
         void* editorLibraries = dlopen(::Platform::Paths::serverLibrary().c_str(), RTLD_LAZY | RTLD_NOLOAD);
         testing::internal::CaptureStderr();
-        EXPECT_EQ(raise(SIGTERM), 0);
+        EXPECT_EQ(raise(signal), 0);
         const int code = runTheApplication(20000);
         flushPostedEvents();
         host.reset();
@@ -428,6 +654,7 @@ protected:
         if (editorLibraries)
             dlclose(editorLibraries);
         termination.uninstall();
+        (void)sigaction(signal, &former, nullptr);
         savingFailed = termination.savingFailed();
         return {code, testing::internal::GetCapturedStderr()};
     }
@@ -548,7 +775,7 @@ TEST_P(StandaloneTerminationOfTheEditor, SigtermLeavesAFileThatOpensWithTheEdits
     seam.texts.clear();
 
     bool savingFailed = false;
-    const auto [code, said] = endOnSigterm(savingFailed);
+    const auto [code, said] = endOnSigterm(savingFailed, static_cast<int>(c.signal));
     ASSERT_FALSE(host) << "the host has ended";
     if (c.leaves == EndCase::kNothing)
     {
@@ -603,7 +830,17 @@ INSTANTIATE_TEST_SUITE_P(Ends, StandaloneTerminationOfTheEditor,
                                                  EndCase::kOwnFile, QString()},
                                          EndCase{"NoFileCanBeWritten", QString(), false, false, true, 55,
                                                  EndCase::kNothing, QString()},
-                                         kReadOnlyOwnFile),
+                                         kReadOnlyOwnFile,
+                                         // The terminal the program was started from closed.
+                                         EndCase{.name = "SighupKeepsTheEditsInTheDocumentsOwnFile",
+                                                 .ownName = QStringLiteral("Hung up"),
+                                                 .removeOwnFolder = false,
+                                                 .transferHoldsTheLink = false,
+                                                 .recoveryFolderFails = false,
+                                                 .volume = 77,
+                                                 .leaves = EndCase::kOwnFile,
+                                                 .recoveryNameStart = QString(),
+                                                 .signal = EndCase::Signal::kHup}),
                          [](const testing::TestParamInfo<EndCase>& info)
                          { return std::string(info.param.name); });
 
