@@ -14,7 +14,7 @@
 // 16 voices taken from it. Of a voice file (/0: the 560 user voices, about 1 MB) and of a 100 MB all-data
 // file (/1: the same voices, then wave data up to 100 MB, which the voice list never reads). Reported as
 // ms_per_import (wall time), frame_ratio (its share of a 16 ms frame) and peak_mb, the resident memory the
-// import adds at its peak (the process's peak reset before each pass).
+// import adds at its peak over a dialog holding no file (the process's peak reset before each pass).
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -302,8 +302,12 @@ void BM_OpenAndImport(benchmark::State& state)
     long long peak = 0;
     for (auto _ : state)
     {
+        // The list lets go of the file it holds, so that the pass starts from a dialog without one.
+        state.PauseTiming();
+        (void)list->makeListFromFile(QString());
         const bool reset = resetPeak();
         const long long before = statusBytes("VmRSS:");
+        state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         const bool done = s.window->openFile(path) && s.window->doImport(sources, target);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
