@@ -9,13 +9,21 @@
 // the file again and written into the model, the target row rewritten, the document marked edited, then the
 // bulk send (which, offline, drops its queue). Reported per voice, against the time the voice's bulk would
 // take on the wire at 4096 bytes per 100 ms (wire_ratio below 1: the import keeps ahead of the wire).
+// BM_OpenAndImport: what the user waits for, on the user interface's thread, from choosing a file to the
+// last of 16 voices of Normal User 1 imported into Normal User 2: the file opened (read and listed) and the
+// 16 voices taken from it. Of a voice file (/0: the 560 user voices, about 1 MB) and of a 100 MB all-data
+// file (/1: the same voices, then wave data up to 100 MB, which the voice list never reads). Reported as
+// ms_per_import (wall time), frame_ratio (its share of a 16 ms frame) and peak_mb, the resident memory the
+// import adds at its peak over a dialog holding no file (the process's peak reset before each pass).
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -232,5 +240,91 @@ void BM_ImportFullBankOffline(benchmark::State& state)
     state.counters["wire_ratio"] = perVoice / wirePerVoice;
 }
 BENCHMARK(BM_ImportFullBankOffline)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A line of /proc/self/status ("VmHWM:", "VmRSS:") in bytes; -1 without it.
+long long statusBytes(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray name(field);
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(name))
+            return line.mid(name.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+// The process's peak resident memory starts again from what it holds now.
+bool resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+void BM_OpenAndImport(benchmark::State& state)
+{
+    Session& s = session();
+    const bool big = state.range(0) == 1;
+    const QString path = s.dir.filePath(big ? QStringLiteral("big.T5A") : QStringLiteral("voices.T5V"));
+    if (s.ok && !QFile::exists(path))
+    {
+        QByteArray bytes = s.allDataFile();
+        // Where an all-data file keeps its wave images: after the voices' chunks, never read for a voice.
+        if (big)
+            bytes.append(QByteArray(100 * 1024 * 1024 - bytes.size(), '\x5A'));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            s.ok = false;
+    }
+    if (!s.ok || !s.window->openFile(path))
+    {
+        state.SkipWithError("the file was not listed");
+        return;
+    }
+    s.window->buttonBank->click();
+    ImportList* list = s.window->importList();
+    QList<int> sources;
+    const QList<ImportList::VoiceProgram>& voices = list->getVoiceProgramList(ImportList::bankView);
+    for (qsizetype i = 0; i < voices.size() && sources.size() < 16; ++i)
+        if (voices.at(i).bank == VoiceBank::kNormalUser1)
+            sources.append(static_cast<int>(i));
+    int target = -1;
+    const QList<ImportUserBankList::VoiceProgram>& rows = s.window->userBankList()->programList();
+    for (qsizetype i = 0; i < rows.size() && target < 0; ++i)
+        if (rows.at(i).bank == VoiceBank::kNormalUser2 && rows.at(i).number == 0)
+            target = static_cast<int>(i);
+    if (sources.size() != 16 || target < 0)
+    {
+        state.SkipWithError("no voices to import");
+        return;
+    }
+    double seconds = 0;
+    long long peak = 0;
+    for (auto _ : state)
+    {
+        // The list lets go of the file it holds, so that the pass starts from a dialog without one.
+        state.PauseTiming();
+        (void)list->makeListFromFile(QString());
+        const bool reset = resetPeak();
+        const long long before = statusBytes("VmRSS:");
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        const bool done = s.window->openFile(path) && s.window->doImport(sources, target);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!done)
+        {
+            state.SkipWithError("the import failed");
+            return;
+        }
+        if (reset && before >= 0)
+            peak = std::max(peak, statusBytes("VmHWM:") - before);
+    }
+    const double perImport = seconds / static_cast<double>(state.iterations());
+    state.counters["file_mb"] = static_cast<double>(QFileInfo(path).size()) / (1024.0 * 1024.0);
+    state.counters["ms_per_import"] = perImport * 1e3;
+    state.counters["frame_ratio"] = perImport / kFrameSeconds;
+    state.counters["peak_mb"] = static_cast<double>(peak) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_OpenAndImport)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace ImportBench

@@ -201,14 +201,15 @@ bool Import::openFile(const QString& path)
     selectChanged();
     cursor.restore();
     if (!read)
-        reportFileError(path, m_importList->lastStatus());
+        reportFileError(path, m_importList->lastStatus(), m_importList->lastReason());
     return read;
 }
 
-void Import::reportFileError(const QString& path, int status)
+void Import::reportFileError(const QString& path, int status, const QString& why)
 {
-    QString reason;
-    if (R7QIMemAPI* api = memapi())
+    // The reason in words when the read gave one (a file too large for its kind), else the status's text.
+    QString reason = why;
+    if (R7QIMemAPI* api = memapi(); api && reason.isEmpty())
         (void)api->MAPI_translateErrorCode(status, &reason);
     NS_Utilities::showMessageBox(
         QMessageBox::Warning, this, QCoreApplication::translate("import", "Import"),

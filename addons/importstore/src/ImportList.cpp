@@ -125,6 +125,8 @@ bool ImportList::makeListFromFile(const QString& path)
 {
     using namespace ImportList_cpp;
     m_path.clear();
+    m_file.reset();
+    m_lastReason.clear();
     m_lists[0].clear();
     m_lists[1].clear();
     m_bankList->clearItem();
@@ -148,8 +150,16 @@ bool ImportList::makeListFromFile(const QString& path)
         m_categoryList->addFolder(name, false);
     }
 
+    // The file's one read: the voices the dialog imports later are taken from these bytes.
+    std::shared_ptr<ContSrv::Data> file;
+    m_lastStatus = memApi->MAPI_readVoiceFile(path, file, &m_lastReason);
+    if (m_lastStatus < 0 || !file)
+    {
+        m_lastStatus = std::min(m_lastStatus, ImportStoreStatus::kFailure);
+        return false;
+    }
     std::map<unsigned int, std::string> entries;
-    m_lastStatus = memApi->MAPI_getVoiceListFromFile(path, entries);
+    m_lastStatus = memApi->MAPI_getVoiceListFromFileData(path, *file, entries);
     if (m_lastStatus < 0)
         return false;
 
@@ -195,6 +205,7 @@ bool ImportList::makeListFromFile(const QString& path)
         m_lists[bankView].append(program);
     }
     m_path = path;
+    m_file = std::move(file);
     currentList()->setFocus(Qt::OtherFocusReason);
     scrollUpdate();
     return true;
@@ -319,12 +330,12 @@ VoiceBank::Bank ImportList::getBankFromContentNumber(unsigned int contentNumber)
 
 bool ImportList::getVoiceData(QByteArray* data, unsigned int contentNumber) const
 {
-    if (!memApi || !data)
+    if (!memApi || !data || !m_file)
     {
         m_lastStatus = ImportStoreStatus::kFailure;
         return false;
     }
-    m_lastStatus = memApi->MAPI_getVoiceDataFromFile(m_path, contentNumber, *data);
+    m_lastStatus = memApi->MAPI_getVoiceDataFromFileData(m_path, *m_file, contentNumber, *data);
     return m_lastStatus >= 0;
 }
 

@@ -1,5 +1,7 @@
 #include "ImportStoreTestSupport.h"
 
+#include "contsrv/Data.h"
+
 #include <cstring>
 
 namespace ImportStoreTestSupport
@@ -57,6 +59,28 @@ int ImportMemAPI::MAPI_getVoiceDataFromFile(QString path, unsigned int number, Q
         return static_cast<int>(0x80000008u);
     voice = data->second;
     return 0;
+}
+
+int ImportMemAPI::MAPI_readVoiceFile(QString path, std::shared_ptr<ContSrv::Data>& file, QString*)
+{
+    reads.append(path);
+    file.reset();
+    if (!files.contains(path))
+        return static_cast<int>(0x80000008u);
+    file = std::make_shared<ContSrv::Data>();
+    return 0;
+}
+
+int ImportMemAPI::MAPI_getVoiceListFromFileData(QString path, ContSrv::Data&,
+                                                std::map<unsigned int, std::string>& voices)
+{
+    return MAPI_getVoiceListFromFile(path, voices);
+}
+
+int ImportMemAPI::MAPI_getVoiceDataFromFileData(QString path, ContSrv::Data&, unsigned int number,
+                                                QByteArray& voice)
+{
+    return MAPI_getVoiceDataFromFile(path, number, voice);
 }
 
 int ImportMemAPI::MAPI_setBankVoiceParam(const char* name, QByteArray& block, VoiceBank::Bank bank,

@@ -68,6 +68,13 @@ public:
     int MAPI_getVoiceList(QMap<unsigned int, QMap<unsigned int, QString>>& voices) override;
     int MAPI_getVoiceListFromFile(QString path, std::map<unsigned int, std::string>& voices) override;
     int MAPI_getVoiceDataFromFile(QString path, unsigned int number, QByteArray& voice) override;
+    // The files are the table below: a read notes the path and hands out an empty record; the lists and the
+    // data come from the table by the path.
+    int MAPI_readVoiceFile(QString path, std::shared_ptr<ContSrv::Data>& file, QString* why) override;
+    int MAPI_getVoiceListFromFileData(QString path, ContSrv::Data& file,
+                                      std::map<unsigned int, std::string>& voices) override;
+    int MAPI_getVoiceDataFromFileData(QString path, ContSrv::Data& file, unsigned int number,
+                                      QByteArray& voice) override;
     int MAPI_setBankVoiceParam(const char* name, QByteArray& block, VoiceBank::Bank bank,
                                int number) override;
     int MAPI_synchronousBulkSendStart() override;
@@ -84,6 +91,8 @@ public:
     int failNumber = -1;
     QMap<unsigned int, QMap<unsigned int, QString>> voiceList;
     QMap<QString, File> files;
+    // The paths read, in order.
+    QStringList reads;
     std::vector<WrittenVoice> written;
     // The writes the bulk send has taken so far, and the number of its runs.
     int sentVoices = 0;

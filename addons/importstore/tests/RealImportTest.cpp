@@ -215,4 +215,82 @@ TEST_F(RealImport, AFileCutInItsVoiceDataListsButItsLostVoicesAreNotImported)
     EXPECT_EQ(after, before);
 }
 
+// Bytes this process has read through read calls so far (the kernel's count).
+long long bytesReadSoFar()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+// The file is read once, when it is opened: the 16 voices imported from it after are taken from those bytes,
+// not from the file read again for each.
+TEST_F(RealImport, AFileIsReadOnceForEveryVoiceImportedFromIt)
+{
+    const QByteArray bytes = allDataFile();
+    const QString path = write(QStringLiteral("voices.T5V"), bytes);
+    const long long before = bytesReadSoFar();
+    ASSERT_GE(before, 0) << "no /proc/self/io";
+    ASSERT_TRUE(window->openFile(path)) << seam.messages.join(QLatin1Char('\n')).toStdString();
+    QList<int> sources;
+    for (int number = 0; number < 16; ++number)
+        sources.append(itemOf(content(63, 8, number)));
+    ASSERT_FALSE(sources.contains(-1));
+    const int target = rowOf(VoiceBank::kNormalUser3, 0);
+    ASSERT_GE(target, 0);
+    ASSERT_TRUE(window->doImport(sources, target));
+    const long long read = bytesReadSoFar() - before;
+    EXPECT_GE(read, bytes.size());
+    EXPECT_LT(read, 2 * bytes.size()) << "the file was read " << read / bytes.size() << " times";
+    // The voices are those of the file.
+    for (int number = 0; number < 16; ++number)
+    {
+        QByteArray fromFile;
+        QByteArray stored;
+        ASSERT_EQ(api->MAPI_getVoiceDataFromFile(path, content(63, 8, number), fromFile), 0);
+        ASSERT_EQ(api->MAPI_getBankVoiceParam(stored, VoiceBank::kNormalUser3, number), 0);
+        EXPECT_EQ(stored, fromFile) << number;
+    }
+}
+
+// A file larger than any of its kind is refused without being read, its size said in words in the box.
+TEST_F(RealImport, AFileLargerThanAnyOfItsKindIsRefusedUnreadWithItsSizeInWords)
+{
+    struct Kind
+    {
+        const char* name;
+        qint64 size;
+        const char* reason;
+    };
+    const Kind kinds[] = {
+        {"huge.T5E", qint64(3) << 30, "the file is 3.0 GB long, more than any editor file (at most 32 MB)"},
+        {"huge.F5E", (qint64(32) << 20) + 1,
+         "the file is 33554433 bytes long, more than any editor file (at most 33554432 bytes)"},
+        {"huge.D7E", 600000,
+         "the file is 586 KB long, more than any multi-part editor file (at most 512 KB)"},
+        {"huge.T5A", qint64(2) << 30,
+         "the file is 2.0 GB long, more than any all-data or voice file (at most 1.1 GB)"}};
+    for (const Kind& kind : kinds)
+    {
+        SCOPED_TRACE(kind.name);
+        const QString path = dir.filePath(QLatin1String(kind.name));
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(file.resize(kind.size)); // sparse: no room on the disk is taken
+        }
+        seam.messages.clear();
+        const long long before = bytesReadSoFar();
+        EXPECT_FALSE(window->openFile(path));
+        EXPECT_LT(bytesReadSoFar() - before, 1 << 20) << "the file was read";
+        ASSERT_EQ(seam.messages.size(), 1);
+        EXPECT_TRUE(seam.messages[0].contains(QLatin1String(kind.reason))) << seam.messages[0].toStdString();
+        EXPECT_TRUE(window->importList()->getVoiceProgramList(ImportList::bankView).isEmpty());
+    }
+}
+
 } // namespace RealImportTest

@@ -31,6 +31,8 @@ using ContSrv::_ContType;
 namespace r7q_editor_file
 {
 
+std::uint32_t bigEndian32(const unsigned char* bytes);
+
 constexpr _ContType type(unsigned int code)
 {
     return static_cast<_ContType>(code);
@@ -393,6 +395,18 @@ unsigned int CEditorProjectFile::writeModelDataChunk(_ContType type, EntryElemen
     return writeBytes(buffer.data(), size);
 }
 
+unsigned int CEditorProjectFile::entryNumberOffset(const _DataFileInfo& info, std::size_t index) const
+{
+    // The items follow the chunk's id, size and entry count; each is "Entr", its size, then its fields,
+    // the content number 16 bytes into them. Parsed whole already: the walk stays inside the file.
+    const unsigned char* bytes = m_data ? m_data->payloadBytes() : nullptr;
+    const std::size_t size = m_data ? m_data->payloadSize() : 0;
+    std::size_t item = std::size_t(info.entryChunkOffset) + 12;
+    for (std::size_t i = 0; i < index && bytes && item + 8 <= size; ++i)
+        item += 8 + r7q_editor_file::bigEndian32(bytes + item + 4);
+    return static_cast<unsigned int>(item + 8 + 16);
+}
+
 unsigned int CEditorProjectFile::validateModelData(int* mode)
 {
     using ContSrv::ContRes_BadFileFormat;
@@ -411,10 +425,19 @@ unsigned int CEditorProjectFile::validateModelData(int* mode)
         const bool optional = code == 25 || code == 26 || code == 27 || code == 31 || code == 32;
         if (code != 33 && count != entryCount(type) && !(optional && count == 0))
             return noteFault(ContRes_BadFileFormat, info.entryChunkOffset, false);
-        for (const EntryElement& entry : info.entries)
+        for (std::size_t index = 0; index < count; ++index)
         {
+            const EntryElement& entry = info.entries[index];
+            // The load registers every entry with the server, and reads the data of each, a voice-mode
+            // snapshot's entries of other numbers than 0 included, before it skips those.
+            if (m_server && !m_server->placesEntry(type, entry))
+                return noteFault(ContRes_BadFileFormat, entryNumberOffset(info, index), false);
             if (code == 33 && entry.number != 0)
+            {
+                if (const unsigned int seek = seekToData(entry); seek != ContRes_Success)
+                    return seek;
                 continue;
+            }
             ModelSrv::ModelPart* node = nodeOf(type, entry.number);
             if (!node || node->getMemorySize(ModelSrv::ModelPartIndex_All) != entry.dataSize)
                 return noteFault(ContRes_BadFileFormat, entry.dataOffset, false);
@@ -433,10 +456,17 @@ unsigned int CEditorProjectFile::validateModelData(int* mode)
     }
     // The user voices are read by the same load: an entry that claims more bytes than its data holds is
     // found here, before the voices of the open document go.
+    // Each must also find its place among the user voices: the load stops at the first that does not, and
+    // the voices of the open document are gone by then.
     if (const auto voices = m_catalogue.find(ContSrv::ContType_Voice); voices != m_catalogue.end())
-        for (const EntryElement& entry : voices->second.entries)
+        for (std::size_t index = 0; index < voices->second.entries.size(); ++index)
+        {
+            const EntryElement& entry = voices->second.entries[index];
             if (const unsigned int seek = seekToData(entry); seek != ContRes_Success)
                 return seek;
+            if (m_server && !m_server->placesEntry(ContSrv::ContType_Voice, entry))
+                return noteFault(ContRes_BadFileFormat, entryNumberOffset(voices->second, index), false);
+        }
     // The editor data is the mode byte the editor writes, or nothing.
     std::vector<char> editorData;
     if (const unsigned int read = loadEditorData(editorData); read != ContRes_Success)
@@ -695,7 +725,9 @@ unsigned int CEditorProjectFile::loadVoiceData()
     std::vector<EntryElement> entries;
     (void)getEntryList(entries, ContSrv::ContType_Voice, ContSrv::ContentNumber_All);
     if (entries.empty())
-        return ContSrv::ContRes_DoNothing;
+        return ContSrv::ContRes_Success;
+    // Every entry or the load fails: an entry the server cannot place answers ContRes_DoNothing, and the
+    // entries after it are never read.
     return loadContentData(ContSrv::ContType_Voice, entries);
 }
 
@@ -785,8 +817,7 @@ bool CR7QStorageAssistant::setR7QEditorFileData(ContSrv::Data& data, ContSrv::Wo
     const unsigned int removed = work->removeContent(ContType_Voice, ContentNumber_All);
     if (removed != ContRes_Success && removed != ContRes_DoNothing && removed != ContRes_EmptyContent)
         return false;
-    const unsigned int voices = file.loadVoiceData();
-    if (voices != ContRes_Success && voices != ContRes_DoNothing)
+    if (file.loadVoiceData() != ContRes_Success)
         return false;
     (void)m_server->overwriteConfiguration(ContType_Voice, true);
     if (work->setCurrentMultiNumber(static_cast<_ContType>(1), 0) != ContRes_Success)

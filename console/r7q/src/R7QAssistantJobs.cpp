@@ -139,6 +139,23 @@ bool R7QAssistant::getVoiceListFromFile(R7QFile::Type kind, const R7QRawData& fi
     return m_storageAssistant && data && m_storageAssistant->getVoiceListFromFileData(kind, *data, voices);
 }
 
+bool R7QAssistant::getVoiceListFromFile(R7QFile::Type kind, ContSrv::Data& file,
+                                        std::map<unsigned int, std::string>& voices)
+{
+    return m_storageAssistant && m_storageAssistant->getVoiceListFromFileData(kind, file, voices);
+}
+
+bool R7QAssistant::getVoiceDataFromFile(R7QFile::Type kind, ContSrv::Data& file, unsigned int number,
+                                        R7QRawData& voice)
+{
+    if (!m_storageAssistant)
+        return false;
+    auto out = makeBuffer();
+    if (!m_storageAssistant->getVoiceDataFromFileData(kind, file, number, *out))
+        return false;
+    return giveBytes(*out, voice);
+}
+
 bool R7QAssistant::getVoiceDataFromFile(R7QFile::Type kind, const R7QRawData& file, unsigned int number,
                                         R7QRawData& voice)
 {

@@ -14,7 +14,9 @@
 #include <QSettings>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 #include "MemAPISupport.h"
@@ -28,6 +30,7 @@
 #include "memapi/HostInterfaces.h"
 #include "memapi/PreferencesBlock.h"
 #include "platform/appserver/AppServer.h"
+#include "r7q/BoundedRead.h"
 #include "r7q/EditorProjectFile.h"
 #include "r7q/ImportFiles.h"
 #include "r7q/R7QAssistant.h"
@@ -43,6 +46,8 @@ namespace r7q_document
 // kEditorState kMode: the editor data's one byte.
 using namespace EditorAddresses;
 constexpr short kEditVst = 5;
+// kEditFlag's marks of the whole document: all, global, multi, the plug-in's (kVoice is one per part).
+constexpr short kDocumentFlags[] = {kEditFlagAll, kEditFlagGlobal, kEditFlagMulti, kEditFlagVst};
 constexpr unsigned int kAllBits = 0xFFFFFFFFu;
 constexpr int kWorkingFolder = 537;
 const char kApplication[] = "TarnlowEditor";
@@ -79,10 +84,9 @@ QWidget* mainWidget(IMemAPI* api)
     return widget;
 }
 
-// The largest editor file, and saved editor state, the editor reads, with a margin: an editor file is the
-// document of a saved state, and a whole state (its preferences and its document) carries at most 16 MiB;
-// twice that leaves room. Anything larger is refused unread.
-constexpr qint64 kLargestEditorFile = qint64(32) << 20;
+// The largest editor file, and saved editor state, the editor reads (a saved state is the preferences and an
+// editor file). Anything larger is refused unread.
+constexpr qint64 kLargestEditorFile = static_cast<qint64>(ContSrv::File::kLargestEditorFile);
 
 // The largest file of a load type: the editor file; the older sibling's multi-part file, which has one
 // length; an all-data file, which may carry the instrument's wave memory.
@@ -96,49 +100,6 @@ qint64 largestOfType(int type)
         return CMultiDataConverterD7ETOF5E::kFileLength;
     default:
         return static_cast<qint64>(ContSrv::File::kLargestDiskFile);
-    }
-}
-
-// Reads what is left of the device when it holds at most `limit` bytes. A device that knows its size (a
-// file) and holds more is refused without a byte read; one that does not (a pipe, a character device) is
-// read no further than one byte past the limit. False, with the reason in words ("the file is ... bytes
-// long, more than any <what>"), when it is larger or a read fails.
-bool readBounded(QIODevice& device, qint64 limit, const char* what, QByteArray& bytes, QString& why)
-{
-    bytes.clear();
-    if (!device.isSequential() && device.size() - device.pos() > limit)
-    {
-        why = QStringLiteral("the file is %1 bytes long, more than any %2 (at most %3 bytes)")
-                  .arg(device.size())
-                  .arg(QLatin1String(what))
-                  .arg(limit);
-        return false;
-    }
-    if (!device.isSequential())
-        bytes.reserve(device.size() - device.pos());
-    constexpr qint64 kPiece = qint64(1) << 16;
-    QByteArray piece(kPiece, Qt::Uninitialized);
-    for (;;)
-    {
-        const qint64 read = device.read(piece.data(), kPiece);
-        if (read < 0)
-        {
-            bytes.clear();
-            why = QStringLiteral("it could not be read (%1)").arg(device.errorString());
-            return false;
-        }
-        if (read == 0)
-            return true;
-        bytes.append(piece.constData(), read);
-        if (bytes.size() > limit)
-        {
-            bytes.clear();
-            bytes.squeeze();
-            why = QStringLiteral("it goes on past %1 bytes, more than any %2")
-                      .arg(limit)
-                      .arg(QLatin1String(what));
-            return false;
-        }
     }
 }
 
@@ -235,25 +196,65 @@ bool R7QIMemAPI::applyEditorFileInMode(const QByteArray& file, int mode)
     return r7q_document::apply(*product, file, editorData);
 }
 
+R7QIMemAPI::DocumentSnapshot R7QIMemAPI::takeDocumentSnapshot()
+{
+    DocumentSnapshot snapshot;
+    ApiLock lock(apiMutex());
+    R7QAssistant* product = MAPI_getR7QAssistant();
+    if (!product || !product->storageAssistant())
+        return snapshot;
+    snapshot.mode = MAPI_isVoiceMode() ? Mode::kVoice : Mode::kMulti;
+    snapshot.restorable = getR7QEditorFileData(snapshot.file);
+    for (short flag : r7q_document::kDocumentFlags)
+        snapshot.flags.push_back(MAPI_getIndParam(EditorAddresses::kEditFlag, flag, 0, false, nullptr));
+    for (short part = 0; part < 16; ++part)
+        snapshot.flags.push_back(MAPI_getIndParam(EditorAddresses::kEditFlag, EditorAddresses::kEditFlagVoice,
+                                                  part, false, nullptr));
+    std::copy(std::begin(m_multiModeSnapshot.voiceFlags), std::end(m_multiModeSnapshot.voiceFlags),
+              std::begin(snapshot.snapshotVoiceFlags));
+    snapshot.voiceModeSnapshotFlag = m_voiceModeSnapshotFlag;
+    return snapshot;
+}
+
+void R7QIMemAPI::putBackDocumentSnapshot(const DocumentSnapshot& snapshot)
+{
+    if (!snapshot.restorable)
+        return;
+    // Applying a document marks what it changes: the marks are put back after it.
+    (void)applyEditorFileInMode(snapshot.file, snapshot.mode);
+    std::size_t at = 0;
+    for (short flag : r7q_document::kDocumentFlags)
+        (void)MAPI_setIndParam(EditorAddresses::kEditFlag, flag, 0, snapshot.flags.at(at++),
+                               r7q_document::kAllBits, ePostUpdate);
+    for (short part = 0; part < 16; ++part)
+        (void)MAPI_setIndParam(EditorAddresses::kEditFlag, EditorAddresses::kEditFlagVoice, part,
+                               snapshot.flags.at(at++), r7q_document::kAllBits, ePostUpdate);
+    ApiLock lock(apiMutex());
+    std::copy(std::begin(snapshot.snapshotVoiceFlags), std::end(snapshot.snapshotVoiceFlags),
+              std::begin(m_multiModeSnapshot.voiceFlags));
+    m_voiceModeSnapshotFlag = snapshot.voiceModeSnapshotFlag;
+}
+
 bool R7QIMemAPI::loadEditorFile(const QByteArray& file, int mode)
 {
-    int modeBefore = Mode::kMulti;
-    QByteArray before;
-    bool restorable = false;
+    DocumentSnapshot before = takeDocumentSnapshot();
+    return loadEditorFile(file, mode, before);
+}
+
+bool R7QIMemAPI::loadEditorFile(const QByteArray& file, int mode, const DocumentSnapshot& before)
+{
     {
         ApiLock lock(apiMutex());
         R7QAssistant* product = MAPI_getR7QAssistant();
         if (!product || !product->storageAssistant())
             return false;
-        modeBefore = MAPI_isVoiceMode() ? Mode::kVoice : Mode::kMulti;
-        restorable = getR7QEditorFileData(before);
     }
     // The widgets hear the loaded document once, when the updates resume.
     (void)MAPI_setUpdatesEnabled(false);
     const bool loaded = applyEditorFileInMode(file, mode);
-    // Applying failed part way: the state taken before comes back, in its mode.
-    if (!loaded && restorable)
-        (void)applyEditorFileInMode(before, modeBefore);
+    // Applying failed part way: the state taken before comes back, in its mode, with its edit marks.
+    if (!loaded)
+        putBackDocumentSnapshot(before);
     {
         ApiLock lock(apiMutex());
         checkSelectedBank();
@@ -314,8 +315,8 @@ int R7QIMemAPI::MAPI_loadViaStream(QDataStream& stream)
     QByteArray state;
     QString why;
     qsizetype documentStart = 0;
-    if (!r7q_document::readBounded(*device, r7q_document::kLargestEditorFile, "saved editor state", state,
-                                   why) ||
+    if (!R7QRead::readBounded(*device, r7q_document::kLargestEditorFile, QStringLiteral("saved editor state"),
+                              state, why) ||
         !(why = checkSavedState(state, stream.version(), stream.byteOrder(), &documentStart)).isEmpty())
     {
         JSTD::JDebug::dumpError("!!! saved editor state refused: %s\n", why.toUtf8().constData());
@@ -346,6 +347,9 @@ int R7QIMemAPI::MAPI_loadViaStream(QDataStream& stream)
         if (prefs->writeToStream(out) != 0)
             preferencesBefore.clear();
     }
+    // The document with its edit marks as they are, before the state's preferences change the device
+    // number and the ports in it.
+    const DocumentSnapshot documentBefore = takeDocumentSnapshot();
     if (const int taken = takePreferences(state.left(documentStart)); taken != kSuccess)
         return taken;
     QBuffer document;
@@ -363,6 +367,11 @@ int R7QIMemAPI::MAPI_loadViaStream(QDataStream& stream)
     m_stateLoadFailure = m_editor->DSL_loadFailureReason();
     if (!preferencesBefore.isEmpty())
         (void)takePreferences(preferencesBefore);
+    // The document load put back the document it found, which already held the refused preferences' device
+    // number, and marked what that changed: the one from before them comes back last.
+    (void)MAPI_setUpdatesEnabled(false);
+    putBackDocumentSnapshot(documentBefore);
+    (void)MAPI_setUpdatesEnabled(true);
     return loaded;
 }
 
@@ -395,11 +404,11 @@ int R7QQObject::DSL_loadViaStream(QDataStream& stream, int type)
     // A file larger than any of its type is refused unread, and any file whole before the editor goes
     // offline or anything else changes.
     QByteArray bytes;
-    if (device && !r7q_document::readBounded(*device, r7q_document::largestOfType(type),
-                                             type == 0   ? "editor file"
-                                             : type == 1 ? "multi-part editor file"
-                                                         : "all-data file",
-                                             bytes, loadFailureReason))
+    if (device && !R7QRead::readBounded(*device, r7q_document::largestOfType(type),
+                                        type == 0   ? QStringLiteral("editor file")
+                                        : type == 1 ? QStringLiteral("multi-part editor file")
+                                                    : QStringLiteral("all-data file"),
+                                        bytes, loadFailureReason))
     {
         JSTD::JDebug::dumpError("!!! editor file refused: %s\n", loadFailureReason.toUtf8().constData());
         return IMemAPI::kFailure;

@@ -7,18 +7,23 @@
 // with kFailure and nothing is sent.
 #include <QCursor>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QThread>
 #include <QVariant>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <list>
 #include <vector>
 
+#include "contsrv/Data.h"
 #include "contsrv/File.h"
 #include "memapi/ApiLock.h"
 #include "memapi/HostInterfaces.h"
+#include "r7q/BoundedRead.h"
 #include "r7q/DeviceLinkFactory.h"
 #include "r7q/EditorMidi.h"
 #include "r7q/LateSynchronizer.h"
@@ -59,18 +64,6 @@ bool online(const R7QIMemAPI& api)
 void clearFlag(R7QIMemAPI& api, short flag, short channel)
 {
     (void)api.MAPI_setIndParam(kEditFlag, flag, channel, 0, kAllFlags, IMemAPI::ePostUpdate);
-}
-
-// The whole file at the path; false when it cannot be opened or read, or is larger than any file voices
-// are taken from (an all-data file with the instrument's wave memory): that one is not read.
-bool readWholeFile(const QString& path, QByteArray& bytes)
-{
-    std::vector<unsigned char> read;
-    if (ContSrv::File::readDiskFile(QFile::encodeName(path).toStdString(), read) !=
-        ContSrv::File::DiskRead::Read)
-        return false;
-    bytes = QByteArray(reinterpret_cast<const char*>(read.data()), static_cast<qsizetype>(read.size()));
-    return true;
 }
 
 // The late synchronisation of an initialisation, made and ended at once.
@@ -235,39 +228,96 @@ int R7QIMemAPI::MAPI_getSongListFromFile(QByteArray& file, QStringList& names)
     return kSuccess;
 }
 
-int R7QIMemAPI::MAPI_getVoiceListFromFile(QString path, std::map<unsigned int, std::string>& voices)
+int R7QIMemAPI::MAPI_readVoiceFile(QString path, std::shared_ptr<ContSrv::Data>& file, QString* why)
+{
+    file.reset();
+    const std::string name = QFile::encodeName(path).toStdString();
+    const int kind = getFileType(path);
+    const QString what = kind == 7                ? QStringLiteral("multi-part editor file")
+                         : kind == 3 || kind == 5 ? QStringLiteral("all-data or voice file")
+                                                  : QStringLiteral("editor file");
+    const auto limit = static_cast<qint64>(ContSrv::File::largestDiskFile(name));
+    ContSrv::Data* data = nullptr;
+    const ContSrv::File::DiskRead read = ContSrv::File::readDiskFile(name, data);
+    const int error = errno;
+    QString reason;
+    switch (read)
+    {
+    case ContSrv::File::DiskRead::Read:
+        // The byte order the import's readers are given their bytes in.
+        data->asHolder().setByteOrderMark(2);
+        file.reset(data);
+        return kSuccess;
+    case ContSrv::File::DiskRead::TooLarge:
+    {
+        const QFileInfo info(path);
+        reason =
+            info.isFile() ? R7QRead::tooLarge(info.size(), limit, what) : R7QRead::goesOnPast(limit, what);
+        break;
+    }
+    case ContSrv::File::DiskRead::NotOpened:
+        reason = QString::fromLocal8Bit(std::strerror(error));
+        break;
+    case ContSrv::File::DiskRead::Failed:
+        reason =
+            QStringLiteral("it could not be read (%1)").arg(QString::fromLocal8Bit(std::strerror(error)));
+        break;
+    }
+    if (why)
+        *why = reason;
+    return kFailure;
+}
+
+int R7QIMemAPI::MAPI_getVoiceListFromFileData(QString path, ContSrv::Data& file,
+                                              std::map<unsigned int, std::string>& voices)
 {
     voices.clear();
     R7QAssistant* product = MAPI_getR7QAssistant();
     if (!product)
         return kFailure;
-    QByteArray bytes;
-    if (!readWholeFile(path, bytes))
-        return kFailure;
     const auto kind = static_cast<R7QFile::Type>(getFileType(path));
     ApiLock lock(apiMutex());
-    R7QRawData file(bytes.data(), static_cast<int>(bytes.size()));
+    (void)file.seekPayload(0);
     return product->getVoiceListFromFile(kind, file, voices) ? kSuccess : kFailure;
 }
 
-int R7QIMemAPI::MAPI_getVoiceDataFromFile(QString path, unsigned int number, QByteArray& voice)
+int R7QIMemAPI::MAPI_getVoiceDataFromFileData(QString path, ContSrv::Data& file, unsigned int number,
+                                              QByteArray& voice)
 {
     R7QAssistant* product = MAPI_getR7QAssistant();
     if (!product)
-        return kFailure;
-    QByteArray bytes;
-    if (!readWholeFile(path, bytes))
         return kFailure;
     const auto kind = static_cast<R7QFile::Type>(getFileType(path));
     R7QRawData data;
     {
         ApiLock lock(apiMutex());
-        R7QRawData file(bytes.data(), static_cast<int>(bytes.size()));
+        (void)file.seekPayload(0);
         if (!product->getVoiceDataFromFile(kind, file, number, data))
             return kFailure;
     }
     voice = QByteArray(data.data, data.size);
     return kSuccess;
+}
+
+int R7QIMemAPI::MAPI_getVoiceListFromFile(QString path, std::map<unsigned int, std::string>& voices)
+{
+    voices.clear();
+    if (!MAPI_getR7QAssistant())
+        return kFailure;
+    std::shared_ptr<ContSrv::Data> file;
+    if (MAPI_readVoiceFile(path, file) != kSuccess)
+        return kFailure;
+    return MAPI_getVoiceListFromFileData(path, *file, voices);
+}
+
+int R7QIMemAPI::MAPI_getVoiceDataFromFile(QString path, unsigned int number, QByteArray& voice)
+{
+    if (!MAPI_getR7QAssistant())
+        return kFailure;
+    std::shared_ptr<ContSrv::Data> file;
+    if (MAPI_readVoiceFile(path, file) != kSuccess)
+        return kFailure;
+    return MAPI_getVoiceDataFromFileData(path, *file, number, voice);
 }
 
 // --- initialisation jobs ----------------------------------------------------------------------------------

@@ -27,10 +27,12 @@
 #include "contsrv/Data.h"
 #include "contsrv/ProjectFile.h"
 #include "contsrv/Result.h"
+#include "contsrv/Server.h"
 #include "contsrv/Work.h"
 #include "memapi/HostInterfaces.h"
 #include "memapi/ParamInfo.h"
 #include "memapi/PreferencesBlock.h"
+#include "r7q/BoundedRead.h"
 #include "r7q/EditorProjectFile.h"
 #include "r7q/ImportFiles.h"
 #include "r7q/R7QAssistant.h"
@@ -1486,8 +1488,8 @@ TEST_F(EditorFile, TheServersStateWithAUserVoiceClaimingMoreIsRefusedBeforeAnyth
 }
 
 // A document larger than any editor file (32 MiB: a saved state carries at most 16 MiB, and a margin) is
-// refused with its size in words and not a byte of it read; a device without a size (/dev/zero) is read no
-// further than the bound. The same for a saved state.
+// refused with its size in words (3.0 GB, 32 MB) and not a byte of it read; a device without a size
+// (/dev/zero) is read no further than the bound. The same for a saved state.
 TEST_F(Commands, AFileLargerThanAnyEditorFileIsRefusedUnreadAndADeviceNoFurtherThanTheBound)
 {
     R7QIMemAPI* api = make();
@@ -1503,8 +1505,8 @@ TEST_F(Commands, AFileLargerThanAnyEditorFileIsRefusedUnreadAndADeviceNoFurtherT
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         ASSERT_TRUE(file.resize(qint64(3) << 30)); // sparse: no room on the disk is taken
     }
-    const QString sizeReason = QStringLiteral(
-        "the file is 3221225472 bytes long, more than any editor file (at most 33554432 bytes)");
+    const QString sizeReason =
+        QStringLiteral("the file is 3.0 GB long, more than any editor file (at most 32 MB)");
     {
         claims::CountingDevice device(huge);
         ASSERT_TRUE(device.open(QIODevice::ReadOnly));
@@ -1518,8 +1520,9 @@ TEST_F(Commands, AFileLargerThanAnyEditorFileIsRefusedUnreadAndADeviceNoFurtherT
         ASSERT_TRUE(device.open(QIODevice::ReadOnly));
         EXPECT_EQ(target.load(device), commands::kFailure);
         EXPECT_EQ(device.read, 0);
-        EXPECT_EQ(api->stateLoadFailure(), QStringLiteral("the file is 3221225472 bytes long, more than any "
-                                                          "saved editor state (at most 33554432 bytes)"));
+        EXPECT_EQ(
+            api->stateLoadFailure(),
+            QStringLiteral("the file is 3.0 GB long, more than any saved editor state (at most 32 MB)"));
     }
     // File > Open shows the reason in its box.
     seam.openPath = huge;
@@ -1570,12 +1573,243 @@ TEST_F(Commands, AFileLargerThanAnyEditorFileIsRefusedUnreadAndADeviceNoFurtherT
         EXPECT_GT(device.read, qint64(32) << 20) << state;
         const QString reason = state ? api->stateLoadFailure() : editor->DSL_loadFailureReason();
         EXPECT_EQ(reason,
-                  QStringLiteral("it goes on past 33554432 bytes, more than any %1")
+                  QStringLiteral("it goes on past 32 MB, more than any %1")
                       .arg(state ? QStringLiteral("saved editor state") : QStringLiteral("editor file")));
     }
     QCoreApplication::processEvents();
     EXPECT_TRUE(refused::documentOf(api) == before);
     EXPECT_TRUE(target.surroundings() == around);
+}
+
+namespace snapshot
+{
+// A fixture of tests/data whole.
+QByteArray fixture(const char* name)
+{
+    QFile file(QStringLiteral(TARNLOW_CONSOLE_TEST_DATA "/") + QLatin1String(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    return file.readAll();
+}
+
+// The server's saved states taken in voice mode, each with three bytes changed: the mode byte makes the
+// document a multi-mode one that keeps a voice-mode snapshot, the snapshot's voice entry is numbered 1, and
+// that entry's data item is tagged "Dxta". The second is of a document whose part 3 voice was edited. Both
+// have the same preferences; the damaged item is at the same place in the document.
+struct DamagedSnapshot
+{
+    const char* file;
+    int itemAt;
+};
+const DamagedSnapshot kDamagedSnapshots[] = {{"server-state-voice-snapshot-damaged.bin", 225810},
+                                             {"server-state-voice-snapshot-damaged-edited.bin", 227492}};
+
+// A memory API whose look at a document passes any document that parses as a multi-mode one, as the look
+// did when it skipped a snapshot's entries numbered other than 0: such a document fails part way.
+class SkippingCheck final : public R7QIMemAPI
+{
+public:
+    SkippingCheck() : R7QIMemAPI(nullptr, J_GUID(0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46), false) {}
+    EditorFileVerdict inspectEditorFile(const QByteArray& file) override
+    {
+        EditorFileVerdict verdict = R7QIMemAPI::inspectEditorFile(file);
+        if (verdict.kind == EditorFileVerdict::kDamaged)
+        {
+            verdict = EditorFileVerdict();
+            verdict.mode = 5;
+        }
+        return verdict;
+    }
+};
+} // namespace snapshot
+
+// Through the state's load (what the server's setLoadData runs) and, their documents alone, through File >
+// Open: refused before anything is applied, since the look reads every entry the load reads, the snapshot's
+// entries of any number included. The device number "all", the preferences with the ports, the edit marks
+// (part 3's voice unmarked) and the user voice the editor holds stay.
+TEST_F(Commands, AMultiModeDocumentWhoseVoiceModeSnapshotEntryIsDamagedIsRefusedBeforeAnythingChanges)
+{
+    R7QIMemAPI* api = make();
+    R7QQObject* editor = api->editorObject();
+    ASSERT_EQ(api->MAPI_storeVoice(VoiceBank::kNormalUser1, 0), 0);
+    claims::Target target(api);
+    const refused::Document before = refused::documentOf(api);
+    const claims::Surroundings around = target.surroundings();
+    ASSERT_EQ(around.deviceNumber, 16);
+    ASSERT_EQ(before.editFlags.at(4 + 2), 0);
+    QTemporaryDir folder;
+    for (const snapshot::DamagedSnapshot& row : snapshot::kDamagedSnapshots)
+    {
+        SCOPED_TRACE(row.file);
+        const QByteArray state = snapshot::fixture(row.file);
+        const QByteArray payload = state.mid(4);
+        const qsizetype documentStart = payload.indexOf(QByteArray(ProjectFile::Magic));
+        ASSERT_GT(documentStart, 0);
+        const QString damaged = QStringLiteral("the file is damaged at byte %1").arg(row.itemAt);
+
+        EXPECT_EQ(target.load(payload), commands::kFailure);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(api->stateLoadFailure(), QStringLiteral("its document is refused: ") + damaged);
+        EXPECT_TRUE(refused::documentOf(api) == before);
+        EXPECT_TRUE(target.surroundings() == around);
+
+        const QString path = folder.filePath(QStringLiteral("snapshot.T5E"));
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(payload.mid(documentStart)), payload.size() - documentStart);
+        }
+        seam.boxes.clear();
+        seam.answer = QMessageBox::No;
+        seam.openPath = path;
+        EXPECT_EQ(editor->DSL_load(nullptr, 0), commands::kFailure);
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(seam.boxes.empty());
+        EXPECT_EQ(seam.boxes.back().second,
+                  QStringLiteral("\"%1\" was not opened: %2.\n\nThe open document is unchanged.")
+                      .arg(path, damaged));
+        EXPECT_TRUE(refused::documentOf(api) == before);
+        EXPECT_TRUE(target.surroundings() == around);
+    }
+}
+
+// Should such a state still fail part way (here a look that passes it, as the look once did), the document
+// comes back with its edit marks, and the device number and the ports with the preferences, as they were
+// before the state's preferences were taken, with the user voice the editor held; the same for its document
+// alone through File > Open. (The editor goes offline before it applies a document, and stays so.)
+TEST_F(Commands, AStateOrDocumentFailingPartWayPutsBackTheDeviceNumberPreferencesAndEditMarks)
+{
+    // The editor in multi mode, and in voice mode with an edited part 1 voice kept for multi mode.
+    for (const bool voiceMode : {false, true})
+    {
+        SCOPED_TRACE(voiceMode ? "from voice mode" : "from multi mode");
+        auto* api = new snapshot::SkippingCheck;
+        R7QQObject* editor = api->editorObject();
+        {
+            ASSERT_EQ(api->MAPI_storeVoice(VoiceBank::kNormalUser1, 0), 0);
+            claims::Target target(api);
+            if (voiceMode)
+            {
+                set(api, 219, 4, 0, 1);
+                set(api, 220, 1, 0, 0);
+                QCoreApplication::processEvents();
+                ASSERT_TRUE(api->MAPI_isVoiceMode());
+            }
+            const refused::Document before = refused::documentOf(api);
+            const claims::Surroundings around = target.surroundings();
+            ASSERT_EQ(around.deviceNumber, 16);
+            QTemporaryDir folder;
+            // The state of the document with an edited part 3 voice.
+            {
+                const QByteArray payload = snapshot::fixture(snapshot::kDamagedSnapshots[1].file).mid(4);
+                const qsizetype documentStart = payload.indexOf(QByteArray(ProjectFile::Magic));
+                ASSERT_GT(documentStart, 0);
+
+                EXPECT_EQ(target.load(payload), commands::kFailure);
+                QCoreApplication::processEvents();
+                EXPECT_EQ(api->stateLoadFailure(),
+                          QStringLiteral("the editor could not apply it, and kept its document"));
+                EXPECT_EQ(refused::documentOf(api).editFlags, before.editFlags);
+                EXPECT_EQ(firstDifference(refused::documentOf(api).data, before.data), -1);
+                EXPECT_EQ(api->MAPI_isVoiceMode(), voiceMode);
+                EXPECT_EQ(target.surroundings().preferences, around.preferences);
+                EXPECT_EQ(target.surroundings().deviceNumber, 16);
+                EXPECT_TRUE(refused::documentOf(api) == before);
+
+                const QString path = folder.filePath(QStringLiteral("snapshot.T5E"));
+                {
+                    QFile file(path);
+                    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                    ASSERT_EQ(file.write(payload.mid(documentStart)), payload.size() - documentStart);
+                }
+                seam.answer = QMessageBox::No;
+                seam.openPath = path;
+                EXPECT_EQ(editor->DSL_load(nullptr, 0), commands::kFailure);
+                QCoreApplication::processEvents();
+                EXPECT_EQ(refused::documentOf(api).editFlags, before.editFlags);
+                EXPECT_EQ(firstDifference(refused::documentOf(api).data, before.data), -1);
+                EXPECT_TRUE(refused::documentOf(api) == before);
+                EXPECT_EQ(api->MAPI_isVoiceMode(), voiceMode);
+                EXPECT_EQ(target.surroundings().preferences, around.preferences);
+                EXPECT_EQ(target.surroundings().deviceNumber, 16);
+            }
+            // Back in multi mode the part 1 voice mark kept for it is there again.
+            if (voiceMode)
+            {
+                set(api, 220, 1, 0, 5);
+                QCoreApplication::processEvents();
+                EXPECT_EQ(get(api, 219, 4, 0), 1);
+            }
+        }
+        api->Release();
+    }
+}
+
+// An editor file whose first user-voice entry is numbered FF FF FF FD (no voice's number): File > Open
+// refused it in words, before the user voices of the open document go; the load itself no longer takes the
+// server's "nothing done" for an entry it could not place as success.
+TEST_F(Commands, AnEditorFileWithAUserVoiceEntryTheEditorCannotPlaceIsRefusedAndTheUserVoicesStay)
+{
+    R7QIMemAPI* api = make();
+    R7QQObject* editor = api->editorObject();
+    ASSERT_EQ(api->MAPI_storeVoice(VoiceBank::kNormalUser1, 0), 0);
+    ASSERT_EQ(api->MAPI_storeVoice(VoiceBank::kNormalUser3, 9), 0);
+    const refused::Document before = refused::documentOf(api);
+    const QString path = QStringLiteral(TARNLOW_CONSOLE_TEST_DATA "/user-voice-entry-number-damaged.T5E");
+
+    seam.answer = QMessageBox::No;
+    seam.openPath = path;
+    EXPECT_EQ(editor->DSL_load(nullptr, 0), commands::kFailure);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(seam.boxes.empty());
+    EXPECT_EQ(seam.boxes.back().second,
+              QStringLiteral("\"%1\" was not opened: the file is damaged at byte 388.\n\nThe open document "
+                             "is unchanged.")
+                  .arg(path));
+    EXPECT_TRUE(refused::documentOf(api) == before);
+
+    // The same bytes past the look: the load fails on the entry, and the document comes back whole.
+    const QByteArray file = snapshot::fixture("user-voice-entry-number-damaged.T5E");
+    EXPECT_FALSE(api->loadEditorFile(file, 5));
+    QCoreApplication::processEvents();
+    const refused::Document after = refused::documentOf(api);
+    EXPECT_EQ(firstDifference(after.data, before.data), -1);
+    EXPECT_EQ(after.editFlags, before.editFlags);
+
+    // With the entry's number mended (its data file names it: 3F0800, user bank 1's first voice) the file
+    // opens with its two user voices, the second 3F0907.
+    QByteArray mended = file;
+    mended.replace(388, 4, QByteArray::fromHex("003f0800"));
+    EXPECT_TRUE(api->checkR7QEditorFileData(mended));
+    EXPECT_TRUE(api->setR7QEditorFileData(mended));
+    std::vector<ContSrv::_ContentInfo> voices;
+    ASSERT_EQ(api->MAPI_getR7QAssistant()->storageAssistant()->server()->getContentInfoList(
+                  ContSrv::ContType_Voice, voices),
+              ContSrv::ContRes_Success);
+    std::set<unsigned int> named;
+    for (const ContSrv::_ContentInfo& voice : voices)
+        if (voice.contentName == "0:Pr1 Voice 001")
+            named.insert(voice.contentNumber);
+    EXPECT_EQ(named, (std::set<unsigned int>{0x3F0800, 0x3F0907}));
+}
+
+// Sizes as the refusals say them: bytes below 1 KB, then KB, MB and GB of 1024, one decimal below 10.
+TEST(SizeInWords, SaysSizesAsAMusicianReadsThem)
+{
+    const std::pair<qint64, const char*> rows[] = {{0, "0 bytes"},
+                                                   {1, "1 byte"},
+                                                   {1023, "1023 bytes"},
+                                                   {1024, "1.0 KB"},
+                                                   {1536, "1.5 KB"},
+                                                   {10239, "10 KB"},
+                                                   {524750, "512 KB"},
+                                                   {1048575, "1.0 MB"},
+                                                   {33554432, "32 MB"},
+                                                   {104857600, "100 MB"},
+                                                   {1140850688, "1.1 GB"},
+                                                   {3000000000, "2.8 GB"},
+                                                   {qint64(3) << 30, "3.0 GB"}};
+    for (const auto& [bytes, words] : rows)
+        EXPECT_EQ(R7QRead::sizeInWords(bytes), QString::fromLatin1(words)) << bytes;
 }
 
 } // namespace EditorFileTest

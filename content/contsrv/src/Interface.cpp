@@ -541,6 +541,23 @@ std::uint16_t Interface::addContentInformation(_ContType type, _ContentInfo& inf
     return result == ContRes_Success ? id : ModelPartId_Void;
 }
 
+bool Interface::findsContentPlace(_ContType type, std::uint32_t number)
+{
+    // The same choice of a slot as addContentInformation, without taking it.
+    UserContentsTable* table = model == nullptr ? nullptr : model->getUserTable(type);
+    if (table == nullptr || (number == ContentNumber_Unused && type == ContType_Voice))
+        return false;
+    if (type == ContType_Voice)
+        return voiceMap.count(number) != 0 || getVoiceUnusedContentId(*table, number) != ModelPartId_Void;
+    if (type == ContType_Waveform && number == ContentNumber_DummyWaveform)
+        return false;
+    const std::uint16_t id =
+        number == ContentNumber_Unused
+            ? getUnusedContentId(*table, type == ContType_Waveform ? 1 : 0, ModelPartId_Void)
+            : static_cast<std::uint16_t>(number);
+    return id != ModelPartId_Void && id < table->getElementCount();
+}
+
 std::uint16_t Interface::getUnusedContentId(UserContentsTable& table, std::uint16_t first, std::uint16_t last)
 {
     const std::uint32_t end = last == ModelPartId_Void ? table.getElementCount() : last + 1u;

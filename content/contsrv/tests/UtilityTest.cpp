@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "contsrv/ContainerServer.h"
@@ -275,6 +276,98 @@ TEST_F(Disk, AFileLargerThanAnyTheEditorReadsIsRefusedWithoutBeingRead)
     writeDisk(small, "JSFC");
     EXPECT_EQ(File::readDiskFile(small, bytes), File::DiskRead::Read);
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "JSFC");
+}
+
+// Each kind has the bound of what it can hold: an editor file (the editor's own and those read for import)
+// 32 MiB, the older sibling's multi-part file its one length of 524,750 bytes, an all-data file the wave
+// memory of 1 GiB and 64 MiB. A file one byte over its kind's bound is refused by every whole-file reader
+// without being read; one at its bound is read whole, into the one buffer its size asks for.
+TEST_F(Disk, AFileOverTheBoundOfItsKindIsRefusedUnreadAndOneAtItsBoundIsRead)
+{
+    struct Kind
+    {
+        const char* name;
+        unsigned long long bound;
+    };
+    const Kind kinds[] = {{"song.T5E", 33554432},    {"lower.t5e", 33554432},    {"sibling.F5E", 33554432},
+                          {"module.F6E", 33554432},  {"older.D5E", 33554432},    {"multi.D7E", 524750},
+                          {"all.T5A", 1140850688},   {"voices.T5V", 1140850688}, {"chain.T5C", 1140850688},
+                          {"sample.wav", 1140850688}};
+    const auto sparse = [&](const std::string& file, unsigned long long size)
+    {
+        const int fd = ::open(file.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
+        ::close(fd);
+    };
+    for (const Kind& kind : kinds)
+    {
+        SCOPED_TRACE(kind.name);
+        EXPECT_EQ(File::largestDiskFile(path(kind.name)), kind.bound);
+        const std::string over = path(kind.name);
+        sparse(over, kind.bound + 1);
+        const long long readBefore = bytesReadSoFar();
+        std::vector<unsigned char> bytes{1, 2, 3};
+        errno = 0;
+        EXPECT_EQ(File::readDiskFile(over, bytes), File::DiskRead::TooLarge);
+        EXPECT_EQ(errno, EFBIG);
+        EXPECT_TRUE(bytes.empty());
+        Data* loaded = nullptr;
+        EXPECT_EQ(FileLayer::standard().loadData(over.c_str(), loaded), ContRes_BadFileFormat);
+        EXPECT_EQ(loaded, nullptr);
+        EXPECT_FALSE(DataFile(over.c_str(), OpenMode_Read).isOpen());
+        EXPECT_LT(bytesReadSoFar() - readBefore, 1 << 20) << "the file was read";
+    }
+    // At the bound, the small kinds are read whole.
+    for (const Kind& kind : {kinds[0], kinds[5]})
+    {
+        SCOPED_TRACE(kind.name);
+        const std::string at = path(kind.name);
+        sparse(at, kind.bound);
+        std::vector<unsigned char> bytes;
+        EXPECT_EQ(File::readDiskFile(at, bytes), File::DiskRead::Read);
+        EXPECT_EQ(bytes.size(), kind.bound);
+        Data* loaded = nullptr;
+        ASSERT_EQ(FileLayer::standard().loadData(at.c_str(), loaded), ContRes_Success);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->payloadSize(), kind.bound);
+        delete loaded;
+    }
+}
+
+// A file read into a record comes whole, positioned at its first byte, through every reader; a pipe, which
+// says no size, is read as far as it goes.
+TEST_F(Disk, AFileIsLoadedWholeFromTheDiskAndAPipeAsFarAsItGoes)
+{
+    std::string bytes(200000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7 + 1);
+    writeDisk(path("whole.T5A"), bytes);
+    Data* loaded = nullptr;
+    ASSERT_EQ(FileLayer::standard().loadData(path("whole.T5A").c_str(), loaded), ContRes_Success);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(loaded->payloadBytes()), loaded->payloadSize()),
+              bytes);
+    unsigned char first = 0;
+    EXPECT_EQ(loaded->read(&first, 1), 1u);
+    EXPECT_EQ(first, 1);
+    delete loaded;
+
+    const std::string fifo = path("pipe.T5E");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer(
+        [&]
+        {
+            const int fd = ::open(fifo.c_str(), O_WRONLY);
+            if (fd < 0)
+                return;
+            (void)!::write(fd, bytes.data(), bytes.size());
+            ::close(fd);
+        });
+    std::vector<unsigned char> piped;
+    EXPECT_EQ(File::readDiskFile(fifo, piped), File::DiskRead::Read);
+    writer.join();
+    EXPECT_EQ(std::string(piped.begin(), piped.end()), bytes);
 }
 
 TEST_F(Disk, CopyRoutes)

@@ -82,7 +82,6 @@ void writeFirstCell(EvtSrv::MemoryHolder* reply, unsigned int result)
 }
 
 } // namespace assistant_assistant
-using namespace assistant_assistant;
 
 Assistant::Assistant(EvtSrv::EventPortManager* manager, const CoreModelSpec& spec, SendMessageBridge* bridge,
                      StmcSrv::StateMachine* generalMachine, StmcSrv::StateMachine* masterMachine,
@@ -247,19 +246,19 @@ JobReceiver* findIn(const std::vector<JobReceiver*>& list, unsigned int type)
 }
 
 } // namespace assistant_assistant
-using namespace assistant_assistant;
 
 void Assistant::registerJobReceivers()
 {
     JobTools* tools = jobTools_.get();
-    for (const JobRegistration& entry : reflectRegistrations)
+    for (const assistant_assistant::JobRegistration& entry : assistant_assistant::reflectRegistrations)
         reflectReceivers_.push_back(entry.create(tools, entry.type));
-    for (const JobRegistration& entry : jobRegistrations)
+    for (const assistant_assistant::JobRegistration& entry : assistant_assistant::jobRegistrations)
         jobReceivers_.push_back(entry.create(tools, entry.type));
-    for (const SubReceiverRegistration& entry : subReceiverRegistrations)
+    for (const assistant_assistant::SubReceiverRegistration& entry :
+         assistant_assistant::subReceiverRegistrations)
     {
-        JobReceiver* reflect = findIn(reflectReceivers_, entry.reflect);
-        JobReceiver* recall = findIn(jobReceivers_, entry.recall);
+        JobReceiver* reflect = assistant_assistant::findIn(reflectReceivers_, entry.reflect);
+        JobReceiver* recall = assistant_assistant::findIn(jobReceivers_, entry.recall);
         if (reflect != nullptr && recall != nullptr)
             reflect->push_back(recall);
     }
@@ -282,15 +281,16 @@ void Assistant::requestAudioInputState()
     // The audio input's volume and switch reach the tone generator as the additional model holds them.
     AdditionalParameterModel* additional = coreModel_.additional();
     ModelParams<unsigned char>& audio = additional->system.param8;
-    for (const unsigned short leaf : {additionalAudioVolumeLeaf, additionalAdInputSwitchLeaf})
+    for (const unsigned short leaf :
+         {assistant_assistant::additionalAudioVolumeLeaf, assistant_assistant::additionalAdInputSwitchLeaf})
         (void)audio.requestUpdateToServer(additional, leaf, true, nullptr);
 }
 
 void Assistant::initConvertUpdaters()
 {
-    for (const unsigned int type : convertUpdaterReflects)
+    for (const unsigned int type : assistant_assistant::convertUpdaterReflects)
     {
-        if (auto* reflect = dynamic_cast<MultiReflect*>(findIn(reflectReceivers_, type)))
+        if (auto* reflect = dynamic_cast<MultiReflect*>(assistant_assistant::findIn(reflectReceivers_, type)))
             reflect->initConvertUpdater(getPartVoiceUpdater());
     }
 }
@@ -466,7 +466,7 @@ unsigned int Assistant::receiveConnection(const char* clientName, EvtSrv::Memory
 void Assistant::setExecute(unsigned char value, bool force)
 {
     AdditionalParameterModel* additional = coreModel_.additional();
-    (void)additional->dialogResult.param8.set(value, executeLeaf, force);
+    (void)additional->dialogResult.param8.set(value, assistant_assistant::executeLeaf, force);
 }
 
 unsigned int Assistant::runReceivers(std::vector<JobReceiver*>& list, unsigned int type,
@@ -503,7 +503,7 @@ unsigned int Assistant::runReceivers(std::vector<JobReceiver*>& list, unsigned i
 unsigned int Assistant::receiveMain(const char*, unsigned int type, EvtSrv::MemoryHolder* argument,
                                     EvtSrv::MemoryHolder* reply)
 {
-    writeFirstCell(reply, JOB::Result_Void);
+    assistant_assistant::writeFirstCell(reply, JOB::Result_Void);
     const unsigned int argumentStart = argument != nullptr ? argument->getOffset() : 0;
 
     for (std::vector<JobReceiver*>* list : {&reflectReceivers_, &bulkReceivers_})
@@ -511,7 +511,7 @@ unsigned int Assistant::receiveMain(const char*, unsigned int type, EvtSrv::Memo
         const unsigned int result = runReceivers(*list, type, argument, reply, argumentStart);
         if (result != JOB::Result_DoNothing)
         {
-            writeFirstCell(reply, result);
+            assistant_assistant::writeFirstCell(reply, result);
             return EvtSrv::EvtRes_Success;
         }
     }
@@ -521,7 +521,7 @@ unsigned int Assistant::receiveMain(const char*, unsigned int type, EvtSrv::Memo
     additional->flush(0);
     const unsigned int result = runReceivers(jobReceivers_, type, argument, reply, argumentStart);
     if (result != JOB::Result_DoNothing)
-        writeFirstCell(reply, result);
+        assistant_assistant::writeFirstCell(reply, result);
 
     if (result == JOB::Result_Success)
     {
@@ -530,7 +530,8 @@ unsigned int Assistant::receiveMain(const char*, unsigned int type, EvtSrv::Memo
     }
     else if (result >= JOB::Result_UnknownError)
     {
-        JSTD::JDebug::dumpError("%s:%d [%s] ", reportSource, reportLine, "");
+        JSTD::JDebug::dumpError("%s:%d [%s] ", assistant_assistant::reportSource,
+                                assistant_assistant::reportLine, "");
         JSTD::JDebug::dumpError("The event(job) Unknown error. \n");
         setExecute(2, false);
         additional->flush(0);
@@ -566,7 +567,7 @@ unsigned int Assistant::receiveSystemExclusive(unsigned int length, const unsign
         (void)receiveSystemExclusiveOtherThanKorvel(length, message, 0, 0);
         return ModelSrv::ModelRes_Success;
     }
-    if (!isWholeMessage(length, message))
+    if (!assistant_assistant::isWholeMessage(length, message))
         return ModelSrv::ModelRes_DoNothing;
 
     if (message[3] == SysEx_ModelGroup &&
@@ -579,9 +580,9 @@ unsigned int Assistant::receiveSystemExclusive(unsigned int length, const unsign
         const unsigned char kind = message[2] & 0xF0;
         const bool change =
             kind == SysEx_ParameterChange || (kind == SysEx_Message4n && groupId == GroupId_Message4n);
-        if (change && length < parameterChangeMinimum)
+        if (change && length < assistant_assistant::parameterChangeMinimum)
             return ModelSrv::ModelRes_DoNothing;
-        if (kind == SysEx_ParameterRequest && length != parameterRequestLength)
+        if (kind == SysEx_ParameterRequest && length != assistant_assistant::parameterRequestLength)
             return ModelSrv::ModelRes_DoNothing;
         receiveMakerMessage(length, message, groupId);
         return ModelSrv::ModelRes_Success;
@@ -609,11 +610,12 @@ void Assistant::receiveMakerMessage(unsigned int length, const unsigned char* me
 {
     const bool edit = groupId == GroupId_EditorSysEx || groupId == GroupId_AnyDevice;
     groupId_.setup(edit ? GroupId_Edit : groupId);
-    const unsigned char* address = message + addressOffset;
+    const unsigned char* address = message + assistant_assistant::addressOffset;
     switch (message[2] & 0xF0)
     {
     case SysEx_ParameterChange:
-        (void)receiveTree_.receivedParameterChange(this, address, message + dataOffset, length - dataOffset);
+        (void)receiveTree_.receivedParameterChange(this, address, message + assistant_assistant::dataOffset,
+                                                   length - assistant_assistant::dataOffset);
         break;
     case SysEx_ParameterRequest:
         groupId_.setup(GroupId_Request);
@@ -624,8 +626,9 @@ void Assistant::receiveMakerMessage(unsigned int length, const unsigned char* me
         if (groupId == GroupId_Message4n)
         {
             groupId_.setup(GroupId_Edit);
-            (void)receiveTree_.receivedParameterChange(this, address, message + dataOffset,
-                                                       length - dataOffset);
+            (void)receiveTree_.receivedParameterChange(this, address,
+                                                       message + assistant_assistant::dataOffset,
+                                                       length - assistant_assistant::dataOffset);
             groupId_.returns();
         }
         break;
@@ -645,7 +648,8 @@ unsigned int Assistant::receiveSystemExclusiveOtherThanKorvel(unsigned int lengt
         std::memcmp(message, SYSEX_ADDRESS_MASTER_VOLUME, 5) == 0 && message[7] == SysEx_End)
     {
         const auto volume = static_cast<unsigned char>(message[6] & 0x7F);
-        (void)coreModel_.system()->system.param8.set(volume, systemMasterVolumeLeaf, true);
+        (void)coreModel_.system()->system.param8.set(volume, assistant_assistant::systemMasterVolumeLeaf,
+                                                     true);
     }
     else if (length == sizeof SYSEX_ADDRESS_GM_MODE_ON &&
              std::memcmp(message, SYSEX_ADDRESS_GM_MODE_ON, sizeof SYSEX_ADDRESS_GM_MODE_ON) == 0)
@@ -668,7 +672,8 @@ void Assistant::receiveGmModeOn()
     if (!isStateMulti() && !isStateDemo())
         return;
     unsigned char comparing = 0;
-    (void)coreModel_.additional()->common.param8.get(comparing, commonCompareStateFlagLeaf, false);
+    (void)coreModel_.additional()->common.param8.get(comparing,
+                                                     assistant_assistant::commonCompareStateFlagLeaf, false);
     if (comparing != 0)
         return;
 
@@ -680,10 +685,10 @@ void Assistant::receiveGmModeOn()
     (void)receiveMain("", EvtTyp_JobMixInit, &argument, nullptr);
 
     ModelParams<unsigned char>& system = coreModel_.system()->system.param8;
-    system.currentElement = systemMasterVolumeLeaf;
+    system.currentElement = assistant_assistant::systemMasterVolumeLeaf;
     unsigned char maximum = 0;
     if (system.maximum(maximum))
-        (void)system.set(maximum, systemMasterVolumeLeaf, false);
+        (void)system.set(maximum, assistant_assistant::systemMasterVolumeLeaf, false);
 }
 
 void Assistant::receiveIdentityRequest()

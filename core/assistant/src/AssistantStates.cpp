@@ -97,7 +97,6 @@ template <class T> void resend(ModelSrv::ModelParameters<T>& leaves, unsigned sh
 }
 
 } // namespace assistant_states
-using namespace assistant_states;
 
 // The steps of a state change, with access to the assistant's own tools.
 class StateTransition
@@ -130,8 +129,8 @@ public:
         case StmcSrv::StateTyp_GeneralDemo:
             break;
         default:
-            (void)add_.common.param8.set(0, commonSelectPart, false);
-            (void)add_.common.param8.set(1, commonSelectAudioPart, false);
+            (void)add_.common.param8.set(0, assistant_states::commonSelectPart, false);
+            (void)add_.common.param8.set(1, assistant_states::commonSelectAudioPart, false);
             break;
         }
         state.changeState(next);
@@ -145,7 +144,9 @@ public:
             break;
         case StmcSrv::StateTyp_GeneralPerformance:
             if (!master)
-                send_.sendSysExModeChangePerf(read(add_.voice.param8, voiceCategorySearchType) == 0);
+                send_.sendSysExModeChangePerf(
+                    assistant_states::read(add_.voice.param8, assistant_states::voiceCategorySearchType) ==
+                    0);
             enterPerformance(master);
             break;
         case StmcSrv::StateTyp_GeneralMulti:
@@ -196,11 +197,11 @@ private:
     {
         unsigned char bytes[3] = {static_cast<unsigned char>(0xB0 | (part & 0x0F)), 0x79, 0x00};
         if (SendMessageBridge* bridge = send_.bridge())
-            bridge->sendTgCommand(controllerResetCommand, bytes);
+            bridge->sendTgCommand(assistant_states::controllerResetCommand, bytes);
         send_.sendRPNReset(part);
         ModelSrv::ModelParameters<unsigned char>& leaves = add_.part(part)->param8;
-        (void)leaves.set(0, partAssignSwitch1, false);
-        (void)leaves.set(0, partAssignSwitch2, false);
+        (void)leaves.set(0, assistant_states::partAssignSwitch1, false);
+        (void)leaves.set(0, assistant_states::partAssignSwitch2, false);
     }
 
     // Hands operation 3 (escape) of a recall job to the assistant, as a client would. Only a job that is
@@ -223,9 +224,9 @@ private:
     void endEditCompare(ModelSrv::ModelParameters<unsigned char>& leaves, bool force, unsigned int recall,
                         int part)
     {
-        if (read(leaves, ADD::ModeEditCompareIndex) == 2)
+        if (assistant_states::read(leaves, ADD::ModeEditCompareIndex) == 2)
             (void)leaves.set(1, ADD::ModeEditCompareIndex, force);
-        if (read(leaves, ADD::ModeEditCompareIndex) != 1)
+        if (assistant_states::read(leaves, ADD::ModeEditCompareIndex) != 1)
             return;
         if (recall != 0)
             escape(recall, part);
@@ -247,7 +248,7 @@ private:
         MultiParameterModel* multi = core_.multi();
         if (multi == nullptr)
             return;
-        char name[multiNameLength] = {};
+        char name[assistant_states::multiNameLength] = {};
         (void)multi->common.name.setToServer(name, ModelSrv::ModelPartIndex_All, multi, false);
     }
 
@@ -293,10 +294,10 @@ private:
     template <class Node> void resendEffect(Node& node)
     {
         node.spec.enableInitAtChangeType(false);
-        const std::uint64_t sent = effectLeavesSent(node.spec, effectLeafCount);
-        for (unsigned short k = 0; k < effectLeafCount; ++k)
+        const std::uint64_t sent = effectLeavesSent(node.spec, assistant_states::effectLeafCount);
+        for (unsigned short k = 0; k < assistant_states::effectLeafCount; ++k)
             if ((sent >> k) & 1u)
-                resend(node.param16, k, true);
+                assistant_states::resend(node.param16, k, true);
         (void)node.param16.sendInitialize(node.getRoot());
         node.spec.enableInitAtChangeType(true);
     }
@@ -308,19 +309,19 @@ private:
             return;
         if (system->getAudioInputPartSum() > 0)
             for (unsigned short k = 0; k <= 6; ++k)
-                resend(system->audioInputPart(0)->param8, k, false);
-        resend(system->system.param8, systemAdInsertionConnectType, true);
+                assistant_states::resend(system->audioInputPart(0)->param8, k, false);
+        assistant_states::resend(system->system.param8, assistant_states::systemAdInsertionConnectType, true);
         for (unsigned short block = 0; block < 2 && block < system->adInsertion.getBlockSum(); ++block)
             resendEffect(*system->adInsertion.block(block));
-        for (unsigned short k = 0; k < masterEqLeafCount; ++k)
-            resend(system->masterEq.param8, k, false);
+        for (unsigned short k = 0; k < assistant_states::masterEqLeafCount; ++k)
+            assistant_states::resend(system->masterEq.param8, k, false);
         MasterEffectNode& effect = system->masterEffect;
         effect.spec.enableInitAtChangeType(false);
-        resend(effect.param8, 0, true);
-        const std::uint64_t sent = effectLeavesSent(effect.spec, effectLeafCount);
-        for (unsigned short k = 0; k < effectLeafCount; ++k)
+        assistant_states::resend(effect.param8, 0, true);
+        const std::uint64_t sent = effectLeavesSent(effect.spec, assistant_states::effectLeafCount);
+        for (unsigned short k = 0; k < assistant_states::effectLeafCount; ++k)
             if ((sent >> k) & 1u)
-                resend(effect.param16, k, true);
+                assistant_states::resend(effect.param16, k, true);
         (void)effect.param16.sendInitialize(system);
         effect.spec.enableInitAtChangeType(true);
     }
@@ -333,16 +334,18 @@ private:
         if (MultiParameterModel* multi = core_.multi())
         {
             ModelSrv::ModelParameters<unsigned char>& part0 = multi->part(0)->param8;
-            (void)part0.set(1, multiPartInsertionSwitch, true);
+            (void)part0.set(1, assistant_states::multiPartInsertionSwitch, true);
             if (multi->getAudioInputPartSum() > 0)
-                (void)multi->audioInputPart(0)->param8.set(1, multiAudioInsertionSwitch, true);
-            (void)part0.set(1, multiPartSwitch, true);
-            for (unsigned short k = multiPartFirstReceiveSwitch; k <= multiPartLastReceiveSwitch; ++k)
+                (void)multi->audioInputPart(0)->param8.set(1, assistant_states::multiAudioInsertionSwitch,
+                                                           true);
+            (void)part0.set(1, assistant_states::multiPartSwitch, true);
+            for (unsigned short k = assistant_states::multiPartFirstReceiveSwitch;
+                 k <= assistant_states::multiPartLastReceiveSwitch; ++k)
                 (void)part0.set(1, k, true);
         }
         resendSystem();
         if (MultiParameterModel* multi = core_.multi())
-            (void)multi->part(0)->param8.set(0, multiPartVoiceWithArp, false);
+            (void)multi->part(0)->param8.set(0, assistant_states::multiPartVoiceWithArp, false);
         tools_.turnoffAllArpeggioSwitch();
         tools_.turnoffMultiMuteSoloSwitch();
         a_.voiceMidiBankSelect_.reset();
@@ -350,9 +353,10 @@ private:
         if (master)
             return;
         tools_.changeoverControllerReset(false);
-        const unsigned int content = JobTools::getVoiceContentNumber(read(add_.voice.param8, voiceMsb),
-                                                                     read(add_.voice.param8, voiceLsb),
-                                                                     read(add_.voice.param8, voiceCurrent));
+        const unsigned int content = JobTools::getVoiceContentNumber(
+            assistant_states::read(add_.voice.param8, assistant_states::voiceMsb),
+            assistant_states::read(add_.voice.param8, assistant_states::voiceLsb),
+            assistant_states::read(add_.voice.param8, assistant_states::voiceCurrent));
         {
             VoiceReflect reflect(&tools_, EvtTyp_ReflectOfVoice);
             (void)reflect.reflectVoiceContents(content, 0, true);
@@ -373,7 +377,9 @@ private:
         for (unsigned char part = 0; part < 4; ++part)
             resetControllers(part);
         if (master)
-            (void)add_.performance.param8.set(read(add_.performance.param8, perfCurrent), perfProgram, true);
+            (void)add_.performance.param8.set(
+                assistant_states::read(add_.performance.param8, assistant_states::perfCurrent),
+                assistant_states::perfProgram, true);
     }
 
     void enterMulti(bool master)
@@ -388,7 +394,9 @@ private:
         if (master)
         {
             tools_.changeoverControllerReset(false);
-            (void)add_.multi.param8.set(read(add_.multi.param8, multiCurrent), multiProgram, true);
+            (void)add_.multi.param8.set(
+                assistant_states::read(add_.multi.param8, assistant_states::multiCurrent),
+                assistant_states::multiProgram, true);
             tools_.changeoverControllerReset(true);
         }
     }
@@ -404,13 +412,20 @@ private:
         auto& master = add_.master.param8;
         auto& voice = add_.voice.param8;
         auto& perf = add_.performance.param8;
-        (void)voice.set(read(master, masterVoiceMsb), voiceMsb, false);
-        (void)voice.set(read(master, masterVoiceLsb), voiceLsb, false);
-        (void)voice.set(read(master, masterVoiceProgram), voiceProgram, false);
-        (void)perf.set(read(master, masterPerfMsb), perfMsb, false);
-        (void)perf.set(read(master, masterPerfLsb), perfLsb, false);
-        (void)perf.set(read(master, masterPerfProgram), perfCurrent, false);
-        (void)add_.multi.param8.set(read(master, masterMultiProgram), multiCurrent, false);
+        (void)voice.set(assistant_states::read(master, assistant_states::masterVoiceMsb),
+                        assistant_states::voiceMsb, false);
+        (void)voice.set(assistant_states::read(master, assistant_states::masterVoiceLsb),
+                        assistant_states::voiceLsb, false);
+        (void)voice.set(assistant_states::read(master, assistant_states::masterVoiceProgram),
+                        assistant_states::voiceProgram, false);
+        (void)perf.set(assistant_states::read(master, assistant_states::masterPerfMsb),
+                       assistant_states::perfMsb, false);
+        (void)perf.set(assistant_states::read(master, assistant_states::masterPerfLsb),
+                       assistant_states::perfLsb, false);
+        (void)perf.set(assistant_states::read(master, assistant_states::masterPerfProgram),
+                       assistant_states::perfCurrent, false);
+        (void)add_.multi.param8.set(assistant_states::read(master, assistant_states::masterMultiProgram),
+                                    assistant_states::multiCurrent, false);
         core_.enableProgramChange(true);
         core_.enablePerfChange(true);
         core_.enableMultiChange(true);
@@ -441,13 +456,20 @@ private:
         auto& master = add_.master.param8;
         auto& voice = add_.voice.param8;
         auto& perf = add_.performance.param8;
-        (void)master.set(read(voice, voiceMsb), masterVoiceMsb, false);
-        (void)master.set(read(voice, voiceLsb), masterVoiceLsb, false);
-        (void)master.set(read(voice, voiceCurrent), masterVoiceProgram, false);
-        (void)master.set(read(perf, perfMsb), masterPerfMsb, false);
-        (void)master.set(read(perf, perfLsb), masterPerfLsb, false);
-        (void)master.set(read(perf, perfCurrent), masterPerfProgram, false);
-        (void)master.set(read(add_.multi.param8, multiCurrent), masterMultiProgram, false);
+        (void)master.set(assistant_states::read(voice, assistant_states::voiceMsb),
+                         assistant_states::masterVoiceMsb, false);
+        (void)master.set(assistant_states::read(voice, assistant_states::voiceLsb),
+                         assistant_states::masterVoiceLsb, false);
+        (void)master.set(assistant_states::read(voice, assistant_states::voiceCurrent),
+                         assistant_states::masterVoiceProgram, false);
+        (void)master.set(assistant_states::read(perf, assistant_states::perfMsb),
+                         assistant_states::masterPerfMsb, false);
+        (void)master.set(assistant_states::read(perf, assistant_states::perfLsb),
+                         assistant_states::masterPerfLsb, false);
+        (void)master.set(assistant_states::read(perf, assistant_states::perfCurrent),
+                         assistant_states::masterPerfProgram, false);
+        (void)master.set(assistant_states::read(add_.multi.param8, assistant_states::multiCurrent),
+                         assistant_states::masterMultiProgram, false);
         for (unsigned char part = 0; part < 16; ++part)
             resetControllers(part);
         for (JobReceiver* receiver : a_.reflectReceivers_)

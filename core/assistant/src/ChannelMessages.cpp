@@ -44,7 +44,6 @@ unsigned char readLeaf(ModelParams<unsigned char>& leaves, unsigned short leaf)
 }
 
 } // namespace channel_messages
-using namespace channel_messages;
 
 void Assistant::initPhysicalControllers()
 {
@@ -86,7 +85,7 @@ void Assistant::watchProgramNumbers()
         (void)additional->voice.param8.subscribe(&voiceMidiBankSelect_, false);
         (void)additional->performance.param8.subscribe(&perfBankSelect_, false);
     }
-    for (unsigned char p = 0; p < channelCount && multi != nullptr; ++p)
+    for (unsigned char p = 0; p < channel_messages::channelCount && multi != nullptr; ++p)
     {
         if (MultiParameterModel::PartNode* part = multi->part(p))
             (void)part->voice.subscribe(&partMidiBankSelect_[p], false);
@@ -102,7 +101,7 @@ void Assistant::stopWatchingProgramNumbers()
         (void)additional->voice.param8.unsubscribe(&voiceMidiBankSelect_, false);
         (void)additional->performance.param8.unsubscribe(&perfBankSelect_, false);
     }
-    for (unsigned char p = 0; p < channelCount && multi != nullptr; ++p)
+    for (unsigned char p = 0; p < channel_messages::channelCount && multi != nullptr; ++p)
     {
         if (MultiParameterModel::PartNode* part = multi->part(p))
             (void)part->voice.unsubscribe(&partMidiBankSelect_[p], false);
@@ -114,69 +113,72 @@ void Assistant::stopWatchingProgramNumbers()
 unsigned int Assistant::receiveNoteOn(unsigned char channel, unsigned char note, unsigned char velocity,
                                       unsigned short groupId)
 {
-    if (channel < channelCount)
-        return ModelRes_DoNothing;
+    if (channel < channel_messages::channelCount)
+        return ModelSrv::ModelRes_DoNothing;
     sendTools_.sendPortMessage(2, groupId);
     sendTools_.sendNoteOn(channel, note, velocity, groupId);
     sendTools_.sendPortMessage(1, groupId);
-    return ModelRes_Success;
+    return ModelSrv::ModelRes_Success;
 }
 
 unsigned int Assistant::receiveNoteOff(unsigned char channel, unsigned char note, unsigned char velocity,
                                        unsigned short groupId)
 {
-    if (channel < channelCount)
-        return ModelRes_DoNothing;
+    if (channel < channel_messages::channelCount)
+        return ModelSrv::ModelRes_DoNothing;
     sendTools_.sendPortMessage(2, groupId);
     sendTools_.sendNoteOff(channel, note, velocity, groupId);
     sendTools_.sendPortMessage(1, groupId);
-    return ModelRes_Success;
+    return ModelSrv::ModelRes_Success;
 }
 
 unsigned int Assistant::receivePitchBend(unsigned char channel, unsigned char, unsigned char second,
                                          unsigned short)
 {
-    if (channel >= channelCount)
-        return ModelRes_DoNothing;
+    if (channel >= channel_messages::channelCount)
+        return ModelSrv::ModelRes_DoNothing;
     if (isStatePerformance() || isStateMulti() || isStateDemo())
     {
         MultiParameterModel::PartNode* part =
             coreModel_.multi() == nullptr ? nullptr : coreModel_.multi()->part(channel);
-        if (part == nullptr || readLeaf(part->param8, ReceivePitchBend) != 1)
-            return ModelRes_Success;
+        if (part == nullptr ||
+            channel_messages::readLeaf(part->param8, channel_messages::ReceivePitchBend) != 1)
+            return ModelSrv::ModelRes_Success;
     }
     unsigned char bytes[4] = {static_cast<unsigned char>(0xB0 | channel), 0x00, second, 0x00};
     sendTools_.sendTgCommand(tgPhyControllerCommand, bytes);
-    return ModelRes_DoNothing;
+    return ModelSrv::ModelRes_DoNothing;
 }
 
 unsigned int Assistant::receiveAfterTouch(unsigned char channel, unsigned char)
 {
-    if (channel >= channelCount || !(isStatePerformance() || isStateMulti() || isStateDemo()))
-        return ModelRes_DoNothing;
+    if (channel >= channel_messages::channelCount ||
+        !(isStatePerformance() || isStateMulti() || isStateDemo()))
+        return ModelSrv::ModelRes_DoNothing;
     MultiParameterModel::PartNode* part =
         coreModel_.multi() == nullptr ? nullptr : coreModel_.multi()->part(channel);
-    if (part != nullptr && readLeaf(part->param8, ReceiveChAfterTouch) == 1)
-        return ModelRes_DoNothing;
-    return ModelRes_Success;
+    if (part != nullptr &&
+        channel_messages::readLeaf(part->param8, channel_messages::ReceiveChAfterTouch) == 1)
+        return ModelSrv::ModelRes_DoNothing;
+    return ModelSrv::ModelRes_Success;
 }
 
 unsigned int Assistant::receivePolyAfter(unsigned char, unsigned char, unsigned char)
 {
-    return ModelRes_DoNothing;
+    return ModelSrv::ModelRes_DoNothing;
 }
 
 unsigned int Assistant::receiveSystemCommon(const unsigned char*, unsigned int, unsigned short)
 {
-    return ModelRes_DoNothing;
+    return ModelSrv::ModelRes_DoNothing;
 }
 
 unsigned int Assistant::receiveRealTimeMessage(unsigned char status, unsigned short groupId)
 {
-    if (status != ContinueStatus || groupId != GroupId_Continue)
-        return ModelRes_DoNothing;
+    if (status != channel_messages::ContinueStatus || groupId != GroupId_Continue)
+        return ModelSrv::ModelRes_DoNothing;
     sendTools_.sendMeasureTiming();
-    return ModelRes_Success;
+    return ModelSrv::ModelRes_Success;
 }
 
 // --- program change ---
@@ -184,19 +186,20 @@ unsigned int Assistant::receiveRealTimeMessage(unsigned char status, unsigned sh
 unsigned int Assistant::receiveProgramChange(unsigned char channel, unsigned char program,
                                              unsigned short groupId)
 {
-    if (channel >= channelCount)
-        return ModelRes_Success;
+    if (channel >= channel_messages::channelCount)
+        return ModelSrv::ModelRes_Success;
     if (isStatePerformance() || isStateMulti() || isStateDemo())
     {
         MultiParameterModel::PartNode* part =
             coreModel_.multi() == nullptr ? nullptr : coreModel_.multi()->part(channel);
-        if (part == nullptr || readLeaf(part->param8, ReceiveProgramChange) != 1)
-            return ModelRes_Success;
+        if (part == nullptr ||
+            channel_messages::readLeaf(part->param8, channel_messages::ReceiveProgramChange) != 1)
+            return ModelSrv::ModelRes_Success;
     }
     if (isStateVoice())
         return programChangeVoice(channel, program, groupId);
     if (isStatePerformance() && groupId != GroupId_ProgramSource)
-        return channel == 0 ? programChangePerformance(program) : ModelRes_Success;
+        return channel == 0 ? programChangePerformance(program) : ModelSrv::ModelRes_Success;
     return programChangePart(channel, program, groupId);
 }
 
@@ -205,14 +208,14 @@ unsigned int Assistant::programChangeVoice(unsigned char channel, unsigned char 
 {
     AdditionalParameterModel* additional = coreModel_.additional();
     if (additional == nullptr)
-        return ModelRes_Success;
+        return ModelSrv::ModelRes_Success;
     auto& voice = additional->voice.param8;
     if (channel == 0)
     {
-        unsigned char msb =
-            voiceMidiBankSelect_.isMsbEffective() ? voiceMidiBankSelect_.getMsb() : readLeaf(voice, 0);
-        unsigned char lsb =
-            voiceMidiBankSelect_.isLsbEffective() ? voiceMidiBankSelect_.getLsb() : readLeaf(voice, 1);
+        unsigned char msb = voiceMidiBankSelect_.isMsbEffective() ? voiceMidiBankSelect_.getMsb()
+                                                                  : channel_messages::readLeaf(voice, 0);
+        unsigned char lsb = voiceMidiBankSelect_.isLsbEffective() ? voiceMidiBankSelect_.getLsb()
+                                                                  : channel_messages::readLeaf(voice, 1);
         if (MultiParameterModel::checkBankSelect(msb, lsb, false))
         {
             (void)voice.set(msb, 0, true);
@@ -223,22 +226,23 @@ unsigned int Assistant::programChangeVoice(unsigned char channel, unsigned char 
     groupId_.setup(groupId == GroupId_ProgramSource ? GroupId_ProgramChange : GroupId_Edit);
     unsigned short bank = 0;
     unsigned short count = 0;
-    if (MultiParameterModel::getBankSelectIndx(readLeaf(voice, 0), readLeaf(voice, 1), bank, count, false))
-        (void)voice.set(programOfBank(program, bank), 2, true);
+    if (MultiParameterModel::getBankSelectIndx(channel_messages::readLeaf(voice, 0),
+                                               channel_messages::readLeaf(voice, 1), bank, count, false))
+        (void)voice.set(channel_messages::programOfBank(program, bank), 2, true);
     groupId_.returns();
-    return ModelRes_Success;
+    return ModelSrv::ModelRes_Success;
 }
 
 unsigned int Assistant::programChangePerformance(unsigned char program)
 {
     AdditionalParameterModel* additional = coreModel_.additional();
     if (additional == nullptr)
-        return ModelRes_Success;
+        return ModelSrv::ModelRes_Success;
     auto& performance = additional->performance.param8;
-    const unsigned char msb =
-        perfBankSelect_.isMsbEffective() ? perfBankSelect_.getMsb() : readLeaf(performance, 0);
-    const unsigned char lsb =
-        perfBankSelect_.isLsbEffective() ? perfBankSelect_.getLsb() : readLeaf(performance, 1);
+    const unsigned char msb = perfBankSelect_.isMsbEffective() ? perfBankSelect_.getMsb()
+                                                               : channel_messages::readLeaf(performance, 0);
+    const unsigned char lsb = perfBankSelect_.isLsbEffective() ? perfBankSelect_.getLsb()
+                                                               : channel_messages::readLeaf(performance, 1);
     if (MultiParameterModel::checkPerfBankSelect(msb, lsb))
     {
         (void)performance.set(msb, 0, true);
@@ -246,7 +250,7 @@ unsigned int Assistant::programChangePerformance(unsigned char program)
     }
     perfBankSelect_.reset();
     groupId_.setup(GroupId_Edit);
-    if (readLeaf(additional->common.param8, 6) == 0)
+    if (channel_messages::readLeaf(additional->common.param8, 6) == 0)
     {
         JOB::ArgumentMemory argument;
         for (unsigned char cell : {JOB::Operation_Execute, msb, lsb, program})
@@ -256,7 +260,7 @@ unsigned int Assistant::programChangePerformance(unsigned char program)
         (void)performance.set(program, 3, true);
     }
     groupId_.returns();
-    return ModelRes_Success;
+    return ModelSrv::ModelRes_Success;
 }
 
 unsigned int Assistant::programChangePart(unsigned char channel, unsigned char program,
@@ -265,10 +269,12 @@ unsigned int Assistant::programChangePart(unsigned char channel, unsigned char p
     MultiParameterModel* multi = coreModel_.multi();
     MultiParameterModel::PartNode* part = multi == nullptr ? nullptr : multi->part(channel);
     if (part == nullptr)
-        return ModelRes_Success;
+        return ModelSrv::ModelRes_Success;
     BankSelectManagementTool& tool = partMidiBankSelect_[channel];
-    const unsigned char msb = tool.isMsbEffective() ? tool.getMsb() : readLeaf(part->voice, 0);
-    const unsigned char lsb = tool.isLsbEffective() ? tool.getLsb() : readLeaf(part->voice, 1);
+    const unsigned char msb =
+        tool.isMsbEffective() ? tool.getMsb() : channel_messages::readLeaf(part->voice, 0);
+    const unsigned char lsb =
+        tool.isLsbEffective() ? tool.getLsb() : channel_messages::readLeaf(part->voice, 1);
     // The mixing-voice bank counts only in the multi state.
     const bool withMixing = isStateMulti();
     if (MultiParameterModel::checkBankSelect(msb, lsb, withMixing))
@@ -280,11 +286,11 @@ unsigned int Assistant::programChangePart(unsigned char channel, unsigned char p
     groupId_.setup(groupId == GroupId_ProgramSource ? GroupId_ProgramChange : GroupId_Edit);
     unsigned short bank = 0;
     unsigned short count = 0;
-    if (MultiParameterModel::getBankSelectIndx(readLeaf(part->voice, 0), readLeaf(part->voice, 1), bank,
-                                               count, true))
-        (void)part->voice.set(programOfBank(program, bank), 2, true);
+    if (MultiParameterModel::getBankSelectIndx(channel_messages::readLeaf(part->voice, 0),
+                                               channel_messages::readLeaf(part->voice, 1), bank, count, true))
+        (void)part->voice.set(channel_messages::programOfBank(program, bank), 2, true);
     groupId_.returns();
-    return ModelRes_Success;
+    return ModelSrv::ModelRes_Success;
 }
 
 // --- control change ---
@@ -394,14 +400,14 @@ unsigned int Assistant::receiveControlChange(unsigned char control, unsigned cha
                                              unsigned short groupId, unsigned short channel)
 {
     // Controllers index tables of 128 numbers and 16 channels.
-    if (control >= 128 || channel >= channelCount)
-        return ModelRes_DoNothing;
+    if (control >= 128 || channel >= channel_messages::channelCount)
+        return ModelSrv::ModelRes_DoNothing;
     const auto ch = static_cast<unsigned char>(channel);
     const unsigned int state = currentState();
     groupId_.setup(GroupId_Edit);
     auto standard = [&]()
     {
-        if (convertControlChangeToModel[control](value, groupId, ch, this) == ModelRes_DoNothing)
+        if (convertControlChangeToModel[control](value, groupId, ch, this) == ModelSrv::ModelRes_DoNothing)
             sendTools_.sendControlChange(control, value, groupId, ch);
     };
     // Whether a controller of `map` takes the control; none of them is called.
@@ -449,7 +455,7 @@ unsigned int Assistant::receiveControlChange(unsigned char control, unsigned cha
     if (!handled)
         standard();
     groupId_.returns();
-    return ModelRes_Success;
+    return ModelSrv::ModelRes_Success;
 }
 
 } // namespace CMA

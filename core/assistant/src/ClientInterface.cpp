@@ -82,7 +82,6 @@ bool replyCell(EvtSrv::MemoryHolder& reply, unsigned int index, unsigned int& va
 }
 
 } // namespace client_interface
-using namespace client_interface;
 
 ClientInterface::ClientInterface(EvtSrv::EventPortManager* manager, const char* portName)
     : EvtSrv::EventPort(manager), manager_(manager)
@@ -94,16 +93,16 @@ unsigned int ClientInterface::sendEvent(bool wait, unsigned int type, EvtSrv::Me
 {
     if (!wait)
         return sendServerPort(type, argument, nullptr, EvtSrv::EvtBehave_Void);
-    Record own(opExecute);
+    client_interface::Record own(client_interface::opExecute);
     if (argument == nullptr)
         argument = own.ready();
-    EvtSrv::MemoryHolder reply(recordSize);
+    EvtSrv::MemoryHolder reply(client_interface::recordSize);
     const unsigned int result = sendServerPort(type, argument, &reply, EvtSrv::EvtBehave_Void);
     if (result != EvtSrv::EvtRes_Success)
         return result;
     unsigned int jobResult = JOB::Result_UnknownError;
     // A reply without its result cell cannot tell what the job did.
-    (void)replyCell(reply, 0, jobResult);
+    (void)client_interface::replyCell(reply, 0, jobResult);
     return jobResult;
 }
 
@@ -112,20 +111,20 @@ unsigned int ClientInterface::sendEvent(bool wait, unsigned int type, EvtSrv::Me
 
 unsigned int ClientInterface::storeUtility()
 {
-    Record r(opExecute);
+    client_interface::Record r(client_interface::opExecute);
     return sendEvent(true, EvtTyp_StoreOfSystem, r.ready());
 }
 
 unsigned int ClientInterface::storeMaster(unsigned char number, bool flag)
 {
-    Record r(opExecute);
+    client_interface::Record r(client_interface::opExecute);
     r.u8(number).u8(flag);
     return sendEvent(true, EvtTyp_StoreOfMaster, r.ready());
 }
 
 unsigned int ClientInterface::storeRemote(unsigned char number)
 {
-    Record r(opExecute);
+    client_interface::Record r(client_interface::opExecute);
     r.u8(number).u8(1);
     return sendEvent(true, EvtTyp_StoreOfRemote, r.ready());
 }
@@ -133,7 +132,7 @@ unsigned int ClientInterface::storeRemote(unsigned char number)
 unsigned int ClientInterface::storePerf(unsigned char msb, unsigned char lsb, unsigned char program,
                                         bool flag)
 {
-    Record r(opExecute);
+    client_interface::Record r(client_interface::opExecute);
     r.u8(msb).u8(lsb).u8(program).u8(flag);
     return sendEvent(true, EvtTyp_JobPerformanceStore, r.ready());
 }
@@ -142,28 +141,28 @@ unsigned int ClientInterface::storePerf(unsigned char bank, unsigned char progra
 {
     unsigned char msb = 0;
     unsigned char lsb = 0;
-    if (!perfBank(bank, msb, lsb))
+    if (!client_interface::perfBank(bank, msb, lsb))
         return JOB::Result_ArgumentError;
     return storePerf(msb, lsb, program, flag);
 }
 
 unsigned int ClientInterface::storeMix(unsigned char number, bool flag)
 {
-    Record r(opExecute);
+    client_interface::Record r(client_interface::opExecute);
     r.u8(number).u8(1).u8(flag).u8(2);
-    EvtSrv::MemoryHolder reply(recordSize);
+    EvtSrv::MemoryHolder reply(client_interface::recordSize);
     const unsigned int result = sendServerPort(EvtTyp_StoreOfMix, r.ready(), &reply, EvtSrv::EvtBehave_Void);
     if (result != EvtSrv::EvtRes_Success)
         return result;
     unsigned int stored = JOB::Result_UnknownError;
-    (void)replyCell(reply, 1, stored);
+    (void)client_interface::replyCell(reply, 1, stored);
     return stored;
 }
 
 unsigned int ClientInterface::storeMixVoice(unsigned short part, unsigned char msb, unsigned char lsb,
                                             unsigned char program, bool flag)
 {
-    Record r(opExecute);
+    client_interface::Record r(client_interface::opExecute);
     r.u16(part).u8(msb).u8(lsb).u8(program).u8(flag);
     return sendEvent(true, EvtTyp_StoreOfMixVoice, r.ready());
 }
@@ -173,7 +172,7 @@ unsigned int ClientInterface::storeMixVoice(unsigned short part, unsigned char b
 {
     unsigned char msb = 0;
     unsigned char lsb = 0;
-    if (!voiceBank(bank, voiceBankSelCount, msb, lsb))
+    if (!client_interface::voiceBank(bank, voiceBankSelCount, msb, lsb))
         return JOB::Result_ArgumentError;
     return storeMixVoice(part, msb, lsb, program, flag);
 }
@@ -181,7 +180,7 @@ unsigned int ClientInterface::storeMixVoice(unsigned short part, unsigned char b
 unsigned int ClientInterface::storeVoice(unsigned char msb, unsigned char lsb, unsigned char program,
                                          bool flag)
 {
-    Record r(opExecute);
+    client_interface::Record r(client_interface::opExecute);
     r.u8(msb).u8(lsb).u8(program).u8(flag);
     return sendEvent(true, EvtTyp_StoreOfVoice, r.ready());
 }
@@ -190,7 +189,7 @@ unsigned int ClientInterface::storeVoice(unsigned char bank, unsigned char progr
 {
     unsigned char msb = 0;
     unsigned char lsb = 0;
-    if (!voiceBank(bank, voiceBankSelCountNoMix, msb, lsb))
+    if (!client_interface::voiceBank(bank, voiceBankSelCountNoMix, msb, lsb))
         return JOB::Result_ArgumentError;
     return storeVoice(msb, lsb, program, flag);
 }
@@ -213,28 +212,28 @@ unsigned int ClientInterface::reflect(EvtSrv::MemoryHolder* pending)
     std::uint8_t flag = 0;
     if (!pending->readU32(number) || !pending->readU16(part) || !pending->readU8(flag))
         return JOB::Result_ArgumentError;
-    Record r(opExecute);
+    client_interface::Record r(client_interface::opExecute);
     r.u32(number).u16(part).u8(flag != 0 ? 1 : 0);
     return sendEvent(false, EvtTyp_ReflectOfVoice, r.ready());
 }
 
 unsigned int ClientInterface::reflectMulti(unsigned char number, bool wait)
 {
-    Record r(opExecute);
+    client_interface::Record r(client_interface::opExecute);
     r.u32(1).u32(number).u8(1);
     return sendEvent(wait, EvtTyp_ReflectOfMulti, r.ready());
 }
 
 unsigned int ClientInterface::reflectPresetMulti(unsigned short number, bool wait)
 {
-    Record r(opExecute);
+    client_interface::Record r(client_interface::opExecute);
     r.u32(23).u32(number).u8(1);
     return sendEvent(wait, EvtTyp_ReflectOfMulti, r.ready());
 }
 
 unsigned int ClientInterface::reflectInitialMulti(unsigned short number, bool wait)
 {
-    Record r(opExecute);
+    client_interface::Record r(client_interface::opExecute);
     r.u32(24).u32(number).u8(1);
     return sendEvent(wait, EvtTyp_ReflectOfMulti, r.ready());
 }
@@ -242,42 +241,42 @@ unsigned int ClientInterface::reflectInitialMulti(unsigned short number, bool wa
 unsigned int ClientInterface::reflectPerformanceCommon(unsigned char msb, unsigned char lsb,
                                                        unsigned char program, bool flag, bool wait)
 {
-    Record r(opExecute);
+    client_interface::Record r(client_interface::opExecute);
     r.u8(msb).u8(lsb).u8(program).u8(flag).u8(1);
     return sendEvent(wait, EvtTyp_ReflectOfPerfCommonBlock, r.ready());
 }
 
 unsigned int ClientInterface::reflectPerformancePart(unsigned char part, bool flag, bool wait)
 {
-    Record r(opExecute);
+    client_interface::Record r(client_interface::opExecute);
     r.u8(part).u8(flag);
     return sendEvent(wait, EvtTyp_ReflectOfPerfPartBlock, r.ready());
 }
 
 unsigned int ClientInterface::reflectMultiCommon(unsigned char number, bool flag, bool wait)
 {
-    Record r(opExecute);
+    client_interface::Record r(client_interface::opExecute);
     r.u32(number).u8(flag).u8(1);
     return sendEvent(wait, EvtTyp_ReflectOfMultiCommonBlock, r.ready());
 }
 
 unsigned int ClientInterface::reflectMultiPart(unsigned char part, bool flag, bool wait)
 {
-    Record r(opExecute);
+    client_interface::Record r(client_interface::opExecute);
     r.u8(part).u8(flag);
     return sendEvent(wait, EvtTyp_ReflectOfMultiPartBlock, r.ready());
 }
 
 unsigned int ClientInterface::reflectDemoCommon(unsigned char number, bool wait)
 {
-    Record r(opExecute);
+    client_interface::Record r(client_interface::opExecute);
     r.u32(number).u8(1);
     return sendEvent(wait, EvtTyp_ReflectOfDemoCommonBlock, r.ready());
 }
 
 unsigned int ClientInterface::reflectDemoPart(unsigned char part, bool wait)
 {
-    Record r(opExecute);
+    client_interface::Record r(client_interface::opExecute);
     r.u8(part);
     return sendEvent(wait, EvtTyp_ReflectOfDemoPartBlock, r.ready());
 }
@@ -288,29 +287,29 @@ unsigned int ClientInterface::changeComparisonOfMulti(unsigned char on, bool wai
 {
     if (on > 1)
         return JOB::Result_ArgumentError;
-    EvtSrv::MemoryHolder record(recordSize);
-    (void)record.writeU8(on == 1 ? opBegin : opEnd);
+    EvtSrv::MemoryHolder record(client_interface::recordSize);
+    (void)record.writeU8(on == 1 ? client_interface::opBegin : client_interface::opEnd);
     (void)record.seek(EvtSrv::MemoryHolder::HeaderSize, 0);
     return sendEvent(wait, EvtTyp_TryComparisonOfMulti, &record);
 }
 
 unsigned int ClientInterface::reflectMultiForComparison(unsigned char number)
 {
-    Record r(opExecute);
+    client_interface::Record r(client_interface::opExecute);
     r.u8(number);
     return sendEvent(true, EvtTyp_TryComparisonOfMulti, r.ready());
 }
 
 unsigned int ClientInterface::beginComparisonOfVoice(unsigned short part)
 {
-    Record r(opBegin);
+    client_interface::Record r(client_interface::opBegin);
     r.u16(part);
     return sendEvent(true, EvtTyp_TryComparisonOfVoice, r.ready());
 }
 
 unsigned int ClientInterface::endComparisonOfVoice(unsigned short part)
 {
-    Record r(opEnd);
+    client_interface::Record r(client_interface::opEnd);
     r.u16(part);
     return sendEvent(true, EvtTyp_TryComparisonOfVoice, r.ready());
 }
@@ -318,7 +317,7 @@ unsigned int ClientInterface::endComparisonOfVoice(unsigned short part)
 unsigned int ClientInterface::reflectVoiceForComparison(unsigned char msb, unsigned char lsb,
                                                         unsigned char program, unsigned short part)
 {
-    Record r(opExecute);
+    client_interface::Record r(client_interface::opExecute);
     r.u8(msb).u8(lsb).u8(program).u16(part).u8(1);
     return sendEvent(true, EvtTyp_TryComparisonOfVoice, r.ready());
 }
@@ -327,8 +326,8 @@ unsigned int ClientInterface::changeComparisonOfPerf(unsigned char on, bool wait
 {
     if (on > 1)
         return JOB::Result_ArgumentError;
-    EvtSrv::MemoryHolder record(recordSize);
-    (void)record.writeU8(on == 1 ? opBegin : opEnd);
+    EvtSrv::MemoryHolder record(client_interface::recordSize);
+    (void)record.writeU8(on == 1 ? client_interface::opBegin : client_interface::opEnd);
     (void)record.seek(EvtSrv::MemoryHolder::HeaderSize, 0);
     return sendEvent(wait, EvtTyp_TryComparisonOfPerf, &record);
 }
@@ -336,42 +335,42 @@ unsigned int ClientInterface::changeComparisonOfPerf(unsigned char on, bool wait
 unsigned int ClientInterface::reflectPerfForComparison(unsigned char msb, unsigned char lsb,
                                                        unsigned char program)
 {
-    Record r(opExecute);
+    client_interface::Record r(client_interface::opExecute);
     r.u8(msb).u8(lsb).u8(program);
     return sendEvent(true, EvtTyp_TryComparisonOfPerf, r.ready());
 }
 
 unsigned int ClientInterface::beginCategorySearch(bool flag)
 {
-    Record r(opBegin);
+    client_interface::Record r(client_interface::opBegin);
     r.u16(0).u8(flag);
     return sendEvent(true, EvtTyp_TryComparisonOfVoiceCtgrySrch, r.ready());
 }
 
 unsigned int ClientInterface::endCategorySearch(bool a, bool b)
 {
-    Record r(opEnd);
+    client_interface::Record r(client_interface::opEnd);
     r.u16(0).u8(a).u8(b);
     return sendEvent(true, EvtTyp_TryComparisonOfVoiceCtgrySrch, r.ready());
 }
 
 unsigned int ClientInterface::beginCategorySearchOfPerf(bool flag)
 {
-    Record r(opBegin);
+    client_interface::Record r(client_interface::opBegin);
     r.u8(flag);
     return sendEvent(true, EvtTyp_TryComparisonOfPerfCtgrySrch, r.ready());
 }
 
 unsigned int ClientInterface::endCategorySearchOfPerf(bool a, bool b)
 {
-    Record r(opEnd);
+    client_interface::Record r(client_interface::opEnd);
     r.u8(a).u8(b);
     return sendEvent(true, EvtTyp_TryComparisonOfPerfCtgrySrch, r.ready());
 }
 
 unsigned int ClientInterface::endCategorySearchOfPerfVoice(bool a)
 {
-    Record r(opEnd);
+    client_interface::Record r(client_interface::opEnd);
     r.u8(a).u8(1);
     return sendEvent(true, EvtTyp_TryComparisonOfPerfVceCtgrySrch, r.ready());
 }
@@ -380,21 +379,21 @@ unsigned int ClientInterface::reflectPerfVoiceForCategorySearch(unsigned char a,
                                                                 unsigned char c, unsigned char d,
                                                                 unsigned char e)
 {
-    Record r(opExecute);
+    client_interface::Record r(client_interface::opExecute);
     r.u8(a).u8(b).u8(c).u8(d).u8(e);
     return sendEvent(true, EvtTyp_TryComparisonOfPerfVceCtgrySrch, r.ready());
 }
 
 unsigned int ClientInterface::beginCategorySearchOfMixVoice(unsigned short part, bool flag)
 {
-    Record r(opBegin);
+    client_interface::Record r(client_interface::opBegin);
     r.u16(part).u8(flag);
     return sendEvent(true, EvtTyp_TryComparisonOfMultiVceCtgrySrch, r.ready());
 }
 
 unsigned int ClientInterface::endCategorySearchOfMixVoice(unsigned short part, bool a, bool b)
 {
-    Record r(opEnd);
+    client_interface::Record r(client_interface::opEnd);
     r.u16(part).u8(a).u8(b);
     return sendEvent(true, EvtTyp_TryComparisonOfMultiVceCtgrySrch, r.ready());
 }
@@ -402,7 +401,7 @@ unsigned int ClientInterface::endCategorySearchOfMixVoice(unsigned short part, b
 unsigned int ClientInterface::reflectMixVoiceForCategorySearch(unsigned char msb, unsigned char lsb,
                                                                unsigned char program, unsigned short part)
 {
-    Record r(opExecute);
+    client_interface::Record r(client_interface::opExecute);
     r.u8(msb).u8(lsb).u8(program).u16(part).u8(1);
     return sendEvent(true, EvtTyp_TryComparisonOfMultiVceCtgrySrch, r.ready());
 }
@@ -410,9 +409,9 @@ unsigned int ClientInterface::reflectMixVoiceForCategorySearch(unsigned char msb
 unsigned int ClientInterface::getVoiceContentsNumber(unsigned char a, unsigned short b,
                                                      unsigned int& reference)
 {
-    Record r(opExecute);
+    client_interface::Record r(client_interface::opExecute);
     r.u32(1).u32(a).u16(b);
-    EvtSrv::MemoryHolder reply(recordSize);
+    EvtSrv::MemoryHolder reply(client_interface::recordSize);
     const unsigned int result =
         sendServerPort(EvtTyp_GetProgramNumberForAppointPart, r.ready(), &reply, EvtSrv::EvtBehave_Void);
     if (result != EvtSrv::EvtRes_Success)
@@ -422,8 +421,8 @@ unsigned int ClientInterface::getVoiceContentsNumber(unsigned char a, unsigned s
     }
     unsigned int jobResult = JOB::Result_UnknownError;
     unsigned int number = 0xFFFFFFFF;
-    (void)replyCell(reply, 0, jobResult);
-    if (!replyCell(reply, 1, number))
+    (void)client_interface::replyCell(reply, 0, jobResult);
+    if (!client_interface::replyCell(reply, 1, number))
         number = 0xFFFFFFFF;
     reference = number;
     return jobResult;
@@ -431,14 +430,14 @@ unsigned int ClientInterface::getVoiceContentsNumber(unsigned char a, unsigned s
 
 unsigned int ClientInterface::changeLockStateOfMasterModel(bool lock, bool wait)
 {
-    Record r(opExecute);
+    client_interface::Record r(client_interface::opExecute);
     r.u8(lock);
     return sendEvent(wait, EvtTyp_ChangeLockStateOfMasterModel, r.ready());
 }
 
 unsigned int ClientInterface::reloadUserWaveform()
 {
-    Record r(opExecute);
+    client_interface::Record r(client_interface::opExecute);
     return sendEvent(false, EvtTyp_UserWaveformReload, r.ready());
 }
 
@@ -446,7 +445,7 @@ unsigned int ClientInterface::reloadUserWaveform()
 
 unsigned int ClientInterface::jobVoiceInitNormal()
 {
-    Record r(opExecute);
+    client_interface::Record r(client_interface::opExecute);
     r.u8(1).u8(1).u8(1).u8(255);
     return sendEvent(true, EvtTyp_JobVoiceInit_Normal, r.ready());
 }
@@ -459,34 +458,34 @@ unsigned int ClientInterface::jobVoiceInitNormal(bool b1, bool b2, bool b3, bool
     for (unsigned int i = 0; i < 8; ++i)
         if (bits[i])
             mask |= 1u << i;
-    Record r(opExecute);
+    client_interface::Record r(client_interface::opExecute);
     r.u8(0).u8(b1).u8(b2).u8(mask);
     return sendEvent(true, EvtTyp_JobVoiceInit_Normal, r.ready());
 }
 
 unsigned int ClientInterface::jobVoiceInitDrum()
 {
-    Record r(opExecute);
+    client_interface::Record r(client_interface::opExecute);
     r.u8(1).u8(1).u8(1).u8(1).u8(255);
     return sendEvent(true, EvtTyp_JobVoiceInit_Drum, r.ready());
 }
 
 unsigned int ClientInterface::jobVoiceInitDrum(bool b1, bool b2, bool b3, unsigned char d)
 {
-    Record r(opExecute);
+    client_interface::Record r(client_interface::opExecute);
     r.u8(0).u8(b1).u8(b2).u8(b3).u8(d);
     return sendEvent(true, EvtTyp_JobVoiceInit_Drum, r.ready());
 }
 
 unsigned int ClientInterface::jobVoiceRecall()
 {
-    Record r(opEnd);
+    client_interface::Record r(client_interface::opEnd);
     return sendEvent(true, EvtTyp_JobVoiceRecall, r.ready());
 }
 
 unsigned int ClientInterface::jobMixInit()
 {
-    Record r(opExecute);
+    client_interface::Record r(client_interface::opExecute);
     r.u8(1).u8(0).u8(1).u16(0xFFFF).u8(255);
     return sendEvent(false, EvtTyp_JobMixInit, r.ready());
 }
@@ -497,73 +496,73 @@ unsigned int ClientInterface::jobMixInit(const bool (&b)[18])
     for (unsigned int n = 2; n <= 17; ++n)
         if (b[n - 1])
             mask |= 1u << (n - 2);
-    Record r(opExecute);
+    client_interface::Record r(client_interface::opExecute);
     r.u8(0).u8(0).u8(b[0]).u16(mask).u8(b[17]);
     return sendEvent(false, EvtTyp_JobMixInit, r.ready());
 }
 
 unsigned int ClientInterface::jobMixRecall()
 {
-    Record r(opEnd);
+    client_interface::Record r(client_interface::opEnd);
     return sendEvent(false, EvtTyp_JobMixRecall, r.ready());
 }
 
 unsigned int ClientInterface::beginComparisonOfMixCopyPart()
 {
-    Record r(opBegin);
+    client_interface::Record r(client_interface::opBegin);
     return sendEvent(true, EvtTyp_JobMixCopy_Part, r.ready());
 }
 
 unsigned int ClientInterface::endComparisonOfMixCopyPart()
 {
-    Record r(opEnd);
+    client_interface::Record r(client_interface::opEnd);
     return sendEvent(true, EvtTyp_JobMixCopy_Part, r.ready());
 }
 
 unsigned int ClientInterface::jobMixCopyPart(unsigned char a, unsigned char b, unsigned char c,
                                              unsigned char d)
 {
-    Record r(opExecute);
+    client_interface::Record r(client_interface::opExecute);
     r.u8(a).u8(b).u8(c).u8(d);
     return sendEvent(true, EvtTyp_JobMixCopy_Part, r.ready());
 }
 
 unsigned int ClientInterface::beginComparisonOfMixCopyVoice()
 {
-    Record r(opBegin);
+    client_interface::Record r(client_interface::opBegin);
     return sendEvent(true, EvtTyp_JobMixCopy_Voice, r.ready());
 }
 
 unsigned int ClientInterface::endComparisonOfMixCopyVoice()
 {
-    Record r(opEnd);
+    client_interface::Record r(client_interface::opEnd);
     return sendEvent(true, EvtTyp_JobMixCopy_Voice, r.ready());
 }
 
 unsigned int ClientInterface::jobMixCopyVoice(unsigned char a, unsigned char b, bool f1, bool f2, bool f3,
                                               bool f4)
 {
-    Record r(opExecute);
+    client_interface::Record r(client_interface::opExecute);
     r.u8(a).u8(b).u8(f1).u8(f2).u8(f3).u8(f4);
     return sendEvent(true, EvtTyp_JobMixCopy_Voice, r.ready());
 }
 
 unsigned int ClientInterface::beginComparisonOfMixCopyPerf()
 {
-    Record r(opBegin);
+    client_interface::Record r(client_interface::opBegin);
     return sendEvent(true, EvtTyp_JobMixCopy_Perf, r.ready());
 }
 
 unsigned int ClientInterface::endComparisonOfMixCopyPerf()
 {
-    Record r(opEnd);
+    client_interface::Record r(client_interface::opEnd);
     return sendEvent(true, EvtTyp_JobMixCopy_Perf, r.ready());
 }
 
 unsigned int ClientInterface::jobMixCopyPerf(unsigned char a, unsigned char b, const bool (&f)[6],
                                              unsigned short c)
 {
-    Record r(opExecute);
+    client_interface::Record r(client_interface::opExecute);
     r.u8(a).u8(b);
     for (bool flag : f)
         r.u8(flag);
@@ -573,7 +572,7 @@ unsigned int ClientInterface::jobMixCopyPerf(unsigned char a, unsigned char b, c
 
 unsigned int ClientInterface::jobPerfInit()
 {
-    Record r(opExecute);
+    client_interface::Record r(client_interface::opExecute);
     for (int i = 0; i < 7; ++i)
         r.u8(1);
     return sendEvent(false, EvtTyp_JobPerfInit, r.ready());
@@ -581,32 +580,32 @@ unsigned int ClientInterface::jobPerfInit()
 
 unsigned int ClientInterface::jobPerfInit(bool b1, bool b2, bool b3, bool b4, bool b5, bool b6)
 {
-    Record r(opExecute);
+    client_interface::Record r(client_interface::opExecute);
     r.u8(0).u8(b1).u8(b2).u8(b3).u8(b4).u8(b5).u8(b6);
     return sendEvent(false, EvtTyp_JobPerfInit, r.ready());
 }
 
 unsigned int ClientInterface::jobPerfRecall()
 {
-    Record r(opEnd);
+    client_interface::Record r(client_interface::opEnd);
     return sendEvent(false, EvtTyp_JobPerfRecall, r.ready());
 }
 
 unsigned int ClientInterface::beginComparisonOfPerfCopyPart()
 {
-    Record r(opBegin);
+    client_interface::Record r(client_interface::opBegin);
     return sendEvent(true, EvtTyp_JobPerfCopy_Part, r.ready());
 }
 
 unsigned int ClientInterface::endComparisonOfPerfCopyPart()
 {
-    Record r(opEnd);
+    client_interface::Record r(client_interface::opEnd);
     return sendEvent(true, EvtTyp_JobPerfCopy_Part, r.ready());
 }
 
 unsigned int ClientInterface::jobPerfCopyPartCurrent(unsigned char a, unsigned char b)
 {
-    Record r(opExecute);
+    client_interface::Record r(client_interface::opExecute);
     r.u8(1).u8(0).u8(0).u8(0).u8(a).u8(b);
     return sendEvent(false, EvtTyp_JobPerfCopy_Part, r.ready());
 }
@@ -614,7 +613,7 @@ unsigned int ClientInterface::jobPerfCopyPartCurrent(unsigned char a, unsigned c
 unsigned int ClientInterface::jobPerfCopyPartUser(unsigned char msb, unsigned char lsb, unsigned char program,
                                                   unsigned char a, unsigned char b)
 {
-    Record r(opExecute);
+    client_interface::Record r(client_interface::opExecute);
     r.u8(0).u8(msb).u8(lsb).u8(program).u8(a).u8(b);
     return sendEvent(false, EvtTyp_JobPerfCopy_Part, r.ready());
 }
@@ -624,27 +623,27 @@ unsigned int ClientInterface::jobPerfCopyPartUser(unsigned char bank, unsigned c
 {
     unsigned char msb = 0;
     unsigned char lsb = 0;
-    if (!perfBank(bank, msb, lsb))
+    if (!client_interface::perfBank(bank, msb, lsb))
         return JOB::Result_ArgumentError;
     return jobPerfCopyPartUser(msb, lsb, program, a, b);
 }
 
 unsigned int ClientInterface::beginComparisonOfPerfCopyVoice()
 {
-    Record r(opBegin);
+    client_interface::Record r(client_interface::opBegin);
     return sendEvent(true, EvtTyp_JobPerfCopy_Voice, r.ready());
 }
 
 unsigned int ClientInterface::endComparisonOfPerfCopyVoice()
 {
-    Record r(opEnd);
+    client_interface::Record r(client_interface::opEnd);
     return sendEvent(true, EvtTyp_JobPerfCopy_Voice, r.ready());
 }
 
 unsigned int ClientInterface::jobPerfCopyVoice(unsigned char msb, unsigned char lsb, unsigned char program,
                                                bool f1, bool f2, bool f3, bool f4)
 {
-    Record r(opExecute);
+    client_interface::Record r(client_interface::opExecute);
     r.u8(msb).u8(lsb).u8(program).u8(f1).u8(f2).u8(f3).u8(f4);
     return sendEvent(false, EvtTyp_JobPerfCopy_Voice, r.ready());
 }
@@ -654,14 +653,14 @@ unsigned int ClientInterface::jobPerfCopyVoice(unsigned char bank, unsigned char
 {
     unsigned char msb = 0;
     unsigned char lsb = 0;
-    if (!voiceBank(bank, voiceBankSelCountNoMix, msb, lsb))
+    if (!client_interface::voiceBank(bank, voiceBankSelCountNoMix, msb, lsb))
         return JOB::Result_ArgumentError;
     return jobPerfCopyVoice(msb, lsb, program, f1, f2, f3, f4);
 }
 
 unsigned int ClientInterface::jobMasterInit()
 {
-    Record r(opExecute);
+    client_interface::Record r(client_interface::opExecute);
     r.u8(1).u8(1).u8(1).u8(0).u8(0).u8(0).u8(0);
     return sendEvent(false, EvtTyp_JobMasterInit, r.ready());
 }
@@ -669,14 +668,14 @@ unsigned int ClientInterface::jobMasterInit()
 unsigned int ClientInterface::jobMasterInit(bool b1, bool b2, unsigned char c, unsigned char d,
                                             unsigned char e, unsigned char f)
 {
-    Record r(opExecute);
+    client_interface::Record r(client_interface::opExecute);
     r.u8(0).u8(b1).u8(b2).u8(c).u8(d).u8(e).u8(f);
     return sendEvent(false, EvtTyp_JobMasterInit, r.ready());
 }
 
 unsigned int ClientInterface::jobMixBulk()
 {
-    Record r(opExecute);
+    client_interface::Record r(client_interface::opExecute);
     return sendEvent(false, EvtTyp_JobMixBulk, r.ready());
 }
 
@@ -693,25 +692,25 @@ unsigned int ClientInterface::jobVoiceBulk()
         event = EvtTyp_JobDrumVoiceBulk;
     else
         return JOB::Result_VoiceTypeError;
-    Record r(opExecute);
+    client_interface::Record r(client_interface::opExecute);
     return sendEvent(false, event, r.ready());
 }
 
 unsigned int ClientInterface::jobPerfBulk()
 {
-    Record r(opExecute);
+    client_interface::Record r(client_interface::opExecute);
     return sendEvent(false, EvtTyp_JobPerfBulk, r.ready());
 }
 
 unsigned int ClientInterface::jobMasterBulk()
 {
-    Record r(opExecute);
+    client_interface::Record r(client_interface::opExecute);
     return sendEvent(false, EvtTyp_JobMasterBulk, r.ready());
 }
 
 unsigned int ClientInterface::jobAllBulk()
 {
-    Record r(opExecute);
+    client_interface::Record r(client_interface::opExecute);
     return sendEvent(false, EvtTyp_JobAllBulk, r.ready());
 }
 
@@ -737,7 +736,7 @@ unsigned int ModelInterface::jobVoiceInitDrum(unsigned char all, unsigned char a
 unsigned int ModelInterface::jobMixInit(unsigned char a, unsigned char b, unsigned char c, unsigned short d,
                                         unsigned char e)
 {
-    Record r(opExecute);
+    client_interface::Record r(client_interface::opExecute);
     r.u8(a).u8(b).u8(c).u16(d).u8(e);
     // Waits for the job so that a failed initialise is reported as such.
     return sendEvent(true, EvtTyp_JobMixInit, r.ready());

@@ -67,20 +67,19 @@ void release(ModelSrv::ModelRoot* model)
 }
 
 } // namespace client_models
-using namespace client_models;
 
 ClientInterface::~ClientInterface()
 {
-    release(additional_);
-    release(system_);
-    release(multi_);
-    release(arpeggio_);
-    release(remote_);
-    release(master_);
-    release(waveform_);
-    release(metronome_);
+    client_models::release(additional_);
+    client_models::release(system_);
+    client_models::release(multi_);
+    client_models::release(arpeggio_);
+    client_models::release(remote_);
+    client_models::release(master_);
+    client_models::release(waveform_);
+    client_models::release(metronome_);
     for (auto& [part, voice] : voices_)
-        release(voice);
+        client_models::release(voice);
     voices_.clear();
     (void)disconnect(CmaEventPortName, nullptr);
 }
@@ -113,29 +112,29 @@ unsigned int ClientInterface::querySizes(unsigned int type, unsigned short* coun
 
 unsigned int ClientInterface::createClientAdditionalParameterModel(AdditionalParameterModel*& model)
 {
-    model = existingProxy<AdditionalParameterModel>(manager_, additionalParameterModelName);
+    model = client_models::existingProxy<AdditionalParameterModel>(manager_, additionalParameterModelName);
     if (model != nullptr)
-        return codeFound;
+        return client_models::codeFound;
     model = new AdditionalParameterModel(manager_);
-    startClient(model, additionalParameterModelName);
-    return codeMadePlain;
+    client_models::startClient(model, additionalParameterModelName);
+    return client_models::codeMadePlain;
 }
 
 unsigned int ClientInterface::createClientArpeggioParameterModel(ArpeggioParameterModel*& model)
 {
-    model = existingProxy<ArpeggioParameterModel>(manager_, arpeggioParameterModelName);
+    model = client_models::existingProxy<ArpeggioParameterModel>(manager_, arpeggioParameterModelName);
     if (model != nullptr)
-        return codeFound;
+        return client_models::codeFound;
     model = new ArpeggioParameterModel(manager_);
-    startClient(model, arpeggioParameterModelName);
-    return codeMadePlain;
+    client_models::startClient(model, arpeggioParameterModelName);
+    return client_models::codeMadePlain;
 }
 
 unsigned int ClientInterface::createClientSystemParameterModel(SystemParameterModel*& model)
 {
-    model = existingProxy<SystemParameterModel>(manager_, systemParameterModelName);
+    model = client_models::existingProxy<SystemParameterModel>(manager_, systemParameterModelName);
     if (model != nullptr)
-        return codeFound;
+        return client_models::codeFound;
     SystemModelSpec spec{1, 1, 2, 1, 1};
     unsigned short counts[3] = {};
     const unsigned int result = querySizes(EvtTyp_GetInfoFromSystemModel, counts, 3);
@@ -145,50 +144,50 @@ unsigned int ClientInterface::createClientSystemParameterModel(SystemParameterMo
     spec.microTuningSum = counts[1];
     spec.quickSetupSum = counts[2];
     model = new SystemParameterModel(manager_, spec);
-    startClient(model, systemParameterModelName);
-    return codeMadeSized;
+    client_models::startClient(model, systemParameterModelName);
+    return client_models::codeMadeSized;
 }
 
 unsigned int ClientInterface::createClientMasterParameterModel(MasterParameterModel*& model)
 {
-    model = existingProxy<MasterParameterModel>(manager_, masterParameterModelName);
+    model = client_models::existingProxy<MasterParameterModel>(manager_, masterParameterModelName);
     if (model != nullptr)
-        return codeFound;
+        return client_models::codeFound;
     unsigned short counts[1] = {};
     const unsigned int result = querySizes(EvtTyp_GetInfoFromMasterModel, counts, 1);
     if (result != EvtSrv::EvtRes_Success)
         return result;
     model = new MasterParameterModel(manager_, MasterModelSpec{counts[0]});
-    startClient(model, masterParameterModelName);
-    return codeMadeSized;
+    client_models::startClient(model, masterParameterModelName);
+    return client_models::codeMadeSized;
 }
 
 unsigned int ClientInterface::createClientRemoteParameterModel(RemoteParameterModel*& model)
 {
-    model = existingProxy<RemoteParameterModel>(manager_, remoteParameterModelName);
+    model = client_models::existingProxy<RemoteParameterModel>(manager_, remoteParameterModelName);
     if (model != nullptr)
-        return codeFound;
+        return client_models::codeFound;
     unsigned short counts[1] = {};
     const unsigned int result = querySizes(EvtTyp_GetInfoFromRemoteModel, counts, 1);
     if (result != EvtSrv::EvtRes_Success)
         return result;
     model = new RemoteParameterModel(manager_, RemoteModelSpec{counts[0]});
-    startClient(model, remoteParameterModelName);
-    return codeMadeSized;
+    client_models::startClient(model, remoteParameterModelName);
+    return client_models::codeMadeSized;
 }
 
 unsigned int ClientInterface::createClientMultiParameterModel(MultiParameterModel*& model)
 {
-    model = existingProxy<MultiParameterModel>(manager_, multiParameterModelName);
+    model = client_models::existingProxy<MultiParameterModel>(manager_, multiParameterModelName);
     if (model != nullptr)
-        return codeFound;
+        return client_models::codeFound;
     unsigned short counts[3] = {};
     const unsigned int result = querySizes(EvtTyp_GetInfoFromMultiModel, counts, 3);
     if (result != EvtSrv::EvtRes_Success)
         return result;
     model = new MultiParameterModel(manager_, MultiModelSpec{counts[0], counts[1], counts[2]});
-    startClient(model, multiParameterModelName);
-    return codeMadeSized;
+    client_models::startClient(model, multiParameterModelName);
+    return client_models::codeMadeSized;
 }
 
 unsigned int ClientInterface::createClientVoiceParameterModel(unsigned short part,
@@ -197,31 +196,31 @@ unsigned int ClientInterface::createClientVoiceParameterModel(unsigned short par
     model = nullptr;
     if (part >= 16)
         return JOB::Result_ArgumentError;
-    model = existingProxy<VoiceParameterModel>(manager_, voiceParameterModelsName[part]);
+    model = client_models::existingProxy<VoiceParameterModel>(manager_, voiceParameterModelsName[part]);
     if (model != nullptr)
-        return codeFound;
+        return client_models::codeFound;
     unsigned short counts[3] = {};
     const unsigned int result = querySizes(EvtTyp_GetInfoFromVoiceModel, counts, 3);
     if (result != EvtSrv::EvtRes_Success)
         return result;
     // The answer lists voices, elements, insertion blocks.
     model = new VoiceParameterModel(manager_, part, VoiceModelSpec{counts[0], counts[2], counts[1]});
-    startClient(model, voiceParameterModelsName[part]);
-    return codeMadeSized;
+    client_models::startClient(model, voiceParameterModelsName[part]);
+    return client_models::codeMadeSized;
 }
 
 unsigned int ClientInterface::createClientWaveParameterModel(WaveParameterModel*& model)
 {
-    model = existingProxy<WaveParameterModel>(manager_, waveParameterModelName);
+    model = client_models::existingProxy<WaveParameterModel>(manager_, waveParameterModelName);
     if (model != nullptr)
-        return codeFound;
+        return client_models::codeFound;
     unsigned short counts[3] = {};
     const unsigned int result = querySizes(EvtTyp_GetInfoFromWaveModel, counts, 3);
     if (result != EvtSrv::EvtRes_Success)
         return result;
     model = new WaveParameterModel(manager_, WaveformModelSpec{counts[0], counts[1], counts[2]});
-    startClient(model, waveParameterModelName);
-    return codeMadeSized;
+    client_models::startClient(model, waveParameterModelName);
+    return client_models::codeMadeSized;
 }
 
 AdditionalParameterModel* ClientInterface::createClientAdditionalParameterModel()
@@ -282,11 +281,12 @@ WaveParameterModel* ClientInterface::createClientWaveParameterModel()
 
 VoiceParameterModel* ClientInterface::createClientMetronomeParameterModel()
 {
-    if (auto* model = existingProxy<VoiceParameterModel>(manager_, metronomeParameterModelName))
+    if (auto* model =
+            client_models::existingProxy<VoiceParameterModel>(manager_, metronomeParameterModelName))
         return model;
     auto* model =
         new VoiceParameterModel(manager_, VoiceParameterModelMap::metronomePart, VoiceModelSpec{1, 2, 8});
-    startClient(model, metronomeParameterModelName);
+    client_models::startClient(model, metronomeParameterModelName);
     return model;
 }
 
@@ -301,7 +301,8 @@ unsigned int ClientInterface::createClientVoiceParameterModel(std::vector<VoiceP
     VoiceModelSpec spec{};
     for (unsigned short part = 0; part < last; ++part)
     {
-        if (auto* model = existingProxy<VoiceParameterModel>(manager_, voiceParameterModelsName[part]))
+        if (auto* model =
+                client_models::existingProxy<VoiceParameterModel>(manager_, voiceParameterModelsName[part]))
         {
             models.push_back(model);
             continue;
@@ -315,7 +316,7 @@ unsigned int ClientInterface::createClientVoiceParameterModel(std::vector<VoiceP
             queried = true;
         }
         auto* model = new VoiceParameterModel(manager_, part, spec);
-        startClient(model, voiceParameterModelsName[part]);
+        client_models::startClient(model, voiceParameterModelsName[part]);
         models.push_back(model);
     }
     return static_cast<unsigned int>(models.size());
@@ -324,45 +325,45 @@ unsigned int ClientInterface::createClientVoiceParameterModel(std::vector<VoiceP
 void ClientInterface::destroyClientVoiceParameterModel(std::vector<VoiceParameterModel*>& models)
 {
     for (VoiceParameterModel* model : models)
-        release(model);
+        client_models::release(model);
     models.clear();
 }
 
 void ClientInterface::destroyClientAdditionalParameterModel(AdditionalParameterModel* model)
 {
-    release(model);
+    client_models::release(model);
 }
 void ClientInterface::destroyClientSystemParameterModel(SystemParameterModel* model)
 {
-    release(model);
+    client_models::release(model);
 }
 void ClientInterface::destroyClientMultiParameterModel(MultiParameterModel* model)
 {
-    release(model);
+    client_models::release(model);
 }
 void ClientInterface::destroyClientArpeggioParameterModel(ArpeggioParameterModel* model)
 {
-    release(model);
+    client_models::release(model);
 }
 void ClientInterface::destroyClientRemoteParameterModel(RemoteParameterModel* model)
 {
-    release(model);
+    client_models::release(model);
 }
 void ClientInterface::destroyClientMasterParameterModel(MasterParameterModel* model)
 {
-    release(model);
+    client_models::release(model);
 }
 void ClientInterface::destroyClientWaveParameterModel(WaveParameterModel* model)
 {
-    release(model);
+    client_models::release(model);
 }
 void ClientInterface::destroyClientMetronomeParameterModel(VoiceParameterModel* model)
 {
-    release(model);
+    client_models::release(model);
 }
 void ClientInterface::destroyClientVoiceParameterModel(VoiceParameterModel* model, unsigned short)
 {
-    release(model);
+    client_models::release(model);
 }
 
 // --- getters ---
@@ -441,9 +442,9 @@ unsigned int ClientInterface::reflectVoice(unsigned char msb, unsigned char lsb,
     AdditionalParameterModel* model = getAddModel();
     if (model == nullptr)
         return JOB::Result_UnknownError;
-    (void)model->voice.param8.set(msb, selectBankMsb, true);
-    (void)model->voice.param8.set(lsb, selectBankLsb, true);
-    (void)model->voice.param8.set(program, selectProgram, true);
+    (void)model->voice.param8.set(msb, client_models::selectBankMsb, true);
+    (void)model->voice.param8.set(lsb, client_models::selectBankLsb, true);
+    (void)model->voice.param8.set(program, client_models::selectProgram, true);
     return JOB::Result_Success;
 }
 
@@ -460,7 +461,7 @@ unsigned int ClientInterface::reflectMix(unsigned char number)
     if (model == nullptr)
         return JOB::Result_UnknownError;
     (void)model->multi.param8.set(number, client_models::multiProgram, true);
-    (void)model->multi.param8.set(number, multiMidiOutNumber, true);
+    (void)model->multi.param8.set(number, client_models::multiMidiOutNumber, true);
     return JOB::Result_Success;
 }
 
@@ -471,9 +472,9 @@ unsigned int ClientInterface::reflectMixVoice(unsigned short part, unsigned char
     MultiParameterModel::PartNode* node = model != nullptr ? model->part(part) : nullptr;
     if (node == nullptr)
         return JOB::Result_ArgumentError;
-    (void)node->voice.set(msb, selectBankMsb, true);
-    (void)node->voice.set(lsb, selectBankLsb, true);
-    (void)node->voice.set(program, selectProgram, true);
+    (void)node->voice.set(msb, client_models::selectBankMsb, true);
+    (void)node->voice.set(lsb, client_models::selectBankLsb, true);
+    (void)node->voice.set(program, client_models::selectProgram, true);
     return JOB::Result_Success;
 }
 
@@ -489,10 +490,10 @@ unsigned int ClientInterface::reflectPerf(unsigned char msb, unsigned char lsb, 
     AdditionalParameterModel* model = getAddModel();
     if (model == nullptr)
         return JOB::Result_UnknownError;
-    (void)model->performance.param8.set(msb, selectBankMsb, true);
-    (void)model->performance.param8.set(lsb, selectBankLsb, true);
-    (void)model->performance.param8.set(program, selectProgram, true);
-    (void)model->performance.param8.set(program, perfCurrentNumber, true);
+    (void)model->performance.param8.set(msb, client_models::selectBankMsb, true);
+    (void)model->performance.param8.set(lsb, client_models::selectBankLsb, true);
+    (void)model->performance.param8.set(program, client_models::selectProgram, true);
+    (void)model->performance.param8.set(program, client_models::perfCurrentNumber, true);
     return JOB::Result_Success;
 }
 
@@ -545,7 +546,7 @@ unsigned int ClientInterface::setComparison(bool perf, unsigned char from, unsig
     if (model == nullptr)
         return JOB::Result_UnknownError;
     unsigned char flag = 0xFF;
-    (void)model->common.param8.get(flag, commonCompareStateFlag, true);
+    (void)model->common.param8.get(flag, client_models::commonCompareStateFlag, true);
     if (flag != from)
         return JOB::Result_DoNothing;
     if (perf)
@@ -579,8 +580,8 @@ bool ClientInterface::checkModeCompare()
 {
     AdditionalParameterModel* model = getAddModel();
     unsigned char flag = 0;
-    if (model == nullptr ||
-        model->common.param8.get(flag, commonCompareStateFlag, false) != ModelSrv::ModelRes_Success)
+    if (model == nullptr || model->common.param8.get(flag, client_models::commonCompareStateFlag, false) !=
+                                ModelSrv::ModelRes_Success)
         return false;
     return flag == 1;
 }
@@ -591,12 +592,12 @@ bool ClientInterface::checkSequencerPlay()
     if (model == nullptr)
         return false;
     unsigned char enabled = 0;
-    (void)model->multi.param8.get(enabled, multiSequencerPlayMode, false);
+    (void)model->multi.param8.get(enabled, client_models::multiSequencerPlayMode, false);
     if (enabled == 0)
         return true;
     unsigned char playStop = 0;
-    (void)model->multi.param8.get(playStop, multiSequencerPlayStop, false);
-    return playStop == sequencerStopped;
+    (void)model->multi.param8.get(playStop, client_models::multiSequencerPlayStop, false);
+    return playStop == client_models::sequencerStopped;
 }
 
 unsigned int ClientInterface::beginCategorySearchOfPerfVoice(unsigned short part, unsigned char& reference,
@@ -622,8 +623,9 @@ unsigned int ClientInterface::beginCategorySearchOfPerfVoice(unsigned short part
     }
     if (AdditionalParameterModel* model = getAddModel())
     {
-        if (model->common.param8.get(reference, commonCurrentSelectPart, true) != ModelSrv::ModelRes_Success)
-            (void)model->common.param8.get(reference, commonCurrentSelectPart, false);
+        if (model->common.param8.get(reference, client_models::commonCurrentSelectPart, true) !=
+            ModelSrv::ModelRes_Success)
+            (void)model->common.param8.get(reference, client_models::commonCurrentSelectPart, false);
     }
     return result;
 }

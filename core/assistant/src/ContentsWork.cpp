@@ -70,14 +70,13 @@ void writeVoiceSelection(AdditionalParameterModel& additional, unsigned char msb
 }
 
 } // namespace contents_work
-using namespace contents_work;
 
 ContentsWork::PowerOnModeProsecutor::~PowerOnModeProsecutor() = default;
 
 void ContentsWork::PowerOnModeProsecutor::update(ModelSrv::ModelPart*, const unsigned char&,
                                                  unsigned short index)
 {
-    if (index == PowerOnModeTrigger)
+    if (index == contents_work::PowerOnModeTrigger)
         owner_->execPowerOnMode(false);
 }
 
@@ -86,7 +85,7 @@ ContentsWork::CurrentMultiNumberSetter::~CurrentMultiNumberSetter() = default;
 void ContentsWork::CurrentMultiNumberSetter::update(ModelSrv::ModelPart*, const unsigned char& value,
                                                     unsigned short index)
 {
-    if (index != MultiCurrentNumber || owner_->generalState_ == nullptr ||
+    if (index != contents_work::MultiCurrentNumber || owner_->generalState_ == nullptr ||
         !owner_->generalState_->isStateMulti())
         return;
     (void)owner_->setCurrentMultiNumber(ContSrv::ContType_MultiTemplate, value);
@@ -151,10 +150,11 @@ void ContentsWork::postLoadArpeggio()
     for (unsigned short part = 0; part < partCount; ++part)
     {
         ModelParams<unsigned short>& types = arpeggio.part(part).param16;
-        for (unsigned short leaf = 0; leaf < AssignTypeLeafCount; ++leaf)
+        for (unsigned short leaf = 0; leaf < contents_work::AssignTypeLeafCount; ++leaf)
         {
             unsigned short type = 0;
-            if (types.get(type, leaf, false) != ModelSrv::ModelRes_Success || type < UserArpeggioTypeFirst)
+            if (types.get(type, leaf, false) != ModelSrv::ModelRes_Success ||
+                type < contents_work::UserArpeggioTypeFirst)
                 continue;
             // The user types reach the tone generator again with the newly loaded arpeggio data.
             types.currentElement = leaf;
@@ -172,24 +172,26 @@ void ContentsWork::postLoadSystem(const char* path, ContSrv::_LoadSystemType typ
     AdditionalParameterModel* additional = coreModel_->additional();
     if (additional == nullptr)
         return;
-    for (const unsigned short leaf : {BankSelectMsb, BankSelectLsb, CurrentNumber})
-        resetLeaf(additional->voice.param8, leaf);
-    for (const unsigned short leaf : {BankSelectMsb, BankSelectLsb, CurrentNumber})
-        resetLeaf(additional->performance.param8, leaf);
+    for (const unsigned short leaf :
+         {contents_work::BankSelectMsb, contents_work::BankSelectLsb, contents_work::CurrentNumber})
+        contents_work::resetLeaf(additional->voice.param8, leaf);
+    for (const unsigned short leaf :
+         {contents_work::BankSelectMsb, contents_work::BankSelectLsb, contents_work::CurrentNumber})
+        contents_work::resetLeaf(additional->performance.param8, leaf);
     // This reset is not the user's choice of a multi: the content service is not told.
     (void)additional->multi.param8.unsubscribe(&currentMultiSetter_, false);
-    resetLeaf(additional->multi.param8, MultiCurrentNumber);
+    contents_work::resetLeaf(additional->multi.param8, contents_work::MultiCurrentNumber);
     (void)additional->multi.param8.subscribe(&currentMultiSetter_, false, ModelSrv::ModelPartIndex_All);
-    resetLeaf(additional->demo.param8, DemoProgramNumber);
+    contents_work::resetLeaf(additional->demo.param8, contents_work::DemoProgramNumber);
     additional->master.enableUpdate(true);
     for (const unsigned short leaf :
-         std::initializer_list<unsigned short>{MasterCurrentNumber, 4, 5, 6, 7, 8, 9, 10})
-        resetLeaf(additional->master.param8, leaf);
+         std::initializer_list<unsigned short>{contents_work::MasterCurrentNumber, 4, 5, 6, 7, 8, 9, 10})
+        contents_work::resetLeaf(additional->master.param8, leaf);
     for (unsigned short leaf = 0; leaf < 4; ++leaf)
-        resetLeaf(additional->bypass.param8, leaf);
-    additional->remote.param8.currentElement = RemoteTemplateNumber;
+        contents_work::resetLeaf(additional->bypass.param8, leaf);
+    additional->remote.param8.currentElement = contents_work::RemoteTemplateNumber;
     const unsigned char remoteTemplate = additional->remote.param8.initial();
-    (void)additional->remote.param8.set(remoteTemplate, RemoteTemplateNumber, true);
+    (void)additional->remote.param8.set(remoteTemplate, contents_work::RemoteTemplateNumber, true);
     execPowerOnMode(true);
 }
 
@@ -205,11 +207,11 @@ void ContentsWork::execPowerOnMode(bool afterLoad)
     if (state.isStateRemote() && state.remoteMachine() != nullptr)
         (void)state.changeStateRemoteOffToManager(false);
 
-    unsigned char mode = PowerOn_VoiceGm;
-    (void)system->system.param8.get(mode, SystemPowerOnMode, false);
+    unsigned char mode = contents_work::PowerOn_VoiceGm;
+    (void)system->system.param8.get(mode, contents_work::SystemPowerOnMode, false);
     switch (mode)
     {
-    case PowerOn_Performance:
+    case contents_work::PowerOn_Performance:
         if (!state.isStatePerformance())
         {
             if (state.hasGeneralMachine())
@@ -217,12 +219,14 @@ void ContentsWork::execPowerOnMode(bool afterLoad)
         }
         else if (afterLoad)
         {
-            writeLeaf(additional->performance.param8, BankSelectMsb, 0x3F, true);
-            writeLeaf(additional->performance.param8, BankSelectLsb, 0x40, true);
-            writeLeaf(additional->performance.param8, ProgramNumber, 0, true);
+            contents_work::writeLeaf(additional->performance.param8, contents_work::BankSelectMsb, 0x3F,
+                                     true);
+            contents_work::writeLeaf(additional->performance.param8, contents_work::BankSelectLsb, 0x40,
+                                     true);
+            contents_work::writeLeaf(additional->performance.param8, contents_work::ProgramNumber, 0, true);
         }
         return;
-    case PowerOn_Master:
+    case contents_work::PowerOn_Master:
         if (!state.isStateMaster())
         {
             if (state.hasMasterMachine())
@@ -230,12 +234,12 @@ void ContentsWork::execPowerOnMode(bool afterLoad)
         }
         else if (!afterLoad)
         {
-            additional->master.param8.currentElement = MasterProgramNumber;
+            additional->master.param8.currentElement = contents_work::MasterProgramNumber;
             const unsigned char initial = additional->master.param8.initial();
-            (void)additional->master.param8.set(initial, MasterProgramNumber, true);
+            (void)additional->master.param8.set(initial, contents_work::MasterProgramNumber, true);
         }
         return;
-    case PowerOn_Multi:
+    case contents_work::PowerOn_Multi:
         if (!state.isStateMulti())
         {
             if (state.hasGeneralMachine())
@@ -243,7 +247,7 @@ void ContentsWork::execPowerOnMode(bool afterLoad)
         }
         else if (afterLoad)
         {
-            writeLeaf(additional->multi.param8, MultiProgramNumber, 0, true);
+            contents_work::writeLeaf(additional->multi.param8, contents_work::MultiProgramNumber, 0, true);
         }
         return;
     default:
@@ -252,12 +256,12 @@ void ContentsWork::execPowerOnMode(bool afterLoad)
 
     unsigned char msb = 0x00;
     unsigned char lsb = 0x00;
-    if (mode == PowerOn_VoiceUser1)
+    if (mode == contents_work::PowerOn_VoiceUser1)
     {
         msb = 0x3F;
         lsb = 0x08;
     }
-    else if (mode == PowerOn_VoicePreset1)
+    else if (mode == contents_work::PowerOn_VoicePreset1)
     {
         msb = 0x3F;
         lsb = 0x00;
@@ -265,10 +269,10 @@ void ContentsWork::execPowerOnMode(bool afterLoad)
     if (state.isStateVoice())
     {
         if (afterLoad)
-            writeVoiceSelection(*additional, msb, lsb, true);
+            contents_work::writeVoiceSelection(*additional, msb, lsb, true);
         return;
     }
-    writeVoiceSelection(*additional, msb, lsb, false);
+    contents_work::writeVoiceSelection(*additional, msb, lsb, false);
     if (state.hasGeneralMachine())
         (void)state.changeStateVoiceToManager(false);
 }

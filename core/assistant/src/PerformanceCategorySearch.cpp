@@ -27,8 +27,6 @@ namespace CMA
 namespace performance_category_search
 {
 
-using namespace MultiJobLeaf;
-using namespace PerfLeaf;
 using MultiJobTools::copyNode;
 
 constexpr unsigned char TypeReplace = 0;
@@ -57,7 +55,6 @@ void set8(ModelSrv::ModelParameters<unsigned char>& leaves, unsigned short index
 }
 
 } // namespace performance_category_search
-using namespace performance_category_search;
 
 // --- SplitHiLoUpdater ---
 
@@ -72,13 +69,13 @@ void PerfTryComparisonOfVoiceCtgrySrch::SplitHiLoUpdater::update(ModelSrv::Model
                                                                  const unsigned char& value,
                                                                  unsigned short index)
 {
-    if (index != PartSplitHiLo || partner_ == nullptr)
+    if (index != PerfLeaf::PartSplitHiLo || partner_ == nullptr)
         return;
     if (tools_ != nullptr)
         tools_->suspendOutputMidi(GroupId_NoSysEx);
     // 1 lower, 2 upper, 0 both.
     const unsigned char side = value == 2 ? 1 : value == 1 ? 2 : 0;
-    set8(*partner_, PartSplitHiLo, side, false);
+    performance_category_search::set8(*partner_, PerfLeaf::PartSplitHiLo, side, false);
     if (tools_ != nullptr)
         tools_->resumeOutputMidi();
 }
@@ -125,8 +122,9 @@ unsigned int PerfTryComparisonOfVoiceCtgrySrch::execEscape(EvtSrv::MemoryHolder*
         return JOB::Result_UnknownError;
     // The part indexes voice buffers and models: only the sixteen parts, and a split from the Performance
     // state looks for its partner among the performance's four.
-    if (part >= PartLimit || Nodes::multiPart(multi, part) == nullptr ||
-        (type == TypeSplit && origin == OriginPerformance && part >= PerformancePartSum))
+    if (part >= MultiJobLeaf::PartLimit || Nodes::multiPart(multi, part) == nullptr ||
+        (type == performance_category_search::TypeSplit &&
+         origin == performance_category_search::OriginPerformance && part >= PerfLeaf::PerformancePartSum))
         return JOB::Result_ArgumentError;
     // A split updater of an earlier begin goes first.
     removeSplitUpdater();
@@ -135,7 +133,7 @@ unsigned int PerfTryComparisonOfVoiceCtgrySrch::execEscape(EvtSrv::MemoryHolder*
     origin_ = origin;
     target_ = target;
 
-    if (type == TypeReplace)
+    if (type == performance_category_search::TypeReplace)
     {
         target_ = part;
         ContSrv::Data* voice = getCompareBuffer(part, true);
@@ -152,31 +150,31 @@ unsigned int PerfTryComparisonOfVoiceCtgrySrch::execEscape(EvtSrv::MemoryHolder*
 
     ContSrv::Data* buffer = getCompareBuffer(true);
     jobTools->suspendOutputMidi(GroupId_NoSysEx);
-    if (flag != 0 && origin != OriginVoice)
+    if (flag != 0 && origin != performance_category_search::OriginVoice)
     {
         Block::clear(*buffer);
-        escapeMultiData(buffer, PerformancePartSum);
+        escapeMultiData(buffer, PerfLeaf::PerformancePartSum);
         (void)buffer->write(
             static_cast<unsigned int>(Record::get(additional->common.param8, ADD::ModeEditCompareIndex)));
     }
-    unsigned char partner = PartLimit;
+    unsigned char partner = MultiJobLeaf::PartLimit;
     switch (type)
     {
-    case TypeLayer:
-        if (origin == OriginPerformance)
+    case performance_category_search::TypeLayer:
+        if (origin == performance_category_search::OriginPerformance)
             initTypeLayerFromStatePerf();
-        else if (origin == OriginVoice)
+        else if (origin == performance_category_search::OriginVoice)
             initTypeLayerFromStateVoice();
         break;
-    case TypeSplit:
-        if (origin == OriginPerformance)
+    case performance_category_search::TypeSplit:
+        if (origin == performance_category_search::OriginPerformance)
             initTypeSplitFromStatePerf(partner);
-        else if (origin == OriginVoice)
+        else if (origin == performance_category_search::OriginVoice)
             initTypeSplitFromStateVoice(partner);
         else
             break;
         // A partner that is the target itself would feed its own side back into the leaf it listens to.
-        if (partner < PerformancePartSum && partner != target_)
+        if (partner < PerfLeaf::PerformancePartSum && partner != target_)
         {
             VoiceParameterModel* voice = getVceModel(partner);
             MultiParameterModel::PartNode* partnerNode = Nodes::multiPart(multi, partner);
@@ -186,14 +184,14 @@ unsigned int PerfTryComparisonOfVoiceCtgrySrch::execEscape(EvtSrv::MemoryHolder*
             {
                 splitUpdater_ = new SplitHiLoUpdater(&partnerNode->param8, jobTools);
                 splitWatched_ = &targetNode->param8;
-                (void)splitWatched_->subscribe(splitUpdater_, true, PartSplitHiLo);
+                (void)splitWatched_->subscribe(splitUpdater_, true, PerfLeaf::PartSplitHiLo);
             }
         }
         break;
-    case TypeDrum:
-        if (origin == OriginPerformance)
+    case performance_category_search::TypeDrum:
+        if (origin == performance_category_search::OriginPerformance)
             initTypeAutoDrumFromStatePerf();
-        else if (origin == OriginVoice)
+        else if (origin == performance_category_search::OriginVoice)
             initTypeAutoDrumFromStateVoice();
         break;
     default:
@@ -223,49 +221,51 @@ void PerfTryComparisonOfVoiceCtgrySrch::initFromStatePerf(bool drum, bool split,
     MultiParameterModel* multi = getMltModel();
     AdditionalParameterModel* additional = getAddModel();
     ArpeggioParameterModel* arpeggio = getArpModel();
-    const unsigned char current = Record::get(additional->common.param8, CommonCurrentSelectPart);
-    bool on[PerformancePartSum] = {};
+    const unsigned char current =
+        Record::get(additional->common.param8, MultiJobLeaf::CommonCurrentSelectPart);
+    bool on[PerfLeaf::PerformancePartSum] = {};
     bool someOn = false;
-    for (unsigned short p = 0; p < PerformancePartSum; ++p)
+    for (unsigned short p = 0; p < PerfLeaf::PerformancePartSum; ++p)
     {
         MultiParameterModel::PartNode* node = Nodes::multiPart(multi, p);
-        on[p] = node != nullptr && Record::get(node->param8, PartSwitch) != 0;
+        on[p] = node != nullptr && Record::get(node->param8, MultiJobLeaf::PartSwitch) != 0;
         someOn = someOn || on[p];
     }
-    const bool partWasOn = part_ < PerformancePartSum && on[part_];
+    const bool partWasOn = part_ < PerfLeaf::PerformancePartSum && on[part_];
 
     unsigned char target = current != 3 ? 3 : 2;
-    for (unsigned short i = 0; i < PerformancePartSum; ++i)
+    for (unsigned short i = 0; i < PerfLeaf::PerformancePartSum; ++i)
     {
-        const unsigned short p = drum ? static_cast<unsigned short>(PerformancePartSum - 1 - i) : i;
+        const unsigned short p = drum ? static_cast<unsigned short>(PerfLeaf::PerformancePartSum - 1 - i) : i;
         if (on[p] || (!someOn && p == current))
             continue;
         target = static_cast<unsigned char>(p);
         break;
     }
     target_ = target;
-    set8(additional->common.param8, CommonCurrentSelectPart, target, false);
+    performance_category_search::set8(additional->common.param8, MultiJobLeaf::CommonCurrentSelectPart,
+                                      target, false);
 
     JobPerformanceInit scratch(jobTools);
     (void)scratch.initPerformance(false, false, target == 0, target == 1, target == 2, target == 3, false);
     if (drum && arpeggio != nullptr)
-        set8(arpeggio->common.param8, ArpCommonSwitch, 1, false);
+        performance_category_search::set8(arpeggio->common.param8, PerfLeaf::ArpCommonSwitch, 1, false);
     if (!someOn)
     {
         if (MultiParameterModel::PartNode* node = Nodes::multiPart(multi, current))
-            set8(node->param8, PartSwitch, 1, false);
+            performance_category_search::set8(node->param8, MultiJobLeaf::PartSwitch, 1, false);
     }
     if (MultiParameterModel::PartNode* node = Nodes::multiPart(multi, target))
     {
-        set8(node->param8, PartSwitch, 1, false);
-        set8(node->param8, PartParamWithVoice, 1, false);
+        performance_category_search::set8(node->param8, MultiJobLeaf::PartSwitch, 1, false);
+        performance_category_search::set8(node->param8, PerfLeaf::PartParamWithVoice, 1, false);
     }
     if (split && partner != nullptr)
     {
         *partner = part_;
         if (someOn && !partWasOn)
         {
-            for (unsigned short p = 0; p < PerformancePartSum; ++p)
+            for (unsigned short p = 0; p < PerfLeaf::PerformancePartSum; ++p)
             {
                 if (on[p])
                 {
@@ -285,7 +285,7 @@ void PerfTryComparisonOfVoiceCtgrySrch::initTypeLayerFromStateVoice()
 void PerfTryComparisonOfVoiceCtgrySrch::initTypeSplitFromStateVoice(unsigned char& partner)
 {
     initFromStateVoice(false);
-    set8(getMltModel()->common.param8, CommonSplitSwitch, 1, false);
+    performance_category_search::set8(getMltModel()->common.param8, PerfLeaf::CommonSplitSwitch, 1, false);
     partner = part_;
 }
 
@@ -309,21 +309,22 @@ void PerfTryComparisonOfVoiceCtgrySrch::initFromStateVoice(bool drum)
     savedPerfMsb_ = Record::get(perf, ADD::BankLeaf::Msb);
     savedPerfLsb_ = Record::get(perf, ADD::BankLeaf::Lsb);
     savedPerfNumber_ = Record::get(perf, ADD::BankLeaf::Current);
-    set8(perf, ADD::BankLeaf::Msb, multiBankSelTable[0].msb, false);
-    set8(perf, ADD::BankLeaf::Lsb, multiBankSelTable[0].lsb, false);
-    set8(perf, ADD::BankLeaf::Current, 0, true);
+    performance_category_search::set8(perf, ADD::BankLeaf::Msb, multiBankSelTable[0].msb, false);
+    performance_category_search::set8(perf, ADD::BankLeaf::Lsb, multiBankSelTable[0].lsb, false);
+    performance_category_search::set8(perf, ADD::BankLeaf::Current, 0, true);
     jobTools->enablePerfChangeFromParamUpdate(true);
 
     // 2. The target.
     target_ = drum ? 3 : 1;
-    set8(additional->common.param8, CommonCurrentSelectPart, target_, false);
+    performance_category_search::set8(additional->common.param8, MultiJobLeaf::CommonCurrentSelectPart,
+                                      target_, false);
 
     // 3. Everything but part 0 initialised.
     {
         JobPerformanceInit scratch(jobTools);
         jobTools->suspendOutputMidi(GroupId_Transition);
         scratch.initCommonBlock(true, true);
-        for (unsigned short p = 1; p < PerformancePartSum; ++p)
+        for (unsigned short p = 1; p < PerfLeaf::PerformancePartSum; ++p)
             scratch.initPartBlock(p, false, true);
         scratch.initAudioPartBlock(0, true);
         jobTools->resumeOutputMidi();
@@ -338,8 +339,8 @@ void PerfTryComparisonOfVoiceCtgrySrch::initFromStateVoice(bool drum)
 
     // 5. Name, portamento, arpeggio.
     (void)multi->common.name.setText("New Performance", false);
-    set8(multi->common.param8, CommonPortamentoSwitch, 1, false);
-    set8(arpeggio->common.param8, ArpCommonSwitch, 1, false);
+    performance_category_search::set8(multi->common.param8, PerfLeaf::CommonPortamentoSwitch, 1, false);
+    performance_category_search::set8(arpeggio->common.param8, PerfLeaf::ArpCommonSwitch, 1, false);
 
     // 6. and 7. The voice's tempo and effects from a temporary set; the system's master EQ, master effect,
     // audio inputs and A/D insertion.
@@ -347,15 +348,18 @@ void PerfTryComparisonOfVoiceCtgrySrch::initFromStateVoice(bool drum)
     (void)jobTools->loadVoiceFromTemporaryModel(temporary, content, 0);
     ArpeggioParameterModel* temporaryArpeggio = jobTools->getTemporaryArpeggioModel(temporary);
     if (!drum && temporaryArpeggio != nullptr)
-        set<unsigned short>(arpeggio->common.param16, ArpCommonTempo,
-                            Record::get(temporaryArpeggio->common.param16, ArpCommonTempo), true);
+        performance_category_search::set<unsigned short>(
+            arpeggio->common.param16, PerfLeaf::ArpCommonTempo,
+            Record::get(temporaryArpeggio->common.param16, PerfLeaf::ArpCommonTempo), true);
     MultiJobTools::copyMasterNodes(*system, *multi, true, true);
     if (MultiParameterModel* temporaryMulti = jobTools->getTemporaryMultiModel(temporary))
     {
-        copyNode(temporaryMulti->reverb, [&](ContSrv::Data& data, unsigned int image, unsigned int length)
-                 { (void)Nodes::loadEffect(data, image, length, &multi->reverb); });
-        copyNode(temporaryMulti->chorus, [&](ContSrv::Data& data, unsigned int image, unsigned int length)
-                 { (void)Nodes::loadEffect(data, image, length, &multi->chorus); });
+        MultiJobTools::copyNode(temporaryMulti->reverb,
+                                [&](ContSrv::Data& data, unsigned int image, unsigned int length)
+                                { (void)Nodes::loadEffect(data, image, length, &multi->reverb); });
+        MultiJobTools::copyNode(temporaryMulti->chorus,
+                                [&](ContSrv::Data& data, unsigned int image, unsigned int length)
+                                { (void)Nodes::loadEffect(data, image, length, &multi->chorus); });
     }
     for (unsigned short input = 0; input < system->getAudioInputPartSum(); ++input)
     {
@@ -365,13 +369,14 @@ void PerfTryComparisonOfVoiceCtgrySrch::initFromStateVoice(bool drum)
         if (from != nullptr && into != nullptr &&
             from->getMemorySize(ModelSrv::ModelPartIndex_All) ==
                 into->getMemorySize(ModelSrv::ModelPartIndex_All))
-            copyNode(*from, [&](ContSrv::Data& data, unsigned int image, unsigned int length)
-                     { (void)Nodes::loadPlain(data, image, length, into); });
+            MultiJobTools::copyNode(*from, [&](ContSrv::Data& data, unsigned int image, unsigned int length)
+                                    { (void)Nodes::loadPlain(data, image, length, into); });
     }
     if (system->adInsertion.getMemorySize(ModelSrv::ModelPartIndex_All) ==
         multi->adInsertion.getMemorySize(ModelSrv::ModelPartIndex_All))
-        copyNode(system->adInsertion, [&](ContSrv::Data& data, unsigned int image, unsigned int length)
-                 { (void)Nodes::loadInsertion(data, image, length, &multi->adInsertion); });
+        MultiJobTools::copyNode(system->adInsertion,
+                                [&](ContSrv::Data& data, unsigned int image, unsigned int length)
+                                { (void)Nodes::loadInsertion(data, image, length, &multi->adInsertion); });
     jobTools->destroyTemporaryModel(temporary);
 
     // 8. Part 0 plays the voice at full volume with the voice's own pan and sends.
@@ -379,23 +384,29 @@ void PerfTryComparisonOfVoiceCtgrySrch::initFromStateVoice(bool drum)
     VoiceParameterModel* voice = getVceModel(0);
     if (first != nullptr)
     {
-        for (unsigned short leaf : multiPartParam8Indx)
-            set8(first->param8, leaf, Record::initial(first->param8, leaf), true);
-        set8(first->param8, PartSwitch, 1, true);
-        set8(first->param8, PartParamWithVoice, 1, true);
-        set8(first->param8, PartVolume, 127, true);
+        for (unsigned short leaf : performance_category_search::multiPartParam8Indx)
+            performance_category_search::set8(first->param8, leaf, Record::initial(first->param8, leaf),
+                                              true);
+        performance_category_search::set8(first->param8, MultiJobLeaf::PartSwitch, 1, true);
+        performance_category_search::set8(first->param8, PerfLeaf::PartParamWithVoice, 1, true);
+        performance_category_search::set8(first->param8, PerfLeaf::PartVolume, 127, true);
         if (voice != nullptr)
         {
-            set8(first->param8, PartPan, Record::get(voice->common.param8, VoicePan), true);
-            set8(first->param8, PartReverbSend, Record::get(voice->common.param8, VoiceReverbSend), true);
-            set8(first->param8, PartChorusSend, Record::get(voice->common.param8, VoiceChorusSend), true);
+            performance_category_search::set8(first->param8, PerfLeaf::PartPan,
+                                              Record::get(voice->common.param8, PerfLeaf::VoicePan), true);
+            performance_category_search::set8(first->param8, PerfLeaf::PartReverbSend,
+                                              Record::get(voice->common.param8, PerfLeaf::VoiceReverbSend),
+                                              true);
+            performance_category_search::set8(first->param8, PerfLeaf::PartChorusSend,
+                                              Record::get(voice->common.param8, PerfLeaf::VoiceChorusSend),
+                                              true);
         }
 
         // 9. The voice itself.
         jobTools->enableProgramChangeFromParamUpdate(0, false);
-        set8(first->voice, PartBankMsb, savedVoiceMsb_, false);
-        set8(first->voice, PartBankLsb, savedVoiceLsb_, false);
-        set8(first->voice, PartProgram, savedVoiceProgram_, false);
+        performance_category_search::set8(first->voice, MultiJobLeaf::PartBankMsb, savedVoiceMsb_, false);
+        performance_category_search::set8(first->voice, MultiJobLeaf::PartBankLsb, savedVoiceLsb_, false);
+        performance_category_search::set8(first->voice, MultiJobLeaf::PartProgram, savedVoiceProgram_, false);
         (void)reflectVoiceContents(content, 0, true);
         jobTools->enableProgramChangeFromParamUpdate(0, true);
     }
@@ -405,9 +416,9 @@ void PerfTryComparisonOfVoiceCtgrySrch::initFromStateVoice(bool drum)
     {
         if (MultiParameterModel::PartNode* node = Nodes::multiPart(multi, p))
         {
-            set8(node->param8, PartSwitch, value, false);
+            performance_category_search::set8(node->param8, MultiJobLeaf::PartSwitch, value, false);
             if (withVoice)
-                set8(node->param8, PartParamWithVoice, 1, false);
+                performance_category_search::set8(node->param8, PerfLeaf::PartParamWithVoice, 1, false);
         }
     };
     if (!drum)
@@ -422,9 +433,9 @@ void PerfTryComparisonOfVoiceCtgrySrch::initFromStateVoice(bool drum)
         switchPart(2, 0, false);
         switchPart(3, 1, true);
         ArpeggioParameterModel::PartNode& arp = arpeggio->part(3);
-        set8(arp.param8, ArpPartSwitch, 1, false);
-        set8(arp.param8, ArpPartHold, 2, false);
-        set8(arp.param8, ArpPartNoteMute, 1, false);
+        performance_category_search::set8(arp.param8, PerfLeaf::ArpPartSwitch, 1, false);
+        performance_category_search::set8(arp.param8, PerfLeaf::ArpPartHold, 2, false);
+        performance_category_search::set8(arp.param8, PerfLeaf::ArpPartNoteMute, 1, false);
     }
 }
 
@@ -437,7 +448,7 @@ unsigned int PerfTryComparisonOfVoiceCtgrySrch::execEvent(EvtSrv::MemoryHolder* 
         return checked;
     const unsigned short p = target_;
     MultiParameterModel* multi = getMltModel();
-    MultiParameterModel::PartNode* node = p < PartLimit ? Nodes::multiPart(multi, p) : nullptr;
+    MultiParameterModel::PartNode* node = p < MultiJobLeaf::PartLimit ? Nodes::multiPart(multi, p) : nullptr;
     ArpeggioParameterModel* arpeggio = getArpModel();
     if (node == nullptr || arpeggio == nullptr)
         return JOB::Result_ArgumentError;
@@ -448,29 +459,30 @@ unsigned int PerfTryComparisonOfVoiceCtgrySrch::execEvent(EvtSrv::MemoryHolder* 
 
     jobTools->suspendOutputMidi(GroupId_NoSysEx);
     jobTools->enableProgramChangeFromParamUpdate(p, false);
-    set8(node->voice, PartBankMsb, msb, false);
-    set8(node->voice, PartBankLsb, lsb, false);
-    set8(node->voice, PartProgram, program, false);
+    performance_category_search::set8(node->voice, MultiJobLeaf::PartBankMsb, msb, false);
+    performance_category_search::set8(node->voice, MultiJobLeaf::PartBankLsb, lsb, false);
+    performance_category_search::set8(node->voice, MultiJobLeaf::PartProgram, program, false);
     (void)reflectVoiceContents(content, p, true);
     jobTools->enableProgramChangeFromParamUpdate(p, true);
-    if (searchType_ == TypeDrum)
+    if (searchType_ == performance_category_search::TypeDrum)
     {
         TemporaryCoreModel* temporary = jobTools->createTemporaryModel();
         (void)jobTools->loadVoiceFromTemporaryModel(temporary, content, 0);
         if (ArpeggioParameterModel* temporaryArpeggio = jobTools->getTemporaryArpeggioModel(temporary))
-            set<unsigned short>(arpeggio->common.param16, ArpCommonTempo,
-                                Record::get(temporaryArpeggio->common.param16, ArpCommonTempo), true);
+            performance_category_search::set<unsigned short>(
+                arpeggio->common.param16, PerfLeaf::ArpCommonTempo,
+                Record::get(temporaryArpeggio->common.param16, PerfLeaf::ArpCommonTempo), true);
         ArpeggioParameterModel::PartNode& arp = arpeggio->part(p);
-        set8(arp.param8, ArpPartSwitch, 1, false);
-        set8(arp.param8, ArpPartHold, 2, false);
-        set8(arp.param8, ArpPartNoteMute, 1, false);
+        performance_category_search::set8(arp.param8, PerfLeaf::ArpPartSwitch, 1, false);
+        performance_category_search::set8(arp.param8, PerfLeaf::ArpPartHold, 2, false);
+        performance_category_search::set8(arp.param8, PerfLeaf::ArpPartNoteMute, 1, false);
         jobTools->destroyTemporaryModel(temporary);
     }
-    else if (searchType_ == TypeSplit)
+    else if (searchType_ == performance_category_search::TypeSplit)
     {
-        set8(multi->common.param8, CommonSplitSwitch, 1, false);
-        set8(multi->common.param8, CommonSplitPoint, cells[3], false);
-        set8(node->param8, PartSplitHiLo, cells[4], false);
+        performance_category_search::set8(multi->common.param8, PerfLeaf::CommonSplitSwitch, 1, false);
+        performance_category_search::set8(multi->common.param8, PerfLeaf::CommonSplitPoint, cells[3], false);
+        performance_category_search::set8(node->param8, PerfLeaf::PartSplitHiLo, cells[4], false);
     }
     jobTools->resumeOutputMidi();
     return JOB::Result_Success;
@@ -490,17 +502,21 @@ unsigned int PerfTryComparisonOfVoiceCtgrySrch::execRecall(EvtSrv::MemoryHolder*
     if (additional == nullptr)
         return JOB::Result_UnknownError;
     unsigned int result = JOB::Result_Success;
-    if (searchType_ >= TypeLayer && searchType_ <= TypeDrum)
+    if (searchType_ >= performance_category_search::TypeLayer &&
+        searchType_ <= performance_category_search::TypeDrum)
     {
         ContSrv::Data* buffer = getCompareBuffer(true);
         if (a != 0)
         {
-            if (origin_ == OriginVoice)
+            if (origin_ == performance_category_search::OriginVoice)
             {
                 jobTools->enablePerfChangeFromParamUpdate(false);
-                set8(additional->performance.param8, ADD::BankLeaf::Msb, savedPerfMsb_, false);
-                set8(additional->performance.param8, ADD::BankLeaf::Lsb, savedPerfLsb_, false);
-                set8(additional->performance.param8, ADD::BankLeaf::Current, savedPerfNumber_, false);
+                performance_category_search::set8(additional->performance.param8, ADD::BankLeaf::Msb,
+                                                  savedPerfMsb_, false);
+                performance_category_search::set8(additional->performance.param8, ADD::BankLeaf::Lsb,
+                                                  savedPerfLsb_, false);
+                performance_category_search::set8(additional->performance.param8, ADD::BankLeaf::Current,
+                                                  savedPerfNumber_, false);
                 jobTools->enablePerfChangeFromParamUpdate(true);
             }
             if (b != 0 && !isEmpty(*buffer))
@@ -508,14 +524,15 @@ unsigned int PerfTryComparisonOfVoiceCtgrySrch::execRecall(EvtSrv::MemoryHolder*
                 result = recallPerformanceContents(buffer);
                 unsigned int mode = 0;
                 if (result == JOB::Result_Success && buffer->read(&mode) == 1)
-                    set8(additional->common.param8, ADD::ModeEditCompareIndex,
-                         static_cast<unsigned char>(mode), false);
+                    performance_category_search::set8(additional->common.param8, ADD::ModeEditCompareIndex,
+                                                      static_cast<unsigned char>(mode), false);
             }
-            set8(additional->common.param8, CommonCurrentSelectPart, part_, false);
+            performance_category_search::set8(additional->common.param8,
+                                              MultiJobLeaf::CommonCurrentSelectPart, part_, false);
         }
         delCompareBuffer();
     }
-    else if (searchType_ == TypeReplace)
+    else if (searchType_ == performance_category_search::TypeReplace)
     {
         if (a != 0)
         {
@@ -540,14 +557,15 @@ unsigned int PerfTryComparisonOfVoiceCtgrySrch::execRecall(EvtSrv::MemoryHolder*
 
 unsigned int PerfTryComparisonOfVoiceCtgrySrch::recellBankProgramNumber(unsigned short part, bool load)
 {
-    MultiParameterModel::PartNode* node = part < PartLimit ? Nodes::multiPart(getMltModel(), part) : nullptr;
+    MultiParameterModel::PartNode* node =
+        part < MultiJobLeaf::PartLimit ? Nodes::multiPart(getMltModel(), part) : nullptr;
     if (node == nullptr || jobTools == nullptr)
         return JOB::Result_ArgumentError;
     jobTools->enableProgramChangeFromParamUpdate(part, load);
     jobTools->suspendOutputMidi(GroupId_Request);
-    set8(node->voice, PartBankMsb, savedVoiceMsb_, true);
-    set8(node->voice, PartBankLsb, savedVoiceLsb_, true);
-    set8(node->voice, PartProgram, savedVoiceProgram_, true);
+    performance_category_search::set8(node->voice, MultiJobLeaf::PartBankMsb, savedVoiceMsb_, true);
+    performance_category_search::set8(node->voice, MultiJobLeaf::PartBankLsb, savedVoiceLsb_, true);
+    performance_category_search::set8(node->voice, MultiJobLeaf::PartProgram, savedVoiceProgram_, true);
     jobTools->resumeOutputMidi();
     jobTools->enableProgramChangeFromParamUpdate(part, true);
     return JOB::Result_Success;
@@ -555,12 +573,13 @@ unsigned int PerfTryComparisonOfVoiceCtgrySrch::recellBankProgramNumber(unsigned
 
 unsigned int PerfTryComparisonOfVoiceCtgrySrch::escapeBankProgramNumber(unsigned short part)
 {
-    MultiParameterModel::PartNode* node = part < PartLimit ? Nodes::multiPart(getMltModel(), part) : nullptr;
+    MultiParameterModel::PartNode* node =
+        part < MultiJobLeaf::PartLimit ? Nodes::multiPart(getMltModel(), part) : nullptr;
     if (node == nullptr)
         return JOB::Result_ArgumentError;
-    savedVoiceMsb_ = Record::get(node->voice, PartBankMsb);
-    savedVoiceLsb_ = Record::get(node->voice, PartBankLsb);
-    savedVoiceProgram_ = Record::get(node->voice, PartProgram);
+    savedVoiceMsb_ = Record::get(node->voice, MultiJobLeaf::PartBankMsb);
+    savedVoiceLsb_ = Record::get(node->voice, MultiJobLeaf::PartBankLsb);
+    savedVoiceProgram_ = Record::get(node->voice, MultiJobLeaf::PartProgram);
     return JOB::Result_Success;
 }
 
@@ -568,7 +587,7 @@ ContSrv::Data* PerfTryComparisonOfVoiceCtgrySrch::getCompareBuffer(unsigned shor
 {
     std::unique_ptr<ContSrv::Data>& buffer = voiceBuffers_[part];
     if (!buffer)
-        buffer = newLocalBuffer();
+        buffer = PerfLeaf::newLocalBuffer();
     if (rewind)
         (void)buffer->seekPayload(0);
     return buffer.get();

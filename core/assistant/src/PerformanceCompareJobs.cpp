@@ -20,9 +20,6 @@ namespace CMA
 namespace performance_compare_jobs
 {
 
-using namespace MultiJobLeaf;
-using namespace PerfLeaf;
-
 void setPerf(AdditionalParameterModel& additional, unsigned short leaf, unsigned char value, bool force)
 {
     Record::set(additional.performance.param8, leaf, value, force);
@@ -46,7 +43,6 @@ unsigned int saveNumbers(AdditionalParameterModel* additional, unsigned char& ms
 }
 
 } // namespace performance_compare_jobs
-using namespace performance_compare_jobs;
 
 // --- PerfTryComparison ---
 
@@ -70,13 +66,14 @@ unsigned int PerfTryComparison::execEvent(EvtSrv::MemoryHolder* argument, EvtSrv
         return JOB::Result_UnknownError;
     unsigned char trying = 0;
     (void)additional->performance.tryComparison.get(trying, false);
-    return CompareBrackets::trySelect(*this, active_, trying, argument, reply,
-                                      [&]
-                                      {
-                                          setPerf(*additional, ADD::BankLeaf::Msb, msb, true);
-                                          setPerf(*additional, ADD::BankLeaf::Lsb, lsb, true);
-                                          setPerf(*additional, ADD::BankLeaf::Program, number, true);
-                                      });
+    return CompareBrackets::trySelect(
+        *this, active_, trying, argument, reply,
+        [&]
+        {
+            performance_compare_jobs::setPerf(*additional, ADD::BankLeaf::Msb, msb, true);
+            performance_compare_jobs::setPerf(*additional, ADD::BankLeaf::Lsb, lsb, true);
+            performance_compare_jobs::setPerf(*additional, ADD::BankLeaf::Program, number, true);
+        });
 }
 
 unsigned int PerfTryComparison::execEscape(EvtSrv::MemoryHolder*, EvtSrv::MemoryHolder*)
@@ -86,7 +83,7 @@ unsigned int PerfTryComparison::execEscape(EvtSrv::MemoryHolder*, EvtSrv::Memory
                                      {
                                          // A buffer that still holds an edit keeps it.
                                          if (isStatePerformance() && isEmpty(buffer))
-                                             escapeMultiData(&buffer, PerformancePartSum);
+                                             escapeMultiData(&buffer, PerfLeaf::PerformancePartSum);
                                          (void)escapeBankProgramNumber();
                                          return JOB::Result_Success;
                                      });
@@ -94,22 +91,23 @@ unsigned int PerfTryComparison::execEscape(EvtSrv::MemoryHolder*, EvtSrv::Memory
 
 unsigned int PerfTryComparison::execRecall(EvtSrv::MemoryHolder*, EvtSrv::MemoryHolder*)
 {
-    return CompareBrackets::endTry(*this, active_,
-                                   [this](ContSrv::Data& buffer)
-                                   {
-                                       AdditionalParameterModel* additional = getAddModel();
-                                       if (!isStatePerformance() || additional == nullptr)
-                                           return JOB::Result_Success;
-                                       (void)jobTools->setCurrentMultiNumber(
-                                           getPerf(*additional, ADD::BankLeaf::Current));
-                                       if (isEmpty(buffer))
-                                       {
-                                           (void)recellBankProgramNumber(true);
-                                           return JOB::Result_Success;
-                                       }
-                                       (void)recellBankProgramNumber(false);
-                                       return recallPerformanceContents(&buffer);
-                                   });
+    return CompareBrackets::endTry(
+        *this, active_,
+        [this](ContSrv::Data& buffer)
+        {
+            AdditionalParameterModel* additional = getAddModel();
+            if (!isStatePerformance() || additional == nullptr)
+                return JOB::Result_Success;
+            (void)jobTools->setCurrentMultiNumber(
+                performance_compare_jobs::getPerf(*additional, ADD::BankLeaf::Current));
+            if (isEmpty(buffer))
+            {
+                (void)recellBankProgramNumber(true);
+                return JOB::Result_Success;
+            }
+            (void)recellBankProgramNumber(false);
+            return recallPerformanceContents(&buffer);
+        });
 }
 
 unsigned int PerfTryComparison::recellBankProgramNumber(bool load)
@@ -119,12 +117,12 @@ unsigned int PerfTryComparison::recellBankProgramNumber(bool load)
         return JOB::Result_UnknownError;
     jobTools->enableCurrentNumberParamCorrect(false);
     jobTools->enablePerfChangeFromParamUpdate(load);
-    setPerf(*additional, ADD::BankLeaf::Msb, savedMsb_, true);
-    setPerf(*additional, ADD::BankLeaf::Lsb, savedLsb_, true);
+    performance_compare_jobs::setPerf(*additional, ADD::BankLeaf::Msb, savedMsb_, true);
+    performance_compare_jobs::setPerf(*additional, ADD::BankLeaf::Lsb, savedLsb_, true);
     if (load)
-        setPerf(*additional, ADD::BankLeaf::Program, savedNumber_, true);
+        performance_compare_jobs::setPerf(*additional, ADD::BankLeaf::Program, savedNumber_, true);
     else
-        setPerf(*additional, ADD::BankLeaf::Current, savedNumber_, false);
+        performance_compare_jobs::setPerf(*additional, ADD::BankLeaf::Current, savedNumber_, false);
     jobTools->enablePerfChangeFromParamUpdate(true);
     jobTools->enableCurrentNumberParamCorrect(true);
     return JOB::Result_Success;
@@ -132,7 +130,7 @@ unsigned int PerfTryComparison::recellBankProgramNumber(bool load)
 
 unsigned int PerfTryComparison::escapeBankProgramNumber()
 {
-    return saveNumbers(getAddModel(), savedMsb_, savedLsb_, savedNumber_);
+    return performance_compare_jobs::saveNumbers(getAddModel(), savedMsb_, savedLsb_, savedNumber_);
 }
 
 // --- PerfTryComparisonOfCtgrySrch ---
@@ -154,7 +152,7 @@ unsigned int PerfTryComparisonOfCtgrySrch::execEscape(EvtSrv::MemoryHolder* argu
         Record::get(additional->common.param8, ADD::ModeEditCompareIndex) == 1)
     {
         Block::clear(*buffer);
-        escapeMultiData(buffer, PerformancePartSum);
+        escapeMultiData(buffer, PerfLeaf::PerformancePartSum);
     }
     (void)escapeBankProgramNumber();
     (void)enableEscapeEditToRecallBuffer(false);
@@ -195,16 +193,17 @@ unsigned int PerfTryComparisonOfCtgrySrch::recellBankProgramNumber(bool load)
     if (additional == nullptr)
         return JOB::Result_UnknownError;
     jobTools->enablePerfChangeFromParamUpdate(load);
-    setPerf(*additional, ADD::BankLeaf::Msb, savedMsb_, true);
-    setPerf(*additional, ADD::BankLeaf::Lsb, savedLsb_, true);
-    setPerf(*additional, load ? ADD::BankLeaf::Program : ADD::BankLeaf::Current, savedNumber_, true);
+    performance_compare_jobs::setPerf(*additional, ADD::BankLeaf::Msb, savedMsb_, true);
+    performance_compare_jobs::setPerf(*additional, ADD::BankLeaf::Lsb, savedLsb_, true);
+    performance_compare_jobs::setPerf(*additional, load ? ADD::BankLeaf::Program : ADD::BankLeaf::Current,
+                                      savedNumber_, true);
     jobTools->enablePerfChangeFromParamUpdate(true);
     return JOB::Result_Success;
 }
 
 unsigned int PerfTryComparisonOfCtgrySrch::escapeBankProgramNumber()
 {
-    return saveNumbers(getAddModel(), savedMsb_, savedLsb_, savedNumber_);
+    return performance_compare_jobs::saveNumbers(getAddModel(), savedMsb_, savedLsb_, savedNumber_);
 }
 
 unsigned int PerfTryComparisonOfCtgrySrch::enableEscapeEditToRecallBuffer(bool on)

@@ -30,8 +30,6 @@ namespace CMA
 namespace performance_jobs
 {
 
-using namespace MultiJobLeaf;
-using namespace PerfLeaf;
 using MultiJobTools::readCells;
 
 constexpr unsigned short partLeafSum = 58;
@@ -52,7 +50,6 @@ unsigned int initialPerformance(JobTools* tools)
 }
 
 } // namespace performance_jobs
-using namespace performance_jobs;
 
 bool PerfLeaf::userPerformance(unsigned char msb, unsigned char lsb, unsigned char number,
                                unsigned int& content)
@@ -95,7 +92,7 @@ unsigned int PerformanceReflect::postReflect(bool)
 
 unsigned int PerformanceReflect::initialize()
 {
-    return initialPerformance(jobTools);
+    return performance_jobs::initialPerformance(jobTools);
 }
 
 // --- PerformanceCommonReflect ---
@@ -118,7 +115,7 @@ unsigned int PerformanceCommonReflect::execEvent(EvtSrv::MemoryHolder* argument,
 
 unsigned int PerformanceCommonReflect::initialize()
 {
-    return initialPerformance(jobTools);
+    return performance_jobs::initialPerformance(jobTools);
 }
 
 unsigned int PerformanceCommonReflect::reflect(ContSrv::_ContType type, unsigned int number, bool full)
@@ -151,9 +148,9 @@ unsigned int PerformancePartReflect::execEvent(EvtSrv::MemoryHolder* argument, E
 unsigned int PerformancePartReflect::reflect(unsigned char part)
 {
     // The metronome part releases a held-back change to Performance.
-    return CompareBrackets::reflectPartOrDone(*this, part, PerformancePartSum, JobTools::MetronomePart,
-                                              [this]
-                                              { (void)jobTools->sendSysExGeneralOperateChangePerf(); });
+    return CompareBrackets::reflectPartOrDone(
+        *this, part, PerfLeaf::PerformancePartSum, JobTools::MetronomePart,
+        [this] { (void)jobTools->sendSysExGeneralOperateChangePerf(); });
 }
 
 // --- JobPerformanceInit ---
@@ -169,7 +166,7 @@ unsigned int JobPerformanceInit::execEvent(EvtSrv::MemoryHolder* argument, EvtSr
         return JOB::Result_CurrentStateError;
     jobTools->sendMmsEventPortStopArpeggio(true, nullptr);
     std::uint8_t cells[7] = {};
-    if (!readCells(*argument, cells, 7))
+    if (!MultiJobTools::readCells(*argument, cells, 7))
         return JOB::Result_ArgumentError;
     jobTools->changeStatusReflectMultiExecut(true);
     const unsigned int result = initPerformance(cells[0] != 0, cells[1] != 0, cells[2] != 0, cells[3] != 0,
@@ -185,10 +182,10 @@ unsigned int JobPerformanceInit::initPerformance(bool all, bool common, bool par
     if (jobTools == nullptr || getMltModel() == nullptr)
         return JOB::Result_UnknownError;
     jobTools->suspendOutputMidi(GroupId_Transition);
-    const bool parts[PerformancePartSum] = {part1, part2, part3, part4};
+    const bool parts[PerfLeaf::PerformancePartSum] = {part1, part2, part3, part4};
     if (all || common)
         initCommonBlock(true, true);
-    for (unsigned short part = 0; part < PerformancePartSum; ++part)
+    for (unsigned short part = 0; part < PerfLeaf::PerformancePartSum; ++part)
     {
         if (all || parts[part])
             initPartBlock(part, false, true);
@@ -204,11 +201,12 @@ unsigned int JobPerformanceInit::initPerformance(bool all, bool common, bool par
 void JobPerformanceInit::initPartBlockParam8(unsigned short part, MultiParameterModel::PartNode& node,
                                              bool force)
 {
-    const unsigned short last = std::min<unsigned short>(partLeafSum, node.param8.getElementSum());
+    const unsigned short last =
+        std::min<unsigned short>(performance_jobs::partLeafSum, node.param8.getElementSum());
     for (unsigned short leaf = 0; leaf < last; ++leaf)
     {
         unsigned char value = Record::initial(node.param8, leaf);
-        if (leaf == PartSwitch)
+        if (leaf == MultiJobLeaf::PartSwitch)
             value = part == 0 ? 1 : 0;
         Record::set(node.param8, leaf, value, force);
     }
@@ -231,13 +229,13 @@ unsigned int JobPerformanceStore::execEvent(EvtSrv::MemoryHolder* argument, EvtS
         checked != JOB::Result_Success)
         return checked;
     unsigned int content = 0;
-    if (!userPerformance(cells[0], cells[1], cells[2], content))
+    if (!PerfLeaf::userPerformance(cells[0], cells[1], cells[2], content))
         return JOB::Result_ArgumentError;
     std::uint8_t select = 0;
     if (!argument->readU8(select))
         return JOB::Result_ArgumentError;
     const unsigned int result =
-        storeMultiContents(ContSrv::ContType_Performance, content, PerformancePartSum);
+        storeMultiContents(ContSrv::ContType_Performance, content, PerfLeaf::PerformancePartSum);
     // A failed store leaves the edits shown as unsaved and the performance where it was.
     if (result != JOB::Result_Success)
         return result;
@@ -260,7 +258,7 @@ unsigned int JobPerformanceStore::execEvent(EvtSrv::MemoryHolder* argument, EvtS
 // --- PerformanceRecallCompare ---
 
 PerformanceRecallCompare::PerformanceRecallCompare(JobTools* tools, unsigned int type)
-    : PerformanceReflect(tools, type), buffer_(newLocalBuffer())
+    : PerformanceReflect(tools, type), buffer_(PerfLeaf::newLocalBuffer())
 {
 }
 PerformanceRecallCompare::~PerformanceRecallCompare() = default;
@@ -293,7 +291,7 @@ unsigned int PerformanceRecallCompare::escapeEditBuffer(bool withMode, bool refl
     ContSrv::Data* buffer = getCompareBuffer(true);
     Block::clear(*buffer);
     jobTools->sendMmsEventPortStopArpeggio(true, nullptr);
-    escapeMultiData(buffer, PerformancePartSum);
+    escapeMultiData(buffer, PerfLeaf::PerformancePartSum);
     AdditionalParameterModel* additional = getAddModel();
     if (withMode)
         (void)buffer->write(static_cast<unsigned int>(
@@ -302,9 +300,10 @@ unsigned int PerformanceRecallCompare::escapeEditBuffer(bool withMode, bool refl
     if (reflectStored && additional != nullptr)
     {
         unsigned int content = 0;
-        if (userPerformance(Record::get(additional->performance.param8, ADD::BankLeaf::Msb),
-                            Record::get(additional->performance.param8, ADD::BankLeaf::Lsb),
-                            Record::get(additional->performance.param8, ADD::BankLeaf::Current), content))
+        if (PerfLeaf::userPerformance(Record::get(additional->performance.param8, ADD::BankLeaf::Msb),
+                                      Record::get(additional->performance.param8, ADD::BankLeaf::Lsb),
+                                      Record::get(additional->performance.param8, ADD::BankLeaf::Current),
+                                      content))
             result = reflectMultiContents(ContSrv::ContType_Performance, content, false);
     }
     changeModelsSetting(false);
@@ -358,7 +357,7 @@ unsigned int PerformanceRecallCompare::escapePerformanceContents(ContSrv::Data* 
 {
     if (data == nullptr)
         return JOB::Result_UnknownError;
-    escapeMultiData(data, PerformancePartSum);
+    escapeMultiData(data, PerfLeaf::PerformancePartSum);
     return JOB::Result_Success;
 }
 
@@ -406,7 +405,7 @@ unsigned int JobPerformanceRecall::execEscape(EvtSrv::MemoryHolder*, EvtSrv::Mem
         return JOB::Result_CurrentStateError;
     ContSrv::Data* buffer = getCompareBuffer(true);
     Block::clear(*buffer);
-    escapeMultiData(buffer, PerformancePartSum);
+    escapeMultiData(buffer, PerfLeaf::PerformancePartSum);
     return JOB::Result_Success;
 }
 
@@ -474,10 +473,13 @@ unsigned int JobPerformanceCopyPart::execCopyPart(bool fromCurrent, unsigned cha
 {
     if (fromCurrent && source == destination)
         return JOB::Result_ArgumentError;
-    const auto isPart = [](unsigned char code) { return code >= CodeFirstPart && code <= CodeLastPart; };
-    const auto isAudio = [](unsigned char code) { return code == CodeAdPart || code == CodeZNetPart; };
-    const bool known = (source == CodeCommon && destination == CodeCommon) ||
-                       (isPart(source) && isPart(destination)) || (isAudio(source) && isAudio(destination));
+    const auto isPart = [](unsigned char code)
+    { return code >= performance_jobs::CodeFirstPart && code <= performance_jobs::CodeLastPart; };
+    const auto isAudio = [](unsigned char code)
+    { return code == performance_jobs::CodeAdPart || code == performance_jobs::CodeZNetPart; };
+    const bool known =
+        (source == performance_jobs::CodeCommon && destination == performance_jobs::CodeCommon) ||
+        (isPart(source) && isPart(destination)) || (isAudio(source) && isAudio(destination));
     // A pairing outside the table reads nothing.
     if (!known)
         return JOB::Result_ArgumentError;
@@ -485,26 +487,29 @@ unsigned int JobPerformanceCopyPart::execCopyPart(bool fromCurrent, unsigned cha
     Block::Local scratch;
     if (fromCurrent)
     {
-        escapeMultiData(&scratch.data, PerformancePartSum);
+        escapeMultiData(&scratch.data, PerfLeaf::PerformancePartSum);
         (void)scratch.data.seekPayload(0);
     }
     else
     {
         unsigned int content = 0;
-        if (!userPerformance(msb, lsb, number, content))
+        if (!PerfLeaf::userPerformance(msb, lsb, number, content))
             return JOB::Result_ArgumentError;
         const unsigned int result = getMultiData(ContSrv::ContType_Performance, content, scratch.data, true);
         if (result != JOB::Result_Success)
             return result;
     }
-    if (source == CodeCommon)
+    if (source == performance_jobs::CodeCommon)
         return copyCommonToCommon(&scratch.data);
     if (isPart(source))
-        return copyPartToPart(&scratch.data, static_cast<unsigned short>(source - CodeFirstPart),
-                              static_cast<unsigned short>(destination - CodeFirstPart));
-    if (source == CodeAdPart)
-        return copyADPartToAudioPart(&scratch.data, static_cast<unsigned short>(destination - CodeAdPart));
-    return copyZNetPartToAudioPart(&scratch.data, static_cast<unsigned short>(destination - CodeAdPart));
+        return copyPartToPart(&scratch.data,
+                              static_cast<unsigned short>(source - performance_jobs::CodeFirstPart),
+                              static_cast<unsigned short>(destination - performance_jobs::CodeFirstPart));
+    if (source == performance_jobs::CodeAdPart)
+        return copyADPartToAudioPart(&scratch.data,
+                                     static_cast<unsigned short>(destination - performance_jobs::CodeAdPart));
+    return copyZNetPartToAudioPart(&scratch.data,
+                                   static_cast<unsigned short>(destination - performance_jobs::CodeAdPart));
 }
 
 // --- JobPerformanceCopyVoice ---
@@ -540,13 +545,13 @@ unsigned int JobPerformanceCopyVoice::execCopyVoice(unsigned char msb, unsigned 
     unsigned int result = JOB::Result_DoNothing;
     if (chorus || reverb)
     {
-        unsigned short bank = voiceBankSum;
-        for (unsigned short i = 0; i < voiceBankSum; ++i)
+        unsigned short bank = performance_jobs::voiceBankSum;
+        for (unsigned short i = 0; i < performance_jobs::voiceBankSum; ++i)
         {
             if (voiceBankSelTable[i].msb == msb && voiceBankSelTable[i].lsb == lsb)
                 bank = i;
         }
-        if (bank == voiceBankSum || program >= voiceProgramNumberSum[bank])
+        if (bank == performance_jobs::voiceBankSum || program >= voiceProgramNumberSum[bank])
             return JOB::Result_ArgumentError;
         result = MultiJobTools::loadStoredVoiceEffects(
             *this, JobTools::getVoiceContentNumber(msb, lsb, program), reverb, chorus);

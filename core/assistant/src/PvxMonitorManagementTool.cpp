@@ -60,7 +60,6 @@ template <typename Block> std::uint8_t meterType(Block& block, unsigned short me
 }
 
 } // namespace pvx_monitor_management_tool
-using namespace pvx_monitor_management_tool;
 
 const double PvxMonitorManagementTool::tblMeterDB[32] = {
     -22.0, -20.0, -18.0, -16.0, -14.0, -12.0, -10.0, -8.5, -7.0, -6.0, -5.0, -4.0, -3.5, -3.0, -2.5, -2.0,
@@ -90,22 +89,24 @@ void PvxMonitorManagementTool::update(ModelSrv::ModelPart*, const unsigned char&
 {
     switch (index)
     {
-    case Leaf_Effect:
-    case Leaf_Part:
-    case Leaf_Block:
+    case pvx_monitor_management_tool::Leaf_Effect:
+    case pvx_monitor_management_tool::Leaf_Part:
+    case pvx_monitor_management_tool::Leaf_Block:
         // Another target: the values shown belong to the old one.
         monitoringOff();
-        (index == Leaf_Effect ? effect_ : index == Leaf_Part ? part_ : block_) = value;
+        (index == pvx_monitor_management_tool::Leaf_Effect ? effect_
+         : index == pvx_monitor_management_tool::Leaf_Part ? part_
+                                                           : block_) = value;
         break;
-    case Leaf_Type:
+    case pvx_monitor_management_tool::Leaf_Type:
     {
-        std::uint8_t effect = 0, unit = 0, block = 0, type = Display_None;
+        std::uint8_t effect = 0, unit = 0, block = 0, type = pvx_monitor_management_tool::Display_None;
         if (!targetInfo(effect, unit, block, type) || type != type_)
             monitoringOff();
         type_ = value;
         break;
     }
-    case Leaf_Switch:
+    case pvx_monitor_management_tool::Leaf_Switch:
         if (value != switch_ && value == 1)
         {
             execMonitoring(true);
@@ -113,16 +114,16 @@ void PvxMonitorManagementTool::update(ModelSrv::ModelPart*, const unsigned char&
         }
         switch_ = value;
         break;
-    case Leaf_OutAdjust:
+    case pvx_monitor_management_tool::Leaf_OutAdjust:
         outAdjust_ = value;
         break;
-    case Leaf_GrAdjust:
+    case pvx_monitor_management_tool::Leaf_GrAdjust:
         grAdjust_ = value;
         break;
-    case Leaf_OutOffset:
+    case pvx_monitor_management_tool::Leaf_OutOffset:
         outOffset_ = value;
         break;
-    case Leaf_GrOffset:
+    case pvx_monitor_management_tool::Leaf_GrOffset:
         grOffset_ = value;
         break;
     default:
@@ -133,7 +134,7 @@ void PvxMonitorManagementTool::update(ModelSrv::ModelPart*, const unsigned char&
 bool PvxMonitorManagementTool::targetInfo(std::uint8_t& effect, std::uint8_t& unit, std::uint8_t& block,
                                           std::uint8_t& type)
 {
-    type = Display_None;
+    type = pvx_monitor_management_tool::Display_None;
     effect = effect_;
     const bool voiceState = generalState_ != nullptr && generalState_->isStateVoice();
     if (effect != 0)
@@ -142,14 +143,15 @@ bool PvxMonitorManagementTool::targetInfo(std::uint8_t& effect, std::uint8_t& un
         block = 0;
         MasterEffectNode* master = voiceState ? systemMasterEffect_ : multiMasterEffect_;
         if (master != nullptr)
-            type = meterType(*master, MasterMeterType);
+            type =
+                pvx_monitor_management_tool::meterType(*master, pvx_monitor_management_tool::MasterMeterType);
         return true;
     }
     block = block_;
     if (insertionUnits_ == nullptr || !insertionUnits_->seekUsed(part_, unit))
         return false;
     BlockNode* node = nullptr;
-    if (part_ == AdInputPart)
+    if (part_ == pvx_monitor_management_tool::AdInputPart)
     {
         ADInsertionNode* adInsertion = voiceState ? systemAdInsertion_ : multiAdInsertion_;
         if (adInsertion != nullptr && block < adInsertion->getBlockSum())
@@ -162,13 +164,13 @@ bool PvxMonitorManagementTool::targetInfo(std::uint8_t& effect, std::uint8_t& un
             node = voice->insertion.block(block);
     }
     if (node != nullptr)
-        type = meterType(*node, InsertionMeterType);
+        type = pvx_monitor_management_tool::meterType(*node, pvx_monitor_management_tool::InsertionMeterType);
     return true;
 }
 
 void PvxMonitorManagementTool::execMonitoring(bool force)
 {
-    std::uint8_t effect = 0, unit = 0, block = 0, type = Display_None;
+    std::uint8_t effect = 0, unit = 0, block = 0, type = pvx_monitor_management_tool::Display_None;
     if (!targetInfo(effect, unit, block, type) || type != type_)
     {
         if (force)
@@ -182,9 +184,10 @@ void PvxMonitorManagementTool::execMonitoring(bool force)
 
     std::uint8_t first = 0;
     std::uint8_t second = 0;
-    if (type_ == Display_LevelMeter || type_ == Display_GrMeter)
+    if (type_ == pvx_monitor_management_tool::Display_LevelMeter ||
+        type_ == pvx_monitor_management_tool::Display_GrMeter)
     {
-        const bool level = type_ == Display_LevelMeter;
+        const bool level = type_ == pvx_monitor_management_tool::Display_LevelMeter;
         const double offset =
             level ? (effect != 0 ? 3.0 + outOffset_ : 3.0) : (effect != 0 ? 2.23 + grOffset_ : 2.23);
         const std::int32_t k = level ? outAdjust_ : grAdjust_;
@@ -192,7 +195,7 @@ void PvxMonitorManagementTool::execMonitoring(bool force)
         first = convertMeter(static_cast<double>(static_cast<std::int32_t>(a) * k) / divisor, offset);
         second = convertMeter(static_cast<double>(static_cast<std::int32_t>(b) * k) / divisor, offset);
     }
-    else if (type_ == Display_LedWah)
+    else if (type_ == pvx_monitor_management_tool::Display_LedWah)
     {
         first = convertLedWah(a);
         second = convertLedWah(b);
@@ -219,8 +222,8 @@ void PvxMonitorManagementTool::execCycleMonitoring()
 void PvxMonitorManagementTool::monitoringOff()
 {
     ModelParams<unsigned char>& leaves = monitor_->param8;
-    leaves.currentElement = Leaf_Switch;
-    (void)leaves.set(0, Leaf_Switch, false);
+    leaves.currentElement = pvx_monitor_management_tool::Leaf_Switch;
+    (void)leaves.set(0, pvx_monitor_management_tool::Leaf_Switch, false);
 }
 
 std::uint8_t PvxMonitorManagementTool::convertMeter(double raw, double offset)
@@ -249,10 +252,10 @@ std::uint8_t PvxMonitorManagementTool::convertLedWah(std::uint16_t raw)
 void PvxMonitorManagementTool::writeValues(std::uint8_t first, std::uint8_t second, bool force)
 {
     ModelParams<unsigned char>& leaves = monitor_->param8;
-    leaves.currentElement = Leaf_Value1;
-    (void)leaves.set(first, Leaf_Value1, force);
-    leaves.currentElement = Leaf_Value2;
-    (void)leaves.set(second, Leaf_Value2, force);
+    leaves.currentElement = pvx_monitor_management_tool::Leaf_Value1;
+    (void)leaves.set(first, pvx_monitor_management_tool::Leaf_Value1, force);
+    leaves.currentElement = pvx_monitor_management_tool::Leaf_Value2;
+    (void)leaves.set(second, pvx_monitor_management_tool::Leaf_Value2, force);
 }
 
 } // namespace CMA

@@ -411,6 +411,54 @@ TEST_F(ProductServer, AStateWithAUserVoiceClaimingMoreThanItHoldsIsRefusedBefore
     ASSERT_EQ(prefs->setProperty(0, devicePreference), 0);
 }
 
+// The server's saved states taken in voice mode with three bytes changed (a multi-mode document keeping a
+// voice-mode snapshot whose voice entry is numbered 1 and whose data item is damaged), the second of a
+// document whose part 3 voice was edited: refused before anything is applied. The device number "all" in
+// the model and in the preferences, and the edit marks, part 3's voice unmarked, stay.
+TEST_F(ProductServer, AStateWithADamagedVoiceModeSnapshotEntryIsRefusedAndTheDeviceNumberAndMarksStay)
+{
+    IPrefsQuery* prefs = api->MAPI_prefs();
+    ASSERT_NE(prefs, nullptr);
+    const int deviceNumber = get(1, 19, 0);
+    const QVariant devicePreference = prefs->getProperty(0);
+    set(1, 19, 0, 16);
+    ASSERT_EQ(prefs->setProperty(0, 16), 0);
+    set(219, 1, 0, 1);
+    set(219, 5, 0, 1);
+    set(219, 4, 2, 0);
+    const auto editor = [&] { return damaged_state::editorOf(api); };
+    const damaged_state::Editor before = editor();
+    const bool voiceMode = api->MAPI_isVoiceMode();
+
+    const std::string source = __FILE__;
+    const std::string data = source.substr(0, source.rfind('/')) + "/../../../console/r7q/tests/data/";
+    for (const char* name :
+         {"server-state-voice-snapshot-damaged.bin", "server-state-voice-snapshot-damaged-edited.bin"})
+    {
+        SCOPED_TRACE(name);
+        QFile fixture(QString::fromStdString(data + name));
+        ASSERT_TRUE(fixture.open(QIODevice::ReadOnly)) << fixture.fileName().toStdString();
+        const QByteArray bytes = fixture.readAll();
+        const VstByteBlock state(bytes.begin(), bytes.end());
+        testing::internal::CaptureStderr();
+        EXPECT_NE(server->setLoadData(state.data(), static_cast<std::uint32_t>(state.size())), 0);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_NE(errors.find("its document is refused: the file is damaged at byte "), std::string::npos)
+            << errors;
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(editor() == before);
+        EXPECT_EQ(get(1, 19, 0), 16);
+        EXPECT_EQ(prefs->getProperty(0).toInt(), 16);
+        EXPECT_EQ(get(219, 4, 2), 0);
+        EXPECT_EQ(api->MAPI_isVoiceMode(), voiceMode);
+    }
+
+    set(219, 1, 0, 0);
+    set(219, 5, 0, 0);
+    set(1, 19, 0, deviceNumber);
+    ASSERT_EQ(prefs->setProperty(0, devicePreference), 0);
+}
+
 TEST_F(ProductServer, TheMainWindowIsOpenExactlyWhileTheMainEditorAddOnsWindowIsShown)
 {
     EXPECT_FALSE(server->isMainEditorDisplayed());

@@ -72,7 +72,7 @@ public slots:
 private:
     void installShortcut(const QString& key, const char* slot);
     void applyView(int view);
-    void reportFileError(const QString& path, int status);
+    void reportFileError(const QString& path, int status, const QString& why = QString());
     void reportVoiceError(int source, int status);
 
     QString m_fileName;

@@ -1,8 +1,8 @@
 #pragma once
 // The import dialog's voice list: the voices of the file the user picked, shown by bank or by category in
 // two CLibraryList widgets on a stacked widget, with one scroll bar and two folder-step buttons bound to the
-// list shown. The list keeps numbers, names and texts only; a voice's data is read from the file again when
-// the dialog imports it.
+// list shown. The file is read once, when it is opened, and its bytes kept while it is the dialog's file: the
+// voices the dialog imports are taken from them.
 //
 // Content numbers (the keys of the memory API's file voice list): bank select MSB in bits 16-23, LSB in bits
 // 8-15, the voice in bits 0-7; MSB 63 with an LSB of 128 or more stands for the mixing bank (63/60).
@@ -19,11 +19,17 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
+
 #include "library/LibraryList.h"
 #include "vstapi/ServerTypes.h"
 
 #include "ui_importList.h"
 
+namespace ContSrv
+{
+class Data;
+}
 class CImportEventFilter;
 class QMimeData;
 class R7QIMemAPI;
@@ -52,10 +58,12 @@ public:
     ImportList(QWidget* parent, R7QIMemAPI* memApi, ListView view);
     ~ImportList() override;
 
-    // Fills both views from the file; false (both views empty, the path cleared) when the memory API cannot
-    // read it. lastStatus() then holds the memory API's answer.
+    // Reads the file (once) and fills both views from it; false (both views empty, the path and the bytes
+    // cleared) when the memory API cannot read it. lastStatus() then holds the memory API's answer, and
+    // lastReason() the reason in words when the memory API gave one (a file too large for its kind).
     bool makeListFromFile(const QString& path);
     int lastStatus() const { return m_lastStatus; }
+    const QString& lastReason() const { return m_lastReason; }
 
     void setCurrentView(ListView view);
     ListView currentView() const { return m_view; }
@@ -73,7 +81,8 @@ public:
     bool getCurrentVoiceBankNumber(VoiceBank::Bank* bank, int* number) const;
     bool getVoiceName(int index, QString* entryText, QString* name) const;
     VoiceBank::Bank getBankFromContentNumber(unsigned int contentNumber) const;
-    // Reads the voice's data from the loaded file; false when the memory API fails (lastStatus() tells why).
+    // The voice's data from the loaded file's bytes; false when the memory API fails (lastStatus() tells
+    // why).
     bool getVoiceData(QByteArray* data, unsigned int contentNumber) const;
 
     int getCursorFolder() const;
@@ -114,6 +123,9 @@ private:
     R7QIMemAPI* memApi;
     ListView m_view;
     QString m_path;
+    // The loaded file's bytes, read once by makeListFromFile; null without a file.
+    std::shared_ptr<ContSrv::Data> m_file;
+    QString m_lastReason;
     QList<VoiceProgram> m_lists[2];
     CLibraryList* m_bankList = nullptr;
     CLibraryList* m_categoryList = nullptr;

@@ -9,6 +9,7 @@
 // validateModelData checks every model entry against the running models before anything is applied.
 //
 // Lives for one write or one read on its owner's thread; no lock.
+#include <cstddef>
 #include <vector>
 
 #include "console/console_export.h"
@@ -48,12 +49,14 @@ public:
     unsigned int loadEditorData(std::vector<char>& data);
     unsigned int loadFavoriteData(std::vector<char>& data);
 
-    // Before anything is applied: every entry of the model types has a number its type knows (type 33
-    // other than 0 is skipped on reading and not checked), the size of its node, and data the container
-    // holds; the editor and favourite entries' data are there; the editor data is empty or the mode byte
-    // (0 or 5), which goes to *mode (-1 without one); and the models of that mode (of the editor's current
-    // mode when the file names none) have their entries. ContRes_BadFileFormat or the positioning error
-    // otherwise, with the place kept as the read fault.
+    // Before anything is applied, every entry the load reads: each entry of the model types has a number
+    // the server places and its type knows (type 33 other than 0 is skipped on reading, after its data is
+    // read: only that data is checked), the size of its node, and data the container holds; each user voice
+    // has data the container holds and a number the server finds a place for; the editor and favourite
+    // entries' data are there; the editor data is empty or the mode byte (0 or 5), which goes to *mode (-1
+    // without one); and the models of that mode (of the editor's current mode when the file names none)
+    // have their entries. ContRes_BadFileFormat or the positioning error otherwise, with the place kept as
+    // the read fault (an entry's number where the number is the fault).
     unsigned int validateModelData(int* mode = nullptr);
 
     // The whole look before a load: the container's header and catalogue as the editor writes them, the
@@ -70,6 +73,8 @@ public:
 
 private:
     unsigned int resetType(ContSrv::_ContType type);
+    // Where the content number of a type's entry (by its place in the entry list) lies in the file.
+    unsigned int entryNumberOffset(const _DataFileInfo& info, std::size_t index) const;
     unsigned int loadBlock(ContSrv::_ContType type, std::vector<char>& data);
 
     CMA::Assistant* m_core;

@@ -36,6 +36,7 @@ class SendMessageBridge;
 } // namespace CMA
 namespace ContSrv
 {
+class Data;
 class StationServer;
 class Work;
 } // namespace ContSrv
@@ -148,6 +149,11 @@ public:
     bool getVoiceListFromFile(R7QFile::Type kind, const R7QRawData& file,
                               std::map<unsigned int, std::string>& voices);
     bool getVoiceDataFromFile(R7QFile::Type kind, const R7QRawData& file, unsigned int number,
+                              R7QRawData& voice);
+    // The same over a file already in a read record (the import's one read of it), not copied again.
+    bool getVoiceListFromFile(R7QFile::Type kind, ContSrv::Data& file,
+                              std::map<unsigned int, std::string>& voices);
+    bool getVoiceDataFromFile(R7QFile::Type kind, ContSrv::Data& file, unsigned int number,
                               R7QRawData& voice);
 
     // --- bulk transfers: passed on to the bulk assistant (none: false, 0) ---

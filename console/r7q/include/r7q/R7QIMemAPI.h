@@ -45,6 +45,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,6 +60,11 @@
 #include "utilities/Helpers.h"
 #include "vstapi/EditorConnect.h"
 #include "vstapi/ServerTypes.h"
+
+namespace ContSrv
+{
+class Data;
+}
 
 class QBuffer;
 class QEvent;
@@ -237,6 +243,18 @@ public:
     virtual int MAPI_getSongListFromFile(QByteArray& file, QStringList& names);
     virtual int MAPI_getVoiceListFromFile(QString path, std::map<unsigned int, std::string>& voices);
     virtual int MAPI_getVoiceDataFromFile(QString path, unsigned int number, QByteArray& voice);
+    // The import's one read of a file: the whole file at the path, into one buffer of its size, when it is
+    // no larger than any file of its kind (by its name: an editor file 32 MB, the older sibling's multi-part
+    // file its one length, an all-data or voice file the instrument's wave memory and 64 MB); a larger one is
+    // refused without being read. 0, or 0x80000008 with the reason in words in *why. The voices of the file
+    // read so are then listed and taken by the two below, its kind still by its name, without reading it
+    // again (the two above read the file each time they are called).
+    virtual int MAPI_readVoiceFile(QString path, std::shared_ptr<ContSrv::Data>& file,
+                                   QString* why = nullptr);
+    virtual int MAPI_getVoiceListFromFileData(QString path, ContSrv::Data& file,
+                                              std::map<unsigned int, std::string>& voices);
+    virtual int MAPI_getVoiceDataFromFileData(QString path, ContSrv::Data& file, unsigned int number,
+                                              QByteArray& voice);
     virtual int MAPI_mixInit(bool all, bool b, bool c, bool* parts, bool* flags, bool fromTemplate,
                              int templateNumber);
     virtual int MAPI_voiceInitNormal(int part, bool a, bool b, bool c, bool* flags);
@@ -472,7 +490,7 @@ public:
     // model entry has a known number, its node's size and its data in the file, the editor data names a mode
     // (or none) and that mode's models are there. Changes nothing. inspect: with the reason and the mode.
     bool checkR7QEditorFileData(const QByteArray& file);
-    EditorFileVerdict inspectEditorFile(const QByteArray& file);
+    virtual EditorFileVerdict inspectEditorFile(const QByteArray& file);
     // Loads an inspected editor file in the mode it was saved in (`mode`: 0 voice, 5 multi, else the current
     // mode): the editor switches to that mode first, drops the snapshots of the mode not shown, then applies
     // the file; a failure part way puts the state taken before back. The user voices, models, mode and
@@ -587,6 +605,22 @@ private:
 
     // loadEditorFile's one pass: the mode, the snapshots, the switches, the file.
     bool applyEditorFileInMode(const QByteArray& file, int mode);
+    // All that a load refused part way puts back: the document as its editor file, in its mode, and the
+    // edit marks (the document's, each part's voice, and those kept with the snapshot of the mode not shown).
+    struct DocumentSnapshot
+    {
+        QByteArray file;
+        bool restorable = false;
+        int mode = 0;
+        std::vector<int> flags;
+        int snapshotVoiceFlags[16] = {};
+        int voiceModeSnapshotFlag = 0;
+    };
+    DocumentSnapshot takeDocumentSnapshot();
+    void putBackDocumentSnapshot(const DocumentSnapshot& snapshot);
+    // loadEditorFile with the state to put back taken by the caller (a saved state's load takes it before
+    // the state's preferences change the device number and the ports).
+    bool loadEditorFile(const QByteArray& file, int mode, const DocumentSnapshot& before);
 
     friend void MAPI_openSyncDialog_bridge(QObject* object);
     // One bulk step (MAPI_sendNextBulk, MAPI_requestNextBulk).

@@ -32,6 +32,9 @@ public:
     // Enters an unpacked entry in the shared content model and writes its data file name into it.
     // The container writes the data file only after ContRes_Success.
     virtual unsigned int setEntryInformation(_ContType type, ProjectFile::EntryElement& entry) = 0;
+    // Whether setEntryInformation would find the entry a place in the content model as it stands, asked
+    // before a load changes anything. A plain server places everything.
+    virtual bool placesEntry(_ContType type, const ProjectFile::EntryElement& entry);
     // The directory (with its trailing "/") where the type's content data files live.
     virtual void getWorkDirectory(std::string& path, _ContType type) = 0;
     // True while the request is cancelled.

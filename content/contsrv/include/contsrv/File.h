@@ -41,10 +41,17 @@ struct FixedEntry;
 class CONTSRV_EXPORT File
 {
 public:
-    // The largest file of the disk read whole: the instrument's wave memory (1 GiB), which an all-data
-    // file may carry, and a margin for the rest of it. A larger file, or a pipe or device that goes on
-    // past it, is refused (errno EFBIG) without being read, or after that many bytes.
+    // The largest file of each kind the editor reads whole, by what the kind can hold. An editor file (the
+    // editor's own .T5E, and those of the sibling family and the older sibling read for import: .F5E, .F6E,
+    // .D5E) holds the models' images, the user voices and the favourites: a few hundred KiB, and a whole
+    // saved state (its preferences and its document) at most 16 MiB; twice that leaves room. The older
+    // sibling's multi-part file (.D7E) has one length. An all-data, voice or sequence-chain file (and any
+    // other) may carry the instrument's wave memory (1 GiB), with a margin for the rest of it.
+    static constexpr unsigned long long kLargestEditorFile = 32ull << 20;
+    static constexpr unsigned long long kLargestMultiPartFile = 524750;
     static constexpr unsigned long long kLargestDiskFile = (1ull << 30) + (64ull << 20);
+    // The bound of the path's kind, by its extension (without regard to case).
+    static unsigned long long largestDiskFile(const std::string& path);
 
     enum class DiskRead
     {
@@ -53,9 +60,14 @@ public:
         Failed,    // a read failed; errno says why
         TooLarge   // errno is EFBIG
     };
-    // Reads a whole file of the disk (never the store) into `out`, at most kLargestDiskFile bytes. `out`
-    // is emptied first, and left empty unless it was read.
+    // Reads a whole file of the disk (never the store) into `out`, at most its kind's bound
+    // (largestDiskFile): a larger file is refused (errno EFBIG) without being read, a pipe or a device that
+    // goes on past it after that many bytes. A regular file is read into a buffer of its size at once.
+    // `out` is emptied first, and left empty unless it was read.
     static DiskRead readDiskFile(const std::string& path, std::vector<unsigned char>& out);
+    // The same into a new read record, which `data` then owns; null
+    // unless it was read. One buffer: the file's bytes are not copied again.
+    static DiskRead readDiskFile(const std::string& path, Data*& data);
 
     // Opens the file in `mode` (OpenMode_Read, OpenMode_ReadWrite, OpenMode_Write); the bool has no
     // effect. The object is usable only when isOpen(); otherwise getLastResult() tells why.

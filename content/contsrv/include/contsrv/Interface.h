@@ -144,6 +144,9 @@ public:
     std::uint16_t getUserVoiceIdMin(std::uint32_t number) const;
     std::uint16_t getUserVoiceIdMax(std::uint32_t number) const;
     std::uint16_t getVoiceUnusedContentId(UserContentsTable& table, std::uint32_t number);
+    // Whether addContentInformation would find a slot for a content of this type and number as the table
+    // stands; nothing is taken.
+    bool findsContentPlace(_ContType type, std::uint32_t number);
     unsigned int setCurrentSongNumber(std::uint32_t n);
     unsigned int setCurrentMultiNumber(std::uint32_t n);
     unsigned int setCurrentPatternNumber(std::uint32_t n);

@@ -184,6 +184,7 @@ public:
 
     // --- what the container needs of the server ---
     unsigned int setEntryInformation(_ContType type, ProjectFile::EntryElement& entry) override;
+    bool placesEntry(_ContType type, const ProjectFile::EntryElement& entry) override;
     using Interface::getWorkDirectory;
     void getWorkDirectory(std::string& path, _ContType type) override;
     bool getCancelFlag(unsigned int id) override;

@@ -11,6 +11,11 @@ namespace ContSrv
 
 ContainerServer::~ContainerServer() = default;
 
+bool ContainerServer::placesEntry(_ContType, const ProjectFile::EntryElement&)
+{
+    return true;
+}
+
 void ContainerServer::getSampleVoiceName(std::string& name, unsigned int waveformNumber)
 {
     char text[32];

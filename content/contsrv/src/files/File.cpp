@@ -1,6 +1,7 @@
 #include "contsrv/File.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -33,50 +34,136 @@ using detail::FileStore;
 } // namespace files_file
 using namespace files_file;
 
+unsigned long long File::largestDiskFile(const std::string& path)
+{
+    if (path.size() < 4 || path[path.size() - 4] != '.')
+        return kLargestDiskFile;
+    std::string extension = path.substr(path.size() - 3);
+    for (char& c : extension)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (extension == "T5E" || extension == "F5E" || extension == "F6E" || extension == "D5E")
+        return kLargestEditorFile;
+    if (extension == "D7E")
+        return kLargestMultiPartFile;
+    return kLargestDiskFile;
+}
+
+namespace files_file
+{
+
+// The file's size when it is a regular file, which says it; -1 for a pipe or a device, which do not.
+long long regularSize(FILE* f)
+{
+    struct stat status;
+    if (::fstat(::fileno(f), &status) != 0 || !S_ISREG(status.st_mode))
+        return -1;
+    return static_cast<long long>(status.st_size);
+}
+
+// Reads `f` to its end into `out` from `out.size()` on, growing it a piece at a time and no further than
+// one byte past `limit`. What the file holds beyond `out`'s size when it was called: a pipe, a device, or a
+// regular file that grew since its size was taken.
+File::DiskRead readRest(FILE* f, unsigned long long limit, std::vector<unsigned char>& out)
+{
+    unsigned char block[1 << 16];
+    for (;;)
+    {
+        const std::size_t n = std::fread(block, 1, sizeof block, f);
+        out.insert(out.end(), block, block + n);
+        if (out.size() > limit)
+            return File::DiskRead::TooLarge;
+        if (n < sizeof block)
+            return std::ferror(f) ? File::DiskRead::Failed : File::DiskRead::Read;
+    }
+}
+
+// Reads the whole of `f`, of `size` bytes by its status (-1 when it says none), into `out`.
+File::DiskRead readWhole(FILE* f, long long size, unsigned long long limit, std::vector<unsigned char>& out)
+{
+    if (size > 0)
+    {
+        // The buffer the file's size asks for, filled by one read; a file that grew since goes on below.
+        out.resize(static_cast<std::size_t>(size));
+        const std::size_t n = std::fread(out.data(), 1, out.size(), f);
+        if (n < out.size())
+        {
+            out.resize(n);
+            return std::ferror(f) ? File::DiskRead::Failed : File::DiskRead::Read;
+        }
+    }
+    return readRest(f, limit, out);
+}
+
+// Ends a read: the file closed, errno kept (EFBIG for a file too large), `out` emptied unless it was read.
+File::DiskRead finish(FILE* f, File::DiskRead read, std::vector<unsigned char>& out)
+{
+    int error = errno;
+    std::fclose(f);
+    if (read != File::DiskRead::Read)
+    {
+        out.clear();
+        out.shrink_to_fit();
+    }
+    if (read == File::DiskRead::TooLarge)
+        error = EFBIG;
+    errno = error;
+    return read;
+}
+
+} // namespace files_file
+
 File::DiskRead File::readDiskFile(const std::string& path, std::vector<unsigned char>& out)
 {
     out.clear();
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f)
         return DiskRead::NotOpened;
-    // A regular file says its size: one larger than any the editor reads is refused unread. A pipe or a
+    const unsigned long long limit = largestDiskFile(path);
+    // A regular file says its size: one larger than any of its kind is refused unread. A pipe or a
     // device says nothing, and is read no further than one byte past the bound.
-    struct stat status;
-    if (::fstat(::fileno(f), &status) == 0 && S_ISREG(status.st_mode) &&
-        static_cast<unsigned long long>(status.st_size) > kLargestDiskFile)
+    const long long size = files_file::regularSize(f);
+    if (size >= 0 && static_cast<unsigned long long>(size) > limit)
+        return files_file::finish(f, DiskRead::TooLarge, out);
+    return files_file::finish(f, files_file::readWhole(f, size, limit, out), out);
+}
+
+File::DiskRead File::readDiskFile(const std::string& path, Data*& data)
+{
+    data = nullptr;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return DiskRead::NotOpened;
+    const unsigned long long limit =
+        std::min<unsigned long long>(largestDiskFile(path), 0xFFFFFFFFull - Data::HeaderSize);
+    std::vector<unsigned char> none;
+    const long long size = files_file::regularSize(f);
+    if (size >= 0 && static_cast<unsigned long long>(size) > limit)
+        return files_file::finish(f, DiskRead::TooLarge, none);
+    if (size >= 0)
     {
-        std::fclose(f);
-        errno = EFBIG;
-        return DiskRead::TooLarge;
-    }
-    unsigned char block[4096];
-    DiskRead read = DiskRead::Read;
-    for (;;)
-    {
-        const size_t n = std::fread(block, 1, sizeof block, f);
-        out.insert(out.end(), block, block + n);
-        if (out.size() > kLargestDiskFile)
+        // A regular file straight into the record's payload; one that changed length while it was read (a
+        // byte more, or fewer than its size) is read again the other way.
+        auto record = std::make_unique<Data>(OpenMode_Read, static_cast<unsigned int>(size));
+        const std::size_t n =
+            size ? std::fread(record->payloadBytes(), 1, static_cast<std::size_t>(size), f) : 0;
+        if (std::ferror(f))
+            return files_file::finish(f, DiskRead::Failed, none);
+        if (n == static_cast<std::size_t>(size) && std::fgetc(f) == EOF && !std::ferror(f))
         {
-            out.clear();
-            out.shrink_to_fit();
             std::fclose(f);
-            errno = EFBIG;
-            return DiskRead::TooLarge;
+            data = record.release();
+            return DiskRead::Read;
         }
-        if (n < sizeof block)
-        {
-            if (std::ferror(f))
-            {
-                read = DiskRead::Failed;
-                out.clear();
-            }
-            break;
-        }
+        std::rewind(f);
     }
-    const int error = errno;
-    std::fclose(f);
-    errno = error;
-    return read;
+    std::vector<unsigned char> bytes;
+    const DiskRead read = files_file::finish(f, files_file::readWhole(f, -1, limit, bytes), bytes);
+    if (read != DiskRead::Read)
+        return read;
+    data = new Data(OpenMode_Read, static_cast<unsigned int>(bytes.size()));
+    if (!bytes.empty())
+        std::memcpy(data->payloadBytes(), bytes.data(), bytes.size());
+    return DiskRead::Read;
 }
 
 File::File(const char* path, unsigned int mode, bool) : m_path(path ? path : ""), m_mode(mode)

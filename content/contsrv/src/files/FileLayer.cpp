@@ -68,6 +68,22 @@ unsigned int FileLayer::readFile(const char* path, std::vector<unsigned char>& o
 unsigned int FileLayer::loadData(const char* path, Data*& data)
 {
     data = nullptr;
+    // A file of the disk goes straight into the record, read once into a buffer of its size.
+    if (path && *path && !inStore(path))
+    {
+        switch (File::readDiskFile(path, data))
+        {
+        case File::DiskRead::Read:
+            return ContRes_Success;
+        case File::DiskRead::NotOpened:
+            return Utility::getError(ContRes_OpenError);
+        case File::DiskRead::TooLarge:
+            return ContRes_BadFileFormat;
+        case File::DiskRead::Failed:
+            break;
+        }
+        return Utility::getError(ContRes_ReadError);
+    }
     std::vector<unsigned char> bytes;
     const unsigned int result = readFile(path, bytes);
     if (result != ContRes_Success)

@@ -713,6 +713,16 @@ unsigned int Server::setEntryInformation(_ContType type, ProjectFile::EntryEleme
     return result;
 }
 
+bool Server::placesEntry(_ContType type, const ProjectFile::EntryElement& entry)
+{
+    if (type < ContType_MultiTemplate || type > ContType_Remote)
+        return entry.number != ContentNumber_Unused;
+    if (entry.number == ContentNumber_Temporary)
+        return true;
+    ServerWorker::ManagerLock lock(*worker);
+    return lock && findsContentPlace(type, entry.number);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Protocol
 

@@ -16,6 +16,10 @@ unsigned int ContainerLink::setEntryInformation(_ContType type, ProjectFile::Ent
 {
     return target->setEntryInformation(type, entry);
 }
+bool ContainerLink::placesEntry(_ContType type, const ProjectFile::EntryElement& entry)
+{
+    return target->placesEntry(type, entry);
+}
 void ContainerLink::getWorkDirectory(std::string& path, _ContType type)
 {
     target->getWorkDirectory(path, type);

@@ -33,6 +33,7 @@ public:
     explicit ContainerLink(Server* server);
     ~ContainerLink() override;
     unsigned int setEntryInformation(_ContType type, ProjectFile::EntryElement& entry) override;
+    bool placesEntry(_ContType type, const ProjectFile::EntryElement& entry) override;
     void getWorkDirectory(std::string& path, _ContType type) override;
     bool getCancelFlag(unsigned int requestId) override;
     void sendSaveProgress(unsigned int clientPortIndex, unsigned int requestId, unsigned int progress,
