@@ -4,6 +4,7 @@
 #include <QDataStream>
 #include <QEnterEvent>
 #include <QFocusEvent>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QPalette>
 #include <QToolTip>
@@ -16,6 +17,7 @@
 #include "modelservice/ModelServiceIMemAPI.h"
 #include "utilities/Helpers.h"
 #include "widgets/Binding.h"
+#include "widgets/WordCheck.h"
 
 namespace name_editor
 {
@@ -167,6 +169,21 @@ CNameEditor::CNameEditor(QWidget* parent, const char* name) : NS_Utilities::CCus
 }
 
 CNameEditor::~CNameEditor() = default;
+
+void CNameEditor::changeEvent(QEvent* event)
+{
+    NS_Utilities::CCustomLineEdit::changeEvent(event);
+    // The pages give the field a device font of 7 pixels, in which the stand-in's bold letters close up (an
+    // "e" is drawn as a solid block): the name is drawn no smaller than the captions, so that every
+    // character it holds shows its own glyph. Setting the larger font comes back here once, at that size.
+    if (event->type() == QEvent::FontChange &&
+        QFontInfo(font()).pixelSize() < NS_Widgets::kSmallestWordPixels)
+    {
+        QFont larger = font();
+        larger.setPixelSize(NS_Widgets::kSmallestWordPixels);
+        setFont(larger);
+    }
+}
 
 // Binding
 // ----------------------------------------------------------------------------------------------------

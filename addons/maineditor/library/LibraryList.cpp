@@ -57,9 +57,11 @@ const QColor& textTitleColor()
 {
     return rgba<204, 204, 204, 255>();
 }
+// The rows' words: a light warm grey, which stands out from the list's dark ground by a contrast of about 7
+// (the darker brown of old, about 3, could not be read at 1:1).
 const QColor& textNormalColor()
 {
-    return rgba<140, 110, 90, 255>();
+    return rgba<204, 170, 140, 255>();
 }
 const QColor& textSelectColor()
 {

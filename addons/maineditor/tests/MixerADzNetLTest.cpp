@@ -557,3 +557,12 @@ TEST_F(MixerADzNetLTest, TheStripShowsItsInsertionSwitchOnlyForPartZeroAndIgnore
 }
 
 } // namespace MixerADzNetLTest
+
+// The way back to the part mixer is a switch one sees: a face with its word where the click zone lies.
+TEST_F(MixerADzNetLTest, ThePartSwitchIsDrawnWithItsWord)
+{
+    MixerADzNetL mixer(nullptr, window.get());
+    const MixerTestSupport::SeenSwitch seen = MixerTestSupport::seenSwitch(mixer, mixer.selectPart);
+    EXPECT_GE(seen.face, 100 * 12);
+    EXPECT_GE(seen.words, 20);
+}

@@ -111,6 +111,35 @@ const QList<NS_Widgets::WordException> kWordExceptions = {
     {QStringLiteral("storeBackground/ lies on storeUserBankList/"),
      QStringLiteral(
          "the store dialog keeps empty scroll controls where its list brings its own, above them")},
+    // Names beside their control on its line, read along the line, whose far end comes nearer to a control
+    // of the line above or below than to their own.
+    {QStringLiteral("caption \"ASSIGN SW lies nearer"),
+     QStringLiteral("the keyboard panel's assign switches are named at their left, on their own line")},
+    {QStringLiteral("caption \"MUTE\" of buttonMuteAll lies nearer"),
+     QStringLiteral("the mixers' mute-all switch is named at its left, in the gap above the first strip")},
+    {QStringLiteral("caption \"CONNECT\" of insertionEffectConnectType lies nearer"),
+     QStringLiteral("the insertion's connection is named at its left inside the INSERTION A frame")},
+    {QStringLiteral("caption \"STARTUP MODE\" of lstStartupMode lies nearer"),
+     QStringLiteral("the set-up's start-up mode is named at its left, on its own line")},
+    {QStringLiteral("caption \"KEYBOARD VELOCITY\" of btnVelocityFix lies nearer"),
+     QStringLiteral("the set-up's keyboard velocity is named at its left, on its own line")},
+    {QStringLiteral("caption \"MULTI COMMON\" of btnMaster lies nearer"),
+     QStringLiteral("the initialise dialog's common switch is named at its right, on its own line")},
+    {QStringLiteral("caption \"PRESET (FAVORITES)\" of btnPresetFavorites lies nearer"),
+     QStringLiteral("the data sync's preset switch is named at its right, on its own line")},
+    {QStringLiteral("caption \"BPF GAIN\" of textVocoBPF01 lies nearer"),
+     QStringLiteral("the vocoder's band gains are named once, at the left of their row")},
+    {QStringLiteral("caption \"LFO Wave\" of lfoWave lies nearer"),
+     QStringLiteral("the drum LFO's wave switches are named once, at the right of their block")},
+    {QStringLiteral("caption \"C>R\" of dialChorusSendToReverb lies nearer to selectReverb"),
+     QStringLiteral(
+         "the chorus's send to reverb is named at its right; the REVERB bar below reaches under it")},
+    // Colours the forms give, just short of the least contrast.
+    {QStringLiteral("of Keyboard/labelCtrlSet stands out"),
+     QStringLiteral("the controller-set labels are grey 153 on grey 51 as the panel gives them (4.43)")},
+    {QStringLiteral("\"Not Assigned\" of lstUSBPort stands out"),
+     QStringLiteral(
+         "the set-up's port list shows the absent port in its dark orange (3.94); its own dialog's")},
 };
 
 // The problems of the words on every window drawn, in order.
