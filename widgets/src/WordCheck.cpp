@@ -368,6 +368,12 @@ QStringList NS_Widgets::wordProblems(QWidget* root, const QString& window,
                            .arg(WordCheck_cpp::boxText(t.box)));
             continue;
         }
+        // The stand-in's outlines drawn without smoothing below 8 pixels lose strokes ("Editor" reads
+        // "Edicor"): such a text cannot be read.
+        if ((t.font.styleStrategy() & QFont::NoAntialias) && QFontInfo(t.font).pixelSize() < 8)
+            report(QStringLiteral("\"%1\" of %2 is drawn at %3 pixels without smoothing, too small to read")
+                       .arg(t.text, t.owner)
+                       .arg(QFontInfo(t.font).pixelSize()));
         const QFontMetrics metrics(t.font);
         if (metrics.horizontalAdvance(t.text) > t.box.width() ||
             metrics.ascent() + metrics.descent() > t.box.height() + 1)
@@ -545,10 +551,6 @@ QStringList NS_Widgets::wordProblems(QWidget* root, const QString& window,
             report(QStringLiteral("no caption names %1 (%2)")
                        .arg(WordCheck_cpp::pathOf(control, root), address));
     }
-    for (const QString& problem : captionNearnessProblems(root))
-        report(problem);
-    for (const QString& problem : legibilityProblems(root))
-        report(problem);
     return problems;
 }
 

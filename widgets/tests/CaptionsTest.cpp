@@ -116,7 +116,7 @@ TEST_F(CaptionLayerTest, AKnobAndItsValueFieldShareOneCaptionAboveThem)
     EXPECT_TRUE(NS_Widgets::wordProblems(&page, QStringLiteral("page"), {}).isEmpty());
 }
 
-TEST_F(CaptionLayerTest, ACaptionThatHasNoRoomAboveGoesBesideAndThenShortens)
+TEST_F(CaptionLayerTest, ACaptionThatHasNoRoomAboveGoesWhereItReadsAsItsKnobsAndThenShortens)
 {
     // A control right above the knob leaves no room there: the caption stands at its left.
     control(&page, "above", QRect(0, 28, 200, 11), "X/kOther");
@@ -126,7 +126,8 @@ TEST_F(CaptionLayerTest, ACaptionThatHasNoRoomAboveGoesBesideAndThenShortens)
     const auto pan =
         std::find_if(placed.begin(), placed.end(), [](const auto& p) { return p.text == "Pan"; });
     ASSERT_NE(pan, placed.end());
-    EXPECT_LE(pan->box.right(), 119);
+    // Beside the knob its far end would come nearer to the control above than to the knob: it stands below.
+    EXPECT_GE(pan->box.top(), 71);
     EXPECT_FALSE(pan->box.intersects(QRect(0, 28, 200, 11)));
 
     // With no room anywhere a long name is shortened; with none at all the control is reported.
@@ -752,9 +753,9 @@ TEST(CaptionNearness, EveryPixelOfACaptionLiesNearerToItsOwnControlThanToAnyOthe
     for (const NearnessCase& c : cases)
         EXPECT_EQ(NS_Widgets::nearestToOwn(c.glyphs, {own}, {c.neighbour}), c.readsAsOwn) << c.what;
     // A value field beside the knob is the caption's own too.
-    EXPECT_TRUE(NS_Widgets::nearestToOwn(QRect(110, 30, 60, 8), {own, QRect(133, 42, 28, 10)},
+    EXPECT_TRUE(NS_Widgets::nearestToOwn(QRect(110, 30, 45, 8), {own, QRect(133, 42, 28, 10)},
                                          {QRect(166, 40, 31, 31)}));
-    EXPECT_FALSE(NS_Widgets::nearestToOwn(QRect(110, 30, 60, 8), {own}, {QRect(166, 40, 31, 31)}));
+    EXPECT_FALSE(NS_Widgets::nearestToOwn(QRect(110, 30, 45, 8), {own}, {QRect(166, 40, 31, 31)}));
 }
 
 TEST(CaptionNearness, ALongNameTakesTwoLinesOfAboutEqualWidth)
@@ -796,6 +797,7 @@ protected:
 TEST_F(EnvelopeRows, EachCaptionStandsAboveItsOwnKnobAndNearerToItThanToAnyOther)
 {
     NS_Widgets::CCaptionLayer* layer = NS_Widgets::CCaptionLayer::install(&page);
+    QCoreApplication::processEvents();
     ASSERT_TRUE(layer->unplaced().isEmpty()) << layer->unplaced().join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(NS_Widgets::captionNearnessProblems(&page).isEmpty())
         << NS_Widgets::captionNearnessProblems(&page).join(QLatin1Char('\n')).toStdString();
@@ -808,8 +810,8 @@ TEST_F(EnvelopeRows, EachCaptionStandsAboveItsOwnKnobAndNearerToItThanToAnyOther
         EXPECT_LT(p.box.bottom(), p.cell.top()) << p.text.toStdString();
         EXPECT_GT(p.box.top(), firstRow ? 0 : 76) << p.text.toStdString();
     }
-    // The release time's whole name, in two lines.
-    EXPECT_TRUE(captions_test::placedText(layer, "AEG Release").has_value());
+    // The attack time's whole name, in two lines: on one it would reach over the decay time's knob.
+    EXPECT_TRUE(captions_test::placedText(layer, "Aeg Attack").has_value());
     EXPECT_TRUE(captions_test::placedText(layer, "Time").has_value());
 }
 

@@ -556,8 +556,6 @@ TEST_F(MixerADzNetLTest, TheStripShowsItsInsertionSwitchOnlyForPartZeroAndIgnore
     EXPECT_EQ(bindings, spy.api->bindings.size());
 }
 
-} // namespace MixerADzNetLTest
-
 // The way back to the part mixer is a switch one sees: a face with its word where the click zone lies.
 TEST_F(MixerADzNetLTest, ThePartSwitchIsDrawnWithItsWord)
 {
@@ -566,3 +564,5 @@ TEST_F(MixerADzNetLTest, ThePartSwitchIsDrawnWithItsWord)
     EXPECT_GE(seen.face, 100 * 12);
     EXPECT_GE(seen.words, 20);
 }
+
+} // namespace MixerADzNetLTest

@@ -889,8 +889,6 @@ TEST_F(MixerPartLTest, AStripWithoutMemoryApiShowsPlaceholders)
     EXPECT_EQ(infoText(strip->labelVoiceLibrary), QStringLiteral("Part5\n  \n   : \n  ---\nCtrl+L"));
 }
 
-} // namespace MixerPartLTest
-
 // The way to the audio-input mixer is a switch one sees, wide and narrow: a face with its word where the
 // click zone lies.
 TEST_F(MixerPartLTest, TheAudioInputSwitchIsDrawnWithItsWordWideAndNarrow)
@@ -907,3 +905,5 @@ TEST_F(MixerPartLTest, TheAudioInputSwitchIsDrawnWithItsWordWideAndNarrow)
         EXPECT_GE(seen.words, 20) << "wide " << wide;
     }
 }
+
+} // namespace MixerPartLTest

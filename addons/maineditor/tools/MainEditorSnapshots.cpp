@@ -127,6 +127,8 @@ const QList<NS_Widgets::WordException> kWordExceptions = {
      QStringLiteral("the initialise dialog's common switch is named at its right, on its own line")},
     {QStringLiteral("caption \"PRESET (FAVORITES)\" of btnPresetFavorites lies nearer"),
      QStringLiteral("the data sync's preset switch is named at its right, on its own line")},
+    {QStringLiteral("caption \"STORE GLOBAL\" of btnStore lies nearer"),
+     QStringLiteral("the hardware utility's store button is named at its left, on its own line")},
     {QStringLiteral("caption \"BPF GAIN\" of textVocoBPF01 lies nearer"),
      QStringLiteral("the vocoder's band gains are named once, at the left of their row")},
     {QStringLiteral("caption \"LFO Wave\" of lfoWave lies nearer"),
@@ -134,6 +136,12 @@ const QList<NS_Widgets::WordException> kWordExceptions = {
     {QStringLiteral("caption \"C>R\" of dialChorusSendToReverb lies nearer to selectReverb"),
      QStringLiteral(
          "the chorus's send to reverb is named at its right; the REVERB bar below reaches under it")},
+    {QStringLiteral("no free place for the caption of EffectSuperClass/effectType"),
+     QStringLiteral("an effect's type selector stands between its category and its preset under the effect's "
+                    "title bar, which names it")},
+    {QStringLiteral("no caption names EffectSuperClass/stackEffectParam/EffectParamSuperClass/effectType"),
+     QStringLiteral("an effect's type selector stands between its category and its preset under the effect's "
+                    "title bar, which names it")},
     // Colours the forms give, just short of the least contrast.
     {QStringLiteral("of Keyboard/labelCtrlSet stands out"),
      QStringLiteral("the controller-set labels are grey 153 on grey 51 as the panel gives them (4.43)")},
@@ -156,9 +164,29 @@ QSet<QString>& drawnForms()
     return forms;
 }
 
+// Whether an intended exception names the problem: all of its words are in it.
+bool excepted(const QString& problem)
+{
+    for (const NS_Widgets::WordException& e : kWordExceptions)
+    {
+        bool all = true;
+        for (const QString& word : e.match.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            all = all && problem.contains(word);
+        if (all)
+            return true;
+    }
+    return false;
+}
+
 void checkWords(QWidget* window, const QString& name)
 {
     wordProblems() << NS_Widgets::wordProblems(window, name, kWordExceptions);
+    // Each caption names its own control; every word is large enough and stands out from its ground.
+    for (const QStringList& rule :
+         {NS_Widgets::captionNearnessProblems(window), NS_Widgets::legibilityProblems(window)})
+        for (const QString& problem : rule)
+            if (!excepted(problem))
+                wordProblems() << name + QStringLiteral(": ") + problem;
     // A form is known by its object name, or by its class or a class it derives from (the libraries share
     // their base's form) where its owner renamed it.
     QList<QWidget*> widgets = window->findChildren<QWidget*>();

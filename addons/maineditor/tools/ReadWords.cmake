@@ -1,8 +1,9 @@
 # cmake -DPICTURE=<png> -DAREA=<x,y,w,h> -DWORDS=<word;word> -DWORK=<folder> -P ReadWords.cmake
 # Reads the words of an area of a picture the build drew, as a person's eye would take them from the screen,
 # with an OCR program (tesseract-ocr, installed by scripts/install-deps.sh), and fails naming every word it
-# expected and did not read. The area is enlarged without smoothing (each pixel a square of 3 x 3, nothing
-# added to what the screen shows): the OCR program is made for print, whose letters are some 30 pixels high.
+# expected and did not read. The area is enlarged three times as an image viewer zooms (the pixels
+# interpolated, nothing added to what the screen shows): the OCR program is made for print, whose letters are
+# some 30 pixels high.
 foreach(option PICTURE AREA WORDS WORK)
   if(NOT DEFINED ${option})
     message(FATAL_ERROR "ReadWords.cmake needs -D${option}=...")
@@ -24,8 +25,8 @@ list(GET area 2 w)
 list(GET area 3 h)
 file(MAKE_DIRECTORY "${WORK}")
 get_filename_component(name "${PICTURE}" NAME_WE)
-set(enlarged "${WORK}/${name}_words.png")
-execute_process(COMMAND "${CONVERT}" "${PICTURE}" -crop "${w}x${h}+${x}+${y}" +repage -filter point -resize 300%
+set(enlarged "${WORK}/${name}_${x}_${y}_${w}x${h}.png")
+execute_process(COMMAND "${CONVERT}" "${PICTURE}" -crop "${w}x${h}+${x}+${y}" +repage -resize 300%
   "${enlarged}" RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "convert could not cut the area ${AREA} out of ${PICTURE}")

@@ -57,7 +57,7 @@ struct WordException
 };
 
 // The problems, one line each naming the window, the texts or widgets and the boxes; none when all is well.
-// They include those of the two rules below.
+// The two rules below are checked apart (the windows' renders run all three).
 WIDGETS_EXPORT QStringList wordProblems(QWidget* root, const QString& window,
                                         const QList<WordException>& exceptions);
 
