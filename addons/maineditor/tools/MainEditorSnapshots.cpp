@@ -145,9 +145,10 @@ const QList<NS_Widgets::WordException> kWordExceptions = {
     // Colours the forms give, just short of the least contrast.
     {QStringLiteral("of Keyboard/labelCtrlSet stands out"),
      QStringLiteral("the controller-set labels are grey 153 on grey 51 as the panel gives them (4.43)")},
-    {QStringLiteral("\"Not Assigned\" of lstUSBPort stands out"),
+    {QStringLiteral("\"Not Assigned\" stands out from its ground by 3.94"),
      QStringLiteral(
-         "the set-up's port list shows the absent port in its dark orange (3.94); its own dialog's")},
+         "the set-up dialogs' port lists show an absent port in the dark orange those dialogs give "
+         "them (3.94)")},
 };
 
 // The problems of the words on every window drawn, in order.
