@@ -17,7 +17,6 @@
 #include "modelservice/ModelServiceIMemAPI.h"
 #include "utilities/Helpers.h"
 #include "widgets/Binding.h"
-#include "widgets/WordCheck.h"
 
 namespace name_editor
 {
@@ -173,14 +172,15 @@ CNameEditor::~CNameEditor() = default;
 void CNameEditor::changeEvent(QEvent* event)
 {
     NS_Utilities::CCustomLineEdit::changeEvent(event);
-    // The pages give the field a device font of 7 pixels, in which the stand-in's bold letters close up (an
-    // "e" is drawn as a solid block): the name is drawn no smaller than the captions, so that every
-    // character it holds shows its own glyph. Setting the larger font comes back here once, at that size.
-    if (event->type() == QEvent::FontChange &&
-        QFontInfo(font()).pixelSize() < NS_Widgets::kSmallestWordPixels)
+    // The pages give the field a device font of 7 pixels, in which the stand-in's letters close up (an "e"
+    // is drawn as a solid block, and at 8 pixels its eye is a single pixel): the name is drawn at 10 pixels
+    // at least, which the field's 15 pixels hold, so that every character it holds shows its own glyph.
+    // Setting the larger font comes back here once, at that size.
+    constexpr int kNamePixels = 10;
+    if (event->type() == QEvent::FontChange && QFontInfo(font()).pixelSize() < kNamePixels)
     {
         QFont larger = font();
-        larger.setPixelSize(NS_Widgets::kSmallestWordPixels);
+        larger.setPixelSize(kNamePixels);
         setFont(larger);
     }
 }

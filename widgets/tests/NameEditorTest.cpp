@@ -439,8 +439,10 @@ TEST(NameGlyphs, EveryCharacterOfTheNameIsDrawnAsItsOwnGlyphNotABlock)
     for (int x = e.left(); x <= e.right(); ++x)
         for (int y = e.top(); y <= e.bottom(); ++y)
             inked += orange(x, y) ? 1 : 0;
-    // A solid block fills its box; an "e" leaves its eye and its opening clear.
-    EXPECT_GE(e.width() * e.height() - inked, 2) << inked << " of " << e.width() << "x" << e.height();
+    // A solid block fills its box; an "e" leaves its eye and its opening clear, a third of its box at least
+    // (at 8 pixels its eye is one pixel, a quarter of its box, and it reads as a block with a notch).
+    EXPECT_GE(3 * (e.width() * e.height() - inked), e.width() * e.height())
+        << inked << " of " << e.width() << "x" << e.height();
 }
 
 } // namespace name_editor_glyphs_test

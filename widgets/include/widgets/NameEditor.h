@@ -105,7 +105,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
-    // Keeps the field's font at the size of the captions or larger (see changeEvent in the source).
+    // Keeps the field's font large enough to draw each letter of the name (see changeEvent in the source).
     void changeEvent(QEvent* event) override;
 
 private:
