@@ -20,6 +20,9 @@ packages=(
   # screenshots (of the value a knob shows, and of the screen when a step fails), and the X server's events
   # (through libxcb).
   xvfb xdotool x11-utils x11-xkb-utils imagemagick
+  # The OCR program that reads the words of the dialogs' pictures as a person reads them at 1:1
+  # (addons/maineditor/tools/ReadWords.cmake), with its English data.
+  tesseract-ocr tesseract-ocr-eng
   # The host GUI test's window manager, which hands the keyboard to the window clicked as a desktop does.
   openbox
   # A real host (its VST 3 scanner, its Lua session and its GUI) for the plug-in's host tests (about 58 MB to

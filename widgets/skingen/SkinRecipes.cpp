@@ -618,15 +618,28 @@ void backgroundImage(QPainter& painter, const NS_SkinGen::SkinEntry& entry, cons
         for (int y = 16; y < all.height() - 1; y += 16)
             painter.drawLine(1, y, all.width() - 2, y);
     }
-    // Light plates under texts a form draws in a dark colour ("plates": x, y, w, h), edged like the panel.
+    // Light plates under texts a form draws in a dark colour ("plates": x, y, w, h, and white where the
+    // words are a middle grey), edged like the panel.
     for (const QJsonValue& value : entry.extra.value(QStringLiteral("plates")).toArray())
     {
         const QJsonObject o = value.toObject();
         const QRect plate(o.value(QStringLiteral("x")).toInt(), o.value(QStringLiteral("y")).toInt(),
                           o.value(QStringLiteral("w")).toInt(), o.value(QStringLiteral("h")).toInt());
-        painter.fillRect(plate, kPlate);
+        // A white plate under grey words that must stand out by more than the light grey one gives them.
+        painter.fillRect(plate, o.value(QStringLiteral("white")).toBool() ? QColor(255, 255, 255) : kPlate);
         painter.setPen(kPanelEdge);
         painter.drawRect(plate.adjusted(0, 0, -1, -1));
+    }
+    // Switches on the panel where its form lays a click zone that draws nothing ("switches": x, y, w, h,
+    // text, lit): a button's face with its word, lit for the one in use, so the zone is seen and named.
+    for (const QJsonValue& value : entry.extra.value(QStringLiteral("switches")).toArray())
+    {
+        const QJsonObject o = value.toObject();
+        const QRect face(o.value(QStringLiteral("x")).toInt(), o.value(QStringLiteral("y")).toInt(),
+                         o.value(QStringLiteral("w")).toInt(), o.value(QStringLiteral("h")).toInt());
+        const bool lit = o.value(QStringLiteral("lit")).toBool();
+        box(painter, face, lit ? kAccent : kOff, lit ? kAccentDark : kOffEdge);
+        caption(painter, face, o.value(QStringLiteral("text")).toString(), lit ? QColor(0, 0, 0) : kText);
     }
 }
 
@@ -1032,6 +1045,14 @@ QList<NS_SkinGen::DrawnText> NS_SkinGen::drawnTexts(const SkinEntry& entry)
             QFont font = fittedCaptionFont(t.box, t.text, t.largest);
             font.setBold(t.title);
             add(t.text, t.box, font);
+        }
+        for (const QJsonValue& value : entry.extra.value(QStringLiteral("switches")).toArray())
+        {
+            const QJsonObject o = value.toObject();
+            const QRect face(o.value(QStringLiteral("x")).toInt(), o.value(QStringLiteral("y")).toInt(),
+                             o.value(QStringLiteral("w")).toInt(), o.value(QStringLiteral("h")).toInt());
+            const QString text = o.value(QStringLiteral("text")).toString();
+            add(text, face, fittedCaptionFont(face, text));
         }
         return texts;
     }

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <algorithm>
+#include <limits>
 
 #include "widgets/Express.h"
 #include "widgets/OnOffButton.h"
@@ -144,8 +145,8 @@ QList<FormText> formTexts(const QWidget* form, const QWidget* layer)
     return texts;
 }
 
-// A form's own text that names the cell: just above it (a few pixels at most) and over it, or just left of
-// it and level with it.
+// A form's own text that names the cell: just above it (a few pixels at most) and over it, just left of it
+// and level with it, or on it (a selector's name at its right end, before its arrows).
 const FormText* namingText(const QList<FormText>& texts, const QRect& cell)
 {
     constexpr int kNear = 5;
@@ -155,7 +156,9 @@ const FormText* namingText(const QList<FormText>& texts, const QRect& cell)
         const bool overlapsY = t.rect.top() <= cell.bottom() && t.rect.bottom() >= cell.top();
         const int above = cell.top() - t.rect.bottom() - 1;
         const int left = cell.left() - t.rect.right() - 1;
-        if ((overlapsX && above >= 0 && above <= kNear) || (overlapsY && left >= 0 && left <= kNear))
+        const bool on = overlapsX && t.rect.width() <= cell.width() && t.rect.center().y() >= cell.top() &&
+                        t.rect.center().y() <= cell.bottom();
+        if ((overlapsX && above >= 0 && above <= kNear) || (overlapsY && left >= 0 && left <= kNear) || on)
             return &t;
     }
     return nullptr;
@@ -270,8 +273,91 @@ QRect pictureRect(const QAbstractButton* button)
     return button->rect();
 }
 
+// The squared distance of a pixel to the nearest pixel of a rectangle.
+int distanceSquared(const QPoint& p, const QRect& r)
+{
+    const int dx = std::max({r.left() - p.x(), 0, p.x() - r.right()});
+    const int dy = std::max({r.top() - p.y(), 0, p.y() - r.bottom()});
+    return dx * dx + dy * dy;
+}
+
+// The squared distance between the nearest pixels of two rectangles.
+int distanceSquared(const QRect& a, const QRect& b)
+{
+    const int dx = std::max({b.left() - a.right(), 0, a.left() - b.right()});
+    const int dy = std::max({b.top() - a.bottom(), 0, a.top() - b.bottom()});
+    return dx * dx + dy * dy;
+}
+
+// A control a caption can be taken to name: not a text bound to nothing (a label of the form's own, a
+// clickable name area) and not a click zone, which draws nothing.
+bool isNamedControl(const QWidget* widget)
+{
+    if (qobject_cast<const QLabel*>(widget) && addressOf(widget).isEmpty())
+        return false;
+    const auto* zone = qobject_cast<const COnOffButton*>(widget);
+    return !(zone && zone->combinedImage().isNull() && zone->text().isEmpty() && addressOf(widget).isEmpty());
+}
+
 } // namespace Captions_cpp
 using namespace Captions_cpp;
+
+bool NS_Widgets::nearestToOwn(const QRect& glyphs, const QList<QRect>& own, const QList<QRect>& others)
+{
+    if (glyphs.isEmpty() || own.isEmpty())
+        return true;
+    const auto ownDistance = [&](const QPoint& p)
+    {
+        int nearest = std::numeric_limits<int>::max();
+        for (const QRect& r : own)
+            nearest = std::min(nearest, Captions_cpp::distanceSquared(p, r));
+        return nearest;
+    };
+    // Only a rectangle nearer to the glyphs than their farthest pixel is from its own control can come
+    // nearer to some pixel.
+    int farthest = 0;
+    for (int y = glyphs.top(); y <= glyphs.bottom(); ++y)
+        for (int x = glyphs.left(); x <= glyphs.right(); ++x)
+            farthest = std::max(farthest, ownDistance(QPoint(x, y)));
+    QList<QRect> near;
+    for (const QRect& r : others)
+        if (!r.isEmpty() && Captions_cpp::distanceSquared(glyphs, r) <= farthest)
+            near << r;
+    if (near.isEmpty())
+        return true;
+    for (int y = glyphs.top(); y <= glyphs.bottom(); ++y)
+        for (int x = glyphs.left(); x <= glyphs.right(); ++x)
+        {
+            const QPoint p(x, y);
+            const int mine = ownDistance(p);
+            for (const QRect& r : std::as_const(near))
+                if (Captions_cpp::distanceSquared(p, r) <= mine)
+                    return false;
+        }
+    return true;
+}
+
+QStringList NS_Widgets::twoLines(const QString& text, const QFont& font)
+{
+    const QStringList words = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.size() < 2)
+        return {};
+    const QFontMetrics metrics(font);
+    QStringList best;
+    int narrowest = std::numeric_limits<int>::max();
+    for (qsizetype cut = 1; cut < words.size(); ++cut)
+    {
+        const QString first = words.mid(0, cut).join(QLatin1Char(' '));
+        const QString second = words.mid(cut).join(QLatin1Char(' '));
+        const int width = std::max(metrics.horizontalAdvance(first), metrics.horizontalAdvance(second));
+        if (width < narrowest)
+        {
+            narrowest = width;
+            best = QStringList{first, second};
+        }
+    }
+    return best;
+}
 
 QRect NS_Widgets::captionFace(const QWidget* control)
 {
@@ -606,6 +692,29 @@ void NS_Widgets::CCaptionLayer::relayout()
         return true;
     };
 
+    // A caption reads as naming its own controls: its glyphs lie nearer to them (and to what they hold, a
+    // selector's arrows) than to any other control of the form.
+    const auto readsAsOwn = [&](const QString& text, const QRect& box, const QFont& font,
+                                const QList<QWidget*>& own, const QRect& ownCell)
+    {
+        QList<QRect> mine;
+        QList<QRect> others;
+        if (own.isEmpty())
+            mine << ownCell;
+        for (QWidget* control : std::as_const(controls))
+        {
+            const bool isOwn = std::any_of(
+                own.begin(), own.end(), [&](QWidget* o) { return o == control || o->isAncestorOf(control); });
+            if (isOwn)
+                mine << Captions_cpp::rectIn(control, m_form);
+            else if (Captions_cpp::isNamedControl(control) &&
+                     std::none_of(own.begin(), own.end(),
+                                  [&](QWidget* o) { return control->isAncestorOf(o); }))
+                others << Captions_cpp::rectIn(control, m_form);
+        }
+        return nearestToOwn(glyphsInBox(text, box, font, Qt::AlignCenter), mine, others);
+    };
+
     // The panel a control lies in: its parent, unless that is the form (then the whole form).
     const auto panelOf = [&](const QWidget* widget)
     {
@@ -643,6 +752,7 @@ void NS_Widgets::CCaptionLayer::relayout()
             }
         }
         placed.title = spec.title;
+        placed.heading = !spec.row.isEmpty();
         placed.on = spec.side == CaptionSide::On || spec.side == CaptionSide::Inside;
         // A word on a control stands inside its face, in a size whose glyphs the face holds whole.
         if (spec.side == CaptionSide::On && !target.element)
@@ -680,13 +790,16 @@ void NS_Widgets::CCaptionLayer::relayout()
         // Inside the panel that holds the target when it can, else anywhere free.
         const QRect panel = panelOf(target.element ? nullptr : target.widget);
         bool found = false;
-        for (const bool inside : {true, false})
-            for (const QRect& box : boxes)
-                if (!found && (placed.on || (freeAt(box, own) && (!inside || panel.contains(box)))))
-                {
-                    placed.box = box;
-                    found = true;
-                }
+        for (const bool near : {true, false})
+            for (const bool inside : {true, false})
+                for (const QRect& box : boxes)
+                    if (!found &&
+                        (placed.on || (freeAt(box, own) && (!inside || panel.contains(box)) &&
+                                       (!near || readsAsOwn(spec.text, box, placed.font, own, placed.cell)))))
+                    {
+                        placed.box = box;
+                        found = true;
+                    }
         m_placed << placed;
         // A heading names its column: the controls at the same place in the rows below (the strips of a
         // mixer, built from one form, are siblings of one class).
@@ -760,31 +873,53 @@ void NS_Widgets::CCaptionLayer::relayout()
             }
             const QString name = m_namer ? m_namer(widget) : nameOfAddress(address);
             const QRect panel = panelOf(widget);
+            const QFont font = captionFont();
+            // The whole name on one line, else on two; then shortened, on one line and on two. Each stands
+            // where it is free and reads as its own control's, inside the control's panel when it can, else
+            // over its edge.
             bool found = false;
             for (const QString& text : shortenedNames(name))
             {
-                const QFont font = captionFont();
-                // Inside the control's panel when it can, else over its edge.
-                QList<QRect> boxes;
-                for (const QRect& box : Captions_cpp::candidates(cell, Captions_cpp::textSize(font, text),
-                                                                 CaptionSide::Above, true))
-                    boxes << box;
-                std::stable_partition(boxes.begin(), boxes.end(),
-                                      [&](const QRect& box) { return panel.contains(box); });
-                for (const QRect& box : std::as_const(boxes))
-                    if (freeAt(box, group))
+                for (const QStringList& lines : {QStringList{text}, twoLines(text, font)})
+                {
+                    if (lines.isEmpty() || found)
+                        continue;
+                    QSize size(0, 0);
+                    for (const QString& line : lines)
                     {
-                        Placed placed;
-                        placed.text = text;
-                        placed.box = box;
-                        placed.font = font;
-                        placed.color = captionColor();
-                        placed.target = widget;
-                        placed.cell = cell;
-                        m_placed << placed;
+                        const QSize one = Captions_cpp::textSize(font, line);
+                        size = QSize(std::max(size.width(), one.width()), size.height() + one.height());
+                    }
+                    QList<QRect> boxes = Captions_cpp::candidates(cell, size, CaptionSide::Above, true);
+                    std::stable_partition(boxes.begin(), boxes.end(),
+                                          [&](const QRect& box) { return panel.contains(box); });
+                    const int lineHeight = size.height() / static_cast<int>(lines.size());
+                    const auto lineBox = [&](const QRect& block, qsizetype line) {
+                        return QRect(block.left(), block.top() + static_cast<int>(line) * lineHeight,
+                                     block.width(), lineHeight);
+                    };
+                    for (const QRect& block : std::as_const(boxes))
+                    {
+                        bool own = freeAt(block, group);
+                        for (qsizetype line = 0; own && line < lines.size(); ++line)
+                            own = readsAsOwn(lines.at(line), lineBox(block, line), font, group, cell);
+                        if (!own)
+                            continue;
+                        for (qsizetype line = 0; line < lines.size(); ++line)
+                        {
+                            Placed placed;
+                            placed.text = lines.at(line);
+                            placed.box = lineBox(block, line);
+                            placed.font = font;
+                            placed.color = captionColor();
+                            placed.target = widget;
+                            placed.cell = cell;
+                            m_placed << placed;
+                        }
                         found = true;
                         break;
                     }
+                }
                 if (found)
                     break;
             }

@@ -4,6 +4,7 @@
 #include <QDataStream>
 #include <QEnterEvent>
 #include <QFocusEvent>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QPalette>
 #include <QToolTip>
@@ -167,6 +168,22 @@ CNameEditor::CNameEditor(QWidget* parent, const char* name) : NS_Utilities::CCus
 }
 
 CNameEditor::~CNameEditor() = default;
+
+void CNameEditor::changeEvent(QEvent* event)
+{
+    NS_Utilities::CCustomLineEdit::changeEvent(event);
+    // The pages give the field a device font of 7 pixels, in which the stand-in's letters close up (an "e"
+    // is drawn as a solid block, and at 8 pixels its eye is a single pixel): the name is drawn at 10 pixels
+    // at least, which the field's 15 pixels hold, so that every character it holds shows its own glyph.
+    // Setting the larger font comes back here once, at that size.
+    constexpr int kNamePixels = 10;
+    if (event->type() == QEvent::FontChange && QFontInfo(font()).pixelSize() < kNamePixels)
+    {
+        QFont larger = font();
+        larger.setPixelSize(kNamePixels);
+        setFont(larger);
+    }
+}
 
 // Binding
 // ----------------------------------------------------------------------------------------------------

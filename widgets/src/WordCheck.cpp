@@ -1,6 +1,7 @@
 #include "widgets/WordCheck.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -180,6 +182,51 @@ QRect buttonWordsRect(const QAbstractButton* button, Qt::Alignment* alignment)
     if (element != QStyle::SE_PushButtonContents)
         *alignment = Qt::AlignLeft | Qt::AlignVCenter;
     return button->style()->subElementRect(element, &option, button);
+}
+
+// The colours of a text as the render shows them where its glyphs lie: the ground is the colour most of the
+// area has; the glyphs' colour is, of the colours at least two of its pixels have (one stray pixel is no
+// stroke), the one of the highest contrast with the ground. A ratio of 0 where the area shows one colour.
+struct Contrast
+{
+    QColor glyphs;
+    QColor ground;
+    double ratio = 0;
+};
+
+Contrast contrastIn(const QImage& render, const QRect& area)
+{
+    const QRect inside = area & render.rect();
+    QHash<QRgb, int> counts;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ++counts[render.pixel(x, y) | 0xFF000000u];
+    Contrast seen;
+    int most = 0;
+    for (auto c = counts.cbegin(); c != counts.cend(); ++c)
+        if (c.value() > most)
+        {
+            most = c.value();
+            seen.ground = QColor::fromRgb(c.key());
+        }
+    for (const int least : {2, 1})
+    {
+        for (auto c = counts.cbegin(); c != counts.cend(); ++c)
+        {
+            const QColor colour = QColor::fromRgb(c.key());
+            if (c.value() < least || colour == seen.ground)
+                continue;
+            const double ratio = NS_Widgets::contrastRatio(colour, seen.ground);
+            if (ratio > seen.ratio)
+            {
+                seen.ratio = ratio;
+                seen.glyphs = colour;
+            }
+        }
+        if (seen.ratio > 0)
+            break;
+    }
+    return seen;
 }
 
 } // namespace WordCheck_cpp
@@ -503,6 +550,156 @@ QStringList NS_Widgets::wordProblems(QWidget* root, const QString& window,
         if (!named)
             report(QStringLiteral("no caption names %1 (%2)")
                        .arg(WordCheck_cpp::pathOf(control, root), address));
+    }
+    return problems;
+}
+
+QStringList NS_Widgets::captionNearnessProblems(QWidget* root)
+{
+    // A title, a column heading and a word on a control stand by no single control.
+    QStringList problems;
+    QList<QWidget*> controls;
+    for (QWidget* widget : root->findChildren<QWidget*>())
+        if (WordCheck_cpp::shown(widget, root) && !widget->isWindow() && isCaptionedControl(widget) &&
+            !isCovered(widget, root))
+            controls << widget;
+    for (QWidget* widget : root->findChildren<QWidget*>())
+    {
+        auto* layer = qobject_cast<CCaptionLayer*>(widget);
+        if (!layer || !WordCheck_cpp::shown(layer, root))
+            continue;
+        const QPoint at = WordCheck_cpp::rectIn(layer, root).topLeft();
+        for (const CCaptionLayer::Placed& p : layer->placed())
+        {
+            if (p.own || p.on || p.title || p.heading || !p.target || !CCaptionLayer::isShown(p, root))
+                continue;
+            const QRect glyphs = glyphsInBox(p.text, p.box.translated(at), p.font, Qt::AlignCenter);
+            const QRect cell = p.cell.translated(at);
+            // Its own controls: the one named, what it holds, and those the caption names with it (inside its
+            // cell); a windowless element is its cell.
+            QList<QRect> own;
+            QList<QWidget*> others;
+            if (p.element)
+                own << cell;
+            // The controls of the caption's form: a panel beside it has its own captions.
+            for (QWidget* control : std::as_const(controls))
+            {
+                if (!layer->parentWidget()->isAncestorOf(control))
+                    continue;
+                const QRect r = WordCheck_cpp::rectIn(control, root);
+                if (!p.element &&
+                    (control == p.target || p.target->isAncestorOf(control) || cell.contains(r)))
+                    own << r;
+                else if (!control->isAncestorOf(p.target) && !WordCheck_cpp::isClickZone(control) &&
+                         !(qobject_cast<QLabel*>(control) &&
+                           control->property("namedAddress").toString().trimmed().isEmpty()))
+                    others << control;
+            }
+            for (QWidget* other : std::as_const(others))
+            {
+                const QRect r = WordCheck_cpp::rectIn(other, root);
+                if (!nearestToOwn(glyphs, own, {r}))
+                    problems << QStringLiteral(
+                                    "caption \"%1\" %2 of %3 lies nearer to %4 %5 than to its own control")
+                                    .arg(p.text, WordCheck_cpp::boxText(glyphs),
+                                         WordCheck_cpp::pathOf(p.element
+                                                                   ? static_cast<QObject*>(p.element.data())
+                                                                   : p.target.data(),
+                                                               root),
+                                         WordCheck_cpp::pathOf(other, root), WordCheck_cpp::boxText(r));
+            }
+        }
+    }
+    return problems;
+}
+
+double NS_Widgets::contrastRatio(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c)
+    {
+        const auto linear = [](double channel)
+        { return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QStringList NS_Widgets::legibilityProblems(QWidget* root)
+{
+    QStringList problems;
+    QList<ShownText> texts = shownTexts(root);
+    // The name fields: a line edit draws its text in its own font.
+    for (QLineEdit* edit : root->findChildren<QLineEdit*>())
+    {
+        if (!WordCheck_cpp::shown(edit, root) || edit->isWindow() || isCovered(edit, root) ||
+            edit->displayText().trimmed().isEmpty())
+            continue;
+        const QRect box = WordCheck_cpp::rectIn(edit, root);
+        const QRect inner = edit->contentsRect().translated(box.topLeft());
+        ShownText t;
+        t.text = edit->displayText();
+        t.box = box;
+        t.ink = WordCheck_cpp::inkOf(t.text, inner, edit->font(), edit->alignment()) & box;
+        t.font = edit->font();
+        t.owner = WordCheck_cpp::pathOf(edit, root);
+        texts << t;
+    }
+    // A disabled control's words, and those under a mask, are meant to look off. The widgets in the order
+    // they are painted (each before what it holds, siblings from the lowest up), to tell what lies under
+    // a mask.
+    QList<QRect> disabled;
+    const QList<QWidget*> painted = root->findChildren<QWidget*>();
+    QHash<QString, qsizetype> paintedAt;
+    QList<qsizetype> masks;
+    for (qsizetype i = 0; i < painted.size(); ++i)
+    {
+        QWidget* widget = painted.at(i);
+        paintedAt.insert(WordCheck_cpp::pathOf(widget, root), i);
+        if (!WordCheck_cpp::shown(widget, root) || widget->isWindow())
+            continue;
+        if (!widget->isEnabled())
+            disabled << WordCheck_cpp::rectIn(widget, root);
+        if (const auto* label = qobject_cast<const QLabel*>(widget); label && label->text().isEmpty())
+            masks << i;
+    }
+    const auto underAMask = [&](const ShownText& t)
+    {
+        // The owner is the widget of the longest leading part of the path (a windowless element's host).
+        QString path = t.owner;
+        qsizetype at = -1;
+        while (!path.isEmpty() && at < 0)
+        {
+            at = paintedAt.value(path, -1);
+            path = path.section(QLatin1Char('/'), 0, -2);
+        }
+        for (const qsizetype mask : std::as_const(masks))
+            if (mask > at && WordCheck_cpp::rectIn(painted.at(mask), root).contains(t.ink) &&
+                !painted.at(mask)->isAncestorOf(at >= 0 ? painted.at(at) : nullptr))
+                return true;
+        return false;
+    };
+    const QImage render = root->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (const ShownText& t : std::as_const(texts))
+    {
+        if (t.picture.isEmpty() && QFontInfo(t.font).pixelSize() < kSmallestWordPixels)
+            problems << QStringLiteral("\"%1\" of %2 is drawn at %3 pixels, below %4")
+                            .arg(t.text, t.owner)
+                            .arg(QFontInfo(t.font).pixelSize())
+                            .arg(kSmallestWordPixels);
+        if (std::any_of(disabled.begin(), disabled.end(),
+                        [&](const QRect& r) { return r.contains(t.ink); }) ||
+            underAMask(t))
+            continue;
+        const WordCheck_cpp::Contrast seen = WordCheck_cpp::contrastIn(render, t.ink);
+        if (seen.ratio > 0 && seen.ratio < kLeastTextContrast)
+            problems << QStringLiteral("\"%1\" of %2 %3 stands out from its ground by %4, below %5 "
+                                       "(glyphs %6, ground %7)")
+                            .arg(t.text, t.owner, WordCheck_cpp::boxText(t.ink))
+                            .arg(seen.ratio, 0, 'f', 2)
+                            .arg(kLeastTextContrast, 0, 'f', 1)
+                            .arg(seen.glyphs.name(), seen.ground.name());
     }
     return problems;
 }

@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QHash>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QSet>
 #include <QWidget>
@@ -115,7 +116,7 @@ TEST_F(CaptionLayerTest, AKnobAndItsValueFieldShareOneCaptionAboveThem)
     EXPECT_TRUE(NS_Widgets::wordProblems(&page, QStringLiteral("page"), {}).isEmpty());
 }
 
-TEST_F(CaptionLayerTest, ACaptionThatHasNoRoomAboveGoesBesideAndThenShortens)
+TEST_F(CaptionLayerTest, ACaptionThatHasNoRoomAboveGoesWhereItReadsAsItsKnobsAndThenShortens)
 {
     // A control right above the knob leaves no room there: the caption stands at its left.
     control(&page, "above", QRect(0, 28, 200, 11), "X/kOther");
@@ -125,7 +126,8 @@ TEST_F(CaptionLayerTest, ACaptionThatHasNoRoomAboveGoesBesideAndThenShortens)
     const auto pan =
         std::find_if(placed.begin(), placed.end(), [](const auto& p) { return p.text == "Pan"; });
     ASSERT_NE(pan, placed.end());
-    EXPECT_LE(pan->box.right(), 119);
+    // Beside the knob its far end would come nearer to the control above than to the knob: it stands below.
+    EXPECT_GE(pan->box.top(), 71);
     EXPECT_FALSE(pan->box.intersects(QRect(0, 28, 200, 11)));
 
     // With no room anywhere a long name is shortened; with none at all the control is reported.
@@ -718,3 +720,216 @@ TEST(WordCheck, CaptionsMeasuredBeforeTheirLayoutAreReported)
 }
 
 } // namespace captions_test
+
+namespace caption_nearness_test
+{
+
+using captions_test::control;
+
+// Which control a caption's glyphs read as naming, by hand: the knob at 100..130 x 40..70 is its own; a
+// neighbour stands at the place of each case.
+struct NearnessCase
+{
+    const char* what;
+    QRect glyphs;
+    QRect neighbour;
+    bool readsAsOwn;
+};
+
+TEST(CaptionNearness, EveryPixelOfACaptionLiesNearerToItsOwnControlThanToAnyOther)
+{
+    const QRect own(100, 40, 31, 31);
+    const NearnessCase cases[] = {
+        {"centred just above its knob, the next knob far right", QRect(95, 30, 40, 8), QRect(180, 40, 31, 31),
+         true},
+        // The caption's right end reaches over the gap towards the next knob.
+        {"its right end nearer to the next knob", QRect(100, 30, 70, 8), QRect(150, 40, 31, 31), false},
+        // Below its knob and right above the knob of the row below: its lower pixels are that knob's.
+        {"below its knob, above the next row's knob", QRect(100, 74, 31, 8), QRect(100, 85, 31, 31), false},
+        {"below its knob, the next row far below", QRect(100, 73, 31, 8), QRect(100, 110, 31, 31), true},
+        // Equally far from both: not nearer to its own.
+        {"halfway between two knobs", QRect(100, 76, 31, 1), QRect(100, 82, 31, 31), false},
+    };
+    for (const NearnessCase& c : cases)
+        EXPECT_EQ(NS_Widgets::nearestToOwn(c.glyphs, {own}, {c.neighbour}), c.readsAsOwn) << c.what;
+    // A value field beside the knob is the caption's own too.
+    EXPECT_TRUE(NS_Widgets::nearestToOwn(QRect(110, 30, 45, 8), {own, QRect(133, 42, 28, 10)},
+                                         {QRect(166, 40, 31, 31)}));
+    EXPECT_FALSE(NS_Widgets::nearestToOwn(QRect(110, 30, 45, 8), {own}, {QRect(166, 40, 31, 31)}));
+}
+
+TEST(CaptionNearness, ALongNameTakesTwoLinesOfAboutEqualWidth)
+{
+    const QFont font = NS_Widgets::captionFont();
+    EXPECT_EQ(NS_Widgets::twoLines(QStringLiteral("AEG Release Time"), font),
+              (QStringList{QStringLiteral("AEG Release"), QStringLiteral("Time")}));
+    EXPECT_EQ(NS_Widgets::twoLines(QStringLiteral("Filter Cutoff Frequency"), font),
+              (QStringList{QStringLiteral("Filter Cutoff"), QStringLiteral("Frequency")}));
+    EXPECT_TRUE(NS_Widgets::twoLines(QStringLiteral("Pan"), font).isEmpty());
+}
+
+// Two rows of four knobs with their value fields, 66 pixels apart as the part's envelope rows stand: no full
+// name fits on one line above its knob without reaching towards the next one.
+class EnvelopeRows : public ::testing::Test
+{
+protected:
+    EnvelopeRows()
+    {
+        page.setObjectName(QStringLiteral("ElementFilterTypeFEG"));
+        page.resize(290, 160);
+        const char* rows[2][4] = {{"kAegAttackTime", "kAegDecayTime", "kAegSustainLevel", "kAegReleaseTime"},
+                                  {"kFegAttackTime", "kFegDecayTime", "kFegSustainLevel", "kFegReleaseTime"}};
+        for (int row = 0; row < 2; ++row)
+            for (int i = 0; i < 4; ++i)
+            {
+                const QByteArray address = QByteArray("FEkVoiceCommonParam8/") + rows[row][i];
+                const int x = 10 + 66 * i;
+                const int y = 45 + 55 * row;
+                knobs[row][i] = control(&page, rows[row][i], QRect(x, y, 31, 31), address.constData());
+                control(&page, QByteArray("text").append(rows[row][i]).constData(),
+                        QRect(x + 33, y + 2, 28, 10), address.constData());
+            }
+    }
+    QWidget page;
+    QWidget* knobs[2][4] = {};
+};
+
+TEST_F(EnvelopeRows, EachCaptionStandsAboveItsOwnKnobAndNearerToItThanToAnyOther)
+{
+    NS_Widgets::CCaptionLayer* layer = NS_Widgets::CCaptionLayer::install(&page);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(layer->unplaced().isEmpty()) << layer->unplaced().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(NS_Widgets::captionNearnessProblems(&page).isEmpty())
+        << NS_Widgets::captionNearnessProblems(&page).join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(NS_Widgets::wordProblems(&page, QStringLiteral("page"), {}).isEmpty())
+        << NS_Widgets::wordProblems(&page, QStringLiteral("page"), {}).join(QLatin1Char('\n')).toStdString();
+    // Every line of every caption stands above its own knob's row, none between the rows.
+    for (const NS_Widgets::CCaptionLayer::Placed& p : layer->placed())
+    {
+        const bool firstRow = p.cell.top() == 45;
+        EXPECT_LT(p.box.bottom(), p.cell.top()) << p.text.toStdString();
+        EXPECT_GT(p.box.top(), firstRow ? 0 : 76) << p.text.toStdString();
+    }
+    // The attack time's whole name, in two lines: on one it would reach over the decay time's knob.
+    EXPECT_TRUE(captions_test::placedText(layer, "Aeg Attack").has_value());
+    EXPECT_TRUE(captions_test::placedText(layer, "Time").has_value());
+}
+
+TEST_F(EnvelopeRows, ACaptionBelowItsKnobAndAboveTheNextRowsKnobIsReported)
+{
+    // A table that puts the first row's release caption under its knob, right above the second row's.
+    NS_Widgets::CCaptionLayer::install(&page, captions_test::tableOf(R"({"forms": {"form": {"captions": [
+        {"widget": "kAegReleaseTime", "text": "AEG Release Time", "side": "below"}]}}})"));
+    const QStringList problems = NS_Widgets::captionNearnessProblems(&page);
+    ASSERT_FALSE(problems.isEmpty());
+    EXPECT_TRUE(problems.at(0).contains(QStringLiteral("\"AEG Release Time\"")))
+        << problems.at(0).toStdString();
+    EXPECT_TRUE(problems.join(QLatin1Char(' ')).contains(QStringLiteral("kFegReleaseTime")))
+        << problems.join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace caption_nearness_test
+
+namespace legibility_test
+{
+
+TEST(Legibility, TheContrastRatioIsTheGuidelinesOne)
+{
+    struct Case
+    {
+        QColor a;
+        QColor b;
+        double ratio;
+    };
+    // Figures of the Web Content Accessibility Guidelines' formula, by hand.
+    const Case cases[] = {
+        {Qt::black, Qt::white, 21.0},
+        {QColor(0x77, 0x77, 0x77), Qt::white, 4.48},
+        {QColor(0x76, 0x76, 0x76), Qt::white, 4.54},
+        {QColor(102, 102, 102), QColor(102, 102, 102), 1.0},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_NEAR(NS_Widgets::contrastRatio(c.a, c.b), c.ratio, 0.01) << c.a.name().toStdString();
+        EXPECT_NEAR(NS_Widgets::contrastRatio(c.b, c.a), c.ratio, 0.01) << "either way round";
+    }
+}
+
+// A dark window with one label on it.
+class LegibilityTest : public ::testing::Test
+{
+protected:
+    LegibilityTest()
+    {
+        window.resize(200, 60);
+        window.setAutoFillBackground(true);
+        QPalette ground = window.palette();
+        ground.setColor(QPalette::Window, QColor(38, 38, 38));
+        window.setPalette(ground);
+        label = new QLabel(QStringLiteral("CATEGORY"), &window);
+        label->setObjectName(QStringLiteral("words"));
+        label->setGeometry(10, 10, 120, 16);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        setInk(QColor(220, 220, 220));
+        setPixels(8, false);
+    }
+    void setInk(const QColor& ink)
+    {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, ink);
+        label->setPalette(palette);
+    }
+    void setPixels(int pixels, bool smooth)
+    {
+        QFont font = NS_Widgets::captionFont();
+        font.setPixelSize(pixels);
+        font.setStyleStrategy(smooth ? QFont::PreferAntialias : QFont::NoAntialias);
+        label->setFont(font);
+    }
+    QWidget window;
+    QLabel* label = nullptr;
+};
+
+TEST_F(LegibilityTest, AWordBelowEightPixelsIsReportedSmoothedOrNot)
+{
+    EXPECT_TRUE(NS_Widgets::legibilityProblems(&window).isEmpty())
+        << NS_Widgets::legibilityProblems(&window).join(QLatin1Char('\n')).toStdString();
+    for (const bool smooth : {false, true})
+    {
+        setPixels(7, smooth);
+        const QStringList problems = NS_Widgets::legibilityProblems(&window);
+        ASSERT_EQ(problems.size(), 1) << smooth;
+        EXPECT_TRUE(problems.at(0).contains(QStringLiteral("\"CATEGORY\" of words is drawn at 7 pixels")))
+            << problems.at(0).toStdString();
+    }
+}
+
+TEST_F(LegibilityTest, FaintWordsAreReportedWithTheirColoursUnlessTheyAreMeantToLookOff)
+{
+    // Grey 102 on grey 38 stands out by about 2.3 only; the light grey of the captions by far more.
+    setInk(QColor(102, 102, 102));
+    QStringList problems = NS_Widgets::legibilityProblems(&window);
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems.at(0).contains(QStringLiteral("glyphs #666666, ground #262626")))
+        << problems.at(0).toStdString();
+    // Dim brown on dark, as the list rows were drawn, is faint too.
+    setInk(QColor(140, 110, 90));
+    EXPECT_EQ(NS_Widgets::legibilityProblems(&window).size(), 1);
+    setInk(QColor(179, 179, 179));
+    EXPECT_TRUE(NS_Widgets::legibilityProblems(&window).isEmpty());
+
+    // A disabled control's words, and words under a mask, are meant to look off.
+    setInk(QColor(102, 102, 102));
+    label->setEnabled(false);
+    EXPECT_TRUE(NS_Widgets::legibilityProblems(&window).isEmpty());
+    label->setEnabled(true);
+    auto* mask = new QLabel(&window);
+    mask->setGeometry(0, 0, 200, 60);
+    mask->show();
+    EXPECT_TRUE(NS_Widgets::legibilityProblems(&window).isEmpty());
+    // A mask below the words hides nothing.
+    mask->lower();
+    EXPECT_EQ(NS_Widgets::legibilityProblems(&window).size(), 1);
+}
+
+} // namespace legibility_test

@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QFontInfo>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QToolTip>
@@ -387,3 +389,60 @@ TEST_F(Names, WithAnotherMemoryAPITheFieldEditsLocallyAndWritesNothing)
 }
 
 } // namespace name_editor_test
+
+namespace name_editor_glyphs_test
+{
+
+// The field as the part's pages make it: the device font of 7 pixels, unsmoothed, orange on grey.
+TEST(NameGlyphs, EveryCharacterOfTheNameIsDrawnAsItsOwnGlyphNotABlock)
+{
+    QWidget page;
+    page.resize(240, 40);
+    auto* field = new CNameEditor(&page, "voiceNameEdit");
+    field->setGeometry(17, 12, 206, 15);
+    field->setFrame(false);
+    field->setBaseColor(QColor(66, 66, 66));
+    field->setTextColor(QColor(255, 153, 0));
+    QFont device(QStringLiteral("Ferrule font 7 Bold"));
+    device.setPixelSize(7);
+    device.setStyleStrategy(QFont::NoAntialias);
+    field->setFont(device);
+    field->QLineEdit::setText(QStringLiteral("Grue"));
+    EXPECT_GE(QFontInfo(field->font()).pixelSize(), 8);
+
+    // The glyphs as drawn: the columns holding orange, cut into characters at the empty columns; the last
+    // one is the "e", whose eye leaves a hole in it.
+    const QImage picture = field->grab().toImage();
+    const auto orange = [&](int x, int y)
+    {
+        const QColor c = picture.pixelColor(x, y);
+        return c.red() > 200 && c.green() > 100 && c.green() < 200 && c.blue() < 80;
+    };
+    QList<QPair<int, int>> glyphs;
+    for (int x = 0; x < picture.width(); ++x)
+    {
+        bool inked = false;
+        for (int y = 0; y < picture.height() && !inked; ++y)
+            inked = orange(x, y);
+        if (inked && (glyphs.isEmpty() || glyphs.last().second != x - 1))
+            glyphs.append({x, x});
+        else if (inked)
+            glyphs.last().second = x;
+    }
+    ASSERT_EQ(glyphs.size(), 4) << "G, r, u and e, each apart";
+    QRect e;
+    for (int x = glyphs.last().first; x <= glyphs.last().second; ++x)
+        for (int y = 0; y < picture.height(); ++y)
+            if (orange(x, y))
+                e |= QRect(x, y, 1, 1);
+    int inked = 0;
+    for (int x = e.left(); x <= e.right(); ++x)
+        for (int y = e.top(); y <= e.bottom(); ++y)
+            inked += orange(x, y) ? 1 : 0;
+    // A solid block fills its box; an "e" leaves its eye and its opening clear, a third of its box at least
+    // (at 8 pixels its eye is one pixel, a quarter of its box, and it reads as a block with a notch).
+    EXPECT_GE(3 * (e.width() * e.height() - inked), e.width() * e.height())
+        << inked << " of " << e.width() << "x" << e.height();
+}
+
+} // namespace name_editor_glyphs_test

@@ -57,9 +57,11 @@ const QColor& textTitleColor()
 {
     return rgba<204, 204, 204, 255>();
 }
+// The rows' words: a light warm grey, which stands out from the list's dark ground by a contrast of about 7
+// (the darker brown of old, about 3, could not be read at 1:1).
 const QColor& textNormalColor()
 {
-    return rgba<140, 110, 90, 255>();
+    return rgba<204, 170, 140, 255>();
 }
 const QColor& textSelectColor()
 {
@@ -100,6 +102,7 @@ QFont listFont(const char* family, int pixelSize)
     QFont font{QString::fromLatin1(family)};
     font.setPixelSize(pixelSize);
     font.setStyleStrategy(QFont::PreferQuality);
+    font.setHintingPreference(QFont::PreferFullHinting);
     font.setWeight(QFont::Normal);
     font.setItalic(false);
     font.setUnderline(false);
@@ -137,8 +140,10 @@ CLibraryList::CLibraryList(QWidget* parent, const QString& title, int width, Qt:
 {
     using namespace LibraryListDetail;
     m_headerFont = listFont("Ferrule font 10", 10);
-    m_folderFont = listFont("Ferrule font 7 Bold", 7);
-    m_itemFont = listFont("Ferrule font 7 Reg", 7);
+    // The rows at the captions' size: at 7 pixels the smoothed strokes of the stand-in font are too thin
+    // to reach their colour, and the rows read dim whatever it is.
+    m_folderFont = listFont("Ferrule font 7 Bold", 8);
+    m_itemFont = listFont("Ferrule font 7 Reg", 8);
     setFocusPolicy(Qt::ClickFocus);
 
     // Missing art comes as a placeholder of the declared size, so the geometry below holds either way.

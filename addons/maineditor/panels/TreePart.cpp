@@ -110,8 +110,9 @@ TreePart::TreePart(QWidget* parent, MainEditorIEditorExtensions* mainEditor)
     ui.labelPartCommonControlSet->setVisible(false);
     ui.treeDrumKeyFilterSelect->hide();
     ui.treeDrumKeyAmplitudeSelect->hide();
+    // The drum key's name ("C#-2") at the captions' size: the device font's 7 pixels are too small to read.
     QFont drumKeyFont = ui.labelDrumKey->font();
-    drumKeyFont.setPixelSize(7);
+    drumKeyFont.setPixelSize(8);
     ui.labelDrumKey->setFont(drumKeyFont);
     ui.selectDrumKey->installEventFilter(this);
 

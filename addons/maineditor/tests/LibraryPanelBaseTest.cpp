@@ -260,7 +260,7 @@ TEST(LibraryPanelFormTest, EveryWidgetSitsWhereTheLayoutPutsIt)
         {"closeButton", "COnOffButton", "LibrarySuperClass", {10, 6, 21, 21}},
         {"frameCategoryBankSelect", "CBgFrame", "LibrarySuperClass", {164, 0, 126, 31}},
         {"buttonCategory", "CRadioButton", "frameCategoryBankSelect", {0, 9, 57, 15}},
-        {"buttonBank", "CRadioButton", "frameCategoryBankSelect", {66, 9, 37, 15}},
+        {"buttonBank", "CRadioButton", "frameCategoryBankSelect", {66, 9, 57, 15}},
         {"frameRefresh", "CBgFrame", "LibrarySuperClass", {290, 0, 43, 31}},
         {"buttonRefresh", "COnOffButton", "frameRefresh", {1, 8, 41, 17}},
         {"buttonFolderUp", "COnOffButton", "LibrarySuperClass", {490, 31, 13, 12}},
@@ -306,8 +306,9 @@ TEST(LibraryPanelFormTest, EveryWidgetSitsWhereTheLayoutPutsIt)
 
     EXPECT_TRUE(panel.buttonCategory->isChecked());
     EXPECT_FALSE(panel.buttonBank->isChecked());
-    EXPECT_EQ(panel.buttonCategory->radioDrawWidgetRect(), QRect(1, 3, 55, 9));
-    EXPECT_EQ(panel.buttonBank->radioDrawWidgetRect(), QRect(1, 3, 39, 9));
+    // Pictures of 55 x 13 that hold their words at the captions' size.
+    EXPECT_EQ(panel.buttonCategory->radioDrawWidgetRect(), QRect(1, 1, 55, 13));
+    EXPECT_EQ(panel.buttonBank->radioDrawWidgetRect(), QRect(1, 1, 55, 13));
     for (CRadioButton* radio : {panel.buttonCategory, panel.buttonBank})
     {
         EXPECT_EQ(radio->onTrigger(), CRadioButton::buttonPush);

@@ -556,4 +556,13 @@ TEST_F(MixerADzNetLTest, TheStripShowsItsInsertionSwitchOnlyForPartZeroAndIgnore
     EXPECT_EQ(bindings, spy.api->bindings.size());
 }
 
+// The way back to the part mixer is a switch one sees: a face with its word where the click zone lies.
+TEST_F(MixerADzNetLTest, ThePartSwitchIsDrawnWithItsWord)
+{
+    MixerADzNetL mixer(nullptr, window.get());
+    const MixerTestSupport::SeenSwitch seen = MixerTestSupport::seenSwitch(mixer, mixer.selectPart);
+    EXPECT_GE(seen.face, 100 * 12);
+    EXPECT_GE(seen.words, 20);
+}
+
 } // namespace MixerADzNetLTest

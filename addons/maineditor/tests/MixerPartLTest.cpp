@@ -889,4 +889,21 @@ TEST_F(MixerPartLTest, AStripWithoutMemoryApiShowsPlaceholders)
     EXPECT_EQ(infoText(strip->labelVoiceLibrary), QStringLiteral("Part5\n  \n   : \n  ---\nCtrl+L"));
 }
 
+// The way to the audio-input mixer is a switch one sees, wide and narrow: a face with its word where the
+// click zone lies.
+TEST_F(MixerPartLTest, TheAudioInputSwitchIsDrawnWithItsWordWideAndNarrow)
+{
+    MixerPartL mixer(nullptr, window.get());
+    mixer.resize(805, 522);
+    for (const bool wide : {true, false})
+    {
+        mixer.stretch(wide);
+        if (!wide)
+            mixer.resize(493, 522);
+        const MixerTestSupport::SeenSwitch seen = MixerTestSupport::seenSwitch(mixer, mixer.selectADzNet);
+        EXPECT_GE(seen.face, 100 * 12) << "wide " << wide;
+        EXPECT_GE(seen.words, 20) << "wide " << wide;
+    }
+}
+
 } // namespace MixerPartLTest

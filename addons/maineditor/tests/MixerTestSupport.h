@@ -27,6 +27,7 @@
 #include "r7q/R7QIMemAPI.h"
 #include "r7q/R7QQObject.h"
 #include "widgets/Express.h"
+#include "widgets/WordCheck.h"
 
 namespace MixerTestSupport
 {
@@ -144,6 +145,31 @@ inline bool showsImage(const CExpress* element, const char* path)
 {
     return element->backgroundPixmap().toImage().convertToFormat(QImage::Format_ARGB32) ==
            QImage(QString::fromLatin1(path)).convertToFormat(QImage::Format_ARGB32);
+}
+
+// What a person sees of a switch the form lays as a click zone over the panel (the way between the part and
+// audio-input mixers), read from the mixer's render: how many pixels of the zone stand out from the panel's
+// ground more than its faint grid does (the switch's face), and how many as words do (a contrast of 4.5 at
+// least). The ground is read just above the zone, below the last strip.
+struct SeenSwitch
+{
+    int face = 0;
+    int words = 0;
+};
+inline SeenSwitch seenSwitch(QWidget& mixer, const QWidget* zone)
+{
+    const QImage render = mixer.grab().toImage();
+    const QRect area = QRect(zone->mapTo(&mixer, QPoint(0, 0)), zone->size()) & mixer.rect();
+    const QColor ground = render.pixelColor(area.left() + 3, area.top() - 2);
+    SeenSwitch seen;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+        {
+            const double contrast = NS_Widgets::contrastRatio(render.pixelColor(x, y), ground);
+            seen.face += contrast >= 1.2 ? 1 : 0;
+            seen.words += contrast >= 4.5 ? 1 : 0;
+        }
+    return seen;
 }
 
 } // namespace MixerTestSupport

@@ -492,7 +492,8 @@ TEST_F(PartTreeTest, TheDrumKeyLabelAndTheElementPagesFollowTheSelectedKey)
     const QString label = tree->form().labelDrumKey->text();
     EXPECT_FALSE(label.isEmpty());
     EXPECT_FALSE(label.contains(QLatin1Char(' '))) << label.toStdString();
-    EXPECT_EQ(tree->form().labelDrumKey->font().pixelSize(), 7);
+    // At the captions' size: the device font's 7 pixels cannot be read.
+    EXPECT_EQ(tree->form().labelDrumKey->font().pixelSize(), 8);
     api->write(key->element, key->param, 0, 0);
     settle();
 }

@@ -111,6 +111,44 @@ const QList<NS_Widgets::WordException> kWordExceptions = {
     {QStringLiteral("storeBackground/ lies on storeUserBankList/"),
      QStringLiteral(
          "the store dialog keeps empty scroll controls where its list brings its own, above them")},
+    // Names beside their control on its line, read along the line, whose far end comes nearer to a control
+    // of the line above or below than to their own.
+    {QStringLiteral("caption \"ASSIGN SW lies nearer"),
+     QStringLiteral("the keyboard panel's assign switches are named at their left, on their own line")},
+    {QStringLiteral("caption \"MUTE\" of buttonMuteAll lies nearer"),
+     QStringLiteral("the mixers' mute-all switch is named at its left, in the gap above the first strip")},
+    {QStringLiteral("caption \"CONNECT\" of insertionEffectConnectType lies nearer"),
+     QStringLiteral("the insertion's connection is named at its left inside the INSERTION A frame")},
+    {QStringLiteral("caption \"STARTUP MODE\" of lstStartupMode lies nearer"),
+     QStringLiteral("the set-up's start-up mode is named at its left, on its own line")},
+    {QStringLiteral("caption \"KEYBOARD VELOCITY\" of btnVelocityFix lies nearer"),
+     QStringLiteral("the set-up's keyboard velocity is named at its left, on its own line")},
+    {QStringLiteral("caption \"MULTI COMMON\" of btnMaster lies nearer"),
+     QStringLiteral("the initialise dialog's common switch is named at its right, on its own line")},
+    {QStringLiteral("caption \"PRESET (FAVORITES)\" of btnPresetFavorites lies nearer"),
+     QStringLiteral("the data sync's preset switch is named at its right, on its own line")},
+    {QStringLiteral("caption \"STORE GLOBAL\" of btnStore lies nearer"),
+     QStringLiteral("the hardware utility's store button is named at its left, on its own line")},
+    {QStringLiteral("caption \"BPF GAIN\" of textVocoBPF01 lies nearer"),
+     QStringLiteral("the vocoder's band gains are named once, at the left of their row")},
+    {QStringLiteral("caption \"LFO Wave\" of lfoWave lies nearer"),
+     QStringLiteral("the drum LFO's wave switches are named once, at the right of their block")},
+    {QStringLiteral("caption \"C>R\" of dialChorusSendToReverb lies nearer to selectReverb"),
+     QStringLiteral(
+         "the chorus's send to reverb is named at its right; the REVERB bar below reaches under it")},
+    {QStringLiteral("no free place for the caption of EffectSuperClass/effectType"),
+     QStringLiteral("an effect's type selector stands between its category and its preset under the effect's "
+                    "title bar, which names it")},
+    {QStringLiteral("no caption names EffectSuperClass/stackEffectParam/EffectParamSuperClass/effectType"),
+     QStringLiteral("an effect's type selector stands between its category and its preset under the effect's "
+                    "title bar, which names it")},
+    // Colours the forms give, just short of the least contrast.
+    {QStringLiteral("of Keyboard/labelCtrlSet stands out"),
+     QStringLiteral("the controller-set labels are grey 153 on grey 51 as the panel gives them (4.43)")},
+    {QStringLiteral("\"Not Assigned\" stands out from its ground by 3.94"),
+     QStringLiteral(
+         "the set-up dialogs' port lists show an absent port in the dark orange those dialogs give "
+         "them (3.94)")},
 };
 
 // The problems of the words on every window drawn, in order.
@@ -127,9 +165,29 @@ QSet<QString>& drawnForms()
     return forms;
 }
 
+// Whether an intended exception names the problem: all of its words are in it.
+bool excepted(const QString& problem)
+{
+    for (const NS_Widgets::WordException& e : kWordExceptions)
+    {
+        bool all = true;
+        for (const QString& word : e.match.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            all = all && problem.contains(word);
+        if (all)
+            return true;
+    }
+    return false;
+}
+
 void checkWords(QWidget* window, const QString& name)
 {
     wordProblems() << NS_Widgets::wordProblems(window, name, kWordExceptions);
+    // Each caption names its own control; every word is large enough and stands out from its ground.
+    for (const QStringList& rule :
+         {NS_Widgets::captionNearnessProblems(window), NS_Widgets::legibilityProblems(window)})
+        for (const QString& problem : rule)
+            if (!excepted(problem))
+                wordProblems() << name + QStringLiteral(": ") + problem;
     // A form is known by its object name, or by its class or a class it derives from (the libraries share
     // their base's form) where its owner renamed it.
     QList<QWidget*> widgets = window->findChildren<QWidget*>();

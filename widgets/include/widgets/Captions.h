@@ -103,6 +103,14 @@ WIDGETS_EXPORT QFont onCaptionFont(const QFont& font, const QString& text, const
 // line: its advance, and its ascent and descent centred in the box).
 WIDGETS_EXPORT QRect glyphsInBox(const QString& text, const QRect& box, const QFont& font,
                                  Qt::Alignment alignment);
+// Whether a caption's glyphs read as naming their own control: every pixel of them lies nearer to one of the
+// own rectangles (the control named, its value field) than to every other rectangle (the other controls),
+// the distance of a pixel to a rectangle being that to its nearest pixel. A caption whose far end comes
+// nearer to a neighbour than to its own control reads as that neighbour's.
+WIDGETS_EXPORT bool nearestToOwn(const QRect& glyphs, const QList<QRect>& own, const QList<QRect>& others);
+// A caption's words in two lines of about equal width (empty for a single word): where a long name takes
+// two lines rather than a neighbour's place.
+WIDGETS_EXPORT QStringList twoLines(const QString& text, const QFont& font);
 // The object a caption's widget entry names under the form (a name or a path of names); null when none.
 WIDGETS_EXPORT QObject* findCaptionTarget(const QWidget* form, const QString& path);
 
@@ -129,6 +137,8 @@ public:
         // Named by a text the form draws itself next to the controls (an effect's parameter titles) or by
         // the heading of its column (a mixer's later strips): the layer draws nothing for it.
         bool own = false;
+        // A column heading: it stands above its row, over the controls of every strip below.
+        bool heading = false;
     };
     // Whether the caption's target is shown under the ancestor (the form, or a window holding it).
     static bool isShown(const Placed& placed, const QWidget* ancestor);

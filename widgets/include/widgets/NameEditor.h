@@ -105,6 +105,8 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    // Keeps the field's font large enough to draw each letter of the name (see changeEvent in the source).
+    void changeEvent(QEvent* event) override;
 
 private:
     // The model-service memory API when the field is bound to one, else null.

@@ -57,7 +57,32 @@ struct WordException
 };
 
 // The problems, one line each naming the window, the texts or widgets and the boxes; none when all is well.
+// The two rules below are checked apart (the windows' renders run all three).
 WIDGETS_EXPORT QStringList wordProblems(QWidget* root, const QString& window,
                                         const QList<WordException>& exceptions);
+
+// Each caption beside a control names that control: every pixel of its glyphs lies nearer to the control it
+// names (with its value field) than to any other control (nearestToOwn). A title and a word on a control are
+// not beside one. One line per caption and control it comes nearer to.
+WIDGETS_EXPORT QStringList captionNearnessProblems(QWidget* root);
+
+// The words at 1:1, as the root draws them now (read from its render):
+// - no text is drawn in a font below kSmallestWordPixels, smoothed or not (a smaller face loses strokes, and
+//   a bold one fills its letters: "e" becomes a block); the captions are drawn at that size;
+// - every text, a picture's words too, stands out from what lies behind it by at least kLeastTextContrast,
+//   as the Web Content Accessibility Guidelines measure contrast (contrastRatio) between the colour of the
+//   text's glyphs and that of its ground, both read from the render where the text lies: the ground is the
+//   colour most of that area shows, the glyphs' colour the one of those pixels that differs from it most.
+//   4.5 is the guidelines' least for text of any size below their large print (level AA), which the
+//   editor's 8 to 10 pixel words are far below. Words meant to look off are not measured: a disabled
+//   control's, and those under a mask (a label without text laid over them: a compare or lock state dims
+//   the controls it holds).
+// One line per text and fault.
+constexpr int kSmallestWordPixels = 8;
+constexpr double kLeastTextContrast = 4.5;
+WIDGETS_EXPORT QStringList legibilityProblems(QWidget* root);
+// The contrast ratio of two colours: (L1 + 0.05) / (L2 + 0.05) of their relative luminances, the lighter
+// above, from 1 (the same) to 21 (black and white).
+WIDGETS_EXPORT double contrastRatio(const QColor& a, const QColor& b);
 
 } // namespace NS_Widgets
