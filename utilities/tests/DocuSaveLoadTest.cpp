@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/testsupport/Environment.h"
-#include "platform/testsupport/OrdinaryUser.h"
+#include "testuser/OrdinaryUser.h"
 #include "utilities/AutoAdjustMessageBox.h"
 #include "utilities/DocuSaveLoad.h"
 

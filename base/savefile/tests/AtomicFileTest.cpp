@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/testsupport/OrdinaryUser.h"
 #include "savefile/AtomicFile.h"
+#include "testuser/OrdinaryUser.h"
 
 namespace atomic_file_test
 {

@@ -38,10 +38,10 @@
 #include "Termination.h"
 #include "platform/midi/MidiLoopback.h"
 #include "platform/testsupport/Environment.h"
-#include "platform/testsupport/OrdinaryUser.h"
 #include "r7q/R7QQObject.h"
 #include "siminstrument/SimInstrument.h"
 #include "testhost/Journal.h"
+#include "testuser/OrdinaryUser.h"
 #include "utilities/AutoAdjustMessageBox.h"
 #include "utilities/DocuSaveLoad.h"
 

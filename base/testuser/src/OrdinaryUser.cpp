@@ -1,4 +1,4 @@
-#include "platform/testsupport/OrdinaryUser.h"
+#include "testuser/OrdinaryUser.h"
 
 #include <grp.h>
 #include <pwd.h>

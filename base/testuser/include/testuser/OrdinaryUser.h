@@ -4,8 +4,6 @@
 
 #include <string>
 
-#include "platform/testsupport_export.h"
-
 namespace TestSupport
 {
 
@@ -14,6 +12,6 @@ namespace TestSupport
 // group, its user, for every thread. There is no way back, so only a child process calls it (a death test's,
 // which the test program starts afresh, or a fork of a program without threads). Run by an ordinary user it
 // changes nothing. Answers "" once the process is an ordinary user's, else why it is not.
-TESTSUPPORT_EXPORT std::string becomeAnOrdinaryUser(const std::string& folder);
+std::string becomeAnOrdinaryUser(const std::string& folder);
 
 } // namespace TestSupport
