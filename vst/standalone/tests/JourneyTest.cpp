@@ -59,6 +59,9 @@ constexpr long kSignalPromiseMs = kSignalLimitMs;
 constexpr long kSignalPromiseMs = 5000;
 #endif
 const std::string kTitle = "Tarnlow A / Tarnlow B Editor";
+// The main window's title names the document before the editor's name; an untitled one as the document
+// names itself.
+const std::string kUntitledTitle = "Untitled 1 - " + kTitle;
 const std::string kReadyLine = "Editor ready.";
 const char kContainerMagic[] = "KORVEL-JSFC";
 
@@ -240,6 +243,17 @@ public:
     {
         return windowsOf(pid, [&](xcb_window_t window) { return nameOf(window) == name; });
     }
+    // Those whose name ends with the text.
+    std::vector<std::string> nameEndingOf(pid_t pid, const std::string& end)
+    {
+        return windowsOf(pid,
+                         [&](xcb_window_t window)
+                         {
+                             const std::string name = nameOf(window);
+                             return name.size() >= end.size() &&
+                                    name.compare(name.size() - end.size(), end.size(), end) == 0;
+                         });
+    }
     bool shown(const std::string& window) const
     {
         return std::find(m_shown.begin(), m_shown.end(), static_cast<xcb_window_t>(std::stoul(window))) !=
@@ -362,9 +376,10 @@ protected:
         program = std::make_unique<Child>();
         ASSERT_TRUE(program->start(arguments, environment)) << arguments.front();
         ASSERT_TRUE(program->waitForOutput("Editor window open.", kStartLimitMs)) << report("start");
-        ASSERT_TRUE(waitFor([&] { return !watch.namedOf(program->pid(), kTitle).empty(); }, kToolLimitMs))
+        ASSERT_TRUE(
+            waitFor([&] { return !watch.nameEndingOf(program->pid(), kTitle).empty(); }, kToolLimitMs))
             << report("the main window");
-        window = watch.namedOf(program->pid(), kTitle).front();
+        window = watch.nameEndingOf(program->pid(), kTitle).front();
         ASSERT_TRUE(tool({"windowfocus", "--sync", window})) << report("focus");
         ASSERT_TRUE(tool({"mousemove", "--window", window, "500", "300"})) << report("pointer");
         // The window is up before the editor in it has bound its panels and enabled its menus.
@@ -610,6 +625,7 @@ TEST_F(StandaloneJourney, KeysADragASaveAndCtrlWOnTheSimulatedInstrument)
     const std::string said = withoutLinesHolding(
         program->err(), std::string("/") + TARNLOW_JOURNEY_TEST_ONLY_ADDON + "\" skipped");
     EXPECT_EQ(said, "") << "a normal start printed on standard error";
+    EXPECT_EQ(titleOf(window), kUntitledTitle) << "the title names the untitled document";
 
     for (const char* keys : {"a", "z", "shift", "shift+b", "Escape", "Tab", "Left", "Right", "Up", "Down",
                              "space", "ctrl+z", "ctrl+y"})
