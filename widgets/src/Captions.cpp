@@ -516,7 +516,8 @@ bool NS_Widgets::isCovered(const QWidget* widget, const QWidget* root)
         {
             const auto* above = qobject_cast<const QWidget*>(siblings.at(i));
             if (!above || above->isWindow() || !above->isVisibleTo(root) ||
-                above->testAttribute(Qt::WA_TransparentForMouseEvents))
+                above->testAttribute(Qt::WA_TransparentForMouseEvents) ||
+                above->property(kDimmingOverlayProperty).toBool())
                 continue;
             if (const auto* label = qobject_cast<const QLabel*>(above); label && label->text().isEmpty())
                 continue;
@@ -645,7 +646,10 @@ void NS_Widgets::CCaptionLayer::scheduleRelayout()
 
 bool NS_Widgets::CCaptionLayer::isShown(const Placed& placed, const QWidget* ancestor)
 {
-    if (!placed.target || !(placed.target == ancestor || placed.target->isVisibleTo(ancestor)))
+    const QWidget* shown = placed.target;
+    if (placed.title && shown && !placed.element && shown->isHidden() && shown->parentWidget())
+        shown = shown->parentWidget();
+    if (!shown || !(shown == ancestor || shown->isVisibleTo(ancestor)))
         return false;
     return !placed.element || !placed.element->isHidden();
 }
@@ -725,8 +729,13 @@ void NS_Widgets::CCaptionLayer::relayout()
     QSet<QWidget*> named;
     for (const CaptionSpec& spec : std::as_const(m_table.captions))
     {
-        const Captions_cpp::Anchor target =
-            Captions_cpp::anchorOf(findCaptionTarget(m_form, spec.widget), m_form);
+        Captions_cpp::Anchor target = Captions_cpp::anchorOf(findCaptionTarget(m_form, spec.widget), m_form);
+        // A title stays while the close square it stands by hides (a dialog that runs).
+        if (spec.title && target.widget && !target.element && !target.shown)
+        {
+            const QWidget* parent = target.widget->parentWidget();
+            target.shown = parent && (parent == m_form || parent->isVisibleTo(m_form));
+        }
         if (!target.widget || !target.shown || (!target.element && isCovered(target.widget, m_form)))
             continue;
         if (!target.element)

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QShowEvent>
 #include <QSignalBlocker>
@@ -28,6 +29,8 @@ LibrarySuperClass::LibrarySuperClass(QWidget* parent, MainEditorIEditorExtension
     slideBlocker = new QWidget(this);
     slideBlocker->setGeometry(rect());
     slideBlocker->hide();
+
+    searchWord->installEventFilter(this);
 }
 
 LibrarySuperClass::~LibrarySuperClass() = default;
@@ -153,6 +156,29 @@ void LibrarySuperClass::externalClose()
 void LibrarySuperClass::cancel()
 {
     cancelClose();
+}
+
+bool LibrarySuperClass::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != searchWord)
+        return CBgFrame::eventFilter(watched, event);
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease) ||
+        static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape ||
+        static_cast<QKeyEvent*>(event)->modifiers() != Qt::NoModifier)
+        return false;
+    // The field takes its Escape before any shortcut does (the panel's cancel among them), and the release
+    // too: the name field would otherwise end its edit on it.
+    event->accept();
+    if (type != QEvent::KeyPress)
+        return type == QEvent::KeyRelease;
+    if (!searchWord->text().isEmpty())
+        searchWord->clear();
+    else if (listView && listView->isVisible())
+        listView->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 void LibrarySuperClass::showEvent(QShowEvent* event)

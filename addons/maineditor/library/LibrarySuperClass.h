@@ -5,7 +5,8 @@
 // buttons, the scroll bar, the search field and the favourites switch), wires that form to the list shown
 // (listView, a CLibraryList that the subclass creates as a child of the panel), and ends itself by deciding
 // (OK, Return, Enter, a double click) or cancelling (Cancel, close, Escape): the main window slides it out
-// and closes it at the end of the slide.
+// and closes it at the end of the slide. Escape in the search field clears it, or, when it is empty, ends
+// the search: the list takes the keys again (and the next Escape cancels).
 //
 // Two-phase start: the main window constructs the panel (as its child and as mainEditor) and then calls
 // initialize with its memory API. Without a main window the panel closes itself at once instead of sliding.
@@ -80,6 +81,8 @@ protected slots:
     void scrollUpdate();
 
 protected:
+    // Escape in the search field (see above).
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     // Empties the search, drops a held-back commit, cursor and selection and closes every folder; the
     // favourites switch stays.

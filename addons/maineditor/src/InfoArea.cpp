@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QLabel>
+#include <QMetaObject>
 #include <QPainter>
 #include <QPixmap>
 #include <QTimerEvent>
@@ -13,6 +14,7 @@
 #include "memapi/Notifiers.h"
 #include "platform/appserver/ForeignWindowWrapper.h"
 #include "r7q/R7QIMemAPI.h"
+#include "r7q/R7QQObject.h"
 #include "utilities/FontAdjust.h"
 #include "widgets/LabelDisplay.h"
 #include "widgets/ProductFonts.h"
@@ -450,9 +452,28 @@ void MainEditorInfoArea::updateWindowTitle(const QString& filePath)
 {
     if (!memAPI || memAPI->MAPI_getVSTHostType() != VSTHostType::kStandaloneHost)
         return;
+    if (!filePath.isEmpty())
+    {
+        setWindowTitleNaming(filePath);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this]
+        {
+            if (!memAPI)
+                return;
+            const R7QQObject* document = memAPI->editorObject();
+            setWindowTitleNaming(document ? document->DSL_documentName() : QString());
+        },
+        Qt::QueuedConnection);
+}
+
+void MainEditorInfoArea::setWindowTitleNaming(const QString& documentName)
+{
     const long view = getForeignWindowWrapperID();
     // The plug-in's name without "VST", and without the blank that stood before it.
     const QString title = QString::fromLatin1(kEditorTitle).remove(QStringLiteral("VST")).trimmed();
-    (void)NS_Utilities::setWindowTitle(
-        view, filePath.isEmpty() ? title : QFileInfo(filePath).fileName() + QStringLiteral(" - ") + title);
+    const QString name = QFileInfo(documentName).fileName();
+    (void)NS_Utilities::setWindowTitle(view, name.isEmpty() ? title : name + QStringLiteral(" - ") + title);
 }

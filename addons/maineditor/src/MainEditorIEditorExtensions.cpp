@@ -357,8 +357,12 @@ int MainEditorIEditorExtensions::EX_postInitialize(IMemAPI* memApi)
     if (hostType == kVstHost && hasSlot("translucentScreenSync()"))
         memAPI->MAPI_signalSlot(SIGNAL(translucentScreenSync()), this, SLOT(translucentScreenSync()), true);
     if (hostType == MainEditorIEditorExtensions_cpp::kStandaloneHost && hasSlot("updateWindowTitle(QString)"))
+    {
         memAPI->MAPI_signalSlot(SIGNAL(setWindowTitleWithFileName(QString)), this,
                                 SLOT(updateWindowTitle(QString)), true);
+        // The title names the document from the start, an untitled one too.
+        updateWindowTitle(QString());
+    }
 
     modeNotifier =
         CSimpleNotifier::Create(*memAPI, this, QStringLiteral("00kEditorState/kMode"), 0, SLOT(updateMode()));

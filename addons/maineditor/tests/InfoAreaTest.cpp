@@ -474,15 +474,6 @@ protected:
     FakeConnection connection;
 };
 
-TEST_F(WindowTitleTest, TheStandaloneTitleCarriesTheFileNameWithoutItsFolderAndNothingAfterTheName)
-{
-    EXPECT_EQ(area.getForeignWindowWrapperID(), handleOfHostView(&view));
-    area.updateWindowTitle(QStringLiteral("/x/song.T5E"));
-    EXPECT_EQ(container.windowTitle(), QStringLiteral("song.T5E - Tarnlow A / Tarnlow B Editor"));
-    area.updateWindowTitle(QString());
-    EXPECT_EQ(container.windowTitle(), QStringLiteral("Tarnlow A / Tarnlow B Editor"));
-}
-
 // The file dialogs answered with the paths the test chooses; every question answered No, every box kept.
 struct TitleSeam : NS_Utilities::DialogSeam
 {
@@ -506,6 +497,31 @@ struct TitleSeam : NS_Utilities::DialogSeam
     QStringList boxes;
 };
 
+TEST_F(WindowTitleTest, TheStandaloneTitleCarriesTheFileNameWithoutItsFolderAndNothingAfterTheName)
+{
+    EXPECT_EQ(area.getForeignWindowWrapperID(), handleOfHostView(&view));
+    area.updateWindowTitle(QStringLiteral("/x/song.T5E"));
+    EXPECT_EQ(container.windowTitle(), QStringLiteral("song.T5E - Tarnlow A / Tarnlow B Editor"));
+}
+
+// An untitled document is named in the title by the name the document gives itself, the one the question
+// whether to save its changes names: "Untitled 1" for the first.
+TEST_F(WindowTitleTest, AnUntitledDocumentIsNamedInTheTitleAsTheSaveQuestionNamesIt)
+{
+    R7QQObject* editor = api.editorObject();
+    ASSERT_NE(editor, nullptr);
+    area.updateWindowTitle(QString());
+    settle();
+    EXPECT_EQ(container.windowTitle(), QStringLiteral("Untitled 1 - Tarnlow A / Tarnlow B Editor"));
+
+    TitleSeam seam;
+    NS_Utilities::DialogSeam* former = NS_Utilities::setDialogSeam(&seam);
+    editor->dirty = true;
+    (void)editor->DSL_discardCurrentDocument(nullptr, 0);
+    NS_Utilities::setDialogSeam(former);
+    EXPECT_EQ(seam.boxes, QStringList{QStringLiteral("Save changes to Untitled 1?")});
+}
+
 // The title follows the document through the File menu's commands as the user gives them: Save As of an
 // untitled document, New, Open, and an Open the editor refuses, which leaves the open document and its title.
 TEST_F(WindowTitleTest, TheTitleFollowsTheDocumentThroughSaveAsNewOpenAndARefusedOpen)
@@ -528,8 +544,10 @@ TEST_F(WindowTitleTest, TheTitleFollowsTheDocumentThroughSaveAsNewOpenAndARefuse
     EXPECT_EQ(editor->DSL_saveAs(nullptr, 0), 0);
     EXPECT_EQ(container.windowTitle(), QStringLiteral("other.T5E - ") + plain);
 
+    // A new document is untitled again, with the next number.
     (void)editor->DSL_newSession();
-    EXPECT_EQ(container.windowTitle(), plain);
+    settle();
+    EXPECT_EQ(container.windowTitle(), QStringLiteral("Untitled 2 - ") + plain);
 
     seam.openPath = folder.filePath(QStringLiteral("title-check2.T5E"));
     EXPECT_EQ(editor->DSL_load(nullptr, 0), 0);

@@ -768,6 +768,40 @@ TEST_F(LibraryPanelInWindowTest, OkCoversThePanelWhileTheWindowSlidesItOutAndClo
     EXPECT_TRUE(panel->slideBlocker->isHidden());
 }
 
+// Escape typed into the voice library's search field: the first clears the search (the library stays), the
+// next ends the search (the list takes the keys again), and the one after that cancels the library as ever.
+TEST_F(LibraryPanelInWindowTest, EscapeInTheSearchFieldClearsItThenLeavesItThenCancelsTheLibrary)
+{
+    window->voiceLibrary();
+    finishSlide();
+    LibrarySuperClass* panel = window->getVoiceLibrary();
+    ASSERT_NE(panel, nullptr);
+    QApplication::setActiveWindow(window.get());
+    panel->searchWord->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(panel->searchWord, QStringLiteral("pi"));
+    ASSERT_EQ(panel->searchWord->text(), QStringLiteral("pi"));
+    ASSERT_EQ(panel->listView->searchWord(), QStringLiteral("pi"));
+
+    QTest::keyClick(panel->searchWord, Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(panel->searchWord->text(), QString());
+    EXPECT_EQ(panel->listView->searchWord(), QString()) << "the list shows every voice again";
+    EXPECT_TRUE(panel->searchWord->hasFocus()) << "the field stays to type another search";
+    EXPECT_TRUE(window->isLibraryOpen());
+
+    QTest::keyClick(panel->searchWord, Qt::Key_Escape);
+    settle();
+    EXPECT_TRUE(panel->listView->hasFocus());
+    EXPECT_TRUE(window->isLibraryOpen());
+    EXPECT_FALSE(window->isSliding());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    settle();
+    EXPECT_TRUE(window->isSliding()) << "Escape outside the field cancels the library";
+    finishSlide();
+    EXPECT_FALSE(window->isLibraryOpen());
+}
+
 TEST_F(LibraryPanelInWindowTest, TheKeptViewComesBackWhenTheWindowMakesThePanelAgain)
 {
     window->voiceLibrary();

@@ -89,6 +89,12 @@ BulkDialog::BulkDialog(QWidget* parent)
     QPixmap guard(guiGurad->size());
     guard.fill(kGuardColor);
     guiGurad->setBackgroundPixmap(guard);
+    // The guard dims the choices while a transfer runs and takes their clicks: their words stay in sight,
+    // dimmed with them. It lies over the captions of the form (at the same place, on the dialog itself) and
+    // under the bar, which shows the transfer at full strength.
+    guiGurad->setProperty(NS_Widgets::kDimmingOverlayProperty, true);
+    guiGurad->setParent(this);
+    guiGurad->move(bulkBackground->mapTo(this, guiGurad->pos()));
     guiGurad->raise();
 
     m_bar = new SyncBar(this, SyncBar::TypeBulk);

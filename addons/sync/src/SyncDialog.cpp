@@ -67,6 +67,8 @@ SyncDialog::SyncDialog(QWidget* parent) : QFrame(parent), m_singleShot(&qtSingle
     QPixmap guard(guiGurad->size());
     guard.fill(kGuardColor);
     guiGurad->setBackgroundPixmap(guard);
+    // The guard dims the setup panel while a sync runs and takes its clicks: its words stay in sight.
+    guiGurad->setProperty(NS_Widgets::kDimmingOverlayProperty, true);
 
     m_bar = new SyncBar(this, SyncBar::TypeSync);
     m_bar->move(kBarPoint);

@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QMoveEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWheelEvent>
@@ -165,6 +167,31 @@ void VSTMainWindow::closeEvent(QCloseEvent* event)
     QMainWindow::closeEvent(event);
 }
 
+void VSTMainWindow::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    centreMessageBoxes();
+}
+
+void VSTMainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    centreMessageBoxes();
+}
+
+void VSTMainWindow::centreMessageBoxes()
+{
+    const QPoint centre = frameGeometry().center();
+    for (QWidget* top : QApplication::topLevelWidgets())
+    {
+        auto* box = qobject_cast<QMessageBox*>(top);
+        if (!box || !box->isVisible() || !box->parentWidget() || box->parentWidget()->window() != this)
+            continue;
+        const QSize size = box->frameGeometry().size();
+        box->move(centre - QPoint(size.width() / 2, size.height() / 2));
+    }
+}
+
 void VSTMainWindow::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::ActivationChange && m_provider)
@@ -229,6 +256,15 @@ bool VSTMainWindow::eventFilter(QObject* watched, QEvent* event)
             (void)checkReady();
         return false;
     }
+    // A dialog of the editor that shows before the editor is ready takes the keys held so far, in order, as
+    // if they were typed now.
+    if (type == QEvent::Show)
+    {
+        if (m_holding && !m_ready && !m_held.empty() && inThisWindow(watched) &&
+            watched->property(NS_Utilities::kEditorDialogProperty).toBool())
+            QTimer::singleShot(0, this, &VSTMainWindow::deliverHeldKey);
+        return false;
+    }
     if ((type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride) ||
         !m_holding || m_delivering > 0 || !inThisWindow(watched))
         return false;
@@ -238,10 +274,11 @@ bool VSTMainWindow::eventFilter(QObject* watched, QEvent* event)
         stopHolding();
         return false;
     }
-    // Escape, Return and Enter typed while a dialog of the editor shows (the start's synchronisation) are the
-    // dialog's: its Cancel and its Start. Every other key stays held for the editor, as the keys before.
-    const int typed = static_cast<const QKeyEvent*>(event)->key();
-    if ((typed == Qt::Key_Escape || typed == Qt::Key_Return || typed == Qt::Key_Enter) && dialogShows())
+    // A key typed while a dialog of the editor shows (the start's synchronisation) is the dialog's: it goes
+    // its way at once (the dialog's Stop, Start and Close, the window's Ctrl+W; the editor's other keys are
+    // locked meanwhile) and is never handed on later. Only while keys held before are still being handed to
+    // the dialog does it wait behind them.
+    if (m_held.empty() && dialogShows())
         return false;
     if (type == QEvent::ShortcutOverride)
     {
@@ -265,12 +302,15 @@ void VSTMainWindow::stopHolding()
 
 void VSTMainWindow::deliverHeldKey()
 {
-    // A hand-over posted before holdKeysUntilReady began again waits for the editor to be ready again.
-    if (!m_ready)
+    // A hand-over posted before holdKeysUntilReady began again waits for the editor to be ready again, or for
+    // a dialog of the editor to take the keys.
+    if (!m_ready && !dialogShows())
         return;
     if (m_held.empty())
     {
-        stopHolding();
+        // A dialog took them: keys typed after it went are held for the editor again.
+        if (m_ready)
+            stopHolding();
         return;
     }
     const HeldKey held = m_held.front();

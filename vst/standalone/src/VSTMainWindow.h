@@ -13,10 +13,14 @@
 // Until the editor is ready (while its menu bar, in the view's container, is disabled after the view was
 // attached) the window holds the keys pressed in it, shortcuts included, and hands them on in order once the
 // editor is ready, as if they were pressed then: a key typed before is neither lost nor given to an editor
-// that cannot take it yet. A view without a menu bar is ready at once. Escape, Return and Enter typed while a
-// dialog of the editor shows (a widget with NS_Utilities::kEditorDialogProperty, which locks the bar while it
-// shows: the start's synchronisation) go to the dialog at once, its Cancel and Start; other keys stay held.
-// The window tells once that the editor is ready (editorReady).
+// that cannot take it yet. A view without a menu bar is ready at once. A dialog of the editor that shows
+// meanwhile (a widget with NS_Utilities::kEditorDialogProperty, which locks the bar while it shows: the
+// start's synchronisation) takes the keys: those held when it shows are handed to it at once, in order, and
+// those typed while it shows go their way at once (its Stop, Start and Close, the window's Ctrl+W); none is
+// held for later. The window tells once that the editor is ready (editorReady).
+//
+// A message box of the editor over this window stays centred on it while it shows, also when the window
+// moves after the box came up (a box shown at the start, before the window manager placed the window).
 //
 // GUI thread only.
 
@@ -29,6 +33,8 @@
 #include <memory>
 
 class QKeyEvent;
+class QMoveEvent;
+class QResizeEvent;
 class QWheelEvent;
 class QtHostView;
 
@@ -89,6 +95,8 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // Whether an event for the receiver went through the editor's widgets (those in the view's container) on
@@ -102,7 +110,10 @@ private:
     bool checkReady();
     // Whether a dialog of the editor shows in the view's container.
     bool dialogShows() const;
-    // Hands the oldest held key on (to the focus widget, else this window), the next one on the next turn.
+    // Moves the message boxes shown over this window to its centre.
+    void centreMessageBoxes();
+    // Hands the oldest held key on (to the focus widget, else this window), the next one on the next turn,
+    // once the editor is ready or while a dialog of the editor shows.
     void deliverHeldKey();
     void stopHolding();
 

@@ -23,6 +23,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <xcb/xcb.h>
@@ -59,6 +60,9 @@ constexpr long kSignalPromiseMs = kSignalLimitMs;
 constexpr long kSignalPromiseMs = 5000;
 #endif
 const std::string kTitle = "Tarnlow A / Tarnlow B Editor";
+// The main window's title names the document before the editor's name; an untitled one as the document
+// names itself.
+const std::string kUntitledTitle = "Untitled 1 - " + kTitle;
 const std::string kReadyLine = "Editor ready.";
 const char kContainerMagic[] = "KORVEL-JSFC";
 
@@ -240,6 +244,17 @@ public:
     {
         return windowsOf(pid, [&](xcb_window_t window) { return nameOf(window) == name; });
     }
+    // Those whose name ends with the text.
+    std::vector<std::string> nameEndingOf(pid_t pid, const std::string& end)
+    {
+        return windowsOf(pid,
+                         [&](xcb_window_t window)
+                         {
+                             const std::string name = nameOf(window);
+                             return name.size() >= end.size() &&
+                                    name.compare(name.size() - end.size(), end.size(), end) == 0;
+                         });
+    }
     bool shown(const std::string& window) const
     {
         return std::find(m_shown.begin(), m_shown.end(), static_cast<xcb_window_t>(std::stoul(window))) !=
@@ -341,15 +356,26 @@ protected:
             (void)std::system(("rm -rf '" + home + "'").c_str());
     }
 
+    // Preferences of the editor's as the user's settings keep them (number and value), before the start.
+    void keepPreferences(const std::vector<std::pair<int, int>>& preferences)
+    {
+        ASSERT_EQ(mkdir((home + "/.config/Korvel").c_str(), 0700), 0);
+        std::ofstream settings(home + "/.config/Korvel/TarnlowEditor.conf");
+        settings << "[preferences]\n";
+        for (const auto& [number, value] : preferences)
+            settings << "enum" << number << "=" << value << "\n";
+    }
+
     // The program as scripts/run.sh starts it, with a home of its own, until its window is up and has the
     // focus and, unless `untilReady` is false, until the editor in it takes keys.
     void startProgram(std::vector<std::string> arguments = {}, bool untilReady = true)
     {
         ASSERT_NO_FATAL_FAILURE(launch(std::move(arguments)));
         ASSERT_TRUE(program->waitForOutput("Editor window open.", kStartLimitMs)) << report("start");
-        ASSERT_TRUE(waitFor([&] { return !watch.namedOf(program->pid(), kTitle).empty(); }, kToolLimitMs))
+        ASSERT_TRUE(
+            waitFor([&] { return !watch.nameEndingOf(program->pid(), kTitle).empty(); }, kToolLimitMs))
             << report("the main window");
-        window = watch.namedOf(program->pid(), kTitle).front();
+        window = watch.nameEndingOf(program->pid(), kTitle).front();
         ASSERT_TRUE(tool({"windowfocus", "--sync", window})) << report("focus");
         ASSERT_TRUE(tool({"mousemove", "--window", window, "500", "300"})) << report("pointer");
         // The window is up before the editor in it has bound its panels and enabled its menus.
@@ -495,6 +521,20 @@ protected:
         return rest.substr(0, rest.find('\n'));
     }
 
+    // The colour of a pixel of the window as "r,g,b", empty when it cannot be read.
+    std::string pixelOf(const std::string& id, int x, int y)
+    {
+        const std::optional<std::string> text =
+            run({"import", "-window", id, "-crop", "1x1+" + std::to_string(x) + "+" + std::to_string(y),
+                 "-depth", "8", "txt:-"});
+        const std::string line = text.value_or("");
+        const std::size_t open = line.find("0,0: (");
+        if (open == std::string::npos)
+            return "";
+        const std::size_t from = open + 6;
+        return line.substr(from, line.find(')', from) - from);
+    }
+
     // The info area (the lower right panel), as a picture, with the pointer resting on the given spot.
     std::string infoAreaWith(int x, int y)
     {
@@ -615,6 +655,7 @@ TEST_F(StandaloneJourney, KeysADragASaveAndCtrlWOnTheSimulatedInstrument)
     const std::string said = withoutLinesHolding(
         program->err(), std::string("/") + TARNLOW_JOURNEY_TEST_ONLY_ADDON + "\" skipped");
     EXPECT_EQ(said, "") << "a normal start printed on standard error";
+    EXPECT_EQ(titleOf(window), kUntitledTitle) << "the title names the untitled document";
 
     for (const char* keys : {"a", "z", "shift", "shift+b", "Escape", "Tab", "Left", "Right", "Up", "Down",
                              "space", "ctrl+z", "ctrl+y"})
@@ -721,9 +762,11 @@ TEST_F(StandaloneJourney, SigtermTheMomentTheFirstLineShowsEndsItCleanlyEveryTim
 }
 
 // F1 at once, before the editor in the window is ready: the key is held and handed on when it is, so the
-// help box shows; SIGTERM while it is open ends the program.
+// help box shows; SIGTERM while it is open ends the program. (The start's synchronisation runs without its
+// dialog, which would take the key: Global and Current are not synchronised.)
 TEST_F(StandaloneJourney, F1BeforeTheEditorIsReadyShowsTheHelpAndSigtermThenEndsIt)
 {
+    ASSERT_NO_FATAL_FAILURE(keepPreferences({{560, 0}, {562, 0}, {564, 0}}));
     ASSERT_NO_FATAL_FAILURE(startProgram({}, false));
     const bool beforeReady = program->out().find(kReadyLine) == std::string::npos;
     ASSERT_TRUE(tool({"key", "F1"})) << report("F1");
@@ -733,6 +776,51 @@ TEST_F(StandaloneJourney, F1BeforeTheEditorIsReadyShowsTheHelpAndSigtermThenEnds
     EXPECT_EQ(titleOf(shownDialog()), kTitle) << report("the help box's title");
     ASSERT_TRUE(program->alive());
     endOnSigterm();
+}
+
+// The start's Auto Sync dialog stopped by Escape waits for START; Ctrl+W then ends the program at once, as it
+// does while any dialog of the editor shows, and does not wait for the dialog to go. (The voices are
+// synchronised too, so that the sync runs for seconds: the instrument's voices come over the wire.) Where
+// the instrument is heard only after the editor is ready, the dialog comes after "Editor ready."; the case
+// of a dialog before it is the one that held keys, and the test starts the program again (at most twice
+// more) to meet it. Either way Ctrl+W must end the program at once.
+TEST_F(StandaloneJourney, CtrlWWhileTheStartsStoppedSyncDialogShowsEndsTheProgramAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(keepPreferences({{564, 1}}));
+    // The dialog's bar (at 220, 426 on the dialog, under the 24-pixel menu bar) fills while the sync runs and
+    // is empty again once Escape has stopped it.
+    const auto barAt = [&](const std::string& colour)
+    {
+        for (auto end = Clock::now() + milliseconds(kStartLimitMs); Clock::now() < end && program->alive();)
+        {
+            if (pixelOf(window, 225, 467) == colour)
+                return true;
+            (void)program->waitUntil([] { return false; }, 200);
+        }
+        return false;
+    };
+    bool beforeReady = false;
+    for (int start = 0; start < 3 && !beforeReady; ++start)
+    {
+        program.reset();
+        ASSERT_NO_FATAL_FAILURE(startProgram({}, false));
+        ASSERT_TRUE(barAt("128,77,0")) << "no running sync" << report("the running sync");
+        beforeReady = program->out().find(kReadyLine) == std::string::npos;
+    }
+    RecordProperty("dialog_before_ready", beforeReady ? 1 : 0);
+    ASSERT_TRUE(press("Escape"));
+    ASSERT_TRUE(barAt("0,0,0")) << "the sync did not stop" << report("Escape");
+
+    ASSERT_TRUE(tool({"key", "ctrl+w"})) << report("Ctrl+W");
+    ASSERT_TRUE(waitFor([&] { return !watch.shown(window) || !program->alive(); }, kEndLimitMs))
+        << report("Ctrl+W at the stopped dialog");
+    ASSERT_TRUE(program->waitForEnd(kSignalLimitMs)) << report("Ctrl+W");
+    EXPECT_EQ(program->exitCode(), 0) << report("end");
+    // The stopped dialog still showed then: the editor stayed offline and, when the dialog came first,
+    // never ready behind it.
+    EXPECT_EQ(program->out().find("Online with"), std::string::npos) << program->out();
+    if (beforeReady)
+        EXPECT_EQ(program->out().find(kReadyLine), std::string::npos) << program->out();
 }
 
 TEST_F(StandaloneJourney, SigtermAtTheSaveChangesQuestionSavesTheEditsToARecoveryFile)

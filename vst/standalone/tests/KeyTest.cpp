@@ -1,13 +1,17 @@
 // The main window's keys, wheel and close, through to the fixture's view.
 #include <QAction>
 #include <QApplication>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -251,9 +255,10 @@ TEST_F(StandaloneKeysBeforeTheEditorIsReady, AreHeldAndHandedOnInOrderOnceTheMen
 }
 
 // A dialog of the editor that shows while the bar is still disabled (the start's synchronisation locks it)
-// takes the keys typed while it shows: Escape reaches it at once. A key typed before it showed stays held for
-// the editor, which is ready only once its bar is enabled.
-TEST_F(StandaloneKeysBeforeTheEditorIsReady, ADialogOfTheEditorShownBeforeTheBarIsEnabledTakesEscape)
+// takes the keys: the key typed before it showed is handed to it at once, Escape typed while it shows
+// reaches it at once and so does a shortcut of the window; none of them is handed on again once the editor
+// is ready, after the dialog.
+TEST_F(StandaloneKeysBeforeTheEditorIsReady, ADialogOfTheEditorShownBeforeTheBarIsEnabledTakesTheKeys)
 {
     type(Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
     ASSERT_EQ(main->heldKeys(), 2u);
@@ -267,23 +272,48 @@ TEST_F(StandaloneKeysBeforeTheEditorIsReady, ADialogOfTheEditorShownBeforeTheBar
     dialog->setProperty(NS_Utilities::kEditorDialogProperty, true);
     dialog->show();
     dialog->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(StandaloneTest::waitFor([&] { return main->heldKeys() == 0; }));
+    EXPECT_EQ(dialog->text(), QStringLiteral("a")) << "the key typed before the dialog showed is its";
+
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(dialog, &press);
     EXPECT_EQ(escapes, 1) << "Escape typed while the dialog shows reaches it";
     type(Qt::Key_F1);
-    EXPECT_EQ(main->heldKeys(), 4u) << "the key typed before and another key than the dialog's stay held";
+    EXPECT_EQ(order, std::vector<std::string>{"F1 shortcut"})
+        << "F1 typed while the dialog shows acts at once";
+    EXPECT_EQ(main->heldKeys(), 0u);
     EXPECT_FALSE(main->editorIsReady());
     EXPECT_EQ(readyTold, 0);
 
     delete dialog;
     bar->setEnabled(true);
     EXPECT_TRUE(main->editorIsReady());
-    ASSERT_TRUE(StandaloneTest::waitFor([&] { return main->heldKeys() == 0; }));
     QApplication::processEvents();
-    EXPECT_EQ(journal.lines(), (std::vector<std::string>{"view onKeyDown 65 145 0", "view onKeyUp 65 145 0",
-                                                         "view onKeyUp 0 40 0"}))
-        << joined(journal.lines());
-    EXPECT_EQ(order, std::vector<std::string>{"F1 shortcut"}) << "F1 handed on once the editor is ready";
+    QApplication::processEvents();
+    EXPECT_EQ(journal.lines(), std::vector<std::string>{}) << joined(journal.lines());
+    EXPECT_EQ(order, std::vector<std::string>{"F1 shortcut"}) << "nothing is handed on again";
+    EXPECT_EQ(escapes, 1);
+
+    // Keys typed after the dialog went, while the editor is still not ready, are held for it again.
+    bar->setEnabled(false);
+    main->holdKeysUntilReady();
+    type(Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
+    EXPECT_EQ(main->heldKeys(), 2u);
+}
+
+// Ctrl+W while the start's dialog waits (stopped, the bar still disabled): the window closes at once, as it
+// does while any dialog of the editor shows; nothing waits for the dialog to go.
+TEST_F(StandaloneKeysBeforeTheEditorIsReady, CtrlWWhileADialogOfTheEditorShowsClosesTheWindowAtOnce)
+{
+    auto* dialog = new QFrame(main->viewContainer());
+    dialog->setProperty(NS_Utilities::kEditorDialogProperty, true);
+    dialog->show();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_W, Qt::ControlModifier);
+    QApplication::sendEvent(main, &press);
+    EXPECT_EQ(main->heldKeys(), 0u);
+    EXPECT_FALSE(main->isVisible()) << "Ctrl+W was held";
+    const std::vector<std::string> lines = journal.lines();
+    EXPECT_NE(lineIndex(lines, "controller terminate"), -1) << joined(lines);
 }
 
 TEST_F(StandaloneKeysBeforeTheEditorIsReady, AViewWithoutAMenuBarIsReadyAtOnce)
@@ -347,6 +377,32 @@ TEST_F(StandaloneWindowEvents, ARefusedRemovalKeepsTheWindowAndThePlugIn)
     // Once the view lets go, the window closes.
     EXPECT_TRUE(window->close());
     EXPECT_FALSE(window->isVisible());
+}
+
+// A message box over the window (one the start shows before the window manager has placed the window) stays
+// centred on the window when the window moves.
+TEST_F(StandaloneWindowEvents, AMessageBoxOverTheWindowStaysCentredOnItWhenTheWindowMoves)
+{
+    window->show();
+    auto* main = static_cast<VSTMainWindow*>(window);
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Tarnlow A / Tarnlow B Editor"),
+                    QStringLiteral("\"Huge.T5E\" was not opened."), QMessageBox::Ok, main->viewContainer());
+    box.show();
+    QApplication::processEvents();
+    const auto offCentre = [&]
+    {
+        const QPoint off = box.frameGeometry().center() - window->frameGeometry().center();
+        return std::max(std::abs(off.x()), std::abs(off.y()));
+    };
+    for (const QPoint& to : {QPoint(137, 91), QPoint(20, 400)})
+    {
+        window->move(to);
+        QApplication::processEvents();
+        ASSERT_EQ(window->pos(), to);
+        EXPECT_LE(offCentre(), 1) << "box at " << box.x() << ", " << box.y() << " over the window at "
+                                  << to.x() << ", " << to.y();
+    }
+    box.hide();
 }
 
 } // namespace key_test

@@ -89,9 +89,13 @@ WIDGETS_EXPORT QString nameOfAddress(const QString& namedAddress);
 // Whether a widget is a control a caption must not cover: not a frame or panel holding others, not a label
 // without text (a mask or a picture).
 WIDGETS_EXPORT bool isCaptionedControl(const QWidget* widget);
+// The property (a bool) of an overlay that only dims what lies under it (the guard a running dialog lays over
+// its choices, which takes their clicks): the controls and words under it stay in sight, so it covers
+// nothing.
+inline constexpr const char* kDimmingOverlayProperty = "dimmingOverlay";
 // Whether a widget lies wholly under a later widget that covers it (an overlay panel over a block of
 // switches), up to the root: a person does not see it. Masks (labels without text), click zones (buttons that
-// draw nothing) and widgets transparent for the mouse cover nothing.
+// draw nothing), widgets transparent for the mouse and overlays that only dim cover nothing.
 WIDGETS_EXPORT bool isCovered(const QWidget* widget, const QWidget* root);
 // Where a word standing on a control is drawn, in the control's own coordinates: a skinned button's picture
 // when it lies under the button's middle, else the whole widget (a check box's word beside its square).
@@ -140,7 +144,9 @@ public:
         // A column heading: it stands above its row, over the controls of every strip below.
         bool heading = false;
     };
-    // Whether the caption's target is shown under the ancestor (the form, or a window holding it).
+    // Whether the caption's target is shown under the ancestor (the form, or a window holding it). A title
+    // names its window, not the close square it stands by: it shows while the square's parent shows, also
+    // while the square itself is hidden (a dialog that runs).
     static bool isShown(const Placed& placed, const QWidget* ancestor);
 
     // Installs the layer of the form's table on the form (the one layer of the form: a second call gives the

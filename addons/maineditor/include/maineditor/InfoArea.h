@@ -97,7 +97,10 @@ public slots:
     void initialError();
     // Re-checks the port connections while the overlay is shown.
     void initialErrorAbort();
-    // The standalone host's window title, with the name of the editor file.
+    // The standalone host's window title: the name of the document, " - " and the editor's name. A document
+    // with a file is named by the file's name without its folder; an untitled one (filePath empty: a new
+    // document, an import) by the name the document gives itself ("Untitled 1"), read once the command that
+    // made it has ended (the document lets go of its former name after the signal).
     void updateWindowTitle(const QString& filePath);
 
 protected:
@@ -113,6 +116,8 @@ private:
     void showText(const QString& text);
     // Gives the shown control the info text as its tooltip.
     void showTip(TMemProxy* proxy, const QString& text);
+    // Sets the window title naming the document.
+    void setWindowTitleNaming(const QString& documentName);
 
     MainEditorInfoHost* host;
     R7QIMemAPI* memAPI = nullptr;
