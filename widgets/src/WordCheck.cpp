@@ -661,7 +661,10 @@ QStringList NS_Widgets::legibilityProblems(QWidget* root)
             continue;
         if (!widget->isEnabled())
             disabled << WordCheck_cpp::rectIn(widget, root);
-        if (const auto* label = qobject_cast<const QLabel*>(widget); label && label->text().isEmpty())
+        // A plain label over other widgets, and the overlay that dims a dialog's choices while it runs (they
+        // are off then, as a disabled control's).
+        if (const auto* label = qobject_cast<const QLabel*>(widget);
+            (label && label->text().isEmpty()) || widget->property(kDimmingOverlayProperty).toBool())
             masks << i;
     }
     const auto underAMask = [&](const ShownText& t)

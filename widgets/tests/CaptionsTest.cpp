@@ -930,6 +930,17 @@ TEST_F(LegibilityTest, FaintWordsAreReportedWithTheirColoursUnlessTheyAreMeantTo
     // A mask below the words hides nothing.
     mask->lower();
     EXPECT_EQ(NS_Widgets::legibilityProblems(&window).size(), 1);
+    delete mask;
+
+    // The overlay that dims a running dialog's choices leaves their words in sight but puts them off, as a
+    // disabled control's; their size still counts.
+    auto* dimming = new QWidget(&window);
+    dimming->setGeometry(0, 0, 200, 60);
+    dimming->setProperty(NS_Widgets::kDimmingOverlayProperty, true);
+    dimming->show();
+    EXPECT_TRUE(NS_Widgets::legibilityProblems(&window).isEmpty());
+    setPixels(7, false);
+    EXPECT_EQ(NS_Widgets::legibilityProblems(&window).size(), 1);
 }
 
 } // namespace legibility_test

@@ -99,7 +99,16 @@ QStringList unreadWords(QWidget* dialog, const char* file, const QStringList& ex
     for (const QString& word : expected)
         if (!read.contains(word))
             unread << word;
-    const QStringList problems = NS_Widgets::wordProblems(dialog, QString::fromLatin1(file), {});
+    QStringList problems = NS_Widgets::wordProblems(dialog, QString::fromLatin1(file), {});
+    // Every word large enough and standing out from its ground, running or not, but for the two colours the
+    // dialogs give on purpose: a port list's dark orange (204, 102, 0) on its dark ground, and the bulk bar's
+    // lilac text (204, 153, 204) over its fill (102, 77, 102).
+    for (const QString& problem : NS_Widgets::legibilityProblems(dialog))
+        if (!(problem.contains(QLatin1String("lstUSBPort")) &&
+              problem.contains(QLatin1String("glyphs #cc6600"))) &&
+            !(problem.contains(QLatin1String("syncBar")) &&
+              problem.contains(QLatin1String("glyphs #cc99cc"))))
+            problems << problem;
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
     return unread;
 }
