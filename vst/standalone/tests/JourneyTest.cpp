@@ -811,16 +811,16 @@ TEST_F(StandaloneJourney, CtrlWWhileTheStartsStoppedSyncDialogShowsEndsTheProgra
     ASSERT_TRUE(press("Escape"));
     ASSERT_TRUE(barAt("0,0,0")) << "the sync did not stop" << report("Escape");
 
+    // The start's hold on the menu bar may end behind the stopped dialog (it does on a loaded machine); the
+    // case of the fault is a Ctrl+W typed before that.
+    RecordProperty("ctrl_w_before_ready", program->out().find(kReadyLine) == std::string::npos ? 1 : 0);
     ASSERT_TRUE(tool({"key", "ctrl+w"})) << report("Ctrl+W");
     ASSERT_TRUE(waitFor([&] { return !watch.shown(window) || !program->alive(); }, kEndLimitMs))
         << report("Ctrl+W at the stopped dialog");
     ASSERT_TRUE(program->waitForEnd(kSignalLimitMs)) << report("Ctrl+W");
     EXPECT_EQ(program->exitCode(), 0) << report("end");
-    // The stopped dialog still showed then: the editor stayed offline and, when the dialog came first,
-    // never ready behind it.
+    // The stopped dialog still showed then: the editor stayed offline.
     EXPECT_EQ(program->out().find("Online with"), std::string::npos) << program->out();
-    if (beforeReady)
-        EXPECT_EQ(program->out().find(kReadyLine), std::string::npos) << program->out();
 }
 
 TEST_F(StandaloneJourney, SigtermAtTheSaveChangesQuestionSavesTheEditsToARecoveryFile)

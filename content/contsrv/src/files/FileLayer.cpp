@@ -32,6 +32,26 @@ FileLayer& FileLayer::standard()
     return layer;
 }
 
+namespace FileLayer_cpp
+{
+// The result of a read of a file of the disk.
+unsigned int resultOf(File::DiskRead read)
+{
+    switch (read)
+    {
+    case File::DiskRead::Read:
+        return ContRes_Success;
+    case File::DiskRead::NotOpened:
+        return Utility::getError(ContRes_OpenError);
+    case File::DiskRead::TooLarge:
+        return ContRes_BadFileFormat;
+    case File::DiskRead::Failed:
+        break;
+    }
+    return Utility::getError(ContRes_ReadError);
+}
+} // namespace FileLayer_cpp
+
 bool FileLayer::inStore(const char* path)
 {
     return path && File::exists(path);
@@ -51,18 +71,7 @@ unsigned int FileLayer::readFile(const char* path, std::vector<unsigned char>& o
         delete data;
         return ContRes_Success;
     }
-    switch (File::readDiskFile(path, out))
-    {
-    case File::DiskRead::Read:
-        return ContRes_Success;
-    case File::DiskRead::NotOpened:
-        return Utility::getError(ContRes_OpenError);
-    case File::DiskRead::TooLarge:
-        return ContRes_BadFileFormat;
-    case File::DiskRead::Failed:
-        break;
-    }
-    return Utility::getError(ContRes_ReadError);
+    return FileLayer_cpp::resultOf(File::readDiskFile(path, out));
 }
 
 unsigned int FileLayer::loadData(const char* path, Data*& data)
@@ -70,20 +79,7 @@ unsigned int FileLayer::loadData(const char* path, Data*& data)
     data = nullptr;
     // A file of the disk goes straight into the record, read once into a buffer of its size.
     if (path && *path && !inStore(path))
-    {
-        switch (File::readDiskFile(path, data))
-        {
-        case File::DiskRead::Read:
-            return ContRes_Success;
-        case File::DiskRead::NotOpened:
-            return Utility::getError(ContRes_OpenError);
-        case File::DiskRead::TooLarge:
-            return ContRes_BadFileFormat;
-        case File::DiskRead::Failed:
-            break;
-        }
-        return Utility::getError(ContRes_ReadError);
-    }
+        return FileLayer_cpp::resultOf(File::readDiskFile(path, data));
     std::vector<unsigned char> bytes;
     const unsigned int result = readFile(path, bytes);
     if (result != ContRes_Success)
